@@ -17,9 +17,12 @@ function(kv_library)
   if(tests)
     add_executable(${KV_NAME}_tests ${tests})
     target_link_libraries(${KV_NAME}_tests PRIVATE ${KV_NAME} ${KV_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    if(KV_TEST_LABELS)
+      list(APPEND properties LABELS "${KV_TEST_LABELS}")
+    endif()
     gtest_discover_tests(${KV_NAME}_tests
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${KV_TEST_LABELS}"
-                 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES ${properties})
   endif()
 endfunction()

@@ -1,8 +1,10 @@
-// Format with the placeholders of the suite's texts: %s %d %u %x %f %e %g %n %m, an optional
+// Format with the placeholders of the suite's texts: %s %d %u %x %f %e %g %n, an optional
 // index ("%0:s", "%1:d"), left alignment ("%-10s"), width and precision ("%8.2f", "%.3d"), "*"
-// for either taken from the arguments, and "%%". Without an index a placeholder takes the argument
-// after the one the previous placeholder took. Reals are formatted with the given settings'
-// separators and rounded halves away from zero.
+// for any of them taken from the arguments, and "%%". Without an index a placeholder takes the
+// argument after the one the previous placeholder took. As in Delphi, %d %u %x take integers,
+// %f %e %g %n take reals and %s takes text; %f defaults to 2 decimals, %e and %g to 15 digits.
+// Reals are formatted with the given settings' separators and rounded halves away from zero.
+// Widths and the precision of %s count characters, not UTF-8 bytes.
 #pragma once
 
 #include <cstdint>

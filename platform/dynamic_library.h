@@ -1,9 +1,12 @@
 // Libraries opened by name at run time and their functions bound by symbol name.
 //
 // "X.DLL" opens X.so beside the program (or in the folder given), found by its exact name first
-// and then case-insensitively. Libraries are opened with RTLD_NOW | RTLD_LOCAL so that each keeps
-// its own copy of the framework and data layer. Nothing here crashes on a missing library or
-// symbol: the call answers empty and ErrorText() says why.
+// and then case-insensitively; a name without an extension gets ".so", as LoadLibrary added
+// ".DLL". A name with ".so" in it that is not in the folder goes to the system's search as it
+// stands. Libraries are opened with RTLD_NOW | RTLD_LOCAL so that each keeps its own copy of the
+// framework and data layer. Nothing here throws or crashes on a missing library or symbol: the
+// call answers empty and the error text ("Kan ikke indlæse <name>: <reason>") or ErrorText() says
+// why.
 #pragma once
 
 #include <filesystem>
@@ -24,16 +27,19 @@ public:
     TDynamicLibrary(const TDynamicLibrary&) = delete;
     TDynamicLibrary& operator=(const TDynamicLibrary&) = delete;
 
-    // nullptr when the library has no such symbol.
+    // nullptr when the library has no such symbol; ErrorText() then says which.
     void* Symbol(const std::string& name) const;
     template <class F> F Bind(const std::string& name) const { return reinterpret_cast<F>(Symbol(name)); }
 
     const std::filesystem::path& Path() const { return path_; }
+    // Why the last Symbol or Bind answered nullptr; empty after one that succeeded.
+    const std::string& ErrorText() const { return errorText_; }
 
 private:
     TDynamicLibrary(void* handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}
     void* handle_;
     std::filesystem::path path_;
+    mutable std::string errorText_;
 };
 
 // The folder of the running program.

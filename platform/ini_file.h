@@ -4,11 +4,14 @@
 // match wins, and every write goes to disk at once, rewriting the file with all its other lines
 // kept byte for byte and in their order. Lines end in CR LF; a file read with LF alone keeps
 // its other lines as they were. Text on disk is Windows-1252: the String calls take and give
-// UTF-8 and convert; the Raw calls take and give the bytes as they stand in the file.
+// UTF-8 and convert; the Raw calls take and give the bytes as they stand in the file. Section
+// and key names are UTF-8 in every call.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kv {
@@ -27,7 +30,11 @@ public:
     // "0" is false, any other integer true; def when absent or not a number.
     bool ReadBool(const std::string& section, const std::string& key, bool def) const;
 
-    // Each write raises EInOutError (code = errno) when the file cannot be written.
+    // Each write raises EInOutError (code = errno) when the file cannot be written or, when it
+    // exists, cannot be read. A write goes through a temporary file and a rename. A section,
+    // key or value that would break the line structure (CR, LF or NUL anywhere; an empty key or
+    // one holding "=" or starting with "[" or ";"; a section holding "]") raises EInOutError
+    // with code EINVAL and leaves the file as it was.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteRaw(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int value);
@@ -49,5 +56,9 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// An integer as the profile calls read it: optional sign, decimal digits, or hexadecimal after
+// "0x" or "$" (up to 32 bits, taken as two's complement); empty when the text is anything else.
+std::optional<int> IniTextToInt(std::string_view text);
 
 } // namespace kv

@@ -18,6 +18,9 @@ std::filesystem::path NativePath(std::string_view suitePath);
 // The native path of a suite path with each existing component resolved case-insensitively
 // where its exact spelling does not exist; missing components keep their spelling.
 std::filesystem::path ResolvePath(std::string_view suitePath);
+// The same resolution for a path that already is native (backslashes and drive letters are
+// plain characters in it).
+std::filesystem::path ResolveNativePath(const std::filesystem::path& native);
 
 // Whether a file or folder exists under the resolution rule above.
 bool FileExists(std::string_view suitePath);
