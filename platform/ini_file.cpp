@@ -2,17 +2,14 @@
 #include "platform/ini_file.h"
 
 #include "platform/code_page.h"
+#include "platform/file_bytes.h"
 #include "platform/platform_errors.h"
 
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace kv {
 
@@ -193,36 +190,9 @@ struct IniText {
     throw EInOutError(what + " " + path.string() + ": " + std::generic_category().message(code), code);
 }
 
-// Reads the whole file; 0 or the errno of the failure.
-int LoadFile(const fs::path& path, std::string& out) {
-    out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno;
-    }
-    char buffer[16384];
-    int error = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            out.append(buffer, static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            error = errno;
-            break;
-        }
-    }
-    ::close(fd);
-    if (error != 0) {
-        out.clear();
-    }
-    return error;
-}
-
 std::string LoadForReading(const fs::path& path) {
     std::string content;
-    LoadFile(path, content); // an unreadable file reads as empty
+    ReadWholeFile(path, content); // an unreadable file reads as empty
     return content;
 }
 
@@ -236,56 +206,6 @@ fs::path WriteTarget(const fs::path& path) {
         }
     }
     return path;
-}
-
-// Writes content to a new file beside target and renames it over target, so that a reader sees
-// either the old file or the new one, never a part.
-void ReplaceFile(const fs::path& target, std::string_view content) {
-    static std::atomic<unsigned> counter{0};
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                         std::to_string(counter++) + ".tmp");
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            RaiseIo("Cannot write", target, errno);
-        }
-    }
-    if (fd < 0) {
-        RaiseIo("Cannot write", target, EEXIST);
-    }
-
-    int error = 0;
-    if (existed && ::fchmod(fd, old.st_mode & 07777) != 0) {
-        error = errno;
-    }
-    std::size_t done = 0;
-    while (error == 0 && done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n >= 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (errno != EINTR) {
-            error = errno;
-        }
-    }
-    if (error == 0 && ::fsync(fd) != 0) {
-        error = errno;
-    }
-    if (::close(fd) != 0 && error == 0) {
-        error = errno;
-    }
-    if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        ::unlink(temp.c_str());
-        RaiseIo("Cannot write", target, error);
-    }
 }
 
 bool HasLineBreakOrNul(std::string_view s) {
@@ -317,7 +237,7 @@ std::string CheckedKey(const fs::path& path, std::string_view key) {
 template <typename Edit> void EditFile(const fs::path& path, Edit edit) {
     const fs::path target = WriteTarget(path);
     std::string bytes;
-    const int error = LoadFile(target, bytes);
+    const int error = ReadWholeFile(target, bytes);
     if (error != 0 && error != ENOENT) {
         RaiseIo("Cannot read", target, error);
     }
@@ -327,7 +247,7 @@ template <typename Edit> void EditFile(const fs::path& path, Edit edit) {
     if (changed == ini.content) {
         return;
     }
-    ReplaceFile(target, changed);
+    ReplaceFileContents(target, changed);
 }
 
 void WriteValue(const fs::path& path, std::string_view section, std::string_view key,
@@ -556,7 +476,7 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
 
 bool TIniFile::Exists() const {
     std::string content;
-    return LoadFile(path_, content) == 0;
+    return ReadWholeFile(path_, content) == 0;
 }
 
 } // namespace kv

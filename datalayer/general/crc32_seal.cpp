@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_bytes.h"
 #include "platform/ini_file.h"
 #include "platform/platform_errors.h"
 #include "platform/win_path.h"
@@ -122,36 +123,6 @@ int ReadFileBytes(const std::filesystem::path& path, std::string& bytes) {
     return 0;
 }
 
-// Replaces the file's content through a temporary file and a rename, keeping its permissions.
-void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
-    struct stat st {};
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0644;
-    std::string temp = path.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    int error = fd < 0 ? errno : 0;
-    size_t done = 0;
-    while (error == 0 && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            error = n < 0 ? errno : EIO;
-        else
-            done += static_cast<size_t>(n);
-    }
-    if (fd >= 0) {
-        if (error == 0 && (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0))
-            error = errno;
-        if (::close(fd) != 0 && error == 0)
-            error = errno;
-        if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
-            error = errno;
-        if (error != 0)
-            ::unlink(temp.c_str());
-    }
-    if (error != 0)
-        throw EInOutError("I/O error " + std::to_string(error) + ": " + path.string(), error);
-}
 
 // The profile write of the seal entry; false with ioError set when the file cannot be written.
 bool WriteSealEntry(TIniFile& ini, const std::string& value, int& ioError) {
@@ -169,7 +140,7 @@ bool WriteSealEntry(TIniFile& ini, const std::string& value, int& ioError) {
 void RestoreFile(const std::filesystem::path& path, const std::string& original) {
     std::string now;
     if (ReadFileBytes(path, now) != 0 || now != original)
-        WriteFileBytes(path, original);
+        ReplaceFileContents(path, original);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/file_bytes.h"
 #include "platform/win_path.h"
 
 namespace kv {
@@ -56,18 +57,6 @@ bool IsHiddenName(const std::filesystem::path& path) {
     return !name.empty() && name[0] == '.';
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // Copies the open source into the open temporary file and flushes it to disk.
 bool CopyContents(int from, int to) {
@@ -80,7 +69,7 @@ bool CopyContents(int from, int to) {
             return false;
         if (n == 0)
             return ::fsync(to) == 0;
-        if (!WriteAll(to, block.data(), static_cast<size_t>(n)))
+        if (WriteAll(to, block.data(), static_cast<size_t>(n)) != 0)
             return false;
     }
 }

@@ -1,12 +1,10 @@
 // Program start switches and the batch log of unattended runs.
 #include "datalayer/general/program_switches.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/code_page.h"
+#include "platform/file_bytes.h"
 #include "platform/platform_errors.h"
 #include "platform/win_path.h"
 
@@ -27,25 +25,8 @@ SwitchState& State() {
 }
 
 // One write per line, so lines of programs that share the log never interleave inside a line.
-void WriteLogLine(const std::string& line, int openFlags) {
-    const std::filesystem::path path = BatchLogPath();
-    const std::string bytes = Utf8ToCp1252(line) + "\r\n";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | openFlags, 0666);
-    int error = fd < 0 ? errno : 0;
-    size_t done = 0;
-    while (error == 0 && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            error = n < 0 ? errno : EIO;
-        else
-            done += static_cast<size_t>(n);
-    }
-    if (fd >= 0 && ::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        throw EInOutError("I/O error " + std::to_string(error) + ": " + path.string(), error);
+void WriteLogLine(const std::string& line) {
+    AppendToFile(BatchLogPath(), Utf8ToCp1252(line) + "\r\n");
 }
 
 } // namespace
@@ -62,7 +43,7 @@ void InitProgramSwitches(const std::vector<std::string>& args) {
             state.helpContextMode = true;
     }
     if (state.batchMode) {
-        WriteLogLine(">>> Start", O_APPEND);
+        WriteLogLine(">>> Start");
         state.logStarted = true;
     }
 }
@@ -72,7 +53,7 @@ void FinishProgramSwitches() {
     if (!state.batchMode || !state.logStarted)
         return;
     state.logStarted = false;
-    WriteLogLine("End <<<", O_APPEND);
+    WriteLogLine("End <<<");
 }
 
 bool IsBatchMode() {
@@ -86,7 +67,7 @@ const std::vector<std::string>& ProgramArguments() {
 }
 
 void WriteBatchLog(const std::string& line) {
-    WriteLogLine(line, O_APPEND);
+    WriteLogLine(line);
 }
 
 std::filesystem::path BatchLogPath() {

@@ -1,0 +1,40 @@
+// Which catalogue tables each kind of database holds, and the rows that record its structure version.
+//
+// The kinds are the suite's databases by their data-source names: menudb, opsdb, m_norm, markdb,
+// impexp, wmt_fra (the RAVN conversion's source) and wmt_til (the RAVN target). A kind's tables
+// in one generation are those of its list that the generation carries. The version rows are
+// what an empty database of the kind holds at the current structure versions; every column a
+// row does not name holds its missing-value marker.
+#pragma once
+
+#include "datalayer/catalogue/catalogue.h"
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+struct TKindRowValue {
+    const char* Column;
+    const char* Value; // as text: a decimal number for integer and double columns
+};
+
+struct TKindVersionRow {
+    ODBCTableNo Table;
+    std::span<const TKindRowValue> Values;
+};
+
+struct TDatabaseKind {
+    const char* Name;
+    std::span<const ODBCTableNo> Tables; // ascending, over all generations
+    std::span<const TKindVersionRow> VersionRows;
+};
+
+std::span<const TDatabaseKind> DatabaseKinds();
+// nullptr for an unknown name (the names are matched exactly).
+const TDatabaseKind* FindDatabaseKind(std::string_view name);
+// The kind's tables that the generation carries, ascending.
+std::vector<ODBCTableNo> DatabaseTables(const TDatabaseKind& kind, TSchemaGeneration gen);
+
+} // namespace kv

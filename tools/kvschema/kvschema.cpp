@@ -1,0 +1,67 @@
+// kvschema: lists the catalogue of a schema generation and creates empty databases of every kind.
+#include "tools/kvschema/schema_database.h"
+
+#include <charconv>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+const char* const Usage =
+    "usage: kvschema list <generation>\n"
+    "       kvschema create <kind> <file> [<generation>]\n"
+    "       kvschema kinds\n"
+    "\n"
+    "list    one line per column of every table of the generation (1-6): table number, table,\n"
+    "        record size, column, offset and type, separated by tabs\n"
+    "create  a new SQLite database of the kind with its tables and structure-version rows;\n"
+    "        the generation defaults to 6, the current structure versions\n"
+    "kinds   the kinds of database and the number of tables each holds in generation 6\n";
+
+bool ParseGeneration(const char* text, kv::TSchemaGeneration& gen) {
+    int g = 0;
+    auto [p, ec] = std::from_chars(text, text + std::strlen(text), g);
+    if (ec != std::errc() || *p || g < 1 || g > kv::SchemaGenerationCount) {
+        std::cerr << "kvschema: not a generation (1-" << kv::SchemaGenerationCount << "): " << text << "\n";
+        return false;
+    }
+    gen = kv::TSchemaGeneration(g);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace kv;
+    std::string cmd = argc > 1 ? argv[1] : "";
+    if (cmd == "list" && argc == 3) {
+        TSchemaGeneration gen;
+        if (!ParseGeneration(argv[2], gen))
+            return 2;
+        WriteGenerationListing(gen, std::cout);
+        return std::cout ? 0 : 1;
+    }
+    if (cmd == "create" && (argc == 4 || argc == 5)) {
+        const TDatabaseKind* kind = FindDatabaseKind(argv[2]);
+        if (!kind) {
+            std::cerr << "kvschema: unknown kind of database: " << argv[2] << " (see kvschema kinds)\n";
+            return 2;
+        }
+        TSchemaGeneration gen = TSchemaGeneration::Gen6;
+        if (argc == 5 && !ParseGeneration(argv[4], gen))
+            return 2;
+        std::string error;
+        if (!CreateSchemaDatabase(*kind, gen, argv[3], error)) {
+            std::cerr << "kvschema: " << error << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    if (cmd == "kinds" && argc == 2) {
+        for (const auto& k : DatabaseKinds())
+            std::cout << k.Name << '\t' << DatabaseTables(k, TSchemaGeneration::Gen6).size() << '\n';
+        return 0;
+    }
+    std::cerr << Usage;
+    return 2;
+}
