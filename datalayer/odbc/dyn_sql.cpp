@@ -1,0 +1,152 @@
+// Running a free-form SELECT and delivering its rows into the caller's variables.
+#include "datalayer/odbc/dyn_sql.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "datalayer/general/date_records.h"
+#include "datalayer/general/missing_values.h"
+#include "datalayer/odbc/odbc_driver_manager.h"
+#include "datalayer/odbc/odbc_errors.h"
+
+namespace kv {
+
+namespace {
+
+static_assert(sizeof(TDateRec) == sizeof(DATE_STRUCT) && sizeof(TTimeStampRec) == sizeof(TIMESTAMP_STRUCT));
+
+struct Binding {
+    SQLSMALLINT cType;
+    SQLLEN bufferSize;
+};
+
+bool BindingOf(const TDynSQL::Column& column, Binding& binding) {
+    switch (std::toupper(static_cast<unsigned char>(column.TypeLetter))) {
+    case 'B':
+        binding = {SQL_C_CHAR, 2};
+        return true;
+    case 'C':
+        binding = {SQL_C_CHAR, static_cast<SQLLEN>(column.Width) + 1};
+        return true;
+    case 'D':
+        binding = {SQL_C_DATE, sizeof(TDateRec)};
+        return true;
+    case 'I':
+    case 'N':
+        binding = {SQL_C_LONG, sizeof(int32_t)};
+        return true;
+    case 'R':
+        binding = {SQL_C_DOUBLE, sizeof(double)};
+        return true;
+    case 'S':
+        binding = {SQL_C_TIMESTAMP, sizeof(TTimeStampRec)};
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SetMissing(const TDynSQL::Column& column) {
+    switch (std::toupper(static_cast<unsigned char>(column.TypeLetter))) {
+    case 'B':
+    case 'C':
+        static_cast<char*>(column.Buffer)[0] = 0;
+        break;
+    case 'D':
+        *static_cast<TDateRec*>(column.Buffer) = MissingDate;
+        break;
+    case 'I':
+    case 'N':
+        *static_cast<int32_t*>(column.Buffer) = MissingInt;
+        break;
+    case 'R':
+        *static_cast<double*>(column.Buffer) = MissingFloat;
+        break;
+    case 'S':
+        *static_cast<TTimeStampRec*>(column.Buffer) = MissingTimestamp;
+        break;
+    default:
+        break;
+    }
+}
+
+void TrimText(const TDynSQL::Column& column) {
+    char* text = static_cast<char*>(column.Buffer);
+    text[column.Width] = 0;
+    for (size_t i = std::strlen(text); i > 0 && text[i - 1] == ' '; --i)
+        text[i - 1] = 0;
+}
+
+} // namespace
+
+TDynSQL::TDynSQL(const std::string& label, ODBCdbCl& conn) : label_(label), conn_(conn), stmt_(conn) {}
+
+void TDynSQL::AddColumnEx(const std::string& name, void* buffer, char typeLetter, int width, int spare,
+                          SQLLEN* lenPtr) {
+    columns_.push_back(Column{name, typeLetter, width, spare, lenPtr, buffer, 0});
+}
+
+void TDynSQL::AddColumn(const std::string& name, void* buffer, char typeLetter, int width, int spare) {
+    AddColumnEx(name, buffer, typeLetter, width, spare, nullptr);
+}
+
+RETCODE TDynSQL::Execute(const std::string& sql) {
+    TODBCDriverManager& odbc = conn_.Layer().ODBC();
+    stmt_.SetObjectText("SQLSelect (" + label_ + ")");
+    // A result still open from the previous run would make the new prepare fail.
+    odbc.SQLFreeStmt(stmt_.StatementHandle(), SQL_CLOSE);
+    stmt_.SetLastReturnCode(odbc.SQLPrepare(
+        stmt_.StatementHandle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS));
+    if (!stmt_.CheckError())
+        return stmt_.LastReturnCode();
+    stmt_.SetLastReturnCode(odbc.SQLExecute(stmt_.StatementHandle()));
+    if (!stmt_.CheckError())
+        return stmt_.LastReturnCode();
+    if (const RETCODE rc = BindColumns(); !ODBCSucceeded(rc)) {
+        stmt_.SetLastReturnCode(rc);
+        return rc;
+    }
+    stmt_.SetLastReturnCode(odbc.SQLFetch(stmt_.StatementHandle()));
+    if (stmt_.CheckFetchError() && stmt_.Succeeded())
+        AfterFetch();
+    return stmt_.LastReturnCode();
+}
+
+RETCODE TDynSQL::Fetch() {
+    stmt_.SetObjectText("SQLFetch (" + label_ + ")");
+    stmt_.SetLastReturnCode(conn_.Layer().ODBC().SQLFetch(stmt_.StatementHandle()));
+    if (stmt_.CheckFetchError() && stmt_.Succeeded())
+        AfterFetch();
+    return stmt_.LastReturnCode();
+}
+
+RETCODE TDynSQL::BindColumns() {
+    SQLUSMALLINT columnNo = 0;
+    for (Column& column : columns_) {
+        ++columnNo;
+        Binding binding{};
+        if (!BindingOf(column, binding))
+            continue;
+        SQLLEN* indicator = column.LenPtr != nullptr ? column.LenPtr : &column.Indicator;
+        const RETCODE rc = stmt_.SQLBindCol(stmt_.StatementHandle(), columnNo, binding.cType, column.Buffer,
+                                            binding.bufferSize, indicator);
+        if (!ODBCSucceeded(rc))
+            return rc;
+    }
+    return SQL_SUCCESS;
+}
+
+void TDynSQL::AfterFetch() {
+    for (const Column& column : columns_) {
+        Binding binding{};
+        if (!BindingOf(column, binding))
+            continue;
+        const SQLLEN indicator = column.LenPtr != nullptr ? *column.LenPtr : column.Indicator;
+        if (indicator == SQL_NULL_DATA)
+            SetMissing(column);
+        else if (std::toupper(static_cast<unsigned char>(column.TypeLetter)) == 'C')
+            TrimText(column);
+    }
+}
+
+} // namespace kv

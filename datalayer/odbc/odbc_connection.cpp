@@ -1,0 +1,162 @@
+// Opening and closing connections on the shared environment, and the dialect's date literal.
+#include "datalayer/odbc/odbc_connection.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "datalayer/odbc/odbc_driver_manager.h"
+#include "datalayer/odbc/odbc_errors.h"
+#include "platform/platform_errors.h"
+
+namespace kv {
+
+namespace {
+
+SQLCHAR* Text(const std::string& s) {
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str()));
+}
+
+std::string Padded(int value, int digits) {
+    std::string text = std::to_string(value);
+    if (value >= 0 && static_cast<int>(text.size()) < digits)
+        text.insert(0, digits - text.size(), '0');
+    return text;
+}
+
+} // namespace
+
+ODBCdbCl::ODBCdbCl(const std::string& dsn, const std::string& userName, const std::string& password,
+                   TODBCLayer& layer)
+    : layer_(layer) {
+    JoinEnvironment();
+    try {
+        AllocateConnection();
+        std::optional<std::string> connStr;
+        if (layer_.GetODBCConnectString)
+            connStr = layer_.GetODBCConnectString(dsn, userName, password);
+        if (connStr) {
+            ConnectByString(*connStr);
+            return;
+        }
+        lastReturnCode_ = layer_.ODBC().SQLConnect(hdbc_, Text(dsn), SQL_NTS, Text(userName), SQL_NTS,
+                                                   Text(password), SQL_NTS);
+        FinishConnect();
+    } catch (...) {
+        // The configuration hook failed: leave the environment as if this object never was.
+        Release();
+        throw;
+    }
+}
+
+ODBCdbCl::ODBCdbCl(Unconnected, TODBCLayer& layer) : layer_(layer) {
+    JoinEnvironment();
+}
+
+ODBCdbCl::~ODBCdbCl() {
+    Release();
+}
+
+void ODBCdbCl::Release() noexcept {
+    // Report hooks must not escape a destructor, and the user count must go down in any case.
+    try {
+        Disconnect();
+    } catch (...) {
+    }
+    if (--layer_.ODBCEnvUsers != 0 || layer_.ODBCEnvHandle == nullptr)
+        return;
+    lastReturnCode_ = layer_.ODBC().SQLFreeEnv(layer_.ODBCEnvHandle);
+    layer_.ODBCEnvHandle = nullptr;
+    try {
+        if (lastReturnCode_ != SQL_SUCCESS)
+            ReportODBCError(nullptr, nullptr, nullptr, lastReturnCode_, layer_);
+    } catch (...) {
+    }
+}
+
+void ODBCdbCl::JoinEnvironment() {
+    ++layer_.ODBCEnvUsers;
+    if (layer_.ODBCEnvHandle != nullptr)
+        return;
+    lastReturnCode_ = layer_.ODBC().SQLAllocEnv(&layer_.ODBCEnvHandle);
+    if (lastReturnCode_ != SQL_SUCCESS)
+        Report();
+}
+
+void ODBCdbCl::AllocateConnection() {
+    hdbc_ = nullptr;
+    lastReturnCode_ = layer_.ODBC().SQLAllocConnect(layer_.ODBCEnvHandle, &hdbc_);
+    if (lastReturnCode_ != SQL_SUCCESS)
+        Report();
+}
+
+void ODBCdbCl::DriverConnect(const std::string& connStr) {
+    Disconnect();
+    AllocateConnection();
+    ConnectByString(connStr);
+}
+
+void ODBCdbCl::ConnectByString(const std::string& connStr) {
+    // The completed string carries the password too: it stays on the stack and is wiped.
+    std::vector<SQLCHAR> completed(257, 0);
+    SQLSMALLINT completedLength = 0;
+    lastReturnCode_ = layer_.ODBC().SQLDriverConnect(hdbc_, nullptr, Text(connStr), SQL_NTS, completed.data(),
+                                                     256, &completedLength, SQL_DRIVER_NOPROMPT);
+    std::fill(completed.begin(), completed.end(), 0);
+    FinishConnect();
+}
+
+void ODBCdbCl::FinishConnect() {
+    dbmsName_.clear();
+    connected_ = ODBCSucceeded(lastReturnCode_);
+    if (lastReturnCode_ != SQL_SUCCESS)
+        Report();
+    else
+        GetDBMSName();
+}
+
+void ODBCdbCl::GetDBMSName() {
+    SQLCHAR name[257] = {};
+    SQLSMALLINT length = 0;
+    lastReturnCode_ = layer_.ODBC().SQLGetInfo(hdbc_, SQL_DBMS_NAME, name, sizeof name, &length);
+    name[sizeof name - 1] = 0;
+    dbmsName_ = reinterpret_cast<const char*>(name);
+    if (lastReturnCode_ != SQL_SUCCESS)
+        Report();
+}
+
+void ODBCdbCl::Report() {
+    ReportODBCError(layer_.ODBCEnvHandle, hdbc_, nullptr, lastReturnCode_, layer_);
+}
+
+void ODBCdbCl::Disconnect() {
+    if (hdbc_ == nullptr)
+        return;
+    // A connect that failed leaves nothing to disconnect; asking would only show a spurious error.
+    if (connected_) {
+        lastReturnCode_ = layer_.ODBC().SQLDisconnect(hdbc_);
+        if (lastReturnCode_ != SQL_SUCCESS)
+            Report();
+        connected_ = false;
+    }
+    lastReturnCode_ = layer_.ODBC().SQLFreeConnect(hdbc_);
+    if (lastReturnCode_ != SQL_SUCCESS)
+        Report();
+    hdbc_ = nullptr;
+    dbmsName_.clear();
+}
+
+bool ODBCdbCl::Succeeded() const {
+    return ODBCSucceeded(lastReturnCode_);
+}
+
+void ODBCdbCl::SQLDate(TDateRec d, std::string& s) const {
+    if (IsAccess()) {
+        s = "#" + std::to_string(d.month) + "-" + std::to_string(d.day) + "-" + std::to_string(d.year) + "#";
+        return;
+    }
+    if (d.month < 1 || d.month > 12)
+        throw ERangeError("Range check error");
+    s = "{d '" + Padded(d.year, 4) + "-" + Padded(d.month, 2) + "-" + Padded(d.day, 2) + "'}";
+}
+
+} // namespace kv

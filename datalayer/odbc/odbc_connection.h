@@ -1,0 +1,66 @@
+// The layer's connection to one database, and the SQL dialect it speaks.
+//
+// All connections of one copy of the layer share its environment handle: the first allocates
+// it, the last frees it. A connection that fails is reported, never raised; callers test
+// Succeeded(). The dialect is Access only when the DBMS calls itself exactly "ACCESS".
+#pragma once
+
+#include <string>
+
+#include "datalayer/general/date_records.h"
+#include "datalayer/odbc/odbc_layer.h"
+#include "datalayer/odbc/odbc_types.h"
+
+namespace kv {
+
+class ODBCdbCl {
+public:
+    // Connects by the connect string the layer's GetODBCConnectString gives for dsn (never
+    // prompting), else by data source name, user and password.
+    ODBCdbCl(const std::string& dsn, const std::string& userName, const std::string& password,
+             TODBCLayer& layer = ODBCLayer());
+    // Ledgnum's CreateUnconnected: joins the shared environment and opens nothing.
+    struct Unconnected {};
+    explicit ODBCdbCl(Unconnected, TODBCLayer& layer = ODBCLayer());
+    // Disconnects and frees; the last connection also frees the environment. Free every
+    // statement of the connection first.
+    ~ODBCdbCl();
+    ODBCdbCl(const ODBCdbCl&) = delete;
+    ODBCdbCl& operator=(const ODBCdbCl&) = delete;
+
+    // Ledgnum's DriverConnect: drops an open connection, then connects by connStr.
+    void DriverConnect(const std::string& connStr);
+
+    bool Succeeded() const;
+    RETCODE LastReturnCode() const { return lastReturnCode_; }
+
+    // Reads the DBMS name (after a connect that answered 0).
+    void GetDBMSName();
+    const std::string& DBMSName() const { return dbmsName_; }
+    bool IsAccess() const { return dbmsName_ == "ACCESS"; }
+    bool IsNotAccess() const { return !IsAccess(); }
+
+    // The date literal of the dialect: #m-d-yyyy# for Access, {d 'yyyy-mm-dd'} otherwise. In
+    // the other dialect a month outside 1 to 12 raises ERangeError.
+    void SQLDate(TDateRec d, std::string& s) const;
+
+    HDBC ConnectionHandle() const { return hdbc_; }
+    TODBCLayer& Layer() const { return layer_; }
+
+private:
+    void JoinEnvironment();
+    void AllocateConnection();
+    void ConnectByString(const std::string& connStr);
+    void FinishConnect();
+    void Report();
+    void Disconnect();
+    void Release() noexcept;
+
+    TODBCLayer& layer_;
+    RETCODE lastReturnCode_ = 0;
+    std::string dbmsName_;
+    HDBC hdbc_ = nullptr;
+    bool connected_ = false;
+};
+
+} // namespace kv

@@ -1,0 +1,65 @@
+// The login setting: user "admin", the shipped password, replaced only from an owner-only file.
+#include "datalayer/odbc/odbc_login.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace kv {
+namespace {
+
+class ODBCLogin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() / ("kv_odbc_login_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        file = folder / "odbc_password";
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    void Write(const std::string& bytes, mode_t mode) {
+        std::ofstream(file, std::ios::binary) << bytes;
+        ::chmod(file.c_str(), mode);
+    }
+
+    std::filesystem::path folder;
+    std::filesystem::path file;
+};
+
+TEST_F(ODBCLogin, MissingFileGivesTheShippedDefaults) {
+    std::string problem = "x";
+    const TODBCLogin login = ReadODBCLogin(file, &problem);
+    EXPECT_EQ(login.userName, "admin");
+    EXPECT_EQ(login.password, DefaultODBCPassword);
+    EXPECT_EQ(problem, "");
+}
+
+TEST_F(ODBCLogin, OwnerOnlyFileGivesItsFirstLine) {
+    Write("p\xE6ss\r\nsecond line\r\n", 0600); // Windows-1252 on disk
+    std::string problem;
+    EXPECT_EQ(ReadODBCLogin(file, &problem).password, "pæss");
+    EXPECT_EQ(problem, "");
+}
+
+TEST_F(ODBCLogin, FileOthersMayReadIsIgnored) {
+    Write("secret\n", 0640);
+    std::string problem;
+    EXPECT_EQ(ReadODBCLogin(file, &problem).password, DefaultODBCPassword);
+    EXPECT_NE(problem.find("chmod 600"), std::string::npos) << problem;
+}
+
+TEST_F(ODBCLogin, ALinkIsNotFollowed) {
+    const std::filesystem::path target = folder / "elsewhere";
+    std::ofstream(target) << "secret\n";
+    ::chmod(target.c_str(), 0600);
+    std::filesystem::create_symlink(target, file);
+    std::string problem;
+    EXPECT_EQ(ReadODBCLogin(file, &problem).password, DefaultODBCPassword);
+    EXPECT_NE(problem.find("not a regular file"), std::string::npos) << problem;
+}
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,70 @@
+// SQLite files through the SQLite3 ODBC driver: a missing file, and file names that try to add
+// attributes to the connect string.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "datalayer/odbc/odbc_backend_fixture.h"
+
+namespace kv {
+namespace {
+
+class SQLiteFile : public test::OdbcBackendTest {
+protected:
+    std::vector<std::filesystem::path> FolderContents() const {
+        std::vector<std::filesystem::path> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(SQLiteFile, AMissingFileIsReportedAndNotCreated) {
+    connectString = SQLiteConnectString(folder / "menudb.mdb");
+    {
+        ODBCdbCl db(DataSource, "admin", "", layer);
+        EXPECT_FALSE(db.Succeeded());
+        EXPECT_EQ(db.LastReturnCode(), ODBCError);
+        ODBCSTMT stmt(db);
+        EXPECT_FALSE(stmt.Succeeded()) << "a statement on a connection that did not open";
+        SetRaiseODBCErrors(false, layer);
+        EXPECT_EQ(stmt.SQLExecDirect("SELECT 1"), ODBCInvalidHandle);
+    }
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].rfind("ODBC RETCODE: SQL_ERROR\r\nSqlstate: ", 0), 0u) << boxes[0];
+    EXPECT_NE(boxes[0].find("connect failed"), std::string::npos) << boxes[0];
+    EXPECT_FALSE(std::filesystem::exists(folder / "menudb.mdb"));
+}
+
+TEST_F(SQLiteFile, ANameWithSeparatorsOpensExactlyThatFile) {
+    const std::filesystem::path odd = folder / "ø;NoCreat=0;x}{y.mdb";
+    std::ofstream(odd).close();
+    connectString = SQLiteConnectString(odd);
+    {
+        ODBCdbCl db(DataSource, "admin", "", layer);
+        ASSERT_TRUE(db.Succeeded()) << connectString << (boxes.empty() ? "" : boxes[0]);
+        ODBCSTMT stmt(db);
+        stmt.SQLExecDirect("CREATE TABLE marker (n integer)");
+    }
+    EXPECT_GT(std::filesystem::file_size(odd), 0u) << "the table went into the odd file";
+    EXPECT_EQ(FolderContents(), (std::vector<std::filesystem::path>{"test.mdb", odd.filename()}));
+}
+
+TEST_F(SQLiteFile, ANameCannotSwitchCreationOnForAMissingFile) {
+    connectString = SQLiteConnectString(folder / "gone.mdb;NoCreat=0");
+    ODBCdbCl db(DataSource, "admin", "", layer);
+    EXPECT_FALSE(db.Succeeded());
+    EXPECT_EQ(FolderContents(), std::vector<std::filesystem::path>{"test.mdb"});
+}
+
+TEST_F(SQLiteFile, AFileThatMayBeCreatedIsCreated) {
+    connectString = SQLiteConnectString(folder / "new.mdb", false);
+    ODBCdbCl db(DataSource, "admin", "", layer);
+    EXPECT_TRUE(db.Succeeded());
+    EXPECT_TRUE(std::filesystem::exists(folder / "new.mdb"));
+}
+
+} // namespace
+} // namespace kv

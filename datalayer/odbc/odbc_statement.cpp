@@ -1,0 +1,150 @@
+// Statement life, checks, direct execution, cancel, re-execution and commit.
+#include "datalayer/odbc/odbc_statement.h"
+
+#include "datalayer/general/user_message_hooks.h"
+#include "datalayer/odbc/odbc_driver_manager.h"
+#include "datalayer/odbc/odbc_errors.h"
+#include "platform/date_time.h"
+#include "platform/delphi_format.h"
+
+namespace kv {
+
+ODBCSTMT::ODBCSTMT(ODBCdbCl& db) : db_(db) {
+    TODBCLayer& layer = Layer();
+    lastReturnCode_ = layer.ODBC().SQLAllocStmt(db_.ConnectionHandle(), &hstmt_);
+    if (lastReturnCode_ != SQL_SUCCESS)
+        ReportODBCError(nullptr, nullptr, nullptr, lastReturnCode_, layer);
+    // Registered also when the allocation failed: every statement object has its entry.
+    stmtId_ = layer.ODBCStmtCounter++;
+    layer.ODBCStmtRegistry.AddInfo(stmtId_);
+    if (layer.StatementTrace) {
+        if (layer.RecorderLog)
+            layer.RecorderLog("Statement Create: " + std::to_string(stmtId_));
+        Trace("Created : " + TimeToStr(Now()));
+    }
+}
+
+ODBCSTMT::~ODBCSTMT() {
+    try {
+        TODBCLayer& layer = Layer();
+        if (layer.StatementTrace && layer.RecorderLog)
+            layer.RecorderLog("Statement Destroy: " + std::to_string(stmtId_));
+        layer.ODBCStmtRegistry.DeleteInfo(stmtId_);
+        lastReturnCode_ = layer.ODBC().SQLFreeStmt(hstmt_, SQL_DROP);
+        if (lastReturnCode_ != SQL_SUCCESS)
+            ReportODBCError(nullptr, nullptr, nullptr, lastReturnCode_, layer);
+    } catch (...) {
+        // Destructors never throw; the registry and the report hooks could.
+    }
+}
+
+bool ODBCSTMT::Succeeded() const {
+    return ODBCSucceeded(lastReturnCode_);
+}
+
+void ODBCSTMT::ReportOrCollect(std::string& diagnostics) {
+    if (Layer().ConsoleProgram)
+        ODBCErrorText(nullptr, nullptr, hstmt_, lastReturnCode_, diagnostics, Layer());
+    else
+        ReportODBCError(nullptr, nullptr, hstmt_, lastReturnCode_, Layer());
+}
+
+void ODBCSTMT::Raise(const char* message, const std::string& diagnostics) {
+    const std::string text =
+        Format(Layer().Translate(message), {std::to_string(lastReturnCode_), objectText_});
+    KvSysError(Layer().ConsoleProgram ? diagnostics + text : text);
+}
+
+bool ODBCSTMT::CheckError() {
+    std::string diagnostics;
+    if (lastReturnCode_ != SQL_SUCCESS)
+        ReportOrCollect(diagnostics);
+    if (Succeeded() || !ODBCErrorRaises(lastReturnCode_, Layer()))
+        return Succeeded();
+    Raise("¤0 ODBC fejl sted: 2 kode: %0:s Objekt: %1:s", diagnostics);
+}
+
+bool ODBCSTMT::CheckFetchError() {
+    if (lastReturnCode_ != SQL_SUCCESS && lastReturnCode_ != SQL_NO_DATA_FOUND) {
+        std::string diagnostics;
+        ReportOrCollect(diagnostics);
+        if (!Succeeded() && ODBCErrorRaises(lastReturnCode_, Layer()))
+            Raise("¤0 ODBC fejl sted: 3 kode: %0:s Objekt: %1:s", diagnostics);
+    }
+    return Succeeded() || lastReturnCode_ == SQL_NO_DATA_FOUND;
+}
+
+RETCODE ODBCSTMT::SQLExecDirect(const std::string& sql) {
+    Trace("(>) SQLExecDirect: " + sql);
+    objectText_ = sql;
+    lastReturnCode_ = Layer().ODBC().SQLExecDirect(
+        hstmt_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+    CheckError();
+    Trace("(<) SQLExecDirect");
+    return lastReturnCode_;
+}
+
+RETCODE ODBCSTMT::SQLExecDirectPChar(const char* sql) {
+    return SQLExecDirect(sql != nullptr ? sql : "");
+}
+
+RETCODE ODBCSTMT::SQLCancel() {
+    Trace("(>) SQLCancel");
+    TODBCDriverManager& odbc = Layer().ODBC();
+    if (db_.IsNotAccess()) {
+        objectText_ = "SQLCancel-freestmt";
+        lastReturnCode_ = odbc.SQLFreeStmt(hstmt_, SQL_DROP);
+        if (lastReturnCode_ != SQL_SUCCESS)
+            ReportODBCError(nullptr, nullptr, nullptr, lastReturnCode_, Layer());
+        objectText_ = "SQLCancel-allocstmt";
+        hstmt_ = nullptr;
+        lastReturnCode_ = odbc.SQLAllocStmt(db_.ConnectionHandle(), &hstmt_);
+    } else {
+        objectText_ = "SQLCancel";
+        lastReturnCode_ = odbc.SQLCancel(hstmt_);
+    }
+    CheckError();
+    Trace("(<) SQLCancel");
+    return lastReturnCode_;
+}
+
+RETCODE ODBCSTMT::SQLExecute() {
+    if (prepare_ != nullptr && currentRecord_ != nullptr)
+        prepare_(currentTableNo_, currentRecord_);
+    lastReturnCode_ = Layer().ODBC().SQLExecute(hstmt_);
+    if (CheckError() && db_.IsNotAccess())
+        SQLCommit();
+    return lastReturnCode_;
+}
+
+RETCODE ODBCSTMT::SQLCommit() {
+    objectText_ = "SQLCommit";
+    lastReturnCode_ = Layer().ODBC().SQLTransact(Layer().ODBCEnvHandle, db_.ConnectionHandle(), SQL_COMMIT);
+    CheckError();
+    return lastReturnCode_;
+}
+
+RETCODE ODBCSTMT::SQLBindCol(HSTMT hstmt, uint16_t columnNo, int16_t cType, void* buffer, SQLLEN bufferSize,
+                             SQLLEN* lenPtr) {
+    return Layer().ODBC().SQLBindCol(hstmt, columnNo, cType, buffer, bufferSize, lenPtr);
+}
+
+RETCODE ODBCSTMT::SQLRowCount(SQLLEN& rows) {
+    rows = 0;
+    lastReturnCode_ = Layer().ODBC().SQLRowCount(hstmt_, &rows);
+    CheckError();
+    return lastReturnCode_;
+}
+
+void ODBCSTMT::SetCurrentRecord(ODBCTableNo tableNo, void* record, WritePreparation prepare) {
+    currentTableNo_ = tableNo;
+    currentRecord_ = record;
+    prepare_ = prepare;
+}
+
+void ODBCSTMT::Trace(const std::string& line) {
+    if (Layer().StatementTrace)
+        Layer().ODBCStmtRegistry.LogInfo(stmtId_, line);
+}
+
+} // namespace kv
