@@ -1,0 +1,125 @@
+// The file object of binary table files, reading defensively: a file from outside never makes a
+// reader allocate or copy beyond what the file holds.
+#include "datalayer/buffers/bin_file.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "datalayer/general/kv_exceptions.h"
+#include "platform/platform_errors.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int FileNotOpen = 103;
+
+[[noreturn]] void RaiseInOut(int code) {
+    throw EInOutError("I/O error " + std::to_string(code), code);
+}
+
+} // namespace
+
+TBinFile::TBinFile(std::string fileName) : fileName_(std::move(fileName)) {}
+
+TBinFile::~TBinFile() {
+    if (file_ != nullptr)
+        std::fclose(file_);
+}
+
+void TBinFile::OpenWrite() {
+    if (state_ != TBinFileState::Closed)
+        return;
+    file_ = std::fopen(fileName_.c_str(), "wb");
+    if (file_ == nullptr)
+        throw EKvIOErr("Unable to create the compressed file \"" + fileName_ + "\".");
+    state_ = TBinFileState::Writing;
+}
+
+void TBinFile::CloseWrite() {
+    if (state_ == TBinFileState::Writing)
+        CloseFile();
+}
+
+void TBinFile::OpenRead() {
+    if (state_ != TBinFileState::Closed)
+        return;
+    file_ = std::fopen(fileName_.c_str(), "rb");
+    if (file_ == nullptr)
+        throw EKvIOErr("Unable to open the compressed file \"" + fileName_ + "\".");
+    state_ = TBinFileState::Reading;
+}
+
+void TBinFile::CloseRead() {
+    if (state_ == TBinFileState::Reading)
+        CloseFile();
+}
+
+void TBinFile::Close() {
+    if (state_ != TBinFileState::Closed)
+        CloseFile();
+}
+
+void TBinFile::CloseFile() {
+    // Buffered writes reach the disk here, so a full disk shows as a failed close.
+    const int rc = std::fclose(file_);
+    file_ = nullptr;
+    state_ = TBinFileState::Closed;
+    if (rc != 0)
+        throw EKvIOErr("Unable to close the compressed file \"" + fileName_ + "\".");
+}
+
+void TBinFile::RaiseCorrupt() const {
+    throw EKvIOErr("Error in the compressed file \"" + fileName_ + "\". Compress the database again.");
+}
+
+int64_t TBinFile::Remaining() const {
+    struct stat st {};
+    if (fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    const off_t pos = ftello(file_);
+    if (pos < 0)
+        return -1;
+    return st.st_size > pos ? static_cast<int64_t>(st.st_size - pos) : 0;
+}
+
+void TBinFile::BinWriteHeader(const TableBlockHeader& header) {
+    const TableBlockHeader::TBytes bytes = header.Encode();
+    BinWriteBlock(bytes.data(), TableBlockHeader::Size);
+}
+
+void TBinFile::BinWriteBlock(const void* buffer, int32_t n) {
+    if (state_ != TBinFileState::Writing)
+        RaiseInOut(FileNotOpen);
+    if (n <= 0)
+        return;
+    if (std::fwrite(buffer, 1, static_cast<size_t>(n), file_) != static_cast<size_t>(n))
+        RaiseInOut(errno != 0 ? errno : EIO);
+}
+
+void TBinFile::BinReadHeader(TableBlockHeader& header) {
+    TableBlockHeader::TBytes bytes{};
+    BinReadBlock(bytes.data(), TableBlockHeader::Size);
+    const TableBlockHeader h = TableBlockHeader::Decode(bytes);
+    if (!h.IsConsistent())
+        RaiseCorrupt();
+    const int64_t left = Remaining();
+    if (left >= 0 && h.AllocBytes > left)
+        RaiseCorrupt();
+    header = h;
+}
+
+void TBinFile::BinReadBlock(void* buffer, int32_t n) {
+    if (state_ != TBinFileState::Reading)
+        RaiseInOut(FileNotOpen);
+    if (buffer == nullptr || n <= 0)
+        return;
+    const size_t got = std::fread(buffer, 1, static_cast<size_t>(n), file_);
+    if (got == static_cast<size_t>(n))
+        return;
+    if (std::ferror(file_))
+        RaiseInOut(errno != 0 ? errno : EIO);
+    RaiseCorrupt();
+}
+
+} // namespace kv

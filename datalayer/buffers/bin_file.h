@@ -1,0 +1,55 @@
+// A binary table file: the blocks of one or more in-memory tables, written and read in order.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "datalayer/buffers/table_block_header.h"
+#include "datalayer/general/kv_object.h"
+
+namespace kv {
+
+enum class TBinFileState { Closed = 0, Writing = 1, Reading = 2 };
+
+// Failures raise EKvIOErr with the suite's texts; a failing write, or a read that fails other than
+// by running short, raises EInOutError "I/O error <n>" (103 when the file is not open that way).
+class TBinFile : public TObject {
+public:
+    explicit TBinFile(std::string fileName);
+    // Closes an open file; never throws.
+    ~TBinFile() override;
+    TBinFile(const TBinFile&) = delete;
+    TBinFile& operator=(const TBinFile&) = delete;
+
+    const std::string& FileName() const { return fileName_; }
+    TBinFileState State() const { return state_; }
+
+    // Each acts only in the state it belongs to and does nothing otherwise.
+    void OpenWrite();
+    void CloseWrite();
+    void OpenRead();
+    void CloseRead();
+    // Closes in whatever state.
+    void Close();
+
+    void BinWriteHeader(const TableBlockHeader& header);
+    void BinWriteBlock(const void* buffer, int32_t n);
+    // A header whose sizes do not hold together, or whose records run past the end of the file,
+    // is refused as a corrupt file before anything is allocated for it.
+    void BinReadHeader(TableBlockHeader& header);
+    // A nil buffer reads nothing.
+    void BinReadBlock(void* buffer, int32_t n);
+
+private:
+    [[noreturn]] void RaiseCorrupt() const;
+    void CloseFile();
+    // Bytes from the read position to the end, or -1 when that cannot be told (not a plain file).
+    int64_t Remaining() const;
+
+    std::string fileName_;
+    std::FILE* file_ = nullptr;
+    TBinFileState state_ = TBinFileState::Closed;
+};
+
+} // namespace kv
