@@ -81,26 +81,26 @@ void CutToken(std::string& s, std::string& part) {
     TrimBlanks(s);
 }
 
-std::string MonthDayToStr(int month, int day, const FormatSettings& settings) {
+std::string DayMonthFormat(const FormatSettings& settings) {
     std::string format;
     for (char c : settings.shortDateFormat) {
-        if (c != 'y' && c != 'Y' && c != ' ')
-            format += c;
-    }
-    std::string reduced;
-    for (char c : format) {
-        if (IsDateSeparator(c, settings) && !reduced.empty() && IsDateSeparator(reduced.back(), settings))
+        if (c == 'y' || c == 'Y' || c == ' ')
             continue;
-        reduced += c;
+        if (IsDateSeparator(c, settings) && !format.empty() && IsDateSeparator(format.back(), settings))
+            continue;
+        format += c;
     }
-    if (!reduced.empty() && IsDateSeparator(reduced.front(), settings))
-        reduced.erase(0, 1);
-    if (!reduced.empty() && IsDateSeparator(reduced.back(), settings))
-        reduced.pop_back();
+    if (!format.empty() && IsDateSeparator(format.front(), settings))
+        format.erase(0, 1);
+    if (!format.empty() && IsDateSeparator(format.back(), settings))
+        format.pop_back();
+    return format;
+}
 
+std::string MonthDayToStr(int month, int day, const FormatSettings& settings) {
     // A copy of the settings carries the reduced format, so the program's format never changes.
     FormatSettings local = settings;
-    local.shortDateFormat = reduced;
+    local.shortDateFormat = DayMonthFormat(settings);
     return DateToStr(EncodeDate(1996, month, day), local);
 }
 

@@ -25,6 +25,10 @@ void CutAtSemicolon(std::string& s, std::string& part);
 // at a '.' or '<', which stays at the front of s.
 void CutToken(std::string& s, std::string& part);
 
+// The short date format without its year: year letters and blanks removed, doubled date
+// separators reduced to one and a separator at either end dropped ("dd-MM-yyyy" gives "dd-MM").
+std::string DayMonthFormat(const FormatSettings& settings = DefaultFormatSettings());
+
 // Day and month of the year 1996 in the short date format without its year; the settings are
 // not changed. Raises EConvertError for a day or month that does not exist.
 std::string MonthDayToStr(int month, int day, const FormatSettings& settings = DefaultFormatSettings());

@@ -21,6 +21,8 @@ public:
           }) {
         Reset = Control<void (*)()>("FakeOdbcReset");
         SetResult = Control<void (*)(const char*, short)>("FakeOdbcSetResult");
+        SetResultAt = Control<void (*)(const char*, int, short)>("FakeOdbcSetResultAt");
+        Log = Control<const char* (*)()>("FakeOdbcLog");
         Calls = Control<int (*)(const char*)>("FakeOdbcCalls");
         PushDiagnostic = Control<void (*)(const char*, int, const char*)>("FakeOdbcPushDiagnostic");
         SetDbmsName = Control<void (*)(const char*)>("FakeOdbcSetDbmsName");
@@ -36,6 +38,10 @@ public:
 
     void (*Reset)() = nullptr;
     void (*SetResult)(const char* entry, short rc) = nullptr;
+    // The code of one call only, counting the entry's calls from 1 since the last reset.
+    void (*SetResultAt)(const char* entry, int call, short rc) = nullptr;
+    // "SQLPrepare <text>", "SQLSetParam <no> <C type> <SQL type> <precision> <scale>", ...: one line a call.
+    const char* (*Log)() = nullptr;
     int (*Calls)(const char* entry) = nullptr;
     void (*PushDiagnostic)(const char* state, int native, const char* message) = nullptr;
     void (*SetDbmsName)(const char* name) = nullptr;

@@ -150,13 +150,18 @@ bool ODBCdbCl::Succeeded() const {
 }
 
 void ODBCdbCl::SQLDate(TDateRec d, std::string& s) const {
+    // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on a chain of concatenations.
+    std::string text;
     if (IsAccess()) {
-        s = "#" + std::to_string(d.month) + "-" + std::to_string(d.day) + "-" + std::to_string(d.year) + "#";
-        return;
+        text.append("#").append(std::to_string(d.month)).append("-").append(std::to_string(d.day));
+        text.append("-").append(std::to_string(d.year)).append("#");
+    } else {
+        if (d.month < 1 || d.month > 12)
+            throw ERangeError("Range check error");
+        text.append("{d '").append(Padded(d.year, 4)).append("-").append(Padded(d.month, 2));
+        text.append("-").append(Padded(d.day, 2)).append("'}");
     }
-    if (d.month < 1 || d.month > 12)
-        throw ERangeError("Range check error");
-    s = "{d '" + Padded(d.year, 4) + "-" + Padded(d.month, 2) + "-" + Padded(d.day, 2) + "'}";
+    s = std::move(text);
 }
 
 } // namespace kv

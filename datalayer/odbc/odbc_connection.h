@@ -39,6 +39,10 @@ public:
     const std::string& DBMSName() const { return dbmsName_; }
     bool IsAccess() const { return dbmsName_ == "ACCESS"; }
     bool IsNotAccess() const { return !IsAccess(); }
+    // Significant digits of the reals the driver hands back: the SQLite3 driver reads every real
+    // as SQLite's 15-digit text, so the layer writes reals there rounded to 15 digits and a row
+    // read back keeps the key it was written with. 17 (every double exactly) elsewhere.
+    int RealDigits() const { return dbmsName_ == "SQLite" ? 15 : 17; }
 
     // The date literal of the dialect: #m-d-yyyy# for Access, {d 'yyyy-mm-dd'} otherwise. In
     // the other dialect a month outside 1 to 12 raises ERangeError.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "datalayer/catalogue/catalogue.h"
 #include "datalayer/odbc/odbc_statement_registry.h"
 #include "datalayer/odbc/odbc_types.h"
 
@@ -31,6 +32,12 @@ public:
     TODBCLayer& operator=(const TODBCLayer&) = delete;
 
     TODBCDriverManager& ODBC() const { return *odbc_; }
+
+    // The schema generation whose tables and columns this copy's table operations use. Most
+    // programs (the menu among them) are of generation 6; another deliverable sets its own once
+    // at start. Table creation and removal are open to every generation: the template tools and
+    // the tests create tables of any of them.
+    TCatalogueGeneration Catalogue{TSchemaGeneration::Gen6};
 
     // Switches: show diagnostics, raise EKvFatalErr on failure. Plain flags, the last set wins.
     bool ShowODBCErrors = true;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "datalayer/catalogue/table_records.h"
 #include "datalayer/odbc/odbc_backend_fixture.h"
 
 namespace kv {
@@ -36,6 +37,22 @@ TEST_F(SQLiteFile, AMissingFileIsReportedAndNotCreated) {
     EXPECT_EQ(boxes[0].rfind("ODBC RETCODE: SQL_ERROR\r\nSqlstate: ", 0), 0u) << boxes[0];
     EXPECT_NE(boxes[0].find("connect failed"), std::string::npos) << boxes[0];
     EXPECT_FALSE(std::filesystem::exists(folder / "menudb.mdb"));
+}
+
+TEST_F(SQLiteFile, TableOperationsOnAMissingFileFailWithoutCreatingIt) {
+    connectString = SQLiteConnectString(folder / "markdb.mdb");
+    ODBCdbCl db(DataSource, "admin", "", layer);
+    ASSERT_FALSE(db.Succeeded());
+    SetRaiseODBCErrors(false, layer);
+    ODBCSTMT stmt(db);
+    TRec_M_STRUKVERS vers{18};
+    EXPECT_EQ(stmt.SQLCreateTable(M_STRUKVERS), ODBCInvalidHandle);
+    EXPECT_EQ(stmt.SQLInsert(M_STRUKVERS, &vers), ODBCInvalidHandle);
+    EXPECT_EQ(stmt.SQLSelect(M_STRUKVERS, &vers, ""), ODBCInvalidHandle);
+    EXPECT_EQ(stmt.SQLUpdate(M_STRUKVERS, &vers), ODBCInvalidHandle);
+    EXPECT_EQ(stmt.SQLDelete(M_STRUKVERS, &vers), ODBCInvalidHandle);
+    EXPECT_EQ(vers.STV_STRUKVERS, 18);
+    EXPECT_FALSE(std::filesystem::exists(folder / "markdb.mdb"));
 }
 
 TEST_F(SQLiteFile, ANameWithSeparatorsOpensExactlyThatFile) {

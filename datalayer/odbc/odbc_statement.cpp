@@ -4,6 +4,7 @@
 #include "datalayer/general/user_message_hooks.h"
 #include "datalayer/odbc/odbc_driver_manager.h"
 #include "datalayer/odbc/odbc_errors.h"
+#include "datalayer/odbc/record_preparation.h"
 #include "platform/date_time.h"
 #include "platform/delphi_format.h"
 
@@ -98,6 +99,8 @@ RETCODE ODBCSTMT::SQLCancel() {
             ReportODBCError(nullptr, nullptr, nullptr, lastReturnCode_, Layer());
         objectText_ = "SQLCancel-allocstmt";
         hstmt_ = nullptr;
+        // The bindings went with the old handle.
+        binding_.Reset();
         lastReturnCode_ = odbc.SQLAllocStmt(db_.ConnectionHandle(), &hstmt_);
     } else {
         objectText_ = "SQLCancel";
@@ -109,8 +112,12 @@ RETCODE ODBCSTMT::SQLCancel() {
 }
 
 RETCODE ODBCSTMT::SQLExecute() {
-    if (prepare_ != nullptr && currentRecord_ != nullptr)
-        prepare_(currentTableNo_, currentRecord_);
+    // The driver reads the values from the binding's buffers: take the record's values anew.
+    if (binding_.HasParams()) {
+        BeforeWrite(*binding_.Layout(), binding_.Record());
+        if (const TColumnDesc* column = binding_.StageParams())
+            return RefuseField(*column, *binding_.Layout());
+    }
     lastReturnCode_ = Layer().ODBC().SQLExecute(hstmt_);
     if (CheckError() && db_.IsNotAccess())
         SQLCommit();
@@ -134,12 +141,6 @@ RETCODE ODBCSTMT::SQLRowCount(SQLLEN& rows) {
     lastReturnCode_ = Layer().ODBC().SQLRowCount(hstmt_, &rows);
     CheckError();
     return lastReturnCode_;
-}
-
-void ODBCSTMT::SetCurrentRecord(ODBCTableNo tableNo, void* record, WritePreparation prepare) {
-    currentTableNo_ = tableNo;
-    currentRecord_ = record;
-    prepare_ = prepare;
 }
 
 void ODBCSTMT::Trace(const std::string& line) {

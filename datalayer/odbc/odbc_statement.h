@@ -1,9 +1,15 @@
-// The layer's statement: one statement handle on a connection, its checks and its plain operations.
+// The layer's statement: one statement handle on a connection, its checks, its plain operations
+// and the operations on the numbered tables of the layer's schema generation.
 //
 // Every statement is registered in its layer's registry from creation to destruction. An
 // operation sets the object text that the failure messages name, makes its ODBC calls, checks
 // them (report, then EKvFatalErr unless the layer's switches are off) and returns the last code,
 // which Succeeded() tests.
+//
+// A table operation on a number the generation does not carry, and a write whose record holds a
+// text without terminator in its field, are refused the same way before any ODBC call: reported
+// ("ODBC RETCODE: SQL_ERROR" and the reason), raised as "ODBC fejl sted: 2" with the table's name
+// unless the switches are off, and answered with SQL_ERROR. Nothing of the row is written.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +18,12 @@
 #include "datalayer/general/date_records.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_types.h"
+#include "datalayer/odbc/record_binding.h"
 
 namespace kv {
 
 class ODBCSTMT {
 public:
-    // Makes the record of the last insert ready to be written again (trim, pad, checksum).
-    using WritePreparation = void (*)(ODBCTableNo tableNo, void* record);
-
     // Never raises: a failed allocation is reported and left in the last return code.
     explicit ODBCSTMT(ODBCdbCl& db);
     ~ODBCSTMT();
@@ -40,8 +44,8 @@ public:
     // Ends the current use: on Access SQLCancel (the handle stays), elsewhere the handle is
     // freed and a new one allocated (the statement id stays).
     RETCODE SQLCancel();
-    // Runs the prepared statement again after preparing the record of the last insert for
-    // writing; commits after success when the DBMS is not Access.
+    // Runs the prepared statement again; after an insert or update its record is first prepared
+    // for writing and its values taken anew. Commits after success when the DBMS is not Access.
     RETCODE SQLExecute();
     // A commit on the connection ("SQLCommit").
     RETCODE SQLCommit();
@@ -50,6 +54,40 @@ public:
                        SQLLEN* lenPtr);
     // The rows the last insert, update or delete changed; checked like any call.
     RETCODE SQLRowCount(SQLLEN& rows);
+
+    // Creates the table and, for a keyed table, its index, in the connection's dialect; drops
+    // it. A number the generation does not carry answers -1 with no ODBC call.
+    RETCODE SQLCreateTable(ODBCTableNo tableNo);
+    RETCODE SQLDropTable(ODBCTableNo tableNo);
+
+    // "select * from T " and where (unchanged: its own keyword and order clause) into rec, which
+    // must stay in place until the last fetch or the cancel. The first row is in rec on success;
+    // none (100) leaves rec all zero bytes. A NULL reads as the column's missing-value marker.
+    RETCODE SQLSelect(ODBCTableNo tableNo, void* rec, const std::string& where);
+    // Selects from sourceTableNo and delivers in the layout of tableNo, column by position.
+    RETCODE SQLSelectAs(ODBCTableNo tableNo, ODBCTableNo sourceTableNo, void* rec, const std::string& where);
+    // The next row into the record of the last select; 100 at the end, rec then all zero bytes.
+    RETCODE SQLFetch();
+
+    // Writes rec as a new row after preparing it for writing (rec keeps the trimmed and padded
+    // texts). The statement stays prepared and bound to rec for SQLExecute.
+    RETCODE SQLInsert(ODBCTableNo tableNo, void* rec);
+    // Deletes the rows that match the key condition filled from rec (every row of a keyless
+    // table); rec is only read.
+    RETCODE SQLDelete(ODBCTableNo tableNo, const void* rec);
+    // Sets every column of the rows matching the key condition of keyRec to rec's values (rec is
+    // prepared for writing; keyRec, which may be rec, is only read). A keyless table: every row.
+    RETCODE DoSQLUpdate(ODBCTableNo tableNo, void* rec, const void* keyRec);
+    RETCODE SQLUpdate(ODBCTableNo tableNo, void* rec);
+    // TDBBuffer.SQLUpdateUnik's form: the key from the stored record, so that a key can change.
+    RETCODE SQLUpdateKeyed(ODBCTableNo tableNo, void* rec, const void* keyRec) {
+        return DoSQLUpdate(tableNo, rec, keyRec);
+    }
+    // The rows the last delete or update changed (SQLRowCount); -1 when it did not run. A caller
+    // that changes one row treats 0 as a failure.
+    SQLLEN RowsChanged() const { return rowsChanged_; }
+    // The where text of the last update (" where " and the key condition and a blank), kept.
+    const std::string& WhereText() const { return whereText_; }
 
     ODBCdbCl& Connection() const { return db_; }
     TODBCLayer& Layer() const { return db_.Layer(); }
@@ -61,9 +99,7 @@ public:
     const std::string& ObjectText() const { return objectText_; }
     void SetObjectText(std::string text) { objectText_ = std::move(text); }
 
-    // The table and record of the last select or insert; an insert also names how its record
-    // is prepared for writing, which SQLExecute repeats.
-    void SetCurrentRecord(ODBCTableNo tableNo, void* record, WritePreparation prepare = nullptr);
+    // The table and record of the last select or insert.
     ODBCTableNo CurrentTableNo() const { return currentTableNo_; }
     void* CurrentRecord() const { return currentRecord_; }
 
@@ -73,11 +109,25 @@ public:
 private:
     void ReportOrCollect(std::string& diagnostics);
     [[noreturn]] void Raise(const char* message, const std::string& diagnostics);
+    // The refusal before any ODBC call: reason (untranslated, %0:s and %1:s filled with the
+    // arguments) reported, raised unless the switches are off; answers SQL_ERROR.
+    RETCODE Refuse(const char* reason, const std::string& arg0, const std::string& arg1 = {});
+    RETCODE RefuseTable(ODBCTableNo tableNo);
+    RETCODE RefuseField(const TColumnDesc& column, const TTableLayout& layout);
+    // Unbinds the handle from the binding's buffers and the record before they change.
+    void ReleaseBinding();
+    RETCODE PrepareText(const std::string& sql);
+    // Zero-fills the current record, fetches into it and delivers the row.
+    RETCODE FetchRow();
+    // After a delete or update that succeeded: the rows it changed, leaving the code as it was.
+    void CountRowsChanged();
 
     ODBCdbCl& db_;
-    ODBCTableNo currentTableNo_ = 0;
+    ODBCTableNo currentTableNo_ = M_STDBEHANDLING;
     void* currentRecord_ = nullptr;
-    WritePreparation prepare_ = nullptr;
+    TRecordBinding binding_;
+    std::string whereText_;
+    SQLLEN rowsChanged_ = -1;
     int32_t stmtId_ = 0;
     RETCODE lastReturnCode_ = 0;
     HSTMT hstmt_ = nullptr;

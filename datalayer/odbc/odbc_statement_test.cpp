@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
+#include "datalayer/catalogue/table_records.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/odbc/fake_odbc_fixture.h"
 #include "datalayer/odbc/odbc_errors.h"
@@ -160,30 +162,23 @@ TEST_F(ODBCStatement, CancelElsewhereFreesAndAllocatesKeepingTheId) {
 }
 
 TEST_F(ODBCStatement, ExecuteRepreparesTheRecordAndCommitsOnlyOutsideAccess) {
-    static int prepared = 0;
-    static ODBCTableNo preparedTable = 0;
-    prepared = 0;
-    int record = 0;
-    auto prepare = [](ODBCTableNo tableNo, void*) {
-        ++prepared;
-        preparedTable = tableNo;
-    };
-
+    TRec_M_STDBEHANDLING record{};
     auto access = Connect("ACCESS");
     ODBCSTMT onAccess(*access);
-    onAccess.SetCurrentRecord(84, &record, prepare);
+    ASSERT_EQ(onAccess.SQLInsert(M_STDBEHANDLING, &record), SQL_SUCCESS);
+    std::strcpy(record.SBH_REDIGERETAF, "AB ");
     EXPECT_EQ(onAccess.SQLExecute(), SQL_SUCCESS);
+    EXPECT_EQ(std::string(record.SBH_REDIGERETAF, 4), std::string("AB\0\0", 4)) << "prepared for writing";
+    EXPECT_EQ(fake.Calls("SQLExecute"), 2);
     EXPECT_EQ(fake.Calls("SQLTransact"), 0);
-    EXPECT_EQ(prepared, 1);
-    EXPECT_EQ(preparedTable, 84);
 
     auto other = Connect("PostgreSQL");
     ODBCSTMT elsewhere(*other);
-    elsewhere.SetCurrentRecord(12, &record, prepare);
+    ASSERT_EQ(elsewhere.SQLInsert(M_STDBEHANDLING, &record), SQL_SUCCESS);
+    EXPECT_EQ(fake.Calls("SQLTransact"), 0) << "an insert never commits";
     EXPECT_EQ(elsewhere.SQLExecute(), SQL_SUCCESS);
     EXPECT_EQ(fake.Calls("SQLTransact"), 1);
     EXPECT_EQ(elsewhere.ObjectText(), "SQLCommit");
-    EXPECT_EQ(prepared, 2);
 
     SetRaiseODBCErrors(false, layer);
     fake.SetResult("SQLExecute", SQL_ERROR);
@@ -251,6 +246,42 @@ TEST_F(ODBCStatement, TraceLinesAfterTheWorkOnlyWhenItDidNotRaise) {
     const auto& trace = layer.ODBCStmtRegistry.Entries().at(0).trace;
     ASSERT_EQ(trace.size(), 2u);
     EXPECT_EQ(trace[1], "(>) SQLExecDirect: SELEC");
+}
+
+TEST_F(ODBCStatement, EvLedgerTracesTheTableOperations) {
+    layer.StatementTrace = true;
+    auto db = Connect("SQLite");
+    ODBCSTMT stmt(*db);
+    TRec_OPSDB_OPSAET ops{};
+    SetRaiseODBCErrors(false, layer);
+    fake.SetResultAt("SQLPrepare", 1, SQL_ERROR);
+    EXPECT_EQ(stmt.SQLSelect(OPSDB_OPSAET, &ops, " WHERE (OPS_LOBENR = 1)"), SQL_ERROR);
+    stmt.SQLUpdate(OPSDB_OPSAET, &ops);
+    stmt.SQLDelete(OPSDB_OPSAET, &ops);
+    const auto& trace = layer.ODBCStmtRegistry.Entries().at(0).trace;
+    ASSERT_EQ(trace.size(), 10u) << "the first ten lines";
+    EXPECT_EQ(trace[0].rfind("Created : ", 0), 0u);
+    EXPECT_EQ(std::vector<std::string>(trace.begin() + 1, trace.end()),
+              (std::vector<std::string>{"(>) SQLSelect: OPSDB_OPSAET Where:  WHERE (OPS_LOBENR = 1)",
+                                        "(<) SQLSelect", "(>) SQLUpdate: OPSDB_OPSAET",
+                                        "(>) DoSQLUpdate: OPSDB_OPSAET", "(<) DoSQLUpdate", "(<) SQLUpdate",
+                                        "(>) SQLDelete: OPSDB_OPSAET",
+                                        "(>) SQLExecDirect: delete from OPSDB_OPSAET where OPS_FAG=0 and "
+                                        "OPS_BRUGER='' and OPS_LOBENR=0 and OPS_ID=0 and OPS_KONTEKST=0 and "
+                                        "OPS_NAVN='' ",
+                                        "(<) SQLExecDirect"}));
+}
+
+TEST_F(ODBCStatement, AConsoleProgramCarriesARefusalInTheRaisedText) {
+    layer.ConsoleProgram = true;
+    auto db = Connect("SQLite");
+    ODBCSTMT stmt(*db);
+    std::vector<char> rec(64, 0);
+    EXPECT_EQ(RaisedText([&] { stmt.SQLInsert(M_MIDDEL, rec.data()); }),
+              "ODBC RETCODE: SQL_ERROR\r\nTabellen M_MIDDEL findes ikke i programmets tabelsæt\r\n\r\n"
+              "ODBC fejl sted: 2 kode: -1 Objekt: M_MIDDEL");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(fake.Calls("SQLPrepare"), 0);
 }
 
 TEST_F(ODBCStatement, WithoutTraceNothingIsKept) {

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// A table's place in the catalogue: the catalogue's own enum, one type for the whole suite.
+#include "datalayer/catalogue/odbc_table_no.h"
+
 namespace kv {
 
 // The result of every ODBC call and of every statement operation.
@@ -13,9 +16,6 @@ using HSTMT = void*;
 // Lengths and indicators are 64 bits wide on Linux.
 using SQLLEN = long;
 using SQLULEN = unsigned long;
-
-// A table's place in the catalogue.
-using ODBCTableNo = uint16_t;
 
 // The ODBC 2.x codes the layer tells apart.
 inline constexpr RETCODE ODBCSuccess = 0;

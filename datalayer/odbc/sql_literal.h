@@ -14,4 +14,9 @@ std::string SQLQuote(std::string_view text);
 // ERangeError for an infinity or NaN.
 std::string SQLRealLiteral(double value);
 
+// The double nearest to value written with digits significant digits (1 to 17; 17 and more give
+// value itself, as do an infinity and NaN): what a driver that reads reals as text of that many
+// digits hands back.
+double RoundToSignificantDigits(double value, int digits);
+
 } // namespace kv

@@ -44,5 +44,25 @@ TEST(SQLLiteral, RealsUseTheShortestTextThatReadsBack) {
     EXPECT_THROW(SQLRealLiteral(-std::numeric_limits<double>::infinity()), ERangeError);
 }
 
+TEST(SQLLiteral, RoundingToSignificantDigits) {
+    struct Case {
+        double value;
+        int digits;
+        double rounded;
+    };
+    const Case cases[] = {
+        {0.1 + 0.2, 15, 0.3},
+        {0.1 + 0.2, 17, 0.1 + 0.2},
+        {1.0 / 3.0, 15, 0.333333333333333},
+        {123456789012345678.0, 15, 123456789012346000.0},
+        {-1e125, 15, -1e125},
+        {2.5, 1, 2.0}, // to_chars rounds a tie to even
+        {4.9406564584124654e-314, 15, 4.94065645841247e-314},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundToSignificantDigits(c.value, c.digits), c.rounded) << c.value << " " << c.digits;
+    EXPECT_TRUE(std::isinf(RoundToSignificantDigits(std::numeric_limits<double>::infinity(), 15)));
+}
+
 } // namespace
 } // namespace kv

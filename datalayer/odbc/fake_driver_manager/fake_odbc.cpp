@@ -20,6 +20,9 @@ struct Diagnostic {
 
 struct State {
     std::map<std::string, short> results;
+    // A code for one call only: entry and call number (from 1).
+    std::map<std::pair<std::string, int>, short> resultsAt;
+    std::string log;
     std::map<std::string, int> calls;
     std::deque<Diagnostic> diagnostics;
     std::string dbmsName = "FAKE";
@@ -35,7 +38,10 @@ State& S() {
 }
 
 short Answer(const char* entry, short byDefault = 0) {
-    ++S().calls[entry];
+    const int call = ++S().calls[entry];
+    auto at = S().resultsAt.find({entry, call});
+    if (at != S().resultsAt.end())
+        return at->second;
     auto it = S().results.find(entry);
     return it != S().results.end() ? it->second : byDefault;
 }
@@ -69,6 +75,13 @@ FAKE_EXPORT void FakeOdbcReset() {
 }
 FAKE_EXPORT void FakeOdbcSetResult(const char* entry, short rc) {
     S().results[entry] = rc;
+}
+FAKE_EXPORT void FakeOdbcSetResultAt(const char* entry, int call, short rc) {
+    S().resultsAt[{entry, call}] = rc;
+}
+// One line per call of the entries that take SQL texts or bind: the entry and its arguments.
+FAKE_EXPORT const char* FakeOdbcLog() {
+    return S().log.c_str();
 }
 FAKE_EXPORT int FakeOdbcCalls(const char* entry) {
     return S().calls[entry];
@@ -152,10 +165,12 @@ FAKE_EXPORT short SQLFreeStmt(void* stmt, unsigned short option) {
 FAKE_EXPORT short SQLCancel(void*) {
     return Answer("SQLCancel");
 }
-FAKE_EXPORT short SQLExecDirect(void*, unsigned char*, int) {
+FAKE_EXPORT short SQLExecDirect(void*, unsigned char* sql, int length) {
+    S().log += "SQLExecDirect " + Text(sql, static_cast<short>(length)) + "\n";
     return Answer("SQLExecDirect");
 }
-FAKE_EXPORT short SQLPrepare(void*, unsigned char*, int) {
+FAKE_EXPORT short SQLPrepare(void*, unsigned char* sql, int length) {
+    S().log += "SQLPrepare " + Text(sql, static_cast<short>(length)) + "\n";
     return Answer("SQLPrepare");
 }
 FAKE_EXPORT short SQLExecute(void*) {
@@ -171,10 +186,16 @@ FAKE_EXPORT short SQLRowCount(void*, long* rows) {
 FAKE_EXPORT short SQLTransact(void*, void*, unsigned short) {
     return Answer("SQLTransact");
 }
-FAKE_EXPORT short SQLBindCol(void*, unsigned short, short, void*, long, long*) {
+FAKE_EXPORT short SQLBindCol(void*, unsigned short column, short cType, void*, long size, long* lenPtr) {
+    S().log += "SQLBindCol " + std::to_string(column) + " " + std::to_string(cType) + " " +
+               std::to_string(size) + (lenPtr != nullptr ? " indicator" : "") + "\n";
     return Answer("SQLBindCol");
 }
-FAKE_EXPORT short SQLSetParam(void*, unsigned short, short, short, unsigned long, short, void*, long*) {
+FAKE_EXPORT short SQLSetParam(void*, unsigned short param, short cType, short sqlType,
+                              unsigned long precision, short scale, void*, long* lenPtr) {
+    S().log += "SQLSetParam " + std::to_string(param) + " " + std::to_string(cType) + " " +
+               std::to_string(sqlType) + " " + std::to_string(precision) + " " + std::to_string(scale) +
+               (lenPtr != nullptr ? " length" : "") + "\n";
     return Answer("SQLSetParam");
 }
 FAKE_EXPORT short SQLError(void*, void*, void*, unsigned char* state, int* native, unsigned char* message,

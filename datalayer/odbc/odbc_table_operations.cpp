@@ -1,0 +1,233 @@
+// The statement's operations on numbered tables: create and drop, select and fetch, insert,
+// delete by key and update by key, over the layouts of the layer's schema generation.
+#include <cstring>
+
+#include "datalayer/odbc/odbc_driver_manager.h"
+#include "datalayer/odbc/odbc_errors.h"
+#include "datalayer/odbc/odbc_statement.h"
+#include "datalayer/odbc/record_preparation.h"
+#include "datalayer/odbc/table_statements.h"
+#include "platform/delphi_format.h"
+
+namespace kv {
+
+namespace {
+
+constexpr const char* LineBreak = "\r\n";
+
+// The name the messages use: the catalogue's for every number it has, else the number.
+std::string TableLabel(ODBCTableNo tableNo) {
+    return tableNo < ODBCTableCount ? ODBCTableNames[tableNo] : std::to_string(uint16_t(tableNo));
+}
+
+SQLCHAR* Text(const std::string& s) {
+    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(s.c_str()));
+}
+
+} // namespace
+
+RETCODE ODBCSTMT::Refuse(const char* reason, const std::string& arg0, const std::string& arg1) {
+    lastReturnCode_ = SQL_ERROR;
+    const std::string diagnostics = "ODBC RETCODE: " + ODBCRetCodeName(lastReturnCode_) + LineBreak +
+                                    Format(Layer().Translate(reason), {arg0, arg1});
+    if (!Layer().ConsoleProgram)
+        ShowODBCError(diagnostics, Layer());
+    if (ODBCErrorRaises(lastReturnCode_, Layer()))
+        Raise("¤0 ODBC fejl sted: 2 kode: %0:s Objekt: %1:s",
+              Layer().ConsoleProgram ? diagnostics + LineBreak + LineBreak : std::string());
+    return lastReturnCode_;
+}
+
+RETCODE ODBCSTMT::RefuseTable(ODBCTableNo tableNo) {
+    return Refuse("¤0 Tabellen %0:s findes ikke i programmets tabelsæt", TableLabel(tableNo));
+}
+
+RETCODE ODBCSTMT::RefuseField(const TColumnDesc& column, const TTableLayout& layout) {
+    return Refuse("¤0 Feltet %0:s i %1:s er længere end sin kolonne og skrives ikke", column.Name,
+                  layout.Name);
+}
+
+void ODBCSTMT::ReleaseBinding() {
+    if (binding_.HasParams())
+        Layer().ODBC().SQLFreeStmt(hstmt_, SQL_RESET_PARAMS);
+    else if (binding_.HasColumns())
+        Layer().ODBC().SQLFreeStmt(hstmt_, SQL_UNBIND);
+    binding_.Reset();
+}
+
+RETCODE ODBCSTMT::PrepareText(const std::string& sql) {
+    lastReturnCode_ = Layer().ODBC().SQLPrepare(hstmt_, Text(sql), SQL_NTS);
+    CheckError();
+    return lastReturnCode_;
+}
+
+void ODBCSTMT::CountRowsChanged() {
+    const RETCODE executed = lastReturnCode_;
+    SQLRowCount(rowsChanged_);
+    if (Succeeded())
+        lastReturnCode_ = executed;
+}
+
+RETCODE ODBCSTMT::SQLCreateTable(ODBCTableNo tableNo) {
+    lastReturnCode_ = SQL_ERROR;
+    const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
+    if (layout == nullptr)
+        return lastReturnCode_;
+    SQLExecDirectPChar(CreateTableText(*layout, db_.IsAccess() ? TSqlDialect::Access : TSqlDialect::Other));
+    if (!layout->Key.empty() && Succeeded())
+        SQLExecDirectPChar(CreateIndexText(*layout));
+    return lastReturnCode_;
+}
+
+RETCODE ODBCSTMT::SQLDropTable(ODBCTableNo tableNo) {
+    lastReturnCode_ = SQL_ERROR;
+    const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
+    if (layout == nullptr)
+        return lastReturnCode_;
+    return SQLExecDirectPChar(DropTableText(*layout));
+}
+
+RETCODE ODBCSTMT::SQLSelect(ODBCTableNo tableNo, void* rec, const std::string& where) {
+    return SQLSelectAs(tableNo, tableNo, rec, where);
+}
+
+RETCODE ODBCSTMT::SQLSelectAs(ODBCTableNo tableNo, ODBCTableNo sourceTableNo, void* rec,
+                              const std::string& where) {
+    if (Layer().StatementTrace)
+        Trace("(>) SQLSelect: " + TableLabel(tableNo) + " Where: " + where);
+    objectText_ = TableLabel(tableNo);
+    currentTableNo_ = tableNo;
+    currentRecord_ = rec;
+    ReleaseBinding();
+    const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
+    const TTableLayout* source = Layer().Catalogue.Layout(sourceTableNo);
+    if (layout == nullptr || source == nullptr) {
+        RefuseTable(layout == nullptr ? tableNo : sourceTableNo);
+    } else if (ODBCSucceeded(PrepareText(SelectText(*source) + where))) {
+        lastReturnCode_ = Layer().ODBC().SQLExecute(hstmt_);
+        if (CheckError()) {
+            binding_.ForColumns(*layout, rec);
+            lastReturnCode_ = binding_.BindColumns(hstmt_, Layer());
+            if (Succeeded())
+                FetchRow();
+        }
+    }
+    Trace("(<) SQLSelect");
+    return lastReturnCode_;
+}
+
+RETCODE ODBCSTMT::SQLFetch() {
+    Trace("(>) SQLFetch");
+    FetchRow();
+    Trace("(<) SQLFetch");
+    return lastReturnCode_;
+}
+
+RETCODE ODBCSTMT::FetchRow() {
+    if (currentRecord_ != nullptr)
+        std::memset(currentRecord_, 0, static_cast<size_t>(Layer().Catalogue.RecordSize(currentTableNo_)));
+    lastReturnCode_ = Layer().ODBC().SQLFetch(hstmt_);
+    // Only a select of this statement bound the current record; nothing else has a row for it.
+    const bool bound = binding_.HasColumns() && binding_.Record() == currentRecord_;
+    CheckFetchError();
+    if (Succeeded() && bound) {
+        binding_.DeliverRow();
+        TrimRecord(*binding_.Layout(), currentRecord_);
+    }
+    return lastReturnCode_;
+}
+
+RETCODE ODBCSTMT::SQLInsert(ODBCTableNo tableNo, void* rec) {
+    Trace("(>) SQLInsert: " + TableLabel(tableNo));
+    objectText_ = TableLabel(tableNo);
+    currentTableNo_ = tableNo;
+    currentRecord_ = rec;
+    ReleaseBinding();
+    const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
+    if (layout == nullptr) {
+        RefuseTable(tableNo);
+    } else {
+        BeforeWrite(*layout, rec);
+        binding_.ForParams(*layout, rec, db_.RealDigits());
+        if (const TColumnDesc* column = binding_.StageParams()) {
+            RefuseField(*column, *layout);
+        } else if (ODBCSucceeded(PrepareText(InsertText(*layout)))) {
+            lastReturnCode_ = binding_.BindParams(hstmt_, Layer());
+            if (Succeeded()) {
+                lastReturnCode_ = Layer().ODBC().SQLExecute(hstmt_);
+                CheckError();
+            }
+        }
+    }
+    Trace("(<) SQLInsert");
+    return lastReturnCode_;
+}
+
+RETCODE ODBCSTMT::SQLDelete(ODBCTableNo tableNo, const void* rec) {
+    Trace("(>) SQLDelete: " + TableLabel(tableNo));
+    rowsChanged_ = -1;
+    ReleaseBinding();
+    const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
+    std::string condition;
+    const TColumnDesc* bad = layout != nullptr ? KeyCondition(*layout, rec, db_, condition) : nullptr;
+    if (layout == nullptr || bad != nullptr) {
+        objectText_ = TableLabel(tableNo);
+        if (layout == nullptr)
+            RefuseTable(tableNo);
+        else
+            RefuseField(*bad, *layout);
+    } else {
+        std::string sql = std::string("delete from ") + layout->Name + " ";
+        if (!condition.empty())
+            sql += "where " + condition + " ";
+        if (ODBCSucceeded(SQLExecDirect(sql)))
+            CountRowsChanged();
+    }
+    Trace("(<) SQLDelete");
+    return lastReturnCode_;
+}
+
+RETCODE ODBCSTMT::DoSQLUpdate(ODBCTableNo tableNo, void* rec, const void* keyRec) {
+    Trace("(>) DoSQLUpdate: " + TableLabel(tableNo));
+    objectText_ = TableLabel(tableNo);
+    rowsChanged_ = -1;
+    ReleaseBinding();
+    const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
+    if (layout == nullptr) {
+        RefuseTable(tableNo);
+        Trace("(<) DoSQLUpdate");
+        return lastReturnCode_;
+    }
+    BeforeWrite(*layout, rec);
+    binding_.ForParams(*layout, rec, db_.RealDigits());
+    std::string condition;
+    const TColumnDesc* bad = binding_.StageParams();
+    if (bad == nullptr)
+        bad = KeyCondition(*layout, keyRec, db_, condition);
+    if (bad != nullptr) {
+        RefuseField(*bad, *layout);
+    } else {
+        if (!condition.empty())
+            whereText_ = " where " + condition + " ";
+        const std::string sql = UpdateText(*layout) + (condition.empty() ? std::string() : whereText_);
+        if (ODBCSucceeded(PrepareText(sql))) {
+            lastReturnCode_ = binding_.BindParams(hstmt_, Layer());
+            if (Succeeded()) {
+                lastReturnCode_ = Layer().ODBC().SQLExecute(hstmt_);
+                if (CheckError())
+                    CountRowsChanged();
+            }
+        }
+    }
+    Trace("(<) DoSQLUpdate");
+    return lastReturnCode_;
+}
+
+RETCODE ODBCSTMT::SQLUpdate(ODBCTableNo tableNo, void* rec) {
+    Trace("(>) SQLUpdate: " + TableLabel(tableNo));
+    DoSQLUpdate(tableNo, rec, rec);
+    Trace("(<) SQLUpdate");
+    return lastReturnCode_;
+}
+
+} // namespace kv

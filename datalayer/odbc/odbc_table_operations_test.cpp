@@ -1,0 +1,587 @@
+// The table operations against a real database through unixODBC: SQLite here, PostgreSQL in the
+// build of this file labelled "postgres". Each test runs on a fresh database.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "datalayer/catalogue/table_records.h"
+#include "datalayer/general/kv_exceptions.h"
+#include "datalayer/general/missing_values.h"
+#include "datalayer/odbc/dyn_sql.h"
+#include "datalayer/odbc/odbc_backend_fixture.h"
+#include "datalayer/odbc/record_preparation.h"
+#include "datalayer/odbc/sql_literal.h"
+
+namespace kv {
+namespace {
+
+using Record = std::vector<char>;
+
+// Windows-1252 text with æ, ø, å, Æ and a quote, as record fields hold it.
+constexpr const char* Danish = "\xC6"
+                               "bl\xF8"
+                               "d \xE5"
+                               "'s \xE6"
+                               "ble";
+
+class TableOperations : public test::OdbcBackendTest {
+protected:
+    void SetUp() override {
+        OdbcBackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        db = Connect();
+    }
+
+    const TTableLayout& Layout(ODBCTableNo table) const { return *layer.Catalogue.Layout(table); }
+    Record NewRecord(ODBCTableNo table) const {
+        // Records are 4-byte aligned structures; the vector's storage is aligned for any of them.
+        return Record(static_cast<size_t>(Layout(table).RecordSize), 0);
+    }
+
+    void Create(ODBCTableNo table) {
+        ODBCSTMT stmt(*db);
+        ASSERT_EQ(stmt.SQLCreateTable(table), 0) << ODBCTableNames[table];
+    }
+
+    void Exec(const std::string& sql) {
+        ODBCSTMT stmt(*db);
+        stmt.SQLExecDirect(sql);
+        ASSERT_TRUE(stmt.Succeeded()) << sql;
+    }
+
+    int32_t Count(ODBCTableNo table, const std::string& where = "") {
+        int32_t n = -1;
+        TDynSQL query("count", *db);
+        query.AddColumn("n", &n, 'I');
+        query.Execute(std::string("select count(*) from ") + ODBCTableNames[table] + " " + where);
+        return n;
+    }
+
+    void Insert(ODBCTableNo table, Record& rec) {
+        ODBCSTMT stmt(*db);
+        ASSERT_EQ(stmt.SQLInsert(table, rec.data()), 0) << ODBCTableNames[table];
+    }
+
+    std::vector<Record> SelectAll(ODBCTableNo table, const std::string& where = "") {
+        std::vector<Record> rows;
+        Record rec = NewRecord(table);
+        ODBCSTMT stmt(*db);
+        for (stmt.SQLSelect(table, rec.data(), where); stmt.Succeeded(); stmt.SQLFetch())
+            rows.push_back(rec);
+        EXPECT_EQ(stmt.LastReturnCode(), ODBCNoDataFound);
+        EXPECT_EQ(rec, NewRecord(table)) << "the end of the data leaves zero bytes";
+        return rows;
+    }
+
+    // Distinct values of every column type; texts with Danish letters, some filled to their width.
+    void Fill(ODBCTableNo table, Record& rec, int seed) const {
+        const TTableLayout& layout = Layout(table);
+        for (size_t i = 0; i < layout.Columns.size(); ++i) {
+            const TColumnDesc& c = layout.Columns[i];
+            char* field = rec.data() + c.Offset;
+            const int n = seed * 100 + static_cast<int>(i);
+            switch (c.Type) {
+            case TColumnType::Integer:
+                Put(field, int32_t(n));
+                break;
+            case TColumnType::Double:
+                Put(field, n / 7.0 + 0.1); // needs 17 digits
+                break;
+            case TColumnType::Date:
+                Put(field, TDateRec{int16_t(1990 + seed), uint16_t(1 + i % 12), uint16_t(1 + i % 28)});
+                break;
+            case TColumnType::Timestamp:
+                Put(field, TTimeStampRec{2004, 5, 7, uint16_t(seed % 24), 34, uint16_t(1 + i % 59), 0});
+                break;
+            case TColumnType::Char:
+            case TColumnType::Memo: {
+                if (c.Trim == TTrimKind::Kept) {
+                    field[0] = "JN"[seed % 2];
+                    break;
+                }
+                std::string text = std::to_string(n) + Danish;
+                while (text.size() < c.Width)
+                    text += Danish;
+                text.resize((seed + i) % 2 == 0 ? c.Width : std::max<size_t>(1, c.Width / 2));
+                if (text.back() == ' ')
+                    text.back() = 'x';
+                std::memcpy(field, text.data(), text.size());
+                break;
+            }
+            }
+        }
+    }
+
+    // Every column a missing-value marker.
+    void FillMissing(ODBCTableNo table, Record& rec) const {
+        for (const TColumnDesc& c : Layout(table).Columns) {
+            char* field = rec.data() + c.Offset;
+            switch (c.Type) {
+            case TColumnType::Integer:
+                Put(field, MissingInt);
+                break;
+            case TColumnType::Double:
+                Put(field, MissingFloat);
+                break;
+            case TColumnType::Date:
+                Put(field, MissingDate);
+                break;
+            case TColumnType::Timestamp:
+                Put(field, MissingTimestamp);
+                break;
+            case TColumnType::Char:
+            case TColumnType::Memo:
+                field[0] = 0;
+                break;
+            }
+        }
+    }
+
+    // A record of the table with every column at its missing-value marker, as the table buffers
+    // make new records.
+    template <class R> R Blank(ODBCTableNo table) const {
+        Record rec = NewRecord(table);
+        FillMissing(table, rec);
+        R typed;
+        static_assert(std::is_trivially_copyable_v<R>);
+        EXPECT_EQ(sizeof typed, rec.size());
+        std::memcpy(&typed, rec.data(), sizeof typed);
+        return typed;
+    }
+
+    // The first column in which read differs from what written (prepared for writing) sends;
+    // empty when none does. PostgreSQL pads char(1): an empty single character written there
+    // reads back as a blank (a NULL read has nothing to pad: padded false).
+    std::string Difference(ODBCTableNo table, const Record& written, const Record& read,
+                           bool padded = true) const {
+        for (const TColumnDesc& c : Layout(table).Columns) {
+            const char* w = written.data() + c.Offset;
+            const char* r = read.data() + c.Offset;
+            bool same = true;
+            if (c.Type == TColumnType::Char || c.Type == TColumnType::Memo) {
+                std::string expected(w, strnlen(w, c.Size));
+                if (padded && Postgres() && c.Trim == TTrimKind::Kept && expected.empty())
+                    expected = " ";
+                same = expected == std::string(r, strnlen(r, c.Size)) && r[strnlen(r, c.Size)] == 0;
+            } else if (c.Type == TColumnType::Double) {
+                same = Get<double>(r) == RoundToSignificantDigits(Get<double>(w), db->RealDigits());
+            } else {
+                same = std::memcmp(w, r, c.Size) == 0;
+            }
+            if (!same)
+                return c.Name;
+        }
+        return {};
+    }
+
+    template <class T> static void Put(char* field, const T& value) {
+        std::memcpy(field, &value, sizeof value);
+    }
+    template <class T> static T Get(const char* field) {
+        T value;
+        std::memcpy(&value, field, sizeof value);
+        return value;
+    }
+    char* Field(ODBCTableNo table, Record& rec, const char* column) const {
+        for (const TColumnDesc& c : Layout(table).Columns)
+            if (std::strcmp(c.Name, column) == 0)
+                return rec.data() + c.Offset;
+        throw std::runtime_error(column);
+    }
+
+    std::string FirstBox() const { return boxes.empty() ? "" : boxes.front(); }
+
+    std::unique_ptr<ODBCdbCl> db;
+};
+
+TEST_F(TableOperations, CreateAndDropWithAndWithoutIndex) {
+    ODBCSTMT stmt(*db);
+    EXPECT_EQ(stmt.SQLCreateTable(M_STDBEHANDLING), 0);
+    EXPECT_EQ(stmt.ObjectText(),
+              "create index M_STDBEHANDLING_I1 on M_STDBEHANDLING (SBH_STDPLANREF,SBH_ID)");
+    EXPECT_EQ(stmt.SQLCreateTable(M_STRUKVERS), 0);
+    EXPECT_EQ(stmt.ObjectText(), "create table M_STRUKVERS (STV_STRUKVERS integer)") << "no index text";
+    EXPECT_EQ(Count(M_STDBEHANDLING), 0);
+
+    SetRaiseODBCErrors(false, layer);
+    EXPECT_EQ(stmt.SQLCreateTable(M_STDBEHANDLING), ODBCError);
+    EXPECT_EQ(stmt.ObjectText().rfind("create table", 0), 0u) << "a failed create tries no index";
+    EXPECT_EQ(stmt.SQLDropTable(M_STDBEHANDLING), 0);
+    EXPECT_EQ(stmt.SQLDropTable(M_STRUKVERS), 0);
+
+    // How every caller drops before it creates: both switches off, a missing table is silent.
+    boxes.clear();
+    SetShowODBCErrors(false, layer);
+    EXPECT_EQ(stmt.SQLDropTable(M_STRUKVERS), ODBCError);
+    EXPECT_TRUE(boxes.empty());
+    SetShowODBCErrors(true, layer);
+    SetRaiseODBCErrors(true, layer);
+
+    // Outside the generation's table set: -1 and no ODBC call at all.
+    stmt.SetObjectText("before");
+    for (ODBCTableNo outside : {M_MIDDEL, ODBCTableNo(432), ODBCTableNo(65535)}) {
+        EXPECT_EQ(stmt.SQLCreateTable(outside), ODBCError);
+        EXPECT_EQ(stmt.SQLDropTable(outside), ODBCError);
+    }
+    EXPECT_EQ(stmt.ObjectText(), "before");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(TableOperations, WideRecordsOfEveryColumnTypeRoundTrip) {
+    for (ODBCTableNo table : {M_STDAFGR, M_BIMAAL, M_FOLGESKRIVELSER, OPSDB_OPSAET, M_MARKAFGR}) {
+        SCOPED_TRACE(ODBCTableNames[table]);
+        Create(table);
+        std::vector<Record> written;
+        for (int seed = 1; seed <= 3; ++seed) {
+            Record rec = NewRecord(table);
+            if (seed == 3)
+                FillMissing(table, rec);
+            else
+                Fill(table, rec, seed);
+            Insert(table, rec);
+            written.push_back(rec);
+        }
+        const std::vector<Record> read =
+            SelectAll(table, "order by " + std::string(Layout(table).Columns[0].Name));
+        ASSERT_EQ(read.size(), 3u);
+        // The markers sort first or last depending on the column's type.
+        for (const Record& w : written) {
+            bool found = false;
+            for (const Record& r : read)
+                found = found || Difference(table, w, r).empty();
+            EXPECT_TRUE(found) << "nearest difference in " << Difference(table, w, read[0]) << " / "
+                               << Difference(table, w, read[1]) << " / " << Difference(table, w, read[2]);
+        }
+    }
+    EXPECT_TRUE(boxes.empty()) << FirstBox();
+}
+
+TEST_F(TableOperations, DanishTextIsStoredAsUtf8) {
+    Create(M_BMKUNDER);
+    auto kunde = Blank<gen6::TRec_M_BMKUNDER>(M_BMKUNDER);
+    kunde.BMK_ID = 1;
+    std::strcpy(kunde.BMK_FORNAVN, "S\xF8ren \xC5gaard"); // Windows-1252 in the record
+    Record rec(reinterpret_cast<char*>(&kunde), reinterpret_cast<char*>(&kunde + 1));
+    Insert(M_BMKUNDER, rec);
+    EXPECT_EQ(Count(M_BMKUNDER, "where BMK_FORNAVN = " + SQLQuote("Søren Ågaard")), 1);
+    EXPECT_EQ(Count(M_BMKUNDER, "where length(BMK_FORNAVN) = 12"), 1) << "ø and Å are one character each";
+}
+
+TEST_F(TableOperations, NullsReadAsMissingValueMarkers) {
+    // A row written by another program, naming one column only.
+    Create(M_STDAFGR);
+    Exec("insert into M_STDAFGR (SAF_NORMNR) values (5)");
+    std::vector<Record> rows = SelectAll(M_STDAFGR);
+    ASSERT_EQ(rows.size(), 1u);
+    Record expected = NewRecord(M_STDAFGR);
+    FillMissing(M_STDAFGR, expected);
+    Put(expected.data(), int32_t(5));
+    EXPECT_EQ(Difference(M_STDAFGR, expected, rows[0], false), "");
+
+    // A database of generation 2 whose table got generation 6's last column by ALTER TABLE.
+    Exec("drop table M_STDAFGR");
+    layer.Catalogue = TCatalogueGeneration(TSchemaGeneration::Gen2);
+    Create(M_STDAFGR);
+    Record old = NewRecord(M_STDAFGR);
+    Fill(M_STDAFGR, old, 1);
+    Insert(M_STDAFGR, old);
+    Exec("alter table M_STDAFGR add SAF_DIREKTORATARTNORMNR integer");
+    layer.Catalogue = TCatalogueGeneration(TSchemaGeneration::Gen6);
+    rows = SelectAll(M_STDAFGR);
+    ASSERT_EQ(rows.size(), 1u);
+    expected = old;
+    expected.resize(rows[0].size());
+    Put(expected.data() + Layout(M_STDAFGR).Columns.back().Offset, MissingInt);
+    EXPECT_EQ(Difference(M_STDAFGR, expected, rows[0]), "");
+
+    // A text column added the same way.
+    Create(M_BMKUNDER);
+    Exec("insert into M_BMKUNDER (BMK_ID, BMK_FORNAVN) values (1, 'Ib')");
+    Exec("alter table M_BMKUNDER drop column BMK_EFTERNAVN");
+    Exec("alter table M_BMKUNDER add BMK_EFTERNAVN char(30)");
+    gen6::TRec_M_BMKUNDER kunde{};
+    std::memset(&kunde, 'x', sizeof kunde);
+    ODBCSTMT stmt(*db);
+    ASSERT_EQ(stmt.SQLSelect(M_BMKUNDER, &kunde, ""), 0);
+    EXPECT_STREQ(kunde.BMK_FORNAVN, "Ib");
+    EXPECT_STREQ(kunde.BMK_EFTERNAVN, "");
+    EXPECT_EQ(kunde.BMK_OPTID, MissingTimestamp);
+    EXPECT_TRUE(boxes.empty()) << FirstBox();
+}
+
+TEST_F(TableOperations, TextsReadBackWithoutTrailingBlanksAndCutToTheirField) {
+    Create(M_BMKUNDER);
+    Exec("insert into M_BMKUNDER (BMK_ID, BMK_FORNAVN, BMK_EFTERNAVN) values (1, '  Ib  ', '   ')");
+    if (!Postgres()) // SQLite keeps what another program wrote into char(3), however long
+        Exec("insert into M_BMKUNDER (BMK_ID, BMK_REDIGERETAF) values (2, 'ÆØÅæøå')");
+    const std::vector<Record> rows = SelectAll(M_BMKUNDER, "WHERE BMK_ID > 0 ORDER BY BMK_ID");
+    ASSERT_EQ(rows.size(), Postgres() ? 1u : 2u);
+    const auto& first = *reinterpret_cast<const gen6::TRec_M_BMKUNDER*>(rows[0].data());
+    EXPECT_STREQ(first.BMK_FORNAVN, "  Ib");
+    EXPECT_STREQ(first.BMK_EFTERNAVN, "");
+    if (!Postgres()) {
+        const auto& second = *reinterpret_cast<const gen6::TRec_M_BMKUNDER*>(rows[1].data());
+        EXPECT_STREQ(second.BMK_REDIGERETAF, "\xC6\xD8\xC5");
+        EXPECT_EQ(second.BMK_ID, 2) << "the columns after it are intact";
+    }
+}
+
+// Three rows that differ in one key column; the update and the delete by the middle row's key,
+// taken from the record as written or as read back, hit that row alone.
+TEST_F(TableOperations, KeyedUpdateAndDeleteHitExactlyTheRowOfTheirKey) {
+    struct Case {
+        ODBCTableNo table;
+        const char* key;     // the key column whose values differ
+        const char* payload; // an integer column outside the key, which the update changes
+        std::function<void(char* field, int which)> set;
+    };
+    const Case cases[] = {
+        {M_STDBEHANDLING, "SBH_STDPLANREF", "SBH_AREAL",
+         [](char* f, int w) {
+             std::strcpy(f, std::vector<const char*>{"O'Brien", "O", "O''Brien"}[w]);
+         }},
+        {M_STDBEHANDLING, "SBH_ID", "SBH_AREAL",
+         [](char* f, int w) {
+             Put(f, std::vector<int32_t>{7, MissingInt, 8}[w]);
+         }},
+        {M_KLIMA, "KLI_NORMTID", "KLI_NEDBOR",
+         [](char* f, int w) {
+             Put(f, std::vector<TDateRec>{{2004, 5, 7}, MissingDate, {2004, 5, 8}}[w]);
+         }},
+        {M_KLIMA, "KLI_KLIMANORMAL", "KLI_NEDBOR", [](char* f, int w) { f[0] = "JNX"[w]; }},
+        {AAD_MARKKRON, "DAMKR_TIDL_MARKNR", "DAMKR_TIDL_EJDID", // a real that needs 17 digits
+         [](char* f, int w) {
+             Put(f, std::vector<double>{0.31, 0.1 + 0.2, 1.0 / 3.0}[w]);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (bool readBack : {false, true}) {
+            SCOPED_TRACE(std::string(c.key) + (readBack ? ", key read back" : ", key as written"));
+            Create(c.table);
+            std::vector<Record> rows;
+            for (int which = 0; which < 3; ++which) {
+                Record rec = NewRecord(c.table);
+                Fill(c.table, rec, 1);
+                c.set(Field(c.table, rec, c.key), which);
+                Insert(c.table, rec);
+                rows.push_back(rec);
+            }
+            Record middle = rows[1];
+            if (readBack) {
+                const std::vector<Record> read = SelectAll(c.table);
+                const auto it = std::find_if(read.begin(), read.end(), [&](const Record& r) {
+                    return Difference(c.table, rows[1], r).empty();
+                });
+                ASSERT_NE(it, read.end());
+                middle = *it;
+            }
+            const std::string changed = std::string("where ") + c.payload + " = 4711";
+            ODBCSTMT stmt(*db);
+            Put(Field(c.table, middle, c.payload), int32_t(4711));
+            ASSERT_EQ(stmt.SQLUpdate(c.table, middle.data()), 0) << FirstBox();
+            EXPECT_EQ(stmt.RowsChanged(), 1);
+            EXPECT_EQ(Count(c.table, changed), 1);
+            stmt.SQLCancel();
+            ASSERT_EQ(stmt.SQLDelete(c.table, middle.data()), 0) << FirstBox();
+            EXPECT_EQ(stmt.RowsChanged(), 1);
+            EXPECT_EQ(Count(c.table), 2);
+            EXPECT_EQ(Count(c.table, changed), 0);
+            EXPECT_EQ(stmt.SQLDelete(c.table, middle.data()), 0);
+            EXPECT_EQ(stmt.RowsChanged(), 0) << "no row matches any more: no error, nothing changed";
+            stmt.SQLDropTable(c.table);
+        }
+    }
+    EXPECT_TRUE(boxes.empty()) << FirstBox();
+}
+
+// Two rows that differ in one column where a table's key and its key condition differ: a delete
+// by the first row removes both when the column is outside the condition, else the first alone.
+TEST_F(TableOperations, TheSixTablesDeleteByTheirOwnConditions) {
+    for (ODBCTableNo table :
+         {M_STDGDNPRODUKTION, M_FROAVLSDATA, M_HUSDYRGDN_REGNSKAB, M_BMVAERDI, M_BMKUNDER, OPSDB_OPSAET}) {
+        const TTableLayout& layout = Layout(table);
+        auto in = [](std::span<const uint16_t> list, uint16_t i) {
+            return std::find(list.begin(), list.end(), i) != list.end();
+        };
+        Create(table);
+        for (uint16_t i = 0; i < layout.Columns.size(); ++i) {
+            if (in(layout.Key, i) == in(layout.KeyCondition, i))
+                continue;
+            const TColumnDesc& column = layout.Columns[i];
+            SCOPED_TRACE(column.Name);
+            Record first = NewRecord(table);
+            Fill(table, first, 1);
+            Record second = first;
+            char* field = second.data() + column.Offset;
+            if (column.Type == TColumnType::Integer)
+                Put(field, Get<int32_t>(field) + 1);
+            else if (column.Type == TColumnType::Date)
+                Put(field, TDateRec{2010, 1, 2});
+            else
+                std::strcpy(field, "other");
+            Insert(table, first);
+            Insert(table, second);
+            ODBCSTMT stmt(*db);
+            ASSERT_EQ(stmt.SQLDelete(table, first.data()), 0);
+            EXPECT_EQ(stmt.RowsChanged(), in(layout.KeyCondition, i) ? 1 : 2);
+            Exec(std::string("delete from ") + layout.Name);
+        }
+    }
+}
+
+TEST_F(TableOperations, RowsChangedByKeylessAndUnmatchedStatements) {
+    Create(M_STRUKVERS);
+    gen6::TRec_M_STRUKVERS vers{};
+    Record rec(reinterpret_cast<char*>(&vers), reinterpret_cast<char*>(&vers + 1));
+    for (int32_t v = 1; v <= 3; ++v) {
+        Put(rec.data(), v);
+        Insert(M_STRUKVERS, rec);
+    }
+    ODBCSTMT stmt(*db);
+    Put(rec.data(), int32_t(18));
+    EXPECT_EQ(stmt.SQLUpdate(M_STRUKVERS, rec.data()), 0);
+    EXPECT_EQ(stmt.RowsChanged(), 3) << "a keyless update sets every row";
+    EXPECT_EQ(Count(M_STRUKVERS, "where STV_STRUKVERS = 18"), 3);
+    EXPECT_EQ(stmt.SQLDelete(M_STRUKVERS, nullptr), 0) << "the record of a keyless table is not read";
+    EXPECT_EQ(stmt.RowsChanged(), 3);
+
+    Create(M_STDBEHANDLING);
+    auto b = Blank<TRec_M_STDBEHANDLING>(M_STDBEHANDLING);
+    std::strcpy(b.SBH_STDPLANREF, "PLAN1");
+    b.SBH_ID = 7;
+    EXPECT_EQ(stmt.SQLUpdate(M_STDBEHANDLING, &b), 0);
+    EXPECT_EQ(stmt.RowsChanged(), 0);
+    EXPECT_TRUE(boxes.empty()) << FirstBox();
+}
+
+TEST_F(TableOperations, UpdateKeyedMovesARowToItsNewKey) {
+    Create(M_STDBEHANDLING);
+    auto stored = Blank<TRec_M_STDBEHANDLING>(M_STDBEHANDLING);
+    std::strcpy(stored.SBH_STDPLANREF, "PLAN1 ");
+    stored.SBH_ID = 7;
+    Record rec(reinterpret_cast<char*>(&stored), reinterpret_cast<char*>(&stored + 1));
+    Insert(M_STDBEHANDLING, rec);
+    std::memcpy(&stored, rec.data(), sizeof stored); // as the buffer keeps it: prepared
+    TRec_M_STDBEHANDLING changed = stored;
+    changed.SBH_ID = 8;
+    ODBCSTMT stmt(*db);
+    EXPECT_EQ(stmt.SQLUpdateKeyed(M_STDBEHANDLING, &changed, &stored), 0);
+    EXPECT_EQ(stmt.RowsChanged(), 1);
+    EXPECT_EQ(stmt.WhereText(), " where SBH_STDPLANREF='PLAN1' and SBH_ID=7 ");
+    EXPECT_EQ(Count(M_STDBEHANDLING, "where SBH_ID = 7"), 0);
+    EXPECT_EQ(Count(M_STDBEHANDLING, "where SBH_ID = 8"), 1);
+}
+
+TEST_F(TableOperations, ATableOfAnotherGenerationIsRefusedBeforeAnyCall) {
+    Record rec(13920, 0);
+    ODBCSTMT stmt(*db);
+    try {
+        stmt.SQLSelect(M_MIDDEL, rec.data(), "");
+        FAIL() << "no EKvFatalErr";
+    } catch (const EKvFatalErr& e) {
+        EXPECT_STREQ(e.what(), "ODBC fejl sted: 2 kode: -1 Objekt: M_MIDDEL");
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "ODBC RETCODE: SQL_ERROR\r\nTabellen M_MIDDEL findes ikke i programmets tabelsæt");
+
+    SetRaiseODBCErrors(false, layer);
+    const std::function<RETCODE()> operations[] = {
+        [&] { return stmt.SQLInsert(M_MIDDEL, rec.data()); },
+        [&] { return stmt.SQLUpdate(M_MIDDEL, rec.data()); },
+        [&] { return stmt.SQLDelete(M_MIDDEL, rec.data()); },
+        [&] { return stmt.SQLSelect(ODBCTableNo(432), rec.data(), ""); },
+    };
+    for (const auto& operation : operations) {
+        EXPECT_EQ(operation(), ODBCError);
+        EXPECT_FALSE(stmt.Succeeded());
+    }
+    EXPECT_EQ(boxes.size(), 5u);
+    EXPECT_EQ(boxes.back(), "ODBC RETCODE: SQL_ERROR\r\nTabellen 432 findes ikke i programmets tabelsæt");
+    EXPECT_EQ(rec, Record(13920, 0));
+}
+
+TEST_F(TableOperations, ATextThatFillsItsWholeFieldIsNeverWritten) {
+    Create(M_STDBEHANDLING);
+    auto b = Blank<TRec_M_STDBEHANDLING>(M_STDBEHANDLING);
+    std::strcpy(b.SBH_STDPLANREF, "P");
+    b.SBH_ID = 1;
+    std::memcpy(b.SBH_REDIGERETAF, "ABCD", 4); // char(3): no room left for the terminator
+    ODBCSTMT stmt(*db);
+    EXPECT_THROW(stmt.SQLInsert(M_STDBEHANDLING, &b), EKvFatalErr);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(
+        boxes.back(),
+        "ODBC RETCODE: SQL_ERROR\r\nFeltet SBH_REDIGERETAF i M_STDBEHANDLING er længere end sin kolonne og "
+        "skrives ikke");
+    EXPECT_EQ(Count(M_STDBEHANDLING), 0);
+
+    SetRaiseODBCErrors(false, layer);
+    std::strcpy(b.SBH_REDIGERETAF, "AB");
+    ASSERT_EQ(stmt.SQLInsert(M_STDBEHANDLING, &b), 0);
+    b.SBH_AREAL = 99;
+    std::memcpy(b.SBH_REDIGERETAF, "WXYZ", 4);
+    EXPECT_EQ(stmt.SQLExecute(), ODBCError) << "a repeated insert is refused the same way";
+    EXPECT_EQ(stmt.SQLUpdate(M_STDBEHANDLING, &b), ODBCError);
+    std::memset(b.SBH_STDPLANREF, 'P', sizeof b.SBH_STDPLANREF);
+    std::strcpy(b.SBH_REDIGERETAF, "AB");
+    EXPECT_EQ(stmt.SQLDelete(M_STDBEHANDLING, &b), ODBCError) << "a key field too";
+    EXPECT_EQ(Count(M_STDBEHANDLING), 1);
+    EXPECT_EQ(Count(M_STDBEHANDLING, "where SBH_AREAL = 99"), 0);
+}
+
+TEST_F(TableOperations, ARefusedStatementRaisesOrAnswersItsCode) {
+    auto b = Blank<TRec_M_STDBEHANDLING>(M_STDBEHANDLING);
+    b.SBH_ID = 5;
+    ODBCSTMT stmt(*db);
+    EXPECT_THROW(stmt.SQLSelect(M_STDBEHANDLING, &b, ""), EKvFatalErr) << "the table was never created";
+    EXPECT_EQ(stmt.ObjectText(), "M_STDBEHANDLING");
+    SetRaiseODBCErrors(false, layer);
+    EXPECT_EQ(stmt.SQLSelect(M_STDBEHANDLING, &b, ""), ODBCError);
+    EXPECT_EQ(b.SBH_ID, 5) << "a select that did not run leaves the record alone";
+    EXPECT_EQ(stmt.SQLFetch(), ODBCError);
+    EXPECT_EQ(b.SBH_ID, 0) << "a fetch zero-fills the select's record first";
+    EXPECT_EQ(stmt.SQLInsert(M_STDBEHANDLING, &b), ODBCError);
+    EXPECT_EQ(stmt.SQLUpdate(M_STDBEHANDLING, &b), ODBCError);
+    EXPECT_EQ(stmt.RowsChanged(), -1);
+    EXPECT_EQ(stmt.SQLDelete(M_STDBEHANDLING, &b), ODBCError);
+    Create(M_STDBEHANDLING);
+    EXPECT_EQ(stmt.SQLSelect(M_STDBEHANDLING, &b, "where no_such_column = 1"), ODBCError);
+    EXPECT_EQ(Count(M_STDBEHANDLING), 0);
+}
+
+TEST_F(TableOperations, SelectDeliversRowByRowAndExecuteInsertsAgain) {
+    Create(M_STDBEHANDLING);
+    auto b = Blank<TRec_M_STDBEHANDLING>(M_STDBEHANDLING);
+    std::strcpy(b.SBH_STDPLANREF, "P");
+    b.SBH_ID = 1;
+    {
+        ODBCSTMT writer(*db);
+        ASSERT_EQ(writer.SQLInsert(M_STDBEHANDLING, &b), 0);
+        for (b.SBH_ID = 2; b.SBH_ID <= 3; ++b.SBH_ID)
+            ASSERT_EQ(writer.SQLExecute(), 0) << FirstBox();
+    }
+    auto other = Connect();
+    TRec_M_STDBEHANDLING r{};
+    ODBCSTMT reader(*other);
+    EXPECT_EQ(reader.SQLSelect(M_STDBEHANDLING, &r, "WHERE SBH_ID >= 2 ORDER BY SBH_ID DESC"), 0);
+    EXPECT_EQ(r.SBH_ID, 3);
+    EXPECT_STREQ(r.SBH_STDPLANREF, "P");
+    EXPECT_EQ(reader.SQLFetch(), 0);
+    EXPECT_EQ(r.SBH_ID, 2);
+    EXPECT_EQ(reader.SQLFetch(), ODBCNoDataFound);
+    EXPECT_FALSE(reader.Succeeded());
+    reader.SQLCancel();
+    EXPECT_EQ(reader.SQLSelect(M_STDBEHANDLING, &r, "where SBH_ID = 9"), ODBCNoDataFound);
+    EXPECT_EQ(reader.ObjectText(), "M_STDBEHANDLING");
+    EXPECT_TRUE(boxes.empty()) << FirstBox();
+}
+
+} // namespace
+} // namespace kv

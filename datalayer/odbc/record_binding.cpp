@@ -1,0 +1,211 @@
+// The generic parameter and column binder, and the conversions at the record's edge.
+#include "datalayer/odbc/record_binding.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "datalayer/catalogue/column_binding.h"
+#include "datalayer/general/missing_values.h"
+#include "datalayer/odbc/odbc_driver_manager.h"
+#include "datalayer/odbc/odbc_errors.h"
+#include "datalayer/odbc/sql_literal.h"
+#include "platform/code_page.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int32_t NoSlot = -1;
+// A timestamp's column size: "yyyy-mm-dd hh:mm:ss". The field's 16 bytes would cut the seconds.
+constexpr SQLULEN TimestampColumnSize = 19;
+
+bool IsText(const TColumnDesc& c) {
+    return c.Type == TColumnType::Char || c.Type == TColumnType::Memo;
+}
+
+// Room for any value of the column as UTF-8: up to four bytes a character, and the terminator.
+size_t TextCapacity(const TColumnDesc& c) {
+    return 4 * (static_cast<size_t>(c.Size) - 1) + 1;
+}
+
+bool IsAscii(std::string_view text) {
+    for (char ch : text)
+        if (static_cast<unsigned char>(ch) >= 0x80)
+            return false;
+    return true;
+}
+
+// A text the driver cut at the end of its buffer may end inside a character: drop that part.
+std::string_view WithoutBrokenTail(std::string_view text) {
+    size_t back = 0;
+    while (back < text.size() && back < 3 &&
+           (static_cast<unsigned char>(text[text.size() - 1 - back]) & 0xC0) == 0x80)
+        ++back;
+    if (back == text.size())
+        return text;
+    const unsigned char lead = static_cast<unsigned char>(text[text.size() - 1 - back]);
+    const size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return needed > back + 1 ? text.substr(0, text.size() - 1 - back) : text;
+}
+
+// Copies text into the field, cut to the field's width, with its terminator.
+void PutText(char* field, const TColumnDesc& c, std::string_view text) {
+    const size_t length = std::min(text.size(), static_cast<size_t>(c.Size) - 1);
+    std::memcpy(field, text.data(), length);
+    field[length] = 0;
+}
+
+template <class T> void PutValue(char* field, const T& value) {
+    std::memcpy(field, &value, sizeof value);
+}
+
+void PutMissing(char* field, const TColumnDesc& c) {
+    switch (c.Type) {
+    case TColumnType::Integer:
+        PutValue(field, MissingInt);
+        break;
+    case TColumnType::Double:
+        PutValue(field, MissingFloat);
+        break;
+    case TColumnType::Date:
+        PutValue(field, MissingDate);
+        break;
+    case TColumnType::Timestamp:
+        PutValue(field, MissingTimestamp);
+        break;
+    case TColumnType::Char:
+    case TColumnType::Memo:
+        field[0] = 0;
+        break;
+    }
+}
+
+} // namespace
+
+void TRecordBinding::Take(Direction direction, const TTableLayout& layout, void* rec) {
+    direction_ = direction;
+    layout_ = &layout;
+    rec_ = static_cast<char*>(rec);
+    slot_.assign(layout.Columns.size(), NoSlot);
+    indicators_.assign(layout.Columns.size(), 0);
+    size_t textSize = 0;
+    size_t reals = 0;
+    for (size_t i = 0; i < layout.Columns.size(); ++i) {
+        const TColumnDesc& c = layout.Columns[i];
+        if (IsText(c)) {
+            slot_[i] = static_cast<int32_t>(textSize);
+            textSize += TextCapacity(c);
+        } else if (c.Type == TColumnType::Double) {
+            slot_[i] = static_cast<int32_t>(reals++);
+        }
+    }
+    text_.assign(textSize, 0);
+    reals_.assign(reals, 0.0);
+}
+
+void TRecordBinding::Reset() {
+    direction_ = Direction::None;
+    layout_ = nullptr;
+    rec_ = nullptr;
+}
+
+void* TRecordBinding::ValueBuffer(size_t column) {
+    const TColumnDesc& c = layout_->Columns[column];
+    if (slot_[column] == NoSlot)
+        return rec_ + c.Offset;
+    if (IsText(c))
+        return &text_[static_cast<size_t>(slot_[column])];
+    return &reals_[static_cast<size_t>(slot_[column])];
+}
+
+SQLLEN TRecordBinding::ValueBufferSize(size_t column) const {
+    const TColumnDesc& c = layout_->Columns[column];
+    if (IsText(c))
+        return static_cast<SQLLEN>(TextCapacity(c));
+    return BindRuleOf(c).BufferLength;
+}
+
+void TRecordBinding::ForParams(const TTableLayout& layout, void* rec, int realDigits) {
+    Take(Direction::Params, layout, rec);
+    realDigits_ = realDigits;
+}
+
+const TColumnDesc* TRecordBinding::StageParams() {
+    for (size_t i = 0; i < layout_->Columns.size(); ++i) {
+        const TColumnDesc& c = layout_->Columns[i];
+        const char* field = rec_ + c.Offset;
+        if (IsText(c)) {
+            const size_t length = strnlen(field, c.Size);
+            if (length == c.Size)
+                return &c;
+            const std::string_view text(field, length);
+            char* staged = static_cast<char*>(ValueBuffer(i));
+            if (IsAscii(text)) {
+                std::memcpy(staged, field, length);
+                staged[length] = 0;
+            } else {
+                const std::string utf8 = Cp1252ToUtf8(text);
+                std::memcpy(staged, utf8.c_str(), utf8.size() + 1);
+            }
+        } else if (c.Type == TColumnType::Double) {
+            double value;
+            std::memcpy(&value, field, sizeof value);
+            reals_[static_cast<size_t>(slot_[i])] = RoundToSignificantDigits(value, realDigits_);
+        }
+    }
+    return nullptr;
+}
+
+RETCODE TRecordBinding::BindParams(HSTMT hstmt, const TODBCLayer& layer) {
+    RETCODE rc = SQL_SUCCESS;
+    for (size_t i = 0; i < layout_->Columns.size() && ODBCSucceeded(rc); ++i) {
+        const TColumnDesc& c = layout_->Columns[i];
+        const TBindRule rule = BindRuleOf(c);
+        const SQLULEN precision = c.Type == TColumnType::Timestamp ? TimestampColumnSize : rule.Precision;
+        rc = SetParamChecked(hstmt, static_cast<uint16_t>(i + 1), rule.CType, rule.SqlType, precision, 0,
+                             ValueBuffer(i), nullptr, layer);
+    }
+    CheckODBC(rc, hstmt, layer);
+    return rc;
+}
+
+void TRecordBinding::ForColumns(const TTableLayout& layout, void* rec) {
+    Take(Direction::Columns, layout, rec);
+}
+
+RETCODE TRecordBinding::BindColumns(HSTMT hstmt, const TODBCLayer& layer) {
+    RETCODE rc = SQL_SUCCESS;
+    for (size_t i = 0; i < layout_->Columns.size() && ODBCSucceeded(rc); ++i) {
+        const TBindRule rule = BindRuleOf(layout_->Columns[i]);
+        rc = BindColChecked(hstmt, static_cast<uint16_t>(i + 1), rule.CType, ValueBuffer(i),
+                            ValueBufferSize(i), &indicators_[i], layer);
+    }
+    CheckODBC(rc, hstmt, layer);
+    return rc;
+}
+
+void TRecordBinding::DeliverRow() {
+    for (size_t i = 0; i < layout_->Columns.size(); ++i) {
+        const TColumnDesc& c = layout_->Columns[i];
+        char* field = rec_ + c.Offset;
+        const SQLLEN indicator = indicators_[i];
+        if (indicator == SQL_NULL_DATA) {
+            PutMissing(field, c);
+        } else if (IsText(c)) {
+            const char* staged = static_cast<const char*>(ValueBuffer(i));
+            const size_t capacity = TextCapacity(c);
+            std::string_view text(staged, strnlen(staged, capacity));
+            if (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(capacity))
+                text = WithoutBrokenTail(text);
+            if (IsAscii(text))
+                PutText(field, c, text);
+            else
+                PutText(field, c, Utf8ToCp1252(text));
+        } else if (c.Type == TColumnType::Double) {
+            PutValue(field, reals_[static_cast<size_t>(slot_[i])]);
+        }
+    }
+}
+
+} // namespace kv

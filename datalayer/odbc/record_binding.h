@@ -1,0 +1,70 @@
+// One record bound to one statement by the catalogue's column descriptors: its columns as the
+// parameters of an insert or update, or as the result columns of a select.
+//
+// The binder rule (datalayer/catalogue/column_binding.h) gives each column's C type, SQL type and
+// size; timestamps go out with column size 19, so that their seconds are kept. The record holds
+// Windows-1252 text and the database UTF-8: text columns are bound to UTF-8 buffers of this
+// object, large enough for any value of the column, and converted after every fetch and before
+// every execution. Reals are written from buffers of their own too, rounded to the digits the
+// connection reads back. Every result column has an indicator: a NULL becomes the column's
+// missing-value marker. No value is ever written as NULL.
+//
+// The statement owns the binding and keeps it at its address while the statement may be
+// executed or fetched from: the driver holds pointers into it and into the record.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "datalayer/catalogue/catalogue.h"
+#include "datalayer/odbc/odbc_layer.h"
+#include "datalayer/odbc/odbc_types.h"
+
+namespace kv {
+
+class TRecordBinding {
+public:
+    // Takes rec's columns as parameters: makes the buffers; nothing is bound yet.
+    void ForParams(const TTableLayout& layout, void* rec, int realDigits);
+    // Copies the record's texts (as UTF-8) and reals into the parameter buffers. Answers the
+    // first text column whose field holds no terminator, and then nothing may be executed: its
+    // value would run past the field. Else nullptr.
+    const TColumnDesc* StageParams();
+    // SetParamChecked for every column in order, stopping at the first failure; CheckODBC once
+    // more on the last result, which is answered.
+    RETCODE BindParams(HSTMT hstmt, const TODBCLayer& layer);
+
+    // Takes rec's columns as result columns: makes the buffers; nothing is bound yet.
+    void ForColumns(const TTableLayout& layout, void* rec);
+    // BindColChecked for every column in order, as BindParams.
+    RETCODE BindColumns(HSTMT hstmt, const TODBCLayer& layer);
+    // After a fetch into the zero-filled record: NULLs become markers and texts arrive as
+    // Windows-1252, cut to their field.
+    void DeliverRow();
+
+    bool HasParams() const { return direction_ == Direction::Params; }
+    bool HasColumns() const { return direction_ == Direction::Columns; }
+    const TTableLayout* Layout() const { return layout_; }
+    void* Record() const { return rec_; }
+    // Forgets the record and the buffers; the statement unbinds them from its handle first.
+    void Reset();
+
+private:
+    enum class Direction : uint8_t { None, Params, Columns };
+
+    void Take(Direction direction, const TTableLayout& layout, void* rec);
+    void* ValueBuffer(size_t column);
+    SQLLEN ValueBufferSize(size_t column) const;
+
+    Direction direction_ = Direction::None;
+    const TTableLayout* layout_ = nullptr;
+    char* rec_ = nullptr;
+    int realDigits_ = 17;
+    // Per column: where its buffer lies in text_ (texts) or reals_ (reals), or none.
+    std::vector<int32_t> slot_;
+    std::vector<SQLLEN> indicators_;
+    std::vector<char> text_;
+    std::vector<double> reals_;
+};
+
+} // namespace kv
