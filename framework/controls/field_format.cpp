@@ -1,0 +1,88 @@
+// A record field, chosen by its one-letter type, as display text.
+#include "framework/controls/field_format.h"
+
+#include <cstring>
+
+#include "datalayer/general/date_records.h"
+#include "datalayer/general/number_helpers.h"
+#include "framework/controls/date_format.h"
+#include "framework/controls/number_format.h"
+#include "platform/code_page.h"
+
+namespace kv {
+
+namespace {
+
+// Record fields lie at any offset, so they are copied out rather than read in place.
+template <typename T> T FieldValue(const void* data) {
+    T value;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
+
+} // namespace
+
+std::string FormatField(char typeLetter, const void* data, int width, int decimals,
+                        const FormatSettings& settings) {
+    if (data == nullptr)
+        return {};
+    switch (typeLetter) {
+    case 'B':
+        return FormatBoolField(data, width != 0, decimals);
+    case 'C':
+        return FormatCharField(static_cast<const char*>(data));
+    case 'P':
+        return FormatPCharField(static_cast<const char*>(data));
+    case 'D':
+        return FormatDateField(FieldValue<TDateRec>(data), width, settings);
+    case 'I':
+        return FormatIntegerField(FieldValue<int32_t>(data), width, decimals, settings);
+    case 'L':
+        return FormatNumberField(FieldValue<int32_t>(data), 9, 0, settings);
+    case 'N':
+        return FormatNumberField(FieldValue<int32_t>(data), width, decimals, settings);
+    case 'R':
+        return FormatRealField(FieldValue<double>(data), width, decimals, settings);
+    case 'S':
+        return FormatTimeStampField(FieldValue<TTimeStampRec>(data), settings);
+    case 'T':
+        return FormatTimeField(FieldValue<TTimeRec>(data), settings);
+    default:
+        return {};
+    }
+}
+
+std::string FormatBoolField(const void* data, bool upper, int bitNo) {
+    bool value = false;
+    if (bitNo == 0) {
+        const char c = *static_cast<const char*>(data);
+        value = c == 'J' || c == 'j';
+    } else {
+        value = IsBitSet(FieldValue<int32_t>(data), bitNo);
+    }
+    if (upper)
+        return value ? "I" : "O";
+    return value ? "i" : "o";
+}
+
+std::string FormatCharField(const char* data) {
+    return Cp1252ToUtf8(data);
+}
+
+std::string FormatPCharField(const char* data) {
+    return FormatCharField(data);
+}
+
+bool IsBitSet(int32_t value, int bitNo) {
+    return BitIsSet(value, bitNo);
+}
+
+void SetBit(int32_t& value, int bitNo, bool on) {
+    if (bitNo < 1 || bitNo > 32)
+        return;
+    const uint32_t mask = 1u << (bitNo - 1);
+    const auto bits = static_cast<uint32_t>(value);
+    value = static_cast<int32_t>(on ? bits | mask : bits & ~mask);
+}
+
+} // namespace kv

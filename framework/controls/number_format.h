@@ -1,0 +1,47 @@
+// Fixed-point texts of integer and real record fields, thousand separators and the hexadecimal
+// reader of help contexts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/format_settings.h"
+
+namespace kv {
+
+// The text of a value too wide for its column.
+inline constexpr std::string_view FieldErrorText = "Error";
+
+// x rounded to decimals places, a half away from zero, with exactly decimals fraction digits
+// after the decimal separator ("0,05", "-0,05"). A value with more than intDigits + decimals
+// digits (at most 18) gives "Error", and so does a value that is not finite.
+std::string FormatFloatFixed(int intDigits, int decimals, double x,
+                             const FormatSettings& settings = DefaultFormatSettings());
+
+// A 32-bit field holding value / 10^decimals in a column of width characters; MissingInt gives
+// the empty text. The text always carries exactly decimals fraction digits, so the number field
+// (the 'N' letter, "padded to the decimals") reads the same.
+std::string FormatIntegerField(int32_t value, int width, int decimals,
+                               const FormatSettings& settings = DefaultFormatSettings());
+std::string FormatNumberField(int32_t value, int width, int decimals,
+                              const FormatSettings& settings = DefaultFormatSettings());
+// A double field; only the exact MissingFloat marker gives the empty text, so a value near it is
+// formatted (and is too wide: "Error").
+std::string FormatRealField(double value, int width, int decimals,
+                            const FormatSettings& settings = DefaultFormatSettings());
+
+// Groups the integer digits of a number text by three with the thousand separator; a leading
+// "+" is dropped. A text whose integer part is not all digits ("Error", a text that already has
+// separators) is returned unchanged, so it cannot be broken apart.
+std::string InsertThousandSeparators(std::string_view s,
+                                     const FormatSettings& settings = DefaultFormatSettings());
+// Deletes every thousand separator.
+std::string RemoveThousandSeparators(std::string_view s,
+                                     const FormatSettings& settings = DefaultFormatSettings());
+
+// Reads at most the first eight characters as hexadecimal digits; any other character counts as
+// the digit 0 ("1G" is 16). Eight digits wrap into the sign bit ("FFFFFFFF" is -1).
+int32_t HexToInt(std::string_view s);
+
+} // namespace kv

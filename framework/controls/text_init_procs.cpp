@@ -1,0 +1,24 @@
+// The procedures that translate the fixed texts of the framework's units, run once at start.
+#include "framework/controls/text_init_procs.h"
+
+#include <vector>
+
+namespace kv {
+
+namespace {
+std::vector<TextInitProc>& Procs() {
+    static std::vector<TextInitProc> procs;
+    return procs;
+}
+} // namespace
+
+void RegisterTextInitProc(TextInitProc proc) {
+    Procs().push_back(proc);
+}
+
+void CallTextInitProcs() {
+    for (TextInitProc proc : Procs())
+        proc();
+}
+
+} // namespace kv
