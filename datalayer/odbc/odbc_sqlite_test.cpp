@@ -1,4 +1,4 @@
-// SQLite files through the SQLite3 ODBC driver: a missing file, and file names that try to add
+// SQLite files through the SQLite3 ODBC driver: a missing file, a locked file, and file names that try to add
 // attributes to the connect string.
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "datalayer/catalogue/table_records.h"
+#include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_backend_fixture.h"
 
 namespace kv {
@@ -74,6 +75,33 @@ TEST_F(SQLiteFile, ANameCannotSwitchCreationOnForAMissingFile) {
     ODBCdbCl db(DataSource, "admin", "", layer);
     EXPECT_FALSE(db.Succeeded());
     EXPECT_EQ(FolderContents(), std::vector<std::filesystem::path>{"test.mdb"});
+}
+
+TEST_F(SQLiteFile, ALockedFileRefusesTheWriteWithAReportAndKeepsNoPartOfIt) {
+    connectString = SQLiteConnectString(databaseFile, true, 100);
+    ODBCdbCl holder(DataSource, "admin", "", layer);
+    ASSERT_TRUE(holder.Succeeded());
+    ODBCSTMT hold(holder);
+    ASSERT_TRUE(ODBCSucceeded(hold.SQLCreateTable(M_STRUKVERS)));
+    ODBCdbCl writer(DataSource, "admin", "", layer);
+    ASSERT_TRUE(writer.Succeeded());
+    ODBCSTMT write(writer);
+    ASSERT_TRUE(ODBCSucceeded(hold.SQLExecDirect("BEGIN EXCLUSIVE")));
+
+    SetRaiseODBCErrors(false, layer);
+    boxes.clear();
+    TRec_M_STRUKVERS vers{18};
+    EXPECT_FALSE(ODBCSucceeded(write.SQLInsert(M_STRUKVERS, &vers)));
+    ASSERT_FALSE(boxes.empty()) << "the refused write is reported";
+    EXPECT_NE(boxes[0].find("locked"), std::string::npos) << boxes[0];
+
+    ASSERT_TRUE(ODBCSucceeded(hold.SQLExecDirect("COMMIT")));
+    TDynSQL count("count", writer);
+    int32_t rows = -1;
+    count.AddColumn("n", &rows, 'I');
+    ASSERT_TRUE(ODBCSucceeded(count.Execute("SELECT COUNT(*) FROM M_STRUKVERS")));
+    EXPECT_EQ(rows, 0) << "nothing of the refused row was written";
+    EXPECT_TRUE(ODBCSucceeded(write.SQLInsert(M_STRUKVERS, &vers))) << "the file is writable again";
 }
 
 TEST_F(SQLiteFile, AFileThatMayBeCreatedIsCreated) {
