@@ -1,5 +1,5 @@
-// SQLite files through the SQLite3 ODBC driver: a missing file, a locked file, and file names that try to add
-// attributes to the connect string.
+// SQLite files through the SQLite3 ODBC driver: a missing file, a locked file, and file names
+// that try to add attributes to the connect string.
 #include <gtest/gtest.h>
 
 #include <filesystem>
