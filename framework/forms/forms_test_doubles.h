@@ -1,0 +1,136 @@
+// Test doubles for the forms' tests: a main form, suite controls of each layout kind, and the
+// panels and grids (named as the suite's classes) that the forms talk to by message.
+#pragma once
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/controls/host_services.h"
+#include "framework/controls/kv_control.h"
+#include "framework/forms/kv_basis_form.h"
+
+namespace kvtest {
+
+using kv::KvParam;
+
+struct MessageLog {
+    std::vector<std::pair<int, KvParam>> received; // message and WParam
+    int Count(int msg) const;
+    void Clear() { received.clear(); }
+};
+
+// The program's main form: the host services and the requests the tests look at; start option n
+// is "option<n>".
+class TestMainForm : public kv::TKvBasisForm {
+    Q_OBJECT
+
+public:
+    TestMainForm();
+    ~TestMainForm() override;
+    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
+
+    kv::TKvHostServices services;
+    MessageLog log;
+    // KV_MERGEMENU 1 and 0: "+name" and "-name".
+    std::vector<std::string> merges;
+    std::vector<std::pair<KvParam, std::string>> hostBoxes; // KV_HOSTMSGBOX
+    int moduleNumber = 3;
+};
+
+// A suite control (a line edit) of a layout kind (KV_ISSUITECONTROL), which logs its messages,
+// may refuse to be left (KV_CANEXIT) and answers KV_POSTEDIT with postEdit.
+class TestControl : public QLineEdit, public kv::TKvControl {
+    Q_OBJECT
+
+public:
+    explicit TestControl(QWidget* parent, const QString& name, int kind = 1);
+    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
+
+    int kind;
+    MessageLog log;
+    bool refuseExit = false;
+    KvParam postEdit = 0;
+};
+
+// Containers named as the suite's classes, of layout kinds 1 (group panel) and 3 (form panels).
+class TKvGroupPanel : public QWidget, public kv::TKvControl {
+    Q_OBJECT
+
+public:
+    explicit TKvGroupPanel(QWidget* parent, const QString& name);
+    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
+};
+
+class TKvFormPanel : public QWidget, public kv::TKvControl {
+    Q_OBJECT
+
+public:
+    explicit TKvFormPanel(QWidget* parent, const QString& name);
+    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
+    QWidget* HostedForm() const override { return hosted; }
+
+    QPointer<QWidget> hosted;
+    MessageLog log;
+};
+
+class TKvRubberFormPanel : public TKvFormPanel {
+    Q_OBJECT
+
+public:
+    using TKvFormPanel::TKvFormPanel;
+};
+
+// A grid: KV_ISGRID, KV_GETGRID itself; it logs what the forms tell it.
+class TKvGrid : public QWidget, public kv::TKvControl {
+    Q_OBJECT
+
+public:
+    explicit TKvGrid(QWidget* parent, const QString& name);
+    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
+
+    MessageLog log;
+};
+
+// Shows the window and waits until it is active, so that Qt's focus works.
+void ShowActive(QWidget* window);
+// A close asked by the window manager (its close button, Alt+F4): a spontaneous close event.
+void SystemClose(QWidget* window);
+// Lets the posted messages run (KV_FORMCREATED and what follows).
+void ProcessPosted();
+// A fresh folder under the temporary folder, removed with the object.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Collects the framework's trace lines while it lives.
+class TraceCapture {
+public:
+    TraceCapture();
+    ~TraceCapture();
+    TraceCapture(const TraceCapture&) = delete;
+    TraceCapture& operator=(const TraceCapture&) = delete;
+    const std::vector<std::string>& Lines() const;
+    bool Has(const std::string& line) const;
+};
+
+// Runs answer on the first visible form of the named class as soon as it is shown and
+// initialised (polled from the event loop, so also while a modal loop runs; gives up after the
+// attempts, 10 ms apart).
+void WhenShown(const char* className, std::function<void(QWidget* window)> answer, int attempts = 300);
+
+} // namespace kvtest

@@ -1,0 +1,192 @@
+// The test doubles of forms_test_doubles.h (no tests of their own).
+#include "framework/forms/forms_test_doubles.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+
+#include "framework/controls/class_identification.h"
+#include "framework/controls/host_link.h"
+#include "framework/controls/test_application.h"
+#include "framework/controls/trace_hook.h"
+
+namespace kvtest {
+
+using namespace kv;
+
+int MessageLog::Count(int msg) const {
+    return static_cast<int>(
+        std::count_if(received.begin(), received.end(), [&](const auto& m) { return m.first == msg; }));
+}
+
+TestMainForm::TestMainForm() {
+    setObjectName("MainForm");
+    SetApplicationMainForm(this);
+}
+
+TestMainForm::~TestMainForm() {
+    SetApplicationMainForm(nullptr);
+}
+
+KvParam TestMainForm::Perform(int msg, KvParam wParam, KvParam lParam) {
+    KvParam result = 0;
+    if (services.Answer(msg, wParam, lParam, result))
+        return result;
+    log.received.emplace_back(msg, wParam);
+    switch (msg) {
+    case KV_MERGEMENU:
+        if (wParam == 0 || wParam == 1)
+            merges.push_back((wParam == 1 ? "+" : "-") + FromParam<TMenuMergeStruct>(lParam)->formName);
+        return 0;
+    case KV_MODULENUMBER:
+        return moduleNumber;
+    case KV_GETSTARTOPTION: {
+        const std::string option = "option" + std::to_string(wParam);
+        std::snprintf(FromParam<char>(lParam), 501, "%s", option.c_str());
+        return 1;
+    }
+    case KV_HOSTMSGBOX:
+        hostBoxes.emplace_back(wParam, FromParam<const char>(lParam));
+        return 1;
+    default:
+        return TKvBasisForm::Perform(msg, wParam, lParam);
+    }
+}
+
+TestControl::TestControl(QWidget* parent, const QString& name, int layoutKind)
+    : QLineEdit(parent), TKvControl(this), kind(layoutKind) {
+    setObjectName(name);
+}
+
+KvParam TestControl::Perform(int msg, KvParam wParam, KvParam lParam) {
+    log.received.emplace_back(msg, wParam);
+    switch (msg) {
+    case KV_ISSUITECONTROL:
+        return kind;
+    case KV_CANEXIT:
+        return refuseExit ? 1 : 0;
+    case KV_POSTEDIT:
+        return postEdit;
+    default:
+        return TKvControl::Perform(msg, wParam, lParam);
+    }
+}
+
+TKvGroupPanel::TKvGroupPanel(QWidget* parent, const QString& name) : QWidget(parent), TKvControl(this) {
+    setObjectName(name);
+}
+
+KvParam TKvGroupPanel::Perform(int msg, KvParam wParam, KvParam lParam) {
+    if (msg == KV_ISSUITECONTROL)
+        return 1;
+    return TKvControl::Perform(msg, wParam, lParam);
+}
+
+TKvFormPanel::TKvFormPanel(QWidget* parent, const QString& name) : QWidget(parent), TKvControl(this) {
+    setObjectName(name);
+}
+
+KvParam TKvFormPanel::Perform(int msg, KvParam wParam, KvParam lParam) {
+    log.received.emplace_back(msg, wParam);
+    if (msg == KV_ISSUITECONTROL)
+        return 3;
+    return TKvControl::Perform(msg, wParam, lParam);
+}
+
+TKvGrid::TKvGrid(QWidget* parent, const QString& name) : QWidget(parent), TKvControl(this) {
+    setObjectName(name);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+KvParam TKvGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
+    log.received.emplace_back(msg, wParam);
+    switch (msg) {
+    case KV_ISSUITECONTROL:
+        return 3;
+    case KV_ISGRID:
+        return 1;
+    case KV_GETGRID:
+        return ToParam<QWidget>(this);
+    default:
+        return TKvControl::Perform(msg, wParam, lParam);
+    }
+}
+
+void ShowActive(QWidget* window) {
+    window->show();
+    window->activateWindow();
+    (void)QTest::qWaitForWindowActive(window);
+    ProcessPosted();
+}
+
+void SystemClose(QWidget* window) {
+    // The widget's window hands a close event that it did not start on as the window system's.
+    QCloseEvent event;
+    QCoreApplication::sendEvent(window->windowHandle(), &event);
+}
+
+void ProcessPosted() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+TempFolder::TempFolder() {
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() / ("kv_forms_test_" + std::to_string(random()));
+    std::filesystem::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+}
+
+namespace {
+std::vector<std::string> traceLines;
+void CollectTrace(const std::string& line) {
+    traceLines.push_back(line);
+}
+} // namespace
+
+TraceCapture::TraceCapture() {
+    traceLines.clear();
+    SetTraceProc(&CollectTrace);
+}
+
+TraceCapture::~TraceCapture() {
+    SetTraceProc(nullptr);
+}
+
+const std::vector<std::string>& TraceCapture::Lines() const {
+    return traceLines;
+}
+
+bool TraceCapture::Has(const std::string& line) const {
+    return std::find(traceLines.begin(), traceLines.end(), line) != traceLines.end();
+}
+
+void WhenShown(const char* className, std::function<void(QWidget* window)> answer, int attempts) {
+    if (attempts <= 0)
+        return;
+    QTimer::singleShot(10, [className, answer, attempts] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* form = qobject_cast<TKvBasisForm*>(window);
+            if (form != nullptr && form->isVisible() && form->Initialised() &&
+                HasClassNamed(window, className)) {
+                answer(window);
+                return;
+            }
+        }
+        WhenShown(className, answer, attempts - 1);
+    });
+}
+
+} // namespace kvtest
+
+#include "moc_forms_test_doubles.cpp"

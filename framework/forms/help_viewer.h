@@ -1,0 +1,45 @@
+// The suite's help: a help file "...\HELP\<module>.HLP" stands for the folder HELP/<module>/ of
+// HTML pages named by help context ("<context>.html", the context in decimal), shown in one help
+// window of ours. A missing page shows the folder's index page ("index.html"), and without that a
+// plain note that there is no help.
+#pragma once
+
+#include <QTextBrowser>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace kv {
+
+// The application's help file, as the suite writes it; a window name after ">" is dropped.
+void SetApplicationHelpFile(const std::string& suitePath);
+const std::string& ApplicationHelpFile();
+
+// The folder a help file stands for; empty for an empty name.
+std::filesystem::path HelpFolderOf(const std::string& helpFile);
+// The page for a context: its own, else the index page; empty when neither exists.
+std::filesystem::path HelpPageFor(const std::string& helpFile, std::uint32_t context);
+
+// The one help window: the page of the context in the application's help file.
+class THelpWindow : public QTextBrowser {
+    Q_OBJECT
+
+public:
+    explicit THelpWindow(QWidget* parent = nullptr);
+
+    void ShowContext(const std::string& helpFile, std::uint32_t context);
+    // The page shown; empty while the window shows the note that there is no help.
+    const std::filesystem::path& Page() const { return page_; }
+
+private:
+    std::filesystem::path page_;
+};
+
+// Shows the context's page in the help window (made on first use) and brings it to the front.
+// A context pop-up is shown the same way.
+void ShowHelpContext(std::uint32_t context);
+// The help window, nullptr before the first help request.
+THelpWindow* HelpWindow();
+
+} // namespace kv

@@ -1,0 +1,131 @@
+// The module menu read from the start file.
+#include "framework/forms/menu_builder.h"
+
+#include <charconv>
+
+#include "platform/code_page.h"
+#include "platform/ini_file.h"
+
+namespace kv {
+
+namespace {
+
+struct TEntry {
+    std::string key;
+    std::string caption;
+    bool disabled = false;
+    std::string number; // empty unless the third part is a non-negative integer
+};
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool IsNonNegativeInteger(const std::string& text) {
+    if (text.empty())
+        return false;
+    unsigned long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// "key=caption[,D][,number]"
+TEntry ParseEntry(const std::string& line) {
+    TEntry entry;
+    const size_t equals = line.find('=');
+    entry.key = line.substr(0, equals);
+    std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = value.find(',', start);
+        parts.push_back(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    entry.caption = parts[0];
+    entry.disabled = parts.size() > 1 && AnsiSameText(Trimmed(parts[1]), "D");
+    if (parts.size() > 2 && IsNonNegativeInteger(Trimmed(parts[2])))
+        entry.number = Trimmed(parts[2]);
+    return entry;
+}
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+TPgmMenuItem::TPgmMenuItem(const QString& caption, QObject* parent) : TKvMenuItem(caption, parent) {}
+
+TMenuBuilder::TMenuBuilder(QMenu* rootItem, std::function<void(QObject* sender)> onClick, QObject* owner,
+                           int insertIndex)
+    : root_(rootItem), onClick_(std::move(onClick)), owner_(owner), insertIndex_(insertIndex),
+      nextIndex_(insertIndex) {}
+
+TMenuBuilder::~TMenuBuilder() {
+    Clear();
+}
+
+void TMenuBuilder::Clear() {
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+        QAction* item = *it;
+        if (item == nullptr)
+            continue;
+        QMenu* submenu = item->menu();
+        delete item;
+        delete submenu;
+    }
+    items_.clear();
+    nextIndex_ = insertIndex_;
+}
+
+QAction* TMenuBuilder::Insert(QAction* item) {
+    const QList<QAction*> present = root_->actions();
+    QAction* before = nextIndex_ >= 0 && nextIndex_ < present.size() ? present[nextIndex_] : nullptr;
+    root_->insertAction(before, item);
+    ++nextIndex_;
+    items_.emplace_back(item);
+    return item;
+}
+
+bool TMenuBuilder::BuildFromStartFile(const std::string& ownModuleKey, const TIniFile& startFile) {
+    if (root_ == nullptr)
+        return true;
+    for (const std::string& line : startFile.ReadSectionValues("MODULER")) {
+        const TEntry module = ParseEntry(line);
+        if (module.caption.empty())
+            continue;
+        auto* item = new TKvMenuItem(Q(module.caption), owner_ != nullptr ? owner_.data() : root_.data());
+        item->setObjectName(Q(module.key));
+        item->SetHelpContext(ModuleItemHelpContext);
+        const bool own = AnsiSameText(module.key, ownModuleKey);
+        item->setEnabled(!module.disabled && !own);
+        Insert(item);
+        if (own)
+            continue;
+        const std::vector<std::string> entries = startFile.ReadSectionValues("FAGMENU_" + module.key);
+        if (entries.empty())
+            continue;
+        auto* submenu = new QMenu(root_);
+        item->setMenu(submenu);
+        for (const std::string& entryLine : entries) {
+            const TEntry entry = ParseEntry(entryLine);
+            auto* pgmItem = new TPgmMenuItem(Q(entry.caption), submenu);
+            pgmItem->setObjectName(Q(entry.key));
+            pgmItem->SetHelpContext(PgmItemHelpContext);
+            pgmItem->setEnabled(item->isEnabled() && !entry.disabled);
+            pgmItem->OnClick = onClick_;
+            pgmItem->ItemKey = entry.number.empty() ? entry.key : entry.key + "," + entry.number;
+            pgmItem->ModuleKey = module.key;
+            submenu->addAction(pgmItem);
+        }
+    }
+    return true;
+}
+
+} // namespace kv

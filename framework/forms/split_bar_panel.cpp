@@ -1,0 +1,59 @@
+// The bar between two stretching panels, and the drag bar.
+#include "framework/forms/split_bar_panel.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cstdint>
+
+#include "framework/controls/control_tree.h"
+#include "framework/controls/kv_perform.h"
+#include "framework/controls/suite_palette.h"
+
+namespace kv {
+
+TKvSplitBarPanel::TKvSplitBarPanel(QWidget* parent) : QWidget(parent), TKvControl(this) {
+    setObjectName(QStringLiteral("SplitBar"));
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TKvSplitBarPanel::SetDragBar(bool value) {
+    dragBar_ = value;
+    setAttribute(Qt::WA_TransparentForMouseEvents, value);
+    update();
+}
+
+KvParam TKvSplitBarPanel::PackSplitPoint(QPoint point) {
+    return static_cast<KvParam>(static_cast<std::uint16_t>(point.y())) |
+           (static_cast<KvParam>(static_cast<std::uint16_t>(point.x())) << 16);
+}
+
+void TKvSplitBarPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), PaletteColor(dragBar_ ? PalTitle : PalFormBackground));
+}
+
+void TKvSplitBarPanel::Tell(int msg, QPoint point) {
+    CPerform(OwnerForm(this), msg, splitNumber_, PackSplitPoint(point));
+}
+
+void TKvSplitBarPanel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    pressed_ = true;
+    Tell(KV_SPLITDOWN, event->position().toPoint());
+}
+
+void TKvSplitBarPanel::mouseMoveEvent(QMouseEvent* event) {
+    if (pressed_)
+        Tell(KV_SPLITMOVE, event->position().toPoint());
+}
+
+void TKvSplitBarPanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (!pressed_ || event->button() != Qt::LeftButton)
+        return;
+    pressed_ = false;
+    Tell(KV_SPLITUP, event->position().toPoint());
+}
+
+} // namespace kv

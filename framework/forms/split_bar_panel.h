@@ -1,0 +1,42 @@
+// The bar between two stretching panels of a form panel, which the user drags to move the split,
+// and the bar that follows the mouse during the drag.
+#pragma once
+
+#include <QWidget>
+
+#include "framework/controls/kv_control.h"
+
+namespace kv {
+
+// Tells its form of the mouse with KV_SPLITDOWN, KV_SPLITMOVE and KV_SPLITUP (WParam its number,
+// LParam the point in its own coordinates, y in the low word and x in the high word); the form
+// does the rest. It takes no part in the layout and never takes the focus.
+class TKvSplitBarPanel : public QWidget, public TKvControl {
+    Q_OBJECT
+
+public:
+    explicit TKvSplitBarPanel(QWidget* parent);
+
+    int SplitNumber() const { return splitNumber_; }
+    void SetSplitNumber(int value) { splitNumber_ = value; }
+    // The drag bar is drawn dark and ignores the mouse.
+    void SetDragBar(bool value);
+
+    // The point of a split message.
+    static KvParam PackSplitPoint(QPoint point);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void Tell(int msg, QPoint point);
+
+    int splitNumber_ = 0;
+    bool dragBar_ = false;
+    bool pressed_ = false;
+};
+
+} // namespace kv

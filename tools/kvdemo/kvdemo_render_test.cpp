@@ -1,0 +1,100 @@
+// Renders the demonstration form and a message box to PNG files for a person to look at, and
+// checks that the pictures show something.
+#include <QImage>
+#include <QPixmap>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <set>
+
+#include "framework/controls/kv_button.h"
+#include "framework/controls/test_application.h"
+#include "framework/forms/kv_message_box.h"
+#include "tools/kvdemo/demo_forms.h"
+
+namespace {
+
+using namespace kv;
+
+// The suite's texts measure alike everywhere only at 96 dpi.
+const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 0; }();
+
+void ProcessPosted() {
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+std::filesystem::path OutputFolder() {
+    std::filesystem::path folder = KV_DEMO_OUTPUT_DIR;
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// A picture that is not one flat colour: the form's background, its texts and buttons.
+int ColourCount(const QImage& image) {
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    }
+    return static_cast<int>(colours.size());
+}
+
+void Save(QWidget* window, const char* name) {
+    const QImage image = window->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), window->size());
+    EXPECT_GT(ColourCount(image), 8) << name << " looks blank";
+    const std::filesystem::path file = OutputFolder() / name;
+    ASSERT_TRUE(image.save(QString::fromStdString(file.string()), "PNG"));
+    std::cout << "rendered " << file.string() << '\n';
+}
+
+TEST(KvDemoRender, TheDemoFormAndAMessageBoxAsAUserSeesThem) {
+    ASSERT_TRUE(fontDpiPinned);
+    kvdemo::TDemoForm form;
+    form.show();
+    ProcessPosted();
+    ASSERT_TRUE(form.Initialised());
+    EXPECT_TRUE(form.messageButton->isVisible());
+    Save(&form, "kvdemo_form.png");
+
+    TKvMessageBox box("Spørgsmål", kbQuestion,
+                      "Skal ændringerne i markplanen gemmes, før programmet lukkes? Svarer du nej, går "
+                      "ændringerne tabt.");
+    box.show();
+    ProcessPosted();
+    ASSERT_TRUE(box.CanBut->isVisible());
+    Save(&box, "kvdemo_message_box.png");
+
+    kvdemo::TDemoDialog dialog(&form);
+    dialog.show();
+    ProcessPosted();
+    Save(&dialog, "kvdemo_dialog.png");
+}
+
+TEST(KvDemoRender, TheDialogButtonOpensTheDialogAndEnterAnswersOk) {
+    kvdemo::TDemoForm form;
+    form.show();
+    ProcessPosted();
+    QTimer::singleShot(50, [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<kvdemo::TDemoDialog*>(window);
+            if (dialog != nullptr && dialog->isVisible()) {
+                QWidget* focused = QApplication::focusWidget();
+                QTest::keyClick(focused != nullptr && dialog->isAncestorOf(focused) ? focused : dialog,
+                                Qt::Key_Return);
+            }
+        }
+    });
+    QTest::mouseClick(form.dialogButton, Qt::LeftButton);
+    ProcessPosted();
+    EXPECT_EQ(form.lastAnswer, QStringLiteral("OK"));
+}
+
+} // namespace
