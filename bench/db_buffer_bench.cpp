@@ -1,0 +1,245 @@
+// 100 000 rows of M_ENHEDER (generation 6) loaded into a table buffer and looked up 100 000 times
+// by key, beside the raw sqlite3 C API doing the same on the same SQLite file, and the ratios.
+//
+// The buffer's look-up is Find by the table's key ENH_ID (the units table's own look-up): a scan
+// of the records in stored order, as every look-up of the table buffers is. The raw side reads
+// the rows into the same record struct and looks each key up with a prepared select through the
+// table's index. The keys are a fixed permutation of the ids, so every look-up finds its row and
+// the scan goes half-way through the table on average.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "datalayer/buffers/ex_db_buffer.h"
+#include "datalayer/catalogue/catalogue.h"
+#include "datalayer/catalogue/table_records.h"
+#include "datalayer/odbc/connect_string.h"
+#include "datalayer/odbc/odbc_connection.h"
+
+namespace kv {
+namespace {
+
+constexpr int Rows = 100000;
+constexpr int Finds = 100000;
+constexpr TCatalogueGeneration Catalogue{TSchemaGeneration::Gen6};
+using Row = gen6::TRec_M_ENHEDER;
+
+// The i-th key looked up: 7919 is prime to Rows, so the keys are every id once.
+int32_t KeyOf(int i) {
+    return static_cast<int32_t>((static_cast<int64_t>(i) * 7919) % Rows) + 1;
+}
+
+// The folder of the file, removed at the end of the run.
+struct Folder {
+    Folder()
+        : path(std::filesystem::temp_directory_path() / ("kv_buffers_bench_" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(path);
+    }
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path File() const { return path / "m_norm.mdb"; }
+    std::filesystem::path path;
+};
+
+Folder& Files() {
+    static Folder folder;
+    return folder;
+}
+
+std::map<std::string, double>& Best() {
+    static std::map<std::string, double> best;
+    return best;
+}
+
+class Timer {
+public:
+    explicit Timer(const char* name) : name_(name), start_(std::chrono::steady_clock::now()) {}
+    ~Timer() {
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        double& best = Best()[name_];
+        if (best == 0 || s < best)
+            best = s;
+    }
+
+private:
+    const char* name_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+struct RawSession {
+    RawSession() {
+        if (sqlite3_open_v2(Files().File().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK)
+            throw std::runtime_error("sqlite3_open_v2");
+        sqlite3_busy_timeout(db, 10000);
+        Exec("PRAGMA journal_mode=DELETE");
+    }
+    ~RawSession() { sqlite3_close(db); }
+    void Exec(const std::string& sql) {
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+    }
+    sqlite3* db = nullptr;
+};
+
+// The table as the suite creates it, filled in one transaction (not timed).
+void CreateTable() {
+    RawSession raw;
+    const TTableLayout& layout = *Catalogue.Layout(M_ENHEDER);
+    raw.Exec(CreateTableText(layout, TSqlDialect::Other));
+    raw.Exec(CreateIndexText(layout));
+    raw.Exec("begin");
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(raw.db, "insert into M_ENHEDER values (?,?,?,?,?)", -1, &stmt, nullptr);
+    for (int n = 1; n <= Rows; ++n) {
+        const std::string text = "enhed " + std::to_string(n);
+        sqlite3_bind_int(stmt, 1, n);
+        sqlite3_bind_text(stmt, 2, text.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(stmt, 3, n % 100);
+        sqlite3_bind_double(stmt, 4, n / 8.0);
+        sqlite3_bind_int(stmt, 5, n % 3);
+        sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    raw.Exec("commit");
+}
+
+// The units table read whole on first use.
+class UnitsBuffer : public TExDbBuffer {
+public:
+    UnitsBuffer(TConnVar connVar, TODBCLayer& layer)
+        : TExDbBuffer(connVar, M_ENHEDER, "enheder", 1, layer, nullptr) {}
+    void Load() override {
+        TDBBuffer::Load();
+        ReadODBC("", 1000);
+    }
+    int CompareRecs(const void* a, const void* b) override {
+        return static_cast<const Row*>(a)->ENH_ID - static_cast<const Row*>(b)->ENH_ID;
+    }
+};
+
+void ThroughBuffer(benchmark::State& state) {
+    TODBCLayer layer;
+    layer.Catalogue = Catalogue;
+    const std::string connectString = SQLiteConnectString(Files().File());
+    layer.GetODBCConnectString = [&](const std::string&, const std::string&, const std::string&) {
+        return std::optional<std::string>(connectString);
+    };
+    auto db = std::make_unique<ODBCdbCl>("m_norm", "admin", "", layer);
+    if (!db->Succeeded())
+        throw std::runtime_error("the layer cannot open " + connectString);
+    for (auto _ : state) {
+        Timer all("load and find, TDBBuffer");
+        UnitsBuffer buffer(&db, layer);
+        {
+            Timer timer("load, TDBBuffer");
+            if (buffer.RecCount() != Rows)
+                state.SkipWithError("the buffer loaded a wrong number of rows");
+        }
+        Timer timer("find, TDBBuffer");
+        int64_t sum = 0;
+        Row row{};
+        for (int i = 0; i < Finds; ++i) {
+            row.ENH_ID = KeyOf(i);
+            int32_t index = 0;
+            if (buffer.Find(&row, index))
+                state.SkipWithError("the buffer missed a key");
+            sum += row.ENH_BASISENHED_ID + index;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void ReadRow(sqlite3_stmt* stmt, Row& row) {
+    std::memset(&row, 0, sizeof row);
+    row.ENH_ID = sqlite3_column_int(stmt, 0);
+    const unsigned char* text = sqlite3_column_text(stmt, 1);
+    const size_t length =
+        std::min<size_t>(static_cast<size_t>(sqlite3_column_bytes(stmt, 1)), sizeof row.ENH_BETEGNELSE - 1);
+    if (text != nullptr)
+        std::memcpy(row.ENH_BETEGNELSE, text, length);
+    row.ENH_BASISENHED_ID = sqlite3_column_int(stmt, 2);
+    row.ENH_FAKTOR = sqlite3_column_double(stmt, 3);
+    row.ENH_ENHANVTIL = sqlite3_column_int(stmt, 4);
+}
+
+void ThroughSqlite(benchmark::State& state) {
+    RawSession raw;
+    for (auto _ : state) {
+        Timer all("load and find, sqlite3");
+        std::vector<Row> rows;
+        {
+            Timer timer("load, sqlite3");
+            sqlite3_stmt* stmt = nullptr;
+            sqlite3_prepare_v2(raw.db, "select * from M_ENHEDER", -1, &stmt, nullptr);
+            Row row;
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                ReadRow(stmt, row);
+                rows.push_back(row);
+            }
+            sqlite3_finalize(stmt);
+            if (rows.size() != size_t(Rows))
+                state.SkipWithError("sqlite3 read a wrong number of rows");
+        }
+        Timer timer("find, sqlite3");
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(raw.db, "select * from M_ENHEDER where ENH_ID = ?", -1, &stmt, nullptr);
+        int64_t sum = 0;
+        Row row;
+        for (int i = 0; i < Finds; ++i) {
+            sqlite3_bind_int(stmt, 1, KeyOf(i));
+            if (sqlite3_step(stmt) != SQLITE_ROW)
+                state.SkipWithError("sqlite3 missed a key");
+            ReadRow(stmt, row);
+            sum += row.ENH_BASISENHED_ID;
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void PrintRatio(const std::string& what) {
+    const double b = Best()[what + ", TDBBuffer"];
+    const double r = Best()[what + ", sqlite3"];
+    if (b > 0 && r > 0)
+        std::printf("%-15s TDBBuffer %9.1f ms   sqlite3 %9.1f ms   ratio %.2f\n", what.c_str(), b * 1000,
+                    r * 1000, b / r);
+}
+
+} // namespace
+} // namespace kv
+
+int main(int argc, char** argv) {
+    using namespace kv;
+    CreateTable();
+    benchmark::RegisterBenchmark("ThroughBuffer", ThroughBuffer)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ThroughSqlite", ThroughSqlite)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\n%d rows of M_ENHEDER (generation 6), %d look-ups by ENH_ID:\n", Rows, Finds);
+    PrintRatio("load");
+    PrintRatio("find");
+    PrintRatio("load and find");
+    return 0;
+}

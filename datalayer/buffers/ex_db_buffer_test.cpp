@@ -1,0 +1,254 @@
+// Tests of the extended buffer: the find/get rule, the notifier of every write, NULL record, sorting.
+#include "datalayer/buffers/ex_db_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "datalayer/buffers/buffer_backend_fixture.h"
+#include "datalayer/buffers/init_record.h"
+#include "datalayer/buffers/notification_system.h"
+#include "datalayer/general/kv_exceptions.h"
+#include "datalayer/general/missing_values.h"
+
+namespace kv {
+namespace {
+
+using test::Enhed;
+using test::MakeEnhed;
+using test::MakeMark;
+using test::Mark;
+
+// A table class as the field program has them: its rows read whole, ordered by id.
+template <class Rec> class TableBuffer : public TExDbBuffer {
+public:
+    TableBuffer(TConnVar connVar, ODBCTableNo table, TODBCLayer& layer, TNotificationSystem* system)
+        : TExDbBuffer(connVar, table, "test", 1, layer, system) {}
+    void Load() override {
+        ++loads;
+        TDBBuffer::Load();
+        ReadODBC("", 1000);
+    }
+    int CompareRecs(const void* a, const void* b) override {
+        return static_cast<const Rec*>(a)->ENH_ID - static_cast<const Rec*>(b)->ENH_ID;
+    }
+    int loads = 0;
+};
+
+class ExDbBufferTest : public test::BufferBackendTest {
+protected:
+    void SetUp() override {
+        BufferBackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        system.CreateRoot();
+        buffer = std::make_unique<TableBuffer<Enhed>>(&db, M_ENHEDER, layer, &system);
+        buffer->Notifier().OnDeliver = [this](TNotifier&) {
+            ++fired;
+            return false;
+        };
+        buffer->Subscribe(MethodCallback<&ExDbBufferTest::Subscribed>(*this));
+    }
+
+    void TearDown() override {
+        if (buffer)
+            buffer->Unsubscribe(MethodCallback<&ExDbBufferTest::Subscribed>(*this));
+        buffer.reset();
+        db.reset();
+        BufferBackendTest::TearDown();
+    }
+
+    void Subscribed(TKvBuffer&) { ++subscribed; }
+
+    void Fill(std::initializer_list<int32_t> ids) {
+        for (int32_t id : ids)
+            InsertRow(M_ENHEDER, MakeEnhed(id, ("enhed " + std::to_string(id)).c_str()));
+    }
+
+    std::vector<int32_t> Ids() {
+        std::vector<int32_t> ids;
+        for (int32_t i = 1; i <= buffer->RecCount(); ++i) {
+            Enhed r{};
+            buffer->Get(i, &r);
+            ids.push_back(r.ENH_ID);
+        }
+        return ids;
+    }
+
+    TNotificationSystem system;
+    std::unique_ptr<TableBuffer<Enhed>> buffer;
+    int fired = 0;
+    int subscribed = 0;
+};
+
+TEST_F(ExDbBufferTest, FindAnswersTrueWhenTheRecordIsNotFound) {
+    Fill({4, 8, 15});
+    Enhed wanted{};
+    wanted.ENH_ID = 8;
+    int32_t index = -1;
+    EXPECT_FALSE(buffer->Find(&wanted, index));
+    EXPECT_EQ(buffer->loads, 1) << "the look-up loads on first use";
+    EXPECT_EQ(index, 2);
+    EXPECT_STREQ(wanted.ENH_BETEGNELSE, "enhed 8") << "the whole record is copied";
+    EXPECT_EQ(wanted.ENH_BASISENHED_ID, 80);
+
+    Enhed missing = MakeEnhed(16, "ingen");
+    const Enhed before = missing;
+    index = -1;
+    EXPECT_TRUE(buffer->Find(&missing, index));
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(std::memcmp(&missing, &before, sizeof missing), 0) << "left as it was";
+}
+
+TEST_F(ExDbBufferTest, GetRaisesMissingDataInstead) {
+    Fill({4, 8, 15});
+    Enhed r{};
+    buffer->Get(3, &r);
+    EXPECT_EQ(r.ENH_ID, 15);
+    for (const auto& [index, text] : std::vector<std::pair<int32_t, const char*>>{
+             {0, "M_ENHEDER har ingen post med nummer 0"}, {4, "M_ENHEDER har ingen post med nummer 4"}}) {
+        try {
+            buffer->Get(index, &r);
+            ADD_FAILURE() << index;
+        } catch (const EKvMissingData& e) {
+            EXPECT_STREQ(e.what(), text);
+        }
+    }
+    EXPECT_EQ(r.ENH_ID, 15);
+}
+
+TEST_F(ExDbBufferTest, FindComparesEveryKeyColumn) {
+    struct MarkBuffer : TExDbBuffer {
+        using TExDbBuffer::TExDbBuffer;
+        void Load() override {
+            TDBBuffer::Load();
+            ReadODBC("", 10);
+        }
+        int CompareRecs(const void*, const void*) override { return 0; }
+    } marks(&db, M_MARK, "mark", 1, layer, nullptr);
+    InsertRow(M_MARK, MakeMark(1, "1111", 10));
+    InsertRow(M_MARK, MakeMark(1, "2222", 20));
+    InsertRow(M_MARK, MakeMark(2, "2222", 30));
+
+    struct Case {
+        int32_t id;
+        const char* property;
+        int32_t index; // 0: not found
+    };
+    for (const Case& c : std::vector<Case>{
+             {1, "2222", 2}, {2, "2222", 3}, {1, "1111", 1}, {2, "1111", 0}, {1, "22", 0}, {1, "2222 ", 0}}) {
+        Mark wanted{};
+        wanted.MAR_ID = c.id;
+        std::strncpy(wanted.MAR_EJENDOM_ID, c.property, sizeof wanted.MAR_EJENDOM_ID - 1);
+        int32_t index = -1;
+        EXPECT_EQ(marks.Find(&wanted, index), c.index == 0) << c.id << " " << c.property;
+        EXPECT_EQ(index, c.index) << c.id << " " << c.property;
+        if (c.index != 0) {
+            EXPECT_EQ(wanted.MAR_MARKNR, c.index * 10);
+        }
+    }
+}
+
+TEST_F(ExDbBufferTest, TheNotifierHearsOfEveryAttemptedWrite) {
+    Fill({1, 2});
+    ASSERT_EQ(buffer->RecCount(), 2);
+    const Enhed r = MakeEnhed(3, "tre");
+
+    EXPECT_TRUE(buffer->Insert(&r));
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(subscribed, 1);
+
+    EXPECT_FALSE(buffer->Delete(9)) << "no record 9";
+    EXPECT_EQ(fired, 2);
+    EXPECT_EQ(subscribed, 1);
+
+    EXPECT_TRUE(buffer->Update(&r, 3));
+    EXPECT_TRUE(buffer->UpdateUnik(&r, 3));
+    EXPECT_TRUE(buffer->InsertAt(&r, 1));
+    EXPECT_TRUE(buffer->Delete(1));
+    EXPECT_EQ(fired, 6);
+    EXPECT_EQ(subscribed, 5);
+
+    // The database refuses: false, memory as it was, the subscribers not called, the notifier
+    // told all the same.
+    Exec("drop table M_ENHEDER");
+    layer.RaiseODBCErrors = false;
+    EXPECT_FALSE(buffer->Insert(&r));
+    EXPECT_EQ(buffer->RecCount(), 3);
+    EXPECT_EQ(fired, 7);
+    EXPECT_EQ(subscribed, 5);
+
+    // A write that raises fires nothing.
+    layer.RaiseODBCErrors = true;
+    EXPECT_THROW(buffer->Insert(&r), EKvFatalErr);
+    EXPECT_EQ(fired, 7);
+}
+
+TEST_F(ExDbBufferTest, InitRecGivesTheNullRecordOfTheTable) {
+    std::vector<uint8_t> expected(sizeof(Enhed), 0xAB);
+    std::vector<uint8_t> got(sizeof(Enhed), 0xAB);
+    InitRecord(layer.Catalogue, M_ENHEDER, expected.data());
+    buffer->InitRec(got.data());
+    EXPECT_EQ(got, expected);
+    Enhed r;
+    std::memcpy(&r, got.data(), sizeof r);
+    EXPECT_EQ(r.ENH_ID, MissingInt);
+}
+
+TEST_F(ExDbBufferTest, SortIsAStableBubbleSortInMemoryOnly) {
+    int comparisons = 0;
+    const TRecordCompare byId = [&](const void* a, const void* b) {
+        ++comparisons;
+        return buffer->CompareRecs(a, b);
+    };
+    buffer->Sort(byId);
+    EXPECT_EQ(comparisons, 0) << "empty";
+
+    Fill({5});
+    buffer->Clear();
+    buffer->Sort(byId);
+    EXPECT_EQ(comparisons, 0) << "one record";
+
+    Exec("delete from M_ENHEDER");
+    Fill({1, 2, 3, 4});
+    buffer->Clear();
+    buffer->Sort(byId);
+    EXPECT_EQ(comparisons, 3) << "in order: one pass";
+
+    Exec("delete from M_ENHEDER");
+    InsertRow(M_ENHEDER, MakeEnhed(3, "a"));
+    InsertRow(M_ENHEDER, MakeEnhed(1, "b"));
+    InsertRow(M_ENHEDER, MakeEnhed(3, "c"));
+    InsertRow(M_ENHEDER, MakeEnhed(2, "d"));
+    buffer->Clear();
+    ASSERT_EQ(buffer->RecCount(), 4);
+    const int32_t stamp = buffer->GetChangeStamp();
+    buffer->Sort(byId);
+    std::string texts;
+    for (int32_t i = 1; i <= 4; ++i) {
+        Enhed r{};
+        buffer->Get(i, &r);
+        texts += r.ENH_BETEGNELSE;
+    }
+    EXPECT_EQ(texts, "bdac") << "equal ids keep their order";
+    EXPECT_EQ(buffer->GetChangeStamp(), stamp);
+    EXPECT_EQ(subscribed, 0);
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(Rows(M_ENHEDER), 4);
+}
+
+TEST_F(ExDbBufferTest, TheNotifierLivesAsLongAsTheBuffer) {
+    const int before = system.Count();
+    {
+        TableBuffer<Enhed> other(&db, M_ENHEDER, layer, &system);
+        other.Notifier().AddListener(&buffer->Notifier());
+        EXPECT_EQ(system.Count(), before + 1);
+    }
+    EXPECT_EQ(system.Count(), before);
+    EXPECT_TRUE(buffer->Notifier().Sources().empty());
+}
+
+} // namespace
+} // namespace kv
