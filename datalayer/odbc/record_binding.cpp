@@ -7,6 +7,7 @@
 
 #include "datalayer/catalogue/column_binding.h"
 #include "datalayer/general/missing_values.h"
+#include "datalayer/general/record_field.h"
 #include "datalayer/odbc/odbc_driver_manager.h"
 #include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/sql_literal.h"
@@ -56,23 +57,19 @@ void PutText(char* field, const TColumnDesc& c, std::string_view text) {
     field[length] = 0;
 }
 
-template <class T> void PutValue(char* field, const T& value) {
-    std::memcpy(field, &value, sizeof value);
-}
-
 void PutMissing(char* field, const TColumnDesc& c) {
     switch (c.Type) {
     case TColumnType::Integer:
-        PutValue(field, MissingInt);
+        WriteRecordField(field, MissingInt);
         break;
     case TColumnType::Double:
-        PutValue(field, MissingFloat);
+        WriteRecordField(field, MissingFloat);
         break;
     case TColumnType::Date:
-        PutValue(field, MissingDate);
+        WriteRecordField(field, MissingDate);
         break;
     case TColumnType::Timestamp:
-        PutValue(field, MissingTimestamp);
+        WriteRecordField(field, MissingTimestamp);
         break;
     case TColumnType::Char:
     case TColumnType::Memo:
@@ -149,9 +146,8 @@ const TColumnDesc* TRecordBinding::StageParams() {
                 std::memcpy(staged, utf8.c_str(), utf8.size() + 1);
             }
         } else if (c.Type == TColumnType::Double) {
-            double value;
-            std::memcpy(&value, field, sizeof value);
-            reals_[static_cast<size_t>(slot_[i])] = RoundToSignificantDigits(value, realDigits_);
+            reals_[static_cast<size_t>(slot_[i])] =
+                RoundToSignificantDigits(ReadRecordField<double>(field), realDigits_);
         }
     }
     return nullptr;
@@ -203,7 +199,7 @@ void TRecordBinding::DeliverRow() {
             else
                 PutText(field, c, Utf8ToCp1252(text));
         } else if (c.Type == TColumnType::Double) {
-            PutValue(field, reals_[static_cast<size_t>(slot_[i])]);
+            WriteRecordField(field, reals_[static_cast<size_t>(slot_[i])]);
         }
     }
 }

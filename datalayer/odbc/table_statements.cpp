@@ -4,21 +4,12 @@
 #include <cstring>
 
 #include "datalayer/general/date_records.h"
+#include "datalayer/general/record_field.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/sql_literal.h"
 #include "platform/code_page.h"
 
 namespace kv {
-
-namespace {
-
-template <class T> T FieldValue(const char* field) {
-    T value;
-    std::memcpy(&value, field, sizeof value);
-    return value;
-}
-
-} // namespace
 
 std::string SelectText(const TTableLayout& layout) {
     return std::string("select * from ") + layout.Name + " ";
@@ -55,14 +46,14 @@ const TColumnDesc* KeyCondition(const TTableLayout& layout, const void* rec, con
         text += '=';
         switch (c.Type) {
         case TColumnType::Integer:
-            text += std::to_string(FieldValue<int32_t>(field));
+            text += std::to_string(ReadRecordField<int32_t>(field));
             break;
         case TColumnType::Double:
-            text += SQLRealLiteral(RoundToSignificantDigits(FieldValue<double>(field), db.RealDigits()));
+            text += SQLRealLiteral(RoundToSignificantDigits(ReadRecordField<double>(field), db.RealDigits()));
             break;
         case TColumnType::Date: {
             std::string literal;
-            db.SQLDate(FieldValue<TDateRec>(field), literal);
+            db.SQLDate(ReadRecordField<TDateRec>(field), literal);
             text += literal;
             break;
         }

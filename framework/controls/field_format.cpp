@@ -1,26 +1,14 @@
 // A record field, chosen by its one-letter type, as display text.
 #include "framework/controls/field_format.h"
 
-#include <cstring>
-
 #include "datalayer/general/date_records.h"
 #include "datalayer/general/number_helpers.h"
+#include "datalayer/general/record_field.h"
 #include "framework/controls/date_format.h"
 #include "framework/controls/number_format.h"
 #include "platform/code_page.h"
 
 namespace kv {
-
-namespace {
-
-// Record fields lie at any offset, so they are copied out rather than read in place.
-template <typename T> T FieldValue(const void* data) {
-    T value;
-    std::memcpy(&value, data, sizeof value);
-    return value;
-}
-
-} // namespace
 
 std::string FormatField(char typeLetter, const void* data, int width, int decimals,
                         const FormatSettings& settings) {
@@ -34,19 +22,19 @@ std::string FormatField(char typeLetter, const void* data, int width, int decima
     case 'P':
         return FormatPCharField(static_cast<const char*>(data));
     case 'D':
-        return FormatDateField(FieldValue<TDateRec>(data), width, settings);
+        return FormatDateField(ReadRecordField<TDateRec>(data), width, settings);
     case 'I':
-        return FormatIntegerField(FieldValue<int32_t>(data), width, decimals, settings);
+        return FormatIntegerField(ReadRecordField<int32_t>(data), width, decimals, settings);
     case 'L':
-        return FormatNumberField(FieldValue<int32_t>(data), 9, 0, settings);
+        return FormatNumberField(ReadRecordField<int32_t>(data), 9, 0, settings);
     case 'N':
-        return FormatNumberField(FieldValue<int32_t>(data), width, decimals, settings);
+        return FormatNumberField(ReadRecordField<int32_t>(data), width, decimals, settings);
     case 'R':
-        return FormatRealField(FieldValue<double>(data), width, decimals, settings);
+        return FormatRealField(ReadRecordField<double>(data), width, decimals, settings);
     case 'S':
-        return FormatTimeStampField(FieldValue<TTimeStampRec>(data), settings);
+        return FormatTimeStampField(ReadRecordField<TTimeStampRec>(data), settings);
     case 'T':
-        return FormatTimeField(FieldValue<TTimeRec>(data), settings);
+        return FormatTimeField(ReadRecordField<TTimeRec>(data), settings);
     default:
         return {};
     }
@@ -58,7 +46,7 @@ std::string FormatBoolField(const void* data, bool upper, int bitNo) {
         const char c = *static_cast<const char*>(data);
         value = c == 'J' || c == 'j';
     } else {
-        value = IsBitSet(FieldValue<int32_t>(data), bitNo);
+        value = IsBitSet(ReadRecordField<int32_t>(data), bitNo);
     }
     if (upper)
         return value ? "I" : "O";
