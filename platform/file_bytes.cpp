@@ -69,8 +69,11 @@ void ReplaceFileContents(const fs::path& target, std::string_view bytes) {
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                         std::to_string(counter++) + ".tmp");
+        // Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + std::string.
+        std::string name(1, '.');
+        name += target.filename().string();
+        name += '.' + std::to_string(::getpid()) + '-' + std::to_string(counter++) + ".tmp";
+        temp = folder / name;
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             RaiseIo("Cannot write", target, errno);
