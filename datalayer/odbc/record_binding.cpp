@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "datalayer/catalogue/column_binding.h"
-#include "datalayer/general/missing_values.h"
+#include "datalayer/catalogue/missing_column_value.h"
 #include "datalayer/general/record_field.h"
 #include "datalayer/odbc/odbc_driver_manager.h"
 #include "datalayer/odbc/odbc_errors.h"
@@ -55,27 +55,6 @@ void PutText(char* field, const TColumnDesc& c, std::string_view text) {
     const size_t length = std::min(text.size(), static_cast<size_t>(c.Size) - 1);
     std::memcpy(field, text.data(), length);
     field[length] = 0;
-}
-
-void PutMissing(char* field, const TColumnDesc& c) {
-    switch (c.Type) {
-    case TColumnType::Integer:
-        WriteRecordField(field, MissingInt);
-        break;
-    case TColumnType::Double:
-        WriteRecordField(field, MissingFloat);
-        break;
-    case TColumnType::Date:
-        WriteRecordField(field, MissingDate);
-        break;
-    case TColumnType::Timestamp:
-        WriteRecordField(field, MissingTimestamp);
-        break;
-    case TColumnType::Char:
-    case TColumnType::Memo:
-        field[0] = 0;
-        break;
-    }
 }
 
 } // namespace
@@ -187,7 +166,7 @@ void TRecordBinding::DeliverRow() {
         char* field = rec_ + c.Offset;
         const SQLLEN indicator = indicators_[i];
         if (indicator == SQL_NULL_DATA) {
-            PutMissing(field, c);
+            WriteMissingValue(field, c);
         } else if (IsText(c)) {
             const char* staged = static_cast<const char*>(ValueBuffer(i));
             const size_t capacity = TextCapacity(c);
