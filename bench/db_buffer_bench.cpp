@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "datalayer/buffers/ex_db_buffer.h"
 #include "datalayer/catalogue/catalogue.h"
 #include "datalayer/catalogue/table_records.h"
@@ -41,48 +42,15 @@ int32_t KeyOf(int i) {
     return static_cast<int32_t>((static_cast<int64_t>(i) * 7919) % Rows) + 1;
 }
 
-// The folder of the file, removed at the end of the run.
-struct Folder {
-    Folder()
-        : path(std::filesystem::temp_directory_path() / ("kv_buffers_bench_" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(path);
-    }
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path File() const { return path / "m_norm.mdb"; }
-    std::filesystem::path path;
-};
-
-Folder& Files() {
-    static Folder folder;
-    return folder;
+// The database file of both sides.
+std::filesystem::path DatabaseFile() {
+    static const bench::BenchFolder folder("kv_buffers_bench_");
+    return folder.File("m_norm.mdb");
 }
-
-std::map<std::string, double>& Best() {
-    static std::map<std::string, double> best;
-    return best;
-}
-
-class Timer {
-public:
-    explicit Timer(const char* name) : name_(name), start_(std::chrono::steady_clock::now()) {}
-    ~Timer() {
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        double& best = Best()[name_];
-        if (best == 0 || s < best)
-            best = s;
-    }
-
-private:
-    const char* name_;
-    std::chrono::steady_clock::time_point start_;
-};
 
 struct RawSession {
     RawSession() {
-        if (sqlite3_open_v2(Files().File().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+        if (sqlite3_open_v2(DatabaseFile().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK)
             throw std::runtime_error("sqlite3_open_v2");
         sqlite3_busy_timeout(db, 10000);
@@ -136,7 +104,7 @@ public:
 void ThroughBuffer(benchmark::State& state) {
     TODBCLayer layer;
     layer.Catalogue = Catalogue;
-    const std::string connectString = SQLiteConnectString(Files().File());
+    const std::string connectString = SQLiteConnectString(DatabaseFile());
     layer.GetODBCConnectString = [&](const std::string&, const std::string&, const std::string&) {
         return std::optional<std::string>(connectString);
     };
@@ -144,14 +112,14 @@ void ThroughBuffer(benchmark::State& state) {
     if (!db->Succeeded())
         throw std::runtime_error("the layer cannot open " + connectString);
     for (auto _ : state) {
-        Timer all("load and find, TDBBuffer");
+        bench::BestTimer all("load and find, TDBBuffer");
         UnitsBuffer buffer(&db, layer);
         {
-            Timer timer("load, TDBBuffer");
+            bench::BestTimer timer("load, TDBBuffer");
             if (buffer.RecCount() != Rows)
                 state.SkipWithError("the buffer loaded a wrong number of rows");
         }
-        Timer timer("find, TDBBuffer");
+        bench::BestTimer timer("find, TDBBuffer");
         int64_t sum = 0;
         Row row{};
         for (int i = 0; i < Finds; ++i) {
@@ -181,10 +149,10 @@ void ReadRow(sqlite3_stmt* stmt, Row& row) {
 void ThroughSqlite(benchmark::State& state) {
     RawSession raw;
     for (auto _ : state) {
-        Timer all("load and find, sqlite3");
+        bench::BestTimer all("load and find, sqlite3");
         std::vector<Row> rows;
         {
-            Timer timer("load, sqlite3");
+            bench::BestTimer timer("load, sqlite3");
             sqlite3_stmt* stmt = nullptr;
             sqlite3_prepare_v2(raw.db, "select * from M_ENHEDER", -1, &stmt, nullptr);
             Row row;
@@ -196,7 +164,7 @@ void ThroughSqlite(benchmark::State& state) {
             if (rows.size() != size_t(Rows))
                 state.SkipWithError("sqlite3 read a wrong number of rows");
         }
-        Timer timer("find, sqlite3");
+        bench::BestTimer timer("find, sqlite3");
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(raw.db, "select * from M_ENHEDER where ENH_ID = ?", -1, &stmt, nullptr);
         int64_t sum = 0;
@@ -215,8 +183,8 @@ void ThroughSqlite(benchmark::State& state) {
 }
 
 void PrintRatio(const std::string& what) {
-    const double b = Best()[what + ", TDBBuffer"];
-    const double r = Best()[what + ", sqlite3"];
+    const double b = bench::BestTimes()[what + ", TDBBuffer"];
+    const double r = bench::BestTimes()[what + ", sqlite3"];
     if (b > 0 && r > 0)
         std::printf("%-15s TDBBuffer %9.1f ms   sqlite3 %9.1f ms   ratio %.2f\n", what.c_str(), b * 1000,
                     r * 1000, b / r);

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "datalayer/catalogue/catalogue.h"
 #include "datalayer/catalogue/table_records.h"
 #include "datalayer/general/missing_values.h"
@@ -40,47 +41,19 @@ const TTableLayout& Layout() {
     return *Catalogue.Layout(M_MARKAFGR);
 }
 
-// The folder of the two files, removed at the end of the run.
-struct Folder {
-    Folder()
-        : path(std::filesystem::temp_directory_path() / ("kv_odbc_bench_" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(path);
-        std::ofstream(LayerFile()).close();
-    }
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path LayerFile() const { return path / "markdb.mdb"; }
-    std::filesystem::path RawFile() const { return path / "raw.mdb"; }
-    std::filesystem::path path;
-};
-
-Folder& Files() {
-    static Folder folder;
-    return folder;
+// The two files: the layer's and the raw API's.
+std::filesystem::path LayerFile() {
+    static const bench::BenchFolder folder("kv_odbc_bench_");
+    static const std::filesystem::path file = [] {
+        const std::filesystem::path f = folder.File("markdb.mdb");
+        std::ofstream(f).close(); // the layer's connect string wants an existing file
+        return f;
+    }();
+    return file;
 }
-
-// The fastest iteration of each benchmark, for the ratios printed at the end.
-std::map<std::string, double>& Best() {
-    static std::map<std::string, double> best;
-    return best;
+std::filesystem::path RawFile() {
+    return LayerFile().parent_path() / "raw.mdb";
 }
-
-class Timer {
-public:
-    explicit Timer(const char* name) : name_(name), start_(std::chrono::steady_clock::now()) {}
-    ~Timer() {
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        double& best = Best()[name_];
-        if (best == 0 || s < best)
-            best = s;
-    }
-
-private:
-    const char* name_;
-    std::chrono::steady_clock::time_point start_;
-};
 
 template <class T> void Put(char* field, const T& value) {
     std::memcpy(field, &value, sizeof value);
@@ -142,13 +115,13 @@ struct LayerSession {
 };
 
 std::string LayerConnectString(bool stepApi = false) {
-    return SQLiteConnectString(Files().LayerFile()) + (stepApi ? ";StepAPI=1" : "");
+    return SQLiteConnectString(LayerFile()) + (stepApi ? ";StepAPI=1" : "");
 }
 
 // The raw side: the same kind of file, opened and written by the C API.
 struct RawSession {
     RawSession() {
-        if (sqlite3_open_v2(Files().RawFile().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+        if (sqlite3_open_v2(RawFile().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                             nullptr) != SQLITE_OK)
             throw std::runtime_error("sqlite3_open_v2");
         Exec("PRAGMA journal_mode=DELETE");
@@ -185,7 +158,7 @@ void InsertThroughLayer(benchmark::State& state) {
     LayerSession session(LayerConnectString());
     Row row;
     for (auto _ : state) {
-        Timer timer("insert, layer");
+        bench::BestTimer timer("insert, layer");
         ODBCSTMT stmt(*session.db);
         // Dropped with both switches off, as every caller drops before it creates.
         SetRaiseODBCErrors(false, session.layer);
@@ -215,7 +188,7 @@ void InsertThroughSqlite(benchmark::State& state) {
     Row row;
     const char* rec = reinterpret_cast<const char*>(&row);
     for (auto _ : state) {
-        Timer timer("insert, sqlite3");
+        bench::BestTimer timer("insert, sqlite3");
         raw.Exec(std::string("drop table if exists ") + layout.Name);
         raw.Exec(CreateTableText(layout, TSqlDialect::Other));
         raw.Exec(CreateIndexText(layout));
@@ -261,7 +234,7 @@ void SelectThroughLayer(benchmark::State& state, bool stepApi) {
     LayerSession session(LayerConnectString(stepApi));
     Row row;
     for (auto _ : state) {
-        Timer timer(stepApi ? "select, layer (StepAPI=1)" : "select, layer");
+        bench::BestTimer timer(stepApi ? "select, layer (StepAPI=1)" : "select, layer");
         ODBCSTMT stmt(*session.db);
         int64_t sum = 0;
         int rows = 0;
@@ -289,7 +262,7 @@ void SelectThroughSqlite(benchmark::State& state) {
     Row row;
     char* rec = reinterpret_cast<char*>(&row);
     for (auto _ : state) {
-        Timer timer("select, sqlite3");
+        bench::BestTimer timer("select, sqlite3");
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(raw.db, (std::string("select * from ") + layout.Name).c_str(), -1, &stmt, nullptr);
         int64_t sum = 0;
@@ -344,8 +317,8 @@ void SelectThroughSqlite(benchmark::State& state) {
 }
 
 void PrintRatio(const std::string& layer, const std::string& raw) {
-    const double l = Best()[layer];
-    const double r = Best()[raw];
+    const double l = bench::BestTimes()[layer];
+    const double r = bench::BestTimes()[raw];
     if (l > 0 && r > 0)
         std::printf("%-28s %9.1f ms   %-16s %9.1f ms   ratio %.2f\n", layer.c_str(), l * 1000, raw.c_str(),
                     r * 1000, l / r);
