@@ -55,13 +55,12 @@ public:
     int indexChanges = 0;
 };
 
-class BufferBackendTest : public OdbcBackendTest {
+class BufferBackendTest : public ConnectedBackendTest {
 protected:
     void SetUp() override {
-        OdbcBackendTest::SetUp();
+        ConnectedBackendTest::SetUp();
         if (IsSkipped())
             return;
-        db = Connect();
         for (ODBCTableNo table : {M_ENHEDER, M_MARK}) {
             ODBCSTMT stmt(*db);
             ASSERT_EQ(stmt.SQLCreateTable(table), 0) << ODBCTableNames[table];
@@ -72,22 +71,6 @@ protected:
         ODBCSTMT stmt(*db);
         ASSERT_EQ(stmt.SQLInsert(table, &rec), 0);
     }
-
-    void Exec(const std::string& sql) {
-        ODBCSTMT stmt(*db);
-        stmt.SQLExecDirect(sql);
-        ASSERT_TRUE(stmt.Succeeded()) << sql;
-    }
-
-    int32_t Rows(ODBCTableNo table, const std::string& where = "") {
-        int32_t n = -1;
-        TDynSQL query("count", *db);
-        query.AddColumn("n", &n, 'I');
-        query.Execute(std::string("select count(*) from ") + ODBCTableNames[table] + " " + where);
-        return n;
-    }
-
-    std::unique_ptr<ODBCdbCl> db;
 };
 
 } // namespace kv::test

@@ -211,62 +211,47 @@ bool TDBBuffer::SQLInsert(const void* rec) {
 }
 
 bool TDBBuffer::SQLInsertAt(const void* rec, int32_t index) {
-    bool done = false;
-    try {
+    return ChangingPositions([&] {
         EnsureLoaded();
-        if (index >= 1 && index <= RawCount() + 1) {
-            std::vector<uint8_t> work = WorkCopy(rec);
-            bool accepted;
-            {
-                ODBCSTMT stmt(Connection("SQLInsertAt"));
-                CheckStatement(stmt, "SQLInsertAt");
-                stmt.SQLInsert(tableNo_, work.data());
-                accepted = stmt.Succeeded();
-            }
-            if (accepted) {
-                InsertRec(work.data(), index);
-                // The marks move with their records; the one that fell off the end was clear.
-                modified_.insert(modified_.begin() + (index - 1), true);
-                modified_.pop_back();
-                structureChanged_ = true;
-                StampAndNotify();
-                done = true;
-            }
+        if (index < 1 || index > RawCount() + 1)
+            return false;
+        std::vector<uint8_t> work = WorkCopy(rec);
+        {
+            ODBCSTMT stmt(Connection("SQLInsertAt"));
+            CheckStatement(stmt, "SQLInsertAt");
+            stmt.SQLInsert(tableNo_, work.data());
+            if (!stmt.Succeeded())
+                return false;
         }
-    } catch (...) {
-        IndexChanged();
-        throw;
-    }
-    IndexChanged();
-    return done;
+        InsertRec(work.data(), index);
+        // The marks move with their records; the one that fell off the end was clear.
+        modified_.insert(modified_.begin() + (index - 1), true);
+        modified_.pop_back();
+        structureChanged_ = true;
+        StampAndNotify();
+        return true;
+    });
 }
 
 bool TDBBuffer::SQLDelete(int32_t index) {
-    bool done = false;
-    try {
-        if (void* stored = GetRecPtr(index)) {
-            bool deleted;
-            {
-                ODBCSTMT stmt(Connection("SQLDelete"));
-                CheckStatement(stmt, "SQLDelete");
-                stmt.SQLDelete(tableNo_, stored);
-                deleted = ChangedRows(stmt);
-            }
-            if (deleted) {
-                DeleteRecAt(stored);
-                modified_.erase(modified_.begin() + (index - 1));
-                modified_.push_back(false);
-                structureChanged_ = true;
-                StampAndNotify();
-                done = true;
-            }
+    return ChangingPositions([&] {
+        void* stored = GetRecPtr(index);
+        if (stored == nullptr)
+            return false;
+        {
+            ODBCSTMT stmt(Connection("SQLDelete"));
+            CheckStatement(stmt, "SQLDelete");
+            stmt.SQLDelete(tableNo_, stored);
+            if (!ChangedRows(stmt))
+                return false;
         }
-    } catch (...) {
-        IndexChanged();
-        throw;
-    }
-    IndexChanged();
-    return done;
+        DeleteRecAt(stored);
+        modified_.erase(modified_.begin() + (index - 1));
+        modified_.push_back(false);
+        structureChanged_ = true;
+        StampAndNotify();
+        return true;
+    });
 }
 
 bool TDBBuffer::SQLUpdate(const void* rec, int32_t index) {

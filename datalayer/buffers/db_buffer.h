@@ -98,6 +98,18 @@ private:
     // A new stamp, then the subscribers unless updating or locked.
     void StampAndNotify();
     void ClearMarksFromCount();
+    // Runs change and then IndexChanged, also when change raises.
+    template <class Change> bool ChangingPositions(Change change) {
+        bool done;
+        try {
+            done = change();
+        } catch (...) {
+            IndexChanged();
+            throw;
+        }
+        IndexChanged();
+        return done;
+    }
 
     int32_t scanPos_ = 0;
     bool loaded_ = false;

@@ -19,6 +19,7 @@
 
 #include "datalayer/general/user_message_hooks.h"
 #include "datalayer/odbc/connect_string.h"
+#include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/odbc_statement.h"
@@ -118,6 +119,34 @@ protected:
     std::string schema;
     std::filesystem::path folder;
     std::filesystem::path databaseFile;
+};
+
+// The same, with a connection to the test database open, and the plain SQL the tests check with.
+class ConnectedBackendTest : public OdbcBackendTest {
+protected:
+    void SetUp() override {
+        OdbcBackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        db = Connect();
+    }
+
+    void Exec(const std::string& sql) {
+        ODBCSTMT stmt(*db);
+        stmt.SQLExecDirect(sql);
+        ASSERT_TRUE(stmt.Succeeded()) << sql;
+    }
+
+    // The number of the table's rows that meet where ("where ..." or empty).
+    int32_t Rows(ODBCTableNo table, const std::string& where = "") {
+        int32_t n = -1;
+        TDynSQL query("count", *db);
+        query.AddColumn("n", &n, 'I');
+        query.Execute(std::string("select count(*) from ") + ODBCTableNames[table] + " " + where);
+        return n;
+    }
+
+    std::unique_ptr<ODBCdbCl> db;
 };
 
 } // namespace kv::test

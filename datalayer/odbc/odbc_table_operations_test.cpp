@@ -30,15 +30,8 @@ constexpr const char* Danish = "\xC6"
                                "'s \xE6"
                                "ble";
 
-class TableOperations : public test::OdbcBackendTest {
+class TableOperations : public test::ConnectedBackendTest {
 protected:
-    void SetUp() override {
-        OdbcBackendTest::SetUp();
-        if (IsSkipped())
-            return;
-        db = Connect();
-    }
-
     const TTableLayout& Layout(ODBCTableNo table) const { return *layer.Catalogue.Layout(table); }
     Record NewRecord(ODBCTableNo table) const {
         // Records are 4-byte aligned structures; the vector's storage is aligned for any of them.
@@ -48,20 +41,6 @@ protected:
     void Create(ODBCTableNo table) {
         ODBCSTMT stmt(*db);
         ASSERT_EQ(stmt.SQLCreateTable(table), 0) << ODBCTableNames[table];
-    }
-
-    void Exec(const std::string& sql) {
-        ODBCSTMT stmt(*db);
-        stmt.SQLExecDirect(sql);
-        ASSERT_TRUE(stmt.Succeeded()) << sql;
-    }
-
-    int32_t Count(ODBCTableNo table, const std::string& where = "") {
-        int32_t n = -1;
-        TDynSQL query("count", *db);
-        query.AddColumn("n", &n, 'I');
-        query.Execute(std::string("select count(*) from ") + ODBCTableNames[table] + " " + where);
-        return n;
     }
 
     void Insert(ODBCTableNo table, Record& rec) {
@@ -197,8 +176,6 @@ protected:
     }
 
     std::string FirstBox() const { return boxes.empty() ? "" : boxes.front(); }
-
-    std::unique_ptr<ODBCdbCl> db;
 };
 
 TEST_F(TableOperations, CreateAndDropWithAndWithoutIndex) {
@@ -208,7 +185,7 @@ TEST_F(TableOperations, CreateAndDropWithAndWithoutIndex) {
               "create index M_STDBEHANDLING_I1 on M_STDBEHANDLING (SBH_STDPLANREF,SBH_ID)");
     EXPECT_EQ(stmt.SQLCreateTable(M_STRUKVERS), 0);
     EXPECT_EQ(stmt.ObjectText(), "create table M_STRUKVERS (STV_STRUKVERS integer)") << "no index text";
-    EXPECT_EQ(Count(M_STDBEHANDLING), 0);
+    EXPECT_EQ(Rows(M_STDBEHANDLING), 0);
 
     SetRaiseODBCErrors(false, layer);
     EXPECT_EQ(stmt.SQLCreateTable(M_STDBEHANDLING), ODBCError);
@@ -270,8 +247,8 @@ TEST_F(TableOperations, DanishTextIsStoredAsUtf8) {
     std::strcpy(kunde.BMK_FORNAVN, "S\xF8ren \xC5gaard"); // Windows-1252 in the record
     Record rec(reinterpret_cast<char*>(&kunde), reinterpret_cast<char*>(&kunde + 1));
     Insert(M_BMKUNDER, rec);
-    EXPECT_EQ(Count(M_BMKUNDER, "where BMK_FORNAVN = " + SQLQuote("Søren Ågaard")), 1);
-    EXPECT_EQ(Count(M_BMKUNDER, "where length(BMK_FORNAVN) = 12"), 1) << "ø and Å are one character each";
+    EXPECT_EQ(Rows(M_BMKUNDER, "where BMK_FORNAVN = " + SQLQuote("Søren Ågaard")), 1);
+    EXPECT_EQ(Rows(M_BMKUNDER, "where length(BMK_FORNAVN) = 12"), 1) << "ø and Å are one character each";
 }
 
 TEST_F(TableOperations, NullsReadAsMissingValueMarkers) {
@@ -387,12 +364,12 @@ TEST_F(TableOperations, KeyedUpdateAndDeleteHitExactlyTheRowOfTheirKey) {
             Put(Field(c.table, middle, c.payload), int32_t(4711));
             ASSERT_EQ(stmt.SQLUpdate(c.table, middle.data()), 0) << FirstBox();
             EXPECT_EQ(stmt.RowsChanged(), 1);
-            EXPECT_EQ(Count(c.table, changed), 1);
+            EXPECT_EQ(Rows(c.table, changed), 1);
             stmt.SQLCancel();
             ASSERT_EQ(stmt.SQLDelete(c.table, middle.data()), 0) << FirstBox();
             EXPECT_EQ(stmt.RowsChanged(), 1);
-            EXPECT_EQ(Count(c.table), 2);
-            EXPECT_EQ(Count(c.table, changed), 0);
+            EXPECT_EQ(Rows(c.table), 2);
+            EXPECT_EQ(Rows(c.table, changed), 0);
             EXPECT_EQ(stmt.SQLDelete(c.table, middle.data()), 0);
             EXPECT_EQ(stmt.RowsChanged(), 0) << "no row matches any more: no error, nothing changed";
             stmt.SQLDropTable(c.table);
@@ -448,7 +425,7 @@ TEST_F(TableOperations, RowsChangedByKeylessAndUnmatchedStatements) {
     Put(rec.data(), int32_t(18));
     EXPECT_EQ(stmt.SQLUpdate(M_STRUKVERS, rec.data()), 0);
     EXPECT_EQ(stmt.RowsChanged(), 3) << "a keyless update sets every row";
-    EXPECT_EQ(Count(M_STRUKVERS, "where STV_STRUKVERS = 18"), 3);
+    EXPECT_EQ(Rows(M_STRUKVERS, "where STV_STRUKVERS = 18"), 3);
     EXPECT_EQ(stmt.SQLDelete(M_STRUKVERS, nullptr), 0) << "the record of a keyless table is not read";
     EXPECT_EQ(stmt.RowsChanged(), 3);
 
@@ -475,8 +452,8 @@ TEST_F(TableOperations, UpdateKeyedMovesARowToItsNewKey) {
     EXPECT_EQ(stmt.SQLUpdateKeyed(M_STDBEHANDLING, &changed, &stored), 0);
     EXPECT_EQ(stmt.RowsChanged(), 1);
     EXPECT_EQ(stmt.WhereText(), " where SBH_STDPLANREF='PLAN1' and SBH_ID=7 ");
-    EXPECT_EQ(Count(M_STDBEHANDLING, "where SBH_ID = 7"), 0);
-    EXPECT_EQ(Count(M_STDBEHANDLING, "where SBH_ID = 8"), 1);
+    EXPECT_EQ(Rows(M_STDBEHANDLING, "where SBH_ID = 7"), 0);
+    EXPECT_EQ(Rows(M_STDBEHANDLING, "where SBH_ID = 8"), 1);
 }
 
 TEST_F(TableOperations, ATableOfAnotherGenerationIsRefusedBeforeAnyCall) {
@@ -520,7 +497,7 @@ TEST_F(TableOperations, ATextThatFillsItsWholeFieldIsNeverWritten) {
         boxes.back(),
         "ODBC RETCODE: SQL_ERROR\r\nFeltet SBH_REDIGERETAF i M_STDBEHANDLING er længere end sin kolonne og "
         "skrives ikke");
-    EXPECT_EQ(Count(M_STDBEHANDLING), 0);
+    EXPECT_EQ(Rows(M_STDBEHANDLING), 0);
 
     SetRaiseODBCErrors(false, layer);
     std::strcpy(b.SBH_REDIGERETAF, "AB");
@@ -532,8 +509,8 @@ TEST_F(TableOperations, ATextThatFillsItsWholeFieldIsNeverWritten) {
     std::memset(b.SBH_STDPLANREF, 'P', sizeof b.SBH_STDPLANREF);
     std::strcpy(b.SBH_REDIGERETAF, "AB");
     EXPECT_EQ(stmt.SQLDelete(M_STDBEHANDLING, &b), ODBCError) << "a key field too";
-    EXPECT_EQ(Count(M_STDBEHANDLING), 1);
-    EXPECT_EQ(Count(M_STDBEHANDLING, "where SBH_AREAL = 99"), 0);
+    EXPECT_EQ(Rows(M_STDBEHANDLING), 1);
+    EXPECT_EQ(Rows(M_STDBEHANDLING, "where SBH_AREAL = 99"), 0);
 }
 
 TEST_F(TableOperations, ARefusedStatementRaisesOrAnswersItsCode) {
@@ -553,7 +530,7 @@ TEST_F(TableOperations, ARefusedStatementRaisesOrAnswersItsCode) {
     EXPECT_EQ(stmt.SQLDelete(M_STDBEHANDLING, &b), ODBCError);
     Create(M_STDBEHANDLING);
     EXPECT_EQ(stmt.SQLSelect(M_STDBEHANDLING, &b, "where no_such_column = 1"), ODBCError);
-    EXPECT_EQ(Count(M_STDBEHANDLING), 0);
+    EXPECT_EQ(Rows(M_STDBEHANDLING), 0);
 }
 
 TEST_F(TableOperations, SelectDeliversRowByRowAndExecuteInsertsAgain) {
