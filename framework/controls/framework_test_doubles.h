@@ -83,7 +83,8 @@ public:
     std::function<bool(QWidget* target)> refuseExit;
     std::vector<QWidget*> exitTargets;
     std::function<void()> onEnter;
-    std::vector<int> keysPressed; // Qt keys that reached the edit's own key handling
+    std::vector<int> clipboardAbilities; // KV_CANCUT, KV_CANCOPY and KV_CANPASTE answered with 1
+    std::vector<int> keysPressed;        // Qt keys that reached the edit's own key handling
     int contextMenus = 0;
 
 protected:

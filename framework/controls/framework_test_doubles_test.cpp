@@ -141,6 +141,13 @@ KvParam TKvEdit::Perform(int msg, KvParam wParam, KvParam lParam) {
         return 0;
     case KV_ISSUITECONTROL:
         return 1;
+    case KV_CANCUT:
+    case KV_CANCOPY:
+    case KV_CANPASTE:
+        return std::find(clipboardAbilities.begin(), clipboardAbilities.end(), msg) !=
+                       clipboardAbilities.end()
+                   ? 1
+                   : 0;
     default:
         return TKvControl::Perform(msg, wParam, lParam);
     }
