@@ -1,0 +1,81 @@
+// One prepared SQLite statement: typed binding by index (1-based) or by name, stepping, and typed
+// reading of the current row's columns (0-based); finalised by the destructor.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kv {
+
+class SqliteDatabase;
+
+// The storage class of a value in the current row.
+enum class SqliteType { Integer, Float, Text, Blob, Null };
+
+class SqliteStatement {
+public:
+    // Prepares exactly one statement; trailing SQL after it is refused. Raises SqliteError.
+    SqliteStatement(SqliteDatabase& db, std::string_view sql);
+    ~SqliteStatement();
+    SqliteStatement(SqliteStatement&& other) noexcept;
+    SqliteStatement& operator=(SqliteStatement&& other) noexcept;
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    int ParameterCount() const;
+    // The 1-based index of a parameter written ":name", "@name" or "$name" (give it with its
+    // prefix); raises SqliteError (SQLITE_RANGE) for a name the statement lacks.
+    int ParameterIndex(std::string_view name) const;
+
+    void BindNull(int index);
+    void BindInt64(int index, std::int64_t value);
+    void BindDouble(int index, double value);
+    // UTF-8 text, copied.
+    void BindText(int index, std::string_view utf8);
+    // Bytes, copied; an empty span binds an empty blob, not NULL.
+    void BindBlob(int index, std::span<const std::byte> bytes);
+
+    void BindNull(std::string_view name) { BindNull(ParameterIndex(name)); }
+    void BindInt64(std::string_view name, std::int64_t value) { BindInt64(ParameterIndex(name), value); }
+    void BindDouble(std::string_view name, double value) { BindDouble(ParameterIndex(name), value); }
+    void BindText(std::string_view name, std::string_view utf8) { BindText(ParameterIndex(name), utf8); }
+    void BindBlob(std::string_view name, std::span<const std::byte> bytes) {
+        BindBlob(ParameterIndex(name), bytes);
+    }
+
+    // True with a row to read, false when done. On failure the statement is reset (ready to run
+    // again) and SqliteError raised.
+    bool Step();
+    // Ready to run again from the start; the bindings stay.
+    void Reset();
+    // Every parameter back to NULL.
+    void ClearBindings();
+
+    int ColumnCount() const;
+    std::string ColumnName(int column) const;
+    // The declared type of a result column that is a table's column ("INTEGER", "varchar(20)"),
+    // empty for an expression.
+    std::string ColumnDeclType(int column) const;
+    SqliteType ColumnType(int column) const;
+    bool ColumnIsNull(int column) const { return ColumnType(column) == SqliteType::Null; }
+    std::int64_t ColumnInt64(int column) const;
+    double ColumnDouble(int column) const;
+    // Valid until the next Step, Reset or read of the same column as another type.
+    std::string_view ColumnText(int column) const;
+    std::span<const std::byte> ColumnBlob(int column) const;
+
+
+private:
+    void Check(int rc) const;
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+} // namespace kv

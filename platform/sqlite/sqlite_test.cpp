@@ -1,0 +1,194 @@
+// The SQLite wrapper: typed values both ways, the open modes, and the failures it reports.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "platform/sqlite/sqlite_database.h"
+#include "platform/sqlite/sqlite_error.h"
+#include "platform/sqlite/sqlite_statement.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SqliteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kv_sqlite_test_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    fs::path File(const char* name) const { return folder_ / name; }
+
+    fs::path folder_;
+};
+
+template <class F> int CodeOf(F&& f) {
+    try {
+        f();
+    } catch (const SqliteError& e) {
+        return e.Code();
+    }
+    return SQLITE_OK;
+}
+
+TEST_F(SqliteTest, ValuesKeepTheirTypeAndEveryBit) {
+    SqliteDatabase db(File("v.db"), SqliteOpenMode::Create, 1000);
+    db.Exec("CREATE TABLE t (i INTEGER, r DOUBLE, s VARCHAR(20), b BLOB, n INTEGER)");
+
+    const double reals[] = {0.1 + 0.2, 5e-324, 12345678901234567.0, 1.0 / 3.0, -1e125};
+    const std::string text = "Æbleø \"å\" 'x' \xe2\x82\xac";
+    const std::byte bytes[] = {std::byte{0}, std::byte{0xff}, std::byte{0}, std::byte{7}};
+    {
+        SqliteStatement insert(db, "INSERT INTO t VALUES (:i, ?2, @s, ?4, ?5)");
+        EXPECT_EQ(insert.ParameterCount(), 5);
+        for (double r : reals) {
+            insert.BindInt64(":i", std::numeric_limits<std::int64_t>::min());
+            insert.BindDouble(2, r);
+            insert.BindText("@s", text);
+            insert.BindBlob(4, bytes);
+            insert.BindNull(5);
+            EXPECT_FALSE(insert.Step());
+            insert.Reset();
+        }
+        insert.ClearBindings();
+        insert.BindText(3, "");
+        insert.BindBlob(4, {});
+        EXPECT_FALSE(insert.Step());
+    }
+    EXPECT_EQ(db.LastInsertRowid(), std::ssize(reals) + 1);
+
+    SqliteStatement select(db, "SELECT i, r, s, b, n FROM t ORDER BY rowid");
+    ASSERT_EQ(select.ColumnCount(), 5);
+    EXPECT_EQ(select.ColumnName(2), "s");
+    EXPECT_EQ(select.ColumnDeclType(2), "VARCHAR(20)");
+    for (double r : reals) {
+        ASSERT_TRUE(select.Step());
+        EXPECT_EQ(select.ColumnType(0), SqliteType::Integer);
+        EXPECT_EQ(select.ColumnInt64(0), std::numeric_limits<std::int64_t>::min());
+        EXPECT_EQ(select.ColumnType(1), SqliteType::Float);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(select.ColumnDouble(1)), std::bit_cast<std::uint64_t>(r));
+        EXPECT_EQ(select.ColumnText(2), text);
+        const auto blob = select.ColumnBlob(3);
+        ASSERT_EQ(blob.size(), sizeof bytes);
+        EXPECT_EQ(std::memcmp(blob.data(), bytes, sizeof bytes), 0);
+        EXPECT_TRUE(select.ColumnIsNull(4));
+    }
+    ASSERT_TRUE(select.Step());
+    EXPECT_TRUE(select.ColumnIsNull(1));
+    EXPECT_EQ(select.ColumnType(2), SqliteType::Text); // empty text is not NULL
+    EXPECT_EQ(select.ColumnText(2), "");
+    EXPECT_EQ(select.ColumnType(3), SqliteType::Blob);
+    EXPECT_TRUE(select.ColumnBlob(3).empty());
+    EXPECT_FALSE(select.Step());
+}
+
+// SQLite writes a whole real in a REAL column as an integer, so negative zero comes back as zero
+// there; a column without a declared type keeps the sign.
+TEST_F(SqliteTest, NegativeZeroKeepsItsSignOnlyWithoutRealAffinity) {
+    SqliteDatabase db(File("z.db"), SqliteOpenMode::Create, 0);
+    db.Exec("CREATE TABLE t (r DOUBLE, u)");
+    SqliteStatement insert(db, "INSERT INTO t VALUES (?1, ?1)");
+    insert.BindDouble(1, -0.0);
+    EXPECT_FALSE(insert.Step());
+    SqliteStatement select(db, "SELECT r, u FROM t");
+    ASSERT_TRUE(select.Step());
+    EXPECT_FALSE(std::signbit(select.ColumnDouble(0)));
+    EXPECT_TRUE(std::signbit(select.ColumnDouble(1)));
+}
+
+TEST_F(SqliteTest, OpenModes) {
+    const fs::path missing = File("missing.db");
+    EXPECT_EQ(CodeOf([&] { SqliteDatabase(missing, SqliteOpenMode::ExistingOnly, 0); }), SQLITE_CANTOPEN);
+    EXPECT_EQ(CodeOf([&] { SqliteDatabase(missing, SqliteOpenMode::ReadOnly, 0); }), SQLITE_CANTOPEN);
+    EXPECT_FALSE(fs::exists(missing));
+
+    // A file left in WAL mode by another program comes back to the DELETE journal.
+    const fs::path file = File("modes.db");
+    {
+        SqliteDatabase db(file, SqliteOpenMode::Create, 0);
+        db.Exec("PRAGMA journal_mode=WAL; CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1)");
+    }
+    {
+        SqliteDatabase db(file, SqliteOpenMode::ExistingOnly, 0);
+        SqliteStatement mode(db, "PRAGMA journal_mode");
+        ASSERT_TRUE(mode.Step());
+        EXPECT_EQ(mode.ColumnText(0), "delete");
+    }
+    EXPECT_FALSE(fs::exists(File("modes.db-wal")));
+
+    SqliteDatabase readOnly(file, SqliteOpenMode::ReadOnly, 0);
+    SqliteStatement count(readOnly, "SELECT count(*) FROM t");
+    ASSERT_TRUE(count.Step());
+    EXPECT_EQ(count.ColumnInt64(0), 1);
+    EXPECT_EQ(CodeOf([&] { readOnly.Exec("INSERT INTO t VALUES (2)"); }) & 0xff, SQLITE_READONLY);
+
+    const fs::path garbage = File("garbage.mdb");
+    std::ofstream(garbage) << "Standard Jet DB, not SQLite, and long enough to have a header......."
+                              "................................................................";
+    EXPECT_EQ(CodeOf([&] { SqliteDatabase(garbage, SqliteOpenMode::ExistingOnly, 0); }), SQLITE_NOTADB);
+}
+
+TEST_F(SqliteTest, FailuresCarryCodeAndMessage) {
+    SqliteDatabase db(File("f.db"), SqliteOpenMode::Create, 0);
+    db.Exec("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT NOT NULL)");
+
+    SqliteStatement insert(db, "INSERT INTO t VALUES (?1, 'a')");
+    insert.BindInt64(1, 1);
+    EXPECT_FALSE(insert.Step());
+    insert.Reset();
+    try {
+        insert.Step();
+        FAIL() << "a duplicate key was written";
+    } catch (const SqliteError& e) {
+        EXPECT_EQ(e.Code(), SQLITE_CONSTRAINT_PRIMARYKEY);
+        EXPECT_EQ(e.PrimaryCode(), SQLITE_CONSTRAINT);
+        EXPECT_NE(std::string(e.what()).find("UNIQUE constraint failed: t.k"), std::string::npos) << e.what();
+    }
+    // The failed run left the statement ready for the next one.
+    insert.BindInt64(1, 2);
+    EXPECT_FALSE(insert.Step());
+    EXPECT_EQ(db.Changes(), 1);
+
+    try {
+        SqliteStatement(db, "SELECT nope FROM t");
+        FAIL();
+    } catch (const SqliteError& e) {
+        EXPECT_EQ(e.PrimaryCode(), SQLITE_ERROR);
+        EXPECT_NE(std::string(e.what()).find("no such column: nope"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(CodeOf([&] { SqliteStatement(db, "SELECT * FROM absent"); }), SQLITE_ERROR);
+    EXPECT_EQ(CodeOf([&] { SqliteStatement(db, "SELECT 1; DROP TABLE t"); }), SQLITE_MISUSE);
+    EXPECT_EQ(CodeOf([&] { SqliteStatement(db, "SELECT 1; -- done\n"); }), SQLITE_OK);
+    EXPECT_EQ(CodeOf([&] { insert.BindInt64(":absent", 1); }), SQLITE_RANGE);
+}
+
+TEST_F(SqliteTest, AWriterWaitsForTheBusyTimeoutThenGivesUp) {
+    const fs::path file = File("busy.db");
+    SqliteDatabase first(file, SqliteOpenMode::Create, 0);
+    first.Exec("CREATE TABLE t (x INTEGER)");
+    SqliteDatabase second(file, SqliteOpenMode::ExistingOnly, 20);
+
+    first.Exec("BEGIN EXCLUSIVE");
+    EXPECT_FALSE(first.IsAutocommit());
+    EXPECT_EQ(CodeOf([&] { second.Exec("INSERT INTO t VALUES (1)"); }) & 0xff, SQLITE_BUSY);
+    first.Exec("COMMIT");
+    EXPECT_TRUE(first.IsAutocommit());
+    second.Exec("INSERT INTO t VALUES (1)");
+    EXPECT_EQ(second.Changes(), 1);
+}
+
+} // namespace
+} // namespace kv
