@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 namespace kv {
 
@@ -170,15 +171,10 @@ struct IniText {
             return keys;
         }
         const std::size_t end = SectionEnd(header);
+        // Names are compared upper-cased once each, so a large section stays linear.
+        std::unordered_set<std::string> seen;
         for (std::size_t i = header + 1; i < end; ++i) {
-            if (lines[i].kind != LineKind::Key) {
-                continue;
-            }
-            bool seen = false;
-            for (std::size_t k : keys) {
-                seen = seen || AnsiSameText1252(lines[k].name, lines[i].name);
-            }
-            if (!seen) {
+            if (lines[i].kind == LineKind::Key && seen.insert(AnsiUpperCase1252(lines[i].name)).second) {
                 keys.push_back(i);
             }
         }
@@ -422,17 +418,9 @@ std::vector<std::string> TIniFile::ReadSectionValues(const std::string& section)
 std::vector<std::string> TIniFile::ReadSections() const {
     const IniText ini(LoadForReading(path_));
     std::vector<std::string> sections;
-    std::vector<std::string_view> seen;
+    std::unordered_set<std::string> seen;
     for (const IniLine& line : ini.lines) {
-        if (line.kind != LineKind::Section) {
-            continue;
-        }
-        bool known = false;
-        for (std::string_view s : seen) {
-            known = known || AnsiSameText1252(s, line.name);
-        }
-        if (!known) {
-            seen.push_back(line.name);
+        if (line.kind == LineKind::Section && seen.insert(AnsiUpperCase1252(line.name)).second) {
             sections.push_back(Cp1252ToUtf8(line.name));
         }
     }

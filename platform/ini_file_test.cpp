@@ -106,6 +106,15 @@ TEST_F(IniFileTest, Cp1252LettersMatchWithoutRegardToCase) {
     EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"ÆBLE"}));
 }
 
+TEST_F(IniFileTest, SectionAndKeyListsKeepTheFirstOfEachNameInFileOrder) {
+    Put("[Liste]\r\nb=1\r\n\xC6G=2\r\nB=3\r\na=4\r\n\xE6g=5\r\n;b=6\r\nc=7\r\n"
+        "[liste]\r\nd=8\r\n[\xD8st]\r\n[\xF8ST]\r\n[Anden]\r\n");
+    const TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadSection("LISTE"), (std::vector<std::string>{"b", "ÆG", "a", "c"}));
+    EXPECT_EQ(ini.ReadSectionValues("liste"), (std::vector<std::string>{"b=1", "ÆG=2", "a=4", "c=7"}));
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Liste", "Øst", "Anden"}));
+}
+
 TEST_F(IniFileTest, IntegersAndBooleans) {
     Put("[N]\r\ndec=42\r\nneg=-7\r\nhex1=$1F\r\nhex2=0x10\r\nall=$FFFFFFFF\r\nmin=-2147483648\r\n"
         "big=2147483648\r\njunk=12abc\r\nword=abc\r\nnone=\r\nsign=-\r\ntwo=2\r\nzero=0\r\n");

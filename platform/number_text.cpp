@@ -28,13 +28,14 @@ void StripTrailingZeros(Decimal& d) {
         d.exponent = 0;
 }
 
-// The shortest digits that read back to the same double.
-Decimal ShortestDecimal(double value) {
+// The value correctly rounded to precision + 1 significant digits.
+Decimal ScientificDigits(double value, int precision) {
     Decimal d;
     d.negative = std::signbit(value);
-    char buffer[64];
+    // A double's exact decimal expansion has at most 767 significant digits.
+    char buffer[800];
     const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, precision);
     const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
     const size_t e = text.find('e');
     for (char c : text.substr(0, e))
@@ -48,6 +49,11 @@ Decimal ShortestDecimal(double value) {
     d.exponent = exponent + 1;
     StripTrailingZeros(d);
     return d;
+}
+
+// Every digit of the double's binary value.
+Decimal ExactDecimal(double value) {
+    return ScientificDigits(value, 770);
 }
 
 // Keeps the first keep digits, a half rounding away from zero.
@@ -74,11 +80,21 @@ void RoundAt(Decimal& d, int keep) {
     StripTrailingZeros(d);
 }
 
-// A double has 15 reliable digits: reading it at 15 makes 1.005 round as the user reads it.
-// Larger values keep their integer digits.
+// A double has 15 reliable digits: the exact binary value is read once at 15 significant digits,
+// so 1.005 rounds as the user reads it and nothing is rounded twice. Values with 15 or more
+// integer digits keep every digit of their binary value.
 Decimal ReadDecimal(double value) {
-    Decimal d = ShortestDecimal(value);
-    if (d.exponent <= 15)
+    if (value == 0.0) {
+        Decimal zero;
+        zero.negative = std::signbit(value);
+        return zero;
+    }
+    // 25 digits settle the 15th unless they end in a 5 followed by zeros, which the exact value
+    // may lie just below.
+    Decimal d = ScientificDigits(value, 24);
+    if (d.exponent >= 15 || (d.digits.size() == 16 && d.digits.back() == '5'))
+        d = ExactDecimal(value);
+    if (d.exponent < 15)
         RoundAt(d, 15);
     return d;
 }

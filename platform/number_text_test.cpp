@@ -137,6 +137,30 @@ TEST(FloatToStrTest, FifteenDigitsGeneralForm) {
     EXPECT_EQ(FloatToStr(1.5, DotSettings()), "1.5");
 }
 
+// Each value is read once from its binary value at 15 digits, then rounded by its format: never
+// shortest text first and 15 digits after, which rounds some values twice.
+TEST(FloatToStrTest, ReadsTheBinaryValueOnceAtFifteenDigits) {
+    const struct {
+        double value;
+        const char* expected;
+    } cases[] = {
+        {556.4543226524335, "556,454322652433"}, // shortest text ends in 35, the value below it
+        {-556.4543226524335, "-556,454322652433"},
+        {1.0 + 1.0 / 32768, "1,00003051757813"}, // exactly 1,000030517578125: the half goes away
+        {0.1, "0,1"},
+        {5e-324, "4,94065645841247E-324"}, // a denormal keeps its own digits
+        {2.2250738585072014e-308, "2,2250738585072E-308"},
+        {100000000000000.5, "100000000000001"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToStr(c.value, kDanish), c.expected) << c.value;
+    // Pictures round the same reading; values with 15 integer digits keep all of theirs.
+    EXPECT_EQ(FormatFloat("0.00", 100000000000000.5, kDanish), "100000000000000,50");
+    EXPECT_EQ(FormatFloat("##0.#", 0.35, kDanish), "0,4");
+    EXPECT_EQ(FormatFloat("0.000000000000", 556.4543226524335, kDanish), "556,454322652433");
+    EXPECT_EQ(FloatToStrF(1.005, TFloatFormat::ffFixed, 18, 2, kDanish), "1,01");
+}
+
 TEST(FloatToStrFTest, ExponentFixedAndNumberForms) {
     EXPECT_EQ(FloatToStrF(1234.5, TFloatFormat::ffExponent, 15, 3, kDanish), "1,23450000000000E+003");
     EXPECT_EQ(FloatToStrF(-0.00012, TFloatFormat::ffExponent, 3, 2, kDanish), "-1,20E-04");
