@@ -1,11 +1,12 @@
 # One static library per folder, and one test program per folder from its *_test.cpp files.
 #
-#   kv_library(NAME <target> [DEPS <targets>...] [TEST_DEPS <targets>...] [TEST_LABELS <labels>...])
+#   kv_library(NAME <target> [DEPS <targets>...] [TEST_DEPS <targets>...] [TEST_LABELS <labels>...]
+#              [TEST_TIMEOUT <seconds>])
 #
 # Sources are the folder's *.cpp files that are not tests; headers are included as
 # "<folder path from the root>/<file>.h".
 function(kv_library)
-  cmake_parse_arguments(KV "" "NAME" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
+  cmake_parse_arguments(KV "" "NAME;TEST_TIMEOUT" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(tests)
@@ -17,12 +18,41 @@ function(kv_library)
   if(tests)
     add_executable(${KV_NAME}_tests ${tests})
     target_link_libraries(${KV_NAME}_tests PRIVATE ${KV_NAME} ${KV_TEST_DEPS} GTest::gmock GTest::gtest_main)
-    set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-    if(KV_TEST_LABELS)
-      list(APPEND properties LABELS "${KV_TEST_LABELS}")
+    set(options)
+    if(KV_TEST_TIMEOUT)
+      list(APPEND options TIMEOUT ${KV_TEST_TIMEOUT})
     endif()
-    gtest_discover_tests(${KV_NAME}_tests
-      DISCOVERY_MODE PRE_TEST
-      PROPERTIES ${properties})
+    if(KV_TEST_LABELS)
+      list(APPEND options LABELS ${KV_TEST_LABELS})
+    endif()
+    kv_discover_tests(${KV_NAME}_tests ${options})
   endif()
+endfunction()
+
+# Registers every test of a GoogleTest program with ctest, each run alone, headless, and stopped
+# after a time limit so that a hang fails with the test's name.
+#
+#   kv_discover_tests(<target> [TIMEOUT <seconds>] [TEST_PREFIX <prefix>] [LABELS <labels>...])
+#
+# TIMEOUT is 60 seconds unless the folder asks for more.
+function(kv_discover_tests target)
+  cmake_parse_arguments(KV "" "TIMEOUT;TEST_PREFIX" "LABELS" ${ARGN})
+  if(NOT KV_TIMEOUT)
+    set(KV_TIMEOUT 60)
+  endif()
+  set(properties ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${KV_TIMEOUT})
+  if(KV_LABELS)
+    list(APPEND properties LABELS "${KV_LABELS}")
+  endif()
+  set(prefix)
+  if(KV_TEST_PREFIX)
+    set(prefix TEST_PREFIX ${KV_TEST_PREFIX})
+  endif()
+  # Listing the tests happens when ctest runs, on a machine that may be loaded: give it as long
+  # as a test gets.
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT ${KV_TIMEOUT}
+    ${prefix}
+    PROPERTIES ${properties})
 endfunction()

@@ -1,10 +1,11 @@
 // Tests of TDynamicLibrary: the DLL name rule, case-insensitive look-up, binding and failures.
 #include "platform/dynamic_library.h"
 
+#include "testing/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 
 namespace kv {
 namespace {
@@ -75,15 +76,13 @@ TEST(DynamicLibraryTest, MissingSymbolAnswersNullWithTheReason) {
 }
 
 TEST(DynamicLibraryTest, FileThatIsNoLibraryAnswersNull) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("kv_dynlib_test_" + std::to_string(std::random_device{}()));
-    fs::create_directories(folder);
+    const kvtest::TempFolder temp("kv_dynlib_test_");
+    const fs::path& folder = temp.Path();
     std::ofstream(folder / "Broken.so") << "not an ELF file";
     std::string error;
     EXPECT_EQ(TDynamicLibrary::Open("broken.dll", error, folder), nullptr);
     EXPECT_EQ(error.rfind("Kan ikke indlæse broken.dll: ", 0), 0u) << error;
     EXPECT_GT(error.size(), std::string("Kan ikke indlæse broken.dll: ").size());
-    fs::remove_all(folder);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/ini_file.h"
 
 #include "platform/platform_errors.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,23 +23,15 @@ namespace fs = std::filesystem;
 
 class IniFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() / ("kv_ini_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        path_ = folder_ / "test.ini";
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     void Put(const std::string& bytes) const { std::ofstream(path_, std::ios::binary) << bytes; }
     std::string Get() const {
         std::ifstream in(path_, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    fs::path folder_;
-    fs::path path_;
+    kvtest::TempFolder temp_{"kv_ini_"};
+    const fs::path folder_ = temp_.Path();
+    const fs::path path_ = folder_ / "test.ini";
 };
 
 // A file with the awkward corners of the profile format.

@@ -1,13 +1,14 @@
 // Tests of the registry substitute under KORVANE_REGISTRY_DIR.
 #include "platform/registry.h"
 
+#include "testing/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace kv {
 namespace {
@@ -17,10 +18,6 @@ namespace fs = std::filesystem;
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() / ("kv_reg_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
         if (const char* old = std::getenv("KORVANE_REGISTRY_DIR")) {
             saved_ = old;
         }
@@ -32,7 +29,6 @@ protected:
         } else {
             ::unsetenv("KORVANE_REGISTRY_DIR");
         }
-        fs::remove_all(folder_);
     }
 
     std::string Bytes(const fs::path& file) const {
@@ -40,7 +36,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    fs::path folder_;
+    kvtest::TempFolder temp_{"kv_reg_"};
+    const fs::path folder_ = temp_.Path();
     std::optional<std::string> saved_;
 };
 

@@ -1,6 +1,8 @@
 // Tests of suite paths: drive mapping, case-insensitive resolution and safe joins.
 #include "platform/win_path.h"
 
+#include "testing/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -69,9 +71,6 @@ TEST(WinPath, NativePathOfSuitePaths) {
 class ResolvePathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::temp_directory_path() / ("kv_path_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(root_);
         fs::create_directories(root_ / "Data");
         fs::create_directories(root_ / "KV_Log");
         fs::create_directories(root_ / "ÆBLE");
@@ -81,12 +80,11 @@ protected:
         }
         std::ofstream(root_ / "Data" / "Translat.TXT") << "x";
     }
-    void TearDown() override { fs::remove_all(root_); }
-
     // A suite path below the temporary root, written with backslashes.
     std::string Suite(const std::string& rest) const { return root_.string() + "\\" + rest; }
 
-    fs::path root_;
+    kvtest::TempFolder temp_{"kv_path_"};
+    const fs::path root_ = temp_.Path();
 };
 
 TEST_F(ResolvePathTest, ExactNameFirstThenAnyCase) {

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <vector>
 
 #include "platform/platform_errors.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -20,12 +20,6 @@ namespace fs = std::filesystem;
 
 class SealTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("kv_seal_" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     std::string Write(const std::string& name, const std::string& bytes) {
         const fs::path path = folder_ / name;
         std::ofstream(path, std::ios::binary) << bytes;
@@ -46,7 +40,8 @@ protected:
         return std::string(1, scheme) + hex;
     }
 
-    fs::path folder_;
+    kvtest::TempFolder temp_{"kv_seal_"};
+    const fs::path folder_ = temp_.Path();
 };
 
 const std::string SmallFile = "[START]\r\nModul=mark\r\n[Checksum]\r\nValue=100000000\r\n";

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/temp_folder.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -17,17 +19,6 @@ namespace fs = std::filesystem;
 
 class FileHelpersTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("kv_files_" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        for (const auto& entry : fs::recursive_directory_iterator(folder_, ec))
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(folder_);
-    }
-
     std::string Make(const std::string& name, const std::string& content = "data") {
         std::ofstream(folder_ / name, std::ios::binary) << content;
         return (folder_ / name).string();
@@ -44,7 +35,8 @@ protected:
         return names;
     }
 
-    fs::path folder_;
+    kvtest::TempFolder temp_{"kv_files_"};
+    const fs::path folder_ = temp_.Path();
 };
 
 TEST_F(FileHelpersTest, DeleteFilesMatchesOrdinaryFilesIgnoringCase) {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "platform/platform_errors.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -18,23 +18,20 @@ namespace fs = std::filesystem;
 class ProgramSwitchesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("kv_switches_" + std::to_string(std::random_device{}()));
-        fs::create_directories(folder_);
-        log_ = folder_ / "batch.log";
         ::setenv("KORVANE_BATCH_LOG", log_.c_str(), 1);
     }
     void TearDown() override {
         ResetProgramSwitches();
         ::unsetenv("KORVANE_BATCH_LOG");
-        fs::remove_all(folder_);
     }
     std::string Log() const {
         std::ifstream in(log_, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
-    fs::path folder_;
-    fs::path log_;
+    kvtest::TempFolder temp_{"kv_switches_"};
+    const fs::path folder_ = temp_.Path();
+    const fs::path log_ = folder_ / "batch.log";
 };
 
 TEST_F(ProgramSwitchesTest, SwitchesInAnyCase) {

@@ -14,17 +14,12 @@
 
 #include "framework/controls/host_services.h"
 #include "framework/controls/kv_control.h"
+#include "framework/testing/message_log.h"
+#include "framework/testing/trace_capture.h"
 
 namespace kvtest {
 
 using kv::KvParam;
-
-// The messages a double received, in order.
-struct MessageLog {
-    std::vector<std::pair<int, KvParam>> received; // message and WParam
-    int Count(int msg) const;
-    void Clear() { received.clear(); }
-};
 
 // The program's main form: the host services, the requests the tests look at, and (like the main
 // form's key routing) the accelerators of the current control's window for KV_MAINKEY with Alt.
@@ -97,16 +92,6 @@ class TKvRadioButton : public QRadioButton, public kv::TKvControl {
 
 public:
     explicit TKvRadioButton(QWidget* parent = nullptr, const QString& name = QString());
-};
-
-// Collects the framework's trace lines while it lives.
-class TraceCapture {
-public:
-    TraceCapture();
-    ~TraceCapture();
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-    const std::vector<std::string>& Lines() const;
 };
 
 // Shows the window and waits until it is active, so that Qt's focus works.

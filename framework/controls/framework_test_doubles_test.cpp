@@ -15,17 +15,11 @@
 #include "framework/controls/kv_button.h"
 #include "framework/controls/suite_palette.h"
 #include "framework/controls/tab_navigation.h"
-#include "framework/controls/trace_hook.h"
 #include "framework/controls/virtual_keys.h"
 
 namespace kvtest {
 
 using namespace kv;
-
-int MessageLog::Count(int msg) const {
-    return static_cast<int>(
-        std::count_if(received.begin(), received.end(), [&](const auto& m) { return m.first == msg; }));
-}
 
 TestMainForm::TestMainForm() : TKvControl(this) {
     setObjectName("MainForm");
@@ -161,26 +155,6 @@ void TKvEdit::keyPressEvent(QKeyEvent* event) {
 TKvRadioButton::TKvRadioButton(QWidget* parent, const QString& name)
     : QRadioButton(parent), TKvControl(this) {
     setObjectName(name);
-}
-
-namespace {
-std::vector<std::string> traceLines;
-void CollectTrace(const std::string& line) {
-    traceLines.push_back(line);
-}
-} // namespace
-
-TraceCapture::TraceCapture() {
-    traceLines.clear();
-    SetTraceProc(&CollectTrace);
-}
-
-TraceCapture::~TraceCapture() {
-    SetTraceProc(nullptr);
-}
-
-const std::vector<std::string>& TraceCapture::Lines() const {
-    return traceLines;
 }
 
 void ShowActive(QWidget* window) {

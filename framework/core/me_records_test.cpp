@@ -2,16 +2,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 #include "datalayer/general/missing_values.h"
 #include "framework/core/me_records.h"
 #include "platform/ini_file.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -23,17 +22,6 @@ template <std::size_t N> void Put(char (&field)[N], const char* bytes) {
 
 class MeRecordsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        static std::atomic<int> counter{0};
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("kv_records_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-
     std::filesystem::path File() const { return folder_ / "start.ini"; }
     std::string Bytes() const {
         std::ifstream file(File(), std::ios::binary);
@@ -56,7 +44,8 @@ protected:
         return m;
     }
 
-    std::filesystem::path folder_;
+    kvtest::TempFolder temp_{"kv_records_"};
+    const std::filesystem::path folder_ = temp_.Path();
 };
 
 TEST_F(MeRecordsTest, EqualsComparesEveryFieldAndAssignCopiesThem) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,15 +16,13 @@
 #include "datalayer/general/user_message_hooks.h"
 #include "framework/core/suite_config.h"
 #include "platform/registry.h"
+#include "testing/temp_folder.h"
 
 namespace kv::test {
 
 class SuiteFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> counter{0};
-        root_ = std::filesystem::temp_directory_path() /
-                ("kv_cfg_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         std::filesystem::create_directories(root_ / "home");
         std::filesystem::create_directories(root_ / "base");
         SetEnv("HOME", (root_ / "home").string());
@@ -47,8 +44,6 @@ protected:
                 ::unsetenv(it->first.c_str());
             }
         }
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
 
     void SetEnv(const std::string& name, const std::string& value) {
@@ -95,7 +90,8 @@ protected:
         return program;
     }
 
-    std::filesystem::path root_;
+    kvtest::TempFolder temp_{"kv_cfg_"};
+    const std::filesystem::path root_ = temp_.Path();
     std::vector<std::string> errors_;
     std::vector<std::string> warnings_;
 

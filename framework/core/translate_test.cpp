@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/temp_folder.h"
+
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace kv {
 namespace {
@@ -15,7 +16,6 @@ namespace fs = std::filesystem;
 class TranslateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("kv_translate_" + std::to_string(std::random_device{}()));
         fs::create_directories(folder_ / "data");
         // Windows-1252 bytes, CR LF, as the files are shipped.
         Write("language.txt",
@@ -39,7 +39,6 @@ protected:
     }
     void TearDown() override {
         ResetTranslationDictionary();
-        fs::remove_all(folder_);
     }
 
     void Write(const std::string& name, const std::string& bytes) {
@@ -56,7 +55,8 @@ protected:
         return dictionary;
     }
 
-    fs::path folder_;
+    kvtest::TempFolder temp_{"kv_translate_"};
+    const fs::path folder_ = temp_.Path();
 };
 
 TEST_F(TranslateTest, WithoutDictionaryOnlyThePrefixGoes) {

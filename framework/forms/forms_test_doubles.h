@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -15,16 +14,13 @@
 #include "framework/controls/host_services.h"
 #include "framework/controls/kv_control.h"
 #include "framework/forms/kv_basis_form.h"
+#include "framework/testing/message_log.h"
+#include "framework/testing/trace_capture.h"
+#include "testing/temp_folder.h"
 
 namespace kvtest {
 
 using kv::KvParam;
-
-struct MessageLog {
-    std::vector<std::pair<int, KvParam>> received; // message and WParam
-    int Count(int msg) const;
-    void Clear() { received.clear(); }
-};
 
 // The program's main form: the host services and the requests the tests look at; start option n
 // is "option<n>".
@@ -104,30 +100,6 @@ void ShowActive(QWidget* window);
 void SystemClose(QWidget* window);
 // Lets the posted messages run (KV_FORMCREATED and what follows).
 void ProcessPosted();
-// A fresh folder under the temporary folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// Collects the framework's trace lines while it lives.
-class TraceCapture {
-public:
-    TraceCapture();
-    ~TraceCapture();
-    TraceCapture(const TraceCapture&) = delete;
-    TraceCapture& operator=(const TraceCapture&) = delete;
-    const std::vector<std::string>& Lines() const;
-    bool Has(const std::string& line) const;
-};
-
 // Runs answer on the first visible form of the named class as soon as it is shown and
 // initialised (polled from the event loop, so also while a modal loop runs; gives up after the
 // attempts, 10 ms apart).

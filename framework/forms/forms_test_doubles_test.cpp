@@ -9,21 +9,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
 
 #include "framework/controls/class_identification.h"
 #include "framework/controls/host_link.h"
 #include "framework/controls/test_application.h"
-#include "framework/controls/trace_hook.h"
 
 namespace kvtest {
 
 using namespace kv;
-
-int MessageLog::Count(int msg) const {
-    return static_cast<int>(
-        std::count_if(received.begin(), received.end(), [&](const auto& m) { return m.first == msg; }));
-}
 
 TestMainForm::TestMainForm() {
     setObjectName("MainForm");
@@ -134,41 +127,6 @@ void SystemClose(QWidget* window) {
 void ProcessPosted() {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-}
-
-TempFolder::TempFolder() {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() / ("kv_forms_test_" + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-}
-
-namespace {
-std::vector<std::string> traceLines;
-void CollectTrace(const std::string& line) {
-    traceLines.push_back(line);
-}
-} // namespace
-
-TraceCapture::TraceCapture() {
-    traceLines.clear();
-    SetTraceProc(&CollectTrace);
-}
-
-TraceCapture::~TraceCapture() {
-    SetTraceProc(nullptr);
-}
-
-const std::vector<std::string>& TraceCapture::Lines() const {
-    return traceLines;
-}
-
-bool TraceCapture::Has(const std::string& line) const {
-    return std::find(traceLines.begin(), traceLines.end(), line) != traceLines.end();
 }
 
 void WhenShown(const char* className, std::function<void(QWidget* window)> answer, int attempts) {
