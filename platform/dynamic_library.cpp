@@ -51,6 +51,13 @@ fs::path FindInFolder(const fs::path& folder, const std::string& fileName) {
     return *std::min_element(matches.begin(), matches.end());
 }
 
+// A system library is named as one ("libodbc.so.2"); the suite's own libraries ("UPG15.DLL",
+// "upg15", "upg15.so") come only from their folder, never from LD_LIBRARY_PATH or the cache.
+bool IsSystemLibraryName(std::string_view given) {
+    return given.size() > 3 && Lower(given.substr(0, 3)) == "lib" && given.find(".so") != std::string_view::npos &&
+           !EndsWithNoCase(given, ".dll");
+}
+
 std::string LastDlError() {
     const char* text = dlerror();
     return text ? text : "ukendt fejl";
@@ -77,8 +84,8 @@ std::unique_ptr<TDynamicLibrary> TDynamicLibrary::Open(std::string_view name, st
     std::string toOpen;
     if (!target.empty())
         toOpen = target.string();
-    else if (!isPath && fileName.find(".so") != std::string::npos)
-        toOpen = fileName; // a system library such as libodbc.so.2
+    else if (!isPath && IsSystemLibraryName(spelled))
+        toOpen = fileName; // such as libodbc.so.2, through the system's search
     else
         toOpen = (searchFolder / fileName).string(); // fails, and dlerror says why
 

@@ -2,8 +2,9 @@
 //
 // "X.DLL" opens X.so beside the program (or in the folder given), found by its exact name first
 // and then case-insensitively; a name without an extension gets ".so", as LoadLibrary added
-// ".DLL". A name with ".so" in it that is not in the folder goes to the system's search as it
-// stands. Libraries are opened with RTLD_NOW | RTLD_LOCAL so that each keeps its own copy of the
+// ".DLL". Only a system library's name ("lib" and ".so" in it, such as "libodbc.so.2") that is
+// not in the folder goes to the system's search; the suite's own libraries load from their
+// folder or not at all. Libraries are opened with RTLD_NOW | RTLD_LOCAL so that each keeps its own copy of the
 // framework and data layer. Nothing here throws or crashes on a missing library or symbol: the
 // call answers empty and the error text ("Kan ikke indlæse <name>: <reason>") or ErrorText() says
 // why.
@@ -19,8 +20,8 @@ namespace kv {
 class TDynamicLibrary {
 public:
     // name: a file name as the suite writes it ("UPG15.DLL", "libodbc.so.2") or a path.
-    // folder: where to look for a bare name; empty means the program's own folder, then the
-    // system's search (for system libraries such as libodbc.so.2).
+    // folder: where to look for a bare name; empty means the program's own folder (a system
+    // library's name then goes to the system's search).
     static std::unique_ptr<TDynamicLibrary> Open(std::string_view name, std::string& errorText,
                                                  const std::filesystem::path& folder = {});
     ~TDynamicLibrary();

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
 
 namespace kv {
@@ -53,6 +56,38 @@ TEST(DynamicLibraryTest, SystemLibraryBySoName) {
     const auto cosine = library->Bind<double (*)(double)>("cos");
     ASSERT_NE(cosine, nullptr);
     EXPECT_EQ(cosine(0.0), 1.0);
+}
+
+// The system's search path is read once at process start, so the probe runs in a child of this
+// test program with LD_LIBRARY_PATH pointing at a copy of the test library named as a suite one.
+TEST(DynamicLibraryTest, SuiteLibrariesNeverComeFromTheSystemSearchPath) {
+    if (const char* folder = std::getenv("KV_DL_PROBE_EMPTY_FOLDER")) {
+        ASSERT_NE(dlopen("upg15.so", RTLD_NOW | RTLD_LOCAL), nullptr) << "the search path does not reach it";
+        for (const char* name : {"upg15.dll", "UPG15.DLL", "upg15", "upg15.so"}) {
+            std::string error;
+            EXPECT_EQ(TDynamicLibrary::Open(name, error, folder), nullptr) << name;
+            EXPECT_EQ(error.rfind("Kan ikke indlæse " + std::string(name) + ": ", 0), 0u) << error;
+        }
+        return;
+    }
+    const fs::path root = fs::temp_directory_path() / ("kv_dl_" + std::to_string(std::random_device{}()));
+    fs::create_directories(root / "system");
+    fs::create_directories(root / "program");
+    fs::copy_file(kTestLibFolder / "KvTestLib.so", root / "system" / "upg15.so");
+    const std::string command = "LD_LIBRARY_PATH=" + (root / "system").string() +
+                                " KV_DL_PROBE_EMPTY_FOLDER=" + (root / "program").string() + " " +
+                                fs::read_symlink("/proc/self/exe").string() +
+                                " --gtest_filter=DynamicLibraryTest.SuiteLibrariesNeverComeFromTheSystemSearchPath 2>&1";
+    std::string output;
+    FILE* child = ::popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, child)) > 0;)
+        output.append(buffer, n);
+    const int status = ::pclose(child);
+    fs::remove_all(root);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
 }
 
 TEST(DynamicLibraryTest, MissingLibraryAnswersNullWithTheReason) {

@@ -60,42 +60,81 @@ int WriteAll(int fd, const void* data, std::size_t size) {
     return 0;
 }
 
-void ReplaceFileContents(const fs::path& target, std::string_view bytes) {
-    static std::atomic<unsigned> counter{0};
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
+bool IsReadOnlyFile(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
 
-    fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+TReplacementFile::TReplacementFile(fs::path target) : target_(std::move(target)) {
+    static std::atomic<unsigned> counter{0};
+    // Every replace refuses a read-only target; a rename alone would not care.
+    if (IsReadOnlyFile(target_))
+        RaiseIo("Cannot write", target_, EACCES);
+    struct stat old {};
+    if (::stat(target_.c_str(), &old) == 0)
+        mode_ = static_cast<int>(old.st_mode & 07777);
+    const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         // Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + std::string.
         std::string name(1, '.');
-        name += target.filename().string();
+        name += target_.filename().string();
         name += '.' + std::to_string(::getpid()) + '-' + std::to_string(counter++) + ".tmp";
-        temp = folder / name;
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            RaiseIo("Cannot write", target, errno);
+        temp_ = folder / name;
+        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST)
+            RaiseIo("Cannot write", target_, errno);
     }
-    if (fd < 0)
-        RaiseIo("Cannot write", target, EEXIST);
+    if (fd_ < 0)
+        RaiseIo("Cannot write", target_, EEXIST);
+}
 
+TReplacementFile::~TReplacementFile() {
+    Abandon();
+}
+
+int TReplacementFile::Write(const void* data, std::size_t size) {
+    return fd_ < 0 ? EBADF : WriteAll(fd_, data, size);
+}
+
+void TReplacementFile::Commit() {
+    if (fd_ < 0)
+        RaiseIo("Cannot write", target_, EBADF);
     int error = 0;
-    if (existed && ::fchmod(fd, old.st_mode & 07777) != 0)
+    if (mode_ >= 0 && ::fchmod(fd_, static_cast<mode_t>(mode_)) != 0)
         error = errno;
-    if (error == 0)
-        error = WriteAll(fd, bytes.data(), bytes.size());
-    if (error == 0 && ::fsync(fd) != 0)
+    if (error == 0 && ::fsync(fd_) != 0)
         error = errno;
-    if (::close(fd) != 0 && error == 0)
+    if (::close(fd_) != 0 && error == 0)
         error = errno;
-    if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
+    fd_ = -1;
+    if (error == 0 && ::rename(temp_.c_str(), target_.c_str()) != 0)
         error = errno;
     if (error != 0) {
-        ::unlink(temp.c_str());
-        RaiseIo("Cannot write", target, error);
+        ::unlink(temp_.c_str());
+        RaiseIo("Cannot write", target_, error);
     }
+    // The rename is durable only once the folder's entry is on disk.
+    const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+void TReplacementFile::Abandon() noexcept {
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(temp_.c_str());
+}
+
+void ReplaceFileContents(const fs::path& target, std::string_view bytes) {
+    TReplacementFile file(target);
+    if (const int error = file.Write(bytes.data(), bytes.size()); error != 0)
+        RaiseIo("Cannot write", target, error);
+    file.Commit();
 }
 
 void AppendToFile(const fs::path& path, std::string_view bytes) {

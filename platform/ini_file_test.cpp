@@ -1,6 +1,7 @@
 // Tests of the ini reader/writer: the profile look-up rules and byte-exact rewrites.
 #include "platform/ini_file.h"
 
+#include "platform/file_bytes.h"
 #include "platform/platform_errors.h"
 #include "testing/temp_folder.h"
 
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -282,6 +284,45 @@ TEST_F(IniFileTest, FailedWriteKeepsTheOldFileWhole) {
     EXPECT_EQ(code, EFBIG);
     EXPECT_EQ(Get(), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+// A rename replaces a read-only file as readily as any other: every replace checks the mode bits
+// itself (root, as in CI, would pass an access check).
+TEST_F(IniFileTest, EveryWriteRefusesAReadOnlyFile) {
+    const std::string before = "[A]\r\nk=1\r\n[B]\r\nj=2\r\n";
+    const struct {
+        const char* what;
+        std::function<void(TIniFile&)> write;
+    } cases[] = {
+        {"WriteString", [](TIniFile& ini) { ini.WriteString("A", "k", "2"); }},
+        {"WriteRaw", [](TIniFile& ini) { ini.WriteRaw("A", "new", "x"); }},
+        {"WriteInteger", [](TIniFile& ini) { ini.WriteInteger("C", "n", 5); }},
+        {"WriteBool", [](TIniFile& ini) { ini.WriteBool("A", "k", false); }},
+        {"DeleteKey", [](TIniFile& ini) { ini.DeleteKey("A", "k"); }},
+        {"EraseSection", [](TIniFile& ini) { ini.EraseSection("B"); }},
+        {"ReplaceFileContents", [](TIniFile& ini) { ReplaceFileContents(ini.FileName(), "x"); }},
+    };
+    for (const auto& c : cases) {
+        fs::remove(path_);
+        Put(before);
+        fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        TIniFile ini(path_);
+        int code = 0;
+        try {
+            c.write(ini);
+        } catch (const EInOutError& e) {
+            code = e.Code();
+        }
+        EXPECT_EQ(code, EACCES) << c.what;
+        EXPECT_EQ(Get(), before) << c.what;
+        EXPECT_EQ(fs::status(path_).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read)
+            << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1) << c.what;
+    }
+    fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add);
+    TIniFile(path_).WriteString("A", "k", "2");
+    EXPECT_EQ(TIniFile(path_).ReadString("A", "k", ""), "2");
 }
 
 TEST_F(IniFileTest, WriteIntoMissingFolderRaisesAndLeavesNothing) {

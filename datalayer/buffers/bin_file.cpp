@@ -3,9 +3,11 @@
 #include "datalayer/buffers/bin_file.h"
 
 #include <cerrno>
+#include <exception>
 #include <sys/stat.h>
 
 #include "datalayer/general/kv_exceptions.h"
+#include "platform/file_bytes.h"
 #include "platform/platform_errors.h"
 
 namespace kv {
@@ -25,14 +27,28 @@ TBinFile::TBinFile(std::string fileName) : fileName_(std::move(fileName)) {}
 TBinFile::~TBinFile() {
     if (file_ != nullptr)
         std::fclose(file_);
+    if (out_ == nullptr)
+        return;
+    // Unwinding: the caller did not get to finish the file, so the old one stays.
+    if (writeFailed_ || std::uncaught_exceptions() > exceptionsAtOpen_)
+        return;
+    try {
+        out_->Commit();
+    } catch (...) {
+        // A destructor never throws; the old file stays as it was.
+    }
 }
 
 void TBinFile::OpenWrite() {
     if (state_ != TBinFileState::Closed)
         return;
-    file_ = std::fopen(fileName_.c_str(), "wb");
-    if (file_ == nullptr)
+    try {
+        out_ = std::make_unique<TReplacementFile>(fileName_);
+    } catch (const EInOutError&) {
         throw EKvIOErr("Unable to create the compressed file \"" + fileName_ + "\".");
+    }
+    writeFailed_ = false;
+    exceptionsAtOpen_ = std::uncaught_exceptions();
     state_ = TBinFileState::Writing;
 }
 
@@ -60,8 +76,24 @@ void TBinFile::Close() {
         CloseFile();
 }
 
+void TBinFile::CloseWriting() {
+    std::unique_ptr<TReplacementFile> out = std::move(out_);
+    state_ = TBinFileState::Closed;
+    // After a failed write the caller has its error already; the half-written file goes.
+    if (writeFailed_)
+        return;
+    try {
+        out->Commit();
+    } catch (const EInOutError&) {
+        throw EKvIOErr("Unable to close the compressed file \"" + fileName_ + "\".");
+    }
+}
+
 void TBinFile::CloseFile() {
-    // Buffered writes reach the disk here, so a full disk shows as a failed close.
+    if (state_ == TBinFileState::Writing) {
+        CloseWriting();
+        return;
+    }
     const int rc = std::fclose(file_);
     file_ = nullptr;
     state_ = TBinFileState::Closed;
@@ -75,7 +107,7 @@ void TBinFile::RaiseCorrupt() const {
 
 int64_t TBinFile::Remaining() const {
     struct stat st {};
-    if (fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode))
+    if (file_ == nullptr || fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
     const off_t pos = ftello(file_);
     if (pos < 0)
@@ -93,8 +125,10 @@ void TBinFile::BinWriteBlock(const void* buffer, int32_t n) {
         RaiseInOut(FileNotOpen);
     if (n <= 0)
         return;
-    if (std::fwrite(buffer, 1, static_cast<size_t>(n), file_) != static_cast<size_t>(n))
-        RaiseInOut(errno != 0 ? errno : EIO);
+    if (const int error = out_->Write(buffer, static_cast<size_t>(n)); error != 0) {
+        writeFailed_ = true;
+        RaiseInOut(error);
+    }
 }
 
 void TBinFile::BinReadHeader(TableBlockHeader& header) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "datalayer/buffers/table_block_header.h"
@@ -10,14 +11,21 @@
 
 namespace kv {
 
+class TReplacementFile;
+
 enum class TBinFileState { Closed = 0, Writing = 1, Reading = 2 };
 
 // Failures raise EKvIOErr with the suite's texts; a failing write, or a read that fails other than
 // by running short, raises EInOutError "I/O error <n>" (103 when the file is not open that way).
+//
+// Writing goes to a new file beside the old one, which replaces it only when the file is closed
+// after every write succeeded: a failed save (a full disk) keeps the old file whole. A file that
+// is read-only cannot be created anew.
 class TBinFile : public TObject {
 public:
     explicit TBinFile(std::string fileName);
-    // Closes an open file; never throws.
+    // Closes an open file; never throws. A file being written replaces the old one unless a write
+    // failed or the destruction is part of an exception's unwinding.
     ~TBinFile() override;
     TBinFile(const TBinFile&) = delete;
     TBinFile& operator=(const TBinFile&) = delete;
@@ -40,15 +48,19 @@ public:
     void BinReadHeader(TableBlockHeader& header);
     // A nil buffer reads nothing.
     void BinReadBlock(void* buffer, int32_t n);
+    // Bytes from the read position to the end, or -1 when that cannot be told (not a plain file).
+    int64_t Remaining() const;
 
 private:
     [[noreturn]] void RaiseCorrupt() const;
     void CloseFile();
-    // Bytes from the read position to the end, or -1 when that cannot be told (not a plain file).
-    int64_t Remaining() const;
+    void CloseWriting();
 
     std::string fileName_;
     std::FILE* file_ = nullptr;
+    std::unique_ptr<TReplacementFile> out_;
+    bool writeFailed_ = false;
+    int exceptionsAtOpen_ = 0;
     TBinFileState state_ = TBinFileState::Closed;
 };
 

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "datalayer/buffers/ram_table.h"
@@ -42,6 +47,14 @@ void AddIds(TRAMTable& t, int32_t from, int32_t to) {
         std::memcpy(r.Text, "abcdefg", 8);
         t.AddRec(&r);
     }
+}
+
+// The process's virtual memory now, from /proc/self/statm (its first field, in pages).
+rlim_t VirtualMemoryBytes() {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
 }
 
 std::vector<uint8_t> Header(uint16_t blockSize, int32_t recSize, int32_t count, int32_t allocBytes,
@@ -369,6 +382,153 @@ TEST_F(BinFileTest, DestructionClosesAnOpenFile) {
         t.SaveToBinFile(f);
     }
     EXPECT_EQ(fs::file_size(path), 32u + 2 * RS);
+}
+
+// A file size limit makes writes past it fail as a full disk does, for root as well.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, &oldAction_);
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit small = saved_;
+        small.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::sigaction(SIGXFSZ, &oldAction_, nullptr);
+    }
+
+private:
+    rlimit saved_{};
+    struct sigaction oldAction_ {};
+};
+
+TEST_F(BinFileTest, AFailedSaveKeepsTheOldFileWhole) {
+    const std::string path = Path("norm.bin");
+    TRAMTable old(RS, RAMTableModePlain, "OLD", 1);
+    AddIds(old, 1, 3406);
+    old.TrimCapacity();
+    Save(path, {&old});
+    const std::vector<uint8_t> before = Bytes(path);
+    ASSERT_EQ(before.size(), 40904u);
+
+    TRAMTable bigger(RS, RAMTableModePlain, "NEW", 1);
+    AddIds(bigger, 1, 5000);
+    bigger.TrimCapacity();
+    const struct {
+        const char* what;
+        bool closeAfterTheError; // else the file object is destroyed while the error unwinds
+    } cases[] = {{"closed by the caller", true}, {"destroyed while unwinding", false}};
+    for (const auto& c : cases) {
+        int code = 0;
+        {
+            TBinFile f(path);
+            try {
+                FileSizeLimit limit(16384);
+                f.OpenWrite();
+                bigger.SaveToBinFile(f);
+                if (!c.closeAfterTheError)
+                    throw EInOutError("not reached", 0);
+            } catch (const EInOutError& e) {
+                code = e.Code();
+                if (c.closeAfterTheError)
+                    f.Close();
+            }
+            if (!c.closeAfterTheError) {
+                try {
+                    TBinFile g(path);
+                    g.OpenWrite();
+                    old.SaveToBinFile(g);
+                    throw std::runtime_error("a later step failed");
+                } catch (const std::runtime_error&) {
+                }
+            }
+        }
+        EXPECT_EQ(code, EFBIG) << c.what;
+        EXPECT_EQ(Bytes(path), before) << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << c.what;
+    }
+    Save(path, {&bigger});
+    EXPECT_EQ(Bytes(path).size(), 32u + 5000u * RS);
+}
+
+TEST_F(BinFileTest, AReadOnlyFileIsNotReplaced) {
+    const std::string path = Path("ro.bin");
+    TRAMTable t(RS, RAMTableModePlain, "T", 1);
+    AddIds(t, 1, 2);
+    t.TrimCapacity();
+    Save(path, {&t});
+    const std::vector<uint8_t> before = Bytes(path);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+    TBinFile f(path);
+    try {
+        f.OpenWrite();
+        FAIL() << "no EKvIOErr";
+    } catch (const EKvIOErr& e) {
+        EXPECT_EQ(e.what(), "Unable to create the compressed file \"" + path + "\".");
+    }
+    EXPECT_EQ(f.State(), TBinFileState::Closed);
+    EXPECT_EQ(Bytes(path), before);
+}
+
+// A pipe has no size to check a header against: the reader must not take memory for what the
+// header claims before the bytes arrive.
+TEST_F(BinFileTest, AFileOfUnknownSizeIsReadInBoundedSteps) {
+    struct {
+        const char* what;
+        int32_t count;
+        bool whole;
+    } cases[] = {{"a header claiming 1.5 GB", 125000000, false}, {"a whole block", 100000, true}};
+    for (const auto& c : cases) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const int32_t alloc = c.count * RS;
+        std::vector<uint8_t> bytes = Header(1, RS, c.count, alloc, 1, "PIPE");
+        std::vector<uint8_t> records(c.whole ? static_cast<size_t>(alloc) : 64, 0);
+        for (size_t i = 0; i + RS <= records.size(); i += RS)
+            records[i] = static_cast<uint8_t>(i / RS + 1);
+        std::thread writer([&] {
+            size_t at = 0;
+            bytes.insert(bytes.end(), records.begin(), records.end());
+            while (at < bytes.size()) {
+                const ssize_t n = ::write(fds[1], bytes.data() + at, bytes.size() - at);
+                if (n <= 0)
+                    break;
+                at += static_cast<size_t>(n);
+            }
+            ::close(fds[1]);
+        });
+        TRAMTable t(RS, RAMTableModePlain, "", 1);
+        {
+            TBinFile f("/proc/self/fd/" + std::to_string(fds[0]));
+            f.OpenRead();
+            EXPECT_EQ(f.Remaining(), -1) << c.what;
+            // Far below what the claimed block would take, far above what the steps need.
+            rlimit saved{};
+            ::getrlimit(RLIMIT_AS, &saved);
+            rlimit limited = saved;
+            limited.rlim_cur = std::min<rlim_t>(saved.rlim_cur, VirtualMemoryBytes() + (512u << 20));
+            ::setrlimit(RLIMIT_AS, &limited);
+            if (c.whole) {
+                EXPECT_NO_THROW(t.LoadFromBinFile(f)) << c.what;
+            } else {
+                EXPECT_THROW(t.LoadFromBinFile(f), EKvIOErr) << c.what;
+            }
+            ::setrlimit(RLIMIT_AS, &saved);
+        }
+        writer.join();
+        ::close(fds[0]);
+        if (c.whole) {
+            ASSERT_EQ(t.RecCount(), c.count);
+            EXPECT_EQ(static_cast<Rec*>(t.GetRecPtr(c.count))->Id, c.count % 256);
+        } else {
+            EXPECT_EQ(t.RecCount(), 0) << c.what;
+            EXPECT_EQ(t.GetAllocBytes(), 0) << c.what;
+        }
+    }
 }
 
 } // namespace

@@ -240,9 +240,24 @@ void TRAMTable::LoadFromBinFile(TBinFile& file) {
     const int64_t newCount = static_cast<int64_t>(count_) + h.Count;
     const int32_t newAlloc = CheckedBytes(base + h.AllocBytes);
     CheckedBytes(newCount * recSize_);
+    // From a file of unknown size (a pipe) the records come in steps that grow with what arrived,
+    // so a header claiming more than the file holds fails before memory is taken for all of it.
+    std::vector<uint8_t> staged;
+    if (h.AllocBytes > 0 && file.Remaining() < 0) {
+        constexpr int64_t FirstStep = 1 << 20;
+        int64_t got = 0;
+        while (got < h.AllocBytes) {
+            const int64_t step = std::min<int64_t>(h.AllocBytes - got, std::max(FirstStep, got));
+            staged.resize(static_cast<size_t>(got + step));
+            file.BinReadBlock(staged.data() + got, static_cast<int32_t>(step));
+            got += step;
+        }
+    }
     const int32_t oldAlloc = allocBytes_;
     Reserve(newAlloc);
-    if (h.AllocBytes > 0) {
+    if (!staged.empty()) {
+        std::memcpy(data_ + base, staged.data(), staged.size());
+    } else if (h.AllocBytes > 0) {
         try {
             file.BinReadBlock(data_ + base, h.AllocBytes);
         } catch (...) {

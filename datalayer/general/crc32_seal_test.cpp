@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -205,6 +207,17 @@ TEST_F(SealTest, UnopenableFileReportsIoError) {
         EXPECT_FALSE(IniSealOk(path)) << path;
     }
     EXPECT_FALSE(fs::exists(missing)) << "sealing must not create the file";
+}
+
+TEST_F(SealTest, ReadOnlyFileIsNotResealed) {
+    const std::string path = Write("config.ini", SmallFile);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+    int ioError = 0;
+    SealIniFile(path, ioError);
+    EXPECT_EQ(ioError, EACCES);
+    EXPECT_FALSE(WriteIniSeal(path));
+    EXPECT_EQ(Read(path), SmallFile);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::group_read);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/code_page.h"
 #include "platform/file_bytes.h"
+#include "platform/platform_errors.h"
 #include "platform/win_path.h"
 
 namespace kv {
@@ -58,8 +59,8 @@ bool IsHiddenName(const std::filesystem::path& path) {
 }
 
 
-// Copies the open source into the open temporary file and flushes it to disk.
-bool CopyContents(int from, int to) {
+// Copies the open source into the replacement.
+bool CopyContents(int from, TReplacementFile& to) {
     std::vector<char> block(CopyBlockSize);
     for (;;) {
         const ssize_t n = ::read(from, block.data(), block.size());
@@ -68,18 +69,9 @@ bool CopyContents(int from, int to) {
         if (n < 0)
             return false;
         if (n == 0)
-            return ::fsync(to) == 0;
-        if (WriteAll(to, block.data(), static_cast<size_t>(n)) != 0)
+            return true;
+        if (to.Write(block.data(), static_cast<size_t>(n)) != 0)
             return false;
-    }
-}
-
-// A rename is durable only once the folder's entry is on disk.
-void SyncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
     }
 }
 
@@ -109,8 +101,7 @@ bool SafeCopyFile(const std::string& source, const std::string& dest, bool failI
 
     struct stat destStat {};
     if (::stat(to.c_str(), &destStat) == 0) {
-        if (!S_ISREG(destStat.st_mode) || failIfExists || (destStat.st_mode & S_IWUSR) == 0 ||
-            IsHiddenName(to))
+        if (!S_ISREG(destStat.st_mode) || failIfExists || IsReadOnlyFile(to) || IsHiddenName(to))
             return false;
     }
 
@@ -118,29 +109,20 @@ bool SafeCopyFile(const std::string& source, const std::string& dest, bool failI
     if (in < 0)
         return false;
     struct stat sourceStat {};
-    if (::fstat(in, &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode)) {
-        ::close(in);
-        return false;
-    }
-
-    const std::filesystem::path folder = to.parent_path();
-    std::string temp = (folder / (to.filename().string() + "XXXXXX")).string();
-    const int out = ::mkstemp(temp.data());
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool ok = CopyContents(in, out) && ::fchmod(out, sourceStat.st_mode & 0777) == 0;
-    ::close(in);
-    if (::close(out) != 0)
+    bool ok = ::fstat(in, &sourceStat) == 0 && S_ISREG(sourceStat.st_mode);
+    try {
+        if (ok) {
+            TReplacementFile out(to);
+            out.SetPermissions(sourceStat.st_mode & 0777);
+            ok = CopyContents(in, out);
+            if (ok)
+                out.Commit();
+        }
+    } catch (const EInOutError&) {
         ok = false;
-    // rename replaces dest in one step: a reader sees the old file or the new one, never a part.
-    if (ok && ::rename(temp.c_str(), to.c_str()) == 0) {
-        SyncFolder(folder);
-        return true;
     }
-    ::unlink(temp.c_str());
-    return false;
+    ::close(in);
+    return ok;
 }
 
 } // namespace kv

@@ -86,11 +86,15 @@ public:
     int GetLastModule();
     int GetBackupInterval();
     // Each writes its key into the current CONFIG.INI and re-seals the file; true when sealed.
-    // SetLastUser and SetLastModule leave what GetLastUser and GetLastModule answer unchanged.
+    // False, with the reason in SetupWriteError(), when the file cannot be written (read-only,
+    // its folder gone, a full disk) or sealed; nothing is raised. SetLastUser and SetLastModule
+    // leave what GetLastUser and GetLastModule answer unchanged.
     bool SetLastUser(const std::string& initials);
     bool SetVisLogin(bool show);
     bool SetVisMenu(bool show);
     bool SetLastModule(int number);
+    // Why the last setter answered false, in Danish for the user; empty after one that succeeded.
+    const std::string& SetupWriteError() const { return setupWriteError_; }
 
     // Per-user name and installation check (suite_installation.cpp).
     bool HasPerUserName() const { return hasPerUserName_; }
@@ -128,6 +132,8 @@ private:
     bool ReadJaNej(const char* key);
     bool WriteSetupValue(const char* key, const std::string& value);
     void ShowError(const std::string& text) const;
+    // False, after its message, when the CONFIG.INI cannot be read.
+    bool CheckReadable(const std::string& fileName) const;
     std::string MenuLogName();
 
     SuiteProgram program_;
@@ -162,6 +168,7 @@ private:
 
     bool menuLogOn_ = false;
     std::string menuLogFile_; // empty: menulog.txt in the base directory
+    std::string setupWriteError_;
 };
 
 // The process's configuration. Each program sets it up at start; until then it is made from
@@ -199,6 +206,8 @@ void WriteMenuLog(const std::string& text);
 std::string AddBackslash(std::string_view path);
 // "ja" or "nej".
 std::string BoolToJaNej(bool b);
+// The reason of a failed file operation (an errno), in Danish for messages to the user.
+std::string FileErrorReason(int code);
 // The text before the first sep (all of s when there is none); s keeps what follows sep.
 std::string SplitAtSeparator(std::string& s, char sep);
 // The initials of a user file name "brug_<initials>.mdb": characters 6 to 8, up to the first ".".

@@ -1,6 +1,11 @@
 // The installation check at every program start, and per-user mode (one configuration folder per
 // user on a terminal server).
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "framework/core/suite_config.h"
 #include "platform/code_page.h"
@@ -17,6 +22,24 @@ bool IsJ(char letter) {
 }
 bool IsE(char letter) {
     return letter == 'E' || letter == 'e';
+}
+
+// 0 when the file can be read, else why not. The owner's read bit is looked at as well, so that a
+// file no one may read fails the same way for root.
+int ReadProblem(const std::string& suitePath) {
+    const std::filesystem::path path = ResolvePath(suitePath);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if ((st.st_mode & S_IRUSR) == 0)
+        return EACCES;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
 }
 
 } // namespace
@@ -47,10 +70,23 @@ bool TSuiteConfig::StartedFromMenu() const {
            program_.arguments.end();
 }
 
+bool TSuiteConfig::CheckReadable(const std::string& fileName) const {
+    const int problem = ReadProblem(fileName);
+    if (problem != 0) {
+        ShowError(Format("Opsætningsfilen %0:s kan ikke læses: %1:s. Programmet kan ikke starte.",
+                         {fileName, FileErrorReason(problem)}));
+    }
+    return problem == 0;
+}
+
 bool TSuiteConfig::CheckInstallation() {
     const std::string sharedName = GetBaseDir() + "CONFIG.INI";
     if (!FileExists(sharedName)) {
         ShowError(Format("%0:s does not exist!", {sharedName}));
+        return false;
+    }
+    // An unreadable file would read as empty and pass as a shared installation.
+    if (!CheckReadable(sharedName)) {
         return false;
     }
     const TIniFile shared(ResolvePath(sharedName));
@@ -74,6 +110,9 @@ bool TSuiteConfig::CheckInstallation() {
     const std::string candidate = brugerDir + perUserName_ + "\\CONFIG.INI";
     if (brugerDir.empty() || !FileExists(candidate)) {
         ShowError(Format("%0:s does not exist!", {candidate}));
+        return false;
+    }
+    if (!CheckReadable(candidate)) {
         return false;
     }
     const TIniFile own(ResolvePath(candidate));

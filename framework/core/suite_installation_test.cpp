@@ -1,6 +1,8 @@
 // Tests of the per-user name and the installation check.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "framework/core/suite_config.h"
 #include "framework/core/suite_test_fixture.h"
 
@@ -127,6 +129,40 @@ TEST_F(SuiteInstallationTest, CheckInstallation) {
         EXPECT_EQ(config.IsPerUserMode(), c.perUserMode);
         EXPECT_EQ(errors_, c.errors);
         EXPECT_EQ(config.GetConfigIniName(), c.perUserMode ? UserIni(c.name) : BaseText() + "CONFIG.INI");
+    }
+}
+
+// Mode 000 is looked at as such: root, who could still open the file, gets the same answer.
+TEST_F(SuiteInstallationTest, AnUnreadableConfigIniFailsTheCheck) {
+    const std::string perUser =
+        "[SETUP]\nflerbruger=J\n[CITRIX]\ncitrix=E\n[BRUGER]\nbrugerdir=" + BaseText() + "bruger\n";
+    const std::string own = "[SETUP]\nflerbruger=J\n[CITRIX]\ncitrix=E\n";
+    const struct {
+        const char* what;
+        const char* unreadable; // the file of the two made unreadable
+        bool insideLibrary;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {"shared CONFIG.INI", "CONFIG.INI", false,
+         {"Opsætningsfilen " + BaseText() +
+          "CONFIG.INI kan ikke læses: adgang nægtet. Programmet kan ikke starte."}},
+        {"shared CONFIG.INI in a library", "CONFIG.INI", true, {}},
+        {"the user's CONFIG.INI", "bruger/ABC/CONFIG.INI", false,
+         {"Opsætningsfilen " + UserIni("ABC") + " kan ikke læses: adgang nægtet. Programmet kan ikke starte."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root_ / "base");
+        std::filesystem::create_directories(root_ / "base");
+        errors_.clear();
+        WriteFile("CONFIG.INI", perUser);
+        WriteFile("bruger/ABC/CONFIG.INI", own);
+        std::filesystem::permissions(root_ / "base" / c.unreadable, std::filesystem::perms::none);
+        TSuiteConfig config(Program("mark", {}, "ABC", c.insideLibrary));
+        EXPECT_FALSE(config.CheckInstallation());
+        EXPECT_FALSE(config.IsPerUserMode());
+        EXPECT_EQ(errors_, c.errors);
+        std::filesystem::permissions(root_ / "base" / c.unreadable, std::filesystem::perms::owner_all);
     }
 }
 

@@ -3,7 +3,14 @@
 #include "datalayer/general/crc32_seal.h"
 #include "datalayer/general/missing_values.h"
 #include "framework/core/suite_config.h"
+#include "platform/delphi_format.h"
+#include "platform/file_bytes.h"
 #include "platform/ini_file.h"
+#include "platform/platform_errors.h"
+#include "platform/win_path.h"
+
+#include <cerrno>
+#include <system_error>
 
 namespace kv {
 
@@ -19,6 +26,27 @@ bool IsJ(char letter) {
 
 std::string BoolToJaNej(bool b) {
     return b ? "ja" : "nej";
+}
+
+std::string FileErrorReason(int code) {
+    switch (code) {
+    case EACCES:
+    case EPERM:
+        return "adgang nægtet";
+    case EROFS:
+        return "disken er skrivebeskyttet";
+    case ENOENT:
+    case ENOTDIR:
+        return "filen eller mappen findes ikke";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return "der er ikke plads på disken";
+    case EISDIR:
+        return "navnet er en mappe";
+    default:
+        return "fejl " + std::to_string(code) + " (" + std::generic_category().message(code) + ")";
+    }
 }
 
 char TSuiteConfig::ReadLetter(const TIniFile& ini, const char* section, const char* key) {
@@ -102,8 +130,27 @@ int TSuiteConfig::GetBackupInterval() {
 }
 
 bool TSuiteConfig::WriteSetupValue(const char* key, const std::string& value) {
-    ConfigIni().WriteString(kSetup, key, value);
-    return WriteIniSeal(GetConfigIniName());
+    const std::string file = GetConfigIniName();
+    try {
+        ConfigIni().WriteString(kSetup, key, value);
+    } catch (const EInOutError& e) {
+        const std::string reason =
+            IsReadOnlyFile(ResolvePath(file)) ? "filen er skrivebeskyttet" : FileErrorReason(e.Code());
+        setupWriteError_ = Format("Indstillingen kan ikke gemmes i %0:s: %1:s", {file, reason});
+        return false;
+    }
+    int ioError = 0;
+    try {
+        SealIniFile(file, ioError);
+    } catch (const EInOutError& e) {
+        ioError = e.Code() != 0 ? e.Code() : EIO;
+    }
+    if (ioError != 0) {
+        setupWriteError_ = Format("%0:s kan ikke forsegles: %1:s", {file, FileErrorReason(ioError)});
+        return false;
+    }
+    setupWriteError_.clear();
+    return true;
 }
 
 bool TSuiteConfig::SetLastUser(const std::string& initials) {

@@ -1,6 +1,9 @@
 // Tests of the SETUP options of CONFIG.INI and of the setters that re-seal it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "datalayer/general/crc32_seal.h"
 #include "datalayer/general/missing_values.h"
 #include "framework/core/suite_config.h"
@@ -93,6 +96,46 @@ TEST_F(SuiteSettingsTest, SettersWriteTheKeyAndKeepTheFileSealed) {
     EXPECT_EQ(SetupValue("CONFIG.INI", "vismenu"), "ja");
     EXPECT_TRUE(config.GetVisMenu());
     EXPECT_TRUE(IniSealOk(ini));
+}
+
+TEST_F(SuiteSettingsTest, SettersThatCannotWriteAnswerFalseWithTheReason) {
+    const std::string content = "[SETUP]\nsidstmodul=3\n";
+    const std::string ini = BaseText() + "CONFIG.INI";
+    const struct {
+        const char* what;
+        std::function<void()> breakIt;
+        std::string reason;
+    } cases[] = {
+        {"read-only CONFIG.INI",
+         [&] {
+             std::filesystem::permissions(root_ / "base" / "CONFIG.INI",
+                                          std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+         },
+         "Indstillingen kan ikke gemmes i " + ini + ": filen er skrivebeskyttet"},
+        {"folder gone", [&] { std::filesystem::remove_all(root_ / "base"); },
+         "Indstillingen kan ikke gemmes i " + ini + ": filen eller mappen findes ikke"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root_ / "base");
+        std::filesystem::create_directories(root_ / "base");
+        WriteFile("CONFIG.INI", content);
+        TSuiteConfig config(Program("menu"));
+        ASSERT_TRUE(config.SetLastUser("KB")); // before the fault: written and sealed
+        EXPECT_EQ(config.SetupWriteError(), "");
+        const std::string before = ReadFile("CONFIG.INI");
+        c.breakIt();
+        const std::vector<std::function<bool()>> setters = {
+            [&] { return config.SetLastModule(5); }, [&] { return config.SetLastUser("XY"); },
+            [&] { return config.SetVisLogin(false); }, [&] { return config.SetVisMenu(false); }};
+        for (const auto& set : setters) {
+            EXPECT_FALSE(set());
+            EXPECT_EQ(config.SetupWriteError(), c.reason);
+        }
+        if (std::filesystem::exists(root_ / "base" / "CONFIG.INI")) {
+            EXPECT_EQ(ReadFile("CONFIG.INI"), before);
+        }
+    }
 }
 
 TEST_F(SuiteSettingsTest, SettersWriteTheUsersOwnFileInPerUserMode) {
