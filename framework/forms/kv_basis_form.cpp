@@ -272,6 +272,7 @@ void TKvBasisForm::InitForm() {
         panel->setGeometry(-50, -50, 10, 10);
         panel->show();
     }
+    ConnectComponents(true);
     SendToComponents(KV_FORMINITDATA);
     ShowHiddenControls();
     layout_.ApplySplitBars();
@@ -281,6 +282,14 @@ void TKvBasisForm::InitForm() {
 
 void TKvBasisForm::ExitForm() {
     SetKvActive(false);
+    ConnectComponents(false);
+}
+
+void TKvBasisForm::ConnectComponents(bool connect) {
+    for (QWidget* c : Components()) {
+        if (auto* var = qobject_cast<TKvGlobalVar*>(c))
+            var->Connect(connect);
+    }
 }
 
 void TKvBasisForm::SetKvActive(bool active) {
@@ -746,6 +755,28 @@ KvParam TKvBasisForm::Perform(int msg, KvParam wParam, KvParam lParam) {
         return 0;
     case KV_HIDDENSECONDS:
         return HiddenSeconds();
+    case KV_GLOBALSET:
+        if (const auto* value = FromParam<const TGlobalVarValue>(lParam))
+            globalVars_.Set(*value);
+        return 0;
+    case KV_GLOBALDELIVER:
+        if (const auto* value = FromParam<const TGlobalVarValue>(lParam))
+            DeliverToComponent(this, static_cast<int>(wParam), *value);
+        return 0;
+    case KV_GLOBALREGISTER:
+        if (const auto* def = FromParam<const TGlobalVarDef>(lParam))
+            return globalVars_.Register(*def);
+        return 0;
+    case KV_GLOBALUNREGISTER:
+        if (const auto* def = FromParam<const TGlobalVarDef>(lParam))
+            globalVars_.Unregister(*def);
+        return 0;
+    case KV_GLOBALALLOW:
+        if (const auto* id = FromParam<const int>(lParam))
+            return globalVars_.Allow(*id) ? 1 : 0;
+        return 1;
+    case KV_GLOBALCHANGEALLOWED:
+        return ComponentAllowsChange(this, static_cast<int>(wParam)) ? 1 : 0;
     default:
         return TKvControl::Perform(msg, wParam, lParam);
     }

@@ -15,6 +15,7 @@
 #include "framework/controls/kv_control.h"
 #include "framework/controls/kv_main_menu.h"
 #include "framework/forms/form_layout.h"
+#include "framework/forms/global_var_registry.h"
 
 class QAction;
 class QEventLoop;
@@ -149,6 +150,9 @@ public:
     void HelpRequest(QWidget* widget);
     QColor BackgroundColor();
 
+    // The module's global variables; only the host main form's registry is used.
+    TGlobalVarRegistry& GlobalVars() { return globalVars_; }
+
     // The seconds since the form was last hidden or its window created.
     int HiddenSeconds() const;
 
@@ -173,6 +177,9 @@ private:
     void ShowHiddenControls();
     void ScaleForm();
     void SendToComponents(int msg);
+    // InitForm's and ExitForm's waiting steps: global variables connected, page books built,
+    // form panels' forms created (and undone).
+    void ConnectComponents(bool connect);
     void FormCreated();
     void FormSetActive(bool active);
     void ReleaseForm(TKvBasisForm* form);
@@ -189,6 +196,7 @@ private:
 
     QPointer<QObject> owner_;
     TFormLayout layout_;
+    TGlobalVarRegistry globalVars_;
     bool constructed_ = false;
     bool beforeDestructionDone_ = false;
     bool hasWindow_ = false;
