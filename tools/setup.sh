@@ -9,7 +9,7 @@ packages=(
   postgresql sqlite3 libsqlite3-dev
   libzip-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2
+  fonts-liberation2 poppler-utils
 )
 
 sudo_cmd=()

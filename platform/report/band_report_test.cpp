@@ -1,0 +1,349 @@
+#include "platform/report/band_report.h"
+
+#include "platform/platform_errors.h"
+#include "platform/report/gui_test_application.h"
+#include "platform/report/report_output.h"
+#include "platform/date_time.h"
+#include "platform/delphi_format.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kv::report {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::vector<std::string> BandsOfPage(const PreparedReport& prepared, size_t page) {
+    std::vector<std::string> names;
+    for (const PreparedBand& band : prepared.pages.at(page).bands)
+        names.push_back(band.name);
+    return names;
+}
+
+const PreparedBand* FindBand(const PreparedReport& prepared, const std::string& name, size_t* page = nullptr) {
+    for (size_t p = 0; p < prepared.pages.size(); ++p)
+        for (const PreparedBand& band : prepared.pages[p].bands)
+            if (band.name == name) {
+                if (page != nullptr)
+                    *page = p;
+                return &band;
+            }
+    return nullptr;
+}
+
+std::vector<std::string> TextsOf(const PreparedReport& prepared, const std::string& control) {
+    std::vector<std::string> texts;
+    for (const PreparedPage& page : prepared.pages)
+        for (const PreparedBand& band : page.bands)
+            for (const PreparedItem& item : band.items)
+                if (item.control == control && item.kind == ItemKind::Text)
+                    texts.push_back(item.text);
+    return texts;
+}
+
+TEST(BandReportTest, ChildSuppressedInBeforePrintIsAbsentAndTheNextBandMovesUp) {
+    BandReport report;
+    ReportBand& detail = report.AddBand(BandType::Detail, "detail", 10);
+    ReportBand& first = report.AddChild(detail, "child1", 8);
+    ReportBand& second = report.AddChild(detail, "child2", 6);
+    first.AddLabel("lblChild1", 0, 0, 40, 5, "første barn");
+    second.AddLabel("lblChild2", 0, 0, 40, 5, "andet barn");
+    first.beforePrint = [](ReportBand&, bool& print) { print = false; };
+
+    const PreparedReport prepared = report.Prepare();
+    ASSERT_EQ(prepared.pages.size(), 1u);
+    EXPECT_EQ(BandsOfPage(prepared, 0), (std::vector<std::string>{"detail", "child2"}));
+    EXPECT_THAT(prepared.Trace(), Not(HasSubstr("første barn")));
+    const PreparedBand* moved = FindBand(prepared, "child2");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_DOUBLE_EQ(moved->top, report.page.topMargin + 10);
+}
+
+TEST(BandReportTest, HandlersMayHideMoveAndResizeControlsAndSetTheBandHeight) {
+    BandReport report;
+    ReportBand& detail = report.AddBand(BandType::Detail, "detail", 10);
+    detail.AddLabel("lblHidden", 0, 0, 40, 5, "skjult");
+    Label& moved = detail.AddLabel("lblMoved", 0, 0, 40, 5, "flyttet");
+    report.AddBand(BandType::Summary, "summary", 5);
+    detail.beforePrint = [](ReportBand& band, bool&) {
+        band.Find("lblHidden")->visible = false;
+        band.Find("lblMoved")->left = 50;
+        band.height = 30;
+    };
+    const PreparedReport prepared = report.Prepare();
+    EXPECT_THAT(prepared.Trace(), Not(HasSubstr("skjult")));
+    const PreparedBand* band = FindBand(prepared, "detail");
+    ASSERT_NE(band, nullptr);
+    ASSERT_EQ(band->items.size(), 1u);
+    EXPECT_DOUBLE_EQ(band->items[0].rect.left(), report.page.leftMargin + 50);
+    EXPECT_DOUBLE_EQ(FindBand(prepared, "summary")->top, report.page.topMargin + 30);
+    EXPECT_EQ(moved.left, 50);
+}
+
+TEST(BandReportTest, BandThatDoesNotFitStartsTheNextPageWithItsKeepWithNextBand) {
+    BandReport report;
+    report.recordCount = 1;
+    ReportBand& title = report.AddBand(BandType::Title, "title", 250);
+    (void)title;
+    ReportBand& detail = report.AddBand(BandType::Detail, "detail", 20);
+    ReportBand& summary = report.AddBand(BandType::Summary, "summary", 20);
+    detail.keepWithNext = &summary;
+    // 297 - 20 margins - 250 title leaves 27 mm: the detail fits alone, not with the summary.
+    const PreparedReport prepared = report.Prepare();
+    ASSERT_EQ(prepared.pages.size(), 2u);
+    EXPECT_EQ(BandsOfPage(prepared, 0), (std::vector<std::string>{"title"}));
+    EXPECT_EQ(BandsOfPage(prepared, 1), (std::vector<std::string>{"detail", "summary"}));
+
+    detail.keepWithNext = nullptr;
+    const PreparedReport apart = report.Prepare();
+    EXPECT_EQ(BandsOfPage(apart, 0), (std::vector<std::string>{"title", "detail"}));
+}
+
+TEST(BandReportTest, MemoLongerThanAPageContinuesOnTheNextWithNoLineLost) {
+    BandReport report;
+    report.AddBand(BandType::PageHeader, "header", 15).AddLabel("lblHeader", 0, 0, 50, 5, "Sidehoved");
+    report.AddBand(BandType::PageFooter, "footer", 10);
+    ReportBand& detail = report.AddBand(BandType::Detail, "detail", 10);
+    Memo& memo = detail.Add<Memo>("memo", 0, 2, 100, 5);
+    for (int i = 1; i <= 150; ++i)
+        memo.lines.push_back("Linje " + std::to_string(i));
+    report.AddBand(BandType::Summary, "summary", 5).AddLabel("lblEnd", 0, 0, 40, 5, "Slut");
+
+    const PreparedReport prepared = report.Prepare();
+    ASSERT_GE(prepared.pages.size(), 3u);
+    const std::vector<std::string> lines = TextsOf(prepared, "memo");
+    ASSERT_EQ(lines.size(), 150u);
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], "Linje " + std::to_string(i + 1));
+    // Every page keeps its header and footer; the memo's lines stay between them.
+    for (const PreparedPage& page : prepared.pages) {
+        EXPECT_EQ(page.bands.front().name, "header");
+        EXPECT_EQ(page.bands.back().name, "footer");
+        for (const PreparedBand& band : page.bands) {
+            if (band.name != "detail")
+                continue;
+            for (const PreparedItem& item : band.items)
+                EXPECT_LE(item.rect.bottom(), 297 - 10 - 10 + 1e-6);
+        }
+    }
+    EXPECT_EQ(TextsOf(prepared, "lblHeader").size(), prepared.pages.size());
+}
+
+TEST(BandReportTest, EmptySubDetailPrintsItsHeaderAndFooter) {
+    BandReport report;
+    report.recordCount = 2;
+    report.AddBand(BandType::Detail, "master", 6);
+    SubDetail& sub = report.AddSubDetail("lines", 5);
+    report.AddSubDetailHeader(sub, "linesHeader", 5);
+    report.AddSubDetailFooter(sub, "linesFooter", 5);
+    int rows = 0;
+    sub.first = [&] { rows = report.RecordNumber() == 1 ? 2 : 0; };
+    sub.needData = [&](bool& more) { more = rows-- > 0; };
+
+    const PreparedReport prepared = report.Prepare();
+    EXPECT_EQ(BandsOfPage(prepared, 0),
+              (std::vector<std::string>{"master", "linesHeader", "lines", "lines", "linesFooter", "master",
+                                        "linesHeader", "linesFooter"}));
+    sub.printIfEmpty = false;
+    EXPECT_EQ(BandsOfPage(report.Prepare(), 0),
+              (std::vector<std::string>{"master", "linesHeader", "lines", "lines", "linesFooter", "master"}));
+}
+
+TEST(BandReportTest, GroupHeaderPrintsWhenItsExpressionChangesAndMayStartANewPage) {
+    BandReport report;
+    const std::vector<std::string> crops = {"Byg", "Byg", "Hvede", "Raps", "Raps"};
+    report.recordCount = static_cast<int>(crops.size());
+    ReportGroup& group = report.AddGroup("grpCrop", 6, [&] { return crops[static_cast<size_t>(report.RecordNumber() - 1)]; });
+    report.AddGroupFooter(group, "grpCropFooter", 4);
+    report.AddBand(BandType::Detail, "detail", 5);
+    EXPECT_EQ(BandsOfPage(report.Prepare(), 0), (std::vector<std::string>{"grpCrop", "detail", "detail", "grpCropFooter", "grpCrop", "detail",
+                                               "grpCropFooter", "grpCrop", "detail", "detail", "grpCropFooter"}));
+
+    group.header->forceNewPage = true;
+    const PreparedReport paged = report.Prepare();
+    ASSERT_EQ(paged.pages.size(), 3u);
+    EXPECT_EQ(BandsOfPage(paged, 1), (std::vector<std::string>{"grpCrop", "detail", "grpCropFooter"}));
+}
+
+TEST(BandReportTest, EveryRunStartsWithBeforePrintAndPagesWithOnStartPage) {
+    BandReport report;
+    report.AddBand(BandType::Detail, "detail", 200);
+    report.recordCount = 3;
+    int runs = 0;
+    int starts = 0;
+    report.beforePrint = [&](BandReport&, bool&) { ++runs; };
+    report.onStartPage = [&](BandReport&) { ++starts; };
+    const PreparedReport prepared = report.Prepare();
+    EXPECT_EQ(prepared.pages.size(), 3u);
+    EXPECT_EQ(runs, 2);   // the counting run and the run with the page count
+    EXPECT_EQ(starts, 6);
+
+    report.beforePrint = [](BandReport&, bool& print) { print = false; };
+    EXPECT_TRUE(report.Prepare().pages.empty());
+}
+
+TEST(BandReportTest, PageNumbersRunAcrossAJobAndTheHookSeesTheJobsPageCount) {
+    BandReport reports[3];
+    const int pages[3] = {1, 2, 1};
+    std::vector<BandReport*> job;
+    for (int i = 0; i < 3; ++i) {
+        BandReport& report = reports[i];
+        report.recordCount = pages[i];
+        report.AddBand(BandType::Detail, "detail", 250);
+        ReportBand& header = report.AddBand(BandType::PageHeader, "header", 10);
+        SystemData& number = header.Add<SystemData>("sdSide", 100, 0, 50, 5);
+        number.onPrint = [&report](TextControl&, std::string& text) {
+            text = Format("Side %2d af %2d", {report.PageNumber(), report.PageCount()});
+        };
+        job.push_back(&report);
+    }
+    const PreparedReport prepared = PrepareJob(job);
+    ASSERT_EQ(prepared.pages.size(), 4u);
+    EXPECT_EQ(TextsOf(prepared, "sdSide"),
+              (std::vector<std::string>{"Side  1 af  4", "Side  2 af  4", "Side  3 af  4", "Side  4 af  4"}));
+    EXPECT_EQ(prepared.pages[2].number, 3);
+}
+
+TEST(BandReportTest, SystemDataPrintsThePageNumberAndTheClocksDateAndTime) {
+    BandReport report;
+    report.clock = [] { return EncodeDate(2004, 7, 5) + EncodeTime(13, 45, 10, 0); };
+    ReportBand& footer = report.AddBand(BandType::PageFooter, "footer", 10);
+    footer.Add<SystemData>("sdDate", 0, 0, 30, 5).data = SystemDataKind::Date;
+    footer.Add<SystemData>("sdTime", 40, 0, 30, 5).data = SystemDataKind::Time;
+    SystemData& page = footer.Add<SystemData>("sdPage", 80, 0, 30, 5);
+    page.text = "Side: ";
+    const PreparedReport prepared = report.Prepare();
+    EXPECT_EQ(TextsOf(prepared, "sdDate"), std::vector<std::string>{"05-07-2004"});
+    EXPECT_EQ(TextsOf(prepared, "sdTime"), std::vector<std::string>{"13:45:10"});
+    EXPECT_EQ(TextsOf(prepared, "sdPage"), std::vector<std::string>{"Side: 1"});
+}
+
+TEST(BandReportTest, FirstPageHeaderAndLastPageFooterOptions) {
+    BandReport report;
+    report.recordCount = 2;
+    report.AddBand(BandType::PageHeader, "header", 10);
+    report.AddBand(BandType::PageFooter, "footer", 10);
+    report.AddBand(BandType::Detail, "detail", 200);
+    report.firstPageHeader = false;
+    report.lastPageFooter = false;
+    const PreparedReport prepared = report.Prepare();
+    ASSERT_EQ(prepared.pages.size(), 2u);
+    EXPECT_EQ(BandsOfPage(prepared, 0), (std::vector<std::string>{"detail", "footer"}));
+    EXPECT_EQ(BandsOfPage(prepared, 1), (std::vector<std::string>{"header", "detail"}));
+    EXPECT_DOUBLE_EQ(FindBand(prepared, "footer")->top, 297 - 10 - 10);
+}
+
+TEST(BandReportTest, NeedDataDrivesTheDetailAndLandscapeTurnsThePage) {
+    BandReport report;
+    report.page.orientation = Orientation::Landscape;
+    int left = 4;
+    report.needData = [&](bool& more) { more = left-- > 0; };
+    report.first = [&] { left = 4; };
+    ReportBand& detail = report.AddBand(BandType::Detail, "detail", 5);
+    DataText& number = detail.Add<DataText>("dtNr", 0, 0, 20, 5);
+    number.value = [&] { return std::to_string(report.RecordNumber()); };
+    const PreparedReport prepared = report.Prepare();
+    EXPECT_EQ(prepared.pageSize, QSizeF(297, 210));
+    EXPECT_EQ(TextsOf(prepared, "dtNr"), (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_DOUBLE_EQ(report.PrintableWidth(), 277);
+}
+
+TEST(BandReportTest, WordWrapAndRichTextStretchTheirBand) {
+    BandReport report;
+    ReportBand& detail = report.AddBand(BandType::Detail, "detail", 5);
+    Label& label = detail.AddLabel("lblLong", 0, 0, 30, 5, "en lang tekst der må brydes over flere linjer i feltet");
+    label.wordWrap = true;
+    RichText& rich = detail.Add<RichText>("rtNote", 40, 0, 60, 5);
+    rich.html = "<p>Første afsnit</p><p>Andet <b>afsnit</b></p><p>Tredje</p>";
+    const PreparedReport prepared = report.Prepare();
+    EXPECT_GT(TextsOf(prepared, "lblLong").size(), 2u);
+    const PreparedBand* band = FindBand(prepared, "detail");
+    EXPECT_GT(band->height, 12);
+    EXPECT_THAT(prepared.Trace(), HasSubstr("richtext rtNote: Første afsnit"));
+}
+
+std::string RunTool(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+class ReportFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path()
+                  / ("kv_report_" + std::to_string(::getpid()) + "_"
+                     + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::filesystem::path folder_;
+};
+
+using ReportPdfTest = ReportFolder;
+
+TEST_F(ReportPdfTest, ThreeCopiesGiveThePagesThriceCollated) {
+    if (RunTool("command -v pdftotext").empty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    BandReport report;
+    report.recordCount = 2;
+    ReportBand& detail = report.AddBand(BandType::Detail, "detail", 250);
+    DataText& text = detail.Add<DataText>("dtPage", 0, 0, 80, 8);
+    text.value = [&] { return "Blad nummer " + std::to_string(report.RecordNumber()); };
+    const PreparedReport prepared = report.Prepare();
+    const auto pdf = folder_ / "kopier.pdf";
+    WritePdf(prepared, pdf, 3, "Kopier");
+    std::vector<std::string> pages;
+    for (int page = 1; page <= 7; ++page) {
+        std::string pageText = RunTool("pdftotext -q -f " + std::to_string(page) + " -l " + std::to_string(page) + " '"
+                                   + pdf.string() + "' - 2>/dev/null");
+        std::erase_if(pageText, [](char c) { return c == '\n' || c == '\f'; });
+        pages.push_back(pageText);
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{"Blad nummer 1", "Blad nummer 2", "Blad nummer 1", "Blad nummer 2",
+                                               "Blad nummer 1", "Blad nummer 2", ""}));
+}
+
+TEST_F(ReportPdfTest, UnwritablePathRaisesWithTheReasonAndLeavesNoFile) {
+    BandReport report;
+    report.AddBand(BandType::Detail, "detail", 10);
+    const auto target = folder_ / "mangler" / "rapport.pdf";
+    try {
+        WritePdf(report.Prepare(), target, 1, "x");
+        FAIL() << "no exception";
+    } catch (const EInOutError& e) {
+        EXPECT_FALSE(std::string(e.what()).empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST(ReportImageTest, PageImageHasThePapersSizeAndShowsFramesAndFills) {
+    BandReport report;
+    ReportBand& detail = report.AddBand(BandType::Detail, "detail", 40);
+    Shape& frame = detail.Add<Shape>("shpFrame", 0, 0, 50, 20);
+    frame.fill = QColor(200, 0, 0);
+    const PreparedReport prepared = report.Prepare();
+    const QImage image = RenderPageImage(prepared, 0, 72);
+    EXPECT_EQ(image.size(), QSize(595, 842));
+    // The frame starts at the margins, 10 mm = 28.3 pixels at 72 dpi.
+    EXPECT_EQ(image.pixelColor(50, 50), QColor(200, 0, 0));
+    EXPECT_EQ(image.pixelColor(300, 300), QColor(Qt::white));
+}
+
+} // namespace
+} // namespace kv::report

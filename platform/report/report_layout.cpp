@@ -1,0 +1,357 @@
+#include "platform/report/report_layout.h"
+
+#include "platform/report/text_measure.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace kv::report {
+
+namespace {
+
+constexpr double Epsilon = 1e-6;
+
+QString Q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+bool IsTextItem(const PreparedItem& item) { return item.kind == ItemKind::Text; }
+
+} // namespace
+
+PreparedReport ReportLayout::Run() {
+    result_ = {};
+    result_.pageSize = report_.PageSize();
+    report_.pageNumber_ = pagesBefore_;
+    report_.recordNumber_ = 0;
+    bool printReport = true;
+    if (report_.beforePrint)
+        report_.beforePrint(report_, printReport);
+    if (!printReport)
+        return std::move(result_);
+
+    NewPage();
+    if (ReportBand* title = report_.Band(BandType::Title))
+        PrintChain(title);
+    PrintDetail();
+    if (ReportBand* summary = report_.Band(BandType::Summary))
+        PrintChain(summary);
+    EndPage(true);
+    return std::move(result_);
+}
+
+void ReportLayout::NewPage() {
+    if (pageOpen_)
+        EndPage(false);
+    PreparedPage page;
+    page.number = ++report_.pageNumber_;
+    result_.pages.push_back(std::move(page));
+    pageOpen_ = true;
+    pageHasBody_ = false;
+    y_ = report_.page.topMargin;
+    bodyBottom_ = report_.PageSize().height() - report_.page.bottomMargin;
+    if (ReportBand* footer = report_.Band(BandType::PageFooter); footer != nullptr && footer->enabled)
+        bodyBottom_ -= footer->height;
+    if (report_.onStartPage)
+        report_.onStartPage(report_);
+    ReportBand* header = report_.Band(BandType::PageHeader);
+    if (header != nullptr && (result_.pages.size() > 1 || report_.firstPageHeader)) {
+        PreparedBand laid;
+        if (LayOut(*header, laid))
+            Place(std::move(laid));
+    }
+    pageHasBody_ = false;
+}
+
+void ReportLayout::EndPage(bool lastPage) {
+    pageOpen_ = false;
+    ReportBand* footer = report_.Band(BandType::PageFooter);
+    if (footer == nullptr || !footer->enabled || (lastPage && !report_.lastPageFooter))
+        return;
+    PreparedBand laid;
+    if (!LayOut(*footer, laid))
+        return;
+    y_ = report_.PageSize().height() - report_.page.bottomMargin - footer->height;
+    Place(std::move(laid));
+}
+
+double ReportLayout::DesignHeight(const ReportBand* band) const {
+    return band != nullptr && band->enabled ? band->height : 0;
+}
+
+void ReportLayout::PrintChain(ReportBand* band) {
+    // A child band decides for itself whether it prints; a band left out takes no room.
+    for (ReportBand* current = band; current != nullptr; current = current->child)
+        PrintBand(*current);
+}
+
+bool ReportLayout::PrintBand(ReportBand& band) {
+    if (!band.enabled)
+        return false;
+    PreparedBand laid;
+    if (!LayOut(band, laid)) {
+        if (band.afterPrint)
+            band.afterPrint(band, false);
+        return false;
+    }
+    if (band.forceNewPage && pageHasBody_)
+        NewPage();
+    const double kept = laid.height + DesignHeight(band.keepWithNext);
+    if (kept > Available() + Epsilon && pageHasBody_)
+        NewPage();
+
+    // A band taller than the rest of a fresh page continues on the next page: whole lines of
+    // text move on, nothing is cut off.
+    while (laid.height > Available() + Epsilon) {
+        const double cut = Available();
+        PreparedBand part;
+        part.name = laid.name;
+        part.type = laid.type;
+        PreparedBand rest = part;
+        double restTop = laid.height;
+        for (PreparedItem& item : laid.items) {
+            const bool fits = item.rect.bottom() <= cut + Epsilon;
+            if (fits || !IsTextItem(item))
+                part.items.push_back(std::move(item));
+            else {
+                restTop = std::min(restTop, item.rect.top());
+                rest.items.push_back(std::move(item));
+            }
+        }
+        if (rest.items.empty())
+            break; // nothing but shapes and pictures left below: they are cut at the page's end
+        part.height = cut;
+        Place(std::move(part));
+        NewPage();
+        for (PreparedItem& item : rest.items)
+            item.rect.translate(0, -restTop);
+        rest.height = laid.height - restTop;
+        laid = std::move(rest);
+    }
+    Place(std::move(laid));
+    if (band.afterPrint)
+        band.afterPrint(band, true);
+    return true;
+}
+
+void ReportLayout::PrintDetail() {
+    ReportBand* detail = report_.Band(BandType::Detail);
+    if (report_.first)
+        report_.first();
+    std::vector<std::string> values(report_.groups_.size());
+    bool anyRecord = false;
+    for (int record = 0;; ++record) {
+        if (report_.needData) {
+            bool more = false;
+            report_.needData(more);
+            if (!more)
+                break;
+        } else if (report_.recordCount >= 0) {
+            if (record >= report_.recordCount)
+                break;
+        } else if (record > 0) {
+            break;
+        }
+        report_.recordNumber_ = record + 1;
+        // The outermost group whose value changed ends itself and every group inside it.
+        size_t changed = report_.groups_.size();
+        for (size_t g = 0; g < report_.groups_.size(); ++g) {
+            const auto& group = report_.groups_[g];
+            std::string value = group->expression ? group->expression() : std::string();
+            if (changed == report_.groups_.size() && (!anyRecord || value != values[g]))
+                changed = g;
+            values[g] = std::move(value);
+        }
+        if (anyRecord)
+            for (size_t g = report_.groups_.size(); g-- > changed;)
+                if (report_.groups_[g]->footer != nullptr)
+                    PrintChain(report_.groups_[g]->footer);
+        for (size_t g = changed; g < report_.groups_.size(); ++g)
+            PrintChain(report_.groups_[g]->header);
+        anyRecord = true;
+        if (detail != nullptr)
+            PrintChain(detail);
+        for (const auto& sub : report_.subDetails_)
+            PrintSubDetail(*sub);
+    }
+    if (anyRecord)
+        for (size_t g = report_.groups_.size(); g-- > 0;)
+            if (report_.groups_[g]->footer != nullptr)
+                PrintChain(report_.groups_[g]->footer);
+}
+
+void ReportLayout::PrintSubDetail(SubDetail& sub) {
+    if (sub.first)
+        sub.first();
+    bool headerDone = false;
+    auto header = [&] {
+        if (!headerDone && sub.header != nullptr)
+            PrintChain(sub.header);
+        headerDone = true;
+    };
+    for (;;) {
+        bool more = false;
+        if (sub.needData)
+            sub.needData(more);
+        if (!more)
+            break;
+        header();
+        if (sub.detail != nullptr)
+            PrintChain(sub.detail);
+    }
+    if (!headerDone && !sub.printIfEmpty)
+        return;
+    header();
+    if (sub.footer != nullptr)
+        PrintChain(sub.footer);
+}
+
+bool ReportLayout::LayOut(ReportBand& band, PreparedBand& laid) {
+    bool print = true;
+    if (band.beforePrint)
+        band.beforePrint(band, print);
+    if (!print)
+        return false;
+    laid.name = band.Name();
+    laid.type = band.Type();
+    double bottom = band.height;
+    for (const auto& owned : band.Controls()) {
+        ReportControl& control = *owned;
+        if (!control.visible)
+            continue;
+        const QRectF rect(control.left, control.top, control.width, control.height);
+        switch (control.Kind()) {
+        case ControlKind::Label:
+            LayOutText(static_cast<Label&>(control), static_cast<Label&>(control).caption, laid, bottom);
+            break;
+        case ControlKind::DataText: {
+            auto& data = static_cast<DataText&>(control);
+            LayOutText(data, data.value ? data.value() : std::string(), laid, bottom);
+            break;
+        }
+        case ControlKind::SystemData: {
+            auto& system = static_cast<SystemData&>(control);
+            LayOutText(system, SystemText(system), laid, bottom);
+            break;
+        }
+        case ControlKind::Memo: {
+            auto& memo = static_cast<Memo&>(control);
+            std::string text;
+            for (size_t i = 0; i < memo.lines.size(); ++i)
+                text += (i > 0 ? "\n" : "") + memo.lines[i];
+            LayOutText(memo, text, laid, bottom);
+            break;
+        }
+        case ControlKind::RichText: {
+            auto& rich = static_cast<RichText&>(control);
+            auto document = std::make_shared<QTextDocument>();
+            document->documentLayout()->setPaintDevice(ReferenceDevice());
+            document->setDefaultFont(rich.font);
+            document->setDocumentMargin(0);
+            document->setHtml(rich.html);
+            document->setTextWidth(MmToPixels(rich.width, ReferenceDpi));
+            PreparedItem item;
+            item.kind = ItemKind::RichText;
+            item.control = rich.Name();
+            item.text = document->toPlainText().toStdString();
+            const double documentHeight = PixelsToMm(document->size().height(), ReferenceDpi);
+            const double height = rich.stretch ? std::max(rich.height, documentHeight) : rich.height;
+            item.rect = QRectF(rich.left, rich.top, rich.width, height);
+            item.document = std::move(document);
+            laid.items.push_back(std::move(item));
+            if (rich.stretch)
+                bottom = std::max(bottom, rich.top + height);
+            break;
+        }
+        case ControlKind::Image: {
+            PreparedItem item;
+            item.kind = ItemKind::Image;
+            item.control = control.Name();
+            item.rect = rect;
+            item.image = static_cast<ImageControl&>(control).image;
+            laid.items.push_back(std::move(item));
+            break;
+        }
+        case ControlKind::Shape: {
+            auto& shape = static_cast<Shape&>(control);
+            PreparedItem item;
+            item.control = shape.Name();
+            item.color = shape.pen;
+            item.fill = shape.fill;
+            item.penWidth = shape.penWidth;
+            if (shape.shape == ShapeType::Rectangle) {
+                item.kind = ItemKind::Rectangle;
+                item.rect = rect;
+            } else if (shape.shape == ShapeType::HorizontalLine) {
+                item.kind = ItemKind::Line;
+                item.rect = QRectF(rect.left(), rect.center().y(), rect.width(), 0);
+            } else {
+                item.kind = ItemKind::Line;
+                item.rect = QRectF(rect.center().x(), rect.top(), 0, rect.height());
+            }
+            laid.items.push_back(std::move(item));
+            break;
+        }
+        }
+    }
+    laid.height = bottom;
+    return true;
+}
+
+void ReportLayout::LayOutText(TextControl& control, const std::string& value, PreparedBand& laid, double& bottom) {
+    std::string text = value;
+    if (control.onPrint)
+        control.onPrint(control, text);
+    const QString qtext = Q(text);
+    const double lineHeight = LineHeightMm(control.font);
+    double width = control.width;
+    if (control.autoSize && !control.wordWrap && control.alignment == TextAlign::Left)
+        width = TextWidthMm(control.font, qtext);
+    std::vector<QString> lines = control.wordWrap ? WrapText(control.font, qtext, width)
+                                                  : std::vector<QString>{QString(qtext).replace(QLatin1Char('\n'), QLatin1Char(' '))};
+    const bool grows = control.Kind() == ControlKind::Memo ? static_cast<Memo&>(control).stretch : control.wordWrap;
+    if (!grows) {
+        // A fixed-size control shows the lines that fit (at least the first).
+        const auto fit = std::max<size_t>(1, static_cast<size_t>((control.height + Epsilon) / lineHeight));
+        if (lines.size() > fit)
+            lines.resize(fit);
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        PreparedItem item;
+        item.kind = ItemKind::Text;
+        item.control = control.Name();
+        item.rect = QRectF(control.left, control.top + static_cast<double>(i) * lineHeight, width, lineHeight);
+        item.text = lines[i].toStdString();
+        item.font = control.font;
+        item.color = control.color;
+        item.fill = control.background;
+        item.alignment = control.alignment;
+        laid.items.push_back(std::move(item));
+    }
+    if (grows)
+        bottom = std::max(bottom, control.top + static_cast<double>(lines.size()) * lineHeight);
+}
+
+std::string ReportLayout::SystemText(const SystemData& control) const {
+    const TDateTime now = report_.clock ? report_.clock() : kv::Now();
+    switch (control.data) {
+    case SystemDataKind::PageNumber: return control.text + std::to_string(report_.PageNumber());
+    case SystemDataKind::Date: return control.text + DateToStr(now, report_.formatSettings);
+    case SystemDataKind::Time: return control.text + TimeToStr(now, report_.formatSettings);
+    case SystemDataKind::DateTime: return control.text + DateTimeToStr(now, report_.formatSettings);
+    }
+    return control.text;
+}
+
+void ReportLayout::Place(PreparedBand laid) {
+    laid.top = y_;
+    const double left = report_.page.leftMargin;
+    for (PreparedItem& item : laid.items)
+        item.rect.translate(left, y_);
+    y_ += laid.height;
+    if (laid.type != BandType::PageHeader && laid.type != BandType::PageFooter)
+        pageHasBody_ = true;
+    result_.pages.back().bands.push_back(std::move(laid));
+}
+
+} // namespace kv::report
