@@ -70,7 +70,8 @@ TEST(DynamicLibraryTest, SuiteLibrariesNeverComeFromTheSystemSearchPath) {
         }
         return;
     }
-    const fs::path root = fs::temp_directory_path() / ("kv_dl_" + std::to_string(std::random_device{}()));
+    const kvtest::TempFolder folder("kv_dl_");
+    const fs::path& root = folder.Path();
     fs::create_directories(root / "system");
     fs::create_directories(root / "program");
     fs::copy_file(kTestLibFolder / "KvTestLib.so", root / "system" / "upg15.so");
@@ -85,7 +86,6 @@ TEST(DynamicLibraryTest, SuiteLibrariesNeverComeFromTheSystemSearchPath) {
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, child)) > 0;)
         output.append(buffer, n);
     const int status = ::pclose(child);
-    fs::remove_all(root);
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
 }
