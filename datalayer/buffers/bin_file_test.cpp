@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <thread>
@@ -18,6 +17,7 @@
 #include "datalayer/buffers/ram_table.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "platform/platform_errors.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -74,13 +74,6 @@ std::vector<uint8_t> Header(uint16_t blockSize, int32_t recSize, int32_t count, 
 
 class BinFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("kv_binfile_" + std::to_string(rd()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string Path(const char* name) const { return (dir / name).string(); }
 
     std::vector<uint8_t> Bytes(const std::string& path) const {
@@ -99,7 +92,8 @@ protected:
         f.CloseWrite();
     }
 
-    fs::path dir;
+    kvtest::TempFolder temp{"kv_binfile_"};
+    const fs::path dir = temp.Path();
 };
 
 TEST_F(BinFileTest, ABlockIsTheLittleEndianHeaderAndTheRecordMemory) {

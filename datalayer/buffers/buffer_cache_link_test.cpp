@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 
 #include "datalayer/buffers/bin_file.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -45,8 +45,8 @@ TEST_F(CacheLinkTest, ClearingTheBufferClearsTheCache) {
 }
 
 TEST_F(CacheLinkTest, ReloadingFromABinaryFileClearsTheCache) {
-    const auto path =
-        std::filesystem::temp_directory_path() / ("kv_cachelink_" + std::to_string(std::random_device{}()));
+    const kvtest::TempFolder folder("kv_cachelink_");
+    const auto path = folder / "norm.bin";
     const int32_t rec = 3;
     {
         TKvBuffer source(4, "Norm", 1);
@@ -62,7 +62,6 @@ TEST_F(CacheLinkTest, ReloadingFromABinaryFileClearsTheCache) {
     f.OpenRead();
     buffer.LoadFromBinFile(f);
     f.CloseRead();
-    std::filesystem::remove(path);
     EXPECT_EQ(buffer.RecCount(), 1);
     EXPECT_FALSE(Remembered());
 }

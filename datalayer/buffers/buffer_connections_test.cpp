@@ -20,6 +20,7 @@
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_backend_fixture.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -112,8 +113,6 @@ protected:
     void SetUp() override {
         MessageHooks().error = [this](const std::string& text) { boxes.push_back(text); };
         MessageHooks().log = [](const std::string&) {};
-        folder = std::filesystem::temp_directory_path() / test::UniqueName("kv_conns_");
-        std::filesystem::create_directories(folder);
         for (const char* dsn : {"markdb", "m_norm", "wmt_fra", "wmt_til"})
             std::ofstream(folder / (std::string(dsn) + ".mdb")).close();
         layer.GetODBCConnectString = [this](const std::string& dsn, const std::string& uid,
@@ -133,8 +132,6 @@ protected:
         connections.CloseMarkdb();
         connections.CloseMNorm();
         connections.CloseConvConnections();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
         ResetMessageHooks();
     }
 
@@ -149,7 +146,8 @@ protected:
 
     TODBCLayer layer;
     TBufferConnections connections{layer, TODBCLogin{"admin", "hemmeligt"}};
-    std::filesystem::path folder;
+    kvtest::TempFolder temp{"kv_conns_"};
+    const std::filesystem::path folder = temp.Path();
     std::vector<std::string> asked;
     std::vector<std::pair<std::string, std::string>> logins;
     std::set<std::string> failing;

@@ -15,6 +15,7 @@
 #include "datalayer/buffers/record_cache.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -178,8 +179,7 @@ TEST_F(DbBufferTest, OtherWaysOfFillingMarkTheBufferLoaded) {
     byQuery.ReadODBC("where ENH_ID = 2", 0);
     EXPECT_EQ(byQuery.RecCount(), 1);
 
-    const auto dir = std::filesystem::temp_directory_path() / test::UniqueName("kv_dbbuffer_");
-    std::filesystem::create_directories(dir);
+    const kvtest::TempFolder dir("kv_dbbuffer_");
     const auto file = dir / "enheder.bin";
     {
         TBinFile out(file.string());
@@ -199,7 +199,6 @@ TEST_F(DbBufferTest, OtherWaysOfFillingMarkTheBufferLoaded) {
     EXPECT_EQ(got.ENH_ID, 2);
 
     EXPECT_EQ(byRec.loads + released.loads + byQuery.loads + fromFile.loads, 0);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(DbBufferTest, InsertGoesToTheDatabaseThenMemoryThenSubscribers) {

@@ -23,6 +23,7 @@
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "testing/temp_folder.h"
 
 namespace kv::test {
 
@@ -62,8 +63,6 @@ protected:
         }
         connectString = serverConnect + ";ConnSettings=SET search_path TO " + schema;
 #else
-        folder = std::filesystem::temp_directory_path() / UniqueName("kv_odbc_");
-        std::filesystem::create_directories(folder);
         databaseFile = folder / "test.mdb";
         std::ofstream(databaseFile).close();
         connectString = SQLiteConnectString(databaseFile);
@@ -80,9 +79,6 @@ protected:
             ODBCSTMT stmt(admin);
             stmt.SQLExecDirect("DROP SCHEMA " + schema + " CASCADE");
         }
-#else
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
 #endif
         ResetMessageHooks();
     }
@@ -117,7 +113,8 @@ protected:
     std::string connectString;
     std::string serverConnect;
     std::string schema;
-    std::filesystem::path folder;
+    kvtest::TempFolder temp{"kv_odbc_"};
+    const std::filesystem::path folder = temp.Path();
     std::filesystem::path databaseFile;
 };
 

@@ -10,6 +10,7 @@
 #include "datalayer/odbc/odbc_backend_fixture.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "platform/dynamic_library.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -41,20 +42,15 @@ struct Probe {
 class LayerCopies : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / test::UniqueName("kv_odbc_copies_");
-        std::filesystem::create_directories(folder);
         // Two files, so the loader gives two copies (one path would give the same one twice).
         std::filesystem::copy_file(KV_ODBC_LAYER_PROBE, folder / "FIRST.so");
         std::filesystem::copy_file(KV_ODBC_LAYER_PROBE, folder / "SECOND.so");
         database = folder / "shared.mdb";
         std::ofstream(database).close();
     }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
 
-    std::filesystem::path folder;
+    kvtest::TempFolder temp{"kv_odbc_copies_"};
+    const std::filesystem::path folder = temp.Path();
     std::filesystem::path database;
 };
 

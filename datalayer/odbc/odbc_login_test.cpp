@@ -3,30 +3,25 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
 
 class ODBCLogin : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / ("kv_odbc_login_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        file = folder / "odbc_password";
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
     void Write(const std::string& bytes, mode_t mode) {
         std::ofstream(file, std::ios::binary) << bytes;
         ::chmod(file.c_str(), mode);
     }
 
-    std::filesystem::path folder;
-    std::filesystem::path file;
+    kvtest::TempFolder temp{"kv_odbc_login_"};
+    const std::filesystem::path folder = temp.Path();
+    const std::filesystem::path file = folder / "odbc_password";
 };
 
 TEST_F(ODBCLogin, MissingFileGivesTheShippedDefaults) {

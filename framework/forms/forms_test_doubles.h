@@ -16,6 +16,7 @@
 #include "framework/forms/kv_basis_form.h"
 #include "framework/testing/message_log.h"
 #include "framework/testing/trace_capture.h"
+#include "framework/testing/when_shown.h"
 #include "testing/temp_folder.h"
 
 namespace kvtest {
@@ -100,9 +101,4 @@ void ShowActive(QWidget* window);
 void SystemClose(QWidget* window);
 // Lets the posted messages run (KV_FORMCREATED and what follows).
 void ProcessPosted();
-// Runs answer on the first visible form of the named class as soon as it is shown and
-// initialised (polled from the event loop, so also while a modal loop runs; gives up after the
-// attempts, 10 ms apart).
-void WhenShown(const char* className, std::function<void(QWidget* window)> answer, int attempts = 300);
-
 } // namespace kvtest

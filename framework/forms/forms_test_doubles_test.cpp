@@ -4,13 +4,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 
-#include <algorithm>
 #include <cstdio>
 
-#include "framework/controls/class_identification.h"
 #include "framework/controls/host_link.h"
 #include "framework/controls/test_application.h"
 
@@ -127,22 +124,6 @@ void SystemClose(QWidget* window) {
 void ProcessPosted() {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-}
-
-void WhenShown(const char* className, std::function<void(QWidget* window)> answer, int attempts) {
-    if (attempts <= 0)
-        return;
-    QTimer::singleShot(10, [className, answer, attempts] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            auto* form = qobject_cast<TKvBasisForm*>(window);
-            if (form != nullptr && form->isVisible() && form->Initialised() &&
-                HasClassNamed(window, className)) {
-                answer(window);
-                return;
-            }
-        }
-        WhenShown(className, answer, attempts - 1);
-    });
 }
 
 } // namespace kvtest

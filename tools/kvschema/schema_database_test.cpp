@@ -3,6 +3,7 @@
 #include "tools/kvschema/schema_database.h"
 
 #include "platform/dynamic_library.h"
+#include "testing/temp_folder.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <map>
 #include <set>
@@ -178,15 +178,8 @@ private:
 
 class SchemaDatabase : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ =
-            fs::temp_directory_path() /
-            ("kvschema_test_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path dir_;
+    kvtest::TempFolder temp_{"kvschema_test_"};
+    const fs::path dir_ = temp_.Path();
 };
 
 TEST_F(SchemaDatabase, EveryKindOpensInTheOdbcDriverWithItsTablesAndColumns) {
