@@ -127,19 +127,8 @@ void TDBBuffer::StampAndNotify() {
 }
 
 void TDBBuffer::ReadODBC(const std::string& where, int32_t delta) {
-    ODBCdbCl& db = Connection("ReadODBC");
-    ODBCSTMT stmt(db);
-    CheckStatement(stmt, "ReadODBC");
-    bool first = true;
-    LoadRows(delta, [&](void* rec) {
-        if (first) {
-            first = false;
-            stmt.SQLSelect(tableNo_, rec, where);
-        } else {
-            stmt.SQLFetch();
-        }
-        return stmt.Succeeded();
-    });
+    Connection("ReadODBC");
+    LoadODBC(connVar_, tableNo_, where, delta);
     loaded_ = true;
 }
 
