@@ -122,7 +122,7 @@ std::vector<uint8_t> TDBBuffer::WorkCopy(const void* rec) const {
 }
 
 void TDBBuffer::StampAndNotify() {
-    SetChangeStamp(NewChangeStamp());
+    ContentChanged();
     Notify();
 }
 

@@ -95,7 +95,7 @@ private:
     void CheckStatement(const ODBCSTMT& stmt, const char* operation) const;
     [[noreturn]] void RaiseFor(const char* operation, const char* what) const;
     std::vector<uint8_t> WorkCopy(const void* rec) const;
-    // A new stamp, then the subscribers unless updating or locked.
+    // A new stamp and the clear hooks, then the subscribers unless updating or locked.
     void StampAndNotify();
     void ClearMarksFromCount();
     // Runs change and then IndexChanged, also when change raises.
