@@ -6,8 +6,10 @@
 
 namespace kv {
 
-// Clears the cache on every change notification of the buffer and whenever the buffer is cleared
-// or reloaded. The owner keeps both the buffer and the cache alive longer than the link.
+// Clears the cache on every change of the buffer's content: on the buffer's own writes as they
+// happen (not through the subscribers, whose order or failures must not keep a stale answer), on
+// every change notification, and whenever the buffer is cleared or reloaded. The owner keeps both
+// the buffer and the cache alive longer than the link.
 class TBufferCacheLink {
 public:
     TBufferCacheLink(TKvBuffer& buffer, TCache& cache);

@@ -7,7 +7,9 @@
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/user_message_hooks.h"
+#include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "platform/delphi_format.h"
 #include "platform/platform_errors.h"
 
 namespace kv {
@@ -111,6 +113,19 @@ ODBCdbCl& TDBBuffer::Connection(const char* operation) const {
     return db;
 }
 
+bool TDBBuffer::RefuseKeyless(const char* operation) const {
+    if (!layout_->KeyCondition.empty())
+        return false;
+    // Its where text would be empty: the statement would change every row of the table.
+    const std::string text = Format(layer_.Translate("¤0 TDBBuffer.%0:s: Tabellen %1:s har ingen nøgle, så en "
+                                                     "enkelt række kan ikke findes; intet er ændret"),
+                                    {operation, GetTableName()});
+    ShowODBCError(text, layer_);
+    if (ODBCErrorRaises(ODBCError, layer_))
+        throw EKvFatalErr(text);
+    return true;
+}
+
 void TDBBuffer::CheckStatement(const ODBCSTMT& stmt, const char* operation) const {
     if (!stmt.Succeeded())
         RaiseFor(operation, "Could not access ODBC-reference for the following table: ");
@@ -122,24 +137,13 @@ std::vector<uint8_t> TDBBuffer::WorkCopy(const void* rec) const {
 }
 
 void TDBBuffer::StampAndNotify() {
-    SetChangeStamp(NewChangeStamp());
+    ContentChanged();
     Notify();
 }
 
 void TDBBuffer::ReadODBC(const std::string& where, int32_t delta) {
-    ODBCdbCl& db = Connection("ReadODBC");
-    ODBCSTMT stmt(db);
-    CheckStatement(stmt, "ReadODBC");
-    bool first = true;
-    LoadRows(delta, [&](void* rec) {
-        if (first) {
-            first = false;
-            stmt.SQLSelect(tableNo_, rec, where);
-        } else {
-            stmt.SQLFetch();
-        }
-        return stmt.Succeeded();
-    });
+    Connection("ReadODBC");
+    LoadODBC(connVar_, tableNo_, where, delta);
     loaded_ = true;
 }
 
@@ -236,7 +240,7 @@ bool TDBBuffer::SQLInsertAt(const void* rec, int32_t index) {
 bool TDBBuffer::SQLDelete(int32_t index) {
     return ChangingPositions([&] {
         void* stored = GetRecPtr(index);
-        if (stored == nullptr)
+        if (stored == nullptr || RefuseKeyless("SQLDelete"))
             return false;
         {
             ODBCSTMT stmt(Connection("SQLDelete"));
@@ -255,7 +259,7 @@ bool TDBBuffer::SQLDelete(int32_t index) {
 }
 
 bool TDBBuffer::SQLUpdate(const void* rec, int32_t index) {
-    if (index < 1 || index > RawCount())
+    if (index < 1 || index > RawCount() || RefuseKeyless("SQLUpdate"))
         return false;
     std::vector<uint8_t> work = WorkCopy(rec);
     {
@@ -272,7 +276,7 @@ bool TDBBuffer::SQLUpdate(const void* rec, int32_t index) {
 }
 
 bool TDBBuffer::SQLUpdateUnik(const void* newRec, int32_t index) {
-    if (index < 1 || index > RawCount())
+    if (index < 1 || index > RawCount() || RefuseKeyless("SQLUpdateUnik"))
         return false;
     std::vector<uint8_t> work = WorkCopy(newRec);
     {

@@ -61,6 +61,9 @@ public:
     bool SQLInsert(const void* rec);
     // index 1..Count+1.
     bool SQLInsertAt(const void* rec, int32_t index);
+    // SQLDelete, SQLUpdate and SQLUpdateUnik change the one row of a record: on a table without
+    // key, where their statement would change every row, they are refused before any SQL: shown
+    // as an ODBC error, then raised as EKvFatalErr or answered false as the layer's switches say.
     bool SQLDelete(int32_t index);
     // Updates the row with rec's key.
     bool SQLUpdate(const void* rec, int32_t index);
@@ -93,9 +96,11 @@ private:
     ODBCdbCl& Connection(const char* operation) const;
     // Raises the operation's "Could not access" text unless the statement was allocated.
     void CheckStatement(const ODBCSTMT& stmt, const char* operation) const;
+    // True, after the report (or EKvFatalErr), when the table has no key to find one row by.
+    bool RefuseKeyless(const char* operation) const;
     [[noreturn]] void RaiseFor(const char* operation, const char* what) const;
     std::vector<uint8_t> WorkCopy(const void* rec) const;
-    // A new stamp, then the subscribers unless updating or locked.
+    // A new stamp and the clear hooks, then the subscribers unless updating or locked.
     void StampAndNotify();
     void ClearMarksFromCount();
     // Runs change and then IndexChanged, also when change raises.

@@ -317,6 +317,50 @@ TEST_F(DbBufferTest, AKeyedWriteThatChangedNoRowFails) {
     EXPECT_EQ(watcher.calls, 0);
 }
 
+// Without a key the statement's condition is empty and would change every row: a write meant for
+// one record must not reach the database at all.
+TEST_F(DbBufferTest, KeyedWritesOnAKeylessTableAreRefusedBeforeAnySql) {
+    using Version = gen6::TRec_M_STRUKVERS;
+    {
+        ODBCSTMT stmt(*db);
+        ASSERT_EQ(stmt.SQLCreateTable(M_STRUKVERS), 0);
+    }
+    for (int32_t v : {7, 8, 9})
+        InsertRow(M_STRUKVERS, Version{v});
+    WholeTableBuffer versions(&db, M_STRUKVERS, "strukvers", 1, layer);
+    ASSERT_EQ(versions.RecCount(), 3);
+    const Version nineteen{19};
+    const std::vector<std::pair<const char*, std::function<bool()>>> writes = {
+        {"SQLUpdate", [&] { return versions.SQLUpdate(&nineteen, 1); }},
+        {"SQLUpdateUnik", [&] { return versions.SQLUpdateUnik(&nineteen, 1); }},
+        {"SQLDelete", [&] { return versions.SQLDelete(2); }},
+    };
+    for (const auto& [name, write] : writes) {
+        const std::string text = std::string("TDBBuffer.") + name +
+                                 ": Tabellen M_STRUKVERS har ingen nøgle, så en enkelt række kan ikke findes; "
+                                 "intet er ændret";
+        boxes.clear();
+        layer.RaiseODBCErrors = false;
+        EXPECT_FALSE(write()) << name;
+        EXPECT_EQ(boxes, std::vector<std::string>{text});
+        layer.RaiseODBCErrors = true;
+        try {
+            write();
+            ADD_FAILURE() << name << ": no EKvFatalErr";
+        } catch (const EKvFatalErr& e) {
+            EXPECT_EQ(e.what(), text);
+        }
+    }
+    EXPECT_EQ(Rows(M_STRUKVERS), 3);
+    EXPECT_EQ(Rows(M_STRUKVERS, "where STV_STRUKVERS = 19"), 0);
+    ASSERT_EQ(versions.RecCount(), 3);
+    EXPECT_EQ(static_cast<Version*>(versions.GetRecPtr(1))->STV_STRUKVERS, 7);
+    EXPECT_EQ(versions.indexChanges, 2) << "the refused deletes";
+    // Inserting is no keyed write.
+    EXPECT_TRUE(versions.SQLInsert(&nineteen));
+    EXPECT_EQ(Rows(M_STRUKVERS), 4);
+}
+
 TEST_F(DbBufferTest, ARefusedWriteLeavesMemoryAndSubscribersAlone) {
     Fill(2);
     BreakTable();

@@ -118,7 +118,7 @@ void TKvBuffer::RemoveClearHook(TBufferCallback hook) {
     RemoveFirst(clearHooks_, hook);
 }
 
-void TKvBuffer::ContentReset() {
+void TKvBuffer::ContentChanged() {
     changeStamp_ = NewChangeStamp();
     // Walk a copy, so that a hook may remove itself or another; a removed one is not called.
     const std::vector<TBufferCallback> hooks = clearHooks_;

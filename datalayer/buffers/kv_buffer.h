@@ -55,8 +55,10 @@ public:
     // EKvNonFatalErr "TKvBuffer.UnlockNotifications: LockCount < 1" without a matching lock.
     virtual void UnlockNotifications();
 
-    // Called when the table is cleared or rows are loaded into it wholesale, which no subscriber
-    // hears of; look-up caches hang their Clear here.
+    // Called on every change a descendant's write makes, before any subscriber hears of it (a
+    // subscriber that raises, or an update bracket, does not hold it back), and when the table is
+    // cleared or rows are loaded into it wholesale, which no subscriber hears of. Look-up caches
+    // hang their Clear here.
     void AddClearHook(TBufferCallback hook);
     void RemoveClearHook(TBufferCallback hook);
 
@@ -67,10 +69,11 @@ public:
     int SubscriberCount() const { return static_cast<int>(subscribers_.size()); }
 
 protected:
-    // Descendants that change the content store NewChangeStamp() here, then Notify unless updating.
-    void SetChangeStamp(int32_t stamp) { changeStamp_ = stamp; }
+    // Descendants call it after each change of the content, then Notify: a new stamp, and the
+    // clear hooks at once.
+    void ContentChanged();
     // A cleared or reloaded table is a change for stamp watchers and caches alike.
-    void ContentReset() override;
+    void ContentReset() override { ContentChanged(); }
 
 private:
     struct TPendingChange {

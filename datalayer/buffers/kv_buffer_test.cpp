@@ -21,7 +21,7 @@ public:
     void ClearModified() override { ++clearModified; }
     // What a descendant does after changing its content.
     void Changed() {
-        SetChangeStamp(NewChangeStamp());
+        ContentChanged();
         if (!IsUpdating())
             Notify();
     }

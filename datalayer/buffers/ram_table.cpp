@@ -11,6 +11,7 @@
 #include "datalayer/buffers/bin_file.h"
 #include "datalayer/buffers/ram_table_reg.h"
 #include "datalayer/general/kv_exceptions.h"
+#include "datalayer/odbc/odbc_statement.h"
 #include "platform/code_page.h"
 #include "platform/platform_errors.h"
 
@@ -202,6 +203,32 @@ void TRAMTable::LoadRows(int32_t delta, const TRowFetch& fetch) {
     Resize(count_ * recSize_);
     if (count_ != before)
         ContentReset();
+}
+
+void TRAMTable::LoadODBC(TConnVar connVar, ODBCTableNo tableNo, const std::string& where, int32_t delta) {
+    if (connVar == nullptr || *connVar == nullptr || !(*connVar)->Succeeded())
+        throw EKvFatalErr("TRAMTable.LoadODBC: The following table does not have an ODBC-connection: " +
+                          GetName());
+    ODBCdbCl& db = **connVar;
+    const int32_t size = db.Layer().Catalogue.RecordSize(tableNo);
+    if (size != recSize_)
+        throw EKvFatalErr("TRAMTable.LoadODBC: table " + std::to_string(uint16_t(tableNo)) + " has records of " +
+                          std::to_string(size) + " bytes in the connection's generation, " + GetName() +
+                          " of " + std::to_string(recSize_));
+    ODBCSTMT stmt(db);
+    if (!stmt.Succeeded())
+        throw EKvFatalErr("TRAMTable.LoadODBC: Could not access ODBC-reference for the following table: " +
+                          GetName());
+    bool first = true;
+    LoadRows(delta, [&](void* rec) {
+        if (first) {
+            first = false;
+            stmt.SQLSelect(tableNo, rec, where);
+        } else {
+            stmt.SQLFetch();
+        }
+        return stmt.Succeeded();
+    });
 }
 
 void TRAMTable::TrimCapacity() {

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "datalayer/buffers/connection_variable.h"
 #include "datalayer/buffers/table_block_header.h"
+#include "datalayer/catalogue/catalogue.h"
 #include "datalayer/general/kv_object.h"
 
 namespace kv {
@@ -63,6 +65,12 @@ public:
     // Appends the rows that fetch delivers, growing from delta records (at least 1, at most
     // 100000 bytes' worth) by a tenth at a time, and ends with an exact fit.
     void LoadRows(int32_t delta, const TRowFetch& fetch);
+    // Appends the rows of "select * from <table> " + where on the connection in connVar, as
+    // LoadRows grows. Statement failures are reported and raised as the layer's switches say; a
+    // failed select leaves the records as they were. EKvFatalErr when connVar holds no open
+    // connection, or when the table's record size in the connection's generation is not this
+    // table's (a record would not fit), before any SQL.
+    void LoadODBC(TConnVar connVar, ODBCTableNo tableNo, const std::string& where, int32_t delta);
     void TrimCapacity();
 
     int32_t GetRecSize() const { return recSize_; }

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "datalayer/buffers/buffer_backend_fixture.h"
 #include "datalayer/buffers/ram_table_reg.h"
+#include "datalayer/general/kv_exceptions.h"
 #include "platform/platform_errors.h"
 
 namespace kv {
@@ -350,6 +352,78 @@ TEST(RAMTable, AFailingFetchKeepsTheRowsLoadedSoFar) {
     };
     EXPECT_THROW(t.LoadRows(10, fetch), EInOutError);
     EXPECT_EQ(Ids(t), (std::vector<int32_t>{1, 2}));
+}
+
+// A plain in-memory table filled from a select: appended to what it holds, trimmed to an exact fit.
+class RamTableLoadOdbcTest : public test::BufferBackendTest {};
+
+TEST_F(RamTableLoadOdbcTest, AppendsTheSelectedRowsAndEndsWithAnExactFit) {
+    for (int32_t id : {1, 2, 3, 4})
+        InsertRow(M_ENHEDER, test::MakeEnhed(id, id % 2 ? "Kg" : "Liter"));
+    const int32_t size = layer.Catalogue.RecordSize(M_ENHEDER);
+    const struct {
+        const char* where;
+        int32_t delta;
+        std::vector<int32_t> appended;
+    } cases[] = {
+        {"where ENH_ID <> 2 order by ENH_ID", 0, {1, 3, 4}}, // a delta of 0 counts as 1
+        {"where ENH_ID > 100", 1000, {}},
+        {"order by ENH_ID desc", 2, {4, 3, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        TRAMTable t(size, RAMTableModePlain, "ENH", 1);
+        for (int32_t id = 11; id <= 15; ++id) {
+            const test::Enhed held = test::MakeEnhed(id, "Held");
+            t.AddRec(&held);
+        }
+        t.TrimCapacity();
+        t.LoadODBC(&db, M_ENHEDER, c.where, c.delta);
+        std::vector<int32_t> ids;
+        for (int32_t i = 1; i <= t.RecCount(); ++i)
+            ids.push_back(static_cast<test::Enhed*>(t.GetRecPtr(i))->ENH_ID);
+        std::vector<int32_t> expected = {11, 12, 13, 14, 15};
+        expected.insert(expected.end(), c.appended.begin(), c.appended.end());
+        EXPECT_EQ(ids, expected);
+        EXPECT_EQ(t.GetAllocBytes(), t.RecCount() * size);
+    }
+    TRAMTable t(size, RAMTableModePlain, "ENH", 1);
+    t.LoadODBC(&db, M_ENHEDER, "where ENH_ID = 3", 10);
+    ASSERT_EQ(t.RecCount(), 1);
+    EXPECT_STREQ(static_cast<test::Enhed*>(t.GetRecPtr(1))->ENH_BETEGNELSE, "Kg");
+    EXPECT_EQ(static_cast<test::Enhed*>(t.GetRecPtr(1))->ENH_FAKTOR, 1.5);
+}
+
+TEST_F(RamTableLoadOdbcTest, RefusesBeforeAnySqlWhatCannotHoldTheRows) {
+    InsertRow(M_ENHEDER, test::MakeEnhed(1, "Kg"));
+    const int32_t size = layer.Catalogue.RecordSize(M_ENHEDER);
+    std::unique_ptr<ODBCdbCl> none;
+    const struct {
+        const char* what;
+        int32_t recSize;
+        TConnVar connVar;
+        std::string message;
+    } cases[] = {
+        {"records too small", size - 1, &db,
+         "TRAMTable.LoadODBC: table " + std::to_string(uint16_t(M_ENHEDER)) + " has records of " +
+             std::to_string(size) + " bytes in the connection's generation, ENH of " + std::to_string(size - 1)},
+        {"no connection variable", size, nullptr,
+         "TRAMTable.LoadODBC: The following table does not have an ODBC-connection: ENH"},
+        {"no connection", size, &none,
+         "TRAMTable.LoadODBC: The following table does not have an ODBC-connection: ENH"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRAMTable t(c.recSize, RAMTableModePlain, "ENH", 1);
+        try {
+            t.LoadODBC(c.connVar, M_ENHEDER, "", 10);
+            ADD_FAILURE() << "no EKvFatalErr";
+        } catch (const EKvFatalErr& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+        EXPECT_EQ(t.RecCount(), 0);
+        EXPECT_EQ(t.GetAllocBytes(), 0);
+    }
 }
 
 } // namespace

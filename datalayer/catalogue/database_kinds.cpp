@@ -3,6 +3,8 @@
 
 #include "datalayer/catalogue/catalogue_data.h"
 
+#include <algorithm>
+
 namespace kv {
 
 std::span<const TDatabaseKind> DatabaseKinds() {
@@ -22,6 +24,25 @@ std::vector<ODBCTableNo> DatabaseTables(const TDatabaseKind& kind, TSchemaGenera
         if (FindTableLayout(gen, t))
             out.push_back(t);
     return out;
+}
+
+std::optional<std::vector<const TKindVersionRow*>> VersionRows(const TDatabaseKind& kind, TSchemaGeneration gen) {
+    const unsigned bit = 1u << (static_cast<unsigned>(gen) - 1);
+    std::vector<const TKindVersionRow*> rows;
+    for (const auto& row : kind.VersionRows) {
+        if (!FindTableLayout(gen, row.Table))
+            continue;
+        if (row.Generations & bit) {
+            rows.push_back(&row);
+            continue;
+        }
+        const bool given = std::any_of(kind.VersionRows.begin(), kind.VersionRows.end(), [&](const auto& r) {
+            return r.Table == row.Table && (r.Generations & bit);
+        });
+        if (!given)
+            return std::nullopt;
+    }
+    return rows;
 }
 
 } // namespace kv

@@ -9,6 +9,7 @@
 
 #include "datalayer/catalogue/catalogue.h"
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@ struct TKindRowValue {
 struct TKindVersionRow {
     ODBCTableNo Table;
     std::span<const TKindRowValue> Values;
+    uint8_t Generations; // bit g-1 for each generation g whose databases hold these values
 };
 
 struct TDatabaseKind {
@@ -36,5 +38,9 @@ std::span<const TDatabaseKind> DatabaseKinds();
 const TDatabaseKind* FindDatabaseKind(std::string_view name);
 // The kind's tables that the generation carries, ascending.
 std::vector<ODBCTableNo> DatabaseTables(const TDatabaseKind& kind, TSchemaGeneration gen);
+// The version rows of an empty database of the kind in the generation. Nothing when the
+// generation carries one of the kind's version tables but the catalogue gives no row of it for
+// that generation: its structure version is not known.
+std::optional<std::vector<const TKindVersionRow*>> VersionRows(const TDatabaseKind& kind, TSchemaGeneration gen);
 
 } // namespace kv

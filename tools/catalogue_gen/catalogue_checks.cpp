@@ -205,6 +205,13 @@ private:
                 for (const auto& v : row.Values)
                     if (!FindColumn(t.Canonical.Columns, v.Column))
                         Error(row.Line, "database " + d.Name + ": " + t.Name + " has no column " + v.Column);
+                if (row.Gens & ~t.Gens)
+                    Error(row.Line, "database " + d.Name + ": row for " + t.Name + " in generations " +
+                                        GenText(row.Gens & ~t.Gens) + ", which do not carry it");
+                for (const auto& other : d.Rows)
+                    if (&other < &row && other.Table == row.Table && (other.Gens & row.Gens))
+                        Error(row.Line, "database " + d.Name + ": two rows for " + t.Name + " in generations " +
+                                            GenText(other.Gens & row.Gens));
             }
         }
     }

@@ -159,6 +159,18 @@ TEST(CatalogueChecks, EachFaultIsReported) {
                  t.replace(t.find("  size"), 0, "  keycond SBH_ID SBH_NONE\n");
          },
          "key condition column SBH_NONE"},
+        {"version row in a generation without its table",
+         [](int i, std::string& t) {
+             if (i == 431)
+                 t += "end\ndatabase d\n  tables T300\n  row T300 P300_A=1 for 4-6\n";
+         },
+         "database d: row for T300 in generations 5,6, which do not carry it"},
+        {"two version rows for one generation",
+         [](int i, std::string& t) {
+             if (i == 431)
+                 t += "end\ndatabase d\n  tables T5\n  row T5 P5_A=1 for 1-6\n  row T5 P5_A=2 for 6\n";
+         },
+         "database d: two rows for T5 in generations 6"},
     };
     for (const auto& c : cases) {
         std::string msg = Faults(SyntheticCatalogue(c.edit));
@@ -195,7 +207,9 @@ TEST(CatalogueReader, MalformedLinesNameTheirLine) {
         {"table 0 A P\n  columns\n    P_X char\nend\n", "tables.cat:3: column P_X has no width"},
         {"table 0 A P\n", "tables.cat:2: missing \"end\""},
         {"  key -\n", "tables.cat:1: line outside a table"},
-        {"database x\n  row T C\nend\n", "tables.cat:2: expected <column>=<value>"},
+        {"database x\n  row T C for 1\nend\n", "tables.cat:2: expected <column>=<value>"},
+        {"database x\n  row T C=1\nend\n", "tables.cat:2: expected: row <table> <column>=<value>... for"},
+        {"database x\n  row T C=1 for 9\nend\n", "tables.cat:2: bad generations: 9"},
     };
     for (const auto& c : cases) {
         try {

@@ -56,6 +56,7 @@ struct TRowValue {
 struct TVersionRow {
     std::string Table;
     std::vector<TRowValue> Values;
+    TGenMask Gens = 0; // the generations whose databases hold these values
     int Line = 0;
 };
 

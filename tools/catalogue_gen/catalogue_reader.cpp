@@ -168,12 +168,14 @@ TCatalogue ReadCatalogue(const std::string& text, const std::string& name) {
                     auto more = Rest(tok);
                     list->insert(list->end(), more.begin(), more.end());
                 } else if (kw == "row") {
-                    if (tok.size() < 3)
-                        fail("expected: row <table> <column>=<value>...");
+                    // The values differ by generation, so each row names the ones it is for.
+                    if (tok.size() < 5 || tok[tok.size() - 2] != "for")
+                        fail("expected: row <table> <column>=<value>... for <generations>");
                     TVersionRow row;
                     row.Table = tok[1];
                     row.Line = lineNo;
-                    for (size_t i = 2; i < tok.size(); ++i) {
+                    row.Gens = ParseGenerations(tok.back());
+                    for (size_t i = 2; i + 2 < tok.size(); ++i) {
                         auto eq = tok[i].find('=');
                         if (eq == std::string::npos || eq == 0)
                             fail("expected <column>=<value>, not " + tok[i]);

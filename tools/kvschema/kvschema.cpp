@@ -15,7 +15,8 @@ const char* const Usage =
     "list    one line per column of every table of the generation (1-6): table number, table,\n"
     "        record size, column, offset and type, separated by tabs\n"
     "create  a new SQLite database of the kind with its tables and structure-version rows;\n"
-    "        the generation defaults to 6, the current structure versions\n"
+    "        the generation defaults to 6; each generation gets its own structure versions, and\n"
+    "        a generation whose version of the kind the catalogue does not give is refused\n"
     "kinds   the kinds of database and the number of tables each holds in generation 6\n";
 
 bool ParseGeneration(const char* text, kv::TSchemaGeneration& gen) {

@@ -126,7 +126,8 @@ bool InsertRow(TDb& db, const TTableLayout& l, const TKindVersionRow& row, std::
     return ok;
 }
 
-bool Fill(TDb& db, const TDatabaseKind& kind, TSchemaGeneration gen, std::string& error) {
+bool Fill(TDb& db, const TDatabaseKind& kind, TSchemaGeneration gen,
+          const std::vector<const TKindVersionRow*>& rows, std::string& error) {
     if (!db.Exec("begin", error))
         return false;
     for (ODBCTableNo t : DatabaseTables(kind, gen)) {
@@ -136,13 +137,9 @@ bool Fill(TDb& db, const TDatabaseKind& kind, TSchemaGeneration gen, std::string
         if (const char* index = CreateIndexText(*l); index && !db.Exec(index, error))
             return false;
     }
-    for (const auto& row : kind.VersionRows) {
-        const TTableLayout* l = FindTableLayout(gen, row.Table);
-        if (!l) // the generation does not carry the version table
-            continue;
-        if (!InsertRow(db, *l, row, error))
+    for (const TKindVersionRow* row : rows)
+        if (!InsertRow(db, *FindTableLayout(gen, row->Table), *row, error))
             return false;
-    }
     return db.Exec("commit", error);
 }
 
@@ -175,13 +172,20 @@ bool CreateSchemaDatabase(const TDatabaseKind& kind, TSchemaGeneration gen, cons
         error = file.string() + " exists already";
         return false;
     }
+    // A version row of another generation would mark the database as what it is not.
+    const std::optional<std::vector<const TKindVersionRow*>> rows = VersionRows(kind, gen);
+    if (!rows) {
+        error = std::string("the catalogue gives no structure version of ") + kind.Name + " for generation " +
+                std::to_string(static_cast<int>(gen));
+        return false;
+    }
     std::filesystem::path tmp = file;
     tmp += ".tmp";
     std::filesystem::remove(tmp, ec);
     bool ok;
     {
         TDb db;
-        ok = db.Open(tmp, error) && Fill(db, kind, gen, error);
+        ok = db.Open(tmp, error) && Fill(db, kind, gen, *rows, error);
         std::string closeError;
         if (!db.Close(closeError) && ok) {
             error = closeError;

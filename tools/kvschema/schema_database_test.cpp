@@ -218,6 +218,60 @@ TEST_F(SchemaDatabase, EveryKindOpensInTheOdbcDriverWithItsTablesAndColumns) {
     }
 }
 
+// Each generation's databases carry the structure version of that generation, or none is made.
+TEST_F(SchemaDatabase, StructureVersionsBelongToTheGeneration) {
+    TOdbc odbc;
+    std::string error;
+    ASSERT_TRUE(odbc.Load(error)) << error;
+    const char* const property = "select AED_STRUKTUR_VERS from M_ADMEJDDATA";
+    const char* const norm = "select STV_STRUKVERS from M_STRUKVERS";
+    const char* const ravn = "select DKKV3_I_VAL from KO_KV3_PARAMETER where DKKV3_KODE = 0";
+    const struct {
+        const char* kind;
+        TSchemaGeneration gen;
+        const char* query;
+        const char* version; // nullptr: refused
+    } cases[] = {
+        {"markdb", TSchemaGeneration::Gen1, property, "16"},
+        {"markdb", TSchemaGeneration::Gen2, property, "17"},
+        {"impexp", TSchemaGeneration::Gen3, property, "18"},
+        {"markdb", TSchemaGeneration::Gen4, property, "18"},
+        {"markdb", TSchemaGeneration::Gen5, property, nullptr},
+        {"m_norm", TSchemaGeneration::Gen1, norm, "7"},
+        {"m_norm", TSchemaGeneration::Gen2, norm, "8"},
+        {"m_norm", TSchemaGeneration::Gen4, norm, nullptr},
+        {"wmt_til", TSchemaGeneration::Gen2, ravn, "9"},
+        {"wmt_til", TSchemaGeneration::Gen3, ravn, "11"},
+        {"wmt_til", TSchemaGeneration::Gen4, ravn, "14"},
+        {"wmt_fra", TSchemaGeneration::Gen4, "select DKRAVN_I_VAL from KO_RAVN_PARAMETER", "5"},
+        {"menudb", TSchemaGeneration::Gen3, "select VER_ADMVERSION from MENUDB_VERSION", "2"},
+        {"opsdb", TSchemaGeneration::Gen3, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const int g = static_cast<int>(c.gen);
+        SCOPED_TRACE(std::string(c.kind) + " generation " + std::to_string(g));
+        const fs::path file = dir_ / (std::string(c.kind) + std::to_string(g) + ".mdb");
+        error.clear();
+        const bool made = CreateSchemaDatabase(*FindDatabaseKind(c.kind), c.gen, file, error);
+        if (c.version == nullptr) {
+            EXPECT_FALSE(made);
+            EXPECT_EQ(error, "the catalogue gives no structure version of " + std::string(c.kind) +
+                                 " for generation " + std::to_string(g));
+            EXPECT_FALSE(fs::exists(file));
+            continue;
+        }
+        ASSERT_TRUE(made) << error;
+        TConnection conn(odbc, file);
+        ASSERT_TRUE(conn.Connected()) << conn.Error();
+        EXPECT_EQ(conn.Values(c.query), std::vector<std::string>{c.version}) << conn.Error();
+    }
+    // Generations without the version table make databases without a version row.
+    const fs::path old = dir_ / "menudb1.mdb";
+    ASSERT_TRUE(CreateSchemaDatabase(*FindDatabaseKind("menudb"), TSchemaGeneration::Gen1, old, error)) << error;
+    TConnection conn(odbc, old);
+    EXPECT_FALSE(conn.TableNames().count("MENUDB_VERSION"));
+}
+
 TEST_F(SchemaDatabase, KindsHoldTheirDatabasesTables) {
     auto tables = [](const char* kind) {
         std::set<ODBCTableNo> out;
