@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstring>
@@ -22,6 +21,7 @@
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "testing/temp_folder.h"
 #include "tools/kvschema/schema_database.h"
 
 namespace kv::test {
@@ -33,9 +33,8 @@ inline TDateRec D(int y, int m, int d) {
 class NormBufferTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int counter = 0;
-        folder = std::filesystem::temp_directory_path() /
-                 ("kv_norm_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        temp = std::make_unique<kvtest::TempFolder>("kv_norm_");
+        folder = temp->Path();
         std::filesystem::create_directories(folder / "normer" / "mark");
         std::filesystem::create_directories(folder / "mark" / "data");
         for (const char* kind : {"m_norm", "markdb"}) {
@@ -69,8 +68,7 @@ protected:
         connections.reset();
         ResetNormEnv();
         ResetMessageHooks();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        temp.reset();
     }
 
     // Level and sources first: buffers take their connection at creation.
@@ -87,6 +85,7 @@ protected:
     template <class T> void PutNorm(ODBCTableNo table, T rec) { Put(connections->MNormConn, table, rec); }
     template <class T> void PutMark(ODBCTableNo table, T rec) { Put(connections->MarkdbConn, table, rec); }
 
+    std::unique_ptr<kvtest::TempFolder> temp;
     std::filesystem::path folder;
     TODBCLayer layer;
     TNotificationSystem notifications;
