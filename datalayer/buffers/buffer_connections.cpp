@@ -84,8 +84,12 @@ void TBufferConnections::Open(std::unique_ptr<ODBCdbCl>& conn, const char* opera
     if (conn != nullptr)
         return;
     conn = std::make_unique<ODBCdbCl>(dataSource, login_.userName, login_.password, layer_);
-    if (!conn->Succeeded())
+    if (!conn->Succeeded()) {
+        // Freed at once: a failed object left in the variable would make the next open a silent
+        // no-op and every buffer fail with a less telling text.
+        conn.reset();
         KvSysError(layer_.Translate ? layer_.Translate(failure) : std::string(failure));
+    }
     Log(operation, dataSource);
 }
 

@@ -16,8 +16,8 @@ namespace kv {
 // steps). Buffers keep the address of one of the variables, never the connection: closing or
 // replacing a connection is seen at their next access.
 //
-// A connect that fails raises EKvFatalErr (through KvSysError, translated) and leaves the failed
-// object in its variable, so a second open does nothing until the matching close has freed it.
+// A connect that fails raises EKvFatalErr (through KvSysError, translated) and frees the failed
+// object, so the variable stays nil and the next open tries (and reports) again.
 class TBufferConnections {
 public:
     TBufferConnections(TODBCLayer& layer, TODBCLogin login);

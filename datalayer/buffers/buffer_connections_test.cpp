@@ -194,21 +194,18 @@ TEST_F(ConnectionsTest, EachConnectsWithTheSuitesUserAndPasswordSetting) {
     EXPECT_NE(connections.MNormConn, nullptr);
 }
 
-TEST_F(ConnectionsTest, AFailedOpenKeepsItsObjectUntilClosed) {
+TEST_F(ConnectionsTest, AFailedOpenIsFreedSoTheNextOpenReportsAgain) {
     failing = {"m_norm"};
     EXPECT_EQ(Raised([&] { connections.OpenMNorm(); }), "Kunne ikke åbne ODBC-forbindelse til m_norm");
-    ASSERT_NE(connections.MNormConn, nullptr);
-    EXPECT_FALSE(connections.MNormConn->Succeeded());
+    EXPECT_EQ(connections.MNormConn, nullptr);
     EXPECT_FALSE(boxes.empty()) << "the driver's diagnostics were reported";
 
-    // A second open raises nothing and connects nothing.
-    failing.clear();
-    EXPECT_EQ(Raised([&] { connections.OpenMNorm(); }), "nothing raised");
-    EXPECT_EQ(asked.size(), 1u);
-    EXPECT_FALSE(connections.MNormConn->Succeeded());
+    EXPECT_EQ(Raised([&] { connections.OpenMNorm(); }), "Kunne ikke åbne ODBC-forbindelse til m_norm");
+    EXPECT_EQ(asked.size(), 2u);
 
-    connections.CloseMNorm();
+    failing.clear();
     connections.OpenMNorm();
+    ASSERT_NE(connections.MNormConn, nullptr);
     EXPECT_TRUE(connections.MNormConn->Succeeded());
 }
 

@@ -1,0 +1,333 @@
+// The norm-level buffers, their look-ups, the norm files and the registry on SQLite databases.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "datalayer/bufferregistry/norm_buffer_fixture.h"
+#include "datalayer/catalogue/catalogue.h"
+#include "datalayer/general/kv_exceptions.h"
+#include "datalayer/general/missing_values.h"
+#include "datalayer/normbuffers/buffer_variables.h"
+#include "datalayer/normbuffers/norm_classes_fixed.h"
+#include "datalayer/normbuffers/norm_classes_open.h"
+#include "datalayer/normbuffers/norm_classes_var.h"
+#include "datalayer/normbuffers/norm_file_sets.h"
+#include "datalayer/normbuffers/norm_files.h"
+#include "datalayer/normbuffers/norm_messages.h"
+#include "datalayer/normbuffers/norm_classes_property.h"
+#include "datalayer/normbuffers/db_treat.h"
+#include "datalayer/general/norm_reference.h"
+
+namespace kv::test {
+namespace {
+
+template <class T> T* Buf(ODBCTableNo table, char level = 0) {
+    return BufferOf<T>(SlotOfTable(table, level));
+}
+
+fr::TRec_M_STDPLAN Plan(int32_t nr, int32_t part, char level, const char* source, const char* name) {
+    fr::TRec_M_STDPLAN r{};
+    OpenHead(r, nr, part, level, source);
+    PutFieldText(r.SPL_NAVN, name);
+    PutFieldText(r.SPL_UDVALG, "J");
+    return r;
+}
+
+std::vector<std::string> Names(std::span<const ODBCTableNo> tables) {
+    std::vector<std::string> names;
+    for (ODBCTableNo t : tables)
+        names.emplace_back(ODBCTableNames[t]);
+    return names;
+}
+
+TEST(NormFileBlocks, FollowTheTableListOrder) {
+    EXPECT_EQ(Names(NationalOpenNormBlocks()),
+              (std::vector<std::string>{"M_STDBEHANDLING", "M_STDMARKFORBRUG", "M_STDMARKFBPAKKE", "M_STDPLAN",
+                                        "M_STDPROBLEM", "M_BI_ANDRE", "M_ANDREFORBRUG", "M_HANDGDN", "M_MASKINER",
+                                        "M_MASKINTILKNYTNING", "M_BI_UKRUDT", "M_MIDDELHANDNAVN", "M_PRISER",
+                                        "M_PROBLEMTYPE", "M_SORTER", "M_SORTSGRUPPER", "M_STDAFGR", "M_STDN_DELING",
+                                        "M_STDUDBLINIE", "M_PRODUKTIONSGRENE", "M_BMOPGAVETYPE", "M_STRUKVERS"}));
+    std::vector<std::string> adviser = Names(NationalOpenNormBlocks());
+    std::erase(adviser, "M_SORTSGRUPPER");
+    EXPECT_EQ(Names(AdviserOpenNormBlocks()), adviser);
+    const std::vector<std::string> closed = Names(ClosedNormBlocks());
+    ASSERT_EQ(closed.size(), 45u);
+    EXPECT_EQ(closed.front(), "M_HOVEDFORH");
+    EXPECT_EQ(closed[43], "M_ADMLUKNORMDATA");
+    EXPECT_EQ(closed.back(), "M_STRUKVERS");
+    EXPECT_EQ(Names(PCPNormBlocks()), (std::vector<std::string>{"M_ANERKENDELSER", "M_MIDDELAFGR"}));
+    EXPECT_FALSE(ClosedNormClearSet().Contains(M_STRUKVERS));
+    EXPECT_FALSE(TTableSet({static_cast<ODBCTableNo>(300)}).Contains(300));
+}
+
+TEST_F(NormBufferTest, LevelWhereTextsQuoteTheirSources) {
+    Create('L');
+    auto* plan = Buf<TDBBStdPlan>(M_STDPLAN);
+    EXPECT_EQ(plan->NiveauWhere('V'), "WHERE SPL_NIVEAU = 'V' AND SPL_KILDE = 'vejleder'");
+    auto* beh = Buf<TDBBStdBehandling>(M_STDBEHANDLING);
+    EXPECT_EQ(beh->GetWhere('L'), "WHERE SBH_STDPLANREF LIKE '_________LQV' OR SBH_STDPLANREF LIKE '_________LQV      '");
+    SetKilde("QV", "ABCDEF03", "O'B");
+    EXPECT_EQ(beh->GetWhere('V'), "WHERE SBH_STDPLANREF LIKE '_________VABCDEF03'");
+    EXPECT_EQ(Buf<TDBBBMKunde>(M_BMKUNDER)->EjdWhere(), "BMK_EJENDOM_ID = 'O''B'");
+}
+
+TEST_F(NormBufferTest, RegistryAnswersByNumberAndLevel) {
+    Create('L');
+    EXPECT_EQ(TableToDBB(M_STRUKVERS), TableToDBBNiv(M_STRUKVERS, 'L'));
+    EXPECT_NE(TableToDBBNiv(M_STRUKVERS, 'E'), TableToDBBNiv(M_STRUKVERS, 'L'));
+    try {
+        TableToDBBNiv(M_STRUKVERS, 'X');
+        ADD_FAILURE();
+    } catch (const EKvFatalErr& e) {
+        EXPECT_STREQ(e.what(), "Intern fejl: TableToDBBNiv er kaldt med et ukendt niveau (X)");
+    }
+    for (ODBCTableNo t : {M_UDSKRIFTSBESTILLING, LK_MASKINER})
+        EXPECT_THROW(TableToDBB(t), EKvFatalErr);
+    EXPECT_EQ(Buf<TDBBMarkReg>(M_MARKREG)->GetConnVar(), nullptr) << "no property database at level L";
+    FreeDBBuffers();
+    EXPECT_EQ(TableToDBB(M_STDBEHANDLING), nullptr);
+}
+
+TEST_F(NormBufferTest, LevelFileIsReadBackAsTheSqlLoadAndRefusedAtTheOtherLevel) {
+    PutNorm(M_STDPLAN, Plan(1, 0, 'L', "QV", "Vinterhvede"));
+    PutNorm(M_STDPLAN, Plan(2, 0, 'L', "QV", "Vårbyg"));
+    PutNorm(M_STDPLAN, Plan(3, 0, 'V', "vejleder", "Rådgivers"));
+    fr::TRec_M_SORTSGRUPPER group{};
+    group.SOG_NORMNR = 7;
+    PutFieldText(group.SOG_NAVN, "Hvede");
+    PutNorm(M_SORTSGRUPPER, group);
+    Create('L');
+    WriteOpenNorms('L', "QV");
+    const std::string file = OpenNormBinFileName('L', "QV");
+    EXPECT_TRUE(std::filesystem::exists(file));
+    for (ODBCTableNo t : NationalOpenNormBlocks()) {
+        TExDbBuffer* b = TableToDBBNiv(t, 'L');
+        std::vector<uint8_t> byFile, bySql;
+        b->Clear();
+        ReadOpenNorms('L', "QV");
+        byFile.assign(static_cast<uint8_t*>(b->Data()), static_cast<uint8_t*>(b->Data()) + b->RecCount() * b->GetRecSize());
+        b->Clear();
+        b->ReadODBC(b->GetWhere('L'), 10);
+        bySql.assign(static_cast<uint8_t*>(b->Data()), static_cast<uint8_t*>(b->Data()) + b->RecCount() * b->GetRecSize());
+        for (ODBCTableNo u : NationalOpenNormBlocks())
+            TableToDBBNiv(u, 'L')->Clear();
+        EXPECT_EQ(byFile, bySql) << ODBCTableNames[t];
+    }
+    auto* plan = Buf<TDBBStdPlan>(M_STDPLAN);
+    EXPECT_EQ(plan->RecCount(), 2) << "the file holds the national rows only";
+    // Read as an adviser file, the blocks run out of step at M_SORTSGRUPPER.
+    for (ODBCTableNo t : AdviserOpenNormBlocks())
+        TableToDBBNiv(t, 'V')->Clear();
+    TTableBinReader reader;
+    EXPECT_THROW(reader.Read(OpenNormSet('V'), 'V', file), EKvIOErr);
+    EXPECT_EQ(Buf<TDBBStdAfgr>(M_STDAFGR)->GetRecPtr(1), nullptr) << "the block that differs loads nothing";
+}
+
+TEST_F(NormBufferTest, AdviserLevelLoadsNationalThenAdviserFileOnFirstAccess) {
+    PutNorm(M_STDPLAN, Plan(1, 0, 'L', "QV", "Hvede"));
+    PutNorm(M_STDPLAN, Plan(1, 0, 'V', "ABC03", "Hvede rådgiver"));
+    fr::TRec_M_NORMSAET set{};
+    PutFieldText(set.NST_VEJLEDER, "ABC");
+    set.NST_VEJL_NR = 3;
+    set.NST_LOKALT_NR = 7;
+    PutNorm(M_NORMSAET, set);
+    SetKilde("QV", "ABC03", "1234");
+    SetNiveau('L');
+    CreateDBBuffers();
+    WriteOpenNorms('L', "QV");
+    FreeDBBuffers();
+    SetNiveau('V');
+    CreateDBBuffers();
+    EXPECT_TRUE(OpenNormBinFileName('V', "ABC03").ends_with("normer/mark/m_aan07.bin"));
+    WriteOpenNorms('V', "ABC03");
+    FreeDBBuffers();
+    CreateDBBuffers();
+    auto* plan = Buf<TDBBStdPlan>(M_STDPLAN);
+    ASSERT_EQ(plan->RecCount(), 2);
+    EXPECT_EQ(static_cast<fr::TRec_M_STDPLAN*>(plan->RecPtr(1))->SPL_NIVEAU[0], 'L');
+    EXPECT_EQ(static_cast<fr::TRec_M_STDPLAN*>(plan->RecPtr(2))->SPL_NIVEAU[0], 'V');
+    EXPECT_TRUE(Buf<TDBBStdAfgr>(M_STDAFGR)->IsLoaded()) << "the whole set came with the first access";
+    try {
+        OpenNormBinFileName('V', "ABCX1");
+        ADD_FAILURE();
+    } catch (const EKvFatalErr& e) {
+        EXPECT_STREQ(e.what(), "Kunne ikke finde navn til binær fil på V-niveau. Kilde: ABCX1");
+    }
+    EXPECT_THROW(OpenNormBinFileName('V', "A"), EKvFatalErr);
+    EXPECT_EQ(OpenNormBinFileName('E', "x"), "");
+}
+
+TEST_F(NormBufferTest, FindAabenCachesUntilTheBufferChangesAndFallsBackOnlyToMoreGeneralLevels) {
+    SetKilde("QV", "ABC03", "1234");
+    PutNorm(M_STDPLAN, Plan(10, 0, 'L', "QV", "National"));
+    SetNiveau('L');
+    CreateDBBuffers();
+    WriteOpenNorms('L', "QV");
+    auto* plan = Buf<TDBBStdPlan>(M_STDPLAN);
+    plan->Clear();
+    const std::string vRef = MakeNormRef(10, 0, 'V', "ABC03");
+    fr::TRec_M_STDPLAN rec{};
+    try {
+        plan->FindNorm(vRef, D(2004, 6, 1), &rec);
+        ADD_FAILURE();
+    } catch (const EKvMissingData& e) {
+        EXPECT_EQ(std::string(e.what()), "M_STDPLAN har ingen poster, der passer til normref '" + vRef + "'");
+    }
+    plan->FindNormInherited(vRef, D(2004, 6, 1), &rec);
+    EXPECT_EQ(rec.SPL_NIVEAU[0], 'L');
+    int32_t index;
+    EXPECT_TRUE(plan->FindAaben(index, "", D(2004, 6, 1)));
+    const int64_t lookups = plan->Cache().Lookups();
+    EXPECT_FALSE(plan->FindAaben(index, vRef, D(2004, 6, 1)));
+    EXPECT_EQ(plan->Cache().Count(), 2) << "the exact miss and the fallback hit";
+    EXPECT_EQ(plan->Cache().Lookups(), lookups + 1);
+    // A more specific level is never a fallback for a more general one.
+    plan->AllowFallback = 1;
+    EXPECT_TRUE(plan->FindAaben(index, MakeNormRef(10, 0, 'L', "QV").substr(0, 10) + "XX", D(2004, 6, 1)));
+    fr::TRec_M_STDPLAN other = Plan(10, 1, 'L', "QV", "Del 1");
+    ASSERT_TRUE(plan->Insert(&other));
+    EXPECT_EQ(plan->Cache().Count(), 0) << "an insert empties the cache";
+    SetKilde("QV", "ABC04", "1234");
+    EXPECT_TRUE(plan->FindAaben(index, vRef, D(2004, 6, 1))) << "another adviser source: no fallback";
+}
+
+TEST_F(NormBufferTest, FillListMarksLevels) {
+    PutNorm(M_STDPLAN, Plan(10, 0, 'L', "QV", "Byg"));
+    PutNorm(M_STDPLAN, Plan(11, 0, 'L', "QV", "Agurk"));
+    Create('L');
+    WriteOpenNorms('L', "QV");
+    Buf<TDBBStdPlan>(M_STDPLAN)->Clear();
+    TKvStringList list;
+    Buf<TDBBStdPlan>(M_STDPLAN)->FillList(list, 'L', D(2004, 6, 1), true, true);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Strings(0), "^ L\t*Agurk");
+    EXPECT_EQ(list.GetInt(0), 2);
+    EXPECT_EQ(list.Strings(1), "^ L\t*Byg");
+}
+
+TEST_F(NormBufferTest, PricesPreferTheLaterStartThenTheMoreSpecificLevel) {
+    auto price = [](const char* ref, char level, const char* source, TDateRec from, int32_t value) {
+        fr::TRec_M_PRISER p{};
+        PutFieldText(p.PRI_NORMREF, ref);
+        p.PRI_NORMTID = from;
+        p.PRI_SLUTTID = MissingDate;
+        p.PRI_NIVEAU[0] = level;
+        PutFieldText(p.PRI_KILDE, source);
+        p.PRI_PRISEMNE = 1;
+        p.PRI_PRISSPEC = 2;
+        p.PRI_PRIS = value;
+        return p;
+    };
+    SetKilde("QV", "ABC03", "1234");
+    const std::string ref = MakeNormRef(5, 0, 'L', "QV");
+    auto* prices = (Create('E'), Buf<TDBBPriser>(M_PRISER));
+    prices->ReleaseStatement();
+    for (auto p : {price(ref.c_str(), 'L', "QV", D(2003, 1, 1), 100), price(ref.c_str(), 'V', "ABC03", D(2003, 1, 1), 90),
+                   price(ref.c_str(), 'L', "QV", D(2004, 1, 1), 120), price(ref.c_str(), 'E', "1234", D(2004, 1, 1), 110)})
+        prices->AddRec(&p);
+    int32_t value, index;
+    prices->FindPrice(value, index, ref, "", ref, ref, 1, 2, D(2004, 6, 1));
+    EXPECT_EQ(value, 110) << "2004 beats 2003; E beats L";
+    prices->FindPrice(value, index, ref, "", ref, ref, 1, 2, D(2003, 6, 1));
+    EXPECT_EQ(value, 90) << "V beats L on the same date";
+    prices->FindPrice(value, index, ref, "", ref, ref, 1, 2, D(2002, 6, 1));
+    EXPECT_EQ(value, MissingInt);
+    EXPECT_EQ(index, MissingInt);
+}
+
+TEST_F(NormBufferTest, RegulationFallsBackToSoilGroupZero) {
+    Create('L');
+    auto* bkg = Buf<TDBBPLDBekendtgorelse>(M_PLDBEKENDTGORELSE);
+    bkg->ReleaseStatement();
+    auto row = [](int32_t group, double udb) {
+        fr::TRec_M_PLDBEKENDTGORELSE r{};
+        r.BKG_NORMNR = 4;
+        r.BKG_NORMTID = D(2000, 1, 1);
+        r.BKG_SLUTTID = MissingDate;
+        r.BKG_JBGRUPPE = group;
+        r.BKG_UDB = udb;
+        return r;
+    };
+    for (auto r : {row(0, 1), row(0, 2)})
+        bkg->AddRec(&r);
+    fr::TRec_M_PLDBEKENDTGORELSE key = row(3, 0);
+    key.BKG_NORMTID = D(2004, 1, 1);
+    int32_t index;
+    EXPECT_FALSE(bkg->Find(&key, index));
+    EXPECT_EQ(key.BKG_UDB, 2) << "the later group-0 row";
+    auto exact = row(3, 3);
+    bkg->AddRec(&exact);
+    key = row(3, 0);
+    EXPECT_FALSE(bkg->Find(&key, index));
+    EXPECT_EQ(index, 3);
+}
+
+TEST_F(NormBufferTest, YieldLineIgnoringLastDigitIsCachedUntilAnInsert) {
+    Create('L');
+    fr::TRec_M_STDUDBLINIE line{};
+    PutFieldText(line.SUL_STDAFGRREF, MakeNormRef(1, 0, 'L', "QV"));
+    line.SUL_STDAFGRTID = D(2004, 1, 1);
+    line.SUL_UDBTYPENR = 29;
+    PutNorm(M_STDUDBLINIE, line);
+    WriteOpenNorms('L', "QV");
+    auto* lines = Buf<TDBBStdUdbLinie>(M_STDUDBLINIE);
+    fr::TRec_M_STDUDBLINIE key = line;
+    key.SUL_UDBTYPENR = 21;
+    int32_t index;
+    lines->RecCount();
+    EXPECT_FALSE(lines->FindPKIgnoreLastDigit(&key, index));
+    EXPECT_EQ(key.SUL_UDBTYPENR, 29);
+    key.SUL_UDBTYPENR = 21;
+    EXPECT_FALSE(lines->FindPKIgnoreLastDigit(&key, index));
+    EXPECT_EQ(lines->Cache().Count(), 1) << "answered from the cache";
+    key.SUL_UDBTYPENR = 21;
+    EXPECT_TRUE(lines->Find(&key, index)) << "Find compares the whole number";
+    fr::TRec_M_STDUDBLINIE other = line;
+    other.SUL_UDBTYPENR = 40;
+    ASSERT_TRUE(lines->Insert(&other));
+    EXPECT_EQ(lines->Cache().Count(), 0) << "an insert empties the cache";
+}
+
+TEST_F(NormBufferTest, NormSetFindIgnoresCaseAndVersionsReportMissingFiles) {
+    fr::TRec_M_NORMSAET set{};
+    PutFieldText(set.NST_VEJLEDER, "ABC");
+    set.NST_VEJL_NR = 3;
+    PutNorm(M_NORMSAET, set);
+    Create('L');
+    fr::TRec_M_NORMSAET key{};
+    PutFieldText(key.NST_VEJLEDER, "abc");
+    key.NST_VEJL_NR = 3;
+    int32_t index;
+    EXPECT_FALSE(Buf<TDBBNormsaet>(M_NORMSAET)->Find(&key, index));
+    int32_t strukVers, normVers;
+    EXPECT_FALSE(ReadClosedNormVersion(strukVers, normVers));
+    EXPECT_EQ(strukVers, MissingInt);
+    EXPECT_EQ(normVers, MissingInt);
+    try {
+        DeleteNormAaben('L');
+        ADD_FAILURE();
+    } catch (const EKvFatalErr& e) {
+        EXPECT_STREQ(e.what(), "DeleteNormAaben kan i øjeblikket kun bruges på V-niveau");
+    }
+    EXPECT_EQ(MaxIntOr10000(2003, MissingInt), 10000);
+    EXPECT_EQ(MaxIntOr10000(2003, 2001), 2003);
+}
+
+TEST_F(NormBufferTest, VariableNormWithoutEndIsOpenEnded) {
+    Create('L');
+    auto* types = Buf<TDBBUdbType>(M_UDBTYPE);
+    types->ReleaseStatement();
+    fr::TRec_M_UDBTYPE t{};
+    t.UDB_NORMNR = 5;
+    t.UDB_NORMTID = D(2001, 1, 1);
+    t.UDB_SLUTTID = MissingDate;
+    types->AddRec(&t);
+    fr::TRec_M_UDBTYPE rec{};
+    types->GetByNormNo(5, D(2030, 1, 1), &rec);
+    EXPECT_EQ(rec.UDB_NORMNR, 5);
+    EXPECT_THROW(types->GetByNormNo(5, D(2000, 1, 1), &rec), EKvMissingData);
+}
+
+} // namespace
+} // namespace kv::test

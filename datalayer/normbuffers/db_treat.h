@@ -1,0 +1,105 @@
+// Visitors over the table list: save a level's norm tables to a binary norm file, load them back,
+// peek at one table's first record in such a file, empty buffers, delete a level's rows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "datalayer/buffers/bin_file.h"
+#include "datalayer/catalogue/odbc_table_no.h"
+#include "datalayer/general/kv_object.h"
+#include "datalayer/normbuffers/table_set.h"
+
+namespace kv {
+
+class DBTreat : public TObject {
+public:
+    // True stops the walk.
+    virtual bool TreatTable(ODBCTableNo tableNo) = 0;
+    // Every table number of the table list in ascending order, up to the first that answers
+    // true; allDone only when none did.
+    void TreatAll(bool& allDone);
+};
+
+// The tables reach their buffers through the registry (TableToDBBNiv); property tables are refused.
+class TTableBinWriter : public DBTreat {
+public:
+    ~TTableBinWriter() override;
+    // Creates (truncates) the file and writes each table of the set as the level's buffer loads
+    // it by SQL.
+    void Write(const TTableSet& tables, char level, const std::string& fileName);
+    bool TreatTable(ODBCTableNo tableNo) override;
+
+private:
+    std::unique_ptr<TBinFile> file_;
+    TTableSet tables_;
+    char level_ = 'L';
+};
+
+class TTableBinReader : public DBTreat {
+public:
+    ~TTableBinReader() override;
+    // Appends each table's next block to its buffer; with an empty file name the level's rows
+    // are read by SQL instead. Buffers are not cleared first.
+    void Read(const TTableSet& tables, char level, const std::string& fileName);
+    bool TreatTable(ODBCTableNo tableNo) override;
+    bool HasFile() const { return hasFile_; }
+
+private:
+    std::unique_ptr<TBinFile> file_;
+    TTableSet tables_;
+    char level_ = 'L';
+    bool hasFile_ = false;
+};
+
+class TTableBinCheck : public DBTreat {
+public:
+    TTableBinCheck() = default;
+    ~TTableBinCheck() override;
+    TTableBinCheck(const TTableBinCheck&) = delete;
+    TTableBinCheck& operator=(const TTableBinCheck&) = delete;
+
+    // Whether the file could be opened; when so, walks the set's blocks for WantedTable and,
+    // when its block holds a record, copies bufSize bytes of it into buffer (Found). A file that
+    // ends inside the walk is its end, with Found false. The file stays open until the next
+    // Check or destruction.
+    bool Check(const TTableSet& tables, const std::string& fileName, void* buffer, int32_t bufSize);
+    bool TreatTable(ODBCTableNo tableNo) override;
+
+    uint16_t WantedTable = 0;
+    bool Found = false;
+    // The position after the copied bytes; -1 when no copy was made or it came short.
+    int64_t EndPos = -1;
+
+private:
+    void CloseFile();
+
+    int fd_ = -1;
+    TTableSet tables_;
+    void* buffer_ = nullptr;
+    int32_t bufSize_ = 0;
+    bool atEnd_ = false;
+};
+
+class TDBBufClearer : public DBTreat {
+public:
+    void ClearTables(const TTableSet& tables);
+    bool TreatTable(ODBCTableNo tableNo) override;
+
+private:
+    TTableSet tables_;
+};
+
+class TTableRecDeletor : public DBTreat {
+public:
+    // Only level V; deletes the level's rows of each table from the database, memory untouched.
+    void Delete(const TTableSet& tables, char level);
+    bool TreatTable(ODBCTableNo tableNo) override;
+
+private:
+    TTableSet tables_;
+    char level_ = 'V';
+};
+
+} // namespace kv

@@ -1,0 +1,105 @@
+// The property-table buffers: property data, year buffers and the one variable norm among them.
+#pragma once
+
+#include "datalayer/normbuffers/norm_classes_property.h"
+#include "datalayer/propertybuffers/year_buffer.h"
+
+namespace kv {
+
+#define KV_EJD_CLASS(Class, ...)                                                                             \
+    class Class : public TDBBEjdDataTable {                                                                  \
+    public:                                                                                                  \
+        Class() : TDBBEjdDataTable(__VA_ARGS__) {}                                                           \
+    };
+KV_EJD_CLASS(TDBBMark, M_MARK, {"MAR_ID"})
+KV_EJD_CLASS(TDBBDelmark, M_DELMARK, {"DMK_ID"})
+KV_EJD_CLASS(TDBBMarkBlok, M_MARKBLOK)
+KV_EJD_CLASS(TDBBJordbundsAnalyse, M_JORDBUNDSANALYSE)
+KV_EJD_CLASS(TDBBGdnLager, M_GDNLAGER, {"GLG_ID"})
+KV_EJD_CLASS(TDBBGdnLagerAar, M_GDNLAGERAAR)
+KV_EJD_CLASS(TDBBGdnOverdrAar, M_GDNOVERDRAAR)
+KV_EJD_CLASS(TDBBAfsatGdn, M_AFSATGDN)
+KV_EJD_CLASS(TDBBEfterVirkOverdrEfterAfgr, M_EFTERVIRKOVERDREFTERAFGR)
+KV_EJD_CLASS(TDBBEjendomAar, M_EJENDOMAAR, {"EAA_AAR"})
+KV_EJD_CLASS(TDBBFolgeSkrivelser, M_FOLGESKRIVELSER)
+KV_EJD_CLASS(TDBBNavnListe, M_NAVNLISTE, {"NLT_NAVN_ID"})
+KV_EJD_CLASS(TDBBHusdyrGdn_Regnskab, M_HUSDYRGDN_REGNSKAB)
+KV_EJD_CLASS(TDBBAdmEjdData, M_ADMEJDDATA, {"AED_EJENDOM_ID"})
+KV_EJD_CLASS(TDBBAdmEjdData2, M_ADMEJDDATA2)
+KV_EJD_CLASS(TDBBMarkHistorik, M_MARKHISTORIK)
+KV_EJD_CLASS(TDBBWMT_EjendomInfo, M_WMT_EJENDOMINFO, {"DMEIF_HOSTAAR"})
+KV_EJD_CLASS(TDBBWMT_GdnLager, M_WMT_GDNLAGER, {"DMGLG_ID", "DMGLG_HOSTAAR"})
+KV_EJD_CLASS(TDBBWMT_Bemaerk, M_WMT_BEMAERK, {"DMBEM_ID", "DMBEM_HOSTAAR"})
+KV_EJD_CLASS(TDBBWMT_DelOpland_Mark, M_WMT_DELOPLAND_MARK)
+KV_EJD_CLASS(TDBBWMT_MarkStation, M_WMT_MARKSTATION)
+KV_EJD_CLASS(TDBBWMT_Ensilage, M_WMT_ENSILAGE)
+#undef KV_EJD_CLASS
+
+// HGR_HANDGDNREF (case-sensitive), then HGR_AAR.
+class TDBBHandGdn_Regnskab : public TDBBEjdDataTable {
+public:
+    TDBBHandGdn_Regnskab() : TDBBEjdDataTable(M_HANDGDN_REGNSKAB) {}
+    int CompareRecs(const void* recA, const void* recB) override;
+};
+
+class TDBBEjendomInfo : public TDBBEjdDataTable {
+public:
+    TDBBEjendomInfo() : TDBBEjdDataTable(M_EJENDOMINFO) {}
+    // The record valid from Rec's EIF_GYLDIGFRA, else the latest one valid from before it.
+    bool FindValidFrom(void* rec, int32_t& index);
+};
+
+// The property's soil-type number: group 2, number 0, plan 0.
+class TDBBDiverseParametre : public TDBBEjdDataTable {
+public:
+    TDBBDiverseParametre() : TDBBEjdDataTable(M_DIVERSEPARAMETRE) {}
+    bool FindDiverseParameter(int32_t& value, int32_t& index);
+    // Updates the row when there is one, else inserts it; false when the database refused.
+    bool WriteDiverseParameter(int32_t value);
+};
+
+// A year buffer whose year column holds the year; Find by the named columns.
+class TDBBYearTable : public TDBBYear {
+public:
+    TDBBYearTable(ODBCTableNo table, const char* yearColumn, std::initializer_list<const char*> findKey = {});
+    int32_t RecYear(const void* rec) override;
+};
+
+// A year buffer over a start-date column: year Y holds the rows starting 1 August Y-1 to 31 July Y.
+class TDBBStartDateYear : public TDBBYear {
+public:
+    TDBBStartDateYear(ODBCTableNo table, const char* dateColumn);
+    int32_t RecYear(const void* rec) override;
+    std::string YearWhere(int32_t year) override { return HarvestYearWhere(year); }
+};
+
+#define KV_YEAR_CLASS(Class, Base, ...)                                                                      \
+    class Class : public Base {                                                                              \
+    public:                                                                                                  \
+        Class() : Base(__VA_ARGS__) {}                                                                       \
+    };
+KV_YEAR_CLASS(TDBBBonitet, TDBBYearTable, M_BONITET, "BON_HOSTAAR")
+KV_YEAR_CLASS(TDBBFroAvlsData, TDBBYearTable, M_FROAVLSDATA, "FRO_HOSTAAR")
+KV_YEAR_CLASS(TDBBMarkAar, TDBBYearTable, M_MARKAAR, "MAA_HOSTAAR", {"MAA_MARK_ID", "MAA_HOSTAAR"})
+KV_YEAR_CLASS(TDBBMark_N_Min, TDBBYearTable, M_MARK_N_MIN, "MNM_HOSTAAR", {"MNM_MARKAFGR_ID", "MNM_HOSTAAR"})
+KV_YEAR_CLASS(TDBBMarkProblemer, TDBBYearTable, M_MARKPROBLEMER, "MPR_HOSTAAR")
+KV_YEAR_CLASS(TDBBAfgrRegistrering, TDBBYearTable, M_AFGRREGISTRERING, "ARG_HOSTAAR")
+KV_YEAR_CLASS(TDBBN_Deling, TDBBYearTable, M_N_DELING, "NDL_HOSTAAR")
+KV_YEAR_CLASS(TDBBHusdyrHold, TDBBYearTable, M_HUSDYRHOLD, "HDH_AAR", {"HDH_ID", "HDH_AAR"})
+KV_YEAR_CLASS(TDBBAarsJustering, TDBBYearTable, M_AARSJUSTERING, "AAJ_AAR", {"AAJ_LAGER_ID", "AAJ_AAR"})
+KV_YEAR_CLASS(TDBBHandGdn_paa_ejendom, TDBBYearTable, M_HANDGDN_PAA_EJENDOM, "HPE_AAR")
+KV_YEAR_CLASS(TDBBNodvFoderAreal, TDBBYearTable, M_NODVFODERAREAL, "NFA_HOSTAAR")
+KV_YEAR_CLASS(TDBBHusdyrGdnHaend, TDBBYearTable, M_HUSDYRGDNHAEND, "GHN_AAR", {"GHN_ID", "GHN_AAR"})
+KV_YEAR_CLASS(TDBBGraesningsPeriode, TDBBStartDateYear, M_GRAESNINGSPERIODE, "GPO_STARTDATO")
+KV_YEAR_CLASS(TDBBProduktionsprofil, TDBBStartDateYear, M_PRODUKTIONSPROFIL, "PPR_STARTDATO")
+#undef KV_YEAR_CLASS
+
+// The first record of the harvest year; a year without one fills the defaults "A", MissingFloat,
+// "E", "N" and answers true.
+class TDBBOrdning : public TDBBYearTable {
+public:
+    TDBBOrdning() : TDBBYearTable(M_ORDNING, "ORD_HOSTAAR") {}
+    bool Find(void* rec, int32_t& index) override;
+};
+
+} // namespace kv
