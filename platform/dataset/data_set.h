@@ -1,0 +1,220 @@
+// A dataset: fields over records kept in memory in their natural order, a cursor over a view of
+// them (filtered, and ordered where a subclass has an index), the edit states and the events in
+// the class library's order. TClientDataSet and the DAO query build on it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dataset/database_error.h"
+#include "platform/dataset/field.h"
+#include "platform/dataset/params.h"
+#include "platform/dataset/variant.h"
+
+namespace kv {
+
+class TExpression;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
+enum class TUpdateKind { ukModify, ukInsert, ukDelete };
+
+enum TLocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
+enum TFilterOption : unsigned { foCaseInsensitive = 1, foNoPartialCompare = 2 };
+
+using TDataSetNotifyEvent = std::function<void(TDataSet&)>;
+using TFilterRecordEvent = std::function<void(TDataSet&, bool& accept)>;
+
+// A column as a data source describes it.
+struct TFieldDef {
+    std::string Name;
+    TFieldType DataType = TFieldType::ftString;
+    int Size = 0;
+    bool Required = false;
+    unsigned ProviderFlags = pfInUpdate | pfInWhere;
+};
+
+// One record: a value per field slot.
+struct TRecord {
+    std::vector<Variant> values;
+};
+
+// What a data source hands a dataset when it opens.
+struct TDataPacket {
+    std::vector<TFieldDef> defs;
+    std::vector<std::vector<Variant>> rows;
+};
+
+class TDataSet {
+public:
+    explicit TDataSet(std::string name = {});
+    virtual ~TDataSet();
+    TDataSet(const TDataSet&) = delete;
+    TDataSet& operator=(const TDataSet&) = delete;
+
+    std::string Name;
+    int Tag = 0;
+    // Refuses Edit, Insert, Append and Delete with "Cannot modify a read-only dataset".
+    bool ReadOnly = false;
+
+    // Persistent fields, declared before the dataset opens; field order is declaration order.
+    template <class F, class... A>
+    F& AddField(A&&... args) {
+        auto f = std::make_unique<F>(*this, std::forward<A>(args)...);
+        F& ref = *f;
+        AdoptField(std::move(f));
+        return ref;
+    }
+    // A field of the class that holds the type (TIntegerField for ftInteger, ...).
+    TField& AddFieldOfType(TFieldType type, const std::string& name, int size = 0,
+                           TFieldKind kind = TFieldKind::fkData);
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    TField& Fields(int index) const { return *fields_.at(static_cast<std::size_t>(index)); }
+    TField* FindField(const std::string& name) const;
+    // Raises EDatabaseError "<Name>: Field '<name>' not found".
+    TField& FieldByName(const std::string& name) const;
+    std::vector<TFieldDef> FieldDefs;
+
+    bool Active() const { return state_ != TDataSetState::dsInactive; }
+    TDataSetState State() const { return state_; }
+    void Open();
+    void Close();
+    void SetActive(bool active) { active ? Open() : Close(); }
+
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Bof() const { return bof_; }
+    bool Eof() const { return eof_; }
+    bool IsEmpty() const { return view_.empty(); }
+    // Records in the current view (filter applied).
+    int RecordCount() const { return static_cast<int>(view_.size()); }
+    // 1-based position in the current view; 0 when empty or inserting.
+    int RecNo() const;
+    void SetRecNo(int recNo);
+
+    // Finds the first record of the view whose fields ("a;b") equal the values, and moves there.
+    bool Locate(const std::string& keyFields, const std::vector<Variant>& values, unsigned options = 0);
+    // The result field of the first matching record without moving; NULL when none matches.
+    Variant Lookup(const std::string& keyFields, const std::vector<Variant>& values,
+                   const std::string& resultField) const;
+
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    bool Modified() const { return modified_; }
+    // Posts a modified edit, cancels an unmodified one.
+    void CheckBrowseMode();
+
+    const std::string& Filter() const { return filterText_; }
+    // Raises EDatabaseError for a filter that cannot be read; the old filter then stays.
+    void SetFilter(const std::string& filter);
+    bool Filtered() const { return filtered_; }
+    // Raises EDatabaseError when the filter names a field the dataset lacks; it then stays off.
+    void SetFiltered(bool filtered);
+    unsigned FilterOptions = 0;
+    TFilterRecordEvent OnFilterRecord;
+
+    bool AutoCalcFields = true;
+
+    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
+    TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
+    TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+    TDataSetNotifyEvent BeforeRefresh, AfterRefresh;
+    TDataSetNotifyEvent OnNewRecord, OnCalcFields;
+
+    // The value of a field in a record of this dataset (lookup fields computed).
+    Variant ValueOf(const TField& field, const TRecord& record) const;
+    // The records of the current view, in view order.
+    const std::vector<TRecord*>& ViewRecords() const { return view_; }
+    // The current record, null when empty or inserting.
+    const TRecord* CurrentRecord() const;
+
+    // What a provider asks of its source: its parameters (null without), and a transaction
+    // around an apply (the default has none).
+    virtual TParams* PSGetParams() { return nullptr; }
+    virtual void PSStartTransaction() {}
+    virtual void PSEndTransaction(bool commit) { (void)commit; }
+
+protected:
+    // Fills the packet the dataset opens on; the default raises "Missing data provider or data packet".
+    virtual TDataPacket InternalOpen();
+    // Stores a posted buffer in the data source before the dataset takes it: existing is null for
+    // an insert. May change the buffer (a key given by the database). Raises to refuse the post.
+    virtual void InternalPost(const TRecord* existing, std::vector<Variant>& buffer);
+    // Removes a record from the data source before the dataset drops it; raises to refuse.
+    virtual void InternalDelete(const TRecord& record);
+    // Orders the view (an index); the default keeps natural order.
+    virtual void SortView(std::vector<TRecord*>& view) const;
+    // Called after the records changed (open, post, delete, cancel of a change log).
+    virtual void DataChanged() {}
+    // Change-log hooks: a record posted (before = its values before the edit, null for an insert)
+    // and a record removed (the dataset gives it up).
+    virtual void RecordPosted(TRecord& record, const std::vector<Variant>* before);
+    virtual void RecordRemoved(std::unique_ptr<TRecord> record, std::size_t naturalIndex);
+    // Called when the dataset closes, after its records are gone.
+    virtual void InternalClose() {}
+    // A field's value before its change and its recorded new value (a change-log delta
+    // overrides these; by default both are the current value and a new value cannot be set).
+    virtual Variant GetOldValue(const TField& field) const;
+    virtual std::optional<Variant> GetNewValue(const TField& field) const;
+    virtual void SetNewValueOf(const TField& field, const Variant& value);
+
+    // Records in natural order.
+    std::vector<std::unique_ptr<TRecord>>& Records() { return records_; }
+    const std::vector<std::unique_ptr<TRecord>>& Records() const { return records_; }
+    // Rebuilds the view and puts the cursor on keep when it is in the view, else on the same
+    // position clamped.
+    void RebuildView(const TRecord* keep);
+    [[noreturn]] void RaiseError(const std::string& message) const;
+    // Puts the cursor on a record of the view; no events.
+    void SetCursor(const TRecord* record);
+    std::size_t SlotCount() const { return slotCount_; }
+    // Computes the calculated fields of a buffer.
+    void CalculateFields(std::vector<Variant>& buffer);
+    void CheckActive() const;
+    // Rebinds the records to a fresh packet, as on open, without events.
+    void LoadPacket(TDataPacket packet);
+
+private:
+    friend class TField;
+    void AdoptField(std::unique_ptr<TField> field);
+    std::unique_ptr<TField> MakeField(TFieldType type, const std::string& name, int size, TFieldKind kind);
+    Variant GetFieldValue(const TField& field) const;
+    void SetFieldValue(TField& field, const Variant& value);
+    const std::vector<Variant>* ActiveBuffer() const;
+    void StartInsert(bool append);
+    void CheckRequiredFields();
+    void CheckCanModify() const;
+    bool PassesFilter(TRecord& record);
+    void BindFields(const std::vector<TFieldDef>& defs, std::vector<int>& columnOfSlot);
+    std::size_t NaturalIndexOf(const TRecord* record) const;
+
+    std::vector<std::unique_ptr<TField>> fields_;
+    std::vector<std::unique_ptr<TRecord>> records_;
+    std::vector<TRecord*> view_;
+    int cur_ = -1;
+    bool bof_ = true;
+    bool eof_ = true;
+    TDataSetState state_ = TDataSetState::dsInactive;
+    std::vector<Variant> editBuffer_;
+    std::vector<Variant>* calcBuffer_ = nullptr;
+    const TRecord* insertBefore_ = nullptr;
+    bool modified_ = false;
+    std::size_t slotCount_ = 0;
+    std::string filterText_;
+    std::unique_ptr<TExpression> filterExpr_;
+    bool filtered_ = false;
+    bool filterBound_ = false;
+};
+
+} // namespace kv

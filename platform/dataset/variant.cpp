@@ -1,0 +1,206 @@
+// Conversions and comparisons of field values.
+#include "platform/dataset/variant.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "platform/number_text.h"
+#include "platform/platform_errors.h"
+
+namespace kv {
+
+namespace {
+
+std::string FloatText(double v) {
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15) {
+        return IntToStr(static_cast<int64_t>(v));
+    }
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+bool ParseNumber(const std::string& text, double& value) {
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    while (end && *end == ' ') {
+        ++end;
+    }
+    return end && *end == '\0';
+}
+
+int CaseFold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+int CompareText(const std::string& a, const std::string& b, bool ignoreCase) {
+    if (!ignoreCase) {
+        return a < b ? -1 : (a == b ? 0 : 1);
+    }
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int ca = CaseFold(static_cast<unsigned char>(a[i]));
+        const int cb = CaseFold(static_cast<unsigned char>(b[i]));
+        if (ca != cb) {
+            return ca < cb ? -1 : 1;
+        }
+    }
+    return a.size() < b.size() ? -1 : (a.size() == b.size() ? 0 : 1);
+}
+
+} // namespace
+
+int64_t Variant::AsInt() const {
+    switch (Kind()) {
+    case VariantKind::Integer:
+        return std::get<1>(v_);
+    case VariantKind::Boolean:
+        return std::get<3>(v_) ? 1 : 0;
+    case VariantKind::Float:
+    case VariantKind::DateTime: {
+        const double d = AsFloat();
+        if (!std::isfinite(d) || std::fabs(d) > 9.2e18) {
+            throw EConvertError("'" + AsString() + "' is not a valid integer value");
+        }
+        return Round(d);
+    }
+    case VariantKind::String: {
+        int32_t i = 0;
+        if (TryStrToInt(std::get<4>(v_), i)) {
+            return i;
+        }
+        throw EConvertError("'" + std::get<4>(v_) + "' is not a valid integer value");
+    }
+    case VariantKind::Null:
+        break;
+    }
+    throw EConvertError("Could not convert variant of type (Null) into type (Integer)");
+}
+
+double Variant::AsFloat() const {
+    switch (Kind()) {
+    case VariantKind::Integer:
+        return static_cast<double>(std::get<1>(v_));
+    case VariantKind::Float:
+        return std::get<2>(v_);
+    case VariantKind::Boolean:
+        return std::get<3>(v_) ? 1.0 : 0.0;
+    case VariantKind::DateTime:
+        return std::get<5>(v_).v;
+    case VariantKind::String: {
+        double d = 0;
+        if (ParseNumber(std::get<4>(v_), d)) {
+            return d;
+        }
+        throw EConvertError("'" + std::get<4>(v_) + "' is not a valid floating point value");
+    }
+    case VariantKind::Null:
+        break;
+    }
+    throw EConvertError("Could not convert variant of type (Null) into type (Double)");
+}
+
+bool Variant::AsBool() const {
+    if (Kind() == VariantKind::String) {
+        const std::string& s = std::get<4>(v_);
+        if (CompareText(s, "true", true) == 0) {
+            return true;
+        }
+        if (CompareText(s, "false", true) == 0) {
+            return false;
+        }
+    }
+    return AsFloat() != 0.0;
+}
+
+TDateTime Variant::AsDateTime() const {
+    if (Kind() == VariantKind::String) {
+        TDateTime t = 0;
+        if (TryIsoTextToDateTime(std::get<4>(v_), t) || TryStrToDateTime(std::get<4>(v_), t)) {
+            return t;
+        }
+        throw EConvertError("'" + std::get<4>(v_) + "' is not a valid date and time");
+    }
+    return AsFloat();
+}
+
+std::string Variant::AsString() const {
+    switch (Kind()) {
+    case VariantKind::Null:
+        return {};
+    case VariantKind::Integer:
+        return IntToStr(std::get<1>(v_));
+    case VariantKind::Float:
+        return FloatText(std::get<2>(v_));
+    case VariantKind::Boolean:
+        return std::get<3>(v_) ? "True" : "False";
+    case VariantKind::String:
+        return std::get<4>(v_);
+    case VariantKind::DateTime:
+        return DateTimeToIsoText(std::get<5>(v_).v);
+    }
+    return {};
+}
+
+bool SameValue(const Variant& a, const Variant& b) {
+    if (a.IsNull() || b.IsNull()) {
+        return a.IsNull() && b.IsNull();
+    }
+    if (a.Kind() == VariantKind::Integer && b.Kind() == VariantKind::Integer) {
+        return a.AsInt() == b.AsInt();
+    }
+    if (a.IsNumeric() && b.IsNumeric()) {
+        return a.AsFloat() == b.AsFloat();
+    }
+    return a.AsString() == b.AsString();
+}
+
+int CompareValues(const Variant& a, const Variant& b, bool ignoreCase) {
+    if (a.IsNull() || b.IsNull()) {
+        return a.IsNull() == b.IsNull() ? 0 : (a.IsNull() ? -1 : 1);
+    }
+    if (a.Kind() == VariantKind::Integer && b.Kind() == VariantKind::Integer) {
+        const int64_t x = a.AsInt(), y = b.AsInt();
+        return x < y ? -1 : (x == y ? 0 : 1);
+    }
+    if (a.IsNumeric() && b.IsNumeric()) {
+        const double x = a.AsFloat(), y = b.AsFloat();
+        return x < y ? -1 : (x == y ? 0 : 1);
+    }
+    return CompareText(a.AsString(), b.AsString(), ignoreCase);
+}
+
+std::string DateTimeToIsoText(TDateTime value) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    // Rounded to the second first, so 23:59:59.9996 is the next day's midnight.
+    const double secs = std::nearbyint(value * 86400.0);
+    const double whole = secs / 86400.0;
+    DecodeDate(whole, y, mo, d);
+    DecodeTime(whole, h, mi, s, ms);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
+    return buf;
+}
+
+bool TryIsoTextToDateTime(const std::string& text, TDateTime& value) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    char tail = 0;
+    const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d%*[ T]%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail);
+    TDateTime date = 0, time = 0;
+    if (n == 3 && text.size() == 10) {
+        if (!TryEncodeDate(y, mo, d, date)) {
+            return false;
+        }
+        value = date;
+        return true;
+    }
+    if (n != 6 || !TryEncodeDate(y, mo, d, date) || !TryEncodeTime(h, mi, s, 0, time)) {
+        return false;
+    }
+    value = date < 0 ? date - time : date + time;
+    return true;
+}
+
+} // namespace kv
