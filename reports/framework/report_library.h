@@ -1,0 +1,72 @@
+// The state of one loaded report library (its one report form and its last error) and the
+// helpers with which the exports keep every exception inside the library.
+#pragma once
+
+#include "reports/framework/report_library_abi.h"
+#include "reports/framework/tbasis_rapport.h"
+
+#include "platform/date_time.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#define KV_REPORT_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace kv::reports {
+
+class ReportLibrary {
+public:
+    // The library's own state; each library has its copy, as the framework is linked into each.
+    static ReportLibrary& Instance();
+
+    TBasisRapport* Form() const { return form_.get(); }
+    // The form or, when none exists, an exception for the caller's code.
+    TBasisRapport& RequireForm() const;
+    void SetForm(std::unique_ptr<TBasisRapport> form);
+    void FreeForm();
+
+    int32_t LastErrorCode() const { return lastErrorCode_; }
+    const std::string& LastErrorText() const { return lastErrorText_; }
+    void Fail(int32_t code, const std::string& text);
+
+    // Runs body and gives its answer; an exception stores code and its message and gives false.
+    template <class Body> bool Guard(int32_t code, Body&& body) {
+        try {
+            return body();
+        } catch (const std::exception& e) {
+            Fail(code, e.what());
+        } catch (...) {
+            Fail(code, "Ukendt fejl");
+        }
+        return false;
+    }
+
+private:
+    std::unique_ptr<TBasisRapport> form_;
+    int32_t lastErrorCode_ = 0;
+    std::string lastErrorText_;
+};
+
+// Makes the library's own application object when the host has none.
+void EnsureApplication();
+
+// What a report's GetDLLInfo answers.
+struct DllInfo {
+    int32_t no = 0;
+    TDateTime validFrom = 0;
+    TDateTime validTo = 0; // 1 January 1901: no end
+    std::string title;
+    std::vector<std::string> dataSets;
+    std::vector<std::string> params;
+};
+
+kv_bool AnswerDllInfo(const std::function<DllInfo()>& info, int32_t* no, double* validFrom, double* validTo,
+                      kv_short_string* title, int32_t maxLen, kv_strings* dataSets, kv_strings* params);
+// Creates the report's form; an exception while its bands are built is kept with code 21 and
+// the form is kept all the same.
+kv_bool AllocateReportForm(const std::function<std::unique_ptr<TBasisRapport>()>& create);
+
+} // namespace kv::reports

@@ -1,0 +1,174 @@
+// kvhost: a stand-in for the field program that loads report libraries, feeds them data sets
+// from text fixtures and prints or previews the report. Links no Qt: a library brings its own.
+//
+//   kvhost report LIB info
+//   kvhost report LIB print|preview DIR [--pdf OUT] [--trace OUT.txt] [--copies N]
+//                                       [--printer-index N] [--close-preview]
+//
+// The exit code is the library's last error code (0 when every call succeeded); a problem of
+// kvhost's own (a missing library, export or fixture field) exits 2 with a "FEJL:" line.
+#include "platform/code_page.h"
+#include "platform/date_time.h"
+#include "platform/number_text.h"
+#include "tools/kvhost/host_data_sets.h"
+#include "tools/kvhost/report_library_client.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+using namespace kv::kvhost;
+
+namespace {
+
+int Usage() {
+    std::cerr << "Brug: kvhost report LIB info\n"
+                 "      kvhost report LIB print|preview DIR [--pdf OUT] [--trace OUT.txt] [--copies N]\n"
+                 "                                          [--printer-index N] [--close-preview]\n";
+    return 2;
+}
+
+int Fail(const std::string& text) {
+    std::cerr << "FEJL: " << text << "\n";
+    return 2;
+}
+
+std::string DateText(double value) {
+    return kv::FormatDateTime("yyyy-mm-dd", value);
+}
+
+int LibraryFailure(ReportLibraryClient& library, const char* call) {
+    const LastError error = library.Error();
+    std::cerr << "FEJL: " << call << " gav fejl " << error.code << ": " << error.text << "\n";
+    return error.code != 0 ? error.code : 1;
+}
+
+int Info(ReportLibraryClient& library) {
+    int32_t no = 0;
+    double validFrom = 0, validTo = 0;
+    kv_short_string title{};
+    HostDataSets dataSets, params;
+    if (!library.GetDLLInfo(&no, &validFrom, &validTo, &title, 255, dataSets.Strings(), params.Strings()))
+        return LibraryFailure(library, "GetDLLInfo");
+    std::cout << "No: " << no << "\n";
+    std::cout << "ValidFrom: " << DateText(validFrom) << "\n";
+    std::cout << "ValidTo: " << DateText(validTo) << "\n";
+    std::cout << "Title: " << kv::Cp1252ToUtf8(std::string_view(title.text, title.length)) << "\n";
+    for (const std::string& request : dataSets.Requests())
+        std::cout << "DataSet: " << request << "\n";
+    for (const std::string& request : params.Requests())
+        std::cout << "Param: " << request << "\n";
+    return library.Error().code;
+}
+
+struct RunOptions {
+    bool preview = false;
+    std::filesystem::path folder;
+    std::string pdf;
+    std::string trace;
+    int copies = 1;
+    int printerIndex = -1;
+    bool closePreview = false;
+};
+
+int Run(ReportLibraryClient& library, const RunOptions& options) {
+    int32_t no = 0;
+    double validFrom = 0, validTo = 0;
+    kv_short_string title{};
+    HostDataSets requests, params;
+    if (!library.GetDLLInfo(&no, &validFrom, &validTo, &title, 255, requests.Strings(), params.Strings()))
+        return LibraryFailure(library, "GetDLLInfo");
+
+    // The data sets the library asks for, each from its fixture; one without a fixture is left
+    // out of the list, and the library then reports it.
+    HostDataSets data;
+    for (const std::string& request : requests.Requests()) {
+        try {
+            if (!data.LoadFixture(options.folder, request))
+                std::cerr << "ADVARSEL: ingen fil " << request << ".rec i " << options.folder.string() << "\n";
+        } catch (const std::exception& e) {
+            return Fail(e.what());
+        }
+    }
+    if (!options.trace.empty())
+        setenv("KORVANE_REPORT_TRACE", options.trace.c_str(), 1);
+    if (options.closePreview)
+        setenv("KORVANE_PREVIEW_CLOSE", "1", 1);
+
+    int result = 0;
+    if (!library.AllocateResources())
+        return LibraryFailure(library, "AllocateResources");
+    if (!library.SetData(data.Strings()))
+        result = LibraryFailure(library, "SetData");
+    else if (!library.SetPort(options.pdf))
+        result = LibraryFailure(library, "SetPrinterPort");
+    else if (!library.SetPrinterOptions(options.copies, options.printerIndex, 0))
+        result = LibraryFailure(library, "SetPrinterOptions");
+    else if (options.preview ? !library.Preview() : !library.Print())
+        result = LibraryFailure(library, options.preview ? "Preview" : "Print");
+    if (!library.FreeResources() && result == 0)
+        result = LibraryFailure(library, "FreeResources");
+    return result != 0 ? result : library.Error().code;
+}
+
+bool ParseNumber(const std::string& text, int& value) {
+    int32_t number = 0;
+    if (!kv::TryStrToInt(text, number))
+        return false;
+    value = number;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() < 3 || args[0] != "report")
+        return Usage();
+    std::string libraryPath = args[1];
+    if (libraryPath.find('/') == std::string::npos)
+        libraryPath = "./" + libraryPath;
+    const std::string& command = args[2];
+    if (command != "info" && command != "print" && command != "preview")
+        return Usage();
+
+    RunOptions options;
+    if (command != "info") {
+        if (args.size() < 4)
+            return Usage();
+        options.preview = command == "preview";
+        options.folder = args[3];
+        if (!std::filesystem::is_directory(options.folder))
+            return Fail("mappen " + options.folder.string() + " findes ikke");
+        for (size_t i = 4; i < args.size(); ++i) {
+            const std::string& option = args[i];
+            const bool hasValue = i + 1 < args.size();
+            if (option == "--pdf" && hasValue)
+                options.pdf = args[++i];
+            else if (option == "--trace" && hasValue)
+                options.trace = std::filesystem::absolute(args[++i]).string();
+            else if (option == "--copies" && hasValue && ParseNumber(args[i + 1], options.copies))
+                ++i;
+            else if (option == "--printer-index" && hasValue && ParseNumber(args[i + 1], options.printerIndex))
+                ++i;
+            else if (option == "--close-preview")
+                options.closePreview = true;
+            else
+                return Fail("ukendt eller ufuldstændigt valg " + option);
+        }
+    } else if (args.size() != 3) {
+        return Usage();
+    }
+
+    std::string errorText;
+    std::unique_ptr<ReportLibraryClient> library = ReportLibraryClient::Open(libraryPath, errorText);
+    if (!library)
+        return Fail(errorText);
+    const int code = command == "info" ? Info(*library) : Run(*library, options);
+    std::cout.flush();
+    // Leave at once: the library's own Qt objects are not taken down behind its back.
+    std::_Exit(code);
+}
