@@ -247,7 +247,7 @@ void TDBBYear::NextModifiedAll(void* rec, int32_t& index, int32_t& year) {
 }
 
 void TDBBYear::YearChanged() {
-    SetChangeStamp(NewChangeStamp());
+    ContentChanged();
     ResetYearCaches();
     if (!IsUpdating())
         Notify();
@@ -259,7 +259,7 @@ bool TDBBYear::InsertForYear(const void* rec, int32_t year) {
     const bool done = sub.SQLInsert(rec);
     if (done) {
         const int32_t position = sub.RecCount();
-        SetChangeStamp(NewChangeStamp());
+        ContentChanged();
         ResetYearCaches();
         if (Optimised()) {
             FatherAdded(position, year);
