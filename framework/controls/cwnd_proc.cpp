@@ -81,7 +81,8 @@ bool CWndProcKeyPress(QWidget* control, QWidget* receiver, QKeyEvent* event) {
     const int original = VirtualKeyOf(event->key());
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const int shiftBits = ShiftBitsOf(modifiers);
-    QWidget* owner = OwnerForm(control);
+    // A key that reaches a form itself (none of its controls has the focus) is the form's own.
+    QWidget* owner = IsForm(control) ? control : OwnerForm(control);
     int key = original;
     if (key == VK_APPS && shiftBits == 0) {
         key = 0;

@@ -119,6 +119,43 @@ TEST_F(CWndProcTest, EnterWithoutADefaultButtonReachesTheControlButNotItsParents
     EXPECT_EQ(edit->keysPressed, std::vector<int>{Qt::Key_Return});
 }
 
+TEST_F(CWndProcTest, AKeyThatReachesTheFormItselfGoesToItsOwnKeyHandling) {
+    // No control of the form has the focus, and its window is not active yet.
+    TKvButton* ok = AddButton("Ok", 10);
+    ok->SetDefault(true);
+    TKvButton* cancel = AddButton("Cancel", 100);
+    cancel->SetCancel(true);
+    std::vector<std::string> clicks;
+    ok->OnClick = [&](QObject*) { clicks.push_back("ok"); };
+    cancel->OnClick = [&](QObject*) { clicks.push_back("cancel"); };
+    form->show();
+    ASSERT_FALSE(form->isActiveWindow());
+    QTest::keyClick(form.get(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents();
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(form->formKeys, (std::vector<KvParam>{VK_RETURN, VK_ESCAPE}));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"ok", "cancel"}));
+}
+
+TEST_F(CWndProcTest, TheCurrentControlOfAnotherWindowNeverGetsTheKeyOfThisOne) {
+    Start();
+    ASSERT_EQ(CurrentControl(), edit);
+    kvtest::TKvBasisForm box;
+    auto* button = new TKvButton(&box);
+    button->setObjectName("BoxButton");
+    box.show();
+    const std::size_t logged = edit->log.received.size();
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Tab, Qt::NoModifier},
+                                         std::pair{Qt::Key_Backtab, Qt::ShiftModifier},
+                                         std::pair{Qt::Key_Enter, Qt::KeypadModifier}})
+        QTest::keyClick(&box, key, modifiers);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_NE(CurrentControl(), other) << "the form behind made a tab move";
+    EXPECT_TRUE(edit->exitTargets.empty()) << "the current control behind was asked to be left";
+    EXPECT_EQ(edit->log.received.size(), logged);
+}
+
 TEST_F(CWndProcTest, ClipboardKeysAreDoneByTheFramework) {
     Start();
     edit->setText("Korvane");

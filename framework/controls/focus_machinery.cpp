@@ -182,7 +182,14 @@ bool CSetFocus(QWidget* control, bool doIt) {
     } else {
         ControlSetFocus(control);
     }
-    return control->hasFocus();
+    return HasWindowFocus(control);
+}
+
+bool HasWindowFocus(const QWidget* control) {
+    // Qt keeps the focus of a window that is not active for when it becomes active (where Windows
+    // would have activated it): the control is still the one its window's keys go to.
+    const QWidget* window = control->window();
+    return control->hasFocus() || (!window->isActiveWindow() && window->focusWidget() == control);
 }
 
 void ControlSetFocus(QWidget* control) {

@@ -44,8 +44,11 @@ bool CanFocusControl(const QWidget* control);
 // Moves the focus to control when doIt (and CanFocusControl holds and no menu is open) and answers
 // whether it could take the focus; asks no veto, which callers ask first. A page book passes the
 // focus to its page's form while FocusIntoPage is set, a form is sent KV_FOCUSFORM, any other
-// control is focused by ControlSetFocus.
+// control is focused by ControlSetFocus. With doIt: whether the control now has the focus
+// (HasWindowFocus).
 bool CSetFocus(QWidget* control, bool doIt);
+// The control has Qt's focus, or is the focus of its window that is not active yet.
+bool HasWindowFocus(const QWidget* control);
 
 // The SetFocus of a suite control: FocusDone, the focus change, then Qt's focus, unless a
 // handler of the change has put the focus elsewhere. A foreign widget only gets Qt's focus.

@@ -39,7 +39,10 @@ bool RouteApplicationKey(QWidget* receiver, QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const int shiftBits = ShiftBitsOf(modifiers);
     const int virtualKey = VirtualKeyOf(qtKey);
+    // The current control of the form behind a modal box is not the one the key is for.
     QWidget* current = CurrentControl();
+    if (current != nullptr && current->window() != receiver->window())
+        current = nullptr;
 
     if ((qtKey == Qt::Key_Tab || qtKey == Qt::Key_Backtab) && (shiftBits & (KvShiftCtrl | KvShiftAlt)) == 0) {
         if (current == nullptr)

@@ -9,7 +9,7 @@
 namespace kv {
 
 // Called for every key press in a suite window, before the control's CWndProc; true when the key
-// was handled here.
+// was handled here. A current control in another window than the receiver's counts as none.
 // - Tab and Shift+Tab with a current control: the framework's tab move.
 // - F7 alone becomes Page Up and F8 alone Page Down: consumed, the new key posted.
 // - Enter of the keypad with a current control that is no grid: tab move, backwards with Shift.
