@@ -1,7 +1,6 @@
 // The SQLite wrapper: typed values both ways, the open modes, and the failures it reports.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <bit>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_error.h"
 #include "platform/sqlite/sqlite_statement.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -21,18 +21,10 @@ namespace fs = std::filesystem;
 
 class SqliteTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kv_sqlite_test_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
     fs::path File(const char* name) const { return folder_ / name; }
 
-    fs::path folder_;
+    kvtest::TempFolder temp_{"kv_sqlite_test_"};
+    const fs::path folder_ = temp_.Path();
 };
 
 template <class F> int CodeOf(F&& f) {
