@@ -4,8 +4,8 @@
 // Both sides fill and read the same record struct. Inserts run in one transaction on both sides
 // (the layer's connection has its auto-commit switched off for the run, through the driver
 // manager), since a commit a row would measure the disk. The layer is timed twice on select: with
-// the suite's connect string, and with the SQLite3 driver's StepAPI=1 (rows stepped, not read
-// whole into memory at execute).
+// the suite's connect string, which asks for the SQLite3 driver's StepAPI=1 (rows stepped), and
+// with StepAPI=0 (the result read whole into memory at execute).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -114,8 +114,11 @@ struct LayerSession {
     std::unique_ptr<ODBCdbCl> db;
 };
 
-std::string LayerConnectString(bool stepApi = false) {
-    return SQLiteConnectString(LayerFile()) + (stepApi ? ";StepAPI=1" : "");
+std::string LayerConnectString(bool stepApi = true) {
+    std::string text = SQLiteConnectString(LayerFile());
+    if (!stepApi)
+        text.replace(text.find(";StepAPI=1"), 10, ";StepAPI=0");
+    return text;
 }
 
 // The raw side: the same kind of file, opened and written by the C API.
@@ -234,7 +237,7 @@ void SelectThroughLayer(benchmark::State& state, bool stepApi) {
     LayerSession session(LayerConnectString(stepApi));
     Row row;
     for (auto _ : state) {
-        bench::BestTimer timer(stepApi ? "select, layer (StepAPI=1)" : "select, layer");
+        bench::BestTimer timer(stepApi ? "select, layer" : "select, layer (StepAPI=0)");
         ODBCSTMT stmt(*session.db);
         int64_t sum = 0;
         int rows = 0;
@@ -335,10 +338,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("InsertThroughSqlite", InsertThroughSqlite)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("SelectThroughLayer", SelectThroughLayer, false)
+    benchmark::RegisterBenchmark("SelectThroughLayer", SelectThroughLayer, true)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("SelectThroughLayerStepAPI", SelectThroughLayer, true)
+    benchmark::RegisterBenchmark("SelectThroughLayerWholeResult", SelectThroughLayer, false)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SelectThroughSqlite", SelectThroughSqlite)
@@ -350,6 +353,6 @@ int main(int argc, char** argv) {
     std::printf("\n%d rows of M_MARKAFGR (generation 6), best of the iterations:\n", Rows);
     PrintRatio("insert, layer", "insert, sqlite3");
     PrintRatio("select, layer", "select, sqlite3");
-    PrintRatio("select, layer (StepAPI=1)", "select, sqlite3");
+    PrintRatio("select, layer (StepAPI=0)", "select, sqlite3");
     return 0;
 }

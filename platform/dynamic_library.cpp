@@ -54,8 +54,8 @@ fs::path FindInFolder(const fs::path& folder, const std::string& fileName) {
 // A system library is named as one ("libodbc.so.2"); the suite's own libraries ("UPG15.DLL",
 // "upg15", "upg15.so") come only from their folder, never from LD_LIBRARY_PATH or the cache.
 bool IsSystemLibraryName(std::string_view given) {
-    return given.size() > 3 && Lower(given.substr(0, 3)) == "lib" && given.find(".so") != std::string_view::npos &&
-           !EndsWithNoCase(given, ".dll");
+    return given.size() > 3 && Lower(given.substr(0, 3)) == "lib" &&
+           given.find(".so") != std::string_view::npos && !EndsWithNoCase(given, ".dll");
 }
 
 std::string LastDlError() {

@@ -4,10 +4,10 @@
 // and then case-insensitively; a name without an extension gets ".so", as LoadLibrary added
 // ".DLL". Only a system library's name ("lib" and ".so" in it, such as "libodbc.so.2") that is
 // not in the folder goes to the system's search; the suite's own libraries load from their
-// folder or not at all. Libraries are opened with RTLD_NOW | RTLD_LOCAL so that each keeps its own copy of the
-// framework and data layer. Nothing here throws or crashes on a missing library or symbol: the
-// call answers empty and the error text ("Kan ikke indlæse <name>: <reason>") or ErrorText() says
-// why.
+// folder or not at all. Libraries are opened with RTLD_NOW | RTLD_LOCAL so that each keeps its
+// own copy of the framework and data layer. Nothing here throws or crashes on a missing library
+// or symbol: the call answers empty and the error text ("Kan ikke indlæse <name>: <reason>") or
+// ErrorText() says why.
 #pragma once
 
 #include <filesystem>

@@ -75,10 +75,11 @@ TEST(DynamicLibraryTest, SuiteLibrariesNeverComeFromTheSystemSearchPath) {
     fs::create_directories(root / "system");
     fs::create_directories(root / "program");
     fs::copy_file(kTestLibFolder / "KvTestLib.so", root / "system" / "upg15.so");
-    const std::string command = "LD_LIBRARY_PATH=" + (root / "system").string() +
-                                " KV_DL_PROBE_EMPTY_FOLDER=" + (root / "program").string() + " " +
-                                fs::read_symlink("/proc/self/exe").string() +
-                                " --gtest_filter=DynamicLibraryTest.SuiteLibrariesNeverComeFromTheSystemSearchPath 2>&1";
+    const std::string command =
+        "LD_LIBRARY_PATH=" + (root / "system").string() +
+        " KV_DL_PROBE_EMPTY_FOLDER=" + (root / "program").string() + " " +
+        fs::read_symlink("/proc/self/exe").string() +
+        " --gtest_filter=DynamicLibraryTest.SuiteLibrariesNeverComeFromTheSystemSearchPath 2>&1";
     std::string output;
     FILE* child = ::popen(command.c_str(), "r");
     ASSERT_NE(child, nullptr);

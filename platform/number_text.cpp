@@ -34,8 +34,8 @@ Decimal ScientificDigits(double value, int precision) {
     d.negative = std::signbit(value);
     // A double's exact decimal expansion has at most 767 significant digits.
     char buffer[800];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, precision);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                      std::chars_format::scientific, precision);
     const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
     const size_t e = text.find('e');
     for (char c : text.substr(0, e))

@@ -118,13 +118,15 @@ TEST_F(CacheLinkWriteTest, EveryWriteClearsTheCacheBeforeAnySubscriberHearsOfIt)
     } cases[] = {
         {"delete, a subscriber raising", true, false, [](auto& b) { return b.SQLDelete(1); }, 3, 2},
         {"delete, inside an update", false, true, [](auto& b) { return b.SQLDelete(1); }, 3, 2},
-        {"insert at 1, a subscriber raising", true, false, [&](auto& b) { return b.SQLInsertAt(&fourth, 1); }, 3,
+        {"insert at 1, a subscriber raising", true, false, [&](auto& b) { return b.SQLInsertAt(&fourth, 1); },
+         3, 4},
+        {"insert at 1, inside an update", false, true, [&](auto& b) { return b.SQLInsertAt(&fourth, 1); }, 3,
          4},
-        {"insert at 1, inside an update", false, true, [&](auto& b) { return b.SQLInsertAt(&fourth, 1); }, 3, 4},
         {"insert, a subscriber raising", true, false, [&](auto& b) { return b.SQLInsert(&fourth); }, 4, 4},
-        {"new key, a subscriber raising", true, false, [&](auto& b) { return b.SQLUpdateUnik(&rekeyed, 2); }, 5,
+        {"new key, a subscriber raising", true, false, [&](auto& b) { return b.SQLUpdateUnik(&rekeyed, 2); },
+         5, 2},
+        {"new key, inside an update", false, true, [&](auto& b) { return b.SQLUpdateUnik(&rekeyed, 2); }, 5,
          2},
-        {"new key, inside an update", false, true, [&](auto& b) { return b.SQLUpdateUnik(&rekeyed, 2); }, 5, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -117,9 +117,10 @@ bool TDBBuffer::RefuseKeyless(const char* operation) const {
     if (!layout_->KeyCondition.empty())
         return false;
     // Its where text would be empty: the statement would change every row of the table.
-    const std::string text = Format(layer_.Translate("¤0 TDBBuffer.%0:s: Tabellen %1:s har ingen nøgle, så en "
-                                                     "enkelt række kan ikke findes; intet er ændret"),
-                                    {operation, GetTableName()});
+    const std::string text =
+        Format(layer_.Translate("¤0 TDBBuffer.%0:s: Tabellen %1:s har ingen nøgle, så en "
+                                "enkelt række kan ikke findes; intet er ændret"),
+               {operation, GetTableName()});
     ShowODBCError(text, layer_);
     if (ODBCErrorRaises(ODBCError, layer_))
         throw EKvFatalErr(text);

@@ -336,9 +336,10 @@ TEST_F(DbBufferTest, KeyedWritesOnAKeylessTableAreRefusedBeforeAnySql) {
         {"SQLDelete", [&] { return versions.SQLDelete(2); }},
     };
     for (const auto& [name, write] : writes) {
-        const std::string text = std::string("TDBBuffer.") + name +
-                                 ": Tabellen M_STRUKVERS har ingen nøgle, så en enkelt række kan ikke findes; "
-                                 "intet er ændret";
+        const std::string text =
+            std::string("TDBBuffer.") + name +
+            ": Tabellen M_STRUKVERS har ingen nøgle, så en enkelt række kan ikke findes; "
+            "intet er ændret";
         boxes.clear();
         layer.RaiseODBCErrors = false;
         EXPECT_FALSE(write()) << name;

@@ -212,9 +212,10 @@ void TRAMTable::LoadODBC(TConnVar connVar, ODBCTableNo tableNo, const std::strin
     ODBCdbCl& db = **connVar;
     const int32_t size = db.Layer().Catalogue.RecordSize(tableNo);
     if (size != recSize_)
-        throw EKvFatalErr("TRAMTable.LoadODBC: table " + std::to_string(uint16_t(tableNo)) + " has records of " +
-                          std::to_string(size) + " bytes in the connection's generation, " + GetName() +
-                          " of " + std::to_string(recSize_));
+        throw EKvFatalErr("TRAMTable.LoadODBC: table " + std::to_string(uint16_t(tableNo)) +
+                          " has records of " + std::to_string(size) +
+                          " bytes in the connection's generation, " + GetName() + " of " +
+                          std::to_string(recSize_));
     ODBCSTMT stmt(db);
     if (!stmt.Succeeded())
         throw EKvFatalErr("TRAMTable.LoadODBC: Could not access ODBC-reference for the following table: " +

@@ -406,7 +406,8 @@ TEST_F(RamTableLoadOdbcTest, RefusesBeforeAnySqlWhatCannotHoldTheRows) {
     } cases[] = {
         {"records too small", size - 1, &db,
          "TRAMTable.LoadODBC: table " + std::to_string(uint16_t(M_ENHEDER)) + " has records of " +
-             std::to_string(size) + " bytes in the connection's generation, ENH of " + std::to_string(size - 1)},
+             std::to_string(size) + " bytes in the connection's generation, ENH of " +
+             std::to_string(size - 1)},
         {"no connection variable", size, nullptr,
          "TRAMTable.LoadODBC: The following table does not have an ODBC-connection: ENH"},
         {"no connection", size, &none,

@@ -26,7 +26,8 @@ std::vector<ODBCTableNo> DatabaseTables(const TDatabaseKind& kind, TSchemaGenera
     return out;
 }
 
-std::optional<std::vector<const TKindVersionRow*>> VersionRows(const TDatabaseKind& kind, TSchemaGeneration gen) {
+std::optional<std::vector<const TKindVersionRow*>> VersionRows(const TDatabaseKind& kind,
+                                                               TSchemaGeneration gen) {
     const unsigned bit = 1u << (static_cast<unsigned>(gen) - 1);
     std::vector<const TKindVersionRow*> rows;
     for (const auto& row : kind.VersionRows) {

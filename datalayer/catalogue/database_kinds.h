@@ -41,6 +41,7 @@ std::vector<ODBCTableNo> DatabaseTables(const TDatabaseKind& kind, TSchemaGenera
 // The version rows of an empty database of the kind in the generation. Nothing when the
 // generation carries one of the kind's version tables but the catalogue gives no row of it for
 // that generation: its structure version is not known.
-std::optional<std::vector<const TKindVersionRow*>> VersionRows(const TDatabaseKind& kind, TSchemaGeneration gen);
+std::optional<std::vector<const TKindVersionRow*>> VersionRows(const TDatabaseKind& kind,
+                                                               TSchemaGeneration gen);
 
 } // namespace kv

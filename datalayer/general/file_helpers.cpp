@@ -58,7 +58,6 @@ bool IsHiddenName(const std::filesystem::path& path) {
     return !name.empty() && name[0] == '.';
 }
 
-
 // Copies the open source into the replacement.
 bool CopyContents(int from, TReplacementFile& to) {
     std::vector<char> block(CopyBlockSize);

@@ -7,12 +7,17 @@
 
 namespace kv {
 
-// "DRIVER=SQLite3;Database=<file>;NoCreat=1;Timeout=<ms>;JournalMode=DELETE" (NoCreat=0 when
-// the file may be created). The SQLite driver reads a value up to the next ';' and knows no
-// braces, so a file name with any character outside letters, digits and "/._-+~," is written as
-// a percent-encoded "file:" URI: no file name can add or change an attribute.
+// How long a statement waits for a lock another connection holds before it fails: SQLite's busy
+// timeout, and PostgreSQL's lock timeout on every connection of the layer.
+inline constexpr int DefaultLockTimeoutMs = 10000;
+
+// "DRIVER=SQLite3;Database=<file>;NoCreat=1;Timeout=<ms>;JournalMode=DELETE;StepAPI=1" (NoCreat=0
+// when the file may be created). StepAPI=1 makes the driver step through a result row by row
+// instead of holding all of it in memory. The SQLite driver reads a value up to the next ';' and
+// knows no braces, so a file name with any character outside letters, digits and "/._-+~," is
+// written as a percent-encoded "file:" URI: no file name can add or change an attribute.
 std::string SQLiteConnectString(const std::filesystem::path& file, bool mustExist = true,
-                                int busyTimeoutMs = 10000);
+                                int busyTimeoutMs = DefaultLockTimeoutMs);
 
 // The text with the value of every PWD= or PASSWORD= attribute (any case) replaced by "***".
 std::string MaskConnectStringSecrets(std::string_view text);

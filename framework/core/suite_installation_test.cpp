@@ -143,12 +143,17 @@ TEST_F(SuiteInstallationTest, AnUnreadableConfigIniFailsTheCheck) {
         bool insideLibrary;
         std::vector<std::string> errors;
     } cases[] = {
-        {"shared CONFIG.INI", "CONFIG.INI", false,
+        {"shared CONFIG.INI",
+         "CONFIG.INI",
+         false,
          {"Opsætningsfilen " + BaseText() +
           "CONFIG.INI kan ikke læses: adgang nægtet. Programmet kan ikke starte."}},
         {"shared CONFIG.INI in a library", "CONFIG.INI", true, {}},
-        {"the user's CONFIG.INI", "bruger/ABC/CONFIG.INI", false,
-         {"Opsætningsfilen " + UserIni("ABC") + " kan ikke læses: adgang nægtet. Programmet kan ikke starte."}},
+        {"the user's CONFIG.INI",
+         "bruger/ABC/CONFIG.INI",
+         false,
+         {"Opsætningsfilen " + UserIni("ABC") +
+          " kan ikke læses: adgang nægtet. Programmet kan ikke starte."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -109,7 +109,8 @@ TEST_F(SuiteSettingsTest, SettersThatCannotWriteAnswerFalseWithTheReason) {
         {"read-only CONFIG.INI",
          [&] {
              std::filesystem::permissions(root_ / "base" / "CONFIG.INI",
-                                          std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+                                          std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::group_read);
          },
          "Indstillingen kan ikke gemmes i " + ini + ": filen er skrivebeskyttet"},
         {"folder gone", [&] { std::filesystem::remove_all(root_ / "base"); },

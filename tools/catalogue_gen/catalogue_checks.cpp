@@ -210,8 +210,8 @@ private:
                                         GenText(row.Gens & ~t.Gens) + ", which do not carry it");
                 for (const auto& other : d.Rows)
                     if (&other < &row && other.Table == row.Table && (other.Gens & row.Gens))
-                        Error(row.Line, "database " + d.Name + ": two rows for " + t.Name + " in generations " +
-                                            GenText(other.Gens & row.Gens));
+                        Error(row.Line, "database " + d.Name + ": two rows for " + t.Name +
+                                            " in generations " + GenText(other.Gens & row.Gens));
             }
         }
     }

@@ -280,7 +280,8 @@ std::string KindsSource(const TCatalogue& cat) {
         if (!d.Rows.empty()) {
             o << "constexpr TKindVersionRow Kind" << k << "Rows[] = {";
             for (size_t r = 0; r < d.Rows.size(); ++r)
-                o << "{" << d.Rows[r].Table << ", Kind" << k << "Row" << r << ", " << int(d.Rows[r].Gens) << "}, ";
+                o << "{" << d.Rows[r].Table << ", Kind" << k << "Row" << r << ", " << int(d.Rows[r].Gens)
+                  << "}, ";
             o << "};\n";
         }
         o << "\n";

@@ -268,7 +268,8 @@ TEST_F(SchemaDatabase, StructureVersionsBelongToTheGeneration) {
     }
     // Generations without the version table make databases without a version row.
     const fs::path old = dir_ / "menudb1.mdb";
-    ASSERT_TRUE(CreateSchemaDatabase(*FindDatabaseKind("menudb"), TSchemaGeneration::Gen1, old, error)) << error;
+    ASSERT_TRUE(CreateSchemaDatabase(*FindDatabaseKind("menudb"), TSchemaGeneration::Gen1, old, error))
+        << error;
     TConnection conn(odbc, old);
     EXPECT_FALSE(conn.TableNames().count("MENUDB_VERSION"));
 }
