@@ -106,7 +106,10 @@ void FocusWindowChanged(QWidget* widget) {
     const QPointer<QWidget> old = focusWindow;
     focusWindow = widget;
     QWidget* control = FindWinControl(widget);
-    if (control == nullptr || (KvasiModalDialogOpen() && !InsideAnyDialog(control))) {
+    // The focus panel of a child form only passes the move on: it never becomes the current
+    // control, so that it can tell whether the move comes from inside its form.
+    if (control == nullptr || IsIdentifier(control, "TKvFocusOneLevelDown") ||
+        (KvasiModalDialogOpen() && !InsideAnyDialog(control))) {
         focusWindow = old;
         return;
     }

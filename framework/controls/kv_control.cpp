@@ -14,6 +14,10 @@ TKvControl::TKvControl(QWidget* self) : self_(self) {
     EnsureFrameworkFilter();
 }
 
+QObject* TKvControl::Owner() const {
+    return self_->parent();
+}
+
 KvParam TKvControl::Perform(int msg, KvParam wParam, KvParam lParam) {
     switch (msg) {
     case KV_BEGINHIDE:

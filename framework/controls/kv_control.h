@@ -36,6 +36,8 @@ public:
     TKvControl& operator=(const TKvControl&) = delete;
 
     QWidget* Widget() const { return self_; }
+    // The component's owner: the parent, for a form the owner it was made for.
+    virtual QObject* Owner() const;
 
     // The one dispatch entry of the framework messages: 0 for every number the class does not
     // handle. Classes answer their numbers and pass the rest to this base, which answers
@@ -52,6 +54,9 @@ public:
     // (-1 when none), and making a page the active one.
     virtual int AccelPage(int /*virtualKey*/) const { return -1; }
     virtual void SelectPage(int /*index*/) {}
+    // What the class does once its form's controls exist, before the form is laid out (the form's
+    // AfterConstruction calls it for every component).
+    virtual void Loaded() {}
     // Buttons and check and radio boxes: a click as by the user.
     virtual void Click() {}
 

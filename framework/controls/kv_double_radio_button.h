@@ -20,8 +20,8 @@ class TKvDoubleRadioButton : public TKvCustomControl {
 public:
     explicit TKvDoubleRadioButton(QWidget* parent = nullptr);
 
-    // Makes the two buttons (the forms call it once from AfterConstruction).
-    void Loaded();
+    // Makes the two buttons.
+    void Loaded() override;
 
     bool Checked() const;
     void SetChecked(bool value);

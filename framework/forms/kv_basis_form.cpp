@@ -20,11 +20,12 @@
 #include "framework/controls/guarded_call.h"
 #include "framework/controls/host_link.h"
 #include "framework/controls/host_services.h"
+#include "framework/controls/kv_page_book.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/scaling.h"
 #include "framework/controls/suite_fonts.h"
 #include "framework/controls/trace_hook.h"
-#include "framework/forms/focus_one_level_down.h"
+#include "framework/controls/focus_one_level_down.h"
 #include "framework/forms/form_translation.h"
 #include "framework/forms/kv_message_box.h"
 
@@ -116,6 +117,10 @@ void TKvBasisForm::AfterConstruction() {
     if (constructed_)
         return;
     constructed_ = true;
+    for (QWidget* c : Components()) {
+        if (TKvControl* control = AsKvControl(c))
+            control->Loaded();
+    }
     SetFormEnabled(true);
     HideControls();
     if (IsHelpContextMode())
@@ -286,9 +291,18 @@ void TKvBasisForm::ExitForm() {
 }
 
 void TKvBasisForm::ConnectComponents(bool connect) {
-    for (QWidget* c : Components()) {
+    // Page forms made or freed on the way are among the components: each is looked at only
+    // while it lives.
+    std::vector<QPointer<QWidget>> components;
+    for (QWidget* c : Components())
+        components.emplace_back(c);
+    for (const QPointer<QWidget>& c : components) {
+        if (c == nullptr)
+            continue;
         if (auto* var = qobject_cast<TKvGlobalVar*>(c))
             var->Connect(connect);
+        else if (auto* book = qobject_cast<TKvPageBook*>(c))
+            connect ? book->InitPages() : book->FreePageForms();
     }
 }
 
@@ -349,6 +363,12 @@ void TKvBasisForm::SetKvActive(bool active) {
 void TKvBasisForm::KvActivate(bool active, bool first) {
     wasActivated_ = true;
     if (active) {
+        if (!first) {
+            for (QWidget* c : Components()) {
+                if (auto* book = qobject_cast<TKvPageBook*>(c))
+                    book->InitPages();
+            }
+        }
         MergeMenu();
         PerformOnHostMainForm(KV_ACTIVEFORMCHANGED);
     } else {

@@ -51,7 +51,7 @@ public:
     void Release();
 
     // The form's owner (a form, a page book, the window a child form lies in); nullptr for none.
-    QObject* Owner() const { return owner_; }
+    QObject* Owner() const override { return owner_; }
 
     // Virtual operations in their order.
     virtual void FormCloseQuery(QObject* sender, bool& canClose);

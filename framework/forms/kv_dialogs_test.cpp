@@ -18,7 +18,7 @@
 #include "framework/controls/tab_navigation.h"
 #include "framework/controls/test_application.h"
 #include "framework/controls/virtual_keys.h"
-#include "framework/forms/focus_one_level_down.h"
+#include "framework/controls/focus_one_level_down.h"
 #include "framework/forms/forms_test_doubles.h"
 #include "framework/forms/kv_message_box.h"
 #include "platform/platform_errors.h"

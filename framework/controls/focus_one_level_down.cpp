@@ -1,5 +1,5 @@
 // The focus panel that moves the tab focus out of a child form.
-#include "framework/forms/focus_one_level_down.h"
+#include "framework/controls/focus_one_level_down.h"
 
 #include <QFocusEvent>
 
@@ -9,11 +9,22 @@
 #include "framework/controls/host_services.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/tab_navigation.h"
-#include "framework/forms/kv_basis_form.h"
 
 namespace kv {
 
-TKvFocusOneLevelDown::TKvFocusOneLevelDown(QWidget* form) : QWidget(form), TKvControl(this) {
+namespace {
+
+// A form's owner as the suite sees it (a page book, a form), else its parent.
+QObject* FormOwner(QWidget* form) {
+    const TKvControl* control = AsKvControl(form);
+    return control != nullptr ? control->Owner() : form->parent();
+}
+
+} // namespace
+
+TKvFocusOneLevelDown::TKvFocusOneLevelDown(QWidget* form) : TKvCustomPanel(form) {
+    SetBevelInner(bvNone);
+    SetBevelOuter(bvNone);
     setFocusPolicy(Qt::TabFocus);
     SetTabOrder(this, 999);
     SetKvExplosion(exOutside);
@@ -26,7 +37,7 @@ KvParam TKvFocusOneLevelDown::Perform(int msg, KvParam wParam, KvParam lParam) {
     case KV_GETEXPLOSION:
         return 0;
     default:
-        return TKvControl::Perform(msg, wParam, lParam);
+        return TKvCustomPanel::Perform(msg, wParam, lParam);
     }
 }
 
@@ -48,7 +59,7 @@ void TKvFocusOneLevelDown::PassFocusOn() {
             if (host != nullptr)
                 CPerform(host->parentWidget(), KV_FOCUSNEXT, TabOrder(host));
         } else {
-            CPerform(OwnerOf(form), KV_FOCUSNEXT, 0);
+            CPerform(FormOwner(form), KV_FOCUSNEXT, 0);
         }
         return;
     }
@@ -56,7 +67,7 @@ void TKvFocusOneLevelDown::PassFocusOn() {
     if (current != nullptr && current != this && form->isAncestorOf(current)) {
         if (!form->isWindow() && CPerform(form, KV_FOCUSOUTBACK, -1) != 0)
             return;
-        CPerform(OwnerOf(form), KV_FOCUSPREV, 9998);
+        CPerform(FormOwner(form), KV_FOCUSPREV, 9998);
         return;
     }
     CPerform(form, KV_FOCUSPREV, TabOrder(this));

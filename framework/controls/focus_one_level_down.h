@@ -2,15 +2,13 @@
 // of the form, to the control after (or before) the one that hosts it.
 #pragma once
 
-#include <QWidget>
-
-#include "framework/controls/kv_control.h"
+#include "framework/controls/kv_custom_panel.h"
 
 namespace kv {
 
 // It never keeps the focus. It takes no part in the layout (KV_ISSUITECONTROL 0) and is a plain
 // tab stop (KV_FOCUSENTRY 0). The forms insert it (WantOneLevelDown) at tab order 999.
-class TKvFocusOneLevelDown : public QWidget, public TKvControl {
+class TKvFocusOneLevelDown : public TKvCustomPanel {
     Q_OBJECT
 
 public:

@@ -1,0 +1,41 @@
+// The group panel's leave check: moves inside the group are never asked about, moves out are.
+#include "framework/controls/kv_group_panel.h"
+
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include "framework/controls/kv_perform.h"
+#include "framework/controls/test_application.h"
+
+namespace kv {
+namespace {
+
+TEST(GroupPanelTest, OnlyAMoveOutOfTheGroupAsksTheProgram) {
+    QWidget form;
+    auto* group = new TKvGroupPanel(&form);
+    auto* inside = new QLineEdit(group);
+    auto* spin = new QSpinBox(group);
+    auto* outside = new QLineEdit(&form);
+    int asked = 0;
+    bool accept = false;
+    group->OnLeaveGroupPanel = [&](QObject*, bool& answer) {
+        ++asked;
+        answer = accept;
+    };
+    EXPECT_EQ(CPerform(group, KV_CANLEAVEGROUP, 0), 0) << "nowhere is never asked about";
+    EXPECT_EQ(CPerform(group, KV_CANLEAVEGROUP, ToParam<QWidget>(inside)), 0);
+    // The first widget inside a child (the spin box's edit) belongs to the group too.
+    auto* spinEdit = spin->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).first();
+    EXPECT_EQ(CPerform(group, KV_CANLEAVEGROUP, ToParam(spinEdit)), 0);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(CPerform(group, KV_CANLEAVEGROUP, ToParam<QWidget>(outside)), 1);
+    accept = true;
+    EXPECT_EQ(CPerform(group, KV_CANLEAVEGROUP, ToParam<QWidget>(outside)), 0);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(CPerform(group, KV_ISSUITECONTROL), 1);
+}
+
+} // namespace
+} // namespace kv
