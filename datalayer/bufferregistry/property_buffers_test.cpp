@@ -37,13 +37,13 @@ protected:
     static char* EjendomField(fr::TRec_M_EJENDOMINFO& r) { return r.EIF_EJENDOM_ID; }
 
     void PutSubField(int32_t id, int32_t year) {
-        fr::TRec_M_DELMARKAAR r{};
+        auto r = NullRec<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR);
         r.DMA_DELMARK_ID = id;
         r.DMA_HOSTAAR = year;
         PutMark(M_DELMARKAAR, Own(r));
     }
     void PutCrop(int32_t id, int32_t subField, int32_t term, int32_t year) {
-        fr::TRec_M_MARKAFGR r{};
+        auto r = NullRec<fr::TRec_M_MARKAFGR>(M_MARKAFGR);
         r.MAF_ID = id;
         r.MAF_DELMARK_ID = subField;
         r.MAF_TERMIN = term;
@@ -51,21 +51,21 @@ protected:
         PutMark(M_MARKAFGR, Own(r));
     }
     void PutTreatment(int32_t id, int32_t crop, int32_t year) {
-        fr::TRec_M_BEHANDLING r{};
+        auto r = NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);
         r.BHD_ID = id;
         r.BHD_MARKAFGR_ID = crop;
         r.BHD_HOSTAAR = year;
         PutMark(M_BEHANDLING, Own(r));
     }
     void PutPackage(int32_t id, int32_t treatment, int32_t year) {
-        fr::TRec_M_MARKFORBRUGSPAKKE r{};
+        auto r = NullRec<fr::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE);
         r.MFP_ID = id;
         r.MFP_BEHANDLING_ID = treatment;
         r.MFP_HOSTAAR = year;
         PutMark(M_MARKFORBRUGSPAKKE, Own(r));
     }
     fr::TRec_M_MARKFORBRUG Consumption(int32_t id, int32_t package, int32_t year) {
-        fr::TRec_M_MARKFORBRUG r{};
+        auto r = NullRec<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG);
         r.MFB_ID = id;
         r.MFB_FORBRUGSPAKKE_ID = package;
         r.MFB_HOSTAAR = year;
@@ -73,7 +73,7 @@ protected:
         return Own(r);
     }
     void PutProblem(int32_t package, int32_t year) {
-        fr::TRec_M_PROBLEM r{};
+        auto r = NullRec<fr::TRec_M_PROBLEM>(M_PROBLEM);
         r.PRB_FORBRUGSPAKKE_ID = package;
         r.PRB_HOSTAAR = year;
         PutFieldText(r.PRB_PROBLEMTYPEREF, std::to_string(package));
@@ -210,7 +210,7 @@ TEST_F(PropertyBufferTest, FindAnyYearSearchesUpFromTheMiddleThenDown) {
     PutMark(M_MARKFORBRUG, later);
     Create('E');
     auto* consumptions = Buf<TDBBMarkForbrug>(M_MARKFORBRUG);
-    fr::TRec_M_MARKFORBRUG key{};
+    auto key = NullRec<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG);
     key.MFB_ID = 7;
     key.MFB_HOSTAAR = MissingInt;
     int32_t index;
@@ -220,7 +220,7 @@ TEST_F(PropertyBufferTest, FindAnyYearSearchesUpFromTheMiddleThenDown) {
 }
 
 TEST_F(PropertyBufferTest, AnEventMovedToAnotherYearKeepsItsIdAndLosesItsAmounts) {
-    fr::TRec_M_HUSDYRGDNHAEND e{};
+    auto e = NullRec<fr::TRec_M_HUSDYRGDNHAEND>(M_HUSDYRGDNHAEND);
     e.GHN_ID = 5;
     e.GHN_AAR = 2003;
     e.GHN_HAENDTYPE = 6;
@@ -251,13 +251,13 @@ TEST_F(PropertyBufferTest, AnEventMovedToAnotherYearKeepsItsIdAndLosesItsAmounts
 
 TEST_F(PropertyBufferTest, PropertyLookUps) {
     for (int32_t from : {2001, 2003}) {
-        fr::TRec_M_EJENDOMINFO r{};
+        auto r = NullRec<fr::TRec_M_EJENDOMINFO>(M_EJENDOMINFO);
         r.EIF_GYLDIGFRA = from;
         PutMark(M_EJENDOMINFO, Own(r));
     }
     Create('E');
     auto* info = Buf<TDBBEjendomInfo>(M_EJENDOMINFO);
-    fr::TRec_M_EJENDOMINFO key{};
+    auto key = NullRec<fr::TRec_M_EJENDOMINFO>(M_EJENDOMINFO);
     int32_t index;
     for (auto [wanted, found] : {std::pair{2002, 2001}, {2003, 2003}}) {
         key.EIF_GYLDIGFRA = wanted;
@@ -267,7 +267,7 @@ TEST_F(PropertyBufferTest, PropertyLookUps) {
     key.EIF_GYLDIGFRA = 2000;
     EXPECT_TRUE(info->FindValidFrom(&key, index));
 
-    fr::TRec_M_ORDNING ordning{};
+    auto ordning = NullRec<fr::TRec_M_ORDNING>(M_ORDNING);
     ordning.ORD_HOSTAAR = 2004;
     EXPECT_TRUE(Buf<TDBBOrdning>(M_ORDNING)->Find(&ordning, index));
     EXPECT_STREQ(ordning.ORD_UDTAGORDNING, "A");
