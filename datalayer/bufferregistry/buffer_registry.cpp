@@ -14,6 +14,7 @@
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/normbuffers/production_branches.h"
 #include "datalayer/odbc/odbc_layer.h"
+#include "datalayer/propertybuffers/manure_event_buffer.h"
 #include "datalayer/propertybuffers/property_classes.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 

@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 
 #include "datalayer/bufferregistry/buffer_registry.h"
 #include "datalayer/buffers/buffer_connections.h"
+#include "datalayer/buffers/init_record.h"
 #include "datalayer/buffers/notification_system.h"
 #include "datalayer/catalogue/database_kinds.h"
 #include "datalayer/general/user_message_hooks.h"
@@ -20,36 +23,70 @@
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/odbc/connect_string.h"
+#include "datalayer/odbc/odbc_backend_fixture.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "testing/temp_folder.h"
 #include "tools/kvschema/schema_database.h"
 
 namespace kv::test {
 
+// A record of the table with every column missing, as the buffers make fresh records.
+template <class T> T NullRec(ODBCTableNo table) {
+    T r;
+    InitRecord(TCatalogueGeneration{FieldGeneration}, table, &r);
+    return r;
+}
+
 inline TDateRec D(int y, int m, int d) {
     return {static_cast<int16_t>(y), static_cast<uint16_t>(m), static_cast<uint16_t>(d)};
 }
 
-class NormBufferTest : public ::testing::Test {
+// On SQLite m_norm and markdb are two files made by CreateSchemaDatabase; on PostgreSQL (the
+// build with KV_ODBC_TEST_POSTGRES) both data sources are the test's one schema, holding the
+// tables of both kinds.
+class NormBufferTest : public OdbcBackendTest {
 protected:
     void SetUp() override {
+        OdbcBackendTest::SetUp();
+        if (IsSkipped())
+            return;
         temp = std::make_unique<kvtest::TempFolder>("kv_norm_");
         folder = temp->Path();
         std::filesystem::create_directories(folder / "normer" / "mark");
         std::filesystem::create_directories(folder / "mark" / "data");
+        layer.Catalogue = TCatalogueGeneration{FieldGeneration};
+#ifdef KV_ODBC_TEST_POSTGRES
+        {
+            ODBCdbCl db(ODBCdbCl::Unconnected{}, layer);
+            db.DriverConnect(connectString);
+            ASSERT_TRUE(db.Succeeded());
+            std::vector<ODBCTableNo> tables;
+            for (const char* kind : {"m_norm", "markdb"})
+                for (ODBCTableNo t : DatabaseTables(*FindDatabaseKind(kind), FieldGeneration))
+                    if (std::find(tables.begin(), tables.end(), t) == tables.end())
+                        tables.push_back(t);
+            for (ODBCTableNo t : tables) {
+                ODBCSTMT stmt(db);
+                stmt.SQLCreateTable(t);
+                ASSERT_TRUE(stmt.Succeeded()) << ODBCTableNames[t];
+            }
+        }
+        layer.GetODBCConnectString = [this](const std::string&, const std::string&,
+                                            const std::string&) -> std::optional<std::string> {
+            return connectString;
+        };
+#else
         for (const char* kind : {"m_norm", "markdb"}) {
             std::string error;
             ASSERT_TRUE(CreateSchemaDatabase(*FindDatabaseKind(kind), FieldGeneration,
                                              folder / (std::string(kind) + ".mdb"), error))
                 << error;
         }
-        MessageHooks().error = [this](const std::string& text) { boxes.push_back(text); };
-        MessageHooks().log = [](const std::string&) {};
-        layer.Catalogue = TCatalogueGeneration{FieldGeneration};
         layer.GetODBCConnectString = [this](const std::string& dsn, const std::string&,
                                             const std::string&) -> std::optional<std::string> {
             return SQLiteConnectString(folder / (dsn + ".mdb"));
         };
+#endif
         connections = std::make_unique<TBufferConnections>(layer, TODBCLogin{});
         connections->OpenMNorm();
         connections->OpenMarkdb();
@@ -64,11 +101,14 @@ protected:
     }
 
     void TearDown() override {
+        if (HasFailure())
+            for (const std::string& box : boxes)
+                std::cerr << "box shown: " << box << "\n";
         FreeDBBuffers();
         connections.reset();
         ResetNormEnv();
-        ResetMessageHooks();
         temp.reset();
+        OdbcBackendTest::TearDown();
     }
 
     // Level and sources first: buffers take their connection at creation.
@@ -87,17 +127,15 @@ protected:
 
     std::unique_ptr<kvtest::TempFolder> temp;
     std::filesystem::path folder;
-    TODBCLayer layer;
     TNotificationSystem notifications;
     std::unique_ptr<TBufferConnections> connections;
-    std::vector<std::string> boxes;
     std::vector<std::string> warnings;
 };
 
 // An open-norm row's common head.
 template <class T> void OpenHead(T& r, int32_t normNr, int32_t partNr, char level, const char* source,
                                  TDateRec from = D(2000, 1, 1), TDateRec to = D(2099, 12, 31)) {
-    fr::TRec_M_STDPLAN raw{};
+    auto raw = NullRec<fr::TRec_M_STDPLAN>(M_STDPLAN);
     raw.SPL_NORMNR = normNr;
     raw.SPL_PARTINR = partNr;
     raw.SPL_NIVEAU[0] = level;

@@ -27,7 +27,7 @@ template <class T> T* Buf(ODBCTableNo table, char level = 0) {
 }
 
 fr::TRec_M_STDPLAN Plan(int32_t nr, int32_t part, char level, const char* source, const char* name) {
-    fr::TRec_M_STDPLAN r{};
+    auto r = NullRec<fr::TRec_M_STDPLAN>(M_STDPLAN);
     OpenHead(r, nr, part, level, source);
     PutFieldText(r.SPL_NAVN, name);
     PutFieldText(r.SPL_UDVALG, "J");
@@ -93,7 +93,7 @@ TEST_F(NormBufferTest, LevelFileIsReadBackAsTheSqlLoadAndRefusedAtTheOtherLevel)
     PutNorm(M_STDPLAN, Plan(1, 0, 'L', "QV", "Vinterhvede"));
     PutNorm(M_STDPLAN, Plan(2, 0, 'L', "QV", "Vårbyg"));
     PutNorm(M_STDPLAN, Plan(3, 0, 'V', "vejleder", "Rådgivers"));
-    fr::TRec_M_SORTSGRUPPER group{};
+    auto group = NullRec<fr::TRec_M_SORTSGRUPPER>(M_SORTSGRUPPER);
     group.SOG_NORMNR = 7;
     PutFieldText(group.SOG_NAVN, "Hvede");
     PutNorm(M_SORTSGRUPPER, group);
@@ -127,7 +127,7 @@ TEST_F(NormBufferTest, LevelFileIsReadBackAsTheSqlLoadAndRefusedAtTheOtherLevel)
 TEST_F(NormBufferTest, AdviserLevelLoadsNationalThenAdviserFileOnFirstAccess) {
     PutNorm(M_STDPLAN, Plan(1, 0, 'L', "QV", "Hvede"));
     PutNorm(M_STDPLAN, Plan(1, 0, 'V', "ABC03", "Hvede rådgiver"));
-    fr::TRec_M_NORMSAET set{};
+    auto set = NullRec<fr::TRec_M_NORMSAET>(M_NORMSAET);
     PutFieldText(set.NST_VEJLEDER, "ABC");
     set.NST_VEJL_NR = 3;
     set.NST_LOKALT_NR = 7;
@@ -167,7 +167,7 @@ TEST_F(NormBufferTest, FindAabenCachesUntilTheBufferChangesAndFallsBackOnlyToMor
     auto* plan = Buf<TDBBStdPlan>(M_STDPLAN);
     plan->Clear();
     const std::string vRef = MakeNormRef(10, 0, 'V', "ABC03");
-    fr::TRec_M_STDPLAN rec{};
+    auto rec = NullRec<fr::TRec_M_STDPLAN>(M_STDPLAN);
     try {
         plan->FindNorm(vRef, D(2004, 6, 1), &rec);
         ADD_FAILURE();
@@ -208,7 +208,7 @@ TEST_F(NormBufferTest, FillListMarksLevels) {
 
 TEST_F(NormBufferTest, PricesPreferTheLaterStartThenTheMoreSpecificLevel) {
     auto price = [](const char* ref, char level, const char* source, TDateRec from, int32_t value) {
-        fr::TRec_M_PRISER p{};
+        auto p = NullRec<fr::TRec_M_PRISER>(M_PRISER);
         PutFieldText(p.PRI_NORMREF, ref);
         p.PRI_NORMTID = from;
         p.PRI_SLUTTID = MissingDate;
@@ -241,7 +241,7 @@ TEST_F(NormBufferTest, RegulationFallsBackToSoilGroupZero) {
     auto* bkg = Buf<TDBBPLDBekendtgorelse>(M_PLDBEKENDTGORELSE);
     bkg->ReleaseStatement();
     auto row = [](int32_t group, double udb) {
-        fr::TRec_M_PLDBEKENDTGORELSE r{};
+        auto r = NullRec<fr::TRec_M_PLDBEKENDTGORELSE>(M_PLDBEKENDTGORELSE);
         r.BKG_NORMNR = 4;
         r.BKG_NORMTID = D(2000, 1, 1);
         r.BKG_SLUTTID = MissingDate;
@@ -265,7 +265,7 @@ TEST_F(NormBufferTest, RegulationFallsBackToSoilGroupZero) {
 
 TEST_F(NormBufferTest, YieldLineIgnoringLastDigitIsCachedUntilAnInsert) {
     Create('L');
-    fr::TRec_M_STDUDBLINIE line{};
+    auto line = NullRec<fr::TRec_M_STDUDBLINIE>(M_STDUDBLINIE);
     PutFieldText(line.SUL_STDAFGRREF, MakeNormRef(1, 0, 'L', "QV"));
     line.SUL_STDAFGRTID = D(2004, 1, 1);
     line.SUL_UDBTYPENR = 29;
@@ -290,12 +290,12 @@ TEST_F(NormBufferTest, YieldLineIgnoringLastDigitIsCachedUntilAnInsert) {
 }
 
 TEST_F(NormBufferTest, NormSetFindIgnoresCaseAndVersionsReportMissingFiles) {
-    fr::TRec_M_NORMSAET set{};
+    auto set = NullRec<fr::TRec_M_NORMSAET>(M_NORMSAET);
     PutFieldText(set.NST_VEJLEDER, "ABC");
     set.NST_VEJL_NR = 3;
     PutNorm(M_NORMSAET, set);
     Create('L');
-    fr::TRec_M_NORMSAET key{};
+    auto key = NullRec<fr::TRec_M_NORMSAET>(M_NORMSAET);
     PutFieldText(key.NST_VEJLEDER, "abc");
     key.NST_VEJL_NR = 3;
     int32_t index;
@@ -318,12 +318,12 @@ TEST_F(NormBufferTest, VariableNormWithoutEndIsOpenEnded) {
     Create('L');
     auto* types = Buf<TDBBUdbType>(M_UDBTYPE);
     types->ReleaseStatement();
-    fr::TRec_M_UDBTYPE t{};
+    auto t = NullRec<fr::TRec_M_UDBTYPE>(M_UDBTYPE);
     t.UDB_NORMNR = 5;
     t.UDB_NORMTID = D(2001, 1, 1);
     t.UDB_SLUTTID = MissingDate;
     types->AddRec(&t);
-    fr::TRec_M_UDBTYPE rec{};
+    auto rec = NullRec<fr::TRec_M_UDBTYPE>(M_UDBTYPE);
     types->GetByNormNo(5, D(2030, 1, 1), &rec);
     EXPECT_EQ(rec.UDB_NORMNR, 5);
     EXPECT_THROW(types->GetByNormNo(5, D(2000, 1, 1), &rec), EKvMissingData);

@@ -53,10 +53,24 @@ KV_VAR_NORM(TDBBRapporter, M_RAPPORTER, "RAP_NORMNR")
 KV_VAR_NORM(TDBBReglerAfgr, M_REGLERAFGR, "RGA_EFTERAFGRTYPE", {"RGA_EFTERAFGRTYPE", "RGA_NORMTID"})
 KV_VAR_NORM(TDBBNModelNiveau, M_NMODELNIVEAU, nullptr)
 KV_VAR_NORM(TDBBUdtagOrdning, M_UDTAGORDNING, nullptr)
-KV_VAR_NORM(TDBBUdbType, M_UDBTYPE, "UDB_NORMNR")
-KV_VAR_NORM(TDBBStdOmraade, M_STDOMRAADE, "SOM_KOMMUNENR")
 KV_VAR_NORM(TDBBBIMAAL, M_BIMAAL, "BIM_PCPAFGR")
 #undef KV_VAR_NORM
+
+class TDBBUdbType : public TDBBVarNormTable {
+public:
+    TDBBUdbType() : TDBBVarNormTable(M_UDBTYPE, "UDB_NORMNR") {}
+    bool FindByNormNo(void* rec, int32_t& index, int32_t normNo, const TDateRec& date) {
+        return FindByKeyAt(rec, index, normNo, date);
+    }
+};
+
+class TDBBStdOmraade : public TDBBVarNormTable {
+public:
+    TDBBStdOmraade() : TDBBVarNormTable(M_STDOMRAADE, "SOM_KOMMUNENR") {}
+    bool FindByKommune(void* rec, int32_t& index, int32_t kommuneNr, const TDateRec& date) {
+        return FindByKeyAt(rec, index, kommuneNr, date);
+    }
+};
 
 // The national variety groups: all rows at every level; the list takes SOG_UDVALG "J" rows.
 class TDBBSortsGrupper : public TDBBVarNormTable {

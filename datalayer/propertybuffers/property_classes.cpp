@@ -1,17 +1,127 @@
 // The property-table buffers' own look-ups.
 #include "datalayer/propertybuffers/property_classes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "datalayer/general/missing_values.h"
 #include "datalayer/normbuffers/field_records.h"
+#include "datalayer/general/kv_exceptions.h"
 #include "datalayer/normbuffers/norm_env.h"
+#include "datalayer/normbuffers/norm_messages.h"
+#include "platform/delphi_format.h"
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/odbc/odbc_layer.h"
 
 namespace kv {
+
+TDBBIdTable::TDBBIdTable(ODBCTableNo table, const char* idColumn)
+    : TDBBEjdDataTable(table, {idColumn}), idOffset_(static_cast<int32_t>(ColumnOf(Layout(), idColumn).Offset)) {}
+
+void TDBBIdTable::GetById(int32_t id, void* rec) {
+    if (id == LastKey && LastIndex >= 1 && LastIndex <= RecCount() && GetIntFelt(GetRecPtr(LastIndex), idOffset_) == id) {
+        GetRec(rec, LastIndex);
+        return;
+    }
+    std::memcpy(static_cast<uint8_t*>(rec) + idOffset_, &id, sizeof id);
+    if (Find(rec, LastIndex))
+        throw EKvMissingData(Format(NormEnv().Tr("¤0 %0:s indeholder ingen nøgle med værdien %1:d"), {GetTableName(), id}));
+    LastKey = id;
+}
+
+bool TDBBDelmark::FindPrev(void* rec, int32_t& index, bool anyNo) {
+    const auto* key = static_cast<const fr::TRec_M_DELMARK*>(rec);
+    for (int32_t i = std::min(index, RecCount() + 1) - 1; i >= 1; --i) {
+        const auto* r = static_cast<const fr::TRec_M_DELMARK*>(GetRecPtr(i));
+        if (r->DMK_MARK_ID == key->DMK_MARK_ID && (anyNo || r->DMK_DELMARKNR == key->DMK_DELMARKNR)) {
+            GetRec(rec, i);
+            index = i;
+            return false;
+        }
+    }
+    index = 0;
+    return true;
+}
+
+bool TDBBDelmark::FindLast(void* rec, int32_t& index, bool anyNo) {
+    index = RecCount() + 1;
+    return FindPrev(rec, index, anyNo);
+}
+
+void TDBBWMT_EjendomInfo::YearRange(int32_t& firstYear, int32_t& lastYear) {
+    firstYear = 9999;
+    lastYear = -1;
+    for (int32_t i = 1; i <= RecCount(); ++i) {
+        const int32_t y = static_cast<const fr::TRec_M_WMT_EJENDOMINFO*>(GetRecPtr(i))->DMEIF_HOSTAAR;
+        firstYear = std::min(firstYear, y);
+        lastYear = std::max(lastYear, y);
+    }
+}
+
+void TDBBEjendomInfo::InitRec(void* rec) {
+    TDBBEjdDataTable::InitRec(rec);
+    auto* r = static_cast<fr::TRec_M_EJENDOMINFO*>(rec);
+    r->EIF_KOMMUNENR = -1;
+    r->EIF_JORDEJET = r->EIF_JORDFORPAGTET = r->EIF_JORDBORTFORPAGTET = 0.0;
+    for (char* field : {r->EIF_SPECIALAFGR, r->EIF_VANDING, r->EIF_FRITAGETPLANTEDAEKKE, r->EIF_FRITAGETEFTERAFGR,
+                        r->EIF_KVAEGBRUG2})
+        PutFieldText(field, 2, "N");
+}
+
+bool TDBBBonitet::FindPrevLayer(void* rec, int32_t& index, uint32_t& layers) {
+    auto* key = static_cast<fr::TRec_M_BONITET*>(rec);
+    TDBFSBuf& sub = YearBuffer(key->BON_HOSTAAR);
+    for (int32_t i = std::min(index, sub.RecCount() + 1) - 1; i >= 1; --i) {
+        const auto* r = static_cast<const fr::TRec_M_BONITET*>(sub.GetRecPtr(i));
+        const int32_t layer = r->BON_JORDLAG;
+        if (r->BON_MARK_ID == key->BON_MARK_ID && layer >= 1 && layer <= 32 && (layers & (1u << (layer - 1))) != 0) {
+            *key = *r;
+            layers &= ~(1u << (layer - 1));
+            index = i;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TDBBBonitet::FindLastLayer(void* rec, int32_t& index, uint32_t& layers) {
+    index = YearBuffer(static_cast<fr::TRec_M_BONITET*>(rec)->BON_HOSTAAR).RecCount() + 1;
+    return FindPrevLayer(rec, index, layers);
+}
+
+bool TDBBBonitet::FindBackward(void* rec, int32_t& index, int32_t maxYear, int32_t minYear, uint32_t layers) {
+    const int32_t last = LastYear(), first = FirstYear();
+    const int32_t upper = IsMissingInt(maxYear) ? last : MinInt(maxYear, last);
+    const int32_t lower = MaxIntOr10000(minYear, IsMissingInt(minYear) ? MissingInt : first);
+    index = 0;
+    if (IsMissingInt(upper) || IsMissingInt(first) || upper < lower)
+        return true;
+    uint32_t shared = layers;
+    auto* key = static_cast<fr::TRec_M_BONITET*>(rec);
+    for (int32_t y = upper; y >= lower; --y) {
+        key->BON_HOSTAAR = y;
+        if (!FindLastLayer(rec, index, shared))
+            return false;
+    }
+    return true;
+}
+
+bool TDBBMarkAar::FindBackward(void* rec, int32_t& index, int32_t startYear, int32_t minYear) {
+    auto* r = static_cast<fr::TRec_M_MARKAAR*>(rec);
+    const int32_t first = FirstYear();
+    const int32_t lower = IsMissingInt(minYear) || IsMissingInt(first) ? 10000 : std::max(minYear, first);
+    index = 0;
+    if (IsMissingInt(startYear) || startYear < lower)
+        return true;
+    for (int32_t y = startYear; y >= lower; --y) {
+        r->MAA_HOSTAAR = y;
+        if (!Find(rec, index))
+            return false;
+    }
+    return true;
+}
 
 int TDBBHandGdn_Regnskab::CompareRecs(const void* recA, const void* recB) {
     const auto* a = static_cast<const fr::TRec_M_HANDGDN_REGNSKAB*>(recA);

@@ -338,6 +338,28 @@ bool TDBBYear::UpdateForYear(const void* rec, int32_t index, int32_t year) {
     return done;
 }
 
+bool TDBBYear::MoveForYear(const void* rec, int32_t index, int32_t year, int32_t newYear) {
+    CheckConnection();
+    TDBFSBuf& from = YearBuffer(year);
+    TDBFSBuf& to = YearBuffer(newYear);
+    bool done = false;
+    if (!Optimised() && index >= 1 && index <= from.RecCount()) {
+        done = from.SQLUpdateUnik(rec, index);
+        if (done) {
+            std::vector<uint8_t> moved(static_cast<uint8_t*>(from.GetRecPtr(index)),
+                                       static_cast<uint8_t*>(from.GetRecPtr(index)) + GetRecSize());
+            from.DeleteRecAt(from.GetRecPtr(index));
+            if (to.RecCount() == 0)
+                to.InitWithRec(moved.data(), 10);
+            else
+                to.AddRec(moved.data());
+            YearChanged();
+        }
+    }
+    Notifier().Changed();
+    return done;
+}
+
 int32_t TDBBYear::GetFather(int32_t fatherRef, int32_t index, int32_t year) {
     TDBFSBuf& sub = YearBuffer(year);
     TDBBYear* father = YearBufferOf(fatherRef);

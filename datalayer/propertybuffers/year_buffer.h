@@ -28,6 +28,9 @@ public:
     bool InsertForYear(const void* rec, int32_t year);
     bool DeleteForYear(int32_t index, int32_t year);
     bool UpdateForYear(const void* rec, int32_t index, int32_t year);
+    // One keyed update of record index of year (by its stored key) with rec, which belongs to
+    // newYear; on success the record leaves year and is appended to newYear. Plain buffers only.
+    bool MoveForYear(const void* rec, int32_t index, int32_t year, int32_t newYear);
     // The position of the n-th son in son buffer sonRef of record index; MissingInt when none.
     int32_t GetSon(int32_t sonRef, int32_t index, int32_t n, int32_t year);
     int32_t GetFather(int32_t fatherRef, int32_t index, int32_t year);

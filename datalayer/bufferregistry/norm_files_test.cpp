@@ -1,0 +1,150 @@
+// The norm files' version checks, the plant-protection file, the adviser deletion, the registry's
+// key-figure hooks and the inconsistency warning.
+#include <gtest/gtest.h>
+
+#include "datalayer/bufferregistry/norm_buffer_fixture.h"
+#include "datalayer/buffers/bin_file.h"
+#include "datalayer/general/kv_exceptions.h"
+#include "datalayer/general/missing_values.h"
+#include "datalayer/normbuffers/buffer_variables.h"
+#include "datalayer/normbuffers/db_treat.h"
+#include "datalayer/normbuffers/norm_classes_fixed.h"
+#include "datalayer/normbuffers/norm_file_sets.h"
+#include "datalayer/normbuffers/norm_files.h"
+#include "datalayer/normbuffers/norm_messages.h"
+#include "datalayer/odbc/dyn_sql.h"
+
+namespace kv::test {
+namespace {
+
+template <class T> T* Buf(ODBCTableNo table, char level = 0) {
+    return BufferOf<T>(SlotOfTable(table, level));
+}
+
+TEST_F(NormBufferTest, ClosedNormVersionsComeFromTheFilesFirstRecords) {
+    auto version = NullRec<fr::TRec_M_STRUKVERS>(M_STRUKVERS);
+    version.STV_STRUKVERS = 9;
+    PutNorm(M_STRUKVERS, version);
+    Create('L');
+    TTableBinWriter().Write(ClosedNormSet(), 'L', ClosedNormBinFileName());
+    int32_t strukVers, normVers;
+    EXPECT_TRUE(ReadClosedNormVersion(strukVers, normVers));
+    EXPECT_EQ(strukVers, 9);
+    EXPECT_EQ(normVers, MissingInt) << "the administration block is empty";
+
+    // The structure version is the last block: a check for a table whose block is empty walks
+    // to the end and finds nothing.
+    TTableBinCheck check;
+    int32_t first = 0;
+    check.WantedTable = M_HOVEDFORH;
+    EXPECT_TRUE(check.Check(ClosedNormSet(), ClosedNormBinFileName(), &first, 4));
+    EXPECT_FALSE(check.Found);
+    check.WantedTable = M_STRUKVERS;
+    EXPECT_TRUE(check.Check(ClosedNormSet(), ClosedNormBinFileName(), &first, 4));
+    EXPECT_TRUE(check.Found);
+    EXPECT_EQ(first, 9);
+    EXPECT_GT(check.EndPos, 0);
+
+    // A file cut inside the walk ends it without a find.
+    const auto size = std::filesystem::file_size(ClosedNormBinFileName());
+    std::filesystem::resize_file(ClosedNormBinFileName(), size - 40);
+    EXPECT_TRUE(check.Check(ClosedNormSet(), ClosedNormBinFileName(), &first, 4));
+    EXPECT_FALSE(check.Found);
+    EXPECT_FALSE(check.Check(ClosedNormSet(), (folder / "none.bin").string(), &first, 4));
+}
+
+TEST_F(NormBufferTest, TheFirstAccessToOnePlantProtectionBufferFillsBoth) {
+    Create('L');
+    // The plant-protection file is delivered with the field program; here it is written by hand.
+    {
+        TRAMTable approvals(layer.Catalogue.RecordSize(M_ANERKENDELSER), RAMTableModeDatabase, "AKN", 1);
+        TRAMTable crops(layer.Catalogue.RecordSize(M_MIDDELAFGR), RAMTableModeDatabase, "MIA", 1);
+        std::vector<uint8_t> rec(static_cast<size_t>(approvals.GetRecSize()), 0);
+        approvals.AddRec(rec.data());
+        approvals.AddRec(rec.data());
+        rec.assign(static_cast<size_t>(crops.GetRecSize()), 0);
+        crops.AddRec(rec.data());
+        TBinFile file(PCPNormBinFileName());
+        file.OpenWrite();
+        approvals.SaveToBinFile(file);
+        crops.SaveToBinFile(file);
+        file.CloseWrite();
+    }
+    EXPECT_EQ(Buf<TDBBMiddelAfgr>(M_MIDDELAFGR)->RecCount(), 1);
+    EXPECT_TRUE(Buf<TDBBAnerkendelser>(M_ANERKENDELSER)->IsLoaded());
+    EXPECT_EQ(Buf<TDBBAnerkendelser>(M_ANERKENDELSER)->RecCount(), 2);
+}
+
+TEST_F(NormBufferTest, TheAdviserDeletionTakesOnlyTheSourcesRows) {
+    SetKilde("QV", "O'B", "1234");
+    for (const char* source : {"O'B", "OTHER"}) {
+        auto plan = NullRec<fr::TRec_M_STDPLAN>(M_STDPLAN);
+        OpenHead(plan, 1, 0, 'V', source);
+        PutNorm(M_STDPLAN, plan);
+    }
+    Create('V');
+    try {
+        DeleteNormAaben('L');
+        ADD_FAILURE();
+    } catch (const EKvFatalErr& e) {
+        EXPECT_STREQ(e.what(), "DeleteNormAaben kan i øjeblikket kun bruges på V-niveau");
+    }
+    try {
+        TTableRecDeletor().Delete(AdviserDeleteSet(), 'L');
+        ADD_FAILURE();
+    } catch (const EKvFatalErr& e) {
+        EXPECT_STREQ(e.what(), "TTableRecDeletor.Delete kan ikke benyttes på niveau = L");
+    }
+    DeleteNormAaben('V');
+    int32_t n = -1;
+    TDynSQL count("count", *connections->MNormConn);
+    count.AddColumn("n", &n, 'I');
+    count.Execute("select count(*) from M_STDPLAN");
+    EXPECT_EQ(n, 1) << "only the rows of source O'B went";
+}
+
+TEST_F(NormBufferTest, CreatingTheRegistryMakesTheKeyFiguresOnceAndFreeingResetsThem) {
+    int made = 0, reset = 0;
+    NormEnv().KeyFiguresExist = [&] { return made > 0; };
+    NormEnv().CreateKeyFigures = [&] { ++made; };
+    NormEnv().ResetKeyFigures = [&] { ++reset; };
+    Create('L');
+    FreeDBBuffers();
+    CreateDBBuffers();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(reset, 1);
+    layer.Catalogue = TCatalogueGeneration{TSchemaGeneration::Gen6};
+    FreeDBBuffers();
+    EXPECT_THROW(CreateDBBuffers(), EKvFatalErr) << "the buffers are written against one generation";
+    EXPECT_EQ(TableToDBB(M_STDPLAN), nullptr);
+}
+
+TEST_F(NormBufferTest, TheInconsistencyWarningNamesTheModuleUntilTheTick) {
+    std::vector<std::string> shown;
+    NormEnv().InconsistencyBox = [&](const std::string& caption, const std::string& text, const std::string& button,
+                                     bool& dontShow) {
+        shown.push_back(caption + "|" + text + "|" + button);
+        dontShow = true;
+    };
+    DontShowInkonsistensAgain() = false;
+    ShowInkonsistens(DataModuleNumber());
+    ShowInkonsistens(DataModuleNumber());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Advarsel|INKONSISTENS i Databasen!! \r\nAFSLUT mark programmet og kør Hjælpeprogrammet: "
+                        "Genopretning af database|OK");
+    DontShowInkonsistensAgain() = false;
+    NormEnv().BatchMode = true;
+    ShowInkonsistens(3);
+    EXPECT_EQ(shown.size(), 1u);
+    DontShowInkonsistensAgain() = false;
+}
+
+TEST(DbErrorTexts, AreFilledWhenAsked) {
+    EXPECT_TRUE(DbErrorTexts()[0].empty());
+    FillDbErrorTexts();
+    EXPECT_EQ(DbErrorTexts()[0], "Alvorlig databasefejl.");
+    EXPECT_EQ(DbErrorTexts()[2], "Der er desværre sket en fejl ved læsning af databasen. Fejlkode: ");
+}
+
+} // namespace
+} // namespace kv::test

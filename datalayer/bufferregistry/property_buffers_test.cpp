@@ -1,0 +1,290 @@
+// Year buffers, the sub-field chain, the manure events and the property look-ups on a field database.
+#include <gtest/gtest.h>
+
+#include "datalayer/bufferregistry/norm_buffer_fixture.h"
+#include "datalayer/general/kv_exceptions.h"
+#include "datalayer/general/missing_values.h"
+#include "datalayer/normbuffers/buffer_variables.h"
+#include "datalayer/propertybuffers/manure_event_buffer.h"
+#include "datalayer/propertybuffers/sub_field_chain.h"
+
+namespace kv::test {
+namespace {
+
+template <class T> T* Buf(ODBCTableNo table) {
+    return BufferOf<T>(SlotOfTable(table));
+}
+
+class PropertyBufferTest : public NormBufferTest {
+protected:
+    void SetUp() override {
+        NormBufferTest::SetUp();
+        NormEnv().UserLevel = 'E';
+        SetKilde("QV", "ABC03", "1234");
+    }
+
+    template <class T> T Own(T r) {
+        PutFieldText(reinterpret_cast<char(&)[9]>(*EjendomField(r)), "1234");
+        return r;
+    }
+    static char* EjendomField(fr::TRec_M_DELMARKAAR& r) { return r.DMA_EJENDOM_ID; }
+    static char* EjendomField(fr::TRec_M_MARKAFGR& r) { return r.MAF_EJENDOM_ID; }
+    static char* EjendomField(fr::TRec_M_BEHANDLING& r) { return r.BHD_EJENDOM_ID; }
+    static char* EjendomField(fr::TRec_M_MARKFORBRUGSPAKKE& r) { return r.MFP_EJENDOM_ID; }
+    static char* EjendomField(fr::TRec_M_MARKFORBRUG& r) { return r.MFB_EJENDOM_ID; }
+    static char* EjendomField(fr::TRec_M_PROBLEM& r) { return r.PRB_EJENDOM_ID; }
+    static char* EjendomField(fr::TRec_M_HUSDYRGDNHAEND& r) { return r.GHN_EJENDOM_ID; }
+    static char* EjendomField(fr::TRec_M_EJENDOMINFO& r) { return r.EIF_EJENDOM_ID; }
+
+    void PutSubField(int32_t id, int32_t year) {
+        auto r = NullRec<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR);
+        r.DMA_DELMARK_ID = id;
+        r.DMA_HOSTAAR = year;
+        PutMark(M_DELMARKAAR, Own(r));
+    }
+    void PutCrop(int32_t id, int32_t subField, int32_t term, int32_t year) {
+        auto r = NullRec<fr::TRec_M_MARKAFGR>(M_MARKAFGR);
+        r.MAF_ID = id;
+        r.MAF_DELMARK_ID = subField;
+        r.MAF_TERMIN = term;
+        r.MAF_HOSTAAR = year;
+        PutMark(M_MARKAFGR, Own(r));
+    }
+    void PutTreatment(int32_t id, int32_t crop, int32_t year) {
+        auto r = NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);
+        r.BHD_ID = id;
+        r.BHD_MARKAFGR_ID = crop;
+        r.BHD_HOSTAAR = year;
+        PutMark(M_BEHANDLING, Own(r));
+    }
+    void PutPackage(int32_t id, int32_t treatment, int32_t year) {
+        auto r = NullRec<fr::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE);
+        r.MFP_ID = id;
+        r.MFP_BEHANDLING_ID = treatment;
+        r.MFP_HOSTAAR = year;
+        PutMark(M_MARKFORBRUGSPAKKE, Own(r));
+    }
+    fr::TRec_M_MARKFORBRUG Consumption(int32_t id, int32_t package, int32_t year) {
+        auto r = NullRec<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG);
+        r.MFB_ID = id;
+        r.MFB_FORBRUGSPAKKE_ID = package;
+        r.MFB_HOSTAAR = year;
+        r.MFB_LOBENR = id;
+        return Own(r);
+    }
+    void PutProblem(int32_t package, int32_t year) {
+        auto r = NullRec<fr::TRec_M_PROBLEM>(M_PROBLEM);
+        r.PRB_FORBRUGSPAKKE_ID = package;
+        r.PRB_HOSTAAR = year;
+        PutFieldText(r.PRB_PROBLEMTYPEREF, std::to_string(package));
+        PutMark(M_PROBLEM, Own(r));
+    }
+};
+
+TEST_F(PropertyBufferTest, YearsEnterTheIndexInOrderAndAreReadOnce) {
+    PutSubField(1, 2003);
+    Create('E');
+    auto* years = Buf<TDBBDelmarkAar>(M_DELMARKAAR);
+    for (int32_t y : {2004, 2002, 2003})
+        years->YearBuffer(y);
+    ASSERT_EQ(years->YearCount(), 3);
+    EXPECT_EQ(years->YearAt(1), 2002);
+    EXPECT_EQ(years->YearAt(2), 2003);
+    EXPECT_EQ(years->YearAt(3), 2004);
+    TDBFSBuf* y2003 = &years->YearBuffer(2003);
+    EXPECT_EQ(&years->YearBuffer(2003), y2003);
+    EXPECT_EQ(y2003->RecCount(), 1);
+    EXPECT_EQ(years->RecCountForYear(2002), 0);
+    try {
+        years->RecForYear(1, 2002);
+        ADD_FAILURE();
+    } catch (const EKvMissingData& e) {
+        EXPECT_STREQ(e.what(), "Tabellen M_DELMARKAAR har ingen post 1 for året 2002");
+    }
+    EXPECT_EQ(Buf<TDBBGraesningsPeriode>(M_GRAESNINGSPERIODE)->HarvestYearWhere(2004),
+              "GPO_STARTDATO >= {d '2003-08-01'} AND GPO_STARTDATO <= {d '2004-07-31'}");
+    EXPECT_EQ(years->FirstYear(), 2003);
+}
+
+TEST_F(PropertyBufferTest, AYearBufferWithoutConnectionRefusesReadsAndWrites) {
+    Create('L');
+    auto* crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
+    try {
+        crops->YearBuffer(2004);
+        ADD_FAILURE();
+    } catch (const EKvFatalErr& e) {
+        EXPECT_STREQ(e.what(), "Der er ikke givet en ODBC-forbindelse til årsbuffer for tabel M_MARKAFGR");
+    }
+}
+
+TEST_F(PropertyBufferTest, TheChainLinksEveryLevelOfAYear) {
+    PutSubField(1, 2004);
+    PutCrop(10, 1, 1, 2004);
+    PutCrop(11, 1, 2, 2004);
+    PutTreatment(100, 0, 2004);
+    PutTreatment(101, 10, 2004);
+    PutPackage(1000, 101, 2004);
+    PutMark(M_MARKFORBRUG, Consumption(1, 1000, 2004));
+    PutProblem(1000, 2004);
+    Create('E');
+    int boxesShown = 0;
+    NormEnv().InconsistencyBox = [&](const std::string&, const std::string&, const std::string&, bool&) { ++boxesShown; };
+    auto* subFields = Buf<TDBBDelmarkAar>(M_DELMARKAAR);
+    auto* crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
+    auto* treatments = Buf<TDBBBehandling>(M_BEHANDLING);
+    auto* packages = Buf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE);
+    const int32_t cropRef = SlotOfTable(M_MARKAFGR), consRef = SlotOfTable(M_MARKFORBRUG),
+                  probRef = SlotOfTable(M_PROBLEM);
+    EXPECT_EQ(subFields->YearBuffer(2004).SonLinks(1).size(), 2u) << "two crops of one sub-field";
+    EXPECT_EQ(crops->GetFather(SlotOfTable(M_DELMARKAAR), 2, 2004), 1);
+    EXPECT_EQ(subFields->GetSon(cropRef, 1, 2, 2004), 2);
+    EXPECT_EQ(treatments->GetFather(cropRef, 1, 2004), MissingInt) << "a treatment without crop";
+    EXPECT_EQ(boxesShown, 0);
+    // An insert links to its father: the package's sons are now consumption, problem, consumption.
+    auto* consumptions = Buf<TDBBMarkForbrug>(M_MARKFORBRUG);
+    auto second = Consumption(2, 1000, 2004);
+    ASSERT_TRUE(consumptions->InsertForYear(&second, 2004));
+    ASSERT_EQ(packages->YearBuffer(2004).SonLinks(1).size(), 3u);
+    EXPECT_EQ(packages->YearBuffer(2004).SonLinks(1)[1].Buffer, probRef);
+    EXPECT_EQ(packages->GetSon(consRef, 1, 2, 2004), 2) << "the position stored in the third entry";
+    EXPECT_EQ(packages->GetSon(probRef, 1, 1, 2004), 1);
+    EXPECT_EQ(packages->GetSon(consRef, 1, 3, 2004), MissingInt);
+    EXPECT_EQ(consumptions->GetFather(SlotOfTable(M_MARKFORBRUGSPAKKE), 2, 2004), 1);
+
+    // A delete shifts the positions that follow.
+    for (int32_t id : {3, 4}) {
+        auto c = Consumption(id, 1000, 2004);
+        ASSERT_TRUE(consumptions->InsertForYear(&c, 2004));
+    }
+    EXPECT_EQ(packages->GetSon(consRef, 1, 4, 2004), 4);
+    ASSERT_TRUE(consumptions->DeleteForYear(3, 2004));
+    std::vector<int32_t> positions;
+    for (const TYearLink& l : packages->YearBuffer(2004).SonLinks(1))
+        if (l.Buffer == consRef)
+            positions.push_back(l.Position);
+    EXPECT_EQ(positions, (std::vector<int32_t>{1, 2, 3}));
+}
+
+TEST_F(PropertyBufferTest, DeletingAFatherShiftsItsSonsFatherEntries) {
+    PutSubField(1, 2004);
+    for (int32_t id = 10; id <= 14; ++id)
+        PutCrop(id, 1, id, 2004);
+    for (int32_t crop : {11, 12, 14})
+        PutTreatment(crop * 10, crop, 2004);
+    Create('E');
+    auto* crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
+    auto* treatments = Buf<TDBBBehandling>(M_BEHANDLING);
+    crops->YearBuffer(2004);
+    ASSERT_TRUE(crops->DeleteForYear(3, 2004));
+    TDBFSBuf& sub = treatments->YearBuffer(2004);
+    EXPECT_EQ(sub.FatherLinks(1).at(0).Position, 2);
+    EXPECT_TRUE(sub.FatherLinks(2).empty());
+    EXPECT_EQ(sub.FatherLinks(3).at(0).Position, 4);
+}
+
+TEST_F(PropertyBufferTest, ARefusedInsertKeepsMemoryMarksAndStamp) {
+    PutSubField(1, 2004);
+    Create('E');
+    auto* consumptions = Buf<TDBBMarkForbrug>(M_MARKFORBRUG);
+    TDBFSBuf& sub = consumptions->YearBuffer(2004);
+    {
+        ODBCSTMT drop(*connections->MarkdbConn);
+        drop.SQLExecDirect("DROP TABLE M_MARKFORBRUG");
+    }
+    layer.RaiseODBCErrors = false;
+    layer.ShowODBCErrors = false;
+    const int32_t stamp = consumptions->GetChangeStamp();
+    auto c = Consumption(1, 1, 2004);
+    EXPECT_FALSE(consumptions->InsertForYear(&c, 2004));
+    EXPECT_EQ(sub.RecCount(), 0);
+    EXPECT_EQ(consumptions->GetChangeStamp(), stamp);
+    EXPECT_FALSE(consumptions->AutoNotify());
+}
+
+TEST_F(PropertyBufferTest, FindAnyYearSearchesUpFromTheMiddleThenDown) {
+    for (int32_t y = 2000; y <= 2004; ++y)
+        PutSubField(1, y);
+    PutMark(M_MARKFORBRUG, Consumption(7, 1, 2001));
+    auto later = Consumption(7, 1, 2003);
+    later.MFB_LOBENR = 99;
+    PutMark(M_MARKFORBRUG, later);
+    Create('E');
+    auto* consumptions = Buf<TDBBMarkForbrug>(M_MARKFORBRUG);
+    auto key = NullRec<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG);
+    key.MFB_ID = 7;
+    key.MFB_HOSTAAR = MissingInt;
+    int32_t index;
+    ASSERT_FALSE(consumptions->FindAnyYear(&key, index));
+    EXPECT_EQ(key.MFB_HOSTAAR, 2003) << "2002, then 2003 before 2001";
+    EXPECT_EQ(key.MFB_LOBENR, 99);
+}
+
+TEST_F(PropertyBufferTest, AnEventMovedToAnotherYearKeepsItsIdAndLosesItsAmounts) {
+    auto e = NullRec<fr::TRec_M_HUSDYRGDNHAEND>(M_HUSDYRGDNHAEND);
+    e.GHN_ID = 5;
+    e.GHN_AAR = 2003;
+    e.GHN_HAENDTYPE = 6;
+    e.GHN_STARTDATO = MissingDate;
+    e.GHN_GDNLAGER_ID = 2;
+    e.GHN_WMT_GDNTYPER_01 = 4.5;
+    PutMark(M_HUSDYRGDNHAEND, Own(e));
+    Create('E');
+    auto* events = Buf<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND);
+    TKvStringList dates;
+    events->ListStoreDates(MissingInt, 2003, 1u << 6, dates);
+    ASSERT_EQ(dates.Count(), 1);
+    EXPECT_EQ(dates.Strings(0), "19010101");
+    fr::TRec_M_HUSDYRGDNHAEND moved;
+    events->Get(1, 2003, &moved);
+    moved.GHN_AAR = 2004;
+    moved.GHN_ID = 0;
+    ASSERT_TRUE(events->UpdateEvent(&moved, 1, 2003));
+    EXPECT_EQ(events->RecCountForYear(2003), 0);
+    fr::TRec_M_HUSDYRGDNHAEND now;
+    events->Get(1, 2004, &now);
+    EXPECT_EQ(now.GHN_ID, 5);
+    EXPECT_EQ(now.GHN_WMT_GDNTYPER_01, MissingFloat);
+    events->Clear();
+    EXPECT_EQ(events->RecCountForYear(2004), 1) << "the database row moved too";
+    EXPECT_EQ(events->RecCountForYear(2003), 0);
+}
+
+TEST_F(PropertyBufferTest, PropertyLookUps) {
+    for (int32_t from : {2001, 2003}) {
+        auto r = NullRec<fr::TRec_M_EJENDOMINFO>(M_EJENDOMINFO);
+        r.EIF_GYLDIGFRA = from;
+        PutMark(M_EJENDOMINFO, Own(r));
+    }
+    Create('E');
+    auto* info = Buf<TDBBEjendomInfo>(M_EJENDOMINFO);
+    auto key = NullRec<fr::TRec_M_EJENDOMINFO>(M_EJENDOMINFO);
+    int32_t index;
+    for (auto [wanted, found] : {std::pair{2002, 2001}, {2003, 2003}}) {
+        key.EIF_GYLDIGFRA = wanted;
+        ASSERT_FALSE(info->FindValidFrom(&key, index));
+        EXPECT_EQ(key.EIF_GYLDIGFRA, found);
+    }
+    key.EIF_GYLDIGFRA = 2000;
+    EXPECT_TRUE(info->FindValidFrom(&key, index));
+
+    auto ordning = NullRec<fr::TRec_M_ORDNING>(M_ORDNING);
+    ordning.ORD_HOSTAAR = 2004;
+    EXPECT_TRUE(Buf<TDBBOrdning>(M_ORDNING)->Find(&ordning, index));
+    EXPECT_STREQ(ordning.ORD_UDTAGORDNING, "A");
+    EXPECT_EQ(ordning.ORD_AREAL, MissingFloat);
+    EXPECT_STREQ(ordning.ORD_BRAKTYPE, "E");
+    EXPECT_STREQ(ordning.ORD_OVERFORT, "N");
+
+    auto* params = Buf<TDBBDiverseParametre>(M_DIVERSEPARAMETRE);
+    int32_t value;
+    EXPECT_TRUE(params->FindDiverseParameter(value, index));
+    ASSERT_TRUE(params->WriteDiverseParameter(3));
+    ASSERT_TRUE(params->WriteDiverseParameter(4));
+    params->Clear();
+    EXPECT_EQ(params->RecCount(), 1);
+    EXPECT_FALSE(params->FindDiverseParameter(value, index));
+    EXPECT_EQ(value, 4);
+}
+
+} // namespace
+} // namespace kv::test
