@@ -1,0 +1,181 @@
+// DAO databases on SQLite files.
+#include "platform/dao/dao_database.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/dao/dao_query.h"
+#include "platform/sqlite/sqlite_database.h"
+#include "platform/sqlite/sqlite_error.h"
+#include "platform/sqlite/sqlite_statement.h"
+
+namespace kv {
+
+std::string QuoteIdentifier(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"') {
+            out += '"';
+        }
+    }
+    return out + "\"";
+}
+
+TDAODatabase::TDAODatabase(std::string name) : Name(std::move(name)) {}
+
+TDAODatabase::~TDAODatabase() {
+    try {
+        Close();
+    } catch (...) {
+        // A destructor never raises; the connection is gone either way.
+    }
+}
+
+void TDAODatabase::Fail(const std::string& what, const std::exception& e) const {
+    throw EDAOError(what + " (" + DatabaseName.string() + "): " + e.what());
+}
+
+void TDAODatabase::Open() {
+    if (db_) {
+        return;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(DatabaseName, ec)) {
+        throw EDAOError("Databasen findes ikke: " + DatabaseName.string());
+    }
+    try {
+        auto db = std::make_unique<SqliteDatabase>(
+            DatabaseName, ReadOnly ? SqliteOpenMode::ReadOnly : SqliteOpenMode::ExistingOnly, BusyTimeoutMs);
+        // Reading the schema now finds a file that is no database before any query runs.
+        SqliteStatement probe(*db, "SELECT count(*) FROM sqlite_master");
+        probe.Step();
+        db_ = std::move(db);
+    } catch (const SqliteError& e) {
+        Fail("Databasen kan ikke åbnes", e);
+    }
+}
+
+void TDAODatabase::Close() {
+    if (!db_) {
+        return;
+    }
+    for (TDAOQuery* q : std::vector<TDAOQuery*>(queries_)) {
+        q->Close();
+    }
+    if (!db_->IsAutocommit()) {
+        try {
+            db_->Exec("ROLLBACK");
+        } catch (const SqliteError&) {
+            // Closing the connection rolls back in any case.
+        }
+    }
+    db_.reset();
+}
+
+SqliteDatabase& TDAODatabase::Connection() const {
+    if (!db_) {
+        throw EDAOError((Name.empty() ? std::string("Databasen") : Name) + " er ikke åben");
+    }
+    return *db_;
+}
+
+void TDAODatabase::Attach(TDAOQuery* q) {
+    if (std::find(queries_.begin(), queries_.end(), q) == queries_.end()) {
+        queries_.push_back(q);
+    }
+}
+
+void TDAODatabase::Detach(TDAOQuery* q) { queries_.erase(std::remove(queries_.begin(), queries_.end(), q), queries_.end()); }
+
+void TDAODatabase::Execute(const std::string& sql) {
+    try {
+        Connection().Exec(sql);
+    } catch (const SqliteError& e) {
+        Fail("Sætningen kunne ikke udføres", e);
+    }
+}
+
+int64_t TDAODatabase::RowsAffected() const { return Connection().Changes(); }
+
+int64_t TDAODatabase::LastInsertId() const { return Connection().LastInsertRowid(); }
+
+void TDAODatabase::StartTransaction() { Execute("BEGIN IMMEDIATE"); }
+
+void TDAODatabase::Commit() { Execute("COMMIT"); }
+
+void TDAODatabase::Rollback() { Execute("ROLLBACK"); }
+
+bool TDAODatabase::InTransaction() const { return db_ && !db_->IsAutocommit(); }
+
+std::vector<std::string> TDAODatabase::TableNames() const {
+    std::vector<std::string> names;
+    try {
+        SqliteStatement st(Connection(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                         "'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+        while (st.Step()) {
+            names.emplace_back(st.ColumnText(0));
+        }
+    } catch (const SqliteError& e) {
+        Fail("Tabellerne kan ikke læses", e);
+    }
+    return names;
+}
+
+std::vector<TDAOColumn> TDAODatabase::Columns(const std::string& table) const {
+    std::vector<TDAOColumn> cols;
+    try {
+        SqliteStatement st(Connection(), "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)");
+        st.BindText(1, table);
+        while (st.Step()) {
+            cols.push_back(TDAOColumn{std::string(st.ColumnText(0)), std::string(st.ColumnText(1)),
+                                      st.ColumnInt64(2) != 0, st.ColumnInt64(3) != 0});
+        }
+    } catch (const SqliteError& e) {
+        Fail("Kolonnerne i " + table + " kan ikke læses", e);
+    }
+    if (cols.empty()) {
+        throw EDAOError("Tabellen " + table + " findes ikke i " + DatabaseName.string());
+    }
+    return cols;
+}
+
+bool TDAODatabase::TableExists(const std::string& table) const {
+    try {
+        SqliteStatement st(Connection(), "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? "
+                                         "COLLATE NOCASE");
+        st.BindText(1, table);
+        return st.Step();
+    } catch (const SqliteError& e) {
+        Fail("Tabellerne kan ikke læses", e);
+    }
+}
+
+std::string TDAODatabase::KeyColumn(const std::string& table) const {
+    std::string key;
+    int count = 0;
+    for (const TDAOColumn& c : Columns(table)) {
+        if (c.PrimaryKey) {
+            key = c.Name;
+            ++count;
+        }
+    }
+    return count == 1 ? key : std::string();
+}
+
+bool TDAODatabase::IsAutoIncrement(const std::string& table) const {
+    try {
+        SqliteStatement st(Connection(), "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+        st.BindText(1, table);
+        if (!st.Step()) {
+            return false;
+        }
+        std::string sql(st.ColumnText(0));
+        std::transform(sql.begin(), sql.end(), sql.begin(), [](unsigned char c) { return std::toupper(c); });
+        return sql.find("AUTOINCREMENT") != std::string::npos;
+    } catch (const SqliteError& e) {
+        Fail("Tabellen " + table + " kan ikke læses", e);
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,86 @@
+// A DAO database on an SQLite file: opened (never created) with a busy timeout and the DELETE
+// journal, statements without rows, transactions, and the catalogue of its tables and columns.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dataset/database_error.h"
+
+namespace kv {
+
+class SqliteDatabase;
+class TDAOQuery;
+
+// A database failure, with SQLite's message in the text.
+class EDAOError : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+struct TDAOColumn {
+    std::string Name;
+    std::string DeclType;
+    bool NotNull = false;
+    bool PrimaryKey = false;
+};
+
+class TDAODatabase {
+public:
+    explicit TDAODatabase(std::string name = {});
+    // Closes; never raises.
+    ~TDAODatabase();
+    TDAODatabase(const TDAODatabase&) = delete;
+    TDAODatabase& operator=(const TDAODatabase&) = delete;
+
+    std::string Name;
+    std::filesystem::path DatabaseName;
+    bool ReadOnly = false;
+    int BusyTimeoutMs = 5000;
+
+    // Raises EDAOError for a missing file, one that is no database, or a locked one.
+    void Open();
+    // Closes the queries on it first.
+    void Close();
+    bool Connected() const { return db_ != nullptr; }
+
+    // One or more statements without rows and without parameters (program texts only).
+    void Execute(const std::string& sql);
+    int64_t RowsAffected() const;
+    int64_t LastInsertId() const;
+
+    // A write transaction (taken at once, so two programs never interleave their writes).
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    std::vector<std::string> TableNames() const;
+    // Raises EDAOError for a table the database lacks.
+    std::vector<TDAOColumn> Columns(const std::string& table) const;
+    bool TableExists(const std::string& table) const;
+    // The table's key column (its single primary-key column), empty when it has none.
+    std::string KeyColumn(const std::string& table) const;
+    // Whether the table's key is an AUTOINCREMENT key.
+    bool IsAutoIncrement(const std::string& table) const;
+
+    // The connection, for the queries on this database; raises when closed.
+    SqliteDatabase& Connection() const;
+    // Raises EDAOError with the database's name and the error's text.
+    [[noreturn]] void Fail(const std::string& what, const std::exception& e) const;
+
+private:
+    friend class TDAOQuery;
+    void Attach(TDAOQuery* q);
+    void Detach(TDAOQuery* q);
+    std::unique_ptr<SqliteDatabase> db_;
+    std::vector<TDAOQuery*> queries_;
+};
+
+// An identifier in double quotes, quotes doubled.
+std::string QuoteIdentifier(const std::string& name);
+
+} // namespace kv

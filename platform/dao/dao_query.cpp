@@ -1,0 +1,432 @@
+// DAO queries: parameters, forward reading, and keyed writes of posted records.
+#include "platform/dao/dao_query.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/dao/dao_database.h"
+#include "platform/sqlite/sqlite_database.h"
+#include "platform/sqlite/sqlite_error.h"
+#include "platform/sqlite/sqlite_statement.h"
+
+namespace kv {
+
+namespace {
+
+std::string Upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    return s;
+}
+
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Words of the text outside quotes and brackets, upper-cased, with "(" ")" "," as words.
+std::vector<std::string> TopLevelWords(const std::string& sql) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < sql.size()) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"' || c == '[' || c == '`') {
+            const char close = c == '[' ? ']' : c;
+            std::size_t j = sql.find(close, i + 1);
+            j = j == std::string::npos ? sql.size() : j;
+            words.push_back(c == '\'' ? "'" : sql.substr(i + 1, j - i - 1));
+            i = j + 1;
+        } else if (IsNameChar(c)) {
+            std::size_t j = i;
+            while (j < sql.size() && (IsNameChar(sql[j]) || sql[j] == '.')) {
+                ++j;
+            }
+            words.push_back(sql.substr(i, j - i));
+            i = j;
+        } else {
+            if (!std::isspace(static_cast<unsigned char>(c))) {
+                words.emplace_back(1, c);
+            }
+            ++i;
+        }
+    }
+    return words;
+}
+
+Variant ReadColumn(const SqliteStatement& st, int c) {
+    switch (st.ColumnType(c)) {
+    case SqliteType::Null:
+        return {};
+    case SqliteType::Integer:
+        return Variant::Int(st.ColumnInt64(c));
+    case SqliteType::Float:
+        return Variant::Float(st.ColumnDouble(c));
+    case SqliteType::Text:
+        return Variant::Text(std::string(st.ColumnText(c)));
+    case SqliteType::Blob: {
+        const auto bytes = st.ColumnBlob(c);
+        return Variant::Text(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    }
+    return {};
+}
+
+void BindValue(SqliteStatement& st, int index, const Variant& v) {
+    switch (v.Kind()) {
+    case VariantKind::Null:
+        st.BindNull(index);
+        break;
+    case VariantKind::Integer:
+        st.BindInt64(index, v.AsInt());
+        break;
+    case VariantKind::Boolean:
+        st.BindInt64(index, v.AsBool() ? 1 : 0);
+        break;
+    case VariantKind::Float:
+        st.BindDouble(index, v.AsFloat());
+        break;
+    case VariantKind::String:
+    case VariantKind::DateTime:
+        // Date-times as "YYYY-MM-DD HH:MM:SS", so text comparison orders them.
+        st.BindText(index, v.AsString());
+        break;
+    }
+}
+
+} // namespace
+
+TFieldType FieldTypeOfDecl(const std::string& declType, int& size) {
+    const std::string t = Upper(declType);
+    size = 0;
+    auto has = [&](const char* s) { return t.find(s) != std::string::npos; };
+    if (has("SMALLINT") || has("TINYINT")) {
+        return TFieldType::ftSmallint;
+    }
+    if (has("COUNTER") || has("AUTOINC")) {
+        return TFieldType::ftAutoInc;
+    }
+    if (has("BIT") || has("BOOL") || has("YESNO") || has("LOGICAL")) {
+        return TFieldType::ftBoolean;
+    }
+    if (has("INT")) {
+        return TFieldType::ftInteger;
+    }
+    if (has("DATE") || has("TIME")) {
+        return TFieldType::ftDateTime;
+    }
+    if (has("REAL") || has("FLOA") || has("DOUB") || has("NUMERIC") || has("DECIMAL") || has("CURRENCY") ||
+        has("MONEY") || has("SINGLE")) {
+        return TFieldType::ftFloat;
+    }
+    if (has("MEMO") || has("LONGTEXT") || has("LONGCHAR")) {
+        return TFieldType::ftMemo;
+    }
+    const std::size_t open = t.find('(');
+    size = open == std::string::npos ? 255 : std::max(1, std::atoi(t.c_str() + open + 1));
+    return TFieldType::ftString;
+}
+
+TDAOQuery::TDAOQuery(std::string name) : TDataSet(std::move(name)) {}
+
+TDAOQuery::~TDAOQuery() {
+    try {
+        Close();
+    } catch (...) {
+        // A destructor never raises.
+    }
+    if (database_) {
+        database_->Detach(this);
+    }
+}
+
+void TDAOQuery::SetDatabase(TDAODatabase* database) {
+    Close();
+    if (database_) {
+        database_->Detach(this);
+    }
+    database_ = database;
+    if (database_) {
+        database_->Attach(this);
+    }
+}
+
+TDAODatabase& TDAOQuery::Db() const {
+    if (!database_) {
+        RaiseError("Ingen database er angivet");
+    }
+    return *database_;
+}
+
+void TDAOQuery::SetSQL(const std::string& sql) {
+    Close();
+    TParams old = Params;
+    Params.Clear();
+    spellings_.clear();
+    std::size_t i = 0;
+    while (i < sql.size()) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"' || c == '[') {
+            const std::size_t j = sql.find(c == '[' ? ']' : c, i + 1);
+            i = j == std::string::npos ? sql.size() : j + 1;
+            continue;
+        }
+        if (c == ':' && i + 1 < sql.size() && IsNameChar(sql[i + 1]) && (i == 0 || sql[i - 1] != ':')) {
+            std::size_t j = i + 1;
+            while (j < sql.size() && IsNameChar(sql[j])) {
+                ++j;
+            }
+            const std::string name = sql.substr(i + 1, j - i - 1);
+            if (!Params.FindParam(name)) {
+                Params.CreateParam(TFieldType::ftUnknown, name);
+            }
+            const std::string spelling = sql.substr(i, j - i);
+            if (std::none_of(spellings_.begin(), spellings_.end(), [&](const auto& s) { return s.second == spelling; })) {
+                spellings_.emplace_back(name, spelling);
+            }
+            i = j;
+            continue;
+        }
+        ++i;
+    }
+    Params.AssignValues(old);
+    sql_ = sql;
+}
+
+void TDAOQuery::BindParams(SqliteStatement& st) const {
+    for (const auto& [name, spelling] : spellings_) {
+        BindValue(st, st.ParameterIndex(spelling), Params.FindParam(name)->Value);
+    }
+}
+
+std::string TDAOQuery::TableName() const {
+    if (!UpdateTable.empty()) {
+        return UpdateTable;
+    }
+    const std::vector<std::string> w = TopLevelWords(sql_);
+    if (w.empty() || Upper(w[0]) != "SELECT") {
+        return {};
+    }
+    int depth = 0;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        if (w[i] == "(") {
+            ++depth;
+        } else if (w[i] == ")") {
+            --depth;
+        } else if (depth == 0 && Upper(w[i]) == "FROM" && i + 1 < w.size()) {
+            for (std::size_t j = i + 2; j < w.size(); ++j) {
+                const std::string u = Upper(w[j]);
+                if (u == "WHERE" || u == "ORDER") {
+                    break;
+                }
+                if (u == "," || u == "JOIN" || u == "UNION" || u == "GROUP" || u == "(") {
+                    return {};
+                }
+            }
+            return w[i + 1];
+        }
+    }
+    return {};
+}
+
+TDataPacket TDAOQuery::InternalOpen() {
+    TDAODatabase& db = Db();
+    TDataPacket packet;
+    try {
+        SqliteStatement st(db.Connection(), sql_);
+        BindParams(st);
+        const std::string table = TableName();
+        std::string key;
+        bool autoInc = false;
+        if (!table.empty() && db.TableExists(table)) {
+            key = db.KeyColumn(table);
+            autoInc = !key.empty() && db.IsAutoIncrement(table);
+        }
+        const int n = st.ColumnCount();
+        std::vector<bool> typed(static_cast<std::size_t>(n), false);
+        for (int c = 0; c < n; ++c) {
+            TFieldDef d;
+            d.Name = st.ColumnName(c);
+            const std::string decl = st.ColumnDeclType(c);
+            typed[static_cast<std::size_t>(c)] = !decl.empty();
+            d.DataType = FieldTypeOfDecl(decl, d.Size);
+            if (!key.empty() && SameName(d.Name, key)) {
+                d.ProviderFlags |= pfInKey;
+                if (autoInc) {
+                    d.DataType = TFieldType::ftAutoInc;
+                }
+            }
+            packet.defs.push_back(d);
+        }
+        while (st.Step()) {
+            std::vector<Variant> row;
+            row.reserve(static_cast<std::size_t>(n));
+            for (int c = 0; c < n; ++c) {
+                row.push_back(ReadColumn(st, c));
+                // An expression column takes its type from the first value it gives.
+                if (!typed[static_cast<std::size_t>(c)] && !row.back().IsNull()) {
+                    typed[static_cast<std::size_t>(c)] = true;
+                    const VariantKind k = row.back().Kind();
+                    packet.defs[static_cast<std::size_t>(c)].DataType =
+                        k == VariantKind::Integer ? TFieldType::ftInteger
+                        : k == VariantKind::Float ? TFieldType::ftFloat
+                                                  : TFieldType::ftString;
+                }
+            }
+            packet.rows.push_back(std::move(row));
+        }
+    } catch (const SqliteError& e) {
+        db.Fail(Name.empty() ? "Forespørgslen kunne ikke åbnes" : Name + " kunne ikke åbnes", e);
+    }
+    return packet;
+}
+
+void TDAOQuery::ExecSQL() {
+    TDAODatabase& db = Db();
+    try {
+        SqliteStatement st(db.Connection(), sql_);
+        BindParams(st);
+        while (st.Step()) {
+        }
+        rowsAffected_ = db.Connection().Changes();
+    } catch (const SqliteError& e) {
+        db.Fail(Name.empty() ? "Sætningen kunne ikke udføres" : Name + " kunne ikke udføres", e);
+    }
+}
+
+const TField& TDAOQuery::KeyField() const {
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (Fields(i).FieldKind() == TFieldKind::fkData && (Fields(i).ProviderFlags & pfInKey)) {
+            return Fields(i);
+        }
+    }
+    const std::string table = TableName();
+    const std::string key = table.empty() ? std::string() : Db().KeyColumn(table);
+    if (TField* f = key.empty() ? nullptr : FindField(key)) {
+        return *f;
+    }
+    RaiseError("Tabellen " + (table.empty() ? std::string("i forespørgslen") : table) +
+               " har ingen nøgle, så posten kan ikke gemmes");
+}
+
+void TDAOQuery::InternalPost(const TRecord* existing, std::vector<Variant>& buffer) {
+    TDAODatabase& db = Db();
+    const std::string table = TableName();
+    if (table.empty()) {
+        RaiseError("Forespørgslen kan kun læses");
+    }
+    const TField& key = KeyField();
+    std::vector<std::string> tableColumns;
+    for (const TDAOColumn& c : db.Columns(table)) {
+        tableColumns.push_back(c.Name);
+    }
+    auto isColumn = [&](const TField& f) {
+        return f.FieldKind() == TFieldKind::fkData && (f.ProviderFlags & pfInUpdate) &&
+               std::any_of(tableColumns.begin(), tableColumns.end(), [&](const std::string& c) { return SameName(c, f.FieldName()); });
+    };
+    TRecord now{buffer};
+    std::vector<const TField*> cols;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const TField& f = Fields(i);
+        if (!isColumn(f)) {
+            continue;
+        }
+        if (existing) {
+            if (&f != &key && !SameValue(ValueOf(f, now), ValueOf(f, *existing))) {
+                cols.push_back(&f);
+            }
+        } else if (!ValueOf(f, now).IsNull()) {
+            cols.push_back(&f);
+        }
+    }
+    try {
+        if (existing) {
+            const Variant keyValue = ValueOf(key, *existing);
+            if (keyValue.IsNull()) {
+                RaiseError("Posten i " + table + " har ingen nøgle og kan ikke gemmes");
+            }
+            if (cols.empty()) {
+                return;
+            }
+            std::string sql = "UPDATE " + QuoteIdentifier(table) + " SET ";
+            for (std::size_t i = 0; i < cols.size(); ++i) {
+                sql += (i ? ", " : "") + QuoteIdentifier(cols[i]->FieldName()) + " = ?";
+            }
+            sql += " WHERE " + QuoteIdentifier(key.FieldName()) + " = ?";
+            SqliteStatement st(db.Connection(), sql);
+            int p = 1;
+            for (const TField* f : cols) {
+                BindValue(st, p++, ValueOf(*f, now));
+            }
+            BindValue(st, p, keyValue);
+            st.Step();
+            if (db.Connection().Changes() != 1) {
+                RaiseError("Posten med " + key.FieldName() + " = " + keyValue.AsString() + " findes ikke i " + table);
+            }
+            return;
+        }
+        std::string sql = "INSERT INTO " + QuoteIdentifier(table);
+        if (cols.empty()) {
+            sql += " DEFAULT VALUES";
+        } else {
+            std::string names, marks;
+            for (std::size_t i = 0; i < cols.size(); ++i) {
+                names += (i ? ", " : "") + QuoteIdentifier(cols[i]->FieldName());
+                marks += i ? ", ?" : "?";
+            }
+            sql += " (" + names + ") VALUES (" + marks + ")";
+        }
+        SqliteStatement st(db.Connection(), sql);
+        int p = 1;
+        for (const TField* f : cols) {
+            BindValue(st, p++, ValueOf(*f, now));
+        }
+        st.Step();
+        if (ValueOf(key, now).IsNull()) {
+            // The database gave the key.
+            buffer[static_cast<std::size_t>(SlotOf(key))] = Variant::Int(db.Connection().LastInsertRowid());
+        }
+    } catch (const SqliteError& e) {
+        db.Fail("Posten kunne ikke gemmes i " + table, e);
+    }
+}
+
+void TDAOQuery::InternalDelete(const TRecord& record) {
+    TDAODatabase& db = Db();
+    const std::string table = TableName();
+    if (table.empty()) {
+        RaiseError("Forespørgslen kan kun læses");
+    }
+    const TField& key = KeyField();
+    const Variant keyValue = ValueOf(key, record);
+    if (keyValue.IsNull()) {
+        RaiseError("Posten i " + table + " har ingen nøgle og kan ikke slettes");
+    }
+    try {
+        SqliteStatement st(db.Connection(),
+                           "DELETE FROM " + QuoteIdentifier(table) + " WHERE " + QuoteIdentifier(key.FieldName()) + " = ?");
+        BindValue(st, 1, keyValue);
+        st.Step();
+    } catch (const SqliteError& e) {
+        db.Fail("Posten kunne ikke slettes i " + table, e);
+    }
+    if (db.Connection().Changes() != 1) {
+        RaiseError("Posten med " + key.FieldName() + " = " + keyValue.AsString() + " findes ikke i " + table);
+    }
+}
+
+void TDAOQuery::PSStartTransaction() {
+    ownTransaction_ = !Db().InTransaction();
+    if (ownTransaction_) {
+        Db().StartTransaction();
+    }
+}
+
+void TDAOQuery::PSEndTransaction(bool commit) {
+    if (!ownTransaction_) {
+        return;
+    }
+    ownTransaction_ = false;
+    if (commit) {
+        Db().Commit();
+    } else {
+        Db().Rollback();
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,65 @@
+// A DAO query: SQL with named ":par" parameters, read forward once at open into a dataset whose
+// posted changes go back to the one table it selects from, by its key only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/params.h"
+
+namespace kv {
+
+class TDAODatabase;
+class SqliteStatement;
+
+class TDAOQuery : public TDataSet {
+public:
+    explicit TDAOQuery(std::string name = {});
+    ~TDAOQuery() override;
+
+    TDAODatabase* Database() const { return database_; }
+    void SetDatabase(TDAODatabase* database);
+
+    const std::string& SQL() const { return sql_; }
+    // Sets the text and makes a parameter for every ":name" in it (values kept by name).
+    void SetSQL(const std::string& sql);
+    TParams Params;
+    TParam& ParamByName(const std::string& name) { return Params.ParamByName(name); }
+
+    // The table that posts and deletes write: UpdateTable when set, else the one table a plain
+    // "SELECT ... FROM <table> [WHERE ...] [ORDER BY ...]" reads; empty: the query is read-only.
+    std::string UpdateTable;
+    std::string TableName() const;
+
+    // Runs a statement that returns no rows; raises EDAOError with SQLite's message.
+    void ExecSQL();
+    int64_t RowsAffected() const { return rowsAffected_; }
+
+    TParams* PSGetParams() override { return &Params; }
+    void PSStartTransaction() override;
+    void PSEndTransaction(bool commit) override;
+
+protected:
+    TDataPacket InternalOpen() override;
+    void InternalPost(const TRecord* existing, std::vector<Variant>& buffer) override;
+    void InternalDelete(const TRecord& record) override;
+
+private:
+    void BindParams(SqliteStatement& st) const;
+    const TField& KeyField() const;
+    TDAODatabase& Db() const;
+
+    TDAODatabase* database_ = nullptr;
+    std::string sql_;
+    // Every spelling of each parameter in the text, as SQLite names it (":Par", ":par").
+    std::vector<std::pair<std::string, std::string>> spellings_;
+    int64_t rowsAffected_ = 0;
+    bool ownTransaction_ = false;
+};
+
+// The type of a column from its declared type ("INTEGER", "varchar(50)", "DATETIME", ...).
+TFieldType FieldTypeOfDecl(const std::string& declType, int& size);
+
+} // namespace kv

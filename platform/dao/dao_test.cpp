@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/dao/dao_database.h"
+#include "platform/dao/dao_engine.h"
+#include "platform/dao/dao_query.h"
+#include "platform/dataset/client_data_set.h"
+#include "platform/dataset/data_set_provider.h"
+#include "platform/sqlite/sqlite_database.h"
+#include "platform/sqlite/sqlite_statement.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kSchema =
+    "CREATE TABLE tbl_periode (f_per_id INTEGER PRIMARY KEY AUTOINCREMENT, f_per_med_id INTEGER,"
+    " f_per_periode_start DATETIME, f_per_periode_slut DATETIME, f_per_tekst varchar(50) COLLATE NOCASE,"
+    " f_per_aktiv BIT, f_per_areal DOUBLE);";
+
+class DaoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        file = dir / "Ev.MDB";
+        SqliteDatabase db(file, SqliteOpenMode::Create, 1000);
+        db.Exec(kSchema);
+        db.Exec("INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut, f_per_tekst, "
+                "f_per_aktiv, f_per_areal) VALUES (7, '2024-01-01 00:00:00', '2024-12-31 00:00:00', 'Første', 1, 12.5),"
+                " (7, '2025-01-01 00:00:00', '2025-12-31 00:00:00', 'Anden ''år''', 0, NULL),"
+                " (8, '2025-01-01 00:00:00', NULL, 'æøå', NULL, 3)");
+        database.DatabaseName = file;
+        database.BusyTimeoutMs = 50;
+        database.Open();
+        query.SetDatabase(&database);
+    }
+    std::vector<std::string> Texts() {
+        std::vector<std::string> out;
+        for (query.First(); !query.Eof(); query.Next()) {
+            out.push_back(query.FieldByName("f_per_tekst").AsString());
+        }
+        return out;
+    }
+    kvtest::TempFolder dir{"kv_dao_"};
+    fs::path file;
+    TDAODatabase database{"dbEvEjendom"};
+    TDAOQuery query{"qryPeriode"};
+};
+
+TEST_F(DaoTest, OpeningNeverCreatesAFileAndReportsWhatFailed) {
+    TDAODatabase missing;
+    missing.DatabaseName = dir / "mangler.mdb";
+    EXPECT_THROW(missing.Open(), EDAOError);
+    EXPECT_FALSE(fs::exists(missing.DatabaseName));
+
+    std::ofstream(dir / "tekst.mdb") << "dette er ingen database, men en tekst der er lang nok til en side";
+    TDAODatabase garbage;
+    garbage.DatabaseName = dir / "tekst.mdb";
+    try {
+        garbage.Open();
+        FAIL();
+    } catch (const EDAOError& e) {
+        EXPECT_NE(std::string(e.what()).find("not a database"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(garbage.Connected());
+}
+
+TEST_F(DaoTest, NamedParametersAndTypedForwardReading) {
+    query.SetSQL("SELECT * FROM tbl_periode WHERE f_per_med_id = :medlemsID AND (f_per_periode_slut <= :periodeSlut "
+                 "OR :PERIODESLUT IS NULL) ORDER BY f_per_id");
+    ASSERT_EQ(query.Params.Count(), 2);
+    query.ParamByName("medlemsid").SetAsInteger(7);
+    query.ParamByName("periodeSlut").SetAsDateTime(EncodeDate(2024, 12, 31));
+    query.Open();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Første"}));
+    query.First();
+    EXPECT_EQ(query.FieldByName("f_per_id").DataType(), TFieldType::ftAutoInc);
+    EXPECT_TRUE(query.FieldByName("f_per_id").ProviderFlags & pfInKey);
+    EXPECT_EQ(query.FieldByName("f_per_periode_start").AsDateTime(), EncodeDate(2024, 1, 1));
+    EXPECT_TRUE(query.FieldByName("f_per_aktiv").AsBoolean());
+    EXPECT_DOUBLE_EQ(query.FieldByName("f_per_areal").AsFloat(), 12.5);
+    EXPECT_EQ(query.FieldByName("f_per_tekst").Size, 50);
+
+    query.Close();
+    query.ParamByName("periodeSlut").Clear();
+    query.Open();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Første", "Anden 'år'"}));
+    // A text compared with '=' ignores case, as the databases' own engine did.
+    query.Close();
+    query.SetSQL("SELECT f_per_tekst FROM tbl_periode WHERE f_per_tekst = :t");
+    query.ParamByName("t").SetAsString("ANDEN 'år'");
+    query.Open();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Anden 'år'"}));
+}
+
+TEST_F(DaoTest, ExecSqlCountsRowsAndRefusedStatementsCarrySqlitesMessage) {
+    query.SetSQL("UPDATE tbl_periode SET f_per_areal = :a WHERE f_per_med_id = :m");
+    query.ParamByName("a").SetAsFloat(1.5);
+    query.ParamByName("m").SetAsInteger(7);
+    query.ExecSQL();
+    EXPECT_EQ(query.RowsAffected(), 2);
+    query.SetSQL("SELECT f_ukendt FROM tbl_periode");
+    try {
+        query.Open();
+        FAIL();
+    } catch (const EDAOError& e) {
+        EXPECT_NE(std::string(e.what()).find("no such column: f_ukendt"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(query.Active());
+}
+
+TEST_F(DaoTest, PostsAndDeletesReachTheirRowByKeyOnly) {
+    query.SetSQL("SELECT * FROM tbl_periode ORDER BY f_per_id");
+    query.Open();
+    query.Append();
+    query.FieldByName("f_per_med_id").SetAsInteger(9);
+    query.FieldByName("f_per_tekst").SetAsString("Ny");
+    query.Post();
+    EXPECT_EQ(query.FieldByName("f_per_id").AsInteger(), 4);
+
+    query.First();
+    query.Edit();
+    query.FieldByName("f_per_tekst").SetAsString("Rettet");
+    query.Post();
+    query.Next();
+    query.Delete();
+
+    TDAOQuery check("qryCheck");
+    check.SetDatabase(&database);
+    check.SetSQL("SELECT group_concat(f_per_id || '=' || f_per_tekst, ',') AS alle FROM tbl_periode");
+    check.Open();
+    EXPECT_EQ(check.FieldByName("alle").AsString(), "1=Rettet,3=æøå,4=Ny");
+
+    // Another program deleted the row: the edit reaches no row and is refused, nothing else changes.
+    database.Execute("DELETE FROM tbl_periode WHERE f_per_id = 3");
+    query.Locate("f_per_id", {Variant::Int(3)});
+    query.Edit();
+    query.FieldByName("f_per_tekst").SetAsString("Forsvundet");
+    EXPECT_THROW(query.Post(), EDatabaseError);
+    EXPECT_EQ(query.State(), TDataSetState::dsEdit);
+    query.Cancel();
+    check.Close();
+    check.Open();
+    EXPECT_EQ(check.FieldByName("alle").AsString(), "1=Rettet,4=Ny");
+}
+
+TEST_F(DaoTest, ALockedDatabaseRefusesTheWriteAndKeepsTheRecord) {
+    SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 50);
+    other.Exec("BEGIN IMMEDIATE");
+    query.SetSQL("SELECT * FROM tbl_periode");
+    query.Open();
+    query.Edit();
+    query.FieldByName("f_per_tekst").SetAsString("Låst");
+    try {
+        query.Post();
+        FAIL();
+    } catch (const EDAOError& e) {
+        EXPECT_NE(std::string(e.what()).find("locked"), std::string::npos) << e.what();
+    }
+    other.Exec("ROLLBACK");
+    query.Cancel();
+    EXPECT_EQ(query.FieldByName("f_per_tekst").AsString(), "Første");
+}
+
+TEST_F(DaoTest, TheCatalogueListsTablesColumnsAndKeys) {
+    database.Execute("CREATE TABLE tbl_diverse (f_div_beskrivelse varchar(50), f_div_vaerdi varchar(50))");
+    EXPECT_EQ(database.TableNames(), (std::vector<std::string>{"tbl_diverse", "tbl_periode"}));
+    EXPECT_TRUE(database.TableExists("TBL_PERIODE"));
+    EXPECT_FALSE(database.TableExists("tbl_ingen"));
+    EXPECT_EQ(database.KeyColumn("tbl_periode"), "f_per_id");
+    EXPECT_TRUE(database.IsAutoIncrement("tbl_periode"));
+    EXPECT_EQ(database.KeyColumn("tbl_diverse"), "");
+    EXPECT_EQ(database.Columns("tbl_periode").size(), 7u);
+    EXPECT_THROW(database.Columns("tbl_ingen"), EDAOError);
+    // A table without a key cannot take a post, so no unkeyed write can reach several rows.
+    query.SetSQL("SELECT * FROM tbl_diverse");
+    query.Open();
+    query.Append();
+    query.FieldByName("f_div_vaerdi").SetAsString("9");
+    EXPECT_THROW(query.Post(), EDatabaseError);
+}
+
+TEST_F(DaoTest, AClientDatasetAppliesThroughTheQueryInOneTransaction) {
+    query.SetSQL("SELECT * FROM tbl_periode WHERE f_per_med_id = :par_med_id");
+    TDataSetProvider provider("prvPeriode");
+    provider.DataSet = &query;
+    provider.BeforeUpdateRecord = [](TDataSetProvider&, TDataSet& source, TClientDataSet& delta, TUpdateKind,
+                                     bool& applied) {
+        source.Open();
+        if (!source.Locate("f_per_id", {delta.FieldByName("f_per_id").OldValue()})) {
+            throw EDatabaseError("not found");
+        }
+        source.Edit();
+        source.FieldByName("f_per_tekst").SetValue(delta.FieldByName("f_per_tekst").Value());
+        source.Post();
+        applied = true;
+    };
+    TClientDataSet cds("cdsPeriode");
+    cds.Params.CreateParam(TFieldType::ftInteger, "par_med_id").SetAsInteger(7);
+    cds.SetProvider(&provider);
+    cds.Open();
+    EXPECT_EQ(cds.RecordCount(), 2);
+    cds.Edit();
+    cds.FieldByName("f_per_tekst").SetAsString("A");
+    cds.Post();
+    cds.Next();
+    cds.Edit();
+    cds.FieldByName("f_per_tekst").SetAsString(std::string(3, 'x'));
+    cds.Post();
+    database.Execute("DELETE FROM tbl_periode WHERE f_per_id = 2");
+    EXPECT_EQ(cds.ApplyUpdates(0), 1);
+    EXPECT_EQ(cds.ChangeCount(), 2);
+    TDAOQuery check;
+    check.SetDatabase(&database);
+    check.SetSQL("SELECT f_per_tekst FROM tbl_periode WHERE f_per_id = 1");
+    check.Open();
+    EXPECT_EQ(check.FieldByName("f_per_tekst").AsString(), "Første"); // rolled back
+    EXPECT_FALSE(database.InTransaction());
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void MakeDatabase() {
+        SqliteDatabase db(file, SqliteOpenMode::Create, 1000);
+        db.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, navn TEXT); CREATE INDEX ix_navn ON t(navn);");
+        db.Exec("BEGIN");
+        SqliteStatement ins(db, "INSERT INTO t (navn) VALUES (?)");
+        for (int i = 0; i < 3000; ++i) {
+            ins.BindText(1, "navn nummer " + std::to_string(i) + std::string(40, 'z'));
+            ins.Step();
+            ins.Reset();
+        }
+        db.Exec("COMMIT; DELETE FROM t WHERE id > 2000 OR id = 1000; PRAGMA user_version = 13;");
+    }
+    int64_t Scalar(const std::string& sql) {
+        SqliteDatabase db(file, SqliteOpenMode::ReadOnly, 1000);
+        SqliteStatement st(db, sql);
+        st.Step();
+        return st.ColumnInt64(0);
+    }
+    // Zeroes the index's root page: the table stays readable, the file fails the check.
+    void DamageIndex() {
+        const int64_t root = Scalar("SELECT rootpage FROM sqlite_master WHERE name = 'ix_navn'");
+        const int64_t pageSize = Scalar("PRAGMA page_size");
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp((root - 1) * pageSize);
+        const std::string zeros(static_cast<std::size_t>(pageSize), '\0');
+        f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    kvtest::TempFolder dir{"kv_dao_engine_"};
+    fs::path file = dir / "Ev_NORM.MDB";
+    TDAODBEngine engine;
+};
+
+TEST_F(EngineTest, CompactShrinksTheFileAndKeepsEveryRow) {
+    MakeDatabase();
+    const auto before = fs::file_size(file);
+    std::ofstream(fs::path(file).concat("-journal")) << "stale";
+    engine.CompactDatabase(file, file);
+    EXPECT_LT(fs::file_size(file), before);
+    EXPECT_FALSE(fs::exists(fs::path(file).concat("-journal")));
+    EXPECT_EQ(Scalar("SELECT count(*) FROM t"), 1999);
+    EXPECT_EQ(Scalar("SELECT seq FROM sqlite_sequence WHERE name = 't'"), 3000);
+    EXPECT_THROW(engine.CompactDatabase(dir / "mangler.mdb", dir / "ud.mdb"), EDAOError);
+    EXPECT_FALSE(fs::exists(dir / "ud.mdb"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(EngineTest, RepairLeavesASoundFileAloneAndRebuildsADamagedOne) {
+    MakeDatabase();
+    const auto stamp = fs::last_write_time(file);
+    EXPECT_EQ(engine.RepairDatabase(file), RepairOutcome::Sound);
+    EXPECT_EQ(fs::last_write_time(file), stamp);
+
+    DamageIndex();
+    EXPECT_NE(engine.IntegrityReport(file), "ok");
+    EXPECT_EQ(engine.RepairDatabase(file), RepairOutcome::Rebuilt);
+    EXPECT_EQ(engine.IntegrityReport(file), "ok");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM t"), 1999);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM t INDEXED BY ix_navn WHERE navn > ''"), 1999);
+    EXPECT_EQ(Scalar("PRAGMA user_version"), 13);
+    // The next key after the deleted highest one is still new.
+    {
+        SqliteDatabase db(file, SqliteOpenMode::ExistingOnly, 1000);
+        db.Exec("INSERT INTO t (navn) VALUES ('ny')");
+        EXPECT_EQ(db.LastInsertRowid(), 3001);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(EngineTest, AFileThatCannotBeReadIsLeftAsItWas) {
+    const std::string junk(8192, 'x');
+    std::ofstream(file, std::ios::binary) << junk;
+    EXPECT_THROW(engine.RepairDatabase(file), EDAOError);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), junk);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+} // namespace
+} // namespace kv
