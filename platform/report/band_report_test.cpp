@@ -4,6 +4,7 @@
 #include "platform/report/gui_test_application.h"
 #include "platform/report/report_output.h"
 #include "platform/date_time.h"
+#include "testing/temp_folder.h"
 #include "platform/delphi_format.h"
 
 #include <gmock/gmock.h>
@@ -285,14 +286,7 @@ std::string RunTool(const std::string& command) {
 
 class ReportFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path()
-                  / ("kv_report_" + std::to_string(::getpid()) + "_"
-                     + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::filesystem::path folder_;
+    kvtest::TempFolder folder_{"kv_report_"};
 };
 
 using ReportPdfTest = ReportFolder;

@@ -5,6 +5,7 @@
 #include "platform/date_time.h"
 #include "platform/report/golden/golden_pages.h"
 #include "platform/report/report_output.h"
+#include "testing/temp_folder.h"
 #include "tools/kvhost/host_data_sets.h"
 
 #include <gtest/gtest.h>
@@ -26,17 +27,13 @@ protected:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         EnsureApplication();
-        folder_ = fs::temp_directory_path() / ("kv_golden_" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
         for (const std::string& request : TestReportInfo().dataSets)
             ASSERT_TRUE(data_.LoadFixture(KV_FIXTURES, request)) << request;
         form_.CreateForm();
         form_.Rapport.clock = [] { return EncodeDate(2004, 7, 5) + EncodeTime(13, 45, 10, 0); };
         ASSERT_TRUE(form_.AssignData(data_.Strings()));
     }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    fs::path folder_;
+    kvtest::TempFolder folder_{"kv_golden_"};
     kvhost::HostDataSets data_;
     TTestRapport form_;
 };

@@ -1,5 +1,6 @@
 // kvhost as a developer runs it: its output, exit codes and messages on bad input.
 #include "platform/file_bytes.h"
+#include "testing/temp_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -39,19 +40,12 @@ std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
 
 class KvhostTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path()
-                  / ("kv_kvhost_" + std::to_string(::getpid()) + "_"
-                     + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
     fs::path Fixtures() {
         const fs::path copy = folder_ / "data";
         fs::copy(KV_FIXTURES, copy);
         return copy;
     }
-    fs::path folder_;
+    kvtest::TempFolder folder_{"kv_kvhost_"};
 };
 
 TEST_F(KvhostTest, InfoListsTheReportsConstantsAndRequests) {

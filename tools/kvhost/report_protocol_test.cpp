@@ -3,6 +3,7 @@
 #include "tools/kvhost/report_library_client.h"
 
 #include "platform/file_bytes.h"
+#include "testing/temp_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,10 +27,6 @@ const char* const Requests[] = {"EjendomInfo", "Periode", "AddresseInfo", "DelMa
 class ReportProtocolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path()
-                  / ("kv_protocol_" + std::to_string(::getpid()) + "_"
-                     + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder_);
         const fs::path copy = folder_ / "TestReport.so";
         fs::copy_file(KV_TEST_REPORT, copy);
         std::string error;
@@ -39,7 +36,6 @@ protected:
     void TearDown() override {
         unsetenv("KORVANE_REPORT_TRACE");
         unsetenv("KORVANE_PREVIEW_CLOSE");
-        fs::remove_all(folder_);
     }
 
     // The fixture's data sets, leaving out one request or replacing the year of the period.
@@ -55,7 +51,7 @@ protected:
         ASSERT_TRUE(library_->SetData(data.Strings()));
     }
 
-    fs::path folder_;
+    kvtest::TempFolder folder_{"kv_protocol_"};
     std::unique_ptr<ReportLibraryClient> library_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/report/golden/golden_pages.h"
 
 #include "platform/report/gui_test_application.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,8 @@ namespace fs = std::filesystem;
 
 TEST(GoldenCompareTest, ToleratesSmallColourDifferencesAndReportsLargeOnes) {
     unsetenv("KORVANE_UPDATE_GOLDEN"); // this test compares, whatever the run rewrites
-    const fs::path folder = fs::temp_directory_path() / ("kv_golden_cmp_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const kvtest::TempFolder temp("kv_golden_cmp_");
+    const fs::path& folder = temp.Path();
     QImage stored(100, 100, QImage::Format_RGB32);
     stored.fill(Qt::white);
     ASSERT_TRUE(stored.save(QString::fromStdString((folder / "ref.png").string())));
@@ -30,7 +31,6 @@ TEST(GoldenCompareTest, ToleratesSmallColourDifferencesAndReportsLargeOnes) {
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(fs::exists(folder / "fail" / "ref.diff.png"));
     EXPECT_FALSE(CompareWithStoredImage(stored.scaled(50, 50), folder / "ref.png", folder / "fail").ok);
-    fs::remove_all(folder);
 }
 
 } // namespace
