@@ -27,9 +27,11 @@ void Fill(HostDataSets& data) {
         for (const auto& [field, value] : fields)
             Set(data, record, set, field, value);
     };
-    one("EjendomInfo", {{"Fagcenter", "Landbrugscenter Sønderå"}, {"Bruger", "ÅBJ"}, {"Ejendom", "Ærøgården"}});
+    one("EjendomInfo",
+        {{"Fagcenter", "Landbrugscenter Sønderå"}, {"Bruger", "ÅBJ"}, {"Ejendom", "Ærøgården"}});
     one("Periode", {{"FraAar", "2003"}, {"TilAar", "2004"}});
-    one("AddresseInfo", {{"Navn", "Søren Ågård"}, {"Adresse1", "Nørre Strandvej 12"}, {"PostNr", "5960"}, {"By", "Marstal"}});
+    one("AddresseInfo",
+        {{"Navn", "Søren Ågård"}, {"Adresse1", "Nørre Strandvej 12"}, {"PostNr", "5960"}, {"By", "Marstal"}});
     kv_list& fields = data.AddList("DelMarkListe");
     kv_list& crops = data.AddList("MarkAfgrListe");
     const char* names[] = {"Vårbyg", "Vinterhvede", "Græs i omdrift", "Ærter", "Sukkerroer", "Kløvergræs"};

@@ -44,8 +44,8 @@ TEST_F(TestReportGoldenTest, PageImagesAt72DpiMatchTheStoredPages) {
     for (int page = 1; page <= 3; ++page) {
         const QImage image = RenderPageImage(prepared, page - 1, 72);
         EXPECT_EQ(image.size(), QSize(595, 842));
-        const GoldenResult result =
-            CompareWithStoredImage(image, Golden / ("page-" + std::to_string(page) + ".png"), KV_GOLDEN_FAILURES);
+        const GoldenResult result = CompareWithStoredImage(
+            image, Golden / ("page-" + std::to_string(page) + ".png"), KV_GOLDEN_FAILURES);
         EXPECT_TRUE(result.ok) << result.message;
     }
 }
@@ -58,12 +58,13 @@ TEST_F(TestReportGoldenTest, PdfPagesRasterisedAndTheirTextMatchTheStoredOnes) {
     ASSERT_TRUE(form_.PrintReport()) << ReportLibrary::Instance().LastErrorText();
     for (int page = 1; page <= 3; ++page) {
         const std::string name = std::to_string(page);
-        const GoldenResult image =
-            CompareWithStoredImage(RasterisePdfPage(pdf, page, 72), Golden / ("pdf-page-" + name + ".png"), KV_GOLDEN_FAILURES);
+        const GoldenResult image = CompareWithStoredImage(
+            RasterisePdfPage(pdf, page, 72), Golden / ("pdf-page-" + name + ".png"), KV_GOLDEN_FAILURES);
         EXPECT_TRUE(image.ok) << image.message;
         const std::string text = PdfPageText(pdf, page);
         EXPECT_NE(text.find("Side " + name + " af 3"), std::string::npos) << text;
-        const GoldenResult stored = CompareWithStoredText(text, Golden / ("page-" + name + ".txt"), KV_GOLDEN_FAILURES);
+        const GoldenResult stored =
+            CompareWithStoredText(text, Golden / ("page-" + name + ".txt"), KV_GOLDEN_FAILURES);
         EXPECT_TRUE(stored.ok) << stored.message;
     }
     EXPECT_TRUE(RasterisePdfPage(pdf, 4, 72).isNull());

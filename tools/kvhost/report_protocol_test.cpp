@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const char* const Requests[] = {"EjendomInfo", "Periode", "AddresseInfo", "DelMarkListe", "MarkAfgrListe", "Arealsum"};
+const char* const Requests[] = {"EjendomInfo",  "Periode",       "AddresseInfo",
+                                "DelMarkListe", "MarkAfgrListe", "Arealsum"};
 
 // Each test loads its own copy of the library, so it starts from the library's loaded state.
 class ReportProtocolTest : public ::testing::Test {
@@ -181,9 +182,11 @@ TEST_F(ReportProtocolTest, PrintToPdfSortsTheHostsListAndPrintsTheGroupHeaderOnc
     std::string text;
     ASSERT_EQ(ReadWholeFile(trace, text), 0);
     size_t groups = 0, rows = 0;
-    for (size_t at = text.find("band grpMarkliste "); at != std::string::npos; at = text.find("band grpMarkliste ", at + 1))
+    for (size_t at = text.find("band grpMarkliste "); at != std::string::npos;
+         at = text.find("band grpMarkliste ", at + 1))
         ++groups;
-    for (size_t at = text.find("label dtMark: "); at != std::string::npos; at = text.find("label dtMark: ", at + 1))
+    for (size_t at = text.find("label dtMark: "); at != std::string::npos;
+         at = text.find("label dtMark: ", at + 1))
         ++rows;
     EXPECT_EQ(groups, 1u);
     // 90 sub-fields of 2004, of which three have status 3; none of the five of 2003.

@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
+QString Q(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
 
 // Runs a poppler tool with its arguments (no shell) and gives what it wrote on stdout.
 bool RunTool(const QString& program, const QStringList& arguments, QByteArray& output) {
@@ -35,8 +37,8 @@ bool UpdateGoldenFiles() {
     return value != nullptr && std::string(value) == "1";
 }
 
-GoldenResult CompareWithStoredImage(const QImage& image, const fs::path& stored, const fs::path& failureFolder,
-                                    ImageTolerance tolerance) {
+GoldenResult CompareWithStoredImage(const QImage& image, const fs::path& stored,
+                                    const fs::path& failureFolder, ImageTolerance tolerance) {
     if (image.isNull())
         return {false, "no image to compare with " + stored.string()};
     const QImage actual = image.convertToFormat(QImage::Format_RGB32);
@@ -56,8 +58,9 @@ GoldenResult CompareWithStoredImage(const QImage& image, const fs::path& stored,
     if (expected.isNull())
         return fail("cannot read " + stored.string(), nullptr);
     if (expected.size() != actual.size())
-        return fail("size " + std::to_string(actual.width()) + "x" + std::to_string(actual.height()) + " differs from "
-                        + std::to_string(expected.width()) + "x" + std::to_string(expected.height()),
+        return fail("size " + std::to_string(actual.width()) + "x" + std::to_string(actual.height()) +
+                        " differs from " + std::to_string(expected.width()) + "x" +
+                        std::to_string(expected.height()),
                     nullptr);
     QImage diff(actual.size(), QImage::Format_RGB32);
     long long differing = 0;
@@ -66,8 +69,9 @@ GoldenResult CompareWithStoredImage(const QImage& image, const fs::path& stored,
         const QRgb* e = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
         QRgb* d = reinterpret_cast<QRgb*>(diff.scanLine(y));
         for (int x = 0; x < actual.width(); ++x) {
-            const int delta = std::max({std::abs(qRed(a[x]) - qRed(e[x])), std::abs(qGreen(a[x]) - qGreen(e[x])),
-                                        std::abs(qBlue(a[x]) - qBlue(e[x]))});
+            const int delta =
+                std::max({std::abs(qRed(a[x]) - qRed(e[x])), std::abs(qGreen(a[x]) - qGreen(e[x])),
+                          std::abs(qBlue(a[x]) - qBlue(e[x]))});
             if (delta > tolerance.channel) {
                 ++differing;
                 d[x] = qRgb(255, 0, 0);
@@ -77,13 +81,15 @@ GoldenResult CompareWithStoredImage(const QImage& image, const fs::path& stored,
             }
         }
     }
-    const double fraction = static_cast<double>(differing) / (static_cast<double>(actual.width()) * actual.height());
+    const double fraction =
+        static_cast<double>(differing) / (static_cast<double>(actual.width()) * actual.height());
     if (fraction > tolerance.pixelFraction)
         return fail(std::to_string(differing) + " pixels differ from " + stored.string(), &diff);
     return {true, {}};
 }
 
-GoldenResult CompareWithStoredText(const std::string& text, const fs::path& stored, const fs::path& failureFolder) {
+GoldenResult CompareWithStoredText(const std::string& text, const fs::path& stored,
+                                   const fs::path& failureFolder) {
     if (UpdateGoldenFiles()) {
         fs::create_directories(stored.parent_path());
         ReplaceFileContents(stored, text);
@@ -101,16 +107,16 @@ GoldenResult CompareWithStoredText(const std::string& text, const fs::path& stor
 }
 
 bool PopplerAvailable() {
-    return !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()
-           && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
 }
 
 QImage RasterisePdfPage(const fs::path& pdf, int page, int dpi) {
     QByteArray png;
     const QString number = QString::number(page);
     if (!RunTool(QStringLiteral("pdftoppm"),
-                 {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), number,
-                  QStringLiteral("-l"), number, QStringLiteral("-singlefile"), Q(pdf)},
+                 {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                  number, QStringLiteral("-l"), number, QStringLiteral("-singlefile"), Q(pdf)},
                  png))
         return {};
     return QImage::fromData(png, "PNG");
@@ -120,8 +126,9 @@ std::string PdfPageText(const fs::path& pdf, int page) {
     QByteArray text;
     const QString number = QString::number(page);
     if (!RunTool(QStringLiteral("pdftotext"),
-                 {QStringLiteral("-q"), QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                  QStringLiteral("-f"), number, QStringLiteral("-l"), number, Q(pdf), QStringLiteral("-")},
+                 {QStringLiteral("-q"), QStringLiteral("-layout"), QStringLiteral("-enc"),
+                  QStringLiteral("UTF-8"), QStringLiteral("-f"), number, QStringLiteral("-l"), number, Q(pdf),
+                  QStringLiteral("-")},
                  text))
         return {};
     return text.toStdString();

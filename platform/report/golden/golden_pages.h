@@ -11,7 +11,7 @@
 namespace kv::report {
 
 struct ImageTolerance {
-    int channel = 64;            // a pixel differs when one colour channel differs by more
+    int channel = 64;             // a pixel differs when one colour channel differs by more
     double pixelFraction = 0.002; // the share of differing pixels allowed
 };
 
@@ -27,7 +27,8 @@ bool UpdateGoldenFiles();
 // failureFolder as <stem>.actual.png and <stem>.diff.png. With the update switch the stored
 // file is written instead.
 GoldenResult CompareWithStoredImage(const QImage& image, const std::filesystem::path& stored,
-                                    const std::filesystem::path& failureFolder, ImageTolerance tolerance = {});
+                                    const std::filesystem::path& failureFolder,
+                                    ImageTolerance tolerance = {});
 // The same for a text file.
 GoldenResult CompareWithStoredText(const std::string& text, const std::filesystem::path& stored,
                                    const std::filesystem::path& failureFolder);
