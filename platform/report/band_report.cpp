@@ -11,9 +11,9 @@ BandReport::~BandReport() = default;
 
 ReportBand& BandReport::AddBand(BandType type, const std::string& name, double heightMm) {
     std::erase_if(bands_, [type](const auto& band) {
-        return band->Type() == type && type != BandType::Child && type != BandType::GroupHeader
-               && type != BandType::GroupFooter && type != BandType::SubDetail
-               && type != BandType::SubDetailHeader && type != BandType::SubDetailFooter;
+        return band->Type() == type && type != BandType::Child && type != BandType::GroupHeader &&
+               type != BandType::GroupFooter && type != BandType::SubDetail &&
+               type != BandType::SubDetailHeader && type != BandType::SubDetailFooter;
     });
     bands_.push_back(std::make_unique<ReportBand>(type, name, heightMm));
     return *bands_.back();

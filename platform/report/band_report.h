@@ -19,7 +19,7 @@ enum class Orientation { Portrait, Landscape };
 
 struct PageSetup {
     Orientation orientation = Orientation::Portrait;
-    double leftMargin = 10;  // mm
+    double leftMargin = 10; // mm
     double rightMargin = 10;
     double topMargin = 10;
     double bottomMargin = 10;
@@ -40,7 +40,7 @@ struct SubDetail {
     ReportBand* header = nullptr;
     ReportBand* detail = nullptr;
     ReportBand* footer = nullptr;
-    std::function<void()> first;                  // before the first needData of a run
+    std::function<void()> first; // before the first needData of a run
     std::function<void(bool& moreData)> needData;
     bool printIfEmpty = true;
 };
@@ -55,7 +55,7 @@ public:
     PageSetup page;
     bool firstPageHeader = true;
     bool lastPageFooter = true;
-    bool printIfEmpty = true;   // print the bands other than the detail when there is no record
+    bool printIfEmpty = true; // print the bands other than the detail when there is no record
     ReportClock clock = SystemClock();
     FormatSettings formatSettings = DanishFormatSettings();
 
@@ -101,8 +101,14 @@ public:
     // One run: its pages numbered from pagesBefore + 1, jobPageCount the job's total (0 unknown).
     PreparedReport Run(int pagesBefore, int jobPageCount);
 
-    void NotifyAfterPrint() { if (afterPrint) afterPrint(*this); }
-    void NotifyAfterPreview() { if (afterPreview) afterPreview(*this); }
+    void NotifyAfterPrint() {
+        if (afterPrint)
+            afterPrint(*this);
+    }
+    void NotifyAfterPreview() {
+        if (afterPreview)
+            afterPreview(*this);
+    }
 
 private:
     friend class ReportLayout;

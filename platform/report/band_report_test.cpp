@@ -1,11 +1,11 @@
 #include "platform/report/band_report.h"
 
+#include "platform/date_time.h"
+#include "platform/delphi_format.h"
 #include "platform/platform_errors.h"
 #include "platform/report/gui_test_application.h"
 #include "platform/report/report_output.h"
 #include "testing/temp_folder.h"
-#include "platform/date_time.h"
-#include "platform/delphi_format.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,7 +30,8 @@ std::vector<std::string> BandsOfPage(const PreparedReport& prepared, size_t page
     return names;
 }
 
-const PreparedBand* FindBand(const PreparedReport& prepared, const std::string& name, size_t* page = nullptr) {
+const PreparedBand* FindBand(const PreparedReport& prepared, const std::string& name,
+                             size_t* page = nullptr) {
     for (size_t p = 0; p < prepared.pages.size(); ++p)
         for (const PreparedBand& band : prepared.pages[p].bands)
             if (band.name == name) {
@@ -163,11 +164,13 @@ TEST(BandReportTest, GroupHeaderPrintsWhenItsExpressionChangesAndMayStartANewPag
     BandReport report;
     const std::vector<std::string> crops = {"Byg", "Byg", "Hvede", "Raps", "Raps"};
     report.recordCount = static_cast<int>(crops.size());
-    ReportGroup& group = report.AddGroup("grpCrop", 6, [&] { return crops[static_cast<size_t>(report.RecordNumber() - 1)]; });
+    ReportGroup& group =
+        report.AddGroup("grpCrop", 6, [&] { return crops[static_cast<size_t>(report.RecordNumber() - 1)]; });
     report.AddGroupFooter(group, "grpCropFooter", 4);
     report.AddBand(BandType::Detail, "detail", 5);
-    EXPECT_EQ(BandsOfPage(report.Prepare(), 0), (std::vector<std::string>{"grpCrop", "detail", "detail", "grpCropFooter", "grpCrop", "detail",
-                                               "grpCropFooter", "grpCrop", "detail", "detail", "grpCropFooter"}));
+    EXPECT_EQ(BandsOfPage(report.Prepare(), 0),
+              (std::vector<std::string>{"grpCrop", "detail", "detail", "grpCropFooter", "grpCrop", "detail",
+                                        "grpCropFooter", "grpCrop", "detail", "detail", "grpCropFooter"}));
 
     group.header->forceNewPage = true;
     const PreparedReport paged = report.Prepare();
@@ -185,7 +188,7 @@ TEST(BandReportTest, EveryRunStartsWithBeforePrintAndPagesWithOnStartPage) {
     report.onStartPage = [&](BandReport&) { ++starts; };
     const PreparedReport prepared = report.Prepare();
     EXPECT_EQ(prepared.pages.size(), 3u);
-    EXPECT_EQ(runs, 2);   // the counting run and the run with the page count
+    EXPECT_EQ(runs, 2); // the counting run and the run with the page count
     EXPECT_EQ(starts, 6);
 
     report.beforePrint = [](BandReport&, bool& print) { print = false; };
@@ -261,7 +264,8 @@ TEST(BandReportTest, NeedDataDrivesTheDetailAndLandscapeTurnsThePage) {
 TEST(BandReportTest, WordWrapAndRichTextStretchTheirBand) {
     BandReport report;
     ReportBand& detail = report.AddBand(BandType::Detail, "detail", 5);
-    Label& label = detail.AddLabel("lblLong", 0, 0, 30, 5, "en lang tekst der må brydes over flere linjer i feltet");
+    Label& label =
+        detail.AddLabel("lblLong", 0, 0, 30, 5, "en lang tekst der må brydes over flere linjer i feltet");
     label.wordWrap = true;
     RichText& rich = detail.Add<RichText>("rtNote", 40, 0, 60, 5);
     rich.html = "<p>Første afsnit</p><p>Andet <b>afsnit</b></p><p>Tredje</p>";
@@ -286,8 +290,7 @@ std::string RunTool(const std::string& command) {
 
 class ReportFolder : public ::testing::Test {
 protected:
-    kvtest::TempFolder temp_{"kv_report_"};
-    const std::filesystem::path folder_ = temp_.Path();
+    kvtest::TempFolder folder_{"kv_report_"};
 };
 
 using ReportPdfTest = ReportFolder;
@@ -305,13 +308,13 @@ TEST_F(ReportPdfTest, ThreeCopiesGiveThePagesThriceCollated) {
     WritePdf(prepared, pdf, 3, "Kopier");
     std::vector<std::string> pages;
     for (int page = 1; page <= 7; ++page) {
-        std::string pageText = RunTool("pdftotext -q -f " + std::to_string(page) + " -l " + std::to_string(page) + " '"
-                                   + pdf.string() + "' - 2>/dev/null");
+        std::string pageText = RunTool("pdftotext -q -f " + std::to_string(page) + " -l " +
+                                       std::to_string(page) + " '" + pdf.string() + "' - 2>/dev/null");
         std::erase_if(pageText, [](char c) { return c == '\n' || c == '\f'; });
         pages.push_back(pageText);
     }
-    EXPECT_EQ(pages, (std::vector<std::string>{"Blad nummer 1", "Blad nummer 2", "Blad nummer 1", "Blad nummer 2",
-                                               "Blad nummer 1", "Blad nummer 2", ""}));
+    EXPECT_EQ(pages, (std::vector<std::string>{"Blad nummer 1", "Blad nummer 2", "Blad nummer 1",
+                                               "Blad nummer 2", "Blad nummer 1", "Blad nummer 2", ""}));
 }
 
 TEST_F(ReportPdfTest, UnwritablePathRaisesWithTheReasonAndLeavesNoFile) {

@@ -14,11 +14,16 @@ std::string Mm(double value) {
 
 const char* ItemWord(ItemKind kind) {
     switch (kind) {
-    case ItemKind::Text: return "label";
-    case ItemKind::RichText: return "richtext";
-    case ItemKind::Line: return "line";
-    case ItemKind::Rectangle: return "frame";
-    case ItemKind::Image: return "image";
+    case ItemKind::Text:
+        return "label";
+    case ItemKind::RichText:
+        return "richtext";
+    case ItemKind::Line:
+        return "line";
+    case ItemKind::Rectangle:
+        return "frame";
+    case ItemKind::Image:
+        return "image";
     }
     return "?";
 }
@@ -30,8 +35,8 @@ std::string PreparedReport::Trace() const {
     for (const PreparedPage& page : pages) {
         trace += "page " + std::to_string(page.number) + "\n";
         for (const PreparedBand& band : page.bands) {
-            trace += "  band " + band.name + " " + BandTypeName(band.type) + " top=" + Mm(band.top)
-                     + " height=" + Mm(band.height) + "\n";
+            trace += "  band " + band.name + " " + BandTypeName(band.type) + " top=" + Mm(band.top) +
+                     " height=" + Mm(band.height) + "\n";
             for (const PreparedItem& item : band.items) {
                 trace += std::string("    ") + ItemWord(item.kind) + " " + item.control;
                 if (item.kind == ItemKind::Text || item.kind == ItemKind::RichText)

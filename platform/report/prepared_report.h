@@ -21,34 +21,34 @@ enum class ItemKind { Text, Line, Rectangle, Image, RichText };
 
 struct PreparedItem {
     ItemKind kind = ItemKind::Text;
-    std::string control;      // the control's name
-    QRectF rect;              // mm from the page's top left corner
-    std::string text;         // one line of text (UTF-8); the plain text of rich text
+    std::string control; // the control's name
+    QRectF rect;         // mm from the page's top left corner
+    std::string text;    // one line of text (UTF-8); the plain text of rich text
     QFont font;
     QColor color;
-    QColor fill;              // text background or frame fill; invalid for none
+    QColor fill; // text background or frame fill; invalid for none
     TextAlign alignment = TextAlign::Left;
-    double penWidth = 0;      // mm
+    double penWidth = 0; // mm
     QImage image;
     std::shared_ptr<QTextDocument> document; // laid out at the reference resolution
-    double documentTop = 0;   // mm of the document above this item's rectangle
+    double documentTop = 0;                  // mm of the document above this item's rectangle
 };
 
 struct PreparedBand {
     std::string name;
     BandType type = BandType::Detail;
-    double top = 0;           // mm from the page's top
+    double top = 0; // mm from the page's top
     double height = 0;
     std::vector<PreparedItem> items;
 };
 
 struct PreparedPage {
-    int number = 0;           // across the job
+    int number = 0; // across the job
     std::vector<PreparedBand> bands;
 };
 
 struct PreparedReport {
-    QSizeF pageSize;          // mm
+    QSizeF pageSize; // mm
     std::vector<PreparedPage> pages;
 
     // One line per page ("page 3"), band ("  band detail Detail top=25.0 height=5.0") and text

@@ -4,17 +4,28 @@ namespace kv::report {
 
 const char* BandTypeName(BandType type) {
     switch (type) {
-    case BandType::PageHeader: return "PageHeader";
-    case BandType::Title: return "Title";
-    case BandType::GroupHeader: return "GroupHeader";
-    case BandType::Detail: return "Detail";
-    case BandType::SubDetailHeader: return "SubDetailHeader";
-    case BandType::SubDetail: return "SubDetail";
-    case BandType::SubDetailFooter: return "SubDetailFooter";
-    case BandType::GroupFooter: return "GroupFooter";
-    case BandType::Summary: return "Summary";
-    case BandType::PageFooter: return "PageFooter";
-    case BandType::Child: return "Child";
+    case BandType::PageHeader:
+        return "PageHeader";
+    case BandType::Title:
+        return "Title";
+    case BandType::GroupHeader:
+        return "GroupHeader";
+    case BandType::Detail:
+        return "Detail";
+    case BandType::SubDetailHeader:
+        return "SubDetailHeader";
+    case BandType::SubDetail:
+        return "SubDetail";
+    case BandType::SubDetailFooter:
+        return "SubDetailFooter";
+    case BandType::GroupFooter:
+        return "GroupFooter";
+    case BandType::Summary:
+        return "Summary";
+    case BandType::PageFooter:
+        return "PageFooter";
+    case BandType::Child:
+        return "Child";
     }
     return "?";
 }

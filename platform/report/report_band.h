@@ -11,8 +11,19 @@
 
 namespace kv::report {
 
-enum class BandType { PageHeader, Title, GroupHeader, Detail, SubDetailHeader, SubDetail,
-                      SubDetailFooter, GroupFooter, Summary, PageFooter, Child };
+enum class BandType {
+    PageHeader,
+    Title,
+    GroupHeader,
+    Detail,
+    SubDetailHeader,
+    SubDetail,
+    SubDetailFooter,
+    GroupFooter,
+    Summary,
+    PageFooter,
+    Child
+};
 
 const char* BandTypeName(BandType type);
 

@@ -4,8 +4,8 @@ namespace kv::report {
 
 QFont ReportFont(const QString& family, double pointSize, bool bold, bool italic) {
     QString face = family;
-    if (family.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0
-        || family.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
+    if (family.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0 ||
+        family.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0)
         face = QStringLiteral("Liberation Sans");
     else if (family.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0)
         face = QStringLiteral("Liberation Mono");

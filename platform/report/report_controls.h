@@ -49,10 +49,10 @@ public:
     using ReportControl::ReportControl;
     QFont font = ReportFont("Arial", 10);
     QColor color = Qt::black;
-    QColor background;       // invalid: transparent
+    QColor background; // invalid: transparent
     TextAlign alignment = TextAlign::Left;
-    bool autoSize = false;   // the width follows the text (left-aligned labels)
-    bool wordWrap = false;   // break into lines at the width; the control then grows downwards
+    bool autoSize = false; // the width follows the text (left-aligned labels)
+    bool wordWrap = false; // break into lines at the width; the control then grows downwards
     std::function<void(TextControl& sender, std::string& text)> onPrint;
 };
 

@@ -13,9 +13,13 @@ namespace {
 
 constexpr double Epsilon = 1e-6;
 
-QString Q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+QString Q(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
-bool IsTextItem(const PreparedItem& item) { return item.kind == ItemKind::Text; }
+bool IsTextItem(const PreparedItem& item) {
+    return item.kind == ItemKind::Text;
+}
 
 } // namespace
 
@@ -298,7 +302,8 @@ bool ReportLayout::LayOut(ReportBand& band, PreparedBand& laid) {
     return true;
 }
 
-void ReportLayout::LayOutText(TextControl& control, const std::string& value, PreparedBand& laid, double& bottom) {
+void ReportLayout::LayOutText(TextControl& control, const std::string& value, PreparedBand& laid,
+                              double& bottom) {
     std::string text = value;
     if (control.onPrint)
         control.onPrint(control, text);
@@ -307,9 +312,11 @@ void ReportLayout::LayOutText(TextControl& control, const std::string& value, Pr
     double width = control.width;
     if (control.autoSize && !control.wordWrap && control.alignment == TextAlign::Left)
         width = TextWidthMm(control.font, qtext);
-    std::vector<QString> lines = control.wordWrap ? WrapText(control.font, qtext, width)
-                                                  : std::vector<QString>{QString(qtext).replace(QLatin1Char('\n'), QLatin1Char(' '))};
-    const bool grows = control.Kind() == ControlKind::Memo ? static_cast<Memo&>(control).stretch : control.wordWrap;
+    std::vector<QString> lines =
+        control.wordWrap ? WrapText(control.font, qtext, width)
+                         : std::vector<QString>{QString(qtext).replace(QLatin1Char('\n'), QLatin1Char(' '))};
+    const bool grows =
+        control.Kind() == ControlKind::Memo ? static_cast<Memo&>(control).stretch : control.wordWrap;
     if (!grows) {
         // A fixed-size control shows the lines that fit (at least the first).
         const auto fit = std::max<size_t>(1, static_cast<size_t>((control.height + Epsilon) / lineHeight));
@@ -320,7 +327,8 @@ void ReportLayout::LayOutText(TextControl& control, const std::string& value, Pr
         PreparedItem item;
         item.kind = ItemKind::Text;
         item.control = control.Name();
-        item.rect = QRectF(control.left, control.top + static_cast<double>(i) * lineHeight, width, lineHeight);
+        item.rect =
+            QRectF(control.left, control.top + static_cast<double>(i) * lineHeight, width, lineHeight);
         item.text = lines[i].toStdString();
         item.font = control.font;
         item.color = control.color;
@@ -335,10 +343,14 @@ void ReportLayout::LayOutText(TextControl& control, const std::string& value, Pr
 std::string ReportLayout::SystemText(const SystemData& control) const {
     const TDateTime now = report_.clock ? report_.clock() : kv::Now();
     switch (control.data) {
-    case SystemDataKind::PageNumber: return control.text + std::to_string(report_.PageNumber());
-    case SystemDataKind::Date: return control.text + DateToStr(now, report_.formatSettings);
-    case SystemDataKind::Time: return control.text + TimeToStr(now, report_.formatSettings);
-    case SystemDataKind::DateTime: return control.text + DateTimeToStr(now, report_.formatSettings);
+    case SystemDataKind::PageNumber:
+        return control.text + std::to_string(report_.PageNumber());
+    case SystemDataKind::Date:
+        return control.text + DateToStr(now, report_.formatSettings);
+    case SystemDataKind::Time:
+        return control.text + TimeToStr(now, report_.formatSettings);
+    case SystemDataKind::DateTime:
+        return control.text + DateTimeToStr(now, report_.formatSettings);
     }
     return control.text;
 }

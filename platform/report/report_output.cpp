@@ -22,9 +22,12 @@ QRectF ToDevice(const QRectF& mm, double dpi) {
 
 Qt::Alignment Horizontal(TextAlign align) {
     switch (align) {
-    case TextAlign::Left: return Qt::AlignLeft;
-    case TextAlign::Center: return Qt::AlignHCenter;
-    case TextAlign::Right: return Qt::AlignRight;
+    case TextAlign::Left:
+        return Qt::AlignLeft;
+    case TextAlign::Center:
+        return Qt::AlignHCenter;
+    case TextAlign::Right:
+        return Qt::AlignRight;
     }
     return Qt::AlignLeft;
 }
@@ -47,7 +50,8 @@ void PaintItem(QPainter& painter, const PreparedItem& item, double dpi) {
             painter.fillRect(rect, item.fill);
         painter.setFont(item.font);
         painter.setPen(item.color);
-        painter.drawText(rect, Horizontal(item.alignment) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+        painter.drawText(rect,
+                         Horizontal(item.alignment) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
                          QString::fromStdString(item.text));
         break;
     case ItemKind::Line:
@@ -134,7 +138,8 @@ QByteArray PdfBytes(const PreparedReport& report, int copies, const std::string&
     return bytes;
 }
 
-void WritePdf(const PreparedReport& report, const std::filesystem::path& path, int copies, const std::string& title) {
+void WritePdf(const PreparedReport& report, const std::filesystem::path& path, int copies,
+              const std::string& title) {
     const QByteArray bytes = PdfBytes(report, copies, title);
     ReplaceFileContents(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }

@@ -24,6 +24,7 @@ QImage RenderPageImage(const PreparedReport& report, int pageIndex, double dpi);
 QByteArray PdfBytes(const PreparedReport& report, int copies, const std::string& title);
 // Writes the PDF through a temporary file and a rename; raises EInOutError with the reason when
 // the file cannot be written.
-void WritePdf(const PreparedReport& report, const std::filesystem::path& path, int copies, const std::string& title);
+void WritePdf(const PreparedReport& report, const std::filesystem::path& path, int copies,
+              const std::string& title);
 
 } // namespace kv::report

@@ -13,8 +13,12 @@ namespace kv::report {
 
 constexpr double ReferenceDpi = 96.0;
 
-inline double MmToPixels(double mm, double dpi) { return mm * dpi / 25.4; }
-inline double PixelsToMm(double pixels, double dpi) { return pixels * 25.4 / dpi; }
+inline double MmToPixels(double mm, double dpi) {
+    return mm * dpi / 25.4;
+}
+inline double PixelsToMm(double pixels, double dpi) {
+    return pixels * 25.4 / dpi;
+}
 
 // An image at 96 dpi for QTextDocument layouts and font metrics.
 QPaintDevice* ReferenceDevice();

@@ -45,7 +45,9 @@ private:
     }
     static kv_list* ObjectAt(kv_strings* s, int32_t index) {
         auto& entries = Of(s).entries_;
-        return index >= 0 && index < static_cast<int32_t>(entries.size()) ? entries[static_cast<size_t>(index)].list : nullptr;
+        return index >= 0 && index < static_cast<int32_t>(entries.size())
+                   ? entries[static_cast<size_t>(index)].list
+                   : nullptr;
     }
     static int32_t AddText(kv_strings* s, const char* text) {
         Of(s).entries_.push_back({text, nullptr});
@@ -69,7 +71,11 @@ TEST(GroupTriggerTest, OneStringArgumentNamingAGroupBandTriggersOnce) {
     const TQREvMyFunc function({"grpMarkliste", "grpSkemaA1"});
     ExpressionFunctions functions;
     RegisterGroupTrigger(functions, function);
-    struct Case { const char* expression; bool error; const char* text; } cases[] = {
+    struct Case {
+        const char* expression;
+        bool error;
+        const char* text;
+    } cases[] = {
         {"GROUPTRIGGER('GRPMARKLISTE')", false, "Only_Triggered_Once"},
         {"grouptrigger('grpSkemaA1')", false, "Only_Triggered_Once"},
         {"GROUPTRIGGER('x')", false, ""},

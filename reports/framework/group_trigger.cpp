@@ -30,7 +30,8 @@ ExpressionResult ExpressionFunctions::Evaluate(const std::string& expression) co
     };
     skipBlanks();
     const size_t nameStart = pos;
-    while (pos < expression.size() && (std::isalnum(static_cast<unsigned char>(expression[pos])) || expression[pos] == '_'))
+    while (pos < expression.size() &&
+           (std::isalnum(static_cast<unsigned char>(expression[pos])) || expression[pos] == '_'))
         ++pos;
     const std::string name = AnsiUpperCase(expression.substr(nameStart, pos - nameStart));
     skipBlanks();

@@ -18,9 +18,13 @@ TBasisRapport& ReportLibrary::RequireForm() const {
     return *form_;
 }
 
-void ReportLibrary::SetForm(std::unique_ptr<TBasisRapport> form) { form_ = std::move(form); }
+void ReportLibrary::SetForm(std::unique_ptr<TBasisRapport> form) {
+    form_ = std::move(form);
+}
 
-void ReportLibrary::FreeForm() { form_.reset(); }
+void ReportLibrary::FreeForm() {
+    form_.reset();
+}
 
 void ReportLibrary::Fail(int32_t code, const std::string& text) {
     lastErrorCode_ = code;

@@ -31,7 +31,8 @@ KV_REPORT_EXPORT kv_bool SetPrinterPort(const kv_short_string* port) {
 
 KV_REPORT_EXPORT kv_bool SetPrinterOptions(int32_t copies, int32_t printerIndex, int32_t reserved) {
     ReportLibrary& library = ReportLibrary::Instance();
-    return library.Guard(7, [&] { return library.RequireForm().ApplyPrinterOptions(copies, printerIndex, reserved); });
+    return library.Guard(
+        7, [&] { return library.RequireForm().ApplyPrinterOptions(copies, printerIndex, reserved); });
 }
 
 KV_REPORT_EXPORT kv_bool Print(void) {

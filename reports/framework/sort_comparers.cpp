@@ -67,7 +67,8 @@ int CompareUdbytte(const void* a, const void* b, const DataSetList& texts) {
 void SortList(kv_list& list, const std::function<int(const void*, const void*)>& compare) {
     if (list.items == nullptr || list.count <= 1)
         return;
-    std::sort(list.items, list.items + list.count, [&](const void* a, const void* b) { return compare(a, b) < 0; });
+    std::sort(list.items, list.items + list.count,
+              [&](const void* a, const void* b) { return compare(a, b) < 0; });
 }
 
 } // namespace kv::reports

@@ -8,8 +8,8 @@
 namespace kv::reports {
 
 // Negative, zero or positive, as the difference of the compared values.
-int CompareDelmark(const void* a, const void* b);   // Aar, MarkNr, DelmarkNr
-int CompareMarkAfgr(const void* a, const void* b);  // Aar, Sortering1, Sortering2, Nr
+int CompareDelmark(const void* a, const void* b);  // Aar, MarkNr, DelmarkNr
+int CompareMarkAfgr(const void* a, const void* b); // Aar, Sortering1, Sortering2, Nr
 // Afgroede by the Danish collation, case-sensitive, then Aar.
 int CompareUdbytte(const void* a, const void* b, const DataSetList& texts);
 

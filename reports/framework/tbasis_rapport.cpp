@@ -84,7 +84,8 @@ void TBasisRapport::CreateForm() {
 }
 
 std::string TBasisRapport::DocumentTitle() const {
-    return lblRapportNavn != nullptr && !lblRapportNavn->caption.empty() ? lblRapportNavn->caption : "Korvane";
+    return lblRapportNavn != nullptr && !lblRapportNavn->caption.empty() ? lblRapportNavn->caption
+                                                                         : "Korvane";
 }
 
 PreparedReport TBasisRapport::PrepareRun() {

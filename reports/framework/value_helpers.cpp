@@ -27,7 +27,9 @@ bool IsMissingReal(double x) {
     return q > 0.1 && q < 10;
 }
 
-bool IsMissingInt(int32_t x) { return x == MissingInt; }
+bool IsMissingInt(int32_t x) {
+    return x == MissingInt;
+}
 
 void DecodeDateM(TDateTime x, uint16_t& year, uint16_t& month, uint16_t& day) {
     year = month = day = 0;
@@ -107,7 +109,9 @@ int32_t SubIntM(int32_t a, int32_t b) {
     return ma ? b : mb ? a : static_cast<int32_t>(static_cast<int64_t>(a) - b);
 }
 
-double IntToRealM(int32_t n) { return IsMissingInt(n) ? MissingReal : static_cast<double>(n); }
+double IntToRealM(int32_t n) {
+    return IsMissingInt(n) ? MissingReal : static_cast<double>(n);
+}
 
 int32_t Power10(int32_t n) {
     int32_t result = 1;
@@ -128,11 +132,21 @@ double RoundToN(int32_t n, double x) {
     return whole / scale;
 }
 
-std::string FmtReal0(double x, const FormatSettings& s) { return IsMissingReal(x) ? " " : Number(x, 0, s); }
-std::string FmtReal1(double x, const FormatSettings& s) { return IsMissingReal(x) ? " " : Number(x, 1, s); }
-std::string FmtReal2(double x, const FormatSettings& s) { return IsMissingReal(x) ? " " : Number(x, 2, s); }
-std::string FmtInt(int32_t x, const FormatSettings& s) { return IsMissingInt(x) ? " " : Number(x, 0, s); }
-std::string FmtIntPlain(int32_t x, const FormatSettings& s) { return IsMissingInt(x) ? " " : Fixed(x, 0, s); }
+std::string FmtReal0(double x, const FormatSettings& s) {
+    return IsMissingReal(x) ? " " : Number(x, 0, s);
+}
+std::string FmtReal1(double x, const FormatSettings& s) {
+    return IsMissingReal(x) ? " " : Number(x, 1, s);
+}
+std::string FmtReal2(double x, const FormatSettings& s) {
+    return IsMissingReal(x) ? " " : Number(x, 2, s);
+}
+std::string FmtInt(int32_t x, const FormatSettings& s) {
+    return IsMissingInt(x) ? " " : Number(x, 0, s);
+}
+std::string FmtIntPlain(int32_t x, const FormatSettings& s) {
+    return IsMissingInt(x) ? " " : Fixed(x, 0, s);
+}
 std::string FmtIntGeneral(int32_t x, const FormatSettings& s) {
     return IsMissingInt(x) ? " " : FloatToStrF(x, TFloatFormat::ffGeneral, 15, 0, s);
 }
@@ -145,14 +159,26 @@ std::string FmtYear2(int32_t x, const FormatSettings& s) {
     return value >= 0 && value <= 9 ? "0" + text : text;
 }
 
-std::string FmtFixed0(double x, const FormatSettings& s) { return IsMissingReal(x) ? "-" : Fixed(x, 0, s); }
-std::string FmtFixed1(double x, const FormatSettings& s) { return IsMissingReal(x) ? "-" : Fixed(x, 1, s); }
-std::string FmtFixed2(double x, const FormatSettings& s) { return IsMissingReal(x) ? "-" : Fixed(x, 2, s); }
-std::string FmtFixed3(double x, const FormatSettings& s) { return IsMissingReal(x) ? "-" : Fixed(x, 3, s); }
+std::string FmtFixed0(double x, const FormatSettings& s) {
+    return IsMissingReal(x) ? "-" : Fixed(x, 0, s);
+}
+std::string FmtFixed1(double x, const FormatSettings& s) {
+    return IsMissingReal(x) ? "-" : Fixed(x, 1, s);
+}
+std::string FmtFixed2(double x, const FormatSettings& s) {
+    return IsMissingReal(x) ? "-" : Fixed(x, 2, s);
+}
+std::string FmtFixed3(double x, const FormatSettings& s) {
+    return IsMissingReal(x) ? "-" : Fixed(x, 3, s);
+}
 
-std::string FmtDate(TDateTime x, const FormatSettings& s) { return IsMissingDate(x) ? "" : DateToStr(x, s); }
+std::string FmtDate(TDateTime x, const FormatSettings& s) {
+    return IsMissingDate(x) ? "" : DateToStr(x, s);
+}
 
-std::string FmtJaNej(bool x) { return x ? "Ja" : "Nej"; }
+std::string FmtJaNej(bool x) {
+    return x ? "Ja" : "Nej";
+}
 
 std::string FmtTwoDecimals(double x, const FormatSettings& s) {
     return IsMissingReal(x) ? "" : Format("%0:.2f", {x}, s);

@@ -10,9 +10,11 @@ namespace {
 constexpr double M = MissingReal;
 
 TEST(ValueHelpersTest, MissingRealIsRecognisedByItsQuotient) {
-    struct Case { double x; bool missing; } cases[] = {
-        {-1e125, true}, {-2e125, true}, {-0.2e125, true}, {-1e124, false}, {-1e126, false}, {0, false},
-        {1e125, false}, {5, false}};
+    struct Case {
+        double x;
+        bool missing;
+    } cases[] = {{-1e125, true},  {-2e125, true}, {-0.2e125, true}, {-1e124, false},
+                 {-1e126, false}, {0, false},     {1e125, false},   {5, false}};
     for (const Case& c : cases)
         EXPECT_EQ(IsMissingReal(c.x), c.missing) << c.x;
     EXPECT_TRUE(IsMissingInt(-2147483647));

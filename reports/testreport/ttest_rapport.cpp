@@ -26,7 +26,8 @@ DllInfo TestReportInfo() {
     info.validFrom = EncodeDate(2003, 8, 1);
     info.validTo = EncodeDate(1901, 1, 1);
     info.title = "Testrapport: markplan med afgrøder";
-    info.dataSets = {RequestEjendom, RequestPeriode, RequestAdresse, RequestDelmark, RequestMarkAfgr, RequestArealsum};
+    info.dataSets = {RequestEjendom, RequestPeriode,  RequestAdresse,
+                     RequestDelmark, RequestMarkAfgr, RequestArealsum};
     info.params = {"PeriodeFlereAar NOTVISIBLE PERIODE(-1,0)"};
     return info;
 }
@@ -57,9 +58,8 @@ void TTestRapport::CreateForm() {
         year.caption = "Høstår " + std::to_string(harvestYear_);
     };
 
-    ReportGroup& group = Rapport.AddGroup("grpMarkliste", 9, [this] {
-        return functions_.Evaluate("GROUPTRIGGER('grpMarkliste')").text;
-    });
+    ReportGroup& group = Rapport.AddGroup(
+        "grpMarkliste", 9, [this] { return functions_.Evaluate("GROUPTRIGGER('grpMarkliste')").text; });
     Shape& head = group.header->Add<Shape>("shpKolonner", 0, 1, width, 7);
     head.fill = QColor(225, 232, 240);
     const QFont bold = ReportFont("Arial", 10, true);
@@ -90,7 +90,8 @@ void TTestRapport::CreateForm() {
 
     // Child bands that print only when they have something to say.
     ReportBand& catchCrop = Rapport.AddChild(detail, "chbEfterafgroede", 5);
-    data(catchCrop, "dtEfterafgroede", 54, 100, TextAlign::Left, [this] { return "Efterafgrøde: " + CropName(Row(), 2); });
+    data(catchCrop, "dtEfterafgroede", 54, 100, TextAlign::Left,
+         [this] { return "Efterafgrøde: " + CropName(Row(), 2); });
     catchCrop.beforePrint = [this](ReportBand&, bool& print) { print = Crop(Row(), 2) != nullptr; };
     ReportBand& watered = Rapport.AddChild(detail, "chbVandet", 5);
     Label& wateredText = watered.AddLabel("lblVandet", 54, 0, 100, 5, "Marken vandes (V)");
@@ -134,7 +135,8 @@ bool TTestRapport::HasData() {
 void TTestRapport::StartRun() {
     const auto& periode = RecordAt<PeriodeRec>(*periode_, 0);
     harvestYear_ = periode.FraAar + 1;
-    lblPeriode->caption = "Planperiode " + std::to_string(periode.FraAar) + "/" + std::to_string(periode.TilAar);
+    lblPeriode->caption =
+        "Planperiode " + std::to_string(periode.FraAar) + "/" + std::to_string(periode.TilAar);
     const auto& ejendom = RecordAt<EjendomInfoRec>(*ejendom_, 0);
     lblFagcenter->caption = DataSets().Text(ejendom.Fagcenter);
     lblbruger->caption = DataSets().Text(ejendom.Bruger);

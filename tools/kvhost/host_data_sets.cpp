@@ -83,7 +83,8 @@ void HostDataSets::SetField(uint8_t* record, const HostField& field, const std::
     case FieldType::Int32: {
         int32_t number = MissingInt;
         if (!missing && !TryStrToInt(value, number))
-            throw std::runtime_error(std::string("feltet ") + field.name + " skal være et heltal: '" + value + "'");
+            throw std::runtime_error(std::string("feltet ") + field.name + " skal være et heltal: '" + value +
+                                     "'");
         std::memcpy(record + field.offset, &number, 4);
         break;
     }
@@ -92,7 +93,8 @@ void HostDataSets::SetField(uint8_t* record, const HostField& field, const std::
         dot.decimalSeparator = '.';
         double number = MissingReal;
         if (!missing && !TryStrToFloat(value, number, dot))
-            throw std::runtime_error(std::string("feltet ") + field.name + " skal være et tal: '" + value + "'");
+            throw std::runtime_error(std::string("feltet ") + field.name + " skal være et tal: '" + value +
+                                     "'");
         std::memcpy(record + field.offset, &number, 8);
         break;
     }
@@ -101,9 +103,10 @@ void HostDataSets::SetField(uint8_t* record, const HostField& field, const std::
         int y = 0, m = 0, d = 0;
         char rest = 0;
         if (!missing) {
-            if (std::sscanf(value.c_str(), "%d-%d-%d%c", &y, &m, &d, &rest) != 3 || !TryEncodeDate(y, m, d, date))
-                throw std::runtime_error(std::string("feltet ") + field.name + " skal være en dato åååå-mm-dd: '" + value
-                                         + "'");
+            if (std::sscanf(value.c_str(), "%d-%d-%d%c", &y, &m, &d, &rest) != 3 ||
+                !TryEncodeDate(y, m, d, date))
+                throw std::runtime_error(std::string("feltet ") + field.name +
+                                         " skal være en dato åååå-mm-dd: '" + value + "'");
         }
         std::memcpy(record + field.offset, &date, 8);
         break;
@@ -115,7 +118,8 @@ void HostDataSets::SetField(uint8_t* record, const HostField& field, const std::
     }
     case FieldType::Bool: {
         if (value != "0" && value != "1")
-            throw std::runtime_error(std::string("feltet ") + field.name + " skal være 0 eller 1: '" + value + "'");
+            throw std::runtime_error(std::string("feltet ") + field.name + " skal være 0 eller 1: '" + value +
+                                     "'");
         record[field.offset] = value == "1" ? 1 : 0;
         break;
     }
@@ -152,12 +156,13 @@ bool HostDataSets::LoadFixture(const std::filesystem::path& folder, const std::s
         }
         const size_t equals = line.find('=');
         if (equals == std::string::npos)
-            throw std::runtime_error(fileName + " linje " + std::to_string(lineNumber) + ": mangler '=': " + line);
+            throw std::runtime_error(fileName + " linje " + std::to_string(lineNumber) +
+                                     ": mangler '=': " + line);
         const std::string name = Trim(line.substr(0, equals));
         const HostField* field = FindField(*layout, name);
         if (field == nullptr)
-            throw std::runtime_error(fileName + " linje " + std::to_string(lineNumber) + ": ukendt felt '" + name
-                                     + "' i " + layout->dataSet);
+            throw std::runtime_error(fileName + " linje " + std::to_string(lineNumber) + ": ukendt felt '" +
+                                     name + "' i " + layout->dataSet);
         if (record == nullptr)
             record = AddRecord(list, *layout);
         try {

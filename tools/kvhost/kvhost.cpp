@@ -88,7 +88,8 @@ int Run(ReportLibraryClient& library, const RunOptions& options) {
     for (const std::string& request : requests.Requests()) {
         try {
             if (!data.LoadFixture(options.folder, request))
-                std::cerr << "ADVARSEL: ingen fil " << request << ".rec i " << options.folder.string() << "\n";
+                std::cerr << "ADVARSEL: ingen fil " << request << ".rec i " << options.folder.string()
+                          << "\n";
         } catch (const std::exception& e) {
             return Fail(e.what());
         }
@@ -152,7 +153,8 @@ int main(int argc, char** argv) {
                 options.trace = std::filesystem::absolute(args[++i]).string();
             else if (option == "--copies" && hasValue && ParseNumber(args[i + 1], options.copies))
                 ++i;
-            else if (option == "--printer-index" && hasValue && ParseNumber(args[i + 1], options.printerIndex))
+            else if (option == "--printer-index" && hasValue &&
+                     ParseNumber(args[i + 1], options.printerIndex))
                 ++i;
             else if (option == "--close-preview")
                 options.closePreview = true;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -35,7 +36,9 @@ Result RunKvhost(const std::string& arguments) {
     return result;
 }
 
-std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quote(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
 
 class KvhostTest : public ::testing::Test {
 protected:
@@ -44,24 +47,25 @@ protected:
         fs::copy(KV_FIXTURES, copy);
         return copy;
     }
-    kvtest::TempFolder temp_{"kv_kvhost_"};
-    const fs::path folder_ = temp_.Path();
+    kvtest::TempFolder folder_{"kv_kvhost_"};
 };
 
 TEST_F(KvhostTest, InfoListsTheReportsConstantsAndRequests) {
     const Result result = RunKvhost(std::string("report '") + KV_TEST_REPORT + "' info");
     EXPECT_EQ(result.exitCode, 0) << result.out;
-    EXPECT_EQ(result.out,
-              "No: 9001\nValidFrom: 2003-08-01\nValidTo: 1901-01-01\nTitle: Testrapport: markplan med afgrøder\n"
-              "DataSet: EjendomInfo\nDataSet: Periode\nDataSet: AddresseInfo\nDataSet: DelMarkListe\n"
-              "DataSet: MarkAfgrListe\nDataSet: Arealsum\nParam: PeriodeFlereAar NOTVISIBLE PERIODE(-1,0)\n");
+    EXPECT_EQ(
+        result.out,
+        "No: 9001\nValidFrom: 2003-08-01\nValidTo: 1901-01-01\nTitle: Testrapport: markplan med afgrøder\n"
+        "DataSet: EjendomInfo\nDataSet: Periode\nDataSet: AddresseInfo\nDataSet: DelMarkListe\n"
+        "DataSet: MarkAfgrListe\nDataSet: Arealsum\nParam: PeriodeFlereAar NOTVISIBLE PERIODE(-1,0)\n");
 }
 
 TEST_F(KvhostTest, PrintWritesThePdfAndTheTrace) {
     const fs::path pdf = folder_ / "markplan æøå.pdf";
     const fs::path trace = folder_ / "trace.txt";
-    const Result result = RunKvhost(std::string("report '") + KV_TEST_REPORT + "' print " + Quote(KV_FIXTURES) + " --pdf "
-                              + Quote(pdf) + " --trace " + Quote(trace) + " --copies 2");
+    const Result result =
+        RunKvhost(std::string("report '") + KV_TEST_REPORT + "' print " + Quote(KV_FIXTURES) + " --pdf " +
+                  Quote(pdf) + " --trace " + Quote(trace) + " --copies 2");
     EXPECT_EQ(result.exitCode, 0) << result.out;
     std::string bytes;
     ASSERT_EQ(kv::ReadWholeFile(pdf, bytes), 0);
@@ -73,8 +77,8 @@ TEST_F(KvhostTest, PrintWritesThePdfAndTheTrace) {
 }
 
 TEST_F(KvhostTest, PreviewClosesUnderTheTestSwitch) {
-    const Result result =
-        RunKvhost(std::string("report '") + KV_TEST_REPORT + "' preview " + Quote(KV_FIXTURES) + " --close-preview");
+    const Result result = RunKvhost(std::string("report '") + KV_TEST_REPORT + "' preview " +
+                                    Quote(KV_FIXTURES) + " --close-preview");
     EXPECT_EQ(result.exitCode, 0) << result.out;
 }
 
@@ -107,14 +111,15 @@ TEST_F(KvhostTest, BadInputSaysWhatIsWrongAndExitsNonZero) {
 TEST_F(KvhostTest, ExitCodeIsTheLibrarysLastErrorCode) {
     const fs::path data = Fixtures();
     fs::remove(data / "Arealsum.rec");
-    const Result missingSet = RunKvhost(std::string("report '") + KV_TEST_REPORT + "' print " + Quote(data) + " --pdf "
-                                  + Quote(folder_ / "x.pdf"));
+    const Result missingSet = RunKvhost(std::string("report '") + KV_TEST_REPORT + "' print " + Quote(data) +
+                                        " --pdf " + Quote(folder_ / "x.pdf"));
     EXPECT_EQ(missingSet.exitCode, 6) << missingSet.out;
     EXPECT_THAT(missingSet.out, HasSubstr("ingen fil Arealsum.rec"));
     EXPECT_THAT(missingSet.out, HasSubstr("List index out of bounds (-1)"));
 
-    const Result unwritable = RunKvhost(std::string("report '") + KV_TEST_REPORT + "' print " + Quote(KV_FIXTURES)
-                                  + " --pdf " + Quote(folder_ / "ingen" / "mappe" / "x.pdf"));
+    const Result unwritable =
+        RunKvhost(std::string("report '") + KV_TEST_REPORT + "' print " + Quote(KV_FIXTURES) + " --pdf " +
+                  Quote(folder_ / "ingen" / "mappe" / "x.pdf"));
     EXPECT_EQ(unwritable.exitCode, 9) << unwritable.out;
     EXPECT_THAT(unwritable.out, HasSubstr("Print gav fejl 9"));
     EXPECT_THAT(unwritable.out, HasSubstr("x.pdf"));

@@ -7,7 +7,8 @@
 
 namespace kv::kvhost {
 
-std::unique_ptr<ReportLibraryClient> ReportLibraryClient::Open(const std::string& path, std::string& errorText) {
+std::unique_ptr<ReportLibraryClient> ReportLibraryClient::Open(const std::string& path,
+                                                               std::string& errorText) {
     std::unique_ptr<TDynamicLibrary> library = TDynamicLibrary::Open(path, errorText);
     if (!library)
         return nullptr;

@@ -1,13 +1,14 @@
 // The report-library protocol as a host sees it, on our test report library.
 #include "tools/kvhost/host_data_sets.h"
 #include "tools/kvhost/report_library_client.h"
-#include "testing/temp_folder.h"
 
 #include "platform/file_bytes.h"
+#include "testing/temp_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -20,7 +21,8 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const char* const Requests[] = {"EjendomInfo", "Periode", "AddresseInfo", "DelMarkListe", "MarkAfgrListe", "Arealsum"};
+const char* const Requests[] = {"EjendomInfo",  "Periode",       "AddresseInfo",
+                                "DelMarkListe", "MarkAfgrListe", "Arealsum"};
 
 // Each test loads its own copy of the library, so it starts from the library's loaded state.
 class ReportProtocolTest : public ::testing::Test {
@@ -50,8 +52,7 @@ protected:
         ASSERT_TRUE(library_->SetData(data.Strings()));
     }
 
-    kvtest::TempFolder temp_{"kv_protocol_"};
-    const fs::path folder_ = temp_.Path();
+    kvtest::TempFolder folder_{"kv_protocol_"};
     std::unique_ptr<ReportLibraryClient> library_;
 };
 
@@ -181,9 +182,11 @@ TEST_F(ReportProtocolTest, PrintToPdfSortsTheHostsListAndPrintsTheGroupHeaderOnc
     std::string text;
     ASSERT_EQ(ReadWholeFile(trace, text), 0);
     size_t groups = 0, rows = 0;
-    for (size_t at = text.find("band grpMarkliste "); at != std::string::npos; at = text.find("band grpMarkliste ", at + 1))
+    for (size_t at = text.find("band grpMarkliste "); at != std::string::npos;
+         at = text.find("band grpMarkliste ", at + 1))
         ++groups;
-    for (size_t at = text.find("label dtMark: "); at != std::string::npos; at = text.find("label dtMark: ", at + 1))
+    for (size_t at = text.find("label dtMark: "); at != std::string::npos;
+         at = text.find("label dtMark: ", at + 1))
         ++rows;
     EXPECT_EQ(groups, 1u);
     // 90 sub-fields of 2004, of which three have status 3; none of the five of 2003.

@@ -12,7 +12,9 @@
 
 namespace kv::report {
 
-QStringList AvailablePrinters() { return QPrinterInfo::availablePrinterNames(); }
+QStringList AvailablePrinters() {
+    return QPrinterInfo::availablePrinterNames();
+}
 
 void PrintReport(const PreparedReport& report, const std::string& printerName, int printerIndex, int copies,
                  const std::string& title) {

@@ -58,10 +58,14 @@ TQRKvPreview::TQRKvPreview(const PreparedReport& report, PreviewOptions options,
     zoom_->addItems({QStringLiteral("100%"), QStringLiteral("Hele siden"), QStringLiteral("Fuld bredde")});
     row->addWidget(zoom_);
     row->addWidget(new QLabel(QStringLiteral("Side:")));
-    connect(AddButton(row, "BtnFirstPage", QStringLiteral("&Første")), &QPushButton::clicked, this, [this] { FirstPage(); });
-    connect(AddButton(row, "BtnPrevPage", QStringLiteral("&Tilbage")), &QPushButton::clicked, this, [this] { PreviousPage(); });
-    connect(AddButton(row, "BtnNextPage", QStringLiteral("F&rem")), &QPushButton::clicked, this, [this] { NextPage(); });
-    connect(AddButton(row, "BtnLast", QStringLiteral("&Sidste")), &QPushButton::clicked, this, [this] { LastPage(); });
+    connect(AddButton(row, "BtnFirstPage", QStringLiteral("&Første")), &QPushButton::clicked, this,
+            [this] { FirstPage(); });
+    connect(AddButton(row, "BtnPrevPage", QStringLiteral("&Tilbage")), &QPushButton::clicked, this,
+            [this] { PreviousPage(); });
+    connect(AddButton(row, "BtnNextPage", QStringLiteral("F&rem")), &QPushButton::clicked, this,
+            [this] { NextPage(); });
+    connect(AddButton(row, "BtnLast", QStringLiteral("&Sidste")), &QPushButton::clicked, this,
+            [this] { LastPage(); });
     status_ = new QLabel(QStringLiteral("Arbejder ..."));
     status_->setObjectName(QStringLiteral("Status"));
     row->addWidget(status_, 1);
@@ -83,7 +87,9 @@ TQRKvPreview::TQRKvPreview(const PreparedReport& report, PreviewOptions options,
 
 TQRKvPreview::~TQRKvPreview() = default;
 
-QString TQRKvPreview::StatusText() const { return status_->text(); }
+QString TQRKvPreview::StatusText() const {
+    return status_->text();
+}
 
 QPushButton* TQRKvPreview::Button(const QString& objectName) const {
     return findChild<QPushButton*>(objectName);
@@ -114,7 +120,8 @@ void TQRKvPreview::Render() {
     const QSize view = scroll_->viewport()->size();
     double dpi = ReferenceDpi;
     if (zoomMode_ == 1)
-        dpi = std::min(view.width() * 25.4 / report_.pageSize.width(), view.height() * 25.4 / report_.pageSize.height());
+        dpi = std::min(view.width() * 25.4 / report_.pageSize.width(),
+                       view.height() * 25.4 / report_.pageSize.height());
     else if (zoomMode_ == 2)
         dpi = view.width() * 25.4 / report_.pageSize.width();
     dpi = std::max(dpi, 10.0);
@@ -150,11 +157,20 @@ void TQRKvPreview::PrintClicked() {
 void TQRKvPreview::keyPressEvent(QKeyEvent* event) {
     if (options_.pagingKeys) {
         switch (event->key()) {
-        case Qt::Key_PageUp: PreviousPage(); return;
-        case Qt::Key_PageDown: NextPage(); return;
-        case Qt::Key_End: LastPage(); return;
-        case Qt::Key_Home: FirstPage(); return;
-        default: break;
+        case Qt::Key_PageUp:
+            PreviousPage();
+            return;
+        case Qt::Key_PageDown:
+            NextPage();
+            return;
+        case Qt::Key_End:
+            LastPage();
+            return;
+        case Qt::Key_Home:
+            FirstPage();
+            return;
+        default:
+            break;
         }
     }
     QDialog::keyPressEvent(event);
@@ -169,7 +185,10 @@ void TQRKvPreview::resizeEvent(QResizeEvent* event) {
 void TQRKvPreview::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!firstShown_)
-        QTimer::singleShot(0, this, [this] { if (!firstShown_) FirstPageAvailable(); });
+        QTimer::singleShot(0, this, [this] {
+            if (!firstShown_)
+                FirstPageAvailable();
+        });
 }
 
 void TQRKvPreview::done(int result) {

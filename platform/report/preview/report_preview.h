@@ -15,10 +15,10 @@ class QScrollArea;
 namespace kv::report {
 
 struct PreviewOptions {
-    bool pagingKeys = true;              // Page Up/Down, Home and End page through the report
+    bool pagingKeys = true;               // Page Up/Down, Home and End page through the report
     bool closeWhenFirstPageShows = false; // a test switch: the window closes itself once page 1 shows
-    std::function<void()> print;         // the print button; nothing when empty
-    std::function<void()> closed;        // when the window closes
+    std::function<void()> print;          // the print button; nothing when empty
+    std::function<void()> closed;         // when the window closes
 };
 
 class TQRKvPreview : public QDialog {

@@ -49,7 +49,8 @@ void Key(TQRKvPreview& preview, Qt::Key key) {
 
 void ShowAndWait(TQRKvPreview& preview) {
     preview.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.StatusText() != QStringLiteral("Arbejder ..."); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return preview.StatusText() != QStringLiteral("Arbejder ..."); }, 5000));
 }
 
 TEST(ReportPreviewTest, StatusShowsThePageAndPagingStopsAtBothEnds) {

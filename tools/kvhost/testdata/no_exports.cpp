@@ -1,2 +1,4 @@
 // A shared library with none of the report-library exports.
-extern "C" __attribute__((visibility("default"))) int KvNothingHere() { return 0; }
+extern "C" __attribute__((visibility("default"))) int KvNothingHere() {
+    return 0;
+}
