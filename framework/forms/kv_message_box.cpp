@@ -12,6 +12,7 @@
 #include "datalayer/general/program_switches.h"
 #include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/event_loop_guard.h"
+#include "framework/controls/exe_short_cut.h"
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/host_link.h"
 #include "framework/controls/host_services.h"
@@ -101,11 +102,14 @@ TKvMessageBox::TKvMessageBox(const std::string& caption, int boxType, const std:
     CanBut->SetKvExplosion(exLowerLeft);
     SetTabOrder(CanBut, 2);
     CanBut->hide();
-    chkOption = new QCheckBox(QStringLiteral("Vis ikke denne besked igen"), this);
+    chkOption = new TKvCheckBox(this);
     chkOption->setObjectName(QStringLiteral("chkOption"));
-    chkOption->setLayoutDirection(Qt::RightToLeft);
+    chkOption->SetCaption(QStringLiteral("Vis ikke denne besked igen"));
+    chkOption->SetAlignment(taRightJustify);
+    chkOption->SetKvFont(kvSmallFont);
     chkOption->setGeometry(28, 56, 189, 17);
-    chkOption->setFont(txtCnt->font());
+    // A tab stop, as designed: the focus starts on it and Tab reaches it.
+    chkOption->setFocusPolicy(Qt::StrongFocus);
     SetTabOrder(chkOption, 0);
     chkOption->hide();
 
@@ -158,6 +162,15 @@ TKvMessageBox::TKvMessageBox(const std::string& caption, int boxType, const std:
     }
 }
 
+bool TKvMessageBox::SystemClose() {
+    // The cancel button of the boxes with only OK is hidden: clicking it would answer nothing.
+    TKvButton* answer = CanBut->isVisible() ? CanBut : OkBut->isVisible() ? OkBut : nullptr;
+    if (answer == nullptr)
+        return true;
+    ExeShortCut(answer);
+    return false;
+}
+
 int KvMessageDlg(const std::string& caption, const std::string& text, int boxType) {
     Trace("MSGBOX: " + caption + ": " + text);
     if (IsBatchMode())
@@ -169,7 +182,7 @@ int KvMessageDlg(const std::string& caption, const std::string& text, int boxTyp
     QApplication::restoreOverrideCursor();
     int result = box->ShowModal();
     if (boxType == kbInformationOnce || boxType == kbWarningOnce)
-        result = box->chkOption->isChecked() ? 1 : 0;
+        result = box->chkOption->Checked() ? 1 : 0;
     box.reset();
     SetFocusDone(focusDone);
     if (focused != nullptr)

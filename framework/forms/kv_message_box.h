@@ -4,12 +4,11 @@
 // batch log. A hosted library module's boxes are shown by the host's main form.
 #pragma once
 
-#include <QCheckBox>
-
 #include <cstdint>
 #include <string>
 
 #include "datalayer/general/kv_exceptions.h"
+#include "framework/controls/kv_rc_box.h"
 #include "framework/controls/trace_hook.h"
 #include "framework/forms/kv_popup_dialogs.h"
 
@@ -40,9 +39,13 @@ public:
     TKvLabel* txtCnt;
     TKvButton* OkBut;
     TKvButton* CanBut;
-    QCheckBox* chkOption;
+    TKvCheckBox* chkOption;
 
     bool NoScrollBars() override { return false; }
+
+protected:
+    // The title bar's close answers as Nej where the box has it, else as its only button.
+    bool SystemClose() override;
 };
 
 // The common core: the recorder line, then the batch log or the box shown modally. Answers the

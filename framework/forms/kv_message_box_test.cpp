@@ -1,7 +1,6 @@
 // The message boxes: captions and buttons, answers by key and click, the once boxes, batch mode.
 #include "framework/forms/kv_message_box.h"
 
-#include <QCheckBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -79,7 +78,8 @@ TEST_F(MessageBoxTest, EachTypeHasItsCaptionButtonsAndDefault) {
             EXPECT_TRUE(box.CanBut->Cancel());
         }
         EXPECT_EQ(box.chkOption->isVisible(), c.checkBox) << c.type;
-        EXPECT_EQ(box.chkOption->text().toStdString(), "Vis ikke denne besked igen");
+        EXPECT_EQ(box.chkOption->Caption().toStdString(), "Vis ikke denne besked igen");
+        EXPECT_EQ(box.chkOption->Alignment(), taRightJustify) << "the check mark left of its text";
     }
 }
 
@@ -101,6 +101,115 @@ TEST_F(MessageBoxTest, AQuestionIsAnsweredYesOnlyByItsJaButton) {
     }
 }
 
+// Where the focus is when the key comes: on no control (the key reaches the box window itself),
+// or on one of the box's controls.
+enum class Focus { None, Ok, Nej, Check };
+
+QWidget* FocusTarget(TKvMessageBox* box, Focus focus) {
+    switch (focus) {
+    case Focus::Ok:
+        return box->OkBut;
+    case Focus::Nej:
+        return box->CanBut;
+    case Focus::Check:
+        return box->chkOption;
+    case Focus::None:
+        break;
+    }
+    return nullptr;
+}
+
+void PressWithFocus(TKvMessageBox* box, Focus focus, Qt::Key key) {
+    QWidget* target = FocusTarget(box, focus);
+    if (target == nullptr) {
+        if (QWidget* focused = box->focusWidget())
+            focused->clearFocus();
+        QTest::keyClick(box, key);
+        return;
+    }
+    ASSERT_TRUE(CSetFocus(target, true)) << target->objectName().toStdString();
+    QTest::keyClick(target, key);
+}
+
+TEST_F(MessageBoxTest, TheBoxesAnswerTheirKeysWhereverTheFocusIs) {
+    struct Case {
+        int type;
+        Focus focus;
+        std::vector<Qt::Key> keys;
+        int expected; // for the once boxes: the check box's state
+    };
+    const Case cases[] = {
+        {kbQuestion, Focus::None, {Qt::Key_Return}, mrNo},
+        {kbQuestion, Focus::None, {Qt::Key_Escape}, mrNo},
+        {kbQuestion, Focus::Ok, {Qt::Key_Return}, mrNo},
+        {kbQuestion, Focus::Ok, {Qt::Key_Escape}, mrNo},
+        {kbQuestion, Focus::Ok, {Qt::Key_Space}, mrYes},
+        {kbQuestion, Focus::Nej, {Qt::Key_Return}, mrNo},
+        {kbQuestion, Focus::Nej, {Qt::Key_Space}, mrNo},
+        {kbInformation, Focus::None, {Qt::Key_Return}, mrOk},
+        {kbError, Focus::Ok, {Qt::Key_Return}, mrOk},
+        {kbWarning, Focus::Ok, {Qt::Key_Space}, mrOk},
+        {kbInformationOnce, Focus::None, {Qt::Key_Return}, 0},
+        {kbInformationOnce, Focus::Ok, {Qt::Key_Return}, 0},
+        {kbWarningOnce, Focus::Check, {Qt::Key_Return}, 0},
+        {kbWarningOnce, Focus::Check, {Qt::Key_Space, Qt::Key_Return}, 1},
+        {kbInformationOnce, Focus::Check, {Qt::Key_Space, Qt::Key_Space, Qt::Key_Return}, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "type " + std::to_string(c.type) + ", focus " +
+                                 std::to_string(static_cast<int>(c.focus)) + ", " +
+                                 std::to_string(c.keys.size()) + " keys";
+        WhenShown("TKvMessageBox", [&](QWidget* window) {
+            auto* box = static_cast<TKvMessageBox*>(window);
+            for (Qt::Key key : c.keys)
+                PressWithFocus(box, c.focus, key);
+        });
+        EXPECT_EQ(KvMessageDlg("Boks", "Teksten", c.type), c.expected) << what;
+    }
+}
+
+TEST_F(MessageBoxTest, TabMovesOnlyInsideTheOnceBoxAndTheFormBehindKeepsItsControl) {
+    TestMainForm mainForm;
+    new TestControl(&mainForm, "First");
+    auto* second = new TestControl(&mainForm, "Second");
+    ShowActive(&mainForm);
+    CSetFocus(second, true);
+    ASSERT_EQ(CurrentControl(), second);
+    second->log.Clear();
+    std::vector<std::string> focused;
+    WhenShown("TKvMessageBox", [&](QWidget* window) {
+        auto* box = static_cast<TKvMessageBox*>(window);
+        focused.push_back(CurrentControl() != nullptr ? CurrentControl()->objectName().toStdString() : "");
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab}) {
+            QWidget* target = CurrentControl() != nullptr && box->isAncestorOf(CurrentControl()) ? CurrentControl()
+                                                                                                 : box;
+            QTest::keyClick(target, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            focused.push_back(CurrentControl() != nullptr ? CurrentControl()->objectName().toStdString() : "");
+        }
+        QTest::keyClick(box->chkOption, Qt::Key_Space);
+        QTest::keyClick(box->chkOption, Qt::Key_Return);
+    });
+    bool flag = false;
+    KvWarningOnce("Pas på.", flag);
+    EXPECT_EQ(focused, (std::vector<std::string>{"chkOption", "OkBut", "chkOption", "OkBut"}));
+    EXPECT_TRUE(flag) << "Space ticks the check box, Enter answers OK";
+    EXPECT_EQ(second->log.Count(KV_CANEXIT), 0) << "the form behind was asked to leave its control";
+    EXPECT_EQ(CurrentControl(), second);
+}
+
+TEST_F(MessageBoxTest, ClosingFromTheTitleBarAnswersNejOrTheOnlyButton) {
+    struct Case {
+        int type;
+        int expected;
+    };
+    const Case cases[] = {{kbQuestion, mrNo},  {kbInformation, mrOk},    {kbWarning, mrOk},
+                          {kbError, mrOk},     {kbInformationOnce, 0},   {kbWarningOnce, 0}};
+    for (const Case& c : cases) {
+        WhenShown("TKvMessageBox", [](QWidget* window) { SystemClose(window); });
+        EXPECT_EQ(KvMessageDlg("Boks", "Teksten", c.type), c.expected) << c.type;
+    }
+}
+
 TEST_F(MessageBoxTest, EscapeDoesNothingInABoxWithoutNej) {
     bool escaped = false;
     WhenShown("TKvMessageBox", [&](QWidget* window) {
@@ -118,7 +227,7 @@ TEST_F(MessageBoxTest, TheOnceBoxSetsTheFlagFromItsCheckBoxAndIsNotShownAgain) {
     bool flag = false;
     WhenShown("TKvMessageBox", [](QWidget* window) {
         auto* box = static_cast<TKvMessageBox*>(window);
-        box->chkOption->setChecked(true);
+        box->chkOption->SetChecked(true);
         QTest::mouseClick(box->OkBut, Qt::LeftButton);
     });
     KvInformationOnce("Husk at gemme.", flag);

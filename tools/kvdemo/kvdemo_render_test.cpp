@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +14,7 @@
 #include "framework/controls/kv_button.h"
 #include "framework/controls/test_application.h"
 #include "framework/forms/kv_message_box.h"
+#include "framework/testing/when_shown.h"
 #include "tools/kvdemo/demo_forms.h"
 
 namespace {
@@ -82,15 +82,9 @@ TEST(KvDemoRender, TheDialogButtonOpensTheDialogAndEnterAnswersOk) {
     kvdemo::TDemoForm form;
     form.show();
     ProcessPosted();
-    QTimer::singleShot(50, [] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<kvdemo::TDemoDialog*>(window);
-            if (dialog != nullptr && dialog->isVisible()) {
-                QWidget* focused = QApplication::focusWidget();
-                QTest::keyClick(focused != nullptr && dialog->isAncestorOf(focused) ? focused : dialog,
-                                Qt::Key_Return);
-            }
-        }
+    kvtest::WhenShown("TDemoDialog", [](QWidget* dialog) {
+        QWidget* focused = dialog->focusWidget();
+        QTest::keyClick(focused != nullptr ? focused : dialog, Qt::Key_Return);
     });
     QTest::mouseClick(form.dialogButton, Qt::LeftButton);
     ProcessPosted();
