@@ -7,8 +7,23 @@
 #include "framework/controls/date_format.h"
 #include "framework/controls/number_format.h"
 #include "platform/code_page.h"
+#include "platform/platform_errors.h"
 
 namespace kv {
+
+namespace {
+
+// A grid paints every row through FormatField: a stored time that cannot exist shows as "Error"
+// there instead of raising out of the painting.
+template <class Format> std::string ErrorTextOnBadTime(Format format) {
+    try {
+        return format();
+    } catch (const EConvertError&) {
+        return "Error";
+    }
+}
+
+} // namespace
 
 std::string FormatField(char typeLetter, const void* data, int width, int decimals,
                         const FormatSettings& settings) {
@@ -32,9 +47,10 @@ std::string FormatField(char typeLetter, const void* data, int width, int decima
     case 'R':
         return FormatRealField(ReadRecordField<double>(data), width, decimals, settings);
     case 'S':
-        return FormatTimeStampField(ReadRecordField<TTimeStampRec>(data), settings);
+        return ErrorTextOnBadTime(
+            [&] { return FormatTimeStampField(ReadRecordField<TTimeStampRec>(data), settings); });
     case 'T':
-        return FormatTimeField(ReadRecordField<TTimeRec>(data), settings);
+        return ErrorTextOnBadTime([&] { return FormatTimeField(ReadRecordField<TTimeRec>(data), settings); });
     default:
         return {};
     }

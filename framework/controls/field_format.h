@@ -15,7 +15,7 @@ namespace kv {
 //   'D' 6-byte date, width the date mode      'S' 16-byte time stamp      'T' 6-byte time
 //   'I' 32-bit fixed-point                    'L' 32-bit integer (width 9, no decimals)
 //   'N' 32-bit fixed-point, padded decimals   'R' double
-// Any other letter gives the empty text. Times and stamps that do not exist raise EConvertError.
+// Any other letter gives the empty text. A time or stamp that cannot exist gives "Error".
 std::string FormatField(char typeLetter, const void* data, int width, int decimals,
                         const FormatSettings& settings = DefaultFormatSettings());
 

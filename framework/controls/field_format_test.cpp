@@ -9,6 +9,7 @@
 
 #include "datalayer/general/date_records.h"
 #include "datalayer/general/missing_values.h"
+#include "framework/controls/date_format.h"
 #include "platform/platform_errors.h"
 
 namespace kv {
@@ -92,11 +93,19 @@ TEST_F(FormatFieldTest, MissingMarkersAreEmpty) {
     EXPECT_EQ(Format('C', row.name), "");
 }
 
-TEST_F(FormatFieldTest, TimesThatDoNotExistRaise) {
-    row.time = {25, 0, 0};
-    EXPECT_THROW(Format('T', &row.time), EConvertError);
-    row.stamp = {2004, 2, 30, 0, 0, 0, 0};
-    EXPECT_THROW(Format('S', &row.stamp), EConvertError);
+TEST_F(FormatFieldTest, TimesThatCannotExistShowErrorWhereTheirOwnFormatsRaise) {
+    const TTimeRec badTimes[] = {{25, 0, 0}, {12, 60, 0}, {0, 0, 60}};
+    for (const TTimeRec& time : badTimes) {
+        row.time = time;
+        EXPECT_EQ(Format('T', &row.time), "Error") << time.hour << ":" << time.minute << ":" << time.second;
+        EXPECT_THROW(FormatTimeField(row.time), EConvertError);
+    }
+    const TTimeStampRec badStamps[] = {{2004, 2, 30, 0, 0, 0, 0}, {2004, 7, 5, 24, 0, 0, 0}};
+    for (const TTimeStampRec& stamp : badStamps) {
+        row.stamp = stamp;
+        EXPECT_EQ(Format('S', &row.stamp), "Error");
+        EXPECT_THROW(FormatTimeStampField(row.stamp), EConvertError);
+    }
     row.date = {2004, 2, 30};
     EXPECT_EQ(Format('D', &row.date, 0), ""); // a bad date is only shown empty
 }
