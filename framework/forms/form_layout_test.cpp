@@ -218,6 +218,24 @@ TEST_F(FormLayoutTest, SplitPositionsStayWithinOneToNineHundredNinetyNinePerMill
     EXPECT_EQ(f.form.GetSplitbarPosition(2), 0) << "no such split bar";
 }
 
+TEST_F(FormLayoutTest, TheBarAndTheDragBarShowAgainstTheForm) {
+    SplitForm f({0, 10, 95, 90}, {105, 0, 95, 100});
+    f.form.show();
+    ProcessPosted();
+    TKvSplitBarPanel* bar = f.form.Layout().SplitbarList()[0].bar;
+    const QColor barColor = bar->grab().toImage().pixelColor(1, 50);
+    const QColor formColor = f.form.grab().toImage().pixelColor(5, 5);
+    EXPECT_EQ(formColor, f.form.BackgroundColor());
+    EXPECT_LT(barColor.lightness(), formColor.lightness() - 40) << "the bar does not show against the form";
+
+    TKvSplitBarPanel dragBar(&f.form);
+    dragBar.SetDragBar(true);
+    dragBar.setGeometry(0, 0, 4, 100);
+    dragBar.show();
+    const QColor dragColor = dragBar.grab().toImage().pixelColor(2, 50);
+    EXPECT_LT(dragColor.lightness(), barColor.lightness()) << "the drag bar is darker still";
+}
+
 TEST_F(FormLayoutTest, DraggingTheBarStoresTheNewPositionInPerMille) {
     SplitForm f({0, 10, 95, 90}, {105, 0, 95, 100});
     ShowActive(&f.form);

@@ -12,6 +12,14 @@
 
 namespace kv {
 
+namespace {
+
+// The palette's dark grey: a bar of the form's own colour would show only as the gap between
+// its panels.
+constexpr int PalSplitBar = 29;
+
+} // namespace
+
 TKvSplitBarPanel::TKvSplitBarPanel(QWidget* parent) : QWidget(parent), TKvControl(this) {
     setObjectName(QStringLiteral("SplitBar"));
     setFocusPolicy(Qt::NoFocus);
@@ -30,7 +38,7 @@ KvParam TKvSplitBarPanel::PackSplitPoint(QPoint point) {
 
 void TKvSplitBarPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), PaletteColor(dragBar_ ? PalTitle : PalFormBackground));
+    painter.fillRect(rect(), PaletteColor(dragBar_ ? PalText : PalSplitBar));
 }
 
 void TKvSplitBarPanel::Tell(int msg, QPoint point) {

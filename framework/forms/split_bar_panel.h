@@ -19,7 +19,8 @@ public:
 
     int SplitNumber() const { return splitNumber_; }
     void SetSplitNumber(int value) { splitNumber_ = value; }
-    // The drag bar is drawn dark and ignores the mouse.
+    // A bar is drawn dark grey, so that it shows against its form; the drag bar is drawn in the
+    // text colour, darker still, and ignores the mouse.
     void SetDragBar(bool value);
 
     // The point of a split message.
