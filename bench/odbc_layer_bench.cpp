@@ -106,9 +106,8 @@ struct LayerSession {
             throw std::runtime_error("the layer cannot open " + connectString);
     }
     void AutoCommit(bool on) {
-        layer.ODBC().Call<ODBCEntry::SQLSetConnectOption>(
-            db->ConnectionHandle(), SQLUSMALLINT(SQL_AUTOCOMMIT),
-            SQLULEN(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF));
+        layer.ODBC().SQLSetConnectOption(db->ConnectionHandle(), SQLUSMALLINT(SQL_AUTOCOMMIT),
+                                         SQLULEN(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF));
     }
     TODBCLayer layer;
     std::unique_ptr<ODBCdbCl> db;
@@ -124,8 +123,8 @@ std::string LayerConnectString(bool stepApi = true) {
 // The raw side: the same kind of file, opened and written by the C API.
 struct RawSession {
     RawSession() {
-        if (sqlite3_open_v2(RawFile().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(RawFile().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK)
             throw std::runtime_error("sqlite3_open_v2");
         Exec("PRAGMA journal_mode=DELETE");
         sqlite3_busy_timeout(db, 10000);

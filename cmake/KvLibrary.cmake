@@ -32,17 +32,22 @@ endfunction()
 # Registers every test of a GoogleTest program with ctest, each run alone, headless, and stopped
 # after a time limit so that a hang fails with the test's name.
 #
-#   kv_discover_tests(<target> [TIMEOUT <seconds>] [TEST_PREFIX <prefix>] [LABELS <labels>...])
+#   kv_discover_tests(<target> [TIMEOUT <seconds>] [TEST_PREFIX <prefix>] [LABELS <labels>...]
+#                     [SET_ENV <name>=<value>])
 #
-# TIMEOUT is 60 seconds unless the folder asks for more.
+# TIMEOUT is 60 seconds unless the folder asks for more; SET_ENV sets one more variable.
 function(kv_discover_tests target)
-  cmake_parse_arguments(KV "" "TIMEOUT;TEST_PREFIX" "LABELS" ${ARGN})
+  cmake_parse_arguments(KV "" "TIMEOUT;TEST_PREFIX;SET_ENV" "LABELS" ${ARGN})
   if(NOT KV_TIMEOUT)
     set(KV_TIMEOUT 60)
   endif()
   set(properties ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT ${KV_TIMEOUT})
   if(KV_LABELS)
     list(APPEND properties LABELS "${KV_LABELS}")
+  endif()
+  if(KV_SET_ENV)
+    string(REPLACE "=" "=set:" modification "${KV_SET_ENV}")
+    list(APPEND properties ENVIRONMENT_MODIFICATION "${modification}")
   endif()
   set(prefix)
   if(KV_TEST_PREFIX)

@@ -1,5 +1,7 @@
-// Test fixture: a fresh database per test through the real driver manager, SQLite by default and
-// PostgreSQL in the build of the tests with KV_ODBC_TEST_POSTGRES.
+// Test fixture: a fresh database per test on one of three backends. SQLite through the layer's
+// own SQLite connection by default; SQLite through unixODBC and the SQLite3 driver when
+// KORVANE_SQLITE_ODBC is set (ctest runs the data tests once more so); PostgreSQL through
+// unixODBC in the build of the tests with KV_ODBC_TEST_POSTGRES.
 //
 // SQLite: an empty file in a fresh temporary folder. PostgreSQL: the server of
 // KORVANE_PG_CONNECT (tools/pg_test_cluster.sh starts one), with a fresh schema per test.
@@ -23,6 +25,7 @@
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "datalayer/odbc/sqlite_connect_target.h"
 #include "testing/temp_folder.h"
 
 namespace kv::test {
@@ -83,12 +86,21 @@ protected:
         ResetMessageHooks();
     }
 
-    bool Postgres() const {
+    enum class TBackend { SQLiteDirect, SQLiteODBC, PostgreSQL };
+
+    TBackend Backend() const {
 #ifdef KV_ODBC_TEST_POSTGRES
-        return true;
+        return TBackend::PostgreSQL;
 #else
-        return false;
+        return SQLiteThroughODBC(layer) ? TBackend::SQLiteODBC : TBackend::SQLiteDirect;
 #endif
+    }
+    bool Postgres() const {
+        return Backend() == TBackend::PostgreSQL;
+    }
+    // SQLite through unixODBC and the SQLite3 driver, which reads reals back with 15 digits.
+    bool SQLiteDriver() const {
+        return Backend() == TBackend::SQLiteODBC;
     }
 
     std::string ExpectedDbmsName() const {

@@ -138,9 +138,11 @@ TEST_F(Backend, RealLiteralsFindTheirRowsExactly) {
         TDynSQL query("reals", *db);
         query.AddColumn("x", &back, 'r');
         query.Execute("SELECT x FROM reals WHERE id = " + std::to_string(i));
-        // The SQLite driver hands reals over as SQLite's 15-digit text: a value that needs more
-        // digits comes back rounded to 15. PostgreSQL gives every value back exactly.
-        EXPECT_EQ(back, Postgres() ? values[i] : RoundedTo15Digits(values[i]));
+        // The SQLite3 driver hands reals over as SQLite's 15-digit text: a value that needs more
+        // digits comes back rounded to 15. The layer's own SQLite connection and PostgreSQL give
+        // every value back bit for bit.
+        const double expected = SQLiteDriver() ? RoundedTo15Digits(values[i]) : values[i];
+        EXPECT_EQ(std::memcmp(&back, &expected, sizeof back), 0) << back;
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include "datalayer/odbc/odbc_driver_manager.h"
 #include "datalayer/odbc/odbc_errors.h"
+#include "datalayer/odbc/sqlite_backend.h"
+#include "datalayer/odbc/sqlite_connect_target.h"
 #include "platform/platform_errors.h"
 
 namespace kv {
@@ -96,6 +98,12 @@ void ODBCdbCl::DriverConnect(const std::string& connStr) {
 }
 
 void ODBCdbCl::ConnectByString(const std::string& connStr) {
+    // A SQLite file is opened by the layer itself unless the configuration asks for the driver.
+    if (!SQLiteThroughODBC(layer_) && SQLiteConnectTarget(connStr)) {
+        if (hdbc_ != nullptr)
+            layer_.ODBC().SQLFreeConnect(hdbc_);
+        hdbc_ = sqlite_backend::AllocConnect();
+    }
     // The completed string carries the password too: it stays on the stack and is wiped.
     std::vector<SQLCHAR> completed(257, 0);
     SQLSMALLINT completedLength = 0;
@@ -143,6 +151,10 @@ void ODBCdbCl::Disconnect() {
         Report();
     hdbc_ = nullptr;
     dbmsName_.clear();
+}
+
+bool ODBCdbCl::SQLiteDirect() const {
+    return sqlite_backend::IsHandle(hdbc_);
 }
 
 bool ODBCdbCl::Succeeded() const {

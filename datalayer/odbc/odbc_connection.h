@@ -39,10 +39,13 @@ public:
     const std::string& DBMSName() const { return dbmsName_; }
     bool IsAccess() const { return dbmsName_ == "ACCESS"; }
     bool IsNotAccess() const { return !IsAccess(); }
-    // Significant digits of the reals the driver hands back: the SQLite3 driver reads every real
-    // as SQLite's 15-digit text, so the layer writes reals there rounded to 15 digits and a row
-    // read back keeps the key it was written with. 17 (every double exactly) elsewhere.
-    int RealDigits() const { return dbmsName_ == "SQLite" ? 15 : 17; }
+    // Whether the connection is the layer's own on a SQLite file (not through the driver manager).
+    bool SQLiteDirect() const;
+    // Significant digits of the reals the driver hands back: the SQLite3 ODBC driver reads every
+    // real as SQLite's 15-digit text, so the layer writes reals there rounded to 15 digits and a
+    // row read back keeps the key it was written with. 17 (every double exactly) elsewhere, the
+    // layer's own SQLite connections included.
+    int RealDigits() const { return dbmsName_ == "SQLite" && !SQLiteDirect() ? 15 : 17; }
 
     // The date literal of the dialect: #m-d-yyyy# for Access, {d 'yyyy-mm-dd'} otherwise. In
     // the other dialect a month outside 1 to 12 raises ERangeError.

@@ -46,13 +46,13 @@ TEST_F(ODBCConnection, ConfiguredDataSourceUsesItsConnectStringWithoutPrompt) {
         asked.push_back(dsn + "|" + uid + "|" + pwd);
         if (dsn != "markdb")
             return std::nullopt;
-        return "DRIVER=SQLite3;Database=/x/markdb.mdb;UID=" + uid + ";PWD=" + pwd;
+        return "DRIVER=PostgreSQL Unicode;Database=markdb;UID=" + uid + ";PWD=" + pwd;
     };
     ODBCdbCl configured("markdb", "admin", "s3cret", layer);
     EXPECT_TRUE(configured.Succeeded());
     EXPECT_EQ(fake.Calls("SQLDriverConnect"), 1);
     EXPECT_EQ(fake.Calls("SQLConnect"), 0);
-    EXPECT_STREQ(fake.LastConnectString(), "DRIVER=SQLite3;Database=/x/markdb.mdb;UID=admin;PWD=s3cret");
+    EXPECT_STREQ(fake.LastConnectString(), "DRIVER=PostgreSQL Unicode;Database=markdb;UID=admin;PWD=s3cret");
     EXPECT_EQ(fake.LastCompletion(), SQL_DRIVER_NOPROMPT);
 
     ODBCdbCl byName("opsdb", "admin", "s3cret", layer);

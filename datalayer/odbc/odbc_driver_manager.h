@@ -1,5 +1,8 @@
 // The ODBC driver manager bound by name at run time: every ODBC call of the layer passes here.
 //
+// A handle of the direct SQLite backend (datalayer/odbc/sqlite_backend.h) is answered by the
+// backend instead, traced the same way.
+//
 // The driver manager (unixODBC's libodbc.so.2, standing in for "ODBC32") is never linked at
 // build time; its entries are bound with dlsym in two groups, core then extension. An entry
 // that cannot be bound is reported once and answers SQL_ERROR when called. The ODBC headers are
@@ -15,6 +18,7 @@
 #include <string>
 
 #include "datalayer/odbc/odbc_types.h"
+#include "datalayer/odbc/sqlite_backend.h"
 
 namespace kv {
 
@@ -103,47 +107,103 @@ public:
     SQLRETURN SQLDriverConnect(SQLHDBC dbc, SQLHWND window, SQLCHAR* connStr, SQLSMALLINT connStrLen,
                                SQLCHAR* completed, SQLSMALLINT completedSize, SQLSMALLINT* completedLen,
                                SQLUSMALLINT completion) const {
+        if (sqlite_backend::IsHandle(dbc))
+            return Traced(ODBCEntry::SQLDriverConnect,
+                          sqlite_backend::DriverConnect(dbc, connStr, connStrLen, completed, completedSize,
+                                                        completedLen));
         return Call<ODBCEntry::SQLDriverConnect>(dbc, window, connStr, connStrLen, completed, completedSize,
                                                  completedLen, completion);
     }
     SQLRETURN SQLGetInfo(SQLHDBC dbc, SQLUSMALLINT infoType, SQLPOINTER buffer, SQLSMALLINT bufferSize,
                          SQLSMALLINT* length) const {
+        if (sqlite_backend::IsHandle(dbc))
+            return Traced(ODBCEntry::SQLGetInfo,
+                          sqlite_backend::GetInfo(dbc, infoType, buffer, bufferSize, length));
         return Call<ODBCEntry::SQLGetInfo>(dbc, infoType, buffer, bufferSize, length);
     }
-    SQLRETURN SQLDisconnect(SQLHDBC dbc) const { return Call<ODBCEntry::SQLDisconnect>(dbc); }
-    SQLRETURN SQLFreeConnect(SQLHDBC dbc) const { return Call<ODBCEntry::SQLFreeConnect>(dbc); }
+    SQLRETURN SQLDisconnect(SQLHDBC dbc) const {
+        if (sqlite_backend::IsHandle(dbc))
+            return Traced(ODBCEntry::SQLDisconnect, sqlite_backend::Disconnect(dbc));
+        return Call<ODBCEntry::SQLDisconnect>(dbc);
+    }
+    SQLRETURN SQLFreeConnect(SQLHDBC dbc) const {
+        if (sqlite_backend::IsHandle(dbc))
+            return Traced(ODBCEntry::SQLFreeConnect, sqlite_backend::FreeConnect(dbc));
+        return Call<ODBCEntry::SQLFreeConnect>(dbc);
+    }
+    // SQL_AUTOCOMMIT and the other connection options of ODBC 2.
+    SQLRETURN SQLSetConnectOption(SQLHDBC dbc, SQLUSMALLINT option, SQLULEN value) const {
+        if (sqlite_backend::IsHandle(dbc))
+            return Traced(ODBCEntry::SQLSetConnectOption,
+                          sqlite_backend::SetConnectOption(dbc, option, value));
+        return Call<ODBCEntry::SQLSetConnectOption>(dbc, option, value);
+    }
     SQLRETURN SQLFreeEnv(SQLHENV env) const { return Call<ODBCEntry::SQLFreeEnv>(env); }
     SQLRETURN SQLAllocStmt(SQLHDBC dbc, SQLHSTMT* stmt) const {
+        if (sqlite_backend::IsHandle(dbc))
+            return Traced(ODBCEntry::SQLAllocStmt, sqlite_backend::AllocStmt(dbc, stmt));
         return Call<ODBCEntry::SQLAllocStmt>(dbc, stmt);
     }
     SQLRETURN SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option) const {
+        if (sqlite_backend::IsHandle(stmt))
+            return Traced(ODBCEntry::SQLFreeStmt, sqlite_backend::FreeStmt(stmt, option));
         return Call<ODBCEntry::SQLFreeStmt>(stmt, option);
     }
-    SQLRETURN SQLCancel(SQLHSTMT stmt) const { return Call<ODBCEntry::SQLCancel>(stmt); }
+    SQLRETURN SQLCancel(SQLHSTMT stmt) const {
+        // No call runs asynchronously: a cancel closes the result, as ODBC 2 says.
+        if (sqlite_backend::IsHandle(stmt))
+            return Traced(ODBCEntry::SQLCancel, sqlite_backend::FreeStmt(stmt, SQL_CLOSE));
+        return Call<ODBCEntry::SQLCancel>(stmt);
+    }
     SQLRETURN SQLExecDirect(SQLHSTMT stmt, SQLCHAR* sql, SQLINTEGER length) const {
+        if (sqlite_backend::IsHandle(stmt))
+            return Traced(ODBCEntry::SQLExecDirect, sqlite_backend::ExecDirect(stmt, sql, length));
         return Call<ODBCEntry::SQLExecDirect>(stmt, sql, length);
     }
     SQLRETURN SQLPrepare(SQLHSTMT stmt, SQLCHAR* sql, SQLINTEGER length) const {
+        if (sqlite_backend::IsHandle(stmt))
+            return Traced(ODBCEntry::SQLPrepare, sqlite_backend::Prepare(stmt, sql, length));
         return Call<ODBCEntry::SQLPrepare>(stmt, sql, length);
     }
-    SQLRETURN SQLExecute(SQLHSTMT stmt) const { return Call<ODBCEntry::SQLExecute>(stmt); }
-    SQLRETURN SQLFetch(SQLHSTMT stmt) const { return Call<ODBCEntry::SQLFetch>(stmt); }
+    SQLRETURN SQLExecute(SQLHSTMT stmt) const {
+        if (sqlite_backend::IsHandle(stmt))
+            return Traced(ODBCEntry::SQLExecute, sqlite_backend::Execute(stmt));
+        return Call<ODBCEntry::SQLExecute>(stmt);
+    }
+    SQLRETURN SQLFetch(SQLHSTMT stmt) const {
+        if (sqlite_backend::IsHandle(stmt))
+            return Traced(ODBCEntry::SQLFetch, sqlite_backend::Fetch(stmt));
+        return Call<ODBCEntry::SQLFetch>(stmt);
+    }
     SQLRETURN SQLRowCount(SQLHSTMT stmt, SQLLEN* rows) const {
+        if (sqlite_backend::IsHandle(stmt))
+            return Traced(ODBCEntry::SQLRowCount, sqlite_backend::RowCount(stmt, rows));
         return Call<ODBCEntry::SQLRowCount>(stmt, rows);
     }
     SQLRETURN SQLTransact(SQLHENV env, SQLHDBC dbc, SQLUSMALLINT completion) const {
+        if (sqlite_backend::IsHandle(dbc))
+            return Traced(ODBCEntry::SQLTransact, sqlite_backend::Transact(dbc, completion));
         return Call<ODBCEntry::SQLTransact>(env, dbc, completion);
     }
     SQLRETURN SQLBindCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer,
                          SQLLEN bufferSize, SQLLEN* lenPtr) const {
+        if (sqlite_backend::IsHandle(stmt))
+            return Traced(ODBCEntry::SQLBindCol,
+                          sqlite_backend::BindCol(stmt, column, cType, buffer, bufferSize, lenPtr));
         return Call<ODBCEntry::SQLBindCol>(stmt, column, cType, buffer, bufferSize, lenPtr);
     }
     SQLRETURN SQLSetParam(SQLHSTMT stmt, SQLUSMALLINT param, SQLSMALLINT cType, SQLSMALLINT sqlType,
                           SQLULEN precision, SQLSMALLINT scale, SQLPOINTER value, SQLLEN* lenPtr) const {
+        if (sqlite_backend::IsHandle(stmt))
+            return Traced(ODBCEntry::SQLSetParam,
+                          sqlite_backend::SetParam(stmt, param, cType, precision, value, lenPtr));
         return Call<ODBCEntry::SQLSetParam>(stmt, param, cType, sqlType, precision, scale, value, lenPtr);
     }
     SQLRETURN SQLError(SQLHENV env, SQLHDBC dbc, SQLHSTMT stmt, SQLCHAR* sqlState, SQLINTEGER* nativeError,
                        SQLCHAR* message, SQLSMALLINT messageSize, SQLSMALLINT* messageLen) const {
+        if (sqlite_backend::IsHandle(stmt) || (stmt == nullptr && sqlite_backend::IsHandle(dbc)))
+            return Traced(ODBCEntry::SQLError, sqlite_backend::Error(dbc, stmt, sqlState, nativeError,
+                                                                     message, messageSize, messageLen));
         return Call<ODBCEntry::SQLError>(env, dbc, stmt, sqlState, nativeError, message, messageSize,
                                          messageLen);
     }
@@ -151,6 +211,11 @@ public:
 private:
     static constexpr int Index(ODBCEntry entry) { return static_cast<int>(entry); }
     void Trace(ODBCEntry entry, SQLRETURN rc, bool bound) const;
+    SQLRETURN Traced(ODBCEntry entry, SQLRETURN rc) const {
+        if (trace_)
+            Trace(entry, rc, true);
+        return rc;
+    }
 
     std::unique_ptr<TDynamicLibrary> library_;
     std::string loadError_;

@@ -1,5 +1,6 @@
-// SQLite files through the SQLite3 ODBC driver: a missing file, a locked file, and file names
-// that try to add attributes to the connect string.
+// SQLite files, through the layer's own connection and through the SQLite3 ODBC driver: a
+// missing file, a locked file, file names that try to add attributes to the connect string, the
+// diagnostics of refused statements, transactions, and a result read to its end freeing the file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "datalayer/catalogue/table_records.h"
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_backend_fixture.h"
+#include "datalayer/odbc/odbc_driver_manager.h"
 
 namespace kv {
 namespace {
@@ -36,7 +38,11 @@ TEST_F(SQLiteFile, AMissingFileIsReportedAndNotCreated) {
     }
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes[0].rfind("ODBC RETCODE: SQL_ERROR\r\nSqlstate: ", 0), 0u) << boxes[0];
-    EXPECT_NE(boxes[0].find("connect failed"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(SQLiteDriver()
+                                ? "connect failed"
+                                : "Databasefilen " + (folder / "menudb.mdb").string() + " findes ikke"),
+              std::string::npos)
+        << boxes[0];
     EXPECT_FALSE(std::filesystem::exists(folder / "menudb.mdb"));
 }
 
@@ -93,7 +99,12 @@ TEST_F(SQLiteFile, ALockedFileRefusesTheWriteWithAReportAndKeepsNoPartOfIt) {
     TRec_M_STRUKVERS vers{18};
     EXPECT_FALSE(ODBCSucceeded(write.SQLInsert(M_STRUKVERS, &vers)));
     ASSERT_FALSE(boxes.empty()) << "the refused write is reported";
-    EXPECT_NE(boxes[0].find("locked"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("Sqlstate: S1000\r\nNative Error: 5\r\n"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find(SQLiteDriver()
+                                ? "database is locked"
+                                : "Databasen er i brug af en anden og blev ikke ledig inden for 100 ms"),
+              std::string::npos)
+        << boxes[0];
 
     ASSERT_TRUE(ODBCSucceeded(hold.SQLExecDirect("COMMIT")));
     TDynSQL count("count", writer);
@@ -109,6 +120,107 @@ TEST_F(SQLiteFile, AFileThatMayBeCreatedIsCreated) {
     ODBCdbCl db(DataSource, "admin", "", layer);
     EXPECT_TRUE(db.Succeeded());
     EXPECT_TRUE(std::filesystem::exists(folder / "new.mdb"));
+}
+
+// Each failure keeps the driver's state and native error (SQLite's code); the layer's own
+// connection says what went wrong in Danish and gives SQLite's words behind.
+TEST_F(SQLiteFile, RefusedStatementsAreReportedWithTheirSQLiteCode) {
+    ODBCdbCl db(DataSource, "admin", "", layer);
+    ASSERT_TRUE(db.Succeeded());
+    {
+        ODBCSTMT stmt(db);
+        stmt.SQLExecDirect("CREATE TABLE t (k integer primary key, v varchar(3) not null)");
+        stmt.SQLExecDirect("INSERT INTO t VALUES (1, 'a')");
+    }
+    SetRaiseODBCErrors(false, layer);
+    struct Case {
+        const char* sql;
+        int native;
+        const char* danish;
+        const char* sqlite;
+    };
+    const Case cases[] = {
+        {"INSERT INTO t VALUES (1, 'b')", 19, "Der findes allerede en række med samme nøgle",
+         "UNIQUE constraint failed: t.k"},
+        {"INSERT INTO t VALUES (2, NULL)", 19, "Et felt, der skal være udfyldt, er tomt",
+         "NOT NULL constraint failed: t.v"},
+        {"SELECT * FROM absent", 1, "Tabellen findes ikke i databasen", "no such table: absent"},
+        {"SELECT nope FROM t", 1, "Kolonnen findes ikke i tabellen", "no such column: nope"},
+        {"SELEC 1", 1, "Fejl i SQL-sætningen", "syntax error"},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        ODBCSTMT stmt(db);
+        EXPECT_EQ(stmt.SQLExecDirect(c.sql), ODBCError) << c.sql;
+        ASSERT_EQ(boxes.size(), 1u) << c.sql;
+        EXPECT_NE(boxes[0].find("Sqlstate: S1000\r\nNative Error: " + std::to_string(c.native) + "\r\n"),
+                  std::string::npos)
+            << boxes[0];
+        EXPECT_NE(boxes[0].find(c.sqlite), std::string::npos) << boxes[0];
+        if (!SQLiteDriver()) {
+            EXPECT_NE(boxes[0].find(std::string("Error message: ") + c.danish + " [SQLite: "),
+                      std::string::npos)
+                << boxes[0];
+        }
+    }
+    TDynSQL count("count", db);
+    int32_t rows = -1;
+    count.AddColumn("n", &rows, 'I');
+    ASSERT_EQ(count.Execute("SELECT COUNT(*) FROM t"), 0);
+    EXPECT_EQ(rows, 1) << "no refused row was written";
+}
+
+// A result read to its end holds no lock on the file, so another connection (another program)
+// can write at once; a statement that ran a select can drop the table it read.
+TEST_F(SQLiteFile, AResultReadToItsEndLeavesTheFileFree) {
+    connectString = SQLiteConnectString(databaseFile, true, 0);
+    ODBCdbCl reader(DataSource, "admin", "", layer);
+    ODBCdbCl writer(DataSource, "admin", "", layer);
+    ASSERT_TRUE(reader.Succeeded() && writer.Succeeded());
+    ODBCSTMT setup(writer);
+    setup.SQLExecDirect("CREATE TABLE t (n integer)");
+    setup.SQLExecDirect("INSERT INTO t VALUES (1)");
+    setup.SQLExecDirect("INSERT INTO t VALUES (2)");
+
+    TDynSQL count("count", reader); // kept open, as a form keeps its query
+    int32_t rows = -1;
+    count.AddColumn("n", &rows, 'I');
+    ASSERT_EQ(count.Execute("SELECT COUNT(*) FROM t"), 0);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(setup.SQLExecDirect("INSERT INTO t VALUES (3)"), 0) << "the one row read frees the file";
+
+    TDynSQL all("all", reader);
+    int32_t n = 0;
+    all.AddColumn("n", &n, 'I');
+    int read = 0;
+    for (RETCODE rc = all.Execute("SELECT n FROM t ORDER BY n"); rc == 0; rc = all.Fetch())
+        ++read;
+    EXPECT_EQ(read, 3);
+    EXPECT_EQ(setup.SQLExecDirect("DELETE FROM t WHERE n = 3"), 0);
+    EXPECT_EQ(setup.SQLExecDirect("DROP TABLE t"), 0) << "the writer's own select is done with the table";
+}
+
+TEST_F(SQLiteFile, WithAutoCommitOffNothingIsKeptUntilTheCommit) {
+    ODBCdbCl db(DataSource, "admin", "", layer);
+    ODBCdbCl other(DataSource, "admin", "", layer);
+    ASSERT_TRUE(db.Succeeded() && other.Succeeded());
+    ODBCSTMT stmt(db);
+    stmt.SQLExecDirect("CREATE TABLE t (n integer)");
+    TODBCDriverManager& odbc = layer.ODBC();
+    ASSERT_EQ(odbc.SQLSetConnectOption(db.ConnectionHandle(), SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF), 0);
+    stmt.SQLExecDirect("INSERT INTO t VALUES (1)");
+    ASSERT_EQ(odbc.SQLTransact(layer.ODBCEnvHandle, db.ConnectionHandle(), SQL_ROLLBACK), 0);
+    stmt.SQLExecDirect("INSERT INTO t VALUES (2)");
+    ASSERT_EQ(stmt.SQLCommit(), 0);
+    stmt.SQLExecDirect("INSERT INTO t VALUES (3)");
+    ASSERT_EQ(odbc.SQLSetConnectOption(db.ConnectionHandle(), SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON), 0)
+        << "switching auto-commit on commits";
+
+    TDynSQL sum("sum", other);
+    int32_t total = -1;
+    sum.AddColumn("s", &total, 'I');
+    ASSERT_EQ(sum.Execute("SELECT SUM(n) FROM t"), 0);
+    EXPECT_EQ(total, 5);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <span>
@@ -557,6 +558,124 @@ TEST_F(TableOperations, SelectDeliversRowByRowAndExecuteInsertsAgain) {
     reader.SQLCancel();
     EXPECT_EQ(reader.SQLSelect(M_STDBEHANDLING, &r, "where SBH_ID = 9"), ODBCNoDataFound);
     EXPECT_EQ(reader.ObjectText(), "M_STDBEHANDLING");
+    EXPECT_TRUE(boxes.empty()) << FirstBox();
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+// Every character of Windows-1252 but NUL, ending in one that is not a blank.
+std::string EveryWindows1252Character() {
+    std::string text;
+    for (int c = 1; c <= 0xFF; ++c)
+        text += static_cast<char>(c);
+    return text;
+}
+
+// One column of a record set to a value of its type; every other column keeps the base record.
+struct ColumnCase {
+    const char* label;
+    ODBCTableNo table;
+    const char* column;
+    std::function<void(char* field)> put;
+};
+
+template <class T> std::function<void(char*)> Value(T value) {
+    return [value](char* field) { std::memcpy(field, &value, sizeof value); };
+}
+
+std::function<void(char*)> TextValue(std::string text) {
+    return [text](char* field) { std::memcpy(field, text.c_str(), text.size() + 1); };
+}
+
+// Each case is written by the table operations and read back; the record that comes back is
+// the record written (as the write prepared it) byte for byte, on every backend. The one
+// difference allowed is the SQLite3 driver's: reals come back with 15 significant digits.
+TEST_F(TableOperations, EveryColumnTypeComesBackByteForByte) {
+    const std::string full30 = std::string(29, '\xE6').replace(0, 6, "\xC6\xD8\xC5\xE6\xF8\xE5");
+    const std::string fullMemo = [] {
+        std::string t;
+        while (t.size() < 699)
+            t += "R\xF8"
+                 "dkl\xF8ver p\xE5 \xC6r\xF8 \"'; ";
+        t.resize(699);
+        t.back() = '.';
+        return t;
+    }();
+    const std::vector<ColumnCase> cases = {
+        {"Danish text filling its field", M_SORTER, "SOR_TEKST", TextValue(full30)},
+        {"quotes and a semicolon", M_SORTER, "SOR_TEKST", TextValue("'); drop table M_SORTER; --\"")},
+        {"empty text", M_SORTER, "SOR_TEKST", TextValue("")},
+        {"every Windows-1252 character", M_BIMAAL, "BIM_KOMMENTAR", TextValue(EveryWindows1252Character())},
+        {"a memo filling its field", M_BIMAAL, "BIM_KOMMENTAR", TextValue(fullMemo)},
+        {"the largest integer", M_BIMAAL, "BIM_PCPAFGR", Value(int32_t(2147483647))},
+        {"the missing integer", M_SORTER, "SOR_ENHED_ID", Value(MissingInt)},
+        {"the smallest integer", M_SORTER, "SOR_ENHED_ID", Value(int32_t(-2147483647 - 1))},
+        {"0.1 + 0.2", M_BIMAAL, "BIM_UKRUDT", Value(0.1 + 0.2)},
+        {"a 17-digit real", M_BIMAAL, "BIM_UKRUDT", Value(12345678.901234567)},
+        {"a third", M_BIMAAL, "BIM_SYGDOMME", Value(1.0 / 3.0)},
+        {"negative zero", M_BIMAAL, "BIM_SKADEDYR", Value(-0.0)},
+        {"the smallest denormal", M_BIMAAL, "BIM_SKADEDYR", Value(5e-324)},
+        {"a large real", M_BIMAAL, "BIM_VAEKSTREG", Value(1.2345678901234567e300)},
+        {"the missing real", M_BIMAAL, "BIM_VAEKSTREG", Value(MissingFloat)},
+        {"a date", M_BIMAAL, "BIM_NORMTID", Value(TDateRec{2004, 5, 7})},
+        {"the missing date", M_BIMAAL, "BIM_NORMTID", Value(MissingDate)},
+        {"the last day of a century", M_BIMAAL, "BIM_SLUTTID", Value(TDateRec{2099, 12, 31})},
+        {"a leap day", M_SORTER, "SOR_NORMTID", Value(TDateRec{2024, 2, 29})},
+        {"a time stamp", M_BIMAAL, "BIM_OPTID", Value(TTimeStampRec{2024, 5, 17, 23, 59, 58, 0})},
+        {"the missing time stamp", M_SORTER, "SOR_OPTID", Value(MissingTimestamp)},
+        {"a time stamp with milliseconds", M_BIMAAL, "BIM_OPTID",
+         Value(TTimeStampRec{2004, 5, 7, 0, 0, 1, 250000000})},
+    };
+    Create(M_SORTER);
+    Create(M_BIMAAL);
+    int32_t key = 0;
+    for (const ColumnCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Record rec = NewRecord(c.table);
+        FillMissing(c.table, rec);
+        // Single characters kept as stored: PostgreSQL pads an empty one to a blank.
+        for (const TColumnDesc& column : Layout(c.table).Columns)
+            if (column.Type == TColumnType::Char && column.Trim == TTrimKind::Kept)
+                rec[column.Offset] = 'J';
+        const char* keyColumn = c.table == M_SORTER ? "SOR_NORMNR" : "BIM_PCPAFGR";
+        ++key;
+        if (std::strcmp(c.column, keyColumn) != 0)
+            Put(Field(c.table, rec, keyColumn), key);
+        c.put(Field(c.table, rec, c.column));
+        // As a fetch leaves it: zero bytes behind each text (the write pads them with blanks).
+        Record expected = rec;
+        Insert(c.table, rec);
+        // Time stamps go out with column size 19: whole seconds.
+        for (const TColumnDesc& column : Layout(c.table).Columns)
+            if (column.Type == TColumnType::Timestamp)
+                Put(expected.data() + column.Offset + offsetof(TTimeStampRec, fraction), uint32_t(0));
+        for (const TColumnDesc& column : Layout(c.table).Columns) {
+            if (column.Type != TColumnType::Double)
+                continue;
+            // SQLite keeps a whole real as an integer: negative zero is written as zero everywhere.
+            const double written = Get<double>(expected.data() + column.Offset);
+            Put(expected.data() + column.Offset,
+                written == 0 ? 0.0 : RoundToSignificantDigits(written, SQLiteDriver() ? 15 : 17));
+        }
+        const std::vector<Record> rows =
+            SelectAll(c.table, std::string("where ") + keyColumn + " = " +
+                                   std::to_string(Get<int32_t>(Field(c.table, rec, keyColumn))));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(Difference(c.table, expected, rows[0]), "");
+        EXPECT_EQ(std::memcmp(rows[0].data(), expected.data(), expected.size()), 0);
+    }
+    // A NULL written by another program reads as the marker, the same bytes as a written marker.
+    Exec("insert into M_BIMAAL (BIM_PCPAFGR) values (-5)");
+    Record expected = NewRecord(M_BIMAAL);
+    FillMissing(M_BIMAAL, expected);
+    Put(Field(M_BIMAAL, expected, "BIM_PCPAFGR"), int32_t(-5));
+    const std::vector<Record> rows = SelectAll(M_BIMAAL, "where BIM_PCPAFGR = -5");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::memcmp(rows[0].data(), expected.data(), expected.size()), 0);
     EXPECT_TRUE(boxes.empty()) << FirstBox();
 }
 

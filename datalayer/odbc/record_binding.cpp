@@ -67,6 +67,7 @@ void TRecordBinding::Take(Direction direction, const TTableLayout& layout, void*
     indicators_.assign(layout.Columns.size(), 0);
     size_t textSize = 0;
     size_t reals = 0;
+    size_t stamps = 0;
     for (size_t i = 0; i < layout.Columns.size(); ++i) {
         const TColumnDesc& c = layout.Columns[i];
         if (IsText(c)) {
@@ -74,10 +75,13 @@ void TRecordBinding::Take(Direction direction, const TTableLayout& layout, void*
             textSize += TextCapacity(c);
         } else if (c.Type == TColumnType::Double) {
             slot_[i] = static_cast<int32_t>(reals++);
+        } else if (c.Type == TColumnType::Timestamp && direction == Direction::Params) {
+            slot_[i] = static_cast<int32_t>(stamps++);
         }
     }
     text_.assign(textSize, 0);
     reals_.assign(reals, 0.0);
+    stamps_.assign(stamps, TTimeStampRec{});
 }
 
 void TRecordBinding::Reset() {
@@ -92,6 +96,8 @@ void* TRecordBinding::ValueBuffer(size_t column) {
         return rec_ + c.Offset;
     if (IsText(c))
         return &text_[static_cast<size_t>(slot_[column])];
+    if (c.Type == TColumnType::Timestamp)
+        return &stamps_[static_cast<size_t>(slot_[column])];
     return &reals_[static_cast<size_t>(slot_[column])];
 }
 
@@ -125,8 +131,16 @@ const TColumnDesc* TRecordBinding::StageParams() {
                 std::memcpy(staged, utf8.c_str(), utf8.size() + 1);
             }
         } else if (c.Type == TColumnType::Double) {
+            // Negative zero is written as zero: SQLite keeps a whole real as an integer and would
+            // give back zero anyway, so every DBMS holds the same.
+            const double value = ReadRecordField<double>(field);
             reals_[static_cast<size_t>(slot_[i])] =
-                RoundToSignificantDigits(ReadRecordField<double>(field), realDigits_);
+                value == 0 ? 0.0 : RoundToSignificantDigits(value, realDigits_);
+        } else if (c.Type == TColumnType::Timestamp) {
+            // Whole seconds, as the column size 19 says; PostgreSQL's driver would keep a fraction.
+            TTimeStampRec stamp = ReadRecordField<TTimeStampRec>(field);
+            stamp.fraction = 0;
+            stamps_[static_cast<size_t>(slot_[i])] = stamp;
         }
     }
     return nullptr;
@@ -173,6 +187,11 @@ void TRecordBinding::DeliverRow() {
             std::string_view text(staged, strnlen(staged, capacity));
             if (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(capacity))
                 text = WithoutBrokenTail(text);
+            // A padding DBMS (PostgreSQL's char(n)) sends trailing blanks; cut here, they leave
+            // zero bytes behind the text as on every other DBMS, not blanks.
+            if (c.Trim == TTrimKind::Trimmed)
+                while (!text.empty() && text.back() == ' ')
+                    text.remove_suffix(1);
             if (IsAscii(text))
                 PutText(field, c, text);
             else

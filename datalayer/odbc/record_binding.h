@@ -6,8 +6,9 @@
 // Windows-1252 text and the database UTF-8: text columns are bound to UTF-8 buffers of this
 // object, large enough for any value of the column, and converted after every fetch and before
 // every execution. Reals are written from buffers of their own too, rounded to the digits the
-// connection reads back. Every result column has an indicator: a NULL becomes the column's
-// missing-value marker. No value is ever written as NULL.
+// connection reads back, negative zero as zero; time stamps in whole seconds. Every result
+// column has an indicator: a NULL becomes the column's missing-value marker. No value is ever
+// written as NULL.
 //
 // The statement owns the binding and keeps it at its address while the statement may be
 // executed or fetched from: the driver holds pointers into it and into the record.
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "datalayer/catalogue/catalogue.h"
+#include "datalayer/general/date_records.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "datalayer/odbc/odbc_types.h"
 
@@ -60,11 +62,13 @@ private:
     const TTableLayout* layout_ = nullptr;
     char* rec_ = nullptr;
     int realDigits_ = 17;
-    // Per column: where its buffer lies in text_ (texts) or reals_ (reals), or none.
+    // Per column: where its buffer lies in text_ (texts), reals_ (reals) or stamps_ (time stamps
+    // written), or none.
     std::vector<int32_t> slot_;
     std::vector<SQLLEN> indicators_;
     std::vector<char> text_;
     std::vector<double> reals_;
+    std::vector<TTimeStampRec> stamps_;
 };
 
 } // namespace kv

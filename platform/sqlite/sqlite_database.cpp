@@ -9,6 +9,10 @@
 
 namespace kv {
 
+std::string SqliteVersion() {
+    return sqlite3_libversion();
+}
+
 void ThrowSqliteError(sqlite3* db, int rc, const std::string& context) {
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     if (!context.empty())

@@ -50,6 +50,9 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+// The version of the SQLite library in use ("3.40.1").
+std::string SqliteVersion();
+
 // Raises SqliteError for result code rc, with db's message when db is given.
 [[noreturn]] void ThrowSqliteError(sqlite3* db, int rc, const std::string& context = {});
 

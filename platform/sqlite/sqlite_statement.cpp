@@ -162,14 +162,16 @@ std::string_view SqliteStatement::ColumnText(int column) const {
     const unsigned char* text = sqlite3_column_text(stmt_, column);
     if (!text)
         return {};
-    return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
+    return {reinterpret_cast<const char*>(text),
+            static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
 }
 
 std::span<const std::byte> SqliteStatement::ColumnBlob(int column) const {
     const void* blob = sqlite3_column_blob(stmt_, column);
     if (!blob)
         return {};
-    return {static_cast<const std::byte*>(blob), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
+    return {static_cast<const std::byte*>(blob),
+            static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
 }
 
 } // namespace kv

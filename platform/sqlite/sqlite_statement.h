@@ -70,7 +70,6 @@ public:
     std::string_view ColumnText(int column) const;
     std::span<const std::byte> ColumnBlob(int column) const;
 
-
 private:
     void Check(int rc) const;
 

@@ -1,0 +1,51 @@
+// The direct SQLite backend behind the driver manager's entries: the connection and statement
+// handles of a connection that ODBCdbCl opens on a SQLite file, and the ODBC entries the layer
+// calls, answered through the SQLite C API.
+//
+// The backend's handles are odd addresses (an object's address plus one), which no driver
+// manager's handle is, so that the driver manager's binding tells them apart at no cost and the
+// layer above sees handles and return codes only.
+#pragma once
+
+#include <sql.h>
+
+#include <cstdint>
+
+namespace kv::sqlite_backend {
+
+inline bool IsHandle(const void* handle) {
+    return (reinterpret_cast<std::uintptr_t>(handle) & 1) != 0;
+}
+
+// A connection handle not yet connected.
+SQLHDBC AllocConnect();
+
+SQLRETURN DriverConnect(SQLHDBC dbc, const SQLCHAR* connStr, SQLSMALLINT connStrLen, SQLCHAR* completed,
+                        SQLSMALLINT completedSize, SQLSMALLINT* completedLen);
+// SQL_DBMS_NAME ("SQLite") and SQL_DBMS_VER (SQLite's version).
+SQLRETURN GetInfo(SQLHDBC dbc, SQLUSMALLINT infoType, SQLPOINTER buffer, SQLSMALLINT bufferSize,
+                  SQLSMALLINT* length);
+// SQL_AUTOCOMMIT only.
+SQLRETURN SetConnectOption(SQLHDBC dbc, SQLUSMALLINT option, SQLULEN value);
+SQLRETURN Transact(SQLHDBC dbc, SQLUSMALLINT completion);
+SQLRETURN Disconnect(SQLHDBC dbc);
+SQLRETURN FreeConnect(SQLHDBC dbc);
+
+SQLRETURN AllocStmt(SQLHDBC dbc, SQLHSTMT* stmt);
+// SQL_DROP frees the handle; SQL_CLOSE, SQL_UNBIND and SQL_RESET_PARAMS as ODBC says.
+SQLRETURN FreeStmt(SQLHSTMT stmt, SQLUSMALLINT option);
+SQLRETURN Prepare(SQLHSTMT stmt, const SQLCHAR* sql, SQLINTEGER length);
+SQLRETURN ExecDirect(SQLHSTMT stmt, const SQLCHAR* sql, SQLINTEGER length);
+SQLRETURN Execute(SQLHSTMT stmt);
+SQLRETURN Fetch(SQLHSTMT stmt);
+SQLRETURN RowCount(SQLHSTMT stmt, SQLLEN* rows);
+SQLRETURN BindCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN bufferSize,
+                  SQLLEN* indicator);
+SQLRETURN SetParam(SQLHSTMT stmt, SQLUSMALLINT param, SQLSMALLINT cType, SQLULEN precision, SQLPOINTER value,
+                   SQLLEN* length);
+
+// The next diagnostic record of the statement, else of the connection (ODBC 2's SQLError).
+SQLRETURN Error(SQLHDBC dbc, SQLHSTMT stmt, SQLCHAR* sqlState, SQLINTEGER* nativeError, SQLCHAR* message,
+                SQLSMALLINT messageSize, SQLSMALLINT* messageLen);
+
+} // namespace kv::sqlite_backend

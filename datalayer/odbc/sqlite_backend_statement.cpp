@@ -1,0 +1,336 @@
+// The direct SQLite backend's statement handle.
+#include "datalayer/odbc/sqlite_backend_statement.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "datalayer/general/date_records.h"
+#include "datalayer/odbc/odbc_escapes.h"
+#include "datalayer/odbc/sqlite_backend_connection.h"
+#include "datalayer/odbc/sqlite_backend_values.h"
+#include "platform/sqlite/sqlite_error.h"
+
+namespace kv {
+
+namespace {
+
+template <class T> T Read(const void* buffer) {
+    T value;
+    std::memcpy(&value, buffer, sizeof value);
+    return value;
+}
+
+template <class T> void Write(void* buffer, const T& value, SQLLEN* indicator) {
+    std::memcpy(buffer, &value, sizeof value);
+    if (indicator != nullptr)
+        *indicator = sizeof value;
+}
+
+std::string ColumnLabel(const SqliteStatement& statement, int column) {
+    return std::to_string(column + 1) + " (" + statement.ColumnName(column) + ")";
+}
+
+} // namespace
+
+RETCODE TSQLiteStatementHandle::Fail(const char* sqlState, const std::string& message) {
+    diagnostics_.Add(SQLiteBackendFailure(sqlState, message));
+    return SQL_ERROR;
+}
+
+RETCODE TSQLiteStatementHandle::FailSqlite(const SqliteError& error) {
+    diagnostics_.Add(SQLiteFailure(error, connection_.BusyTimeoutMs()));
+    return SQL_ERROR;
+}
+
+void TSQLiteStatementHandle::CloseCursor() {
+    if (current_ != nullptr && cursorOpen_)
+        current_->Reset();
+    cursorOpen_ = false;
+    rowPending_ = false;
+    stepFailure_.reset();
+}
+
+RETCODE TSQLiteStatementHandle::Prepare(std::string_view sql) {
+    diagnostics_.Clear();
+    CloseCursor();
+    current_ = nullptr;
+    rowCount_ = -1;
+    for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+        if (it->sql == sql) {
+            cache_.splice(cache_.begin(), cache_, it);
+            current_ = &cache_.front().statement;
+            return SQL_SUCCESS;
+        }
+    }
+    try {
+        SqliteStatement statement(connection_.Database(), WithoutODBCEscapes(sql));
+        if (cache_.size() >= CacheSize)
+            cache_.pop_back();
+        cache_.push_front(Cached{std::string(sql), std::move(statement)});
+        current_ = &cache_.front().statement;
+        return SQL_SUCCESS;
+    } catch (const SqliteError& e) {
+        return FailSqlite(e);
+    }
+}
+
+bool TSQLiteStatementHandle::BindParams() {
+    const int count = current_->ParameterCount();
+    current_->ClearBindings();
+    for (int i = 0; i < count; ++i) {
+        if (static_cast<size_t>(i) >= params_.size() || params_[i].value == nullptr) {
+            Fail("07001", "Parameter " + std::to_string(i + 1) + " har ingen værdi");
+            return false;
+        }
+        const Param& p = params_[i];
+        const int index = i + 1;
+        if (p.length != nullptr && *p.length == SQL_NULL_DATA) {
+            current_->BindNull(index);
+            continue;
+        }
+        switch (p.cType) {
+        case SQL_C_LONG:
+        case SQL_C_SLONG:
+            current_->BindInt64(index, Read<int32_t>(p.value));
+            break;
+        case SQL_C_SHORT:
+        case SQL_C_SSHORT:
+            current_->BindInt64(index, Read<int16_t>(p.value));
+            break;
+        case SQL_C_DOUBLE:
+            current_->BindDouble(index, Read<double>(p.value));
+            break;
+        case SQL_C_CHAR: {
+            const char* text = static_cast<const char*>(p.value);
+            const size_t length = p.length == nullptr || *p.length == SQL_NTS
+                                      ? std::strlen(text)
+                                      : static_cast<size_t>(*p.length);
+            current_->BindText(index, std::string_view(text, length));
+            break;
+        }
+        case SQL_C_DATE:
+        case SQL_C_TYPE_DATE:
+            current_->BindText(index, SQLiteDateText(Read<TDateRec>(p.value)));
+            break;
+        case SQL_C_TIMESTAMP:
+        case SQL_C_TYPE_TIMESTAMP: {
+            // A column size without room for a fraction cuts it, as the drivers do.
+            TTimeStampRec stamp = Read<TTimeStampRec>(p.value);
+            if (p.precision < 21)
+                stamp.fraction = 0;
+            current_->BindText(index, SQLiteTimestampText(stamp));
+            break;
+        }
+        default:
+            Fail("S1003", "Parameter " + std::to_string(index) + " har en type, som ikke understøttes (" +
+                              std::to_string(p.cType) + ")");
+            return false;
+        }
+    }
+    return true;
+}
+
+RETCODE TSQLiteStatementHandle::Execute() {
+    diagnostics_.Clear();
+    if (current_ == nullptr)
+        return Fail("S1010", "Der er ingen forberedt SQL-sætning at udføre");
+    CloseCursor();
+    rowCount_ = -1;
+    try {
+        if (!BindParams())
+            return SQL_ERROR;
+        if (!connection_.BeginIfNeeded()) {
+            while (!connection_.Diagnostics().Empty())
+                diagnostics_.Add(connection_.Diagnostics().TakeFirst());
+            return SQL_ERROR;
+        }
+        const bool row = current_->Step();
+        if (current_->ColumnCount() > 0) {
+            cursorOpen_ = true;
+            rowPending_ = row;
+            if (!row)
+                current_->Reset();
+        } else {
+            rowCount_ = static_cast<SQLLEN>(connection_.Database().Changes());
+            current_->Reset();
+        }
+        return SQL_SUCCESS;
+    } catch (const SqliteError& e) {
+        return FailSqlite(e);
+    }
+}
+
+RETCODE TSQLiteStatementHandle::ExecDirect(std::string_view sql) {
+    const RETCODE rc = Prepare(sql);
+    return rc == SQL_SUCCESS ? Execute() : rc;
+}
+
+bool TSQLiteStatementHandle::StepAhead() {
+    rowPending_ = current_->Step();
+    if (!rowPending_)
+        current_->Reset();
+    return rowPending_;
+}
+
+RETCODE TSQLiteStatementHandle::Fetch() {
+    diagnostics_.Clear();
+    if (!cursorOpen_)
+        return Fail("24000", "Der er intet resultat at hente rækker fra");
+    if (stepFailure_) {
+        diagnostics_.Add(std::move(*stepFailure_));
+        stepFailure_.reset();
+        return SQL_ERROR;
+    }
+    if (!rowPending_)
+        return SQL_NO_DATA_FOUND;
+    const RETCODE rc = DeliverRow();
+    try {
+        StepAhead();
+    } catch (const SqliteError& e) {
+        // This row is delivered; the failure is the next fetch's.
+        rowPending_ = false;
+        stepFailure_ = SQLiteFailure(e, connection_.BusyTimeoutMs());
+    }
+    return rc;
+}
+
+RETCODE TSQLiteStatementHandle::DeliverRow() {
+    RETCODE rc = SQL_SUCCESS;
+    const int count = current_->ColumnCount();
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const Column& c = columns_[i];
+        if (c.buffer == nullptr)
+            continue;
+        const int column = static_cast<int>(i);
+        if (column >= count) {
+            rc = Fail("S1002", "Kolonne " + std::to_string(i + 1) + " findes ikke i resultatet");
+            continue;
+        }
+        const SqliteType type = current_->ColumnType(column);
+        if (type == SqliteType::Null) {
+            if (c.indicator != nullptr)
+                *c.indicator = SQL_NULL_DATA;
+            continue;
+        }
+        switch (c.cType) {
+        case SQL_C_LONG:
+        case SQL_C_SLONG:
+        case SQL_C_SHORT:
+        case SQL_C_SSHORT: {
+            const std::int64_t value = type == SqliteType::Float
+                                           ? static_cast<std::int64_t>(current_->ColumnDouble(column))
+                                           : current_->ColumnInt64(column);
+            const bool isShort = c.cType == SQL_C_SHORT || c.cType == SQL_C_SSHORT;
+            const std::int64_t low =
+                isShort ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int32_t>::min();
+            const std::int64_t high =
+                isShort ? std::numeric_limits<int16_t>::max() : std::numeric_limits<int32_t>::max();
+            if (value < low || value > high) {
+                rc = Fail("22003", "Tallet i kolonne " + ColumnLabel(*current_, column) + " er for stort");
+            } else if (isShort) {
+                Write(c.buffer, static_cast<int16_t>(value), c.indicator);
+            } else {
+                Write(c.buffer, static_cast<int32_t>(value), c.indicator);
+            }
+            break;
+        }
+        case SQL_C_DOUBLE:
+            Write(c.buffer, current_->ColumnDouble(column), c.indicator);
+            break;
+        case SQL_C_CHAR: {
+            const std::string_view text = current_->ColumnText(column);
+            if (c.bufferSize <= 0) {
+                rc = Fail("S1090", "Kolonne " + ColumnLabel(*current_, column) + " har ingen plads");
+                break;
+            }
+            const size_t room = static_cast<size_t>(c.bufferSize) - 1;
+            const size_t length = std::min(text.size(), room);
+            std::memcpy(c.buffer, text.data(), length);
+            static_cast<char*>(c.buffer)[length] = 0;
+            if (c.indicator != nullptr)
+                *c.indicator = static_cast<SQLLEN>(text.size());
+            if (text.size() > room && rc == SQL_SUCCESS) {
+                diagnostics_.Add(SQLiteBackendFailure("01004", "Teksten er afkortet"));
+                rc = SQL_SUCCESS_WITH_INFO;
+            }
+            break;
+        }
+        case SQL_C_DATE:
+        case SQL_C_TYPE_DATE:
+            if (const auto date = ParseSQLiteDate(current_->ColumnText(column)))
+                Write(c.buffer, *date, c.indicator);
+            else
+                rc = Fail("22007", "Kolonne " + ColumnLabel(*current_, column) + " holder ingen dato: '" +
+                                       std::string(current_->ColumnText(column)) + "'");
+            break;
+        case SQL_C_TIMESTAMP:
+        case SQL_C_TYPE_TIMESTAMP:
+            if (const auto stamp = ParseSQLiteTimestamp(current_->ColumnText(column)))
+                Write(c.buffer, *stamp, c.indicator);
+            else
+                rc =
+                    Fail("22007", "Kolonne " + ColumnLabel(*current_, column) + " holder intet tidspunkt: '" +
+                                      std::string(current_->ColumnText(column)) + "'");
+            break;
+        default:
+            rc = Fail("S1003", "Kolonne " + ColumnLabel(*current_, column) +
+                                   " er bundet til en type, som ikke "
+                                   "understøttes (" +
+                                   std::to_string(c.cType) + ")");
+            break;
+        }
+    }
+    return rc;
+}
+
+RETCODE TSQLiteStatementHandle::FreeStmt(uint16_t option) {
+    diagnostics_.Clear();
+    switch (option) {
+    case SQL_CLOSE:
+        CloseCursor();
+        return SQL_SUCCESS;
+    case SQL_UNBIND:
+        columns_.clear();
+        return SQL_SUCCESS;
+    case SQL_RESET_PARAMS:
+        params_.clear();
+        return SQL_SUCCESS;
+    default:
+        return Fail("S1092", "Ukendt valg for SQLFreeStmt: " + std::to_string(option));
+    }
+}
+
+RETCODE TSQLiteStatementHandle::RowCount(SQLLEN* rows) {
+    diagnostics_.Clear();
+    if (rows != nullptr)
+        *rows = rowCount_;
+    return SQL_SUCCESS;
+}
+
+RETCODE TSQLiteStatementHandle::BindCol(uint16_t column, int16_t cType, void* buffer, SQLLEN bufferSize,
+                                        SQLLEN* indicator) {
+    diagnostics_.Clear();
+    if (column == 0)
+        return Fail("S1002", "Kolonne 0 kan ikke bindes");
+    if (columns_.size() < column)
+        columns_.resize(column);
+    columns_[column - 1] = Column{cType, buffer, bufferSize, indicator};
+    return SQL_SUCCESS;
+}
+
+RETCODE TSQLiteStatementHandle::SetParam(uint16_t param, int16_t cType, SQLULEN precision, void* value,
+                                         SQLLEN* length) {
+    diagnostics_.Clear();
+    if (param == 0)
+        return Fail("S1093", "Parameter 0 findes ikke");
+    if (params_.size() < param)
+        params_.resize(param);
+    params_[param - 1] = Param{cType, precision, value, length};
+    return SQL_SUCCESS;
+}
+
+} // namespace kv

@@ -1,0 +1,87 @@
+// The direct SQLite backend's statement handle: prepared statements kept per handle, parameters
+// and result columns bound as ODBC binds them, and every value moved with its own type.
+//
+// A select steps its first row when executed, so that a failure (a busy file, a missing table)
+// is the execute's; each fetch delivers the row it has and steps on to the next one, so that a
+// result read to its end releases the file at once, as the SQLite3 driver does by reading every
+// row at execute.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datalayer/odbc/odbc_types.h"
+#include "datalayer/odbc/sqlite_backend_diagnostics.h"
+#include "platform/sqlite/sqlite_statement.h"
+
+namespace kv {
+
+class TSQLiteConnection;
+
+class TSQLiteStatementHandle {
+public:
+    explicit TSQLiteStatementHandle(TSQLiteConnection& connection) : connection_(connection) {}
+
+    RETCODE Prepare(std::string_view sql);
+    RETCODE Execute();
+    RETCODE ExecDirect(std::string_view sql);
+    RETCODE Fetch();
+    // SQL_CLOSE: the result is dropped; SQL_UNBIND and SQL_RESET_PARAMS forget the bindings.
+    RETCODE FreeStmt(uint16_t option);
+    RETCODE RowCount(SQLLEN* rows);
+    RETCODE BindCol(uint16_t column, int16_t cType, void* buffer, SQLLEN bufferSize, SQLLEN* indicator);
+    // precision: a time stamp's column size; 19 ("yyyy-mm-dd hh:mm:ss") drops the fraction.
+    RETCODE SetParam(uint16_t param, int16_t cType, SQLULEN precision, void* value, SQLLEN* length);
+
+    TSQLiteDiagnostics& Diagnostics() { return diagnostics_; }
+
+    // How many prepared statements a handle keeps: the layer's statements run a few texts over
+    // and over, while keyed deletes write their key as literals and must not pile up.
+    static constexpr size_t CacheSize = 16;
+
+private:
+    struct Param {
+        int16_t cType = 0;
+        SQLULEN precision = 0;
+        void* value = nullptr;
+        SQLLEN* length = nullptr;
+    };
+    struct Column {
+        int16_t cType = 0;
+        void* buffer = nullptr;
+        SQLLEN bufferSize = 0;
+        SQLLEN* indicator = nullptr;
+    };
+    struct Cached {
+        std::string sql;
+        SqliteStatement statement;
+    };
+
+    void CloseCursor();
+    RETCODE Fail(const char* sqlState, const std::string& message);
+    RETCODE FailSqlite(const SqliteError& error);
+    // Binds the parameters' current values; false with a record when one cannot be bound.
+    bool BindParams();
+    // Copies the current row into the bound columns: SQL_SUCCESS, SQL_SUCCESS_WITH_INFO (a
+    // text cut to its buffer) or SQL_ERROR.
+    RETCODE DeliverRow();
+    // Steps to the next row; false at the end, which also releases the statement.
+    bool StepAhead();
+
+    TSQLiteConnection& connection_;
+    std::list<Cached> cache_; // most recently used first
+    SqliteStatement* current_ = nullptr;
+    std::vector<Param> params_;
+    std::vector<Column> columns_;
+    bool cursorOpen_ = false;
+    bool rowPending_ = false;
+    std::optional<TSQLiteDiagnostic> stepFailure_;
+    SQLLEN rowCount_ = -1;
+    TSQLiteDiagnostics diagnostics_;
+};
+
+} // namespace kv

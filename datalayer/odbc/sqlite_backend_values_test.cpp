@@ -1,0 +1,34 @@
+// Dates and times in the texts SQLite files hold, both ways.
+#include "datalayer/odbc/sqlite_backend_values.h"
+
+#include <gtest/gtest.h>
+
+namespace kv {
+namespace {
+
+TEST(SQLiteValues, DatesAndTimeStampsAreWrittenAsTheDriverWritesThem) {
+    EXPECT_EQ(SQLiteDateText({2004, 5, 7}), "2004-05-07");
+    EXPECT_EQ(SQLiteDateText({1, 1, 1}), "0001-01-01");
+    EXPECT_EQ(SQLiteTimestampText({2024, 5, 17, 10, 30, 5, 0}), "2024-05-17 10:30:05.000");
+    EXPECT_EQ(SQLiteTimestampText({2024, 5, 17, 23, 59, 59, 999999999}), "2024-05-17 23:59:59.999");
+}
+
+TEST(SQLiteValues, ReadingAcceptsTheFormsOthersWriteAndRefusesTheRest) {
+    EXPECT_EQ(ParseSQLiteDate("2004-05-07"), (TDateRec{2004, 5, 7}));
+    EXPECT_EQ(ParseSQLiteDate("2004-05-07 00:00:00"), (TDateRec{2004, 5, 7}));
+    EXPECT_EQ(ParseSQLiteTimestamp("2004-05-07 12:34:56"), (TTimeStampRec{2004, 5, 7, 12, 34, 56, 0}));
+    EXPECT_EQ(ParseSQLiteTimestamp("2004-05-07T12:34"), (TTimeStampRec{2004, 5, 7, 12, 34, 0, 0}));
+    EXPECT_EQ(ParseSQLiteTimestamp("2004-05-07 12:34:56.250"),
+              (TTimeStampRec{2004, 5, 7, 12, 34, 56, 250000000}));
+    EXPECT_EQ(ParseSQLiteTimestamp("2004-05-07"), (TTimeStampRec{2004, 5, 7, 0, 0, 0, 0}));
+    for (const char* bad : {"", "2004-5-7", "2004-13-01", "2004-05-00", "07-05-2004", "2004-05-07x",
+                            "2004-05-07 25:00:00", "2004-05-07 12:34:56.", "12345.5"}) {
+        EXPECT_FALSE(ParseSQLiteTimestamp(bad)) << bad;
+        if (std::string_view(bad).size() <= 10) {
+            EXPECT_FALSE(ParseSQLiteDate(bad)) << bad;
+        }
+    }
+}
+
+} // namespace
+} // namespace kv
