@@ -108,10 +108,29 @@ void ODBCdbCl::ConnectByString(const std::string& connStr) {
 void ODBCdbCl::FinishConnect() {
     dbmsName_.clear();
     connected_ = ODBCSucceeded(lastReturnCode_);
-    if (lastReturnCode_ != SQL_SUCCESS)
+    if (lastReturnCode_ != SQL_SUCCESS) {
         Report();
-    else
-        GetDBMSName();
+        return;
+    }
+    GetDBMSName();
+    if (dbmsName_ == "PostgreSQL")
+        SetLockTimeout();
+}
+
+void ODBCdbCl::SetLockTimeout() {
+    // Without it a row another session holds blocks a write for ever; SQLite gives up after its
+    // busy timeout, and this makes PostgreSQL do the same, with its error reported the same way.
+    HSTMT hstmt = nullptr;
+    lastReturnCode_ = layer_.ODBC().SQLAllocStmt(hdbc_, &hstmt);
+    if (lastReturnCode_ != SQL_SUCCESS) {
+        Report();
+        return;
+    }
+    const std::string sql = "SET lock_timeout = " + std::to_string(std::max(layer_.LockTimeoutMs, 1));
+    lastReturnCode_ = layer_.ODBC().SQLExecDirect(hstmt, Text(sql), SQL_NTS);
+    if (lastReturnCode_ != SQL_SUCCESS)
+        ReportODBCError(layer_.ODBCEnvHandle, hdbc_, hstmt, lastReturnCode_, layer_);
+    layer_.ODBC().SQLFreeStmt(hstmt, SQL_DROP);
 }
 
 void ODBCdbCl::GetDBMSName() {

@@ -56,6 +56,8 @@ private:
     void AllocateConnection();
     void ConnectByString(const std::string& connStr);
     void FinishConnect();
+    // PostgreSQL: the layer's lock timeout for this session.
+    void SetLockTimeout();
     void Report();
     void Disconnect();
     void Release() noexcept;
