@@ -10,6 +10,7 @@ packages=(
   libzip-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 poppler-utils
+  locales
 )
 
 sudo_cmd=()
@@ -28,4 +29,11 @@ if [ "${#missing[@]}" -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# A Latin-1 locale, under which the tests check that text reaches every database unchanged
+# (a test makes its own copy when it cannot find this one).
+if ! locale -a 2>/dev/null | grep -qix 'da_DK\.iso88591'; then
+  echo "Generating the locale da_DK.ISO-8859-1"
+  "${sudo_cmd[@]}" localedef -i da_DK -f ISO-8859-1 da_DK.ISO-8859-1
 fi

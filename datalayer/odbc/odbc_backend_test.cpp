@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "datalayer/catalogue/table_records.h"
 #include "datalayer/general/date_records.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/odbc/dyn_sql.h"
@@ -353,6 +354,40 @@ TEST_F(Backend, AnUnconfiguredDataSourceIsOpenedByNameAndFailsCleanly) {
     EXPECT_FALSE(db.Succeeded());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("IM002"), std::string::npos) << boxes[0];
+}
+
+// A write that meets a lock another session holds fails within the lock timeout, reported as a
+// refused statement, and writes nothing; once the lock is gone the same write goes through.
+TEST_F(Backend, AWriteWaitsForALockOnlyUntilTheTimeout) {
+    if (Postgres())
+        layer.LockTimeoutMs = 300;
+    else
+        connectString = SQLiteConnectString(databaseFile, true, 300);
+    auto holder = Connect();
+    auto writer = Connect();
+    {
+        ODBCSTMT create(*holder);
+        ASSERT_EQ(create.SQLCreateTable(M_STRUKVERS), 0);
+    }
+    Exec(*holder, "BEGIN");
+    Exec(*holder, Postgres() ? "LOCK TABLE M_STRUKVERS IN ACCESS EXCLUSIVE MODE"
+                             : "INSERT INTO M_STRUKVERS VALUES (1)");
+    SetRaiseODBCErrors(false, layer);
+    boxes.clear();
+    gen6::TRec_M_STRUKVERS version{19};
+    {
+        ODBCSTMT write(*writer);
+        EXPECT_FALSE(ODBCSucceeded(write.SQLInsert(M_STRUKVERS, &version)));
+    }
+    ASSERT_FALSE(boxes.empty()) << "the refused write is reported";
+    const std::string report = boxes[0] + (boxes.size() > 1 ? boxes[1] : "");
+    EXPECT_NE(report.find(Postgres() ? "lock timeout" : "locked"), std::string::npos) << report;
+    Exec(*holder, Postgres() ? "COMMIT" : "ROLLBACK");
+    EXPECT_EQ(SelectInt(*writer, "SELECT count(*) FROM M_STRUKVERS"), 0) << "nothing of the refused row";
+    boxes.clear();
+    ODBCSTMT write(*writer);
+    EXPECT_TRUE(ODBCSucceeded(write.SQLInsert(M_STRUKVERS, &version))) << (boxes.empty() ? "" : boxes[0]);
+    EXPECT_EQ(SelectInt(*writer, "SELECT count(*) FROM M_STRUKVERS"), 1);
 }
 
 } // namespace

@@ -116,10 +116,36 @@ void ODBCdbCl::ConnectByString(const std::string& connStr) {
 void ODBCdbCl::FinishConnect() {
     dbmsName_.clear();
     connected_ = ODBCSucceeded(lastReturnCode_);
-    if (lastReturnCode_ != SQL_SUCCESS)
+    if (lastReturnCode_ != SQL_SUCCESS) {
         Report();
-    else
-        GetDBMSName();
+        return;
+    }
+    GetDBMSName();
+    if (dbmsName_ == "PostgreSQL")
+        SetSessionSettings();
+}
+
+void ODBCdbCl::SetSessionSettings() {
+    HSTMT hstmt = nullptr;
+    lastReturnCode_ = layer_.ODBC().SQLAllocStmt(hdbc_, &hstmt);
+    if (lastReturnCode_ != SQL_SUCCESS) {
+        Report();
+        return;
+    }
+    // The driver takes the client encoding from the process's locale (a Latin-1 locale, which Qt
+    // sets from the environment, stored "Græs" as "GrÃ¦s"); the layer's texts are UTF-8 always.
+    // Without a lock timeout a row another session holds blocks a write for ever; SQLite gives up
+    // after its busy timeout, and PostgreSQL now does the same, reported the same way.
+    const std::string settings[] = {
+        "SET client_encoding TO 'UTF8'",
+        "SET lock_timeout = " + std::to_string(std::max(layer_.LockTimeoutMs, 1)),
+    };
+    for (const std::string& sql : settings) {
+        lastReturnCode_ = layer_.ODBC().SQLExecDirect(hstmt, Text(sql), SQL_NTS);
+        if (lastReturnCode_ != SQL_SUCCESS)
+            ReportODBCError(layer_.ODBCEnvHandle, hdbc_, hstmt, lastReturnCode_, layer_);
+    }
+    layer_.ODBC().SQLFreeStmt(hstmt, SQL_DROP);
 }
 
 void ODBCdbCl::GetDBMSName() {

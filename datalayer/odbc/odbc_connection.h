@@ -59,6 +59,8 @@ private:
     void AllocateConnection();
     void ConnectByString(const std::string& connStr);
     void FinishConnect();
+    // PostgreSQL: UTF-8 as the client encoding whatever the locale, and the layer's lock timeout.
+    void SetSessionSettings();
     void Report();
     void Disconnect();
     void Release() noexcept;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "datalayer/catalogue/catalogue.h"
+#include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_statement_registry.h"
 #include "datalayer/odbc/odbc_types.h"
 
@@ -50,6 +51,10 @@ public:
     bool SQLiteThroughODBC = false;
     // EvLedger's statement trace: the recorder's log and each statement's registry entry.
     bool StatementTrace = false;
+    // How long a statement of a PostgreSQL connection waits for a row or table that another
+    // session holds before it fails as a refused statement (lock_timeout, set on each connect).
+    // SQLite's connect strings carry their own busy timeout; both default to DefaultLockTimeoutMs.
+    int LockTimeoutMs = DefaultLockTimeoutMs;
 
     // Shared by every connection of this copy: allocated by the first, freed by the last.
     HENV ODBCEnvHandle = nullptr;

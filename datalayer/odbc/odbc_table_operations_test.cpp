@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstdlib>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <langinfo.h>
+#include <locale.h>
 #include <span>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <type_traits>
+#include <unistd.h>
 #include <vector>
 
 #include "datalayer/catalogue/table_records.h"
@@ -18,6 +26,8 @@
 #include "datalayer/odbc/odbc_backend_fixture.h"
 #include "datalayer/odbc/record_preparation.h"
 #include "datalayer/odbc/sql_literal.h"
+#include "platform/code_page.h"
+#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
@@ -559,6 +569,94 @@ TEST_F(TableOperations, SelectDeliversRowByRowAndExecuteInsertsAgain) {
     EXPECT_EQ(reader.SQLSelect(M_STDBEHANDLING, &r, "where SBH_ID = 9"), ODBCNoDataFound);
     EXPECT_EQ(reader.ObjectText(), "M_STDBEHANDLING");
     EXPECT_TRUE(boxes.empty()) << FirstBox();
+}
+
+// Runs this test program once more with extra environment variables and only the named test, as
+// a child whose output is answered; status is the exit status (-1 when it did not exit).
+struct ChildRun {
+    int status = -1;
+    std::string output;
+};
+ChildRun RunThisTestInAChild(const std::vector<std::string>& environment) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    std::vector<std::string> env = environment;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "LC_", 3) != 0 && std::strncmp(*e, "LANG=", 5) != 0)
+            env.emplace_back(*e);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(filter.c_str()),
+                               nullptr};
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int out[2];
+    ChildRun run;
+    if (::pipe(out) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        run.output.append(buffer, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    if (spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    return run;
+}
+
+// Qt calls setlocale(LC_ALL, ""), so a program's C library may convert text by a Latin-1 locale.
+// The text must still reach the database as the same characters: the record is written by a
+// child under da_DK.ISO-8859-1 and its stored characters are checked here, in the C locale.
+TEST_F(TableOperations, TextIsStoredTheSameUnderALatinOneLocale) {
+    constexpr int LocaleMissing = 77;
+    const std::string oes(18, '\xF8'); // 18 x "ø" in Windows-1252: the whole char(18) key
+    if (const char* connect = std::getenv("KV_LOCALE_PROBE_CONNECT")) {
+        if (std::setlocale(LC_ALL, "") == nullptr || std::strcmp(nl_langinfo(CODESET), "ISO-8859-1") != 0)
+            std::exit(LocaleMissing);
+        layer.GetODBCConnectString = [connect](const std::string&, const std::string&, const std::string&) {
+            return std::optional<std::string>(connect);
+        };
+        auto probe = Connect();
+        auto rec = Blank<gen6::TRec_M_STDBEHANDLING>(M_STDBEHANDLING);
+        std::memcpy(rec.SBH_STDPLANREF, oes.data(), oes.size());
+        rec.SBH_ID = 1;
+        std::strcpy(rec.SBH_KOMMENTAR, "Gr\xE6s med kl\xF8ver");
+        ODBCSTMT stmt(*probe);
+        ASSERT_EQ(stmt.SQLInsert(M_STDBEHANDLING, &rec), 0) << FirstBox();
+        return;
+    }
+    Create(M_STDBEHANDLING);
+    kvtest::TempFolder locales("kv_locale_");
+    std::vector<std::string> environment = {"LC_ALL=da_DK.ISO-8859-1",
+                                            "KV_LOCALE_PROBE_CONNECT=" + connectString};
+    // Without the system's locale, one of our own from the locale sources (the locales package).
+    if (newlocale(LC_ALL_MASK, "da_DK.ISO-8859-1", nullptr) == nullptr) {
+        const std::string command = "localedef -i da_DK -f ISO-8859-1 " +
+                                    (locales / "da_DK.ISO-8859-1").string() + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0)
+            environment.push_back("LOCPATH=" + locales.Path().string());
+    }
+    const ChildRun child = RunThisTestInAChild(environment);
+    if (child.status == LocaleMissing)
+        GTEST_SKIP()
+            << "the locale da_DK.ISO-8859-1 is missing and cannot be made here (tools/setup.sh makes it)";
+    ASSERT_EQ(child.status, 0) << child.output;
+    EXPECT_EQ(Rows(M_STDBEHANDLING, "where SBH_KOMMENTAR = " + SQLQuote("Græs med kløver")), 1);
+    EXPECT_EQ(Rows(M_STDBEHANDLING, "where length(SBH_KOMMENTAR) = 15"), 1);
+    EXPECT_EQ(Rows(M_STDBEHANDLING, "where SBH_STDPLANREF = " + SQLQuote(Cp1252ToUtf8(oes))), 1);
+    const std::vector<Record> rows = SelectAll(M_STDBEHANDLING);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::string(Field(M_STDBEHANDLING, const_cast<Record&>(rows[0]), "SBH_STDPLANREF")), oes);
 }
 
 } // namespace
