@@ -43,7 +43,7 @@ void TKvEdit::UpdateDisabled() {
         overlay_->SetText(Text());
         overlay_->SetFontHeight(-font().pixelSize());
         overlay_->SetFontName(font().family());
-        overlay_->setGeometry(0, 0, width() - 2, height() - 2);
+        overlay_->setGeometry(OverlayBounds());
         overlay_->show();
     } else if (isEnabled() && overlay_ != nullptr) {
         TKvDisabledWindow* overlay = overlay_;

@@ -50,6 +50,8 @@ public slots:
 protected:
     // The guard texts' class name ("TKvEdit").
     virtual const char* GuardName() const { return "TKvEdit"; }
+    // Where the disabled overlay lies.
+    virtual QRect OverlayBounds() const { return QRect(0, 0, width() - 2, height() - 2); }
     void UpdateDisabled();
     void focusInEvent(QFocusEvent* event) override;
 
