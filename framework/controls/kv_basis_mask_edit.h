@@ -1,0 +1,51 @@
+// The suite's masked edit, our own: a mask of optional digit places ("9"), literals (a backslash
+// makes any character one) and a leading "!"; an empty place reads as a blank in the text.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+#include "framework/controls/kv_edit.h"
+
+namespace kv {
+
+class TKvBasisMaskEdit : public TKvEdit {
+    Q_OBJECT
+
+public:
+    explicit TKvBasisMaskEdit(QWidget* parent = nullptr);
+
+    QString EditMask() const { return mask_; }
+    // The text becomes the mask's literals with every place blank.
+    void SetEditMask(const QString& mask);
+    // A text of the mask's length keeps its characters; digits go into the places in turn
+    // otherwise.
+    void SetText(const QString& value) override;
+    // Whether a text position is a digit place.
+    bool IsPlace(int position) const;
+
+public slots:
+    // The clipboard's digits fill the places from the caret on.
+    void paste();
+
+protected:
+    const char* GuardName() const override { return "TKvBasisMaskEdit"; }
+    QRect OverlayBounds() const override { return rect(); }
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct TPlace {
+        bool digit = false;
+        QChar literal;
+    };
+    QString Blank() const;
+    int NextPlace(int from) const;
+    int PreviousPlace(int before) const;
+    void Put(QString& text, int& position, QChar c) const;
+
+    QString mask_;
+    std::vector<TPlace> places_;
+};
+
+} // namespace kv

@@ -1,0 +1,308 @@
+// The edit family: the text rule and its roll-back, undo, the leave veto and the disabled
+// overlay; the fixed-point edits' shape rule, value, limits, standard form and paste.
+#include "framework/controls/kv_edit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datalayer/general/kv_exceptions.h"
+#include "datalayer/general/missing_values.h"
+#include "datalayer/general/user_message_hooks.h"
+#include "framework/controls/framework_hooks.h"
+#include "framework/controls/framework_test_doubles.h"
+#include "framework/controls/kv_edit_text.h"
+#include "framework/controls/kv_integer_max.h"
+#include "framework/controls/kv_perform.h"
+#include "framework/controls/test_application.h"
+
+namespace kv {
+namespace {
+
+class EditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FrameworkHooks().beep = [this] { ++beeps; };
+        MessageHooks().error = [this](const std::string& text) { errors.push_back(text); };
+        MessageHooks().warning = [this](const std::string&, const std::string& text) { warnings.push_back(text); };
+        form = std::make_unique<kvtest::TKvBasisForm>();
+        form->resize(300, 200);
+    }
+    void TearDown() override {
+        form.reset();
+        ResetFrameworkHooks();
+        ResetMessageHooks();
+    }
+
+    template <class Edit> Edit* Make(const char* name) {
+        auto* edit = new Edit(form.get());
+        edit->setObjectName(name);
+        edit->setGeometry(10, 10 + 30 * static_cast<int>(form->children().size()), 120, 22);
+        return edit;
+    }
+
+    kvtest::TestMainForm mainForm;
+    std::unique_ptr<kvtest::TKvBasisForm> form;
+    int beeps = 0;
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+};
+
+TEST_F(EditTest, AFreeTextWithoutMaxNumberCharRefusesEveryText) {
+    auto* edit = Make<TKvFreeText>("Free");
+    edit->Loaded();
+    QTest::keyClicks(edit, "a");
+    EXPECT_EQ(edit->Text(), "");
+    EXPECT_EQ(beeps, 2) << "DoMaxExceed's beep and the roll-back's";
+}
+
+TEST_F(EditTest, ABannedCharacterRollsTheKeystrokeBackWithTheCaret) {
+    auto* edit = Make<TKvFreeText>("Free");
+    edit->SetMaxNumberChar(10);
+    edit->SetIllegalChars("'\"");
+    edit->Loaded();
+    int exceeded = 0;
+    edit->OnMaxExceed = [&exceeded](QObject*) { ++exceeded; };
+    QTest::keyClicks(edit, "æøå");
+    edit->setCursorPosition(1);
+    QTest::keyClick(edit, '\'');
+    EXPECT_EQ(edit->Text(), "æøå");
+    EXPECT_EQ(edit->cursorPosition(), 1) << "where it stood before the character was typed";
+    EXPECT_EQ(exceeded, 1);
+    EXPECT_EQ(beeps, 1);
+    QTest::keyClicks(edit, "1234567");
+    QTest::keyClick(edit, 'x');
+    EXPECT_EQ(edit->Text().size(), 10);
+    EXPECT_EQ(exceeded, 2) << "one character beyond MaxNumberChar";
+}
+
+TEST_F(EditTest, APasteThatBreaksTheRuleIsRolledBackWhole) {
+    auto* edit = Make<TKvFreeText>("Free");
+    edit->SetMaxNumberChar(5);
+    edit->Loaded();
+    edit->SetText("ab");
+    edit->setCursorPosition(2);
+    QApplication::clipboard()->setText("cdefg");
+    edit->paste();
+    EXPECT_EQ(edit->Text(), "ab");
+    QApplication::clipboard()->setText("cde");
+    edit->paste();
+    EXPECT_EQ(edit->Text(), "abcde");
+}
+
+TEST_F(EditTest, AConstructorsTextThatBreaksTheRuleBecomesEmptyWithOneBeep) {
+    auto* edit = Make<TKvFreeText>("Free");
+    edit->SetText("far too long");
+    edit->SetMaxNumberChar(4);
+    edit->Loaded();
+    EXPECT_EQ(edit->Text(), "");
+    EXPECT_EQ(beeps, 1) << "DoMaxExceed beeps, the loading check does not beep again";
+    auto* kept = Make<TKvFreeText>("Kept");
+    kept->SetText("ok");
+    kept->SetMaxNumberChar(4);
+    kept->Loaded();
+    EXPECT_EQ(kept->Text(), "ok");
+}
+
+TEST_F(EditTest, UndoGoesBackToTheSavedTextAndBeforeAnySaveEmptiesIt) {
+    auto* edit = Make<TKvFreeText>("Free");
+    edit->SetMaxNumberChar(20);
+    edit->Loaded();
+    edit->SetText("first");
+    EXPECT_TRUE(edit->Modified());
+    edit->undo();
+    EXPECT_EQ(edit->Text(), "");
+    edit->SetText("saved");
+    EXPECT_EQ(CPerform(edit, KV_SAVEDATA), 1);
+    edit->SetText("changed");
+    EXPECT_EQ(CPerform(edit, KV_CANUNDO), 1);
+    edit->undo();
+    EXPECT_EQ(edit->Text(), "saved");
+    EXPECT_FALSE(edit->Modified());
+}
+
+TEST_F(EditTest, TheLeaveVetoAsksTheProgramForATargetAndAlwaysTheGroup) {
+    auto* edit = Make<TKvEdit>("Edit");
+    auto* other = Make<TKvEdit>("Other");
+    int asked = 0;
+    bool accept = false;
+    edit->OnCanExit = [&](bool& answer, QObject* sender) {
+        ++asked;
+        EXPECT_EQ(sender, other);
+        answer = accept;
+    };
+    EXPECT_EQ(CPerform(edit, KV_CANEXIT, 0), 0) << "the question without a target is not the program's";
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(CPerform(edit, KV_CANEXIT, ToParam<QWidget>(other)), 1);
+    accept = true;
+    EXPECT_EQ(CPerform(edit, KV_CANEXIT, ToParam<QWidget>(other)), 0);
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(EditTest, ADisabledEditShowsItsTextInTheOverlay) {
+    auto* edit = Make<TKvEdit>("Edit");
+    edit->SetText("*^Synlig");
+    edit->setEnabled(false);
+    CPerform(edit, KV_UPDATEDISABLED);
+    ASSERT_NE(edit->Overlay(), nullptr);
+    EXPECT_EQ(edit->Overlay()->Text(), "*^Synlig");
+    EXPECT_EQ(edit->Overlay()->geometry(), QRect(0, 0, edit->width() - 2, edit->height() - 2));
+    edit->SetText("Ny");
+    EXPECT_EQ(edit->Overlay()->Text(), "Ny");
+    edit->setEnabled(true);
+    CPerform(edit, KV_UPDATEDISABLED);
+    EXPECT_EQ(edit->Overlay(), nullptr);
+}
+
+class IntegerEditTest : public EditTest {
+protected:
+    TKvIntegerMax* MakeInteger(int decimals, int precision, std::int32_t absMin, std::int32_t absMax) {
+        auto* edit = Make<TKvIntegerMax>("Number");
+        edit->SetKvNoOfDecimals(decimals);
+        edit->SetKvPrecision(precision);
+        edit->SetLimitUpdate(true);
+        edit->SetKvAbsMin(absMin);
+        edit->SetKvNormMin(absMin);
+        edit->SetKvNormMax(absMax);
+        edit->SetKvAbsMax(absMax);
+        edit->SetLimitUpdate(false);
+        edit->Loaded();
+        return edit;
+    }
+};
+
+TEST_F(IntegerEditTest, TheTextGivesTheFixedPointValue) {
+    TKvIntegerMax* edit = MakeInteger(2, 7, -100000, 100000);
+    struct Case {
+        const char* text;
+        std::int32_t value;
+    };
+    const Case cases[] = {{"12,", 1200}, {",5", 50}, {"12,3.4", 1234}, {"-", MissingInt}, {"", MissingInt},
+                          {"-3,25", -325}, {"1.2.3", 12300}};
+    for (const Case& c : cases) {
+        edit->TKvEdit::SetText(QString::fromUtf8(c.text));
+        EXPECT_EQ(edit->Text(), QString::fromUtf8(c.text)) << c.text << " is a valid text";
+        EXPECT_EQ(edit->GetValue(), c.value) << c.text;
+    }
+}
+
+TEST_F(IntegerEditTest, KeystrokesThatCannotBecomeANumberAreRefused) {
+    TKvIntegerMax* none = MakeInteger(0, 5, 0, 99999);
+    QTest::keyClicks(none, "12,-");
+    EXPECT_EQ(none->Text(), "12") << "no decimals: the separator is refused; no negative limit: the sign";
+    QTest::keyClicks(none, "3456");
+    EXPECT_EQ(none->Text(), "12345") << "at most KvPrecision digits";
+
+    TKvIntegerMax* fresh = Make<TKvIntegerMax>("Fresh");
+    fresh->Loaded();
+    QTest::keyClicks(fresh, "1");
+    EXPECT_EQ(fresh->Text(), "") << "precision 0 refuses every digit";
+
+    TKvIntegerMax* wide = MakeInteger(0, 12, -2000000000, 2000000000);
+    QTest::keyClicks(wide, "2147483647");
+    EXPECT_EQ(wide->GetValue(), 2147483647);
+    QTest::keyClicks(wide, "0");
+    EXPECT_EQ(wide->Text(), "2147483647") << "a value beyond 32 bits never wraps";
+    wide->TKvEdit::SetText("-2147483646");
+    EXPECT_EQ(wide->GetValue(), -2147483646);
+    wide->TKvEdit::SetText("-2147483647");
+    EXPECT_EQ(wide->Text(), "-2147483646") << "the missing marker is no value one can type";
+}
+
+TEST_F(IntegerEditTest, LeavingAboveTheHardLimitKeepsTheFocusAndTheNormalLimitOnlyWarns) {
+    TKvIntegerMax* edit = MakeInteger(0, 5, 0, 1000);
+    edit->SetKvNormMax(500);
+    auto* other = Make<TKvEdit>("Other");
+    edit->SetValue(2000 / 2 + 1);
+    EXPECT_EQ(CPerform(edit, KV_CANEXIT, 0), 1);
+    EXPECT_EQ(errors, std::vector<std::string>{"Tallet er uden for det tilladte værdiområde"});
+    EXPECT_TRUE(warnings.empty());
+
+    errors.clear();
+    edit->SetValue(600);
+    EXPECT_EQ(CPerform(edit, KV_CANEXIT, 0), 0);
+    EXPECT_EQ(CPerform(edit, KV_CANEXIT, ToParam<QWidget>(other)), 0);
+    EXPECT_EQ(warnings, std::vector<std::string>{"Tallet er uden for det normale værdiområde"});
+    EXPECT_TRUE(errors.empty());
+
+    warnings.clear();
+    edit->SetLimitUpdate(true);
+    edit->SetKvAbsMin(10);
+    edit->SetKvNormMin(10);
+    edit->SetLimitUpdate(false);
+    edit->SetValue(MissingInt);
+    EXPECT_TRUE(edit->CheckLimits(true)) << "an empty field passes every limit";
+    EXPECT_TRUE(warnings.empty() && errors.empty());
+}
+
+TEST_F(IntegerEditTest, TheStandardFormsOfFixAndMax) {
+    TKvIntegerMax* max = MakeInteger(2, 9, 0, 100000000);
+    max->SetValue(100);
+    EXPECT_EQ(max->Text(), "1");
+    max->SetValue(125);
+    EXPECT_EQ(max->Text(), "1,25");
+
+    auto* fix = Make<TKvIntegerFix>("Fix");
+    fix->SetKvNoOfDecimals(2);
+    fix->SetKvPrecision(7);
+    fix->SetKvAbsMax(100000);
+    fix->SetKvNormMax(100000);
+    fix->Loaded();
+    fix->SetValue(100);
+    EXPECT_EQ(fix->Text(), "1,00");
+
+    max->SetShowThousandSeparator(true);
+    max->SetValue(12345678);
+    max->SetText(max->Text());
+    EXPECT_EQ(max->Text(), "123.456,78") << "separators while the control has no focus";
+    EXPECT_EQ(max->GetValue(), 12345678);
+}
+
+TEST_F(IntegerEditTest, LimitsThatDoNotNestWithoutAHandlerAreFatal) {
+    TKvIntegerMax* edit = MakeInteger(0, 5, 0, 100);
+    try {
+        edit->SetKvNormMax(200);
+        FAIL() << "no error";
+    } catch (const EKvFatalErr& e) {
+        EXPECT_STREQ(e.what(), "(Integer Max) Det aktuelle sæt af min/max værdier passer ikke sammen");
+    }
+    std::vector<std::int32_t> reported;
+    edit->OnBadMinMaxSet = [&reported](QObject*, std::int32_t absMin, std::int32_t absMax, std::int32_t normMin,
+                                       std::int32_t normMax) { reported = {absMin, absMax, normMin, normMax}; };
+    edit->SetKvNormMin(-5);
+    EXPECT_EQ(reported, (std::vector<std::int32_t>{0, 100, -5, 200}));
+}
+
+TEST_F(IntegerEditTest, APasteRoundsHalvesToEvenAndIgnoresANonNumber) {
+    TKvIntegerMax* edit = MakeInteger(0, 5, -1000, 1000);
+    struct Case {
+        const char* clipboard;
+        const char* text;
+    };
+    const Case cases[] = {{"2,5", "2"}, {"3,5", "4"}, {"-2,5", "-2"}, {"1.000", "1000"}, {"abc", "1000"}};
+    for (const Case& c : cases) {
+        QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        edit->paste();
+        EXPECT_EQ(edit->Text(), QString::fromUtf8(c.text)) << c.clipboard;
+    }
+}
+
+TEST_F(IntegerEditTest, ANewAbsMinEmptiesANegativeTextWithoutASecondBeep) {
+    TKvIntegerMax* edit = MakeInteger(0, 5, -100, 100);
+    edit->TKvEdit::SetText("5");
+    edit->TKvEdit::SetText("-5");
+    beeps = 0;
+    edit->SetKvNormMin(0);
+    edit->SetKvAbsMin(0);
+    EXPECT_EQ(edit->Text(), "") << "the last valid text is negative too";
+    EXPECT_EQ(beeps, 1);
+}
+
+} // namespace
+} // namespace kv

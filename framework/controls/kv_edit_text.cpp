@@ -1,0 +1,83 @@
+// Edits with a text rule, and the free-text edit.
+#include "framework/controls/kv_edit_text.h"
+
+#include <algorithm>
+
+#include "framework/controls/focus_machinery.h"
+#include "framework/controls/framework_hooks.h"
+#include "framework/controls/guarded_call.h"
+
+namespace kv {
+
+TKvEditText::TKvEditText(QWidget* parent) : TKvEdit(parent) {
+    connect(this, &QLineEdit::textChanged, this, [this] { TextChanged(); });
+}
+
+void TKvEditText::TextChanged() {
+    if (restoring_ || loading_)
+        return;
+    CheckText(false, true);
+}
+
+void TKvEditText::Loaded() {
+    if (!loading_)
+        return;
+    loading_ = false;
+    lastValid_.clear();
+    CheckText(true, false);
+}
+
+void TKvEditText::showEvent(QShowEvent* event) {
+    // A control made after its form was built is loaded when it is first shown.
+    Loaded();
+    TKvEdit::showEvent(event);
+}
+
+void TKvEditText::CheckText(bool loading, bool beep) {
+    if (IsTextValid()) {
+        lastValid_ = Text();
+        return;
+    }
+    const int caret = cursorPosition();
+    DoMaxExceed();
+    restoring_ = true;
+    if (beep)
+        MessageBeep();
+    SetText(lastValid_);
+    // A new rule (a limit the program set) may refuse the last valid text too: then nothing of
+    // it can stand, and the field becomes empty rather than keep a text that breaks the rule.
+    if (!IsTextValid()) {
+        lastValid_.clear();
+        SetText(lastValid_);
+    }
+    restoring_ = false;
+    if (parentWidget() != nullptr) {
+        setCursorPosition(std::max(caret - 1, 0));
+        if (!loading && !beep)
+            CSetFocus(this, true);
+    }
+}
+
+void TKvEditText::DoMaxExceed() {
+    if (!OnMaxExceed) {
+        MessageBeep();
+        return;
+    }
+    GuardedEvent(this,
+                 {">> TKvEditText.DoMaxExceed. FOnMaxExceed", "<< TKvEditText.DoMaxExceed. FOnMaxExceed",
+                  "***** TKvEditText.DoMaxExceed. FOnMaxExceed, Unhandled App Exception: "},
+                 OnMaxExceed, static_cast<QObject*>(this));
+}
+
+bool TKvFreeText::IsTextValid() {
+    const QString text = Text();
+    if (text.size() > maxNumberChar_)
+        return false;
+    for (QChar c : illegalChars_) {
+        if (text.contains(c))
+            return false;
+    }
+    return true;
+}
+
+} // namespace kv

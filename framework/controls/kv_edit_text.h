@@ -1,0 +1,67 @@
+// Edits with a text rule: every change is tested, and a change that breaks the rule is rolled
+// back whole to the last valid text. The free-text edit limits length and characters.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+#include "framework/controls/kv_edit.h"
+
+namespace kv {
+
+class TKvEditText : public TKvEdit {
+    Q_OBJECT
+
+public:
+    explicit TKvEditText(QWidget* parent = nullptr);
+
+    // The rule. The text the program gave before Loaded is tested there.
+    virtual bool IsTextValid() = 0;
+
+    // Runs once (the form's AfterConstruction, else the first show): a text that breaks the
+    // rule becomes the empty text, with DoMaxExceed but no second beep.
+    void Loaded() override;
+    bool Loading() const { return loading_; }
+
+    // Keeps a valid text; rolls an invalid one back with DoMaxExceed and (with beep) a beep,
+    // the caret where it stood before the rejected keystroke.
+    void CheckText(bool loading, bool beep);
+    QString LastValidText() const { return lastValid_; }
+
+    // Without a handler a beep.
+    std::function<void(QObject* sender)> OnMaxExceed;
+
+protected:
+    virtual void DoMaxExceed();
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void TextChanged();
+
+    QString lastValid_;
+    bool restoring_ = false;
+    bool loading_ = true;
+};
+
+class TKvFreeText : public TKvEditText {
+    Q_OBJECT
+
+public:
+    using TKvEditText::TKvEditText;
+
+    // 0 at run time: the creator sets it, and until then every text but the empty one breaks
+    // the rule.
+    int MaxNumberChar() const { return maxNumberChar_; }
+    void SetMaxNumberChar(int value) { maxNumberChar_ = value; }
+    QString IllegalChars() const { return illegalChars_; }
+    void SetIllegalChars(const QString& value) { illegalChars_ = value; }
+
+    bool IsTextValid() override;
+
+private:
+    int maxNumberChar_ = 0;
+    QString illegalChars_;
+};
+
+} // namespace kv

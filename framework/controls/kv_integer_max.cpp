@@ -1,0 +1,304 @@
+// The fixed-point numeric edits.
+#include "framework/controls/kv_integer_max.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "datalayer/general/number_helpers.h"
+#include "datalayer/general/user_message_hooks.h"
+#include "framework/controls/guarded_call.h"
+#include "framework/controls/number_format.h"
+#include "framework/core/translate.h"
+#include "platform/format_settings.h"
+#include "platform/number_text.h"
+
+namespace kv {
+
+namespace {
+
+bool AllDigits(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string ToStd(const QString& s) {
+    return s.toStdString();
+}
+
+// The largest magnitude a value may have: MissingInt (-2147483647) marks the empty field.
+constexpr std::int64_t LowestValue = -2147483646;
+constexpr std::int64_t HighestValue = 2147483647;
+
+} // namespace
+
+TKvIntegerMax::TKvIntegerMax(QWidget* parent) : TKvEditText(parent) {
+    SetLimitUpdate(false);
+}
+
+void TKvIntegerMax::SetKvNoOfDecimals(int value) {
+    if (value >= 0 && value <= 7)
+        decimals_ = value;
+}
+
+bool TKvIntegerMax::SplitText(std::string& intPart, std::string& fracPart, bool& positive) {
+    const FormatSettings& settings = DefaultFormatSettings();
+    std::string s = RemoveThousandSeparators(ToStd(Text()), settings);
+    intPart.clear();
+    fracPart.clear();
+    positive = true;
+    if (s.empty())
+        return true;
+    if (s.front() == '+') {
+        s.erase(0, 1);
+    } else if (s.front() == '-') {
+        s.erase(0, 1);
+        positive = false;
+    }
+    const size_t p = s.find(settings.decimalSeparator);
+    if (p == std::string::npos) {
+        intPart = s;
+    } else {
+        if (decimals_ == 0)
+            return false;
+        intPart = s.substr(0, p);
+        fracPart = s.substr(p + 1);
+    }
+    const int maxInt = precision_ - decimals_;
+    return AllDigits(intPart) && AllDigits(fracPart) && static_cast<int>(intPart.size()) <= maxInt &&
+           static_cast<int>(fracPart.size()) <= decimals_ && (positive || absMin_ < 0);
+}
+
+bool TKvIntegerMax::IsTextValid() {
+    std::string intPart;
+    std::string fracPart;
+    bool positive = true;
+    if (!SplitText(intPart, fracPart, positive))
+        return false;
+    // A text that no 32-bit value holds is refused like any other rule break.
+    std::string digits = intPart + fracPart + std::string(decimals_ - fracPart.size(), '0');
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    if (digits.size() > 10)
+        return false;
+    const std::int64_t magnitude = digits.empty() ? 0 : std::stoll(digits);
+    const std::int64_t value = positive ? magnitude : -magnitude;
+    return value >= LowestValue && value <= HighestValue;
+}
+
+std::int32_t TKvIntegerMax::GetValue() {
+    std::string intPart;
+    std::string fracPart;
+    bool positive = true;
+    SplitText(intPart, fracPart, positive);
+    if (intPart.empty() && fracPart.empty())
+        return MissingIntValue;
+    std::string digits = intPart + fracPart;
+    if (static_cast<int>(fracPart.size()) < decimals_)
+        digits += std::string(decimals_ - fracPart.size(), '0');
+    if (!AllDigits(digits))
+        return MissingIntValue;
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    if (digits.size() > 10)
+        return MissingIntValue;
+    const std::int64_t magnitude = digits.empty() ? 0 : std::stoll(digits);
+    const std::int64_t value = positive ? magnitude : -magnitude;
+    if (value < LowestValue || value > HighestValue)
+        return MissingIntValue;
+    return static_cast<std::int32_t>(value);
+}
+
+std::string TKvIntegerMax::TrimDecimals(const std::string& text) {
+    const char separator = DefaultFormatSettings().decimalSeparator;
+    std::string result = text;
+    if (result.find(separator) == std::string::npos)
+        return result;
+    while (!result.empty() && result.back() == '0')
+        result.pop_back();
+    if (!result.empty() && result.back() == separator)
+        result.pop_back();
+    return result;
+}
+
+std::string TKvIntegerMax::PadDecimals(const std::string& text) {
+    if (text.empty() || decimals_ == 0)
+        return text;
+    const char separator = DefaultFormatSettings().decimalSeparator;
+    std::string result = text;
+    size_t p = result.find(separator);
+    if (p == std::string::npos) {
+        result += separator;
+        p = result.size() - 1;
+    }
+    while (static_cast<int>(result.size() - p - 1) < decimals_)
+        result += '0';
+    return result;
+}
+
+void TKvIntegerMax::SetValue(std::int32_t value) {
+    const std::string text = FormatIntegerField(value, precision_, decimals_, DefaultFormatSettings());
+    // Set directly: no thousand separators until the focus next leaves.
+    TKvEdit::SetText(QString::fromStdString(TKvIntegerMax::TrimDecimals(text)));
+}
+
+void TKvIntegerMax::SetText(const QString& value) {
+    const FormatSettings& settings = DefaultFormatSettings();
+    std::string text = TrimDecimals(RemoveThousandSeparators(ToStd(value), settings));
+    if (!hasFocus() && showThousandSeparator_)
+        text = InsertThousandSeparators(text, settings);
+    TKvEdit::SetText(QString::fromStdString(text));
+}
+
+void TKvIntegerMax::SetLimit(std::int32_t& field, std::int32_t value) {
+    field = value;
+    CheckMinMax();
+    if (!limitUpdate_)
+        CheckText(true, false);
+}
+
+void TKvIntegerMax::SetLimitUpdate(bool updating) {
+    limitUpdate_ = updating;
+    if (!updating) {
+        CheckMinMax();
+        CheckText(true, false);
+    }
+}
+
+void TKvIntegerMax::CheckMinMax() {
+    if (Loading())
+        return;
+    if (absMin_ > normMin_ || normMax_ > absMax_ || normMin_ > normMax_ || absMin_ > absMax_)
+        DoBadMinMaxSet();
+}
+
+bool TKvIntegerMax::CheckLimits(bool report) {
+    if (IsEmpty())
+        return true;
+    const std::int32_t v = GetValue();
+    if (v > absMax_) {
+        if (report)
+            DoAbsExceed(true, v, absMax_);
+        return false;
+    }
+    if (v < absMin_) {
+        if (report)
+            DoAbsExceed(false, v, absMin_);
+        return false;
+    }
+    if (report) {
+        if (v > normMax_)
+            DoNormExceed(true, v, normMax_);
+        else if (v < normMin_)
+            DoNormExceed(false, v, normMin_);
+    }
+    return true;
+}
+
+bool TKvIntegerMax::KvIgnoreKillFocus(QWidget* target) {
+    const bool refused = target == nullptr && !CheckLimits(true);
+    if (refused)
+        return true;
+    if (target != nullptr)
+        DoExitWithNormalValue();
+    SetValue(GetValue());
+    return TKvEditText::KvIgnoreKillFocus(target);
+}
+
+void TKvIntegerMax::DoAbsExceed(bool aboveMax, std::int32_t currentValue, std::int32_t borderExceeded) {
+    if (limitUpdate_)
+        return;
+    if (!OnAbsExceed) {
+        KvError(Translate("¤0 Tallet er uden for det tilladte værdiområde"));
+        return;
+    }
+    GuardedEvent(this,
+                 {">> TKvIntegerMax.DoAbsExceed. FOnAbsExceed", "<< TKvIntegerMax.DoAbsExceed. FOnAbsExceed",
+                  "***** TKvIntegerMax.DoAbsExceed. FOnAbsExceed, Unhandled App Exception: "},
+                 OnAbsExceed, static_cast<QObject*>(this), aboveMax, currentValue, borderExceeded);
+}
+
+void TKvIntegerMax::DoNormExceed(bool aboveMax, std::int32_t currentValue, std::int32_t borderExceeded) {
+    if (limitUpdate_)
+        return;
+    if (!OnNormExceed) {
+        if (MessageHooks().warning)
+            MessageHooks().warning(Translate("¤0 Advarsel"), Translate("¤0 Tallet er uden for det normale værdiområde"));
+        return;
+    }
+    GuardedEvent(this,
+                 {">> TKvIntegerMax.DoNormExceed. FOnNormExceed", "<< TKvIntegerMax.DoNormExceed. FOnNormExceed",
+                  "***** TKvIntegerMax.DoNormExceed. FOnNormExceed, Unhandled App Exception: "},
+                 OnNormExceed, static_cast<QObject*>(this), aboveMax, currentValue, borderExceeded);
+}
+
+void TKvIntegerMax::DoBadMinMaxSet() {
+    if (limitUpdate_)
+        return;
+    if (!OnBadMinMaxSet)
+        KvSysError(Translate("¤0 (Integer Max) Det aktuelle sæt af min/max værdier passer ikke sammen"));
+    GuardedEvent(this,
+                 {">> TKvIntegerMax.DoBadMinMaxSet. FOnBadMinMaxSet", "<< TKvIntegerMax.DoBadMinMaxSet. FOnBadMinMaxSet",
+                  "***** TKvIntegerMax.DoBadMinMaxSet. FOnBadMinMaxSet, Unhandled App Exception: "},
+                 OnBadMinMaxSet, static_cast<QObject*>(this), absMin_, absMax_, normMin_, normMax_);
+}
+
+void TKvIntegerMax::DoExitWithNormalValue() {
+    GuardedEvent(this,
+                 {">> TKvIntegerMax.DoExitWithNormalValue. FOnExitWithNormalValue",
+                  "<< TKvIntegerMax.DoExitWithNormalValue. FOnExitWithNormalValue",
+                  "***** TKvIntegerMax.DoExitWithNormalValue. FOnExitWithNormalValue, Unhandled App Exception: "},
+                 OnExitWithNormalValue, static_cast<QObject*>(this));
+}
+
+void TKvIntegerMax::paste() {
+    const FormatSettings& settings = DefaultFormatSettings();
+    const std::string text = RemoveThousandSeparators(ToStd(QApplication::clipboard()->text()), settings);
+    double number = 0;
+    if (!TryStrToFloat(text, number, settings))
+        return;
+    // Round halves to the even neighbour.
+    const double scaled = std::nearbyint(number * std::pow(10.0, decimals_));
+    if (!(scaled >= static_cast<double>(LowestValue) && scaled <= static_cast<double>(HighestValue)))
+        return;
+    SetValue(static_cast<std::int32_t>(scaled));
+}
+
+void TKvIntegerMax::focusInEvent(QFocusEvent* event) {
+    const bool allSelected = !Text().isEmpty() && selectedText() == Text();
+    SetText(QString::fromStdString(RemoveThousandSeparators(ToStd(Text()), DefaultFormatSettings())));
+    if (allSelected)
+        selectAll();
+    TKvEditText::focusInEvent(event);
+}
+
+void TKvIntegerMax::focusOutEvent(QFocusEvent* event) {
+    if (showThousandSeparator_)
+        TKvEdit::SetText(QString::fromStdString(InsertThousandSeparators(ToStd(Text()), DefaultFormatSettings())));
+    TKvEditText::focusOutEvent(event);
+}
+
+void TKvIntegerFix::SetValue(std::int32_t value) {
+    SetText(QString::fromStdString(FormatIntegerField(value, KvPrecision(), KvNoOfDecimals(), DefaultFormatSettings())));
+}
+
+std::string TKvIntegerFix::TrimDecimals(const std::string& text) {
+    return PadDecimals(TKvIntegerMax::TrimDecimals(text));
+}
+
+void TKvIntegerFix::Loaded() {
+    if (!Loading())
+        return;
+    TKvIntegerMax::Loaded();
+    SetText(QString::fromStdString(PadDecimals(ToStd(Text()))));
+}
+
+void TKvInteger::Loaded() {
+    if (!Loading())
+        return;
+    TKvIntegerFix::Loaded();
+    SetKvNoOfDecimals(0);
+}
+
+} // namespace kv

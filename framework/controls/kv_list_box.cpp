@@ -1,0 +1,132 @@
+// The suite's list box.
+#include "framework/controls/kv_list_box.h"
+
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "framework/controls/focus_machinery.h"
+#include "framework/controls/guarded_call.h"
+#include "framework/controls/item_columns.h"
+#include "framework/controls/kv_perform.h"
+#include "framework/controls/scaling.h"
+#include "framework/controls/suite_palette.h"
+
+namespace kv {
+
+namespace {
+
+class TColumnDelegate : public QStyledItemDelegate {
+public:
+    explicit TColumnDelegate(TKvListBox* box) : QStyledItemDelegate(box), box_(box) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        const QString text = plain.text;
+        plain.text.clear();
+        QStyledItemDelegate::paint(painter, plain, index);
+        painter->save();
+        painter->setPen(option.state & QStyle::State_Selected ? option.palette.color(QPalette::HighlightedText)
+                                                              : PaletteColor(PalText));
+        DrawItemColumns(*painter, option.rect.adjusted(2, 0, 0, 0), text, box_->ColumnWidths(), false);
+        painter->restore();
+    }
+
+private:
+    TKvListBox* box_;
+};
+
+} // namespace
+
+TKvListBox::TKvListBox(QWidget* parent) : QListWidget(parent), TKvControl(this) {
+    SetFontProperty(kvSmallFont, kvFont_, this);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new TColumnDelegate(this));
+    connect(this, &QListWidget::currentRowChanged, this, [this] {
+        if (!settingId_)
+            Click();
+    });
+}
+
+void TKvListBox::AddItem(const QString& text, int id) {
+    auto* item = new QListWidgetItem(text, this);
+    item->setData(Qt::UserRole, id);
+    measured_ = false;
+}
+
+int TKvListBox::Id() const {
+    const QListWidgetItem* item = currentItem();
+    return item != nullptr && item->isSelected() ? item->data(Qt::UserRole).toInt() : -1;
+}
+
+void TKvListBox::SetId(int id) {
+    settingId_ = true;
+    setCurrentRow(-1);
+    for (int row = 0; row < count(); ++row) {
+        if (item(row)->data(Qt::UserRole).toInt() == id) {
+            setCurrentRow(row);
+            break;
+        }
+    }
+    settingId_ = false;
+}
+
+void TKvListBox::RecalcColumns() {
+    measured_ = false;
+    viewport()->update();
+}
+
+const std::vector<int>& TKvListBox::ColumnWidths() {
+    if (!measured_) {
+        QStringList texts;
+        for (int row = 0; row < count(); ++row)
+            texts << item(row)->text();
+        widths_ = MeasureColumns(texts, font());
+        int total = 0;
+        for (int w : widths_)
+            total += w;
+        const int room = viewport()->width();
+        if (!widths_.empty() && total < room) {
+            const int extra = (room - total) / static_cast<int>(widths_.size());
+            for (int& w : widths_)
+                w += extra;
+        }
+        measured_ = true;
+    }
+    return widths_;
+}
+
+void TKvListBox::Click() {
+    GuardedEvent(this, {">> TKvListBox.Click. FOnClick", "<< TKvListBox.Click. FOnClick",
+                        "***** TKvListBox.Click. FOnClick, Unhandled App Exception: "},
+                 OnClick, static_cast<QObject*>(this));
+    DoChange();
+}
+
+void TKvListBox::DoChange() {
+    GuardedEvent(this,
+                 {">> TKvListBox.DoChange. FOnChange", "<< TKvListBox.DoChange. FOnChange",
+                  "***** TKvListBox.DoChange. FOnChange, Unhandled App Exception: "},
+                 OnChange, static_cast<QObject*>(this));
+}
+
+KvParam TKvListBox::Perform(int msg, KvParam wParam, KvParam lParam) {
+    switch (msg) {
+    case KV_ISSUITECONTROL:
+        return 1;
+    case KV_CANEXIT:
+        return CPerform(parentWidget(), KV_CANLEAVEGROUP, wParam) != 0 ? 1 : 0;
+    case KV_SCALED:
+        RecalcColumns();
+        return 0;
+    default:
+        return TKvControl::Perform(msg, wParam, lParam);
+    }
+}
+
+void TKvListBox::focusInEvent(QFocusEvent* event) {
+    if (SetFocusWindow(this))
+        QListWidget::focusInEvent(event);
+}
+
+} // namespace kv

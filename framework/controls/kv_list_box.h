@@ -1,0 +1,51 @@
+// The suite's list box: items are texts that carry an Id, in columns separated by tabs.
+#pragma once
+
+#include <QListWidget>
+
+#include <functional>
+#include <vector>
+
+#include "framework/controls/font_property.h"
+#include "framework/controls/kv_control.h"
+
+namespace kv {
+
+class TKvListBox : public QListWidget, public TKvControl {
+    Q_OBJECT
+
+public:
+    explicit TKvListBox(QWidget* parent = nullptr);
+
+    void AddItem(const QString& text, int id);
+    // -1 with no selection.
+    int Id() const;
+    // Selects the first item of that Id (none when there is none).
+    void SetId(int id);
+    // Measure the columns again at the next paint (after the items changed).
+    void RecalcColumns();
+    const std::vector<int>& ColumnWidths();
+    TFontProperty KvFont() const { return kvFont_; }
+    void SetKvFont(TFontProperty value) { SetFontProperty(value, kvFont_, this); }
+
+    // After every selection change by mouse or keyboard.
+    std::function<void(QObject* sender)> OnClick;
+    std::function<void(QObject* sender)> OnChange;
+
+    // KV_ISSUITECONTROL 1, KV_CANEXIT (the parent's group check), KV_SCALED.
+    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
+
+protected:
+    virtual void DoChange();
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void Click();
+
+    TFontProperty kvFont_ = kvSmallFont;
+    std::vector<int> widths_;
+    bool measured_ = false;
+    bool settingId_ = false;
+};
+
+} // namespace kv
