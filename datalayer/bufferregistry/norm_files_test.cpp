@@ -22,6 +22,10 @@ template <class T> T* Buf(ODBCTableNo table, char level = 0) {
 }
 
 TEST_F(NormBufferTest, ClosedNormVersionsComeFromTheFilesFirstRecords) {
+    {
+        ODBCSTMT clear(*connections->MNormConn);
+        clear.SQLExecDirect("DELETE FROM M_STRUKVERS");
+    }
     auto version = NullRec<fr::TRec_M_STRUKVERS>(M_STRUKVERS);
     version.STV_STRUKVERS = 9;
     PutNorm(M_STRUKVERS, version);
