@@ -134,6 +134,9 @@ public:
     SQLRETURN SQLTransact(SQLHENV env, SQLHDBC dbc, SQLUSMALLINT completion) const {
         return Call<ODBCEntry::SQLTransact>(env, dbc, completion);
     }
+    SQLRETURN SQLSetConnectOption(SQLHDBC dbc, SQLUSMALLINT option, SQLULEN value) const {
+        return Call<ODBCEntry::SQLSetConnectOption>(dbc, option, value);
+    }
     SQLRETURN SQLBindCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer,
                          SQLLEN bufferSize, SQLLEN* lenPtr) const {
         return Call<ODBCEntry::SQLBindCol>(stmt, column, cType, buffer, bufferSize, lenPtr);
