@@ -23,10 +23,8 @@ template <class T> T* Buf(ODBCTableNo table, char level = 0) {
 
 TEST_F(NormBufferTest, ClosedNormVersionsComeFromTheFilesFirstRecords) {
     {
-        // An empty norm database comes with its own version row; this test wants only its own.
         ODBCSTMT clear(*connections->MNormConn);
-        clear.SQLExecDirect("delete from M_STRUKVERS");
-        ASSERT_TRUE(clear.Succeeded());
+        clear.SQLExecDirect("DELETE FROM M_STRUKVERS");
     }
     auto version = NullRec<fr::TRec_M_STRUKVERS>(M_STRUKVERS);
     version.STV_STRUKVERS = 9;

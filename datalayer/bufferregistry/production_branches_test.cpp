@@ -113,6 +113,23 @@ TEST_F(ProductionBranchTest, AFileWithFewerBranchesThanReportedChangesNothing) {
     EXPECT_EQ(OwnRows(), (std::vector<std::pair<int32_t, std::string>>{{300, "Gammel"}}));
 }
 
+TEST_F(ProductionBranchTest, AFailedInsertRollsTheReplacementBack) {
+    if (Postgres())
+        GTEST_SKIP() << "the refusal is an SQLite trigger";
+    {
+        ODBCSTMT stmt(*connections->MarkdbConn);
+        stmt.SQLExecDirect("CREATE TRIGGER refuse_200 BEFORE INSERT ON M_PRODUKTIONSGRENE WHEN NEW.PDG_PRODNR = 200 "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        ASSERT_TRUE(stmt.Succeeded());
+    }
+    layer.ShowODBCErrors = false;
+    ::setenv("KV_ECONOMY_BRANCHES", "100=A;200=B", 1);
+    Create('E');
+    EXPECT_THROW(Branches()->RecCount(), EKvFatalErr);
+    EXPECT_EQ(OwnRows(), (std::vector<std::pair<int32_t, std::string>>{{300, "Gammel"}}));
+    EXPECT_FALSE(Branches()->IsLoaded()) << "read again on its next use";
+}
+
 TEST_F(ProductionBranchTest, NoImportInBatchModeAtOtherLevelsOrWithoutTheLibrary) {
     ::setenv("KV_ECONOMY_BRANCHES", "100=A", 1);
     for (int variant = 0; variant < 3; ++variant) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "datalayer/buffers/bin_file.h"
@@ -13,6 +14,7 @@
 #include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/normbuffers/norm_ref.h"
+#include "datalayer/odbc/odbc_transaction.h"
 #include "platform/code_page.h"
 #include "platform/number_text.h"
 
@@ -66,7 +68,6 @@ void TDBBProduktionsgrene::ReadODBCRows(const std::string& where, int32_t delta)
 }
 
 void TDBBProduktionsgrene::ImportBranches() {
-    using TRec = fr::TRec_M_PRODUKTIONSGRENE;
     const std::string memberNo = NormEnv().MemberNo.substr(0, 8);
     char buffer[256] = {};
     int32_t count = 0;
@@ -87,6 +88,27 @@ void TDBBProduktionsgrene::ImportBranches() {
     // leaves the own rows as they are.
     if (count > branches.RecCount())
         throw EKvMissingData("TProdGrenBuf indexeret uden for lovligt område");
+    // The own rows are replaced in one transaction: a failed write leaves the database as it was,
+    // and the buffer is emptied so that its next use reads it again.
+    std::exception_ptr failure;
+    {
+        TODBCTransaction transaction(**GetConnVar());
+        try {
+            ReplaceOwnRows(branches, count, memberNo);
+            if (transaction.Active() && !transaction.Commit())
+                throw EKvFatalErr("TDBBProduktionsgrene: de egne produktionsgrene kunne ikke gemmes");
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure) {
+        Clear();
+        std::rethrow_exception(failure);
+    }
+}
+
+void TDBBProduktionsgrene::ReplaceOwnRows(TProdGrenBuf& branches, int32_t count, const std::string& memberNo) {
+    using TRec = fr::TRec_M_PRODUKTIONSGRENE;
     for (int32_t i = RecCount(); i >= 1; --i) {
         TRec r;
         Get(i, &r);
@@ -96,7 +118,8 @@ void TDBBProduktionsgrene::ImportBranches() {
     std::vector<int32_t> present;
     for (int32_t i = 1; i <= RecCount(); ++i)
         present.push_back(static_cast<const TRec*>(GetRecPtr(i))->PDG_PRODNR);
-    TRec row{};
+    TRec row;
+    InitRec(&row);
     row.PDG_OPTID = GetNowTimestamp();
     PutFieldText(row.PDG_REDIGERETAF, NormEnv().UserInitials);
     PutFieldText(row.PDG_NIVEAU, "E");

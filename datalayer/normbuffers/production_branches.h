@@ -55,6 +55,7 @@ public:
 
 private:
     void ImportBranches();
+    void ReplaceOwnRows(TProdGrenBuf& branches, int32_t count, const std::string& memberNo);
 };
 
 } // namespace kv

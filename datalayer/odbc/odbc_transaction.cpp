@@ -1,0 +1,49 @@
+// Holding back and ending a connection's commits.
+#include "datalayer/odbc/odbc_transaction.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include "datalayer/odbc/odbc_driver_manager.h"
+#include "datalayer/odbc/odbc_layer.h"
+
+namespace kv {
+
+namespace {
+
+bool Ok(SQLRETURN rc) {
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+} // namespace
+
+TODBCTransaction::TODBCTransaction(ODBCdbCl& db) : db_(db) {
+    if (db_.Succeeded() && db_.ConnectionHandle() != nullptr)
+        active_ = Ok(db_.Layer().ODBC().SQLSetConnectOption(db_.ConnectionHandle(), SQL_AUTOCOMMIT,
+                                                            SQL_AUTOCOMMIT_OFF));
+}
+
+TODBCTransaction::~TODBCTransaction() {
+    End(SQL_ROLLBACK);
+}
+
+bool TODBCTransaction::Commit() {
+    if (!active_)
+        return false;
+    const bool done =
+        Ok(db_.Layer().ODBC().SQLTransact(db_.Layer().ODBCEnvHandle, db_.ConnectionHandle(), SQL_COMMIT));
+    End(done ? SQL_COMMIT : SQL_ROLLBACK);
+    return done;
+}
+
+void TODBCTransaction::End(unsigned short completion) noexcept {
+    if (!active_)
+        return;
+    active_ = false;
+    TODBCDriverManager& odbc = db_.Layer().ODBC();
+    if (completion == SQL_ROLLBACK)
+        odbc.SQLTransact(db_.Layer().ODBCEnvHandle, db_.ConnectionHandle(), SQL_ROLLBACK);
+    odbc.SQLSetConnectOption(db_.ConnectionHandle(), SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON);
+}
+
+} // namespace kv

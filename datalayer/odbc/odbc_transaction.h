@@ -1,0 +1,33 @@
+// A guard that makes a group of writes on one connection all-or-nothing.
+#pragma once
+
+#include "datalayer/odbc/odbc_connection.h"
+
+namespace kv {
+
+// While the guard lives the connection does not commit each statement. Commit makes the writes
+// durable; a guard left without Commit (an exception, an early return) rolls them back. Either
+// way the connection commits each statement again afterwards. The Access dialect's own commits
+// after an execute (ODBCSTMT::SQLExecute) are not held back; the table operations do not use it.
+class TODBCTransaction {
+public:
+    // Active() is false when the driver refused to hold back its commits; the writes then
+    // commit one by one as without a guard.
+    explicit TODBCTransaction(ODBCdbCl& db);
+    // Rolls back unless committed; never throws.
+    ~TODBCTransaction();
+    TODBCTransaction(const TODBCTransaction&) = delete;
+    TODBCTransaction& operator=(const TODBCTransaction&) = delete;
+
+    bool Active() const { return active_; }
+    // False (and rolled back at the end) when the commit failed.
+    bool Commit();
+
+private:
+    void End(unsigned short completion) noexcept;
+
+    ODBCdbCl& db_;
+    bool active_ = false;
+};
+
+} // namespace kv

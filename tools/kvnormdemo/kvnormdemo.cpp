@@ -1,0 +1,18 @@
+// kvnormdemo <folder>: writes the demo norm set of our own into folder (see norm_demo.h).
+#include <cstdio>
+#include <string>
+
+#include "tools/kvnormdemo/norm_demo.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "brug: kvnormdemo <mappe>\n");
+        return 2;
+    }
+    std::string error;
+    if (!kv::WriteNormDemo(argv[1], KV_DEMODATA_DIR, error)) {
+        std::fprintf(stderr, "FEJL: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

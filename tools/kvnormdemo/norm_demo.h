@@ -1,0 +1,15 @@
+// The demo norm set of our own: the norm and field databases and the binary norm files.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace kv {
+
+// Writes into folder m_norm.mdb and markdb.mdb (filled from dataDir's m_norm.txt and
+// markdb.txt), normer/mark/m_aanla.bin, normer/mark/m_aan07.bin (the adviser set ABC03),
+// mark/data/m_lnorm.bin and mark/data/m_pcp.bin (from m_pcp.txt). The databases must not exist
+// yet. False with the reason in error. Leaves the norm environment at its start values.
+bool WriteNormDemo(const std::filesystem::path& folder, const std::filesystem::path& dataDir, std::string& error);
+
+} // namespace kv
