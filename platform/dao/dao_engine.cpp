@@ -57,7 +57,10 @@ std::string Report(SqliteDatabase& db) {
     SqliteStatement st(db, "PRAGMA integrity_check");
     std::string text;
     while (st.Step()) {
-        text += (text.empty() ? "" : "\n") + std::string(st.ColumnText(0));
+        if (!text.empty()) {
+            text += '\n';
+        }
+        text.append(st.ColumnText(0));
     }
     return text;
 }

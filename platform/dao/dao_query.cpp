@@ -232,10 +232,8 @@ TDataPacket TDAOQuery::InternalOpen() {
         BindParams(st);
         const std::string table = TableName();
         std::string key;
-        bool autoInc = false;
         if (!table.empty() && db.TableExists(table)) {
             key = db.KeyColumn(table);
-            autoInc = !key.empty() && db.IsAutoIncrement(table);
         }
         const int n = st.ColumnCount();
         std::vector<bool> typed(static_cast<std::size_t>(n), false);
@@ -245,11 +243,10 @@ TDataPacket TDAOQuery::InternalOpen() {
             const std::string decl = st.ColumnDeclType(c);
             typed[static_cast<std::size_t>(c)] = !decl.empty();
             d.DataType = FieldTypeOfDecl(decl, d.Size);
+            // The key is a plain integer field here, so that a resolver can store a key the
+            // client chose (norm rows); the client's own key field may be an autonumber field.
             if (!key.empty() && SameName(d.Name, key)) {
                 d.ProviderFlags |= pfInKey;
-                if (autoInc) {
-                    d.DataType = TFieldType::ftAutoInc;
-                }
             }
             packet.defs.push_back(d);
         }
@@ -327,7 +324,9 @@ void TDAOQuery::InternalPost(const TRecord* existing, std::vector<Variant>& buff
             continue;
         }
         if (existing) {
-            if (&f != &key && !SameValue(ValueOf(f, now), ValueOf(f, *existing))) {
+            // Every column, not only the changed ones: the row then equals the record even
+            // where another program changed a column this record still holds the old value of.
+            if (&f != &key) {
                 cols.push_back(&f);
             }
         } else if (!ValueOf(f, now).IsNull()) {

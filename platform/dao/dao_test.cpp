@@ -76,7 +76,7 @@ TEST_F(DaoTest, NamedParametersAndTypedForwardReading) {
     query.Open();
     EXPECT_EQ(Texts(), (std::vector<std::string>{"Første"}));
     query.First();
-    EXPECT_EQ(query.FieldByName("f_per_id").DataType(), TFieldType::ftAutoInc);
+    EXPECT_EQ(query.FieldByName("f_per_id").DataType(), TFieldType::ftInteger);
     EXPECT_TRUE(query.FieldByName("f_per_id").ProviderFlags & pfInKey);
     EXPECT_EQ(query.FieldByName("f_per_periode_start").AsDateTime(), EncodeDate(2024, 1, 1));
     EXPECT_TRUE(query.FieldByName("f_per_aktiv").AsBoolean());

@@ -15,6 +15,7 @@ struct ExprNode {
     NodeType type = NodeType::Literal;
     Variant literal;
     std::string name; // field name, operator or aggregate function (upper case)
+    int op = 0;       // the operator or function as a code, set when the node is made
     const TField* field = nullptr;
     std::vector<std::unique_ptr<ExprNode>> kids;
     bool negate = false; // IS NOT NULL, NOT LIKE, NOT IN
@@ -33,6 +34,23 @@ struct Token {
     enum Kind { End, Number, Text, Ident, Op, LParen, RParen, Comma } kind = End;
     std::string text;
 };
+
+// Operators and functions as codes, so evaluation compares no texts.
+enum Op { opNone, opOr, opAnd, opNot, opNeg, opEq, opNe, opLt, opGt, opLe, opGe, opAdd, opSub, opMul, opDiv,
+          opSum, opAvg, opCount, opMin, opMax };
+
+int OpCode(const std::string& name) {
+    static const std::pair<const char*, Op> codes[] = {
+        {"OR", opOr},   {"AND", opAnd}, {"NOT", opNot}, {"=", opEq},     {"<>", opNe},   {"<", opLt},   {">", opGt},
+        {"<=", opLe},   {">=", opGe},   {"+", opAdd},   {"*", opMul},    {"/", opDiv},   {"SUM", opSum}, {"AVG", opAvg},
+        {"COUNT", opCount}, {"MIN", opMin}, {"MAX", opMax}};
+    for (const auto& [text, code] : codes) {
+        if (name == text) {
+            return code;
+        }
+    }
+    return name == "-" ? opSub : opNone;
+}
 
 class Parser {
 public:
@@ -162,6 +180,7 @@ private:
     static std::unique_ptr<ExprNode> Make(NodeType type, std::string name = {}) {
         auto n = std::make_unique<ExprNode>();
         n->type = type;
+        n->op = OpCode(name);
         n->name = std::move(name);
         return n;
     }
@@ -443,7 +462,7 @@ struct Evaluator {
             return ds.ValueOf(*n.field, *record);
         case NodeType::Unary: {
             const Variant v = Eval(*n.kids[0]);
-            if (n.name == "NOT") {
+            if (n.op == opNot) {
                 return v.IsNull() ? Variant() : Variant::Bool(!Truth(v));
             }
             if (v.IsNull()) {
@@ -481,10 +500,10 @@ struct Evaluator {
     }
 
     Variant EvalBinary(const ExprNode& n) const {
-        const std::string& op = n.name;
-        if (op == "AND" || op == "OR") {
+        const int op = n.op;
+        if (op == opAnd || op == opOr) {
             const bool a = Truth(Eval(*n.kids[0]));
-            if (op == "AND" ? !a : a) {
+            if (op == opAnd ? !a : a) {
                 return Variant::Bool(a);
             }
             return Variant::Bool(Truth(Eval(*n.kids[1])));
@@ -493,17 +512,17 @@ struct Evaluator {
         const Variant b = Eval(*n.kids[1]);
         const bool literalNull = (n.kids[1]->type == NodeType::Literal && b.IsNull()) ||
                                  (n.kids[0]->type == NodeType::Literal && a.IsNull());
-        if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=") {
+        if (op >= opEq && op <= opGe) {
             if (a.IsNull() || b.IsNull()) {
                 // "x = NULL" asks whether x is empty; any other comparison with NULL fails.
-                if (literalNull && (op == "=" || op == "<>")) {
-                    return Variant::Bool((a.IsNull() && b.IsNull()) == (op == "="));
+                if (literalNull && (op == opEq || op == opNe)) {
+                    return Variant::Bool((a.IsNull() && b.IsNull()) == (op == opEq));
                 }
                 return Variant::Bool(false);
             }
             const bool ignoreCase = (options & foCaseInsensitive) != 0;
             int c = 0;
-            if (op == "=" && b.Kind() == VariantKind::String && (options & foNoPartialCompare) == 0 &&
+            if (op == opEq && b.Kind() == VariantKind::String && (options & foNoPartialCompare) == 0 &&
                 !b.AsString().empty() && b.AsString().back() == '*') {
                 const std::string prefix = b.AsString().substr(0, b.AsString().size() - 1);
                 const std::string s = a.AsString().substr(0, prefix.size());
@@ -516,18 +535,18 @@ struct Evaluator {
             } else {
                 c = CompareValues(a, b, ignoreCase);
             }
-            const bool r = op == "=" ? c == 0 : op == "<>" ? c != 0 : op == "<" ? c < 0 : op == ">" ? c > 0
-                         : op == "<=" ? c <= 0 : c >= 0;
+            const bool r = op == opEq ? c == 0 : op == opNe ? c != 0 : op == opLt ? c < 0 : op == opGt ? c > 0
+                         : op == opLe ? c <= 0 : c >= 0;
             return Variant::Bool(r);
         }
         if (a.IsNull() || b.IsNull()) {
             return {};
         }
-        if (op == "+" && (a.Kind() == VariantKind::String || b.Kind() == VariantKind::String)) {
+        if (op == opAdd && (a.Kind() == VariantKind::String || b.Kind() == VariantKind::String)) {
             return Variant::Text(a.AsString() + b.AsString());
         }
         const bool ints = a.Kind() == VariantKind::Integer && b.Kind() == VariantKind::Integer;
-        if (op == "/") {
+        if (op == opDiv) {
             const double d = b.AsFloat();
             if (d == 0.0) {
                 return {};
@@ -537,15 +556,15 @@ struct Evaluator {
         if (ints) {
             const int64_t x = a.AsInt(), y = b.AsInt();
             int64_t r = 0;
-            const bool overflow = op == "+" ? __builtin_add_overflow(x, y, &r)
-                                : op == "-" ? __builtin_sub_overflow(x, y, &r)
+            const bool overflow = op == opAdd ? __builtin_add_overflow(x, y, &r)
+                                : op == opSub ? __builtin_sub_overflow(x, y, &r)
                                             : __builtin_mul_overflow(x, y, &r);
             if (!overflow) {
                 return Variant::Int(r);
             }
         }
         const double x = a.AsFloat(), y = b.AsFloat();
-        return Variant::Float(op == "+" ? x + y : op == "-" ? x - y : x * y);
+        return Variant::Float(op == opAdd ? x + y : op == opSub ? x - y : x * y);
     }
 
     Variant Fold(const ExprNode& n) const {
@@ -567,13 +586,13 @@ struct Evaluator {
                 continue;
             }
             ++count;
-            if (n.name == "MIN" || n.name == "MAX") {
-                if (acc.IsNull() || (n.name == "MIN" ? CompareValues(v, acc) < 0 : CompareValues(v, acc) > 0)) {
+            if (n.op == opMin || n.op == opMax) {
+                if (acc.IsNull() || (n.op == opMin ? CompareValues(v, acc) < 0 : CompareValues(v, acc) > 0)) {
                     acc = v;
                 }
                 continue;
             }
-            if (n.name == "COUNT") {
+            if (n.op == opCount) {
                 continue;
             }
             int64_t next = 0;
@@ -587,16 +606,16 @@ struct Evaluator {
             }
             sum += v.AsFloat();
         }
-        if (n.name == "COUNT") {
+        if (n.op == opCount) {
             return Variant::Int(count);
         }
-        if (n.name == "MIN" || n.name == "MAX") {
+        if (n.op == opMin || n.op == opMax) {
             return acc;
         }
         if (count == 0) {
             return {};
         }
-        if (n.name == "AVG") {
+        if (n.op == opAvg) {
             return Variant::Float((intSum ? static_cast<double>(isum) : sum) / static_cast<double>(count));
         }
         return intSum ? Variant::Int(isum) : Variant::Float(sum);

@@ -154,6 +154,9 @@ bool SameValue(const Variant& a, const Variant& b) {
     if (a.IsNumeric() && b.IsNumeric()) {
         return a.AsFloat() == b.AsFloat();
     }
+    if (a.Kind() == VariantKind::String && b.Kind() == VariantKind::String) {
+        return a.TextRef() == b.TextRef();
+    }
     return a.AsString() == b.AsString();
 }
 
@@ -168,6 +171,9 @@ int CompareValues(const Variant& a, const Variant& b, bool ignoreCase) {
     if (a.IsNumeric() && b.IsNumeric()) {
         const double x = a.AsFloat(), y = b.AsFloat();
         return x < y ? -1 : (x == y ? 0 : 1);
+    }
+    if (a.Kind() == VariantKind::String && b.Kind() == VariantKind::String) {
+        return CompareText(a.TextRef(), b.TextRef(), ignoreCase);
     }
     return CompareText(a.AsString(), b.AsString(), ignoreCase);
 }

@@ -33,6 +33,8 @@ public:
     // NULL gives the empty text; numbers with "." and up to 15 digits; dates as
     // "YYYY-MM-DD HH:MM:SS" (the form the databases store).
     std::string AsString() const;
+    // The text of a String value without a copy; only for Kind() == String.
+    const std::string& TextRef() const { return std::get<4>(v_); }
 
 private:
     struct DateValue {

@@ -1,0 +1,105 @@
+// The database manager: where the property and norm databases live, the private working copy of
+// the property database copied in at start and back at exit, the crash guard with its interval
+// backups, structure versions, the norm id counters and the field program's norm databases.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/dao/dao_database.h"
+#include "platform/dao/dao_query.h"
+
+namespace kv {
+
+class FolderLock;
+
+struct EvMainSettings {
+    // CONFIG.INI: ARBEJD arbejddir, NORMER normerdir, EJENDOM ejendomdir and intervaldir, MODULER
+    // evledger (the module folder); suite paths, joined as written.
+    std::string arbejdDir, normerDir, ejendomDir, intervalDir, moduleDir;
+    // The start file's MEDLEM medlemnummer.
+    std::string memberNumber;
+    // The user holds the translation-administrator right (opens the field program's norms).
+    bool translationAdministrator = false;
+    int copyBackTries = 10;
+    std::chrono::milliseconds copyBackDelay{1000};
+    // Runs pending window messages before each copy-back try.
+    std::function<void()> processMessages;
+};
+
+// The settings from CONFIG.INI and the start file (EvLedger.str).
+EvMainSettings ReadEvMainSettings(const std::filesystem::path& configIni, const std::filesystem::path& startFile);
+
+class TdmEvMain {
+public:
+    // The creation handler: restores after an unclean exit, opens the norm database, copies the
+    // property database in and opens it, checks the member row, reads both versions and writes
+    // the crash guard. A failing step ends it there, shown through the error box; the object is
+    // still made. A second program on the same work or interval folder stops it before any file
+    // is touched (Ready() false).
+    explicit TdmEvMain(EvMainSettings settings);
+    // The destroy handler (Destroy); never raises.
+    ~TdmEvMain();
+    TdmEvMain(const TdmEvMain&) = delete;
+    TdmEvMain& operator=(const TdmEvMain&) = delete;
+
+    TDAODatabase dbEvEjendom{"dbEvEjendom"};
+    TDAODatabase dbEvNormer{"dbEvNormer"};
+    TDAODatabase dbMarkLNormer{"dbMarkLNormer"};
+    TDAODatabase dbMarkMNormer{"dbMarkMNormer"};
+    // Up to three periods of :medlemsID among the three latest end dates on or before
+    // :periodeSlut (ties kept), newest first.
+    TDAOQuery qryGetPerioder{"qryGetPerioder"};
+
+    std::filesystem::path WorkPropertyDbName, StorePropertyDbName, NormDbName, IntervalDir, GuardIniName;
+    int PropertyVersion = 0;
+    int NormVersion = 0;
+
+    // Whether the creation ran to its end, and the error that stopped it otherwise.
+    bool Ready() const { return ready_; }
+    const std::string& CreateError() const { return createError_; }
+
+    // Kind 0 norm database, 1 property database: 0 copied (or another kind), 1 the database is
+    // open, 2 failed. Never raises.
+    int MakeIntervalBackup(int kind);
+    void SetNormVersion(int version);
+    void SetPropertyVersion(int version);
+    // Sets every existing next-id counter of tbl_norm_diverse from the largest id of its table.
+    void RecomputeNormCounters();
+    // Never raises.
+    bool OpenFieldProgramNorms();
+    void CloseFieldProgramNorms();
+
+    // Stores the member number, closes the databases and copies the working copy back through a
+    // temporary file in the store folder; a copy back that keeps failing leaves the working copy
+    // in place, says so, and names it in the guard for the next start. Runs once; never raises.
+    void Destroy();
+
+private:
+    void Create();
+    void RestoreAfterCrash();
+    void CopyIn();
+    void CheckMember();
+    int ReadVersion(TDAODatabase& db, const std::string& table, const std::string& which);
+    void WriteVersion(TDAODatabase& db, const std::string& table, int version);
+    void WriteGuard();
+    bool Inside(const std::filesystem::path& file, const std::filesystem::path& folder) const;
+
+    EvMainSettings settings_;
+    std::filesystem::path templateDb_, fieldLNorm_, fieldMNorm_;
+    std::unique_ptr<FolderLock> workLock_, intervalLock_;
+    bool ready_ = false;
+    bool workCopyMade_ = false;
+    bool destroyed_ = false;
+    std::string createError_;
+};
+
+// Copies a closed database file over another through a temporary file beside the target and a
+// rename, after removing a stale journal beside the target. False when the copy failed; the
+// target is then as it was.
+bool CopyDatabaseFile(const std::filesystem::path& source, const std::filesystem::path& target);
+
+} // namespace kv
