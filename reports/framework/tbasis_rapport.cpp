@@ -117,7 +117,7 @@ bool TBasisRapport::PreviewReport() {
         options.closeWhenFirstPageShows = PreviewClosesItself();
         options.print = [&] { Output(prepared); };
         options.closed = [&] { Rapport.NotifyAfterPreview(); };
-        ShowPreviewModal(prepared, options);
+        TQRKvPreviewInterface::ShowModal(prepared, options);
         return true;
     });
 }

@@ -30,8 +30,8 @@ QPushButton* AddButton(QBoxLayout* layout, const char* name, const QString& capt
 
 } // namespace
 
-TQRKvPreview::TQRKvPreview(const PreparedReport& report, PreviewOptions options, QWidget* parent)
-    : QDialog(parent), report_(report), options_(std::move(options)) {
+TQRKvPreview::TQRKvPreview(PreparedReport report, PreviewOptions options, QWidget* parent)
+    : QDialog(parent), report_(std::move(report)), options_(std::move(options)) {
     setObjectName(QStringLiteral("TQRKvPreview"));
     setWindowTitle(QStringLiteral("Korvane - Vis udskrift"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -198,8 +198,15 @@ void TQRKvPreview::done(int result) {
     QDialog::done(result);
 }
 
-void ShowPreviewModal(const PreparedReport& report, PreviewOptions options) {
-    TQRKvPreview preview(report, std::move(options));
+TQRKvPreview* TQRKvPreviewInterface::Show(PreparedReport report, PreviewOptions options) {
+    auto* preview = new TQRKvPreview(std::move(report), std::move(options));
+    preview->setAttribute(Qt::WA_DeleteOnClose, true);
+    preview->show();
+    return preview;
+}
+
+void TQRKvPreviewInterface::ShowModal(PreparedReport report, PreviewOptions options) {
+    TQRKvPreview preview(std::move(report), std::move(options));
     preview.exec();
 }
 

@@ -24,7 +24,7 @@ struct PreviewOptions {
 class TQRKvPreview : public QDialog {
     Q_OBJECT
 public:
-    TQRKvPreview(const PreparedReport& report, PreviewOptions options, QWidget* parent = nullptr);
+    TQRKvPreview(PreparedReport report, PreviewOptions options, QWidget* parent = nullptr);
     ~TQRKvPreview() override;
 
     int PageNumber() const { return pageNumber_; }
@@ -53,7 +53,7 @@ private:
     void Render();
     void PrintClicked();
 
-    const PreparedReport& report_;
+    const PreparedReport report_;
     PreviewOptions options_;
     int pageNumber_ = 1;
     int zoomMode_ = 0;
@@ -66,7 +66,12 @@ private:
     QPushButton* exit_ = nullptr;
 };
 
-// Shows the window modally and returns when it closes.
-void ShowPreviewModal(const PreparedReport& report, PreviewOptions options);
+// How a report shows its preview: modeless (the window frees itself when it closes) or modal
+// (returns when the window has closed).
+class TQRKvPreviewInterface {
+public:
+    static TQRKvPreview* Show(PreparedReport report, PreviewOptions options);
+    static void ShowModal(PreparedReport report, PreviewOptions options);
+};
 
 } // namespace kv::report

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -124,7 +125,19 @@ TEST(ReportPreviewTest, ModalPreviewClosesItselfOnceThePageShowsUnderTheTestSwit
     PreviewOptions options;
     options.closeWhenFirstPageShows = true;
     options.closed = [&] { ++closed; };
-    ShowPreviewModal(report, options);
+    TQRKvPreviewInterface::ShowModal(report, options);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(ReportPreviewTest, ModelessPreviewFreesItselfWhenClosed) {
+    int closed = 0;
+    PreviewOptions options;
+    options.closed = [&] { ++closed; };
+    QPointer<TQRKvPreview> preview = TQRKvPreviewInterface::Show(Pages(2), options);
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->StatusText() == QStringLiteral("Side 1 af 2"); }, 5000));
+    preview->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview.isNull(); }, 5000));
     EXPECT_EQ(closed, 1);
 }
 
