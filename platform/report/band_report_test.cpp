@@ -276,6 +276,19 @@ TEST(BandReportTest, SystemDataPrintsThePageNumberAndTheClocksDateAndTime) {
     EXPECT_EQ(TextsOf(prepared, "sdPage"), std::vector<std::string>{"Side: 1"});
 }
 
+TEST(BandReportTest, WithoutPrintIfEmptyARunWithNoRecordGivesNoPage) {
+    BandReport report;
+    report.recordCount = 0;
+    report.AddBand(BandType::Title, "title", 10);
+    report.AddBand(BandType::Detail, "detail", 10);
+    EXPECT_EQ(BandsOfPage(report.Prepare(), 0), std::vector<std::string>{"title"});
+    report.printIfEmpty = false;
+    EXPECT_TRUE(report.Prepare().pages.empty());
+    report.recordCount = 1;
+    EXPECT_EQ(report.Prepare().pages.size(), 1u);
+    EXPECT_EQ(report.Bands().size(), 2u);
+}
+
 TEST(BandReportTest, FirstPageHeaderAndLastPageFooterOptions) {
     BandReport report;
     report.recordCount = 2;

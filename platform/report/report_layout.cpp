@@ -60,7 +60,12 @@ PreparedReport ReportLayout::Run() {
     NewPage();
     if (ReportBand* title = report_.Band(BandType::Title))
         PrintChain(title);
-    PrintDetail();
+    const bool anyRecord = PrintDetail();
+    if (!anyRecord && !report_.printIfEmpty) {
+        pageOpen_ = false;
+        result_.pages.clear();
+        return std::move(result_);
+    }
     if (ReportBand* summary = report_.Band(BandType::Summary))
         PrintChain(summary);
     EndPage(true);
@@ -193,7 +198,7 @@ bool ReportLayout::PrintBand(ReportBand& band) {
     return true;
 }
 
-void ReportLayout::PrintDetail() {
+bool ReportLayout::PrintDetail() {
     ReportBand* detail = report_.Band(BandType::Detail);
     if (report_.first)
         report_.first();
@@ -237,6 +242,7 @@ void ReportLayout::PrintDetail() {
         for (size_t g = report_.groups_.size(); g-- > 0;)
             if (report_.groups_[g]->footer != nullptr)
                 PrintChain(report_.groups_[g]->footer);
+    return anyRecord;
 }
 
 void ReportLayout::PrintSubDetail(SubDetail& sub) {

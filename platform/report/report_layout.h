@@ -15,7 +15,8 @@ private:
     void EndPage(bool lastPage);
     void PrintChain(ReportBand* band);
     bool PrintBand(ReportBand& band);
-    void PrintDetail();
+    // False when there was no record.
+    bool PrintDetail();
     void PrintSubDetail(SubDetail& sub);
     // The band laid out with its top at 0; false when its BeforePrint left it out.
     bool LayOut(ReportBand& band, PreparedBand& laid);

@@ -8,6 +8,9 @@
 #include "reports/framework/korvane_logo.h"
 #include "reports/framework/report_library.h"
 
+#include <QApplication>
+#include <QMessageBox>
+
 #include <cstdlib>
 
 namespace kv::reports {
@@ -116,6 +119,12 @@ bool TBasisRapport::PreviewReport() {
         PreviewOptions options;
         options.closeWhenFirstPageShows = PreviewClosesItself();
         options.print = [&] { Output(prepared); };
+        options.printFailed = [](const std::string& reason) {
+            ReportLibrary::Instance().Fail(9, reason);
+            QMessageBox::warning(
+                QApplication::activeWindow(), QStringLiteral("Korvane"),
+                QStringLiteral("Udskriften mislykkedes: %1").arg(QString::fromStdString(reason)));
+        };
         options.closed = [&] { Rapport.NotifyAfterPreview(); };
         TQRKvPreviewInterface::ShowModal(prepared, options);
         return true;

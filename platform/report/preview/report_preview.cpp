@@ -142,16 +142,22 @@ void TQRKvPreview::PrintClicked() {
     print_->setEnabled(false);
     exit_->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Nothing may leave through the event loop. The buttons come back after a failure too, so
+    // the user can try again or close the window.
+    std::string failure;
     try {
         if (options_.print)
             options_.print();
+    } catch (const std::exception& e) {
+        failure = e.what();
     } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
+        failure = "Ukendt fejl";
     }
     QApplication::restoreOverrideCursor();
     print_->setEnabled(true);
     exit_->setEnabled(true);
+    if (!failure.empty() && options_.printFailed)
+        options_.printFailed(failure);
 }
 
 void TQRKvPreview::keyPressEvent(QKeyEvent* event) {

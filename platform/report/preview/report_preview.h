@@ -18,7 +18,8 @@ struct PreviewOptions {
     bool pagingKeys = true;               // Page Up/Down, Home and End page through the report
     bool closeWhenFirstPageShows = false; // a test switch: the window closes itself once page 1 shows
     std::function<void()> print;          // the print button; nothing when empty
-    std::function<void()> closed;         // when the window closes
+    std::function<void(const std::string& reason)> printFailed; // when print raised
+    std::function<void()> closed;                               // when the window closes
 };
 
 class TQRKvPreview : public QDialog {
