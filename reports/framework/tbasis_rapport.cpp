@@ -116,6 +116,9 @@ bool TBasisRapport::PreviewReport() {
     return ReportLibrary::Instance().Guard(8, [&] {
         EnsureApplication();
         const PreparedReport prepared = PrepareRun();
+        // A modal window no one can see would never close.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen") && !PreviewClosesItself())
+            throw Exception("Der er ingen skærm at vise udskriften på");
         PreviewOptions options;
         options.closeWhenFirstPageShows = PreviewClosesItself();
         options.print = [&] { Output(prepared); };
