@@ -107,6 +107,11 @@ TEST(BandReportTest, BandThatDoesNotFitStartsTheNextPageWithItsKeepWithNextBand)
     EXPECT_EQ(BandsOfPage(prepared, 0), (std::vector<std::string>{"title"}));
     EXPECT_EQ(BandsOfPage(prepared, 1), (std::vector<std::string>{"detail", "summary"}));
 
+    // A page number in the band that moved is the number of the page it moved to.
+    SystemData& number = detail.Add<SystemData>("sdSide", 0, 0, 30, 5);
+    number.text = "Side ";
+    EXPECT_EQ(TextsOf(report.Prepare(), "sdSide"), std::vector<std::string>{"Side 2"});
+
     detail.keepWithNext = nullptr;
     const PreparedReport apart = report.Prepare();
     EXPECT_EQ(BandsOfPage(apart, 0), (std::vector<std::string>{"title", "detail"}));

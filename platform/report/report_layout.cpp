@@ -128,11 +128,16 @@ bool ReportLayout::PrintBand(ReportBand& band) {
             band.afterPrint(band, false);
         return false;
     }
-    if (band.forceNewPage && pageHasBody_)
-        NewPage();
     const double kept = laid.height + DesignHeight(band.keepWithNext);
-    if (kept > Available() + Epsilon && pageHasBody_)
+    if ((band.forceNewPage || kept > Available() + Epsilon) && pageHasBody_) {
         NewPage();
+        // Page numbers the band prints are those of the page it lands on.
+        const bool numbersPages =
+            std::any_of(band.Controls().begin(), band.Controls().end(),
+                        [](const auto& c) { return c->Kind() == ControlKind::SystemData; });
+        if (numbersPages)
+            LayOutControls(band, laid);
+    }
 
     // A band taller than the rest of a fresh page continues on the next page: whole lines of
     // text and rich text move on, nothing is cut off.
@@ -277,6 +282,12 @@ bool ReportLayout::LayOut(ReportBand& band, PreparedBand& laid) {
         band.beforePrint(band, print);
     if (!print)
         return false;
+    LayOutControls(band, laid);
+    return true;
+}
+
+void ReportLayout::LayOutControls(ReportBand& band, PreparedBand& laid) {
+    laid = PreparedBand{};
     laid.name = band.Name();
     laid.type = band.Type();
     double bottom = band.height;
@@ -360,7 +371,6 @@ bool ReportLayout::LayOut(ReportBand& band, PreparedBand& laid) {
         }
     }
     laid.height = bottom;
-    return true;
 }
 
 void ReportLayout::LayOutText(TextControl& control, const std::string& value, PreparedBand& laid,
