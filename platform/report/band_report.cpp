@@ -78,6 +78,13 @@ ReportBand* BandReport::FindBand(const std::string& name) const {
     return nullptr;
 }
 
+std::vector<ReportBand*> BandReport::Bands() const {
+    std::vector<ReportBand*> bands;
+    for (const auto& band : bands_)
+        bands.push_back(band.get());
+    return bands;
+}
+
 QSizeF BandReport::PageSize() const {
     return page.orientation == Orientation::Portrait ? QSizeF(210, 297) : QSizeF(297, 210);
 }

@@ -55,9 +55,9 @@ public:
     PageSetup page;
     bool firstPageHeader = true;
     bool lastPageFooter = true;
-    bool printIfEmpty = true; // print the bands other than the detail when there is no record
+    bool printIfEmpty = true; // without it, a run with no record gives no page at all
     ReportClock clock = SystemClock();
-    FormatSettings formatSettings = DanishFormatSettings();
+    FormatSettings formatSettings = DefaultFormatSettings();
 
     // The detail band prints once per record: recordCount records, or while needData answers
     // true, or once when neither is set.
@@ -85,6 +85,8 @@ public:
 
     ReportBand* Band(BandType type) const;
     ReportBand* FindBand(const std::string& name) const;
+    // Every band of the report in the order it was added (child bands among them).
+    std::vector<ReportBand*> Bands() const;
 
     // The page size in mm for the orientation (A4), and the printable width between the margins.
     QSizeF PageSize() const;

@@ -5,12 +5,14 @@
 #include "platform/platform_errors.h"
 #include "platform/report/gui_test_application.h"
 #include "platform/report/report_output.h"
+#include "platform/report/text_measure.h"
 #include "testing/temp_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTextDocument>
 
 #include <cstdio>
 #include <filesystem>
@@ -105,6 +107,11 @@ TEST(BandReportTest, BandThatDoesNotFitStartsTheNextPageWithItsKeepWithNextBand)
     EXPECT_EQ(BandsOfPage(prepared, 0), (std::vector<std::string>{"title"}));
     EXPECT_EQ(BandsOfPage(prepared, 1), (std::vector<std::string>{"detail", "summary"}));
 
+    // A page number in the band that moved is the number of the page it moved to.
+    SystemData& number = detail.Add<SystemData>("sdSide", 0, 0, 30, 5);
+    number.text = "Side ";
+    EXPECT_EQ(TextsOf(report.Prepare(), "sdSide"), std::vector<std::string>{"Side 2"});
+
     detail.keepWithNext = nullptr;
     const PreparedReport apart = report.Prepare();
     EXPECT_EQ(BandsOfPage(apart, 0), (std::vector<std::string>{"title", "detail"}));
@@ -138,6 +145,49 @@ TEST(BandReportTest, MemoLongerThanAPageContinuesOnTheNextWithNoLineLost) {
         }
     }
     EXPECT_EQ(TextsOf(prepared, "lblHeader").size(), prepared.pages.size());
+}
+
+TEST(BandReportTest, RichTextLongerThanAPageContinuesAtALineBoundary) {
+    BandReport report;
+    report.AddBand(BandType::PageFooter, "footer", 10);
+    ReportBand& detail = report.AddBand(BandType::Detail, "detail", 10);
+    RichText& rich = detail.Add<RichText>("rtTekst", 0, 0, 120, 10);
+    for (int i = 1; i <= 120; ++i)
+        rich.html += "<p>Afsnit " + QString::number(i) + " om <b>gødning</b> og <i>vand</i></p>";
+    const PreparedReport prepared = report.Prepare();
+    ASSERT_GE(prepared.pages.size(), 2u);
+    double expectedTop = 0;
+    double total = 0;
+    const double bodyBottom = 297 - 10 - 10;
+    for (const PreparedPage& page : prepared.pages)
+        for (const PreparedBand& band : page.bands)
+            for (const PreparedItem& item : band.items) {
+                if (item.kind != ItemKind::RichText)
+                    continue;
+                EXPECT_NEAR(item.documentTop, expectedTop, 1e-6);
+                EXPECT_LE(item.rect.bottom(), bodyBottom + 1e-6);
+                expectedTop += item.rect.height();
+                total = PixelsToMm(item.document->size().height(), ReferenceDpi);
+            }
+    // Every line is on some page: the pieces add up to the whole document.
+    EXPECT_NEAR(expectedTop, total, 0.5);
+}
+
+TEST(BandReportTest, ALineTallerThanAPagePrintsCutOffInsteadOfLooping) {
+    BandReport report;
+    ReportBand& detail = report.AddBand(BandType::Detail, "detail", 10);
+    Label& huge = detail.AddLabel("lblKaempe", 0, 0, 150, 10, "Kæmpe");
+    huge.font = ReportFont("Arial", 900);
+    huge.wordWrap = true;
+    const PreparedReport prepared = report.Prepare();
+    // Broken between letters, each line taller than the page gets a page of its own.
+    const std::vector<std::string> lines = TextsOf(prepared, "lblKaempe");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(prepared.pages.size(), lines.size());
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line;
+    EXPECT_EQ(joined, "Kæmpe");
 }
 
 TEST(BandReportTest, EmptySubDetailPrintsItsHeaderAndFooter) {
@@ -231,18 +281,32 @@ TEST(BandReportTest, SystemDataPrintsThePageNumberAndTheClocksDateAndTime) {
     EXPECT_EQ(TextsOf(prepared, "sdPage"), std::vector<std::string>{"Side: 1"});
 }
 
+TEST(BandReportTest, WithoutPrintIfEmptyARunWithNoRecordGivesNoPage) {
+    BandReport report;
+    report.recordCount = 0;
+    report.AddBand(BandType::Title, "title", 10);
+    report.AddBand(BandType::Detail, "detail", 10);
+    EXPECT_EQ(BandsOfPage(report.Prepare(), 0), std::vector<std::string>{"title"});
+    report.printIfEmpty = false;
+    EXPECT_TRUE(report.Prepare().pages.empty());
+    report.recordCount = 1;
+    EXPECT_EQ(report.Prepare().pages.size(), 1u);
+    EXPECT_EQ(report.Bands().size(), 2u);
+}
+
 TEST(BandReportTest, FirstPageHeaderAndLastPageFooterOptions) {
     BandReport report;
     report.recordCount = 2;
     report.AddBand(BandType::PageHeader, "header", 10);
     report.AddBand(BandType::PageFooter, "footer", 10);
     report.AddBand(BandType::Detail, "detail", 200);
+    report.AddChild(*report.Band(BandType::PageHeader), "headerChild", 5);
     report.firstPageHeader = false;
     report.lastPageFooter = false;
     const PreparedReport prepared = report.Prepare();
     ASSERT_EQ(prepared.pages.size(), 2u);
     EXPECT_EQ(BandsOfPage(prepared, 0), (std::vector<std::string>{"detail", "footer"}));
-    EXPECT_EQ(BandsOfPage(prepared, 1), (std::vector<std::string>{"header", "detail"}));
+    EXPECT_EQ(BandsOfPage(prepared, 1), (std::vector<std::string>{"header", "headerChild", "detail"}));
     EXPECT_DOUBLE_EQ(FindBand(prepared, "footer")->top, 297 - 10 - 10);
 }
 

@@ -3,7 +3,9 @@
 #include "platform/report/text_measure.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -17,8 +19,29 @@ QString Q(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+// The height in mm of the rich text's whole lines that fit in available mm, counted from the
+// part of the document the item starts at.
+double RichTextBreak(const PreparedItem& item, double available) {
+    if (!item.document)
+        return 0;
+    const double start = MmToPixels(item.documentTop, ReferenceDpi);
+    const double limit = start + MmToPixels(available, ReferenceDpi);
+    double best = start;
+    QAbstractTextDocumentLayout* layout = item.document->documentLayout();
+    for (QTextBlock block = item.document->begin(); block.isValid(); block = block.next()) {
+        const double blockTop = layout->blockBoundingRect(block).top();
+        const QTextLayout* lines = block.layout();
+        for (int i = 0; lines != nullptr && i < lines->lineCount(); ++i) {
+            const double bottom = blockTop + lines->lineAt(i).rect().bottom();
+            if (bottom > start + Epsilon && bottom <= limit + Epsilon)
+                best = std::max(best, bottom);
+        }
+    }
+    return PixelsToMm(best - start, ReferenceDpi);
+}
+
 bool IsTextItem(const PreparedItem& item) {
-    return item.kind == ItemKind::Text;
+    return item.kind == ItemKind::Text || item.kind == ItemKind::RichText;
 }
 
 } // namespace
@@ -37,7 +60,12 @@ PreparedReport ReportLayout::Run() {
     NewPage();
     if (ReportBand* title = report_.Band(BandType::Title))
         PrintChain(title);
-    PrintDetail();
+    const bool anyRecord = PrintDetail();
+    if (!anyRecord && !report_.printIfEmpty) {
+        pageOpen_ = false;
+        result_.pages.clear();
+        return std::move(result_);
+    }
     if (ReportBand* summary = report_.Band(BandType::Summary))
         PrintChain(summary);
     EndPage(true);
@@ -60,9 +88,11 @@ void ReportLayout::NewPage() {
         report_.onStartPage(report_);
     ReportBand* header = report_.Band(BandType::PageHeader);
     if (header != nullptr && (result_.pages.size() > 1 || report_.firstPageHeader)) {
-        PreparedBand laid;
-        if (LayOut(*header, laid))
-            Place(std::move(laid));
+        for (ReportBand* band = header; band != nullptr; band = band->child) {
+            PreparedBand laid;
+            if (band->enabled && LayOut(*band, laid))
+                Place(std::move(laid));
+        }
     }
     pageHasBody_ = false;
 }
@@ -98,14 +128,19 @@ bool ReportLayout::PrintBand(ReportBand& band) {
             band.afterPrint(band, false);
         return false;
     }
-    if (band.forceNewPage && pageHasBody_)
-        NewPage();
     const double kept = laid.height + DesignHeight(band.keepWithNext);
-    if (kept > Available() + Epsilon && pageHasBody_)
+    if ((band.forceNewPage || kept > Available() + Epsilon) && pageHasBody_) {
         NewPage();
+        // Page numbers the band prints are those of the page it lands on.
+        const bool numbersPages =
+            std::any_of(band.Controls().begin(), band.Controls().end(),
+                        [](const auto& c) { return c->Kind() == ControlKind::SystemData; });
+        if (numbersPages)
+            LayOutControls(band, laid);
+    }
 
     // A band taller than the rest of a fresh page continues on the next page: whole lines of
-    // text move on, nothing is cut off.
+    // text and rich text move on, nothing is cut off.
     while (laid.height > Available() + Epsilon) {
         const double cut = Available();
         PreparedBand part;
@@ -113,17 +148,47 @@ bool ReportLayout::PrintBand(ReportBand& band) {
         part.type = laid.type;
         PreparedBand rest = part;
         double restTop = laid.height;
+        bool progress = false;
         for (PreparedItem& item : laid.items) {
             const bool fits = item.rect.bottom() <= cut + Epsilon;
-            if (fits || !IsTextItem(item))
+            if (fits || !IsTextItem(item)) {
+                progress = progress || IsTextItem(item);
                 part.items.push_back(std::move(item));
-            else {
+            } else if (item.kind == ItemKind::RichText && item.rect.top() < cut - Epsilon) {
+                const double first = RichTextBreak(item, cut - item.rect.top());
+                if (first <= Epsilon) {
+                    restTop = std::min(restTop, item.rect.top());
+                    rest.items.push_back(std::move(item));
+                    continue;
+                }
+                PreparedItem tail = item;
+                item.rect.setHeight(first);
+                tail.documentTop += first;
+                tail.rect.setTop(tail.rect.top() + first);
+                restTop = std::min(restTop, tail.rect.top());
+                part.items.push_back(std::move(item));
+                rest.items.push_back(std::move(tail));
+                progress = true;
+            } else {
                 restTop = std::min(restTop, item.rect.top());
                 rest.items.push_back(std::move(item));
             }
         }
         if (rest.items.empty())
             break; // nothing but shapes and pictures left below: they are cut at the page's end
+        if (!progress && restTop <= Epsilon) {
+            // A line taller than a whole page: it prints cut off rather than never.
+            part.items.push_back(std::move(rest.items.front()));
+            rest.items.erase(rest.items.begin());
+            restTop = laid.height;
+            for (const PreparedItem& item : rest.items)
+                restTop = std::min(restTop, item.rect.top());
+            if (rest.items.empty()) {
+                laid = std::move(part);
+                laid.height = cut;
+                break;
+            }
+        }
         part.height = cut;
         Place(std::move(part));
         NewPage();
@@ -138,7 +203,7 @@ bool ReportLayout::PrintBand(ReportBand& band) {
     return true;
 }
 
-void ReportLayout::PrintDetail() {
+bool ReportLayout::PrintDetail() {
     ReportBand* detail = report_.Band(BandType::Detail);
     if (report_.first)
         report_.first();
@@ -182,6 +247,7 @@ void ReportLayout::PrintDetail() {
         for (size_t g = report_.groups_.size(); g-- > 0;)
             if (report_.groups_[g]->footer != nullptr)
                 PrintChain(report_.groups_[g]->footer);
+    return anyRecord;
 }
 
 void ReportLayout::PrintSubDetail(SubDetail& sub) {
@@ -216,6 +282,12 @@ bool ReportLayout::LayOut(ReportBand& band, PreparedBand& laid) {
         band.beforePrint(band, print);
     if (!print)
         return false;
+    LayOutControls(band, laid);
+    return true;
+}
+
+void ReportLayout::LayOutControls(ReportBand& band, PreparedBand& laid) {
+    laid = PreparedBand{};
     laid.name = band.Name();
     laid.type = band.Type();
     double bottom = band.height;
@@ -299,7 +371,6 @@ bool ReportLayout::LayOut(ReportBand& band, PreparedBand& laid) {
         }
     }
     laid.height = bottom;
-    return true;
 }
 
 void ReportLayout::LayOutText(TextControl& control, const std::string& value, PreparedBand& laid,

@@ -15,10 +15,13 @@ private:
     void EndPage(bool lastPage);
     void PrintChain(ReportBand* band);
     bool PrintBand(ReportBand& band);
-    void PrintDetail();
+    // False when there was no record.
+    bool PrintDetail();
     void PrintSubDetail(SubDetail& sub);
     // The band laid out with its top at 0; false when its BeforePrint left it out.
     bool LayOut(ReportBand& band, PreparedBand& laid);
+    // The band's controls as they stand, after its BeforePrint.
+    void LayOutControls(ReportBand& band, PreparedBand& laid);
     void LayOutText(TextControl& control, const std::string& text, PreparedBand& laid, double& bottom);
     std::string SystemText(const SystemData& control) const;
     void Place(PreparedBand laid);

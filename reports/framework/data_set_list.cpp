@@ -8,6 +8,10 @@ void ListIndexError(int32_t index) {
     throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
+void EmptyItemError(int32_t index) {
+    throw EListError("Datasættet har ingen post på plads " + std::to_string(index));
+}
+
 kv_list& DataSetList::List(const std::string& request) const {
     if (host_ == nullptr || host_->ops == nullptr)
         ListIndexError(-1);

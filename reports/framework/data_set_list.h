@@ -15,6 +15,8 @@ namespace kv::reports {
 
 // "List index out of bounds (<index>)".
 [[noreturn]] void ListIndexError(int32_t index);
+// A host list holding no record at a position: "Datasættet har ingen post på plads <index>".
+[[noreturn]] void EmptyItemError(int32_t index);
 
 class DataSetList {
 public:
@@ -34,13 +36,17 @@ private:
 template <class Record> const Record& RecordAt(const kv_list& list, int32_t index) {
     if (index < 0 || index >= list.count || list.items == nullptr)
         ListIndexError(index);
+    if (list.items[index] == nullptr)
+        EmptyItemError(index);
     return *static_cast<const Record*>(list.items[index]);
 }
 
 // The first record in list order whose harvest year (the int32 at offset 0) is year.
 template <class Record> const Record& RecordForYear(const kv_list& list, int32_t year) {
     int32_t index = 0;
-    for (; index < list.count; ++index) {
+    for (; index < list.count && list.items != nullptr; ++index) {
+        if (list.items[index] == nullptr)
+            EmptyItemError(index);
         int32_t aar;
         std::memcpy(&aar, list.items[index], sizeof aar);
         if (aar == year)

@@ -116,6 +116,11 @@ TEST(DataSetListTest, RecordForTheHarvestYearIsTheFirstOfThatYearElseTheIndexErr
     void* items[] = {&first, &second, &third};
     const kv_list list{3, items};
     EXPECT_EQ(RecordForYear<ArealsumRec>(list, 2004).SamletDyrket, 1);
+    void* holes[] = {&first, nullptr};
+    const kv_list holed{2, holes};
+    EXPECT_THROW(RecordForYear<ArealsumRec>(holed, 2004), EListError);
+    EXPECT_THROW(RecordAt<ArealsumRec>(holed, 1), EListError);
+    EXPECT_EQ(RecordAt<ArealsumRec>(holed, 0).Aar, 2003);
     try {
         RecordForYear<ArealsumRec>(list, 2005);
         FAIL() << "no record for 2005";

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include <cstdlib>
+
 namespace kv::reports {
 
 ReportLibrary& ReportLibrary::Instance() {
@@ -37,6 +39,10 @@ void EnsureApplication() {
             throw Exception("Værtsprogrammets Qt-program har ingen vinduer");
         return;
     }
+    // A host without a screen still prints to PDF; only the preview needs one.
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
+        std::getenv("WAYLAND_DISPLAY") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "korvane-report";
     static char* argv[] = {name, nullptr};

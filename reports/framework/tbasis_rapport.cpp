@@ -8,6 +8,9 @@
 #include "reports/framework/korvane_logo.h"
 #include "reports/framework/report_library.h"
 
+#include <QApplication>
+#include <QMessageBox>
+
 #include <cstdlib>
 
 namespace kv::reports {
@@ -113,11 +116,20 @@ bool TBasisRapport::PreviewReport() {
     return ReportLibrary::Instance().Guard(8, [&] {
         EnsureApplication();
         const PreparedReport prepared = PrepareRun();
+        // A modal window no one can see would never close.
+        if (QGuiApplication::platformName() == QLatin1String("offscreen") && !PreviewClosesItself())
+            throw Exception("Der er ingen skærm at vise udskriften på");
         PreviewOptions options;
         options.closeWhenFirstPageShows = PreviewClosesItself();
         options.print = [&] { Output(prepared); };
+        options.printFailed = [](const std::string& reason) {
+            ReportLibrary::Instance().Fail(9, reason);
+            QMessageBox::warning(
+                QApplication::activeWindow(), QStringLiteral("Korvane"),
+                QStringLiteral("Udskriften mislykkedes: %1").arg(QString::fromStdString(reason)));
+        };
         options.closed = [&] { Rapport.NotifyAfterPreview(); };
-        ShowPreviewModal(prepared, options);
+        TQRKvPreviewInterface::ShowModal(prepared, options);
         return true;
     });
 }

@@ -165,6 +165,13 @@ int main(int argc, char** argv) {
         return Usage();
     }
 
+    // The port crosses the interface as a ShortString in Windows-1252: a path that does not fit
+    // would name another file.
+    if (kv::Cp1252ToUtf8(kv::Utf8ToCp1252(options.pdf)) != options.pdf)
+        return Fail("PDF-stien kan ikke skrives med Windows-1252-tegn: " + options.pdf);
+    if (kv::Utf8ToCp1252(options.pdf).size() > 255)
+        return Fail("PDF-stien er længere end 255 tegn: " + options.pdf);
+
     std::string errorText;
     std::unique_ptr<ReportLibraryClient> library = ReportLibraryClient::Open(libraryPath, errorText);
     if (!library)

@@ -103,6 +103,16 @@ TEST_F(KvhostTest, BadInputSaysWhatIsWrongAndExitsNonZero) {
     EXPECT_EQ(badValue.exitCode, 2);
     EXPECT_THAT(badValue.out, HasSubstr("feltet FraAar skal være et heltal"));
 
+    const Result longPath =
+        RunKvhost(std::string("report '") + KV_TEST_REPORT + "' print " + Quote(KV_FIXTURES) + " --pdf " +
+                  Quote(folder_ / (std::string(300, 'a') + ".pdf")));
+    EXPECT_EQ(longPath.exitCode, 2);
+    EXPECT_THAT(longPath.out, HasSubstr("længere end 255 tegn"));
+    const Result foreign = RunKvhost(std::string("report '") + KV_TEST_REPORT + "' print " +
+                                     Quote(KV_FIXTURES) + " --pdf " + Quote(folder_ / "rapport-\u4e2d.pdf"));
+    EXPECT_EQ(foreign.exitCode, 2);
+    EXPECT_THAT(foreign.out, HasSubstr("Windows-1252"));
+
     const Result usage = RunKvhost("report");
     EXPECT_EQ(usage.exitCode, 2);
     EXPECT_THAT(usage.out, HasSubstr("Brug: kvhost"));

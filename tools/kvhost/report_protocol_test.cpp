@@ -206,6 +206,25 @@ TEST_F(ReportProtocolTest, PrintToPdfSortsTheHostsListAndPrintsTheGroupHeaderOnc
     EXPECT_EQ(first[2], 1);
 }
 
+TEST_F(ReportProtocolTest, PreviewWithoutAScreenFailsWithCode8InsteadOfWaitingForever) {
+    HostDataSets data;
+    Load(data);
+    Allocate(data);
+    EXPECT_FALSE(library_->Preview());
+    EXPECT_EQ(library_->Error().code, 8);
+    EXPECT_EQ(library_->Error().text, "Der er ingen skærm at vise udskriften på");
+}
+
+TEST_F(ReportProtocolTest, APortThatIsNoPdfNamesAPrinter) {
+    HostDataSets data;
+    Load(data);
+    Allocate(data);
+    ASSERT_TRUE(library_->SetPort("Kontorprinter ÆØÅ"));
+    EXPECT_FALSE(library_->Print());
+    EXPECT_EQ(library_->Error().code, 9);
+    EXPECT_EQ(library_->Error().text, "Printeren Kontorprinter ÆØÅ findes ikke");
+}
+
 TEST_F(ReportProtocolTest, ModalPreviewReturnsOnceClosedUnderTheTestSwitch) {
     HostDataSets data;
     Load(data);

@@ -30,8 +30,8 @@ QPushButton* AddButton(QBoxLayout* layout, const char* name, const QString& capt
 
 } // namespace
 
-TQRKvPreview::TQRKvPreview(const PreparedReport& report, PreviewOptions options, QWidget* parent)
-    : QDialog(parent), report_(report), options_(std::move(options)) {
+TQRKvPreview::TQRKvPreview(PreparedReport report, PreviewOptions options, QWidget* parent)
+    : QDialog(parent), report_(std::move(report)), options_(std::move(options)) {
     setObjectName(QStringLiteral("TQRKvPreview"));
     setWindowTitle(QStringLiteral("Korvane - Vis udskrift"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -142,16 +142,22 @@ void TQRKvPreview::PrintClicked() {
     print_->setEnabled(false);
     exit_->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Nothing may leave through the event loop. The buttons come back after a failure too, so
+    // the user can try again or close the window.
+    std::string failure;
     try {
         if (options_.print)
             options_.print();
+    } catch (const std::exception& e) {
+        failure = e.what();
     } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
+        failure = "Ukendt fejl";
     }
     QApplication::restoreOverrideCursor();
     print_->setEnabled(true);
     exit_->setEnabled(true);
+    if (!failure.empty() && options_.printFailed)
+        options_.printFailed(failure);
 }
 
 void TQRKvPreview::keyPressEvent(QKeyEvent* event) {
@@ -198,8 +204,15 @@ void TQRKvPreview::done(int result) {
     QDialog::done(result);
 }
 
-void ShowPreviewModal(const PreparedReport& report, PreviewOptions options) {
-    TQRKvPreview preview(report, std::move(options));
+TQRKvPreview* TQRKvPreviewInterface::Show(PreparedReport report, PreviewOptions options) {
+    auto* preview = new TQRKvPreview(std::move(report), std::move(options));
+    preview->setAttribute(Qt::WA_DeleteOnClose, true);
+    preview->show();
+    return preview;
+}
+
+void TQRKvPreviewInterface::ShowModal(PreparedReport report, PreviewOptions options) {
+    TQRKvPreview preview(std::move(report), std::move(options));
     preview.exec();
 }
 

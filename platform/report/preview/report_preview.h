@@ -18,13 +18,14 @@ struct PreviewOptions {
     bool pagingKeys = true;               // Page Up/Down, Home and End page through the report
     bool closeWhenFirstPageShows = false; // a test switch: the window closes itself once page 1 shows
     std::function<void()> print;          // the print button; nothing when empty
-    std::function<void()> closed;         // when the window closes
+    std::function<void(const std::string& reason)> printFailed; // when print raised
+    std::function<void()> closed;                               // when the window closes
 };
 
 class TQRKvPreview : public QDialog {
     Q_OBJECT
 public:
-    TQRKvPreview(const PreparedReport& report, PreviewOptions options, QWidget* parent = nullptr);
+    TQRKvPreview(PreparedReport report, PreviewOptions options, QWidget* parent = nullptr);
     ~TQRKvPreview() override;
 
     int PageNumber() const { return pageNumber_; }
@@ -53,7 +54,7 @@ private:
     void Render();
     void PrintClicked();
 
-    const PreparedReport& report_;
+    const PreparedReport report_;
     PreviewOptions options_;
     int pageNumber_ = 1;
     int zoomMode_ = 0;
@@ -66,7 +67,12 @@ private:
     QPushButton* exit_ = nullptr;
 };
 
-// Shows the window modally and returns when it closes.
-void ShowPreviewModal(const PreparedReport& report, PreviewOptions options);
+// How a report shows its preview: modeless (the window frees itself when it closes) or modal
+// (returns when the window has closed).
+class TQRKvPreviewInterface {
+public:
+    static TQRKvPreview* Show(PreparedReport report, PreviewOptions options);
+    static void ShowModal(PreparedReport report, PreviewOptions options);
+};
 
 } // namespace kv::report

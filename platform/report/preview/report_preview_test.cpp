@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -118,13 +119,40 @@ TEST(ReportPreviewTest, PrintButtonPrintsAndClosingTellsTheOwner) {
     EXPECT_FALSE(preview.isVisible());
 }
 
+TEST(ReportPreviewTest, AFailedPrintIsReportedAndLeavesTheButtonsUsable) {
+    std::string reason;
+    PreviewOptions options;
+    options.print = [] { throw std::runtime_error("Printeren svarer ikke"); };
+    options.printFailed = [&](const std::string& text) { reason = text; };
+    TQRKvPreview preview(Pages(1), options);
+    ShowAndWait(preview);
+    preview.Button(QStringLiteral("BtnPrint"))->click();
+    EXPECT_EQ(reason, "Printeren svarer ikke");
+    EXPECT_TRUE(preview.Button(QStringLiteral("BtnPrint"))->isEnabled());
+    EXPECT_TRUE(preview.Button(QStringLiteral("BtnExit"))->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST(ReportPreviewTest, ModalPreviewClosesItselfOnceThePageShowsUnderTheTestSwitch) {
     const PreparedReport report = Pages(2);
     int closed = 0;
     PreviewOptions options;
     options.closeWhenFirstPageShows = true;
     options.closed = [&] { ++closed; };
-    ShowPreviewModal(report, options);
+    TQRKvPreviewInterface::ShowModal(report, options);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(ReportPreviewTest, ModelessPreviewFreesItselfWhenClosed) {
+    int closed = 0;
+    PreviewOptions options;
+    options.closed = [&] { ++closed; };
+    QPointer<TQRKvPreview> preview = TQRKvPreviewInterface::Show(Pages(2), options);
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return preview->StatusText() == QStringLiteral("Side 1 af 2"); }, 5000));
+    preview->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview.isNull(); }, 5000));
     EXPECT_EQ(closed, 1);
 }
 
