@@ -1,5 +1,8 @@
 #include "reports/framework/report_library.h"
 
+#include "platform/file_bytes.h"
+#include "testing/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -30,6 +33,36 @@ TEST(ReportLibraryTest, AFormThatFailsToBuildIsKeptWithCode21AndAFailedCreationG
     EXPECT_NE(library.Form(), nullptr);
     library.FreeForm();
     EXPECT_EQ(library.Form(), nullptr);
+}
+
+TEST(ReportLibraryTest, PrintReportWritesThePdfAndTheTraceAndRunsAfterPrintOnce) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    EnsureApplication();
+    const kvtest::TempFolder folder("kv_basis_");
+    TBasisRapport form;
+    form.CreateForm();
+    form.lblRapportNavn->caption = "Grundrapport";
+    form.Rapport.AddBand(report::BandType::Detail, "detail", 10).AddLabel("lblTekst", 0, 0, 50, 5, "Ærø");
+    int afterPrint = 0;
+    form.Rapport.afterPrint = [&](report::BandReport&) { ++afterPrint; };
+    const auto trace = folder / "trace.txt";
+    setenv("KORVANE_REPORT_TRACE", trace.c_str(), 1);
+    form.SetPrinterPort((folder / "grund.pdf").string());
+    ASSERT_TRUE(form.ApplyPrinterOptions(2, -1, 0));
+    EXPECT_TRUE(form.PrintReport());
+    unsetenv("KORVANE_REPORT_TRACE");
+    EXPECT_EQ(afterPrint, 1);
+    EXPECT_EQ(form.Copies(), 2);
+    std::string text;
+    ASSERT_EQ(ReadWholeFile(trace, text), 0);
+    EXPECT_NE(text.find("band phbRap PageHeader"), std::string::npos);
+    EXPECT_NE(text.find("label lblRapportNavn: Grundrapport"), std::string::npos);
+    EXPECT_NE(text.find("label lblSidenummer: Side: 1"), std::string::npos);
+    EXPECT_NE(text.find("band pfbRap PageFooter"), std::string::npos);
+    EXPECT_NE(text.find("label lblTekst: Ærø"), std::string::npos);
+    std::string pdf;
+    ASSERT_EQ(ReadWholeFile(folder / "grund.pdf", pdf), 0);
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
 }
 
 TEST(ReportLibraryTest, GetDLLInfoThatRaisesGivesCode1AndNothingEscapes) {
