@@ -310,6 +310,29 @@ TEST(BandReportTest, FirstPageHeaderAndLastPageFooterOptions) {
     EXPECT_DOUBLE_EQ(FindBand(prepared, "footer")->top, 297 - 10 - 10);
 }
 
+TEST(BandReportTest, PageFooterChildBandsStandAtTheFootOfEveryPage) {
+    BandReport report;
+    report.recordCount = 30;
+    ReportBand& footer = report.AddBand(BandType::PageFooter, "footer", 10);
+    report.AddChild(footer, "footerChild", 6);
+    report.AddBand(BandType::Detail, "detail", 20);
+    const PreparedReport prepared = report.Prepare();
+    ASSERT_GE(prepared.pages.size(), 2u);
+    for (const PreparedPage& page : prepared.pages) {
+        const auto& bands = page.bands;
+        ASSERT_GE(bands.size(), 2u);
+        EXPECT_EQ(bands[bands.size() - 2].name, "footer");
+        EXPECT_DOUBLE_EQ(bands[bands.size() - 2].top, 297 - 10 - 16);
+        EXPECT_EQ(bands.back().name, "footerChild");
+        EXPECT_DOUBLE_EQ(bands.back().top, 297 - 10 - 6);
+        // No detail reaches into the footer's room.
+        for (const PreparedBand& band : bands) {
+            if (band.name == "detail")
+                EXPECT_LE(band.top + band.height, 297 - 10 - 16 + 1e-6);
+        }
+    }
+}
+
 TEST(BandReportTest, NeedDataDrivesTheDetailAndLandscapeTurnsThePage) {
     BandReport report;
     report.page.orientation = Orientation::Landscape;

@@ -82,8 +82,7 @@ void ReportLayout::NewPage() {
     pageHasBody_ = false;
     y_ = report_.page.topMargin;
     bodyBottom_ = report_.PageSize().height() - report_.page.bottomMargin;
-    if (ReportBand* footer = report_.Band(BandType::PageFooter); footer != nullptr && footer->enabled)
-        bodyBottom_ -= footer->height;
+    bodyBottom_ -= FooterHeight();
     if (report_.onStartPage)
         report_.onStartPage(report_);
     ReportBand* header = report_.Band(BandType::PageHeader);
@@ -102,11 +101,25 @@ void ReportLayout::EndPage(bool lastPage) {
     ReportBand* footer = report_.Band(BandType::PageFooter);
     if (footer == nullptr || !footer->enabled || (lastPage && !report_.lastPageFooter))
         return;
-    PreparedBand laid;
-    if (!LayOut(*footer, laid))
-        return;
-    y_ = report_.PageSize().height() - report_.page.bottomMargin - footer->height;
-    Place(std::move(laid));
+    // The footer and its child bands stand at the foot of the page, in the room kept for them.
+    y_ = report_.PageSize().height() - report_.page.bottomMargin - FooterHeight();
+    for (ReportBand* band = footer; band != nullptr; band = band->child) {
+        PreparedBand laid;
+        if (band->enabled && LayOut(*band, laid)) {
+            laid.height = band->height;
+            Place(std::move(laid));
+        }
+    }
+}
+
+double ReportLayout::FooterHeight() const {
+    const ReportBand* footer = report_.Band(BandType::PageFooter);
+    if (footer == nullptr || !footer->enabled)
+        return 0;
+    double height = 0;
+    for (const ReportBand* band = footer; band != nullptr; band = band->child)
+        height += DesignHeight(band);
+    return height;
 }
 
 double ReportLayout::DesignHeight(const ReportBand* band) const {

@@ -27,6 +27,8 @@ private:
     void Place(PreparedBand laid);
     double Available() const { return bodyBottom_ - y_; }
     double DesignHeight(const ReportBand* band) const;
+    // The page footer with its child bands, by their design heights.
+    double FooterHeight() const;
 
     BandReport& report_;
     int pagesBefore_;
