@@ -327,8 +327,9 @@ TEST(BandReportTest, PageFooterChildBandsStandAtTheFootOfEveryPage) {
         EXPECT_DOUBLE_EQ(bands.back().top, 297 - 10 - 6);
         // No detail reaches into the footer's room.
         for (const PreparedBand& band : bands) {
-            if (band.name == "detail")
+            if (band.name == "detail") {
                 EXPECT_LE(band.top + band.height, 297 - 10 - 16 + 1e-6);
+            }
         }
     }
 }
