@@ -185,9 +185,6 @@ public:
             return Traced(ODBCEntry::SQLTransact, sqlite_backend::Transact(dbc, completion));
         return Call<ODBCEntry::SQLTransact>(env, dbc, completion);
     }
-    SQLRETURN SQLSetConnectOption(SQLHDBC dbc, SQLUSMALLINT option, SQLULEN value) const {
-        return Call<ODBCEntry::SQLSetConnectOption>(dbc, option, value);
-    }
     SQLRETURN SQLBindCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer,
                          SQLLEN bufferSize, SQLLEN* lenPtr) const {
         if (sqlite_backend::IsHandle(stmt))
