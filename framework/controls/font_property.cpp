@@ -1,6 +1,7 @@
 // The suite's font rule.
 #include "framework/controls/font_property.h"
 
+#include <QApplication>
 #include <QPalette>
 
 #include <cstdlib>
@@ -46,6 +47,14 @@ void ApplyFontProperty(TFontProperty value, QWidget* control, bool scaled) {
 void SetFontProperty(TFontProperty value, TFontProperty& field, QWidget* control) {
     field = value;
     ApplyFontProperty(value, control, true);
+}
+
+void ApplySuiteMenuFont() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return;
+    const QFont font = FontOfProperty(kvSmallFont, true);
+    QApplication::setFont(font, "QMenuBar");
+    QApplication::setFont(font, "QMenu");
 }
 
 } // namespace kv

@@ -30,4 +30,8 @@ void ApplyFontProperty(TFontProperty value, QWidget* control, bool scaled);
 // Stores value in the control's field and applies it scaled: what every KvFont setter does.
 void SetFontProperty(TFontProperty value, TFontProperty& field, QWidget* control);
 
+// Menus of every kind (menu bars, their menus, popup menus) in the small font, scaled, instead of
+// the desktop's: set when the framework starts and again when the scaling changes.
+void ApplySuiteMenuFont();
+
 } // namespace kv

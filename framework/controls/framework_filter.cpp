@@ -7,6 +7,7 @@
 
 #include "framework/controls/cwnd_proc.h"
 #include "framework/controls/event_loop_guard.h"
+#include "framework/controls/font_property.h"
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/host_link.h"
@@ -53,6 +54,7 @@ void EnsureFrameworkFilter() {
         return;
     filter = new TKvFrameworkFilter(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(filter);
+    ApplySuiteMenuFont();
 }
 
 bool TKvFrameworkFilter::eventFilter(QObject* receiver, QEvent* event) {

@@ -10,7 +10,8 @@
 
 namespace kv {
 
-// Installs the filter on the application once; every suite control's constructor calls it.
+// Installs the filter on the application once, and the suite's menu font (ApplySuiteMenuFont);
+// every suite control's constructor calls it.
 void EnsureFrameworkFilter();
 
 // What the filter does (for widgets in windows that are suite forms):

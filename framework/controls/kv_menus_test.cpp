@@ -20,6 +20,7 @@
 #include "framework/controls/kv_popup_menu.h"
 #include "framework/controls/menu_execution.h"
 #include "framework/controls/menu_setup.h"
+#include "framework/controls/scaling.h"
 #include "framework/controls/test_application.h"
 #include "framework/controls/virtual_keys.h"
 
@@ -38,6 +39,26 @@ std::vector<std::string> Captions(const QWidget& menu) {
     for (const QAction* item : menu.actions())
         captions.push_back(item->text().toStdString());
     return captions;
+}
+
+TEST(MenuFontTest, EveryKindOfMenuUsesThePinnedSmallFontAtTheScaling) {
+    kvtest::TestMainForm mainForm; // a suite control: the framework has started
+    struct Case {
+        int percent;
+        int pixelSize;
+    };
+    for (const Case c : {Case{100, 11}, Case{150, 16}}) {
+        SetScalePercent(c.percent);
+        TKvMainMenu bar;
+        TKvPopupMenu popup;
+        QMenu submenu;
+        for (QWidget* menu : std::initializer_list<QWidget*>{&bar, &popup, &submenu}) {
+            menu->ensurePolished(); // as before it is shown: the font of its class applies then
+            EXPECT_EQ(menu->font().family().toStdString(), "Liberation Sans") << c.percent;
+            EXPECT_EQ(menu->font().pixelSize(), c.pixelSize) << c.percent;
+        }
+    }
+    SetScalePercent(100);
 }
 
 TEST(MainMenuTest, MergedItemsReplaceTheirGroupAndAreInsertedByGroupIndex) {

@@ -1,6 +1,8 @@
 // The suite's screen scaling.
 #include "framework/controls/scaling.h"
 
+#include "framework/controls/font_property.h"
+
 namespace kv {
 
 namespace {
@@ -13,6 +15,7 @@ int ScalePercent() {
 
 void SetScalePercent(int percent) {
     scalePercent = percent;
+    ApplySuiteMenuFont();
 }
 
 int ScaleSize(int value) {
