@@ -15,6 +15,7 @@
 #include "framework/controls/host_services.h"
 #include "framework/controls/kv_control.h"
 #include "framework/testing/message_log.h"
+#include "framework/testing/show_active.h"
 #include "framework/testing/trace_capture.h"
 
 namespace kvtest {

@@ -2,7 +2,6 @@
 #include "framework/controls/framework_test_doubles.h"
 
 #include <QKeyEvent>
-#include <QTest>
 
 #include <algorithm>
 
@@ -158,9 +157,7 @@ TKvRadioButton::TKvRadioButton(QWidget* parent, const QString& name)
 }
 
 void ShowActive(QWidget* window) {
-    window->show();
-    window->activateWindow();
-    (void)QTest::qWaitForWindowActive(window);
+    ShowAndWaitActive(window);
 }
 
 } // namespace kvtest

@@ -15,6 +15,7 @@
 #include "framework/controls/kv_control.h"
 #include "framework/forms/kv_basis_form.h"
 #include "framework/testing/message_log.h"
+#include "framework/testing/show_active.h"
 #include "framework/testing/trace_capture.h"
 #include "framework/testing/when_shown.h"
 #include "testing/temp_folder.h"

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QTest>
 #include <QWindow>
 
 #include <cstdio>
@@ -109,9 +108,7 @@ KvParam TKvGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
 }
 
 void ShowActive(QWidget* window) {
-    window->show();
-    window->activateWindow();
-    (void)QTest::qWaitForWindowActive(window);
+    ShowAndWaitActive(window);
     ProcessPosted();
 }
 

@@ -34,7 +34,9 @@ struct Watch {
 QWidget* ShownForm(const std::string& className) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* form = qobject_cast<kv::TKvBasisForm*>(window);
-        if (form != nullptr && form->isVisible() && form->Initialised() && kv::HasClassNamed(window, className))
+        // Active too, as a window is when a user answers it: its form has placed its focus then.
+        if (form != nullptr && form->isVisible() && form->Initialised() && form->isActiveWindow() &&
+            kv::HasClassNamed(window, className))
             return window;
     }
     return nullptr;
