@@ -17,9 +17,7 @@ namespace fs = std::filesystem;
 
 class ProgramSwitchesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ::setenv("KORVANE_BATCH_LOG", log_.c_str(), 1);
-    }
+    void SetUp() override { ::setenv("KORVANE_BATCH_LOG", log_.c_str(), 1); }
     void TearDown() override {
         ResetProgramSwitches();
         ::unsetenv("KORVANE_BATCH_LOG");

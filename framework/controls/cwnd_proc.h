@@ -23,9 +23,9 @@ bool CWndProcRightButtonUp(QWidget* control, QPoint globalPos);
 // A key press while the focus is in the control (receiver: the widget with Qt's focus). The
 // context-menu key alone is dropped; otherwise the control's form (the form itself when the key
 // reached a form) may take the key (KV_FORMKEY), then the clipboard shortcuts and the arrow walk
-// among buttons. A key replaced by another is consumed and the other posted. The characters of Ctrl+C, V, X and Z never reach the control;
-// neither do Enter and Escape as characters in a form: the control's own key handling gets them,
-// and Escape posts an undo to it.
+// among buttons. A key replaced by another is consumed and the other posted. The characters of
+// Ctrl+C, V, X and Z never reach the control; neither do Enter and Escape as characters in a form:
+// the control's own key handling gets them, and Escape posts an undo to it.
 bool CWndProcKeyPress(QWidget* control, QWidget* receiver, QKeyEvent* event);
 
 // The control was shown or hidden by its own visibility: KV_VISIBLECHANGED to it and inside it.

@@ -146,9 +146,9 @@ TEST_F(CWndProcTest, TheCurrentControlOfAnotherWindowNeverGetsTheKeyOfThisOne) {
     button->setObjectName("BoxButton");
     box.show();
     const std::size_t logged = edit->log.received.size();
-    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Tab, Qt::NoModifier},
-                                         std::pair{Qt::Key_Backtab, Qt::ShiftModifier},
-                                         std::pair{Qt::Key_Enter, Qt::KeypadModifier}})
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Tab, Qt::NoModifier}, std::pair{Qt::Key_Backtab, Qt::ShiftModifier},
+          std::pair{Qt::Key_Enter, Qt::KeypadModifier}})
         QTest::keyClick(&box, key, modifiers);
     QCoreApplication::sendPostedEvents();
     EXPECT_NE(CurrentControl(), other) << "the form behind made a tab move";

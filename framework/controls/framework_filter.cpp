@@ -7,8 +7,8 @@
 
 #include "framework/controls/cwnd_proc.h"
 #include "framework/controls/event_loop_guard.h"
-#include "framework/controls/font_property.h"
 #include "framework/controls/focus_machinery.h"
+#include "framework/controls/font_property.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/host_link.h"
 #include "framework/controls/host_services.h"

@@ -37,9 +37,7 @@ protected:
                               "\xA4"
                               "0 Kun tysk\t\tNur deutsch\r\n");
     }
-    void TearDown() override {
-        ResetTranslationDictionary();
-    }
+    void TearDown() override { ResetTranslationDictionary(); }
 
     void Write(const std::string& name, const std::string& bytes) {
         std::ofstream(folder_ / "data" / name, std::ios::binary) << bytes;

@@ -181,10 +181,11 @@ TEST_F(MessageBoxTest, TabMovesOnlyInsideTheOnceBoxAndTheFormBehindKeepsItsContr
         auto* box = static_cast<TKvMessageBox*>(window);
         focused.push_back(CurrentControl() != nullptr ? CurrentControl()->objectName().toStdString() : "");
         for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab}) {
-            QWidget* target = CurrentControl() != nullptr && box->isAncestorOf(CurrentControl()) ? CurrentControl()
-                                                                                                 : box;
+            QWidget* target =
+                CurrentControl() != nullptr && box->isAncestorOf(CurrentControl()) ? CurrentControl() : box;
             QTest::keyClick(target, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
-            focused.push_back(CurrentControl() != nullptr ? CurrentControl()->objectName().toStdString() : "");
+            focused.push_back(CurrentControl() != nullptr ? CurrentControl()->objectName().toStdString()
+                                                          : "");
         }
         QTest::keyClick(box->chkOption, Qt::Key_Space);
         QTest::keyClick(box->chkOption, Qt::Key_Return);
@@ -202,8 +203,8 @@ TEST_F(MessageBoxTest, ClosingFromTheTitleBarAnswersNejOrTheOnlyButton) {
         int type;
         int expected;
     };
-    const Case cases[] = {{kbQuestion, mrNo},  {kbInformation, mrOk},    {kbWarning, mrOk},
-                          {kbError, mrOk},     {kbInformationOnce, 0},   {kbWarningOnce, 0}};
+    const Case cases[] = {{kbQuestion, mrNo}, {kbInformation, mrOk},  {kbWarning, mrOk},
+                          {kbError, mrOk},    {kbInformationOnce, 0}, {kbWarningOnce, 0}};
     for (const Case& c : cases) {
         WhenShown("TKvMessageBox", [](QWidget* window) { SystemClose(window); });
         EXPECT_EQ(KvMessageDlg("Boks", "Teksten", c.type), c.expected) << c.type;

@@ -32,7 +32,8 @@ TEST(WhenShown, AWindowNobodyAnswersFailsByTheClassWaitedForAndItsLoopEnds) {
     int result = mrNone;
     EXPECT_NONFATAL_FAILURE(
         {
-            WhenShown("TKvMessageBox", [](QWidget*) {}, 300ms);
+            WhenShown(
+                "TKvMessageBox", [](QWidget*) {}, 300ms);
             result = dialog.ShowModal();
         },
         "no window of class TKvMessageBox was shown");
@@ -48,7 +49,8 @@ TEST(WhenShown, AWindowLeftOpenByItsAnswerFailsAndIsClosedWithCancel) {
     bool answered = false;
     EXPECT_NONFATAL_FAILURE(
         {
-            WhenShown("TKvModalPopupDialog", [&](QWidget*) { answered = true; }, 300ms);
+            WhenShown(
+                "TKvModalPopupDialog", [&](QWidget*) { answered = true; }, 300ms);
             result = dialog.ShowModal();
         },
         "the window of class TKvModalPopupDialog was still open");
