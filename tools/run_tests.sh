@@ -23,7 +23,8 @@ fi
 cd "$build_dir"
 log=$(mktemp)
 status=0
-ctest --output-on-failure -j "$(nproc)" | tee "$log" || status=$?
+# --timeout: the limit of a test registered without kv_discover_tests' own.
+ctest --output-on-failure -j "$(nproc)" --timeout 60 | tee "$log" || status=$?
 # ctest's own summary sits among the output of the failures; repeat it where it is seen.
 failed=$(sed -n '/^The following tests FAILED:/,$p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' || true)
 rm -f "$log"
