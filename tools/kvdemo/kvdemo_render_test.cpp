@@ -72,6 +72,12 @@ TEST(KvDemoRender, TheDemoFormAndAMessageBoxAsAUserSeesThem) {
     ASSERT_TRUE(box.CanBut->isVisible());
     Save(&box, "kvdemo_message_box.png");
 
+    TKvMessageBox onceBox("Information", kbInformationOnce, "Husk at gemme markplanen, før du lukker.");
+    onceBox.show();
+    ProcessPosted();
+    ASSERT_TRUE(onceBox.chkOption->isVisible());
+    Save(&onceBox, "kvdemo_once_box.png");
+
     kvdemo::TDemoDialog dialog(&form);
     dialog.show();
     ProcessPosted();
