@@ -12,7 +12,7 @@ namespace kv {
 TExDbBuffer::TExDbBuffer(TConnVar connVar, ODBCTableNo tableNo, std::string_view name, uint16_t blockSize,
                          TODBCLayer& layer, TNotificationSystem* system, TRAMTableReg* registry)
     : TDBBuffer(connVar, tableNo, name, blockSize, layer, registry),
-      notifier_(std::make_unique<TNotifier>(system)), key_(Layout()) {}
+      notifier_(std::make_unique<TNotifier>(system)), keyIndex_(Layout()) {}
 
 void TExDbBuffer::InitRec(void* rec) {
     InitRecord(Catalogue(), GetTableNo(), rec);
@@ -20,6 +20,68 @@ void TExDbBuffer::InitRec(void* rec) {
 
 void TExDbBuffer::Sort(const TRecordCompare& compare) {
     BubbleSortBuffer(*this, compare);
+    keyIndex_.Invalidate();
+}
+
+void TExDbBuffer::ContentReset() {
+    TDBBuffer::ContentReset();
+    keyIndex_.Invalidate();
+}
+
+// The index holds record numbers, not addresses: only records cut off make it wrong.
+void TExDbBuffer::Resize(int32_t bytes) {
+    const int32_t before = RawCount();
+    TDBBuffer::Resize(bytes);
+    if (RawCount() != before)
+        keyIndex_.Invalidate();
+}
+
+void TExDbBuffer::Allocate(int32_t bytes) {
+    const int32_t before = RawCount();
+    TDBBuffer::Allocate(bytes);
+    if (RawCount() != before)
+        keyIndex_.Invalidate();
+}
+
+void TExDbBuffer::Clear() {
+    TDBBuffer::Clear();
+    keyIndex_.Invalidate();
+}
+
+void TExDbBuffer::InitWithRec(const void* rec, int32_t capacity) {
+    TDBBuffer::InitWithRec(rec, capacity);
+    keyIndex_.Invalidate();
+}
+
+void TExDbBuffer::AddRec(const void* rec) {
+    TDBBuffer::AddRec(rec);
+    keyIndex_.Appended(RawData(), RawCount(), GetRecSize());
+}
+
+void TExDbBuffer::InsertRec(const void* rec, int32_t index) {
+    const int32_t before = RawCount();
+    TDBBuffer::InsertRec(rec, index); // an append goes through AddRec
+    if (RawCount() != before && index != before + 1)
+        keyIndex_.Invalidate();
+}
+
+void TExDbBuffer::PutRec(const void* rec, int32_t index) {
+    if (index < 1 || index > RawCount()) {
+        TDBBuffer::PutRec(rec, index);
+        return;
+    }
+    const auto size = static_cast<size_t>(GetRecSize());
+    const uint8_t* stored = RawData() + static_cast<size_t>(index - 1) * size;
+    replaced_.assign(stored, stored + size);
+    TDBBuffer::PutRec(rec, index);
+    keyIndex_.Replaced(replaced_.data(), RawData(), index, GetRecSize());
+}
+
+void TExDbBuffer::DeleteRecAt(void* recPtr) {
+    const int32_t before = RawCount();
+    TDBBuffer::DeleteRecAt(recPtr);
+    if (RawCount() != before)
+        keyIndex_.Invalidate();
 }
 
 bool TExDbBuffer::InsertAt(const void* rec, int32_t index) {
@@ -63,29 +125,12 @@ void TExDbBuffer::Get(int32_t index, void* rec) {
 
 bool TExDbBuffer::Find(void* rec, int32_t& index) {
     index = 0;
-    const int32_t n = RecCount();
-    const auto size = static_cast<size_t>(GetRecSize());
-    const auto* data = static_cast<const uint8_t*>(Data());
-    int32_t found = 0;
-    if (const int32_t offset = key_.SingleIntegerOffset(); offset >= 0) {
-        int32_t wanted;
-        std::memcpy(&wanted, static_cast<const uint8_t*>(rec) + offset, sizeof wanted);
-        const uint8_t* p = data + offset;
-        for (int32_t i = 1; i <= n && found == 0; ++i, p += size) {
-            int32_t value;
-            std::memcpy(&value, p, sizeof value);
-            if (value == wanted)
-                found = i;
-        }
-    } else {
-        for (int32_t i = 1; i <= n && found == 0; ++i) {
-            if (key_.Matches(data + static_cast<size_t>(i - 1) * size, rec))
-                found = i;
-        }
-    }
+    const int32_t n = RecCount(); // loads on first use
+    const int32_t found = keyIndex_.Find(RawData(), n, GetRecSize(), rec);
     if (found == 0)
         return true;
-    std::memmove(rec, data + static_cast<size_t>(found - 1) * size, size);
+    std::memmove(rec, RawData() + static_cast<size_t>(found - 1) * static_cast<size_t>(GetRecSize()),
+                 static_cast<size_t>(GetRecSize()));
     index = found;
     return false;
 }

@@ -2,11 +2,12 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "datalayer/buffers/buffer_sort.h"
 #include "datalayer/buffers/db_buffer.h"
 #include "datalayer/buffers/notifier.h"
-#include "datalayer/buffers/record_key.h"
+#include "datalayer/buffers/record_key_index.h"
 
 namespace kv {
 
@@ -33,6 +34,16 @@ public:
     virtual bool InsertAt(const void* rec, int32_t index);
     virtual bool Delete(int32_t index);
 
+    // The memory writes keep the key index right; anything that moves records invalidates it.
+    void Resize(int32_t bytes) override;
+    void Allocate(int32_t bytes) override;
+    void Clear() override;
+    void InitWithRec(const void* rec, int32_t capacity) override;
+    void AddRec(const void* rec) override;
+    void InsertRec(const void* rec, int32_t index) override;
+    void PutRec(const void* rec, int32_t index) override;
+    void DeleteRecAt(void* recPtr) override;
+
     bool Insert(const void* rec);
     bool Update(const void* rec, int32_t index);
     bool UpdateUnik(const void* newRec, int32_t index);
@@ -41,15 +52,21 @@ public:
     // (translated) for an index outside 1..RecCount.
     void Get(int32_t index, void* rec);
     // The first record in stored order whose key columns match rec's: copied whole into rec,
-    // index set to its number, answer false. None: true, index 0, rec as it was. Tables whose
-    // look-up compares otherwise give their own Find.
+    // index set to its number, answer false. None: true, index 0, rec as it was. Answered from
+    // the key index (built on first use). Tables whose look-up compares otherwise give their
+    // own Find.
     virtual bool Find(void* rec, int32_t& index);
 
     TNotifier& Notifier() const { return *notifier_; }
+    const TRecordKeyIndex& KeyIndex() const { return keyIndex_; }
+
+protected:
+    void ContentReset() override;
 
 private:
     std::unique_ptr<TNotifier> notifier_;
-    TRecordKey key_;
+    TRecordKeyIndex keyIndex_;
+    std::vector<uint8_t> replaced_;
 };
 
 } // namespace kv

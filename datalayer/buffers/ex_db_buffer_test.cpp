@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "datalayer/buffers/buffer_backend_fixture.h"
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/buffers/notification_system.h"
+#include "datalayer/buffers/record_key.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 
@@ -248,6 +250,152 @@ TEST_F(ExDbBufferTest, TheNotifierLivesAsLongAsTheBuffer) {
     }
     EXPECT_EQ(system.Count(), before);
     EXPECT_TRUE(buffer->Notifier().Sources().empty());
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+using Sorter = gen6::TRec_M_SORTER;
+
+class SorterBuffer : public TExDbBuffer {
+public:
+    SorterBuffer(TConnVar connVar, TODBCLayer& layer)
+        : TExDbBuffer(connVar, M_SORTER, "sorter", 1, layer, nullptr) {}
+    void Load() override {
+        TDBBuffer::Load();
+        ReadODBC("", 10);
+    }
+    int CompareRecs(const void* a, const void* b) override {
+        return static_cast<const Sorter*>(a)->SOR_PARTINR - static_cast<const Sorter*>(b)->SOR_PARTINR;
+    }
+};
+
+class KeyIndexTest : public test::BufferBackendTest {
+protected:
+    void SetUp() override {
+        BufferBackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        ODBCSTMT stmt(*db);
+        ASSERT_EQ(stmt.SQLCreateTable(M_SORTER), 0);
+        SetRaiseODBCErrors(false, layer);
+        SetShowODBCErrors(false, layer);
+    }
+
+    // A key from a small set, so that duplicates are common; the missing date among the dates.
+    Sorter RandomRecord(std::mt19937& random, int serial) {
+        Sorter r = InitRecFor();
+        r.SOR_NORMNR = static_cast<int32_t>(random() % 4);
+        std::strcpy(r.SOR_NIVEAU, random() % 2 ? "A" : "B");
+        r.SOR_PARTINR = static_cast<int32_t>(random() % 2);
+        std::strcpy(r.SOR_KILDE, random() % 2 ? "QV" : "Lok\xE6l");
+        r.SOR_NORMTID = random() % 3 ? TDateRec{2004, 5, 7} : MissingDate;
+        r.SOR_RAPSKODENR = serial;
+        std::strcpy(r.SOR_ANVENDT, "J");
+        std::strcpy(r.SOR_BESKYTTET, "N");
+        std::strcpy(r.SOR_IKRAFT, "J");
+        std::strcpy(r.SOR_UDVALG, "N");
+        return r;
+    }
+
+    Sorter InitRecFor() {
+        Sorter r{};
+        InitRecord(layer.Catalogue, M_SORTER, &r);
+        return r;
+    }
+
+    // What the look-up gave before it had an index: the first record in stored order.
+    int32_t Scan(SorterBuffer& buffer, const Sorter& wanted) {
+        const TRecordKey key(*layer.Catalogue.Layout(M_SORTER));
+        for (int32_t i = 1; i <= buffer.RecCount(); ++i)
+            if (key.Matches(buffer.GetRecPtr(i), &wanted))
+                return i;
+        return 0;
+    }
+};
+
+// Random writes of every kind, refused ones among them, each followed by look-ups of keys that
+// are there (often more than once) and keys that are not: the index answers as the scan does.
+TEST_F(KeyIndexTest, TheIndexAnswersAsTheScanAfterEveryKindOfWrite) {
+    for (const unsigned seed : {1u, 7u, 2024u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Exec("delete from M_SORTER");
+        SorterBuffer buffer(&db, layer);
+        std::mt19937 random(seed);
+        int serial = 0;
+        for (int step = 0; step < 60; ++step) {
+            const int32_t n = buffer.RecCount();
+            Sorter r = RandomRecord(random, ++serial);
+            const int32_t at = n > 0 ? static_cast<int32_t>(1 + random() % static_cast<unsigned>(n)) : 1;
+            std::string operation;
+            switch (random() % 9) {
+            case 0:
+            case 1:
+                operation = "insert";
+                buffer.Insert(&r);
+                break;
+            case 2:
+                operation = "insert at " + std::to_string(at);
+                buffer.InsertAt(&r, at);
+                break;
+            case 3:
+                operation = "delete " + std::to_string(at);
+                if (n > 0)
+                    buffer.Delete(at);
+                break;
+            case 4:
+                operation = "update with a new key " + std::to_string(at);
+                if (n > 0)
+                    buffer.UpdateUnik(&r, at);
+                break;
+            case 5: {
+                operation = "update keeping the key " + std::to_string(at);
+                if (n > 0) {
+                    Sorter same{};
+                    buffer.Get(at, &same);
+                    same.SOR_RAPSKODENR = serial;
+                    buffer.Update(&same, at);
+                }
+                break;
+            }
+            case 6:
+                operation = "refused insert";
+                std::memset(r.SOR_TEKST, 'x', sizeof r.SOR_TEKST); // no terminator: never written
+                EXPECT_FALSE(buffer.Insert(&r));
+                break;
+            case 7:
+                operation = random() % 2 ? "reload" : "sort";
+                if (operation == "reload")
+                    buffer.Load();
+                else
+                    buffer.Sort([&buffer](const void* a, const void* b) { return buffer.CompareRecs(a, b); });
+                break;
+            case 8:
+                operation = "memory only " + std::to_string(at);
+                if (n > 0)
+                    buffer.StoreRec(&r, at);
+                break;
+            }
+            SCOPED_TRACE(operation);
+            for (int probe = 0; probe < 6; ++probe) {
+                Sorter wanted = RandomRecord(random, 0);
+                if (probe % 2 == 1 && buffer.RecCount() > 0)
+                    buffer.Get(static_cast<int32_t>(1 + random() % static_cast<unsigned>(buffer.RecCount())),
+                               &wanted);
+                const int32_t expected = Scan(buffer, wanted);
+                int32_t index = -1;
+                const bool missing = buffer.Find(&wanted, index);
+                ASSERT_EQ(index, expected);
+                ASSERT_EQ(missing, expected == 0);
+                if (expected != 0) {
+                    EXPECT_EQ(std::memcmp(&wanted, buffer.GetRecPtr(expected), sizeof wanted), 0);
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -92,7 +92,7 @@ protected:
 #ifdef KV_ODBC_TEST_POSTGRES
         return TBackend::PostgreSQL;
 #else
-        return SQLiteThroughODBC(layer) ? TBackend::SQLiteODBC : TBackend::SQLiteDirect;
+        return SendsSQLiteThroughODBC(layer) ? TBackend::SQLiteODBC : TBackend::SQLiteDirect;
 #endif
     }
     bool Postgres() const {

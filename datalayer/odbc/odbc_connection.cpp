@@ -99,7 +99,7 @@ void ODBCdbCl::DriverConnect(const std::string& connStr) {
 
 void ODBCdbCl::ConnectByString(const std::string& connStr) {
     // A SQLite file is opened by the layer itself unless the configuration asks for the driver.
-    if (!SQLiteThroughODBC(layer_) && SQLiteConnectTarget(connStr)) {
+    if (!SendsSQLiteThroughODBC(layer_) && SQLiteConnectTarget(connStr)) {
         if (hdbc_ != nullptr)
             layer_.ODBC().SQLFreeConnect(hdbc_);
         hdbc_ = sqlite_backend::AllocConnect();

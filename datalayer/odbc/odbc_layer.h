@@ -46,9 +46,10 @@ public:
     // A console program's statement checks put the diagnostics into the raised message
     // instead of showing them.
     bool ConsoleProgram = false;
-    // SQLite files through unixODBC and the SQLite3 driver instead of the SQLite C API (the
-    // suite configuration's choice; the environment variable KORVANE_SQLITE_ODBC does the same).
-    bool SQLiteThroughODBC = false;
+    // Whether SQLite files go through unixODBC and the SQLite3 driver instead of the SQLite C
+    // API: the suite configuration's choice, asked at each connect; by default they do not. The
+    // environment variable KORVANE_SQLITE_ODBC does the same for a test run.
+    std::function<bool()> SQLiteThroughODBC;
     // EvLedger's statement trace: the recorder's log and each statement's registry entry.
     bool StatementTrace = false;
     // How long a statement of a PostgreSQL connection waits for a row or table that another

@@ -109,8 +109,8 @@ bool DecodeFileUri(std::string_view uri, std::string& path, std::string& error) 
 
 } // namespace
 
-bool SQLiteThroughODBC(const TODBCLayer& layer) {
-    if (layer.SQLiteThroughODBC)
+bool SendsSQLiteThroughODBC(const TODBCLayer& layer) {
+    if (layer.SQLiteThroughODBC && layer.SQLiteThroughODBC())
         return true;
     const char* value = std::getenv(SQLiteThroughODBCVariable);
     return value != nullptr && *value != 0 && std::string_view(value) != "0";

@@ -24,7 +24,7 @@ struct TSQLiteConnectTarget {
 inline constexpr const char* SQLiteThroughODBCVariable = "KORVANE_SQLITE_ODBC";
 
 // The layer's SQLiteThroughODBC setting, or the environment variable set to anything but "0".
-bool SQLiteThroughODBC(const TODBCLayer& layer);
+bool SendsSQLiteThroughODBC(const TODBCLayer& layer);
 
 // The file of a connect string that names DRIVER=SQLite3 (any case, braces allowed) and no DSN
 // or FILEDSN, with its NoCreat and Timeout; nothing for any other connect string. A Database

@@ -60,14 +60,14 @@ TEST(SQLiteConnectTarget, TheSettingOrTheVariableSendsSQLiteThroughTheDriver) {
     const char* saved = std::getenv(SQLiteThroughODBCVariable);
     const std::string before = saved != nullptr ? saved : "";
     ::unsetenv(SQLiteThroughODBCVariable);
-    EXPECT_FALSE(SQLiteThroughODBC(layer));
-    layer.SQLiteThroughODBC = true;
-    EXPECT_TRUE(SQLiteThroughODBC(layer));
-    layer.SQLiteThroughODBC = false;
+    EXPECT_FALSE(SendsSQLiteThroughODBC(layer));
+    layer.SQLiteThroughODBC = [] { return true; };
+    EXPECT_TRUE(SendsSQLiteThroughODBC(layer));
+    layer.SQLiteThroughODBC = [] { return false; };
     ::setenv(SQLiteThroughODBCVariable, "0", 1);
-    EXPECT_FALSE(SQLiteThroughODBC(layer));
+    EXPECT_FALSE(SendsSQLiteThroughODBC(layer));
     ::setenv(SQLiteThroughODBCVariable, "1", 1);
-    EXPECT_TRUE(SQLiteThroughODBC(layer));
+    EXPECT_TRUE(SendsSQLiteThroughODBC(layer));
     if (saved != nullptr)
         ::setenv(SQLiteThroughODBCVariable, before.c_str(), 1);
     else

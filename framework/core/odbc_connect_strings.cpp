@@ -41,6 +41,15 @@ bool TSuiteConfig::GetODBCConnectString(std::string& dest, const std::string& na
     return false;
 }
 
+bool TSuiteConfig::SQLiteThroughODBC() {
+    const TIniFile ini = ConfigIni();
+    if (!ini.Exists()) {
+        return false;
+    }
+    const std::string value = AnsiUpperCase(ini.ReadString("ODBC", "SQLiteThroughODBC", ""));
+    return value == "1" || value == "JA" || value == "YES" || value == "TRUE";
+}
+
 void TSuiteConfig::ForgetConnectStrings() {
     connectStringsRead_ = false;
     connectStrings_.clear();

@@ -64,5 +64,21 @@ TEST_F(OdbcConnectStringsTest, TheSectionIsReadOnceUntilForgotten) {
     EXPECT_EQ(dest, "DSN=ops;UID=admin;PWD=p");
 }
 
+TEST_F(OdbcConnectStringsTest, SQLiteGoesThroughTheDriverOnlyWhenTheConfigurationSaysSo) {
+    TSuiteConfig config(Program("menu"));
+    EXPECT_FALSE(config.SQLiteThroughODBC()) << "no CONFIG.INI";
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"[ODBCConnectStrings]\nmenudb=DSN=menudb\n", false},
+        {"[ODBC]\nSQLiteThroughODBC=0\n", false},
+        {"[ODBC]\nSQLiteThroughODBC=Nej\n", false},
+        {"[ODBC]\nSQLiteThroughODBC=1\n", true},
+        {"[odbc]\nsqlitethroughodbc=ja\n", true},
+    };
+    for (const auto& [ini, through] : cases) {
+        WriteFile("CONFIG.INI", ini);
+        EXPECT_EQ(config.SQLiteThroughODBC(), through) << ini;
+    }
+}
+
 } // namespace
 } // namespace kv

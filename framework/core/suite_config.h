@@ -109,6 +109,9 @@ public:
     bool GetODBCConnectString(std::string& dest, const std::string& name, const std::string& defaultUid,
                               const std::string& defaultPwd);
     void ForgetConnectStrings();
+    // CONFIG.INI [ODBC] SQLiteThroughODBC=1 (or Ja): SQLite files through unixODBC and the
+    // SQLite3 driver instead of the data layer's own SQLite connection. Read at each call.
+    bool SQLiteThroughODBC();
 
     // Language choice (language_settings.cpp).
     std::string LanguageIniName();

@@ -49,6 +49,7 @@ void InstallFrameworkMessageBoxes() {
             return std::nullopt;
         return connect;
     };
+    odbc.SQLiteThroughODBC = [] { return SuiteConfig().SQLiteThroughODBC(); };
 }
 
 void ConnectMainFormQueries() {
