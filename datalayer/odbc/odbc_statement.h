@@ -62,7 +62,10 @@ public:
 
     // "select * from T " and where (unchanged: its own keyword and order clause) into rec, which
     // must stay in place until the last fetch or the cancel. The first row is in rec on success;
-    // none (100) leaves rec all zero bytes. A NULL reads as the column's missing-value marker.
+    // none (100) leaves rec all zero bytes. A NULL reads as the column's missing-value marker. A
+    // text longer than its field is cut at a character, one with characters outside
+    // Windows-1252 gets '?' for them; the first such column is reported once per select (the
+    // layer's error box, naming table and column), and the rows are delivered.
     RETCODE SQLSelect(ODBCTableNo tableNo, void* rec, const std::string& where);
     // Selects from sourceTableNo and delivers in the layout of tableNo, column by position.
     RETCODE SQLSelectAs(ODBCTableNo tableNo, ODBCTableNo sourceTableNo, void* rec, const std::string& where);
@@ -121,6 +124,8 @@ private:
     RETCODE FetchRow();
     // After a delete or update that succeeded: the rows it changed, leaving the code as it was.
     void CountRowsChanged();
+    // The first text of the select that its field could not hold as it came; once per select.
+    void ReportDelivery(const TDeliveryFault& fault);
 
     ODBCdbCl& db_;
     ODBCTableNo currentTableNo_ = M_STDBEHANDLING;
@@ -128,6 +133,7 @@ private:
     TRecordBinding binding_;
     std::string whereText_;
     SQLLEN rowsChanged_ = -1;
+    bool deliveryReported_ = false;
     int32_t stmtId_ = 0;
     RETCODE lastReturnCode_ = 0;
     HSTMT hstmt_ = nullptr;

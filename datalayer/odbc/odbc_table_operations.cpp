@@ -98,6 +98,7 @@ RETCODE ODBCSTMT::SQLSelectAs(ODBCTableNo tableNo, ODBCTableNo sourceTableNo, vo
     objectText_ = TableLabel(tableNo);
     currentTableNo_ = tableNo;
     currentRecord_ = rec;
+    deliveryReported_ = false;
     ReleaseBinding();
     const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
     const TTableLayout* source = Layer().Catalogue.Layout(sourceTableNo);
@@ -131,10 +132,23 @@ RETCODE ODBCSTMT::FetchRow() {
     const bool bound = binding_.HasColumns() && binding_.Record() == currentRecord_;
     CheckFetchError();
     if (Succeeded() && bound) {
-        binding_.DeliverRow();
+        const TDeliveryFault fault = binding_.DeliverRow();
         TrimRecord(*binding_.Layout(), currentRecord_);
+        if (fault.Column != nullptr)
+            ReportDelivery(fault);
     }
     return lastReturnCode_;
+}
+
+void ODBCSTMT::ReportDelivery(const TDeliveryFault& fault) {
+    if (deliveryReported_)
+        return;
+    deliveryReported_ = true;
+    const char* text =
+        fault.What.Cut ? "¤0 Teksten i %0:s i tabellen %1:s er længere end feltet og er afkortet"
+                       : "¤0 Teksten i %0:s i tabellen %1:s har tegn, der ikke findes i Windows-1252; de er "
+                         "vist som ?";
+    ShowODBCError(Format(Layer().Translate(text), {fault.Column->Name, binding_.Layout()->Name}), Layer());
 }
 
 RETCODE ODBCSTMT::SQLInsert(ODBCTableNo tableNo, void* rec) {

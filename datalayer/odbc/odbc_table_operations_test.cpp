@@ -571,6 +571,62 @@ TEST_F(TableOperations, SelectDeliversRowByRowAndExecuteInsertsAgain) {
     EXPECT_TRUE(boxes.empty()) << FirstBox();
 }
 
+// A text longer than its field (a wider column, as another generation or a hand edit makes it)
+// is cut at a character and reported once for the select, naming table and column.
+TEST_F(TableOperations, TextsTheFieldCannotHoldAreCutAndReportedOncePerSelect) {
+    std::string create = CreateTableText(Layout(M_ENHEDER), TSqlDialect::Other);
+    create.replace(create.find("ENH_BETEGNELSE char(30)"), 23, "ENH_BETEGNELSE varchar(500)");
+    {
+        ODBCSTMT stmt(*db);
+        ASSERT_EQ(stmt.SQLExecDirect(create), 0) << create;
+    }
+    const std::string longText =
+        "Vinterhvede efter kl\xC3\xB8vergr\xC3\xA6s, tredje \xC3\xA5r"; // 39 characters
+    const std::string cutText = "Vinterhvede efter kl\xF8vergr\xE6s,";  // its first 30, the blank trimmed
+    const std::string cutReport =
+        "Teksten i ENH_BETEGNELSE i tabellen M_ENHEDER er længere end feltet og er afkortet";
+    const std::string replacedReport =
+        "Teksten i ENH_BETEGNELSE i tabellen M_ENHEDER har tegn, der ikke findes i "
+        "Windows-1252; de er vist som ?";
+    const struct {
+        const char* what;
+        std::vector<std::string> texts; // UTF-8, one row each
+        std::vector<std::string> read;  // Windows-1252
+        std::vector<std::string> reports;
+    } cases[] = {
+        {"39 characters, twice", {longText, longText}, {cutText, cutText}, {cutReport}},
+        {"400 characters", {std::string(400, 'x')}, {std::string(30, 'x')}, {cutReport}},
+        {"30 characters and trailing blanks", {std::string(30, 'y') + "   "}, {std::string(30, 'y')}, {}},
+        {"30 times \xC3\xB8",
+         {[] {
+             std::string s;
+             for (int i = 0; i < 30; ++i)
+                 s += "\xC3\xB8";
+             return s;
+         }()},
+         {std::string(30, '\xF8')},
+         {}},
+        {"outside Windows-1252", {"\xCE\xA9mega"}, {"?mega"}, {replacedReport}},
+        {"cut after outside", {"\xCE\xA9" + std::string(40, 'z')}, {"?" + std::string(29, 'z')}, {cutReport}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("delete from M_ENHEDER");
+        for (size_t i = 0; i < c.texts.size(); ++i)
+            Exec("insert into M_ENHEDER values (" + std::to_string(i + 1) + ", " + SQLQuote(c.texts[i]) +
+                 ", 1, 1.5, 1)");
+        boxes.clear();
+        const std::vector<Record> rows = SelectAll(M_ENHEDER, "order by ENH_ID");
+        ASSERT_EQ(rows.size(), c.read.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            Record rec = rows[i];
+            EXPECT_EQ(std::string(Field(M_ENHEDER, rec, "ENH_BETEGNELSE")), c.read[i]);
+            EXPECT_EQ(Get<int32_t>(Field(M_ENHEDER, rec, "ENH_BASISENHED_ID")), 1) << "the row is delivered";
+        }
+        EXPECT_EQ(boxes, c.reports);
+    }
+}
+
 // Runs this test program once more with extra environment variables and only the named test, as
 // a child whose output is answered; status is the exit status (-1 when it did not exit).
 struct ChildRun {
