@@ -7,9 +7,11 @@
 // which Succeeded() tests.
 //
 // A table operation on a number the generation does not carry, and a write whose record holds a
-// text without terminator in its field, are refused the same way before any ODBC call: reported
-// ("ODBC RETCODE: SQL_ERROR" and the reason), raised as "ODBC fejl sted: 2" with the table's name
-// unless the switches are off, and answered with SQL_ERROR. Nothing of the row is written.
+// text without terminator in its field or a date or time that does not exist (month 13, 30
+// February, hour 25, a zero date; the missing-value markers are real dates), are refused the same
+// way on every DBMS before any ODBC call: reported ("ODBC RETCODE: SQL_ERROR" and the reason),
+// raised as "ODBC fejl sted: 2" with the table's name unless the switches are off, and answered
+// with SQL_ERROR. Nothing of the row is written.
 #pragma once
 
 #include <cstdint>
@@ -117,6 +119,7 @@ private:
     RETCODE Refuse(const char* reason, const std::string& arg0, const std::string& arg1 = {});
     RETCODE RefuseTable(ODBCTableNo tableNo);
     RETCODE RefuseField(const TColumnDesc& column, const TTableLayout& layout);
+    RETCODE RefuseDate(const TColumnDesc& column, const TTableLayout& layout);
     // Unbinds the handle from the binding's buffers and the record before they change.
     void ReleaseBinding();
     RETCODE PrepareText(const std::string& sql);

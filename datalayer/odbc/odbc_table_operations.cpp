@@ -5,6 +5,7 @@
 #include "datalayer/odbc/odbc_driver_manager.h"
 #include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "datalayer/odbc/record_dates.h"
 #include "datalayer/odbc/record_preparation.h"
 #include "datalayer/odbc/table_statements.h"
 #include "platform/delphi_format.h"
@@ -45,6 +46,11 @@ RETCODE ODBCSTMT::RefuseTable(ODBCTableNo tableNo) {
 RETCODE ODBCSTMT::RefuseField(const TColumnDesc& column, const TTableLayout& layout) {
     return Refuse("¤0 Feltet %0:s i %1:s er længere end sin kolonne og skrives ikke", column.Name,
                   layout.Name);
+}
+
+RETCODE ODBCSTMT::RefuseDate(const TColumnDesc& column, const TTableLayout& layout) {
+    return Refuse("¤0 Feltet %0:s i %1:s har en dato eller et klokkeslæt, der ikke findes, og skrives ikke",
+                  column.Name, layout.Name);
 }
 
 void ODBCSTMT::ReleaseBinding() {
@@ -160,6 +166,8 @@ RETCODE ODBCSTMT::SQLInsert(ODBCTableNo tableNo, void* rec) {
     const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
     if (layout == nullptr) {
         RefuseTable(tableNo);
+    } else if (const TColumnDesc* date = FirstImpossibleDate(*layout, rec)) {
+        RefuseDate(*date, *layout);
     } else {
         BeforeWrite(*layout, rec);
         binding_.ForParams(*layout, rec, db_.RealDigits());
@@ -183,11 +191,15 @@ RETCODE ODBCSTMT::SQLDelete(ODBCTableNo tableNo, const void* rec) {
     ReleaseBinding();
     const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
     std::string condition;
-    const TColumnDesc* bad = layout != nullptr ? KeyCondition(*layout, rec, db_, condition) : nullptr;
-    if (layout == nullptr || bad != nullptr) {
+    const TColumnDesc* date = layout != nullptr ? FirstImpossibleKeyDate(*layout, rec) : nullptr;
+    const TColumnDesc* bad =
+        layout != nullptr && date == nullptr ? KeyCondition(*layout, rec, db_, condition) : nullptr;
+    if (layout == nullptr || date != nullptr || bad != nullptr) {
         objectText_ = TableLabel(tableNo);
         if (layout == nullptr)
             RefuseTable(tableNo);
+        else if (date != nullptr)
+            RefuseDate(*date, *layout);
         else
             RefuseField(*bad, *layout);
     } else {
@@ -209,6 +221,14 @@ RETCODE ODBCSTMT::DoSQLUpdate(ODBCTableNo tableNo, void* rec, const void* keyRec
     const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
     if (layout == nullptr) {
         RefuseTable(tableNo);
+        Trace("(<) DoSQLUpdate");
+        return lastReturnCode_;
+    }
+    const TColumnDesc* date = FirstImpossibleDate(*layout, rec);
+    if (date == nullptr)
+        date = FirstImpossibleKeyDate(*layout, keyRec);
+    if (date != nullptr) {
+        RefuseDate(*date, *layout);
         Trace("(<) DoSQLUpdate");
         return lastReturnCode_;
     }

@@ -571,6 +571,110 @@ TEST_F(TableOperations, SelectDeliversRowByRowAndExecuteInsertsAgain) {
     EXPECT_TRUE(boxes.empty()) << FirstBox();
 }
 
+// SQLite would store 30 February and read it back as 1901-01-01, PostgreSQL refuses it: the layer
+// refuses every date and time that does not exist before any SQL, with the same report on both.
+TEST_F(TableOperations, DatesAndTimesThatDoNotExistAreRefusedBeforeWriting) {
+    Create(M_EUARTER);
+    using Art = gen6::TRec_M_EUARTER;
+    auto make = [&](int32_t normNr) {
+        Art a = Blank<Art>(M_EUARTER);
+        a.EUA_NORMNR = normNr;
+        a.EUA_NORMTID = {2024, 2, 29};
+        a.EUA_OPTID = {2024, 5, 17, 23, 59, 59, 0};
+        std::strcpy(a.EUA_ART, "Hvede");
+        return a;
+    };
+    auto report = [](const char* column) {
+        return std::string("ODBC RETCODE: SQL_ERROR\r\nFeltet ") + column +
+               " i M_EUARTER har en dato eller et klokkeslæt, der ikke findes, og skrives ikke";
+    };
+    const struct {
+        const char* what;
+        std::function<void(Art&)> change;
+        const char* column; // nullptr: written
+    } cases[] = {
+        {"30 February",
+         [](Art& a) {
+             a.EUA_SLUTTID = {2023, 2, 30};
+         },
+         "EUA_SLUTTID"},
+        {"29 February of a common year",
+         [](Art& a) {
+             a.EUA_SLUTTID = {2023, 2, 29};
+         },
+         "EUA_SLUTTID"},
+        {"month 13",
+         [](Art& a) {
+             a.EUA_SLUTTID = {2023, 13, 1};
+         },
+         "EUA_SLUTTID"},
+        {"a zero date",
+         [](Art& a) {
+             a.EUA_SLUTTID = {0, 0, 0};
+         },
+         "EUA_SLUTTID"},
+        {"year 10000",
+         [](Art& a) {
+             a.EUA_SLUTTID = {10000, 1, 1};
+         },
+         "EUA_SLUTTID"},
+        {"hour 25", [](Art& a) { a.EUA_OPTID.hour = 25; }, "EUA_OPTID"},
+        {"minute 60", [](Art& a) { a.EUA_OPTID.minute = 60; }, "EUA_OPTID"},
+        {"a key date of 31 April",
+         [](Art& a) {
+             a.EUA_NORMTID = {2024, 4, 31};
+         },
+         "EUA_NORMTID"},
+        {"the missing markers",
+         [](Art& a) {
+             a.EUA_SLUTTID = MissingDate;
+             a.EUA_OPTID = MissingTimestamp;
+         },
+         nullptr},
+        {"31 December 9999",
+         [](Art& a) {
+             a.EUA_SLUTTID = {9999, 12, 31};
+         },
+         nullptr},
+    };
+    SetRaiseODBCErrors(false, layer);
+    int32_t normNr = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++normNr;
+        Art bad = make(normNr);
+        c.change(bad);
+        boxes.clear();
+        ODBCSTMT stmt(*db);
+        EXPECT_EQ(stmt.SQLInsert(M_EUARTER, &bad) == 0, c.column == nullptr);
+        EXPECT_EQ(Rows(M_EUARTER, "where EUA_NORMNR = " + std::to_string(normNr)),
+                  c.column == nullptr ? 1 : 0);
+        if (c.column == nullptr) {
+            EXPECT_TRUE(boxes.empty()) << FirstBox();
+            continue;
+        }
+        EXPECT_EQ(boxes, std::vector<std::string>{report(c.column)});
+        // The same record as an update, a changed key's update and a delete: refused alike.
+        Art good = make(normNr);
+        ASSERT_EQ(stmt.SQLInsert(M_EUARTER, &good), 0);
+        const bool inKey = std::string(c.column) == "EUA_NORMTID";
+        boxes.clear();
+        EXPECT_NE(stmt.SQLUpdate(M_EUARTER, &bad), 0);
+        EXPECT_EQ(stmt.SQLUpdateKeyed(M_EUARTER, &good, &bad) != 0, inKey);
+        if (inKey) {
+            EXPECT_NE(stmt.SQLDelete(M_EUARTER, &bad), 0);
+        }
+        EXPECT_EQ(boxes, std::vector<std::string>(inKey ? 3 : 1, report(c.column)));
+        EXPECT_EQ(Rows(M_EUARTER, "where EUA_NORMNR = " + std::to_string(normNr)), 1) << "the row stays";
+        const std::vector<Record> rows = SelectAll(M_EUARTER, "where EUA_NORMNR = " + std::to_string(normNr));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(Difference(M_EUARTER,
+                             Record(reinterpret_cast<char*>(&good), reinterpret_cast<char*>(&good + 1)),
+                             rows[0]),
+                  "");
+    }
+}
+
 // A text longer than its field (a wider column, as another generation or a hand edit makes it)
 // is cut at a character and reported once for the select, naming table and column.
 TEST_F(TableOperations, TextsTheFieldCannotHoldAreCutAndReportedOncePerSelect) {
