@@ -85,12 +85,6 @@ size_t TextWidth(const TDynSQL::Column& column) {
                : static_cast<size_t>(std::max(column.Width, 0));
 }
 
-void TrimText(const TDynSQL::Column& column) {
-    char* text = static_cast<char*>(column.Buffer);
-    for (size_t i = std::strlen(text); i > 0 && text[i - 1] == ' '; --i)
-        text[i - 1] = 0;
-}
-
 } // namespace
 
 TDynSQL::TDynSQL(const std::string& label, ODBCdbCl& conn) : label_(label), conn_(conn), stmt_(conn) {}
@@ -176,8 +170,6 @@ void TDynSQL::AfterFetch() {
         const TTextDelivery what =
             DeliverText(std::string_view(staged.data(), strnlen(staged.data(), staged.size())), driverCut,
                         TextWidth(column), static_cast<char*>(column.Buffer), !flag);
-        if (!flag)
-            TrimText(column);
         indicator = static_cast<SQLLEN>(std::strlen(static_cast<const char*>(column.Buffer)));
         if ((what.Cut || what.Replaced) && !deliveryReported_) {
             deliveryReported_ = true;
