@@ -223,10 +223,17 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
 }
 
 std::string Utf8ToCp1252(std::string_view utf8) {
+    bool replaced = false;
+    return Utf8ToCp1252(utf8, replaced);
+}
+
+std::string Utf8ToCp1252(std::string_view utf8, bool& replaced) {
     std::string out;
     out.reserve(utf8.size());
-    ForEachChar(utf8, [&out](char32_t c) {
+    replaced = false;
+    ForEachChar(utf8, [&out, &replaced](char32_t c) {
         const int b = Cp1252Encode(c);
+        replaced = replaced || b < 0;
         out += b < 0 ? '?' : static_cast<char>(b);
     });
     return out;

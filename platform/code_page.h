@@ -10,6 +10,8 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // A character with no place in Windows-1252 becomes '?'; malformed UTF-8 bytes are taken as
 // Windows-1252 bytes, so text that already was 1252 passes unchanged.
 std::string Utf8ToCp1252(std::string_view utf8);
+// The same, and whether any character had no Windows-1252 byte and became '?'.
+std::string Utf8ToCp1252(std::string_view utf8, bool& replaced);
 
 std::string Cp850ToUtf8(std::string_view bytes);
 std::string Utf8ToCp850(std::string_view utf8);

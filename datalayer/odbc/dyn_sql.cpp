@@ -1,6 +1,7 @@
 // Running a free-form SELECT and delivering its rows into the caller's variables.
 #include "datalayer/odbc/dyn_sql.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -8,6 +9,8 @@
 #include "datalayer/general/missing_values.h"
 #include "datalayer/odbc/odbc_driver_manager.h"
 #include "datalayer/odbc/odbc_errors.h"
+#include "datalayer/odbc/text_delivery.h"
+#include "platform/delphi_format.h"
 
 namespace kv {
 
@@ -70,11 +73,16 @@ void SetMissing(const TDynSQL::Column& column) {
     }
 }
 
-void TrimText(const TDynSQL::Column& column) {
-    char* text = static_cast<char*>(column.Buffer);
-    text[column.Width] = 0;
-    for (size_t i = std::strlen(text); i > 0 && text[i - 1] == ' '; --i)
-        text[i - 1] = 0;
+bool IsText(const TDynSQL::Column& column) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(column.TypeLetter)));
+    return letter == 'B' || letter == 'C';
+}
+
+// The characters a text variable holds: one for a flag.
+size_t TextWidth(const TDynSQL::Column& column) {
+    return std::toupper(static_cast<unsigned char>(column.TypeLetter)) == 'B'
+               ? 1
+               : static_cast<size_t>(std::max(column.Width, 0));
 }
 
 } // namespace
@@ -84,6 +92,8 @@ TDynSQL::TDynSQL(const std::string& label, ODBCdbCl& conn) : label_(label), conn
 void TDynSQL::AddColumnEx(const std::string& name, void* buffer, char typeLetter, int width, int spare,
                           SQLLEN* lenPtr) {
     columns_.push_back(Column{name, typeLetter, width, spare, lenPtr, buffer, 0});
+    // Room for the column's characters as UTF-8, up to four bytes each, and the terminator.
+    staged_.emplace_back(IsText(columns_.back()) ? 4 * TextWidth(columns_.back()) + 1 : 0, 0);
 }
 
 void TDynSQL::AddColumn(const std::string& name, void* buffer, char typeLetter, int width, int spare) {
@@ -93,6 +103,7 @@ void TDynSQL::AddColumn(const std::string& name, void* buffer, char typeLetter, 
 RETCODE TDynSQL::Execute(const std::string& sql) {
     TODBCDriverManager& odbc = conn_.Layer().ODBC();
     stmt_.SetObjectText("SQLSelect (" + label_ + ")");
+    deliveryReported_ = false;
     // A result still open from the previous run would make the new prepare fail.
     odbc.SQLFreeStmt(stmt_.StatementHandle(), SQL_CLOSE);
     stmt_.SetLastReturnCode(odbc.SQLPrepare(
@@ -128,8 +139,12 @@ RETCODE TDynSQL::BindColumns() {
         if (!BindingOf(column, binding))
             continue;
         SQLLEN* indicator = column.LenPtr != nullptr ? column.LenPtr : &column.Indicator;
-        const RETCODE rc = stmt_.SQLBindCol(stmt_.StatementHandle(), columnNo, binding.cType, column.Buffer,
-                                            binding.bufferSize, indicator);
+        std::vector<char>& staged = staged_[columnNo - 1];
+        const RETCODE rc =
+            IsText(column) ? stmt_.SQLBindCol(stmt_.StatementHandle(), columnNo, SQL_C_CHAR, staged.data(),
+                                              static_cast<SQLLEN>(staged.size()), indicator)
+                           : stmt_.SQLBindCol(stmt_.StatementHandle(), columnNo, binding.cType, column.Buffer,
+                                              binding.bufferSize, indicator);
         if (!ODBCSucceeded(rc))
             return rc;
     }
@@ -137,15 +152,33 @@ RETCODE TDynSQL::BindColumns() {
 }
 
 void TDynSQL::AfterFetch() {
-    for (const Column& column : columns_) {
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        Column& column = columns_[i];
         Binding binding{};
         if (!BindingOf(column, binding))
             continue;
-        const SQLLEN indicator = column.LenPtr != nullptr ? *column.LenPtr : column.Indicator;
-        if (indicator == SQL_NULL_DATA)
+        SQLLEN& indicator = column.LenPtr != nullptr ? *column.LenPtr : column.Indicator;
+        if (indicator == SQL_NULL_DATA) {
             SetMissing(column);
-        else if (std::toupper(static_cast<unsigned char>(column.TypeLetter)) == 'C')
-            TrimText(column);
+            continue;
+        }
+        if (!IsText(column))
+            continue;
+        const std::vector<char>& staged = staged_[i];
+        const bool flag = std::toupper(static_cast<unsigned char>(column.TypeLetter)) == 'B';
+        const bool driverCut = indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(staged.size());
+        const TTextDelivery what =
+            DeliverText(std::string_view(staged.data(), strnlen(staged.data(), staged.size())), driverCut,
+                        TextWidth(column), static_cast<char*>(column.Buffer), !flag);
+        indicator = static_cast<SQLLEN>(std::strlen(static_cast<const char*>(column.Buffer)));
+        if ((what.Cut || what.Replaced) && !deliveryReported_) {
+            deliveryReported_ = true;
+            const char* text =
+                what.Cut ? "¤0 Teksten i %0:s i forespørgslen %1:s er længere end variablen og er afkortet"
+                         : "¤0 Teksten i %0:s i forespørgslen %1:s har tegn, der ikke findes i "
+                           "Windows-1252; de er vist som ?";
+            ShowODBCError(Format(conn_.Layer().Translate(text), {column.Name, label_}), conn_.Layer());
+        }
     }
 }
 

@@ -3,12 +3,16 @@
 // Letters (either case): B a one-character flag (2 bytes with terminator), C a text of Width
 // characters (Width + 1 bytes), D a date (TDateRec), I and N a 32-bit integer, R a double,
 // S a timestamp (TTimeStampRec). Any other letter leaves its column unbound; the columns after
-// it keep their numbers. A NULL reads as the type's missing-value marker (an empty text), and
-// fetched texts are cut to Width characters and lose their trailing blanks.
+// it keep their numbers. A NULL reads as the type's missing-value marker (an empty text). Texts
+// arrive in Windows-1252, as every record holds them, one byte a character (a given length
+// pointer gets the bytes delivered); C texts lose their trailing blanks. A text longer than its
+// variable is cut at a character, and the first such column, or one with characters outside
+// Windows-1252 (they become '?'), is reported once per Execute in the layer's error box.
 #pragma once
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "datalayer/odbc/odbc_statement.h"
 #include "datalayer/odbc/odbc_types.h"
@@ -52,6 +56,9 @@ private:
 
     std::string label_;
     std::deque<Column> columns_; // a deque keeps the bound indicators in place as columns are added
+    // Per column: the UTF-8 buffer a text column is bound to, empty for the others.
+    std::deque<std::vector<char>> staged_;
+    bool deliveryReported_ = false;
     ODBCdbCl& conn_;
     ODBCSTMT stmt_;
 };

@@ -13,6 +13,7 @@
 #include "datalayer/odbc/odbc_backend_fixture.h"
 #include "datalayer/odbc/odbc_driver_manager.h"
 #include "datalayer/odbc/sql_literal.h"
+#include "platform/code_page.h"
 
 namespace kv {
 namespace {
@@ -109,7 +110,7 @@ TEST_F(Backend, DanishTextIsStoredAsCharactersAndReadBackUnchanged) {
     const std::string danish = "Rødkløver på Ærø, Åby"; // UTF-8
     Exec(*db, "CREATE TABLE names (name varchar(40))");
     Exec(*db, "INSERT INTO names VALUES (" + SQLQuote(danish) + ")");
-    EXPECT_EQ(SelectText(*db, "SELECT name FROM names"), danish);
+    EXPECT_EQ(SelectText(*db, "SELECT name FROM names"), Utf8ToCp1252(danish));
     EXPECT_EQ(SelectInt(*db, "SELECT length(name) FROM names"), 21) << "each of æ, ø, å is one character";
     EXPECT_EQ(SelectInt(*db, "SELECT count(*) FROM names WHERE name = " + SQLQuote(danish)), 1);
 }
@@ -165,7 +166,35 @@ TEST_F(Backend, TextColumnsAreCutToTheirWidthAndLoseTrailingBlanks) {
     EXPECT_STREQ(text, "abcde");
     query.Fetch();
     EXPECT_STREQ(text, "");
-    EXPECT_TRUE(boxes.empty()) << "truncation is not shown";
+    EXPECT_EQ(boxes,
+              std::vector<std::string>{"Teksten i t i forespørgslen texts er længere end variablen og er "
+                                       "afkortet"})
+        << "the cut is reported once for the query";
+}
+
+// Variables of a query are records' fields too: Windows-1252, one byte a character.
+TEST_F(Backend, QueryTextsArriveInWindows1252) {
+    auto db = Connect();
+    Exec(*db, "CREATE TABLE people (name varchar(20), flag char(1))");
+    Exec(*db, "INSERT INTO people VALUES (" + SQLQuote("Søren Ærø") + ", " + SQLQuote("ø") + ")");
+    Exec(*db, "INSERT INTO people VALUES (" + SQLQuote("Åse") + ", 'J')");
+    char name[6] = {};
+    char flag[2] = {};
+    SQLLEN nameLength = 0;
+    TDynSQL query("people", *db);
+    query.AddColumnEx("name", name, 'C', 5, 0, &nameLength);
+    query.AddColumn("flag", flag, 'B');
+    ASSERT_EQ(query.Execute("SELECT name, flag FROM people ORDER BY flag DESC"), 0);
+    EXPECT_EQ(std::string(name), "S\xF8ren");
+    EXPECT_EQ(nameLength, 5);
+    EXPECT_EQ(std::string(flag), "\xF8");
+    ASSERT_EQ(query.Fetch(), 0);
+    EXPECT_EQ(std::string(name), "\xC5se");
+    EXPECT_EQ(nameLength, 3);
+    EXPECT_STREQ(flag, "J");
+    EXPECT_EQ(boxes,
+              std::vector<std::string>{"Teksten i name i forespørgslen people er længere end variablen og "
+                                       "er afkortet"});
 }
 
 TEST_F(Backend, NullsReadAsTheMissingValueMarkers) {

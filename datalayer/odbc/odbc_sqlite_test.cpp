@@ -190,6 +190,8 @@ TEST_F(SQLiteFile, AResultReadToItsEndLeavesTheFileFree) {
     count.AddColumn("n", &rows, 'I');
     ASSERT_EQ(count.Execute("SELECT COUNT(*) FROM t"), 0);
     EXPECT_EQ(rows, 2);
+    // The driver steps through a result (StepAPI=1) and learns of its end only at the next fetch.
+    EXPECT_EQ(count.Fetch(), ODBCNoDataFound);
     EXPECT_EQ(setup.SQLExecDirect("INSERT INTO t VALUES (3)"), 0) << "the one row read frees the file";
 
     TDynSQL all("all", reader);

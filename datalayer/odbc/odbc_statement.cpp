@@ -4,6 +4,7 @@
 #include "datalayer/general/user_message_hooks.h"
 #include "datalayer/odbc/odbc_driver_manager.h"
 #include "datalayer/odbc/odbc_errors.h"
+#include "datalayer/odbc/record_dates.h"
 #include "datalayer/odbc/record_preparation.h"
 #include "platform/date_time.h"
 #include "platform/delphi_format.h"
@@ -114,6 +115,8 @@ RETCODE ODBCSTMT::SQLCancel() {
 RETCODE ODBCSTMT::SQLExecute() {
     // The driver reads the values from the binding's buffers: take the record's values anew.
     if (binding_.HasParams()) {
+        if (const TColumnDesc* date = FirstImpossibleDate(*binding_.Layout(), binding_.Record()))
+            return RefuseDate(*date, *binding_.Layout());
         BeforeWrite(*binding_.Layout(), binding_.Record());
         if (const TColumnDesc* column = binding_.StageParams())
             return RefuseField(*column, *binding_.Layout());

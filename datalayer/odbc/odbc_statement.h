@@ -7,9 +7,11 @@
 // which Succeeded() tests.
 //
 // A table operation on a number the generation does not carry, and a write whose record holds a
-// text without terminator in its field, are refused the same way before any ODBC call: reported
-// ("ODBC RETCODE: SQL_ERROR" and the reason), raised as "ODBC fejl sted: 2" with the table's name
-// unless the switches are off, and answered with SQL_ERROR. Nothing of the row is written.
+// text without terminator in its field or a date or time that does not exist (month 13, 30
+// February, hour 25, a zero date; the missing-value markers are real dates), are refused the same
+// way on every DBMS before any ODBC call: reported ("ODBC RETCODE: SQL_ERROR" and the reason),
+// raised as "ODBC fejl sted: 2" with the table's name unless the switches are off, and answered
+// with SQL_ERROR. Nothing of the row is written.
 #pragma once
 
 #include <cstdint>
@@ -62,7 +64,10 @@ public:
 
     // "select * from T " and where (unchanged: its own keyword and order clause) into rec, which
     // must stay in place until the last fetch or the cancel. The first row is in rec on success;
-    // none (100) leaves rec all zero bytes. A NULL reads as the column's missing-value marker.
+    // none (100) leaves rec all zero bytes. A NULL reads as the column's missing-value marker. A
+    // text longer than its field is cut at a character, one with characters outside
+    // Windows-1252 gets '?' for them; the first such column is reported once per select (the
+    // layer's error box, naming table and column), and the rows are delivered.
     RETCODE SQLSelect(ODBCTableNo tableNo, void* rec, const std::string& where);
     // Selects from sourceTableNo and delivers in the layout of tableNo, column by position.
     RETCODE SQLSelectAs(ODBCTableNo tableNo, ODBCTableNo sourceTableNo, void* rec, const std::string& where);
@@ -114,6 +119,7 @@ private:
     RETCODE Refuse(const char* reason, const std::string& arg0, const std::string& arg1 = {});
     RETCODE RefuseTable(ODBCTableNo tableNo);
     RETCODE RefuseField(const TColumnDesc& column, const TTableLayout& layout);
+    RETCODE RefuseDate(const TColumnDesc& column, const TTableLayout& layout);
     // Unbinds the handle from the binding's buffers and the record before they change.
     void ReleaseBinding();
     RETCODE PrepareText(const std::string& sql);
@@ -121,6 +127,8 @@ private:
     RETCODE FetchRow();
     // After a delete or update that succeeded: the rows it changed, leaving the code as it was.
     void CountRowsChanged();
+    // The first text of the select that its field could not hold as it came; once per select.
+    void ReportDelivery(const TDeliveryFault& fault);
 
     ODBCdbCl& db_;
     ODBCTableNo currentTableNo_ = M_STDBEHANDLING;
@@ -128,6 +136,7 @@ private:
     TRecordBinding binding_;
     std::string whereText_;
     SQLLEN rowsChanged_ = -1;
+    bool deliveryReported_ = false;
     int32_t stmtId_ = 0;
     RETCODE lastReturnCode_ = 0;
     HSTMT hstmt_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include "datalayer/catalogue/table_records.h"
 #include "datalayer/general/kv_exceptions.h"
+#include "datalayer/general/missing_values.h"
 #include "datalayer/odbc/fake_odbc_fixture.h"
 #include "datalayer/odbc/odbc_errors.h"
 
@@ -163,6 +164,7 @@ TEST_F(ODBCStatement, CancelElsewhereFreesAndAllocatesKeepingTheId) {
 
 TEST_F(ODBCStatement, ExecuteRepreparesTheRecordAndCommitsOnlyOutsideAccess) {
     TRec_M_STDBEHANDLING record{};
+    record.SBH_OPTID = MissingTimestamp;
     auto access = Connect("ACCESS");
     ODBCSTMT onAccess(*access);
     ASSERT_EQ(onAccess.SQLInsert(M_STDBEHANDLING, &record), SQL_SUCCESS);

@@ -5,6 +5,7 @@
 #include "datalayer/odbc/odbc_driver_manager.h"
 #include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "datalayer/odbc/record_dates.h"
 #include "datalayer/odbc/record_preparation.h"
 #include "datalayer/odbc/table_statements.h"
 #include "platform/delphi_format.h"
@@ -45,6 +46,11 @@ RETCODE ODBCSTMT::RefuseTable(ODBCTableNo tableNo) {
 RETCODE ODBCSTMT::RefuseField(const TColumnDesc& column, const TTableLayout& layout) {
     return Refuse("¤0 Feltet %0:s i %1:s er længere end sin kolonne og skrives ikke", column.Name,
                   layout.Name);
+}
+
+RETCODE ODBCSTMT::RefuseDate(const TColumnDesc& column, const TTableLayout& layout) {
+    return Refuse("¤0 Feltet %0:s i %1:s har en dato eller et klokkeslæt, der ikke findes, og skrives ikke",
+                  column.Name, layout.Name);
 }
 
 void ODBCSTMT::ReleaseBinding() {
@@ -98,6 +104,7 @@ RETCODE ODBCSTMT::SQLSelectAs(ODBCTableNo tableNo, ODBCTableNo sourceTableNo, vo
     objectText_ = TableLabel(tableNo);
     currentTableNo_ = tableNo;
     currentRecord_ = rec;
+    deliveryReported_ = false;
     ReleaseBinding();
     const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
     const TTableLayout* source = Layer().Catalogue.Layout(sourceTableNo);
@@ -131,10 +138,23 @@ RETCODE ODBCSTMT::FetchRow() {
     const bool bound = binding_.HasColumns() && binding_.Record() == currentRecord_;
     CheckFetchError();
     if (Succeeded() && bound) {
-        binding_.DeliverRow();
+        const TDeliveryFault fault = binding_.DeliverRow();
         TrimRecord(*binding_.Layout(), currentRecord_);
+        if (fault.Column != nullptr)
+            ReportDelivery(fault);
     }
     return lastReturnCode_;
+}
+
+void ODBCSTMT::ReportDelivery(const TDeliveryFault& fault) {
+    if (deliveryReported_)
+        return;
+    deliveryReported_ = true;
+    const char* text =
+        fault.What.Cut ? "¤0 Teksten i %0:s i tabellen %1:s er længere end feltet og er afkortet"
+                       : "¤0 Teksten i %0:s i tabellen %1:s har tegn, der ikke findes i Windows-1252; de er "
+                         "vist som ?";
+    ShowODBCError(Format(Layer().Translate(text), {fault.Column->Name, binding_.Layout()->Name}), Layer());
 }
 
 RETCODE ODBCSTMT::SQLInsert(ODBCTableNo tableNo, void* rec) {
@@ -146,6 +166,8 @@ RETCODE ODBCSTMT::SQLInsert(ODBCTableNo tableNo, void* rec) {
     const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
     if (layout == nullptr) {
         RefuseTable(tableNo);
+    } else if (const TColumnDesc* date = FirstImpossibleDate(*layout, rec)) {
+        RefuseDate(*date, *layout);
     } else {
         BeforeWrite(*layout, rec);
         binding_.ForParams(*layout, rec, db_.RealDigits());
@@ -169,11 +191,15 @@ RETCODE ODBCSTMT::SQLDelete(ODBCTableNo tableNo, const void* rec) {
     ReleaseBinding();
     const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
     std::string condition;
-    const TColumnDesc* bad = layout != nullptr ? KeyCondition(*layout, rec, db_, condition) : nullptr;
-    if (layout == nullptr || bad != nullptr) {
+    const TColumnDesc* date = layout != nullptr ? FirstImpossibleKeyDate(*layout, rec) : nullptr;
+    const TColumnDesc* bad =
+        layout != nullptr && date == nullptr ? KeyCondition(*layout, rec, db_, condition) : nullptr;
+    if (layout == nullptr || date != nullptr || bad != nullptr) {
         objectText_ = TableLabel(tableNo);
         if (layout == nullptr)
             RefuseTable(tableNo);
+        else if (date != nullptr)
+            RefuseDate(*date, *layout);
         else
             RefuseField(*bad, *layout);
     } else {
@@ -195,6 +221,14 @@ RETCODE ODBCSTMT::DoSQLUpdate(ODBCTableNo tableNo, void* rec, const void* keyRec
     const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
     if (layout == nullptr) {
         RefuseTable(tableNo);
+        Trace("(<) DoSQLUpdate");
+        return lastReturnCode_;
+    }
+    const TColumnDesc* date = FirstImpossibleDate(*layout, rec);
+    if (date == nullptr)
+        date = FirstImpossibleKeyDate(*layout, keyRec);
+    if (date != nullptr) {
+        RefuseDate(*date, *layout);
         Trace("(<) DoSQLUpdate");
         return lastReturnCode_;
     }

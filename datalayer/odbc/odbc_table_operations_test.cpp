@@ -571,6 +571,166 @@ TEST_F(TableOperations, SelectDeliversRowByRowAndExecuteInsertsAgain) {
     EXPECT_TRUE(boxes.empty()) << FirstBox();
 }
 
+// SQLite would store 30 February and read it back as 1901-01-01, PostgreSQL refuses it: the layer
+// refuses every date and time that does not exist before any SQL, with the same report on both.
+TEST_F(TableOperations, DatesAndTimesThatDoNotExistAreRefusedBeforeWriting) {
+    Create(M_EUARTER);
+    using Art = gen6::TRec_M_EUARTER;
+    auto make = [&](int32_t normNr) {
+        Art a = Blank<Art>(M_EUARTER);
+        a.EUA_NORMNR = normNr;
+        a.EUA_NORMTID = {2024, 2, 29};
+        a.EUA_OPTID = {2024, 5, 17, 23, 59, 59, 0};
+        std::strcpy(a.EUA_ART, "Hvede");
+        return a;
+    };
+    auto report = [](const char* column) {
+        return std::string("ODBC RETCODE: SQL_ERROR\r\nFeltet ") + column +
+               " i M_EUARTER har en dato eller et klokkeslæt, der ikke findes, og skrives ikke";
+    };
+    const struct {
+        const char* what;
+        std::function<void(Art&)> change;
+        const char* column; // nullptr: written
+    } cases[] = {
+        {"30 February",
+         [](Art& a) {
+             a.EUA_SLUTTID = {2023, 2, 30};
+         },
+         "EUA_SLUTTID"},
+        {"29 February of a common year",
+         [](Art& a) {
+             a.EUA_SLUTTID = {2023, 2, 29};
+         },
+         "EUA_SLUTTID"},
+        {"month 13",
+         [](Art& a) {
+             a.EUA_SLUTTID = {2023, 13, 1};
+         },
+         "EUA_SLUTTID"},
+        {"a zero date",
+         [](Art& a) {
+             a.EUA_SLUTTID = {0, 0, 0};
+         },
+         "EUA_SLUTTID"},
+        {"year 10000",
+         [](Art& a) {
+             a.EUA_SLUTTID = {10000, 1, 1};
+         },
+         "EUA_SLUTTID"},
+        {"hour 25", [](Art& a) { a.EUA_OPTID.hour = 25; }, "EUA_OPTID"},
+        {"minute 60", [](Art& a) { a.EUA_OPTID.minute = 60; }, "EUA_OPTID"},
+        {"a key date of 31 April",
+         [](Art& a) {
+             a.EUA_NORMTID = {2024, 4, 31};
+         },
+         "EUA_NORMTID"},
+        {"the missing markers",
+         [](Art& a) {
+             a.EUA_SLUTTID = MissingDate;
+             a.EUA_OPTID = MissingTimestamp;
+         },
+         nullptr},
+        {"31 December 9999",
+         [](Art& a) {
+             a.EUA_SLUTTID = {9999, 12, 31};
+         },
+         nullptr},
+    };
+    SetRaiseODBCErrors(false, layer);
+    int32_t normNr = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++normNr;
+        Art bad = make(normNr);
+        c.change(bad);
+        boxes.clear();
+        ODBCSTMT stmt(*db);
+        EXPECT_EQ(stmt.SQLInsert(M_EUARTER, &bad) == 0, c.column == nullptr);
+        EXPECT_EQ(Rows(M_EUARTER, "where EUA_NORMNR = " + std::to_string(normNr)),
+                  c.column == nullptr ? 1 : 0);
+        if (c.column == nullptr) {
+            EXPECT_TRUE(boxes.empty()) << FirstBox();
+            continue;
+        }
+        EXPECT_EQ(boxes, std::vector<std::string>{report(c.column)});
+        // The same record as an update, a changed key's update and a delete: refused alike.
+        Art good = make(normNr);
+        ASSERT_EQ(stmt.SQLInsert(M_EUARTER, &good), 0);
+        const bool inKey = std::string(c.column) == "EUA_NORMTID";
+        boxes.clear();
+        EXPECT_NE(stmt.SQLUpdate(M_EUARTER, &bad), 0);
+        EXPECT_EQ(stmt.SQLUpdateKeyed(M_EUARTER, &good, &bad) != 0, inKey);
+        if (inKey) {
+            EXPECT_NE(stmt.SQLDelete(M_EUARTER, &bad), 0);
+        }
+        EXPECT_EQ(boxes, std::vector<std::string>(inKey ? 3 : 1, report(c.column)));
+        EXPECT_EQ(Rows(M_EUARTER, "where EUA_NORMNR = " + std::to_string(normNr)), 1) << "the row stays";
+        const std::vector<Record> rows = SelectAll(M_EUARTER, "where EUA_NORMNR = " + std::to_string(normNr));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(Difference(M_EUARTER,
+                             Record(reinterpret_cast<char*>(&good), reinterpret_cast<char*>(&good + 1)),
+                             rows[0]),
+                  "");
+    }
+}
+
+// A text longer than its field (a wider column, as another generation or a hand edit makes it)
+// is cut at a character and reported once for the select, naming table and column.
+TEST_F(TableOperations, TextsTheFieldCannotHoldAreCutAndReportedOncePerSelect) {
+    std::string create = CreateTableText(Layout(M_ENHEDER), TSqlDialect::Other);
+    create.replace(create.find("ENH_BETEGNELSE char(30)"), 23, "ENH_BETEGNELSE varchar(500)");
+    {
+        ODBCSTMT stmt(*db);
+        ASSERT_EQ(stmt.SQLExecDirect(create), 0) << create;
+    }
+    const std::string longText =
+        "Vinterhvede efter kl\xC3\xB8vergr\xC3\xA6s, tredje \xC3\xA5r"; // 39 characters
+    const std::string cutText = "Vinterhvede efter kl\xF8vergr\xE6s,";  // its first 30, the blank trimmed
+    const std::string cutReport =
+        "Teksten i ENH_BETEGNELSE i tabellen M_ENHEDER er længere end feltet og er afkortet";
+    const std::string replacedReport =
+        "Teksten i ENH_BETEGNELSE i tabellen M_ENHEDER har tegn, der ikke findes i "
+        "Windows-1252; de er vist som ?";
+    const struct {
+        const char* what;
+        std::vector<std::string> texts; // UTF-8, one row each
+        std::vector<std::string> read;  // Windows-1252
+        std::vector<std::string> reports;
+    } cases[] = {
+        {"39 characters, twice", {longText, longText}, {cutText, cutText}, {cutReport}},
+        {"400 characters", {std::string(400, 'x')}, {std::string(30, 'x')}, {cutReport}},
+        {"30 characters and trailing blanks", {std::string(30, 'y') + "   "}, {std::string(30, 'y')}, {}},
+        {"30 times \xC3\xB8",
+         {[] {
+             std::string s;
+             for (int i = 0; i < 30; ++i)
+                 s += "\xC3\xB8";
+             return s;
+         }()},
+         {std::string(30, '\xF8')},
+         {}},
+        {"outside Windows-1252", {"\xCE\xA9mega"}, {"?mega"}, {replacedReport}},
+        {"cut after outside", {"\xCE\xA9" + std::string(40, 'z')}, {"?" + std::string(29, 'z')}, {cutReport}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("delete from M_ENHEDER");
+        for (size_t i = 0; i < c.texts.size(); ++i)
+            Exec("insert into M_ENHEDER values (" + std::to_string(i + 1) + ", " + SQLQuote(c.texts[i]) +
+                 ", 1, 1.5, 1)");
+        boxes.clear();
+        const std::vector<Record> rows = SelectAll(M_ENHEDER, "order by ENH_ID");
+        ASSERT_EQ(rows.size(), c.read.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            Record rec = rows[i];
+            EXPECT_EQ(std::string(Field(M_ENHEDER, rec, "ENH_BETEGNELSE")), c.read[i]);
+            EXPECT_EQ(Get<int32_t>(Field(M_ENHEDER, rec, "ENH_BASISENHED_ID")), 1) << "the row is delivered";
+        }
+        EXPECT_EQ(boxes, c.reports);
+    }
+}
+
 // Runs this test program once more with extra environment variables and only the named test, as
 // a child whose output is answered; status is the exit status (-1 when it did not exit).
 struct ChildRun {

@@ -37,26 +37,6 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
-// A text the driver cut at the end of its buffer may end inside a character: drop that part.
-std::string_view WithoutBrokenTail(std::string_view text) {
-    size_t back = 0;
-    while (back < text.size() && back < 3 &&
-           (static_cast<unsigned char>(text[text.size() - 1 - back]) & 0xC0) == 0x80)
-        ++back;
-    if (back == text.size())
-        return text;
-    const unsigned char lead = static_cast<unsigned char>(text[text.size() - 1 - back]);
-    const size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    return needed > back + 1 ? text.substr(0, text.size() - 1 - back) : text;
-}
-
-// Copies text into the field, cut to the field's width, with its terminator.
-void PutText(char* field, const TColumnDesc& c, std::string_view text) {
-    const size_t length = std::min(text.size(), static_cast<size_t>(c.Size) - 1);
-    std::memcpy(field, text.data(), length);
-    field[length] = 0;
-}
-
 } // namespace
 
 void TRecordBinding::Take(Direction direction, const TTableLayout& layout, void* rec) {
@@ -174,7 +154,8 @@ RETCODE TRecordBinding::BindColumns(HSTMT hstmt, const TODBCLayer& layer) {
     return rc;
 }
 
-void TRecordBinding::DeliverRow() {
+TDeliveryFault TRecordBinding::DeliverRow() {
+    TDeliveryFault fault;
     for (size_t i = 0; i < layout_->Columns.size(); ++i) {
         const TColumnDesc& c = layout_->Columns[i];
         char* field = rec_ + c.Offset;
@@ -184,22 +165,19 @@ void TRecordBinding::DeliverRow() {
         } else if (IsText(c)) {
             const char* staged = static_cast<const char*>(ValueBuffer(i));
             const size_t capacity = TextCapacity(c);
-            std::string_view text(staged, strnlen(staged, capacity));
-            if (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(capacity))
-                text = WithoutBrokenTail(text);
             // A padding DBMS (PostgreSQL's char(n)) sends trailing blanks; cut here, they leave
             // zero bytes behind the text as on every other DBMS, not blanks.
-            if (c.Trim == TTrimKind::Trimmed)
-                while (!text.empty() && text.back() == ' ')
-                    text.remove_suffix(1);
-            if (IsAscii(text))
-                PutText(field, c, text);
-            else
-                PutText(field, c, Utf8ToCp1252(text));
+            const bool driverCut = indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(capacity);
+            const TTextDelivery what =
+                DeliverText(std::string_view(staged, strnlen(staged, capacity)), driverCut, c.Size - 1, field,
+                            c.Trim == TTrimKind::Trimmed);
+            if ((what.Cut || what.Replaced) && fault.Column == nullptr)
+                fault = {&c, what};
         } else if (c.Type == TColumnType::Double) {
             WriteRecordField(field, reals_[static_cast<size_t>(slot_[i])]);
         }
     }
+    return fault;
 }
 
 } // namespace kv

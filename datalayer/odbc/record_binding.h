@@ -21,8 +21,14 @@
 #include "datalayer/general/date_records.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "datalayer/odbc/odbc_types.h"
+#include "datalayer/odbc/text_delivery.h"
 
 namespace kv {
+
+struct TDeliveryFault {
+    const TColumnDesc* Column = nullptr;
+    TTextDelivery What;
+};
 
 class TRecordBinding {
 public:
@@ -41,8 +47,9 @@ public:
     // BindColChecked for every column in order, as BindParams.
     RETCODE BindColumns(HSTMT hstmt, const TODBCLayer& layer);
     // After a fetch into the zero-filled record: NULLs become markers and texts arrive as
-    // Windows-1252, cut to their field.
-    void DeliverRow();
+    // Windows-1252, cut to their field at a character. Answers the first text column that was
+    // longer than its field or had characters outside Windows-1252, and what it had.
+    TDeliveryFault DeliverRow();
 
     bool HasParams() const { return direction_ == Direction::Params; }
     bool HasColumns() const { return direction_ == Direction::Columns; }

@@ -177,7 +177,9 @@ TEST_F(TableStatements, TheOperationsHandTheirTextsToTheDriver) {
     ODBCSTMT stmt(access);
     TRec_M_SORTSGRUPPER gruppe{};
     gruppe.SOG_NORMNR = 5;
+    gruppe.SOG_OPTID = MissingTimestamp;
     gruppe.SOG_NORMTID = {2003, 5, 17};
+    gruppe.SOG_SLUTTID = MissingDate;
     stmt.SQLUpdate(M_SORTSGRUPPER, &gruppe);
     EXPECT_EQ(stmt.WhereText(), " where SOG_NORMNR=5 and SOG_NORMTID=#5-17-2003# ");
     EXPECT_EQ(stmt.ObjectText(), "M_SORTSGRUPPER");
