@@ -10,7 +10,7 @@
 #include "framework/controls/test_application.h"
 #include "framework/forms/forms_test_doubles.h"
 #include "framework/forms/kv_basis_form.h"
-#include "framework/forms/split_bar_panel.h"
+#include "framework/controls/split_bar_panel.h"
 
 namespace kvtest {
 namespace {
