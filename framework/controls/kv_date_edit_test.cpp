@@ -25,7 +25,9 @@ class DateEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved = DefaultFormatSettings();
-        MessageHooks().warning = [this](const std::string&, const std::string& text) { warnings.push_back(text); };
+        MessageHooks().warning = [this](const std::string&, const std::string& text) {
+            warnings.push_back(text);
+        };
         MessageHooks().error = [this](const std::string& text) { errors.push_back(text); };
         FrameworkHooks().beep = [] {};
     }
@@ -78,7 +80,7 @@ TEST_F(DateEditTest, TwoDigitYearsFallIn1970To2069AndOtherYearsAreRefused) {
         bool valid;
         const char* shown;
     };
-    const Case cases[] = {{"010169", true, "01-01-2069"},   {"010170", true, "01-01-1970"},
+    const Case cases[] = {{"010169", true, "01-01-2069"},    {"010170", true, "01-01-1970"},
                           {"01012070", false, "01-01-2070"}, {"01011950", false, "01-01-1950"},
                           {"01011901", true, "01-01-1901"},  {"0101", false, "01-01-    "},
                           {"310204", false, "31-02-04  "},   {"5 0304", true, "05-03-2004"}};
@@ -89,9 +91,11 @@ TEST_F(DateEditTest, TwoDigitYearsFallIn1970To2069AndOtherYearsAreRefused) {
         EXPECT_EQ(date.CheckDate(true), c.valid) << c.typed;
         EXPECT_EQ(date.Text(), c.shown) << c.typed;
         if (!c.valid) {
-            EXPECT_EQ(warnings, std::vector<std::string>{std::string(c.shown) + " er ikke en gyldig dato"}) << c.typed;
+            EXPECT_EQ(warnings, std::vector<std::string>{std::string(c.shown) + " er ikke en gyldig dato"})
+                << c.typed;
         }
-        EXPECT_EQ(DefaultFormatSettings().shortDateFormat, saved.shortDateFormat) << "the user's format stays";
+        EXPECT_EQ(DefaultFormatSettings().shortDateFormat, saved.shortDateFormat)
+            << "the user's format stays";
     }
 }
 

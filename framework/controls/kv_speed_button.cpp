@@ -242,16 +242,19 @@ void TKvSpeedButton::paintEvent(QPaintEvent*) {
     }
     const int shift = pressed ? 1 : 0;
     if (!image.isNull()) {
-        const QPoint at = horizontal ? QPoint(inner.left() + glyphAt, inner.top() + (inner.height() - glyphSize.height() + 1) / 2)
-                                     : QPoint(inner.left() + (inner.width() - glyphSize.width() + 1) / 2, inner.top() + glyphAt);
+        const QPoint at =
+            horizontal
+                ? QPoint(inner.left() + glyphAt, inner.top() + (inner.height() - glyphSize.height() + 1) / 2)
+                : QPoint(inner.left() + (inner.width() - glyphSize.width() + 1) / 2, inner.top() + glyphAt);
         painter.drawImage(at + QPoint(shift, shift), image);
     }
     if (caption_.isEmpty())
         return;
-    const QRect text = horizontal ? QRect(inner.left() + textAt, inner.top() + (inner.height() - textSize.height() + 1) / 2,
-                                          textSize.width(), textSize.height())
-                                  : QRect(inner.left() + (inner.width() - textSize.width() + 1) / 2, inner.top() + textAt,
-                                          textSize.width(), textSize.height());
+    const QRect text =
+        horizontal ? QRect(inner.left() + textAt, inner.top() + (inner.height() - textSize.height() + 1) / 2,
+                           textSize.width(), textSize.height())
+                   : QRect(inner.left() + (inner.width() - textSize.width() + 1) / 2, inner.top() + textAt,
+                           textSize.width(), textSize.height());
     if (state_ == bsDisabled) {
         painter.setPen(Qt::white);
         painter.drawText(text.translated(1, 1), Qt::TextShowMnemonic, caption_);
@@ -259,8 +262,8 @@ void TKvSpeedButton::paintEvent(QPaintEvent*) {
         painter.drawText(text, Qt::TextShowMnemonic, caption_);
     } else {
         painter.setPen(palette().color(QPalette::ButtonText));
-        painter.drawText(text.translated(shift, shift), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
-                         caption_);
+        painter.drawText(text.translated(shift, shift),
+                         Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, caption_);
     }
 }
 
