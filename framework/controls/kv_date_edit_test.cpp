@@ -25,7 +25,9 @@ class DateEditTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved = DefaultFormatSettings();
-        MessageHooks().warning = [this](const std::string&, const std::string& text) { warnings.push_back(text); };
+        MessageHooks().warning = [this](const std::string&, const std::string& text) {
+            warnings.push_back(text);
+        };
         MessageHooks().error = [this](const std::string& text) { errors.push_back(text); };
         FrameworkHooks().beep = [] {};
     }
@@ -41,6 +43,8 @@ protected:
         QTest::keyClicks(&edit, keys);
     }
 
+    // The edits stand on a form, which routes the keys to them.
+    kvtest::TKvBasisForm form;
     FormatSettings saved;
     std::vector<std::string> warnings;
     std::vector<std::string> errors;
@@ -48,20 +52,20 @@ protected:
 
 TEST_F(DateEditTest, TheMaskComesFromTheUsersShortDateFormat) {
     DefaultFormatSettings().shortDateFormat = "d-M-yyyy";
-    TKvDate date;
+    TKvDate date(&form);
     EXPECT_EQ(date.EditMask(), "!99-99-9999");
     EXPECT_EQ(date.EmptyText(), "  -  -    ");
     EXPECT_EQ(date.Text(), date.EmptyText());
     date.SetKvDateFormat(dpDayMonth);
     EXPECT_EQ(date.EditMask(), "!99-99");
     DefaultFormatSettings().shortDateFormat = "dd-mm-yyyy";
-    TKvDate danish;
+    TKvDate danish(&form);
     EXPECT_EQ(danish.EditMask(), "!99-99-9999");
     EXPECT_EQ(danish.DateFormat(), "dd-MM-yyyy");
 }
 
 TEST_F(DateEditTest, TypedDigitsFillThePlacesAroundTheLiterals) {
-    TKvDate date;
+    TKvDate date(&form);
     Type(date, "0503");
     EXPECT_EQ(date.Text(), "05-03-    ");
     QTest::keyClick(&date, Qt::Key_Backspace);
@@ -76,25 +80,27 @@ TEST_F(DateEditTest, TwoDigitYearsFallIn1970To2069AndOtherYearsAreRefused) {
         bool valid;
         const char* shown;
     };
-    const Case cases[] = {{"010169", true, "01-01-2069"},   {"010170", true, "01-01-1970"},
+    const Case cases[] = {{"010169", true, "01-01-2069"},    {"010170", true, "01-01-1970"},
                           {"01012070", false, "01-01-2070"}, {"01011950", false, "01-01-1950"},
                           {"01011901", true, "01-01-1901"},  {"0101", false, "01-01-    "},
                           {"310204", false, "31-02-04  "},   {"5 0304", true, "05-03-2004"}};
     for (const Case& c : cases) {
-        TKvDate date;
+        TKvDate date(&form);
         Type(date, c.typed);
         warnings.clear();
         EXPECT_EQ(date.CheckDate(true), c.valid) << c.typed;
         EXPECT_EQ(date.Text(), c.shown) << c.typed;
         if (!c.valid) {
-            EXPECT_EQ(warnings, std::vector<std::string>{std::string(c.shown) + " er ikke en gyldig dato"}) << c.typed;
+            EXPECT_EQ(warnings, std::vector<std::string>{std::string(c.shown) + " er ikke en gyldig dato"})
+                << c.typed;
         }
-        EXPECT_EQ(DefaultFormatSettings().shortDateFormat, saved.shortDateFormat) << "the user's format stays";
+        EXPECT_EQ(DefaultFormatSettings().shortDateFormat, saved.shortDateFormat)
+            << "the user's format stays";
     }
 }
 
 TEST_F(DateEditTest, TheFirstOf1901AndTheEmptyFieldReadAsMissingDate) {
-    TKvDate date;
+    TKvDate date(&form);
     TDateRec value{};
     date.GetODBCDate(value);
     EXPECT_EQ(value, MissingDate);
@@ -114,7 +120,7 @@ TEST_F(DateEditTest, TheFirstOf1901AndTheEmptyFieldReadAsMissingDate) {
 }
 
 TEST_F(DateEditTest, ADayMonthEditAccepts29FebruaryAndAnswersTheRememberedYear) {
-    TKvDate date;
+    TKvDate date(&form);
     date.SetKvDateFormat(dpDayMonth);
     date.SetODBCDate({2011, 6, 1});
     Type(date, "2902");
@@ -125,7 +131,7 @@ TEST_F(DateEditTest, ADayMonthEditAccepts29FebruaryAndAnswersTheRememberedYear) 
 }
 
 TEST_F(DateEditTest, AFixedYearMakesAnEditShowingOnlyThatYearEmpty) {
-    TKvDate date;
+    TKvDate date(&form);
     date.SetFixedParts({2004, 0, 0});
     EXPECT_EQ(date.EditMask(), "!99-99-\\2\\0\\0\\4");
     EXPECT_EQ(date.Text(), "  -  -2004");
@@ -139,7 +145,7 @@ TEST_F(DateEditTest, AFixedYearMakesAnEditShowingOnlyThatYearEmpty) {
 }
 
 TEST_F(DateEditTest, AnInvalidDateRefusesToBeLeftForAnyTarget) {
-    TKvDate date;
+    TKvDate date(&form);
     QWidget other;
     Type(date, "3102");
     EXPECT_EQ(CPerform(&date, KV_CANEXIT, 0), 1);
@@ -153,7 +159,7 @@ TEST_F(DateEditTest, AnInvalidDateRefusesToBeLeftForAnyTarget) {
 }
 
 TEST_F(DateEditTest, ATimeWithOnlyTheHourIsCompletedWithZeros) {
-    TKvTime time;
+    TKvTime time(&form);
     EXPECT_EQ(time.EditMask(), "!99:99:99");
     EXPECT_EQ(TKvTime::EmptyTimeText(), "  :  :  ");
     Type(time, "14");
@@ -171,7 +177,7 @@ TEST_F(DateEditTest, ATimeWithOnlyTheHourIsCompletedWithZeros) {
 }
 
 TEST_F(DateEditTest, ATimeStampReadsAndWritesTheDataLayersRecord) {
-    TKvTimeStamp stamp;
+    TKvTimeStamp stamp(&form);
     EXPECT_EQ(stamp.EditMask(), "!99-99-9999 99:99:99");
     TTimeStampRec value{};
     stamp.GetODBCDateTime(value);

@@ -10,8 +10,8 @@
 #include "framework/controls/kv_control.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/scaling.h"
+#include "framework/controls/split_bar_panel.h"
 #include "framework/controls/tab_navigation.h"
-#include "framework/forms/split_bar_panel.h"
 
 namespace kv {
 

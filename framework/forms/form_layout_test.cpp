@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/controls/kv_form_panel.h"
+#include "framework/controls/kv_group_panel.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/scaling.h"
+#include "framework/controls/split_bar_panel.h"
 #include "framework/controls/test_application.h"
 #include "framework/forms/forms_test_doubles.h"
 #include "framework/forms/kv_basis_form.h"
-#include "framework/forms/split_bar_panel.h"
 
 namespace kvtest {
 namespace {
@@ -103,7 +105,7 @@ TEST_F(FormLayoutTest, ACentreOnTheMiddleLineCountsAsUpperOrLeft) {
 
 TEST_F(FormLayoutTest, WithScrollBarsOnlyControlsInGroupPanelsMove) {
     LayoutForm form(false);
-    auto* group = new TKvGroupPanel(&form, "Group");
+    auto* group = MakeNamed<TKvGroupPanel>(&form, "Group");
     group->setGeometry(20, 20, 200, 100);
     TestControl* inGroup = Control(group, "InGroup", 1, {150, 70, 40, 20});
     TestControl* onForm = Control(&form, "OnForm", 1, {300, 200, 40, 20});
@@ -128,7 +130,7 @@ TEST_F(FormLayoutTest, PaperControlsAreScaledWhenCaptured) {
 
 TEST_F(FormLayoutTest, ARubberControlAloneInAFormPanelFillsIt) {
     LayoutForm form;
-    auto* panel = new TKvRubberFormPanel(&form, "Panel");
+    auto* panel = MakeNamed<TKvRubberFormPanel>(&form, "Panel");
     panel->setGeometry(20, 20, 200, 100);
     TestControl* inside = Control(panel, "Inside", 3, {10, 10, 50, 50});
     form.resize(228, 124);
@@ -148,7 +150,7 @@ struct SplitForm {
         form.AfterConstruction();
     }
     LayoutForm form;
-    TKvRubberFormPanel* panel = new TKvRubberFormPanel(&form, "Panel");
+    TKvRubberFormPanel* panel = MakeNamed<TKvRubberFormPanel>(&form, "Panel");
     TestControl* a = new TestControl(panel, "A", 3);
     TestControl* b = new TestControl(panel, "B", 3);
 };

@@ -57,33 +57,12 @@ public:
     KvParam postEdit = 0;
 };
 
-// Containers named as the suite's classes, of layout kinds 1 (group panel) and 3 (form panels).
-class TKvGroupPanel : public QWidget, public kv::TKvControl {
-    Q_OBJECT
-
-public:
-    explicit TKvGroupPanel(QWidget* parent, const QString& name);
-    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
-};
-
-class TKvFormPanel : public QWidget, public kv::TKvControl {
-    Q_OBJECT
-
-public:
-    explicit TKvFormPanel(QWidget* parent, const QString& name);
-    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
-    QWidget* HostedForm() const override { return hosted; }
-
-    QPointer<QWidget> hosted;
-    MessageLog log;
-};
-
-class TKvRubberFormPanel : public TKvFormPanel {
-    Q_OBJECT
-
-public:
-    using TKvFormPanel::TKvFormPanel;
-};
+// A suite control made under parent with a name.
+template <class T> T* MakeNamed(QWidget* parent, const char* name) {
+    auto* control = new T(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    return control;
+}
 
 // A grid: KV_ISGRID, KV_GETGRID itself; it logs what the forms tell it.
 class TKvGrid : public QWidget, public kv::TKvControl {

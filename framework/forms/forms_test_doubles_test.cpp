@@ -67,27 +67,6 @@ KvParam TestControl::Perform(int msg, KvParam wParam, KvParam lParam) {
     }
 }
 
-TKvGroupPanel::TKvGroupPanel(QWidget* parent, const QString& name) : QWidget(parent), TKvControl(this) {
-    setObjectName(name);
-}
-
-KvParam TKvGroupPanel::Perform(int msg, KvParam wParam, KvParam lParam) {
-    if (msg == KV_ISSUITECONTROL)
-        return 1;
-    return TKvControl::Perform(msg, wParam, lParam);
-}
-
-TKvFormPanel::TKvFormPanel(QWidget* parent, const QString& name) : QWidget(parent), TKvControl(this) {
-    setObjectName(name);
-}
-
-KvParam TKvFormPanel::Perform(int msg, KvParam wParam, KvParam lParam) {
-    log.received.emplace_back(msg, wParam);
-    if (msg == KV_ISSUITECONTROL)
-        return 3;
-    return TKvControl::Perform(msg, wParam, lParam);
-}
-
 TKvGrid::TKvGrid(QWidget* parent, const QString& name) : QWidget(parent), TKvControl(this) {
     setObjectName(name);
     setFocusPolicy(Qt::StrongFocus);

@@ -7,6 +7,7 @@
 
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/program_switches.h"
+#include "framework/controls/kv_group_panel.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/test_application.h"
 #include "framework/controls/virtual_keys.h"
@@ -51,7 +52,7 @@ TEST_F(HelpTest, AControlsContextIsAnOffsetInItsFormsRange) {
     form.setObjectName("HelpForm");
     form.SetHelpContext(512);
     auto* edit = new TestControl(&form, "Edit");
-    auto* panel = new TKvGroupPanel(&form, "Panel");
+    auto* panel = MakeNamed<TKvGroupPanel>(&form, "Panel");
     auto* inPanel = new TestControl(panel, "InPanel");
     edit->SetHelpContext(20);
     panel->SetHelpContext(5);

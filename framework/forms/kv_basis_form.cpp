@@ -16,16 +16,17 @@
 #include "framework/controls/event_loop_guard.h"
 #include "framework/controls/exe_short_cut.h"
 #include "framework/controls/focus_machinery.h"
+#include "framework/controls/focus_one_level_down.h"
 #include "framework/controls/form_color.h"
 #include "framework/controls/guarded_call.h"
 #include "framework/controls/host_link.h"
 #include "framework/controls/host_services.h"
+#include "framework/controls/kv_form_panel.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/scaling.h"
 #include "framework/controls/suite_fonts.h"
 #include "framework/controls/trace_hook.h"
-#include "framework/controls/focus_one_level_down.h"
 #include "framework/forms/form_translation.h"
 #include "framework/forms/kv_message_box.h"
 
@@ -303,6 +304,8 @@ void TKvBasisForm::ConnectComponents(bool connect) {
             var->Connect(connect);
         else if (auto* book = qobject_cast<TKvPageBook*>(c))
             connect ? book->InitPages() : book->FreePageForms();
+        else if (auto* panel = qobject_cast<TKvFormPanel*>(c))
+            connect ? panel->DoCreated() : panel->FreePanelForm();
     }
 }
 
@@ -370,9 +373,11 @@ void TKvBasisForm::KvActivate(bool active, bool first) {
             }
         }
         MergeMenu();
+        MergeTools();
         PerformOnHostMainForm(KV_ACTIVEFORMCHANGED);
     } else {
         UnmergeMenu();
+        UnmergeTools();
     }
     const std::string name = NameOf(this);
     Trace("KvActivate(" + name + ") state=" + (active ? "True , First=" : "False , First=") +

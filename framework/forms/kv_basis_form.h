@@ -22,6 +22,8 @@ class QEventLoop;
 
 namespace kv {
 
+class TKvToolBar;
+
 // What a form hands the main form with KV_MERGEMENU: its own menu and its name.
 struct TMenuMergeStruct {
     TKvMainMenu* menu = nullptr;
@@ -144,6 +146,14 @@ public:
     void MergeMenu();
     void UnmergeMenu();
     TKvBasisForm* TopForm() const;
+    // The form's tool bar (the last among its children) and the top form's. While the form is
+    // active its tool controls lie in the top form's tool bar.
+    TKvToolBar* OwnToolBar() const;
+    TKvToolBar* TopToolBar() const;
+    void MergeTools();
+    void UnmergeTools();
+    // The control's counterpart in the top tool bar; nullptr without an own or another top one.
+    QWidget* MergedToolControl(QWidget* comboBox) const;
     // The form's own help context (a control's context is an offset within it).
     void ShowHelp();
     // Help for the widget under a help request (F1): the first context up its parents.
@@ -197,6 +207,7 @@ private:
     QPointer<QObject> owner_;
     TFormLayout layout_;
     TGlobalVarRegistry globalVars_;
+    std::vector<QPointer<QWidget>> mergedTools_;
     bool constructed_ = false;
     bool beforeDestructionDone_ = false;
     bool hasWindow_ = false;

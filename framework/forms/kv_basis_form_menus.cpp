@@ -19,6 +19,7 @@
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_popup_menu.h"
+#include "framework/controls/kv_tool_bar.h"
 #include "framework/controls/suite_palette.h"
 #include "framework/controls/virtual_keys.h"
 #include "framework/forms/help_viewer.h"
@@ -148,6 +149,56 @@ TKvBasisForm* TKvBasisForm::TopForm() const {
     for (QObject* o = owner_; o != nullptr; o = OwnerOf(o))
         top = o;
     return qobject_cast<TKvBasisForm*>(top);
+}
+
+TKvToolBar* TKvBasisForm::OwnToolBar() const {
+    TKvToolBar* last = nullptr;
+    for (TKvToolBar* bar : findChildren<TKvToolBar*>(Qt::FindDirectChildrenOnly))
+        last = bar;
+    return last;
+}
+
+TKvToolBar* TKvBasisForm::TopToolBar() const {
+    const TKvBasisForm* top = TopForm();
+    return top != nullptr ? top->OwnToolBar() : nullptr;
+}
+
+void TKvBasisForm::MergeTools() {
+    TKvToolBar* own = OwnToolBar();
+    TKvToolBar* top = TopToolBar();
+    if (owner_ == nullptr || own == nullptr || top == nullptr || top == own)
+        return;
+    const std::string name = objectName().toStdString();
+    for (QWidget* control : own->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        TKvToolBar::MergeTool(top, name, control, false, own);
+        mergedTools_.emplace_back(control);
+    }
+    own->hide();
+}
+
+void TKvBasisForm::UnmergeTools() {
+    TKvToolBar* own = OwnToolBar();
+    TKvToolBar* top = TopToolBar();
+    const std::string name = objectName().toStdString();
+    for (const QPointer<QWidget>& control : mergedTools_) {
+        if (control != nullptr && top != nullptr)
+            TKvToolBar::UnmergeTool(top, name, control, false, own);
+    }
+    mergedTools_.clear();
+    if (top != nullptr) {
+        // The top tool bar lays itself out again.
+        const int width = top->width();
+        top->resize(0, top->height());
+        top->resize(width, top->height());
+    }
+}
+
+QWidget* TKvBasisForm::MergedToolControl(QWidget* comboBox) const {
+    TKvToolBar* own = OwnToolBar();
+    TKvToolBar* top = TopToolBar();
+    if (owner_ == nullptr || own == nullptr || top == nullptr || top == own)
+        return nullptr;
+    return TKvToolBar::FindMergedTool(top, objectName().toStdString(), comboBox);
 }
 
 // A context pop-up (forms with the help button) and a help topic both show in the help window.

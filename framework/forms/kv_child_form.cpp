@@ -20,8 +20,10 @@ bool lowResources = false;
 TKvChildForm::TKvChildForm(QWidget* owner, QWidget* parentWindow)
     : TKvBasisForm(owner), parentWindow_(parentWindow) {
     parentControl_ = parentWindow != nullptr ? HostFindWinControl(parentWindow) : nullptr;
-    if (parentControl_ != nullptr && IsIdentifier(parentControl_, "TKvFormPanel"))
+    if (parentControl_ != nullptr && IsIdentifier(parentControl_, "TKvFormPanel")) {
         formPanel_ = parentControl_;
+        SetHostedInFormPanel(true);
+    }
     QWidget* host = parentWindow;
     if (owner != nullptr && IsIdentifier(owner, "TKvPageBook"))
         host = owner;

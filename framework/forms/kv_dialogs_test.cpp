@@ -11,26 +11,32 @@
 #include <algorithm>
 
 #include "framework/controls/focus_machinery.h"
+#include "framework/controls/focus_one_level_down.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/kv_button.h"
+#include "framework/controls/kv_form_panel.h"
+#include "framework/controls/kv_group_panel.h"
 #include "framework/controls/kv_label.h"
+#include "framework/controls/kv_page_book.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/tab_navigation.h"
 #include "framework/controls/test_application.h"
 #include "framework/controls/virtual_keys.h"
-#include "framework/controls/focus_one_level_down.h"
 #include "framework/forms/forms_test_doubles.h"
 #include "framework/forms/kv_message_box.h"
 #include "platform/platform_errors.h"
 
 namespace kvtest {
 
-// A page book, named as the suite's class, that hosts the form of its page.
-class TKvPageBook : public QWidget, public kv::TKvControl {
-    Q_OBJECT
-
+// A form panel that logs the framework messages it receives.
+class LoggingFormPanel : public kv::TKvFormPanel {
 public:
-    explicit TKvPageBook(QWidget* parent) : QWidget(parent), TKvControl(this) { setObjectName("Book"); }
+    using kv::TKvFormPanel::TKvFormPanel;
+    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override {
+        log.received.emplace_back(msg, wParam);
+        return kv::TKvFormPanel::Perform(msg, wParam, lParam);
+    }
+    MessageLog log;
 };
 
 namespace {
@@ -126,7 +132,7 @@ struct OwnerForm {
     TestMainForm form;
     TestControl* edit = new TestControl(&form, "Edit");
     TestControl* disabled = new TestControl(&form, "Disabled");
-    TKvGroupPanel* panel = new TKvGroupPanel(&form, "Panel");
+    TKvGroupPanel* panel = MakeNamed<TKvGroupPanel>(&form, "Panel");
     TestControl* inPanel = new TestControl(panel, "InPanel");
     TKvGrid* grid = new TKvGrid(&form, "Grid");
 };
@@ -239,7 +245,7 @@ TEST_F(DialogTest, AChildFormLiesInItsPageBookOrFormPanel) {
     TKvChildForm inBook(book, elsewhere);
     EXPECT_EQ(inBook.parentWidget(), book) << "whatever the parent window says";
 
-    auto* panel = new TKvFormPanel(&owner, "FormPanel");
+    auto* panel = MakeNamed<LoggingFormPanel>(&owner, "FormPanel");
     TKvChildForm inPanel(&owner, panel);
     EXPECT_EQ(inPanel.FormPanel(), panel);
     EXPECT_EQ(inPanel.PHandle(), panel);
@@ -249,10 +255,18 @@ TEST_F(DialogTest, AChildFormLiesInItsPageBookOrFormPanel) {
 
 TEST_F(DialogTest, AFormPanelsFormFollowsItsOuterFormsActivityAndCloseTest) {
     TestMainForm outer;
-    auto* panel = new TKvFormPanel(&outer, "FormPanel");
-    auto* hosted = new TKvChildForm(&outer, panel);
-    hosted->setObjectName("Hosted");
-    panel->hosted = hosted;
+    auto* panel = MakeNamed<TKvFormPanel>(&outer, "FormPanel");
+    TKvChildForm* hosted = nullptr;
+    panel->OnCreated = [&hosted](QObject* owner, QWidget*& frm, QWidget* handle) {
+        hosted = new TKvChildForm(static_cast<QWidget*>(owner), handle);
+        hosted->setObjectName("Hosted");
+        frm = hosted;
+    };
+    // The outer form's InitForm makes the hosted form.
+    outer.AfterConstruction();
+    outer.show();
+    ProcessPosted();
+    ASSERT_NE(hosted, nullptr);
     bool hostedMayClose = true;
     hosted->OnCloseQuery = [&](QObject*, bool& canClose) { canClose = hostedMayClose; };
     ShowActive(&outer);
@@ -326,5 +340,3 @@ TEST_F(DialogTest, TheLowResourcesWarningIsShownOnceAtTheNextActivation) {
 
 } // namespace
 } // namespace kvtest
-
-#include "kv_dialogs_test.moc"

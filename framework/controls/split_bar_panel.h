@@ -2,16 +2,16 @@
 // and the bar that follows the mouse during the drag.
 #pragma once
 
-#include <QWidget>
-
-#include "framework/controls/kv_control.h"
+#include "framework/controls/kv_custom_panel.h"
 
 namespace kv {
 
-// Tells its form of the mouse with KV_SPLITDOWN, KV_SPLITMOVE and KV_SPLITUP (WParam its number,
-// LParam the point in its own coordinates, y in the low word and x in the high word); the form
-// does the rest. It takes no part in the layout and never takes the focus.
-class TKvSplitBarPanel : public QWidget, public TKvControl {
+// Tells its form of the mouse with KV_SPLITDOWN, KV_SPLITMOVE (also without a button held; the
+// form ignores it unless a drag is under way) and KV_SPLITUP (WParam its number, LParam the point
+// in its own coordinates, y in the low word and x in the high word, each 16 bits); the form does
+// the rest. Right clicks and keys are dropped. It takes no part in the layout and never takes the
+// focus.
+class TKvSplitBarPanel : public TKvCustomPanel {
     Q_OBJECT
 
 public:
@@ -31,6 +31,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void Tell(int msg, QPoint point);

@@ -1,6 +1,7 @@
 // The bar between two stretching panels, and the drag bar.
-#include "framework/forms/split_bar_panel.h"
+#include "framework/controls/split_bar_panel.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -20,9 +21,12 @@ constexpr int PalSplitBar = 29;
 
 } // namespace
 
-TKvSplitBarPanel::TKvSplitBarPanel(QWidget* parent) : QWidget(parent), TKvControl(this) {
+TKvSplitBarPanel::TKvSplitBarPanel(QWidget* parent) : TKvCustomPanel(parent) {
     setObjectName(QStringLiteral("SplitBar"));
     setFocusPolicy(Qt::NoFocus);
+    SetBevelInner(bvNone);
+    SetBevelOuter(bvNone);
+    setMouseTracking(true);
 }
 
 void TKvSplitBarPanel::SetDragBar(bool value) {
@@ -53,8 +57,7 @@ void TKvSplitBarPanel::mousePressEvent(QMouseEvent* event) {
 }
 
 void TKvSplitBarPanel::mouseMoveEvent(QMouseEvent* event) {
-    if (pressed_)
-        Tell(KV_SPLITMOVE, event->position().toPoint());
+    Tell(KV_SPLITMOVE, event->position().toPoint());
 }
 
 void TKvSplitBarPanel::mouseReleaseEvent(QMouseEvent* event) {
@@ -62,6 +65,14 @@ void TKvSplitBarPanel::mouseReleaseEvent(QMouseEvent* event) {
         return;
     pressed_ = false;
     Tell(KV_SPLITUP, event->position().toPoint());
+}
+
+void TKvSplitBarPanel::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+}
+
+void TKvSplitBarPanel::keyReleaseEvent(QKeyEvent* event) {
+    event->accept();
 }
 
 } // namespace kv
