@@ -182,6 +182,55 @@ TEST_F(PropertyBufferTest, DeletingAFatherShiftsItsSonsFatherEntries) {
     EXPECT_EQ(sub.FatherLinks(3).at(0).Position, 4);
 }
 
+TEST_F(PropertyBufferTest, AChangedFatherKeyMovesOnlyThatRecordsLinks) {
+    PutSubField(1, 2004);
+    PutSubField(2, 2004);
+    PutCrop(10, 1, 1, 2004);
+    PutCrop(11, 1, 2, 2004);
+    Create('E');
+    auto* subFields = Buf<TDBBDelmarkAar>(M_DELMARKAAR);
+    auto* crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
+    const int32_t subRef = SlotOfTable(M_DELMARKAAR), cropRef = SlotOfTable(M_MARKAFGR);
+    fr::TRec_M_MARKAFGR crop;
+    crops->Get(1, 2004, &crop);
+    crop.MAF_DELMARK_ID = 2;
+    ASSERT_TRUE(crops->UpdateForYear(&crop, 1, 2004));
+    EXPECT_EQ(crops->GetFather(subRef, 1, 2004), 2);
+    EXPECT_EQ(subFields->GetSon(cropRef, 2, 1, 2004), 1);
+    EXPECT_EQ(subFields->GetSon(cropRef, 1, 1, 2004), 2) << "the old father keeps its other son";
+    EXPECT_EQ(subFields->GetSon(cropRef, 1, 2, 2004), MissingInt);
+}
+
+TEST_F(PropertyBufferTest, LayerSearchesGoBackwardsThroughLayersAndYears) {
+    for (auto [year, soilLayer] : {std::pair{2002, 1}, {2003, 1}, {2003, 2}}) {
+        auto b = NullRec<fr::TRec_M_BONITET>(M_BONITET);
+        b.BON_MARK_ID = 1;
+        b.BON_JORDLAG = soilLayer;
+        b.BON_HOSTAAR = year;
+        b.BON_JB_NUMMER = year * 10 + soilLayer;
+        PutFieldText(b.BON_EJENDOM_ID, "1234");
+        PutMark(M_BONITET, b);
+    }
+    Create('E');
+    auto* soil = Buf<TDBBBonitet>(M_BONITET);
+    auto key = NullRec<fr::TRec_M_BONITET>(M_BONITET);
+    key.BON_MARK_ID = 1;
+    key.BON_HOSTAAR = 2003;
+    uint32_t layers = 0b11;
+    int32_t index;
+    ASSERT_FALSE(soil->FindLastLayer(&key, index, layers));
+    EXPECT_EQ(key.BON_JORDLAG, 2);
+    EXPECT_EQ(layers, 0b01u);
+    ASSERT_FALSE(soil->FindPrevLayer(&key, index, layers));
+    EXPECT_EQ(key.BON_JORDLAG, 1);
+    EXPECT_TRUE(soil->FindPrevLayer(&key, index, layers));
+    ASSERT_FALSE(soil->FindBackward(&key, index, MissingInt, 2000, 0b01));
+    EXPECT_EQ(key.BON_JB_NUMMER, 20031) << "the last year first";
+    EXPECT_TRUE(soil->FindBackward(&key, index, 2003, MissingInt, 0b01)) << "no lower year: nothing";
+    ASSERT_FALSE(soil->FindBackward(&key, index, 2002, 2000, 0b01));
+    EXPECT_EQ(key.BON_JB_NUMMER, 20021);
+}
+
 TEST_F(PropertyBufferTest, ARefusedInsertKeepsMemoryMarksAndStamp) {
     PutSubField(1, 2004);
     Create('E');
