@@ -140,6 +140,18 @@ TEST_F(NormBufferTest, AdviserLevelLoadsNationalThenAdviserFileOnFirstAccess) {
     SetNiveau('V');
     CreateDBBuffers();
     EXPECT_TRUE(OpenNormBinFileName('V', "ABC03").ends_with("normer/mark/m_aan07.bin"));
+    auto* sets = Buf<TDBBNormsaet>(M_NORMSAET);
+    for (int32_t local : {12, 123}) {
+        fr::TRec_M_NORMSAET row;
+        sets->Get(1, &row);
+        row.NST_LOKALT_NR = local;
+        sets->PutRec(&row, 1);
+        EXPECT_TRUE(OpenNormBinFileName('V', "abc03").ends_with("/m_aan" + std::to_string(local) + ".bin"));
+    }
+    fr::TRec_M_NORMSAET seven;
+    sets->Get(1, &seven);
+    seven.NST_LOKALT_NR = 7;
+    sets->PutRec(&seven, 1);
     WriteOpenNorms('V', "ABC03");
     FreeDBBuffers();
     CreateDBBuffers();
@@ -182,6 +194,10 @@ TEST_F(NormBufferTest, FindAabenCachesUntilTheBufferChangesAndFallsBackOnlyToMor
     EXPECT_FALSE(plan->FindAaben(index, vRef, D(2004, 6, 1)));
     EXPECT_EQ(plan->Cache().Count(), 2) << "the exact miss and the fallback hit";
     EXPECT_EQ(plan->Cache().Lookups(), lookups + 1);
+    plan->AllowFallback = 0;
+    EXPECT_TRUE(plan->FindAaben(index, MakeNormRef(10, 1, 'L', "QV"), D(2004, 6, 1))) << "another part number";
+    plan->AllowFallback = 1;
+    EXPECT_FALSE(plan->FindAaben(index, MakeNormRef(10, 1, 'L', "QV"), D(2004, 6, 1)));
     // A more specific level is never a fallback for a more general one.
     plan->AllowFallback = 1;
     EXPECT_TRUE(plan->FindAaben(index, MakeNormRef(10, 0, 'L', "QV").substr(0, 10) + "XX", D(2004, 6, 1)));

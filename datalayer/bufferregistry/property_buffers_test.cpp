@@ -335,5 +335,74 @@ TEST_F(PropertyBufferTest, PropertyLookUps) {
     EXPECT_EQ(value, 4);
 }
 
+TEST_F(PropertyBufferTest, SubFieldAndCropSearches) {
+    PutSubField(1, 2004);
+    PutCrop(10, 1, 1, 2004);
+    PutCrop(11, 1, 2, 2004);
+    Create('E');
+    auto* crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
+    fr::TRec_M_MARKAFGR crop;
+    crops->GetByDelmark(1, 2, 2004, &crop);
+    EXPECT_EQ(crop.MAF_ID, 11);
+    try {
+        crops->GetByDelmark(1, 3, 2004, &crop);
+        ADD_FAILURE();
+    } catch (const EKvMissingData& e) {
+        EXPECT_STREQ(e.what(), "TDBBMarkAfgr 1 ikke fundet i høstår 2004");
+    }
+    int32_t index;
+    crop.MAF_DELMARK_ID = 1;
+    ASSERT_FALSE(crops->FindLast(&crop, index));
+    EXPECT_EQ(crop.MAF_ID, 11);
+    ASSERT_FALSE(crops->FindPrev(&crop, index));
+    EXPECT_EQ(crop.MAF_ID, 10);
+    EXPECT_TRUE(crops->FindPrev(&crop, index));
+    crop.MAF_DELMARK_ID = 7;
+    EXPECT_TRUE(crops->FindLast(&crop, index)) << "a sub-field without crops";
+
+    auto* fields = Buf<TDBBDelmark>(M_DELMARK);
+    fields->ReleaseStatement();
+    for (auto [id, no] : {std::pair{1, 1}, {2, 2}, {3, 1}}) {
+        auto d = NullRec<fr::TRec_M_DELMARK>(M_DELMARK);
+        d.DMK_ID = id;
+        d.DMK_MARK_ID = 5;
+        d.DMK_DELMARKNR = no;
+        fields->AddRec(&d);
+    }
+    auto key = NullRec<fr::TRec_M_DELMARK>(M_DELMARK);
+    key.DMK_MARK_ID = 5;
+    key.DMK_DELMARKNR = 1;
+    ASSERT_FALSE(fields->FindLast(&key, index, false));
+    EXPECT_EQ(key.DMK_ID, 3);
+    ASSERT_FALSE(fields->FindPrev(&key, index, false));
+    EXPECT_EQ(key.DMK_ID, 1);
+    index = 1;
+    EXPECT_TRUE(fields->FindPrev(&key, index, true));
+    EXPECT_EQ(index, 0);
+    fields->GetById(2, &key);
+    EXPECT_EQ(key.DMK_DELMARKNR, 2);
+    EXPECT_THROW(fields->GetById(9, &key), EKvMissingData);
+
+    auto* accounts = Buf<TDBBHandGdn_Regnskab>(M_HANDGDN_REGNSKAB);
+    auto a = NullRec<fr::TRec_M_HANDGDN_REGNSKAB>(M_HANDGDN_REGNSKAB), b = a;
+    PutFieldText(a.HGR_HANDGDNREF, "A");
+    a.HGR_AAR = 2005;
+    PutFieldText(b.HGR_HANDGDNREF, "B");
+    b.HGR_AAR = 2001;
+    EXPECT_EQ(accounts->CompareRecs(&a, &b), -1);
+    b = a;
+    b.HGR_AAR = 2004;
+    EXPECT_EQ(accounts->CompareRecs(&a, &b), 1);
+
+    int32_t first, last;
+    Buf<TDBBWMT_EjendomInfo>(M_WMT_EJENDOMINFO)->YearRange(first, last);
+    EXPECT_EQ(first, 9999);
+    EXPECT_EQ(last, -1);
+    fr::TRec_M_EJENDOMINFO info;
+    Buf<TDBBEjendomInfo>(M_EJENDOMINFO)->InitRec(&info);
+    EXPECT_EQ(info.EIF_KOMMUNENR, -1);
+    EXPECT_STREQ(info.EIF_KVAEGBRUG2, "N");
+}
+
 } // namespace
 } // namespace kv::test
