@@ -85,6 +85,7 @@ TEST_F(NormBufferTest, RegistryAnswersByNumberAndLevel) {
     for (ODBCTableNo t : {M_UDSKRIFTSBESTILLING, LK_MASKINER})
         EXPECT_THROW(TableToDBB(t), EKvFatalErr);
     EXPECT_EQ(Buf<TDBBMarkReg>(M_MARKREG)->GetConnVar(), nullptr) << "no property database at level L";
+    EXPECT_EQ(TableToDBB(AAD_EJENDOM), nullptr) << "the conversion's registry is not created";
     FreeDBBuffers();
     EXPECT_EQ(TableToDBB(M_STDBEHANDLING), nullptr);
 }
