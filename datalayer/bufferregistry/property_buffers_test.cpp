@@ -404,5 +404,47 @@ TEST_F(PropertyBufferTest, SubFieldAndCropSearches) {
     EXPECT_STREQ(info.EIF_KVAEGBRUG2, "N");
 }
 
+TEST_F(PropertyBufferTest, PropertyDataHoldsOnlyTheCurrentPropertysRows) {
+    for (const char* property : {"1234", "9999"}) {
+        auto c = NullRec<fr::TRec_M_BMKUNDER>(M_BMKUNDER);
+        PutFieldText(c.BMK_EJENDOM_ID, property);
+        PutMark(M_BMKUNDER, c);
+    }
+    Create('E');
+    EXPECT_EQ(Buf<TDBBBMKunde>(M_BMKUNDER)->RecCount(), 1);
+    FreeDBBuffers();
+    Create('L');
+    EXPECT_EQ(Buf<TDBBBMKunde>(M_BMKUNDER)->RecCount(), 0);
+}
+
+TEST_F(PropertyBufferTest, ValuesFromAYearOnGoInOneAnnouncement) {
+    int32_t id = 1;
+    for (int32_t year : {2003, 2004, 2005}) {
+        auto v = NullRec<fr::TRec_M_BMVAERDI>(M_BMVAERDI);
+        PutFieldText(v.VAE_EJENDOM_ID, "1234");
+        v.VAE_OPTID = {2004, 1, 1, 0, 0, 0, 0};
+        v.VAE_ID = id++;
+        v.VAE_AKTIV_ID = 7;
+        v.VAE_TYPEENHED = 1;
+        v.VAE_DATO = D(year, 3, 1);
+        PutMark(M_BMVAERDI, v);
+    }
+    Create('E');
+    auto* values = Buf<TDBBBMVaerdi>(M_BMVAERDI);
+    TNotifier listener(&notifications);
+    int heard = 0;
+    listener.OnDeliver = [&](TNotifier&) {
+        ++heard;
+        return false;
+    };
+    values->Notifier().AddListener(&listener);
+    values->DeleteValuesFrom(7, 1, 2004);
+    EXPECT_EQ(heard, 1);
+    ASSERT_EQ(values->RecCount(), 1);
+    EXPECT_EQ(static_cast<const fr::TRec_M_BMVAERDI*>(values->GetRecPtr(1))->VAE_DATO.year, 2003);
+    values->Clear();
+    EXPECT_EQ(values->RecCount(), 1) << "deleted in the database too";
+}
+
 } // namespace
 } // namespace kv::test
