@@ -115,6 +115,11 @@ TEST_F(PropertyBufferTest, AYearBufferWithoutConnectionRefusesReadsAndWrites) {
     } catch (const EKvFatalErr& e) {
         EXPECT_STREQ(e.what(), "Der er ikke givet en ODBC-forbindelse til årsbuffer for tabel M_MARKAFGR");
     }
+    EXPECT_THROW(crops->YearBuffer(2004), EKvFatalErr) << "the failed year is not kept as an empty one";
+    EXPECT_EQ(crops->YearCount(), 0);
+    auto crop = NullRec<fr::TRec_M_MARKAFGR>(M_MARKAFGR);
+    NormEnv().UserLevel = 'L';
+    EXPECT_THROW(crops->InsertForYear(&crop, 2004), EKvFatalErr) << "a write needs the connection at every user level";
 }
 
 TEST_F(PropertyBufferTest, TheChainLinksEveryLevelOfAYear) {
