@@ -85,6 +85,7 @@ TEST_F(NormBufferTest, RegistryAnswersByNumberAndLevel) {
     for (ODBCTableNo t : {M_UDSKRIFTSBESTILLING, LK_MASKINER})
         EXPECT_THROW(TableToDBB(t), EKvFatalErr);
     EXPECT_EQ(Buf<TDBBMarkReg>(M_MARKREG)->GetConnVar(), nullptr) << "no property database at level L";
+    EXPECT_EQ(TableToDBB(AAD_EJENDOM), nullptr) << "the conversion's registry is not created";
     FreeDBBuffers();
     EXPECT_EQ(TableToDBB(M_STDBEHANDLING), nullptr);
 }
@@ -140,6 +141,18 @@ TEST_F(NormBufferTest, AdviserLevelLoadsNationalThenAdviserFileOnFirstAccess) {
     SetNiveau('V');
     CreateDBBuffers();
     EXPECT_TRUE(OpenNormBinFileName('V', "ABC03").ends_with("normer/mark/m_aan07.bin"));
+    auto* sets = Buf<TDBBNormsaet>(M_NORMSAET);
+    for (int32_t local : {12, 123}) {
+        fr::TRec_M_NORMSAET row;
+        sets->Get(1, &row);
+        row.NST_LOKALT_NR = local;
+        sets->PutRec(&row, 1);
+        EXPECT_TRUE(OpenNormBinFileName('V', "abc03").ends_with("/m_aan" + std::to_string(local) + ".bin"));
+    }
+    fr::TRec_M_NORMSAET seven;
+    sets->Get(1, &seven);
+    seven.NST_LOKALT_NR = 7;
+    sets->PutRec(&seven, 1);
     WriteOpenNorms('V', "ABC03");
     FreeDBBuffers();
     CreateDBBuffers();
@@ -182,6 +195,10 @@ TEST_F(NormBufferTest, FindAabenCachesUntilTheBufferChangesAndFallsBackOnlyToMor
     EXPECT_FALSE(plan->FindAaben(index, vRef, D(2004, 6, 1)));
     EXPECT_EQ(plan->Cache().Count(), 2) << "the exact miss and the fallback hit";
     EXPECT_EQ(plan->Cache().Lookups(), lookups + 1);
+    plan->AllowFallback = 0;
+    EXPECT_TRUE(plan->FindAaben(index, MakeNormRef(10, 1, 'L', "QV"), D(2004, 6, 1))) << "another part number";
+    plan->AllowFallback = 1;
+    EXPECT_FALSE(plan->FindAaben(index, MakeNormRef(10, 1, 'L', "QV"), D(2004, 6, 1)));
     // A more specific level is never a fallback for a more general one.
     plan->AllowFallback = 1;
     EXPECT_TRUE(plan->FindAaben(index, MakeNormRef(10, 0, 'L', "QV").substr(0, 10) + "XX", D(2004, 6, 1)));
@@ -327,6 +344,88 @@ TEST_F(NormBufferTest, VariableNormWithoutEndIsOpenEnded) {
     types->GetByNormNo(5, D(2030, 1, 1), &rec);
     EXPECT_EQ(rec.UDB_NORMNR, 5);
     EXPECT_THROW(types->GetByNormNo(5, D(2000, 1, 1), &rec), EKvMissingData);
+}
+
+TEST_F(NormBufferTest, RememberedAnswersAndValidityLookUps) {
+    Create('L');
+    auto* types = Buf<TDBBHusdyrType>(M_HUSDYRTYPE);
+    types->ReleaseStatement();
+    auto t = NullRec<fr::TRec_M_HUSDYRTYPE>(M_HUSDYRTYPE);
+    t.HDT_NORMNR = 1;
+    t.HDT_NORMTID = D(2003, 8, 2);
+    types->AddRec(&t);
+    auto rec = t;
+    try {
+        types->GetForYear(1, 2004, &rec);
+        ADD_FAILURE();
+    } catch (const EKvMissingData& e) {
+        EXPECT_STREQ(e.what(), "M_HUSDYRTYPE indeholder ingen nøgle med værdien 1 i gødningsåret 2004");
+    }
+    types->GetForYear(1, 2005, &rec);
+    EXPECT_EQ(types->LastIndex, 1);
+
+    auto* units = Buf<TDBBEnheder>(M_ENHEDER);
+    units->ReleaseStatement();
+    for (int32_t id : {3, 4}) {
+        auto u = NullRec<fr::TRec_M_ENHEDER>(M_ENHEDER);
+        u.ENH_ID = id;
+        units->AddRec(&u);
+    }
+    auto unit = NullRec<fr::TRec_M_ENHEDER>(M_ENHEDER);
+    units->GetById(4, &unit);
+    EXPECT_EQ(units->LastKey, 4);
+    EXPECT_EQ(units->LastIndex, 2);
+    units->GetById(4, &unit);
+    EXPECT_THROW(units->GetById(5, &unit), EKvMissingData);
+    EXPECT_EQ(units->LastIndex, 0) << "the failed search";
+
+    auto* rules = Buf<TDBBRegler>(M_REGLER);
+    rules->ReleaseStatement();
+    auto r = NullRec<fr::TRec_M_REGLER>(M_REGLER);
+    r.RGL_NORMTID = D(2004, 1, 1);
+    rules->AddRec(&r);
+    rules->GetValid(D(2005, 1, 1), &r);
+    try {
+        rules->GetValid(D(2003, 1, 1), &r);
+        ADD_FAILURE();
+    } catch (const EKvMissingData& e) {
+        EXPECT_STREQ(e.what(), "M_REGLER har ingen record ");
+    }
+
+    auto* prognoses = Buf<TDBBPrognose_N_Min>(M_PROGNOSE_N_MIN);
+    prognoses->ReleaseStatement();
+    auto p = NullRec<fr::TRec_M_PROGNOSE_N_MIN>(M_PROGNOSE_N_MIN);
+    p.PNM_GRIDELEMENT = 8;
+    p.PNM_JB_GRUPPE = 2;
+    p.PNM_NORMTID = D(2000, 1, 1);
+    p.PNM_PROG_N_MIN = 55;
+    prognoses->AddRec(&p);
+    bool found = false;
+    auto out = NullRec<fr::TRec_M_PROGNOSE_N_MIN>(M_PROGNOSE_N_MIN);
+    prognoses->FindValue(8, 2, D(2004, 1, 1), found, &out);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(out.PNM_PROG_N_MIN, 55);
+    prognoses->FindValue(8, 3, D(2004, 1, 1), found, &out);
+    EXPECT_FALSE(found);
+
+    auto* grants = Buf<TDBBHektarTilskud>(M_HEKTARTILSKUD);
+    grants->ReleaseStatement();
+    auto g = NullRec<fr::TRec_M_HEKTARTILSKUD>(M_HEKTARTILSKUD);
+    g.HAT_REFORMHOVEDTYPENR = 1;
+    g.HAT_REFORMUNDERTYPENR = 2;
+    PutFieldText(g.HAT_ORDNING, "J");
+    g.HAT_NORMTID = D(2002, 1, 1);
+    g.HAT_SLUTTID = D(2003, 12, 31);
+    g.HAT_KRPRENHED = 300;
+    grants->AddRec(&g);
+    auto key = g;
+    key.HAT_KRPRENHED = 0;
+    key.HAT_NORMTID = D(2003, 6, 1);
+    int32_t index;
+    EXPECT_FALSE(grants->Find(&key, index));
+    EXPECT_EQ(key.HAT_KRPRENHED, 300);
+    key.HAT_NORMTID = D(2004, 6, 1);
+    EXPECT_TRUE(grants->Find(&key, index)) << "not valid then";
 }
 
 } // namespace

@@ -115,6 +115,11 @@ TEST_F(PropertyBufferTest, AYearBufferWithoutConnectionRefusesReadsAndWrites) {
     } catch (const EKvFatalErr& e) {
         EXPECT_STREQ(e.what(), "Der er ikke givet en ODBC-forbindelse til årsbuffer for tabel M_MARKAFGR");
     }
+    EXPECT_THROW(crops->YearBuffer(2004), EKvFatalErr) << "the failed year is not kept as an empty one";
+    EXPECT_EQ(crops->YearCount(), 0);
+    auto crop = NullRec<fr::TRec_M_MARKAFGR>(M_MARKAFGR);
+    NormEnv().UserLevel = 'L';
+    EXPECT_THROW(crops->InsertForYear(&crop, 2004), EKvFatalErr) << "a write needs the connection at every user level";
 }
 
 TEST_F(PropertyBufferTest, TheChainLinksEveryLevelOfAYear) {
@@ -180,6 +185,55 @@ TEST_F(PropertyBufferTest, DeletingAFatherShiftsItsSonsFatherEntries) {
     EXPECT_EQ(sub.FatherLinks(1).at(0).Position, 2);
     EXPECT_TRUE(sub.FatherLinks(2).empty());
     EXPECT_EQ(sub.FatherLinks(3).at(0).Position, 4);
+}
+
+TEST_F(PropertyBufferTest, AChangedFatherKeyMovesOnlyThatRecordsLinks) {
+    PutSubField(1, 2004);
+    PutSubField(2, 2004);
+    PutCrop(10, 1, 1, 2004);
+    PutCrop(11, 1, 2, 2004);
+    Create('E');
+    auto* subFields = Buf<TDBBDelmarkAar>(M_DELMARKAAR);
+    auto* crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
+    const int32_t subRef = SlotOfTable(M_DELMARKAAR), cropRef = SlotOfTable(M_MARKAFGR);
+    fr::TRec_M_MARKAFGR crop;
+    crops->Get(1, 2004, &crop);
+    crop.MAF_DELMARK_ID = 2;
+    ASSERT_TRUE(crops->UpdateForYear(&crop, 1, 2004));
+    EXPECT_EQ(crops->GetFather(subRef, 1, 2004), 2);
+    EXPECT_EQ(subFields->GetSon(cropRef, 2, 1, 2004), 1);
+    EXPECT_EQ(subFields->GetSon(cropRef, 1, 1, 2004), 2) << "the old father keeps its other son";
+    EXPECT_EQ(subFields->GetSon(cropRef, 1, 2, 2004), MissingInt);
+}
+
+TEST_F(PropertyBufferTest, LayerSearchesGoBackwardsThroughLayersAndYears) {
+    for (auto [year, soilLayer] : {std::pair{2002, 1}, {2003, 1}, {2003, 2}}) {
+        auto b = NullRec<fr::TRec_M_BONITET>(M_BONITET);
+        b.BON_MARK_ID = 1;
+        b.BON_JORDLAG = soilLayer;
+        b.BON_HOSTAAR = year;
+        b.BON_JB_NUMMER = year * 10 + soilLayer;
+        PutFieldText(b.BON_EJENDOM_ID, "1234");
+        PutMark(M_BONITET, b);
+    }
+    Create('E');
+    auto* soil = Buf<TDBBBonitet>(M_BONITET);
+    auto key = NullRec<fr::TRec_M_BONITET>(M_BONITET);
+    key.BON_MARK_ID = 1;
+    key.BON_HOSTAAR = 2003;
+    uint32_t layers = 0b11;
+    int32_t index;
+    ASSERT_FALSE(soil->FindLastLayer(&key, index, layers));
+    EXPECT_EQ(key.BON_JORDLAG, 2);
+    EXPECT_EQ(layers, 0b01u);
+    ASSERT_FALSE(soil->FindPrevLayer(&key, index, layers));
+    EXPECT_EQ(key.BON_JORDLAG, 1);
+    EXPECT_TRUE(soil->FindPrevLayer(&key, index, layers));
+    ASSERT_FALSE(soil->FindBackward(&key, index, MissingInt, 2000, 0b01));
+    EXPECT_EQ(key.BON_JB_NUMMER, 20031) << "the last year first";
+    EXPECT_TRUE(soil->FindBackward(&key, index, 2003, MissingInt, 0b01)) << "no lower year: nothing";
+    ASSERT_FALSE(soil->FindBackward(&key, index, 2002, 2000, 0b01));
+    EXPECT_EQ(key.BON_JB_NUMMER, 20021);
 }
 
 TEST_F(PropertyBufferTest, ARefusedInsertKeepsMemoryMarksAndStamp) {
@@ -284,6 +338,117 @@ TEST_F(PropertyBufferTest, PropertyLookUps) {
     EXPECT_EQ(params->RecCount(), 1);
     EXPECT_FALSE(params->FindDiverseParameter(value, index));
     EXPECT_EQ(value, 4);
+}
+
+TEST_F(PropertyBufferTest, SubFieldAndCropSearches) {
+    PutSubField(1, 2004);
+    PutCrop(10, 1, 1, 2004);
+    PutCrop(11, 1, 2, 2004);
+    Create('E');
+    auto* crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
+    fr::TRec_M_MARKAFGR crop;
+    crops->GetByDelmark(1, 2, 2004, &crop);
+    EXPECT_EQ(crop.MAF_ID, 11);
+    try {
+        crops->GetByDelmark(1, 3, 2004, &crop);
+        ADD_FAILURE();
+    } catch (const EKvMissingData& e) {
+        EXPECT_STREQ(e.what(), "TDBBMarkAfgr 1 ikke fundet i høstår 2004");
+    }
+    int32_t index;
+    crop.MAF_DELMARK_ID = 1;
+    ASSERT_FALSE(crops->FindLast(&crop, index));
+    EXPECT_EQ(crop.MAF_ID, 11);
+    ASSERT_FALSE(crops->FindPrev(&crop, index));
+    EXPECT_EQ(crop.MAF_ID, 10);
+    EXPECT_TRUE(crops->FindPrev(&crop, index));
+    crop.MAF_DELMARK_ID = 7;
+    EXPECT_TRUE(crops->FindLast(&crop, index)) << "a sub-field without crops";
+
+    auto* fields = Buf<TDBBDelmark>(M_DELMARK);
+    fields->ReleaseStatement();
+    for (auto [id, no] : {std::pair{1, 1}, {2, 2}, {3, 1}}) {
+        auto d = NullRec<fr::TRec_M_DELMARK>(M_DELMARK);
+        d.DMK_ID = id;
+        d.DMK_MARK_ID = 5;
+        d.DMK_DELMARKNR = no;
+        fields->AddRec(&d);
+    }
+    auto key = NullRec<fr::TRec_M_DELMARK>(M_DELMARK);
+    key.DMK_MARK_ID = 5;
+    key.DMK_DELMARKNR = 1;
+    ASSERT_FALSE(fields->FindLast(&key, index, false));
+    EXPECT_EQ(key.DMK_ID, 3);
+    ASSERT_FALSE(fields->FindPrev(&key, index, false));
+    EXPECT_EQ(key.DMK_ID, 1);
+    index = 1;
+    EXPECT_TRUE(fields->FindPrev(&key, index, true));
+    EXPECT_EQ(index, 0);
+    fields->GetById(2, &key);
+    EXPECT_EQ(key.DMK_DELMARKNR, 2);
+    EXPECT_THROW(fields->GetById(9, &key), EKvMissingData);
+
+    auto* accounts = Buf<TDBBHandGdn_Regnskab>(M_HANDGDN_REGNSKAB);
+    auto a = NullRec<fr::TRec_M_HANDGDN_REGNSKAB>(M_HANDGDN_REGNSKAB), b = a;
+    PutFieldText(a.HGR_HANDGDNREF, "A");
+    a.HGR_AAR = 2005;
+    PutFieldText(b.HGR_HANDGDNREF, "B");
+    b.HGR_AAR = 2001;
+    EXPECT_EQ(accounts->CompareRecs(&a, &b), -1);
+    b = a;
+    b.HGR_AAR = 2004;
+    EXPECT_EQ(accounts->CompareRecs(&a, &b), 1);
+
+    int32_t first, last;
+    Buf<TDBBWMT_EjendomInfo>(M_WMT_EJENDOMINFO)->YearRange(first, last);
+    EXPECT_EQ(first, 9999);
+    EXPECT_EQ(last, -1);
+    fr::TRec_M_EJENDOMINFO info;
+    Buf<TDBBEjendomInfo>(M_EJENDOMINFO)->InitRec(&info);
+    EXPECT_EQ(info.EIF_KOMMUNENR, -1);
+    EXPECT_STREQ(info.EIF_KVAEGBRUG2, "N");
+}
+
+TEST_F(PropertyBufferTest, PropertyDataHoldsOnlyTheCurrentPropertysRows) {
+    for (const char* property : {"1234", "9999"}) {
+        auto c = NullRec<fr::TRec_M_BMKUNDER>(M_BMKUNDER);
+        PutFieldText(c.BMK_EJENDOM_ID, property);
+        PutMark(M_BMKUNDER, c);
+    }
+    Create('E');
+    EXPECT_EQ(Buf<TDBBBMKunde>(M_BMKUNDER)->RecCount(), 1);
+    FreeDBBuffers();
+    Create('L');
+    EXPECT_EQ(Buf<TDBBBMKunde>(M_BMKUNDER)->RecCount(), 0);
+}
+
+TEST_F(PropertyBufferTest, ValuesFromAYearOnGoInOneAnnouncement) {
+    int32_t id = 1;
+    for (int32_t year : {2003, 2004, 2005}) {
+        auto v = NullRec<fr::TRec_M_BMVAERDI>(M_BMVAERDI);
+        PutFieldText(v.VAE_EJENDOM_ID, "1234");
+        v.VAE_OPTID = {2004, 1, 1, 0, 0, 0, 0};
+        v.VAE_ID = id++;
+        v.VAE_AKTIV_ID = 7;
+        v.VAE_TYPEENHED = 1;
+        v.VAE_DATO = D(year, 3, 1);
+        PutMark(M_BMVAERDI, v);
+    }
+    Create('E');
+    auto* values = Buf<TDBBBMVaerdi>(M_BMVAERDI);
+    TNotifier listener(&notifications);
+    int heard = 0;
+    listener.OnDeliver = [&](TNotifier&) {
+        ++heard;
+        return false;
+    };
+    values->Notifier().AddListener(&listener);
+    values->DeleteValuesFrom(7, 1, 2004);
+    EXPECT_EQ(heard, 1);
+    ASSERT_EQ(values->RecCount(), 1);
+    EXPECT_EQ(static_cast<const fr::TRec_M_BMVAERDI*>(values->GetRecPtr(1))->VAE_DATO.year, 2003);
+    values->Clear();
+    EXPECT_EQ(values->RecCount(), 1) << "deleted in the database too";
 }
 
 } // namespace

@@ -94,7 +94,7 @@ bool TDBBBonitet::FindLastLayer(void* rec, int32_t& index, uint32_t& layers) {
 bool TDBBBonitet::FindBackward(void* rec, int32_t& index, int32_t maxYear, int32_t minYear, uint32_t layers) {
     const int32_t last = LastYear(), first = FirstYear();
     const int32_t upper = IsMissingInt(maxYear) ? last : MinInt(maxYear, last);
-    const int32_t lower = MaxIntOr10000(minYear, IsMissingInt(minYear) ? MissingInt : first);
+    const int32_t lower = MaxIntOr10000(minYear, first);
     index = 0;
     if (IsMissingInt(upper) || IsMissingInt(first) || upper < lower)
         return true;

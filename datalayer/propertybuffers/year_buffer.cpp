@@ -68,10 +68,16 @@ TDBFSBuf& TDBBYear::YearBuffer(int32_t year) {
     TDBFSBuf& result = *sub;
     years_.insert(years_.begin() + static_cast<std::ptrdiff_t>(at), {year, std::move(sub)});
     loadYear_ = year;
-    Load();
-    if (Optimised()) {
-        LoadSons(year);
-        LinkSons(year);
+    try {
+        Load();
+        if (Optimised()) {
+            LoadSons(year);
+            LinkSons(year);
+        }
+    } catch (...) {
+        // A year that could not be read is not kept as an empty one: the next use tries again.
+        std::erase_if(years_, [&](const auto& entry) { return entry.second.get() == &result; });
+        throw;
     }
     return result;
 }

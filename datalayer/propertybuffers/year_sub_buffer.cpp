@@ -59,6 +59,15 @@ bool TDBFSBuf::InsertAt(const void*, int32_t) {
     return false;
 }
 
+bool TDBFSBuf::Delete(int32_t index) {
+    if (index < 1 || index > RawCount())
+        return false;
+    if (GetConnVar() == nullptr || *GetConnVar() == nullptr)
+        KvSysError(Format(NormEnv().Tr("¤0 Der er ikke givet en ODBC-forbindelse til dbbuffer for tabel %0:s"),
+                          {GetTableName()}));
+    return TDBOptBuf::Delete(index);
+}
+
 void TDBFSBuf::DeleteRecAt(void* recPtr) {
     const auto* base = static_cast<const uint8_t*>(RawData());
     const auto* p = static_cast<const uint8_t*>(recPtr);

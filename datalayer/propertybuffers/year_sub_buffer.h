@@ -41,6 +41,10 @@ public:
     void InsertRec(const void* rec, int32_t index) override;
     bool InsertAt(const void* rec, int32_t index) override;
     void DeleteRecAt(void* recPtr) override;
+    // Database first, then memory (with the record's links); false for an index outside the
+    // year. Without a connection EKvFatalErr "¤0 Der er ikke givet en ODBC-forbindelse til
+    // dbbuffer for tabel %0:s". Links other buffers hold are not touched.
+    bool Delete(int32_t index) override;
 
     std::vector<TYearLink>& FatherLinks(int32_t index) { return links_.at(static_cast<size_t>(index - 1)).Fathers; }
     std::vector<TYearLink>& SonLinks(int32_t index) { return links_.at(static_cast<size_t>(index - 1)).Sons; }
