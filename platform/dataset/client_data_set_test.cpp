@@ -155,9 +155,20 @@ TEST_F(IndexTest, AnIndexOrdersTheViewAndNaturalOrderStays) {
     EXPECT_EQ(ds.RecNo(), 4);
     ds.SetIndexName("");
     EXPECT_EQ(Names(), "bca0");
+    // Insert goes before the current record, or after the last one at the end.
+    ds.First();
+    ds.Next();
+    ds.Insert();
+    ds.FieldByName("f_navn").SetAsString("i");
+    ds.Post();
+    ds.Last();
+    ds.Insert();
+    ds.FieldByName("f_navn").SetAsString("z");
+    ds.Post();
+    EXPECT_EQ(Names(), "bica0z");
     EXPECT_THROW(ds.SetIndexName("ixUkendt"), EDatabaseError);
     EXPECT_THROW(ds.SetIndexFieldNames("f_ukendt"), EDatabaseError);
-    EXPECT_EQ(Names(), "bca0");
+    EXPECT_EQ(Names(), "bica0z");
 }
 
 TEST_F(IndexTest, GroupedAggregatesAndGroupStatesFollowTheIndex) {
