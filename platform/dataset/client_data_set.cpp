@@ -137,9 +137,19 @@ void TClientDataSet::SetIndex(const std::string& name, const std::string& fields
     DataChanged();
 }
 
-void TClientDataSet::SetIndexFieldNames(const std::string& names) { SetIndex({}, names); }
+// Setting the value a property already has changes nothing, so putting back a saved IndexName
+// and an empty IndexFieldNames (in either order) restores the index.
+void TClientDataSet::SetIndexFieldNames(const std::string& names) {
+    if (names != indexFieldNames_) {
+        SetIndex({}, names);
+    }
+}
 
-void TClientDataSet::SetIndexName(const std::string& name) { SetIndex(name, {}); }
+void TClientDataSet::SetIndexName(const std::string& name) {
+    if (name != indexName_) {
+        SetIndex(name, {});
+    }
+}
 
 void TClientDataSet::SetAggregatesActive(bool active) {
     aggregatesActive_ = active;

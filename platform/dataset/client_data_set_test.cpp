@@ -146,6 +146,14 @@ TEST_F(IndexTest, AnIndexOrdersTheViewAndNaturalOrderStays) {
     ds.SetIndexName("ixDesc");
     EXPECT_EQ(ds.IndexFieldNames(), "");
     EXPECT_EQ(Names(), "dcba");
+    // Saving both settings, clearing them for natural order and putting them back.
+    const std::string savedName = ds.IndexName(), savedFields = ds.IndexFieldNames();
+    ds.SetIndexName("");
+    ds.SetIndexFieldNames("");
+    EXPECT_EQ(Names(), "bcad");
+    ds.SetIndexName(savedName);
+    ds.SetIndexFieldNames(savedFields);
+    EXPECT_EQ(Names(), "dcba");
     // A posted change moves the record to its place and the cursor stays on it.
     ds.First();
     ds.Edit();
