@@ -246,6 +246,12 @@ TEST_F(DatabaseManagerTest, ASecondCopyOnTheSameFoldersTouchesNothing) {
     EXPECT_EQ(Scalar(work, "SELECT f_div_vaerdi FROM tbl_diverse"), "9");
 }
 
+TEST_F(DatabaseManagerTest, OneFolderForWorkAndIntervalIsLockedOnce) {
+    settings.intervalDir = (base / "Arbejd" / "EvLedger").string();
+    TdmEvMain dm(settings);
+    EXPECT_TRUE(dm.Ready()) << dm.CreateError();
+}
+
 TEST_F(DatabaseManagerTest, AMissingNormDatabaseStopsBeforeTheWorkingCopy) {
     fs::remove(norm);
     fs::create_directories(store.parent_path());
