@@ -49,7 +49,10 @@ TDataPacket TClientDataSet::InternalOpen() {
     return provider_->GetRecords(Params);
 }
 
-void TClientDataSet::InternalClose() { log_.clear(); }
+void TClientDataSet::InternalClose() {
+    log_.clear();
+    Aggregates.Unbind();
+}
 
 const TIndexDef* TClientDataSet::FindIndexDef(const std::string& name) const {
     for (const TIndexDef& d : IndexDefs) {

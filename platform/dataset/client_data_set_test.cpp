@@ -377,6 +377,16 @@ TEST_F(ApplyTest, FailedChangesStayInTheLogAndReachTheReconcileHandler) {
     EXPECT_EQ(source.table.at(2), "to igen");
 }
 
+TEST_F(ApplyTest, AggregatesOverFieldsMadeAtOpenSurviveAReopen) {
+    TAggregate& count = cds.Aggregates.Add();
+    count.Expression = "count(f_tekst) + max(f_id)";
+    cds.SetAggregatesActive(true);
+    EXPECT_EQ(count.Value().AsInt(), 3 + 3);
+    cds.Close();
+    cds.Open();
+    EXPECT_EQ(count.Value().AsInt(), 3 + 3);
+}
+
 TEST_F(ApplyTest, RefreshKeepsThePositionByKey) {
     cds.Last();
     SetText("TRE");
