@@ -321,43 +321,53 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
             CalculateFields(e.record->values);
         }
     }
-    bool abort = false;
-    for (std::size_t i = 0; i < log_.size() && !abort; ++i) {
-        if (!result.errors[i]) {
-            continue;
-        }
-        TReconcileAction action = TReconcileAction::raSkip;
-        if (OnReconcileError) {
-            EReconcileError error(*result.errors[i]);
-            OnReconcileError(*this, error, log_[i].kind, action);
-        }
-        switch (action) {
-        case TReconcileAction::raSkip:
-            break;
-        case TReconcileAction::raAbort:
-            abort = true;
-            break;
-        case TReconcileAction::raMerge:
-            drop[i] = true;
-            break;
-        case TReconcileAction::raCancel:
-            if (log_[i].record == keep) {
-                keep = nullptr;
+    // The log is brought in line with what was applied and reverted, also when a reconcile
+    // handler raises, so no entry is left pointing at a record that is gone.
+    auto finish = [&] {
+        std::vector<ChangeEntry> kept;
+        for (std::size_t i = 0; i < log_.size(); ++i) {
+            if (!drop[i]) {
+                kept.push_back(std::move(log_[i]));
             }
-            Revert(log_[i]);
-            drop[i] = true;
-            break;
         }
-    }
-    std::vector<ChangeEntry> kept;
-    for (std::size_t i = 0; i < log_.size(); ++i) {
-        if (!drop[i]) {
-            kept.push_back(std::move(log_[i]));
+        log_ = std::move(kept);
+        RebuildView(keep);
+        DataChanged();
+    };
+    try {
+        bool abort = false;
+        for (std::size_t i = 0; i < log_.size() && !abort; ++i) {
+            if (!result.errors[i]) {
+                continue;
+            }
+            TReconcileAction action = TReconcileAction::raSkip;
+            if (OnReconcileError) {
+                EReconcileError error(*result.errors[i]);
+                OnReconcileError(*this, error, log_[i].kind, action);
+            }
+            switch (action) {
+            case TReconcileAction::raSkip:
+                break;
+            case TReconcileAction::raAbort:
+                abort = true;
+                break;
+            case TReconcileAction::raMerge:
+                drop[i] = true;
+                break;
+            case TReconcileAction::raCancel:
+                if (log_[i].record == keep) {
+                    keep = nullptr;
+                }
+                Revert(log_[i]);
+                drop[i] = true;
+                break;
+            }
         }
+    } catch (...) {
+        finish();
+        throw;
     }
-    log_ = std::move(kept);
-    RebuildView(keep);
-    DataChanged();
+    finish();
     return result.errorCount;
 }
 

@@ -387,6 +387,26 @@ TEST_F(ApplyTest, AggregatesOverFieldsMadeAtOpenSurviveAReopen) {
     EXPECT_EQ(count.Value().AsInt(), 3 + 3);
 }
 
+TEST_F(ApplyTest, AReconcileHandlerThatRaisesLeavesAConsistentLog) {
+    cds.Append();
+    cds.FieldByName("f_tekst").SetAsString("fejl");
+    cds.Post();
+    cds.First();
+    SetText("fejl");
+    cds.OnReconcileError = [](TClientDataSet&, EReconcileError&, TUpdateKind kind, TReconcileAction& action) {
+        if (kind == TUpdateKind::ukInsert) {
+            action = TReconcileAction::raCancel;
+            return;
+        }
+        throw EDatabaseError("stop");
+    };
+    EXPECT_THROW(cds.ApplyUpdates(-1), EDatabaseError);
+    EXPECT_EQ(cds.ChangeCount(), 1); // the cancelled insert left, the modify stays
+    EXPECT_EQ(cds.RecordCount(), 3);
+    cds.OnReconcileError = nullptr;
+    EXPECT_EQ(cds.ApplyUpdates(-1), 1);
+}
+
 TEST_F(ApplyTest, RefreshKeepsThePositionByKey) {
     cds.Last();
     SetText("TRE");
