@@ -135,10 +135,12 @@ void TdmEvMain::Create() {
 
     // A second program on the same folders would overwrite this one's copies: it stops here.
     workLock_ = FolderLock::TryAcquire(WorkPropertyDbName.parent_path(), kLockName);
-    if (workLock_) {
+    std::error_code same;
+    const bool oneFolder = fs::equivalent(WorkPropertyDbName.parent_path(), IntervalDir, same);
+    if (workLock_ && !oneFolder) {
         intervalLock_ = FolderLock::TryAcquire(IntervalDir, kLockName);
     }
-    if (!workLock_ || !intervalLock_) {
+    if (!workLock_ || (!oneFolder && !intervalLock_)) {
         workLock_.reset();
         throw EDatabaseError("Evledger kører allerede med samme arbejdsmappe (" +
                              WorkPropertyDbName.parent_path().string() + ") eller intervalmappe (" +

@@ -110,6 +110,24 @@ TEST_F(DatabaseManagerTest, TheMemberCheckPointsTheFirstPeriodAtTheMember) {
         ids.push_back(dm.qryGetPerioder.FieldByName("F_PER_ID").AsInteger());
     }
     EXPECT_EQ(ids, (std::vector<int64_t>{3, 2, 1}));
+
+    // Ties on the third end date are kept, as TOP 3 keeps them; another member's period counts
+    // among the three latest end dates but is not returned.
+    dm.qryGetPerioder.Close();
+    dm.dbEvEjendom.Execute("INSERT INTO TBL_PERIODE (F_PER_MED_ID, F_PER_PERIODE_SLUT) VALUES"
+                           " (3, '2022-12-31 00:00:00'), (8, '2024-12-31 00:00:00')");
+    dm.qryGetPerioder.ParamByName("periodeSlut").SetAsDateTime(EncodeDate(2025, 6, 30));
+    dm.qryGetPerioder.Open();
+    ids.clear();
+    for (dm.qryGetPerioder.First(); !dm.qryGetPerioder.Eof(); dm.qryGetPerioder.Next()) {
+        ids.push_back(dm.qryGetPerioder.FieldByName("F_PER_ID").AsInteger());
+    }
+    EXPECT_EQ(ids, (std::vector<int64_t>{4, 3}));
+    dm.qryGetPerioder.Close();
+    dm.dbEvEjendom.Execute("INSERT INTO TBL_PERIODE (F_PER_MED_ID, F_PER_PERIODE_SLUT) VALUES (3, '2021-12-31 00:00:00')");
+    dm.qryGetPerioder.ParamByName("periodeSlut").SetAsDateTime(EncodeDate(2023, 6, 30));
+    dm.qryGetPerioder.Open();
+    EXPECT_EQ(dm.qryGetPerioder.RecordCount(), 4); // 2022 twice, then 2021 twice
 }
 
 TEST_F(DatabaseManagerTest, AGuardFileRestoresBothBackupsAndSaysWhichMember) {
@@ -244,6 +262,12 @@ TEST_F(DatabaseManagerTest, ASecondCopyOnTheSameFoldersTouchesNothing) {
     EXPECT_EQ(guardText(), before);
     EXPECT_FALSE(fs::exists(store));
     EXPECT_EQ(Scalar(work, "SELECT f_div_vaerdi FROM tbl_diverse"), "9");
+}
+
+TEST_F(DatabaseManagerTest, OneFolderForWorkAndIntervalIsLockedOnce) {
+    settings.intervalDir = (base / "Arbejd" / "EvLedger").string();
+    TdmEvMain dm(settings);
+    EXPECT_TRUE(dm.Ready()) << dm.CreateError();
 }
 
 TEST_F(DatabaseManagerTest, AMissingNormDatabaseStopsBeforeTheWorkingCopy) {

@@ -91,6 +91,38 @@ TEST_F(ResolverTest, ANullKeyGetsTheDatabasesKeyAndADeletedHighestKeyIsNotReused
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(ResolverTest, EveryPostIsStoredAtOnceAndTheRefreshStaysOnTheRow) {
+    // The registration pattern: AfterPost applies with no error limit and refreshes; BeforeClose
+    // applies what is still pending with a limit of 0.
+    cds.AfterPost = [](TDataSet& ds) {
+        auto& c = static_cast<TClientDataSet&>(ds);
+        c.ApplyUpdates(-1);
+        c.Refresh();
+    };
+    cds.BeforeClose = [](TDataSet& ds) { static_cast<TClientDataSet&>(ds).ApplyUpdates(0); };
+    cds.Last();
+    cds.Insert();
+    cds.FieldByName("f_eed_per_id").SetAsInteger(1);
+    cds.FieldByName("f_eed_elmaaler").SetAsString("Værksted 'nord'");
+    cds.Post();
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    EXPECT_EQ(cds.RecNo(), 3);
+    EXPECT_EQ(cds.FieldByName("f_eed_id").AsInteger(), 4);
+    cds.First();
+    cds.Edit();
+    cds.FieldByName("f_eed_elforbrug_registr_kwh").SetAsInteger(1100);
+    cds.Post();
+    EXPECT_EQ(cds.RecNo(), 1);
+    cds.Next();
+    cds.Edit();
+    cds.FieldByName("f_eed_elmaaler").SetAsString("Hus og have");
+    cds.AfterPost = nullptr;
+    cds.Post();
+    cds.Close();
+    EXPECT_EQ(Rows(), "1,1,Stald,1100;2,1,Hus og have,200;3,2,Anden periode,5;4,1,Værksted 'nord',-");
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(ResolverTest, AModifyMakesEveryNonKeyFieldEqualTheClientsOnTheKeysRowOnly) {
     // Another program changed the meter name; the client changes only the figure.
     database.Execute("UPDATE tbl_forbrug_el_detail SET f_eed_elmaaler = 'Ændret andetsteds' WHERE f_eed_id = 2");

@@ -241,8 +241,9 @@ protected:
         return st.ColumnInt64(0);
     }
     // Zeroes the index's root page: the table stays readable, the file fails the check.
-    void DamageIndex() {
-        const int64_t root = Scalar("SELECT rootpage FROM sqlite_master WHERE name = 'ix_navn'");
+    void DamageIndex() { ZeroRootPage("ix_navn"); }
+    void ZeroRootPage(const std::string& name) {
+        const int64_t root = Scalar("SELECT rootpage FROM sqlite_master WHERE name = '" + name + "'");
         const int64_t pageSize = Scalar("PRAGMA page_size");
         std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
         f.seekp((root - 1) * pageSize);
@@ -287,6 +288,22 @@ TEST_F(EngineTest, RepairLeavesASoundFileAloneAndRebuildsADamagedOne) {
         db.Exec("INSERT INTO t (navn) VALUES ('ny')");
         EXPECT_EQ(db.LastInsertRowid(), 3001);
     }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(EngineTest, ATableThatCannotBeReadLeavesTheFileAsItWas) {
+    MakeDatabase();
+    ZeroRootPage("t");
+    std::ifstream before(file, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(before), {});
+    try {
+        engine.RepairDatabase(file);
+        FAIL() << "a table with a lost page was rebuilt";
+    } catch (const EDAOError& e) {
+        EXPECT_NE(std::string(e.what()).find("kan ikke repareres"), std::string::npos) << e.what();
+    }
+    std::ifstream after(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), bytes);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 

@@ -14,6 +14,12 @@ TAggregate::~TAggregate() = default;
 
 void TAggregate::Invalidate() const { cached_.reset(); }
 
+void TAggregate::Unbind() const {
+    expr_.reset();
+    compiledText_.clear();
+    cached_.reset();
+}
+
 Variant TAggregate::Value() const {
     if (!Active || !owner_.AggregatesActive() || !owner_.Active()) {
         return {};
@@ -77,6 +83,12 @@ TAggregate* TAggregates::Find(const std::string& name) const {
         }
     }
     return nullptr;
+}
+
+void TAggregates::Unbind() const {
+    for (const auto& a : items_) {
+        a->Unbind();
+    }
 }
 
 void TAggregates::Invalidate() const {

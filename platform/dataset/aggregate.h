@@ -35,6 +35,8 @@ public:
 private:
     friend class TAggregates;
     void Invalidate() const;
+    // Forgets the compiled expression, whose fields may go with the dataset's close.
+    void Unbind() const;
     TClientDataSet& owner_;
     mutable std::unique_ptr<TExpression> expr_;
     mutable std::string compiledText_;
@@ -50,6 +52,7 @@ public:
     // By AggregateName, without regard to case; null when none.
     TAggregate* Find(const std::string& name) const;
     void Invalidate() const;
+    void Unbind() const;
 
 private:
     TClientDataSet& owner_;

@@ -49,7 +49,10 @@ TDataPacket TClientDataSet::InternalOpen() {
     return provider_->GetRecords(Params);
 }
 
-void TClientDataSet::InternalClose() { log_.clear(); }
+void TClientDataSet::InternalClose() {
+    log_.clear();
+    Aggregates.Unbind();
+}
 
 const TIndexDef* TClientDataSet::FindIndexDef(const std::string& name) const {
     for (const TIndexDef& d : IndexDefs) {
@@ -137,9 +140,19 @@ void TClientDataSet::SetIndex(const std::string& name, const std::string& fields
     DataChanged();
 }
 
-void TClientDataSet::SetIndexFieldNames(const std::string& names) { SetIndex({}, names); }
+// Setting the value a property already has changes nothing, so putting back a saved IndexName
+// and an empty IndexFieldNames (in either order) restores the index.
+void TClientDataSet::SetIndexFieldNames(const std::string& names) {
+    if (names != indexFieldNames_) {
+        SetIndex({}, names);
+    }
+}
 
-void TClientDataSet::SetIndexName(const std::string& name) { SetIndex(name, {}); }
+void TClientDataSet::SetIndexName(const std::string& name) {
+    if (name != indexName_) {
+        SetIndex(name, {});
+    }
+}
 
 void TClientDataSet::SetAggregatesActive(bool active) {
     aggregatesActive_ = active;
@@ -308,43 +321,53 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
             CalculateFields(e.record->values);
         }
     }
-    bool abort = false;
-    for (std::size_t i = 0; i < log_.size() && !abort; ++i) {
-        if (!result.errors[i]) {
-            continue;
-        }
-        TReconcileAction action = TReconcileAction::raSkip;
-        if (OnReconcileError) {
-            EReconcileError error(*result.errors[i]);
-            OnReconcileError(*this, error, log_[i].kind, action);
-        }
-        switch (action) {
-        case TReconcileAction::raSkip:
-            break;
-        case TReconcileAction::raAbort:
-            abort = true;
-            break;
-        case TReconcileAction::raMerge:
-            drop[i] = true;
-            break;
-        case TReconcileAction::raCancel:
-            if (log_[i].record == keep) {
-                keep = nullptr;
+    // The log is brought in line with what was applied and reverted, also when a reconcile
+    // handler raises, so no entry is left pointing at a record that is gone.
+    auto finish = [&] {
+        std::vector<ChangeEntry> kept;
+        for (std::size_t i = 0; i < log_.size(); ++i) {
+            if (!drop[i]) {
+                kept.push_back(std::move(log_[i]));
             }
-            Revert(log_[i]);
-            drop[i] = true;
-            break;
         }
-    }
-    std::vector<ChangeEntry> kept;
-    for (std::size_t i = 0; i < log_.size(); ++i) {
-        if (!drop[i]) {
-            kept.push_back(std::move(log_[i]));
+        log_ = std::move(kept);
+        RebuildView(keep);
+        DataChanged();
+    };
+    try {
+        bool abort = false;
+        for (std::size_t i = 0; i < log_.size() && !abort; ++i) {
+            if (!result.errors[i]) {
+                continue;
+            }
+            TReconcileAction action = TReconcileAction::raSkip;
+            if (OnReconcileError) {
+                EReconcileError error(*result.errors[i]);
+                OnReconcileError(*this, error, log_[i].kind, action);
+            }
+            switch (action) {
+            case TReconcileAction::raSkip:
+                break;
+            case TReconcileAction::raAbort:
+                abort = true;
+                break;
+            case TReconcileAction::raMerge:
+                drop[i] = true;
+                break;
+            case TReconcileAction::raCancel:
+                if (log_[i].record == keep) {
+                    keep = nullptr;
+                }
+                Revert(log_[i]);
+                drop[i] = true;
+                break;
+            }
         }
+    } catch (...) {
+        finish();
+        throw;
     }
-    log_ = std::move(kept);
-    RebuildView(keep);
-    DataChanged();
+    finish();
     return result.errorCount;
 }
 

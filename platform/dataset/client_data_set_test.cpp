@@ -146,6 +146,14 @@ TEST_F(IndexTest, AnIndexOrdersTheViewAndNaturalOrderStays) {
     ds.SetIndexName("ixDesc");
     EXPECT_EQ(ds.IndexFieldNames(), "");
     EXPECT_EQ(Names(), "dcba");
+    // Saving both settings, clearing them for natural order and putting them back.
+    const std::string savedName = ds.IndexName(), savedFields = ds.IndexFieldNames();
+    ds.SetIndexName("");
+    ds.SetIndexFieldNames("");
+    EXPECT_EQ(Names(), "bcad");
+    ds.SetIndexName(savedName);
+    ds.SetIndexFieldNames(savedFields);
+    EXPECT_EQ(Names(), "dcba");
     // A posted change moves the record to its place and the cursor stays on it.
     ds.First();
     ds.Edit();
@@ -155,9 +163,20 @@ TEST_F(IndexTest, AnIndexOrdersTheViewAndNaturalOrderStays) {
     EXPECT_EQ(ds.RecNo(), 4);
     ds.SetIndexName("");
     EXPECT_EQ(Names(), "bca0");
+    // Insert goes before the current record, or after the last one at the end.
+    ds.First();
+    ds.Next();
+    ds.Insert();
+    ds.FieldByName("f_navn").SetAsString("i");
+    ds.Post();
+    ds.Last();
+    ds.Insert();
+    ds.FieldByName("f_navn").SetAsString("z");
+    ds.Post();
+    EXPECT_EQ(Names(), "bica0z");
     EXPECT_THROW(ds.SetIndexName("ixUkendt"), EDatabaseError);
     EXPECT_THROW(ds.SetIndexFieldNames("f_ukendt"), EDatabaseError);
-    EXPECT_EQ(Names(), "bca0");
+    EXPECT_EQ(Names(), "bica0z");
 }
 
 TEST_F(IndexTest, GroupedAggregatesAndGroupStatesFollowTheIndex) {
@@ -356,6 +375,36 @@ TEST_F(ApplyTest, FailedChangesStayInTheLogAndReachTheReconcileHandler) {
     cds.Last();
     EXPECT_EQ(cds.FieldByName("f_tekst").AsString(), "tre");
     EXPECT_EQ(source.table.at(2), "to igen");
+}
+
+TEST_F(ApplyTest, AggregatesOverFieldsMadeAtOpenSurviveAReopen) {
+    TAggregate& count = cds.Aggregates.Add();
+    count.Expression = "count(f_tekst) + max(f_id)";
+    cds.SetAggregatesActive(true);
+    EXPECT_EQ(count.Value().AsInt(), 3 + 3);
+    cds.Close();
+    cds.Open();
+    EXPECT_EQ(count.Value().AsInt(), 3 + 3);
+}
+
+TEST_F(ApplyTest, AReconcileHandlerThatRaisesLeavesAConsistentLog) {
+    cds.Append();
+    cds.FieldByName("f_tekst").SetAsString("fejl");
+    cds.Post();
+    cds.First();
+    SetText("fejl");
+    cds.OnReconcileError = [](TClientDataSet&, EReconcileError&, TUpdateKind kind, TReconcileAction& action) {
+        if (kind == TUpdateKind::ukInsert) {
+            action = TReconcileAction::raCancel;
+            return;
+        }
+        throw EDatabaseError("stop");
+    };
+    EXPECT_THROW(cds.ApplyUpdates(-1), EDatabaseError);
+    EXPECT_EQ(cds.ChangeCount(), 1); // the cancelled insert left, the modify stays
+    EXPECT_EQ(cds.RecordCount(), 3);
+    cds.OnReconcileError = nullptr;
+    EXPECT_EQ(cds.ApplyUpdates(-1), 1);
 }
 
 TEST_F(ApplyTest, RefreshKeepsThePositionByKey) {

@@ -591,7 +591,8 @@ void TDataSet::StartInsert(bool append) {
     CheckBrowseMode();
     Fire(BeforeInsert, *this);
     Fire(BeforeScroll, *this);
-    insertBefore_ = (append || view_.empty()) ? nullptr : view_[static_cast<std::size_t>(cur_)];
+    // At the end (after Last) an insert appends, so the new record ends the natural order.
+    insertBefore_ = (append || view_.empty() || eof_) ? nullptr : view_[static_cast<std::size_t>(cur_)];
     editBuffer_.assign(slotCount_, Variant());
     state_ = TDataSetState::dsInsert;
     modified_ = false;

@@ -105,6 +105,7 @@ public:
                    const std::string& resultField) const;
 
     void Edit();
+    // Before the current record in natural order; at the end (Eof) after the last one.
     void Insert();
     void Append();
     void Post();

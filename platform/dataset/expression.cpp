@@ -2,7 +2,8 @@
 #include "platform/dataset/expression.h"
 
 #include <cctype>
-#include <cstdlib>
+#include <charconv>
+#include <cstdint>
 
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/database_error.h"
@@ -314,13 +315,18 @@ private:
     std::unique_ptr<ExprNode> ParsePrimary() {
         if (tok_.kind == Token::Number) {
             auto n = Make(NodeType::Literal);
-            char* end = nullptr;
-            const double d = std::strtod(tok_.text.c_str(), &end);
-            if (!end || *end != '\0') {
+            // from_chars reads "." whatever the C locale says.
+            const char* first = tok_.text.data();
+            const char* last = first + tok_.text.size();
+            int64_t i = 0;
+            double d = 0;
+            if (const auto r = std::from_chars(first, last, i); r.ec == std::errc() && r.ptr == last) {
+                n->literal = Variant::Int(i);
+            } else if (const auto f = std::from_chars(first, last, d); f.ec == std::errc() && f.ptr == last) {
+                n->literal = Variant::Float(d);
+            } else {
                 Fail("bad number '" + tok_.text + "'");
             }
-            const bool whole = tok_.text.find_first_of(".eE") == std::string::npos && d < 9e18;
-            n->literal = whole ? Variant::Int(std::strtoll(tok_.text.c_str(), nullptr, 10)) : Variant::Float(d);
             Advance();
             return n;
         }

@@ -57,6 +57,7 @@ TEST_F(FilterTest, FiltersSelectTheMatchingRecords) {
         {"f_navn IS NOT NULL and f_navn LIKE '%e'", 0, {5, -2}},
         {"f_niv_id in (1, 3)", 0, {-1, -2}},
         {"f_fdm_id * 2 + 1 = 11", 0, {5}},
+        {"f_fdm_id / 2 = 2.5 or f_fdm_id = 0.7e1", 0, {5, 7}},
     };
     ds.SetFiltered(true);
     for (const Case& c : cases) {

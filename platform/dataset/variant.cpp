@@ -1,6 +1,7 @@
 // Conversions and comparisons of field values.
 #include "platform/dataset/variant.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -16,21 +17,28 @@ std::string FloatText(double v) {
     if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15) {
         return IntToStr(static_cast<int64_t>(v));
     }
+    // to_chars, not printf: the C locale may have "," as its decimal mark.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    return std::string(buf, r.ptr);
 }
 
 bool ParseNumber(const std::string& text, double& value) {
-    if (text.empty()) {
+    std::size_t a = 0, b = text.size();
+    while (a < b && text[a] == ' ') {
+        ++a;
+    }
+    while (b > a && text[b - 1] == ' ') {
+        --b;
+    }
+    if (a < b && text[a] == '+') {
+        ++a;
+    }
+    if (a == b) {
         return false;
     }
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    while (end && *end == ' ') {
-        ++end;
-    }
-    return end && *end == '\0';
+    const auto r = std::from_chars(text.data() + a, text.data() + b, value);
+    return r.ec == std::errc() && r.ptr == text.data() + b;
 }
 
 int CaseFold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
