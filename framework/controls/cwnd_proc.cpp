@@ -81,8 +81,9 @@ bool CWndProcKeyPress(QWidget* control, QWidget* receiver, QKeyEvent* event) {
     const int original = VirtualKeyOf(event->key());
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const int shiftBits = ShiftBitsOf(modifiers);
-    // A key that reaches a form itself (none of its controls has the focus) is the form's own.
-    QWidget* owner = IsForm(control) ? control : OwnerForm(control);
+    // A key that reaches a form itself (none of its controls has the focus) is the form's own. A
+    // control shown as a window of its own has no form and answers no KV_FORMKEY.
+    QWidget* owner = HasClassNamed(control, "TKvBasisForm") ? control : OwnerForm(control);
     int key = original;
     if (key == VK_APPS && shiftBits == 0) {
         key = 0;
