@@ -1,3 +1,4 @@
+// A test's own temporary folder.
 #include "testing/temp_folder.h"
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// The messages a test double received.
 #include "framework/testing/message_log.h"
 
 #include <algorithm>

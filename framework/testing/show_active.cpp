@@ -1,3 +1,4 @@
+// Shows a test's window and waits until it is active.
 #include "framework/testing/show_active.h"
 
 #include <QTest>

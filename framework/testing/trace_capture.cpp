@@ -1,3 +1,4 @@
+// Collects the framework's trace lines for a test.
 #include "framework/testing/trace_capture.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Answers a window shown in a modal loop, or fails the test and ends the loop.
 #include "framework/testing/when_shown.h"
 
 #include <QApplication>
