@@ -1,12 +1,15 @@
 // 100 000 rows of M_ENHEDER (generation 6) loaded into a table buffer and looked up 100 000 times
 // by key, beside the raw sqlite3 C API doing the same on the same SQLite file, and the ratios.
 //
-// The buffer's look-up is Find by the table's key ENH_ID (the units table's own look-up): a scan
-// of the records in stored order, as every look-up of the table buffers is. The raw side reads
-// the rows into the same record struct and looks each key up with a prepared select through the
-// table's index. The keys are a fixed permutation of the ids, so every look-up finds its row and
-// the scan goes half-way through the table on average.
+// The buffer's look-up is Find by the table's key ENH_ID (the units table's own look-up), answered
+// from the buffer's key index, built on the first look-up (timed with the look-ups). The raw side
+// reads the rows into the same record struct and looks each key up with a prepared select
+// through the table's index. The keys are a fixed permutation of the ids, so every look-up finds
+// its row. The buffer is timed on the layer's own SQLite connection and through unixODBC and the
+// SQLite3 driver; beside the times, the heap the loaded buffer holds against its records' bytes
+// and its index.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -101,9 +104,29 @@ public:
     }
 };
 
-void ThroughBuffer(benchmark::State& state) {
+// Bytes the heap hands out now.
+size_t HeapInUse() {
+    return mallinfo2().uordblks;
+}
+
+struct Memory {
+    size_t heap = 0;
+    size_t records = 0;
+    size_t index = 0;
+};
+Memory& BufferMemory() {
+    static Memory memory;
+    return memory;
+}
+
+void ThroughBuffer(benchmark::State& state, bool throughDriver) {
+    const std::string path = throughDriver ? " (SQLite3 driver)" : " (direct)";
+    const std::string all = "load and find, TDBBuffer" + path;
+    const std::string load = "load, TDBBuffer" + path;
+    const std::string find = "find, TDBBuffer" + path;
     TODBCLayer layer;
     layer.Catalogue = Catalogue;
+    layer.SQLiteThroughODBC = [throughDriver] { return throughDriver; };
     const std::string connectString = SQLiteConnectString(DatabaseFile());
     layer.GetODBCConnectString = [&](const std::string&, const std::string&, const std::string&) {
         return std::optional<std::string>(connectString);
@@ -111,15 +134,18 @@ void ThroughBuffer(benchmark::State& state) {
     auto db = std::make_unique<ODBCdbCl>("m_norm", "admin", "", layer);
     if (!db->Succeeded())
         throw std::runtime_error("the layer cannot open " + connectString);
+    if (db->SQLiteDirect() == throughDriver)
+        throw std::runtime_error("the layer took the wrong way to " + connectString);
     for (auto _ : state) {
-        bench::BestTimer all("load and find, TDBBuffer");
+        bench::BestTimer allTimer(all.c_str());
+        const size_t heapBefore = HeapInUse();
         UnitsBuffer buffer(&db, layer);
         {
-            bench::BestTimer timer("load, TDBBuffer");
+            bench::BestTimer timer(load.c_str());
             if (buffer.RecCount() != Rows)
                 state.SkipWithError("the buffer loaded a wrong number of rows");
         }
-        bench::BestTimer timer("find, TDBBuffer");
+        bench::BestTimer timer(find.c_str());
         int64_t sum = 0;
         Row row{};
         for (int i = 0; i < Finds; ++i) {
@@ -130,6 +156,9 @@ void ThroughBuffer(benchmark::State& state) {
             sum += row.ENH_BASISENHED_ID + index;
         }
         benchmark::DoNotOptimize(sum);
+        if (!throughDriver)
+            BufferMemory() = {HeapInUse() - heapBefore, size_t(Rows) * sizeof(Row),
+                              buffer.KeyIndex().Bytes()};
     }
 }
 
@@ -182,12 +211,12 @@ void ThroughSqlite(benchmark::State& state) {
     }
 }
 
-void PrintRatio(const std::string& what) {
-    const double b = bench::BestTimes()[what + ", TDBBuffer"];
+void PrintRatio(const std::string& what, const std::string& path) {
+    const double b = bench::BestTimes()[what + ", TDBBuffer" + path];
     const double r = bench::BestTimes()[what + ", sqlite3"];
     if (b > 0 && r > 0)
-        std::printf("%-15s TDBBuffer %9.1f ms   sqlite3 %9.1f ms   ratio %.2f\n", what.c_str(), b * 1000,
-                    r * 1000, b / r);
+        std::printf("%-15s TDBBuffer%-18s %9.1f ms   sqlite3 %9.1f ms   ratio %.2f\n", what.c_str(),
+                    path.c_str(), b * 1000, r * 1000, b / r);
 }
 
 } // namespace
@@ -196,18 +225,29 @@ void PrintRatio(const std::string& what) {
 int main(int argc, char** argv) {
     using namespace kv;
     CreateTable();
-    benchmark::RegisterBenchmark("ThroughBuffer", ThroughBuffer)
+    benchmark::RegisterBenchmark("ThroughBufferDirect", ThroughBuffer, false)
+        ->Iterations(10)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ThroughBufferSQLite3Driver", ThroughBuffer, true)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ThroughSqlite", ThroughSqlite)
-        ->Iterations(1)
+        ->Iterations(10)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%d rows of M_ENHEDER (generation 6), %d look-ups by ENH_ID:\n", Rows, Finds);
-    PrintRatio("load");
-    PrintRatio("find");
-    PrintRatio("load and find");
+    std::printf("\n%d rows of M_ENHEDER (generation 6), %d look-ups by ENH_ID, best of the iterations:\n",
+                Rows, Finds);
+    for (const char* path : {" (direct)", " (SQLite3 driver)"}) {
+        PrintRatio("load", path);
+        PrintRatio("find", path);
+        PrintRatio("load and find", path);
+    }
+    const Memory& m = BufferMemory();
+    if (m.records > 0)
+        std::printf("heap of the loaded buffer %.1f MB   records %.1f MB + index %.1f MB   ratio %.2f\n",
+                    m.heap / 1e6, m.records / 1e6, m.index / 1e6,
+                    double(m.heap) / double(m.records + m.index));
     return 0;
 }

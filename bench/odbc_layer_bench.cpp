@@ -3,9 +3,10 @@
 //
 // Both sides fill and read the same record struct. Inserts run in one transaction on both sides
 // (the layer's connection has its auto-commit switched off for the run, through the driver
-// manager), since a commit a row would measure the disk. The layer is timed twice on select: with
-// the suite's connect string, which asks for the SQLite3 driver's StepAPI=1 (rows stepped), and
-// with StepAPI=0 (the result read whole into memory at execute).
+// manager's binding), since a commit a row would measure the disk. The layer is timed on its own
+// SQLite connection (the suite's default) and, beside it, through unixODBC and the SQLite3 driver
+// (the SQLiteThroughODBC setting): there with the suite's connect string, which asks for StepAPI=1
+// (rows stepped), and with StepAPI=0 (the result read whole into memory at execute).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -95,14 +96,15 @@ void Fill(int n, Row& row) {
 
 // The layer: a connection of its own copy of the layer state on the file.
 struct LayerSession {
-    explicit LayerSession(const std::string& connectString) {
+    LayerSession(const std::string& connectString, bool throughDriver) {
         layer.Catalogue = Catalogue;
+        layer.SQLiteThroughODBC = [throughDriver] { return throughDriver; };
         layer.GetODBCConnectString = [connectString](const std::string&, const std::string&,
                                                      const std::string&) {
             return std::optional<std::string>(connectString);
         };
         db = std::make_unique<ODBCdbCl>("markdb", "admin", "", layer);
-        if (!db->Succeeded())
+        if (!db->Succeeded() || db->SQLiteDirect() == throughDriver)
             throw std::runtime_error("the layer cannot open " + connectString);
     }
     void AutoCommit(bool on) {
@@ -156,11 +158,16 @@ template <class T> T Get(const char* field) {
     return value;
 }
 
-void InsertThroughLayer(benchmark::State& state) {
-    LayerSession session(LayerConnectString());
+const char* PathName(bool throughDriver) {
+    return throughDriver ? "SQLite3 driver" : "direct";
+}
+
+void InsertThroughLayer(benchmark::State& state, bool throughDriver) {
+    LayerSession session(LayerConnectString(), throughDriver);
+    const std::string name = std::string("insert, layer (") + PathName(throughDriver) + ")";
     Row row;
     for (auto _ : state) {
-        bench::BestTimer timer("insert, layer");
+        bench::BestTimer timer(name.c_str());
         ODBCSTMT stmt(*session.db);
         // Dropped with both switches off, as every caller drops before it creates.
         SetRaiseODBCErrors(false, session.layer);
@@ -232,11 +239,13 @@ void InsertThroughSqlite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * Rows);
 }
 
-void SelectThroughLayer(benchmark::State& state, bool stepApi) {
-    LayerSession session(LayerConnectString(stepApi));
+void SelectThroughLayer(benchmark::State& state, bool throughDriver, bool stepApi) {
+    LayerSession session(LayerConnectString(stepApi), throughDriver);
+    const std::string name =
+        std::string("select, layer (") + PathName(throughDriver) + (stepApi ? "" : ", StepAPI=0") + ")";
     Row row;
     for (auto _ : state) {
-        bench::BestTimer timer(stepApi ? "select, layer" : "select, layer (StepAPI=0)");
+        bench::BestTimer timer(name.c_str());
         ODBCSTMT stmt(*session.db);
         int64_t sum = 0;
         int rows = 0;
@@ -322,7 +331,7 @@ void PrintRatio(const std::string& layer, const std::string& raw) {
     const double l = bench::BestTimes()[layer];
     const double r = bench::BestTimes()[raw];
     if (l > 0 && r > 0)
-        std::printf("%-28s %9.1f ms   %-16s %9.1f ms   ratio %.2f\n", layer.c_str(), l * 1000, raw.c_str(),
+        std::printf("%-42s %9.1f ms   %-16s %9.1f ms   ratio %.2f\n", layer.c_str(), l * 1000, raw.c_str(),
                     r * 1000, l / r);
 }
 
@@ -331,27 +340,37 @@ void PrintRatio(const std::string& layer, const std::string& raw) {
 
 int main(int argc, char** argv) {
     using namespace kv;
-    benchmark::RegisterBenchmark("InsertThroughLayer", InsertThroughLayer)
+    // Each insert ends with the table of Rows rows that the selects then read.
+    benchmark::RegisterBenchmark("InsertThroughLayerSQLite3Driver", InsertThroughLayer, true)
         ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("InsertThroughLayerDirect", InsertThroughLayer, false)
+        ->Iterations(5)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("InsertThroughSqlite", InsertThroughSqlite)
-        ->Iterations(1)
+        ->Iterations(5)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("SelectThroughLayer", SelectThroughLayer, true)
+    benchmark::RegisterBenchmark("SelectThroughLayerDirect", SelectThroughLayer, false, true)
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("SelectThroughLayerSQLite3Driver", SelectThroughLayer, true, true)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("SelectThroughLayerWholeResult", SelectThroughLayer, false)
+    benchmark::RegisterBenchmark("SelectThroughLayerSQLite3DriverWholeResult", SelectThroughLayer, true,
+                                 false)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SelectThroughSqlite", SelectThroughSqlite)
-        ->Iterations(3)
+        ->Iterations(5)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\n%d rows of M_MARKAFGR (generation 6), best of the iterations:\n", Rows);
-    PrintRatio("insert, layer", "insert, sqlite3");
-    PrintRatio("select, layer", "select, sqlite3");
-    PrintRatio("select, layer (StepAPI=0)", "select, sqlite3");
+    PrintRatio("insert, layer (direct)", "insert, sqlite3");
+    PrintRatio("insert, layer (SQLite3 driver)", "insert, sqlite3");
+    PrintRatio("select, layer (direct)", "select, sqlite3");
+    PrintRatio("select, layer (SQLite3 driver)", "select, sqlite3");
+    PrintRatio("select, layer (SQLite3 driver, StepAPI=0)", "select, sqlite3");
     return 0;
 }

@@ -158,7 +158,8 @@ void ODBCSTMT::ReportDelivery(const TDeliveryFault& fault) {
 }
 
 RETCODE ODBCSTMT::SQLInsert(ODBCTableNo tableNo, void* rec) {
-    Trace("(>) SQLInsert: " + TableLabel(tableNo));
+    if (Layer().StatementTrace)
+        Trace("(>) SQLInsert: " + TableLabel(tableNo));
     objectText_ = TableLabel(tableNo);
     currentTableNo_ = tableNo;
     currentRecord_ = rec;
@@ -186,7 +187,8 @@ RETCODE ODBCSTMT::SQLInsert(ODBCTableNo tableNo, void* rec) {
 }
 
 RETCODE ODBCSTMT::SQLDelete(ODBCTableNo tableNo, const void* rec) {
-    Trace("(>) SQLDelete: " + TableLabel(tableNo));
+    if (Layer().StatementTrace)
+        Trace("(>) SQLDelete: " + TableLabel(tableNo));
     rowsChanged_ = -1;
     ReleaseBinding();
     const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
@@ -214,7 +216,8 @@ RETCODE ODBCSTMT::SQLDelete(ODBCTableNo tableNo, const void* rec) {
 }
 
 RETCODE ODBCSTMT::DoSQLUpdate(ODBCTableNo tableNo, void* rec, const void* keyRec) {
-    Trace("(>) DoSQLUpdate: " + TableLabel(tableNo));
+    if (Layer().StatementTrace)
+        Trace("(>) DoSQLUpdate: " + TableLabel(tableNo));
     objectText_ = TableLabel(tableNo);
     rowsChanged_ = -1;
     ReleaseBinding();
@@ -258,7 +261,8 @@ RETCODE ODBCSTMT::DoSQLUpdate(ODBCTableNo tableNo, void* rec, const void* keyRec
 }
 
 RETCODE ODBCSTMT::SQLUpdate(ODBCTableNo tableNo, void* rec) {
-    Trace("(>) SQLUpdate: " + TableLabel(tableNo));
+    if (Layer().StatementTrace)
+        Trace("(>) SQLUpdate: " + TableLabel(tableNo));
     DoSQLUpdate(tableNo, rec, rec);
     Trace("(<) SQLUpdate");
     return lastReturnCode_;

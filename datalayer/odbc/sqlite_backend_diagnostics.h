@@ -21,7 +21,10 @@ struct TSQLiteDiagnostic {
 // The records of one handle, read one at a time by SQLError; every other call starts afresh.
 class TSQLiteDiagnostics {
 public:
-    void Clear() { records_.clear(); }
+    void Clear() {
+        if (!records_.empty())
+            records_.clear();
+    }
     void Add(TSQLiteDiagnostic record) { records_.push_back(std::move(record)); }
     bool Empty() const { return records_.empty(); }
     TSQLiteDiagnostic TakeFirst() {

@@ -79,14 +79,15 @@ RETCODE TSQLiteStatementHandle::Prepare(std::string_view sql) {
 }
 
 bool TSQLiteStatementHandle::BindParams() {
+    // Every parameter is bound anew below; texts by reference to the caller's buffers, which
+    // stay put until the step that follows has run.
     const int count = current_->ParameterCount();
-    current_->ClearBindings();
     for (int i = 0; i < count; ++i) {
         if (static_cast<size_t>(i) >= params_.size() || params_[i].value == nullptr) {
             Fail("07001", "Parameter " + std::to_string(i + 1) + " har ingen værdi");
             return false;
         }
-        const Param& p = params_[i];
+        Param& p = params_[i];
         const int index = i + 1;
         if (p.length != nullptr && *p.length == SQL_NULL_DATA) {
             current_->BindNull(index);
@@ -109,12 +110,13 @@ bool TSQLiteStatementHandle::BindParams() {
             const size_t length = p.length == nullptr || *p.length == SQL_NTS
                                       ? std::strlen(text)
                                       : static_cast<size_t>(*p.length);
-            current_->BindText(index, std::string_view(text, length));
+            current_->BindTextReference(index, std::string_view(text, length));
             break;
         }
         case SQL_C_DATE:
         case SQL_C_TYPE_DATE:
-            current_->BindText(index, SQLiteDateText(Read<TDateRec>(p.value)));
+            p.text = SQLiteDateText(Read<TDateRec>(p.value));
+            current_->BindTextReference(index, p.text);
             break;
         case SQL_C_TIMESTAMP:
         case SQL_C_TYPE_TIMESTAMP: {
@@ -122,7 +124,8 @@ bool TSQLiteStatementHandle::BindParams() {
             TTimeStampRec stamp = Read<TTimeStampRec>(p.value);
             if (p.precision < 21)
                 stamp.fraction = 0;
-            current_->BindText(index, SQLiteTimestampText(stamp));
+            p.text = SQLiteTimestampText(stamp);
+            current_->BindTextReference(index, p.text);
             break;
         }
         default:
@@ -293,11 +296,14 @@ RETCODE TSQLiteStatementHandle::FreeStmt(uint16_t option) {
     case SQL_CLOSE:
         CloseCursor();
         return SQL_SUCCESS;
+    // The slots stay allocated: the layer binds the same record's columns again and again.
     case SQL_UNBIND:
-        columns_.clear();
+        for (Column& column : columns_)
+            column.buffer = nullptr;
         return SQL_SUCCESS;
     case SQL_RESET_PARAMS:
-        params_.clear();
+        for (Param& param : params_)
+            param.value = nullptr;
         return SQL_SUCCESS;
     default:
         return Fail("S1092", "Ukendt valg for SQLFreeStmt: " + std::to_string(option));
@@ -329,7 +335,11 @@ RETCODE TSQLiteStatementHandle::SetParam(uint16_t param, int16_t cType, SQLULEN 
         return Fail("S1093", "Parameter 0 findes ikke");
     if (params_.size() < param)
         params_.resize(param);
-    params_[param - 1] = Param{cType, precision, value, length};
+    Param& p = params_[param - 1];
+    p.cType = cType;
+    p.precision = precision;
+    p.value = value;
+    p.length = length;
     return SQL_SUCCESS;
 }
 

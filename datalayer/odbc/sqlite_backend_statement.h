@@ -49,6 +49,8 @@ private:
         SQLULEN precision = 0;
         void* value = nullptr;
         SQLLEN* length = nullptr;
+        // A date's or time stamp's text while the statement runs.
+        std::string text;
     };
     struct Column {
         int16_t cType = 0;

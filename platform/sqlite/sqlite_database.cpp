@@ -34,7 +34,9 @@ SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, SqliteOpenMode
         break;
     }
     // No SQLITE_OPEN_URI: a file name from a setting is a file name, never a URI with options.
-    const int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
+    // No mutex per call: a connection is used by one thread at a time (Interrupt aside, which
+    // needs none).
+    const int rc = sqlite3_open_v2(file.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = std::string(sqlite3_errstr(rc)) + ": " + file.string();
         sqlite3_close_v2(db_);

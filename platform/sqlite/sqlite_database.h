@@ -1,5 +1,6 @@
 // One open SQLite database file: opened existing-only, read-only or created, with a busy timeout
-// and the DELETE journal mode, and closed by the destructor.
+// and the DELETE journal mode, and closed by the destructor. A connection and its statements are
+// used by one thread at a time.
 #pragma once
 
 #include <cstdint>

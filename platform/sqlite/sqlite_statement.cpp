@@ -93,6 +93,11 @@ void SqliteStatement::BindText(int index, std::string_view utf8) {
                               SQLITE_UTF8));
 }
 
+void SqliteStatement::BindTextReference(int index, std::string_view utf8) {
+    Check(sqlite3_bind_text64(stmt_, index, utf8.empty() ? "" : utf8.data(), utf8.size(), SQLITE_STATIC,
+                              SQLITE_UTF8));
+}
+
 void SqliteStatement::BindBlob(int index, std::span<const std::byte> bytes) {
     if (bytes.empty())
         Check(sqlite3_bind_zeroblob(stmt_, index, 0));

@@ -38,6 +38,9 @@ public:
     void BindDouble(int index, double value);
     // UTF-8 text, copied.
     void BindText(int index, std::string_view utf8);
+    // UTF-8 text, not copied: it must stay unchanged until the statement is stepped and reset, or
+    // bound anew.
+    void BindTextReference(int index, std::string_view utf8);
     // Bytes, copied; an empty span binds an empty blob, not NULL.
     void BindBlob(int index, std::span<const std::byte> bytes);
 

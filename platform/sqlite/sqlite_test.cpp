@@ -49,7 +49,7 @@ TEST_F(SqliteTest, ValuesKeepTheirTypeAndEveryBit) {
         for (double r : reals) {
             insert.BindInt64(":i", std::numeric_limits<std::int64_t>::min());
             insert.BindDouble(2, r);
-            insert.BindText("@s", text);
+            insert.BindTextReference(insert.ParameterIndex("@s"), text);
             insert.BindBlob(4, bytes);
             insert.BindNull(5);
             EXPECT_FALSE(insert.Step());
