@@ -175,6 +175,21 @@ public:
             return Traced(ODBCEntry::SQLFetch, sqlite_backend::Fetch(stmt));
         return Call<ODBCEntry::SQLFetch>(stmt);
     }
+    SQLRETURN SQLNumResultCols(SQLHSTMT stmt, SQLSMALLINT* count) const {
+        if (sqlite_backend::IsHandle(stmt))
+            return Traced(ODBCEntry::SQLNumResultCols, sqlite_backend::NumResultCols(stmt, count));
+        return Call<ODBCEntry::SQLNumResultCols>(stmt, count);
+    }
+    SQLRETURN SQLDescribeCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT nameSize,
+                             SQLSMALLINT* nameLength, SQLSMALLINT* sqlType, SQLULEN* columnSize,
+                             SQLSMALLINT* decimals, SQLSMALLINT* nullable) const {
+        if (sqlite_backend::IsHandle(stmt))
+            return Traced(ODBCEntry::SQLDescribeCol,
+                          sqlite_backend::DescribeCol(stmt, column, name, nameSize, nameLength, sqlType,
+                                                      columnSize, decimals, nullable));
+        return Call<ODBCEntry::SQLDescribeCol>(stmt, column, name, nameSize, nameLength, sqlType, columnSize,
+                                               decimals, nullable);
+    }
     SQLRETURN SQLRowCount(SQLHSTMT stmt, SQLLEN* rows) const {
         if (sqlite_backend::IsHandle(stmt))
             return Traced(ODBCEntry::SQLRowCount, sqlite_backend::RowCount(stmt, rows));

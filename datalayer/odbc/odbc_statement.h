@@ -65,6 +65,9 @@ public:
     // "select * from T " and where (unchanged: its own keyword and order clause) into rec, which
     // must stay in place until the last fetch or the cancel. The first row is in rec on success;
     // none (100) leaves rec all zero bytes. A NULL reads as the column's missing-value marker. A
+    // result whose columns are not the layout's (another generation's table, a column missing or
+    // added: compared by number, name and type) is refused before any row is read, naming table
+    // and first differing column, and rec stays all zero bytes. A
     // text longer than its field is cut at a character, one with characters outside
     // Windows-1252 gets '?' for them; the first such column is reported once per select (the
     // layer's error box, naming table and column), and the rows are delivered.
@@ -127,6 +130,10 @@ private:
     RETCODE FetchRow();
     // After a delete or update that succeeded: the rows it changed, leaving the code as it was.
     void CountRowsChanged();
+    // After a select's execute: the result's columns must be the layout's, in number, names (any
+    // case) and types, since they are bound by position. The first difference is refused, the
+    // result closed and rec zero-filled.
+    RETCODE CheckResultLayout(const TTableLayout& layout, void* rec);
     // The first text of the select that its field could not hold as it came; once per select.
     void ReportDelivery(const TDeliveryFault& fault);
 

@@ -1,6 +1,9 @@
 // The statement's operations on numbered tables: create and drop, select and fetch, insert,
 // delete by key and update by key, over the layouts of the layer's schema generation.
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string_view>
 
 #include "datalayer/odbc/odbc_driver_manager.h"
 #include "datalayer/odbc/odbc_errors.h"
@@ -93,6 +96,84 @@ RETCODE ODBCSTMT::SQLDropTable(ODBCTableNo tableNo) {
     return SQLExecDirectPChar(DropTableText(*layout));
 }
 
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+// Whether a result column of this SQL type can fill the column: the families of each column
+// type, with the ODBC 2 and 3 codes of dates and time stamps; an unknown type (an expression)
+// passes. Access keeps dates as date-times.
+bool TypeFits(const TColumnDesc& c, SQLSMALLINT type) {
+    if (type == SQL_UNKNOWN_TYPE)
+        return true;
+    switch (c.Type) {
+    case TColumnType::Integer:
+        return type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_TINYINT || type == SQL_BIGINT ||
+               type == SQL_BIT;
+    case TColumnType::Double:
+        return type == SQL_DOUBLE || type == SQL_FLOAT || type == SQL_REAL || type == SQL_NUMERIC ||
+               type == SQL_DECIMAL;
+    case TColumnType::Char:
+    case TColumnType::Memo:
+        return type == SQL_CHAR || type == SQL_VARCHAR || type == SQL_LONGVARCHAR || type == SQL_WCHAR ||
+               type == SQL_WVARCHAR || type == SQL_WLONGVARCHAR;
+    case TColumnType::Date:
+        return type == SQL_DATE || type == SQL_TYPE_DATE || type == SQL_TIMESTAMP ||
+               type == SQL_TYPE_TIMESTAMP;
+    case TColumnType::Timestamp:
+        return type == SQL_TIMESTAMP || type == SQL_TYPE_TIMESTAMP;
+    }
+    return false;
+}
+
+} // namespace
+
+RETCODE ODBCSTMT::CheckResultLayout(const TTableLayout& layout, void* rec) {
+    TODBCDriverManager& odbc = Layer().ODBC();
+    SQLSMALLINT count = 0;
+    lastReturnCode_ = odbc.SQLNumResultCols(hstmt_, &count);
+    if (!CheckError())
+        return lastReturnCode_;
+    const size_t columns = layout.Columns.size();
+    std::string difference;
+    for (size_t i = 0; i < std::max(columns, static_cast<size_t>(count)) && difference.empty(); ++i) {
+        if (i >= static_cast<size_t>(count)) {
+            difference = std::string(layout.Columns[i].Name) + " (mangler)";
+            break;
+        }
+        SQLCHAR name[129] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT type = SQL_UNKNOWN_TYPE;
+        SQLULEN size = 0;
+        SQLSMALLINT decimals = 0;
+        SQLSMALLINT nullable = 0;
+        lastReturnCode_ = odbc.SQLDescribeCol(hstmt_, static_cast<SQLUSMALLINT>(i + 1), name, sizeof name,
+                                              &nameLength, &type, &size, &decimals, &nullable);
+        if (!CheckError())
+            return lastReturnCode_;
+        const std::string_view found(reinterpret_cast<const char*>(name));
+        if (i >= columns)
+            difference = std::string(found) + " (findes ikke i programmets tabel)";
+        else if (!SameName(found, layout.Columns[i].Name))
+            difference = std::string(layout.Columns[i].Name) + " (databasen har " + std::string(found) + ")";
+        else if (!TypeFits(layout.Columns[i], type))
+            difference = std::string(layout.Columns[i].Name) + " (en anden type)";
+    }
+    if (difference.empty())
+        return lastReturnCode_ = SQL_SUCCESS;
+    // Bound by position, the columns would fill the wrong fields: nothing of the result is read.
+    odbc.SQLFreeStmt(hstmt_, SQL_CLOSE);
+    std::memset(rec, 0, static_cast<size_t>(layout.RecordSize));
+    return Refuse("¤0 Tabellen %0:s i databasen passer ikke til programmets tabelsæt; første afvigende "
+                  "kolonne: %1:s",
+                  layout.Name, difference);
+}
+
 RETCODE ODBCSTMT::SQLSelect(ODBCTableNo tableNo, void* rec, const std::string& where) {
     return SQLSelectAs(tableNo, tableNo, rec, where);
 }
@@ -112,7 +193,7 @@ RETCODE ODBCSTMT::SQLSelectAs(ODBCTableNo tableNo, ODBCTableNo sourceTableNo, vo
         RefuseTable(layout == nullptr ? tableNo : sourceTableNo);
     } else if (ODBCSucceeded(PrepareText(SelectText(*source) + where))) {
         lastReturnCode_ = Layer().ODBC().SQLExecute(hstmt_);
-        if (CheckError()) {
+        if (CheckError() && ODBCSucceeded(CheckResultLayout(*source, rec))) {
             binding_.ForColumns(*layout, rec);
             lastReturnCode_ = binding_.BindColumns(hstmt_, Layer());
             if (Succeeded())

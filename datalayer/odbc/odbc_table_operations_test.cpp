@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <clocale>
-#include <cstdlib>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -569,6 +569,72 @@ TEST_F(TableOperations, SelectDeliversRowByRowAndExecuteInsertsAgain) {
     EXPECT_EQ(reader.SQLSelect(M_STDBEHANDLING, &r, "where SBH_ID = 9"), ODBCNoDataFound);
     EXPECT_EQ(reader.ObjectText(), "M_STDBEHANDLING");
     EXPECT_TRUE(boxes.empty()) << FirstBox();
+}
+
+// Records are bound by position: a result with other columns would fill the wrong fields (a
+// generation-5 M_DIVERSEPARAMETRE puts its real into DVP_TEKST), so a select checks the result
+// against the layout first and refuses any difference, naming table and first differing column.
+TEST_F(TableOperations, ASelectWhoseColumnsAreNotTheLayoutsIsRefused) {
+    const std::string sorts = CreateTableText(Layout(M_SORTSGRUPPER), TSqlDialect::Other);
+    auto edited = [&](const std::string& from, const std::string& to) {
+        std::string text = sorts;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string sortsRow =
+        "insert into M_SORTSGRUPPER (SOG_NORMNR, SOG_NAVN) values (7, 'Vinterhvede')";
+    const struct {
+        const char* what;
+        ODBCTableNo table;
+        std::string create;
+        std::string insert;
+        std::string column; // the first differing column as reported; empty: read
+    } cases[] = {
+        {"the layout itself", M_SORTSGRUPPER, sorts, sortsRow, ""},
+        {"a column missing", M_SORTSGRUPPER, edited(",SOG_GRAES integer)", ")"), sortsRow,
+         "SOG_GRAES (mangler)"},
+        {"a column more", M_SORTSGRUPPER,
+         edited("SOG_GRAES integer)", "SOG_GRAES integer,SOG_EKSTRA integer)"), sortsRow,
+         "SOG_EKSTRA (findes ikke i programmets tabel)"},
+        {"another type", M_SORTSGRUPPER, edited("SOG_GRAES integer)", "SOG_GRAES varchar(10))"), sortsRow,
+         "SOG_GRAES (en anden type)"},
+        {"another generation's table", M_DIVERSEPARAMETRE,
+         CreateTableText(*FindTableLayout(TSchemaGeneration::Gen5, M_DIVERSEPARAMETRE), TSqlDialect::Other),
+         "insert into M_DIVERSEPARAMETRE (DVP_EJENDOM_ID, DVP_VAERDI, DVP_TEKST) values ('E1', 12.5, "
+         "'Tekst')",
+         "DVP_TEKST (databasen har DVP_VAERDI)"},
+    };
+    SetRaiseODBCErrors(false, layer);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec(std::string("drop table if exists ") + ODBCTableNames[c.table]);
+        Exec(c.create);
+        Exec(c.insert);
+        boxes.clear();
+        Record rec = NewRecord(c.table);
+        std::fill(rec.begin(), rec.end(), 'x');
+        ODBCSTMT stmt(*db);
+        const RETCODE rc = stmt.SQLSelect(c.table, rec.data(), "");
+        if (c.column.empty()) {
+            EXPECT_EQ(rc, 0) << FirstBox();
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        EXPECT_EQ(rc, ODBCError);
+        EXPECT_EQ(rec, Record(rec.size(), 0)) << "no field is filled";
+        ASSERT_EQ(boxes.size(), 1u);
+        // PostgreSQL gives the names of the result in lower case.
+        EXPECT_EQ(
+            AnsiUpperCase(boxes[0]),
+            AnsiUpperCase(
+                std::string("ODBC RETCODE: SQL_ERROR\r\nTabellen ") + ODBCTableNames[c.table] +
+                " i databasen passer ikke til programmets tabelsæt; første afvigende kolonne: " + c.column));
+        SetRaiseODBCErrors(true, layer);
+        EXPECT_THROW(stmt.SQLSelect(c.table, rec.data(), ""), EKvFatalErr);
+        SetRaiseODBCErrors(false, layer);
+        // The refused result is closed: the table can be written and dropped at once.
+        Exec(c.insert);
+    }
 }
 
 // SQLite would store 30 February and read it back as 1901-01-01, PostgreSQL refuses it: the layer

@@ -209,6 +209,26 @@ SQLRETURN RowCount(SQLHSTMT stmt, SQLLEN* rows) {
     return s == nullptr ? SQLRETURN(SQL_INVALID_HANDLE) : s->statement.RowCount(rows);
 }
 
+SQLRETURN NumResultCols(SQLHSTMT stmt, SQLSMALLINT* count) {
+    StatementObject* s = StatementOf(stmt);
+    return s == nullptr ? SQLRETURN(SQL_INVALID_HANDLE) : s->statement.NumResultCols(count);
+}
+
+SQLRETURN DescribeCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT nameSize,
+                      SQLSMALLINT* nameLength, SQLSMALLINT* sqlType, SQLULEN* columnSize,
+                      SQLSMALLINT* decimals, SQLSMALLINT* nullable) {
+    StatementObject* s = StatementOf(stmt);
+    if (s == nullptr)
+        return SQL_INVALID_HANDLE;
+    if (columnSize != nullptr)
+        *columnSize = 0;
+    if (decimals != nullptr)
+        *decimals = 0;
+    if (nullable != nullptr)
+        *nullable = SQL_NULLABLE_UNKNOWN;
+    return s->statement.DescribeCol(column, reinterpret_cast<char*>(name), nameSize, nameLength, sqlType);
+}
+
 SQLRETURN BindCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN bufferSize,
                   SQLLEN* indicator) {
     StatementObject* s = StatementOf(stmt);

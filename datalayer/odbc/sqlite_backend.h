@@ -39,6 +39,12 @@ SQLRETURN ExecDirect(SQLHSTMT stmt, const SQLCHAR* sql, SQLINTEGER length);
 SQLRETURN Execute(SQLHSTMT stmt);
 SQLRETURN Fetch(SQLHSTMT stmt);
 SQLRETURN RowCount(SQLHSTMT stmt, SQLLEN* rows);
+SQLRETURN NumResultCols(SQLHSTMT stmt, SQLSMALLINT* count);
+// Name and SQL type of a result column; size, decimals and nullability are answered 0, 0 and
+// SQL_NULLABLE_UNKNOWN.
+SQLRETURN DescribeCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLCHAR* name, SQLSMALLINT nameSize,
+                      SQLSMALLINT* nameLength, SQLSMALLINT* sqlType, SQLULEN* columnSize,
+                      SQLSMALLINT* decimals, SQLSMALLINT* nullable);
 SQLRETURN BindCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT cType, SQLPOINTER buffer, SQLLEN bufferSize,
                   SQLLEN* indicator);
 SQLRETURN SetParam(SQLHSTMT stmt, SQLUSMALLINT param, SQLSMALLINT cType, SQLULEN precision, SQLPOINTER value,

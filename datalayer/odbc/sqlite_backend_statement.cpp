@@ -5,6 +5,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <limits>
 
@@ -28,6 +29,31 @@ template <class T> void Write(void* buffer, const T& value, SQLLEN* indicator) {
     std::memcpy(buffer, &value, sizeof value);
     if (indicator != nullptr)
         *indicator = sizeof value;
+}
+
+// The SQL type of a declared column type, by SQLite's affinity rules for the words that fix it,
+// with dates and time stamps as the suite creates them (ODBC 2 codes, as the layer speaks).
+int16_t SqlTypeOfDeclared(std::string declared) {
+    std::transform(declared.begin(), declared.end(), declared.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto has = [&](const char* word) { return declared.find(word) != std::string::npos; };
+    if (declared.empty())
+        return SQL_UNKNOWN_TYPE;
+    if (has("int"))
+        return SQL_INTEGER;
+    if (has("timestamp") || has("datetime"))
+        return SQL_TIMESTAMP;
+    if (has("date"))
+        return SQL_DATE;
+    if (has("varchar"))
+        return SQL_VARCHAR;
+    if (has("char"))
+        return SQL_CHAR;
+    if (has("text") || has("clob"))
+        return SQL_LONGVARCHAR;
+    if (has("real") || has("floa") || has("doub"))
+        return SQL_DOUBLE;
+    return SQL_UNKNOWN_TYPE;
 }
 
 std::string ColumnLabel(const SqliteStatement& statement, int column) {
@@ -315,6 +341,36 @@ RETCODE TSQLiteStatementHandle::RowCount(SQLLEN* rows) {
     if (rows != nullptr)
         *rows = rowCount_;
     return SQL_SUCCESS;
+}
+
+RETCODE TSQLiteStatementHandle::NumResultCols(int16_t* count) {
+    diagnostics_.Clear();
+    if (current_ == nullptr)
+        return Fail("HY010", "no statement is prepared");
+    if (count != nullptr)
+        *count = static_cast<int16_t>(current_->ColumnCount());
+    return SQL_SUCCESS;
+}
+
+RETCODE TSQLiteStatementHandle::DescribeCol(uint16_t column, char* name, int16_t nameSize,
+                                            int16_t* nameLength, int16_t* sqlType) {
+    diagnostics_.Clear();
+    if (current_ == nullptr)
+        return Fail("HY010", "no statement is prepared");
+    if (column < 1 || column > current_->ColumnCount())
+        return Fail("07009", "no result column " + std::to_string(column));
+    const std::string columnName = current_->ColumnName(column - 1);
+    if (nameLength != nullptr)
+        *nameLength = static_cast<int16_t>(columnName.size());
+    if (name != nullptr && nameSize > 0) {
+        const size_t length = std::min(columnName.size(), static_cast<size_t>(nameSize - 1));
+        std::memcpy(name, columnName.data(), length);
+        name[length] = 0;
+    }
+    if (sqlType != nullptr)
+        *sqlType = SqlTypeOfDeclared(current_->ColumnDeclType(column - 1));
+    return columnName.size() < static_cast<size_t>(std::max<int16_t>(nameSize, 1)) ? SQL_SUCCESS
+                                                                                   : SQL_SUCCESS_WITH_INFO;
 }
 
 RETCODE TSQLiteStatementHandle::BindCol(uint16_t column, int16_t cType, void* buffer, SQLLEN bufferSize,

@@ -33,6 +33,10 @@ public:
     // SQL_CLOSE: the result is dropped; SQL_UNBIND and SQL_RESET_PARAMS forget the bindings.
     RETCODE FreeStmt(uint16_t option);
     RETCODE RowCount(SQLLEN* rows);
+    // The result columns of the prepared statement: their number, and each one's name and the
+    // SQL type of its declared type (SQL_UNKNOWN_TYPE for an expression); sizes are not told.
+    RETCODE NumResultCols(int16_t* count);
+    RETCODE DescribeCol(uint16_t column, char* name, int16_t nameSize, int16_t* nameLength, int16_t* sqlType);
     RETCODE BindCol(uint16_t column, int16_t cType, void* buffer, SQLLEN bufferSize, SQLLEN* indicator);
     // precision: a time stamp's column size; 19 ("yyyy-mm-dd hh:mm:ss") drops the fraction.
     RETCODE SetParam(uint16_t param, int16_t cType, SQLULEN precision, void* value, SQLLEN* length);
