@@ -1,0 +1,326 @@
+// The base main form.
+#include "framework/mainform/kv_basis_main_form.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <optional>
+
+#include "datalayer/general/user_message_hooks.h"
+#include "framework/controls/accelerators.h"
+#include "framework/controls/control_tree.h"
+#include "framework/controls/focus_machinery.h"
+#include "framework/controls/framework_messages.h"
+#include "framework/controls/host_link.h"
+#include "framework/controls/kv_perform.h"
+#include "framework/controls/menu_execution.h"
+#include "framework/controls/text_init_procs.h"
+#include "framework/controls/trace_hook.h"
+#include "framework/controls/virtual_keys.h"
+#include "framework/core/suite_config.h"
+#include "framework/forms/kv_message_box.h"
+#include "framework/mainform/current_records.h"
+#include "framework/mainform/fatal_exit.h"
+#include "framework/mainform/menu_protocol.h"
+
+namespace kv {
+
+namespace {
+
+std::optional<Qt::KeyboardModifiers>& StartModifiers() {
+    static std::optional<Qt::KeyboardModifiers> modifiers;
+    return modifiers;
+}
+
+} // namespace
+
+void TKvBasisMainForm::SetStartModifiersForTest(std::optional<Qt::KeyboardModifiers> modifiers) {
+    StartModifiers() = modifiers;
+}
+
+TKvBasisMainForm::TKvBasisMainForm(QWidget* owner) : TKvBasisForm(owner) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        Trace("ScreenSize = (" + std::to_string(screen->geometry().width()) + "," +
+              std::to_string(screen->geometry().height()) + ")");
+    SetApplicationMainForm(this);
+}
+
+TKvBasisMainForm::~TKvBasisMainForm() {
+    if (startOk_)
+        ReleaseModule();
+    if (ApplicationMainForm() == this)
+        SetApplicationMainForm(nullptr);
+}
+
+bool TKvBasisMainForm::Start() {
+    if (started_)
+        return startOk_;
+    started_ = true;
+    if (!CheckStart()) {
+        StartFailed();
+        EndProcess(FailedStartExitCode);
+    }
+    startOk_ = true;
+    CallTextInitProcs();
+    AfterConstruction();
+    AfterCreate();
+    const Qt::KeyboardModifiers keys = StartModifiers().value_or(QGuiApplication::queryKeyboardModifiers());
+    sizeMode_ = (keys & Qt::ShiftModifier) != 0     ? SizeShift
+                : (keys & Qt::ControlModifier) != 0 ? SizeCtrl
+                                                    : SizeMaximized;
+    if (sizeMode_ == SizeMaximized) {
+        setWindowFlags((windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::WindowMinimizeButtonHint);
+        setWindowState(Qt::WindowMaximized);
+    } else {
+        setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    }
+    return true;
+}
+
+int TKvBasisMainForm::ResourceTimerInterval() {
+    return 0;
+}
+
+void TKvBasisMainForm::TerminateModule() {
+    if (terminating_)
+        return;
+    terminating_ = true;
+    if (!AllowClose(this)) {
+        terminating_ = false;
+        return;
+    }
+    EndProgram();
+}
+
+void TKvBasisMainForm::EndProgram() {
+    terminating_ = true;
+    setEnabled(false);
+    SetKvActive(false);
+    Trace("CloseAll");
+    CloseAll();
+    Trace("Terminate");
+    QCoreApplication::exit(exitCode_);
+    Trace("Terminate DONE");
+}
+
+void TKvBasisMainForm::SysClose() {
+    systemClose_ = true;
+    TerminateModule();
+}
+
+int TKvBasisMainForm::ModuleNumber() {
+    return 6;
+}
+
+void TKvBasisMainForm::ReleaseModule() {}
+
+KvParam TKvBasisMainForm::ActiveFormChanged() {
+    return 0;
+}
+
+void TKvBasisMainForm::CloseAll() {}
+
+void TKvBasisMainForm::InitBannerPages() {}
+
+bool TKvBasisMainForm::CheckStart() {
+    return CheckInstallation();
+}
+
+void TKvBasisMainForm::AfterCreate() {}
+
+void TKvBasisMainForm::StartFailed() {}
+
+void TKvBasisMainForm::HandlePopupMenuItem(QObject*) {}
+
+bool TKvBasisMainForm::NoScrollBars() {
+    return false;
+}
+
+bool TKvBasisMainForm::UsesSetup() {
+    return false;
+}
+
+bool TKvBasisMainForm::HandleMenuCommand(QAction*) {
+    return false;
+}
+
+void TKvBasisMainForm::InitForm() {
+    InitBannerPages();
+    TKvBasisForm::InitForm();
+    if (sizeMode_ == SizeShift) {
+        const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen != nullptr ? screen->geometry() : QRect();
+        if (area.width() > 850) {
+            QRect r(geometry().topLeft(), QSize(800, 575));
+            if (r.right() + 1 > area.width() - 50)
+                r.moveLeft(area.width() - 50 - r.width());
+            if (r.bottom() + 1 > area.height() - 50)
+                r.moveTop(area.height() - 50 - r.height());
+            setWindowState(Qt::WindowNoState);
+            setGeometry(r);
+        }
+    }
+}
+
+TKvMainMenu* TKvBasisMainForm::TopMergedMenu() const {
+    for (auto it = mergeStack_.rbegin(); it != mergeStack_.rend(); ++it)
+        if (it->menu != nullptr)
+            return it->menu;
+    return nullptr;
+}
+
+void TKvBasisMainForm::RemergeTopMenu() {
+    TKvMainMenu* main = Menu() != nullptr ? Menu() : SavedMenu();
+    if (main == nullptr)
+        return;
+    if (TKvMainMenu* top = TopMergedMenu())
+        main->Merge(top);
+    else if (main->MergedMenu() != nullptr)
+        main->Unmerge(main->MergedMenu());
+}
+
+KvParam TKvBasisMainForm::MergeMenuMessage(int mode, KvParam lParam) {
+    const auto* merge = FromParam<TMenuMergeStruct>(lParam);
+    if (mode == 1 && merge != nullptr) {
+        if (static_cast<int>(mergeStack_.size()) >= MaxMergedMenus)
+            KvShowException(
+                "Too many merged menus (" + std::to_string(MaxMergedMenus) + ") : " + merge->formName, this);
+        else
+            mergeStack_.push_back({merge->menu, merge->formName});
+    } else if (mode == 0 && merge != nullptr) {
+        const std::string expected = mergeStack_.empty() ? std::string() : mergeStack_.back().formName;
+        if (mergeStack_.empty() || mergeStack_.back().menu != merge->menu || expected != merge->formName)
+            KvShowException("merge / unmerge mismatch. Expected : " + expected + " got : " + merge->formName,
+                            this);
+        else
+            mergeStack_.pop_back();
+    }
+    RemergeTopMenu();
+    if (mode == 3) {
+        if (QWidget* current = CurrentControl())
+            current->setFocus();
+    }
+    return 0;
+}
+
+KvParam TKvBasisMainForm::MainKey(int virtualKey, int shiftBits) {
+    QWidget* current = CurrentControl();
+    if (auto* combo = qobject_cast<QComboBox*>(current); combo != nullptr && combo->view()->isVisible()) {
+        combo->hidePopup();
+        return 1;
+    }
+    if (!isEnabled())
+        return 1;
+    QWidget* focused = QApplication::focusWidget();
+    if (virtualKey == VK_F4 && shiftBits == KvShiftAlt) {
+        if (focused != nullptr) {
+            QWidget* outer = focused->window();
+            if (outer == this)
+                CloseModule();
+            else if (IsForm(outer))
+                QMetaObject::invokeMethod(outer, "close", Qt::QueuedConnection);
+        }
+        return 1;
+    }
+    if (virtualKey == VK_F10 && shiftBits == KvShiftShift) {
+        if (focused != nullptr)
+            ShowControlPopup(focused, focused->mapToGlobal(QPoint(0, 0)), nullptr);
+        return 1;
+    }
+    for (QWidget* c = current; c != nullptr; c = c->parentWidget())
+        if (CPerform(c, KV_SHORTCUT, virtualKey, shiftBits) != 0)
+            return 1;
+    // The form that holds the focus first: a box or dialog keeps its own accelerators while a
+    // main form exists.
+    QWidget* anchor = current != nullptr ? current : focused;
+    const bool modalOpen = ActiveModalDialog() != nullptr;
+    if ((shiftBits & KvShiftAlt) != 0) {
+        if (anchor != nullptr &&
+            HandleAccelKey(HostForm(anchor) != nullptr ? HostForm(anchor) : anchor->window(), virtualKey))
+            return 1;
+        if (!modalOpen && HandleAccelKey(this, virtualKey))
+            return 1;
+    }
+    TKvMainMenu* main = Menu() != nullptr ? Menu() : SavedMenu();
+    if (main != nullptr && !modalOpen) {
+        const bool alt = (shiftBits & KvShiftAlt) != 0;
+        const bool ctrl = (shiftBits & KvShiftCtrl) != 0;
+        const bool shift = (shiftBits & KvShiftShift) != 0;
+        for (TKvMainMenu* menu : {TopMergedMenu(), main}) {
+            if (menu == nullptr)
+                continue;
+            for (QAction* item : menu->actions())
+                if (FindShortCutItem(item, virtualKey, alt, ctrl, shift))
+                    return 1;
+        }
+    }
+    return 0;
+}
+
+KvParam TKvBasisMainForm::Perform(int msg, KvParam wParam, KvParam lParam) {
+    KvParam answer = 0;
+    if (hostServices_.Answer(msg, wParam, lParam, answer))
+        return answer;
+    switch (msg) {
+    case KV_MAINKEY:
+        return MainKey(static_cast<int>(wParam), static_cast<int>(lParam));
+    case KV_ACTIVEFORMCHANGED:
+        return ActiveFormChanged();
+    case KV_MERGEMENU:
+        return MergeMenuMessage(static_cast<int>(wParam), lParam);
+    case KV_MODULENUMBER:
+        return ModuleNumber();
+    case KV_POPUPITEM:
+        if (wParam == 0) {
+            HandlePopupMenuItem(FromParam<QObject>(lParam));
+            Trace("end HandlePopupMenuItem");
+        }
+        return 0;
+    case KV_HANDLEMENUITEM:
+        return HandleMenuCommand(FromParam<QAction>(lParam)) ? 1 : 0;
+    case KV_FREESUBSCRIBE:
+        try {
+            const auto it = std::find(freeWindows_.begin(), freeWindows_.end(), lParam);
+            if (wParam == 1)
+                freeWindows_.push_back(lParam);
+            else if (it != freeWindows_.end())
+                freeWindows_.erase(it);
+        } catch (const std::exception&) {
+            Trace(" **** Handled exception in KvFreeSubscribe");
+            return 0;
+        }
+        return 0;
+    case KV_HOSTMSGBOX: {
+        const char* text = FromParam<const char>(lParam);
+        return ShowTypedBox(static_cast<int>(wParam), text != nullptr ? text : "");
+    }
+    case KV_HOSTRECORD:
+        return wParam == 0 ? ToParam(&CurrentUser()) : ToParam(&CurrentMember());
+    case WM_CLOSE_MSG:
+        closedByWmClose_ = true;
+        TerminateModule();
+        return 0;
+    default:
+        return TKvBasisForm::Perform(msg, wParam, lParam);
+    }
+}
+
+bool TKvBasisMainForm::SystemClose() {
+    SysClose();
+    return false;
+}
+
+void TKvBasisMainForm::closeEvent(QCloseEvent* event) {
+    // The window manager's close goes through SysClose; the application ends by
+    // TerminateModule, never by the window closing by itself.
+    if (event->spontaneous())
+        SysClose();
+    event->ignore();
+}
+
+} // namespace kv

@@ -1,0 +1,100 @@
+// The base of every framework program's main form: the start check before the form is used, the
+// stack of merged menus, the key routing for keys no control handled, the framework's requests to
+// the main form, and the end of the program in a fixed order.
+#pragma once
+
+#include <QPointer>
+
+#include <string>
+#include <vector>
+
+#include "framework/controls/host_services.h"
+#include "framework/forms/kv_basis_form.h"
+
+namespace kv {
+
+class TKvBasisMainForm : public TKvBasisForm {
+    Q_OBJECT
+
+public:
+    // The start size mode read from the keyboard: Shift wins over Ctrl.
+    enum StartSizeMode { SizeMaximized = 0, SizeCtrl = 1, SizeShift = 2 };
+
+    explicit TKvBasisMainForm(QWidget* owner = nullptr);
+    ~TKvBasisMainForm() override;
+
+    // The creation steps that call the program's virtual operations, run once after its
+    // constructor: CheckStart (false: StartFailed, and the process ends with a non-zero code),
+    // the text initialisation procedures, AfterCreate and the start size mode. The program calls it
+    // before it shows the form; Start answers whether it may.
+    bool Start();
+    bool StartSucceeded() const { return startOk_; }
+
+    // Virtual operations in their order.
+    virtual int ResourceTimerInterval();
+    virtual void TerminateModule();
+    virtual void SysClose();
+    virtual int ModuleNumber();
+    virtual void ReleaseModule();
+    virtual KvParam ActiveFormChanged();
+    virtual void CloseModule() = 0;
+    virtual void CloseAll();
+    virtual void InitBannerPages();
+    virtual bool CheckStart();
+    virtual void AfterCreate();
+    virtual void StartFailed();
+    virtual void HandlePopupMenuItem(QObject* item);
+
+    bool NoScrollBars() override;
+    bool UsesSetup();
+    bool HandleMenuCommand(QAction* item) override;
+    void InitForm() override;
+
+    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
+
+    // The menu of the highest stack entry that has one.
+    TKvMainMenu* TopMergedMenu() const;
+    int MergedMenuCount() const { return static_cast<int>(mergeStack_.size()); }
+    StartSizeMode SizeMode() const { return sizeMode_; }
+    // Where the keyboard's state at creation comes from (tests set it).
+    static void SetStartModifiersForTest(std::optional<Qt::KeyboardModifiers> modifiers);
+    const std::vector<KvParam>& FreeWindowList() const { return freeWindows_; }
+
+    // The exit code the application ends with (0 after a normal close).
+    int ExitCode() const { return exitCode_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // The close asked by the window manager.
+    bool SystemClose() override;
+
+    // The end of the program once the close is agreed: the form disabled and inactive, CloseAll,
+    // the event loop ended with ExitCode.
+    void EndProgram();
+
+    bool closedByWmClose_ = false;
+    bool systemClose_ = false;
+    bool terminating_ = false;
+    int exitCode_ = 0;
+
+private:
+    KvParam MainKey(int virtualKey, int shiftBits);
+    KvParam MergeMenuMessage(int mode, KvParam lParam);
+    void RemergeTopMenu();
+
+    struct MergeEntry {
+        QPointer<TKvMainMenu> menu;
+        std::string formName;
+    };
+    std::vector<MergeEntry> mergeStack_;
+    std::vector<KvParam> freeWindows_;
+    TKvHostServices hostServices_;
+    StartSizeMode sizeMode_ = SizeMaximized;
+    bool started_ = false;
+    bool startOk_ = false;
+};
+
+// The stack holds at most this many merged menus; a deeper merge is refused with an error.
+inline constexpr int MaxMergedMenus = 31;
+
+} // namespace kv

@@ -1,0 +1,101 @@
+// The main form of a subject module started by the menu program: its start checks in a fixed
+// order, its link to the menu (interface object, call proxy, module menu), the menu's requests,
+// the last banner page, the free-memory watch, the interval backup and the end the menu expects.
+#pragma once
+
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "framework/mainform/a_hubcall_imp.h"
+#include "framework/mainform/banner_pages.h"
+#include "framework/mainform/kv_basis_main_form.h"
+#include "framework/mainform/message_link.h"
+
+namespace kv {
+
+class TMenuBuilder;
+
+class TKvMainForm : public TKvBasisMainForm {
+    Q_OBJECT
+
+public:
+    explicit TKvMainForm(QWidget* owner = nullptr);
+    ~TKvMainForm() override;
+
+    // Virtual operations in their order.
+    virtual void DefaultIdentity(std::string& initials, std::string& memberNumber, std::string& level);
+    virtual bool UseSetupDatabase();
+    virtual int SetupVersion();
+    virtual bool AcceptSetupVersion(int version);
+    // Base: the banner pages' (SetBannerPages), when the program gave them.
+    virtual void ShowStartPage(int pageIndex);
+    virtual void SetPageDisabled(int pageIndex, bool disabled);
+    virtual void PgmMenuItemClick(QObject* item);
+    virtual bool RunsWithoutMenu();
+    virtual bool StartModule();
+    virtual int PrimaryLanguage();
+    virtual int SubLanguage();
+    virtual int CloseMethod();
+    virtual void MenuHidden(bool hidden);
+    virtual bool IntervalBackup();
+
+    int ModuleNumber() override;
+    bool CheckStart() override;
+    void AfterCreate() override;
+    void StartFailed() override;
+    void TerminateModule() override;
+    void CloseModule() override;
+    void CloseAll() override;
+    void InitBannerPages() override;
+    void ReleaseModule() override;
+    void GetCaptionText(std::string& text) override;
+    bool CanCloseForm() override;
+    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
+
+    bool IsRestart() const;
+    void ReturnToMenu();
+    void ShowMenu();
+
+    // The program's banner pages (not owned), given before the form is first shown.
+    void SetBannerPages(IBannerPages* pages) { bannerPages_ = pages; }
+    // The file that keeps the banner page shown last.
+    std::string BannerPageFile() const;
+
+    TAHubcallImp* Hubcall() const { return hub_.get(); }
+    TKvMessageLink* Link() const { return link_.get(); }
+    TMenuBuilder* MenuBuilder() const { return builder_.get(); }
+    std::string ModuleKey();
+    bool Started() const { return started_; }
+    int BackupFailures() const { return backupFailures_; }
+
+    QTimer tiBackup;
+    QTimer tiRamCheck;
+    void tiBackupTimer();
+    void tiRamCheckTimer();
+
+    // The check of the user's setup database for modules that use it; a module that uses it
+    // cannot start while none is installed.
+    using SetupDatabaseCheck = std::function<bool(TKvMainForm& form)>;
+    static void SetSetupDatabaseCheck(SetupDatabaseCheck check);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    KvParam Administration(int mode);
+    void FirstActivation();
+
+    std::unique_ptr<TKvMessageLink> link_;
+    std::unique_ptr<TAHubcallImp> hub_;
+    std::unique_ptr<TMenuBuilder> builder_;
+    TMEBruger ownUser_{};
+    TMEMedlem ownMember_{};
+    IBannerPages* bannerPages_ = nullptr;
+    bool started_ = false;
+    int backupFailures_ = 0;
+};
+
+} // namespace kv

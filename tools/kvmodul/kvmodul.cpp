@@ -1,0 +1,29 @@
+// kvmodul: the demonstration module, started by the menu as "kvmodul /menu evledger".
+#include <QApplication>
+
+#include <string>
+#include <vector>
+
+#include "datalayer/general/program_switches.h"
+#include "framework/core/suite_config.h"
+#include "framework/forms/framework_message_boxes.h"
+#include "framework/mainform/fatal_exit.h"
+#include "tools/kvmodul/demo_module_form.h"
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kvmodul"));
+    try {
+        kv::InitProgramSwitches(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        kv::FatalExit(e.what());
+    }
+    kv::SetUpSuiteConfig(kv::SuiteProgram::FromProcess());
+    kv::InstallFrameworkMessageBoxes();
+    kvmodul::TDemoModuleForm form;
+    form.Start();
+    form.show();
+    const int result = QApplication::exec();
+    kv::FinishProgramSwitches();
+    return result;
+}
