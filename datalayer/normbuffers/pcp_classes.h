@@ -1,48 +1,10 @@
-// The business-model buffers of the property database and the plant-protection, weather and
-// conversion tables that have no look-ups of their own.
+// The plant-protection and weather tables: no look-ups of their own, reached by number.
 #pragma once
 
-#include "datalayer/normbuffers/dbb_ejd_data.h"
 #include "datalayer/normbuffers/dbb_gen_tables.h"
-#include "datalayer/normbuffers/dbb_mon_norm.h"
+#include "datalayer/normbuffers/table_class.h"
 
 namespace kv {
-
-class TDBBEjdDataTable : public TDBBEjdData {
-public:
-    TDBBEjdDataTable(ODBCTableNo table, std::initializer_list<const char*> findKey = {});
-    bool Find(void* rec, int32_t& index) override;
-
-private:
-    std::unique_ptr<TColumnKey> key_;
-};
-
-#define KV_TABLE_CLASS(Class, Base, ...)                                                                     \
-    class Class : public Base {                                                                              \
-    public:                                                                                                  \
-        Class() : Base(__VA_ARGS__) {}                                                                       \
-    };
-
-KV_TABLE_CLASS(TDBBBMKunde, TDBBEjdDataTable, M_BMKUNDER)
-KV_TABLE_CLASS(TDBBBMAktiv, TDBBEjdDataTable, M_BMAKTIV, {"AKT_ID"})
-KV_TABLE_CLASS(TDBBKontinuitet, TDBBEjdDataTable, M_KONTINUITET)
-KV_TABLE_CLASS(TDBBBMProdSaet, TDBBEjdDataTable, M_BMPRODSAET)
-KV_TABLE_CLASS(TDBBBMProdSaetAktiv, TDBBEjdDataTable, M_BMPRODSAETAKTIV)
-
-class TDBBBMVaerdi : public TDBBEjdDataTable {
-public:
-    TDBBBMVaerdi() : TDBBEjdDataTable(M_BMVAERDI) {}
-    // Deletes, from the last record back, the asset's values of the unit type from fromYear on,
-    // inside one batch of the notification system (ended also when a deletion fails).
-    virtual void DeleteValuesFrom(int32_t aktivId, int32_t typeEnhed, int32_t fromYear);
-};
-
-// The monitored machine links.
-class TDBBMaskinTilknytning : public TDBBMonNorm {
-public:
-    TDBBMaskinTilknytning() : TDBBMonNorm(M_MASKINTILKNYTNING) {}
-    std::string GetWhere(char level) override { return NiveauWhere(level); }
-};
 
 using TC = TDBBAll::TConnection;
 KV_TABLE_CLASS(TDBBMiddel, TDBBPCPTables, M_MIDDEL, TC::None)
@@ -97,20 +59,5 @@ KV_TABLE_CLASS(TDBBSaaTid, TDBBPCPTextTables, M_SAATID, TC::None)
 KV_TABLE_CLASS(TDBBUkrAntal, TDBBPCPTextTables, M_UKRANTAL, TC::None)
 KV_TABLE_CLASS(TDBBAfgrkond, TDBBPCPTextTables, M_AFGRKOND, TC::None)
 KV_TABLE_CLASS(TDBBVejrUkr, TDBBAll, M_VEJRUKR, TC::None)
-// The conversion's tables, read whole over their connection.
-KV_TABLE_CLASS(TDBBRAVN_Opland, TDBBGenTables, AAD_OPLAND)
-KV_TABLE_CLASS(TDBBRAVN_DelOpland, TDBBGenTables, AAD_DELOPLAND)
-KV_TABLE_CLASS(TDBBWMT_AfloebsForhold, TDBBTextTables, KO_AFLOEBSFORHOLD)
-KV_TABLE_CLASS(TDBBWMT_EnsilageType, TDBBTextTables, KO_ENSILAGETYPE)
-KV_TABLE_CLASS(TDBBWMT_IDSt, TDBBTextTables, KO_IDST)
-KV_TABLE_CLASS(TDBBWMT_PLDNormAndreForfr, TDBBTextTables, KO_PLDNORMANDREFORFR)
-KV_TABLE_CLASS(TDBBWMT_Interv, TDBBTextTables, KO_INTERV)
-KV_TABLE_CLASS(TDBBWMT_Kontakt, TDBBTextTables, KO_KONTAKT)
-KV_TABLE_CLASS(TDBBWMT_MarkAnv, TDBBTextTables, KO_MARKANV)
-KV_TABLE_CLASS(TDBBWMT_OpbForm, TDBBTextTables, KO_OPBFORM)
-KV_TABLE_CLASS(TDBBWMT_OpbSted, TDBBTextTables, KO_OPBSTED)
-KV_TABLE_CLASS(TDBBWMT_StType, TDBBTextTables, KO_STTYPE)
-KV_TABLE_CLASS(TDBBLKMaskiner, TDBBGenTables, LK_MASKINER)
-#undef KV_TABLE_CLASS
 
 } // namespace kv
