@@ -15,7 +15,7 @@
 #include "datalayer/normbuffers/norm_file_sets.h"
 #include "datalayer/normbuffers/norm_files.h"
 #include "datalayer/normbuffers/norm_messages.h"
-#include "datalayer/normbuffers/norm_classes_property.h"
+#include "datalayer/normbuffers/business_model_classes.h"
 #include "datalayer/normbuffers/db_treat.h"
 #include "datalayer/general/norm_reference.h"
 

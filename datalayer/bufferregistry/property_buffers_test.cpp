@@ -170,6 +170,29 @@ TEST_F(PropertyBufferTest, TheChainLinksEveryLevelOfAYear) {
     EXPECT_EQ(positions, (std::vector<int32_t>{1, 2, 3}));
 }
 
+TEST_F(PropertyBufferTest, AMissingFatherIsReportedAndLoadingGoesOn) {
+    PutSubField(1, 2004);
+    PutPackage(1000, 0, 2004);
+    PutPackage(1001, 0, 2004);
+    Create('E');
+    int boxesShown = 0;
+    NormEnv().InconsistencyBox = [&](const std::string&, const std::string&, const std::string&, bool&) { ++boxesShown; };
+    auto* packages = Buf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE);
+    Buf<TDBBDelmarkAar>(M_DELMARKAAR)->YearBuffer(2004); // loads and links the whole chain
+    EXPECT_EQ(packages->YearBuffer(2004).RecCount(), 2);
+    EXPECT_EQ(boxesShown, 2) << "one warning for each package without its treatment";
+    EXPECT_TRUE(packages->YearBuffer(2004).FatherLinks(1).empty());
+    try {
+        Buf<TDBBBehandling>(M_BEHANDLING)->LinkSon(SlotOfTable(M_MARKFORBRUGSPAKKE), 1, MissingInt, 77, 2004);
+        ADD_FAILURE();
+    } catch (const EKvFatalErr& e) {
+        EXPECT_STREQ(e.what(), "Manglende faderbinding i tabellen: MFP med ID: 77 med år: 2004");
+    }
+    Buf<TDBBBonitet>(M_BONITET)->YearBuffer(MissingInt);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "Ved indlæsning af poster til årsbufferen for M_BONITET er det aktuelle år ikke defineret.");
+}
+
 TEST_F(PropertyBufferTest, DeletingAFatherShiftsItsSonsFatherEntries) {
     PutSubField(1, 2004);
     for (int32_t id = 10; id <= 14; ++id)

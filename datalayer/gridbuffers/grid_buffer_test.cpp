@@ -113,6 +113,42 @@ TEST_F(GridBufferTest, AnEmptyNewLastRowIsDroppedAndAccepted) {
     EXPECT_EQ(buffer.RecCount(), 1) << "beyond count + 1 adds nothing";
 }
 
+class StoringBuffer : public TKvGridBuffer {
+public:
+    StoringBuffer() : TKvGridBuffer(sizeof(Row), "Lagring", 1) {}
+    bool StoreRow(const void*) override {
+        ++stored;
+        return accept;
+    }
+    int stored = 0;
+    bool accept = true;
+};
+
+TEST(GridBufferRows, AStoredEmptyRowIsStoredAndARefusedRowIsNotAccepted) {
+    Columns columns;
+    columns.defs = {{"tekst", 'C', 4, 'C', 4}};
+    StoringBuffer buffer;
+    buffer.CurCGA = &columns;
+    std::vector<std::string> trace;
+    GridTrace() = [&](const std::string& line) { trace.push_back(line); };
+    buffer.AddEmptyRec(1);
+    buffer.LastRowSaved = true;
+    Row empty{};
+    bool accept = false;
+    buffer.EntityValue(&empty, &empty, 1, accept);
+    EXPECT_TRUE(accept);
+    EXPECT_EQ(buffer.stored, 1);
+    EXPECT_EQ(buffer.RecCount(), 1);
+    buffer.accept = false;
+    buffer.EntityValue(&empty, &empty, 1, accept);
+    EXPECT_FALSE(accept);
+    EXPECT_EQ(trace.back(), "TKvGridBuffer.EntityValue (False)");
+    trace.clear();
+    buffer.IsSaved(1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"TKvGridBuffer.IsSaved i: 1", "TKvGridBuffer.IsSaved (True)"}));
+    GridTrace() = nullptr;
+}
+
 TEST_F(GridBufferTest, ReloadKeepsTheRowWhileItExists) {
     columns.defs = {{"tekst", 'C', 4, 'C', 4}};
     for (int i = 0; i < 3; ++i)
@@ -129,6 +165,9 @@ TEST_F(GridBufferTest, ReloadKeepsTheRowWhileItExists) {
     grid.row = 7;
     buffer.Reload();
     EXPECT_EQ(grid.row, 3) << "the new last row";
+    buffer.Clear();
+    buffer.Reload();
+    EXPECT_EQ(grid.row, 1) << "no rows";
 }
 
 TEST_F(NormBufferTest, TheUnitsTableHasARowPerIdUpToTheHighest) {

@@ -16,4 +16,16 @@ std::string TDBBEjdData::EjdWhere() {
     return std::string(Layout().Prefix) + "_EJENDOM_ID = " + SQLQuote(GetKilde('E'));
 }
 
+TDBBEjdDataTable::TDBBEjdDataTable(ODBCTableNo table, std::initializer_list<const char*> findKey)
+    : TDBBEjdData(table) {
+    if (findKey.size() != 0)
+        key_ = std::make_unique<TColumnKey>(Layout(), findKey);
+}
+
+bool TDBBEjdDataTable::Find(void* rec, int32_t& index) {
+    if (key_ == nullptr)
+        return TDBBEjdData::Find(rec, index);
+    return FindMatching(*key_, rec, index);
+}
+
 } // namespace kv

@@ -108,7 +108,7 @@ void TDBBPriser::FindPrice(int32_t& price, int32_t& index, std::string_view refL
 }
 
 TDBBStdUdbLinie::TDBBStdUdbLinie()
-    : TDBBFastNormTable(M_STDUDBLINIE, TW::NormRef, "SUL_STDAFGRREF",
+    : TDBBFastNormTable(M_STDUDBLINIE, TFastWhere::NormRef, "SUL_STDAFGRREF",
                         {"SUL_STDAFGRREF", "SUL_STDAFGRTID", "SUL_UDBTYPENR"}),
       cache_(std::make_unique<TCache>(32, 128, 256, "TDBBStdUdbLinie.FindPKIgnoreLastDigit")),
       cacheLink_(std::make_unique<TBufferCacheLink>(*this, *cache_)) {}

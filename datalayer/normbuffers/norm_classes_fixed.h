@@ -32,24 +32,24 @@ private:
     public:                                                                                                  \
         Class() : TDBBFastNormTable(__VA_ARGS__) {}                                                          \
     };
-using TW = TDBBFastNormTable::TWhere;
-KV_FIXED_NORM(TDBBStdBehandling, M_STDBEHANDLING, TW::NormRef, "SBH_STDPLANREF")
-KV_FIXED_NORM(TDBBStdMarkForbrug, M_STDMARKFORBRUG, TW::NormRef, "SMF_STDPLANREF")
-KV_FIXED_NORM(TDBBStdMarkFbPakke, M_STDMARKFBPAKKE, TW::NormRef, "SFP_STDPLANREF")
-KV_FIXED_NORM(TDBBStdProblem, M_STDPROBLEM, TW::NormRef, "SPR_STDPLANREF")
-KV_FIXED_NORM(TDBBBI_Andre, M_BI_ANDRE, TW::NormRef, "BIA_MIDDELHANDNAVNREF",
+using TFastWhere = TDBBFastNormTable::TWhere;
+KV_FIXED_NORM(TDBBStdBehandling, M_STDBEHANDLING, TFastWhere::NormRef, "SBH_STDPLANREF")
+KV_FIXED_NORM(TDBBStdMarkForbrug, M_STDMARKFORBRUG, TFastWhere::NormRef, "SMF_STDPLANREF")
+KV_FIXED_NORM(TDBBStdMarkFbPakke, M_STDMARKFBPAKKE, TFastWhere::NormRef, "SFP_STDPLANREF")
+KV_FIXED_NORM(TDBBStdProblem, M_STDPROBLEM, TFastWhere::NormRef, "SPR_STDPLANREF")
+KV_FIXED_NORM(TDBBBI_Andre, M_BI_ANDRE, TFastWhere::NormRef, "BIA_MIDDELHANDNAVNREF",
               {"BIA_PCPAFGR_ID", "BIA_PROBLEM_NR", "BIA_MIDDELHANDNAVNREF", "BIA_MIDDELHANDNAVNTID"})
-KV_FIXED_NORM(TDBBBI_Ukrudt, M_BI_UKRUDT, TW::NormRef, "BIU_MIDDELHANDNAVNREF",
+KV_FIXED_NORM(TDBBBI_Ukrudt, M_BI_UKRUDT, TFastWhere::NormRef, "BIU_MIDDELHANDNAVNREF",
               {"BIU_PCPAFGR_ID", "BIU_SPRTID_ID", "BIU_MIDDELHANDNAVNTID", "BIU_MIDDELHANDNAVNREF"})
 KV_FIXED_NORM(TDBBHovedForh, M_HOVEDFORH)
 KV_FIXED_NORM(TDBBBIHSpec, M_BIHSPEC)
 KV_FIXED_NORM(TDBBSortsIndeks, M_SORTSINDEKS)
-KV_FIXED_NORM(TDBBN_AfgrType, M_N_AFGRTYPE, TW::All, nullptr, {"NAF_ID"})
+KV_FIXED_NORM(TDBBN_AfgrType, M_N_AFGRTYPE, TFastWhere::All, nullptr, {"NAF_ID"})
 KV_FIXED_NORM(TDBBN_AfgrTypeMData, M_N_AFGRTYPEMDATA)
-KV_FIXED_NORM(TDBBPCPAfgr, M_PCPAFGR, TW::All, nullptr, {"PCP_ID"})
+KV_FIXED_NORM(TDBBPCPAfgr, M_PCPAFGR, TFastWhere::All, nullptr, {"PCP_ID"})
 KV_FIXED_NORM(TDBBRapsKoder, M_RAPSKODER)
-KV_FIXED_NORM(TDBBStdN_Deling, M_STDN_DELING, TW::NormRef, "SND_STDAFGRREF")
-KV_FIXED_NORM(TDBBStdKommune, M_STDKOMMUNE, TW::All, nullptr, {"SKM_KOMMUNENR"})
+KV_FIXED_NORM(TDBBStdN_Deling, M_STDN_DELING, TFastWhere::NormRef, "SND_STDAFGRREF")
+KV_FIXED_NORM(TDBBStdKommune, M_STDKOMMUNE, TFastWhere::All, nullptr, {"SKM_KOMMUNENR"})
 KV_FIXED_NORM(TDBBTilledningsTyper, M_TILLEDNINGSTYPER)
 KV_FIXED_NORM(TDBBDiverseNormer, M_DIVERSENORMER)
 KV_FIXED_NORM(TDBBJbParametre, M_JBPARAMETRE)
@@ -62,15 +62,15 @@ KV_FIXED_NORM(TDBBAdmLukNormData, M_ADMLUKNORMDATA)
 KV_FIXED_NORM(TDBBStrukVers, M_STRUKVERS)
 // Plant-protection tables delivered in the plant-protection file, and two read where a
 // connection exists.
-KV_FIXED_NORM(TDBBAnerkendelser, M_ANERKENDELSER, TW::All, nullptr, {}, TConnection::None)
-KV_FIXED_NORM(TDBBMiddelAfgr, M_MIDDELAFGR, TW::All, nullptr, {}, TConnection::None)
+KV_FIXED_NORM(TDBBAnerkendelser, M_ANERKENDELSER, TFastWhere::All, nullptr, {}, TConnection::None)
+KV_FIXED_NORM(TDBBMiddelAfgr, M_MIDDELAFGR, TFastWhere::All, nullptr, {}, TConnection::None)
 KV_FIXED_NORM(TDBBMarkReg, M_MARKREG)
-KV_FIXED_NORM(TDBBTankBlandinger, M_TANKBLANDINGER, TW::All, nullptr, {}, TConnection::None)
+KV_FIXED_NORM(TDBBTankBlandinger, M_TANKBLANDINGER, TFastWhere::All, nullptr, {}, TConnection::None)
 #undef KV_FIXED_NORM
 
 class TDBBPriser : public TDBBFastNormTable {
 public:
-    TDBBPriser() : TDBBFastNormTable(M_PRISER, TW::Niveau) {}
+    TDBBPriser() : TDBBFastNormTable(M_PRISER, TFastWhere::Niveau) {}
     // The best price valid on date for the subject and specification by the references of the
     // three levels; both MissingInt when there is none.
     void FindPrice(int32_t& price, int32_t& index, std::string_view refL1, std::string_view refL2,
@@ -94,14 +94,14 @@ private:
 
 class TDBBEnheder : public TDBBFastNormTable {
 public:
-    TDBBEnheder() : TDBBFastNormTable(M_ENHEDER, TW::All, nullptr, {"ENH_ID"}) {}
+    TDBBEnheder() : TDBBFastNormTable(M_ENHEDER, TFastWhere::All, nullptr, {"ENH_ID"}) {}
     // EKvMissingData "¤0 %0:s indeholder ingen nøgle med værdien %1:d" when there is none.
     void GetById(int32_t id, void* rec);
 };
 
 class TDBBFasteTekster : public TDBBFastNormTable {
 public:
-    TDBBFasteTekster() : TDBBFastNormTable(M_FASTETEKSTER, TW::All, nullptr, {"FTK_TEKSTGRUPPE", "FTK_TEKSTNR"}) {}
+    TDBBFasteTekster() : TDBBFastNormTable(M_FASTETEKSTER, TFastWhere::All, nullptr, {"FTK_TEKSTGRUPPE", "FTK_TEKSTNR"}) {}
     // FTK_TEKST into dest (31 bytes, Windows-1252); EKvMissingData
     // "¤0 %0:s indeholder ingen nøgle med værdien %1:d, %2:d" when there is none.
     void GetText(int32_t group, int32_t no, char* dest);

@@ -1,7 +1,7 @@
 // The property-table buffers: property data, year buffers and the one variable norm among them.
 #pragma once
 
-#include "datalayer/normbuffers/norm_classes_property.h"
+#include "datalayer/normbuffers/business_model_classes.h"
 #include "datalayer/propertybuffers/year_buffer.h"
 
 namespace kv {

@@ -52,8 +52,6 @@ public:
         FatherLinks(index).push_back({fatherBuffer, fatherIndex});
     }
     void AddSonLink(int32_t sonBuffer, int32_t sonIndex, int32_t index) { SonLinks(index).push_back({sonBuffer, sonIndex}); }
-    // Copies the table's record over record index, keeping its links.
-    void StoreRecForYear(const void* rec, int32_t index) { PutRec(rec, index); }
     void SetLinked() { Linked = true; }
 
     bool Linked = false;
