@@ -76,6 +76,10 @@ bool CopyDatabaseFile(const fs::path& source, const fs::path& target) {
         return false;
     }
     RemoveStaleJournal(target);
+    // The target's read-only attribute is cleared first, as a forced delete would.
+    if (fs::is_regular_file(target, ec)) {
+        fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, ec);
+    }
     return SafeCopyFile(source.string(), target.string(), false);
 }
 
@@ -224,6 +228,8 @@ void TdmEvMain::CopyIn() {
                              WorkPropertyDbName.string());
     }
     workCopyMade_ = true;
+    // The copy takes the store's mode; a read-only store must still give a working copy to work in.
+    fs::permissions(WorkPropertyDbName, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
 }
 
 void TdmEvMain::CheckMember() {

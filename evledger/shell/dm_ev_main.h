@@ -98,8 +98,8 @@ private:
 };
 
 // Copies a closed database file over another through a temporary file beside the target and a
-// rename, after removing a stale journal beside the target. False when the copy failed; the
-// target is then as it was.
+// rename, after removing a stale journal beside the target and clearing its read-only bit.
+// False when the copy failed; the target's content is then as it was.
 bool CopyDatabaseFile(const std::filesystem::path& source, const std::filesystem::path& target);
 
 } // namespace kv

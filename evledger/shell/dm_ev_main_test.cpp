@@ -86,9 +86,28 @@ TEST_F(DatabaseManagerTest, AFirstStartWorksOnTheTemplateAndStoresItAtExit) {
     EXPECT_EQ(Scalar(store, "SELECT group_concat(f_div_vaerdi) FROM tbl_diverse WHERE f_div_beskrivelse = 'STRUKTURVERSION'"), "9");
     EXPECT_EQ(Scalar(store, "SELECT f_med_nr FROM TBL_MEDLEM"), "4711");
     EXPECT_EQ(Scalar(norm, "SELECT f_div_vaerdi FROM tbl_norm_diverse"), "14");
-    // The next start reads the stored copy.
-    TdmEvMain again(settings);
-    EXPECT_EQ(again.PropertyVersion, 9);
+    // The next start reads the stored copy; a read-only store is still written back.
+    fs::permissions(store, fs::perms::owner_read, fs::perm_options::replace);
+    {
+        TdmEvMain again(settings);
+        EXPECT_EQ(again.PropertyVersion, 9);
+        EXPECT_NE(fs::status(work).permissions() & fs::perms::owner_write, fs::perms::none);
+        again.SetPropertyVersion(10);
+    }
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(Scalar(store, "SELECT f_div_vaerdi FROM tbl_diverse"), "10");
+}
+
+TEST_F(DatabaseManagerTest, AMemberNumberThatLeadsOutsideThePropertyFolderIsRefused) {
+    for (const char* member : {"../4711", "", "/etc"}) {
+        settings.memberNumber = member;
+        messages.clear();
+        TdmEvMain dm(settings);
+        EXPECT_FALSE(dm.Ready()) << member;
+        EXPECT_EQ(messages.size(), 1u);
+        EXPECT_FALSE(fs::exists(work));
+    }
+    EXPECT_FALSE(fs::exists(base / "4711"));
 }
 
 TEST_F(DatabaseManagerTest, TheMemberCheckPointsTheFirstPeriodAtTheMember) {

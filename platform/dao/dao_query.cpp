@@ -209,6 +209,9 @@ std::string TDAOQuery::TableName() const {
         } else if (w[i] == ")") {
             --depth;
         } else if (depth == 0 && Upper(w[i]) == "FROM" && i + 1 < w.size()) {
+            if (w[i + 1] == "(") {
+                return {}; // a sub-select
+            }
             for (std::size_t j = i + 2; j < w.size(); ++j) {
                 const std::string u = Upper(w[j]);
                 if (u == "WHERE" || u == "ORDER") {

@@ -164,6 +164,30 @@ TEST_F(DaoTest, ALockedDatabaseRefusesTheWriteAndKeepsTheRecord) {
     EXPECT_EQ(query.FieldByName("f_per_tekst").AsString(), "Første");
 }
 
+TEST_F(DaoTest, OnlyAPlainSelectFromOneTableCanWrite) {
+    const struct {
+        const char* sql;
+        const char* table;
+    } cases[] = {
+        {"SELECT * FROM tbl_periode WHERE f_per_id = :id", "tbl_periode"},
+        {"select tp.* from [tbl_periode] tp order by f_per_id", "tbl_periode"},
+        {"SELECT * FROM tbl_periode tp LEFT JOIN tbl_periode tq ON tp.f_per_id = tq.f_per_id", ""},
+        {"SELECT * FROM tbl_periode, tbl_periode AS b", ""},
+        {"SELECT * FROM (SELECT * FROM tbl_periode)", ""},
+        {"SELECT f_per_med_id, count(*) FROM tbl_periode GROUP BY f_per_med_id", ""},
+        {"UPDATE tbl_periode SET f_per_areal = 1", ""},
+    };
+    for (const auto& c : cases) {
+        query.SetSQL(c.sql);
+        EXPECT_EQ(query.TableName(), c.table) << c.sql;
+    }
+    query.SetSQL("SELECT * FROM (SELECT * FROM tbl_periode)");
+    query.Open();
+    query.Edit();
+    query.FieldByName("f_per_tekst").SetAsString("x");
+    EXPECT_THROW(query.Post(), EDatabaseError);
+}
+
 TEST_F(DaoTest, TheCatalogueListsTablesColumnsAndKeys) {
     database.Execute("CREATE TABLE tbl_diverse (f_div_beskrivelse varchar(50), f_div_vaerdi varchar(50))");
     EXPECT_EQ(database.TableNames(), (std::vector<std::string>{"tbl_diverse", "tbl_periode"}));

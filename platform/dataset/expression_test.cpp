@@ -20,6 +20,7 @@ protected:
         Add(2, false, 5, "hvede");
         Add(3, true, -2, "Havre");
         Add(2, std::nullopt, 7, "");
+        Add(4, false, 9, "Ærter");
     }
     void Add(int niv, std::optional<bool> bi, int fdm, const std::string& navn) {
         ds.Append();
@@ -46,15 +47,18 @@ TEST_F(FilterTest, FiltersSelectTheMatchingRecords) {
         std::vector<int64_t> fdm;
     } cases[] = {
         {"f_niv_id = 2 or  f_niv_id = 1", 0, {-1, 5, 7}},
+        {"f_navn = 'ærter'", foCaseInsensitive, {9}},
+        {"f_navn = 'ærter'", 0, {}},
         {"(f_afg_BI_afgr <> False)", 0, {-1, -2}},
-        {"f_fdm_id >= -1", 0, {-1, 5, 7}},
-        {"f_fdm_id > -2 and not (f_niv_id = 2)", 0, {-1}},
+        {"f_fdm_id >= -1", 0, {-1, 5, 7, 9}},
+        {"f_fdm_id > -2 and not (f_niv_id = 2)", 0, {-1, 9}},
         {"f_navn = 'byg'", 0, {}},
         {"f_navn = 'byg'", foCaseInsensitive, {-1}},
         {"f_navn = 'H*'", 0, {-2}},
         {"f_navn = 'H*'", foNoPartialCompare, {}},
         {"f_navn = NULL", 0, {7}},
         {"f_navn IS NOT NULL and f_navn LIKE '%e'", 0, {5, -2}},
+        {"f_navn LIKE '%R'", foCaseInsensitive, {9}},
         {"f_niv_id in (1, 3)", 0, {-1, -2}},
         {"f_fdm_id * 2 + 1 = 11", 0, {5}},
         {"f_fdm_id / 2 = 2.5 or f_fdm_id = 0.7e1", 0, {5, 7}},
@@ -66,7 +70,7 @@ TEST_F(FilterTest, FiltersSelectTheMatchingRecords) {
         EXPECT_EQ(Visible(), c.fdm) << c.filter;
     }
     ds.SetFiltered(false);
-    EXPECT_EQ(Visible().size(), 4u);
+    EXPECT_EQ(Visible().size(), 5u);
 }
 
 TEST_F(FilterTest, BadFiltersAreRefusedAndChangeNothing) {
@@ -79,7 +83,7 @@ TEST_F(FilterTest, BadFiltersAreRefusedAndChangeNothing) {
     // A missing field turns the filter off rather than leaving a half-built view.
     EXPECT_THROW(ds.SetFilter("f_ukendt = 2"), EDatabaseError);
     EXPECT_FALSE(ds.Filtered());
-    EXPECT_EQ(Visible().size(), 4u);
+    EXPECT_EQ(Visible().size(), 5u);
 }
 
 TEST(AggregateExpressionTest, NullOperandsAreSkippedAndNoValueGivesNull) {

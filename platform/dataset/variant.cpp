@@ -41,7 +41,18 @@ bool ParseNumber(const std::string& text, double& value) {
     return r.ec == std::errc() && r.ptr == text.data() + b;
 }
 
-int CaseFold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+// The byte at i folded to lower case: ASCII letters, and the second byte of the UTF-8 capitals
+// of Latin-1 (Æ, Ø, Å, É, ... are C3 80 to C3 9E, their small letters 0x20 higher; C3 97 is ×).
+int CaseFold(const std::string& s, std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 'A' && c <= 'Z') {
+        return c + 32;
+    }
+    if (i > 0 && static_cast<unsigned char>(s[i - 1]) == 0xC3 && c >= 0x80 && c <= 0x9E && c != 0x97) {
+        return c + 0x20;
+    }
+    return c;
+}
 
 int CompareText(const std::string& a, const std::string& b, bool ignoreCase) {
     if (!ignoreCase) {
@@ -49,8 +60,8 @@ int CompareText(const std::string& a, const std::string& b, bool ignoreCase) {
     }
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const int ca = CaseFold(static_cast<unsigned char>(a[i]));
-        const int cb = CaseFold(static_cast<unsigned char>(b[i]));
+        const int ca = CaseFold(a, i);
+        const int cb = CaseFold(b, i);
         if (ca != cb) {
             return ca < cb ? -1 : 1;
         }
