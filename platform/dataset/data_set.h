@@ -179,7 +179,6 @@ protected:
     [[noreturn]] void RaiseError(const std::string& message) const;
     // Puts the cursor on a record of the view; no events.
     void SetCursor(const TRecord* record);
-    std::size_t SlotCount() const { return slotCount_; }
     // Where a stored field's value lies in a record's values; -1 for lookup fields.
     static int SlotOf(const TField& field) { return field.slot_; }
     // Computes the calculated fields of a buffer.
