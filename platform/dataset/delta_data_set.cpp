@@ -38,6 +38,11 @@ TDeltaDataSet::TDeltaDataSet(const TClientDataSet& client) : TClientDataSet(clie
 
 int TDeltaDataSet::EntryIndex() const {
     const TRecord* cur = CurrentRecord();
+    // Without a filter or index the view is the log's order.
+    const int at = RecNo() - 1;
+    if (at >= 0 && static_cast<std::size_t>(at) < Records().size() && Records()[static_cast<std::size_t>(at)].get() == cur) {
+        return at;
+    }
     for (std::size_t i = 0; i < Records().size(); ++i) {
         if (Records()[i].get() == cur) {
             return static_cast<int>(i);
