@@ -71,6 +71,31 @@ Variant TAggregate::Value() const {
     return expr_->EvaluateAggregate(owner_, group);
 }
 
+TAggregateField::TAggregateField(TDataSet& ds, std::string name)
+    : TField(ds, std::move(name), TFieldType::ftFloat, TFieldKind::fkAggregate) {
+    ReadOnly = true;
+    Visible = false;
+    if (auto* cds = dynamic_cast<TClientDataSet*>(&ds)) {
+        aggregate_ = std::make_unique<TAggregate>(*cds);
+    }
+}
+
+TAggregateField::~TAggregateField() = default;
+
+Variant TAggregateField::AggregateValue() const {
+    if (!aggregate_) {
+        return {};
+    }
+    aggregate_->AggregateName = FieldName();
+    aggregate_->Expression = Expression;
+    aggregate_->GroupingLevel = GroupingLevel;
+    aggregate_->IndexName = IndexName;
+    aggregate_->Active = Active;
+    // Compiled afresh at each reading: the records and the fields made at open may have changed.
+    aggregate_->Unbind();
+    return aggregate_->Value();
+}
+
 TAggregate& TAggregates::Add() {
     items_.push_back(std::make_unique<TAggregate>(owner_));
     return *items_.back();

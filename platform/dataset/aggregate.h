@@ -14,6 +14,8 @@ namespace kv {
 class TClientDataSet;
 class TExpression;
 
+class TAggregateField;
+
 class TAggregate {
 public:
     explicit TAggregate(TClientDataSet& owner);
@@ -34,6 +36,7 @@ public:
 
 private:
     friend class TAggregates;
+    friend class TAggregateField;
     void Invalidate() const;
     // Forgets the compiled expression, whose fields may go with the dataset's close.
     void Unbind() const;

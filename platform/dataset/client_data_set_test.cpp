@@ -206,6 +206,24 @@ TEST_F(IndexTest, GroupedAggregatesAndGroupStatesFollowTheIndex) {
         ds.Next();
     }
     EXPECT_DOUBLE_EQ(total.Value().AsFloat(), 505.0);
+    // The same as a field, read-only, on the current record's group.
+    ds.Close();
+    TAggregateField& field = ds.AddField<TAggregateField>("agfKg");
+    field.Expression = "sum(f_antal * f_kg)";
+    field.GroupingLevel = 1;
+    field.IndexName = "ixGrp";
+    ds.CreateDataSet();
+    Add(2, "b", 10, 30);
+    Add(2, "a", 5, 40);
+    Add(1, "c", 1, 1);
+    EXPECT_FALSE(field.Visible);
+    EXPECT_DOUBLE_EQ(field.AsFloat(), 1.0); // on the record just posted, group 1
+    ds.Last();
+    EXPECT_DOUBLE_EQ(field.AsFloat(), 500.0);
+    ds.Edit();
+    EXPECT_THROW(field.SetAsFloat(1), EDatabaseError);
+    ds.Cancel();
+    ds.First();
     ds.First();
     EXPECT_EQ(ds.GetGroupState(0), static_cast<unsigned>(gbFirst));
     ds.Next();

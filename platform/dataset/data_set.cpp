@@ -15,7 +15,9 @@ void Fire(const TDataSetNotifyEvent& event, TDataSet& ds) {
     }
 }
 
-bool IsStored(const TField& f) { return f.FieldKind() != TFieldKind::fkLookup; }
+bool IsStored(const TField& f) {
+    return f.FieldKind() != TFieldKind::fkLookup && f.FieldKind() != TFieldKind::fkAggregate;
+}
 
 } // namespace
 
@@ -250,6 +252,9 @@ const TRecord* TDataSet::CurrentRecord() const {
 Variant TDataSet::ValueOf(const TField& field, const TRecord& record) const {
     if (field.slot_ >= 0) {
         return record.values[static_cast<std::size_t>(field.slot_)];
+    }
+    if (field.FieldKind() == TFieldKind::fkAggregate) {
+        return static_cast<const TAggregateField&>(field).AggregateValue();
     }
     if (field.FieldKind() == TFieldKind::fkLookup && field.LookupDataSet && field.LookupDataSet->Active()) {
         std::vector<Variant> keys;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ class TDataSet;
 class TField;
 
 enum class TFieldType { ftUnknown, ftString, ftSmallint, ftInteger, ftBoolean, ftFloat, ftDateTime, ftMemo, ftAutoInc };
-enum class TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc };
+enum class TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
 enum class TAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
 
 // Provider flags (a set).
@@ -106,7 +107,7 @@ private:
     std::string fieldName_;
     TFieldType type_;
     TFieldKind kind_;
-    // Place of the value in a record; -1 for lookup fields, which are computed.
+    // Place of the value in a record; -1 for lookup and aggregate fields, which are computed.
     int slot_ = -1;
     // Made from the data source's columns at open, and dropped at close.
     bool dynamic_ = false;
@@ -162,6 +163,25 @@ public:
     TBooleanField(TDataSet& ds, std::string name, TFieldKind kind = TFieldKind::fkData)
         : TField(ds, std::move(name), TFieldType::ftBoolean, kind) {}
 };
+class TAggregate;
+
+// A maintained aggregate of a client dataset shown as a field (read-only); its value is that of
+// the aggregate over the view, or over the current record's group.
+class TAggregateField : public TField {
+public:
+    TAggregateField(TDataSet& ds, std::string name);
+    ~TAggregateField() override;
+    std::string Expression;
+    int GroupingLevel = 0;
+    std::string IndexName;
+    bool Active = true;
+    // The aggregate's value; NULL outside a client dataset with aggregates active.
+    Variant AggregateValue() const;
+
+private:
+    std::unique_ptr<TAggregate> aggregate_;
+};
+
 class TDateTimeField : public TField {
 public:
     TDateTimeField(TDataSet& ds, std::string name, TFieldKind kind = TFieldKind::fkData)
