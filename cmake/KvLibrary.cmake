@@ -4,19 +4,21 @@
 #              [TEST_TIMEOUT <seconds>])
 #
 # Sources are the folder's *.cpp files that are not tests; headers are included as
-# "<folder path from the root>/<file>.h".
+# "<folder path from the root>/<file>.h". A *_test_support.cpp file (test doubles, fixtures) goes
+# into the test program, not the library.
 function(kv_library)
   cmake_parse_arguments(KV "" "NAME;TEST_TIMEOUT" "DEPS;TEST_DEPS;TEST_LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  if(tests)
-    list(REMOVE_ITEM sources ${tests})
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test_support.cpp)
+  if(tests OR support)
+    list(REMOVE_ITEM sources ${tests} ${support})
   endif()
   add_library(${KV_NAME} STATIC ${sources})
   target_include_directories(${KV_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${KV_NAME} PUBLIC ${KV_DEPS})
   if(tests)
-    add_executable(${KV_NAME}_tests ${tests})
+    add_executable(${KV_NAME}_tests ${tests} ${support})
     target_link_libraries(${KV_NAME}_tests PRIVATE ${KV_NAME} ${KV_TEST_DEPS} GTest::gmock GTest::gtest_main)
     set(options)
     if(KV_TEST_TIMEOUT)

@@ -1,4 +1,4 @@
-// The test doubles of forms_test_doubles.h (no tests of their own).
+// The test doubles of forms_test_doubles.h.
 #include "framework/forms/forms_test_doubles.h"
 
 #include <QApplication>

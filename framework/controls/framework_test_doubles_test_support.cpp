@@ -1,4 +1,4 @@
-// The test doubles of framework_test_doubles.h (no tests of their own).
+// The test doubles of framework_test_doubles.h.
 #include "framework/controls/framework_test_doubles.h"
 
 #include <QKeyEvent>
