@@ -251,6 +251,16 @@ TEST_F(NormBufferTest, PricesPreferTheLaterStartThenTheMoreSpecificLevel) {
     prices->FindPrice(value, index, ref, "", ref, ref, 1, 2, D(2002, 6, 1));
     EXPECT_EQ(value, MissingInt);
     EXPECT_EQ(index, MissingInt);
+    // A national source that matches only ignoring letter case counts through the more specific
+    // levels' references, not through the national ones.
+    prices->Clear();
+    prices->ReleaseStatement();
+    auto lower = price(ref.c_str(), 'L', "qv", D(2003, 1, 1), 80);
+    prices->AddRec(&lower);
+    prices->FindPrice(value, index, ref, ref, "", "", 1, 2, D(2004, 6, 1));
+    EXPECT_EQ(value, MissingInt);
+    prices->FindPrice(value, index, "", "", ref, "", 1, 2, D(2004, 6, 1));
+    EXPECT_EQ(value, 80);
 }
 
 TEST_F(NormBufferTest, RegulationFallsBackToSoilGroupZero) {

@@ -57,6 +57,22 @@ TEST_F(NormBufferTest, ClosedNormVersionsComeFromTheFilesFirstRecords) {
     EXPECT_FALSE(check.Check(ClosedNormSet(), (folder / "none.bin").string(), &first, 4));
 }
 
+TEST_F(NormBufferTest, ACutOrMissingNormFileFailsTheLoadWithTheFilesText) {
+    auto plan = NullRec<fr::TRec_M_STDPLAN>(M_STDPLAN);
+    OpenHead(plan, 1, 0, 'L', "QV");
+    PutNorm(M_STDPLAN, plan);
+    Create('L');
+    EXPECT_THROW(TableToDBB(M_HOVEDFORH)->RecCount(), EKvIOErr) << "no closed-norm file";
+    WriteOpenNorms('L', "QV");
+    const std::string file = OpenNormBinFileName('L', "QV");
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+    for (ODBCTableNo t : NationalOpenNormBlocks())
+        TableToDBB(t)->Clear();
+    EXPECT_THROW(TableToDBB(M_STDPLAN)->RecCount(), EKvIOErr);
+    EXPECT_THROW(TableToDBB(M_STDPLAN)->RecCount(), EKvIOErr) << "not kept as a loaded empty table";
+    EXPECT_THROW(TableToDBB(M_HOVEDFORH)->RecCount(), EKvIOErr);
+}
+
 TEST_F(NormBufferTest, TheFirstAccessToOnePlantProtectionBufferFillsBoth) {
     Create('L');
     // The plant-protection file is delivered with the field program; here it is written by hand.

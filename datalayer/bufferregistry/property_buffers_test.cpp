@@ -315,12 +315,28 @@ TEST_F(PropertyBufferTest, AnEventMovedToAnotherYearKeepsItsIdAndLosesItsAmounts
     events->Get(1, 2003, &moved);
     moved.GHN_AAR = 2004;
     moved.GHN_ID = 0;
+    // A subscriber reads what changed while it is told: the moved event, in its new year.
+    struct Reader {
+        TDBBHusdyrGdnHaend* events;
+        std::vector<std::pair<int32_t, int32_t>> seen; // year, id
+        void Changed(TKvBuffer&) {
+            int32_t index, inYear;
+            fr::TRec_M_HUSDYRGDNHAEND r;
+            for (events->FirstModifiedAll(&r, index, inYear); !IsMissingInt(index);
+                 events->NextModifiedAll(&r, index, inYear))
+                seen.emplace_back(inYear, r.GHN_ID);
+        }
+    } reader{events, {}};
+    events->Subscribe(MethodCallback<&Reader::Changed>(reader));
     ASSERT_TRUE(events->UpdateEvent(&moved, 1, 2003));
+    events->Unsubscribe(MethodCallback<&Reader::Changed>(reader));
+    EXPECT_EQ(reader.seen, (std::vector<std::pair<int32_t, int32_t>>{{2004, 5}}));
     EXPECT_EQ(events->RecCountForYear(2003), 0);
     fr::TRec_M_HUSDYRGDNHAEND now;
     events->Get(1, 2004, &now);
     EXPECT_EQ(now.GHN_ID, 5);
     EXPECT_EQ(now.GHN_WMT_GDNTYPER_01, MissingFloat);
+
     events->Clear();
     EXPECT_EQ(events->RecCountForYear(2004), 1) << "the database row moved too";
     EXPECT_EQ(events->RecCountForYear(2003), 0);

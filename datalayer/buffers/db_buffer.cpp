@@ -198,6 +198,24 @@ void TDBBuffer::StoreRec(const void* rec, int32_t index) {
     PutRec(rec, index);
 }
 
+void TDBBuffer::TakeOutRec(int32_t index) {
+    void* stored = GetRecPtr(index);
+    if (stored == nullptr)
+        return;
+    DeleteRecAt(stored);
+    modified_.erase(modified_.begin() + (index - 1));
+    modified_.push_back(false);
+    structureChanged_ = true;
+}
+
+void TDBBuffer::AppendModifiedRec(const void* rec) {
+    if (RawCount() == 0)
+        InitWithRec(rec, 10);
+    else
+        AddRec(rec);
+    modified_[static_cast<size_t>(RawCount() - 1)] = true;
+}
+
 bool TDBBuffer::SQLInsert(const void* rec) {
     // The statement prepares the record for writing (texts trimmed and padded); memory keeps
     // the record as the database got it.

@@ -71,6 +71,12 @@ public:
     bool SQLUpdateUnik(const void* newRec, int32_t index);
     // Memory only; the caller has checked that index lies in 1..Count.
     void StoreRec(const void* rec, int32_t index);
+    // Memory only, for an owner that moved a row in the database itself: the record leaves with
+    // its modified mark (the structure counts as changed), or arrives at the end marked modified.
+    // No stamp and no subscribers: the owner announces the move. An index outside 1..Count
+    // changes nothing.
+    void TakeOutRec(int32_t index);
+    void AppendModifiedRec(const void* rec);
     // Marks the buffer loaded without reading (an owner that fills it itself).
     void ReleaseStatement() { loaded_ = true; }
 

@@ -70,6 +70,16 @@ std::string TDBBAll::NormRefWhere(const std::string& field, char level) const {
 }
 
 void TDBBAll::Load() {
+    try {
+        LoadRows();
+    } catch (...) {
+        // A load that failed is not a loaded empty table: the next use tries (and reports) again.
+        Clear();
+        throw;
+    }
+}
+
+void TDBBAll::LoadRows() {
     TExDbBuffer::Load();
     const ODBCTableNo t = GetTableNo();
     const char level = GetNiveau();

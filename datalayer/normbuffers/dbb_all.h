@@ -44,6 +44,8 @@ public:
 protected:
     // The layout's column offset of prefix + "_" + suffix, -1 when absent.
     int32_t Col(const char* suffix) const;
+    // The loading rule itself; Load empties the buffer again when it fails.
+    void LoadRows();
     void ResetSearchState();
     // The first record in stored order whose key columns equal rec's: copied whole into rec,
     // index its number, false. None: true, index 0, rec unchanged.

@@ -8,8 +8,14 @@ namespace kv {
 
 void TDBBEjdData::Load() {
     TDBBAll::Load();
-    if (GetNiveau() == 'E')
+    if (GetNiveau() != 'E')
+        return;
+    try {
         ReadODBCRows("WHERE " + EjdWhere(), 100);
+    } catch (...) {
+        Clear();
+        throw;
+    }
 }
 
 std::string TDBBEjdData::EjdWhere() {

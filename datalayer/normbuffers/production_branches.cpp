@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <vector>
 
 #include "datalayer/buffers/bin_file.h"
@@ -88,23 +87,13 @@ void TDBBProduktionsgrene::ImportBranches() {
     // leaves the own rows as they are.
     if (count > branches.RecCount())
         throw EKvMissingData("TProdGrenBuf indexeret uden for lovligt område");
-    // The own rows are replaced in one transaction: a failed write leaves the database as it was,
-    // and the buffer is emptied so that its next use reads it again.
-    std::exception_ptr failure;
-    {
-        TODBCTransaction transaction(**GetConnVar());
-        try {
-            ReplaceOwnRows(branches, count, memberNo);
-            if (transaction.Active() && !transaction.Commit())
-                throw EKvFatalErr("TDBBProduktionsgrene: de egne produktionsgrene kunne ikke gemmes");
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (failure) {
-        Clear();
-        std::rethrow_exception(failure);
-    }
+    // The own rows are replaced in one transaction: a failed write leaves the database as it was
+    // (the transaction rolls back as it goes), and the failed load empties the buffer, so its next
+    // use reads it again.
+    TODBCTransaction transaction(**GetConnVar());
+    ReplaceOwnRows(branches, count, memberNo);
+    if (transaction.Active() && !transaction.Commit())
+        throw EKvFatalErr("TDBBProduktionsgrene: de egne produktionsgrene kunne ikke gemmes");
 }
 
 void TDBBProduktionsgrene::ReplaceOwnRows(TProdGrenBuf& branches, int32_t count, const std::string& memberNo) {

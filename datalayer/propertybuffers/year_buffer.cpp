@@ -354,11 +354,8 @@ bool TDBBYear::MoveForYear(const void* rec, int32_t index, int32_t year, int32_t
         if (done) {
             std::vector<uint8_t> moved(static_cast<uint8_t*>(from.GetRecPtr(index)),
                                        static_cast<uint8_t*>(from.GetRecPtr(index)) + GetRecSize());
-            from.DeleteRecAt(from.GetRecPtr(index));
-            if (to.RecCount() == 0)
-                to.InitWithRec(moved.data(), 10);
-            else
-                to.AddRec(moved.data());
+            from.TakeOutRec(index);
+            to.AppendModifiedRec(moved.data());
             YearChanged();
         }
     }
