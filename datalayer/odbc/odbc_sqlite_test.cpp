@@ -170,12 +170,9 @@ TEST_F(SQLiteFile, RefusedStatementsAreReportedWithTheirSQLiteCode) {
     EXPECT_EQ(rows, 1) << "no refused row was written";
 }
 
-// On the layer's own connection a result read to its end holds no lock on the file, so another
-// connection (another program) can write at once; a statement that ran a select can drop the
-// table it read.
+// A result read to its end holds no lock on the file, so another connection (another program)
+// can write at once; a statement that ran a select can drop the table it read.
 TEST_F(SQLiteFile, AResultReadToItsEndLeavesTheFileFree) {
-    if (SQLiteDriver())
-        GTEST_SKIP() << "the SQLite3 driver keeps the file locked until the statement is closed";
     connectString = SQLiteConnectString(databaseFile, true, 200);
     ODBCdbCl reader(DataSource, "admin", "", layer);
     ODBCdbCl writer(DataSource, "admin", "", layer);
