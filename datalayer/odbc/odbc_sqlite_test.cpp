@@ -225,5 +225,32 @@ TEST_F(SQLiteFile, WithAutoCommitOffNothingIsKeptUntilTheCommit) {
     EXPECT_EQ(total, 5);
 }
 
+// A file of another kind under a database's name (an Access file, a half-copied file) is never
+// taken for an empty database: nothing is read from it or written to it.
+TEST_F(SQLiteFile, AFileThatIsNotADatabaseIsRefused) {
+    const std::filesystem::path other = folder / "markdb.mdb";
+    const std::string content(4096, 'J');
+    std::ofstream(other, std::ios::binary) << content;
+    connectString = SQLiteConnectString(other);
+    SetRaiseODBCErrors(false, layer);
+    {
+        ODBCdbCl db(DataSource, "admin", "", layer);
+        if (db.Succeeded()) {
+            ODBCSTMT stmt(db);
+            EXPECT_EQ(stmt.SQLCreateTable(M_STRUKVERS), ODBCError);
+        }
+        if (!SQLiteDriver()) {
+            EXPECT_FALSE(db.Succeeded()) << "the layer's own connection refuses it at once";
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_NE(boxes[0].find("Filen " + other.string() + " er ikke en database"), std::string::npos)
+                << boxes[0];
+        }
+    }
+    ASSERT_FALSE(boxes.empty());
+    std::string bytes;
+    std::ifstream(other, std::ios::binary) >> bytes;
+    EXPECT_EQ(bytes, content) << "the file is as it was";
+}
+
 } // namespace
 } // namespace kv
