@@ -252,5 +252,33 @@ TEST_F(SQLiteFile, AFileThatIsNotADatabaseIsRefused) {
     EXPECT_EQ(bytes, content) << "the file is as it was";
 }
 
+// One statement object running more texts than it keeps prepared, and the first of them again.
+TEST_F(SQLiteFile, AStatementRunsMoreTextsThanItKeepsPrepared) {
+    ODBCdbCl db(DataSource, "admin", "", layer);
+    ASSERT_TRUE(db.Succeeded());
+    ODBCSTMT stmt(db);
+    ASSERT_EQ(stmt.SQLExecDirect("CREATE TABLE t (n integer)"), 0);
+    ASSERT_EQ(stmt.SQLExecDirect("INSERT INTO t VALUES (0)"), 0);
+    ASSERT_EQ(stmt.SQLExecDirect("INSERT INTO t VALUES (1)"), 0);
+    // Keyed deletes write their keys as literals: each is a text of its own.
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 2; n < 40; ++n) {
+            ASSERT_EQ(stmt.SQLExecDirect("DELETE FROM t WHERE n = " + std::to_string(n)), 0) << n;
+            SQLLEN rows = -1;
+            ASSERT_EQ(stmt.SQLRowCount(rows), 0);
+            EXPECT_EQ(rows, 0);
+        }
+    }
+    ASSERT_EQ(stmt.SQLExecDirect("DELETE FROM t WHERE n = 1"), 0);
+    SQLLEN rows = -1;
+    ASSERT_EQ(stmt.SQLRowCount(rows), 0);
+    EXPECT_EQ(rows, 1);
+    TDynSQL count("count", db);
+    int32_t left = -1;
+    count.AddColumn("n", &left, 'I');
+    ASSERT_EQ(count.Execute("SELECT COUNT(*) FROM t"), 0);
+    EXPECT_EQ(left, 1);
+}
+
 } // namespace
 } // namespace kv
