@@ -1,6 +1,7 @@
 // What the benchmarks share: a temporary folder for their files and the best time of each step.
 #pragma once
 
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,21 +33,38 @@ inline std::map<std::string, double>& BestTimes() {
     static std::map<std::string, double> best;
     return best;
 }
+// The same in processor time of the process (user and system), steadier on a loaded machine.
+inline std::map<std::string, double>& BestCpuTimes() {
+    static std::map<std::string, double> best;
+    return best;
+}
+
+inline double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // Times its scope and keeps the fastest time under its name.
 class BestTimer {
 public:
-    explicit BestTimer(const char* name) : name_(name), start_(std::chrono::steady_clock::now()) {}
+    explicit BestTimer(const char* name)
+        : name_(name), start_(std::chrono::steady_clock::now()), cpuStart_(ProcessCpuSeconds()) {}
     ~BestTimer() {
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        double& best = BestTimes()[name_];
+        Keep(BestTimes()[name_], s);
+        Keep(BestCpuTimes()[name_], ProcessCpuSeconds() - cpuStart_);
+    }
+
+private:
+    static void Keep(double& best, double s) {
         if (best == 0 || s < best)
             best = s;
     }
 
-private:
     const char* name_;
     std::chrono::steady_clock::time_point start_;
+    double cpuStart_;
 };
 
 } // namespace kv::bench

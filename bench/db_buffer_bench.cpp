@@ -214,6 +214,11 @@ void ThroughSqlite(benchmark::State& state) {
 void PrintRatio(const std::string& what, const std::string& path) {
     const double b = bench::BestTimes()[what + ", TDBBuffer" + path];
     const double r = bench::BestTimes()[what + ", sqlite3"];
+    const double bc = bench::BestCpuTimes()[what + ", TDBBuffer" + path];
+    const double rc = bench::BestCpuTimes()[what + ", sqlite3"];
+    if (bc > 0 && rc > 0)
+        std::printf("%-15s TDBBuffer%-18s %9.1f ms   sqlite3 %9.1f ms   ratio %.2f (processor time)\n",
+                    what.c_str(), path.c_str(), bc * 1000, rc * 1000, bc / rc);
     if (b > 0 && r > 0)
         std::printf("%-15s TDBBuffer%-18s %9.1f ms   sqlite3 %9.1f ms   ratio %.2f\n", what.c_str(),
                     path.c_str(), b * 1000, r * 1000, b / r);

@@ -35,7 +35,9 @@ struct NormChain {
                     " f_fdm_niv_id INTEGER, f_fdm_navn varchar(50) COLLATE NOCASE, f_fdm_startdato DATETIME,"
                     " f_fdm_slutdato DATETIME, f_fdm_ts_pct DOUBLE, f_fdm_n_kg DOUBLE, f_fdm_p_kg DOUBLE);"
                     "BEGIN");
-            SqliteStatement ins(sq, "INSERT INTO tbl_norm_fodermiddel VALUES (?, ?, ?, '2000-01-01 00:00:00', NULL, ?, ?, ?)");
+            SqliteStatement ins(
+                sq,
+                "INSERT INTO tbl_norm_fodermiddel VALUES (?, ?, ?, '2000-01-01 00:00:00', NULL, ?, ?, ?)");
             for (int i = 0; i < Rows; ++i) {
                 ins.BindInt64(1, i < Rows / 2 ? 100000001 + i : 1000001 + i);
                 ins.BindInt64(2, i < Rows / 2 ? 1 : 2);
@@ -55,9 +57,8 @@ struct NormChain {
         qry.ParamByName("par_periode_slutdato").SetAsString("9999-12-31 00:00:00");
         prv.DataSet = &qry;
         prv.OnUpdateData = [this](TDataSetProvider&, TClientDataSet&) { FilterSourceOnKey(qry, cds); };
-        prv.BeforeUpdateRecord = [](TDataSetProvider& s, TDataSet& src, TClientDataSet& d, TUpdateKind k, bool& a) {
-            ApplyUpdateRecord(s, src, d, a, k);
-        };
+        prv.BeforeUpdateRecord = [](TDataSetProvider& s, TDataSet& src, TClientDataSet& d, TUpdateKind k,
+                                    bool& a) { ApplyUpdateRecord(s, src, d, a, k); };
         cds.SetProvider(&prv);
     }
 };
@@ -117,8 +118,8 @@ void BM_Apply1000Edits(benchmark::State& state) {
             chain.cds.MoveBy(Rows / Edits);
         }
     }
-    state.counters["edits/s"] = benchmark::Counter(static_cast<double>(Edits) * state.iterations(),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["edits/s"] =
+        benchmark::Counter(static_cast<double>(Edits) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Apply1000Edits)->Unit(benchmark::kMillisecond);
 

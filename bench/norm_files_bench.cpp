@@ -110,7 +110,8 @@ Session& TheSession() {
 void Prepare() {
     std::filesystem::create_directories(Folder().File("normer") / "mark");
     std::string error;
-    if (!CreateSchemaDatabase(*FindDatabaseKind("m_norm"), FieldGeneration, Folder().File("m_norm.mdb"), error))
+    if (!CreateSchemaDatabase(*FindDatabaseKind("m_norm"), FieldGeneration, Folder().File("m_norm.mdb"),
+                              error))
         throw std::runtime_error(error);
     Fill(Folder().File("m_norm.mdb"));
     TheSession();

@@ -330,6 +330,11 @@ void SelectThroughSqlite(benchmark::State& state) {
 void PrintRatio(const std::string& layer, const std::string& raw) {
     const double l = bench::BestTimes()[layer];
     const double r = bench::BestTimes()[raw];
+    const double lc = bench::BestCpuTimes()[layer];
+    const double rc = bench::BestCpuTimes()[raw];
+    if (lc > 0 && rc > 0)
+        std::printf("%-42s %9.1f ms   %-16s %9.1f ms   ratio %.2f (processor time)\n", layer.c_str(),
+                    lc * 1000, raw.c_str(), rc * 1000, lc / rc);
     if (l > 0 && r > 0)
         std::printf("%-42s %9.1f ms   %-16s %9.1f ms   ratio %.2f\n", layer.c_str(), l * 1000, raw.c_str(),
                     r * 1000, l / r);

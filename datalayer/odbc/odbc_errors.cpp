@@ -130,14 +130,18 @@ RETCODE SetParamChecked(HSTMT hstmt, uint16_t paramNo, int16_t cType, int16_t sq
                         int16_t scale, void* buffer, SQLLEN* lenPtr, const TODBCLayer& layer) {
     const RETCODE rc =
         layer.ODBC().SQLSetParam(hstmt, paramNo, cType, sqlType, precision, scale, buffer, lenPtr);
-    CheckODBC(rc, hstmt, layer);
+    // The check does nothing for a success, which a binding of many columns mostly is.
+    if (rc != ODBCSuccess)
+        CheckODBC(rc, hstmt, layer);
     return rc;
 }
 
 RETCODE BindColChecked(HSTMT hstmt, uint16_t colNo, int16_t cType, void* buffer, SQLLEN bufferSize,
                        SQLLEN* lenPtr, const TODBCLayer& layer) {
     const RETCODE rc = layer.ODBC().SQLBindCol(hstmt, colNo, cType, buffer, bufferSize, lenPtr);
-    CheckODBC(rc, hstmt, layer);
+    // The check does nothing for a success, which a binding of many columns mostly is.
+    if (rc != ODBCSuccess)
+        CheckODBC(rc, hstmt, layer);
     return rc;
 }
 

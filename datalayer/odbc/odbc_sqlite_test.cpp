@@ -170,12 +170,9 @@ TEST_F(SQLiteFile, RefusedStatementsAreReportedWithTheirSQLiteCode) {
     EXPECT_EQ(rows, 1) << "no refused row was written";
 }
 
-// On the layer's own connection a result read to its end holds no lock on the file, so another
-// connection (another program) can write at once; a statement that ran a select can drop the
-// table it read.
+// A result read to its end holds no lock on the file, so another connection (another program)
+// can write at once; a statement that ran a select can drop the table it read.
 TEST_F(SQLiteFile, AResultReadToItsEndLeavesTheFileFree) {
-    if (SQLiteDriver())
-        GTEST_SKIP() << "the SQLite3 driver keeps the file locked until the statement is closed";
     connectString = SQLiteConnectString(databaseFile, true, 200);
     ODBCdbCl reader(DataSource, "admin", "", layer);
     ODBCdbCl writer(DataSource, "admin", "", layer);
@@ -226,6 +223,61 @@ TEST_F(SQLiteFile, WithAutoCommitOffNothingIsKeptUntilTheCommit) {
     sum.AddColumn("s", &total, 'I');
     ASSERT_EQ(sum.Execute("SELECT SUM(n) FROM t"), 0);
     EXPECT_EQ(total, 5);
+}
+
+// A file of another kind under a database's name (an Access file, a half-copied file) is never
+// taken for an empty database: nothing is read from it or written to it.
+TEST_F(SQLiteFile, AFileThatIsNotADatabaseIsRefused) {
+    const std::filesystem::path other = folder / "markdb.mdb";
+    const std::string content(4096, 'J');
+    std::ofstream(other, std::ios::binary) << content;
+    connectString = SQLiteConnectString(other);
+    SetRaiseODBCErrors(false, layer);
+    {
+        ODBCdbCl db(DataSource, "admin", "", layer);
+        if (db.Succeeded()) {
+            ODBCSTMT stmt(db);
+            EXPECT_EQ(stmt.SQLCreateTable(M_STRUKVERS), ODBCError);
+        }
+        if (!SQLiteDriver()) {
+            EXPECT_FALSE(db.Succeeded()) << "the layer's own connection refuses it at once";
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_NE(boxes[0].find("Filen " + other.string() + " er ikke en database"), std::string::npos)
+                << boxes[0];
+        }
+    }
+    ASSERT_FALSE(boxes.empty());
+    std::string bytes;
+    std::ifstream(other, std::ios::binary) >> bytes;
+    EXPECT_EQ(bytes, content) << "the file is as it was";
+}
+
+// One statement object running more texts than it keeps prepared, and the first of them again.
+TEST_F(SQLiteFile, AStatementRunsMoreTextsThanItKeepsPrepared) {
+    ODBCdbCl db(DataSource, "admin", "", layer);
+    ASSERT_TRUE(db.Succeeded());
+    ODBCSTMT stmt(db);
+    ASSERT_EQ(stmt.SQLExecDirect("CREATE TABLE t (n integer)"), 0);
+    ASSERT_EQ(stmt.SQLExecDirect("INSERT INTO t VALUES (0)"), 0);
+    ASSERT_EQ(stmt.SQLExecDirect("INSERT INTO t VALUES (1)"), 0);
+    // Keyed deletes write their keys as literals: each is a text of its own.
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 2; n < 40; ++n) {
+            ASSERT_EQ(stmt.SQLExecDirect("DELETE FROM t WHERE n = " + std::to_string(n)), 0) << n;
+            SQLLEN rows = -1;
+            ASSERT_EQ(stmt.SQLRowCount(rows), 0);
+            EXPECT_EQ(rows, 0);
+        }
+    }
+    ASSERT_EQ(stmt.SQLExecDirect("DELETE FROM t WHERE n = 1"), 0);
+    SQLLEN rows = -1;
+    ASSERT_EQ(stmt.SQLRowCount(rows), 0);
+    EXPECT_EQ(rows, 1);
+    TDynSQL count("count", db);
+    int32_t left = -1;
+    count.AddColumn("n", &left, 'I');
+    ASSERT_EQ(count.Execute("SELECT COUNT(*) FROM t"), 0);
+    EXPECT_EQ(left, 1);
 }
 
 } // namespace
