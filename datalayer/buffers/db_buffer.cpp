@@ -9,6 +9,7 @@
 #include "datalayer/general/user_message_hooks.h"
 #include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "datalayer/odbc/odbc_transaction.h"
 #include "platform/delphi_format.h"
 #include "platform/platform_errors.h"
 
@@ -22,12 +23,6 @@ int32_t RecordSizeOf(const TODBCLayer& layer, ODBCTableNo tableNo) {
         throw ERangeError("TDBBuffer: table " + std::to_string(uint16_t(tableNo)) +
                           " is not in the program's table set");
     return size;
-}
-
-// A keyed update or delete that the database accepted but that found no row did not do what
-// the caller asked for.
-bool ChangedRows(const ODBCSTMT& stmt) {
-    return stmt.Succeeded() && stmt.RowsChanged() != 0;
 }
 
 } // namespace
@@ -111,6 +106,25 @@ ODBCdbCl& TDBBuffer::Connection(const char* operation) const {
     if (!db.Succeeded())
         RaiseFor(operation, "Could not access ODBC-reference for the following table: ");
     return db;
+}
+
+bool TDBBuffer::ChangedOneRow(const ODBCSTMT& stmt, TODBCTransaction& transaction,
+                              const char* operation) const {
+    // Accepted but finding no row is not what the caller asked for either.
+    if (!stmt.Succeeded() || stmt.RowsChanged() == 0)
+        return false;
+    if (stmt.RowsChanged() == 1)
+        return !transaction.Active() || transaction.Commit();
+    // Rows that share the record's key (the index is not unique): the write meant one of them.
+    const std::string text = Format(
+        layer_.Translate(transaction.Active()
+                             ? "¤0 TDBBuffer.%0:s: %1:s rækker i %2:s har postens nøgle; intet er ændret"
+                             : "¤0 TDBBuffer.%0:s: %1:s rækker i %2:s har postens nøgle og er ændret"),
+        {operation, std::to_string(stmt.RowsChanged()), GetTableName()});
+    ShowODBCError(text, layer_);
+    if (ODBCErrorRaises(ODBCError, layer_))
+        throw EKvFatalErr(text);
+    return false;
 }
 
 bool TDBBuffer::RefuseKeyless(const char* operation) const {
@@ -262,10 +276,12 @@ bool TDBBuffer::SQLDelete(int32_t index) {
         if (stored == nullptr || RefuseKeyless("SQLDelete"))
             return false;
         {
-            ODBCSTMT stmt(Connection("SQLDelete"));
+            ODBCdbCl& db = Connection("SQLDelete");
+            TODBCTransaction transaction(db);
+            ODBCSTMT stmt(db);
             CheckStatement(stmt, "SQLDelete");
             stmt.SQLDelete(tableNo_, stored);
-            if (!ChangedRows(stmt))
+            if (!ChangedOneRow(stmt, transaction, "SQLDelete"))
                 return false;
         }
         DeleteRecAt(stored);
@@ -282,10 +298,12 @@ bool TDBBuffer::SQLUpdate(const void* rec, int32_t index) {
         return false;
     std::vector<uint8_t> work = WorkCopy(rec);
     {
-        ODBCSTMT stmt(Connection("SQLUpdate"));
+        ODBCdbCl& db = Connection("SQLUpdate");
+        TODBCTransaction transaction(db);
+        ODBCSTMT stmt(db);
         CheckStatement(stmt, "SQLUpdate");
         stmt.SQLUpdate(tableNo_, work.data());
-        if (!ChangedRows(stmt))
+        if (!ChangedOneRow(stmt, transaction, "SQLUpdate"))
             return false;
     }
     StoreRec(work.data(), index);
@@ -299,11 +317,13 @@ bool TDBBuffer::SQLUpdateUnik(const void* newRec, int32_t index) {
         return false;
     std::vector<uint8_t> work = WorkCopy(newRec);
     {
-        ODBCSTMT stmt(Connection("SQLUpdateUnik"));
+        ODBCdbCl& db = Connection("SQLUpdateUnik");
+        TODBCTransaction transaction(db);
+        ODBCSTMT stmt(db);
         CheckStatement(stmt, "SQLUpdateUnik");
         const uint8_t* stored = RawData() + static_cast<int64_t>(index - 1) * GetRecSize();
         stmt.SQLUpdateKeyed(tableNo_, work.data(), stored);
-        if (!ChangedRows(stmt))
+        if (!ChangedOneRow(stmt, transaction, "SQLUpdateUnik"))
             return false;
     }
     StoreRec(work.data(), index);

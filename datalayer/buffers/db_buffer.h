@@ -14,6 +14,7 @@
 namespace kv {
 
 class ODBCSTMT;
+class TODBCTransaction;
 
 // Records have the catalogue's layout of the table in the layer's schema generation. Every write
 // changes the database first; only when the database changed the row does memory change, the
@@ -64,6 +65,8 @@ public:
     // SQLDelete, SQLUpdate and SQLUpdateUnik change the one row of a record: on a table without
     // key, where their statement would change every row, they are refused before any SQL: shown
     // as an ODBC error, then raised as EKvFatalErr or answered false as the layer's switches say.
+    // Each runs in a transaction (within the caller's, when one is open on the connection): one
+    // that changed more than one row (rows sharing the key) is rolled back and fails the same way.
     bool SQLDelete(int32_t index);
     // Updates the row with rec's key.
     bool SQLUpdate(const void* rec, int32_t index);
@@ -102,6 +105,9 @@ private:
     ODBCdbCl& Connection(const char* operation) const;
     // Raises the operation's "Could not access" text unless the statement was allocated.
     void CheckStatement(const ODBCSTMT& stmt, const char* operation) const;
+    // Whether the keyed write changed exactly its one row, committed then. More than one (rows
+    // sharing the key) is reported, raised or answered false, and rolled back with the guard.
+    bool ChangedOneRow(const ODBCSTMT& stmt, TODBCTransaction& transaction, const char* operation) const;
     // True, after the report (or EKvFatalErr), when the table has no key to find one row by.
     bool RefuseKeyless(const char* operation) const;
     [[noreturn]] void RaiseFor(const char* operation, const char* what) const;

@@ -362,6 +362,51 @@ TEST_F(DbBufferTest, KeyedWritesOnAKeylessTableAreRefusedBeforeAnySql) {
     EXPECT_EQ(Rows(M_STRUKVERS), 4);
 }
 
+// The key's index is not unique: two rows may share a key, and a write meant for one record must
+// not change both.
+TEST_F(DbBufferTest, AKeyedWriteThatChangedMoreThanOneRowIsRolledBackAndFails) {
+    InsertRow(M_ENHEDER, MakeEnhed(1, "kg"));
+    InsertRow(M_ENHEDER, MakeEnhed(2, "liter"));
+    InsertRow(M_ENHEDER, MakeEnhed(2, "liter"));
+    ASSERT_EQ(buffer->RecCount(), 3);
+    const int32_t stamp = buffer->GetChangeStamp();
+    const Enhed renamed = MakeEnhed(2, "hektoliter");
+    const Enhed rekeyed = MakeEnhed(5, "hektoliter");
+    const std::vector<std::pair<const char*, std::function<bool()>>> writes = {
+        {"SQLUpdate", [&] { return buffer->SQLUpdate(&renamed, 2); }},
+        {"SQLUpdateUnik", [&] { return buffer->SQLUpdateUnik(&rekeyed, 2); }},
+        {"SQLDelete", [&] { return buffer->SQLDelete(3); }},
+    };
+    for (const auto& [name, write] : writes) {
+        const std::string text =
+            std::string("TDBBuffer.") + name + ": 2 rækker i M_ENHEDER har postens nøgle; intet er ændret";
+        boxes.clear();
+        layer.RaiseODBCErrors = false;
+        EXPECT_FALSE(write()) << name;
+        EXPECT_EQ(boxes, std::vector<std::string>{text});
+        layer.RaiseODBCErrors = true;
+        try {
+            write();
+            ADD_FAILURE() << name << ": no EKvFatalErr";
+        } catch (const EKvFatalErr& e) {
+            EXPECT_EQ(e.what(), text);
+        }
+        EXPECT_EQ(Rows(M_ENHEDER, "where ENH_ID = 2 and ENH_BETEGNELSE = 'liter'"), 2) << name;
+        EXPECT_EQ(Rows(M_ENHEDER), 3) << name;
+    }
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{1, 2, 2}));
+    EXPECT_EQ(buffer->GetChangeStamp(), stamp);
+    EXPECT_EQ(watcher.calls, 0);
+    // The connection commits each statement again: a write of one row goes through and stays.
+    EXPECT_TRUE(buffer->SQLDelete(1));
+    auto other = Connect();
+    int32_t rows = -1;
+    TDynSQL count("count", *other);
+    count.AddColumn("n", &rows, 'I');
+    count.Execute("select count(*) from M_ENHEDER");
+    EXPECT_EQ(rows, 2);
+}
+
 TEST_F(DbBufferTest, ARefusedWriteLeavesMemoryAndSubscribersAlone) {
     Fill(2);
     BreakTable();
@@ -417,7 +462,8 @@ TEST_F(DbBufferTest, EverySuccessfulWriteTakesALaterStamp) {
     stamps.push_back(buffer->GetChangeStamp());
     ASSERT_TRUE(buffer->SQLUpdate(&r, 3));
     stamps.push_back(buffer->GetChangeStamp());
-    ASSERT_TRUE(buffer->SQLInsertAt(&r, 1));
+    const Enhed nine = MakeEnhed(9, "ni"); // a key of its own: a delete changes exactly its row
+    ASSERT_TRUE(buffer->SQLInsertAt(&nine, 1));
     stamps.push_back(buffer->GetChangeStamp());
     ASSERT_TRUE(buffer->SQLDelete(1));
     stamps.push_back(buffer->GetChangeStamp());

@@ -168,7 +168,8 @@ TEST_F(ExDbBufferTest, TheNotifierHearsOfEveryAttemptedWrite) {
 
     EXPECT_TRUE(buffer->Update(&r, 3));
     EXPECT_TRUE(buffer->UpdateUnik(&r, 3));
-    EXPECT_TRUE(buffer->InsertAt(&r, 1));
+    const Enhed four = MakeEnhed(4, "fire"); // a key of its own: a delete changes exactly its row
+    EXPECT_TRUE(buffer->InsertAt(&four, 1));
     EXPECT_TRUE(buffer->Delete(1));
     EXPECT_EQ(fired, 6);
     EXPECT_EQ(subscribed, 5);

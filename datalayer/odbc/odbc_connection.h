@@ -55,6 +55,7 @@ public:
     TODBCLayer& Layer() const { return layer_; }
 
 private:
+    friend class TODBCTransaction;
     void JoinEnvironment();
     void AllocateConnection();
     void ConnectByString(const std::string& connStr);
@@ -70,6 +71,9 @@ private:
     std::string dbmsName_;
     HDBC hdbc_ = nullptr;
     bool connected_ = false;
+    // The guards of TODBCTransaction open on the connection, and whether an inner one failed.
+    int transactionDepth_ = 0;
+    bool transactionDoomed_ = false;
 };
 
 } // namespace kv

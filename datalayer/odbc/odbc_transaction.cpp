@@ -18,9 +18,19 @@ bool Ok(SQLRETURN rc) {
 } // namespace
 
 TODBCTransaction::TODBCTransaction(ODBCdbCl& db) : db_(db) {
+    if (db_.transactionDepth_ > 0) {
+        nested_ = true;
+        active_ = true;
+        ++db_.transactionDepth_;
+        return;
+    }
     if (db_.Succeeded() && db_.ConnectionHandle() != nullptr)
         active_ = Ok(db_.Layer().ODBC().SQLSetConnectOption(db_.ConnectionHandle(), SQL_AUTOCOMMIT,
                                                             SQL_AUTOCOMMIT_OFF));
+    if (active_) {
+        db_.transactionDepth_ = 1;
+        db_.transactionDoomed_ = false;
+    }
 }
 
 TODBCTransaction::~TODBCTransaction() {
@@ -30,6 +40,15 @@ TODBCTransaction::~TODBCTransaction() {
 bool TODBCTransaction::Commit() {
     if (!active_)
         return false;
+    if (nested_) {
+        active_ = false;
+        --db_.transactionDepth_;
+        return !db_.transactionDoomed_;
+    }
+    if (db_.transactionDoomed_) {
+        End(SQL_ROLLBACK);
+        return false;
+    }
     const bool done =
         Ok(db_.Layer().ODBC().SQLTransact(db_.Layer().ODBCEnvHandle, db_.ConnectionHandle(), SQL_COMMIT));
     End(done ? SQL_COMMIT : SQL_ROLLBACK);
@@ -40,6 +59,12 @@ void TODBCTransaction::End(unsigned short completion) noexcept {
     if (!active_)
         return;
     active_ = false;
+    --db_.transactionDepth_;
+    if (nested_) {
+        db_.transactionDoomed_ = db_.transactionDoomed_ || completion == SQL_ROLLBACK;
+        return;
+    }
+    db_.transactionDoomed_ = false;
     TODBCDriverManager& odbc = db_.Layer().ODBC();
     if (completion == SQL_ROLLBACK)
         odbc.SQLTransact(db_.Layer().ODBCEnvHandle, db_.ConnectionHandle(), SQL_ROLLBACK);

@@ -9,6 +9,10 @@ namespace kv {
 // durable; a guard left without Commit (an exception, an early return) rolls them back. Either
 // way the connection commits each statement again afterwards. The Access dialect's own commits
 // after an execute (ODBCSTMT::SQLExecute) are not held back; the table operations do not use it.
+//
+// A guard made while another guards the same connection is part of that one's group: its Commit
+// leaves the commit to the outer guard, and leaving it without Commit dooms the group, whose
+// Commit then rolls everything back and answers false.
 class TODBCTransaction {
 public:
     // Active() is false when the driver refused to hold back its commits; the writes then
@@ -28,6 +32,7 @@ private:
 
     ODBCdbCl& db_;
     bool active_ = false;
+    bool nested_ = false;
 };
 
 } // namespace kv

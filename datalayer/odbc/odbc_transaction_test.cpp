@@ -49,5 +49,37 @@ TEST_F(Transaction, WritesLeftWithoutCommitAreRolledBack) {
     EXPECT_EQ(n, 2) << "the committed row and the one after the guard, each committed";
 }
 
+// An inner guard must not commit or roll back its outer guard's writes on its own.
+TEST_F(Transaction, AnInnerGuardBelongsToTheOuterGroup) {
+    const struct {
+        const char* what;
+        bool innerCommits;
+        int32_t rows; // after the outer guard's Commit
+    } cases[] = {{"inner committed", true, 3}, {"inner left without commit", false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("delete from M_STRUKVERS");
+        bool outerCommitted = false;
+        {
+            TODBCTransaction outer(*db);
+            ASSERT_TRUE(outer.Active());
+            Insert(1);
+            {
+                TODBCTransaction inner(*db);
+                EXPECT_TRUE(inner.Active());
+                Insert(2);
+                if (c.innerCommits) {
+                    EXPECT_TRUE(inner.Commit());
+                }
+            }
+            Insert(3);
+            EXPECT_EQ(Rows(M_STRUKVERS), 3) << "nothing was ended by the inner guard";
+            outerCommitted = outer.Commit();
+        }
+        EXPECT_EQ(outerCommitted, c.innerCommits);
+        EXPECT_EQ(Rows(M_STRUKVERS), c.rows);
+    }
+}
+
 } // namespace
 } // namespace kv::test
