@@ -23,6 +23,7 @@
 #include "framework/controls/trace_hook.h"
 #include "framework/controls/virtual_keys.h"
 #include "framework/core/suite_config.h"
+#include "framework/forms/framework_message_boxes.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/mainform/current_records.h"
 #include "framework/mainform/fatal_exit.h"
@@ -48,13 +49,16 @@ TKvBasisMainForm::TKvBasisMainForm(QWidget* owner) : TKvBasisForm(owner) {
         Trace("ScreenSize = (" + std::to_string(screen->geometry().width()) + "," +
               std::to_string(screen->geometry().height()) + ")");
     SetApplicationMainForm(this);
+    ConnectMainFormQueries();
 }
 
 TKvBasisMainForm::~TKvBasisMainForm() {
     if (startOk_)
         ReleaseModule();
-    if (ApplicationMainForm() == this)
+    if (ApplicationMainForm() == this) {
+        DisconnectMainFormQueries();
         SetApplicationMainForm(nullptr);
+    }
 }
 
 bool TKvBasisMainForm::Start() {
@@ -192,9 +196,11 @@ KvParam TKvBasisMainForm::MergeMenuMessage(int mode, KvParam lParam) {
                 "Too many merged menus (" + std::to_string(MaxMergedMenus) + ") : " + merge->formName, this);
         else
             mergeStack_.push_back({merge->menu, merge->formName});
-    } else if (mode == 0 && merge != nullptr) {
-        const std::string expected = mergeStack_.empty() ? std::string() : mergeStack_.back().formName;
-        if (mergeStack_.empty() || mergeStack_.back().menu != merge->menu || expected != merge->formName)
+    } else if (mode == 0 && merge != nullptr && !mergeStack_.empty()) {
+        // A form that never merged (its first activation came before it was set up) has nothing
+        // to take back from an empty stack.
+        const std::string expected = mergeStack_.back().formName;
+        if (mergeStack_.back().menu != merge->menu || expected != merge->formName)
             KvShowException("merge / unmerge mismatch. Expected : " + expected + " got : " + merge->formName,
                             this);
         else
