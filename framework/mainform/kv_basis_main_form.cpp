@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "datalayer/general/program_switches.h"
 #include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/accelerators.h"
 #include "framework/controls/control_tree.h"
@@ -24,6 +26,7 @@
 #include "framework/controls/virtual_keys.h"
 #include "framework/core/suite_config.h"
 #include "framework/forms/framework_message_boxes.h"
+#include "framework/forms/help_viewer.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/mainform/current_records.h"
 #include "framework/mainform/fatal_exit.h"
@@ -50,12 +53,19 @@ TKvBasisMainForm::TKvBasisMainForm(QWidget* owner) : TKvBasisForm(owner) {
               std::to_string(screen->geometry().height()) + ")");
     SetApplicationMainForm(this);
     ConnectMainFormQueries();
+    // Help-context mode: the writer of the help pages gets a request's context on the clipboard.
+    if (IsHelpContextMode())
+        HelpContextHandler() = [](std::uint32_t context) {
+            QApplication::clipboard()->setText(QString::number(context));
+            return true;
+        };
 }
 
 TKvBasisMainForm::~TKvBasisMainForm() {
     if (startOk_)
         ReleaseModule();
     if (ApplicationMainForm() == this) {
+        HelpContextHandler() = nullptr;
         DisconnectMainFormQueries();
         SetApplicationMainForm(nullptr);
     }

@@ -15,8 +15,11 @@
 #include "datalayer/general/crc32_seal.h"
 #include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/framework_hooks.h"
+#include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_perform.h"
+#include "framework/controls/virtual_keys.h"
 #include "framework/forms/framework_message_boxes.h"
+#include "framework/forms/help_viewer.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/mainform/fatal_exit.h"
 #include "framework/mainform/mainform_test_support.h"
@@ -58,12 +61,13 @@ public:
         SetBannerPages(pages.get());
     }
     int ModuleNumber() override { return 10; }
-    bool UseSetupDatabase() override { return false; }
+    bool UseSetupDatabase() override { return useSetup; }
     bool IntervalBackup() override { return backupSucceeds; }
 
     QTabWidget* tabs;
     std::unique_ptr<TTabBannerPages> pages;
     bool backupSucceeds = false;
+    bool useSetup = false;
 };
 
 class MainFormTest : public kvtest::ModuleWorldTest {
@@ -393,4 +397,81 @@ TEST_F(MainFormTest, AMessageBoxKeepsItsAcceleratorsWhileTheMainFormExists) {
         });
         EXPECT_EQ(KvQuestion("Skal posten slettes?"), c.expected);
     }
+}
+
+TEST_F(MainFormTest, KeysNoControlHandledAreRoutedByTheMainForm) {
+    WriteStart();
+    TestModuleForm form;
+    ASSERT_FALSE(StartEnds(form));
+    QMenu* file = form.Menu()->addMenu(QStringLiteral("&Filer"));
+    int ran = 0;
+    auto* item = new TKvMenuItem(QStringLiteral("Gem"), file);
+    item->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    item->OnClick = [&](QObject*) { ++ran; };
+    file->addAction(item);
+    form.show();
+    Settle();
+
+    // A menu item's shortcut with exactly its shift state.
+    EXPECT_EQ(form.Perform(KV_MAINKEY, 'G', KvShiftCtrl), 1);
+    Settle();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(form.Perform(KV_MAINKEY, 'G', KvShiftCtrl | KvShiftShift), 0);
+    Settle();
+    EXPECT_EQ(ran, 1);
+
+    // A disabled main form swallows every key.
+    form.setEnabled(false);
+    EXPECT_EQ(form.Perform(KV_MAINKEY, 'G', KvShiftCtrl), 1);
+    Settle();
+    EXPECT_EQ(ran, 1);
+    form.setEnabled(true);
+
+    // Alt+F4 on the main form closes the module: under the menu it ends with state 3.
+    form.activateWindow();
+    form.setFocus();
+    Settle();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    form.Perform(KV_FORMINITIALIZED, 0, 0);
+    EXPECT_EQ(form.Perform(KV_MAINKEY, VK_F4, KvShiftAlt), 1);
+    EXPECT_TRUE(menu_->WaitForState(KVST_HASCLOSED, 10000));
+}
+
+TEST_F(MainFormTest, InHelpContextModeHelpPutsTheContextOnTheClipboard) {
+    StartAs({"/menu", "-H"});
+    WriteStart();
+    {
+        TestModuleForm form;
+        ASSERT_FALSE(StartEnds(form));
+        QApplication::clipboard()->clear();
+        ShowHelpContext(4711);
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("4711"));
+        EXPECT_EQ(HelpWindow(), nullptr);
+    }
+    EXPECT_FALSE(HelpContextHandler());
+}
+
+TEST_F(MainFormTest, AModuleThatUsesTheSetupDatabaseStartsOnlyWhenItsCheckIsInstalledAndAgrees) {
+    WriteStart();
+    for (const int round : {0, 1, 2}) {
+        if (round == 1)
+            TKvMainForm::SetSetupDatabaseCheck([](TKvMainForm&) { return true; });
+        if (round == 2)
+            TKvMainForm::SetSetupDatabaseCheck(
+                [](TKvMainForm&) -> bool { throw std::runtime_error("skadet"); });
+        errors_.clear();
+        std::optional<Ended> ended;
+        {
+            TestModuleForm form;
+            form.useSetup = true;
+            ended = StartEnds(form);
+        }
+        EXPECT_EQ(ended.has_value(), round != 1) << round;
+        EXPECT_EQ(errors_.size(), round == 1 ? 0u : 1u) << round;
+        if (round == 2 && !errors_.empty()) {
+            EXPECT_EQ(errors_[0], "evledger  kan desværre ikke arbejde da brugeropsætningsfilen er skadet.\n"
+                                  "Prøv eventuelt at oprette en ny bruger og start fagmodulet igen");
+        }
+    }
+    TKvMainForm::SetSetupDatabaseCheck(nullptr);
 }
