@@ -53,6 +53,9 @@ TKvBasisMainForm::TKvBasisMainForm(QWidget* owner) : TKvBasisForm(owner) {
               std::to_string(screen->geometry().height()) + ")");
     SetApplicationMainForm(this);
     ConnectMainFormQueries();
+    // The program ends through TerminateModule only: a module hidden by the menu must not end
+    // when its last visible box closes.
+    QApplication::setQuitOnLastWindowClosed(false);
     // Help-context mode: the writer of the help pages gets a request's context on the clipboard.
     if (IsHelpContextMode())
         HelpContextHandler() = [](std::uint32_t context) {
