@@ -68,12 +68,19 @@ void THelpWindow::ShowContext(const std::string& file, std::uint32_t context) {
 }
 
 void ShowHelpContext(std::uint32_t context) {
+    if (HelpContextHandler() && HelpContextHandler()(context))
+        return;
     if (helpWindow == nullptr)
         helpWindow = new THelpWindow();
     helpWindow->ShowContext(helpFile, context);
     helpWindow->show();
     helpWindow->raise();
     helpWindow->activateWindow();
+}
+
+std::function<bool(std::uint32_t)>& HelpContextHandler() {
+    static std::function<bool(std::uint32_t)> handler;
+    return handler;
 }
 
 THelpWindow* HelpWindow() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace kv {
@@ -39,6 +40,9 @@ private:
 // Shows the context's page in the help window (made on first use) and brings it to the front.
 // A context pop-up is shown the same way.
 void ShowHelpContext(std::uint32_t context);
+// Asked first by ShowHelpContext; answering true takes the request (the main form's help
+// handler in help-context mode). Empty by default.
+std::function<bool(std::uint32_t context)>& HelpContextHandler();
 // The help window, nullptr before the first help request.
 THelpWindow* HelpWindow();
 

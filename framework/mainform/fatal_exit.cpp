@@ -19,6 +19,8 @@ std::function<void(const std::string&, int)>& Hook() {
 } // namespace
 
 void EndProcess(int code) {
+    if (Hook())
+        Hook()("", code);
     try {
         FinishProgramSwitches();
     } catch (...) {
@@ -31,7 +33,9 @@ void EndProcess(int code) {
 void FatalExit(const std::string& text, int code) {
     if (Hook()) {
         Hook()(text, code);
-    } else if (IsBatchMode()) {
+        std::_Exit(code);
+    }
+    if (IsBatchMode()) {
         try {
             WriteBatchLog(text);
         } catch (...) {

@@ -14,7 +14,8 @@ inline constexpr int FailedStartExitCode = 1;
 // returns does not stop the end.
 [[noreturn]] void FatalExit(const std::string& text, int code = FailedStartExitCode);
 
-// Ends the process with code after the batch log's end line; the end of a failed start.
+// Ends the process with code after the batch log's end line; the end of a failed start. A hook in
+// place is called first, with an empty text.
 [[noreturn]] void EndProcess(int code);
 
 // Puts another fatal-exit box in place while it lives (tests: one that records and throws).

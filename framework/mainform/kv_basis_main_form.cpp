@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "datalayer/general/program_switches.h"
 #include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/accelerators.h"
 #include "framework/controls/control_tree.h"
@@ -23,6 +25,8 @@
 #include "framework/controls/trace_hook.h"
 #include "framework/controls/virtual_keys.h"
 #include "framework/core/suite_config.h"
+#include "framework/forms/framework_message_boxes.h"
+#include "framework/forms/help_viewer.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/mainform/current_records.h"
 #include "framework/mainform/fatal_exit.h"
@@ -48,13 +52,26 @@ TKvBasisMainForm::TKvBasisMainForm(QWidget* owner) : TKvBasisForm(owner) {
         Trace("ScreenSize = (" + std::to_string(screen->geometry().width()) + "," +
               std::to_string(screen->geometry().height()) + ")");
     SetApplicationMainForm(this);
+    ConnectMainFormQueries();
+    // The program ends through TerminateModule only: a module hidden by the menu must not end
+    // when its last visible box closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Help-context mode: the writer of the help pages gets a request's context on the clipboard.
+    if (IsHelpContextMode())
+        HelpContextHandler() = [](std::uint32_t context) {
+            QApplication::clipboard()->setText(QString::number(context));
+            return true;
+        };
 }
 
 TKvBasisMainForm::~TKvBasisMainForm() {
     if (startOk_)
         ReleaseModule();
-    if (ApplicationMainForm() == this)
+    if (ApplicationMainForm() == this) {
+        HelpContextHandler() = nullptr;
+        DisconnectMainFormQueries();
         SetApplicationMainForm(nullptr);
+    }
 }
 
 bool TKvBasisMainForm::Start() {
@@ -192,9 +209,11 @@ KvParam TKvBasisMainForm::MergeMenuMessage(int mode, KvParam lParam) {
                 "Too many merged menus (" + std::to_string(MaxMergedMenus) + ") : " + merge->formName, this);
         else
             mergeStack_.push_back({merge->menu, merge->formName});
-    } else if (mode == 0 && merge != nullptr) {
-        const std::string expected = mergeStack_.empty() ? std::string() : mergeStack_.back().formName;
-        if (mergeStack_.empty() || mergeStack_.back().menu != merge->menu || expected != merge->formName)
+    } else if (mode == 0 && merge != nullptr && !mergeStack_.empty()) {
+        // A form that never merged (its first activation came before it was set up) has nothing
+        // to take back from an empty stack.
+        const std::string expected = mergeStack_.back().formName;
+        if (mergeStack_.back().menu != merge->menu || expected != merge->formName)
             KvShowException("merge / unmerge mismatch. Expected : " + expected + " got : " + merge->formName,
                             this);
         else

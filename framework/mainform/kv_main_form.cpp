@@ -386,8 +386,7 @@ KvParam TKvMainForm::Administration(int mode) {
         return 0;
     }
     setEnabled(false);
-    const bool ok =
-        hub_->CallBasisPopUp(mode, ResolvePath(GetConfigDir() + CurrentModuleKey() + ".RSP").string());
+    const bool ok = hub_->CallBasisPopUp(mode, ResolvePath(GetConfigDir() + ModuleKey() + ".RSP").string());
     raise();
     activateWindow();
     setEnabled(true);

@@ -15,6 +15,7 @@
 #include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_config.h"
+#include "framework/core/translate.h"
 #include "platform/registry.h"
 #include "testing/temp_folder.h"
 
@@ -41,6 +42,7 @@ protected:
         StartAs({"/menu"});
     }
     void TearDown() override {
+        kv::ResetTranslationDictionary();
         kv::ResetSuiteConfig();
         kv::ResetProgramSwitches();
         kv::ResetMessageHooks();

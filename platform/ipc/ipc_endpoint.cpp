@@ -177,7 +177,9 @@ void Endpoint::SetCaption(const std::string& caption) {
 
 void Endpoint::Pump() {
     epoll_event events[32];
-    for (;;) {
+    // Bounded, so that a peer that never stops writing cannot hold the program here: what is
+    // left keeps the watched descriptor readable for the next round of the event loop.
+    for (int round = 0; round < 64; ++round) {
         const int n = ::epoll_wait(epollFd_, events, 32, 0);
         if (n < 0 && errno == EINTR)
             continue;
@@ -216,7 +218,7 @@ void Endpoint::ReadConnection(int fd) {
     std::vector<char> buffer = ReceiveBuffer();
     // A handler may send, and the wait for its answer pumps again: the connection may be gone
     // when the handler returns.
-    while (incoming_.count(fd) != 0) {
+    for (int frames = 0; frames < 256 && incoming_.count(fd) != 0; ++frames) {
         const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;

@@ -67,8 +67,8 @@ public:
     // Answers the messages sent to this window; without one, they are answered 0.
     void SetSendHandler(SendHandler handler) { handler_ = std::move(handler); }
 
-    // Takes in, without waiting, what has arrived: sent messages are answered at once through the
-    // handler, posted ones queue in arrival order.
+    // Takes in, without waiting, what has arrived (up to a bound per call): sent messages are
+    // answered at once through the handler, posted ones queue in arrival order.
     void Pump();
     bool HasPosted() const { return !posted_.empty(); }
     std::optional<Message> TakePosted();

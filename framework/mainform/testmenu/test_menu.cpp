@@ -72,6 +72,8 @@ void TestMenu::Run() {
         }
         // The result of an asynchronous call goes out after the call's answer, as the menu
         // posts it to itself first.
+        if (!results.empty() && options_.popUpResultDelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(options_.popUpResultDelayMs));
         for (const uint64_t target : results)
             window_->Post(static_cast<kv::ipc::WindowId>(target), BasisMsg, 0, options_.popUpResult);
     }

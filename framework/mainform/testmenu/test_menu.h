@@ -25,6 +25,7 @@ public:
         int64_t popUpResult = 1;     // KV_BASISMSG's lParam for function 2
         bool postPopUpResult = true; // false: takes the call and never answers it
         int answerDelayMs = 0;       // before each copy-data answer
+        int popUpResultDelayMs = 0;  // before the result of function 2 is posted
     };
 
     // A copy-data call as the menu received it.
