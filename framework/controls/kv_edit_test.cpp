@@ -15,12 +15,14 @@
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/user_message_hooks.h"
+#include "framework/controls/form_color.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/framework_test_doubles.h"
 #include "framework/controls/kv_edit_text.h"
 #include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_real.h"
+#include "framework/controls/kv_rtf_edit.h"
 #include "framework/controls/test_application.h"
 
 namespace kv {
@@ -334,6 +336,24 @@ TEST_F(EditTest, ARealEditShowsItsDecimalsAndRefusesOneMore) {
     edit->SetValue(1500);
     EXPECT_EQ(CPerform(edit, KV_CANEXIT, 0), 1);
     EXPECT_EQ(errors, std::vector<std::string>{"Tallet er uden for det tilladte værdiområde"});
+}
+
+TEST_F(EditTest, TheRichTextEditKeepsItsFaceAndUndoesToTheSavedText) {
+    auto* edit = Make<TKvRTFEdit>("Notes");
+    edit->SetKvFont(kvMediumFontBold);
+    EXPECT_EQ(edit->font().family(), "Liberation Mono") << "Courier New whatever KvFont says";
+    EXPECT_TRUE(edit->font().bold());
+    EXPECT_EQ(edit->font().pixelSize(), 16);
+    EXPECT_EQ(CPerform(edit, KV_ISSUITECONTROL), 3) << "it stretches with the form";
+    edit->setPlainText("Første linje\nAnden linje");
+    EXPECT_EQ(CPerform(edit, KV_SAVEDATA), 1);
+    edit->setPlainText("Ændret");
+    EXPECT_TRUE(edit->Modified());
+    edit->undo();
+    EXPECT_EQ(edit->Text(), "Første linje\nAnden linje");
+    EXPECT_EQ(edit->BackColor(), QColor(Qt::white));
+    edit->setEnabled(false);
+    EXPECT_EQ(edit->BackColor(), FormColor(edit)) << "disabled: the form's colour";
 }
 
 } // namespace

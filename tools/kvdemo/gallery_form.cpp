@@ -17,6 +17,8 @@
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/kv_progress_bar.h"
 #include "framework/controls/kv_rc_box.h"
+#include "framework/controls/kv_real.h"
+#include "framework/controls/kv_rtf_edit.h"
 #include "framework/controls/kv_speed_button.h"
 #include "framework/controls/kv_tool_bar.h"
 #include "framework/controls/kv_tree_view.h"
@@ -190,6 +192,16 @@ TGalleryForm::TGalleryForm(QWidget* owner) : TKvBasisForm(owner) {
     new QTreeWidgetItem(farm, {QStringLiteral("Nørremark")});
     new QTreeWidgetItem(farm, {QStringLiteral("Engen")});
     farm->setExpanded(true);
+    auto* stamp = Make<TKvTimeStamp>(content, "edtStamp", {460, 430, 150, 21});
+    stamp->SetODBCDateTime({2024, 5, 7, 13, 45, 10, 0});
+    auto* real = Make<TKvReal>(content, "edtYield", {460, 456, 80, 21});
+    real->SetKvNoOfDecimals(2);
+    real->SetKvPrecision(8);
+    real->SetKvAbsMax(1000);
+    real->SetKvNormMax(1000);
+    real->SetValue(62.5);
+    auto* notes = Make<TKvRTFEdit>(content, "reNotes", {660, 320, 150, 100});
+    notes->setPlainText(QStringLiteral("Kalket i foråret.\nPløjet 12-10."));
     auto* year = Make<TKvGlobalInteger>(content, "giYear", {10, 390, 60, 16});
     year->SetKvVarName("Year");
     year->SetCaption(QStringLiteral("2024"));
@@ -200,8 +212,9 @@ TGalleryForm::TGalleryForm(QWidget* owner) : TKvBasisForm(owner) {
                                "Formpanel: noter til marken");
     };
 
-    samples = {toolBar,    latched, combo, noteBook, banner, enabledEdit, integer,  date, time, list,
-               checkedBox, radio1,  pair,  group1,   upDown, spin,        progress, tree, year, panel};
+    samples = {stamp,       real,    notes, toolBar,  latched, combo,      noteBook, banner,
+               enabledEdit, integer, date,  time,     list,    checkedBox, radio1,   pair,
+               group1,      upDown,  spin,  progress, tree,    year,       panel};
 }
 
 void TGalleryForm::InitForm() {
