@@ -14,6 +14,8 @@
 
 #include "framework/controls/host_services.h"
 #include "framework/controls/kv_control.h"
+#include "framework/controls/kv_custom_panel.h"
+#include "framework/controls/kv_edit.h"
 #include "framework/testing/message_log.h"
 #include "framework/testing/show_active.h"
 #include "framework/testing/trace_capture.h"
@@ -58,17 +60,16 @@ public:
 };
 
 // A custom panel: the container protocol; its moves leave it for its parent.
-class TKvCustomPanel : public QWidget, public kv::TKvControl {
+class TKvCustomPanel : public kv::TKvCustomPanel {
     Q_OBJECT
 
 public:
     explicit TKvCustomPanel(QWidget* parent = nullptr);
-    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
 };
 
 // A suite edit that logs its messages and refuses to be left for a target while refuseExit says
 // so (KV_CANEXIT).
-class TKvEdit : public QLineEdit, public kv::TKvControl {
+class TKvEdit : public kv::TKvEdit {
     Q_OBJECT
 
 public:

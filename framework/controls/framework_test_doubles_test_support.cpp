@@ -99,26 +99,11 @@ KvParam TKvBasisForm::Perform(int msg, KvParam wParam, KvParam lParam) {
     }
 }
 
-TKvCustomPanel::TKvCustomPanel(QWidget* parent) : QWidget(parent), TKvControl(this) {
+TKvCustomPanel::TKvCustomPanel(QWidget* parent) : kv::TKvCustomPanel(parent) {
     setObjectName("Panel");
 }
 
-KvParam TKvCustomPanel::Perform(int msg, KvParam wParam, KvParam lParam) {
-    switch (msg) {
-    case KV_FOCUSNEXT:
-        ContainerFocusNext(this, static_cast<int>(wParam), TContainerEnd::LeaveToParent);
-        return 0;
-    case KV_FOCUSPREV:
-        ContainerFocusPrev(this, static_cast<int>(wParam), TContainerEnd::LeaveToParent);
-        return 0;
-    case KV_FOCUSENTRY:
-        return ContainerFocusEntry(this);
-    default:
-        return TKvControl::Perform(msg, wParam, lParam);
-    }
-}
-
-TKvEdit::TKvEdit(QWidget* parent, const QString& name) : QLineEdit(parent), TKvControl(this) {
+TKvEdit::TKvEdit(QWidget* parent, const QString& name) : kv::TKvEdit(parent) {
     setObjectName(name);
 }
 
@@ -142,13 +127,13 @@ KvParam TKvEdit::Perform(int msg, KvParam wParam, KvParam lParam) {
                    ? 1
                    : 0;
     default:
-        return TKvControl::Perform(msg, wParam, lParam);
+        return kv::TKvEdit::Perform(msg, wParam, lParam);
     }
 }
 
 void TKvEdit::keyPressEvent(QKeyEvent* event) {
     keysPressed.push_back(event->key());
-    QLineEdit::keyPressEvent(event);
+    kv::TKvEdit::keyPressEvent(event);
 }
 
 TKvRadioButton::TKvRadioButton(QWidget* parent, const QString& name)

@@ -7,8 +7,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 #include "datalayer/general/missing_values.h"
 #include "framework/controls/class_identification.h"
@@ -28,15 +28,20 @@ class TComboDelegate : public QStyledItemDelegate {
 public:
     explicit TComboDelegate(TKvComboBox* box) : QStyledItemDelegate(box), box_(box) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        // The item's background and selection as the style draws them, the text by columns.
         QStyleOptionViewItem plain = option;
         initStyleOption(&plain, index);
         const QString text = plain.text;
         plain.text.clear();
-        QStyledItemDelegate::paint(painter, plain, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
         painter->save();
-        painter->setPen(option.state & QStyle::State_Selected ? option.palette.color(QPalette::HighlightedText)
-                                                              : PaletteColor(PalText));
+        painter->setPen(option.state & QStyle::State_Selected
+                            ? option.palette.color(QPalette::HighlightedText)
+                            : PaletteColor(PalText));
         DrawItemColumns(*painter, option.rect.adjusted(2, 0, 0, 0), text, box_->ColumnWidths(), true);
         painter->restore();
     }

@@ -15,11 +15,14 @@
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/user_message_hooks.h"
+#include "framework/controls/form_color.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/framework_test_doubles.h"
 #include "framework/controls/kv_edit_text.h"
 #include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_perform.h"
+#include "framework/controls/kv_real.h"
+#include "framework/controls/kv_rtf_edit.h"
 #include "framework/controls/test_application.h"
 
 namespace kv {
@@ -30,7 +33,9 @@ protected:
     void SetUp() override {
         FrameworkHooks().beep = [this] { ++beeps; };
         MessageHooks().error = [this](const std::string& text) { errors.push_back(text); };
-        MessageHooks().warning = [this](const std::string&, const std::string& text) { warnings.push_back(text); };
+        MessageHooks().warning = [this](const std::string&, const std::string& text) {
+            warnings.push_back(text);
+        };
         form = std::make_unique<kvtest::TKvBasisForm>();
         form->resize(300, 200);
     }
@@ -183,8 +188,8 @@ TEST_F(IntegerEditTest, TheTextGivesTheFixedPointValue) {
         const char* text;
         std::int32_t value;
     };
-    const Case cases[] = {{"12,", 1200}, {",5", 50}, {"12,3.4", 1234}, {"-", MissingInt}, {"", MissingInt},
-                          {"-3,25", -325}, {"1.2.3", 12300}};
+    const Case cases[] = {{"12,", 1200},    {",5", 50},      {"12,3.4", 1234}, {"-", MissingInt},
+                          {"", MissingInt}, {"-3,25", -325}, {"1.2.3", 12300}};
     for (const Case& c : cases) {
         edit->TKvEdit::SetText(QString::fromUtf8(c.text));
         EXPECT_EQ(edit->Text(), QString::fromUtf8(c.text)) << c.text << " is a valid text";
@@ -273,8 +278,10 @@ TEST_F(IntegerEditTest, LimitsThatDoNotNestWithoutAHandlerAreFatal) {
         EXPECT_STREQ(e.what(), "(Integer Max) Det aktuelle sæt af min/max værdier passer ikke sammen");
     }
     std::vector<std::int32_t> reported;
-    edit->OnBadMinMaxSet = [&reported](QObject*, std::int32_t absMin, std::int32_t absMax, std::int32_t normMin,
-                                       std::int32_t normMax) { reported = {absMin, absMax, normMin, normMax}; };
+    edit->OnBadMinMaxSet = [&reported](QObject*, std::int32_t absMin, std::int32_t absMax,
+                                       std::int32_t normMin, std::int32_t normMax) {
+        reported = {absMin, absMax, normMin, normMax};
+    };
     edit->SetKvNormMin(-5);
     EXPECT_EQ(reported, (std::vector<std::int32_t>{0, 100, -5, 200}));
 }
@@ -302,6 +309,51 @@ TEST_F(IntegerEditTest, ANewAbsMinEmptiesANegativeTextWithoutASecondBeep) {
     edit->SetKvAbsMin(0);
     EXPECT_EQ(edit->Text(), "") << "the last valid text is negative too";
     EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(EditTest, ARealEditShowsItsDecimalsAndRefusesOneMore) {
+    auto* edit = Make<TKvReal>("Real");
+    edit->SetKvNoOfDecimals(2);
+    edit->SetKvPrecision(8);
+    edit->SetLimitUpdate(true);
+    edit->SetKvAbsMax(1000);
+    edit->SetKvNormMax(100);
+    edit->SetLimitUpdate(false);
+    edit->Loaded();
+    EXPECT_EQ(edit->GetValue(), MissingFloat);
+    EXPECT_TRUE(edit->CheckLimits(true));
+    edit->SetValue(1.5);
+    EXPECT_EQ(edit->Text(), "1,50");
+    EXPECT_DOUBLE_EQ(edit->GetValue(), 1.5);
+    edit->setCursorPosition(4);
+    QTest::keyClick(edit, '7');
+    EXPECT_EQ(edit->Text(), "1,50") << "a third decimal is refused";
+    QTest::keyClicks(edit, "-");
+    EXPECT_EQ(edit->Text(), "1,50");
+    edit->SetValue(150);
+    EXPECT_EQ(CPerform(edit, KV_CANEXIT, 0), 0);
+    EXPECT_EQ(warnings, std::vector<std::string>{"Tallet er uden for det normale værdiområde"});
+    edit->SetValue(1500);
+    EXPECT_EQ(CPerform(edit, KV_CANEXIT, 0), 1);
+    EXPECT_EQ(errors, std::vector<std::string>{"Tallet er uden for det tilladte værdiområde"});
+}
+
+TEST_F(EditTest, TheRichTextEditKeepsItsFaceAndUndoesToTheSavedText) {
+    auto* edit = Make<TKvRTFEdit>("Notes");
+    edit->SetKvFont(kvMediumFontBold);
+    EXPECT_EQ(edit->font().family(), "Liberation Mono") << "Courier New whatever KvFont says";
+    EXPECT_TRUE(edit->font().bold());
+    EXPECT_EQ(edit->font().pixelSize(), 16);
+    EXPECT_EQ(CPerform(edit, KV_ISSUITECONTROL), 3) << "it stretches with the form";
+    edit->setPlainText("Første linje\nAnden linje");
+    EXPECT_EQ(CPerform(edit, KV_SAVEDATA), 1);
+    edit->setPlainText("Ændret");
+    EXPECT_TRUE(edit->Modified());
+    edit->undo();
+    EXPECT_EQ(edit->Text(), "Første linje\nAnden linje");
+    EXPECT_EQ(edit->BackColor(), QColor(Qt::white));
+    edit->setEnabled(false);
+    EXPECT_EQ(edit->BackColor(), FormColor(edit)) << "disabled: the form's colour";
 }
 
 } // namespace

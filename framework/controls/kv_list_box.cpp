@@ -1,6 +1,7 @@
 // The suite's list box.
 #include "framework/controls/kv_list_box.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -19,15 +20,20 @@ class TColumnDelegate : public QStyledItemDelegate {
 public:
     explicit TColumnDelegate(TKvListBox* box) : QStyledItemDelegate(box), box_(box) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        // The item's background and selection as the style draws them, the text by columns.
         QStyleOptionViewItem plain = option;
         initStyleOption(&plain, index);
         const QString text = plain.text;
         plain.text.clear();
-        QStyledItemDelegate::paint(painter, plain, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
         painter->save();
-        painter->setPen(option.state & QStyle::State_Selected ? option.palette.color(QPalette::HighlightedText)
-                                                              : PaletteColor(PalText));
+        painter->setPen(option.state & QStyle::State_Selected
+                            ? option.palette.color(QPalette::HighlightedText)
+                            : PaletteColor(PalText));
         DrawItemColumns(*painter, option.rect.adjusted(2, 0, 0, 0), text, box_->ColumnWidths(), false);
         painter->restore();
     }
@@ -97,8 +103,9 @@ const std::vector<int>& TKvListBox::ColumnWidths() {
 }
 
 void TKvListBox::Click() {
-    GuardedEvent(this, {">> TKvListBox.Click. FOnClick", "<< TKvListBox.Click. FOnClick",
-                        "***** TKvListBox.Click. FOnClick, Unhandled App Exception: "},
+    GuardedEvent(this,
+                 {">> TKvListBox.Click. FOnClick", "<< TKvListBox.Click. FOnClick",
+                  "***** TKvListBox.Click. FOnClick, Unhandled App Exception: "},
                  OnClick, static_cast<QObject*>(this));
     DoChange();
 }

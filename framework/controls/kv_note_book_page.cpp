@@ -57,4 +57,12 @@ void TKvNoteBookPage::CreatePageForm(QWidget* book, QWidget* handle) {
     SetFrm(form);
 }
 
+KvParam TKvNoteBookPage::Perform(int msg, KvParam wParam, KvParam lParam) {
+    if (msg == KV_ENDHIDE) {
+        TKvCustomPanel::Perform(msg, wParam, lParam);
+        return 0;
+    }
+    return TKvCustomPanel::Perform(msg, wParam, lParam);
+}
+
 } // namespace kv

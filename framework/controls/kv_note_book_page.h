@@ -44,6 +44,9 @@ public:
     // DoNbkCreate; the result becomes the page's form.
     void CreatePageForm(QWidget* book, QWidget* handle);
 
+    // KV_ENDHIDE 0: the form's showing of its controls leaves a page hidden.
+    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
+
 private:
     int kvIndex_ = 0;
     QString pageName_;

@@ -6,6 +6,7 @@
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_line.h"
 #include "framework/forms/kv_message_box.h"
+#include "tools/kvdemo/gallery_form.h"
 
 namespace kvdemo {
 
@@ -69,6 +70,8 @@ TDemoForm::TDemoForm() {
     dialogButton = Button(this, "btnDialog", "&Dialog", {114, 214, 90, 22});
     dialogButton->SetDefault(true);
     dialogButton->SetKvExplosion(exLowerLeft);
+    galleryButton = Button(this, "btnGallery", "&Kontroller", {214, 214, 90, 22});
+    galleryButton->SetKvExplosion(exLowerLeft);
     closeButton = Button(this, "btnClose", "&Luk", {376, 214, 90, 22});
     closeButton->SetCancel(true);
     closeButton->SetKvExplosion(exLowerRight);
@@ -77,6 +80,11 @@ TDemoForm::TDemoForm() {
     dialogButton->OnClick = [this](QObject*) {
         TDemoDialog dialog(this);
         lastAnswer = dialog.ShowModal() == mrOk ? QStringLiteral("OK") : QStringLiteral("Annuller");
+    };
+    galleryButton->OnClick = [this](QObject*) {
+        auto* gallery = new TGalleryForm();
+        gallery->setAttribute(Qt::WA_DeleteOnClose);
+        gallery->show();
     };
     closeButton->OnClick = [this](QObject*) { close(); };
 }

@@ -33,6 +33,7 @@ public:
     kv::TKvButton* messageButton;
     kv::TKvButton* dialogButton;
     kv::TKvButton* closeButton;
+    kv::TKvButton* galleryButton;
     // What the dialog answered last: "OK", "Annuller" or empty.
     QString lastAnswer;
 };

@@ -1,5 +1,6 @@
 // Renders the demonstration form and a message box to PNG files for a person to look at, and
 // checks that the pictures show something.
+#include <QApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
@@ -12,10 +13,15 @@
 #include <set>
 
 #include "framework/controls/kv_button.h"
+#include "framework/controls/kv_edit_text.h"
+#include "framework/controls/kv_page_book.h"
+#include "framework/controls/kv_rc_box.h"
+#include "framework/controls/kv_speed_button.h"
 #include "framework/controls/test_application.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/testing/when_shown.h"
 #include "tools/kvdemo/demo_forms.h"
+#include "tools/kvdemo/gallery_form.h"
 
 namespace {
 
@@ -45,11 +51,11 @@ int ColourCount(const QImage& image) {
     return static_cast<int>(colours.size());
 }
 
-void Save(QWidget* window, const char* name) {
+void Save(QWidget* window, const char* name, int leastColours = 8) {
     const QImage image = window->grab().toImage();
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), window->size());
-    EXPECT_GT(ColourCount(image), 8) << name << " looks blank";
+    EXPECT_GT(ColourCount(image), leastColours) << name << " looks blank";
     const std::filesystem::path file = OutputFolder() / name;
     ASSERT_TRUE(image.save(QString::fromStdString(file.string()), "PNG"));
     std::cout << "rendered " << file.string() << '\n';
@@ -82,6 +88,42 @@ TEST(KvDemoRender, TheDemoFormAndAMessageBoxAsAUserSeesThem) {
     dialog.show();
     ProcessPosted();
     Save(&dialog, "kvdemo_dialog.png");
+}
+
+QImage Picture(QWidget* control) {
+    return control->grab().toImage();
+}
+
+TEST(KvDemoRender, TheControlGalleryAsAUserSeesIt) {
+    ASSERT_TRUE(fontDpiPinned);
+    kvdemo::TDemoForm form;
+    form.show();
+    ProcessPosted();
+    QTest::mouseClick(form.galleryButton, Qt::LeftButton);
+    ProcessPosted();
+    kvdemo::TGalleryForm* gallery = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<kvdemo::TGalleryForm*>(window); found != nullptr && found->isVisible())
+            gallery = found;
+    }
+    ASSERT_NE(gallery, nullptr) << "the button opens the gallery";
+    ProcessPosted();
+    ASSERT_TRUE(gallery->Initialised());
+    EXPECT_NE(gallery->noteBook->ActivePageForm(), nullptr) << "a page form in the note book";
+    EXPECT_NE(gallery->banner->ActivePageForm(), nullptr) << "a page form in the banner pages";
+    EXPECT_TRUE(gallery->latched->Down());
+    Save(gallery, "kvdemo_gallery.png");
+    for (QWidget* sample : gallery->samples) {
+        const std::string className = sample->metaObject()->className();
+        const std::string name = "gallery_" + className.substr(className.rfind(':') + 1) + ".png";
+        Save(sample, name.c_str(), 2);
+    }
+
+    EXPECT_NE(Picture(gallery->checkedBox), Picture(gallery->uncheckedBox)) << "checked and unchecked";
+    EXPECT_NE(Picture(gallery->latched), Picture(gallery->up)) << "latched and up";
+    EXPECT_NE(Picture(gallery->enabledEdit), Picture(gallery->disabledEdit)) << "enabled and disabled";
+    gallery->close();
+    ProcessPosted();
 }
 
 TEST(KvDemoRender, TheDialogButtonOpensTheDialogAndEnterAnswersOk) {
