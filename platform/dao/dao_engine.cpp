@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dao/dao_database.h"
+#include "platform/file_bytes.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_error.h"
 #include "platform/sqlite/sqlite_statement.h"
@@ -44,6 +45,11 @@ void CheckExists(const fs::path& file) {
 }
 
 void Replace(const fs::path& temp, const fs::path& target) {
+    // A rename replaces a read-only file as readily as any other; every replace refuses one.
+    if (IsReadOnlyFile(target)) {
+        RemoveQuietly(temp);
+        throw EDAOError("Databasen " + target.string() + " er skrivebeskyttet og kan ikke erstattes");
+    }
     RemoveStaleJournal(target);
     std::error_code ec;
     fs::rename(temp, target, ec);
@@ -164,8 +170,8 @@ RepairOutcome TDAODBEngine::RepairDatabase(const fs::path& file) const {
             SqliteStatement st(old, "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL "
                                     "ORDER BY CASE type WHEN 'table' THEN 0 ELSE 1 END, rowid");
             while (st.Step()) {
-                schema.push_back(
-                    {std::string(st.ColumnText(0)), std::string(st.ColumnText(1)), std::string(st.ColumnText(2))});
+                schema.push_back({std::string(st.ColumnText(0)), std::string(st.ColumnText(1)),
+                                  std::string(st.ColumnText(2))});
             }
         }
         int64_t userVersion = 0;

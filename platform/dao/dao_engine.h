@@ -1,5 +1,6 @@
 // The database engine's file operations on closed SQLite files: compacting into a fresh file and
-// repairing a damaged one. A file is replaced only by a complete file, through a rename.
+// repairing a damaged one. A file is replaced only by a complete file, through a rename, and
+// never when it is read-only (the owner's write bit, as platform/file_bytes.h reads it).
 #pragma once
 
 #include <filesystem>

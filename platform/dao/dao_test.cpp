@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fstream>
 
 #include "platform/dao/dao_database.h"
@@ -27,10 +29,12 @@ protected:
         file = dir / "Ev.MDB";
         SqliteDatabase db(file, SqliteOpenMode::Create, 1000);
         db.Exec(kSchema);
-        db.Exec("INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut, f_per_tekst, "
-                "f_per_aktiv, f_per_areal) VALUES (7, '2024-01-01 00:00:00', '2024-12-31 00:00:00', 'Første', 1, 12.5),"
-                " (7, '2025-01-01 00:00:00', '2025-12-31 00:00:00', 'Anden ''år''', 0, NULL),"
-                " (8, '2025-01-01 00:00:00', NULL, 'æøå', NULL, 3)");
+        db.Exec(
+            "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut, f_per_tekst, "
+            "f_per_aktiv, f_per_areal) VALUES (7, '2024-01-01 00:00:00', '2024-12-31 00:00:00', 'Første', 1, "
+            "12.5),"
+            " (7, '2025-01-01 00:00:00', '2025-12-31 00:00:00', 'Anden ''år''', 0, NULL),"
+            " (8, '2025-01-01 00:00:00', NULL, 'æøå', NULL, 3)");
         database.DatabaseName = file;
         database.BusyTimeoutMs = 50;
         database.Open();
@@ -68,8 +72,9 @@ TEST_F(DaoTest, OpeningNeverCreatesAFileAndReportsWhatFailed) {
 }
 
 TEST_F(DaoTest, NamedParametersAndTypedForwardReading) {
-    query.SetSQL("SELECT * FROM tbl_periode WHERE f_per_med_id = :medlemsID AND (f_per_periode_slut <= :periodeSlut "
-                 "OR :PERIODESLUT IS NULL) ORDER BY f_per_id");
+    query.SetSQL(
+        "SELECT * FROM tbl_periode WHERE f_per_med_id = :medlemsID AND (f_per_periode_slut <= :periodeSlut "
+        "OR :PERIODESLUT IS NULL) ORDER BY f_per_id");
     ASSERT_EQ(query.Params.Count(), 2);
     query.ParamByName("medlemsid").SetAsInteger(7);
     query.ParamByName("periodeSlut").SetAsDateTime(EncodeDate(2024, 12, 31));
@@ -248,7 +253,8 @@ class EngineTest : public ::testing::Test {
 protected:
     void MakeDatabase() {
         SqliteDatabase db(file, SqliteOpenMode::Create, 1000);
-        db.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, navn TEXT); CREATE INDEX ix_navn ON t(navn);");
+        db.Exec("CREATE TABLE t (id INTEGER PRIMARY KEY AUTOINCREMENT, navn TEXT); CREATE INDEX ix_navn ON "
+                "t(navn);");
         db.Exec("BEGIN");
         SqliteStatement ins(db, "INSERT INTO t (navn) VALUES (?)");
         for (int i = 0; i < 3000; ++i) {
@@ -338,6 +344,35 @@ TEST_F(EngineTest, AFileThatCannotBeReadIsLeftAsItWas) {
     std::ifstream in(file, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), junk);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(EngineTest, AReadOnlyFileIsNeitherCompactedNorRebuiltInPlace) {
+    MakeDatabase();
+    const std::string refused = "Databasen " + file.string() + " er skrivebeskyttet og kan ikke erstattes";
+    const struct {
+        const char* what;
+        bool damaged;
+        std::function<void()> operation;
+    } cases[] = {{"compact", false, [&] { engine.CompactDatabase(file, file); }},
+                 {"repair", true, [&] { engine.RepairDatabase(file); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+        if (c.damaged)
+            DamageIndex();
+        std::ifstream before(file, std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(before), {});
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+        try {
+            c.operation();
+            ADD_FAILURE() << "a read-only file was replaced";
+        } catch (const EDAOError& e) {
+            EXPECT_EQ(e.what(), refused);
+        }
+        std::ifstream after(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), bytes);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+    }
 }
 
 } // namespace
