@@ -1,7 +1,9 @@
 // Empty SQLite databases of every kind, made from the catalogue, and the catalogue listing of a generation.
 #include "tools/kvschema/schema_database.h"
 
-#include <sqlite3.h>
+#include "platform/sqlite/sqlite_database.h"
+#include "platform/sqlite/sqlite_error.h"
+#include "platform/sqlite/sqlite_statement.h"
 
 #include <charconv>
 #include <cstdio>
@@ -12,41 +14,7 @@ namespace kv {
 
 namespace {
 
-class TDb {
-public:
-    ~TDb() {
-        if (db_)
-            sqlite3_close(db_);
-    }
-    bool Open(const std::filesystem::path& file, std::string& error) {
-        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-            SQLITE_OK) {
-            error = "cannot create " + file.string() + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
-            return false;
-        }
-        return true;
-    }
-    bool Exec(const std::string& sql, std::string& error) {
-        char* msg = nullptr;
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
-            error = sql + ": " + (msg ? msg : "failed");
-            sqlite3_free(msg);
-            return false;
-        }
-        return true;
-    }
-    sqlite3* Handle() const { return db_; }
-    bool Close(std::string& error) {
-        int rc = sqlite3_close(db_);
-        db_ = nullptr;
-        if (rc != SQLITE_OK)
-            error = "cannot close the database";
-        return rc == SQLITE_OK;
-    }
-
-private:
-    sqlite3* db_ = nullptr;
-};
+constexpr int BusyTimeoutMs = 10000;
 
 const TKindRowValue* FindValue(const TKindVersionRow& row, const char* column) {
     for (const auto& v : row.Values)
@@ -56,8 +24,7 @@ const TKindRowValue* FindValue(const TKindVersionRow& row, const char* column) {
 }
 
 // Binds value (or, with none, the column's missing-value marker) as parameter i.
-bool BindValue(sqlite3_stmt* st, int i, const TColumnDesc& c, const TKindRowValue* value,
-               std::string& error) {
+bool BindValue(SqliteStatement& st, int i, const TColumnDesc& c, const TKindRowValue* value, std::string& error) {
     const char* text = value ? value->Value : nullptr;
     switch (c.Type) {
     case TColumnType::Integer: {
@@ -69,7 +36,8 @@ bool BindValue(sqlite3_stmt* st, int i, const TColumnDesc& c, const TKindRowValu
                 return false;
             }
         }
-        return sqlite3_bind_int64(st, i, v) == SQLITE_OK;
+        st.BindInt64(i, v);
+        return true;
     }
     case TColumnType::Double: {
         double v = -1e125;
@@ -80,21 +48,24 @@ bool BindValue(sqlite3_stmt* st, int i, const TColumnDesc& c, const TKindRowValu
                 return false;
             }
         }
-        return sqlite3_bind_double(st, i, v) == SQLITE_OK;
+        st.BindDouble(i, v);
+        return true;
     }
     case TColumnType::Date:
-        return sqlite3_bind_text(st, i, text ? text : "1901-01-01", -1, SQLITE_TRANSIENT) == SQLITE_OK;
+        st.BindText(i, text ? text : "1901-01-01");
+        return true;
     case TColumnType::Timestamp:
-        return sqlite3_bind_text(st, i, text ? text : "1901-01-01 00:00:00", -1, SQLITE_TRANSIENT) ==
-               SQLITE_OK;
+        st.BindText(i, text ? text : "1901-01-01 00:00:00");
+        return true;
     case TColumnType::Char:
     case TColumnType::Memo:
-        return sqlite3_bind_text(st, i, text ? text : "", -1, SQLITE_TRANSIENT) == SQLITE_OK;
+        st.BindText(i, text ? text : "");
+        return true;
     }
     return false;
 }
 
-bool InsertRow(TDb& db, const TTableLayout& l, const TKindVersionRow& row, std::string& error) {
+bool InsertRow(SqliteDatabase& db, const TTableLayout& l, const TKindVersionRow& row, std::string& error) {
     std::string sql = std::string("insert into ") + l.Name + " values (";
     for (size_t i = 0; i < l.Columns.size(); ++i)
         sql += i ? ",?" : "?";
@@ -108,39 +79,28 @@ bool InsertRow(TDb& db, const TTableLayout& l, const TKindVersionRow& row, std::
             return false;
         }
     }
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-        error = sql + ": " + sqlite3_errmsg(db.Handle());
-        return false;
-    }
-    bool ok = true;
-    for (size_t i = 0; ok && i < l.Columns.size(); ++i)
-        ok = BindValue(st, int(i + 1), l.Columns[i], FindValue(row, l.Columns[i].Name), error);
-    if (ok && sqlite3_step(st) != SQLITE_DONE) {
-        error = sql + ": " + sqlite3_errmsg(db.Handle());
-        ok = false;
-    } else if (!ok && error.empty()) {
-        error = sql + ": cannot bind its values";
-    }
-    sqlite3_finalize(st);
-    return ok;
+    SqliteStatement st(db, sql);
+    for (size_t i = 0; i < l.Columns.size(); ++i)
+        if (!BindValue(st, int(i + 1), l.Columns[i], FindValue(row, l.Columns[i].Name), error))
+            return false;
+    st.Step();
+    return true;
 }
 
-bool Fill(TDb& db, const TDatabaseKind& kind, TSchemaGeneration gen,
+bool Fill(SqliteDatabase& db, const TDatabaseKind& kind, TSchemaGeneration gen,
           const std::vector<const TKindVersionRow*>& rows, std::string& error) {
-    if (!db.Exec("begin", error))
-        return false;
+    db.Exec("begin");
     for (ODBCTableNo t : DatabaseTables(kind, gen)) {
         const TTableLayout* l = FindTableLayout(gen, t);
-        if (!db.Exec(CreateTableText(*l, TSqlDialect::Other), error))
-            return false;
-        if (const char* index = CreateIndexText(*l); index && !db.Exec(index, error))
-            return false;
+        db.Exec(CreateTableText(*l, TSqlDialect::Other));
+        if (const char* index = CreateIndexText(*l))
+            db.Exec(index);
     }
     for (const TKindVersionRow* row : rows)
         if (!InsertRow(db, *FindTableLayout(gen, row->Table), *row, error))
             return false;
-    return db.Exec("commit", error);
+    db.Exec("commit");
+    return true;
 }
 
 const char* TypeText(const TColumnDesc& c, char* buf, size_t size) {
@@ -183,14 +143,13 @@ bool CreateSchemaDatabase(const TDatabaseKind& kind, TSchemaGeneration gen, cons
     tmp += ".tmp";
     std::filesystem::remove(tmp, ec);
     bool ok;
-    {
-        TDb db;
-        ok = db.Open(tmp, error) && Fill(db, kind, gen, *rows, error);
-        std::string closeError;
-        if (!db.Close(closeError) && ok) {
-            error = closeError;
-            ok = false;
-        }
+    try {
+        // Closed at the end of the block: only a closed file is renamed into place.
+        SqliteDatabase db(tmp, SqliteOpenMode::Create, BusyTimeoutMs);
+        ok = Fill(db, kind, gen, *rows, error);
+    } catch (const SqliteError& e) {
+        error = "cannot create " + file.string() + ": " + e.what();
+        ok = false;
     }
     if (ok) {
         std::filesystem::rename(tmp, file, ec);
