@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/controls/kv_edit.h"
 #include "framework/controls/kv_perform.h"
+#include "framework/controls/kv_rc_box.h"
 #include "framework/controls/test_application.h"
 
 namespace kv {
@@ -35,6 +37,19 @@ TEST(GroupPanelTest, OnlyAMoveOutOfTheGroupAsksTheProgram) {
     EXPECT_EQ(CPerform(group, KV_CANLEAVEGROUP, ToParam<QWidget>(outside)), 0);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(CPerform(group, KV_ISSUITECONTROL), 1);
+}
+
+TEST(GroupPanelTest, TheControlsInsideAskTheGroupBeforeTheFocusLeavesIt) {
+    QWidget form;
+    auto* group = new TKvGroupPanel(&form);
+    auto* edit = new TKvEdit(group);
+    auto* box = new TKvCheckBox(group);
+    auto* outside = new TKvEdit(&form);
+    group->OnLeaveGroupPanel = [](QObject*, bool& accept) { accept = false; };
+    EXPECT_EQ(CPerform(edit, KV_CANEXIT, ToParam<QWidget>(box)), 0) << "within the group";
+    EXPECT_EQ(CPerform(edit, KV_CANEXIT, ToParam<QWidget>(outside)), 1);
+    EXPECT_EQ(CPerform(box, KV_CANEXIT, ToParam<QWidget>(outside)), 1);
+    EXPECT_EQ(CPerform(outside, KV_CANEXIT, ToParam<QWidget>(edit)), 0) << "no group around it";
 }
 
 } // namespace

@@ -195,5 +195,21 @@ TEST_F(GlobalVarTest, InitFormConnectsAPendingValueAndExitFormDisconnects) {
     EXPECT_EQ(events, std::vector<std::string>{"Second:11"});
 }
 
+TEST_F(GlobalVarTest, OnlyAVariablePlacedDirectlyOnAFormReceivesValues) {
+    TKvBasisForm first;
+    first.setObjectName("First");
+    auto* a = AddVar<TKvGlobalInteger>(first, "A");
+    auto* panel = new QWidget(&first);
+    auto* inner = new TKvGlobalInteger(panel);
+    inner->SetKvVarName("Year");
+    a->Connect(true);
+    inner->Connect(true);
+    EXPECT_FALSE(a->SetValue(12)) << "a subscriber whose parent is no form cannot allow a change";
+    const std::int32_t value = 12;
+    a->PublishValue(&value, 4, false);
+    EXPECT_EQ(a->GetValue(), 12);
+    EXPECT_EQ(inner->GetValue(), 0) << "the delivery goes to the parent, and only forms answer it";
+}
+
 } // namespace
 } // namespace kvtest
