@@ -176,6 +176,17 @@ void TKvComboBox::hidePopup() {
 }
 
 bool TKvComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view() && event->type() == QEvent::KeyPress && SearchApplies()) {
+        // The search goes on in the open list; the choice is made when the list closes.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString typed = key->text();
+        if (typed.size() == 1 && typed.at(0).unicode() >= 32 && typed.at(0).isPrint() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            SelectByPrefix(searchText_ + typed);
+            view()->setCurrentIndex(model()->index(currentIndex(), modelColumn(), rootModelIndex()));
+            return true;
+        }
+    }
     if (watched == view() && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         // Escape in the open list puts the saved value back without a change event.

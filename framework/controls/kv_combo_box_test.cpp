@@ -94,6 +94,16 @@ TEST_F(ListTest, EscapeInTheOpenListRestoresTheSavedValueWithoutAChange) {
     EXPECT_FALSE(combo->view()->isVisible());
 }
 
+TEST_F(ListTest, TheSearchGoesOnInTheOpenListWithoutAChange) {
+    combo->showPopup();
+    QTest::keyClicks(combo->view(), "be");
+    EXPECT_EQ(combo->Id(), 2);
+    EXPECT_EQ(combo->GetSearchText(), "be");
+    EXPECT_EQ(changes, 0) << "the choice is made when the list closes";
+    combo->hidePopup();
+    EXPECT_EQ(combo->GetSearchText(), "") << "closing the list ends the search";
+}
+
 TEST_F(ListTest, AKeyMarkedPartIsTheDisplayTextOfTheFieldAndTheOverlay) {
     TKvComboBox marked(form.get());
     marked.AddItem("10\t*Kvæg\tDyr", 10);
