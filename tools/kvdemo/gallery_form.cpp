@@ -3,7 +3,6 @@
 
 #include <QPainter>
 
-#include "framework/controls/focus_machinery.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_date_edit.h"
 #include "framework/controls/kv_double_radio_button.h"
@@ -221,7 +220,6 @@ void TGalleryForm::InitForm() {
     TKvBasisForm::InitForm();
     // A form's own tool bar is shown by its form; here the gallery is its own top form.
     toolBar->show();
-    CSetFocus(focusedEdit, true);
 }
 
 } // namespace kvdemo

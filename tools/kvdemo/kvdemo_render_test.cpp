@@ -12,6 +12,7 @@
 #include <iostream>
 #include <set>
 
+#include "framework/controls/focus_machinery.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_edit_text.h"
 #include "framework/controls/kv_page_book.h"
@@ -112,6 +113,10 @@ TEST(KvDemoRender, TheControlGalleryAsAUserSeesIt) {
     EXPECT_NE(gallery->noteBook->ActivePageForm(), nullptr) << "a page form in the note book";
     EXPECT_NE(gallery->banner->ActivePageForm(), nullptr) << "a page form in the banner pages";
     EXPECT_TRUE(gallery->latched->Down());
+    // The forms made on the way place their focus; the gallery shows its focused edit.
+    ASSERT_TRUE(CSetFocus(gallery->focusedEdit, true));
+    ProcessPosted();
+    EXPECT_EQ(CurrentControl(), gallery->focusedEdit);
     Save(gallery, "kvdemo_gallery.png");
     for (QWidget* sample : gallery->samples) {
         const std::string className = sample->metaObject()->className();
