@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -18,6 +19,7 @@
 #include "framework/controls/guarded_call.h"
 #include "framework/controls/host_services.h"
 #include "framework/controls/kv_perform.h"
+#include "framework/controls/page_hint.h"
 #include "framework/controls/scaling.h"
 #include "framework/controls/suite_palette.h"
 #include "framework/controls/tab_navigation.h"
@@ -87,7 +89,8 @@ void TKvPageBook::InitPages() {
     std::vector<TKvNoteBookPage*> pages;
     for (TKvNoteBookPage* page : findChildren<TKvNoteBookPage*>(Qt::FindDirectChildrenOnly)) {
         const int index = page->KvIndex();
-        const bool taken = std::any_of(pages.begin(), pages.end(), [index](TKvNoteBookPage* p) { return p->KvIndex() == index; });
+        const bool taken = std::any_of(pages.begin(), pages.end(),
+                                       [index](TKvNoteBookPage* p) { return p->KvIndex() == index; });
         if (index >= 0 && index <= 9999 && !taken)
             pages.push_back(page);
     }
@@ -115,8 +118,8 @@ void TKvPageBook::InitPages() {
 }
 
 bool TKvPageBook::Selectable(int slot) const {
-    return slot >= 0 && slot < static_cast<int>(slots_.size()) && slots_[slot].page != nullptr && slots_[slot].enabled &&
-           slots_[slot].included;
+    return slot >= 0 && slot < static_cast<int>(slots_.size()) && slots_[slot].page != nullptr &&
+           slots_[slot].enabled && slots_[slot].included;
 }
 
 int TKvPageBook::SlotOfKvIndex(int kvIndex) const {
@@ -136,7 +139,8 @@ void TKvPageBook::SelectPage(int index, bool bySlot) {
         GuardedEvent(this,
                      {">> SelectPage. OnSelectPage", "<< SelectPage. OnSelectPage",
                       "***** SelectPage. OnSelectPage, Unhandled App Exception: "},
-                     OnSelectPage, static_cast<QObject*>(this), target != nullptr ? target->KvIndex() : index);
+                     OnSelectPage, static_cast<QObject*>(this),
+                     target != nullptr ? target->KvIndex() : index);
     } else {
         slot = SlotOfKvIndex(index);
         if (slot < 0)
@@ -192,7 +196,8 @@ void TKvPageBook::SelectPage(int index, bool bySlot) {
 
 void TKvPageBook::DoChanged() {
     GuardedEvent(this,
-                 {">> DoChanged. OnChanged", "<< DoChanged. OnChanged", "***** DoChanged. OnChanged, Unhandled App Exception: "},
+                 {">> DoChanged. OnChanged", "<< DoChanged. OnChanged",
+                  "***** DoChanged. OnChanged, Unhandled App Exception: "},
                  OnChanged, static_cast<QObject*>(this));
 }
 
@@ -308,13 +313,15 @@ void TKvPageBook::ComputeTabs() {
         } else if (pageSize_ == psEqual) {
             record.extent = bandLength / included;
         } else {
-            record.extent = metrics.horizontalAdvance(WithoutAmpersand(record.page->KvPageName())) + 16 * ScalePercent() / 100;
+            record.extent = metrics.horizontalAdvance(WithoutAmpersand(record.page->KvPageName())) +
+                            16 * ScalePercent() / 100;
         }
         sum += record.extent;
     }
     if (pageSize_ != psProp || included == 0)
         return;
-    const int change = sum > bandLength ? -((sum - bandLength) / included + 1) : (bandLength - sum) / included;
+    const int change =
+        sum > bandLength ? -((sum - bandLength) / included + 1) : (bandLength - sum) / included;
     for (TKvPageRecord& record : slots_) {
         if (record.included)
             record.extent += change;
@@ -373,6 +380,10 @@ KvParam TKvPageBook::Perform(int msg, KvParam wParam, KvParam lParam) {
     case KV_REPAINTTABS:
         update();
         return 0;
+    case KV_PAGEHINT:
+        if (auto* record = FromParam<TKvPageHintRecord>(lParam))
+            PageHint(*record);
+        return 1;
     case KV_FOCUSNEXT:
         if (!FocusDone())
             CPerform(parentWidget(), KV_FOCUSNEXT, TabOrder(this));
@@ -393,11 +404,40 @@ KvParam TKvPageBook::Perform(int msg, KvParam wParam, KvParam lParam) {
     }
 }
 
+void TKvPageBook::PageHint(TKvPageHintRecord& record) {
+    const int slot = TabAt(record.cursorPos);
+    if (slot < 0) {
+        record.canShow = false;
+        return;
+    }
+    const TKvNoteBookPage* page = slots_[slot].page;
+    record.hintText = page->Hint().trimmed().isEmpty() ? WithoutAmpersand(page->KvPageName()) : page->Hint();
+    record.tabExtent = slots_[slot].extent;
+    int start = 0;
+    for (int s = 0; s < slot; ++s)
+        start += slots_[s].extent;
+    const QPoint position = orientation_ == pageHorizontal ? QPoint(start, bandSize_ * 3 / 2)
+                                                           : QPoint(record.cursorPos.x() - record.tabExtent,
+                                                                    start + record.tabExtent / 3);
+    record.hintPos = mapToGlobal(position);
+    hintSlot_ = slot;
+}
+
+void TKvPageBook::mouseMoveEvent(QMouseEvent* event) {
+    QWidget::mouseMoveEvent(event);
+    // Off the tab whose hint shows: the hint goes.
+    if (hintSlot_ >= 0 && TabAt(event->position().toPoint()) != hintSlot_) {
+        QToolTip::hideText();
+        hintSlot_ = -1;
+    }
+}
+
 void TKvPageBook::PaintTab(QPainter& painter, int slot, const QRect& tab) {
     const TKvNoteBookPage* page = slots_[slot].page;
     painter.setPen(slots_[slot].enabled ? PaletteColor(PalText) : QColor(0xC0, 0xC0, 0xC0));
     if (orientation_ == pageHorizontal) {
-        painter.drawText(tab, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, page->KvPageName());
+        painter.drawText(tab, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
+                         page->KvPageName());
         return;
     }
     painter.save();
@@ -418,7 +458,8 @@ void TKvPageBook::paintEvent(QPaintEvent*) {
     const QColor frame = PaletteColor(PalPanelForm);
     const QColor dark = PaletteColor(PalTitle);
     QWidget* activeForm = ActivePageForm();
-    const QColor activeColor = PaletteColor(CPerform(activeForm, KV_ISPANELFORM) != 0 ? PalPanelForm : PalFormBackground);
+    const QColor activeColor =
+        PaletteColor(CPerform(activeForm, KV_ISPANELFORM) != 0 ? PalPanelForm : PalFormBackground);
     const QRect pageArea = horizontal ? QRect(0, bandSize_, width(), height() - bandSize_)
                                       : QRect(0, 0, width() - bandSize_, height());
     painter.setPen(frame);
@@ -428,17 +469,18 @@ void TKvPageBook::paintEvent(QPaintEvent*) {
         const int extent = slots_[slot].extent;
         if (extent <= 0)
             continue;
-        const QRect tab = horizontal ? QRect(along, 0, extent, bandSize_) : QRect(width() - bandSize_, along, bandSize_, extent);
+        const QRect tab = horizontal ? QRect(along, 0, extent, bandSize_)
+                                     : QRect(width() - bandSize_, along, bandSize_, extent);
         along += extent;
         const bool active = slot == activeSlot_;
         // A slanted corner over the tab's last seven pixels.
         QPolygon shape;
         if (horizontal)
-            shape << tab.bottomLeft() << tab.topLeft() << QPoint(tab.right() - 7, tab.top()) << QPoint(tab.right(), tab.top() + 7)
-                  << tab.bottomRight();
+            shape << tab.bottomLeft() << tab.topLeft() << QPoint(tab.right() - 7, tab.top())
+                  << QPoint(tab.right(), tab.top() + 7) << tab.bottomRight();
         else
-            shape << tab.topLeft() << tab.topRight() << QPoint(tab.right(), tab.bottom() - 7) << QPoint(tab.right() - 7, tab.bottom())
-                  << tab.bottomLeft();
+            shape << tab.topLeft() << tab.topRight() << QPoint(tab.right(), tab.bottom() - 7)
+                  << QPoint(tab.right() - 7, tab.bottom()) << tab.bottomLeft();
         painter.setBrush(active ? activeColor : PaletteColor(PalInactiveTab));
         painter.setPen(active ? PaletteColor(PalText) : dark);
         painter.drawPolygon(shape);

@@ -84,15 +84,18 @@ public:
     // The slot of the tab under a point, -1 for none.
     int TabAt(QPoint point);
     int AccelPage(int virtualKey) const override;
+    // The tab whose hint shows, -1 for none.
+    int HintSlot() const { return hintSlot_; }
 
     // KV_ISSUITECONTROL 3, KV_SETPAGEENABLED, KV_NEXTPAGE, KV_PREVPAGE, KV_REPAINTTABS,
-    // KV_FOCUSNEXT, KV_FOCUSPREV.
+    // KV_FOCUSNEXT, KV_FOCUSPREV, KV_PAGEHINT (a TKvPageHintRecord).
     KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -103,6 +106,7 @@ private:
     void ComputeTabs();
     void DoChanged();
     void PaintTab(class QPainter& painter, int slot, const QRect& tab);
+    void PageHint(struct TKvPageHintRecord& record);
 
     std::vector<TKvPageRecord> slots_;
     TKvPageSizeStrategi pageSize_ = psText;
@@ -113,6 +117,7 @@ private:
     bool pagesActive_ = false;
     bool built_ = false;
     int bandSize_ = 0;
+    int hintSlot_ = -1;
 };
 
 // Banner pages: medium bold captions, tabs sized to fill the band, always down the right edge.

@@ -14,6 +14,7 @@
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/kv_perform.h"
+#include "framework/controls/page_hint.h"
 #include "framework/controls/scaling.h"
 #include "framework/controls/tab_navigation.h"
 #include "framework/controls/test_application.h"
@@ -176,6 +177,25 @@ TEST_F(PageBookTest, TabsAreTheirTextWidthPlusSixteenAndTheBandFitsXy) {
     EXPECT_EQ(area, QRect(1, book->BandSize() + 1, book->width() - 3, book->height() - book->BandSize() - 3));
 }
 
+TEST_F(PageBookTest, TheTabUnderTheMouseGivesTheHint) {
+    Add(10, "&Forside");
+    Add(20, "Ejendom")->SetHint("Ejendommens marker");
+    ShowActive(&form);
+    TKvPageHintRecord record;
+    record.cursorPos = QPoint(3, 3);
+    EXPECT_EQ(CPerform(book, KV_PAGEHINT, 0, ToParam(&record)), 1);
+    EXPECT_EQ(record.hintText, "Forside") << "the page name without its accelerator mark";
+    EXPECT_EQ(record.tabExtent, book->TabExtent(0));
+    EXPECT_EQ(record.hintPos, book->mapToGlobal(QPoint(0, book->BandSize() * 3 / 2)));
+    EXPECT_EQ(book->HintSlot(), 0);
+    record.cursorPos = QPoint(book->TabExtent(0) + 3, 3);
+    CPerform(book, KV_PAGEHINT, 0, ToParam(&record));
+    EXPECT_EQ(record.hintText, "Ejendommens marker");
+    record.cursorPos = QPoint(3, book->BandSize() + 20);
+    CPerform(book, KV_PAGEHINT, 0, ToParam(&record));
+    EXPECT_FALSE(record.canShow) << "no tab under the mouse";
+}
+
 TEST_F(PageBookTest, BannerPagesStandDownTheRightEdgeWhateverTheFormSays) {
     auto* banner = new TKvBannerPages(&form);
     banner->setGeometry(300, 0, 100, 300);
@@ -188,7 +208,8 @@ TEST_F(PageBookTest, BannerPagesStandDownTheRightEdgeWhateverTheFormSays) {
     EXPECT_EQ(banner->Orientation(), pageVertical);
     EXPECT_EQ(banner->PageSize(), psProp);
     EXPECT_EQ(banner->TabExtent(0), banner->height()) << "proportional tabs fill the band";
-    EXPECT_EQ(banner->ActivePageForm()->geometry(), QRect(0, 0, banner->width() - banner->BandSize(), banner->height()));
+    EXPECT_EQ(banner->ActivePageForm()->geometry(),
+              QRect(0, 0, banner->width() - banner->BandSize(), banner->height()));
 }
 
 TEST_F(PageBookTest, MoreThanTwentyPagesWork) {
@@ -222,12 +243,14 @@ TEST_F(PageBookTest, TabLeavesThePageFormAfterTheBookAndShiftTabComesBackToTheTa
     ASSERT_EQ(CurrentControl(), page->edit);
     FocusNextControl(page->edit, true);
     ProcessPosted();
-    EXPECT_EQ(CurrentControl(), after) << (CurrentControl() ? CurrentControl()->objectName().toStdString() : "none");
+    EXPECT_EQ(CurrentControl(), after)
+        << (CurrentControl() ? CurrentControl()->objectName().toStdString() : "none");
 
     ASSERT_TRUE(CSetFocus(page->edit, true));
     FocusNextControl(page->edit, false);
     ProcessPosted();
-    EXPECT_EQ(CurrentControl(), book) << (CurrentControl() ? CurrentControl()->objectName().toStdString() : "none");
+    EXPECT_EQ(CurrentControl(), book)
+        << (CurrentControl() ? CurrentControl()->objectName().toStdString() : "none");
 }
 
 } // namespace
