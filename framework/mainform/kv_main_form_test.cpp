@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "datalayer/general/crc32_seal.h"
+#include "datalayer/general/module_keys.h"
 #include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/kv_menu_item.h"
@@ -21,6 +22,7 @@
 #include "framework/forms/framework_message_boxes.h"
 #include "framework/forms/help_viewer.h"
 #include "framework/forms/kv_message_box.h"
+#include "framework/mainform/current_records.h"
 #include "framework/mainform/fatal_exit.h"
 #include "framework/mainform/mainform_test_support.h"
 #include "framework/mainform/menu_protocol.h"
@@ -474,4 +476,37 @@ TEST_F(MainFormTest, AModuleThatUsesTheSetupDatabaseStartsOnlyWhenItsCheckIsInst
         }
     }
     TKvMainForm::SetSetupDatabaseCheck(nullptr);
+}
+
+TEST_F(MainFormTest, TheMainFormAnswersFromTheStartFileAndReadsItAgainWhenShownAfterHiding) {
+    WriteStart({{"START", "foerstegang", "0"}, {"OPTIONER", "option2", "resident æøå"}});
+    TestModuleForm form;
+    ASSERT_FALSE(StartEnds(form));
+    EXPECT_EQ(form.Perform(KV_ISRESTART, 0, 0), 1);
+    EXPECT_EQ(GetMainFormText(2), "resident æøå");
+    EXPECT_EQ(CurrentModuleKey(), "evledger");
+    std::string caption;
+    form.GetCaptionText(caption);
+    EXPECT_EQ(caption, "Grønnegården - 12345678"); // member level
+    EXPECT_EQ(reinterpret_cast<TMEMedlem*>(form.Perform(KV_HOSTRECORD, 1, 0)), &CurrentMember());
+
+    // While hidden, the menu changed the member; showing again reads the start file anew.
+    form.Hubcall()->MenuMsg(MenuRequestHide);
+    TIniFile(StartFile()).WriteString("MEDLEM", "navn", "Nørregård");
+    WriteIniSeal(StartFile());
+    form.Hubcall()->MenuMsg(MenuRequestShow);
+    form.GetCaptionText(caption);
+    EXPECT_EQ(caption, "Nørregård - 12345678");
+
+    // Back to the menu from page 2: the page's index is the menu choice handed back.
+    form.show();
+    Settle();
+    form.tabs->setCurrentIndex(2);
+    form.Perform(KV_FORMINITIALIZED, 0, 0);
+    form.Perform(KV_RETURNTOMENU, 0, 0);
+    ASSERT_TRUE(menu_->WaitForState(KVST_CHANGE, 10000));
+    const TIniFile stop(StopFile());
+    EXPECT_EQ(stop.ReadString("STOP", "modulvalg", ""), "evledger");
+    EXPECT_EQ(stop.ReadString("STOP", "menuvalg", ""), "2");
+    EXPECT_EQ(stop.ReadString("STOP", "aktion", ""), "lukned");
 }
