@@ -291,7 +291,11 @@ void TKvMainForm::CloseAll() {}
 
 std::string TKvMainForm::BannerPageFile() const {
     const std::string key = hub_ ? hub_->ModuleKey() : std::string();
-    return GetUserArbejdDir() + key + "\\" + key + ".STA";
+    const std::string folder = GetUserArbejdDir();
+    // Without a work folder the file would land in whatever folder the program runs in.
+    if (folder.empty() || key.empty())
+        return {};
+    return folder + key + "\\" + key + ".STA";
 }
 
 void TKvMainForm::InitBannerPages() {
@@ -311,7 +315,7 @@ void TKvMainForm::InitBannerPages() {
         SetPageDisabled(index, second == "D");
     }
     int startPage = TrailingNumber(hub_->MenuChoice());
-    if (startPage < 0) {
+    if (startPage < 0 && !BannerPageFile().empty()) {
         std::string bytes;
         if (ReadWholeFile(ResolvePath(BannerPageFile()), bytes) == 0) {
             bytes = bytes.substr(0, 10);
@@ -319,7 +323,7 @@ void TKvMainForm::InitBannerPages() {
             startPage = digits && bytes.size() <= 9 ? std::stoi(bytes) : -1;
         }
     }
-    if (bannerPages_ != nullptr) {
+    if (bannerPages_ != nullptr && !BannerPageFile().empty()) {
         const std::string file = BannerPageFile();
         bannerPages_->SetPageChangedHandler([file](int index) {
             if (index < 0)

@@ -61,7 +61,7 @@ public:
 
     // The program's banner pages (not owned), given before the form is first shown.
     void SetBannerPages(IBannerPages* pages) { bannerPages_ = pages; }
-    // The file that keeps the banner page shown last.
+    // The file that keeps the banner page shown last; empty without a work folder.
     std::string BannerPageFile() const;
 
     TAHubcallImp* Hubcall() const { return hub_.get(); }

@@ -77,7 +77,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(screenPinned);
         ModuleWorldTest::SetUp();
-        std::ofstream(BaseFolder() / "CONFIG.INI") << "[SETUP]\r\nbackupinterval=120000\r\n";
+        WriteConfigIni("backupinterval=120000\r\n");
         menu_ = std::make_unique<kvtest::TestMenu>(menuOptions_, "Korvane - MENU", MenuId);
         FrameworkHooks().beep = [this] { ++beeps_; };
         FrameworkHooks().applicationException = [this](std::exception_ptr e) {
@@ -156,7 +156,7 @@ TEST_F(MainFormTest, TheStartChecksRunInOrderAndEachFailureEndsTheProcessWithAnE
          ""},
     };
     for (const Case& c : cases) {
-        std::ofstream(BaseFolder() / "CONFIG.INI") << "[SETUP]\r\n";
+        WriteConfigIni();
         std::filesystem::remove(StartFile());
         c.prepare();
         StartAs(c.arguments);

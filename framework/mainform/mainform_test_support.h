@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -65,6 +66,12 @@ protected:
         ::setenv(name.c_str(), value.c_str(), 1);
     }
     std::filesystem::path BaseFolder() const { return root_ / "base"; }
+    // CONFIG.INI of the base folder: the work folder below the base folder, then lines.
+    void WriteConfigIni(const std::string& lines = "") const {
+        std::ofstream(BaseFolder() / "CONFIG.INI", std::ios::binary)
+            << "[SETUP]\r\n"
+            << lines << "[ARBEJD]\r\narbejddir=" << (BaseFolder() / "arbejd").string() << "\r\n";
+    }
 
     kvtest::TempFolder root_{"kv_mainform_"};
     std::vector<std::string> errors_;
