@@ -318,6 +318,9 @@ KvParam TKvBasisMainForm::Perform(int msg, KvParam wParam, KvParam lParam) {
         const char* text = FromParam<const char>(lParam);
         return ShowTypedBox(static_cast<int>(wParam), text != nullptr ? text : "");
     }
+    case KV_HINTMOUSE:
+        hints_.HintMouse(FromParam<THintMouseMessageRecord>(lParam));
+        return 0;
     case KV_HOSTRECORD:
         return wParam == 0 ? ToParam(&CurrentUser()) : ToParam(&CurrentMember());
     case WM_CLOSE_MSG:

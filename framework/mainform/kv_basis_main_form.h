@@ -10,6 +10,7 @@
 
 #include "framework/controls/host_services.h"
 #include "framework/forms/kv_basis_form.h"
+#include "framework/mainform/library_hints.h"
 
 namespace kv {
 
@@ -59,6 +60,7 @@ public:
     // Where the keyboard's state at creation comes from (tests set it).
     static void SetStartModifiersForTest(std::optional<Qt::KeyboardModifiers> modifiers);
     const std::vector<KvParam>& FreeWindowList() const { return freeWindows_; }
+    TLibraryHints& LibraryHints() { return hints_; }
 
     // The exit code the application ends with (0 after a normal close).
     int ExitCode() const { return exitCode_; }
@@ -89,6 +91,7 @@ private:
     std::vector<MergeEntry> mergeStack_;
     std::vector<KvParam> freeWindows_;
     TKvHostServices hostServices_;
+    TLibraryHints hints_;
     StartSizeMode sizeMode_ = SizeMaximized;
     bool started_ = false;
     bool startOk_ = false;

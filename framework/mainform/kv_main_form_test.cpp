@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QTabWidget>
@@ -509,4 +510,38 @@ TEST_F(MainFormTest, TheMainFormAnswersFromTheStartFileAndReadsItAgainWhenShownA
     EXPECT_EQ(stop.ReadString("STOP", "modulvalg", ""), "evledger");
     EXPECT_EQ(stop.ReadString("STOP", "menuvalg", ""), "2");
     EXPECT_EQ(stop.ReadString("STOP", "aktion", ""), "lukned");
+}
+
+TEST_F(MainFormTest, ALibraryControlsHintShowsBelowItAfterThePauseAndGoesWithNil) {
+    WriteStart();
+    TestModuleForm form;
+    ASSERT_FALSE(StartEnds(form));
+    form.showNormal();
+    form.tabs->setGeometry(10, 10, 300, 200);
+    Settle();
+    THintMouseMessageRecord record{form.tabs, "Vælg en side", 20, 20};
+    form.Perform(KV_HINTMOUSE, 0, ToParam(&record));
+    EXPECT_EQ(form.LibraryHints().CurrentState(), TLibraryHints::Waiting);
+    QElapsedTimer timer;
+    timer.start();
+    while (form.LibraryHints().CurrentState() != TLibraryHints::Shown && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(form.LibraryHints().CurrentState(), TLibraryHints::Shown);
+    QLabel* hint = form.LibraryHints().Window();
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), QStringLiteral("Vælg en side"));
+    EXPECT_EQ(hint->pos(), form.tabs->mapToGlobal(QPoint(0, form.tabs->height() + 6)));
+
+    // The same control again changes nothing; nil hides the hint.
+    form.Perform(KV_HINTMOUSE, 0, ToParam(&record));
+    EXPECT_EQ(form.LibraryHints().CurrentState(), TLibraryHints::Shown);
+    form.Perform(KV_HINTMOUSE, 0, 0);
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_EQ(form.LibraryHints().CurrentState(), TLibraryHints::Idle);
+
+    // A hint without text is never shown.
+    THintMouseMessageRecord empty{form.tabs, "", 20, 20};
+    form.Perform(KV_HINTMOUSE, 0, ToParam(&empty));
+    QTest::qWait(50);
+    EXPECT_FALSE(hint->isVisible());
 }
