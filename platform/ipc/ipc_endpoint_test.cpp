@@ -1,7 +1,13 @@
 #include "platform/ipc/ipc_endpoint.h"
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "platform/ipc/child_process.h"
 #include "platform/ipc/ipc_test_support.h"
@@ -62,6 +68,44 @@ TEST_F(EndpointTest, PostingAndSendingToNoWindowFail) {
     big.data.assign(MaxMessageData + 1, 'x');
     Endpoint b("b", 3002);
     EXPECT_FALSE(a.Post(3002, big));
+}
+
+TEST_F(EndpointTest, APeerOfAnotherUserIsRefused) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    Endpoint window("menu", 3001);
+    const std::string folder = RuntimeFolder().string();
+    const std::string path = SocketPath(3001).string();
+    // The folders keep other users out already; open them so that the peer check itself is tried.
+    ::chmod(runtime_.Path().c_str(), 0711);
+    ::chmod(folder.c_str(), 0711);
+    ::chmod(path.c_str(), 0777);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+            ::_exit(3);
+        // A well-formed post from another user: it must never be delivered.
+        char frame[48] = {};
+        const uint32_t magic = 0x4B564D31;
+        std::memcpy(frame, &magic, 4);
+        frame[4] = 1;
+        const int32_t msg = 3023;
+        std::memcpy(frame + 16, &msg, 4);
+        ::_exit(::send(fd, frame, sizeof frame, 0) == sizeof frame ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the other user's peer could not even connect";
+    ::chmod(folder.c_str(), 0700);
+    window.Pump();
+    EXPECT_FALSE(window.TakePosted());
 }
 
 class PeerTest : public IpcTest {
