@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -97,6 +98,19 @@ public:
         SetRowCount(static_cast<int>(rows.size()));
     }
 
+    kv::KvParam Perform(int msg, kv::KvParam wParam, kv::KvParam lParam) override {
+        messages.push_back({msg, wParam});
+        return TKvBaseGrid::Perform(msg, wParam, lParam);
+    }
+    // The framework messages that reached the grid, in order, with their wParam.
+    std::vector<std::pair<int, kv::KvParam>> messages;
+    int Count(int msg) const {
+        int n = 0;
+        for (const auto& m : messages)
+            n += m.first == msg ? 1 : 0;
+        return n;
+    }
+
     void ResetPosition() override {}
     int ColWidth(int col) override { return col < columns.Count() ? columns.GetItem(col + 1).Usr.Width : 0; }
     int CurrentRow() override { return currentRow; }
@@ -107,6 +121,19 @@ public:
     bool CellEditable(int, int col) override { return columns.GetItem(col + 1).App.EditType != ' '; }
     bool ColumnWhitening(int col) override { return columns.GetItem(col + 1).App.Whitening; }
     bool HasResultLine() override { return hasResult; }
+    void CheckAutoSkip(bool forward, int row, int col) override { autoSkips.push_back({forward, row, col}); }
+    void CellIntegerMaxMin(int, int, std::int32_t& absMax, std::int32_t&, std::int32_t& normMax,
+                           std::int32_t&, bool&) override {
+        if (integerAbsMax != 0) {
+            absMax = integerAbsMax;
+            normMax = std::min(normMax, integerAbsMax);
+        }
+    }
+    void CellIntegerFixMaxMin(int row, int col, std::int32_t& absMax, std::int32_t& absMin,
+                              std::int32_t& normMax, std::int32_t& normMin, bool& check) override {
+        CellIntegerMaxMin(row, col, absMax, absMin, normMax, normMin, check);
+    }
+    void CellRealMaxMin(int, int, double&, double&, double&, double&, bool&) override {}
     bool RowStartsGroup(int row) override { return groupStarts.count(row) != 0; }
     bool SameCellValue(int row1, int row2, int col) override {
         const kv::TKvGridColumnApp& app = columns.GetItem(col + 1).App;
@@ -145,6 +172,12 @@ public:
     int currentRow = -1;
     int currentCol = -1;
     int reloads = 0;
+    struct AutoSkip {
+        bool forward;
+        int row, col;
+    };
+    std::vector<AutoSkip> autoSkips;
+    std::int32_t integerAbsMax = 0; // 0: the limits the pool gives
 };
 
 inline void Flush() {

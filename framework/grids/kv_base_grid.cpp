@@ -11,6 +11,7 @@
 #include "framework/controls/kv_symbols.h"
 #include "framework/controls/suite_palette.h"
 #include "framework/grids/grid_display_text.h"
+#include "framework/grids/grid_text_editors.h"
 #include "platform/code_page.h"
 #include "platform/format_settings.h"
 
@@ -125,11 +126,64 @@ void TKvBaseGrid::Loaded() {
 }
 
 KvParam TKvBaseGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
-    if (msg == KV_GRIDREFRESH) {
+    switch (msg) {
+    case KV_GRIDREFRESH:
         DoReInit();
         return 0;
+    case KV_GRIDAUTOSKIP:
+        CheckAutoSkip(wParam == 1, static_cast<int>(lParam / 256), static_cast<int>(lParam % 256));
+        return 0;
+    case KV_GRIDLIMITS:
+        GridLimits(static_cast<char>(wParam), reinterpret_cast<QWidget*>(lParam));
+        return 0;
+    default:
+        return TKvGrid::Perform(msg, wParam, lParam);
     }
-    return TKvGrid::Perform(msg, wParam, lParam);
+}
+
+// The program narrows a numeric editor's limits and may switch on their reports.
+void TKvBaseGrid::GridLimits(char letter, QWidget* editor) {
+    if (auto* e = qobject_cast<TKvGridIntegerMax*>(editor);
+        e != nullptr && (letter == 'I' || letter == 'N')) {
+        Narrow(*e, letter == 'N');
+    } else if (auto* fix = qobject_cast<TKvGridIntegerFix*>(editor);
+               fix != nullptr && (letter == 'I' || letter == 'N')) {
+        Narrow(*fix, letter == 'N');
+    } else if (auto* r = qobject_cast<TKvGridReal*>(editor); r != nullptr && letter == 'R') {
+        double absMax = r->KvAbsMax();
+        double absMin = r->KvAbsMin();
+        double normMax = r->KvNormMax();
+        double normMin = r->KvNormMin();
+        bool check = r->ReportLimits;
+        CellRealMaxMin(r->Link.Row, r->Link.Col, absMax, absMin, normMax, normMin, check);
+        r->ReportLimits = check;
+        r->SetLimitUpdate(true);
+        r->SetKvAbsMax(absMax);
+        r->SetKvAbsMin(absMin);
+        r->SetKvNormMax(normMax);
+        r->SetKvNormMin(normMin);
+        r->SetLimitUpdate(false);
+    }
+}
+
+template <class Editor> void TKvBaseGrid::Narrow(Editor& e, bool integerMaxMin) {
+    std::int32_t absMax = e.KvAbsMax();
+    std::int32_t absMin = e.KvAbsMin();
+    std::int32_t normMax = e.KvNormMax();
+    std::int32_t normMin = e.KvNormMin();
+    bool check = e.ReportLimits;
+    if (integerMaxMin)
+        CellIntegerMaxMin(e.Link.Row, e.Link.Col, absMax, absMin, normMax, normMin, check);
+    else
+        CellIntegerFixMaxMin(e.Link.Row, e.Link.Col, absMax, absMin, normMax, normMin, check);
+    // The four limits change together: their nesting is checked once, at the end.
+    e.ReportLimits = check;
+    e.SetLimitUpdate(true);
+    e.SetKvAbsMax(absMax);
+    e.SetKvAbsMin(absMin);
+    e.SetKvNormMax(normMax);
+    e.SetKvNormMin(normMin);
+    e.SetLimitUpdate(false);
 }
 
 // ---- units, emptiness and whitening -----------------------------------------------------------

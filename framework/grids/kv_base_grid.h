@@ -79,6 +79,14 @@ public:
     virtual bool ColumnWhitening(int col) = 0;
     virtual bool SameCellValue(int /*row1*/, int /*row2*/, int /*col*/) { return false; }
     virtual bool CellWrite() { return true; }
+    virtual void CheckAutoSkip(bool forward, int row, int col) = 0;
+    // The program's limits of a numeric or spin editor; the values come in as the editor's.
+    virtual void CellIntegerMaxMin(int row, int col, std::int32_t& absMax, std::int32_t& absMin,
+                                   std::int32_t& normMax, std::int32_t& normMin, bool& checkLimits) = 0;
+    virtual void CellIntegerFixMaxMin(int row, int col, std::int32_t& absMax, std::int32_t& absMin,
+                                      std::int32_t& normMax, std::int32_t& normMin, bool& checkLimits) = 0;
+    virtual void CellRealMaxMin(int row, int col, double& absMax, double& absMin, double& normMax,
+                                double& normMin, bool& checkLimits) = 0;
     // The text of a drop-down (L) cell, which needs the cell's editor; empty while no editor
     // can be had.
     virtual std::string DropDownCellText(int /*row*/, int /*col*/, const TKvCellField& /*field*/) {
@@ -112,6 +120,8 @@ protected:
     int GridRowOf(int dataRow);
 
 private:
+    void GridLimits(char letter, QWidget* editor);
+    template <class Editor> void Narrow(Editor& editor, bool integerMaxMin);
     bool PaintResultLineText(int col, const QRect& rect);
     void PaintCurrentRowFrame(int row, const QRect& rect);
     int MeasureUnitWidth(int col);
