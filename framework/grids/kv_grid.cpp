@@ -20,6 +20,7 @@
 #include "framework/controls/suite_palette.h"
 #include "framework/controls/tab_navigation.h"
 #include "framework/controls/virtual_keys.h"
+#include "framework/grids/grid_pool.h"
 
 namespace kv {
 
@@ -51,7 +52,8 @@ TKvGridScrollBar::TKvGridScrollBar(Qt::Orientation orientation, TKvGrid* grid)
     });
 }
 
-TKvGrid::TKvGrid(QWidget* parent) : TKvCustomControl(parent), clock_(SteadyNow) {
+TKvGrid::TKvGrid(QWidget* parent)
+    : TKvCustomControl(parent), clock_(SteadyNow), pool_(std::make_unique<GridPool>(this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -160,6 +162,10 @@ void TKvGrid::BeforeScroll() {
     ReleaseCellEditors();
 }
 
+void TKvGrid::ReleaseCellEditors() {
+    pool_->Release(-1, -1);
+}
+
 void TKvGrid::EndColumnDrag(bool, int x, int) {
     if (resizeCol_ >= 0)
         EndResize(x);
@@ -232,6 +238,8 @@ KvParam TKvGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
         return 0;
     case KV_ISGRID:
         return 1;
+    case KV_GETGRID:
+        return reinterpret_cast<KvParam>(this);
     case KV_GRIDSTART:
         Startup();
         return 0;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ namespace kv {
 enum TGridScrollTypes : std::uint8_t { scNeeded, scAlways, scNever };
 
 class TKvGrid;
+class GridPool;
 
 // A grid's scroll bar: a changed position scrolls the grid while the bar is shown.
 class TKvGridScrollBar : public QScrollBar {
@@ -98,8 +100,8 @@ public:
     virtual void SetRowCount(int count);
     virtual void BeforeScroll();
     virtual void AfterScroll() {}
-    // Releases every in-cell editor; the grids that own editors release theirs.
-    virtual void ReleaseCellEditors() {}
+    // Releases every in-cell editor (the pool's release of all cells).
+    void ReleaseCellEditors();
     virtual bool SuperCaptionSpan(int& /*first*/, int& /*last*/, int /*col*/) { return false; }
     virtual void EndColumnDrag(bool right, int x, int y);
     virtual void CellClick(bool right, int x, int y);
@@ -166,6 +168,7 @@ public:
     bool Dragging() const { return resizeCol_ >= 0 || moveCol_ >= 0; }
     TKvGridScrollBar* HorzBar() const { return horzBar_; }
     TKvGridScrollBar* VertBar() const { return vertBar_; }
+    GridPool& Pool() { return *pool_; }
 
 protected:
     // The painter of the running paint; descendants draw their cells with it.
@@ -248,6 +251,7 @@ private:
     bool typeDefined_ = false;
     bool rebuildOnStart_ = false;
     QPainter* canvas_ = nullptr;
+    std::unique_ptr<GridPool> pool_;
 };
 
 } // namespace kv

@@ -1,0 +1,312 @@
+// A grid's pool of in-cell editors.
+#include "framework/grids/grid_pool.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "datalayer/general/missing_values.h"
+#include "framework/controls/field_format.h"
+#include "framework/controls/kv_perform.h"
+#include "framework/controls/number_format.h"
+#include "framework/forms/kv_message_box.h"
+#include "framework/grids/grid_text_editors.h"
+#include "framework/grids/kv_grid.h"
+#include "platform/code_page.h"
+
+namespace kv {
+
+namespace {
+
+// 10^p - 1 in 64 bits, clamped to what a field may hold beside its missing marker.
+std::int32_t IntegerLimit(int precision) {
+    std::int64_t limit = 1;
+    for (int i = 0; i < precision && limit <= 2147483646; ++i)
+        limit *= 10;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(limit - 1, 2147483646));
+}
+
+void Park(QWidget* control, int width, int height) {
+    control->setGeometry(ParkedLeft, ParkedLeft, width, height);
+}
+
+TGridLink* LinkOf(QWidget* control) {
+    if (auto* e = qobject_cast<TKvGridFreeText*>(control))
+        return &e->Link;
+    if (auto* e = qobject_cast<TKvGridIntegerFix*>(control))
+        return &e->Link;
+    if (auto* e = qobject_cast<TKvGridIntegerMax*>(control))
+        return &e->Link;
+    if (auto* e = qobject_cast<TKvGridReal*>(control))
+        return &e->Link;
+    return nullptr;
+}
+
+} // namespace
+
+bool ClassMatches(const QWidget* control, char editType, int subKind) {
+    const char* name = control->metaObject()->className();
+    auto is = [name](const char* cls) { return std::strcmp(name, cls) == 0; };
+    switch (editType) {
+    case 'C':
+    case 'M':
+        return is("kv::TKvGridFreeText");
+    case 'I':
+        return is("kv::TKvGridIntegerMax");
+    case 'N':
+        return is("kv::TKvGridIntegerFix");
+    case 'R':
+        return is("kv::TKvGridReal");
+    case 'B':
+        return subKind == 0 ? is("kv::TKvGridCheckBox") : subKind == 1 ? is("kv::TKvGridRadioButton") : true;
+    case 'L':
+        return subKind == 0 ? is("kv::TKvGridDropDownListBox") : true;
+    default:
+        return true;
+    }
+}
+
+GridPool::GridPool(TKvGrid* grid) : grid_(grid) {}
+
+GridPool::~GridPool() {
+    for (const auto& entry : entries_)
+        delete entry->Control.data();
+    for (const auto& control : discarded_)
+        delete control.data();
+}
+
+QWidget* GridPool::Create(char editType, int subKind) {
+    QWidget* form = grid_->window();
+    switch (editType) {
+    case 'C':
+    case 'M':
+        return new TKvGridFreeText(form);
+    case 'I':
+        return new TKvGridIntegerMax(form);
+    case 'N':
+        return new TKvGridIntegerFix(form);
+    case 'R':
+        return new TKvGridReal(form);
+    case 'B':
+        if (subKind != 0 && subKind != 1)
+            KvShowException("Unknown Boolean type in pool.Get : " + std::to_string(subKind), grid_);
+        return nullptr;
+    case 'L':
+        if (subKind != 0)
+            KvShowException("Unknown Combo type in pool.Get : " + std::to_string(subKind), grid_);
+        return nullptr;
+    case 'D':
+    case 'T':
+    case 'S':
+    case 'P':
+    case 'U':
+        // Served by editors not built yet: the cell stays read-only.
+        return nullptr;
+    default:
+        KvShowException(std::string("Unknown type in pool.Get: ") + editType, grid_);
+        return nullptr;
+    }
+}
+
+int GridPool::Get(char editType, bool force, const void* value, int col, int row, bool showThousandSeparator,
+                  int editDecimal, int editPrecision) {
+    if (editType == ' ' || (!grid_->isEnabled() && !force))
+        return -1;
+    int found = -1;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        PoolEntry& e = *entries_[i];
+        if (!e.InUse || e.Row != row || e.Col != col)
+            continue;
+        // An entry made without a control is never taken as an editor.
+        if (e.Control && ClassMatches(e.Control, editType, editPrecision)) {
+            if (e.Control->x() < -100)
+                e.Control->move(ReservedLeft, e.Control->y());
+            found = static_cast<int>(i);
+            break;
+        }
+        if (e.Control)
+            Park(e.Control, 100, 20);
+        e.InUse = false;
+    }
+    if (found < 0) {
+        auto entry = std::make_unique<PoolEntry>();
+        entry->EditType = editType;
+        QWidget* control = Create(editType, editPrecision);
+        if (control == nullptr)
+            return -1;
+        Park(control, 100, 20);
+        entry->Control = control;
+        entry->Inserted = true;
+        CPerform(control, KV_SCALED);
+        entry->InUse = true;
+        entry->Row = row;
+        entry->Col = col;
+        entries_.push_back(std::move(entry));
+        found = static_cast<int>(entries_.size()) - 1;
+    }
+    QWidget* control = entries_[static_cast<std::size_t>(found)]->Control;
+    control->setFocusPolicy(Qt::ClickFocus);
+    if (TGridLink* link = LinkOf(control)) {
+        link->GridWindow = grid_;
+        link->GridName = grid_->objectName().toStdString();
+    }
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    control->setPalette(palette);
+    if (auto* e = qobject_cast<TKvIntegerMax*>(control))
+        e->SetShowThousandSeparator(showThousandSeparator);
+    if (auto* e = qobject_cast<TKvReal*>(control))
+        e->SetShowThousandSeparator(showThousandSeparator);
+    InitEditor(control, editType, value, col, row, editDecimal, editPrecision);
+    return found;
+}
+
+void GridPool::InitEditor(QWidget* control, char editType, const void* value, int col, int row,
+                          int editDecimal, int editPrecision) {
+    TGridLink* link = LinkOf(control);
+    if (link != nullptr) {
+        link->Row = row;
+        link->Col = col;
+    }
+    if (auto* e = qobject_cast<TKvGridFreeText*>(control)) {
+        if (editPrecision >= 256)
+            throw std::out_of_range("Range check error");
+        e->SetMaxNumberChar(editPrecision);
+        if (value != nullptr)
+            e->SetText(QString::fromStdString(FormatCharField(static_cast<const char*>(value))));
+        return;
+    }
+    if (auto* e = qobject_cast<TKvIntegerMax*>(control)) {
+        e->SetLimitUpdate(true);
+        e->SetKvPrecision(editPrecision);
+        e->SetKvNoOfDecimals(editDecimal);
+        const std::int32_t limit = IntegerLimit(editPrecision);
+        e->SetKvAbsMax(limit);
+        e->SetKvNormMax(limit);
+        e->SetKvAbsMin(-limit);
+        e->SetKvNormMin(-limit);
+        if (row != -1 && col != -1)
+            CPerform(grid_, KV_GRIDLIMITS, static_cast<KvParam>(editType),
+                     reinterpret_cast<KvParam>(control));
+        e->SetLimitUpdate(false);
+        if (value != nullptr) {
+            std::int32_t v;
+            std::memcpy(&v, value, sizeof v);
+            e->SetText(QString::fromStdString(editType == 'I'
+                                                  ? FormatIntegerField(v, editPrecision, editDecimal)
+                                                  : FormatNumberField(v, editPrecision, editDecimal)));
+        }
+        return;
+    }
+    if (auto* e = qobject_cast<TKvReal*>(control)) {
+        e->SetLimitUpdate(true);
+        e->SetKvPrecision(editPrecision);
+        e->SetKvNoOfDecimals(editDecimal);
+        const double limit = std::pow(10.0, editPrecision) - 1;
+        e->SetKvAbsMax(limit);
+        e->SetKvNormMax(limit);
+        e->SetKvAbsMin(-limit);
+        e->SetKvNormMin(-limit);
+        if (row != -1 && col != -1)
+            CPerform(grid_, KV_GRIDLIMITS, 'R', reinterpret_cast<KvParam>(control));
+        e->SetLimitUpdate(false);
+        if (value != nullptr) {
+            double v;
+            std::memcpy(&v, value, sizeof v);
+            e->SetText(QString::fromStdString(FormatRealField(v, editPrecision, editDecimal)));
+        }
+    }
+}
+
+QWidget* GridPool::GetControl(char editType, bool force, const void* value, int col, int row,
+                              bool showThousandSeparator, int editDecimal, int editPrecision) {
+    const int index =
+        Get(editType, force, value, col, row, showThousandSeparator, editDecimal, editPrecision);
+    return index < 0 ? nullptr : entries_[static_cast<std::size_t>(index)]->Control.data();
+}
+
+bool GridPool::ReadValue(char editType, bool reportLimits, bool /*reformat*/, bool force, void* dest, int col,
+                         int row, bool showThousandSeparator, int editDecimal, int editPrecision) {
+    QWidget* control =
+        GetControl(editType, force, nullptr, col, row, showThousandSeparator, editDecimal, editPrecision);
+    if (control == nullptr)
+        return true;
+    if (auto* e = qobject_cast<TKvGridFreeText*>(control)) {
+        const std::string bytes = Utf8ToCp1252(e->text().toStdString());
+        std::memcpy(dest, bytes.c_str(), bytes.size() + 1);
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvIntegerMax*>(control)) {
+        if (!e->CheckLimits(reportLimits))
+            return false;
+        const std::int32_t v = e->GetValue();
+        std::memcpy(dest, &v, sizeof v);
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvReal*>(control)) {
+        if (!e->CheckLimits(reportLimits))
+            return false;
+        const double v = e->GetValue();
+        std::memcpy(dest, &v, sizeof v);
+        return true;
+    }
+    return true;
+}
+
+void GridPool::Release(int row, int col) {
+    for (const auto& entry : entries_) {
+        if (!entry->InUse)
+            continue;
+        const bool keep =
+            !(row == -1 && col == -1) && (row == -1 || entry->Row == row) && (col == -1 || entry->Col == col);
+        if (!keep) {
+            if (entry->Control && entry->Inserted)
+                Park(entry->Control, 10, 10);
+            entry->InUse = false;
+        }
+    }
+    Purge();
+}
+
+void GridPool::Purge() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if ((*it)->InUse) {
+            ++it;
+            continue;
+        }
+        if ((*it)->Control)
+            discarded_.push_back((*it)->Control);
+        it = entries_.erase(it);
+    }
+    FreeDiscarded();
+}
+
+// A control that still has the focus waits: freeing it would leave the form without a focus.
+void GridPool::FreeDiscarded() {
+    QWidget* form = grid_->window();
+    if (form == nullptr || !form->isEnabled() || IsDestroying(form))
+        return;
+    for (auto it = discarded_.begin(); it != discarded_.end();) {
+        if (!*it) {
+            it = discarded_.erase(it);
+        } else if (QApplication::focusWidget() != it->data()) {
+            CFree(it->data());
+            it = discarded_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+QWidget* GridPool::EditorAt(int row, int col) const {
+    for (const auto& entry : entries_)
+        if (entry->InUse && entry->Row == row && entry->Col == col)
+            return entry->Control;
+    return nullptr;
+}
+
+} // namespace kv

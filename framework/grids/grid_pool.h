@@ -1,0 +1,66 @@
+// A grid's pool of in-cell editors: one per cell in use, created on demand as children of the
+// grid's form, loaded with the cell's value and limits, read back with validation, parked and
+// freed. An editor's left position is its state: -1000 parked, -900 reserved, 0 or more placed.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace kv {
+
+class TKvGrid;
+
+inline constexpr int ParkedLeft = -1000;
+inline constexpr int ReservedLeft = -900;
+
+class GridPool {
+public:
+    explicit GridPool(TKvGrid* grid);
+    ~GridPool();
+    GridPool(const GridPool&) = delete;
+    GridPool& operator=(const GridPool&) = delete;
+
+    // The index of the cell's entry; -1 for a blank edit type, for a disabled grid without force,
+    // and for a letter or sub-kind without an editor. value (may be nullptr) points at the field
+    // in the row record; without one the editor keeps its text and only its limits are renewed.
+    int Get(char editType, bool force, const void* value, int col, int row, bool showThousandSeparator,
+            int editDecimal, int editPrecision);
+    QWidget* GetControl(char editType, bool force, const void* value, int col, int row,
+                        bool showThousandSeparator, int editDecimal, int editPrecision);
+    // Validates the cell's editor and writes its value to dest; false (dest unchanged) when the
+    // value is invalid, true when the cell has no editor.
+    bool ReadValue(char editType, bool reportLimits, bool reformat, bool force, void* dest, int col, int row,
+                   bool showThousandSeparator, int editDecimal, int editPrecision);
+    // Releases every entry in use outside the cell (-1: any row or column), then Purge.
+    void Release(int row, int col);
+    void Purge();
+    void FreeDiscarded();
+    QWidget* EditorAt(int row, int col) const;
+    int DiscardedCount() const { return static_cast<int>(discarded_.size()); }
+
+private:
+    struct PoolEntry {
+        bool InUse = false;
+        bool Inserted = false;
+        int Row = -1;
+        int Col = -1;
+        char EditType = ' ';
+        QPointer<QWidget> Control;
+    };
+
+    QWidget* Create(char editType, int subKind);
+    void InitEditor(QWidget* control, char editType, const void* value, int col, int row, int editDecimal,
+                    int editPrecision);
+
+    TKvGrid* grid_;
+    std::vector<std::unique_ptr<PoolEntry>> entries_;
+    std::vector<QPointer<QWidget>> discarded_;
+};
+
+// The control is of the class that serves the letter (B by its sub-kind, L only sub-kind 0).
+bool ClassMatches(const QWidget* control, char editType, int subKind);
+
+} // namespace kv

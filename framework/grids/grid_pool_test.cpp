@@ -1,0 +1,254 @@
+// The editor pool and the text editors: which cell gets which editor, parking and freeing,
+// limits, the key routing towards the grid, change notices and auto-skip.
+#include "framework/grids/grid_pool.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/controls/framework_hooks.h"
+#include "framework/controls/kv_perform.h"
+#include "framework/grids/grid_test_support.h"
+#include "framework/grids/grid_text_editors.h"
+
+namespace kvtest {
+namespace {
+
+using namespace kv;
+
+class PoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        f.Show([this] {
+            f.grid->Define(RecordColumns());
+            f.grid->SetRows({MissingRecord(), MissingRecord()});
+        });
+        FrameworkHooks().applicationException = [this](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                shown.push_back(e.what());
+            }
+        };
+    }
+    GridPool& Pool() { return f.grid->Pool(); }
+    // The editor of a cell, placed over it as the grid would place it.
+    template <class Editor> Editor* Open(char type, const void* value, int precision, int decimals) {
+        auto* editor =
+            qobject_cast<Editor*>(Pool().GetControl(type, false, value, 1, 0, false, decimals, precision));
+        if (editor != nullptr) {
+            editor->setGeometry(10, 30, 80, 18);
+            editor->show();
+            editor->setFocus();
+            f.grid->messages.clear();
+        }
+        return editor;
+    }
+    // The messages the editor sent or posted to the grid, the framework's focus questions left out.
+    std::vector<std::pair<int, KvParam>> Posted() {
+        Flush();
+        std::vector<std::pair<int, KvParam>> result;
+        for (const auto& m : f.grid->messages)
+            if (m.first != KV_GETGRID)
+                result.push_back(m);
+        return result;
+    }
+
+    GridOnForm<TestDataGrid> f;
+    std::vector<std::string> shown;
+};
+
+TEST_F(PoolTest, ABlankTypeOrADisabledGridWithoutForceGivesNoEditor) {
+    std::int32_t value = 5;
+    EXPECT_EQ(Pool().Get(' ', true, &value, 1, 0, false, 0, 3), -1);
+    f.grid->setEnabled(false);
+    EXPECT_EQ(Pool().Get('N', false, &value, 1, 0, false, 0, 3), -1);
+    EXPECT_GE(Pool().Get('N', true, &value, 1, 0, false, 0, 3), 0);
+    EXPECT_EQ(Pool().EditorAt(0, 1)->x(), ParkedLeft);
+}
+
+TEST_F(PoolTest, AChangedEditTypeGivesANewEditorAndTheOldOneIsFreedOnceItLostTheFocus) {
+    std::int32_t value = 5;
+    QPointer<QWidget> old = Open<TKvGridIntegerFix>('N', &value, 3, 0);
+    ASSERT_NE(old, nullptr);
+    QApplication::setActiveWindow(f.form.get());
+    old->setFocus();
+    // The same cell again: the same editor, a placed one is not moved.
+    EXPECT_EQ(Pool().GetControl('N', false, &value, 1, 0, false, 0, 3), old.data());
+    EXPECT_EQ(old->x(), 10);
+    QWidget* text = Pool().GetControl('C', false, "Byg", 1, 0, false, 0, 20);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->metaObject()->className(), "kv::TKvGridFreeText");
+    EXPECT_EQ(old->x(), ParkedLeft);
+    EXPECT_EQ(old->y(), ParkedLeft);
+    Pool().Purge();
+    if (QApplication::focusWidget() == old.data()) {
+        EXPECT_EQ(Pool().DiscardedCount(), 1) << "it waits while it has the focus";
+        f.grid->setFocus();
+        Pool().FreeDiscarded();
+    }
+    Flush();
+    EXPECT_TRUE(old.isNull());
+    EXPECT_EQ(Pool().DiscardedCount(), 0);
+}
+
+TEST_F(PoolTest, PrecisionThreeAcceptsMinus999To999) {
+    std::int32_t value = 0;
+    auto* editor = Open<TKvGridIntegerFix>('N', &value, 3, 0);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->KvAbsMax(), 999);
+    EXPECT_EQ(editor->KvAbsMin(), -999);
+    for (const char* text : {"-999", "999", "0"}) {
+        editor->SetText(text);
+        std::int32_t out = 12345;
+        EXPECT_TRUE(Pool().ReadValue('N', false, true, false, &out, 1, 0, false, 0, 3)) << text;
+        EXPECT_EQ(out, std::stoi(text));
+    }
+    // The program narrows the limits; a value past them is refused and the field stays.
+    f.grid->integerAbsMax = 50;
+    editor = Open<TKvGridIntegerFix>('N', &value, 3, 0);
+    editor->SetText("99");
+    std::int32_t out = 7;
+    EXPECT_FALSE(Pool().ReadValue('N', false, true, false, &out, 1, 0, false, 0, 3));
+    EXPECT_EQ(out, 7);
+}
+
+TEST_F(PoolTest, LimitsOfTenDigitsAndMoreStayInsideTheInteger) {
+    std::int32_t value = 0;
+    auto* editor = Open<TKvGridIntegerMax>('I', &value, 12, 0);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->KvAbsMax(), 2147483646);
+    EXPECT_EQ(editor->KvAbsMin(), -2147483646);
+}
+
+TEST_F(PoolTest, ABooleanOfSubKindTwoShowsTheErrorAndOpensNoEditor) {
+    std::int32_t value = 0;
+    EXPECT_EQ(Pool().Get('B', false, &value, 1, 0, false, 1, 2), -1);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Unknown Boolean type in pool.Get : 2"}));
+    EXPECT_EQ(Pool().EditorAt(0, 1), nullptr);
+}
+
+TEST_F(PoolTest, TheFreeTextEditorReadsBackWindows1252) {
+    auto* editor = Open<TKvGridFreeText>('C', "Hvede", 20, 0);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "Hvede");
+    editor->SetText("Rødkløver");
+    char out[21] = "x";
+    EXPECT_TRUE(Pool().ReadValue('C', false, true, false, out, 1, 0, false, 0, 20));
+    EXPECT_EQ(std::string(out), "R\xF8"
+                                "dkl\xF8"
+                                "ver");
+}
+
+TEST_F(PoolTest, AutoSkipReportsWhetherTheValueIsComplete) {
+    struct Case {
+        int precision, decimals;
+        const char* typed;
+        bool complete;
+    };
+    const Case cases[] = {{6, 2, "12,34", true},
+                          {6, 2, "12,3", false},
+                          {6, 2, "12", false},
+                          {3, 0, "-123", true},
+                          {3, 0, "-12", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::int32_t value = MissingInt;
+        auto* editor = Open<TKvGridIntegerFix>('N', &value, c.precision, c.decimals);
+        ASSERT_NE(editor, nullptr);
+        editor->SetText("");
+        f.grid->autoSkips.clear();
+        QTest::keyClicks(editor, c.typed);
+        EXPECT_EQ(editor->text(), c.typed);
+        ASSERT_FALSE(f.grid->autoSkips.empty());
+        EXPECT_EQ(f.grid->autoSkips.back().forward, c.complete);
+        EXPECT_EQ(f.grid->autoSkips.back().row, 0);
+        EXPECT_EQ(f.grid->autoSkips.back().col, 1);
+    }
+    // Above the program's limit: nothing at all.
+    f.grid->integerAbsMax = 50;
+    std::int32_t value = MissingInt;
+    auto* editor = Open<TKvGridIntegerFix>('N', &value, 3, 0);
+    editor->SetText("");
+    f.grid->autoSkips.clear();
+    QTest::keyClicks(editor, "99");
+    EXPECT_EQ(f.grid->autoSkips.size(), 1u) << "only the 9 within the limit";
+}
+
+TEST_F(PoolTest, KeysLeaveTheEditorOnlyAtItsEdges) {
+    std::int32_t value = 1234;
+    auto* editor = Open<TKvGridIntegerFix>('N', &value, 6, 0);
+    ASSERT_NE(editor, nullptr);
+    editor->deselect();
+    editor->setCursorPosition(2);
+    QTest::keyClick(editor, Qt::Key_Left);
+    EXPECT_EQ(editor->cursorPosition(), 1) << "inside the text the caret moves";
+    EXPECT_EQ(f.grid->Count(KV_GRIDLEFT) + static_cast<int>(Posted().size()), 0);
+    QTest::keyClick(editor, Qt::Key_Left);
+    QTest::keyClick(editor, Qt::Key_Left);
+    EXPECT_EQ(Posted(), (std::vector<std::pair<int, KvParam>>{{KV_GRIDLEFT, 0}}));
+
+    struct Case {
+        Qt::Key key;
+        bool allSelected;
+        int message; // 0: none
+    };
+    const Case cases[] = {
+        {Qt::Key_Home, false, 0},
+        {Qt::Key_Home, true, KV_GRIDHOME},
+        {Qt::Key_End, true, KV_GRIDEND},
+        {Qt::Key_Up, false, KV_GRIDUP},
+        {Qt::Key_Down, false, KV_GRIDDOWN},
+        {Qt::Key_PageUp, false, KV_GRIDPAGEUP},
+        {Qt::Key_PageDown, false, KV_GRIDPAGEDOWN},
+        {Qt::Key_Escape, false, KV_GRIDESCAPE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        editor->setSelection(0, c.allSelected ? 4 : 2);
+        f.grid->messages.clear();
+        QTest::keyClick(editor, c.key);
+        const auto posted = Posted();
+        if (c.message == 0)
+            EXPECT_TRUE(posted.empty());
+        else
+            EXPECT_EQ(posted, (std::vector<std::pair<int, KvParam>>{{c.message, 0}}));
+    }
+}
+
+TEST_F(PoolTest, KeypadEnterSelectsAllThenMovesRightOrWithShiftLeft) {
+    std::int32_t value = 1234;
+    auto* editor = Open<TKvGridIntegerFix>('N', &value, 6, 0);
+    ASSERT_NE(editor, nullptr);
+    editor->setSelection(1, 2);
+    QTest::keyClick(editor, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(editor->selectedText(), editor->text());
+    EXPECT_EQ(Posted(), (std::vector<std::pair<int, KvParam>>{{KV_GRIDRIGHT, 0}}));
+    f.grid->messages.clear();
+    QTest::keyClick(editor, Qt::Key_Enter, Qt::KeypadModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Posted(), (std::vector<std::pair<int, KvParam>>{{KV_GRIDLEFT, 0}}));
+}
+
+TEST_F(PoolTest, AChangeIsReportedAfterTheKeyUnlessTheGridMovedTheEditor) {
+    std::int32_t value = MissingInt;
+    auto* editor = Open<TKvGridIntegerFix>('N', &value, 6, 0);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_5);
+    EXPECT_EQ(f.grid->Count(KV_GRIDCELLMODIFIED), 0) << "posted: after the handler";
+    Flush();
+    EXPECT_EQ(f.grid->Count(KV_GRIDCELLMODIFIED), 1);
+    f.grid->messages.clear();
+    // The grid moves the editor to another cell between the key's press and its release.
+    QTest::keyPress(editor, Qt::Key_6);
+    editor->setGeometry(100, 30, 80, 18);
+    QTest::keyRelease(editor, Qt::Key_6);
+    Flush();
+    EXPECT_EQ(f.grid->Count(KV_GRIDCELLMODIFIED), 0);
+}
+
+} // namespace
+} // namespace kvtest
