@@ -5,6 +5,7 @@
 
 #include "platform/code_page.h"
 #include "platform/ini_file.h"
+#include "platform/win_path.h"
 
 namespace kv {
 
@@ -126,6 +127,46 @@ bool TMenuBuilder::BuildFromStartFile(const std::string& ownModuleKey, const TIn
         }
     }
     return true;
+}
+
+bool TMenuBuilder::AddModuleMenu(const std::string& moduleKey, const std::string& regFile) {
+    if (root_ == nullptr)
+        return true;
+    const TIniFile reg(ResolvePath(regFile));
+    const std::string caption = reg.ReadString("START", "menunavn", "");
+    auto* item = new TKvMenuItem(Q(caption.empty() ? moduleKey + " not found!" : caption),
+                                 owner_ != nullptr ? owner_.data() : root_.data());
+    item->setObjectName(Q(moduleKey));
+    item->SetHelpContext(ModuleItemHelpContext);
+    const bool none = AnsiSameText(Trimmed(reg.ReadString("START", "programtype", "ingen")), "ingen");
+    item->setEnabled(!caption.empty() && !none);
+    Insert(item);
+    const std::vector<std::string> entries = reg.ReadSectionValues("FAGMENU");
+    if (entries.empty())
+        return true;
+    auto* submenu = new QMenu(root_);
+    item->setMenu(submenu);
+    for (const std::string& entryLine : entries) {
+        const TEntry entry = ParseEntry(entryLine);
+        auto* pgmItem = new TPgmMenuItem(Q(entry.caption), submenu);
+        pgmItem->setObjectName(Q(entry.key));
+        pgmItem->SetHelpContext(PgmItemHelpContext);
+        pgmItem->setEnabled(!none);
+        pgmItem->OnClick = onClick_;
+        pgmItem->ItemKey = entry.number.empty() ? entry.key : entry.key + "," + entry.number;
+        pgmItem->ModuleKey = moduleKey;
+        submenu->addAction(pgmItem);
+    }
+    return true;
+}
+
+bool TMenuBuilder::BuildAll(const TIniFile& config) {
+    for (const std::string& key : config.ReadSection("MODULER")) {
+        if (key == "menu")
+            continue;
+        AddModuleMenu(key, config.ReadString("MODULER", key, "") + "\\" + key + ".RG");
+    }
+    return false;
 }
 
 } // namespace kv

@@ -49,6 +49,15 @@ public:
     // Always true.
     bool BuildFromStartFile(const std::string& ownModuleKey, const TIniFile& startFile);
 
+    // The menu program's form: one module item from the registration file regFile (a suite
+    // path; missing reads as empty), captioned by [START] menunavn ("<key> not found!" and
+    // disabled without one) and disabled with its items when [START] programtype is "ingen" or
+    // missing; under it one item per [FAGMENU] entry (caption,letter[,number]). Always true.
+    bool AddModuleMenu(const std::string& moduleKey, const std::string& regFile);
+    // AddModuleMenu for every key of the configuration's [MODULER] but "menu", in file order,
+    // with "<folder>\<key>.RG". Always false.
+    bool BuildAll(const TIniFile& config);
+
     int InsertIndex() const { return insertIndex_; }
     // The position after the last inserted item.
     int NextIndex() const { return nextIndex_; }

@@ -136,5 +136,40 @@ TEST_F(MenuBuilderTest, AMissingStartFileBuildsNothing) {
     EXPECT_EQ(Captions(), QStringList({"Filer", "Hjælp"}));
 }
 
+// The menu program builds from the configuration's [MODULER] and each module's registration file.
+TEST_F(MenuBuilderTest, TheMenuProgramBuildsEveryInstalledModuleFromItsRegistrationFile) {
+    const auto write = [this](const std::string& name, const std::string& text) {
+        std::filesystem::create_directories((folder_.Path() / name).parent_path());
+        std::ofstream(folder_.Path() / name, std::ios::binary) << Utf8ToCp1252(text);
+    };
+    const std::string base = folder_.Path().string() + "/";
+    write("CONFIG.INI", "[MODULER]\r\nmenu=" + base + "menu\r\nmark=" + base + "mark\\\r\nkvaeg=" + base +
+                            "kvaeg\r\nsvin=" + base + "svin\r\n");
+    write("mark/mark.RG", "[START]\r\nmenunavn=Mark\r\nprogramtype=kv30\r\n[FAGMENU]\r\n"
+                          "plan=Gødningsplan,D,12\r\nkort=Kort,P,-1\r\nnoter=Noter,P,x\r\nfri=Fri\r\n");
+    write("kvaeg/kvaeg.RG", "[START]\r\nmenunavn=Kvæg\r\nprogramtype=INGEN\r\n[FAGMENU]\r\nk1=Køer,D\r\n");
+    write("svin/svin.RG", "[START]\r\nprogramtype=KV30\r\n");
+    TMenuBuilder builder(&root_, nullptr, nullptr, 1);
+    EXPECT_FALSE(builder.BuildAll(TIniFile(folder_.Path() / "CONFIG.INI")));
+    EXPECT_EQ(Captions(), QStringList({"Filer", "Mark", "Kvæg", "svin not found!", "Hjælp"}));
+    const QList<QAction*> items = root_.actions();
+    EXPECT_EQ(items[1]->objectName(), "mark");
+    EXPECT_TRUE(items[1]->isEnabled()) << "a folder ending in a backslash opens the same file";
+    EXPECT_FALSE(items[2]->isEnabled()) << "programtype INGEN";
+    EXPECT_FALSE(items[3]->isEnabled()) << "no menunavn";
+    ASSERT_NE(items[1]->menu(), nullptr);
+    std::vector<std::string> keys;
+    for (QAction* action : items[1]->menu()->actions()) {
+        auto* item = qobject_cast<TPgmMenuItem*>(action);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->ModuleKey, "mark");
+        EXPECT_TRUE(item->isEnabled());
+        keys.push_back(item->ItemKey);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"plan,12", "kort", "noter", "fri"}));
+    ASSERT_NE(items[2]->menu(), nullptr);
+    EXPECT_FALSE(items[2]->menu()->actions().front()->isEnabled()) << "INGEN disables its items too";
+}
+
 } // namespace
 } // namespace kvtest

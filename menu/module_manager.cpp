@@ -1,0 +1,497 @@
+// Starting the modules and following them through their states and stop files.
+#include "menu/module_manager.h"
+
+#include <csignal>
+#include <chrono>
+#include <thread>
+
+#include "datalayer/general/crc32_seal.h"
+#include "datalayer/general/missing_values.h"
+#include "datalayer/general/program_switches.h"
+#include "framework/core/suite_config.h"
+#include "framework/core/translate.h"
+#include "framework/mainform/menu_protocol.h"
+#include "menu/module_number.h"
+#include "platform/code_page.h"
+#include "platform/delphi_format.h"
+#include "platform/ini_file.h"
+#include "platform/number_text.h"
+#include "platform/win_path.h"
+
+namespace kv {
+
+namespace {
+
+constexpr const char* ActiveLockType = "¤1 Aktiv";
+
+std::vector<std::string> SplitCommas(const std::string& value) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = value.find(',', start);
+        parts.push_back(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            return parts;
+        start = comma + 1;
+    }
+}
+
+std::string Conv(const std::string& x) {
+    if (AnsiSameText(x, "D"))
+        return "E";
+    if (AnsiSameText(x, "P"))
+        return "D";
+    return x;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ')
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && text[i] != ' ')
+            ++i;
+        if (i > start)
+            words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+void MenuLog(const std::string& text) {
+    TSuiteConfig& config = SuiteConfig();
+    if (config.IsMenuLogOn())
+        config.WriteMenuLog(text);
+}
+
+TIniFile ConfigIni() {
+    return TIniFile(ResolvePath(SuiteConfig().GetConfigIniName()));
+}
+
+char FirstLetter(const std::string& text, char def) {
+    return text.empty() ? def : text[0];
+}
+
+} // namespace
+
+void TModule::ReadRegFile() {
+    const TIniFile reg(ResolvePath(Directory + Key + ".RG"));
+    Caption = reg.ReadString("START", "menunavn", "");
+    ProgramType = AnsiSameText(reg.ReadString("START", "programtype", "ingen"), "KV30") ? 2 : 0;
+    Command.clear();
+    if (ProgramType == 2) {
+        Command = reg.ReadString("START", "Kommando", "");
+        if (Command.size() > 100)
+            Command.resize(100);
+    }
+    MenuLines.clear();
+    for (const std::string& key : reg.ReadSection("FAGMENU")) {
+        const std::vector<std::string> parts = SplitCommas(reg.ReadString("FAGMENU", key, ""));
+        const std::string a = parts.size() > 1 ? parts[1] : "";
+        const std::string b = parts.size() > 2 ? parts[2] : "";
+        const std::string value = parts[0] + "," + Conv(a) + "," + (ProgramType == 2 ? Conv(b) : b);
+        MenuLines.emplace_back(key, value);
+    }
+}
+
+void TModule::WriteModuleEntries(TIniFile& ini, char level) const {
+    ini.WriteString("MODULER", Key, Caption + (ProgramType == 2 ? "" : ",D"));
+    const std::string section = "FAGMENU_" + Key;
+    ini.EraseSection(section);
+    for (const auto& [key, value] : MenuLines) {
+        const std::vector<std::string> parts = SplitCommas(value);
+        const std::string& caption = parts[0];
+        std::string entry;
+        if (ProgramType == 2)
+            entry = caption + "," + (level == 'E' ? (parts.size() > 2 ? parts[2] : "") : (parts.size() > 1 ? parts[1] : ""));
+        else
+            entry = level == 'E' ? value : caption + ",D";
+        ini.WriteString(section, key, entry);
+    }
+}
+
+TModuleManager::TModuleManager(ipc::Endpoint& window, ODBCdbCl* menuDb, TMenuWindowHooks hooks)
+    : window_(window), menuDb_(menuDb), hooks_(std::move(hooks)) {
+    const TIniFile config = ConfigIni();
+    delayNextModule_ = config.ReadInteger("SETUP", "DelayNextModule", 0);
+    dataDrive_ = FirstLetter(config.ReadString("SETUP", "kv2datadrev", "C"), 'C');
+    programDrive_ = FirstLetter(config.ReadString("SETUP", "kv2programdrev", "C"), 'C');
+    for (const std::string& key : config.ReadSection("MODULER")) {
+        if (key == "menu")
+            continue;
+        auto module = std::make_unique<TModule>();
+        module->Key = key;
+        module->Directory = AddBackslash(config.ReadString("MODULER", key, ""));
+        module->ReadRegFile();
+        modules_.push_back(std::move(module));
+    }
+}
+
+TModuleManager::~TModuleManager() {
+    CloseAllModules();
+}
+
+TModule* TModuleManager::Find(const std::string& key) {
+    for (auto& module : modules_)
+        if (module->Key == key)
+            return module.get();
+    return nullptr;
+}
+
+std::string TModuleManager::StartFilePath(const std::string& key) const {
+    return SuiteConfig().GetConfigDir() + key + ".STR";
+}
+
+void TModuleManager::WriteStartFile(const TModule& module) {
+    TSuiteConfig& config = SuiteConfig();
+    const std::string path = StartFilePath(module.Key);
+    const std::filesystem::path file = ResolvePath(path);
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    const char level = user_ != nullptr ? user_->defaultniveau[0] : 0;
+    MenuLog(Format("Skriver startfil %s. Bruger = %s, Niveau = %s",
+                   {path, user_ != nullptr ? Cp1252ToUtf8(user_->initialer) : std::string(),
+                    std::string(level != 0 ? 1 : 0, level)}));
+    TIniFile ini(file);
+    const TIniFile configIni = ConfigIni();
+    const bool haveConfig = configIni.Exists();
+    const auto language = [&](const char* key, bool sub) {
+        const int value = haveConfig ? configIni.ReadInteger("SPROG", key, 0) : 0;
+        return std::to_string(sub && value == 0 ? 1 : value);
+    };
+    ini.WriteString("START", "interfaceversion", "1");
+    ini.WriteString("START", "windowshandle", std::to_string(window_.Id()));
+    ini.WriteString("START", "menuvalg", module.MenuChoice);
+    ini.WriteString("START", "foerstegang", module.StartedBefore ? "0" : "1");
+    ini.WriteString("START", "maximized", placement_.maximized ? "1" : "0");
+    ini.WriteString("START", "kv2datadrev", std::string(1, dataDrive_));
+    ini.WriteString("START", "kv2programdrev", std::string(1, programDrive_));
+    ini.WriteString("START", "LogLevel", std::to_string(config.GetLogLevel()));
+    ini.WriteString("START", "flerbruger", std::string(1, config.GetFlerbruger()));
+    ini.WriteString("START", "National_Language", language("Last_ShowLanguage", false));
+    ini.WriteString("START", "National_SubLanguage", language("Last_ShowSubLanguage", true));
+    ini.WriteString("START", "National_Function", language("Last_FunctionLanguage", false));
+    ini.WriteString("START", "National_SubFunction", language("Last_FunctionSubLanguage", true));
+    ini.WriteString("START", "import", "N");
+    ini.WriteString("START", "export", "N");
+    ini.WriteString("START", "faellesdatabase", std::string(1, config.GetFaellesDatabase()));
+    ini.WriteString("START", "superbruger", std::string(1, config.GetSuperbruger()));
+    const TIniFile reg(ResolvePath(module.Directory + module.Key + ".RG"));
+    const int ram = reg.ReadInteger("RESSOURCER", "minimum_ram", 0);
+    ini.WriteString("START", "MinimumRamAvail", std::to_string(reg.ReadInteger("RESSOURCER", "minimum_ram_avail", ram)));
+    if (!placement_.maximized)
+        ini.WriteString("START", "vindue",
+                        Format("%d,%d,%d,%d", {placement_.left, placement_.top, placement_.right, placement_.bottom}));
+    ini.EraseSection("MODULER");
+    for (const auto& other : modules_)
+        other->WriteModuleEntries(ini, level);
+    if (user_ != nullptr)
+        user_->WriteIni(ini, false);
+    if (member_ != nullptr)
+        member_->WriteIni(ini, false);
+    WriteIniSeal(path);
+}
+
+std::unique_ptr<TAdgang> TModuleManager::MakeLock(const TModule& module, const std::string& memberNo) const {
+    if (menuDb_ == nullptr)
+        return nullptr;
+    const int number = ModuleNumberOfKey(module.Key);
+    const bool norms = user_ != nullptr && user_->defaultniveau[0] != 'E' && (number == 3 || number == 1);
+    TSuiteConfig& config = SuiteConfig();
+    return std::make_unique<TAdgang>(*menuDb_, TLockMode{config.IsFlerbruger(), config.IsPerUserMode()}, number,
+                                     norms ? 'N' : 'E', norms ? std::string() : memberNo,
+                                     user_ != nullptr ? std::string(user_->initialer) : std::string(),
+                                     Utf8ToCp1252(Translate(ActiveLockType)), GetNowTimestamp());
+}
+
+void TModuleManager::RemoveLock(TModule& module) {
+    if (module.Lock) {
+        module.Lock->SletLaas();
+        module.Lock.reset();
+    }
+}
+
+bool TModuleManager::StartModule(const std::string& key, const std::string& menuChoice) {
+    TModule* found = Find(key);
+    if (found == nullptr) {
+        if (hooks_.error)
+            hooks_.error(Format(Translate("¤0 StartModule: - kan ikke finde modul med navnet: %0:s"), {key}));
+        return false;
+    }
+    TModule& module = *found;
+    // A module already running resumes with the lock it holds.
+    if (module.MState == 1 || module.MState == 2)
+        return false;
+    if (module.MState == 3) {
+        module.MenuChoice = menuChoice;
+        WriteStartFile(module);
+        SendMsg(module, MenuRequestShow);
+        return true;
+    }
+    const std::string memberNo = member_ != nullptr ? std::string(member_->medlemnummer) : std::string();
+    std::unique_ptr<TAdgang> lock = MakeLock(module, memberNo);
+    if (lock && lock->LaasFag()) {
+        if (hooks_.information)
+            hooks_.information(Format(
+                Translate("¤0 Det er ikke muligt at starte fagmodul %0:s, da der i øjeblikket er låst for tilgang til "
+                          "dette modul"),
+                {key}));
+        return false;
+    }
+    module.Lock = std::move(lock);
+    module.MenuChoice = menuChoice;
+    WriteStartFile(module);
+    if (hooks_.enable)
+        hooks_.enable(false);
+    if (delayNextModule_ > 0 && !closingModule_.empty()) {
+        MenuLog("Venter " + std::to_string(delayNextModule_) + " sekunder med at starte næste fagmodul ");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(delayNextModule_);
+        while (std::chrono::steady_clock::now() < until)
+            window_.WaitForPosted([](const ipc::Message&) { return false; }, 250);
+    }
+    if (!Launch(module)) {
+        RemoveLock(module); // a start that failed holds nothing
+        if (hooks_.enable)
+            hooks_.enable(true);
+    }
+    return module.MState >= 1;
+}
+
+bool TModuleManager::Launch(TModule& module) {
+    const std::vector<std::string> words = Words(module.Command);
+    std::string program = words.empty() ? std::string() : words[0];
+    if (program.size() > 4 && AnsiSameText(program.substr(program.size() - 4), ".EXE"))
+        program.resize(program.size() - 4);
+    const std::string path = module.Directory + "exe\\" + program;
+    std::vector<std::string> args;
+    if (IsHelpContextMode())
+        args.push_back("/h");
+    args.push_back("/menu");
+    args.insert(args.end(), words.begin(), words.end());
+    TSuiteConfig& config = SuiteConfig();
+    if (config.IsPerUserMode())
+        args.push_back("/U" + config.GetPerUserName());
+    MenuLog("Starter fagmodul " + path);
+    try {
+        module.Process = std::make_unique<ipc::ChildProcess>(ResolvePath(path).string(), args);
+    } catch (const std::exception& e) {
+        if (hooks_.error)
+            hooks_.error(Format(Translate("¤0 Fejl %0:s ved start af modulet: %1:s"), {std::string(e.what()), path}));
+        return false;
+    }
+    const ipc::ReadyOutcome ready = ipc::WaitForReady(window_, *module.Process, readyTimeoutMs_);
+    if (ready.result != ipc::ReadyResult::Ready) {
+        module.MState = 0;
+        if (ready.result == ipc::ReadyResult::Timeout) {
+            module.Process->Kill(SIGKILL);
+            module.Process->WaitForExit(5000);
+            if (hooks_.error)
+                hooks_.error(Translate("¤0 Timeout ved start af modulet:") + path);
+        } else if (hooks_.error) {
+            hooks_.error(Format(Translate("¤0 Fejl %0:s ved start af modulet: %1:s"),
+                                {module.Process->Poll() ? module.Process->Poll()->Describe() : std::string(), path}));
+        }
+        module.Process.reset();
+        return false;
+    }
+    module.Window = ready.window;
+    module.MState = 1;
+    module.StartedBefore = true;
+    return true;
+}
+
+bool TModuleManager::SendMsg(TModule& module, int request) {
+    if (module.Window == 0)
+        return false;
+    ipc::Message message;
+    message.msg = KV_MENUMSG;
+    message.wParam = request;
+    return window_.Send(module.Window, message, MenuCallTimeoutMs).Ok();
+}
+
+void TModuleManager::KvMenuMsg(int64_t state, ipc::WindowId window) {
+    bool known = false;
+    for (auto& module : modules_)
+        known = known || module->Window == window;
+    if (!known)
+        for (auto& module : modules_)
+            if (module->MState == 1)
+                module->Window = window;
+    TModule* module = nullptr;
+    for (auto& m : modules_)
+        if (m->Window == window)
+            module = m.get();
+    if (module == nullptr)
+        return;
+    switch (state) {
+    case KVST_ISVISIBLE:
+        HandleIsVisible(*module);
+        break;
+    case KVST_CHANGE:
+        HandleChange(*module);
+        break;
+    case KVST_HASCLOSED:
+        HandleHasClosed(*module);
+        break;
+    default:
+        if (hooks_.error)
+            hooks_.error(Format(Translate("¤0 KvMenuMsg Uknown WParam: %0:s"), {std::to_string(state)}));
+    }
+}
+
+void TModuleManager::HandleIsVisible(TModule& module) {
+    if (module.MState != 1 && module.MState != 3)
+        return;
+    for (auto& other : modules_) {
+        if (other.get() == &module || other->MState != 2)
+            continue;
+        if (other->MNextState == 3) {
+            SendMsg(*other, MenuRequestHide);
+            other->MState = 3;
+            other->MNextState = 0;
+        } else if (other->MNextState == 0) {
+            MenuLog("Lukker fagmodul " + other->Key);
+            SendMsg(*other, MenuRequestClose);
+        }
+    }
+    if (hooks_.hide)
+        hooks_.hide();
+    module.MState = 2;
+    module.MNextState = 2;
+}
+
+void TModuleManager::HandleChange(TModule& module) {
+    if (module.MState != 2)
+        return;
+    const std::string stopPath = SuiteConfig().GetConfigDir() + module.Key + ".STP";
+    if (!batch_ && !IniSealOk(stopPath)) {
+        if (hooks_.fatal)
+            hooks_.fatal(Format(Translate("¤0 Checksums fejl på Stopfilen fra %0:s"), {module.Key}));
+        return;
+    }
+    const TIniFile stop(ResolvePath(stopPath));
+    const std::string aktion = stop.ReadString("STOP", "aktion", "afslut");
+    const std::string modulvalg = stop.ReadString("STOP", "modulvalg", "");
+    const std::string menuvalg = stop.ReadString("STOP", "menuvalg", "");
+    placement_.maximized = stop.ReadInteger("STOP", "maximized", 0) == 1;
+    if (!placement_.maximized) {
+        const std::vector<std::string> parts = SplitCommas(stop.ReadString("STOP", "vindue", ""));
+        int32_t values[4];
+        bool ok = parts.size() == 4;
+        for (std::size_t i = 0; ok && i < 4; ++i)
+            ok = TryStrToInt(parts[i], values[i]);
+        if (ok)
+            placement_ = {false, values[0], values[1], values[2], values[3]};
+    }
+    const bool toMenu = AnsiSameText(modulvalg, "menu");
+    if (AnsiSameText(aktion, "resident")) {
+        if (!toMenu) {
+            module.MNextState = 3;
+            if (!StartModule(modulvalg, menuvalg) && hooks_.error)
+                hooks_.error(Format(Translate("¤0 HandleChange, kunne ikke starte modul:%0:s"), {modulvalg}));
+        } else {
+            if (hooks_.activate)
+                hooks_.activate(menuvalg);
+            SendMsg(module, MenuRequestHide);
+            module.MState = 3;
+            module.MNextState = 0;
+        }
+    } else if (AnsiSameText(aktion, "overlap")) {
+        if (toMenu) {
+            if (hooks_.activate)
+                hooks_.activate(menuvalg);
+            MenuLog("Lukker fagmodul " + module.Key);
+            SendMsg(module, MenuRequestClose);
+            module.MNextState = 0;
+        } else if (StartModule(modulvalg, menuvalg)) {
+            module.MNextState = 0;
+        } else if (hooks_.error) {
+            hooks_.error(Format(Translate("¤0 HandleChange, kunne ikke starte modul:%0:s"), {modulvalg}));
+        }
+    } else if (AnsiSameText(aktion, "lukned")) {
+        closingModule_ = toMenu ? std::string() : module.Key;
+        nextModule_ = modulvalg;
+        nextMenuChoice_ = menuvalg;
+        if (hooks_.show)
+            hooks_.show();
+        if (!toMenu && hooks_.enable)
+            hooks_.enable(false);
+        module.MNextState = 0;
+        MenuLog("Lukker fagmodul " + module.Key);
+        SendMsg(module, MenuRequestClose);
+    } else if (AnsiSameText(aktion, "afslut")) {
+        module.MNextState = 0;
+        CloseAllModules();
+        closeMenuAfter_ = true;
+    }
+}
+
+void TModuleManager::HandleHasClosed(TModule& module) {
+    MenuLog("Fagmodul " + module.Key + " har lukket");
+    RemoveLock(module);
+    const uint8_t state = module.MState;
+    module.MState = 0;
+    module.Window = 0;
+    if (state == 0)
+        return;
+    if (state == 1) {
+        if (hooks_.show)
+            hooks_.show();
+        return;
+    }
+    if (closeMenuAfter_) {
+        if (hooks_.close)
+            hooks_.close();
+        return;
+    }
+    if (!nextModule_.empty()) {
+        const std::string next = nextModule_, choice = nextMenuChoice_;
+        nextModule_.clear();
+        StartNext(next, choice);
+        return;
+    }
+    if (hooks_.activate)
+        hooks_.activate({});
+}
+
+void TModuleManager::StartNext(const std::string& key, const std::string& menuChoice) {
+    if (AnsiSameText(key, "menu")) {
+        if (hooks_.activate)
+            hooks_.activate(menuChoice);
+        return;
+    }
+    const int index = PictureIndexOfKey(key);
+    if (index >= 0 && hooks_.lastModule)
+        hooks_.lastModule(index);
+    StartModule(key, menuChoice);
+}
+
+void TModuleManager::PollModules() {
+    for (auto& module : modules_) {
+        if (module->MState == 0 || !module->Process || module->Process->Running())
+            continue;
+        // Gone without its last report: it holds nothing any more.
+        const bool wasVisible = module->MState == 2;
+        RemoveLock(*module);
+        module->MState = 0;
+        module->MNextState = 0;
+        module->Window = 0;
+        if (wasVisible && hooks_.show)
+            hooks_.show();
+    }
+}
+
+void TModuleManager::CloseAllModules() {
+    for (auto& module : modules_)
+        SendMsg(*module, MenuRequestClose);
+}
+
+bool TModuleManager::AnyModuleRunning() const {
+    for (const auto& module : modules_)
+        if (module->MState != 0)
+            return true;
+    return false;
+}
+
+} // namespace kv

@@ -1,0 +1,118 @@
+// The module manager: every registered module, its start with a sealed start file, its states
+// as it reports them, its stop file and its lock in the lock register.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/core/me_records.h"
+#include "menu/lock_register.h"
+#include "platform/ipc/child_process.h"
+#include "platform/ipc/ipc_endpoint.h"
+
+namespace kv {
+
+class ODBCdbCl;
+class TIniFile;
+
+struct TModule {
+    std::string Key;
+    std::string Directory; // a suite path ending in "\"
+    uint8_t MState = 0;     // 0 idle, 1 starting, 2 visible, 3 resident
+    uint8_t MNextState = 0; // when another becomes visible: 0 close, 3 hide
+    std::string MenuChoice;
+    bool StartedBefore = false;
+    ipc::WindowId Window = 0;
+    std::string Caption;
+    uint8_t ProgramType = 0; // 2 for "KV30"
+    std::vector<std::pair<std::string, std::string>> MenuLines; // [FAGMENU], converted
+    std::string Command;
+    std::unique_ptr<ipc::ChildProcess> Process;
+    std::unique_ptr<TAdgang> Lock; // the module's own lock row while it holds one
+
+    // Reads Key.RG in Directory; a missing file or key gives the defaults.
+    void ReadRegFile();
+    // The MODULER entry and the FAGMENU_ section of the start file, for a user at level.
+    void WriteModuleEntries(TIniFile& ini, char level) const;
+};
+
+// What the manager asks of the menu window.
+struct TMenuWindowHooks {
+    std::function<void()> hide;                                   // enable and hide
+    std::function<void()> show;                                   // enable, restore, show, front
+    std::function<void(const std::string& menuChoice)> activate;  // restore, show, front
+    std::function<void(bool enabled)> enable;
+    std::function<void()> close;                                  // WM_CLOSE to the menu
+    std::function<void(const std::string& text)> error;           // an error box
+    std::function<void(const std::string& text)> information;     // an information box
+    std::function<void(const std::string& text)> fatal;           // a fatal-exit box
+    std::function<void(int pictureIndex)> lastModule;             // sidstmodul
+};
+
+struct TMenuPlacement {
+    bool maximized = false;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+class TModuleManager {
+public:
+    // Reads the modules of the configuration's [MODULER] (but "menu") in file order. window is
+    // the menu's own window; menuDb may be null (no lock register).
+    TModuleManager(ipc::Endpoint& window, ODBCdbCl* menuDb, TMenuWindowHooks hooks);
+    virtual ~TModuleManager();
+
+    void SetBruger(const TMEBruger* user) { user_ = user; }
+    void SetMedlem(const TMEMedlem* member) { member_ = member; }
+    void SetPlacement(const TMenuPlacement& placement) { placement_ = placement; }
+    const TMenuPlacement& Placement() const { return placement_; }
+    // How long a started module gets to say "ready".
+    void SetReadyTimeout(int ms) { readyTimeoutMs_ = ms; }
+    // Batch mode: the stop file's seal is not checked.
+    void SetBatchMode(bool batch) { batch_ = batch; }
+
+    std::vector<std::unique_ptr<TModule>>& Modules() { return modules_; }
+    TModule* Find(const std::string& key);
+
+    bool RequestModule(const std::string& key, const std::string& menuChoice) { return StartModule(key, menuChoice); }
+    bool StartModule(const std::string& key, const std::string& menuChoice);
+    // Message 3023 from a module: state and window.
+    void KvMenuMsg(int64_t state, ipc::WindowId window);
+    // A module whose process has ended counts as closed.
+    void PollModules();
+    // Asks every module to close.
+    void CloseAllModules();
+    bool AnyModuleRunning() const;
+
+    virtual void WriteStartFile(const TModule& module);
+    std::string StartFilePath(const std::string& key) const;
+
+private:
+    bool Launch(TModule& module);
+    bool SendMsg(TModule& module, int request);
+    std::unique_ptr<TAdgang> MakeLock(const TModule& module, const std::string& memberNo) const;
+    void RemoveLock(TModule& module);
+    void HandleIsVisible(TModule& module);
+    void HandleChange(TModule& module);
+    void HandleHasClosed(TModule& module);
+    void StartNext(const std::string& key, const std::string& menuChoice);
+
+    ipc::Endpoint& window_;
+    ODBCdbCl* menuDb_;
+    TMenuWindowHooks hooks_;
+    std::vector<std::unique_ptr<TModule>> modules_;
+    const TMEBruger* user_ = nullptr;
+    const TMEMedlem* member_ = nullptr;
+    TMenuPlacement placement_;
+    bool closeMenuAfter_ = false;
+    int delayNextModule_ = 0;
+    std::string nextModule_, nextMenuChoice_, closingModule_;
+    char dataDrive_ = 'C', programDrive_ = 'C';
+    int readyTimeoutMs_ = 60000;
+    bool batch_ = false;
+};
+
+} // namespace kv

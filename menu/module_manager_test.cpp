@@ -1,0 +1,278 @@
+// The module manager with the demonstration module as a real child process: the sealed start
+// file, the states it reports, its stop file and its lock row; and the start file's module
+// entries for each program type and level.
+#include "menu/module_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+#include "datalayer/general/crc32_seal.h"
+#include "datalayer/general/user_message_hooks.h"
+#include "datalayer/odbc/odbc_connection.h"
+#include "datalayer/odbc/odbc_layer.h"
+#include "framework/controls/test_application.h"
+#include "framework/core/suite_config.h"
+#include "framework/mainform/menu_protocol.h"
+#include "menu/demo_base_folder.h"
+#include "menu/menu_call_dispatcher.h"
+#include "platform/ini_file.h"
+#include "platform/registry.h"
+#include "platform/win_path.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int Limit = 30000; // far more than a start needs on a loaded machine
+
+// Hands the demonstration module a start option after the start file is written.
+class TestManager : public TModuleManager {
+public:
+    using TModuleManager::TModuleManager;
+    std::string option;
+    void WriteStartFile(const TModule& module) override {
+        TModuleManager::WriteStartFile(module);
+        if (option.empty())
+            return;
+        const std::string path = StartFilePath(module.Key);
+        TIniFile(ResolvePath(path)).WriteString("OPTIONER", "option1", option);
+        WriteIniSeal(path);
+    }
+};
+
+class ModuleManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* folder : {"home", "run"})
+            fs::create_directories(root_ / folder);
+        SetEnv("HOME", (root_ / "home").string());
+        SetEnv("KORVANE_REGISTRY_DIR", (root_ / "registry").string());
+        SetEnv("XDG_RUNTIME_DIR", (root_ / "run").string());
+        SetEnv("KORVANE_BATCH_LOG", (root_ / "batch.log").string());
+        MessageHooks().log = [](const std::string&) {};
+        std::string error;
+        ASSERT_TRUE(CreateDemoBaseFolder(base_, KV_MODULE_PROGRAM, error)) << error;
+        ASSERT_TRUE(TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
+                        .WriteString("BaseDirectory", base_.string() + "/"));
+        TIniFile config(base_ / "CONFIG.INI");
+        config.WriteString("SETUP", "flerbruger", "J");
+        ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
+        ResetSuiteConfig();
+        SuiteProgram program;
+        program.fileName = "menu";
+        SetUpSuiteConfig(program);
+
+        const std::string connect = config.ReadString("ODBCConnectStrings", "menudb", "");
+        layer_.GetODBCConnectString = [connect](const std::string&, const std::string&, const std::string&) {
+            return std::optional<std::string>(connect);
+        };
+        menuDb_ = std::make_unique<ODBCdbCl>("menudb", "admin", "", layer_);
+        ASSERT_TRUE(menuDb_->Succeeded());
+
+        window_ = std::make_unique<ipc::Endpoint>("Korvane - MENU");
+        dispatcher_ = std::make_unique<TMenuCallDispatcher>(popup_, nullptr, SuiteConfig().GetConfigDir());
+        window_->SetSendHandler([this](const ipc::Message& m) -> int64_t {
+            if (m.msg == WM_COPYDATA_MSG)
+                return dispatcher_->Receive(m, [] {});
+            return 0;
+        });
+        std::strcpy(popup_.User.initialer, "DEM");
+        std::strcpy(popup_.User.defaultniveau, "E");
+        std::strcpy(popup_.Member.medlemnummer, "1001");
+        std::strcpy(popup_.Member.navn, "Demog\xE5rden");
+
+        TMenuWindowHooks hooks;
+        hooks.hide = [this] { events_.push_back("hide"); };
+        hooks.show = [this] { events_.push_back("show"); };
+        hooks.activate = [this](const std::string& choice) { events_.push_back("activate:" + choice); };
+        hooks.close = [this] { events_.push_back("close"); };
+        hooks.error = [this](const std::string& text) { events_.push_back("error:" + text); };
+        hooks.information = [this](const std::string& text) { events_.push_back("information:" + text); };
+        hooks.fatal = [this](const std::string& text) { events_.push_back("fatal:" + text); };
+        manager_ = std::make_unique<TestManager>(*window_, menuDb_.get(), hooks);
+        manager_->SetBruger(&popup_.User);
+        manager_->SetMedlem(&popup_.Member);
+    }
+    void TearDown() override {
+        if (manager_)
+            for (auto& module : manager_->Modules())
+                if (module->Process && module->Process->Running()) {
+                    module->Process->Kill(SIGKILL);
+                    module->Process->WaitForExit(Limit);
+                }
+        manager_.reset();
+        window_.reset();
+        menuDb_.reset();
+        ResetSuiteConfig();
+        ResetMessageHooks();
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+    void SetEnv(const std::string& name, const std::string& value) {
+        const char* old = std::getenv(name.c_str());
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    // Feeds the module's state reports to the manager until it reports state.
+    bool FollowUntil(int64_t state) {
+        for (;;) {
+            const auto m = window_->WaitForPosted([](const ipc::Message& posted) { return posted.msg == KV_MENUMSG; }, Limit);
+            if (!m)
+                return false;
+            if (m->wParam == KVST_CHANGE && beforeChange_)
+                beforeChange_();
+            manager_->KvMenuMsg(m->wParam, static_cast<ipc::WindowId>(m->lParam));
+            if (m->wParam == state)
+                return true;
+        }
+    }
+
+    std::vector<TLockRow> Locks() { return ReadAllLocks(*menuDb_); }
+
+    kvtest::TempFolder temp_{"kv_modman_"};
+    const fs::path root_ = temp_.Path();
+    const fs::path base_ = root_ / "KorvaneW";
+    TODBCLayer layer_;
+    std::unique_ptr<ODBCdbCl> menuDb_;
+    std::unique_ptr<ipc::Endpoint> window_;
+    TPopupData popup_;
+    std::unique_ptr<TMenuCallDispatcher> dispatcher_;
+    std::unique_ptr<TestManager> manager_;
+    std::vector<std::string> events_;
+    std::function<void()> beforeChange_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(ModuleManagerTest, AStartedModuleHoldsItsLockWhileItRunsAndGivesItUpWhenItHasClosed) {
+    ASSERT_TRUE(manager_->StartModule("evledger", "oversigt"));
+    TModule* module = manager_->Find("evledger");
+    ASSERT_EQ(module->MState, 1);
+    ASSERT_NE(module->Process, nullptr);
+
+    const fs::path startFile = base_ / "evledger.STR";
+    ASSERT_TRUE(IniSealOk(startFile.string()));
+    const TIniFile start(startFile);
+    EXPECT_EQ(start.ReadSections(), (std::vector<std::string>{"START", "MODULER", "FAGMENU_evledger", "BRUGER",
+                                                               "MEDLEM", "Checksum"}));
+    EXPECT_EQ(start.ReadString("START", "windowshandle", ""), std::to_string(window_->Id()));
+    EXPECT_EQ(start.ReadString("START", "menuvalg", ""), "oversigt");
+    EXPECT_EQ(start.ReadString("START", "foerstegang", ""), "1");
+    EXPECT_EQ(start.ReadString("START", "National_SubLanguage", ""), "1");
+    EXPECT_EQ(start.ReadString("MODULER", "evledger", ""), "Evledger (demo)") << "program type 2: no ,D";
+    EXPECT_EQ(start.ReadString("FAGMENU_evledger", "oversigt", ""), "Oversigt,D") << "level E: the third field";
+    EXPECT_EQ(start.ReadString("MEDLEM", "medlemnummer", ""), "1001");
+
+    ASSERT_TRUE(FollowUntil(KVST_ISVISIBLE));
+    EXPECT_EQ(module->MState, 2);
+    ASSERT_EQ(Locks().size(), 1u);
+    EXPECT_EQ(Locks()[0].ADG_FAG, 10);
+    EXPECT_STREQ(Locks()[0].ADG_EMNE, "E");
+    EXPECT_STREQ(Locks()[0].ADG_ID, "1001");
+    EXPECT_STREQ(Locks()[0].ADG_BRUGER, "DEM");
+
+    EXPECT_FALSE(manager_->StartModule("evledger", "")) << "already visible";
+    EXPECT_EQ(Locks().size(), 1u) << "a running module is not locked again";
+
+    manager_->CloseAllModules();
+    ASSERT_TRUE(FollowUntil(KVST_HASCLOSED));
+    EXPECT_EQ(module->MState, 0);
+    EXPECT_TRUE(Locks().empty());
+    EXPECT_EQ(events_, (std::vector<std::string>{"hide", "activate:"}));
+    const auto& status = module->Process->WaitForExit(Limit);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->code, 0);
+}
+
+TEST_F(ModuleManagerTest, AModuleThatEndsTheSuiteClosesTheMenuOnceItHasClosed) {
+    manager_->option = "afslut";
+    ASSERT_TRUE(manager_->StartModule("evledger", ""));
+    ASSERT_TRUE(FollowUntil(KVST_HASCLOSED));
+    EXPECT_EQ(events_, (std::vector<std::string>{"hide", "close"}));
+    EXPECT_TRUE(Locks().empty());
+}
+
+TEST_F(ModuleManagerTest, ABadStopFileSealIsFatal) {
+    manager_->option = "afslut";
+    beforeChange_ = [this] { TIniFile(base_ / "evledger.STP").WriteString("STOP", "aktion", "resident"); };
+    ASSERT_TRUE(manager_->StartModule("evledger", ""));
+    ASSERT_TRUE(FollowUntil(KVST_CHANGE));
+    ASSERT_EQ(events_.size(), 2u);
+    EXPECT_EQ(events_[1], "fatal:Checksums fejl på Stopfilen fra evledger");
+}
+
+TEST_F(ModuleManagerTest, ALockHeldElsewhereRefusesTheStartAndAFailedStartHoldsNoLock) {
+    TAdgang other(*menuDb_, {true, false}, 10, 'E', "1001", "XYZ", "Aktiv", {2026, 1, 1, 0, 0, 0, 0});
+    ASSERT_FALSE(other.LaasFag());
+    EXPECT_FALSE(manager_->StartModule("evledger", ""));
+    ASSERT_EQ(events_.size(), 1u);
+    EXPECT_NE(events_[0].find("information:Det er ikke muligt at starte fagmodul evledger"), std::string::npos);
+    EXPECT_EQ(manager_->Find("evledger")->Process, nullptr);
+    ASSERT_TRUE(other.SletLaas());
+    events_.clear();
+
+    // A program that never says "ready".
+    const fs::path exe = base_ / "evledger" / "exe" / "kvmodul";
+    fs::remove(exe);
+    std::ofstream(exe) << "#!/bin/sh\nexec sleep 30\n";
+    fs::permissions(exe, fs::perms::owner_all);
+    manager_->SetReadyTimeout(300);
+    EXPECT_FALSE(manager_->StartModule("evledger", ""));
+    ASSERT_EQ(events_.size(), 1u);
+    EXPECT_EQ(events_[0].rfind("error:Timeout ved start af modulet:", 0), 0u) << events_[0];
+    EXPECT_NE(events_[0].find("exe\\kvmodul"), std::string::npos) << events_[0];
+    EXPECT_TRUE(Locks().empty());
+    EXPECT_EQ(manager_->Find("evledger")->MState, 0);
+
+    EXPECT_FALSE(manager_->StartModule("mark", ""));
+    EXPECT_EQ(events_.back(), "error:StartModule: - kan ikke finde modul med navnet: mark");
+}
+
+TEST(ModuleEntries, TheStartFileCarriesEachModulesMenuByProgramTypeAndLevel) {
+    kvtest::TempFolder temp{"kv_entries_"};
+    std::ofstream(temp.Path() / "m.RG", std::ios::binary)
+        << "[START]\r\nmenunavn=Mark\r\nprogramtype=kv30\r\n[FAGMENU]\r\nplan=Plan,d,p\r\nkort=Kort,X,Y,Z\r\n";
+    TModule module;
+    module.Key = "m";
+    module.Directory = temp.Path().string() + "/";
+    module.ReadRegFile();
+    EXPECT_EQ(module.ProgramType, 2) << "kv30 in any case";
+    ASSERT_EQ(module.MenuLines.size(), 2u);
+    EXPECT_EQ(module.MenuLines[0].second, "Plan,E,D");
+    EXPECT_EQ(module.MenuLines[1].second, "Kort,X,Y") << "what follows a third comma is dropped";
+
+    const fs::path file = temp.Path() / "x.STR";
+    {
+        TIniFile ini(file);
+        module.WriteModuleEntries(ini, 'E');
+        EXPECT_EQ(ini.ReadString("MODULER", "m", ""), "Mark");
+        EXPECT_EQ(ini.ReadString("FAGMENU_m", "plan", ""), "Plan,D");
+        module.WriteModuleEntries(ini, 'V');
+        EXPECT_EQ(ini.ReadString("FAGMENU_m", "plan", ""), "Plan,E");
+    }
+    std::ofstream(temp.Path() / "m.RG", std::ios::binary)
+        << "[START]\r\nmenunavn=Mark\r\n[FAGMENU]\r\nplan=Plan,d,p\r\nkort=Kort\r\n";
+    module.ReadRegFile();
+    EXPECT_EQ(module.ProgramType, 0);
+    EXPECT_EQ(module.MenuLines[0].second, "Plan,E,p");
+    TIniFile ini(file);
+    module.WriteModuleEntries(ini, 'V');
+    EXPECT_EQ(ini.ReadString("MODULER", "m", ""), "Mark,D");
+    EXPECT_EQ(ini.ReadString("FAGMENU_m", "plan", ""), "Plan,D");
+    EXPECT_EQ(ini.ReadString("FAGMENU_m", "kort", ""), "Kort,D");
+    module.WriteModuleEntries(ini, 'E');
+    EXPECT_EQ(ini.ReadString("FAGMENU_m", "plan", ""), "Plan,E,p");
+}
+
+} // namespace
+} // namespace kv

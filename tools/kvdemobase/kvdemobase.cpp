@@ -1,0 +1,22 @@
+// kvdemobase: creates the demo base folder that `make run` starts the menu on.
+#include <QGuiApplication>
+
+#include <iostream>
+
+#include "menu/demo_base_folder.h"
+
+int main(int argc, char* argv[]) {
+    if (argc != 3) {
+        std::cerr << "usage: kvdemobase <new base folder> <demonstration module program>\n";
+        return 2;
+    }
+    // The picture's text needs the fonts, which need an application; no window is shown.
+    QGuiApplication application(argc, argv);
+    std::string error;
+    if (!kv::CreateDemoBaseFolder(argv[1], argv[2], error)) {
+        std::cerr << "kvdemobase: FEJL: " << error << "\n";
+        return 1;
+    }
+    std::cout << "Demo-basismappen " << argv[1] << " er oprettet.\n";
+    return 0;
+}
