@@ -1,0 +1,251 @@
+// Consumption types, unit factors, fetches that must find their record and the previous crop.
+#include "fieldplan/keyfigures/dyrk_func.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "datalayer/general/fixed_texts.h"
+#include "datalayer/general/kv_exceptions.h"
+#include "datalayer/general/missing_values.h"
+#include "datalayer/general/norm_reference.h"
+#include "datalayer/general/undef_arithmetic.h"
+#include "datalayer/normbuffers/buffer_variables.h"
+#include "datalayer/normbuffers/norm_classes_fixed.h"
+#include "datalayer/normbuffers/norm_classes_open.h"
+#include "datalayer/normbuffers/norm_messages.h"
+#include "datalayer/normbuffers/norm_ref.h"
+#include "datalayer/propertybuffers/property_classes.h"
+#include "datalayer/propertybuffers/sub_field_chain.h"
+#include "fieldplan/keyfigures/host_aar.h"
+#include "fieldplan/keyfigures/key_figure_engine.h"
+#include "framework/core/translate.h"
+#include "platform/delphi_format.h"
+#include "platform/number_text.h"
+
+namespace kv {
+
+namespace {
+
+template <class T> T& Buf(ODBCTableNo table) {
+    T* b = BufferOf<T>(SlotOfTable(table));
+    if (b == nullptr)
+        throw EKvFatalErr(std::string("Nøgletal: tabellen ") + ODBCTableNames[table] + " er ikke indlæst");
+    return *b;
+}
+
+std::string ReadErrorText() {
+    if (DbErrorTexts()[2].empty())
+        FillDbErrorTexts();
+    return DbErrorTexts()[2];
+}
+
+std::string Num(int32_t v) {
+    return std::to_string(v);
+}
+
+// The first crop of the year on the sub-field with the term; nullptr when there is none.
+const fr::TRec_M_MARKAFGR* FirstCrop(int32_t year, int32_t delmarkId, int32_t term) {
+    TDBBMarkAfgr& crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
+    const int32_t n = crops.RecCountForYear(year);
+    for (int32_t i = 1; i <= n; ++i) {
+        const auto* c = static_cast<const fr::TRec_M_MARKAFGR*>(crops.RecForYear(i, year));
+        if (c->MAF_DELMARK_ID == delmarkId && c->MAF_TERMIN == term)
+            return c;
+    }
+    return nullptr;
+}
+
+bool FindDelmarkAar(int32_t delmarkId, int32_t year, fr::TRec_M_DELMARKAAR& rec) {
+    std::memset(&rec, 0, sizeof rec);
+    rec.DMA_DELMARK_ID = delmarkId;
+    rec.DMA_HOSTAAR = year;
+    int32_t index = 0;
+    return !Buf<TDBBDelmarkAar>(M_DELMARKAAR).Find(&rec, index);
+}
+
+} // namespace
+
+int32_t ForbrugsTypeNrToEnum(int32_t type) {
+    for (size_t i = 0; i < std::size(ForbrugsTyper); ++i)
+        if (ForbrugsTyper[i] == type)
+            return static_cast<int32_t>(i);
+    throw EKvMissingData(Translate("¤0 Ukendt forbrugstype i DyrkFunc.ForbrugsTypeNrToEnum"));
+}
+
+bool ExistsInYear(int32_t aar, int32_t oprettet, int32_t nedlagt) {
+    if (IsMissingInt(aar) && IsMissingInt(nedlagt))
+        return true;
+    return aar >= oprettet && (aar <= nedlagt || IsMissingInt(nedlagt));
+}
+
+double EnhedsFaktor(const TKeyFigureEngine& engine, const std::string& caller, int32_t fra, int32_t til) {
+    if (IsMissingInt(fra) || IsMissingInt(til))
+        return MissingFloat;
+    TDBBEnheder& units = Buf<TDBBEnheder>(M_ENHEDER);
+    fr::TRec_M_ENHEDER from{}, to{};
+    units.GetById(fra, &from);
+    units.GetById(til, &to);
+    if (from.ENH_BASISENHED_ID != to.ENH_BASISENHED_ID) {
+        engine.NoegletalLog(Format(Translate("¤0 %0:s: Enhed %1:d og enhed %2:d har ikke samme basisenhed"),
+                                   {caller, fra, til}));
+        return MissingFloat;
+    }
+    return UndefDiv(from.ENH_FAKTOR, to.ENH_FAKTOR);
+}
+
+std::string RecordDump(const char* prefix, ODBCTableNo table, const void* rec) {
+    std::string out = prefix;
+    const TTableLayout* layout = FindTableLayout(FieldGeneration, table);
+    if (layout == nullptr)
+        return out;
+    const auto* base = static_cast<const uint8_t*>(rec);
+    bool first = true;
+    for (const TColumnDesc& c : layout->Columns) {
+        if (!first)
+            out += "; ";
+        first = false;
+        const uint8_t* p = base + c.Offset;
+        switch (c.Type) {
+        case TColumnType::Integer: {
+            int32_t v;
+            std::memcpy(&v, p, sizeof v);
+            out += Num(v);
+            break;
+        }
+        case TColumnType::Double: {
+            double v;
+            std::memcpy(&v, p, sizeof v);
+            try {
+                out += FloatToStr(v);
+            } catch (...) {
+                out += "??";
+            }
+            break;
+        }
+        case TColumnType::Date: {
+            TDateRec d;
+            std::memcpy(&d, p, sizeof d);
+            out += Num(d.year) + ":" + Num(d.month) + ":" + Num(d.day);
+            break;
+        }
+        case TColumnType::Timestamp: {
+            TTimeStampRec s;
+            std::memcpy(&s, p, sizeof s);
+            out += Num(s.year) + ":" + Num(s.month) + ":" + Num(s.day) + "::" + Num(s.hour) + ":" +
+                   Num(s.minute) + ":" + Num(s.second) + ":" + std::to_string(s.fraction);
+            break;
+        }
+        case TColumnType::Char:
+        case TColumnType::Memo:
+            out += FieldText(reinterpret_cast<const char*>(p), c.Size);
+            break;
+        }
+    }
+    return out;
+}
+
+void SkafBonitet(fr::TRec_M_BONITET& rec, int32_t fraAar, int32_t tilAar, int32_t jordlag) {
+    int32_t index = MissingInt;
+    const uint32_t layers = jordlag >= 1 && jordlag <= 32 ? uint32_t{1} << (jordlag - 1) : 0;
+    if (!Buf<TDBBBonitet>(M_BONITET).FindBackward(&rec, index, fraAar, tilAar, layers))
+        return;
+    throw EKvFatalErr(
+        Format(Translate("¤0 %0:s%1:s%2:s. %3:s; Pos: %4:s; Fra: %5:s; Til: %6:s; Jordlag: %7:s"),
+               {ReadErrorText(), "1", "a", RecordDump("BON: ", M_BONITET, &rec), Num(index), Num(fraAar),
+                Num(tilAar), Num(jordlag)}));
+}
+
+void SkafMarkAar(fr::TRec_M_MARKAAR& rec, int32_t markId, int32_t aar, int32_t downToYear) {
+    rec.MAA_MARK_ID = markId;
+    int32_t index = MissingInt;
+    if (!Buf<TDBBMarkAar>(M_MARKAAR).FindBackward(&rec, index, aar, downToYear))
+        return;
+    throw EKvFatalErr(
+        Format(Translate("¤0 %0:s%1:s%2:s. %3:s ID: %4:s; Pos: %5:s; Fra: %6:s; DownToYear: %7:s"),
+               {ReadErrorText(), "6", "a", RecordDump("MAA: ", M_MARKAAR, &rec), Num(markId), Num(index),
+                Num(aar), Num(downToYear)}));
+}
+
+bool SkafStdAfgrNavn(const std::string& normRef, int32_t aar, int32_t& index, char& niveau,
+                     std::string& navn) {
+    navn.clear();
+    niveau = ' ';
+    index = MissingInt;
+    if (normRef.find_first_not_of(' ') == std::string::npos)
+        return false;
+    const TDateRec start = HostAarStart(aar);
+    TDBBStdAfgr& crops = Buf<TDBBStdAfgr>(M_STDAFGR);
+    const int32_t n = crops.RecCount();
+    for (int32_t i = 1; i <= n; ++i) {
+        const auto* s = static_cast<const fr::TRec_M_STDAFGR*>(crops.GetRecPtr(i));
+        if (SameNormRef(normRef, s->SAF_NORMNR, s->SAF_PARTINR, s->SAF_NIVEAU[0], FieldText(s->SAF_KILDE)) &&
+            DateInPeriod(start, s->SAF_NORMTID, s->SAF_SLUTTID)) {
+            navn = FieldText(s->SAF_SOGETEKST);
+            niveau = s->SAF_NIVEAU[0];
+            index = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SkafForfrugt(int32_t delmarkId, int32_t aar, TForfrugt& forfrugt) {
+    const TForfrugt start{TextIngen(), MissingInt, MissingFloat, MissingInt};
+    forfrugt = start;
+    const int32_t lastYear = aar - 1;
+    const fr::TRec_M_MARKAFGR* crop = nullptr;
+
+    fr::TRec_M_DELMARKAAR year{};
+    if (FindDelmarkAar(delmarkId, aar, year)) {
+        if (year.DMA_FORFRUGT_ID == 0)
+            return true;
+        crop = FirstCrop(lastYear, year.DMA_FORFRUGT_ID, year.DMA_FORFRUGT_TERMIN);
+    }
+    if (crop == nullptr)
+        crop = FirstCrop(lastYear, delmarkId, 1);
+    if (crop == nullptr) {
+        TDBBDelmark& subFields = Buf<TDBBDelmark>(M_DELMARK);
+        fr::TRec_M_DELMARK self{};
+        self.DMK_ID = delmarkId;
+        int32_t index = 0;
+        if (!subFields.Find(&self, index)) {
+            const int32_t n = subFields.RecCount();
+            const fr::TRec_M_DELMARK* lowest = nullptr;
+            // The sub-field this one was split from: abolished last year under the same number.
+            for (int32_t i = 1; i <= n; ++i) {
+                const auto* p = static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(i));
+                if (p->DMK_MARK_ID == self.DMK_MARK_ID && p->DMK_DELMARKNR == self.DMK_DELMARKNR &&
+                    p->DMK_NEDLAGT == lastYear) {
+                    crop = FirstCrop(lastYear, p->DMK_ID, 1);
+                    break;
+                }
+            }
+            for (int32_t i = 1; i <= n && crop == nullptr; ++i) {
+                const auto* p = static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(i));
+                if (p->DMK_MARK_ID == self.DMK_MARK_ID &&
+                    (lowest == nullptr || p->DMK_DELMARKNR < lowest->DMK_DELMARKNR))
+                    lowest = p;
+            }
+            if (crop == nullptr && lowest != nullptr)
+                crop = FirstCrop(lastYear, lowest->DMK_ID, 1);
+        }
+    }
+    if (crop == nullptr)
+        return false;
+
+    forfrugt.MafId = crop->MAF_ID;
+    int32_t index = 0;
+    char niveau = ' ';
+    if (!SkafStdAfgrNavn(FieldText(crop->MAF_STDAFGRREF), lastYear, index, niveau, forfrugt.Navn))
+        forfrugt.Navn = TextIngen();
+    fr::TRec_M_DELMARKAAR before{};
+    if (FindDelmarkAar(crop->MAF_DELMARK_ID, lastYear, before)) {
+        forfrugt.Areal = before.DMA_AREAL;
+        forfrugt.DelmarkId = crop->MAF_DELMARK_ID;
+    } else {
+        forfrugt = start;
+    }
+    return false;
+}
+
+} // namespace kv

@@ -1,0 +1,110 @@
+// Test fixture: the field and norm databases of the buffer tests for property "1234", a key-figure
+// engine behind the buffer set, and writers of the rows the key-figure cases need.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "datalayer/bufferregistry/norm_buffer_fixture.h"
+#include "datalayer/normbuffers/db_treat.h"
+#include "datalayer/normbuffers/norm_file_sets.h"
+#include "datalayer/normbuffers/norm_files.h"
+#include "datalayer/normbuffers/norm_levels.h"
+#include "fieldplan/keyfigures/key_figure_engine.h"
+
+namespace kv::test {
+
+class KeyFigureDataTest : public NormBufferTest {
+protected:
+    void SetUp() override {
+        NormBufferTest::SetUp();
+        if (IsSkipped())
+            return;
+        NormEnv().UserLevel = 'E';
+        SetKilde("QV", "ABC03", "1234");
+        engine = std::make_unique<TKeyFigureEngine>();
+        engine->ConnectToBuffers();
+        engine->LogMsg = [this](const std::string& name, const std::string& text) {
+            log.emplace_back(name, text);
+        };
+    }
+    void TearDown() override {
+        FreeDBBuffers();
+        engine.reset();
+        NormBufferTest::TearDown();
+    }
+
+    // The norm files the buffers read at level E, written from the norm rows put so far, then the
+    // buffers at level E.
+    void CreateAtE() {
+        auto set = NullRec<fr::TRec_M_NORMSAET>(M_NORMSAET);
+        PutFieldText(set.NST_VEJLEDER, "ABC");
+        set.NST_VEJL_NR = 3;
+        set.NST_LOKALT_NR = 7;
+        PutNorm(M_NORMSAET, set);
+        SetNiveau('L');
+        CreateDBBuffers();
+        WriteOpenNorms('L', "QV");
+        TTableBinWriter().Write(ClosedNormSet(), 'L', ClosedNormBinFileName());
+        FreeDBBuffers();
+        SetNiveau('V');
+        CreateDBBuffers();
+        WriteOpenNorms('V', "ABC03");
+        FreeDBBuffers();
+        Create('E');
+    }
+
+    void PutSubField(int32_t id, int32_t field, int32_t no, int32_t oprettet, int32_t nedlagt) {
+        auto r = NullRec<fr::TRec_M_DELMARK>(M_DELMARK);
+        r.DMK_ID = id;
+        r.DMK_MARK_ID = field;
+        r.DMK_DELMARKNR = no;
+        r.DMK_OPRETTET = oprettet;
+        r.DMK_NEDLAGT = nedlagt;
+        PutFieldText(r.DMK_EJENDOM_ID, "1234");
+        PutMark(M_DELMARK, r);
+    }
+    void PutSubFieldYear(int32_t id, int32_t year, double area, int32_t forfrugt = MissingInt,
+                         int32_t forfrugtTerm = MissingInt) {
+        auto r = NullRec<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR);
+        r.DMA_DELMARK_ID = id;
+        r.DMA_HOSTAAR = year;
+        r.DMA_AREAL = area;
+        r.DMA_FORFRUGT_ID = forfrugt;
+        r.DMA_FORFRUGT_TERMIN = forfrugtTerm;
+        PutFieldText(r.DMA_EJENDOM_ID, "1234");
+        PutMark(M_DELMARKAAR, r);
+    }
+    void PutCrop(int32_t id, int32_t subField, int32_t term, int32_t year,
+                 const std::string& stdAfgrRef = "") {
+        auto r = NullRec<fr::TRec_M_MARKAFGR>(M_MARKAFGR);
+        r.MAF_ID = id;
+        r.MAF_DELMARK_ID = subField;
+        r.MAF_TERMIN = term;
+        r.MAF_HOSTAAR = year;
+        PutFieldText(r.MAF_STDAFGRREF, stdAfgrRef);
+        PutFieldText(r.MAF_EJENDOM_ID, "1234");
+        PutMark(M_MARKAFGR, r);
+    }
+    void PutStdCrop(int32_t normNr, const std::string& name, TDateRec from = D(2000, 1, 1),
+                    TDateRec to = D(2099, 12, 31)) {
+        auto r = NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
+        OpenHead(r, normNr, 0, 'L', "QV", from, to);
+        PutFieldText(r.SAF_SOGETEKST, name);
+        PutFieldText(r.SAF_NAVN, name);
+        PutNorm(M_STDAFGR, r);
+    }
+    void PutUnit(int32_t id, int32_t base, double factor) {
+        auto r = NullRec<fr::TRec_M_ENHEDER>(M_ENHEDER);
+        r.ENH_ID = id;
+        r.ENH_BASISENHED_ID = base;
+        r.ENH_FAKTOR = factor;
+        PutNorm(M_ENHEDER, r);
+    }
+
+    std::unique_ptr<TKeyFigureEngine> engine;
+    std::vector<std::pair<std::string, std::string>> log;
+};
+
+} // namespace kv::test

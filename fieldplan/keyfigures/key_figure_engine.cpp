@@ -1,0 +1,107 @@
+// The engine's registry lifetime, reset and log hook.
+#include "fieldplan/keyfigures/key_figure_engine.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "datalayer/normbuffers/norm_env.h"
+#include "fieldplan/keyfigures/noegle_tal.h"
+#include "framework/core/translate.h"
+
+namespace kv {
+
+TntList::~TntList() {
+    try {
+        TntList::Clear();
+    } catch (...) {
+        // Only a log client raises here, and the figures are gone all the same.
+    }
+}
+
+void TntList::Clear() {
+    std::exception_ptr failure;
+    for (int i = 0; i < Count(); ++i)
+        if (auto* figure = dynamic_cast<TNoegleTal*>(Items(i))) {
+            try {
+                figure->CancelSubscriptions();
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+    TObjList::Clear();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+TFigureCellBase::TFigureCellBase(TKeyFigureEngine& engine) : engine_(engine) {
+    engine_.cells_.push_back(this);
+}
+
+TFigureCellBase::~TFigureCellBase() {
+    std::erase(engine_.cells_, this);
+}
+
+TKeyFigureEngine::TKeyFigureEngine() : registry_(std::make_unique<TntList>()) {}
+
+TKeyFigureEngine::~TKeyFigureEngine() {
+    registry_.reset();
+    if (connected_) {
+        TNormEnv& env = NormEnv();
+        env.KeyFiguresExist = std::move(savedExist_);
+        env.CreateKeyFigures = std::move(savedCreate_);
+        env.ResetKeyFigures = std::move(savedReset_);
+    }
+}
+
+void TKeyFigureEngine::ConnectToBuffers() {
+    if (connected_)
+        return;
+    TNormEnv& env = NormEnv();
+    savedExist_ = std::move(env.KeyFiguresExist);
+    savedCreate_ = std::move(env.CreateKeyFigures);
+    savedReset_ = std::move(env.ResetKeyFigures);
+    env.KeyFiguresExist = [this] { return HasRegistry(); };
+    env.CreateKeyFigures = [this] { CreateRegistry(); };
+    env.ResetKeyFigures = [this] { ResetNoegleTal(); };
+    connected_ = true;
+}
+
+void TKeyFigureEngine::CreateRegistry() {
+    if (registry_ == nullptr)
+        registry_ = std::make_unique<TntList>();
+}
+
+TntList& TKeyFigureEngine::Registry() {
+    if (registry_ == nullptr)
+        throw EKvFatalErr("Nøgletal: der findes intet register over nøgletal");
+    return *registry_;
+}
+
+void TKeyFigureEngine::ResetNoegleTal() {
+    registry_.reset();
+    InitializeFuncPointers();
+    host_.Clear();
+}
+
+void TKeyFigureEngine::InitializeFuncPointers() {
+    for (TFigureCellBase* cell : cells_)
+        cell->Forget();
+}
+
+void TKeyFigureEngine::CallLogStart(const std::string& name, const std::string& what) const {
+    if (LogStart)
+        LogStart(name, what);
+}
+
+void TKeyFigureEngine::CallLogLeave(const std::string& name, const std::string& what) const {
+    if (LogLeave)
+        LogLeave(name, what);
+}
+
+void TKeyFigureEngine::NoegletalLog(const std::string& text) const {
+    if (LogMsg)
+        LogMsg(Translate("¤0 Nøgletal "), text);
+}
+
+} // namespace kv

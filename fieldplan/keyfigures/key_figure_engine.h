@@ -1,0 +1,126 @@
+// The one key-figure engine of a program: the registry that owns every figure, the harvest-year
+// host, the accessors' cells, the log hook and the state the calculators share.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datalayer/general/kv_exceptions.h"
+#include "datalayer/general/missing_values.h"
+#include "datalayer/general/obj_list.h"
+#include "fieldplan/keyfigures/host_aar.h"
+
+namespace kv {
+
+class TKeyFigureEngine;
+
+// The registry: freeing it ends every figure's subscriptions before the first figure goes, so no
+// source keeps a callback into a freed figure.
+class TntList : public TObjList {
+public:
+    ~TntList() override;
+    void Clear() override;
+};
+
+// An accessor's reference to its figure; the engine empties every cell on reset.
+class TFigureCellBase {
+public:
+    explicit TFigureCellBase(TKeyFigureEngine& engine);
+    virtual ~TFigureCellBase();
+    TFigureCellBase(const TFigureCellBase&) = delete;
+    TFigureCellBase& operator=(const TFigureCellBase&) = delete;
+
+    void Forget() { object_ = nullptr; }
+    bool Empty() const { return object_ == nullptr; }
+
+protected:
+    TKeyFigureEngine& engine_;
+    TObject* object_ = nullptr;
+};
+
+template <class T> class TFigureCell : public TFigureCellBase {
+public:
+    using TFigureCellBase::TFigureCellBase;
+    // The figure, made with name (and args after the engine) and registered when the cell is
+    // empty.
+    template <class... TArgs> T& Get(std::string_view name, TArgs&&... args);
+};
+
+class TKeyFigureEngine {
+public:
+    // Makes the host (year 0) and an empty registry.
+    TKeyFigureEngine();
+    // Frees the registry with its figures and gives the buffer set its hooks back.
+    ~TKeyFigureEngine();
+    TKeyFigureEngine(const TKeyFigureEngine&) = delete;
+    TKeyFigureEngine& operator=(const TKeyFigureEngine&) = delete;
+
+    // Puts this engine behind the buffer set's key-figure hooks: CreateDBBuffers makes a registry
+    // when none exists, FreeDBBuffers resets the figures first. Until the engine goes.
+    void ConnectToBuffers();
+
+    bool HasRegistry() const { return registry_ != nullptr; }
+    // A new empty registry when none exists.
+    void CreateRegistry();
+    // EKvFatalErr when there is none: figures are made only while a registry exists.
+    TntList& Registry();
+    // Hands obj (a figure or agent made by its owner) to the registry and answers it.
+    template <class T> T& Adopt(std::unique_ptr<T> obj);
+
+    // Frees the registry, forgets every accessor's figure and empties the host; the year stays.
+    void ResetNoegleTal();
+    // Empties every cell of this engine, whenever it was made.
+    void InitializeFuncPointers();
+
+    TntHostAar& Host() { return host_; }
+
+    // The conversion's log client; empty hooks log nothing.
+    std::function<void(const std::string& name, const std::string& text)> LogMsg;
+    std::function<void(const std::string& name, const std::string& what)> LogStart;
+    std::function<void(const std::string& name, const std::string& what)> LogLeave;
+    void CallLogStart(const std::string& name, const std::string& what) const;
+    void CallLogLeave(const std::string& name, const std::string& what) const;
+    // LogMsg under the key figures' log name.
+    void NoegletalLog(const std::string& text) const;
+
+    // The municipality's grid element, set by SkafKommune for a property.
+    int32_t KommuneGridElement = MissingInt;
+    // The N-norm number the last norm look-up found.
+    int32_t SidstFundneNormNr = MissingInt;
+    // The position of the price row the last price look-up found.
+    int32_t SidstePrisIndex = MissingInt;
+
+private:
+    friend class TFigureCellBase;
+
+    std::unique_ptr<TntList> registry_;
+    TntHostAar host_;
+    std::vector<TFigureCellBase*> cells_;
+    bool connected_ = false;
+    std::function<bool()> savedExist_;
+    std::function<void()> savedCreate_;
+    std::function<void()> savedReset_;
+};
+
+template <class T> T& TKeyFigureEngine::Adopt(std::unique_ptr<T> obj) {
+    T& ref = *obj;
+    Registry().Add(std::move(obj));
+    return ref;
+}
+
+template <class T> template <class... TArgs> T& TFigureCell<T>::Get(std::string_view name, TArgs&&... args) {
+    if (object_ == nullptr) {
+        TntList& registry = engine_.Registry();
+        auto made = std::make_unique<T>(engine_, std::string(name), std::forward<TArgs>(args)...);
+        T& ref = *made;
+        registry.Add(std::move(made));
+        object_ = &ref;
+    }
+    return *static_cast<T*>(object_);
+}
+
+} // namespace kv
