@@ -41,6 +41,11 @@ std::string PreparedReport::Trace() const {
                 trace += std::string("    ") + ItemWord(item.kind) + " " + item.control;
                 if (item.kind == ItemKind::Text || item.kind == ItemKind::RichText)
                     trace += ": " + item.text;
+                // The forms mark figures by type: a test must see bold and italic.
+                if (item.kind == ItemKind::Text && item.font.bold())
+                    trace += " [bold]";
+                if (item.kind == ItemKind::Text && item.font.italic())
+                    trace += " [italic]";
                 trace += "\n";
             }
         }

@@ -52,7 +52,8 @@ struct PreparedReport {
     std::vector<PreparedPage> pages;
 
     // One line per page ("page 3"), band ("  band detail Detail top=25.0 height=5.0") and text
-    // item ("    label lblNavn: Åse"), for tests to compare.
+    // item ("    label lblNavn: Åse", with " [bold]" and " [italic]" after a text in that type),
+    // for tests to compare.
     std::string Trace() const;
 };
 

@@ -1,0 +1,70 @@
+// FrmA001 through kvhost on the Skema A property: identity, the 2002/03 field list and the
+// nitrogen calculation.
+#include "reports/hosttesting/report_host_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace kv::reports::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class FrmA001Test : public ::testing::Test {
+protected:
+    HostRun Print() {
+        HostRun run = host_.Run("print", host_.Folder().parent_path() / "skema.pdf");
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+        return run;
+    }
+    ReportHost host_{KVHOST, KV_REPORT_LIBRARY, KV_FIXTURES};
+};
+
+TEST_F(FrmA001Test, InfoNamesTheEditionAndItsFifteenRequests) {
+    const HostRun run = host_.Info();
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_THAT(run.out, HasSubstr("No: 130\nValidFrom: 2002-08-01\nValidTo: 2003-07-31\n"
+                                   "Title: Skema A (+ evt. A1 og A2)\n"));
+    EXPECT_THAT(run.out, HasSubstr("DataSet: Arealsum\nParam: PeriodeFlereAar NOTVISIBLE PERIODE(-1,0)\n"));
+    EXPECT_EQ(Count(run.out, "DataSet: "), 15u);
+}
+
+TEST_F(FrmA001Test, FieldListAndTotals) {
+    const HostRun run = Print();
+    EXPECT_EQ(Count(run.trace, "line shSkillelinieIMark"), 2u);
+    EXPECT_THAT(AllPrinted(run.trace, "numArealEfterAfgr"), ElementsAre("0,5", " ", " ", "3,0"));
+    EXPECT_EQ(Printed(run.trace, "numArealEfterAfgrSum"), "3,5");
+    EXPECT_EQ(Printed(run.trace, "numArealEfterAfgrSumRubrik"), "(c)");
+    EXPECT_EQ(Printed(run.trace, "txtAfgroede1"), "Vinterhvede");
+    EXPECT_EQ(Printed(run.trace, "numMaxNIAlt"), "250");
+    EXPECT_EQ(Printed(run.trace, "numEkstraNKg"), "50"); // 20 kg N/ha extra on 2.5 ha
+    EXPECT_EQ(Printed(run.trace, "numNKvoteSum"), "2.850");
+    EXPECT_EQ(Printed(run.trace, "numMaxNIAltSum"), "2.900"); // with the extra quota 50
+    EXPECT_THAT(run.trace, HasSubstr("label lblRapportNavn: Skema A (obligatorisk) [bold]"));
+    EXPECT_THAT(run.trace, HasSubstr("label lblRapportNavn: Skema A1 (obligatorisk) [bold]"));
+    EXPECT_THAT(run.trace, HasSubstr("label lblRapportNavn: Skema A2 (obligatorisk) [bold]"));
+}
+
+TEST_F(FrmA001Test, WithoutSubFieldsOnePlaceholderRowPrints) {
+    host_.SetDataSet("DelMarkListe", "# ingen delmarker\n");
+    const HostRun run = Print();
+    EXPECT_EQ(Count(run.trace, "band sbdtMarkListe SubDetail "), 1u);
+    EXPECT_EQ(Printed(run.trace, "txtJBNr"), "Ingen marker");
+    EXPECT_EQ(Printed(run.trace, "numArealIalt"), "12,5");
+}
+
+TEST_F(FrmA001Test, PreviousCropValueAndOtherOrganicManure) {
+    HostRun run = Print();
+    EXPECT_EQ(Printed(run.trace, "NumForFrugtsvaerdisum"), "126"); // 10.5 ha x 12
+    EXPECT_EQ(Printed(run.trace, "numMaxKvaelstofPL"), "2.774"); // m = k - l
+    const std::string missing = Printed(run.trace, "numHandelsGdnMaxForPrognose");
+    EXPECT_EQ(missing, "-976"); // p = m - n
+    host_.SetField("NKvote", 0, "UdnytKravAndenOrgGdn", "0");
+    run = Print();
+    EXPECT_EQ(Printed(run.trace, "numHandelsGdnMaxForPrognose"), missing);
+    EXPECT_EQ(Printed(run.trace, "numUdnytKravKgNIaltAndenOrgGdn"), "0");
+}
+
+} // namespace
+} // namespace kv::reports::testing

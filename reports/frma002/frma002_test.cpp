@@ -1,0 +1,48 @@
+// FrmA002 through kvhost: Skema A2 or A3 by the processed manure, and a short list of it.
+#include "reports/hosttesting/report_host_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace kv::reports::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class FrmA002Test : public ::testing::Test {
+protected:
+    std::filesystem::path Pdf() const { return host_.Folder().parent_path() / "skema.pdf"; }
+    ReportHost host_{KVHOST, KV_REPORT_LIBRARY, KV_FIXTURES};
+};
+
+TEST_F(FrmA002Test, InfoNamesTheEdition) {
+    const HostRun run = host_.Info();
+    EXPECT_THAT(run.out, HasSubstr("No: 130\nValidFrom: 2003-08-01\nValidTo: 1901-01-01\n"
+                                   "Title: Skema A (+ evt. A1 og A2/A3)\n"));
+    EXPECT_THAT(run.out, HasSubstr("DataSet: Arealsum\nDataSet: ForarbejdetHusdyrGdn\n"));
+}
+
+TEST_F(FrmA002Test, AMissingStartPrintsSkemaA2AndAnyValueSkemaA3) {
+    HostRun run = host_.Run("print", Pdf());
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.trace, HasSubstr("label lblRapportNavn: Skema A2 (obligatorisk) [bold]"));
+    EXPECT_THAT(run.trace, Not(HasSubstr("Skema A3 (obligatorisk)")));
+    EXPECT_EQ(Printed(run.trace, "NumNbehovIAlt"), "2.824"); // k - l + q: 2900 - 126 + 50
+    host_.SetField("ForarbejdetHusdyrGdn", 1, "StartKgN", "0");
+    run = host_.Run("print", Pdf());
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.trace, HasSubstr("label lblRapportNavn: Skema A3 (obligatorisk) [bold]"));
+    EXPECT_THAT(run.trace, Not(HasSubstr("Skema A2 (obligatorisk)")));
+}
+
+TEST_F(FrmA002Test, AOneRecordListOfProcessedManureEndsThePrint) {
+    host_.SetDataSet("ForarbejdetHusdyrGdn", "Aar=2005\n");
+    const HostRun run = host_.Run("print", Pdf());
+    EXPECT_EQ(run.exitCode, 9);
+    EXPECT_THAT(run.out, HasSubstr("List index out of bounds (1)"));
+    EXPECT_FALSE(std::filesystem::exists(Pdf()));
+}
+
+} // namespace
+} // namespace kv::reports::testing

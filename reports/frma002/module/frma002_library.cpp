@@ -1,0 +1,30 @@
+// FrmA002.so: Skema A of 2003/04 with A1 and A2 or A3.
+#include "reports/frma002/skema_a002.h"
+
+#include "platform/date_time.h"
+
+using namespace kv::reports;
+
+namespace {
+
+DllInfo Info() {
+    DllInfo info;
+    info.no = 130;
+    info.validFrom = kv::EncodeDate(2003, 8, 1);
+    info.validTo = kv::EncodeDate(1901, 1, 1);
+    info.title = "Skema A (+ evt. A1 og A2/A3)";
+    info.dataSets = SkemaA002DataSets();
+    info.params = {"PeriodeFlereAar NOTVISIBLE PERIODE(-1,0)"};
+    return info;
+}
+
+} // namespace
+
+KV_REPORT_EXPORT kv_bool GetDLLInfo(int32_t* no, double* validFrom, double* validTo, kv_short_string* title,
+                                    int32_t maxLen, kv_strings* dataSets, kv_strings* params) {
+    return AnswerDllInfo(Info, no, validFrom, validTo, title, maxLen, dataSets, params);
+}
+
+KV_REPORT_EXPORT kv_bool AllocateResources(void) {
+    return AllocateReportForm([] { return std::make_unique<TSkemaA002>(); });
+}

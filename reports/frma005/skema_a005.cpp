@@ -1,0 +1,173 @@
+#include "reports/frma005/skema_a005.h"
+
+namespace kv::reports {
+
+using namespace kv::report;
+
+namespace {
+
+const char* const NitrogenColumns[] = {"numMaxN", "numForfrugt", "numForhUdb", "numAftaltKorr", "numIAlt",
+                                       "numMaxNIAlt"};
+
+} // namespace
+
+void TSkemaA005::StartRun() {
+    TSkemaA002::StartRun();
+    lblRapportNavn->caption = "Skema A";
+    quotaSum005_ = catchCropSum005_ = MissingReal;
+    for (const char* name : {"CHBOphoerFelter", "ChlbMarkListeChildBand"})
+        Band(name).enabled = false;
+}
+
+void TSkemaA005::CreateForm() {
+    TSkemaA002::CreateForm();
+    // The plant-cover column gives way to the parts of the quota.
+    ReportBand& head = Band("grpMarkliste");
+    head.height = 14;
+    for (const char* name : {"numArealPlantedaekke", "hdnumArealPlantedaekke"})
+        Lbl(name).visible = false;
+    struct Column {
+        const char* name;
+        double left, width;
+        const char* head;
+    };
+    const Column columns[] = {{"numArealEfterAfgr", 118, 11, "Efterafgr. efteråret 2005, ha"},
+                              {"numMaxN", 129, 10, "Grund-norm"},
+                              {"numForfrugt", 139, 10, "Forfrugts-værdi"},
+                              {"numForhUdb", 149, 10, "Forhøjet udbytte"},
+                              {"numAftaltKorr", 159, 10, "Aftalt korrektion"},
+                              {"numIAlt", 169, 10, "N-kvote, kg N/ha"},
+                              {"numP", 179, 0.1, "kg P/ha"},
+                              {"numK", 179, 0.1, "kg K/ha"},
+                              {"numMaxNIAlt", 179, 11, "Kg N i alt"}};
+    ReportBand& row = Band("sbdtMarkListe");
+    for (const Column& column : columns) {
+        if (!HasLabel(column.name)) {
+            Put(row, column.name, column.left, 0.5, column.width, "", TextAlign::Right);
+            Label& label = Put(head, std::string("hd") + column.name, column.left, 1, column.width, column.head,
+                               TextAlign::Right);
+            label.font = ReportFont("Arial", 8, true);
+            label.wordWrap = true;
+        }
+        for (const std::string& name : {std::string(column.name), std::string("hd") + column.name}) {
+            Lbl(name).left = column.left;
+            Lbl(name).width = column.width;
+        }
+        Lbl(std::string("hd") + column.name).caption = column.head;
+    }
+    for (const char* name : {"numP", "numK", "hdnumP", "hdnumK"})
+        Lbl(name).visible = false;
+    After("sbdtMarkListe", [this](ReportBand&, bool&) { FieldRow(); });
+
+    for (const char* name : {"numArealPlantedaekkeIalt", "numArealPlantedaekkeIaltRubrik", "numNKvoteSum",
+                             "numEkstraKvoteIaltSum", "lblEkstraKvoteIalt", "lblSum", "txtHarmoniareal",
+                             "lblHarmoniareal", "numMaxNIAltSum", "numMaxNIAltSumRubrik", "lblMaxNIAltSum"})
+        Lbl(name).visible = false;
+    ReportBand& foot = Band("footMarkliste");
+    Put(foot, "numMaxNBehov_Sum", 177, 1, 13, "", TextAlign::Right);
+    Put(foot, "numMaxNBehov_SumRubrik", 177, 5, 13, "(b)", TextAlign::Right);
+    Lbl("numArealEfterAfgrSum").left = Lbl("numArealEfterAfgrSumRubrik").left = 115;
+    After("footMarkliste", [this](ReportBand&, bool&) {
+        b = quotaSum005_;
+        c = catchCropSum005_;
+        Lbl("numMaxNBehov_Sum").caption = FmtFixed0(b);
+        Lbl("numArealEfterAfgrSum").caption = FmtFixed1(c);
+    });
+
+    for (const char* figure : {"numEfterafgrOverskudTidligereAar", "numEfterafgrGrundlag", "numEfterafgrKrav",
+                               "numEfterafgrAreal", "numEfterafgrOverskud"})
+        for (const std::string suffix : {"", "Tekst", "Rubrik"})
+            Lbl(figure + suffix).visible = false;
+    After("grplArealOgNBeregn", [this](ReportBand&, bool&) {
+        Lbl("numMaxKvaelstof").caption = FmtFixed0(b);
+        Lbl("txtMaxKvaelstof").caption =
+            "Kvælstofkvote før fradrag for forfrugtsværdi af efterafgrøder og korrektion for kvælstofprognose "
+            "(rubrik b overføres fra side " +
+            MarklisteSide + ")";
+    });
+
+    Lbl("NumNbehovIAltTekst").caption =
+        "Virksomhedens samlede kvælstofkvote (det maksimalt tilladte forbrug) rubrik l - m + n";
+    After("FooterArealOgNBeregn", [this](ReportBand&, bool&) {
+        const auto& kvote = RecordForYear<NKvoteRec>(*nkvote_, Hoestaar);
+        l = b;
+        m = MulM(kvote.ArealEfterAfgrForfrugt, IntToRealM(kvote.ForfrugtFaktor));
+        Lbl("NumForFrugtsvaerdisum").caption = FmtReal0(m);
+        n = FillPrognosis();
+        const double quota = AddM(n, SubM(l, m));
+        Lbl("NumNbehovIAlt").caption = IsMissingReal(quota) ? "" : FmtReal0(quota);
+        // A missing planned use leaves the quota itself as the difference.
+        Lbl("numMaxKvaelstofPL").caption = IsMissingReal(quota) ? "" : FmtReal0(SubM(quota, plannedUse_));
+    });
+
+    ReportBand& catchCrops = Band("cldbOpgoerNKvote");
+    catchCrops.height = 56;
+    double top = 8;
+    auto line = [&](const char* name, const char* rubric, const char* caption) {
+        Figure(catchCrops, name, rubric, 0, top, caption);
+        top += 5;
+    };
+    Put(catchCrops, "lblOpgoerEfterAfgr", 0, top - 1, 190, "Opgørelse af efterafgrøder").font =
+        ReportFont("Arial", 8, true);
+    top += 4;
+    line("lblFritagetEftAfgr", "s", "Virksomheden er fritaget for reglerne om efterafgrøder");
+    line("lblUdbragtDESidsteAar", "t", "Der er udbragt husdyrgødning svarende til mere end 0,8 DE/ha sidste år");
+    line("lblEftAfgrGrundAreal", "u", "Efterafgrødegrundareal");
+    line("lblOverfortEfterAfgr", "v", "Overført overskud af efterafgrøder fra tidligere år");
+    line("lblArealMedEftAfgr", "w", "Areal med efterafgrøder");
+    line("lblArealKravFoerReduk", "x", "Krav til efterafgrøder før reduktion");
+    line("lblArealKravReduk", "y", "Reduktion af kravet");
+    line("lblArealKravEftReduk", "z", "Krav til efterafgrøder efter reduktion");
+    Put(catchCrops, "lblArealKravEftRedukOverfoert", 130, top, 30, "", TextAlign::Right);
+    line("lblEfterAfgrOverskudEftIAar", "æ", "Overskud af efterafgrøder, der kan overføres");
+    After("cldbOpgoerNKvote", [this](ReportBand&, bool&) {
+        const auto& pd = RecordForYear<PlantedaekkeRec>(*plantedaekke_, Hoestaar);
+        Lbl("lblFritagetEftAfgr").caption = pd.Flag2 ? "Ja: X" : "Ja:";
+        Lbl("lblUdbragtDESidsteAar").caption = pd.UdbragtDESidsteAar ? "Ja: X" : "Ja:";
+        Lbl("lblEftAfgrGrundAreal").caption = FmtReal1(pd.EfterAfgrGrundareal);
+        Lbl("lblOverfortEfterAfgr").caption = FmtReal1(pd.EfterAfgrOverskudTidl);
+        Lbl("lblArealMedEftAfgr").caption = FmtReal1(pd.ArealMedEfterAfgr);
+        Lbl("lblArealKravFoerReduk").caption = FmtReal1(AddM(pd.KravEfterReduktion, pd.Reduktion));
+        Lbl("lblArealKravReduk").caption = FmtReal1(pd.Reduktion);
+        Lbl("lblArealKravEftReduk").caption = FmtReal1(pd.KravEfterReduktion);
+        Lbl("lblArealKravEftRedukOverfoert").caption = FmtReal1(pd.KravEfterReduktion);
+        Lbl("lblEfterAfgrOverskudEftIAar").caption = FmtReal1(pd.EfterAfgrOverskud);
+    });
+}
+
+void TSkemaA005::FieldRow() {
+    if (markPlaceholder_)
+        return;
+    for (const char* name : NitrogenColumns)
+        Lbl(name).caption = FmtReal0(MissingReal);
+    const auto& dm = Delmark();
+    const MarkAfgrListeRec* crop = CurrentCrop();
+    const std::string cropName = Lbl("txtAfgroede1").caption;
+    Lbl("txtAfgroede1").caption =
+        (crop != nullptr ? "(" + std::to_string(crop->AfgroedeKode) + ") " : std::string("(intet) ")) + cropName;
+    Lbl("txtForfrugt").caption = "(" + std::to_string(dm.ForfrugtKode) + ") " + Text(dm.Forfrugt);
+    if (crop == nullptr)
+        return;
+    const MarkAfgrInfoRec* info = CropInfo(crop->AfgroedeId, &Hoestaar);
+    if (info == nullptr)
+        return;
+    Lbl("numMaxN").caption = FmtReal0(info->NNormKvote);
+    // The catch-crop area counts once per sub-field, on the row that prints it.
+    if (LastCropRow())
+        catchCropSum005_ = AddM(catchCropSum005_, dm.ArealEfterAfgr);
+    Lbl("numForfrugt").caption =
+        IsMissingInt(info->ForfrugtVaerdi) ? FmtReal0(MissingReal) : FmtReal0(MulM(-1, IntToRealM(info->ForfrugtVaerdi)));
+    Lbl("numForhUdb").caption = FmtReal0(info->NKorrUdbytte);
+    Lbl("numAftaltKorr").caption = FmtInt(AddIntM(info->AftaltKorrektion, info->EkstraN));
+    if (IsMissingReal(info->NNorm))
+        return;
+    const double agreed = IsMissingInt(info->AftaltKorrektion) ? 0 : info->AftaltKorrektion;
+    const double extra = IsMissingInt(info->EkstraN) ? 0 : info->EkstraN;
+    const double total = AddM(AddM(info->NNorm, agreed), extra);
+    Lbl("numIAlt").caption = FmtReal0(total);
+    const double quota = MulM(total, dm.Areal);
+    Lbl("numMaxNIAlt").caption = FmtReal0(quota);
+    quotaSum005_ = AddM(quotaSum005_, quota);
+}
+
+} // namespace kv::reports

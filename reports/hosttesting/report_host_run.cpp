@@ -1,0 +1,129 @@
+#include "reports/hosttesting/report_host_run.h"
+
+#include "platform/file_bytes.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+
+namespace kv::reports::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quote(const std::string& text) {
+    return "'" + text + "'";
+}
+
+HostRun Execute(const std::string& command) {
+    HostRun run;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, n);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// A fixture file as records of lines; comment lines stay with the record they precede.
+std::vector<std::vector<std::string>> Records(const std::string& bytes) {
+    std::vector<std::vector<std::string>> records(1);
+    std::istringstream in(bytes);
+    for (std::string line; std::getline(in, line);) {
+        if (line == "---")
+            records.emplace_back();
+        else
+            records.back().push_back(line);
+    }
+    return records;
+}
+
+} // namespace
+
+ReportHost::ReportHost(std::string kvhost, std::string library, const fs::path& fixtures)
+    : kvhost_(std::move(kvhost)), library_(std::move(library)), data_(temp_ / "data") {
+    fs::create_directories(data_);
+    for (const auto& entry : fs::directory_iterator(fixtures))
+        if (entry.is_regular_file() && entry.path().extension() == ".rec")
+            fs::copy_file(entry.path(), data_ / entry.path().filename());
+}
+
+void ReportHost::SetDataSet(const std::string& request, const std::string& records) {
+    const fs::path file = data_ / (request + ".rec");
+    if (records.empty())
+        fs::remove(file);
+    else
+        ReplaceFileContents(file, records);
+}
+
+void ReportHost::SetField(const std::string& request, int record, const std::string& field,
+                          const std::string& value) {
+    const fs::path file = data_ / (request + ".rec");
+    std::string bytes;
+    if (ReadWholeFile(file, bytes) != 0)
+        throw std::runtime_error("ingen fil " + file.string());
+    auto records = Records(bytes);
+    while (static_cast<int>(records.size()) <= record)
+        records.emplace_back();
+    auto& lines = records[static_cast<size_t>(record)];
+    std::erase_if(lines, [&](const std::string& line) { return line.rfind(field + "=", 0) == 0; });
+    if (!value.empty())
+        lines.push_back(field + "=" + value);
+    std::string text;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i > 0)
+            text += "---\n";
+        for (const std::string& line : records[i])
+            text += line + "\n";
+    }
+    SetDataSet(request, text);
+}
+
+HostRun ReportHost::Info() const {
+    return Execute(Quote(kvhost_) + " report " + Quote(library_) + " info");
+}
+
+HostRun ReportHost::Run(const std::string& command, const fs::path& pdf) const {
+    const fs::path trace = data_.parent_path() / "trace.txt";
+    fs::remove(trace);
+    std::string line = Quote(kvhost_) + " report " + Quote(library_) + " " + command + " " + Quote(data_.string()) +
+                       " --trace " + Quote(trace.string());
+    if (!pdf.empty())
+        line += " --pdf " + Quote(pdf.string());
+    if (command == "preview")
+        line += " --close-preview";
+    HostRun run = Execute(line);
+    ReadWholeFile(trace, run.trace);
+    return run;
+}
+
+size_t Count(const std::string& haystack, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = haystack.find(text); at != std::string::npos; at = haystack.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+std::vector<std::string> AllPrinted(const std::string& trace, const std::string& name) {
+    std::vector<std::string> texts;
+    const std::string key = "    label " + name + ": ";
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0)
+            texts.push_back(line.substr(key.size()));
+    return texts;
+}
+
+std::string Printed(const std::string& trace, const std::string& name) {
+    const auto texts = AllPrinted(trace, name);
+    return texts.empty() ? "<none>" : texts.front();
+}
+
+} // namespace kv::reports::testing

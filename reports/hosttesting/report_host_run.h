@@ -1,0 +1,50 @@
+// A report library run through kvhost on a copy of a fixture folder in which a test changes
+// single fields, as the field program would hand them over.
+#pragma once
+
+#include "testing/temp_folder.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kv::reports::testing {
+
+struct HostRun {
+    int exitCode = -1;
+    std::string out;   // kvhost's stdout and stderr
+    std::string trace; // the render trace, empty when no run laid out
+};
+
+class ReportHost {
+public:
+    // kvhost and the library to load, and the fixture folder copied for each run.
+    ReportHost(std::string kvhost, std::string library, const std::filesystem::path& fixtures);
+
+    // Replaces a data set's whole file ("" removes it).
+    void SetDataSet(const std::string& request, const std::string& records);
+    // Sets field=value in record index of a data set's file (value "" leaves the field out, so
+    // the host's missing value stands).
+    void SetField(const std::string& request, int record, const std::string& field, const std::string& value);
+
+    HostRun Info() const;
+    // "print" or "preview"; a PDF is written to pdf when given.
+    HostRun Run(const std::string& command, const std::filesystem::path& pdf = {}) const;
+    const std::filesystem::path& Folder() const { return data_; }
+
+private:
+    std::string kvhost_;
+    std::string library_;
+    kvtest::TempFolder temp_{"kv_reporthost_"};
+    std::filesystem::path data_;
+};
+
+// Number of times text occurs in haystack.
+size_t Count(const std::string& haystack, const std::string& text);
+// The text a label printed: the first trace line "label <name>: <text>", or "<none>".
+std::string Printed(const std::string& trace, const std::string& name);
+// Every text the label printed, in order.
+std::vector<std::string> AllPrinted(const std::string& trace, const std::string& name);
+
+} // namespace kv::reports::testing
