@@ -60,6 +60,11 @@ typedef kv_bool (*kv_Preview)(void);
 typedef kv_bool (*kv_FreeResources)(void);
 typedef void (*kv_GetLastError)(int32_t* code, kv_short_string* msg, int32_t maxLen);
 
+/* A library that writes a file instead of printing (XmlOut2005) has these two in place of the
+   printer exports. */
+typedef kv_bool (*kv_SetFileName)(const kv_short_string* fileName);
+typedef kv_bool (*kv_DoXmlDump)(void);
+
 #ifdef __cplusplus
 }
 #endif

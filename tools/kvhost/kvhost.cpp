@@ -4,6 +4,7 @@
 //   kvhost report LIB info
 //   kvhost report LIB print|preview DIR [--pdf OUT] [--trace OUT.txt] [--copies N]
 //                                       [--printer-index N] [--close-preview]
+//   kvhost xml LIB DIR OUT      (a library that writes the fertiliser accounts as XML)
 //
 // The exit code is the library's last error code (0 when every call succeeded); a problem of
 // kvhost's own (a missing library, export or fixture field) exits 2 with a "FEJL:" line.
@@ -12,6 +13,7 @@
 #include "platform/number_text.h"
 #include "tools/kvhost/host_data_sets.h"
 #include "tools/kvhost/report_library_client.h"
+#include "tools/kvhost/xml_library_client.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +29,8 @@ namespace {
 int Usage() {
     std::cerr << "Brug: kvhost report LIB info\n"
                  "      kvhost report LIB print|preview DIR [--pdf OUT] [--trace OUT.txt] [--copies N]\n"
-                 "                                          [--printer-index N] [--close-preview]\n";
+                 "                                          [--printer-index N] [--close-preview]\n"
+                 "      kvhost xml LIB DIR OUT\n";
     return 2;
 }
 
@@ -115,6 +118,59 @@ int Run(ReportLibraryClient& library, const RunOptions& options) {
     return result != 0 ? result : library.Error().code;
 }
 
+// SetData from the fixtures, SetFileName(out), DoXmlDump; prints the last error's code and text.
+int RunXml(XmlLibraryClient& library, const std::filesystem::path& folder, const std::string& out) {
+    int32_t no = 0;
+    double validFrom = 0, validTo = 0;
+    kv_short_string title{};
+    HostDataSets requests, params;
+    HostDataSets data;
+    if (library.GetDLLInfo(&no, &validFrom, &validTo, &title, 255, requests.Strings(), params.Strings())) {
+        for (const std::string& request : requests.Requests()) {
+            try {
+                if (!data.LoadFixture(folder, request))
+                    std::cerr << "ADVARSEL: ingen fil " << request << ".rec i " << folder.string() << "\n";
+            } catch (const std::exception& e) {
+                return Fail(e.what());
+            }
+        }
+        if (library.AllocateResources() && library.SetData(data.Strings()) && library.SetFile(out))
+            library.DoXmlDump();
+        library.FreeResources();
+    }
+    const LastError error = library.Error();
+    std::cout << "Kode: " << error.code << "\n";
+    std::cout << "Tekst: " << error.text << "\n";
+    return error.code;
+}
+
+// The name crosses the interface as a ShortString in Windows-1252: one that does not fit would
+// name another file.
+bool FitsShortString(const std::string& utf8) {
+    const std::string bytes = kv::Utf8ToCp1252(utf8);
+    return bytes.size() <= 255 && kv::Cp1252ToUtf8(bytes) == utf8;
+}
+
+int XmlMain(const std::vector<std::string>& args) {
+    if (args.size() != 4)
+        return Usage();
+    std::string libraryPath = args[1];
+    if (libraryPath.find('/') == std::string::npos)
+        libraryPath = "./" + libraryPath;
+    const std::filesystem::path folder = args[2];
+    if (!std::filesystem::is_directory(folder))
+        return Fail("mappen " + folder.string() + " findes ikke");
+    if (!FitsShortString(args[3]))
+        return Fail("filnavnet kan ikke gives som højst 255 Windows-1252-tegn: " + args[3]);
+    std::string errorText;
+    std::unique_ptr<XmlLibraryClient> library = XmlLibraryClient::Open(libraryPath, errorText);
+    if (!library)
+        return Fail(errorText);
+    const int code = RunXml(*library, folder, args[3]);
+    std::cout.flush();
+    std::_Exit(code);
+}
+
 bool ParseNumber(const std::string& text, int& value) {
     int32_t number = 0;
     if (!kv::TryStrToInt(text, number))
@@ -127,6 +183,8 @@ bool ParseNumber(const std::string& text, int& value) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "xml")
+        return XmlMain(args);
     if (args.size() < 3 || args[0] != "report")
         return Usage();
     std::string libraryPath = args[1];
