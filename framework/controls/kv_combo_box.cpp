@@ -319,7 +319,7 @@ void CopyComboBox(TKvComboBox* dest, const TKvComboBox* source, bool full) {
     }
     dest->clear();
     for (int i = 0; i < source->count(); ++i)
-        dest->addItem(source->itemText(i));
+        dest->addItem(source->itemText(i), source->itemData(i)); // the ids go along
     dest->SetItemIndex(source->ItemIndex());
     if (full) {
         SetTabOrder(dest, TabOrder(source));

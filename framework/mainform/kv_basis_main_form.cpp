@@ -19,7 +19,11 @@
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/host_link.h"
+#include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_perform.h"
+#include "framework/controls/kv_speed_button.h"
+#include "framework/controls/kv_tool_bar.h"
+#include "framework/controls/scaling.h"
 #include "framework/controls/menu_execution.h"
 #include "framework/controls/text_init_procs.h"
 #include "framework/controls/trace_hook.h"
@@ -27,6 +31,7 @@
 #include "framework/core/suite_config.h"
 #include "framework/forms/framework_message_boxes.h"
 #include "framework/forms/help_viewer.h"
+#include "framework/forms/form_layout.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/mainform/current_records.h"
 #include "framework/mainform/fatal_exit.h"
@@ -53,6 +58,14 @@ TKvBasisMainForm::TKvBasisMainForm(QWidget* owner) : TKvBasisForm(owner) {
               std::to_string(screen->geometry().height()) + ")");
     SetApplicationMainForm(this);
     ConnectMainFormQueries();
+    toolBar_ = new TKvToolBar(this);
+    toolBar_->setObjectName("ToolBar");
+    toolBar_->hide();
+    toolBarTimer_.setInterval(250);
+    connect(&toolBarTimer_, &QTimer::timeout, this, [this] {
+        if (toolBarShown_)
+            toolBar_->RestoreToolPositions();
+    });
     // The program ends through TerminateModule only: a module hidden by the menu must not end
     // when its last visible box closes.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -167,7 +180,12 @@ bool TKvBasisMainForm::HandleMenuCommand(QAction*) {
 }
 
 void TKvBasisMainForm::InitForm() {
+    toolBar_->setFixedHeight(ScaleSize(28));
+    const std::string name = objectName().toStdString();
+    for (QWidget* control : toolBar_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        toolBar_->AddTool(name, control);
     InitBannerPages();
+    SetToolBarVisible(true);
     TKvBasisForm::InitForm();
     if (sizeMode_ == SizeShift) {
         const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
@@ -182,6 +200,98 @@ void TKvBasisMainForm::InitForm() {
             setGeometry(r);
         }
     }
+    toolBarTimer_.start();
+}
+
+void TKvBasisMainForm::SetToolBarVisible(bool value) {
+    toolBarShown_ = value;
+    toolBar_->setVisible(value);
+    LayoutClient();
+}
+
+QWidget* TKvBasisMainForm::FirstRubberControl() const {
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != toolBar_ && LayoutKindOf(child) == TLayoutKind::Rubber)
+            return child;
+    return nullptr;
+}
+
+void TKvBasisMainForm::LayoutClient() {
+    // A form with a layout of its own (the menu bar and the tool bar in it) is laid out by it.
+    if (layout() != nullptr)
+        return;
+    int top = 0;
+    if (QWidget* menu = Menu(); menu != nullptr && menu->parentWidget() == this && !menu->isHidden())
+        top = menu->geometry().bottom() + 1;
+    if (toolBarShown_) {
+        toolBar_->setGeometry(0, top, width(), toolBar_->height());
+        top += toolBar_->height();
+    }
+    if (QWidget* rubber = FirstRubberControl())
+        rubber->setGeometry(0, top, width(), std::max(0, height() - top));
+}
+
+void TKvBasisMainForm::resizeEvent(QResizeEvent* event) {
+    TKvBasisForm::resizeEvent(event);
+    LayoutClient();
+    AdjustLayout();
+}
+
+KvParam TKvBasisMainForm::ToolMerge(int mode, KvParam lParam) {
+    const auto lastNamed = [this](const QString& name) -> QWidget* {
+        QWidget* found = nullptr;
+        for (QWidget* c : toolBar_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c->objectName() == name)
+                found = c;
+        return found;
+    };
+    if (mode == 2) {
+        auto* control = FromParam<QWidget>(lParam);
+        if (qobject_cast<TKvSpeedButton*>(control) == nullptr && qobject_cast<TKvComboBox*>(control) == nullptr)
+            return 0;
+        QWidget* copy = lastNamed(control->objectName());
+        return qobject_cast<TKvSpeedButton*>(copy) != nullptr || qobject_cast<TKvComboBox*>(copy) != nullptr
+                   ? ToParam(copy)
+                   : 0;
+    }
+    const auto* info = FromParam<KvToolInfo>(lParam);
+    if (info == nullptr || info->control == nullptr)
+        return 0;
+    const std::string name = info->name != nullptr ? *info->name : std::string();
+    auto* button = qobject_cast<TKvSpeedButton*>(info->control);
+    auto* combo = qobject_cast<TKvComboBox*>(info->control);
+    if (mode == 0) {
+        QWidget* copy = nullptr;
+        if (button != nullptr) {
+            auto* b = new TKvSpeedButton(toolBar_);
+            CopySpeedButton(b, button, true);
+            copy = b;
+        } else if (combo != nullptr) {
+            auto* c = new TKvComboBox(toolBar_);
+            CopyComboBox(c, combo, true);
+            copy = c;
+        } else {
+            return 0;
+        }
+        copy->move(info->left, copy->y());
+        TKvToolBar::MergeTool(toolBar_, name, copy, true, nullptr);
+        return ToParam(copy);
+    }
+    if (mode == 1) {
+        QWidget* copy = lastNamed(info->control->objectName());
+        auto* buttonCopy = qobject_cast<TKvSpeedButton*>(copy);
+        auto* comboCopy = qobject_cast<TKvComboBox*>(copy);
+        if (button != nullptr && buttonCopy != nullptr)
+            CopySpeedButton(button, buttonCopy, false);
+        else if (combo != nullptr && comboCopy != nullptr)
+            CopyComboBox(combo, comboCopy, false);
+        else
+            return 0;
+        TKvToolBar::UnmergeTool(toolBar_, name, copy, true, nullptr);
+        delete copy;
+        return 1;
+    }
+    return 0;
 }
 
 TKvMainMenu* TKvBasisMainForm::TopMergedMenu() const {
@@ -302,6 +412,8 @@ KvParam TKvBasisMainForm::Perform(int msg, KvParam wParam, KvParam lParam) {
         return 0;
     case KV_HANDLEMENUITEM:
         return HandleMenuCommand(FromParam<QAction>(lParam)) ? 1 : 0;
+    case KV_TOOLMERGE:
+        return ToolMerge(static_cast<int>(wParam), lParam);
     case KV_FREESUBSCRIBE:
         try {
             const auto it = std::find(freeWindows_.begin(), freeWindows_.end(), lParam);

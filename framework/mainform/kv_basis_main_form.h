@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "framework/mainform/library_hints.h"
 
 namespace kv {
+
+class TKvToolBar;
 
 class TKvBasisMainForm : public TKvBasisForm {
     Q_OBJECT
@@ -53,6 +56,14 @@ public:
 
     KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
 
+    // The form's tool bar at the top of the client area: the form's own tool controls, then the
+    // tools of its active child forms and of the library modules it hosts.
+    TKvToolBar* ToolBar() const { return toolBar_; }
+    void SetToolBarVisible(bool value);
+    bool ToolBarVisible() const { return toolBarShown_; }
+    // The first child that stretches both ways; it fills the client area below the tool bar.
+    QWidget* FirstRubberControl() const;
+
     // The menu of the highest stack entry that has one.
     TKvMainMenu* TopMergedMenu() const;
     int MergedMenuCount() const { return static_cast<int>(mergeStack_.size()); }
@@ -67,6 +78,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // The close asked by the window manager.
     bool SystemClose() override;
 
@@ -83,6 +95,9 @@ private:
     KvParam MainKey(int virtualKey, int shiftBits);
     KvParam MergeMenuMessage(int mode, KvParam lParam);
     void RemergeTopMenu();
+    KvParam ToolMerge(int mode, KvParam lParam);
+    // The tool bar below the menu bar, the first rubber control in the rest.
+    void LayoutClient();
 
     struct MergeEntry {
         QPointer<TKvMainMenu> menu;
@@ -92,6 +107,10 @@ private:
     std::vector<KvParam> freeWindows_;
     TKvHostServices hostServices_;
     TLibraryHints hints_;
+    TKvToolBar* toolBar_ = nullptr;
+    bool toolBarShown_ = false;
+    // Puts merged tools back in their places while the tool bar shows.
+    QTimer toolBarTimer_;
     StartSizeMode sizeMode_ = SizeMaximized;
     bool started_ = false;
     bool startOk_ = false;

@@ -10,6 +10,7 @@
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_perform.h"
+#include "framework/controls/kv_tool_bar.h"
 #include "framework/core/suite_config.h"
 #include "framework/forms/menu_builder.h"
 
@@ -51,6 +52,7 @@ TDemoModuleForm::TDemoModuleForm() {
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(mainMenu_);
+    layout->addWidget(ToolBar());
     pages_ = new QTabWidget(this);
     pages_->setObjectName("pgBanner");
     pages_->addTab(Page("Oversigt over bedriftens husdyr og gødning."), QStringLiteral("Oversigt"));
