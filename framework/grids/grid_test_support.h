@@ -75,10 +75,11 @@ inline const std::vector<ColumnSpec>& RecordColumns() {
     return columns;
 }
 
-// A data grid over rows of TestRecord; column k (0-based) is the column list's item k + 1.
-class TestDataGrid : public kv::TKvBaseGrid {
+// A grid over rows of TestRecord; column k (0-based) is the column list's item k + 1.
+template <class Base> class RecordGrid : public Base {
 public:
-    explicit TestDataGrid(QWidget* parent) : TKvBaseGrid(parent) {}
+    using Base::Base;
+    using Base::ResultRow;
 
     void Define(const std::vector<ColumnSpec>& specs, int fixedCols = 1) {
         columns.Clear();
@@ -91,16 +92,16 @@ public:
             c.App.BaseDecimal = specs[i].decimals;
             c.Usr.Width = specs[i].width;
         }
-        Dimensions(1, hasResult ? 1 : 0, fixedCols, static_cast<int>(specs.size()) - fixedCols);
+        this->Dimensions(1, hasResult ? 1 : 0, fixedCols, static_cast<int>(specs.size()) - fixedCols);
     }
     void SetRows(std::vector<TestRecord> records) {
         rows = std::move(records);
-        SetRowCount(static_cast<int>(rows.size()));
+        this->SetRowCount(static_cast<int>(rows.size()));
     }
 
     kv::KvParam Perform(int msg, kv::KvParam wParam, kv::KvParam lParam) override {
         messages.push_back({msg, wParam});
-        return TKvBaseGrid::Perform(msg, wParam, lParam);
+        return Base::Perform(msg, wParam, lParam);
     }
     // The framework messages that reached the grid, in order, with their wParam.
     std::vector<std::pair<int, kv::KvParam>> messages;
@@ -111,14 +112,9 @@ public:
         return n;
     }
 
-    void ResetPosition() override {}
     int ColWidth(int col) override { return col < columns.Count() ? columns.GetItem(col + 1).Usr.Width : 0; }
-    int CurrentRow() override { return currentRow; }
-    int CurrentCol() override { return currentCol; }
-    void RepaintNormSymbolColumns() override { InvalidateAll(); }
-    void RepaintUnitColumns() override { InvalidateAll(); }
-    void ReloadEditField() override { ++reloads; }
-    bool CellEditable(int, int col) override { return columns.GetItem(col + 1).App.EditType != ' '; }
+    void RepaintNormSymbolColumns() override { this->InvalidateAll(); }
+    void RepaintUnitColumns() override { this->InvalidateAll(); }
     bool ColumnWhitening(int col) override { return columns.GetItem(col + 1).App.Whitening; }
     bool HasResultLine() override { return hasResult; }
     void CheckAutoSkip(bool forward, int row, int col) override { autoSkips.push_back({forward, row, col}); }
@@ -159,7 +155,7 @@ public:
         field.ThousandSep = app.ShowThousandSeparator;
         field.TxtAttr = &record->Attr;
         field.NormSymbol = record->Norm;
-        if (ShowUnits() && record->Unit >= 0 && record->Unit < static_cast<int>(units.size()))
+        if (this->ShowUnits() && record->Unit >= 0 && record->Unit < static_cast<int>(units.size()))
             field.UnitText = units[static_cast<std::size_t>(record->Unit)];
     }
 
@@ -169,15 +165,27 @@ public:
     std::vector<std::string> units{"kg", "hkg/ha"};
     std::set<int> groupStarts;
     bool hasResult = false;
-    int currentRow = -1;
-    int currentCol = -1;
-    int reloads = 0;
     struct AutoSkip {
         bool forward;
         int row, col;
     };
     std::vector<AutoSkip> autoSkips;
     std::int32_t integerAbsMax = 0; // 0: the limits the pool gives
+};
+
+// The base data grid over the records, with a current cell the test sets.
+class TestDataGrid : public RecordGrid<kv::TKvBaseGrid> {
+public:
+    using RecordGrid::RecordGrid;
+    void ResetPosition() override {}
+    int CurrentRow() override { return currentRow; }
+    int CurrentCol() override { return currentCol; }
+    void ReloadEditField() override { ++reloads; }
+    bool CellEditable(int, int col) override { return columns.GetItem(col + 1).App.EditType != ' '; }
+
+    int currentRow = -1;
+    int currentCol = -1;
+    int reloads = 0;
 };
 
 inline void Flush() {

@@ -78,7 +78,8 @@ public:
     virtual void CellBaseFieldType(int row, int col, TKvCellField& field) = 0;
     virtual bool ColumnWhitening(int col) = 0;
     virtual bool SameCellValue(int /*row1*/, int /*row2*/, int /*col*/) { return false; }
-    virtual bool CellWrite() { return true; }
+    // The program's acceptance of a written field; oldRow is the row as last accepted.
+    virtual bool CellWrite(int /*row*/, int /*col*/, const void* /*oldRow*/) { return true; }
     virtual void CheckAutoSkip(bool forward, int row, int col) = 0;
     // The program's limits of a numeric or spin editor; the values come in as the editor's.
     virtual void CellIntegerMaxMin(int row, int col, std::int32_t& absMax, std::int32_t& absMin,
