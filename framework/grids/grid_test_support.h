@@ -130,6 +130,15 @@ public:
         CellIntegerMaxMin(row, col, absMax, absMin, normMax, normMin, check);
     }
     void CellRealMaxMin(int, int, double&, double&, double&, double&, bool&) override {}
+    void CellSpinMaxMin(int, int, std::int32_t& step, std::int32_t& maxValue,
+                        std::int32_t& minValue) override {
+        if (spinMax != 0) {
+            step = 1;
+            maxValue = spinMax;
+            minValue = 0;
+        }
+    }
+    std::int32_t spinMax = 0; // 0: the range the pool gives
     bool RowStartsGroup(int row) override { return groupStarts.count(row) != 0; }
     bool SameCellValue(int row1, int row2, int col) override {
         const kv::TKvGridColumnApp& app = columns.GetItem(col + 1).App;

@@ -86,6 +86,8 @@ public:
                                    std::int32_t& normMax, std::int32_t& normMin, bool& checkLimits) = 0;
     virtual void CellIntegerFixMaxMin(int row, int col, std::int32_t& absMax, std::int32_t& absMin,
                                       std::int32_t& normMax, std::int32_t& normMin, bool& checkLimits) = 0;
+    virtual void CellSpinMaxMin(int row, int col, std::int32_t& step, std::int32_t& maxValue,
+                                std::int32_t& minValue) = 0;
     virtual void CellRealMaxMin(int row, int col, double& absMax, double& absMin, double& normMax,
                                 double& normMin, bool& checkLimits) = 0;
     // The text of a drop-down (L) cell, which needs the cell's editor; empty while no editor

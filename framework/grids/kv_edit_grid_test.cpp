@@ -22,20 +22,24 @@ namespace {
 
 using namespace kv;
 
-// Columns 0 to 3 (C, I, N, R) are editable, the others read-only.
+// Columns 0 to 4 (C, I, N, R, U) and 8 (B, a check box of bit 1) are editable, the others read-only.
 class TestEditGrid : public RecordGrid<TKvEditGrid> {
 public:
     using RecordGrid::RecordGrid;
 
     void DefineEditable() {
         Define(RecordColumns());
-        const char* editable = "CINR";
-        for (int col = 0; col < 4; ++col) {
+        const char* editable = "CINRU";
+        for (int col = 0; col < 5; ++col) {
             TKvGridColumnApp& app = columns.GetItem(col + 1).App;
             app.EditType = editable[col];
             app.EditPrecision = col == 0 ? 20 : RecordColumns()[col].precision;
-            app.EditDecimal = RecordColumns()[col].decimals;
+            app.EditDecimal = col == 4 ? 1 : RecordColumns()[col].decimals;
         }
+        TKvGridColumnApp& box = columns.GetItem(9).App;
+        box.EditType = 'B';
+        box.EditPrecision = 0;
+        box.EditDecimal = 1;
         SetRowLength(sizeof(TestRecord));
     }
 
@@ -108,21 +112,22 @@ TEST_F(EditGridTest, TheMoveTable) {
     const Case cases[] = {
         {"vsEdit_NL: on to the next row's first editable cell",
          vsEdit_NL,
-         {0, 3},
+         {0, 8},
          TKvEditGrid::mkRight,
          {1, 0}},
         {"vsEdit_NL: the last row's last editable cell stays",
          vsEdit_NL,
-         {3, 3},
+         {3, 8},
          TKvEditGrid::mkRight,
-         {3, 3}},
+         {3, 8}},
         {"vsNL_RS: Left at the first cell goes to the last", vsNL_RS, {0, 0}, TKvEditGrid::mkLeft, {3, 9}},
         {"vsAll: Right at the last column stays", vsAll, {1, 9}, TKvEditGrid::mkRight, {1, 9}},
         {"vsAll: Right", vsAll, {1, 4}, TKvEditGrid::mkRight, {1, 5}},
-        {"vsEdit: Right skips read-only cells of the row", vsEdit, {1, 3}, TKvEditGrid::mkRight, {1, 3}},
+        {"vsEdit: Right skips read-only cells", vsEdit, {1, 4}, TKvEditGrid::mkRight, {1, 8}},
+        {"vsEdit: Right at the last editable cell stays", vsEdit, {1, 8}, TKvEditGrid::mkRight, {1, 8}},
         {"vsRS: Down from the last row", vsRS, {3, 2}, TKvEditGrid::mkDown, {0, 2}},
         {"vsAll: Up from row 0 stays", vsAll, {0, 2}, TKvEditGrid::mkUp, {0, 2}},
-        {"vsEdit: End", vsEdit, {2, 0}, TKvEditGrid::mkEnd, {2, 3}},
+        {"vsEdit: End", vsEdit, {2, 0}, TKvEditGrid::mkEnd, {2, 8}},
         {"vsAll: Ctrl+End", vsAll, {0, 0}, TKvEditGrid::mkCtrlEnd, {3, 9}},
         {"vsAll: Ctrl+Home", vsAll, {2, 2}, TKvEditGrid::mkCtrlHome, {0, 0}},
     };
@@ -130,6 +135,7 @@ TEST_F(EditGridTest, TheMoveTable) {
         SCOPED_TRACE(c.name);
         g.SetVisitStrategi(vsAll);
         ASSERT_EQ(g.MoveCell(TKvEditGrid::mkGoto, c.from.first, c.from.second), 1);
+        ASSERT_EQ(Cell(), c.from);
         g.SetVisitStrategi(c.strategy);
         g.MoveCell(c.kind);
         EXPECT_EQ(Cell(), c.to);
@@ -261,18 +267,19 @@ TEST_F(EditGridTest, KeysInTheEditorMoveTheGrid) {
 TEST_F(EditGridTest, RendersTheOpenEditors) {
     Show(4);
     TestEditGrid& g = *f.grid;
-    for (int col = 0; col < 4; ++col) {
-        g.MoveCell(TKvEditGrid::mkGoto, col, col);
-        ASSERT_NE(Editor(), nullptr) << col;
-    }
-    // Keep the editors of the earlier cells open beside the current one.
-    for (int col = 0; col < 3; ++col) {
+    g.rows[1].B = 1;
+    g.rows[0].U = 7;
+    const std::pair<int, int> cells[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {0, 4}, {1, 8}};
+    g.MoveCell(TKvEditGrid::mkGoto, 1, 8);
+    ASSERT_NE(g.CurrentEditor(), nullptr);
+    // An editor open on each of the other cells beside the current one.
+    for (const auto& [row, col] : cells) {
         TKvEditField field;
-        g.CellEditFieldType(col, col, field);
-        QWidget* editor = g.Pool().GetControl(field.EditType, false, field.Value, col, col, false,
+        g.CellEditFieldType(row, col, field);
+        QWidget* editor = g.Pool().GetControl(field.EditType, false, field.Value, col, row, false,
                                               field.Decimals, field.Precision);
-        ASSERT_NE(editor, nullptr);
-        const QRect cell = g.CellRect(col, g.TitleRows() + col);
+        ASSERT_NE(editor, nullptr) << col;
+        const QRect cell = g.CellRect(col, g.TitleRows() + row);
         editor->setGeometry(
             QRect(g.mapTo(f.form.get(), cell.topLeft() + QPoint(2, -2)), cell.size() + QSize(-5, 3)));
         editor->show();
