@@ -14,6 +14,7 @@
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/number_format.h"
 #include "framework/forms/kv_message_box.h"
+#include "framework/grids/grid_custom_editors.h"
 #include "framework/grids/grid_text_editors.h"
 #include "framework/grids/kv_grid.h"
 #include "platform/code_page.h"
@@ -43,6 +44,8 @@ TGridLink* LinkOf(QWidget* control) {
         return &e->Link;
     if (auto* e = qobject_cast<TKvGridReal*>(control))
         return &e->Link;
+    if (auto* e = qobject_cast<TKvGridCustomControl*>(control))
+        return &e->Link;
     return nullptr;
 }
 
@@ -61,6 +64,8 @@ bool ClassMatches(const QWidget* control, char editType, int subKind) {
         return is("kv::TKvGridIntegerFix");
     case 'R':
         return is("kv::TKvGridReal");
+    case 'U':
+        return is("kv::TKvGridSpinInteger");
     case 'B':
         return subKind == 0 ? is("kv::TKvGridCheckBox") : subKind == 1 ? is("kv::TKvGridRadioButton") : true;
     case 'L':
@@ -92,9 +97,14 @@ QWidget* GridPool::Create(char editType, int subKind) {
     case 'R':
         return new TKvGridReal(form);
     case 'B':
-        if (subKind != 0 && subKind != 1)
-            KvShowException("Unknown Boolean type in pool.Get : " + std::to_string(subKind), grid_);
+        if (subKind == 0)
+            return new TKvGridCheckBox(form);
+        if (subKind == 1)
+            return new TKvGridRadioButton(form);
+        KvShowException("Unknown Boolean type in pool.Get : " + std::to_string(subKind), grid_);
         return nullptr;
+    case 'U':
+        return new TKvGridSpinInteger(form);
     case 'L':
         if (subKind != 0)
             KvShowException("Unknown Combo type in pool.Get : " + std::to_string(subKind), grid_);
@@ -103,7 +113,6 @@ QWidget* GridPool::Create(char editType, int subKind) {
     case 'T':
     case 'S':
     case 'P':
-    case 'U':
         // Served by editors not built yet: the cell stays read-only.
         return nullptr;
     default:
@@ -202,6 +211,38 @@ void GridPool::InitEditor(QWidget* control, char editType, const void* value, in
         }
         return;
     }
+    if (auto* e = qobject_cast<TKvGridCheckBox*>(control)) {
+        if (value != nullptr) {
+            e->Notify = false;
+            if (editDecimal != 0) {
+                std::int32_t bits;
+                std::memcpy(&bits, value, sizeof bits);
+                e->SetChecked(IsBitSet(bits, editDecimal));
+            } else {
+                const char c = *static_cast<const char*>(value);
+                e->SetChecked(c == 'J' || c == 'j');
+            }
+            e->Notify = true;
+        }
+        return;
+    }
+    if (auto* e = qobject_cast<TKvGridSpinInteger*>(control)) {
+        const std::int32_t range = IntegerLimit(editDecimal) + (editDecimal < 10 ? 1 : 0);
+        e->Step = editDecimal;
+        e->Max = range;
+        e->Min = -range;
+        if (row != -1 && col != -1)
+            CPerform(grid_, KV_GRIDLIMITS, 'U', reinterpret_cast<KvParam>(control));
+        if (value != nullptr) {
+            std::int32_t v;
+            std::memcpy(&v, value, sizeof v);
+            if (v == MissingInt)
+                e->SetMissing();
+            else
+                e->SetValue(v);
+        }
+        return;
+    }
     if (auto* e = qobject_cast<TKvReal*>(control)) {
         e->SetLimitUpdate(true);
         e->SetKvPrecision(editPrecision);
@@ -238,6 +279,22 @@ bool GridPool::ReadValue(char editType, bool reportLimits, bool /*reformat*/, bo
     if (auto* e = qobject_cast<TKvGridFreeText*>(control)) {
         const std::string bytes = Utf8ToCp1252(e->text().toStdString());
         std::memcpy(dest, bytes.c_str(), bytes.size() + 1);
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvGridCheckBox*>(control)) {
+        if (editDecimal != 0) {
+            std::int32_t bits;
+            std::memcpy(&bits, dest, sizeof bits);
+            SetBit(bits, editDecimal, e->Checked());
+            std::memcpy(dest, &bits, sizeof bits);
+        } else {
+            std::memcpy(dest, e->Checked() ? "J" : "N", 2);
+        }
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvGridSpinInteger*>(control)) {
+        const std::int32_t v = e->Value();
+        std::memcpy(dest, &v, sizeof v);
         return true;
     }
     if (auto* e = qobject_cast<TKvIntegerMax*>(control)) {

@@ -12,6 +12,7 @@
 
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/kv_perform.h"
+#include "framework/grids/grid_custom_editors.h"
 #include "framework/grids/grid_test_support.h"
 #include "framework/grids/grid_text_editors.h"
 
@@ -248,6 +249,72 @@ TEST_F(PoolTest, AChangeIsReportedAfterTheKeyUnlessTheGridMovedTheEditor) {
     QTest::keyRelease(editor, Qt::Key_6);
     Flush();
     EXPECT_EQ(f.grid->Count(KV_GRIDCELLMODIFIED), 0);
+}
+
+TEST_F(PoolTest, ACheckBoxClickReportsTheChangeAndAcceptsItButIsNoCellClick) {
+    std::int32_t bits = 0;
+    auto* box = qobject_cast<TKvGridCheckBox*>(Pool().GetControl('B', false, &bits, 1, 0, false, 3, 0));
+    ASSERT_NE(box, nullptr);
+    box->setGeometry(10, 30, 40, 18);
+    box->show();
+    f.grid->messages.clear();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(20, 9));
+    EXPECT_TRUE(box->Checked());
+    EXPECT_TRUE(f.grid->messages.empty()) << "posted: after the handler";
+    EXPECT_EQ(Posted(),
+              (std::vector<std::pair<int, KvParam>>{{KV_GRIDCELLMODIFIED, 0}, {KV_GRIDACCEPTCELL, 0}}));
+    std::int32_t out = 0;
+    EXPECT_TRUE(Pool().ReadValue('B', false, true, false, &out, 1, 0, false, 3, 0));
+    EXPECT_EQ(out, 4) << "bit 3";
+    // Loading a value reports nothing, and neither does a parked box.
+    f.grid->messages.clear();
+    bits = 0;
+    Pool().GetControl('B', false, &bits, 1, 0, false, 3, 0);
+    EXPECT_FALSE(box->Checked());
+    box->move(ParkedLeft, ParkedLeft);
+    box->SetChecked(true);
+    EXPECT_TRUE(Posted().empty());
+}
+
+TEST_F(PoolTest, ARadioButtonIsOnlyTurnedOnAndACharacterFieldReadsJOrN) {
+    char field[2] = "J";
+    auto* radio = qobject_cast<TKvGridRadioButton*>(Pool().GetControl('B', false, field, 1, 0, false, 0, 1));
+    ASSERT_NE(radio, nullptr);
+    EXPECT_TRUE(radio->Checked());
+    radio->setGeometry(10, 30, 40, 18);
+    radio->show();
+    f.grid->messages.clear();
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(20, 9));
+    EXPECT_TRUE(radio->Checked());
+    EXPECT_TRUE(Posted().empty());
+    std::strcpy(field, "N");
+    Pool().GetControl('B', false, field, 1, 0, false, 0, 1);
+    QTest::keyClick(radio, Qt::Key_Space);
+    char out[2] = "x";
+    EXPECT_TRUE(Pool().ReadValue('B', false, true, false, out, 1, 0, false, 0, 1));
+    EXPECT_STREQ(out, "J");
+}
+
+TEST_F(PoolTest, TheSpinStaysInsideItsRangeAndAMissingValueReadsBackUnchanged) {
+    f.grid->spinMax = 5;
+    std::int32_t value = 5;
+    auto* spin = qobject_cast<TKvGridSpinInteger*>(Pool().GetControl('U', false, &value, 1, 0, false, 1, 4));
+    ASSERT_NE(spin, nullptr);
+    spin->setGeometry(10, 30, 60, 18);
+    spin->show();
+    const QPoint up(spin->width() - 4, 4);
+    const QPoint down(spin->width() - 4, spin->height() - 3);
+    QTest::mouseClick(spin, Qt::LeftButton, {}, up);
+    EXPECT_EQ(spin->Value(), 5) << "at Max";
+    QTest::mouseClick(spin, Qt::LeftButton, {}, down);
+    EXPECT_EQ(spin->Value(), 4);
+    value = MissingInt;
+    Pool().GetControl('U', false, &value, 1, 0, false, 1, 4);
+    std::int32_t out = 3;
+    EXPECT_TRUE(Pool().ReadValue('U', false, true, false, &out, 1, 0, false, 1, 4));
+    EXPECT_EQ(out, MissingInt);
+    QTest::mouseClick(spin, Qt::LeftButton, {}, up);
+    EXPECT_EQ(spin->Value(), 1) << "a press on the missing value starts from 0";
 }
 
 } // namespace

@@ -75,10 +75,11 @@ inline const std::vector<ColumnSpec>& RecordColumns() {
     return columns;
 }
 
-// A data grid over rows of TestRecord; column k (0-based) is the column list's item k + 1.
-class TestDataGrid : public kv::TKvBaseGrid {
+// A grid over rows of TestRecord; column k (0-based) is the column list's item k + 1.
+template <class Base> class RecordGrid : public Base {
 public:
-    explicit TestDataGrid(QWidget* parent) : TKvBaseGrid(parent) {}
+    using Base::Base;
+    using Base::ResultRow;
 
     void Define(const std::vector<ColumnSpec>& specs, int fixedCols = 1) {
         columns.Clear();
@@ -91,16 +92,16 @@ public:
             c.App.BaseDecimal = specs[i].decimals;
             c.Usr.Width = specs[i].width;
         }
-        Dimensions(1, hasResult ? 1 : 0, fixedCols, static_cast<int>(specs.size()) - fixedCols);
+        this->Dimensions(1, hasResult ? 1 : 0, fixedCols, static_cast<int>(specs.size()) - fixedCols);
     }
     void SetRows(std::vector<TestRecord> records) {
         rows = std::move(records);
-        SetRowCount(static_cast<int>(rows.size()));
+        this->SetRowCount(static_cast<int>(rows.size()));
     }
 
     kv::KvParam Perform(int msg, kv::KvParam wParam, kv::KvParam lParam) override {
         messages.push_back({msg, wParam});
-        return TKvBaseGrid::Perform(msg, wParam, lParam);
+        return Base::Perform(msg, wParam, lParam);
     }
     // The framework messages that reached the grid, in order, with their wParam.
     std::vector<std::pair<int, kv::KvParam>> messages;
@@ -111,14 +112,9 @@ public:
         return n;
     }
 
-    void ResetPosition() override {}
     int ColWidth(int col) override { return col < columns.Count() ? columns.GetItem(col + 1).Usr.Width : 0; }
-    int CurrentRow() override { return currentRow; }
-    int CurrentCol() override { return currentCol; }
-    void RepaintNormSymbolColumns() override { InvalidateAll(); }
-    void RepaintUnitColumns() override { InvalidateAll(); }
-    void ReloadEditField() override { ++reloads; }
-    bool CellEditable(int, int col) override { return columns.GetItem(col + 1).App.EditType != ' '; }
+    void RepaintNormSymbolColumns() override { this->InvalidateAll(); }
+    void RepaintUnitColumns() override { this->InvalidateAll(); }
     bool ColumnWhitening(int col) override { return columns.GetItem(col + 1).App.Whitening; }
     bool HasResultLine() override { return hasResult; }
     void CheckAutoSkip(bool forward, int row, int col) override { autoSkips.push_back({forward, row, col}); }
@@ -134,6 +130,15 @@ public:
         CellIntegerMaxMin(row, col, absMax, absMin, normMax, normMin, check);
     }
     void CellRealMaxMin(int, int, double&, double&, double&, double&, bool&) override {}
+    void CellSpinMaxMin(int, int, std::int32_t& step, std::int32_t& maxValue,
+                        std::int32_t& minValue) override {
+        if (spinMax != 0) {
+            step = 1;
+            maxValue = spinMax;
+            minValue = 0;
+        }
+    }
+    std::int32_t spinMax = 0; // 0: the range the pool gives
     bool RowStartsGroup(int row) override { return groupStarts.count(row) != 0; }
     bool SameCellValue(int row1, int row2, int col) override {
         const kv::TKvGridColumnApp& app = columns.GetItem(col + 1).App;
@@ -159,7 +164,7 @@ public:
         field.ThousandSep = app.ShowThousandSeparator;
         field.TxtAttr = &record->Attr;
         field.NormSymbol = record->Norm;
-        if (ShowUnits() && record->Unit >= 0 && record->Unit < static_cast<int>(units.size()))
+        if (this->ShowUnits() && record->Unit >= 0 && record->Unit < static_cast<int>(units.size()))
             field.UnitText = units[static_cast<std::size_t>(record->Unit)];
     }
 
@@ -169,15 +174,27 @@ public:
     std::vector<std::string> units{"kg", "hkg/ha"};
     std::set<int> groupStarts;
     bool hasResult = false;
-    int currentRow = -1;
-    int currentCol = -1;
-    int reloads = 0;
     struct AutoSkip {
         bool forward;
         int row, col;
     };
     std::vector<AutoSkip> autoSkips;
     std::int32_t integerAbsMax = 0; // 0: the limits the pool gives
+};
+
+// The base data grid over the records, with a current cell the test sets.
+class TestDataGrid : public RecordGrid<kv::TKvBaseGrid> {
+public:
+    using RecordGrid::RecordGrid;
+    void ResetPosition() override {}
+    int CurrentRow() override { return currentRow; }
+    int CurrentCol() override { return currentCol; }
+    void ReloadEditField() override { ++reloads; }
+    bool CellEditable(int, int col) override { return columns.GetItem(col + 1).App.EditType != ' '; }
+
+    int currentRow = -1;
+    int currentCol = -1;
+    int reloads = 0;
 };
 
 inline void Flush() {

@@ -10,6 +10,7 @@
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_symbols.h"
 #include "framework/controls/suite_palette.h"
+#include "framework/grids/grid_custom_editors.h"
 #include "framework/grids/grid_display_text.h"
 #include "framework/grids/grid_text_editors.h"
 #include "platform/code_page.h"
@@ -149,6 +150,8 @@ void TKvBaseGrid::GridLimits(char letter, QWidget* editor) {
     } else if (auto* fix = qobject_cast<TKvGridIntegerFix*>(editor);
                fix != nullptr && (letter == 'I' || letter == 'N')) {
         Narrow(*fix, letter == 'N');
+    } else if (auto* spin = qobject_cast<TKvGridSpinInteger*>(editor); spin != nullptr && letter == 'U') {
+        CellSpinMaxMin(spin->Link.Row, spin->Link.Col, spin->Step, spin->Max, spin->Min);
     } else if (auto* r = qobject_cast<TKvGridReal*>(editor); r != nullptr && letter == 'R') {
         double absMax = r->KvAbsMax();
         double absMin = r->KvAbsMin();

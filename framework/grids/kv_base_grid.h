@@ -78,13 +78,16 @@ public:
     virtual void CellBaseFieldType(int row, int col, TKvCellField& field) = 0;
     virtual bool ColumnWhitening(int col) = 0;
     virtual bool SameCellValue(int /*row1*/, int /*row2*/, int /*col*/) { return false; }
-    virtual bool CellWrite() { return true; }
+    // The program's acceptance of a written field; oldRow is the row as last accepted.
+    virtual bool CellWrite(int /*row*/, int /*col*/, const void* /*oldRow*/) { return true; }
     virtual void CheckAutoSkip(bool forward, int row, int col) = 0;
     // The program's limits of a numeric or spin editor; the values come in as the editor's.
     virtual void CellIntegerMaxMin(int row, int col, std::int32_t& absMax, std::int32_t& absMin,
                                    std::int32_t& normMax, std::int32_t& normMin, bool& checkLimits) = 0;
     virtual void CellIntegerFixMaxMin(int row, int col, std::int32_t& absMax, std::int32_t& absMin,
                                       std::int32_t& normMax, std::int32_t& normMin, bool& checkLimits) = 0;
+    virtual void CellSpinMaxMin(int row, int col, std::int32_t& step, std::int32_t& maxValue,
+                                std::int32_t& minValue) = 0;
     virtual void CellRealMaxMin(int row, int col, double& absMax, double& absMin, double& normMax,
                                 double& normMin, bool& checkLimits) = 0;
     // The text of a drop-down (L) cell, which needs the cell's editor; empty while no editor

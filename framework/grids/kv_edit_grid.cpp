@@ -1,0 +1,608 @@
+// The edit grid's current cell, move engine, acceptance and undo.
+#include "framework/grids/kv_edit_grid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/controls/kv_perform.h"
+#include "framework/grids/grid_pool.h"
+
+namespace kv {
+
+TKvEditGrid::TKvEditGrid(QWidget* parent) : TKvBaseGrid(parent) {}
+
+void TKvEditGrid::Loaded() {
+    TKvBaseGrid::Loaded();
+    acceptEnabled_ = true;
+    currentRow_ = -1;
+    currentCol_ = -1;
+    lastNotifiedRow_ = -2;
+    lastNotifiedCol_ = -2;
+    inSetEdit_ = false;
+    scrollIntoView_ = false;
+}
+
+void TKvEditGrid::ResetPosition() {
+    currentRow_ = -1;
+    currentCol_ = -1;
+}
+
+void TKvEditGrid::RebuildDisplay() {
+    MoveCell(mkClose);
+}
+
+void TKvEditGrid::SetRowLength(int length) {
+    rowLength_ = std::max(0, length);
+    editRow_.assign(static_cast<std::size_t>(rowLength_), 0);
+    fieldOriginal_.assign(static_cast<std::size_t>(rowLength_), 0);
+    rowOriginal_.assign(static_cast<std::size_t>(rowLength_), 0);
+}
+
+void TKvEditGrid::CopyRecord(std::vector<char>& into) {
+    if (const void* record = GetRowPtr(currentRow_); record != nullptr && rowLength_ > 0)
+        std::memcpy(into.data(), record, static_cast<std::size_t>(rowLength_));
+}
+
+void TKvEditGrid::RestoreRecord(const std::vector<char>& from) {
+    if (void* record = GetRowPtr(currentRow_); record != nullptr && rowLength_ > 0)
+        std::memcpy(record, from.data(), static_cast<std::size_t>(rowLength_));
+}
+
+bool TKvEditGrid::IsEmptyLine(int row) {
+    return MaintainEmptyLine && row >= 0 && row + 1 == DataRows();
+}
+
+bool TKvEditGrid::CellEditable(int row, int col) {
+    if (row < 0 || col < 0)
+        return false;
+    if (row == currentRow_ && Whitening && IsWhitened(row, col))
+        return false;
+    if (row >= DataRows())
+        return false;
+    if (IsEmptyLine(row))
+        return true;
+    if (!RowEditAllowed(row) || !CellEditAllowed(row, col))
+        return false;
+    TKvEditField field;
+    CellEditFieldType(row, col, field);
+    return field.EditType != ' ';
+}
+
+bool TKvEditGrid::Visits(int row, int col) {
+    return (visitStrategi_ & 1) == 0 || CellEditable(row, col);
+}
+
+QWidget* TKvEditGrid::CurrentEditor() {
+    return currentRow_ < 0 || currentCol_ < 0 ? nullptr : Pool().EditorAt(currentRow_, currentCol_);
+}
+
+// ---- acceptance -------------------------------------------------------------------------------
+
+bool TKvEditGrid::AcceptEditField() {
+    if (!acceptEnabled_ || currentRow_ < 0 || currentCol_ < 0 || !CellEditable(currentRow_, currentCol_))
+        return true;
+    QWidget* editor = CurrentEditor();
+    if (editor == nullptr || editor->x() < -950) {
+        ReleaseCellEditors();
+        return true;
+    }
+    TKvEditField field;
+    CellEditFieldType(currentRow_, currentCol_, field);
+    if (!Pool().ReadValue(field.EditType, true, true, false, field.Value, currentCol_, currentRow_,
+                          field.ThousandSep, field.Decimals, field.Precision))
+        return false;
+    const bool accepted = CellWrite(currentRow_, currentCol_, editRow_.data());
+    if (accepted) {
+        CopyRecord(editRow_);
+        UpdateUnitColumns();
+    }
+    return accepted;
+}
+
+bool TKvEditGrid::StoreRow() {
+    if (currentRow_ < 0 || EditType == gridField)
+        return true;
+    ++selfCloseNesting_;
+    const bool accepted = AcceptRowValue(currentRow_, rowOriginal_.data());
+    --selfCloseNesting_;
+    if (accepted && currentRow_ >= 0)
+        CopyRecord(rowOriginal_);
+    return accepted;
+}
+
+bool TKvEditGrid::RowModified() {
+    const void* record = GetRowPtr(currentRow_);
+    return currentRow_ >= 0 && record != nullptr && rowLength_ > 0 &&
+           std::memcmp(record, rowOriginal_.data(), static_cast<std::size_t>(rowLength_)) != 0;
+}
+
+// ---- making a cell current --------------------------------------------------------------------
+
+bool TKvEditGrid::SetEdit(int row, int col, bool write, bool scroll) {
+    if (!Started() || (row != -1 && DataRows() == 0))
+        return true;
+    if (row != -1 && !IsEmptyLine(row))
+        DoNewEditRow(row);
+    if (write && !inSetEdit_) {
+        inSetEdit_ = true;
+        bool refused = false;
+        if (currentRow_ != -1 && row != currentRow_) {
+            if (AcceptEditField()) {
+                pendingMoveRow_ = row;
+                refused = !StoreRow();
+                row = pendingMoveRow_;
+            } else {
+                refused = true;
+            }
+        } else if (currentCol_ != -1 && col != currentCol_) {
+            refused = !AcceptEditField();
+        }
+        inSetEdit_ = false;
+        if (refused) {
+            SetEdit(currentRow_, currentCol_, true, true);
+            return false;
+        }
+    }
+    const int oldRow = currentRow_;
+    const int oldCol = currentCol_;
+    bool enterEmptyLine = false;
+    if (IsEmptyLine(row)) {
+        RepaintRowArea(currentRow_);
+        currentRow_ = -1;
+        currentCol_ = col;
+        enterEmptyLine = true;
+    } else {
+        if (row != currentRow_) {
+            RepaintRowArea(currentRow_);
+            currentRow_ = row >= 0 && GetRowPtr(row) != nullptr ? row : -1;
+            RepaintRowArea(currentRow_);
+            currentCol_ = -1;
+            if (currentRow_ != oldRow && currentRow_ != -1)
+                CopyRecord(rowOriginal_);
+        }
+        if (col != currentCol_) {
+            InvalidateDataCell(currentRow_, currentCol_);
+            currentCol_ = col;
+            InvalidateDataCell(currentRow_, currentCol_);
+            if (currentRow_ >= 0 && currentCol_ >= 0) {
+                CopyRecord(editRow_);
+                CopyRecord(fieldOriginal_);
+            }
+        }
+    }
+    Pool().Release(currentRow_, currentCol_);
+    if (!enterEmptyLine) {
+        if ((currentRow_ != oldRow || currentCol_ != oldCol) && OnNewEditField &&
+            (currentRow_ != lastNotifiedRow_ || currentCol_ != lastNotifiedCol_)) {
+            lastNotifiedRow_ = currentRow_;
+            lastNotifiedCol_ = currentCol_;
+            GuardedEvent(this,
+                         TGuardTexts{{}, {}, "***** SetEdit. OnNewEditField, Unhandled App Exception: "},
+                         OnNewEditField, static_cast<QObject*>(this));
+        }
+        scrollIntoView_ = scroll;
+        if (CellEditable(currentRow_, currentCol_))
+            ShowEditor();
+        else if (scroll && currentRow_ >= 0 && currentCol_ >= 0)
+            ScrollCellIntoView(currentRow_, currentCol_);
+        scrollIntoView_ = false;
+    }
+    if (enterEmptyLine)
+        DoEnterEmptyLine();
+    return true;
+}
+
+void TKvEditGrid::ScrollCellIntoView(int row, int col) {
+    const int gridRow = row + TitleRows();
+    const int shown = std::max(1, VisibleRowCount() - ResultRows());
+    if (gridRow < TopRow())
+        SetTopRow(gridRow);
+    else if (gridRow >= TopRow() + shown)
+        SetTopRow(gridRow - shown + 1);
+    if (col >= FixedCols()) {
+        if (col < LeftCol())
+            SetLeftCol(col);
+        while (col > LeftCol() && CellRect(col, TitleRows()).width() < ColWidth(col) - 1 &&
+               LeftCol() < MaxLeftCol())
+            SetLeftCol(LeftCol() + 1);
+    }
+}
+
+void TKvEditGrid::ShowEditor() {
+    if (showingEditor_ || currentRow_ < 0 || currentCol_ < 0)
+        return;
+    showingEditor_ = true;
+    if (scrollIntoView_)
+        ScrollCellIntoView(currentRow_, currentCol_);
+    TKvEditField field;
+    CellEditFieldType(currentRow_, currentCol_, field);
+    QWidget* editor = Pool().GetControl(field.EditType, false, field.Value, currentCol_, currentRow_,
+                                        field.ThousandSep, field.Decimals, field.Precision);
+    if (editor != nullptr) {
+        PlaceEditor(editor);
+        if (parentWidget() != nullptr && parentWidget()->isVisible() && parentWidget()->isEnabled() &&
+            editor->x() >= -10 && (hasFocus() || IsFocusedGrid()))
+            editor->setFocus(Qt::OtherFocusReason);
+    }
+    showingEditor_ = false;
+}
+
+void TKvEditGrid::PlaceEditor(QWidget* editor) {
+    const int gridRow = currentRow_ + TitleRows();
+    if (gridRow >= TopRow() + VisibleRowCount() - ResultRows())
+        return;
+    QRect rect = CellRect(currentCol_, gridRow);
+    if (rect.isEmpty())
+        return;
+    TKvCellField shown;
+    CellBaseFieldType(currentRow_, currentCol_, shown);
+    rect.translate(2, 0);
+    rect.setWidth(rect.width() - 4 - (shown.UnitText.empty() ? 0 : UnitWidth(currentCol_)));
+    if (shown.NormSymbol != nullptr && *shown.NormSymbol != '\0' && ShowNormSymbols() &&
+        NormSymbolWidth() > 0)
+        rect.setLeft(rect.left() + NormSymbolWidth() + 4);
+    CellSetEditField(currentRow_, currentCol_, rect);
+    const QPoint topLeft = mapTo(editor->parentWidget(), QPoint(rect.left(), rect.top() - 2));
+    const QRect target(topLeft, QSize(rect.width() - 1, rect.height() + 3));
+    if (editor->geometry() != target)
+        editor->setGeometry(target);
+    editor->raise();
+    editor->show();
+}
+
+void TKvEditGrid::ReloadEditField() {
+    if (currentRow_ < 0 || currentCol_ < 0)
+        return;
+    if (currentRow_ >= DataRows()) {
+        MoveCell(mkClose);
+        return;
+    }
+    if (!CellEditable(currentRow_, currentCol_))
+        return;
+    TKvEditField field;
+    CellEditFieldType(currentRow_, currentCol_, field);
+    if (QWidget* editor = Pool().GetControl(field.EditType, false, field.Value, currentCol_, currentRow_,
+                                            field.ThousandSep, field.Decimals, field.Precision))
+        PlaceEditor(editor);
+}
+
+// ---- undo -------------------------------------------------------------------------------------
+
+void TKvEditGrid::CancelField() {
+    if (currentRow_ < 0 || currentCol_ < 0)
+        return;
+    RestoreRecord(fieldOriginal_);
+    CopyRecord(editRow_);
+    InvalidateDataCell(currentRow_, currentCol_);
+    ReloadEditField();
+    RepaintRow(currentRow_);
+}
+
+void TKvEditGrid::CancelRow() {
+    if (EditType == gridField) {
+        CancelField();
+        return;
+    }
+    if (currentRow_ < 0)
+        return;
+    RestoreRecord(rowOriginal_);
+    CopyRecord(fieldOriginal_);
+    CopyRecord(editRow_);
+    ReleaseCellEditors();
+    MoveCell(mkReenter);
+    RepaintRow(currentRow_);
+    if (NewRow)
+        DoCancelRow(currentRow_);
+}
+
+// ---- the move engine --------------------------------------------------------------------------
+
+// 1 with the target of a searching move, 0 when there is none.
+int TKvEditGrid::SearchTarget(int kind, int row, int col, int& targetRow, int& targetCol) {
+    const bool nl = (visitStrategi_ & 2) != 0;
+    const bool rs = (visitStrategi_ & 4) != 0;
+    const int rows = DataRows();
+    const int lastCol = ColCount() - 1;
+    int r = row;
+    int c = col;
+    switch (kind) {
+    case mkRight:
+    case mkLeft: {
+        const int step = kind == mkRight ? 1 : -1;
+        for (int guard = 0; guard <= rows * (lastCol + 1); ++guard) {
+            c += step;
+            if (c > lastCol || c < 0) {
+                if (!nl)
+                    return 0;
+                r += step;
+                c = step > 0 ? 0 : lastCol;
+                if (r >= rows || r < 0) {
+                    if (!rs)
+                        return 0;
+                    r = step > 0 ? 0 : rows - 1;
+                }
+            }
+            if (r == row && c == col)
+                return 0;
+            if (Visits(r, c)) {
+                targetRow = r;
+                targetCol = c;
+                return 1;
+            }
+        }
+        return 0;
+    }
+    case mkUp:
+    case mkDown: {
+        const int step = kind == mkDown ? 1 : -1;
+        for (int guard = 0; guard <= rows; ++guard) {
+            r += step;
+            if (r >= rows || r < 0) {
+                if (!rs)
+                    return 0;
+                r = step > 0 ? 0 : rows - 1;
+            }
+            if (r == row)
+                return 0;
+            if (Visits(r, c)) {
+                targetRow = r;
+                targetCol = c;
+                return 1;
+            }
+        }
+        return 0;
+    }
+    case mkPageUp:
+    case mkPageDown: {
+        const int step = kind == mkPageDown ? 1 : -1;
+        const int page = std::max(1, VisibleRowCount() - ResultRows());
+        for (int k = page; k >= 1; --k) {
+            const int candidate = row + step * k;
+            if (candidate >= 0 && candidate < rows && Visits(candidate, c)) {
+                targetRow = candidate;
+                targetCol = c;
+                return 1;
+            }
+        }
+        return 0;
+    }
+    case mkHome:
+        for (int k = 0; k <= lastCol; ++k)
+            if (Visits(r, k)) {
+                targetRow = r;
+                targetCol = k;
+                return 1;
+            }
+        return 0;
+    case mkEnd:
+        for (int k = lastCol; k >= 0; --k)
+            if (Visits(r, k)) {
+                targetRow = r;
+                targetCol = k;
+                return 1;
+            }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int TKvEditGrid::MoveCell(int kind, int row, int col) {
+    if (DataRows() == 0) {
+        ++selfCloseNesting_;
+        SetEdit(-1, -1, false, false);
+        --selfCloseNesting_;
+        return 0;
+    }
+    if (kind == mkCtrlHome) {
+        if (currentRow_ == 0 && currentCol_ == 0)
+            return 0;
+        kind = mkHome;
+        row = 0;
+    } else if (kind == mkCtrlEnd) {
+        if (currentRow_ == DataRows() - 1 && currentCol_ == ColCount() - 1)
+            return 0;
+        kind = mkEnd;
+        row = DataRows() - 1;
+    }
+    const bool searching = (kind >= mkRight && kind <= mkPageDown) || kind == mkHome || kind == mkEnd;
+    if (searching) {
+        const int fromRow = row >= 0 ? row : currentRow_;
+        const int fromCol = col >= 0 ? col : currentCol_;
+        if (fromRow < 0 || fromCol < 0)
+            return 0;
+        int targetRow = -1;
+        int targetCol = -1;
+        if (SearchTarget(kind, fromRow, fromCol, targetRow, targetCol) == 0)
+            return 0;
+        if (!AcceptEditField())
+            return 0;
+        acceptEnabled_ = false;
+        const bool moved = SetEdit(targetRow, targetCol, true, true);
+        acceptEnabled_ = true;
+        return moved ? 1 : 0;
+    }
+    switch (kind) {
+    case mkClose:
+    case mkCloseNoAccept: {
+        ++selfCloseNesting_;
+        const bool closed = SetEdit(-1, -1, kind == mkClose, false);
+        --selfCloseNesting_;
+        return closed ? 1 : 0;
+    }
+    case mkGoto:
+    case mkGotoNoScroll: {
+        if ((visitStrategi_ & 1) != 0 && !CellEditable(row, col)) {
+            if (currentCol_ >= 0 && CellEditable(row, currentCol_)) {
+                AcceptEditField();
+                col = currentCol_;
+            } else {
+                int first = -1;
+                for (int k = 0; k < ColCount() && first < 0; ++k)
+                    if (CellEditable(row, k))
+                        first = k;
+                if (first < 0)
+                    return 0;
+                col = first;
+            }
+        }
+        if (kind == mkGotoNoScroll)
+            return SetEdit(row, col, true, false) ? 1 : 0;
+        if (!AcceptEditField())
+            return 0;
+        acceptEnabled_ = false;
+        const bool moved = SetEdit(row, col, true, true);
+        acceptEnabled_ = true;
+        return moved ? 1 : 0;
+    }
+    case mkRefocus:
+        return SetEdit(currentRow_, currentCol_, true, true) ? 1 : 0;
+    case mkReenter:
+        return SetEdit(currentRow_, currentCol_, true, false) ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+// ---- clicks, keys, wheel, messages ------------------------------------------------------------
+
+void TKvEditGrid::CellClick(bool right, int x, int y) {
+    int col = -1;
+    int row = -1;
+    MouseToCell(x, y, col, row);
+    inClick_ = true;
+    TKvBaseGrid::CellClick(right, x, y);
+    inClick_ = false;
+    if (Dragging() || DataRows() == 0)
+        return;
+    if (row < 0) {
+        if (y >= TitleRows() * RowHeight())
+            MoveCell(mkGoto, 0, 0);
+        return;
+    }
+    if (row >= TitleRows() && row < TopRow() + VisibleRowCount() - ResultRows())
+        MoveCell(mkGoto, row - TitleRows(), col);
+}
+
+void TKvEditGrid::Wheel(int delta) {
+    const int steps = std::abs(delta) / 120;
+    for (int i = 0; i < steps; ++i)
+        MoveCell(delta > 0 ? mkUp : mkDown);
+}
+
+void TKvEditGrid::wheelEvent(QWheelEvent* event) {
+    Wheel(event->angleDelta().y());
+    event->accept();
+}
+
+void TKvEditGrid::keyPressEvent(QKeyEvent* event) {
+    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    int kind = 0;
+    switch (event->key()) {
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        if (event->modifiers().testFlag(Qt::KeypadModifier))
+            kind = shift ? mkLeft : mkRight;
+        break;
+    case Qt::Key_PageUp:
+        kind = mkPageUp;
+        break;
+    case Qt::Key_PageDown:
+        kind = mkPageDown;
+        break;
+    case Qt::Key_Home:
+        kind = ctrl ? mkCtrlHome : mkHome;
+        break;
+    case Qt::Key_End:
+        kind = ctrl ? mkCtrlEnd : mkEnd;
+        break;
+    case Qt::Key_Left:
+        kind = mkLeft;
+        break;
+    case Qt::Key_Right:
+        kind = mkRight;
+        break;
+    case Qt::Key_Up:
+        kind = mkUp;
+        break;
+    case Qt::Key_Down:
+        kind = mkDown;
+        break;
+    default:
+        break;
+    }
+    if (kind == 0) {
+        TKvBaseGrid::keyPressEvent(event);
+        return;
+    }
+    MoveCell(kind);
+    MoveCell(mkRefocus);
+}
+
+void TKvEditGrid::CopyField() {
+    if (currentRow_ < 0 || currentCol_ < 0)
+        return;
+    if (CellEditable(currentRow_, currentCol_)) {
+        if (auto* edit = qobject_cast<QLineEdit*>(CurrentEditor())) {
+            edit->copy();
+            return;
+        }
+    }
+    bool symbolFont = false;
+    QGuiApplication::clipboard()->setText(
+        QString::fromStdString(CellText(currentRow_, currentCol_, symbolFont)));
+}
+
+KvParam TKvEditGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
+    const bool ctrl = QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+    switch (msg) {
+    case KV_GRIDLEFT:
+        return MoveCell(mkLeft);
+    case KV_GRIDUP:
+        return MoveCell(mkUp);
+    case KV_GRIDRIGHT:
+        return MoveCell(mkRight);
+    case KV_GRIDDOWN:
+        return MoveCell(mkDown);
+    case KV_GRIDPAGEUP:
+        return MoveCell(mkPageUp);
+    case KV_GRIDPAGEDOWN:
+        return MoveCell(mkPageDown);
+    case KV_GRIDHOME:
+        return MoveCell(ctrl ? mkCtrlHome : mkHome);
+    case KV_GRIDEND:
+        return MoveCell(ctrl ? mkCtrlEnd : mkEnd);
+    case KV_GRIDGOTOCELL:
+        return MoveCell(mkGoto, static_cast<int>(lParam / 256), static_cast<int>(lParam % 256));
+    case KV_GRIDESCAPE:
+        CancelField();
+        return 0;
+    case KV_GRIDCURRENTEDITOR:
+        return reinterpret_cast<KvParam>(CurrentEditor());
+    case KV_GRIDCELLMODIFIED:
+        return 0;
+    case KV_GRIDACCEPTCELL:
+        if (AcceptEditField())
+            InvalidateDataCell(currentRow_, currentCol_);
+        return 0;
+    case KV_GRIDCURRENTCELL:
+        return wParam == 0 ? currentRow_ : currentCol_;
+    case KV_GRIDWHEEL:
+        Wheel(static_cast<std::int16_t>((wParam >> 16) & 0xFFFF));
+        return 1;
+    case KV_CANUNDO:
+        return 1;
+    default:
+        return TKvBaseGrid::Perform(msg, wParam, lParam);
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,136 @@
+// The edit grid: a current cell with a pooled editor laid over it, one move engine for every
+// key, click and editor message, acceptance of each field and (line mode) each row, and undo of
+// a field or a row from copies of the row record.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "framework/grids/kv_base_grid.h"
+
+namespace kv {
+
+// Which cells the moves stop at: bit 0 only editable cells, bit 1 on to the next or previous
+// row at a row's end, bit 2 round from the last row to the first and back.
+enum TKvEditGridVisitStrategi : std::uint8_t {
+    vsAll,
+    vsEdit,
+    vsNL,
+    vsEdit_NL,
+    vsRS,
+    vsEdit_RS,
+    vsNL_RS,
+    vsEdit_NL_RS
+};
+
+// The editor side of a cell: its edit-type letter, format and the field in the row record.
+struct TKvEditField {
+    char EditType = ' ';
+    int Precision = 0;
+    int Decimals = 0;
+    bool ThousandSep = false;
+    void* Value = nullptr;
+};
+
+class TKvEditGrid : public TKvBaseGrid {
+    Q_OBJECT
+
+public:
+    // The moves of MoveCell.
+    enum MoveKind : int {
+        mkRight = 1,
+        mkLeft = 2,
+        mkUp = 3,
+        mkDown = 4,
+        mkPageUp = 5,
+        mkPageDown = 6,
+        mkClose = 7,
+        mkCloseNoAccept = 8,
+        mkGoto = 9,
+        mkGotoNoScroll = 10,
+        mkRefocus = 11,
+        mkReenter = 12,
+        mkHome = 13,
+        mkEnd = 14,
+        mkCtrlHome = 15,
+        mkCtrlEnd = 16
+    };
+
+    explicit TKvEditGrid(QWidget* parent = nullptr);
+
+    std::function<void(QObject* sender)> OnNewEditField;
+    // The current row was just inserted and is not yet accepted: CancelRow then fires DoCancelRow.
+    bool NewRow = false;
+
+    TKvEditGridVisitStrategi VisitStrategi() const { return visitStrategi_; }
+    void SetVisitStrategi(TKvEditGridVisitStrategi value) { visitStrategi_ = value; }
+
+    virtual void DoNewEditRow(int /*row*/) {}
+    virtual void DoCancelRow(int row) = 0;
+    virtual void DoEnterEmptyLine() = 0;
+    virtual bool RowEditAllowed(int /*row*/) { return true; }
+    virtual bool CellEditAllowed(int row, int col) = 0;
+    virtual void CellEditFieldType(int row, int col, TKvEditField& field) = 0;
+    // The program may change the editor's rectangle.
+    virtual void CellSetEditField(int /*row*/, int /*col*/, QRect& /*rect*/) {}
+    virtual void* GetRowPtr(int /*row*/) { return nullptr; }
+    virtual bool AcceptRowValue(int /*row*/, const void* /*oldRow*/) { return true; }
+
+    void Loaded() override;
+    bool AcceptEditField() override;
+    void ResetPosition() override;
+    void RebuildDisplay() override;
+    void CellClick(bool right, int x, int y) override;
+    int CurrentRow() override { return currentRow_; }
+    int CurrentCol() override { return currentCol_; }
+    void ReloadEditField() override;
+    bool CellEditable(int row, int col) override;
+    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
+
+    void SetRowLength(int length);
+    int RowLength() const { return rowLength_; }
+    void CancelField();
+    void CancelRow();
+    bool RowModified();
+    bool StoreRow();
+    int MoveCell(int kind, int row = -1, int col = -1);
+    bool SetEdit(int row, int col, bool write, bool scroll);
+    // The current cell's display text on the clipboard, or the editor's copy of its selection.
+    void CopyField();
+    QWidget* CurrentEditor();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    bool Visits(int row, int col);
+    bool IsEmptyLine(int row);
+    int SearchTarget(int kind, int row, int col, int& targetRow, int& targetCol);
+    void ShowEditor();
+    void PlaceEditor(QWidget* editor);
+    void ScrollCellIntoView(int row, int col);
+    void CopyRecord(std::vector<char>& into);
+    void RestoreRecord(const std::vector<char>& from);
+    void Wheel(int delta);
+
+    TKvEditGridVisitStrategi visitStrategi_ = vsAll;
+    int currentRow_ = -1;
+    int currentCol_ = -1;
+    int pendingMoveRow_ = -1;
+    int lastNotifiedRow_ = -2;
+    int lastNotifiedCol_ = -2;
+    int rowLength_ = 0;
+    std::vector<char> editRow_;
+    std::vector<char> fieldOriginal_;
+    std::vector<char> rowOriginal_;
+    bool acceptEnabled_ = true;
+    bool inSetEdit_ = false;
+    bool inClick_ = false;
+    bool showingEditor_ = false;
+    bool scrollIntoView_ = false;
+    int selfCloseNesting_ = 0;
+};
+
+} // namespace kv

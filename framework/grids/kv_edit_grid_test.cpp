@@ -1,0 +1,295 @@
+// The edit grid: the move table, refused fields, undo of a field and a row, the empty line, the
+// wheel, copying a read-only cell, and a picture of the open editors.
+#include "framework/grids/kv_edit_grid.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "framework/controls/kv_perform.h"
+#include "framework/grids/grid_pool.h"
+#include "framework/grids/grid_test_support.h"
+
+namespace kvtest {
+namespace {
+
+using namespace kv;
+
+// Columns 0 to 4 (C, I, N, R, U) and 8 (B, a check box of bit 1) are editable, the others read-only.
+class TestEditGrid : public RecordGrid<TKvEditGrid> {
+public:
+    using RecordGrid::RecordGrid;
+
+    void DefineEditable() {
+        Define(RecordColumns());
+        const char* editable = "CINRU";
+        for (int col = 0; col < 5; ++col) {
+            TKvGridColumnApp& app = columns.GetItem(col + 1).App;
+            app.EditType = editable[col];
+            app.EditPrecision = col == 0 ? 20 : RecordColumns()[col].precision;
+            app.EditDecimal = col == 4 ? 1 : RecordColumns()[col].decimals;
+        }
+        TKvGridColumnApp& box = columns.GetItem(9).App;
+        box.EditType = 'B';
+        box.EditPrecision = 0;
+        box.EditDecimal = 1;
+        SetRowLength(sizeof(TestRecord));
+    }
+
+    void DoCancelRow(int row) override { cancelledRows.push_back(row); }
+    void DoEnterEmptyLine() override { ++emptyLineEntered; }
+    bool RowEditAllowed(int row) override { return lockedRows.count(row) == 0; }
+    bool CellEditAllowed(int, int) override { return true; }
+    void CellEditFieldType(int row, int col, TKvEditField& field) override {
+        const TKvGridColumnApp& app = columns.GetItem(col + 1).App;
+        field.EditType = app.EditType;
+        field.Precision = app.EditPrecision;
+        field.Decimals = app.EditDecimal;
+        field.Value = row >= 0 && row < static_cast<int>(rows.size())
+                          ? reinterpret_cast<char*>(&rows[static_cast<std::size_t>(row)]) + app.EditOffset
+                          : nullptr;
+    }
+    void* GetRowPtr(int row) override {
+        return row >= 0 && row < static_cast<int>(rows.size()) ? &rows[static_cast<std::size_t>(row)]
+                                                               : nullptr;
+    }
+    bool CellWrite(int, int, const void*) override { return acceptFields; }
+
+    std::vector<int> cancelledRows;
+    int emptyLineEntered = 0;
+    std::set<int> lockedRows;
+    bool acceptFields = true;
+};
+
+TestRecord Row(int i) {
+    TestRecord r = MissingRecord();
+    std::snprintf(r.C, sizeof r.C, "Mark %d", i);
+    r.I = i * 100;
+    r.N = i * 10;
+    r.R = i + 0.5;
+    r.D = {2004, 5, 7};
+    return r;
+}
+
+class EditGridTest : public ::testing::Test {
+protected:
+    void Show(int rows, bool emptyLine = false) {
+        f.grid->MaintainEmptyLine = emptyLine;
+        f.Show([&] {
+            f.grid->DefineEditable();
+            std::vector<TestRecord> records;
+            for (int i = 0; i < rows; ++i)
+                records.push_back(Row(i));
+            f.grid->SetRows(records);
+            if (emptyLine)
+                f.grid->rows.push_back(MissingRecord());
+        });
+        ASSERT_TRUE(f.grid->Started());
+    }
+    std::pair<int, int> Cell() { return {f.grid->CurrentRow(), f.grid->CurrentCol()}; }
+    QLineEdit* Editor() { return qobject_cast<QLineEdit*>(f.grid->CurrentEditor()); }
+
+    GridOnForm<TestEditGrid> f{QRect(0, 0, 760, 220)};
+};
+
+TEST_F(EditGridTest, TheMoveTable) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    struct Case {
+        const char* name;
+        TKvEditGridVisitStrategi strategy;
+        std::pair<int, int> from;
+        int kind;
+        std::pair<int, int> to;
+    };
+    const Case cases[] = {
+        {"vsEdit_NL: on to the next row's first editable cell",
+         vsEdit_NL,
+         {0, 8},
+         TKvEditGrid::mkRight,
+         {1, 0}},
+        {"vsEdit_NL: the last row's last editable cell stays",
+         vsEdit_NL,
+         {3, 8},
+         TKvEditGrid::mkRight,
+         {3, 8}},
+        {"vsNL_RS: Left at the first cell goes to the last", vsNL_RS, {0, 0}, TKvEditGrid::mkLeft, {3, 9}},
+        {"vsAll: Right at the last column stays", vsAll, {1, 9}, TKvEditGrid::mkRight, {1, 9}},
+        {"vsAll: Right", vsAll, {1, 4}, TKvEditGrid::mkRight, {1, 5}},
+        {"vsEdit: Right skips read-only cells", vsEdit, {1, 4}, TKvEditGrid::mkRight, {1, 8}},
+        {"vsEdit: Right at the last editable cell stays", vsEdit, {1, 8}, TKvEditGrid::mkRight, {1, 8}},
+        {"vsRS: Down from the last row", vsRS, {3, 2}, TKvEditGrid::mkDown, {0, 2}},
+        {"vsAll: Up from row 0 stays", vsAll, {0, 2}, TKvEditGrid::mkUp, {0, 2}},
+        {"vsEdit: End", vsEdit, {2, 0}, TKvEditGrid::mkEnd, {2, 8}},
+        {"vsAll: Ctrl+End", vsAll, {0, 0}, TKvEditGrid::mkCtrlEnd, {3, 9}},
+        {"vsAll: Ctrl+Home", vsAll, {2, 2}, TKvEditGrid::mkCtrlHome, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g.SetVisitStrategi(vsAll);
+        ASSERT_EQ(g.MoveCell(TKvEditGrid::mkGoto, c.from.first, c.from.second), 1);
+        ASSERT_EQ(Cell(), c.from);
+        g.SetVisitStrategi(c.strategy);
+        g.MoveCell(c.kind);
+        EXPECT_EQ(Cell(), c.to);
+    }
+}
+
+TEST_F(EditGridTest, PageDownWithTheEditFlagStopsOnTheFarthestEditableRowOfThePage) {
+    Show(40);
+    TestEditGrid& g = *f.grid;
+    const int page = g.VisibleRowCount() - g.ResultRows();
+    ASSERT_GT(page, 3);
+    g.SetVisitStrategi(vsEdit);
+    g.lockedRows = {page};
+    g.MoveCell(TKvEditGrid::mkGoto, 0, 1);
+    g.MoveCell(TKvEditGrid::mkPageDown);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{page - 1, 1}));
+    g.MoveCell(TKvEditGrid::mkPageUp);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{0, 1}));
+}
+
+TEST_F(EditGridTest, AWheelMovesOneRowPerFullStep) {
+    Show(20);
+    TestEditGrid& g = *f.grid;
+    g.MoveCell(TKvEditGrid::mkGoto, 5, 1);
+    CPerform(&g, KV_GRIDWHEEL, static_cast<KvParam>(240) << 16);
+    EXPECT_EQ(g.CurrentRow(), 3);
+    CPerform(&g, KV_GRIDWHEEL, static_cast<KvParam>(119) << 16);
+    EXPECT_EQ(g.CurrentRow(), 3);
+    QWheelEvent down(QPointF(50, 50), g.mapToGlobal(QPointF(50, 50)), {}, QPoint(0, -240), Qt::NoButton, {},
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&g, &down);
+    EXPECT_EQ(g.CurrentRow(), 5);
+}
+
+TEST_F(EditGridTest, ARefusedFieldBlocksEveryMoveAndEscapeRestoresTheEnteredValue) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    g.MoveCell(TKvEditGrid::mkGoto, 1, 1);
+    QLineEdit* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "1") << "1,00 without its trailing zeros";
+    EXPECT_GE(editor->x(), 0) << "placed over its cell";
+    editor->setText("77");
+    g.acceptFields = false;
+    EXPECT_EQ(g.MoveCell(TKvEditGrid::mkRight), 0);
+    EXPECT_EQ(g.MoveCell(TKvEditGrid::mkDown), 0);
+    EXPECT_EQ(g.MoveCell(TKvEditGrid::mkGoto, 3, 0), 0);
+    const QRect other = g.CellRect(2, g.TitleRows() + 2);
+    QTest::mouseClick(&g, Qt::LeftButton, {}, other.center());
+    EXPECT_EQ(Cell(), (std::pair<int, int>{1, 1}));
+    ASSERT_EQ(Editor(), editor);
+    EXPECT_EQ(editor->text(), "77") << "the typed value stays";
+    CPerform(&g, KV_GRIDESCAPE);
+    EXPECT_EQ(g.rows[1].I, 100);
+    EXPECT_EQ(editor->text(), "1");
+    g.acceptFields = true;
+    EXPECT_EQ(g.MoveCell(TKvEditGrid::mkRight), 1);
+}
+
+TEST_F(EditGridTest, AValuePastTheLimitsIsRefused) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    g.integerAbsMax = 5000;
+    g.MoveCell(TKvEditGrid::mkGoto, 0, 1);
+    Editor()->setText("9000");
+    EXPECT_EQ(g.MoveCell(TKvEditGrid::mkRight), 0);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{0, 1}));
+    EXPECT_EQ(g.rows[0].I, 0) << "the field keeps its value";
+}
+
+TEST_F(EditGridTest, CancelRowInLineModeRestoresTheRowAsEntered) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    g.EditType = gridLine;
+    g.MoveCell(TKvEditGrid::mkGoto, 2, 1);
+    const TestRecord entered = g.rows[2];
+    Editor()->setText("11");
+    ASSERT_EQ(g.MoveCell(TKvEditGrid::mkRight), 1);
+    Editor()->setText("22");
+    ASSERT_EQ(g.MoveCell(TKvEditGrid::mkRight), 1);
+    EXPECT_EQ(g.rows[2].I, 1100);
+    EXPECT_EQ(g.rows[2].N, 2200);
+    EXPECT_TRUE(g.RowModified());
+    g.CancelRow();
+    EXPECT_EQ(std::memcmp(&g.rows[2], &entered, sizeof entered), 0);
+    EXPECT_FALSE(g.RowModified());
+    EXPECT_TRUE(g.cancelledRows.empty());
+    g.NewRow = true;
+    g.CancelRow();
+    EXPECT_EQ(g.cancelledRows, (std::vector<int>{2}));
+}
+
+TEST_F(EditGridTest, TheEmptyLineHasNoCurrentRow) {
+    Show(3, true);
+    TestEditGrid& g = *f.grid;
+    g.MoveCell(TKvEditGrid::mkGoto, 2, 1);
+    g.MoveCell(TKvEditGrid::mkDown);
+    EXPECT_EQ(g.CurrentRow(), -1);
+    EXPECT_EQ(g.CurrentCol(), 1);
+    EXPECT_EQ(g.emptyLineEntered, 1);
+}
+
+TEST_F(EditGridTest, CopyOnAReadOnlyCellCopiesItsDisplayText) {
+    Show(3);
+    TestEditGrid& g = *f.grid;
+    g.MoveCell(TKvEditGrid::mkGoto, 1, 5);
+    ASSERT_EQ(Cell(), (std::pair<int, int>{1, 5}));
+    EXPECT_EQ(g.CurrentEditor(), nullptr);
+    QGuiApplication::clipboard()->clear();
+    g.CopyField();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "07-05-2004");
+}
+
+TEST_F(EditGridTest, KeysInTheEditorMoveTheGrid) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    g.MoveCell(TKvEditGrid::mkGoto, 1, 2);
+    QLineEdit* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Down);
+    Flush();
+    EXPECT_EQ(Cell(), (std::pair<int, int>{2, 2}));
+    QTest::keyClick(Editor(), Qt::Key_Enter, Qt::KeypadModifier);
+    Flush();
+    EXPECT_EQ(Cell(), (std::pair<int, int>{2, 3}));
+}
+
+// The picture of the test grid with each editor built so far open once, for a look by eye.
+TEST_F(EditGridTest, RendersTheOpenEditors) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    g.rows[1].B = 1;
+    g.rows[0].U = 7;
+    const std::pair<int, int> cells[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {0, 4}, {1, 8}};
+    g.MoveCell(TKvEditGrid::mkGoto, 1, 8);
+    ASSERT_NE(g.CurrentEditor(), nullptr);
+    // An editor open on each of the other cells beside the current one.
+    for (const auto& [row, col] : cells) {
+        TKvEditField field;
+        g.CellEditFieldType(row, col, field);
+        QWidget* editor = g.Pool().GetControl(field.EditType, false, field.Value, col, row, false,
+                                              field.Decimals, field.Precision);
+        ASSERT_NE(editor, nullptr) << col;
+        const QRect cell = g.CellRect(col, g.TitleRows() + row);
+        editor->setGeometry(
+            QRect(g.mapTo(f.form.get(), cell.topLeft() + QPoint(2, -2)), cell.size() + QSize(-5, 3)));
+        editor->show();
+        editor->raise();
+    }
+    Flush();
+    const QImage picture = f.form->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(KV_GRIDS_BINARY_DIR "/grid_editors.png"));
+}
+
+} // namespace
+} // namespace kvtest
