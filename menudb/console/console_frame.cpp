@@ -1,0 +1,110 @@
+#include "menudb/console/console_frame.h"
+
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <unistd.h>
+
+#include "datalayer/general/user_message_hooks.h"
+#include "datalayer/odbc/odbc_layer.h"
+#include "framework/core/suite_config.h"
+#include "framework/core/translate.h"
+#include "menudb/console/console_output.h"
+#include "platform/ini_file.h"
+#include "platform/win_path.h"
+
+namespace kv {
+
+namespace {
+
+std::string ProgramPath() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}
+
+void ConnectLayers() {
+    UserMessageHooks& messages = MessageHooks();
+    messages.error = [](const std::string& text) { ShowFejl(text); };
+    messages.warning = [](const std::string&, const std::string& text) { ShowAdvarsel(text); };
+    messages.log = [](const std::string&) {};
+    TODBCLayer& odbc = ODBCLayer();
+    odbc.ShowODBCErrors = false;
+    odbc.ConsoleProgram = true;
+    odbc.Translate = [](const std::string& text) { return Translate(text); };
+    odbc.GetODBCConnectString = [](const std::string& dsn, const std::string& uid,
+                                   const std::string& pwd) -> std::optional<std::string> {
+        std::string connect;
+        if (!GetODBCConnectString(connect, dsn, uid, pwd))
+            return std::nullopt;
+        return connect;
+    };
+    odbc.SQLiteThroughODBC = [] { return SuiteConfig().SQLiteThroughODBC(); };
+}
+
+} // namespace
+
+void PrepareLogFile() {
+    TConsoleState& state = ConsoleState();
+    std::error_code ec;
+    if (!std::filesystem::exists(state.LogFileName, ec))
+        return;
+    if (::unlink(state.LogFileName.c_str()) != 0) {
+        state.Verbose = true;
+        state.LogOn = false;
+        AdvarselFmt("Den specificerede logfil (%s) kunne ikke aabnes.", {state.LogFileName}, true);
+    }
+}
+
+std::string MenuDatabasePassword() {
+    TIniFile ini(ResolvePath(GetConfigIniName()).string());
+    return ini.ReadString("ODBC", "menudbpwd", "");
+}
+
+int RunConsoleProgram(const std::string& programName, const std::vector<std::string>& arguments,
+                      TParameter& parameter, const std::function<void()>& work) {
+    SuiteProgram program = SuiteProgram::FromProcess();
+    program.fileName = programName;
+    program.arguments = arguments;
+    SetUpSuiteConfig(program);
+
+    TConsoleState& state = ConsoleState();
+    state.ConsoleMode = true;
+    state.ProgramPath = ProgramPath();
+    SetConsoleOutputHook(ConsoleOutput);
+    ConnectLayers();
+
+    state.Verbose = true;
+    state.LogOn = false;
+    state.LogFileName.clear();
+    state.Output = &std::cout;
+    bool goOn = parameter.Parse(arguments);
+    if (parameter.MessageKind() != TParameter::mkNone) {
+        if (parameter.MessageKind() == TParameter::mkParameterError)
+            state.ParameterError = true;
+        ParamMsg(parameter.Message());
+    }
+    if (!goOn)
+        return ConsoleExitCode();
+
+    state.Verbose = parameter.ConsoleOption;
+    if (!parameter.LogFile.empty()) {
+        state.LogOn = true;
+        state.LogFileName = NativePath(parameter.LogFile).string();
+        if (!parameter.AppendOption)
+            PrepareLogFile();
+    }
+    state.ErrText.clear();
+    try {
+        work();
+    } catch (const std::exception& e) {
+        if (!state.ErrText.empty())
+            FejlFmt("%s", {state.ErrText + "\r\n\r\n"}, true);
+        if (*e.what())
+            FejlFmt("%s", {std::string(e.what())}, true);
+    }
+    state.ErrText.clear();
+    return ConsoleExitCode();
+}
+
+} // namespace kv

@@ -1,0 +1,25 @@
+// The frame around a console program's work: the suite configuration, the output hook, parsing,
+// the log file, the work itself with its errors reported, and the exit code.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "menudb/console/console_parameter.h"
+
+namespace kv {
+
+// programName names the program for the suite configuration; arguments follow the program's own
+// name. Answers the process exit code: 0, 1 after any error line, 2 after a parameter error.
+int RunConsoleProgram(const std::string& programName, const std::vector<std::string>& arguments,
+                      TParameter& parameter, const std::function<void()>& work);
+
+// The log file starts empty unless appended to; a log that cannot be removed is warned of
+// once and the messages go to the console only.
+void PrepareLogFile();
+
+// The menu database's password: CONFIG.INI [ODBC] menudbpwd, empty by default (SQLite needs none).
+std::string MenuDatabasePassword();
+
+} // namespace kv

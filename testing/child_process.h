@@ -1,0 +1,22 @@
+// Runs a program as a child process for a test: its output, error output and exit code.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kvtest {
+
+struct ChildResult {
+    int ExitCode = -1; // -1 when the child did not end normally
+    std::string Out;
+    std::string Err;
+};
+
+// Starts program with the arguments, the test's environment plus each name=value of env (an
+// empty value unsets the name), in the current folder; waits for it to end.
+ChildResult RunChild(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                     const std::vector<std::pair<std::string, std::string>>& env = {});
+
+} // namespace kvtest
