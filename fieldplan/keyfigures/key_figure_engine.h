@@ -17,6 +17,7 @@
 namespace kv {
 
 class TKeyFigureEngine;
+class TMarkAfgrList;
 
 // The registry: freeing it ends every figure's subscriptions before the first figure goes, so no
 // source keeps a callback into a freed figure.
@@ -78,6 +79,9 @@ public:
 
     TntHostAar& Host() { return host_; }
 
+    // The shared crop list, made for the host's year when none exists and then registered.
+    TMarkAfgrList& MarkAfgrListe();
+
     // The conversion's log client; empty hooks log nothing.
     std::function<void(const std::string& name, const std::string& text)> LogMsg;
     std::function<void(const std::string& name, const std::string& what)> LogStart;
@@ -100,6 +104,7 @@ private:
     std::unique_ptr<TntList> registry_;
     TntHostAar host_;
     std::vector<TFigureCellBase*> cells_;
+    TMarkAfgrList* markAfgrListe_ = nullptr;
     bool connected_ = false;
     std::function<bool()> savedExist_;
     std::function<void()> savedCreate_;
