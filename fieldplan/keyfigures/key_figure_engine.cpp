@@ -93,6 +93,7 @@ TMarkAfgrList& TKeyFigureEngine::MarkAfgrListe() {
 
 void TKeyFigureEngine::InitializeFuncPointers() {
     markAfgrListe_ = nullptr;
+    prisCache_ = nullptr;
     for (TFigureCellBase* cell : cells_)
         cell->Forget();
 }

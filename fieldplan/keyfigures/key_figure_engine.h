@@ -91,6 +91,14 @@ public:
     // LogMsg under the key figures' log name.
     void NoegletalLog(const std::string& text) const;
 
+    // The price cache of the price look-up: made by make on first use and registered, so it goes
+    // with the figures before the buffers do.
+    template <class T, class TMake> T* PrisCache(TMake make) {
+        if (prisCache_ == nullptr)
+            prisCache_ = &Adopt(make());
+        return static_cast<T*>(prisCache_);
+    }
+
     // The municipality's grid element, set by SkafKommune for a property.
     int32_t KommuneGridElement = MissingInt;
     // The N-norm number the last norm look-up found.
@@ -105,6 +113,7 @@ private:
     TntHostAar host_;
     std::vector<TFigureCellBase*> cells_;
     TMarkAfgrList* markAfgrListe_ = nullptr;
+    TObject* prisCache_ = nullptr;
     bool connected_ = false;
     std::function<bool()> savedExist_;
     std::function<void()> savedCreate_;
