@@ -65,6 +65,23 @@ protected:
         PutFieldText(r.DMK_EJENDOM_ID, "1234");
         PutMark(M_DELMARK, r);
     }
+    void PutField(int32_t id, int32_t no, int32_t oprettet = 2000, int32_t nedlagt = MissingInt) {
+        auto r = NullRec<fr::TRec_M_MARK>(M_MARK);
+        r.MAR_ID = id;
+        r.MAR_MARKNR = no;
+        r.MAR_OPRETTET = oprettet;
+        r.MAR_NEDLAGT = nedlagt;
+        PutFieldText(r.MAR_EJENDOM_ID, "1234");
+        PutMark(M_MARK, r);
+    }
+    void PutFieldYear(int32_t id, int32_t year, const char* gdnTilladt = "J") {
+        auto r = NullRec<fr::TRec_M_MARKAAR>(M_MARKAAR);
+        r.MAA_MARK_ID = id;
+        r.MAA_HOSTAAR = year;
+        PutFieldText(r.MAA_GDNTILLADT, gdnTilladt);
+        PutFieldText(r.MAA_EJENDOM_ID, "1234");
+        PutMark(M_MARKAAR, r);
+    }
     void PutSubFieldYear(int32_t id, int32_t year, double area, int32_t forfrugt = MissingInt,
                          int32_t forfrugtTerm = MissingInt) {
         auto r = NullRec<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR);

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "datalayer/normbuffers/norm_env.h"
+#include "fieldplan/keyfigures/mark_afgr_list.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
 #include "framework/core/translate.h"
 
@@ -84,7 +85,15 @@ void TKeyFigureEngine::ResetNoegleTal() {
     host_.Clear();
 }
 
+TMarkAfgrList& TKeyFigureEngine::MarkAfgrListe() {
+    if (markAfgrListe_ == nullptr)
+        markAfgrListe_ = &Adopt(std::make_unique<TMarkAfgrList>(NormEnv().Notifications, host_.Aar()));
+    return *markAfgrListe_;
+}
+
 void TKeyFigureEngine::InitializeFuncPointers() {
+    markAfgrListe_ = nullptr;
+    prisCache_ = nullptr;
     for (TFigureCellBase* cell : cells_)
         cell->Forget();
 }

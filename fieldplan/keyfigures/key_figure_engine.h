@@ -17,6 +17,7 @@
 namespace kv {
 
 class TKeyFigureEngine;
+class TMarkAfgrList;
 
 // The registry: freeing it ends every figure's subscriptions before the first figure goes, so no
 // source keeps a callback into a freed figure.
@@ -78,6 +79,9 @@ public:
 
     TntHostAar& Host() { return host_; }
 
+    // The shared crop list, made for the host's year when none exists and then registered.
+    TMarkAfgrList& MarkAfgrListe();
+
     // The conversion's log client; empty hooks log nothing.
     std::function<void(const std::string& name, const std::string& text)> LogMsg;
     std::function<void(const std::string& name, const std::string& what)> LogStart;
@@ -86,6 +90,14 @@ public:
     void CallLogLeave(const std::string& name, const std::string& what) const;
     // LogMsg under the key figures' log name.
     void NoegletalLog(const std::string& text) const;
+
+    // The price cache of the price look-up: made by make on first use and registered, so it goes
+    // with the figures before the buffers do.
+    template <class T, class TMake> T* PrisCache(TMake make) {
+        if (prisCache_ == nullptr)
+            prisCache_ = &Adopt(make());
+        return static_cast<T*>(prisCache_);
+    }
 
     // The municipality's grid element, set by SkafKommune for a property.
     int32_t KommuneGridElement = MissingInt;
@@ -100,6 +112,8 @@ private:
     std::unique_ptr<TntList> registry_;
     TntHostAar host_;
     std::vector<TFigureCellBase*> cells_;
+    TMarkAfgrList* markAfgrListe_ = nullptr;
+    TObject* prisCache_ = nullptr;
     bool connected_ = false;
     std::function<bool()> savedExist_;
     std::function<void()> savedCreate_;

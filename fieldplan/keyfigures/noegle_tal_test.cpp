@@ -219,6 +219,9 @@ TEST_F(KeyFigureEngineTest, LogGoesToTheHookUnderTheKeyFiguresName) {
     own.CancelSubscriptions();
     EXPECT_EQ(starts.back(),
               std::make_pair(std::string("ntDelmarkAntal"), std::string("CancelSubscriptions")));
+    // The figures go after this test's lines do.
+    engine.LogMsg = nullptr;
+    engine.LogStart = nullptr;
 }
 
 TEST_F(KeyFigureEngineTest, ALogClientThatRaisesStillEndsTheSubscriptions) {

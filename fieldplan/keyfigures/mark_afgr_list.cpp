@@ -1,0 +1,151 @@
+// Loading the crop list of a harvest year from the chain of year buffers.
+#include "fieldplan/keyfigures/mark_afgr_list.h"
+
+#include <cstring>
+#include <string>
+
+#include "datalayer/general/kv_exceptions.h"
+#include "datalayer/general/missing_values.h"
+#include "datalayer/general/yes_no.h"
+#include "datalayer/normbuffers/buffer_variables.h"
+#include "datalayer/normbuffers/field_records.h"
+#include "datalayer/normbuffers/norm_classes_open.h"
+#include "datalayer/normbuffers/norm_classes_var.h"
+#include "datalayer/propertybuffers/property_classes.h"
+#include "datalayer/propertybuffers/sub_field_chain.h"
+#include "fieldplan/keyfigures/host_aar.h"
+
+namespace kv {
+
+namespace {
+
+template <class T> T& Buf(ODBCTableNo table) {
+    T* b = BufferOf<T>(SlotOfTable(table));
+    if (b == nullptr)
+        throw EKvFatalErr(std::string("TMarkAfgrList: tabellen ") + ODBCTableNames[table] +
+                          " er ikke indlæst");
+    return *b;
+}
+
+constexpr ODBCTableNo Sources[] = {M_MARKAFGR, M_STDAFGR, M_DELMARKAAR, M_DELMARK, M_MARK, M_MARKAAR};
+
+} // namespace
+
+TMarkAfgrList::TMarkAfgrList(TNotificationSystem* system, int32_t year)
+    : TKvBuffer(sizeof(TMarkAfgrRow), "MAL", 1), notifier_(std::make_unique<TNotifier>(system)),
+      aar_(MissingInt) {
+    notifier_->OnPropagate = [this](TNotifier&) {
+        changed_ = true;
+        return false;
+    };
+    for (ODBCTableNo t : Sources)
+        Buf<TExDbBuffer>(t).Notifier().AddListener(notifier_.get());
+    if (!IsMissingInt(year))
+        Load(year);
+}
+
+TMarkAfgrList::~TMarkAfgrList() = default;
+
+void TMarkAfgrList::Refresh() {
+    if (changed_)
+        Load(aar_);
+}
+
+void TMarkAfgrList::SetAar(int32_t year) {
+    if (year != aar_ || changed_)
+        Load(year);
+}
+
+void TMarkAfgrList::Load(int32_t year) {
+    Clear();
+    aar_ = year;
+    TDBBMarkAfgr& crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
+    TDBBStdAfgr& stdCrops = Buf<TDBBStdAfgr>(M_STDAFGR);
+    TDBBDelmarkAar& subFieldYears = Buf<TDBBDelmarkAar>(M_DELMARKAAR);
+    TDBBDelmark& subFields = Buf<TDBBDelmark>(M_DELMARK);
+    TDBBMark& fields = Buf<TDBBMark>(M_MARK);
+    TDBBMarkAar& fieldYears = Buf<TDBBMarkAar>(M_MARKAAR);
+    const TDateRec start = HostAarStart(year);
+    const int32_t n = crops.RecCountForYear(year);
+    for (int32_t i = 1; i <= n; ++i) {
+        fr::TRec_M_MARKAFGR crop;
+        crops.Get(i, year, &crop);
+        TMarkAfgrRow row{i, MissingInt, MissingInt, MissingInt, MissingInt, MissingInt, MissingInt};
+        if (crop.MAF_ID != 0) {
+            // Only a standard crop that does not exist leaves the index missing; a failing read
+            // must reach the caller rather than empty the figures built on the list.
+            stdCrops.AllowFallback = 0;
+            int32_t stdIndex = 0;
+            if (!stdCrops.FindAaben(stdIndex,
+                                    std::string_view(crop.MAF_STDAFGRREF, sizeof crop.MAF_STDAFGRREF), start))
+                row.StdAfgrIndex = stdIndex;
+            row.DelmarkAarIndex = crops.GetFather(crops.FatherRef(), i, year);
+            if (!IsMissingInt(row.DelmarkAarIndex)) {
+                fr::TRec_M_DELMARKAAR dma;
+                subFieldYears.Get(row.DelmarkAarIndex, year, &dma);
+                fr::TRec_M_DELMARK dmk{};
+                dmk.DMK_ID = dma.DMA_DELMARK_ID;
+                int32_t index = 0;
+                if (!subFields.Find(&dmk, index)) {
+                    row.DelmarkIndex = index;
+                    fr::TRec_M_MARK mar{};
+                    mar.MAR_ID = dmk.DMK_MARK_ID;
+                    if (!fields.Find(&mar, index)) {
+                        row.MarkIndex = index;
+                        fr::TRec_M_MARKAAR maa{};
+                        maa.MAA_MARK_ID = mar.MAR_ID;
+                        if (!fieldYears.FindBackward(&maa, index, year, 0)) {
+                            row.MarkAarIndex = index;
+                            row.MarkAarAar = maa.MAA_HOSTAAR;
+                        }
+                    }
+                }
+            }
+        }
+        if (RecCount() == 0)
+            InitWithRec(&row, 25);
+        else
+            AddRec(&row);
+    }
+    changed_ = false;
+}
+
+const TMarkAfgrRow& TMarkAfgrList::Get(int32_t n) {
+    if (n < 1 || n > RecCount())
+        throw EKvMissingData(
+            "TMarkAfgrList indexeret uden for lovligt område(getitem), Faar : " + std::to_string(aar_) +
+            ", count : " + std::to_string(RecCount()) + ", i : " + std::to_string(n));
+    return *static_cast<const TMarkAfgrRow*>(GetRecPtr(n));
+}
+
+int32_t TMarkAfgrList::IndexOfMaf(int32_t mafNo) {
+    for (int32_t i = RecCount(); i >= 1; --i)
+        if (static_cast<const TMarkAfgrRow*>(GetRecPtr(i))->MafNo == mafNo)
+            return i;
+    return -1;
+}
+
+bool TMarkAfgrList::GdnTilladt(int32_t n) {
+    const TMarkAfgrRow& row = Get(n);
+    fr::TRec_M_MARKAAR maa;
+    Buf<TDBBMarkAar>(M_MARKAAR).Get(row.MarkAarIndex, row.MarkAarAar, &maa);
+    return IsJa(maa.MAA_GDNTILLADT[0]);
+}
+
+bool TMarkAfgrList::HarNormBehov(int32_t n) {
+    const TMarkAfgrRow& row = Get(n);
+    if (IsMissingInt(row.StdAfgrIndex))
+        return false;
+    fr::TRec_M_STDAFGR saf;
+    Buf<TDBBStdAfgr>(M_STDAFGR).Get(row.StdAfgrIndex, &saf);
+    fr::TRec_M_PLDBEKENDTGORELSE bkg;
+    try {
+        Buf<TDBBPLDBekendtgorelse>(M_PLDBEKENDTGORELSE)
+            .GetByNormNo(saf.SAF_PLD_AFGRNR, HostAarStart(aar_), &bkg);
+    } catch (const EKvMissingData&) {
+        return false;
+    }
+    return bkg.BKG_N_BEHOV > 0 || bkg.BKG_P_BEHOV > 0 || bkg.BKG_K_BEHOV > 0;
+}
+
+} // namespace kv

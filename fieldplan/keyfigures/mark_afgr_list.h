@@ -1,0 +1,55 @@
+// The field crops of one harvest year with the positions of their related records, reloaded
+// lazily after a change of any of the six buffers it reads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "datalayer/buffers/kv_buffer.h"
+#include "datalayer/buffers/notifier.h"
+
+namespace kv {
+
+class TNotificationSystem;
+
+struct TMarkAfgrRow {
+    int32_t MafNo;
+    int32_t StdAfgrIndex;
+    int32_t DelmarkIndex;
+    int32_t DelmarkAarIndex;
+    int32_t MarkIndex;
+    int32_t MarkAarIndex;
+    int32_t MarkAarAar;
+};
+static_assert(sizeof(TMarkAfgrRow) == 28);
+
+class TMarkAfgrList : public TKvBuffer {
+public:
+    // Listens to the crop, standard-crop, sub-field-year, sub-field, field and field-year buffers;
+    // loads year unless it is MissingInt.
+    TMarkAfgrList(TNotificationSystem* system, int32_t year);
+    ~TMarkAfgrList() override;
+
+    int32_t Aar() const { return aar_; }
+    bool Changed() const { return changed_; }
+    virtual void Refresh();
+    // Loads when year is another or a source changed.
+    void SetAar(int32_t year);
+    virtual void Load(int32_t year);
+
+    int Count() { return RecCount(); }
+    // EKvMissingData outside 1..Count.
+    const TMarkAfgrRow& Get(int32_t n);
+    // The last row of the crop position; -1 when none.
+    int32_t IndexOfMaf(int32_t mafNo);
+    bool GdnTilladt(int32_t n);
+    // Whether the regulation gives the row's standard crop an N, P or K need; false without one.
+    bool HarNormBehov(int32_t n);
+
+private:
+    std::unique_ptr<TNotifier> notifier_;
+    int32_t aar_;
+    bool changed_ = false;
+};
+
+} // namespace kv
