@@ -17,8 +17,6 @@ const char* const Requests[] = {"EjendomInfo",       "Periode",     "AddresseInf
 
 const QFont Small = ReportFont("Arial", 8);
 const QFont Bold = ReportFont("Arial", 8, true);
-const QFont Heavy = ReportFont("Arial", 10, true);
-constexpr double RowHeight = 4.2;
 
 // The manure kinds and the rubric each is accounted under.
 std::string ManureRubric(int32_t kind) {
@@ -59,7 +57,7 @@ DllInfo SkemaBInfo() {
 
 bool TSkemaB::AssignData(kv_strings* dataSets) {
     return ReportLibrary::Instance().Guard(6, [&] {
-        if (!TBasisRapport::AssignData(dataSets))
+        if (!TRubrikForm::AssignData(dataSets))
             return false;
         const std::pair<const char*, kv_list**> lists[] = {
             {"AddresseInfo", &adresse_},        {"EjendomInfo", &ejendom_},
@@ -76,48 +74,8 @@ bool TSkemaB::AssignData(kv_strings* dataSets) {
     });
 }
 
-Label& TSkemaB::Put(ReportBand& band, const std::string& name, double left, double top, double width,
-                    const std::string& caption, TextAlign align) {
-    Label& label = band.AddLabel(name, left, top, width, RowHeight, caption);
-    label.font = Small;
-    label.alignment = align;
-    labels_[name] = &label;
-    return label;
-}
-
-double TSkemaB::Rows(ReportBand& band, double top, const std::vector<RubricRow>& rows) {
-    for (const RubricRow& row : rows) {
-        const std::string rubric = row.rubric;
-        Put(band, "txt" + rubric, 0, top, 124, row.text);
-        Put(band, "sgn" + rubric, 125, top, 4, row.sign, TextAlign::Center);
-        if (row.column == Column::Inner || row.column == Column::Both)
-            Put(band, "num" + rubric + "Inner", 130, top, 20, "", TextAlign::Right);
-        Put(band, "rub" + rubric, 151, top, 12, "(" + rubric + ")", TextAlign::Right);
-        if (row.column != Column::Inner)
-            Put(band, "num" + rubric, 164, top, 26, "", TextAlign::Right);
-        top += RowHeight;
-    }
-    return top;
-}
-
-void TSkemaB::Set(const std::string& rubric, const std::string& text) {
-    if (labels_.count("num" + rubric + "Inner"))
-        Lbl("num" + rubric + "Inner").caption = text;
-    if (labels_.count("num" + rubric))
-        Lbl("num" + rubric).caption = text;
-}
-
-double TSkemaB::Heading(ReportBand& band, double top, const std::string& text) {
-    Label& label = Put(band, "hd" + std::to_string(labels_.size()), 0, top + 1, 190, text);
-    label.font = Bold;
-    return top + RowHeight + 1.5;
-}
-
 double TSkemaB::Notes(ReportBand& band, double top, int first, int last) {
-    Memo& memo = band.Add<Memo>("mmoNoter" + std::to_string(first), 0, top + 1, 190, 3);
-    memo.font = ReportFont("Arial", 6.5);
-    memo.lines = SkemaBNoteLines(first, last);
-    return top + 1 + 3.0 * static_cast<double>(memo.lines.size());
+    return NoteMemo(band, top, "mmoNoter" + std::to_string(first), SkemaBNoteLines(first, last));
 }
 
 void TSkemaB::StartRun() {
@@ -136,7 +94,7 @@ void TSkemaB::StartRun() {
 }
 
 void TSkemaB::CreateForm() {
-    TBasisRapport::CreateForm();
+    TRubrikForm::CreateForm();
     lblRapportNavn->caption = "Skema B: Gødningsregnskab (obligatorisk)";
     Put(*phbRap, "lblnavn", 12, 13.5, 100);
     Rapport.beforePrint = [this](BandReport&, bool&) { StartRun(); };

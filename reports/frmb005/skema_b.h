@@ -3,10 +3,9 @@
 
 #include "reports/framework/data_sets.h"
 #include "reports/framework/report_library.h"
-#include "reports/framework/tbasis_rapport.h"
+#include "reports/framework/rubric_form.h"
 #include "reports/framework/value_helpers.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -14,30 +13,13 @@ namespace kv::reports {
 
 DllInfo SkemaBInfo();
 
-class TSkemaB : public TBasisRapport {
+class TSkemaB : public TRubrikForm {
 public:
     void CreateForm() override;
     bool AssignData(kv_strings* dataSets) override;
 
 private:
-    // Where a rubric row prints its value: the inner column works out a closing stock that
-    // the outer column carries on.
-    enum class Column { Outer, Inner, Both, Text };
-    struct RubricRow {
-        const char* rubric;
-        const char* text;
-        const char* sign;
-        Column column;
-    };
-    double Rows(report::ReportBand& band, double top, const std::vector<RubricRow>& rows);
-    double Heading(report::ReportBand& band, double top, const std::string& text);
     double Notes(report::ReportBand& band, double top, int first, int last);
-    report::Label& Put(report::ReportBand& band, const std::string& name, double left, double top, double width,
-                       const std::string& caption = "", report::TextAlign align = report::TextAlign::Left);
-    report::Label& Lbl(const std::string& name) const { return *labels_.at(name); }
-    // The value of a rubric row in the whole format; a row of both columns shows it twice.
-    void Set(const std::string& rubric, const std::string& text);
-    std::string Text(kv_text_handle handle) const { return DataSets().Text(handle); }
 
     void StartRun();
     void CreateManure();
@@ -79,7 +61,6 @@ private:
     int32_t transferCursor_ = -1;
     bool otherEmpty_ = false;
     bool transferEmpty_ = false;
-    std::map<std::string, report::Label*> labels_;
 };
 
 } // namespace kv::reports
