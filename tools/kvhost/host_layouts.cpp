@@ -3,10 +3,10 @@
 namespace kv::kvhost {
 
 namespace {
-
 using F = FieldType;
+} // namespace
 
-const std::vector<HostLayout>& Layouts() {
+const std::vector<HostLayout>& HostLayouts() {
     static const std::vector<HostLayout> layouts = {
         {"EjendomInfo", 12, {{"Fagcenter", 0, F::Text}, {"Bruger", 4, F::Text}, {"Ejendom", 8, F::Text}}},
         {"Periode", 8, {{"FraAar", 0, F::Int32}, {"TilAar", 4, F::Int32}}},
@@ -106,18 +106,6 @@ const std::vector<HostLayout>& Layouts() {
           {"GoedningsKode", 57, F::Int32},
           {"Oekologisk", 61, F::Bool},
           {"Stoedpude", 62, F::Real},
-          {"Beholdning1", 70, F::Real},
-          {"Beholdning2", 78, F::Real},
-          {"Beholdning3", 86, F::Real},
-          {"Beholdning4", 94, F::Real},
-          {"Beholdning5", 102, F::Real},
-          {"Beholdning6", 110, F::Real},
-          {"Beholdning7", 118, F::Real},
-          {"Beholdning8", 126, F::Real},
-          {"Beholdning9", 134, F::Real},
-          {"Beholdning10", 142, F::Real},
-          {"Beholdning11", 150, F::Real},
-          {"Beholdning12", 158, F::Real},
           {"BeholdningFaktor", 166, F::Real}}},
         {"Plantedaekke",
          111,
@@ -310,15 +298,26 @@ const std::vector<HostLayout>& Layouts() {
           {"Post8", 60, F::Real},
           {"Post9", 68, F::Real},
           {"Post10", 76, F::Real}}},
+        {"OrgGdnType_AndenOrg",
+         28,
+         {{"Aar", 0, F::Int32},
+          {"Type", 4, F::Int32},
+          {"KgN1", 8, F::Real},
+          {"KgN2", 16, F::Real},
+          {"Navn", 24, F::Text}}},
+        {"AndenOrgGdn",
+         52,
+         {{"StartKgN", 4, F::Real},
+          {"IndkoebtKgN", 20, F::Real},
+          {"LagerSlutKgN", 36, F::Real},
+          {"ForbrugEfterKgN", 44, F::Real}}},
     };
     return layouts;
 }
 
-} // namespace
-
 const HostLayout* FindLayout(const std::string& dataSet) {
     const std::string name = dataSet.substr(0, dataSet.find(' '));
-    for (const HostLayout& layout : Layouts())
+    for (const HostLayout& layout : HostLayouts())
         if (name == layout.dataSet)
             return &layout;
     return nullptr;

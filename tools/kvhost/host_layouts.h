@@ -22,6 +22,8 @@ struct HostLayout {
     std::vector<HostField> fields;
 };
 
+// Every data set the host can lay out.
+const std::vector<HostLayout>& HostLayouts();
 // nullptr when the host has no layout for the data set (the name before the first blank).
 const HostLayout* FindLayout(const std::string& dataSet);
 const HostField* FindField(const HostLayout& layout, const std::string& name);
