@@ -247,6 +247,9 @@ const LibraryField Fields[] = {
     KV_FIELD(ForarbejdetHusdyrGdn, Post8),
     KV_FIELD(ForarbejdetHusdyrGdn, Post9),
     KV_FIELD(ForarbejdetHusdyrGdn, Post10),
+    KV_FIELD(SkemaB1, UdskrivAlt),
+    KV_FIELD(SkemaB1, UdskrivKvitteringer),
+    KV_FIELD(SkemaB1, UdskrivDetaljer),
 };
 
 TEST(HostLayoutsTest, EveryHostFieldSitsWhereTheLibraryReadsIt) {
@@ -267,7 +270,7 @@ TEST(HostLayoutsTest, EveryHostFieldSitsWhereTheLibraryReadsIt) {
     size_t hostFields = 0;
     for (const char* set :
          {"EjendomInfo", "Periode", "AddresseInfo", "DelMarkListe", "MarkAfgrListe", "Arealsum",
-          "Plantedaekke", "HektarStotte", "NKvote", "OverdragetForbrug", "Harmoni", "HusrdyrGdn", "HandelsGdn", "AfsatGdn", "OrgGdnLagre", "OrgGdnType", "Pesticider", "Okologi", "ForarbejdetHusdyrGdn"})
+          "Plantedaekke", "HektarStotte", "NKvote", "OverdragetForbrug", "Harmoni", "HusrdyrGdn", "HandelsGdn", "AfsatGdn", "OrgGdnLagre", "OrgGdnType", "Pesticider", "Okologi", "ForarbejdetHusdyrGdn", "SkemaB1"})
         hostFields += FindLayout(set)->fields.size();
     EXPECT_EQ(hostFields, checked);
     // A request with options is the data set before its first blank.
