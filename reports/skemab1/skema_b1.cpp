@@ -23,14 +23,15 @@ const char* const RequestLagre = "OrgGdnLagre";
 const char* const RequestAfsat = "AfsatGdn";
 const char* const RequestSkemaB1 = "SkemaB1";
 
-const char* const Requests[] = {RequestEjendom,   RequestPeriode, RequestAdresse,      "DelMarkListe",
-                                "MarkAfgrListe",  RequestLagre,   "MarkAfgrInfo",      "Husrdyrhold",
-                                RequestAfsat,     "OverdragetForbrug", RequestSkemaB1};
+const char* const Requests[] = {RequestEjendom,  RequestPeriode,      RequestAdresse, "DelMarkListe",
+                                "MarkAfgrListe", RequestLagre,        "MarkAfgrInfo", "Husrdyrhold",
+                                RequestAfsat,    "OverdragetForbrug", RequestSkemaB1};
 
 constexpr double Width = 190;
 
 Label& Text(ReportBand& band, const std::string& name, double left, double top, double width,
-            const std::string& caption, bool bold = false, TextAlign align = TextAlign::Left, double size = 8) {
+            const std::string& caption, bool bold = false, TextAlign align = TextAlign::Left,
+            double size = 8) {
     Label& label = band.AddLabel(name, left, top, width, 4, caption);
     label.font = ReportFont("Arial", size, bold);
     label.alignment = align;
@@ -82,18 +83,18 @@ DllInfo SkemaB1Info(const SkemaB1Edition& edition) {
 
 void TSkemaB1::CreateForm() {
     TBasisRapport::CreateForm();
-    functions_.Register("GROUPTRIGGER",
-                        {"GROUPTRIGGER(<Group band name>)", "S", "Korvane",
-                         [this](const std::vector<ExpressionValue>& args) {
-                             ExpressionResult result;
-                             if (args.size() != 1 || !std::holds_alternative<std::string>(args[0])) {
-                                 result.error = true;
-                                 result.text = "GROUPTRIGGER venter ét tekstargument";
-                                 return result;
-                             }
-                             result.text = GroupValue(std::get<std::string>(args[0]));
-                             return result;
-                         }});
+    functions_.Register(
+        "GROUPTRIGGER",
+        {"GROUPTRIGGER(<Group band name>)", "S", "Korvane", [this](const std::vector<ExpressionValue>& args) {
+             ExpressionResult result;
+             if (args.size() != 1 || !std::holds_alternative<std::string>(args[0])) {
+                 result.error = true;
+                 result.text = "GROUPTRIGGER venter ét tekstargument";
+                 return result;
+             }
+             result.text = GroupValue(std::get<std::string>(args[0]));
+             return result;
+         }});
     Rapport.beforePrint = [this](BandReport&, bool&) { StartRun(); };
     if (edition_.keepsPrintedPairs) {
         Rapport.afterPrint = [this](BandReport&) { printedPairs_.clear(); };
@@ -104,7 +105,8 @@ void TSkemaB1::CreateForm() {
     phbRap->beforePrint = [this, &user](ReportBand&, bool&) {
         user.caption = DataSets().Text(RecordAt<AddresseInfoRec>(*adresse_, 0).Navn);
         const auto& periode = RecordAt<PeriodeRec>(*periode_, 0);
-        lblPeriode->caption = "Planperiode " + FmtFixed0(periode.FraAar - 1.0) + "/" + FmtFixed0(periode.TilAar);
+        lblPeriode->caption =
+            "Planperiode " + FmtFixed0(periode.FraAar - 1.0) + "/" + FmtFixed0(periode.TilAar);
     };
     pfbRap->beforePrint = [this](ReportBand&, bool&) {
         const auto& ejendom = RecordAt<EjendomInfoRec>(*ejendom_, 0);
@@ -149,7 +151,8 @@ void TSkemaB1::RecipientBlock(ReportBand& band, double top, const int& cursor, b
     Text(band, "lblModtagerTekst", 0, top, 60, "Modtager af husdyrgødning:", true);
     if (receipt)
         Text(band, "lblModtagerRubrik", 61, top, 12, "(152)");
-    Text(band, "lblModtagerSENrTekst", 120, top, 25, receipt ? edition_.recipientNumber : edition_.numberLabel);
+    Text(band, "lblModtagerSENrTekst", 120, top, 25,
+         receipt ? edition_.recipientNumber : edition_.numberLabel);
     if (receipt)
         Text(band, "lblModtagerSENrRubrik", 178, top, 12, "(153)", false, TextAlign::Right);
     Label& number = Text(band, "lblModtagerSENr", 146, top, 32, "");
@@ -165,10 +168,11 @@ void TSkemaB1::RecipientBlock(ReportBand& band, double top, const int& cursor, b
         cpr.color = Qt::gray; // a field of the form the authority no longer fills in
     }
     if (receipt)
-        Text(band, "lblObligatorisk", 120, top + 15, 70, "(obligatorisk - dog ikke ved overførsel til biogasanlæg)",
-             false, TextAlign::Left, 6);
+        Text(band, "lblObligatorisk", 120, top + 15, 70,
+             "(obligatorisk - dog ikke ved overførsel til biogasanlæg)", false, TextAlign::Left, 6);
     auto previous = band.beforePrint;
-    band.beforePrint = [=, this, &cursor, &number, &name, &a1, &a2, &a3, &city, &phone](ReportBand& b, bool& print) {
+    band.beforePrint = [=, this, &cursor, &number, &name, &a1, &a2, &a3, &city, &phone](ReportBand& b,
+                                                                                        bool& print) {
         if (previous)
             previous(b, print);
         if (!print)
@@ -190,7 +194,8 @@ void TSkemaB1::CessationBox(ReportBand& band, double top) {
     band.Add<Shape>("shpOphoer", 120, top, 70, 14);
     Text(band, "lblOphoer", 122, top + 1, 66, edition_.cessationTitle, true);
     Text(band, "lblOphoersDato", 122, top + 5, 30, "Ophørsdato:");
-    Text(band, "lblOphoersDatoRubrik", 176, top + 5, 12, edition_.cessationDateRubric, false, TextAlign::Right);
+    Text(band, "lblOphoersDatoRubrik", 176, top + 5, 12, edition_.cessationDateRubric, false,
+         TextAlign::Right);
     Text(band, "lblNyBruger", 122, top + 9, 30, "Ny brugers Se-nr:");
     Text(band, "lblNyBrugerRubrik", 176, top + 9, 12, edition_.cessationSeRubric, false, TextAlign::Right);
 }
@@ -211,23 +216,25 @@ void TSkemaB1::BuildFrontPage() {
 
     // The columns: recipient, number, manure type, [via grazing,] utilisation, kg N, DE.
     const bool via = edition_.viaGrazing;
-    const std::vector<Column> c = via ? std::vector<Column>{{0, 50}, {51, 24}, {76, 30}, {107, 20}, {128, 20}, {149, 20}, {170, 20}}
-                                      : std::vector<Column>{{0, 60}, {61, 28}, {90, 32}, {0, 0}, {123, 22}, {146, 22}, {169, 21}};
+    const std::vector<Column> c =
+        via ? std::vector<Column>{{0, 50}, {51, 24}, {76, 30}, {107, 20}, {128, 20}, {149, 20}, {170, 20}}
+            : std::vector<Column>{{0, 60}, {61, 28}, {90, 32}, {0, 0}, {123, 22}, {146, 22}, {169, 21}};
 
     header.beforePrint = [this](ReportBand&, bool& print) { print = SectionFront(); };
     Text(header, "lblForsideTitel", 0, 0, Width,
-         std::string("Kvitteringer for overførsler af husdyrgødning og forarbejdet husdyrgødning i perioden ") +
+         std::string(
+             "Kvitteringer for overførsler af husdyrgødning og forarbejdet husdyrgødning i perioden ") +
              edition_.period,
          true, TextAlign::Left, 10);
     AddressBlock(header, 7);
-    Text(header, "lblForsideObligatorisk", 120, 17, 70, "(obligatorisk - dog ikke ved overførsel til biogasanlæg)",
-         false, TextAlign::Left, 6);
+    Text(header, "lblForsideObligatorisk", 120, 17, 70,
+         "(obligatorisk - dog ikke ved overførsel til biogasanlæg)", false, TextAlign::Left, 6);
     CessationBox(header, 34);
     Rule(header, "shpForsideKolonner", 58);
     auto head = [&](const char* name, const Column& col, std::vector<std::string> lines) {
         for (size_t i = 0; i < lines.size(); ++i)
-            Text(header, std::string(name) + std::to_string(i + 1), col.left, 60 + 4.5 * i, col.width, lines[i], true,
-                 col.left == 0 ? TextAlign::Left : TextAlign::Right);
+            Text(header, std::string(name) + std::to_string(i + 1), col.left, 60 + 4.5 * i, col.width,
+                 lines[i], true, col.left == 0 ? TextAlign::Left : TextAlign::Right);
     };
     head("lblKolModtager", c[0], {"Modtager", "(152)"});
     head("lblKolSENr", c[1], {std::string(edition_.numberColumn), "(153)"});
@@ -250,7 +257,8 @@ void TSkemaB1::BuildFrontPage() {
     Label& use = Text(line, "lblUdnyttelse", c[4].left, 0.5, c[4].width, "", false, TextAlign::Right);
     Label& kgN = Text(line, "lblKgN", c[5].left, 0.5, c[5].width, "", false, TextAlign::Right);
     Label& de = Text(line, "lblDE", c[6].left, 0.5, c[6].width, "", false, TextAlign::Right);
-    line.beforePrint = [this, &name, &a1, &a3, &city, &number, &type, &use, &kgN, &de](ReportBand&, bool& print) {
+    line.beforePrint = [this, &name, &a1, &a3, &city, &number, &type, &use, &kgN, &de](ReportBand&,
+                                                                                       bool& print) {
         const auto& d = Delivery(frontCursor_);
         name.caption = DataSets().Text(d.ModtagerNavn);
         a1.caption = DataSets().Text(d.ModtagerAdresse1);
@@ -285,7 +293,8 @@ void TSkemaB1::BuildFrontPage() {
     };
     if (via) {
         ReportBand& grazing = Rapport.AddChild(line, "chbForsideViaGraes", 5);
-        Label& gType = Text(grazing, "lblGdnTypeGraes", c[2].left, 0.5, c[2].width, "", false, TextAlign::Right);
+        Label& gType =
+            Text(grazing, "lblGdnTypeGraes", c[2].left, 0.5, c[2].width, "", false, TextAlign::Right);
         Text(grazing, "lblViaGraesJa", c[3].left, 0.5, c[3].width, " Ja ", false, TextAlign::Right);
         Label& gKgN = Text(grazing, "lblKgNGraes", c[5].left, 0.5, c[5].width, "", false, TextAlign::Right);
         Label& gDE = Text(grazing, "lblDEGraes", c[6].left, 0.5, c[6].width, "", false, TextAlign::Right);
@@ -309,16 +318,21 @@ void TSkemaB1::BuildFrontPage() {
     Text(footer, "lblSumKgNRubrik", c[5].left, 5, c[5].width, "(161)", false, TextAlign::Right);
     Text(footer, "lblSumDERubrik", c[6].left, 5, c[6].width, "(162)", false, TextAlign::Right);
     Text(footer, "lblIkkeIndsendes1", 0, 11, Width,
-         "Denne forside skal IKKE indsendes til Plantedirektoratet. Kun de kvitterede Skema B1 for hver enkelt", true);
+         "Denne forside skal IKKE indsendes til Plantedirektoratet. Kun de kvitterede Skema B1 for hver "
+         "enkelt",
+         true);
     Text(footer, "lblIkkeIndsendes2", 0, 15, Width, "modtager indsendes", true);
     Text(footer, "lblNote1", 0, 21, Width,
-         "1) Gødningsmængden kan kun fradrages forbruget, hvis modtager er registreret i register for afgiftsfritagelse");
+         "1) Gødningsmængden kan kun fradrages forbruget, hvis modtager er registreret i register for "
+         "afgiftsfritagelse");
     Text(footer, "lblNote2", 0, 25, Width, "2) Skal kun angives ved overførsel af forarbejdet husdyrgødning");
     Text(footer, "lblNote3", 0, 29, Width,
-         "3) Opgøres efter Miljøministeriets bekendtgørelse om erhversmæssigt dyrehold, husdyrgødning, ensilage mv.");
+         "3) Opgøres efter Miljøministeriets bekendtgørelse om erhversmæssigt dyrehold, husdyrgødning, "
+         "ensilage mv.");
     if (via)
         Text(footer, "lblNote4", 0, 33, Width,
-             "4) Såfremt husdyrgødningen ikke blev leveret, men overført via græssende dyr, anføres et Ja i kolonne "
+             "4) Såfremt husdyrgødningen ikke blev leveret, men overført via græssende dyr, anføres et Ja i "
+             "kolonne "
              "159.");
     footer.beforePrint = [this, &totalKgN, &totalDE](ReportBand&, bool& print) {
         print = SectionFront();
@@ -365,8 +379,8 @@ void TSkemaB1::BuildReceipts() {
     Rule(heads, "shpLeverencerKolonner", 0);
     auto head = [&](const char* name, const Column& col, std::vector<std::string> lines) {
         for (size_t i = 0; i < lines.size(); ++i)
-            Text(heads, std::string(name) + std::to_string(i + 1), col.left, 1 + 4.5 * i, col.width, lines[i], true,
-                 col.left == 0 ? TextAlign::Left : TextAlign::Right);
+            Text(heads, std::string(name) + std::to_string(i + 1), col.left, 1 + 4.5 * i, col.width, lines[i],
+                 true, col.left == 0 ? TextAlign::Left : TextAlign::Right);
     };
     head("lblKolType", c[0], {"Gødningstype", "(154)"});
     if (via)
@@ -381,7 +395,8 @@ void TSkemaB1::BuildReceipts() {
     };
 
     Label& type = Text(line, "lblGdnType", c[0].left, 0.5, c[0].width, "");
-    Label* viaText = via ? &Text(line, "lblViaGraes", c[1].left, 0.5, c[1].width, "", false, TextAlign::Right) : nullptr;
+    Label* viaText =
+        via ? &Text(line, "lblViaGraes", c[1].left, 0.5, c[1].width, "", false, TextAlign::Right) : nullptr;
     Label& use = Text(line, "lblUdnyttelse", c[2].left, 0.5, c[2].width, "", false, TextAlign::Right);
     Label& kgN = Text(line, "lblKgN", c[3].left, 0.5, c[3].width, "", false, TextAlign::Right);
     Label& de = Text(line, "lblDE", c[4].left, 0.5, c[4].width, "", false, TextAlign::Right);
@@ -392,9 +407,10 @@ void TSkemaB1::BuildReceipts() {
         const bool grazing = edition_.viaGrazing && d.ViaGraessendeDyr != 0;
         if (viaText != nullptr)
             viaText->caption = grazing ? " Ja " : " Nej ";
-        use.caption = edition_.utilisationOnReceipts && !grazing && store != nullptr && store->GoedningsKode >= 100
-                          ? FmtReal0(store->MinUdnyttelse)
-                          : "";
+        use.caption =
+            edition_.utilisationOnReceipts && !grazing && store != nullptr && store->GoedningsKode >= 100
+                ? FmtReal0(store->MinUdnyttelse)
+                : "";
         kgN.caption = FmtReal0(KgN(d));
         de.caption = FmtReal1(d.DE);
         receipt_.kgN = AddM(receipt_.kgN, KgN(d));
@@ -405,24 +421,27 @@ void TSkemaB1::BuildReceipts() {
     Text(footer, "lblSum", 0, 1, 20, "SUM", true);
     Label& totalKgN = Text(footer, "lblSumKgN", c[3].left, 1, c[3].width, "", true, TextAlign::Right);
     Label& totalDE = Text(footer, "lblSumDE", c[4].left, 1, c[4].width, "", true, TextAlign::Right);
-    Text(footer, "lblBekraeftelse", 0, 10, 120, "Modtagers skriftlige bekræftelse ved dateret underskrift:", true);
+    Text(footer, "lblBekraeftelse", 0, 10, 120,
+         "Modtagers skriftlige bekræftelse ved dateret underskrift:", true);
     Text(footer, "lblBekraeftelseRubrik", 121, 10, 12, "(160)");
     Rule(footer, "shpUnderskrift", 24).width = 120;
     Text(footer, "lblDato", 0, 25, 30, "Dato");
     Text(footer, "lblUnderskrift", 40, 25, 60, "Underskrift");
     Text(footer, "lblNote1", 0, 34, Width,
-         "1) Gødningsmængden kan kun fradrages forbruget, hvis modtager er registreret i register for afgiftsfritagelse");
+         "1) Gødningsmængden kan kun fradrages forbruget, hvis modtager er registreret i register for "
+         "afgiftsfritagelse");
     Text(footer, "lblNote2", 0, 38, Width, "2) Skal kun angives ved overførsel af forarbejdet husdyrgødning");
     Text(footer, "lblNote3", 0, 42, Width,
-         "3) Opgøres efter Miljøministeriets bekendtgørelse om erhversmæssigt dyrehold, husdyrgødning, ensilage mv.");
+         "3) Opgøres efter Miljøministeriets bekendtgørelse om erhversmæssigt dyrehold, husdyrgødning, "
+         "ensilage mv.");
     if (via)
         Text(footer, "lblNote4", 0, 46, Width,
-             "4) Såfremt husdyrgødningen ikke blev leveret, men overført via græssende dyr, anføres et Ja i kolonne "
+             "4) Såfremt husdyrgødningen ikke blev leveret, men overført via græssende dyr, anføres et Ja i "
+             "kolonne "
              "159.");
     footer.beforePrint = [this, &totalKgN, &totalDE](ReportBand&, bool& print) {
         const int next = NextEligible(receiptCursor_);
-        print = next < 0 || GroupValue("grpLeverencer") !=
-                                DataSets().Text(Delivery(next).ModtagerNoegle);
+        print = next < 0 || GroupValue("grpLeverencer") != DataSets().Text(Delivery(next).ModtagerNoegle);
         if (!print)
             return;
         totalKgN.caption = FmtFixed0(receipt_.kgN);
@@ -448,8 +467,8 @@ void TSkemaB1::BuildDetails() {
     page.forceNewPage = true;
 
     Text(page, "lblDetaljeTitel", 0, 0, Width,
-         std::string("Detailoplysning om husdyrgødningsleverancer for perioden ") + edition_.detailPeriod, true,
-         TextAlign::Left, 10);
+         std::string("Detailoplysning om husdyrgødningsleverancer for perioden ") + edition_.detailPeriod,
+         true, TextAlign::Left, 10);
     AddressBlock(page, 7);
     CessationBox(page, 36);
     page.beforePrint = [this, previous = page.beforePrint](ReportBand& b, bool& print) {
@@ -461,13 +480,13 @@ void TSkemaB1::BuildDetails() {
     RecipientBlock(page, 32, detailCursor_, false);
 
     // Date, store, organic, tonnes, required utilisation, kg N/DE, kg N, DE, then per tonne N, NH4-N, P, K.
-    const Column c[] = {{0, 16},  {17, 30},  {48, 14},  {63, 14},  {78, 16},  {95, 13},
+    const Column c[] = {{0, 16},   {17, 30},  {48, 14},  {63, 14},  {78, 16},  {95, 13},
                         {109, 14}, {124, 12}, {137, 13}, {151, 13}, {165, 12}, {178, 12}};
     Rule(heads, "shpOverforslerKolonner", 0);
     auto head = [&](const char* name, const Column& col, std::vector<std::string> lines, double top = 1) {
         for (size_t i = 0; i < lines.size(); ++i)
-            Text(heads, std::string(name) + std::to_string(i + 1), col.left, top + 4 * i, col.width, lines[i], true,
-                 col.left < 60 ? TextAlign::Left : TextAlign::Right, 7);
+            Text(heads, std::string(name) + std::to_string(i + 1), col.left, top + 4 * i, col.width, lines[i],
+                 true, col.left < 60 ? TextAlign::Left : TextAlign::Right, 7);
     };
     head("lblKolDato", c[0], {"Dato"});
     head("lblKolLager", c[1], {"Fra lager"});
@@ -489,7 +508,7 @@ void TSkemaB1::BuildDetails() {
     };
 
     std::vector<Label*> cells;
-    const char* names[] = {"lblDato", "lblFraLager", "lblOekologisk", "lblTon", "lblKrav", "lblKgNPrDE",
+    const char* names[] = {"lblDato", "lblFraLager", "lblOekologisk", "lblTon",  "lblKrav", "lblKgNPrDE",
                            "lblKgN",  "lblDE",       "lblTotalN",     "lblNH4N", "lblP",    "lblK"};
     for (size_t i = 0; i < std::size(c); ++i)
         cells.push_back(&Text(line, names[i], c[i].left, 0.5, c[i].width, "", false,
@@ -521,9 +540,11 @@ void TSkemaB1::BuildDetails() {
     Text(footer, "lblTilModtager", 0, 8, Width,
          "Til brug for modtager af husdyrgødning. Skal IKKE indsendes til Plantedirektoratet", true);
     Text(footer, "lblDokumentation1", 0, 13, Width,
-         "Denne udskriftsside kan bruges som dokumentation for import af ikke-økologisk husdyrgødning på økologiske "
+         "Denne udskriftsside kan bruges som dokumentation for import af ikke-økologisk husdyrgødning på "
+         "økologiske "
          "bedrifter,");
-    Text(footer, "lblDokumentation2", 0, 17, Width, "hvis den forsynes med underskrifter af afgiver og modtager.");
+    Text(footer, "lblDokumentation2", 0, 17, Width,
+         "hvis den forsynes med underskrifter af afgiver og modtager.");
     Rule(footer, "shpUnderskrifter", 32);
     Text(footer, "lblDato", 0, 33, 30, "Dato");
     Text(footer, "lblAfgiver", 50, 33, 50, "Afgiver");
@@ -630,7 +651,7 @@ std::string TSkemaB1::GroupValue(const std::string& band) const {
     auto is = [&](const char* other) { return name.compare(QLatin1String(other), Qt::CaseInsensitive) == 0; };
     auto keyAt = [this](int cursor) {
         return cursor >= 0 && cursor < afsat_->count ? DataSets().Text(Delivery(cursor).ModtagerNoegle)
-                                                      : std::string();
+                                                     : std::string();
     };
     if (is("grpForsideLagre"))
         return "Only_Triggered_Once";

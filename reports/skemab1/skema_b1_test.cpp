@@ -45,7 +45,7 @@ protected:
         ReportHost host(KVHOST, Library(library), KV_FIXTURES);
         for (const auto& [request, records] : files)
             host.SetDataSet(request, records);
-        return host.Run(command);
+        return host.Run(command, host.Folder() / "b1.pdf");
     }
 };
 
@@ -65,8 +65,9 @@ TEST_F(SkemaB1Test, EachEditionAnswersItsNumberPeriodAndTitle) {
         EXPECT_THAT(out, HasSubstr(std::string("No: 145\nValidFrom: ") + edition.validFrom + "\nValidTo: " +
                                    edition.validTo + "\nTitle: Skema B1\nDataSet: EjendomInfo\n"))
             << edition.library;
-        EXPECT_THAT(out, HasSubstr("DataSet: AfsatGdn\nDataSet: OverdragetForbrug\nDataSet: SkemaB1\nParam: SkemaB1\n"
-                                   "Param: ModtagerListe\nParam: PeriodeFlereAar NOTVISIBLE PERIODE(0,0)\n"));
+        EXPECT_THAT(
+            out, HasSubstr("DataSet: AfsatGdn\nDataSet: OverdragetForbrug\nDataSet: SkemaB1\nParam: SkemaB1\n"
+                           "Param: ModtagerListe\nParam: PeriodeFlereAar NOTVISIBLE PERIODE(0,0)\n"));
     }
 }
 
@@ -89,7 +90,7 @@ TEST_F(SkemaB1Test, FrontPageSumsEachPairOnceAndSplitsGrazingDeliveries) {
                                       "    label lblKgNGraes: 60\n    label lblDEGraes: 0,0\n"));
     const auto footer = Bands(run.trace, "FooterForsideLagre");
     ASSERT_EQ(footer.size(), 1u);
-    EXPECT_THAT(footer[0], HasSubstr("lblSumKgN: 860\n    label lblSumDE: 3,5\n"));
+    EXPECT_THAT(footer[0], HasSubstr("lblSumKgN: 860 [bold]\n    label lblSumDE: 3,5 [bold]\n"));
     EXPECT_THAT(footer[0], HasSubstr("anføres et Ja i kolonne 159."));
     EXPECT_THAT(run.trace, HasSubstr("lblSENrTekst: CVR_nr:\n"));
     EXPECT_THAT(run.trace, Not(HasSubstr("shpOphoer")));
@@ -115,27 +116,29 @@ TEST_F(SkemaB1Test, ReceiptsAndDetailsStartAPagePerRecipient) {
     EXPECT_THAT(lines[3], HasSubstr("lblUdnyttelse: \n    label lblKgN: 200\n"));
     const auto totals = Bands(run.trace, "FooterLeverencer");
     ASSERT_EQ(totals.size(), 2u);
-    EXPECT_THAT(totals[0], HasSubstr("lblSumKgN: 160\n    label lblSumDE: 0,5\n"));
-    EXPECT_THAT(totals[1], HasSubstr("lblSumKgN: 700\n    label lblSumDE: 3,0\n"));
+    EXPECT_THAT(totals[0], HasSubstr("lblSumKgN: 160 [bold]\n    label lblSumDE: 0,5 [bold]\n"));
+    EXPECT_THAT(totals[1], HasSubstr("lblSumKgN: 700 [bold]\n    label lblSumDE: 3,0 [bold]\n"));
 
     const auto details = Bands(run.trace, "sdtlOverforsler");
     ASSERT_EQ(details.size(), 4u);
     EXPECT_THAT(details[1], HasSubstr("lblDato: 01-11-2004\n    label lblFraLager: Dybstrøelse\n"));
     EXPECT_THAT(details[1], HasSubstr("lblKgNPrDE: 0\n")); // DE 0
-    EXPECT_THAT(details[3], HasSubstr("lblFraLager: Gylle\n    label lblOekologisk: Ja\n    label lblTon: 50,00\n"
-                                      "    label lblKrav: 60\n    label lblKgNPrDE: 200\n"));
+    EXPECT_THAT(details[3],
+                HasSubstr("lblFraLager: Gylle\n    label lblOekologisk: Ja\n    label lblTon: 50,00\n"
+                          "    label lblKrav: 60\n    label lblKgNPrDE: 200\n"));
     const auto detailTotals = Bands(run.trace, "FooterOverforsler");
     ASSERT_EQ(detailTotals.size(), 2u);
-    EXPECT_THAT(detailTotals[1], HasSubstr("lblSumKgN: 700\n    label lblSumDE: 3,0\n"));
+    EXPECT_THAT(detailTotals[1], HasSubstr("lblSumKgN: 700 [bold]\n    label lblSumDE: 3,0 [bold]\n"));
 }
 
 TEST_F(SkemaB1Test, OlderEditionsDifferAsTheirFormsDo) {
-    const std::string noStore = "Aar=2005\nLagerNr=7\nTons=1\nKgNPrTon=3\nDE=1\nModtagerNoegle=C\nModtagerNavn=Carl\n";
+    const std::string noStore =
+        "Aar=2005\nLagerNr=7\nTons=1\nKgNPrTon=3\nDE=1\nModtagerNoegle=C\nModtagerNavn=Carl\n";
     {
         const HostRun run = Print("FrmD1002", {{"AfsatGdn", noStore}});
         ASSERT_EQ(run.exitCode, 0) << run.out;
         EXPECT_THAT(run.trace, HasSubstr("lblSENrTekst: SE_nr:\n"));
-        EXPECT_THAT(run.trace, HasSubstr("label lblOphoer: Denne rubrik udfyldes kun ved ophør\n"));
+        EXPECT_THAT(run.trace, HasSubstr("label lblOphoer: Denne rubrik udfyldes kun ved ophør [bold]\n"));
         EXPECT_THAT(run.trace, Not(HasSubstr("lblViaGraes")));
         ASSERT_EQ(Bands(run.trace, "sdtlLeverencer").size(), 1u);
         EXPECT_THAT(Bands(run.trace, "sdtlLeverencer")[0], HasSubstr("lblGdnType: \n"));
@@ -145,7 +148,7 @@ TEST_F(SkemaB1Test, OlderEditionsDifferAsTheirFormsDo) {
         const HostRun run = Print("FrmD1001", {{"AfsatGdn", noStore}});
         ASSERT_EQ(run.exitCode, 0) << run.out;
         EXPECT_THAT(Bands(run.trace, "sdtlLeverencer")[0], HasSubstr("lblGdnType: XXXX\n"));
-        EXPECT_THAT(run.trace, HasSubstr("label lblOphoer: Udfyldes kun ved ophør\n"));
+        EXPECT_THAT(run.trace, HasSubstr("label lblOphoer: Udfyldes kun ved ophør [bold]\n"));
         EXPECT_THAT(run.trace, HasSubstr("(164)"));
         EXPECT_THAT(run.trace, HasSubstr("lblCPRNr: CPR.nr:"));
     }
@@ -168,8 +171,10 @@ TEST_F(SkemaB1Test, TotalsOfMissingTonnesAndTheSectionSwitches) {
         "Aar=2005\nLagerNr=3\nKgNPrTon=3\nDE=2\nModtagerNoegle=C\nModtagerNavn=Carl\n";
     const HostRun run = Print("FrmD1002", {{"AfsatGdn", noTonnes}});
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_THAT(Bands(run.trace, "FooterLeverencer")[0], HasSubstr("lblSumKgN: -\n    label lblSumDE: 3,0\n"));
-    EXPECT_THAT(Bands(run.trace, "FooterOverforsler")[0], HasSubstr("lblSumKgN: -\n    label lblSumDE: 3,0\n"));
+    EXPECT_THAT(Bands(run.trace, "FooterLeverencer")[0],
+                HasSubstr("lblSumKgN: - [bold]\n    label lblSumDE: 3,0 [bold]\n"));
+    EXPECT_THAT(Bands(run.trace, "FooterOverforsler")[0],
+                HasSubstr("lblSumKgN: - [bold]\n    label lblSumDE: 3,0 [bold]\n"));
 
     const HostRun details = Print("FrmD1005", {{"SkemaB1", "UdskrivDetaljer=1\n"}});
     ASSERT_EQ(details.exitCode, 0) << details.out;
@@ -181,8 +186,9 @@ TEST_F(SkemaB1Test, TotalsOfMissingTonnesAndTheSectionSwitches) {
 }
 
 TEST_F(SkemaB1Test, RefusesWithoutAnEligibleDeliveryOrADataSet) {
-    const std::string leftOut = "Aar=2005\nLagerNr=1\nTons=1\nUdeladt1=1\n---\nAar=2005\nLagerNr=1\nTons=1\nUdeladt2=1\n"
-                                "---\nAar=2004\nLagerNr=1\nTons=1\n";
+    const std::string leftOut =
+        "Aar=2005\nLagerNr=1\nTons=1\nUdeladt1=1\n---\nAar=2005\nLagerNr=1\nTons=1\nUdeladt2=1\n"
+        "---\nAar=2004\nLagerNr=1\nTons=1\n";
     const HostRun none = Print("FrmD1002", {{"AfsatGdn", leftOut}});
     EXPECT_EQ(none.exitCode, 52);
     EXPECT_THAT(none.out, HasSubstr("Print gav fejl 52: No data to print"));
