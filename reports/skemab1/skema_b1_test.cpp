@@ -131,6 +131,26 @@ TEST_F(SkemaB1Test, ReceiptsAndDetailsStartAPagePerRecipient) {
     EXPECT_THAT(detailTotals[1], HasSubstr("lblSumKgN: 700 [bold]\n    label lblSumDE: 3,0 [bold]\n"));
 }
 
+// The list of printed pairs is emptied after a preview: the print that follows on the same
+// data prints every front-page line again.
+TEST_F(SkemaB1Test, PrintAfterPreviewGivesTheSameReport) {
+    const std::pair<const char*, size_t> editions[] = {{"FrmD1002", 3}, {"FrmD1005", 2}};
+    for (const auto& [library, lines] : editions) {
+        const HostRun run = Print(library, {}, "preview-print");
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        ASSERT_FALSE(run.previewTrace.empty()) << library;
+        EXPECT_EQ(Bands(run.trace, "sdtlForsideLagre").size(), lines) << library;
+        // The traces differ only in the print time of the page footers.
+        auto withoutClock = [](std::string trace) {
+            for (size_t at = trace.find("sdTid: "); at != std::string::npos;
+                 at = trace.find("sdTid: ", at + 1))
+                trace.erase(at + 7, trace.find('\n', at) - at - 7);
+            return trace;
+        };
+        EXPECT_EQ(withoutClock(run.previewTrace), withoutClock(run.trace)) << library;
+    }
+}
+
 TEST_F(SkemaB1Test, OlderEditionsDifferAsTheirFormsDo) {
     const std::string noStore =
         "Aar=2005\nLagerNr=7\nTons=1\nKgNPrTon=3\nDE=1\nModtagerNoegle=C\nModtagerNavn=Carl\n";
