@@ -247,6 +247,36 @@ const LibraryField Fields[] = {
     KV_FIELD(ForarbejdetHusdyrGdn, Post8),
     KV_FIELD(ForarbejdetHusdyrGdn, Post9),
     KV_FIELD(ForarbejdetHusdyrGdn, Post10),
+    KV_FIELD(HusdyrGdnHaend, Aar),
+    KV_FIELD(HusdyrGdnHaend, AfsatId),
+    KV_FIELD(HusdyrGdnHaend, HaendelsesType),
+    KV_FIELD(HusdyrGdnHaend, Dato),
+    KV_FIELD(HusdyrGdnHaend, Maengde),
+    KV_FIELD(HusdyrGdnHaend, KgN),
+    KV_FIELD(HusdyrGdnHaend, KgNH4N),
+    KV_FIELD(HusdyrGdnHaend, KgP),
+    KV_FIELD(HusdyrGdnHaend, KgK),
+    KV_FIELD(HusdyrGdnHaend, KgMg),
+    KV_FIELD(HusdyrGdnHaend, KgS),
+    KV_FIELD(HusdyrGdnHaend, UdnytKrav),
+    KV_FIELD(HusdyrGdnHaend, HaendelseDE),
+    KV_FIELD(HusdyrGdnHaend, LagerTekst),
+    KV_FIELD(HusdyrGdnHaend, NPrDE),
+    KV_FIELD(HusdyrGdnHaend, PartnerNr),
+    KV_FIELD(HusdyrGdnHaend, GoedningsTekst),
+    KV_FIELD(HusdyrGdnHaend, AnalyseBrugt),
+    KV_FIELD(HusdyrGdnHaend, AnalyseType),
+    KV_FIELD(HusdyrGdnHaend, Kommentar),
+    KV_FIELD(HusdyrGdnHaend, AnalyseDato),
+    KV_FIELD(HusdyrGdnHaend, Udeladt),
+    KV_FIELD(NavneListe, PartnerNr),
+    KV_FIELD(NavneListe, Navn),
+    KV_FIELD(NavneListe, Adresse1),
+    KV_FIELD(NavneListe, Adresse2a),
+    KV_FIELD(NavneListe, Adresse2b),
+    KV_FIELD(NavneListe, PostNr),
+    KV_FIELD(NavneListe, By),
+    KV_FIELD(NavneListe, SENr),
     KV_FIELD(SkemaB1, UdskrivAlt),
     KV_FIELD(SkemaB1, UdskrivKvitteringer),
     KV_FIELD(SkemaB1, UdskrivDetaljer),
@@ -270,7 +300,7 @@ TEST(HostLayoutsTest, EveryHostFieldSitsWhereTheLibraryReadsIt) {
     size_t hostFields = 0;
     for (const char* set :
          {"EjendomInfo", "Periode", "AddresseInfo", "DelMarkListe", "MarkAfgrListe", "Arealsum",
-          "Plantedaekke", "HektarStotte", "NKvote", "OverdragetForbrug", "Harmoni", "HusrdyrGdn", "HandelsGdn", "AfsatGdn", "OrgGdnLagre", "OrgGdnType", "Pesticider", "Okologi", "ForarbejdetHusdyrGdn", "SkemaB1"})
+          "Plantedaekke", "HektarStotte", "NKvote", "OverdragetForbrug", "Harmoni", "HusrdyrGdn", "HandelsGdn", "AfsatGdn", "OrgGdnLagre", "OrgGdnType", "Pesticider", "Okologi", "ForarbejdetHusdyrGdn", "SkemaB1", "HusdyrGdnHaend", "NavneListe"})
         hostFields += FindLayout(set)->fields.size();
     EXPECT_EQ(hostFields, checked);
     // A request with options is the data set before its first blank.
