@@ -93,14 +93,19 @@ HostRun ReportHost::Info() const {
 HostRun ReportHost::Run(const std::string& command, const fs::path& pdf) const {
     const fs::path trace = data_.parent_path() / "trace.txt";
     fs::remove(trace);
-    std::string line = Quote(kvhost_) + " report " + Quote(library_) + " " + command + " " + Quote(data_.string()) +
-                       " --trace " + Quote(trace.string());
+    std::string line = Quote(kvhost_) + " report " + Quote(library_) + " " + command + " " +
+                       Quote(data_.string()) + " --trace " + Quote(trace.string());
     if (!pdf.empty())
         line += " --pdf " + Quote(pdf.string());
-    if (command == "preview")
+    const fs::path previewTrace = data_.parent_path() / "preview-trace.txt";
+    fs::remove(previewTrace);
+    if (command == "preview" || command == "preview-print")
         line += " --close-preview";
+    if (command == "preview-print")
+        line += " --preview-trace " + Quote(previewTrace.string());
     HostRun run = Execute(line);
     ReadWholeFile(trace, run.trace);
+    ReadWholeFile(previewTrace, run.previewTrace);
     return run;
 }
 

@@ -13,8 +13,9 @@ namespace kv::reports::testing {
 
 struct HostRun {
     int exitCode = -1;
-    std::string out;   // kvhost's stdout and stderr
-    std::string trace; // the render trace, empty when no run laid out
+    std::string out;          // kvhost's stdout and stderr
+    std::string trace;        // the render trace, empty when no run laid out
+    std::string previewTrace; // "preview-print": the preview's trace (trace is the print's)
 };
 
 class ReportHost {
@@ -29,7 +30,8 @@ public:
     void SetField(const std::string& request, int record, const std::string& field, const std::string& value);
 
     HostRun Info() const;
-    // "print" or "preview"; a PDF is written to pdf when given.
+    // "print", "preview" or "preview-print" (both on one SetData); a PDF is written to pdf when
+    // given.
     HostRun Run(const std::string& command, const std::filesystem::path& pdf = {}) const;
     const std::filesystem::path& Folder() const { return data_; }
 

@@ -2,8 +2,11 @@
 // from text fixtures and prints or previews the report. Links no Qt: a library brings its own.
 //
 //   kvhost report LIB info
-//   kvhost report LIB print|preview DIR [--pdf OUT] [--trace OUT.txt] [--copies N]
+//   kvhost report LIB print|preview|preview-print DIR [--pdf OUT] [--trace OUT.txt] [--copies N]
 //                                       [--printer-index N] [--close-preview]
+//                                       [--preview-trace OUT.txt]
+// preview-print previews and then prints on one SetData, as a user who prints from the
+// preview's data; the preview's trace goes to --preview-trace, the print's to --trace.
 //   kvhost xml LIB DIR OUT      (a library that writes the fertiliser accounts as XML)
 //
 // The exit code is the library's last error code (0 when every call succeeded); a problem of
@@ -27,10 +30,12 @@ using namespace kv::kvhost;
 namespace {
 
 int Usage() {
-    std::cerr << "Brug: kvhost report LIB info\n"
-                 "      kvhost report LIB print|preview DIR [--pdf OUT] [--trace OUT.txt] [--copies N]\n"
-                 "                                          [--printer-index N] [--close-preview]\n"
-                 "      kvhost xml LIB DIR OUT\n";
+    std::cerr
+        << "Brug: kvhost report LIB info\n"
+           "      kvhost report LIB print|preview|preview-print DIR [--pdf OUT] [--trace OUT.txt]\n"
+           "                                          [--copies N] [--printer-index N] [--close-preview]\n"
+           "                                          [--preview-trace OUT.txt]\n"
+           "      kvhost xml LIB DIR OUT\n";
     return 2;
 }
 
@@ -69,6 +74,8 @@ int Info(ReportLibraryClient& library) {
 
 struct RunOptions {
     bool preview = false;
+    bool thenPrint = false; // preview, then print on the same data
+    std::string previewTrace;
     std::filesystem::path folder;
     std::string pdf;
     std::string trace;
@@ -99,6 +106,8 @@ int Run(ReportLibraryClient& library, const RunOptions& options) {
     }
     if (!options.trace.empty())
         setenv("KORVANE_REPORT_TRACE", options.trace.c_str(), 1);
+    if (options.thenPrint)
+        setenv("KORVANE_REPORT_TRACE", options.previewTrace.c_str(), 1);
     if (options.closePreview)
         setenv("KORVANE_PREVIEW_CLOSE", "1", 1);
 
@@ -113,6 +122,14 @@ int Run(ReportLibraryClient& library, const RunOptions& options) {
         result = LibraryFailure(library, "SetPrinterOptions");
     else if (options.preview ? !library.Preview() : !library.Print())
         result = LibraryFailure(library, options.preview ? "Preview" : "Print");
+    else if (options.thenPrint) {
+        if (options.trace.empty())
+            unsetenv("KORVANE_REPORT_TRACE");
+        else
+            setenv("KORVANE_REPORT_TRACE", options.trace.c_str(), 1);
+        if (!library.Print())
+            result = LibraryFailure(library, "Print");
+    }
     if (!library.FreeResources() && result == 0)
         result = LibraryFailure(library, "FreeResources");
     return result != 0 ? result : library.Error().code;
@@ -191,14 +208,15 @@ int main(int argc, char** argv) {
     if (libraryPath.find('/') == std::string::npos)
         libraryPath = "./" + libraryPath;
     const std::string& command = args[2];
-    if (command != "info" && command != "print" && command != "preview")
+    if (command != "info" && command != "print" && command != "preview" && command != "preview-print")
         return Usage();
 
     RunOptions options;
     if (command != "info") {
         if (args.size() < 4)
             return Usage();
-        options.preview = command == "preview";
+        options.thenPrint = command == "preview-print";
+        options.preview = command == "preview" || options.thenPrint;
         options.folder = args[3];
         if (!std::filesystem::is_directory(options.folder))
             return Fail("mappen " + options.folder.string() + " findes ikke");
@@ -214,6 +232,8 @@ int main(int argc, char** argv) {
             else if (option == "--printer-index" && hasValue &&
                      ParseNumber(args[i + 1], options.printerIndex))
                 ++i;
+            else if (option == "--preview-trace" && hasValue)
+                options.previewTrace = std::filesystem::absolute(args[++i]).string();
             else if (option == "--close-preview")
                 options.closePreview = true;
             else

@@ -82,6 +82,24 @@ TEST_F(KvhostTest, PreviewClosesUnderTheTestSwitch) {
     EXPECT_EQ(result.exitCode, 0) << result.out;
 }
 
+TEST_F(KvhostTest, PreviewThenPrintWritesBothTracesOfOneSetData) {
+    const fs::path preview = folder_ / "preview.txt";
+    const fs::path print = folder_ / "print.txt";
+    const Result result =
+        RunKvhost(std::string("report '") + KV_TEST_REPORT + "' preview-print " + Quote(KV_FIXTURES) +
+                  " --close-preview --pdf " + Quote(folder_ / "p.pdf") + " --trace " + Quote(print) +
+                  " --preview-trace " + Quote(preview));
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    std::string previewText, printText;
+    ASSERT_EQ(kv::ReadWholeFile(preview, previewText), 0);
+    ASSERT_EQ(kv::ReadWholeFile(print, printText), 0);
+    EXPECT_THAT(previewText, HasSubstr("page 3\n"));
+    EXPECT_THAT(printText, HasSubstr("page 3\n"));
+    std::string pdf;
+    ASSERT_EQ(kv::ReadWholeFile(folder_ / "p.pdf", pdf), 0);
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+}
+
 TEST_F(KvhostTest, BadInputSaysWhatIsWrongAndExitsNonZero) {
     const Result missing = RunKvhost("report " + Quote(folder_ / "Mangler.so") + " info");
     EXPECT_EQ(missing.exitCode, 2);
