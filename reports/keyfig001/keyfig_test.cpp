@@ -220,6 +220,20 @@ TEST_F(KeyfigTest, AListWithOneRecordEndsThePrintRunWithItsIndexError) {
                                        code);
     EXPECT_EQ(code, 9) << out;
     EXPECT_THAT(out, HasSubstr("List index out of bounds (1)"));
+
+    const fs::path without = Case({});
+    fs::remove(without / "Nogletalsemner.rec");
+    const std::string refused =
+        RunCommand(std::string(KVHOST) + " report " + KV_KEYFIG005 + " print " + without.string(), code);
+    EXPECT_EQ(code, 6) << refused;
+    EXPECT_THAT(refused, HasSubstr("SetData gav fejl 6: List index out of bounds (-1)"));
+}
+
+// The stored render trace of the 2004 edition, all pages.
+TEST_F(KeyfigTest, TheTraceOfTheLaterEditionMatchesTheStoredOne) {
+    const report::GoldenResult result = report::CompareWithStoredText(
+        Trace(KeyfigEdition::From2004, TestData / "base"), TestData / "keyfig005-trace.txt", KV_GOLDEN_FAILURES);
+    EXPECT_TRUE(result.ok) << result.message;
 }
 
 } // namespace
