@@ -1,6 +1,7 @@
-// The key-figure overview laid out from small fixtures (two records a data set: the previous
-// and the current plan period) and read back from its render trace; one page compared with a
-// stored image (KORVANE_UPDATE_GOLDEN=1 rewrites it).
+// The key-figure overview printed through kvhost from small fixtures (two records a data set:
+// the previous and the current plan period) and read back from its render trace; laid out here
+// with a fixed print time, one page and one edition's trace are compared with stored ones
+// (KORVANE_UPDATE_GOLDEN=1 rewrites them).
 #include "reports/keyfig001/tnogletals_rapport.h"
 
 #include "platform/date_time.h"
@@ -56,7 +57,24 @@ protected:
         return dir;
     }
 
+    // The render trace of a print run through kvhost, as the field program would start it.
     std::string Trace(KeyfigEdition edition, const fs::path& dir) {
+        const fs::path trace = folder_ / ("trace" + std::to_string(++runs_) + ".txt");
+        int code = 0;
+        const std::string out =
+            RunCommand(std::string(KVHOST) + " report " +
+                           (edition == KeyfigEdition::From2000 ? KV_KEYFIG001 : KV_KEYFIG005) + " print '" +
+                           dir.string() + "' --pdf '" + (folder_ / "k.pdf").string() + "' --trace '" +
+                           trace.string() + "'",
+                       code);
+        EXPECT_EQ(code, 0) << out;
+        std::string text;
+        EXPECT_EQ(ReadWholeFile(trace, text), 0) << out;
+        return text;
+    }
+
+    // The same laid out in this process, with the print time fixed.
+    static report::PreparedReport Prepared(KeyfigEdition edition, const fs::path& dir) {
         kvhost::HostDataSets data;
         for (const std::string& request : KeyfigInfo(edition).dataSets)
             EXPECT_TRUE(data.LoadFixture(dir, request)) << request;
@@ -64,11 +82,12 @@ protected:
         form.CreateForm();
         form.Rapport.clock = [] { return EncodeDate(2004, 7, 5) + EncodeTime(13, 45, 10, 0); };
         EXPECT_TRUE(form.AssignData(data.Strings()));
-        return form.Rapport.Prepare().Trace();
+        return form.Rapport.Prepare();
     }
 
     kvtest::TempFolder folder_{"kv_keyfig_"};
     int cases_ = 0;
+    int runs_ = 0;
 };
 
 // The bands of the trace that print, in order.
@@ -104,8 +123,8 @@ TEST_F(KeyfigTest, TheFiguresOfBothPeriodsWithTheirLimits) {
                                         "SbdtPesticider", "SbdtOekologi", "SubDUnderskrift"}));
     for (const char* expected : {
              "lblPeriode: Planperiode 2003/2004\n",
-             "dtSbdtHarmoniForrige: 2002/2003\n",
-             "dtSbdtHarmoniAktuel: --------------2003/2004--------------\n",
+             "dtSbdtHarmoniForrige: 2002/2003 [bold]\n",
+             "dtSbdtHarmoniAktuel: --------------2003/2004-------------- [bold]\n",
              "dtSbdtEfterafgroederR3Tekst: Efterafgrødeareal i år (efterår 2003 og  2004)\n",
              "dtSbdtEfterafgroederR5Aktuel: -1,50\n",
              "dtSbdtEfterafgroederR4Graense: Krav. 6,00 ha\n",
@@ -125,7 +144,7 @@ TEST_F(KeyfigTest, TheFiguresOfBothPeriodsWithTheirLimits) {
              "dtSbdtHarmoniR9Graense: Max. 1,50\n",
              "dtSbdtHarmoniR10Forrige: -\n",
              "dtSbdtHarmoniR11Enhed: ha / 70%\n",
-             "lblNote2: kvægbrug 2\n",
+             "lblNote2: kvægbrug 2 [bold]\n",
              "dtSbdtplanteDaekkeR3Graense: Nødv. 5,00 ha\n",
              "dtSbdtOekologiR1Aktuel: 120\n",
              "dtSbdtOekologiR1Forrige: 0\n",
@@ -168,17 +187,17 @@ TEST_F(KeyfigTest, CasesOfTheData) {
          {"lblNote", "memNote4"}},
         {"internal quantities differ", KeyfigEdition::From2000,
          {{"HusrdyrGdn", "Aar=2003\n---\nAar=2004\nInternModtagetKgN=100\nInternAfsatKgN=90\n"}},
-         {"lblIntOverf: Int. overf. stemmer ikke\n"}, {}},
+         {"lblIntOverf: Int. overf. stemmer ikke [bold]\n"}, {}},
         {"internal quantities missing", KeyfigEdition::From2000, {{"HusrdyrGdn", "Aar=2003\n---\nAar=2004\n"}}, {},
          {"Int. overf. stemmer ikke"}},
         {"postcode missing", KeyfigEdition::From2000, {{"AddresseInfo", "Navn=A\nBy=Marstal\n"}},
          {"dtPostBy: -\n"}, {}},
         {"the 2004 edition", KeyfigEdition::From2004, {},
-         {"lblSbdtEfterafgroederTitel: Efterafgrøder\n",
+         {"lblSbdtEfterafgroederTitel: Efterafgrøder [bold]\n",
           "dtSbdtEfterafgroederR6Tekst: Efterafgrødeareal i år (efterår 2003 og  2004)\n",
           "dtSbdtEfterafgroederR2Forrige: Ja\n", "dtSbdtEfterafgroederR3Aktuel: 72,5%\n",
           "dtSbdtEfterafgroederR4Aktuel: Ja\n", "dtSbdtEfterafgroederR4Forrige: Nej\n",
-          "lblSbdtHektarStoetteTitel: Støtte\n", "dtSbdtHektarStoetteR9Aktuel: 90,00\n",
+          "lblSbdtHektarStoetteTitel: Støtte [bold]\n", "dtSbdtHektarStoetteR9Aktuel: 90,00\n",
           "dtSbdtHektarStoetteR10Graense: Min. 10,00 %\n"},
          {"SbdtplanteDaekke", "konsulenterklæring"}},
     };
@@ -191,20 +210,31 @@ TEST_F(KeyfigTest, CasesOfTheData) {
     }
 }
 
+TEST_F(KeyfigTest, APreviewBeforeThePrintLaysOutTheSamePages) {
+    const fs::path preview = folder_ / "preview.txt", print = folder_ / "print.txt";
+    int code = 0;
+    const std::string out = RunCommand(std::string(KVHOST) + " report " + KV_KEYFIG005 + " print '" +
+                                           (TestData / "base").string() + "' --pdf '" + (folder_ / "k.pdf").string() +
+                                           "' --preview-first '" + preview.string() + "' --trace '" +
+                                           print.string() + "'",
+                                       code);
+    ASSERT_EQ(code, 0) << out;
+    std::string first, second;
+    ASSERT_EQ(ReadWholeFile(preview, first), 0);
+    ASSERT_EQ(ReadWholeFile(print, second), 0);
+    EXPECT_THAT(first, HasSubstr("band SbdtHarmoni "));
+    // The two runs may fall on either side of a second (or midnight): the print time is left out.
+    const std::regex printTime("    label sd(Dato|Tid): [^\n]*\n");
+    EXPECT_EQ(std::regex_replace(first, printTime, ""), std::regex_replace(second, printTime, ""));
+}
+
 TEST_F(KeyfigTest, OnlyTheChosenTopicsPrint) {
     const std::string trace = Trace(KeyfigEdition::From2000, Case({{"Nogletalsemner", "VisHarmoni=1\n"}}));
     EXPECT_EQ(Bands(trace), (std::vector<std::string>{"SbdtNavn", "SbdtHarmoni"}));
 }
 
 TEST_F(KeyfigTest, TheFirstPageMatchesTheStoredImage) {
-    kvhost::HostDataSets data;
-    for (const std::string& request : KeyfigInfo(KeyfigEdition::From2000).dataSets)
-        ASSERT_TRUE(data.LoadFixture(TestData / "base", request));
-    TNogletalsRapport form(KeyfigEdition::From2000);
-    form.CreateForm();
-    form.Rapport.clock = [] { return EncodeDate(2004, 7, 5) + EncodeTime(13, 45, 10, 0); };
-    ASSERT_TRUE(form.AssignData(data.Strings()));
-    const report::PreparedReport prepared = form.Rapport.Prepare();
+    const report::PreparedReport prepared = Prepared(KeyfigEdition::From2000, TestData / "base");
     ASSERT_FALSE(prepared.pages.empty());
     const report::GoldenResult result = report::CompareWithStoredImage(
         report::RenderPageImage(prepared, 0, 72), TestData / "page-1.png", KV_GOLDEN_FAILURES);
@@ -232,7 +262,8 @@ TEST_F(KeyfigTest, AListWithOneRecordEndsThePrintRunWithItsIndexError) {
 // The stored render trace of the 2004 edition, all pages.
 TEST_F(KeyfigTest, TheTraceOfTheLaterEditionMatchesTheStoredOne) {
     const report::GoldenResult result = report::CompareWithStoredText(
-        Trace(KeyfigEdition::From2004, TestData / "base"), TestData / "keyfig005-trace.txt", KV_GOLDEN_FAILURES);
+        Prepared(KeyfigEdition::From2004, TestData / "base").Trace(), TestData / "keyfig005-trace.txt",
+        KV_GOLDEN_FAILURES);
     EXPECT_TRUE(result.ok) << result.message;
 }
 

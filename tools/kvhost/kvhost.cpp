@@ -4,6 +4,7 @@
 //   kvhost report LIB info
 //   kvhost report LIB print|preview DIR [--pdf OUT] [--trace OUT.txt] [--copies N]
 //                                       [--printer-index N] [--close-preview]
+//                                       [--preview-first PREVIEW-TRACE.txt]
 //   kvhost xml LIB DIR OUT      (a library that writes the fertiliser accounts as XML)
 //
 // The exit code is the library's last error code (0 when every call succeeded); a problem of
@@ -30,6 +31,7 @@ int Usage() {
     std::cerr << "Brug: kvhost report LIB info\n"
                  "      kvhost report LIB print|preview DIR [--pdf OUT] [--trace OUT.txt] [--copies N]\n"
                  "                                          [--printer-index N] [--close-preview]\n"
+                 "                                          [--preview-first PREVIEW-TRACE.txt]\n"
                  "      kvhost xml LIB DIR OUT\n";
     return 2;
 }
@@ -75,7 +77,23 @@ struct RunOptions {
     int copies = 1;
     int printerIndex = -1;
     bool closePreview = false;
+    std::string previewTrace; // --preview-first: a preview (closing itself) before the run
 };
+
+// The same data previewed before the run proper, its trace in a file of its own, so that a test
+// sees that a preview leaves nothing behind for the print.
+bool PreviewFirst(ReportLibraryClient& library, const RunOptions& options) {
+    setenv("KORVANE_REPORT_TRACE", options.previewTrace.c_str(), 1);
+    setenv("KORVANE_PREVIEW_CLOSE", "1", 1);
+    const bool ok = library.Preview() != 0;
+    if (!options.trace.empty())
+        setenv("KORVANE_REPORT_TRACE", options.trace.c_str(), 1);
+    else
+        unsetenv("KORVANE_REPORT_TRACE");
+    if (!options.closePreview)
+        unsetenv("KORVANE_PREVIEW_CLOSE");
+    return ok;
+}
 
 int Run(ReportLibraryClient& library, const RunOptions& options) {
     int32_t no = 0;
@@ -111,6 +129,8 @@ int Run(ReportLibraryClient& library, const RunOptions& options) {
         result = LibraryFailure(library, "SetPrinterPort");
     else if (!library.SetPrinterOptions(options.copies, options.printerIndex, 0))
         result = LibraryFailure(library, "SetPrinterOptions");
+    else if (!options.previewTrace.empty() && !PreviewFirst(library, options))
+        result = LibraryFailure(library, "Preview");
     else if (options.preview ? !library.Preview() : !library.Print())
         result = LibraryFailure(library, options.preview ? "Preview" : "Print");
     if (!library.FreeResources() && result == 0)
@@ -216,6 +236,8 @@ int main(int argc, char** argv) {
                 ++i;
             else if (option == "--close-preview")
                 options.closePreview = true;
+            else if (option == "--preview-first" && hasValue)
+                options.previewTrace = std::filesystem::absolute(args[++i]).string();
             else
                 return Fail("ukendt eller ufuldstændigt valg " + option);
         }
