@@ -270,6 +270,15 @@ TEST_F(XmlOut2005Test, AnAbsentDataSetFailsSetDataAndAnUnwritablePlaceTheDump) {
     EXPECT_EQ(outcome.error.code, 30);
     EXPECT_NE(outcome.error.text.find("Not a directory"), std::string::npos) << outcome.error.text;
     EXPECT_EQ(ReadBytes(folder_ / "afile"), "x");
+
+    // A read-only file is not replaced (told by its mode bits, which root's access ignores).
+    const fs::path locked = folder_ / "locked.xml";
+    ReplaceFileContents(locked, "old");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    outcome = Dump(TestData / "plain", locked);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.error.code, 30);
+    EXPECT_EQ(outcome.xml, "old");
 }
 
 } // namespace

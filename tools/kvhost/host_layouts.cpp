@@ -348,6 +348,18 @@ const std::vector<HostLayout>& HostLayouts() {
           {"IndkoebtKgN", 20, F::Real},
           {"LagerSlutKgN", 36, F::Real},
           {"ForbrugEfterKgN", 44, F::Real}}},
+        {"Nogletalsemner",
+         46,
+         {{"VisArealer", 0, F::Bool},
+          {"VisEfterafgroeder", 5, F::Bool},
+          {"VisPlantedaekke", 10, F::Bool},
+          {"VisStoette", 15, F::Bool},
+          {"VisGoedning", 20, F::Bool},
+          {"VisHarmoni", 25, F::Bool},
+          {"VisHusdyrgoedning", 30, F::Bool},
+          {"VisPesticider", 35, F::Bool},
+          {"VisOekologi", 40, F::Bool},
+          {"VisUnderskrift", 45, F::Bool}}},
     };
     return layouts;
 }

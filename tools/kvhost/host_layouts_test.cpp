@@ -317,6 +317,16 @@ const LibraryField Fields[] = {
     KV_FIELD(SkemaB1, UdskrivAlt),
     KV_FIELD(SkemaB1, UdskrivKvitteringer),
     KV_FIELD(SkemaB1, UdskrivDetaljer),
+    KV_FIELD(Nogletalsemner, VisArealer),
+    KV_FIELD(Nogletalsemner, VisEfterafgroeder),
+    KV_FIELD(Nogletalsemner, VisPlantedaekke),
+    KV_FIELD(Nogletalsemner, VisStoette),
+    KV_FIELD(Nogletalsemner, VisGoedning),
+    KV_FIELD(Nogletalsemner, VisHarmoni),
+    KV_FIELD(Nogletalsemner, VisHusdyrgoedning),
+    KV_FIELD(Nogletalsemner, VisPesticider),
+    KV_FIELD(Nogletalsemner, VisOekologi),
+    KV_FIELD(Nogletalsemner, VisUnderskrift),
 };
 
 TEST(HostLayoutsTest, EveryHostFieldSitsWhereTheLibraryReadsIt) {
