@@ -36,6 +36,7 @@
 #include "framework/mainform/current_records.h"
 #include "framework/mainform/fatal_exit.h"
 #include "framework/mainform/menu_protocol.h"
+#include "framework/mainform/property_sheet.h"
 
 namespace kv {
 
@@ -78,6 +79,7 @@ TKvBasisMainForm::TKvBasisMainForm(QWidget* owner) : TKvBasisForm(owner) {
 }
 
 TKvBasisMainForm::~TKvBasisMainForm() {
+    delete propSheet_;
     if (startOk_)
         ReleaseModule();
     if (ApplicationMainForm() == this) {
@@ -131,6 +133,9 @@ void TKvBasisMainForm::EndProgram() {
     terminating_ = true;
     setEnabled(false);
     SetKvActive(false);
+    Trace("CFree(propsheet)");
+    CFree(propSheet_);
+    propSheetShown_ = false;
     Trace("CloseAll");
     CloseAll();
     Trace("Terminate");
@@ -150,7 +155,7 @@ int TKvBasisMainForm::ModuleNumber() {
 void TKvBasisMainForm::ReleaseModule() {}
 
 KvParam TKvBasisMainForm::ActiveFormChanged() {
-    return 0;
+    return SendPropSheetCommand(10, ToParam(CurrentEditGrid(this)));
 }
 
 void TKvBasisMainForm::CloseAll() {}
@@ -186,6 +191,8 @@ void TKvBasisMainForm::InitForm() {
         toolBar_->AddTool(name, control);
     InitBannerPages();
     SetToolBarVisible(true);
+    if (propSheet_ == nullptr)
+        propSheet_ = new TPropertySheet(this);
     TKvBasisForm::InitForm();
     if (sizeMode_ == SizeShift) {
         const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
@@ -211,7 +218,7 @@ void TKvBasisMainForm::SetToolBarVisible(bool value) {
 
 QWidget* TKvBasisMainForm::FirstRubberControl() const {
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child != toolBar_ && LayoutKindOf(child) == TLayoutKind::Rubber)
+        if (child != toolBar_ && !child->isWindow() && LayoutKindOf(child) == TLayoutKind::Rubber)
             return child;
     return nullptr;
 }
@@ -235,6 +242,33 @@ void TKvBasisMainForm::resizeEvent(QResizeEvent* event) {
     TKvBasisForm::resizeEvent(event);
     LayoutClient();
     AdjustLayout();
+}
+
+KvParam TKvBasisMainForm::PropSheetMessage(int command, KvParam lParam) {
+    if (propSheet_ == nullptr)
+        return 0;
+    switch (command) {
+    case 1:
+    case 4:
+        propSheet_->show();
+        propSheetShown_ = true;
+        if (command == 4) {
+            propSheet_->raise();
+            propSheet_->activateWindow();
+        }
+        return 0;
+    case 2:
+        // An open value the grid refuses keeps the sheet up.
+        if (CPerform(propSheet_, KV_PROPSHEET, 13, 1) == 0) {
+            propSheet_->hide();
+            propSheetShown_ = false;
+        }
+        return 0;
+    case 3:
+        return propSheetShown_ ? 1 : 0;
+    default:
+        return CPerform(propSheet_, KV_PROPSHEET, command, lParam);
+    }
 }
 
 KvParam TKvBasisMainForm::ToolMerge(int mode, KvParam lParam) {
@@ -412,6 +446,8 @@ KvParam TKvBasisMainForm::Perform(int msg, KvParam wParam, KvParam lParam) {
         return 0;
     case KV_HANDLEMENUITEM:
         return HandleMenuCommand(FromParam<QAction>(lParam)) ? 1 : 0;
+    case KV_PROPSHEET:
+        return PropSheetMessage(static_cast<int>(wParam), lParam);
     case KV_TOOLMERGE:
         return ToolMerge(static_cast<int>(wParam), lParam);
     case KV_FREESUBSCRIBE:

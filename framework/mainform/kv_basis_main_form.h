@@ -12,6 +12,7 @@
 #include "framework/controls/host_services.h"
 #include "framework/forms/kv_basis_form.h"
 #include "framework/mainform/library_hints.h"
+#include "framework/mainform/property_sheet.h"
 
 namespace kv {
 
@@ -61,6 +62,10 @@ public:
     TKvToolBar* ToolBar() const { return toolBar_; }
     void SetToolBarVisible(bool value);
     bool ToolBarVisible() const { return toolBarShown_; }
+    // The property sheet ("Egenskabsblok"), made at the first activation; nullptr before and once
+    // the program ends.
+    TPropertySheet* PropertySheet() const { return propSheet_; }
+    bool PropertySheetShown() const { return propSheetShown_; }
     // The first child that stretches both ways; it fills the client area below the tool bar.
     QWidget* FirstRubberControl() const;
 
@@ -96,6 +101,7 @@ private:
     KvParam MergeMenuMessage(int mode, KvParam lParam);
     void RemergeTopMenu();
     KvParam ToolMerge(int mode, KvParam lParam);
+    KvParam PropSheetMessage(int command, KvParam lParam);
     // The tool bar below the menu bar, the first rubber control in the rest.
     void LayoutClient();
 
@@ -109,6 +115,8 @@ private:
     TLibraryHints hints_;
     TKvToolBar* toolBar_ = nullptr;
     bool toolBarShown_ = false;
+    QPointer<TPropertySheet> propSheet_;
+    bool propSheetShown_ = false;
     // Puts merged tools back in their places while the tool bar shows.
     QTimer toolBarTimer_;
     StartSizeMode sizeMode_ = SizeMaximized;

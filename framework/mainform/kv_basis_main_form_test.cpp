@@ -3,15 +3,23 @@
 #include "framework/mainform/kv_basis_main_form.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_form_panel.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_speed_button.h"
 #include "framework/controls/kv_tool_bar.h"
+#include "framework/controls/kv_control.h"
 #include "framework/forms/kv_child_form.h"
+#include "framework/forms/property_sheet_grid.h"
 #include "framework/mainform/mainform_test_support.h"
+#include "framework/mainform/property_sheet.h"
 #include "framework/testing/show_active.h"
 
 using namespace kv;
@@ -53,6 +61,35 @@ public:
     }
     TKvComboBox* combo;
     TKvSpeedButton* button;
+};
+
+// An edit grid as the property sheet sees it: column titles and the place of the user.
+class SheetGrid : public QLineEdit, public TKvControl, public IPropertySheetGrid {
+public:
+    explicit SheetGrid(QWidget* parent) : QLineEdit(parent), TKvControl(this) { setObjectName("Grid"); }
+    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override {
+        switch (msg) {
+        case KV_ISSUITECONTROL:
+            return 1;
+        case KV_GETEDITGRID:
+            return ToParam(static_cast<QWidget*>(this));
+        default:
+            return TKvControl::Perform(msg, wParam, lParam);
+        }
+    }
+    bool GetColumnTitles(int colNo, std::string& superCaption, std::string& caption) override {
+        if (colNo < 1 || colNo > static_cast<int>(titles.size()))
+            return false;
+        superCaption = titles[colNo - 1].first;
+        caption = titles[colNo - 1].second;
+        return true;
+    }
+    int CurrentDataNo() override { return row; }
+    int CurrentIdxNo() override { return column; }
+
+    std::vector<std::pair<std::string, std::string>> titles;
+    int row = 1;
+    int column = 1;
 };
 
 class BasisMainFormTest : public kvtest::ModuleWorldTest {
@@ -171,6 +208,89 @@ TEST_F(BasisMainFormTest, AHostedModulesToolsAreCopiedIntoTheToolBarAndTheirStat
     EXPECT_TRUE(buttonCopy.isNull());
     ASSERT_EQ(form.ToolBar()->Tools().size(), 1U);
     EXPECT_EQ(form.ToolBar()->Tools()[0].control, form.ownButton);
+}
+
+TEST_F(BasisMainFormTest, ThePropertySheetIsShownHiddenAndFocusedByTheMainForm) {
+    PlainMainForm form;
+    ASSERT_TRUE(form.Start());
+    EXPECT_EQ(form.PropertySheet(), nullptr) << "made at the first activation";
+    kvtest::ShowAndWaitActive(&form);
+    Settle();
+    TPropertySheet* sheet = form.PropertySheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle(), "Egenskabsblok");
+    EXPECT_TRUE(sheet->IgnorePropertySheet());
+    EXPECT_FALSE(sheet->isVisible());
+    const struct {
+        int command;
+        bool shown;
+    } steps[] = {{3, false}, {1, true}, {3, true}, {2, false}, {4, true}, {2, false}};
+    for (const auto& step : steps) {
+        const KvParam answer = form.Perform(KV_PROPSHEET, step.command, 0);
+        if (step.command == 3) {
+            EXPECT_EQ(answer, step.shown ? 1 : 0);
+        }
+        EXPECT_EQ(sheet->isVisible(), step.shown) << "command " << step.command;
+        EXPECT_EQ(form.PropertySheetShown(), step.shown) << "command " << step.command;
+    }
+    EXPECT_EQ(form.Perform(KV_PROPSHEET, 13, 1), 0) << "no open value keeps the sheet up";
+
+    form.TerminateModule();
+    EXPECT_EQ(form.PropertySheet(), nullptr) << "freed when the program ends";
+    EXPECT_EQ(form.Perform(KV_PROPSHEET, 3, 0), 0);
+}
+
+// The active form's edit grid goes to the sheet with command 10 whenever the active form changes;
+// the sheet lists its columns sorted by super caption and caption.
+TEST_F(BasisMainFormTest, ThePropertySheetFollowsTheCurrentEditGridOfTheActiveForm) {
+    PlainMainForm form;
+    ASSERT_TRUE(form.Start());
+    auto* grid = new SheetGrid(&form);
+    grid->setGeometry(10, 40, 100, 20);
+    grid->titles = {{"Areal", "ha"}, {"-", "Udbytte"}, {"afgrøde", ""}, {"Gødning", "N"}, {"-", "K"}};
+    kvtest::ShowAndWaitActive(&form);
+    Settle();
+    TPropertySheet* sheet = form.PropertySheet();
+    ASSERT_NE(sheet, nullptr);
+
+    EXPECT_EQ(form.Perform(KV_ACTIVEFORMCHANGED, 0, 0), -1) << "command 10 is posted";
+    Settle();
+    ASSERT_EQ(sheet->CurrentGrid(), grid);
+    ASSERT_EQ(sheet->PropertyCount(), 5);
+    std::vector<std::string> rows;
+    for (const TPropRecord& p : sheet->Properties())
+        rows.push_back(std::to_string(p.colNo) + " " + p.superCaption + "/" + p.caption);
+    const std::vector<std::string> expected = {"3 afgrøde/", "1 Areal/ha", "2 Areal/Udbytte", "5 Gødning/K",
+                                               "4 Gødning/N"};
+    EXPECT_EQ(rows, expected) << "a \"-\" joins the group before it; case does not decide the order";
+
+    // The same grid again: the rows stay, the sheet notes where the user stands.
+    grid->titles.clear();
+    grid->row = 7;
+    grid->column = 3;
+    form.Perform(KV_ACTIVEFORMCHANGED, 0, 0);
+    Settle();
+    EXPECT_EQ(sheet->PropertyCount(), 5);
+    EXPECT_EQ(sheet->LastRow(), 7);
+    EXPECT_EQ(sheet->LastColumn(), 3);
+
+    // A handle that is no grid, and no edit grid at all, empty the sheet.
+    QLineEdit other(&form);
+    form.Perform(KV_PROPSHEET, 10, ToParam(static_cast<QWidget*>(&other)));
+    EXPECT_EQ(sheet->PropertyCount(), -1);
+    EXPECT_EQ(sheet->CurrentGrid(), nullptr);
+    grid->titles = {{"Areal", "ha"}};
+    form.Perform(KV_PROPSHEET, 10, ToParam(static_cast<QWidget*>(grid)));
+    EXPECT_EQ(sheet->PropertyCount(), 1);
+    form.Perform(KV_PROPSHEET, 10, 0);
+    EXPECT_EQ(sheet->PropertyCount(), -1);
+
+    // A grid destroyed while its command was under way is forgotten, not used.
+    form.Perform(KV_ACTIVEFORMCHANGED, 0, 0);
+    delete grid;
+    Settle();
+    EXPECT_EQ(sheet->PropertyCount(), -1);
+    EXPECT_EQ(sheet->CurrentGrid(), nullptr);
 }
 
 } // namespace
