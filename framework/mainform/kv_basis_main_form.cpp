@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSessionManager>
 
 #include <algorithm>
 #include <optional>
@@ -17,6 +18,8 @@
 #include "framework/controls/accelerators.h"
 #include "framework/controls/control_tree.h"
 #include "framework/controls/focus_machinery.h"
+#include "framework/controls/framework_hooks.h"
+#include "framework/controls/free_resources.h"
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/host_link.h"
 #include "framework/controls/kv_combo_box.h"
@@ -59,6 +62,10 @@ TKvBasisMainForm::TKvBasisMainForm(QWidget* owner) : TKvBasisForm(owner) {
               std::to_string(screen->geometry().height()) + ")");
     SetApplicationMainForm(this);
     ConnectMainFormQueries();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { ActivateApp(state == Qt::ApplicationActive); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { QueryEndSession(); });
+    FrameworkHooks().menuMode = [this](bool begins) { MenuModeChanged(begins); };
     toolBar_ = new TKvToolBar(this);
     toolBar_->setObjectName("ToolBar");
     toolBar_->hide();
@@ -80,6 +87,7 @@ TKvBasisMainForm::TKvBasisMainForm(QWidget* owner) : TKvBasisForm(owner) {
 
 TKvBasisMainForm::~TKvBasisMainForm() {
     delete propSheet_;
+    FrameworkHooks().menuMode = nullptr;
     if (startOk_)
         ReleaseModule();
     if (ApplicationMainForm() == this) {
@@ -478,6 +486,43 @@ KvParam TKvBasisMainForm::Perform(int msg, KvParam wParam, KvParam lParam) {
     default:
         return TKvBasisForm::Perform(msg, wParam, lParam);
     }
+}
+
+void TKvBasisMainForm::ActivateApp(bool active) {
+    if (active == appActive_)
+        return;
+    appActive_ = active;
+    Trace(active ? "Activate application" : "DeActivate application");
+    int sys = 0;
+    int gdi = 0;
+    int user = 0;
+    if (FreeSystemRess(sys, gdi, user))
+        Trace("Free resources: " + std::to_string(sys) + " " + std::to_string(gdi) + " " + std::to_string(user));
+    if (active) {
+        // What another program drew over our windows is painted again.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                window->update();
+        CPost(this, KV_MERGEMENU, 3);
+    }
+    Trace("End WMActivateApp");
+}
+
+void TKvBasisMainForm::MenuModeChanged(bool begins) {
+    QWidget* focused = FindWinControl(QApplication::focusWidget());
+    if (begins) {
+        CPerform(focused, KV_SELECTION, 0);
+        return;
+    }
+    if (QWidget* current = CurrentControl())
+        current->setFocus();
+    CPerform(FindWinControl(QApplication::focusWidget()), KV_SELECTION, 1);
+    CPost(this, KV_MERGEMENU, 3);
+}
+
+bool TKvBasisMainForm::QueryEndSession() {
+    TerminateModule();
+    return true;
 }
 
 bool TKvBasisMainForm::SystemClose() {

@@ -11,6 +11,7 @@
 
 #include "framework/controls/host_services.h"
 #include "framework/forms/kv_basis_form.h"
+#include "framework/mainform/hint_handler.h"
 #include "framework/mainform/library_hints.h"
 #include "framework/mainform/property_sheet.h"
 
@@ -78,6 +79,15 @@ public:
     const std::vector<KvParam>& FreeWindowList() const { return freeWindows_; }
     TLibraryHints& LibraryHints() { return hints_; }
 
+    // The program's activation changed (another program's window was active, or becomes so): on
+    // activation the screen is painted again and the top menu merged again.
+    void ActivateApp(bool active);
+    // A menu opened while none was (begins) or the last one closed: the focused control keeps
+    // its selection over the menu, and the focus comes back to the current control after it.
+    void MenuModeChanged(bool begins);
+    // The session ends: the program ends as if closed; true, the session may go on ending.
+    bool QueryEndSession();
+
     // The exit code the application ends with (0 after a normal close).
     int ExitCode() const { return exitCode_; }
 
@@ -113,6 +123,8 @@ private:
     std::vector<KvParam> freeWindows_;
     TKvHostServices hostServices_;
     TLibraryHints hints_;
+    THintHandler hintHandler_;
+    bool appActive_ = false;
     TKvToolBar* toolBar_ = nullptr;
     bool toolBarShown_ = false;
     QPointer<TPropertySheet> propSheet_;

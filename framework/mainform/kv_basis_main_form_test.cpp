@@ -2,17 +2,24 @@
 // forms and from library modules.
 #include "framework/mainform/kv_basis_main_form.h"
 
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/controls/kv_combo_box.h"
+#include "framework/controls/focus_machinery.h"
 #include "framework/controls/kv_form_panel.h"
+#include "framework/controls/kv_main_menu.h"
 #include "framework/controls/kv_perform.h"
+#include "framework/controls/page_hint.h"
 #include "framework/controls/kv_speed_button.h"
 #include "framework/controls/kv_tool_bar.h"
 #include "framework/controls/kv_control.h"
@@ -21,6 +28,7 @@
 #include "framework/mainform/mainform_test_support.h"
 #include "framework/mainform/property_sheet.h"
 #include "framework/testing/show_active.h"
+#include "framework/testing/trace_capture.h"
 
 using namespace kv;
 
@@ -90,6 +98,32 @@ public:
     std::vector<std::pair<std::string, std::string>> titles;
     int row = 1;
     int column = 1;
+};
+
+// A suite control that answers KV_PAGEHINT like a page book with one tab 50 pixels long, and logs
+// KV_SELECTION.
+class HintingControl : public QLineEdit, public TKvControl {
+public:
+    explicit HintingControl(QWidget* parent) : QLineEdit(parent), TKvControl(this) { setObjectName("Tabs"); }
+    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override {
+        switch (msg) {
+        case KV_ISSUITECONTROL:
+            return 1;
+        case KV_PAGEHINT:
+            if (auto* record = FromParam<TKvPageHintRecord>(lParam)) {
+                record->canShow = record->cursorPos.x() < 50;
+                record->hintText = "Forside";
+                record->hintPos = mapToGlobal(QPoint(0, 20));
+            }
+            return 1;
+        case KV_SELECTION:
+            selections.push_back(static_cast<int>(wParam));
+            return 0;
+        default:
+            return TKvControl::Perform(msg, wParam, lParam);
+        }
+    }
+    std::vector<int> selections;
 };
 
 class BasisMainFormTest : public kvtest::ModuleWorldTest {
@@ -291,6 +325,106 @@ TEST_F(BasisMainFormTest, ThePropertySheetFollowsTheCurrentEditGridOfTheActiveFo
     Settle();
     EXPECT_EQ(sheet->PropertyCount(), -1);
     EXPECT_EQ(sheet->CurrentGrid(), nullptr);
+}
+
+TEST_F(BasisMainFormTest, AControlThatAnswersThePageHintDecidesItsHint) {
+    PlainMainForm form;
+    ASSERT_TRUE(form.Start());
+    auto* tabs = new HintingControl(&form);
+    tabs->setGeometry(10, 40, 200, 20);
+    tabs->setToolTip("egen");
+    auto* plain = new QLineEdit(&form);
+    plain->setGeometry(10, 70, 100, 20);
+    plain->setToolTip("Skriv her");
+    kvtest::ShowAndWaitActive(&form);
+    Settle();
+
+    QString text = "egen";
+    bool canShow = true;
+    QPoint at;
+    ASSERT_TRUE(THintHandler::ShowHint(tabs, QPoint(10, 5), text, canShow, at));
+    EXPECT_EQ(text, "Forside");
+    EXPECT_TRUE(canShow);
+    EXPECT_EQ(at, tabs->mapToGlobal(QPoint(0, 20)));
+    ASSERT_TRUE(THintHandler::ShowHint(tabs, QPoint(60, 5), text, canShow, at));
+    EXPECT_FALSE(canShow) << "no tab under the mouse";
+    text = "Skriv her";
+    canShow = true;
+    EXPECT_FALSE(THintHandler::ShowHint(plain, QPoint(5, 5), text, canShow, at));
+    EXPECT_EQ(text, "Skriv her") << "a control that does not answer keeps its hint";
+
+    // The application's hint event goes the same way.
+    QHelpEvent over(QEvent::ToolTip, QPoint(10, 5), tabs->mapToGlobal(QPoint(10, 5)));
+    QApplication::sendEvent(tabs, &over);
+    EXPECT_EQ(QToolTip::text(), "Forside");
+    QHelpEvent beside(QEvent::ToolTip, QPoint(60, 5), tabs->mapToGlobal(QPoint(60, 5)));
+    QApplication::sendEvent(tabs, &beside);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 10000)) << "the hint is taken away";
+}
+
+TEST_F(BasisMainFormTest, TheProgramsActivationPaintsAgainAndMergesTheTopMenuAgain) {
+    PlainMainForm form;
+    auto* mainMenu = new TKvMainMenu(&form);
+    form.SetMenu(mainMenu);
+    ASSERT_TRUE(form.Start());
+    kvtest::ShowAndWaitActive(&form);
+    Settle();
+    TKvMainMenu childMenu(nullptr);
+    TMenuMergeStruct merge{&childMenu, "ChildForm"};
+    form.Perform(KV_MERGEMENU, 1, ToParam(&merge));
+    ASSERT_EQ(mainMenu->MergedMenu(), &childMenu);
+    mainMenu->Unmerge(&childMenu);
+
+    kvtest::TraceCapture trace;
+    form.ActivateApp(false);
+    form.ActivateApp(false);
+    form.ActivateApp(true);
+    Settle();
+    EXPECT_EQ(mainMenu->MergedMenu(), &childMenu) << "the top menu is merged again";
+    std::vector<std::string> lines;
+    for (const std::string& line : trace.Lines())
+        if (line.find("application") != std::string::npos || line == "End WMActivateApp")
+            lines.push_back(line);
+    const std::vector<std::string> expected = {"DeActivate application", "End WMActivateApp",
+                                               "Activate application", "End WMActivateApp"};
+    EXPECT_EQ(lines, expected) << "once per change";
+    form.Perform(KV_MERGEMENU, 0, ToParam(&merge));
+}
+
+TEST_F(BasisMainFormTest, AnOpenMenuKeepsTheSelectionAndGivesTheFocusBackAfterwards) {
+    PlainMainForm form;
+    ASSERT_TRUE(form.Start());
+    auto* edit = new HintingControl(&form);
+    edit->setGeometry(10, 40, 200, 20);
+    kvtest::ShowAndWaitActive(&form);
+    Settle();
+    ASSERT_TRUE(CSetFocus(edit, true));
+    Settle();
+    ASSERT_EQ(CurrentControl(), edit);
+
+    QMenu menu(&form);
+    menu.addAction("Udskriv");
+    menu.popup(form.mapToGlobal(QPoint(20, 20)));
+    Settle();
+    EXPECT_TRUE(MenuActive());
+    EXPECT_EQ(edit->selections, std::vector<int>{0}) << "saved as the menu opens";
+    menu.hide();
+    Settle();
+    EXPECT_FALSE(MenuActive());
+    EXPECT_EQ(edit->selections, (std::vector<int>{0, 1})) << "restored as it closes";
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+}
+
+TEST_F(BasisMainFormTest, TheEndOfTheSessionEndsTheProgram) {
+    PlainMainForm form;
+    ASSERT_TRUE(form.Start());
+    kvtest::ShowAndWaitActive(&form);
+    Settle();
+    ASSERT_NE(form.PropertySheet(), nullptr);
+    EXPECT_TRUE(form.QueryEndSession());
+    EXPECT_FALSE(form.isEnabled());
+    EXPECT_EQ(form.PropertySheet(), nullptr);
+    EXPECT_EQ(form.ExitCode(), 0);
 }
 
 } // namespace
