@@ -23,6 +23,7 @@
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/host_link.h"
 #include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_page_book.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_speed_button.h"
 #include "framework/controls/kv_tool_bar.h"
@@ -141,6 +142,9 @@ void TKvBasisMainForm::EndProgram() {
     terminating_ = true;
     setEnabled(false);
     SetKvActive(false);
+    Trace("Find TKvBannerPages");
+    if (QWidget* rubber = FirstRubberControl(); qobject_cast<TKvBannerPages*>(rubber) != nullptr)
+        CFree(rubber);
     Trace("CFree(propsheet)");
     CFree(propSheet_);
     propSheetShown_ = false;
@@ -229,6 +233,11 @@ QWidget* TKvBasisMainForm::FirstRubberControl() const {
         if (child != toolBar_ && !child->isWindow() && LayoutKindOf(child) == TLayoutKind::Rubber)
             return child;
     return nullptr;
+}
+
+int TKvBasisMainForm::ActiveBannerPageIndex() const {
+    const auto* book = qobject_cast<const TKvPageBook*>(FirstRubberControl());
+    return book != nullptr ? book->ActivePageIndex() : 0;
 }
 
 void TKvBasisMainForm::LayoutClient() {

@@ -69,6 +69,8 @@ public:
     bool PropertySheetShown() const { return propSheetShown_; }
     // The first child that stretches both ways; it fills the client area below the tool bar.
     QWidget* FirstRubberControl() const;
+    // The active page of the first rubber control when that is a page book, else 0.
+    int ActiveBannerPageIndex() const;
 
     // The menu of the highest stack entry that has one.
     TKvMainMenu* TopMergedMenu() const;

@@ -18,6 +18,7 @@
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/kv_form_panel.h"
 #include "framework/controls/kv_main_menu.h"
+#include "framework/controls/kv_page_book.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/page_hint.h"
 #include "framework/controls/kv_speed_button.h"
@@ -48,6 +49,18 @@ public:
 
     TKvSpeedButton* ownButton;
     TKvRubberFormPanel* client;
+};
+
+// A main form whose client area is its banner pages.
+class BannerMainForm : public TKvBasisMainForm {
+public:
+    BannerMainForm() {
+        setObjectName("BannerMainForm");
+        banner = new TKvBannerPages(this);
+        banner->setObjectName("Banner");
+    }
+    void CloseModule() override {}
+    QPointer<TKvBannerPages> banner;
 };
 
 // A child form with a tool bar of its own: a combo box and a button.
@@ -415,16 +428,31 @@ TEST_F(BasisMainFormTest, AnOpenMenuKeepsTheSelectionAndGivesTheFocusBackAfterwa
     EXPECT_EQ(QApplication::focusWidget(), edit);
 }
 
-TEST_F(BasisMainFormTest, TheEndOfTheSessionEndsTheProgram) {
-    PlainMainForm form;
+TEST_F(BasisMainFormTest, TheEndOfTheSessionEndsTheProgramInItsFixedOrder) {
+    BannerMainForm form;
     ASSERT_TRUE(form.Start());
+    form.resize(600, 400);
     kvtest::ShowAndWaitActive(&form);
     Settle();
+    ASSERT_EQ(form.FirstRubberControl(), form.banner.data());
+    EXPECT_EQ(form.banner->geometry(), QRect(0, 28, 600, 372));
+    EXPECT_EQ(form.ActiveBannerPageIndex(), form.banner->ActivePageIndex());
     ASSERT_NE(form.PropertySheet(), nullptr);
+
+    kvtest::TraceCapture trace;
     EXPECT_TRUE(form.QueryEndSession());
     EXPECT_FALSE(form.isEnabled());
+    EXPECT_TRUE(form.banner.isNull()) << "the banner pages go first";
     EXPECT_EQ(form.PropertySheet(), nullptr);
     EXPECT_EQ(form.ExitCode(), 0);
+    std::vector<std::string> steps;
+    for (const std::string& line : trace.Lines())
+        if (line == "Find TKvBannerPages" || line == "CFree(propsheet)" || line == "CloseAll" ||
+            line.rfind("Terminate", 0) == 0)
+            steps.push_back(line);
+    const std::vector<std::string> expected = {"Find TKvBannerPages", "CFree(propsheet)", "CloseAll", "Terminate",
+                                               "Terminate DONE"};
+    EXPECT_EQ(steps, expected);
 }
 
 } // namespace
