@@ -67,6 +67,7 @@ TKvBasisMainForm::TKvBasisMainForm(QWidget* owner) : TKvBasisForm(owner) {
             [this](Qt::ApplicationState state) { ActivateApp(state == Qt::ApplicationActive); });
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { QueryEndSession(); });
     FrameworkHooks().menuMode = [this](bool begins) { MenuModeChanged(begins); };
+    FrameworkHooks().propertySheetKey = [this] { return PropertySheetKey(); };
     toolBar_ = new TKvToolBar(this);
     toolBar_->setObjectName("ToolBar");
     toolBar_->hide();
@@ -89,6 +90,7 @@ TKvBasisMainForm::TKvBasisMainForm(QWidget* owner) : TKvBasisForm(owner) {
 TKvBasisMainForm::~TKvBasisMainForm() {
     delete propSheet_;
     FrameworkHooks().menuMode = nullptr;
+    FrameworkHooks().propertySheetKey = nullptr;
     if (startOk_)
         ReleaseModule();
     if (ApplicationMainForm() == this) {
@@ -286,6 +288,22 @@ KvParam TKvBasisMainForm::PropSheetMessage(int command, KvParam lParam) {
     default:
         return CPerform(propSheet_, KV_PROPSHEET, command, lParam);
     }
+}
+
+bool TKvBasisMainForm::PropertySheetKey() {
+    if (propSheet_ == nullptr || !propSheetShown_)
+        return false;
+    for (QWidget* w = QApplication::focusWidget(); w != nullptr; w = w->parentWidget()) {
+        if (IsForm(w) && CPerform(w, KV_IGNOREPROPSHEET) != 0) {
+            propSheet_->FocusGrid();
+            return true;
+        }
+    }
+    if (QWidget* current = CurrentControl(); current != nullptr && CPerform(current, KV_GETGRID) != 0) {
+        PropSheetMessage(4, 0);
+        return true;
+    }
+    return false;
 }
 
 KvParam TKvBasisMainForm::ToolMerge(int mode, KvParam lParam) {

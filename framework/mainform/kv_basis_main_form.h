@@ -114,6 +114,8 @@ private:
     void RemergeTopMenu();
     KvParam ToolMerge(int mode, KvParam lParam);
     KvParam PropSheetMessage(int command, KvParam lParam);
+    // F11 while the sheet shows: from the sheet back to its grid, from a grid into the sheet.
+    bool PropertySheetKey();
     // The tool bar below the menu bar, the first rubber control in the rest.
     void LayoutClient();
 

@@ -16,6 +16,7 @@
 
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/focus_machinery.h"
+#include "framework/controls/framework_hooks.h"
 #include "framework/controls/kv_form_panel.h"
 #include "framework/controls/kv_main_menu.h"
 #include "framework/controls/kv_page_book.h"
@@ -93,6 +94,7 @@ public:
         case KV_ISSUITECONTROL:
             return 1;
         case KV_GETEDITGRID:
+        case KV_GETGRID:
             return ToParam(static_cast<QWidget*>(this));
         default:
             return TKvControl::Perform(msg, wParam, lParam);
@@ -338,6 +340,35 @@ TEST_F(BasisMainFormTest, ThePropertySheetFollowsTheCurrentEditGridOfTheActiveFo
     Settle();
     EXPECT_EQ(sheet->PropertyCount(), -1);
     EXPECT_EQ(sheet->CurrentGrid(), nullptr);
+}
+
+TEST_F(BasisMainFormTest, FElevenGoesFromTheGridIntoTheShownPropertySheetAndBack) {
+    PlainMainForm form;
+    ASSERT_TRUE(form.Start());
+    auto* grid = new SheetGrid(&form);
+    grid->setGeometry(10, 40, 100, 20);
+    grid->titles = {{"Areal", "ha"}};
+    kvtest::ShowAndWaitActive(&form);
+    Settle();
+    TPropertySheet* sheet = form.PropertySheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* inSheet = new QLineEdit(sheet);
+    ASSERT_TRUE(CSetFocus(grid, true));
+    form.Perform(KV_ACTIVEFORMCHANGED, 0, 0);
+    Settle();
+    ASSERT_EQ(sheet->RequestedGrid(), grid);
+
+    ASSERT_TRUE(FrameworkHooks().propertySheetKey);
+    EXPECT_FALSE(FrameworkHooks().propertySheetKey()) << "not while the sheet is hidden";
+    form.Perform(KV_PROPSHEET, 1, 0);
+    EXPECT_TRUE(FrameworkHooks().propertySheetKey()) << "from the grid into the sheet";
+    EXPECT_TRUE(sheet->isVisible());
+    kvtest::ShowAndWaitActive(sheet);
+    inSheet->setFocus();
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), inSheet);
+    EXPECT_TRUE(FrameworkHooks().propertySheetKey()) << "from the sheet back to its grid";
+    EXPECT_TRUE(QTest::qWaitFor([grid] { return QApplication::focusWidget() == grid; }, 10000));
 }
 
 TEST_F(BasisMainFormTest, AControlThatAnswersThePageHintDecidesItsHint) {

@@ -110,8 +110,11 @@ void TPropertySheet::FollowGrid(KvParam handle) {
 }
 
 void TPropertySheet::FocusGrid() {
-    if (QWidget* grid = RequestedGrid())
+    if (QWidget* grid = RequestedGrid()) {
+        // The grid lies in another window than the sheet: that window becomes the active one.
+        grid->window()->activateWindow();
         CSetFocus(grid, true);
+    }
 }
 
 KvParam TPropertySheet::Perform(int msg, KvParam wParam, KvParam lParam) {
