@@ -46,6 +46,12 @@ TGridLink* LinkOf(QWidget* control) {
         return &e->Link;
     if (auto* e = qobject_cast<TKvGridCustomControl*>(control))
         return &e->Link;
+    if (auto* e = qobject_cast<TKvGridDate*>(control))
+        return &e->Link;
+    if (auto* e = qobject_cast<TKvGridTime*>(control))
+        return &e->Link;
+    if (auto* e = qobject_cast<TKvGridTimeStamp*>(control))
+        return &e->Link;
     return nullptr;
 }
 
@@ -66,6 +72,12 @@ bool ClassMatches(const QWidget* control, char editType, int subKind) {
         return is("kv::TKvGridReal");
     case 'U':
         return is("kv::TKvGridSpinInteger");
+    case 'D':
+        return is("kv::TKvGridDate");
+    case 'T':
+        return is("kv::TKvGridTime");
+    case 'S':
+        return is("kv::TKvGridTimeStamp");
     case 'B':
         return subKind == 0 ? is("kv::TKvGridCheckBox") : subKind == 1 ? is("kv::TKvGridRadioButton") : true;
     case 'L':
@@ -110,8 +122,11 @@ QWidget* GridPool::Create(char editType, int subKind) {
             KvShowException("Unknown Combo type in pool.Get : " + std::to_string(subKind), grid_);
         return nullptr;
     case 'D':
+        return new TKvGridDate(form);
     case 'T':
+        return new TKvGridTime(form);
     case 'S':
+        return new TKvGridTimeStamp(form);
     case 'P':
         // Served by editors not built yet: the cell stays read-only.
         return nullptr;
@@ -147,6 +162,13 @@ int GridPool::Get(char editType, bool force, const void* value, int col, int row
         QWidget* control = Create(editType, editPrecision);
         if (control == nullptr)
             return -1;
+        if (auto* date = qobject_cast<TKvGridDate*>(control)) {
+            if (editDecimal != 0)
+                date->SetFixedParts(TDateRec{static_cast<std::int16_t>(editDecimal / 10000),
+                                             static_cast<std::uint16_t>(editDecimal % 10000 / 100),
+                                             static_cast<std::uint16_t>(editDecimal % 100)});
+            date->SetKvDateFormat(editPrecision == 1 ? dpDayMonth : dpDayMonthYear);
+        }
         Park(control, 100, 20);
         entry->Control = control;
         entry->Inserted = true;
@@ -211,6 +233,34 @@ void GridPool::InitEditor(QWidget* control, char editType, const void* value, in
         }
         return;
     }
+    if (auto* e = qobject_cast<TKvGridDate*>(control)) {
+        if (value != nullptr) {
+            e->Loading = true;
+            TDateRec d;
+            std::memcpy(&d, value, sizeof d);
+            e->SetODBCDate(d);
+            e->Loading = false;
+        }
+        return;
+    }
+    if (auto* e = qobject_cast<TKvGridTime*>(control)) {
+        if (value != nullptr) {
+            e->Loading = true;
+            TTimeRec t;
+            std::memcpy(&t, value, sizeof t);
+            e->SetODBCTime(t);
+            e->Loading = false;
+        }
+        return;
+    }
+    if (auto* e = qobject_cast<TKvGridTimeStamp*>(control)) {
+        if (value != nullptr) {
+            TTimeStampRec t;
+            std::memcpy(&t, value, sizeof t);
+            e->SetODBCDateTime(t);
+        }
+        return;
+    }
     if (auto* e = qobject_cast<TKvGridCheckBox*>(control)) {
         if (value != nullptr) {
             e->Notify = false;
@@ -270,7 +320,7 @@ QWidget* GridPool::GetControl(char editType, bool force, const void* value, int 
     return index < 0 ? nullptr : entries_[static_cast<std::size_t>(index)]->Control.data();
 }
 
-bool GridPool::ReadValue(char editType, bool reportLimits, bool /*reformat*/, bool force, void* dest, int col,
+bool GridPool::ReadValue(char editType, bool reportLimits, bool reformat, bool force, void* dest, int col,
                          int row, bool showThousandSeparator, int editDecimal, int editPrecision) {
     QWidget* control =
         GetControl(editType, force, nullptr, col, row, showThousandSeparator, editDecimal, editPrecision);
@@ -279,6 +329,30 @@ bool GridPool::ReadValue(char editType, bool reportLimits, bool /*reformat*/, bo
     if (auto* e = qobject_cast<TKvGridFreeText*>(control)) {
         const std::string bytes = Utf8ToCp1252(e->text().toStdString());
         std::memcpy(dest, bytes.c_str(), bytes.size() + 1);
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvGridDate*>(control)) {
+        if (!e->CheckDate(reformat))
+            return false;
+        TDateRec d;
+        e->GetODBCDate(d);
+        std::memcpy(dest, &d, sizeof d);
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvGridTime*>(control)) {
+        if (!e->CheckTime(reformat))
+            return false;
+        TTimeRec t;
+        e->GetODBCTime(t);
+        std::memcpy(dest, &t, sizeof t);
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvGridTimeStamp*>(control)) {
+        if (!e->CheckTimeStamp())
+            return false;
+        TTimeStampRec t;
+        e->GetODBCDateTime(t);
+        std::memcpy(dest, &t, sizeof t);
         return true;
     }
     if (auto* e = qobject_cast<TKvGridCheckBox*>(control)) {

@@ -317,5 +317,40 @@ TEST_F(PoolTest, TheSpinStaysInsideItsRangeAndAMissingValueReadsBackUnchanged) {
     EXPECT_EQ(spin->Value(), 1) << "a press on the missing value starts from 0";
 }
 
+TEST_F(PoolTest, DateTimeAndStampEditorsLoadAndReadTheirRecords) {
+    TDateRec date{2004, 5, 7};
+    auto* d = Open<TKvGridDate>('D', &date, 0, 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->text(), "07-05-2004");
+    f.grid->autoSkips.clear();
+    d->selectAll();
+    QTest::keyClicks(d, "24122005");
+    ASSERT_EQ(d->text(), "24-12-2005");
+    EXPECT_TRUE(d->CheckDate(false));
+    ASSERT_FALSE(f.grid->autoSkips.empty());
+    EXPECT_TRUE(f.grid->autoSkips.back().forward) << "a whole valid date";
+    TDateRec out{};
+    EXPECT_TRUE(Pool().ReadValue('D', false, true, false, &out, 1, 0, false, 0, 0));
+    EXPECT_EQ(out, (TDateRec{2005, 12, 24}));
+    d->SetText("31-02-2005");
+    TDateRec kept{1999, 1, 1};
+    EXPECT_FALSE(Pool().ReadValue('D', false, true, false, &kept, 1, 0, false, 0, 0));
+    EXPECT_EQ(kept, (TDateRec{1999, 1, 1})) << "an invalid date leaves the field";
+
+    TTimeRec time{12, 30, 15};
+    auto* t = Open<TKvGridTime>('T', &time, 0, 0);
+    ASSERT_NE(t, nullptr);
+    TTimeRec timeOut{};
+    EXPECT_TRUE(Pool().ReadValue('T', false, true, false, &timeOut, 1, 0, false, 0, 0));
+    EXPECT_EQ(timeOut, time);
+
+    TTimeStampRec stamp{2004, 5, 7, 8, 9, 10, 0};
+    auto* s = Open<TKvGridTimeStamp>('S', &stamp, 0, 0);
+    ASSERT_NE(s, nullptr);
+    TTimeStampRec stampOut{};
+    EXPECT_TRUE(Pool().ReadValue('S', false, true, false, &stampOut, 1, 0, false, 0, 0));
+    EXPECT_EQ(stampOut, stamp);
+}
+
 } // namespace
 } // namespace kvtest
