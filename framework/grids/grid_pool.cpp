@@ -15,6 +15,7 @@
 #include "framework/controls/number_format.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/grids/grid_custom_editors.h"
+#include "framework/grids/grid_drop_down.h"
 #include "framework/grids/grid_text_editors.h"
 #include "framework/grids/kv_grid.h"
 #include "platform/code_page.h"
@@ -45,6 +46,8 @@ TGridLink* LinkOf(QWidget* control) {
     if (auto* e = qobject_cast<TKvGridReal*>(control))
         return &e->Link;
     if (auto* e = qobject_cast<TKvGridCustomControl*>(control))
+        return &e->Link;
+    if (auto* e = qobject_cast<TKvGridDropDownListBox*>(control))
         return &e->Link;
     if (auto* e = qobject_cast<TKvGridDate*>(control))
         return &e->Link;
@@ -118,8 +121,9 @@ QWidget* GridPool::Create(char editType, int subKind) {
     case 'U':
         return new TKvGridSpinInteger(form);
     case 'L':
-        if (subKind != 0)
-            KvShowException("Unknown Combo type in pool.Get : " + std::to_string(subKind), grid_);
+        if (subKind == 0)
+            return new TKvGridDropDownListBox(form);
+        KvShowException("Unknown Combo type in pool.Get : " + std::to_string(subKind), grid_);
         return nullptr;
     case 'D':
         return new TKvGridDate(form);
@@ -162,6 +166,10 @@ int GridPool::Get(char editType, bool force, const void* value, int col, int row
         QWidget* control = Create(editType, editPrecision);
         if (control == nullptr)
             return -1;
+        if (auto* list = qobject_cast<TKvGridDropDownListBox*>(control)) {
+            const int dropDownCount = editDecimal & 0x3F;
+            list->setMaxVisibleItems(dropDownCount == 0 ? 8 : dropDownCount);
+        }
         if (auto* date = qobject_cast<TKvGridDate*>(control)) {
             if (editDecimal != 0)
                 date->SetFixedParts(TDateRec{static_cast<std::int16_t>(editDecimal / 10000),
@@ -230,6 +238,16 @@ void GridPool::InitEditor(QWidget* control, char editType, const void* value, in
             e->SetText(QString::fromStdString(editType == 'I'
                                                   ? FormatIntegerField(v, editPrecision, editDecimal)
                                                   : FormatNumberField(v, editPrecision, editDecimal)));
+        }
+        return;
+    }
+    if (auto* e = qobject_cast<TKvGridDropDownListBox*>(control)) {
+        if (value != nullptr) {
+            e->PendingList.clear();
+            CPerform(grid_, KV_GRIDDROPDOWN, 0, reinterpret_cast<KvParam>(control));
+            std::int32_t id;
+            std::memcpy(&id, value, sizeof id);
+            e->LoadList(id);
         }
         return;
     }
@@ -329,6 +347,11 @@ bool GridPool::ReadValue(char editType, bool reportLimits, bool reformat, bool f
     if (auto* e = qobject_cast<TKvGridFreeText*>(control)) {
         const std::string bytes = Utf8ToCp1252(e->text().toStdString());
         std::memcpy(dest, bytes.c_str(), bytes.size() + 1);
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvGridDropDownListBox*>(control)) {
+        const std::int32_t id = e->Id();
+        std::memcpy(dest, &id, sizeof id);
         return true;
     }
     if (auto* e = qobject_cast<TKvGridDate*>(control)) {

@@ -2,6 +2,7 @@
 // limits, the key routing towards the grid, change notices and auto-skip.
 #include "framework/grids/grid_pool.h"
 
+#include <QAbstractItemView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/grids/grid_custom_editors.h"
+#include "framework/grids/grid_drop_down.h"
 #include "framework/grids/grid_test_support.h"
 #include "framework/grids/grid_text_editors.h"
 
@@ -350,6 +352,53 @@ TEST_F(PoolTest, DateTimeAndStampEditorsLoadAndReadTheirRecords) {
     TTimeStampRec stampOut{};
     EXPECT_TRUE(Pool().ReadValue('S', false, true, false, &stampOut, 1, 0, false, 0, 0));
     EXPECT_EQ(stampOut, stamp);
+}
+
+TEST_F(PoolTest, ADropDownListShowsTheChosenItemsNameAndReportsAChoiceOnceAtCloseUp) {
+    std::int32_t id = 12;
+    auto* list = Open<TKvGridDropDownListBox>('L', &id, 0, 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(f.grid->dropDownRequests, 1) << "the grid fills the list, inside the load";
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(list->Id(), 12);
+    EXPECT_EQ(list->IdOfName("'Rug'"), 14);
+    EXPECT_TRUE(Posted().empty()) << "a loaded value is no choice";
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(list->Id(), 14);
+    EXPECT_EQ(Posted(),
+              (std::vector<std::pair<int, KvParam>>{{KV_GRIDCELLMODIFIED, 0}, {KV_GRIDACCEPTCELL, 0}}));
+    std::int32_t out = 0;
+    EXPECT_TRUE(Pool().ReadValue('L', false, true, false, &out, 1, 0, false, 0, 0));
+    EXPECT_EQ(out, 14);
+    // Escape in the open list closes it, chooses nothing and undoes the cell through the grid.
+    f.grid->messages.clear();
+    list->showPopup();
+    QTest::keyClick(view, Qt::Key_Up);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(Posted(), (std::vector<std::pair<int, KvParam>>{{KV_GRIDESCAPE, 0}}));
+    // Closed, its keys belong to the grid.
+    f.grid->messages.clear();
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(Posted(), (std::vector<std::pair<int, KvParam>>{{KV_GRIDESCAPE, 0}, {KV_GRIDDOWN, 0}}));
+}
+
+TEST_F(PoolTest, ADropDownCellDisplaysTheNameOfItsItem) {
+    TestRecord a = MissingRecord();
+    a.L = 12;
+    TestRecord b = MissingRecord();
+    b.L = 13;
+    f.grid->Define({{'C', offsetof(TestRecord, C)}, {'L', offsetof(TestRecord, L), 0}});
+    f.grid->SetRows({a, b});
+    bool symbolFont = false;
+    EXPECT_EQ(f.grid->CellText(0, 1, symbolFont), "Hvede");
+    EXPECT_EQ(f.grid->CellText(1, 1, symbolFont), "Byg");
+    f.grid->columns.GetItem(2).App.BasePrecision = 1;
+    EXPECT_EQ(f.grid->CellText(1, 1, symbolFont), "ERROR");
 }
 
 } // namespace

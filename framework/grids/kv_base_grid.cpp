@@ -12,6 +12,8 @@
 #include "framework/controls/suite_palette.h"
 #include "framework/grids/grid_custom_editors.h"
 #include "framework/grids/grid_display_text.h"
+#include "framework/grids/grid_drop_down.h"
+#include "framework/grids/grid_pool.h"
 #include "framework/grids/grid_text_editors.h"
 #include "platform/code_page.h"
 #include "platform/format_settings.h"
@@ -134,12 +136,27 @@ KvParam TKvBaseGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
     case KV_GRIDAUTOSKIP:
         CheckAutoSkip(wParam == 1, static_cast<int>(lParam / 256), static_cast<int>(lParam % 256));
         return 0;
+    case KV_GRIDDROPDOWN:
+        if (auto* list = reinterpret_cast<TKvGridDropDownListBox*>(lParam); list != nullptr)
+            CellDropDownList(list->Link.Row, list->Link.Col, list->PendingList);
+        return 0;
     case KV_GRIDLIMITS:
         GridLimits(static_cast<char>(wParam), reinterpret_cast<QWidget*>(lParam));
         return 0;
     default:
         return TKvGrid::Perform(msg, wParam, lParam);
     }
+}
+
+std::string TKvBaseGrid::DropDownCellText(int row, int col, const TKvCellField& field) {
+    auto* list = qobject_cast<TKvGridDropDownListBox*>(
+        Pool().GetControl('L', false, field.Value, col, row, false, field.Decimals, field.Precision));
+    std::string text =
+        list == nullptr ? std::string() : DropDownDisplayText(list->currentText().toStdString());
+    // Only the current cell's editor outlives the painting.
+    Pool().Release(static_cast<int>(CPerform(this, KV_GRIDCURRENTCELL, 0)),
+                   static_cast<int>(CPerform(this, KV_GRIDCURRENTCELL, 1)));
+    return text;
 }
 
 // The program narrows a numeric editor's limits and may switch on their reports.
