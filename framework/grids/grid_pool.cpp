@@ -456,6 +456,43 @@ void GridPool::FreeDiscarded() {
     }
 }
 
+void GridPool::SaveValue(int row, int col) {
+    if (++saveDepth_ != 1)
+        return;
+    savedValue_ = QVariant();
+    QWidget* editor = EditorAt(row, col);
+    if (auto* edit = qobject_cast<TKvEdit*>(editor))
+        savedValue_ = edit->text();
+    else if (auto* box = qobject_cast<TKvGridCheckBox*>(editor))
+        savedValue_ = box->Checked();
+    else if (auto* spin = qobject_cast<TKvGridSpinInteger*>(editor))
+        savedValue_ = spin->Value();
+    else if (auto* list = qobject_cast<TKvGridDropDownListBox*>(editor))
+        savedValue_ = list->Id();
+}
+
+void GridPool::RestoreValue(int row, int col) {
+    if (saveDepth_ > 0)
+        --saveDepth_;
+    QWidget* editor = EditorAt(row, col);
+    if (editor != nullptr && savedValue_.isValid()) {
+        if (auto* edit = qobject_cast<TKvEdit*>(editor)) {
+            edit->SetText(savedValue_.toString());
+        } else if (auto* box = qobject_cast<TKvGridCheckBox*>(editor)) {
+            box->SetChecked(savedValue_.toBool());
+        } else if (auto* spin = qobject_cast<TKvGridSpinInteger*>(editor)) {
+            if (savedValue_.toInt() == MissingInt)
+                spin->SetMissing();
+            else
+                spin->SetValue(savedValue_.toInt());
+        } else if (auto* list = qobject_cast<TKvGridDropDownListBox*>(editor)) {
+            list->SetId(savedValue_.toInt());
+        }
+    }
+    if (saveDepth_ == 0)
+        savedValue_ = QVariant();
+}
+
 QWidget* GridPool::EditorAt(int row, int col) const {
     for (const auto& entry : entries_)
         if (entry->InUse && entry->Row == row && entry->Col == col)

@@ -387,6 +387,25 @@ TEST_F(PoolTest, ADropDownListShowsTheChosenItemsNameAndReportsAChoiceOnceAtClos
     EXPECT_EQ(Posted(), (std::vector<std::pair<int, KvParam>>{{KV_GRIDESCAPE, 0}, {KV_GRIDDOWN, 0}}));
 }
 
+TEST_F(PoolTest, NestedSavesKeepTheFirstLevelsValueUntilTheLastRestore) {
+    std::int32_t value = 100;
+    auto* editor = Open<TKvGridIntegerFix>('N', &value, 6, 0);
+    ASSERT_NE(editor, nullptr);
+    editor->SetText("5");
+    Pool().SaveValue(0, 1);
+    editor->SetText("6");
+    Pool().SaveValue(0, 1);
+    editor->SetText("7");
+    Pool().RestoreValue(0, 1);
+    EXPECT_EQ(editor->text(), "5");
+    editor->SetText("8");
+    Pool().RestoreValue(0, 1);
+    EXPECT_EQ(editor->text(), "5");
+    editor->SetText("9");
+    Pool().RestoreValue(0, 1); // nothing saved any more
+    EXPECT_EQ(editor->text(), "9");
+}
+
 TEST_F(PoolTest, ADropDownCellDisplaysTheNameOfItsItem) {
     TestRecord a = MissingRecord();
     a.L = 12;

@@ -83,6 +83,18 @@ QWidget* TKvEditGrid::CurrentEditor() {
     return currentRow_ < 0 || currentCol_ < 0 ? nullptr : Pool().EditorAt(currentRow_, currentCol_);
 }
 
+// What the user typed survives a scroll: the editor is released before the picture moves and
+// opened again on its cell afterwards.
+void TKvEditGrid::BeforeScroll() {
+    Pool().SaveValue(currentRow_, currentCol_);
+    TKvBaseGrid::BeforeScroll();
+}
+
+void TKvEditGrid::AfterScroll() {
+    MoveCell(mkReenter);
+    Pool().RestoreValue(currentRow_, currentCol_);
+}
+
 // ---- acceptance -------------------------------------------------------------------------------
 
 bool TKvEditGrid::AcceptEditField() {

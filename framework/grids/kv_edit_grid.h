@@ -86,6 +86,8 @@ public:
     int CurrentCol() override { return currentCol_; }
     void ReloadEditField() override;
     bool CellEditable(int row, int col) override;
+    void BeforeScroll() override;
+    void AfterScroll() override;
     KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
 
     void SetRowLength(int length);

@@ -195,6 +195,21 @@ TEST_F(EditGridTest, ARefusedFieldBlocksEveryMoveAndEscapeRestoresTheEnteredValu
     EXPECT_EQ(g.MoveCell(TKvEditGrid::mkRight), 1);
 }
 
+TEST_F(EditGridTest, TheTypedValueSurvivesAScroll) {
+    Show(40);
+    TestEditGrid& g = *f.grid;
+    g.MoveCell(TKvEditGrid::mkGoto, 3, 1);
+    Editor()->setText("77");
+    g.VertBar()->setValue(g.TopRow() + 2);
+    ASSERT_EQ(g.TopRow(), g.TitleRows() + 2);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{3, 1}));
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(Editor()->text(), "77");
+    EXPECT_GE(Editor()->x(), 0);
+    ASSERT_EQ(g.MoveCell(TKvEditGrid::mkRight), 1);
+    EXPECT_EQ(g.rows[3].I, 7700);
+}
+
 TEST_F(EditGridTest, AValuePastTheLimitsIsRefused) {
     Show(4);
     TestEditGrid& g = *f.grid;
