@@ -75,6 +75,8 @@ bool ClassMatches(const QWidget* control, char editType, int subKind) {
         return is("kv::TKvGridReal");
     case 'U':
         return is("kv::TKvGridSpinInteger");
+    case 'P':
+        return is("kv::TKvGridModalPopup");
     case 'D':
         return is("kv::TKvGridDate");
     case 'T':
@@ -132,8 +134,7 @@ QWidget* GridPool::Create(char editType, int subKind) {
     case 'S':
         return new TKvGridTimeStamp(form);
     case 'P':
-        // Served by editors not built yet: the cell stays read-only.
-        return nullptr;
+        return new TKvGridModalPopup(form);
     default:
         KvShowException(std::string("Unknown type in pool.Get: ") + editType, grid_);
         return nullptr;
@@ -277,6 +278,11 @@ void GridPool::InitEditor(QWidget* control, char editType, const void* value, in
             std::memcpy(&t, value, sizeof t);
             e->SetODBCDateTime(t);
         }
+        return;
+    }
+    if (auto* e = qobject_cast<TKvGridModalPopup*>(control)) {
+        if (value != nullptr)
+            e->SetText(QString::fromStdString(FormatPCharField(static_cast<const char*>(value))));
         return;
     }
     if (auto* e = qobject_cast<TKvGridCheckBox*>(control)) {

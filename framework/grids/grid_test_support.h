@@ -71,6 +71,7 @@ inline const std::vector<ColumnSpec>& RecordColumns() {
         {'U', offsetof(TestRecord, U), 4},    {'D', offsetof(TestRecord, D), 0},
         {'T', offsetof(TestRecord, T)},       {'S', offsetof(TestRecord, S), 1, 0, 120},
         {'B', offsetof(TestRecord, B), 1, 1}, {'M', offsetof(TestRecord, M)},
+        {'L', offsetof(TestRecord, L), 0},
     };
     return columns;
 }

@@ -13,7 +13,6 @@
 #include "framework/grids/grid_custom_editors.h"
 #include "framework/grids/grid_display_text.h"
 #include "framework/grids/grid_drop_down.h"
-#include "framework/grids/grid_pool.h"
 #include "framework/grids/grid_text_editors.h"
 #include "platform/code_page.h"
 #include "platform/format_settings.h"
@@ -148,15 +147,20 @@ KvParam TKvBaseGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
     }
 }
 
+// The item text is taken from the list the program gives for the cell, not from an editor made
+// for the purpose: a widget made or freed inside a paint would change the children Qt is
+// painting.
 std::string TKvBaseGrid::DropDownCellText(int row, int col, const TKvCellField& field) {
-    auto* list = qobject_cast<TKvGridDropDownListBox*>(
-        Pool().GetControl('L', false, field.Value, col, row, false, field.Decimals, field.Precision));
-    std::string text =
-        list == nullptr ? std::string() : DropDownDisplayText(list->currentText().toStdString());
-    // Only the current cell's editor outlives the painting.
-    Pool().Release(static_cast<int>(CPerform(this, KV_GRIDCURRENTCELL, 0)),
-                   static_cast<int>(CPerform(this, KV_GRIDCURRENTCELL, 1)));
-    return text;
+    if (field.Value == nullptr || (!isEnabled()))
+        return {};
+    std::int32_t id;
+    std::memcpy(&id, field.Value, sizeof id);
+    std::vector<std::pair<QString, int>> list;
+    CellDropDownList(row, col, list);
+    for (const auto& [text, itemId] : list)
+        if (itemId == id)
+            return DropDownDisplayText(text.toStdString());
+    return {};
 }
 
 // The program narrows a numeric editor's limits and may switch on their reports.

@@ -123,8 +123,8 @@ protected:
     int GridRowOf(int dataRow);
 
 private:
-    // The text of a drop-down (L) cell, through the cell's editor (made for it and released
-    // again unless the cell is current); empty while no editor can be had.
+    // The text of a drop-down (L) cell: its item's, from the cell's list; empty while the grid
+    // is disabled, as no editor can then be had.
     std::string DropDownCellText(int row, int col, const TKvCellField& field);
     void GridLimits(char letter, QWidget* editor);
     template <class Editor> void Narrow(Editor& editor, bool integerMaxMin);

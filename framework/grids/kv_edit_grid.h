@@ -75,6 +75,8 @@ public:
     // The program may change the editor's rectangle.
     virtual void CellSetEditField(int /*row*/, int /*col*/, QRect& /*rect*/) {}
     virtual void* GetRowPtr(int /*row*/) { return nullptr; }
+    // Opens the program's modal dialog for the cell; rect is the editor's, in grid coordinates.
+    virtual void CellModalPopup(int row, int col, const QRect& rect) = 0;
     virtual bool AcceptRowValue(int /*row*/, const void* /*oldRow*/) { return true; }
 
     void Loaded() override;
