@@ -142,6 +142,10 @@ void TKvBasisMaskEdit::keyPressEvent(QKeyEvent* event) {
             TKvEdit::keyPressEvent(event);
             return;
         }
+        // A character typed over a selection goes to its start (a select-all leaves the caret at
+        // the end, where no place is left).
+        if (hasSelectedText())
+            position = selectionStart();
         // A place takes a digit or a blank.
         if ((!typed.at(0).isDigit() && typed.at(0) != QLatin1Char(' ')) || NextPlace(position) < 0) {
             MessageBeep();

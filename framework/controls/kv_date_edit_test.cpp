@@ -74,6 +74,14 @@ TEST_F(DateEditTest, TypedDigitsFillThePlacesAroundTheLiterals) {
     EXPECT_EQ(date.Text(), "05-0 -    ") << "a place takes no letter";
 }
 
+TEST_F(DateEditTest, TypingOverTheWholeSelectedTextReplacesItFromTheStart) {
+    TKvDate date(&form);
+    Type(date, "07052004");
+    date.selectAll(); // the caret is at the end, where no place is left
+    QTest::keyClicks(&date, "2412");
+    EXPECT_EQ(date.Text(), "24-12-    ");
+}
+
 TEST_F(DateEditTest, TwoDigitYearsFallIn1970To2069AndOtherYearsAreRefused) {
     struct Case {
         const char* typed;

@@ -164,6 +164,99 @@ void TKvGridCheckBox::mousePressEvent(QMouseEvent* event) {
         UserToggle();
 }
 
+// ---- modal popup ------------------------------------------------------------------------------
+
+void TKvGridModalPopup::SetText(const QString& text) {
+    if (text == text_)
+        return;
+    text_ = text;
+    update();
+}
+
+KvParam TKvGridModalPopup::Perform(int msg, KvParam wParam, KvParam lParam) {
+    switch (msg) {
+    case KV_CANCOPY:
+        return 1;
+    case KV_CANCUT:
+    case KV_CANPASTE:
+        return 0;
+    default:
+        return TKvGridCustomControl::Perform(msg, wParam, lParam);
+    }
+}
+
+void TKvGridModalPopup::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    QRect r = rect();
+    DrawSunkenFrame(p, r);
+    const int side = r.height();
+    const QRect text(r.left() + 1, r.top(), width() - side - 1 - (r.left() + 1), r.height());
+    if (hasFocus() && !text_.isEmpty())
+        p.fillRect(QRect(text.topLeft(), QSize(std::min(text.width(), fontMetrics().horizontalAdvance(text_)),
+                                               text.height())),
+                   palette().color(QPalette::Highlight));
+    p.setPen(hasFocus() ? palette().color(QPalette::HighlightedText) : QColor(Qt::black));
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text_);
+    QRect button(r.right() + 1 - side, r.top(), side, r.height());
+    DrawEditorButton(p, button, !buttonDown_);
+    // Three dots in the middle of the button.
+    const int h = height() / 2;
+    const int b = button.left() - 2;
+    const QColor dot = hasFocus() ? QColor(Qt::black) : Gray;
+    for (int dx : {-8, -5, -2})
+        p.fillRect(QRect(b + h + dx, h, 2, 2), dot);
+}
+
+void TKvGridModalPopup::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space) {
+        CPost(Link.GridWindow, KV_GRIDMODALPOPUP, 0, Link.Row * 256 + Link.Col);
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        QApplication::clipboard()->setText(text_);
+        return;
+    }
+    TKvGridCustomControl::keyPressEvent(event);
+}
+
+void TKvGridModalPopup::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && event->position().x() > width() - ButtonWidth()) {
+        captured_ = true;
+        buttonDown_ = true;
+        update();
+        buttonClick_ = true;
+    }
+    TKvGridCustomControl::mousePressEvent(event);
+    buttonClick_ = false;
+}
+
+void TKvGridModalPopup::mouseMoveEvent(QMouseEvent* event) {
+    if (!captured_) {
+        TKvGridCustomControl::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint p = event->position().toPoint();
+    const bool down = p.x() > width() - ButtonWidth() && p.x() < width() && p.y() > 0 && p.y() < height();
+    if (down != buttonDown_) {
+        buttonDown_ = down;
+        update();
+    }
+}
+
+// The dialog opens only when the press is released on the button.
+void TKvGridModalPopup::mouseReleaseEvent(QMouseEvent* event) {
+    if (captured_) {
+        captured_ = false;
+        if (buttonDown_) {
+            buttonDown_ = false;
+            update();
+            CPost(Link.GridWindow, KV_GRIDMODALPOPUP, 0, Link.Row * 256 + Link.Col);
+        }
+    }
+    TKvGridCustomControl::mouseReleaseEvent(event);
+}
+
 // ---- spin -------------------------------------------------------------------------------------
 
 void TKvGridSpinInteger::SetValue(std::int32_t value) {

@@ -74,6 +74,33 @@ protected:
     QString Symbol() const override { return Checked() ? "I" : "O"; }
 };
 
+// A cell whose value the program's modal dialog edits: its text and a button that opens it.
+class TKvGridModalPopup : public TKvGridCustomControl {
+    Q_OBJECT
+
+public:
+    explicit TKvGridModalPopup(QWidget* parent) : TKvGridCustomControl(parent) {}
+
+    QString Text() const { return text_; }
+    void SetText(const QString& text);
+
+    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int ButtonWidth() const { return height() - 4; }
+
+    QString text_;
+    bool buttonDown_ = false;
+    bool captured_ = false;
+};
+
 // A spin-integer cell: the value changes by the buttons (and pasting) within Min..Max. A field
 // holding the missing marker shows empty and reads back unchanged; a press then starts from 0.
 class TKvGridSpinInteger : public TKvGridCustomControl {

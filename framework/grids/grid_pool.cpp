@@ -15,6 +15,7 @@
 #include "framework/controls/number_format.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/grids/grid_custom_editors.h"
+#include "framework/grids/grid_drop_down.h"
 #include "framework/grids/grid_text_editors.h"
 #include "framework/grids/kv_grid.h"
 #include "platform/code_page.h"
@@ -46,6 +47,14 @@ TGridLink* LinkOf(QWidget* control) {
         return &e->Link;
     if (auto* e = qobject_cast<TKvGridCustomControl*>(control))
         return &e->Link;
+    if (auto* e = qobject_cast<TKvGridDropDownListBox*>(control))
+        return &e->Link;
+    if (auto* e = qobject_cast<TKvGridDate*>(control))
+        return &e->Link;
+    if (auto* e = qobject_cast<TKvGridTime*>(control))
+        return &e->Link;
+    if (auto* e = qobject_cast<TKvGridTimeStamp*>(control))
+        return &e->Link;
     return nullptr;
 }
 
@@ -66,6 +75,14 @@ bool ClassMatches(const QWidget* control, char editType, int subKind) {
         return is("kv::TKvGridReal");
     case 'U':
         return is("kv::TKvGridSpinInteger");
+    case 'P':
+        return is("kv::TKvGridModalPopup");
+    case 'D':
+        return is("kv::TKvGridDate");
+    case 'T':
+        return is("kv::TKvGridTime");
+    case 'S':
+        return is("kv::TKvGridTimeStamp");
     case 'B':
         return subKind == 0 ? is("kv::TKvGridCheckBox") : subKind == 1 ? is("kv::TKvGridRadioButton") : true;
     case 'L':
@@ -106,15 +123,18 @@ QWidget* GridPool::Create(char editType, int subKind) {
     case 'U':
         return new TKvGridSpinInteger(form);
     case 'L':
-        if (subKind != 0)
-            KvShowException("Unknown Combo type in pool.Get : " + std::to_string(subKind), grid_);
+        if (subKind == 0)
+            return new TKvGridDropDownListBox(form);
+        KvShowException("Unknown Combo type in pool.Get : " + std::to_string(subKind), grid_);
         return nullptr;
     case 'D':
+        return new TKvGridDate(form);
     case 'T':
+        return new TKvGridTime(form);
     case 'S':
+        return new TKvGridTimeStamp(form);
     case 'P':
-        // Served by editors not built yet: the cell stays read-only.
-        return nullptr;
+        return new TKvGridModalPopup(form);
     default:
         KvShowException(std::string("Unknown type in pool.Get: ") + editType, grid_);
         return nullptr;
@@ -147,6 +167,17 @@ int GridPool::Get(char editType, bool force, const void* value, int col, int row
         QWidget* control = Create(editType, editPrecision);
         if (control == nullptr)
             return -1;
+        if (auto* list = qobject_cast<TKvGridDropDownListBox*>(control)) {
+            const int dropDownCount = editDecimal & 0x3F;
+            list->setMaxVisibleItems(dropDownCount == 0 ? 8 : dropDownCount);
+        }
+        if (auto* date = qobject_cast<TKvGridDate*>(control)) {
+            if (editDecimal != 0)
+                date->SetFixedParts(TDateRec{static_cast<std::int16_t>(editDecimal / 10000),
+                                             static_cast<std::uint16_t>(editDecimal % 10000 / 100),
+                                             static_cast<std::uint16_t>(editDecimal % 100)});
+            date->SetKvDateFormat(editPrecision == 1 ? dpDayMonth : dpDayMonthYear);
+        }
         Park(control, 100, 20);
         entry->Control = control;
         entry->Inserted = true;
@@ -211,6 +242,49 @@ void GridPool::InitEditor(QWidget* control, char editType, const void* value, in
         }
         return;
     }
+    if (auto* e = qobject_cast<TKvGridDropDownListBox*>(control)) {
+        if (value != nullptr) {
+            e->PendingList.clear();
+            CPerform(grid_, KV_GRIDDROPDOWN, 0, reinterpret_cast<KvParam>(control));
+            std::int32_t id;
+            std::memcpy(&id, value, sizeof id);
+            e->LoadList(id);
+        }
+        return;
+    }
+    if (auto* e = qobject_cast<TKvGridDate*>(control)) {
+        if (value != nullptr) {
+            e->Loading = true;
+            TDateRec d;
+            std::memcpy(&d, value, sizeof d);
+            e->SetODBCDate(d);
+            e->Loading = false;
+        }
+        return;
+    }
+    if (auto* e = qobject_cast<TKvGridTime*>(control)) {
+        if (value != nullptr) {
+            e->Loading = true;
+            TTimeRec t;
+            std::memcpy(&t, value, sizeof t);
+            e->SetODBCTime(t);
+            e->Loading = false;
+        }
+        return;
+    }
+    if (auto* e = qobject_cast<TKvGridTimeStamp*>(control)) {
+        if (value != nullptr) {
+            TTimeStampRec t;
+            std::memcpy(&t, value, sizeof t);
+            e->SetODBCDateTime(t);
+        }
+        return;
+    }
+    if (auto* e = qobject_cast<TKvGridModalPopup*>(control)) {
+        if (value != nullptr)
+            e->SetText(QString::fromStdString(FormatPCharField(static_cast<const char*>(value))));
+        return;
+    }
     if (auto* e = qobject_cast<TKvGridCheckBox*>(control)) {
         if (value != nullptr) {
             e->Notify = false;
@@ -270,7 +344,7 @@ QWidget* GridPool::GetControl(char editType, bool force, const void* value, int 
     return index < 0 ? nullptr : entries_[static_cast<std::size_t>(index)]->Control.data();
 }
 
-bool GridPool::ReadValue(char editType, bool reportLimits, bool /*reformat*/, bool force, void* dest, int col,
+bool GridPool::ReadValue(char editType, bool reportLimits, bool reformat, bool force, void* dest, int col,
                          int row, bool showThousandSeparator, int editDecimal, int editPrecision) {
     QWidget* control =
         GetControl(editType, force, nullptr, col, row, showThousandSeparator, editDecimal, editPrecision);
@@ -279,6 +353,35 @@ bool GridPool::ReadValue(char editType, bool reportLimits, bool /*reformat*/, bo
     if (auto* e = qobject_cast<TKvGridFreeText*>(control)) {
         const std::string bytes = Utf8ToCp1252(e->text().toStdString());
         std::memcpy(dest, bytes.c_str(), bytes.size() + 1);
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvGridDropDownListBox*>(control)) {
+        const std::int32_t id = e->Id();
+        std::memcpy(dest, &id, sizeof id);
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvGridDate*>(control)) {
+        if (!e->CheckDate(reformat))
+            return false;
+        TDateRec d;
+        e->GetODBCDate(d);
+        std::memcpy(dest, &d, sizeof d);
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvGridTime*>(control)) {
+        if (!e->CheckTime(reformat))
+            return false;
+        TTimeRec t;
+        e->GetODBCTime(t);
+        std::memcpy(dest, &t, sizeof t);
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvGridTimeStamp*>(control)) {
+        if (!e->CheckTimeStamp())
+            return false;
+        TTimeStampRec t;
+        e->GetODBCDateTime(t);
+        std::memcpy(dest, &t, sizeof t);
         return true;
     }
     if (auto* e = qobject_cast<TKvGridCheckBox*>(control)) {
@@ -357,6 +460,43 @@ void GridPool::FreeDiscarded() {
             ++it;
         }
     }
+}
+
+void GridPool::SaveValue(int row, int col) {
+    if (++saveDepth_ != 1)
+        return;
+    savedValue_ = QVariant();
+    QWidget* editor = EditorAt(row, col);
+    if (auto* edit = qobject_cast<TKvEdit*>(editor))
+        savedValue_ = edit->text();
+    else if (auto* box = qobject_cast<TKvGridCheckBox*>(editor))
+        savedValue_ = box->Checked();
+    else if (auto* spin = qobject_cast<TKvGridSpinInteger*>(editor))
+        savedValue_ = spin->Value();
+    else if (auto* list = qobject_cast<TKvGridDropDownListBox*>(editor))
+        savedValue_ = list->Id();
+}
+
+void GridPool::RestoreValue(int row, int col) {
+    if (saveDepth_ > 0)
+        --saveDepth_;
+    QWidget* editor = EditorAt(row, col);
+    if (editor != nullptr && savedValue_.isValid()) {
+        if (auto* edit = qobject_cast<TKvEdit*>(editor)) {
+            edit->SetText(savedValue_.toString());
+        } else if (auto* box = qobject_cast<TKvGridCheckBox*>(editor)) {
+            box->SetChecked(savedValue_.toBool());
+        } else if (auto* spin = qobject_cast<TKvGridSpinInteger*>(editor)) {
+            if (savedValue_.toInt() == MissingInt)
+                spin->SetMissing();
+            else
+                spin->SetValue(savedValue_.toInt());
+        } else if (auto* list = qobject_cast<TKvGridDropDownListBox*>(editor)) {
+            list->SetId(savedValue_.toInt());
+        }
+    }
+    if (saveDepth_ == 0)
+        savedValue_ = QVariant();
 }
 
 QWidget* GridPool::EditorAt(int row, int col) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QVariant>
 #include <QWidget>
 
 #include <memory>
@@ -39,6 +40,10 @@ public:
     void Purge();
     void FreeDiscarded();
     QWidget* EditorAt(int row, int col) const;
+    // Keep what the user typed into the cell's editor while the grid reloads or scrolls; nested
+    // calls save at the first level and free the copy after the last restore.
+    void SaveValue(int row, int col);
+    void RestoreValue(int row, int col);
     int DiscardedCount() const { return static_cast<int>(discarded_.size()); }
 
 private:
@@ -58,6 +63,8 @@ private:
     TKvGrid* grid_;
     std::vector<std::unique_ptr<PoolEntry>> entries_;
     std::vector<QPointer<QWidget>> discarded_;
+    QVariant savedValue_;
+    int saveDepth_ = 0;
 };
 
 // The control is of the class that serves the letter (B by its sub-kind, L only sub-kind 0).

@@ -2,6 +2,7 @@
 // limits, the key routing towards the grid, change notices and auto-skip.
 #include "framework/grids/grid_pool.h"
 
+#include <QAbstractItemView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/grids/grid_custom_editors.h"
+#include "framework/grids/grid_drop_down.h"
 #include "framework/grids/grid_test_support.h"
 #include "framework/grids/grid_text_editors.h"
 
@@ -315,6 +317,107 @@ TEST_F(PoolTest, TheSpinStaysInsideItsRangeAndAMissingValueReadsBackUnchanged) {
     EXPECT_EQ(out, MissingInt);
     QTest::mouseClick(spin, Qt::LeftButton, {}, up);
     EXPECT_EQ(spin->Value(), 1) << "a press on the missing value starts from 0";
+}
+
+TEST_F(PoolTest, DateTimeAndStampEditorsLoadAndReadTheirRecords) {
+    TDateRec date{2004, 5, 7};
+    auto* d = Open<TKvGridDate>('D', &date, 0, 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->text(), "07-05-2004");
+    f.grid->autoSkips.clear();
+    d->selectAll();
+    QTest::keyClicks(d, "24122005");
+    ASSERT_EQ(d->text(), "24-12-2005");
+    EXPECT_TRUE(d->CheckDate(false));
+    ASSERT_FALSE(f.grid->autoSkips.empty());
+    EXPECT_TRUE(f.grid->autoSkips.back().forward) << "a whole valid date";
+    TDateRec out{};
+    EXPECT_TRUE(Pool().ReadValue('D', false, true, false, &out, 1, 0, false, 0, 0));
+    EXPECT_EQ(out, (TDateRec{2005, 12, 24}));
+    d->SetText("31-02-2005");
+    TDateRec kept{1999, 1, 1};
+    EXPECT_FALSE(Pool().ReadValue('D', false, true, false, &kept, 1, 0, false, 0, 0));
+    EXPECT_EQ(kept, (TDateRec{1999, 1, 1})) << "an invalid date leaves the field";
+
+    TTimeRec time{12, 30, 15};
+    auto* t = Open<TKvGridTime>('T', &time, 0, 0);
+    ASSERT_NE(t, nullptr);
+    TTimeRec timeOut{};
+    EXPECT_TRUE(Pool().ReadValue('T', false, true, false, &timeOut, 1, 0, false, 0, 0));
+    EXPECT_EQ(timeOut, time);
+
+    TTimeStampRec stamp{2004, 5, 7, 8, 9, 10, 0};
+    auto* s = Open<TKvGridTimeStamp>('S', &stamp, 0, 0);
+    ASSERT_NE(s, nullptr);
+    TTimeStampRec stampOut{};
+    EXPECT_TRUE(Pool().ReadValue('S', false, true, false, &stampOut, 1, 0, false, 0, 0));
+    EXPECT_EQ(stampOut, stamp);
+}
+
+TEST_F(PoolTest, ADropDownListShowsTheChosenItemsNameAndReportsAChoiceOnceAtCloseUp) {
+    std::int32_t id = 12;
+    auto* list = Open<TKvGridDropDownListBox>('L', &id, 0, 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(f.grid->dropDownRequests, 1) << "the grid fills the list, inside the load";
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(list->Id(), 12);
+    EXPECT_EQ(list->IdOfName("'Rug'"), 14);
+    EXPECT_TRUE(Posted().empty()) << "a loaded value is no choice";
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(list->Id(), 14);
+    EXPECT_EQ(Posted(),
+              (std::vector<std::pair<int, KvParam>>{{KV_GRIDCELLMODIFIED, 0}, {KV_GRIDACCEPTCELL, 0}}));
+    std::int32_t out = 0;
+    EXPECT_TRUE(Pool().ReadValue('L', false, true, false, &out, 1, 0, false, 0, 0));
+    EXPECT_EQ(out, 14);
+    // Escape in the open list closes it, chooses nothing and undoes the cell through the grid.
+    f.grid->messages.clear();
+    list->showPopup();
+    QTest::keyClick(view, Qt::Key_Up);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(Posted(), (std::vector<std::pair<int, KvParam>>{{KV_GRIDESCAPE, 0}}));
+    // Closed, its keys belong to the grid.
+    f.grid->messages.clear();
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(Posted(), (std::vector<std::pair<int, KvParam>>{{KV_GRIDESCAPE, 0}, {KV_GRIDDOWN, 0}}));
+}
+
+TEST_F(PoolTest, NestedSavesKeepTheFirstLevelsValueUntilTheLastRestore) {
+    std::int32_t value = 100;
+    auto* editor = Open<TKvGridIntegerFix>('N', &value, 6, 0);
+    ASSERT_NE(editor, nullptr);
+    editor->SetText("5");
+    Pool().SaveValue(0, 1);
+    editor->SetText("6");
+    Pool().SaveValue(0, 1);
+    editor->SetText("7");
+    Pool().RestoreValue(0, 1);
+    EXPECT_EQ(editor->text(), "5");
+    editor->SetText("8");
+    Pool().RestoreValue(0, 1);
+    EXPECT_EQ(editor->text(), "5");
+    editor->SetText("9");
+    Pool().RestoreValue(0, 1); // nothing saved any more
+    EXPECT_EQ(editor->text(), "9");
+}
+
+TEST_F(PoolTest, ADropDownCellDisplaysTheNameOfItsItem) {
+    TestRecord a = MissingRecord();
+    a.L = 12;
+    TestRecord b = MissingRecord();
+    b.L = 13;
+    f.grid->Define({{'C', offsetof(TestRecord, C)}, {'L', offsetof(TestRecord, L), 0}});
+    f.grid->SetRows({a, b});
+    bool symbolFont = false;
+    EXPECT_EQ(f.grid->CellText(0, 1, symbolFont), "Hvede");
+    EXPECT_EQ(f.grid->CellText(1, 1, symbolFont), "Byg");
+    f.grid->columns.GetItem(2).App.BasePrecision = 1;
+    EXPECT_EQ(f.grid->CellText(1, 1, symbolFont), "ERROR");
 }
 
 } // namespace

@@ -71,6 +71,7 @@ inline const std::vector<ColumnSpec>& RecordColumns() {
         {'U', offsetof(TestRecord, U), 4},    {'D', offsetof(TestRecord, D), 0},
         {'T', offsetof(TestRecord, T)},       {'S', offsetof(TestRecord, S), 1, 0, 120},
         {'B', offsetof(TestRecord, B), 1, 1}, {'M', offsetof(TestRecord, M)},
+        {'L', offsetof(TestRecord, L), 0},
     };
     return columns;
 }
@@ -139,6 +140,12 @@ public:
         }
     }
     std::int32_t spinMax = 0; // 0: the range the pool gives
+    void CellDropDownList(int, int, std::vector<std::pair<QString, int>>& list) override {
+        list = dropDown;
+        ++dropDownRequests;
+    }
+    std::vector<std::pair<QString, int>> dropDown{{"12\t*Hvede\tx", 12}, {"Byg\t13", 13}, {"Rug", 14}};
+    int dropDownRequests = 0;
     bool RowStartsGroup(int row) override { return groupStarts.count(row) != 0; }
     bool SameCellValue(int row1, int row2, int col) override {
         const kv::TKvGridColumnApp& app = columns.GetItem(col + 1).App;

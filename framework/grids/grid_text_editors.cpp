@@ -4,8 +4,11 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 
+#include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/kv_perform.h"
+#include "framework/core/translate.h"
+#include "platform/delphi_format.h"
 #include "platform/format_settings.h"
 
 namespace kv {
@@ -164,10 +167,55 @@ template <class Base> void TKvGridTextEditor<Base>::mouseReleaseEvent(QMouseEven
     Base::mouseReleaseEvent(event);
 }
 
+template class TKvGridTextEditor<TKvDate>;
+template class TKvGridTextEditor<TKvTime>;
+template class TKvGridTextEditor<TKvTimeStamp>;
 template class TKvGridTextEditor<TKvFreeText>;
 template class TKvGridTextEditor<TKvIntegerFix>;
 template class TKvGridTextEditor<TKvIntegerMax>;
 template class TKvGridTextEditor<TKvReal>;
+
+template <class Base>
+TKvGridDateTimeEditor<Base>::TKvGridDateTimeEditor(QWidget* parent) : TKvGridTextEditor<Base>(parent) {
+    // The base's warning, kept quiet while the text is only checked as it is typed.
+    this->OnInvalidInput = [this](QObject*, const QString& input) {
+        if (quietCheck_ || !MessageHooks().warning)
+            return;
+        MessageHooks().warning(Translate("¤0 Advarsel"),
+                               Format(Translate(this->InvalidText()), {input.toStdString()}));
+        SetFocusWindow(this);
+    };
+    QObject::connect(this, &QLineEdit::textChanged, this, [this] { Change(); });
+}
+
+template <class Base> void TKvGridDateTimeEditor<Base>::Change() {
+    if (Loading)
+        return;
+    quietCheck_ = true;
+    const bool valid = this->Check(false);
+    quietCheck_ = false;
+    if (valid)
+        this->SendAutoSkip(!this->text().contains(' '));
+}
+
+template <class Base> KvParam TKvGridDateTimeEditor<Base>::Perform(int msg, KvParam wParam, KvParam lParam) {
+    if (msg == KV_EDITORSHOWN) {
+        this->selectAll();
+        return 0;
+    }
+    return TKvGridTextEditor<Base>::Perform(msg, wParam, lParam);
+}
+
+template class TKvGridDateTimeEditor<TKvDate>;
+template class TKvGridDateTimeEditor<TKvTime>;
+
+KvParam TKvGridTimeStamp::Perform(int msg, KvParam wParam, KvParam lParam) {
+    if (msg == KV_EDITORSHOWN) {
+        selectAll();
+        return 0;
+    }
+    return TKvGridTextEditor::Perform(msg, wParam, lParam);
+}
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "framework/controls/kv_date_edit.h"
 #include "framework/controls/kv_edit_text.h"
 #include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_real.h"
@@ -109,6 +110,50 @@ protected:
     bool AutoSkipTest() override;
     void DoAbsExceed(bool aboveMax, double currentValue, double border) override;
     void DoNormExceed(bool aboveMax, double currentValue, double border) override;
+};
+
+// D and T: while the user types, a valid text sends the auto-skip test (complete when it holds no
+// blank); the invalid-input warning waits for the grid's acceptance of the cell.
+template <class Base> class TKvGridDateTimeEditor : public TKvGridTextEditor<Base> {
+public:
+    explicit TKvGridDateTimeEditor(QWidget* parent);
+
+    // Set by the pool while it puts a value in: no change handling then.
+    bool Loading = false;
+    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
+
+protected:
+    bool AutoSkipTest() override { return false; }
+
+private:
+    void Change();
+    bool quietCheck_ = false;
+};
+
+class TKvGridDate : public TKvGridDateTimeEditor<TKvDate> {
+    Q_OBJECT
+
+public:
+    explicit TKvGridDate(QWidget* parent) : TKvGridDateTimeEditor(parent) {}
+};
+
+class TKvGridTime : public TKvGridDateTimeEditor<TKvTime> {
+    Q_OBJECT
+
+public:
+    explicit TKvGridTime(QWidget* parent) : TKvGridDateTimeEditor(parent) {}
+};
+
+// S: no auto-skip; an invalid stamp always warns.
+class TKvGridTimeStamp : public TKvGridTextEditor<TKvTimeStamp> {
+    Q_OBJECT
+
+public:
+    explicit TKvGridTimeStamp(QWidget* parent) : TKvGridTextEditor(parent) {}
+    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
+
+protected:
+    bool AutoSkipTest() override { return false; }
 };
 
 // Complete by the rule of the numeric editors: the decimals all typed, or without decimals

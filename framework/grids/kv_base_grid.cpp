@@ -12,6 +12,7 @@
 #include "framework/controls/suite_palette.h"
 #include "framework/grids/grid_custom_editors.h"
 #include "framework/grids/grid_display_text.h"
+#include "framework/grids/grid_drop_down.h"
 #include "framework/grids/grid_text_editors.h"
 #include "platform/code_page.h"
 #include "platform/format_settings.h"
@@ -134,12 +135,32 @@ KvParam TKvBaseGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
     case KV_GRIDAUTOSKIP:
         CheckAutoSkip(wParam == 1, static_cast<int>(lParam / 256), static_cast<int>(lParam % 256));
         return 0;
+    case KV_GRIDDROPDOWN:
+        if (auto* list = reinterpret_cast<TKvGridDropDownListBox*>(lParam); list != nullptr)
+            CellDropDownList(list->Link.Row, list->Link.Col, list->PendingList);
+        return 0;
     case KV_GRIDLIMITS:
         GridLimits(static_cast<char>(wParam), reinterpret_cast<QWidget*>(lParam));
         return 0;
     default:
         return TKvGrid::Perform(msg, wParam, lParam);
     }
+}
+
+// The item text is taken from the list the program gives for the cell, not from an editor made
+// for the purpose: a widget made or freed inside a paint would change the children Qt is
+// painting.
+std::string TKvBaseGrid::DropDownCellText(int row, int col, const TKvCellField& field) {
+    if (field.Value == nullptr || (!isEnabled()))
+        return {};
+    std::int32_t id;
+    std::memcpy(&id, field.Value, sizeof id);
+    std::vector<std::pair<QString, int>> list;
+    CellDropDownList(row, col, list);
+    for (const auto& [text, itemId] : list)
+        if (itemId == id)
+            return DropDownDisplayText(text.toStdString());
+    return {};
 }
 
 // The program narrows a numeric editor's limits and may switch on their reports.

@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <QString>
 
 #include "framework/grids/kv_grid.h"
 
@@ -90,11 +93,8 @@ public:
                                 std::int32_t& minValue) = 0;
     virtual void CellRealMaxMin(int row, int col, double& absMax, double& absMin, double& normMax,
                                 double& normMin, bool& checkLimits) = 0;
-    // The text of a drop-down (L) cell, which needs the cell's editor; empty while no editor
-    // can be had.
-    virtual std::string DropDownCellText(int /*row*/, int /*col*/, const TKvCellField& /*field*/) {
-        return {};
-    }
+    // The program fills a drop-down editor's list for the cell: item texts and their Ids.
+    virtual void CellDropDownList(int row, int col, std::vector<std::pair<QString, int>>& list) = 0;
 
     bool CurrentCellEditable() override;
     void ReInit() override;
@@ -123,6 +123,9 @@ protected:
     int GridRowOf(int dataRow);
 
 private:
+    // The text of a drop-down (L) cell: its item's, from the cell's list; empty while the grid
+    // is disabled, as no editor can then be had.
+    std::string DropDownCellText(int row, int col, const TKvCellField& field);
     void GridLimits(char letter, QWidget* editor);
     template <class Editor> void Narrow(Editor& editor, bool integerMaxMin);
     bool PaintResultLineText(int col, const QRect& rect);

@@ -83,6 +83,18 @@ QWidget* TKvEditGrid::CurrentEditor() {
     return currentRow_ < 0 || currentCol_ < 0 ? nullptr : Pool().EditorAt(currentRow_, currentCol_);
 }
 
+// What the user typed survives a scroll: the editor is released before the picture moves and
+// opened again on its cell afterwards.
+void TKvEditGrid::BeforeScroll() {
+    Pool().SaveValue(currentRow_, currentCol_);
+    TKvBaseGrid::BeforeScroll();
+}
+
+void TKvEditGrid::AfterScroll() {
+    MoveCell(mkReenter);
+    Pool().RestoreValue(currentRow_, currentCol_);
+}
+
 // ---- acceptance -------------------------------------------------------------------------------
 
 bool TKvEditGrid::AcceptEditField() {
@@ -585,6 +597,18 @@ KvParam TKvEditGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
     case KV_GRIDESCAPE:
         CancelField();
         return 0;
+    case KV_GRIDMODALPOPUP: {
+        const int row = static_cast<int>(lParam / 256);
+        const int col = static_cast<int>(lParam % 256);
+        QRect rect;
+        if (QWidget* editor = Pool().EditorAt(row, col))
+            rect = QRect(mapFrom(editor->parentWidget(), editor->pos()), editor->size());
+        CellModalPopup(row, col, rect);
+        MoveCell(mkRefocus);
+        if (QWidget* editor = Pool().EditorAt(row, col))
+            editor->update();
+        return 0;
+    }
     case KV_GRIDCURRENTEDITOR:
         return reinterpret_cast<KvParam>(CurrentEditor());
     case KV_GRIDCELLMODIFIED:

@@ -75,6 +75,8 @@ public:
     // The program may change the editor's rectangle.
     virtual void CellSetEditField(int /*row*/, int /*col*/, QRect& /*rect*/) {}
     virtual void* GetRowPtr(int /*row*/) { return nullptr; }
+    // Opens the program's modal dialog for the cell; rect is the editor's, in grid coordinates.
+    virtual void CellModalPopup(int row, int col, const QRect& rect) = 0;
     virtual bool AcceptRowValue(int /*row*/, const void* /*oldRow*/) { return true; }
 
     void Loaded() override;
@@ -86,6 +88,8 @@ public:
     int CurrentCol() override { return currentCol_; }
     void ReloadEditField() override;
     bool CellEditable(int row, int col) override;
+    void BeforeScroll() override;
+    void AfterScroll() override;
     KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
 
     void SetRowLength(int length);

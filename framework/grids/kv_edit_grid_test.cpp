@@ -61,6 +61,8 @@ public:
                                                                : nullptr;
     }
     bool CellWrite(int, int, const void*) override { return acceptFields; }
+    void CellModalPopup(int row, int col, const QRect&) override { popups.push_back({row, col}); }
+    std::vector<std::pair<int, int>> popups;
 
     std::vector<int> cancelledRows;
     int emptyLineEntered = 0;
@@ -120,15 +122,15 @@ TEST_F(EditGridTest, TheMoveTable) {
          {3, 8},
          TKvEditGrid::mkRight,
          {3, 8}},
-        {"vsNL_RS: Left at the first cell goes to the last", vsNL_RS, {0, 0}, TKvEditGrid::mkLeft, {3, 9}},
-        {"vsAll: Right at the last column stays", vsAll, {1, 9}, TKvEditGrid::mkRight, {1, 9}},
+        {"vsNL_RS: Left at the first cell goes to the last", vsNL_RS, {0, 0}, TKvEditGrid::mkLeft, {3, 10}},
+        {"vsAll: Right at the last column stays", vsAll, {1, 10}, TKvEditGrid::mkRight, {1, 10}},
         {"vsAll: Right", vsAll, {1, 4}, TKvEditGrid::mkRight, {1, 5}},
         {"vsEdit: Right skips read-only cells", vsEdit, {1, 4}, TKvEditGrid::mkRight, {1, 8}},
         {"vsEdit: Right at the last editable cell stays", vsEdit, {1, 8}, TKvEditGrid::mkRight, {1, 8}},
         {"vsRS: Down from the last row", vsRS, {3, 2}, TKvEditGrid::mkDown, {0, 2}},
         {"vsAll: Up from row 0 stays", vsAll, {0, 2}, TKvEditGrid::mkUp, {0, 2}},
         {"vsEdit: End", vsEdit, {2, 0}, TKvEditGrid::mkEnd, {2, 8}},
-        {"vsAll: Ctrl+End", vsAll, {0, 0}, TKvEditGrid::mkCtrlEnd, {3, 9}},
+        {"vsAll: Ctrl+End", vsAll, {0, 0}, TKvEditGrid::mkCtrlEnd, {3, 10}},
         {"vsAll: Ctrl+Home", vsAll, {2, 2}, TKvEditGrid::mkCtrlHome, {0, 0}},
     };
     for (const Case& c : cases) {
@@ -193,6 +195,41 @@ TEST_F(EditGridTest, ARefusedFieldBlocksEveryMoveAndEscapeRestoresTheEnteredValu
     EXPECT_EQ(editor->text(), "1");
     g.acceptFields = true;
     EXPECT_EQ(g.MoveCell(TKvEditGrid::mkRight), 1);
+}
+
+TEST_F(EditGridTest, TheTypedValueSurvivesAScroll) {
+    Show(40);
+    TestEditGrid& g = *f.grid;
+    g.MoveCell(TKvEditGrid::mkGoto, 3, 1);
+    Editor()->setText("77");
+    g.VertBar()->setValue(g.TopRow() + 2);
+    ASSERT_EQ(g.TopRow(), g.TitleRows() + 2);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{3, 1}));
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(Editor()->text(), "77");
+    EXPECT_GE(Editor()->x(), 0);
+    ASSERT_EQ(g.MoveCell(TKvEditGrid::mkRight), 1);
+    EXPECT_EQ(g.rows[3].I, 7700);
+}
+
+TEST_F(EditGridTest, ThePopupButtonOpensTheProgramsDialogWhenReleasedOnIt) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    TKvGridColumnApp& app = g.columns.GetItem(10).App; // the M column as a popup cell
+    app.EditType = 'P';
+    g.MoveCell(TKvEditGrid::mkGoto, 2, 9);
+    QWidget* popup = g.CurrentEditor();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_STREQ(popup->metaObject()->className(), "kv::TKvGridModalPopup");
+    const QPoint button(popup->width() - 4, popup->height() / 2);
+    QTest::mousePress(popup, Qt::LeftButton, {}, button);
+    QTest::mouseMove(popup, QPoint(5, popup->height() / 2));
+    QTest::mouseRelease(popup, Qt::LeftButton, {}, QPoint(5, popup->height() / 2));
+    Flush();
+    EXPECT_TRUE(g.popups.empty()) << "released outside the button";
+    QTest::mouseClick(popup, Qt::LeftButton, {}, button);
+    Flush();
+    EXPECT_EQ(g.popups, (std::vector<std::pair<int, int>>{{2, 9}}));
 }
 
 TEST_F(EditGridTest, AValuePastTheLimitsIsRefused) {
@@ -267,9 +304,24 @@ TEST_F(EditGridTest, KeysInTheEditorMoveTheGrid) {
 TEST_F(EditGridTest, RendersTheOpenEditors) {
     Show(4);
     TestEditGrid& g = *f.grid;
+    f.form->resize(1060, 260);
+    g.resize(1020, 220);
     g.rows[1].B = 1;
     g.rows[0].U = 7;
-    const std::pair<int, int> cells[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {0, 4}, {1, 8}};
+    g.rows[2].L = 13;
+    std::strcpy(g.rows[3].M, "Ja");
+    g.rows[0].T = {12, 30, 0};
+    g.rows[1].S = {2004, 5, 7, 8, 0, 0, 0};
+    const char* more = "DTS";
+    for (int col = 5; col < 8; ++col)
+        g.columns.GetItem(col + 1).App.EditType = more[col - 5];
+    g.columns.GetItem(10).App.EditType = 'P';
+    g.columns.GetItem(11).App.EditType = 'L';
+    for (int col = 1; col <= 11; ++col)
+        g.columns.GetItem(col).Usr.Width = col == 8 ? 120 : 80;
+    g.RecalcLayout();
+    const std::pair<int, int> cells[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {0, 4}, {1, 8},
+                                         {2, 5}, {0, 6}, {1, 7}, {3, 9}, {2, 10}};
     g.MoveCell(TKvEditGrid::mkGoto, 1, 8);
     ASSERT_NE(g.CurrentEditor(), nullptr);
     // An editor open on each of the other cells beside the current one.
