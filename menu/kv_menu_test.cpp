@@ -27,6 +27,8 @@
 #include "menu/farm_picture_view.h"
 #include "menu/module_manager.h"
 #include "platform/ini_file.h"
+#include "platform/ipc/child_process.h"
+#include "platform/ipc/ipc_folder.h"
 #include "platform/registry.h"
 #include "testing/temp_folder.h"
 
@@ -228,6 +230,24 @@ TEST_F(MenuWindow, AClickOnThePictureStartsTheModuleWhichHoldsItsLockUntilItHasC
 }
 
 #ifndef KV_MENU_TEST_POSTGRES
+TEST_F(MenuWindow, ASecondStartBringsTheFirstForwardAndEnds) {
+    ipc::ChildProcess first(KV_MENU_PROGRAM, {"-C"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+    while (ipc::FindWindowByCaption("Korvane - MENU") == 0) {
+        ASSERT_TRUE(first.Running()) << "the first menu ended";
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the first menu never opened its window";
+        QTest::qWait(20);
+    }
+    ipc::ChildProcess second(KV_MENU_PROGRAM, {"-C"});
+    const auto& status = second.WaitForExit(Limit);
+    ASSERT_TRUE(status.has_value()) << "the second menu did not end";
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0);
+    EXPECT_TRUE(first.Running());
+    first.Kill(SIGTERM);
+    EXPECT_TRUE(first.WaitForExit(Limit).has_value());
+}
+
 TEST(MenuDbVersion, OnlyVersionTwoOrInMultiUserModeAHigherOnePasses) {
     EXPECT_EQ(MenuDbVersionError(2, false), "");
     EXPECT_EQ(MenuDbVersionError(3, true), "");
