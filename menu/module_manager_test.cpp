@@ -202,6 +202,47 @@ TEST_F(ModuleManagerTest, AModuleThatEndsTheSuiteClosesTheMenuOnceItHasClosed) {
     EXPECT_TRUE(Locks().empty());
 }
 
+TEST_F(ModuleManagerTest, AModuleThatStaysResidentIsShownAgainWithoutANewLock) {
+    manager_->option = "resident";
+    ASSERT_TRUE(manager_->StartModule("evledger", ""));
+    TModule* module = manager_->Find("evledger");
+    ASSERT_TRUE(FollowUntil(KVST_CHANGE));
+    EXPECT_EQ(module->MState, 3) << "resident, hidden";
+    EXPECT_EQ(events_, (std::vector<std::string>{"hide", "activate:menu1"}));
+    EXPECT_EQ(Locks().size(), 1u) << "a resident module keeps its lock";
+
+    manager_->option.clear();
+    ASSERT_TRUE(manager_->StartModule("evledger", "kontrol"));
+    EXPECT_EQ(TIniFile(base_ / "evledger.STR").ReadString("START", "foerstegang", ""), "0");
+    ASSERT_TRUE(FollowUntil(KVST_ISVISIBLE));
+    EXPECT_EQ(module->MState, 2);
+    EXPECT_EQ(Locks().size(), 1u) << "resumed with the lock it holds";
+    manager_->CloseAllModules();
+    ASSERT_TRUE(FollowUntil(KVST_HASCLOSED));
+    EXPECT_TRUE(Locks().empty());
+}
+
+TEST_F(ModuleManagerTest, AModuleThatClosesTowardsTheMenuHandsItTheMenuChoice) {
+    manager_->option = "lukned";
+    ASSERT_TRUE(manager_->StartModule("evledger", ""));
+    ASSERT_TRUE(FollowUntil(KVST_HASCLOSED));
+    EXPECT_EQ(events_, (std::vector<std::string>{"hide", "show", "activate:menu1"}));
+    EXPECT_EQ(manager_->Find("evledger")->MState, 0);
+    EXPECT_TRUE(Locks().empty());
+}
+
+TEST_F(ModuleManagerTest, AModuleWhoseProcessIsGoneHoldsNothing) {
+    ASSERT_TRUE(manager_->StartModule("evledger", ""));
+    ASSERT_TRUE(FollowUntil(KVST_ISVISIBLE));
+    TModule* module = manager_->Find("evledger");
+    module->Process->Kill(SIGKILL);
+    ASSERT_TRUE(module->Process->WaitForExit(Limit).has_value());
+    manager_->PollModules();
+    EXPECT_EQ(module->MState, 0);
+    EXPECT_TRUE(Locks().empty());
+    EXPECT_EQ(events_.back(), "show");
+}
+
 TEST_F(ModuleManagerTest, ABadStopFileSealIsFatal) {
     manager_->option = "afslut";
     beforeChange_ = [this] { TIniFile(base_ / "evledger.STP").WriteString("STOP", "aktion", "resident"); };

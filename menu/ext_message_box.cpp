@@ -1,0 +1,135 @@
+// The extended message box: its layout, its answer and its batch-mode line.
+#include "menu/ext_message_box.h"
+
+#include "datalayer/general/program_switches.h"
+#include "framework/controls/kv_button.h"
+#include "framework/controls/kv_label.h"
+#include "framework/controls/kv_rc_box.h"
+#include "framework/core/translate.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int FormWidth = 520;
+constexpr int ButtonWidth = 64;
+constexpr int ButtonHeight = 22;
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+int BatchAnswer(const std::string& caption, const std::string& text, const std::string* captions, int defaultButton) {
+    if (defaultButton < 1 || defaultButton > 3)
+        defaultButton = 1;
+    WriteBatchLog("Message <" + caption + ": " + text + "> : Svar = " + captions[defaultButton - 1]);
+    return defaultButton;
+}
+
+} // namespace
+
+TExtMessageBox::TExtMessageBox(const std::string& caption, const std::string& text, const std::string& btn1,
+                               const std::string& btn2, const std::string& btn3, bool showCheckBox,
+                               int defaultButton, int cancelButton, unsigned helpContext)
+    : defaultButton_(defaultButton) {
+    setObjectName("ExtMessageBox");
+    setWindowTitle(Q(caption));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    const std::string captions[3] = {btn1, btn2, btn3};
+    int n = helpContext != 0 ? 1 : 0;
+    for (const std::string& c : captions)
+        n += c.empty() ? 0 : 1;
+    int x = FormWidth - n * (ButtonWidth + 8) - 5;
+
+    text_ = new TKvLabel(this);
+    text_->setObjectName("txtCnt");
+    text_->setWordWrap(true);
+    text_->setText(Q(text));
+    text_->setFixedWidth(FormWidth - 28);
+    text_->move(14, 12);
+    text_->adjustSize();
+    text_->setVisible(true);
+    const int y = text_->height() + 36;
+
+    check_ = new TKvCheckBox(this);
+    check_->setObjectName("chkOption");
+    check_->SetCaption(Q(Translate("¤0 Vis ikke denne besked igen")));
+    check_->setGeometry(8, y + 2, 200, 17);
+    check_->setVisible(showCheckBox);
+
+    for (int i = 0; i < 3; ++i) {
+        auto* button = new TKvButton(this);
+        button->setObjectName(QStringLiteral("Btn%1").arg(i + 1));
+        QFont bold = button->font();
+        bold.setBold(true);
+        button->setFont(bold);
+        button->setVisible(false);
+        buttons_[i] = button;
+        if (captions[i].empty())
+            continue;
+        button->setText(Q(captions[i]));
+        button->setGeometry(x, y, ButtonWidth, ButtonHeight);
+        x += ButtonWidth + 8;
+        button->setVisible(true);
+        button->OnClick = [this, i](QObject*) {
+            result_ = i + 1;
+            SetModalResult(1);
+        };
+        if (cancelButton == i + 1)
+            button->SetCancel(true);
+    }
+    help_ = new TKvButton(this);
+    help_->setObjectName("BtnHelp");
+    help_->setVisible(false);
+    if (helpContext != 0) {
+        SetHelpContext(helpContext);
+        help_->setText(Q(Translate("¤0 &Hjælp")));
+        help_->setGeometry(x, y, ButtonWidth, ButtonHeight);
+        help_->setVisible(true);
+    }
+    setFixedSize(FormWidth, y + ButtonHeight + 12);
+}
+
+bool TExtMessageBox::DontShowAgain() const {
+    return check_->Checked();
+}
+
+TKvButton* TExtMessageBox::Button(int number) const {
+    return number >= 1 && number <= 3 ? buttons_[number - 1] : nullptr;
+}
+
+void TExtMessageBox::showEvent(QShowEvent* event) {
+    TKvModalPopupDialog::showEvent(event);
+    if (!activated_) {
+        activated_ = true;
+        if (TKvButton* button = Button(defaultButton_); button != nullptr && button->isVisible())
+            button->setFocus();
+    }
+}
+
+int ExtMessageDlg(const std::string& caption, const std::string& text, const std::string& btn1,
+                  const std::string& btn2, const std::string& btn3, int defaultButton, int cancelButton,
+                  unsigned helpContext) {
+    const std::string captions[3] = {btn1, btn2, btn3};
+    if (IsBatchMode())
+        return BatchAnswer(caption, text, captions, defaultButton);
+    TExtMessageBox box(caption, text, btn1, btn2, btn3, false, defaultButton, cancelButton, helpContext);
+    box.ShowModal();
+    return box.Result();
+}
+
+int ExtMessageBox(const std::string& caption, const std::string& text, const std::string& btn1,
+                  const std::string& btn2, const std::string& btn3, bool& dontShowAgain, int defaultButton,
+                  int cancelButton, unsigned helpContext) {
+    if (dontShowAgain)
+        return defaultButton;
+    const std::string captions[3] = {btn1, btn2, btn3};
+    if (IsBatchMode())
+        return BatchAnswer(caption, text, captions, defaultButton);
+    TExtMessageBox box(caption, text, btn1, btn2, btn3, true, defaultButton, cancelButton, helpContext);
+    box.ShowModal();
+    dontShowAgain = box.DontShowAgain();
+    return box.Result();
+}
+
+} // namespace kv

@@ -1,0 +1,74 @@
+// The extended message box: its button row, its answers, and batch mode.
+#include "menu/ext_message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <sstream>
+
+#include "datalayer/general/program_switches.h"
+#include "framework/controls/kv_button.h"
+#include "framework/controls/kv_rc_box.h"
+#include "framework/controls/test_application.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+TEST(ExtMessageBox, ButtonsLineUpFromTheRightAndAThirdOrHelpMovesTheRowLeft) {
+    TExtMessageBox two("Spørgsmål", "Slette medlem?", "Ja", "Nej", "", false, 2, 2, 0);
+    EXPECT_FALSE(two.Button(1)->isHidden());
+    EXPECT_TRUE(two.Button(3)->isHidden());
+    EXPECT_TRUE(two.HelpButton()->isHidden());
+    EXPECT_EQ(two.Button(2)->geometry().right() + 1, 520 - 13);
+    EXPECT_EQ(two.Button(2)->x() - two.Button(1)->x(), 64 + 8);
+    EXPECT_TRUE(two.Button(2)->Cancel());
+    EXPECT_FALSE(two.Button(1)->Cancel());
+
+    TExtMessageBox help("Spørgsmål", "Slette medlem?", "Ja", "Nej", "", false, 1, 0, 42);
+    EXPECT_EQ(help.Button(1)->x(), two.Button(1)->x() - (64 + 8));
+    EXPECT_FALSE(help.HelpButton()->isHidden());
+    EXPECT_FALSE(help.Button(2)->Cancel());
+
+    TExtMessageBox longText("x", std::string(2000, 'a') + " slut", "OK", "", "", true, 1, 0, 0);
+    EXPECT_GT(longText.Button(1)->y(), 60) << "a long text makes the box taller, the buttons stay below it";
+    EXPECT_GT(longText.CheckBox()->y(), longText.Button(1)->y());
+}
+
+TEST(ExtMessageBox, ThePressedButtonsNumberAndNoneWhenClosed) {
+    TExtMessageBox box("Opdatering", "Prøv igen?", "Prøv igen", "Afbryd", "", false, 1, 2, 0);
+    QTimer::singleShot(0, [&] { box.Button(2)->click(); });
+    box.ShowModal();
+    EXPECT_EQ(box.Result(), 2);
+
+    TExtMessageBox closed("Opdatering", "Prøv igen?", "Prøv igen", "Afbryd", "", false, 1, 2, 0);
+    QTimer::singleShot(0, [&] { closed.close(); });
+    closed.ShowModal();
+    EXPECT_EQ(closed.Result(), 0);
+}
+
+TEST(ExtMessageBox, BatchModeLogsAndAnswersTheDefaultButton) {
+    kvtest::TempFolder temp{"kv_extbox_"};
+    const std::string log = (temp.Path() / "batch.log").string();
+    setenv("KORVANE_BATCH_LOG", log.c_str(), 1);
+    InitProgramSwitches({"-C"});
+    EXPECT_EQ(ExtMessageDlg("Medlem", "Slette?", "Ja", "Nej", "", 2, 2, 0), 2);
+    EXPECT_EQ(ExtMessageDlg("Medlem", "Slette?", "Ja", "Nej", "", 7, 2, 0), 1) << "7 counts as 1";
+    bool dontShow = true;
+    EXPECT_EQ(ExtMessageBox("Advarsel", "Ikke igen", "OK", "", "", dontShow, 1, 0, 0), 1);
+    FinishProgramSwitches();
+    ResetProgramSwitches();
+    unsetenv("KORVANE_BATCH_LOG");
+    std::ifstream in(log, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Message <Medlem: Slette?> : Svar = Nej"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("Message <Medlem: Slette?> : Svar = Ja"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("Ikke igen"), std::string::npos) << "an answer not shown again is not logged";
+}
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,59 @@
+// menu: the users' entry point to the suite. One menu per user session (per-user mode: one per
+// user); a second start brings the first forward and ends.
+#include <QApplication>
+
+#include <string>
+#include <vector>
+
+#include "datalayer/general/program_switches.h"
+#include "framework/controls/framework_messages.h"
+#include "framework/core/suite_config.h"
+#include "framework/core/translate.h"
+#include "framework/forms/framework_message_boxes.h"
+#include "framework/mainform/fatal_exit.h"
+#include "framework/mainform/menu_protocol.h"
+#include "menu/kv_menu.h"
+#include "platform/ipc/ipc_endpoint.h"
+#include "platform/ipc/named_mutex.h"
+
+namespace {
+
+// The running menu is asked to come forward.
+void ActivateRunningMenu() {
+    const kv::ipc::WindowId window = kv::ipc::FindWindowByCaption(kv::Translate(kv::MenuWindowCaption));
+    if (window == 0)
+        return;
+    kv::ipc::Endpoint self("menu (anden start)");
+    self.Post(window, kv::KV_MENUACTIVATE, 0, 0);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("menu"));
+    try {
+        kv::InitProgramSwitches(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        kv::FatalExit(e.what());
+    }
+    kv::TSuiteConfig& config = kv::SetUpSuiteConfig(kv::SuiteProgram::FromProcess());
+    kv::InstallFrameworkMessageBoxes();
+    // Held until the process ends; the kernel lets go of it however the process ends.
+    kv::ipc::NamedMutex single("menu");
+    const bool first = single.TryLock();
+    if (!config.CheckInstallation())
+        return 1;
+    if (!first && !config.IsPerUserMode()) {
+        ActivateRunningMenu();
+        return 0;
+    }
+    config.WriteMenuLog("\r\n>>> Menu start <<<");
+    kv::TKvMenu menu;
+    if (!menu.Start())
+        return 1;
+    menu.show();
+    const int result = QApplication::exec();
+    kv::FinishProgramSwitches();
+    return result != 0 ? result : menu.ExitCode();
+}
