@@ -5,6 +5,7 @@
 //   kvhost report LIB print|preview DIR [--pdf OUT] [--trace OUT.txt] [--copies N]
 //                                       [--printer-index N] [--close-preview]
 //   kvhost xml LIB DIR OUT      (a library that writes the fertiliser accounts as XML)
+//   kvhost hubcall LIB FUNCTION ARG...   (one call of the menu-database library)
 //
 // The exit code is the library's last error code (0 when every call succeeded); a problem of
 // kvhost's own (a missing library, export or fixture field) exits 2 with a "FEJL:" line.
@@ -12,6 +13,7 @@
 #include "platform/date_time.h"
 #include "platform/number_text.h"
 #include "tools/kvhost/host_data_sets.h"
+#include "tools/kvhost/hubcall_client.h"
 #include "tools/kvhost/report_library_client.h"
 #include "tools/kvhost/xml_library_client.h"
 
@@ -30,7 +32,8 @@ int Usage() {
     std::cerr << "Brug: kvhost report LIB info\n"
                  "      kvhost report LIB print|preview DIR [--pdf OUT] [--trace OUT.txt] [--copies N]\n"
                  "                                          [--printer-index N] [--close-preview]\n"
-                 "      kvhost xml LIB DIR OUT\n";
+                 "      kvhost xml LIB DIR OUT\n"
+                 "      kvhost hubcall LIB FUNKTION ARGUMENTER...\n";
     return 2;
 }
 
@@ -185,6 +188,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "xml")
         return XmlMain(args);
+    if (!args.empty() && args[0] == "hubcall")
+        return HubcallMain(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     if (args.size() < 3 || args[0] != "report")
         return Usage();
     std::string libraryPath = args[1];
