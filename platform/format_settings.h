@@ -11,6 +11,7 @@ struct FormatSettings {
     char thousandSeparator = '.';
     char dateSeparator = '-';
     char timeSeparator = ':';
+    char listSeparator = ';'; // between the fields of a csv line
     std::string shortDateFormat = "dd-mm-yyyy";
     std::string longDateFormat = "d. mmmm yyyy";
     std::string shortTimeFormat = "hh:mm";

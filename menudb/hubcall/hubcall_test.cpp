@@ -284,6 +284,34 @@ TEST_F(HubcallTest, HentAdgangFiltersByTimeWithFourDigitYears) {
               2031);
 }
 
+TEST_F(HubcallTest, KvhostPrintsResultOutValuesAndErrorTextByLines) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"MenudbVersion"}, 0, "Result: -1\nVersion: 2\nErrMsg: \n"},
+        {{"LaesMedlemsData", "1001"}, 0, "Result: -1\nSeNr: 11223344\nKredsNr: 12\nPlanNr: 7\nOkonNr: \nErrMsg: \n"},
+        {{"LaesMedlemsData", "9999"}, 1,
+         "Result: 1900005\nSeNr: \nKredsNr: \nPlanNr: \nOkonNr: \nErrMsg: Medlem 9999 ikke fundet\n"},
+        {{"SaetLaas", "12", "1"}, 1, "Result: 1900004\nErrMsg: Ulovligt fagnummer \n"},
+        {{"SaetLaas", "-", "1"}, 0, "Result: -1\nErrMsg: \n"},
+        {{"HentAdgang", "-", "*", "1", "*", "2000-01-01 00:00:00", "-"}, 0,
+         "Result: -1\nFileName: " + (work_ / "Menu" / "adgangif.bin").string() + "\nCount: 1\nErrMsg: \n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"hubcall", HUBCALL_LIBRARY};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        kvtest::ChildResult run = kvtest::RunChild(KVHOST_PROGRAM, arguments);
+        EXPECT_EQ(run.ExitCode, c.exitCode) << c.arguments[0] << run.Err;
+        EXPECT_EQ(run.Out, c.out);
+    }
+    kvtest::ChildResult bad = kvtest::RunChild(KVHOST_PROGRAM, {"hubcall", HUBCALL_LIBRARY, "SaetLaas", "x", "1"});
+    EXPECT_EQ(bad.ExitCode, 2);
+    EXPECT_NE(bad.Err.find("Brug: kvhost hubcall"), std::string::npos);
+}
+
 std::string TodaysLogName() {
     std::time_t now = std::time(nullptr);
     std::tm local{};

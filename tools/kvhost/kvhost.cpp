@@ -8,6 +8,7 @@
 // preview-print previews and then prints on one SetData, as a user who prints from the
 // preview's data; the preview's trace goes to --preview-trace, the print's to --trace.
 //   kvhost xml LIB DIR OUT      (a library that writes the fertiliser accounts as XML)
+//   kvhost hubcall LIB FUNCTION ARG...   (one call of the menu-database library)
 //
 // The exit code is the library's last error code (0 when every call succeeded); a problem of
 // kvhost's own (a missing library, export or fixture field) exits 2 with a "FEJL:" line.
@@ -15,6 +16,7 @@
 #include "platform/date_time.h"
 #include "platform/number_text.h"
 #include "tools/kvhost/host_data_sets.h"
+#include "tools/kvhost/hubcall_client.h"
 #include "tools/kvhost/report_library_client.h"
 #include "tools/kvhost/xml_library_client.h"
 
@@ -31,11 +33,18 @@ namespace {
 
 int Usage() {
     std::cerr
-        << "Brug: kvhost report LIB info\n"
-           "      kvhost report LIB print|preview|preview-print DIR [--pdf OUT] [--trace OUT.txt]\n"
-           "                                          [--copies N] [--printer-index N] [--close-preview]\n"
-           "                                          [--preview-trace OUT.txt]\n"
-           "      kvhost xml LIB DIR OUT\n";
+        << "Brug: kvhost report LIB info
+"
+           "      kvhost report LIB print|preview|preview-print DIR [--pdf OUT] [--trace OUT.txt]
+"
+           "                                          [--copies N] [--printer-index N] [--close-preview]
+"
+           "                                          [--preview-trace OUT.txt]
+"
+           "      kvhost xml LIB DIR OUT
+"
+           "      kvhost hubcall LIB FUNKTION ARGUMENTER...
+";
     return 2;
 }
 
@@ -202,6 +211,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "xml")
         return XmlMain(args);
+    if (!args.empty() && args[0] == "hubcall")
+        return HubcallMain(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     if (args.size() < 3 || args[0] != "report")
         return Usage();
     std::string libraryPath = args[1];

@@ -1,0 +1,178 @@
+// Ledgnum run as a process: a menu database kvschema makes, Hubcall.so in the menu module's EXE
+// folder, and one SQLite economy database per member holding O_Medlem.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "datalayer/odbc/connect_string.h"
+#include "framework/core/suite_config.h"
+#include "platform/registry.h"
+#include "platform/sqlite/sqlite_database.h"
+#include "platform/sqlite/sqlite_statement.h"
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class LedgnumTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* folder : {"home", "base", "work", "econ", "menu/EXE"})
+            fs::create_directories(root_ / folder);
+        fs::create_symlink(HUBCALL_LIBRARY, root_ / "menu" / "EXE" / "Hubcall.so");
+        ::setenv("KORVANE_REGISTRY_DIR", (root_ / "registry").c_str(), 1);
+        ASSERT_TRUE(TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
+                        .WriteString("BaseDirectory", (root_ / "base").string() + "/"));
+        WriteConfig("J");
+        ASSERT_EQ(kvtest::RunChild(KVSCHEMA_PROGRAM, {"create", "menudb", database_.string()}).ExitCode, 0);
+        MenuSql(
+            "insert into MENUDB_MEDLEM (MED_MEDLEMNUMMER, MED_SE_NUMMER, MED_KREDS_NR, MED_PLAN_NR, "
+            "MED_OKON_NR) "
+            "values ('1003', 'SE3', '5', 1, ''), ('1001', 'SE1', '', NULL, ''), ('1005', '', '', NULL, ''),"
+            "('1002', 'SE2', '0', NULL, ''), ('1004', '', '', NULL, '')");
+        Economy("1001", "insert into O_Medlem values ('1001', '12', 7, 4711)");
+        Economy("1002", "insert into O_Medlem values ('1002', '3', 8, 99)");
+        Economy("1003", "insert into O_Medlem values ('1003', '6', 9, 100)");
+        SqliteDatabase(root_ / "econ" / "1005.db", SqliteOpenMode::Create, 1000)
+            .Exec("create table Andet (x integer)");
+    }
+
+    void WriteConfig(const std::string& opretmedlem) {
+        std::string text =
+            "[ARBEJD]\r\narbejddir=" + (root_ / "work").string() + "/\r\n[SETUP]\r\nflerbruger=J\r\n" +
+            "sidstbruger=ABC\r\nopretmedlem=" + opretmedlem +
+            "\r\n[MODULER]\r\nmenu=" + (root_ / "menu").string() +
+            "/\r\n[ODBCConnectStrings]\r\nmenudb=" + SQLiteConnectString(database_) +
+            "\r\nledgnum=DRIVER=SQLite3;Database=" + (root_ / "econ").string() + "/%s.db;NoCreat=1\r\n";
+        std::ofstream(root_ / "base" / "CONFIG.INI", std::ios::binary) << text;
+    }
+
+    void MenuSql(const std::string& sql) {
+        SqliteDatabase(database_, SqliteOpenMode::ExistingOnly, 1000).Exec(sql);
+    }
+
+    void Economy(const std::string& member, const std::string& insert) {
+        SqliteDatabase db(root_ / "econ" / (member + ".db"), SqliteOpenMode::Create, 1000);
+        db.Exec(
+            "create table O_Medlem (Medlem char(10), Kilde char(10), Kontoplan integer, EjendomsNr integer)");
+        db.Exec(insert);
+    }
+
+    std::vector<std::string> Members() {
+        SqliteDatabase db(database_, SqliteOpenMode::ExistingOnly, 1000);
+        SqliteStatement stmt(db,
+                             "select MED_MEDLEMNUMMER || '|' || MED_KREDS_NR || '|' || "
+                             "coalesce(MED_PLAN_NR, 'NULL') || '|' || MED_OKON_NR || '|' || MED_SE_NUMMER "
+                             "from MENUDB_MEDLEM order by 1");
+        std::vector<std::string> rows;
+        while (stmt.Step())
+            rows.emplace_back(stmt.ColumnText(0));
+        return rows;
+    }
+
+    kvtest::ChildResult Run(const std::vector<std::string>& arguments) {
+        return kvtest::RunChild(
+            LEDGNUM_PROGRAM, arguments,
+            {{"HOME", (root_ / "home").string()}, {"KORVANE_REGISTRY_DIR", (root_ / "registry").string()}});
+    }
+
+    std::string WithPath(const std::string& text) const {
+        return "FEJL:     " + fs::canonical(LEDGNUM_PROGRAM).string() + "\n\n" + text + "\n";
+    }
+
+    kvtest::TempFolder temp_{"kv_ledgnum_"};
+    const fs::path root_ = temp_.Path();
+    const fs::path database_ = root_ / "base" / "menudb.mdb";
+    const fs::path backup_ = root_ / "work" / "menu" / "menubak.mdb";
+    const fs::path csv_ = root_ / "okon.csv";
+};
+
+TEST_F(LedgnumTest, EveryMemberGetsItsOutcomeInTheCsvFile) {
+    kvtest::ChildResult run = Run({"-c", csv_.string()});
+    EXPECT_EQ(run.ExitCode, 1) << "an access error is an error line";
+    EXPECT_EQ(run.Out, "FEJL:     [1005] Fejl ved tilgang af \xc3\xb8konomi.\n");
+    EXPECT_EQ(ReadBytes(csv_), "1001;12;7;4711;[1001] Kredsnummer og \xd8konomi nummer ajourf\xf8rt.\r\n"
+                               "1002;3;8;99;[1002] Kredsnummer og \xd8konomi nummer ajourf\xf8rt.\r\n"
+                               "1003;6;9;100;[1003] Kredsnummer/\xd8konomi nummer findes allerede.\r\n"
+                               ";;;;[1004] Kredsnummer/\xd8konomi nummer er ikke oprettet i \xf8konomi.\r\n"
+                               ";;;;[1005] Fejl ved tilgang af \xf8konomi.\r\n");
+    EXPECT_EQ(Members(), (std::vector<std::string>{"1001|12|7|4711|SE1", "1002|3|8|99|SE2", "1003|5|1||SE3",
+                                                   "1004||NULL||", "1005||NULL||"}));
+    EXPECT_TRUE(fs::exists(backup_));
+
+    kvtest::ChildResult forced = Run({"-f", "-o", "-c", csv_.string()});
+    EXPECT_NE(forced.Out.find("INFO:     [1003] Kredsnummer og \xc3\x98konomi nummer ajourf\xc3\xb8rt.\n"),
+              std::string::npos)
+        << forced.Out;
+    EXPECT_EQ(Members()[2], "1003|6|9|100|SE3");
+}
+
+TEST_F(LedgnumTest, ARunThatUpdatesNobodyLeavesTheDatabaseAsItWasAndNoBackup) {
+    MenuSql("update MENUDB_MEDLEM set MED_KREDS_NR = '9'");
+    fs::remove(root_ / "econ" / "1005.db");
+    const std::string before = ReadBytes(database_);
+    kvtest::ChildResult run = Run({"-c", csv_.string()});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out;
+    EXPECT_EQ(ReadBytes(database_), before);
+    EXPECT_FALSE(fs::exists(backup_));
+}
+
+TEST_F(LedgnumTest, RunsThatStopBeforeTheTransfer) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string out;
+        bool backup;
+    };
+    const Case cases[] = {
+        {"no permission", [this] { WriteConfig("n"); },
+         WithPath("Funktionen kan ikke udf\xc3\xb8res fra denne arbejdsplads. Skal udf\xc3\xb8res fra en\n"
+                  "arbejdsplads med adgang til opret medlem."),
+         false},
+        {"version 1",
+         [this] { MenuSql("delete from MENUDB_VERSION; insert into MENUDB_VERSION values (1)"); },
+         WithPath("menudatabase versionen (1) er \xc3\xa6ldre end version 2. K\xc3\xb8r Hubconv."), true},
+        {"no library", [this] { fs::remove(root_ / "menu" / "EXE" / "Hubcall.so"); },
+         WithPath("Kan ikke kalde funktion MenudbVersion i link-library HUBCALL.DLL"), true},
+    };
+    for (const Case& c : cases) {
+        // Each case on a fresh installation.
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        SetUp();
+        c.arrange();
+        const std::string before = ReadBytes(database_);
+        kvtest::ChildResult run = Run({"-c", csv_.string()});
+        EXPECT_EQ(run.ExitCode, 1) << c.what;
+        EXPECT_EQ(run.Out, c.out) << c.what;
+        EXPECT_EQ(fs::exists(backup_), c.backup) << c.what;
+        EXPECT_EQ(ReadBytes(database_), before) << c.what;
+        EXPECT_FALSE(fs::exists(csv_)) << c.what;
+    }
+}
+
+TEST_F(LedgnumTest, VersionAndParameterErrors) {
+    kvtest::ChildResult version = Run({"-v"});
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_EQ(version.Out, "Korvane 0.0.0.0 / 4.29 Ledgnum Program\n");
+    kvtest::ChildResult three = Run({"a.log", "b.csv", "c"});
+    EXPECT_EQ(three.ExitCode, 2);
+    EXPECT_EQ(three.Out.substr(0, three.Out.find('\n')), "Parameterfejl: For mange parametre");
+    kvtest::ChildResult help = Run({"-h"});
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_EQ(help.Out.substr(0, help.Out.find('\n')), "ledgnum [-afhov] [-l <logfile>] [-c <csvfile>]");
+}
+
+} // namespace
+} // namespace kv
