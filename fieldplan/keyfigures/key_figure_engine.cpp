@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "datalayer/normbuffers/norm_env.h"
+#include "fieldplan/keyfigures/be_index_middel.h"
 #include "fieldplan/keyfigures/mark_afgr_list.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
 #include "framework/core/translate.h"
@@ -83,6 +84,10 @@ void TKeyFigureEngine::ResetNoegleTal() {
     registry_.reset();
     InitializeFuncPointers();
     host_.Clear();
+}
+
+TntBeIndexMiddel& TKeyFigureEngine::ntBeIndexMiddel() {
+    return beIndexMiddel_.Get("ntBeIndexMiddel");
 }
 
 TMarkAfgrList& TKeyFigureEngine::MarkAfgrListe() {

@@ -18,6 +18,7 @@ namespace kv {
 
 class TKeyFigureEngine;
 class TMarkAfgrList;
+class TntBeIndexMiddel;
 
 // The registry: freeing it ends every figure's subscriptions before the first figure goes, so no
 // source keeps a callback into a freed figure.
@@ -79,6 +80,9 @@ public:
 
     TntHostAar& Host() { return host_; }
 
+    // The key figures, by their registered names.
+    TntBeIndexMiddel& ntBeIndexMiddel();
+
     // The shared crop list, made for the host's year when none exists and then registered.
     TMarkAfgrList& MarkAfgrListe();
 
@@ -113,6 +117,7 @@ private:
     TntHostAar host_;
     std::vector<TFigureCellBase*> cells_;
     TMarkAfgrList* markAfgrListe_ = nullptr;
+    TFigureCell<TntBeIndexMiddel> beIndexMiddel_{*this};
     TObject* prisCache_ = nullptr;
     bool connected_ = false;
     std::function<bool()> savedExist_;
