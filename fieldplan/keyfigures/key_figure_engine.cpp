@@ -6,6 +6,7 @@
 
 #include "datalayer/normbuffers/norm_env.h"
 #include "fieldplan/keyfigures/be_index_middel.h"
+#include "fieldplan/keyfigures/jb_grupper.h"
 #include "fieldplan/keyfigures/mark_afgr_list.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
 #include "framework/core/translate.h"
@@ -88,6 +89,26 @@ void TKeyFigureEngine::ResetNoegleTal() {
 
 TntBeIndexMiddel& TKeyFigureEngine::ntBeIndexMiddel() {
     return beIndexMiddel_.Get("ntBeIndexMiddel");
+}
+
+TntJBnrGrundlForProg& TKeyFigureEngine::ntJBnrGrundlForProg() {
+    return jbNrGrundlForProg_.Get("ntJBnrGrundlForProg");
+}
+
+TntJBGruppe_lag1& TKeyFigureEngine::ntJBGruppe_lag1() {
+    return jbGruppeLag1_.Get("ntJBGruppe_lag1");
+}
+
+TntJBGruppe_lov& TKeyFigureEngine::ntJBGruppe_lov() {
+    return jbGruppeLov_.Get("ntJBGruppe_lov");
+}
+
+TntJBGruppe_MaxN& TKeyFigureEngine::ntJBGruppe_MaxN() {
+    return jbGruppeMaxN_.Get("ntJBGruppe_MaxN");
+}
+
+TntEjendomOmraade& TKeyFigureEngine::ntEjendomOmraade() {
+    return ejendomOmraade_.Get("ntEjendomOmraade");
 }
 
 TMarkAfgrList& TKeyFigureEngine::MarkAfgrListe() {

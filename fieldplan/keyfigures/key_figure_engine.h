@@ -19,6 +19,11 @@ namespace kv {
 class TKeyFigureEngine;
 class TMarkAfgrList;
 class TntBeIndexMiddel;
+class TntJBnrGrundlForProg;
+class TntJBGruppe_lag1;
+class TntJBGruppe_lov;
+class TntJBGruppe_MaxN;
+class TntEjendomOmraade;
 
 // The registry: freeing it ends every figure's subscriptions before the first figure goes, so no
 // source keeps a callback into a freed figure.
@@ -82,6 +87,11 @@ public:
 
     // The key figures, by their registered names.
     TntBeIndexMiddel& ntBeIndexMiddel();
+    TntJBnrGrundlForProg& ntJBnrGrundlForProg();
+    TntJBGruppe_lag1& ntJBGruppe_lag1();
+    TntJBGruppe_lov& ntJBGruppe_lov();
+    TntJBGruppe_MaxN& ntJBGruppe_MaxN();
+    TntEjendomOmraade& ntEjendomOmraade();
 
     // The shared crop list, made for the host's year when none exists and then registered.
     TMarkAfgrList& MarkAfgrListe();
@@ -118,6 +128,11 @@ private:
     std::vector<TFigureCellBase*> cells_;
     TMarkAfgrList* markAfgrListe_ = nullptr;
     TFigureCell<TntBeIndexMiddel> beIndexMiddel_{*this};
+    TFigureCell<TntJBnrGrundlForProg> jbNrGrundlForProg_{*this};
+    TFigureCell<TntJBGruppe_lag1> jbGruppeLag1_{*this};
+    TFigureCell<TntJBGruppe_lov> jbGruppeLov_{*this};
+    TFigureCell<TntJBGruppe_MaxN> jbGruppeMaxN_{*this};
+    TFigureCell<TntEjendomOmraade> ejendomOmraade_{*this};
     TObject* prisCache_ = nullptr;
     bool connected_ = false;
     std::function<bool()> savedExist_;
