@@ -6,6 +6,7 @@
 
 #include "datalayer/normbuffers/norm_env.h"
 #include "fieldplan/keyfigures/be_index_middel.h"
+#include "fieldplan/keyfigures/efter_afgr.h"
 #include "fieldplan/keyfigures/jb_grupper.h"
 #include "fieldplan/keyfigures/mark_afgr_list.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
@@ -109,6 +110,18 @@ TntJBGruppe_MaxN& TKeyFigureEngine::ntJBGruppe_MaxN() {
 
 TntEjendomOmraade& TKeyFigureEngine::ntEjendomOmraade() {
     return ejendomOmraade_.Get("ntEjendomOmraade");
+}
+
+TntDelmarkAntal& TKeyFigureEngine::ntDelmarkAntal() {
+    return delmarkAntal_.Get("ntDelmarkAntal");
+}
+
+TntDelmarkAntalWithAfgr& TKeyFigureEngine::ntDelmarkAntalWithAfgr() {
+    return delmarkAntalWithAfgr_.Get("ntDelmarkAntalWithAfgr");
+}
+
+TntEfterAfgrDelmark& TKeyFigureEngine::ntEfterAfgrDelmark() {
+    return efterAfgrDelmark_.Get("ntEfterAfgrDelmark");
 }
 
 TMarkAfgrList& TKeyFigureEngine::MarkAfgrListe() {

@@ -24,6 +24,9 @@ class TntJBGruppe_lag1;
 class TntJBGruppe_lov;
 class TntJBGruppe_MaxN;
 class TntEjendomOmraade;
+class TntDelmarkAntal;
+class TntDelmarkAntalWithAfgr;
+class TntEfterAfgrDelmark;
 
 // The registry: freeing it ends every figure's subscriptions before the first figure goes, so no
 // source keeps a callback into a freed figure.
@@ -92,6 +95,9 @@ public:
     TntJBGruppe_lov& ntJBGruppe_lov();
     TntJBGruppe_MaxN& ntJBGruppe_MaxN();
     TntEjendomOmraade& ntEjendomOmraade();
+    TntDelmarkAntal& ntDelmarkAntal();
+    TntDelmarkAntalWithAfgr& ntDelmarkAntalWithAfgr();
+    TntEfterAfgrDelmark& ntEfterAfgrDelmark();
 
     // The shared crop list, made for the host's year when none exists and then registered.
     TMarkAfgrList& MarkAfgrListe();
@@ -133,6 +139,9 @@ private:
     TFigureCell<TntJBGruppe_lov> jbGruppeLov_{*this};
     TFigureCell<TntJBGruppe_MaxN> jbGruppeMaxN_{*this};
     TFigureCell<TntEjendomOmraade> ejendomOmraade_{*this};
+    TFigureCell<TntDelmarkAntal> delmarkAntal_{*this};
+    TFigureCell<TntDelmarkAntalWithAfgr> delmarkAntalWithAfgr_{*this};
+    TFigureCell<TntEfterAfgrDelmark> efterAfgrDelmark_{*this};
     TObject* prisCache_ = nullptr;
     bool connected_ = false;
     std::function<bool()> savedExist_;
