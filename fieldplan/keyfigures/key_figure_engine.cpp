@@ -5,6 +5,9 @@
 #include <exception>
 
 #include "datalayer/normbuffers/norm_env.h"
+#include "fieldplan/keyfigures/be_index_middel.h"
+#include "fieldplan/keyfigures/efter_afgr.h"
+#include "fieldplan/keyfigures/jb_grupper.h"
 #include "fieldplan/keyfigures/mark_afgr_list.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
 #include "framework/core/translate.h"
@@ -83,6 +86,42 @@ void TKeyFigureEngine::ResetNoegleTal() {
     registry_.reset();
     InitializeFuncPointers();
     host_.Clear();
+}
+
+TntBeIndexMiddel& TKeyFigureEngine::ntBeIndexMiddel() {
+    return beIndexMiddel_.Get("ntBeIndexMiddel");
+}
+
+TntJBnrGrundlForProg& TKeyFigureEngine::ntJBnrGrundlForProg() {
+    return jbNrGrundlForProg_.Get("ntJBnrGrundlForProg");
+}
+
+TntJBGruppe_lag1& TKeyFigureEngine::ntJBGruppe_lag1() {
+    return jbGruppeLag1_.Get("ntJBGruppe_lag1");
+}
+
+TntJBGruppe_lov& TKeyFigureEngine::ntJBGruppe_lov() {
+    return jbGruppeLov_.Get("ntJBGruppe_lov");
+}
+
+TntJBGruppe_MaxN& TKeyFigureEngine::ntJBGruppe_MaxN() {
+    return jbGruppeMaxN_.Get("ntJBGruppe_MaxN");
+}
+
+TntEjendomOmraade& TKeyFigureEngine::ntEjendomOmraade() {
+    return ejendomOmraade_.Get("ntEjendomOmraade");
+}
+
+TntDelmarkAntal& TKeyFigureEngine::ntDelmarkAntal() {
+    return delmarkAntal_.Get("ntDelmarkAntal");
+}
+
+TntDelmarkAntalWithAfgr& TKeyFigureEngine::ntDelmarkAntalWithAfgr() {
+    return delmarkAntalWithAfgr_.Get("ntDelmarkAntalWithAfgr");
+}
+
+TntEfterAfgrDelmark& TKeyFigureEngine::ntEfterAfgrDelmark() {
+    return efterAfgrDelmark_.Get("ntEfterAfgrDelmark");
 }
 
 TMarkAfgrList& TKeyFigureEngine::MarkAfgrListe() {

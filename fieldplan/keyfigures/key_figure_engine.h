@@ -18,6 +18,15 @@ namespace kv {
 
 class TKeyFigureEngine;
 class TMarkAfgrList;
+class TntBeIndexMiddel;
+class TntJBnrGrundlForProg;
+class TntJBGruppe_lag1;
+class TntJBGruppe_lov;
+class TntJBGruppe_MaxN;
+class TntEjendomOmraade;
+class TntDelmarkAntal;
+class TntDelmarkAntalWithAfgr;
+class TntEfterAfgrDelmark;
 
 // The registry: freeing it ends every figure's subscriptions before the first figure goes, so no
 // source keeps a callback into a freed figure.
@@ -79,6 +88,17 @@ public:
 
     TntHostAar& Host() { return host_; }
 
+    // The key figures, by their registered names.
+    TntBeIndexMiddel& ntBeIndexMiddel();
+    TntJBnrGrundlForProg& ntJBnrGrundlForProg();
+    TntJBGruppe_lag1& ntJBGruppe_lag1();
+    TntJBGruppe_lov& ntJBGruppe_lov();
+    TntJBGruppe_MaxN& ntJBGruppe_MaxN();
+    TntEjendomOmraade& ntEjendomOmraade();
+    TntDelmarkAntal& ntDelmarkAntal();
+    TntDelmarkAntalWithAfgr& ntDelmarkAntalWithAfgr();
+    TntEfterAfgrDelmark& ntEfterAfgrDelmark();
+
     // The shared crop list, made for the host's year when none exists and then registered.
     TMarkAfgrList& MarkAfgrListe();
 
@@ -113,6 +133,15 @@ private:
     TntHostAar host_;
     std::vector<TFigureCellBase*> cells_;
     TMarkAfgrList* markAfgrListe_ = nullptr;
+    TFigureCell<TntBeIndexMiddel> beIndexMiddel_{*this};
+    TFigureCell<TntJBnrGrundlForProg> jbNrGrundlForProg_{*this};
+    TFigureCell<TntJBGruppe_lag1> jbGruppeLag1_{*this};
+    TFigureCell<TntJBGruppe_lov> jbGruppeLov_{*this};
+    TFigureCell<TntJBGruppe_MaxN> jbGruppeMaxN_{*this};
+    TFigureCell<TntEjendomOmraade> ejendomOmraade_{*this};
+    TFigureCell<TntDelmarkAntal> delmarkAntal_{*this};
+    TFigureCell<TntDelmarkAntalWithAfgr> delmarkAntalWithAfgr_{*this};
+    TFigureCell<TntEfterAfgrDelmark> efterAfgrDelmark_{*this};
     TObject* prisCache_ = nullptr;
     bool connected_ = false;
     std::function<bool()> savedExist_;

@@ -1,0 +1,43 @@
+// The treatment-index dose of a pesticide consumption: the dose the national tables count as one
+// treatment for the product, crop and problem, and the applied amount's index against it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "datalayer/general/date_records.h"
+#include "fieldplan/keyfigures/noegle_tal.h"
+
+namespace kv {
+
+class TntBeIndexMiddel : public TNoegleTal {
+public:
+    // Listens to the crop, treatment, consumption, package, product-norm and standard-crop buffers.
+    TntBeIndexMiddel(TKeyFigureEngine& engine, std::string name);
+
+    // The BI dose of consumption forbrugId of year; MissingFloat when it cannot be found (every
+    // missing row is logged). No error leaves the figure.
+    double Value(int32_t forbrugId, int32_t aar);
+    // The applied amount over the BI dose, from the last Value.
+    double BehandlingsIndeks() const { return index_; }
+
+    void Recalculate() override;
+
+private:
+    void Compute();
+    // Leaves the dose as it is when the tables hold none for the product.
+    void FindBiDose(int32_t doseringstype, int32_t problem, int32_t dateCode, const TDateRec& productDate);
+
+    double index_ = MissingFloat;
+    int32_t forbrugId_ = MissingInt;
+    std::string middelRef_;
+    double maengde_ = MissingFloat;
+    double anvendtMaengde_ = MissingFloat;
+    int32_t pcpAfgrId_ = MissingInt;
+    TDateRec dato_ = MissingDate;
+    int32_t anvendelse_ = MissingInt;
+    double biDosis_ = MissingFloat;
+    int32_t aar_ = MissingInt;
+};
+
+} // namespace kv

@@ -1,0 +1,98 @@
+#include "fieldplan/keyfigures/efter_afgr.h"
+
+#include <gtest/gtest.h>
+
+#include "fieldplan/keyfigures/key_figure_data_fixture.h"
+
+namespace kv {
+namespace {
+
+class EfterAfgrTest : public test::KeyFigureDataTest {
+protected:
+    void PutCatchCropCrop(int32_t id, int32_t subField, int32_t year, int32_t type) {
+        auto r = test::NullRec<fr::TRec_M_MARKAFGR>(M_MARKAFGR);
+        r.MAF_ID = id;
+        r.MAF_DELMARK_ID = subField;
+        r.MAF_TERMIN = 1;
+        r.MAF_HOSTAAR = year;
+        r.MAF_EFTERAFGRTYPE = type;
+        PutFieldText(r.MAF_BEVOKSET_I_AAR, "J");
+        PutFieldText(r.MAF_EJENDOM_ID, "1234");
+        PutMark(M_MARKAFGR, r);
+    }
+    void PutRule(int32_t type, TDateRec from, int32_t virkning) {
+        auto r = test::NullRec<fr::TRec_M_REGLERAFGR>(M_REGLERAFGR);
+        r.RGA_EFTERAFGRTYPE = type;
+        r.RGA_NORMTID = from;
+        r.RGA_SLUTTID = test::D(2099, 12, 31);
+        r.RGA_VIRKNING = virkning;
+        PutNorm(M_REGLERAFGR, r);
+    }
+    void PutStatus(int32_t field, int32_t year, int32_t status) {
+        auto r = test::NullRec<fr::TRec_M_MARKAAR>(M_MARKAAR);
+        r.MAA_MARK_ID = field;
+        r.MAA_HOSTAAR = year;
+        r.MAA_STATUS = status;
+        PutFieldText(r.MAA_EJENDOM_ID, "1234");
+        PutMark(M_MARKAAR, r);
+    }
+};
+
+TEST_F(EfterAfgrTest, SubFieldCounts) {
+    if (IsSkipped())
+        return;
+    PutField(1, 1);
+    PutSubField(11, 1, 1, 2000, MissingInt);
+    PutSubField(12, 1, 2, 2000, 2002);
+    PutSubField(13, 1, 3, 2003, MissingInt);
+    PutSubField(21, 2, 1, 2000, MissingInt);
+    PutCrop(120, 12, 1, 2003); // a crop on a sub-field abolished the year before counts too
+    PutCrop(110, 11, 2, 2003);
+    CreateAtE();
+    const struct { int32_t year, antal, withAfgr; } cases[] = {{2002, 2, 0}, {2003, 2, 1}, {1999, 0, 0}};
+    for (auto c : cases) {
+        EXPECT_EQ(engine->ntDelmarkAntal().Antal(1, c.year), c.antal) << c.year;
+        EXPECT_EQ(engine->ntDelmarkAntalWithAfgr().Antal(1, c.year), c.withAfgr) << c.year;
+    }
+}
+
+TEST_F(EfterAfgrTest, CatchCropAreaAndTheRuleOfItsYear) {
+    if (IsSkipped())
+        return;
+    PutField(1, 1);
+    PutField(2, 2);
+    PutSubField(11, 1, 1, 1990, MissingInt);
+    PutSubField(21, 2, 1, 1990, MissingInt);
+    for (int32_t year : {1998, 2002, 2004}) {
+        PutStatus(1, year, 1);
+        PutSubFieldYear(11, year, 2.0);
+        PutCatchCropCrop(year * 10, 11, year, 1);
+    }
+    PutStatus(2, 2002, 3);
+    PutSubFieldYear(21, 2002, 3.0);
+    PutCatchCropCrop(21, 21, 2002, 1);
+    PutRule(1, test::D(2001, 8, 1), 40);
+    CreateAtE();
+    TntEfterAfgrDelmark& figure = engine->ntEfterAfgrDelmark();
+    const struct {
+        const char* what;
+        int32_t delmark, year;
+        double areal, type1;
+    } cases[] = {
+        {"rule found at the first step", 11, 2002, 2.0, 0.8},
+        {"rule found at the third step", 11, 2004, 2.0, 0.8},
+        {"before 1999", 11, 1998, MissingFloat, MissingFloat},
+        {"field status 3", 21, 2002, MissingFloat, MissingFloat},
+        {"no sub-field", 99, 2002, MissingFloat, MissingFloat},
+    };
+    for (const auto& c : cases) {
+        const TEfterAfgrResultat r = figure.Value(c.delmark, c.year);
+        EXPECT_DOUBLE_EQ(r.EfterAfgrAreal, c.areal) << c.what;
+        EXPECT_DOUBLE_EQ(r.VirkningType1, c.type1) << c.what;
+        EXPECT_EQ(r.VirkningType2, MissingFloat) << c.what;
+    }
+    EXPECT_TRUE(figure.IsDirty()) << "a missing sub-field leaves the figure to be worked out again";
+}
+
+} // namespace
+} // namespace kv
