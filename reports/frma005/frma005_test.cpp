@@ -166,5 +166,12 @@ TEST_F(FrmA005Test, PrintWritesThePdf) {
     EXPECT_THAT(run.trace, HasSubstr("page 5\n"));
 }
 
+TEST_F(FrmA005Test, PreviewThenPrintLayOutTheSamePages) {
+    const HostRun run = host_.Run("preview-print", host_.Folder().parent_path() / "skema.pdf");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.trace, HasSubstr("page 2\n"));
+    EXPECT_EQ(run.previewTrace, run.trace);
+}
+
 } // namespace
 } // namespace kv::reports::testing

@@ -76,5 +76,12 @@ TEST_F(FrmB002Test, AnEmptyOneRecordListEndsThePrint) {
     EXPECT_THAT(run.out, HasSubstr("List index out of bounds (0)"));
 }
 
+TEST_F(FrmB002Test, PreviewThenPrintLayOutTheSamePages) {
+    const HostRun run = host_.Run("preview-print", host_.Folder().parent_path() / "skema.pdf");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.trace, HasSubstr("page 2\n"));
+    EXPECT_EQ(run.previewTrace, run.trace);
+}
+
 } // namespace
 } // namespace kv::reports::testing
