@@ -2,6 +2,8 @@
 // switch between Skema A2 and A3, on a small property.
 #include "reports/hosttesting/report_host_run.h"
 
+#include "platform/report/golden/golden_pages.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -171,6 +173,22 @@ TEST_F(FrmA005Test, PreviewThenPrintLayOutTheSamePages) {
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_THAT(run.trace, HasSubstr("page 2\n"));
     EXPECT_EQ(run.previewTrace, run.trace);
+}
+
+// The field list's page as the authority's form shows it: its text and its picture.
+TEST_F(FrmA005Test, TheFirstPageMatchesTheStoredPage) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    const auto pdf = host_.Folder().parent_path() / "skema.pdf";
+    const HostRun run = host_.Run("print", pdf);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const std::filesystem::path golden = KV_GOLDEN_DIR;
+    const auto text = kv::report::CompareWithStoredText(kv::report::PdfPageText(pdf, 1), golden / "page-1.txt",
+                                                        KV_GOLDEN_FAILURES);
+    EXPECT_TRUE(text.ok) << text.message;
+    const auto image = kv::report::CompareWithStoredImage(kv::report::RasterisePdfPage(pdf, 1, 72),
+                                                          golden / "page-1.png", KV_GOLDEN_FAILURES);
+    EXPECT_TRUE(image.ok) << image.message;
 }
 
 } // namespace

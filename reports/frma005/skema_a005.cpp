@@ -32,10 +32,10 @@ void TSkemaA005::CreateForm() {
         const char* head;
     };
     const Column columns[] = {{"numArealEfterAfgr", 118, 11, "Efterafgr. efteråret 2005, ha"},
-                              {"numMaxN", 129, 10, "Grund-norm"},
-                              {"numForfrugt", 139, 10, "Forfrugts-værdi"},
+                              {"numMaxN", 129, 10, "Grund norm"},
+                              {"numForfrugt", 139, 10, "Forfrugts værdi"},
                               {"numForhUdb", 149, 10, "Forhøjet udbytte"},
-                              {"numAftaltKorr", 159, 10, "Aftalt korrektion"},
+                              {"numAftaltKorr", 159, 10, "Aftalt korr."},
                               {"numIAlt", 169, 10, "N-kvote, kg N/ha"},
                               {"numP", 179, 0.1, "kg P/ha"},
                               {"numK", 179, 0.1, "kg K/ha"},
@@ -53,7 +53,9 @@ void TSkemaA005::CreateForm() {
             Lbl(name).left = column.left;
             Lbl(name).width = column.width;
         }
-        Lbl(std::string("hd") + column.name).caption = column.head;
+        Label& heading = Lbl(std::string("hd") + column.name);
+        heading.caption = column.head;
+        heading.font = ReportFont("Arial", 6.5, true);
     }
     for (const char* name : {"numP", "numK", "hdnumP", "hdnumK"})
         Lbl(name).visible = false;
