@@ -34,7 +34,8 @@ protected:
 
 TEST_F(FertBud001Test, InfoNamesTheBudgetAndItsTwelveRequests) {
     const HostRun run = host_.Info();
-    EXPECT_THAT(run.out, HasSubstr("No: 135\nValidFrom: 2002-08-01\nValidTo: 1901-01-01\nTitle: Gødningsbudget\n"));
+    EXPECT_THAT(run.out,
+                HasSubstr("No: 135\nValidFrom: 2002-08-01\nValidTo: 1901-01-01\nTitle: Gødningsbudget\n"));
     EXPECT_THAT(run.out, HasSubstr("DataSet: OrgGdnType\nParam: PeriodeFlereAar NOTVISIBLE PERIODE(-1,0)\n"));
     EXPECT_EQ(Count(run.out, "DataSet: "), 12u);
 }

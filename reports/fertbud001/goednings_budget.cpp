@@ -12,9 +12,9 @@ using namespace kv::report;
 
 namespace {
 
-const char* const Requests[] = {"EjendomInfo", "Periode",    "AddresseInfo", "Arealsum",
-                                "Plantedaekke", "Harmoni",   "HandelsGdn",   "NKvote",
-                                "HusrdyrGdn",  "OrgGdnLagre", "OverdragetForbrug", "OrgGdnType"};
+const char* const Requests[] = {"EjendomInfo",  "Periode",     "AddresseInfo",      "Arealsum",
+                                "Plantedaekke", "Harmoni",     "HandelsGdn",        "NKvote",
+                                "HusrdyrGdn",   "OrgGdnLagre", "OverdragetForbrug", "OrgGdnType"};
 
 struct Note {
     int number;
@@ -25,22 +25,50 @@ struct Note {
 const std::vector<Note>& Notes2002() {
     static const std::vector<Note> notes = {
         {1, {"1)   Virksomheder med et samlet areal under 10 ha er ikke omfattet af plantedækkereglerne"}},
-        {2, {"2)   Hvis efterafgrødegrundarealet er mindre end 2 ha, eller hvis mindst 90% af efterafgrødegrundarealet udgøres af 1 årig brak eller afgrøder med græsudlæg, er virksomheden fritaget for at etablere 6% efterafgrøder"}},
+        {2,
+         {"2)   Hvis efterafgrødegrundarealet er mindre end 2 ha, eller hvis mindst 90% af "
+          "efterafgrødegrundarealet udgøres af 1 årig brak eller afgrøder med græsudlæg, er virksomheden "
+          "fritaget for at etablere 6% efterafgrøder"}},
         {3, {"3)   Fratrukket evt. afgivet areal med plantedække jf. naboaftale"}},
-        {4, {"4) Ved indkaldelse af gødningsregnskabet vil feltet være fortrykt med oplysning om startlager pr.01.08.2002,", "svarende til slutlager pr. 31.07.2002 fra indsendt gødningsregnskab for 2001/2002"}},
-        {5, {"5) Ved indkaldelse af gødningsregnskabet vil feltet være fortrykt med oplysning om indkøbt handelsgødning,", "fratrukket evt. videresolgt handelsgødning"}},
+        {4,
+         {"4) Ved indkaldelse af gødningsregnskabet vil feltet være fortrykt med oplysning om startlager "
+          "pr.01.08.2002,",
+          "svarende til slutlager pr. 31.07.2002 fra indsendt gødningsregnskab for 2001/2002"}},
+        {5,
+         {"5) Ved indkaldelse af gødningsregnskabet vil feltet være fortrykt med oplysning om indkøbt "
+          "handelsgødning,",
+          "fratrukket evt. videresolgt handelsgødning"}},
         {6, {"6) Til afgrøder, der blev høstet eller afgræsset inden 31.12.2003"}},
-        {7, {"7) Slutlager pr. 31.07.2003 af kvælstof i handelsgødning trækkes fra i rubrikken til højre. Slutlageret i rubrik w skal indgå som startlager i", "planperioden 2003/04"}},
-        {8, {"8) Ved indkaldelse af gødningsregnskabet vil feltet være fortrykt med oplysning om indkøbt eller modtaget anden organisk gødning"}},
+        {7,
+         {"7) Slutlager pr. 31.07.2003 af kvælstof i handelsgødning trækkes fra i rubrikken til højre. "
+          "Slutlageret i rubrik w skal indgå som startlager i",
+          "planperioden 2003/04"}},
+        {8,
+         {"8) Ved indkaldelse af gødningsregnskabet vil feltet være fortrykt med oplysning om indkøbt eller "
+          "modtaget anden organisk gødning"}},
         {9, {"9) Til afgrøder, der blev høstet eller afgræsset inden 31.12.2002"}},
         {10, {"10) Til afgrøder, der blev høstet eller afgræsset inden 31.12.2003"}},
-        {11, {"11) Ved indkaldelse af gødningsregnskabet vil feltet være fortrykt med oplysninger om startlager pr. 01.08.2002, svarende til slutlager", "pr. 31.07.2002 fra indsendt gødningsregnskab 2001/2002"}},
+        {11,
+         {"11) Ved indkaldelse af gødningsregnskabet vil feltet være fortrykt med oplysninger om startlager "
+          "pr. 01.08.2002, svarende til slutlager",
+          "pr. 31.07.2002 fra indsendt gødningsregnskab 2001/2002"}},
         {12, {"12) Til afgrøder, der blev høstet eller afgræsset inden 31.12.2003"}},
-        {13, {"13) Slutlager pr. 31.07.2003 af N i husdyrgødning i hhv. kg kvælstof og dyreenheder trækkes fra i rubrikkerne til højre. Slutlagerene i rubrik z", "skal indgå som startlager i planperioden 2003/04 af hhv. kg kvælstof og dyreenheder."}},
-        {14, {"14) Ved indkaldelse af gødningsregnskabet vil feltet være fortrykt med oplysninger om biomasse leveret fra biogasfællesanlæg"}},
+        {13,
+         {"13) Slutlager pr. 31.07.2003 af N i husdyrgødning i hhv. kg kvælstof og dyreenheder trækkes fra i "
+          "rubrikkerne til højre. Slutlagerene i rubrik z",
+          "skal indgå som startlager i planperioden 2003/04 af hhv. kg kvælstof og dyreenheder."}},
+        {14,
+         {"14) Ved indkaldelse af gødningsregnskabet vil feltet være fortrykt med oplysninger om biomasse "
+          "leveret fra biogasfællesanlæg"}},
         {15, {"15) Mængden i rubrik ø skal være den samme som mængden angivet i rubrik æ"}},
-        {16, {"16)   Ved tilforpagtning i løbet af planperioden skal summen af kg N i handelsgødning, effektivt kg N i husdyrgødning og anden organisk gødning, der er udbragt på det modtagne areal af den tidligere bruger, lægges til virksomhedens samlede forbrug"}},
-        {17, {"17)   Ved bortforpagtning i løbet af planperioden skal mængden af effektivt kvælstof i handelsgødning, husdyrgødning og anden organisk gødning, der er udbragt på arealet før overdragelsestidspunktet, fratrækkes virksomhedens samlede forbrug"}},
+        {16,
+         {"16)   Ved tilforpagtning i løbet af planperioden skal summen af kg N i handelsgødning, effektivt "
+          "kg N i husdyrgødning og anden organisk gødning, der er udbragt på det modtagne areal af den "
+          "tidligere bruger, lægges til virksomhedens samlede forbrug"}},
+        {17,
+         {"17)   Ved bortforpagtning i løbet af planperioden skal mængden af effektivt kvælstof i "
+          "handelsgødning, husdyrgødning og anden organisk gødning, der er udbragt på arealet før "
+          "overdragelsestidspunktet, fratrækkes virksomhedens samlede forbrug"}},
     };
     return notes;
 }
@@ -91,11 +119,18 @@ bool TGoedningsBudget::AssignData(kv_strings* dataSets) {
     return ReportLibrary::Instance().Guard(6, [&] {
         if (!TRubrikForm::AssignData(dataSets))
             return false;
-        const std::pair<const char*, kv_list**> lists[] = {
-            {"AddresseInfo", &adresse_},  {"EjendomInfo", &ejendom_},       {"Periode", &periode_},
-            {"Arealsum", &arealsum_},     {"Plantedaekke", &plantedaekke_}, {"Harmoni", &harmoni_},
-            {"HandelsGdn", &handelsGdn_}, {"NKvote", &nkvote_},             {"HusrdyrGdn", &husdyrGdn_},
-            {"OrgGdnLagre", &orgGdnLagre_}, {"OverdragetForbrug", &overdraget_}, {"OrgGdnType", &orgGdnType_}};
+        const std::pair<const char*, kv_list**> lists[] = {{"AddresseInfo", &adresse_},
+                                                           {"EjendomInfo", &ejendom_},
+                                                           {"Periode", &periode_},
+                                                           {"Arealsum", &arealsum_},
+                                                           {"Plantedaekke", &plantedaekke_},
+                                                           {"Harmoni", &harmoni_},
+                                                           {"HandelsGdn", &handelsGdn_},
+                                                           {"NKvote", &nkvote_},
+                                                           {"HusrdyrGdn", &husdyrGdn_},
+                                                           {"OrgGdnLagre", &orgGdnLagre_},
+                                                           {"OverdragetForbrug", &overdraget_},
+                                                           {"OrgGdnType", &orgGdnType_}};
         for (const auto& [request, list] : lists)
             *list = &DataSets().List(request);
         return true;
@@ -134,8 +169,9 @@ void TGoedningsBudget::CreateForm() {
     CreateSummary();
 }
 
-double TGoedningsBudget::TwoColumnRow(ReportBand& band, double top, const char* kgRubric, const char* unitRubric,
-                                      const char* text, const char* sign, Column column) {
+double TGoedningsBudget::TwoColumnRow(ReportBand& band, double top, const char* kgRubric,
+                                      const char* unitRubric, const char* text, const char* sign,
+                                      Column column) {
     Put(band, std::string("txt") + kgRubric, 0, top, 100, text);
     Put(band, std::string("sgn") + kgRubric, 101, top, 4, sign, TextAlign::Center);
     const std::array<std::pair<const char*, double>, 2> parts = {{{kgRubric, 106}, {unitRubric, 150}}};
@@ -150,7 +186,8 @@ double TGoedningsBudget::TwoColumnRow(ReportBand& band, double top, const char* 
     return top + RowHeight;
 }
 
-void TGoedningsBudget::SetTwo(const std::string& kgRubric, double kg, const std::string& unitRubric, double units) {
+void TGoedningsBudget::SetTwo(const std::string& kgRubric, double kg, const std::string& unitRubric,
+                              double units) {
     Set(kgRubric, FmtReal0(kg));
     Set(unitRubric, FmtReal1(units));
 }
@@ -177,29 +214,36 @@ report::SubDetail& TGoedningsBudget::CreateDiverse() {
     Put(diverse, "lblNyBruger", 127, 13, 40, "Ny brugers Se-nr: ________");
     Put(diverse, "rub913", 170, 13, 18, "(913)", TextAlign::Right);
     double top = Heading(diverse, 48, "Arealopgørelse");
-    top = Rows(diverse, top,
-               {{"101", "Samlet dyrket og udtaget areal (overføres fra skema A, rubrik a)", "", Column::Outer},
-                {"106", "Harmoniareal (overføres fra skema A, rubrik f)", "", Column::Outer}});
+    top =
+        Rows(diverse, top,
+             {{"101", "Samlet dyrket og udtaget areal (overføres fra skema A, rubrik a)", "", Column::Outer},
+              {"106", "Harmoniareal (overføres fra skema A, rubrik f)", "", Column::Outer}});
     top = Heading(diverse, top, "Plantedække");
     top = Rows(
         diverse, top,
-        {{"109", "Virksomheden er fritaget for reglerne om plantedække (65% plantedække og 6% efterafgrøder) (1)", "",
-          Column::Outer},
+        {{"109",
+          "Virksomheden er fritaget for reglerne om plantedække (65% plantedække og 6% efterafgrøder) (1)",
+          "", Column::Outer},
          {"110", "Virksomheden er fritaget for reglerne om 6% efterafgrøder (2)", "", Column::Outer},
          {"103",
-          "Areal med 65% plantedække i efteråret 2002 på egen virksomhed (overføres fra skema A, rubrik b) (3)", "",
-          Column::Outer},
+          "Areal med 65% plantedække i efteråret 2002 på egen virksomhed (overføres fra skema A, rubrik b) "
+          "(3)",
+          "", Column::Outer},
          {"111", "Aftale om 65% plantedække opfyldt på anden virksomhed (naboaftale)", "", Column::Outer},
-         {"112", "Efterafgrødeoverskud overført til 2002/03(overføres fra skema A, 2001/02)", "", Column::Outer},
+         {"112", "Efterafgrødeoverskud overført til 2002/03(overføres fra skema A, 2001/02)", "",
+          Column::Outer},
          {"104", "Efterafgrødegrundareal, 2002/03 (overføres fra skema A, rubrik e)", "", Column::Outer},
-         {"105", "Areal med efterafgrøder i efteråret 2003 (overføres fra skema A, rubrik c)", "", Column::Outer}});
+         {"105", "Areal med efterafgrøder i efteråret 2003 (overføres fra skema A, rubrik c)", "",
+          Column::Outer}});
     top = Notes(diverse, top, 1, 3);
     top = Heading(diverse, top,
                   "Antal dyreenheder i perioden 1. august 2002 til 31. juli 2003 (Opgøres efter "
                   "husdyrgødningsbekendtgørelsen, vejledningen tabel 8)");
     Put(diverse, "lblSamletNormproduktion", 0, top + 4, 50, "Samlet normproduktion i antal dyreenheder");
-    const std::pair<const char*, const char*> units[] = {{"201", "Kvæg/får/geder"}, {"202", "Svin"},
-                                                         {"205", "fjerkræ/pelsdyr"}, {"203", "Andre husdyr"},
+    const std::pair<const char*, const char*> units[] = {{"201", "Kvæg/får/geder"},
+                                                         {"202", "Svin"},
+                                                         {"205", "fjerkræ/pelsdyr"},
+                                                         {"203", "Andre husdyr"},
                                                          {"204", "I alt"}};
     double left = 60;
     for (const auto& [rubric, caption] : units) {
@@ -210,16 +254,17 @@ report::SubDetail& TGoedningsBudget::CreateDiverse() {
         left += 26;
     }
     top = Heading(diverse, top + 9, "Samlet forbrug af kvælstof i handelsgødning");
-    top = Rows(
-        diverse, top,
-        {{"708",
-          "Startlager pr. 01.08.2002 (overføres fra rubrik w i gødningsregnskabet for planperioden 2001/2002) (4)", "+",
-          Column::Outer},
-         {"703", "Indkøbt handelsgødning i perioden 01.08.2002 - 31.07.2003 (5)", "+", Column::Outer},
-         {"705", "Lagerstatus pr. 31.07.2003", "+", Column::Inner},
-         {"704", "Forbrug fra 01.08.2003 til 30.09.2003 (6)", "-", Column::Inner},
-         {"707", "Slutlager pr. 31.07.2003 (7)  w", "-", Column::Both},
-         {"706", "Samlet forbrug af handelsgødning i kg kvælstof i planperioden 2002/2003  x", "=", Column::Outer}});
+    top = Rows(diverse, top,
+               {{"708",
+                 "Startlager pr. 01.08.2002 (overføres fra rubrik w i gødningsregnskabet for planperioden "
+                 "2001/2002) (4)",
+                 "+", Column::Outer},
+                {"703", "Indkøbt handelsgødning i perioden 01.08.2002 - 31.07.2003 (5)", "+", Column::Outer},
+                {"705", "Lagerstatus pr. 31.07.2003", "+", Column::Inner},
+                {"704", "Forbrug fra 01.08.2003 til 30.09.2003 (6)", "-", Column::Inner},
+                {"707", "Slutlager pr. 31.07.2003 (7)  w", "-", Column::Both},
+                {"706", "Samlet forbrug af handelsgødning i kg kvælstof i planperioden 2002/2003  x", "=",
+                 Column::Outer}});
     diverse.height = Notes(diverse, top, 4, 7) + 1;
     diverse.beforePrint = [this](ReportBand&, bool&) {
         const auto& adr = RecordAt<AddresseInfoRec>(*adresse_, 0);
@@ -271,53 +316,64 @@ void TGoedningsBudget::CreateManure(SubDetail& rows) {
     ReportBand& heads = Rapport.AddChild(*rows.header, "grpNForbrugHusdyrgdn", 10);
     heads.forceNewPage = true;
     double top = Heading(heads, 0, "Samlet forbrug af kvælstof i anden organisk gødning end husdyrgødning");
-    top = Rows(heads, top,
-               {{"805",
-                 "Indkøbt eller modtaget anden organisk gødning i perioden 01.08.2002 - 31.07.2003 (andel, der skal "
-                 "indgå i gødningsregnskabet) (8)",
-                 "", Column::Outer},
-                {"806", "Forbrug (andel) af kvælstof fra 01.08.2002 til 30.09.2002 (9)", "-", Column::Outer},
-                {"807", "Forbrug (andel) af kvælstof fra 01.08.2003 til 30.09.2003 (10)", "+", Column::Outer},
-                {"804", "Samlet forbrug af kvælstof i anden organisk gødning, der skal indgå i regnskabet  y", "=",
-                 Column::Outer}});
+    top = Rows(
+        heads, top,
+        {{"805",
+          "Indkøbt eller modtaget anden organisk gødning i perioden 01.08.2002 - 31.07.2003 (andel, der skal "
+          "indgå i gødningsregnskabet) (8)",
+          "", Column::Outer},
+         {"806", "Forbrug (andel) af kvælstof fra 01.08.2002 til 30.09.2002 (9)", "-", Column::Outer},
+         {"807", "Forbrug (andel) af kvælstof fra 01.08.2003 til 30.09.2003 (10)", "+", Column::Outer},
+         {"804", "Samlet forbrug af kvælstof i anden organisk gødning, der skal indgå i regnskabet  y", "=",
+          Column::Outer}});
     top = Notes(heads, top, 8, 10);
     top = Heading(heads, top, "Samlet forbrug af kvælstof i husdyrgødning");
-    Put(heads, "hdKgKvaelstof", 106, top, 40, "Kg kvælstof", TextAlign::Right).font = ReportFont("Arial", 8, true);
-    Put(heads, "hdDyreenhed", 150, top, 40, "Dyreenhed", TextAlign::Right).font = ReportFont("Arial", 8, true);
+    Put(heads, "hdKgKvaelstof", 106, top, 40, "Kg kvælstof", TextAlign::Right).font =
+        ReportFont("Arial", 8, true);
+    Put(heads, "hdDyreenhed", 150, top, 40, "Dyreenhed", TextAlign::Right).font =
+        ReportFont("Arial", 8, true);
     Put(heads, "hdKgN", 106, top + 4, 14, "Kg N", TextAlign::Right);
     Put(heads, "hdDE", 150, top + 4, 14, "DE", TextAlign::Right);
     top += 8.5;
-    top = TwoColumnRow(heads, top, "310", "311", "Startlager pr. 01.08.2002 (overføres fra skema A2, rubrik t) (11)", "",
+    top =
+        TwoColumnRow(heads, top, "310", "311",
+                     "Startlager pr. 01.08.2002 (overføres fra skema A2, rubrik t) (11)", "", Column::Outer);
+    top = TwoColumnRow(heads, top, "303", "312",
+                       "Normproduktion 01.08.2002 - 31.07.2003 (overføres fra skema A2, rubrik s)", "+",
                        Column::Outer);
-    top = TwoColumnRow(heads, top, "303", "312", "Normproduktion 01.08.2002 - 31.07.2003 (overføres fra skema A2, rubrik s)",
-                       "+", Column::Outer);
-    top = TwoColumnRow(heads, top, "304", "313", "Husdyrgødningsaftaler: modtaget i perioden 01.08.2002 - 31.07.2003",
-                       "+", Column::Outer);
-    top = TwoColumnRow(heads, top, "305", "314",
-                       "Husdyrgødningsaftaler: afsat i perioden 01.08.2002 - 31.07.2003 (overføres fra skema B1, rubrik "
-                       "åå) samt kg N afsat til biogasanlæg og forarbejdningsanlæg",
-                       "-", Column::Outer);
+    top = TwoColumnRow(heads, top, "304", "313",
+                       "Husdyrgødningsaftaler: modtaget i perioden 01.08.2002 - 31.07.2003", "+",
+                       Column::Outer);
+    top = TwoColumnRow(
+        heads, top, "305", "314",
+        "Husdyrgødningsaftaler: afsat i perioden 01.08.2002 - 31.07.2003 (overføres fra skema B1, rubrik "
+        "åå) samt kg N afsat til biogasanlæg og forarbejdningsanlæg",
+        "-", Column::Outer);
     top = TwoColumnRow(heads, top, "307", "315", "Lagerstatus pr. 31.07.2003", "+", Column::Inner);
-    top = TwoColumnRow(heads, top, "306", "316", "Forbrug fra 01.08.2003 til 30.09.2003 (12)", "-", Column::Inner);
+    top = TwoColumnRow(heads, top, "306", "316", "Forbrug fra 01.08.2003 til 30.09.2003 (12)", "-",
+                       Column::Inner);
     top = TwoColumnRow(heads, top, "309", "317", "Slutlager pr. 31.07.2003 (13)  z", "-", Column::Both);
     top = TwoColumnRow(heads, top, "308", "318",
-                       "Samlet forbrug af husdyrgødning i kg kvælstof i planperioden 2002/2003  æ", "=", Column::Outer);
+                       "Samlet forbrug af husdyrgødning i kg kvælstof i planperioden 2002/2003  æ", "=",
+                       Column::Outer);
     top = Notes(heads, top, 11, 13);
     top = Heading(heads, top, "Andel af kvælstof i husdyrgødning, der skal indgå i gødningsregnskabet");
-    const std::array<std::pair<const char*, double>, 4> columns = {{{"Gødningstype (14)", 0},
-                                                                   {"Kg kvælstof i alt", 80},
-                                                                   {"Andel, der skal indgå i gødningsregnskabet", 110},
-                                                                   {"Kg kvælstof, der skal indgå i gødningsregnskabet", 140}}};
+    const std::array<std::pair<const char*, double>, 4> columns = {
+        {{"Gødningstype (14)", 0},
+         {"Kg kvælstof i alt", 80},
+         {"Andel, der skal indgå i gødningsregnskabet", 110},
+         {"Kg kvælstof, der skal indgå i gødningsregnskabet", 140}}};
     for (size_t i = 0; i < columns.size(); ++i) {
-        Label& head = Put(heads, "hdKolonne_" + std::to_string(i), columns[i].second, top, 30, columns[i].first);
+        Label& head =
+            Put(heads, "hdKolonne_" + std::to_string(i), columns[i].second, top, 30, columns[i].first);
         head.font = ReportFont("Arial", 8, true);
         head.wordWrap = true;
     }
     heads.height = top + 9;
     heads.beforePrint = [this](ReportBand&, bool&) {
         const auto& kvote = RecordForYear<NKvoteRec>(*nkvote_, planYear_);
-        const double bought =
-            SubM(AddM(IntToRealM(kvote.UdnytKravAndenOrgGdn), kvote.AndenOrgForbrugFoer), kvote.AndenOrgForbrugEfter);
+        const double bought = SubM(AddM(IntToRealM(kvote.UdnytKravAndenOrgGdn), kvote.AndenOrgForbrugFoer),
+                                   kvote.AndenOrgForbrugEfter);
         Set("805", FmtReal0(bought));
         Set("806", FmtReal0(kvote.AndenOrgForbrugFoer));
         Set("807", FmtReal0(kvote.AndenOrgForbrugEfter));
@@ -338,8 +394,8 @@ void TGoedningsBudget::CreateManure(SubDetail& rows) {
         SetTwo("306", g.Post6, "316", later);
         SetTwo("309", g.Post7, "317", closing);
         SetTwo("308",
-               SubM(SubM(AddM(AddM(g.StartKgN, g.Post2), g.ModtagetKgN), g.AfsatKgN), SubM(g.Post5, g.Post6)), "318",
-               SubM(SubM(AddM(AddM(start, production), h.HarmoniTillaeg), h.HarmoniFradrag), closing));
+               SubM(SubM(AddM(AddM(g.StartKgN, g.Post2), g.ModtagetKgN), g.AfsatKgN), SubM(g.Post5, g.Post6)),
+               "318", SubM(SubM(AddM(AddM(start, production), h.HarmoniTillaeg), h.HarmoniFradrag), closing));
     };
 
     ReportBand& row = *rows.detail;
@@ -349,7 +405,9 @@ void TGoedningsBudget::CreateManure(SubDetail& rows) {
     Put(row, "lblPct", 131, 0.5, 5);
     Put(row, "numKgN2", 140, 0.5, 25, "", TextAlign::Right);
     Put(row, "rubGdnType", 168, 0.5, 20, "", TextAlign::Right);
-    rows.needData = [this](bool& more) { NextOfYear(manureCursor_, manureEmpty_, *orgGdnType_, planYear_, more); };
+    rows.needData = [this](bool& more) {
+        NextOfYear(manureCursor_, manureEmpty_, *orgGdnType_, planYear_, more);
+    };
     row.beforePrint = [this](ReportBand&, bool&) {
         for (const char* name : {"txtGdnType", "numKgN1", "numAndelPct", "lblPct", "numKgN2", "rubGdnType"})
             Lbl(name).caption.clear();
@@ -387,10 +445,11 @@ void TGoedningsBudget::CreateSummary() {
     double top = Heading(head, 0, "Samlet opgørelse");
     Put(head, "hdKgKvaelstof2", 164, top - 5.5, 26, "Kg kvælstof", TextAlign::Right).font =
         ReportFont("Arial", 8, true);
-    top = Rows(head, top,
-               {{"501", "Virksomhedens samlede kvælstofkvote (overføres fra skema A, rubrik r)", "", Column::Outer},
-                {"901", "Virksomhedens samlede forbrug af kvælstof (rubrik x + y + å + ø (fra skema B2))", "",
-                 Column::Outer}});
+    top = Rows(
+        head, top,
+        {{"501", "Virksomhedens samlede kvælstofkvote (overføres fra skema A, rubrik r)", "", Column::Outer},
+         {"901", "Virksomhedens samlede forbrug af kvælstof (rubrik x + y + å + ø (fra skema B2))", "",
+          Column::Outer}});
     head.height = Heading(head, top, "Overdraget forbrug i planperioden (16,17)");
     head.beforePrint = [this](ReportBand&, bool&) {
         const auto& kvote = RecordForYear<NKvoteRec>(*nkvote_, planYear_);
@@ -406,7 +465,9 @@ void TGoedningsBudget::CreateSummary() {
     Put(row, "sgnOverdraget", 125, 0.5, 4, "", TextAlign::Center);
     Put(row, "rubOverdraget", 145, 0.5, 18, "", TextAlign::Right);
     Put(row, "numOverdraget", 164, 0.5, 26, "", TextAlign::Right);
-    rows.needData = [this](bool& more) { NextOfYear(transferCursor_, transferEmpty_, *overdraget_, planYear_, more); };
+    rows.needData = [this](bool& more) {
+        NextOfYear(transferCursor_, transferEmpty_, *overdraget_, planYear_, more);
+    };
     row.beforePrint = [this](ReportBand&, bool&) {
         if (transferEmpty_) {
             Lbl("txtOverdraget").caption = "Ingen modtagede eller afsatte forbrug af kvælstof";
@@ -417,12 +478,14 @@ void TGoedningsBudget::CreateSummary() {
         const auto& rec = RecordAt<OverdragetForbrugRec>(*overdraget_, transferCursor_);
         const double kgN = IntToRealM(rec.KgN);
         if (rec.Retning == 1) {
-            Lbl("txtOverdraget").caption = "kg N udbragt på modtaget areal af SE-nr. (906): " + Text(rec.SENr);
+            Lbl("txtOverdraget").caption =
+                "kg N udbragt på modtaget areal af SE-nr. (906): " + Text(rec.SENr);
             Lbl("sgnOverdraget").caption = "+";
             Lbl("rubOverdraget").caption = "(914)";
             receivedLand_ = AddM(receivedLand_, kgN);
         } else {
-            Lbl("txtOverdraget").caption = "kg N udbragt på areal overdraget af SE-nr. (904): " + Text(rec.SENr);
+            Lbl("txtOverdraget").caption =
+                "kg N udbragt på areal overdraget af SE-nr. (904): " + Text(rec.SENr);
             Lbl("sgnOverdraget").caption = "-";
             Lbl("rubOverdraget").caption = "(915)";
             handedOverLand_ = AddM(handedOverLand_, kgN);
@@ -431,17 +494,20 @@ void TGoedningsBudget::CreateSummary() {
     };
 
     ReportBand& foot = Rapport.AddSubDetailFooter(rows, "FooterAndenOrganiskGdn", 10);
-    top = Rows(foot, 1,
-               {{"916", "Samlet forbrug, korrigeret for overdraget forbrug på forpagtede arealer i planperioden", "",
-                 Column::Outer},
-                {"902", "Kvælstofkvote minus forbrug af kvælstof", "", Column::Outer}});
+    top = Rows(
+        foot, 1,
+        {{"916", "Samlet forbrug, korrigeret for overdraget forbrug på forpagtede arealer i planperioden", "",
+          Column::Outer},
+         {"902", "Kvælstofkvote minus forbrug af kvælstof", "", Column::Outer}});
     top = Notes(foot, top, 16, 17);
     top = Rows(
         foot, top,
         {{"401", "Er en eller flere afgrøder korrigeret for højere forventet udbytte?", "", Column::Outer},
-         {"402", "Er kvælstofkvoten korrigeret på baggrund af konsulenterklæring godkendt af Plantedirektoratet?", "",
-          Column::Outer},
-         {"403", "Er der anvendt undtagelsen på 2,3 DE/ha for harmonikravet for kvægbrug?", "", Column::Outer}});
+         {"402",
+          "Er kvælstofkvoten korrigeret på baggrund af konsulenterklæring godkendt af Plantedirektoratet?",
+          "", Column::Outer},
+         {"403", "Er der anvendt undtagelsen på 2,3 DE/ha for harmonikravet for kvægbrug?", "",
+          Column::Outer}});
     // The budget is not sent in: the form's declaration is left out and the band ends here.
     foot.height = top + 1;
     foot.beforePrint = [this](ReportBand&, bool&) {

@@ -57,7 +57,7 @@ TEST_F(FrmA001Test, WithoutSubFieldsOnePlaceholderRowPrints) {
 TEST_F(FrmA001Test, PreviousCropValueAndOtherOrganicManure) {
     HostRun run = Print();
     EXPECT_EQ(Printed(run.trace, "NumForFrugtsvaerdisum"), "126"); // 10.5 ha x 12
-    EXPECT_EQ(Printed(run.trace, "numMaxKvaelstofPL"), "2.774"); // m = k - l
+    EXPECT_EQ(Printed(run.trace, "numMaxKvaelstofPL"), "2.774");   // m = k - l
     const std::string missing = Printed(run.trace, "numHandelsGdnMaxForPrognose");
     EXPECT_EQ(missing, "-976"); // p = m - n
     host_.SetField("NKvote", 0, "UdnytKravAndenOrgGdn", "0");
