@@ -364,6 +364,20 @@ TEST(BandReportTest, WordWrapAndRichTextStretchTheirBand) {
     EXPECT_THAT(prepared.Trace(), HasSubstr("richtext rtNote: Første afsnit"));
 }
 
+TEST(BandReportTest, TheTraceMarksBoldAndItalicText) {
+    BandReport report;
+    ReportBand& detail = report.AddBand(BandType::Detail, "detail", 5);
+    detail.AddLabel("lblFed", 0, 0, 30, 5, "65").font = ReportFont("Arial", 8, true);
+    detail.AddLabel("lblKursiv", 40, 0, 30, 5, "61").font = ReportFont("Arial", 8, false, true);
+    detail.AddLabel("lblBegge", 80, 0, 30, 5, "60").font = ReportFont("Arial", 8, true, true);
+    detail.AddLabel("lblNormal", 120, 0, 30, 5, "59");
+    const std::string trace = report.Prepare().Trace();
+    EXPECT_THAT(trace, HasSubstr("    label lblFed: 65 [bold]\n"));
+    EXPECT_THAT(trace, HasSubstr("    label lblKursiv: 61 [italic]\n"));
+    EXPECT_THAT(trace, HasSubstr("    label lblBegge: 60 [bold] [italic]\n"));
+    EXPECT_THAT(trace, HasSubstr("    label lblNormal: 59\n"));
+}
+
 std::string RunTool(const std::string& command) {
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {

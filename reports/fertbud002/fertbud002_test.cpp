@@ -25,15 +25,16 @@ protected:
 
 TEST_F(FertBud002Test, InfoNamesTheBudget) {
     const HostRun run = host_.Info();
-    EXPECT_THAT(run.out, HasSubstr("No: 135\nValidFrom: 2003-08-01\nValidTo: 2004-07-31\nTitle: Gødningsbudget\n"));
+    EXPECT_THAT(run.out,
+                HasSubstr("No: 135\nValidFrom: 2003-08-01\nValidTo: 2004-07-31\nTitle: Gødningsbudget\n"));
     EXPECT_EQ(Count(run.out, "DataSet: "), 15u);
 }
 
 TEST_F(FertBud002Test, CommercialFertiliserFromThePlan) {
     host_.SetDataSet("HandelsGdn", "Post1=1000\nPost3=2000\nPost5=0\nPost7=0\n");
-    for (const auto& [field, value] : {std::pair{"PlanHandelsGdn1", "8000"}, std::pair{"PlanHandelsGdn2", "2000"},
-                                       std::pair{"PlanHandelsGdnEfter1", "300"},
-                                       std::pair{"PlanHandelsGdnEfter2", "200"}})
+    for (const auto& [field, value] :
+         {std::pair{"PlanHandelsGdn1", "8000"}, std::pair{"PlanHandelsGdn2", "2000"},
+          std::pair{"PlanHandelsGdnEfter1", "300"}, std::pair{"PlanHandelsGdnEfter2", "200"}})
         host_.SetField("NKvote", 0, field, value);
     const HostRun run = Print();
     EXPECT_EQ(Printed(run.trace, "lblRapportNavn"), "Gødningsbudget (skal ikke indsendes) [bold]");
@@ -71,6 +72,13 @@ TEST_F(FertBud002Test, CorrectedNormProductionComparesWithTheStandard) {
     host_.SetField("Husrdyrhold", 0, "KorrVaerdi2", "5");
     run = Print();
     EXPECT_EQ(Rubric(run, "404"), "Ja: X");
+}
+
+TEST_F(FertBud002Test, PreviewThenPrintLayOutTheSamePages) {
+    const HostRun run = host_.Run("preview-print", host_.Folder().parent_path() / "skema.pdf");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.trace, HasSubstr("page 2\n"));
+    EXPECT_EQ(run.previewTrace, run.trace);
 }
 
 } // namespace

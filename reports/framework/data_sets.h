@@ -477,7 +477,7 @@ static_assert(sizeof(ForarbejdetHusdyrGdnRec) == 84);
 
 // HandelsGdn
 struct HandelsGdnRec {
-    uint8_t unread0[4];
+    int32_t Aar;
     double Post1;
     double Post2;
     double Post3;

@@ -40,7 +40,8 @@ double TRubrikForm::Heading(ReportBand& band, double top, const std::string& tex
     return top + RowHeight + 1.5;
 }
 
-double TRubrikForm::NoteMemo(ReportBand& band, double top, const std::string& name, std::vector<std::string> lines) {
+double TRubrikForm::NoteMemo(ReportBand& band, double top, const std::string& name,
+                             std::vector<std::string> lines) {
     Memo& memo = band.Add<Memo>(name, 0, top + 1, 190, 3);
     memo.font = ReportFont("Arial", 6.5);
     memo.lines = std::move(lines);

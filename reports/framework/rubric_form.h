@@ -25,9 +25,11 @@ protected:
     // Gives the top of the next row.
     double Rows(report::ReportBand& band, double top, const std::vector<RubricRow>& rows);
     double Heading(report::ReportBand& band, double top, const std::string& text);
-    double NoteMemo(report::ReportBand& band, double top, const std::string& name, std::vector<std::string> lines);
-    report::Label& Put(report::ReportBand& band, const std::string& name, double left, double top, double width,
-                       const std::string& caption = "", report::TextAlign align = report::TextAlign::Left);
+    double NoteMemo(report::ReportBand& band, double top, const std::string& name,
+                    std::vector<std::string> lines);
+    report::Label& Put(report::ReportBand& band, const std::string& name, double left, double top,
+                       double width, const std::string& caption = "",
+                       report::TextAlign align = report::TextAlign::Left);
     report::Label& Lbl(const std::string& name) const { return *labels_.at(name); }
     bool HasLabel(const std::string& name) const { return labels_.count(name) != 0; }
     // A rubric row's value; a row of both columns shows it twice.

@@ -1,6 +1,7 @@
 #include "reports/framework/tbasis_rapport.h"
 
 #include "platform/code_page.h"
+#include "platform/date_time.h"
 #include "platform/file_bytes.h"
 #include "platform/report/preview/printer_output.h"
 #include "platform/report/preview/report_preview.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace kv::reports {
@@ -29,6 +31,19 @@ void WriteTraceIfAsked(const PreparedReport& prepared) {
     const char* path = std::getenv("KORVANE_REPORT_TRACE");
     if (path != nullptr && *path != '\0')
         ReplaceFileContents(path, prepared.Trace());
+}
+
+// A fixed print time "yyyy-mm-dd hh:mm:ss", so that a stored page can hold its footer.
+void FixClockIfAsked(BandReport& report) {
+    const char* value = std::getenv("KORVANE_REPORT_CLOCK");
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    if (value == nullptr || std::sscanf(value, "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &sec) != 6)
+        return;
+    TDateTime date = 0;
+    if (!TryEncodeDate(y, mo, d, date) || h < 0 || h > 23 || mi < 0 || mi > 59 || sec < 0 || sec > 59)
+        return;
+    const TDateTime at = date + EncodeTime(h, mi, sec, 0);
+    report.clock = [at] { return at; };
 }
 
 bool PreviewClosesItself() {
@@ -92,6 +107,7 @@ std::string TBasisRapport::DocumentTitle() const {
 }
 
 PreparedReport TBasisRapport::PrepareRun() {
+    FixClockIfAsked(Rapport);
     PreparedReport prepared = Rapport.Prepare();
     WriteTraceIfAsked(prepared);
     return prepared;

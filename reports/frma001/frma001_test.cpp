@@ -57,13 +57,20 @@ TEST_F(FrmA001Test, WithoutSubFieldsOnePlaceholderRowPrints) {
 TEST_F(FrmA001Test, PreviousCropValueAndOtherOrganicManure) {
     HostRun run = Print();
     EXPECT_EQ(Printed(run.trace, "NumForFrugtsvaerdisum"), "126"); // 10.5 ha x 12
-    EXPECT_EQ(Printed(run.trace, "numMaxKvaelstofPL"), "2.774"); // m = k - l
+    EXPECT_EQ(Printed(run.trace, "numMaxKvaelstofPL"), "2.774");   // m = k - l
     const std::string missing = Printed(run.trace, "numHandelsGdnMaxForPrognose");
     EXPECT_EQ(missing, "-976"); // p = m - n
     host_.SetField("NKvote", 0, "UdnytKravAndenOrgGdn", "0");
     run = Print();
     EXPECT_EQ(Printed(run.trace, "numHandelsGdnMaxForPrognose"), missing);
     EXPECT_EQ(Printed(run.trace, "numUdnytKravKgNIaltAndenOrgGdn"), "0");
+}
+
+TEST_F(FrmA001Test, PreviewThenPrintLayOutTheSamePages) {
+    const HostRun run = host_.Run("preview-print", host_.Folder().parent_path() / "skema.pdf");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.trace, HasSubstr("page 2\n"));
+    EXPECT_EQ(run.previewTrace, run.trace);
 }
 
 } // namespace

@@ -11,10 +11,21 @@ using namespace kv::report;
 
 namespace {
 
-const char* const Requests[] = {"EjendomInfo",  "Periode",     "AddresseInfo",        "DelMarkListe",
-                                "MarkAfgrListe", "OrgGdnLagre", "MarkAfgrInfo",        "Husrdyrhold",
-                                "Plantedaekke", "NKvote",      "Harmoni",             "NPrognosePrJordtype",
-                                "PldAfgrOpgorelse PERIODE(-4,0)", "HusrdyrGdn",      "Arealsum"};
+const char* const Requests[] = {"EjendomInfo",
+                                "Periode",
+                                "AddresseInfo",
+                                "DelMarkListe",
+                                "MarkAfgrListe",
+                                "OrgGdnLagre",
+                                "MarkAfgrInfo",
+                                "Husrdyrhold",
+                                "Plantedaekke",
+                                "NKvote",
+                                "Harmoni",
+                                "NPrognosePrJordtype",
+                                "PldAfgrOpgorelse PERIODE(-4,0)",
+                                "HusrdyrGdn",
+                                "Arealsum"};
 
 const QFont Small = ReportFont("Arial", 8);
 const QFont Head = ReportFont("Arial", 8, true);
@@ -75,7 +86,8 @@ void TSkemaA::AddressLines(ReportBand& band, const std::string& prefix, int firs
         const auto& adr = RecordAt<AddresseInfoRec>(*adresse_, 0);
         Lbl("txtNavn" + prefix).caption = Text(adr.Navn);
         Lbl("txtBrugerAdresse" + std::to_string(first)).caption = Text(adr.Adresse1);
-        Lbl("txtBrugerAdresse" + std::to_string(first + 3)).caption = FmtIntPlain(adr.PostNr) + " " + Text(adr.By);
+        Lbl("txtBrugerAdresse" + std::to_string(first + 3)).caption =
+            FmtIntPlain(adr.PostNr) + " " + Text(adr.By);
         Lbl("txtTlfNr" + prefix).caption = Text(adr.TlfNr);
     };
     auto inherited = band.beforePrint;
@@ -96,9 +108,9 @@ bool TSkemaA::AssignData(kv_strings* dataSets) {
     return ReportLibrary::Instance().Guard(6, [&] {
         if (!TBasisRapport::AssignData(dataSets))
             return false;
-        kv_list** lists[] = {&ejendom_,      &periode_,  &adresse_, &delmark_,   &markAfgr_,
-                             &orgGdnLagre_,  &markAfgrInfo_, &husdyrhold_, &plantedaekke_, &nkvote_,
-                             &harmoni_,      &nprognose_, &udbytter_, &husdyrGdn_, &arealsum_};
+        kv_list** lists[] = {&ejendom_,     &periode_,      &adresse_,    &delmark_,      &markAfgr_,
+                             &orgGdnLagre_, &markAfgrInfo_, &husdyrhold_, &plantedaekke_, &nkvote_,
+                             &harmoni_,     &nprognose_,    &udbytter_,   &husdyrGdn_,    &arealsum_};
         for (size_t i = 0; i < std::size(lists); ++i)
             *lists[i] = &DataSets().List(Requests[i]);
         return true;
@@ -220,7 +232,8 @@ void TSkemaA::CreateFieldList() {
         {"numMaxNIAlt", 177, 13, "Kg N i alt", TextAlign::Right},
     };
     for (const Column& column : columns) {
-        Label& label = Put(head, std::string("hd") + column.name, column.left, 1, column.width, column.head, column.align);
+        Label& label = Put(head, std::string("hd") + column.name, column.left, 1, column.width, column.head,
+                           column.align);
         label.font = Head;
         label.wordWrap = true;
         Put(row, column.name, column.left, 0.5, column.width, "", column.align);
@@ -238,7 +251,8 @@ void TSkemaA::CreateFieldList() {
             AfgrNr = 1;
             AfgrAntal = MissingInt;
         }
-        while (markCursor_ < delmark_->count && RecordAt<DelMarkListeRec>(*delmark_, markCursor_).Aar != Hoestaar)
+        while (markCursor_ < delmark_->count &&
+               RecordAt<DelMarkListeRec>(*delmark_, markCursor_).Aar != Hoestaar)
             ++markCursor_;
         more = markCursor_ < delmark_->count;
         markPlaceholder_ = false;
@@ -292,9 +306,11 @@ void TSkemaA::CreateFieldList() {
         } else {
             Lbl("txtAfgroede1").caption = "(ingen)";
         }
-        if ((crop != nullptr && crop->Nr == 1) || (crop == nullptr && IsMissingReal(dm.PlantedaekkeBetingelse)))
+        if ((crop != nullptr && crop->Nr == 1) ||
+            (crop == nullptr && IsMissingReal(dm.PlantedaekkeBetingelse)))
             Lbl("numArealPlantedaekke").caption = FmtReal1(dm.ArealPlantedaekke);
-        Lbl("numArealEfterAfgr").caption = LastCropRow() ? FmtReal1(dm.ArealEfterAfgr) : FmtReal1(MissingReal);
+        Lbl("numArealEfterAfgr").caption =
+            LastCropRow() ? FmtReal1(dm.ArealEfterAfgr) : FmtReal1(MissingReal);
         if (crop != nullptr && crop->Nr == 1)
             catchCropSum_ = AddM(catchCropSum_, dm.ArealEfterAfgr);
         Lbl("numMaxN").caption = "XXXX";
@@ -343,7 +359,8 @@ void TSkemaA::CreateFieldList() {
             Put(foot, std::string(total.name) + "Rubrik", total.left, total.top + 4, 14,
                 std::string("(") + total.rubric + ")", TextAlign::Right);
     }
-    Put(foot, "lblEkstraKvoteIalt", 100, 6, 76, "Forøget N-kvote i alt ved konsulenterklæring", TextAlign::Right);
+    Put(foot, "lblEkstraKvoteIalt", 100, 6, 76, "Forøget N-kvote i alt ved konsulenterklæring",
+        TextAlign::Right);
     Put(foot, "lblMaxNIAltSum", 100, 11, 76, "Kvælstofkvote i alt", TextAlign::Right);
     Put(foot, "lblEfterAfgrGrundareal", 0, 17, 120, "Efterafgrødegrundareal (e)");
     Put(foot, "txtEfterAfgrGrundareal", 120, 17, 14, "", TextAlign::Right);
@@ -404,7 +421,8 @@ void TSkemaA::CreateCalculation() {
     };
     ReportBand& catchCrops = Rapport.AddSubDetailHeader(once, "grplArealOgNBeregn", 60);
     catchCrops.forceNewPage = true;
-    Put(catchCrops, "lblEfterafgroeder", 0, 14, 190, "Opgørelse af efterafgrøder og kvælstofkvote").font = Title;
+    Put(catchCrops, "lblEfterafgroeder", 0, 14, 190, "Opgørelse af efterafgrøder og kvælstofkvote").font =
+        Title;
     double top = 20;
     auto figure = [&](const char* name, const char* rubric, const std::string& caption) {
         Figure(catchCrops, name, rubric, 0, top, caption);
@@ -432,10 +450,10 @@ void TSkemaA::CreateCalculation() {
             "Areal med efterafgrøder i efteråret 2003 (overføres fra rubrik c, side " + MarklisteSide + ")";
         Lbl("numEfterafgrOverskud").caption = FmtReal1(pd.EfterAfgrOverskud);
         Lbl("numMaxKvaelstof").caption = FmtReal0(d);
-        Lbl("txtMaxKvaelstof").caption =
-            "Kvælstofkvote før fradrag for forfrugtsværdi af efterafgrøder og korrektion for kvælstofprognose "
-            "(rubrik d overføres fra side   " +
-            MarklisteSide + ")";
+        Lbl("txtMaxKvaelstof").caption = "Kvælstofkvote før fradrag for forfrugtsværdi af efterafgrøder og "
+                                         "korrektion for kvælstofprognose "
+                                         "(rubrik d overføres fra side   " +
+                                         MarklisteSide + ")";
     };
     AddressLines(catchCrops, "1", 1, 0);
 
@@ -456,7 +474,8 @@ void TSkemaA::CreateCalculation() {
     line("numUdnytKravKgNIaltHusdyrGdn", "n", "Krav til udnyttelse af kvælstof i husdyrgødning");
     line("numUdnytKravKgNIaltAndenOrgGdn", "o", "Krav til udnyttelse af kvælstof i anden organisk gødning");
     line("numHandelsGdnMaxForPrognose", "p",
-         "Maksimal tilførsel af kvælstof i handelsgødning før korrektion for kvælstofprognose (rubrik m - n - o)");
+         "Maksimal tilførsel af kvælstof i handelsgødning før korrektion for kvælstofprognose (rubrik m - n "
+         "- o)");
     const char* soils[] = {"JB (1+3)", "JB (2+4)", "JB (ov. 4)"};
     for (int i = 0; i < 3; ++i) {
         const std::string no = std::to_string(i + 1);
@@ -468,10 +487,12 @@ void TSkemaA::CreateCalculation() {
     }
     line("numSumProdukt", "q", "Korrektion for kvælstofprognose");
     line("numMaxNBehovEfterPrognose", "p+q",
-         "Maksimal tilførsel af kvælstof i handelsgødning efter korrektion for kvælstofprognose (rubrik p + q)");
+         "Maksimal tilførsel af kvælstof i handelsgødning efter korrektion for kvælstofprognose (rubrik p + "
+         "q)");
     line("numPlanlagtNIHandelsGdn", "", "Planlagt forbrug af kvælstof i handelsgødning");
     line("numPlanlagtSamletNForbrug", "r",
-         "Kvælstofkvote efter fradrag for forfrugtsværdi af 6 % efterafgrøder og korrektion for kvælstofprognose "
+         "Kvælstofkvote efter fradrag for forfrugtsværdi af 6 % efterafgrøder og korrektion for "
+         "kvælstofprognose "
          "(rubrik m + q)");
     Put(calc, "txtAfkryds", 0, top, 140, "Forventet højere udbytter - skema A1 udfyldt");
     top += 6;
@@ -534,7 +555,8 @@ void TSkemaA::CreateYields() {
     Put(overview, "hdAfgroede", 0, 7, 40, "Afgrøde").font = Head;
     for (int i = 0; i < 5; ++i) {
         const std::string no = std::to_string(i + 1);
-        Put(overview, "hdAar" + no, 42 + i * 26, 7, 26, "År " + no + ": ha / hkg/ha", TextAlign::Right).font = Head;
+        Put(overview, "hdAar" + no, 42 + i * 26, 7, 26, "År " + no + ": ha / hkg/ha", TextAlign::Right).font =
+            Head;
     }
     Put(overview, "hdForventet", 172, 7, 18, "Forventet udbytte 2002/2003", TextAlign::Right).font = Head;
 
@@ -579,12 +601,15 @@ void TSkemaA::YieldRow(ReportBand&, bool& print) {
         Lbl("txtAfgroede2").caption = "Ingen høstudbytter";
         return;
     }
-    auto at = [this](int32_t i) -> const PldAfgrOpgorelseRec& { return RecordAt<PldAfgrOpgorelseRec>(*udbytter_, i); };
+    auto at = [this](int32_t i) -> const PldAfgrOpgorelseRec& {
+        return RecordAt<PldAfgrOpgorelseRec>(*udbytter_, i);
+    };
     const std::string crop = Text(at(yieldCursor_).Afgroede);
     bool relevant = false;
     for (int32_t i = yieldCursor_; i < udbytter_->count; ++i) {
         const auto& rec = at(i);
-        if (rec.Aar == Hoestaar && Text(rec.Afgroede) == crop && rec.Relevant && !IsMissingReal(rec.ForventetUdbytte))
+        if (rec.Aar == Hoestaar && Text(rec.Afgroede) == crop && rec.Relevant &&
+            !IsMissingReal(rec.ForventetUdbytte))
             relevant = true;
     }
     if (!relevant || crop == lastYieldCrop_) {
@@ -616,8 +641,8 @@ void TSkemaA::YieldRow(ReportBand&, bool& print) {
     const bool meanOfFive = fiveYears && a5 >= a3;
     double sum = MissingReal;
     int32_t count = 0;
-    for (int32_t i = yieldCursor_; i < udbytter_->count && at(i).Aar < Hoestaar && Text(at(i).Afgroede) == crop;
-         ++i) {
+    for (int32_t i = yieldCursor_;
+         i < udbytter_->count && at(i).Aar < Hoestaar && Text(at(i).Afgroede) == crop; ++i) {
         const auto& rec = at(i);
         sum = AddM(sum, rec.Udbytte);
         ++count;
@@ -639,9 +664,9 @@ void TSkemaA::YieldRow(ReportBand&, bool& print) {
 
 void TSkemaA::LivestockColumns(ReportBand& band, const Namer& name) {
     const std::pair<const char*, double> columns[] = {
-        {"txtHusdyrart", 0},    {"txtStaldtype", 34},   {"txtGoedningstype1", 64}, {"numTotalNPrDyr", 94},
-        {"numAntalDE", 110},    {"numAntalDyr", 124},   {"numTotalNIAlt", 138},    {"numKorrFakt", 156},
-        {"numKorrNIAltHDH", 172}};
+        {"txtHusdyrart", 0},    {"txtStaldtype", 34}, {"txtGoedningstype1", 64},
+        {"numTotalNPrDyr", 94}, {"numAntalDE", 110},  {"numAntalDyr", 124},
+        {"numTotalNIAlt", 138}, {"numKorrFakt", 156}, {"numKorrNIAltHDH", 172}};
     for (const auto& [column, left] : columns)
         Put(band, name(column), left, 0.5, column[0] == 'n' ? 16 : 30, "",
             column[0] == 'n' ? TextAlign::Right : TextAlign::Left);
@@ -665,8 +690,9 @@ void TSkemaA::LivestockNeedData(bool& more) {
 }
 
 double TSkemaA::LivestockRow(const Namer& name) {
-    for (const char* column : {"txtHusdyrart", "txtStaldtype", "txtGoedningstype1", "numTotalNPrDyr", "numAntalDE",
-                               "numAntalDyr", "numTotalNIAlt", "numKorrFakt", "numKorrNIAltHDH"})
+    for (const char* column :
+         {"txtHusdyrart", "txtStaldtype", "txtGoedningstype1", "numTotalNPrDyr", "numAntalDE", "numAntalDyr",
+          "numTotalNIAlt", "numKorrFakt", "numKorrNIAltHDH"})
         Lbl(name(column)).caption.clear();
     if (livestockPlaceholder_) {
         Lbl(name("txtHusdyrart")).caption = "Ingen husdyrarter";
@@ -694,8 +720,8 @@ void TSkemaA::CreateLivestock() {
         print = husdyrhold_->count > 0 || husdyrGdn_->count > 0;
         if (!print) {
             DisableBands({"grpAdresseSkemaA2", "grpNormproduktionPerHusdyrart", "sdtlHusdyrArt",
-                          "FooterHdgUdbringning", "grpGoedningsPlanlaegning", "grpGoedningstype", "sdtlGoedningstype",
-                          "FooterGoedningstypeIalt"});
+                          "FooterHdgUdbringning", "grpGoedningsPlanlaegning", "grpGoedningstype",
+                          "sdtlGoedningstype", "FooterGoedningstypeIalt"});
             return;
         }
         lblRapportNavn->caption = "Skema A2 (obligatorisk)";
@@ -704,8 +730,9 @@ void TSkemaA::CreateLivestock() {
     ReportBand& heads = Rapport.AddChild(address, "grpNormproduktionPerHusdyrart", 14);
     Put(heads, "lblNormproduktion", 0, 1, 190, "Normproduktion pr. husdyrart").font = Title;
     LivestockColumns(heads, [](const std::string& column) { return "hd" + column; });
-    for (const char* column : {"txtHusdyrart", "txtStaldtype", "txtGoedningstype1", "numTotalNPrDyr", "numAntalDE",
-                               "numAntalDyr", "numTotalNIAlt", "numKorrFakt", "numKorrNIAltHDH"}) {
+    for (const char* column :
+         {"txtHusdyrart", "txtStaldtype", "txtGoedningstype1", "numTotalNPrDyr", "numAntalDE", "numAntalDyr",
+          "numTotalNIAlt", "numKorrFakt", "numKorrNIAltHDH"}) {
         Label& head = Lbl(std::string("hd") + column);
         head.top = 7;
         head.font = Head;
@@ -722,9 +749,7 @@ void TSkemaA::CreateLivestock() {
 
     LivestockColumns(*livestock.detail, Same);
     livestock.needData = [this](bool& more) { LivestockNeedData(more); };
-    livestock.detail->beforePrint = [this](ReportBand&, bool&) {
-        s = AddM(s, LivestockRow(Same));
-    };
+    livestock.detail->beforePrint = [this](ReportBand&, bool&) { s = AddM(s, LivestockRow(Same)); };
     ReportBand& foot = Rapport.AddSubDetailFooter(livestock, "FooterHdgUdbringning", 6);
     Figure(foot, "numNormproduktion", "s", 0, 1, "Normproduktion i alt, kg N");
     foot.beforePrint = [this](ReportBand&, bool&) { Lbl("numNormproduktion").caption = FmtReal0(s); };
@@ -751,7 +776,8 @@ void TSkemaA::ManureNeedData(bool& more) {
 }
 
 bool TSkemaA::ManureRow(const Namer& name, double& kgN, double& used) {
-    for (const char* column : {"txtGoedningstype2", "numKgTotalNIAlt2", "numMinUdnPctN", "stPct", "numKgNMinUdnyttes"})
+    for (const char* column :
+         {"txtGoedningstype2", "numKgTotalNIAlt2", "numMinUdnPctN", "stPct", "numKgNMinUdnyttes"})
         Lbl(name(column)).caption.clear();
     kgN = used = MissingReal;
     if (manurePlaceholder_) {
@@ -777,11 +803,12 @@ void TSkemaA::CreateManureTypes() {
     Put(available, "lblPlanlaegning", 0, 1, 190, "Husdyrgødning til rådighed i planperioden").font = Title;
     Put(available, "hdKgN", 110, 7, 30, "Kg N", TextAlign::Right).font = Head;
     Put(available, "hdDE", 150, 7, 30, "Dyreenheder", TextAlign::Right).font = Head;
-    const std::array<std::array<const char*, 3>, 5> rows = {{{"Lager ved planperiodens start", "numStartKgN", "numStartDyr"},
-                                                            {"Normproduktion", "numNormproduktion2", "numDyrNormproduktion2"},
-                                                            {"Modtages", "numHusdyrGdnModtages", "numDyrHusdyrGdnModtages"},
-                                                            {"Afsættes", "numHusdyrGdnAfsaettes", "numDyrHusdyrGdnAfsaettes"},
-                                                            {"Til rådighed i alt", "numTotalNTilRaadighed", "numDyrTotalNTilRaadighed"}}};
+    const std::array<std::array<const char*, 3>, 5> rows = {
+        {{"Lager ved planperiodens start", "numStartKgN", "numStartDyr"},
+         {"Normproduktion", "numNormproduktion2", "numDyrNormproduktion2"},
+         {"Modtages", "numHusdyrGdnModtages", "numDyrHusdyrGdnModtages"},
+         {"Afsættes", "numHusdyrGdnAfsaettes", "numDyrHusdyrGdnAfsaettes"},
+         {"Til rådighed i alt", "numTotalNTilRaadighed", "numDyrTotalNTilRaadighed"}}};
     double top = 12;
     for (const auto& row : rows) {
         Put(available, std::string("lbl") + row[1], 0, top, 100, row[0]);
@@ -828,7 +855,8 @@ void TSkemaA::CreateManureTypes() {
     Lbl("hdnumKgTotalNIAlt2").caption = "Kg N i alt";
     Lbl("hdnumMinUdnPctN").caption = "Min. udnyttelse";
     Lbl("hdnumKgNMinUdnyttes").caption = "Kg N, der min. skal udnyttes";
-    for (const char* column : {"hdtxtGoedningstype2", "hdnumKgTotalNIAlt2", "hdnumMinUdnPctN", "hdnumKgNMinUdnyttes"}) {
+    for (const char* column :
+         {"hdtxtGoedningstype2", "hdnumKgTotalNIAlt2", "hdnumMinUdnPctN", "hdnumKgNMinUdnyttes"}) {
         Lbl(column).font = Head;
         Lbl(column).wordWrap = true;
     }

@@ -27,8 +27,9 @@ protected:
     bool HasLabel(const std::string& name) const { return labels_.count(name) != 0; }
     report::ReportBand& Band(const std::string& name) const;
     // A label placed on a band and registered for Lbl.
-    report::Label& Put(report::ReportBand& band, const std::string& name, double left, double top, double width,
-                       const std::string& caption = "", report::TextAlign align = report::TextAlign::Left);
+    report::Label& Put(report::ReportBand& band, const std::string& name, double left, double top,
+                       double width, const std::string& caption = "",
+                       report::TextAlign align = report::TextAlign::Left);
     // A figure with its rubric printed in parentheses on its left.
     report::Label& Figure(report::ReportBand& band, const std::string& name, const std::string& rubric,
                           double left, double top, const std::string& caption);
@@ -103,8 +104,10 @@ protected:
     int firstPage_ = 1; // the run's first page, the only one with the signature fields
 
     // Rubrics of the form.
-    double a = MissingReal, b = MissingReal, c = MissingReal, d = MissingReal, e = MissingReal, f = MissingReal;
-    double k = MissingReal, l = MissingReal, m = MissingReal, n = MissingReal, p = MissingReal, q = MissingReal;
+    double a = MissingReal, b = MissingReal, c = MissingReal, d = MissingReal, e = MissingReal,
+           f = MissingReal;
+    double k = MissingReal, l = MissingReal, m = MissingReal, n = MissingReal, p = MissingReal,
+           q = MissingReal;
     double r = MissingReal, s = MissingReal, v = MissingReal;
     int32_t o = MissingInt;
     double quotaSum_ = MissingReal;

@@ -44,5 +44,12 @@ TEST_F(FrmA002Test, AOneRecordListOfProcessedManureEndsThePrint) {
     EXPECT_FALSE(std::filesystem::exists(Pdf()));
 }
 
+TEST_F(FrmA002Test, PreviewThenPrintLayOutTheSamePages) {
+    const HostRun run = host_.Run("preview-print", host_.Folder().parent_path() / "skema.pdf");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.trace, HasSubstr("page 2\n"));
+    EXPECT_EQ(run.previewTrace, run.trace);
+}
+
 } // namespace
 } // namespace kv::reports::testing

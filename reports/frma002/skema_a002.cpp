@@ -82,10 +82,11 @@ void TSkemaA002::CreateForm() {
     });
 
     ReportBand& calc = Band("FooterArealOgNBeregn");
-    for (const char* name : {"numMaxNBehovEfterPrognose", "numPlanlagtSamletNForbrug", "txtDatoPlanUdarbejd",
-                             "txtDatoPlanSidsteRet", "lblAnvendtUndtagelsenJaKryds", "numMaxNBehovEfterPrognoseTekst",
-                             "numMaxNBehovEfterPrognoseRubrik", "numPlanlagtSamletNForbrugTekst",
-                             "numPlanlagtSamletNForbrugRubrik", "lblDatoPlan", "lblDatoRettet", "lblAnvendtUndtagelsen"})
+    for (const char* name :
+         {"numMaxNBehovEfterPrognose", "numPlanlagtSamletNForbrug", "txtDatoPlanUdarbejd",
+          "txtDatoPlanSidsteRet", "lblAnvendtUndtagelsenJaKryds", "numMaxNBehovEfterPrognoseTekst",
+          "numMaxNBehovEfterPrognoseRubrik", "numPlanlagtSamletNForbrugTekst",
+          "numPlanlagtSamletNForbrugRubrik", "lblDatoPlan", "lblDatoRettet", "lblAnvendtUndtagelsen"})
         Lbl(name).visible = false;
     Lbl("numHandelsGdnMaxForPrognoseTekst").caption = "Samlet planlagt forbrug af kvælstof, rubrik o+p+q";
     Lbl("numMaxKvaelstofPLTekst").caption =
@@ -145,7 +146,8 @@ void TSkemaA002::CreateA3() {
     SubDetail& livestock = Rapport.AddSubDetail("sbdA3Husdyrart", 5);
     ReportBand& address = Rapport.AddSubDetailHeader(livestock, "GrpA3Adresse", 22);
     address.forceNewPage = true;
-    Put(address, "lblA3Overskrift", 0, 0, 190, "Skema A3: Forarbejdet husdyrgødning").font = ReportFont("Arial", 11, true);
+    Put(address, "lblA3Overskrift", 0, 0, 190, "Skema A3: Forarbejdet husdyrgødning").font =
+        ReportFont("Arial", 11, true);
     Put(address, "lblbruger1", 0, 6, 90);
     Memo& memo = address.Add<Memo>("memoAdresse4", 0, 10, 90, 4);
     memo.font = ReportFont("Arial", 8);
@@ -165,7 +167,8 @@ void TSkemaA002::CreateA3() {
         FillMemo("memoAdresse4");
     };
     ReportBand& heads = Rapport.AddChild(address, "grpA3NormOverskrift", 8);
-    Put(heads, "lblA3Normproduktion", 0, 1, 190, "Normproduktion pr. husdyrart").font = ReportFont("Arial", 8, true);
+    Put(heads, "lblA3Normproduktion", 0, 1, 190, "Normproduktion pr. husdyrart").font =
+        ReportFont("Arial", 8, true);
     LivestockColumns(*livestock.detail, A3Name);
     // Skema A3 lists the same records as Skema A2, whether A2 printed or not.
     livestock.first = [this] {
@@ -186,8 +189,8 @@ void TSkemaA002::CreateA3() {
 
     SubDetail& types = Rapport.AddSubDetail("sbdA3Goedningstyper", 5);
     ReportBand& processed = Rapport.AddSubDetailHeader(types, "footA3Opgoerelse", 38);
-    Put(processed, "lblA3Forarbejdet", 0, 1, 190, "Forarbejdet husdyrgødning til rådighed, kg N")
-        .font = ReportFont("Arial", 8, true);
+    Put(processed, "lblA3Forarbejdet", 0, 1, 190, "Forarbejdet husdyrgødning til rådighed, kg N").font =
+        ReportFont("Arial", 8, true);
     const std::pair<const char*, const char*> processedRows[] = {
         {"lblStartKgNForarbejdet", "Lager ved planperiodens start"},
         {"lblUdbForarbejdetGdnEfterPeriodeSidsteAar", "Udbragt efter sidste planperiode"},
@@ -210,13 +213,13 @@ void TSkemaA002::CreateA3() {
         Lbl("lblNormProdKgN").caption = FmtReal0(fa.NormProdKgN);
         Lbl("lblModtagetKgNHusdyrGdnIalt").caption = FmtReal0(received);
         Lbl("lblAfsatKgNHusdyrGdnIalt").caption = FmtReal0(delivered);
-        Lbl("lblTilFordelKgNHusdyrGdnIalt").caption = FmtReal0(AddM(
-            fa.StartKgN,
-            SubM(AddM(fa.NormProdKgN, AddM(fa.Modtaget1, SubM(fa.Modtaget2, delivered))), fa.UdbragtEfterPeriode)));
+        Lbl("lblTilFordelKgNHusdyrGdnIalt").caption = FmtReal0(
+            AddM(fa.StartKgN, SubM(AddM(fa.NormProdKgN, AddM(fa.Modtaget1, SubM(fa.Modtaget2, delivered))),
+                                   fa.UdbragtEfterPeriode)));
     };
     ReportBand& unprocessed = Rapport.AddChild(processed, "grpA3Uforarbejdet", 34);
-    Put(unprocessed, "lblA3Uforarbejdet", 0, 1, 190, "Uforarbejdet husdyrgødning til rådighed, kg N")
-        .font = ReportFont("Arial", 8, true);
+    Put(unprocessed, "lblA3Uforarbejdet", 0, 1, 190, "Uforarbejdet husdyrgødning til rådighed, kg N").font =
+        ReportFont("Arial", 8, true);
     const std::pair<const char*, const char*> unprocessedRows[] = {
         {"lblStartKgNBlok2", "Lager ved planperiodens start"},
         {"lblNormProdKgNBlok2", "Normproduktion"},

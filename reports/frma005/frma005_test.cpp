@@ -2,6 +2,8 @@
 // switch between Skema A2 and A3, on a small property.
 #include "reports/hosttesting/report_host_run.h"
 
+#include "platform/report/golden/golden_pages.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -57,7 +59,8 @@ TEST_F(FrmA005Test, FieldListRowsCarryTheQuotaParts) {
 TEST_F(FrmA005Test, ACropWithoutNormsLeavesItsNitrogenColumnsBlankAndSumsNothing) {
     host_.SetField("MarkAfgrInfo", 0, "AfgroedeId", "99");
     const HostRun run = Print();
-    for (const char* column : {"numMaxN", "numForfrugt", "numForhUdb", "numAftaltKorr", "numIAlt", "numMaxNIAlt"})
+    for (const char* column :
+         {"numMaxN", "numForfrugt", "numForhUdb", "numAftaltKorr", "numIAlt", "numMaxNIAlt"})
         EXPECT_EQ(Printed(run.trace, column), " ") << column;
     EXPECT_EQ(Printed(run.trace, "numArealEfterAfgrSum"), "3,0");
     EXPECT_EQ(Printed(run.trace, "numMaxNBehov_Sum"), "2650");
@@ -96,8 +99,8 @@ TEST_P(FrmA005YieldTest, ExpectedYieldAndTheBoldYields) {
     std::string records;
     const int first = 2005 - static_cast<int>(c.yields.size());
     for (size_t i = 0; i < c.yields.size(); ++i)
-        records += "Aar=" + std::to_string(first + static_cast<int>(i)) + "\nAfgroede=Vinterhvede\nAreal=2.5\nUdbytte=" +
-                   std::to_string(c.yields[i]) + "\n---\n";
+        records += "Aar=" + std::to_string(first + static_cast<int>(i)) +
+                   "\nAfgroede=Vinterhvede\nAreal=2.5\nUdbytte=" + std::to_string(c.yields[i]) + "\n---\n";
     records += "Aar=2005\nAfgroede=Vinterhvede\nAreal=2.5\nForventetUdbytte=70\nRelevant=1\n";
     host_.SetDataSet("PldAfgrOpgorelse PERIODE(-4,0)", records);
     const HostRun run = Print();
@@ -105,7 +108,8 @@ TEST_P(FrmA005YieldTest, ExpectedYieldAndTheBoldYields) {
     const size_t skipped = 5 - c.yields.size();
     for (size_t i = 0; i < c.yields.size(); ++i) {
         const std::string label = "numUdbytte" + std::to_string(skipped + i + 1);
-        EXPECT_EQ(Printed(run.trace, label), std::to_string(c.yields[i]) + (c.bold[i] ? " [bold]" : "")) << label;
+        EXPECT_EQ(Printed(run.trace, label), std::to_string(c.yields[i]) + (c.bold[i] ? " [bold]" : ""))
+            << label;
     }
     EXPECT_EQ(Printed(run.trace, "txtAfgroede2"), "Vinterhvede");
     EXPECT_EQ(Count(run.trace, "label txtAfgroede2: "), 1u);
@@ -164,6 +168,29 @@ TEST_F(FrmA005Test, PrintWritesThePdf) {
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_TRUE(std::filesystem::exists(pdf));
     EXPECT_THAT(run.trace, HasSubstr("page 5\n"));
+}
+
+TEST_F(FrmA005Test, PreviewThenPrintLayOutTheSamePages) {
+    const HostRun run = host_.Run("preview-print", host_.Folder().parent_path() / "skema.pdf");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.trace, HasSubstr("page 2\n"));
+    EXPECT_EQ(run.previewTrace, run.trace);
+}
+
+// The field list's page as the authority's form shows it: its text and its picture.
+TEST_F(FrmA005Test, TheFirstPageMatchesTheStoredPage) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    const auto pdf = host_.Folder().parent_path() / "skema.pdf";
+    const HostRun run = host_.Run("print", pdf);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const std::filesystem::path golden = KV_GOLDEN_DIR;
+    const auto text = kv::report::CompareWithStoredText(kv::report::PdfPageText(pdf, 1),
+                                                        golden / "page-1.txt", KV_GOLDEN_FAILURES);
+    EXPECT_TRUE(text.ok) << text.message;
+    const auto image = kv::report::CompareWithStoredImage(kv::report::RasterisePdfPage(pdf, 1, 72),
+                                                          golden / "page-1.png", KV_GOLDEN_FAILURES);
+    EXPECT_TRUE(image.ok) << image.message;
 }
 
 } // namespace

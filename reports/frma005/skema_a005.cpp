@@ -6,8 +6,8 @@ using namespace kv::report;
 
 namespace {
 
-const char* const NitrogenColumns[] = {"numMaxN", "numForfrugt", "numForhUdb", "numAftaltKorr", "numIAlt",
-                                       "numMaxNIAlt"};
+const char* const NitrogenColumns[] = {"numMaxN",       "numForfrugt", "numForhUdb",
+                                       "numAftaltKorr", "numIAlt",     "numMaxNIAlt"};
 
 } // namespace
 
@@ -32,10 +32,10 @@ void TSkemaA005::CreateForm() {
         const char* head;
     };
     const Column columns[] = {{"numArealEfterAfgr", 118, 11, "Efterafgr. efteråret 2005, ha"},
-                              {"numMaxN", 129, 10, "Grund-norm"},
-                              {"numForfrugt", 139, 10, "Forfrugts-værdi"},
+                              {"numMaxN", 129, 10, "Grund norm"},
+                              {"numForfrugt", 139, 10, "Forfrugts værdi"},
                               {"numForhUdb", 149, 10, "Forhøjet udbytte"},
-                              {"numAftaltKorr", 159, 10, "Aftalt korrektion"},
+                              {"numAftaltKorr", 159, 10, "Aftalt korr."},
                               {"numIAlt", 169, 10, "N-kvote, kg N/ha"},
                               {"numP", 179, 0.1, "kg P/ha"},
                               {"numK", 179, 0.1, "kg K/ha"},
@@ -44,8 +44,8 @@ void TSkemaA005::CreateForm() {
     for (const Column& column : columns) {
         if (!HasLabel(column.name)) {
             Put(row, column.name, column.left, 0.5, column.width, "", TextAlign::Right);
-            Label& label = Put(head, std::string("hd") + column.name, column.left, 1, column.width, column.head,
-                               TextAlign::Right);
+            Label& label = Put(head, std::string("hd") + column.name, column.left, 1, column.width,
+                               column.head, TextAlign::Right);
             label.font = ReportFont("Arial", 8, true);
             label.wordWrap = true;
         }
@@ -53,7 +53,9 @@ void TSkemaA005::CreateForm() {
             Lbl(name).left = column.left;
             Lbl(name).width = column.width;
         }
-        Lbl(std::string("hd") + column.name).caption = column.head;
+        Label& heading = Lbl(std::string("hd") + column.name);
+        heading.caption = column.head;
+        heading.font = ReportFont("Arial", 6.5, true);
     }
     for (const char* name : {"numP", "numK", "hdnumP", "hdnumK"})
         Lbl(name).visible = false;
@@ -80,10 +82,10 @@ void TSkemaA005::CreateForm() {
             Lbl(figure + suffix).visible = false;
     After("grplArealOgNBeregn", [this](ReportBand&, bool&) {
         Lbl("numMaxKvaelstof").caption = FmtFixed0(b);
-        Lbl("txtMaxKvaelstof").caption =
-            "Kvælstofkvote før fradrag for forfrugtsværdi af efterafgrøder og korrektion for kvælstofprognose "
-            "(rubrik b overføres fra side " +
-            MarklisteSide + ")";
+        Lbl("txtMaxKvaelstof").caption = "Kvælstofkvote før fradrag for forfrugtsværdi af efterafgrøder og "
+                                         "korrektion for kvælstofprognose "
+                                         "(rubrik b overføres fra side " +
+                                         MarklisteSide + ")";
     });
 
     Lbl("NumNbehovIAltTekst").caption =
@@ -111,7 +113,8 @@ void TSkemaA005::CreateForm() {
         ReportFont("Arial", 8, true);
     top += 4;
     line("lblFritagetEftAfgr", "s", "Virksomheden er fritaget for reglerne om efterafgrøder");
-    line("lblUdbragtDESidsteAar", "t", "Der er udbragt husdyrgødning svarende til mere end 0,8 DE/ha sidste år");
+    line("lblUdbragtDESidsteAar", "t",
+         "Der er udbragt husdyrgødning svarende til mere end 0,8 DE/ha sidste år");
     line("lblEftAfgrGrundAreal", "u", "Efterafgrødegrundareal");
     line("lblOverfortEfterAfgr", "v", "Overført overskud af efterafgrøder fra tidligere år");
     line("lblArealMedEftAfgr", "w", "Areal med efterafgrøder");
@@ -144,7 +147,8 @@ void TSkemaA005::FieldRow() {
     const MarkAfgrListeRec* crop = CurrentCrop();
     const std::string cropName = Lbl("txtAfgroede1").caption;
     Lbl("txtAfgroede1").caption =
-        (crop != nullptr ? "(" + std::to_string(crop->AfgroedeKode) + ") " : std::string("(intet) ")) + cropName;
+        (crop != nullptr ? "(" + std::to_string(crop->AfgroedeKode) + ") " : std::string("(intet) ")) +
+        cropName;
     Lbl("txtForfrugt").caption = "(" + std::to_string(dm.ForfrugtKode) + ") " + Text(dm.Forfrugt);
     if (crop == nullptr)
         return;
@@ -155,8 +159,9 @@ void TSkemaA005::FieldRow() {
     // The catch-crop area counts once per sub-field, on the row that prints it.
     if (LastCropRow())
         catchCropSum005_ = AddM(catchCropSum005_, dm.ArealEfterAfgr);
-    Lbl("numForfrugt").caption =
-        IsMissingInt(info->ForfrugtVaerdi) ? FmtReal0(MissingReal) : FmtReal0(MulM(-1, IntToRealM(info->ForfrugtVaerdi)));
+    Lbl("numForfrugt").caption = IsMissingInt(info->ForfrugtVaerdi)
+                                     ? FmtReal0(MissingReal)
+                                     : FmtReal0(MulM(-1, IntToRealM(info->ForfrugtVaerdi)));
     Lbl("numForhUdb").caption = FmtReal0(info->NKorrUdbytte);
     Lbl("numAftaltKorr").caption = FmtInt(AddIntM(info->AftaltKorrektion, info->EkstraN));
     if (IsMissingReal(info->NNorm))

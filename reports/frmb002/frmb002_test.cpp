@@ -26,8 +26,10 @@ protected:
 
 TEST_F(FrmB002Test, InfoNamesTheFormAndItsFifteenRequests) {
     const HostRun run = host_.Info();
-    EXPECT_THAT(run.out, HasSubstr("No: 140\nValidFrom: 2003-08-01\nValidTo: 1901-01-01\nTitle: Gødningsregnskab\n"));
-    EXPECT_THAT(run.out, HasSubstr("DataSet: ForarbejdetHusdyrGdn\nParam: PeriodeFlereAar NOTVISIBLE PERIODE(0,0)\n"));
+    EXPECT_THAT(run.out,
+                HasSubstr("No: 140\nValidFrom: 2003-08-01\nValidTo: 1901-01-01\nTitle: Gødningsregnskab\n"));
+    EXPECT_THAT(run.out,
+                HasSubstr("DataSet: ForarbejdetHusdyrGdn\nParam: PeriodeFlereAar NOTVISIBLE PERIODE(0,0)\n"));
     EXPECT_EQ(Count(run.out, "DataSet: "), 15u);
 }
 
@@ -64,7 +66,8 @@ TEST_F(FrmB002Test, RowsOfAnotherYearEndWithTheEmptyRow) {
     host_.SetField("OrgGdnType", 1, "Aar", "2003");
     host_.SetDataSet("OverdragetForbrug", "# ingen\n");
     const HostRun run = Print();
-    EXPECT_THAT(AllPrinted(run.trace, "txtGdnType"), ElementsAre("Gylle, svin", "Andet", "Ingen gødningstyper"));
+    EXPECT_THAT(AllPrinted(run.trace, "txtGdnType"),
+                ElementsAre("Gylle, svin", "Andet", "Ingen gødningstyper"));
     EXPECT_EQ(Printed(run.trace, "rubOverdraget"), "(914/915)");
     EXPECT_EQ(Rubric(run, "902"), "-1.116"); // 501 - 901
 }
@@ -74,6 +77,13 @@ TEST_F(FrmB002Test, AnEmptyOneRecordListEndsThePrint) {
     const HostRun run = host_.Run("print", host_.Folder().parent_path() / "skema.pdf");
     EXPECT_EQ(run.exitCode, 9);
     EXPECT_THAT(run.out, HasSubstr("List index out of bounds (0)"));
+}
+
+TEST_F(FrmB002Test, PreviewThenPrintLayOutTheSamePages) {
+    const HostRun run = host_.Run("preview-print", host_.Folder().parent_path() / "skema.pdf");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.trace, HasSubstr("page 2\n"));
+    EXPECT_EQ(run.previewTrace, run.trace);
 }
 
 } // namespace

@@ -10,15 +10,15 @@ using namespace kv::report;
 
 namespace {
 
-const char* const Requests[] = {"EjendomInfo",  "Periode",     "AddresseInfo", "AfsatGdn",   "Arealsum",
-                                "Plantedaekke", "Harmoni",     "HandelsGdn",   "NKvote",     "HusrdyrGdn",
-                                "OrgGdnLagre",  "OverdragetForbrug", "OrgGdnType", "Husrdyrhold",
-                                "ForarbejdetHusdyrGdn"};
+const char* const Requests[] = {
+    "EjendomInfo",  "Periode",           "AddresseInfo", "AfsatGdn",    "Arealsum",
+    "Plantedaekke", "Harmoni",           "HandelsGdn",   "NKvote",      "HusrdyrGdn",
+    "OrgGdnLagre",  "OverdragetForbrug", "OrgGdnType",   "Husrdyrhold", "ForarbejdetHusdyrGdn"};
 
 std::string ManureRubric(int32_t kind) {
-    static const std::map<int32_t, const char*> rubrics = {{1, "(601)"}, {2, "(602)"}, {3, "(606)"}, {4, "(607)"},
-                                                           {5, "(603)"}, {6, "(604)"}, {7, "(605)"}, {8, "(611)"},
-                                                           {9, "(608)"}, {100, "(612)"}};
+    static const std::map<int32_t, const char*> rubrics = {
+        {1, "(601)"}, {2, "(602)"}, {3, "(606)"}, {4, "(607)"}, {5, "(603)"},
+        {6, "(604)"}, {7, "(605)"}, {8, "(611)"}, {9, "(608)"}, {100, "(612)"}};
     const auto it = rubrics.find(kind);
     return it == rubrics.end() ? " " : it->second;
 }
@@ -57,12 +57,13 @@ bool TSkemaB002::AssignData(kv_strings* dataSets) {
         if (!TRubrikForm::AssignData(dataSets))
             return false;
         const std::pair<const char*, kv_list**> lists[] = {
-            {"AddresseInfo", &adresse_},      {"EjendomInfo", &ejendom_},       {"Periode", &periode_},
-            {"Arealsum", &arealsum_},         {"Plantedaekke", &plantedaekke_}, {"Harmoni", &harmoni_},
-            {"HandelsGdn", &handelsGdn_},     {"NKvote", &nkvote_},             {"HusrdyrGdn", &husdyrGdn_},
-            {"ForarbejdetHusdyrGdn", &forarbejdet_}, {"OrgGdnLagre", &orgGdnLagre_},
-            {"OverdragetForbrug", &overdraget_},     {"OrgGdnType", &orgGdnType_},
-            {"Husrdyrhold", &husdyrhold_}};
+            {"AddresseInfo", &adresse_},      {"EjendomInfo", &ejendom_},
+            {"Periode", &periode_},           {"Arealsum", &arealsum_},
+            {"Plantedaekke", &plantedaekke_}, {"Harmoni", &harmoni_},
+            {"HandelsGdn", &handelsGdn_},     {"NKvote", &nkvote_},
+            {"HusrdyrGdn", &husdyrGdn_},      {"ForarbejdetHusdyrGdn", &forarbejdet_},
+            {"OrgGdnLagre", &orgGdnLagre_},   {"OverdragetForbrug", &overdraget_},
+            {"OrgGdnType", &orgGdnType_},     {"Husrdyrhold", &husdyrhold_}};
         for (const auto& [request, list] : lists)
             *list = &DataSets().List(request);
         return true;
@@ -136,42 +137,47 @@ void TSkemaB002::CreateManure() {
     Put(diverse, "lblJordbrugsAdresse", 0, 31.5, 60, "Jordbrugsbedriftens adresse:");
     Shape& box = diverse.Add<Shape>("shpOphoer", 125, 0, 65, 20);
     box.penWidth = 0.3;
-    Put(diverse, "lblOphoer", 127, 1, 60, "Denne rubrik udfyldes kun ved ophør").font = ReportFont("Arial", 8, true);
+    Put(diverse, "lblOphoer", 127, 1, 60, "Denne rubrik udfyldes kun ved ophør").font =
+        ReportFont("Arial", 8, true);
     const auto [ceased, successor] = CessationRubrics();
     Put(diverse, "lblOphoersdato", 127, 7, 40, "Ophørsdato: ________");
     Put(diverse, std::string("rub") + ceased, 170, 7, 18, std::string("(") + ceased + ")", TextAlign::Right);
     Put(diverse, "lblNyBruger", 127, 13, 40, "Ny brugers SE-nr: ________");
-    Put(diverse, std::string("rub") + successor, 170, 13, 18, std::string("(") + successor + ")", TextAlign::Right);
+    Put(diverse, std::string("rub") + successor, 170, 13, 18, std::string("(") + successor + ")",
+        TextAlign::Right);
     double top = Heading(diverse, 46, "1. Arealopgørelse");
-    top = Rows(diverse, top,
-               {{"101", "Samlet dyrket og udtaget areal (overføres fra skema A, rubrik a)", "", Column::Outer},
-                {"106", "Harmoniareal (overføres fra skema A, rubrik f)", "", Column::Outer}});
+    top =
+        Rows(diverse, top,
+             {{"101", "Samlet dyrket og udtaget areal (overføres fra skema A, rubrik a)", "", Column::Outer},
+              {"106", "Harmoniareal (overføres fra skema A, rubrik f)", "", Column::Outer}});
     top = Heading(diverse, top, "2. Samlet forbrug af kvælstof i husdyrgødning");
     top = Rows(diverse, top,
                {{"310", "Startlager pr. 01.08.2003", "", Column::Outer},
                 {"303", "Normproduktion 01.08.2003 til 31.07.2004", "+", Column::Outer},
                 {"304", "Modtaget husdyrgødning i perioden 01.08.2003 - 31.07.2004", "+", Column::Outer},
-                {"305", "Afsat husdyrgødning i perioden 01.08.2003 - 31.07.2004 (overføres fra skema B1)", "-",
-                 Column::Outer},
+                {"305", "Afsat husdyrgødning i perioden 01.08.2003 - 31.07.2004 (overføres fra skema B1)",
+                 "-", Column::Outer},
                 {"307", "Lagerstatus pr. 31.07.2004", "+", Column::Inner},
                 {"306", "Forbrug fra 01.08.2004 til 30.09.2004", "-", Column::Inner},
                 {"309", "Slutlager pr. 31.07.2004  ø", "-", Column::Both},
                 {"308", "Samlet forbrug af husdyrgødning i kg kvælstof i planperioden 2003/2004", "=",
                  Column::Outer}});
     top = Heading(diverse, top, "3. Samlet forbrug af kvælstof i forarbejdet husdyrgødning");
-    top = Rows(diverse, top,
-               {{"172", "Lagerstatus pr. 01.08.2003", "+", Column::Outer},
-                {"173", "Forbrug fra 01.08.2003 - 30.09.2003", "-", Column::Outer},
-                {"174", "Modtaget husdyrgødning til forarbejdningsanlæg", "+", Column::Outer},
-                {"175", "Modtaget forarbejdet husdyrgødning i perioden 01.08.2003 - 31.07.2004", "+", Column::Outer},
-                {"176", "Afsat forarbejdet husdyrgødning i perioden 01.08.2003 - 31.07.2004 (overføres fra skema B1)",
-                 "-", Column::Outer},
-                {"177", "Afsat til ikke-registreret virksomhed", "-", Column::Outer},
-                {"178", "Lagerstatus pr 31.07.2004", "+", Column::Inner},
-                {"179", "Forbrug fra 01.08.2004 - 30.09.2004", "-", Column::Inner},
-                {"180", "Slutlager pr 31.07.2004  æ", "-", Column::Both},
-                {"181", "Samlet forbrug af forarbejdet husdyrgødning i kg kvælstof i planperioden 2003/2004", "=",
-                 Column::Outer}});
+    top = Rows(
+        diverse, top,
+        {{"172", "Lagerstatus pr. 01.08.2003", "+", Column::Outer},
+         {"173", "Forbrug fra 01.08.2003 - 30.09.2003", "-", Column::Outer},
+         {"174", "Modtaget husdyrgødning til forarbejdningsanlæg", "+", Column::Outer},
+         {"175", "Modtaget forarbejdet husdyrgødning i perioden 01.08.2003 - 31.07.2004", "+", Column::Outer},
+         {"176",
+          "Afsat forarbejdet husdyrgødning i perioden 01.08.2003 - 31.07.2004 (overføres fra skema B1)", "-",
+          Column::Outer},
+         {"177", "Afsat til ikke-registreret virksomhed", "-", Column::Outer},
+         {"178", "Lagerstatus pr 31.07.2004", "+", Column::Inner},
+         {"179", "Forbrug fra 01.08.2004 - 30.09.2004", "-", Column::Inner},
+         {"180", "Slutlager pr 31.07.2004  æ", "-", Column::Both},
+         {"181", "Samlet forbrug af forarbejdet husdyrgødning i kg kvælstof i planperioden 2003/2004", "=",
+          Column::Outer}});
     diverse.height = top + 1;
     diverse.beforePrint = [this](ReportBand&, bool&) {
         const auto& adr = RecordAt<AddresseInfoRec>(*adresse_, 0);
@@ -206,12 +212,12 @@ void TSkemaB002::CreateManure() {
         Set("178", FmtReal0(f.Post8));
         Set("179", FmtReal0(f.Post9));
         Set("180", FmtReal0(f.Post10));
-        Set("181", FmtReal0(SubM(
-                       SubM(SubM(AddM(AddM(SubM(f.StartKgN, f.UdbragtEfterPeriode), AddM(f.Modtaget1, f.NormProdKgN)),
-                                      f.Modtaget2),
-                                 f.Afsat1),
-                            f.Afsat2),
-                       SubM(f.Post8, f.Post9))));
+        Set("181", FmtReal0(SubM(SubM(SubM(AddM(AddM(SubM(f.StartKgN, f.UdbragtEfterPeriode),
+                                                     AddM(f.Modtaget1, f.NormProdKgN)),
+                                                f.Modtaget2),
+                                           f.Afsat1),
+                                      f.Afsat2),
+                                 SubM(f.Post8, f.Post9))));
     };
 
     ReportBand& heads = Rapport.AddChild(diverse, "grpNForbrugHusdyrgdn", 22);
@@ -219,12 +225,14 @@ void TSkemaB002::CreateManure() {
     top = Heading(heads, 0,
                   "4. Andel af kvælstof i husdyrgødning og forarbejdet husdyrgødning, der skal indgå i "
                   "gødningsregnskabet");
-    const std::array<std::pair<const char*, double>, 4> columns = {{{"Gødningstype", 0},
-                                                                   {"Kg kvælstof i alt", 80},
-                                                                   {"Andel, der skal indgå i gødningsregnskabet", 110},
-                                                                   {"Kg kvælstof, der skal indgå i gødningsregnskabet", 140}}};
+    const std::array<std::pair<const char*, double>, 4> columns = {
+        {{"Gødningstype", 0},
+         {"Kg kvælstof i alt", 80},
+         {"Andel, der skal indgå i gødningsregnskabet", 110},
+         {"Kg kvælstof, der skal indgå i gødningsregnskabet", 140}}};
     for (size_t i = 0; i < columns.size(); ++i) {
-        Label& head = Put(heads, "hdKolonne4_" + std::to_string(i), columns[i].second, top, 30, columns[i].first);
+        Label& head =
+            Put(heads, "hdKolonne4_" + std::to_string(i), columns[i].second, top, 30, columns[i].first);
         head.font = ReportFont("Arial", 8, true);
         head.wordWrap = true;
     }
@@ -236,7 +244,9 @@ void TSkemaB002::CreateManure() {
     Put(row, "lblPct", 131, 0.5, 5);
     Put(row, "numKgN2", 140, 0.5, 25, "", TextAlign::Right);
     Put(row, "rubGdnType", 168, 0.5, 20, "", TextAlign::Right);
-    rows.needData = [this](bool& more) { NextRowOrEmpty(manureCursor_, manureEmpty_, *orgGdnType_, planYear_, more); };
+    rows.needData = [this](bool& more) {
+        NextRowOrEmpty(manureCursor_, manureEmpty_, *orgGdnType_, planYear_, more);
+    };
     row.beforePrint = [this](ReportBand&, bool&) {
         for (const char* name : {"txtGdnType", "numKgN1", "numAndelPct", "lblPct", "numKgN2", "rubGdnType"})
             Lbl(name).caption.clear();
@@ -262,22 +272,24 @@ void TSkemaB002::CreateManure() {
     Put(foot, "num610", 140, 0.5, 25, "", TextAlign::Right);
     Put(foot, "rub610", 140, 4.5, 25, "(610)", TextAlign::Right);
     top = Heading(foot, 9, "5. Samlet forbrug af kvælstof i handelsgødning");
-    top = Rows(foot, top,
-               {{"708", "Startlager pr. 01.08.2003 (overføres fra rubrik w i gødn.regnsk. for 2002/03)", "+",
-                 Column::Outer},
-                {"703", "Indkøbt handelsgødning i perioden 01.08.2003 til 31.07.2004", "+", Column::Outer},
-                {"705", "Lagerstatus pr. 31.07.2004", "+", Column::Inner},
-                {"704", "Forbrug fra 01.08.2004 til 30.09.2004", "-", Column::Inner},
-                {"707", "Slutlager pr 31.07.2004  w", "-", Column::Both},
-                {"706", "Samlet forbrug af handelsgødning i kg N i planperioden 2003/2004", "=", Column::Outer}});
+    top = Rows(
+        foot, top,
+        {{"708", "Startlager pr. 01.08.2003 (overføres fra rubrik w i gødn.regnsk. for 2002/03)", "+",
+          Column::Outer},
+         {"703", "Indkøbt handelsgødning i perioden 01.08.2003 til 31.07.2004", "+", Column::Outer},
+         {"705", "Lagerstatus pr. 31.07.2004", "+", Column::Inner},
+         {"704", "Forbrug fra 01.08.2004 til 30.09.2004", "-", Column::Inner},
+         {"707", "Slutlager pr 31.07.2004  w", "-", Column::Both},
+         {"706", "Samlet forbrug af handelsgødning i kg N i planperioden 2003/2004", "=", Column::Outer}});
     top = Heading(foot, top, "6. Samlet forbrug af kvælstof i urea og lagerfast pelleret organisk gødning");
-    top = Rows(foot, top,
-               {{"808", "Startlager pr. 01.08.2003 (andel der skal indgå i gødningsregnskabet)", "+", Column::Outer},
-                {"809", "Indkøbt urea (andel) i perioden 01.08.2003 til 31.07.2004", "+", Column::Outer},
-                {"810", "Lagerstatus (andel) pr. 31.07.2004", "+", Column::Inner},
-                {"811", "Forbrug (andel) fra 01.08.2004 til 30.09.2004", "-", Column::Inner},
-                {"812", "Slutlager (andel) pr 31.07.2004  z", "-", Column::Both},
-                {"813", "Samlet forbrug af urea i kg N i planperioden 2003/2004", "=", Column::Outer}});
+    top = Rows(
+        foot, top,
+        {{"808", "Startlager pr. 01.08.2003 (andel der skal indgå i gødningsregnskabet)", "+", Column::Outer},
+         {"809", "Indkøbt urea (andel) i perioden 01.08.2003 til 31.07.2004", "+", Column::Outer},
+         {"810", "Lagerstatus (andel) pr. 31.07.2004", "+", Column::Inner},
+         {"811", "Forbrug (andel) fra 01.08.2004 til 30.09.2004", "-", Column::Inner},
+         {"812", "Slutlager (andel) pr 31.07.2004  z", "-", Column::Both},
+         {"813", "Samlet forbrug af urea i kg N i planperioden 2003/2004", "=", Column::Outer}});
     foot.height = top + 1;
     foot.beforePrint = [this](ReportBand&, bool&) {
         Set("609", FmtReal0(manureTotal_));
@@ -289,26 +301,29 @@ void TSkemaB002::CreateManure() {
 void TSkemaB002::CreateSummary() {
     SubDetail& rows = Rapport.AddSubDetail("sdtlAndenOrganiskGdn", 5);
     ReportBand& head = Rapport.AddSubDetailHeader(rows, "grpAndenOrgansikGdn", 10);
-    double top = Heading(head, 0,
-                         "7. Samlet forbrug af kvælstof i anden organisk gødning (bortset fra husdyrgødning, urea og "
-                         "lagerfast pelleret gødning)");
-    top = Rows(head, top,
-               {{"805",
-                 "Indkøbt eller modtaget anden organisk gødning (andel) i perioden 01.08.2003 til 31.07.2004 (20)", "",
-                 Column::Outer},
-                {"806", "Forbrug (andel) af kvælstof fra 01.08.2003 til 30.09.2003  (21)", "-", Column::Outer},
-                {"807", "Forbrug (andel) af kvælstof fra 01.08.2004 til 30.09.2004  (22)", "+", Column::Outer},
-                {"804", "Samlet forbrug af kvælstof  i anden organisk gødning, der skal indgå i regenskabet   ", "=",
-                 Column::Outer}});
+    double top =
+        Heading(head, 0,
+                "7. Samlet forbrug af kvælstof i anden organisk gødning (bortset fra husdyrgødning, urea og "
+                "lagerfast pelleret gødning)");
+    top = Rows(
+        head, top,
+        {{"805",
+          "Indkøbt eller modtaget anden organisk gødning (andel) i perioden 01.08.2003 til 31.07.2004 (20)",
+          "", Column::Outer},
+         {"806", "Forbrug (andel) af kvælstof fra 01.08.2003 til 30.09.2003  (21)", "-", Column::Outer},
+         {"807", "Forbrug (andel) af kvælstof fra 01.08.2004 til 30.09.2004  (22)", "+", Column::Outer},
+         {"804", "Samlet forbrug af kvælstof  i anden organisk gødning, der skal indgå i regenskabet   ", "=",
+          Column::Outer}});
     top = Heading(head, top, "8. Samlet opgørelse");
-    top = Rows(head, top,
-               {{"501", "Virksomhedens samlede kvælstofkvote (overføres fra skema A, rubrik n)", "", Column::Outer},
-                {"901", "Virksomhedens samlede forbrug af kvælstof (rubrik 610+706+813+804)", "", Column::Outer}});
+    top = Rows(
+        head, top,
+        {{"501", "Virksomhedens samlede kvælstofkvote (overføres fra skema A, rubrik n)", "", Column::Outer},
+         {"901", "Virksomhedens samlede forbrug af kvælstof (rubrik 610+706+813+804)", "", Column::Outer}});
     head.height = Heading(head, top, "Overdraget forbrug i planperioden (23,24)");
     head.beforePrint = [this](ReportBand&, bool&) {
         const auto& kvote = RecordAt<NKvoteRec>(*nkvote_, 0);
-        const double bought =
-            SubM(AddM(IntToRealM(kvote.UdnytKravAndenOrgGdn), kvote.AndenOrgForbrugFoer), kvote.AndenOrgForbrugEfter);
+        const double bought = SubM(AddM(IntToRealM(kvote.UdnytKravAndenOrgGdn), kvote.AndenOrgForbrugFoer),
+                                   kvote.AndenOrgForbrugEfter);
         Set("805", FmtReal0(bought));
         Set("806", FmtReal0(kvote.AndenOrgForbrugFoer));
         Set("807", FmtReal0(kvote.AndenOrgForbrugEfter));
@@ -338,7 +353,8 @@ void TSkemaB002::CreateSummary() {
         }
         const auto& rec = RecordAt<OverdragetForbrugRec>(*overdraget_, transferCursor_);
         if (rec.Retning == 1) {
-            Lbl("txtOverdraget").caption = "Kg N udbragt på modtaget areal af SE-nr. (23) (906): " + Text(rec.SENr);
+            Lbl("txtOverdraget").caption =
+                "Kg N udbragt på modtaget areal af SE-nr. (23) (906): " + Text(rec.SENr);
             Lbl("sgnOverdraget").caption = "+";
             Lbl("rubOverdraget").caption = "(914)";
             receivedLand_ = AddM(receivedLand_, IntToRealM(rec.KgN));
@@ -359,22 +375,25 @@ void TSkemaB002::CreateSummary() {
          {"401", "Er en eller flere afgrøder korrigeret for højere forventet udbytte?", "", Column::Outer},
          {"404", "Er normproduktionen af husdyrgødning korrigeret i forhold til standardforudsætninger?", "",
           Column::Outer},
-         {"109", "Virksomheden er fritaget for reglerne om plantedække (65 % plantedække og 6 % efterafgrøde) (25)", "",
-          Column::Outer},
+         {"109",
+          "Virksomheden er fritaget for reglerne om plantedække (65 % plantedække og 6 % efterafgrøde) (25)",
+          "", Column::Outer},
          {"110", "Virksomheden er fritaget for reglerne om 6 % efterafgrøde (26)", "", Column::Outer},
          {"103",
-          "Areal med 65 % plantedække i efterår 2003 på egen virksomhed (overføres fra skema A, rubrik b) (27)", "",
-          Column::Outer},
+          "Areal med 65 % plantedække i efterår 2003 på egen virksomhed (overføres fra skema A, rubrik b) "
+          "(27)",
+          "", Column::Outer},
          {"111", "Aftale om 65% plantedække opfyldt på anden virksomhed (naboaftale)", "", Column::Outer},
-         {"112", "Efterafgrødeoverskud overført til 2003/2004 (overføres fra skema A, 2002/2003", "", Column::Outer},
+         {"112", "Efterafgrødeoverskud overført til 2003/2004 (overføres fra skema A, 2002/2003", "",
+          Column::Outer},
          {"104", "Efterafgrødegrundareal, 2003/2004 (overføres fra skema A, rubrik e)", "", Column::Outer},
          {"105", "Areal med efterafgrøder i efteråret 2004 (skema A, rubrik c)", "", Column::Outer}});
     top = Heading(foot, top, "10. Antal dyreenheder (DE) i perioden 1. august 2003 til 31. juli 2004");
     Put(foot, "lblSamletNormproduktion", 0, top, 40, "Samlet normproduktion");
     Put(foot, "lblIAntalDE", 0, top + 4, 40, " i antal dyreenheder");
-    const std::pair<const char*, const char*> units[] = {{"201", "Kvæg"},           {"202", "Svin"},
-                                                         {"207", "Pelsdyr,fjerkræ"}, {"208", "Får, geder"},
-                                                         {"203", "Andre husdyr"},    {"204", "I alt, DE"}};
+    const std::pair<const char*, const char*> units[] = {
+        {"201", "Kvæg"},       {"202", "Svin"},         {"207", "Pelsdyr,fjerkræ"},
+        {"208", "Får, geder"}, {"203", "Andre husdyr"}, {"204", "I alt, DE"}};
     double left = 42;
     for (const auto& [rubric, caption] : units) {
         Put(foot, std::string("txt") + rubric, left, top, 24, caption, TextAlign::Right);
@@ -383,14 +402,16 @@ void TSkemaB002::CreateSummary() {
             TextAlign::Right);
         left += 24.5;
     }
-    top = Rows(foot, top + 9,
-               {{"209", "Udbragt antal dyreenheder", "", Column::Outer},
-                {"403", "Er undtagelsen på 2,3 DE/ha for harmonikravet for kvægbrug anvendt?", "", Column::Outer}});
+    top = Rows(
+        foot, top + 9,
+        {{"209", "Udbragt antal dyreenheder", "", Column::Outer},
+         {"403", "Er undtagelsen på 2,3 DE/ha for harmonikravet for kvægbrug anvendt?", "", Column::Outer}});
     if (WithDeclaration()) {
         Memo& text = foot.Add<Memo>("mmoErklaering", 0, top + 2, 190, 4);
         text.font = ReportFont("Arial", 8);
-        text.lines = {"Det erklæres herved, at ovenstående udfyldte gødningsregnskab er i overensstemmelse med de "
-                      "faktiske forhold på virksomheden"};
+        text.lines = {
+            "Det erklæres herved, at ovenstående udfyldte gødningsregnskab er i overensstemmelse med de "
+            "faktiske forhold på virksomheden"};
         Put(foot, "lblDato", 0, top + 14, 60, "Dato: ____________________");
         Put(foot, "rub910", 60, top + 14, 12, "(910)");
         Put(foot, "lblUnderskrift", 90, top + 14, 80, "Underskrift: ______________________________");

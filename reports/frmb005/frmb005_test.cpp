@@ -29,8 +29,10 @@ protected:
 TEST_F(FrmB005Test, InfoNamesTheFormAndItsSeventeenRequests) {
     const HostRun run = host_.Info();
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_THAT(run.out, HasSubstr("No: 140\nValidFrom: 2004-08-01\nValidTo: 1901-01-01\nTitle: Gødningsregnskab\n"
-                                   "DataSet: EjendomInfo\nDataSet: Periode\nDataSet: AddresseInfo\nDataSet: AfsatGdn\n"));
+    EXPECT_THAT(
+        run.out,
+        HasSubstr("No: 140\nValidFrom: 2004-08-01\nValidTo: 1901-01-01\nTitle: Gødningsregnskab\n"
+                  "DataSet: EjendomInfo\nDataSet: Periode\nDataSet: AddresseInfo\nDataSet: AfsatGdn\n"));
     EXPECT_THAT(run.out, HasSubstr("DataSet: AndenOrgGdn\nParam: PeriodeFlereAar NOTVISIBLE PERIODE(0,0)\n"));
     EXPECT_EQ(Count(run.out, "DataSet: "), 17u);
 }
@@ -46,8 +48,8 @@ TEST_F(FrmB005Test, TheAccountsAddUp) {
     EXPECT_EQ(Rubric(run, "706"), "1.400"); // 500 + 1000 + 100 - 200
     EXPECT_EQ(Rubric(run, "813"), "250");
     EXPECT_EQ(Rubric(run, "193"), "50");
-    EXPECT_EQ(Rubric(run, "501"), "2.924"); // 3000 + 50 - 12 x 10.5
-    EXPECT_EQ(Rubric(run, "901"), "3.990"); // 2290 + 1400 + 250 + 50
+    EXPECT_EQ(Rubric(run, "501"), "2.924");  // 3000 + 50 - 12 x 10.5
+    EXPECT_EQ(Rubric(run, "901"), "3.990");  // 2290 + 1400 + 250 + 50
     EXPECT_EQ(Rubric(run, "902"), "-1.316"); // the 250 received are subtracted
     EXPECT_EQ(Printed(run.trace, "sgnOverdraget"), "-");
     EXPECT_EQ(Printed(run.trace, "rubOverdraget"), "(914)");
@@ -144,6 +146,13 @@ TEST_F(FrmB005Test, BadInput) {
     EXPECT_FALSE(std::filesystem::exists(pdf));
     run = host_.Run("preview");
     EXPECT_EQ(run.exitCode, 8);
+}
+
+TEST_F(FrmB005Test, PreviewThenPrintLayOutTheSamePages) {
+    const HostRun run = host_.Run("preview-print", host_.Folder().parent_path() / "skema.pdf");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.trace, HasSubstr("page 2\n"));
+    EXPECT_EQ(run.previewTrace, run.trace);
 }
 
 } // namespace

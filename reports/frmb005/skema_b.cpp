@@ -9,20 +9,20 @@ using namespace kv::report;
 
 namespace {
 
-const char* const Requests[] = {"EjendomInfo",       "Periode",     "AddresseInfo", "AfsatGdn",
-                                "Arealsum",          "Plantedaekke", "Harmoni",      "HandelsGdn",
-                                "NKvote",            "HusrdyrGdn",  "OrgGdnLagre",  "OverdragetForbrug",
-                                "OrgGdnType",        "Husrdyrhold", "ForarbejdetHusdyrGdn",
-                                "OrgGdnType_AndenOrg", "AndenOrgGdn"};
+const char* const Requests[] = {
+    "EjendomInfo",         "Periode",           "AddresseInfo", "AfsatGdn",    "Arealsum",
+    "Plantedaekke",        "Harmoni",           "HandelsGdn",   "NKvote",      "HusrdyrGdn",
+    "OrgGdnLagre",         "OverdragetForbrug", "OrgGdnType",   "Husrdyrhold", "ForarbejdetHusdyrGdn",
+    "OrgGdnType_AndenOrg", "AndenOrgGdn"};
 
 const QFont Small = ReportFont("Arial", 8);
 const QFont Bold = ReportFont("Arial", 8, true);
 
 // The manure kinds and the rubric each is accounted under.
 std::string ManureRubric(int32_t kind) {
-    static const std::map<int32_t, const char*> rubrics = {{1, "(601)"}, {2, "(602)"},  {3, "(606)"}, {4, "(607)"},
-                                                           {5, "(603)"}, {6, "(604)"},  {7, "(605)"}, {8, "(611)"},
-                                                           {9, "(613)"}, {51, "(608)"}, {100, "(612)"}};
+    static const std::map<int32_t, const char*> rubrics = {
+        {1, "(601)"}, {2, "(602)"}, {3, "(606)"}, {4, "(607)"},  {5, "(603)"},  {6, "(604)"},
+        {7, "(605)"}, {8, "(611)"}, {9, "(613)"}, {51, "(608)"}, {100, "(612)"}};
     const auto it = rubrics.find(kind);
     return it == rubrics.end() ? " " : it->second;
 }
@@ -60,14 +60,14 @@ bool TSkemaB::AssignData(kv_strings* dataSets) {
         if (!TRubrikForm::AssignData(dataSets))
             return false;
         const std::pair<const char*, kv_list**> lists[] = {
-            {"AddresseInfo", &adresse_},        {"EjendomInfo", &ejendom_},
-            {"Periode", &periode_},             {"Arealsum", &arealsum_},
-            {"Plantedaekke", &plantedaekke_},   {"Harmoni", &harmoni_},
-            {"HandelsGdn", &handelsGdn_},       {"NKvote", &nkvote_},
-            {"HusrdyrGdn", &husdyrGdn_},        {"ForarbejdetHusdyrGdn", &forarbejdet_},
-            {"OrgGdnLagre", &orgGdnLagre_},     {"OverdragetForbrug", &overdraget_},
-            {"OrgGdnType", &orgGdnType_},       {"OrgGdnType_AndenOrg", &andenOrgType_},
-            {"Husrdyrhold", &husdyrhold_},      {"AndenOrgGdn", &andenOrgGdn_}};
+            {"AddresseInfo", &adresse_},      {"EjendomInfo", &ejendom_},
+            {"Periode", &periode_},           {"Arealsum", &arealsum_},
+            {"Plantedaekke", &plantedaekke_}, {"Harmoni", &harmoni_},
+            {"HandelsGdn", &handelsGdn_},     {"NKvote", &nkvote_},
+            {"HusrdyrGdn", &husdyrGdn_},      {"ForarbejdetHusdyrGdn", &forarbejdet_},
+            {"OrgGdnLagre", &orgGdnLagre_},   {"OverdragetForbrug", &overdraget_},
+            {"OrgGdnType", &orgGdnType_},     {"OrgGdnType_AndenOrg", &andenOrgType_},
+            {"Husrdyrhold", &husdyrhold_},    {"AndenOrgGdn", &andenOrgGdn_}};
         for (const auto& [request, list] : lists)
             *list = &DataSets().List(request);
         return true;
@@ -125,9 +125,10 @@ void TSkemaB::CreateManure() {
     Put(diverse, "lblNyBruger", 127, 13, 40, "Ny brugers CVR-nr: ________");
     Put(diverse, "rub918", 170, 13, 18, "(918)", TextAlign::Right);
     double top = Heading(diverse, 46, "1. Arealopgørelse");
-    top = Rows(diverse, top,
-               {{"101", "Samlet dyrket og udtaget areal (overføres fra skema A, rubrik a)", "", Column::Outer},
-                {"106", "Harmoniareal (overføres fra skema A, rubrik f)", "", Column::Outer}});
+    top =
+        Rows(diverse, top,
+             {{"101", "Samlet dyrket og udtaget areal (overføres fra skema A, rubrik a)", "", Column::Outer},
+              {"106", "Harmoniareal (overføres fra skema A, rubrik f)", "", Column::Outer}});
     top = Notes(diverse, top, 1, 2);
     top = Heading(diverse, top, "Opgørelse af gødningsforbrug");
     top = Heading(diverse, top, "2. Samlet forbrug af kvælstof i husdyrgødning");
@@ -135,8 +136,8 @@ void TSkemaB::CreateManure() {
                {{"310", "Startlager pr. 01.08.2004 (3)", "", Column::Outer},
                 {"303", "Normproduktion 01.08.2004 til 31.07.2005", "+", Column::Outer},
                 {"304", "Modtaget husdyrgødning i perioden 01.08.2004 - 31.07.2005", "+", Column::Outer},
-                {"305", "Afsat husdyrgødning i perioden 01.08.2004 - 31.07.2005 (overføres fra skema B1)", "-",
-                 Column::Outer},
+                {"305", "Afsat husdyrgødning i perioden 01.08.2004 - 31.07.2005 (overføres fra skema B1)",
+                 "-", Column::Outer},
                 {"307", "Lagerstatus pr. 31.07.2005", "+", Column::Inner},
                 {"306", "Forbrug  fra 01.08.2005 til 30.09.2005 (4)", "-", Column::Inner},
                 {"309", "Slutlager pr. 31.07.2005 (5)  ø", "-", Column::Both},
@@ -150,7 +151,8 @@ void TSkemaB::CreateManure() {
          {"173", "Forbrug fra 01.08.2004 - 30.09.2004 (7)", "-", Column::Outer},
          {"174", "Modtaget husdyrgødning til forarbejdningsanlæg (8)", "+", Column::Outer},
          {"175", "Modtaget forarbejdet husdyrgødning i perioden 01.08.2004 - 31.07.2005", "+", Column::Outer},
-         {"176", "Afsat forarbejdet husdyrgødning i perioden 01.08.2004 - 31.07.2005 (overføres fra skema B1) (9)",
+         {"176",
+          "Afsat forarbejdet husdyrgødning i perioden 01.08.2004 - 31.07.2005 (overføres fra skema B1) (9)",
           "-", Column::Outer},
          {"177", "Afsat til ikke-registreret virksomhed (10)", "-", Column::Outer},
          {"178", "Lagerstatus pr 31.07.2005", "+", Column::Inner},
@@ -184,7 +186,8 @@ void TSkemaB::CreateManure() {
         Set("307", FmtReal0(g.Post5));
         Set("306", FmtReal0(g.Post6));
         Set("309", FmtReal0(g.Post7));
-        livestockUse_ = AddM(SubM(AddM(AddM(g.StartKgN, g.Post2), g.ModtagetKgN), g.AfsatKgN), SubM(g.Post6, g.Post5));
+        livestockUse_ =
+            AddM(SubM(AddM(AddM(g.StartKgN, g.Post2), g.ModtagetKgN), g.AfsatKgN), SubM(g.Post6, g.Post5));
         Set("308", FmtReal0(livestockUse_));
 
         const auto& f = RecordAt<ForarbejdetHusdyrGdnRec>(*forarbejdet_, 0);
@@ -197,12 +200,12 @@ void TSkemaB::CreateManure() {
         Set("178", FmtReal0(f.Post8));
         Set("179", FmtReal0(f.Post9));
         Set("180", FmtReal0(f.Post10));
-        const double processed =
-            SubM(SubM(SubM(AddM(AddM(SubM(f.StartKgN, f.UdbragtEfterPeriode), AddM(f.Modtaget1, f.NormProdKgN)),
-                                f.Modtaget2),
-                           f.Afsat1),
-                      f.Afsat2),
-                 SubM(f.Post8, f.Post9));
+        const double processed = SubM(
+            SubM(SubM(AddM(AddM(SubM(f.StartKgN, f.UdbragtEfterPeriode), AddM(f.Modtaget1, f.NormProdKgN)),
+                           f.Modtaget2),
+                      f.Afsat1),
+                 f.Afsat2),
+            SubM(f.Post8, f.Post9));
         Set("181", FmtReal0(processed));
     };
 
@@ -215,12 +218,14 @@ void TSkemaB::CreateManure() {
     top = Heading(heads, top,
                   "4. Andel af kvælstof i husdyrgødning og forarbejdet husdyrgødning, der skal indgå i "
                   "gødningsregnskabet");
-    const std::array<std::pair<const char*, double>, 4> columns = {{{"Gødningstype (13)", 0},
-                                                                   {"Kg kvælstof i alt", 80},
-                                                                   {"Andel, der skal indgå i gødningsregnskabet", 110},
-                                                                   {"Kg kvælstof, der skal indgå i gødningsregnskabet", 140}}};
+    const std::array<std::pair<const char*, double>, 4> columns = {
+        {{"Gødningstype (13)", 0},
+         {"Kg kvælstof i alt", 80},
+         {"Andel, der skal indgå i gødningsregnskabet", 110},
+         {"Kg kvælstof, der skal indgå i gødningsregnskabet", 140}}};
     for (size_t i = 0; i < columns.size(); ++i) {
-        Label& head = Put(heads, "hdKolonne4_" + std::to_string(i), columns[i].second, top, 30, columns[i].first);
+        Label& head =
+            Put(heads, "hdKolonne4_" + std::to_string(i), columns[i].second, top, 30, columns[i].first);
         head.font = Bold;
         head.wordWrap = true;
     }
@@ -266,22 +271,24 @@ void TSkemaB::CreateManure() {
     Put(foot, "rub610", 140, 4.5, 25, "(610)", TextAlign::Right);
     top = Notes(foot, 9, 13, 14);
     top = Heading(foot, top, "5. Samlet forbrug af kvælstof i handelsgødning");
-    top = Rows(foot, top,
-               {{"708", "Startlager pr. 01.08.2004 (overføres fra rubrik w i gødn.regnsk. for 2003/04) (15)", "+",
-                 Column::Outer},
-                {"703", "Indkøbt handelsgødning i perioden 01.08.2004 til 31.07.2005 (16)", "+", Column::Outer},
-                {"705", "Lagerstatus pr. 31.07.2005", "+", Column::Inner},
-                {"704", "Forbrug fra 01.08.2005 til 30.09.2005 (17)  ", "-", Column::Inner},
-                {"707", "Slutlager pr 31.07.2005 (18)  w", "-", Column::Both},
-                {"706", "Samlet forbrug af handelsgødning i kg N i planperioden 2004/2005", "=", Column::Outer}});
+    top = Rows(
+        foot, top,
+        {{"708", "Startlager pr. 01.08.2004 (overføres fra rubrik w i gødn.regnsk. for 2003/04) (15)", "+",
+          Column::Outer},
+         {"703", "Indkøbt handelsgødning i perioden 01.08.2004 til 31.07.2005 (16)", "+", Column::Outer},
+         {"705", "Lagerstatus pr. 31.07.2005", "+", Column::Inner},
+         {"704", "Forbrug fra 01.08.2005 til 30.09.2005 (17)  ", "-", Column::Inner},
+         {"707", "Slutlager pr 31.07.2005 (18)  w", "-", Column::Both},
+         {"706", "Samlet forbrug af handelsgødning i kg N i planperioden 2004/2005", "=", Column::Outer}});
     top = Heading(foot, top, "6. Samlet forbrug af kvælstof i urea og lagerfast pelleret organisk gødning");
-    top = Rows(foot, top,
-               {{"808", "Startlager pr. 01.08.2004 (andel der skal indgå i gødningsregnskabet)", "+", Column::Outer},
-                {"809", "Indkøbt urea (andel) i perioden 01.08.2004 til 31.07.2005 (19)", "+", Column::Outer},
-                {"810", "Lagerstatus  (andel) pr. 31.07.2005 ", "+", Column::Inner},
-                {"811", "Forbrug (andel) fra 01.08.2005 til 30.09.2005 (20)  ", "-", Column::Inner},
-                {"812", "Slutlager (andel) pr 31.07.2005 (21)  z", "-", Column::Both},
-                {"813", "Samlet forbrug af urea i kg N i planperioden 2004/2005 ", "=", Column::Outer}});
+    top = Rows(
+        foot, top,
+        {{"808", "Startlager pr. 01.08.2004 (andel der skal indgå i gødningsregnskabet)", "+", Column::Outer},
+         {"809", "Indkøbt urea (andel) i perioden 01.08.2004 til 31.07.2005 (19)", "+", Column::Outer},
+         {"810", "Lagerstatus  (andel) pr. 31.07.2005 ", "+", Column::Inner},
+         {"811", "Forbrug (andel) fra 01.08.2005 til 30.09.2005 (20)  ", "-", Column::Inner},
+         {"812", "Slutlager (andel) pr 31.07.2005 (21)  z", "-", Column::Both},
+         {"813", "Samlet forbrug af urea i kg N i planperioden 2004/2005 ", "=", Column::Outer}});
     foot.height = Notes(foot, top, 15, 21) + 1;
     foot.beforePrint = [this](ReportBand&, bool&) {
         Set("609", FmtReal0(manureTotal_));
@@ -315,17 +322,19 @@ void TSkemaB::CreateManure() {
 void TSkemaB::CreateOtherOrganic() {
     SubDetail& rows = Rapport.AddSubDetail("sdtlGoedningsType", 5);
     ReportBand& head = Rapport.AddSubDetailHeader(rows, "grpAndenOrgansikGdn", 10);
-    double top = Heading(head, 0, "7. Samlet forbrug af kvælstof i anden organisk gødning (bortset fra husdyrgødning, "
-                                  "forarbejdet husdyrgødning og urea)  ");
-    top = Rows(head, top,
-               {{"814", "Startlager pr. 01.08.2004", "", Column::Outer},
-                {"805", "Indkøbt eller modtaget anden organisk gødning  i perioden 01.08.2004 til 31.07.2005 (22) ",
-                 "+", Column::Outer},
-                {"815", "Lagerstatus pr. 31.07.2005", "+", Column::Inner},
-                {"816", "Forbrug fra 01.08.2005 til 30.09.2005 (23) ", "", Column::Inner},
-                {"817", "Slutlager pr 31.07.2005 (24)  y", "-", Column::Both},
-                {"804", "Samlet forbrug af kg N i anden organisk gødning, der skal indgå i gødningsregnskabet ", "=",
-                 Column::Outer}});
+    double top = Heading(head, 0,
+                         "7. Samlet forbrug af kvælstof i anden organisk gødning (bortset fra husdyrgødning, "
+                         "forarbejdet husdyrgødning og urea)  ");
+    top = Rows(
+        head, top,
+        {{"814", "Startlager pr. 01.08.2004", "", Column::Outer},
+         {"805", "Indkøbt eller modtaget anden organisk gødning  i perioden 01.08.2004 til 31.07.2005 (22) ",
+          "+", Column::Outer},
+         {"815", "Lagerstatus pr. 31.07.2005", "+", Column::Inner},
+         {"816", "Forbrug fra 01.08.2005 til 30.09.2005 (23) ", "", Column::Inner},
+         {"817", "Slutlager pr 31.07.2005 (24)  y", "-", Column::Both},
+         {"804", "Samlet forbrug af kg N i anden organisk gødning, der skal indgå i gødningsregnskabet ", "=",
+          Column::Outer}});
     head.height = Notes(head, top, 22, 24) + 1;
     head.beforePrint = [this](ReportBand&, bool&) {
         const auto& a = RecordAt<AndenOrgGdnRec>(*andenOrgGdn_, 0);
@@ -337,7 +346,8 @@ void TSkemaB::CreateOtherOrganic() {
         if (IsZero(a.IndkoebtKgN) && IsZero(a.LagerSlutKgN) && IsZero(a.ForbrugEfterKgN))
             Set("804", "0");
         else
-            Set("804", FmtReal0(SubM(AddM(AddM(a.StartKgN, a.IndkoebtKgN), a.ForbrugEfterKgN), a.LagerSlutKgN)));
+            Set("804",
+                FmtReal0(SubM(AddM(AddM(a.StartKgN, a.IndkoebtKgN), a.ForbrugEfterKgN), a.LagerSlutKgN)));
 
         const auto& kvote = RecordAt<NKvoteRec>(*nkvote_, 0);
         quota_ = SubM(AddM(kvote.KvoteMarker, kvote.KvoteEkstra),
@@ -352,15 +362,18 @@ void TSkemaB::CreateOtherOrganic() {
         Set("901", FmtReal0(totalUse_));
     };
     ReportBand& columns = Rapport.AddChild(head, "ChildBand1", 18);
-    top = Heading(columns, 0,
-                  "8. Andel af N i anden organisk gødning (bortset fra husdyrgødning, forarbejdet husdyrgødning og "
-                  "urea), der skal indgå i gødningsregnskabet.");
-    const std::array<std::pair<const char*, double>, 4> heads = {{{"Gødningstype (11)", 0},
-                                                                 {"Kg kvælstof i alt", 80},
-                                                                 {"Andel, der skal indgå i gødningsregnskabet", 110},
-                                                                 {"Kg kvælstof, der skal indgå i gødningsregnskabet", 140}}};
+    top = Heading(
+        columns, 0,
+        "8. Andel af N i anden organisk gødning (bortset fra husdyrgødning, forarbejdet husdyrgødning og "
+        "urea), der skal indgå i gødningsregnskabet.");
+    const std::array<std::pair<const char*, double>, 4> heads = {
+        {{"Gødningstype (11)", 0},
+         {"Kg kvælstof i alt", 80},
+         {"Andel, der skal indgå i gødningsregnskabet", 110},
+         {"Kg kvælstof, der skal indgå i gødningsregnskabet", 140}}};
     for (size_t i = 0; i < heads.size(); ++i) {
-        Label& label = Put(columns, "hdKolonne8_" + std::to_string(i), heads[i].second, top, 30, heads[i].first);
+        Label& label =
+            Put(columns, "hdKolonne8_" + std::to_string(i), heads[i].second, top, 30, heads[i].first);
         label.font = Bold;
         label.wordWrap = true;
     }
@@ -407,9 +420,10 @@ void TSkemaB::CreateSummary() {
     SubDetail& rows = Rapport.AddSubDetail("sdtlModtagetAfsat", 5);
     ReportBand& head = Rapport.AddSubDetailHeader(rows, "grpHeadModtagetAfsat", 10);
     double top = Heading(head, 0, "9. Samlet opgørelse");
-    top = Rows(head, top,
-               {{"501", "Virksomhedens samlede kvælstofkvote. (26)", "", Column::Outer},
-                {"901", "Virksomhedens samlede forbrug af kvælstof (rubrik 610+706+813+193)", "", Column::Outer}});
+    top = Rows(
+        head, top,
+        {{"501", "Virksomhedens samlede kvælstofkvote. (26)", "", Column::Outer},
+         {"901", "Virksomhedens samlede forbrug af kvælstof (rubrik 610+706+813+193)", "", Column::Outer}});
     head.height = Heading(head, top, "Overdraget forbrug i planperioden (27)");
 
     ReportBand& row = *rows.detail;
@@ -436,7 +450,8 @@ void TSkemaB::CreateSummary() {
         const auto& rec = RecordAt<OverdragetForbrugRec>(*overdraget_, transferCursor_);
         const double kgN = IntToRealM(rec.KgN);
         if (rec.Retning == 1) {
-            Lbl("txtOverdraget").caption = "Kg N udbragt på modtaget areal af CVR-nr. (27) (906): " + Text(rec.SENr);
+            Lbl("txtOverdraget").caption =
+                "Kg N udbragt på modtaget areal af CVR-nr. (27) (906): " + Text(rec.SENr);
             Lbl("sgnOverdraget").caption = "-";
             Lbl("rubOverdraget").caption = "(914)";
             receivedLand_ = AddM(receivedLand_, kgN);
@@ -451,11 +466,12 @@ void TSkemaB::CreateSummary() {
     };
 
     ReportBand& foot = Rapport.AddSubDetailFooter(rows, "FooterAfsatModtaget", 10);
-    top = Rows(foot, 1,
-               {{"902", "Kvælstofkvote minus forbrug af kvælstof (501-901-914+915)", "", Column::Outer},
-                {"401", "Er en eller flere afgrøder korrigeret for højere forventet udbytte?", "", Column::Outer},
-                {"404", "Er normproduktionen af husdyrgødning korrigeret i forhold til standardforudsætninger?", "",
-                 Column::Outer}});
+    top = Rows(
+        foot, 1,
+        {{"902", "Kvælstofkvote minus forbrug af kvælstof (501-901-914+915)", "", Column::Outer},
+         {"401", "Er en eller flere afgrøder korrigeret for højere forventet udbytte?", "", Column::Outer},
+         {"404", "Er normproduktionen af husdyrgødning korrigeret i forhold til standardforudsætninger?", "",
+          Column::Outer}});
     foot.height = Notes(foot, top, 26, 28) + 1;
     foot.beforePrint = [this](ReportBand&, bool&) {
         Set("902", FmtReal0(AddM(SubM(SubM(quota_, totalUse_), receivedLand_), handedOverLand_)));
@@ -475,20 +491,24 @@ void TSkemaB::CreateSummary() {
     top = Heading(crops, top, "10. Pligtige efterafgrøder");
     top = Rows(
         crops, top,
-        {{"110", "Virksomheden er fritaget for reglerne om pligtige efterafgrøder (29, 30)", "", Column::Outer},
+        {{"110", "Virksomheden er fritaget for reglerne om pligtige efterafgrøder (29, 30)", "",
+          Column::Outer},
          {"114",
-          "Der er i planperioden 2003/2004 udbragt husdyrgødning og/eller anden organisk gødning svarende til 0,8 DE "
+          "Der er i planperioden 2003/2004 udbragt husdyrgødning og/eller anden organisk gødning svarende "
+          "til 0,8 DE "
           "pr. ha harmoniareal eller derover. (31)",
           "", Column::Outer},
          {"104", "Efterafgrødegrundareal, 2004/2005", "", Column::Outer},
-         {"112", "Efterafgrødeoverskud overført til 2004/2005 (overføres fra skema A, 2003/2004) ", "", Column::Outer},
+         {"112", "Efterafgrødeoverskud overført til 2004/2005 (overføres fra skema A, 2003/2004) ", "",
+          Column::Outer},
          {"105", "Areal med efterafgrøder i efteråret 2005", "", Column::Outer},
-         {"115", "Arealkrav til etablering af pligtige efterafgrøder før evt. reduktion pga. grønne marker", "",
-          Column::Outer},
+         {"115", "Arealkrav til etablering af pligtige efterafgrøder før evt. reduktion pga. grønne marker",
+          "", Column::Outer},
          {"116", "Reduktion pga. omfanget af grønne marker i efteråret 2005 på", "", Column::Outer},
-         {"117", "Arealkrav til etablering af pligtige efterafgrøder efter evt. reduktion pga. grønne marker", "",
-          Column::Outer},
-         {"118", "Efterafgrødeoverskud overført til 2005/06 (overføres til skema B, 2005/06)", "", Column::Outer}});
+         {"117", "Arealkrav til etablering af pligtige efterafgrøder efter evt. reduktion pga. grønne marker",
+          "", Column::Outer},
+         {"118", "Efterafgrødeoverskud overført til 2005/06 (overføres til skema B, 2005/06)", "",
+          Column::Outer}});
     top = Notes(crops, top, 29, 31);
     top = Heading(crops, top, "Opgørelse af harmoniforhold");
     top = Heading(crops, top,
@@ -496,14 +516,15 @@ void TSkemaB::CreateSummary() {
                   "husdyrgødningsbekendtgørelsen)");
     Put(crops, "lblSamletNormproduktion", 0, top, 40, "Samlet normproduktion");
     Put(crops, "lblIAntalDE", 0, top + 4, 40, " i antal dyreenheder");
-    const std::pair<const char*, const char*> units[] = {{"201", "Kvæg"},       {"202", "Svin"},
-                                                         {"207", "Pelsdyr,fjerkræ"}, {"208", "Får, geder"},
-                                                         {"203", "Andre husdyr"},    {"204", "I alt, DE"}};
+    const std::pair<const char*, const char*> units[] = {
+        {"201", "Kvæg"},       {"202", "Svin"},         {"207", "Pelsdyr,fjerkræ"},
+        {"208", "Får, geder"}, {"203", "Andre husdyr"}, {"204", "I alt, DE"}};
     double left = 42;
     for (const auto& [rubric, caption] : units) {
         Put(crops, std::string("txt") + rubric, left, top, 24, caption, TextAlign::Right);
         Put(crops, std::string("num") + rubric, left, top + 4, 16, "", TextAlign::Right);
-        Put(crops, std::string("rub") + rubric, left + 16, top + 4, 8, std::string("(") + rubric + ")", TextAlign::Right);
+        Put(crops, std::string("rub") + rubric, left + 16, top + 4, 8, std::string("(") + rubric + ")",
+            TextAlign::Right);
         left += 24.5;
     }
     top += 9;
@@ -541,8 +562,9 @@ void TSkemaB::CreateSummary() {
     ReportBand& declaration = Rapport.AddChild(crops, "ChildBand2", 24);
     Memo& text = declaration.Add<Memo>("mmoErklaering", 0, 2, 190, 4);
     text.font = Small;
-    text.lines = {"Det erklæres herved, at ovenstående udfyldte gødningsregnskab er i overensstemmelse med de faktiske "
-                  "forhold på virksomheden"};
+    text.lines = {
+        "Det erklæres herved, at ovenstående udfyldte gødningsregnskab er i overensstemmelse med de faktiske "
+        "forhold på virksomheden"};
     Put(declaration, "lblDato", 0, 14, 60, "Dato: ____________________");
     Put(declaration, "rub910", 60, 14, 12, "(910)");
     Put(declaration, "lblUnderskrift", 90, 14, 80, "Underskrift: ______________________________");

@@ -94,7 +94,8 @@ HostRun ReportHost::Run(const std::string& command, const fs::path& pdf) const {
     const fs::path trace = data_.parent_path() / "trace.txt";
     fs::remove(trace);
     std::string line = Quote(kvhost_) + " report " + Quote(library_) + " " + command + " " +
-                       Quote(data_.string()) + " --trace " + Quote(trace.string());
+                       Quote(data_.string()) + " --trace " + Quote(trace.string()) + " --clock " +
+                       Quote(FixedPrintTime);
     if (!pdf.empty())
         line += " --pdf " + Quote(pdf.string());
     const fs::path previewTrace = data_.parent_path() / "preview-trace.txt";

@@ -11,6 +11,9 @@
 
 namespace kv::reports::testing {
 
+// Every run prints at this time, so that pages can be compared with stored ones.
+inline constexpr const char* FixedPrintTime = "2004-07-05 13:45:10";
+
 struct HostRun {
     int exitCode = -1;
     std::string out;          // kvhost's stdout and stderr

@@ -221,6 +221,7 @@ const LibraryField Fields[] = {
     KV_FIELD(ForarbejdetHusdyrGdn, Post8),
     KV_FIELD(ForarbejdetHusdyrGdn, Post9),
     KV_FIELD(ForarbejdetHusdyrGdn, Post10),
+    KV_FIELD(HandelsGdn, Aar),
     KV_FIELD(HandelsGdn, Post1),
     KV_FIELD(HandelsGdn, Post2),
     KV_FIELD(HandelsGdn, Post3),

@@ -4,7 +4,7 @@
 //   kvhost report LIB info
 //   kvhost report LIB print|preview|preview-print DIR [--pdf OUT] [--trace OUT.txt] [--copies N]
 //                                       [--printer-index N] [--close-preview]
-//                                       [--preview-trace OUT.txt]
+//                                       [--preview-trace OUT.txt] [--clock "yyyy-mm-dd hh:mm:ss"]
 // preview-print previews and then prints on one SetData, as a user who prints from the
 // preview's data; the preview's trace goes to --preview-trace, the print's to --trace.
 //   kvhost xml LIB DIR OUT      (a library that writes the fertiliser accounts as XML)
@@ -33,18 +33,12 @@ namespace {
 
 int Usage() {
     std::cerr
-        << "Brug: kvhost report LIB info
-"
-           "      kvhost report LIB print|preview|preview-print DIR [--pdf OUT] [--trace OUT.txt]
-"
-           "                                          [--copies N] [--printer-index N] [--close-preview]
-"
-           "                                          [--preview-trace OUT.txt]
-"
-           "      kvhost xml LIB DIR OUT
-"
-           "      kvhost hubcall LIB FUNKTION ARGUMENTER...
-";
+        << "Brug: kvhost report LIB info\n"
+           "      kvhost report LIB print|preview|preview-print DIR [--pdf OUT] [--trace OUT.txt]\n"
+           "                                          [--copies N] [--printer-index N] [--close-preview]\n"
+           "                                          [--preview-trace OUT.txt] [--clock TID]\n"
+           "      kvhost xml LIB DIR OUT\n"
+           "      kvhost hubcall LIB FUNKTION ARGUMENTER...\n";
     return 2;
 }
 
@@ -245,6 +239,8 @@ int main(int argc, char** argv) {
                 ++i;
             else if (option == "--preview-trace" && hasValue)
                 options.previewTrace = std::filesystem::absolute(args[++i]).string();
+            else if (option == "--clock" && hasValue)
+                setenv("KORVANE_REPORT_CLOCK", args[++i].c_str(), 1); // the print time the pages show
             else if (option == "--close-preview")
                 options.closePreview = true;
             else
