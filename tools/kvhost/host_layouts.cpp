@@ -288,6 +288,7 @@ const std::vector<HostLayout>& HostLayouts() {
           {"PostNr", 24, F::Int32},
           {"By", 28, F::Text},
           {"SENr", 32, F::Text}}},
+        {"HovedMarker", 4, {{"MarkNr", 0, F::Int32}}},
         {"OrgGdnType",
          36,
          {{"Aar", 0, F::Int32},

@@ -315,6 +315,7 @@ const LibraryField Fields[] = {
     KV_FIELD(NavneListe, PostNr),
     KV_FIELD(NavneListe, By),
     KV_FIELD(NavneListe, SENr),
+    KV_FIELD(HovedMarker, MarkNr),
     KV_FIELD(SkemaB1, UdskrivAlt),
     KV_FIELD(SkemaB1, UdskrivKvitteringer),
     KV_FIELD(SkemaB1, UdskrivDetaljer),
