@@ -139,6 +139,8 @@ void TSkemaA::StartRun() {
     for (ReportBand* band : Rapport.Bands())
         band->enabled = true;
 
+    // Each run starts on the field list's page, whatever section the last run ended in.
+    lblRapportNavn->caption = "Skema A (obligatorisk)";
     const auto& periode = RecordAt<PeriodeRec>(*periode_, 0);
     lblPeriode->caption = "Planperiode " + FmtFixed0(periode.FraAar) + "/" + FmtFixed0(periode.TilAar);
     const auto& adr = RecordAt<AddresseInfoRec>(*adresse_, 0);
