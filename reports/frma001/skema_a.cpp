@@ -561,6 +561,12 @@ void TSkemaA::CreateYields() {
             Head;
     }
     Put(overview, "hdForventet", 172, 7, 18, "Forventet udbytte 2002/2003", TextAlign::Right).font = Head;
+    // Each edition's overview is for its own plan period.
+    overview.beforePrint = [this](ReportBand&, bool&) {
+        const std::string period = FmtFixed0(Hoestaar - 1) + "/" + FmtFixed0(Hoestaar);
+        Lbl("lblOversigt").caption = "Oversigt over høstudbytter til brug for " + period;
+        Lbl("hdForventet").caption = "Forventet udbytte " + period;
+    };
 
     ReportBand& row = *yields.detail;
     Put(row, "txtAfgroede2", 0, 0.5, 40);

@@ -134,6 +134,7 @@ TEST_P(FrmA005YieldTest, ExpectedYieldAndTheBoldYields) {
     }
     EXPECT_EQ(Printed(run.trace, "txtAfgroede2"), "Vinterhvede");
     EXPECT_EQ(Count(run.trace, "label txtAfgroede2: "), 1u);
+    EXPECT_EQ(Printed(run.trace, "lblOversigt"), "Oversigt over høstudbytter til brug for 2004/2005 [bold]");
 }
 
 INSTANTIATE_TEST_SUITE_P(
