@@ -41,7 +41,9 @@ TEST_F(FrmA001Test, FieldListAndTotals) {
     EXPECT_EQ(Printed(run.trace, "numEkstraNKg"), "50"); // 20 kg N/ha extra on 2.5 ha
     EXPECT_EQ(Printed(run.trace, "numNKvoteSum"), "2.850");
     EXPECT_EQ(Printed(run.trace, "numMaxNIAltSum"), "2.900"); // with the extra quota 50
-    EXPECT_THAT(run.trace, HasSubstr("label lblRapportNavn: Skema A (obligatorisk) [bold]"));
+    EXPECT_THAT(AllPrinted(run.trace, "lblRapportNavn"),
+                ElementsAre("Skema A (obligatorisk) [bold]", "Skema A (obligatorisk) [bold]",
+                            "Skema A1 (obligatorisk) [bold]", "Skema A2 (obligatorisk) [bold]"));
     EXPECT_THAT(run.trace, HasSubstr("label lblRapportNavn: Skema A1 (obligatorisk) [bold]"));
     EXPECT_THAT(run.trace, HasSubstr("label lblRapportNavn: Skema A2 (obligatorisk) [bold]"));
 }

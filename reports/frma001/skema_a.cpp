@@ -139,6 +139,8 @@ void TSkemaA::StartRun() {
     for (ReportBand* band : Rapport.Bands())
         band->enabled = true;
 
+    // Each run starts on the field list's page, whatever section the last run ended in.
+    lblRapportNavn->caption = "Skema A (obligatorisk)";
     const auto& periode = RecordAt<PeriodeRec>(*periode_, 0);
     lblPeriode->caption = "Planperiode " + FmtFixed0(periode.FraAar) + "/" + FmtFixed0(periode.TilAar);
     const auto& adr = RecordAt<AddresseInfoRec>(*adresse_, 0);
@@ -559,6 +561,12 @@ void TSkemaA::CreateYields() {
             Head;
     }
     Put(overview, "hdForventet", 172, 7, 18, "Forventet udbytte 2002/2003", TextAlign::Right).font = Head;
+    // Each edition's overview is for its own plan period.
+    overview.beforePrint = [this](ReportBand&, bool&) {
+        const std::string period = FmtFixed0(Hoestaar - 1) + "/" + FmtFixed0(Hoestaar);
+        Lbl("lblOversigt").caption = "Oversigt over høstudbytter til brug for " + period;
+        Lbl("hdForventet").caption = "Forventet udbytte " + period;
+    };
 
     ReportBand& row = *yields.detail;
     Put(row, "txtAfgroede2", 0, 0.5, 40);

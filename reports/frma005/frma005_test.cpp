@@ -14,6 +14,15 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+// The height the trace gives a band where it first prints.
+std::string BandHeight(const std::string& trace, const std::string& band) {
+    const size_t at = trace.find("  band " + band + " ");
+    if (at == std::string::npos)
+        return "<none>";
+    const size_t height = trace.find("height=", at) + 7;
+    return trace.substr(height, trace.find('\n', height) - height);
+}
+
 class FrmA005Test : public ::testing::Test {
 protected:
     HostRun Print() {
@@ -77,6 +86,16 @@ TEST_F(FrmA005Test, NitrogenBlockOfTheEdition) {
     EXPECT_EQ(Printed(run.trace, "lblUdbragtDESidsteAar"), "Ja: X");
     EXPECT_EQ(Printed(run.trace, "lblFritagetEftAfgr"), "Ja:");
     EXPECT_EQ(Printed(run.trace, "lblEfterAfgrOverskudEftIAar"), "2,7");
+    EXPECT_THAT(run.trace, Not(HasSubstr("label mmoErklaering")));
+    EXPECT_EQ(BandHeight(run.trace, "FooterArealOgNBeregn"), "145.0");
+}
+
+TEST_F(FrmA005Test, TheDeclarationPrintsWhenMade) {
+    host_.SetField("Harmoni", 0, "Erklaering", "1");
+    const HostRun run = Print();
+    EXPECT_EQ(Printed(run.trace, "lblAnvendtJa"), "Ja : X");
+    EXPECT_THAT(run.trace, HasSubstr("label mmoErklaering: "));
+    EXPECT_EQ(BandHeight(run.trace, "FooterArealOgNBeregn"), "150.0");
 }
 
 TEST_F(FrmA005Test, AMissingPlannedUseLeavesTheQuotaAsTheDifference) {
@@ -87,6 +106,8 @@ TEST_F(FrmA005Test, AMissingPlannedUseLeavesTheQuotaAsTheDifference) {
 }
 
 struct YieldCase {
+    friend void PrintTo(const YieldCase& c, std::ostream* out) { *out << c.name; }
+    const char* name;
     std::vector<int> yields; // hkg/ha of the years before the harvest year, the last one last
     std::vector<bool> bold;
     std::string expected;
@@ -113,13 +134,16 @@ TEST_P(FrmA005YieldTest, ExpectedYieldAndTheBoldYields) {
     }
     EXPECT_EQ(Printed(run.trace, "txtAfgroede2"), "Vinterhvede");
     EXPECT_EQ(Count(run.trace, "label txtAfgroede2: "), 1u);
+    EXPECT_EQ(Printed(run.trace, "lblOversigt"), "Oversigt over høstudbytter til brug for 2004/2005 [bold]");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Yields, FrmA005YieldTest,
-    ::testing::Values(YieldCase{{50, 60, 61, 62, 90}, {true, true, true, true, true}, "65"},
-                      YieldCase{{40, 60, 61, 62, 63}, {false, true, true, true, false}, "61"},
-                      YieldCase{{50, 60, 70}, {true, true, true}, "60"}));
+    ::testing::Values(
+        YieldCase{"MeanOfFive", {50, 60, 61, 62, 90}, {true, true, true, true, true}, "65"},
+        YieldCase{"MeanOfTheMiddleThree", {40, 60, 61, 62, 63}, {false, true, true, true, false}, "61"},
+        YieldCase{"MeanOfThreeYears", {50, 60, 70}, {true, true, true}, "60"}),
+    [](const ::testing::TestParamInfo<YieldCase>& param) { return std::string(param.param.name); });
 
 TEST_F(FrmA005Test, WithoutSkemaA1TheYieldOverviewIsLeftOut) {
     host_.SetField("NKvote", 0, "SkemaA1", "0");

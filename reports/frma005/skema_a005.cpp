@@ -90,7 +90,12 @@ void TSkemaA005::CreateForm() {
 
     Lbl("NumNbehovIAltTekst").caption =
         "Virksomhedens samlede kvælstofkvote (det maksimalt tilladte forbrug) rubrik l - m + n";
-    After("FooterArealOgNBeregn", [this](ReportBand&, bool&) {
+    After("FooterArealOgNBeregn", [this](ReportBand& band, bool&) {
+        // Without the declaration its footnote takes its place and the band ends there.
+        ReportControl& declaration = *band.Find("mmoErklaering");
+        ReportControl& footnote = *band.Find("mmoFodnote2");
+        footnote.top = declaration.visible ? declaration.top + 5 : declaration.top;
+        band.height = footnote.top + 6;
         const auto& kvote = RecordForYear<NKvoteRec>(*nkvote_, Hoestaar);
         l = b;
         m = MulM(kvote.ArealEfterAfgrForfrugt, IntToRealM(kvote.ForfrugtFaktor));
