@@ -462,6 +462,13 @@ void GridPool::FreeDiscarded() {
     }
 }
 
+void GridPool::CommitNow(int row, int col) {
+    QWidget* editor = EditorAt(row, col);
+    if (qobject_cast<TKvGridDropDownListBox*>(editor) != nullptr ||
+        qobject_cast<TKvGridCheckBox*>(editor) != nullptr)
+        CPost(grid_, KV_GRIDACCEPTCELL);
+}
+
 void GridPool::SaveValue(int row, int col) {
     if (++saveDepth_ != 1)
         return;

@@ -40,6 +40,8 @@ public:
     void Purge();
     void FreeDiscarded();
     QWidget* EditorAt(int row, int col) const;
+    // A drop-down list, check box or radio button has its value accepted at once (posted).
+    void CommitNow(int row, int col);
     // Keep what the user typed into the cell's editor while the grid reloads or scrolls; nested
     // calls save at the first level and free the copy after the last restore.
     void SaveValue(int row, int col);

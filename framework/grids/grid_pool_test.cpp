@@ -126,6 +126,13 @@ TEST_F(PoolTest, LimitsOfTenDigitsAndMoreStayInsideTheInteger) {
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->KvAbsMax(), 2147483646);
     EXPECT_EQ(editor->KvAbsMin(), -2147483646);
+    auto* spin = qobject_cast<TKvGridSpinInteger*>(Pool().GetControl('U', false, &value, 2, 0, false, 12, 4));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->Max, 2147483646);
+    EXPECT_EQ(spin->Min, -2147483646);
+    spin = qobject_cast<TKvGridSpinInteger*>(Pool().GetControl('U', false, &value, 3, 0, false, 2, 4));
+    EXPECT_EQ(spin->Max, 100) << "10 to the power of the step's digits";
+    EXPECT_EQ(spin->Step, 2);
 }
 
 TEST_F(PoolTest, ABooleanOfSubKindTwoShowsTheErrorAndOpensNoEditor) {
@@ -172,6 +179,23 @@ TEST_F(PoolTest, AutoSkipReportsWhetherTheValueIsComplete) {
         EXPECT_EQ(f.grid->autoSkips.back().row, 0);
         EXPECT_EQ(f.grid->autoSkips.back().col, 1);
     }
+    // The real editor and the free text follow their own rules.
+    double real = MissingFloat;
+    auto* r = Open<TKvGridReal>('R', &real, 6, 2);
+    ASSERT_NE(r, nullptr);
+    r->SetText("");
+    f.grid->autoSkips.clear();
+    QTest::keyClicks(r, "12,34");
+    ASSERT_FALSE(f.grid->autoSkips.empty());
+    EXPECT_TRUE(f.grid->autoSkips.back().forward);
+    auto* text = Open<TKvGridFreeText>('C', "", 3, 0);
+    ASSERT_NE(text, nullptr);
+    f.grid->autoSkips.clear();
+    QTest::keyClicks(text, "ab");
+    ASSERT_EQ(f.grid->autoSkips.size(), 2u);
+    EXPECT_FALSE(f.grid->autoSkips.back().forward);
+    QTest::keyClicks(text, "c");
+    EXPECT_TRUE(f.grid->autoSkips.back().forward) << "as long as it may be";
     // Above the program's limit: nothing at all.
     f.grid->integerAbsMax = 50;
     std::int32_t value = MissingInt;
@@ -209,6 +233,7 @@ TEST_F(PoolTest, KeysLeaveTheEditorOnlyAtItsEdges) {
         {Qt::Key_PageUp, false, KV_GRIDPAGEUP},
         {Qt::Key_PageDown, false, KV_GRIDPAGEDOWN},
         {Qt::Key_Escape, false, KV_GRIDESCAPE},
+        {Qt::Key_Return, true, 0}, // the main keyboard's Enter is not routed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

@@ -294,6 +294,7 @@ void TKvEditGrid::CancelField() {
     CopyRecord(editRow_);
     InvalidateDataCell(currentRow_, currentCol_);
     ReloadEditField();
+    Pool().CommitNow(currentRow_, currentCol_);
     RepaintRow(currentRow_);
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "framework/controls/kv_perform.h"
+#include "framework/grids/grid_custom_editors.h"
 #include "framework/grids/grid_pool.h"
 #include "framework/grids/grid_test_support.h"
 
@@ -230,6 +231,37 @@ TEST_F(EditGridTest, ThePopupButtonOpensTheProgramsDialogWhenReleasedOnIt) {
     QTest::mouseClick(popup, Qt::LeftButton, {}, button);
     Flush();
     EXPECT_EQ(g.popups, (std::vector<std::pair<int, int>>{{2, 9}}));
+}
+
+TEST_F(EditGridTest, ACheckBoxClickIsWrittenIntoTheRowAtOnce) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    g.MoveCell(TKvEditGrid::mkGoto, 2, 8);
+    QWidget* box = g.CurrentEditor();
+    ASSERT_NE(box, nullptr);
+    ASSERT_GT(box->x(), 0);
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    EXPECT_EQ(g.rows[2].B, 0) << "accepted after the click's handler";
+    Flush();
+    EXPECT_EQ(g.rows[2].B, 1) << "bit 1, accepted without leaving the cell";
+    EXPECT_EQ(Cell(), (std::pair<int, int>{2, 8}));
+    // Undone, the box shows the entered state and that is written back at once too.
+    CPerform(&g, KV_GRIDESCAPE);
+    Flush();
+    EXPECT_EQ(g.rows[2].B, 0);
+    EXPECT_FALSE(qobject_cast<TKvGridCheckBox*>(box)->Checked());
+}
+
+TEST_F(EditGridTest, AGridWithoutRowsMovesNowhereAndPaints) {
+    Show(0);
+    TestEditGrid& g = *f.grid;
+    for (int kind = TKvEditGrid::mkRight; kind <= TKvEditGrid::mkCtrlEnd; ++kind)
+        EXPECT_EQ(g.MoveCell(kind, 0, 0), 0) << kind;
+    EXPECT_EQ(Cell(), (std::pair<int, int>{-1, -1}));
+    g.CopyField();
+    EXPECT_NO_THROW(g.repaint());
+    QTest::mouseClick(&g, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(Cell(), (std::pair<int, int>{-1, -1}));
 }
 
 TEST_F(EditGridTest, AValuePastTheLimitsIsRefused) {
