@@ -30,6 +30,7 @@
 #include "platform/code_page.h"
 #include "platform/delphi_format.h"
 #include "platform/ini_file.h"
+#include "platform/platform_errors.h"
 #include "platform/win_path.h"
 
 namespace kv {
@@ -198,7 +199,11 @@ void TKvMenu::AfterCreate() {
     TKvBasisMainForm::AfterCreate();
     InitLaaseLog(TIniFile(ResolvePath(SuiteConfig().GetConfigIniName()))
                      .ReadString("Databaser", "Database", "c:\\korvanew\\menu\\data"));
-    link_ = std::make_unique<TKvMessageLink>(Translate(MenuWindowCaption), this, MenuMessages());
+    try {
+        link_ = std::make_unique<TKvMessageLink>(Translate(MenuWindowCaption), this, MenuMessages());
+    } catch (const Exception& e) {
+        FatalExit("Menu-programmet kan desværre ikke arbejde: " + e.Message());
+    }
     link_->SetCopyDataHandler([this](const ipc::Message& message) -> int64_t {
         return dispatcher_->Receive(message, [this] { link_->Post(link_->Id(), KV_BASISMSG, 0, 0); });
     });
@@ -356,14 +361,22 @@ void TKvMenu::MainMenuClick(QObject* sender) {
     const int index = PictureIndexOfKey(item->ModuleKey);
     if (index >= 0)
         SuiteConfig().SetLastModule(index);
+    SavePlacement();
     manager_->RequestModule(item->ModuleKey, item->ItemKey);
     SetKvRotelMenu();
 }
 
 void TKvMenu::StartPictureModule(int index, const std::string& menuChoice) {
     SuiteConfig().SetLastModule(index);
+    SavePlacement();
     manager_->RequestModule(PictureModuleKeys[index], menuChoice);
     SetKvRotelMenu();
+}
+
+// The module opens where the menu window is.
+void TKvMenu::SavePlacement() {
+    const QRect r = geometry();
+    manager_->SetPlacement({isMaximized(), r.left(), r.top(), r.right() + 1, r.bottom() + 1});
 }
 
 void TKvMenu::ShowAbout() {

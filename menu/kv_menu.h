@@ -66,6 +66,7 @@ private:
     void MainMenuClick(QObject* sender);
     void StartPictureModule(int index, const std::string& menuChoice);
     void ShowAbout();
+    void SavePlacement();
 
     std::unique_ptr<ODBCdbCl> menuDb_;
     std::unique_ptr<TKvMessageLink> link_;

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "datalayer/catalogue/database_kinds.h"
@@ -165,6 +167,11 @@ protected:
         return QPoint((box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2);
     }
 
+    std::string BatchLog() const {
+        std::ifstream in(root_ / "batch.log", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
     std::vector<TLockRow> Locks() {
         ODBCdbCl db("menudb", "admin", "", ODBCLayer());
         return ReadAllLocks(db);
@@ -227,6 +234,23 @@ TEST_F(MenuWindow, AClickOnThePictureStartsTheModuleWhichHoldsItsLockUntilItHasC
     const auto& status = module->Process->WaitForExit(Limit);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(status->code, 0);
+}
+
+TEST_F(MenuWindow, AUserLockedElsewhereIsNotSignedOnAndInBatchModeTheLockStands) {
+    {
+        ODBCdbCl db("menudb", "admin", "", ODBCLayer());
+        TAdgang stale(db, {true, false}, MenuLockModule, 'B', "DEM", "DEM", "Aktiv", {2026, 1, 1, 8, 0, 0, 0});
+        ASSERT_FALSE(stale.LaasFag());
+    }
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    EXPECT_NE(menu_->StartDialogState(), 3) << "not signed on while the lock stands";
+    EXPECT_FALSE(menu_->PopupData().IsSignedOn());
+    EXPECT_EQ(menu_->PendingMessage(), "Bruger \"DEM\" er allerede låst, ønsker du at bryde låsen?");
+    // Batch mode answers the question with its default button, No: the menu ends, the lock stays.
+    ASSERT_TRUE(RunUntil([&] { return !menu_->isEnabled(); })) << "the menu ends";
+    EXPECT_FALSE(menu_->PopupData().IsSignedOn());
+    ASSERT_EQ(Locks().size(), 1u);
+    EXPECT_EQ(Locks()[0].ADG_OPTID.hour, 8) << "the other session's row is untouched";
 }
 
 #ifndef KV_MENU_TEST_POSTGRES

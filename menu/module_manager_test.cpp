@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "datalayer/general/crc32_seal.h"
+#include "datalayer/general/program_switches.h"
 #include "datalayer/general/user_message_hooks.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_layer.h"
@@ -277,6 +278,26 @@ TEST_F(ModuleManagerTest, ALockHeldElsewhereRefusesTheStartAndAFailedStartHoldsN
 
     EXPECT_FALSE(manager_->StartModule("mark", ""));
     EXPECT_EQ(events_.back(), "error:StartModule: - kan ikke finde modul med navnet: mark");
+}
+
+TEST_F(ModuleManagerTest, TheProgramGetsTheMenuSwitchAndTheCommandsWordsAndInHelpModeHFirst) {
+    const fs::path exe = base_ / "evledger" / "exe" / "kvmodul";
+    const fs::path args = root_ / "args.txt";
+    fs::remove(exe);
+    // It writes its arguments and ends without saying "ready".
+    std::ofstream(exe) << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << args.string() << "'\nexit 3\n";
+    fs::permissions(exe, fs::perms::owner_all);
+    InitProgramSwitches({"-H", "-C"});
+    EXPECT_FALSE(manager_->StartModule("evledger", ""));
+    FinishProgramSwitches();
+    ResetProgramSwitches();
+    std::ifstream in(args);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "/h|/menu|kvmodul|evledger|");
+    ASSERT_FALSE(events_.empty());
+    EXPECT_EQ(events_.back().rfind("error:Fejl ", 0), 0u) << events_.back();
+    EXPECT_TRUE(Locks().empty());
 }
 
 TEST(ModuleEntries, TheStartFileCarriesEachModulesMenuByProgramTypeAndLevel) {

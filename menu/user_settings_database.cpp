@@ -5,12 +5,14 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "datalayer/catalogue/table_records.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "datalayer/odbc/sql_literal.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
 #include "platform/code_page.h"
@@ -19,6 +21,110 @@
 namespace kv {
 
 static_assert(sizeof(TMEBruger) == sizeof(TRec_OPSDB_BRUGER));
+
+namespace {
+
+TSetupUpgrade setupUpgrade;
+
+constexpr int OldMenu = -1;
+constexpr int Menu = -2;
+
+bool Ok(RETCODE rc) {
+    return rc == 0 || rc == 1;
+}
+
+// The version row of a module; nothing when there is none.
+std::optional<int> ReadVersion(ODBCdbCl& db, int module) {
+    ODBCSTMT stmt(db);
+    TRec_OPSDB_VERSION row{};
+    if (!Ok(stmt.SQLSelect(OPSDB_VERSION, &row, " WHERE VER_FAG = " + std::to_string(module))))
+        return std::nullopt;
+    return row.VER_BRUGERVERSION;
+}
+
+bool InsertVersion(ODBCdbCl& db, int module, int version) {
+    ODBCSTMT stmt(db);
+    TRec_OPSDB_VERSION row{module, version};
+    return Ok(stmt.SQLInsert(OPSDB_VERSION, &row));
+}
+
+bool SetVersion(ODBCdbCl& db, int module, int version) {
+    ODBCSTMT stmt(db);
+    return Ok(stmt.SQLExecDirect("UPDATE OPSDB_VERSION SET VER_BRUGERVERSION = " + std::to_string(version) +
+                                 " WHERE VER_FAG = " + std::to_string(module)));
+}
+
+bool HasSetups(ODBCdbCl& db, int module) {
+    ODBCSTMT stmt(db);
+    TRec_OPSDB_OPSAET row{};
+    return Ok(stmt.SQLSelect(OPSDB_OPSAET, &row, " WHERE OPS_FAG = " + std::to_string(module)));
+}
+
+bool UpgradeUserSetups(ODBCdbCl& db, int module, int from, int target, int& reached, std::string& message) {
+    if (from >= target) { // nothing to do
+        reached = from;
+        return true;
+    }
+    bool ok;
+    if (setupUpgrade) {
+        ok = setupUpgrade(db, module, from, target, reached);
+    } else {
+        ok = !HasSetups(db, module);
+        reached = target;
+    }
+    if (!ok)
+        message = Translate("¤0 Bruger-databasen for den valgte bruger er forældet og kan ikke konverteres "
+                            "automatisk. Angiv et andet sæt initialer og opret herefter denne bruger på ny");
+    return ok;
+}
+
+// The version rows and the setups brought up to date.
+bool UpgradeVersions(ODBCdbCl& db, std::string& message) {
+    const std::optional<int> old = ReadVersion(db, OldMenu);
+    if (!old)
+        InsertVersion(db, OldMenu, 1);
+    else if (*old == 1 && ReadVersion(db, Menu) == 4)
+        SetVersion(db, OldMenu, 3);
+    if (!ReadVersion(db, Menu)) {
+        int reached = 0;
+        if (!UpgradeUserSetups(db, OldMenu, ReadVersion(db, OldMenu).value_or(1), 3, reached, message))
+            return false;
+        SetVersion(db, OldMenu, reached);
+        InsertVersion(db, Menu, reached);
+        ODBCSTMT(db).SQLExecDirect("UPDATE OPSDB_OPSAET SET OPS_FAG = " + std::to_string(Menu) +
+                                   " WHERE OPS_FAG = " + std::to_string(OldMenu));
+    }
+    const std::optional<int> current = ReadVersion(db, Menu);
+    if (!current)
+        return false;
+    int reached = 0;
+    if (!UpgradeUserSetups(db, Menu, *current, 4, reached, message))
+        return false;
+    return SetVersion(db, Menu, reached);
+}
+
+bool CopyThroughTemporary(const std::filesystem::path& source, const std::filesystem::path& target,
+                          std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    std::filesystem::path temporary = target;
+    temporary += ".ny" + std::to_string(::getpid());
+    std::filesystem::copy_file(source, temporary, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec)
+        std::filesystem::rename(temporary, target, ec);
+    if (ec) {
+        std::filesystem::remove(temporary);
+        error = "Kan ikke kopiere " + source.string() + " til " + target.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void SetSetupUpgrade(TSetupUpgrade upgrade) {
+    setupUpgrade = std::move(upgrade);
+}
 
 bool ValidUserInitials(const std::string& initials) {
     if (initials.empty() || initials.size() > 3)
@@ -42,51 +148,60 @@ bool LoadUserDatabase(const std::string& initials, std::string& error) {
         error = "Ugyldige initialer: \"" + initials + "\"";
         return false;
     }
-    const std::filesystem::path source = ResolvePath(UserDatabaseName(initials));
-    const std::filesystem::path target = ResolvePath(WorkingSettingsDatabaseName());
-    std::error_code ec;
-    std::filesystem::create_directories(target.parent_path(), ec);
-    std::filesystem::path temporary = target;
-    temporary += ".ny" + std::to_string(::getpid());
-    std::filesystem::copy_file(source, temporary, std::filesystem::copy_options::overwrite_existing, ec);
-    if (!ec)
-        std::filesystem::rename(temporary, target, ec);
-    if (ec) {
-        std::filesystem::remove(temporary);
-        error = "Kan ikke indlæse brugerfilen " + source.string() + ": " + ec.message();
+    return CopyThroughTemporary(ResolvePath(UserDatabaseName(initials)), ResolvePath(WorkingSettingsDatabaseName()),
+                                error);
+}
+
+bool SaveUserDatabase(const std::string& initials, std::string& error) {
+    if (!ValidUserInitials(initials)) {
+        error = "Ugyldige initialer: \"" + initials + "\"";
         return false;
     }
-    return true;
+    return CopyThroughTemporary(ResolvePath(WorkingSettingsDatabaseName()), ResolvePath(UserDatabaseName(initials)),
+                                error);
 }
 
 bool ReadUserRecord(TMEBruger& rec, const std::string& fileInitials, std::string& message) {
     message.clear();
-    TODBCLayer layer;
-    layer.RaiseODBCErrors = false;
-    const std::string connect = SQLiteConnectString(ResolvePath(WorkingSettingsDatabaseName()));
-    layer.GetODBCConnectString = [&](const std::string&, const std::string&, const std::string&) {
-        return std::optional<std::string>(connect);
-    };
-    ODBCdbCl db("OPSDB", "admin", "", layer);
-    if (!db.Succeeded())
-        return false;
-    ODBCSTMT stmt(db);
-    TRec_OPSDB_BRUGER row{};
-    if (!stmt.Succeeded() || stmt.SQLSelect(OPSDB_BRUGER, &row, "") != 0)
-        return false;
-    std::memcpy(static_cast<void*>(&rec), &row, sizeof row);
-    const std::string initials = AnsiUpperCase1252(fileInitials);
-    if (!AnsiSameText(Cp1252ToUtf8(rec.initialer), Cp1252ToUtf8(initials))) {
-        std::memset(rec.initialer, 0, sizeof rec.initialer);
-        std::strncpy(rec.initialer, initials.c_str(), sizeof rec.initialer - 1);
-        std::memcpy(row.BRU_INITIALER, rec.initialer, sizeof rec.initialer);
-        ODBCSTMT update(db);
-        update.SQLExecDirect("DELETE FROM OPSDB_BRUGER");
-        update.SQLInsert(OPSDB_BRUGER, &row);
-        message = Translate("¤0 Der er inkonsistens mellem Filnavn og initialer registreret i brugerfilen opdatering "
-                            "udføres automatisk");
+    {
+        TODBCLayer layer;
+        layer.RaiseODBCErrors = false;
+        const std::string connect = SQLiteConnectString(ResolvePath(WorkingSettingsDatabaseName()));
+        layer.GetODBCConnectString = [&](const std::string&, const std::string&, const std::string&) {
+            return std::optional<std::string>(connect);
+        };
+        // The connection is closed before the file is copied back.
+        ODBCdbCl db("OPSDB", "admin", "", layer);
+        if (!db.Succeeded())
+            return false;
+        TRec_OPSDB_BRUGER row{};
+        if (!Ok(ODBCSTMT(db).SQLSelect(OPSDB_BRUGER, &row, "")))
+            return false;
+        if (!UpgradeVersions(db, message))
+            return false;
+        std::memcpy(static_cast<void*>(&rec), &row, sizeof row);
+        const std::string initials = AnsiUpperCase1252(fileInitials);
+        if (!AnsiSameText(Cp1252ToUtf8(rec.initialer), Cp1252ToUtf8(initials))) {
+            const std::string old = rec.initialer;
+            const TRec_OPSDB_BRUGER original = row;
+            std::memset(rec.initialer, 0, sizeof rec.initialer);
+            std::strncpy(rec.initialer, initials.c_str(), sizeof rec.initialer - 1);
+            std::memcpy(row.BRU_INITIALER, rec.initialer, sizeof rec.initialer);
+            message = Translate("¤0 Der er inkonsistens mellem Filnavn og initialer registreret i brugerfilen "
+                                "opdatering udføres automatisk");
+            // The table's one row is rewritten; the old initials' setups follow.
+            ODBCSTMT update(db);
+            if (!Ok(update.DoSQLUpdate(OPSDB_BRUGER, &row, &original)))
+                return false;
+            ODBCSTMT rename(db);
+            if (!Ok(rename.SQLExecDirect("UPDATE OPSDB_OPSAET SET OPS_BRUGER = " + SQLQuote(Cp1252ToUtf8(rec.initialer)) +
+                                         " WHERE OPS_BRUGER = " + SQLQuote(Cp1252ToUtf8(old)))) &&
+                rename.LastReturnCode() != 100)
+                return false;
+        }
     }
-    return true;
+    std::string error;
+    return SaveUserDatabase(fileInitials, error);
 }
 
 } // namespace kv

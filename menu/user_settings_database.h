@@ -2,11 +2,20 @@
 // working settings database admin\opsdb.mdb at sign-on, and the user's record read from it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "framework/core/me_records.h"
 
 namespace kv {
+
+class ODBCdbCl;
+
+// The framework's stored-setup upgrade: rewrites the module's setups in db from fromVersion one
+// step at a time towards target, giving the version reached; false when it cannot.
+using TSetupUpgrade = std::function<bool(ODBCdbCl& db, int module, int fromVersion, int target, int& reached)>;
+// Without one, a module without stored setups counts as upgraded and one with setups fails.
+void SetSetupUpgrade(TSetupUpgrade upgrade);
 
 // Initials that may name a file: 1 to 3 letters or digits.
 bool ValidUserInitials(const std::string& initials);
@@ -17,9 +26,14 @@ std::string WorkingSettingsDatabaseName();
 // Copies the user's file over the working database (through a temporary file and a rename).
 // False with the reason in error.
 bool LoadUserDatabase(const std::string& initials, std::string& error);
-// The first OPSDB_BRUGER row of the working database. A row whose initials are not those of the
-// file name gets the file's initials, and message the inconsistency text. False when the
-// database cannot be opened or holds no user row.
+// Copies the working database back over the user's file.
+bool SaveUserDatabase(const std::string& initials, std::string& error);
+// The first OPSDB_BRUGER row of the working database, its stored setups brought to the current
+// format (the old menu's setups taken over by the menu) and the working database saved back to
+// the user's file. A row whose initials are not those of the file name gets the file's
+// initials, as do that user's setups, and message the inconsistency text. False when the
+// database cannot be opened, holds no user row, or its setups cannot be upgraded (message then
+// holds the upgrade error).
 bool ReadUserRecord(TMEBruger& rec, const std::string& fileInitials, std::string& message);
 
 } // namespace kv
