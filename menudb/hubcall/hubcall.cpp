@@ -119,8 +119,11 @@ template <size_t N> void SetField(char (&field)[N], const std::string& utf8) {
 
 ODBCdbCl& Connection() {
     std::unique_ptr<ODBCdbCl>& db = Cached();
-    if (!db)
+    // A connection kept from a call that could not connect is tried anew.
+    if (!db || !db->Succeeded()) {
+        db.reset();
         db = std::make_unique<ODBCdbCl>("menudb", "admin", MenuDatabasePassword());
+    }
     if (!db->Succeeded())
         throw EHubcall(ErrNoDatabase, "Ingen adgang til menudatabase");
     return *db;

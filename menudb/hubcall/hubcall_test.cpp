@@ -122,6 +122,9 @@ using MenuLaasFn = decltype(&SaetMenuLaas);
 
 TEST_F(HubcallTest, MenudbVersionIsTheHighestRowAndMinusOneWithoutTheTable) {
     auto version = Bind<VersionFn>("MenudbVersion");
+    for (const char* frameworkExport :
+         {"DLLSetMLR", "DLLIsIdentifier", "DLLUpdateCommandPool", "FrigivMenudb"})
+        EXPECT_NE(library_->Symbol(frameworkExport), nullptr) << frameworkExport;
     Short err("old");
     int32_t v = 0;
     EXPECT_EQ(version(&v, err.bytes, 255), -1);
@@ -292,12 +295,16 @@ TEST_F(HubcallTest, KvhostPrintsResultOutValuesAndErrorTextByLines) {
     };
     const Case cases[] = {
         {{"MenudbVersion"}, 0, "Result: -1\nVersion: 2\nErrMsg: \n"},
-        {{"LaesMedlemsData", "1001"}, 0, "Result: -1\nSeNr: 11223344\nKredsNr: 12\nPlanNr: 7\nOkonNr: \nErrMsg: \n"},
-        {{"LaesMedlemsData", "9999"}, 1,
+        {{"LaesMedlemsData", "1001"},
+         0,
+         "Result: -1\nSeNr: 11223344\nKredsNr: 12\nPlanNr: 7\nOkonNr: \nErrMsg: \n"},
+        {{"LaesMedlemsData", "9999"},
+         1,
          "Result: 1900005\nSeNr: \nKredsNr: \nPlanNr: \nOkonNr: \nErrMsg: Medlem 9999 ikke fundet\n"},
         {{"SaetLaas", "12", "1"}, 1, "Result: 1900004\nErrMsg: Ulovligt fagnummer \n"},
         {{"SaetLaas", "-", "1"}, 0, "Result: -1\nErrMsg: \n"},
-        {{"HentAdgang", "-", "*", "1", "*", "2000-01-01 00:00:00", "-"}, 0,
+        {{"HentAdgang", "-", "*", "1", "*", "2000-01-01 00:00:00", "-"},
+         0,
          "Result: -1\nFileName: " + (work_ / "Menu" / "adgangif.bin").string() + "\nCount: 1\nErrMsg: \n"},
     };
     for (const Case& c : cases) {
@@ -307,7 +314,8 @@ TEST_F(HubcallTest, KvhostPrintsResultOutValuesAndErrorTextByLines) {
         EXPECT_EQ(run.ExitCode, c.exitCode) << c.arguments[0] << run.Err;
         EXPECT_EQ(run.Out, c.out);
     }
-    kvtest::ChildResult bad = kvtest::RunChild(KVHOST_PROGRAM, {"hubcall", HUBCALL_LIBRARY, "SaetLaas", "x", "1"});
+    kvtest::ChildResult bad =
+        kvtest::RunChild(KVHOST_PROGRAM, {"hubcall", HUBCALL_LIBRARY, "SaetLaas", "x", "1"});
     EXPECT_EQ(bad.ExitCode, 2);
     EXPECT_NE(bad.Err.find("Brug: kvhost hubcall"), std::string::npos);
 }

@@ -9,11 +9,13 @@
 // preview's data; the preview's trace goes to --preview-trace, the print's to --trace.
 //   kvhost xml LIB DIR OUT      (a library that writes the fertiliser accounts as XML)
 //   kvhost hubcall LIB FUNCTION ARG...   (one call of the menu-database library)
+//   kvhost odbcprobe LIB        (whether the ODBC driver probe finds the SQLite3 driver)
 //
 // The exit code is the library's last error code (0 when every call succeeded); a problem of
 // kvhost's own (a missing library, export or fixture field) exits 2 with a "FEJL:" line.
 #include "platform/code_page.h"
 #include "platform/date_time.h"
+#include "platform/dynamic_library.h"
 #include "platform/number_text.h"
 #include "tools/kvhost/host_data_sets.h"
 #include "tools/kvhost/hubcall_client.h"
@@ -38,7 +40,8 @@ int Usage() {
            "                                          [--copies N] [--printer-index N] [--close-preview]\n"
            "                                          [--preview-trace OUT.txt] [--clock TID]\n"
            "      kvhost xml LIB DIR OUT\n"
-           "      kvhost hubcall LIB FUNKTION ARGUMENTER...\n";
+           "      kvhost hubcall LIB FUNKTION ARGUMENTER...\n"
+           "      kvhost odbcprobe LIB\n";
     return 2;
 }
 
@@ -199,6 +202,24 @@ bool ParseNumber(const std::string& text, int& value) {
     return true;
 }
 
+// One call of ODBCdriverOk.
+int OdbcProbeMain(const std::vector<std::string>& args) {
+    if (args.size() != 2)
+        return Usage();
+    std::string path = args[1];
+    if (path.find('/') == std::string::npos)
+        path = "./" + path;
+    std::string error;
+    auto library = kv::TDynamicLibrary::Open(path, error);
+    if (!library)
+        return Fail(error);
+    auto probe = library->Bind<int32_t (*)()>("ODBCdriverOk");
+    if (!probe)
+        return Fail("ODBCdriverOk findes ikke i " + path);
+    std::cout << "ODBCdriverOk: " << probe() << "\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +228,8 @@ int main(int argc, char** argv) {
         return XmlMain(args);
     if (!args.empty() && args[0] == "hubcall")
         return HubcallMain(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+    if (!args.empty() && args[0] == "odbcprobe")
+        return OdbcProbeMain(args);
     if (args.size() < 3 || args[0] != "report")
         return Usage();
     std::string libraryPath = args[1];

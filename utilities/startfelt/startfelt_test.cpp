@@ -1,0 +1,103 @@
+// Startfelt run as a process, with fakemark as the field program: exit codes, start file and the
+// batch log's copy in the member's folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+#include "platform/ipc/ipc_endpoint.h"
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class StartfeltTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(home_ / "KorvaneW");
+        fs::create_directories(home_ / "markdir" / "exe");
+        fs::create_directories(run_);
+        ::chmod(run_.c_str(), 0700);
+        fs::create_symlink(FAKEMARK_PROGRAM, home_ / "markdir" / "exe" / "mark");
+        std::ofstream(home_ / "KorvaneW" / "config.ini", std::ios::binary)
+            << "[MODULER]\r\nmark=" << (home_ / "markdir").string()
+            << "\r\n[EJENDOM]\r\nejendomdir=" << (home_ / "ejd").string() << "\r\n";
+        ::setenv("XDG_RUNTIME_DIR", run_.c_str(), 1);
+        ::setenv("HOME", home_.c_str(), 1);
+    }
+
+    kvtest::ChildResult Run(const std::vector<std::string>& arguments, const std::string& script = "") {
+        std::ofstream(root_ / "script.txt") << script;
+        return kvtest::RunChild(STARTFELT_PROGRAM, arguments,
+                                {{"FAKEMARK_SCRIPT", (root_ / "script.txt").string()}});
+    }
+
+    kvtest::TempFolder temp_{"kv_startfelt_"};
+    const fs::path root_ = temp_.Path();
+    const fs::path home_ = root_ / "home";
+    const fs::path run_ = root_ / "run";
+};
+
+TEST_F(StartfeltTest, ExitCodesOfTheCommandLineAndTheRun) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string script;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{}, "", 0},
+        {{"-M1"}, "", 0},
+        {{"-C"}, "", 6},
+        {{"-C", "-m-5"}, "", 6},
+        {{"-c", "-mABC"}, "", 6},
+        {{"-C", "-M1"}, "exit 0\n", 8},
+        {{"-C", "-M1"}, "log FEJL: x\nexit 3\n", 3},
+        {{"-C", "-M1"}, "log FEJL5\nlog FEJL17 noget\n", 17},
+        {{"-C", "-M1"}, "log FEJL17\nlog FEJL 5\nexit 0\n", 0},
+        {{"-C", "-M1"}, "log INFO\nsignal\nstay\nexit 4\n", 4},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(home_ / "batch.log", std::ios::binary) << "FEJL99 from an earlier run\r\n";
+        kvtest::ChildResult run = Run(c.arguments, c.script);
+        EXPECT_EQ(run.ExitCode, c.exitCode)
+            << (c.arguments.empty() ? "" : c.arguments.back()) << " " << c.script;
+    }
+}
+
+TEST_F(StartfeltTest, TheStartFileAndTheBatchLogsCopy) {
+    kvtest::ChildResult run = Run({"-c", "-M12345678901"}, "log FEJL: x\nexit 3\n");
+    EXPECT_EQ(run.ExitCode, 3);
+    EXPECT_EQ(ReadBytes(home_ / "KorvaneW" / "mark.str"),
+              "[START]\r\nmenuvalg=5\r\ninterfaceversion=1\r\nimport=N\r\nexport=N\r\n\r\n[BRUGER]\r\n"
+              "initialer=UPG\r\nbrugernavn=Batchkonvertering\r\ndefaultniveau=E\r\n\r\n[MEDLEM]\r\n"
+              "medlemnummer=1234567890\r\n");
+    EXPECT_EQ(ReadBytes(home_ / "ejd" / "1234567890" / "mark" / "batch.log"), "FEJL: x\r\n");
+}
+
+TEST_F(StartfeltTest, AStartFileThatCannotBeWrittenGives5) {
+    fs::create_directories(home_ / "KorvaneW" / "mark.str" / "inside");
+    EXPECT_EQ(Run({"-C", "-M1"}, "exit 0\n").ExitCode, 5);
+}
+
+TEST_F(StartfeltTest, AFieldProgramAlreadyRunningGives11) {
+    kv::ipc::Endpoint running("Zuzi");
+    EXPECT_EQ(Run({"-C", "-M1"}, "exit 0\n").ExitCode, 11);
+}
+
+TEST_F(StartfeltTest, AFieldProgramThatIgnoresTheCloseIsKilledWith12) {
+    kvtest::ChildResult run = Run({"-C", "-M1"}, "signal\nstay\nignoreclose\n");
+    EXPECT_EQ(run.ExitCode, 12);
+    EXPECT_EQ(kv::ipc::FindWindowByCaption("Zuzi"), 0) << "the field program is gone";
+}
+
+} // namespace
