@@ -124,6 +124,26 @@ int32_t JBGruppeMaxNRule(int32_t g, int32_t year) {
     return year >= 2004 && g == 5 ? 5 : MissingInt;
 }
 
+int32_t JBGruppeGeoNMinRule(int32_t g, int32_t year, bool irrigated, bool& unknown) {
+    unknown = false;
+    if (year > 1997) {
+        if (irrigated && (g == 1 || g == 2))
+            return 6;
+        if (Between(g, 1, 3))
+            return g;
+        unknown = true;
+        return MissingInt;
+    }
+    if (year == 1997 && irrigated && (g == 1 || g == 2))
+        return 6;
+    if (Between(g, 1, 3))
+        return g;
+    if (Between(g, 10, 12))
+        return year == 1997 ? 2 : MissingInt;
+    unknown = true;
+    return MissingInt;
+}
+
 int32_t PrognoseOmraade(int32_t grid) {
     if (In(grid, {14, 24, 25, 32, 39, 41, 42, 43}))
         return 1;
@@ -236,6 +256,57 @@ int32_t TntJBGruppe_lov::Compute(int32_t delmarkId, int32_t year) {
     if (!FindField(delmarkId, year, false, markId))
         return MissingInt;
     return JBGruppeLovRule(Layers(markId, year, year >= 2004 ? 1 : 4), year);
+}
+
+int32_t TntJBGruppe_GeoNMin::Compute(int32_t delmarkId, int32_t year) {
+    if (year <= 0)
+        return MissingInt;
+    const int32_t g = year > 1997 ? Engine().ntJBGruppe_lov().ValueForYear(delmarkId, year)
+                                  : Engine().ntJBGruppe_lag1().ValueForYear(delmarkId, year);
+    int32_t markId = MissingInt;
+    fr::TRec_M_DELMARKAAR dma{};
+    if (!FindField(delmarkId, year, true, markId, &dma))
+        return MissingInt;
+    fr::TRec_M_MARKAAR maa;
+    InitRecord(TCatalogueGeneration{FieldGeneration}, M_MARKAAR, &maa);
+    SkafMarkAar(maa, markId, year, FirstSoilYear);
+    bool unknown = false;
+    const int32_t result = JBGruppeGeoNMinRule(g, year, IsJa(dma.DMA_VANDING[0]), unknown);
+    if (unknown)
+        Log(Format(Translate(year > 1997
+                                 ? "¤0 Ukendt kombination af jordbundsgruppe for lov = %0:s og HøstÅr %1:s"
+                                 : "¤0 Ukendt kombination af jordbundsgruppe for lag1 = %0:s og HøstÅr %1:s"),
+                   {S(g), S(year)}));
+    return result;
+}
+
+int32_t TntJBGruppeProg::Compute(int32_t delmarkId, int32_t year) {
+    TKeyFigureEngine& e = Engine();
+    if (year <= 1997) {
+        const int32_t g = e.ntJBGruppe_lag1().ValueForYear(delmarkId, year);
+        if (Between(g, 1, 2))
+            return g;
+        if (g == 3 || Between(g, 10, 12))
+            return 3;
+        Log(Format(Translate("¤0 Ukendt jordbundsgruppe for lag1 = %0:s"), {S(g)}));
+        return MissingInt;
+    }
+    if (year <= 1999) {
+        const int32_t g = e.ntJBGruppe_lov().ValueForYear(delmarkId, year);
+        if (Between(g, 1, 3))
+            return g;
+        Log(Format(Translate("¤0 Ukendt jordbundsgruppe for lov = %0:s"), {S(g)}));
+        return MissingInt;
+    }
+    const int32_t jb = e.ntJBnrGrundlForProg().Value(delmarkId, year);
+    if (In(jb, {1, 3}))
+        return 1;
+    if (In(jb, {2, 4}))
+        return 2;
+    if (Between(jb, 5, 12))
+        return 3;
+    Log(Format(Translate("¤0 Ukendt jordbundsgruppe for lov = %0:s"), {S(jb)}));
+    return MissingInt;
 }
 
 TntJBGruppe_MaxN::TntJBGruppe_MaxN(TKeyFigureEngine& engine, std::string name)

@@ -23,6 +23,8 @@ class TntJBnrGrundlForProg;
 class TntJBGruppe_lag1;
 class TntJBGruppe_lov;
 class TntJBGruppe_MaxN;
+class TntJBGruppe_GeoNMin;
+class TntJBGruppeProg;
 class TntEjendomOmraade;
 class TntDelmarkAntal;
 class TntDelmarkAntalWithAfgr;
@@ -94,6 +96,8 @@ public:
     TntJBGruppe_lag1& ntJBGruppe_lag1();
     TntJBGruppe_lov& ntJBGruppe_lov();
     TntJBGruppe_MaxN& ntJBGruppe_MaxN();
+    TntJBGruppe_GeoNMin& ntJBGruppe_GeoNMin();
+    TntJBGruppeProg& ntJBGruppeProg();
     TntEjendomOmraade& ntEjendomOmraade();
     TntDelmarkAntal& ntDelmarkAntal();
     TntDelmarkAntalWithAfgr& ntDelmarkAntalWithAfgr();
@@ -138,6 +142,8 @@ private:
     TFigureCell<TntJBGruppe_lag1> jbGruppeLag1_{*this};
     TFigureCell<TntJBGruppe_lov> jbGruppeLov_{*this};
     TFigureCell<TntJBGruppe_MaxN> jbGruppeMaxN_{*this};
+    TFigureCell<TntJBGruppe_GeoNMin> jbGruppeGeoNMin_{*this};
+    TFigureCell<TntJBGruppeProg> jbGruppeProg_{*this};
     TFigureCell<TntEjendomOmraade> ejendomOmraade_{*this};
     TFigureCell<TntDelmarkAntal> delmarkAntal_{*this};
     TFigureCell<TntDelmarkAntalWithAfgr> delmarkAntalWithAfgr_{*this};
