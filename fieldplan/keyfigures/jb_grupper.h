@@ -115,6 +115,21 @@ private:
     int32_t value_ = MissingInt;
 };
 
+// Whether a main crop meets the conditions of the N prognosis: a field year with fertiliser plan
+// that is not status 3, no own N-min row, and a standard crop with prognosis correction.
+class TntPrognoseBetingelser : public TNoegleTal {
+public:
+    // Listens to the field-crop, field-year and sub-field-year buffers; a host member.
+    TntPrognoseBetingelser(TKeyFigureEngine& engine, std::string name);
+    bool Value(int32_t markAfgrId, int32_t year);
+    void Recalculate() override;
+
+private:
+    bool value_ = false;
+    int32_t markAfgrId_ = MissingInt;
+    int32_t year_ = MissingInt;
+};
+
 struct TEjendomOmraade {
     int32_t GridElement = MissingInt;
     int32_t PrognoseOmraade = MissingInt;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "datalayer/general/norm_reference.h"
 #include "fieldplan/keyfigures/key_figure_data_fixture.h"
 #include "fieldplan/keyfigures/n_norm_regler.h"
 
@@ -128,6 +129,42 @@ TEST_F(JBGrupperTest, GroupsOfASubFieldFromItsFieldsLayers) {
     // A field without any soil-quality row stops the caller, and nothing is kept.
     EXPECT_THROW(engine->ntJBGruppe_lov().ValueForYear(31, 2004), EKvFatalErr);
     EXPECT_TRUE(engine->ntJBGruppe_lov().IsDirty());
+}
+
+TEST_F(JBGrupperTest, PrognosisConditionsOfAMainCrop) {
+    if (IsSkipped())
+        return;
+    auto saf = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
+    test::OpenHead(saf, 101, 0, 'L', "QV");
+    PutFieldText(saf.SAF_NPROGKORREKTION, "J");
+    PutNorm(M_STDAFGR, saf);
+    PutField(1, 1);
+    PutFieldYear(1, 2003);
+    auto maa = test::NullRec<fr::TRec_M_MARKAAR>(M_MARKAAR);
+    maa.MAA_MARK_ID = 1;
+    maa.MAA_HOSTAAR = 2004;
+    PutFieldText(maa.MAA_GDNPLAN, "J");
+    PutFieldText(maa.MAA_EJENDOM_ID, "1234");
+    PutMark(M_MARKAAR, maa);
+    PutSubField(11, 1, 1, 2000, MissingInt);
+    PutSubFieldYear(11, 2003, 1.0);
+    PutSubFieldYear(11, 2004, 1.0);
+    PutCrop(110, 11, 1, 2004, MakeNormRef(101, 0, 'L', "QV"));
+    PutCrop(120, 11, 2, 2004, MakeNormRef(101, 0, 'L', "QV"));
+    PutCrop(130, 11, 1, 2003, MakeNormRef(101, 0, 'L', "QV"));
+    PutCrop(140, 11, 1, 2004, MakeNormRef(999, 0, 'L', "QV"));
+    CreateAtE();
+    TntPrognoseBetingelser& figure = engine->ntPrognoseBetingelser();
+    EXPECT_TRUE(figure.Value(110, 2004));
+    EXPECT_FALSE(figure.Value(120, 2004)) << "a catch crop";
+    EXPECT_FALSE(figure.Value(130, 2003)) << "a field year without fertiliser plan";
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(figure.Value(140, 2004));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].second,
+              "ntPrognoseBetingelser: MarkAfgr 140: StdAfgr \"   999  0LQV\" Dato 2003-8-1 ikke fundet!");
+    EXPECT_FALSE(figure.Value(999, 2004));
+    EXPECT_EQ(log.back().second, "ntPrognoseBetingelser: MarkAfgrøde 999 Høstår 2004 findes ikke!");
 }
 
 TEST_F(JBGrupperTest, PrognosisAreaByTheMunicipalitysGridElement) {

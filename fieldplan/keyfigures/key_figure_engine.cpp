@@ -116,6 +116,10 @@ TntJBGruppeProg& TKeyFigureEngine::ntJBGruppeProg() {
     return jbGruppeProg_.Get("ntJBGruppeProg");
 }
 
+TntPrognoseBetingelser& TKeyFigureEngine::ntPrognoseBetingelser() {
+    return prognoseBetingelser_.Get("ntPrognoseBetingelser");
+}
+
 TntEjendomOmraade& TKeyFigureEngine::ntEjendomOmraade() {
     return ejendomOmraade_.Get("ntEjendomOmraade");
 }

@@ -25,6 +25,7 @@ class TntJBGruppe_lov;
 class TntJBGruppe_MaxN;
 class TntJBGruppe_GeoNMin;
 class TntJBGruppeProg;
+class TntPrognoseBetingelser;
 class TntEjendomOmraade;
 class TntDelmarkAntal;
 class TntDelmarkAntalWithAfgr;
@@ -98,6 +99,7 @@ public:
     TntJBGruppe_MaxN& ntJBGruppe_MaxN();
     TntJBGruppe_GeoNMin& ntJBGruppe_GeoNMin();
     TntJBGruppeProg& ntJBGruppeProg();
+    TntPrognoseBetingelser& ntPrognoseBetingelser();
     TntEjendomOmraade& ntEjendomOmraade();
     TntDelmarkAntal& ntDelmarkAntal();
     TntDelmarkAntalWithAfgr& ntDelmarkAntalWithAfgr();
@@ -144,6 +146,7 @@ private:
     TFigureCell<TntJBGruppe_MaxN> jbGruppeMaxN_{*this};
     TFigureCell<TntJBGruppe_GeoNMin> jbGruppeGeoNMin_{*this};
     TFigureCell<TntJBGruppeProg> jbGruppeProg_{*this};
+    TFigureCell<TntPrognoseBetingelser> prognoseBetingelser_{*this};
     TFigureCell<TntEjendomOmraade> ejendomOmraade_{*this};
     TFigureCell<TntDelmarkAntal> delmarkAntal_{*this};
     TFigureCell<TntDelmarkAntalWithAfgr> delmarkAntalWithAfgr_{*this};
