@@ -166,6 +166,72 @@ void SkafMarkAar(fr::TRec_M_MARKAAR& rec, int32_t markId, int32_t aar, int32_t d
                 Num(aar), Num(downToYear)}));
 }
 
+namespace {
+
+int32_t PositionOfId(TDBBYear& buffer, int32_t id, int32_t year) {
+    const int32_t n = buffer.RecCountForYear(year);
+    for (int32_t i = 1; i <= n; ++i) {
+        int32_t recId;
+        std::memcpy(&recId, buffer.RecForYear(i, year), sizeof recId);
+        if (recId == id)
+            return i;
+    }
+    return MissingInt;
+}
+
+// The treatment of a package by id, as the routine named in where reports it.
+fr::TRec_M_BEHANDLING TreatmentOfPackage(const char* where, int32_t pakkeId, int32_t aar) {
+    auto& packages = Buf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE);
+    const int32_t pos = PositionOfId(packages, pakkeId, aar);
+    if (IsMissingInt(pos))
+        throw EKvFatalErr(std::string(where) + ": Kan ikke finde forbrugspakke med ID " + Num(pakkeId));
+    fr::TRec_M_MARKFORBRUGSPAKKE mfp;
+    packages.Get(pos, aar, &mfp);
+    const int32_t bhdPos = packages.GetFather(packages.FatherRef(), pos, aar);
+    if (IsMissingInt(bhdPos))
+        throw EKvFatalErr(std::string(where) + ": Kan ikke finde behandling med ID " +
+                          Num(mfp.MFP_BEHANDLING_ID));
+    fr::TRec_M_BEHANDLING bhd;
+    Buf<TDBBBehandling>(M_BEHANDLING).Get(bhdPos, aar, &bhd);
+    return bhd;
+}
+
+} // namespace
+
+int32_t SkafMAFindex(int32_t forbrugId, int32_t forbrugPos, int32_t aar) {
+    auto& consumptions = Buf<TDBBMarkForbrug>(M_MARKFORBRUG);
+    if (IsMissingInt(forbrugPos)) {
+        forbrugPos = PositionOfId(consumptions, forbrugId, aar);
+        if (IsMissingInt(forbrugPos))
+            throw EKvMissingData(
+                Format(Translate("¤0 %0:sForbrug:%1:d kan ikke lokaliseres"), {"SkafMAFindex: ", forbrugId}));
+    }
+    const int32_t mfpPos = consumptions.GetFather(consumptions.FatherRef(), forbrugPos, aar);
+    if (IsMissingInt(mfpPos))
+        throw EKvMissingData(Format(Translate("¤0 %0:sManglende faderbinding fra forbrug med index: %1:d"),
+                                    {"SkafMAFindex: ", forbrugPos}));
+    auto& packages = Buf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE);
+    const int32_t bhdPos = packages.GetFather(packages.FatherRef(), mfpPos, aar);
+    if (IsMissingInt(bhdPos))
+        throw EKvMissingData(
+            Format(Translate("¤0 %0:sManglende faderbinding fra forbrugspakke med index: %1:d"),
+                   {"SkafMAFindex: ", mfpPos}));
+    auto& treatments = Buf<TDBBBehandling>(M_BEHANDLING);
+    const int32_t mafPos = treatments.GetFather(treatments.FatherRef(), bhdPos, aar);
+    if (IsMissingInt(mafPos))
+        throw EKvMissingData(Format(Translate("¤0 %0:sManglende faderbinding fra behandling med index: %1:d"),
+                                    {"SkafMAFindex: ", bhdPos}));
+    return mafPos;
+}
+
+TDateRec BHDdato(int32_t pakkeId, int32_t aar) {
+    return TreatmentOfPackage("BHDdato", pakkeId, aar).BHD_DATO;
+}
+
+double BHDareal(int32_t pakkeId, int32_t aar) {
+    return TreatmentOfPackage("BHDareal", pakkeId, aar).BHD_AREAL;
+}
+
 bool SkafStdAfgrNavn(const std::string& normRef, int32_t aar, int32_t& index, char& niveau,
                      std::string& navn) {
     navn.clear();

@@ -57,6 +57,14 @@ void SkafMarkAar(fr::TRec_M_MARKAAR& rec, int32_t markId, int32_t aar, int32_t d
 bool SkafStdAfgrNavn(const std::string& normRef, int32_t aar, int32_t& index, char& niveau,
                      std::string& navn);
 
+// The field-crop position of consumption forbrugId (found in aar when forbrugPos is MissingInt)
+// through its package and treatment; EKvMissingData naming the missing link otherwise.
+int32_t SkafMAFindex(int32_t forbrugId, int32_t forbrugPos, int32_t aar);
+// The date and the area of the treatment of package pakkeId; EKvFatalErr without the package or
+// its treatment.
+TDateRec BHDdato(int32_t pakkeId, int32_t aar);
+double BHDareal(int32_t pakkeId, int32_t aar);
+
 struct TForfrugt {
     std::string Navn;
     int32_t DelmarkId;

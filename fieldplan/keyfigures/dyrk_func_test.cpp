@@ -4,6 +4,8 @@
 
 #include "datalayer/general/fixed_texts.h"
 #include "datalayer/general/norm_reference.h"
+#include "datalayer/normbuffers/buffer_variables.h"
+#include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/key_figure_data_fixture.h"
 
 namespace kv {
@@ -153,6 +155,55 @@ TEST_F(DyrkFuncDataTest, PreviousCrop) {
     TForfrugt f;
     EXPECT_FALSE(SkafForfrugt(3, 2005, f));
     EXPECT_EQ(f.MafId, MissingInt);
+}
+
+TEST_F(DyrkFuncDataTest, FatherLinksFromAConsumptionToItsTreatmentAndCrop) {
+    if (IsSkipped())
+        return;
+    PutSubField(1, 1, 1, 2000, MissingInt);
+    PutSubFieldYear(1, 2004, 1.0);
+    PutCrop(9, 1, 2, 2004);
+    PutCrop(10, 1, 1, 2004);
+    auto bhd = test::NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);
+    bhd.BHD_ID = 100;
+    bhd.BHD_MARKAFGR_ID = 10;
+    bhd.BHD_HOSTAAR = 2004;
+    bhd.BHD_DATO = test::D(2004, 4, 20);
+    bhd.BHD_AREAL = 3.25;
+    PutFieldText(bhd.BHD_EJENDOM_ID, "1234");
+    PutMark(M_BEHANDLING, bhd);
+    auto mfp = test::NullRec<fr::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE);
+    mfp.MFP_ID = 200;
+    mfp.MFP_BEHANDLING_ID = 100;
+    mfp.MFP_HOSTAAR = 2004;
+    PutFieldText(mfp.MFP_EJENDOM_ID, "1234");
+    PutMark(M_MARKFORBRUGSPAKKE, mfp);
+    auto mfb = test::NullRec<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG);
+    mfb.MFB_ID = 300;
+    mfb.MFB_FORBRUGSPAKKE_ID = 200;
+    mfb.MFB_HOSTAAR = 2004;
+    mfb.MFB_LOBENR = 1;
+    PutFieldText(mfb.MFB_EJENDOM_ID, "1234");
+    PutMark(M_MARKFORBRUG, mfb);
+    CreateAtE();
+    const int32_t mafPos = SkafMAFindex(300, MissingInt, 2004);
+    fr::TRec_M_MARKAFGR crop;
+    BufferOf<TDBBMarkAfgr>(SlotOfTable(M_MARKAFGR))->Get(mafPos, 2004, &crop);
+    EXPECT_EQ(crop.MAF_ID, 10);
+    EXPECT_EQ(BHDdato(200, 2004), test::D(2004, 4, 20));
+    EXPECT_DOUBLE_EQ(BHDareal(200, 2004), 3.25);
+    try {
+        SkafMAFindex(999, MissingInt, 2004);
+        ADD_FAILURE();
+    } catch (const EKvMissingData& e) {
+        EXPECT_STREQ(e.what(), "SkafMAFindex: Forbrug:999 kan ikke lokaliseres");
+    }
+    try {
+        BHDareal(999, 2004);
+        ADD_FAILURE();
+    } catch (const EKvFatalErr& e) {
+        EXPECT_STREQ(e.what(), "BHDareal: Kan ikke finde forbrugspakke med ID 999");
+    }
 }
 
 TEST_F(DyrkFuncDataTest, StandardCropNameByOwnReferenceAndValidity) {

@@ -2,12 +2,14 @@
 #include "fieldplan/keyfigures/jb_grupper.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/yes_no.h"
 #include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/norm_classes_fixed.h"
+#include "datalayer/normbuffers/norm_classes_open.h"
 #include "datalayer/normbuffers/norm_classes_var.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/propertybuffers/property_classes.h"
@@ -124,6 +126,26 @@ int32_t JBGruppeMaxNRule(int32_t g, int32_t year) {
     return year >= 2004 && g == 5 ? 5 : MissingInt;
 }
 
+int32_t JBGruppeGeoNMinRule(int32_t g, int32_t year, bool irrigated, bool& unknown) {
+    unknown = false;
+    if (year > 1997) {
+        if (irrigated && (g == 1 || g == 2))
+            return 6;
+        if (Between(g, 1, 3))
+            return g;
+        unknown = true;
+        return MissingInt;
+    }
+    if (year == 1997 && irrigated && (g == 1 || g == 2))
+        return 6;
+    if (Between(g, 1, 3))
+        return g;
+    if (Between(g, 10, 12))
+        return year == 1997 ? 2 : MissingInt;
+    unknown = true;
+    return MissingInt;
+}
+
 int32_t PrognoseOmraade(int32_t grid) {
     if (In(grid, {14, 24, 25, 32, 39, 41, 42, 43}))
         return 1;
@@ -238,6 +260,57 @@ int32_t TntJBGruppe_lov::Compute(int32_t delmarkId, int32_t year) {
     return JBGruppeLovRule(Layers(markId, year, year >= 2004 ? 1 : 4), year);
 }
 
+int32_t TntJBGruppe_GeoNMin::Compute(int32_t delmarkId, int32_t year) {
+    if (year <= 0)
+        return MissingInt;
+    const int32_t g = year > 1997 ? Engine().ntJBGruppe_lov().ValueForYear(delmarkId, year)
+                                  : Engine().ntJBGruppe_lag1().ValueForYear(delmarkId, year);
+    int32_t markId = MissingInt;
+    fr::TRec_M_DELMARKAAR dma{};
+    if (!FindField(delmarkId, year, true, markId, &dma))
+        return MissingInt;
+    fr::TRec_M_MARKAAR maa;
+    InitRecord(TCatalogueGeneration{FieldGeneration}, M_MARKAAR, &maa);
+    SkafMarkAar(maa, markId, year, FirstSoilYear);
+    bool unknown = false;
+    const int32_t result = JBGruppeGeoNMinRule(g, year, IsJa(dma.DMA_VANDING[0]), unknown);
+    if (unknown)
+        Log(Format(Translate(year > 1997
+                                 ? "¤0 Ukendt kombination af jordbundsgruppe for lov = %0:s og HøstÅr %1:s"
+                                 : "¤0 Ukendt kombination af jordbundsgruppe for lag1 = %0:s og HøstÅr %1:s"),
+                   {S(g), S(year)}));
+    return result;
+}
+
+int32_t TntJBGruppeProg::Compute(int32_t delmarkId, int32_t year) {
+    TKeyFigureEngine& e = Engine();
+    if (year <= 1997) {
+        const int32_t g = e.ntJBGruppe_lag1().ValueForYear(delmarkId, year);
+        if (Between(g, 1, 2))
+            return g;
+        if (g == 3 || Between(g, 10, 12))
+            return 3;
+        Log(Format(Translate("¤0 Ukendt jordbundsgruppe for lag1 = %0:s"), {S(g)}));
+        return MissingInt;
+    }
+    if (year <= 1999) {
+        const int32_t g = e.ntJBGruppe_lov().ValueForYear(delmarkId, year);
+        if (Between(g, 1, 3))
+            return g;
+        Log(Format(Translate("¤0 Ukendt jordbundsgruppe for lov = %0:s"), {S(g)}));
+        return MissingInt;
+    }
+    const int32_t jb = e.ntJBnrGrundlForProg().Value(delmarkId, year);
+    if (In(jb, {1, 3}))
+        return 1;
+    if (In(jb, {2, 4}))
+        return 2;
+    if (Between(jb, 5, 12))
+        return 3;
+    Log(Format(Translate("¤0 Ukendt jordbundsgruppe for lov = %0:s"), {S(jb)}));
+    return MissingInt;
+}
+
 TntJBGruppe_MaxN::TntJBGruppe_MaxN(TKeyFigureEngine& engine, std::string name)
     : TNoegleTal(engine, std::move(name)) {
     for (ODBCTableNo t : {M_DELMARKAAR, M_DELMARK, M_MARKAAR, M_BONITET})
@@ -284,6 +357,79 @@ void TntJBGruppe_MaxN::Recalculate() {
         }
     }
     value_ = result;
+    TNoegleTal::Recalculate();
+}
+
+TntPrognoseBetingelser::TntPrognoseBetingelser(TKeyFigureEngine& engine, std::string name)
+    : TNoegleTal(engine, std::move(name)) {
+    for (ODBCTableNo t : {M_MARKAFGR, M_MARKAAR, M_DELMARKAAR})
+        Subscribe(Buf<TKvBuffer>(t));
+    engine.Host().Add(*this);
+}
+
+bool TntPrognoseBetingelser::Value(int32_t markAfgrId, int32_t year) {
+    if (IsDirty() || markAfgrId != markAfgrId_ || year != year_) {
+        const int32_t before[2] = {markAfgrId_, year_};
+        markAfgrId_ = markAfgrId;
+        year_ = year;
+        try {
+            Recalculate();
+        } catch (...) {
+            markAfgrId_ = before[0];
+            year_ = before[1];
+            SetDirty();
+            throw;
+        }
+    }
+    return value_;
+}
+
+void TntPrognoseBetingelser::Recalculate() {
+    value_ = false;
+    const int32_t y = year_;
+    if (y > 0) {
+        auto& crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
+        const fr::TRec_M_MARKAFGR* crop = nullptr;
+        for (int32_t i = 1; i <= crops.RecCountForYear(y) && crop == nullptr; ++i) {
+            const auto* c = static_cast<const fr::TRec_M_MARKAFGR*>(crops.RecForYear(i, y));
+            if (c->MAF_ID == markAfgrId_)
+                crop = c;
+        }
+        if (crop == nullptr) {
+            Log(Format(Translate("¤0 MarkAfgrøde %0:s Høstår %1:s findes ikke!"), {S(markAfgrId_), S(y)}));
+        } else if (crop->MAF_TERMIN == 1) {
+            const fr::TRec_M_MARKAFGR maf = *crop;
+            fr::TRec_M_DELMARK dmk{};
+            dmk.DMK_ID = maf.MAF_DELMARK_ID;
+            int32_t index = 0;
+            if (!Buf<TDBBDelmark>(M_DELMARK).Find(&dmk, index)) {
+                auto& fieldYears = Buf<TDBBMarkAar>(M_MARKAAR);
+                fr::TRec_M_MARKAAR maa;
+                InitRecord(TCatalogueGeneration{FieldGeneration}, M_MARKAAR, &maa);
+                SkafMarkAar(maa, dmk.DMK_MARK_ID, y, fieldYears.FirstYear());
+                fr::TRec_M_MARK_N_MIN own{};
+                own.MNM_MARKAFGR_ID = maf.MAF_ID;
+                own.MNM_HOSTAAR = y;
+                if (maa.MAA_STATUS != 3 && IsJa(maa.MAA_GDNPLAN[0]) &&
+                    Buf<TDBBMark_N_Min>(M_MARK_N_MIN).Find(&own, index)) {
+                    const TDateRec start = HostAarStart(y);
+                    fr::TRec_M_STDAFGR saf;
+                    try {
+                        Buf<TDBBStdAfgr>(M_STDAFGR).FindNorm(
+                            std::string(maf.MAF_STDAFGRREF,
+                                        strnlen(maf.MAF_STDAFGRREF, sizeof maf.MAF_STDAFGRREF)),
+                            start, &saf);
+                        value_ = IsJa(saf.SAF_NPROGKORREKTION[0]);
+                    } catch (const EKvMissingData&) {
+                        Log(Format(
+                            Translate("¤0 MarkAfgr %0:s: StdAfgr \"%1:s\" Dato %2:s-%3:s-%4:s ikke fundet!"),
+                            {S(maf.MAF_ID), FieldText(maf.MAF_STDAFGRREF), S(start.year), S(start.month),
+                             S(start.day)}));
+                    }
+                }
+            }
+        }
+    }
     TNoegleTal::Recalculate();
 }
 

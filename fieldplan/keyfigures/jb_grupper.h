@@ -18,6 +18,9 @@ int32_t JBnrGrundlForProgRule(const TJBLag& jb, int32_t year);
 int32_t JBGruppeLag1Rule(int32_t jb1);
 int32_t JBGruppeLovRule(const TJBLag& jb, int32_t year);
 int32_t JBGruppeMaxNRule(int32_t group, int32_t year);
+// The group for geological N-min from the regulation (after 1997) or layer-1 group g; unknown is
+// set for a combination the rules do not know.
+int32_t JBGruppeGeoNMinRule(int32_t g, int32_t year, bool irrigated, bool& unknown);
 // The prognosis area 1, 2 or 3 of a grid element; MissingInt for an unknown one.
 int32_t PrognoseOmraade(int32_t gridElement);
 
@@ -75,6 +78,28 @@ protected:
     int32_t Compute(int32_t delmarkId, int32_t year) override;
 };
 
+// The group for geological N-min; an irrigated sub-field of group 1 or 2 gives 6.
+class TntJBGruppe_GeoNMin : public TntJBFigure {
+public:
+    TntJBGruppe_GeoNMin(TKeyFigureEngine& engine, std::string name)
+        : TntJBFigure(engine, std::move(name), true) {}
+    int32_t Value(int32_t delmarkId, int32_t year) { return ValueForYear(delmarkId, year); }
+
+protected:
+    int32_t Compute(int32_t delmarkId, int32_t year) override;
+};
+
+// The group for the N prognosis.
+class TntJBGruppeProg : public TntJBFigure {
+public:
+    TntJBGruppeProg(TKeyFigureEngine& engine, std::string name)
+        : TntJBFigure(engine, std::move(name), false) {}
+    int32_t Value(int32_t delmarkId, int32_t year) { return ValueForYear(delmarkId, year); }
+
+protected:
+    int32_t Compute(int32_t delmarkId, int32_t year) override;
+};
+
 // The group for the maximum-N norm; an irrigated sub-field of group 1 or 2 (or any group for an
 // N crop type above 4999) gives 6.
 class TntJBGruppe_MaxN : public TNoegleTal {
@@ -88,6 +113,21 @@ private:
     int32_t nAfgrTypeId_ = MissingInt;
     int32_t year_ = MissingInt;
     int32_t value_ = MissingInt;
+};
+
+// Whether a main crop meets the conditions of the N prognosis: a field year with fertiliser plan
+// that is not status 3, no own N-min row, and a standard crop with prognosis correction.
+class TntPrognoseBetingelser : public TNoegleTal {
+public:
+    // Listens to the field-crop, field-year and sub-field-year buffers; a host member.
+    TntPrognoseBetingelser(TKeyFigureEngine& engine, std::string name);
+    bool Value(int32_t markAfgrId, int32_t year);
+    void Recalculate() override;
+
+private:
+    bool value_ = false;
+    int32_t markAfgrId_ = MissingInt;
+    int32_t year_ = MissingInt;
 };
 
 struct TEjendomOmraade {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "datalayer/general/norm_reference.h"
 #include "fieldplan/keyfigures/key_figure_data_fixture.h"
+#include "fieldplan/keyfigures/n_norm_regler.h"
 
 namespace kv {
 namespace {
@@ -30,6 +32,24 @@ TEST(JBGrupper, RulesByRegulationYear) {
                 {5, 2003, MissingInt}, {5, 2004, 5},          {3, 2004, 3}};
     for (auto c : maxN)
         EXPECT_EQ(JBGruppeMaxNRule(c.g, c.year), c.maxN) << c.g << " " << c.year;
+    const struct {
+        int32_t g, year;
+        bool irrigated;
+        int32_t geo;
+        bool unknown;
+    } geo[] = {{10, 1996, false, MissingInt, false},
+               {10, 1997, false, 2, false},
+               {2, 1997, true, 6, false},
+               {2, 1996, true, 2, false},
+               {2, 2004, true, 6, false},
+               {3, 2004, true, 3, false},
+               {4, 2004, false, MissingInt, true},
+               {13, 1996, false, MissingInt, true}};
+    for (auto c : geo) {
+        bool unknown = false;
+        EXPECT_EQ(JBGruppeGeoNMinRule(c.g, c.year, c.irrigated, unknown), c.geo) << c.g << " " << c.year;
+        EXPECT_EQ(unknown, c.unknown) << c.g << " " << c.year;
+    }
     const std::pair<int32_t, int32_t> areas[] = {{14, 1}, {1, 2}, {44, 3}, {45, MissingInt}, {0, MissingInt}};
     for (auto [grid, area] : areas)
         EXPECT_EQ(PrognoseOmraade(grid), area) << grid;
@@ -71,6 +91,13 @@ TEST_F(JBGrupperTest, GroupsOfASubFieldFromItsFieldsLayers) {
     PutSoil(1, 2001, {1, 1, 3, 6});
     PutSoil(1, 2004, {7, 1, 1, 1});
     PutSoil(2, 2000, {2, 2, 2, 2});
+    auto geoRow = test::NullRec<fr::TRec_M_GEO_N_MIN>(M_GEO_N_MIN);
+    geoRow.GNM_NORMTID = test::D(2000, 1, 1);
+    geoRow.GNM_SLUTTID = test::D(2099, 12, 31);
+    geoRow.GNM_GRIDELEMENT = 44;
+    geoRow.GNM_JB_GRUPPE = 1;
+    geoRow.GNM_GEO_N_MIN1 = 35;
+    PutNorm(M_GEO_N_MIN, geoRow);
     CreateAtE();
 
     EXPECT_EQ(engine->ntJBnrGrundlForProg().Value(11, 2003), 3);
@@ -80,6 +107,20 @@ TEST_F(JBGrupperTest, GroupsOfASubFieldFromItsFieldsLayers) {
     EXPECT_EQ(engine->ntJBGruppe_MaxN().Value(21, 1000, 2004), 6) << "irrigated, group 2";
     engine->Host().SetAar(2003);
     EXPECT_EQ(engine->ntJBGruppe_lag1().Value(11), 1);
+    EXPECT_EQ(engine->ntJBGruppe_GeoNMin().Value(11, 2003), 1);
+    EXPECT_EQ(engine->ntJBGruppe_GeoNMin().Value(21, 2004), 6) << "irrigated, group 2";
+    EXPECT_EQ(engine->ntJBGruppeProg().Value(11, 2003), 1) << "by JB number 3";
+    EXPECT_EQ(engine->ntJBGruppeProg().Value(11, 2004), 3) << "by JB number 7";
+    auto saf = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
+    PutFieldText(saf.SAF_NPROGKORREKTION, "J");
+    engine->KommuneGridElement = 44;
+    EXPECT_DOUBLE_EQ(GeoNMin(*engine, 11, 2003, 1, saf), 35.0);
+    EXPECT_DOUBLE_EQ(GeoNMin(*engine, 11, 2003, 2, saf), 0.0) << "a catch crop";
+    engine->KommuneGridElement = 45;
+    EXPECT_DOUBLE_EQ(GeoNMin(*engine, 11, 2003, 1, saf), 0.0) << "no row for the grid element";
+    PutFieldText(saf.SAF_NPROGKORREKTION, "N");
+    engine->KommuneGridElement = 44;
+    EXPECT_DOUBLE_EQ(GeoNMin(*engine, 11, 2003, 1, saf), 0.0);
     EXPECT_TRUE(log.empty());
 
     EXPECT_EQ(engine->ntJBGruppe_lag1().ValueForYear(99, 2004), MissingInt);
@@ -88,6 +129,42 @@ TEST_F(JBGrupperTest, GroupsOfASubFieldFromItsFieldsLayers) {
     // A field without any soil-quality row stops the caller, and nothing is kept.
     EXPECT_THROW(engine->ntJBGruppe_lov().ValueForYear(31, 2004), EKvFatalErr);
     EXPECT_TRUE(engine->ntJBGruppe_lov().IsDirty());
+}
+
+TEST_F(JBGrupperTest, PrognosisConditionsOfAMainCrop) {
+    if (IsSkipped())
+        return;
+    auto saf = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
+    test::OpenHead(saf, 101, 0, 'L', "QV");
+    PutFieldText(saf.SAF_NPROGKORREKTION, "J");
+    PutNorm(M_STDAFGR, saf);
+    PutField(1, 1);
+    PutFieldYear(1, 2003);
+    auto maa = test::NullRec<fr::TRec_M_MARKAAR>(M_MARKAAR);
+    maa.MAA_MARK_ID = 1;
+    maa.MAA_HOSTAAR = 2004;
+    PutFieldText(maa.MAA_GDNPLAN, "J");
+    PutFieldText(maa.MAA_EJENDOM_ID, "1234");
+    PutMark(M_MARKAAR, maa);
+    PutSubField(11, 1, 1, 2000, MissingInt);
+    PutSubFieldYear(11, 2003, 1.0);
+    PutSubFieldYear(11, 2004, 1.0);
+    PutCrop(110, 11, 1, 2004, MakeNormRef(101, 0, 'L', "QV"));
+    PutCrop(120, 11, 2, 2004, MakeNormRef(101, 0, 'L', "QV"));
+    PutCrop(130, 11, 1, 2003, MakeNormRef(101, 0, 'L', "QV"));
+    PutCrop(140, 11, 1, 2004, MakeNormRef(999, 0, 'L', "QV"));
+    CreateAtE();
+    TntPrognoseBetingelser& figure = engine->ntPrognoseBetingelser();
+    EXPECT_TRUE(figure.Value(110, 2004));
+    EXPECT_FALSE(figure.Value(120, 2004)) << "a catch crop";
+    EXPECT_FALSE(figure.Value(130, 2003)) << "a field year without fertiliser plan";
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(figure.Value(140, 2004));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].second,
+              "ntPrognoseBetingelser: MarkAfgr 140: StdAfgr \"   999  0LQV\" Dato 2003-8-1 ikke fundet!");
+    EXPECT_FALSE(figure.Value(999, 2004));
+    EXPECT_EQ(log.back().second, "ntPrognoseBetingelser: MarkAfgrøde 999 Høstår 2004 findes ikke!");
 }
 
 TEST_F(JBGrupperTest, PrognosisAreaByTheMunicipalitysGridElement) {

@@ -108,6 +108,18 @@ TntJBGruppe_MaxN& TKeyFigureEngine::ntJBGruppe_MaxN() {
     return jbGruppeMaxN_.Get("ntJBGruppe_MaxN");
 }
 
+TntJBGruppe_GeoNMin& TKeyFigureEngine::ntJBGruppe_GeoNMin() {
+    return jbGruppeGeoNMin_.Get("ntJBGruppe_GeoNMin");
+}
+
+TntJBGruppeProg& TKeyFigureEngine::ntJBGruppeProg() {
+    return jbGruppeProg_.Get("ntJBGruppeProg");
+}
+
+TntPrognoseBetingelser& TKeyFigureEngine::ntPrognoseBetingelser() {
+    return prognoseBetingelser_.Get("ntPrognoseBetingelser");
+}
+
 TntEjendomOmraade& TKeyFigureEngine::ntEjendomOmraade() {
     return ejendomOmraade_.Get("ntEjendomOmraade");
 }

@@ -3,6 +3,7 @@
 
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/general/kv_exceptions.h"
+#include "datalayer/general/yes_no.h"
 #include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/norm_classes_var.h"
 #include "fieldplan/keyfigures/beregn_post.h"
@@ -142,6 +143,27 @@ bool UdbytteNorm(TKeyFigureEngine& engine, int32_t year, int32_t jbGruppe, int32
     const TChain chain =
         normNr % 2 == 0 ? TChain{{0, true}} : NormForsoeg(forfrugtType, forforfrugtType, year, false);
     return Evaluate(engine, year, jbGruppe, normNr, chain, valgtNormNr, nBehov);
+}
+
+double GeoNMin(TKeyFigureEngine& engine, int32_t delmarkId, int32_t year, int32_t termin,
+               const fr::TRec_M_STDAFGR& stdAfgr) {
+    if (termin != 1)
+        return 0;
+    const int32_t g = engine.ntJBGruppe_GeoNMin().Value(delmarkId, year);
+    if (IsMissingInt(g) || g <= 0 || !IsJa(stdAfgr.SAF_NPROGKORREKTION[0]))
+        return 0;
+    auto* table = BufferOf<TDBBGeo_N_Min>(SlotOfTable(M_GEO_N_MIN));
+    if (table == nullptr)
+        throw EKvFatalErr("N-norm: tabellen M_GEO_N_MIN er ikke indlæst");
+    fr::TRec_M_GEO_N_MIN key;
+    InitRecord(TCatalogueGeneration{FieldGeneration}, M_GEO_N_MIN, &key);
+    key.GNM_GRIDELEMENT = engine.KommuneGridElement;
+    key.GNM_JB_GRUPPE = g;
+    key.GNM_NORMTID = HostAarStart(year);
+    int32_t index = 0;
+    if (table->Find(&key, index))
+        return 0;
+    return key.GNM_GEO_N_MIN1;
 }
 
 } // namespace kv

@@ -37,4 +37,10 @@ bool UdbytteNormForPost(TKeyFigureEngine& engine, const TBeregnPost& post, int32
 bool UdbytteNorm(TKeyFigureEngine& engine, int32_t year, int32_t jbGruppe, int32_t forfrugtType,
                  int32_t forforfrugtType, int32_t normNr, int32_t& valgtNormNr, int32_t& nBehov);
 
+// The geological N-min of a main crop's sub-field in the municipality's grid element (the
+// engine's KommuneGridElement); 0 for another term, a sub-field without group, a crop without N
+// prognosis correction, and when the table holds no row.
+double GeoNMin(TKeyFigureEngine& engine, int32_t delmarkId, int32_t year, int32_t termin,
+               const fr::TRec_M_STDAFGR& stdAfgr);
+
 } // namespace kv
