@@ -1,6 +1,8 @@
 // Forage001 through kvhost: crop lines per forage group, sums and feed units per dairy cow.
 #include "reports/hosttesting/report_host_run.h"
 
+#include "platform/report/golden/golden_pages.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -97,6 +99,19 @@ TEST_F(ForageTest, PrintAfterPreviewGivesTheSameReport) {
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(AllPrinted(run.previewTrace, "lblAfgroede"), AllPrinted(run.trace, "lblAfgroede"));
     EXPECT_EQ(Printed(run.previewTrace, "lblTotal"), Printed(run.trace, "lblTotal"));
+}
+
+// The first page as the fixture prints it to PDF.
+TEST_F(ForageTest, TheFirstPageMatchesTheStoredPage) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    const auto pdf = host_.Folder().parent_path() / "grovfoder.pdf";
+    const HostRun run = host_.Run("print", pdf);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const std::filesystem::path golden = KV_GOLDEN_DIR;
+    const auto text = kv::report::CompareWithStoredText(kv::report::PdfPageText(pdf, 1), golden / "page-1.txt",
+                                                        KV_GOLDEN_FAILURES);
+    EXPECT_TRUE(text.ok) << text.message;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Opsig001 through kvhost: herd, harmony figures, received and delivered manure and analyses.
 #include "reports/hosttesting/report_host_run.h"
 
+#include "platform/report/golden/golden_pages.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -126,6 +128,19 @@ TEST_F(OperationTypeTest, PrintAfterPreviewGivesTheSameReport) {
     EXPECT_EQ(AllPrinted(run.previewTrace, "lblAntalDyr"), AllPrinted(run.trace, "lblAntalDyr"));
     EXPECT_EQ(Printed(run.previewTrace, "lblIAltKgN"), Printed(run.trace, "lblIAltKgN"));
     EXPECT_EQ(Printed(run.previewTrace, "lblRaadDE"), Printed(run.trace, "lblRaadDE"));
+}
+
+// The first page as the fixture prints it to PDF.
+TEST_F(OperationTypeTest, TheFirstPageMatchesTheStoredPage) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    const auto pdf = host_.Folder().parent_path() / "driftstype.pdf";
+    const HostRun run = host_.Run("print", pdf);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const std::filesystem::path golden = KV_GOLDEN_DIR;
+    const auto text = kv::report::CompareWithStoredText(kv::report::PdfPageText(pdf, 1), golden / "page-1.txt",
+                                                        KV_GOLDEN_FAILURES);
+    EXPECT_TRUE(text.ok) << text.message;
 }
 
 } // namespace

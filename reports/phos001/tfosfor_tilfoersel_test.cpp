@@ -1,6 +1,8 @@
 // Phos001 through kvhost: four year columns per sub-field, their sums and the headings.
 #include "reports/hosttesting/report_host_run.h"
 
+#include "platform/report/golden/golden_pages.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -97,6 +99,22 @@ TEST_F(PhosphorusTest, PrintAfterPreviewGivesTheSameReport) {
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(AllPrinted(run.previewTrace, "lblType3"), AllPrinted(run.trace, "lblType3"));
     EXPECT_EQ(AllPrinted(run.previewTrace, "lblSum1"), AllPrinted(run.trace, "lblSum1"));
+}
+
+// The first page as the fixture prints it to PDF, text and picture.
+TEST_F(PhosphorusTest, TheFirstPageMatchesTheStoredPage) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    const auto pdf = host_.Folder().parent_path() / "fosfor.pdf";
+    const HostRun run = host_.Run("print", pdf);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const std::filesystem::path golden = KV_GOLDEN_DIR;
+    const auto text = kv::report::CompareWithStoredText(kv::report::PdfPageText(pdf, 1), golden / "page-1.txt",
+                                                        KV_GOLDEN_FAILURES);
+    EXPECT_TRUE(text.ok) << text.message;
+    const auto image = kv::report::CompareWithStoredImage(kv::report::RasterisePdfPage(pdf, 1, 72),
+                                                          golden / "page-1.png", KV_GOLDEN_FAILURES);
+    EXPECT_TRUE(image.ok) << image.message;
 }
 
 } // namespace
