@@ -3,6 +3,8 @@
 #include "reports/framework/value_helpers.h"
 #include "reports/hosttesting/report_host_run.h"
 
+#include "platform/report/golden/golden_pages.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -141,6 +143,24 @@ TEST(SubsidyListTest, PrintAfterPreviewGivesTheSameList) {
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(AllPrinted(run.previewTrace, "lblMarkNr"), AllPrinted(run.trace, "lblMarkNr"));
     EXPECT_EQ(Printed(run.previewTrace, "lblIAltAreal"), Printed(run.trace, "lblIAltAreal"));
+}
+
+// Each library's first page as the fixture prints it to PDF.
+TEST(SubsidyListTestGolden, TheFirstPageMatchesTheStoredPage) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    const std::filesystem::path golden = KV_GOLDEN_DIR;
+    for (const char* library : {"Organic001", "Organic002", "EnvSub2004"}) {
+        ReportHost host(KVHOST, Library(library), KV_FIXTURES);
+        if (library == std::string("Organic001"))
+            host.SetDataSet("Periode", "FraAar=2003\nTilAar=2004\n");
+        const auto pdf = host.Folder().parent_path() / "side.pdf";
+        const HostRun run = host.Run("print", pdf);
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        const auto text = kv::report::CompareWithStoredText(
+            kv::report::PdfPageText(pdf, 1), golden / (std::string(library) + "-page-1.txt"), KV_GOLDEN_FAILURES);
+        EXPECT_TRUE(text.ok) << library << ": " << text.message;
+    }
 }
 
 } // namespace

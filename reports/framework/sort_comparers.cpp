@@ -55,6 +55,10 @@ int CompareMarkAfgr(const void* a, const void* b) {
     return Difference(x.Nr, y.Nr);
 }
 
+int CompareTextDanish(const std::string& a, const std::string& b) {
+    return DanishCollator().compare(QString::fromStdString(a), QString::fromStdString(b));
+}
+
 int CompareUdbytte(const void* a, const void* b, const DataSetList& texts) {
     const auto x = Read<PldAfgrOpgorelseRec>(a), y = Read<PldAfgrOpgorelseRec>(b);
     const QString crop1 = QString::fromStdString(texts.Text(x.Afgroede));

@@ -58,6 +58,7 @@ TBasisRapport::~TBasisRapport() = default;
 
 void TBasisRapport::CreateForm() {
     Rapport.page = PageSetup{};
+    Rapport.page.orientation = orientation_;
     Rapport.firstPageHeader = true;
     Rapport.lastPageFooter = true;
     Rapport.printIfEmpty = true;

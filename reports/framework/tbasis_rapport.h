@@ -48,6 +48,8 @@ public:
     report::Label* lblejendom = nullptr;
 
 protected:
+    // The page's orientation, for a report to set before CreateForm lays out the base bands.
+    void UseOrientation(report::Orientation orientation) { orientation_ = orientation; }
     const DataSetList& DataSets() const { return dataSetList_; }
     // The title of the PDF document and of the print job.
     virtual std::string DocumentTitle() const;
@@ -60,6 +62,7 @@ private:
     std::string printerPort_;
     int32_t copies_ = 1;
     int32_t printerIndex_ = -1;
+    report::Orientation orientation_ = report::Orientation::Portrait;
 };
 
 } // namespace kv::reports

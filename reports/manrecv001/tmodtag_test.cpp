@@ -1,6 +1,8 @@
 // ManRecv001 through kvhost: receipts per supplier, sums and the address list on the trace.
 #include "reports/hosttesting/report_host_run.h"
 
+#include "platform/report/golden/golden_pages.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -96,6 +98,19 @@ TEST_F(ManRecvTest, PrintAfterPreviewGivesTheSameReport) {
     EXPECT_EQ(AllPrinted(run.previewTrace, "lblSumKgN"), AllPrinted(run.trace, "lblSumKgN"));
     EXPECT_EQ(AllPrinted(run.previewTrace, "lblAfgiverNavn"), AllPrinted(run.trace, "lblAfgiverNavn"));
     EXPECT_EQ(Count(run.trace, "\npage "), Count(run.previewTrace, "\npage "));
+}
+
+// The first page as the fixture prints it to PDF.
+TEST_F(ManRecvTest, TheFirstPageMatchesTheStoredPage) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    const auto pdf = host_.Folder().parent_path() / "modtaget.pdf";
+    const HostRun run = host_.Run("print", pdf);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const std::filesystem::path golden = KV_GOLDEN_DIR;
+    const auto text = kv::report::CompareWithStoredText(kv::report::PdfPageText(pdf, 1), golden / "page-1.txt",
+                                                        KV_GOLDEN_FAILURES);
+    EXPECT_TRUE(text.ok) << text.message;
 }
 
 } // namespace

@@ -3,8 +3,6 @@
 #include "reports/framework/sort_comparers.h"
 #include "reports/framework/value_helpers.h"
 
-#include <QCollator>
-#include <QLocale>
 #include <QString>
 
 #include <cmath>
@@ -46,16 +44,6 @@ Shape& Rule(ReportBand& band, const std::string& name, double top) {
 
 double KgN(const AfsatGdnRec& delivery) {
     return MulM(delivery.Tons, delivery.KgNPrTon);
-}
-
-// Danish order, case-sensitive, as the user's locale sorts recipient names.
-int CompareNames(const std::string& a, const std::string& b) {
-    static const QCollator collator = [] {
-        QCollator c{QLocale(QLocale::Danish, QLocale::Denmark)};
-        c.setCaseSensitivity(Qt::CaseSensitive);
-        return c;
-    }();
-    return collator.compare(QString::fromStdString(a), QString::fromStdString(b));
 }
 
 int Sign(double d) {
@@ -598,7 +586,7 @@ void TSkemaB1::StartRun() {
             return x.Aar < y.Aar ? -1 : 1;
         if (omitted && (x.Udeladt1 != 0) != (y.Udeladt1 != 0))
             return x.Udeladt1 != 0 ? -1 : 1;
-        if (int d = CompareNames(texts.Text(x.ModtagerNavn), texts.Text(y.ModtagerNavn)))
+        if (int d = CompareTextDanish(texts.Text(x.ModtagerNavn), texts.Text(y.ModtagerNavn)))
             return d;
         if (x.LagerNr != y.LagerNr)
             return x.LagerNr < y.LagerNr ? -1 : 1;

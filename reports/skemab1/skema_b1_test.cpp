@@ -2,6 +2,8 @@
 // fixtures in a temporary copy of testdata/, figures read off the render trace.
 #include "reports/hosttesting/report_host_run.h"
 
+#include "platform/report/golden/golden_pages.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -221,6 +223,22 @@ TEST_F(SkemaB1Test, RefusesWithoutAnEligibleDeliveryOrADataSet) {
     const HostRun noPeriod = Print("FrmD1005", {{"Periode", "# tom\n"}});
     EXPECT_EQ(noPeriod.exitCode, 9);
     EXPECT_THAT(noPeriod.out, HasSubstr("Print gav fejl 9: List index out of bounds (0)"));
+}
+
+// Each library's first page as the fixture prints it to PDF.
+TEST(SkemaB1TestGolden, TheFirstPageMatchesTheStoredPage) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    const std::filesystem::path golden = KV_GOLDEN_DIR;
+    for (const char* library : {"FrmD1001", "FrmD1002", "FrmD1005"}) {
+        ReportHost host(KVHOST, Library(library), KV_FIXTURES);
+        const auto pdf = host.Folder().parent_path() / "side.pdf";
+        const HostRun run = host.Run("print", pdf);
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        const auto text = kv::report::CompareWithStoredText(
+            kv::report::PdfPageText(pdf, 1), golden / (std::string(library) + "-page-1.txt"), KV_GOLDEN_FAILURES);
+        EXPECT_TRUE(text.ok) << library << ": " << text.message;
+    }
 }
 
 } // namespace

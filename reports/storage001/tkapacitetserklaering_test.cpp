@@ -1,6 +1,8 @@
 // Storage001 through kvhost: the capacity figures of each counting store on the trace.
 #include "reports/hosttesting/report_host_run.h"
 
+#include "platform/report/golden/golden_pages.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -77,6 +79,19 @@ TEST_F(StorageTest, PrintAfterPreviewGivesTheSameReport) {
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(AllPrinted(run.previewTrace, "lblEkstra"), AllPrinted(run.trace, "lblEkstra"));
     EXPECT_EQ(AllPrinted(run.previewTrace, "lblLagerregnskab"), AllPrinted(run.trace, "lblLagerregnskab"));
+}
+
+// The first page as the fixture prints it to PDF.
+TEST_F(StorageTest, TheFirstPageMatchesTheStoredPage) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    const auto pdf = host_.Folder().parent_path() / "kapacitet.pdf";
+    const HostRun run = host_.Run("print", pdf);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const std::filesystem::path golden = KV_GOLDEN_DIR;
+    const auto text = kv::report::CompareWithStoredText(kv::report::PdfPageText(pdf, 1), golden / "page-1.txt",
+                                                        KV_GOLDEN_FAILURES);
+    EXPECT_TRUE(text.ok) << text.message;
 }
 
 } // namespace

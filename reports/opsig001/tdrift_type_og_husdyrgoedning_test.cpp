@@ -1,0 +1,146 @@
+// Opsig001 through kvhost: herd, harmony figures, received and delivered manure and analyses.
+#include "reports/hosttesting/report_host_run.h"
+
+#include "platform/report/golden/golden_pages.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kv::reports::testing::AllPrinted;
+using kv::reports::testing::Count;
+using kv::reports::testing::HostRun;
+using kv::reports::testing::Printed;
+using kv::reports::testing::ReportHost;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class OperationTypeTest : public ::testing::Test {
+protected:
+    HostRun PrintRun() { return host_.Run("print", host_.Folder() / "driftstype.pdf"); }
+    ReportHost host_{KVHOST, KV_REPORT_LIBRARY, KV_FIXTURES};
+};
+
+TEST_F(OperationTypeTest, InfoAnswersNumberPeriodTitleAndRequests) {
+    const HostRun info = host_.Info();
+    EXPECT_EQ(info.exitCode, 0) << info.out;
+    EXPECT_EQ(info.out,
+              "No: 160\nValidFrom: 2002-08-01\nValidTo: 1901-01-01\nTitle: Driftstype og Husdyrgødning\n"
+              "DataSet: EjendomInfo\nDataSet: Periode\nDataSet: AddresseInfo\nDataSet: Husrdyrhold\n"
+              "DataSet: Harmoni\nDataSet: Arealsum\nDataSet: AfsatGdn\nDataSet: HusdyrGdnHaend\n"
+              "DataSet: NavneListe\nParam: PeriodeFlereAar NOTVISIBLE PERIODE(-1,0)\n");
+}
+
+// The second cow line shares its holding number; horses (group 6) carry no DE; last year's
+// heifers stay out.
+TEST_F(OperationTypeTest, HerdCountsEachHoldingOnceInItsGroup) {
+    const HostRun run = PrintRun();
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(Printed(run.trace, "lblPeriode"), "Planperiode 2004/2005");
+    EXPECT_THAT(AllPrinted(run.trace, "lblAntalDyr"), ElementsAre("2", "100", "1.000"));
+    EXPECT_EQ(AllPrinted(run.trace, "lblDyreart")[1], "Malkekøer kg mælk8.000  ");
+    EXPECT_THAT(AllPrinted(run.trace, "lblDEKvaeg"), ElementsAre("", "120,0", ""));
+    EXPECT_THAT(AllPrinted(run.trace, "lblDESvin"), ElementsAre("", "", "30,5"));
+    EXPECT_EQ(Printed(run.trace, "lblIAltKvaeg"), "120,0 [bold]");
+    EXPECT_EQ(Printed(run.trace, "lblIAltAndre"), "  [bold]");
+    EXPECT_EQ(Printed(run.trace, "lblIAltDE"), "150,5 [bold]");
+    EXPECT_THAT(run.trace, Not(HasSubstr("777")));
+}
+
+TEST_F(OperationTypeTest, HarmonyFiguresComeFromTheCurrentYearsRecords) {
+    const HostRun run = PrintRun();
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(Printed(run.trace, "lblDriftstypeTekst"), "Ejendommens driftstype (2)");
+    EXPECT_THAT(run.trace, HasSubstr("label lblNote2: (2) Du har valgt"));
+    EXPECT_EQ(Printed(run.trace, "lblDEBesaetning"), "150,5");
+    EXPECT_EQ(Printed(run.trace, "lblLagerforskydning"), "2,0"); // (4 - 1) - 1
+    EXPECT_EQ(Printed(run.trace, "lblForbrugt"), "133,5");       // 150,5 - 5 + 10 - 20 - 2
+    EXPECT_EQ(Printed(run.trace, "lblProduceret"), "135,5");
+    EXPECT_EQ(Printed(run.trace, "lblMaxModtaget"), "Max. 14,5");
+    EXPECT_EQ(Printed(run.trace, "lblMinAfsat"), "Min. 15,5");
+    EXPECT_EQ(Printed(run.trace, "lblMaxDE"), "Max. 140,0");
+    EXPECT_EQ(Printed(run.trace, "lblArealIAlt"), "120,0");
+    EXPECT_EQ(Printed(run.trace, "lblIkkeTilRaadighed"), "20,0");
+    EXPECT_EQ(Printed(run.trace, "lblRaadDE"), "5,5 DE [bold]");
+    EXPECT_THAT(Printed(run.trace, "lblRaad"), HasSubstr("Der skal afsættes dyreenheder"));
+}
+
+// Maximum DE 140 against 145,5 - 5,5: room for 0,0 DE; code 2 hides note (2); no stock change.
+TEST_F(OperationTypeTest, EqualMaximumMayReceiveNothingAndOtherCodesHideTheNote) {
+    host_.SetDataSet("Harmoni", "Aar=2004\n---\nAar=2005\nDEBesaetning1=145.5\nFradragDEUdenNKvote=5.5\n"
+                                "Harmoniareal=100\nMaxDEPrHa=1.4\nHarmoniKode=2\n");
+    const HostRun run = PrintRun();
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(Printed(run.trace, "lblRaad"), HasSubstr("Der kan modtages dyreenheder"));
+    EXPECT_EQ(Printed(run.trace, "lblRaadDE"), "0,0 DE [bold]");
+    EXPECT_EQ(Printed(run.trace, "lblDriftstypeTekst"), "Ejendommens driftstype");
+    EXPECT_THAT(run.trace, Not(HasSubstr("lblNote2")));
+    EXPECT_EQ(Printed(run.trace, "lblLagerforskydning"), " ");
+    EXPECT_EQ(Printed(run.trace, "lblForbrugt"), "140,0");
+}
+
+// The delivery counts negative, so the totals are received net of delivered.
+TEST_F(OperationTypeTest, ReceivedAndDeliveredManureAndTheUsedAnalyses) {
+    const HostRun run = PrintRun();
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(AllPrinted(run.trace, "lblHaendelse"), ElementsAre("Modtaget", "Afgivet"));
+    EXPECT_THAT(AllPrinted(run.trace, "lblFraTil"), ElementsAre("Ågård I/S", ""));
+    EXPECT_THAT(AllPrinted(run.trace, "lblKgN"), ElementsAre("250", "-500"));
+    EXPECT_THAT(AllPrinted(run.trace, "lblDE"), ElementsAre("1,5", "-2,0"));
+    EXPECT_EQ(Printed(run.trace, "lblIAltKgN"), "-250 [bold]");
+    EXPECT_THAT(run.trace, Not(HasSubstr("5.555")));
+    // "JA" is not "J".
+    EXPECT_THAT(AllPrinted(run.trace, "lblLager"), ElementsAre("Gyllebeholder"));
+    EXPECT_EQ(Printed(run.trace, "lblTotalN"), "5,10");
+    EXPECT_EQ(Printed(run.trace, "lblKommentar"), "Prøve ved omrøring");
+}
+
+TEST_F(OperationTypeTest, EmptySectionsEachPrintTheirOneLine) {
+    host_.SetDataSet("Husrdyrhold", "Aar=2004\nHoldNr=1\nAntalDE=5\nDyreGruppe=1\n");
+    host_.SetDataSet("HusdyrGdnHaend", "Aar=2005\nHaendelsesType=6\nAnalyseBrugt=j\n---\n"
+                                       "Aar=2005\nHaendelsesType=1\nUdeladt=1\n");
+    const HostRun run = PrintRun();
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(AllPrinted(run.trace, "lblDyreart"), ElementsAre("Ingen husdyrhold"));
+    EXPECT_EQ(Printed(run.trace, "lblIAltDE"), "  [bold]");
+    EXPECT_THAT(AllPrinted(run.trace, "lblGoedningstype"),
+                ElementsAre("Intet modtaget eller afsat organisk gødning"));
+    EXPECT_EQ(Count(run.trace, "Ingen analyser"), 1u);
+}
+
+TEST_F(OperationTypeTest, BadInputFailsWithTheListsIndexText) {
+    ReportHost missing{KVHOST, KV_REPORT_LIBRARY, KV_FIXTURES};
+    missing.SetDataSet("AfsatGdn", "");
+    const HostRun run = missing.Run("print");
+    EXPECT_EQ(run.exitCode, 6);
+    EXPECT_THAT(run.out, HasSubstr("SetData gav fejl 6: List index out of bounds (-1)"));
+    host_.SetDataSet("Harmoni", "Aar=2005\n");
+    const HostRun oneYear = PrintRun();
+    EXPECT_EQ(oneYear.exitCode, 9);
+    EXPECT_THAT(oneYear.out, HasSubstr("Print gav fejl 9: List index out of bounds (1)"));
+}
+
+TEST_F(OperationTypeTest, PrintAfterPreviewGivesTheSameReport) {
+    const HostRun run = host_.Run("preview-print", host_.Folder() / "driftstype.pdf");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(AllPrinted(run.previewTrace, "lblAntalDyr"), AllPrinted(run.trace, "lblAntalDyr"));
+    EXPECT_EQ(Printed(run.previewTrace, "lblIAltKgN"), Printed(run.trace, "lblIAltKgN"));
+    EXPECT_EQ(Printed(run.previewTrace, "lblRaadDE"), Printed(run.trace, "lblRaadDE"));
+}
+
+// The first page as the fixture prints it to PDF.
+TEST_F(OperationTypeTest, TheFirstPageMatchesTheStoredPage) {
+    if (!kv::report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    const auto pdf = host_.Folder().parent_path() / "driftstype.pdf";
+    const HostRun run = host_.Run("print", pdf);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const std::filesystem::path golden = KV_GOLDEN_DIR;
+    const auto text = kv::report::CompareWithStoredText(kv::report::PdfPageText(pdf, 1), golden / "page-1.txt",
+                                                        KV_GOLDEN_FAILURES);
+    EXPECT_TRUE(text.ok) << text.message;
+}
+
+} // namespace
