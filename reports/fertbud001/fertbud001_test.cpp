@@ -1,5 +1,6 @@
 // FertBud001 through kvhost: the 2002/03 budget from the plan year's records.
 #include "reports/hosttesting/report_host_run.h"
+#include "reports/hosttesting/stored_pages.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -105,6 +106,14 @@ TEST_F(FertBud001Test, PreviewThenPrintLayOutTheSamePages) {
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_THAT(run.trace, HasSubstr("page 2\n"));
     EXPECT_EQ(run.previewTrace, run.trace);
+}
+
+// The fixture property as printed: every page's text and the first page's picture.
+TEST_F(FertBud001Test, ThePrintedPagesMatchTheStoredOnes) {
+    const StoredPagesResult result = CompareWithStoredPages(host_, KV_GOLDEN_DIR, KV_GOLDEN_FAILURES);
+    if (result.skipped)
+        GTEST_SKIP() << result.message;
+    EXPECT_TRUE(result.ok) << result.message;
 }
 
 } // namespace

@@ -27,7 +27,7 @@ const std::vector<Note>& Notes2002() {
         {1, {"1)   Virksomheder med et samlet areal under 10 ha er ikke omfattet af plantedækkereglerne"}},
         {2,
          {"2)   Hvis efterafgrødegrundarealet er mindre end 2 ha, eller hvis mindst 90% af "
-          "efterafgrødegrundarealet udgøres af 1 årig brak eller afgrøder med græsudlæg, er virksomheden "
+          "efterafgrødegrundarealet udgøres af 1 årig brak eller afgrøder med græsudlæg, er virksomheden",
           "fritaget for at etablere 6% efterafgrøder"}},
         {3, {"3)   Fratrukket evt. afgivet areal med plantedække jf. naboaftale"}},
         {4,

@@ -354,16 +354,17 @@ void TSkemaA::CreateFieldList() {
     Put(foot, "lblSum", 0, 1, 20, "SUM").font = Head;
     const Total totals[] = {{"numArealIalt", "a", 13, 1},          {"numArealPlantedaekkeIalt", "b", 120, 1},
                             {"numArealEfterAfgrSum", "c", 134, 1}, {"numNKvoteSum", "", 177, 1},
-                            {"numEkstraKvoteIaltSum", "", 177, 6}, {"numMaxNIAltSum", "d", 177, 11}};
+                            {"numEkstraKvoteIaltSum", "", 177, 10}, {"numMaxNIAltSum", "d", 177, 15}};
     for (const Total& total : totals) {
         Put(foot, total.name, total.left, total.top, 14, "", TextAlign::Right);
         if (*total.rubric != '\0')
             Put(foot, std::string(total.name) + "Rubrik", total.left, total.top + 4, 14,
                 std::string("(") + total.rubric + ")", TextAlign::Right);
     }
-    Put(foot, "lblEkstraKvoteIalt", 100, 6, 76, "Forøget N-kvote i alt ved konsulenterklæring",
+    // Below the sums' rubric letters, which the wide captions would run through.
+    Put(foot, "lblEkstraKvoteIalt", 100, 10, 76, "Forøget N-kvote i alt ved konsulenterklæring",
         TextAlign::Right);
-    Put(foot, "lblMaxNIAltSum", 100, 11, 76, "Kvælstofkvote i alt", TextAlign::Right);
+    Put(foot, "lblMaxNIAltSum", 100, 15, 76, "Kvælstofkvote i alt", TextAlign::Right);
     Put(foot, "lblEfterAfgrGrundareal", 0, 17, 120, "Efterafgrødegrundareal (e)");
     Put(foot, "txtEfterAfgrGrundareal", 120, 17, 14, "", TextAlign::Right);
     Put(foot, "lblHarmoniareal", 0, 21, 120, "Harmoniareal (f)");

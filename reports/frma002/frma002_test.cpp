@@ -1,5 +1,6 @@
 // FrmA002 through kvhost: Skema A2 or A3 by the processed manure, and a short list of it.
 #include "reports/hosttesting/report_host_run.h"
+#include "reports/hosttesting/stored_pages.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -49,6 +50,14 @@ TEST_F(FrmA002Test, PreviewThenPrintLayOutTheSamePages) {
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_THAT(run.trace, HasSubstr("page 2\n"));
     EXPECT_EQ(run.previewTrace, run.trace);
+}
+
+// The fixture property as printed: every page's text and the first page's picture.
+TEST_F(FrmA002Test, ThePrintedPagesMatchTheStoredOnes) {
+    const StoredPagesResult result = CompareWithStoredPages(host_, KV_GOLDEN_DIR, KV_GOLDEN_FAILURES);
+    if (result.skipped)
+        GTEST_SKIP() << result.message;
+    EXPECT_TRUE(result.ok) << result.message;
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // FrmA005 through kvhost: the 2004/05 field list, the nitrogen block, Skema A1's yields and the
 // switch between Skema A2 and A3, on a small property.
 #include "reports/hosttesting/report_host_run.h"
-
-#include "platform/report/golden/golden_pages.h"
+#include "reports/hosttesting/stored_pages.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -201,20 +200,12 @@ TEST_F(FrmA005Test, PreviewThenPrintLayOutTheSamePages) {
     EXPECT_EQ(run.previewTrace, run.trace);
 }
 
-// The field list's page as the authority's form shows it: its text and its picture.
-TEST_F(FrmA005Test, TheFirstPageMatchesTheStoredPage) {
-    if (!kv::report::PopplerAvailable())
-        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
-    const auto pdf = host_.Folder().parent_path() / "skema.pdf";
-    const HostRun run = host_.Run("print", pdf);
-    ASSERT_EQ(run.exitCode, 0) << run.out;
-    const std::filesystem::path golden = KV_GOLDEN_DIR;
-    const auto text = kv::report::CompareWithStoredText(kv::report::PdfPageText(pdf, 1),
-                                                        golden / "page-1.txt", KV_GOLDEN_FAILURES);
-    EXPECT_TRUE(text.ok) << text.message;
-    const auto image = kv::report::CompareWithStoredImage(kv::report::RasterisePdfPage(pdf, 1, 72),
-                                                          golden / "page-1.png", KV_GOLDEN_FAILURES);
-    EXPECT_TRUE(image.ok) << image.message;
+// The fixture property as printed: every page's text and the first page's picture.
+TEST_F(FrmA005Test, ThePrintedPagesMatchTheStoredOnes) {
+    const StoredPagesResult result = CompareWithStoredPages(host_, KV_GOLDEN_DIR, KV_GOLDEN_FAILURES);
+    if (result.skipped)
+        GTEST_SKIP() << result.message;
+    EXPECT_TRUE(result.ok) << result.message;
 }
 
 } // namespace

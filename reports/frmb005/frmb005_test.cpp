@@ -1,6 +1,7 @@
 // FrmB005 through kvhost: the figures of Skema B 2004/05 beside their rubric numbers, with the
 // missing-value arithmetic of the form.
 #include "reports/hosttesting/report_host_run.h"
+#include "reports/hosttesting/stored_pages.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -153,6 +154,14 @@ TEST_F(FrmB005Test, PreviewThenPrintLayOutTheSamePages) {
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_THAT(run.trace, HasSubstr("page 2\n"));
     EXPECT_EQ(run.previewTrace, run.trace);
+}
+
+// The fixture property as printed: every page's text and the first page's picture.
+TEST_F(FrmB005Test, ThePrintedPagesMatchTheStoredOnes) {
+    const StoredPagesResult result = CompareWithStoredPages(host_, KV_GOLDEN_DIR, KV_GOLDEN_FAILURES);
+    if (result.skipped)
+        GTEST_SKIP() << result.message;
+    EXPECT_TRUE(result.ok) << result.message;
 }
 
 } // namespace

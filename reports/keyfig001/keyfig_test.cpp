@@ -1,13 +1,14 @@
 // The key-figure overview printed through kvhost from small fixtures (two records a data set:
-// the previous and the current plan period) and read back from its render trace; laid out here
-// with a fixed print time, one page and one edition's trace are compared with stored ones
-// (KORVANE_UPDATE_GOLDEN=1 rewrites them).
+// the previous and the current plan period) and read back from its render trace; both editions'
+// printed pages and, laid out here with a fixed print time, one edition's trace are compared with
+// stored ones (KORVANE_UPDATE_GOLDEN=1 rewrites them).
 #include "reports/keyfig001/tnogletals_rapport.h"
 
 #include "platform/date_time.h"
 #include "platform/file_bytes.h"
 #include "platform/report/golden/golden_pages.h"
 #include "platform/report/report_output.h"
+#include "reports/hosttesting/stored_pages.h"
 #include "testing/temp_folder.h"
 #include "tools/kvhost/host_data_sets.h"
 
@@ -233,12 +234,21 @@ TEST_F(KeyfigTest, OnlyTheChosenTopicsPrint) {
     EXPECT_EQ(Bands(trace), (std::vector<std::string>{"SbdtNavn", "SbdtHarmoni"}));
 }
 
-TEST_F(KeyfigTest, TheFirstPageMatchesTheStoredImage) {
-    const report::PreparedReport prepared = Prepared(KeyfigEdition::From2000, TestData / "base");
-    ASSERT_FALSE(prepared.pages.empty());
-    const report::GoldenResult result = report::CompareWithStoredImage(
-        report::RenderPageImage(prepared, 0, 72), TestData / "page-1.png", KV_GOLDEN_FAILURES);
-    EXPECT_TRUE(result.ok) << result.message;
+// The base property as each edition prints it: every page's text and the first page's picture.
+TEST_F(KeyfigTest, ThePrintedPagesMatchTheStoredOnes) {
+    const struct {
+        const char* library;
+        const char* golden;
+    } editions[] = {{KV_KEYFIG001, KV_KEYFIG001_GOLDEN}, {KV_KEYFIG005, KV_KEYFIG005_GOLDEN}};
+    for (const auto& edition : editions) {
+        SCOPED_TRACE(edition.library);
+        const testing::ReportHost host(KVHOST, edition.library, TestData / "base");
+        const testing::StoredPagesResult result =
+            testing::CompareWithStoredPages(host, edition.golden, KV_GOLDEN_FAILURES);
+        if (result.skipped)
+            GTEST_SKIP() << result.message;
+        EXPECT_TRUE(result.ok) << result.message;
+    }
 }
 
 TEST_F(KeyfigTest, AListWithOneRecordEndsThePrintRunWithItsIndexError) {

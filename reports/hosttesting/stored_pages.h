@@ -1,0 +1,22 @@
+// A report library's fixture property printed to PDF through kvhost and compared with the pages
+// stored for it: every page's text (page-N.txt) and the first page's picture at 72 dpi
+// (page-1.png). KORVANE_UPDATE_GOLDEN=1 rewrites the stored files instead.
+#pragma once
+
+#include "reports/hosttesting/report_host_run.h"
+
+#include <filesystem>
+#include <string>
+
+namespace kv::reports::testing {
+
+struct StoredPagesResult {
+    bool skipped = false; // poppler-utils is not installed
+    bool ok = false;
+    std::string message; // every difference, for the test's output
+};
+
+StoredPagesResult CompareWithStoredPages(const ReportHost& host, const std::filesystem::path& golden,
+                                         const std::filesystem::path& failureFolder);
+
+} // namespace kv::reports::testing
