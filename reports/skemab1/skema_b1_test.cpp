@@ -142,14 +142,7 @@ TEST_F(SkemaB1Test, PrintAfterPreviewGivesTheSameReport) {
         ASSERT_EQ(run.exitCode, 0) << run.out;
         ASSERT_FALSE(run.previewTrace.empty()) << library;
         EXPECT_EQ(Bands(run.trace, "sdtlForsideLagre").size(), lines) << library;
-        // The traces differ only in the print time of the page footers.
-        auto withoutClock = [](std::string trace) {
-            for (size_t at = trace.find("sdTid: "); at != std::string::npos;
-                 at = trace.find("sdTid: ", at + 1))
-                trace.erase(at + 7, trace.find('\n', at) - at - 7);
-            return trace;
-        };
-        EXPECT_EQ(withoutClock(run.previewTrace), withoutClock(run.trace)) << library;
+        EXPECT_EQ(run.previewTrace, run.trace) << library;
     }
 }
 
