@@ -198,6 +198,59 @@ fr::TRec_M_BEHANDLING TreatmentOfPackage(const char* where, int32_t pakkeId, int
 
 } // namespace
 
+void SkafMFBListe(int32_t mafId, int32_t mafPos, int32_t mask, int32_t aar, std::vector<int32_t>& list) {
+    auto& crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
+    if (IsMissingInt(mafPos)) {
+        mafPos = PositionOfId(crops, mafId, aar);
+        if (IsMissingInt(mafPos))
+            throw EKvMissingData(
+                Format(Translate("¤0 %0:sMarkAfgr %1:d kan ikke lokaliseres"), {"SkafMFBListe: ", mafId}));
+    }
+    const auto* crop = static_cast<const fr::TRec_M_MARKAFGR*>(crops.RecForYear(mafPos, aar));
+    auto& treatments = Buf<TDBBBehandling>(M_BEHANDLING);
+    auto& packages = Buf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE);
+    auto& consumptions = Buf<TDBBMarkForbrug>(M_MARKFORBRUG);
+    for (int32_t b = 1; b <= treatments.RecCountForYear(aar); ++b) {
+        const auto* bhd = static_cast<const fr::TRec_M_BEHANDLING*>(treatments.RecForYear(b, aar));
+        if (bhd->BHD_MARKAFGR_ID != crop->MAF_ID)
+            continue;
+        for (int32_t p = 1; p <= packages.RecCountForYear(aar); ++p) {
+            const auto* mfp = static_cast<const fr::TRec_M_MARKFORBRUGSPAKKE*>(packages.RecForYear(p, aar));
+            const int32_t type = mfp->MFP_FORBRUGSTYPENR;
+            if (mfp->MFP_BEHANDLING_ID != bhd->BHD_ID || type <= 0 || type > 160 || type % 5 != 0 ||
+                ((mask >> (type / 5 - 1)) & 1) == 0)
+                continue;
+            for (int32_t c = 1; c <= consumptions.RecCountForYear(aar); ++c)
+                if (static_cast<const fr::TRec_M_MARKFORBRUG*>(consumptions.RecForYear(c, aar))
+                        ->MFB_FORBRUGSPAKKE_ID == mfp->MFP_ID)
+                    list.push_back(c);
+        }
+    }
+}
+
+void SkafMFPogBHD(int32_t forbrugId, int32_t forbrugPos, int32_t aar, fr::TRec_M_MARKFORBRUGSPAKKE& pakke,
+                  fr::TRec_M_BEHANDLING& behandling) {
+    auto& consumptions = Buf<TDBBMarkForbrug>(M_MARKFORBRUG);
+    if (IsMissingInt(forbrugPos)) {
+        forbrugPos = PositionOfId(consumptions, forbrugId, aar);
+        if (IsMissingInt(forbrugPos))
+            throw EKvMissingData(
+                Format(Translate("¤0 %0:sForbrug:%1:d kan ikke lokaliseres"), {"SkafMFPogBHD: ", forbrugId}));
+    }
+    const int32_t mfpPos = consumptions.GetFather(consumptions.FatherRef(), forbrugPos, aar);
+    if (IsMissingInt(mfpPos))
+        throw EKvMissingData(Format(Translate("¤0 %0:sManglende faderbinding fra forbrug med index: %1:d"),
+                                    {"SkafMFPogBHD: ", forbrugPos}));
+    auto& packages = Buf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE);
+    packages.Get(mfpPos, aar, &pakke);
+    const int32_t bhdPos = packages.GetFather(packages.FatherRef(), mfpPos, aar);
+    if (IsMissingInt(bhdPos))
+        throw EKvMissingData(
+            Format(Translate("¤0 %0:sManglende faderbinding fra forbrugspakke med index: %1:d"),
+                   {"SkafMFPogBHD: ", mfpPos}));
+    Buf<TDBBBehandling>(M_BEHANDLING).Get(bhdPos, aar, &behandling);
+}
+
 int32_t SkafMAFindex(int32_t forbrugId, int32_t forbrugPos, int32_t aar) {
     auto& consumptions = Buf<TDBBMarkForbrug>(M_MARKFORBRUG);
     if (IsMissingInt(forbrugPos)) {

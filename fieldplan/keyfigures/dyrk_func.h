@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "datalayer/catalogue/odbc_table_no.h"
 #include "datalayer/normbuffers/field_records.h"
@@ -56,6 +57,14 @@ void SkafMarkAar(fr::TRec_M_MARKAAR& rec, int32_t markId, int32_t aar, int32_t d
 // Not found (or a blank reference): false, empty name, blank level, index MissingInt.
 bool SkafStdAfgrNavn(const std::string& normRef, int32_t aar, int32_t& index, char& niveau,
                      std::string& navn);
+
+// Appends to list the positions of the crop's consumptions whose package type is in mask, by
+// treatment, package and consumption (the crop found by mafId in aar when mafPos is MissingInt;
+// EKvMissingData when it does not exist).
+void SkafMFBListe(int32_t mafId, int32_t mafPos, int32_t mask, int32_t aar, std::vector<int32_t>& list);
+// The package and treatment of a consumption (found by forbrugId when forbrugPos is MissingInt).
+void SkafMFPogBHD(int32_t forbrugId, int32_t forbrugPos, int32_t aar, fr::TRec_M_MARKFORBRUGSPAKKE& pakke,
+                  fr::TRec_M_BEHANDLING& behandling);
 
 // The field-crop position of consumption forbrugId (found in aar when forbrugPos is MissingInt)
 // through its package and treatment; EKvMissingData naming the missing link otherwise.
