@@ -28,11 +28,6 @@ void ReportLibrary::FreeForm() {
     form_.reset();
 }
 
-void ReportLibrary::Fail(int32_t code, const std::string& text) {
-    lastErrorCode_ = code;
-    lastErrorText_ = text;
-}
-
 void EnsureApplication() {
     if (QCoreApplication::instance() != nullptr) {
         if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)

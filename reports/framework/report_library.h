@@ -1,13 +1,13 @@
 // The state of one loaded report library (its one report form and its last error) and the
-// helpers with which the exports keep every exception inside the library.
+// helpers its exports share.
 #pragma once
 
+#include "reports/framework/library_last_error.h"
 #include "reports/framework/report_library_abi.h"
 #include "reports/framework/tbasis_rapport.h"
 
 #include "platform/date_time.h"
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,7 +17,7 @@
 
 namespace kv::reports {
 
-class ReportLibrary {
+class ReportLibrary : public LibraryLastError {
 public:
     // The library's own state; each library has its copy, as the framework is linked into each.
     static ReportLibrary& Instance();
@@ -28,26 +28,8 @@ public:
     void SetForm(std::unique_ptr<TBasisRapport> form);
     void FreeForm();
 
-    int32_t LastErrorCode() const { return lastErrorCode_; }
-    const std::string& LastErrorText() const { return lastErrorText_; }
-    void Fail(int32_t code, const std::string& text);
-
-    // Runs body and gives its answer; an exception stores code and its message and gives false.
-    template <class Body> bool Guard(int32_t code, Body&& body) {
-        try {
-            return body();
-        } catch (const std::exception& e) {
-            Fail(code, e.what());
-        } catch (...) {
-            Fail(code, "Ukendt fejl");
-        }
-        return false;
-    }
-
 private:
     std::unique_ptr<TBasisRapport> form_;
-    int32_t lastErrorCode_ = 0;
-    std::string lastErrorText_;
 };
 
 // Makes the library's own application object when the host has none.

@@ -68,12 +68,5 @@ KV_REPORT_EXPORT kv_bool FreeResources(void) {
 }
 
 KV_REPORT_EXPORT void GetLastError(int32_t* code, kv_short_string* msg, int32_t maxLen) {
-    try {
-        const ReportLibrary& library = ReportLibrary::Instance();
-        if (code != nullptr)
-            *code = library.LastErrorCode();
-        kv::reports::ToShortString(library.LastErrorText(), msg, maxLen);
-    } catch (...) {
-        // Nothing may leave an export; a text that cannot be converted is left unwritten.
-    }
+    ReportLibrary::Instance().AnswerLastError(code, msg, maxLen);
 }

@@ -11,11 +11,6 @@ XmlOutLibrary& XmlOutLibrary::Instance() {
     return library;
 }
 
-void XmlOutLibrary::Fail(int32_t code, const std::string& text) {
-    lastErrorCode_ = code;
-    lastErrorText_ = text;
-}
-
 bool XmlOutLibrary::SetData(kv_strings* dataSets) {
     data_.reset();
     return Guard(6, [&] {

@@ -2,6 +2,7 @@
 // and the last error. It prints nothing, so it has no report form.
 #pragma once
 
+#include "reports/framework/library_last_error.h"
 #include "reports/framework/report_library_abi.h"
 #include "reports/xmlout2005/fertiliser_accounts_xml.h"
 
@@ -10,7 +11,7 @@
 
 namespace kv::reports {
 
-class XmlOutLibrary {
+class XmlOutLibrary : public LibraryLastError {
 public:
     static XmlOutLibrary& Instance();
 
@@ -21,27 +22,9 @@ public:
     // file appears and an existing one stays as it was.
     bool DoXmlDump();
 
-    int32_t LastErrorCode() const { return lastErrorCode_; }
-    const std::string& LastErrorText() const { return lastErrorText_; }
-    void Fail(int32_t code, const std::string& text);
-
-    // Runs body; an exception stores code with its message and gives false.
-    template <class Body> bool Guard(int32_t code, Body&& body) {
-        try {
-            return body();
-        } catch (const std::exception& e) {
-            Fail(code, e.what());
-        } catch (...) {
-            Fail(code, "Ukendt fejl");
-        }
-        return false;
-    }
-
 private:
     std::optional<FertiliserDataSets> data_;
     std::string fileName_;
-    int32_t lastErrorCode_ = 0;
-    std::string lastErrorText_;
 };
 
 // G_404: the registry value XmlKontaktTekst of the suite's key, "Korvane" when it is not set.

@@ -73,12 +73,5 @@ KV_XML_EXPORT kv_bool DoXmlDump(void) {
 }
 
 KV_XML_EXPORT void GetLastError(int32_t* code, kv_short_string* msg, int32_t maxLen) {
-    try {
-        const XmlOutLibrary& library = XmlOutLibrary::Instance();
-        if (code != nullptr)
-            *code = library.LastErrorCode();
-        kv::reports::ToShortString(library.LastErrorText(), msg, maxLen);
-    } catch (...) {
-        // Nothing may leave an export; a text that cannot be converted is left unwritten.
-    }
+    XmlOutLibrary::Instance().AnswerLastError(code, msg, maxLen);
 }
