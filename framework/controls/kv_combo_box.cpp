@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStylePainter>
-#include <QStyledItemDelegate>
 
 #include "datalayer/general/missing_values.h"
 #include "framework/controls/class_identification.h"
@@ -16,45 +15,16 @@
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/guarded_call.h"
 #include "framework/controls/item_columns.h"
+#include "framework/controls/item_columns_delegate.h"
 #include "framework/controls/kv_perform.h"
-#include "framework/controls/suite_palette.h"
 #include "framework/controls/tab_navigation.h"
 
 namespace kv {
 
-namespace {
-
-class TComboDelegate : public QStyledItemDelegate {
-public:
-    explicit TComboDelegate(TKvComboBox* box) : QStyledItemDelegate(box), box_(box) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        // The item's background and selection as the style draws them, the text by columns.
-        QStyleOptionViewItem plain = option;
-        initStyleOption(&plain, index);
-        const QString text = plain.text;
-        plain.text.clear();
-        const QWidget* widget = option.widget;
-        QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
-        painter->save();
-        painter->setPen(option.state & QStyle::State_Selected
-                            ? option.palette.color(QPalette::HighlightedText)
-                            : PaletteColor(PalText));
-        DrawItemColumns(*painter, option.rect.adjusted(2, 0, 0, 0), text, box_->ColumnWidths(), true);
-        painter->restore();
-    }
-
-private:
-    TKvComboBox* box_;
-};
-
-} // namespace
-
 TKvComboBox::TKvComboBox(QWidget* parent) : QComboBox(parent), TKvControl(this) {
     SetFontProperty(kvSmallFont, kvFont_, this);
-    setItemDelegate(new TComboDelegate(this));
+    setItemDelegate(new TItemColumnsDelegate(
+        this, [this]() -> const std::vector<int>& { return ColumnWidths(); }, true));
     SetStyle(csDropDown);
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this] { Change(); });
     view()->installEventFilter(this);

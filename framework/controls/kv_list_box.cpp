@@ -1,53 +1,20 @@
 // The suite's list box.
 #include "framework/controls/kv_list_box.h"
 
-#include <QApplication>
-#include <QPainter>
-#include <QStyledItemDelegate>
-
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/guarded_call.h"
 #include "framework/controls/item_columns.h"
+#include "framework/controls/item_columns_delegate.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/scaling.h"
-#include "framework/controls/suite_palette.h"
 
 namespace kv {
-
-namespace {
-
-class TColumnDelegate : public QStyledItemDelegate {
-public:
-    explicit TColumnDelegate(TKvListBox* box) : QStyledItemDelegate(box), box_(box) {}
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        // The item's background and selection as the style draws them, the text by columns.
-        QStyleOptionViewItem plain = option;
-        initStyleOption(&plain, index);
-        const QString text = plain.text;
-        plain.text.clear();
-        const QWidget* widget = option.widget;
-        QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
-        painter->save();
-        painter->setPen(option.state & QStyle::State_Selected
-                            ? option.palette.color(QPalette::HighlightedText)
-                            : PaletteColor(PalText));
-        DrawItemColumns(*painter, option.rect.adjusted(2, 0, 0, 0), text, box_->ColumnWidths(), false);
-        painter->restore();
-    }
-
-private:
-    TKvListBox* box_;
-};
-
-} // namespace
 
 TKvListBox::TKvListBox(QWidget* parent) : QListWidget(parent), TKvControl(this) {
     SetFontProperty(kvSmallFont, kvFont_, this);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setItemDelegate(new TColumnDelegate(this));
+    setItemDelegate(new TItemColumnsDelegate(
+        this, [this]() -> const std::vector<int>& { return ColumnWidths(); }, false));
     connect(this, &QListWidget::currentRowChanged, this, [this] {
         if (!settingId_)
             Click();
