@@ -296,6 +296,23 @@ TEST_F(PropertyBufferTest, FindAnyYearSearchesUpFromTheMiddleThenDown) {
     EXPECT_EQ(key.MFB_LOBENR, 99);
 }
 
+TEST_F(PropertyBufferTest, FindBackwardSearchesDownToTheLowerYear) {
+    for (int32_t y = 2000; y <= 2004; ++y)
+        PutSubField(2, y);
+    PutSubField(1, 2001);
+    Create('E');
+    auto* subFields = Buf<TDBBDelmarkAar>(M_DELMARKAAR);
+    auto key = NullRec<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR);
+    key.DMA_DELMARK_ID = 1;
+    int32_t index;
+    ASSERT_FALSE(subFields->FindBackward(&key, index, 2004, 2000));
+    EXPECT_EQ(key.DMA_HOSTAAR, 2001);
+    EXPECT_GE(index, 1);
+    EXPECT_TRUE(subFields->FindBackward(&key, index, 2004, 2002)) << "not below the lower year";
+    EXPECT_TRUE(subFields->FindBackward(&key, index, 2004, MissingInt)) << "no lower year: nothing";
+    EXPECT_TRUE(subFields->FindBackward(&key, index, MissingInt, 2000));
+}
+
 TEST_F(PropertyBufferTest, AnEventMovedToAnotherYearKeepsItsIdAndLosesItsAmounts) {
     auto e = NullRec<fr::TRec_M_HUSDYRGDNHAEND>(M_HUSDYRGDNHAEND);
     e.GHN_ID = 5;

@@ -26,26 +26,10 @@ double* WmtAmounts(TRec& r) {
 
 bool TDBBHusdyrGdnHaend::FindAnyYear(void* rec, int32_t& index) {
     auto* r = static_cast<TRec*>(rec);
-    index = 0;
-    const int32_t first = FirstYear(), last = LastYear();
-    if (IsMissingInt(first))
-        return true;
-    const int32_t start = IsMissingDate(r->GHN_STARTDATO) ? (first + last) / 2 : DatoToHostAar(r->GHN_STARTDATO);
-    TRec copy = *r;
-    auto tryYear = [&](int32_t y) {
-        copy.GHN_AAR = y;
-        if (Find(&copy, index))
-            return false;
-        *r = copy;
-        return true;
+    const auto startFrom = [r](int32_t middle) {
+        return IsMissingDate(r->GHN_STARTDATO) ? middle : DatoToHostAar(r->GHN_STARTDATO);
     };
-    for (int32_t y = start; y <= last; ++y)
-        if (tryYear(y))
-            return false;
-    for (int32_t y = start - 1; y >= first; --y)
-        if (tryYear(y))
-            return false;
-    return true;
+    return FindNearestYear(r, &TRec::GHN_AAR, startFrom, index);
 }
 
 void TDBBHusdyrGdnHaend::ListRefDates(int32_t refId, int32_t year, TKvStringList& list) {

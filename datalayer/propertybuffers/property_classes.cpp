@@ -109,18 +109,8 @@ bool TDBBBonitet::FindBackward(void* rec, int32_t& index, int32_t maxYear, int32
 }
 
 bool TDBBMarkAar::FindBackward(void* rec, int32_t& index, int32_t startYear, int32_t minYear) {
-    auto* r = static_cast<fr::TRec_M_MARKAAR*>(rec);
-    const int32_t first = FirstYear();
-    const int32_t lower = IsMissingInt(minYear) || IsMissingInt(first) ? 10000 : std::max(minYear, first);
-    index = 0;
-    if (IsMissingInt(startYear) || startYear < lower)
-        return true;
-    for (int32_t y = startYear; y >= lower; --y) {
-        r->MAA_HOSTAAR = y;
-        if (!Find(rec, index))
-            return false;
-    }
-    return true;
+    return FindYearBackward(static_cast<fr::TRec_M_MARKAAR*>(rec), &fr::TRec_M_MARKAAR::MAA_HOSTAAR, index,
+                            startYear, minYear);
 }
 
 int TDBBHandGdn_Regnskab::CompareRecs(const void* recA, const void* recB) {

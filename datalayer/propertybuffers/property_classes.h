@@ -1,6 +1,9 @@
 // The property-table buffers: property data, year buffers and the one variable norm among them.
 #pragma once
 
+#include <algorithm>
+
+#include "datalayer/general/missing_values.h"
 #include "datalayer/normbuffers/business_model_classes.h"
 #include "datalayer/propertybuffers/year_buffer.h"
 
@@ -98,7 +101,57 @@ class TDBBYearTable : public TDBBYear {
 public:
     TDBBYearTable(ODBCTableNo table, const char* yearColumn, std::initializer_list<const char*> findKey = {});
     int32_t RecYear(const void* rec) override;
+
+protected:
+    // From startFrom(the middle of the years) up to the last year, then down from there - 1 to the
+    // first: rec takes the first year that finds it. True, as Find, when none does.
+    template <class Rec, class StartFrom>
+    bool FindNearestYear(Rec* rec, int32_t Rec::*year, StartFrom startFrom, int32_t& index);
+    // From startYear down to the larger of minYear and the first year (10000 when either is
+    // missing); the first year that finds rec ends the search, with rec holding it.
+    template <class Rec>
+    bool FindYearBackward(Rec* rec, int32_t Rec::*year, int32_t& index, int32_t startYear, int32_t minYear);
 };
+
+template <class Rec, class StartFrom>
+bool TDBBYearTable::FindNearestYear(Rec* rec, int32_t Rec::*year, StartFrom startFrom, int32_t& index) {
+    index = 0;
+    const int32_t first = FirstYear(), last = LastYear();
+    if (IsMissingInt(first))
+        return true;
+    const int32_t from = startFrom((first + last) / 2);
+    Rec copy = *rec;
+    auto tryYear = [&](int32_t y) {
+        copy.*year = y;
+        if (Find(&copy, index))
+            return false;
+        *rec = copy;
+        return true;
+    };
+    for (int32_t y = from; y <= last; ++y)
+        if (tryYear(y))
+            return false;
+    for (int32_t y = from - 1; y >= first; --y)
+        if (tryYear(y))
+            return false;
+    return true;
+}
+
+template <class Rec>
+bool TDBBYearTable::FindYearBackward(Rec* rec, int32_t Rec::*year, int32_t& index, int32_t startYear,
+                                     int32_t minYear) {
+    const int32_t first = FirstYear();
+    const int32_t lower = IsMissingInt(minYear) || IsMissingInt(first) ? 10000 : std::max(minYear, first);
+    index = 0;
+    if (IsMissingInt(startYear) || startYear < lower)
+        return true;
+    for (int32_t y = startYear; y >= lower; --y) {
+        rec->*year = y;
+        if (!Find(rec, index))
+            return false;
+    }
+    return true;
+}
 
 // A year buffer over a start-date column: year Y holds the rows starting 1 August Y-1 to 31 July Y.
 class TDBBStartDateYear : public TDBBYear {

@@ -144,18 +144,8 @@ TDBBDelmarkAar::TDBBDelmarkAar()
     : TDBBChainYear(M_DELMARKAAR, "DMA_HOSTAAR", "DMA_DELMARK_ID", nullptr, M_DELMARKAAR, {M_MARKAFGR}) {}
 
 bool TDBBDelmarkAar::FindBackward(void* rec, int32_t& index, int32_t startYear, int32_t minYear) {
-    auto* r = static_cast<fr::TRec_M_DELMARKAAR*>(rec);
-    const int32_t first = FirstYear();
-    const int32_t lower = IsMissingInt(minYear) || IsMissingInt(first) ? 10000 : std::max(minYear, first);
-    index = 0;
-    if (IsMissingInt(startYear) || startYear < lower)
-        return true;
-    for (int32_t y = startYear; y >= lower; --y) {
-        r->DMA_HOSTAAR = y;
-        if (!Find(rec, index))
-            return false;
-    }
-    return true;
+    return FindYearBackward(static_cast<fr::TRec_M_DELMARKAAR*>(rec), &fr::TRec_M_DELMARKAAR::DMA_HOSTAAR,
+                            index, startYear, minYear);
 }
 
 TDBBMarkAfgr::TDBBMarkAfgr()
@@ -221,26 +211,10 @@ TDBBMarkForbrug::TDBBMarkForbrug()
 
 bool TDBBMarkForbrug::FindAnyYear(void* rec, int32_t& index) {
     auto* r = static_cast<fr::TRec_M_MARKFORBRUG*>(rec);
-    index = 0;
-    const int32_t first = FirstYear(), last = LastYear();
-    if (IsMissingInt(first))
-        return true;
-    const int32_t start = IsMissingInt(r->MFB_HOSTAAR) ? (first + last) / 2 : r->MFB_HOSTAAR;
-    fr::TRec_M_MARKFORBRUG copy = *r;
-    auto tryYear = [&](int32_t y) {
-        copy.MFB_HOSTAAR = y;
-        if (Find(&copy, index))
-            return false;
-        *r = copy;
-        return true;
+    const auto startFrom = [r](int32_t middle) {
+        return IsMissingInt(r->MFB_HOSTAAR) ? middle : r->MFB_HOSTAAR;
     };
-    for (int32_t y = start; y <= last; ++y)
-        if (tryYear(y))
-            return false;
-    for (int32_t y = start - 1; y >= first; --y)
-        if (tryYear(y))
-            return false;
-    return true;
+    return FindNearestYear(r, &fr::TRec_M_MARKFORBRUG::MFB_HOSTAAR, startFrom, index);
 }
 
 TDBBProblem::TDBBProblem()
