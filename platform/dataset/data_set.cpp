@@ -724,6 +724,18 @@ void TDataSet::Delete() {
     Fire(AfterScroll, *this);
 }
 
+void TDataSet::RefilterView() {
+    CheckBrowseMode();
+    const TRecord* keep = CurrentRecord();
+    try {
+        RebuildView(keep);
+    } catch (...) {
+        filtered_ = false;
+        RebuildView(keep);
+        throw;
+    }
+}
+
 void TDataSet::SetFilter(const std::string& filter) {
     std::unique_ptr<TExpression> expr;
     if (!filter.empty()) {
@@ -737,15 +749,7 @@ void TDataSet::SetFilter(const std::string& filter) {
     filterExpr_ = std::move(expr);
     filterBound_ = false;
     if (Active() && filtered_) {
-        CheckBrowseMode();
-        const TRecord* keep = CurrentRecord();
-        try {
-            RebuildView(keep);
-        } catch (...) {
-            filtered_ = false;
-            RebuildView(keep);
-            throw;
-        }
+        RefilterView();
         DataChanged();
     }
 }
@@ -758,15 +762,7 @@ void TDataSet::SetFiltered(bool filtered) {
     if (!Active()) {
         return;
     }
-    CheckBrowseMode();
-    const TRecord* keep = CurrentRecord();
-    try {
-        RebuildView(keep);
-    } catch (...) {
-        filtered_ = false;
-        RebuildView(keep);
-        throw;
-    }
+    RefilterView();
     DataChanged();
     cur_ = view_.empty() ? -1 : 0;
     bof_ = true;

@@ -198,6 +198,9 @@ private:
     void CheckRequiredFields();
     void CheckCanModify() const;
     bool PassesFilter(TRecord& record);
+    // Rebuilds the view for a changed filter, keeping the current record; when the filter fails
+    // the view is rebuilt unfiltered and the error goes on.
+    void RefilterView();
     void BindFields(const std::vector<TFieldDef>& defs, std::vector<int>& columnOfSlot);
     std::size_t NaturalIndexOf(const TRecord* record) const;
 
