@@ -94,6 +94,26 @@ QAction* TMenuBuilder::Insert(QAction* item) {
     return item;
 }
 
+void TMenuBuilder::AddPgmSubmenu(QAction* item, const std::vector<std::string>& entries,
+                                 const std::string& moduleKey,
+                                 const std::function<bool(bool entryDisabled)>& enabled) {
+    if (entries.empty())
+        return;
+    auto* submenu = new QMenu(root_);
+    item->setMenu(submenu);
+    for (const std::string& entryLine : entries) {
+        const TEntry entry = ParseEntry(entryLine);
+        auto* pgmItem = new TPgmMenuItem(Q(entry.caption), submenu);
+        pgmItem->setObjectName(Q(entry.key));
+        pgmItem->SetHelpContext(PgmItemHelpContext);
+        pgmItem->setEnabled(enabled(entry.disabled));
+        pgmItem->OnClick = onClick_;
+        pgmItem->ItemKey = entry.number.empty() ? entry.key : entry.key + "," + entry.number;
+        pgmItem->ModuleKey = moduleKey;
+        submenu->addAction(pgmItem);
+    }
+}
+
 bool TMenuBuilder::BuildFromStartFile(const std::string& ownModuleKey, const TIniFile& startFile) {
     if (root_ == nullptr)
         return true;
@@ -109,22 +129,8 @@ bool TMenuBuilder::BuildFromStartFile(const std::string& ownModuleKey, const TIn
         Insert(item);
         if (own)
             continue;
-        const std::vector<std::string> entries = startFile.ReadSectionValues("FAGMENU_" + module.key);
-        if (entries.empty())
-            continue;
-        auto* submenu = new QMenu(root_);
-        item->setMenu(submenu);
-        for (const std::string& entryLine : entries) {
-            const TEntry entry = ParseEntry(entryLine);
-            auto* pgmItem = new TPgmMenuItem(Q(entry.caption), submenu);
-            pgmItem->setObjectName(Q(entry.key));
-            pgmItem->SetHelpContext(PgmItemHelpContext);
-            pgmItem->setEnabled(item->isEnabled() && !entry.disabled);
-            pgmItem->OnClick = onClick_;
-            pgmItem->ItemKey = entry.number.empty() ? entry.key : entry.key + "," + entry.number;
-            pgmItem->ModuleKey = module.key;
-            submenu->addAction(pgmItem);
-        }
+        AddPgmSubmenu(item, startFile.ReadSectionValues("FAGMENU_" + module.key), module.key,
+                      [item](bool entryDisabled) { return item->isEnabled() && !entryDisabled; });
     }
     return true;
 }
@@ -141,22 +147,7 @@ bool TMenuBuilder::AddModuleMenu(const std::string& moduleKey, const std::string
     const bool none = AnsiSameText(Trimmed(reg.ReadString("START", "programtype", "ingen")), "ingen");
     item->setEnabled(!caption.empty() && !none);
     Insert(item);
-    const std::vector<std::string> entries = reg.ReadSectionValues("FAGMENU");
-    if (entries.empty())
-        return true;
-    auto* submenu = new QMenu(root_);
-    item->setMenu(submenu);
-    for (const std::string& entryLine : entries) {
-        const TEntry entry = ParseEntry(entryLine);
-        auto* pgmItem = new TPgmMenuItem(Q(entry.caption), submenu);
-        pgmItem->setObjectName(Q(entry.key));
-        pgmItem->SetHelpContext(PgmItemHelpContext);
-        pgmItem->setEnabled(!none);
-        pgmItem->OnClick = onClick_;
-        pgmItem->ItemKey = entry.number.empty() ? entry.key : entry.key + "," + entry.number;
-        pgmItem->ModuleKey = moduleKey;
-        submenu->addAction(pgmItem);
-    }
+    AddPgmSubmenu(item, reg.ReadSectionValues("FAGMENU"), moduleKey, [none](bool) { return !none; });
     return true;
 }
 

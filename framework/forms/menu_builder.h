@@ -65,6 +65,10 @@ public:
 
 private:
     QAction* Insert(QAction* item);
+    // Hangs under item a submenu of a program item for each entry line of a module's menu, each
+    // enabled as enabled(the entry is disabled) says; no submenu without entries.
+    void AddPgmSubmenu(QAction* item, const std::vector<std::string>& entries, const std::string& moduleKey,
+                       const std::function<bool(bool entryDisabled)>& enabled);
 
     QPointer<QMenu> root_;
     std::function<void(QObject* sender)> onClick_;
