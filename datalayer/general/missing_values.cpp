@@ -129,8 +129,7 @@ std::string IntToStrOrBlank(int32_t i) {
     return i == MissingInt ? std::string(" ") : IntToStr(i);
 }
 
-TTimeStampRec GetNowTimestamp() {
-    const TDateTime now = Now();
+TTimeStampRec DateTimeToTimestamp(TDateTime t) {
     int year = 0;
     int month = 0;
     int day = 0;
@@ -138,8 +137,8 @@ TTimeStampRec GetNowTimestamp() {
     int minute = 0;
     int second = 0;
     int millisecond = 0;
-    DecodeDate(now, year, month, day);
-    DecodeTime(now, hour, minute, second, millisecond);
+    DecodeDate(t, year, month, day);
+    DecodeTime(t, hour, minute, second, millisecond);
     return TTimeStampRec{static_cast<int16_t>(year),
                          static_cast<uint16_t>(month),
                          static_cast<uint16_t>(day),
@@ -147,6 +146,10 @@ TTimeStampRec GetNowTimestamp() {
                          static_cast<uint16_t>(minute),
                          static_cast<uint16_t>(second),
                          0};
+}
+
+TTimeStampRec GetNowTimestamp() {
+    return DateTimeToTimestamp(Now());
 }
 
 double StrToFloatOrMissing(const char* text) {

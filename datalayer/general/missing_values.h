@@ -68,6 +68,8 @@ TDateRec DateTimeToDateRec(TDateTime t);
 int32_t StrToIntOrMissing(const char* text);
 // A single blank for MissingInt.
 std::string IntToStrOrBlank(int32_t i);
+// t to the second (the milliseconds dropped), fraction 0.
+TTimeStampRec DateTimeToTimestamp(TDateTime t);
 // The local date and time, fraction 0.
 TTimeStampRec GetNowTimestamp();
 // Read with the suite's settings; MissingFloat for nullptr and for a text that is not a number.

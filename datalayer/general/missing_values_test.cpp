@@ -178,6 +178,10 @@ TEST(MissingValues, DateRecAndDateTimeConversions) {
     EXPECT_EQ(DateTimeToDateRec(EncodeDate(9999, 12, 31)), (TDateRec{9999, 12, 31}));
     for (TDateTime t : {0.0, -1.0, -700000.0, EncodeDate(9999, 12, 31) + 1, 1e300, NaN})
         EXPECT_EQ(DateTimeToDateRec(t), MissingDate) << t;
+
+    EXPECT_EQ(DateTimeToTimestamp(EncodeDate(2004, 3, 15) + EncodeTime(13, 45, 7, 900)),
+              (TTimeStampRec{2004, 3, 15, 13, 45, 7, 0}))
+        << "the milliseconds are dropped";
 }
 
 TEST(MissingValues, TextToIntegerAndBack) {

@@ -365,19 +365,7 @@ void TKvTimeStamp::GetODBCDateTime(TTimeStampRec& stamp) {
         stamp = MissingTimestamp;
         return;
     }
-    const TDateTime value = StrToDateTime(Text().toStdString(), DefaultFormatSettings());
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    int ms = 0;
-    DecodeDate(value, year, month, day);
-    DecodeTime(value, hour, minute, second, ms);
-    stamp = {static_cast<std::int16_t>(year),    static_cast<std::uint16_t>(month),  static_cast<std::uint16_t>(day),
-             static_cast<std::uint16_t>(hour),   static_cast<std::uint16_t>(minute), static_cast<std::uint16_t>(second),
-             0};
+    stamp = DateTimeToTimestamp(StrToDateTime(Text().toStdString(), DefaultFormatSettings()));
 }
 
 void TKvTimeStamp::SetODBCDateTime(const TTimeStampRec& stamp) {
