@@ -45,31 +45,7 @@ void TKvIntegerMax::SetKvNoOfDecimals(int value) {
 }
 
 bool TKvIntegerMax::SplitText(std::string& intPart, std::string& fracPart, bool& positive) {
-    const FormatSettings& settings = DefaultFormatSettings();
-    std::string s = RemoveThousandSeparators(ToStd(Text()), settings);
-    intPart.clear();
-    fracPart.clear();
-    positive = true;
-    if (s.empty())
-        return true;
-    if (s.front() == '+') {
-        s.erase(0, 1);
-    } else if (s.front() == '-') {
-        s.erase(0, 1);
-        positive = false;
-    }
-    const size_t p = s.find(settings.decimalSeparator);
-    if (p == std::string::npos) {
-        intPart = s;
-    } else {
-        if (decimals_ == 0)
-            return false;
-        intPart = s.substr(0, p);
-        fracPart = s.substr(p + 1);
-    }
-    const int maxInt = precision_ - decimals_;
-    return AllDigits(intPart) && AllDigits(fracPart) && static_cast<int>(intPart.size()) <= maxInt &&
-           static_cast<int>(fracPart.size()) <= decimals_ && (positive || absMin_ < 0);
+    return SplitNumberText(ToStd(Text()), precision_, decimals_, absMin_ < 0, intPart, fracPart, positive);
 }
 
 bool TKvIntegerMax::IsTextValid() {

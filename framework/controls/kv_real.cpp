@@ -5,8 +5,6 @@
 #include <QClipboard>
 #include <QFocusEvent>
 
-#include <algorithm>
-
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/guarded_call.h"
@@ -16,14 +14,6 @@
 #include "platform/number_text.h"
 
 namespace kv {
-
-namespace {
-
-bool AllDigits(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-} // namespace
 
 TKvReal::TKvReal(QWidget* parent) : TKvEditText(parent) {
     SetLimitUpdate(false);
@@ -35,31 +25,8 @@ void TKvReal::SetKvNoOfDecimals(int value) {
 }
 
 bool TKvReal::SplitText(std::string& intPart, std::string& fracPart, bool& positive) {
-    const FormatSettings& settings = DefaultFormatSettings();
-    std::string s = RemoveThousandSeparators(Text().toStdString(), settings);
-    intPart.clear();
-    fracPart.clear();
-    positive = true;
-    if (s.empty())
-        return true;
-    if (s.front() == '+') {
-        s.erase(0, 1);
-    } else if (s.front() == '-') {
-        s.erase(0, 1);
-        positive = false;
-    }
-    const size_t p = s.find(settings.decimalSeparator);
-    if (p == std::string::npos) {
-        intPart = s;
-    } else {
-        if (decimals_ == 0)
-            return false;
-        intPart = s.substr(0, p);
-        fracPart = s.substr(p + 1);
-    }
-    return AllDigits(intPart) && AllDigits(fracPart) &&
-           static_cast<int>(intPart.size()) <= precision_ - decimals_ &&
-           static_cast<int>(fracPart.size()) <= decimals_ && (positive || absMin_ < 0);
+    return SplitNumberText(Text().toStdString(), precision_, decimals_, absMin_ < 0, intPart, fracPart,
+                           positive);
 }
 
 bool TKvReal::IsTextValid() {

@@ -102,6 +102,35 @@ std::string RemoveThousandSeparators(std::string_view s, const FormatSettings& s
     return text;
 }
 
+bool SplitNumberText(std::string_view text, int precision, int decimals, bool negativeAllowed,
+                     std::string& intPart, std::string& fracPart, bool& positive,
+                     const FormatSettings& settings) {
+    std::string s = RemoveThousandSeparators(text, settings);
+    intPart.clear();
+    fracPart.clear();
+    positive = true;
+    if (s.empty())
+        return true;
+    if (s.front() == '+') {
+        s.erase(0, 1);
+    } else if (s.front() == '-') {
+        s.erase(0, 1);
+        positive = false;
+    }
+    const size_t p = s.find(settings.decimalSeparator);
+    if (p == std::string::npos) {
+        intPart = s;
+    } else {
+        if (decimals == 0)
+            return false;
+        intPart = s.substr(0, p);
+        fracPart = s.substr(p + 1);
+    }
+    return AllDigits(intPart) && AllDigits(fracPart) &&
+           static_cast<int>(intPart.size()) <= precision - decimals &&
+           static_cast<int>(fracPart.size()) <= decimals && (positive || negativeAllowed);
+}
+
 int32_t HexToInt(std::string_view s) {
     uint32_t result = 0;
     for (char c : s.substr(0, 8))

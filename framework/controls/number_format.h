@@ -40,6 +40,14 @@ std::string InsertThousandSeparators(std::string_view s,
 std::string RemoveThousandSeparators(std::string_view s,
                                      const FormatSettings& settings = DefaultFormatSettings());
 
+// The sign, integer digits and fraction digits of a fixed-point edit's text, thousand separators
+// removed; an empty text is valid and has no digits. False when a part is not all digits, there
+// are more than precision - decimals integer or decimals fraction digits (a decimal separator
+// with no decimals leaves both parts empty), or the value is negative and negativeAllowed false.
+bool SplitNumberText(std::string_view text, int precision, int decimals, bool negativeAllowed,
+                     std::string& intPart, std::string& fracPart, bool& positive,
+                     const FormatSettings& settings = DefaultFormatSettings());
+
 // Reads at most the first eight characters as hexadecimal digits; any other character counts as
 // the digit 0 ("1G" is 16). Eight digits wrap into the sign bit ("FFFFFFFF" is -1).
 int32_t HexToInt(std::string_view s);

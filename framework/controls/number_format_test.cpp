@@ -126,6 +126,40 @@ TEST(ThousandSeparatorsTest, RemoveUndoesInsert) {
     EXPECT_EQ(InsertThousandSeparators("1234567.5", DotSettings()), "1,234,567.5");
 }
 
+TEST(SplitNumberTextTest, PartsAndLimitsOfAFixedPointText) {
+    const struct {
+        const char* text;
+        int decimals;
+        bool negativeAllowed;
+        bool valid;
+        const char* intPart;
+        const char* fracPart;
+        bool positive;
+    } cases[] = {
+        {"", 2, false, true, "", "", true},             // empty: valid, no digits
+        {"1.234,5", 2, false, true, "1234", "5", true}, // thousand separators removed
+        {"+12", 2, false, true, "12", "", true},        // a plus sign is dropped
+        {"-3,25", 2, true, true, "3", "25", false},     // negatives allowed
+        {"-3,25", 2, false, false, "3", "25", false},   // no negatives
+        {"3,255", 2, true, false, "3", "255", true},    // too many decimals
+        {"12345", 2, true, false, "12345", "", true},   // too many integer digits for precision 6
+        {"1,5", 0, true, false, "", "", true},          // a separator without decimals
+        {"1a", 2, true, false, "1a", "", true},         // not all digits
+    };
+    for (const auto& c : cases) {
+        std::string intPart = "x";
+        std::string fracPart = "x";
+        bool positive = false;
+        EXPECT_EQ(
+            SplitNumberText(c.text, 6, c.decimals, c.negativeAllowed, intPart, fracPart, positive, kDanish),
+            c.valid)
+            << c.text;
+        EXPECT_EQ(intPart, c.intPart) << c.text;
+        EXPECT_EQ(fracPart, c.fracPart) << c.text;
+        EXPECT_EQ(positive, c.positive) << c.text;
+    }
+}
+
 TEST(HexToIntTest, ReadsEightCharactersOtherCharactersCountAsZero) {
     const struct {
         const char* text;
