@@ -1,7 +1,6 @@
 // Page books, banner pages and note books.
 #include "framework/controls/kv_page_book.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -18,6 +17,7 @@
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/guarded_call.h"
 #include "framework/controls/host_services.h"
+#include "framework/controls/hourglass.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/page_hint.h"
 #include "framework/controls/scaling.h"
@@ -31,14 +31,6 @@ namespace {
 QString WithoutAmpersand(QString text) {
     return text.remove(QLatin1Char('&'));
 }
-
-class THourglass {
-public:
-    THourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~THourglass() { QApplication::restoreOverrideCursor(); }
-    THourglass(const THourglass&) = delete;
-    THourglass& operator=(const THourglass&) = delete;
-};
 
 } // namespace
 

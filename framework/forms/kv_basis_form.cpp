@@ -21,6 +21,7 @@
 #include "framework/controls/guarded_call.h"
 #include "framework/controls/host_link.h"
 #include "framework/controls/host_services.h"
+#include "framework/controls/hourglass.h"
 #include "framework/controls/kv_form_panel.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/kv_perform.h"
@@ -41,15 +42,6 @@ std::string NameOf(const QObject* object) {
 const char* TrueFalse(bool value) {
     return value ? "True" : "False";
 }
-
-// The hourglass while the form asks its controls.
-class THourglass {
-public:
-    THourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~THourglass() { QApplication::restoreOverrideCursor(); }
-    THourglass(const THourglass&) = delete;
-    THourglass& operator=(const THourglass&) = delete;
-};
 
 bool IsPageBook(const QWidget* w) {
     return IsIdentifier(w, "TKvPageBook");
