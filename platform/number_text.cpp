@@ -177,16 +177,6 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-int HexValue(char c) {
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // One section of a FormatFloat picture, scanned for its placeholders.
 struct Picture {
     std::string_view text;
@@ -399,6 +389,16 @@ std::string RenderPicture(const Picture& p, const Decimal& magnitude, bool minus
 
 } // namespace
 
+int HexDigitValue(char c) {
+    if (IsDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 int64_t Round(double x) {
     const double r = std::nearbyint(x);
     // 2^63 is the first double outside int64.
@@ -448,7 +448,7 @@ bool TryStrToInt(std::string_view text, int32_t& value) {
     uint64_t magnitude = 0;
     const size_t first = i;
     for (; i < text.size(); ++i) {
-        const int digit = hex ? HexValue(text[i]) : (IsDigit(text[i]) ? text[i] - '0' : -1);
+        const int digit = hex ? HexDigitValue(text[i]) : (IsDigit(text[i]) ? text[i] - '0' : -1);
         if (digit < 0)
             return false;
         magnitude = magnitude * (hex ? 16 : 10) + static_cast<uint64_t>(digit);

@@ -23,6 +23,8 @@ std::string IntToStr(int64_t value);
 bool TryStrToInt(std::string_view text, int32_t& value);
 // Raises EConvertError "'<text>' is not a valid integer value".
 int32_t StrToInt(std::string_view text);
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int HexDigitValue(char c);
 
 // Delphi's float formats: general (shortest of fixed and exponent form), exponent ("-d,ddE+ddd"),
 // fixed ("-ddd,dd") and number (fixed with thousand separators).

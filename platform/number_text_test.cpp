@@ -56,6 +56,15 @@ TEST(IntToStrTest, FullRange) {
     EXPECT_EQ(IntToStr(std::numeric_limits<int64_t>::min()), "-9223372036854775808");
 }
 
+TEST(HexDigitValueTest, DigitsOfEitherCaseAndNothingElse) {
+    EXPECT_EQ(HexDigitValue('0'), 0);
+    EXPECT_EQ(HexDigitValue('9'), 9);
+    EXPECT_EQ(HexDigitValue('a'), 10);
+    EXPECT_EQ(HexDigitValue('F'), 15);
+    for (char c : {'g', 'G', '/', ':', '@', ' ', '\0', '\xe6'})
+        EXPECT_EQ(HexDigitValue(c), -1) << static_cast<int>(c);
+}
+
 TEST(StrToIntTest, ValRules) {
     const struct {
         const char* text;

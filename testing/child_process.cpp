@@ -1,6 +1,7 @@
 #include "testing/child_process.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -84,6 +85,21 @@ ChildResult RunChild(const std::filesystem::path& program, const std::vector<std
     }
     if (WIFEXITED(status))
         result.ExitCode = WEXITSTATUS(status);
+    return result;
+}
+
+ChildResult RunShell(const std::string& command) {
+    ChildResult result;
+    // The group makes the joining hold for every command of a list, not only the last.
+    FILE* pipe = ::popen(("{ " + command + "\n} 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        result.Out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
 

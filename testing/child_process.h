@@ -19,4 +19,8 @@ struct ChildResult {
 ChildResult RunChild(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                      const std::vector<std::pair<std::string, std::string>>& env = {});
 
+// Runs command through the shell with its error output joined to Out in the order written (Err
+// stays empty); ExitCode -1 also when no shell could be started.
+ChildResult RunShell(const std::string& command);
+
 } // namespace kvtest

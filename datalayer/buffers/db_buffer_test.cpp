@@ -95,6 +95,22 @@ protected:
     // Makes the next write of the buffer fail in the database.
     void BreakTable() { Exec("drop table M_ENHEDER"); }
 
+    // A write refused with text: false and one message box with it while the layer does not
+    // raise, EKvFatalErr with it while it does.
+    void ExpectRefusedWith(const char* name, const std::function<bool()>& write, const std::string& text) {
+        boxes.clear();
+        layer.RaiseODBCErrors = false;
+        EXPECT_FALSE(write()) << name;
+        EXPECT_EQ(boxes, std::vector<std::string>{text});
+        layer.RaiseODBCErrors = true;
+        try {
+            write();
+            ADD_FAILURE() << name << ": no EKvFatalErr";
+        } catch (const EKvFatalErr& e) {
+            EXPECT_EQ(e.what(), text);
+        }
+    }
+
     std::unique_ptr<WholeTableBuffer> buffer;
     Watcher watcher;
 };
@@ -340,17 +356,7 @@ TEST_F(DbBufferTest, KeyedWritesOnAKeylessTableAreRefusedBeforeAnySql) {
             std::string("TDBBuffer.") + name +
             ": Tabellen M_STRUKVERS har ingen nøgle, så en enkelt række kan ikke findes; "
             "intet er ændret";
-        boxes.clear();
-        layer.RaiseODBCErrors = false;
-        EXPECT_FALSE(write()) << name;
-        EXPECT_EQ(boxes, std::vector<std::string>{text});
-        layer.RaiseODBCErrors = true;
-        try {
-            write();
-            ADD_FAILURE() << name << ": no EKvFatalErr";
-        } catch (const EKvFatalErr& e) {
-            EXPECT_EQ(e.what(), text);
-        }
+        ExpectRefusedWith(name, write, text);
     }
     EXPECT_EQ(Rows(M_STRUKVERS), 3);
     EXPECT_EQ(Rows(M_STRUKVERS, "where STV_STRUKVERS = 19"), 0);
@@ -380,17 +386,7 @@ TEST_F(DbBufferTest, AKeyedWriteThatChangedMoreThanOneRowIsRolledBackAndFails) {
     for (const auto& [name, write] : writes) {
         const std::string text =
             std::string("TDBBuffer.") + name + ": 2 rækker i M_ENHEDER har postens nøgle; intet er ændret";
-        boxes.clear();
-        layer.RaiseODBCErrors = false;
-        EXPECT_FALSE(write()) << name;
-        EXPECT_EQ(boxes, std::vector<std::string>{text});
-        layer.RaiseODBCErrors = true;
-        try {
-            write();
-            ADD_FAILURE() << name << ": no EKvFatalErr";
-        } catch (const EKvFatalErr& e) {
-            EXPECT_EQ(e.what(), text);
-        }
+        ExpectRefusedWith(name, write, text);
         EXPECT_EQ(Rows(M_ENHEDER, "where ENH_ID = 2 and ENH_BETEGNELSE = 'liter'"), 2) << name;
         EXPECT_EQ(Rows(M_ENHEDER), 3) << name;
     }

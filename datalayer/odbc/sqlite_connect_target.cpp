@@ -7,6 +7,7 @@
 #include <map>
 
 #include "datalayer/odbc/odbc_layer.h"
+#include "platform/number_text.h"
 
 namespace kv {
 
@@ -67,16 +68,6 @@ std::map<std::string, std::string> Attributes(std::string_view text) {
     return attributes;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The path of a "file:" URI, or an error text.
 bool DecodeFileUri(std::string_view uri, std::string& path, std::string& error) {
     std::string_view rest = uri.substr(5);
@@ -96,9 +87,9 @@ bool DecodeFileUri(std::string_view uri, std::string& path, std::string& error) 
     }
     path.clear();
     for (size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 &&
-            HexValue(rest[i + 2]) >= 0) {
-            path += static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
+        if (rest[i] == '%' && i + 2 < rest.size() && HexDigitValue(rest[i + 1]) >= 0 &&
+            HexDigitValue(rest[i + 2]) >= 0) {
+            path += static_cast<char>(HexDigitValue(rest[i + 1]) * 16 + HexDigitValue(rest[i + 2]));
             i += 2;
         } else {
             path += rest[i];

@@ -1,10 +1,8 @@
 #include "reports/hosttesting/report_host_run.h"
 
 #include "platform/file_bytes.h"
+#include "testing/child_process.h"
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <sstream>
 #include <stdexcept>
 
@@ -19,16 +17,10 @@ std::string Quote(const std::string& text) {
 }
 
 HostRun Execute(const std::string& command) {
+    kvtest::ChildResult child = kvtest::RunShell(command);
     HostRun run;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitCode = child.ExitCode;
+    run.out = std::move(child.Out);
     return run;
 }
 

@@ -9,13 +9,13 @@
 #include "platform/report/golden/golden_pages.h"
 #include "platform/report/report_output.h"
 #include "reports/hosttesting/stored_pages.h"
+#include "testing/child_process.h"
 #include "testing/temp_folder.h"
 #include "tools/kvhost/host_data_sets.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -32,14 +32,9 @@ using ::testing::Not;
 const fs::path TestData = KV_KEYFIG_TESTDATA;
 
 std::string RunCommand(const std::string& command, int& exitCode) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    std::string out;
-    char buffer[256];
-    while (pipe != nullptr && fgets(buffer, sizeof buffer, pipe) != nullptr)
-        out += buffer;
-    const int status = pipe != nullptr ? pclose(pipe) : -1;
-    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
+    kvtest::ChildResult child = kvtest::RunShell(command);
+    exitCode = child.ExitCode;
+    return std::move(child.Out);
 }
 
 class KeyfigTest : public ::testing::Test {

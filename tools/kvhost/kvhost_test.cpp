@@ -1,12 +1,10 @@
 // kvhost as a developer runs it: its output, exit codes and messages on bad input.
 #include "platform/file_bytes.h"
+#include "testing/child_process.h"
 #include "testing/temp_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -23,16 +21,9 @@ struct Result {
 
 Result RunKvhost(const std::string& arguments) {
     Result result;
-    const std::string command = std::string("'") + KVHOST + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.out.append(buffer, n);
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    kvtest::ChildResult child = kvtest::RunShell(std::string("'") + KVHOST + "' " + arguments);
+    result.exitCode = child.ExitCode;
+    result.out = std::move(child.Out);
     return result;
 }
 
