@@ -155,6 +155,8 @@ TKvFilterCompare FieldFilterCompare(const TKvGridColumnApp& app, const void* rec
     const char* field = static_cast<const char*>(record) + app.ShowOffset;
     const char type = app.BaseType;
     const int decimals = app.BaseDecimal;
+    if (!SupportsFilter(app))
+        return [](const std::string&) { return std::optional<int>(); };
     return [field, type, decimals](const std::string& value) -> std::optional<int> {
         const bool missing = value == "?";
         if (type == 'C' || type == 'M' || type == 'P') {

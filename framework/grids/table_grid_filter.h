@@ -31,7 +31,8 @@ bool FilterAccepts(const std::vector<TKvFilterCondition>& conditions, const TKvF
 
 // Compares a filter value with the field at the column's ShowOffset of a record by its base type:
 // B, I, L, N and U as 32-bit integers with the column's decimals, R as a double, C, M and P as
-// Windows-1252 text in any case (quotes around the value dropped). False for other types.
+// Windows-1252 text in any case (quotes around the value dropped). Dates and times are not read
+// yet: for them SupportsFilter is false and no condition holds, so callers skip such columns.
 bool SupportsFilter(const TKvGridColumnApp& app);
 TKvFilterCompare FieldFilterCompare(const TKvGridColumnApp& app, const void* record);
 

@@ -104,6 +104,8 @@ TEST(TableGridFilter, RealFieldsReadTheFilterWithADecimalComma) {
     EXPECT_TRUE(keeps("?", MissingFloat));
     EXPECT_FALSE(keeps("?", 0.0));
     EXPECT_FALSE(SupportsFilter(Column('D', 0)));
+    const Row row = MakeRow(0, 0, "");
+    EXPECT_FALSE(FilterAccepts(ParseFilter("0"), FieldFilterCompare(Column('D', 0), &row)));
     EXPECT_TRUE(SupportsFilter(Column('N', 0)));
 }
 
