@@ -140,6 +140,8 @@ int GetSetupText(const TKvGridColumnArray& columns, char* buf, int maxLen) {
 }
 
 bool ReadSetupText(TKvGridColumnArray& columns, std::string_view text) {
+    if (text == "*")
+        return true;
     const FormatSettings settings = SetupFormat();
     SetupReader reader(text);
     const auto count = reader.Integer();

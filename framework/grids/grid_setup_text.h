@@ -22,10 +22,10 @@ std::string BuildSetupText(const TKvGridColumnArray& columns);
 // buf alone; the text's length in every case.
 int GetSetupText(const TKvGridColumnArray& columns, char* buf, int maxLen);
 
-// Reads a setup text into the columns' user setup. A text for another number of definitions, or
-// one that ends early, shows "Inkompatible opsætninger", answers false and changes nothing. An
-// empty limit is the missing value; "Error" or another non-number keeps the program's limit.
-// The caller normalizes positions and rebuilds the layout afterwards.
+// Reads a setup text into the columns' user setup; "*" is no setup (true). A text for another number of
+// definitions, or one that ends early, shows "Inkompatible opsætninger", answers false and changes nothing.
+// An empty limit is the missing value; "Error" or another non-number keeps the program's limit. The caller
+// normalizes positions and rebuilds the layout afterwards.
 bool ReadSetupText(TKvGridColumnArray& columns, std::string_view text);
 
 } // namespace kv

@@ -122,6 +122,11 @@ TEST_F(GridSetupText, AnEmptyLimitIsMissingAndAnUnreadableOneKeepsTheProgramsLim
     ASSERT_TRUE(ReadSetupText(columns, text));
     EXPECT_EQ(columns.GetItem(1).Usr.NormMax, MissingFloat);
     EXPECT_EQ(columns.GetItem(1).Usr.NormMin, 3);
+
+    const std::string before = BuildSetupText(columns);
+    EXPECT_TRUE(ReadSetupText(columns, "*")); // no setup stored
+    EXPECT_EQ(BuildSetupText(columns), before);
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(GridSetupText, ATextForAnotherGridOrCutShortIsRefusedAndChangesNothing) {
