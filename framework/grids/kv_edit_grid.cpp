@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/controls/control_tree.h"
+#include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/grids/grid_pool.h"
 
@@ -27,6 +29,10 @@ void TKvEditGrid::Loaded() {
     lastNotifiedCol_ = -2;
     inSetEdit_ = false;
     scrollIntoView_ = false;
+    SetPendingRow(-1);
+    pendingCol_ = -1;
+    editorsEnabled_ = true;
+    editorSuspended_ = false;
 }
 
 void TKvEditGrid::ResetPosition() {
@@ -176,7 +182,7 @@ bool TKvEditGrid::SetEdit(int row, int col, bool write, bool scroll) {
             currentRow_ = row >= 0 && GetRowPtr(row) != nullptr ? row : -1;
             RepaintRowArea(currentRow_);
             currentCol_ = -1;
-            if (currentRow_ != oldRow && currentRow_ != -1)
+            if (currentRow_ != oldRow && currentRow_ != -1 && !editorSuspended_)
                 CopyRecord(rowOriginal_);
         }
         if (col != currentCol_) {
@@ -283,6 +289,93 @@ void TKvEditGrid::ReloadEditField() {
     if (QWidget* editor = Pool().GetControl(field.EditType, false, field.Value, currentCol_, currentRow_,
                                             field.ThousandSep, field.Decimals, field.Precision))
         PlaceEditor(editor);
+}
+
+// ---- moving by the program ---------------------------------------------------------------------
+
+void TKvEditGrid::SetCurrentRow(int row) {
+    if (row == currentRow_)
+        return;
+    if (!Started()) {
+        SetPendingRow(row);
+        return;
+    }
+    if (currentRow_ >= 0) {
+        if (!AcceptEditField())
+            return;
+        pendingMoveRow_ = row;
+        if (!StoreRow())
+            return;
+        row = pendingMoveRow_;
+    }
+    MoveCell(mkGotoNoScroll, row, currentCol_ >= 0 ? currentCol_ : 0);
+}
+
+void TKvEditGrid::SetCurrentCol(int col) {
+    if (col == currentCol_)
+        return;
+    if (!Started()) {
+        pendingCol_ = col;
+        return;
+    }
+    if (currentRow_ < 0) {
+        currentCol_ = col;
+        return;
+    }
+    MoveCell(mkGotoNoScroll, currentRow_, col);
+}
+
+void TKvEditGrid::Reload() {
+    int row = currentRow_;
+    int col = currentCol_;
+    if (pendingRow_ != -1 || pendingCol_ != -1) {
+        row = pendingRow_ != -1 ? pendingRow_ : std::max(0, currentRow_);
+        col = pendingCol_ != -1 ? pendingCol_ : std::max(0, currentCol_);
+        SetPendingRow(-1);
+        pendingCol_ = -1;
+    }
+    TKvBaseGrid::Reload();
+    if (row >= 0 && col >= 0)
+        MoveCell(mkGoto, row, col);
+}
+
+void TKvEditGrid::SuspendEditor(int& row, int& col) {
+    editorSuspended_ = true;
+    row = currentRow_;
+    col = currentCol_;
+    Pool().SaveValue(row, col);
+    ReleaseCellEditors();
+}
+
+void TKvEditGrid::ResumeEditor(int row, int col) {
+    if (row >= 0 && col >= 0)
+        MoveCell(mkGotoNoScroll, row, col);
+    editorSuspended_ = false;
+    Pool().RestoreValue(row, col);
+}
+
+void TKvEditGrid::RecalcLayout() {
+    int row = -1;
+    int col = -1;
+    SuspendEditor(row, col);
+    TKvBaseGrid::RecalcLayout();
+    ResumeEditor(row, col);
+}
+
+void TKvEditGrid::SetShowNormSymbols(bool value) {
+    int row = -1;
+    int col = -1;
+    SuspendEditor(row, col);
+    TKvBaseGrid::SetShowNormSymbols(value);
+    ResumeEditor(row, col);
+}
+
+void TKvEditGrid::SetShowUnits(bool value) {
+    int row = -1;
+    int col = -1;
+    SuspendEditor(row, col);
+    TKvBaseGrid::SetShowUnits(value);
+    ResumeEditor(row, col);
 }
 
 // ---- undo -------------------------------------------------------------------------------------
@@ -437,6 +530,17 @@ int TKvEditGrid::MoveCell(int kind, int row, int col) {
             return 0;
         if (!AcceptEditField())
             return 0;
+        if (kind == mkRight || kind == mkLeft) {
+            // Continue the same move past omitted cells; a row of nothing but omitted cells stays put.
+            for (int guard = DataRows() * ColCount();
+                 guard > 0 && (kind == mkRight ? CellOmitted(targetRow, targetCol)
+                                               : CellLeftOmitted(targetRow, targetCol));
+                 --guard) {
+                if (SearchTarget(kind, targetRow, targetCol, targetRow, targetCol) == 0 ||
+                    (targetRow == fromRow && targetCol == fromCol))
+                    return 0;
+            }
+        }
         acceptEnabled_ = false;
         const bool moved = SetEdit(targetRow, targetCol, true, true);
         acceptEnabled_ = true;
@@ -594,6 +698,8 @@ KvParam TKvEditGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
     case KV_GRIDEND:
         return MoveCell(ctrl ? mkCtrlEnd : mkEnd);
     case KV_GRIDGOTOCELL:
+        if (!editorsEnabled_)
+            return 0;
         return MoveCell(mkGoto, static_cast<int>(lParam / 256), static_cast<int>(lParam % 256));
     case KV_GRIDESCAPE:
         CancelField();
@@ -625,6 +731,30 @@ KvParam TKvEditGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
         return 1;
     case KV_CANUNDO:
         return 1;
+    case KV_GRIDRELAYOUT:
+        if (QWidget* form = OwnerForm(this); form != nullptr && CPerform(form, KV_ISFORMACTIVE) == 0)
+            return 0;
+        Pool().SaveValue(currentRow_, currentCol_);
+        TKvBaseGrid::Perform(msg, wParam, lParam);
+        SetEdit(currentRow_, currentCol_, true, true);
+        Pool().RestoreValue(currentRow_, currentCol_);
+        return 0;
+    case KV_DIALOGLOCK:
+        editorsEnabled_ = false;
+        ReleaseCellEditors();
+        return 0;
+    case KV_DIALOGUNLOCK:
+        MoveCell(mkRefocus);
+        editorsEnabled_ = true;
+        return 0;
+    case KV_VISIBLECHANGED:
+        if (Started()) {
+            if (!isVisible())
+                MoveCell(mkClose);
+            else if (currentRow_ < 0 && currentCol_ < 0)
+                MoveCell(mkGoto, 0, 0);
+        }
+        return 0;
     default:
         return TKvBaseGrid::Perform(msg, wParam, lParam);
     }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -62,6 +63,12 @@ public:
                                                                : nullptr;
     }
     bool CellWrite(int, int, const void*) override { return acceptFields; }
+    bool AcceptRowValue(int, const void*) override { return acceptRows; }
+    bool CellOmitted(int row, int col) override { return omitted.count({row, col}) != 0; }
+    bool CellLeftOmitted(int row, int col) override { return leftOmitted.count({row, col}) != 0; }
+    std::set<std::pair<int, int>> omitted;
+    std::set<std::pair<int, int>> leftOmitted;
+    bool acceptRows = true;
     void CellModalPopup(int row, int col, const QRect&) override { popups.push_back({row, col}); }
     std::vector<std::pair<int, int>> popups;
 
@@ -143,6 +150,141 @@ TEST_F(EditGridTest, TheMoveTable) {
         g.MoveCell(c.kind);
         EXPECT_EQ(Cell(), c.to);
     }
+}
+
+TEST_F(EditGridTest, OmittedCellsArePassedOverInTheirDirection) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    g.SetVisitStrategi(vsNL);
+    g.omitted = {{1, 1}, {1, 2}};
+    g.leftOmitted = {{1, 3}};
+    struct Case {
+        const char* name;
+        std::pair<int, int> from;
+        int kind;
+        std::pair<int, int> to;
+    };
+    const Case cases[] = {
+        {"Right passes two omitted cells", {1, 0}, TKvEditGrid::mkRight, {1, 3}},
+        {"Left passes a left-omitted cell, stops on one omitted only to the right",
+         {1, 4},
+         TKvEditGrid::mkLeft,
+         {1, 2}},
+        {"Right stops on a cell omitted only to the left", {1, 2}, TKvEditGrid::mkRight, {1, 3}},
+        {"Right at the row's end goes on to the next row", {0, 10}, TKvEditGrid::mkRight, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(g.MoveCell(TKvEditGrid::mkGoto, c.from.first, c.from.second), 1);
+        EXPECT_EQ(g.MoveCell(c.kind), 1);
+        EXPECT_EQ(Cell(), c.to);
+    }
+    // With every other cell omitted a move comes back to where it started and stays.
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < g.ColCount(); ++col)
+            if (row != 2 || col != 0)
+                g.omitted.insert({row, col});
+    g.SetVisitStrategi(vsNL_RS);
+    ASSERT_EQ(g.MoveCell(TKvEditGrid::mkGoto, 2, 0), 1);
+    EXPECT_EQ(g.MoveCell(TKvEditGrid::mkRight), 0);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{2, 0}));
+}
+
+TEST_F(EditGridTest, TheProgramSetsTheCurrentRowAndColumn) {
+    Show(6);
+    TestEditGrid& g = *f.grid;
+    g.EditType = gridLine;
+    g.MoveCell(TKvEditGrid::mkGoto, 1, 2);
+    g.SetCurrentRow(4);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{4, 2})) << "the column is kept";
+    g.SetCurrentCol(0);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{4, 0}));
+    g.acceptRows = false;
+    g.SetCurrentRow(5);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{4, 0})) << "a refused row keeps the grid where it is";
+    g.acceptRows = true;
+    Editor()->setText("nyt");
+    g.acceptFields = false;
+    g.SetCurrentRow(0);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{4, 0})) << "a refused field too";
+    EXPECT_EQ(Editor()->text(), "nyt");
+}
+
+TEST_F(EditGridTest, ARowAndColumnAskedForBeforeTheStartAreEnteredByReload) {
+    f.Show([&] {
+        f.grid->DefineEditable();
+        std::vector<TestRecord> records;
+        for (int i = 0; i < 6; ++i)
+            records.push_back(Row(i));
+        f.grid->SetRows(records);
+        f.grid->ReInit();
+        ASSERT_FALSE(f.grid->Started());
+        f.grid->SetCurrentRow(3);
+        f.grid->SetCurrentCol(2);
+    });
+    TestEditGrid& g = *f.grid;
+    EXPECT_EQ(g.PendingRow(), 3);
+    EXPECT_EQ(g.PendingCol(), 2);
+    ASSERT_TRUE(g.Started());
+    g.Reload();
+    EXPECT_EQ(Cell(), (std::pair<int, int>{3, 2}));
+    EXPECT_EQ(g.PendingRow(), -1);
+    EXPECT_EQ(g.PendingCol(), -1);
+}
+
+TEST_F(EditGridTest, ALayoutChangeKeepsTheCellTheTypedValueAndTheRowAsEntered) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    g.EditType = gridLine;
+    g.MoveCell(TKvEditGrid::mkGoto, 2, 0);
+    Editor()->setText("Ny");
+    ASSERT_EQ(g.MoveCell(TKvEditGrid::mkRight), 1);
+    Editor()->setText("33");
+    const std::function<void()> changes[] = {
+        [&] { g.SetShowUnits(!g.ShowUnits()); },
+        [&] { g.SetShowNormSymbols(!g.ShowNormSymbols()); },
+        [&] { g.RecalcLayout(); },
+        [&] { CPerform(&g, KV_GRIDRELAYOUT); },
+    };
+    for (const auto& change : changes) {
+        change();
+        EXPECT_EQ(Cell(), (std::pair<int, int>{2, 1}));
+        ASSERT_NE(Editor(), nullptr);
+        EXPECT_EQ(Editor()->text(), "33");
+        EXPECT_GE(Editor()->x(), 0);
+        EXPECT_TRUE(g.RowModified()) << "the row's original still holds the row as entered";
+    }
+}
+
+TEST_F(EditGridTest, ADialogLocksTheEditors) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    g.MoveCell(TKvEditGrid::mkGoto, 1, 1);
+    QWidget* editor = g.CurrentEditor();
+    ASSERT_NE(editor, nullptr);
+    CPerform(&g, KV_DIALOGLOCK);
+    EXPECT_FALSE(g.EditorsEnabled());
+    EXPECT_LT(editor->x(), -950) << "parked";
+    CPerform(&g, KV_GRIDGOTOCELL, 0, 3 * 256 + 2);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{1, 1}));
+    CPerform(&g, KV_DIALOGUNLOCK);
+    EXPECT_TRUE(g.EditorsEnabled());
+    ASSERT_NE(g.CurrentEditor(), nullptr);
+    EXPECT_GE(g.CurrentEditor()->x(), 0);
+    CPerform(&g, KV_GRIDGOTOCELL, 0, 3 * 256 + 2);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{3, 2}));
+}
+
+TEST_F(EditGridTest, HidingClosesTheEditorAndShowingEntersTheFirstCell) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    g.MoveCell(TKvEditGrid::mkGoto, 2, 3);
+    g.hide();
+    CPerform(&g, KV_VISIBLECHANGED);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{-1, -1}));
+    g.show();
+    CPerform(&g, KV_VISIBLECHANGED);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{0, 0}));
 }
 
 TEST_F(EditGridTest, PageDownWithTheEditFlagStopsOnTheFarthestEditableRowOfThePage) {
