@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/controls/clipboard_shortcuts.h"
 #include "framework/controls/control_tree.h"
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_perform.h"
+#include "framework/controls/kv_popup_menu.h"
 #include "framework/grids/grid_pool.h"
 
 namespace kv {
@@ -653,6 +655,13 @@ void TKvEditGrid::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down:
         kind = mkDown;
         break;
+    case Qt::Key_F10:
+        if (shift) {
+            PopupAtCurrentCell();
+            MoveCell(mkRefocus);
+            return;
+        }
+        break;
     default:
         break;
     }
@@ -662,6 +671,30 @@ void TKvEditGrid::keyPressEvent(QKeyEvent* event) {
     }
     MoveCell(kind);
     MoveCell(mkRefocus);
+}
+
+// Shift+F10: the grid's menu at the centre of the current cell, then a right click there.
+void TKvEditGrid::PopupAtCurrentCell() {
+    if (currentRow_ < 0 || currentCol_ < 0)
+        return;
+    const QPoint centre = CellRect(currentCol_, currentRow_ + TitleRows()).center();
+    if (TKvPopupMenu* menu = PopupMenu()) {
+        menu->SetPopupComponent(this);
+        menu->Popup(mapToGlobal(centre));
+    }
+    CellClick(true, centre.x(), centre.y());
+}
+
+void TKvEditGrid::CutField() {
+    if (currentRow_ >= 0 && currentCol_ >= 0 && CellEditable(currentRow_, currentCol_))
+        if (QWidget* editor = CurrentEditor())
+            InvokeEditCommand(editor, "cut", Qt::DirectConnection);
+}
+
+void TKvEditGrid::PasteField() {
+    if (currentRow_ >= 0 && currentCol_ >= 0 && CellEditable(currentRow_, currentCol_))
+        if (QWidget* editor = CurrentEditor())
+            InvokeEditCommand(editor, "paste", Qt::DirectConnection);
 }
 
 void TKvEditGrid::CopyField() {

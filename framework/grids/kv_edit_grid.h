@@ -120,6 +120,18 @@ public:
     // The current cell's display text on the clipboard, or the editor's copy of its selection.
     void CopyField();
     QWidget* CurrentEditor();
+    // Cut and paste reach the editor of an editable current cell only.
+    void CutField();
+    void PasteField();
+
+public slots:
+    // The edit commands of the framework's menus and shortcuts (Ctrl+Z undoes the cell).
+    void copy() { CopyField(); }
+    void cut() { CutField(); }
+    void paste() { PasteField(); }
+    void undo() { CancelField(); }
+
+public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -135,6 +147,7 @@ private:
     void CopyRecord(std::vector<char>& into);
     void RestoreRecord(const std::vector<char>& from);
     void Wheel(int delta);
+    void PopupAtCurrentCell();
 
     TKvEditGridVisitStrategi visitStrategi_ = vsAll;
     int currentRow_ = -1;

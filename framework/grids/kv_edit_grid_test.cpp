@@ -14,7 +14,9 @@
 #include <set>
 #include <string>
 
+#include "framework/controls/clipboard_shortcuts.h"
 #include "framework/controls/kv_perform.h"
+#include "framework/controls/kv_popup_menu.h"
 #include "framework/grids/grid_custom_editors.h"
 #include "framework/grids/grid_pool.h"
 #include "framework/grids/grid_test_support.h"
@@ -285,6 +287,50 @@ TEST_F(EditGridTest, HidingClosesTheEditorAndShowingEntersTheFirstCell) {
     g.show();
     CPerform(&g, KV_VISIBLECHANGED);
     EXPECT_EQ(Cell(), (std::pair<int, int>{0, 0}));
+}
+
+TEST_F(EditGridTest, ShiftF10OpensTheGridsMenuAtTheCurrentCell) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    auto* menu = new TKvPopupMenu(f.form.get());
+    menu->addAction("Vis");
+    int popups = 0;
+    menu->OnPopup = [&](TKvPopupMenu*) { ++popups; };
+    g.SetPopupMenu(menu);
+    g.MoveCell(TKvEditGrid::mkGoto, 2, 3);
+    QTest::keyClick(&g, Qt::Key_F10);
+    EXPECT_EQ(popups, 0) << "F10 alone is no menu key";
+    QTest::keyClick(&g, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(popups, 1);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->PopupComponent(), &g);
+    const QRect cell = g.CellRect(3, g.TitleRows() + 2);
+    EXPECT_TRUE(QRect(g.mapToGlobal(cell.topLeft()), cell.size()).contains(menu->pos()));
+    menu->hide();
+    EXPECT_EQ(Cell(), (std::pair<int, int>{2, 3})) << "the right click lands on the current cell";
+}
+
+TEST_F(EditGridTest, TheEditCommandsReachTheCurrentCell) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    g.MoveCell(TKvEditGrid::mkGoto, 1, 1);
+    Editor()->setText("77");
+    ASSERT_TRUE(InvokeEditCommand(&g, "undo", Qt::DirectConnection));
+    EXPECT_EQ(Editor()->text(), "1") << "undo is the cell's undo";
+    QGuiApplication::clipboard()->setText("55");
+    Editor()->selectAll();
+    ASSERT_TRUE(InvokeEditCommand(&g, "paste", Qt::DirectConnection));
+    EXPECT_EQ(Editor()->text(), "55");
+    Editor()->selectAll();
+    ASSERT_TRUE(InvokeEditCommand(&g, "cut", Qt::DirectConnection));
+    EXPECT_EQ(Editor()->text(), "");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "55");
+    // A read-only cell takes no paste.
+    g.MoveCell(TKvEditGrid::mkGoto, 1, 5);
+    ASSERT_FALSE(g.CellEditable(1, 5));
+    const TestRecord before = g.rows[1];
+    InvokeEditCommand(&g, "paste", Qt::DirectConnection);
+    EXPECT_EQ(std::memcmp(&g.rows[1], &before, sizeof before), 0);
 }
 
 TEST_F(EditGridTest, PageDownWithTheEditFlagStopsOnTheFarthestEditableRowOfThePage) {
