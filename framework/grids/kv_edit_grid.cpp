@@ -606,8 +606,14 @@ void TKvEditGrid::CellClick(bool right, int x, int y) {
             MoveCell(mkGoto, 0, 0);
         return;
     }
-    if (row >= TitleRows() && row < TopRow() + VisibleRowCount() - ResultRows())
+    if (row >= TitleRows() && row < TopRow() + VisibleRowCount() - ResultRows()) {
+        const int oldRow = currentRow_;
+        const int oldCol = currentCol_;
         MoveCell(mkGoto, row - TitleRows(), col);
+        if (!right && (currentRow_ != oldRow || currentCol_ != oldCol) && currentRow_ == row - TitleRows() &&
+            currentCol_ == col && CellEditable(currentRow_, currentCol_))
+            Pool().ActivateEditor(currentRow_, currentCol_);
+    }
 }
 
 void TKvEditGrid::Wheel(int delta) {
@@ -742,7 +748,7 @@ KvParam TKvEditGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
         const int col = static_cast<int>(lParam % 256);
         QRect rect;
         if (QWidget* editor = Pool().EditorAt(row, col))
-            rect = QRect(mapFrom(editor->parentWidget(), editor->pos()), editor->size());
+            rect = Pool().EditorRect(row, col).translated(-mapTo(editor->parentWidget(), QPoint(0, 0)));
         CellModalPopup(row, col, rect);
         MoveCell(mkRefocus);
         if (QWidget* editor = Pool().EditorAt(row, col))

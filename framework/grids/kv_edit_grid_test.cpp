@@ -2,6 +2,7 @@
 // wheel, copying a read-only cell, and a picture of the open editors.
 #include "framework/grids/kv_edit_grid.h"
 
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_popup_menu.h"
 #include "framework/grids/grid_custom_editors.h"
+#include "framework/grids/grid_drop_down.h"
 #include "framework/grids/grid_pool.h"
 #include "framework/grids/grid_test_support.h"
 
@@ -331,6 +333,30 @@ TEST_F(EditGridTest, TheEditCommandsReachTheCurrentCell) {
     const TestRecord before = g.rows[1];
     InvokeEditCommand(&g, "paste", Qt::DirectConnection);
     EXPECT_EQ(std::memcmp(&g.rows[1], &before, sizeof before), 0);
+}
+
+TEST_F(EditGridTest, AClickIntoACellHandsTheClickToItsEditor) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    TKvGridColumnApp& list = g.columns.GetItem(11).App;
+    list.EditType = 'L';
+    list.EditPrecision = 0;
+    g.MoveCell(TKvEditGrid::mkGoto, 0, 0);
+    g.SetLeftCol(g.MaxLeftCol());
+    const QRect cell = g.CellRect(10, g.TitleRows() + 1);
+    ASSERT_FALSE(cell.isEmpty());
+    QTest::mouseClick(&g, Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(Cell(), (std::pair<int, int>{1, 10}));
+    auto* box = qobject_cast<TKvGridDropDownListBox*>(g.CurrentEditor());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->view()->isVisible()) << "the list drops down";
+    EXPECT_EQ(g.Pool().EditorRect(1, 10), box->geometry());
+    box->hidePopup();
+    QTest::mouseClick(&g, Qt::RightButton, {}, g.CellRect(10, g.TitleRows() + 2).center());
+    auto* other = qobject_cast<TKvGridDropDownListBox*>(g.CurrentEditor());
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->view()->isVisible()) << "a right click only moves";
+    EXPECT_TRUE(g.Pool().EditorRect(3, 3).isEmpty());
 }
 
 TEST_F(EditGridTest, PageDownWithTheEditFlagStopsOnTheFarthestEditableRowOfThePage) {
