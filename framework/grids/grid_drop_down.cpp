@@ -109,6 +109,11 @@ KvParam TKvGridDropDownListBox::Perform(int msg, KvParam wParam, KvParam lParam)
     case KV_EDITORSHOWN:
         showPopup();
         return 0;
+    case KV_SELECTITEM:
+        // A choice made for the user reports to the grid as one the user made.
+        TKvComboBox::Perform(msg, wParam, lParam);
+        ChoiceChange();
+        return 0;
     case KV_GETGRID:
     case KV_POPUPMENU:
     case KV_SHORTCUT:

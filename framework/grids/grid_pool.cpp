@@ -513,4 +513,14 @@ QWidget* GridPool::EditorAt(int row, int col) const {
     return nullptr;
 }
 
+QRect GridPool::EditorRect(int row, int col) const {
+    QWidget* editor = EditorAt(row, col);
+    return editor != nullptr ? editor->geometry() : QRect();
+}
+
+void GridPool::ActivateEditor(int row, int col) {
+    if (QWidget* editor = EditorAt(row, col))
+        CPerform(editor, KV_EDITORSHOWN);
+}
+
 } // namespace kv

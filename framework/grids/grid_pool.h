@@ -40,6 +40,11 @@ public:
     void Purge();
     void FreeDiscarded();
     QWidget* EditorAt(int row, int col) const;
+    // The cell's editor in its form's coordinates; empty without one.
+    QRect EditorRect(int row, int col) const;
+    // The cell was just clicked into: its editor takes the click (a list drops down, a date or
+    // time selects its text).
+    void ActivateEditor(int row, int col);
     // A drop-down list, check box or radio button has its value accepted at once (posted).
     void CommitNow(int row, int col);
     // Keep what the user typed into the cell's editor while the grid reloads or scrolls; nested

@@ -412,6 +412,22 @@ TEST_F(PoolTest, ADropDownListShowsTheChosenItemsNameAndReportsAChoiceOnceAtClos
     EXPECT_EQ(Posted(), (std::vector<std::pair<int, KvParam>>{{KV_GRIDESCAPE, 0}, {KV_GRIDDOWN, 0}}));
 }
 
+TEST_F(PoolTest, AnItemSelectedForTheUserClosesTheListAndReportsTheChoice) {
+    std::int32_t id = 12;
+    auto* list = Open<TKvGridDropDownListBox>('L', &id, 0, 0);
+    ASSERT_NE(list, nullptr);
+    list->showPopup();
+    f.grid->messages.clear();
+    CPerform(list, KV_SELECTITEM, 2);
+    EXPECT_FALSE(list->view()->isVisible());
+    EXPECT_EQ(list->Id(), 14);
+    EXPECT_EQ(Posted(),
+              (std::vector<std::pair<int, KvParam>>{{KV_GRIDCELLMODIFIED, 0}, {KV_GRIDACCEPTCELL, 0}}));
+    f.grid->messages.clear();
+    CPerform(list, KV_SELECTITEM, 2);
+    EXPECT_TRUE(Posted().empty()) << "the same item again is no change";
+}
+
 TEST_F(PoolTest, NestedSavesKeepTheFirstLevelsValueUntilTheLastRestore) {
     std::int32_t value = 100;
     auto* editor = Open<TKvGridIntegerFix>('N', &value, 6, 0);

@@ -11,7 +11,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/controls/clipboard_shortcuts.h"
+#include "framework/controls/control_tree.h"
+#include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_perform.h"
+#include "framework/controls/kv_popup_menu.h"
 #include "framework/grids/grid_pool.h"
 
 namespace kv {
@@ -27,6 +31,10 @@ void TKvEditGrid::Loaded() {
     lastNotifiedCol_ = -2;
     inSetEdit_ = false;
     scrollIntoView_ = false;
+    SetPendingRow(-1);
+    pendingCol_ = -1;
+    editorsEnabled_ = true;
+    editorSuspended_ = false;
 }
 
 void TKvEditGrid::ResetPosition() {
@@ -176,7 +184,7 @@ bool TKvEditGrid::SetEdit(int row, int col, bool write, bool scroll) {
             currentRow_ = row >= 0 && GetRowPtr(row) != nullptr ? row : -1;
             RepaintRowArea(currentRow_);
             currentCol_ = -1;
-            if (currentRow_ != oldRow && currentRow_ != -1)
+            if (currentRow_ != oldRow && currentRow_ != -1 && !editorSuspended_)
                 CopyRecord(rowOriginal_);
         }
         if (col != currentCol_) {
@@ -283,6 +291,93 @@ void TKvEditGrid::ReloadEditField() {
     if (QWidget* editor = Pool().GetControl(field.EditType, false, field.Value, currentCol_, currentRow_,
                                             field.ThousandSep, field.Decimals, field.Precision))
         PlaceEditor(editor);
+}
+
+// ---- moving by the program ---------------------------------------------------------------------
+
+void TKvEditGrid::SetCurrentRow(int row) {
+    if (row == currentRow_)
+        return;
+    if (!Started()) {
+        SetPendingRow(row);
+        return;
+    }
+    if (currentRow_ >= 0) {
+        if (!AcceptEditField())
+            return;
+        pendingMoveRow_ = row;
+        if (!StoreRow())
+            return;
+        row = pendingMoveRow_;
+    }
+    MoveCell(mkGotoNoScroll, row, currentCol_ >= 0 ? currentCol_ : 0);
+}
+
+void TKvEditGrid::SetCurrentCol(int col) {
+    if (col == currentCol_)
+        return;
+    if (!Started()) {
+        pendingCol_ = col;
+        return;
+    }
+    if (currentRow_ < 0) {
+        currentCol_ = col;
+        return;
+    }
+    MoveCell(mkGotoNoScroll, currentRow_, col);
+}
+
+void TKvEditGrid::Reload() {
+    int row = currentRow_;
+    int col = currentCol_;
+    if (pendingRow_ != -1 || pendingCol_ != -1) {
+        row = pendingRow_ != -1 ? pendingRow_ : std::max(0, currentRow_);
+        col = pendingCol_ != -1 ? pendingCol_ : std::max(0, currentCol_);
+        SetPendingRow(-1);
+        pendingCol_ = -1;
+    }
+    TKvBaseGrid::Reload();
+    if (row >= 0 && col >= 0)
+        MoveCell(mkGoto, row, col);
+}
+
+void TKvEditGrid::SuspendEditor(int& row, int& col) {
+    editorSuspended_ = true;
+    row = currentRow_;
+    col = currentCol_;
+    Pool().SaveValue(row, col);
+    ReleaseCellEditors();
+}
+
+void TKvEditGrid::ResumeEditor(int row, int col) {
+    if (row >= 0 && col >= 0)
+        MoveCell(mkGotoNoScroll, row, col);
+    editorSuspended_ = false;
+    Pool().RestoreValue(row, col);
+}
+
+void TKvEditGrid::RecalcLayout() {
+    int row = -1;
+    int col = -1;
+    SuspendEditor(row, col);
+    TKvBaseGrid::RecalcLayout();
+    ResumeEditor(row, col);
+}
+
+void TKvEditGrid::SetShowNormSymbols(bool value) {
+    int row = -1;
+    int col = -1;
+    SuspendEditor(row, col);
+    TKvBaseGrid::SetShowNormSymbols(value);
+    ResumeEditor(row, col);
+}
+
+void TKvEditGrid::SetShowUnits(bool value) {
+    int row = -1;
+    int col = -1;
+    SuspendEditor(row, col);
+    TKvBaseGrid::SetShowUnits(value);
+    ResumeEditor(row, col);
 }
 
 // ---- undo -------------------------------------------------------------------------------------
@@ -437,6 +532,17 @@ int TKvEditGrid::MoveCell(int kind, int row, int col) {
             return 0;
         if (!AcceptEditField())
             return 0;
+        if (kind == mkRight || kind == mkLeft) {
+            // Continue the same move past omitted cells; a row of nothing but omitted cells stays put.
+            for (int guard = DataRows() * ColCount();
+                 guard > 0 && (kind == mkRight ? CellOmitted(targetRow, targetCol)
+                                               : CellLeftOmitted(targetRow, targetCol));
+                 --guard) {
+                if (SearchTarget(kind, targetRow, targetCol, targetRow, targetCol) == 0 ||
+                    (targetRow == fromRow && targetCol == fromCol))
+                    return 0;
+            }
+        }
         acceptEnabled_ = false;
         const bool moved = SetEdit(targetRow, targetCol, true, true);
         acceptEnabled_ = true;
@@ -500,8 +606,14 @@ void TKvEditGrid::CellClick(bool right, int x, int y) {
             MoveCell(mkGoto, 0, 0);
         return;
     }
-    if (row >= TitleRows() && row < TopRow() + VisibleRowCount() - ResultRows())
+    if (row >= TitleRows() && row < TopRow() + VisibleRowCount() - ResultRows()) {
+        const int oldRow = currentRow_;
+        const int oldCol = currentCol_;
         MoveCell(mkGoto, row - TitleRows(), col);
+        if (!right && (currentRow_ != oldRow || currentCol_ != oldCol) && currentRow_ == row - TitleRows() &&
+            currentCol_ == col && CellEditable(currentRow_, currentCol_))
+            Pool().ActivateEditor(currentRow_, currentCol_);
+    }
 }
 
 void TKvEditGrid::Wheel(int delta) {
@@ -549,6 +661,13 @@ void TKvEditGrid::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Down:
         kind = mkDown;
         break;
+    case Qt::Key_F10:
+        if (shift) {
+            PopupAtCurrentCell();
+            MoveCell(mkRefocus);
+            return;
+        }
+        break;
     default:
         break;
     }
@@ -558,6 +677,30 @@ void TKvEditGrid::keyPressEvent(QKeyEvent* event) {
     }
     MoveCell(kind);
     MoveCell(mkRefocus);
+}
+
+// Shift+F10: the grid's menu at the centre of the current cell, then a right click there.
+void TKvEditGrid::PopupAtCurrentCell() {
+    if (currentRow_ < 0 || currentCol_ < 0)
+        return;
+    const QPoint centre = CellRect(currentCol_, currentRow_ + TitleRows()).center();
+    if (TKvPopupMenu* menu = PopupMenu()) {
+        menu->SetPopupComponent(this);
+        menu->Popup(mapToGlobal(centre));
+    }
+    CellClick(true, centre.x(), centre.y());
+}
+
+void TKvEditGrid::CutField() {
+    if (currentRow_ >= 0 && currentCol_ >= 0 && CellEditable(currentRow_, currentCol_))
+        if (QWidget* editor = CurrentEditor())
+            InvokeEditCommand(editor, "cut", Qt::DirectConnection);
+}
+
+void TKvEditGrid::PasteField() {
+    if (currentRow_ >= 0 && currentCol_ >= 0 && CellEditable(currentRow_, currentCol_))
+        if (QWidget* editor = CurrentEditor())
+            InvokeEditCommand(editor, "paste", Qt::DirectConnection);
 }
 
 void TKvEditGrid::CopyField() {
@@ -594,6 +737,8 @@ KvParam TKvEditGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
     case KV_GRIDEND:
         return MoveCell(ctrl ? mkCtrlEnd : mkEnd);
     case KV_GRIDGOTOCELL:
+        if (!editorsEnabled_)
+            return 0;
         return MoveCell(mkGoto, static_cast<int>(lParam / 256), static_cast<int>(lParam % 256));
     case KV_GRIDESCAPE:
         CancelField();
@@ -603,7 +748,7 @@ KvParam TKvEditGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
         const int col = static_cast<int>(lParam % 256);
         QRect rect;
         if (QWidget* editor = Pool().EditorAt(row, col))
-            rect = QRect(mapFrom(editor->parentWidget(), editor->pos()), editor->size());
+            rect = Pool().EditorRect(row, col).translated(-mapTo(editor->parentWidget(), QPoint(0, 0)));
         CellModalPopup(row, col, rect);
         MoveCell(mkRefocus);
         if (QWidget* editor = Pool().EditorAt(row, col))
@@ -625,6 +770,30 @@ KvParam TKvEditGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
         return 1;
     case KV_CANUNDO:
         return 1;
+    case KV_GRIDRELAYOUT:
+        if (QWidget* form = OwnerForm(this); form != nullptr && CPerform(form, KV_ISFORMACTIVE) == 0)
+            return 0;
+        Pool().SaveValue(currentRow_, currentCol_);
+        TKvBaseGrid::Perform(msg, wParam, lParam);
+        SetEdit(currentRow_, currentCol_, true, true);
+        Pool().RestoreValue(currentRow_, currentCol_);
+        return 0;
+    case KV_DIALOGLOCK:
+        editorsEnabled_ = false;
+        ReleaseCellEditors();
+        return 0;
+    case KV_DIALOGUNLOCK:
+        MoveCell(mkRefocus);
+        editorsEnabled_ = true;
+        return 0;
+    case KV_VISIBLECHANGED:
+        if (Started()) {
+            if (!isVisible())
+                MoveCell(mkClose);
+            else if (currentRow_ < 0 && currentCol_ < 0)
+                MoveCell(mkGoto, 0, 0);
+        }
+        return 0;
     default:
         return TKvBaseGrid::Perform(msg, wParam, lParam);
     }

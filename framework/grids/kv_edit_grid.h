@@ -78,12 +78,21 @@ public:
     // Opens the program's modal dialog for the cell; rect is the editor's, in grid coordinates.
     virtual void CellModalPopup(int row, int col, const QRect& rect) = 0;
     virtual bool AcceptRowValue(int /*row*/, const void* /*oldRow*/) { return true; }
+    // A Right move (CellOmitted) or Left move (CellLeftOmitted) passes over such a cell.
+    virtual bool CellOmitted(int /*row*/, int /*col*/) { return false; }
+    virtual bool CellLeftOmitted(int /*row*/, int /*col*/) { return false; }
+    // Remembers the row to go to once the grid is started.
+    virtual void SetPendingRow(int row) { pendingRow_ = row; }
 
     void Loaded() override;
     bool AcceptEditField() override;
     void ResetPosition() override;
     void RebuildDisplay() override;
     void CellClick(bool right, int x, int y) override;
+    void RecalcLayout() override;
+    void SetShowNormSymbols(bool value) override;
+    void SetShowUnits(bool value) override;
+    void Reload() override;
     int CurrentRow() override { return currentRow_; }
     int CurrentCol() override { return currentCol_; }
     void ReloadEditField() override;
@@ -100,9 +109,29 @@ public:
     bool StoreRow();
     int MoveCell(int kind, int row = -1, int col = -1);
     bool SetEdit(int row, int col, bool write, bool scroll);
+    void SetCurrentRow(int row);
+    void SetCurrentCol(int col);
+    int PendingRow() const { return pendingRow_; }
+    int PendingCol() const { return pendingCol_; }
+    // Around a change of layout: the typed value and the cell survive, the row stays as entered.
+    void SuspendEditor(int& row, int& col);
+    void ResumeEditor(int row, int col);
+    bool EditorsEnabled() const { return editorsEnabled_; }
     // The current cell's display text on the clipboard, or the editor's copy of its selection.
     void CopyField();
     QWidget* CurrentEditor();
+    // Cut and paste reach the editor of an editable current cell only.
+    void CutField();
+    void PasteField();
+
+public slots:
+    // The edit commands of the framework's menus and shortcuts (Ctrl+Z undoes the cell).
+    void copy() { CopyField(); }
+    void cut() { CutField(); }
+    void paste() { PasteField(); }
+    void undo() { CancelField(); }
+
+public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -118,11 +147,16 @@ private:
     void CopyRecord(std::vector<char>& into);
     void RestoreRecord(const std::vector<char>& from);
     void Wheel(int delta);
+    void PopupAtCurrentCell();
 
     TKvEditGridVisitStrategi visitStrategi_ = vsAll;
     int currentRow_ = -1;
     int currentCol_ = -1;
     int pendingMoveRow_ = -1;
+    int pendingRow_ = -1;
+    int pendingCol_ = -1;
+    bool editorSuspended_ = false;
+    bool editorsEnabled_ = true;
     int lastNotifiedRow_ = -2;
     int lastNotifiedCol_ = -2;
     int rowLength_ = 0;

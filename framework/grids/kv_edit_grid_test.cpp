@@ -2,6 +2,7 @@
 // wheel, copying a read-only cell, and a picture of the open editors.
 #include "framework/grids/kv_edit_grid.h"
 
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -10,11 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 
+#include "framework/controls/clipboard_shortcuts.h"
 #include "framework/controls/kv_perform.h"
+#include "framework/controls/kv_popup_menu.h"
 #include "framework/grids/grid_custom_editors.h"
+#include "framework/grids/grid_drop_down.h"
 #include "framework/grids/grid_pool.h"
 #include "framework/grids/grid_test_support.h"
 
@@ -62,6 +67,12 @@ public:
                                                                : nullptr;
     }
     bool CellWrite(int, int, const void*) override { return acceptFields; }
+    bool AcceptRowValue(int, const void*) override { return acceptRows; }
+    bool CellOmitted(int row, int col) override { return omitted.count({row, col}) != 0; }
+    bool CellLeftOmitted(int row, int col) override { return leftOmitted.count({row, col}) != 0; }
+    std::set<std::pair<int, int>> omitted;
+    std::set<std::pair<int, int>> leftOmitted;
+    bool acceptRows = true;
     void CellModalPopup(int row, int col, const QRect&) override { popups.push_back({row, col}); }
     std::vector<std::pair<int, int>> popups;
 
@@ -143,6 +154,209 @@ TEST_F(EditGridTest, TheMoveTable) {
         g.MoveCell(c.kind);
         EXPECT_EQ(Cell(), c.to);
     }
+}
+
+TEST_F(EditGridTest, OmittedCellsArePassedOverInTheirDirection) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    g.SetVisitStrategi(vsNL);
+    g.omitted = {{1, 1}, {1, 2}};
+    g.leftOmitted = {{1, 3}};
+    struct Case {
+        const char* name;
+        std::pair<int, int> from;
+        int kind;
+        std::pair<int, int> to;
+    };
+    const Case cases[] = {
+        {"Right passes two omitted cells", {1, 0}, TKvEditGrid::mkRight, {1, 3}},
+        {"Left passes a left-omitted cell, stops on one omitted only to the right",
+         {1, 4},
+         TKvEditGrid::mkLeft,
+         {1, 2}},
+        {"Right stops on a cell omitted only to the left", {1, 2}, TKvEditGrid::mkRight, {1, 3}},
+        {"Right at the row's end goes on to the next row", {0, 10}, TKvEditGrid::mkRight, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(g.MoveCell(TKvEditGrid::mkGoto, c.from.first, c.from.second), 1);
+        EXPECT_EQ(g.MoveCell(c.kind), 1);
+        EXPECT_EQ(Cell(), c.to);
+    }
+    // With every other cell omitted a move comes back to where it started and stays.
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < g.ColCount(); ++col)
+            if (row != 2 || col != 0)
+                g.omitted.insert({row, col});
+    g.SetVisitStrategi(vsNL_RS);
+    ASSERT_EQ(g.MoveCell(TKvEditGrid::mkGoto, 2, 0), 1);
+    EXPECT_EQ(g.MoveCell(TKvEditGrid::mkRight), 0);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{2, 0}));
+}
+
+TEST_F(EditGridTest, TheProgramSetsTheCurrentRowAndColumn) {
+    Show(6);
+    TestEditGrid& g = *f.grid;
+    g.EditType = gridLine;
+    g.MoveCell(TKvEditGrid::mkGoto, 1, 2);
+    g.SetCurrentRow(4);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{4, 2})) << "the column is kept";
+    g.SetCurrentCol(0);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{4, 0}));
+    g.acceptRows = false;
+    g.SetCurrentRow(5);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{4, 0})) << "a refused row keeps the grid where it is";
+    g.acceptRows = true;
+    Editor()->setText("nyt");
+    g.acceptFields = false;
+    g.SetCurrentRow(0);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{4, 0})) << "a refused field too";
+    EXPECT_EQ(Editor()->text(), "nyt");
+}
+
+TEST_F(EditGridTest, ARowAndColumnAskedForBeforeTheStartAreEnteredByReload) {
+    f.Show([&] {
+        f.grid->DefineEditable();
+        std::vector<TestRecord> records;
+        for (int i = 0; i < 6; ++i)
+            records.push_back(Row(i));
+        f.grid->SetRows(records);
+        f.grid->ReInit();
+        ASSERT_FALSE(f.grid->Started());
+        f.grid->SetCurrentRow(3);
+        f.grid->SetCurrentCol(2);
+    });
+    TestEditGrid& g = *f.grid;
+    EXPECT_EQ(g.PendingRow(), 3);
+    EXPECT_EQ(g.PendingCol(), 2);
+    ASSERT_TRUE(g.Started());
+    g.Reload();
+    EXPECT_EQ(Cell(), (std::pair<int, int>{3, 2}));
+    EXPECT_EQ(g.PendingRow(), -1);
+    EXPECT_EQ(g.PendingCol(), -1);
+}
+
+TEST_F(EditGridTest, ALayoutChangeKeepsTheCellTheTypedValueAndTheRowAsEntered) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    g.EditType = gridLine;
+    g.MoveCell(TKvEditGrid::mkGoto, 2, 0);
+    Editor()->setText("Ny");
+    ASSERT_EQ(g.MoveCell(TKvEditGrid::mkRight), 1);
+    Editor()->setText("33");
+    const std::function<void()> changes[] = {
+        [&] { g.SetShowUnits(!g.ShowUnits()); },
+        [&] { g.SetShowNormSymbols(!g.ShowNormSymbols()); },
+        [&] { g.RecalcLayout(); },
+        [&] { CPerform(&g, KV_GRIDRELAYOUT); },
+    };
+    for (const auto& change : changes) {
+        change();
+        EXPECT_EQ(Cell(), (std::pair<int, int>{2, 1}));
+        ASSERT_NE(Editor(), nullptr);
+        EXPECT_EQ(Editor()->text(), "33");
+        EXPECT_GE(Editor()->x(), 0);
+        EXPECT_TRUE(g.RowModified()) << "the row's original still holds the row as entered";
+    }
+}
+
+TEST_F(EditGridTest, ADialogLocksTheEditors) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    g.MoveCell(TKvEditGrid::mkGoto, 1, 1);
+    QWidget* editor = g.CurrentEditor();
+    ASSERT_NE(editor, nullptr);
+    CPerform(&g, KV_DIALOGLOCK);
+    EXPECT_FALSE(g.EditorsEnabled());
+    EXPECT_LT(editor->x(), -950) << "parked";
+    CPerform(&g, KV_GRIDGOTOCELL, 0, 3 * 256 + 2);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{1, 1}));
+    CPerform(&g, KV_DIALOGUNLOCK);
+    EXPECT_TRUE(g.EditorsEnabled());
+    ASSERT_NE(g.CurrentEditor(), nullptr);
+    EXPECT_GE(g.CurrentEditor()->x(), 0);
+    CPerform(&g, KV_GRIDGOTOCELL, 0, 3 * 256 + 2);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{3, 2}));
+}
+
+TEST_F(EditGridTest, HidingClosesTheEditorAndShowingEntersTheFirstCell) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    g.MoveCell(TKvEditGrid::mkGoto, 2, 3);
+    g.hide();
+    CPerform(&g, KV_VISIBLECHANGED);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{-1, -1}));
+    g.show();
+    CPerform(&g, KV_VISIBLECHANGED);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{0, 0}));
+}
+
+TEST_F(EditGridTest, ShiftF10OpensTheGridsMenuAtTheCurrentCell) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    auto* menu = new TKvPopupMenu(f.form.get());
+    menu->addAction("Vis");
+    int popups = 0;
+    menu->OnPopup = [&](TKvPopupMenu*) { ++popups; };
+    g.SetPopupMenu(menu);
+    g.MoveCell(TKvEditGrid::mkGoto, 2, 3);
+    QTest::keyClick(&g, Qt::Key_F10);
+    EXPECT_EQ(popups, 0) << "F10 alone is no menu key";
+    QTest::keyClick(&g, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(popups, 1);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->PopupComponent(), &g);
+    const QRect cell = g.CellRect(3, g.TitleRows() + 2);
+    EXPECT_TRUE(QRect(g.mapToGlobal(cell.topLeft()), cell.size()).contains(menu->pos()));
+    menu->hide();
+    EXPECT_EQ(Cell(), (std::pair<int, int>{2, 3})) << "the right click lands on the current cell";
+}
+
+TEST_F(EditGridTest, TheEditCommandsReachTheCurrentCell) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    g.MoveCell(TKvEditGrid::mkGoto, 1, 1);
+    Editor()->setText("77");
+    ASSERT_TRUE(InvokeEditCommand(&g, "undo", Qt::DirectConnection));
+    EXPECT_EQ(Editor()->text(), "1") << "undo is the cell's undo";
+    QGuiApplication::clipboard()->setText("55");
+    Editor()->selectAll();
+    ASSERT_TRUE(InvokeEditCommand(&g, "paste", Qt::DirectConnection));
+    EXPECT_EQ(Editor()->text(), "55");
+    Editor()->selectAll();
+    ASSERT_TRUE(InvokeEditCommand(&g, "cut", Qt::DirectConnection));
+    EXPECT_EQ(Editor()->text(), "");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "55");
+    // A read-only cell takes no paste.
+    g.MoveCell(TKvEditGrid::mkGoto, 1, 5);
+    ASSERT_FALSE(g.CellEditable(1, 5));
+    const TestRecord before = g.rows[1];
+    InvokeEditCommand(&g, "paste", Qt::DirectConnection);
+    EXPECT_EQ(std::memcmp(&g.rows[1], &before, sizeof before), 0);
+}
+
+TEST_F(EditGridTest, AClickIntoACellHandsTheClickToItsEditor) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    TKvGridColumnApp& list = g.columns.GetItem(11).App;
+    list.EditType = 'L';
+    list.EditPrecision = 0;
+    g.MoveCell(TKvEditGrid::mkGoto, 0, 0);
+    g.SetLeftCol(g.MaxLeftCol());
+    const QRect cell = g.CellRect(10, g.TitleRows() + 1);
+    ASSERT_FALSE(cell.isEmpty());
+    QTest::mouseClick(&g, Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(Cell(), (std::pair<int, int>{1, 10}));
+    auto* box = qobject_cast<TKvGridDropDownListBox*>(g.CurrentEditor());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->view()->isVisible()) << "the list drops down";
+    EXPECT_EQ(g.Pool().EditorRect(1, 10), box->geometry());
+    box->hidePopup();
+    QTest::mouseClick(&g, Qt::RightButton, {}, g.CellRect(10, g.TitleRows() + 2).center());
+    auto* other = qobject_cast<TKvGridDropDownListBox*>(g.CurrentEditor());
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->view()->isVisible()) << "a right click only moves";
+    EXPECT_TRUE(g.Pool().EditorRect(3, 3).isEmpty());
 }
 
 TEST_F(EditGridTest, PageDownWithTheEditFlagStopsOnTheFarthestEditableRowOfThePage) {

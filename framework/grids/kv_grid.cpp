@@ -637,6 +637,37 @@ void TKvGrid::AddDataRows(int delta) {
     visRows_ = NotComputed;
 }
 
+void TKvGrid::InsertDisplayRow(int dataRow) {
+    ShiftDisplayRows(dataRow, 1);
+}
+
+void TKvGrid::DeleteDisplayRow(int dataRow) {
+    ShiftDisplayRows(dataRow, -1);
+}
+
+void TKvGrid::ShiftDisplayRows(int dataRow, int delta) {
+    if (started_ && paintLock_ == 0 && isVisible()) {
+        const int gridRow = dataRow + titleRows_;
+        const QRect area = DataScrollRect(false);
+        const int top = (titleRows_ + gridRow - topRow_) * rowHeight_;
+        if (gridRow < topRow_) {
+            // Every shown row now stands for another record: the whole picture is stale.
+            InvalidateRect(area);
+        } else if (top < area.bottom()) {
+            const QRect below(area.left(), top, area.width(), area.bottom() + 1 - top);
+            scroll(0, delta * rowHeight_, below);
+            // The row that now follows the change has a new row above it, so its whitening may
+            // change; a deletion uncovers the bottom row, which scroll repaints.
+            const int next = delta > 0 ? gridRow + 1 : gridRow;
+            InvalidateRows(next, next);
+        }
+        if (resultRows_ > 0)
+            InvalidateResultLine();
+    }
+    AddDataRows(delta);
+    UpdateScrollBars();
+}
+
 bool TKvGrid::IsCurrentControl() const {
     return CurrentControl() == this;
 }

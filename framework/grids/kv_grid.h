@@ -137,6 +137,9 @@ public:
     void SetTotalRows(int count);
     void SetColCount(int count);
     void AddDataRows(int delta);
+    // A data row appeared or went at dataRow: the picture below it moves by one row.
+    void InsertDisplayRow(int dataRow);
+    void DeleteDisplayRow(int dataRow);
     bool IsCurrentControl() const;
     bool IsFocusedGrid() const;
     void ClickOrDoubleClick(int x, int y);
@@ -197,6 +200,7 @@ private:
     void InvalidateRect(const QRect& rect);
     void InvalidateCaches();
     QRect DataScrollRect(bool withResult);
+    void ShiftDisplayRows(int dataRow, int delta);
     void LeftButtonDown(int x, int y);
     // Column drag.
     void StartResize(int col, int x);

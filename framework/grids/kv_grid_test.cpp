@@ -212,6 +212,50 @@ TEST_F(GridTest, AOneRowScrollRepaintsOnlyTheUncoveredRowAndTheNewTopRow) {
     EXPECT_EQ(grid->RowsPainted(), (std::set<int>{0, 1}));
 }
 
+TEST_F(GridTest, InsertingOrDeletingADisplayRowMovesThePictureBelowIt) {
+    Start(40);
+    // The data row at the bottom of the picture while the top row is 1.
+    const int lastShown = grid->VisibleRowCount() - 1;
+    ASSERT_GT(lastShown, 4);
+    struct Case {
+        const char* name;
+        bool insert;
+        int top;
+        int dataRow;
+        std::set<int> repainted;
+    };
+    const Case cases[] = {
+        {"insert: the new row and the one below it", true, 1, 2, {2, 3}},
+        {"delete: the row that moved up and the uncovered bottom row", false, 1, 2, {2, lastShown}},
+        {"below the picture: nothing", true, 1, lastShown + 5, {}},
+        {"above the picture: every shown row", false, 11, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->SetTopRow(c.top);
+        Flush();
+        grid->painted.clear();
+        const int rows = grid->DataRows();
+        const int total = grid->TotalRows();
+        if (c.insert)
+            grid->InsertDisplayRow(c.dataRow);
+        else
+            grid->DeleteDisplayRow(c.dataRow);
+        Flush();
+        EXPECT_EQ(grid->DataRows(), rows + (c.insert ? 1 : -1));
+        EXPECT_EQ(grid->TotalRows(), total + (c.insert ? 1 : -1));
+        if (c.top > 1) {
+            std::set<int> all;
+            for (int row = c.top - 1; row <= c.top - 1 + lastShown; ++row)
+                all.insert(row);
+            EXPECT_EQ(grid->RowsPainted(), all);
+        } else {
+            EXPECT_EQ(grid->RowsPainted(), c.repainted);
+        }
+    }
+    EXPECT_EQ(grid->VertBar()->maximum(), grid->MaxTopRow()) << "the bar follows the row count";
+}
+
 TEST_F(GridTest, TheEmptyLineAndTheResultLine) {
     grid->MaintainEmptyLine = true;
     grid->resultLine = true;
