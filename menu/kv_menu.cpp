@@ -11,6 +11,7 @@
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_layer.h"
+#include "datalayer/odbc/odbc_login.h"
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_main_menu.h"
 #include "framework/controls/kv_menu_item.h"
@@ -156,7 +157,8 @@ bool TKvMenu::CheckStart() {
     TODBCLayer& layer = ODBCLayer();
     const bool raise = layer.RaiseODBCErrors;
     layer.RaiseODBCErrors = false;
-    menuDb_ = std::make_unique<ODBCdbCl>("menudb", "admin", "", layer);
+    const TODBCLogin login = ReadODBCLogin(DefaultODBCPasswordFile());
+    menuDb_ = std::make_unique<ODBCdbCl>("menudb", login.userName, login.password, layer);
     layer.RaiseODBCErrors = raise;
     if (!menuDb_->Succeeded()) {
         menuDb_.reset();

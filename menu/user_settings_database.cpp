@@ -11,6 +11,7 @@
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_layer.h"
+#include "datalayer/odbc/odbc_login.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "datalayer/odbc/sql_literal.h"
 #include "framework/core/suite_config.h"
@@ -171,7 +172,8 @@ bool ReadUserRecord(TMEBruger& rec, const std::string& fileInitials, std::string
             return std::optional<std::string>(connect);
         };
         // The connection is closed before the file is copied back.
-        ODBCdbCl db("OPSDB", "admin", "", layer);
+        const TODBCLogin login = ReadODBCLogin(DefaultODBCPasswordFile());
+        ODBCdbCl db("OPSDB", login.userName, login.password, layer);
         if (!db.Succeeded())
             return false;
         TRec_OPSDB_BRUGER row{};
