@@ -10,6 +10,7 @@
 #include <string>
 
 #include "datalayer/general/missing_values.h"
+#include "datalayer/general/yes_no.h"
 #include "framework/controls/field_format.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/number_format.h"
@@ -141,26 +142,36 @@ QWidget* GridPool::Create(char editType, int subKind) {
     }
 }
 
-int GridPool::Get(char editType, bool force, const void* value, int col, int row, bool showThousandSeparator,
-                  int editDecimal, int editPrecision) {
-    if (editType == ' ' || (!grid_->isEnabled() && !force))
-        return -1;
-    int found = -1;
+int GridPool::Match(char editType, int col, int row, int subKind) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         PoolEntry& e = *entries_[i];
         if (!e.InUse || e.Row != row || e.Col != col)
             continue;
         // An entry made without a control is never taken as an editor.
-        if (e.Control && ClassMatches(e.Control, editType, editPrecision)) {
+        if (e.Control && ClassMatches(e.Control, editType, subKind)) {
             if (e.Control->x() < -100)
                 e.Control->move(ReservedLeft, e.Control->y());
-            found = static_cast<int>(i);
-            break;
+            return static_cast<int>(i);
         }
         if (e.Control)
             Park(e.Control, 100, 20);
         e.InUse = false;
     }
+    return -1;
+}
+
+QWidget* GridPool::Find(char editType, bool force, int col, int row, int subKind) {
+    if (editType == ' ' || (!grid_->isEnabled() && !force))
+        return nullptr;
+    const int index = Match(editType, col, row, subKind);
+    return index < 0 ? nullptr : entries_[static_cast<std::size_t>(index)]->Control.data();
+}
+
+int GridPool::Get(char editType, bool force, const void* value, int col, int row, bool showThousandSeparator,
+                  int editDecimal, int editPrecision) {
+    if (editType == ' ' || (!grid_->isEnabled() && !force))
+        return -1;
+    int found = Match(editType, col, row, editPrecision);
     if (found < 0) {
         auto entry = std::make_unique<PoolEntry>();
         entry->EditType = editType;
@@ -415,6 +426,48 @@ bool GridPool::ReadValue(char editType, bool reportLimits, bool reformat, bool f
         return true;
     }
     return true;
+}
+
+void GridPool::WriteText(char typeLetter, const QString& text, int offset, void* rowBuffer, int col,
+                         int dataNo, bool showThousandSeparator, int decimals, int precision) {
+    char* dest = static_cast<char*>(rowBuffer) + offset;
+    if (typeLetter == 'C' || typeLetter == 'M') {
+        const std::string bytes = Utf8ToCp1252(text.toStdString());
+        std::memcpy(dest, bytes.c_str(), bytes.size() + 1);
+        return;
+    }
+    Release(-1, -1);
+    QWidget* control =
+        GetControl(typeLetter, true, nullptr, col, -1, showThousandSeparator, decimals, precision);
+    if (auto* box = qobject_cast<TKvGridCheckBox*>(control)) {
+        const QString upper = text.toUpper();
+        box->SetChecked(!upper.isEmpty() && IsJa(upper.at(0).toLatin1()));
+    } else if (auto* date = qobject_cast<TKvGridDate*>(control)) {
+        date->Loading = true;
+        date->SetText(text);
+        date->Loading = false;
+    } else if (auto* time = qobject_cast<TKvGridTime*>(control)) {
+        time->Loading = true;
+        time->SetText(text);
+        time->Loading = false;
+    } else if (auto* spin = qobject_cast<TKvGridSpinInteger*>(control)) {
+        spin->SetValue(text.trimmed().toInt());
+    } else if (auto* list = qobject_cast<TKvGridDropDownListBox*>(control)) {
+        list->Link.Row = dataNo;
+        list->PendingList.clear();
+        CPerform(grid_, KV_GRIDCOLUMNLIST, 0, reinterpret_cast<KvParam>(control));
+        list->LoadList(list->IdOfName(text));
+    } else if (auto* other = qobject_cast<TKvEdit*>(control)) {
+        other->SetText(text);
+    }
+    // Renewing the limits, as reading does first, clears a text that cannot be a value; read
+    // that as the empty (missing) value and the field would be lost.
+    GetControl(typeLetter, true, nullptr, col, -1, showThousandSeparator, decimals, precision);
+    auto* edit = qobject_cast<TKvEdit*>(control);
+    const bool textLost = edit != nullptr && edit->text().trimmed().isEmpty() && !text.trimmed().isEmpty();
+    if (control != nullptr && !textLost)
+        ReadValue(typeLetter, true, true, true, dest, col, -1, showThousandSeparator, decimals, precision);
+    Release(-1, -1);
 }
 
 void GridPool::Release(int row, int col) {

@@ -31,6 +31,13 @@ public:
             int editDecimal, int editPrecision);
     QWidget* GetControl(char editType, bool force, const void* value, int col, int row,
                         bool showThousandSeparator, int editDecimal, int editPrecision);
+    // The cell's editor of a matching class, without creating or loading one (copy, cut, paste).
+    // A mismatching editor of the cell is parked and dropped.
+    QWidget* Find(char editType, bool force, int col, int row, int subKind);
+    // Converts a text into the stored field at rowBuffer + offset through a scratch editor; an
+    // invalid text leaves the field as it was.
+    void WriteText(char typeLetter, const QString& text, int offset, void* rowBuffer, int col, int dataNo,
+                   bool showThousandSeparator, int decimals, int precision);
     // Validates the cell's editor and writes its value to dest; false (dest unchanged) when the
     // value is invalid, true when the cell has no editor.
     bool ReadValue(char editType, bool reportLimits, bool reformat, bool force, void* dest, int col, int row,
@@ -64,6 +71,9 @@ private:
     };
 
     QWidget* Create(char editType, int subKind);
+    // The in-use entry of the cell whose control matches; a mismatching one is parked and
+    // marked not in use. -1 when none.
+    int Match(char editType, int col, int row, int subKind);
     void InitEditor(QWidget* control, char editType, const void* value, int col, int row, int editDecimal,
                     int editPrecision);
 

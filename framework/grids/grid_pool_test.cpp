@@ -461,5 +461,52 @@ TEST_F(PoolTest, ADropDownCellDisplaysTheNameOfItsItem) {
     EXPECT_EQ(f.grid->CellText(1, 1, symbolFont), "ERROR");
 }
 
+TEST_F(PoolTest, WriteTextStoresATextAsTheFieldValue) {
+    TestRecord r = MissingRecord();
+    auto write = [&](char type, const char* text, std::size_t offset, int decimals, int precision) {
+        Pool().WriteText(type, QString::fromUtf8(text), static_cast<int>(offset), &r, 1, 0, false, decimals,
+                         precision);
+    };
+    write('C', "Æblø 'x'", offsetof(TestRecord, C), 0, 20);
+    EXPECT_STREQ(r.C, "\xC6"
+                      "bl\xF8 'x'")
+        << "stored in Windows-1252";
+    write('N', "12,34", offsetof(TestRecord, N), 2, 6);
+    EXPECT_EQ(r.N, 1234);
+    write('I', "-57", offsetof(TestRecord, I), 0, 4);
+    EXPECT_EQ(r.I, -57);
+    write('R', "3,25", offsetof(TestRecord, R), 2, 6);
+    EXPECT_DOUBLE_EQ(r.R, 3.25);
+    write('B', "ja", offsetof(TestRecord, B), 3, 0);
+    EXPECT_EQ(r.B, 1 << 2) << "bit 3 set from a lower-case ja";
+    write('D', "24-12-2005", offsetof(TestRecord, D), 0, 0);
+    EXPECT_EQ(r.D, (TDateRec{2005, 12, 24}));
+    write('U', "7", offsetof(TestRecord, U), 2, 4);
+    EXPECT_EQ(r.U, 7);
+    // An invalid text leaves the field; no scratch editor survives.
+    write('D', "31-02-2005", offsetof(TestRecord, D), 0, 0);
+    EXPECT_EQ(r.D, (TDateRec{2005, 12, 24}));
+    write('N', "99999", offsetof(TestRecord, N), 0, 3);
+    EXPECT_EQ(r.N, 1234) << "past the limits";
+    EXPECT_EQ(Pool().EditorAt(-1, 1), nullptr);
+}
+
+TEST_F(PoolTest, FindGivesTheCellsEditorWithoutCreatingOne) {
+    std::int32_t value = 5;
+    EXPECT_EQ(Pool().Find('N', false, 1, 0, 3), nullptr);
+    EXPECT_EQ(Pool().EditorAt(0, 1), nullptr) << "nothing created";
+    QWidget* editor = Open<TKvGridIntegerFix>('N', &value, 3, 0);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Pool().Find('N', false, 1, 0, 3), editor);
+    EXPECT_EQ(Pool().Find(' ', false, 1, 0, 3), nullptr);
+    f.grid->setEnabled(false);
+    EXPECT_EQ(Pool().Find('N', false, 1, 0, 3), nullptr);
+    f.grid->setEnabled(true);
+    // Another letter for the cell drops and parks its editor.
+    EXPECT_EQ(Pool().Find('C', false, 1, 0, 20), nullptr);
+    EXPECT_EQ(Pool().EditorAt(0, 1), nullptr);
+    EXPECT_EQ(editor->x(), ParkedLeft);
+}
+
 } // namespace
 } // namespace kvtest
