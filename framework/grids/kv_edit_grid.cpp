@@ -16,6 +16,7 @@
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_popup_menu.h"
+#include "framework/forms/kv_message_box.h"
 #include "framework/grids/grid_pool.h"
 
 namespace kv {
@@ -53,14 +54,22 @@ void TKvEditGrid::SetRowLength(int length) {
     rowOriginal_.assign(static_cast<std::size_t>(rowLength_), 0);
 }
 
+void TKvEditGrid::EditMove(const void* src, void* dst, int len) {
+    if (src == nullptr || dst == nullptr)
+        KvErrorAbort("Access Error in EditMove: Trying to copy nil pointers");
+    if (len > 0)
+        std::memmove(dst, src, static_cast<std::size_t>(len));
+}
+
+// A row without a record (the empty line, no current row) has nothing to keep.
 void TKvEditGrid::CopyRecord(std::vector<char>& into) {
     if (const void* record = GetRowPtr(currentRow_); record != nullptr && rowLength_ > 0)
-        std::memcpy(into.data(), record, static_cast<std::size_t>(rowLength_));
+        EditMove(record, into.data(), rowLength_);
 }
 
 void TKvEditGrid::RestoreRecord(const std::vector<char>& from) {
     if (void* record = GetRowPtr(currentRow_); record != nullptr && rowLength_ > 0)
-        std::memcpy(record, from.data(), static_cast<std::size_t>(rowLength_));
+        EditMove(from.data(), record, rowLength_);
 }
 
 bool TKvEditGrid::IsEmptyLine(int row) {

@@ -66,6 +66,8 @@ public:
     TKvEditGridVisitStrategi VisitStrategi() const { return visitStrategi_; }
     void SetVisitStrategi(TKvEditGridVisitStrategi value) { visitStrategi_ = value; }
 
+    // Copies len bytes of a row record; a nil pointer is the error box and a silent abort.
+    virtual void EditMove(const void* src, void* dst, int len);
     virtual void DoNewEditRow(int /*row*/) {}
     virtual void DoCancelRow(int row) = 0;
     virtual void DoEnterEmptyLine() = 0;
@@ -81,6 +83,9 @@ public:
     // A Right move (CellOmitted) or Left move (CellLeftOmitted) passes over such a cell.
     virtual bool CellOmitted(int /*row*/, int /*col*/) { return false; }
     virtual bool CellLeftOmitted(int /*row*/, int /*col*/) { return false; }
+    // Deletes the current row's record; true when one was deleted. This grid keeps no records of
+    // its own, so here nothing is deleted and the row, its editor and what was typed stay.
+    virtual bool DeleteCurrentRow() { return false; }
     // Remembers the row to go to once the grid is started.
     virtual void SetPendingRow(int row) { pendingRow_ = row; }
 
@@ -132,7 +137,6 @@ public slots:
     void undo() { CancelField(); }
 
 public:
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;

@@ -15,9 +15,11 @@
 #include <set>
 #include <string>
 
+#include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/clipboard_shortcuts.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_popup_menu.h"
+#include "framework/forms/kv_message_box.h"
 #include "framework/grids/grid_custom_editors.h"
 #include "framework/grids/grid_drop_down.h"
 #include "framework/grids/grid_pool.h"
@@ -530,6 +532,33 @@ TEST_F(EditGridTest, CopyOnAReadOnlyCellCopiesItsDisplayText) {
     QGuiApplication::clipboard()->clear();
     g.CopyField();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "07-05-2004");
+}
+
+TEST_F(EditGridTest, EditMoveCopiesARecordAndRefusesNilPointers) {
+    Show(2);
+    TestEditGrid& g = *f.grid;
+    TestRecord copy = MissingRecord();
+    g.EditMove(&g.rows[1], &copy, sizeof copy);
+    EXPECT_EQ(std::memcmp(&copy, &g.rows[1], sizeof copy), 0);
+    std::vector<std::string> boxes;
+    MessageHooks().error = [&](const std::string& text) { boxes.push_back(text); };
+    EXPECT_THROW(g.EditMove(nullptr, &copy, sizeof copy), EAbort);
+    EXPECT_THROW(g.EditMove(&g.rows[0], nullptr, sizeof copy), EAbort);
+    EXPECT_EQ(boxes, (std::vector<std::string>(2, "Access Error in EditMove: Trying to copy nil pointers")));
+    EXPECT_EQ(std::memcmp(&copy, &g.rows[1], sizeof copy), 0) << "the target is left as it was";
+    ResetMessageHooks();
+}
+
+TEST_F(EditGridTest, DeleteCurrentRowDeletesNothingWithoutRecordsOfItsOwn) {
+    Show(3);
+    TestEditGrid& g = *f.grid;
+    g.MoveCell(TKvEditGrid::mkGoto, 1, 1);
+    Editor()->setText("77");
+    EXPECT_FALSE(g.DeleteCurrentRow());
+    EXPECT_EQ(g.DataRows(), 3);
+    EXPECT_EQ(Cell(), (std::pair<int, int>{1, 1}));
+    EXPECT_EQ(Editor()->text(), "77") << "what was typed stays";
+    EXPECT_EQ(g.rows[1].I, 100);
 }
 
 TEST_F(EditGridTest, KeysInTheEditorMoveTheGrid) {
