@@ -326,8 +326,8 @@ void TKvGrid::SetLeftCol(int col) {
             dx += ColWidth(c);
         if (col > leftCol_)
             dx = -dx;
-        if (started_ && paintLock_ == 0 && isVisible() && std::abs(dx) < strip.width())
-            scroll(dx, 0, strip);
+        if (started_ && paintLock_ == 0 && isVisible())
+            ScrollColsPicture(fixedWidth, dx);
         else
             InvalidateRect(strip);
     }
@@ -345,6 +345,19 @@ void TKvGrid::SetLeftCol(int col) {
     }
     AfterScroll();
     Guarded("***** SetLeftCol. FOnTopLeftChange, Unhandled App Exception: ", OnTopLeftChanged);
+}
+
+void TKvGrid::ScrollColsPicture(int x, int dx) {
+    if (paintLock_ > 0 || !isVisible() || dx == 0)
+        return;
+    const QRect strip = ClipToDataArea(QRect(x, 0, width() - x, height()));
+    if (strip.isEmpty())
+        return;
+    // Qt copies the picture and repaints only the strip it uncovers.
+    if (std::abs(dx) < strip.width())
+        scroll(dx, 0, strip);
+    else
+        InvalidateRect(strip);
 }
 
 QRect TKvGrid::CellRect(int col, int row) {

@@ -127,6 +127,9 @@ public:
     void InvalidateDataArea();
     void InvalidateResultLine();
     void InvalidateXRange(int x1, int x2);
+    // Moves the picture right of x sideways by dx (titles included); only the strip it uncovers
+    // repaints. Nothing while painting is locked or the grid is not shown.
+    void ScrollColsPicture(int x, int dx);
     int VisibleRowCount();
     int VisibleColCount();
     int MaxTopRow();

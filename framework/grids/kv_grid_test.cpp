@@ -212,6 +212,40 @@ TEST_F(GridTest, AOneRowScrollRepaintsOnlyTheUncoveredRowAndTheNewTopRow) {
     EXPECT_EQ(grid->RowsPainted(), (std::set<int>{0, 1}));
 }
 
+TEST_F(GridTest, AColumnScrollRepaintsOnlyTheUncoveredColumns) {
+    grid->widths.assign(8, 60);
+    Start(3);
+    grid->Dimensions(1, 0, 1, 7);
+    Flush();
+    grid->repaint();
+    grid->painted.clear();
+    auto colsPainted = [this] {
+        std::set<int> cols;
+        for (const auto& p : grid->painted)
+            cols.insert(p.second);
+        return cols;
+    };
+    // Columns 1 to 4 show; one column to the left uncovers column 5 at the right edge.
+    ASSERT_EQ(grid->LeftCol(), 1);
+    grid->SetLeftCol(2);
+    Flush();
+    EXPECT_EQ(colsPainted(), (std::set<int>{5}));
+    EXPECT_EQ(grid->painted.size(), 3u) << "one cell of each data row";
+    // The picture right of x = 120 moves 30 px right: only the uncovered strip, in column 3, repaints.
+    grid->painted.clear();
+    grid->ScrollColsPicture(120, 30);
+    Flush();
+    EXPECT_EQ(colsPainted(), (std::set<int>{3}));
+    EXPECT_EQ(grid->painted.size(), 3u);
+    // Locked, nothing moves and nothing repaints.
+    grid->painted.clear();
+    grid->BeginUpdate();
+    grid->ScrollColsPicture(120, 30);
+    Flush();
+    EXPECT_TRUE(grid->painted.empty());
+    grid->EndUpdate();
+}
+
 TEST_F(GridTest, InsertingOrDeletingADisplayRowMovesThePictureBelowIt) {
     Start(40);
     // The data row at the bottom of the picture while the top row is 1.
