@@ -19,4 +19,11 @@ struct StoredPagesResult {
 StoredPagesResult CompareWithStoredPages(const ReportHost& host, const std::filesystem::path& golden,
                                          const std::filesystem::path& failureFolder);
 
+// The test's expectation on the comparison: skipped where it cannot be made here, else a match.
+void ExpectStoredPages(const ReportHost& host, const std::filesystem::path& golden,
+                       const std::filesystem::path& failureFolder);
+
+// A preview and a print on one SetData lay out the same pages, at least two of them.
+void ExpectPreviewLaysOutAsPrint(const ReportHost& host);
+
 } // namespace kv::reports::testing
