@@ -19,10 +19,6 @@ protected:
         return run;
     }
     std::filesystem::path Pdf() const { return host_.Folder().parent_path() / "budget.pdf"; }
-    static std::string Rubric(const HostRun& run, const std::string& rubric) {
-        EXPECT_EQ(Printed(run.trace, "rub" + rubric), "(" + rubric + ")") << rubric;
-        return Printed(run.trace, "num" + rubric);
-    }
     void Plan(int record, const char* year, const char* planned1, const char* later1) {
         host_.SetField("NKvote", record, "Aar", year);
         host_.SetField("NKvote", record, "PlanHandelsGdn1", planned1);

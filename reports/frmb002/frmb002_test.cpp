@@ -18,10 +18,6 @@ protected:
         EXPECT_EQ(run.exitCode, 0) << run.out;
         return run;
     }
-    static std::string Rubric(const HostRun& run, const std::string& rubric) {
-        EXPECT_EQ(Printed(run.trace, "rub" + rubric), "(" + rubric + ")") << rubric;
-        return Printed(run.trace, "num" + rubric);
-    }
     ReportHost host_{KVHOST, KV_REPORT_LIBRARY, KV_FIXTURES};
 };
 
