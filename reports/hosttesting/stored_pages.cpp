@@ -74,6 +74,23 @@ void ExpectStoredPages(const ReportHost& host, const fs::path& golden, const fs:
     EXPECT_TRUE(result.ok) << result.message;
 }
 
+void ExpectFirstStoredPage(const ReportHost& host, const std::string& pdfName, const fs::path& golden,
+                           const fs::path& failureFolder, FirstPage what) {
+    if (!report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    const fs::path pdf = host.Folder().parent_path() / pdfName;
+    const HostRun run = host.Run("print", pdf);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const auto text =
+        report::CompareWithStoredText(report::PdfPageText(pdf, 1), golden / "page-1.txt", failureFolder);
+    EXPECT_TRUE(text.ok) << text.message;
+    if (what == FirstPage::TextAndPicture) {
+        const auto image = report::CompareWithStoredImage(report::RasterisePdfPage(pdf, 1, 72),
+                                                          golden / "page-1.png", failureFolder);
+        EXPECT_TRUE(image.ok) << image.message;
+    }
+}
+
 void ExpectPreviewLaysOutAsPrint(const ReportHost& host) {
     const HostRun run = host.Run("preview-print", host.Folder().parent_path() / "skema.pdf");
     EXPECT_EQ(run.exitCode, 0) << run.out;
