@@ -19,10 +19,6 @@ protected:
         return run;
     }
     std::filesystem::path Pdf() const { return host_.Folder().parent_path() / "budget.pdf"; }
-    static std::string Rubric(const HostRun& run, const std::string& rubric) {
-        EXPECT_EQ(Printed(run.trace, "rub" + rubric), "(" + rubric + ")") << rubric;
-        return Printed(run.trace, "num" + rubric);
-    }
     void Plan(int record, const char* year, const char* planned1, const char* later1) {
         host_.SetField("NKvote", record, "Aar", year);
         host_.SetField("NKvote", record, "PlanHandelsGdn1", planned1);
@@ -102,18 +98,12 @@ TEST_F(FertBud001Test, APlanYearRecordMissingEndsTheRun) {
 }
 
 TEST_F(FertBud001Test, PreviewThenPrintLayOutTheSamePages) {
-    const HostRun run = host_.Run("preview-print", host_.Folder().parent_path() / "skema.pdf");
-    EXPECT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_THAT(run.trace, HasSubstr("page 2\n"));
-    EXPECT_EQ(run.previewTrace, run.trace);
+    ExpectPreviewLaysOutAsPrint(host_);
 }
 
 // The fixture property as printed: every page's text and the first page's picture.
 TEST_F(FertBud001Test, ThePrintedPagesMatchTheStoredOnes) {
-    const StoredPagesResult result = CompareWithStoredPages(host_, KV_GOLDEN_DIR, KV_GOLDEN_FAILURES);
-    if (result.skipped)
-        GTEST_SKIP() << result.message;
-    EXPECT_TRUE(result.ok) << result.message;
+    ExpectStoredPages(host_, KV_GOLDEN_DIR, KV_GOLDEN_FAILURES);
 }
 
 } // namespace

@@ -17,10 +17,6 @@ protected:
         EXPECT_EQ(run.exitCode, 0) << run.out;
         return run;
     }
-    static std::string Rubric(const HostRun& run, const std::string& rubric) {
-        EXPECT_EQ(Printed(run.trace, "rub" + rubric), "(" + rubric + ")") << rubric;
-        return Printed(run.trace, "num" + rubric);
-    }
     ReportHost host_{KVHOST, KV_REPORT_LIBRARY, KV_FIXTURES};
 };
 
@@ -76,18 +72,12 @@ TEST_F(FertBud002Test, CorrectedNormProductionComparesWithTheStandard) {
 }
 
 TEST_F(FertBud002Test, PreviewThenPrintLayOutTheSamePages) {
-    const HostRun run = host_.Run("preview-print", host_.Folder().parent_path() / "skema.pdf");
-    EXPECT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_THAT(run.trace, HasSubstr("page 2\n"));
-    EXPECT_EQ(run.previewTrace, run.trace);
+    ExpectPreviewLaysOutAsPrint(host_);
 }
 
 // The fixture property as printed: every page's text and the first page's picture.
 TEST_F(FertBud002Test, ThePrintedPagesMatchTheStoredOnes) {
-    const StoredPagesResult result = CompareWithStoredPages(host_, KV_GOLDEN_DIR, KV_GOLDEN_FAILURES);
-    if (result.skipped)
-        GTEST_SKIP() << result.message;
-    EXPECT_TRUE(result.ok) << result.message;
+    ExpectStoredPages(host_, KV_GOLDEN_DIR, KV_GOLDEN_FAILURES);
 }
 
 } // namespace

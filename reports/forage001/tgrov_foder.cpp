@@ -54,18 +54,9 @@ DllInfo ForageInfo() {
 
 void TGrovFoder::CreateForm() {
     TBasisRapport::CreateForm();
-    functions_.Register(
-        "GROUPTRIGGER",
-        {"GROUPTRIGGER(<X>)|", "7S", "Korvane", [this](const std::vector<ExpressionValue>& args) {
-             ExpressionResult result;
-             if (args.size() != 1 || !std::holds_alternative<std::string>(args[0])) {
-                 result.error = true;
-                 result.text = "GROUPTRIGGER venter ét tekstargument";
-                 return result;
-             }
-             result.text = GroupValue(std::get<std::string>(args[0]));
-             return result;
-         }});
+    functions_.Register("GROUPTRIGGER",
+                        {"GROUPTRIGGER(<X>)|", "7S", "Korvane",
+                         GroupTriggerOn([this](const std::string& band) { return GroupValue(band); })});
     lblRapportNavn->caption = "Grovfoderoversigt";
     Rapport.beforePrint = [this](BandReport&, bool&) { StartRun(); };
     phbRap->beforePrint = [this](ReportBand&, bool&) {

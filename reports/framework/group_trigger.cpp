@@ -100,6 +100,19 @@ ExpressionResult ExpressionFunctions::Evaluate(const std::string& expression) co
     return found->second.function(args);
 }
 
+ExpressionFunctions::Function GroupTriggerOn(std::function<std::string(const std::string&)> value) {
+    return [value = std::move(value)](const std::vector<ExpressionValue>& args) {
+        ExpressionResult result;
+        if (args.size() != 1 || !std::holds_alternative<std::string>(args[0])) {
+            result.error = true;
+            result.text = "GROUPTRIGGER venter ét tekstargument";
+            return result;
+        }
+        result.text = value(std::get<std::string>(args[0]));
+        return result;
+    };
+}
+
 void RegisterGroupTrigger(ExpressionFunctions& functions, const TQREvMyFunc& function) {
     functions.Register("GROUPTRIGGER", {"GROUPTRIGGER(<X>)|", "7S", "Korvane",
                                         [&function](const std::vector<ExpressionValue>& args) {

@@ -47,6 +47,10 @@ private:
     std::map<std::string, Entry> functions_; // by upper-case name
 };
 
+// A GROUPTRIGGER function that answers value(the one text argument); any other argument list is
+// an error.
+ExpressionFunctions::Function GroupTriggerOn(std::function<std::string(const std::string&)> value);
+
 // Registers GROUPTRIGGER as the report units do.
 void RegisterGroupTrigger(ExpressionFunctions& functions, const TQREvMyFunc& function);
 

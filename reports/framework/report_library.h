@@ -15,6 +15,20 @@
 
 #define KV_REPORT_EXPORT extern "C" __attribute__((visibility("default")))
 
+// A report library's own two exports: GetDLLInfo answers what `info` (a callable giving a DllInfo)
+// gives, AllocateResources keeps the form the callable after it creates. Written once at file
+// scope, followed by a semicolon.
+#define KV_REPORT_LIBRARY_EXPORTS(info, ...)                                                                 \
+    KV_REPORT_EXPORT kv_bool GetDLLInfo(int32_t* no, double* validFrom, double* validTo,                     \
+                                        kv_short_string* title, int32_t maxLen, kv_strings* dataSets,        \
+                                        kv_strings* params) {                                                \
+        return ::kv::reports::AnswerDllInfo(info, no, validFrom, validTo, title, maxLen, dataSets, params);  \
+    }                                                                                                        \
+    KV_REPORT_EXPORT kv_bool AllocateResources(void) {                                                       \
+        return ::kv::reports::AllocateReportForm(__VA_ARGS__);                                               \
+    }                                                                                                        \
+    static_assert(true)
+
 namespace kv::reports {
 
 class ReportLibrary : public LibraryLastError {

@@ -194,18 +194,12 @@ TEST_F(FrmA005Test, PrintWritesThePdf) {
 }
 
 TEST_F(FrmA005Test, PreviewThenPrintLayOutTheSamePages) {
-    const HostRun run = host_.Run("preview-print", host_.Folder().parent_path() / "skema.pdf");
-    EXPECT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_THAT(run.trace, HasSubstr("page 2\n"));
-    EXPECT_EQ(run.previewTrace, run.trace);
+    ExpectPreviewLaysOutAsPrint(host_);
 }
 
 // The fixture property as printed: every page's text and the first page's picture.
 TEST_F(FrmA005Test, ThePrintedPagesMatchTheStoredOnes) {
-    const StoredPagesResult result = CompareWithStoredPages(host_, KV_GOLDEN_DIR, KV_GOLDEN_FAILURES);
-    if (result.skipped)
-        GTEST_SKIP() << result.message;
-    EXPECT_TRUE(result.ok) << result.message;
+    ExpectStoredPages(host_, KV_GOLDEN_DIR, KV_GOLDEN_FAILURES);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // FrmB002 through kvhost: Skema B 2003/04 on the property's actual figures.
 #include "reports/hosttesting/report_host_run.h"
+#include "reports/hosttesting/stored_pages.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,10 +17,6 @@ protected:
         HostRun run = host_.Run("print", host_.Folder().parent_path() / "skema.pdf");
         EXPECT_EQ(run.exitCode, 0) << run.out;
         return run;
-    }
-    static std::string Rubric(const HostRun& run, const std::string& rubric) {
-        EXPECT_EQ(Printed(run.trace, "rub" + rubric), "(" + rubric + ")") << rubric;
-        return Printed(run.trace, "num" + rubric);
     }
     ReportHost host_{KVHOST, KV_REPORT_LIBRARY, KV_FIXTURES};
 };
@@ -80,10 +77,7 @@ TEST_F(FrmB002Test, AnEmptyOneRecordListEndsThePrint) {
 }
 
 TEST_F(FrmB002Test, PreviewThenPrintLayOutTheSamePages) {
-    const HostRun run = host_.Run("preview-print", host_.Folder().parent_path() / "skema.pdf");
-    EXPECT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_THAT(run.trace, HasSubstr("page 2\n"));
-    EXPECT_EQ(run.previewTrace, run.trace);
+    ExpectPreviewLaysOutAsPrint(host_);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "platform/file_bytes.h"
 #include "testing/child_process.h"
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <stdexcept>
 
@@ -122,6 +124,11 @@ std::vector<std::string> AllPrinted(const std::string& trace, const std::string&
 std::string Printed(const std::string& trace, const std::string& name) {
     const auto texts = AllPrinted(trace, name);
     return texts.empty() ? "<none>" : texts.front();
+}
+
+std::string Rubric(const HostRun& run, const std::string& rubric) {
+    EXPECT_EQ(Printed(run.trace, "rub" + rubric), "(" + rubric + ")") << rubric;
+    return Printed(run.trace, "num" + rubric);
 }
 
 } // namespace kv::reports::testing

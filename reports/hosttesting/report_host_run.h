@@ -51,5 +51,7 @@ size_t Count(const std::string& haystack, const std::string& text);
 std::string Printed(const std::string& trace, const std::string& name);
 // Every text the label printed, in order.
 std::vector<std::string> AllPrinted(const std::string& trace, const std::string& name);
+// The value a rubric row printed in its outer column; expects the row's own number beside it.
+std::string Rubric(const HostRun& run, const std::string& rubric);
 
 } // namespace kv::reports::testing

@@ -2,6 +2,9 @@
 
 #include "platform/report/golden/golden_pages.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <sstream>
 
 namespace kv::reports::testing {
@@ -49,7 +52,8 @@ StoredPagesResult CompareWithStoredPages(const ReportHost& host, const fs::path&
         }
     };
     for (int page = 1; page <= pages; ++page)
-        add(report::CompareWithStoredText(report::PdfPageText(pdf, page), StoredText(golden, page), failureFolder));
+        add(report::CompareWithStoredText(report::PdfPageText(pdf, page), StoredText(golden, page),
+                                          failureFolder));
     // A stored page past the last printed one is a page the report no longer prints.
     for (int page = pages + 1; fs::exists(StoredText(golden, page)); ++page) {
         if (report::UpdateGoldenFiles())
@@ -58,8 +62,40 @@ StoredPagesResult CompareWithStoredPages(const ReportHost& host, const fs::path&
             add({false, StoredText(golden, page).string() + " is stored, but only " + std::to_string(pages) +
                             " pages print"});
     }
-    add(report::CompareWithStoredImage(report::RasterisePdfPage(pdf, 1, 72), golden / "page-1.png", failureFolder));
+    add(report::CompareWithStoredImage(report::RasterisePdfPage(pdf, 1, 72), golden / "page-1.png",
+                                       failureFolder));
     return result;
+}
+
+void ExpectStoredPages(const ReportHost& host, const fs::path& golden, const fs::path& failureFolder) {
+    const StoredPagesResult result = CompareWithStoredPages(host, golden, failureFolder);
+    if (result.skipped)
+        GTEST_SKIP() << result.message;
+    EXPECT_TRUE(result.ok) << result.message;
+}
+
+void ExpectFirstStoredPage(const ReportHost& host, const std::string& pdfName, const fs::path& golden,
+                           const fs::path& failureFolder, FirstPage what) {
+    if (!report::PopplerAvailable())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
+    const fs::path pdf = host.Folder().parent_path() / pdfName;
+    const HostRun run = host.Run("print", pdf);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const auto text =
+        report::CompareWithStoredText(report::PdfPageText(pdf, 1), golden / "page-1.txt", failureFolder);
+    EXPECT_TRUE(text.ok) << text.message;
+    if (what == FirstPage::TextAndPicture) {
+        const auto image = report::CompareWithStoredImage(report::RasterisePdfPage(pdf, 1, 72),
+                                                          golden / "page-1.png", failureFolder);
+        EXPECT_TRUE(image.ok) << image.message;
+    }
+}
+
+void ExpectPreviewLaysOutAsPrint(const ReportHost& host) {
+    const HostRun run = host.Run("preview-print", host.Folder().parent_path() / "skema.pdf");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_THAT(run.trace, ::testing::HasSubstr("page 2\n"));
+    EXPECT_EQ(run.previewTrace, run.trace);
 }
 
 } // namespace kv::reports::testing

@@ -19,4 +19,18 @@ struct StoredPagesResult {
 StoredPagesResult CompareWithStoredPages(const ReportHost& host, const std::filesystem::path& golden,
                                          const std::filesystem::path& failureFolder);
 
+// The test's expectation on the comparison: skipped where it cannot be made here, else a match.
+void ExpectStoredPages(const ReportHost& host, const std::filesystem::path& golden,
+                       const std::filesystem::path& failureFolder);
+
+// The fixture printed to pdfName beside its folder: its first page's text (page-1.txt) and, with
+// TextAndPicture, its picture (page-1.png) match the stored ones; skipped without poppler-utils.
+enum class FirstPage { Text, TextAndPicture };
+void ExpectFirstStoredPage(const ReportHost& host, const std::string& pdfName,
+                           const std::filesystem::path& golden, const std::filesystem::path& failureFolder,
+                           FirstPage what = FirstPage::Text);
+
+// A preview and a print on one SetData lay out the same pages, at least two of them.
+void ExpectPreviewLaysOutAsPrint(const ReportHost& host);
+
 } // namespace kv::reports::testing

@@ -1,7 +1,6 @@
 // Opsig001 through kvhost: herd, harmony figures, received and delivered manure and analyses.
 #include "reports/hosttesting/report_host_run.h"
-
-#include "platform/report/golden/golden_pages.h"
+#include "reports/hosttesting/stored_pages.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@ namespace {
 
 using kv::reports::testing::AllPrinted;
 using kv::reports::testing::Count;
+using kv::reports::testing::ExpectFirstStoredPage;
 using kv::reports::testing::HostRun;
 using kv::reports::testing::Printed;
 using kv::reports::testing::ReportHost;
@@ -132,15 +132,7 @@ TEST_F(OperationTypeTest, PrintAfterPreviewGivesTheSameReport) {
 
 // The first page as the fixture prints it to PDF.
 TEST_F(OperationTypeTest, TheFirstPageMatchesTheStoredPage) {
-    if (!kv::report::PopplerAvailable())
-        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils, tools/setup.sh) are not installed";
-    const auto pdf = host_.Folder().parent_path() / "driftstype.pdf";
-    const HostRun run = host_.Run("print", pdf);
-    ASSERT_EQ(run.exitCode, 0) << run.out;
-    const std::filesystem::path golden = KV_GOLDEN_DIR;
-    const auto text = kv::report::CompareWithStoredText(kv::report::PdfPageText(pdf, 1), golden / "page-1.txt",
-                                                        KV_GOLDEN_FAILURES);
-    EXPECT_TRUE(text.ok) << text.message;
+    ExpectFirstStoredPage(host_, "driftstype.pdf", KV_GOLDEN_DIR, KV_GOLDEN_FAILURES);
 }
 
 } // namespace

@@ -71,18 +71,9 @@ DllInfo SkemaB1Info(const SkemaB1Edition& edition) {
 
 void TSkemaB1::CreateForm() {
     TBasisRapport::CreateForm();
-    functions_.Register(
-        "GROUPTRIGGER",
-        {"GROUPTRIGGER(<Group band name>)", "S", "Korvane", [this](const std::vector<ExpressionValue>& args) {
-             ExpressionResult result;
-             if (args.size() != 1 || !std::holds_alternative<std::string>(args[0])) {
-                 result.error = true;
-                 result.text = "GROUPTRIGGER venter ét tekstargument";
-                 return result;
-             }
-             result.text = GroupValue(std::get<std::string>(args[0]));
-             return result;
-         }});
+    functions_.Register("GROUPTRIGGER",
+                        {"GROUPTRIGGER(<Group band name>)", "S", "Korvane",
+                         GroupTriggerOn([this](const std::string& band) { return GroupValue(band); })});
     Rapport.beforePrint = [this](BandReport&, bool&) { StartRun(); };
     if (edition_.keepsPrintedPairs) {
         Rapport.afterPrint = [this](BandReport&) { printedPairs_.clear(); };

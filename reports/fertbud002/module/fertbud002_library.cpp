@@ -20,11 +20,4 @@ DllInfo Info() {
 
 } // namespace
 
-KV_REPORT_EXPORT kv_bool GetDLLInfo(int32_t* no, double* validFrom, double* validTo, kv_short_string* title,
-                                    int32_t maxLen, kv_strings* dataSets, kv_strings* params) {
-    return AnswerDllInfo(Info, no, validFrom, validTo, title, maxLen, dataSets, params);
-}
-
-KV_REPORT_EXPORT kv_bool AllocateResources(void) {
-    return AllocateReportForm([] { return std::make_unique<TGdnBudget2004>(); });
-}
+KV_REPORT_LIBRARY_EXPORTS(Info, [] { return std::make_unique<TGdnBudget2004>(); });

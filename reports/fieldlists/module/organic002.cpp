@@ -3,12 +3,5 @@
 
 using namespace kv::reports;
 
-KV_REPORT_EXPORT kv_bool GetDLLInfo(int32_t* no, double* validFrom, double* validTo, kv_short_string* title,
-                                    int32_t maxLen, kv_strings* dataSets, kv_strings* params) {
-    return AnswerDllInfo([] { return SubsidyListInfo(Organic2003()); }, no, validFrom, validTo, title, maxLen,
-                         dataSets, params);
-}
-
-KV_REPORT_EXPORT kv_bool AllocateResources(void) {
-    return AllocateReportForm([] { return std::make_unique<TOekoAnsoeg>(Organic2003()); });
-}
+KV_REPORT_LIBRARY_EXPORTS([] { return SubsidyListInfo(Organic2003()); },
+                          [] { return std::make_unique<TOekoAnsoeg>(Organic2003()); });
