@@ -131,7 +131,7 @@ void Lookup(int32_t type, const TDateRec& date, int32_t spec, const std::string&
         d.Index = OpenNorm(Buf<TDBBSorter>(M_SORTER), normRef, date, sor);
         auto& groups = Buf<TDBBSortsGrupper>(M_SORTSGRUPPER);
         int32_t gi = MissingInt;
-        if (!groups.FindVar(gi, sor.SOR_SORTSGRUPPENR, date))
+        if (groups.FindVar(gi, sor.SOR_SORTSGRUPPENR, date))
             throw EKvMissingData(Format(Translate("¤0 Sortsgruppe %0:d findes ikke"), {sor.SOR_SORTSGRUPPENR}));
         fr::TRec_M_SORTSGRUPPER sog;
         groups.Get(gi, &sog);
@@ -142,7 +142,7 @@ void Lookup(int32_t type, const TDateRec& date, int32_t spec, const std::string&
             fr::TRec_M_STDAFGR saf;
             int32_t si = MissingInt;
             if (!sortsGruppe.empty() &&
-                Buf<TDBBStdAfgr>(M_STDAFGR).FindNormRec(&saf, si, sortsGruppe, date) &&
+                !Buf<TDBBStdAfgr>(M_STDAFGR).FindNormRec(&saf, si, sortsGruppe, date) &&
                 !IsMissingFloat(saf.SAF_UDSAEDSFAKTOR))
                 maengde = UndefMul(maengde, saf.SAF_UDSAEDSFAKTOR);
         }
@@ -179,7 +179,7 @@ void Lookup(int32_t type, const TDateRec& date, int32_t spec, const std::string&
     case 100: {
         fr::TRec_M_UDBTYPE udb;
         int32_t ui = MissingInt;
-        if (!Buf<TDBBUdbType>(M_UDBTYPE).FindByNormNo(&udb, ui, spec, date))
+        if (Buf<TDBBUdbType>(M_UDBTYPE).FindByNormNo(&udb, ui, spec, date))
             throw EKvMissingData(Format(Translate("¤0 Udbyttetype %0:d findes ikke"), {spec}));
         navn = FieldText(udb.UDB_NAVN);
         fr::TRec_M_STDAFGR saf;

@@ -90,6 +90,78 @@ TEST_F(NormDataTest, NameAmountUnitAndLevelByConsumptionType) {
     }
 }
 
+TEST_F(NormDataTest, SeedByItsGroupAndYieldByItsLine) {
+    if (IsSkipped())
+        return;
+    auto sor = test::NullRec<fr::TRec_M_SORTER>(M_SORTER);
+    test::OpenHead(sor, 20, 0, 'L', "QV");
+    PutFieldText(sor.SOR_TEKST, "Evergreen");
+    sor.SOR_SORTSGRUPPENR = 3;
+    sor.SOR_MAENGDE = 150;
+    sor.SOR_ENHED_ID = 2;
+    PutNorm(M_SORTER, sor);
+    auto sog = test::NullRec<fr::TRec_M_SORTSGRUPPER>(M_SORTSGRUPPER);
+    sog.SOG_NORMNR = 3;
+    sog.SOG_NORMTID = test::D(2000, 1, 1);
+    sog.SOG_SLUTTID = test::D(2099, 12, 31);
+    sog.SOG_MAENGDE = 180;
+    PutNorm(M_SORTSGRUPPER, sog);
+    auto saf = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
+    test::OpenHead(saf, 101, 0, 'L', "QV");
+    PutFieldText(saf.SAF_SOGETEKST, "Vårbyg");
+    saf.SAF_UDSAEDSFAKTOR = 1.5;
+    saf.SAF_UDBENHED_ID = 11;
+    PutNorm(M_STDAFGR, saf);
+    auto udb = test::NullRec<fr::TRec_M_UDBTYPE>(M_UDBTYPE);
+    udb.UDB_NORMNR = 1;
+    udb.UDB_NORMTID = test::D(2000, 1, 1);
+    udb.UDB_SLUTTID = test::D(2099, 12, 31);
+    PutFieldText(udb.UDB_NAVN, "Kerne");
+    PutNorm(M_UDBTYPE, udb);
+    udb.UDB_NORMNR = 2;
+    PutFieldText(udb.UDB_NAVN, "Halm");
+    PutNorm(M_UDBTYPE, udb);
+    for (int32_t spec : {1, 2}) {
+        auto sul = test::NullRec<fr::TRec_M_STDUDBLINIE>(M_STDUDBLINIE);
+        PutFieldText(sul.SUL_STDAFGRREF, MakeNormRef(101, 0, 'L', "QV"));
+        sul.SUL_STDAFGRTID = test::D(2000, 1, 1);
+        sul.SUL_UDBTYPENR = spec;
+        PutFieldText(sul.SUL_PRODUKTTYPE, spec == 1 ? "J" : "N");
+        sul.SUL_MAENGDE = spec == 1 ? 60 : 30;
+        sul.SUL_ENHED_ID = 12;
+        PutNorm(M_STDUDBLINIE, sul);
+    }
+    CreateAtE();
+
+    const std::string sort = MakeNormRef(20, 0, 'L', "QV");
+    const std::string byg = MakeNormRef(101, 0, 'L', "QV");
+    const struct {
+        const char* what;
+        int32_t type;
+        std::string ref, sortsGruppe;
+        int32_t spec;
+        double maengde;
+        std::string navn;
+        int32_t enhed, index;
+    } cases[] = {
+        {"group amount, variety unit", 20, sort, "", 0, 180, "Evergreen", 2, 1},
+        {"scaled by the sowing factor", 20, sort, byg, 0, 270, "Evergreen", 2, 1},
+        {"unknown crop sown for", 20, sort, MakeNormRef(9, 0, 'L', "QV"), 0, 180, "Evergreen", 2, 1},
+        {"main product in the crop's unit", 100, byg, "", 1, 60, "Kerne", 11, 1},
+        {"by-product in the line's unit", 100, byg, "", 2, 30, "Halm", 12, 2},
+    };
+    const TDateRec date = test::D(2004, 4, 1);
+    for (const auto& c : cases) {
+        double m = NormFloat;
+        const TNormData d = SkafNormData(*engine, 40, m, false, c.type, date, c.spec, c.ref, c.sortsGruppe);
+        EXPECT_DOUBLE_EQ(m, c.maengde) << c.what;
+        EXPECT_EQ(d.Navn, c.navn) << c.what;
+        EXPECT_EQ(d.Enhed, c.enhed) << c.what;
+        EXPECT_EQ(d.Index, c.index) << c.what;
+        EXPECT_EQ(d.Niveau, 'L') << c.what;
+    }
+}
+
 TEST_F(NormDataTest, AnswersAreKeptUntilANormBufferChanges) {
     if (IsSkipped())
         return;
