@@ -367,4 +367,54 @@ bool SkafForfrugt(int32_t delmarkId, int32_t aar, TForfrugt& forfrugt) {
     return false;
 }
 
+bool SkafMarkHistorikAfgr(int32_t delmarkId, int32_t aar, TMarkHistorikAfgr& afgr) {
+    afgr = TMarkHistorikAfgr{"", "", MissingFloat, MissingInt, MissingInt};
+    TDBBMarkHistorik& history = Buf<TDBBMarkHistorik>(M_MARKHISTORIK);
+    const fr::TRec_M_MARKHISTORIK* hist = nullptr;
+    const int32_t n = history.RecCount();
+    for (int32_t i = 1; i <= n && hist == nullptr; ++i) {
+        const auto* h = static_cast<const fr::TRec_M_MARKHISTORIK*>(history.GetRecPtr(i));
+        if (h->MHI_DELMARK_ID == delmarkId && h->MHI_HOSTAAR == aar && FieldText(h->MHI_FORFRUGT) == "J")
+            hist = h;
+    }
+    if (hist == nullptr) {
+        TForfrugt forfrugt;
+        const bool answer = SkafForfrugt(delmarkId, aar, forfrugt);
+        afgr.Navn = forfrugt.Navn;
+        afgr.Areal = forfrugt.Areal;
+        afgr.MafId = forfrugt.MafId;
+        afgr.ForfrugtDelmarkId = forfrugt.DelmarkId;
+        return answer;
+    }
+
+    afgr.MafId = 0;
+    afgr.Areal = 0;
+    fr::TRec_M_DELMARKAAR year{};
+    if (FindDelmarkAar(delmarkId, aar, year)) {
+        afgr.Areal = year.DMA_AREAL;
+        afgr.ForfrugtDelmarkId = year.DMA_FORFRUGT_ID;
+    }
+    int32_t index = 0;
+    char niveau = ' ';
+    if (IsMissingInt(afgr.ForfrugtDelmarkId)) {
+        afgr.StdAfgrRef = FieldText(hist->MHI_STDAFGRREF);
+        afgr.Areal = hist->MHI_AREAL;
+        const bool answer = SkafStdAfgrNavn(afgr.StdAfgrRef, aar, index, niveau, afgr.Navn);
+        if (!answer)
+            afgr.Navn = TextIngen();
+        return answer;
+    }
+    const fr::TRec_M_MARKAFGR* crop = FirstCrop(aar - 1, afgr.ForfrugtDelmarkId, 1);
+    if (crop == nullptr)
+        return false;
+    afgr.MafId = crop->MAF_ID;
+    afgr.StdAfgrRef = FieldText(crop->MAF_STDAFGRREF);
+    if (!SkafStdAfgrNavn(afgr.StdAfgrRef, aar - 1, index, niveau, afgr.Navn))
+        afgr.Navn = TextIngen();
+    fr::TRec_M_DELMARKAAR before{};
+    if (FindDelmarkAar(afgr.ForfrugtDelmarkId, aar - 1, before))
+        afgr.Areal = before.DMA_AREAL;
+    return true;
+}
+
 } // namespace kv

@@ -85,4 +85,16 @@ struct TForfrugt {
 // the sub-field's year record says that there was none.
 bool SkafForfrugt(int32_t delmarkId, int32_t aar, TForfrugt& forfrugt);
 
+struct TMarkHistorikAfgr {
+    std::string Navn;
+    std::string StdAfgrRef;
+    double Areal;
+    int32_t MafId;
+    int32_t ForfrugtDelmarkId;
+};
+// The previous crop of sub-field delmarkId in aar as the field history gives it (a history row of
+// the year marked as previous crop), else as SkafForfrugt finds it; the answer is then
+// SkafForfrugt's. StdAfgrRef is only known from the history.
+bool SkafMarkHistorikAfgr(int32_t delmarkId, int32_t aar, TMarkHistorikAfgr& afgr);
+
 } // namespace kv

@@ -157,6 +157,67 @@ TEST_F(DyrkFuncDataTest, PreviousCrop) {
     EXPECT_EQ(f.MafId, MissingInt);
 }
 
+TEST_F(DyrkFuncDataTest, PreviousCropFromTheFieldHistory) {
+    if (IsSkipped())
+        return;
+    const std::string byg = MakeNormRef(101, 0, 'L', "QV");
+    const std::string hvede = MakeNormRef(102, 0, 'L', "QV");
+    const std::string ukendt = MakeNormRef(999, 0, 'L', "QV");
+    PutStdCrop(101, "Vårbyg");
+    PutStdCrop(102, "Vinterhvede");
+    auto history = [&](int32_t delmark, int32_t year, const char* forfrugt, const std::string& ref,
+                       double area) {
+        auto r = test::NullRec<fr::TRec_M_MARKHISTORIK>(M_MARKHISTORIK);
+        r.MHI_DELMARK_ID = delmark;
+        r.MHI_HOSTAAR = year;
+        PutFieldText(r.MHI_FORFRUGT, forfrugt);
+        PutFieldText(r.MHI_STDAFGRREF, ref);
+        r.MHI_AREAL = area;
+        PutFieldText(r.MHI_EJENDOM_ID, "1234");
+        PutMark(M_MARKHISTORIK, r);
+    };
+    // 1: history only; 2: history, and its year record names sub-field 5 whose crop is taken;
+    // 3: a history row not marked as previous crop, so its own crop of last year counts; 4: the
+    // history names an unknown crop; 6: its year record names a sub-field without a crop.
+    for (int32_t id : {1, 2, 3, 4, 5, 6})
+        PutSubField(id, 1, id, 2000, MissingInt);
+    history(1, 2004, "J", hvede, 4.5);
+    history(1, 2003, "J", byg, 9.0);
+    history(2, 2004, "J", hvede, 4.5);
+    history(3, 2004, "N", hvede, 4.5);
+    history(4, 2004, "J", ukendt, 1.5);
+    history(6, 2004, "J", hvede, 4.5);
+    PutSubFieldYear(2, 2004, 2.0, 5, 1);
+    PutSubFieldYear(6, 2004, 6.0, 7, 1);
+    PutSubFieldYear(5, 2003, 5.5);
+    PutSubFieldYear(3, 2003, 3.5);
+    PutCrop(51, 5, 1, 2003, byg);
+    PutCrop(30, 3, 1, 2003, byg);
+    CreateAtE();
+
+    const std::string ingen = TextIngen();
+    const struct {
+        int32_t delmark;
+        bool answer;
+        TMarkHistorikAfgr expected;
+    } cases[] = {
+        {1, true, {"Vinterhvede", hvede, 4.5, 0, MissingInt}},
+        {2, true, {"Vårbyg", byg, 5.5, 51, 5}},
+        {3, false, {"Vårbyg", "", 3.5, 30, 3}},
+        {4, false, {ingen, ukendt, 1.5, 0, MissingInt}},
+        {6, false, {"", "", 6.0, 0, 7}},
+    };
+    for (const auto& c : cases) {
+        TMarkHistorikAfgr a;
+        EXPECT_EQ(SkafMarkHistorikAfgr(c.delmark, 2004, a), c.answer) << c.delmark;
+        EXPECT_EQ(a.Navn, c.expected.Navn) << c.delmark;
+        EXPECT_EQ(a.StdAfgrRef, c.expected.StdAfgrRef) << c.delmark;
+        EXPECT_EQ(a.Areal, c.expected.Areal) << c.delmark;
+        EXPECT_EQ(a.MafId, c.expected.MafId) << c.delmark;
+        EXPECT_EQ(a.ForfrugtDelmarkId, c.expected.ForfrugtDelmarkId) << c.delmark;
+    }
+}
+
 TEST_F(DyrkFuncDataTest, FatherLinksFromAConsumptionToItsTreatmentAndCrop) {
     if (IsSkipped())
         return;

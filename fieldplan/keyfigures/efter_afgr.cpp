@@ -100,55 +100,45 @@ const fr::TRec_M_MARKAFGR* NaesteAarsAfgroede(const fr::TRec_M_DELMARK& s, int32
 // The treated area of the crop's earliest yield treatment whose line is a product, else of the
 // last yield consumption with a yield line.
 double EfterAfgrArealFraForbrug(const fr::TRec_M_MARKAFGR& crop, int32_t year) {
-    auto& treatments = Buf<TDBBBehandling>(M_BEHANDLING);
-    auto& packages = Buf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE);
+    std::vector<int32_t> yieldLines;
+    try {
+        SkafMFBListe(crop.MAF_ID, MissingInt, MaskUdbytte, year, yieldLines);
+    } catch (const EKvMissingData&) {
+        return MissingFloat;
+    }
     auto& consumptions = Buf<TDBBMarkForbrug>(M_MARKFORBRUG);
     auto& lines = Buf<TDBBStdUdbLinie>(M_STDUDBLINIE);
     double result = MissingFloat;
     bool jFound = false;
     TDateRec best = MissingDate;
-    const int32_t nb = treatments.RecCountForYear(year);
-    for (int32_t b = 1; b <= nb; ++b) {
-        const auto* bhd = YearRec<fr::TRec_M_BEHANDLING>(treatments, b, year);
-        if (bhd->BHD_MARKAFGR_ID != crop.MAF_ID)
-            continue;
-        const int32_t np = packages.RecCountForYear(year);
-        for (int32_t p = 1; p <= np; ++p) {
-            const auto* mfp = YearRec<fr::TRec_M_MARKFORBRUGSPAKKE>(packages, p, year);
-            if (mfp->MFP_BEHANDLING_ID != bhd->BHD_ID || mfp->MFP_FORBRUGSTYPENR != 100)
+    for (int32_t c : yieldLines) {
+        const auto* mfb = YearRec<fr::TRec_M_MARKFORBRUG>(consumptions, c, year);
+        try {
+            fr::TRec_M_MARKFORBRUGSPAKKE mfp;
+            fr::TRec_M_BEHANDLING bhd;
+            SkafMFPogBHD(mfb->MFB_ID, c, year, mfp, bhd);
+            if (jFound && CompareDate(bhd.BHD_DATO, best) >= 0)
                 continue;
-            const int32_t nc = consumptions.RecCountForYear(year);
-            for (int32_t c = 1; c <= nc; ++c) {
-                const auto* mfb = YearRec<fr::TRec_M_MARKFORBRUG>(consumptions, c, year);
-                if (mfb->MFB_FORBRUGSPAKKE_ID != mfp->MFP_ID)
+            fr::TRec_M_STDAFGR saf;
+            const std::string ref(mfb->MFB_FORBRUGSTYPEREF,
+                                  strnlen(mfb->MFB_FORBRUGSTYPEREF, sizeof mfb->MFB_FORBRUGSTYPEREF));
+            Buf<TDBBStdAfgr>(M_STDAFGR).FindNorm(ref, HostAarStart(year), &saf);
+            const int32_t nl = lines.RecCount();
+            for (int32_t l = 1; l <= nl; ++l) {
+                const auto* sul = static_cast<const fr::TRec_M_STDUDBLINIE*>(lines.GetRecPtr(l));
+                if (std::strncmp(sul->SUL_STDAFGRREF, mfb->MFB_FORBRUGSTYPEREF, sizeof sul->SUL_STDAFGRREF) != 0 ||
+                    !(sul->SUL_STDAFGRTID == saf.SAF_NORMTID) || sul->SUL_UDBTYPENR != mfb->MFB_FORBRUGSSPEC)
                     continue;
-                if (jFound && CompareDate(bhd->BHD_DATO, best) >= 0)
-                    continue;
-                try {
-                    fr::TRec_M_STDAFGR saf;
-                    const std::string ref(mfb->MFB_FORBRUGSTYPEREF,
-                                          strnlen(mfb->MFB_FORBRUGSTYPEREF, sizeof mfb->MFB_FORBRUGSTYPEREF));
-                    Buf<TDBBStdAfgr>(M_STDAFGR).FindNorm(ref, HostAarStart(year), &saf);
-                    const int32_t nl = lines.RecCount();
-                    for (int32_t l = 1; l <= nl; ++l) {
-                        const auto* sul = static_cast<const fr::TRec_M_STDUDBLINIE*>(lines.GetRecPtr(l));
-                        if (std::strncmp(sul->SUL_STDAFGRREF, mfb->MFB_FORBRUGSTYPEREF,
-                                         sizeof sul->SUL_STDAFGRREF) != 0 ||
-                            !(sul->SUL_STDAFGRTID == saf.SAF_NORMTID) ||
-                            sul->SUL_UDBTYPENR != mfb->MFB_FORBRUGSSPEC)
-                            continue;
-                        const bool product = IsJa(sul->SUL_PRODUKTTYPE[0]);
-                        if (product || !jFound) {
-                            best = bhd->BHD_DATO;
-                            jFound = product;
-                            result = bhd->BHD_AREAL;
-                        }
-                        break;
-                    }
-                } catch (const EKvMissingData&) {
-                    // A consumption without its standard crop counts for nothing.
+                const bool product = IsJa(sul->SUL_PRODUKTTYPE[0]);
+                if (product || !jFound) {
+                    best = bhd.BHD_DATO;
+                    jFound = product;
+                    result = bhd.BHD_AREAL;
                 }
+                break;
             }
+        } catch (const EKvMissingData&) {
+            // A consumption without its package, treatment or standard crop counts for nothing.
         }
     }
     return result;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "datalayer/general/norm_reference.h"
 #include "fieldplan/keyfigures/key_figure_data_fixture.h"
 
 namespace kv {
@@ -27,6 +28,43 @@ protected:
         r.RGA_SLUTTID = test::D(2099, 12, 31);
         r.RGA_VIRKNING = virkning;
         PutNorm(M_REGLERAFGR, r);
+    }
+    // A treatment of the crop with one package of the type and one consumption of standard crop
+    // ref, yield line spec.
+    void PutTreatment(int32_t id, int32_t crop, TDateRec date, double area, int32_t type,
+                      const std::string& ref, int32_t spec) {
+        auto bhd = test::NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);
+        bhd.BHD_ID = id;
+        bhd.BHD_MARKAFGR_ID = crop;
+        bhd.BHD_HOSTAAR = date.year;
+        bhd.BHD_DATO = date;
+        bhd.BHD_AREAL = area;
+        PutFieldText(bhd.BHD_EJENDOM_ID, "1234");
+        PutMark(M_BEHANDLING, bhd);
+        auto mfp = test::NullRec<fr::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE);
+        mfp.MFP_ID = id + 1000;
+        mfp.MFP_BEHANDLING_ID = id;
+        mfp.MFP_HOSTAAR = date.year;
+        mfp.MFP_FORBRUGSTYPENR = type;
+        PutFieldText(mfp.MFP_EJENDOM_ID, "1234");
+        PutMark(M_MARKFORBRUGSPAKKE, mfp);
+        auto mfb = test::NullRec<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG);
+        mfb.MFB_ID = id + 2000;
+        mfb.MFB_FORBRUGSPAKKE_ID = id + 1000;
+        mfb.MFB_HOSTAAR = date.year;
+        mfb.MFB_LOBENR = 1;
+        PutFieldText(mfb.MFB_FORBRUGSTYPEREF, ref);
+        mfb.MFB_FORBRUGSSPEC = spec;
+        PutFieldText(mfb.MFB_EJENDOM_ID, "1234");
+        PutMark(M_MARKFORBRUG, mfb);
+    }
+    void PutYieldLine(const std::string& ref, TDateRec normTid, int32_t spec, const char* produkt) {
+        auto r = test::NullRec<fr::TRec_M_STDUDBLINIE>(M_STDUDBLINIE);
+        PutFieldText(r.SUL_STDAFGRREF, ref);
+        r.SUL_STDAFGRTID = normTid;
+        r.SUL_UDBTYPENR = spec;
+        PutFieldText(r.SUL_PRODUKTTYPE, produkt);
+        PutNorm(M_STDUDBLINIE, r);
     }
     void PutStatus(int32_t field, int32_t year, int32_t status) {
         auto r = test::NullRec<fr::TRec_M_MARKAAR>(M_MARKAAR);
@@ -92,6 +130,48 @@ TEST_F(EfterAfgrTest, CatchCropAreaAndTheRuleOfItsYear) {
         EXPECT_EQ(r.VirkningType2, MissingFloat) << c.what;
     }
     EXPECT_TRUE(figure.IsDirty()) << "a missing sub-field leaves the figure to be worked out again";
+}
+
+TEST_F(EfterAfgrTest, CatchCropAreaFromTheYieldTreatments) {
+    if (IsSkipped())
+        return;
+    const std::string byg = MakeNormRef(101, 0, 'L', "QV");
+    const TDateRec normTid = test::D(2000, 1, 1);
+    PutStdCrop(101, "Vårbyg", normTid);
+    PutYieldLine(byg, normTid, 1, "J"); // grain
+    PutYieldLine(byg, normTid, 2, "N"); // straw
+    PutRule(1, test::D(2001, 8, 1), 40);
+    // Each field has one sub-field with a crop of 2002 on 2.0 ha.
+    for (int32_t f : {1, 2, 3}) {
+        PutField(f, f);
+        PutSubField(f * 10, f, 1, 1990, MissingInt);
+        PutStatus(f, 2002, 1);
+        PutSubFieldYear(f * 10, 2002, 2.0);
+        PutCatchCropCrop(f * 100, f * 10, 2002, 1);
+    }
+    // Field 1: the earliest grain treatment counts (a straw one first in the list, a later grain
+    // one, and the earliest of all being fertiliser, not yield).
+    PutTreatment(1, 100, test::D(2002, 8, 10), 1.5, 100, byg, 2);
+    PutTreatment(2, 100, test::D(2002, 8, 1), 1.25, 100, byg, 1);
+    PutTreatment(3, 100, test::D(2002, 7, 20), 0.5, 100, byg, 1);
+    PutTreatment(4, 100, test::D(2002, 8, 5), 1.75, 100, byg, 1);
+    PutTreatment(5, 100, test::D(2002, 7, 1), 1.9, 30, byg, 1);
+    // Field 2: straw only, so the last in the list.
+    PutTreatment(6, 200, test::D(2002, 8, 10), 1.5, 100, byg, 2);
+    PutTreatment(7, 200, test::D(2002, 8, 1), 1.75, 100, byg, 2);
+    // Field 3: a yield line that does not exist, so the sub-field's area.
+    PutTreatment(8, 300, test::D(2002, 8, 1), 1.5, 100, byg, 3);
+    CreateAtE();
+    TntEfterAfgrDelmark& figure = engine->ntEfterAfgrDelmark();
+    const struct {
+        int32_t delmark;
+        double areal;
+    } cases[] = {{10, 0.5}, {20, 1.75}, {30, 2.0}};
+    for (const auto& c : cases) {
+        const TEfterAfgrResultat r = figure.Value(c.delmark, 2002);
+        EXPECT_DOUBLE_EQ(r.EfterAfgrAreal, c.areal) << c.delmark;
+        EXPECT_DOUBLE_EQ(r.VirkningType1, c.areal * 0.4) << c.delmark;
+    }
 }
 
 } // namespace

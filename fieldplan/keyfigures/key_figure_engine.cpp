@@ -145,6 +145,7 @@ TMarkAfgrList& TKeyFigureEngine::MarkAfgrListe() {
 void TKeyFigureEngine::InitializeFuncPointers() {
     markAfgrListe_ = nullptr;
     prisCache_ = nullptr;
+    normDataCache_ = nullptr;
     for (TFigureCellBase* cell : cells_)
         cell->Forget();
 }

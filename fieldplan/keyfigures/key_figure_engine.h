@@ -124,6 +124,12 @@ public:
             prisCache_ = &Adopt(make());
         return static_cast<T*>(prisCache_);
     }
+    // The norm-data cache of SkafNormData, held the same way.
+    template <class T, class TMake> T* NormDataCache(TMake make) {
+        if (normDataCache_ == nullptr)
+            normDataCache_ = &Adopt(make());
+        return static_cast<T*>(normDataCache_);
+    }
 
     // The municipality's grid element, set by SkafKommune for a property.
     int32_t KommuneGridElement = MissingInt;
@@ -152,6 +158,7 @@ private:
     TFigureCell<TntDelmarkAntalWithAfgr> delmarkAntalWithAfgr_{*this};
     TFigureCell<TntEfterAfgrDelmark> efterAfgrDelmark_{*this};
     TObject* prisCache_ = nullptr;
+    TObject* normDataCache_ = nullptr;
     bool connected_ = false;
     std::function<bool()> savedExist_;
     std::function<void()> savedCreate_;
