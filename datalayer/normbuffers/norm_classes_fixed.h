@@ -71,8 +71,8 @@ KV_FIXED_NORM(TDBBTankBlandinger, M_TANKBLANDINGER, TFastWhere::All, nullptr, {}
 class TDBBPriser : public TDBBFastNormTable {
 public:
     TDBBPriser() : TDBBFastNormTable(M_PRISER, TFastWhere::Niveau) {}
-    // The best price valid on date for the subject and specification by the references of the
-    // three levels; both MissingInt when there is none.
+    // The best price valid on date for the price subject and price kind (prisEmne, prisSpec) by
+    // the references of the three levels; both MissingInt when there is none.
     void FindPrice(int32_t& price, int32_t& index, std::string_view refL1, std::string_view refL2,
                    std::string_view refV, std::string_view refE, int32_t prisEmne, int32_t prisSpec,
                    const TDateRec& date);

@@ -177,7 +177,7 @@ void TntBeIndexMiddel::Compute() {
 void TntBeIndexMiddel::FindBiDose(int32_t doseringstype, int32_t problem, int32_t dateCode,
                                   const TDateRec& productDate) {
     auto& specs = Buf<TDBBBIHSpec>(M_BIHSPEC);
-    // The BI table's row for the spec row's problem; found, it sets the dose.
+    // The BI table's row for the M_BIHSPEC row's problem; found, it sets the dose.
     auto tryRow = [&](const fr::TRec_M_BIHSPEC& spec) {
         int32_t index = 0;
         if (anvendelse_ == 50) {

@@ -30,7 +30,7 @@ protected:
         PutNorm(M_REGLERAFGR, r);
     }
     // A treatment of the crop with one package of the type and one consumption of standard crop
-    // ref, yield line spec.
+    // ref, yield-line type number.
     void PutTreatment(int32_t id, int32_t crop, TDateRec date, double area, int32_t type,
                       const std::string& ref, int32_t spec) {
         auto bhd = test::NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);

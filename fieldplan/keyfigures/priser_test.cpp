@@ -69,7 +69,7 @@ TEST_F(PriceTest, TheUserLevelDecidesWhichRowsCountAndTheMoreLocalRowWins) {
     EXPECT_EQ(refs.L1, fertiliser);
     char niveau = 0;
     EXPECT_EQ(PrisMedNiveau(*engine, 'E', fertiliser, 4, 7, date, niveau), MissingInt)
-        << "another specification";
+        << "another price kind";
     EXPECT_EQ(niveau, ' ');
     EXPECT_EQ(engine->SidstePrisIndex, MissingInt);
 
