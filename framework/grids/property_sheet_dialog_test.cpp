@@ -233,6 +233,27 @@ TEST_F(PropertySheetDialogTest, TheCurrentRowsValuesAreShownAndEditedThroughTheG
     EXPECT_EQ(Edit()->text(), "90");
 }
 
+TEST_F(PropertySheetDialogTest, TheUserMovingToAnotherRowOfTheGridReloadsTheOpenValue) {
+    grid->columns = {{"Areal", "ha", "4"}, {"Afgrøde", "", "Byg"}};
+    Follow(grid);
+    Command(5, 1);
+    ASSERT_NE(Edit(), nullptr);
+    ASSERT_EQ(Edit()->text(), "4");
+
+    grid->dataNo = 2;
+    grid->columns[0].value = "7";
+    Follow(grid);
+    EXPECT_EQ(Edit()->text(), "7") << "the value of the grid's current column in its new row";
+    EXPECT_EQ(dialog->LastRow(), 2);
+
+    // Another column of the same row leaves the open value as it is.
+    grid->idxNo = 2;
+    grid->columns[0].value = "9";
+    Follow(grid);
+    EXPECT_EQ(Edit()->text(), "7");
+    EXPECT_EQ(dialog->LastColumn(), 2);
+}
+
 TEST_F(PropertySheetDialogTest, TheProgramsDialogForAValueComesBackToTheSheetThroughTheMainForm) {
     grid->columns = {{"Note", "", "tekst", 'P', 0}};
     Follow(grid);
