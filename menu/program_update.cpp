@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include <chrono>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -81,13 +81,14 @@ void Show(const std::function<void(const std::string&)>& hook, const std::string
 bool WaitForInstaller(const std::string& installer) {
     while (!FileExists(installer)) {
         if (IsBatchMode()) {
-            WriteBatchLog("Programopdatering: installationen findes ikke under " + installer + " : Svar = Afbryd");
+            WriteBatchLog("Programopdatering: installationen findes ikke under " + installer +
+                          " : Svar = Afbryd");
             return false;
         }
-        const int answer = ExtMessageDlg(Translate("¤0 Programopdatering"),
-                                         Translate("¤1 Programmet kan ikke finde installation til Korvane under: ") +
-                                             installer,
-                                         Translate("¤1 Prøv igen"), Translate("¤1 Afbryd"), "", 1, 2, 0);
+        const int answer = ExtMessageDlg(
+            Translate("¤0 Programopdatering"),
+            Translate("¤1 Programmet kan ikke finde installation til Korvane under: ") + installer,
+            Translate("¤1 Prøv igen"), Translate("¤1 Afbryd"), "", 1, 2, 0);
         if (answer != 1)
             return false;
     }
@@ -134,9 +135,10 @@ bool CheckProgramUpdate(const TIniFile& config, TProgramUpdate& update) {
     if (!NodewayInUse(config) || central.empty())
         return false;
     const std::string menuDir = config.ReadString("MODULER", "menu", "");
-    const double local =
-        ReadVersionNumber(menuDir.empty() ? std::string("999")
-                                          : Ini(AddBackslash(menuDir) + "Version.INI").ReadString(Installation, "Version", "999"));
+    const double local = ReadVersionNumber(
+        menuDir.empty()
+            ? std::string("999")
+            : Ini(AddBackslash(menuDir) + "Version.INI").ReadString(Installation, "Version", "999"));
     const TIniFile centralIni = Ini(AddBackslash(central) + "Version.INI");
     const double offered = ReadVersionNumber(centralIni.ReadString(Installation, "Version", "0"));
     if (!(offered > local))
@@ -247,9 +249,10 @@ bool UpdateWorkplace(const TIniFile& config, const TUpdateHooks& hooks) {
     }
     if (failed.empty())
         return true;
-    Show(hooks.information, Format(Translate("¤0 Der gik (muligvis) noget galt, ved opdateringen af arbejdpladsen i "
-                                             "forbindelse med følgende modul(er): %0:s"),
-                                   {failed}));
+    Show(hooks.information,
+         Format(Translate("¤0 Der gik (muligvis) noget galt, ved opdateringen af arbejdpladsen i "
+                          "forbindelse med følgende modul(er): %0:s"),
+                {failed}));
     return false;
 }
 

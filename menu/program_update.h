@@ -59,8 +59,8 @@ bool RunAndWait(const std::string& program, const std::string& argument, const T
 
 // Runs the central installer of a module whose local registration is older, then reads the local
 // version every second until it is the central one or the central TimeOut has passed.
-bool UpdateModuleInstallation(const std::string& localRegFile,
-                              const std::string& centralRegFile, const TUpdateHooks& hooks);
+bool UpdateModuleInstallation(const std::string& localRegFile, const std::string& centralRegFile,
+                              const TUpdateHooks& hooks);
 
 // The workplace update of every module of config's [MODULER] but "menu"; sets InstallationKind.
 bool UpdateWorkplace(const TIniFile& config, const TUpdateHooks& hooks);

@@ -83,7 +83,8 @@ protected:
 
     void WriteVersions(const std::string& local, const std::string& central) {
         fs::remove(menuDir_ / "Version.INI");
-        TIniFile(menuDir_ / "Version.INI").WriteString("Installation", local.empty() ? "Genstart" : "Version", local);
+        TIniFile(menuDir_ / "Version.INI")
+            .WriteString("Installation", local.empty() ? "Genstart" : "Version", local);
         TIniFile ini(central_ / "Version.INI");
         ini.WriteString("Installation", "Version", central);
         ini.WriteString("Installation", "Genstart", "J");
@@ -197,7 +198,8 @@ TEST_F(ProgramUpdate, AnAlternativeInstallerIsAskedForUntilItExistsOrTheUserGive
     EXPECT_EQ(update.Installer, alternative.string());
 
     fs::remove(alternative);
-    kvtest::WhenShown("TExtMessageBox", [&](QWidget* w) { static_cast<TExtMessageBox*>(w)->Button(2)->click(); });
+    kvtest::WhenShown("TExtMessageBox",
+                      [&](QWidget* w) { static_cast<TExtMessageBox*>(w)->Button(2)->click(); });
     EXPECT_FALSE(CheckProgramUpdate(config_, update)) << "Afbryd";
     EXPECT_TRUE(update.Installer.empty());
 
@@ -302,8 +304,9 @@ TEST_F(ProgramUpdate, TheWorkplaceUpdateListsTheModulesThatFailed) {
     EXPECT_EQ(InstallationKind(), 2);
     EXPECT_EQ(caption_, "Korvane - MENU - BÆRBAR");
     ASSERT_EQ(informations_.size(), 1u);
-    EXPECT_EQ(informations_[0], "Der gik (muligvis) noget galt, ved opdateringen af arbejdpladsen i forbindelse med "
-                                "følgende modul(er): mark, svin");
+    EXPECT_EQ(informations_[0],
+              "Der gik (muligvis) noget galt, ved opdateringen af arbejdpladsen i forbindelse med "
+              "følgende modul(er): mark, svin");
     EXPECT_EQ(InstallerRuns(), "1\n1\n") << "kvaeg has no local registration";
 
     informations_.clear();

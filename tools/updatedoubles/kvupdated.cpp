@@ -18,7 +18,8 @@ int main() {
     std::string received;
     bool done = false;
     window.SetSendHandler([&](const kv::ipc::Message& m) -> int64_t {
-        received += std::to_string(m.msg) + " " + std::to_string(m.wParam) + " " + std::to_string(m.lParam) + "\n";
+        received +=
+            std::to_string(m.msg) + " " + std::to_string(m.wParam) + " " + std::to_string(m.lParam) + "\n";
         done = done || m.msg == 1029;
         return 0;
     });
