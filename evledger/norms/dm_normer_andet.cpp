@@ -127,24 +127,8 @@ TdmNormerAndet::TdmNormerAndet(TDAODatabase& db, TNormContext& ctx)
     NormAmt.Str("f_amt_amt", 50, "Amt");
     NormAmt.Finish();
 
-    NormKommune.Str("f_kom_kommune", 50, "Kommune");
-    NormKommune.Lookup("lf_kom_amt", "Amt", "f_kom_amt_id", NormAmt.cds, "f_amt_id", "f_amt_amt", 50, "Amt ID");
-    NormKommune.Finish();
-    NormKommune.cds.SetIndexFieldNames("f_kom_kommune");
-    NormKommune.CloseAlso.push_back(&NormAmt.cds);
-    // The municipality's deposition look-up sees the deposition rows of the same period, and on
-    // the norm pages every row.
-    NormKommune.OpenQuery = [this] {
-        if (crops_) {
-            TNormTable& dep = crops_->NormDeposition;
-            if (!dep.cds.Active()) {
-                dep.SetPeriod(NormKommune.Context().CurrentPeriodStart, NormKommune.Context().CurrentPeriodEnd);
-                dep.cds.Open();
-            }
-        }
-        NormKommune.SetPeriod(NormKommune.Context().CurrentPeriodStart, NormKommune.Context().CurrentPeriodEnd);
-        OpenNormQuery(NormKommune.qry, NormKommune.Context().TablesBannerShown);
-    };
+    // Municipalities are completed when the crop module is wired in (SetCropNorms).
+
     // Goods types.
     NormVaretype.Int("f_var_gruppenr", "Gruppe", "###");
     NormVaretype.Str("f_var_varetype", 50, "Type");
@@ -189,6 +173,37 @@ TdmNormerAndet::TdmNormerAndet(TDAODatabase& db, TNormContext& ctx)
     NormAffaldOpbevarTekster.cds.ReadOnly = true;
     NormAffaldBortdkafTekster.qry.SetSQL(WasteTextsSql("tbl_norm_affald_bortskaffelse", "afb", "bortskaf"));
     NormAffaldBortdkafTekster.cds.ReadOnly = true;
+}
+
+void TdmNormerAndet::SetCropNorms(TdmNormerAfgroeder& crops) {
+    if (crops_) {
+        return;
+    }
+    crops_ = &crops;
+    NormKommune.Str("f_kom_kommune", 50, "Kommune");
+    NormKommune.Lookup("lf_kom_amt", "Amt", "f_kom_amt_id", NormAmt.cds, "f_amt_id", "f_amt_amt", 50, "Amt ID");
+    NormKommune.Lookup("lf_kom_deposition", "Deposition", "f_kom_dep_id", crops.NormDeposition.cds, "f_dep_id",
+                       "f_dep_gruppenr", 0, "Deposition ID", {}, 1, TFieldType::ftInteger);
+    NormKommune.Int("f_kom_klimaomraade", "Klimaområde", "#");
+    NormKommune.Finish();
+    NormKommune.cds.SetIndexFieldNames("f_kom_kommune");
+    NormKommune.CloseAlso.push_back(&NormAmt.cds);
+    NormKommune.CloseAlso.push_back(&crops.NormDeposition.cds);
+    // The municipality's deposition look-up sees the deposition rows of the same period, and on
+    // the norm pages every row.
+    NormKommune.OpenQuery = [this] {
+        const TNormContext& ctx = NormKommune.Context();
+        TNormTable& dep = crops_->NormDeposition;
+        if (!dep.cds.Active()) {
+            dep.SetPeriod(ctx.CurrentPeriodStart, ctx.CurrentPeriodEnd);
+            dep.cds.Open();
+        }
+        if (!NormAmt.cds.Active()) {
+            NormAmt.cds.Open();
+        }
+        NormKommune.SetPeriod(ctx.CurrentPeriodStart, ctx.CurrentPeriodEnd);
+        OpenNormQuery(NormKommune.qry, ctx.TablesBannerShown);
+    };
 }
 
 void TdmNormerAndet::LoadUnitNames() {

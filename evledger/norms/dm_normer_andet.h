@@ -18,8 +18,9 @@ public:
     TdmNormerAndet(const TdmNormerAndet&) = delete;
     TdmNormerAndet& operator=(const TdmNormerAndet&) = delete;
 
-    // The crop module, whose deposition rows the municipalities look up.
-    void SetCropNorms(TdmNormerAfgroeder* crops) { crops_ = crops; }
+    // The crop module, whose deposition rows the municipalities look up; completes the
+    // municipalities' dataset (once).
+    void SetCropNorms(TdmNormerAfgroeder& crops);
 
     TNormTable NormNiveau;
     TNormTable NormTekstgruppe;

@@ -12,7 +12,7 @@ struct TEvNormModules {
     TEvNormModules(TDAODatabase& dbEvNormer, TNormContext& context)
         : dmNormerAndet(dbEvNormer, context), dmNormerAfgroeder(dbEvNormer, context, dmNormerAndet),
           dmNormerHusdyr(dbEvNormer, context, dmNormerAndet) {
-        dmNormerAndet.SetCropNorms(&dmNormerAfgroeder);
+        dmNormerAndet.SetCropNorms(dmNormerAfgroeder);
     }
     TEvNormModules(const TEvNormModules&) = delete;
     TEvNormModules& operator=(const TEvNormModules&) = delete;
