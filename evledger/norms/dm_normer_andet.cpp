@@ -16,8 +16,8 @@ std::string WasteTextsSql(const std::string& table, const std::string& tag, cons
     return "SELECT f_" + tag + "_tek_affald_type_id, f_" + tag + "_tek_affald_" + method +
            "_id, f_tek_tekst, f_tek_startdato, f_tek_slutdato, f_tek_niv_id, f_tek_teg_id FROM " + table +
            " INNER JOIN tbl_norm_tekster ON f_" + tag + "_tek_affald_" + method +
-           "_id = f_tek_id WHERE f_tek_startdato <= :par_periode_slutdato AND (f_tek_slutdato >= "
-           ":par_periode_startdato OR f_tek_slutdato IS NULL)";
+           "_id = f_tek_id WHERE datetime(f_tek_startdato) <= datetime(:par_periode_slutdato) AND "
+           "(datetime(f_tek_slutdato) >= datetime(:par_periode_startdato) OR f_tek_slutdato IS NULL)";
 }
 
 } // namespace

@@ -308,8 +308,8 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TNormContext& ctx, TdmNormerA
         "SELECT f_sta_id, f_hsasta_hsa_id, f_sta_startdato, f_sta_niv_id, f_sta_slutdato, f_sta_staldsystem, "
         "f_sta_n_virkning_aar1_pct, f_sta_org_id, f_sta_n_virkning_aar2_pct, f_sta_stald_lager_tab_pct "
         "FROM tbl_norm_husdyrart_tbl_norm_staldsystem INNER JOIN tbl_norm_staldsystem ON f_hsasta_sta_id = f_sta_id "
-        "WHERE f_sta_startdato <= :par_periode_slutdato AND (f_sta_slutdato >= :par_periode_startdato OR "
-        "f_sta_slutdato IS NULL)");
+        "WHERE datetime(f_sta_startdato) <= datetime(:par_periode_slutdato) AND (datetime(f_sta_slutdato) >= "
+        "datetime(:par_periode_startdato) OR f_sta_slutdato IS NULL)");
     besaetning.cds.ReadOnly = true;
     besaetning.cds.AddIndex("idx_niveau", "f_sta_niv_id;f_sta_staldsystem");
     besaetning.cds.AddIndex("idx_alfa", "f_sta_staldsystem");

@@ -192,8 +192,9 @@ void TNormTable::Finish(bool addId) {
     }
     std::string sql = "SELECT * FROM " + spec_.Table;
     if (spec_.PeriodFilter) {
-        sql += " WHERE f_" + t + "_startdato <= :par_periode_slutdato AND (f_" + t +
-               "_slutdato >= :par_periode_startdato OR f_" + t + "_slutdato IS NULL)";
+        // Compared as date-times, so that a date written without its time still counts as midnight.
+        sql += " WHERE datetime(f_" + t + "_startdato) <= datetime(:par_periode_slutdato) AND (datetime(f_" + t +
+               "_slutdato) >= datetime(:par_periode_startdato) OR f_" + t + "_slutdato IS NULL)";
     }
     if (!spec_.OrderBy.empty()) {
         sql += " ORDER BY " + spec_.OrderBy;

@@ -67,7 +67,7 @@ TEST_F(NormTablesTest, EveryNormDatasetOpensOnTheDatabaseAndClosesItsLookups) {
 
 TEST_F(NormTablesTest, ARowIsOfferedToThePeriodsItsValidityMeets) {
     db.Execute("INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_slutdato, f_afg_niv_id, f_afg_afgroede)"
-               " VALUES (1, '2004-01-01 00:00:00', '2004-12-31 00:00:00', 1, 'Vinterhvede'),"
+               " VALUES (1, '2004-01-01', '2004-12-31', 1, 'Vinterhvede'),"
                " (2, '2003-01-01 00:00:00', NULL, 2, 'Vårbyg')");
     TNormTable& afg = norms->dmNormerAfgroeder.NormAfgroeder;
     auto offered = [&](TDateTime start, TDateTime end) {
