@@ -66,6 +66,17 @@ TEST(UpgradeStepListTest, AVersionWithoutAnEntryIsAConversionError) {
     EXPECT_EQ(StartIndex({"; Version3=9", "[Versioner]", " version3 = 7 "}, 3), 7);
 }
 
+TEST(UpgradeStepListTest, EveryListedScriptIsBuiltIn) {
+    for (TUpgradeKind kind : {TUpgradeKind::Property, TUpgradeKind::Norm}) {
+        for (const std::string& step : Steps(kind, 0)) {
+            if (step.find("Res") != std::string::npos) {
+                EXPECT_TRUE(LoadUpgradeResource(step).has_value()) << step;
+                EXPECT_TRUE(LoadUpgradeResource(AnsiUpperCase(step)).has_value()) << step;
+            }
+        }
+    }
+}
+
 TEST(UpgradeStepListTest, CodeStepNumbersComeFromTheirPlaceInTheName) {
     EXPECT_EQ(CodeStepNumber("KodeEjd1"), 1);
     EXPECT_EQ(CodeStepNumber("KodeEjd12"), 12);

@@ -107,6 +107,47 @@ std::vector<std::string> Undo(const std::string& step) {
                        "f_xferevbes_afgangs_vaegt DOUBLE, f_xferevbes_graespct_pr_husdyrh INTEGER)");
         return undo;
     }
+    if (step == "ResNorm13") {
+        return {"DROP TABLE tbl_xferev_norm_staldsystem",
+                "CREATE TABLE tbl_xferev_norm_staldsystem (f_xferevnss_id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                "f_xferevnss_markid INTEGER NOT NULL, f_xferevnss_evid INTEGER NOT NULL)",
+                "CREATE UNIQUE INDEX idx_xferevnss_par ON tbl_xferev_norm_staldsystem (f_xferevnss_markid, f_xferevnss_evid)",
+                "CREATE INDEX idx_xferevnss_evid ON tbl_xferev_norm_staldsystem (f_xferevnss_evid)"};
+    }
+    if (step == "ResNorm22") {
+        return ScriptStatements("ResNorm20");
+    }
+    if (step == "ResNorm23") {
+        std::string cols;
+        for (const char* n : {"n", "p", "k", "mg", "s", "cu", "zn"}) {
+            cols += std::string(", f_hsasta_kg_") + n + "_pr_DE_ab_lager DOUBLE";
+        }
+        return {"DROP TABLE tbl_norm_husdyrart_tbl_norm_staldsystem",
+                "CREATE TABLE tbl_norm_husdyrart_tbl_norm_staldsystem (f_hsasta_startdato DATETIME, "
+                "f_hsasta_slutdato DATETIME, f_hsasta_niv_id INTEGER, f_hsasta_sta_id INTEGER, f_hsasta_hsa_id INTEGER" +
+                    cols + ", PRIMARY KEY (f_hsasta_hsa_id, f_hsasta_sta_id))"};
+    }
+    if (step == "ResNorm24") {
+        return {"DROP INDEX idx_hsasta_hsa_id", "CREATE UNIQUE INDEX idx_hsasta_hsa_id ON "
+                                                "tbl_norm_husdyrart_tbl_norm_staldsystem (f_hsasta_hsa_id, f_hsasta_sta_id)"};
+    }
+    if (step == "ResNorm26") {
+        std::vector<std::string> undo;
+        for (const char* tag : {"xferevneh", "xferevngn", "xferevnha", "xferevnsm"}) {
+            undo.push_back(std::string("DROP INDEX idx_") + tag + "_id");
+            undo.push_back(std::string("DROP INDEX idx_") + tag + "_markid");
+        }
+        return undo;
+    }
+    if (step == "ResNorm28") {
+        return {"DROP TABLE tbl_norm_kvaelstoffiks_afgr_type",
+                "ALTER TABLE tbl_norm_kvaelstoffiks_afgr DROP COLUMN f_kva_fikseret_andel_pct_2",
+                "DROP INDEX idx_xferevnha_par",
+                "CREATE UNIQUE INDEX idx_xferevnha_par ON tbl_xferev_norm_husdyrart (f_xferevnha_markid, f_xferevnha_evid)",
+                "ALTER TABLE tbl_xferev_norm_husdyrart DROP COLUMN f_xferevnha_ev_staldsystem_id",
+                "ALTER TABLE tbl_xferev_norm_husdyrart DROP COLUMN f_xferevnha_mark_staldsystem_id",
+                "ALTER TABLE tbl_norm_afgroeder DROP COLUMN f_afg_BI_afgr"};
+    }
     return GenericUndo(forward);
 }
 
