@@ -280,6 +280,19 @@ TEST_F(PropertySheetDialogTest, AGridOfTwoHundredAndFiftyColumnsIsListedWhole) {
     EXPECT_EQ(sheet->CellValue(249).Value, "250");
 }
 
+TEST_F(PropertySheetDialogTest, ASheetShownOnlyAfterItsRowsCameShowsThem) {
+    grid->columns = {{"Areal", "ha", "4"}, {"Afgrøde", "", "Byg"}};
+    TPropertySheet later;
+    main.sheet = &later;
+    Follow(grid);
+    ASSERT_EQ(later.PropertyCount(), 2);
+    later.show();
+    kvtest::Flush();
+    EXPECT_EQ(later.PropSheet()->DataRows(), 2);
+    EXPECT_EQ(later.PropSheet()->TitleText(1), "Areal, ha");
+    main.sheet = dialog.get();
+}
+
 TEST_F(PropertySheetDialogTest, AGridThatIsGoneIsForgotten) {
     grid->columns = {{"Areal", "ha", ""}};
     Follow(grid);
