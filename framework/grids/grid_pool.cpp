@@ -17,7 +17,6 @@
 #include "framework/forms/kv_message_box.h"
 #include "framework/grids/grid_custom_editors.h"
 #include "framework/grids/grid_drop_down.h"
-#include "framework/grids/grid_editor_values.h"
 #include "framework/grids/grid_text_editors.h"
 #include "framework/grids/kv_grid.h"
 #include "platform/code_page.h"
@@ -25,6 +24,14 @@
 namespace kv {
 
 namespace {
+
+// 10^p - 1 in 64 bits, clamped to what a field may hold beside its missing marker.
+std::int32_t IntegerLimit(int precision) {
+    std::int64_t limit = 1;
+    for (int i = 0; i < precision && limit <= 2147483646; ++i)
+        limit *= 10;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(limit - 1, 2147483646));
+}
 
 void Park(QWidget* control, int width, int height) {
     control->setGeometry(ParkedLeft, ParkedLeft, width, height);
@@ -211,19 +218,134 @@ int GridPool::Get(char editType, bool force, const void* value, int col, int row
 
 void GridPool::InitEditor(QWidget* control, char editType, const void* value, int col, int row,
                           int editDecimal, int editPrecision) {
-    if (TGridLink* link = LinkOf(control)) {
+    TGridLink* link = LinkOf(control);
+    if (link != nullptr) {
         link->Row = row;
         link->Col = col;
     }
-    TEditorRequests requests;
-    if (row != -1 && col != -1)
-        requests.limits = [this](char letter, QWidget* editor) {
-            CPerform(grid_, KV_GRIDLIMITS, static_cast<KvParam>(letter), reinterpret_cast<KvParam>(editor));
-        };
-    requests.list = [this](QWidget* editor) {
-        CPerform(grid_, KV_GRIDDROPDOWN, 0, reinterpret_cast<KvParam>(editor));
-    };
-    LoadEditorValue(control, editType, value, editDecimal, editPrecision, requests);
+    if (auto* e = qobject_cast<TKvGridFreeText*>(control)) {
+        if (editPrecision >= 256)
+            throw std::out_of_range("Range check error");
+        e->SetMaxNumberChar(editPrecision);
+        if (value != nullptr)
+            e->SetText(QString::fromStdString(FormatCharField(static_cast<const char*>(value))));
+        return;
+    }
+    if (auto* e = qobject_cast<TKvIntegerMax*>(control)) {
+        e->SetLimitUpdate(true);
+        e->SetKvPrecision(editPrecision);
+        e->SetKvNoOfDecimals(editDecimal);
+        const std::int32_t limit = IntegerLimit(editPrecision);
+        e->SetKvAbsMax(limit);
+        e->SetKvNormMax(limit);
+        e->SetKvAbsMin(-limit);
+        e->SetKvNormMin(-limit);
+        if (row != -1 && col != -1)
+            CPerform(grid_, KV_GRIDLIMITS, static_cast<KvParam>(editType),
+                     reinterpret_cast<KvParam>(control));
+        e->SetLimitUpdate(false);
+        if (value != nullptr) {
+            std::int32_t v;
+            std::memcpy(&v, value, sizeof v);
+            e->SetText(QString::fromStdString(editType == 'I'
+                                                  ? FormatIntegerField(v, editPrecision, editDecimal)
+                                                  : FormatNumberField(v, editPrecision, editDecimal)));
+        }
+        return;
+    }
+    if (auto* e = qobject_cast<TKvGridDropDownListBox*>(control)) {
+        if (value != nullptr) {
+            e->PendingList.clear();
+            CPerform(grid_, KV_GRIDDROPDOWN, 0, reinterpret_cast<KvParam>(control));
+            std::int32_t id;
+            std::memcpy(&id, value, sizeof id);
+            e->LoadList(id);
+        }
+        return;
+    }
+    if (auto* e = qobject_cast<TKvGridDate*>(control)) {
+        if (value != nullptr) {
+            e->Loading = true;
+            TDateRec d;
+            std::memcpy(&d, value, sizeof d);
+            e->SetODBCDate(d);
+            e->Loading = false;
+        }
+        return;
+    }
+    if (auto* e = qobject_cast<TKvGridTime*>(control)) {
+        if (value != nullptr) {
+            e->Loading = true;
+            TTimeRec t;
+            std::memcpy(&t, value, sizeof t);
+            e->SetODBCTime(t);
+            e->Loading = false;
+        }
+        return;
+    }
+    if (auto* e = qobject_cast<TKvGridTimeStamp*>(control)) {
+        if (value != nullptr) {
+            TTimeStampRec t;
+            std::memcpy(&t, value, sizeof t);
+            e->SetODBCDateTime(t);
+        }
+        return;
+    }
+    if (auto* e = qobject_cast<TKvGridModalPopup*>(control)) {
+        if (value != nullptr)
+            e->SetText(QString::fromStdString(FormatPCharField(static_cast<const char*>(value))));
+        return;
+    }
+    if (auto* e = qobject_cast<TKvGridCheckBox*>(control)) {
+        if (value != nullptr) {
+            e->Notify = false;
+            if (editDecimal != 0) {
+                std::int32_t bits;
+                std::memcpy(&bits, value, sizeof bits);
+                e->SetChecked(IsBitSet(bits, editDecimal));
+            } else {
+                const char c = *static_cast<const char*>(value);
+                e->SetChecked(c == 'J' || c == 'j');
+            }
+            e->Notify = true;
+        }
+        return;
+    }
+    if (auto* e = qobject_cast<TKvGridSpinInteger*>(control)) {
+        const std::int32_t range = IntegerLimit(editDecimal) + (editDecimal < 10 ? 1 : 0);
+        e->Step = editDecimal;
+        e->Max = range;
+        e->Min = -range;
+        if (row != -1 && col != -1)
+            CPerform(grid_, KV_GRIDLIMITS, 'U', reinterpret_cast<KvParam>(control));
+        if (value != nullptr) {
+            std::int32_t v;
+            std::memcpy(&v, value, sizeof v);
+            if (v == MissingInt)
+                e->SetMissing();
+            else
+                e->SetValue(v);
+        }
+        return;
+    }
+    if (auto* e = qobject_cast<TKvReal*>(control)) {
+        e->SetLimitUpdate(true);
+        e->SetKvPrecision(editPrecision);
+        e->SetKvNoOfDecimals(editDecimal);
+        const double limit = std::pow(10.0, editPrecision) - 1;
+        e->SetKvAbsMax(limit);
+        e->SetKvNormMax(limit);
+        e->SetKvAbsMin(-limit);
+        e->SetKvNormMin(-limit);
+        if (row != -1 && col != -1)
+            CPerform(grid_, KV_GRIDLIMITS, 'R', reinterpret_cast<KvParam>(control));
+        e->SetLimitUpdate(false);
+        if (value != nullptr) {
+            double v;
+            std::memcpy(&v, value, sizeof v);
+            e->SetText(QString::fromStdString(FormatRealField(v, editPrecision, editDecimal)));
+        }
+    }
 }
 
 QWidget* GridPool::GetControl(char editType, bool force, const void* value, int col, int row,
@@ -237,7 +359,73 @@ bool GridPool::ReadValue(char editType, bool reportLimits, bool reformat, bool f
                          int row, bool showThousandSeparator, int editDecimal, int editPrecision) {
     QWidget* control =
         GetControl(editType, force, nullptr, col, row, showThousandSeparator, editDecimal, editPrecision);
-    return control == nullptr || ReadEditorValue(control, reportLimits, reformat, dest, editDecimal);
+    if (control == nullptr)
+        return true;
+    if (auto* e = qobject_cast<TKvGridFreeText*>(control)) {
+        const std::string bytes = Utf8ToCp1252(e->text().toStdString());
+        std::memcpy(dest, bytes.c_str(), bytes.size() + 1);
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvGridDropDownListBox*>(control)) {
+        const std::int32_t id = e->Id();
+        std::memcpy(dest, &id, sizeof id);
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvGridDate*>(control)) {
+        if (!e->CheckDate(reformat))
+            return false;
+        TDateRec d;
+        e->GetODBCDate(d);
+        std::memcpy(dest, &d, sizeof d);
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvGridTime*>(control)) {
+        if (!e->CheckTime(reformat))
+            return false;
+        TTimeRec t;
+        e->GetODBCTime(t);
+        std::memcpy(dest, &t, sizeof t);
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvGridTimeStamp*>(control)) {
+        if (!e->CheckTimeStamp())
+            return false;
+        TTimeStampRec t;
+        e->GetODBCDateTime(t);
+        std::memcpy(dest, &t, sizeof t);
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvGridCheckBox*>(control)) {
+        if (editDecimal != 0) {
+            std::int32_t bits;
+            std::memcpy(&bits, dest, sizeof bits);
+            SetBit(bits, editDecimal, e->Checked());
+            std::memcpy(dest, &bits, sizeof bits);
+        } else {
+            std::memcpy(dest, e->Checked() ? "J" : "N", 2);
+        }
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvGridSpinInteger*>(control)) {
+        const std::int32_t v = e->Value();
+        std::memcpy(dest, &v, sizeof v);
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvIntegerMax*>(control)) {
+        if (!e->CheckLimits(reportLimits))
+            return false;
+        const std::int32_t v = e->GetValue();
+        std::memcpy(dest, &v, sizeof v);
+        return true;
+    }
+    if (auto* e = qobject_cast<TKvReal*>(control)) {
+        if (!e->CheckLimits(reportLimits))
+            return false;
+        const double v = e->GetValue();
+        std::memcpy(dest, &v, sizeof v);
+        return true;
+    }
+    return true;
 }
 
 void GridPool::WriteText(char typeLetter, const QString& text, int offset, void* rowBuffer, int col,

@@ -145,12 +145,6 @@ public:
     void FieldValue(int colNo, std::string& normSymbol, TKvGRID_TextAttr& txtAttr, bool& useKvFont,
                     std::string& units, std::string& value);
     void FieldEditInfo(int colNo, char& editType, int& precision, int& decimals);
-    // Loads an editor from the current row's field (or from data, a copy of the row).
-    void FieldInit(QWidget* control, int colNo, const void* rowData);
-    // Writes an editor into the current row's record (or into data, a copy, accepted against
-    // orgData) and asks the program's acceptance, also of an unchanged value with force.
-    bool FieldWrite(QWidget* control, int colNo, bool force, const void* orgData, void* rowData);
-    void FieldModalPopup(QWidget* sheet, int colNo, const QRect& rect);
     // Field acceptance asked even when the value did not change (the property sheet's writes).
     bool ForceNewValue = false;
 

@@ -10,7 +10,6 @@
 
 #include "datalayer/general/date_records.h"
 #include "framework/controls/field_format.h"
-#include "framework/forms/kv_message_box.h"
 #include "framework/grids/grid_display_text.h"
 #include "platform/code_page.h"
 
@@ -416,42 +415,6 @@ void TKvCustomTableGrid::FieldEditInfo(int colNo, char& editType, int& precision
     decimals = app.EditDecimal;
     if (!RowEditAllowed(CurrentRow()) || !EditFieldAllowed(CurrentRow(), colNo - 1))
         editType = ' ';
-}
-
-} // namespace kv
-
-namespace kv {
-
-void TKvCustomTableGrid::FieldInit(QWidget* control, int colNo, const void* rowData) {
-    const void* record = rowData != nullptr ? rowData : GetRowPtr(CurrentRow());
-    if (CurrentRow() < 0 || record == nullptr)
-        return;
-    DoFieldInit(control, CurrentRow(), record, colNo - 1);
-}
-
-bool TKvCustomTableGrid::FieldWrite(QWidget* control, int colNo, bool force, const void* orgData,
-                                    void* rowData) {
-    if (CurrentRow() < 0)
-        return true;
-    if (rowData != nullptr && orgData == nullptr)
-        KvErrorAbort("(Data <> nil) and (Orgdata = nil) i FieldWrite");
-    void* record = rowData != nullptr ? rowData : GetRowPtr(CurrentRow());
-    if (record == nullptr || !ControlToField(control, record, colNo - 1))
-        return false;
-    struct ForceFor {
-        bool& flag;
-        ~ForceFor() { flag = false; }
-    } const reset{ForceNewValue};
-    ForceNewValue = force;
-    if (rowData != nullptr)
-        return FieldWriteIdx(CurrentRow(), colNo - 1, orgData, rowData);
-    return WriteField(CurrentDataNo(), colNo);
-}
-
-void TKvCustomTableGrid::FieldModalPopup(QWidget*, int colNo, const QRect& rect) {
-    if (CurrentRow() < 0)
-        return;
-    DoModalPopupDialog(RowToData(CurrentRow()), rect, colNo - 1, GetRowPtr(CurrentRow()));
 }
 
 } // namespace kv

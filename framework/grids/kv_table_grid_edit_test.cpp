@@ -17,10 +17,8 @@
 #include "framework/controls/event_loop_guard.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/kv_perform.h"
-#include "framework/forms/kv_message_box.h"
 #include "framework/grids/grid_custom_editors.h"
 #include "framework/grids/grid_drop_down.h"
-#include "framework/grids/grid_text_editors.h"
 #include "framework/grids/table_grid_test_support.h"
 
 namespace kvtest {
@@ -269,66 +267,6 @@ TEST_F(TableGridEditTest, TheGridAnswersTheFormsQuestionsAndTheListEditorsReques
     EXPECT_EQ(fetches, 1);
     ASSERT_EQ(request.PendingList.size(), 1u);
     EXPECT_EQ(request.PendingList[0].second, 14);
-}
-
-TEST_F(TableGridEditTest, ThePropertySheetViewShowsLoadsAndWritesTheCurrentRow) {
-    f.rows[1].L = 2;
-    f.rows[1].Norm[0] = 'V';
-    std::vector<std::pair<int, int>> calls;
-    g().OnNewValue = [&](void*, const void*, int rowNo, int idxNo, bool& accept) {
-        calls.push_back({rowNo, idxNo});
-        accept = true;
-    };
-    g().OnGetDropDownData = [](const void*, int, int, TKvDropDownList& list) {
-        list = {{"Hvede", 1}, {"Byg\tB", 2}};
-    };
-    g().OnRowEditAllowed = [](int rowNo, const void*, bool& allowed) { allowed = rowNo != 3; };
-    f.columns = [](TKvGridColumnArray& gca) {
-        DefineRecordColumns(gca);
-        gca.GetItem(4).App.NormSymbolOffset = offsetof(TestRecord, Norm);
-    };
-    f.Show();
-    Goto(1, 0);
-    std::string norm, units, value;
-    TKvGRID_TextAttr attr;
-    bool kvFont = true;
-    g().FieldValue(11, norm, attr, kvFont, units, value);
-    EXPECT_EQ(value, "Byg") << "the list line's text";
-    EXPECT_FALSE(kvFont);
-    g().FieldValue(4, norm, attr, kvFont, units, value);
-    EXPECT_EQ(value, "1,50");
-    EXPECT_EQ(norm, "V");
-    g().FieldValue(9, norm, attr, kvFont, units, value);
-    EXPECT_TRUE(kvFont) << "a Boolean in the symbol font";
-    char type = '?';
-    int precision = 0;
-    int decimals = 0;
-    g().FieldEditInfo(4, type, precision, decimals);
-    EXPECT_EQ(type, 'R');
-    EXPECT_EQ(precision, 8);
-    EXPECT_EQ(decimals, 2);
-
-    // The sheet's own editor of the column's class, loaded and written back.
-    TKvGridReal editor(f.form.get());
-    g().FieldInit(&editor, 4, nullptr);
-    EXPECT_EQ(editor.text(), QStringLiteral("1,50"));
-    editor.setText("7,25");
-    EXPECT_TRUE(g().FieldWrite(&editor, 4, false, nullptr, nullptr));
-    EXPECT_EQ(f.rows[1].R, 7.25);
-    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{2, 4}}));
-    EXPECT_TRUE(g().FieldWrite(&editor, 4, true, nullptr, nullptr)) << "unchanged, but forced";
-    EXPECT_EQ(calls.size(), 2u);
-    EXPECT_FALSE(g().ForceNewValue);
-    TKvGridFreeText wrongClass(f.form.get());
-    EXPECT_FALSE(g().FieldWrite(&wrongClass, 4, false, nullptr, nullptr));
-    TestRecord copy = f.rows[1];
-    EXPECT_THROW(g().FieldWrite(&editor, 4, false, nullptr, &copy), EAbort);
-    EXPECT_EQ(errors.back(), "(Data <> nil) and (Orgdata = nil) i FieldWrite");
-
-    // A row the program locks edits nothing in the sheet.
-    Goto(2, 0);
-    g().FieldEditInfo(4, type, precision, decimals);
-    EXPECT_EQ(type, ' ');
 }
 
 } // namespace

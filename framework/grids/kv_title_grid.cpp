@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -14,17 +13,11 @@
 #include "datalayer/general/missing_values.h"
 #include "framework/controls/control_tree.h"
 #include "framework/controls/host_link.h"
-#include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_perform.h"
-#include "framework/controls/kv_real.h"
 #include "framework/controls/kv_symbols.h"
 #include "framework/controls/scaling.h"
 #include "framework/controls/suite_palette.h"
 #include "framework/core/translate.h"
-#include "framework/forms/kv_message_box.h"
-#include "framework/grids/grid_custom_editors.h"
-#include "framework/grids/grid_drop_down.h"
-#include "framework/grids/grid_editor_values.h"
 #include "framework/grids/grid_pool.h"
 #include "framework/grids/grid_setup_text.h"
 #include "framework/grids/title_grid_columns.h"
@@ -525,79 +518,6 @@ void TKvTitleGrid::CellSpinMaxMin(int row, int col, std::int32_t& step, std::int
                                   std::int32_t& minValue) {
     if (const int k = IdxOfCol(col); k >= 0)
         DoSpinGetMaxMin(row, k, step, maxValue, minValue);
-}
-
-// ---- the property-sheet view ----------------------------------------------------------------------
-
-void TKvTitleGrid::RowLimits(char letter, QWidget* editor, int row, int idxNo) {
-    if (auto* e = qobject_cast<TKvIntegerMax*>(editor); e != nullptr && (letter == 'I' || letter == 'N')) {
-        std::int32_t absMax = e->KvAbsMax();
-        std::int32_t absMin = e->KvAbsMin();
-        std::int32_t normMax = e->KvNormMax();
-        std::int32_t normMin = e->KvNormMin();
-        DoGetMaxMin(row, idxNo, absMax, absMin, normMax, normMin);
-        e->SetKvAbsMax(absMax);
-        e->SetKvAbsMin(absMin);
-        e->SetKvNormMax(normMax);
-        e->SetKvNormMin(normMin);
-    } else if (auto* r = qobject_cast<TKvReal*>(editor); r != nullptr && letter == 'R') {
-        double absMax = r->KvAbsMax();
-        double absMin = r->KvAbsMin();
-        double normMax = r->KvNormMax();
-        double normMin = r->KvNormMin();
-        DoRealGetMaxMin(row, idxNo, absMax, absMin, normMax, normMin);
-        r->SetKvAbsMax(absMax);
-        r->SetKvAbsMin(absMin);
-        r->SetKvNormMax(normMax);
-        r->SetKvNormMin(normMin);
-    } else if (auto* spin = qobject_cast<TKvGridSpinInteger*>(editor); spin != nullptr && letter == 'U') {
-        DoSpinGetMaxMin(row, idxNo, spin->Step, spin->Max, spin->Min);
-    }
-}
-
-bool TKvTitleGrid::LoadField(QWidget* control, int row, const void* rowData, int idxNo, char letter,
-                             int offset, int precision, int decimals) {
-    if (letter == '\0' || std::strchr("BCDILMNPRSTU", letter) == nullptr || offset < 0 ||
-        offset >= RowLength() ||
-        !ClassMatches(control, letter, letter == 'B' || letter == 'L' ? precision : 0))
-        return false;
-    TEditorRequests requests;
-    requests.limits = [&](char kind, QWidget* editor) { RowLimits(kind, editor, row, idxNo); };
-    requests.list = [&](QWidget* editor) {
-        if (auto* list = qobject_cast<TKvGridDropDownListBox*>(editor)) {
-            list->PendingList.clear();
-            FieldDropDownIdx(const_cast<void*>(rowData), row, list->PendingList, idxNo);
-        }
-    };
-    LoadEditorValue(control, letter, static_cast<const char*>(rowData) + offset, decimals, precision,
-                    requests);
-    return true;
-}
-
-void TKvTitleGrid::DoFieldInit(QWidget* control, int row, const void* rowData, int idxNo) {
-    if (control == nullptr || rowData == nullptr || idxNo < 0 || idxNo >= columns_.Count())
-        return;
-    const TKvGridColumnApp& app = Column(idxNo).App;
-    if (!LoadField(control, row, rowData, idxNo, app.EditType, app.EditOffset, app.EditPrecision,
-                   app.EditDecimal) &&
-        !LoadField(control, row, rowData, idxNo, app.BaseType, app.ShowOffset, app.BasePrecision,
-                   app.BaseDecimal))
-        KvErrorAbort("Cannot DoFieldInit: ColNo = " + std::to_string(idxNo));
-}
-
-bool TKvTitleGrid::ControlToField(QWidget* control, void* rowData, int idxNo) {
-    if (control == nullptr || rowData == nullptr || idxNo < 0 || idxNo >= columns_.Count())
-        return false;
-    const TKvGridColumnApp& app = Column(idxNo).App;
-    const char letter = app.EditType;
-    if (letter == '\0' || std::strchr("BCDILMNPRSTU", letter) == nullptr || app.EditOffset < 0 ||
-        app.EditOffset >= RowLength() ||
-        !ClassMatches(control, letter, letter == 'B' || letter == 'L' ? app.EditPrecision : 0))
-        return false;
-    if (letter == 'P')
-        return true; // the program's dialog wrote the field
-    return ReadEditorValue(control, true, true, static_cast<char*>(rowData) + app.EditOffset,
-                           app.EditDecimal);
 }
 
 bool TKvTitleGrid::RefreshFieldIdx(int row, int idxNo, bool write) {

@@ -110,12 +110,6 @@ public:
     // "*" is no setup; a text for another column count shows "Inkompatible opsætninger" and
     // changes nothing (false).
     bool ApplySetupText(const std::string& text);
-    // The property-sheet view: loads an editor of the grid's editor classes from a field of a row
-    // record (the edit field, else the shown field; neither: an error box and a silent abort), and
-    // writes the editor back into the edit field (false: the value is invalid, or no editor of
-    // the column's letter).
-    void DoFieldInit(QWidget* control, int row, const void* rowData, int idxNo);
-    bool ControlToField(QWidget* control, void* rowData, int idxNo);
     // Repaints one field of a row and, for the current cell's row, reopens its editor; with write
     // the field is accepted from the edit copy.
     bool RefreshFieldIdx(int row, int idxNo, bool write);
@@ -137,9 +131,6 @@ protected:
 
 private:
     bool Limits(int col, TKvGridColumnApp*& app, TKvGridColumnUsr*& usr);
-    bool LoadField(QWidget* control, int row, const void* rowData, int idxNo, char letter, int offset,
-                   int precision, int decimals);
-    void RowLimits(char letter, QWidget* editor, int row, int idxNo);
 
     TKvGridColumnArray columns_;
 };
