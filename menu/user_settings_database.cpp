@@ -130,14 +130,18 @@ void SetSetupUpgrade(TSetupUpgrade upgrade) {
 bool ValidUserInitials(const std::string& initials) {
     if (initials.empty() || initials.size() > 3)
         return false;
-    for (unsigned char c : initials)
-        if (!std::isalnum(c))
+    // Letters a-z and A-Z, the Danish æ ø å Æ Ø Å (Windows-1252) and digits, whatever the locale.
+    static constexpr std::string_view danish = "\xE6\xF8\xE5\xC6\xD8\xC5";
+    for (const char c : initials)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              danish.find(c) != std::string_view::npos))
             return false;
     return true;
 }
 
 std::string UserDatabaseName(const std::string& initials) {
-    return SuiteConfig().GetUserBrugerDir() + "brug_" + initials + ".mdb";
+    // The record's initials are Windows-1252; file names on disk are UTF-8.
+    return SuiteConfig().GetUserBrugerDir() + "brug_" + Cp1252ToUtf8(initials) + ".mdb";
 }
 
 std::string WorkingSettingsDatabaseName() {
@@ -149,8 +153,8 @@ bool LoadUserDatabase(const std::string& initials, std::string& error) {
         error = "Ugyldige initialer: \"" + initials + "\"";
         return false;
     }
-    return CopyThroughTemporary(ResolvePath(UserDatabaseName(initials)), ResolvePath(WorkingSettingsDatabaseName()),
-                                error);
+    return CopyThroughTemporary(ResolvePath(UserDatabaseName(initials)),
+                                ResolvePath(WorkingSettingsDatabaseName()), error);
 }
 
 bool SaveUserDatabase(const std::string& initials, std::string& error) {
@@ -158,8 +162,8 @@ bool SaveUserDatabase(const std::string& initials, std::string& error) {
         error = "Ugyldige initialer: \"" + initials + "\"";
         return false;
     }
-    return CopyThroughTemporary(ResolvePath(WorkingSettingsDatabaseName()), ResolvePath(UserDatabaseName(initials)),
-                                error);
+    return CopyThroughTemporary(ResolvePath(WorkingSettingsDatabaseName()),
+                                ResolvePath(UserDatabaseName(initials)), error);
 }
 
 bool ReadUserRecord(TMEBruger& rec, const std::string& fileInitials, std::string& message) {
@@ -189,15 +193,17 @@ bool ReadUserRecord(TMEBruger& rec, const std::string& fileInitials, std::string
             std::memset(rec.initialer, 0, sizeof rec.initialer);
             std::strncpy(rec.initialer, initials.c_str(), sizeof rec.initialer - 1);
             std::memcpy(row.BRU_INITIALER, rec.initialer, sizeof rec.initialer);
-            message = Translate("¤0 Der er inkonsistens mellem Filnavn og initialer registreret i brugerfilen "
-                                "opdatering udføres automatisk");
+            message =
+                Translate("¤0 Der er inkonsistens mellem Filnavn og initialer registreret i brugerfilen "
+                          "opdatering udføres automatisk");
             // The table's one row is rewritten; the old initials' setups follow.
             ODBCSTMT update(db);
             if (!Ok(update.DoSQLUpdate(OPSDB_BRUGER, &row, &original)))
                 return false;
             ODBCSTMT rename(db);
-            if (!Ok(rename.SQLExecDirect("UPDATE OPSDB_OPSAET SET OPS_BRUGER = " + SQLQuote(Cp1252ToUtf8(rec.initialer)) +
-                                         " WHERE OPS_BRUGER = " + SQLQuote(Cp1252ToUtf8(old)))) &&
+            if (!Ok(rename.SQLExecDirect(
+                    "UPDATE OPSDB_OPSAET SET OPS_BRUGER = " + SQLQuote(Cp1252ToUtf8(rec.initialer)) +
+                    " WHERE OPS_BRUGER = " + SQLQuote(Cp1252ToUtf8(old)))) &&
                 rename.LastReturnCode() != 100)
                 return false;
         }

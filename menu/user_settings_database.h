@@ -13,11 +13,12 @@ class ODBCdbCl;
 
 // The framework's stored-setup upgrade: rewrites the module's setups in db from fromVersion one
 // step at a time towards target, giving the version reached; false when it cannot.
-using TSetupUpgrade = std::function<bool(ODBCdbCl& db, int module, int fromVersion, int target, int& reached)>;
+using TSetupUpgrade =
+    std::function<bool(ODBCdbCl& db, int module, int fromVersion, int target, int& reached)>;
 // Without one, a module without stored setups counts as upgraded and one with setups fails.
 void SetSetupUpgrade(TSetupUpgrade upgrade);
 
-// Initials that may name a file: 1 to 3 letters or digits.
+// Initials (Windows-1252) that may name a file: 1 to 3 letters a-z, A-Z, æøå, ÆØÅ or digits.
 bool ValidUserInitials(const std::string& initials);
 // Suite paths of the user's own file and of the working database.
 std::string UserDatabaseName(const std::string& initials);

@@ -1,0 +1,30 @@
+// The user list's operations on the users' settings files: a new user's file from the template
+// nybruger.mdb or from another user's, a user's file deleted, and the user row and the setups'
+// owner rewritten in the working settings database.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "framework/core/me_records.h"
+
+namespace kv {
+
+// Initials are Windows-1252 bytes as in the user record; a failure gives false with the reason in
+// error. Neither creation ever replaces an existing file.
+bool CreateUserDatabase(const std::string& initials, std::string& error);
+bool CopyUserDatabase(const std::string& sourceInitials, const std::string& newInitials, std::string& error);
+bool DeleteUserDatabase(const std::string& initials, std::string& error);
+// Whether the user has a settings file.
+bool UserDatabaseExists(const std::string& initials);
+
+// The working settings database's one OPSDB_BRUGER row becomes rec (inserted when there is none).
+bool UpdateUserRow(const TMEBruger& rec);
+// The setups of oldInitials (empty: the template's, stored without initials) get newInitials.
+bool RenameSetupsUser(const std::string& newInitials, const std::string& oldInitials);
+
+// The initials (UTF-8, upper-cased) of every "brug_*.mdb" file of the users' folder, in the
+// folder's order; hidden files are left out.
+std::vector<std::string> ListUserInitials();
+
+} // namespace kv
