@@ -76,12 +76,6 @@ std::string ValidatedName(const std::string& initials, std::string& error) {
 
 } // namespace
 
-bool CreateUserDatabase(const std::string& initials, std::string& error) {
-    const std::string name = ValidatedName(initials, error);
-    return !name.empty() &&
-           CopyToNew(ResolvePath(SuiteConfig().GetBrugerDir() + "nybruger.mdb"), ResolvePath(name), error);
-}
-
 bool CopyUserDatabase(const std::string& sourceInitials, const std::string& newInitials, std::string& error) {
     const std::string source = ValidatedName(sourceInitials, error);
     const std::string target = source.empty() ? std::string() : ValidatedName(newInitials, error);
@@ -102,19 +96,6 @@ bool DeleteUserDatabase(const std::string& initials, std::string& error) {
 
 bool UserDatabaseExists(const std::string& initials) {
     return ValidUserInitials(initials) && FileExists(UserDatabaseName(initials));
-}
-
-bool UpdateUserRow(const TMEBruger& rec) {
-    return OnWorkingDatabase([&](ODBCdbCl& db) {
-        TRec_OPSDB_BRUGER row{};
-        std::memcpy(static_cast<void*>(&row), &rec, sizeof row);
-        // The table has no key: the statement rewrites its one row. A template without the row
-        // gets it.
-        ODBCSTMT stmt(db);
-        if (!Ok(stmt.SQLUpdate(OPSDB_BRUGER, &row)) && stmt.LastReturnCode() != 100)
-            return false;
-        return stmt.RowsChanged() > 0 || Ok(ODBCSTMT(db).SQLInsert(OPSDB_BRUGER, &row));
-    });
 }
 
 bool RenameSetupsUser(const std::string& newInitials, const std::string& oldInitials) {

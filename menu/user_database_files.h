@@ -1,6 +1,6 @@
-// The user list's operations on the users' settings files: a new user's file from the template
-// nybruger.mdb or from another user's, a user's file deleted, and the user row and the setups'
-// owner rewritten in the working settings database.
+// The user list's operations on the users' settings files beside those of the sign-on: a new
+// user's file copied from another user's, a user's file deleted, the setups' owner rewritten in
+// the working settings database, and the users of the users' folder.
 #pragma once
 
 #include <string>
@@ -11,15 +11,12 @@
 namespace kv {
 
 // Initials are Windows-1252 bytes as in the user record; a failure gives false with the reason in
-// error. Neither creation ever replaces an existing file.
-bool CreateUserDatabase(const std::string& initials, std::string& error);
+// error. The copy never replaces an existing file.
 bool CopyUserDatabase(const std::string& sourceInitials, const std::string& newInitials, std::string& error);
 bool DeleteUserDatabase(const std::string& initials, std::string& error);
 // Whether the user has a settings file.
 bool UserDatabaseExists(const std::string& initials);
 
-// The working settings database's one OPSDB_BRUGER row becomes rec (inserted when there is none).
-bool UpdateUserRow(const TMEBruger& rec);
 // The setups of oldInitials (empty: the template's, stored without initials) get newInitials.
 bool RenameSetupsUser(const std::string& newInitials, const std::string& oldInitials);
 

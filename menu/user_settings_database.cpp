@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "datalayer/catalogue/table_records.h"
@@ -121,7 +122,43 @@ bool CopyThroughTemporary(const std::filesystem::path& source, const std::filesy
     return true;
 }
 
+// A connection of its own to the working settings database, closed before the file is copied.
+class TWorkingDatabase {
+public:
+    TWorkingDatabase()
+        : connect_(SQLiteConnectString(ResolvePath(WorkingSettingsDatabaseName()))), login_(ReadLogin()) {
+        layer_.RaiseODBCErrors = false;
+        layer_.GetODBCConnectString = [this](const std::string&, const std::string&, const std::string&) {
+            return std::optional<std::string>(connect_);
+        };
+        db_ = std::make_unique<ODBCdbCl>("OPSDB", login_.userName, login_.password, layer_);
+    }
+    ODBCdbCl& Db() { return *db_; }
+    bool Succeeded() const { return db_->Succeeded(); }
+
+private:
+    static TODBCLogin ReadLogin() { return ReadODBCLogin(DefaultODBCPasswordFile()); }
+
+    TODBCLayer layer_;
+    std::string connect_;
+    TODBCLogin login_;
+    std::unique_ptr<ODBCdbCl> db_;
+};
+
 } // namespace
+
+bool UpdateUserRow(const TMEBruger& rec) {
+    TWorkingDatabase working;
+    if (!working.Succeeded())
+        return false;
+    TRec_OPSDB_BRUGER row{};
+    std::memcpy(&row, &rec, sizeof row);
+    ODBCSTMT update(working.Db());
+    if (!Ok(update.SQLUpdate(OPSDB_BRUGER, &row)) && update.LastReturnCode() != 100)
+        return false;
+    // A file made from a template without a user row gets the row.
+    return update.RowsChanged() > 0 || Ok(ODBCSTMT(working.Db()).SQLInsert(OPSDB_BRUGER, &row));
+}
 
 void SetSetupUpgrade(TSetupUpgrade upgrade) {
     setupUpgrade = std::move(upgrade);
@@ -148,6 +185,20 @@ std::string WorkingSettingsDatabaseName() {
     return SuiteConfig().GetUserArbejdDir() + "admin\\opsdb.mdb";
 }
 
+bool CreateUserDatabase(const std::string& initials, std::string& error) {
+    if (!ValidUserInitials(initials)) {
+        error = "Ugyldige initialer: \"" + initials + "\"";
+        return false;
+    }
+    const std::filesystem::path target = ResolvePath(UserDatabaseName(initials));
+    std::error_code ec;
+    if (std::filesystem::exists(target, ec)) {
+        error = target.string() + " findes i forvejen";
+        return false;
+    }
+    return CopyThroughTemporary(ResolvePath(SuiteConfig().GetBrugerDir() + "nybruger.mdb"), target, error);
+}
+
 bool LoadUserDatabase(const std::string& initials, std::string& error) {
     if (!ValidUserInitials(initials)) {
         error = "Ugyldige initialer: \"" + initials + "\"";
@@ -169,17 +220,10 @@ bool SaveUserDatabase(const std::string& initials, std::string& error) {
 bool ReadUserRecord(TMEBruger& rec, const std::string& fileInitials, std::string& message) {
     message.clear();
     {
-        TODBCLayer layer;
-        layer.RaiseODBCErrors = false;
-        const std::string connect = SQLiteConnectString(ResolvePath(WorkingSettingsDatabaseName()));
-        layer.GetODBCConnectString = [&](const std::string&, const std::string&, const std::string&) {
-            return std::optional<std::string>(connect);
-        };
-        // The connection is closed before the file is copied back.
-        const TODBCLogin login = ReadODBCLogin(DefaultODBCPasswordFile());
-        ODBCdbCl db("OPSDB", login.userName, login.password, layer);
-        if (!db.Succeeded())
+        TWorkingDatabase working;
+        if (!working.Succeeded())
             return false;
+        ODBCdbCl& db = working.Db();
         TRec_OPSDB_BRUGER row{};
         if (!Ok(ODBCSTMT(db).SQLSelect(OPSDB_BRUGER, &row, "")))
             return false;
