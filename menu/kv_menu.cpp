@@ -39,6 +39,8 @@
 #include "platform/code_page.h"
 #include "platform/delphi_format.h"
 #include "platform/ini_file.h"
+#include "platform/ipc/ipc_endpoint.h"
+#include "platform/ipc/ipc_folder.h"
 #include "platform/platform_errors.h"
 #include "platform/win_path.h"
 
@@ -64,6 +66,14 @@ constexpr const char* AllInstallationLog = "inst_log.txt";
 constexpr const char* StartHelp = "¤0 Forsøg geninstallation eller søg assistance.";
 
 } // namespace
+
+bool ActivateRunningMenu() {
+    const ipc::WindowId window = ipc::FindWindowByCaption(Translate(MenuWindowCaption));
+    if (window == 0)
+        return false;
+    ipc::Endpoint self("menu (anden start)");
+    return self.Post(window, KV_MENUACTIVATE, 0, 0);
+}
 
 int ReadMenuDbVersion(ODBCdbCl& menuDb) {
     TODBCLayer& layer = menuDb.Layer();

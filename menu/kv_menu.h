@@ -140,6 +140,10 @@ private:
     std::string userToUnlock_;
 };
 
+// A second start: the running menu is asked (1623) to come forward, or its module; false when
+// no menu runs.
+bool ActivateRunningMenu();
+
 // The menu database's structure version: the highest VER_ADMVERSION, 1 for none or 0, -1 when
 // it cannot be read.
 int ReadMenuDbVersion(ODBCdbCl& menuDb);
