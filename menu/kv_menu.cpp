@@ -144,6 +144,7 @@ TKvMenu::TKvMenu() {
             manager_->PollModules();
         SetKvRotelMenu();
     });
+    applicationActive_ = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     frontTimer_.setInterval(250);
     connect(&frontTimer_, &QTimer::timeout, this, [this] {
         if (!frontWhile_ || !frontWhile_()) {
@@ -469,7 +470,7 @@ void TKvMenu::Timer1Tick() {
     }
     if (startDialogState_ != 1)
         return;
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive && !showThoughInactive_) {
+    if (!applicationActive_() && !showThoughInactive_) {
         timer1_.start();
         return;
     }
@@ -516,7 +517,7 @@ void TKvMenu::MenuCommand(int value) {
 void TKvMenu::ShowAdmin(KvParam wParam, KvParam lParam) {
     raise();
     activateWindow();
-    if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
+    if (applicationActive_()) {
         RunStartDialog(0);
         SetKvRotelMenu();
         return;
