@@ -36,7 +36,7 @@ protected:
         SetUpSuiteConfig(program);
     }
     void TearDown() override {
-        SetSetupUpgrade(nullptr);
+        SetConvertSetups(nullptr);
         SuiteFolderTest::TearDown();
     }
 
@@ -105,10 +105,8 @@ TEST_F(UserSettingsDatabase, OldMenuSetupsAreTakenOverAndUpgradedAndTheFileIsSav
         AddSetup(file, 10, "DEM", 2);
     }
     std::vector<std::string> upgrades;
-    SetSetupUpgrade([&](ODBCdbCl&, int module, int from, int target, int& reached) {
-        upgrades.push_back(std::to_string(module) + ":" + std::to_string(from) + "->" +
-                           std::to_string(target));
-        reached = target;
+    SetConvertSetups([&](ODBCdbCl&, int module, int from, int& to) {
+        upgrades.push_back(std::to_string(module) + ":" + std::to_string(from) + "->" + std::to_string(to));
         return true;
     });
     std::string error;
