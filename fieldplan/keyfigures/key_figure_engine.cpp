@@ -6,11 +6,13 @@
 
 #include "datalayer/normbuffers/norm_env.h"
 #include "fieldplan/keyfigures/be_index_middel.h"
+#include "fieldplan/keyfigures/beregn_behov.h"
 #include "fieldplan/keyfigures/efter_afgr.h"
 #include "fieldplan/keyfigures/jb_grupper.h"
 #include "fieldplan/keyfigures/mark_afgr_list.h"
 #include "fieldplan/keyfigures/mark_eff.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
+#include "fieldplan/keyfigures/udb_norm.h"
 #include "framework/core/translate.h"
 
 namespace kv {
@@ -47,7 +49,8 @@ TFigureCellBase::~TFigureCellBase() {
     std::erase(engine_.cells_, this);
 }
 
-TKeyFigureEngine::TKeyFigureEngine() : registry_(std::make_unique<TntList>()) {}
+TKeyFigureEngine::TKeyFigureEngine()
+    : registry_(std::make_unique<TntList>()), beregnBehov_(std::make_unique<TBeregnBehov>(*this)) {}
 
 TKeyFigureEngine::~TKeyFigureEngine() {
     registry_.reset();
@@ -147,6 +150,18 @@ TnxMarkforbrugInfo& TKeyFigureEngine::nxMarkforbrugInfo() {
 
 TntPlanlagtUdnytPct& TKeyFigureEngine::ntPlanlagtUdnytPct() {
     return planlagtUdnytPct_.Get("ntPlanlagtUdnytPct");
+}
+
+TntUdbNorm& TKeyFigureEngine::ntUdbNorm() {
+    return udbNorm_.Get("ntUdbNorm");
+}
+
+TntUdbPLDAfgr& TKeyFigureEngine::ntUdbPLDAfgr() {
+    return udbPLDAfgr_.Get("ntUdbPLDAfgr");
+}
+
+TntUdbGnsPLD& TKeyFigureEngine::ntUdbGnsPLD() {
+    return udbGnsPLD_.Get("ntUdbGnsPLD");
 }
 
 TMarkAfgrList& TKeyFigureEngine::MarkAfgrListe() {

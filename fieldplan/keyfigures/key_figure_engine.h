@@ -33,6 +33,10 @@ class TntEfterAfgrDelmark;
 class TntMarkEff;
 class TnxMarkforbrugInfo;
 class TntPlanlagtUdnytPct;
+class TntUdbNorm;
+class TntUdbPLDAfgr;
+class TntUdbGnsPLD;
+class TBeregnBehov;
 
 // The registry: freeing it ends every figure's subscriptions before the first figure goes, so no
 // source keeps a callback into a freed figure.
@@ -110,6 +114,12 @@ public:
     TntMarkEff& ntMarkEff();
     TnxMarkforbrugInfo& nxMarkforbrugInfo();
     TntPlanlagtUdnytPct& ntPlanlagtUdnytPct();
+    TntUdbNorm& ntUdbNorm();
+    TntUdbPLDAfgr& ntUdbPLDAfgr();
+    TntUdbGnsPLD& ntUdbGnsPLD();
+
+    // The fertiliser-need calculation records, one object for the engine's life.
+    TBeregnBehov& BeregnBehov() { return *beregnBehov_; }
 
     // The shared crop list, made for the host's year when none exists and then registered.
     TMarkAfgrList& MarkAfgrListe();
@@ -166,6 +176,10 @@ private:
     TFigureCell<TntMarkEff> markEff_{*this};
     TFigureCell<TnxMarkforbrugInfo> markforbrugInfo_{*this};
     TFigureCell<TntPlanlagtUdnytPct> planlagtUdnytPct_{*this};
+    TFigureCell<TntUdbNorm> udbNorm_{*this};
+    TFigureCell<TntUdbPLDAfgr> udbPLDAfgr_{*this};
+    TFigureCell<TntUdbGnsPLD> udbGnsPLD_{*this};
+    std::unique_ptr<TBeregnBehov> beregnBehov_;
     TObject* prisCache_ = nullptr;
     TObject* normDataCache_ = nullptr;
     bool connected_ = false;
