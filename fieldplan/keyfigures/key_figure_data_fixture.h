@@ -239,7 +239,8 @@ protected:
         PutNorm(M_STDAFGR, r);
         PutYieldLine(Ref(normNr), D(1990, 1, 1), 1, "J");
     }
-    void PutPld(int32_t normNr, double udb, int32_t unit, int32_t group, const std::string& text) {
+    void PutPld(int32_t normNr, double udb, int32_t unit, int32_t group, const std::string& text,
+                int32_t nBehov = MissingInt) {
         auto r = NullRec<fr::TRec_M_PLDBEKENDTGORELSE>(M_PLDBEKENDTGORELSE);
         r.BKG_NORMNR = normNr;
         r.BKG_NORMTID = D(1990, 1, 1);
@@ -251,6 +252,7 @@ protected:
         r.BKG_ENHED_ID = unit;
         r.BKG_DOK_GRP_NR = group;
         PutFieldText(r.BKG_DOK_GRP_TEKST, text);
+        r.BKG_N_BEHOV = nBehov;
         PutNorm(M_PLDBEKENDTGORELSE, r);
     }
     void PutCropWithYield(int32_t id, int32_t subField, int32_t year, int32_t normNr,

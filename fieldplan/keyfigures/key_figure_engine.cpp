@@ -7,6 +7,7 @@
 #include "datalayer/normbuffers/norm_env.h"
 #include "fieldplan/keyfigures/be_index_middel.h"
 #include "fieldplan/keyfigures/beregn_behov.h"
+#include "fieldplan/keyfigures/disp_areal.h"
 #include "fieldplan/keyfigures/efter_afgr.h"
 #include "fieldplan/keyfigures/jb_grupper.h"
 #include "fieldplan/keyfigures/mark_afgr_list.h"
@@ -162,6 +163,22 @@ TntUdbPLDAfgr& TKeyFigureEngine::ntUdbPLDAfgr() {
 
 TntUdbGnsPLD& TKeyFigureEngine::ntUdbGnsPLD() {
     return udbGnsPLD_.Get("ntUdbGnsPLD");
+}
+
+TnxDelmarkInfo& TKeyFigureEngine::nxDelmarkInfo() {
+    return delmarkInfo_.Get("nxDelmarkInfo");
+}
+
+TnxDispAreal& TKeyFigureEngine::nxDispAreal() {
+    return dispAreal_.Get("nxDispAreal");
+}
+
+TntArealHarmoni& TKeyFigureEngine::ntArealHarmoni() {
+    return arealHarmoni_.Get("ntArealHarmoni");
+}
+
+TntHarmoniGraesRoer& TKeyFigureEngine::ntHarmoniGraesRoer() {
+    return harmoniGraesRoer_.Get("ntHarmoniGraesRoer");
 }
 
 TMarkAfgrList& TKeyFigureEngine::MarkAfgrListe() {

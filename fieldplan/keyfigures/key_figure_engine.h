@@ -37,6 +37,10 @@ class TntUdbNorm;
 class TntUdbPLDAfgr;
 class TntUdbGnsPLD;
 class TBeregnBehov;
+class TnxDelmarkInfo;
+class TnxDispAreal;
+class TntArealHarmoni;
+class TntHarmoniGraesRoer;
 
 // The registry: freeing it ends every figure's subscriptions before the first figure goes, so no
 // source keeps a callback into a freed figure.
@@ -117,6 +121,10 @@ public:
     TntUdbNorm& ntUdbNorm();
     TntUdbPLDAfgr& ntUdbPLDAfgr();
     TntUdbGnsPLD& ntUdbGnsPLD();
+    TnxDelmarkInfo& nxDelmarkInfo();
+    TnxDispAreal& nxDispAreal();
+    TntArealHarmoni& ntArealHarmoni();
+    TntHarmoniGraesRoer& ntHarmoniGraesRoer();
 
     // The fertiliser-need calculation records, one object for the engine's life.
     TBeregnBehov& BeregnBehov() { return *beregnBehov_; }
@@ -179,6 +187,10 @@ private:
     TFigureCell<TntUdbNorm> udbNorm_{*this};
     TFigureCell<TntUdbPLDAfgr> udbPLDAfgr_{*this};
     TFigureCell<TntUdbGnsPLD> udbGnsPLD_{*this};
+    TFigureCell<TnxDelmarkInfo> delmarkInfo_{*this};
+    TFigureCell<TnxDispAreal> dispAreal_{*this};
+    TFigureCell<TntArealHarmoni> arealHarmoni_{*this};
+    TFigureCell<TntHarmoniGraesRoer> harmoniGraesRoer_{*this};
     std::unique_ptr<TBeregnBehov> beregnBehov_;
     TObject* prisCache_ = nullptr;
     TObject* normDataCache_ = nullptr;
