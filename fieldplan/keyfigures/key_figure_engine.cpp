@@ -9,6 +9,7 @@
 #include "fieldplan/keyfigures/beregn_behov.h"
 #include "fieldplan/keyfigures/disp_areal.h"
 #include "fieldplan/keyfigures/efter_afgr.h"
+#include "fieldplan/keyfigures/husdyr_enheder.h"
 #include "fieldplan/keyfigures/jb_grupper.h"
 #include "fieldplan/keyfigures/mark_afgr_list.h"
 #include "fieldplan/keyfigures/mark_eff.h"
@@ -179,6 +180,50 @@ TntArealHarmoni& TKeyFigureEngine::ntArealHarmoni() {
 
 TntHarmoniGraesRoer& TKeyFigureEngine::ntHarmoniGraesRoer() {
     return harmoniGraesRoer_.Get("ntHarmoniGraesRoer");
+}
+
+TnxGdnHusdyrHold& TKeyFigureEngine::nxGdnHusdyrHold() {
+    return gdnHusdyrHold_.Get("nxGdnHusdyrHold");
+}
+
+TnxGdnAar& TKeyFigureEngine::nxGdnAar() {
+    return gdnAar_.Get("nxGdnAar");
+}
+
+TntDEKvaeg& TKeyFigureEngine::ntDEKvaeg() {
+    return deKvaeg_.Get("ntDEKvaeg");
+}
+
+TntDESvin& TKeyFigureEngine::ntDESvin() {
+    return deSvin_.Get("ntDESvin");
+}
+
+TntDEAndet& TKeyFigureEngine::ntDEAndet() {
+    return deAndet_.Get("ntDEAndet");
+}
+
+TntDEFjerPels& TKeyFigureEngine::ntDEFjerPels() {
+    return deFjerPels_.Get("ntDEFjerPels");
+}
+
+TntDEFaarGeder& TKeyFigureEngine::ntDEFaarGeder() {
+    return deFaarGeder_.Get("ntDEFaarGeder");
+}
+
+TntDEPrHusdyrHold& TKeyFigureEngine::ntDEModtag() {
+    return deModtag_.Get("ntDEModtag");
+}
+
+TntDEPrHusdyrholdFradrag& TKeyFigureEngine::ntDEPrHusdyrholdFradrag() {
+    return dePrHusdyrholdFradrag_.Get("ntDEPrHusdyrholdFradrag");
+}
+
+TntOrgGdnPrHusdyrHold& TKeyFigureEngine::ntOrgGdnPrHusdyrHold() {
+    return orgGdnPrHusdyrHold_.Get("ntOrgGdnPrHusdyrHold");
+}
+
+TntBrugsType& TKeyFigureEngine::ntBrugsType() {
+    return brugsType_.Get("ntBrugsType");
 }
 
 TMarkAfgrList& TKeyFigureEngine::MarkAfgrListe() {

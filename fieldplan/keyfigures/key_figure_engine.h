@@ -41,6 +41,18 @@ class TnxDelmarkInfo;
 class TnxDispAreal;
 class TntArealHarmoni;
 class TntHarmoniGraesRoer;
+class TnxGdnHusdyrHold;
+class TnxGdnAar;
+template <int Kategori> class TntDEKategori;
+using TntDEKvaeg = TntDEKategori<1>;
+using TntDESvin = TntDEKategori<2>;
+using TntDEAndet = TntDEKategori<3>;
+using TntDEFjerPels = TntDEKategori<4>;
+using TntDEFaarGeder = TntDEKategori<5>;
+class TntDEPrHusdyrHold;
+class TntDEPrHusdyrholdFradrag;
+class TntOrgGdnPrHusdyrHold;
+class TntBrugsType;
 
 // The registry: freeing it ends every figure's subscriptions before the first figure goes, so no
 // source keeps a callback into a freed figure.
@@ -125,6 +137,18 @@ public:
     TnxDispAreal& nxDispAreal();
     TntArealHarmoni& ntArealHarmoni();
     TntHarmoniGraesRoer& ntHarmoniGraesRoer();
+    TnxGdnHusdyrHold& nxGdnHusdyrHold();
+    TnxGdnAar& nxGdnAar();
+    TntDEKvaeg& ntDEKvaeg();
+    TntDESvin& ntDESvin();
+    TntDEAndet& ntDEAndet();
+    TntDEFjerPels& ntDEFjerPels();
+    TntDEFaarGeder& ntDEFaarGeder();
+    // A TntDEPrHusdyrHold registered under this name.
+    TntDEPrHusdyrHold& ntDEModtag();
+    TntDEPrHusdyrholdFradrag& ntDEPrHusdyrholdFradrag();
+    TntOrgGdnPrHusdyrHold& ntOrgGdnPrHusdyrHold();
+    TntBrugsType& ntBrugsType();
 
     // The fertiliser-need calculation records, one object for the engine's life.
     TBeregnBehov& BeregnBehov() { return *beregnBehov_; }
@@ -191,6 +215,17 @@ private:
     TFigureCell<TnxDispAreal> dispAreal_{*this};
     TFigureCell<TntArealHarmoni> arealHarmoni_{*this};
     TFigureCell<TntHarmoniGraesRoer> harmoniGraesRoer_{*this};
+    TFigureCell<TnxGdnHusdyrHold> gdnHusdyrHold_{*this};
+    TFigureCell<TnxGdnAar> gdnAar_{*this};
+    TFigureCell<TntDEKvaeg> deKvaeg_{*this};
+    TFigureCell<TntDESvin> deSvin_{*this};
+    TFigureCell<TntDEAndet> deAndet_{*this};
+    TFigureCell<TntDEFjerPels> deFjerPels_{*this};
+    TFigureCell<TntDEFaarGeder> deFaarGeder_{*this};
+    TFigureCell<TntDEPrHusdyrHold> deModtag_{*this};
+    TFigureCell<TntDEPrHusdyrholdFradrag> dePrHusdyrholdFradrag_{*this};
+    TFigureCell<TntOrgGdnPrHusdyrHold> orgGdnPrHusdyrHold_{*this};
+    TFigureCell<TntBrugsType> brugsType_{*this};
     std::unique_ptr<TBeregnBehov> beregnBehov_;
     TObject* prisCache_ = nullptr;
     TObject* normDataCache_ = nullptr;
