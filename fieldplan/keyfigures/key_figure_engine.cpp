@@ -8,6 +8,7 @@
 #include "fieldplan/keyfigures/be_index_middel.h"
 #include "fieldplan/keyfigures/beregn_behov.h"
 #include "fieldplan/keyfigures/disp_areal.h"
+#include "fieldplan/keyfigures/dyrk_mark_afgr.h"
 #include "fieldplan/keyfigures/efter_afgr.h"
 #include "fieldplan/keyfigures/husdyr_enheder.h"
 #include "fieldplan/keyfigures/jb_grupper.h"
@@ -224,6 +225,18 @@ TntOrgGdnPrHusdyrHold& TKeyFigureEngine::ntOrgGdnPrHusdyrHold() {
 
 TntBrugsType& TKeyFigureEngine::ntBrugsType() {
     return brugsType_.Get("ntBrugsType");
+}
+
+TnxDyrkMarkAfgr& TKeyFigureEngine::nxDyrkMarkAfgr() {
+    return dyrkMarkAfgr_.Get("nxDyrkMarkAfgr");
+}
+
+TntPrognosePrMarkAfgr& TKeyFigureEngine::ntPrognosePrMarkAfgr() {
+    return prognosePrMarkAfgr_.Get("ntPrognosePrMarkAfgr");
+}
+
+TntGridNr& TKeyFigureEngine::ntGridNr() {
+    return gridNr_.Get("ntGridNr");
 }
 
 TMarkAfgrList& TKeyFigureEngine::MarkAfgrListe() {

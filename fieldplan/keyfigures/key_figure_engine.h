@@ -53,6 +53,9 @@ class TntDEPrHusdyrHold;
 class TntDEPrHusdyrholdFradrag;
 class TntOrgGdnPrHusdyrHold;
 class TntBrugsType;
+class TnxDyrkMarkAfgr;
+class TntPrognosePrMarkAfgr;
+class TntGridNr;
 
 // The registry: freeing it ends every figure's subscriptions before the first figure goes, so no
 // source keeps a callback into a freed figure.
@@ -149,6 +152,9 @@ public:
     TntDEPrHusdyrholdFradrag& ntDEPrHusdyrholdFradrag();
     TntOrgGdnPrHusdyrHold& ntOrgGdnPrHusdyrHold();
     TntBrugsType& ntBrugsType();
+    TnxDyrkMarkAfgr& nxDyrkMarkAfgr();
+    TntPrognosePrMarkAfgr& ntPrognosePrMarkAfgr();
+    TntGridNr& ntGridNr();
 
     // The fertiliser-need calculation records, one object for the engine's life.
     TBeregnBehov& BeregnBehov() { return *beregnBehov_; }
@@ -226,6 +232,9 @@ private:
     TFigureCell<TntDEPrHusdyrholdFradrag> dePrHusdyrholdFradrag_{*this};
     TFigureCell<TntOrgGdnPrHusdyrHold> orgGdnPrHusdyrHold_{*this};
     TFigureCell<TntBrugsType> brugsType_{*this};
+    TFigureCell<TnxDyrkMarkAfgr> dyrkMarkAfgr_{*this};
+    TFigureCell<TntPrognosePrMarkAfgr> prognosePrMarkAfgr_{*this};
+    TFigureCell<TntGridNr> gridNr_{*this};
     std::unique_ptr<TBeregnBehov> beregnBehov_;
     TObject* prisCache_ = nullptr;
     TObject* normDataCache_ = nullptr;
