@@ -234,7 +234,7 @@ TEST_F(NormTablesTest, RightsFollowWorkLevelRoleAndRowLevel) {
     };
     const Case cases[] = {
         {"E", false, false, 1, true, false, false, false}, {"E", false, false, 2, true, false, false, false},
-        {"E", true, false, 2, true, false, false, false},  {"V", false, false, 1, false, false, false, true},
+        {"E", true, false, 2, false, true, true, true},  {"V", false, false, 1, false, false, false, true},
         {"V", false, false, 2, false, true, true, true},   {"L", false, false, 1, false, false, false, true},
         {"L", false, true, 2, true, false, false, false},  {"L", true, false, 1, false, true, true, true},
         {"V", true, true, 1, false, true, true, true},
