@@ -43,6 +43,8 @@ std::string Joined(const std::vector<std::string>& lines) {
 TfrmEjendomIndlaes::TfrmEjendomIndlaes(QWidget* owner, QWidget* parentWindow, TEvSession& session, TEjendomHost& host)
     : TKvChildForm(owner, parentWindow), session_(session), host_(host) {
     setObjectName(QStringLiteral("frmEjendomIndlaes"));
+    // The design size: the layout measures the controls against it.
+    resize(440, 300);
     grpIndlaesFra = Make<TKvGroupPanel>(this, "grpIndlaesFra", {8, 8, 420, 60});
     Label(grpIndlaesFra, "lblIndlaesFra", {8, 4, 200, 16}, "In&dlæs fra");
     cbxIndlaesSource = Make<TKvComboBox>(grpIndlaesFra, "cbxIndlaesSource", {16, 26, 180, 21});
@@ -78,6 +80,7 @@ TfrmEjendomIndlaes::TfrmEjendomIndlaes(QWidget* owner, QWidget* parentWindow, TE
         }
     };
     actEnableDisableIndlaesExecute();
+    AfterConstruction();
 }
 
 void TfrmEjendomIndlaes::showEvent(QShowEvent* event) {

@@ -17,6 +17,8 @@ TfrmEjendomMedlemsoplysninger::TfrmEjendomMedlemsoplysninger(QWidget* owner, QWi
     : TKvChildForm(owner, parentWindow), session_(session), host_(host), norms_(norms),
       grundoplysninger_(grundoplysninger) {
     setObjectName(QStringLiteral("frmEjendomMedlemsoplysninger"));
+    // The design size: the layout measures the controls against it.
+    resize(420, 220);
     grpKommune = new TKvGroupPanel(this);
     grpKommune->setObjectName(QStringLiteral("grpKommune"));
     grpKommune->setGeometry(8, 8, 300, 60);
@@ -29,6 +31,7 @@ TfrmEjendomMedlemsoplysninger::TfrmEjendomMedlemsoplysninger(QWidget* owner, QWi
     cbxKommune->setGeometry(8, 28, 280, 21);
     cbxKommune->SetIncrementalSearch(true);
     cbxKommune->OnChange = [this](QObject*) { cbxKommuneChange(); };
+    AfterConstruction();
 }
 
 void TfrmEjendomMedlemsoplysninger::showEvent(QShowEvent* event) {

@@ -30,6 +30,8 @@ const char* kDestinations[] = {"- Ikke valgt -", "Diskettedrev A", "Diskettedrev
 TfrmEjendomUdlaes::TfrmEjendomUdlaes(QWidget* owner, QWidget* parentWindow, TEvSession& session, TEjendomHost& host)
     : TKvChildForm(owner, parentWindow), session_(session), host_(host) {
     setObjectName(QStringLiteral("frmEjendomUdlaes"));
+    // The design size: the layout measures the controls against it.
+    resize(420, 220);
     grpUdlaes = Make<TKvGroupPanel>(this, "grpUdlaes", {8, 8, 280, 84});
     auto* lblUdlaes = Make<TKvLabel>(grpUdlaes, "lblUdlaes", {8, 4, 200, 16});
     lblUdlaes->SetCaption(QStringLiteral("Udlæs"));
@@ -60,6 +62,7 @@ TfrmEjendomUdlaes::TfrmEjendomUdlaes(QWidget* owner, QWidget* parentWindow, TEvS
         }
     };
     actEnableDisableUdlaesExecute();
+    AfterConstruction();
 }
 
 void TfrmEjendomUdlaes::showEvent(QShowEvent* event) {

@@ -52,10 +52,13 @@ void PrepareTree(TKvTreeView* tree) {
 
 TfrmRegistreringTom::TfrmRegistreringTom(QWidget* owner, QWidget* parentWindow) : TKvChildForm(owner, parentWindow) {
     setObjectName(QStringLiteral("frmRegistreringTom"));
+    // The design size: the layout measures the controls against it.
+    resize(460, 200);
     lblTom = new TKvLabel(this);
     lblTom->setObjectName(QStringLiteral("lblTom"));
     lblTom->setGeometry(16, 16, 420, 16);
     lblTom->SetCaption(QStringLiteral("Dette emne indgår ikke i denne version af Evledger programmet."));
+    AfterConstruction();
 }
 
 // The banner page.
