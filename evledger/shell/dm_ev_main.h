@@ -11,6 +11,7 @@
 
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
+#include "evledger/shell/structure_upgrade.h"
 
 namespace kv {
 
@@ -69,6 +70,14 @@ public:
     void SetPropertyVersion(int version);
     // Sets every existing next-id counter of tbl_norm_diverse from the largest id of its table.
     void RecomputeNormCounters();
+    // Raises dbEvNormer (target 13) or dbEvEjendom (target 9) from its stored version by the
+    // upgrade steps, with the status form and the log konvertering.ev beside the norm database or
+    // in the property's store folder. A version without an index entry raises EConvertError
+    // before anything is written; statements that failed are counted and shown after the target
+    // version has been written.
+    TUpgradeResult RunUpgrade(TDAODatabase& database, int currentVersion, int targetVersion);
+    // Makes the upgrade's status form with its caption; none when unset (tests, batch).
+    std::function<std::unique_ptr<TUpgradeProgress>(const std::string& caption)> UpgradeProgressFactory;
     // Never raises.
     bool OpenFieldProgramNorms();
     void CloseFieldProgramNorms();
