@@ -27,6 +27,7 @@
 #include "menu/menu_call_dispatcher.h"
 #include "menu/module_manager.h"
 #include "menu/module_number.h"
+#include "menu/program_update.h"
 #include "menu/user_settings_database.h"
 #include "platform/code_page.h"
 #include "platform/delphi_format.h"
@@ -236,6 +237,13 @@ void TKvMenu::AfterCreate() {
     manager_ = std::make_unique<TModuleManager>(link_->Window(), menuDb_.get(), hooks);
     manager_->SetBatchMode(IsBatchMode());
     dispatcher_ = std::make_unique<TMenuCallDispatcher>(popupData_, nullptr, SuiteConfig().GetConfigDir());
+    if (manager_->ProgramUpdatePending()) {
+        KvInformation("Der findes en opdatering på Nodeway som skal installeres. Menu vil nu lukke så den kan "
+                      "installeres");
+        TerminateModule();
+        return;
+    }
+    UpdateWorkplace(TIniFile(ResolvePath(SuiteConfig().GetConfigIniName())), WorkplaceUpdateHooks());
     SignOnLastUser();
 
     std::string error;
@@ -248,6 +256,24 @@ void TKvMenu::AfterCreate() {
     } else {
         timer1_.start();
     }
+}
+
+// The boxes of the workplace update hold the start dialog's timer.
+TUpdateHooks TKvMenu::WorkplaceUpdateHooks() {
+    const auto paused = [this](void (*box)(const std::string&)) {
+        return [this, box](const std::string& text) {
+            const bool running = timer1_.isActive();
+            timer1_.stop();
+            box(text);
+            if (running)
+                timer1_.start();
+        };
+    };
+    TUpdateHooks hooks;
+    hooks.information = paused(&KvInformation);
+    hooks.error = paused([](const std::string& text) { KvError(text); });
+    hooks.setCaption = [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); };
+    return hooks;
 }
 
 // The last user is signed on at start: the sign-on lock, the settings database, the record and

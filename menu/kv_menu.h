@@ -23,6 +23,7 @@ class TKvMessageLink;
 class TMenuBuilder;
 class TMenuCallDispatcher;
 class TModuleManager;
+struct TUpdateHooks;
 
 // KV_SHOWADMIN: the Administration dialog asked for from a module's hand-back.
 inline constexpr int KV_SHOWADMIN = 3024;
@@ -67,6 +68,7 @@ private:
     void StartPictureModule(int index, const std::string& menuChoice);
     void ShowAbout();
     void SavePlacement();
+    TUpdateHooks WorkplaceUpdateHooks();
 
     std::unique_ptr<ODBCdbCl> menuDb_;
     std::unique_ptr<TKvMessageLink> link_;

@@ -74,6 +74,9 @@ public:
     // Batch mode: the stop file's seal is not checked.
     void SetBatchMode(bool batch) { batch_ = batch; }
 
+    // A newer program set was found centrally and the update daemon started: the menu closes.
+    bool ProgramUpdatePending() const { return programUpdatePending_; }
+
     std::vector<std::unique_ptr<TModule>>& Modules() { return modules_; }
     TModule* Find(const std::string& key);
 
@@ -113,6 +116,7 @@ private:
     char dataDrive_ = 'C', programDrive_ = 'C';
     int readyTimeoutMs_ = 60000;
     bool batch_ = false;
+    bool programUpdatePending_ = false;
 };
 
 } // namespace kv

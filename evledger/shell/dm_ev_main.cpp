@@ -32,11 +32,13 @@ struct CounterTable {
 
 const CounterTable kCounterTables[] = {
     {"tbl_norm_aeg", "f_aeg_id", 'B'},
+    {"tbl_norm_affald_bortskaffelse", "f_afb_id", 'B'},
     {"tbl_norm_affald_opbevaring", "f_afo_id", 'B'},
     {"tbl_norm_afgroedeprodukter", "f_afp_id", 'B'},
     {"tbl_norm_afgroeder", "f_afg_id", 'B'},
     {"tbl_norm_amt", "f_amt_id", 'B'},
-    {"tbl_norm_braendstofart", "f_brt_id", 'B'},
+    // Fuel kinds have no levels: one counter, named by the table, that new rows draw from.
+    {"tbl_norm_braendstofart", "f_brt_id", 'L'},
     {"tbl_norm_braendstoftype", "f_bra_id", 'B'},
     {"tbl_norm_deposition", "f_dep_id", 'B'},
     {"tbl_norm_enheder", "f_enh_id", 'B'},

@@ -120,6 +120,79 @@ protected:
         PutNorm(M_ENHEDER, r);
     }
 
+    // A treatment of the crop in harvest year year with one package (id + 1000) of the type and
+    // one consumption (id + 2000) of reference ref and spec.
+    void PutTreatment(int32_t id, int32_t crop, int32_t year, TDateRec date, double area, int32_t type,
+                      const std::string& ref, int32_t spec, double maengde = MissingFloat) {
+        auto bhd = NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);
+        bhd.BHD_ID = id;
+        bhd.BHD_MARKAFGR_ID = crop;
+        bhd.BHD_HOSTAAR = year;
+        bhd.BHD_DATO = date;
+        bhd.BHD_AREAL = area;
+        PutFieldText(bhd.BHD_EJENDOM_ID, "1234");
+        PutMark(M_BEHANDLING, bhd);
+        auto mfp = NullRec<fr::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE);
+        mfp.MFP_ID = id + 1000;
+        mfp.MFP_BEHANDLING_ID = id;
+        mfp.MFP_HOSTAAR = year;
+        mfp.MFP_FORBRUGSTYPENR = type;
+        PutFieldText(mfp.MFP_EJENDOM_ID, "1234");
+        PutMark(M_MARKFORBRUGSPAKKE, mfp);
+        auto mfb = NullRec<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG);
+        mfb.MFB_ID = id + 2000;
+        mfb.MFB_FORBRUGSPAKKE_ID = id + 1000;
+        mfb.MFB_HOSTAAR = year;
+        mfb.MFB_LOBENR = 1;
+        mfb.MFB_MAENGDE = maengde;
+        PutFieldText(mfb.MFB_FORBRUGSTYPEREF, ref);
+        mfb.MFB_FORBRUGSSPEC = spec;
+        PutFieldText(mfb.MFB_EJENDOM_ID, "1234");
+        PutMark(M_MARKFORBRUG, mfb);
+    }
+    void PutYieldLine(const std::string& ref, TDateRec normTid, int32_t spec, const char* produkt,
+                      double maengde = MissingFloat) {
+        auto r = NullRec<fr::TRec_M_STDUDBLINIE>(M_STDUDBLINIE);
+        PutFieldText(r.SUL_STDAFGRREF, ref);
+        r.SUL_STDAFGRTID = normTid;
+        r.SUL_UDBTYPENR = spec;
+        PutFieldText(r.SUL_PRODUKTTYPE, produkt);
+        r.SUL_MAENGDE = maengde;
+        PutNorm(M_STDUDBLINIE, r);
+    }
+    void PutStatus(int32_t field, int32_t year, int32_t status) {
+        auto r = NullRec<fr::TRec_M_MARKAAR>(M_MARKAAR);
+        r.MAA_MARK_ID = field;
+        r.MAA_HOSTAAR = year;
+        r.MAA_STATUS = status;
+        PutFieldText(r.MAA_EJENDOM_ID, "1234");
+        PutMark(M_MARKAAR, r);
+    }
+    void PutSoil(int32_t field, int32_t jordlag, int32_t jb, int32_t year = 1990) {
+        auto r = NullRec<fr::TRec_M_BONITET>(M_BONITET);
+        r.BON_MARK_ID = field;
+        r.BON_JORDLAG = jordlag;
+        r.BON_HOSTAAR = year;
+        r.BON_JB_NUMMER = jb;
+        PutFieldText(r.BON_EJENDOM_ID, "1234");
+        PutMark(M_BONITET, r);
+    }
+    // A manure event withdrawing the nutrients from store 1; extra is GHN_EXTRADATA.
+    fr::TRec_M_HUSDYRGDNHAEND Event(int32_t id, int32_t year, int32_t type, TDateRec from, TDateRec to,
+                                    const std::string& extra = "") {
+        auto r = NullRec<fr::TRec_M_HUSDYRGDNHAEND>(M_HUSDYRGDNHAEND);
+        r.GHN_ID = id;
+        r.GHN_AAR = year;
+        r.GHN_HAENDTYPE = type;
+        r.GHN_STARTDATO = from;
+        r.GHN_SLUTDATO = to;
+        r.GHN_GDNLAGER_ID = 1;
+        PutFieldText(r.GHN_EXTRADATA, extra);
+        PutFieldText(r.GHN_EJENDOM_ID, "1234");
+        return r;
+    }
+    void PutEvent(const fr::TRec_M_HUSDYRGDNHAEND& r) { PutMark(M_HUSDYRGDNHAEND, r); }
+
     std::unique_ptr<TKeyFigureEngine> engine;
     std::vector<std::pair<std::string, std::string>> log;
 };

@@ -9,6 +9,7 @@
 #include "fieldplan/keyfigures/efter_afgr.h"
 #include "fieldplan/keyfigures/jb_grupper.h"
 #include "fieldplan/keyfigures/mark_afgr_list.h"
+#include "fieldplan/keyfigures/mark_eff.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
 #include "framework/core/translate.h"
 
@@ -134,6 +135,18 @@ TntDelmarkAntalWithAfgr& TKeyFigureEngine::ntDelmarkAntalWithAfgr() {
 
 TntEfterAfgrDelmark& TKeyFigureEngine::ntEfterAfgrDelmark() {
     return efterAfgrDelmark_.Get("ntEfterAfgrDelmark");
+}
+
+TntMarkEff& TKeyFigureEngine::ntMarkEff() {
+    return markEff_.Get("ntMarkEff");
+}
+
+TnxMarkforbrugInfo& TKeyFigureEngine::nxMarkforbrugInfo() {
+    return markforbrugInfo_.Get("nxMarkforbrugInfo");
+}
+
+TntPlanlagtUdnytPct& TKeyFigureEngine::ntPlanlagtUdnytPct() {
+    return planlagtUdnytPct_.Get("ntPlanlagtUdnytPct");
 }
 
 TMarkAfgrList& TKeyFigureEngine::MarkAfgrListe() {

@@ -30,6 +30,9 @@ class TntEjendomOmraade;
 class TntDelmarkAntal;
 class TntDelmarkAntalWithAfgr;
 class TntEfterAfgrDelmark;
+class TntMarkEff;
+class TnxMarkforbrugInfo;
+class TntPlanlagtUdnytPct;
 
 // The registry: freeing it ends every figure's subscriptions before the first figure goes, so no
 // source keeps a callback into a freed figure.
@@ -104,6 +107,9 @@ public:
     TntDelmarkAntal& ntDelmarkAntal();
     TntDelmarkAntalWithAfgr& ntDelmarkAntalWithAfgr();
     TntEfterAfgrDelmark& ntEfterAfgrDelmark();
+    TntMarkEff& ntMarkEff();
+    TnxMarkforbrugInfo& nxMarkforbrugInfo();
+    TntPlanlagtUdnytPct& ntPlanlagtUdnytPct();
 
     // The shared crop list, made for the host's year when none exists and then registered.
     TMarkAfgrList& MarkAfgrListe();
@@ -157,6 +163,9 @@ private:
     TFigureCell<TntDelmarkAntal> delmarkAntal_{*this};
     TFigureCell<TntDelmarkAntalWithAfgr> delmarkAntalWithAfgr_{*this};
     TFigureCell<TntEfterAfgrDelmark> efterAfgrDelmark_{*this};
+    TFigureCell<TntMarkEff> markEff_{*this};
+    TFigureCell<TnxMarkforbrugInfo> markforbrugInfo_{*this};
+    TFigureCell<TntPlanlagtUdnytPct> planlagtUdnytPct_{*this};
     TObject* prisCache_ = nullptr;
     TObject* normDataCache_ = nullptr;
     bool connected_ = false;

@@ -522,39 +522,45 @@ void GridPool::CommitNow(int row, int col) {
         CPost(grid_, KV_GRIDACCEPTCELL);
 }
 
+QVariant EditorValue(QWidget* editor) {
+    if (auto* edit = qobject_cast<TKvEdit*>(editor))
+        return edit->text();
+    if (auto* box = qobject_cast<TKvGridCheckBox*>(editor))
+        return box->Checked();
+    if (auto* spin = qobject_cast<TKvGridSpinInteger*>(editor))
+        return spin->Value();
+    if (auto* list = qobject_cast<TKvGridDropDownListBox*>(editor))
+        return list->Id();
+    return {};
+}
+
+void SetEditorValue(QWidget* editor, const QVariant& value) {
+    if (editor == nullptr || !value.isValid())
+        return;
+    if (auto* edit = qobject_cast<TKvEdit*>(editor)) {
+        edit->SetText(value.toString());
+    } else if (auto* box = qobject_cast<TKvGridCheckBox*>(editor)) {
+        box->SetChecked(value.toBool());
+    } else if (auto* spin = qobject_cast<TKvGridSpinInteger*>(editor)) {
+        if (value.toInt() == MissingInt)
+            spin->SetMissing();
+        else
+            spin->SetValue(value.toInt());
+    } else if (auto* list = qobject_cast<TKvGridDropDownListBox*>(editor)) {
+        list->SetId(value.toInt());
+    }
+}
+
 void GridPool::SaveValue(int row, int col) {
     if (++saveDepth_ != 1)
         return;
-    savedValue_ = QVariant();
-    QWidget* editor = EditorAt(row, col);
-    if (auto* edit = qobject_cast<TKvEdit*>(editor))
-        savedValue_ = edit->text();
-    else if (auto* box = qobject_cast<TKvGridCheckBox*>(editor))
-        savedValue_ = box->Checked();
-    else if (auto* spin = qobject_cast<TKvGridSpinInteger*>(editor))
-        savedValue_ = spin->Value();
-    else if (auto* list = qobject_cast<TKvGridDropDownListBox*>(editor))
-        savedValue_ = list->Id();
+    savedValue_ = EditorValue(EditorAt(row, col));
 }
 
 void GridPool::RestoreValue(int row, int col) {
     if (saveDepth_ > 0)
         --saveDepth_;
-    QWidget* editor = EditorAt(row, col);
-    if (editor != nullptr && savedValue_.isValid()) {
-        if (auto* edit = qobject_cast<TKvEdit*>(editor)) {
-            edit->SetText(savedValue_.toString());
-        } else if (auto* box = qobject_cast<TKvGridCheckBox*>(editor)) {
-            box->SetChecked(savedValue_.toBool());
-        } else if (auto* spin = qobject_cast<TKvGridSpinInteger*>(editor)) {
-            if (savedValue_.toInt() == MissingInt)
-                spin->SetMissing();
-            else
-                spin->SetValue(savedValue_.toInt());
-        } else if (auto* list = qobject_cast<TKvGridDropDownListBox*>(editor)) {
-            list->SetId(savedValue_.toInt());
-        }
-    }
+    SetEditorValue(EditorAt(row, col), savedValue_);
     if (saveDepth_ == 0)
         savedValue_ = QVariant();
 }

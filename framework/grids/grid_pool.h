@@ -84,6 +84,11 @@ private:
     int saveDepth_ = 0;
 };
 
+// What an editor holds (its text, check mark, spin value or list item), and putting it back;
+// invalid for an editor of another kind.
+QVariant EditorValue(QWidget* editor);
+void SetEditorValue(QWidget* editor, const QVariant& value);
+
 // The control is of the class that serves the letter (B by its sub-kind, L only sub-kind 0).
 bool ClassMatches(const QWidget* control, char editType, int subKind);
 
