@@ -172,5 +172,29 @@ TEST_F(UdbNormTest, ExpectedYieldOfTheLoadByTheYearsUnits) {
     }
 }
 
+class UdbNormHarvestErrorTest : public test::KeyFigureDataTest {};
+
+TEST_F(UdbNormHarvestErrorTest, AFaultyHarvestIsLoggedByTheGroupFiguresAndRaisedForOneCrop) {
+    if (IsSkipped())
+        return;
+    PutLoadBasics();
+    PutUnit(5, 2, 100, "hkg");
+    PutPldCrop(30, "Vårhvede", 20, 5);
+    PutPld(20, 70, 5, 7, "Korn");
+    PutPlot(1, 2000, 2004, 10.0);
+    PutCropWithYield(101, 10, 2004, 30, 65);
+    PutTreatment(1, 101, 2004, test::D(2004, 8, 1), 10.0, 100, Ref(30), 1, 6000);
+    PutTreatment(2, 101, 2004, test::D(2004, 8, 2), 10.0, 100, Ref(4711), 1, 100);
+    CreateAtE();
+    engine->Host().SetAar(2004);
+    const TntUdbGnsPLDResult g = engine->ntUdbPLDAfgr().Value(7, 2004, 2004);
+    EXPECT_DOUBLE_EQ(g.RealUdb, 6000) << "the faulty harvest is left out";
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(log.back().second.starts_with("ntUdbPLDAfgr: Exception(2): \"")) << log.back().second;
+    EXPECT_DOUBLE_EQ(engine->ntUdbGnsPLD().Item(0, {101}, 2004).RealUdb, 6000);
+    EXPECT_TRUE(log.back().second.starts_with("ntUdbGnsPLD: Exception(3): \"")) << log.back().second;
+    EXPECT_THROW(engine->ntUdbNorm().Value(101, 2004), EKvMissingData) << "the one-crop figure raises";
+}
+
 } // namespace
 } // namespace kv
