@@ -4,6 +4,7 @@
 
 #include <QStyle>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,31 @@ TEST_F(ConsequenceTableTest, TheColumnWidthsFollowTheNumberOfColumnsThatFit) {
     EXPECT_EQ(table->ColCount(), 1);
     EXPECT_EQ(table->ColWidth(0), item - 1);
     EXPECT_EQ(table->DataRows(), 4);
+}
+
+TEST_F(ConsequenceTableTest, EachFullTurnOfTheWheelScrollsOneRowWithinTheRows) {
+    values = {9, 9, 9};
+    Show();
+    table->resize(table->Widths().ItemWidth + Extent() + 3, 3 * table->RowHeight());
+    kvtest::Flush();
+    ASSERT_EQ(table->ColCount(), 1);
+    ASSERT_GT(table->MaxTopRow(), 3);
+    auto wheel = [this](int delta) {
+        QWheelEvent event(QPointF(10, 10), table->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(table, &event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(wheel(-240));
+    EXPECT_EQ(table->TopRow(), 2);
+    wheel(-60);
+    EXPECT_EQ(table->TopRow(), 2) << "half a turn waits for the other half";
+    wheel(-60);
+    EXPECT_EQ(table->TopRow(), 3);
+    wheel(120 * 10);
+    EXPECT_EQ(table->TopRow(), 0) << "not above the first row";
+    wheel(-120 * 100);
+    EXPECT_EQ(table->TopRow(), table->MaxTopRow());
 }
 
 TEST_F(ConsequenceTableTest, AFailingValueEventNamesTheKeyFigure) {

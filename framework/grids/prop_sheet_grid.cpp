@@ -227,15 +227,16 @@ void TKvPropertySheet::HideEditor() {
 void TKvPropertySheet::FreeEditor() {
     if (!editor_)
         return;
+    QPointer<QWidget> editor = editor_;
+    editor_ = nullptr;
+    undoValue_ = QVariant();
     // The sheet keeps the focus the editor had (a freed editor holding it would wait, out of
     // sight, for the keys).
-    if (editor_->hasFocus() && isVisible()) {
+    if (editor->hasFocus() && isVisible()) {
         keepingFocus_ = true;
         setFocus(Qt::OtherFocusReason);
         keepingFocus_ = false;
     }
-    editor_ = nullptr;
-    undoValue_ = QVariant();
     Pool().Release(-1, -1);
 }
 
