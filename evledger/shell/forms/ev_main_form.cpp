@@ -357,7 +357,8 @@ void TfrmEvMain::BuildPages() {
     bpMain_->widget(1)->setObjectName("nbpNormer");
     bpMain_->widget(2)->setObjectName("nbpEjendom");
     banner_ = std::make_unique<TTabBannerPages>(bpMain_);
-    banner_->SetPageChangedHandler([this](int index) { PageChanged(index); });
+    // Its own connection: the framework keeps the page handler of the banner pages for itself.
+    connect(bpMain_, &QTabWidget::currentChanged, this, [this](int index) { PageChanged(index); });
     SetBannerPages(banner_.get());
     Action("actMainHovedmenuUdskriv")->setEnabled(bool(registries_.ReportDialog));
     Action("actMainFunkOverfFraMark")->setEnabled(bool(registries_.FieldImport));
@@ -467,6 +468,9 @@ void TfrmEvMain::ShowStartPage(int pageIndex) {
         has = false;
     }
     TKvMainForm::ShowStartPage(has ? pageIndex : 2);
+    if (!has && bpMain_->currentIndex() != 2) {
+        banner_->ShowPage(2);
+    }
     PageChanged(bpMain_->currentIndex());
 }
 
@@ -576,7 +580,15 @@ void TfrmEvMain::CloseDatabases() {
 }
 
 void TfrmEvMain::Exit() {
-    TerminateModule();
+    // From the menu the program hands back with "afslut" and ends on the menu's close request.
+    if (StartedFromMenu() && Hubcall()) {
+        if (!AllowClose(this)) {
+            return;
+        }
+        Hubcall()->ExitToMenu();
+    } else {
+        TerminateModule();
+    }
     if (FrameworkActive()) {
         CloseDatabases();
     }
