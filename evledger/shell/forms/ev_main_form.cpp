@@ -310,21 +310,28 @@ void TfrmEvMain::BuildToolBar() {
     cbxToolbarArbBlokOps_->setFixedWidth(173);
     cbxToolbarArbBlokOps_->setToolTip(QStringLiteral("Vælg arbejdsopsætning"));
     cbxToolbarArbBlokOps_->AddItem(QStringLiteral("- Vælg arbejdsblokopsætning -"), 0);
+    cbxToolbarArbBlokOps_->move(2, 2);
     ToolBar()->AddTool("cbxToolbarArbBlokOps", cbxToolbarArbBlokOps_);
     cbxToolbarVaelgPeriode_ = new TKvComboBox(ToolBar());
     cbxToolbarVaelgPeriode_->setObjectName("cbxToolbarVaelgPeriode");
     cbxToolbarVaelgPeriode_->setFixedWidth(153);
     cbxToolbarVaelgPeriode_->setToolTip(QStringLiteral("Vælg periode. Opret ny periode i Rediger, Vælg, Periode"));
+    cbxToolbarVaelgPeriode_->move(179, 2);
     cbxToolbarVaelgPeriode_->OnChange = [this](QObject*) {
         if (!fillingBox_) {
             PeriodChosenInBox();
         }
     };
     ToolBar()->AddTool("cbxToolbarVaelgPeriode", cbxToolbarVaelgPeriode_);
-    auto button = [this](const char* name, const char* hint, const char* action) {
+    int x = 338;
+    auto button = [this, &x](const char* name, const char* hint, const char* action) {
         auto* b = new TKvSpeedButton(ToolBar());
         b->setObjectName(name);
         b->setFixedSize(24, 22);
+        b->move(x, 2);
+        x += 26;
+        // A letter stands in for the glyph until the program's pictures are drawn.
+        b->SetCaption(QString::fromUtf8(hint).left(1));
         b->setToolTip(QString::fromUtf8(hint));
         const std::string a = action;
         b->OnClick = [this, a](QObject*) {

@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+
+#include <set>
 
 #include <fstream>
 
@@ -17,6 +20,7 @@
 #include "evledger/shell/forms/ev_about_box.h"
 #include "evledger/shell/forms/ev_detail_page.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
+#include "evledger/shell/forms/period_dialog.h"
 #include "evledger/shell/grundoplysninger.h"
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/test_application.h"
@@ -30,6 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using kvtest::EvBaseFolder;
+
+const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 0; }();
 
 // A grid page whose pending row refuses or accepts to post.
 class FakePage : public IEvDetailPage {
@@ -272,6 +278,38 @@ TEST_F(EvMainFormTest, GenstartHandsBackToItselfWithLukned) {
     EXPECT_EQ(stop.ReadString("STOP", "aktion", ""), "lukned");
     EXPECT_NE(stop.ReadString("STOP", "modulvalg", "").find("evledger"), std::string::npos)
         << stop.ReadString("STOP", "modulvalg", "");
+}
+
+// Writes a window to the render folder for a person to look at; false when it looks blank.
+bool Render(QWidget& w, const char* name) {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
+    const QImage image = w.grab().toImage();
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    fs::create_directories(KV_EV_RENDER_DIR);
+    return colours.size() > 4 && image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/" + name), "PNG");
+}
+
+TEST_F(EvMainFormTest, RenderTheMainFormAndThePeriodDialog) {
+    ASSERT_TRUE(fontDpiPinned);
+    EvBaseFolder::Exec(Template(), "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut,"
+                                   " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
+                                   " (1, '2003-01-01 00:00:00', '2003-12-31 00:00:00', 0, 1),"
+                                   " (1, '2004-01-01 00:00:00', '2004-12-31 00:00:00', 1, 1)");
+    Start();
+    form->resize(800, 520);
+    ShowAndWait();
+    EXPECT_TRUE(Render(*form, "evledger_main.png"));
+    TfrmPeriodeBasis dialog(*form, *form->dmGrundoplysninger());
+    dialog.show();
+    EXPECT_EQ(dialog.Page()->RowRecordCount(), 2);
+    EXPECT_TRUE(Render(dialog, "evledger_periode.png"));
 }
 
 } // namespace
