@@ -58,7 +58,7 @@ protected:
         dm.reset();
         ResetMessageHooks();
     }
-    TNormPage Page(TNormPageKind kind) { return TNormPage(kind, *norms, session, *dm); }
+    TNormPage Page(TNormPageKind kind) { return TNormPage(kind, norms->Set(), session, *dm); }
     std::string Scalar(const std::string& sql) {
         TDAOQuery q;
         q.SetDatabase(&dm->dbEvNormer);
