@@ -13,6 +13,7 @@
 #include "evledger/registration/dm_energi_el.h"
 #include "evledger/registration/dm_salg_maelk.h"
 #include "evledger/registration/dm_tekniske_anlaeg.h"
+#include "evledger/registration/pages/area_page_registry.h"
 #include "evledger/registration/pages/detail_sum_pages.h"
 #include "evledger/registration/pages/documentation_pages.h"
 #include "evledger/registration/pages/energy_pages.h"
@@ -21,6 +22,7 @@
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/grundoplysninger.h"
+#include "evledger/shell/registration/frm_registrering.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_page_book.h"
@@ -237,6 +239,23 @@ TEST_F(RegistrationPages, TheInstallationsPageFiltersEachColumnByItsKind) {
     Render(page, "evreg_tekniske_anlaeg.png");
     page->actLukCDS();
     delete page;
+}
+
+TEST_F(RegistrationPages, TheTreeGetsThePagesOfTheAreasThatWereMade) {
+    TRegistreringHost host;
+    RegisterAreaPages(host, *main);
+    for (int kind : {0, 2, 3, 18, 19, 27, 28, 29, 33}) {
+        EXPECT_TRUE(bool(host.Pages[std::size_t(kind)])) << kind;
+    }
+    EXPECT_FALSE(bool(host.Pages[5]));
+    // Without its module an area keeps the not-in-this-version page.
+    EXPECT_EQ(host.Pages[27](main).Form, nullptr);
+    app->Adopt(EvSlot::dmEnergiEl, std::make_unique<TdmEnergiEl>(dbEvEjendom, session));
+    TRegistrationPage page = host.Pages[27](main);
+    ASSERT_NE(page.Form, nullptr);
+    EXPECT_EQ(page.Form->objectName().toStdString(), "frmRegistreringEnergiEl");
+    EXPECT_TRUE(page.SaveDetail());
+    delete page.Form;
 }
 
 } // namespace
