@@ -11,6 +11,8 @@
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/registration/dm_datagrundlag_regnskabspraksis.h"
 #include "evledger/registration/dm_energi_el.h"
+#include "evledger/registration/dm_energi_fossil.h"
+#include "evledger/registration/dm_energi_halm_trae.h"
 #include "evledger/registration/dm_salg_maelk.h"
 #include "evledger/registration/dm_tekniske_anlaeg.h"
 #include "evledger/registration/pages/area_page_registry.h"
@@ -239,6 +241,24 @@ TEST_F(RegistrationPages, TheInstallationsPageFiltersEachColumnByItsKind) {
     Render(page, "evreg_tekniske_anlaeg.png");
     page->actLukCDS();
     delete page;
+}
+
+TEST_F(RegistrationPages, TheFossilPageTakesBackItsFuelGroupWhenItIsActivated) {
+    TdmEnergiFossil fossil(dbEvEjendom, session, norms->dmNormerAndet);
+    TdmEnergiHalmTrae straw(dbEvEjendom, session, norms->dmNormerAndet);
+    auto* fossilPage = new TfrmRegistreringEnergiFossil(*main, main, main, fossil, 35);
+    auto* strawPage = new TfrmRegistreringEnergiHalmTrae(*main, main, main, straw, 36);
+    strawPage->Activated(true, true);
+    EXPECT_EQ(norms->dmNormerAndet.cdsNormBraendstoftype.Filter(), "f_bra_brt_id = 2");
+    strawPage->Activated(false, false);
+    fossilPage->Activated(true, true);
+    EXPECT_EQ(norms->dmNormerAndet.cdsNormBraendstoftype.Filter(), "f_bra_brt_id = 1");
+    EXPECT_TRUE(norms->dmNormerAndet.cdsNormBraendstoftype.Filtered());
+    EXPECT_TRUE(fossil.cdsEnergiFossilKons.Active());
+    fossilPage->Activated(false, false);
+    EXPECT_FALSE(fossil.cdsEnergiFossilDetail.Active());
+    delete fossilPage;
+    delete strawPage;
 }
 
 TEST_F(RegistrationPages, TheTreeGetsThePagesOfTheAreasThatWereMade) {

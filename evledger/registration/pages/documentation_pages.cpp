@@ -130,8 +130,8 @@ void TfrmGrundoplysninger::ShowSubject(int subject) {
     TClientDataSet* list = List(subject);
     SetDetailCDS(list ? list : &dm_.cdsTomDataset);
     if (list) {
-        norms_.cdsNormTekster.SetFilter("f_tek_teg_id = " + std::to_string(groups[subject]));
         OpenAll(main_, {&norms_.cdsNormTekster, list});
+        FilterTexts(norms_.cdsNormTekster, "f_tek_teg_id = " + std::to_string(groups[subject]));
     }
 }
 
