@@ -216,6 +216,11 @@ TEST_F(RegistrationPages, TheDataBasisPageShowsOneSubjectWithItsTextGroup) {
     EXPECT_EQ(page->DetailCDS(), &dm.cdsDatagrundlagEnergi);
     EXPECT_EQ(page->Combo()->ItemIndex(), 1);
     EXPECT_EQ(norms->dmNormerAndet.cdsNormTekster.Filter(), "f_tek_teg_id = 28");
+    // The table beside the grid lists every subject's texts, and the drop-down keeps its group.
+    EXPECT_EQ(page->SubjectTexts(0), (std::vector<std::string>{"Husdyrgødning"}));
+    EXPECT_TRUE(page->SubjectTexts(1).empty());
+    EXPECT_EQ(norms->dmNormerAndet.cdsNormTekster.Filter(), "f_tek_teg_id = 28");
+    EXPECT_TRUE(norms->dmNormerAndet.cdsNormTekster.Filtered());
     page->ChooseSubject(0);
     Render(page, "evreg_datagrundlag.png");
     // Without a previous period the copy only says so.

@@ -1,6 +1,8 @@
 // The documentation pages.
 #include "evledger/registration/pages/documentation_pages.h"
 
+#include <QLayout>
+
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/registration/dm_affald.h"
 #include "evledger/registration/dm_datagrundlag_regnskabspraksis.h"
@@ -74,6 +76,8 @@ TfrmDatagrundlag::TfrmDatagrundlag(TfrmEvMain& main, QWidget* owner, QWidget* pa
         }
         OpenAll(main_, {&norms_.cdsNormTekster});
         ChooseSubject(Subject());
+        grdKonsTabel->Redefine();
+        grdKonsTabel->RefreshData();
     };
     actLukCDS = [this] {
         SaveDetail();
@@ -81,6 +85,54 @@ TfrmDatagrundlag::TfrmDatagrundlag(TfrmEvMain& main, QWidget* owner, QWidget* pa
             CloseAll({s.List});
         }
     };
+    grdKonsTabel = new TKvConsequenceTable(panDetail_);
+    grdKonsTabel->setObjectName(QStringLiteral("grdKonsTabel"));
+    grdKonsTabel->setMinimumHeight(120);
+    panDetail_->layout()->addWidget(grdKonsTabel);
+    grdKonsTabel->OnGetTypeDef = [this](TKvKeyNumberArray& numbers) {
+        static const char* const titles[] = {"Beholdninger", "Energi", "Jordbeholdninger", "Næringsstoffer",
+                                             "Pesticider",   "Vand",   "Øvrige"};
+        for (int g = 1; g <= 7; ++g) {
+            numbers.DefineGroup(g, titles[g - 1]);
+            numbers.DefineKeyNumber(g, "");
+        }
+    };
+    grdKonsTabel->OnGetData = [this](int, int grpIdx, TKvKeyNumberDatArray& values) {
+        const std::vector<std::string> texts = SubjectTexts(grpIdx - 1);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            values.GetItem(int(i) + 1).Value = texts[i];
+        }
+    };
+    auto commit = grdChildDetail()->OnEntityValue;
+    grdChildDetail()->OnEntityValue = [this, commit](void* sender, const void* original, int rowNo, bool& accept) {
+        if (commit) {
+            commit(sender, original, rowNo, accept);
+        }
+        grdKonsTabel->RefreshData();
+    };
+}
+
+std::vector<std::string> TfrmDatagrundlag::SubjectTexts(int subject) {
+    const auto subjects = dm_.Subjects();
+    std::vector<std::string> texts;
+    if (subject < 0 || subject >= int(subjects.size()) || !subjects[std::size_t(subject)].List->Active()) {
+        return texts;
+    }
+    // Every line's text resolves with the filter off; the shown subject's filter comes back.
+    TClientDataSet& norm = norms_.cdsNormTekster;
+    norm.SetFiltered(false);
+    TClientDataSet& list = *subjects[std::size_t(subject)].List;
+    TField* lookup = nullptr;
+    for (int i = 0; i < list.FieldCount() && !lookup; ++i) {
+        if (list.Fields(i).FieldKind() == TFieldKind::fkLookup) {
+            lookup = &list.Fields(i);
+        }
+    }
+    for (const TRecord* r : list.ViewRecords()) {
+        texts.push_back(lookup ? list.ValueOf(*lookup, *r).AsString() : std::string());
+    }
+    FilterTexts(norm, "f_tek_teg_id = " + std::to_string(subjects[std::size_t(Subject())].TextGroup));
+    return texts;
 }
 
 void TfrmDatagrundlag::ShowSubject(int subject) {
@@ -93,6 +145,7 @@ void TfrmDatagrundlag::ShowSubject(int subject) {
 
 void TfrmDatagrundlag::CopyFromPreviousPeriod() {
     Copy(main_, *this, [this] { dm_.CopyFromPreviousPeriod(); });
+    grdKonsTabel->RefreshData();
 }
 
 TfrmGrundoplysninger::TfrmGrundoplysninger(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow,
