@@ -241,7 +241,8 @@ std::vector<std::string> KindNames() {
 
 TfrmTekniskeAnlaeg::TfrmTekniskeAnlaeg(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, TdmTekniskeAnlaeg& dm,
                                        TdmNormerAndet& norms)
-    : TSubjectPage(main, owner, parentWindow, "frmTekniskeAnlaeg", "cbxTekniskeAnlaeg", KindNames(), 0), dm_(dm),
+    : TSubjectPage(main, owner, parentWindow, "frmTekniskeAnlaeg", "cbxTekniskeAnlaeg", KindNames(), 0, "Anlæg"),
+      dm_(dm),
       norms_(norms) {
     actAabnCDS = [this] { ChooseSubject(Subject()); };
     actLukCDS = [this] {
