@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMenu>
 
 #include <set>
 
@@ -278,6 +279,27 @@ TEST_F(EvMainFormTest, GenstartHandsBackToItselfWithLukned) {
     EXPECT_EQ(stop.ReadString("STOP", "aktion", ""), "lukned");
     EXPECT_NE(stop.ReadString("STOP", "modulvalg", "").find("evledger"), std::string::npos)
         << stop.ReadString("STOP", "modulvalg", "");
+}
+
+TEST_F(EvMainFormTest, APagesMenuMergesBetweenTheMainMenusGroups) {
+    Start();
+    TKvMainMenu pageMenu;
+    for (const auto& [caption, group] : {std::pair{"&Rediger", 5}, {"&Vis", 10}, {"&Funktioner", 15}}) {
+        auto* item = new TKvMenuItem(QString::fromUtf8(caption), &pageMenu);
+        item->SetGroupIndex(group);
+        item->setMenu(new QMenu(&pageMenu));
+        pageMenu.addAction(item);
+    }
+    form->MainMenu()->Merge(&pageMenu);
+    std::vector<std::string> shown;
+    for (QAction* a : form->MainMenu()->actions()) {
+        if (a->isVisible()) {
+            shown.push_back(a->text().remove('&').toStdString() + " " + std::to_string(MenuGroupIndex(a)));
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Hovedmenu 1", "Rediger 5", "Vis 10", "Funktioner 15", "Opsætning 20",
+                                               "Hjælp 25"}));
+    form->MainMenu()->Unmerge(&pageMenu);
 }
 
 // Writes a window to the render folder for a person to look at; false when it looks blank.
