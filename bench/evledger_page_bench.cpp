@@ -37,14 +37,16 @@ struct Page {
     Page() {
         setenv("HOME", folder.File("").c_str(), 1);
         setenv("KORVANE_REGISTRY_DIR", folder.File("registry").c_str(), 1);
-        TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey).WriteString("BaseDirectory", folder.File("").string());
+        TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
+            .WriteString("BaseDirectory", folder.File("").string());
         std::ofstream(folder.File("CONFIG.INI")) << "[SETUP]\r\n";
         InitProgramSwitches({"-C"});
         SetUpSuiteConfig(SuiteProgram{"EvLedger", {"-C"}, false, std::string("bench")});
         {
             SqliteDatabase file(folder.File("Ev.MDB"), SqliteOpenMode::Create, 5000);
             file.Exec("CREATE TABLE tbl_b (f_b_id INTEGER PRIMARY KEY AUTOINCREMENT, f_b_per_id INTEGER,"
-                      " f_b_navn VARCHAR(50), f_b_kg DOUBLE, f_b_antal INTEGER, f_b_dato DATETIME, f_b_niveau INTEGER);"
+                      " f_b_navn VARCHAR(50), f_b_kg DOUBLE, f_b_antal INTEGER, f_b_dato DATETIME, "
+                      "f_b_niveau INTEGER);"
                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)"
                       " INSERT INTO tbl_b (f_b_per_id, f_b_navn, f_b_kg, f_b_antal, f_b_dato, f_b_niveau)"
                       " SELECT 1, 'Linje ' || i, i * 1.5, i, '2004-05-01 00:00:00', 1 + i % 3 FROM n");
