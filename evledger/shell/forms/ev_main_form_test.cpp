@@ -89,10 +89,13 @@ protected:
         registries.RefreshRegistreringForPeriode = [this](TfrmEvMain& f) {
             log.push_back("periode " + std::to_string(f.Session.CurrentPeriodId));
         };
-        registries.StructureUpgrade = [this](TfrmEvMain&, bool norms, int from, int to) {
-            log.push_back(std::string("opgradering ") + (norms ? "normer " : "ejendom ") +
-                          std::to_string(from) + " " + std::to_string(to));
-        };
+        registries.StructureUpgrade = nullptr;
+        if (recordUpgrades) {
+            registries.StructureUpgrade = [this](TfrmEvMain&, bool norms, int from, int to) {
+                log.push_back(std::string("opgradering ") + (norms ? "normer " : "ejendom ") +
+                              std::to_string(from) + " " + std::to_string(to));
+            };
+        }
         TEvStartOptions options;
         options.Today = EncodeDate(2005, 3, 1);
         auto owned = std::make_unique<TfrmEvMain>(*app, registries, options);
@@ -123,6 +126,7 @@ protected:
     std::unique_ptr<TEvApplication> app;
     TfrmEvMain* form = nullptr;
     std::vector<std::string> log;
+    bool recordUpgrades = true;
 };
 
 TEST_F(EvMainFormTest, StartValuesDecideTheToolBarThePagesAndTheRoles) {
@@ -245,6 +249,38 @@ TEST_F(EvMainFormTest, OldVersionsAreRaisedAndAFailedCountShowsItsBox) {
     log.clear();
     form->RunStartWork();
     EXPECT_TRUE(log.empty()) << "the start work runs once";
+}
+
+TEST_F(EvMainFormTest, WithoutARegisteredUpgradeTheDatabaseManagersScriptsRaiseTheProperty) {
+    EvBaseFolder::Exec(
+        Template(), "UPDATE tbl_diverse SET f_div_vaerdi = '8' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    recordUpgrades = false;
+    Start();
+    ShowAndWait();
+    EXPECT_EQ(form->dmEvMain()->PropertyVersion, 9);
+    TDAOQuery q;
+    q.SetDatabase(&form->dmEvMain()->dbEvEjendom);
+    q.SetSQL("SELECT f_div_vaerdi FROM tbl_diverse WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("f_div_vaerdi").AsString(), "9");
+}
+
+TEST_F(EvMainFormTest, AltF1StartsTheConfiguredCalculatorOnItsOwn) {
+    const fs::path done = base.Root() / "regnet";
+    const fs::path script = base.Root() / "regnemaskine.sh";
+    std::ofstream(script) << "#!/bin/sh\ntouch '" << done.string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    std::ofstream(base.ModuleDir() / "evledger.ini", std::ios::binary)
+        << "[Programmer]\r\nlommeregner=" << script.string() << "\r\n";
+    Start();
+    ASSERT_TRUE(form->Action("actMainHovedmenuLommeregner")->isEnabled());
+    form->Perform(KV_MAINKEY, VK_F1, KvShiftAlt);
+    QElapsedTimer t;
+    t.start();
+    while (!fs::exists(done) && t.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_TRUE(fs::exists(done));
 }
 
 TEST_F(EvMainFormTest, AboutBoxHelpAndHarvestYear) {
