@@ -24,6 +24,7 @@
 #include "evledger/shell/forms/period_dialog.h"
 #include "evledger/shell/grundoplysninger.h"
 #include "framework/controls/framework_messages.h"
+#include "framework/controls/kv_popup_menu.h"
 #include "framework/controls/test_application.h"
 #include "framework/controls/virtual_keys.h"
 #include "framework/core/suite_config.h"
@@ -370,6 +371,35 @@ TEST_F(EvMainFormTest, OkInThePeriodDialogMakesTheChosenRowCurrentAndRelinks) {
     q.SetSQL("SELECT f_per_forrige_sammenh_periode FROM tbl_periode WHERE f_per_id = 1");
     q.Open();
     EXPECT_EQ(q.Fields(0).AsInteger(), 2);
+}
+
+TEST_F(EvMainFormTest, TheListPagesSletDeletesAnotherPeriodButNotTheCurrent) {
+    EvBaseFolder::Exec(Template(),
+                       "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut,"
+                       " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
+                       " (1, '2003-01-01 00:00:00', '2003-12-31 00:00:00', 0, 1),"
+                       " (1, '2004-01-01 00:00:00', '2004-12-31 00:00:00', 1, 1)");
+    Start();
+    ASSERT_EQ(form->Session.CurrentPeriodId, 2);
+    TfrmPeriodeBasis dialog(*form, *form->dmGrundoplysninger());
+    dialog.show();
+    QCoreApplication::processEvents();
+    TKvPopupMenu* popup = dialog.Page()->grdChildDetail()->PopupMenu();
+    ASSERT_TRUE(popup);
+    auto* slet = qobject_cast<TKvMenuItem*>(popup->actions().value(0));
+    ASSERT_TRUE(slet);
+    EXPECT_EQ(slet->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+    // Data numbers follow the list's query, latest end first: 1 is 2004, the current period.
+    dialog.Page()->grdChildDetail()->GotoRecord(1);
+    ASSERT_EQ(dialog.Page()->grdChildDetail()->CurrentDataNo(), 1);
+    slet->OnClick(slet);
+    EXPECT_EQ(log.back(), "fejl: Aktuelle periode kan ikke slettes.");
+    dialog.Page()->grdChildDetail()->GotoRecord(2);
+    slet->OnClick(slet);
+    EXPECT_EQ(dialog.Page()->RowRecordCount(), 1);
+    EXPECT_EQ(EvBaseFolder::Scalar(base.WorkCopy(), "SELECT group_concat(f_per_id || ':' || "
+                                                    "f_per_forrige_sammenh_periode) FROM tbl_periode"),
+              "2:0");
 }
 
 // Writes a window to the render folder for a person to look at; false when it looks blank.
