@@ -91,6 +91,10 @@ TEST_F(FieldImportTest, TheLibrarysErrorsComeWithAdvice) {
                            "Ret fejlen i markprogrammet og prøv derefter igen at importere data");
     EXPECT_THAT(messages[2], HasSubstr("findes ikke\r\n\r\nRet fejlen"));
     EXPECT_EQ(Rows("SELECT COUNT(*) AS x FROM tbl_xferev_areal_og_produktion"), "0");
+    // A member number that would lead out of the property folder reaches neither the library
+    // nor the disk.
+    EXPECT_FALSE(ImportFromXferev(lib.get(), db, Y, "../4711", (base / "Ejendom").string()));
+    EXPECT_EQ(messages.back(), "Medlemsnummeret '../4711' kan ikke bruges som mappenavn");
 }
 
 TEST_F(FieldImportTest, RecordsAreReadByTheirOffsets) {

@@ -307,10 +307,15 @@ bool ImportFromXferev(const TXferevLibrary* library, TDAODatabase& property, int
         KvError("Kan ikke hente data fra markprogrammet, da Zuzi ikke er installeret.");
         return false;
     }
+    const std::filesystem::path dataDir = XferevDataDir(ejendomDir, memberNo);
+    if (dataDir.empty()) {
+        KvError("Medlemsnummeret '" + memberNo + "' kan ikke bruges som mappenavn");
+        return false;
+    }
     int code = 0;
     std::string message;
     try {
-        TXferevImport x(harvestYear, memberNo, "QV", library, XferevDataDir(ejendomDir, memberNo));
+        TXferevImport x(harvestYear, memberNo, "QV", library, dataDir);
         code = x.ResultCode();
         message = x.Message();
         if (code >= 0) {
