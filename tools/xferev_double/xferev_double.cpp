@@ -223,5 +223,8 @@ extern "C" __attribute__((visibility("default"))) int32_t saveToBin(int32_t /*ha
     } catch (const std::exception& e) {
         SetMessage(msg, capacity, e.what());
         return 0;
+    } catch (...) {
+        SetMessage(msg, capacity, "Ukendt fejl");
+        return 0;
     }
 }
