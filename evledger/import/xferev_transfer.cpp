@@ -128,15 +128,20 @@ const TLineValue* TTransferLine::Find(const std::string& column) const {
 TXferevTransfer::TXferevTransfer(TDAODatabase& property, TDAODatabase& norms, TTransferPeriod period)
     : property_(property), norms_(norms), period_(period) {}
 
-std::string TXferevTransfer::PeriodStartText() const { return FormatDateTime("yyyy-mm-dd hh:nn:ss", period_.Start); }
+std::string TXferevTransfer::PeriodStartText() const {
+    return FormatDateTime("yyyy-mm-dd hh:nn:ss", period_.Start);
+}
 
-std::string TXferevTransfer::PeriodEndText() const { return FormatDateTime("yyyy-mm-dd hh:nn:ss", period_.End); }
+std::string TXferevTransfer::PeriodEndText() const {
+    return FormatDateTime("yyyy-mm-dd hh:nn:ss", period_.End);
+}
 
-std::optional<int64_t> TXferevTransfer::Norm(const std::string& table, const std::string& tag, const std::string& column,
-                                             int64_t value, std::string extra) {
-    Rows r(norms_.Connection(), "SELECT f_" + tag + "_id FROM " + table + " WHERE " + column + " = ?1 AND datetime(f_" +
-                                    tag + "_startdato) <= datetime(?2) AND (f_" + tag + "_slutdato IS NULL OR datetime(f_" +
-                                    tag + "_slutdato) >= datetime(?3))" + extra + " ORDER BY f_" + tag + "_startdato LIMIT 1");
+std::optional<int64_t> TXferevTransfer::Norm(const std::string& table, const std::string& tag,
+                                             const std::string& column, int64_t value, std::string extra) {
+    Rows r(norms_.Connection(),
+           "SELECT f_" + tag + "_id FROM " + table + " WHERE " + column + " = ?1 AND datetime(f_" + tag +
+               "_startdato) <= datetime(?2) AND (f_" + tag + "_slutdato IS NULL OR datetime(f_" + tag +
+               "_slutdato) >= datetime(?3))" + extra + " ORDER BY f_" + tag + "_startdato LIMIT 1");
     r.St().BindInt64(1, value);
     r.St().BindText(2, PeriodEndText());
     r.St().BindText(3, PeriodStartText());
@@ -164,14 +169,18 @@ void TXferevTransfer::Areas(std::vector<TTransferLine>& out) {
         const char* target;
         std::vector<std::pair<const char*, const char*>> columns;
     } steps[] = {
-        {"tbl_xferev_areal_og_produktion", "tbl_areal",
+        {"tbl_xferev_areal_og_produktion",
+         "tbl_areal",
          {{"f_xferevap_dyrket_areal", "f_are_dyrket_ha"},
           {"f_xferevap_ej_dyrket_areal", "f_are_udyrket_ha"},
           {"f_xferevap_forpagt_areal", "f_are_forpagtet_ha"},
           {"f_xferevap_harmoni_areal", "f_are_harmoniareal"}}},
-        {"tbl_xferev_jordtype", "tbl_jordtype",
+        {"tbl_xferev_jordtype",
+         "tbl_jordtype",
          {{"f_xferevjt_jordtype", "f_jrt_jrd_id"}, {"f_xferevjt_jordtype_areal", "f_jrt_antal_ha"}}},
-        {"tbl_xferev_markvanding", "tbl_vandet_areal", {{"f_xferevmv_markvand_areal", "f_vaa_areal_vandet_ha"}}},
+        {"tbl_xferev_markvanding",
+         "tbl_vandet_areal",
+         {{"f_xferevmv_markvand_areal", "f_vaa_areal_vandet_ha"}}},
     };
     for (const auto& s : steps) {
         std::string cols;
@@ -190,8 +199,9 @@ void TXferevTransfer::Areas(std::vector<TTransferLine>& out) {
 }
 
 void TXferevTransfer::Crops(std::vector<TTransferLine>& out) {
-    Rows r(property_.Connection(), "SELECT f_xferevafg_afgroede, f_xferevafg_afgroede_areal, "
-                                   "f_xferevafg_udb_ho_pro_mgd_pr_ha, f_xferevafg_enhed FROM tbl_xferev_afgroeder ORDER BY f_id");
+    Rows r(property_.Connection(),
+           "SELECT f_xferevafg_afgroede, f_xferevafg_afgroede_areal, "
+           "f_xferevafg_udb_ho_pro_mgd_pr_ha, f_xferevafg_enhed FROM tbl_xferev_afgroeder ORDER BY f_id");
     while (r.Next()) {
         const auto code = r.Int(0);
         const auto crop = code ? Norm("tbl_norm_afgroeder", "afg", "f_afg_prodgrennr", *code) : std::nullopt;
@@ -201,8 +211,9 @@ void TXferevTransfer::Crops(std::vector<TTransferLine>& out) {
         const TLineValue area = r.Value(1), yield = r.Value(2);
         TLineValue unit;
         if (const auto rawUnit = r.Int(3)) {
-            Rows u(norms_.Connection(), "SELECT f_xferevneh_evid FROM tbl_xferev_norm_enhed WHERE f_xferevneh_markid = ? "
-                                        "ORDER BY f_xferevneh_id LIMIT 1");
+            Rows u(norms_.Connection(),
+                   "SELECT f_xferevneh_evid FROM tbl_xferev_norm_enhed WHERE f_xferevneh_markid = ? "
+                   "ORDER BY f_xferevneh_id LIMIT 1");
             u.St().BindInt64(1, *rawUnit);
             if (u.Next()) {
                 unit = u.Value(0);
@@ -223,15 +234,17 @@ void TXferevTransfer::Crops(std::vector<TTransferLine>& out) {
 }
 
 void TXferevTransfer::Livestock(std::vector<TTransferLine>& out) {
-    Rows r(property_.Connection(),
-           "SELECT f_xferevbes_husdyrart, f_xferevbes_staldsystem, f_xferevbes_antal_aarsdyr, f_xferevbes_indgangs_vaegt, "
-           "f_xferevbes_afgangs_vaegt, f_xferevbes_graespct_pr_husdyrh, f_xferevbes_antal_de FROM tbl_xferev_besaetning "
-           "ORDER BY f_id");
+    Rows r(property_.Connection(), "SELECT f_xferevbes_husdyrart, f_xferevbes_staldsystem, "
+                                   "f_xferevbes_antal_aarsdyr, f_xferevbes_indgangs_vaegt, "
+                                   "f_xferevbes_afgangs_vaegt, f_xferevbes_graespct_pr_husdyrh, "
+                                   "f_xferevbes_antal_de FROM tbl_xferev_besaetning "
+                                   "ORDER BY f_id");
     while (r.Next()) {
         const auto type = r.Int(0);
         const auto housing = r.Int(1);
         Rows t(norms_.Connection(),
-               "SELECT f_xferevnha_evid, f_xferevnha_mark_staldsystem_id, f_xferevnha_ev_staldsystem_id, f_hsa_startdato "
+               "SELECT f_xferevnha_evid, f_xferevnha_mark_staldsystem_id, f_xferevnha_ev_staldsystem_id, "
+               "f_hsa_startdato "
                "FROM tbl_xferev_norm_husdyrart INNER JOIN tbl_norm_husdyrart ON f_xferevnha_evid = f_hsa_id "
                "WHERE f_xferevnha_markid = ? ORDER BY f_xferevnha_markid, datetime(f_hsa_startdato), "
                "datetime(f_hsa_slutdato)");
@@ -257,9 +270,10 @@ void TXferevTransfer::Livestock(std::vector<TTransferLine>& out) {
             }
             hsa = t.St().ColumnInt64(0);
             sta = 0;
-            Rows s(norms_.Connection(), "SELECT f_xferevnss_evid FROM tbl_xferev_norm_staldsystem WHERE f_xferevnss_markid = ?1 "
-                                        "AND f_xferevnss_startdato IS NOT NULL AND datetime(f_xferevnss_startdato) < "
-                                        "datetime(?2) ORDER BY datetime(f_xferevnss_startdato)");
+            Rows s(norms_.Connection(),
+                   "SELECT f_xferevnss_evid FROM tbl_xferev_norm_staldsystem WHERE f_xferevnss_markid = ?1 "
+                   "AND f_xferevnss_startdato IS NOT NULL AND datetime(f_xferevnss_startdato) < "
+                   "datetime(?2) ORDER BY datetime(f_xferevnss_startdato)");
             s.St().BindInt64(1, housing.value_or(0));
             s.St().BindText(2, PeriodEndText());
             while (s.Next()) {
@@ -272,7 +286,8 @@ void TXferevTransfer::Livestock(std::vector<TTransferLine>& out) {
         }
         Rows level(norms_.Connection(), "SELECT f_hsa_niv_id FROM tbl_norm_husdyrart WHERE f_hsa_id = ?");
         level.St().BindInt64(1, hsa);
-        const TLineValue niveau = level.Next() && !level.St().ColumnIsNull(0) ? level.Value(0) : TLineValue{int64_t{1}};
+        const TLineValue niveau =
+            level.Next() && !level.St().ColumnIsNull(0) ? level.Value(0) : TLineValue{int64_t{1}};
         out.push_back({"tbl_besaetning_detail",
                        {{"f_bed_hsa_id", hsa},
                         {"f_bed_sta_id", sta},
@@ -288,11 +303,13 @@ void TXferevTransfer::Livestock(std::vector<TTransferLine>& out) {
 void TXferevTransfer::Manure(std::vector<TTransferLine>& out) {
     SqliteDatabase& db = property_.Connection();
     {
-        Rows r(db, "SELECT f_xferevkbh_hand_gdn_kg_n, f_xferevkbh_hand_gdn_kg_p, f_xferevkbh_hand_gdn_kg_k, "
-                   "f_xferevkbh_hand_gdn_kg_mg, f_xferevkbh_hand_gdn_kg_s, f_xferevkbh_hand_gdn_kg_cu, "
-                   "f_xferevkbh_hand_gdn_kg_zn FROM tbl_xferev_koeb_og_beh_handelsg WHERE f_xferevkbh_id = 1");
+        Rows r(db,
+               "SELECT f_xferevkbh_hand_gdn_kg_n, f_xferevkbh_hand_gdn_kg_p, f_xferevkbh_hand_gdn_kg_k, "
+               "f_xferevkbh_hand_gdn_kg_mg, f_xferevkbh_hand_gdn_kg_s, f_xferevkbh_hand_gdn_kg_cu, "
+               "f_xferevkbh_hand_gdn_kg_zn FROM tbl_xferev_koeb_og_beh_handelsg WHERE f_xferevkbh_id = 1");
         while (r.Next()) {
-            TTransferLine line{"tbl_koeb_beh_handelsg_sum", {{"f_khs_var_id", int64_t{7}}, {"f_khs_niveau", int64_t{1}}}};
+            TTransferLine line{"tbl_koeb_beh_handelsg_sum",
+                               {{"f_khs_var_id", int64_t{7}}, {"f_khs_niveau", int64_t{1}}}};
             int i = 0;
             for (const char* n : {"n", "p", "k", "mg", "s", "cu", "zn"}) {
                 line.Values.emplace_back(std::string("f_khs_kg_") + n + "_ialt", r.Value(i++));
@@ -301,12 +318,15 @@ void TXferevTransfer::Manure(std::vector<TTransferLine>& out) {
         }
     }
     {
-        Rows r(db, "SELECT f_xferevkog_id, f_xferevkog_gdn_kg_n, f_xferevkog_gdn_kg_p, f_xferevkog_gdn_kg_k, "
-                   "f_xferevkog_gdn_kg_mg, f_xferevkog_gdn_kg_s, f_xferevkog_gdn_kg_n_pr_de, f_xferevkog_udnkrav, "
-                   "f_xferevkog_eftvirkkrav FROM tbl_xferev_koeb_org_goedn WHERE f_xferevkog_type = 1 AND "
-                   "f_xferevkog_id IN (1, 2) ORDER BY f_id");
+        Rows r(
+            db,
+            "SELECT f_xferevkog_id, f_xferevkog_gdn_kg_n, f_xferevkog_gdn_kg_p, f_xferevkog_gdn_kg_k, "
+            "f_xferevkog_gdn_kg_mg, f_xferevkog_gdn_kg_s, f_xferevkog_gdn_kg_n_pr_de, f_xferevkog_udnkrav, "
+            "f_xferevkog_eftvirkkrav FROM tbl_xferev_koeb_org_goedn WHERE f_xferevkog_type = 1 AND "
+            "f_xferevkog_id IN (1, 2) ORDER BY f_id");
         while (r.Next()) {
-            TTransferLine line{"tbl_koeb_organisk_goedning_sum", {{"f_kos_gdg_id", r.Value(0)}, {"f_kos_niveau", int64_t{1}}}};
+            TTransferLine line{"tbl_koeb_organisk_goedning_sum",
+                               {{"f_kos_gdg_id", r.Value(0)}, {"f_kos_niveau", int64_t{1}}}};
             int i = 1;
             for (const char* n : {"n", "p", "k", "mg", "s", "n_pr_de"}) {
                 line.Values.emplace_back(std::string("f_kos_kg_") + n, r.Value(i++));
@@ -322,7 +342,8 @@ void TXferevTransfer::Manure(std::vector<TTransferLine>& out) {
         const std::map<std::pair<int64_t, int64_t>, int64_t> kinds = {
             {{1, 2}, 20}, {{1, 3}, 22}, {{2, 3}, 23}, {{1, 4}, 24}, {{2, 4}, 25},
             {{1, 5}, 26}, {{2, 5}, 27}, {{1, 6}, 28}, {{2, 6}, 29}};
-        Rows r(db, "SELECT f_xferevsbog_id, f_xferevsbog_type, f_xferevsbog_kg_n, f_xferevsbog_kg_p, f_xferevsbog_kg_k, "
+        Rows r(db, "SELECT f_xferevsbog_id, f_xferevsbog_type, f_xferevsbog_kg_n, f_xferevsbog_kg_p, "
+                   "f_xferevsbog_kg_k, "
                    "f_xferevsbog_kg_mg, f_xferevsbog_kg_s, f_xferevsbog_kg_n_pr_de, f_xferevsbog_udnkrav, "
                    "f_xferevsbog_eftvirkkrav FROM tbl_xferev_salg_og_beh_org_goedn ORDER BY f_id");
         while (r.Next()) {
@@ -330,7 +351,8 @@ void TXferevTransfer::Manure(std::vector<TTransferLine>& out) {
             if (kind == kinds.end()) {
                 continue;
             }
-            TTransferLine line{"tbl_salg_beh_org_goedn_sum", {{"f_sos_var_id", kind->second}, {"f_sos_niveau", int64_t{1}}}};
+            TTransferLine line{"tbl_salg_beh_org_goedn_sum",
+                               {{"f_sos_var_id", kind->second}, {"f_sos_niveau", int64_t{1}}}};
             int i = 2;
             for (const char* n : {"n", "p", "k", "mg", "s"}) {
                 line.Values.emplace_back(std::string("f_sos_kg_") + n, Abs(r.Value(i++)));
@@ -344,10 +366,12 @@ void TXferevTransfer::Manure(std::vector<TTransferLine>& out) {
         }
     }
     {
-        Rows r(db, "SELECT f_xferevhgu_kg_n, f_xferevhgu_kg_p, f_xferevhgu_kg_k, f_xferevhgu_kg_mg, f_xferevhgu_kg_s "
+        Rows r(db, "SELECT f_xferevhgu_kg_n, f_xferevhgu_kg_p, f_xferevhgu_kg_k, f_xferevhgu_kg_mg, "
+                   "f_xferevhgu_kg_s "
                    "FROM tbl_xferev_husdyrgdn_udbragt WHERE f_xferevhgu_id = 1 AND f_xferevhgu_type = 7");
         while (r.Next()) {
-            TTransferLine line{"tbl_udbr_husdyrgoedn_sum", {{"f_uhs_gdg_id", int64_t{1}}, {"f_uhs_niveau", int64_t{1}}}};
+            TTransferLine line{"tbl_udbr_husdyrgoedn_sum",
+                               {{"f_uhs_gdg_id", int64_t{1}}, {"f_uhs_niveau", int64_t{1}}}};
             int i = 0;
             for (const char* n : {"n", "p", "k", "mg", "s"}) {
                 line.Values.emplace_back(std::string("f_uhs_kg_") + n, r.Value(i++));
@@ -362,21 +386,25 @@ void TXferevTransfer::Seed(std::vector<TTransferLine>& out) {
                                    "tbl_xferev_koeb_og_beh_udsaed ORDER BY f_id");
     while (r.Next()) {
         const auto kind = r.Int(0);
-        if (const auto seed = kind ? Norm("tbl_norm_udsaed", "uds", "f_uds_prodgrennr", *kind) : std::nullopt) {
-            out.push_back({"tbl_koeb_beh_udsaed_detail", {{"f_kud_uds_id", *seed}, {"f_kud_indkoebt_maengde_kg", r.Value(1)}}});
+        if (const auto seed =
+                kind ? Norm("tbl_norm_udsaed", "uds", "f_uds_prodgrennr", *kind) : std::nullopt) {
+            out.push_back({"tbl_koeb_beh_udsaed_detail",
+                           {{"f_kud_uds_id", *seed}, {"f_kud_indkoebt_maengde_kg", r.Value(1)}}});
         }
     }
 }
 
 void TXferevTransfer::NitrogenFixation(std::vector<TTransferLine>& out) {
-    Rows r(property_.Connection(),
-           "SELECT f_xferevnfix_afgrode_n_fik, f_xferevnfix_afg_areal_n_fik, f_xferevnfix_udb_pro_n_fik_pr_ha, "
-           "f_xferevnfix_hang_n_fik_pr_ha, f_xferevnfix_jordtype, f_xferevnfix_n_goedsk_husdyr FROM "
-           "tbl_xferev_kvaelstoffiksering ORDER BY f_id");
+    Rows r(
+        property_.Connection(),
+        "SELECT f_xferevnfix_afgrode_n_fik, f_xferevnfix_afg_areal_n_fik, f_xferevnfix_udb_pro_n_fik_pr_ha, "
+        "f_xferevnfix_hang_n_fik_pr_ha, f_xferevnfix_jordtype, f_xferevnfix_n_goedsk_husdyr FROM "
+        "tbl_xferev_kvaelstoffiksering ORDER BY f_id");
     while (r.Next()) {
         // Every nitrogen-fixing crop norm, whatever its validity.
-        Rows n(norms_.Connection(), "SELECT f_kva_id, f_kva_tek_afgroedetype_id FROM tbl_norm_kvaelstoffiks_afgr WHERE "
-                                    "f_kva_prodgrennr = ? ORDER BY f_kva_startdato LIMIT 1");
+        Rows n(norms_.Connection(),
+               "SELECT f_kva_id, f_kva_tek_afgroedetype_id FROM tbl_norm_kvaelstoffiks_afgr WHERE "
+               "f_kva_prodgrennr = ? ORDER BY f_kva_startdato LIMIT 1");
         n.St().BindInt64(1, r.Int(0).value_or(0));
         if (!n.Next()) {
             continue;
@@ -402,8 +430,9 @@ void TXferevTransfer::NitrogenFixation(std::vector<TTransferLine>& out) {
 
 std::vector<std::pair<std::string, TLineValue>> TXferevTransfer::TargetFigures() {
     std::vector<std::pair<std::string, TLineValue>> values;
-    Rows r(property_.Connection(), "SELECT f_xferevGF_type, f_xferevGF_Value FROM tbl_xferev_Glyphosat_og_Flyvhavre "
-                                   "ORDER BY f_xferevGF_id");
+    Rows r(property_.Connection(),
+           "SELECT f_xferevGF_type, f_xferevGF_Value FROM tbl_xferev_Glyphosat_og_Flyvhavre "
+           "ORDER BY f_xferevGF_id");
     while (r.Next()) {
         const auto type = r.Int(0);
         if (type == 0 || type == 1) {
@@ -420,8 +449,9 @@ void TXferevTransfer::TreatmentIndex(std::vector<TTransferLine>& out) {
            "tbl_xferev_behandlingsindex ORDER BY f_id");
     while (r.Next()) {
         const auto code = r.Int(0);
-        const auto crop = code ? Norm("tbl_norm_afgroeder", "afg", "f_afg_prodgrennr", *code, " AND f_afg_BI_afgr <> 0")
-                               : std::nullopt;
+        const auto crop =
+            code ? Norm("tbl_norm_afgroeder", "afg", "f_afg_prodgrennr", *code, " AND f_afg_BI_afgr <> 0")
+                 : std::nullopt;
         if (!crop) {
             continue;
         }
@@ -437,14 +467,17 @@ void TXferevTransfer::TreatmentIndex(std::vector<TTransferLine>& out) {
 }
 
 void TXferevTransfer::Pesticides(std::vector<TTransferLine>& out) {
-    Rows r(property_.Connection(), "SELECT f_xferevast_sprojte_middel_normnr, f_xferevasf_sprojte_middel_mgd FROM "
-                                   "tbl_xferev_aktivstof ORDER BY f_id");
+    Rows r(property_.Connection(),
+           "SELECT f_xferevast_sprojte_middel_normnr, f_xferevasf_sprojte_middel_mgd FROM "
+           "tbl_xferev_aktivstof ORDER BY f_id");
     while (r.Next()) {
-        Rows t(norms_.Connection(), "SELECT f_xferevnsm_evid FROM tbl_xferev_norm_sproejtemiddel WHERE f_xferevnsm_markid = ? "
-                                    "ORDER BY f_xferevnsm_id LIMIT 1");
+        Rows t(norms_.Connection(),
+               "SELECT f_xferevnsm_evid FROM tbl_xferev_norm_sproejtemiddel WHERE f_xferevnsm_markid = ? "
+               "ORDER BY f_xferevnsm_id LIMIT 1");
         t.St().BindInt64(1, r.Int(0).value_or(0));
         if (t.Next()) {
-            out.push_back({"tbl_pesticider_aktivstof_detail", {{"f_pad_spr_id", t.Value(0)}, {"f_pad_maengde", r.Value(1)}}});
+            out.push_back({"tbl_pesticider_aktivstof_detail",
+                           {{"f_pad_spr_id", t.Value(0)}, {"f_pad_maengde", r.Value(1)}}});
         }
     }
 }
@@ -488,7 +521,8 @@ void TXferevTransfer::ReferenceFigures(std::vector<TTransferLine>& out) {
 
 void TXferevTransfer::DeleteTransferredData() {
     for (const auto& [table, column] : kTargets) {
-        SqliteStatement st(property_.Connection(), std::string("DELETE FROM ") + table + " WHERE " + column + " = ?");
+        SqliteStatement st(property_.Connection(),
+                           std::string("DELETE FROM ") + table + " WHERE " + column + " = ?");
         st.BindInt64(1, period_.Id);
         st.Step();
     }
@@ -509,7 +543,8 @@ bool TXferevTransfer::TransferToRegistration() {
             }
             db.Exec("SAVEPOINT kv_transfer_line");
             try {
-                SqliteStatement st(db, "INSERT INTO " + line.Table + " (" + names + ") VALUES (" + marks + ")");
+                SqliteStatement st(db,
+                                   "INSERT INTO " + line.Table + " (" + names + ") VALUES (" + marks + ")");
                 st.BindInt64(1, period_.Id);
                 for (std::size_t i = 0; i < line.Values.size(); ++i) {
                     Bind(st, static_cast<int>(i + 2), line.Values[i].second);
@@ -526,14 +561,16 @@ bool TXferevTransfer::TransferToRegistration() {
             }
         }
         if (!figures.empty()) {
-            SqliteStatement find(db, "SELECT f_pbd_id FROM tbl_pesticider_beh_index_maaltal WHERE f_pbd_per_id = ? "
-                                     "ORDER BY f_pbd_id LIMIT 1");
+            SqliteStatement find(
+                db, "SELECT f_pbd_id FROM tbl_pesticider_beh_index_maaltal WHERE f_pbd_per_id = ? "
+                    "ORDER BY f_pbd_id LIMIT 1");
             find.BindInt64(1, period_.Id);
             const bool found = find.Step();
             const int64_t id = found ? find.ColumnInt64(0) : 0;
             for (const auto& [column, value] : figures) {
                 if (found) {
-                    SqliteStatement st(db, "UPDATE tbl_pesticider_beh_index_maaltal SET " + column + " = ? WHERE f_pbd_id = ?");
+                    SqliteStatement st(db, "UPDATE tbl_pesticider_beh_index_maaltal SET " + column +
+                                               " = ? WHERE f_pbd_id = ?");
                     Bind(st, 1, value);
                     st.BindInt64(2, id);
                     st.Step();
@@ -545,7 +582,8 @@ bool TXferevTransfer::TransferToRegistration() {
                     names += ", " + column;
                     marks += ", ?";
                 }
-                SqliteStatement st(db, "INSERT INTO tbl_pesticider_beh_index_maaltal (" + names + ") VALUES (" + marks + ")");
+                SqliteStatement st(db, "INSERT INTO tbl_pesticider_beh_index_maaltal (" + names +
+                                           ") VALUES (" + marks + ")");
                 st.BindInt64(1, period_.Id);
                 for (std::size_t i = 0; i < figures.size(); ++i) {
                     Bind(st, static_cast<int>(i + 2), figures[i].second);

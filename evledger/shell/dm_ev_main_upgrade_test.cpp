@@ -58,7 +58,8 @@ protected:
         return m;
     }
     static std::string Version(TDAODatabase& db, const std::string& table) {
-        SqliteStatement st(db.Connection(), "SELECT f_div_vaerdi FROM " + table + " WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+        SqliteStatement st(db.Connection(), "SELECT f_div_vaerdi FROM " + table +
+                                                " WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
         return st.Step() ? std::string(st.ColumnText(0)) : "<ingen>";
     }
 
@@ -132,7 +133,8 @@ namespace {
 
 TEST(EvMainSettingsTest, TheFieldProgramsFolderComesFromTheModuleSection) {
     kvtest::TempFolder folder{"kv_evsettings_"};
-    std::ofstream(folder / "CONFIG.INI") << "[MODULER]\r\nevledger=C:\\KorvaneW\\EvLedger\r\nmark=C:\\KorvaneW\\Mark\r\n";
+    std::ofstream(folder / "CONFIG.INI")
+        << "[MODULER]\r\nevledger=C:\\KorvaneW\\EvLedger\r\nmark=C:\\KorvaneW\\Mark\r\n";
     const EvMainSettings s = ReadEvMainSettings(folder / "CONFIG.INI", folder / "EvLedger.str");
     EXPECT_EQ(s.markModuleDir, "C:\\KorvaneW\\Mark");
     EXPECT_EQ(s.moduleDir, "C:\\KorvaneW\\EvLedger");

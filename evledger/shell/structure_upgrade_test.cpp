@@ -38,7 +38,9 @@ std::string ReadFile(const fs::path& f) {
     return bytes;
 }
 
-std::vector<std::string> Steps(TUpgradeKind kind, int version) { return StepsFrom(kind, version); }
+std::vector<std::string> Steps(TUpgradeKind kind, int version) {
+    return StepsFrom(kind, version);
+}
 
 TEST(UpgradeStepListTest, EachVersionStartsAtItsStepAndRunsToTheEnd) {
     const std::vector<std::string> all = Steps(TUpgradeKind::Property, 0);
@@ -105,7 +107,8 @@ protected:
         run.progress = &progress;
         run.writeVersion = [this](int v) { written.push_back(v); };
         run.runCodeStep = [this](const std::string& step) { codeSteps.push_back(step); };
-        run.loadResource = [r = std::move(resources)](std::string_view name) -> std::optional<std::vector<std::string>> {
+        run.loadResource =
+            [r = std::move(resources)](std::string_view name) -> std::optional<std::vector<std::string>> {
             const auto it = r.find(std::string(name));
             if (it == r.end()) {
                 return std::nullopt;
@@ -152,7 +155,8 @@ TEST_F(ScriptRunTest, AFailingStatementIsLoggedAndTheNextOneRuns) {
     EXPECT_THAT(text, HasSubstr(": Script udf\xF8rt med succes\r\n*****************************\r\n"));
     EXPECT_THAT(text, HasSubstr("\r\n*****************************\r\n"));
     EXPECT_THAT(text, Not(HasSubstr("******************************")));
-    EXPECT_THAT(text, HasSubstr("G\xF8" "dning ''\xE6\xF8\xE5''")); // Windows-1252
+    EXPECT_THAT(text, HasSubstr("G\xF8"
+                                "dning ''\xE6\xF8\xE5''")); // Windows-1252
     EXPECT_THAT(text, Not(HasSubstr("aldrig")));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r'));
     EXPECT_EQ(text.find("\n\n"), std::string::npos);
@@ -161,8 +165,8 @@ TEST_F(ScriptRunTest, AFailingStatementIsLoggedAndTheNextOneRuns) {
 TEST_F(ScriptRunTest, AStatementThatFailsHalfwayLeavesNothingBehind) {
     SqliteDatabase(file, SqliteOpenMode::ExistingOnly, 1000).Exec("CREATE UNIQUE INDEX u ON t (a)");
     TUpgradeLog l(log);
-    const TUpgradeResult r = RunScript(db, {"INSERT INTO t (a) VALUES (5), (6), (5);", "INSERT INTO t (a) VALUES (7);"},
-                                       nullptr, l);
+    const TUpgradeResult r = RunScript(
+        db, {"INSERT INTO t (a) VALUES (5), (6), (5);", "INSERT INTO t (a) VALUES (7);"}, nullptr, l);
     EXPECT_EQ(r.failures, 1);
     EXPECT_EQ(Scalar("SELECT group_concat(a) FROM t"), "7");
 }
@@ -181,9 +185,9 @@ TEST_F(ScriptRunTest, TheRunLogsEveryStepShowsProgressAndWritesTheTargetDespiteF
     EXPECT_EQ(r.failures, 1);
     EXPECT_THAT(written, ElementsAre(9));
     EXPECT_THAT(codeSteps, ElementsAre("KodeEjd1"));
-    EXPECT_THAT(progress.calls, ElementsAre("steps 3", "script 2", "line", "line", "step", "messages", "script 1",
-                                            "line", "step", "messages", "script 2", "line", "line", "step",
-                                            "messages"));
+    EXPECT_THAT(progress.calls,
+                ElementsAre("steps 3", "script 2", "line", "line", "step", "messages", "script 1", "line",
+                            "step", "messages", "script 2", "line", "line", "step", "messages"));
     const std::string text = ReadFile(log);
     EXPECT_EQ(text.rfind("\r\nStarter konvertering d.  ", 0), 0u) << text.substr(0, 40);
     EXPECT_THAT(text, Not(HasSubstr("gammel log")));
