@@ -11,6 +11,9 @@
 #include "platform/sqlite/sqlite_statement.h"
 #include "testing/temp_folder.h"
 
+#include <fstream>
+#include <map>
+
 namespace kv {
 namespace {
 
@@ -241,6 +244,40 @@ TEST_F(NormUpgradeTest, NationalReloadsKeepAdviserRows) {
                                           "+tbl_xferev_norm_husdyrart.f_xferevnha_mark_sluttid DATETIME"));
     ExpectNationalRowsAreTheDemoSet();
     EXPECT_EQ(Count("tbl_norm_maaltal_glyphosatmidler"), 1);
+}
+
+// The rows of each table in the demo norm set the scripts' data statements come from.
+std::map<std::string, int> DemoRowCounts() {
+    std::map<std::string, int> counts;
+    std::ifstream in(KV_EV_DEMO_NORMS);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] != '#') {
+            ++counts[line.substr(0, line.find('\t'))];
+        }
+    }
+    return counts;
+}
+
+TEST_F(NormUpgradeTest, TheLastNationalReloadLeavesExactlyTheDemoSet) {
+    const auto demo = DemoRowCounts();
+    ASSERT_GT(demo.size(), 10u);
+    Open(25);
+    Run(25);
+    for (const auto& [table, rows] : demo) {
+        SCOPED_TRACE(table);
+        if (table == "tbl_norm_affald_bortskaffelse" || table == "tbl_norm_affald_opbevaring") {
+            continue; // loaded once by their own steps, never reloaded
+        }
+        std::string level;
+        for (const TDAOColumn& c : db.Columns(table)) {
+            if (c.Name.size() > 7 && c.Name.compare(c.Name.size() - 7, 7, "_niv_id") == 0) {
+                level = c.Name;
+            }
+        }
+        // Levelled tables: the national rows; translations and target figures are reloaded whole.
+        EXPECT_EQ(level.empty() ? Count(table) : Count(table, level + " = 1"), rows);
+    }
 }
 
 TEST_F(NormUpgradeTest, Steps18To22) {
