@@ -205,6 +205,30 @@ TEST_F(ScriptRunTest, AVersionWithoutAnEntryTouchesNothing) {
     EXPECT_EQ(ReadFile(log), "gammel log");
 }
 
+TEST_F(ScriptRunTest, ALogThatCannotBeWrittenStopsTheRunBeforeAnyStep) {
+    TUpgradeRun run = Run({{"EJDVEROVERSIGT", {"Version0=0"}},
+                           {"EJDRESLISTE", {"ResEjd1"}},
+                           {"ResEjd1", {"ALTER TABLE t ADD COLUMN b REAL;"}}});
+    ReplaceFileContents(folder / "fil", "en fil, ingen mappe");
+    run.logFile = folder / "fil" / "konvertering.ev";
+    EXPECT_THROW(RunUpgradeSteps(db, 0, 9, run), EInOutError);
+    EXPECT_TRUE(written.empty());
+    EXPECT_EQ(db.Columns("t").size(), 1u);
+}
+
+TEST_F(ScriptRunTest, ADatabaseAnotherProgramWritesEndsTheRunWithoutTheVersion) {
+    const TUpgradeRun run = Run({{"EJDVEROVERSIGT", {"Version0=0"}},
+                                 {"EJDRESLISTE", {"ResEjd1"}},
+                                 {"ResEjd1", {"ALTER TABLE t ADD COLUMN b REAL;"}}});
+    SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 100);
+    other.Exec("BEGIN IMMEDIATE");
+    db.Connection().SetBusyTimeout(100);
+    EXPECT_THROW(RunUpgradeSteps(db, 0, 9, run), std::exception);
+    EXPECT_TRUE(written.empty());
+    other.Exec("ROLLBACK");
+    EXPECT_EQ(db.Columns("t").size(), 1u);
+}
+
 TEST_F(ScriptRunTest, AnErrorOutsideTheStatementsEndsTheRunWithoutTheVersion) {
     TUpgradeRun run = Run({{"EJDVEROVERSIGT", {"Version0=0"}},
                            {"EJDRESLISTE", {"ResEjd1", "KodeEjd1", "ResEjd2"}},
