@@ -607,7 +607,8 @@ void TKvCustomTableGrid::DoEnterEmptyLine() {
     GuardedEvent(this,
                  TGuardTexts{{}, {}, "***** DoEnterEmptyLine. FOnEnterEmptyLine, Unhandled App Exception: "},
                  OnEnterEmptyLine, static_cast<QObject*>(this));
-    if (CurrentRow() < 0 && SelfCloseNesting() == 0)
+    // Without a row to go to, going to row 1 would enter the empty line again, and again.
+    if (CurrentRow() < 0 && SelfCloseNesting() == 0 && RowCount() > 0)
         GotoRow(1);
 }
 

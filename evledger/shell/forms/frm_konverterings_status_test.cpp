@@ -42,8 +42,8 @@ TEST(KonverteringsStatusTest, TheBarsCountStepsAndLinesAtTheirPlaces) {
     QCoreApplication::processEvents();
     const QImage image = form.grab().toImage();
     ASSERT_FALSE(image.isNull());
-    std::filesystem::create_directories(KV_EV_FORMS_RENDER_DIR);
-    EXPECT_TRUE(image.save(QString(KV_EV_FORMS_RENDER_DIR) + "/evledger_konvertering.png", "PNG"));
+    std::filesystem::create_directories(KV_EV_RENDER_DIR);
+    EXPECT_TRUE(image.save(QString(KV_EV_RENDER_DIR) + "/evledger_konvertering.png", "PNG"));
 }
 
 } // namespace
