@@ -6,6 +6,7 @@
 #include "evledger/import/xferev_library.h"
 #include "evledger/import/xferev_raadata.h"
 #include "evledger/import/xferev_transfer.h"
+#include "evledger/norms/dm_oversaettelse.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/ev_instances.h"
 #include "evledger/shell/forms/ev_main_form.h"
@@ -17,7 +18,14 @@
 namespace kv {
 
 void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
-    (void)app;
+    // The translation tables to the field program's norms.
+    app.SetFactory(EvSlot::dmOversaettelse, [](TEvApplication& a) -> std::unique_ptr<TEvInstance> {
+        TdmEvMain* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);
+        if (!dm) {
+            throw Exception("Databaserne er ikke åbne");
+        }
+        return std::make_unique<TdmOversaettelse>(*dm);
+    });
     // The structure upgrade with its status window.
     registries.StructureUpgrade = [](TfrmEvMain& main, bool norms, int from, int to) {
         TdmEvMain* dm = main.dmEvMain();
