@@ -93,6 +93,27 @@ const std::pair<const char*, const char*> kTargets[] = {
     {"tbl_reftal_n_overskud_detail", "f_rnd_per_id"},
 };
 
+// The caption of each target's step, in the order of kTargets.
+const char* const kCaptions[] = {
+    "      Overfører data til Areal og Produktion",
+    "      Overfører data vedr. Jordtyper",
+    "      Overfører data vedr. Jordtyper",
+    "      Overfører data vedr. Afgrøder",
+    "      Overfører data vedr. Besætning",
+    "      Overfører data vedr. Køb og beholdning af handelsgødning",
+    "      Overfører data vedr. Køb af organisk gødning",
+    "      Overfører data vedr. Salg og beholdning af organisk gødning",
+    "      Overfører data vedr. Køb og beholdning af udsæd",
+    "      Overfører data vedr. Kvælstoffiksering",
+    "      Overfører data vedr. Udbragt husdyrgødning",
+    "      Overfører data vedr. Behandlingsindex",
+    "      Overfører data vedr. Aktivstof",
+    "      Overfører data vedr. Referencetal",
+};
+static_assert(std::size(kCaptions) == std::size(kTargets));
+// The treatment index's step also writes the period's target figures.
+constexpr std::size_t kTreatmentIndexStep = 11;
+
 const char* PeriodColumn(const std::string& table) {
     for (const auto& [t, c] : kTargets) {
         if (table == t) {
@@ -528,67 +549,82 @@ void TXferevTransfer::DeleteTransferredData() {
     }
 }
 
-bool TXferevTransfer::TransferToRegistration() {
+void TXferevTransfer::Insert(SqliteDatabase& db, const TTransferLine& line) {
+    std::string names = PeriodColumn(line.Table), marks = "?";
+    for (const auto& [c, v] : line.Values) {
+        names += ", " + c;
+        marks += ", ?";
+    }
+    db.Exec("SAVEPOINT kv_transfer_line");
+    try {
+        SqliteStatement st(db, "INSERT INTO " + line.Table + " (" + names + ") VALUES (" + marks + ")");
+        st.BindInt64(1, period_.Id);
+        for (std::size_t i = 0; i < line.Values.size(); ++i) {
+            Bind(st, static_cast<int>(i + 2), line.Values[i].second);
+        }
+        st.Step();
+        db.Exec("RELEASE kv_transfer_line");
+    } catch (const SqliteError& e) {
+        db.Exec("ROLLBACK TO kv_transfer_line");
+        db.Exec("RELEASE kv_transfer_line");
+        // A line the table refuses is left out; anything else stops the transfer.
+        if (e.PrimaryCode() != 19 /* SQLITE_CONSTRAINT */) {
+            throw;
+        }
+    }
+}
+
+void TXferevTransfer::WriteTargetFigures(SqliteDatabase& db,
+                                         const std::vector<std::pair<std::string, TLineValue>>& figures) {
+    if (figures.empty()) {
+        return;
+    }
+    SqliteStatement find(db, "SELECT f_pbd_id FROM tbl_pesticider_beh_index_maaltal WHERE f_pbd_per_id = ? "
+                             "ORDER BY f_pbd_id LIMIT 1");
+    find.BindInt64(1, period_.Id);
+    if (find.Step()) {
+        const int64_t id = find.ColumnInt64(0);
+        for (const auto& [column, value] : figures) {
+            SqliteStatement st(db, "UPDATE tbl_pesticider_beh_index_maaltal SET " + column +
+                                       " = ? WHERE f_pbd_id = ?");
+            Bind(st, 1, value);
+            st.BindInt64(2, id);
+            st.Step();
+        }
+        return;
+    }
+    std::string names = "f_pbd_per_id", marks = "?";
+    for (const auto& [column, value] : figures) {
+        names += ", " + column;
+        marks += ", ?";
+    }
+    SqliteStatement st(db,
+                       "INSERT INTO tbl_pesticider_beh_index_maaltal (" + names + ") VALUES (" + marks + ")");
+    st.BindInt64(1, period_.Id);
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        Bind(st, static_cast<int>(i + 2), figures[i].second);
+    }
+    st.Step();
+}
+
+bool TXferevTransfer::TransferToRegistration(const std::function<void(const std::string& caption)>& onStep) {
     SqliteDatabase& db = property_.Connection();
     try {
         const std::vector<TTransferLine> lines = Lines();
         const auto figures = TargetFigures();
         db.Exec("BEGIN IMMEDIATE");
         DeleteTransferredData();
-        for (const TTransferLine& line : lines) {
-            std::string names = PeriodColumn(line.Table), marks = "?";
-            for (const auto& [c, v] : line.Values) {
-                names += ", " + c;
-                marks += ", ?";
+        for (std::size_t step = 0; step < std::size(kTargets); ++step) {
+            if (onStep) {
+                onStep(kCaptions[step]);
             }
-            db.Exec("SAVEPOINT kv_transfer_line");
-            try {
-                SqliteStatement st(db,
-                                   "INSERT INTO " + line.Table + " (" + names + ") VALUES (" + marks + ")");
-                st.BindInt64(1, period_.Id);
-                for (std::size_t i = 0; i < line.Values.size(); ++i) {
-                    Bind(st, static_cast<int>(i + 2), line.Values[i].second);
-                }
-                st.Step();
-                db.Exec("RELEASE kv_transfer_line");
-            } catch (const SqliteError& e) {
-                db.Exec("ROLLBACK TO kv_transfer_line");
-                db.Exec("RELEASE kv_transfer_line");
-                // A line the table refuses is left out; anything else stops the transfer.
-                if (e.PrimaryCode() != 19 /* SQLITE_CONSTRAINT */) {
-                    throw;
+            for (const TTransferLine& line : lines) {
+                if (line.Table == kTargets[step].first) {
+                    Insert(db, line);
                 }
             }
-        }
-        if (!figures.empty()) {
-            SqliteStatement find(
-                db, "SELECT f_pbd_id FROM tbl_pesticider_beh_index_maaltal WHERE f_pbd_per_id = ? "
-                    "ORDER BY f_pbd_id LIMIT 1");
-            find.BindInt64(1, period_.Id);
-            const bool found = find.Step();
-            const int64_t id = found ? find.ColumnInt64(0) : 0;
-            for (const auto& [column, value] : figures) {
-                if (found) {
-                    SqliteStatement st(db, "UPDATE tbl_pesticider_beh_index_maaltal SET " + column +
-                                               " = ? WHERE f_pbd_id = ?");
-                    Bind(st, 1, value);
-                    st.BindInt64(2, id);
-                    st.Step();
-                }
-            }
-            if (!found) {
-                std::string names = "f_pbd_per_id", marks = "?";
-                for (const auto& [column, value] : figures) {
-                    names += ", " + column;
-                    marks += ", ?";
-                }
-                SqliteStatement st(db, "INSERT INTO tbl_pesticider_beh_index_maaltal (" + names +
-                                           ") VALUES (" + marks + ")");
-                st.BindInt64(1, period_.Id);
-                for (std::size_t i = 0; i < figures.size(); ++i) {
-                    Bind(st, static_cast<int>(i + 2), figures[i].second);
-                }
-                st.Step();
+            if (step == kTreatmentIndexStep) {
+                WriteTargetFigures(db, figures);
             }
         }
         db.Exec("COMMIT");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 
 namespace kv {
 
+class SqliteDatabase;
 class TDAODatabase;
 
 using TLineValue = std::variant<std::monostate, int64_t, double, std::string>;
@@ -45,7 +47,8 @@ public:
     // transaction. A line the table refuses (a constraint) is left out; any other failure
     // undoes everything, shows "Importerede markdata kan ikke lægges på plads i Evledger.  Alle
     // overførte data er slettet." and answers false.
-    bool TransferToRegistration();
+    // onStep gets each step's caption before the step is written.
+    bool TransferToRegistration(const std::function<void(const std::string& caption)>& onStep = {});
     void DeleteTransferredData();
 
 private:
@@ -61,6 +64,9 @@ private:
     // The id of the first norm row valid in the period whose column equals value.
     std::optional<int64_t> Norm(const std::string& table, const std::string& tag, const std::string& column,
                                 int64_t value, std::string extra = {});
+    void Insert(SqliteDatabase& db, const TTransferLine& line);
+    void WriteTargetFigures(SqliteDatabase& db,
+                            const std::vector<std::pair<std::string, TLineValue>>& figures);
     std::string PeriodStartText() const;
     std::string PeriodEndText() const;
 

@@ -251,6 +251,15 @@ TEST_F(FieldTransferTest, ASecondImportReplacesThePeriodsLinesAndKeepsOtherPerio
         "5/1.5");
 }
 
+TEST_F(FieldTransferTest, EachStepIsAnnouncedInTurn) {
+    std::vector<std::string> captions;
+    ASSERT_TRUE(Transfer().TransferToRegistration([&](const std::string& c) { captions.push_back(c); }));
+    ASSERT_EQ(captions.size(), 14u);
+    EXPECT_EQ(captions[0], "      Overfører data til Areal og Produktion");
+    EXPECT_EQ(captions[1], captions[2]); // soil types and irrigation
+    EXPECT_EQ(captions[13], "      Overfører data vedr. Referencetal");
+}
+
 TEST_F(FieldTransferTest, AFailureUndoesTheWholeTransferAndKeepsTheEarlierLines) {
     ASSERT_TRUE(Transfer().TransferToRegistration());
     property.Execute("DROP TABLE tbl_reftal_n_overskud_detail");

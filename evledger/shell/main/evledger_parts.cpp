@@ -52,7 +52,14 @@ void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
         const bool done = TXferevTransfer(dm->dbEvEjendom, dm->dbEvNormer,
                                           {main.Session.CurrentPeriodId, main.Session.CurrentPeriodStart,
                                            main.Session.CurrentPeriodEnd})
-                              .TransferToRegistration();
+                              .TransferToRegistration([&dialogs](const std::string&) {
+                                  if (dialogs.ProgressStep) {
+                                      dialogs.ProgressStep();
+                                  }
+                                  if (dialogs.ProcessMessages) {
+                                      dialogs.ProcessMessages();
+                                  }
+                              });
         if (dialogs.ProgressEnd) {
             dialogs.ProgressEnd();
         }
