@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTreeWidgetItem>
 
 #include "evledger/norms/dm_normer_andet.h"
@@ -178,6 +179,15 @@ TfrmRegistreringData::TfrmRegistreringData(QWidget* owner, QWidget* parentWindow
     }
     connect(trvData, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { Changed(current, previous); });
+    trvData->installEventFilter(this);
+}
+
+bool TfrmRegistreringData::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == trvData && event->type() == QEvent::KeyPress &&
+        HandleFoldKey(*trvData, *static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    return TKvChildForm::eventFilter(watched, event);
 }
 
 void TfrmRegistreringData::resizeEvent(QResizeEvent* event) {
@@ -313,6 +323,7 @@ TfrmRegistreringTekst::TfrmRegistreringTekst(QWidget* owner, QWidget* parentWind
     edtTekstredigering->setObjectName(QStringLiteral("edtTekstredigering"));
     edtTekstredigering->setPlainText(QStringLiteral("Bemærkninger til valgte emne"));
     edtTekstredigering->installEventFilter(this);
+    trvTekstredigering->installEventFilter(this);
     {
         const QSignalBlocker block(trvTekstredigering);
         trvTekstredigering->setCurrentItem(NodeItem(*trvTekstredigering, 0));
@@ -328,6 +339,10 @@ void TfrmRegistreringTekst::resizeEvent(QResizeEvent* event) {
 }
 
 bool TfrmRegistreringTekst::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == trvTekstredigering && event->type() == QEvent::KeyPress &&
+        HandleFoldKey(*trvTekstredigering, *static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
     // Leaving the edit box stores its text at once.
     if (watched == edtTekstredigering && event->type() == QEvent::FocusOut) {
         actOpdaterClientDataSetExecute();

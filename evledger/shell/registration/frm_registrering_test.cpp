@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QTreeWidgetItem>
 
@@ -146,6 +147,11 @@ TEST(RegistrationTreeTest, TheTreesHoldTheirNodesUnderTheirParents) {
     EXPECT_FALSE(NodeItem(tree, 30)->isExpanded());
     FoldLine(tree);
     EXPECT_FALSE(NodeItem(tree, 4)->isExpanded());
+    EXPECT_FALSE(NodeItem(tree, 7)->isExpanded());
+    EXPECT_TRUE(HandleFoldKey(tree, QKeyEvent(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier)));
+    EXPECT_TRUE(NodeItem(tree, 7)->isExpanded());
+    EXPECT_FALSE(HandleFoldKey(tree, QKeyEvent(QEvent::KeyPress, Qt::Key_Slash, Qt::NoModifier)));
+    EXPECT_TRUE(HandleFoldKey(tree, QKeyEvent(QEvent::KeyPress, Qt::Key_Slash, Qt::KeypadModifier)));
     EXPECT_FALSE(NodeItem(tree, 7)->isExpanded());
 }
 

@@ -1,6 +1,7 @@
 // The registration page's fixed trees.
 #include "evledger/shell/registration/registration_tree.h"
 
+#include <QKeyEvent>
 #include <QTreeWidget>
 
 namespace kv {
@@ -210,6 +211,22 @@ void UnfoldLine(QTreeWidget& tree) { SetExpandedDeep(tree.currentItem(), true); 
 void UnfoldAll(QTreeWidget& tree) { tree.expandAll(); }
 void FoldLine(QTreeWidget& tree) { SetExpandedDeep(tree.currentItem(), false); }
 void FoldAll(QTreeWidget& tree) { tree.collapseAll(); }
+
+bool HandleFoldKey(QTreeWidget& tree, const QKeyEvent& key) {
+    const bool keypad = key.modifiers() & Qt::KeypadModifier;
+    if (key.key() == Qt::Key_Plus && !keypad) {
+        UnfoldLine(tree);
+    } else if (key.key() == Qt::Key_Slash && keypad) {
+        FoldLine(tree);
+    } else if (key.key() == Qt::Key_F9 && key.modifiers() == Qt::ShiftModifier) {
+        UnfoldAll(tree);
+    } else if (key.key() == Qt::Key_F9 && key.modifiers() == Qt::ControlModifier) {
+        FoldAll(tree);
+    } else {
+        return false;
+    }
+    return true;
+}
 
 int NodeIndex(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toInt() : -1; }
 

@@ -7,6 +7,7 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
+class QKeyEvent;
 
 namespace kv {
 
@@ -46,6 +47,11 @@ void UnfoldLine(QTreeWidget& tree);
 void UnfoldAll(QTreeWidget& tree);
 void FoldLine(QTreeWidget& tree);
 void FoldAll(QTreeWidget& tree);
+
+// The tree's own keys for those commands: "+" of the main keyboard unfolds the line, "/" of the
+// numeric keypad folds it, Shift+F9 unfolds and Ctrl+F9 folds the whole tree. True when the
+// key was one of them.
+bool HandleFoldKey(QTreeWidget& tree, const QKeyEvent& key);
 
 // The absolute index of an item of such a tree, -1 for none.
 int NodeIndex(const QTreeWidgetItem* item);
