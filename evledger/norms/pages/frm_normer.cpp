@@ -53,6 +53,10 @@ void TfrmNormerSide::ChooserChanged() {
         cbxNormer->SetSuppressChange(true);
         cbxNormer->SetItemIndex(page_.ChosenIndex());
         cbxNormer->SetSuppressChange(false);
+        return;
+    }
+    if (grid_ && host_.TableChanged) {
+        host_.TableChanged(grid_, page_);
     }
 }
 

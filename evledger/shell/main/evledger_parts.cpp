@@ -9,6 +9,7 @@
 #include "evledger/norms/pages/frm_normer.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/ev_instances.h"
+#include "evledger/shell/forms/child_detail_form.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/forms/ev_registries.h"
 #include "evledger/shell/grundoplysninger.h"
@@ -72,6 +73,21 @@ struct TBannerHosts {
             main->PeriodBox()->setEnabled(on);
         };
         normer.SetSetupChooserEnabled = [main](bool on) { main->SetupBox()->setEnabled(on); };
+        // The norm pages show their tables in the generic grid page.
+        normer.GridPage = [main](TNormPage& page, QWidget* parent) -> QWidget* {
+            auto* grid = new TKvChildDetailForm(*main, parent, parent);
+            grid->setObjectName(QStringLiteral("frmNormerGrid"));
+            TNormPage* p = &page;
+            grid->actAabnCDS = [p] { p->OpenTable(); };
+            grid->actLukCDS = [p] { p->CloseTable(); };
+            grid->SetDetailCDS(page.Shown() ? &page.Shown()->cds : nullptr);
+            return grid;
+        };
+        normer.TableChanged = [](QWidget* grid, TNormPage& page) {
+            if (auto* g = qobject_cast<TKvChildDetailForm*>(grid)) {
+                g->SetDetailCDS(page.Shown() ? &page.Shown()->cds : nullptr);
+            }
+        };
         TdmEvMain* dm = main->dmEvMain();
         if (dm) {
             ejendom.NormDb = dm->NormDbName;
@@ -114,6 +130,13 @@ void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
             return dm->dbEvNormer;
         },
         [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
+
+    // The registration grids show the units of the current period.
+    TKvChildDetailForm::UnitNamesSource() = [&app]() {
+        auto* andet = app.As<TdmNormerAndet>(EvSlot::dmNormerAndet);
+        return andet ? std::vector<std::string>(andet->UnitNames.begin(), andet->UnitNames.end())
+                     : std::vector<std::string>(1001);
+    };
 
     auto hosts = std::make_shared<TBannerHosts>();
     registries.BannerPages[0] = [hosts](TfrmEvMain& m, QWidget* parent) -> QWidget* {
