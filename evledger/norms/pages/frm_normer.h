@@ -59,8 +59,8 @@ class TfrmNormer : public TKvChildForm {
     Q_OBJECT
 
 public:
-    TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& session, TNormModuleSet norms, TdmEvMain& dm,
-               TNormerHost& host);
+    TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& session, TNormModuleSet norms,
+               TdmEvMain& dm, TNormerHost& host);
     ~TfrmNormer() override;
 
     TKvHeader* hdrNormer;

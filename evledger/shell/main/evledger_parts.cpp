@@ -14,8 +14,8 @@
 #include "evledger/shell/forms/ev_registries.h"
 #include "evledger/shell/grundoplysninger.h"
 #include "evledger/shell/registration/frm_registrering.h"
-#include "framework/core/suite_config.h"
 #include "framework/controls/kv_page_book.h"
+#include "framework/core/suite_config.h"
 #include "platform/win_path.h"
 
 namespace kv {
@@ -44,7 +44,8 @@ void SetPeriodControls(TfrmEvMain& m, bool on) {
 }
 
 void SetLayoutActions(TfrmEvMain& m, bool on) {
-    for (const char* a : {"actMainOpsVaelg", "actMainOpsRediger", "actMainOpsGem", "actMainOpsGemSom", "actMainOpsSlet"}) {
+    for (const char* a :
+         {"actMainOpsVaelg", "actMainOpsRediger", "actMainOpsGem", "actMainOpsGemSom", "actMainOpsSlet"}) {
         Enable(m, a, on);
     }
 }
@@ -65,7 +66,9 @@ struct TBannerHosts {
         TfrmEvMain* main = &m;
         registrering.SetPeriodControlsEnabled = [main](bool on) { SetPeriodControls(*main, on); };
         registrering.SetLayoutActionsEnabled = [main](bool on) { SetLayoutActions(*main, on); };
-        registrering.SetCopyFromPreviousEnabled = [main](bool on) { Enable(*main, "actKopierFraForrigePeriode", on); };
+        registrering.SetCopyFromPreviousEnabled = [main](bool on) {
+            Enable(*main, "actKopierFraForrigePeriode", on);
+        };
         registrering.ClearActiveDetailForm = [main] { main->SetActiveDetailForm(nullptr); };
         normer.SetPeriodControlsEnabled = [main](bool on) {
             Enable(*main, "actMainRedVaelgForrigePeriode", on);
@@ -110,7 +113,9 @@ struct TBannerHosts {
     }
 };
 
-TfrmRegistrering* Registrering(TfrmEvMain& m) { return qobject_cast<TfrmRegistrering*>(m.PageForm(0)); }
+TfrmRegistrering* Registrering(TfrmEvMain& m) {
+    return qobject_cast<TfrmRegistrering*>(m.PageForm(0));
+}
 
 TfrmRegistreringTekst* ShownTextPage(TfrmEvMain& m) {
     TfrmRegistrering* r = Registrering(m);
@@ -152,12 +157,14 @@ void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
     registries.BannerPages[1] = [hosts](TfrmEvMain& m, QWidget* parent) -> QWidget* {
         hosts->Wire(m);
         TdmEvMain* dm = m.dmEvMain();
-        return dm ? new TfrmNormer(parent, parent, m.Session, NormModulesOf(m.App()), *dm, hosts->normer) : nullptr;
+        return dm ? new TfrmNormer(parent, parent, m.Session, NormModulesOf(m.App()), *dm, hosts->normer)
+                  : nullptr;
     };
     registries.BannerPages[2] = [hosts](TfrmEvMain& m, QWidget* parent) -> QWidget* {
         hosts->Wire(m);
         TdmGrundoplysninger* g = m.dmGrundoplysninger();
-        return g ? new TfrmEjendom(parent, parent, m.Session, hosts->ejendom, NormModulesOf(m.App()).dmNormerAndet, *g)
+        return g ? new TfrmEjendom(parent, parent, m.Session, hosts->ejendom,
+                                   NormModulesOf(m.App()).dmNormerAndet, *g)
                  : nullptr;
     };
     registries.RefreshRegistreringForPeriode = [](TfrmEvMain& m) {

@@ -22,7 +22,9 @@ namespace kv {
 
 namespace {
 
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 // Closes the property database around its interval copy, and opens it (and the text query)
 // again when they were open.
@@ -51,7 +53,8 @@ void PrepareTree(TKvTreeView* tree) {
 
 } // namespace
 
-TfrmRegistreringTom::TfrmRegistreringTom(QWidget* owner, QWidget* parentWindow) : TKvChildForm(owner, parentWindow) {
+TfrmRegistreringTom::TfrmRegistreringTom(QWidget* owner, QWidget* parentWindow)
+    : TKvChildForm(owner, parentWindow) {
     setObjectName(QStringLiteral("frmRegistreringTom"));
     // The design size: the layout measures the controls against it.
     resize(460, 200);
@@ -65,10 +68,10 @@ TfrmRegistreringTom::TfrmRegistreringTom(QWidget* owner, QWidget* parentWindow) 
 // The banner page.
 
 TfrmRegistrering::TfrmRegistrering(QWidget* owner, QWidget* parentWindow, TEvSession& session,
-                                   TRegistreringHost& host, TdmEvMain& dm, TdmGrundoplysninger& grundoplysninger,
-                                   TdmNormerAndet& norms)
-    : TKvChildForm(owner, parentWindow), session_(session), host_(host), dm_(dm), grundoplysninger_(grundoplysninger),
-      norms_(norms) {
+                                   TRegistreringHost& host, TdmEvMain& dm,
+                                   TdmGrundoplysninger& grundoplysninger, TdmNormerAndet& norms)
+    : TKvChildForm(owner, parentWindow), session_(session), host_(host), dm_(dm),
+      grundoplysninger_(grundoplysninger), norms_(norms) {
     setObjectName(QStringLiteral("frmRegistrering"));
     hdrRegistrering = new TKvHeader(this);
     hdrRegistrering->setObjectName(QStringLiteral("hdrRegistrering"));
@@ -104,7 +107,9 @@ void TfrmRegistrering::showEvent(QShowEvent* event) {
     FormShow();
 }
 
-void TfrmRegistrering::SetHeaderText(const QString& text) { hdrRegistrering->SetLowerLeftText(text); }
+void TfrmRegistrering::SetHeaderText(const QString& text) {
+    hdrRegistrering->SetLowerLeftText(text);
+}
 
 void TfrmRegistrering::FormShow() {
     hdrRegistrering->SetUpperRightText(
@@ -162,7 +167,8 @@ void TfrmRegistrering::RefreshRegistreringForPeriode() {
 
 // The data sub-page.
 
-TfrmRegistreringData::TfrmRegistreringData(QWidget* owner, QWidget* parentWindow, TfrmRegistrering& registrering)
+TfrmRegistreringData::TfrmRegistreringData(QWidget* owner, QWidget* parentWindow,
+                                           TfrmRegistrering& registrering)
     : TKvChildForm(owner, parentWindow), reg_(registrering) {
     setObjectName(QStringLiteral("frmRegistreringData"));
     trvData = new TKvTreeView(this);
@@ -199,7 +205,9 @@ void TfrmRegistreringData::resizeEvent(QResizeEvent* event) {
     }
 }
 
-QTreeWidgetItem* TfrmRegistreringData::SelectedNode() const { return trvData->currentItem(); }
+QTreeWidgetItem* TfrmRegistreringData::SelectedNode() const {
+    return trvData->currentItem();
+}
 
 void TfrmRegistreringData::CreatePageForm() {
     delete page_.Form;
@@ -312,7 +320,8 @@ void TfrmRegistreringData::Activated(bool active, bool first) {
 
 // The text sub-page.
 
-TfrmRegistreringTekst::TfrmRegistreringTekst(QWidget* owner, QWidget* parentWindow, TfrmRegistrering& registrering)
+TfrmRegistreringTekst::TfrmRegistreringTekst(QWidget* owner, QWidget* parentWindow,
+                                             TfrmRegistrering& registrering)
     : TKvChildForm(owner, parentWindow), reg_(registrering) {
     setObjectName(QStringLiteral("frmRegistreringTekst"));
     trvTekstredigering = new TKvTreeView(this);
@@ -464,8 +473,9 @@ void TfrmRegistreringTekst::CopyTextsFromPreviousPeriod() {
     }
     const int previous = reg_.grundoplysninger_.PreviousPeriodId(session.CurrentPeriodStart);
     if (previous == 0) {
-        session.Dialogs.Inform("Der er ingen data at overføre, da der ikke findes en tidligere periode, som er "
-                               "sammenhængende med aktuelle periode.");
+        session.Dialogs.Inform(
+            "Der er ingen data at overføre, da der ikke findes en tidligere periode, som er "
+            "sammenhængende med aktuelle periode.");
         return;
     }
     TDAOQuery& target = reg_.grundoplysninger_.qryPeriodeTekster;
@@ -509,8 +519,14 @@ void TfrmRegistreringTekst::CopyTextsFromPreviousPeriod() {
     LoadTopic();
 }
 
-void TfrmRegistreringTekst::CutText() { edtTekstredigering->cut(); }
-void TfrmRegistreringTekst::CopyText() { edtTekstredigering->copy(); }
-void TfrmRegistreringTekst::PasteText() { edtTekstredigering->paste(); }
+void TfrmRegistreringTekst::CutText() {
+    edtTekstredigering->cut();
+}
+void TfrmRegistreringTekst::CopyText() {
+    edtTekstredigering->copy();
+}
+void TfrmRegistreringTekst::PasteText() {
+    edtTekstredigering->paste();
+}
 
 } // namespace kv

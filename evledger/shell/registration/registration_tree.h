@@ -12,22 +12,22 @@ class QKeyEvent;
 namespace kv {
 
 struct TAreaNode {
-    int Parent;               // -1 for a top-level node
-    const char* Text;         // the tree's text
-    const char* Caption;      // the header caption; empty for a group
-    int PageKind;             // -1 for a group node
-    const char* PageForm;     // the page form's class
-    const char* Module;       // the area's data module
-    const char* DetailCds;    // detail/sum pages: the two datasets counted for the sub-page
+    int Parent;            // -1 for a top-level node
+    const char* Text;      // the tree's text
+    const char* Caption;   // the header caption; empty for a group
+    int PageKind;          // -1 for a group node
+    const char* PageForm;  // the page form's class
+    const char* Module;    // the area's data module
+    const char* DetailCds; // detail/sum pages: the two datasets counted for the sub-page
     const char* SumCds;
-    bool CopyFromPrevious;    // the page offers "Forrige periode"
+    bool CopyFromPrevious; // the page offers "Forrige periode"
 };
 
 struct TTextNode {
     int Level;
     const char* Text;
-    const char* Caption;      // empty for a group or a topic without a column
-    const char* Column;       // the memo column of tbl_periode; empty: no text is kept
+    const char* Caption; // empty for a group or a topic without a column
+    const char* Column;  // the memo column of tbl_periode; empty: no text is kept
 };
 
 inline constexpr int AreaNodeCount = 42;
