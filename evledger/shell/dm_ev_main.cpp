@@ -140,11 +140,13 @@ void TdmEvMain::Create() {
     GuardIniName = ResolvePath(settings_.intervalDir + "\\Ev_INI.INI");
 
     // A second program on the same folders would overwrite this one's copies: it stops here.
-    std::error_code same;
-    const bool oneFolder = fs::equivalent(WorkPropertyDbName.parent_path(), IntervalDir, same);
+    bool oneFolder = false;
     const auto deadline = std::chrono::steady_clock::now() + settings_.lockWait;
     for (;;) {
         workLock_ = FolderLock::TryAcquire(WorkPropertyDbName.parent_path(), kLockName);
+        // Compared once the work folder exists: the lock makes it.
+        std::error_code same;
+        oneFolder = fs::equivalent(WorkPropertyDbName.parent_path(), IntervalDir, same);
         if (workLock_ && !oneFolder) {
             intervalLock_ = FolderLock::TryAcquire(IntervalDir, kLockName);
         }

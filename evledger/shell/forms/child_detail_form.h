@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "evledger/shell/forms/detail_columns.h"
-#include "platform/date_time.h"
 #include "evledger/shell/forms/ev_detail_page.h"
 #include "framework/forms/kv_child_form.h"
 #include "framework/grids/consequence_table.h"
 #include "framework/grids/kv_table_grid.h"
+#include "platform/date_time.h"
 
 namespace kv {
 
@@ -46,6 +46,8 @@ public:
     // The row record of data number dataNo (1-based) as the grid shows it.
     const uint8_t* RowRecord(int dataNo) const;
     int RowRecordCount() const;
+    // The column the last refused row sent the cursor to; 0 before any.
+    int ErrorColumn() const { return errorColumn_; }
 
     // IEvDetailPage.
     bool HasDatasetAndGrid() const override { return detail_ != nullptr; }
@@ -104,6 +106,9 @@ private:
     std::vector<char> units_;
     int positionedRow_ = 1;
     bool normCopyChanged_ = false;
+    // A cell of the row was written since it was entered.
+    bool rowTouched_ = false;
+    int errorColumn_ = 0;
 };
 
 class TKvChildDetailKonsForm : public TKvChildDetailForm {
@@ -126,8 +131,8 @@ private:
 // Replaces every row of target by a copy of source's rows, with the current period's id in
 // periodIdField and its dates in f_per_periode_start/_slut where target has them; a row that
 // cannot be stored is skipped. Key fields keep the new rows' own values.
-void CopyRowsToCurrentPeriod(TDataSet& source, TDataSet& target, const std::string& periodIdField, int periodId,
-                             TDateTime periodStart, TDateTime periodEnd);
+void CopyRowsToCurrentPeriod(TDataSet& source, TDataSet& target, const std::string& periodIdField,
+                             int periodId, TDateTime periodStart, TDateTime periodEnd);
 int CountRecords(TDataSet& query);
 
 } // namespace kv

@@ -5,6 +5,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QMenu>
+
+#include <set>
 
 #include <fstream>
 
@@ -17,6 +21,7 @@
 #include "evledger/shell/forms/ev_about_box.h"
 #include "evledger/shell/forms/ev_detail_page.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
+#include "evledger/shell/forms/period_dialog.h"
 #include "evledger/shell/grundoplysninger.h"
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/test_application.h"
@@ -30,6 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using kvtest::EvBaseFolder;
+
+const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 0; }();
 
 // A grid page whose pending row refuses or accepts to post.
 class FakePage : public IEvDetailPage {
@@ -83,8 +90,8 @@ protected:
             log.push_back("periode " + std::to_string(f.Session.CurrentPeriodId));
         };
         registries.StructureUpgrade = [this](TfrmEvMain&, bool norms, int from, int to) {
-            log.push_back(std::string("opgradering ") + (norms ? "normer " : "ejendom ") + std::to_string(from) +
-                          " " + std::to_string(to));
+            log.push_back(std::string("opgradering ") + (norms ? "normer " : "ejendom ") +
+                          std::to_string(from) + " " + std::to_string(to));
         };
         TEvStartOptions options;
         options.Today = EncodeDate(2005, 3, 1);
@@ -121,7 +128,9 @@ protected:
 TEST_F(EvMainFormTest, StartValuesDecideTheToolBarThePagesAndTheRoles) {
     std::ofstream(base.ModuleDir() / "evledger.ini", std::ios::binary)
         << "[Roller]\r\nnormadministrator=abc\r\n[Programmer]\r\nlommeregner=\r\n";
-    Start({{"MEDLEM", "postnr", "-2147483647"}, {"BRUGER", "toolbar", "N"}, {"BRUGER", "defaultniveau", "V"},
+    Start({{"MEDLEM", "postnr", "-2147483647"},
+           {"BRUGER", "toolbar", "N"},
+           {"BRUGER", "defaultniveau", "V"},
            {"BRUGER", "normsymboler", "J"}});
     EXPECT_EQ(form->windowTitle().toStdString(), "Korvane - Evledger");
     EXPECT_EQ(form->ModuleNumber(), 10);
@@ -142,12 +151,13 @@ TEST_F(EvMainFormTest, StartValuesDecideTheToolBarThePagesAndTheRoles) {
 }
 
 TEST_F(EvMainFormTest, TheLatestStartIsCurrentAndThePeriodCommandsMoveByExactDates) {
-    EvBaseFolder::Exec(Template(), "INSERT INTO tbl_medlem (f_med_kom_id) VALUES (101);"
-                                   "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut,"
-                                   " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
-                                   " (1, '2002-01-01 00:00:00', '2002-12-31 00:00:00', 0, 1),"
-                                   " (1, '2004-01-01 00:00:00', '2004-06-30 00:00:00', 0, 1),"
-                                   " (1, '2003-01-01 00:00:00', '2005-12-31 00:00:00', 0, 1)");
+    EvBaseFolder::Exec(Template(),
+                       "INSERT INTO tbl_medlem (f_med_kom_id) VALUES (101);"
+                       "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut,"
+                       " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
+                       " (1, '2002-01-01 00:00:00', '2002-12-31 00:00:00', 0, 1),"
+                       " (1, '2004-01-01 00:00:00', '2004-06-30 00:00:00', 0, 1),"
+                       " (1, '2003-01-01 00:00:00', '2005-12-31 00:00:00', 0, 1)");
     Start();
     EXPECT_EQ(form->Session.CurrentPeriodId, 2);
     EXPECT_EQ(BoxText(), "01.01.2004 - 30.06.2004");
@@ -193,7 +203,8 @@ TEST_F(EvMainFormTest, WithoutAMunicipalityTheProgramOpensOnThePropertyPage) {
     log.clear();
     form->BannerPages()->setCurrentIndex(0);
     EXPECT_EQ(form->BannerPages()->currentIndex(), 2);
-    EXPECT_EQ(log, std::vector<std::string>{"info: Fanen Registrering kan ikke vælges før du har registreret en kommune"});
+    EXPECT_EQ(log, std::vector<std::string>{
+                       "info: Fanen Registrering kan ikke vælges før du har registreret en kommune"});
     // With one the registration page opens.
     TdmGrundoplysninger* g = form->dmGrundoplysninger();
     g->cdsMedlem().Edit();
@@ -223,11 +234,13 @@ TEST_F(EvMainFormTest, CurrentVersionsRunNoScriptOnlyTheCounterRecomputeOnce) {
 }
 
 TEST_F(EvMainFormTest, OldVersionsAreRaisedAndAFailedCountShowsItsBox) {
-    EvBaseFolder::Exec(Template(), "UPDATE tbl_diverse SET f_div_vaerdi = '8' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    EvBaseFolder::Exec(
+        Template(), "UPDATE tbl_diverse SET f_div_vaerdi = '8' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
     Start();
     form->dmEvMain()->dbEvNormer.Close();
     form->RunStartWork();
-    EXPECT_EQ(log, (std::vector<std::string>{"opgradering ejendom 8 9", "fejl: Der opstod en fejl under verifikation af ID'er"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"opgradering ejendom 8 9",
+                                             "fejl: Der opstod en fejl under verifikation af ID'er"}));
     EXPECT_EQ(form->dmEvMain()->PropertyVersion, 9);
     log.clear();
     form->RunStartWork();
@@ -272,6 +285,89 @@ TEST_F(EvMainFormTest, GenstartHandsBackToItselfWithLukned) {
     EXPECT_EQ(stop.ReadString("STOP", "aktion", ""), "lukned");
     EXPECT_NE(stop.ReadString("STOP", "modulvalg", "").find("evledger"), std::string::npos)
         << stop.ReadString("STOP", "modulvalg", "");
+}
+
+TEST_F(EvMainFormTest, APagesMenuMergesBetweenTheMainMenusGroups) {
+    Start();
+    TKvMainMenu pageMenu;
+    for (const auto& [caption, group] : {std::pair{"&Rediger", 5}, {"&Vis", 10}, {"&Funktioner", 15}}) {
+        auto* item = new TKvMenuItem(QString::fromUtf8(caption), &pageMenu);
+        item->SetGroupIndex(group);
+        item->setMenu(new QMenu(&pageMenu));
+        pageMenu.addAction(item);
+    }
+    form->MainMenu()->Merge(&pageMenu);
+    std::vector<std::string> shown;
+    for (QAction* a : form->MainMenu()->actions()) {
+        if (a->isVisible()) {
+            shown.push_back(a->text().remove('&').toStdString() + " " + std::to_string(MenuGroupIndex(a)));
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Hovedmenu 1", "Rediger 5", "Vis 10", "Funktioner 15",
+                                               "Opsætning 20", "Hjælp 25"}));
+    form->MainMenu()->Unmerge(&pageMenu);
+}
+
+TEST_F(EvMainFormTest, OkInThePeriodDialogMakesTheChosenRowCurrentAndRelinks) {
+    EvBaseFolder::Exec(Template(),
+                       "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut,"
+                       " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
+                       " (1, '2004-01-01 00:00:00', '2004-12-31 00:00:00', 0, 1),"
+                       " (1, '2003-01-01 00:00:00', '2003-12-31 00:00:00', 0, 1)");
+    Start();
+    EXPECT_EQ(form->Session.CurrentPeriodId, 1);
+    {
+        TfrmPeriodeBasis dialog(*form, *form->dmGrundoplysninger());
+        dialog.show();
+        QCoreApplication::processEvents();
+        dialog.Page()->grdChildDetail()->GotoRecord(2);
+        ASSERT_EQ(dialog.Page()->grdChildDetail()->CurrentDataNo(), 2);
+        dialog.btnOKClick();
+        EXPECT_EQ(dialog.ModalResult(), 1);
+    }
+    EXPECT_EQ(form->Session.CurrentPeriodId, 2);
+    EXPECT_EQ(form->Session.CurrentPeriodStart, EncodeDate(2003, 1, 1));
+    EXPECT_EQ(BoxText(), "01.01.2003 - 31.12.2003");
+    // 2004 now follows 2003.
+    TDAOQuery q;
+    q.SetDatabase(&form->dmEvMain()->dbEvEjendom);
+    q.SetSQL("SELECT f_per_forrige_sammenh_periode FROM tbl_periode WHERE f_per_id = 1");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 2);
+}
+
+// Writes a window to the render folder for a person to look at; false when it looks blank.
+bool Render(QWidget& w, const char* name) {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
+    const QImage image = w.grab().toImage();
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    fs::create_directories(KV_EV_RENDER_DIR);
+    return colours.size() > 4 &&
+           image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/" + name), "PNG");
+}
+
+TEST_F(EvMainFormTest, RenderTheMainFormAndThePeriodDialog) {
+    ASSERT_TRUE(fontDpiPinned);
+    EvBaseFolder::Exec(Template(),
+                       "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut,"
+                       " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
+                       " (1, '2003-01-01 00:00:00', '2003-12-31 00:00:00', 0, 1),"
+                       " (1, '2004-01-01 00:00:00', '2004-12-31 00:00:00', 1, 1)");
+    Start();
+    form->resize(800, 520);
+    ShowAndWait();
+    EXPECT_TRUE(Render(*form, "evledger_main.png"));
+    TfrmPeriodeBasis dialog(*form, *form->dmGrundoplysninger());
+    dialog.show();
+    EXPECT_EQ(dialog.Page()->RowRecordCount(), 2);
+    EXPECT_TRUE(Render(dialog, "evledger_periode.png"));
 }
 
 } // namespace

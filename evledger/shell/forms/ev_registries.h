@@ -7,11 +7,13 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
 namespace kv {
 
+class TClientDataSet;
 class TfrmEvMain;
 
 struct TEvRegistries {
@@ -34,6 +36,13 @@ struct TEvRegistries {
     std::function<void(TfrmEvMain& main)> CopyTextsFromPreviousPeriod;
     std::function<void(TfrmEvMain& main, int operation)> TextClipboard; // 0 cut, 1 copy, 2 paste
     std::function<std::uint32_t(TfrmEvMain& main)> TextPageHelpContext;
+    // The norm texts the base information looks up (the other-norms module's cdsNormTekster).
+    std::function<TClientDataSet*(TfrmEvMain& main)> NormTexts;
+    // The unit names by id (0 to 1000) valid in the current period, for the grid pages.
+    std::function<std::vector<std::string>(TfrmEvMain& main)> UnitNames;
+    // The current period, the shown page or the user's values changed: the parts that keep their
+    // own copy of them take the new values.
+    std::function<void(TfrmEvMain& main)> SessionChanged;
 };
 
 } // namespace kv

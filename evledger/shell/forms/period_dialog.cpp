@@ -4,8 +4,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <cstring>
 #include <QVBoxLayout>
+#include <cstring>
 
 #include "evledger/shell/dataset_helpers.h"
 #include "evledger/shell/forms/ev_main_form.h"
@@ -105,7 +105,8 @@ void TfrmPeriode::mnuPeriodeSletClick() {
     }
 }
 
-TfrmPeriodeBasis::TfrmPeriodeBasis(TfrmEvMain& main, TdmGrundoplysninger& g) : TKvBasisForm(&main), main_(main), g_(g) {
+TfrmPeriodeBasis::TfrmPeriodeBasis(TfrmEvMain& main, TdmGrundoplysninger& g)
+    : TKvBasisForm(&main), main_(main), g_(g) {
     setObjectName("frmPeriodeBasis");
     setWindowFlags(Qt::Dialog);
     setWindowTitle(QStringLiteral(" Vælg periode"));
@@ -148,13 +149,16 @@ TfrmPeriodeBasis::~TfrmPeriodeBasis() {
     }
 }
 
-int TfrmPeriodeBasis::ShowModalDialog() { return ShowModal(); }
+int TfrmPeriodeBasis::ShowModalDialog() {
+    return ShowModal();
+}
 
 void TfrmPeriodeBasis::btnOKClick() {
     try {
         if (page_->grdChildDetail()->CurrentDataNo() < 1 ||
             !page_->RowRecord(page_->grdChildDetail()->CurrentDataNo())) {
-            main_.Session.Dialogs.Fail("Det er ikke muligt at forlade Vælg Periode uden at vælge en periode.");
+            main_.Session.Dialogs.Fail(
+                "Det er ikke muligt at forlade Vælg Periode uden at vælge en periode.");
             return;
         }
         g_.PeriodPostChecked = true;

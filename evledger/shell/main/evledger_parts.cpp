@@ -136,11 +136,23 @@ void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
         },
         [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
 
-    // The registration grids show the units of the current period.
-    TKvChildDetailForm::UnitNamesSource() = [&app]() {
-        auto* andet = app.As<TdmNormerAndet>(EvSlot::dmNormerAndet);
-        return andet ? std::vector<std::string>(andet->UnitNames.begin(), andet->UnitNames.end())
-                     : std::vector<std::string>(1001);
+    // The base information looks its texts up in the other norms; the grid pages show the units
+    // of the current period. The norm modules read the session itself, so a change needs no copy.
+    registries.NormTexts = [](TfrmEvMain& m) -> TClientDataSet* {
+        auto* andet = m.App().As<TdmNormerAndet>(EvSlot::dmNormerAndet);
+        return andet ? &andet->cdsNormTekster : nullptr;
+    };
+    registries.UnitNames = [](TfrmEvMain& m) {
+        std::vector<std::string> names;
+        if (auto* andet = m.App().As<TdmNormerAndet>(EvSlot::dmNormerAndet)) {
+            try {
+                andet->LoadUnitNames();
+            } catch (const std::exception& e) {
+                m.Session.Dialogs.Fail(e.what());
+            }
+            names.assign(andet->UnitNames.begin(), andet->UnitNames.end());
+        }
+        return names;
     };
 
     auto hosts = std::make_shared<TBannerHosts>();
