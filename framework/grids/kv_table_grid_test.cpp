@@ -204,6 +204,21 @@ TEST_F(TableGridTest, AListColumnIsFilteredByItsItemsNames) {
     EXPECT_TRUE(Shown().empty()) << "an id is no name";
 }
 
+TEST_F(TableGridTest, DeletingTheCurrentRowTakesItOutOfTheDisplayAndLeavesTheProgramsRecords) {
+    f.Numbered(4);
+    f.Show();
+    g().GotoRecord(2);
+    ASSERT_TRUE(g().DeleteCurrentRow());
+    EXPECT_EQ(Shown(), (std::vector<int>{1, 3, 4})) << "every row still shows its own record";
+    EXPECT_EQ(g().RecCount(), 4);
+    EXPECT_EQ(g().CurrentDataNo(), 3);
+    bool symbolFont = false;
+    EXPECT_EQ(g().CellText(1, 0, symbolFont), "Mark 2");
+    g().GotoRecord(4);
+    ASSERT_TRUE(g().DeleteCurrentRow());
+    EXPECT_EQ(g().CurrentDataNo(), 3) << "the new last row";
+}
+
 TEST_F(TableGridTest, NumbersOutsideTheBlockChangeNothing) {
     f.Numbered(3);
     f.Show();
