@@ -14,7 +14,6 @@
 #include "framework/controls/clipboard_shortcuts.h"
 #include "framework/controls/control_tree.h"
 #include "framework/controls/framework_messages.h"
-#include "framework/controls/host_link.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_popup_menu.h"
 #include "framework/forms/kv_message_box.h"
@@ -218,9 +217,6 @@ bool TKvEditGrid::SetEdit(int row, int col, bool write, bool scroll) {
             currentCol_ = -1;
             if (currentRow_ != oldRow && currentRow_ != -1 && !editorSuspended_)
                 CopyRecord(rowOriginal_);
-            // The main form's property sheet follows the row.
-            if (isVisible())
-                SendPropSheetCommand(10, reinterpret_cast<KvParam>(static_cast<QWidget*>(this)));
         }
         if (col != currentCol_) {
             InvalidateDataCell(currentRow_, currentCol_);
@@ -809,11 +805,8 @@ KvParam TKvEditGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
     case KV_GRIDCELLMODIFIED:
         return 0;
     case KV_GRIDACCEPTCELL:
-        if (AcceptEditField()) {
+        if (AcceptEditField())
             InvalidateDataCell(currentRow_, currentCol_);
-            if (QWidget* form = OwnerForm(this); form == nullptr || CPerform(form, KV_IGNOREPROPSHEET) == 0)
-                SendPropSheetCommand(12, reinterpret_cast<KvParam>(static_cast<QWidget*>(this)));
-        }
         return 0;
     case KV_GRIDCURRENTCELL:
         return wParam == 0 ? currentRow_ : currentCol_;

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -17,7 +16,6 @@
 #include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/event_loop_guard.h"
 #include "framework/controls/framework_hooks.h"
-#include "framework/controls/host_link.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_popup_menu.h"
 #include "framework/grids/grid_custom_editors.h"
@@ -287,42 +285,6 @@ TEST_F(TableGridEditTest, TheGridAnswersTheFormsQuestionsAndTheListEditorsReques
     EXPECT_EQ(fetches, 1);
     ASSERT_EQ(request.PendingList.size(), 1u);
     EXPECT_EQ(request.PendingList[0].second, 14);
-}
-
-// The program's main form as far as the property sheet goes: it notes the commands it is given.
-class SheetMainForm : public QWidget, public TKvControl {
-public:
-    SheetMainForm() : TKvControl(this) {}
-    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override {
-        if (msg == KV_PROPSHEET)
-            commands.push_back({static_cast<int>(wParam), lParam});
-        return TKvControl::Perform(msg, wParam, lParam);
-    }
-    std::vector<std::pair<int, KvParam>> commands;
-    int Count(int command, KvParam grid) const {
-        return static_cast<int>(std::count(commands.begin(), commands.end(), std::pair(command, grid)));
-    }
-};
-
-TEST_F(TableGridEditTest, TheMainFormsPropertySheetHearsOfTheColumnsTheRowAndAcceptedCells) {
-    SheetMainForm main;
-    SetApplicationMainForm(&main);
-    f.Show();
-    const KvParam self = reinterpret_cast<KvParam>(static_cast<QWidget*>(&g()));
-    Flush();
-    EXPECT_GE(main.Count(11, self), 1) << "the columns were defined";
-    main.commands.clear();
-    Goto(0, 1);
-    ASSERT_EQ(g().MoveCell(TKvEditGrid::mkDown), 1);
-    Flush();
-    EXPECT_EQ(main.Count(10, self), 1) << "one new row";
-    ASSERT_EQ(g().MoveCell(TKvEditGrid::mkRight), 1);
-    Flush();
-    EXPECT_EQ(main.Count(10, self), 1) << "the same row";
-    CPerform(&g(), KV_GRIDACCEPTCELL);
-    Flush();
-    EXPECT_EQ(main.Count(12, self), 1);
-    SetApplicationMainForm(nullptr);
 }
 
 } // namespace
