@@ -18,7 +18,7 @@ void AlfaAndLevel(TNormTable& t, const std::string& nameField) {
 
 } // namespace
 
-TdmNormerAfgroeder::TdmNormerAfgroeder(TDAODatabase& db, TNormContext& ctx, TdmNormerAndet& andet)
+TdmNormerAfgroeder::TdmNormerAfgroeder(TDAODatabase& db, TEvSession& ctx, TdmNormerAndet& andet)
     : NormAfgroeder(db, ctx,
                     {.Stem = "NormAfgroeder", .Table = "tbl_norm_afgroeder", .ColumnTag = "afg",
                      .OrderBy = "f_afg_afgroede", .IdLabel = "Afgroede ID"},
@@ -257,7 +257,7 @@ TdmNormerAfgroeder::TdmNormerAfgroeder(TDAODatabase& db, TNormContext& ctx, TdmN
             t->SetPeriod(now - 365000, now + 365000);
             t->cds.Open();
         }
-        OpenNormQuery(NormKvaelstofoverskud.qry, NormKvaelstofoverskud.Context().TablesBannerShown);
+        OpenNormQuery(NormKvaelstofoverskud.qry, NormKvaelstofoverskud.Context().TablesPageShown);
     };
 
     // Pesticides.

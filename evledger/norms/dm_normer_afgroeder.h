@@ -8,14 +8,15 @@
 
 #include "evledger/norms/dry_matter_contents.h"
 #include "evledger/norms/norm_table.h"
+#include "evledger/shell/ev_instances.h"
 
 namespace kv {
 
 class TdmNormerAndet;
 
-class TdmNormerAfgroeder {
+class TdmNormerAfgroeder : public TEvInstance {
 public:
-    TdmNormerAfgroeder(TDAODatabase& dbEvNormer, TNormContext& context, TdmNormerAndet& andet);
+    TdmNormerAfgroeder(TDAODatabase& dbEvNormer, TEvSession& context, TdmNormerAndet& andet);
     TdmNormerAfgroeder(const TdmNormerAfgroeder&) = delete;
     TdmNormerAfgroeder& operator=(const TdmNormerAfgroeder&) = delete;
 

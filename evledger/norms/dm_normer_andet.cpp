@@ -31,7 +31,7 @@ std::string FirstCharacters(const std::string& text, std::size_t n) {
     return text.substr(0, std::min(i, text.size()));
 }
 
-TdmNormerAndet::TdmNormerAndet(TDAODatabase& db, TNormContext& ctx)
+TdmNormerAndet::TdmNormerAndet(TDAODatabase& db, TEvSession& ctx)
     : NormNiveau(db, ctx,
                  {.Stem = "NormNiveau", .Table = "tbl_norm_niveau", .ColumnTag = "niv", .Levels = TNormLevels::None,
                   .PeriodFilter = false},
@@ -159,7 +159,7 @@ TdmNormerAndet::TdmNormerAndet(TDAODatabase& db, TNormContext& ctx)
         NormNiveau.cds.Open();
         NormTekster.cds.Close();
         NormTekster.cds.Open();
-        OpenNormQuery(NormAffaldBortskaf.qry, NormAffaldBortskaf.Context().TablesBannerShown);
+        OpenNormQuery(NormAffaldBortskaf.qry, NormAffaldBortskaf.Context().TablesPageShown);
     };
 
     NormAffaldOpbevar.Lookup("lf_afo_affald_type", "Type", "f_afo_tek_affald_type_id", NormTekster.cds, "f_tek_id",
@@ -192,7 +192,7 @@ void TdmNormerAndet::SetCropNorms(TdmNormerAfgroeder& crops) {
     // The municipality's deposition look-up sees the deposition rows of the same period, and on
     // the norm pages every row.
     NormKommune.OpenQuery = [this] {
-        const TNormContext& ctx = NormKommune.Context();
+        const TEvSession& ctx = NormKommune.Context();
         TNormTable& dep = crops_->NormDeposition;
         if (!dep.cds.Active()) {
             dep.SetPeriod(ctx.CurrentPeriodStart, ctx.CurrentPeriodEnd);
@@ -202,7 +202,7 @@ void TdmNormerAndet::SetCropNorms(TdmNormerAfgroeder& crops) {
             NormAmt.cds.Open();
         }
         NormKommune.SetPeriod(ctx.CurrentPeriodStart, ctx.CurrentPeriodEnd);
-        OpenNormQuery(NormKommune.qry, ctx.TablesBannerShown);
+        OpenNormQuery(NormKommune.qry, ctx.TablesPageShown);
     };
 }
 

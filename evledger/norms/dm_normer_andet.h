@@ -7,14 +7,15 @@
 #include <string>
 
 #include "evledger/norms/norm_table.h"
+#include "evledger/shell/ev_instances.h"
 
 namespace kv {
 
 class TdmNormerAfgroeder;
 
-class TdmNormerAndet {
+class TdmNormerAndet : public TEvInstance {
 public:
-    TdmNormerAndet(TDAODatabase& dbEvNormer, TNormContext& context);
+    TdmNormerAndet(TDAODatabase& dbEvNormer, TEvSession& context);
     TdmNormerAndet(const TdmNormerAndet&) = delete;
     TdmNormerAndet& operator=(const TdmNormerAndet&) = delete;
 

@@ -35,7 +35,7 @@ void OpenForPeriod(TNormTable& t) {
 
 } // namespace
 
-TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TNormContext& ctx, TdmNormerAndet& andet)
+TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TEvSession& ctx, TdmNormerAndet& andet)
     : NormGoedningsgruppe(db, ctx,
                           {.Stem = "NormGoedningsgruppe", .Table = "tbl_norm_goedningsgruppe", .ColumnTag = "gdg",
                            .Levels = TNormLevels::None, .PeriodFilter = false, .IdLabel = "Gødningsgruppe ID"},
@@ -124,7 +124,7 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TNormContext& ctx, TdmNormerA
         texts->cds.SetFiltered(false);
         texts->cds.Close();
         OpenForPeriod(*texts);
-        OpenNormQuery(NormHusdyrart.qry, NormHusdyrart.Context().TablesBannerShown);
+        OpenNormQuery(NormHusdyrart.qry, NormHusdyrart.Context().TablesPageShown);
     };
 
     // Organic manure types.
@@ -147,7 +147,7 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TNormContext& ctx, TdmNormerA
         if (!NormGoedningsgruppe.cds.Active()) {
             NormGoedningsgruppe.cds.Open();
         }
-        OpenNormQuery(NormOrganiskGoedning.qry, NormOrganiskGoedning.Context().TablesBannerShown);
+        OpenNormQuery(NormOrganiskGoedning.qry, NormOrganiskGoedning.Context().TablesPageShown);
     };
 
     // Feed: contents per kg dry matter, shown per kg product and as percent of dry matter.
@@ -233,7 +233,7 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TNormContext& ctx, TdmNormerA
     sta.CloseAlso.push_back(&org.cds);
     sta.OpenQuery = [this] {
         TNormTable& manure = NormOrganiskGoedning;
-        if (NormStaldsystem.Context().LivestockOpening) {
+        if (LivestockOpening) {
             // The zero dates make the manure query offer every type, whatever its validity.
             manure.SetPeriod(0, 0);
             manure.cds.Close();
@@ -241,7 +241,7 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TNormContext& ctx, TdmNormerA
         if (!manure.cds.Active()) {
             manure.cds.Open();
         }
-        OpenNormQuery(NormStaldsystem.qry, NormStaldsystem.Context().TablesBannerShown);
+        OpenNormQuery(NormStaldsystem.qry, NormStaldsystem.Context().TablesPageShown);
     };
 
     // The manure of a livestock type in a stable system.
@@ -260,7 +260,7 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TNormContext& ctx, TdmNormerA
     hsasta.OpenQuery = [this] {
         OpenForPeriod(NormStaldsystem);
         OpenForPeriod(NormHusdyrart);
-        OpenNormQuery(NormHusdyrartStaldsystem.qry, NormHusdyrartStaldsystem.Context().TablesBannerShown);
+        OpenNormQuery(NormHusdyrartStaldsystem.qry, NormHusdyrartStaldsystem.Context().TablesPageShown);
     };
 
     // Bedding.

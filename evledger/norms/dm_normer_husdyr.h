@@ -7,14 +7,15 @@
 
 #include "evledger/norms/dry_matter_contents.h"
 #include "evledger/norms/norm_table.h"
+#include "evledger/shell/ev_instances.h"
 
 namespace kv {
 
 class TdmNormerAndet;
 
-class TdmNormerHusdyr {
+class TdmNormerHusdyr : public TEvInstance {
 public:
-    TdmNormerHusdyr(TDAODatabase& dbEvNormer, TNormContext& context, TdmNormerAndet& andet);
+    TdmNormerHusdyr(TDAODatabase& dbEvNormer, TEvSession& context, TdmNormerAndet& andet);
     TdmNormerHusdyr(const TdmNormerHusdyr&) = delete;
     TdmNormerHusdyr& operator=(const TdmNormerHusdyr&) = delete;
 
@@ -31,6 +32,10 @@ public:
     TNormTable NormHusdyr;
     // The stable systems allowed for each livestock type, read-only for the livestock registration.
     TNormTable NormHusdyrStaldsystemBesaetning;
+
+    // Set by the livestock registration while it opens its lines: the stable systems then offer
+    // every manure type, whatever its validity.
+    bool LivestockOpening = false;
 
 private:
     std::unique_ptr<TDryMatterContents> feedContents_;

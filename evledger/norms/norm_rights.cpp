@@ -11,10 +11,11 @@
 namespace kv {
 
 bool NormTableReadOnly(const std::string& userLevel, bool normAdministrator, bool declaredReadOnly) {
-    if (userLevel == "E" || userLevel == "e") {
-        return true;
+    // The norm administrator may change every table, whatever his work level.
+    if (normAdministrator) {
+        return false;
     }
-    return declaredReadOnly && !normAdministrator;
+    return userLevel == "E" || userLevel == "e" || declaredReadOnly;
 }
 
 TNormRowRights NormRowRights(bool tableReadOnly, bool levelled, std::optional<int> rowLevel, bool normAdministrator) {

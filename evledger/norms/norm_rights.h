@@ -9,8 +9,8 @@ namespace kv {
 class TDataSet;
 class TNormTable;
 
-// The dataset is read-only on the norm pages: for a user at work level E always, for others
-// when it is declared read-only and they are not the norm administrator.
+// The dataset is read-only on the norm pages: never for the norm administrator; for others at
+// work level E always, else when it is declared read-only.
 bool NormTableReadOnly(const std::string& userLevel, bool normAdministrator, bool declaredReadOnly);
 
 struct TNormRowRights {

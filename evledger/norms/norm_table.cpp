@@ -34,7 +34,7 @@ void CheckRequiredMessages(TDataSet& ds) {
     }
 }
 
-TNormTable::TNormTable(TDAODatabase& db, TNormContext& context, TNormTableSpec spec, TDataSet* levelLookup)
+TNormTable::TNormTable(TDAODatabase& db, TEvSession& context, TNormTableSpec spec, TDataSet* levelLookup)
     : qry("qry" + spec.Stem), prv("prv" + spec.Stem), cds("cds" + spec.Stem), db_(db), context_(context),
       spec_(std::move(spec)), levelLookup_(levelLookup) {
     qry.SetDatabase(&db_);
@@ -67,7 +67,7 @@ TNormTable::TNormTable(TDAODatabase& db, TNormContext& context, TNormTableSpec s
             CloseAlso.push_back(levelLookup_);
         }
     }
-    OpenQuery = [this] { OpenNormQuery(qry, context_.TablesBannerShown); };
+    OpenQuery = [this] { OpenNormQuery(qry, context_.TablesPageShown); };
     cds.BeforeOpen = [this](TDataSet&) { OpenQuery(); };
     cds.BeforeClose = [this](TDataSet&) {
         // What is still pending is stored first; a failure keeps the dataset open with it.

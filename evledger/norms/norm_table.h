@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "evledger/norms/norm_context.h"
+#include "evledger/shell/ev_session.h"
 #include "platform/dao/dao_query.h"
 #include "platform/dataset/client_data_set.h"
 #include "platform/dataset/data_set_provider.h"
@@ -64,7 +64,7 @@ class TNormTable {
 public:
     // levelLookup is the levels dataset (cdsNormNiveau); null for the levels table itself and
     // tables without levels.
-    TNormTable(TDAODatabase& db, TNormContext& context, TNormTableSpec spec, TDataSet* levelLookup);
+    TNormTable(TDAODatabase& db, TEvSession& context, TNormTableSpec spec, TDataSet* levelLookup);
     TNormTable(const TNormTable&) = delete;
     TNormTable& operator=(const TNormTable&) = delete;
 
@@ -73,7 +73,7 @@ public:
     TClientDataSet cds;
 
     const TNormTableSpec& Spec() const { return spec_; }
-    TNormContext& Context() const { return context_; }
+    TEvSession& Context() const { return context_; }
 
     // Value fields, in grid order, after the leading fields.
     TField& Str(const std::string& name, int size, const std::string& label, int tag = 1);
@@ -124,7 +124,7 @@ private:
     void CloseLookups();
 
     TDAODatabase& db_;
-    TNormContext& context_;
+    TEvSession& context_;
     TNormTableSpec spec_;
     TDataSet* levelLookup_;
     struct PendingKey {

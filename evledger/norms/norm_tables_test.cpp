@@ -50,12 +50,12 @@ protected:
     }
     kvtest::TempFolder dir{"kv_norms_"};
     TDAODatabase db{"dbEvNormer"};
-    TNormContext ctx;
+    TEvSession ctx;
     std::unique_ptr<TEvNormModules> norms;
 };
 
 TEST_F(NormTablesTest, EveryNormDatasetOpensOnTheDatabaseAndClosesItsLookups) {
-    ctx.TablesBannerShown = true;
+    ctx.TablesPageShown = true;
     for (TNormTable* t : AllTables()) {
         SCOPED_TRACE(t->cds.Name);
         ASSERT_NO_THROW(t->cds.Open());
@@ -91,12 +91,12 @@ TEST_F(NormTablesTest, ARowIsOfferedToThePeriodsItsValidityMeets) {
     afg.cds.Open();
     EXPECT_EQ(afg.cds.RecordCount(), 2);
     afg.cds.Close();
-    ctx.TablesBannerShown = true;
+    ctx.TablesPageShown = true;
     EXPECT_EQ(offered(D(2005, 1, 1), D(2005, 12, 31)), "Vinterhvede;Vårbyg;");
 }
 
 TEST_F(NormTablesTest, NewRowsTakeTheirLevelAndTheirIdFromTheLevelsCounter) {
-    ctx.TablesBannerShown = true;
+    ctx.TablesPageShown = true;
     struct Case {
         TNormTable* table;
         const char* nameField;
@@ -139,7 +139,7 @@ TEST_F(NormTablesTest, NewRowsTakeTheirLevelAndTheirIdFromTheLevelsCounter) {
 }
 
 TEST_F(NormTablesTest, APostIsRefusedWithItsMessageAndNothingIsStored) {
-    ctx.TablesBannerShown = true;
+    ctx.TablesPageShown = true;
     TNormTable& afg = norms->dmNormerAfgroeder.NormAfgroeder;
     db.Execute("INSERT INTO tbl_norm_enheder (f_enh_id, f_enh_startdato, f_enh_niv_id, f_enh_enhed) VALUES "
                "(1, '2000-01-01 00:00:00', 1, 'kg')");
@@ -207,7 +207,7 @@ TEST_F(NormTablesTest, APostIsRefusedWithItsMessageAndNothingIsStored) {
 }
 
 TEST_F(NormTablesTest, TheLevelColumnIsLockedOnPostAndCancelAndOpenedForANewNationalRow) {
-    ctx.TablesBannerShown = true;
+    ctx.TablesPageShown = true;
     TNormTable& afg = norms->dmNormerAfgroeder.NormAfgroeder;
     TField& lf = *afg.LevelLookupField();
     lf.Tag = UnlockFieldTag(lf.Tag);
@@ -234,7 +234,7 @@ TEST_F(NormTablesTest, RightsFollowWorkLevelRoleAndRowLevel) {
     };
     const Case cases[] = {
         {"E", false, false, 1, true, false, false, false}, {"E", false, false, 2, true, false, false, false},
-        {"E", true, false, 2, true, false, false, false},  {"V", false, false, 1, false, false, false, true},
+        {"E", true, false, 2, false, true, true, true},  {"V", false, false, 1, false, false, false, true},
         {"V", false, false, 2, false, true, true, true},   {"L", false, false, 1, false, false, false, true},
         {"L", false, true, 2, true, false, false, false},  {"L", true, false, 1, false, true, true, true},
         {"V", true, true, 1, false, true, true, true},
@@ -252,7 +252,7 @@ TEST_F(NormTablesTest, RightsFollowWorkLevelRoleAndRowLevel) {
 }
 
 TEST_F(NormTablesTest, ANewNormCopiesTheRowIntoTheCopyLevelWithANewIdAndToday) {
-    ctx.TablesBannerShown = true;
+    ctx.TablesPageShown = true;
     db.Execute("INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_niv_id, f_afg_afgroede, f_afg_enh_id,"
                " f_afg_prodgrennr, f_afg_referencetal) VALUES (17, '2000-01-01 00:00:00', 1, 'Vinterhvede', 1, 210, 2.5)");
     db.Execute("INSERT INTO tbl_norm_deposition (f_dep_id, f_dep_startdato, f_dep_niv_id, f_dep_gruppenr, "
@@ -311,7 +311,7 @@ TEST_F(NormTablesTest, UnitNamesAreCutToTenCharactersAndAnIdOutOfRangeStopsTheRe
 }
 
 TEST_F(NormTablesTest, ClosedTextsComeBackUnfiltered) {
-    ctx.TablesBannerShown = true;
+    ctx.TablesPageShown = true;
     db.Execute("INSERT INTO tbl_norm_tekster (f_tek_id, f_tek_startdato, f_tek_niv_id, f_tek_teg_id, f_tek_tekst) VALUES"
                " (1, '2000-01-01 00:00:00', 1, 83, 'Herbicid'), (2, '2000-01-01 00:00:00', 1, 84, 'Bælgsæd')");
     TClientDataSet& texts = norms->dmNormerAndet.cdsNormTekster;
@@ -326,7 +326,7 @@ TEST_F(NormTablesTest, ClosedTextsComeBackUnfiltered) {
 }
 
 TEST_F(NormTablesTest, CropProductFiguresFollowEachOther) {
-    ctx.TablesBannerShown = true;
+    ctx.TablesPageShown = true;
     db.Execute("INSERT INTO tbl_norm_afgroedeprodukter (f_afp_id, f_afp_startdato, f_afp_niv_id, f_afp_afgroedeprodukt,"
                " f_afp_toerstofprocent, f_afp_gr_p_pr_kg_ts, f_afp_gr_protein_pr_kg_ts) VALUES"
                " (1, '2000-01-01 00:00:00', 1, 'Korn', 85, 20, 100)");
@@ -356,7 +356,7 @@ TEST_F(NormTablesTest, CropProductFiguresFollowEachOther) {
 }
 
 TEST_F(NormTablesTest, FeedFiguresFollowEachOtherAndTheCodeAndLotJoin) {
-    ctx.TablesBannerShown = true;
+    ctx.TablesPageShown = true;
     db.Execute("INSERT INTO tbl_norm_fodermiddel (f_fdm_id, f_fdm_startdato, f_fdm_niv_id, f_fdm_fodermiddel,"
                " f_fdm_fodermiddelkode, f_fdm_partinr, f_fdm_toerstof_pct, f_fdm_protein_gr_pr_kg_ts,"
                " f_fdm_gr_p_pr_kg_ts) VALUES (1, '2000-01-01 00:00:00', 1, 'Byg', 101, 2, 87, 120, 4)");
@@ -398,7 +398,7 @@ TEST_F(NormTablesTest, ConstantsAndTargetFiguresAreLookedUp) {
 }
 
 TEST_F(NormTablesTest, NationalOnlyTablesOfTheLivestockAndSurplusNormsStartAtLevelOne) {
-    ctx.TablesBannerShown = true;
+    ctx.TablesPageShown = true;
     TNormTable& hsasta = norms->dmNormerHusdyr.NormHusdyrartStaldsystem;
     hsasta.cds.ReadOnly = false;
     hsasta.cds.Open();
@@ -416,7 +416,7 @@ TEST_F(NormTablesTest, NationalOnlyTablesOfTheLivestockAndSurplusNormsStartAtLev
     hsasta.cds.Close();
 
     // N surplus: level 1, and its crop look-up sees crops whatever their validity.
-    ctx.TablesBannerShown = false;
+    ctx.TablesPageShown = false;
     ctx.CurrentPeriodStart = D(2004, 1, 1);
     ctx.CurrentPeriodEnd = D(2004, 12, 31);
     db.Execute("INSERT INTO tbl_norm_goednnorm_afgroede (f_gna_id, f_gna_startdato, f_gna_slutdato, f_gna_niv_id,"
@@ -451,17 +451,47 @@ TEST_F(NormTablesTest, LookupsOfStableSystemsAndMunicipalitiesSeeTheRowsTheyNeed
     sta.cds.Open();
     EXPECT_EQ(sta.cds.FieldByName("lf_sta_husdyrgoedning").AsString(), "");
     sta.cds.Close();
-    ctx.LivestockOpening = true;
+    norms->dmNormerHusdyr.LivestockOpening = true;
     sta.cds.Open();
     EXPECT_EQ(sta.cds.FieldByName("lf_sta_husdyrgoedning").AsString(), "Gylle fra 1990");
     sta.cds.Close();
 
     TNormTable& kom = norms->dmNormerAndet.NormKommune;
-    ctx.TablesBannerShown = true;
+    ctx.TablesPageShown = true;
     kom.cds.Open();
     EXPECT_EQ(kom.cds.FieldByName("lf_kom_deposition").AsInteger(), 3);
     kom.cds.Close();
     EXPECT_FALSE(norms->dmNormerAfgroeder.NormDeposition.cds.Active());
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(NormFactoriesTest, TheProgramMakesTheModulesInItsOrderAndWiresThem) {
+    kvtest::TempFolder dir{"kv_normfactories_"};
+    std::string error;
+    ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, dir / "Ev_NORM.MDB", error)) << error;
+    TDAODatabase db{"dbEvNormer"};
+    db.DatabaseName = dir / "Ev_NORM.MDB";
+    db.Open();
+    TEvSession session;
+    session.TablesPageShown = true;
+    TEvApplication app;
+    SetNormFactories(app, [&db]() -> TDAODatabase& { return db; }, session);
+    app.CreateUpTo(EvSlot::dmGrundoplysninger);
+    ASSERT_NE(app.As<TdmNormerHusdyr>(EvSlot::dmNormerHusdyr), nullptr);
+    TdmNormerAndet* andet = app.As<TdmNormerAndet>(EvSlot::dmNormerAndet);
+    ASSERT_NE(andet, nullptr);
+    db.Execute("INSERT INTO tbl_norm_deposition (f_dep_id, f_dep_startdato, f_dep_niv_id, f_dep_gruppenr) VALUES"
+               " (5, '2000-01-01 00:00:00', 1, 4);"
+               "INSERT INTO tbl_norm_kommune (f_kom_id, f_kom_startdato, f_kom_niv_id, f_kom_kommune, f_kom_dep_id)"
+               " VALUES (1, '2000-01-01 00:00:00', 1, 'Viborg', 5)");
+    andet->cdsNormKommune.Open();
+    EXPECT_EQ(andet->cdsNormKommune.FieldByName("lf_kom_deposition").AsInteger(), 4);
+    andet->cdsNormKommune.Close();
 }
 
 } // namespace

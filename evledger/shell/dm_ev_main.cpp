@@ -140,11 +140,21 @@ void TdmEvMain::Create() {
     GuardIniName = ResolvePath(settings_.intervalDir + "\\Ev_INI.INI");
 
     // A second program on the same folders would overwrite this one's copies: it stops here.
-    workLock_ = FolderLock::TryAcquire(WorkPropertyDbName.parent_path(), kLockName);
-    std::error_code same;
-    const bool oneFolder = fs::equivalent(WorkPropertyDbName.parent_path(), IntervalDir, same);
-    if (workLock_ && !oneFolder) {
-        intervalLock_ = FolderLock::TryAcquire(IntervalDir, kLockName);
+    // Asked once the work lock has made the folder: an absent folder is equivalent to nothing.
+    bool oneFolder = false;
+    const auto deadline = std::chrono::steady_clock::now() + settings_.lockWait;
+    for (;;) {
+        workLock_ = FolderLock::TryAcquire(WorkPropertyDbName.parent_path(), kLockName);
+        std::error_code same;
+        oneFolder = fs::equivalent(WorkPropertyDbName.parent_path(), IntervalDir, same);
+        if (workLock_ && !oneFolder) {
+            intervalLock_ = FolderLock::TryAcquire(IntervalDir, kLockName);
+        }
+        if ((workLock_ && (oneFolder || intervalLock_)) || std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+        workLock_.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (!workLock_ || (!oneFolder && !intervalLock_)) {
         workLock_.reset();

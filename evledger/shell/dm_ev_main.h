@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "evledger/shell/ev_instances.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
 #include "evledger/shell/structure_upgrade.h"
@@ -26,6 +27,9 @@ struct EvMainSettings {
     // The user holds the translation-administrator right (opens the field program's norms).
     bool translationAdministrator = false;
     int copyBackTries = 10;
+    // How long the start waits for another program's hold on the work folder to end (a restart:
+    // the last program still copies its work back).
+    std::chrono::milliseconds lockWait{0};
     std::chrono::milliseconds copyBackDelay{1000};
     // Runs pending window messages before each copy-back try.
     std::function<void()> processMessages;
@@ -34,7 +38,7 @@ struct EvMainSettings {
 // The settings from CONFIG.INI and the start file (EvLedger.str).
 EvMainSettings ReadEvMainSettings(const std::filesystem::path& configIni, const std::filesystem::path& startFile);
 
-class TdmEvMain {
+class TdmEvMain : public TEvInstance {
 public:
     // The creation handler: restores after an unclean exit, opens the norm database, copies the
     // property database in and opens it, checks the member row, reads both versions and writes
@@ -43,7 +47,7 @@ public:
     // is touched (Ready() false).
     explicit TdmEvMain(EvMainSettings settings);
     // The destroy handler (Destroy); never raises.
-    ~TdmEvMain();
+    ~TdmEvMain() override;
     TdmEvMain(const TdmEvMain&) = delete;
     TdmEvMain& operator=(const TdmEvMain&) = delete;
 
@@ -81,6 +85,8 @@ public:
     // Never raises.
     bool OpenFieldProgramNorms();
     void CloseFieldProgramNorms();
+    // The translation-administrator right, known once the start values are read.
+    void SetTranslationAdministrator(bool value) { settings_.translationAdministrator = value; }
 
     // Stores the member number, closes the databases and copies the working copy back through a
     // temporary file in the store folder; a copy back that keeps failing leaves the working copy

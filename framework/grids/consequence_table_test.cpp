@@ -135,6 +135,31 @@ TEST_F(ConsequenceTableTest, AHiddenTitleWithAVisibleFigureIsShownAndTheSetupTex
     EXPECT_TRUE(table->KeyNumbers().GetItem(2).Visible) << "nothing changed";
 }
 
+TEST_F(ConsequenceTableTest, TheSetupTextReordersGroupsAndCopiesOfTheDefinitionsStandAlone) {
+    values = {1, 2};
+    Show();
+    ASSERT_EQ(TitleAt(0), "Gruppe 1");
+    EXPECT_EQ(table->SetupText(), "4\xA4"
+                                  "1\xA4Y1\xA4Y2\xA4Y1\xA4Y");
+    ASSERT_TRUE(table->ApplySetupText("4\xA4"
+                                      "2\xA4Y1\xA4Y1\xA4Y1\xA4Y"));
+    EXPECT_EQ(TitleAt(0), "Gruppe 2") << "the user's order of the groups";
+    EXPECT_EQ(table->CellContent(1, 0).Dat.Label, "Post 21");
+
+    TKvKeyNumberArray copy;
+    table->GetKeyNumbers(copy);
+    ASSERT_EQ(copy.Count(), 4);
+    ASSERT_TRUE(copy.GetItem(4).Data);
+    EXPECT_EQ(copy.GetItem(4).Data->Count(), 2);
+    EXPECT_EQ(copy.GetItem(1).Position, 2);
+    copy.GetItem(4).Data->GetItem(1).Label = "Ændret";
+    copy.GetItem(3).Visible = false;
+    EXPECT_EQ(table->KeyNumbers().GetItem(4).Data->GetItem(1).Label, "Post 21") << "a copy";
+    table->SetKeyNumbers(copy);
+    EXPECT_FALSE(table->KeyNumbers().GetItem(3).Visible);
+    EXPECT_EQ(table->KeyNumbers().GetItem(4).Data->GetItem(1).Label, "Ændret");
+}
+
 TEST_F(ConsequenceTableTest, ClicksReportTheContentUnderTheMouse) {
     values = {1};
     Show();

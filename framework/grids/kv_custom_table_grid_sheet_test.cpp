@@ -13,6 +13,7 @@
 #include "framework/grids/grid_text_editors.h"
 #include "framework/grids/prop_sheet_grid.h"
 #include "framework/grids/property_sheet_dialog.h"
+#include "framework/grids/property_sheet_test_support.h"
 #include "framework/grids/table_grid_test_support.h"
 
 namespace kv {
@@ -26,6 +27,7 @@ protected:
         on.grid->GotoRecord(3);
         ASSERT_EQ(on.grid->CurrentDataNo(), 3);
         dialog = std::make_unique<TPropertySheet>();
+        main.sheet = dialog.get();
         dialog->AfterConstruction();
         dialog->show();
         kvtest::Flush();
@@ -41,6 +43,7 @@ protected:
     }
     kvtest::TestRecord& Current() { return on.rows[2]; }
 
+    kvtest::StandInMainForm main;
     kvtest::TableGridOnForm on;
     std::unique_ptr<TPropertySheet> dialog;
     TKvPropertySheet* sheet = nullptr;
@@ -72,6 +75,22 @@ TEST_F(TableGridSheetTest, TheSheetEditsTheCurrentRecordThroughTheProgramsAccept
     EXPECT_STREQ(Current().C, "N\xF8rremark");
     EXPECT_EQ(text->text(), "nej");
     EXPECT_STREQ(on.rows[1].C, "Mark 1") << "no other record touched";
+}
+
+TEST_F(TableGridSheetTest, TheSheetFollowsTheUserFromRowToRowAndForgetsAClosedGrid) {
+    ASSERT_NE(qobject_cast<TKvGridFreeText*>(Open(1)), nullptr);
+    on.grid->GotoRecord(2);
+    kvtest::Flush();
+    EXPECT_EQ(dialog->LastRow(), 2) << "the grid told the sheet of its new row";
+    ASSERT_NE(qobject_cast<TKvGridFreeText*>(sheet->Editor()), nullptr);
+    EXPECT_EQ(qobject_cast<TKvGridFreeText*>(sheet->Editor())->text(), "Mark 1");
+    EXPECT_EQ(sheet->CellValue(sheet->CurrentRow()).Value, "Mark 1");
+
+    delete on.grid;
+    on.grid = nullptr;
+    kvtest::Flush();
+    EXPECT_EQ(dialog->PropertyCount(), -1);
+    EXPECT_EQ(sheet->DataRows(), 0);
 }
 
 TEST_F(TableGridSheetTest, AnIntegerEditorTakesTheColumnsOwnLimitsAndAnInvalidValueIsNotWritten) {

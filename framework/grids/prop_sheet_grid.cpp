@@ -52,8 +52,12 @@ TKvPropertySheet::TKvPropertySheet(QWidget* parent) : TKvGrid(parent) {
 TKvPropertySheet::~TKvPropertySheet() = default;
 
 void TKvPropertySheet::Loaded() {
+    // The sheet's window may load after its rows were given (a sheet not shown yet).
+    const int rows = DataRows();
     TKvGrid::Loaded();
     Dimensions(1, 0, 1, 1);
+    if (rows > 0)
+        SetRowCount(rows);
 }
 
 // ---- geometry ---------------------------------------------------------------------------------

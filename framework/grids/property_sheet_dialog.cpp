@@ -118,9 +118,14 @@ void TPropertySheet::BindSheetEvents() {
         const int colNo = ColumnOfRow(row);
         if (grid == nullptr || colNo == 0)
             return;
+        const QPointer<TPropertySheet> self(this);
         grid->FieldModalPopup(propSheet_, colNo, rect);
+        // The program's dialog may have closed the grid or the sheet.
+        if (self == nullptr || Destroying())
+            return;
         // Back from the program's dialog the sheet comes up again on the same value.
-        CSetFocus(RequestedGrid(), true);
+        if (QWidget* requested = RequestedGrid())
+            CSetFocus(requested, true);
         PerformOnHostMainForm(KV_PROPSHEET, 4);
         PerformOnHostMainForm(KV_PROPSHEET, 5, colNo);
     };

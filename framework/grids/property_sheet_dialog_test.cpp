@@ -16,6 +16,7 @@
 #include "framework/grids/grid_custom_editors.h"
 #include "framework/grids/grid_test_support.h"
 #include "framework/grids/prop_sheet_grid.h"
+#include "framework/grids/property_sheet_test_support.h"
 
 namespace kv {
 namespace {
@@ -93,27 +94,9 @@ public:
     std::vector<std::pair<int, int>> limits;
 };
 
-// The program's main form as far as the sheet goes: it owns the sheet and passes the commands
-// other than showing and hiding on to it, noting each.
-class StandInMainForm : public QWidget, public TKvControl {
-public:
-    StandInMainForm() : TKvControl(this) {}
-    KvParam Perform(int msg, KvParam wParam, KvParam lParam) override {
-        if (msg != KV_PROPSHEET)
-            return TKvControl::Perform(msg, wParam, lParam);
-        commands.push_back(static_cast<int>(wParam));
-        if (wParam >= 1 && wParam <= 4)
-            return 0;
-        return CPerform(sheet, KV_PROPSHEET, wParam, lParam);
-    }
-    TPropertySheet* sheet = nullptr;
-    std::vector<int> commands;
-};
-
 class PropertySheetDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetApplicationMainForm(&main);
         dialog = std::make_unique<TPropertySheet>();
         main.sheet = dialog.get();
         dialog->AfterConstruction();
@@ -124,10 +107,7 @@ protected:
         on.Show([] {});
         sheet = dialog->PropSheet();
     }
-    void TearDown() override {
-        dialog.reset();
-        SetApplicationMainForm(nullptr);
-    }
+    void TearDown() override { dialog.reset(); }
     KvParam Command(int command, KvParam lParam = 0) { return main.Perform(KV_PROPSHEET, command, lParam); }
     KvParam Follow(QWidget* target) { return Command(10, ToParam(target)); }
     std::vector<std::string> Rows() {
@@ -139,7 +119,7 @@ protected:
     }
     TKvEdit* Edit() const { return qobject_cast<TKvEdit*>(sheet->Editor()); }
 
-    StandInMainForm main;
+    kvtest::StandInMainForm main;
     kvtest::GridOnForm<TKvPropertySheet> on; // the grid's form (its own sheet unused)
     std::unique_ptr<TPropertySheet> dialog;
     StandInGrid* grid = nullptr;
@@ -278,6 +258,19 @@ TEST_F(PropertySheetDialogTest, AGridOfTwoHundredAndFiftyColumnsIsListedWhole) {
     EXPECT_EQ(sheet->DataRows(), 250);
     EXPECT_EQ(sheet->TitleText(249), "Kolonne 1250");
     EXPECT_EQ(sheet->CellValue(249).Value, "250");
+}
+
+TEST_F(PropertySheetDialogTest, ASheetShownOnlyAfterItsRowsCameShowsThem) {
+    grid->columns = {{"Areal", "ha", "4"}, {"Afgrøde", "", "Byg"}};
+    TPropertySheet later;
+    main.sheet = &later;
+    Follow(grid);
+    ASSERT_EQ(later.PropertyCount(), 2);
+    later.show();
+    kvtest::Flush();
+    EXPECT_EQ(later.PropSheet()->DataRows(), 2);
+    EXPECT_EQ(later.PropSheet()->TitleText(1), "Areal, ha");
+    main.sheet = dialog.get();
 }
 
 TEST_F(PropertySheetDialogTest, AGridThatIsGoneIsForgotten) {

@@ -39,7 +39,7 @@ TEST(EvNormDemoTest, EveryNormTableHoldsRowsAndTheFixedCodesAreThere) {
         }
     }
 
-    TNormContext ctx;
+    TEvSession ctx;
     ctx.CurrentPeriodStart = EncodeDate(2004, 1, 1);
     ctx.CurrentPeriodEnd = EncodeDate(2004, 12, 31);
     TEvNormModules norms(db, ctx);

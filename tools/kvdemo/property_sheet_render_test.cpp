@@ -1,5 +1,6 @@
-// Renders the property sheet with a value open and the key-figure table to PNG files for a
-// person to look at, and checks that the pictures show what they should.
+// Renders the property sheet over the registration page's grid with a value open, and the
+// key-figure table, to PNG files for a person to look at, and checks that the pictures show what
+// they should.
 #include <QApplication>
 #include <QImage>
 
@@ -13,9 +14,11 @@
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/test_application.h"
 #include "framework/grids/consequence_table.h"
+#include "framework/grids/kv_table_grid.h"
 #include "framework/grids/prop_sheet_grid.h"
 #include "framework/grids/property_sheet_dialog.h"
-#include "tools/kvdemo/sheet_demo.h"
+#include "tools/kvdemo/key_figure_demo.h"
+#include "tools/kvdemo/registration_form.h"
 
 namespace {
 
@@ -45,31 +48,33 @@ void SavePicture(const QImage& image, const char* name, int leastColours) {
     std::cout << "rendered " << file.string() << '\n';
 }
 
-TEST(KvDemoRender, ThePropertySheetShowsAFieldsRowWithTheAreaOpen) {
+TEST(KvDemoRender, ThePropertySheetShowsTheRegistrationPagesRowWithTheAmountOpen) {
     ASSERT_TRUE(fontDpiPinned);
-    TKvBasisForm fieldForm;
-    fieldForm.setObjectName("FieldForm");
-    auto* row = new kvdemo::TDemoFieldRow(&fieldForm);
-    row->setGeometry(10, 10, 100, 20);
-    fieldForm.AfterConstruction();
-    fieldForm.show();
+    kvdemo::TRegistrationForm page;
+    page.show();
     ProcessPosted();
+    TKvTableGrid& grid = *page.grid;
+    grid.repaint();
+    ProcessPosted();
+    grid.GotoRecord(3);
+    ASSERT_EQ(grid.CurrentDataNo(), 3);
 
     TPropertySheet dialog;
     dialog.AfterConstruction();
     dialog.resize(280, 320);
     dialog.show();
     ProcessPosted();
-    CPerform(&dialog, KV_PROPSHEET, 10, ToParam(static_cast<QWidget*>(row)));
-    ASSERT_EQ(dialog.PropertyCount(), 8);
+    CPerform(&dialog, KV_PROPSHEET, 10, ToParam(static_cast<QWidget*>(&grid)));
+    ASSERT_EQ(dialog.PropertyCount(), 7);
     TKvPropertySheet* sheet = dialog.PropSheet();
     EXPECT_EQ(sheet->TitleText(0), "Afgrøde") << "sorted by super caption";
-    EXPECT_EQ(sheet->TitleText(2), "Gødning, Husdyrgødning") << "\"-\" joins the group before it";
+    EXPECT_EQ(sheet->TitleText(2), "Gødning, Mængde") << "\"-\" joins the group before it";
+    EXPECT_EQ(sheet->CellValue(0).Value, "Vinterhvede");
 
-    CPerform(&dialog, KV_PROPSHEET, 5, 2);
+    CPerform(&dialog, KV_PROPSHEET, 5, 5);
     ASSERT_NE(sheet->Editor(), nullptr);
     EXPECT_TRUE(sheet->Editor()->isVisible());
-    EXPECT_EQ(sheet->CellValue(sheet->CurrentRow()).Units, "ha");
+    EXPECT_EQ(sheet->CellValue(sheet->CurrentRow()).NormSymbol, "L");
     ProcessPosted();
     const QImage picture = dialog.grab().toImage();
     // The open value's cell is white; the other values lie on the grid's cell colour.
