@@ -16,7 +16,7 @@ const char* kStoreFailed = "Programmet fejlede. Data blev ikke gemt.";
 
 } // namespace
 
-TNormPage::TNormPage(TNormPageKind kind, TEvNormModules& norms, TEvSession& session, TdmEvMain& dm)
+TNormPage::TNormPage(TNormPageKind kind, TNormModuleSet norms, TEvSession& session, TdmEvMain& dm)
     : kind_(kind), norms_(norms), session_(session), dm_(dm) {
     TdmNormerAfgroeder& c = norms.dmNormerAfgroeder;
     TdmNormerHusdyr& h = norms.dmNormerHusdyr;

@@ -29,7 +29,7 @@ struct TDropDownRow {
 
 class TNormPage {
 public:
-    TNormPage(TNormPageKind kind, TEvNormModules& norms, TEvSession& session, TdmEvMain& dm);
+    TNormPage(TNormPageKind kind, TNormModuleSet norms, TEvSession& session, TdmEvMain& dm);
 
     TNormPageKind Kind() const { return kind_; }
     // The chooser's items in list order (the other page's sorted by text).
@@ -74,7 +74,7 @@ private:
     void IntervalCopy();
 
     TNormPageKind kind_;
-    TEvNormModules& norms_;
+    TNormModuleSet norms_;
     TEvSession& session_;
     TdmEvMain& dm_;
     std::vector<TNormChoice> choices_;

@@ -58,7 +58,7 @@ protected:
         dm.reset();
         ResetMessageHooks();
     }
-    TNormPage Page(TNormPageKind kind) { return TNormPage(kind, *norms, session, *dm); }
+    TNormPage Page(TNormPageKind kind) { return TNormPage(kind, norms->Set(), session, *dm); }
     std::string Scalar(const std::string& sql) {
         TDAOQuery q;
         q.SetDatabase(&dm->dbEvNormer);
@@ -187,6 +187,36 @@ TEST_F(NormPageTest, ANewNationalLineHasItsLevelLockedAndACropPageOfAnOldDatabas
     dm->NormVersion = 12;
     ASSERT_TRUE(page.Choose(0));
     EXPECT_FALSE(page.Shown()->cds.Active());
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+TEST_F(NormPageTest, TheStartsCounterRecomputeSetsTheFuelKindsAndWasteDisposalCounters) {
+    dm->dbEvNormer.Execute("INSERT INTO tbl_norm_braendstofart VALUES (3, 'Vind');"
+                           "INSERT INTO tbl_norm_affald_bortskaffelse (f_afb_id, f_afb_niv_id) VALUES (1000005, 2),"
+                           " (100000007, 1)");
+    dm->RecomputeNormCounters();
+    EXPECT_EQ(Scalar("SELECT f_div_vaerdi FROM tbl_norm_diverse WHERE f_div_beskrivelse = 'tbl_norm_braendstofart'"),
+              "100000001");
+    EXPECT_EQ(Scalar("SELECT f_div_vaerdi FROM tbl_norm_diverse WHERE f_div_beskrivelse = "
+                     "'tbl_norm_affald_bortskaffelse_v'"),
+              "1000006");
+    EXPECT_EQ(Scalar("SELECT f_div_vaerdi FROM tbl_norm_diverse WHERE f_div_beskrivelse = "
+                     "'tbl_norm_affald_bortskaffelse_l'"),
+              "100000008");
+    // A new fuel kind draws from that one counter.
+    session.NormAdministrator = true;
+    TClientDataSet& brt = norms->dmNormerAndet.cdsNormBraendstofart;
+    brt.ReadOnly = false;
+    brt.Open();
+    brt.Append();
+    brt.FieldByName("f_brt_art").SetAsString("Sol");
+    brt.Post();
+    EXPECT_EQ(brt.FieldByName("f_brt_id").AsInteger(), 100000001);
 }
 
 } // namespace

@@ -480,9 +480,12 @@ TEST(NormFactoriesTest, TheProgramMakesTheModulesInItsOrderAndWiresThem) {
     TEvSession session;
     session.TablesPageShown = true;
     TEvApplication app;
-    SetNormFactories(app, [&db]() -> TDAODatabase& { return db; }, session);
+    SetNormFactories(
+        app, [&db](TEvApplication&) -> TDAODatabase& { return db; },
+        [&session](TEvApplication&) -> TEvSession& { return session; });
     app.CreateUpTo(EvSlot::dmGrundoplysninger);
     ASSERT_NE(app.As<TdmNormerHusdyr>(EvSlot::dmNormerHusdyr), nullptr);
+    EXPECT_EQ(&NormModulesOf(app).dmNormerAfgroeder, app.As<TdmNormerAfgroeder>(EvSlot::dmNormerAfgroeder));
     TdmNormerAndet* andet = app.As<TdmNormerAndet>(EvSlot::dmNormerAndet);
     ASSERT_NE(andet, nullptr);
     db.Execute("INSERT INTO tbl_norm_deposition (f_dep_id, f_dep_startdato, f_dep_niv_id, f_dep_gruppenr) VALUES"

@@ -18,6 +18,7 @@
 #include "evledger/import/pages/frm_ejendom_indlaes.h"
 #include "evledger/import/pages/frm_ejendom_medlemsoplysninger.h"
 #include "evledger/import/pages/frm_ejendom_udlaes.h"
+#include "evledger/import/pages/frm_ejendom_udlaes_dest.h"
 #include "evledger/import/property_archive.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/schema/ev_schema.h"
@@ -286,6 +287,43 @@ TEST_F(EjendomPagesTest, ThePageAsAUserSeesIt) {
     EXPECT_EQ(page->hdrEjendom->LowerLeftText(), QStringLiteral("Udlæs data"));
     fs::create_directories(KV_EV_RENDER_DIR);
     ASSERT_TRUE(image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/evledger_ejendom.png"), "PNG"));
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(EjendomHostTest, TheDiskDrivesComeFromEvledgerIniAndAnEmptyFolderHoldsNoDiskette) {
+    kvtest::TempFolder dir{"kv_drives_"};
+    fs::create_directories(dir / "a");
+    std::ofstream(dir / "evledger.ini") << "[Udlaes]\r\ndrevA=" << (dir / "a").string() << "\r\n";
+    TEjendomHost host;
+    ReadDiskDrives(host, dir / "evledger.ini");
+    EXPECT_EQ(host.DriveA, dir / "a");
+    EXPECT_TRUE(host.DriveB.empty());
+    EXPECT_FALSE(DisketteInserted(host.DriveA));
+    EXPECT_FALSE(DisketteInserted(host.DriveB));
+    std::ofstream(dir / "a" / "x") << "x";
+    EXPECT_TRUE(DisketteInserted(host.DriveA));
+    ReadDiskDrives(host, dir / "mangler.ini");
+    EXPECT_TRUE(host.DriveA.empty());
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(EjendomUdlaesDestTest, TheDialogGivesTheChosenFolder) {
+    kvtest::TempFolder dir{"kv_dest_"};
+    fs::create_directories(dir / "ud");
+    TfrmEjendomUdlaesDest dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Vælg placering"));
+    dialog.SetFolder(dir / "ud");
+    EXPECT_EQ(dialog.Folder(), dir / "ud");
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 namespace kv {
 
-TfrmNormerSide::TfrmNormerSide(QWidget* owner, QWidget* parentWindow, TNormPageKind kind, TEvNormModules& norms,
+TfrmNormerSide::TfrmNormerSide(QWidget* owner, QWidget* parentWindow, TNormPageKind kind, TNormModuleSet norms,
                                TEvSession& session, TdmEvMain& dm, TNormerHost& host)
     : TKvChildForm(owner, parentWindow), page_(kind, norms, session, dm), host_(host) {
     const char* names[] = {"frmNormerAfgroeder", "frmNormerHusdyr", "frmNormerAndet"};
@@ -63,7 +63,7 @@ void TfrmNormerSide::Activated(bool active, bool first) {
     }
 }
 
-TfrmNormer::TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& session, TEvNormModules& norms,
+TfrmNormer::TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& session, TNormModuleSet norms,
                        TdmEvMain& dm, TNormerHost& host)
     : TKvChildForm(owner, parentWindow), session_(session), dm_(dm), host_(host) {
     setObjectName(QStringLiteral("frmNormer"));
@@ -82,7 +82,7 @@ TfrmNormer::TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& sessio
     for (int i = 0; i < 3; ++i) {
         TKvNoteBookPage* p = nbNormer->AddPage(i + 1, QString::fromUtf8(captions[i]));
         p->setObjectName(QString::fromLatin1(pageNames[i]));
-        p->OnNbkCreate = [this, i, &norms](QObject*, QWidget*& frm, QWidget* handle) {
+        p->OnNbkCreate = [this, i, norms](QObject*, QWidget*& frm, QWidget* handle) {
             pages_[i] = new TfrmNormerSide(nbNormer, handle, static_cast<TNormPageKind>(i), norms, session_, dm_, host_);
             frm = pages_[i];
         };

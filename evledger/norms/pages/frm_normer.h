@@ -32,7 +32,7 @@ class TfrmNormerSide : public TKvChildForm {
     Q_OBJECT
 
 public:
-    TfrmNormerSide(QWidget* owner, QWidget* parentWindow, TNormPageKind kind, TEvNormModules& norms,
+    TfrmNormerSide(QWidget* owner, QWidget* parentWindow, TNormPageKind kind, TNormModuleSet norms,
                    TEvSession& session, TdmEvMain& dm, TNormerHost& host);
 
     TKvLabel* lblGruppe;
@@ -57,7 +57,7 @@ class TfrmNormer : public TKvChildForm {
     Q_OBJECT
 
 public:
-    TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& session, TEvNormModules& norms, TdmEvMain& dm,
+    TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& session, TNormModuleSet norms, TdmEvMain& dm,
                TNormerHost& host);
     ~TfrmNormer() override;
 

@@ -63,7 +63,7 @@ protected:
         ResetMessageHooks();
     }
     void Show() {
-        page = std::make_unique<TfrmNormer>(nullptr, nullptr, session, *norms, *dm, host);
+        page = std::make_unique<TfrmNormer>(nullptr, nullptr, session, norms->Set(), *dm, host);
         page->resize(640, 360);
         page->show();
         for (int i = 0; i < 3; ++i) {

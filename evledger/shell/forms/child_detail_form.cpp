@@ -271,6 +271,7 @@ void TKvChildDetailForm::grdChildDetailEnterEmptyLine() {
     FillNewRowRecord(*detail_, layout_, rows_.data() + rows_.size() - size);
     grid_->AddRecord(rows_.data(), RowRecordCount(), true);
     positionedRow_ = RowRecordCount();
+    rowTouched_ = false;
 }
 
 void TKvChildDetailForm::grdChildDetailNewValue(const void* newData, int rowNo, int idxNo, bool& accept) {
@@ -295,6 +296,7 @@ void TKvChildDetailForm::grdChildDetailNewValue(const void* newData, int rowNo, 
                     std::size_t(layout_.RecordSize));
     }
     normCopyChanged_ = true;
+    rowTouched_ = true;
     RefreshCurrentRow(rowNo);
 }
 
@@ -340,7 +342,8 @@ void TKvChildDetailForm::ShowStoreError(const std::string& message) {
                                                                            ? message
                                                                            : shown->ConstraintErrorMessage);
         grid_->setFocus();
-        grid_->GotoColumn(shown->Index() + 1);
+        errorColumn_ = shown->Index() + 1;
+        grid_->GotoColumn(errorColumn_);
         return;
     }
     main_.Session.Dialogs.Fail(message);
@@ -350,11 +353,12 @@ void TKvChildDetailForm::grdChildDetailEntityValue(int rowNo, bool& accept) {
     if (!detail_) {
         return;
     }
-    if (detail_->State() == TDataSetState::dsInsert && !grid_->RowModified()) {
+    if (detail_->State() == TDataSetState::dsInsert && !grid_->RowModified() && !rowTouched_) {
         detail_->Cancel();
         RemoveRow(rowNo);
         return;
     }
+    rowTouched_ = false;
     const bool hasRecord = detail_->State() == TDataSetState::dsInsert || !detail_->IsEmpty();
     if (AnyVisibleValue(*detail_) || !hasRecord) {
         try {
@@ -530,6 +534,7 @@ TKvChildDetailKonsForm::TKvChildDetailKonsForm(TfrmEvMain& main, QWidget* owner,
     : TKvChildDetailForm(main, owner, parentWindow) {
     kons_ = new TKvConsequenceTable(panDetail_);
     kons_->setObjectName("KvConsequenceTable1");
+    kons_->setMinimumHeight(96);
     panDetail_->layout()->addWidget(kons_);
     kons_->OnGetTypeDef = [this](TKvKeyNumberArray& kna) { DefineKonsKeyNumbers(konsCds_, kna); };
     kons_->OnGetData = [this](int keyNo, int grpIdx, TKvKeyNumberDatArray& values) {

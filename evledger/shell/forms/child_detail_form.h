@@ -46,6 +46,8 @@ public:
     // The row record of data number dataNo (1-based) as the grid shows it.
     const uint8_t* RowRecord(int dataNo) const;
     int RowRecordCount() const;
+    // The column the last refused row sent the cursor to; 0 before any.
+    int ErrorColumn() const { return errorColumn_; }
 
     // IEvDetailPage.
     bool HasDatasetAndGrid() const override { return detail_ != nullptr; }
@@ -104,6 +106,9 @@ private:
     std::vector<char> units_;
     int positionedRow_ = 1;
     bool normCopyChanged_ = false;
+    // A cell of the row was written since it was entered.
+    bool rowTouched_ = false;
+    int errorColumn_ = 0;
 };
 
 class TKvChildDetailKonsForm : public TKvChildDetailForm {

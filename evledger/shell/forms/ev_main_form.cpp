@@ -310,21 +310,28 @@ void TfrmEvMain::BuildToolBar() {
     cbxToolbarArbBlokOps_->setFixedWidth(173);
     cbxToolbarArbBlokOps_->setToolTip(QStringLiteral("Vælg arbejdsopsætning"));
     cbxToolbarArbBlokOps_->AddItem(QStringLiteral("- Vælg arbejdsblokopsætning -"), 0);
+    cbxToolbarArbBlokOps_->move(2, 2);
     ToolBar()->AddTool("cbxToolbarArbBlokOps", cbxToolbarArbBlokOps_);
     cbxToolbarVaelgPeriode_ = new TKvComboBox(ToolBar());
     cbxToolbarVaelgPeriode_->setObjectName("cbxToolbarVaelgPeriode");
     cbxToolbarVaelgPeriode_->setFixedWidth(153);
     cbxToolbarVaelgPeriode_->setToolTip(QStringLiteral("Vælg periode. Opret ny periode i Rediger, Vælg, Periode"));
+    cbxToolbarVaelgPeriode_->move(179, 2);
     cbxToolbarVaelgPeriode_->OnChange = [this](QObject*) {
         if (!fillingBox_) {
             PeriodChosenInBox();
         }
     };
     ToolBar()->AddTool("cbxToolbarVaelgPeriode", cbxToolbarVaelgPeriode_);
-    auto button = [this](const char* name, const char* hint, const char* action) {
+    int x = 338;
+    auto button = [this, &x](const char* name, const char* hint, const char* action) {
         auto* b = new TKvSpeedButton(ToolBar());
         b->setObjectName(name);
         b->setFixedSize(24, 22);
+        b->move(x, 2);
+        x += 26;
+        // A letter stands in for the glyph until the program's pictures are drawn.
+        b->SetCaption(QString::fromUtf8(hint).left(1));
         b->setToolTip(QString::fromUtf8(hint));
         const std::string a = action;
         b->OnClick = [this, a](QObject*) {
@@ -357,7 +364,8 @@ void TfrmEvMain::BuildPages() {
     bpMain_->widget(1)->setObjectName("nbpNormer");
     bpMain_->widget(2)->setObjectName("nbpEjendom");
     banner_ = std::make_unique<TTabBannerPages>(bpMain_);
-    banner_->SetPageChangedHandler([this](int index) { PageChanged(index); });
+    // Its own connection: the framework keeps the page handler of the banner pages for itself.
+    connect(bpMain_, &QTabWidget::currentChanged, this, [this](int index) { PageChanged(index); });
     SetBannerPages(banner_.get());
     Action("actMainHovedmenuUdskriv")->setEnabled(bool(registries_.ReportDialog));
     Action("actMainFunkOverfFraMark")->setEnabled(bool(registries_.FieldImport));
@@ -467,6 +475,9 @@ void TfrmEvMain::ShowStartPage(int pageIndex) {
         has = false;
     }
     TKvMainForm::ShowStartPage(has ? pageIndex : 2);
+    if (!has && bpMain_->currentIndex() != 2) {
+        banner_->ShowPage(2);
+    }
     PageChanged(bpMain_->currentIndex());
 }
 
@@ -576,7 +587,15 @@ void TfrmEvMain::CloseDatabases() {
 }
 
 void TfrmEvMain::Exit() {
-    TerminateModule();
+    // From the menu the program hands back with "afslut" and ends on the menu's close request.
+    if (StartedFromMenu() && Hubcall()) {
+        if (!AllowClose(this)) {
+            return;
+        }
+        Hubcall()->ExitToMenu();
+    } else {
+        TerminateModule();
+    }
     if (FrameworkActive()) {
         CloseDatabases();
     }

@@ -74,7 +74,7 @@ std::string EvBaseFolder::Scalar(const fs::path& db, const std::string& sql) {
 }
 
 void EvBaseFolder::Exec(const fs::path& db, const std::string& sql) {
-    kv::SqliteDatabase file(db, kv::SqliteOpenMode::ExistingOnly, 5000);
+    kv::SqliteDatabase file(db, kv::SqliteOpenMode::Create, 5000);
     file.Exec(sql);
 }
 

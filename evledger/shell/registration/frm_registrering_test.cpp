@@ -297,6 +297,23 @@ TEST_F(RegistreringTest, APeriodChangeShowsTheNewPeriodsTexts) {
     EXPECT_EQ(Header(), QStringLiteral("Energi - indledning"));
 }
 
+TEST_F(RegistreringTest, AFailedRefreshAfterAPeriodChangeSaysSoInTheHeader) {
+    host.Pages[27] = [](QWidget* parent) {
+        TRegistrationPage p;
+        p.Form = new QWidget(parent);
+        p.RefreshForPeriod = [] { throw EDatabaseError("tabellen mangler"); };
+        return p;
+    };
+    Show(1);
+    ASSERT_TRUE(page->DataPage()->SelectNode(34));
+    EXPECT_EQ(Header(), QStringLiteral("Forbrug af el"));
+    session.CurrentPeriodStart = EncodeDate(2003, 1, 1);
+    session.CurrentPeriodEnd = EncodeDate(2003, 12, 31);
+    page->RefreshRegistreringForPeriode();
+    EXPECT_EQ(Header(), QStringLiteral("# FEJL! #"));
+    EXPECT_EQ(page->hdrRegistrering->UpperRightText(), QStringLiteral("01.01.2003 - 31.12.2003"));
+}
+
 TEST_F(RegistreringTest, ThePageAsAUserSeesIt) {
     ASSERT_TRUE(fontDpiPinned);
     Show(1);
