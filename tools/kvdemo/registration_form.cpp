@@ -13,7 +13,7 @@
 #include "framework/grids/consequence_table.h"
 #include "framework/grids/kv_table_grid.h"
 #include "framework/grids/property_sheet_dialog.h"
-#include "tools/kvdemo/sheet_demo.h"
+#include "tools/kvdemo/key_figure_demo.h"
 
 namespace kvdemo {
 
