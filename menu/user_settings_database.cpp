@@ -165,14 +165,20 @@ void SetConvertSetups(TConvertSetups convert) {
 bool ValidUserInitials(const std::string& initials) {
     if (initials.empty() || initials.size() > 3)
         return false;
-    for (unsigned char c : initials)
-        if (!std::isalnum(c))
+    for (unsigned char c : initials) {
+        // Windows-1252 letters beyond ASCII: the Latin-1 range and the few of 0x8A..0x9F.
+        const bool letter = c >= 0xC0 ? (c != 0xD7 && c != 0xF7)
+                                      : (c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C ||
+                                         c == 0x9E || c == 0x9F);
+        if (!std::isalnum(c) && !letter)
             return false;
+    }
     return true;
 }
 
+// The file's name is UTF-8 on disk, whatever bytes the record holds.
 std::string UserDatabaseName(const std::string& initials) {
-    return SuiteConfig().GetUserBrugerDir() + "brug_" + initials + ".mdb";
+    return SuiteConfig().GetUserBrugerDir() + "brug_" + Cp1252ToUtf8(initials) + ".mdb";
 }
 
 std::string WorkingSettingsDatabaseName() {

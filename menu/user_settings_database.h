@@ -20,9 +20,10 @@ using TConvertSetups = std::function<bool(ODBCdbCl& opsdb, int fag, int fromVers
 // with setups cannot be.
 void SetConvertSetups(TConvertSetups convert);
 
-// Initials that may name a file: 1 to 3 letters or digits.
+// Initials (Windows-1252) that may name a file: 1 to 3 letters or digits.
 bool ValidUserInitials(const std::string& initials);
-// Suite paths of the user's own file and of the working database.
+// Suite paths of the user's own file (initials in Windows-1252, the name in UTF-8) and of the
+// working database.
 std::string UserDatabaseName(const std::string& initials);
 std::string WorkingSettingsDatabaseName();
 
