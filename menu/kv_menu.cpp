@@ -34,6 +34,7 @@
 #include "menu/menu_call_dispatcher.h"
 #include "menu/module_manager.h"
 #include "menu/module_number.h"
+#include "menu/program_update.h"
 #include "menu/start_popup.h"
 #include "menu/user_settings_database.h"
 #include "platform/code_page.h"
@@ -321,6 +322,13 @@ void TKvMenu::AfterCreate() {
             return RunStartDialog(value % 100);
         },
         config.GetConfigDir());
+    if (manager_->ProgramUpdatePending()) {
+        KvInformation("Der findes en opdatering på Nodeway som skal installeres. Menu vil nu lukke så den kan "
+                      "installeres");
+        TerminateModule();
+        return;
+    }
+    UpdateWorkplace(TIniFile(ResolvePath(config.GetConfigIniName())), WorkplaceUpdateHooks());
     if (config.IsPerUserMode())
         CreatePerUserDatabase();
     SignOnUser(AnsiUpperCase(config.GetLastUser()));
@@ -350,6 +358,24 @@ void TKvMenu::AfterCreate() {
                 StartPictureModule(SuiteConfig().GetLastModule(), {});
             },
             Qt::QueuedConnection);
+}
+
+// The boxes of the workplace update hold the start dialog's timer.
+TUpdateHooks TKvMenu::WorkplaceUpdateHooks() {
+    const auto paused = [this](void (*box)(const std::string&)) {
+        return [this, box](const std::string& text) {
+            const bool running = timer1_.isActive();
+            timer1_.stop();
+            box(text);
+            if (running)
+                timer1_.start();
+        };
+    };
+    TUpdateHooks hooks;
+    hooks.information = paused(&KvInformation);
+    hooks.error = paused([](const std::string& text) { KvError(text); });
+    hooks.setCaption = [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); };
+    return hooks;
 }
 
 // In per-user mode the user's own settings database is made from the template when missing.

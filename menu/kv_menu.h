@@ -28,6 +28,7 @@ class TKvMessageLink;
 class TMenuBuilder;
 class TMenuCallDispatcher;
 class TModuleManager;
+struct TUpdateHooks;
 
 // KV_SHOWADMIN: the Administration dialog asked for from a module's hand-back.
 inline constexpr int KV_SHOWADMIN = 3024;
@@ -109,6 +110,7 @@ private:
     void ShowAbout();
     void ShowInstallationLog(const char* fileName);
     void SavePlacement();
+    TUpdateHooks WorkplaceUpdateHooks();
 
     std::unique_ptr<ODBCdbCl> menuDb_;
     std::unique_ptr<TKvMessageLink> link_;

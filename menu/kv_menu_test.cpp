@@ -136,6 +136,37 @@ TEST_F(MenuWindow, ASecondStartBringsTheFirstForwardAndEnds) {
     EXPECT_TRUE(first.WaitForExit(Limit).has_value());
 }
 
+TEST_F(MenuWindow, AWorkstationHandsANewerCentralProgramToTheDaemonAndCloses) {
+    const fs::path central = root_ / "nodeway";
+    fs::create_directories(central);
+    TIniFile(base_ / "menu" / "Version.INI").WriteString("Installation", "Version", "1.4");
+    TIniFile offered(central / "Version.INI");
+    offered.WriteString("Installation", "Version", "1,5");
+    offered.WriteString("Installation", "Genstart", "N");
+    offered.WriteString("Installation", "Deamon", KV_DAEMON_PROGRAM);
+    offered.WriteString("Installation", "Program", "/nodeway/setup");
+    TIniFile config(base_ / "CONFIG.INI");
+    config.WriteString("SETUP", "nodeway", "J");
+    config.WriteString("SETUP", "NodewayProgramVer", central.string());
+    ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
+    SetEnv("KORVANE_DAEMON_OUT", (root_ / "daemon.txt").string());
+
+    menu_ = std::make_unique<TKvMenu>();
+    menu_->Start();
+    ASSERT_NE(menu_->ModuleManager(), nullptr);
+    EXPECT_TRUE(menu_->ModuleManager()->ProgramUpdatePending());
+    EXPECT_FALSE(menu_->PopupData().IsSignedOn()) << "no sign-on: the menu closes";
+    ASSERT_TRUE(RunUntil([&] { return fs::exists(root_ / "daemon.txt"); }));
+    std::ifstream in(root_ / "daemon.txt");
+    std::string installer;
+    int msg = 0;
+    long long w = 0, l = 0;
+    while (in >> msg >> w >> l)
+        if (msg == 1027)
+            installer += static_cast<char>(w);
+    EXPECT_EQ(installer, "/nodeway/setup");
+}
+
 TEST_F(MenuWindow, InPerUserModeEachUsersMenuRunsBesideTheOthers) {
     {
         TIniFile shared(base_ / "CONFIG.INI");

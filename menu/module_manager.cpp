@@ -17,6 +17,7 @@
 #include "framework/core/translate.h"
 #include "framework/mainform/menu_protocol.h"
 #include "menu/module_number.h"
+#include "menu/program_update.h"
 #include "platform/code_page.h"
 #include "platform/delphi_format.h"
 #include "platform/ini_file.h"
@@ -188,6 +189,10 @@ TModuleManager::TModuleManager(ipc::Endpoint& window, ODBCdbCl* menuDb, TMenuWin
         module->ReadRegFile();
         modules_.push_back(std::move(module));
     }
+    TProgramUpdate update;
+    std::error_code ec;
+    if (CheckProgramUpdate(config, update))
+        programUpdatePending_ = StartUpdateDaemon(window_, update, std::filesystem::read_symlink("/proc/self/exe", ec).string());
 }
 
 TModuleManager::~TModuleManager() {

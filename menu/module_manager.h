@@ -95,6 +95,9 @@ public:
     void SetBatchMode(bool batch) { batch_ = batch; }
     void SetResourceProbe(TResourceProbe probe) { probe_ = std::move(probe); }
 
+    // A newer program set was found centrally and the update daemon started: the menu closes.
+    bool ProgramUpdatePending() const { return programUpdatePending_; }
+
     std::vector<std::unique_ptr<TModule>>& Modules() { return modules_; }
     TModule* Find(const std::string& key);
 
@@ -145,6 +148,7 @@ private:
     int readyTimeoutMs_ = 60000;
     bool batch_ = false;
     TResourceProbe probe_ = SystemResources();
+    bool programUpdatePending_ = false;
 };
 
 } // namespace kv

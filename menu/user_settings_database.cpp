@@ -155,7 +155,10 @@ bool UpdateUserRow(const TMEBruger& rec) {
     TRec_OPSDB_BRUGER row{};
     std::memcpy(&row, &rec, sizeof row);
     ODBCSTMT update(working.Db());
-    return Ok(update.SQLUpdate(OPSDB_BRUGER, &row)) && update.RowsChanged() > 0;
+    if (!Ok(update.SQLUpdate(OPSDB_BRUGER, &row)) && update.LastReturnCode() != 100)
+        return false;
+    // A file made from a template without a user row gets the row.
+    return update.RowsChanged() > 0 || Ok(ODBCSTMT(working.Db()).SQLInsert(OPSDB_BRUGER, &row));
 }
 
 void SetConvertSetups(TConvertSetups convert) {
@@ -165,19 +168,17 @@ void SetConvertSetups(TConvertSetups convert) {
 bool ValidUserInitials(const std::string& initials) {
     if (initials.empty() || initials.size() > 3)
         return false;
-    for (unsigned char c : initials) {
-        // Windows-1252 letters beyond ASCII: the Latin-1 range and the few of 0x8A..0x9F.
-        const bool letter = c >= 0xC0 ? (c != 0xD7 && c != 0xF7)
-                                      : (c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C ||
-                                         c == 0x9E || c == 0x9F);
-        if (!std::isalnum(c) && !letter)
+    // Letters a-z and A-Z, the Danish æ ø å Æ Ø Å (Windows-1252) and digits, whatever the locale.
+    static constexpr std::string_view danish = "\xE6\xF8\xE5\xC6\xD8\xC5";
+    for (const char c : initials)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              danish.find(c) != std::string_view::npos))
             return false;
-    }
     return true;
 }
 
-// The file's name is UTF-8 on disk, whatever bytes the record holds.
 std::string UserDatabaseName(const std::string& initials) {
+    // The record's initials are Windows-1252; file names on disk are UTF-8.
     return SuiteConfig().GetUserBrugerDir() + "brug_" + Cp1252ToUtf8(initials) + ".mdb";
 }
 

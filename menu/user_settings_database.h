@@ -20,7 +20,7 @@ using TConvertSetups = std::function<bool(ODBCdbCl& opsdb, int fag, int fromVers
 // with setups cannot be.
 void SetConvertSetups(TConvertSetups convert);
 
-// Initials (Windows-1252) that may name a file: 1 to 3 letters or digits.
+// Initials (Windows-1252) that may name a file: 1 to 3 letters a-z, A-Z, æøå, ÆØÅ or digits.
 bool ValidUserInitials(const std::string& initials);
 // Suite paths of the user's own file (initials in Windows-1252, the name in UTF-8) and of the
 // working database.
@@ -35,7 +35,8 @@ bool CreateUserDatabase(const std::string& initials, std::string& error);
 bool LoadUserDatabase(const std::string& initials, std::string& error);
 // Copies the working database back over the user's file.
 bool SaveUserDatabase(const std::string& initials, std::string& error);
-// Rewrites the one OPSDB_BRUGER row of the working database with rec; false when it cannot.
+// Rewrites the one OPSDB_BRUGER row of the working database with rec (inserts it when the
+// database has none); false when it cannot.
 bool UpdateUserRow(const TMEBruger& rec);
 // The first OPSDB_BRUGER row of the working database, its stored setups brought to the current
 // format (the old menu's setups taken over by the menu) and the working database saved back to

@@ -63,7 +63,8 @@ protected:
             std::vector<std::pair<int, std::string>> rows;
             ODBCSTMT stmt(*db);
             TRec_OPSDB_OPSAET row{};
-            for (RETCODE rc = stmt.SQLSelect(OPSDB_OPSAET, &row, " ORDER BY OPS_ID"); rc == 0; rc = stmt.SQLFetch())
+            for (RETCODE rc = stmt.SQLSelect(OPSDB_OPSAET, &row, " ORDER BY OPS_ID"); rc == 0;
+                 rc = stmt.SQLFetch())
                 rows.emplace_back(row.OPS_FAG, row.OPS_BRUGER);
             return rows;
         }
@@ -87,7 +88,9 @@ protected:
         ASSERT_EQ(stmt.SQLInsert(OPSDB_OPSAET, &row), 0);
     }
 
-    fs::path UserFile(const char* initials) const { return base_ / "bruger" / (std::string("brug_") + initials + ".mdb"); }
+    fs::path UserFile(const char* initials) const {
+        return base_ / "bruger" / (std::string("brug_") + initials + ".mdb");
+    }
 
     const fs::path base_ = root_ / "KorvaneW";
     const fs::path module_ = root_ / "kvmodul";
@@ -134,8 +137,9 @@ TEST_F(UserSettingsDatabase, AUserRowWithOtherInitialsTakesTheFilesAndSoDoItsSet
     std::string message;
     ASSERT_TRUE(ReadUserRecord(rec, "ABC", message));
     EXPECT_STREQ(rec.initialer, "ABC");
-    EXPECT_EQ(message, "Der er inkonsistens mellem Filnavn og initialer registreret i brugerfilen opdatering udføres "
-                       "automatisk");
+    EXPECT_EQ(message,
+              "Der er inkonsistens mellem Filnavn og initialer registreret i brugerfilen opdatering udføres "
+              "automatisk");
     TFile saved(UserFile("ABC"));
     EXPECT_EQ(saved.UserInitials(), "ABC");
     EXPECT_EQ(saved.Setups(), (std::vector<std::pair<int, std::string>>{{-2, "ABC"}, {-2, "XYZ"}}));

@@ -1,7 +1,10 @@
 // The framework's small helpers that ask or tell a control by message.
 #include "framework/controls/control_messages.h"
 
+#include <QPointer>
+
 #include <exception>
+#include <vector>
 
 #include "framework/controls/control_tree.h"
 #include "framework/controls/kv_perform.h"
@@ -12,9 +15,13 @@ namespace {
 
 void SendToWindowedChildren(QWidget* control, int msg, bool skipForms) {
     CPerform(control, msg);
-    const QList<QWidget*> children = control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* child : children) {
-        if (IsWindowed(child) && !(skipForms && IsForm(child)))
+    // A message may free children on the way (a grid closing its editors): each child is looked
+    // at only while it lives.
+    std::vector<QPointer<QWidget>> children;
+    for (QWidget* child : control->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        children.emplace_back(child);
+    for (const QPointer<QWidget>& child : children) {
+        if (child != nullptr && IsWindowed(child) && !(skipForms && IsForm(child)))
             SendToWindowedChildren(child, msg, skipForms);
     }
 }

@@ -387,8 +387,13 @@ void TKvBasisForm::KvActivate(bool active, bool first) {
             if (QWidget* focused = QApplication::focusWidget())
                 focused->clearFocus();
         }
-        for (QWidget* c : Components()) {
-            if (IsWindowed(c) && CPerform(c, KV_GETGRIDWINDOW) == ToParam(c))
+        // Hiding a grid's editors frees them, and they are components of the form too: each
+        // component is looked at only while it lives.
+        std::vector<QPointer<QWidget>> components;
+        for (QWidget* c : Components())
+            components.emplace_back(c);
+        for (const QPointer<QWidget>& c : components) {
+            if (c != nullptr && IsWindowed(c) && CPerform(c, KV_GETGRIDWINDOW) == ToParam(c.data()))
                 CPerform(c, KV_GRIDHIDEEDITORS);
         }
     }

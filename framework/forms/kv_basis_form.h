@@ -84,6 +84,12 @@ public:
     virtual void SetKvActive(bool active);
     virtual bool HandleMenuCommand(QAction* item);
 
+    // Loads the start setup of a grid (nullptr: of every grid) from the form's named setups, and
+    // shows the work-block setup of a table grid and the key-figure table beside it. The named
+    // setups fill them in; until then they do nothing.
+    virtual void LoadGridSetup(QWidget* /*grid*/) {}
+    virtual void EditGridSetup(QWidget* /*grid*/, QWidget* /*keyTable*/) {}
+
     // The program's own close test, run guarded by CheckCanClose (canClose preset true).
     std::function<void(QObject* sender, bool& canClose)> OnCloseQuery;
 

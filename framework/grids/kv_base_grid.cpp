@@ -32,6 +32,8 @@ void RaisedFrame(QPainter& p, const QRect& r) {
     p.fillRect(QRect(r.right(), r.top(), 1, r.height()), Qt::black);
 }
 
+} // namespace
+
 QFont AttrFont(QFont font, const TKvGRID_TextAttr* attr) {
     if (attr != nullptr) {
         font.setBold((attr->Style1 & 1) != 0);
@@ -41,8 +43,6 @@ QFont AttrFont(QFont font, const TKvGRID_TextAttr* attr) {
     }
     return font;
 }
-
-} // namespace
 
 QColor TextAttrColor(std::uint8_t code) {
     switch (code) {

@@ -21,6 +21,24 @@
 
 namespace kv {
 
+namespace {
+
+// Sets a flag or counter for the duration of a call and puts it back also when a program's
+// handler raises: a flag left set would stop every later acceptance.
+template <class T> class ScopedValue {
+public:
+    ScopedValue(T& target, T value) : target_(target), old_(target) { target_ = value; }
+    ~ScopedValue() { target_ = old_; }
+    ScopedValue(const ScopedValue&) = delete;
+    ScopedValue& operator=(const ScopedValue&) = delete;
+
+private:
+    T& target_;
+    T old_;
+};
+
+} // namespace
+
 TKvEditGrid::TKvEditGrid(QWidget* parent) : TKvBaseGrid(parent) {}
 
 void TKvEditGrid::Loaded() {
@@ -138,9 +156,12 @@ bool TKvEditGrid::AcceptEditField() {
 bool TKvEditGrid::StoreRow() {
     if (currentRow_ < 0 || EditType == gridField)
         return true;
-    ++selfCloseNesting_;
-    const bool accepted = AcceptRowValue(currentRow_, rowOriginal_.data());
-    --selfCloseNesting_;
+    bool accepted = false;
+    {
+        const ScopedValue<int> nesting(selfCloseNesting_, selfCloseNesting_ + 1);
+        const ScopedValue<bool> storing(storingRow_, true);
+        accepted = AcceptRowValue(currentRow_, rowOriginal_.data());
+    }
     if (accepted && currentRow_ >= 0)
         CopyRecord(rowOriginal_);
     return accepted;
@@ -160,20 +181,21 @@ bool TKvEditGrid::SetEdit(int row, int col, bool write, bool scroll) {
     if (row != -1 && !IsEmptyLine(row))
         DoNewEditRow(row);
     if (write && !inSetEdit_) {
-        inSetEdit_ = true;
         bool refused = false;
-        if (currentRow_ != -1 && row != currentRow_) {
-            if (AcceptEditField()) {
-                pendingMoveRow_ = row;
-                refused = !StoreRow();
-                row = pendingMoveRow_;
-            } else {
-                refused = true;
+        {
+            const ScopedValue<bool> inSetEdit(inSetEdit_, true);
+            if (currentRow_ != -1 && row != currentRow_) {
+                if (AcceptEditField()) {
+                    pendingMoveRow_ = row;
+                    refused = !StoreRow();
+                    row = pendingMoveRow_;
+                } else {
+                    refused = true;
+                }
+            } else if (currentCol_ != -1 && col != currentCol_) {
+                refused = !AcceptEditField();
             }
-        } else if (currentCol_ != -1 && col != currentCol_) {
-            refused = !AcceptEditField();
         }
-        inSetEdit_ = false;
         if (refused) {
             SetEdit(currentRow_, currentCol_, true, true);
             return false;
@@ -300,6 +322,27 @@ void TKvEditGrid::ReloadEditField() {
     if (QWidget* editor = Pool().GetControl(field.EditType, false, field.Value, currentCol_, currentRow_,
                                             field.ThousandSep, field.Decimals, field.Precision))
         PlaceEditor(editor);
+}
+
+void TKvEditGrid::RefreshCell(int row, int col) {
+    if (row >= 0 && row == currentRow_ && col >= 0)
+        MoveCell(mkReenter);
+}
+
+void TKvEditGrid::ReloadRow(int row) {
+    if (row < 0 || row != currentRow_)
+        return;
+    const bool wasCurrent = IsCurrentControl();
+    ReleaseCellEditors();
+    MoveCell(mkReenter);
+    if (wasCurrent)
+        SetFocus();
+}
+
+bool TKvEditGrid::WriteCellFromCopy(int row, int col, bool force) {
+    if (force || (row == currentRow_ && row >= 0 && col != currentCol_))
+        return CellWrite(row, col, editRow_.data());
+    return true;
 }
 
 // ---- moving by the program ---------------------------------------------------------------------
@@ -513,9 +556,8 @@ int TKvEditGrid::SearchTarget(int kind, int row, int col, int& targetRow, int& t
 
 int TKvEditGrid::MoveCell(int kind, int row, int col) {
     if (DataRows() == 0) {
-        ++selfCloseNesting_;
+        const ScopedValue<int> nesting(selfCloseNesting_, selfCloseNesting_ + 1);
         SetEdit(-1, -1, false, false);
-        --selfCloseNesting_;
         return 0;
     }
     if (kind == mkCtrlHome) {
@@ -552,18 +594,14 @@ int TKvEditGrid::MoveCell(int kind, int row, int col) {
                     return 0;
             }
         }
-        acceptEnabled_ = false;
-        const bool moved = SetEdit(targetRow, targetCol, true, true);
-        acceptEnabled_ = true;
-        return moved ? 1 : 0;
+        const ScopedValue<bool> accepting(acceptEnabled_, false);
+        return SetEdit(targetRow, targetCol, true, true) ? 1 : 0;
     }
     switch (kind) {
     case mkClose:
     case mkCloseNoAccept: {
-        ++selfCloseNesting_;
-        const bool closed = SetEdit(-1, -1, kind == mkClose, false);
-        --selfCloseNesting_;
-        return closed ? 1 : 0;
+        const ScopedValue<int> nesting(selfCloseNesting_, selfCloseNesting_ + 1);
+        return SetEdit(-1, -1, kind == mkClose, false) ? 1 : 0;
     }
     case mkGoto:
     case mkGotoNoScroll: {
@@ -585,10 +623,8 @@ int TKvEditGrid::MoveCell(int kind, int row, int col) {
             return SetEdit(row, col, true, false) ? 1 : 0;
         if (!AcceptEditField())
             return 0;
-        acceptEnabled_ = false;
-        const bool moved = SetEdit(row, col, true, true);
-        acceptEnabled_ = true;
-        return moved ? 1 : 0;
+        const ScopedValue<bool> accepting(acceptEnabled_, false);
+        return SetEdit(row, col, true, true) ? 1 : 0;
     }
     case mkRefocus:
         return SetEdit(currentRow_, currentCol_, true, true) ? 1 : 0;

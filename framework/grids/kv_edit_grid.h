@@ -108,6 +108,21 @@ public:
 
     void SetRowLength(int length);
     int RowLength() const { return rowLength_; }
+    // The current row as it was when it was entered, and as last accepted field by field.
+    const void* RowOriginalData() const { return rowOriginal_.data(); }
+    const void* EditRowData() const { return editRow_.data(); }
+    // Set while StoreRow asks for row acceptance.
+    bool StoringRow() const { return storingRow_; }
+    // The row a move in progress goes to; row acceptance may change it.
+    int PendingMoveRow() const { return pendingMoveRow_; }
+    void SetPendingMoveRow(int row) { pendingMoveRow_ = row; }
+    // Above 0 while the grid closes its own editor.
+    int SelfCloseNesting() const { return selfCloseNesting_; }
+    // For the current row: reopens the editor (without scrolling), reloading it from the record.
+    void RefreshCell(int row, int col);
+    void ReloadRow(int row);
+    // Hands the edit copy to CellWrite for another column of the current row, or always with force.
+    bool WriteCellFromCopy(int row, int col, bool force);
     void CancelField();
     void CancelRow();
     bool RowModified();
@@ -136,8 +151,10 @@ public slots:
     void paste() { PasteField(); }
     void undo() { CancelField(); }
 
-public:
 protected:
+    void RaiseSelfClose() { ++selfCloseNesting_; }
+    void LowerSelfClose() { --selfCloseNesting_; }
+    void ClearPendingCol() { pendingCol_ = -1; }
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
@@ -173,6 +190,7 @@ private:
     bool showingEditor_ = false;
     bool scrollIntoView_ = false;
     int selfCloseNesting_ = 0;
+    bool storingRow_ = false;
 };
 
 } // namespace kv

@@ -182,6 +182,12 @@ protected:
     // The rectangle less the shown bars and a 2-pixel gap.
     QRect ClipToDataArea(const QRect& rect) const;
     void SetRebuildOnStart(bool value) { rebuildOnStart_ = value; }
+    bool RebuildsOnStart() const { return rebuildOnStart_; }
+    // Back to the state before Startup: the next KV_GRIDSTART or paint starts the grid again.
+    void ClearStarted() {
+        started_ = false;
+        ready_ = false;
+    }
     // A descendant's own layout work: SetLeftCol then copies no picture.
     void SetInLayout(bool value) { inLayout_ = value; }
     // Runs a handler guarded with the failure text of the operation.

@@ -98,7 +98,9 @@ unsigned char Folded(unsigned char c) {
     return c;
 }
 
-int CompareText(const std::string& a, const std::string& b) {
+} // namespace
+
+int CompareTextNoCase(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         const int s =
@@ -108,6 +110,8 @@ int CompareText(const std::string& a, const std::string& b) {
     }
     return Sign(a.size(), b.size());
 }
+
+namespace {
 
 std::string Unquoted(const std::string& value) {
     if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
@@ -161,7 +165,7 @@ TKvFilterCompare FieldFilterCompare(const TKvGridColumnApp& app, const void* rec
         const bool missing = value == "?";
         if (type == 'C' || type == 'M' || type == 'P') {
             const std::string own(field, strnlen(field, 4096));
-            return CompareText(missing ? std::string() : Utf8ToCp1252(Unquoted(value)), own);
+            return CompareTextNoCase(missing ? std::string() : Utf8ToCp1252(Unquoted(value)), own);
         }
         if (type == 'R') {
             double stored = 0;

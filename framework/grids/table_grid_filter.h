@@ -34,6 +34,8 @@ bool FilterAccepts(const std::vector<TKvFilterCondition>& conditions, const TKvF
 // Windows-1252 text in any case (quotes around the value dropped). Dates and times are not read
 // yet: for them SupportsFilter is false and no condition holds, so callers skip such columns.
 bool SupportsFilter(const TKvGridColumnApp& app);
+// Sign of (a - b) for Windows-1252 texts, letters compared without regard to case.
+int CompareTextNoCase(std::string_view a, std::string_view b);
 TKvFilterCompare FieldFilterCompare(const TKvGridColumnApp& app, const void* record);
 
 } // namespace kv

@@ -12,6 +12,7 @@
 #include "framework/forms/framework_message_boxes.h"
 #include "framework/mainform/fatal_exit.h"
 #include "framework/mainform/menu_protocol.h"
+#include "menu/admin_dialog_set.h"
 #include "menu/kv_menu.h"
 #include "platform/ipc/named_mutex.h"
 
@@ -36,6 +37,7 @@ int main(int argc, char* argv[]) {
     }
     config.WriteMenuLog("\r\n>>> Menu start <<<");
     kv::TKvMenu menu;
+    menu.SetAdminDialogs(kv::MenuAdminDialogs());
     if (!menu.Start())
         return 1;
     menu.show();

@@ -7,6 +7,7 @@
 #include "framework/controls/kv_line.h"
 #include "framework/forms/kv_message_box.h"
 #include "tools/kvdemo/gallery_form.h"
+#include "tools/kvdemo/registration_form.h"
 
 namespace kvdemo {
 
@@ -65,13 +66,15 @@ TDemoForm::TDemoForm() {
     auto* line = new TKvLine(this);
     line->setObjectName("lnSplit");
     line->setGeometry(14, 140, 452, 2);
-    messageButton = Button(this, "btnMessage", "&Besked", {14, 214, 90, 22});
+    messageButton = Button(this, "btnMessage", "&Besked", {14, 214, 80, 22});
     messageButton->SetKvExplosion(exLowerLeft);
-    dialogButton = Button(this, "btnDialog", "&Dialog", {114, 214, 90, 22});
+    dialogButton = Button(this, "btnDialog", "&Dialog", {100, 214, 80, 22});
     dialogButton->SetDefault(true);
     dialogButton->SetKvExplosion(exLowerLeft);
-    galleryButton = Button(this, "btnGallery", "&Kontroller", {214, 214, 90, 22});
+    galleryButton = Button(this, "btnGallery", "&Kontroller", {186, 214, 80, 22});
     galleryButton->SetKvExplosion(exLowerLeft);
+    registrationButton = Button(this, "btnRegistration", "&Registrering", {272, 214, 96, 22});
+    registrationButton->SetKvExplosion(exLowerLeft);
     closeButton = Button(this, "btnClose", "&Luk", {376, 214, 90, 22});
     closeButton->SetCancel(true);
     closeButton->SetKvExplosion(exLowerRight);
@@ -85,6 +88,11 @@ TDemoForm::TDemoForm() {
         auto* gallery = new TGalleryForm();
         gallery->setAttribute(Qt::WA_DeleteOnClose);
         gallery->show();
+    };
+    registrationButton->OnClick = [](QObject*) {
+        auto* page = new TRegistrationForm();
+        page->setAttribute(Qt::WA_DeleteOnClose);
+        page->show();
     };
     closeButton->OnClick = [this](QObject*) { close(); };
 }

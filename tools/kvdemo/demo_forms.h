@@ -34,6 +34,7 @@ public:
     kv::TKvButton* dialogButton;
     kv::TKvButton* closeButton;
     kv::TKvButton* galleryButton;
+    kv::TKvButton* registrationButton;
     // What the dialog answered last: "OK", "Annuller" or empty.
     QString lastAnswer;
 };

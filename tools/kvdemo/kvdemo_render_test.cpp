@@ -20,9 +20,11 @@
 #include "framework/controls/kv_speed_button.h"
 #include "framework/controls/test_application.h"
 #include "framework/forms/kv_message_box.h"
+#include "framework/grids/kv_table_grid.h"
 #include "framework/testing/when_shown.h"
 #include "tools/kvdemo/demo_forms.h"
 #include "tools/kvdemo/gallery_form.h"
+#include "tools/kvdemo/registration_form.h"
 
 namespace {
 
@@ -128,6 +130,44 @@ TEST(KvDemoRender, TheControlGalleryAsAUserSeesIt) {
     EXPECT_NE(Picture(gallery->latched), Picture(gallery->up)) << "latched and up";
     EXPECT_NE(Picture(gallery->enabledEdit), Picture(gallery->disabledEdit)) << "enabled and disabled";
     gallery->close();
+    ProcessPosted();
+}
+
+TEST(KvDemoRender, TheRegistrationPageWithAnEditorOpen) {
+    ASSERT_TRUE(fontDpiPinned);
+    kvdemo::TDemoForm form;
+    form.show();
+    ProcessPosted();
+    QTest::mouseClick(form.registrationButton, Qt::LeftButton);
+    ProcessPosted();
+    kvdemo::TRegistrationForm* page = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<kvdemo::TRegistrationForm*>(window);
+            found != nullptr && found->isVisible())
+            page = found;
+    }
+    ASSERT_NE(page, nullptr) << "the button opens the registration page";
+    TKvTableGrid& grid = *page->grid;
+    grid.repaint();
+    ProcessPosted();
+    ASSERT_TRUE(grid.Started());
+    EXPECT_EQ(grid.TitleRows(), 2);
+    EXPECT_EQ(grid.FixedCols(), 1);
+    EXPECT_TRUE(grid.HasResultLine());
+    bool symbolFont = false;
+    EXPECT_EQ(grid.CellText(1, 0, symbolFont), "") << "whitened under the same field";
+    EXPECT_EQ(grid.CellText(3, 4, symbolFont), "") << "a missing amount";
+    EXPECT_EQ(grid.CellText(2, 3, symbolFont), "Handelsgødning");
+    EXPECT_EQ(grid.CellText(TKvGrid::ResultRow, 2, symbolFont), "43,85") << "field 1-0 counted once";
+    // An editor open on the amount of the third row.
+    ASSERT_EQ(grid.MoveCell(TKvEditGrid::mkGoto, 2, 4), 1);
+    ASSERT_TRUE(CSetFocus(&grid, true));
+    ProcessPosted();
+    QWidget* editor = grid.CurrentEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_GE(editor->x(), 0);
+    Save(page, "kvdemo_table_grid.png");
+    page->close();
     ProcessPosted();
 }
 

@@ -1,0 +1,251 @@
+// A table grid of 10 000 records of mixed columns (a drop-down among them) at 1000 x 600, offscreen:
+// a full repaint, stepping through every row one row and one page at a time with the painting
+// done, sorting by a number and by a text, a filter rebuild, and SetData then GotoRecord(10000).
+#include "bench/bench_support.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "datalayer/general/date_records.h"
+#include "framework/forms/kv_basis_form.h"
+#include "framework/grids/kv_table_grid.h"
+
+namespace {
+
+using namespace kv;
+
+constexpr int Records = 10000;
+
+#pragma pack(push, 4)
+struct Row {
+    char Field[9];
+    char Crop[21];
+    char Organic[2];
+    std::int32_t Number;
+    std::int32_t Manure;
+    double Area;
+    double Amount;
+    TDateRec Date;
+};
+#pragma pack(pop)
+
+const char* const Crops[] = {"Vårbyg",     "Vinterhvede", "Græs i omdrift", "Ærter",
+                             "Sukkerroer", "Kløvergræs",  "Havre"};
+
+void Process() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+struct Fixture {
+    Fixture() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        setenv("QT_FONT_DPI", "96", 1);
+        static int argc = 1;
+        static char name[] = "kv_grids_bench";
+        static char* argv[] = {name, nullptr};
+        if (QCoreApplication::instance() == nullptr)
+            new QApplication(argc, argv);
+        for (int i = 0; i < Records; ++i) {
+            Row r{};
+            std::snprintf(r.Field, sizeof r.Field, "%d-%d", i / 3 + 1, i % 3);
+            std::snprintf(r.Crop, sizeof r.Crop, "%s", Crops[(i * 5 + i / 7) % 7]);
+            std::snprintf(r.Organic, sizeof r.Organic, "%s", i % 5 == 0 ? "J" : "N");
+            r.Number = (i * 7919) % 10007;
+            r.Manure = 1 + i % 12;
+            r.Area = 0.5 + (i % 97) * 0.13;
+            r.Amount = 20 + (i * 31) % 180;
+            r.Date = {2024, static_cast<std::uint16_t>(1 + i % 12), static_cast<std::uint16_t>(1 + i % 28)};
+            rows.push_back(r);
+        }
+        form = std::make_unique<TKvBasisForm>();
+        form->setObjectName("BenchForm");
+        form->resize(1040, 640);
+        grid = new TKvTableGrid(form.get());
+        grid->setObjectName("BenchGrid");
+        grid->setGeometry(0, 0, 1000, 600);
+        grid->OnGetTypeDef = [](TKvGridColumnArray& gca) {
+            struct Column {
+                const char* super;
+                const char* caption;
+                char type;
+                int offset, precision, decimals;
+                char edit;
+            };
+            const Column columns[] = {
+                {"Mark", "", 'C', offsetof(Row, Field), 8, 0, ' '},
+                {"Afgrøde", "", 'C', offsetof(Row, Crop), 20, 0, 'C'},
+                {"Nummer", "", 'I', offsetof(Row, Number), 6, 0, 'I'},
+                {"Gødning", "Type", 'L', offsetof(Row, Manure), 0, 0, 'L'},
+                {"-", "Areal", 'R', offsetof(Row, Area), 8, 2, 'R'},
+                {"-", "Mængde", 'R', offsetof(Row, Amount), 8, 1, 'R'},
+                {"Dato", "", 'D', offsetof(Row, Date), 0, 0, 'D'},
+                {"Økologisk", "", 'B', offsetof(Row, Organic), 0, 0, 'B'},
+            };
+            int k = 1;
+            for (const Column& c : columns) {
+                TKvGridColumnApp& app = gca.GetItem(k++).App;
+                app.SuperCaption = c.super;
+                app.Caption = c.caption;
+                app.BaseType = c.type;
+                app.ShowOffset = app.EditOffset = c.offset;
+                app.BasePrecision = app.EditPrecision = c.precision;
+                app.BaseDecimal = app.EditDecimal = c.decimals;
+                app.EditType = c.edit;
+            }
+            gca.GetItem(1).App.FixedDefault = true;
+        };
+        grid->OnReadyData = [this](QObject*) { HandOver(); };
+        grid->OnGetDropDownData = [](const void*, int, int, TKvDropDownList& list) {
+            static const TKvDropDownList manures = [] {
+                TKvDropDownList l;
+                for (int id = 1; id <= 12; ++id)
+                    l.push_back({QStringLiteral("Gødning nr. %1").arg(id), id});
+                return l;
+            }();
+            list = manures;
+        };
+        form->AfterConstruction();
+        form->show();
+        Process();
+        grid->setGeometry(0, 0, 1000, 600);
+        grid->repaint();
+        Process();
+    }
+    void HandOver() { grid->SetData(rows.data(), sizeof(Row), true, static_cast<int>(rows.size())); }
+    void Start() {
+        grid->repaint();
+        Process();
+    }
+
+    std::vector<Row> rows;
+    std::unique_ptr<TKvBasisForm> form;
+    TKvTableGrid* grid = nullptr;
+};
+
+Fixture& Shared() {
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_FullRepaint(benchmark::State& state) {
+    Fixture& f = Shared();
+    f.grid->MoveCell(TKvEditGrid::mkGoto, 0, 1);
+    for (auto _ : state) {
+        bench::BestTimer timer("repaint");
+        f.grid->repaint();
+    }
+}
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+// Moves through every row with one kind of move, painting after each step; the slowest step is
+// what a user feels.
+void StepThrough(benchmark::State& state, int kind) {
+    Fixture& f = Shared();
+    double slowest = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        f.grid->MoveCell(TKvEditGrid::mkGoto, 0, 2);
+        Process();
+        steps = 0;
+        QElapsedTimer step;
+        while (true) {
+            step.start();
+            if (f.grid->MoveCell(kind) == 0)
+                break;
+            Process();
+            slowest = std::max(slowest, step.nsecsElapsed() / 1e6);
+            ++steps;
+        }
+        if (f.grid->CurrentRow() != f.grid->RowCount() - 1)
+            state.SkipWithError("did not reach the last row");
+    }
+    state.counters["steps"] = steps;
+    state.counters["ms_per_step"] = benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate |
+                                                                  benchmark::Counter::kInvert);
+    state.counters["slowest_ms"] = slowest;
+}
+
+void BM_RowByRow(benchmark::State& state) {
+    StepThrough(state, TKvEditGrid::mkDown);
+}
+BENCHMARK(BM_RowByRow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PageByPage(benchmark::State& state) {
+    StepThrough(state, TKvEditGrid::mkPageDown);
+}
+BENCHMARK(BM_PageByPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SortByNumber(benchmark::State& state) {
+    Fixture& f = Shared();
+    bool ascending = true;
+    for (auto _ : state) {
+        bench::BestTimer timer("sort number");
+        f.grid->Sort(3, ascending, false);
+        ascending = !ascending;
+    }
+}
+BENCHMARK(BM_SortByNumber)->Unit(benchmark::kMillisecond);
+
+void BM_SortByText(benchmark::State& state) {
+    Fixture& f = Shared();
+    bool ascending = true;
+    for (auto _ : state) {
+        bench::BestTimer timer("sort text");
+        f.grid->Sort(2, ascending, false);
+        ascending = !ascending;
+    }
+}
+BENCHMARK(BM_SortByText)->Unit(benchmark::kMillisecond);
+
+void BM_FilterRebuild(benchmark::State& state) {
+    Fixture& f = Shared();
+    TKvGridColumnUsr& number = f.grid->Columns().GetItem(3).Usr;
+    TKvGridColumnUsr& crop = f.grid->Columns().GetItem(2).Usr;
+    int shown = 0;
+    for (auto _ : state) {
+        number.Filter = "100..5000;7000..8000";
+        crop.Filter = "'Vårbyg';'Havre';'Ærter'";
+        bench::BestTimer timer("filter");
+        f.grid->RebuildDisplay();
+        shown = f.grid->RowCount();
+    }
+    number.Filter.clear();
+    crop.Filter.clear();
+    f.grid->RebuildDisplay();
+    state.counters["shown"] = shown;
+}
+BENCHMARK(BM_FilterRebuild)->Unit(benchmark::kMillisecond);
+
+void BM_SetDataThenGotoLastRecord(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        bench::BestTimer timer("setdata goto");
+        f.HandOver();
+        f.grid->GotoRecord(Records);
+        f.Start();
+        if (f.grid->CurrentDataNo() != Records)
+            state.SkipWithError("not on the last record");
+    }
+}
+BENCHMARK(BM_SetDataThenGotoLastRecord)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    for (const auto& [name, seconds] : bench::BestTimes())
+        std::printf("best %s: %.2f ms\n", name.c_str(), seconds * 1e3);
+    Shared().form.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,2 @@
+INSERT INTO tbl_norm_fodermiddel (f_fdm_id, f_fdm_startdato, f_fdm_niv_id, f_fdm_fodermiddel, f_fdm_toerstof_pct)
+VALUES (100000003, '2000-01-01 00:00:00', 1, 'Hvede', 85.0);

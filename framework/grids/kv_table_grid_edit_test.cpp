@@ -1,0 +1,273 @@
+// The table grid's acceptance and undo of fields and rows through the program's events, its
+// drop-down cache, and posting before the form closes.
+#include "framework/grids/kv_table_grid.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "datalayer/general/user_message_hooks.h"
+#include "framework/controls/event_loop_guard.h"
+#include "framework/controls/framework_hooks.h"
+#include "framework/controls/kv_perform.h"
+#include "framework/grids/grid_custom_editors.h"
+#include "framework/grids/grid_drop_down.h"
+#include "framework/grids/table_grid_test_support.h"
+
+namespace kvtest {
+namespace {
+
+using namespace kv;
+
+class TableGridEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MessageHooks().error = [this](const std::string& text) { errors.push_back(text); };
+        f.Numbered(4);
+    }
+    void TearDown() override { MessageHooks().error = nullptr; }
+
+    TKvTableGrid& g() { return *f.grid; }
+    QLineEdit* Editor() { return qobject_cast<QLineEdit*>(g().CurrentEditor()); }
+    void Goto(int row, int col) { ASSERT_EQ(g().MoveCell(TKvEditGrid::mkGoto, row, col), 1); }
+
+    TableGridOnForm f;
+    std::vector<std::string> errors;
+};
+
+TEST_F(TableGridEditTest, ARealThatShowsTheSameKeepsItsStoredBytesAndFiresNothing) {
+    // A stored value a hair above 2.5 that shows as 2,50 with two decimals.
+    const double stored = std::nextafter(2.5, 3.0);
+    f.rows[1].R = stored;
+    struct Call {
+        int rowNo, idxNo;
+        double now, before;
+    };
+    std::vector<Call> calls;
+    g().OnNewValue = [&](void* newData, const void* orgData, int rowNo, int idxNo, bool& accept) {
+        calls.push_back(
+            {rowNo, idxNo, static_cast<TestRecord*>(newData)->R, static_cast<const TestRecord*>(orgData)->R});
+        accept = true;
+    };
+    f.Show();
+    Goto(1, 3);
+    ASSERT_NE(Editor(), nullptr);
+    Editor()->setText("2,5");
+    ASSERT_EQ(g().MoveCell(TKvEditGrid::mkRight), 1);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(std::memcmp(&f.rows[1].R, &stored, sizeof stored), 0) << "the 8 bytes unchanged";
+    Goto(1, 3);
+    Editor()->setText("3,25");
+    ASSERT_EQ(g().MoveCell(TKvEditGrid::mkRight), 1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].rowNo, 2);
+    EXPECT_EQ(calls[0].idxNo, 4);
+    EXPECT_EQ(calls[0].now, 3.25);
+    EXPECT_EQ(calls[0].before, stored);
+    EXPECT_EQ(f.rows[1].R, 3.25);
+}
+
+TEST_F(TableGridEditTest, ARefusedCheckBoxShowsItsOldStateAndTheWholeFieldIsRestored) {
+    struct Case {
+        const char* name;
+        int offset;
+        int bit;
+    };
+    // Bit 20 lies in the upper half of the integer: restoring two bytes would keep it set.
+    const Case cases[] = {{"a bit above 16", offsetof(TestRecord, B), 20},
+                          {"a J/N character", offsetof(TestRecord, M), 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableGridOnForm local;
+        local.Numbered(3);
+        local.rows[1].B = 0x00010001;
+        std::memcpy(local.rows[1].M, "N\0xy", 5);
+        local.columns = [&](TKvGridColumnArray& gca) {
+            DefineRecordColumns(gca);
+            TKvGridColumnApp& box = gca.GetItem(9).App;
+            box.ShowOffset = box.EditOffset = c.offset;
+            box.BaseDecimal = box.EditDecimal = c.bit;
+        };
+        int refusals = 0;
+        local.grid->OnNewValue = [&](void*, const void*, int, int idxNo, bool& accept) {
+            accept = idxNo != 9;
+            refusals += accept ? 0 : 1;
+        };
+        local.Show();
+        const TestRecord before = local.rows[1];
+        ASSERT_EQ(local.grid->MoveCell(TKvEditGrid::mkGoto, 1, 8), 1);
+        auto* box = qobject_cast<TKvGridCheckBox*>(local.grid->CurrentEditor());
+        ASSERT_NE(box, nullptr);
+        ASSERT_FALSE(box->Checked());
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        Flush();
+        EXPECT_EQ(refusals, 1);
+        EXPECT_EQ(std::memcmp(&local.rows[1], &before, sizeof before), 0);
+        auto* shown = qobject_cast<TKvGridCheckBox*>(local.grid->CurrentEditor());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(shown->Checked()) << "the old state at once";
+        EXPECT_EQ(local.grid->MoveCell(TKvEditGrid::mkRight), 1) << "nothing left to refuse";
+    }
+}
+
+TEST_F(TableGridEditTest, RowAcceptanceFiresOnlyForAChangedOrNewRow) {
+    g().EditType = gridLine;
+    std::vector<int> rows;
+    std::vector<int> targets;
+    bool acceptRows = true;
+    g().OnEntityValue = [&](void* newData, const void* orgData, int rowNo, bool& accept) {
+        rows.push_back(rowNo);
+        targets.push_back(g().MoveTargetDataNo());
+        EXPECT_NE(newData, orgData);
+        accept = acceptRows;
+    };
+    std::vector<int> cancelled;
+    g().OnCancelRow = [&](int rowNo) { cancelled.push_back(rowNo); };
+    f.Show();
+    Goto(0, 1);
+    ASSERT_EQ(g().MoveCell(TKvEditGrid::mkDown), 1);
+    EXPECT_TRUE(rows.empty()) << "an unchanged row";
+    Editor()->setText("9");
+    ASSERT_EQ(g().MoveCell(TKvEditGrid::mkDown), 1);
+    EXPECT_EQ(rows, (std::vector<int>{2}));
+    EXPECT_EQ(targets, (std::vector<int>{3})) << "where the user is going";
+    EXPECT_EQ(g().MoveTargetDataNo(), -1);
+    EXPECT_EQ(f.rows[1].I, 900);
+
+    // A new row that the program refuses stays new; CancelRow then fires OnCancelRow.
+    f.rows.push_back(NumberedRecord(7));
+    g().AddRecord(f.rows.data(), 5, true);
+    ASSERT_EQ(g().CurrentDataNo(), 5);
+    ASSERT_TRUE(g().NewRow);
+    rows.clear();
+    acceptRows = false;
+    EXPECT_EQ(g().MoveCell(TKvEditGrid::mkUp), 0);
+    EXPECT_EQ(rows, (std::vector<int>{5})) << "a new row is asked for even unchanged";
+    EXPECT_EQ(g().CurrentDataNo(), 5);
+    EXPECT_TRUE(g().NewRow);
+    EXPECT_EQ(CPerform(&g(), KV_POSTEDIT), -1);
+    g().CancelRow();
+    EXPECT_EQ(cancelled, (std::vector<int>{5}));
+    acceptRows = true;
+    EXPECT_EQ(CPerform(&g(), KV_POSTEDIT), 1);
+    EXPECT_FALSE(g().NewRow);
+}
+
+TEST_F(TableGridEditTest, CancelRowRestoresTheRowAsEnteredAfterAcceptedFields) {
+    g().EditType = gridLine;
+    f.Show();
+    Goto(2, 1);
+    Editor()->setText("5");
+    ASSERT_EQ(g().MoveCell(TKvEditGrid::mkRight), 1);
+    Editor()->setText("6");
+    ASSERT_EQ(g().MoveCell(TKvEditGrid::mkRight), 1);
+    EXPECT_EQ(f.rows[2].I, 500);
+    EXPECT_EQ(f.rows[2].N, 600);
+    g().CancelRow();
+    EXPECT_EQ(f.rows[2].I, 200);
+    EXPECT_EQ(f.rows[2].N, 20);
+    EXPECT_EQ(g().CurrentDataNo(), 3);
+}
+
+TEST_F(TableGridEditTest, TheSameColumnAndRecordFetchTheirListOnce) {
+    int fetches = 0;
+    g().OnGetDropDownData = [&](const void*, int, int idxNo, TKvDropDownList& list) {
+        ++fetches;
+        EXPECT_EQ(idxNo, 11);
+        list = {{"Hvede", 1}, {"Byg", 2}};
+    };
+    f.Show();
+    TKvDropDownList list;
+    fetches = 0;
+    g().FieldDropDownListIdx(1, 10, list);
+    g().FieldDropDownListIdx(1, 10, list);
+    EXPECT_EQ(fetches, 1);
+    EXPECT_EQ(list.size(), 2u);
+    g().ResetDropDownCache();
+    g().FieldDropDownListIdx(1, 10, list);
+    EXPECT_EQ(fetches, 2);
+    g().FieldDropDownListIdx(2, 10, list);
+    EXPECT_EQ(fetches, 3) << "another record";
+    f.rows[2].L = 2;
+    g().FieldDropDownListIdx(2, 10, list);
+    EXPECT_EQ(fetches, 4) << "the record changed";
+    bool symbolFont = false;
+    EXPECT_EQ(g().CellText(2, 10, symbolFont), "Byg");
+}
+
+TEST_F(TableGridEditTest, PostingAnswersForTheFormWhichStaysOpenWhenTheRowIsRefusedOrItsHandlerRaises) {
+    g().EditType = gridLine;
+    enum { accept, refuse, raise } answer = accept;
+    g().OnEntityValue = [&](void*, const void*, int, bool& ok) {
+        if (answer == raise)
+            throw std::runtime_error("database gone");
+        ok = answer == accept;
+    };
+    std::vector<std::string> shown;
+    FrameworkHooks().applicationException = [&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            shown.push_back(e.what());
+        }
+    };
+    f.Show();
+    g().MoveCell(TKvEditGrid::mkClose);
+    EXPECT_EQ(CPerform(&g(), KV_POSTEDIT), 1) << "no editor";
+    Goto(1, 1);
+    Editor()->setText("3");
+    answer = refuse;
+    EXPECT_EQ(CPerform(&g(), KV_POSTEDIT), -1);
+    // The close test asks the grid; whoever closes the form asks it from the event loop.
+    const auto mayClose = [&] {
+        return AskFromEventLoop([&] { return CPerform(f.form.get(), KV_CANCLOSE) != 0; });
+    };
+    EXPECT_FALSE(mayClose());
+    EXPECT_EQ(g().CurrentDataNo(), 2);
+    EXPECT_TRUE(shown.empty());
+    answer = raise;
+    EXPECT_FALSE(mayClose());
+    EXPECT_TRUE(f.form->isVisible());
+    EXPECT_EQ(g().SelfCloseNesting(), 0) << "the grid's own state is put back";
+    EXPECT_FALSE(g().StoringRow());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("database gone"), std::string::npos);
+    // The grid goes on: the next acceptance is asked again and may succeed.
+    answer = accept;
+    EXPECT_TRUE(mayClose());
+    EXPECT_EQ(f.rows[1].I, 300);
+    EXPECT_EQ(g().MoveCell(TKvEditGrid::mkDown), 1);
+}
+
+TEST_F(TableGridEditTest, TheGridAnswersTheFormsQuestionsAndTheListEditorsRequest) {
+    f.Show();
+    EXPECT_EQ(CPerform(&g(), KV_GETEDITGRID), reinterpret_cast<KvParam>(static_cast<QWidget*>(&g())));
+    EXPECT_EQ(CPerform(&g(), KV_HASSETUP), 1);
+    g().IgnoreSetup = true;
+    EXPECT_EQ(CPerform(&g(), KV_HASSETUP), 0);
+    EXPECT_EQ(TKvBasisForm::CurrentEditGrid(f.form.get()), &g());
+    int fetches = 0;
+    g().OnGetDropDownData = [&](const void* data, int rowNo, int, TKvDropDownList& list) {
+        ++fetches;
+        EXPECT_EQ(data, &f.rows[2]);
+        EXPECT_EQ(rowNo, 3);
+        list = {{"Rug", 14}};
+    };
+    TKvGridDropDownListBox request(f.form.get());
+    request.Link.Row = 2;
+    request.Link.Col = 10;
+    CPerform(&g(), KV_GRIDCOLUMNLIST, 0, reinterpret_cast<KvParam>(&request));
+    EXPECT_EQ(fetches, 1);
+    ASSERT_EQ(request.PendingList.size(), 1u);
+    EXPECT_EQ(request.PendingList[0].second, 14);
+}
+
+} // namespace
+} // namespace kvtest

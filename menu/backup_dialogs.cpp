@@ -1,0 +1,309 @@
+// The backup and restore dialogs.
+#include "menu/backup_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+#include <optional>
+
+#include "datalayer/general/user_message_hooks.h"
+#include "framework/controls/hourglass.h"
+#include "framework/controls/kv_button.h"
+#include "framework/controls/kv_edit_text.h"
+#include "framework/controls/kv_label.h"
+#include "framework/controls/kv_progress_bar.h"
+#include "framework/core/suite_config.h"
+#include "framework/core/translate.h"
+#include "framework/forms/kv_message_box.h"
+#include "menu/backup_messages.h"
+#include "platform/delphi_format.h"
+#include "platform/platform_errors.h"
+#include "platform/win_path.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The menu's dialogs close with 1 when something was done and 5 when not.
+constexpr int Done = mrOk;
+constexpr int NotDone = mrIgnore;
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string FolderArchiveName(int index) {
+    return std::string(BackupFolderNames[static_cast<std::size_t>(index)]) + ".zip";
+}
+
+// The five archive names the outer archive may hold; nothing else is taken from it.
+std::vector<std::string> FolderArchiveNames() {
+    std::vector<std::string> names;
+    for (int i = 0; i < static_cast<int>(BackupFolderNames.size()); ++i)
+        names.push_back(FolderArchiveName(i));
+    return names;
+}
+
+std::string Trimmed(const TKvFreeText* field) {
+    return field->text().trimmed().toStdString();
+}
+
+// The normal cursor while a box is open over the wait cursor.
+class TDefaultCursor {
+public:
+    TDefaultCursor() : active_(QApplication::overrideCursor() != nullptr) {
+        if (active_)
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~TDefaultCursor() {
+        if (active_)
+            QApplication::restoreOverrideCursor();
+    }
+    TDefaultCursor(const TDefaultCursor&) = delete;
+    TDefaultCursor& operator=(const TDefaultCursor&) = delete;
+
+private:
+    bool active_;
+};
+
+} // namespace
+
+TBackupDialog::TBackupDialog(QWidget* owner, TBackupConnections connections, const char* name,
+                             const char* caption, const char* fieldName, const char* browseName)
+    : TKvModalPopupDialog(owner), connections_(std::move(connections)) {
+    setObjectName(name);
+    setWindowTitle(Q(caption));
+    setFixedSize(420, 150);
+    placement_ = new TKvLabel(this);
+    placement_->setObjectName("lblPlacering");
+    placement_->SetCaption(QStringLiteral("Placering:"));
+    placement_->setGeometry(10, 14, 80, 17);
+    folder_ = new TKvFreeText(this);
+    folder_->setObjectName(fieldName);
+    folder_->SetMaxNumberChar(255);
+    folder_->setMaxLength(255);
+    folder_->setGeometry(90, 10, 220, 22);
+    folder_->setText(Q(HomeFolder().string()));
+    placement_->SetFocusControl(folder_);
+    browse_ = new TKvButton(this);
+    browse_->setObjectName(browseName);
+    browse_->SetCaption(QStringLiteral("Gennemse..."));
+    browse_->setGeometry(320, 10, 90, 23);
+    browse_->OnClick = [this](QObject*) {
+        const QString chosen = QFileDialog::getExistingDirectory(this, {}, folder_->text());
+        if (!chosen.isEmpty())
+            folder_->setText(chosen);
+    };
+    share_ = new TKvLabel(this);
+    share_->setObjectName("lblUdfoert");
+    share_->SetCaption(QStringLiteral("Udført andel"));
+    share_->setGeometry(10, 50, 80, 17);
+    progress_ = new TKvProgressBar(this);
+    progress_->setObjectName("progress");
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    progress_->setGeometry(90, 48, 320, 20);
+    ok_ = new TKvButton(this);
+    ok_->setObjectName("btnOK");
+    ok_->SetCaption(QStringLiteral("Ok"));
+    ok_->SetDefault(true);
+    ok_->setGeometry(150, 112, 80, 25);
+    ok_->OnClick = [this](QObject*) { btnOKClick(); };
+    cancel_ = new TKvButton(this);
+    cancel_->setObjectName("btnLuk");
+    cancel_->SetCaption(QStringLiteral("Annullér"));
+    cancel_->SetCancel(true);
+    cancel_->SetModalResult(NotDone);
+    cancel_->setGeometry(240, 112, 80, 25);
+    help_ = new TKvButton(this);
+    help_->setObjectName("btnHjaelp");
+    help_->SetCaption(QStringLiteral("&Hjælp"));
+    help_->setGeometry(330, 112, 80, 25);
+    help_->OnClick = [this](QObject*) { ShowHelp(); };
+    for (QWidget* w : std::initializer_list<QWidget*>{placement_, folder_, browse_, share_, progress_, ok_,
+                                                      cancel_, help_})
+        w->setVisible(true);
+    // The files of the five folders may be read or replaced only while nothing holds them open.
+    if (connections_.close)
+        connections_.close();
+}
+
+TBackupDialog::~TBackupDialog() {
+    if (connections_.reopen)
+        connections_.reopen();
+}
+
+void TBackupDialog::SetProgress(int value) {
+    progress_->setValue(value);
+    highest_ = std::max(highest_, value);
+    QCoreApplication::processEvents();
+}
+
+TZipEvents TBackupDialog::Events(int divisor) {
+    TZipEvents events;
+    events.progress = [this, divisor](int percent) {
+        SetProgress((counter_ * 100 + percent - 100) / divisor);
+    };
+    events.error = [this](TZipSide side, int code, const std::string& detail) {
+        ReportError(side, code, detail);
+    };
+    events.overwriteNewer = [this](const std::string& file) {
+        return AskWithDefaultCursor(
+                   Format(Translate("¤0 Filen %0:s er ændret siden sikkerhedkopien blev taget. Skal "
+                                    "filen overskrives?"),
+                          {file})) == mrYes;
+    };
+    return events;
+}
+
+void TBackupDialog::ReportError(TZipSide side, int code, const std::string& detail) {
+    const std::string text = ZipErrorMessage(side, code, zipFile_.string(), detail);
+    if (!text.empty())
+        ErrorWithDefaultCursor(text);
+}
+
+int TBackupDialog::AskWithDefaultCursor(const std::string& text) {
+    TDefaultCursor cursor;
+    return KvQuestion(text);
+}
+
+void TBackupDialog::ErrorWithDefaultCursor(const std::string& text) {
+    TDefaultCursor cursor;
+    KvError(text);
+}
+
+std::string TBackupDialog::Comment() const {
+    return Translate("¤1 Sikkerhedskopi - Korvane 3.0");
+}
+
+TSikUd_ME_udlaes::TSikUd_ME_udlaes(QWidget* owner, TBackupConnections connections)
+    : TBackupDialog(owner, std::move(connections), "SikUd_ME_udlaes", "Sikkerhedskopi udlæsning",
+                    "ftUdlaesTil", "btnEksportsti") {}
+
+void TSikUd_ME_udlaes::btnOKClick() {
+    const std::string target = Trimmed(FolderField());
+    if (target.empty() || !DirectoryExists(target)) {
+        KvWarning(Translate("¤1 Der skal angives en sti til sikkerhedskopien."));
+        SetModalResult(mrNone);
+        FolderField()->setFocus();
+        return;
+    }
+    SetProgress(0);
+    SetModalResult(NotDone);
+    TSuiteConfig& config = SuiteConfig();
+    uint64_t total = 0;
+    std::vector<uint64_t> sizes;
+    try {
+        for (int i = 0; i < static_cast<int>(BackupFolderNames.size()); ++i)
+            total += sizes.emplace_back(BackupFolderSize(i));
+    } catch (const Exception& e) {
+        KvError(e.Message());
+        return;
+    }
+    if (KvQuestion(Format(Translate("¤1 Ønsker du at tage en sikkerhedskopi af i alt %0:s bytes?"),
+                          {std::to_string(total)})) != mrYes)
+        return;
+    std::error_code ec;
+    const fs::space_info space = fs::space(GetTempFolder(), ec);
+    if (!ec && space.available < total &&
+        KvQuestion(
+            Translate("¤0 Der er en risiko for, at der ikke er nok plads til at danne midlertidige filer ved "
+                      "sikkerhedskopieringen. Derfor kan sikkerhedskopieringen måske ikke fuldføres. Skal "
+                      "sikkerhedskopieringen udlæses?")) != mrYes)
+        return;
+    bool ok = true;
+    {
+        THourglass hourglass;
+        TPrivateTempFolder temporary;
+        const TZipEvents events = Events(7);
+        if (temporary.Path().empty()) {
+            ReportError(TZipSide::Zip, ZipErrorTemporaryFile, {});
+            ok = false;
+        }
+        counter_ = 0;
+        std::vector<fs::path> archives;
+        for (int i = 0; ok && i < static_cast<int>(sizes.size()); ++i) {
+            if (sizes[static_cast<std::size_t>(i)] < 1)
+                continue; // an empty or unconfigured folder gets no archive
+            ++counter_;
+            zipFile_ = temporary.Path() / FolderArchiveName(i);
+            ok = ZipFolder(ResolvePath(config.GetBackupFolder(i)), zipFile_, Comment(), events);
+            archives.push_back(zipFile_);
+        }
+        if (ok) {
+            counter_ = 6;
+            zipFile_ = ResolvePath(target) / BackupFileName();
+            ok = ZipFiles(archives, zipFile_, Comment(), events);
+            SetProgress(100);
+        }
+    }
+    if (ok) {
+        KvInformation(Translate("¤1 Sikkerhedskopien er udlæst."));
+        SetProgress(0);
+        SetModalResult(Done);
+    }
+}
+
+TSikInd_ME_indlaes::TSikInd_ME_indlaes(QWidget* owner, TBackupConnections connections)
+    : TBackupDialog(owner, std::move(connections), "SikInd_ME_indlaes", "Sikkerhedskopi indlæsning",
+                    "ftIndlaesFra", "btnImportsti") {}
+
+void TSikInd_ME_indlaes::btnOKClick() {
+    const std::string source = Trimmed(FolderField());
+    if (source.empty() || !DirectoryExists(source)) {
+        KvWarning(Translate("¤1 Der skal vælges et drev, hvorfra sikkerhedskopien hentes."));
+        SetModalResult(mrNone);
+        FolderField()->setFocus();
+        return;
+    }
+    SetProgress(0);
+    zipFile_ = ResolvePath(source) / BackupFileName();
+    if (IsSmallOrRemovableDrive(ResolvePath(source)))
+        KvInformation(Translate("¤0 Indsæt sikkerhedskopien (sidste diskette, hvis der er flere)."));
+    bool restored = false;
+    {
+        THourglass hourglass;
+        TPrivateTempFolder temporary;
+        const TZipEvents events = Events(6);
+        if (temporary.Path().empty()) {
+            ReportError(TZipSide::Unzip, UnzipErrorFileNotCreated, GetTempFolder());
+        } else {
+            counter_ = 1;
+            restored = ExtractArchive(zipFile_, temporary.Path(), FolderArchiveNames(), events);
+            counter_ = 0;
+        }
+        TSuiteConfig& config = SuiteConfig();
+        for (int i = 0; restored && i < static_cast<int>(BackupFolderNames.size()); ++i) {
+            const fs::path archive = temporary.Path() / FolderArchiveName(i);
+            if (!fs::exists(archive))
+                continue; // the folder was empty or not configured when the backup was made
+            const std::string folder = config.GetBackupFolder(i);
+            if (folder.empty()) {
+                ErrorWithDefaultCursor(
+                    Format(Translate("¤0 Der opstod en fejl i et underliggende modul til "
+                                     "sikkerhedskopieringen. Beskrivelsen er fejlen er følgende: "
+                                     "%0:s"),
+                           {"[SIKKERHEDSKOPIERING] " + std::string(BackupFolderNames[i]) +
+                            " er ikke angivet i CONFIG.INI"}));
+                restored = false;
+                break;
+            }
+            ++counter_;
+            zipFile_ = archive;
+            restored = ExtractArchive(archive, ResolvePath(folder), std::nullopt, events);
+        }
+    }
+    if (restored)
+        KvInformation(
+            Translate("¤0 Sikkerhedskopien er indlæst. Genstart af menu-prgrammet er nu nødvendig"));
+    else
+        KvError(
+            Translate("¤0 Indlæsningen af sikkerhedskopien blev afbrudt. Genstart af menu-prgrammet er nu "
+                      "nødvendig"));
+    SetProgress(0);
+    SetModalResult(restored ? Done : NotDone);
+}
+
+} // namespace kv

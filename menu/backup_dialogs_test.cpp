@@ -1,0 +1,229 @@
+// The backup and restore dialogs on a base folder of their own: the archives a backup writes,
+// its progress, the restore with its question for a newer file, and what happens on bad input.
+#include "menu/backup_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <utime.h>
+#include <zip.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "framework/controls/kv_edit_text.h"
+#include "framework/controls/kv_progress_bar.h"
+#include "menu/admin_test_support.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Entry name → compression method, and the archive's comment.
+std::map<std::string, int> Entries(const fs::path& archive, std::string& comment) {
+    std::map<std::string, int> entries;
+    int error = 0;
+    zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    EXPECT_NE(za, nullptr) << archive;
+    if (za == nullptr)
+        return entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(za, static_cast<zip_uint64_t>(i), 0, &st);
+        entries[st.name] = st.comp_method;
+    }
+    int length = 0;
+    const char* text = zip_get_archive_comment(za, &length, 0);
+    comment = text != nullptr ? std::string(text, static_cast<std::size_t>(length)) : "";
+    zip_discard(za);
+    return entries;
+}
+
+class BackupDialogs : public AdminFixture {
+protected:
+    void SetUp() override {
+        AdminFixture::SetUp();
+        Write(base_ / "ejendom" / "1001" / "mark" / "markdb.mdb", std::string(20000, 'm'));
+        Write(base_ / "ejendom" / "1001" / "noter.txt", "Første note");
+        fs::create_directories(target_);
+    }
+
+    // Runs the dialog's OK with the folder field set, collecting the bar's values.
+    int RunOk(TBackupDialog& dialog, const fs::path& folder) {
+        dialog.FolderField()->setText(QString::fromStdString(folder.string()));
+        QObject::connect(dialog.ProgressBar(), &QProgressBar::valueChanged,
+                         [this](int v) { progress_.push_back(v); });
+        dialog.btnOKClick();
+        return dialog.ModalResult();
+    }
+
+    bool Shown(int value) const {
+        return std::find(progress_.begin(), progress_.end(), value) != progress_.end();
+    }
+
+    bool NoPrivateFolderLeft() const {
+        for (const auto& entry : fs::directory_iterator(root_ / "tmp"))
+            if (entry.path().filename().string().rfind("korvane_sik_", 0) == 0)
+                return false;
+        return true;
+    }
+
+    void Backup() {
+        AnswerBoxes({true, true});
+        TSikUd_ME_udlaes dialog(nullptr);
+        ASSERT_EQ(RunOk(dialog, target_), 1);
+    }
+
+    const fs::path target_ = root_ / "usb";
+    std::vector<int> progress_;
+};
+
+TEST_F(BackupDialogs, ABackupStoresTheFolderArchivesAndLeavesOutAnUnconfiguredOne) {
+    int closed = 0, reopened = 0;
+    {
+        TSikUd_ME_udlaes dialog(nullptr, {[&] { ++closed; }, [&] { ++reopened; }});
+        EXPECT_EQ(closed, 1) << "the connections are closed while the dialog is open";
+        EXPECT_EQ(reopened, 0);
+        EXPECT_EQ(dialog.FolderField()->text().toStdString(), (root_ / "home").string()) << "starts at home";
+        ASSERT_NO_FATAL_FAILURE(Render(&dialog, "tsikud_me_udlaes.png"));
+        AnswerBoxes({true, true});
+        EXPECT_EQ(RunOk(dialog, target_), 1);
+    }
+    EXPECT_EQ(reopened, 1);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0].rfind("Ønsker du at tage en sikkerhedskopi af i alt ", 0), 0u) << Boxes()[0];
+    EXPECT_EQ(Boxes()[1], "Sikkerhedskopien er udlæst.");
+
+    std::string comment;
+    const auto outer = Entries(target_ / "korvanew.zip", comment);
+    EXPECT_EQ(comment, "Sikkerhedskopi - Korvane 3.0");
+    const std::map<std::string, int> stored = {{"admin.zip", ZIP_CM_STORE},
+                                               {"arbejd.zip", ZIP_CM_STORE},
+                                               {"bruger.zip", ZIP_CM_STORE},
+                                               {"ejendom.zip", ZIP_CM_STORE}};
+    EXPECT_EQ(outer, stored) << "normer is not configured: no normer.zip";
+    // The four folder archives, then the outer one at 100 %: (counter × 100 + pct − 100) / 7.
+    for (const int value : {14, 28, 42, 57, 85, 100})
+        EXPECT_TRUE(Shown(value)) << value;
+    EXPECT_EQ(progress_.back(), 0) << "the bar returns to 0";
+    EXPECT_TRUE(NoPrivateFolderLeft());
+
+    // The inner archive, out of the outer one: relative paths, deflated, the comment.
+    TZipEvents none;
+    ASSERT_TRUE(ExtractArchive(target_ / "korvanew.zip", root_ / "check", std::nullopt, none));
+    const auto inner = Entries(root_ / "check" / "ejendom.zip", comment);
+    EXPECT_EQ(comment, "Sikkerhedskopi - Korvane 3.0");
+    EXPECT_EQ(inner.at("1001/mark/markdb.mdb"), ZIP_CM_DEFLATE);
+    EXPECT_EQ(inner.at("1001/noter.txt"), ZIP_CM_DEFLATE);
+}
+
+TEST_F(BackupDialogs, ARestoreAsksForTheNewerFileOnlyAndKeepsItOnNo) {
+    ASSERT_NO_FATAL_FAILURE(Backup());
+    const fs::path note = base_ / "ejendom" / "1001" / "noter.txt";
+    const fs::path field = base_ / "ejendom" / "1001" / "mark" / "markdb.mdb";
+    Write(note, "Ændret efter kopien");
+    const std::time_t later = std::time(nullptr) + 3600;
+    const struct utimbuf times { later, later };
+    ASSERT_EQ(::utime(note.c_str(), &times), 0);
+    fs::remove(field);
+
+    progress_.clear();
+    int closed = 0, reopened = 0;
+    {
+        TSikInd_ME_indlaes dialog(nullptr, {[&] { ++closed; }, [&] { ++reopened; }});
+        ASSERT_NO_FATAL_FAILURE(Render(&dialog, "tsikind_me_indlaes.png"));
+        AnswerBoxes({false, true});
+        EXPECT_EQ(RunOk(dialog, target_), 1);
+    }
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(reopened, 1);
+    ASSERT_EQ(Boxes().size(), 4u);
+    EXPECT_EQ(Boxes()[2], "Filen " + note.string() +
+                              " er ændret siden sikkerhedkopien blev taget. Skal filen "
+                              "overskrives?");
+    EXPECT_EQ(Boxes()[3], "Sikkerhedskopien er indlæst. Genstart af menu-prgrammet er nu nødvendig");
+    EXPECT_EQ(Read(note), "Ændret efter kopien") << "Nej keeps the newer file";
+    EXPECT_EQ(Read(field), std::string(20000, 'm')) << "the removed file is back";
+    // The outer archive (stage 1), then the folders (stages 1 to 4): (stage × 100 + pct − 100) / 6.
+    for (const int value : {16, 33, 50, 66})
+        EXPECT_TRUE(Shown(value)) << value;
+    EXPECT_TRUE(NoPrivateFolderLeft());
+}
+
+TEST_F(BackupDialogs, AFolderFieldNamingAFileWarnsAndWritesNothing) {
+    Write(root_ / "a_file", "not a folder");
+    AnswerBoxes({true});
+    {
+        TSikUd_ME_udlaes dialog(nullptr);
+        EXPECT_EQ(RunOk(dialog, root_ / "a_file"), 0) << "the dialog stays open";
+    }
+    AnswerBoxes({true});
+    {
+        TSikInd_ME_indlaes dialog(nullptr);
+        EXPECT_EQ(RunOk(dialog, root_ / "a_file"), 0);
+    }
+    EXPECT_EQ(Boxes(),
+              (std::vector<std::string>{"Der skal angives en sti til sikkerhedskopien.",
+                                        "Der skal vælges et drev, hvorfra sikkerhedskopien hentes."}));
+    EXPECT_EQ(Read(root_ / "a_file"), "not a folder");
+    EXPECT_FALSE(fs::exists(root_ / "korvanew.zip"));
+    EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
+}
+
+TEST_F(BackupDialogs, NoAtTheSizeQuestionWritesNothing) {
+    AnswerBoxes({false});
+    TSikUd_ME_udlaes dialog(nullptr);
+    EXPECT_EQ(RunOk(dialog, target_), 5);
+    EXPECT_TRUE(fs::is_empty(target_));
+}
+
+TEST_F(BackupDialogs, AnArchiveThatWouldWriteOutsideItsFolderIsRefusedAndTheRestoreFails) {
+    // A backup whose ejendom.zip holds an entry climbing out of the folder.
+    fs::create_directories(root_ / "evil");
+    {
+        int error = 0;
+        zip_t* za = zip_open((root_ / "evil" / "ejendom.zip").c_str(), ZIP_CREATE, &error);
+        ASSERT_NE(za, nullptr);
+        static const char data[] = "evil";
+        zip_file_add(za, "../../escaped.txt", zip_source_buffer(za, data, 4, 0), 0);
+        ASSERT_EQ(zip_close(za), 0);
+    }
+    TZipEvents none;
+    ASSERT_TRUE(ZipFiles({root_ / "evil" / "ejendom.zip"}, target_ / "korvanew.zip", "", none));
+
+    AnswerBoxes({true, true});
+    TSikInd_ME_indlaes dialog(nullptr);
+    EXPECT_EQ(RunOk(dialog, target_), 5) << "not every folder was restored";
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Kunne ikke udpakke fil",
+                                                 "Indlæsningen af sikkerhedskopien blev afbrudt. Genstart af "
+                                                 "menu-prgrammet er nu nødvendig"}));
+    EXPECT_FALSE(fs::exists(base_ / "escaped.txt"));
+    EXPECT_FALSE(fs::exists(root_ / "escaped.txt"));
+    EXPECT_TRUE(NoPrivateFolderLeft());
+}
+
+TEST_F(BackupDialogs, AMissingBackupIsReportedAsNotOpened) {
+    AnswerBoxes({true, true});
+    TSikInd_ME_indlaes dialog(nullptr);
+    EXPECT_EQ(RunOk(dialog, target_), 5);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0],
+              "Kunne ikke åbne sikkerhedskopien " + (target_ / "korvanew.zip").string() +
+                  ". Kontrollér evt., om den rigtige diskette er i drevet, og om drevet er lukket.");
+}
+
+} // namespace
+} // namespace kv
