@@ -305,6 +305,22 @@ TEST_F(StartDialog, ChangingTheUserStoresTheOldUsersChangesAndMovesTheSignOnLock
     EXPECT_EQ(TIniFile(base_ / "CONFIG.INI").ReadString("SETUP", "sidstbruger", ""), "ABC");
 }
 
+TEST_F(StartDialog, AChosenUserWhoseFileCannotBeReadLeavesTheOldUserSignedOn) {
+    std::ofstream(UserFile("XYZ"), std::ios::binary) << "no database";
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    std::unique_ptr<TStart_Popup> dialog = ShowDialog(0);
+    Choose(dialog->cmbBruger, "XYZ");
+    EXPECT_EQ(dialog->cmbBruger->currentText(), "DEM");
+    EXPECT_STREQ(menu_->PopupData().User.initialer, "DEM");
+    const std::vector<TLockRow> locks = Locks();
+    ASSERT_EQ(locks.size(), 1u) << "the new user's lock is taken back";
+    EXPECT_STREQ(locks[0].ADG_BRUGER, "DEM");
+    TRec_OPSDB_BRUGER working{};
+    WithFile(base_ / "admin" / "opsdb.mdb",
+             [&](ODBCdbCl& db) { ODBCSTMT(db).SQLSelect(OPSDB_BRUGER, &working, ""); });
+    EXPECT_STREQ(working.BRU_INITIALER, "DEM") << "the working database is the old user's again";
+}
+
 TEST_F(StartDialog, AUserLockedElsewhereCannotBeChosen) {
     ASSERT_NO_FATAL_FAILURE(AddUser("ABC", "Anne Bodil", "V", ""));
     {
