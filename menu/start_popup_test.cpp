@@ -149,9 +149,11 @@ TEST_F(StartDialog, WhileTheMenuWasNeverActivatedTheDialogWaitsForTheApplication
 TEST_F(StartDialog, MenuCommandsAndAModulesHandBackOpenItWithTheirFocusRequest) {
     ASSERT_NO_FATAL_FAILURE(StartMenu());
     std::vector<int> focus;
+    std::vector<int> nested;
     const auto answer = [&](QWidget* window) {
         auto* dialog = static_cast<TStart_Popup*>(window);
         focus.push_back(dialog->FocusRequest());
+        nested.push_back(menu_->RunStartDialog(0));
         dialog->btnLuk->click();
     };
     for (const char* name : {"mmnuOpsaetnBruger", "mmnuOpsaetnNiveau1", "mmnuOpsaetnMedlem", "mmnuHovedmenuAdministration"}) {
@@ -159,6 +161,7 @@ TEST_F(StartDialog, MenuCommandsAndAModulesHandBackOpenItWithTheirFocusRequest) 
         menu_->MainMenu()->findChild<QAction*>(name)->trigger();
     }
     EXPECT_EQ(focus, (std::vector<int>{1, 2, 3, 0}));
+    EXPECT_EQ(nested, (std::vector<int>{0, 0, 0, 0})) << "no second dialog over an open one";
 
     // "menu1" in a module's stop file asks for the dialog by KV_SHOWADMIN 401.
     kvtest::WhenShown("TStart_Popup", answer);
