@@ -163,11 +163,16 @@ TEST_F(StartDialog, MenuCommandsAndAModulesHandBackOpenItWithTheirFocusRequest) 
     EXPECT_EQ(focus, (std::vector<int>{1, 2, 3, 0}));
     EXPECT_EQ(nested, (std::vector<int>{0, 0, 0, 0})) << "no second dialog over an open one";
 
+    kvtest::WhenShown("TStart_Popup", answer);
+    QTest::keyClick(menu_.get(), Qt::Key_Escape);
+    ASSERT_EQ(focus.size(), 5u) << "Escape on the active menu opens the dialog";
+    EXPECT_EQ(focus.back(), 0);
+
     // "menu1" in a module's stop file asks for the dialog by KV_SHOWADMIN 401.
     kvtest::WhenShown("TStart_Popup", answer);
     ipc::Endpoint module("kvmodul", ::getpid() + 1000000);
     ASSERT_TRUE(module.Post(::getpid(), KV_SHOWADMIN, 401, 0));
-    ASSERT_TRUE(RunUntil([&] { return focus.size() == 5; }));
+    ASSERT_TRUE(RunUntil([&] { return focus.size() == 6; }));
     EXPECT_EQ(focus.back(), 0);
     EXPECT_TRUE(menu_->isEnabled());
 }
