@@ -141,7 +141,8 @@ TEST_F(StartDialog, WhileTheMenuWasNeverActivatedTheDialogWaitsForTheApplication
     QTest::qWait(Timer1WaitMs + 500);
     EXPECT_EQ(menu_->StartDialogState(), 1) << "no dialog over another program";
     EXPECT_TRUE(menu_->Timer1().isActive()) << "the timer goes on waiting";
-    kvtest::WhenShown("TStart_Popup", [](QWidget* window) { static_cast<TStart_Popup*>(window)->btnLuk->click(); });
+    kvtest::WhenShown("TStart_Popup",
+                      [](QWidget* window) { static_cast<TStart_Popup*>(window)->btnLuk->click(); });
     active = true;
     ASSERT_TRUE(RunUntil([&] { return menu_->StartDialogState() == 3; }));
 }
@@ -156,7 +157,8 @@ TEST_F(StartDialog, MenuCommandsAndAModulesHandBackOpenItWithTheirFocusRequest) 
         nested.push_back(menu_->RunStartDialog(0));
         dialog->btnLuk->click();
     };
-    for (const char* name : {"mmnuOpsaetnBruger", "mmnuOpsaetnNiveau1", "mmnuOpsaetnMedlem", "mmnuHovedmenuAdministration"}) {
+    for (const char* name :
+         {"mmnuOpsaetnBruger", "mmnuOpsaetnNiveau1", "mmnuOpsaetnMedlem", "mmnuHovedmenuAdministration"}) {
         kvtest::WhenShown("TStart_Popup", answer);
         menu_->MainMenu()->findChild<QAction*>(name)->trigger();
     }
