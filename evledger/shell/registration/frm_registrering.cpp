@@ -210,6 +210,10 @@ QTreeWidgetItem* TfrmRegistreringData::SelectedNode() const {
 }
 
 void TfrmRegistreringData::CreatePageForm() {
+    // The form's end runs while it is still whole, so that it takes back what it merged.
+    if (auto* form = qobject_cast<TKvBasisForm*>(page_.Form)) {
+        form->BeforeDestruction();
+    }
     delete page_.Form;
     page_ = {};
     const TRegistrationPageFactory& factory = reg_.host_.Pages[static_cast<std::size_t>(pageKind_)];

@@ -65,6 +65,8 @@ class TfrmRegistreringTom : public TKvChildForm {
 public:
     TfrmRegistreringTom(QWidget* owner, QWidget* parentWindow);
     TKvLabel* lblTom;
+    // It has no menu of its own: the data page's stays merged.
+    bool MergeMenus() override { return false; }
 };
 
 class TfrmRegistrering : public TKvChildForm {
