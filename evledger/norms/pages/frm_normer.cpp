@@ -99,6 +99,9 @@ TfrmNormer::TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& sessio
     };
     // Only the norm administrator keeps the translation tables.
     translation->SetKvPageEnabled(session_.NormAdministrator);
+    if (host_.BuildMenu) {
+        host_.BuildMenu(*this, "mnuTabeller");
+    }
 }
 
 TfrmNormer::~TfrmNormer() {

@@ -1,5 +1,6 @@
 // The program's parts on its main form: the norm modules in their slots, and the three banner
 // pages made inside it when they are first shown.
+#include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -19,6 +20,7 @@
 #include "evledger/shell/main/evledger_parts.h"
 #include "evledger/shell/registration/frm_registrering.h"
 #include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_main_menu.h"
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_config.h"
 
@@ -104,6 +106,15 @@ TEST_F(EvLedgerPartsTest, TheMemberChoosesAMunicipalityAndTheOtherPagesOpen) {
     EXPECT_TRUE(form->PeriodBox()->isEnabled());
     ASSERT_NE(registrering->DataPage(), nullptr);
     EXPECT_TRUE(registrering->DataPage()->SelectNode(34));
+    // The data page's menu is merged between the main menu's own.
+    std::vector<std::string> shown;
+    for (QAction* a : form->MainMenu()->actions()) {
+        if (a->isVisible()) {
+            shown.push_back(a->text().remove('&').toStdString());
+        }
+    }
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Rediger"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Funktioner"), shown.end());
     EXPECT_EQ(
         std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("fejl", 0) == 0; }),
         0)

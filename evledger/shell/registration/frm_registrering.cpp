@@ -186,6 +186,9 @@ TfrmRegistreringData::TfrmRegistreringData(QWidget* owner, QWidget* parentWindow
     connect(trvData, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { Changed(current, previous); });
     trvData->installEventFilter(this);
+    if (reg_.host_.BuildMenu) {
+        reg_.host_.BuildMenu(*this, "mnuIndtastData");
+    }
 }
 
 bool TfrmRegistreringData::eventFilter(QObject* watched, QEvent* event) {
@@ -343,6 +346,9 @@ TfrmRegistreringTekst::TfrmRegistreringTekst(QWidget* owner, QWidget* parentWind
     }
     connect(trvTekstredigering, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { Changed(current, previous); });
+    if (reg_.host_.BuildMenu) {
+        reg_.host_.BuildMenu(*this, "mnuIndtastTekst");
+    }
 }
 
 void TfrmRegistreringTekst::resizeEvent(QResizeEvent* event) {
