@@ -190,6 +190,8 @@ struct TBannerHosts {
             TNormPage* p = &page;
             grid->actAabnCDS = [p] { p->OpenTable(); };
             grid->actLukCDS = [p] { p->CloseTable(); };
+            grid->OnEmptyLineAppended = [p] { p->EmptyLineAppended(); };
+            grid->OnCommitNewRow = [p](bool copyUnchanged) { return p->AllowCommit(copyUnchanged); };
             grid->SetDetailCDS(page.Shown() ? &page.Shown()->cds : nullptr);
             return grid;
         };

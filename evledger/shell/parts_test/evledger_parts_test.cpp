@@ -14,6 +14,7 @@
 #include "evledger/import/pages/frm_ejendom_medlemsoplysninger.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/norms/pages/frm_normer.h"
+#include "evledger/shell/forms/child_detail_form.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
 #include "evledger/shell/grundoplysninger.h"
@@ -21,6 +22,7 @@
 #include "evledger/shell/registration/frm_registrering.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_main_menu.h"
+#include "framework/controls/kv_page_book.h"
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_config.h"
 
@@ -47,7 +49,10 @@ protected:
         app->Adopt(EvSlot::frmEvMain, std::move(owned));
         form->Session.Dialogs.Information = [this](const std::string& t) { log.push_back("info: " + t); };
         form->Session.Dialogs.Error = [this](const std::string& t) { log.push_back("fejl: " + t); };
-        form->Session.Dialogs.Question = [](const std::string&) { return false; };
+        form->Session.Dialogs.Question = [this](const std::string& t) {
+            log.push_back("spørgsmål: " + t);
+            return false;
+        };
         ASSERT_TRUE(form->Start());
         form->show();
         QElapsedTimer t;
@@ -119,6 +124,33 @@ TEST_F(EvLedgerPartsTest, TheMemberChoosesAMunicipalityAndTheOtherPagesOpen) {
         std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("fejl", 0) == 0; }),
         0)
         << (log.empty() ? "" : log.back());
+}
+
+TEST_F(EvLedgerPartsTest, AnUnchangedNormCopyOnTheGridIsDroppedWhenTheUserSaysNo) {
+    kvtest::EvBaseFolder::Exec(base.NormDb(),
+                               "INSERT INTO tbl_norm_husdyr (f_hsd_id, f_hsd_startdato, f_hsd_niv_id, "
+                               "f_hsd_husdyr) VALUES (1, '2000-01-01 00:00:00', 1, 'Kalve')");
+    form->BannerPages()->setCurrentIndex(1);
+    Settle();
+    auto* normer = qobject_cast<TfrmNormer*>(form->PageForm(1));
+    ASSERT_NE(normer, nullptr);
+    normer->nbNormer->SelectByKvIndex(2);
+    Settle();
+    TfrmNormerSide* livestock = normer->LivestockPage();
+    ASSERT_NE(livestock, nullptr);
+    livestock->cbxNormer->SetItemIndex(2);
+    livestock->ChooserChanged();
+    auto* grid = qobject_cast<TKvChildDetailForm*>(livestock->Grid());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(livestock->Page().Shown()->cds.Name, "cdsNormHusdyr") << (log.empty() ? "" : log.back());
+    grid->DetailCDS()->First();
+    grid->NewNormFromCurrentRow();
+    ASSERT_EQ(grid->DetailCDS()->State(), TDataSetState::dsInsert);
+    bool accept = true;
+    grid->grdChildDetailEntityValue(grid->RowRecordCount(), accept);
+    EXPECT_EQ(log.back(), "spørgsmål: Der er ikke ændret i kopien af landsnormen, ønsker du at gemme den");
+    EXPECT_EQ(grid->DetailCDS()->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(kvtest::EvBaseFolder::Scalar(base.NormDb(), "SELECT count(*) FROM tbl_norm_husdyr"), "1");
 }
 
 } // namespace
