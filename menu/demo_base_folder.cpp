@@ -149,6 +149,13 @@ bool Build(const fs::path& work, const fs::path& base, const fs::path& module, s
     user.BRU_SKALERING = 100;
     if (!InsertRow(userDb, OPSDB_BRUGER, &user, error))
         return false;
+    // The template's one user row: a new user's file gets the new initials at its first read.
+    TRec_OPSDB_BRUGER blank{};
+    Copy(blank.BRU_DEFAULTNIVEAU, sizeof blank.BRU_DEFAULTNIVEAU, "E");
+    Copy(blank.BRU_BRUGERTYPE, sizeof blank.BRU_BRUGERTYPE, "A");
+    blank.BRU_SKALERING = 100;
+    if (!InsertRow(work / "bruger" / "nybruger.mdb", OPSDB_BRUGER, &blank, error))
+        return false;
 
     if (!WriteText(work / "evledger" / "evledger.RG",
                    "[START]\n"

@@ -50,8 +50,9 @@ void TFarmPictureView::Rescale() {
     scale_ = static_cast<double>(width()) / FarmPictureWidth;
     if (std::abs(static_cast<int>(scale_ * 100) - 100) > 3) {
         regions_.Scale(scale_);
-        scaled_ = picture_.scaled(ScaleCoord(scale_ * picture_.width()), ScaleCoord(scale_ * picture_.height()),
-                                  Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled_ =
+            picture_.scaled(ScaleCoord(scale_ * picture_.width()), ScaleCoord(scale_ * picture_.height()),
+                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
 }
 
@@ -82,6 +83,8 @@ void TFarmPictureView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TFarmPictureView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!active_ && OnClickWhileInactive)
+        OnClickWhileInactive();
     if (active_ && OnRegionClick) {
         const int index = RegionAt(event->position().toPoint());
         if (index >= 0 && index <= 6)
@@ -119,7 +122,8 @@ void TFarmPictureView::paintEvent(QPaintEvent*) {
     // The picture alone, without the images stacked right of it.
     const int shown = ScaleCoord(scale_ * FarmPictureWidth);
     const int pictureWidth = std::abs(static_cast<int>(scale_ * 100) - 100) > 3 ? shown : FarmPictureWidth;
-    painter.drawImage(QPoint(0, 0), scaled_, QRect(0, 0, std::min(pictureWidth, scaled_.width()), scaled_.height()));
+    painter.drawImage(QPoint(0, 0), scaled_,
+                      QRect(0, 0, std::min(pictureWidth, scaled_.width()), scaled_.height()));
     if (!active_)
         return;
     const int count = std::min<int>(static_cast<int>(regions_.Regions.size()), 8);

@@ -39,6 +39,8 @@ public:
 
     // A click on an available region: its index and the mouse button.
     std::function<void(int index, Qt::MouseButton button, QPoint globalPos)> OnRegionClick;
+    // A click while the menu is not active yet.
+    std::function<void()> OnClickWhileInactive;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,8 +2,11 @@
 #include "menu/kv_menu.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QVBoxLayout>
+
+#include <cstring>
 
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/program_switches.h"
@@ -13,25 +16,32 @@
 #include "datalayer/odbc/odbc_layer.h"
 #include "datalayer/odbc/odbc_login.h"
 #include "framework/controls/framework_messages.h"
+#include "framework/controls/kv_button.h"
 #include "framework/controls/kv_main_menu.h"
 #include "framework/controls/kv_menu_item.h"
+#include "framework/controls/scaling.h"
 #include "framework/core/member_lookups.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
+#include "framework/forms/help_viewer.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/forms/menu_builder.h"
 #include "framework/mainform/fatal_exit.h"
 #include "framework/mainform/menu_protocol.h"
 #include "framework/mainform/message_link.h"
 #include "menu/farm_picture_view.h"
+#include "menu/install_log_viewer.h"
 #include "menu/menu_call_dispatcher.h"
 #include "menu/module_manager.h"
 #include "menu/module_number.h"
 #include "menu/program_update.h"
+#include "menu/start_popup.h"
 #include "menu/user_settings_database.h"
 #include "platform/code_page.h"
 #include "platform/delphi_format.h"
 #include "platform/ini_file.h"
+#include "platform/ipc/ipc_endpoint.h"
+#include "platform/ipc/ipc_folder.h"
 #include "platform/platform_errors.h"
 #include "platform/win_path.h"
 
@@ -52,9 +62,19 @@ TKvMenuItem* Item(QMenu* menu, const char* name, const char* caption, bool enabl
     return item;
 }
 
+constexpr const char* NewInstallationLog = "new_log.txt";
+constexpr const char* AllInstallationLog = "inst_log.txt";
 constexpr const char* StartHelp = "¤0 Forsøg geninstallation eller søg assistance.";
 
 } // namespace
+
+bool ActivateRunningMenu() {
+    const ipc::WindowId window = ipc::FindWindowByCaption(Translate(MenuWindowCaption));
+    if (window == 0)
+        return false;
+    ipc::Endpoint self("menu (anden start)");
+    return self.Post(window, KV_MENUACTIVATE, 0, 0);
+}
 
 int ReadMenuDbVersion(ODBCdbCl& menuDb) {
     TODBCLayer& layer = menuDb.Layer();
@@ -86,10 +106,11 @@ std::string MenuDbVersionError(int version, bool multiUser) {
         version = 1;
     if (version == MenuDbVersion || (multiUser && version > MenuDbVersion))
         return {};
-    const char* text = multiUser
-                           ? "¤0 Menu-programmet forventer version %0:d eller højere af menu databasen, men har fundet "
-                             "version %1:d."
-                           : "¤0 Menu-programmet forventer version %0:d af menu databasen, men har fundet version %1:d.";
+    const char* text =
+        multiUser
+            ? "¤0 Menu-programmet forventer version %0:d eller højere af menu databasen, men har fundet "
+              "version %1:d."
+            : "¤0 Menu-programmet forventer version %0:d af menu databasen, men har fundet version %1:d.";
     return Format(Translate(text), {MenuDbVersion, version}) + "\r\n\r\n" + Translate(StartHelp);
 }
 
@@ -111,7 +132,11 @@ TKvMenu::TKvMenu() {
         }
         StartPictureModule(index, {});
     };
-    timer1_.setInterval(50);
+    picture_->OnClickWhileInactive = [this] {
+        if (startDialogState_ == 1)
+            Timer1Tick();
+    };
+    timer1_.setInterval(Timer1FirstMs);
     timer1_.setSingleShot(true);
     connect(&timer1_, &QTimer::timeout, this, [this] { Timer1Tick(); });
     timer3_.setInterval(5000);
@@ -120,11 +145,21 @@ TKvMenu::TKvMenu() {
             manager_->PollModules();
         SetKvRotelMenu();
     });
+    applicationActive_ = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    frontTimer_.setInterval(250);
+    connect(&frontTimer_, &QTimer::timeout, this, [this] {
+        if (!frontWhile_ || !frontWhile_()) {
+            frontTimer_.stop();
+            frontWhile_ = nullptr;
+            return;
+        }
+        raise();
+        activateWindow();
+    });
 }
 
 TKvMenu::~TKvMenu() {
-    if (signOnLock_)
-        signOnLock_->SletLaas();
+    ReleaseSignOnLocks();
     manager_.reset(); // asks every module to close
     builder_.reset();
 }
@@ -135,19 +170,36 @@ void TKvMenu::BuildMenuBar() {
     hovedmenu_ = mainMenu_->addMenu(QStringLiteral("Hoved&menu"));
     hovedmenu_->setObjectName("Hovedmenu1");
     administration_ = Item(hovedmenu_, "mmnuHovedmenuAdministration", "A&dministration...", false);
+    administration_->OnClick = [this](QObject*) { MenuCommand(400); };
     hovedmenu_->addSeparator();
-    Item(hovedmenu_, "mmnuHovedmenuAfslut", "&Afslut", true)->OnClick = [this](QObject*) { TerminateModule(); };
+    Item(hovedmenu_, "mmnuHovedmenuAfslut", "&Afslut", true)->OnClick = [this](QObject*) {
+        TerminateModule();
+    };
     QMenu* setup = mainMenu_->addMenu(QStringLiteral("&Opsætning"));
     setup->setObjectName("mmnuOpsaetnNiveau");
     niveau_ = Item(setup, "mmnuOpsaetnNiveau1", "&Niveau", false);
+    niveau_->OnClick = [this](QObject*) { MenuCommand(2); };
     medlem_ = Item(setup, "mmnuOpsaetnMedlem", "&Medlem", false);
+    medlem_->OnClick = [this](QObject*) { MenuCommand(3); };
     bruger_ = Item(setup, "mmnuOpsaetnBruger", "Bruger", false);
+    bruger_->OnClick = [this](QObject*) { MenuCommand(1); };
     setup->addSeparator();
     auto* logging = Item(setup, "mmnuLogning", "&Logning", true);
     logging->setCheckable(true);
+    logging->setChecked(true);
     logging->OnClick = [logging](QObject*) { SuiteConfig().SetMenuLogOn(logging->isChecked()); };
+    logging_ = logging;
     QMenu* help = mainMenu_->addMenu(QStringLiteral("&Hjælp"));
     help->setObjectName("mmnuHjaelp");
+    // The help layer has one index page per help file: contents and search both open it.
+    Item(help, "mmnuHjaelpIndhold", "Indhold", true)->OnClick = [](QObject*) { ShowHelpContext(0); };
+    Item(help, "mmnuHjaelpSoeg", "Søg efter hjælp om...", true)->OnClick = [](QObject*) {
+        ShowHelpContext(0);
+    };
+    newLog_ = Item(help, "mmnuVisInstLogNy", "Vis installationslog (nyeste)", true);
+    newLog_->OnClick = [this](QObject*) { ShowInstallationLog(NewInstallationLog); };
+    allLog_ = Item(help, "mmnuVisInstLogSamlet", "Vis installationslog (samlet)", true);
+    allLog_->OnClick = [this](QObject*) { ShowInstallationLog(AllInstallationLog); };
     Item(help, "mmnuHjaelpOm", "Om MENU...", true)->OnClick = [this](QObject*) { ShowAbout(); };
     SetMenu(mainMenu_);
 }
@@ -163,19 +215,24 @@ bool TKvMenu::CheckStart() {
     layer.RaiseODBCErrors = raise;
     if (!menuDb_->Succeeded()) {
         menuDb_.reset();
-        KvInformation("Du kan ikke få adgang til menuprogrammets administrative database. Check om menu er startet i "
-                      "forvejen ellers søg assistance");
+        KvInformation(
+            "Du kan ikke få adgang til menuprogrammets administrative database. Check om menu er startet i "
+            "forvejen ellers søg assistance");
         return false;
     }
     bool ok = CheckMenuDbVersion();
     if (ok && !FileExists(SuiteConfig().GetConfigIniName())) {
-        KvError(Format(Translate("¤0 Menu-programmet kan desværre ikke arbejde på grund af fejl i installationen vedr. "
-                                 "%0:s."),
-                       {SuiteConfig().GetConfigIniName()}) +
-                "\r\n\r\n" + Translate(StartHelp));
+        KvError(
+            Format(Translate(
+                       "¤0 Menu-programmet kan desværre ikke arbejde på grund af fejl i installationen vedr. "
+                       "%0:s."),
+                   {SuiteConfig().GetConfigIniName()}) +
+            "\r\n\r\n" + Translate(StartHelp));
         ok = false;
     }
-    if (!ok)
+    if (ok)
+        SetApplicationHelpFile(SuiteConfig().GetModuleDir("menu") + "HELP\\menu.HLP>CONTSEC");
+    else
         menuDb_.reset();
     return ok;
 }
@@ -190,17 +247,26 @@ bool TKvMenu::CheckMenuDbVersion() {
 
 void TKvMenu::ReleaseModule() {
     manager_.reset();
-    if (signOnLock_) {
-        signOnLock_->SletLaas();
-        signOnLock_.reset();
-    }
+    ReleaseSignOnLocks();
     menuDb_.reset();
     TKvBasisMainForm::ReleaseModule();
 }
 
+void TKvMenu::ReleaseSignOnLocks() {
+    for (auto& [initials, lock] : signOnLocks_)
+        lock->SletLaas();
+    signOnLocks_.clear();
+}
+
+TLockMode TKvMenu::LockMode() const {
+    TSuiteConfig& config = SuiteConfig();
+    return TLockMode{config.IsFlerbruger(), config.IsPerUserMode()};
+}
+
 void TKvMenu::AfterCreate() {
     TKvBasisMainForm::AfterCreate();
-    InitLaaseLog(TIniFile(ResolvePath(SuiteConfig().GetConfigIniName()))
+    TSuiteConfig& config = SuiteConfig();
+    InitLaaseLog(TIniFile(ResolvePath(config.GetConfigIniName()))
                      .ReadString("Databaser", "Database", "c:\\korvanew\\menu\\data"));
     try {
         link_ = std::make_unique<TKvMessageLink>(Translate(MenuWindowCaption), this, MenuMessages());
@@ -222,40 +288,76 @@ void TKvMenu::AfterCreate() {
         activateWindow();
     };
     hooks.activate = [this](const std::string& menuChoice) {
-        setEnabled(true);
         show();
         raise();
         activateWindow();
-        (void)menuChoice; // "menu1" asks for the Administration dialog, which is not here yet
+        if (menuChoice == "menu1")
+            link_->Post(link_->Id(), KV_SHOWADMIN, 401, 0);
     };
     hooks.enable = [this](bool enabled) { setEnabled(enabled); };
-    hooks.close = [this] { QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection); };
+    hooks.close = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
+    };
     hooks.error = [](const std::string& text) { KvError(text); };
     hooks.information = [](const std::string& text) { KvInformation(text); };
+    hooks.warning = [](const std::string& text) { KvWarning(text); };
+    hooks.question = [](const std::string& text) { return KvQuestion(text) == mrYes; };
     hooks.fatal = [](const std::string& text) { FatalExit(text); };
     hooks.lastModule = [](int index) { SuiteConfig().SetLastModule(index); };
+    hooks.frontWhile = [this](std::function<bool()> stillThere) {
+        raise();
+        activateWindow();
+        frontWhile_ = std::move(stillThere);
+        frontTimer_.start();
+    };
     manager_ = std::make_unique<TModuleManager>(link_->Window(), menuDb_.get(), hooks);
     manager_->SetBatchMode(IsBatchMode());
-    dispatcher_ = std::make_unique<TMenuCallDispatcher>(popupData_, nullptr, SuiteConfig().GetConfigDir());
+    dispatcher_ = std::make_unique<TMenuCallDispatcher>(
+        popupData_,
+        [this](int value) {
+            show();
+            raise();
+            activateWindow();
+            return RunStartDialog(value % 100);
+        },
+        config.GetConfigDir());
     if (manager_->ProgramUpdatePending()) {
         KvInformation("Der findes en opdatering på Nodeway som skal installeres. Menu vil nu lukke så den kan "
                       "installeres");
         TerminateModule();
         return;
     }
-    UpdateWorkplace(TIniFile(ResolvePath(SuiteConfig().GetConfigIniName())), WorkplaceUpdateHooks());
-    SignOnLastUser();
+    UpdateWorkplace(TIniFile(ResolvePath(config.GetConfigIniName())), WorkplaceUpdateHooks());
+    if (config.IsPerUserMode())
+        CreatePerUserDatabase();
+    SignOnUser(AnsiUpperCase(config.GetLastUser()));
+    const int scaling = popupData_.User.skalering;
+    SetScalePercent(scaling >= 50 && scaling <= 150 ? scaling : 100);
 
     std::string error;
-    if (!picture_->LoadPicture(ResolvePath(SuiteConfig().GetBaseDir() + "MEQvMenu").string(), error))
+    if (!picture_->LoadPicture(ResolvePath(config.GetBaseDir() + "MEQvMenu").string(), error))
         KvError(error);
     timer3_.start();
-    if (popupData_.IsComplete()) {
-        startDialogState_ = 3;
-        AktiverMenu();
-    } else {
+    if (config.GetVisLogin() || !popupData_.IsComplete()) {
         timer1_.start();
+        return;
     }
+    startDialogState_ = 3;
+    AktiverMenu();
+    const int last = config.GetLastModule();
+    autostart_ = !config.GetVisMenu() && last >= 0 && last <= 6 &&
+                 picture_->Available().test(static_cast<std::size_t>(last));
+    if (autostart_)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!autostart_)
+                    return;
+                autostart_ = false;
+                StartPictureModule(SuiteConfig().GetLastModule(), {});
+            },
+            Qt::QueuedConnection);
 }
 
 // The boxes of the workplace update hold the start dialog's timer.
@@ -276,30 +378,54 @@ TUpdateHooks TKvMenu::WorkplaceUpdateHooks() {
     return hooks;
 }
 
-// The last user is signed on at start: the sign-on lock, the settings database, the record and
-// the user's default member.
-void TKvMenu::SignOnLastUser() {
-    const std::string initials = AnsiUpperCase(SuiteConfig().GetLastUser());
-    if (initials.empty() || !LockUser(initials))
+// In per-user mode the user's own settings database is made from the template when missing.
+void TKvMenu::CreatePerUserDatabase() {
+    const std::string name = Utf8ToCp1252(SuiteConfig().GetPerUserName());
+    if (FileExists(UserDatabaseName(name)))
         return;
+    std::string error;
+    if (!CreateUserDatabase(name, error))
+        KvSysError(Format(Translate("¤0 Brugerfilen: \"%0:s\" findes ikke"), {UserDatabaseName(name)}));
+    createdPerUserDatabase_ = true;
+}
+
+bool TKvMenu::SignOnUser(const std::string& initials) {
+    if (initials.empty() || !LockUser(initials))
+        return false;
     std::string message;
     TMEBruger user;
     if (!ReadUserRecord(user, Utf8ToCp1252(initials), message)) {
         UnlockUser(initials);
-        return;
+        if (popupData_.IsSignedOn()) { // the previous user keeps the working database
+            std::string error;
+            LoadUserDatabase(popupData_.User.initialer, error);
+        }
+        return false;
     }
-    pendingMessage_ = message;
+    if (createdPerUserDatabase_) {
+        createdPerUserDatabase_ = false;
+        user.defaultniveau[0] = 'E';
+        std::memset(user.brugernavn, 0, sizeof user.brugernavn);
+        UpdateUserRow(user);
+    }
+    if (!message.empty())
+        pendingMessage_ = message;
+    const std::string previous = Cp1252ToUtf8(popupData_.User.initialer);
+    if (!previous.empty() && !AnsiSameText(previous, initials))
+        UnlockUser(previous);
     popupData_.User = user;
     ReadMemberRecord(*menuDb_, popupData_.Member, Cp1252ToUtf8(user.defaultmedlem));
+    return true;
 }
 
 bool TKvMenu::LockUser(const std::string& initials) {
-    TSuiteConfig& config = SuiteConfig();
-    auto lock = std::make_unique<TAdgang>(*menuDb_, TLockMode{config.IsFlerbruger(), config.IsPerUserMode()},
-                                          MenuLockModule, 'B', Utf8ToCp1252(initials), Utf8ToCp1252(initials),
-                                          Utf8ToCp1252(Translate("¤1 Aktiv")), GetNowTimestamp());
+    const std::string key = AnsiUpperCase(initials);
+    auto lock =
+        std::make_unique<TAdgang>(*menuDb_, LockMode(), MenuLockModule, 'B', Utf8ToCp1252(key),
+                                  Utf8ToCp1252(key), Utf8ToCp1252(Translate("¤1 Aktiv")), GetNowTimestamp());
     if (lock->LaasFag()) {
-        pendingMessage_ = Format(Translate("¤1 Bruger \"%0:s\" er allerede låst, ønsker du at bryde låsen?"), {initials});
+        pendingMessage_ =
+            Format(Translate("¤1 Bruger \"%0:s\" er allerede låst, ønsker du at bryde låsen?"), {initials});
         pendingLockQuestion_ = true;
         userToUnlock_ = initials;
         return false;
@@ -310,59 +436,145 @@ bool TKvMenu::LockUser(const std::string& initials) {
         pendingMessage_ = error;
         return false;
     }
-    signOnLock_ = std::move(lock);
+    signOnLocks_[key] = std::move(lock);
     return true;
 }
 
-void TKvMenu::UnlockUser(const std::string&) {
-    if (signOnLock_) {
-        signOnLock_->SletLaas();
-        signOnLock_.reset();
-    }
+void TKvMenu::UnlockUser(const std::string& initials) {
+    const auto it = signOnLocks_.find(AnsiUpperCase(initials));
+    if (it == signOnLocks_.end())
+        return;
+    it->second->SletLaas();
+    signOnLocks_.erase(it);
 }
 
-// Without the start dialog the menu can only go on with a complete sign-on: it says why not.
+bool TKvMenu::BreakUserLocks(const std::string& initials) {
+    return TAdgang(*menuDb_, LockMode(), 0, 'B', "", Utf8ToCp1252(AnsiUpperCase(initials)), "",
+                   GetNowTimestamp())
+        .BrydBrugersLaase();
+}
+
+void TKvMenu::changeEvent(QEvent* event) {
+    TKvBasisMainForm::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && StartSucceeded())
+        QMetaObject::invokeMethod(
+            this, [this] { FormActivate(); }, Qt::QueuedConnection);
+}
+
+// Every activation: a pending message or lock question is asked, then the start dialog's timer
+// goes on.
+void TKvMenu::FormActivate() {
+    if (!isActiveWindow() || !isEnabled())
+        return;
+    timer1_.stop();
+    if (!pendingMessage_.empty()) {
+        const std::string text = pendingMessage_;
+        const bool question = pendingLockQuestion_;
+        pendingMessage_.clear();
+        pendingLockQuestion_ = false;
+        if (!question) {
+            KvInformation(text);
+        } else if (KvQuestion(text) == mrYes && BreakUserLocks(userToUnlock_) && SignOnUser(userToUnlock_)) {
+            SuiteConfig().SetLastUser(Cp1252ToUtf8(popupData_.User.initialer));
+        }
+    }
+    if (!firstActivationDone_) {
+        firstActivationDone_ = true;
+        showThoughInactive_ = true;
+        logging_->setChecked(SuiteConfig().IsMenuLogOn());
+    }
+    timer1_.start();
+}
+
 void TKvMenu::Timer1Tick() {
+    timer1_.stop();
     if (startDialogState_ == 0) {
+        timer1_.setInterval(Timer1WaitMs);
         startDialogState_ = 1;
-        timer1_.setInterval(2000);
+        timer1_.start();
+        return;
     }
     if (startDialogState_ != 1)
         return;
-    if (pendingLockQuestion_ && KvQuestion(pendingMessage_) == 6) {
-        pendingLockQuestion_ = false;
-        TSuiteConfig& config = SuiteConfig();
-        TAdgang(*menuDb_, TLockMode{config.IsFlerbruger(), config.IsPerUserMode()}, 0, 'B', "",
-                Utf8ToCp1252(userToUnlock_), "", GetNowTimestamp())
-            .BrydBrugersLaase();
-        pendingMessage_.clear();
-        SignOnLastUser();
-    }
-    if (popupData_.IsComplete()) {
-        startDialogState_ = 3;
-        AktiverMenu();
+    if (!applicationActive_() && !showThoughInactive_) {
+        timer1_.start();
         return;
     }
-    KvInformation((pendingMessage_.empty() ? std::string() : pendingMessage_ + "\r\n\r\n") +
-                  "Ingen bruger kunne logges på, og startdialogen findes ikke endnu. Menuen lukker.");
+    showThoughInactive_ = false;
+    startDialogState_ = 2;
+    const int result = RunStartDialog(0);
+    if (!isEnabled())
+        return; // the menu is ending
+    if (result == StartChanged || result == StartUnchanged) {
+        startDialogState_ = 3;
+        AktiverMenu();
+        update();
+        return;
+    }
     TerminateModule();
+}
+
+int TKvMenu::RunStartDialog(int focusRequest) {
+    int result = 0;
+    bool end = false;
+    {
+        TStart_Popup dialog(*this, focusRequest, popupData_);
+        result = dialog.ShowModal();
+        end = dialog.EndRequested();
+    }
+    if (end)
+        EndWithoutSignOn();
+    return result;
+}
+
+// Without a complete sign-on the menu ends; modules it started close first and their locks go.
+void TKvMenu::EndWithoutSignOn() {
+    if (manager_)
+        manager_->CloseAllAndWait(ModuleCloseWaitMs);
+    TerminateModule();
+}
+
+void TKvMenu::MenuCommand(int value) {
+    RunStartDialog(value % 100);
+    SetKvRotelMenu();
+}
+
+// The dialog opens only over an active menu: while a module is in front the request waits.
+void TKvMenu::ShowAdmin(KvParam wParam, KvParam lParam) {
+    raise();
+    activateWindow();
+    if (applicationActive_()) {
+        RunStartDialog(0);
+        SetKvRotelMenu();
+        return;
+    }
+    QTimer::singleShot(100, this,
+                       [this, wParam, lParam] { link_->Post(link_->Id(), KV_SHOWADMIN, wParam, lParam); });
+}
+
+void TKvMenu::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && startDialogState_ > 1) {
+        MenuCommand(0);
+        return;
+    }
+    TKvBasisMainForm::keyPressEvent(event);
 }
 
 void TKvMenu::AktiverMenu() {
     builder_.reset();
-    builder_ = std::make_unique<TMenuBuilder>(hovedmenu_, [this](QObject* sender) { MainMenuClick(sender); }, this, 1);
-    builder_->BuildAll(TIniFile(ResolvePath(SuiteConfig().GetConfigIniName())));
-    for (QAction* item : {administration_, niveau_, medlem_, bruger_})
-        item->setEnabled(false); // the start dialog's commands come with the dialog
+    builder_ = std::make_unique<TMenuBuilder>(
+        hovedmenu_, [this](QObject* sender) { MainMenuClick(sender); }, this, 1);
+    TSuiteConfig& config = SuiteConfig();
+    builder_->BuildAll(TIniFile(ResolvePath(config.GetConfigIniName())));
+    for (TKvMenuItem* item : {administration_, niveau_, medlem_, bruger_})
+        item->setEnabled(true);
+    newLog_->setEnabled(FileExists(config.GetConfigDir() + NewInstallationLog));
+    allLog_->setEnabled(FileExists(config.GetConfigDir() + AllInstallationLog));
     manager_->SetBruger(&popupData_.User);
     manager_->SetMedlem(&popupData_.Member);
     picture_->SetActive(true);
     SetKvRotelMenu();
     setWindowTitle(QString::fromStdString(Translate(MenuWindowCaption)));
-    if (!pendingMessage_.empty()) {
-        KvInformation(pendingMessage_);
-        pendingMessage_.clear();
-    }
 }
 
 QAction* TKvMenu::FindMainMenu(int index) const {
@@ -415,21 +627,30 @@ void TKvMenu::ShowAbout() {
     KvInformation(text);
 }
 
+void TKvMenu::ShowInstallationLog(const char* fileName) {
+    TInstallationLogViewer viewer(ResolvePath(SuiteConfig().GetConfigDir() + fileName), this);
+    viewer.ShowModal();
+}
+
 void TKvMenu::CloseModule() {
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 KvParam TKvMenu::Perform(int msg, KvParam wParam, KvParam lParam) {
     switch (msg) {
     case KV_MENUACTIVATE:
+        if (manager_ && manager_->BringModulesForward())
+            return 0;
         show();
         raise();
         activateWindow();
         return 0;
     case KV_BASISMSG:
         if (dispatcher_)
-            dispatcher_->RunPending(
-                [this](ipc::WindowId target, int64_t result) { link_->Post(target, KV_BASISMSG, 0, result); });
+            dispatcher_->RunPending([this](ipc::WindowId target, int64_t result) {
+                link_->Post(target, KV_BASISMSG, 0, result);
+            });
         return 1;
     case KV_MENUMSG:
         if (manager_)
@@ -438,7 +659,8 @@ KvParam TKvMenu::Perform(int msg, KvParam wParam, KvParam lParam) {
             SetKvRotelMenu();
         return 0;
     case KV_SHOWADMIN:
-        return 0; // the Administration dialog comes with the start dialog
+        ShowAdmin(wParam, lParam);
+        return 0;
     default:
         return TKvBasisMainForm::Perform(msg, wParam, lParam);
     }

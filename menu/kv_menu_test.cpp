@@ -3,186 +3,22 @@
 // process and follows it until it has closed, and the render of the signed-on window.
 #include "menu/kv_menu.h"
 
-#include <gtest/gtest.h>
-
-#include <QTest>
-
-#include <csignal>
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <optional>
-
-#include "datalayer/catalogue/database_kinds.h"
-#include "datalayer/catalogue/table_records.h"
-#include "datalayer/general/crc32_seal.h"
-#include "datalayer/general/program_switches.h"
-#include "datalayer/general/user_message_hooks.h"
-#include "datalayer/odbc/odbc_connection.h"
-#include "datalayer/odbc/odbc_layer.h"
-#include "datalayer/odbc/odbc_statement.h"
+#include "framework/controls/framework_messages.h"
+#include "framework/controls/kv_button.h"
+#include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_rc_box.h"
 #include "framework/controls/test_application.h"
-#include "framework/core/suite_config.h"
-#include "framework/forms/framework_message_boxes.h"
-#include "menu/demo_base_folder.h"
-#include "menu/farm_picture_view.h"
-#include "menu/module_manager.h"
-#include "platform/ini_file.h"
-#include "platform/ipc/child_process.h"
+#include "framework/testing/when_shown.h"
+#include "menu/menu_window_fixture.h"
+#include "menu/start_popup.h"
+#include "platform/code_page.h"
+#include "platform/ipc/ipc_endpoint.h"
 #include "platform/ipc/ipc_folder.h"
-#include "platform/registry.h"
-#include "testing/temp_folder.h"
 
 namespace kv {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr int Limit = 30000;
-const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 0; }();
-
-class MenuWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(fontDpiPinned);
-        for (const char* folder : {"home", "run"})
-            fs::create_directories(root_ / folder);
-        SetEnv("HOME", (root_ / "home").string());
-        SetEnv("KORVANE_REGISTRY_DIR", (root_ / "registry").string());
-        SetEnv("XDG_RUNTIME_DIR", (root_ / "run").string());
-        SetEnv("KORVANE_BATCH_LOG", (root_ / "batch.log").string());
-        std::string error;
-        ASSERT_TRUE(CreateDemoBaseFolder(base_, KV_MODULE_PROGRAM, error)) << error;
-        ASSERT_TRUE(TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
-                        .WriteString("BaseDirectory", base_.string() + "/"));
-        TIniFile config(base_ / "CONFIG.INI");
-        config.WriteString("SETUP", "flerbruger", "J");
-#ifdef KV_MENU_TEST_POSTGRES
-        const char* server = std::getenv("KORVANE_PG_CONNECT");
-        if (server == nullptr || *server == 0)
-            GTEST_SKIP() << "KORVANE_PG_CONNECT is not set; start a server with "
-                            "eval \"$(tools/pg_test_cluster.sh start)\"";
-        ASSERT_NO_FATAL_FAILURE(MoveMenuDatabaseToServer(server, config));
-#endif
-        ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
-        InitProgramSwitches({"-C"});
-        SuiteProgram program;
-        program.fileName = "menu";
-        program.arguments = {"-C"};
-        ResetSuiteConfig();
-        SetUpSuiteConfig(program);
-        InstallFrameworkMessageBoxes();
-    }
-
-    void TearDown() override {
-        if (menu_ && menu_->ModuleManager() != nullptr)
-            for (auto& module : menu_->ModuleManager()->Modules())
-                if (module->Process && module->Process->Running()) {
-                    module->Process->Kill(SIGKILL);
-                    module->Process->WaitForExit(Limit);
-                }
-        menu_.reset();
-        // Still in batch mode: the server's notices are logged, not shown.
-#ifdef KV_MENU_TEST_POSTGRES
-        if (!schema_.empty()) {
-            TODBCLayer layer;
-            layer.RaiseODBCErrors = false;
-            ODBCdbCl admin(ODBCdbCl::Unconnected{}, layer);
-            admin.DriverConnect(server_);
-            ODBCSTMT stmt(admin);
-            stmt.SQLExecDirect("DROP SCHEMA " + schema_ + " CASCADE");
-        }
-#endif
-        ResetSuiteConfig();
-        ResetProgramSwitches();
-        ResetMessageHooks();
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                ::unsetenv(it->first.c_str());
-        }
-    }
-
-#ifdef KV_MENU_TEST_POSTGRES
-    // The menu database's tables, version and member in a fresh schema on the server.
-    void MoveMenuDatabaseToServer(const std::string& server, TIniFile& config) {
-        server_ = server;
-        schema_ = "kv_menu" + std::to_string(::getpid());
-        TODBCLayer layer;
-        ODBCdbCl admin(ODBCdbCl::Unconnected{}, layer);
-        admin.DriverConnect(server_);
-        ASSERT_TRUE(admin.Succeeded());
-        ODBCSTMT(admin).SQLExecDirect("CREATE SCHEMA " + schema_);
-        const std::string connect = server_ + ";ConnSettings=SET search_path TO " + schema_;
-        ODBCdbCl db(ODBCdbCl::Unconnected{}, layer);
-        db.DriverConnect(connect);
-        ASSERT_TRUE(db.Succeeded());
-        for (ODBCTableNo table : DatabaseTables(*FindDatabaseKind("menudb"), TSchemaGeneration::Gen6))
-            ASSERT_EQ(ODBCSTMT(db).SQLCreateTable(table), 0);
-        ODBCSTMT(db).SQLExecDirect("insert into MENUDB_VERSION (VER_ADMVERSION) values (2)");
-        TRec_MENUDB_MEDLEM member{};
-        std::strcpy(member.MED_MEDLEMNUMMER, DemoMemberNumber);
-        std::strcpy(member.MED_NAVN, "Demog\xE5rden");
-        member.MED_OPTID = {2026, 1, 1, 12, 0, 0, 0};
-        ASSERT_EQ(ODBCSTMT(db).SQLInsert(MENUDB_MEDLEM, &member), 0);
-        config.WriteString("ODBCConnectStrings", "menudb", connect);
-    }
-    std::string server_, schema_;
-#endif
-
-    void SetEnv(const std::string& name, const std::string& value) {
-        const char* old = std::getenv(name.c_str());
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
-
-    void StartMenu() {
-        menu_ = std::make_unique<TKvMenu>();
-        ASSERT_TRUE(menu_->Start());
-        menu_->show();
-        menu_->resize(FarmPictureWidth, FarmPictureHeight + menu_->MainMenu()->sizeHint().height());
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-
-    // Lets the menu's event loop run until done answers true.
-    bool RunUntil(const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QTest::qWait(10);
-        }
-        return true;
-    }
-
-    QPoint Centre(int region) {
-        TPolyliste regions;
-        std::string error;
-        EXPECT_TRUE(regions.LoadFromFile(base_ / "MEQvMenu.dat", error)) << error;
-        const TRegionRect box = regions.Regions[static_cast<std::size_t>(region)].Bounds(0);
-        return QPoint((box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2);
-    }
-
-    std::string BatchLog() const {
-        std::ifstream in(root_ / "batch.log", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    std::vector<TLockRow> Locks() {
-        ODBCdbCl db("menudb", "admin", "", ODBCLayer());
-        return ReadAllLocks(db);
-    }
-
-    kvtest::TempFolder temp_{"kv_menu_window_"};
-    const fs::path root_ = temp_.Path();
-    const fs::path base_ = root_ / "KorvaneW";
-    std::unique_ptr<TKvMenu> menu_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using namespace menutest;
 
 TEST_F(MenuWindow, TheLastUserIsSignedOnAndTheModulesRegionIsAvailable) {
     ASSERT_NO_FATAL_FAILURE(StartMenu());
@@ -209,7 +45,8 @@ TEST_F(MenuWindow, TheLastUserIsSignedOnAndTheModulesRegionIsAvailable) {
     const QImage image = menu_->grab().toImage();
     ASSERT_FALSE(image.isNull());
     fs::create_directories(KV_MENU_RENDER_DIR);
-    ASSERT_TRUE(image.save(QString::fromStdString(std::string(KV_MENU_RENDER_DIR) + "/menu_main.png"), "PNG"));
+    ASSERT_TRUE(
+        image.save(QString::fromStdString(std::string(KV_MENU_RENDER_DIR) + "/menu_main.png"), "PNG"));
 #endif
     menu_.reset();
     EXPECT_TRUE(Locks().empty()) << "the sign-on lock goes with the menu";
@@ -236,18 +73,45 @@ TEST_F(MenuWindow, AClickOnThePictureStartsTheModuleWhichHoldsItsLockUntilItHasC
     EXPECT_EQ(status->code, 0);
 }
 
-TEST_F(MenuWindow, AUserLockedElsewhereIsNotSignedOnAndInBatchModeTheLockStands) {
+TEST_F(MenuWindow, WithoutTheMainMenuTheLastModuleStartsAtOnceWhenItIsAvailable) {
+    ASSERT_NO_FATAL_FAILURE(SetSetup("vismenu", "nej"));
+    ASSERT_NO_FATAL_FAILURE(SetSetup("sidstmodul", "2"));
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    TModule* module = menu_->ModuleManager()->Find("evledger");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->MState, 0) << "the field module is not installed: nothing starts";
+    menu_.reset();
+    ASSERT_NO_FATAL_FAILURE(SetSetup("sidstmodul", "5"));
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    module = menu_->ModuleManager()->Find("evledger");
+    ASSERT_TRUE(RunUntil([&] { return module->MState == 2; })) << "evledger starts by itself";
+    menu_->ModuleManager()->CloseAllModules();
+    ASSERT_TRUE(RunUntil([&] { return module->MState == 0; }));
+}
+
+TEST_F(MenuWindow, AUserLockedElsewhereIsAskedAboutAndLukWithoutASignOnEndsTheMenu) {
     {
         ODBCdbCl db("menudb", "admin", "", ODBCLayer());
-        TAdgang stale(db, {true, false}, MenuLockModule, 'B', "DEM", "DEM", "Aktiv", {2026, 1, 1, 8, 0, 0, 0});
+        TAdgang stale(db, {true, false}, MenuLockModule, 'B', "DEM", "DEM", "Aktiv",
+                      {2026, 1, 1, 8, 0, 0, 0});
         ASSERT_FALSE(stale.LaasFag());
     }
+    bool levelsDisabled = false;
+    kvtest::WhenShown("TStart_Popup", [&](QWidget* window) {
+        auto* dialog = static_cast<TStart_Popup*>(window);
+        levelsDisabled = !dialog->rbMedlemsniveau->isEnabled() && !dialog->rbVejlederniveau->isEnabled() &&
+                         !dialog->cmbMedlem->isEnabled() && !dialog->chbLogin->isEnabled();
+        dialog->btnLuk->click();
+    });
     ASSERT_NO_FATAL_FAILURE(StartMenu());
     EXPECT_NE(menu_->StartDialogState(), 3) << "not signed on while the lock stands";
     EXPECT_FALSE(menu_->PopupData().IsSignedOn());
-    EXPECT_EQ(menu_->PendingMessage(), "Bruger \"DEM\" er allerede låst, ønsker du at bryde låsen?");
-    // Batch mode answers the question with its default button, No: the menu ends, the lock stays.
-    ASSERT_TRUE(RunUntil([&] { return !menu_->isEnabled(); })) << "the menu ends";
+    // Batch mode answers the question with its default button, No; the start dialog follows.
+    ASSERT_TRUE(RunUntil([&] { return !menu_->isEnabled(); })) << "Luk without a sign-on ends the menu";
+    EXPECT_TRUE(levelsDisabled) << "nobody signed on: no level, member or start-up option to choose";
+    const std::string log = Cp1252ToUtf8(BatchLog());
+    EXPECT_NE(log.find("Bruger \"DEM\" er allerede låst, ønsker du at bryde låsen?"), std::string::npos)
+        << log;
     EXPECT_FALSE(menu_->PopupData().IsSignedOn());
     ASSERT_EQ(Locks().size(), 1u);
     EXPECT_EQ(Locks()[0].ADG_OPTID.hour, 8) << "the other session's row is untouched";
@@ -301,6 +165,51 @@ TEST_F(MenuWindow, AWorkstationHandsANewerCentralProgramToTheDaemonAndCloses) {
         if (msg == 1027)
             installer += static_cast<char>(w);
     EXPECT_EQ(installer, "/nodeway/setup");
+}
+
+TEST_F(MenuWindow, InPerUserModeEachUsersMenuRunsBesideTheOthers) {
+    {
+        TIniFile shared(base_ / "CONFIG.INI");
+        shared.WriteString("CITRIX", "citrix", "E");
+    }
+    ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
+    for (const char* user : {"ABC", "XYZ"}) {
+        fs::create_directories(base_ / "bruger" / user);
+        fs::copy_file(base_ / "CONFIG.INI", base_ / "bruger" / user / "CONFIG.INI");
+    }
+    ipc::ChildProcess first(KV_MENU_PROGRAM, {"-C", "/UABC"});
+    ipc::ChildProcess second(KV_MENU_PROGRAM, {"-C", "/Uxyz"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+    // Each window is up, and each user's settings file made from the template.
+    const auto up = [&] {
+        return ipc::WindowExists(first.Pid()) && ipc::WindowExists(second.Pid()) &&
+               fs::exists(base_ / "bruger" / "ABC" / "brug_ABC.mdb") &&
+               fs::exists(base_ / "bruger" / "XYZ" / "brug_XYZ.mdb");
+    };
+    while (!up()) {
+        ASSERT_TRUE(first.Running()) << "the first user's menu ended";
+        ASSERT_TRUE(second.Running()) << "the second user's menu ended";
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "a menu never opened its window";
+        QTest::qWait(20);
+    }
+    QTest::qWait(200);
+    for (ipc::ChildProcess* menu : {&first, &second}) {
+        EXPECT_TRUE(menu->Running());
+        menu->Kill(SIGTERM);
+        EXPECT_TRUE(menu->WaitForExit(Limit).has_value());
+    }
+}
+
+TEST_F(MenuWindow, ASecondStartAsksTheRunningMenuToComeForward) {
+    EXPECT_FALSE(ActivateRunningMenu()) << "no menu runs";
+    ipc::Endpoint running("Korvane - MENU", ::getpid() + 1000000);
+    ASSERT_TRUE(ActivateRunningMenu());
+    running.Pump();
+    const auto message =
+        running.WaitForPosted([](const ipc::Message& m) { return m.msg == KV_MENUACTIVATE; }, Limit);
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(message->wParam, 0);
+    EXPECT_EQ(message->lParam, 0);
 }
 
 TEST(MenuDbVersion, OnlyVersionTwoOrInMultiUserModeAHigherOnePasses) {

@@ -1,13 +1,18 @@
 // Starting the modules and following them through their states and stop files.
 #include "menu/module_manager.h"
 
-#include <csignal>
+#include <sys/statvfs.h>
+#include <sys/sysinfo.h>
+
 #include <chrono>
+#include <csignal>
+#include <fstream>
 #include <thread>
 
 #include "datalayer/general/crc32_seal.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/program_switches.h"
+#include "framework/controls/framework_messages.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
 #include "framework/mainform/menu_protocol.h"
@@ -74,7 +79,60 @@ char FirstLetter(const std::string& text, char def) {
     return text.empty() ? def : text[0];
 }
 
+constexpr uint64_t MB = 1024 * 1024;
+
+// A "\\server\share" folder is not on this machine: its space is not weighed.
+bool IsNetworkPath(const std::string& path) {
+    return path.size() >= 2 && (path[0] == '\\' || path[0] == '/') && path[1] == path[0];
+}
+
+// The drive letter of a suite path, else the path itself: what the disk question names.
+std::string DriveName(const std::string& path) {
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0])))
+        return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
+    return path;
+}
+
 } // namespace
+
+TResourceProbe SystemResources() {
+    TResourceProbe probe;
+    probe.totalRam = []() -> std::optional<uint64_t> {
+        struct sysinfo info {};
+        if (sysinfo(&info) != 0)
+            return std::nullopt;
+        return static_cast<uint64_t>(info.totalram) * info.mem_unit / MB;
+    };
+    probe.availableRam = []() -> std::optional<uint64_t> {
+        std::ifstream in("/proc/meminfo");
+        std::string key;
+        uint64_t kb = 0, total = 0;
+        std::string unit;
+        bool found = false;
+        while (in >> key >> kb) {
+            std::getline(in, unit);
+            if (key == "MemAvailable:" || key == "SwapFree:") {
+                total += kb;
+                found = true;
+            }
+        }
+        if (!found)
+            return std::nullopt;
+        return total / 1024;
+    };
+    probe.freeDisk = [](const std::filesystem::path& folder) -> std::optional<uint64_t> {
+        std::filesystem::path existing = folder;
+        std::error_code ec;
+        while (!existing.empty() && !std::filesystem::exists(existing, ec) &&
+               existing != existing.parent_path())
+            existing = existing.parent_path();
+        struct statvfs fs {};
+        if (existing.empty() || statvfs(existing.c_str(), &fs) != 0)
+            return std::nullopt;
+        return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize / MB;
+    };
+    return probe;
+}
 
 void TModule::ReadRegFile() {
     const TIniFile reg(ResolvePath(Directory + Key + ".RG"));
@@ -86,6 +144,9 @@ void TModule::ReadRegFile() {
         if (Command.size() > 100)
             Command.resize(100);
     }
+    MinimumRam = reg.ReadInteger("RESSOURCER", "minimum_ram", 0);
+    MinimumRamAvail = reg.ReadInteger("RESSOURCER", "minimum_ram_avail", MinimumRam);
+    MinimumDisk = reg.ReadInteger("RESSOURCER", "minimum_disk", 0);
     MenuLines.clear();
     for (const std::string& key : reg.ReadSection("FAGMENU")) {
         const std::vector<std::string> parts = SplitCommas(reg.ReadString("FAGMENU", key, ""));
@@ -105,7 +166,8 @@ void TModule::WriteModuleEntries(TIniFile& ini, char level) const {
         const std::string& caption = parts[0];
         std::string entry;
         if (ProgramType == 2)
-            entry = caption + "," + (level == 'E' ? (parts.size() > 2 ? parts[2] : "") : (parts.size() > 1 ? parts[1] : ""));
+            entry = caption + "," +
+                    (level == 'E' ? (parts.size() > 2 ? parts[2] : "") : (parts.size() > 1 ? parts[1] : ""));
         else
             entry = level == 'E' ? value : caption + ",D";
         ini.WriteString(section, key, entry);
@@ -182,12 +244,11 @@ void TModuleManager::WriteStartFile(const TModule& module) {
     ini.WriteString("START", "export", "N");
     ini.WriteString("START", "faellesdatabase", std::string(1, config.GetFaellesDatabase()));
     ini.WriteString("START", "superbruger", std::string(1, config.GetSuperbruger()));
-    const TIniFile reg(ResolvePath(module.Directory + module.Key + ".RG"));
-    const int ram = reg.ReadInteger("RESSOURCER", "minimum_ram", 0);
-    ini.WriteString("START", "MinimumRamAvail", std::to_string(reg.ReadInteger("RESSOURCER", "minimum_ram_avail", ram)));
+    ini.WriteString("START", "MinimumRamAvail", std::to_string(module.MinimumRamAvail));
     if (!placement_.maximized)
-        ini.WriteString("START", "vindue",
-                        Format("%d,%d,%d,%d", {placement_.left, placement_.top, placement_.right, placement_.bottom}));
+        ini.WriteString(
+            "START", "vindue",
+            Format("%d,%d,%d,%d", {placement_.left, placement_.top, placement_.right, placement_.bottom}));
     ini.EraseSection("MODULER");
     for (const auto& other : modules_)
         other->WriteModuleEntries(ini, level);
@@ -204,8 +265,8 @@ std::unique_ptr<TAdgang> TModuleManager::MakeLock(const TModule& module, const s
     const int number = ModuleNumberOfKey(module.Key);
     const bool norms = user_ != nullptr && user_->defaultniveau[0] != 'E' && (number == 3 || number == 1);
     TSuiteConfig& config = SuiteConfig();
-    return std::make_unique<TAdgang>(*menuDb_, TLockMode{config.IsFlerbruger(), config.IsPerUserMode()}, number,
-                                     norms ? 'N' : 'E', norms ? std::string() : memberNo,
+    return std::make_unique<TAdgang>(*menuDb_, TLockMode{config.IsFlerbruger(), config.IsPerUserMode()},
+                                     number, norms ? 'N' : 'E', norms ? std::string() : memberNo,
                                      user_ != nullptr ? std::string(user_->initialer) : std::string(),
                                      Utf8ToCp1252(Translate(ActiveLockType)), GetNowTimestamp());
 }
@@ -238,13 +299,17 @@ bool TModuleManager::StartModule(const std::string& key, const std::string& menu
     std::unique_ptr<TAdgang> lock = MakeLock(module, memberNo);
     if (lock && lock->LaasFag()) {
         if (hooks_.information)
-            hooks_.information(Format(
-                Translate("¤0 Det er ikke muligt at starte fagmodul %0:s, da der i øjeblikket er låst for tilgang til "
-                          "dette modul"),
-                {key}));
+            hooks_.information(Format(Translate("¤0 Det er ikke muligt at starte fagmodul %0:s, da der i "
+                                                "øjeblikket er låst for tilgang til "
+                                                "dette modul"),
+                                      {key}));
         return false;
     }
     module.Lock = std::move(lock);
+    if (!ResourcesAccepted(module)) {
+        RemoveLock(module);
+        return false;
+    }
     module.MenuChoice = menuChoice;
     WriteStartFile(module);
     if (hooks_.enable)
@@ -261,6 +326,49 @@ bool TModuleManager::StartModule(const std::string& key, const std::string& menu
             hooks_.enable(true);
     }
     return module.MState >= 1;
+}
+
+bool TModuleManager::ResourcesAccepted(TModule& module) {
+    if (module.MinimumRam > 0 && probe_.totalRam && !module.RamWarned) {
+        if (const std::optional<uint64_t> total = probe_.totalRam();
+            total && *total < uint64_t(module.MinimumRam)) {
+            module.RamWarned = true;
+            if (hooks_.warning)
+                hooks_.warning(
+                    Format(Translate("¤0 Det basale RAM krav er ikke opfyldt. Det anbefales at der er "
+                                     "monteret mindst %0:d Mbyte RAM"),
+                           {module.MinimumRam}));
+        }
+    }
+    if (module.MinimumRamAvail > 0 && probe_.availableRam) {
+        const std::optional<uint64_t> available = probe_.availableRam();
+        if (available && *available < uint64_t(module.MinimumRamAvail) &&
+            !(hooks_.question &&
+              hooks_.question(Translate("¤0 Mængden af RAM er ikke tilstrækkelig. Det anbefales at "
+                                        "der skaffes mere RAM (slet filer eller stop programmer). "
+                                        "Forsæt?"))))
+            return false;
+    }
+    if (module.MinimumDisk <= 0 || !probe_.freeDisk)
+        return true;
+    TSuiteConfig& config = SuiteConfig();
+    for (const std::string& folder :
+         {config.GetUserArbejdDir(), config.GetNormerDir(), config.GetEjendomDir()}) {
+        if (folder.empty() || IsNetworkPath(folder))
+            continue;
+        const std::optional<uint64_t> free = probe_.freeDisk(ResolvePath(folder));
+        if (!free || *free >= uint64_t(module.MinimumDisk))
+            continue;
+        const std::string text =
+            Translate("¤0 Der er ikke tilstrækkelige plads på harddisken til at afvikle det ønskede modul "
+                      "tilfredstillende.") +
+            "\r\n" +
+            Format(Translate("¤0 Der anbefales mindst %0:d Mbyte ledig diskplads på drev %1:s:"),
+                   {module.MinimumDisk, DriveName(folder)}) +
+            "\r\n\r\n" + Translate("¤0 Ønskes modulet startet alligevel.");
+        return hooks_.question && hooks_.question(text);
+    }
+    return true;
 }
 
 bool TModuleManager::Launch(TModule& module) {
@@ -282,7 +390,8 @@ bool TModuleManager::Launch(TModule& module) {
         module.Process = std::make_unique<ipc::ChildProcess>(ResolvePath(path).string(), args);
     } catch (const std::exception& e) {
         if (hooks_.error)
-            hooks_.error(Format(Translate("¤0 Fejl %0:s ved start af modulet: %1:s"), {std::string(e.what()), path}));
+            hooks_.error(
+                Format(Translate("¤0 Fejl %0:s ved start af modulet: %1:s"), {std::string(e.what()), path}));
         return false;
     }
     const ipc::ReadyOutcome ready = ipc::WaitForReady(window_, *module.Process, readyTimeoutMs_);
@@ -294,8 +403,9 @@ bool TModuleManager::Launch(TModule& module) {
             if (hooks_.error)
                 hooks_.error(Translate("¤0 Timeout ved start af modulet:") + path);
         } else if (hooks_.error) {
-            hooks_.error(Format(Translate("¤0 Fejl %0:s ved start af modulet: %1:s"),
-                                {module.Process->Poll() ? module.Process->Poll()->Describe() : std::string(), path}));
+            hooks_.error(
+                Format(Translate("¤0 Fejl %0:s ved start af modulet: %1:s"),
+                       {module.Process->Poll() ? module.Process->Poll()->Describe() : std::string(), path}));
         }
         module.Process.reset();
         return false;
@@ -425,6 +535,9 @@ void TModuleManager::HandleChange(TModule& module) {
         module.MNextState = 0;
         MenuLog("Lukker fagmodul " + module.Key);
         SendMsg(module, MenuRequestClose);
+        const ipc::WindowId window = module.Window;
+        if (hooks_.frontWhile && window != 0)
+            hooks_.frontWhile([window] { return ipc::WindowExists(window); });
     } else if (AnsiSameText(aktion, "afslut")) {
         module.MNextState = 0;
         CloseAllModules();
@@ -490,6 +603,32 @@ void TModuleManager::PollModules() {
 void TModuleManager::CloseAllModules() {
     for (auto& module : modules_)
         SendMsg(*module, MenuRequestClose);
+}
+
+void TModuleManager::CloseAllAndWait(int waitMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (auto& module : modules_)
+        if (module->MState != 0)
+            SendMsg(*module, MenuRequestClose);
+    for (auto& module : modules_) {
+        if (module->Process && module->Process->Running()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            module->Process->WaitForExit(static_cast<int>(std::max<int64_t>(left.count(), 0)));
+        }
+        RemoveLock(*module);
+        module->MState = 0;
+        module->MNextState = 0;
+        module->Window = 0;
+    }
+}
+
+bool TModuleManager::BringModulesForward() {
+    bool any = false;
+    for (auto& module : modules_)
+        if (module->ProgramType == 2 && module->MState == 2 && module->Window != 0)
+            any = window_.Post(module->Window, KV_MENUACTIVATE, 0, 0) || any;
+    return any;
 }
 
 bool TModuleManager::AnyModuleRunning() const {

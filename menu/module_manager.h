@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,16 +23,20 @@ class TIniFile;
 
 struct TModule {
     std::string Key;
-    std::string Directory; // a suite path ending in "\"
+    std::string Directory;  // a suite path ending in "\"
     uint8_t MState = 0;     // 0 idle, 1 starting, 2 visible, 3 resident
     uint8_t MNextState = 0; // when another becomes visible: 0 close, 3 hide
     std::string MenuChoice;
     bool StartedBefore = false;
     ipc::WindowId Window = 0;
     std::string Caption;
-    uint8_t ProgramType = 0; // 2 for "KV30"
+    uint8_t ProgramType = 0;                                    // 2 for "KV30"
     std::vector<std::pair<std::string, std::string>> MenuLines; // [FAGMENU], converted
     std::string Command;
+    int MinimumRam = 0;      // MB of physical memory
+    int MinimumRamAvail = 0; // MB of memory available
+    int MinimumDisk = 0;     // MB free on each data folder's file system
+    bool RamWarned = false;
     std::unique_ptr<ipc::ChildProcess> Process;
     std::unique_ptr<TAdgang> Lock; // the module's own lock row while it holds one
 
@@ -42,16 +48,30 @@ struct TModule {
 
 // What the manager asks of the menu window.
 struct TMenuWindowHooks {
-    std::function<void()> hide;                                   // enable and hide
-    std::function<void()> show;                                   // enable, restore, show, front
-    std::function<void(const std::string& menuChoice)> activate;  // restore, show, front
+    std::function<void()> hide;                                  // enable and hide
+    std::function<void()> show;                                  // enable, restore, show, front
+    std::function<void(const std::string& menuChoice)> activate; // restore, show, front
     std::function<void(bool enabled)> enable;
-    std::function<void()> close;                                  // WM_CLOSE to the menu
-    std::function<void(const std::string& text)> error;           // an error box
-    std::function<void(const std::string& text)> information;     // an information box
-    std::function<void(const std::string& text)> fatal;           // a fatal-exit box
-    std::function<void(int pictureIndex)> lastModule;             // sidstmodul
+    std::function<void()> close;                              // WM_CLOSE to the menu
+    std::function<void(const std::string& text)> error;       // an error box
+    std::function<void(const std::string& text)> information; // an information box
+    std::function<void(const std::string& text)> warning;     // a warning box
+    std::function<bool(const std::string& text)> question;    // a yes/no box: true for yes
+    std::function<void(const std::string& text)> fatal;       // a fatal-exit box
+    std::function<void(int pictureIndex)> lastModule;         // sidstmodul
+    // The menu to the front now and every 250 ms for as long as stillThere answers true.
+    std::function<void(std::function<bool()> stillThere)> frontWhile;
 };
+
+// The machine's resources as a module start weighs them, in MB; nothing when unknown.
+struct TResourceProbe {
+    std::function<std::optional<uint64_t>()> totalRam;
+    std::function<std::optional<uint64_t>()> availableRam;
+    std::function<std::optional<uint64_t>(const std::filesystem::path& folder)> freeDisk;
+};
+// The readings of this machine: physical memory, memory available (MemAvailable and free swap),
+// and the free space of the nearest existing folder's file system.
+TResourceProbe SystemResources();
 
 struct TMenuPlacement {
     bool maximized = false;
@@ -73,6 +93,7 @@ public:
     void SetReadyTimeout(int ms) { readyTimeoutMs_ = ms; }
     // Batch mode: the stop file's seal is not checked.
     void SetBatchMode(bool batch) { batch_ = batch; }
+    void SetResourceProbe(TResourceProbe probe) { probe_ = std::move(probe); }
 
     // A newer program set was found centrally and the update daemon started: the menu closes.
     bool ProgramUpdatePending() const { return programUpdatePending_; }
@@ -80,7 +101,9 @@ public:
     std::vector<std::unique_ptr<TModule>>& Modules() { return modules_; }
     TModule* Find(const std::string& key);
 
-    bool RequestModule(const std::string& key, const std::string& menuChoice) { return StartModule(key, menuChoice); }
+    bool RequestModule(const std::string& key, const std::string& menuChoice) {
+        return StartModule(key, menuChoice);
+    }
     bool StartModule(const std::string& key, const std::string& menuChoice);
     // Message 3023 from a module: state and window.
     void KvMenuMsg(int64_t state, ipc::WindowId window);
@@ -88,12 +111,20 @@ public:
     void PollModules();
     // Asks every module to close.
     void CloseAllModules();
+    // Asks every running module to close, waits for its process to end (at most waitMs in all)
+    // and removes every module's lock.
+    void CloseAllAndWait(int waitMs);
+    // A second menu was started: each visible module of the suite is asked to come forward;
+    // false when there is none.
+    bool BringModulesForward();
     bool AnyModuleRunning() const;
 
     virtual void WriteStartFile(const TModule& module);
     std::string StartFilePath(const std::string& key) const;
 
 private:
+    // The resource checks before a launch; false when the user declines to start.
+    bool ResourcesAccepted(TModule& module);
     bool Launch(TModule& module);
     bool SendMsg(TModule& module, int request);
     std::unique_ptr<TAdgang> MakeLock(const TModule& module, const std::string& memberNo) const;
@@ -116,6 +147,7 @@ private:
     char dataDrive_ = 'C', programDrive_ = 'C';
     int readyTimeoutMs_ = 60000;
     bool batch_ = false;
+    TResourceProbe probe_ = SystemResources();
     bool programUpdatePending_ = false;
 };
 

@@ -18,6 +18,7 @@
 #include "framework/core/translate.h"
 #include "framework/mainform/menu_protocol.h"
 #include "menu/ext_message_box.h"
+#include "menu/member_selection.h"
 #include "platform/code_page.h"
 #include "platform/delphi_format.h"
 #include "platform/ini_file.h"
@@ -31,8 +32,6 @@ namespace kv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int installationKind = 0;
 
 constexpr const char* Installation = "Installation";
 constexpr const char* RegInstallation = "INSTALLATION";
@@ -107,14 +106,6 @@ bool SendText(ipc::Endpoint& window, ipc::WindowId daemon, int msg, const std::s
 }
 
 } // namespace
-
-int InstallationKind() {
-    return installationKind;
-}
-
-void SetInstallationKind(int kind) {
-    installationKind = kind;
-}
 
 double ReadVersionNumber(std::string_view text) {
     std::string number = Trim(text);

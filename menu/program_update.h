@@ -15,11 +15,6 @@ namespace ipc {
 class Endpoint;
 }
 
-// 3 on a workstation, 2 on a workstation that is a laptop, 0 otherwise and in per-user mode; set
-// by UpdateWorkplace and read by the administration dialogs.
-int InstallationKind();
-void SetInstallationKind(int kind);
-
 // A version text as a number, "." or "," as the decimal separator whatever the locale; NaN when
 // the text is no number (it then compares as neither newer nor older).
 double ReadVersionNumber(std::string_view text);
@@ -62,7 +57,8 @@ bool RunAndWait(const std::string& program, const std::string& argument, const T
 bool UpdateModuleInstallation(const std::string& localRegFile, const std::string& centralRegFile,
                               const TUpdateHooks& hooks);
 
-// The workplace update of every module of config's [MODULER] but "menu"; sets InstallationKind.
+// The workplace update of every module of config's [MODULER] but "menu"; sets InstallationKind
+// (member_selection.h): 3 on a workstation, 2 on a laptop workstation.
 bool UpdateWorkplace(const TIniFile& config, const TUpdateHooks& hooks);
 
 } // namespace kv

@@ -20,6 +20,7 @@
 #include "framework/core/suite_config.h"
 #include "framework/testing/when_shown.h"
 #include "menu/ext_message_box.h"
+#include "menu/member_selection.h"
 #include "platform/ini_file.h"
 #include "platform/ipc/ipc_endpoint.h"
 #include "testing/temp_folder.h"

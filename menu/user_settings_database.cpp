@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "datalayer/catalogue/table_records.h"
@@ -25,7 +26,7 @@ static_assert(sizeof(TMEBruger) == sizeof(TRec_OPSDB_BRUGER));
 
 namespace {
 
-TSetupUpgrade setupUpgrade;
+TConvertSetups convertSetups;
 
 constexpr int OldMenu = -1;
 constexpr int Menu = -2;
@@ -67,8 +68,9 @@ bool UpgradeUserSetups(ODBCdbCl& db, int module, int from, int target, int& reac
         return true;
     }
     bool ok;
-    if (setupUpgrade) {
-        ok = setupUpgrade(db, module, from, target, reached);
+    if (convertSetups) {
+        reached = target;
+        ok = convertSetups(db, module, from, reached) && reached == target;
     } else {
         ok = !HasSetups(db, module);
         reached = target;
@@ -121,27 +123,81 @@ bool CopyThroughTemporary(const std::filesystem::path& source, const std::filesy
     return true;
 }
 
+// A connection of its own to the working settings database, closed before the file is copied.
+class TWorkingDatabase {
+public:
+    TWorkingDatabase()
+        : connect_(SQLiteConnectString(ResolvePath(WorkingSettingsDatabaseName()))), login_(ReadLogin()) {
+        layer_.RaiseODBCErrors = false;
+        layer_.GetODBCConnectString = [this](const std::string&, const std::string&, const std::string&) {
+            return std::optional<std::string>(connect_);
+        };
+        db_ = std::make_unique<ODBCdbCl>("OPSDB", login_.userName, login_.password, layer_);
+    }
+    ODBCdbCl& Db() { return *db_; }
+    bool Succeeded() const { return db_->Succeeded(); }
+
+private:
+    static TODBCLogin ReadLogin() { return ReadODBCLogin(DefaultODBCPasswordFile()); }
+
+    TODBCLayer layer_;
+    std::string connect_;
+    TODBCLogin login_;
+    std::unique_ptr<ODBCdbCl> db_;
+};
+
 } // namespace
 
-void SetSetupUpgrade(TSetupUpgrade upgrade) {
-    setupUpgrade = std::move(upgrade);
+bool UpdateUserRow(const TMEBruger& rec) {
+    TWorkingDatabase working;
+    if (!working.Succeeded())
+        return false;
+    TRec_OPSDB_BRUGER row{};
+    std::memcpy(&row, &rec, sizeof row);
+    ODBCSTMT update(working.Db());
+    if (!Ok(update.SQLUpdate(OPSDB_BRUGER, &row)) && update.LastReturnCode() != 100)
+        return false;
+    // A file made from a template without a user row gets the row.
+    return update.RowsChanged() > 0 || Ok(ODBCSTMT(working.Db()).SQLInsert(OPSDB_BRUGER, &row));
+}
+
+void SetConvertSetups(TConvertSetups convert) {
+    convertSetups = std::move(convert);
 }
 
 bool ValidUserInitials(const std::string& initials) {
     if (initials.empty() || initials.size() > 3)
         return false;
-    for (unsigned char c : initials)
-        if (!std::isalnum(c))
+    // Letters a-z and A-Z, the Danish æ ø å Æ Ø Å (Windows-1252) and digits, whatever the locale.
+    static constexpr std::string_view danish = "\xE6\xF8\xE5\xC6\xD8\xC5";
+    for (const char c : initials)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              danish.find(c) != std::string_view::npos))
             return false;
     return true;
 }
 
 std::string UserDatabaseName(const std::string& initials) {
-    return SuiteConfig().GetUserBrugerDir() + "brug_" + initials + ".mdb";
+    // The record's initials are Windows-1252; file names on disk are UTF-8.
+    return SuiteConfig().GetUserBrugerDir() + "brug_" + Cp1252ToUtf8(initials) + ".mdb";
 }
 
 std::string WorkingSettingsDatabaseName() {
     return SuiteConfig().GetUserArbejdDir() + "admin\\opsdb.mdb";
+}
+
+bool CreateUserDatabase(const std::string& initials, std::string& error) {
+    if (!ValidUserInitials(initials)) {
+        error = "Ugyldige initialer: \"" + initials + "\"";
+        return false;
+    }
+    const std::filesystem::path target = ResolvePath(UserDatabaseName(initials));
+    std::error_code ec;
+    if (std::filesystem::exists(target, ec)) {
+        error = target.string() + " findes i forvejen";
+        return false;
+    }
+    return CopyThroughTemporary(ResolvePath(SuiteConfig().GetBrugerDir() + "nybruger.mdb"), target, error);
 }
 
 bool LoadUserDatabase(const std::string& initials, std::string& error) {
@@ -149,8 +205,8 @@ bool LoadUserDatabase(const std::string& initials, std::string& error) {
         error = "Ugyldige initialer: \"" + initials + "\"";
         return false;
     }
-    return CopyThroughTemporary(ResolvePath(UserDatabaseName(initials)), ResolvePath(WorkingSettingsDatabaseName()),
-                                error);
+    return CopyThroughTemporary(ResolvePath(UserDatabaseName(initials)),
+                                ResolvePath(WorkingSettingsDatabaseName()), error);
 }
 
 bool SaveUserDatabase(const std::string& initials, std::string& error) {
@@ -158,24 +214,17 @@ bool SaveUserDatabase(const std::string& initials, std::string& error) {
         error = "Ugyldige initialer: \"" + initials + "\"";
         return false;
     }
-    return CopyThroughTemporary(ResolvePath(WorkingSettingsDatabaseName()), ResolvePath(UserDatabaseName(initials)),
-                                error);
+    return CopyThroughTemporary(ResolvePath(WorkingSettingsDatabaseName()),
+                                ResolvePath(UserDatabaseName(initials)), error);
 }
 
 bool ReadUserRecord(TMEBruger& rec, const std::string& fileInitials, std::string& message) {
     message.clear();
     {
-        TODBCLayer layer;
-        layer.RaiseODBCErrors = false;
-        const std::string connect = SQLiteConnectString(ResolvePath(WorkingSettingsDatabaseName()));
-        layer.GetODBCConnectString = [&](const std::string&, const std::string&, const std::string&) {
-            return std::optional<std::string>(connect);
-        };
-        // The connection is closed before the file is copied back.
-        const TODBCLogin login = ReadODBCLogin(DefaultODBCPasswordFile());
-        ODBCdbCl db("OPSDB", login.userName, login.password, layer);
-        if (!db.Succeeded())
+        TWorkingDatabase working;
+        if (!working.Succeeded())
             return false;
+        ODBCdbCl& db = working.Db();
         TRec_OPSDB_BRUGER row{};
         if (!Ok(ODBCSTMT(db).SQLSelect(OPSDB_BRUGER, &row, "")))
             return false;
@@ -189,15 +238,17 @@ bool ReadUserRecord(TMEBruger& rec, const std::string& fileInitials, std::string
             std::memset(rec.initialer, 0, sizeof rec.initialer);
             std::strncpy(rec.initialer, initials.c_str(), sizeof rec.initialer - 1);
             std::memcpy(row.BRU_INITIALER, rec.initialer, sizeof rec.initialer);
-            message = Translate("¤0 Der er inkonsistens mellem Filnavn og initialer registreret i brugerfilen "
-                                "opdatering udføres automatisk");
+            message =
+                Translate("¤0 Der er inkonsistens mellem Filnavn og initialer registreret i brugerfilen "
+                          "opdatering udføres automatisk");
             // The table's one row is rewritten; the old initials' setups follow.
             ODBCSTMT update(db);
             if (!Ok(update.DoSQLUpdate(OPSDB_BRUGER, &row, &original)))
                 return false;
             ODBCSTMT rename(db);
-            if (!Ok(rename.SQLExecDirect("UPDATE OPSDB_OPSAET SET OPS_BRUGER = " + SQLQuote(Cp1252ToUtf8(rec.initialer)) +
-                                         " WHERE OPS_BRUGER = " + SQLQuote(Cp1252ToUtf8(old)))) &&
+            if (!Ok(rename.SQLExecDirect(
+                    "UPDATE OPSDB_OPSAET SET OPS_BRUGER = " + SQLQuote(Cp1252ToUtf8(rec.initialer)) +
+                    " WHERE OPS_BRUGER = " + SQLQuote(Cp1252ToUtf8(old)))) &&
                 rename.LastReturnCode() != 100)
                 return false;
         }

@@ -11,23 +11,33 @@ namespace kv {
 
 class ODBCdbCl;
 
-// The framework's stored-setup upgrade: rewrites the module's setups in db from fromVersion one
-// step at a time towards target, giving the version reached; false when it cannot.
-using TSetupUpgrade = std::function<bool(ODBCdbCl& db, int module, int fromVersion, int target, int& reached)>;
-// Without one, a module without stored setups counts as upgraded and one with setups fails.
-void SetSetupUpgrade(TSetupUpgrade upgrade);
+// The framework's conversion of stored setups (ConvertSetups): rewrites the setups of module fag
+// in the settings database opsdb from format fromVersion towards toVersion (-1 on entry: the
+// current format 4), one step at a time; toVersion gives back the format reached. A module
+// without setups counts as converted.
+using TConvertSetups = std::function<bool(ODBCdbCl& opsdb, int fag, int fromVersion, int& toVersion)>;
+// Until the framework installs one, a module without stored setups counts as converted and one
+// with setups cannot be.
+void SetConvertSetups(TConvertSetups convert);
 
-// Initials that may name a file: 1 to 3 letters or digits.
+// Initials (Windows-1252) that may name a file: 1 to 3 letters a-z, A-Z, æøå, ÆØÅ or digits.
 bool ValidUserInitials(const std::string& initials);
-// Suite paths of the user's own file and of the working database.
+// Suite paths of the user's own file (initials in Windows-1252, the name in UTF-8) and of the
+// working database.
 std::string UserDatabaseName(const std::string& initials);
 std::string WorkingSettingsDatabaseName();
 
+// Copies the template nybruger.mdb of the users' folder to the user's file; false when the
+// user's file exists already or the copy fails.
+bool CreateUserDatabase(const std::string& initials, std::string& error);
 // Copies the user's file over the working database (through a temporary file and a rename).
 // False with the reason in error.
 bool LoadUserDatabase(const std::string& initials, std::string& error);
 // Copies the working database back over the user's file.
 bool SaveUserDatabase(const std::string& initials, std::string& error);
+// Rewrites the one OPSDB_BRUGER row of the working database with rec (inserts it when the
+// database has none); false when it cannot.
+bool UpdateUserRow(const TMEBruger& rec);
 // The first OPSDB_BRUGER row of the working database, its stored setups brought to the current
 // format (the old menu's setups taken over by the menu) and the working database saved back to
 // the user's file. A row whose initials are not those of the file name gets the file's

@@ -36,7 +36,7 @@ protected:
         SetUpSuiteConfig(program);
     }
     void TearDown() override {
-        SetSetupUpgrade(nullptr);
+        SetConvertSetups(nullptr);
         SuiteFolderTest::TearDown();
     }
 
@@ -63,7 +63,8 @@ protected:
             std::vector<std::pair<int, std::string>> rows;
             ODBCSTMT stmt(*db);
             TRec_OPSDB_OPSAET row{};
-            for (RETCODE rc = stmt.SQLSelect(OPSDB_OPSAET, &row, " ORDER BY OPS_ID"); rc == 0; rc = stmt.SQLFetch())
+            for (RETCODE rc = stmt.SQLSelect(OPSDB_OPSAET, &row, " ORDER BY OPS_ID"); rc == 0;
+                 rc = stmt.SQLFetch())
                 rows.emplace_back(row.OPS_FAG, row.OPS_BRUGER);
             return rows;
         }
@@ -87,7 +88,9 @@ protected:
         ASSERT_EQ(stmt.SQLInsert(OPSDB_OPSAET, &row), 0);
     }
 
-    fs::path UserFile(const char* initials) const { return base_ / "bruger" / (std::string("brug_") + initials + ".mdb"); }
+    fs::path UserFile(const char* initials) const {
+        return base_ / "bruger" / (std::string("brug_") + initials + ".mdb");
+    }
 
     const fs::path base_ = root_ / "KorvaneW";
     const fs::path module_ = root_ / "kvmodul";
@@ -102,9 +105,8 @@ TEST_F(UserSettingsDatabase, OldMenuSetupsAreTakenOverAndUpgradedAndTheFileIsSav
         AddSetup(file, 10, "DEM", 2);
     }
     std::vector<std::string> upgrades;
-    SetSetupUpgrade([&](ODBCdbCl&, int module, int from, int target, int& reached) {
-        upgrades.push_back(std::to_string(module) + ":" + std::to_string(from) + "->" + std::to_string(target));
-        reached = target;
+    SetConvertSetups([&](ODBCdbCl&, int module, int from, int& to) {
+        upgrades.push_back(std::to_string(module) + ":" + std::to_string(from) + "->" + std::to_string(to));
         return true;
     });
     std::string error;
@@ -135,8 +137,9 @@ TEST_F(UserSettingsDatabase, AUserRowWithOtherInitialsTakesTheFilesAndSoDoItsSet
     std::string message;
     ASSERT_TRUE(ReadUserRecord(rec, "ABC", message));
     EXPECT_STREQ(rec.initialer, "ABC");
-    EXPECT_EQ(message, "Der er inkonsistens mellem Filnavn og initialer registreret i brugerfilen opdatering udføres "
-                       "automatisk");
+    EXPECT_EQ(message,
+              "Der er inkonsistens mellem Filnavn og initialer registreret i brugerfilen opdatering udføres "
+              "automatisk");
     TFile saved(UserFile("ABC"));
     EXPECT_EQ(saved.UserInitials(), "ABC");
     EXPECT_EQ(saved.Setups(), (std::vector<std::pair<int, std::string>>{{-2, "ABC"}, {-2, "XYZ"}}));
@@ -170,6 +173,15 @@ TEST_F(UserSettingsDatabase, InitialsThatCannotNameAFileAreRefused) {
         EXPECT_FALSE(LoadUserDatabase(initials, error)) << initials;
     EXPECT_FALSE(LoadUserDatabase("QQ", error)) << "no such user";
     EXPECT_TRUE(fs::exists(base_ / "admin" / "opsdb.mdb")) << "the working database stays";
+}
+
+TEST_F(UserSettingsDatabase, DanishInitialsNameAUtf8FileMadeFromTheTemplateOnce) {
+    std::string error;
+    ASSERT_TRUE(CreateUserDatabase("\xC6" "1", error)) << error; // "Æ1" in Windows-1252
+    EXPECT_TRUE(fs::exists(base_ / "bruger" / "brug_Æ1.mdb"));
+    EXPECT_FALSE(CreateUserDatabase("\xC6" "1", error)) << "an existing user's file is never replaced";
+    EXPECT_TRUE(LoadUserDatabase("\xC6" "1", error)) << error;
+    EXPECT_FALSE(CreateUserDatabase("\xD7", error)) << "the multiplication sign is no letter";
 }
 
 } // namespace

@@ -93,6 +93,7 @@ EvMainSettings ReadEvMainSettings(const fs::path& configIni, const fs::path& sta
     s.ejendomDir = config.ReadString("EJENDOM", "ejendomdir", "");
     s.intervalDir = config.ReadString("EJENDOM", "intervaldir", "");
     s.moduleDir = config.ReadString("MODULER", "evledger", "");
+    s.markModuleDir = config.ReadString("MODULER", "mark", "");
     s.memberNumber = TIniFile(startFile).ReadString("MEDLEM", "medlemnummer", "");
     return s;
 }
@@ -140,11 +141,11 @@ void TdmEvMain::Create() {
     GuardIniName = ResolvePath(settings_.intervalDir + "\\Ev_INI.INI");
 
     // A second program on the same folders would overwrite this one's copies: it stops here.
+    // Asked once the work lock has made the folder: an absent folder is equivalent to nothing.
     bool oneFolder = false;
     const auto deadline = std::chrono::steady_clock::now() + settings_.lockWait;
     for (;;) {
         workLock_ = FolderLock::TryAcquire(WorkPropertyDbName.parent_path(), kLockName);
-        // Compared once the work folder exists: the lock makes it.
         std::error_code same;
         oneFolder = fs::equivalent(WorkPropertyDbName.parent_path(), IntervalDir, same);
         if (workLock_ && !oneFolder) {

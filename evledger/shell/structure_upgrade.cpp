@@ -34,11 +34,15 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(a, b - a));
 }
 
-bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, std::string_view part) {
+    return text.find(part) != std::string::npos;
+}
 
 } // namespace
 
-const char* StepListName(TUpgradeKind kind) { return kind == TUpgradeKind::Norm ? "NORMRESLISTE" : "EJDRESLISTE"; }
+const char* StepListName(TUpgradeKind kind) {
+    return kind == TUpgradeKind::Norm ? "NORMRESLISTE" : "EJDRESLISTE";
+}
 
 const char* VersionIndexName(TUpgradeKind kind) {
     return kind == TUpgradeKind::Norm ? "NORMVEROVERSIGT" : "EJDVEROVERSIGT";
@@ -74,7 +78,8 @@ std::vector<std::string> StepsFrom(TUpgradeKind kind, int version, const TResour
         }
     }
     if (start < 0 || start > static_cast<int>(list.size())) {
-        throw EConvertError("Version " + std::to_string(version) + " peger uden for listen " + StepListName(kind));
+        throw EConvertError("Version " + std::to_string(version) + " peger uden for listen " +
+                            StepListName(kind));
     }
     return std::vector<std::string>(list.begin() + start, list.end());
 }
@@ -93,36 +98,57 @@ TUpgradeResult RunScript(TDAODatabase& db, const std::vector<std::string>& lines
     TUpgradeResult result;
     std::string statement;
     bool started = false;
-    for (const std::string& line : lines) {
-        statement += started ? "\r\n" + line : line;
-        started = true;
-        if (line.find(';') != std::string::npos) {
-            log.Statement(statement);
-            ++result.statements;
-            // One connection for the whole run; a statement that fails leaves nothing behind.
-            SqliteDatabase& c = db.Connection();
-            c.Exec("SAVEPOINT kv_upgrade_statement");
-            try {
-                c.Exec(statement);
-                c.Exec("RELEASE kv_upgrade_statement");
-                log.Success();
-            } catch (const std::exception& e) {
-                c.Exec("ROLLBACK TO kv_upgrade_statement");
-                c.Exec("RELEASE kv_upgrade_statement");
-                ++result.failures;
-                log.Failure(e.what(), statement);
+    // The script is one transaction: a crash leaves whole steps only, and the file is written
+    // to disk once per script instead of once per statement.
+    SqliteDatabase& c = db.Connection();
+    const bool own = c.IsAutocommit();
+    if (own) {
+        c.Exec("BEGIN IMMEDIATE");
+    }
+    try {
+        for (const std::string& line : lines) {
+            statement += started ? "\r\n" + line : line;
+            started = true;
+            if (line.find(';') != std::string::npos) {
+                log.Statement(statement);
+                ++result.statements;
+                // One connection for the whole run; a statement that fails leaves nothing behind.
+                c.Exec("SAVEPOINT kv_upgrade_statement");
+                try {
+                    c.Exec(statement);
+                    c.Exec("RELEASE kv_upgrade_statement");
+                    log.Success();
+                } catch (const std::exception& e) {
+                    c.Exec("ROLLBACK TO kv_upgrade_statement");
+                    c.Exec("RELEASE kv_upgrade_statement");
+                    ++result.failures;
+                    log.Failure(e.what(), statement);
+                }
+                statement.clear();
+                started = false;
             }
-            statement.clear();
-            started = false;
+            if (progress) {
+                progress->LineDone();
+            }
         }
-        if (progress) {
-            progress->LineDone();
+        if (own) {
+            c.Exec("COMMIT");
         }
+    } catch (...) {
+        if (own && !c.IsAutocommit()) {
+            try {
+                c.Exec("ROLLBACK");
+            } catch (const std::exception&) {
+                // Closing the connection rolls back in any case.
+            }
+        }
+        throw;
     }
     return result;
 }
 
-TUpgradeResult RunUpgradeSteps(TDAODatabase& db, int currentVersion, int targetVersion, const TUpgradeRun& run) {
+TUpgradeResult RunUpgradeSteps(TDAODatabase& db, int currentVersion, int targetVersion,
+                               const TUpgradeRun& run) {
     // A version without an entry stops the run before the log or the database is touched.
     const std::vector<std::string> steps = StepsFrom(run.kind, currentVersion, run.loadResource);
     TUpgradeLog log(run.logFile);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "datalayer/bufferregistry/norm_buffer_fixture.h"
+#include "datalayer/general/norm_reference.h"
 #include "datalayer/normbuffers/db_treat.h"
 #include "datalayer/normbuffers/norm_file_sets.h"
 #include "datalayer/normbuffers/norm_files.h"
@@ -112,8 +113,9 @@ protected:
         PutFieldText(r.SAF_NAVN, name);
         PutNorm(M_STDAFGR, r);
     }
-    void PutUnit(int32_t id, int32_t base, double factor) {
+    void PutUnit(int32_t id, int32_t base, double factor, const std::string& name = "") {
         auto r = NullRec<fr::TRec_M_ENHEDER>(M_ENHEDER);
+        PutFieldText(r.ENH_BETEGNELSE, name);
         r.ENH_ID = id;
         r.ENH_BASISENHED_ID = base;
         r.ENH_FAKTOR = factor;
@@ -192,6 +194,80 @@ protected:
         return r;
     }
     void PutEvent(const fr::TRec_M_HUSDYRGDNHAEND& r) { PutMark(M_HUSDYRGDNHAEND, r); }
+
+    void PutPropertyInfo(int32_t gyldigFra, int32_t kommune) {
+        auto r = NullRec<fr::TRec_M_EJENDOMINFO>(M_EJENDOMINFO);
+        r.EIF_GYLDIGFRA = gyldigFra;
+        r.EIF_KOMMUNENR = kommune;
+        PutFieldText(r.EIF_EJENDOM_ID, "1234");
+        PutMark(M_EJENDOMINFO, r);
+    }
+    void PutKommune(int32_t kommune, const std::string& tekst, int32_t grid) {
+        auto r = NullRec<fr::TRec_M_STDKOMMUNE>(M_STDKOMMUNE);
+        r.SKM_KOMMUNENR = kommune;
+        PutFieldText(r.SKM_KOMMUNETEKST, tekst);
+        r.SKM_GRIDELEMENT = grid;
+        PutNorm(M_STDKOMMUNE, r);
+    }
+    // What every fertiliser-need load needs: municipality 791 in grid 14 from 1990 and the
+    // national spring-barley crop 10101.
+    void PutLoadBasics() {
+        PutPropertyInfo(1990, 791);
+        PutKommune(791, "Viborg", 14);
+        PutStdCrop(10101, "Vårbyg", D(1990, 1, 1));
+    }
+    // Field n (from first) with a field year of first and sub-field 10n with year rows from first
+    // to last, four soil layers of jb.
+    void PutPlot(int32_t n, int32_t first, int32_t last, double area, int32_t jb = 4) {
+        PutField(n, n, first);
+        PutStatus(n, first, 1);
+        PutSubField(n * 10, n, 1, first, MissingInt);
+        for (int32_t y = first; y <= last; ++y)
+            PutSubFieldYear(n * 10, y, area);
+        for (int32_t l = 1; l <= 4; ++l)
+            PutSoil(n, l, jb);
+    }
+
+    // Standard crop normNr with its PLD crop number and yield unit.
+    void PutPldCrop(int32_t normNr, const std::string& name, int32_t pld, int32_t unit) {
+        auto r = NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
+        OpenHead(r, normNr, 0, 'L', "QV", D(1990, 1, 1), D(2099, 12, 31));
+        PutFieldText(r.SAF_SOGETEKST, name);
+        PutFieldText(r.SAF_NAVN, name);
+        r.SAF_PLD_AFGRNR = pld;
+        r.SAF_UDBENHED_ID = unit;
+        PutNorm(M_STDAFGR, r);
+        PutYieldLine(Ref(normNr), D(1990, 1, 1), 1, "J");
+    }
+    void PutPld(int32_t normNr, double udb, int32_t unit, int32_t group, const std::string& text,
+                int32_t nBehov = MissingInt) {
+        auto r = NullRec<fr::TRec_M_PLDBEKENDTGORELSE>(M_PLDBEKENDTGORELSE);
+        r.BKG_NORMNR = normNr;
+        r.BKG_NORMTID = D(1990, 1, 1);
+        r.BKG_SLUTTID = D(2099, 12, 31);
+        r.BKG_KVOTE_FAKTOR1 = 0;
+        r.BKG_KVOTE_FAKTOR2 = 0;
+        r.BKG_JBGRUPPE = 0;
+        r.BKG_UDB = udb;
+        r.BKG_ENHED_ID = unit;
+        r.BKG_DOK_GRP_NR = group;
+        PutFieldText(r.BKG_DOK_GRP_TEKST, text);
+        r.BKG_N_BEHOV = nBehov;
+        PutNorm(M_PLDBEKENDTGORELSE, r);
+    }
+    void PutCropWithYield(int32_t id, int32_t subField, int32_t year, int32_t normNr,
+                          double forvUdb = MissingFloat) {
+        auto r = NullRec<fr::TRec_M_MARKAFGR>(M_MARKAFGR);
+        r.MAF_ID = id;
+        r.MAF_DELMARK_ID = subField;
+        r.MAF_TERMIN = 1;
+        r.MAF_HOSTAAR = year;
+        r.MAF_FORVUDBGDN = forvUdb;
+        PutFieldText(r.MAF_STDAFGRREF, Ref(normNr));
+        PutFieldText(r.MAF_EJENDOM_ID, "1234");
+        PutMark(M_MARKAFGR, r);
+    }
+    static std::string Ref(int32_t normNr) { return MakeNormRef(normNr, 0, 'L', "QV"); }
 
     std::unique_ptr<TKeyFigureEngine> engine;
     std::vector<std::pair<std::string, std::string>> log;

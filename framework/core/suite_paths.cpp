@@ -61,8 +61,17 @@ std::string InitialsFromUserFileName(std::string_view fileName) {
     if (fileName.size() <= 5) {
         return {};
     }
-    const std::string_view initials = fileName.substr(5, 3);
-    return std::string(initials.substr(0, initials.find('.')));
+    // File names are UTF-8: three characters, not three bytes (brug_æøå.mdb is "æøå").
+    std::string initials;
+    int characters = 0;
+    for (std::size_t i = 5; i < fileName.size() && fileName[i] != '.'; ++i) {
+        const auto byte = static_cast<unsigned char>(fileName[i]);
+        if ((byte & 0xC0) != 0x80 && ++characters > 3) {
+            break;
+        }
+        initials += fileName[i];
+    }
+    return initials;
 }
 
 std::string TSuiteConfig::GetBaseDir() {

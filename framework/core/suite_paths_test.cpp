@@ -227,7 +227,10 @@ TEST(SuiteTextHelpersTest, InitialsOfUserFileNames) {
                                                                     {"brug_ab.mdb", "ab"},
                                                                     {"brug_.mdb", ""},
                                                                     {"brug_abcd.mdb", "abc"},
-                                                                    {"brug", ""}};
+                                                                    {"brug", ""},
+                                                                    {"brug_æøå.mdb", "æøå"},
+                                                                    {"brug_æ1.mdb", "æ1"},
+                                                                    {"brug_øabc.mdb", "øab"}};
     for (const auto& [name, initials] : cases) {
         EXPECT_EQ(InitialsFromUserFileName(name), initials) << name;
     }

@@ -4,6 +4,7 @@
 
 #include <QStyle>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,31 @@ TEST_F(ConsequenceTableTest, AHiddenTitleWithAVisibleFigureIsShownAndTheSetupTex
     EXPECT_TRUE(table->KeyNumbers().GetItem(2).Visible) << "nothing changed";
 }
 
+TEST_F(ConsequenceTableTest, TheSetupTextReordersGroupsAndCopiesOfTheDefinitionsStandAlone) {
+    values = {1, 2};
+    Show();
+    ASSERT_EQ(TitleAt(0), "Gruppe 1");
+    EXPECT_EQ(table->SetupText(), "4\xA4"
+                                  "1\xA4Y1\xA4Y2\xA4Y1\xA4Y");
+    ASSERT_TRUE(table->ApplySetupText("4\xA4"
+                                      "2\xA4Y1\xA4Y1\xA4Y1\xA4Y"));
+    EXPECT_EQ(TitleAt(0), "Gruppe 2") << "the user's order of the groups";
+    EXPECT_EQ(table->CellContent(1, 0).Dat.Label, "Post 21");
+
+    TKvKeyNumberArray copy;
+    table->GetKeyNumbers(copy);
+    ASSERT_EQ(copy.Count(), 4);
+    ASSERT_TRUE(copy.GetItem(4).Data);
+    EXPECT_EQ(copy.GetItem(4).Data->Count(), 2);
+    EXPECT_EQ(copy.GetItem(1).Position, 2);
+    copy.GetItem(4).Data->GetItem(1).Label = "Ændret";
+    copy.GetItem(3).Visible = false;
+    EXPECT_EQ(table->KeyNumbers().GetItem(4).Data->GetItem(1).Label, "Post 21") << "a copy";
+    table->SetKeyNumbers(copy);
+    EXPECT_FALSE(table->KeyNumbers().GetItem(3).Visible);
+    EXPECT_EQ(table->KeyNumbers().GetItem(4).Data->GetItem(1).Label, "Ændret");
+}
+
 TEST_F(ConsequenceTableTest, ClicksReportTheContentUnderTheMouse) {
     values = {1};
     Show();
@@ -173,6 +199,31 @@ TEST_F(ConsequenceTableTest, TheColumnWidthsFollowTheNumberOfColumnsThatFit) {
     EXPECT_EQ(table->ColCount(), 1);
     EXPECT_EQ(table->ColWidth(0), item - 1);
     EXPECT_EQ(table->DataRows(), 4);
+}
+
+TEST_F(ConsequenceTableTest, EachFullTurnOfTheWheelScrollsOneRowWithinTheRows) {
+    values = {9, 9, 9};
+    Show();
+    table->resize(table->Widths().ItemWidth + Extent() + 3, 3 * table->RowHeight());
+    kvtest::Flush();
+    ASSERT_EQ(table->ColCount(), 1);
+    ASSERT_GT(table->MaxTopRow(), 3);
+    auto wheel = [this](int delta) {
+        QWheelEvent event(QPointF(10, 10), table->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(table, &event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(wheel(-240));
+    EXPECT_EQ(table->TopRow(), 2);
+    wheel(-60);
+    EXPECT_EQ(table->TopRow(), 2) << "half a turn waits for the other half";
+    wheel(-60);
+    EXPECT_EQ(table->TopRow(), 3);
+    wheel(120 * 10);
+    EXPECT_EQ(table->TopRow(), 0) << "not above the first row";
+    wheel(-120 * 100);
+    EXPECT_EQ(table->TopRow(), table->MaxTopRow());
 }
 
 TEST_F(ConsequenceTableTest, AFailingValueEventNamesTheKeyFigure) {

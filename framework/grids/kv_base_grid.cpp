@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "datalayer/general/missing_values.h"
+#include "framework/controls/host_link.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_symbols.h"
 #include "framework/controls/suite_palette.h"
@@ -102,6 +103,8 @@ void TKvBaseGrid::DoReInit() {
 }
 
 void TKvBaseGrid::DoClose() {
+    // The main form's property sheet forgets the grid.
+    SendPropSheetCommand(10, 0);
     Guarded("***** DoClose. FOnClose, Unhandled App Exception: ", OnClose);
 }
 

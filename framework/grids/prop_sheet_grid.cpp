@@ -52,8 +52,12 @@ TKvPropertySheet::TKvPropertySheet(QWidget* parent) : TKvGrid(parent) {
 TKvPropertySheet::~TKvPropertySheet() = default;
 
 void TKvPropertySheet::Loaded() {
+    // The sheet's window may load after its rows were given (a sheet not shown yet).
+    const int rows = DataRows();
     TKvGrid::Loaded();
     Dimensions(1, 0, 1, 1);
+    if (rows > 0)
+        SetRowCount(rows);
 }
 
 // ---- geometry ---------------------------------------------------------------------------------
@@ -227,15 +231,16 @@ void TKvPropertySheet::HideEditor() {
 void TKvPropertySheet::FreeEditor() {
     if (!editor_)
         return;
+    QPointer<QWidget> editor = editor_;
+    editor_ = nullptr;
+    undoValue_ = QVariant();
     // The sheet keeps the focus the editor had (a freed editor holding it would wait, out of
     // sight, for the keys).
-    if (editor_->hasFocus() && isVisible()) {
+    if (editor->hasFocus() && isVisible()) {
         keepingFocus_ = true;
         setFocus(Qt::OtherFocusReason);
         keepingFocus_ = false;
     }
-    editor_ = nullptr;
-    undoValue_ = QVariant();
     Pool().Release(-1, -1);
 }
 

@@ -3,6 +3,7 @@
 // messages, and writing, refusing and undoing the open value.
 #include "framework/grids/prop_sheet_grid.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -11,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/controls/focus_machinery.h"
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/grids/grid_custom_editors.h"
 #include "framework/grids/grid_drop_down.h"
 #include "framework/grids/grid_test_support.h"
+#include "framework/testing/show_active.h"
 
 namespace kv {
 namespace {
@@ -294,6 +297,29 @@ TEST_F(PropSheetTest, AClickOpensTheFieldUnderTheMouseAndOneOnTheTitlesClosesIt)
     EXPECT_EQ(Current(), std::make_pair(3, 0));
     EXPECT_EQ(sheet->Editor(), nullptr) << "the title column takes no editor";
     QTest::mouseClick(sheet, Qt::LeftButton, Qt::NoModifier, sheet->CellRect(1, 0).center());
+    EXPECT_FALSE(sheet->IsEditing());
+}
+
+TEST_F(PropSheetTest, TheFocusGoesIntoTheOpenValueOrOpensTheFirstRowShown) {
+    auto* elsewhere = new QLineEdit(on.form.get());
+    elsewhere->setGeometry(0, 320, 50, 20);
+    Show(30);
+    kvtest::ShowAndWaitActive(on.form.get());
+    elsewhere->show();
+    elsewhere->setFocus();
+    kvtest::Flush();
+    ASSERT_TRUE(elsewhere->hasFocus());
+    sheet->SetTopRow(5);
+    CSetFocus(sheet, true);
+    kvtest::Flush();
+    EXPECT_EQ(Current(), std::make_pair(4, 1)) << "the first row shown";
+    ASSERT_NE(Edit(), nullptr);
+    EXPECT_TRUE(Edit()->hasFocus());
+
+    // Closing the value leaves the focus on the sheet, and no value opens by itself.
+    sheet->CloseEditField(true);
+    kvtest::Flush();
+    EXPECT_TRUE(sheet->hasFocus());
     EXPECT_FALSE(sheet->IsEditing());
 }
 

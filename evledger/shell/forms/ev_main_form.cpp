@@ -594,10 +594,7 @@ void TfrmEvMain::RunStartWork() {
     }
     if (dm->NormVersion != NormVersionNow) {
         try {
-            if (!registries_.StructureUpgrade) {
-                throw Exception("no upgrade");
-            }
-            registries_.StructureUpgrade(*this, true, dm->NormVersion, NormVersionNow);
+            Upgrade(true, dm->NormVersion, NormVersionNow);
             dm->NormVersion = NormVersionNow;
             Restart();
         } catch (const std::exception&) {
@@ -608,10 +605,7 @@ void TfrmEvMain::RunStartWork() {
     }
     if (dm->PropertyVersion != PropertyVersionNow) {
         try {
-            if (!registries_.StructureUpgrade) {
-                throw Exception("no upgrade");
-            }
-            registries_.StructureUpgrade(*this, false, dm->PropertyVersion, PropertyVersionNow);
+            Upgrade(false, dm->PropertyVersion, PropertyVersionNow);
             dm->PropertyVersion = PropertyVersionNow;
         } catch (const std::exception&) {
             Session.Dialogs.Fail("Alvorlig fejl: Kan ikke læse strukturversion af ejendomsdatabasen");
@@ -623,6 +617,15 @@ void TfrmEvMain::RunStartWork() {
     } catch (const std::exception&) {
         Session.Dialogs.Fail("Der opstod en fejl under verifikation af ID'er");
     }
+}
+
+void TfrmEvMain::Upgrade(bool norms, int from, int to) {
+    if (registries_.StructureUpgrade) {
+        registries_.StructureUpgrade(*this, norms, from, to);
+        return;
+    }
+    TdmEvMain* dm = dmEvMain();
+    dm->RunUpgrade(norms ? dm->dbEvNormer : dm->dbEvEjendom, from, to);
 }
 
 void TfrmEvMain::CloseDatabases() {

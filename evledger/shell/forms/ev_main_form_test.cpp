@@ -24,6 +24,7 @@
 #include "evledger/shell/forms/period_dialog.h"
 #include "evledger/shell/grundoplysninger.h"
 #include "framework/controls/framework_messages.h"
+#include "framework/controls/kv_popup_menu.h"
 #include "framework/controls/test_application.h"
 #include "framework/controls/virtual_keys.h"
 #include "framework/core/suite_config.h"
@@ -89,10 +90,13 @@ protected:
         registries.RefreshRegistreringForPeriode = [this](TfrmEvMain& f) {
             log.push_back("periode " + std::to_string(f.Session.CurrentPeriodId));
         };
-        registries.StructureUpgrade = [this](TfrmEvMain&, bool norms, int from, int to) {
-            log.push_back(std::string("opgradering ") + (norms ? "normer " : "ejendom ") +
-                          std::to_string(from) + " " + std::to_string(to));
-        };
+        registries.StructureUpgrade = nullptr;
+        if (recordUpgrades) {
+            registries.StructureUpgrade = [this](TfrmEvMain&, bool norms, int from, int to) {
+                log.push_back(std::string("opgradering ") + (norms ? "normer " : "ejendom ") +
+                              std::to_string(from) + " " + std::to_string(to));
+            };
+        }
         TEvStartOptions options;
         options.Today = EncodeDate(2005, 3, 1);
         auto owned = std::make_unique<TfrmEvMain>(*app, registries, options);
@@ -123,6 +127,7 @@ protected:
     std::unique_ptr<TEvApplication> app;
     TfrmEvMain* form = nullptr;
     std::vector<std::string> log;
+    bool recordUpgrades = true;
 };
 
 TEST_F(EvMainFormTest, StartValuesDecideTheToolBarThePagesAndTheRoles) {
@@ -247,6 +252,38 @@ TEST_F(EvMainFormTest, OldVersionsAreRaisedAndAFailedCountShowsItsBox) {
     EXPECT_TRUE(log.empty()) << "the start work runs once";
 }
 
+TEST_F(EvMainFormTest, WithoutARegisteredUpgradeTheDatabaseManagersScriptsRaiseTheProperty) {
+    EvBaseFolder::Exec(
+        Template(), "UPDATE tbl_diverse SET f_div_vaerdi = '8' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    recordUpgrades = false;
+    Start();
+    ShowAndWait();
+    EXPECT_EQ(form->dmEvMain()->PropertyVersion, 9);
+    TDAOQuery q;
+    q.SetDatabase(&form->dmEvMain()->dbEvEjendom);
+    q.SetSQL("SELECT f_div_vaerdi FROM tbl_diverse WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("f_div_vaerdi").AsString(), "9");
+}
+
+TEST_F(EvMainFormTest, AltF1StartsTheConfiguredCalculatorOnItsOwn) {
+    const fs::path done = base.Root() / "regnet";
+    const fs::path script = base.Root() / "regnemaskine.sh";
+    std::ofstream(script) << "#!/bin/sh\ntouch '" << done.string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    std::ofstream(base.ModuleDir() / "evledger.ini", std::ios::binary)
+        << "[Programmer]\r\nlommeregner=" << script.string() << "\r\n";
+    Start();
+    ASSERT_TRUE(form->Action("actMainHovedmenuLommeregner")->isEnabled());
+    form->Perform(KV_MAINKEY, VK_F1, KvShiftAlt);
+    QElapsedTimer t;
+    t.start();
+    while (!fs::exists(done) && t.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_TRUE(fs::exists(done));
+}
+
 TEST_F(EvMainFormTest, AboutBoxHelpAndHarvestYear) {
     TfrmEvAboutbox about(nullptr, 9, 0);
     EXPECT_EQ(about.PropertyVersionText().toStdString(), "Strukturversion for ejendomsdata: 9");
@@ -334,6 +371,35 @@ TEST_F(EvMainFormTest, OkInThePeriodDialogMakesTheChosenRowCurrentAndRelinks) {
     q.SetSQL("SELECT f_per_forrige_sammenh_periode FROM tbl_periode WHERE f_per_id = 1");
     q.Open();
     EXPECT_EQ(q.Fields(0).AsInteger(), 2);
+}
+
+TEST_F(EvMainFormTest, TheListPagesSletDeletesAnotherPeriodButNotTheCurrent) {
+    EvBaseFolder::Exec(Template(),
+                       "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut,"
+                       " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
+                       " (1, '2003-01-01 00:00:00', '2003-12-31 00:00:00', 0, 1),"
+                       " (1, '2004-01-01 00:00:00', '2004-12-31 00:00:00', 1, 1)");
+    Start();
+    ASSERT_EQ(form->Session.CurrentPeriodId, 2);
+    TfrmPeriodeBasis dialog(*form, *form->dmGrundoplysninger());
+    dialog.show();
+    QCoreApplication::processEvents();
+    TKvPopupMenu* popup = dialog.Page()->grdChildDetail()->PopupMenu();
+    ASSERT_TRUE(popup);
+    auto* slet = qobject_cast<TKvMenuItem*>(popup->actions().value(0));
+    ASSERT_TRUE(slet);
+    EXPECT_EQ(slet->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+    // Data numbers follow the list's query, latest end first: 1 is 2004, the current period.
+    dialog.Page()->grdChildDetail()->GotoRecord(1);
+    ASSERT_EQ(dialog.Page()->grdChildDetail()->CurrentDataNo(), 1);
+    slet->OnClick(slet);
+    EXPECT_EQ(log.back(), "fejl: Aktuelle periode kan ikke slettes.");
+    dialog.Page()->grdChildDetail()->GotoRecord(2);
+    slet->OnClick(slet);
+    EXPECT_EQ(dialog.Page()->RowRecordCount(), 1);
+    EXPECT_EQ(EvBaseFolder::Scalar(base.WorkCopy(), "SELECT group_concat(f_per_id || ':' || "
+                                                    "f_per_forrige_sammenh_periode) FROM tbl_periode"),
+              "2:0");
 }
 
 // Writes a window to the render folder for a person to look at; false when it looks blank.

@@ -25,7 +25,7 @@ struct TEvRegistries {
     // The field import of the harvest year for the member, steps 1 and 2.
     std::function<void(TfrmEvMain& main, int harvestYear, const std::string& memberNumber)> FieldImport;
     // Raises the norm (norms true) or property database from version `from` to `to`; raises on
-    // failure.
+    // failure. Empty: the database manager's own upgrade scripts.
     std::function<void(TfrmEvMain& main, bool norms, int from, int to)> StructureUpgrade;
     // The registration page shows the new current period (its header and its shown area).
     std::function<void(TfrmEvMain& main)> RefreshRegistreringForPeriode;

@@ -11,6 +11,8 @@
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/grundoplysninger.h"
 #include "evledger/shell/qv_mem.h"
+#include "framework/controls/kv_menu_item.h"
+#include "framework/controls/kv_popup_menu.h"
 #include "platform/dataset/client_data_set.h"
 
 namespace kv {
@@ -23,6 +25,14 @@ TfrmPeriode::TfrmPeriode(TfrmEvMain& main, TdmGrundoplysninger& g, QWidget* owne
     grdChildDetail()->SetHelpContext(1);
     SetDetailCDS(&g_.cdsPeriode());
     actAabnCDS = [this] { actAabenDetailCDS(); };
+    auto* menu = new TKvPopupMenu(this);
+    menu->setObjectName("mnuPeriode");
+    auto* slet = new TKvMenuItem(QStringLiteral("Slet"), menu);
+    slet->setObjectName("mnuPeriodeSlet");
+    slet->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    slet->OnClick = [this](QObject*) { mnuPeriodeSletClick(); };
+    menu->addAction(slet);
+    grdChildDetail()->SetPopupMenu(menu);
 }
 
 void TfrmPeriode::actAabenDetailCDS() {
