@@ -85,7 +85,7 @@ void TNormPage::OpenTable() {
         return;
     }
     t->cds.ReadOnly =
-        NormTableReadOnly(session_.UserLevel, session_.NormAdministrator, t->Spec().DeclaredReadOnly);
+        NormTableReadOnly(session_.UserLevel, session_.NormAdministrator, t->Def().DeclaredReadOnly);
     t->cds.Close();
     // A norm database of another structure has not the crop tables' columns: the page stays empty.
     if (kind_ == TNormPageKind::Afgroeder && dm_.NormVersion != 13) {

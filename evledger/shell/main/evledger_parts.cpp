@@ -64,7 +64,7 @@ void SetLayoutActions(TfrmEvMain& m, bool on) {
 // A page's menu of the main form's actions: its top items with their group index, each with
 // its entries ("-" a separator, ">Caption" a submenu of the entries up to "<"). An action the
 // main form does not have is left out.
-struct TMenuSpec {
+struct TMenuTop {
     const char* Caption;
     int Group;
     std::vector<const char*> Entries;
@@ -88,9 +88,9 @@ void FillMenu(TfrmEvMain& m, QMenu* menu, const std::vector<const char*>& entrie
     }
 }
 
-TKvMainMenu* PageMenu(TfrmEvMain& m, QWidget* owner, const std::vector<TMenuSpec>& spec) {
+TKvMainMenu* PageMenu(TfrmEvMain& m, QWidget* owner, const std::vector<TMenuTop>& tops) {
     auto* menu = new TKvMainMenu(owner);
-    for (const TMenuSpec& top : spec) {
+    for (const TMenuTop& top : tops) {
         auto* item = new TKvMenuItem(QString::fromUtf8(top.Caption), menu);
         item->SetGroupIndex(top.Group);
         auto* sub = new QMenu(menu);
@@ -117,9 +117,9 @@ std::vector<const char*> Join(std::initializer_list<std::vector<const char*>> pa
 
 // The menus of the banner pages' forms.
 void BuildPageMenu(TfrmEvMain& m, TKvBasisForm& form, const std::string& name) {
-    std::vector<TMenuSpec> spec;
+    std::vector<TMenuTop> tops;
     if (name == "mnuIndtastData") {
-        spec = {{"&Rediger", 5,
+        tops = {{"&Rediger", 5,
                  Join({{"actMainRedFortrydLinie", "actMainRedBasisvaerdi", "-", ">K&opiér",
                         "actMainRedKopierTilAndenPeriode", "actMainRedKopierLinie", "-",
                         "actKopierFraForrigePeriode", "<", "actMainRedSletLinie", "-"},
@@ -135,7 +135,7 @@ void BuildPageMenu(TfrmEvMain& m, TKvBasisForm& form, const std::string& name) {
                  {"actMainFunkOverfFraMark", "actOvfFoderIndkTilOpfodret", "actOvfGrovfoderIndkTilOpfodret",
                   "-", "actMainFunkOpdaterBeholdninger"}}};
     } else if (name == "mnuIndtastTekst") {
-        spec = {{"&Rediger", 5,
+        tops = {{"&Rediger", 5,
                  Join({{"actMainRedFortrydTekst", "-", ">K&opiér", "actMainRedKopierTilAndenPeriode", "-",
                         "actKopierFraForrigePeriode", "<", "-"},
                        kFieldClipboard,
@@ -143,12 +143,12 @@ void BuildPageMenu(TfrmEvMain& m, TKvBasisForm& form, const std::string& name) {
                        kPeriodChoice})},
                 {"&Vis", 10, {"actMainVisVaerktoejslinie"}}};
     } else if (name == "mnuTabeller") {
-        spec = {{"&Rediger", 5,
+        tops = {{"&Rediger", 5,
                  Join({{"actMainRedFortrydLinie", "-", "actMainRedNyNorm", "actMainRedSletLinie", "-"},
                        kFieldClipboard})},
                 {"&Vis", 10, {"actMainVisVaerktoejslinie"}}};
     } else if (name == "mnuEjendom") {
-        spec = {{"&Rediger", 5,
+        tops = {{"&Rediger", 5,
                  Join({{"actMainRedFortrydLinie", "actMainRedBasisvaerdi", "-", ">K&opiér",
                         "actMainRedKopierLinie", "<", "actMainRedSletLinie", "-"},
                        kFieldClipboard})},
@@ -158,7 +158,7 @@ void BuildPageMenu(TfrmEvMain& m, TKvBasisForm& form, const std::string& name) {
     } else {
         return;
     }
-    TKvMainMenu* menu = PageMenu(m, &form, spec);
+    TKvMainMenu* menu = PageMenu(m, &form, tops);
     menu->setObjectName(QString::fromStdString(name));
     form.SetMenu(menu);
 }
