@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "datalayer/bufferregistry/buffer_registry.h"
@@ -27,11 +28,16 @@
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/be_index_middel.h"
+#include "fieldplan/keyfigures/beregn_behov.h"
+#include "fieldplan/keyfigures/disp_areal.h"
+#include "fieldplan/keyfigures/dyrk_mark_afgr.h"
 #include "fieldplan/keyfigures/efter_afgr.h"
+#include "fieldplan/keyfigures/husdyr_enheder.h"
 #include "fieldplan/keyfigures/jb_grupper.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
 #include "fieldplan/keyfigures/mark_afgr_list.h"
 #include "fieldplan/keyfigures/priser.h"
+#include "fieldplan/keyfigures/udb_norm.h"
 #include "tools/kvschema/schema_database.h"
 
 namespace kv {
@@ -63,8 +69,25 @@ void Fill() {
     Exec(Folder().File("m_norm.mdb"), R"(
         INSERT INTO M_NORMSAET (NST_VEJLEDER, NST_VEJL_NR, NST_LOKALT_NR) VALUES ('ABC', 3, 7);
         INSERT INTO M_STDAFGR (SAF_NORMNR, SAF_PARTINR, SAF_NIVEAU, SAF_OPTID, SAF_NORMTID, SAF_SLUTTID, SAF_KILDE,
-                               SAF_NAVN, SAF_SOGETEKST, SAF_UDVALG, SAF_PCPAFGR_ID, SAF_EFTAFGRTYPE)
-        VALUES (101, 0, 'L', '2004-01-05 08:00:00', '2000-01-01', '2099-12-31', 'QV', 'Vårbyg', 'Vårbyg', 'J', 5, 1);
+                               SAF_NAVN, SAF_SOGETEKST, SAF_UDVALG, SAF_PCPAFGR_ID, SAF_EFTAFGRTYPE, SAF_PLD_AFGRNR,
+                               SAF_UDBENHED_ID)
+        VALUES (101, 0, 'L', '2004-01-05 08:00:00', '2000-01-01', '2099-12-31', 'QV', 'Vårbyg', 'Vårbyg', 'J', 5, 1, 20,
+                5);
+        INSERT INTO M_STDAFGR (SAF_NORMNR, SAF_PARTINR, SAF_NIVEAU, SAF_OPTID, SAF_NORMTID, SAF_SLUTTID, SAF_KILDE,
+                               SAF_NAVN, SAF_SOGETEKST, SAF_UDVALG)
+        VALUES (10101, 0, 'L', '2004-01-05 08:00:00', '1990-01-01', '2099-12-31', 'QV', 'Vårbyg', 'Vårbyg', 'J');
+        INSERT INTO M_HANDGDN (HAG_NORMNR, HAG_PARTINR, HAG_NIVEAU, HAG_OPTID, HAG_NORMTID, HAG_SLUTTID, HAG_KILDE,
+                               HAG_TEKST, HAG_UDVALG, HAG_ENHED_ID, HAG_N_INDHOLD, HAG_K_INDHOLD)
+        VALUES (300, 0, 'L', '2004-01-05 08:00:00', '2000-01-01', '2099-12-31', 'QV', 'NPK', 'J', 1, 21, 10);
+        INSERT INTO M_ENHEDER (ENH_ID, ENH_BETEGNELSE, ENH_BASISENHED_ID, ENH_FAKTOR) VALUES (1, 'kg', 1, 1);
+        INSERT INTO M_ENHEDER (ENH_ID, ENH_BETEGNELSE, ENH_BASISENHED_ID, ENH_FAKTOR) VALUES (5, 'hkg', 1, 100);
+        INSERT INTO M_STDKOMMUNE (SKM_KOMMUNENR, SKM_KOMMUNETEKST, SKM_GRIDELEMENT) VALUES (791, 'Viborg', 14);
+        INSERT INTO M_PLDBEKENDTGORELSE (BKG_NORMNR, BKG_OPTID, BKG_NORMTID, BKG_SLUTTID, BKG_KVOTE_FAKTOR1,
+                                         BKG_KVOTE_FAKTOR2, BKG_JBGRUPPE, BKG_UDB, BKG_ENHED_ID, BKG_N_BEHOV,
+                                         BKG_DOK_GRP_NR)
+        VALUES (20, '2004-01-05 08:00:00', '1990-01-01', '2099-12-31', 0, 0, 0, 55, 5, 120, 7);
+        INSERT INTO M_REGLER (RGL_OPTID, RGL_NORMTID, RGL_SLUTTID, RGL_BRUGKRITERIE, RGL_BRUGKVAEG3)
+        VALUES ('2004-01-05 08:00:00', '1990-01-01', '2099-12-31', 0.5, 50);
         INSERT INTO M_PCPAFGR (PCP_ID, PCP_BEREGNBI) VALUES (5, 'J');
         INSERT INTO M_MIDDELHANDNAVN (MHN_NORMNR, MHN_PARTINR, MHN_NIVEAU, MHN_OPTID, MHN_NORMTID, MHN_SLUTTID,
                                       MHN_KILDE, MHN_TEKST, MHN_MAENGDE, MHN_MIDDELGRUPPENR, MHN_DOSERINGSTYPE,
@@ -80,18 +103,20 @@ void Fill() {
     const std::string n = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                           std::to_string(Fields) + ") ";
     Exec(Folder().File("markdb.mdb"),
-         n +
+         "INSERT INTO M_EJENDOMINFO (EIF_EJENDOM_ID, EIF_GYLDIGFRA, EIF_KOMMUNENR) VALUES ('1234', 2000, "
+         "791);" +
+             n +
              "INSERT INTO M_MARK (MAR_ID, MAR_EJENDOM_ID, MAR_MARKNR, MAR_OPRETTET) SELECT i, '1234', i, "
              "2000 FROM n;" +
              n +
              "INSERT INTO M_MARKAAR (MAA_MARK_ID, MAA_EJENDOM_ID, MAA_HOSTAAR, MAA_STATUS, MAA_GDNTILLADT) "
-             "SELECT i, '1234', 2004, 1, 'J' FROM n;" +
+             "SELECT i, '1234', y, 1, 'J' FROM n, (SELECT 2000 AS y UNION SELECT 2004);" +
              n +
              "INSERT INTO M_DELMARK (DMK_ID, DMK_MARK_ID, DMK_EJENDOM_ID, DMK_DELMARKNR, DMK_OPRETTET) "
              "SELECT i, i, '1234', 1, 2000 FROM n;" +
              n +
              "INSERT INTO M_DELMARKAAR (DMA_DELMARK_ID, DMA_EJENDOM_ID, DMA_HOSTAAR, DMA_AREAL, DMA_VANDING) "
-             "SELECT i, '1234', 2004, 5.0, 'N' FROM n;" +
+             "SELECT i, '1234', y, 5.0, 'N' FROM n, (SELECT 2000 AS y UNION SELECT 2004);" +
              n +
              "INSERT INTO M_BONITET (BON_MARK_ID, BON_JORDLAG, BON_EJENDOM_ID, BON_HOSTAAR, BON_JB_NUMMER) "
              "SELECT i, l, '1234', 2000, 4 FROM n, (SELECT 1 AS l UNION SELECT 2 UNION SELECT 3 UNION SELECT "
@@ -178,6 +203,27 @@ double AskAll(TKeyFigureEngine& e) {
     return sum;
 }
 
+// The second set of figures: the fertiliser-need records, the yield norm and the N prognosis of
+// every crop, the yield norms of all crops, the harmony area and the operation type.
+double AskPart2(TKeyFigureEngine& e) {
+    double sum = 0;
+    e.Host().SetAar(Year);
+    e.BeregnBehov().LoadData(Year, 0);
+    sum += e.BeregnBehov().PostCount();
+    std::vector<int32_t> crops;
+    for (int i = 1; i <= Fields; ++i)
+        for (int t = 1; t <= 2; ++t)
+            crops.push_back(i * 10 + t);
+    for (int32_t c : crops) {
+        sum += e.ntUdbNorm().Value(c, Year).UdbNorm;
+        sum += e.ntPrognosePrMarkAfgr().Value(c);
+    }
+    sum += e.ntUdbGnsPLD().Count(crops, Year);
+    sum += e.nxDispAreal().Value(Year);
+    sum += e.ntBrugsType().Value(Year);
+    return sum;
+}
+
 void Fresh(TKeyFigureEngine& e) {
     e.ResetNoegleTal();
     e.CreateRegistry();
@@ -223,6 +269,46 @@ void AfterOneCropWrite(benchmark::State& state) {
     }
 }
 
+void Cold2(benchmark::State& state) {
+    Session& s = TheSession();
+    for (auto _ : state) {
+        Fresh(s.engine);
+        bench::BestTimer timer("cold 2");
+        benchmark::DoNotOptimize(AskPart2(s.engine));
+    }
+    // The records built and the yield norm found: a property that was not read would be fast too.
+    state.counters["records"] = s.engine.BeregnBehov().PostCount();
+    state.counters["norm"] = s.engine.ntUdbNorm().Value(11, Year).UdbNorm;
+    state.counters["area"] = s.engine.nxDispAreal().Value(Year);
+}
+
+void Unchanged2(benchmark::State& state) {
+    Session& s = TheSession();
+    Fresh(s.engine);
+    AskPart2(s.engine);
+    for (auto _ : state) {
+        bench::BestTimer timer("unchanged 2");
+        benchmark::DoNotOptimize(AskPart2(s.engine));
+    }
+}
+
+void AfterOneCropWrite2(benchmark::State& state) {
+    Session& s = TheSession();
+    Fresh(s.engine);
+    AskPart2(s.engine);
+    auto* crops = BufferOf<TDBBMarkAfgr>(SlotOfTable(M_MARKAFGR));
+    int32_t round = 0;
+    for (auto _ : state) {
+        fr::TRec_M_MARKAFGR crop;
+        crops->Get(1, Year, &crop);
+        crop.MAF_EFTERAFGRAREAL = ++round;
+        if (!crops->UpdateForYear(&crop, 1, Year))
+            throw std::runtime_error("M_MARKAFGR update");
+        bench::BestTimer timer("after one M_MARKAFGR write 2");
+        benchmark::DoNotOptimize(AskPart2(s.engine));
+    }
+}
+
 } // namespace
 } // namespace kv
 
@@ -243,11 +329,20 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("AfterOneCropWrite", AfterOneCropWrite)
         ->Iterations(5)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Cold2", Cold2)->Iterations(5)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Unchanged2", Unchanged2)->Iterations(5)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("AfterOneCropWrite2", AfterOneCropWrite2)
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\n%d fields: cold %.1f ms   unchanged %.1f ms   after one M_MARKAFGR write %.1f ms\n",
                 Fields, bench::BestTimes()["cold"] * 1000, bench::BestTimes()["unchanged"] * 1000,
                 bench::BestTimes()["after one M_MARKAFGR write"] * 1000);
+    std::printf("%d fields, records, yield norms, prognoses, harmony area, operation type: cold %.1f ms   "
+                "unchanged %.1f ms   after one M_MARKAFGR write %.1f ms\n",
+                Fields, bench::BestTimes()["cold 2"] * 1000, bench::BestTimes()["unchanged 2"] * 1000,
+                bench::BestTimes()["after one M_MARKAFGR write 2"] * 1000);
     return 0;
 }

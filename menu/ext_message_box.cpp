@@ -19,7 +19,8 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-int BatchAnswer(const std::string& caption, const std::string& text, const std::string* captions, int defaultButton) {
+int BatchAnswer(const std::string& caption, const std::string& text, const std::string* captions,
+                int defaultButton) {
     if (defaultButton < 1 || defaultButton > 3)
         defaultButton = 1;
     WriteBatchLog("Message <" + caption + ": " + text + "> : Svar = " + captions[defaultButton - 1]);
@@ -86,6 +87,7 @@ TExtMessageBox::TExtMessageBox(const std::string& caption, const std::string& te
         help_->setText(Q(Translate("¤0 &Hjælp")));
         help_->setGeometry(x, y, ButtonWidth, ButtonHeight);
         help_->setVisible(true);
+        help_->OnClick = [this](QObject*) { ShowHelp(); };
     }
     setFixedSize(FormWidth, y + ButtonHeight + 12);
 }

@@ -13,6 +13,7 @@
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_rc_box.h"
 #include "framework/controls/test_application.h"
+#include "framework/forms/help_viewer.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -48,6 +49,22 @@ TEST(ExtMessageBox, ThePressedButtonsNumberAndNoneWhenClosed) {
     QTimer::singleShot(0, [&] { closed.close(); });
     closed.ShowModal();
     EXPECT_EQ(closed.Result(), 0);
+}
+
+TEST(ExtMessageBox, TheHelpButtonShowsTheBoxsHelpPageAndLeavesTheBoxOpen) {
+    kvtest::TempFolder temp{"kv_extbox_help_"};
+    std::filesystem::create_directories(temp.Path() / "HELP" / "menu");
+    std::ofstream(temp.Path() / "HELP" / "menu" / "4711.html") << "<p>Hjælp til medlemmer</p>";
+    SetApplicationHelpFile((temp.Path() / "HELP" / "menu.HLP").string());
+    TExtMessageBox box("Medlem", "Slette?", "Ja", "Nej", "", false, 2, 2, 4711);
+    box.show();
+    box.HelpButton()->click();
+    SetApplicationHelpFile("");
+    ASSERT_NE(HelpWindow(), nullptr);
+    EXPECT_TRUE(HelpWindow()->isVisible());
+    EXPECT_EQ(HelpWindow()->Page(), temp.Path() / "HELP" / "menu" / "4711.html");
+    EXPECT_EQ(box.Result(), 0) << "help answers nothing";
+    HelpWindow()->close();
 }
 
 TEST(ExtMessageBox, BatchModeLogsAndAnswersTheDefaultButton) {

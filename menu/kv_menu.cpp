@@ -40,6 +40,8 @@
 #include "platform/code_page.h"
 #include "platform/delphi_format.h"
 #include "platform/ini_file.h"
+#include "platform/ipc/ipc_endpoint.h"
+#include "platform/ipc/ipc_folder.h"
 #include "platform/platform_errors.h"
 #include "platform/win_path.h"
 
@@ -65,6 +67,14 @@ constexpr const char* AllInstallationLog = "inst_log.txt";
 constexpr const char* StartHelp = "¤0 Forsøg geninstallation eller søg assistance.";
 
 } // namespace
+
+bool ActivateRunningMenu() {
+    const ipc::WindowId window = ipc::FindWindowByCaption(Translate(MenuWindowCaption));
+    if (window == 0)
+        return false;
+    ipc::Endpoint self("menu (anden start)");
+    return self.Post(window, KV_MENUACTIVATE, 0, 0);
+}
 
 int ReadMenuDbVersion(ODBCdbCl& menuDb) {
     TODBCLayer& layer = menuDb.Layer();
@@ -135,6 +145,7 @@ TKvMenu::TKvMenu() {
             manager_->PollModules();
         SetKvRotelMenu();
     });
+    applicationActive_ = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     frontTimer_.setInterval(250);
     connect(&frontTimer_, &QTimer::timeout, this, [this] {
         if (!frontWhile_ || !frontWhile_()) {
@@ -506,7 +517,7 @@ void TKvMenu::Timer1Tick() {
     }
     if (startDialogState_ != 1)
         return;
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive && !showThoughInactive_) {
+    if (!applicationActive_() && !showThoughInactive_) {
         timer1_.start();
         return;
     }
@@ -553,7 +564,7 @@ void TKvMenu::MenuCommand(int value) {
 void TKvMenu::ShowAdmin(KvParam wParam, KvParam lParam) {
     raise();
     activateWindow();
-    if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
+    if (applicationActive_()) {
         RunStartDialog(0);
         SetKvRotelMenu();
         return;

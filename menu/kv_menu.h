@@ -73,6 +73,9 @@ public:
     void SetAdminDialogs(TAdminDialogs dialogs) { adminDialogs_ = std::move(dialogs); }
     const TAdminDialogs& AdminDialogs() const { return adminDialogs_; }
 
+    // Whether the application is the active one: the start dialog and KV_SHOWADMIN wait for it.
+    void SetApplicationActiveCheck(std::function<bool()> check) { applicationActive_ = std::move(check); }
+
     // The menu database: the connection variable the table buffers keep, and the connection.
     const std::unique_ptr<ODBCdbCl>* MenuDbVar() const { return &menuDb_; }
     ODBCdbCl* MenuDb() const { return menuDb_.get(); }
@@ -136,6 +139,7 @@ private:
     // Brings the menu to the front every 250 ms while a module it handed back to closes.
     QTimer frontTimer_;
     std::function<bool()> frontWhile_;
+    std::function<bool()> applicationActive_;
     int startDialogState_ = 0;
     bool createdPerUserDatabase_ = false;
     bool firstActivationDone_ = false;
@@ -145,6 +149,10 @@ private:
     bool pendingLockQuestion_ = false;
     std::string userToUnlock_;
 };
+
+// A second start: the running menu is asked (1623) to come forward, or its module; false when
+// no menu runs.
+bool ActivateRunningMenu();
 
 // The menu database's structure version: the highest VER_ADMVERSION, 1 for none or 0, -1 when
 // it cannot be read.

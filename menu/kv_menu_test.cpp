@@ -3,6 +3,7 @@
 // process and follows it until it has closed, and the render of the signed-on window.
 #include "menu/kv_menu.h"
 
+#include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_rc_box.h"
@@ -11,6 +12,7 @@
 #include "menu/menu_window_fixture.h"
 #include "menu/start_popup.h"
 #include "platform/code_page.h"
+#include "platform/ipc/ipc_endpoint.h"
 #include "platform/ipc/ipc_folder.h"
 
 namespace kv {
@@ -69,6 +71,22 @@ TEST_F(MenuWindow, AClickOnThePictureStartsTheModuleWhichHoldsItsLockUntilItHasC
     const auto& status = module->Process->WaitForExit(Limit);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(status->code, 0);
+}
+
+TEST_F(MenuWindow, WithoutTheMainMenuTheLastModuleStartsAtOnceWhenItIsAvailable) {
+    ASSERT_NO_FATAL_FAILURE(SetSetup("vismenu", "nej"));
+    ASSERT_NO_FATAL_FAILURE(SetSetup("sidstmodul", "2"));
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    TModule* module = menu_->ModuleManager()->Find("evledger");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->MState, 0) << "the field module is not installed: nothing starts";
+    menu_.reset();
+    ASSERT_NO_FATAL_FAILURE(SetSetup("sidstmodul", "5"));
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    module = menu_->ModuleManager()->Find("evledger");
+    ASSERT_TRUE(RunUntil([&] { return module->MState == 2; })) << "evledger starts by itself";
+    menu_->ModuleManager()->CloseAllModules();
+    ASSERT_TRUE(RunUntil([&] { return module->MState == 0; }));
 }
 
 TEST_F(MenuWindow, AUserLockedElsewhereIsAskedAboutAndLukWithoutASignOnEndsTheMenu) {
@@ -158,6 +176,51 @@ TEST_F(MenuWindow, TheMenuDatabaseClosesForARestoreAndOpensOnTheReplacedFile) {
     fs::rename(root_ / "saved.mdb", file);
     ASSERT_TRUE(menu_->ReopenMenuDb());
     EXPECT_TRUE(ReadAllLocks(*menu_->MenuDb()).empty()) << "the restored file, which has no lock";
+}
+
+TEST_F(MenuWindow, InPerUserModeEachUsersMenuRunsBesideTheOthers) {
+    {
+        TIniFile shared(base_ / "CONFIG.INI");
+        shared.WriteString("CITRIX", "citrix", "E");
+    }
+    ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
+    for (const char* user : {"ABC", "XYZ"}) {
+        fs::create_directories(base_ / "bruger" / user);
+        fs::copy_file(base_ / "CONFIG.INI", base_ / "bruger" / user / "CONFIG.INI");
+    }
+    ipc::ChildProcess first(KV_MENU_PROGRAM, {"-C", "/UABC"});
+    ipc::ChildProcess second(KV_MENU_PROGRAM, {"-C", "/Uxyz"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+    // Each window is up, and each user's settings file made from the template.
+    const auto up = [&] {
+        return ipc::WindowExists(first.Pid()) && ipc::WindowExists(second.Pid()) &&
+               fs::exists(base_ / "bruger" / "ABC" / "brug_ABC.mdb") &&
+               fs::exists(base_ / "bruger" / "XYZ" / "brug_XYZ.mdb");
+    };
+    while (!up()) {
+        ASSERT_TRUE(first.Running()) << "the first user's menu ended";
+        ASSERT_TRUE(second.Running()) << "the second user's menu ended";
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "a menu never opened its window";
+        QTest::qWait(20);
+    }
+    QTest::qWait(200);
+    for (ipc::ChildProcess* menu : {&first, &second}) {
+        EXPECT_TRUE(menu->Running());
+        menu->Kill(SIGTERM);
+        EXPECT_TRUE(menu->WaitForExit(Limit).has_value());
+    }
+}
+
+TEST_F(MenuWindow, ASecondStartAsksTheRunningMenuToComeForward) {
+    EXPECT_FALSE(ActivateRunningMenu()) << "no menu runs";
+    ipc::Endpoint running("Korvane - MENU", ::getpid() + 1000000);
+    ASSERT_TRUE(ActivateRunningMenu());
+    running.Pump();
+    const auto message =
+        running.WaitForPosted([](const ipc::Message& m) { return m.msg == KV_MENUACTIVATE; }, Limit);
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(message->wParam, 0);
+    EXPECT_EQ(message->lParam, 0);
 }
 
 TEST(MenuDbVersion, OnlyVersionTwoOrInMultiUserModeAHigherOnePasses) {

@@ -203,8 +203,10 @@ protected:
         std::strncpy(row.BRU_DEFAULTNIVEAU, level, sizeof row.BRU_DEFAULTNIVEAU - 1);
         std::strncpy(row.BRU_DEFAULTMEDLEM, member, sizeof row.BRU_DEFAULTMEDLEM - 1);
         row.BRU_SKALERING = 100;
-        WithFile(UserFile(initials),
-                 [&](ODBCdbCl& db) { ASSERT_EQ(ODBCSTMT(db).SQLInsert(OPSDB_BRUGER, &row), 0); });
+        WithFile(UserFile(initials), [&](ODBCdbCl& db) {
+            ODBCSTMT(db).SQLExecDirect("DELETE FROM OPSDB_BRUGER"); // the template's own row
+            ASSERT_EQ(ODBCSTMT(db).SQLInsert(OPSDB_BRUGER, &row), 0);
+        });
     }
 
     void StartMenu() {

@@ -96,6 +96,18 @@ protected:
         hooks.error = [this](const std::string& text) { events_.push_back("error:" + text); };
         hooks.information = [this](const std::string& text) { events_.push_back("information:" + text); };
         hooks.fatal = [this](const std::string& text) { events_.push_back("fatal:" + text); };
+        hooks.warning = [this](const std::string& text) { events_.push_back("warning:" + text); };
+        hooks.question = [this](const std::string& text) {
+            events_.push_back("question:" + text);
+            const bool yes = !answers_.empty() && answers_.front();
+            if (!answers_.empty())
+                answers_.erase(answers_.begin());
+            return yes;
+        };
+        hooks.frontWhile = [this](std::function<bool()> stillThere) {
+            events_.push_back("front");
+            front_ = std::move(stillThere);
+        };
         manager_ = std::make_unique<TestManager>(*window_, menuDb_.get(), hooks);
         manager_->SetBruger(&popup_.User);
         manager_->SetMedlem(&popup_.Member);
@@ -128,7 +140,8 @@ protected:
     // Feeds the module's state reports to the manager until it reports state.
     bool FollowUntil(int64_t state) {
         for (;;) {
-            const auto m = window_->WaitForPosted([](const ipc::Message& posted) { return posted.msg == KV_MENUMSG; }, Limit);
+            const auto m = window_->WaitForPosted(
+                [](const ipc::Message& posted) { return posted.msg == KV_MENUMSG; }, Limit);
             if (!m)
                 return false;
             if (m->wParam == KVST_CHANGE && beforeChange_)
@@ -153,6 +166,8 @@ protected:
     std::vector<std::string> events_;
     std::function<void()> beforeChange_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    std::vector<bool> answers_;   // the questions' answers in turn; No once they run out
+    std::function<bool()> front_; // what keeps the menu in front after a hand-back
 };
 
 TEST_F(ModuleManagerTest, AStartedModuleHoldsItsLockWhileItRunsAndGivesItUpWhenItHasClosed) {
@@ -164,14 +179,15 @@ TEST_F(ModuleManagerTest, AStartedModuleHoldsItsLockWhileItRunsAndGivesItUpWhenI
     const fs::path startFile = base_ / "evledger.STR";
     ASSERT_TRUE(IniSealOk(startFile.string()));
     const TIniFile start(startFile);
-    EXPECT_EQ(start.ReadSections(), (std::vector<std::string>{"START", "MODULER", "FAGMENU_evledger", "BRUGER",
-                                                               "MEDLEM", "Checksum"}));
+    EXPECT_EQ(start.ReadSections(), (std::vector<std::string>{"START", "MODULER", "FAGMENU_evledger",
+                                                              "BRUGER", "MEDLEM", "Checksum"}));
     EXPECT_EQ(start.ReadString("START", "windowshandle", ""), std::to_string(window_->Id()));
     EXPECT_EQ(start.ReadString("START", "menuvalg", ""), "oversigt");
     EXPECT_EQ(start.ReadString("START", "foerstegang", ""), "1");
     EXPECT_EQ(start.ReadString("START", "National_SubLanguage", ""), "1");
     EXPECT_EQ(start.ReadString("MODULER", "evledger", ""), "Evledger (demo)") << "program type 2: no ,D";
-    EXPECT_EQ(start.ReadString("FAGMENU_evledger", "oversigt", ""), "Oversigt,D") << "level E: the third field";
+    EXPECT_EQ(start.ReadString("FAGMENU_evledger", "oversigt", ""), "Oversigt,D")
+        << "level E: the third field";
     EXPECT_EQ(start.ReadString("MEDLEM", "medlemnummer", ""), "1001");
 
     ASSERT_TRUE(FollowUntil(KVST_ISVISIBLE));
@@ -227,9 +243,56 @@ TEST_F(ModuleManagerTest, AModuleThatClosesTowardsTheMenuHandsItTheMenuChoice) {
     manager_->option = "lukned";
     ASSERT_TRUE(manager_->StartModule("evledger", ""));
     ASSERT_TRUE(FollowUntil(KVST_HASCLOSED));
-    EXPECT_EQ(events_, (std::vector<std::string>{"hide", "show", "activate:menu1"}));
+    EXPECT_EQ(events_, (std::vector<std::string>{"hide", "show", "front", "activate:menu1"}));
     EXPECT_EQ(manager_->Find("evledger")->MState, 0);
     EXPECT_TRUE(Locks().empty());
+    ASSERT_TRUE(manager_->Find("evledger")->Process->WaitForExit(Limit).has_value());
+    ASSERT_TRUE(front_);
+    EXPECT_FALSE(front_()) << "the menu stops coming forward once the module's window is gone";
+}
+
+TEST_F(ModuleManagerTest, TooLittleMemoryOrDiskAsksBeforeTheStartAndARefusalHoldsNoLock) {
+    std::ofstream(base_ / "evledger" / "evledger.RG", std::ios::app)
+        << "[RESSOURCER]\nminimum_ram=1000\nminimum_ram_avail=500\nminimum_disk=100\n";
+    TModule* module = manager_->Find("evledger");
+    module->ReadRegFile();
+    EXPECT_EQ(module->MinimumRamAvail, 500);
+    std::vector<std::string> folders;
+    TResourceProbe probe;
+    probe.totalRam = [] { return std::optional<uint64_t>(512); };
+    probe.availableRam = [] { return std::optional<uint64_t>(256); };
+    probe.freeDisk = [&](const fs::path& folder) {
+        folders.push_back(folder.string());
+        return std::optional<uint64_t>(50);
+    };
+    manager_->SetResourceProbe(probe);
+
+    EXPECT_FALSE(manager_->StartModule("evledger", ""));
+    ASSERT_EQ(events_.size(), 2u);
+    EXPECT_EQ(events_[0],
+              "warning:Det basale RAM krav er ikke opfyldt. Det anbefales at der er monteret mindst 1000 "
+              "Mbyte RAM");
+    EXPECT_EQ(events_[1].rfind("question:Mængden af RAM er ikke tilstrækkelig.", 0), 0u) << events_[1];
+    EXPECT_TRUE(folders.empty()) << "No ends the checks";
+    EXPECT_TRUE(Locks().empty());
+
+    events_.clear();
+    answers_ = {true, false};
+    EXPECT_FALSE(manager_->StartModule("evledger", ""));
+    ASSERT_EQ(events_.size(), 2u) << "the RAM warning comes once per module";
+    EXPECT_EQ(events_[1].rfind("question:Der er ikke tilstrækkelige plads på harddisken", 0), 0u)
+        << events_[1];
+    EXPECT_NE(events_[1].find("mindst 100 Mbyte ledig diskplads på drev " + base_.string()),
+              std::string::npos)
+        << events_[1];
+    EXPECT_EQ(folders.size(), 1u) << "the first folder short of space ends the checks";
+    EXPECT_EQ(manager_->Find("evledger")->Process, nullptr);
+    EXPECT_TRUE(Locks().empty());
+
+    events_.clear();
+    answers_ = {true, true};
+    EXPECT_TRUE(manager_->StartModule("evledger", "")) << "started anyway";
+    EXPECT_EQ(Locks().size(), 1u);
 }
 
 TEST_F(ModuleManagerTest, AModuleWhoseProcessIsGoneHoldsNothing) {
@@ -258,7 +321,8 @@ TEST_F(ModuleManagerTest, ALockHeldElsewhereRefusesTheStartAndAFailedStartHoldsN
     ASSERT_FALSE(other.LaasFag());
     EXPECT_FALSE(manager_->StartModule("evledger", ""));
     ASSERT_EQ(events_.size(), 1u);
-    EXPECT_NE(events_[0].find("information:Det er ikke muligt at starte fagmodul evledger"), std::string::npos);
+    EXPECT_NE(events_[0].find("information:Det er ikke muligt at starte fagmodul evledger"),
+              std::string::npos);
     EXPECT_EQ(manager_->Find("evledger")->Process, nullptr);
     ASSERT_TRUE(other.SletLaas());
     events_.clear();
@@ -303,7 +367,8 @@ TEST_F(ModuleManagerTest, TheProgramGetsTheMenuSwitchAndTheCommandsWordsAndInHel
 TEST(ModuleEntries, TheStartFileCarriesEachModulesMenuByProgramTypeAndLevel) {
     kvtest::TempFolder temp{"kv_entries_"};
     std::ofstream(temp.Path() / "m.RG", std::ios::binary)
-        << "[START]\r\nmenunavn=Mark\r\nprogramtype=kv30\r\n[FAGMENU]\r\nplan=Plan,d,p\r\nkort=Kort,X,Y,Z\r\n";
+        << "[START]\r\nmenunavn=Mark\r\nprogramtype=kv30\r\n[FAGMENU]\r\nplan=Plan,d,p\r\nkort=Kort,X,Y,"
+           "Z\r\n";
     TModule module;
     module.Key = "m";
     module.Directory = temp.Path().string() + "/";

@@ -14,11 +14,13 @@
 #include "framework/controls/kv_edit_text.h"
 #include "framework/controls/kv_rc_box.h"
 #include "framework/controls/test_application.h"
+#include "framework/forms/help_viewer.h"
 #include "framework/testing/when_shown.h"
 #include "menu/admin_dialogs.h"
 #include "menu/member_selection.h"
 #include "menu/menu_window_fixture.h"
 #include "platform/code_page.h"
+#include "platform/ipc/ipc_endpoint.h"
 
 namespace kv {
 namespace {
@@ -91,6 +93,7 @@ protected:
 
 TEST_F(StartDialog, TheTimerOpensItAfterItsWaitAndLukActivatesTheMenu) {
     ASSERT_NO_FATAL_FAILURE(SetSetup("vislogin", "ja"));
+    std::ofstream(base_ / "new_log.txt") << "Installeret\r\n";
     int result = -1;
     std::vector<bool> commandsWhileOpen;
     kvtest::WhenShown("TStart_Popup", [&](QWidget* window) {
@@ -114,6 +117,69 @@ TEST_F(StartDialog, TheTimerOpensItAfterItsWaitAndLukActivatesTheMenu) {
          {"mmnuHovedmenuAdministration", "mmnuOpsaetnNiveau1", "mmnuOpsaetnMedlem", "mmnuOpsaetnBruger"})
         EXPECT_TRUE(menu_->MainMenu()->findChild<QAction*>(name)->isEnabled()) << name;
     EXPECT_TRUE(menu_->Picture()->Available().test(5));
+    EXPECT_TRUE(menu_->MainMenu()->findChild<QAction*>("mmnuVisInstLogNy")->isEnabled());
+    EXPECT_FALSE(menu_->MainMenu()->findChild<QAction*>("mmnuVisInstLogSamlet")->isEnabled())
+        << "no inst_log.txt to show";
+}
+
+TEST_F(StartDialog, ClosedAnyOtherWayTheFirstDialogEndsTheMenu) {
+    ASSERT_NO_FATAL_FAILURE(SetSetup("vislogin", "ja"));
+    kvtest::WhenShown("TStart_Popup", [](QWidget* window) { window->hide(); });
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    ASSERT_TRUE(RunUntil([&] { return !menu_->isEnabled(); })) << "the menu ends";
+    EXPECT_NE(menu_->StartDialogState(), 3);
+    EXPECT_TRUE(menu_->PopupData().IsComplete()) << "a complete sign-on does not keep it";
+}
+
+TEST_F(StartDialog, WhileTheMenuWasNeverActivatedTheDialogWaitsForTheApplicationToBeActive) {
+    ASSERT_NO_FATAL_FAILURE(SetSetup("vislogin", "ja"));
+    bool active = false;
+    menu_ = std::make_unique<TKvMenu>();
+    menu_->SetApplicationActiveCheck([&] { return active; });
+    ASSERT_TRUE(menu_->Start()); // not shown: never activated
+    ASSERT_TRUE(RunUntil([&] { return menu_->StartDialogState() == 1; }));
+    QTest::qWait(Timer1WaitMs + 500);
+    EXPECT_EQ(menu_->StartDialogState(), 1) << "no dialog over another program";
+    EXPECT_TRUE(menu_->Timer1().isActive()) << "the timer goes on waiting";
+    kvtest::WhenShown("TStart_Popup", [](QWidget* window) { static_cast<TStart_Popup*>(window)->btnLuk->click(); });
+    active = true;
+    ASSERT_TRUE(RunUntil([&] { return menu_->StartDialogState() == 3; }));
+}
+
+TEST_F(StartDialog, MenuCommandsAndAModulesHandBackOpenItWithTheirFocusRequest) {
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    std::vector<int> focus;
+    const auto answer = [&](QWidget* window) {
+        auto* dialog = static_cast<TStart_Popup*>(window);
+        focus.push_back(dialog->FocusRequest());
+        dialog->btnLuk->click();
+    };
+    for (const char* name : {"mmnuOpsaetnBruger", "mmnuOpsaetnNiveau1", "mmnuOpsaetnMedlem", "mmnuHovedmenuAdministration"}) {
+        kvtest::WhenShown("TStart_Popup", answer);
+        menu_->MainMenu()->findChild<QAction*>(name)->trigger();
+    }
+    EXPECT_EQ(focus, (std::vector<int>{1, 2, 3, 0}));
+
+    // "menu1" in a module's stop file asks for the dialog by KV_SHOWADMIN 401.
+    kvtest::WhenShown("TStart_Popup", answer);
+    ipc::Endpoint module("kvmodul", ::getpid() + 1000000);
+    ASSERT_TRUE(module.Post(::getpid(), KV_SHOWADMIN, 401, 0));
+    ASSERT_TRUE(RunUntil([&] { return focus.size() == 5; }));
+    EXPECT_EQ(focus.back(), 0);
+    EXPECT_TRUE(menu_->isEnabled());
+}
+
+TEST_F(StartDialog, TheHelpItemsOpenTheMenusHelpIndex) {
+    const fs::path help = base_ / "menu" / "HELP" / "menu";
+    fs::create_directories(help);
+    std::ofstream(help / "index.html") << "<p>Menu</p>";
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    for (const char* name : {"mmnuHjaelpIndhold", "mmnuHjaelpSoeg"}) {
+        menu_->MainMenu()->findChild<QAction*>(name)->trigger();
+        ASSERT_NE(HelpWindow(), nullptr) << name;
+        EXPECT_EQ(HelpWindow()->Page(), help / "index.html") << name;
+        HelpWindow()->close();
+    }
 }
 
 TEST_F(StartDialog, LukGivesFiveWhenNothingChangedAndOneWhenOnlyTheLevelDid) {

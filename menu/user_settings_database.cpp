@@ -26,7 +26,7 @@ static_assert(sizeof(TMEBruger) == sizeof(TRec_OPSDB_BRUGER));
 
 namespace {
 
-TSetupUpgrade setupUpgrade;
+TConvertSetups convertSetups;
 
 constexpr int OldMenu = -1;
 constexpr int Menu = -2;
@@ -68,8 +68,9 @@ bool UpgradeUserSetups(ODBCdbCl& db, int module, int from, int target, int& reac
         return true;
     }
     bool ok;
-    if (setupUpgrade) {
-        ok = setupUpgrade(db, module, from, target, reached);
+    if (convertSetups) {
+        reached = target;
+        ok = convertSetups(db, module, from, reached) && reached == target;
     } else {
         ok = !HasSetups(db, module);
         reached = target;
@@ -160,8 +161,8 @@ bool UpdateUserRow(const TMEBruger& rec) {
     return update.RowsChanged() > 0 || Ok(ODBCSTMT(working.Db()).SQLInsert(OPSDB_BRUGER, &row));
 }
 
-void SetSetupUpgrade(TSetupUpgrade upgrade) {
-    setupUpgrade = std::move(upgrade);
+void SetConvertSetups(TConvertSetups convert) {
+    convertSetups = std::move(convert);
 }
 
 bool ValidUserInitials(const std::string& initials) {

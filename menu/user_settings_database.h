@@ -11,16 +11,19 @@ namespace kv {
 
 class ODBCdbCl;
 
-// The framework's stored-setup upgrade: rewrites the module's setups in db from fromVersion one
-// step at a time towards target, giving the version reached; false when it cannot.
-using TSetupUpgrade =
-    std::function<bool(ODBCdbCl& db, int module, int fromVersion, int target, int& reached)>;
-// Without one, a module without stored setups counts as upgraded and one with setups fails.
-void SetSetupUpgrade(TSetupUpgrade upgrade);
+// The framework's conversion of stored setups (ConvertSetups): rewrites the setups of module fag
+// in the settings database opsdb from format fromVersion towards toVersion (-1 on entry: the
+// current format 4), one step at a time; toVersion gives back the format reached. A module
+// without setups counts as converted.
+using TConvertSetups = std::function<bool(ODBCdbCl& opsdb, int fag, int fromVersion, int& toVersion)>;
+// Until the framework installs one, a module without stored setups counts as converted and one
+// with setups cannot be.
+void SetConvertSetups(TConvertSetups convert);
 
 // Initials (Windows-1252) that may name a file: 1 to 3 letters a-z, A-Z, æøå, ÆØÅ or digits.
 bool ValidUserInitials(const std::string& initials);
-// Suite paths of the user's own file and of the working database.
+// Suite paths of the user's own file (initials in Windows-1252, the name in UTF-8) and of the
+// working database.
 std::string UserDatabaseName(const std::string& initials);
 std::string WorkingSettingsDatabaseName();
 

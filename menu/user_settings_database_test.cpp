@@ -36,7 +36,7 @@ protected:
         SetUpSuiteConfig(program);
     }
     void TearDown() override {
-        SetSetupUpgrade(nullptr);
+        SetConvertSetups(nullptr);
         SuiteFolderTest::TearDown();
     }
 
@@ -105,10 +105,8 @@ TEST_F(UserSettingsDatabase, OldMenuSetupsAreTakenOverAndUpgradedAndTheFileIsSav
         AddSetup(file, 10, "DEM", 2);
     }
     std::vector<std::string> upgrades;
-    SetSetupUpgrade([&](ODBCdbCl&, int module, int from, int target, int& reached) {
-        upgrades.push_back(std::to_string(module) + ":" + std::to_string(from) + "->" +
-                           std::to_string(target));
-        reached = target;
+    SetConvertSetups([&](ODBCdbCl&, int module, int from, int& to) {
+        upgrades.push_back(std::to_string(module) + ":" + std::to_string(from) + "->" + std::to_string(to));
         return true;
     });
     std::string error;
@@ -175,6 +173,15 @@ TEST_F(UserSettingsDatabase, InitialsThatCannotNameAFileAreRefused) {
         EXPECT_FALSE(LoadUserDatabase(initials, error)) << initials;
     EXPECT_FALSE(LoadUserDatabase("QQ", error)) << "no such user";
     EXPECT_TRUE(fs::exists(base_ / "admin" / "opsdb.mdb")) << "the working database stays";
+}
+
+TEST_F(UserSettingsDatabase, DanishInitialsNameAUtf8FileMadeFromTheTemplateOnce) {
+    std::string error;
+    ASSERT_TRUE(CreateUserDatabase("\xC6" "1", error)) << error; // "Æ1" in Windows-1252
+    EXPECT_TRUE(fs::exists(base_ / "bruger" / "brug_Æ1.mdb"));
+    EXPECT_FALSE(CreateUserDatabase("\xC6" "1", error)) << "an existing user's file is never replaced";
+    EXPECT_TRUE(LoadUserDatabase("\xC6" "1", error)) << error;
+    EXPECT_FALSE(CreateUserDatabase("\xD7", error)) << "the multiplication sign is no letter";
 }
 
 } // namespace

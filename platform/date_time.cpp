@@ -353,8 +353,7 @@ bool ScanDate(Scanner& in, TDateTime& value, const FormatSettings& s) {
             break;
         }
         if (yearLength <= 2) {
-            // Delphi's TwoDigitYearCenturyWindow of 50.
-            const int base = CurrentYear() - 50;
+            const int base = CurrentYear() - s.twoDigitYearCenturyWindow;
             year += base / 100 * 100;
             if (year < base)
                 year += 100;

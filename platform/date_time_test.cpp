@@ -215,11 +215,12 @@ TEST(TryStrToDateTest, OrderOfTheShortDateFormat) {
 TEST(TryStrToDateTest, TwoDigitYearsInTheFiftyYearWindow) {
     int thisYear = 0, m = 0, d = 0;
     DecodeDate(Date(), thisYear, m, d);
-    auto yearOf = [](int twoDigits) {
+    FormatSettings settings = kDanish;
+    auto yearOf = [&settings](int twoDigits) {
         const std::string text =
             "01-06-" + std::string(twoDigits < 10 ? "0" : "") + std::to_string(twoDigits);
         TDateTime value = 0;
-        EXPECT_TRUE(TryStrToDate(text, value, kDanish)) << text;
+        EXPECT_TRUE(TryStrToDate(text, value, settings)) << text;
         int y = 0, mm = 0, dd = 0;
         DecodeDate(value, y, mm, dd);
         return y;
@@ -228,6 +229,10 @@ TEST(TryStrToDateTest, TwoDigitYearsInTheFiftyYearWindow) {
     EXPECT_EQ(yearOf((thisYear - 50) % 100), thisYear - 50);
     EXPECT_EQ(yearOf((thisYear + 49) % 100), thisYear + 49);
     EXPECT_EQ(yearOf(thisYear % 100), thisYear);
+    // A program's own window (Evledger's 30): in 2026 "95" is 2095 and "96" is 1996.
+    settings.twoDigitYearCenturyWindow = 30;
+    EXPECT_EQ(yearOf((thisYear - 30) % 100), thisYear - 30);
+    EXPECT_EQ(yearOf((thisYear + 69) % 100), thisYear + 69);
 }
 
 TEST(TryStrToTimeTest, TimesAndDateTimes) {

@@ -16,6 +16,8 @@ struct FormatSettings {
     std::string longDateFormat = "d. mmmm yyyy";
     std::string shortTimeFormat = "hh:mm";
     std::string longTimeFormat = "hh:mm:ss";
+    // A two-digit year lies in the hundred years that begin this many years before the current.
+    int twoDigitYearCenturyWindow = 50;
     std::array<std::string, 12> shortMonthNames;
     std::array<std::string, 12> longMonthNames;
     std::array<std::string, 7> shortDayNames; // Sunday first

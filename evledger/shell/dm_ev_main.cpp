@@ -32,11 +32,13 @@ struct CounterTable {
 
 const CounterTable kCounterTables[] = {
     {"tbl_norm_aeg", "f_aeg_id", 'B'},
+    {"tbl_norm_affald_bortskaffelse", "f_afb_id", 'B'},
     {"tbl_norm_affald_opbevaring", "f_afo_id", 'B'},
     {"tbl_norm_afgroedeprodukter", "f_afp_id", 'B'},
     {"tbl_norm_afgroeder", "f_afg_id", 'B'},
     {"tbl_norm_amt", "f_amt_id", 'B'},
-    {"tbl_norm_braendstofart", "f_brt_id", 'B'},
+    // Fuel kinds have no levels: one counter, named by the table, that new rows draw from.
+    {"tbl_norm_braendstofart", "f_brt_id", 'L'},
     {"tbl_norm_braendstoftype", "f_bra_id", 'B'},
     {"tbl_norm_deposition", "f_dep_id", 'B'},
     {"tbl_norm_enheder", "f_enh_id", 'B'},
@@ -91,6 +93,7 @@ EvMainSettings ReadEvMainSettings(const fs::path& configIni, const fs::path& sta
     s.ejendomDir = config.ReadString("EJENDOM", "ejendomdir", "");
     s.intervalDir = config.ReadString("EJENDOM", "intervaldir", "");
     s.moduleDir = config.ReadString("MODULER", "evledger", "");
+    s.markModuleDir = config.ReadString("MODULER", "mark", "");
     s.memberNumber = TIniFile(startFile).ReadString("MEDLEM", "medlemnummer", "");
     return s;
 }
@@ -138,11 +141,21 @@ void TdmEvMain::Create() {
     GuardIniName = ResolvePath(settings_.intervalDir + "\\Ev_INI.INI");
 
     // A second program on the same folders would overwrite this one's copies: it stops here.
-    workLock_ = FolderLock::TryAcquire(WorkPropertyDbName.parent_path(), kLockName);
-    std::error_code same;
-    const bool oneFolder = fs::equivalent(WorkPropertyDbName.parent_path(), IntervalDir, same);
-    if (workLock_ && !oneFolder) {
-        intervalLock_ = FolderLock::TryAcquire(IntervalDir, kLockName);
+    // Asked once the work lock has made the folder: an absent folder is equivalent to nothing.
+    bool oneFolder = false;
+    const auto deadline = std::chrono::steady_clock::now() + settings_.lockWait;
+    for (;;) {
+        workLock_ = FolderLock::TryAcquire(WorkPropertyDbName.parent_path(), kLockName);
+        std::error_code same;
+        oneFolder = fs::equivalent(WorkPropertyDbName.parent_path(), IntervalDir, same);
+        if (workLock_ && !oneFolder) {
+            intervalLock_ = FolderLock::TryAcquire(IntervalDir, kLockName);
+        }
+        if ((workLock_ && (oneFolder || intervalLock_)) || std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+        workLock_.reset();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (!workLock_ || (!oneFolder && !intervalLock_)) {
         workLock_.reset();

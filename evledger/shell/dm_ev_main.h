@@ -9,8 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "evledger/shell/ev_instances.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
+#include "evledger/shell/structure_upgrade.h"
 
 namespace kv {
 
@@ -20,11 +22,16 @@ struct EvMainSettings {
     // CONFIG.INI: ARBEJD arbejddir, NORMER normerdir, EJENDOM ejendomdir and intervaldir, MODULER
     // evledger (the module folder); suite paths, joined as written.
     std::string arbejdDir, normerDir, ejendomDir, intervalDir, moduleDir;
+    // MODULER mark: the field program's module folder, where its transfer library lies.
+    std::string markModuleDir;
     // The start file's MEDLEM medlemnummer.
     std::string memberNumber;
     // The user holds the translation-administrator right (opens the field program's norms).
     bool translationAdministrator = false;
     int copyBackTries = 10;
+    // How long the start waits for another program's hold on the work folder to end (a restart:
+    // the last program still copies its work back).
+    std::chrono::milliseconds lockWait{0};
     std::chrono::milliseconds copyBackDelay{1000};
     // Runs pending window messages before each copy-back try.
     std::function<void()> processMessages;
@@ -33,7 +40,7 @@ struct EvMainSettings {
 // The settings from CONFIG.INI and the start file (EvLedger.str).
 EvMainSettings ReadEvMainSettings(const std::filesystem::path& configIni, const std::filesystem::path& startFile);
 
-class TdmEvMain {
+class TdmEvMain : public TEvInstance {
 public:
     // The creation handler: restores after an unclean exit, opens the norm database, copies the
     // property database in and opens it, checks the member row, reads both versions and writes
@@ -42,7 +49,7 @@ public:
     // is touched (Ready() false).
     explicit TdmEvMain(EvMainSettings settings);
     // The destroy handler (Destroy); never raises.
-    ~TdmEvMain();
+    ~TdmEvMain() override;
     TdmEvMain(const TdmEvMain&) = delete;
     TdmEvMain& operator=(const TdmEvMain&) = delete;
 
@@ -69,9 +76,19 @@ public:
     void SetPropertyVersion(int version);
     // Sets every existing next-id counter of tbl_norm_diverse from the largest id of its table.
     void RecomputeNormCounters();
+    // Raises dbEvNormer (target 13) or dbEvEjendom (target 9) from its stored version by the
+    // upgrade steps, with the status form and the log konvertering.ev beside the norm database or
+    // in the property's store folder. A version without an index entry raises EConvertError
+    // before anything is written; statements that failed are counted and shown after the target
+    // version has been written.
+    TUpgradeResult RunUpgrade(TDAODatabase& database, int currentVersion, int targetVersion);
+    // Makes the upgrade's status form with its caption; none when unset (tests, batch).
+    std::function<std::unique_ptr<TUpgradeProgress>(const std::string& caption)> UpgradeProgressFactory;
     // Never raises.
     bool OpenFieldProgramNorms();
     void CloseFieldProgramNorms();
+    // The translation-administrator right, known once the start values are read.
+    void SetTranslationAdministrator(bool value) { settings_.translationAdministrator = value; }
 
     // Stores the member number, closes the databases and copies the working copy back through a
     // temporary file in the store folder; a copy back that keeps failing leaves the working copy

@@ -166,9 +166,7 @@ void SkafMarkAar(fr::TRec_M_MARKAAR& rec, int32_t markId, int32_t aar, int32_t d
                 Num(aar), Num(downToYear)}));
 }
 
-namespace {
-
-int32_t PositionOfId(TDBBYear& buffer, int32_t id, int32_t year) {
+int32_t YearPositionOfId(TDBBYear& buffer, int32_t id, int32_t year) {
     const int32_t n = buffer.RecCountForYear(year);
     for (int32_t i = 1; i <= n; ++i) {
         int32_t recId;
@@ -179,10 +177,12 @@ int32_t PositionOfId(TDBBYear& buffer, int32_t id, int32_t year) {
     return MissingInt;
 }
 
+namespace {
+
 // The treatment of a package by id, as the routine named in where reports it.
 fr::TRec_M_BEHANDLING TreatmentOfPackage(const char* where, int32_t pakkeId, int32_t aar) {
     auto& packages = Buf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE);
-    const int32_t pos = PositionOfId(packages, pakkeId, aar);
+    const int32_t pos = YearPositionOfId(packages, pakkeId, aar);
     if (IsMissingInt(pos))
         throw EKvFatalErr(std::string(where) + ": Kan ikke finde forbrugspakke med ID " + Num(pakkeId));
     fr::TRec_M_MARKFORBRUGSPAKKE mfp;
@@ -201,7 +201,7 @@ fr::TRec_M_BEHANDLING TreatmentOfPackage(const char* where, int32_t pakkeId, int
 void SkafMFBListe(int32_t mafId, int32_t mafPos, int32_t mask, int32_t aar, std::vector<int32_t>& list) {
     auto& crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
     if (IsMissingInt(mafPos)) {
-        mafPos = PositionOfId(crops, mafId, aar);
+        mafPos = YearPositionOfId(crops, mafId, aar);
         if (IsMissingInt(mafPos))
             throw EKvMissingData(
                 Format(Translate("¤0 %0:sMarkAfgr %1:d kan ikke lokaliseres"), {"SkafMFBListe: ", mafId}));
@@ -232,7 +232,7 @@ void SkafMFPogBHD(int32_t forbrugId, int32_t forbrugPos, int32_t aar, fr::TRec_M
                   fr::TRec_M_BEHANDLING& behandling) {
     auto& consumptions = Buf<TDBBMarkForbrug>(M_MARKFORBRUG);
     if (IsMissingInt(forbrugPos)) {
-        forbrugPos = PositionOfId(consumptions, forbrugId, aar);
+        forbrugPos = YearPositionOfId(consumptions, forbrugId, aar);
         if (IsMissingInt(forbrugPos))
             throw EKvMissingData(
                 Format(Translate("¤0 %0:sForbrug:%1:d kan ikke lokaliseres"), {"SkafMFPogBHD: ", forbrugId}));
@@ -254,7 +254,7 @@ void SkafMFPogBHD(int32_t forbrugId, int32_t forbrugPos, int32_t aar, fr::TRec_M
 int32_t SkafMAFindex(int32_t forbrugId, int32_t forbrugPos, int32_t aar) {
     auto& consumptions = Buf<TDBBMarkForbrug>(M_MARKFORBRUG);
     if (IsMissingInt(forbrugPos)) {
-        forbrugPos = PositionOfId(consumptions, forbrugId, aar);
+        forbrugPos = YearPositionOfId(consumptions, forbrugId, aar);
         if (IsMissingInt(forbrugPos))
             throw EKvMissingData(
                 Format(Translate("¤0 %0:sForbrug:%1:d kan ikke lokaliseres"), {"SkafMAFindex: ", forbrugId}));

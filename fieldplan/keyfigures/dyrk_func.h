@@ -13,6 +13,7 @@
 namespace kv {
 
 class TKeyFigureEngine;
+class TDBBYear;
 
 // The consumption-package type numbers (MFP_FORBRUGSTYPENR) in their fixed order.
 inline constexpr int32_t ForbrugsTyper[] = {20, 30,  40, 50, 60, 70, 80, 110, 100, 10,  15,  25, 45,
@@ -57,6 +58,9 @@ void SkafMarkAar(fr::TRec_M_MARKAAR& rec, int32_t markId, int32_t aar, int32_t d
 // Not found (or a blank reference): false, empty name, blank level, index MissingInt.
 bool SkafStdAfgrNavn(const std::string& normRef, int32_t aar, int32_t& index, char& niveau,
                      std::string& navn);
+
+// The position of the record whose first column (its id) is id in the year; MissingInt when none.
+int32_t YearPositionOfId(TDBBYear& buffer, int32_t id, int32_t year);
 
 // Appends to list the positions of the crop's consumptions whose package type is in mask, by
 // treatment, package and consumption (the crop found by mafId in aar when mafPos is MissingInt;

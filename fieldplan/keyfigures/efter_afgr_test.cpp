@@ -29,51 +29,6 @@ protected:
         r.RGA_VIRKNING = virkning;
         PutNorm(M_REGLERAFGR, r);
     }
-    // A treatment of the crop with one package of the type and one consumption of standard crop
-    // ref, yield-line type number.
-    void PutTreatment(int32_t id, int32_t crop, TDateRec date, double area, int32_t type,
-                      const std::string& ref, int32_t spec) {
-        auto bhd = test::NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);
-        bhd.BHD_ID = id;
-        bhd.BHD_MARKAFGR_ID = crop;
-        bhd.BHD_HOSTAAR = date.year;
-        bhd.BHD_DATO = date;
-        bhd.BHD_AREAL = area;
-        PutFieldText(bhd.BHD_EJENDOM_ID, "1234");
-        PutMark(M_BEHANDLING, bhd);
-        auto mfp = test::NullRec<fr::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE);
-        mfp.MFP_ID = id + 1000;
-        mfp.MFP_BEHANDLING_ID = id;
-        mfp.MFP_HOSTAAR = date.year;
-        mfp.MFP_FORBRUGSTYPENR = type;
-        PutFieldText(mfp.MFP_EJENDOM_ID, "1234");
-        PutMark(M_MARKFORBRUGSPAKKE, mfp);
-        auto mfb = test::NullRec<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG);
-        mfb.MFB_ID = id + 2000;
-        mfb.MFB_FORBRUGSPAKKE_ID = id + 1000;
-        mfb.MFB_HOSTAAR = date.year;
-        mfb.MFB_LOBENR = 1;
-        PutFieldText(mfb.MFB_FORBRUGSTYPEREF, ref);
-        mfb.MFB_FORBRUGSSPEC = spec;
-        PutFieldText(mfb.MFB_EJENDOM_ID, "1234");
-        PutMark(M_MARKFORBRUG, mfb);
-    }
-    void PutYieldLine(const std::string& ref, TDateRec normTid, int32_t spec, const char* produkt) {
-        auto r = test::NullRec<fr::TRec_M_STDUDBLINIE>(M_STDUDBLINIE);
-        PutFieldText(r.SUL_STDAFGRREF, ref);
-        r.SUL_STDAFGRTID = normTid;
-        r.SUL_UDBTYPENR = spec;
-        PutFieldText(r.SUL_PRODUKTTYPE, produkt);
-        PutNorm(M_STDUDBLINIE, r);
-    }
-    void PutStatus(int32_t field, int32_t year, int32_t status) {
-        auto r = test::NullRec<fr::TRec_M_MARKAAR>(M_MARKAAR);
-        r.MAA_MARK_ID = field;
-        r.MAA_HOSTAAR = year;
-        r.MAA_STATUS = status;
-        PutFieldText(r.MAA_EJENDOM_ID, "1234");
-        PutMark(M_MARKAAR, r);
-    }
 };
 
 TEST_F(EfterAfgrTest, SubFieldCounts) {
@@ -151,16 +106,16 @@ TEST_F(EfterAfgrTest, CatchCropAreaFromTheYieldTreatments) {
     }
     // Field 1: the earliest grain treatment counts (a straw one first in the list, a later grain
     // one, and the earliest of all being fertiliser, not yield).
-    PutTreatment(1, 100, test::D(2002, 8, 10), 1.5, 100, byg, 2);
-    PutTreatment(2, 100, test::D(2002, 8, 1), 1.25, 100, byg, 1);
-    PutTreatment(3, 100, test::D(2002, 7, 20), 0.5, 100, byg, 1);
-    PutTreatment(4, 100, test::D(2002, 8, 5), 1.75, 100, byg, 1);
-    PutTreatment(5, 100, test::D(2002, 7, 1), 1.9, 30, byg, 1);
+    PutTreatment(1, 100, 2002, test::D(2002, 8, 10), 1.5, 100, byg, 2);
+    PutTreatment(2, 100, 2002, test::D(2002, 8, 1), 1.25, 100, byg, 1);
+    PutTreatment(3, 100, 2002, test::D(2002, 7, 20), 0.5, 100, byg, 1);
+    PutTreatment(4, 100, 2002, test::D(2002, 8, 5), 1.75, 100, byg, 1);
+    PutTreatment(5, 100, 2002, test::D(2002, 7, 1), 1.9, 30, byg, 1);
     // Field 2: straw only, so the last in the list.
-    PutTreatment(6, 200, test::D(2002, 8, 10), 1.5, 100, byg, 2);
-    PutTreatment(7, 200, test::D(2002, 8, 1), 1.75, 100, byg, 2);
+    PutTreatment(6, 200, 2002, test::D(2002, 8, 10), 1.5, 100, byg, 2);
+    PutTreatment(7, 200, 2002, test::D(2002, 8, 1), 1.75, 100, byg, 2);
     // Field 3: a yield line that does not exist, so the sub-field's area.
-    PutTreatment(8, 300, test::D(2002, 8, 1), 1.5, 100, byg, 3);
+    PutTreatment(8, 300, 2002, test::D(2002, 8, 1), 1.5, 100, byg, 3);
     CreateAtE();
     TntEfterAfgrDelmark& figure = engine->ntEfterAfgrDelmark();
     const struct {

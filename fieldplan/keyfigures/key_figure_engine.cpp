@@ -6,10 +6,16 @@
 
 #include "datalayer/normbuffers/norm_env.h"
 #include "fieldplan/keyfigures/be_index_middel.h"
+#include "fieldplan/keyfigures/beregn_behov.h"
+#include "fieldplan/keyfigures/disp_areal.h"
+#include "fieldplan/keyfigures/dyrk_mark_afgr.h"
 #include "fieldplan/keyfigures/efter_afgr.h"
+#include "fieldplan/keyfigures/husdyr_enheder.h"
 #include "fieldplan/keyfigures/jb_grupper.h"
 #include "fieldplan/keyfigures/mark_afgr_list.h"
+#include "fieldplan/keyfigures/mark_eff.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
+#include "fieldplan/keyfigures/udb_norm.h"
 #include "framework/core/translate.h"
 
 namespace kv {
@@ -46,7 +52,8 @@ TFigureCellBase::~TFigureCellBase() {
     std::erase(engine_.cells_, this);
 }
 
-TKeyFigureEngine::TKeyFigureEngine() : registry_(std::make_unique<TntList>()) {}
+TKeyFigureEngine::TKeyFigureEngine()
+    : registry_(std::make_unique<TntList>()), beregnBehov_(std::make_unique<TBeregnBehov>(*this)) {}
 
 TKeyFigureEngine::~TKeyFigureEngine() {
     registry_.reset();
@@ -134,6 +141,102 @@ TntDelmarkAntalWithAfgr& TKeyFigureEngine::ntDelmarkAntalWithAfgr() {
 
 TntEfterAfgrDelmark& TKeyFigureEngine::ntEfterAfgrDelmark() {
     return efterAfgrDelmark_.Get("ntEfterAfgrDelmark");
+}
+
+TntMarkEff& TKeyFigureEngine::ntMarkEff() {
+    return markEff_.Get("ntMarkEff");
+}
+
+TnxMarkforbrugInfo& TKeyFigureEngine::nxMarkforbrugInfo() {
+    return markforbrugInfo_.Get("nxMarkforbrugInfo");
+}
+
+TntPlanlagtUdnytPct& TKeyFigureEngine::ntPlanlagtUdnytPct() {
+    return planlagtUdnytPct_.Get("ntPlanlagtUdnytPct");
+}
+
+TntUdbNorm& TKeyFigureEngine::ntUdbNorm() {
+    return udbNorm_.Get("ntUdbNorm");
+}
+
+TntUdbPLDAfgr& TKeyFigureEngine::ntUdbPLDAfgr() {
+    return udbPLDAfgr_.Get("ntUdbPLDAfgr");
+}
+
+TntUdbGnsPLD& TKeyFigureEngine::ntUdbGnsPLD() {
+    return udbGnsPLD_.Get("ntUdbGnsPLD");
+}
+
+TnxDelmarkInfo& TKeyFigureEngine::nxDelmarkInfo() {
+    return delmarkInfo_.Get("nxDelmarkInfo");
+}
+
+TnxDispAreal& TKeyFigureEngine::nxDispAreal() {
+    return dispAreal_.Get("nxDispAreal");
+}
+
+TntArealHarmoni& TKeyFigureEngine::ntArealHarmoni() {
+    return arealHarmoni_.Get("ntArealHarmoni");
+}
+
+TntHarmoniGraesRoer& TKeyFigureEngine::ntHarmoniGraesRoer() {
+    return harmoniGraesRoer_.Get("ntHarmoniGraesRoer");
+}
+
+TnxGdnHusdyrHold& TKeyFigureEngine::nxGdnHusdyrHold() {
+    return gdnHusdyrHold_.Get("nxGdnHusdyrHold");
+}
+
+TnxGdnAar& TKeyFigureEngine::nxGdnAar() {
+    return gdnAar_.Get("nxGdnAar");
+}
+
+TntDEKvaeg& TKeyFigureEngine::ntDEKvaeg() {
+    return deKvaeg_.Get("ntDEKvaeg");
+}
+
+TntDESvin& TKeyFigureEngine::ntDESvin() {
+    return deSvin_.Get("ntDESvin");
+}
+
+TntDEAndet& TKeyFigureEngine::ntDEAndet() {
+    return deAndet_.Get("ntDEAndet");
+}
+
+TntDEFjerPels& TKeyFigureEngine::ntDEFjerPels() {
+    return deFjerPels_.Get("ntDEFjerPels");
+}
+
+TntDEFaarGeder& TKeyFigureEngine::ntDEFaarGeder() {
+    return deFaarGeder_.Get("ntDEFaarGeder");
+}
+
+TntDEPrHusdyrHold& TKeyFigureEngine::ntDEModtag() {
+    return deModtag_.Get("ntDEModtag");
+}
+
+TntDEPrHusdyrholdFradrag& TKeyFigureEngine::ntDEPrHusdyrholdFradrag() {
+    return dePrHusdyrholdFradrag_.Get("ntDEPrHusdyrholdFradrag");
+}
+
+TntOrgGdnPrHusdyrHold& TKeyFigureEngine::ntOrgGdnPrHusdyrHold() {
+    return orgGdnPrHusdyrHold_.Get("ntOrgGdnPrHusdyrHold");
+}
+
+TntBrugsType& TKeyFigureEngine::ntBrugsType() {
+    return brugsType_.Get("ntBrugsType");
+}
+
+TnxDyrkMarkAfgr& TKeyFigureEngine::nxDyrkMarkAfgr() {
+    return dyrkMarkAfgr_.Get("nxDyrkMarkAfgr");
+}
+
+TntPrognosePrMarkAfgr& TKeyFigureEngine::ntPrognosePrMarkAfgr() {
+    return prognosePrMarkAfgr_.Get("ntPrognosePrMarkAfgr");
+}
+
+TntGridNr& TKeyFigureEngine::ntGridNr() {
+    return gridNr_.Get("ntGridNr");
 }
 
 TMarkAfgrList& TKeyFigureEngine::MarkAfgrListe() {

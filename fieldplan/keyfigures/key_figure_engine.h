@@ -30,6 +30,32 @@ class TntEjendomOmraade;
 class TntDelmarkAntal;
 class TntDelmarkAntalWithAfgr;
 class TntEfterAfgrDelmark;
+class TntMarkEff;
+class TnxMarkforbrugInfo;
+class TntPlanlagtUdnytPct;
+class TntUdbNorm;
+class TntUdbPLDAfgr;
+class TntUdbGnsPLD;
+class TBeregnBehov;
+class TnxDelmarkInfo;
+class TnxDispAreal;
+class TntArealHarmoni;
+class TntHarmoniGraesRoer;
+class TnxGdnHusdyrHold;
+class TnxGdnAar;
+template <int Kategori> class TntDEKategori;
+using TntDEKvaeg = TntDEKategori<1>;
+using TntDESvin = TntDEKategori<2>;
+using TntDEAndet = TntDEKategori<3>;
+using TntDEFjerPels = TntDEKategori<4>;
+using TntDEFaarGeder = TntDEKategori<5>;
+class TntDEPrHusdyrHold;
+class TntDEPrHusdyrholdFradrag;
+class TntOrgGdnPrHusdyrHold;
+class TntBrugsType;
+class TnxDyrkMarkAfgr;
+class TntPrognosePrMarkAfgr;
+class TntGridNr;
 
 // The registry: freeing it ends every figure's subscriptions before the first figure goes, so no
 // source keeps a callback into a freed figure.
@@ -104,6 +130,34 @@ public:
     TntDelmarkAntal& ntDelmarkAntal();
     TntDelmarkAntalWithAfgr& ntDelmarkAntalWithAfgr();
     TntEfterAfgrDelmark& ntEfterAfgrDelmark();
+    TntMarkEff& ntMarkEff();
+    TnxMarkforbrugInfo& nxMarkforbrugInfo();
+    TntPlanlagtUdnytPct& ntPlanlagtUdnytPct();
+    TntUdbNorm& ntUdbNorm();
+    TntUdbPLDAfgr& ntUdbPLDAfgr();
+    TntUdbGnsPLD& ntUdbGnsPLD();
+    TnxDelmarkInfo& nxDelmarkInfo();
+    TnxDispAreal& nxDispAreal();
+    TntArealHarmoni& ntArealHarmoni();
+    TntHarmoniGraesRoer& ntHarmoniGraesRoer();
+    TnxGdnHusdyrHold& nxGdnHusdyrHold();
+    TnxGdnAar& nxGdnAar();
+    TntDEKvaeg& ntDEKvaeg();
+    TntDESvin& ntDESvin();
+    TntDEAndet& ntDEAndet();
+    TntDEFjerPels& ntDEFjerPels();
+    TntDEFaarGeder& ntDEFaarGeder();
+    // A TntDEPrHusdyrHold registered under this name.
+    TntDEPrHusdyrHold& ntDEModtag();
+    TntDEPrHusdyrholdFradrag& ntDEPrHusdyrholdFradrag();
+    TntOrgGdnPrHusdyrHold& ntOrgGdnPrHusdyrHold();
+    TntBrugsType& ntBrugsType();
+    TnxDyrkMarkAfgr& nxDyrkMarkAfgr();
+    TntPrognosePrMarkAfgr& ntPrognosePrMarkAfgr();
+    TntGridNr& ntGridNr();
+
+    // The fertiliser-need calculation records, one object for the engine's life.
+    TBeregnBehov& BeregnBehov() { return *beregnBehov_; }
 
     // The shared crop list, made for the host's year when none exists and then registered.
     TMarkAfgrList& MarkAfgrListe();
@@ -157,6 +211,31 @@ private:
     TFigureCell<TntDelmarkAntal> delmarkAntal_{*this};
     TFigureCell<TntDelmarkAntalWithAfgr> delmarkAntalWithAfgr_{*this};
     TFigureCell<TntEfterAfgrDelmark> efterAfgrDelmark_{*this};
+    TFigureCell<TntMarkEff> markEff_{*this};
+    TFigureCell<TnxMarkforbrugInfo> markforbrugInfo_{*this};
+    TFigureCell<TntPlanlagtUdnytPct> planlagtUdnytPct_{*this};
+    TFigureCell<TntUdbNorm> udbNorm_{*this};
+    TFigureCell<TntUdbPLDAfgr> udbPLDAfgr_{*this};
+    TFigureCell<TntUdbGnsPLD> udbGnsPLD_{*this};
+    TFigureCell<TnxDelmarkInfo> delmarkInfo_{*this};
+    TFigureCell<TnxDispAreal> dispAreal_{*this};
+    TFigureCell<TntArealHarmoni> arealHarmoni_{*this};
+    TFigureCell<TntHarmoniGraesRoer> harmoniGraesRoer_{*this};
+    TFigureCell<TnxGdnHusdyrHold> gdnHusdyrHold_{*this};
+    TFigureCell<TnxGdnAar> gdnAar_{*this};
+    TFigureCell<TntDEKvaeg> deKvaeg_{*this};
+    TFigureCell<TntDESvin> deSvin_{*this};
+    TFigureCell<TntDEAndet> deAndet_{*this};
+    TFigureCell<TntDEFjerPels> deFjerPels_{*this};
+    TFigureCell<TntDEFaarGeder> deFaarGeder_{*this};
+    TFigureCell<TntDEPrHusdyrHold> deModtag_{*this};
+    TFigureCell<TntDEPrHusdyrholdFradrag> dePrHusdyrholdFradrag_{*this};
+    TFigureCell<TntOrgGdnPrHusdyrHold> orgGdnPrHusdyrHold_{*this};
+    TFigureCell<TntBrugsType> brugsType_{*this};
+    TFigureCell<TnxDyrkMarkAfgr> dyrkMarkAfgr_{*this};
+    TFigureCell<TntPrognosePrMarkAfgr> prognosePrMarkAfgr_{*this};
+    TFigureCell<TntGridNr> gridNr_{*this};
+    std::unique_ptr<TBeregnBehov> beregnBehov_;
     TObject* prisCache_ = nullptr;
     TObject* normDataCache_ = nullptr;
     bool connected_ = false;

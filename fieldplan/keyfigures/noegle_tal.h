@@ -50,6 +50,10 @@ protected:
     // cachedKey := key, then Recalculate; one that raises leaves the figure dirty and the key as
     // it was, so a failed request caches nothing.
     void RecalculateForKey(int32_t key, int32_t& cachedKey);
+    // For figures that compute their entries on demand after the base part: a buffer read for the
+    // first time during a computation takes a new stamp, though nothing changed, so the figure
+    // takes one after it (its entries are all current).
+    void StampAfterComputing() { TNoegleTal::Recalculate(); }
     // The callback Subscribe(source) uses.
     void SourceChanged(TKvBuffer& source) { Invalidate(&source); }
 

@@ -223,128 +223,105 @@ void GridPool::InitEditor(QWidget* control, char editType, const void* value, in
         link->Row = row;
         link->Col = col;
     }
-    if (auto* e = qobject_cast<TKvGridFreeText*>(control)) {
+    if (auto* text = qobject_cast<TKvGridFreeText*>(control)) {
         if (editPrecision >= 256)
             throw std::out_of_range("Range check error");
-        e->SetMaxNumberChar(editPrecision);
-        if (value != nullptr)
-            e->SetText(QString::fromStdString(FormatCharField(static_cast<const char*>(value))));
-        return;
-    }
-    if (auto* e = qobject_cast<TKvIntegerMax*>(control)) {
-        e->SetLimitUpdate(true);
-        e->SetKvPrecision(editPrecision);
-        e->SetKvNoOfDecimals(editDecimal);
+        text->SetMaxNumberChar(editPrecision);
+    } else if (auto* integer = qobject_cast<TKvIntegerMax*>(control)) {
+        integer->SetLimitUpdate(true);
+        integer->SetKvPrecision(editPrecision);
+        integer->SetKvNoOfDecimals(editDecimal);
         const std::int32_t limit = IntegerLimit(editPrecision);
-        e->SetKvAbsMax(limit);
-        e->SetKvNormMax(limit);
-        e->SetKvAbsMin(-limit);
-        e->SetKvNormMin(-limit);
+        integer->SetKvAbsMax(limit);
+        integer->SetKvNormMax(limit);
+        integer->SetKvAbsMin(-limit);
+        integer->SetKvNormMin(-limit);
         if (row != -1 && col != -1)
             CPerform(grid_, KV_GRIDLIMITS, static_cast<KvParam>(editType),
                      reinterpret_cast<KvParam>(control));
-        e->SetLimitUpdate(false);
+        integer->SetLimitUpdate(false);
+    } else if (auto* list = qobject_cast<TKvGridDropDownListBox*>(control)) {
         if (value != nullptr) {
-            std::int32_t v;
-            std::memcpy(&v, value, sizeof v);
-            e->SetText(QString::fromStdString(editType == 'I'
-                                                  ? FormatIntegerField(v, editPrecision, editDecimal)
-                                                  : FormatNumberField(v, editPrecision, editDecimal)));
-        }
-        return;
-    }
-    if (auto* e = qobject_cast<TKvGridDropDownListBox*>(control)) {
-        if (value != nullptr) {
-            e->PendingList.clear();
+            list->PendingList.clear();
             CPerform(grid_, KV_GRIDDROPDOWN, 0, reinterpret_cast<KvParam>(control));
-            std::int32_t id;
-            std::memcpy(&id, value, sizeof id);
-            e->LoadList(id);
         }
-        return;
-    }
-    if (auto* e = qobject_cast<TKvGridDate*>(control)) {
-        if (value != nullptr) {
-            e->Loading = true;
-            TDateRec d;
-            std::memcpy(&d, value, sizeof d);
-            e->SetODBCDate(d);
-            e->Loading = false;
-        }
-        return;
-    }
-    if (auto* e = qobject_cast<TKvGridTime*>(control)) {
-        if (value != nullptr) {
-            e->Loading = true;
-            TTimeRec t;
-            std::memcpy(&t, value, sizeof t);
-            e->SetODBCTime(t);
-            e->Loading = false;
-        }
-        return;
-    }
-    if (auto* e = qobject_cast<TKvGridTimeStamp*>(control)) {
-        if (value != nullptr) {
-            TTimeStampRec t;
-            std::memcpy(&t, value, sizeof t);
-            e->SetODBCDateTime(t);
-        }
-        return;
-    }
-    if (auto* e = qobject_cast<TKvGridModalPopup*>(control)) {
-        if (value != nullptr)
-            e->SetText(QString::fromStdString(FormatPCharField(static_cast<const char*>(value))));
-        return;
-    }
-    if (auto* e = qobject_cast<TKvGridCheckBox*>(control)) {
-        if (value != nullptr) {
-            e->Notify = false;
-            if (editDecimal != 0) {
-                std::int32_t bits;
-                std::memcpy(&bits, value, sizeof bits);
-                e->SetChecked(IsBitSet(bits, editDecimal));
-            } else {
-                const char c = *static_cast<const char*>(value);
-                e->SetChecked(c == 'J' || c == 'j');
-            }
-            e->Notify = true;
-        }
-        return;
-    }
-    if (auto* e = qobject_cast<TKvGridSpinInteger*>(control)) {
+    } else if (auto* spin = qobject_cast<TKvGridSpinInteger*>(control)) {
         const std::int32_t range = IntegerLimit(editDecimal) + (editDecimal < 10 ? 1 : 0);
-        e->Step = editDecimal;
-        e->Max = range;
-        e->Min = -range;
+        spin->Step = editDecimal;
+        spin->Max = range;
+        spin->Min = -range;
         if (row != -1 && col != -1)
             CPerform(grid_, KV_GRIDLIMITS, 'U', reinterpret_cast<KvParam>(control));
-        if (value != nullptr) {
-            std::int32_t v;
-            std::memcpy(&v, value, sizeof v);
-            if (v == MissingInt)
-                e->SetMissing();
-            else
-                e->SetValue(v);
-        }
-        return;
-    }
-    if (auto* e = qobject_cast<TKvReal*>(control)) {
-        e->SetLimitUpdate(true);
-        e->SetKvPrecision(editPrecision);
-        e->SetKvNoOfDecimals(editDecimal);
+    } else if (auto* real = qobject_cast<TKvReal*>(control)) {
+        real->SetLimitUpdate(true);
+        real->SetKvPrecision(editPrecision);
+        real->SetKvNoOfDecimals(editDecimal);
         const double limit = std::pow(10.0, editPrecision) - 1;
-        e->SetKvAbsMax(limit);
-        e->SetKvNormMax(limit);
-        e->SetKvAbsMin(-limit);
-        e->SetKvNormMin(-limit);
+        real->SetKvAbsMax(limit);
+        real->SetKvNormMax(limit);
+        real->SetKvAbsMin(-limit);
+        real->SetKvNormMin(-limit);
         if (row != -1 && col != -1)
             CPerform(grid_, KV_GRIDLIMITS, 'R', reinterpret_cast<KvParam>(control));
-        e->SetLimitUpdate(false);
-        if (value != nullptr) {
-            double v;
-            std::memcpy(&v, value, sizeof v);
-            e->SetText(QString::fromStdString(FormatRealField(v, editPrecision, editDecimal)));
+        real->SetLimitUpdate(false);
+    }
+    if (value != nullptr)
+        LoadEditorValue(control, editType, value, editDecimal, editPrecision);
+}
+
+void LoadEditorValue(QWidget* control, char editType, const void* value, int editDecimal, int editPrecision) {
+    if (auto* text = qobject_cast<TKvGridFreeText*>(control)) {
+        text->SetText(QString::fromStdString(FormatCharField(static_cast<const char*>(value))));
+    } else if (auto* integer = qobject_cast<TKvIntegerMax*>(control)) {
+        std::int32_t v;
+        std::memcpy(&v, value, sizeof v);
+        integer->SetText(QString::fromStdString(editType == 'I'
+                                                    ? FormatIntegerField(v, editPrecision, editDecimal)
+                                                    : FormatNumberField(v, editPrecision, editDecimal)));
+    } else if (auto* list = qobject_cast<TKvGridDropDownListBox*>(control)) {
+        std::int32_t id;
+        std::memcpy(&id, value, sizeof id);
+        list->LoadList(id);
+    } else if (auto* date = qobject_cast<TKvGridDate*>(control)) {
+        date->Loading = true;
+        TDateRec d;
+        std::memcpy(&d, value, sizeof d);
+        date->SetODBCDate(d);
+        date->Loading = false;
+    } else if (auto* time = qobject_cast<TKvGridTime*>(control)) {
+        time->Loading = true;
+        TTimeRec t;
+        std::memcpy(&t, value, sizeof t);
+        time->SetODBCTime(t);
+        time->Loading = false;
+    } else if (auto* stamp = qobject_cast<TKvGridTimeStamp*>(control)) {
+        TTimeStampRec t;
+        std::memcpy(&t, value, sizeof t);
+        stamp->SetODBCDateTime(t);
+    } else if (auto* popup = qobject_cast<TKvGridModalPopup*>(control)) {
+        popup->SetText(QString::fromStdString(FormatPCharField(static_cast<const char*>(value))));
+    } else if (auto* box = qobject_cast<TKvGridCheckBox*>(control)) {
+        box->Notify = false;
+        if (editDecimal != 0) {
+            std::int32_t bits;
+            std::memcpy(&bits, value, sizeof bits);
+            box->SetChecked(IsBitSet(bits, editDecimal));
+        } else {
+            const char c = *static_cast<const char*>(value);
+            box->SetChecked(c == 'J' || c == 'j');
         }
+        box->Notify = true;
+    } else if (auto* spin = qobject_cast<TKvGridSpinInteger*>(control)) {
+        std::int32_t v;
+        std::memcpy(&v, value, sizeof v);
+        if (v == MissingInt)
+            spin->SetMissing();
+        else
+            spin->SetValue(v);
+    } else if (auto* real = qobject_cast<TKvReal*>(control)) {
+        double v;
+        std::memcpy(&v, value, sizeof v);
+        real->SetText(QString::fromStdString(FormatRealField(v, editPrecision, editDecimal)));
     }
 }
 
@@ -361,6 +338,10 @@ bool GridPool::ReadValue(char editType, bool reportLimits, bool reformat, bool f
         GetControl(editType, force, nullptr, col, row, showThousandSeparator, editDecimal, editPrecision);
     if (control == nullptr)
         return true;
+    return StoreEditorValue(control, reportLimits, reformat, dest, editDecimal);
+}
+
+bool StoreEditorValue(QWidget* control, bool reportLimits, bool reformat, void* dest, int editDecimal) {
     if (auto* e = qobject_cast<TKvGridFreeText*>(control)) {
         const std::string bytes = Utf8ToCp1252(e->text().toStdString());
         std::memcpy(dest, bytes.c_str(), bytes.size() + 1);
@@ -522,39 +503,45 @@ void GridPool::CommitNow(int row, int col) {
         CPost(grid_, KV_GRIDACCEPTCELL);
 }
 
+QVariant EditorValue(QWidget* editor) {
+    if (auto* edit = qobject_cast<TKvEdit*>(editor))
+        return edit->text();
+    if (auto* box = qobject_cast<TKvGridCheckBox*>(editor))
+        return box->Checked();
+    if (auto* spin = qobject_cast<TKvGridSpinInteger*>(editor))
+        return spin->Value();
+    if (auto* list = qobject_cast<TKvGridDropDownListBox*>(editor))
+        return list->Id();
+    return {};
+}
+
+void SetEditorValue(QWidget* editor, const QVariant& value) {
+    if (editor == nullptr || !value.isValid())
+        return;
+    if (auto* edit = qobject_cast<TKvEdit*>(editor)) {
+        edit->SetText(value.toString());
+    } else if (auto* box = qobject_cast<TKvGridCheckBox*>(editor)) {
+        box->SetChecked(value.toBool());
+    } else if (auto* spin = qobject_cast<TKvGridSpinInteger*>(editor)) {
+        if (value.toInt() == MissingInt)
+            spin->SetMissing();
+        else
+            spin->SetValue(value.toInt());
+    } else if (auto* list = qobject_cast<TKvGridDropDownListBox*>(editor)) {
+        list->SetId(value.toInt());
+    }
+}
+
 void GridPool::SaveValue(int row, int col) {
     if (++saveDepth_ != 1)
         return;
-    savedValue_ = QVariant();
-    QWidget* editor = EditorAt(row, col);
-    if (auto* edit = qobject_cast<TKvEdit*>(editor))
-        savedValue_ = edit->text();
-    else if (auto* box = qobject_cast<TKvGridCheckBox*>(editor))
-        savedValue_ = box->Checked();
-    else if (auto* spin = qobject_cast<TKvGridSpinInteger*>(editor))
-        savedValue_ = spin->Value();
-    else if (auto* list = qobject_cast<TKvGridDropDownListBox*>(editor))
-        savedValue_ = list->Id();
+    savedValue_ = EditorValue(EditorAt(row, col));
 }
 
 void GridPool::RestoreValue(int row, int col) {
     if (saveDepth_ > 0)
         --saveDepth_;
-    QWidget* editor = EditorAt(row, col);
-    if (editor != nullptr && savedValue_.isValid()) {
-        if (auto* edit = qobject_cast<TKvEdit*>(editor)) {
-            edit->SetText(savedValue_.toString());
-        } else if (auto* box = qobject_cast<TKvGridCheckBox*>(editor)) {
-            box->SetChecked(savedValue_.toBool());
-        } else if (auto* spin = qobject_cast<TKvGridSpinInteger*>(editor)) {
-            if (savedValue_.toInt() == MissingInt)
-                spin->SetMissing();
-            else
-                spin->SetValue(savedValue_.toInt());
-        } else if (auto* list = qobject_cast<TKvGridDropDownListBox*>(editor)) {
-            list->SetId(savedValue_.toInt());
-        }
-    }
+    SetEditorValue(EditorAt(row, col), savedValue_);
     if (saveDepth_ == 0)
         savedValue_ = QVariant();
 }

@@ -84,6 +84,18 @@ private:
     int saveDepth_ = 0;
 };
 
+// What an editor holds (its text, check mark, spin value or list item), and putting it back;
+// invalid for an editor of another kind.
+QVariant EditorValue(QWidget* editor);
+void SetEditorValue(QWidget* editor, const QVariant& value);
+
+// Loads an editor with the field at value by its edit letter (a drop-down list selects the item
+// of the field's id among the items it holds already). Nothing for an editor of another kind.
+void LoadEditorValue(QWidget* editor, char editType, const void* value, int editDecimal, int editPrecision);
+// Validates the editor and writes its value to dest; false (dest unchanged) when the value is
+// invalid. A modal-popup editor writes nothing.
+bool StoreEditorValue(QWidget* editor, bool reportLimits, bool reformat, void* dest, int editDecimal);
+
 // The control is of the class that serves the letter (B by its sub-kind, L only sub-kind 0).
 bool ClassMatches(const QWidget* control, char editType, int subKind);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "datalayer/general/missing_values.h"
+#include "framework/controls/host_link.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_symbols.h"
 #include "framework/controls/suite_palette.h"
@@ -32,6 +33,8 @@ void RaisedFrame(QPainter& p, const QRect& r) {
     p.fillRect(QRect(r.right(), r.top(), 1, r.height()), Qt::black);
 }
 
+} // namespace
+
 QFont AttrFont(QFont font, const TKvGRID_TextAttr* attr) {
     if (attr != nullptr) {
         font.setBold((attr->Style1 & 1) != 0);
@@ -41,8 +44,6 @@ QFont AttrFont(QFont font, const TKvGRID_TextAttr* attr) {
     }
     return font;
 }
-
-} // namespace
 
 QColor TextAttrColor(std::uint8_t code) {
     switch (code) {
@@ -102,6 +103,8 @@ void TKvBaseGrid::DoReInit() {
 }
 
 void TKvBaseGrid::DoClose() {
+    // The main form's property sheet forgets the grid.
+    SendPropSheetCommand(10, 0);
     Guarded("***** DoClose. FOnClose, Unhandled App Exception: ", OnClose);
 }
 

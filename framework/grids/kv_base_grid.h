@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 
 #include <cstdint>
 #include <string>
@@ -29,6 +30,8 @@ static_assert(sizeof(TKvGRID_TextAttr) == 3);
 
 // The text colour of a colour code; palette colour 30 for 0 and unknown codes.
 QColor TextAttrColor(std::uint8_t code);
+// The font with the attribute's styles; unchanged without an attribute.
+QFont AttrFont(QFont font, const TKvGRID_TextAttr* attr);
 
 enum TKvBaseGridEditTypes : std::uint8_t { gridLine, gridField };
 

@@ -100,7 +100,7 @@ public:
     void* RecordAt(int dataIndex) const;
 
     // ---- position -------------------------------------------------------------------------------
-    int CurrentRowNo();
+    int CurrentRowNo() override;
     int CurrentDataNo() override;
     int CurrentIdxNo() override;
     int RowCount() const { return static_cast<int>(displayRows_.size()); }
@@ -143,8 +143,28 @@ public:
         return TKvTitleGrid::GetColumnTitles(colNo, superCaption, caption);
     }
     void FieldValue(int colNo, std::string& normSymbol, TKvGRID_TextAttr& txtAttr, bool& useKvFont,
-                    std::string& units, std::string& value);
-    void FieldEditInfo(int colNo, char& editType, int& precision, int& decimals);
+                    std::string& units, std::string& value) override;
+    void FieldEditInfo(int colNo, char& editType, int& precision, int& decimals) override;
+    // The sheet's editor loaded from the current row's field, and written back into it: the
+    // program accepts the field (its OnNewValue), and a refused value leaves the record as it
+    // was.
+    void FieldInit(QWidget* control, int colNo) override;
+    bool FieldWrite(QWidget* control, int colNo) override;
+    void FieldModalPopup(QWidget* sheet, int colNo, const QRect& rect) override;
+    // The column's own limits when it has them, else the program's (row and idxNo from 0).
+    void FieldGetMaxMin(int row, int idxNo, std::int32_t& absMax, std::int32_t& absMin, std::int32_t& normMax,
+                        std::int32_t& normMin) override;
+    void FieldRealGetMaxMin(int row, int idxNo, double& absMax, double& absMin, double& normMax,
+                            double& normMin) override;
+    void FieldSpinGetMaxMin(int row, int idxNo, std::int32_t& step, std::int32_t& maxVal,
+                            std::int32_t& minVal) override;
+    // An editor of the property-sheet view loaded from definition idxNo (from 0) of a record: by
+    // its edit letter and offset, else by its base letter and offset; false (after the error box)
+    // when neither fits the editor.
+    bool DoFieldInit(QWidget* control, int row, const void* rowData, int idxNo);
+    // The editor's value into the record's field by the definition's edit letter; false when the
+    // value is invalid or the letter takes no editor.
+    bool ControlToField(QWidget* control, void* rowData, int idxNo);
     // Field acceptance asked even when the value did not change (the property sheet's writes).
     bool ForceNewValue = false;
 
@@ -231,6 +251,7 @@ private:
     // The columns with a filter, cheap numeric ones first and list look-ups last; columns whose
     // type has no filter (dates and times) are left out.
     std::vector<FilterColumn> FilterColumns();
+    TKvFilterCompare FilterCompare(int idxNo, int dataIndex);
 
     char* data_ = nullptr;
     int recSize_ = 0;

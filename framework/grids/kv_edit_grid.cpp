@@ -14,6 +14,7 @@
 #include "framework/controls/clipboard_shortcuts.h"
 #include "framework/controls/control_tree.h"
 #include "framework/controls/framework_messages.h"
+#include "framework/controls/host_link.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_popup_menu.h"
 #include "framework/forms/kv_message_box.h"
@@ -217,6 +218,9 @@ bool TKvEditGrid::SetEdit(int row, int col, bool write, bool scroll) {
             currentCol_ = -1;
             if (currentRow_ != oldRow && currentRow_ != -1 && !editorSuspended_)
                 CopyRecord(rowOriginal_);
+            // The main form's property sheet shows the new row.
+            if (isVisible())
+                SendPropSheetCommand(10, ToParam<QWidget>(this));
         }
         if (col != currentCol_) {
             InvalidateDataCell(currentRow_, currentCol_);
@@ -448,18 +452,21 @@ void TKvEditGrid::CancelField() {
 void TKvEditGrid::CancelRow() {
     if (EditType == gridField) {
         CancelField();
-        return;
+    } else {
+        if (currentRow_ < 0)
+            return;
+        RestoreRecord(rowOriginal_);
+        CopyRecord(fieldOriginal_);
+        CopyRecord(editRow_);
+        ReleaseCellEditors();
+        MoveCell(mkReenter);
+        RepaintRow(currentRow_);
+        if (NewRow)
+            DoCancelRow(currentRow_);
     }
-    if (currentRow_ < 0)
-        return;
-    RestoreRecord(rowOriginal_);
-    CopyRecord(fieldOriginal_);
-    CopyRecord(editRow_);
-    ReleaseCellEditors();
-    MoveCell(mkReenter);
-    RepaintRow(currentRow_);
-    if (NewRow)
-        DoCancelRow(currentRow_);
+    // The property sheet shows the row's values as they are again.
+    SendPropSheetCommand(10, 0);
+    SendPropSheetCommand(10, ToParam<QWidget>(this));
 }
 
 // ---- the move engine --------------------------------------------------------------------------
@@ -805,8 +812,11 @@ KvParam TKvEditGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
     case KV_GRIDCELLMODIFIED:
         return 0;
     case KV_GRIDACCEPTCELL:
-        if (AcceptEditField())
+        if (AcceptEditField()) {
             InvalidateDataCell(currentRow_, currentCol_);
+            if (QWidget* form = OwnerForm(this); form == nullptr || CPerform(form, KV_IGNOREPROPSHEET) == 0)
+                SendPropSheetCommand(12, ToParam<QWidget>(this));
+        }
         return 0;
     case KV_GRIDCURRENTCELL:
         return wParam == 0 ? currentRow_ : currentCol_;

@@ -460,24 +460,21 @@ void TKvTitleGrid::CheckAutoSkip(bool forward, int row, int col) {
         CPost(this, KV_GRIDRIGHT);
 }
 
-bool TKvTitleGrid::Limits(int col, TKvGridColumnApp*& app, TKvGridColumnUsr*& usr) {
-    const int k = IdxOfCol(col);
-    if (k < 0)
-        return false;
-    app = &Column(k).App;
-    usr = &Column(k).Usr;
-    return true;
-}
-
 void TKvTitleGrid::CellIntegerMaxMin(int row, int col, std::int32_t& absMax, std::int32_t& absMin,
                                      std::int32_t& normMax, std::int32_t& normMin, bool& checkLimits) {
-    TKvGridColumnApp* app = nullptr;
-    TKvGridColumnUsr* usr = nullptr;
-    if (!Limits(col, app, usr))
+    if (const int k = IdxOfCol(col); k >= 0)
+        IdxIntegerMaxMin(row, k, absMax, absMin, normMax, normMin, checkLimits);
+}
+
+void TKvTitleGrid::IdxIntegerMaxMin(int row, int idxNo, std::int32_t& absMax, std::int32_t& absMin,
+                                    std::int32_t& normMax, std::int32_t& normMin, bool& checkLimits) {
+    if (idxNo < 0 || idxNo >= columns_.Count())
         return;
+    const TKvGridColumnApp* app = &Column(idxNo).App;
+    const TKvGridColumnUsr* usr = &Column(idxNo).Usr;
     checkLimits = app->CheckLimits;
     if (!app->OwnLimits) {
-        DoGetMaxMin(row, IdxOfCol(col), absMax, absMin, normMax, normMin);
+        DoGetMaxMin(row, idxNo, absMax, absMin, normMax, normMin);
         return;
     }
     const int d = app->EditDecimal;
@@ -497,13 +494,19 @@ void TKvTitleGrid::CellIntegerFixMaxMin(int row, int col, std::int32_t& absMax, 
 
 void TKvTitleGrid::CellRealMaxMin(int row, int col, double& absMax, double& absMin, double& normMax,
                                   double& normMin, bool& checkLimits) {
-    TKvGridColumnApp* app = nullptr;
-    TKvGridColumnUsr* usr = nullptr;
-    if (!Limits(col, app, usr))
+    if (const int k = IdxOfCol(col); k >= 0)
+        IdxRealMaxMin(row, k, absMax, absMin, normMax, normMin, checkLimits);
+}
+
+void TKvTitleGrid::IdxRealMaxMin(int row, int idxNo, double& absMax, double& absMin, double& normMax,
+                                 double& normMin, bool& checkLimits) {
+    if (idxNo < 0 || idxNo >= columns_.Count())
         return;
+    const TKvGridColumnApp* app = &Column(idxNo).App;
+    const TKvGridColumnUsr* usr = &Column(idxNo).Usr;
     checkLimits = app->CheckLimits;
     if (!app->OwnLimits) {
-        DoRealGetMaxMin(row, IdxOfCol(col), absMax, absMin, normMax, normMin);
+        DoRealGetMaxMin(row, idxNo, absMax, absMin, normMax, normMin);
         return;
     }
     absMax = app->AbsMax;

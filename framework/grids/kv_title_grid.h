@@ -121,6 +121,12 @@ public:
 
     // The definition (counted from 0) shown at a display column; -1 when none.
     int IdxOfCol(int col);
+    // The limits of a definition (counted from 0), shown or not: its own when it has them, else the
+    // program's.
+    void IdxIntegerMaxMin(int row, int idxNo, std::int32_t& absMax, std::int32_t& absMin,
+                          std::int32_t& normMax, std::int32_t& normMin, bool& checkLimits);
+    void IdxRealMaxMin(int row, int idxNo, double& absMax, double& absMin, double& normMax, double& normMin,
+                       bool& checkLimits);
     // The display column of a definition (counted from 0); -1 when it is not displayed.
     int ColOfIdx(int idxNo);
     TKvGridColumn& Column(int idxNo) { return columns_.GetItem(idxNo + 1); }
@@ -130,8 +136,6 @@ protected:
     void ApplyDimensions();
 
 private:
-    bool Limits(int col, TKvGridColumnApp*& app, TKvGridColumnUsr*& usr);
-
     TKvGridColumnArray columns_;
 };
 

@@ -40,7 +40,7 @@
 #include "framework/mainform/current_records.h"
 #include "framework/mainform/fatal_exit.h"
 #include "framework/mainform/menu_protocol.h"
-#include "framework/mainform/property_sheet.h"
+#include "framework/grids/property_sheet_dialog.h"
 
 namespace kv {
 

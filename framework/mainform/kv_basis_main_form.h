@@ -13,7 +13,7 @@
 #include "framework/forms/kv_basis_form.h"
 #include "framework/mainform/hint_handler.h"
 #include "framework/mainform/library_hints.h"
-#include "framework/mainform/property_sheet.h"
+#include "framework/grids/property_sheet_dialog.h"
 
 namespace kv {
 

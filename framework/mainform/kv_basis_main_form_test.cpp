@@ -28,7 +28,7 @@
 #include "framework/forms/kv_child_form.h"
 #include "framework/forms/property_sheet_grid.h"
 #include "framework/mainform/mainform_test_support.h"
-#include "framework/mainform/property_sheet.h"
+#include "framework/grids/property_sheet_dialog.h"
 #include "framework/testing/show_active.h"
 #include "framework/testing/trace_capture.h"
 
@@ -109,6 +109,16 @@ public:
     }
     int CurrentDataNo() override { return row; }
     int CurrentIdxNo() override { return column; }
+    int CurrentRowNo() override { return row; }
+    // No value of the current row is asked for here.
+    void FieldValue(int, std::string&, TKvGRID_TextAttr&, bool&, std::string&, std::string&) override {}
+    void FieldEditInfo(int, char& editType, int&, int&) override { editType = ' '; }
+    void FieldInit(QWidget*, int) override {}
+    bool FieldWrite(QWidget*, int) override { return true; }
+    void FieldModalPopup(QWidget*, int, const QRect&) override {}
+    void FieldGetMaxMin(int, int, std::int32_t&, std::int32_t&, std::int32_t&, std::int32_t&) override {}
+    void FieldRealGetMaxMin(int, int, double&, double&, double&, double&) override {}
+    void FieldSpinGetMaxMin(int, int, std::int32_t&, std::int32_t&, std::int32_t&) override {}
 
     std::vector<std::pair<std::string, std::string>> titles;
     int row = 1;
@@ -352,7 +362,7 @@ TEST_F(BasisMainFormTest, FElevenGoesFromTheGridIntoTheShownPropertySheetAndBack
     Settle();
     TPropertySheet* sheet = form.PropertySheet();
     ASSERT_NE(sheet, nullptr);
-    auto* inSheet = new QLineEdit(sheet);
+    QWidget* inSheet = sheet->PropSheet();
     ASSERT_TRUE(CSetFocus(grid, true));
     form.Perform(KV_ACTIVEFORMCHANGED, 0, 0);
     Settle();

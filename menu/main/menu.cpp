@@ -14,21 +14,7 @@
 #include "framework/mainform/menu_protocol.h"
 #include "menu/admin_dialog_set.h"
 #include "menu/kv_menu.h"
-#include "platform/ipc/ipc_endpoint.h"
 #include "platform/ipc/named_mutex.h"
-
-namespace {
-
-// The running menu is asked to come forward.
-void ActivateRunningMenu() {
-    const kv::ipc::WindowId window = kv::ipc::FindWindowByCaption(kv::Translate(kv::MenuWindowCaption));
-    if (window == 0)
-        return;
-    kv::ipc::Endpoint self("menu (anden start)");
-    self.Post(window, kv::KV_MENUACTIVATE, 0, 0);
-}
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -46,7 +32,7 @@ int main(int argc, char* argv[]) {
     if (!config.CheckInstallation())
         return 1;
     if (!first && !config.IsPerUserMode()) {
-        ActivateRunningMenu();
+        kv::ActivateRunningMenu();
         return 0;
     }
     config.WriteMenuLog("\r\n>>> Menu start <<<");

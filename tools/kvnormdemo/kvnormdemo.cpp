@@ -1,7 +1,9 @@
-// kvnormdemo <folder>: writes the demo norm set of our own into folder (see norm_demo.h).
+// kvnormdemo <folder>: writes the demo norm set of our own into folder (see norm_demo.h), and
+// Evledger's demo norm database as folder/Ev_NORM.MDB (see ev_norm_demo.h).
 #include <cstdio>
 #include <string>
 
+#include "tools/kvnormdemo/ev_norm_demo.h"
 #include "tools/kvnormdemo/norm_demo.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +13,11 @@ int main(int argc, char** argv) {
     }
     std::string error;
     if (!kv::WriteNormDemo(argv[1], KV_DEMODATA_DIR, error)) {
+        std::fprintf(stderr, "FEJL: %s\n", error.c_str());
+        return 1;
+    }
+    if (!kv::WriteEvNormDemo(std::string(argv[1]) + "/Ev_NORM.MDB", KV_DEMODATA_DIR "/evledger/ev_norm.demo",
+                             error)) {
         std::fprintf(stderr, "FEJL: %s\n", error.c_str());
         return 1;
     }

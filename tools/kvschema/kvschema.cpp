@@ -1,4 +1,5 @@
 // kvschema: lists the catalogue of a schema generation and creates empty databases of every kind.
+#include "evledger/schema/ev_schema.h"
 #include "tools/kvschema/schema_database.h"
 
 #include <charconv>
@@ -17,7 +18,18 @@ const char* const Usage =
     "create  a new SQLite database of the kind with its tables and structure-version rows;\n"
     "        the generation defaults to 6; each generation gets its own structure versions, and\n"
     "        a generation whose version of the kind the catalogue does not give is refused\n"
+    "        Evledger's two kinds, ev (Ev.MDB) and ev_norm (Ev_NORM.MDB), take no generation:\n"
+    "        they are made from evledger/schema at their current structure versions (9 and 13)\n"
     "kinds   the kinds of database and the number of tables each holds in generation 6\n";
+
+// Evledger's databases come from their own schema files, not from the catalogue.
+bool EvKind(const std::string& name, kv::EvDatabase& db) {
+    if (name == "ev" || name == "ev_norm") {
+        db = name == "ev" ? kv::EvDatabase::Property : kv::EvDatabase::Norm;
+        return true;
+    }
+    return false;
+}
 
 bool ParseGeneration(const char* text, kv::TSchemaGeneration& gen) {
     int g = 0;
@@ -42,6 +54,15 @@ int main(int argc, char** argv) {
         WriteGenerationListing(gen, std::cout);
         return std::cout ? 0 : 1;
     }
+    EvDatabase ev;
+    if (cmd == "create" && argc == 4 && EvKind(argv[2], ev)) {
+        std::string error;
+        if (!CreateEvDatabase(ev, argv[3], error)) {
+            std::cerr << "kvschema: " << error << "\n";
+            return 1;
+        }
+        return 0;
+    }
     if (cmd == "create" && (argc == 4 || argc == 5)) {
         const TDatabaseKind* kind = FindDatabaseKind(argv[2]);
         if (!kind) {
@@ -61,6 +82,8 @@ int main(int argc, char** argv) {
     if (cmd == "kinds" && argc == 2) {
         for (const auto& k : DatabaseKinds())
             std::cout << k.Name << '\t' << DatabaseTables(k, TSchemaGeneration::Gen6).size() << '\n';
+        for (EvDatabase d : {EvDatabase::Property, EvDatabase::Norm})
+            std::cout << EvDatabaseFolder(d) << '\t' << EvDatabaseSchema(d).Tables.size() << '\n';
         return 0;
     }
     std::cerr << Usage;

@@ -1,6 +1,7 @@
 // The property sheet of a main form ("Egenskabsblok"): a modeless tool window that follows the
-// edit grid the user works in and lists its columns, one row each, grouped by super caption. The
-// main form shows, hides and focuses it and passes the other KV_PROPSHEET commands on.
+// edit grid the user works in and shows its current row turned on its side, one row a column,
+// grouped by super caption, with the value edited in place. The main form shows, hides and
+// focuses it and passes the other KV_PROPSHEET commands on.
 #pragma once
 
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "framework/forms/kv_popup_dialogs.h"
+#include "framework/grids/prop_sheet_grid.h"
 
 namespace kv {
 
@@ -25,13 +27,16 @@ class TPropertySheet : public TKvModelessPopupDialog {
 
 public:
     explicit TPropertySheet(QWidget* owner = nullptr);
+    ~TPropertySheet() override;
 
     bool IgnorePropertySheet() override { return true; }
     bool UseMargins() override { return false; }
-    // KV_PROPSHEET 10 (follow the grid in lParam), 11 (rebuild the rows), 13 (close the editor:
-    // 1 while one stays open).
+    // KV_PROPSHEET 5 (open the value of the column in lParam), 9 (repaint the values), 10 (follow
+    // the grid in lParam), 11 (rebuild the rows), 12 (refresh the grid's current column), 13 (close
+    // the open value, written first unless lParam is 0: 1 while it stays open) and 14 (write it).
     KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
 
+    TKvPropertySheet* PropSheet() const { return propSheet_; }
     // The grid the rows show, nullptr when none (or when it is gone).
     QWidget* CurrentGrid();
     QWidget* RequestedGrid();
@@ -52,7 +57,16 @@ protected:
 private:
     void FollowGrid(KvParam handle);
     void LoseGrid();
+    void ApplyRowCount();
+    // The 0-based sheet row listing column colNo; -1 when none does.
+    int RowOfColumn(int colNo) const;
+    // The column a sheet row lists, 0 for a row outside the list.
+    int ColumnOfRow(int row) const;
+    // The requested grid when it is one the sheet can follow.
+    IPropertySheetGrid* Grid();
+    void BindSheetEvents();
 
+    QPointer<TKvPropertySheet> propSheet_;
     QPointer<QWidget> requestedGrid_;
     QPointer<QWidget> currentGrid_;
     int lastRow_ = -1;

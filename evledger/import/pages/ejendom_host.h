@@ -1,0 +1,40 @@
+// What the property pages ask of the main form and the database manager, and where the
+// databases and the two diskette drives are. The main form fills it in.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kv {
+
+struct TEjendomHost {
+    // The norm database and the property database's working copy.
+    std::filesystem::path NormDb, WorkPropertyDb;
+    // "Diskettedrev A" and "Diskettedrev B": the folders drevA and drevB of section [Udlaes] of
+    // evledger.ini; an empty setting or a folder that is missing or empty holds no diskette.
+    std::filesystem::path DriveA, DriveB;
+
+    // Closes and opens dbEvNormer and dbEvEjendom.
+    std::function<void()> CloseDatabases;
+    std::function<void()> OpenDatabases;
+    // The folder dialog "Vælg placering"; nothing when cancelled.
+    std::function<std::optional<std::filesystem::path>()> ChooseFolder;
+    // The main form's restart action.
+    std::function<void()> Restart;
+    // The Registrering banner page.
+    std::function<void(bool enabled)> SetRegistrationEnabled;
+    // The tool bar's work-block setup box, period box and period buttons.
+    std::function<void(bool enabled)> SetPeriodControlsEnabled;
+    // The five layout-setup actions.
+    std::function<void(bool enabled)> SetLayoutActionsEnabled;
+};
+
+// Reads drevA and drevB of [Udlaes] of evledger.ini into host (paths as the suite writes them).
+void ReadDiskDrives(TEjendomHost& host, const std::filesystem::path& evledgerIni);
+
+// Whether a diskette folder holds a diskette: it is set, exists and is not empty.
+bool DisketteInserted(const std::filesystem::path& drive);
+
+} // namespace kv

@@ -1,0 +1,344 @@
+// The property banner page on real databases: the member's municipality, export onto a
+// diskette folder or a chosen folder, import whole or by level, and a picture of the page.
+#include "evledger/import/pages/frm_ejendom.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include "datalayer/general/user_message_hooks.h"
+#include "evledger/import/pages/frm_ejendom_indlaes.h"
+#include "evledger/import/pages/frm_ejendom_medlemsoplysninger.h"
+#include "evledger/import/pages/frm_ejendom_udlaes.h"
+#include "evledger/import/pages/frm_ejendom_udlaes_dest.h"
+#include "evledger/import/property_archive.h"
+#include "evledger/norms/ev_norm_modules.h"
+#include "evledger/schema/ev_schema.h"
+#include "evledger/shell/dm_ev_main.h"
+#include "evledger/shell/grundoplysninger.h"
+#include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_header.h"
+#include "framework/controls/kv_page_book.h"
+#include "framework/controls/kv_rc_box.h"
+#include "framework/controls/test_application.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 0; }();
+
+class EjendomPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MessageHooks().error = [this](const std::string& text) { log.push_back("fejl: " + text); };
+        fs::create_directories(base / "EvLedger" / "Data");
+        fs::create_directories(base / "Normer" / "EvLedger");
+        std::string error;
+        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error))
+            << error;
+        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error))
+            << error;
+        EvMainSettings s;
+        s.arbejdDir = (base / "Arbejd").string();
+        s.normerDir = (base / "Normer").string();
+        s.ejendomDir = (base / "Ejendom").string();
+        s.intervalDir = (base / "Interval").string();
+        s.moduleDir = (base / "EvLedger").string();
+        s.memberNumber = "4711";
+        s.copyBackDelay = std::chrono::milliseconds(0);
+        dm = std::make_unique<TdmEvMain>(s);
+        ASSERT_TRUE(dm->Ready()) << dm->CreateError();
+        dm->dbEvNormer.Execute("INSERT INTO tbl_norm_kommune (f_kom_id, f_kom_startdato, f_kom_slutdato, "
+                               "f_kom_niv_id, f_kom_kommune) VALUES"
+                               " (1, '2000-01-01 00:00:00', NULL, 1, 'Viborg'), (2, '2000-01-01 00:00:00', "
+                               "'2003-12-31 00:00:00', 1, "
+                               "'Nedlagt'), (3, '2000-01-01 00:00:00', NULL, 1, 'Århus')");
+        session.MemberNumber = "4711";
+        session.CurrentPeriodStart = EncodeDate(2004, 1, 1);
+        session.CurrentPeriodEnd = EncodeDate(2004, 12, 31);
+        session.Dialogs.Error = [this](const std::string& t) { log.push_back("fejl: " + t); };
+        session.Dialogs.Information = [this](const std::string& t) { log.push_back("info: " + t); };
+        session.Dialogs.Question = [this](const std::string& t) {
+            log.push_back("spørgsmål: " + t);
+            if (yesLeft > 0) {
+                --yesLeft;
+                return true;
+            }
+            return false;
+        };
+        norms = std::make_unique<TEvNormModules>(dm->dbEvNormer, session);
+        grund = std::make_unique<TdmGrundoplysninger>(*dm, session);
+        host.NormDb = dm->NormDbName;
+        host.WorkPropertyDb = dm->WorkPropertyDbName;
+        host.DriveA = base / "drevA";
+        host.DriveB = base / "drevB";
+        host.CloseDatabases = [this] {
+            log.push_back("luk");
+            dm->dbEvNormer.Close();
+            dm->dbEvEjendom.Close();
+        };
+        host.OpenDatabases = [this] {
+            log.push_back("åbn");
+            dm->dbEvNormer.Open();
+            dm->dbEvEjendom.Open();
+        };
+        host.ChooseFolder = [this]() -> std::optional<fs::path> {
+            log.push_back("vælg mappe");
+            return chosen;
+        };
+        host.Restart = [this] { log.push_back("genstart"); };
+        host.SetRegistrationEnabled = [this](bool on) {
+            log.push_back(on ? "registrering til" : "registrering fra");
+        };
+        page = std::make_unique<TfrmEjendom>(nullptr, nullptr, session, host, norms->dmNormerAndet, *grund);
+        page->resize(560, 380);
+    }
+    void TearDown() override {
+        page.reset();
+        grund.reset();
+        norms.reset();
+        dm.reset();
+        ResetMessageHooks();
+    }
+    // Answers the next n questions Yes, the rest No.
+    void Answer(int n) { yesLeft = n; }
+    void Show(int kvIndex) {
+        page->show();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+        page->nbEjendom->SelectByKvIndex(kvIndex);
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+    bool Logged(const std::string& text) const {
+        return std::find(log.begin(), log.end(), text) != log.end();
+    }
+    std::string Scalar(TDAODatabase& db, const std::string& sql) {
+        TDAOQuery q;
+        q.SetDatabase(&db);
+        q.SetSQL(sql);
+        q.Open();
+        return q.IsEmpty() ? "<none>" : q.Fields(0).AsString();
+    }
+
+    kvtest::TempFolder base{"kv_ejendom_"};
+    std::unique_ptr<TdmEvMain> dm;
+    TEvSession session;
+    std::unique_ptr<TEvNormModules> norms;
+    std::unique_ptr<TdmGrundoplysninger> grund;
+    TEjendomHost host;
+    std::unique_ptr<TfrmEjendom> page;
+    std::vector<std::string> log;
+    int yesLeft = 0;
+    std::optional<fs::path> chosen;
+};
+
+TEST_F(EjendomPagesTest, TheMemberChoosesAMunicipalityOfThePeriodAndRegistrationOpensAtOnce) {
+    Show(1);
+    TfrmEjendomMedlemsoplysninger* m = page->MemberPage();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(page->hdrEjendom->LowerLeftText(), QStringLiteral("Medlemsoplysninger"));
+    ASSERT_EQ(m->cbxKommune->count(), 2);
+    EXPECT_EQ(m->cbxKommune->itemText(0), QStringLiteral("Viborg"));
+    EXPECT_EQ(m->cbxKommune->itemText(1), QStringLiteral("Århus"));
+    EXPECT_EQ(m->cbxKommune->ItemIndex(), -1);
+    m->cbxKommune->SetItemIndex(1);
+    m->cbxKommuneChange();
+    EXPECT_TRUE(Logged("registrering til"));
+    EXPECT_EQ(Scalar(dm->dbEvEjendom, "SELECT f_med_kom_id FROM tbl_medlem"), "3");
+    m->FormShow();
+    EXPECT_EQ(m->cbxKommune->Id(), 3);
+}
+
+TEST_F(EjendomPagesTest, ExportIsOfferedOnlyWithSomethingToExportAndAPlaceToPutIt) {
+    Show(3);
+    TfrmEjendomUdlaes* u = page->ExportPage();
+    ASSERT_NE(u, nullptr);
+    EXPECT_FALSE(u->UdlaesEnabled());
+    u->chkUdlaesTabeller->SetChecked(true);
+    u->actEnableDisableUdlaesExecute();
+    EXPECT_FALSE(u->UdlaesEnabled());
+    u->cbxUdlaesDestination->SetItemIndex(3);
+    u->actEnableDisableUdlaesExecute();
+    EXPECT_TRUE(u->UdlaesEnabled());
+    u->chkUdlaesTabeller->SetChecked(false);
+    u->actEnableDisableUdlaesExecute();
+    EXPECT_FALSE(u->UdlaesEnabled());
+}
+
+TEST_F(EjendomPagesTest, BothArchivesGoToTheChosenFolderAndTheDatabasesOpenAgain) {
+    Show(3);
+    TfrmEjendomUdlaes* u = page->ExportPage();
+    chosen = base / "ud";
+    fs::create_directories(*chosen);
+    u->chkUdlaesTabeller->SetChecked(true);
+    u->chkUdlaesEjendom->SetChecked(true);
+    u->cbxUdlaesDestination->SetItemIndex(3);
+    u->actUdlaesExecute();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "vælg mappe"), 1);
+    EXPECT_TRUE(fs::exists(*chosen / "Ev_NORM.zip"));
+    EXPECT_TRUE(fs::exists(*chosen / "Ev_4711.zip"));
+    EXPECT_EQ(log.back(), "info: Valgte data er udlæst");
+    EXPECT_TRUE(dm->dbEvNormer.Connected());
+    EXPECT_TRUE(dm->dbEvEjendom.Connected());
+
+    // Cancelling the folder dialog does nothing at all.
+    log.clear();
+    chosen.reset();
+    u->actUdlaesExecute();
+    EXPECT_EQ(log, std::vector<std::string>{"vælg mappe"});
+}
+
+TEST_F(EjendomPagesTest, ADisketteIsAskedForAndTheUserMayGiveUp) {
+    Show(3);
+    TfrmEjendomUdlaes* u = page->ExportPage();
+    u->chkUdlaesEjendom->SetChecked(true);
+    u->cbxUdlaesDestination->SetItemIndex(2);
+    // No diskette in B: every yes asks again, up to the bound, and nothing is written.
+    Answer(100);
+    u->actUdlaesExecute();
+    const std::string request =
+        "spørgsmål: Indsæt formatteret diskette til udlæsning af ejendomsdata i drev B:";
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(request, 0) == 0; }),
+        TfrmEjendomUdlaes::MaxTries);
+    EXPECT_EQ(log.back(), "info: Ikke alle valgte data er udlæst.");
+
+    // With a diskette: one request, one archive on B.
+    fs::create_directories(host.DriveB);
+    std::ofstream(host.DriveB / "label.txt") << "disk";
+    log.clear();
+    Answer(1);
+    u->actUdlaesExecute();
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(request, 0) == 0; }),
+        1);
+    EXPECT_TRUE(fs::exists(host.DriveB / "Ev_4711.zip"));
+    EXPECT_EQ(log.back(), "info: Valgte data er udlæst");
+}
+
+TEST_F(EjendomPagesTest, AnImportReplacesTheDataAndRestartsOnlyWhenItRan) {
+    const fs::path folder = base / "arkiv";
+    fs::create_directories(folder);
+    dm->dbEvEjendom.Execute("UPDATE tbl_medlem SET f_med_kom_id = 9");
+    dm->dbEvNormer.Execute(
+        "INSERT INTO tbl_norm_enheder (f_enh_id, f_enh_niv_id, f_enh_enhed) VALUES (1, 1, 'kg'),"
+        " (1000001, 2, 'spand')");
+    dm->dbEvNormer.Close();
+    dm->dbEvEjendom.Close();
+    ExportDatabase(dm->WorkPropertyDbName, TArchiveKind::Property, "4711", folder);
+    ExportDatabase(dm->NormDbName, TArchiveKind::Norm, {}, folder);
+    dm->dbEvNormer.Open();
+    dm->dbEvEjendom.Open();
+    dm->dbEvEjendom.Execute("UPDATE tbl_medlem SET f_med_kom_id = NULL");
+    dm->dbEvNormer.Execute("DELETE FROM tbl_norm_enheder WHERE f_enh_id = 1;"
+                           "UPDATE tbl_norm_enheder SET f_enh_enhed = 'egen spand' WHERE f_enh_id = 1000001");
+
+    Show(2);
+    TfrmEjendomIndlaes* in = page->ImportPage();
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->chkBesaetning->Caption(), QStringLiteral("E&jendom: 4711"));
+    chosen = folder;
+    in->cbxIndlaesSource->SetItemIndex(3);
+
+    // Both levels and the property: only the norms, and No leaves everything as it was.
+    in->chkLandsniveau->SetChecked(true);
+    in->chkVejlederniveau->SetChecked(true);
+    in->chkBesaetning->SetChecked(true);
+    in->actEnableDisableIndlaesExecute();
+    ASSERT_TRUE(in->IndlaesEnabled());
+    in->actIndlaesExecute();
+    EXPECT_FALSE(Logged("genstart"));
+    EXPECT_EQ(Scalar(dm->dbEvNormer, "SELECT count(*) FROM tbl_norm_enheder"), "1");
+
+    // The national level alone: the adviser row of this database stays.
+    in->chkVejlederniveau->SetChecked(false);
+    Answer(1);
+    in->actIndlaesExecute();
+    EXPECT_TRUE(Logged("genstart"));
+    EXPECT_TRUE(Logged("info: Der er indlæst nye data. Evledger vil nu genstarte."));
+    dm->dbEvNormer.Open();
+    EXPECT_EQ(Scalar(dm->dbEvNormer,
+                     "SELECT group_concat(f_enh_enhed) FROM (SELECT * FROM tbl_norm_enheder ORDER BY "
+                     "f_enh_id)"),
+              "kg,egen spand");
+
+    // The property data whole.
+    log.clear();
+    in->chkLandsniveau->SetChecked(false);
+    in->actIndlaesExecute();
+    EXPECT_TRUE(Logged("genstart"));
+    dm->dbEvEjendom.Open();
+    EXPECT_EQ(Scalar(dm->dbEvEjendom, "SELECT f_med_kom_id FROM tbl_medlem"), "9");
+}
+
+TEST_F(EjendomPagesTest, ThePageAsAUserSeesIt) {
+    ASSERT_TRUE(fontDpiPinned);
+    Show(3);
+    const QImage image = page->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    EXPECT_GT(colours.size(), 4u) << "the page looks blank";
+    EXPECT_EQ(page->hdrEjendom->LowerLeftText(), QStringLiteral("Udlæs data"));
+    fs::create_directories(KV_EV_RENDER_DIR);
+    ASSERT_TRUE(
+        image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/evledger_ejendom.png"), "PNG"));
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(EjendomHostTest, TheDiskDrivesComeFromEvledgerIniAndAnEmptyFolderHoldsNoDiskette) {
+    kvtest::TempFolder dir{"kv_drives_"};
+    fs::create_directories(dir / "a");
+    std::ofstream(dir / "evledger.ini") << "[Udlaes]\r\ndrevA=" << (dir / "a").string() << "\r\n";
+    TEjendomHost host;
+    ReadDiskDrives(host, dir / "evledger.ini");
+    EXPECT_EQ(host.DriveA, dir / "a");
+    EXPECT_TRUE(host.DriveB.empty());
+    EXPECT_FALSE(DisketteInserted(host.DriveA));
+    EXPECT_FALSE(DisketteInserted(host.DriveB));
+    std::ofstream(dir / "a" / "x") << "x";
+    EXPECT_TRUE(DisketteInserted(host.DriveA));
+    ReadDiskDrives(host, dir / "mangler.ini");
+    EXPECT_TRUE(host.DriveA.empty());
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(EjendomUdlaesDestTest, TheDialogGivesTheChosenFolder) {
+    kvtest::TempFolder dir{"kv_dest_"};
+    fs::create_directories(dir / "ud");
+    TfrmEjendomUdlaesDest dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Vælg placering"));
+    dialog.SetFolder(dir / "ud");
+    EXPECT_EQ(dialog.Folder(), dir / "ud");
+}
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,56 @@
+// The export page of the property banner page: the norm tables and the property data, each as a
+// compacted database in its own archive, onto a diskette folder or into a chosen folder.
+#pragma once
+
+#include "evledger/import/pages/ejendom_host.h"
+#include "framework/forms/kv_child_form.h"
+
+namespace kv {
+
+class TKvButton;
+class TKvCheckBox;
+class TKvComboBox;
+class TKvGroupPanel;
+class TKvLabel;
+struct TEvSession;
+
+class TfrmEjendomUdlaes : public TKvChildForm {
+    Q_OBJECT
+
+public:
+    TfrmEjendomUdlaes(QWidget* owner, QWidget* parentWindow, TEvSession& session, TEjendomHost& host);
+
+    TKvGroupPanel* grpUdlaes;
+    TKvCheckBox* chkUdlaesTabeller;
+    TKvCheckBox* chkUdlaesEjendom;
+    TKvGroupPanel* GrpUdlaesTil;
+    TKvComboBox* cbxUdlaesDestination;
+    TKvButton* btnUdfoer;
+    TKvLabel* lblMeddelelse;
+
+    // "Udlæs" is enabled exactly when a box is checked and a destination chosen.
+    void actEnableDisableUdlaesExecute();
+    bool UdlaesEnabled() const { return udlaesEnabled_; }
+    // Exports what is checked; the databases are open again afterwards.
+    void actUdlaesExecute();
+    void FormShow();
+
+    // How often a failed archive is tried again, and the diskette asked for, at most.
+    static constexpr int MaxTries = 5;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The destination folder of the chosen item; nothing when the user gave up.
+    std::optional<std::filesystem::path> Destination(int kind);
+    bool ExportOne(int kind, const std::filesystem::path& folder);
+    void Message(const QString& text);
+
+    TEvSession& session_;
+    TEjendomHost& host_;
+    std::optional<std::filesystem::path> chosen_;
+    bool udlaesEnabled_ = false;
+};
+
+} // namespace kv

@@ -1,0 +1,189 @@
+#include "evledger/import/property_archive.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <fstream>
+
+#include "evledger/schema/ev_schema.h"
+#include "platform/dao/dao_database.h"
+#include "platform/dao/dao_query.h"
+#include "platform/platform_errors.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PropertyArchiveTest : public ::testing::Test {
+protected:
+    PropertyArchiveTest() {
+        fs::create_directories(normDir);
+        fs::create_directories(out);
+        fs::create_directories(workDir);
+        std::string error;
+        EXPECT_TRUE(CreateEvDatabase(EvDatabase::Norm, normDb, error)) << error;
+        EXPECT_TRUE(CreateEvDatabase(EvDatabase::Property, propertyDb, error)) << error;
+    }
+    static void Exec(const fs::path& file, const std::string& sql) {
+        TDAODatabase db;
+        db.DatabaseName = file;
+        db.Open();
+        db.Execute(sql);
+    }
+    static std::string Scalar(const fs::path& file, const std::string& sql) {
+        TDAODatabase db;
+        db.DatabaseName = file;
+        db.Open();
+        TDAOQuery q;
+        q.SetDatabase(&db);
+        q.SetSQL(sql);
+        q.Open();
+        return q.IsEmpty() ? "<none>" : q.Fields(0).AsString();
+    }
+    static std::vector<std::string> Entries(const fs::path& archive) {
+        int code = 0;
+        zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &code);
+        std::vector<std::string> names;
+        if (!z) {
+            return names;
+        }
+        for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+            names.emplace_back(zip_get_name(z, static_cast<zip_uint64_t>(i), 0));
+        }
+        zip_discard(z);
+        return names;
+    }
+    // An archive of our own making, with the entries given (name, file to store).
+    static void WriteZip(const fs::path& archive,
+                         const std::vector<std::pair<std::string, fs::path>>& entries) {
+        int code = 0;
+        zip_t* z = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        ASSERT_NE(z, nullptr);
+        for (const auto& [name, file] : entries) {
+            zip_source_t* s = zip_source_file(z, file.c_str(), 0, -1);
+            ASSERT_GE(zip_file_add(z, name.c_str(), s, ZIP_FL_OVERWRITE), 0);
+        }
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    kvtest::TempFolder dir{"kv_archive_"};
+    fs::path normDir = dir / "normer" / "EvLedger";
+    fs::path normDb = normDir / "Ev_NORM.MDB";
+    fs::path workDir = dir / "arbejd" / "EvLedger";
+    fs::path propertyDb = workDir / "Ev.MDB";
+    fs::path out = dir / "ud";
+};
+
+TEST_F(PropertyArchiveTest, EachArchiveHoldsItsCompactedDatabaseAloneWithoutAPath) {
+    Exec(normDb, "INSERT INTO tbl_norm_enheder (f_enh_id, f_enh_niv_id, f_enh_enhed) VALUES (1, 1, 'kg')");
+    EXPECT_EQ(ExportDatabase(normDb, TArchiveKind::Norm, "123", out), out / "Ev_NORM.zip");
+    EXPECT_EQ(ExportDatabase(propertyDb, TArchiveKind::Property, "123", out), out / "Ev_123.zip");
+    EXPECT_EQ(Entries(out / "Ev_NORM.zip"), std::vector<std::string>{"Ev_NORM.MDB"});
+    EXPECT_EQ(Entries(out / "Ev_123.zip"), std::vector<std::string>{"Ev.MDB"});
+    // A second export replaces the archive, and the database is still whole.
+    Exec(normDb, "INSERT INTO tbl_norm_enheder (f_enh_id, f_enh_niv_id, f_enh_enhed) VALUES (7, 1, 'FE')");
+    ExportDatabase(normDb, TArchiveKind::Norm, "123", out);
+    EXPECT_EQ(Scalar(normDb, "SELECT group_concat(f_enh_enhed) FROM tbl_norm_enheder"), "kg,FE");
+    EXPECT_EQ(Entries(out / "Ev_NORM.zip").size(), 1u);
+    EXPECT_THROW(ExportDatabase(propertyDb, TArchiveKind::Property, "../x", out), Exception);
+    EXPECT_THROW(ExportDatabase(propertyDb, TArchiveKind::Property, "1", dir / "ingen" / "mappe"),
+                 EInOutError);
+    EXPECT_FALSE(fs::exists(dir / "x.zip"));
+}
+
+TEST_F(PropertyArchiveTest, AWholeImportReplacesTheDatabaseOrLeavesItAsItWas) {
+    Exec(propertyDb, "INSERT INTO tbl_medlem (f_med_kom_id) VALUES (4)");
+    ExportDatabase(propertyDb, TArchiveKind::Property, "77", out);
+    Exec(propertyDb, "DELETE FROM tbl_medlem");
+    EXPECT_FALSE(ImportArchive(propertyDb, TArchiveKind::Property, "78", out));
+    ASSERT_TRUE(ImportArchive(propertyDb, TArchiveKind::Property, "77", out));
+    EXPECT_EQ(Scalar(propertyDb, "SELECT f_med_kom_id FROM tbl_medlem"), "4");
+    EXPECT_FALSE(fs::exists(workDir / "TempEv.MDB"));
+
+    // Archives whose content is not the expected database: nothing changes, nothing is left.
+    Exec(propertyDb, "DELETE FROM tbl_medlem");
+    std::ofstream(dir / "junk.bin") << "ikke en database";
+    const struct {
+        std::vector<std::pair<std::string, fs::path>> entries;
+        const char* why;
+    } bad[] = {
+        {{{"../Ev.MDB", propertyDb}, {"sub/Ev.MDB", propertyDb}}, "an entry with a path"},
+        {{{"Ev.MDB", dir / "junk.bin"}}, "no database"},
+        {{{"Ev.MDB", normDb}}, "a norm database under the property name"},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.why);
+        WriteZip(out / "Ev_77.zip", b.entries);
+        EXPECT_THROW(ImportArchive(propertyDb, TArchiveKind::Property, "77", out), Exception);
+        EXPECT_EQ(Scalar(propertyDb, "SELECT count(*) FROM tbl_medlem"), "0");
+        EXPECT_FALSE(fs::exists(workDir / "TempEv.MDB"));
+        EXPECT_FALSE(fs::exists(dir / "arbejd" / "Ev.MDB"));
+    }
+}
+
+TEST_F(PropertyArchiveTest, ALevelImportReplacesThatLevelAndKeepsTheOthers) {
+    Exec(normDb,
+         "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_afgroede) VALUES"
+         " (1, 1, 'Gammel hvede'), (2, 1, 'Gammel byg'), (1000001, 2, 'Rådgivers hvede');"
+         "INSERT INTO tbl_norm_husdyrart_tbl_norm_staldsystem (f_hsasta_id, f_hsasta_niv_id) VALUES (40, 1),"
+         " (1000002, 2)");
+    // The archive's norm database, made by another program: an extra column, a table this
+    // database lacks, and a stable-system manure row without an id.
+    const fs::path other = dir / "anden" / "Ev_NORM.MDB";
+    fs::create_directories(other.parent_path());
+    {
+        std::string error;
+        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, other, error)) << error;
+    }
+    Exec(
+        other,
+        "DELETE FROM tbl_norm_afgroeder; ALTER TABLE tbl_norm_afgroeder ADD COLUMN f_afg_nyt INTEGER;"
+        "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_afgroede, f_afg_nyt) VALUES"
+        " (1, 1, 'Ny hvede', 5), (3, 1, 'Ny rug', 5), (1000009, 2, 'Andens rådgiver', 5);"
+        "CREATE TABLE tbl_norm_ukendt (f_ukd_id INTEGER, f_ukd_niv_id INTEGER);"
+        "DROP TABLE tbl_norm_husdyrart_tbl_norm_staldsystem;"
+        "CREATE TABLE tbl_norm_husdyrart_tbl_norm_staldsystem (f_hsasta_id INTEGER, f_hsasta_niv_id INTEGER);"
+        "INSERT INTO tbl_norm_husdyrart_tbl_norm_staldsystem VALUES (NULL, 1), (NULL, 1)");
+    ExportDatabase(other, TArchiveKind::Norm, {}, out);
+
+    const std::vector<std::string> failures = ImportNormLevel(normDb, 1, out);
+    EXPECT_EQ(Scalar(normDb, "SELECT group_concat(f_afg_id || ':' || f_afg_afgroede, ';') FROM "
+                             "(SELECT * FROM tbl_norm_afgroeder ORDER BY f_afg_id)"),
+              "1:Ny hvede;3:Ny rug;1000001:Rådgivers hvede");
+    EXPECT_EQ(Scalar(normDb, "SELECT group_concat(f_hsasta_id) FROM (SELECT f_hsasta_id FROM "
+                             "tbl_norm_husdyrart_tbl_norm_staldsystem ORDER BY 1)"),
+              "1000002,1000003,1000004");
+    const auto has = [&](const std::string& text) {
+        return std::any_of(failures.begin(), failures.end(),
+                           [&](const std::string& f) { return f.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(
+        has("Feltet: f_afg_nyt kunne ikke opdateres, da det ikke eksistere i tabellen: tbl_norm_afgroeder "
+            "i databasen: Target.MDB"));
+    EXPECT_TRUE(has("Tabellen: tbl_norm_ukendt findes ikke i Target.MDB"));
+    for (const char* left : {"Target.MDB", "TempEv_NORM.MDB", "Backup.MDB"}) {
+        EXPECT_FALSE(fs::exists(normDir / left)) << left;
+    }
+}
+
+TEST_F(PropertyArchiveTest, AFailedLevelImportLeavesTheNormDatabaseAsItWas) {
+    Exec(normDb,
+         "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_afgroede) VALUES (1, 1, 'Hvede')");
+    try {
+        ImportNormLevel(normDb, 1, out);
+        ADD_FAILURE() << "imported";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(),
+                     "Indlæsning af normer kunne ikke gennemføres, da filen: Ev_NORM.ZIP ikke kunne åbnes.");
+    }
+    std::ofstream(dir / "junk.bin") << "ikke en database";
+    WriteZip(out / "EV_norm.ZIP", {{"Ev_NORM.MDB", dir / "junk.bin"}});
+    EXPECT_THROW(ImportNormLevel(normDb, 2, out), Exception);
+    EXPECT_EQ(Scalar(normDb, "SELECT f_afg_afgroede FROM tbl_norm_afgroeder"), "Hvede");
+    EXPECT_FALSE(fs::exists(normDir / "Target.MDB"));
+    EXPECT_FALSE(fs::exists(normDir / "TempEv_NORM.MDB"));
+}
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,163 @@
+// The "Tabeller" banner page on a real norm database: its pages, the translation page's right,
+// the session while it shows, switching tables, and a picture of it.
+#include "evledger/norms/pages/frm_normer.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "datalayer/general/user_message_hooks.h"
+#include "evledger/schema/ev_schema.h"
+#include "evledger/shell/dm_ev_main.h"
+#include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_page_book.h"
+#include "framework/controls/test_application.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 0; }();
+
+class NormerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MessageHooks().error = [this](const std::string& text) { log.push_back("fejl: " + text); };
+        fs::create_directories(base / "EvLedger" / "Data");
+        fs::create_directories(base / "Normer" / "EvLedger");
+        std::string error;
+        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error))
+            << error;
+        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error))
+            << error;
+        EvMainSettings s;
+        s.arbejdDir = (base / "Arbejd").string();
+        s.normerDir = (base / "Normer").string();
+        s.ejendomDir = (base / "Ejendom").string();
+        s.intervalDir = (base / "Interval").string();
+        s.moduleDir = (base / "EvLedger").string();
+        s.memberNumber = "4711";
+        s.copyBackDelay = std::chrono::milliseconds(0);
+        dm = std::make_unique<TdmEvMain>(s);
+        ASSERT_TRUE(dm->Ready()) << dm->CreateError();
+        dm->dbEvNormer.Execute(
+            "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_slutdato, "
+            "f_afg_niv_id, f_afg_afgroede) VALUES (1, '1990-01-01 00:00:00', '1990-12-31 00:00:00', "
+            "1, 'Gammel hvede')");
+        session.CurrentPeriodStart = EncodeDate(2004, 1, 1);
+        session.CurrentPeriodEnd = EncodeDate(2004, 12, 31);
+        session.Dialogs.Error = [this](const std::string& t) { log.push_back("fejl: " + t); };
+        session.Dialogs.Information = [this](const std::string& t) { log.push_back("info: " + t); };
+        norms = std::make_unique<TEvNormModules>(dm->dbEvNormer, session);
+        host.SetPeriodControlsEnabled = [this](bool on) { periodControls = on; };
+        host.SetSetupChooserEnabled = [this](bool on) { setupChooser = on; };
+    }
+    void TearDown() override {
+        page.reset();
+        norms.reset();
+        dm.reset();
+        ResetMessageHooks();
+    }
+    void Show() {
+        page = std::make_unique<TfrmNormer>(nullptr, nullptr, session, norms->Set(), *dm, host);
+        page->resize(640, 360);
+        page->show();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+
+    bool nbNormerTranslationEnabled() const {
+        for (int slot = 0; slot < page->nbNormer->PageCount(); ++slot) {
+            if (page->nbNormer->Page(slot)->KvIndex() == 4) {
+                return page->nbNormer->Page(slot)->KvPageEnabled();
+            }
+        }
+        return false;
+    }
+
+    kvtest::TempFolder base{"kv_normer_"};
+    std::unique_ptr<TdmEvMain> dm;
+    TEvSession session;
+    std::unique_ptr<TEvNormModules> norms;
+    TNormerHost host;
+    std::unique_ptr<TfrmNormer> page;
+    std::vector<std::string> log;
+    bool periodControls = true;
+    bool setupChooser = true;
+};
+
+TEST_F(NormerTest, WhileShownThePeriodControlsAreOffAndTheNormsReadEveryValidity) {
+    Show();
+    EXPECT_TRUE(session.TablesPageShown);
+    EXPECT_FALSE(periodControls);
+    EXPECT_FALSE(setupChooser);
+    TfrmNormerSide* crops = page->CropPage();
+    ASSERT_NE(crops, nullptr);
+    EXPECT_EQ(crops->cbxNormer->itemText(0), QStringLiteral("Afgrøder"));
+    // A row valid only in 1990 shows on the norm page.
+    EXPECT_EQ(crops->Page().Shown()->cds.RecordCount(), 1);
+    EXPECT_FALSE(nbNormerTranslationEnabled());
+    page->hide();
+    EXPECT_FALSE(session.TablesPageShown);
+}
+
+TEST_F(NormerTest, TheAdministratorGetsTheTranslationPageAndTheLayoutAdministratorTheSetups) {
+    session.NormAdministrator = true;
+    session.LayoutAdministrator = true;
+    Show();
+    EXPECT_TRUE(nbNormerTranslationEnabled());
+    EXPECT_TRUE(setupChooser);
+}
+
+TEST_F(NormerTest, TheChooserSwitchesTablesAndARefusedSwitchPutsItBack) {
+    Show();
+    TfrmNormerSide* crops = page->CropPage();
+    crops->cbxNormer->SetItemIndex(8);
+    crops->ChooserChanged();
+    EXPECT_EQ(crops->Page().Shown()->cds.Name, "cdsNormSproejtemiddel");
+    TClientDataSet& spr = crops->Page().Shown()->cds;
+    spr.Append();
+    spr.FieldByName("f_spr_id").SetAsInteger(1);
+    spr.FieldByName("f_spr_handelsnavn").SetAsString("Første");
+    spr.FieldByName("f_spr_enh_id").SetAsInteger(1);
+    spr.FieldByName("f_spr_tek_sproejtemtype_id").SetAsInteger(60);
+    spr.Post();
+    spr.Append();
+    spr.FieldByName("f_spr_id").SetAsInteger(1); // the same id: it cannot be stored
+    spr.FieldByName("f_spr_handelsnavn").SetAsString("Anden");
+    spr.FieldByName("f_spr_enh_id").SetAsInteger(1);
+    spr.FieldByName("f_spr_tek_sproejtemtype_id").SetAsInteger(60);
+    spr.Post();
+    crops->cbxNormer->SetItemIndex(0);
+    crops->ChooserChanged();
+    EXPECT_EQ(crops->cbxNormer->ItemIndex(), 8);
+    EXPECT_EQ(log.back(), "fejl: Programmet fejlede. Data blev ikke gemt.");
+}
+
+TEST_F(NormerTest, ThePageAsAUserSeesIt) {
+    ASSERT_TRUE(fontDpiPinned);
+    Show();
+    const QImage image = page->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    EXPECT_GT(colours.size(), 4u) << "the page looks blank";
+    fs::create_directories(KV_EV_RENDER_DIR);
+    ASSERT_TRUE(
+        image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/evledger_tabeller.png"), "PNG"));
+}
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,96 @@
+// Evledger started by our stand-in menu with a sealed start file in a fresh base folder, as a
+// real child process.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
+#include "datalayer/general/crc32_seal.h"
+#include "evledger/shell/forms/ev_test_base_test_support.h"
+#include "framework/mainform/menu_protocol.h"
+#include "platform/ini_file.h"
+#include "platform/ipc/child_process.h"
+
+namespace {
+
+using namespace kv;
+namespace fs = std::filesystem;
+
+constexpr int Limit = 30000;
+
+class EvledgerFromMenu : public ::testing::Test {
+protected:
+    void SetUp() override { base_.SetEnv("KORVANE_EVLEDGER_CLOCK", "2005-03-01"); }
+    void TearDown() override {
+        if (module_ && module_->Running()) {
+            module_->Kill(SIGKILL);
+            module_->WaitForExit(Limit);
+        }
+    }
+    void Start(bool batch = false) {
+        std::vector<std::string> args{"/menu", "evledger"};
+        if (batch) {
+            args.insert(args.begin() + 1, "-C"); // boxes go to the batch log instead of waiting
+        }
+        module_ = std::make_unique<ipc::ChildProcess>(KV_EVLEDGER_PROGRAM, args);
+    }
+    int ExitCode() {
+        const auto& status = module_->WaitForExit(Limit);
+        EXPECT_TRUE(status.has_value()) << "Evledger did not end";
+        return status && status->exited ? status->code : -1;
+    }
+    ipc::WindowId WaitForReady() {
+        const auto ready = menu_.WaitForPosted(
+            [this](const ipc::Message& m) {
+                return m.msg == ipc::ReadyMessage && m.wParam == module_->Pid();
+            },
+            Limit);
+        return ready ? static_cast<ipc::WindowId>(ready->lParam) : 0;
+    }
+    // One run from start to the menu's close request.
+    void Run() {
+        base_.WriteStartFile(menu_.Id());
+        Start();
+        const ipc::WindowId window = WaitForReady();
+        ASSERT_NE(window, 0);
+        ASSERT_TRUE(menu_.WaitForState(KVST_ISVISIBLE, Limit));
+        ASSERT_TRUE(menu_.Send(window, KV_MENUMSG, MenuRequestClose, 0, 10000).Ok());
+        EXPECT_TRUE(menu_.WaitForState(KVST_HASCLOSED, Limit));
+        EXPECT_EQ(ExitCode(), 0);
+    }
+
+    kvtest::EvBaseFolder base_;
+    kvtest::TestMenu menu_;
+    std::unique_ptr<ipc::ChildProcess> module_;
+};
+
+TEST_F(EvledgerFromMenu, ABadSealEndsTheStartBeforeAnyDatabaseIsTouched) {
+    base_.WriteStartFile(menu_.Id());
+    TIniFile(base_.StartFile()).WriteString("BRUGER", "defaultniveau", "V"); // after the seal
+    Start(true);
+    EXPECT_NE(ExitCode(), 0);
+    std::ifstream log(base_.BatchLog(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Checksums fejl"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(base_.WorkCopy()));
+    EXPECT_FALSE(fs::exists(base_.Base() / "interval" / "Ev_INI.INI"));
+    EXPECT_FALSE(fs::exists(base_.Store()));
+}
+
+TEST_F(EvledgerFromMenu, ANewMemberGetsItsFirstPeriodOnceAndTheStoreKeepsIt) {
+    Run();
+    ASSERT_TRUE(fs::exists(base_.Store()));
+    EXPECT_FALSE(fs::exists(base_.WorkCopy())) << "the working copy goes after the copy back";
+    EXPECT_FALSE(fs::exists(base_.Base() / "interval" / "Ev_INI.INI"));
+    const std::string periods =
+        "SELECT group_concat(substr(f_per_periode_start, 1, 10) || '..' || substr(f_per_periode_slut, 1, 10) "
+        "|| ' ny ' "
+        "|| f_per_ny || ' forrige ' || f_per_forrige_sammenh_periode, ';') FROM tbl_periode";
+    EXPECT_EQ(kvtest::EvBaseFolder::Scalar(base_.Store(), periods), "2004-01-01..2004-12-31 ny 1 forrige 0");
+    EXPECT_EQ(kvtest::EvBaseFolder::Scalar(base_.Store(), "SELECT f_med_nr FROM tbl_medlem"), "12345678");
+    Run();
+    EXPECT_EQ(kvtest::EvBaseFolder::Scalar(base_.Store(), periods), "2004-01-01..2004-12-31 ny 1 forrige 0");
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+// EvLedger: the environmental accounts, started by the menu as "EvLedger /menu evledger".
+#include <QApplication>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datalayer/general/program_switches.h"
+#include "evledger/shell/ev_files.h"
+#include "evledger/shell/forms/ev_main_form.h"
+#include "evledger/shell/main/evledger_parts.h"
+#include "framework/core/suite_config.h"
+#include "framework/forms/framework_message_boxes.h"
+#include "framework/mainform/fatal_exit.h"
+#include "platform/dataset/variant.h"
+#include "platform/format_settings.h"
+#include "platform/number_text.h"
+#include "platform/win_path.h"
+
+namespace {
+
+// KORVANE_EVLEDGER_CLOCK "yyyy-mm-dd" fixes today's date for the tests.
+kv::TDateTime TestToday() {
+    const char* text = std::getenv("KORVANE_EVLEDGER_CLOCK");
+    kv::TDateTime value = 0;
+    if (text && kv::TryIsoTextToDateTime(text, value)) {
+        return value;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("EvLedger"));
+    try {
+        kv::InitProgramSwitches(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        kv::FatalExit(e.what());
+    }
+    kv::SetUpSuiteConfig(kv::SuiteProgram::FromProcess());
+    kv::InstallFrameworkMessageBoxes();
+    // A two-digit year lies in the hundred years that begin 30 years back.
+    kv::DefaultFormatSettings().twoDigitYearCenturyWindow = 30;
+
+    kv::TEvStartOptions options;
+    options.Today = TestToday();
+    // evledger.ini [Start] laasventetid: the seconds a restart waits for the last program's copy back.
+    std::string wait;
+    kv::ReadIniString(kv::ResolvePath(kv::GetModuleDir("evledger")) / "evledger.ini", "Start", "laasventetid",
+                      wait);
+    int32_t seconds = 0;
+    if (kv::TryStrToInt(wait, seconds) && seconds >= 0) {
+        options.LockWait = std::chrono::seconds(seconds);
+    }
+    int result = 0;
+    {
+        kv::TEvApplication app;
+        kv::TEvRegistries registries;
+        kv::RegisterEvLedgerParts(registries, app);
+        auto owned = std::make_unique<kv::TfrmEvMain>(app, std::move(registries), options);
+        kv::TfrmEvMain* form = owned.get();
+        app.Adopt(kv::EvSlot::frmEvMain, std::move(owned));
+        form->Start();
+        form->show();
+        result = QApplication::exec();
+        if (result == 0) {
+            result = form->ExitCode();
+        }
+    }
+    kv::FinishProgramSwitches();
+    return result;
+}

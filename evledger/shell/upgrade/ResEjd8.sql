@@ -1,0 +1,2 @@
+ALTER TABLE tbl_xferev_kvaelstoffiksering DROP COLUMN f_xferevnfix_afg_areal_n_fik;
+ALTER TABLE tbl_xferev_kvaelstoffiksering ADD COLUMN f_xferevnfix_afg_areal_n_fik DOUBLE;

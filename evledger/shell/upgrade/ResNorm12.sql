@@ -1,0 +1,7 @@
+ALTER TABLE tbl_norm_husdyrart_tbl_norm_staldsystem ADD COLUMN f_hsasta_kg_n_pr_DE_ab_lager DOUBLE;
+ALTER TABLE tbl_norm_husdyrart_tbl_norm_staldsystem ADD COLUMN f_hsasta_kg_p_pr_DE_ab_lager DOUBLE;
+ALTER TABLE tbl_norm_husdyrart_tbl_norm_staldsystem ADD COLUMN f_hsasta_kg_k_pr_DE_ab_lager DOUBLE;
+ALTER TABLE tbl_norm_husdyrart_tbl_norm_staldsystem ADD COLUMN f_hsasta_kg_mg_pr_DE_ab_lager DOUBLE;
+ALTER TABLE tbl_norm_husdyrart_tbl_norm_staldsystem ADD COLUMN f_hsasta_kg_s_pr_DE_ab_lager DOUBLE;
+ALTER TABLE tbl_norm_husdyrart_tbl_norm_staldsystem ADD COLUMN f_hsasta_kg_cu_pr_DE_ab_lager DOUBLE;
+ALTER TABLE tbl_norm_husdyrart_tbl_norm_staldsystem ADD COLUMN f_hsasta_kg_zn_pr_DE_ab_lager DOUBLE;

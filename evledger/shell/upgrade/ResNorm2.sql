@@ -1,0 +1,1 @@
+@DEMO tbl_norm_affald_bortskaffelse f_afb_id f_afb_startdato f_afb_slutdato f_afb_niv_id f_afb_tek_affald_type_id f_afb_tek_affald_bortskaf_id

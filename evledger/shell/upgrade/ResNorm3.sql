@@ -1,0 +1,1 @@
+@DEMO tbl_norm_affald_opbevaring f_afo_id f_afo_startdato f_afo_slutdato f_afo_niv_id f_afo_tek_affald_type_id f_afo_tek_affald_opbevar_id

@@ -1,0 +1,1 @@
+@DEMO tbl_xferev_norm_enhed f_xferevneh_markid f_xferevneh_evid

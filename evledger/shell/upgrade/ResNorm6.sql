@@ -1,0 +1,1 @@
+@DEMO tbl_xferev_norm_husdyrart f_xferevnha_markid f_xferevnha_evid

@@ -1,0 +1,1 @@
+@DEMO tbl_xferev_norm_sproejtemiddel f_xferevnsm_markid f_xferevnsm_evid

@@ -1,0 +1,1 @@
+@DEMO tbl_xferev_norm_staldsystem f_xferevnss_markid f_xferevnss_evid

@@ -1,0 +1,78 @@
+// The disposable (harmony) area of a harvest year with its area sums, and the grass and beet area.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fieldplan/keyfigures/noegle_tal.h"
+
+namespace kv {
+
+struct TDelmarkInfo {
+    int32_t Aar = MissingInt;
+    int32_t MarkId = MissingInt;
+    int32_t DelmarkId = MissingInt;
+    int32_t Status = MissingInt;
+    int32_t JBGruppe = MissingInt;
+    // The year's sub-field-year position; 0 without one (then the one of an earlier year).
+    int32_t DelmarkAarPos = 0;
+    int32_t DelmarkAarAar = MissingInt;
+    bool Dyrket = false;
+    bool HarAfgroede = false;
+    bool GroenMark = false;
+    bool GdnPlan = false;
+    bool GdnTilladt = false;
+    bool Vanding = false;
+    double Areal = MissingFloat;
+};
+
+// Per sub-field and year, the facts the area sums need.
+class TnxDelmarkInfo : public TNoegleTal {
+public:
+    // Listens to the field-year, sub-field-year, field-crop and scheme buffers.
+    TnxDelmarkInfo(TKeyFigureEngine& engine, std::string name);
+    // A sub-field without a field year back to the first one raises the fetch routine's error.
+    TDelmarkInfo Info(int32_t delmarkId, int32_t aar);
+    void Recalculate() override;
+
+private:
+    TDelmarkInfo Compute(int32_t delmarkId, int32_t aar);
+
+    std::vector<TDelmarkInfo> list_;
+};
+
+class TnxDispAreal : public TNoegleTal {
+public:
+    TnxDispAreal(TKeyFigureEngine& engine, std::string name);
+    // The disposable area; the sums below are those of the year asked last. A reform main type
+    // above 7 raises ERangeError.
+    double Value(int32_t aar);
+    void Recalculate() override;
+
+    double DispAreal = 0;
+    double UdtagetAreal = 0;
+    std::array<double, 8> ArealPrReformType{};
+    double BrakAreal = 0;
+
+private:
+    void Compute();
+
+    int32_t aar_ = MissingInt;
+};
+
+class TntArealHarmoni : public TClientNoegleTalDouble {
+public:
+    using TClientNoegleTalDouble::TClientNoegleTalDouble;
+    double Value(int32_t aar) override;
+};
+
+// The area of the year's grass and beet crops; MissingFloat before 1999.
+class TntHarmoniGraesRoer : public TNoegleTalDouble {
+public:
+    TntHarmoniGraesRoer(TKeyFigureEngine& engine, std::string name);
+    void Recalculate() override;
+};
+
+} // namespace kv

@@ -1,0 +1,30 @@
+// The installation-log viewer: the log's text read-only, and a plain line for a log it cannot read.
+#include "menu/install_log_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+
+#include <fstream>
+
+#include "framework/controls/test_application.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+TEST(InstallationLogViewer, ShowsTheLogReadOnlyAndSaysWhenItCannotBeRead) {
+    kvtest::TempFolder temp{"kv_instlog_"};
+    std::ofstream(temp.Path() / "inst_log.txt", std::ios::binary)
+        << "Opdateret: m\xE6rk\r\nModul evledger ok\r\n";
+    TInstallationLogViewer viewer(temp.Path() / "inst_log.txt");
+    EXPECT_TRUE(viewer.Text()->isReadOnly());
+    EXPECT_EQ(viewer.Text()->toPlainText().toStdString(), "Opdateret: mærk\nModul evledger ok\n");
+    EXPECT_EQ(viewer.windowTitle(), "inst_log.txt");
+
+    TInstallationLogViewer missing(temp.Path() / "new_log.txt");
+    EXPECT_EQ(missing.Text()->toPlainText().toStdString().rfind("Kan ikke læse ", 0), 0u);
+}
+
+} // namespace
+} // namespace kv
