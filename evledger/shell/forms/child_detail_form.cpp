@@ -398,6 +398,14 @@ void TKvChildDetailForm::grdChildDetailEntityValue(int rowNo, bool& accept) {
     RemoveRow(rowNo);
 }
 
+void TKvChildDetailForm::DropUntouchedNewLine() {
+    // The empty line the grid entered is no row of the user's: it goes before anything is stored.
+    if (detail_ && detail_->State() == TDataSetState::dsInsert && !rowTouched_ && !grid_->RowModified()) {
+        detail_->Cancel();
+        RemoveRow(RowRecordCount());
+    }
+}
+
 void TKvChildDetailForm::grdChildDetailCancelRow(int rowNo) {
     (void)rowNo;
     if (detail_ && Editing(*detail_)) {
@@ -418,6 +426,7 @@ bool TKvChildDetailForm::SaveDetail() {
         return true;
     }
     try {
+        DropUntouchedNewLine();
         if (!grid_->PostRow()) {
             return false;
         }
@@ -529,6 +538,7 @@ void TKvChildDetailForm::ResetDropDownCache() {
 }
 
 void TKvChildDetailForm::CloseDatasets() {
+    DropUntouchedNewLine();
     if (actLukCDS) {
         actLukCDS();
     } else if (detail_ && detail_->Active()) {
@@ -553,6 +563,7 @@ void TKvChildDetailForm::Activated(bool active, bool first) {
         grid_->SetShowNormSymbols(main_.Action("actMainVisRefSymb")->isChecked());
         grid_->SetShowUnits(main_.Action("actMainVisEnheder")->isChecked());
     } else if (!active && actLukCDS) {
+        DropUntouchedNewLine();
         actLukCDS();
     }
 }

@@ -97,6 +97,8 @@ private:
     void Position(int dataNo);
     void RefreshCurrentRow(int dataNo);
     void RemoveRow(int dataNo);
+    // Cancels a new line the user has not written in.
+    void DropUntouchedNewLine();
     void ShowStoreError(const std::string& message);
 
     TKvTableGrid* grid_ = nullptr;

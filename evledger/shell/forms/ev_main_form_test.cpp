@@ -266,6 +266,22 @@ TEST_F(EvMainFormTest, WithoutARegisteredUpgradeTheDatabaseManagersScriptsRaiseT
     EXPECT_EQ(q.FieldByName("f_div_vaerdi").AsString(), "9");
 }
 
+TEST_F(EvMainFormTest, ACloseRequestWaitsForTheStartWork) {
+    EvBaseFolder::Exec(
+        Template(), "UPDATE tbl_diverse SET f_div_vaerdi = '8' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    bool closeDuringWork = true;
+    recordUpgrades = false;
+    Start();
+    // The upgrade runs; a close asked meanwhile is refused and kept for afterwards.
+    form->dmEvMain()->UpgradeProgressFactory = [this, &closeDuringWork](const std::string&) {
+        closeDuringWork = form->CanCloseForm();
+        return std::unique_ptr<TUpgradeProgress>();
+    };
+    form->RunStartWork();
+    EXPECT_FALSE(closeDuringWork);
+    EXPECT_EQ(form->dmEvMain()->PropertyVersion, 9);
+}
+
 TEST_F(EvMainFormTest, AltF1StartsTheConfiguredCalculatorOnItsOwn) {
     const fs::path done = base.Root() / "regnet";
     const fs::path script = base.Root() / "regnemaskine.sh";
