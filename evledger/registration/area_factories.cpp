@@ -37,22 +37,28 @@ void SetAreaFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplic
                    withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
                        return std::make_unique<TdmDatagrundlagRegnskabspraksis>(db, s, n);
                    }));
-    app.SetFactory(EvSlot::dmTekniskeAnlaeg, withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
+    app.SetFactory(EvSlot::dmTekniskeAnlaeg,
+                   withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
                        return std::make_unique<TdmTekniskeAnlaeg>(db, s, n);
                    }));
-    app.SetFactory(EvSlot::dmEnergiFossil, withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
+    app.SetFactory(EvSlot::dmEnergiFossil,
+                   withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
                        return std::make_unique<TdmEnergiFossil>(db, s, n);
                    }));
-    app.SetFactory(EvSlot::dmEnergiHalmTrae, withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
+    app.SetFactory(EvSlot::dmEnergiHalmTrae,
+                   withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
                        return std::make_unique<TdmEnergiHalmTrae>(db, s, n);
                    }));
-    app.SetFactory(EvSlot::dmAffald, withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
+    app.SetFactory(EvSlot::dmAffald,
+                   withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
                        return std::make_unique<TdmAffald>(db, s, n);
                    }));
-    app.SetFactory(EvSlot::dmSalgMaelk, withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
+    app.SetFactory(EvSlot::dmSalgMaelk,
+                   withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
                        return std::make_unique<TdmSalgMaelk>(db, s, n);
                    }));
-    app.SetFactory(EvSlot::dmSalgAeg, withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
+    app.SetFactory(EvSlot::dmSalgAeg,
+                   withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
                        return std::make_unique<TdmSalgAeg>(db, s, n);
                    }));
 }

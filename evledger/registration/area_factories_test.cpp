@@ -23,9 +23,9 @@ TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThe
         app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
         [this](TEvApplication&) -> TEvSession& { return session; });
     app.CreateRest();
-    for (EvSlot slot : {EvSlot::dmEnergiEl, EvSlot::dmEnergiFossil, EvSlot::dmEnergiHalmTrae, EvSlot::dmSalgMaelk,
-                        EvSlot::dmSalgAeg, EvSlot::dmDatagrundlagRegnskabspraksis, EvSlot::dmAffald,
-                        EvSlot::dmTekniskeAnlaeg}) {
+    for (EvSlot slot : {EvSlot::dmEnergiEl, EvSlot::dmEnergiFossil, EvSlot::dmEnergiHalmTrae,
+                        EvSlot::dmSalgMaelk, EvSlot::dmSalgAeg, EvSlot::dmDatagrundlagRegnskabspraksis,
+                        EvSlot::dmAffald, EvSlot::dmTekniskeAnlaeg}) {
         EXPECT_NE(app.As<TEvAreaModule>(slot), nullptr) << EvSlotName(slot);
     }
     EXPECT_TRUE(app.As<TEvAreaModule>(EvSlot::dmEnergiFossil)->KeepsStocks());

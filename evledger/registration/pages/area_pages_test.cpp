@@ -23,9 +23,9 @@
 #include "evledger/registration/registration_fixture_test_support.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/ev_main_form.h"
+#include "evledger/shell/forms/ev_test_base_test_support.h"
 #include "evledger/shell/grundoplysninger.h"
 #include "evledger/shell/registration/frm_registrering.h"
-#include "evledger/shell/forms/ev_test_base_test_support.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/test_application.h"
@@ -101,7 +101,8 @@ TEST_F(RegistrationPages, TheElectricityPageShowsTheLinesAndTheTotalsStoredWithT
     // The follow-up of a deleted line stores the totals again.
     Exec(dbEvEjendom, "UPDATE tbl_forbrug_el_kons SET f_eek_forbrug_bedrift_kwh = 1");
     page->ExtraDeleteAction();
-    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons").AsInt(), 15500);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons").AsInt(),
+              15500);
     page->grdChildDetail()->ReInit();
     Render(page, "evreg_el.png");
     page->actLukCDS();
@@ -110,7 +111,8 @@ TEST_F(RegistrationPages, TheElectricityPageShowsTheLinesAndTheTotalsStoredWithT
 }
 
 TEST_F(RegistrationPages, TheMilkPageUnderNode21HasItsHelpContext) {
-    AddNorm("tbl_norm_maelk", "mlk", 100000001, {{"f_mlk_art", Variant::Text("Komælk")}, {"f_mlk_p_pct", Variant::Float(0.095)}});
+    AddNorm("tbl_norm_maelk", "mlk", 100000001,
+            {{"f_mlk_art", Variant::Text("Komælk")}, {"f_mlk_p_pct", Variant::Float(0.095)}});
     TdmSalgMaelk milk(dbEvEjendom, session, norms->dmNormerHusdyr);
     auto* page = new TfrmRegistreringSalgMaelk(*main, main, main, milk, norms->dmNormerHusdyr, 21);
     EXPECT_EQ(page->HelpContext(), 11202100u);
@@ -158,7 +160,8 @@ TEST_F(RegistrationPages, GenericPagesPickTheirAreaAndOpenOnSumWhenOnlySumsExist
     s.copyBackDelay = std::chrono::milliseconds(0);
     auto dm = std::make_unique<TdmEvMain>(s);
     ASSERT_TRUE(dm->Ready()) << dm->CreateError();
-    app->Adopt(EvSlot::dmGrundoplysninger, std::make_unique<TdmGrundoplysninger>(*dm, main->Session, app.get()));
+    app->Adopt(EvSlot::dmGrundoplysninger,
+               std::make_unique<TdmGrundoplysninger>(*dm, main->Session, app.get()));
     app->Adopt(EvSlot::dmEvMain, std::move(dm));
     Exec(dbEvEjendom, "INSERT INTO t_sum (f_ts_kg) VALUES (40)");
     detail.Wire(dbEvEjendom, "SELECT * FROM t_detail");
@@ -200,10 +203,13 @@ TEST_F(RegistrationPages, GenericPagesPickTheirAreaAndOpenOnSumWhenOnlySumsExist
 }
 
 TEST_F(RegistrationPages, TheDataBasisPageShowsOneSubjectWithItsTextGroup) {
-    for (const auto& [id, group, text] : {std::tuple{100000001, 31, "Husdyrgødning"}, {100000002, 28, "Måleraflæsninger"}}) {
-        AddNorm("tbl_norm_tekster", "tek", id, {{"f_tek_teg_id", Variant::Int(group)}, {"f_tek_tekst", Variant::Text(text)}});
+    for (const auto& [id, group, text] :
+         {std::tuple{100000001, 31, "Husdyrgødning"}, {100000002, 28, "Måleraflæsninger"}}) {
+        AddNorm("tbl_norm_tekster", "tek", id,
+                {{"f_tek_teg_id", Variant::Int(group)}, {"f_tek_tekst", Variant::Text(text)}});
     }
-    Exec(dbEvEjendom, "INSERT INTO tbl_beholdningsopgoerelser (f_bop_per_id, f_bop_tek_id) VALUES (:p1, 100000001)",
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_beholdningsopgoerelser (f_bop_per_id, f_bop_tek_id) VALUES (:p1, 100000001)",
          {Variant::Int(period1)});
     norms->dmNormerAndet.NormTekster.SetPeriod(session.CurrentPeriodStart, session.CurrentPeriodEnd);
     TdmDatagrundlagRegnskabspraksis dm(dbEvEjendom, session, norms->dmNormerAndet);
