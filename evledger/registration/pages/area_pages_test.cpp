@@ -13,6 +13,7 @@
 #include "evledger/registration/dm_energi_el.h"
 #include "evledger/registration/dm_energi_fossil.h"
 #include "evledger/registration/dm_energi_halm_trae.h"
+#include "evledger/registration/dm_salg_aeg.h"
 #include "evledger/registration/dm_salg_maelk.h"
 #include "evledger/registration/dm_tekniske_anlaeg.h"
 #include "evledger/registration/pages/area_page_registry.h"
@@ -125,6 +126,37 @@ TEST_F(RegistrationPages, TheMilkPageUnderNode21HasItsHelpContext) {
     page->grdChildDetail()->ReInit();
     page->KvConsequenceTable1()->RefreshData();
     Render(page, "evreg_maelk.png");
+    delete page;
+}
+
+TEST_F(RegistrationPages, DeletingAnEggLineOnThePageRecomputesTheTotalsAtOnce) {
+    AddNorm("tbl_norm_aeg", "aeg", 100000001,
+            {{"f_aeg_art", Variant::Text("Hønseæg")}, {"f_aeg_n_pct", Variant::Float(1.84)}});
+    TdmSalgAeg eggs(dbEvEjendom, session, norms->dmNormerHusdyr);
+    auto* page = new TfrmRegistreringSalgAeg(*main, main, main, eggs, norms->dmNormerHusdyr, 22);
+    EXPECT_EQ(page->HelpContext(), 11202200u);
+    page->actAabnCDS();
+    for (int kg : {1000, 500}) {
+        eggs.cdsSalgAegDetail.Append();
+        eggs.cdsSalgAegDetail.FieldByName("f_sed_aeg_id").SetAsInteger(100000001);
+        eggs.cdsSalgAegDetail.FieldByName("f_sed_solgt_mgd_kg").SetAsInteger(kg);
+        eggs.cdsSalgAegDetail.Post();
+    }
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_sek_kg_n FROM tbl_salg_aeg_kons").AsInt(), 28);
+    page->setParent(nullptr);
+    page->resize(640, 300);
+    page->show();
+    page->grdChildDetail()->ReInit();
+    QCoreApplication::processEvents();
+    page->grdChildDetail()->GotoRecord(1);
+    ASSERT_EQ(page->grdChildDetail()->CurrentDataNo(), 1);
+    page->DeleteCurrentLine();
+    page->ExtraDeleteAction();
+    EXPECT_EQ(messages.back(), "spørgsmål: Slet linje ??");
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_salg_aeg_detail").AsInt(), 1);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_sek_kg_n FROM tbl_salg_aeg_kons").AsInt(), 9);
+    EXPECT_EQ(eggs.cdsSalgAegKons.FieldByName("f_sek_kg_n").AsInteger(), 9);
+    page->actLukCDS();
     delete page;
 }
 
