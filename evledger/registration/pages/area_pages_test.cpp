@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <cstring>
 #include <filesystem>
 
 #include "datalayer/general/program_switches.h"
@@ -26,6 +27,7 @@
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
 #include "evledger/shell/grundoplysninger.h"
+#include "evledger/shell/qv_mem.h"
 #include "evledger/shell/registration/frm_registrering.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_page_book.h"
@@ -126,6 +128,40 @@ TEST_F(RegistrationPages, TheMilkPageUnderNode21HasItsHelpContext) {
     page->grdChildDetail()->ReInit();
     page->KvConsequenceTable1()->RefreshData();
     Render(page, "evreg_maelk.png");
+    delete page;
+}
+
+TEST_F(RegistrationPages, AMilkRowWithoutKindIsRefusedAndTheCursorGoesToArt) {
+    TdmSalgMaelk milk(dbEvEjendom, session, norms->dmNormerHusdyr);
+    auto* page = new TfrmRegistreringSalgMaelk(*main, main, main, milk, norms->dmNormerHusdyr, 21);
+    page->actAabnCDS();
+    page->setParent(nullptr);
+    page->resize(640, 300);
+    page->show();
+    page->grdChildDetail()->ReInit();
+    QCoreApplication::processEvents();
+    page->grdChildDetailEnterEmptyLine();
+    const int n = page->RowRecordCount();
+    ASSERT_GE(n, 1);
+    page->grdChildDetail()->GotoRecord(n);
+    // The amount and the protein typed in their cells, no kind chosen.
+    bool accept = true;
+    const TFieldList& layout = page->RowLayout();
+    for (int col : {2, 3}) {
+        TQVMem m(std::size_t(layout.RecordSize));
+        std::memcpy(m.GetData(), page->RowRecord(n), std::size_t(layout.RecordSize));
+        const std::size_t at = std::size_t(layout.Items[std::size_t(col - 1)].Offset);
+        col == 2 ? (void)m.SetInt(100000, at) : (void)m.SetReal(at, 3.4);
+        page->grdChildDetailNewValue(m.GetData(), n, col, accept);
+    }
+    page->grdChildDetailEntityValue(n, accept);
+    EXPECT_FALSE(accept);
+    EXPECT_EQ(messages.back(), "fejl: Der er ikke valgt art");
+    EXPECT_EQ(page->ErrorColumn(), 1) << "the cursor goes to the column Art";
+    EXPECT_EQ(milk.cdsSalgMaelkDetail.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_salg_maelk_detail").AsInt(), 0);
+    milk.cdsSalgMaelkDetail.Cancel();
+    page->actLukCDS();
     delete page;
 }
 
