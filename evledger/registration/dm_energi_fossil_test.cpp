@@ -119,6 +119,13 @@ TEST_F(EnergyAreas, DieselFarmUseFollowsTheStocksAndTheLinesShowLitres) {
     d.Post();
     EXPECT_EQ(Kons("tbl_forbr_fossil_energi_kons", "f_efk_forbrug_bedrift_mj", period1).AsInt(), 28960);
     EXPECT_EQ(d.FieldByName("lf_efd_type").AsString(), "Dieselolie");
+    // The energy report reads a line's fuel with its unit name.
+    TClientDataSet& fuel = fossil->cdsBraendstofUdskrift;
+    fuel.Params.ParamByName("par_bra_id").SetAsInteger(Diesel);
+    fuel.Open();
+    EXPECT_EQ(fuel.FieldByName("f_enh_enhed").AsString(), "l");
+    EXPECT_DOUBLE_EQ(fuel.FieldByName("f_bra_omregningsfaktor").AsFloat(), 36.2);
+    fuel.Close();
     // A line of a type no longer valid shows no type and adds nothing.
     Exec(dbEvEjendom,
          "INSERT INTO tbl_forbr_fossil_energi_detail (f_efd_per_id, f_efd_bra_id, f_efd_forbrug_bedrift, "

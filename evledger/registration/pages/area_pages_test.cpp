@@ -308,6 +308,7 @@ TEST_F(RegistrationPages, TheInstallationsPageFiltersEachColumnByItsKind) {
     TdmTekniskeAnlaeg dm(dbEvEjendom, session, norms->dmNormerAndet);
     norms->dmNormerAndet.NormTekster.SetPeriod(session.CurrentPeriodStart, session.CurrentPeriodEnd);
     auto* page = new TfrmTekniskeAnlaeg(*main, main, main, dm, norms->dmNormerAndet);
+    EXPECT_EQ(page->HelpContext(), 11200300u);
     page->actAabnCDS();
     EXPECT_EQ(page->DetailCDS(), dm.Kind(0));
     EXPECT_EQ(page->ColumnFilter(1), "f_tek_teg_id = 36");

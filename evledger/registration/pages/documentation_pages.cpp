@@ -18,6 +18,12 @@ namespace kv {
 
 namespace {
 
+// The registration tree's node of each page, for its help context.
+constexpr int BaseInformationNode = 0;
+constexpr int DataBasisNode = 1;
+constexpr int InstallationsNode = 3;
+constexpr int WasteNode = 40;
+
 std::vector<std::string> SubjectNames(TdmDatagrundlagRegnskabspraksis& dm) {
     std::vector<std::string> names;
     for (const auto& s : dm.Subjects()) {
@@ -69,6 +75,7 @@ TfrmDatagrundlag::TfrmDatagrundlag(TfrmEvMain& main, QWidget* owner, QWidget* pa
                                    TdmDatagrundlagRegnskabspraksis& dm, TdmNormerAndet& norms)
     : TSubjectPage(main, owner, parentWindow, "frmDatagrundlag", "cbxDataGrundlag", SubjectNames(dm), 0),
       dm_(dm), norms_(norms) {
+    SetHelpContext(AreaHelpContext(RegistrationHelpContext, DataBasisNode));
     actAabnCDS = [this] {
         for (const auto& s : dm_.Subjects()) {
             OpenAll(main_, {s.List});
@@ -156,6 +163,7 @@ TfrmGrundoplysninger::TfrmGrundoplysninger(TfrmEvMain& main, QWidget* owner, QWi
           {"Biaktiviteter", "Hovedaktivitet", "Miljøgodkendelser", "Ressource- og miljømæssige parametre"},
           1),
       dm_(dm), db_(dbEvEjendom), norms_(norms) {
+    SetHelpContext(AreaHelpContext(RegistrationHelpContext, BaseInformationNode));
     actAabnCDS = [this] { ChooseSubject(Subject()); };
     actLukCDS = [this] {
         SaveDetail();
@@ -204,7 +212,7 @@ TfrmRegistreringAffald::TfrmRegistreringAffald(TfrmEvMain& main, QWidget* owner,
                                                TdmAffald& dm, TdmNormerAndet& norms)
     : TKvChildDetailForm(main, owner, parentWindow), dm_(dm), norms_(norms) {
     setObjectName(QStringLiteral("frmRegistreringAffald"));
-    SetHelpContext(RegistrationHelpContext);
+    SetHelpContext(AreaHelpContext(RegistrationHelpContext, WasteNode));
     actAabnCDS = [this] {
         SetDetailCDS(&dm_.cdsAffald);
         OpenAll(main_, {&dm_.cdsAffald, &norms_.cdsNormAffaldOpbevar, &norms_.cdsNormAffaldBortskaf,
@@ -249,6 +257,7 @@ TfrmTekniskeAnlaeg::TfrmTekniskeAnlaeg(TfrmEvMain& main, QWidget* owner, QWidget
     : TSubjectPage(main, owner, parentWindow, "frmTekniskeAnlaeg", "cbxTekniskeAnlaeg", KindNames(), 0,
                    "Anlæg"),
       dm_(dm), norms_(norms) {
+    SetHelpContext(AreaHelpContext(RegistrationHelpContext, InstallationsNode));
     actAabnCDS = [this] { ChooseSubject(Subject()); };
     actLukCDS = [this] {
         SaveDetail();
