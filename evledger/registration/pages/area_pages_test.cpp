@@ -312,7 +312,29 @@ TEST_F(RegistrationPages, TheInstallationsPageFiltersEachColumnByItsKind) {
     page->actAabnCDS();
     EXPECT_EQ(page->DetailCDS(), dm.Kind(0));
     EXPECT_EQ(page->ColumnFilter(1), "f_tek_teg_id = 36");
+    // A pending row without its type keeps the kind shown; with it, the row is stored on the switch.
+    page->setParent(nullptr);
+    page->resize(640, 300);
+    page->show();
+    QCoreApplication::processEvents();
+    page->grdChildDetailEnterEmptyLine();
+    const int n = page->RowRecordCount();
+    page->grdChildDetail()->GotoRecord(n);
+    {
+        const TFieldList& layout = page->RowLayout();
+        TQVMem m(std::size_t(layout.RecordSize));
+        std::memcpy(m.GetData(), page->RowRecord(n), std::size_t(layout.RecordSize));
+        m.SetInt(900, std::size_t(layout.Items[1].Offset));
+        bool accept = true;
+        page->grdChildDetailNewValue(m.GetData(), n, 2, accept);
+    }
     page->ChooseSubject(5);
+    EXPECT_EQ(page->Subject(), 0);
+    EXPECT_EQ(page->Combo()->ItemIndex(), 0);
+    dm.Kind(0)->FieldByName("f_oah_tek_type_id").SetAsInteger(100000001);
+    page->ChooseSubject(5);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_oah_opbevaringskapacitet_m3 FROM tbl_opbev_anlaeg_husdg").AsInt(),
+              900);
     EXPECT_EQ(page->DetailCDS(), dm.Kind(5));
     EXPECT_EQ(page->ColumnFilter(6), "f_tek_teg_id = 80");
     EXPECT_EQ(page->ColumnFilter(3), "");
