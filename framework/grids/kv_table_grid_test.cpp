@@ -308,5 +308,34 @@ TEST_F(TableGridTest, TheSetupTextWritesExactBytesAndRefusesAnotherColumnCount) 
     EXPECT_EQ(g().ColWidth(0), 95) << "nothing changed";
 }
 
+// A form whose named setups would be loaded and edited: it notes the grids it is asked for.
+class SetupForm : public TKvBasisForm {
+public:
+    void LoadGridSetup(QWidget* grid) override { loaded.push_back(grid); }
+    void EditGridSetup(QWidget* grid, QWidget* keyTable) override { edited.push_back({grid, keyTable}); }
+    std::vector<QWidget*> loaded;
+    std::vector<std::pair<QWidget*, QWidget*>> edited;
+};
+
+TEST_F(TableGridTest, TheFormLoadsTheGridsSetupAfterItsFirstActivationAndEveryLaterReInit) {
+    auto* form = new SetupForm();
+    f.form.reset(form);
+    f.grid = new TKvTableGrid(form);
+    f.grid->setObjectName("TableGrid");
+    f.grid->OnGetTypeDef = DefineRecordColumns;
+    f.Numbered(3);
+    f.grid->OnReadyData = [this](QObject*) { f.HandOver(); };
+    f.Show();
+    EXPECT_EQ(form->loaded, (std::vector<QWidget*>{nullptr})) << "every grid at the first activation";
+    CPerform(&g(), KV_FORMINITDATA);
+    f.Start();
+    EXPECT_EQ(form->loaded, (std::vector<QWidget*>{nullptr, &g()}));
+    EXPECT_EQ(g().RowCount(), 3) << "columns and data asked for again";
+    g().EditSetup();
+    ASSERT_EQ(form->edited.size(), 1u);
+    EXPECT_EQ(form->edited[0].first, &g());
+    EXPECT_EQ(form->edited[0].second, nullptr) << "no key-figure table beside it";
+}
+
 } // namespace
 } // namespace kvtest
