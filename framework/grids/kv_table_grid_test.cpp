@@ -188,14 +188,20 @@ TEST_F(TableGridTest, FiltersKeepTheRecordsThatMatchAndDateColumnsAreSkipped) {
     EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 3, 5, 6, 7, 8, 9}));
 }
 
-TEST_F(TableGridTest, AListColumnIsFilteredByItsItemsNames) {
+TEST_F(TableGridTest, AListColumnIsSortedAndFilteredByItsItemsNames) {
     f.Numbered(5);
     for (int i = 0; i < 5; ++i)
         f.rows[static_cast<std::size_t>(i)].L = i % 3 + 1;
-    g().OnGetDropDownData = [](const void*, int, int, TKvDropDownList& list) {
+    int fetches = 0;
+    g().OnGetDropDownData = [&](const void*, int, int, TKvDropDownList& list) {
+        ++fetches;
         list = {{"Hvede", 1}, {"Byg\tB", 2}, {"Ærter", 3}};
     };
     f.Show();
+    fetches = 0;
+    g().Sort(11, true, false);
+    EXPECT_EQ(Shown(), (std::vector<int>{2, 5, 1, 4, 3})) << "Byg, Hvede, Ærter";
+    EXPECT_EQ(fetches, 5) << "each record's name looked up once";
     g().Columns().GetItem(11).Usr.Filter = "'byg';'ærter'";
     g().RebuildDisplay();
     EXPECT_EQ(Shown(), (std::vector<int>{2, 3, 5}));
