@@ -73,6 +73,22 @@ TEST_F(MenuWindow, AClickOnThePictureStartsTheModuleWhichHoldsItsLockUntilItHasC
     EXPECT_EQ(status->code, 0);
 }
 
+TEST_F(MenuWindow, WithoutTheMainMenuTheLastModuleStartsAtOnceWhenItIsAvailable) {
+    ASSERT_NO_FATAL_FAILURE(SetSetup("vismenu", "nej"));
+    ASSERT_NO_FATAL_FAILURE(SetSetup("sidstmodul", "2"));
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    TModule* module = menu_->ModuleManager()->Find("evledger");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->MState, 0) << "the field module is not installed: nothing starts";
+    menu_.reset();
+    ASSERT_NO_FATAL_FAILURE(SetSetup("sidstmodul", "5"));
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    module = menu_->ModuleManager()->Find("evledger");
+    ASSERT_TRUE(RunUntil([&] { return module->MState == 2; })) << "evledger starts by itself";
+    menu_->ModuleManager()->CloseAllModules();
+    ASSERT_TRUE(RunUntil([&] { return module->MState == 0; }));
+}
+
 TEST_F(MenuWindow, AUserLockedElsewhereIsAskedAboutAndLukWithoutASignOnEndsTheMenu) {
     {
         ODBCdbCl db("menudb", "admin", "", ODBCLayer());

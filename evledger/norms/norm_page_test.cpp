@@ -21,8 +21,10 @@ protected:
         fs::create_directories(base / "EvLedger" / "Data");
         fs::create_directories(base / "Normer" / "EvLedger");
         std::string error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error)) << error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error)) << error;
+        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error))
+            << error;
+        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error))
+            << error;
         EvMainSettings s;
         s.arbejdDir = (base / "Arbejd").string();
         s.normerDir = (base / "Normer").string();
@@ -36,10 +38,13 @@ protected:
         dm->dbEvNormer.Execute(
             "INSERT INTO tbl_norm_enheder (f_enh_id, f_enh_startdato, f_enh_niv_id, f_enh_enhed) VALUES"
             " (1, '2000-01-01 00:00:00', 1, 'kg');"
-            "INSERT INTO tbl_norm_tekster (f_tek_id, f_tek_startdato, f_tek_niv_id, f_tek_teg_id, f_tek_tekst) VALUES"
+            "INSERT INTO tbl_norm_tekster (f_tek_id, f_tek_startdato, f_tek_niv_id, f_tek_teg_id, "
+            "f_tek_tekst) VALUES"
             " (60, '2000-01-01 00:00:00', 1, 83, 'Herbicid'), (61, '2000-01-01 00:00:00', 1, 83, 'Fungicid'),"
-            " (66, '2000-01-01 00:00:00', 1, 84, 'Kløvergræs'), (10, '2000-01-01 00:00:00', 1, 1, 'Spildolie');"
-            "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_niv_id, f_afg_afgroede, f_afg_enh_id)"
+            " (66, '2000-01-01 00:00:00', 1, 84, 'Kløvergræs'), (10, '2000-01-01 00:00:00', 1, 1, "
+            "'Spildolie');"
+            "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_niv_id, f_afg_afgroede, "
+            "f_afg_enh_id)"
             " VALUES (1, '2000-01-01 00:00:00', 1, 'Vinterhvede', 1);"
             "INSERT INTO tbl_norm_husdyr (f_hsd_id, f_hsd_startdato, f_hsd_niv_id, f_hsd_husdyr) VALUES"
             " (1, '2000-01-01 00:00:00', 1, 'Kalve')");
@@ -106,7 +111,8 @@ TEST_F(NormPageTest, SwitchingFromCropsToPesticidesStoresTheCropsAndOffersOnlyPe
     fs::remove(base / "Interval" / "Ev_NORM.BAK");
     ASSERT_TRUE(page.Choose(8));
     EXPECT_EQ(page.ItemHelpContext(), 9);
-    EXPECT_EQ(Scalar("SELECT f_afg_id FROM tbl_norm_afgroeder WHERE f_afg_afgroede = 'Rådgivers rug'"), "1000001");
+    EXPECT_EQ(Scalar("SELECT f_afg_id FROM tbl_norm_afgroeder WHERE f_afg_afgroede = 'Rådgivers rug'"),
+              "1000001");
     EXPECT_TRUE(fs::exists(base / "Interval" / "Ev_NORM.BAK"));
     EXPECT_TRUE(dm->dbEvNormer.Connected());
     const TField& type = page.Shown()->cds.FieldByName("lf_spr_type");
@@ -196,12 +202,15 @@ namespace kv {
 namespace {
 
 TEST_F(NormPageTest, TheStartsCounterRecomputeSetsTheFuelKindsAndWasteDisposalCounters) {
-    dm->dbEvNormer.Execute("INSERT INTO tbl_norm_braendstofart VALUES (3, 'Vind');"
-                           "INSERT INTO tbl_norm_affald_bortskaffelse (f_afb_id, f_afb_niv_id) VALUES (1000005, 2),"
-                           " (100000007, 1)");
+    dm->dbEvNormer.Execute(
+        "INSERT INTO tbl_norm_braendstofart VALUES (3, 'Vind');"
+        "INSERT INTO tbl_norm_affald_bortskaffelse (f_afb_id, f_afb_niv_id) VALUES (1000005, 2),"
+        " (100000007, 1)");
     dm->RecomputeNormCounters();
-    EXPECT_EQ(Scalar("SELECT f_div_vaerdi FROM tbl_norm_diverse WHERE f_div_beskrivelse = 'tbl_norm_braendstofart'"),
-              "100000001");
+    EXPECT_EQ(
+        Scalar(
+            "SELECT f_div_vaerdi FROM tbl_norm_diverse WHERE f_div_beskrivelse = 'tbl_norm_braendstofart'"),
+        "100000001");
     EXPECT_EQ(Scalar("SELECT f_div_vaerdi FROM tbl_norm_diverse WHERE f_div_beskrivelse = "
                      "'tbl_norm_affald_bortskaffelse_v'"),
               "1000006");

@@ -28,7 +28,8 @@ std::string Fill(const char* pattern, const std::string& arg) {
 void CheckRequiredMessages(TDataSet& ds) {
     for (int i = 0; i < ds.FieldCount(); ++i) {
         TField& f = ds.Fields(i);
-        if (f.Required && !f.ConstraintErrorMessage.empty() && f.FieldKind() == TFieldKind::fkData && f.IsNull()) {
+        if (f.Required && !f.ConstraintErrorMessage.empty() && f.FieldKind() == TFieldKind::fkData &&
+            f.IsNull()) {
             throw EDatabaseError(f.ConstraintErrorMessage);
         }
     }
@@ -40,7 +41,8 @@ TNormTable::TNormTable(TDAODatabase& db, TEvSession& context, TNormTableSpec spe
     qry.SetDatabase(&db_);
     prv.DataSet = &qry;
     prv.OnUpdateData = [this](TDataSetProvider&, TClientDataSet&) { FilterSourceOnKey(qry, cds); };
-    prv.BeforeUpdateRecord = [](TDataSetProvider& p, TDataSet& source, TClientDataSet& delta, TUpdateKind kind,
+    prv.BeforeUpdateRecord = [](TDataSetProvider& p, TDataSet& source, TClientDataSet& delta,
+                                TUpdateKind kind,
                                 bool& applied) { ApplyUpdateRecord(p, source, delta, applied, kind); };
     cds.SetProvider(&prv);
     const bool levelled = spec_.Levels != TNormLevels::None;
@@ -98,7 +100,8 @@ TField& TNormTable::Str(const std::string& name, int size, const std::string& la
     return f;
 }
 
-TField& TNormTable::Int(const std::string& name, const std::string& label, const std::string& format, int tag) {
+TField& TNormTable::Int(const std::string& name, const std::string& label, const std::string& format,
+                        int tag) {
     TField& f = cds.AddField<TIntegerField>(name);
     f.DisplayLabel = label;
     f.DisplayFormat = format;
@@ -106,7 +109,8 @@ TField& TNormTable::Int(const std::string& name, const std::string& label, const
     return f;
 }
 
-TField& TNormTable::Real(const std::string& name, const std::string& label, const std::string& format, int tag) {
+TField& TNormTable::Real(const std::string& name, const std::string& label, const std::string& format,
+                         int tag) {
     TField& f = cds.AddField<TFloatField>(name);
     f.DisplayLabel = label;
     f.DisplayFormat = format;
@@ -129,8 +133,8 @@ TField& TNormTable::Date(const std::string& name, const std::string& label, int 
 }
 
 TField& TNormTable::Lookup(const std::string& name, const std::string& label, const std::string& keyField,
-                           TDataSet& lookup, const std::string& lookupKey, const std::string& result, int size,
-                           const std::string& keyLabel, const std::string& requiredMessage, int tag,
+                           TDataSet& lookup, const std::string& lookupKey, const std::string& result,
+                           int size, const std::string& keyLabel, const std::string& requiredMessage, int tag,
                            TFieldType resultType) {
     TField& f = cds.AddFieldOfType(resultType, name, size, TFieldKind::fkLookup);
     f.DisplayLabel = label;
@@ -175,7 +179,7 @@ void TNormTable::Finish(bool addId) {
     }
     const std::string& t = spec_.ColumnTag;
     if (addId) {
-            TField& id = spec_.AutoNumberId ? static_cast<TField&>(cds.AddField<TAutoIncField>("f_" + t + "_id"))
+        TField& id = spec_.AutoNumberId ? static_cast<TField&>(cds.AddField<TAutoIncField>("f_" + t + "_id"))
                                         : static_cast<TField&>(cds.AddField<TIntegerField>("f_" + t + "_id"));
         id.DisplayLabel = spec_.IdLabel;
         id.Tag = spec_.IdTag;
@@ -193,8 +197,8 @@ void TNormTable::Finish(bool addId) {
     std::string sql = "SELECT * FROM " + spec_.Table;
     if (spec_.PeriodFilter) {
         // Compared as date-times, so that a date written without its time still counts as midnight.
-        sql += " WHERE datetime(f_" + t + "_startdato) <= datetime(:par_periode_slutdato) AND (datetime(f_" + t +
-               "_slutdato) >= datetime(:par_periode_startdato) OR f_" + t + "_slutdato IS NULL)";
+        sql += " WHERE datetime(f_" + t + "_startdato) <= datetime(:par_periode_slutdato) AND (datetime(f_" +
+               t + "_slutdato) >= datetime(:par_periode_startdato) OR f_" + t + "_slutdato IS NULL)";
     }
     if (!spec_.OrderBy.empty()) {
         sql += " ORDER BY " + spec_.OrderBy;
@@ -203,7 +207,9 @@ void TNormTable::Finish(bool addId) {
     qry.UpdateTable = spec_.Table;
 }
 
-TField& TNormTable::IdField() const { return cds.FieldByName("f_" + spec_.ColumnTag + "_id"); }
+TField& TNormTable::IdField() const {
+    return cds.FieldByName("f_" + spec_.ColumnTag + "_id");
+}
 
 TField* TNormTable::LevelField() const {
     return spec_.Levels == TNormLevels::None ? nullptr : cds.FindField("f_" + spec_.ColumnTag + "_niv_id");
@@ -276,8 +282,9 @@ void TNormTable::BeforePost() {
         const int level = niv && !niv->IsNull() ? static_cast<int>(niv->AsInteger()) : 0;
         const std::string counter = CounterFor(level);
         if (counter.empty()) {
-            throw EDatabaseError(spec_.Levels == TNormLevels::NationalOnly && level == 2 ? Fill(kNationalOnly, spec_.Table)
-                                                                                         : std::string(kNoLevel));
+            throw EDatabaseError(spec_.Levels == TNormLevels::NationalOnly && level == 2
+                                     ? Fill(kNationalOnly, spec_.Table)
+                                     : std::string(kNoLevel));
         }
         const int32_t next = NextNormId(db_, counter);
         if (next == 0) {

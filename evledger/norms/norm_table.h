@@ -77,8 +77,10 @@ public:
 
     // Value fields, in grid order, after the leading fields.
     TField& Str(const std::string& name, int size, const std::string& label, int tag = 1);
-    TField& Int(const std::string& name, const std::string& label, const std::string& format = {}, int tag = 1);
-    TField& Real(const std::string& name, const std::string& label, const std::string& format = {}, int tag = 1);
+    TField& Int(const std::string& name, const std::string& label, const std::string& format = {},
+                int tag = 1);
+    TField& Real(const std::string& name, const std::string& label, const std::string& format = {},
+                 int tag = 1);
     TField& Bool(const std::string& name, const std::string& label, int tag = 1);
     TField& Date(const std::string& name, const std::string& label, int tag = 1);
     // A look-up of keyField in lookup: lookupKey -> result. The key is an invisible integer field
@@ -89,8 +91,8 @@ public:
                    const std::string& keyLabel, const std::string& requiredMessage = {}, int tag = 1,
                    TFieldType resultType = TFieldType::ftString);
     // An internal calculated field (kept in the record, computed by OnCalcFields).
-    TField& Calc(const std::string& name, TFieldType type, const std::string& label, const std::string& format,
-                 int size = 0);
+    TField& Calc(const std::string& name, TFieldType type, const std::string& label,
+                 const std::string& format, int size = 0);
     // Required with its own message.
     static TField& Require(TField& field, const std::string& message);
     // Adds the look-up keys, the id (unless the caller declared it) and the level id, and makes

@@ -24,7 +24,8 @@ TfrmEjendom::TfrmEjendom(QWidget* owner, QWidget* parentWindow, TEvSession& sess
     TKvNoteBookPage* member = nbEjendom->AddPage(1, QStringLiteral("Medlems&oplysninger"));
     member->setObjectName(QStringLiteral("nbpMedlemsoplysninger"));
     member->OnNbkCreate = [this, &norms, &grundoplysninger](QObject*, QWidget*& frm, QWidget* handle) {
-        member_ = new TfrmEjendomMedlemsoplysninger(nbEjendom, handle, session_, host_, norms, grundoplysninger);
+        member_ =
+            new TfrmEjendomMedlemsoplysninger(nbEjendom, handle, session_, host_, norms, grundoplysninger);
         frm = member_;
     };
     TKvNoteBookPage* indlaes = nbEjendom->AddPage(2, QStringLiteral("&Indlæs data"));

@@ -40,7 +40,8 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 } // namespace
 
-TfrmEjendomIndlaes::TfrmEjendomIndlaes(QWidget* owner, QWidget* parentWindow, TEvSession& session, TEjendomHost& host)
+TfrmEjendomIndlaes::TfrmEjendomIndlaes(QWidget* owner, QWidget* parentWindow, TEvSession& session,
+                                       TEjendomHost& host)
     : TKvChildForm(owner, parentWindow), session_(session), host_(host) {
     setObjectName(QStringLiteral("frmEjendomIndlaes"));
     // The design size: the layout measures the controls against it.
@@ -131,15 +132,18 @@ void TfrmEjendomIndlaes::actIndlaesExecute() {
             }
             restart = true;
             try {
-                if (!ImportArchive(host_.WorkPropertyDb, TArchiveKind::Property, session_.MemberNumber, *source)) {
-                    d.Inform("Der var ingen besætningsdata til denne besætning det angivne sted. Besætningsdata er ikke "
+                if (!ImportArchive(host_.WorkPropertyDb, TArchiveKind::Property, session_.MemberNumber,
+                                   *source)) {
+                    d.Inform("Der var ingen besætningsdata til denne besætning det angivne sted. "
+                             "Besætningsdata er ikke "
                              "opdateret");
                 }
             } catch (const std::exception& e) {
                 d.Fail(std::string("Ejendomsdata er ikke opdateret.\r\n") + e.what());
             }
         } else if (national && adviser) {
-            if (d.Ask("Advarsel: Alle lands- og vejledernormer vil blive overskrevet. \r\n\r\nØnsker du at fortsætte? ")) {
+            if (d.Ask("Advarsel: Alle lands- og vejledernormer vil blive overskrevet. \r\n\r\nØnsker du at "
+                      "fortsætte? ")) {
                 if (host_.CloseDatabases) {
                     host_.CloseDatabases();
                 }
@@ -147,7 +151,8 @@ void TfrmEjendomIndlaes::actIndlaesExecute() {
                 try {
                     found = ImportArchive(host_.NormDb, TArchiveKind::Norm, {}, *source);
                     if (!found) {
-                        d.Inform("Der var ingen normdata at finde det angivne sted. Normdata er ikke opdateret");
+                        d.Inform(
+                            "Der var ingen normdata at finde det angivne sted. Normdata er ikke opdateret");
                     }
                 } catch (const std::exception& e) {
                     d.Fail(std::string("Normdata er ikke opdateret.\r\n") + e.what());
@@ -160,9 +165,10 @@ void TfrmEjendomIndlaes::actIndlaesExecute() {
             }
         } else {
             const int level = national ? 1 : 2;
-            const char* question = national
-                                       ? "Advarsel: Alle landsnormer vil blive overskrevet. \r\n\r\nØnsker du at fortsætte? "
-                                       : "Advarsel: Alle vejledernormer vil blive overskrevet. \r\n\r\nØnsker du at fortsætte? ";
+            const char* question =
+                national
+                    ? "Advarsel: Alle landsnormer vil blive overskrevet. \r\n\r\nØnsker du at fortsætte? "
+                    : "Advarsel: Alle vejledernormer vil blive overskrevet. \r\n\r\nØnsker du at fortsætte? ";
             if (d.Ask(question)) {
                 if (host_.CloseDatabases) {
                     host_.CloseDatabases();

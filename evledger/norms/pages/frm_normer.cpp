@@ -9,8 +9,8 @@
 
 namespace kv {
 
-TfrmNormerSide::TfrmNormerSide(QWidget* owner, QWidget* parentWindow, TNormPageKind kind, TNormModuleSet norms,
-                               TEvSession& session, TdmEvMain& dm, TNormerHost& host)
+TfrmNormerSide::TfrmNormerSide(QWidget* owner, QWidget* parentWindow, TNormPageKind kind,
+                               TNormModuleSet norms, TEvSession& session, TdmEvMain& dm, TNormerHost& host)
     : TKvChildForm(owner, parentWindow), page_(kind, norms, session, dm), host_(host) {
     const char* names[] = {"frmNormerAfgroeder", "frmNormerHusdyr", "frmNormerAndet"};
     const char* choosers[] = {"cbxNormerAfgroeder", "cbxNormerHusdyr", "cbxNormerAndet"};
@@ -53,6 +53,10 @@ void TfrmNormerSide::ChooserChanged() {
         cbxNormer->SetSuppressChange(true);
         cbxNormer->SetItemIndex(page_.ChosenIndex());
         cbxNormer->SetSuppressChange(false);
+        return;
+    }
+    if (grid_ && host_.TableChanged) {
+        host_.TableChanged(grid_, page_);
     }
 }
 
@@ -83,7 +87,8 @@ TfrmNormer::TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& sessio
         TKvNoteBookPage* p = nbNormer->AddPage(i + 1, QString::fromUtf8(captions[i]));
         p->setObjectName(QString::fromLatin1(pageNames[i]));
         p->OnNbkCreate = [this, i, norms](QObject*, QWidget*& frm, QWidget* handle) {
-            pages_[i] = new TfrmNormerSide(nbNormer, handle, static_cast<TNormPageKind>(i), norms, session_, dm_, host_);
+            pages_[i] = new TfrmNormerSide(nbNormer, handle, static_cast<TNormPageKind>(i), norms, session_,
+                                           dm_, host_);
             frm = pages_[i];
         };
     }
@@ -133,6 +138,8 @@ void TfrmNormer::FormShow() {
     }
 }
 
-void TfrmNormer::FormHide() { session_.TablesPageShown = false; }
+void TfrmNormer::FormHide() {
+    session_.TablesPageShown = false;
+}
 
 } // namespace kv

@@ -23,6 +23,8 @@ struct TNormerHost {
     std::function<void(bool enabled)> SetSetupChooserEnabled;
     // The grid page that shows the page's table; empty: the page shows its chooser alone.
     std::function<QWidget*(TNormPage& page, QWidget* parent)> GridPage;
+    // Another table was chosen: the grid page shows it from now on.
+    std::function<void(QWidget* grid, TNormPage& page)> TableChanged;
     // The translation tables' page; empty: the page stays empty.
     std::function<QWidget*(QWidget* parent)> TranslationPage;
 };
@@ -57,8 +59,8 @@ class TfrmNormer : public TKvChildForm {
     Q_OBJECT
 
 public:
-    TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& session, TNormModuleSet norms, TdmEvMain& dm,
-               TNormerHost& host);
+    TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& session, TNormModuleSet norms,
+               TdmEvMain& dm, TNormerHost& host);
     ~TfrmNormer() override;
 
     TKvHeader* hdrNormer;

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "evledger/shell/forms/detail_columns.h"
-#include "platform/date_time.h"
 #include "evledger/shell/forms/ev_detail_page.h"
 #include "framework/forms/kv_child_form.h"
 #include "framework/grids/consequence_table.h"
 #include "framework/grids/kv_table_grid.h"
+#include "platform/date_time.h"
 
 namespace kv {
 
@@ -97,6 +97,8 @@ private:
     void Position(int dataNo);
     void RefreshCurrentRow(int dataNo);
     void RemoveRow(int dataNo);
+    // Cancels a new line the user has not written in.
+    void DropUntouchedNewLine();
     void ShowStoreError(const std::string& message);
 
     TKvTableGrid* grid_ = nullptr;
@@ -131,8 +133,8 @@ private:
 // Replaces every row of target by a copy of source's rows, with the current period's id in
 // periodIdField and its dates in f_per_periode_start/_slut where target has them; a row that
 // cannot be stored is skipped. Key fields keep the new rows' own values.
-void CopyRowsToCurrentPeriod(TDataSet& source, TDataSet& target, const std::string& periodIdField, int periodId,
-                             TDateTime periodStart, TDateTime periodEnd);
+void CopyRowsToCurrentPeriod(TDataSet& source, TDataSet& target, const std::string& periodIdField,
+                             int periodId, TDateTime periodStart, TDateTime periodEnd);
 int CountRecords(TDataSet& query);
 
 } // namespace kv

@@ -30,13 +30,14 @@ const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 0; }();
 class GridPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EvBaseFolder::Exec(db, "CREATE TABLE tbl_test (f_t_id INTEGER PRIMARY KEY AUTOINCREMENT, f_t_per_id INTEGER,"
-                               " f_t_navn VARCHAR(50), f_t_kg DOUBLE, f_t_enh_id INTEGER, f_t_niveau INTEGER);"
-                               "INSERT INTO tbl_test (f_t_per_id, f_t_navn, f_t_kg, f_t_enh_id, f_t_niveau) VALUES"
-                               " (1, 'Vårbyg', 1250.5, 1, 1), (1, 'Hvede', 80, 2, 3), (2, 'Andet år', 1, 1, 2);"
-                               "CREATE TABLE tbl_kons (f_k_id INTEGER PRIMARY KEY, f_k_n DOUBLE, f_k_p DOUBLE,"
-                               " f_k_de INTEGER);"
-                               "INSERT INTO tbl_kons VALUES (1, 1234.4, 210.6, 17);");
+        EvBaseFolder::Exec(
+            db, "CREATE TABLE tbl_test (f_t_id INTEGER PRIMARY KEY AUTOINCREMENT, f_t_per_id INTEGER,"
+                " f_t_navn VARCHAR(50), f_t_kg DOUBLE, f_t_enh_id INTEGER, f_t_niveau INTEGER);"
+                "INSERT INTO tbl_test (f_t_per_id, f_t_navn, f_t_kg, f_t_enh_id, f_t_niveau) VALUES"
+                " (1, 'Vårbyg', 1250.5, 1, 1), (1, 'Hvede', 80, 2, 3), (2, 'Andet år', 1, 1, 2);"
+                "CREATE TABLE tbl_kons (f_k_id INTEGER PRIMARY KEY, f_k_n DOUBLE, f_k_p DOUBLE,"
+                " f_k_de INTEGER);"
+                "INSERT INTO tbl_kons VALUES (1, 1234.4, 210.6, 17);");
         InitProgramSwitches({"-C"});
         SetUpSuiteConfig(SuiteProgram{"EvLedger", {"-C"}, false, std::string("tester")});
         database.DatabaseName = db;
@@ -90,8 +91,9 @@ protected:
         for (const auto& [name, label, tag] : {std::tuple{"f_k_n", "Slut beholdning|N|kg", 122},
                                                std::tuple{"f_k_p", "Slut beholdning|P|kg", 22},
                                                std::tuple{"f_k_de", "Dyreenheder|DE|stk", 100}}) {
-            TField& f = std::string(name) == "f_k_de" ? static_cast<TField&>(kons.cds.AddField<TIntegerField>(name))
-                                                      : static_cast<TField&>(kons.cds.AddField<TFloatField>(name));
+            TField& f = std::string(name) == "f_k_de"
+                            ? static_cast<TField&>(kons.cds.AddField<TIntegerField>(name))
+                            : static_cast<TField&>(kons.cds.AddField<TFloatField>(name));
             f.DisplayLabel = label;
             f.DisplayFormat = std::string(name) == "f_k_de" ? "" : "#,##0";
             f.Tag = tag;
@@ -132,12 +134,14 @@ protected:
         ResetProgramSwitches();
     }
     std::string Rows() {
-        return EvBaseFolder::Scalar(db, "SELECT group_concat(f_t_id || ':' || ifnull(f_t_navn, '-') || ':' || "
-                                        "ifnull(f_t_kg, '-') || ':' || ifnull(f_t_enh_id, '-'), ';') FROM "
-                                        "(SELECT * FROM tbl_test ORDER BY f_t_id)");
+        return EvBaseFolder::Scalar(db,
+                                    "SELECT group_concat(f_t_id || ':' || ifnull(f_t_navn, '-') || ':' || "
+                                    "ifnull(f_t_kg, '-') || ':' || ifnull(f_t_enh_id, '-'), ';') FROM "
+                                    "(SELECT * FROM tbl_test ORDER BY f_t_id)");
     }
     // The row record of a data number with a new value in one field.
-    std::vector<uint8_t> Edited(int dataNo, int field, const std::function<void(TQVMem&, std::size_t)>& write) {
+    std::vector<uint8_t> Edited(int dataNo, int field,
+                                const std::function<void(TQVMem&, std::size_t)>& write) {
         const TFieldList& l = page->RowLayout();
         TQVMem m(std::size_t(l.RecordSize));
         std::memcpy(m.GetData(), page->RowRecord(dataNo), std::size_t(l.RecordSize));
@@ -266,10 +270,13 @@ TEST_F(GridPageTest, CopyRowsToCurrentPeriodReplacesThePeriodsRows) {
     // A row that breaks the target's rule is skipped; the others are copied.
     database.Execute("CREATE TRIGGER nej BEFORE INSERT ON tbl_test WHEN NEW.f_t_navn = 'Hvede' BEGIN "
                      "SELECT RAISE(ABORT, 'afvist'); END");
-    database.Execute("INSERT INTO tbl_test (f_t_per_id, f_t_navn, f_t_kg, f_t_enh_id) VALUES (1, 'Ærter', 3, 1)");
-    CopyRowsToCurrentPeriod(source, target, "f_t_per_id", 2, EncodeDate(2004, 1, 1), EncodeDate(2004, 12, 31));
-    EXPECT_EQ(EvBaseFolder::Scalar(db, "SELECT group_concat(f_t_navn || ':' || f_t_kg, ';') FROM (SELECT * FROM "
-                                       "tbl_test WHERE f_t_per_id = 2 ORDER BY f_t_id)"),
+    database.Execute(
+        "INSERT INTO tbl_test (f_t_per_id, f_t_navn, f_t_kg, f_t_enh_id) VALUES (1, 'Ærter', 3, 1)");
+    CopyRowsToCurrentPeriod(source, target, "f_t_per_id", 2, EncodeDate(2004, 1, 1),
+                            EncodeDate(2004, 12, 31));
+    EXPECT_EQ(EvBaseFolder::Scalar(db,
+                                   "SELECT group_concat(f_t_navn || ':' || f_t_kg, ';') FROM (SELECT * FROM "
+                                   "tbl_test WHERE f_t_per_id = 2 ORDER BY f_t_id)"),
               "Vårbyg:1250.5;Ærter:3.0");
     EXPECT_EQ(CountRecords(source), 3);
 }
@@ -293,7 +300,8 @@ TEST_F(GridPageTest, RenderAKonsPageWithUnitsAndANormSymbol) {
     }
     EXPECT_GT(colours.size(), 4u) << "the page looks blank";
     fs::create_directories(KV_EV_RENDER_DIR);
-    ASSERT_TRUE(image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/evledger_grid_page.png"), "PNG"));
+    ASSERT_TRUE(
+        image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/evledger_grid_page.png"), "PNG"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMenu>
 
 #include <set>
 
@@ -23,6 +24,7 @@
 #include "evledger/shell/forms/period_dialog.h"
 #include "evledger/shell/grundoplysninger.h"
 #include "framework/controls/framework_messages.h"
+#include "framework/controls/kv_popup_menu.h"
 #include "framework/controls/test_application.h"
 #include "framework/controls/virtual_keys.h"
 #include "framework/core/suite_config.h"
@@ -88,10 +90,13 @@ protected:
         registries.RefreshRegistreringForPeriode = [this](TfrmEvMain& f) {
             log.push_back("periode " + std::to_string(f.Session.CurrentPeriodId));
         };
-        registries.StructureUpgrade = [this](TfrmEvMain&, bool norms, int from, int to) {
-            log.push_back(std::string("opgradering ") + (norms ? "normer " : "ejendom ") + std::to_string(from) +
-                          " " + std::to_string(to));
-        };
+        registries.StructureUpgrade = nullptr;
+        if (recordUpgrades) {
+            registries.StructureUpgrade = [this](TfrmEvMain&, bool norms, int from, int to) {
+                log.push_back(std::string("opgradering ") + (norms ? "normer " : "ejendom ") +
+                              std::to_string(from) + " " + std::to_string(to));
+            };
+        }
         TEvStartOptions options;
         options.Today = EncodeDate(2005, 3, 1);
         auto owned = std::make_unique<TfrmEvMain>(*app, registries, options);
@@ -122,12 +127,15 @@ protected:
     std::unique_ptr<TEvApplication> app;
     TfrmEvMain* form = nullptr;
     std::vector<std::string> log;
+    bool recordUpgrades = true;
 };
 
 TEST_F(EvMainFormTest, StartValuesDecideTheToolBarThePagesAndTheRoles) {
     std::ofstream(base.ModuleDir() / "evledger.ini", std::ios::binary)
         << "[Roller]\r\nnormadministrator=abc\r\n[Programmer]\r\nlommeregner=\r\n";
-    Start({{"MEDLEM", "postnr", "-2147483647"}, {"BRUGER", "toolbar", "N"}, {"BRUGER", "defaultniveau", "V"},
+    Start({{"MEDLEM", "postnr", "-2147483647"},
+           {"BRUGER", "toolbar", "N"},
+           {"BRUGER", "defaultniveau", "V"},
            {"BRUGER", "normsymboler", "J"}});
     EXPECT_EQ(form->windowTitle().toStdString(), "Korvane - Evledger");
     EXPECT_EQ(form->ModuleNumber(), 10);
@@ -148,12 +156,13 @@ TEST_F(EvMainFormTest, StartValuesDecideTheToolBarThePagesAndTheRoles) {
 }
 
 TEST_F(EvMainFormTest, TheLatestStartIsCurrentAndThePeriodCommandsMoveByExactDates) {
-    EvBaseFolder::Exec(Template(), "INSERT INTO tbl_medlem (f_med_kom_id) VALUES (101);"
-                                   "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut,"
-                                   " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
-                                   " (1, '2002-01-01 00:00:00', '2002-12-31 00:00:00', 0, 1),"
-                                   " (1, '2004-01-01 00:00:00', '2004-06-30 00:00:00', 0, 1),"
-                                   " (1, '2003-01-01 00:00:00', '2005-12-31 00:00:00', 0, 1)");
+    EvBaseFolder::Exec(Template(),
+                       "INSERT INTO tbl_medlem (f_med_kom_id) VALUES (101);"
+                       "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut,"
+                       " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
+                       " (1, '2002-01-01 00:00:00', '2002-12-31 00:00:00', 0, 1),"
+                       " (1, '2004-01-01 00:00:00', '2004-06-30 00:00:00', 0, 1),"
+                       " (1, '2003-01-01 00:00:00', '2005-12-31 00:00:00', 0, 1)");
     Start();
     EXPECT_EQ(form->Session.CurrentPeriodId, 2);
     EXPECT_EQ(BoxText(), "01.01.2004 - 30.06.2004");
@@ -199,7 +208,8 @@ TEST_F(EvMainFormTest, WithoutAMunicipalityTheProgramOpensOnThePropertyPage) {
     log.clear();
     form->BannerPages()->setCurrentIndex(0);
     EXPECT_EQ(form->BannerPages()->currentIndex(), 2);
-    EXPECT_EQ(log, std::vector<std::string>{"info: Fanen Registrering kan ikke vælges før du har registreret en kommune"});
+    EXPECT_EQ(log, std::vector<std::string>{
+                       "info: Fanen Registrering kan ikke vælges før du har registreret en kommune"});
     // With one the registration page opens.
     TdmGrundoplysninger* g = form->dmGrundoplysninger();
     g->cdsMedlem().Edit();
@@ -229,15 +239,65 @@ TEST_F(EvMainFormTest, CurrentVersionsRunNoScriptOnlyTheCounterRecomputeOnce) {
 }
 
 TEST_F(EvMainFormTest, OldVersionsAreRaisedAndAFailedCountShowsItsBox) {
-    EvBaseFolder::Exec(Template(), "UPDATE tbl_diverse SET f_div_vaerdi = '8' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    EvBaseFolder::Exec(
+        Template(), "UPDATE tbl_diverse SET f_div_vaerdi = '8' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
     Start();
     form->dmEvMain()->dbEvNormer.Close();
     form->RunStartWork();
-    EXPECT_EQ(log, (std::vector<std::string>{"opgradering ejendom 8 9", "fejl: Der opstod en fejl under verifikation af ID'er"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"opgradering ejendom 8 9",
+                                             "fejl: Der opstod en fejl under verifikation af ID'er"}));
     EXPECT_EQ(form->dmEvMain()->PropertyVersion, 9);
     log.clear();
     form->RunStartWork();
     EXPECT_TRUE(log.empty()) << "the start work runs once";
+}
+
+TEST_F(EvMainFormTest, WithoutARegisteredUpgradeTheDatabaseManagersScriptsRaiseTheProperty) {
+    EvBaseFolder::Exec(
+        Template(), "UPDATE tbl_diverse SET f_div_vaerdi = '8' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    recordUpgrades = false;
+    Start();
+    ShowAndWait();
+    EXPECT_EQ(form->dmEvMain()->PropertyVersion, 9);
+    TDAOQuery q;
+    q.SetDatabase(&form->dmEvMain()->dbEvEjendom);
+    q.SetSQL("SELECT f_div_vaerdi FROM tbl_diverse WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("f_div_vaerdi").AsString(), "9");
+}
+
+TEST_F(EvMainFormTest, ACloseRequestWaitsForTheStartWork) {
+    EvBaseFolder::Exec(
+        Template(), "UPDATE tbl_diverse SET f_div_vaerdi = '8' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    bool closeDuringWork = true;
+    recordUpgrades = false;
+    Start();
+    // The upgrade runs; a close asked meanwhile is refused and kept for afterwards.
+    form->dmEvMain()->UpgradeProgressFactory = [this, &closeDuringWork](const std::string&) {
+        closeDuringWork = form->CanCloseForm();
+        return std::unique_ptr<TUpgradeProgress>();
+    };
+    form->RunStartWork();
+    EXPECT_FALSE(closeDuringWork);
+    EXPECT_EQ(form->dmEvMain()->PropertyVersion, 9);
+}
+
+TEST_F(EvMainFormTest, AltF1StartsTheConfiguredCalculatorOnItsOwn) {
+    const fs::path done = base.Root() / "regnet";
+    const fs::path script = base.Root() / "regnemaskine.sh";
+    std::ofstream(script) << "#!/bin/sh\ntouch '" << done.string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    std::ofstream(base.ModuleDir() / "evledger.ini", std::ios::binary)
+        << "[Programmer]\r\nlommeregner=" << script.string() << "\r\n";
+    Start();
+    ASSERT_TRUE(form->Action("actMainHovedmenuLommeregner")->isEnabled());
+    form->Perform(KV_MAINKEY, VK_F1, KvShiftAlt);
+    QElapsedTimer t;
+    t.start();
+    while (!fs::exists(done) && t.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_TRUE(fs::exists(done));
 }
 
 TEST_F(EvMainFormTest, AboutBoxHelpAndHarvestYear) {
@@ -280,6 +340,84 @@ TEST_F(EvMainFormTest, GenstartHandsBackToItselfWithLukned) {
         << stop.ReadString("STOP", "modulvalg", "");
 }
 
+TEST_F(EvMainFormTest, APagesMenuMergesBetweenTheMainMenusGroups) {
+    Start();
+    TKvMainMenu pageMenu;
+    for (const auto& [caption, group] : {std::pair{"&Rediger", 5}, {"&Vis", 10}, {"&Funktioner", 15}}) {
+        auto* item = new TKvMenuItem(QString::fromUtf8(caption), &pageMenu);
+        item->SetGroupIndex(group);
+        item->setMenu(new QMenu(&pageMenu));
+        pageMenu.addAction(item);
+    }
+    form->MainMenu()->Merge(&pageMenu);
+    std::vector<std::string> shown;
+    for (QAction* a : form->MainMenu()->actions()) {
+        if (a->isVisible()) {
+            shown.push_back(a->text().remove('&').toStdString() + " " + std::to_string(MenuGroupIndex(a)));
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Hovedmenu 1", "Rediger 5", "Vis 10", "Funktioner 15",
+                                               "Opsætning 20", "Hjælp 25"}));
+    form->MainMenu()->Unmerge(&pageMenu);
+}
+
+TEST_F(EvMainFormTest, OkInThePeriodDialogMakesTheChosenRowCurrentAndRelinks) {
+    EvBaseFolder::Exec(Template(),
+                       "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut,"
+                       " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
+                       " (1, '2004-01-01 00:00:00', '2004-12-31 00:00:00', 0, 1),"
+                       " (1, '2003-01-01 00:00:00', '2003-12-31 00:00:00', 0, 1)");
+    Start();
+    EXPECT_EQ(form->Session.CurrentPeriodId, 1);
+    {
+        TfrmPeriodeBasis dialog(*form, *form->dmGrundoplysninger());
+        dialog.show();
+        QCoreApplication::processEvents();
+        dialog.Page()->grdChildDetail()->GotoRecord(2);
+        ASSERT_EQ(dialog.Page()->grdChildDetail()->CurrentDataNo(), 2);
+        dialog.btnOKClick();
+        EXPECT_EQ(dialog.ModalResult(), 1);
+    }
+    EXPECT_EQ(form->Session.CurrentPeriodId, 2);
+    EXPECT_EQ(form->Session.CurrentPeriodStart, EncodeDate(2003, 1, 1));
+    EXPECT_EQ(BoxText(), "01.01.2003 - 31.12.2003");
+    // 2004 now follows 2003.
+    TDAOQuery q;
+    q.SetDatabase(&form->dmEvMain()->dbEvEjendom);
+    q.SetSQL("SELECT f_per_forrige_sammenh_periode FROM tbl_periode WHERE f_per_id = 1");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 2);
+}
+
+TEST_F(EvMainFormTest, TheListPagesSletDeletesAnotherPeriodButNotTheCurrent) {
+    EvBaseFolder::Exec(Template(),
+                       "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut,"
+                       " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
+                       " (1, '2003-01-01 00:00:00', '2003-12-31 00:00:00', 0, 1),"
+                       " (1, '2004-01-01 00:00:00', '2004-12-31 00:00:00', 1, 1)");
+    Start();
+    ASSERT_EQ(form->Session.CurrentPeriodId, 2);
+    TfrmPeriodeBasis dialog(*form, *form->dmGrundoplysninger());
+    dialog.show();
+    QCoreApplication::processEvents();
+    TKvPopupMenu* popup = dialog.Page()->grdChildDetail()->PopupMenu();
+    ASSERT_TRUE(popup);
+    auto* slet = qobject_cast<TKvMenuItem*>(popup->actions().value(0));
+    ASSERT_TRUE(slet);
+    EXPECT_EQ(slet->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+    // Data numbers follow the list's query, latest end first: 1 is 2004, the current period.
+    dialog.Page()->grdChildDetail()->GotoRecord(1);
+    ASSERT_EQ(dialog.Page()->grdChildDetail()->CurrentDataNo(), 1);
+    slet->OnClick(slet);
+    EXPECT_EQ(log.back(), "fejl: Aktuelle periode kan ikke slettes.");
+    dialog.Page()->grdChildDetail()->GotoRecord(2);
+    slet->OnClick(slet);
+    EXPECT_EQ(dialog.Page()->RowRecordCount(), 1);
+    EXPECT_EQ(EvBaseFolder::Scalar(base.WorkCopy(), "SELECT group_concat(f_per_id || ':' || "
+                                                    "f_per_forrige_sammenh_periode) FROM tbl_periode"),
+              "2:0");
+}
+
 // Writes a window to the render folder for a person to look at; false when it looks blank.
 bool Render(QWidget& w, const char* name) {
     for (int i = 0; i < 3; ++i) {
@@ -293,15 +431,17 @@ bool Render(QWidget& w, const char* name) {
         }
     }
     fs::create_directories(KV_EV_RENDER_DIR);
-    return colours.size() > 4 && image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/" + name), "PNG");
+    return colours.size() > 4 &&
+           image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/" + name), "PNG");
 }
 
 TEST_F(EvMainFormTest, RenderTheMainFormAndThePeriodDialog) {
     ASSERT_TRUE(fontDpiPinned);
-    EvBaseFolder::Exec(Template(), "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut,"
-                                   " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
-                                   " (1, '2003-01-01 00:00:00', '2003-12-31 00:00:00', 0, 1),"
-                                   " (1, '2004-01-01 00:00:00', '2004-12-31 00:00:00', 1, 1)");
+    EvBaseFolder::Exec(Template(),
+                       "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut,"
+                       " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
+                       " (1, '2003-01-01 00:00:00', '2003-12-31 00:00:00', 0, 1),"
+                       " (1, '2004-01-01 00:00:00', '2004-12-31 00:00:00', 1, 1)");
     Start();
     form->resize(800, 520);
     ShowAndWait();

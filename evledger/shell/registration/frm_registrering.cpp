@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTreeWidgetItem>
 
 #include "evledger/norms/dm_normer_andet.h"
@@ -21,7 +22,9 @@ namespace kv {
 
 namespace {
 
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 // Closes the property database around its interval copy, and opens it (and the text query)
 // again when they were open.
@@ -50,7 +53,8 @@ void PrepareTree(TKvTreeView* tree) {
 
 } // namespace
 
-TfrmRegistreringTom::TfrmRegistreringTom(QWidget* owner, QWidget* parentWindow) : TKvChildForm(owner, parentWindow) {
+TfrmRegistreringTom::TfrmRegistreringTom(QWidget* owner, QWidget* parentWindow)
+    : TKvChildForm(owner, parentWindow) {
     setObjectName(QStringLiteral("frmRegistreringTom"));
     // The design size: the layout measures the controls against it.
     resize(460, 200);
@@ -64,10 +68,10 @@ TfrmRegistreringTom::TfrmRegistreringTom(QWidget* owner, QWidget* parentWindow) 
 // The banner page.
 
 TfrmRegistrering::TfrmRegistrering(QWidget* owner, QWidget* parentWindow, TEvSession& session,
-                                   TRegistreringHost& host, TdmEvMain& dm, TdmGrundoplysninger& grundoplysninger,
-                                   TdmNormerAndet& norms)
-    : TKvChildForm(owner, parentWindow), session_(session), host_(host), dm_(dm), grundoplysninger_(grundoplysninger),
-      norms_(norms) {
+                                   TRegistreringHost& host, TdmEvMain& dm,
+                                   TdmGrundoplysninger& grundoplysninger, TdmNormerAndet& norms)
+    : TKvChildForm(owner, parentWindow), session_(session), host_(host), dm_(dm),
+      grundoplysninger_(grundoplysninger), norms_(norms) {
     setObjectName(QStringLiteral("frmRegistrering"));
     hdrRegistrering = new TKvHeader(this);
     hdrRegistrering->setObjectName(QStringLiteral("hdrRegistrering"));
@@ -103,7 +107,9 @@ void TfrmRegistrering::showEvent(QShowEvent* event) {
     FormShow();
 }
 
-void TfrmRegistrering::SetHeaderText(const QString& text) { hdrRegistrering->SetLowerLeftText(text); }
+void TfrmRegistrering::SetHeaderText(const QString& text) {
+    hdrRegistrering->SetLowerLeftText(text);
+}
 
 void TfrmRegistrering::FormShow() {
     hdrRegistrering->SetUpperRightText(
@@ -161,7 +167,8 @@ void TfrmRegistrering::RefreshRegistreringForPeriode() {
 
 // The data sub-page.
 
-TfrmRegistreringData::TfrmRegistreringData(QWidget* owner, QWidget* parentWindow, TfrmRegistrering& registrering)
+TfrmRegistreringData::TfrmRegistreringData(QWidget* owner, QWidget* parentWindow,
+                                           TfrmRegistrering& registrering)
     : TKvChildForm(owner, parentWindow), reg_(registrering) {
     setObjectName(QStringLiteral("frmRegistreringData"));
     trvData = new TKvTreeView(this);
@@ -178,6 +185,15 @@ TfrmRegistreringData::TfrmRegistreringData(QWidget* owner, QWidget* parentWindow
     }
     connect(trvData, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { Changed(current, previous); });
+    trvData->installEventFilter(this);
+}
+
+bool TfrmRegistreringData::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == trvData && event->type() == QEvent::KeyPress &&
+        HandleFoldKey(*trvData, *static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    return TKvChildForm::eventFilter(watched, event);
 }
 
 void TfrmRegistreringData::resizeEvent(QResizeEvent* event) {
@@ -189,7 +205,9 @@ void TfrmRegistreringData::resizeEvent(QResizeEvent* event) {
     }
 }
 
-QTreeWidgetItem* TfrmRegistreringData::SelectedNode() const { return trvData->currentItem(); }
+QTreeWidgetItem* TfrmRegistreringData::SelectedNode() const {
+    return trvData->currentItem();
+}
 
 void TfrmRegistreringData::CreatePageForm() {
     delete page_.Form;
@@ -302,7 +320,8 @@ void TfrmRegistreringData::Activated(bool active, bool first) {
 
 // The text sub-page.
 
-TfrmRegistreringTekst::TfrmRegistreringTekst(QWidget* owner, QWidget* parentWindow, TfrmRegistrering& registrering)
+TfrmRegistreringTekst::TfrmRegistreringTekst(QWidget* owner, QWidget* parentWindow,
+                                             TfrmRegistrering& registrering)
     : TKvChildForm(owner, parentWindow), reg_(registrering) {
     setObjectName(QStringLiteral("frmRegistreringTekst"));
     trvTekstredigering = new TKvTreeView(this);
@@ -313,6 +332,7 @@ TfrmRegistreringTekst::TfrmRegistreringTekst(QWidget* owner, QWidget* parentWind
     edtTekstredigering->setObjectName(QStringLiteral("edtTekstredigering"));
     edtTekstredigering->setPlainText(QStringLiteral("Bemærkninger til valgte emne"));
     edtTekstredigering->installEventFilter(this);
+    trvTekstredigering->installEventFilter(this);
     {
         const QSignalBlocker block(trvTekstredigering);
         trvTekstredigering->setCurrentItem(NodeItem(*trvTekstredigering, 0));
@@ -328,6 +348,10 @@ void TfrmRegistreringTekst::resizeEvent(QResizeEvent* event) {
 }
 
 bool TfrmRegistreringTekst::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == trvTekstredigering && event->type() == QEvent::KeyPress &&
+        HandleFoldKey(*trvTekstredigering, *static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
     // Leaving the edit box stores its text at once.
     if (watched == edtTekstredigering && event->type() == QEvent::FocusOut) {
         actOpdaterClientDataSetExecute();
@@ -449,8 +473,9 @@ void TfrmRegistreringTekst::CopyTextsFromPreviousPeriod() {
     }
     const int previous = reg_.grundoplysninger_.PreviousPeriodId(session.CurrentPeriodStart);
     if (previous == 0) {
-        session.Dialogs.Inform("Der er ingen data at overføre, da der ikke findes en tidligere periode, som er "
-                               "sammenhængende med aktuelle periode.");
+        session.Dialogs.Inform(
+            "Der er ingen data at overføre, da der ikke findes en tidligere periode, som er "
+            "sammenhængende med aktuelle periode.");
         return;
     }
     TDAOQuery& target = reg_.grundoplysninger_.qryPeriodeTekster;
@@ -494,8 +519,14 @@ void TfrmRegistreringTekst::CopyTextsFromPreviousPeriod() {
     LoadTopic();
 }
 
-void TfrmRegistreringTekst::CutText() { edtTekstredigering->cut(); }
-void TfrmRegistreringTekst::CopyText() { edtTekstredigering->copy(); }
-void TfrmRegistreringTekst::PasteText() { edtTekstredigering->paste(); }
+void TfrmRegistreringTekst::CutText() {
+    edtTekstredigering->cut();
+}
+void TfrmRegistreringTekst::CopyText() {
+    edtTekstredigering->copy();
+}
+void TfrmRegistreringTekst::PasteText() {
+    edtTekstredigering->paste();
+}
 
 } // namespace kv
