@@ -763,13 +763,13 @@ void TKvGrid::paintEvent(QPaintEvent* event) {
     if (!typeDefined_ || moving_ || paintLock_ > 0)
         return;
     if (!started_) {
-        // Starting makes and frees editors, which are widgets Qt may be painting right now: the
-        // grid starts as soon as the paint is over.
-        if (!startPosted_) {
-            startPosted_ = true;
-            QMetaObject::invokeMethod(
-                this, [this] { StartFromPaint(); }, Qt::QueuedConnection);
-        }
+        ResetPosition();
+        started_ = true;
+        if (rebuildOnStart_)
+            RebuildDisplay();
+        ready_ = true;
+        RestorePosition(false);
+        InvalidateAll();
         return;
     }
     painter.setFont(font());
@@ -795,19 +795,6 @@ void TKvGrid::paintEvent(QPaintEvent* event) {
     if (moveLineX_ >= 0)
         painter.fillRect(QRect(moveLineX_, 0, 4, DragLineBottom()), silver);
     canvas_ = nullptr;
-}
-
-void TKvGrid::StartFromPaint() {
-    startPosted_ = false;
-    if (started_ || !typeDefined_)
-        return;
-    ResetPosition();
-    started_ = true;
-    if (rebuildOnStart_)
-        RebuildDisplay();
-    ready_ = true;
-    RestorePosition(false);
-    InvalidateAll();
 }
 
 // Qt's update region is exact, so the cell is tested against it without a margin.

@@ -206,8 +206,6 @@ protected:
 
 private:
     void PaintCell(int col, int row, const QRect& rect, const QRegion& area);
-    // The start a paint asked for, once the paint is over.
-    void StartFromPaint();
     void InvalidateRect(const QRect& rect);
     void InvalidateCaches();
     QRect DataScrollRect(bool withResult);
@@ -265,7 +263,6 @@ private:
     int rowHeight_ = 0;
     bool typeDefined_ = false;
     bool rebuildOnStart_ = false;
-    bool startPosted_ = false;
     QPainter* canvas_ = nullptr;
     std::unique_ptr<GridPool> pool_;
 };
