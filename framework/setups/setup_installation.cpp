@@ -1,0 +1,36 @@
+// The setup database as the module main form and the menu's dialogs reach it.
+#include "framework/setups/setup_installation.h"
+
+#include "framework/controls/framework_hooks.h"
+#include "framework/mainform/current_records.h"
+#include "framework/mainform/kv_main_form.h"
+#include "framework/setups/setup_database.h"
+
+namespace kv {
+
+namespace {
+
+// The start check runs on buffers and a connection of its own, gone again afterwards whatever
+// the outcome: the next use opens the setup database anew.
+bool CheckAtStart(TKvMainForm& form) {
+    TSetupDatabase& database = SetupDatabase();
+    struct TRelease {
+        TSetupDatabase& database;
+        ~TRelease() {
+            database.FreeSetupBuffers();
+            database.Disconnect();
+        }
+    } release{database};
+    database.CreateSetupBuffers(form.ModuleNumber(), CurrentUserInitials());
+    return database.CheckSetupDatabase(form.ModuleNumber(), form.SetupVersion(),
+                                       [&form](int version) { return form.AcceptSetupVersion(version); });
+}
+
+} // namespace
+
+void InstallSetups() {
+    TKvMainForm::SetSetupDatabaseCheck(CheckAtStart);
+    FrameworkHooks().closeSetupDatabase = [] { CloseSetupDatabase(); };
+}
+
+} // namespace kv
