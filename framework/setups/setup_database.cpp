@@ -55,8 +55,10 @@ struct TStoredSetup {
 std::string SetupWhere(const TSetupRow& row) {
     return " WHERE OPS_FAG = " + std::to_string(row.OPS_FAG) +
            " AND OPS_BRUGER = " + SQLQuote(Cp1252ToUtf8(Field(row.OPS_BRUGER, sizeof row.OPS_BRUGER))) +
-           " AND OPS_ID = " + std::to_string(row.OPS_ID) + " AND OPS_KONTEKST = " + std::to_string(row.OPS_KONTEKST) +
-           " AND OPS_NAVN = " + SQLQuote(Cp1252ToUtf8(Field(row.OPS_NAVN, sizeof row.OPS_NAVN))) + " ORDER BY OPS_LOBENR";
+           " AND OPS_ID = " + std::to_string(row.OPS_ID) +
+           " AND OPS_KONTEKST = " + std::to_string(row.OPS_KONTEKST) +
+           " AND OPS_NAVN = " + SQLQuote(Cp1252ToUtf8(Field(row.OPS_NAVN, sizeof row.OPS_NAVN))) +
+           " ORDER BY OPS_LOBENR";
 }
 
 std::string HexName(const std::string& bytes) {
@@ -93,13 +95,15 @@ void TDBBSysOps::Load() {
     // A stable order, so that a setup keeps its place in the lists when its rows are rewritten.
     const std::string order = " ORDER BY OPS_FAG, OPS_ID, OPS_KONTEKST, OPS_NAVN, OPS_LOBENR";
     if (ModuleNumber >= 0 && !UserInitials.empty())
-        ReadODBC(" WHERE OPS_SYSTEM = 'N' AND OPS_BRUGER = " + SQLQuote(Cp1252ToUtf8(UserInitials)) + order, 200);
+        ReadODBC(" WHERE OPS_SYSTEM = 'N' AND OPS_BRUGER = " + SQLQuote(Cp1252ToUtf8(UserInitials)) + order,
+                 200);
     else
         ReadODBC(order, 200);
 }
 
 TDBBVersionOps::TDBBVersionOps(TSetupDatabase& owner, int moduleNumber)
-    : TDBBuffer(owner.ConnVar(), OPSDB_VERSION, "opsaet version", 1, owner.Layer()), ModuleNumber(moduleNumber) {}
+    : TDBBuffer(owner.ConnVar(), OPSDB_VERSION, "opsaet version", 1, owner.Layer()),
+      ModuleNumber(moduleNumber) {}
 
 void TDBBVersionOps::Load() {
     TDBBuffer::Load();
@@ -107,8 +111,8 @@ void TDBBVersionOps::Load() {
 }
 
 TDBBVersionSysOps::TDBBVersionSysOps(TSetupDatabase& owner, int moduleNumber)
-    : TDBBuffer(owner.ConnVar(), OPSDB_VERSION, "sysop opsaet version", 1, owner.Layer()), ModuleNumber(moduleNumber),
-      owner_(owner) {}
+    : TDBBuffer(owner.ConnVar(), OPSDB_VERSION, "sysop opsaet version", 1, owner.Layer()),
+      ModuleNumber(moduleNumber), owner_(owner) {}
 
 void TDBBVersionSysOps::Load() {
     TDBBuffer::Load();
@@ -132,7 +136,8 @@ bool FindSetupRow(TDBBuffer& buffer, TSetupRow& row, int32_t& index) {
     for (int32_t i = 1; i <= count; ++i) {
         const auto* r = static_cast<const TSetupRow*>(buffer.GetRecPtr(i));
         if (r->OPS_ID == row.OPS_ID && r->OPS_KONTEKST == row.OPS_KONTEKST && r->OPS_FAG == row.OPS_FAG &&
-            r->OPS_LOBENR == row.OPS_LOBENR && std::strncmp(r->OPS_NAVN, row.OPS_NAVN, sizeof row.OPS_NAVN) == 0) {
+            r->OPS_LOBENR == row.OPS_LOBENR &&
+            std::strncmp(r->OPS_NAVN, row.OPS_NAVN, sizeof row.OPS_NAVN) == 0) {
             row = *r;
             index = i;
             return true;
@@ -153,8 +158,9 @@ bool ConvertSetups(ODBCdbCl& opsdb, int fag, int fromVersion, int& toVersion) {
         if (!stmt.Succeeded())
             return false;
         TSetupRow row{};
-        const std::string where = fag == -1 ? " WHERE (OPS_LOBENR = 1)"
-                                            : " WHERE (OPS_LOBENR = 1) and (OPS_FAG = " + std::to_string(fag) + ")";
+        const std::string where = fag == -1
+                                      ? " WHERE (OPS_LOBENR = 1)"
+                                      : " WHERE (OPS_LOBENR = 1) and (OPS_FAG = " + std::to_string(fag) + ")";
         for (RETCODE rc = stmt.SQLSelect(OPSDB_OPSAET, &row, where); Ok(rc); rc = stmt.SQLFetch()) {
             TStoredSetup setup;
             setup.first = row;
@@ -173,7 +179,8 @@ bool ConvertSetups(ODBCdbCl& opsdb, int fag, int fromVersion, int& toVersion) {
     for (TStoredSetup& setup : setups) {
         ODBCSTMT stmt(opsdb);
         TSetupRow row{};
-        for (RETCODE rc = stmt.SQLSelect(OPSDB_OPSAET, &row, SetupWhere(setup.first)); Ok(rc); rc = stmt.SQLFetch()) {
+        for (RETCODE rc = stmt.SQLSelect(OPSDB_OPSAET, &row, SetupWhere(setup.first)); Ok(rc);
+             rc = stmt.SQLFetch()) {
             setup.rows.push_back(row);
             setup.text += Field(row.OPS_SATOP, sizeof row.OPS_SATOP);
         }
@@ -353,7 +360,8 @@ bool TSetupDatabase::CheckSetupDatabase(int m, int v, const std::function<bool(i
     };
     const char* systemFault = "¤0 %0:s-programmet kan desværre ikke arbejde på grund af en systemfejl i "
                               "opsætnings-data. Forsøg geninstallation eller søg assistance";
-    const char* writeProtected = "¤0 %0:s-programmet kan desværre ikke arbejde fordi filen %1:s er skrivebeskyttet";
+    const char* writeProtected =
+        "¤0 %0:s-programmet kan desværre ikke arbejde fordi filen %1:s er skrivebeskyttet";
     const std::filesystem::path sysop = ResolvePath(SysopFileName(m));
     std::error_code ec;
     if (std::filesystem::exists(sysop, ec)) {
@@ -386,8 +394,9 @@ bool TSetupDatabase::CheckSetupDatabase(int m, int v, const std::function<bool(i
             if (UserSetupVersion(formatKey) == MissingInt) {
                 const int32_t menuFormat = UserSetupVersion(MenuFormatKey);
                 if (menuFormat == MissingInt) {
-                    message("¤0 %0:s-programmet kan desværre ikke arbejde på grund af manglende information om "
-                            "menu-program version");
+                    message(
+                        "¤0 %0:s-programmet kan desværre ikke arbejde på grund af manglende information om "
+                        "menu-program version");
                     ProcessPendingMessages();
                     return false;
                 }
@@ -406,7 +415,8 @@ bool TSetupDatabase::CheckSetupDatabase(int m, int v, const std::function<bool(i
         }
         if (!converted) {
             versionOps_->Load();
-            message("¤0 %0:s-programmet kan desværre ikke arbejde på grund af en systemfejl vedr. opsætnings-data "
+            message("¤0 %0:s-programmet kan desværre ikke arbejde på grund af en systemfejl vedr. "
+                    "opsætnings-data "
                     "i menu-programmet. Søg assistance.");
             ProcessPendingMessages();
             return false;

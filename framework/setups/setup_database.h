@@ -138,7 +138,8 @@ public:
 
     // The module's start check with the buffers made by CreateSetupBuffers; every refusal is an
     // error box. accept answers whether stored setups of another content version may be used.
-    bool CheckSetupDatabase(int moduleNumber, int setupVersion, const std::function<bool(int version)>& accept);
+    bool CheckSetupDatabase(int moduleNumber, int setupVersion,
+                            const std::function<bool(int version)>& accept);
 
     // Copies admin\opsdb.mdb over brug_<initials>.mdb of the user folder (never over a
     // write-protected file) through a temporary file and a rename, under the user's lock. Any

@@ -57,7 +57,8 @@ TEST(SetupTextFormat, RowsOf400Characters) {
 }
 
 TEST_F(SetupDatabaseTest, SysopFileLoadsSystemSetupsBeforeTheUsersOwn) {
-    WriteSysop({Row(Module, "SYS", 5, 1, "Standard", 1, "*", 1, 1, 'J')}, {{Module, 3}, {SetupFormatKey(Module), 4}});
+    WriteSysop({Row(Module, "SYS", 5, 1, "Standard", 1, "*", 1, 1, 'J')},
+               {{Module, 3}, {SetupFormatKey(Module), 4}});
     ASSERT_TRUE(setups.Connect());
     StoreText(Module, "ABC", 5, 1, "Min", "*");
     StoreText(Module, "XYZ", 5, 1, "Hans", "*");
@@ -120,15 +121,20 @@ TEST_F(SetupDatabaseTest, StartCheckRefusesWithItsMessages) {
          },
          Prefix + "fordi filen " + sysopPath + " er skrivebeskyttet"},
         {"sysop other content version",
-         [this] { WriteSysop({}, {{Module, 1}, {SetupFormatKey(Module), 4}}); }, SystemFault},
-        {"sysop other format", [this] { WriteSysop({}, {{Module, 2}, {SetupFormatKey(Module), 3}}); },
+         [this] {
+             WriteSysop({}, {{Module, 1}, {SetupFormatKey(Module), 4}});
+         },
+         SystemFault},
+        {"sysop other format",
+         [this] {
+             WriteSysop({}, {{Module, 2}, {SetupFormatKey(Module), 3}});
+         },
          SystemFault},
         {"opsdb missing", [this] { std::filesystem::rename(working, base / "gone.mdb"); },
          Prefix + "fordi filen " + workingPath + " mangler"},
         {"opsdb write-protected", [this] { ::chmod(working.c_str(), 0444); },
          Prefix + "fordi filen " + workingPath + " er skrivebeskyttet"},
-        {"no format rows", [] {},
-         Prefix + "på grund af manglende information om menu-program version"},
+        {"no format rows", [] {}, Prefix + "på grund af manglende information om menu-program version"},
         {"format beyond 4",
          [this] {
              SetVersion(SetupFormatKey(Module), 7);
@@ -163,7 +169,8 @@ TEST_F(SetupDatabaseTest, StartCheckRefusesWithItsMessages) {
             setups.CreateSetupBuffers(Module, "ABC");
             const bool ok = setups.CheckSetupDatabase(Module, 2, [](int) { return false; });
             EXPECT_EQ(ok, c.message.empty());
-            EXPECT_EQ(boxes, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+            EXPECT_EQ(boxes,
+                      c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
             setups.FreeSetupBuffers();
         }
     }

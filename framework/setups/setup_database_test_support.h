@@ -33,7 +33,8 @@ protected:
         if (IsSkipped())
             return;
         namespace fs = std::filesystem;
-        for (const char* sub : {"home", "registry", "KorvaneW/admin", "KorvaneW/bruger", "KorvaneW/evledger/data"})
+        for (const char* sub :
+             {"home", "registry", "KorvaneW/admin", "KorvaneW/bruger", "KorvaneW/evledger/data"})
             fs::create_directories(folder / sub);
         SetEnv("HOME", (folder / "home").string());
         SetEnv("KORVANE_REGISTRY_DIR", (folder / "registry").string());
@@ -58,7 +59,8 @@ protected:
             }
         } else {
             std::string error;
-            ASSERT_TRUE(CreateSchemaDatabase(*FindDatabaseKind("opsdb"), TSchemaGeneration::Gen6, working, error))
+            ASSERT_TRUE(
+                CreateSchemaDatabase(*FindDatabaseKind("opsdb"), TSchemaGeneration::Gen6, working, error))
                 << error;
             connectString = SQLiteConnectString(working);
             db = Connect();
@@ -109,7 +111,8 @@ protected:
     }
 
     // A setup stored in rows of 400 characters.
-    void StoreText(int fag, const char* user, int id, int context, const char* name, const std::string& text) {
+    void StoreText(int fag, const char* user, int id, int context, const char* name,
+                   const std::string& text) {
         const std::vector<std::string> rows = SplitSetupRows(text);
         for (size_t k = 0; k < rows.size(); ++k) {
             TSetupRow r = Row(fag, user, id, context, name, static_cast<int>(k + 1), rows[k],
@@ -138,8 +141,9 @@ protected:
         std::vector<TSetupRow> rows;
         ODBCSTMT stmt(*db);
         TSetupRow row{};
-        for (RETCODE rc = stmt.SQLSelect(OPSDB_OPSAET, &row, " WHERE OPS_NAVN = " + std::string("'") + name +
-                                                                  "' ORDER BY OPS_LOBENR");
+        for (RETCODE rc =
+                 stmt.SQLSelect(OPSDB_OPSAET, &row,
+                                " WHERE OPS_NAVN = " + std::string("'") + name + "' ORDER BY OPS_LOBENR");
              rc == 0; rc = stmt.SQLFetch())
             rows.push_back(row);
         return rows;

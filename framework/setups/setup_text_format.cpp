@@ -126,7 +126,8 @@ std::vector<std::string> SplitSetupRows(std::string_view text) {
     std::vector<std::string> rows;
     const int count = SetupRowCount(static_cast<int>(text.size()));
     for (int k = 0; k < count; ++k)
-        rows.emplace_back(text.substr(std::min(text.size(), static_cast<size_t>(k) * SetupRowChars), SetupRowChars));
+        rows.emplace_back(
+            text.substr(std::min(text.size(), static_cast<size_t>(k) * SetupRowChars), SetupRowChars));
     return rows;
 }
 

@@ -7,6 +7,7 @@
 
 #include "datalayer/general/program_switches.h"
 #include "framework/controls/framework_messages.h"
+#include "framework/controls/kv_recorder.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
 #include "framework/forms/framework_message_boxes.h"
@@ -29,6 +30,7 @@ int main(int argc, char* argv[]) {
     kv::TSuiteConfig& config = kv::SetUpSuiteConfig(kv::SuiteProgram::FromProcess());
     kv::InstallFrameworkMessageBoxes();
     kv::SetConvertSetups(kv::ConvertSetups);
+    const kv::TRecorderSession recorder(argv[0]);
     // Held until the process ends; the kernel lets go of it however the process ends.
     kv::ipc::NamedMutex single("menu");
     const bool first = single.TryLock();
