@@ -4,6 +4,7 @@
 #include "framework/controls/framework_hooks.h"
 #include "framework/mainform/current_records.h"
 #include "framework/mainform/kv_main_form.h"
+#include "framework/setups/kv_setup.h"
 #include "framework/setups/setup_database.h"
 
 namespace kv {
@@ -30,6 +31,9 @@ bool CheckAtStart(TKvMainForm& form) {
 
 void InstallSetups() {
     TKvMainForm::SetSetupDatabaseCheck(CheckAtStart);
+    SetFormSetupFactory([](TKvBasisForm& form) -> std::unique_ptr<TKvFormSetup> {
+        return std::make_unique<TKvSetup>(form.ModuleNumber(), form.SetupId(), &form);
+    });
     FrameworkHooks().closeSetupDatabase = [] { CloseSetupDatabase(); };
 }
 

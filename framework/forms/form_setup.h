@@ -1,0 +1,26 @@
+// The named-setup object a form owns when its grids keep setups: the form knows it through this
+// interface, and the setups' library installs the factory that makes it.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace kv {
+
+class TKvBasisForm;
+
+class TKvFormSetup {
+public:
+    virtual ~TKvFormSetup() = default;
+    // Applies the start setup to grid (nullptr: to every grid of the form).
+    virtual void LoadStartSetup(QWidget* grid) = 0;
+};
+
+using TFormSetupFactory = std::function<std::unique_ptr<TKvFormSetup>(TKvBasisForm& form)>;
+// Empty until a program installs the setups; forms then make no setup object.
+void SetFormSetupFactory(TFormSetupFactory factory);
+const TFormSetupFactory& FormSetupFactory();
+
+} // namespace kv
