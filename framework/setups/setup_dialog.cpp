@@ -145,6 +145,8 @@ void TSetupDialog::FillList() {
     int height = rows * RowHeight + 70;
     if (store_.Mode == TSetupStore::ModeSaveAs)
         height += 29;
+    // The list decides the height, below the designed one too.
+    setMinimumSize(DialogWidth, height);
     resize(DialogWidth, height);
     lbOpsaetninger->setGeometry(8, 8, DialogWidth - 16, rows * RowHeight);
     if (store_.Mode == TSetupStore::ModeSaveAs) {
