@@ -152,26 +152,33 @@ void StepThrough(benchmark::State& state, int kind) {
     Fixture& f = Shared();
     double slowest = 0;
     int steps = 0;
+    int late = 0; // steps longer than a frame at 60 Hz
+    double total = 0;
     for (auto _ : state) {
         f.grid->MoveCell(TKvEditGrid::mkGoto, 0, 2);
         Process();
         steps = 0;
+        late = 0;
+        total = 0;
         QElapsedTimer step;
         while (true) {
             step.start();
             if (f.grid->MoveCell(kind) == 0)
                 break;
             Process();
-            slowest = std::max(slowest, step.nsecsElapsed() / 1e6);
+            const double ms = step.nsecsElapsed() / 1e6;
+            slowest = std::max(slowest, ms);
+            late += ms > 16.0 ? 1 : 0;
+            total += ms;
             ++steps;
         }
         if (f.grid->CurrentRow() != f.grid->RowCount() - 1)
             state.SkipWithError("did not reach the last row");
     }
     state.counters["steps"] = steps;
-    state.counters["ms_per_step"] = benchmark::Counter(steps, benchmark::Counter::kIsIterationInvariantRate |
-                                                                  benchmark::Counter::kInvert);
+    state.counters["mean_ms"] = steps > 0 ? total / steps : 0;
     state.counters["slowest_ms"] = slowest;
+    state.counters["over_16ms"] = late;
 }
 
 void BM_RowByRow(benchmark::State& state) {

@@ -22,7 +22,8 @@ void BM_RunScript5000Inserts(benchmark::State& state) {
     std::vector<std::string> script;
     for (int i = 1; i <= 5000; ++i) {
         script.push_back("INSERT INTO tbl_norm_tekster (f_tek_id, f_tek_niv_id, f_tek_tekst)");
-        script.push_back("VALUES (" + std::to_string(100000000 + i) + ", 1, 'Tekst nummer " + std::to_string(i) + " æøå');");
+        script.push_back("VALUES (" + std::to_string(100000000 + i) + ", 1, 'Tekst nummer " +
+                         std::to_string(i) + " æøå');");
     }
     for (auto _ : state) {
         state.PauseTiming();

@@ -1,10 +1,13 @@
-// The start dialog's doors to the user list, the backup and the restore.
+// The start dialog's doors to the user and member lists, the lock list, the backup and the restore.
 #include "menu/admin_dialog_set.h"
 
 #include "menu/backup_dialogs.h"
 #include "menu/kv_menu.h"
+#include "menu/lock_list.h"
+#include "menu/member_list.h"
 #include "menu/start_popup.h"
 #include "menu/user_list.h"
+#include "platform/code_page.h"
 
 namespace kv {
 
@@ -29,6 +32,19 @@ TAdminDialogs MenuAdminDialogs() {
         TTBrugerListe list(&owner, owner.Menu().MenuDb(), exchange);
         list.ShowModal();
         return list.CurrentUserEdited();
+    };
+    dialogs.memberList = [](TStart_Popup& owner, TMEMedlem& exchange, std::string& currentMemberNo) {
+        TTMedlemliste list(&owner, owner.MemberBuffer(), owner.Menu().MenuDb(),
+                           Cp1252ToUtf8(owner.CallerData().User.initialer), exchange);
+        list.ShowModal();
+        currentMemberNo = list.CurrentMemberNo();
+        return list.CurrentMemberEdited();
+    };
+    dialogs.lockList = [](TStart_Popup& owner) {
+        if (ODBCdbCl* menuDb = owner.Menu().MenuDb(); menuDb != nullptr) {
+            TTAdgangliste list(&owner, *menuDb);
+            list.ShowModal();
+        }
     };
     dialogs.backup = [](TStart_Popup& owner) {
         TSikUd_ME_udlaes dialog(&owner, Connections(owner));

@@ -12,6 +12,7 @@
 #include "datalayer/general/crc32_seal.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_connection.h"
+#include "evledger/schema/ev_schema.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "menu/demo_farm_picture.h"
@@ -79,6 +80,8 @@ bool WriteText(const fs::path& file, const std::string& utf8, std::string& error
 
 bool Build(const fs::path& work, const fs::path& base, const fs::path& module, std::string& error) {
     const std::string b = base.string() + "/";
+    // The module is started by its own file name: EvLedger, or the demonstration module.
+    const std::string program = module.filename().string();
     // The installation names its final folder; the databases are made in the work folder.
     const std::string config =
         "[SETUP]\n"
@@ -100,6 +103,7 @@ bool Build(const fs::path& work, const fs::path& base, const fs::path& module, s
         "normerdir=" + b + "normer\\\n"
         "[EJENDOM]\n"
         "ejendomdir=" + b + "ejendom\\\n"
+        "intervaldir=" + b + "interval\n"
         "[Databaser]\n"
         "Database=" + b + "menu\\data\\\n"
         "[ODBCConnectStrings]\n"
@@ -111,8 +115,12 @@ bool Build(const fs::path& work, const fs::path& base, const fs::path& module, s
         error = "kan ikke forsegle CONFIG.INI";
         return false;
     }
-    for (const char* folder : {"normer", "ejendom", "menu/data"})
+    for (const char* folder : {"normer/EvLedger", "ejendom", "interval", "menu/data", "evledger/Data"})
         fs::create_directories(work / folder);
+    // Evledger's norm database and the empty property database every new member starts from.
+    if (!CreateEvDatabase(EvDatabase::Norm, work / "normer" / "EvLedger" / "Ev_NORM.MDB", error) ||
+        !CreateEvDatabase(EvDatabase::Property, work / "evledger" / "Data" / "ev.mdb", error))
+        return false;
 
     const fs::path menuDb = work / "menu" / "data" / "menudb.mdb";
     if (!CreateDatabase("menudb", menuDb, error))
@@ -153,7 +161,7 @@ bool Build(const fs::path& work, const fs::path& base, const fs::path& module, s
                    "[START]\n"
                    "menunavn=Evledger (demo)\n"
                    "programtype=KV30\n"
-                   "Kommando=kvmodul evledger\n"
+                   "Kommando=" + program + " evledger\n"
                    "[FAGMENU]\n"
                    "oversigt=Oversigt,D,P\n"
                    "kontrol=Kontrol,D,P\n",
@@ -161,7 +169,7 @@ bool Build(const fs::path& work, const fs::path& base, const fs::path& module, s
         return false;
     fs::create_directories(work / "evledger" / "exe");
     std::error_code ec;
-    fs::create_symlink(fs::absolute(module), work / "evledger" / "exe" / "kvmodul", ec);
+    fs::create_symlink(fs::absolute(module), work / "evledger" / "exe" / program, ec);
     if (ec) {
         error = "kan ikke lænke demomodulet: " + ec.message();
         return false;

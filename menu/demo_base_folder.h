@@ -1,6 +1,7 @@
 // The demo base folder that `make run` starts the menu on: a sealed CONFIG.INI naming the SQLite
-// files, the empty databases with a demo member and a demo user, the demonstration module
-// registered as "evledger", and our own farm picture.
+// files, the empty databases with a demo member and a demo user, Evledger's norm database and
+// property template, a module program registered as "evledger" (EvLedger, or the demonstration
+// module in the menu's tests), and our own farm picture.
 #pragma once
 
 #include <filesystem>
@@ -12,7 +13,7 @@ inline constexpr const char* DemoMemberNumber = "1001";
 inline constexpr const char* DemoUserInitials = "DEM";
 
 // Creates base (which must not exist: an existing folder is never touched) with the demo
-// installation; module is the demonstration module's program, linked as evledger's exe/kvmodul.
+// installation; module is the program registered as "evledger", linked as evledger's exe/<its name>.
 // Everything is built in a temporary folder beside base and renamed, so a failure leaves
 // nothing. False with the reason in error.
 bool CreateDemoBaseFolder(const std::filesystem::path& base, const std::filesystem::path& module, std::string& error);

@@ -38,7 +38,7 @@ TEST_F(DemoBaseFolder, HoldsASealedConfigurationThatNamesItsDatabases) {
     ASSERT_TRUE(CreateDemoBaseFolder(base_, module_, error)) << error;
     for (const char* file : {"CONFIG.INI", "menu/data/menudb.mdb", "bruger/brug_DEM.mdb", "bruger/nybruger.mdb",
                              "admin/opsdb.mdb", "evledger/evledger.RG", "evledger/exe/kvmodul", "MEQvMenu.bmp",
-                             "MEQvMenu.dat"})
+                             "MEQvMenu.dat", "normer/EvLedger/Ev_NORM.MDB", "evledger/Data/ev.mdb", "interval"})
         EXPECT_TRUE(fs::exists(base_ / file)) << file;
     EXPECT_TRUE(IniSealOk((base_ / "CONFIG.INI").string()));
     const TIniFile config(base_ / "CONFIG.INI");
@@ -47,6 +47,8 @@ TEST_F(DemoBaseFolder, HoldsASealedConfigurationThatNamesItsDatabases) {
     EXPECT_NE(connect.find("menudb.mdb"), std::string::npos);
     EXPECT_EQ(connect.find("PWD="), std::string::npos) << "no password in the configuration";
     EXPECT_EQ(TIniFile(base_ / "evledger" / "evledger.RG").ReadString("START", "programtype", ""), "KV30");
+    EXPECT_EQ(TIniFile(base_ / "evledger" / "evledger.RG").ReadString("START", "Kommando", ""), "kvmodul evledger")
+        << "the module is started by its own file name";
 
     TODBCLayer layer;
     layer.GetODBCConnectString = [&](const std::string&, const std::string&, const std::string&) {

@@ -515,6 +515,14 @@ void TKvMenu::Timer1Tick() {
 }
 
 int TKvMenu::RunStartDialog(int focusRequest) {
+    // One dialog at a time: a request that arrives while it is open finds the user in it already.
+    if (startDialogOpen_)
+        return mrNone;
+    struct TOpen {
+        bool& open;
+        explicit TOpen(bool& flag) : open(flag) { open = true; }
+        ~TOpen() { open = false; }
+    } guard(startDialogOpen_);
     int result = 0;
     bool end = false;
     {

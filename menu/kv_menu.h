@@ -141,6 +141,7 @@ private:
     bool firstActivationDone_ = false;
     bool showThoughInactive_ = false;
     bool autostart_ = false;
+    bool startDialogOpen_ = false;
     std::string pendingMessage_;
     bool pendingLockQuestion_ = false;
     std::string userToUnlock_;

@@ -8,6 +8,8 @@
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_rc_box.h"
 #include "framework/controls/test_application.h"
+#include "framework/controls/kv_label.h"
+#include "framework/forms/kv_message_box.h"
 #include "framework/testing/when_shown.h"
 #include "menu/menu_window_fixture.h"
 #include "menu/start_popup.h"
@@ -73,6 +75,22 @@ TEST_F(MenuWindow, AClickOnThePictureStartsTheModuleWhichHoldsItsLockUntilItHasC
     EXPECT_EQ(status->code, 0);
 }
 
+TEST_F(MenuWindow, WithoutTheMainMenuTheLastModuleStartsAtOnceWhenItIsAvailable) {
+    ASSERT_NO_FATAL_FAILURE(SetSetup("vismenu", "nej"));
+    ASSERT_NO_FATAL_FAILURE(SetSetup("sidstmodul", "2"));
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    TModule* module = menu_->ModuleManager()->Find("evledger");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->MState, 0) << "the field module is not installed: nothing starts";
+    menu_.reset();
+    ASSERT_NO_FATAL_FAILURE(SetSetup("sidstmodul", "5"));
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    module = menu_->ModuleManager()->Find("evledger");
+    ASSERT_TRUE(RunUntil([&] { return module->MState == 2; })) << "evledger starts by itself";
+    menu_->ModuleManager()->CloseAllModules();
+    ASSERT_TRUE(RunUntil([&] { return module->MState == 0; }));
+}
+
 TEST_F(MenuWindow, AUserLockedElsewhereIsAskedAboutAndLukWithoutASignOnEndsTheMenu) {
     {
         ODBCdbCl db("menudb", "admin", "", ODBCLayer());
@@ -99,6 +117,31 @@ TEST_F(MenuWindow, AUserLockedElsewhereIsAskedAboutAndLukWithoutASignOnEndsTheMe
     EXPECT_FALSE(menu_->PopupData().IsSignedOn());
     ASSERT_EQ(Locks().size(), 1u);
     EXPECT_EQ(Locks()[0].ADG_OPTID.hour, 8) << "the other session's row is untouched";
+}
+
+TEST_F(MenuWindow, YesToTheLockQuestionBreaksTheOtherSessionsLockAndSignsTheUserOn) {
+    {
+        ODBCdbCl db("menudb", "admin", "", ODBCLayer());
+        TAdgang stale(db, {true, false}, MenuLockModule, 'B', "DEM", "DEM", "Aktiv", {2026, 1, 1, 8, 0, 0, 0});
+        ASSERT_FALSE(stale.LaasFag());
+    }
+    ResetProgramSwitches();
+    InitProgramSwitches({}); // boxes are shown and answered
+    std::string question;
+    kvtest::WhenShown("TKvMessageBox", [&](QWidget* window) {
+        auto* box = static_cast<TKvMessageBox*>(window);
+        question = box->txtCnt->Caption().toStdString();
+        box->OkBut->click();
+    });
+    kvtest::WhenShown("TStart_Popup", [](QWidget* window) { static_cast<TStart_Popup*>(window)->btnLuk->click(); });
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    ASSERT_TRUE(RunUntil([&] { return menu_->StartDialogState() == 3; }));
+    EXPECT_EQ(question, "Bruger \"DEM\" er allerede låst, ønsker du at bryde låsen?");
+    EXPECT_STREQ(menu_->PopupData().User.initialer, "DEM");
+    const std::vector<TLockRow> locks = Locks();
+    ASSERT_EQ(locks.size(), 1u);
+    const TTimeStampRec& time = locks[0].ADG_OPTID;
+    EXPECT_FALSE(time.month == 1 && time.day == 1 && time.hour == 8) << "the other session's row gave way to a new one";
 }
 
 #ifndef KV_MENU_TEST_POSTGRES

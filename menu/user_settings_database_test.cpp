@@ -175,5 +175,14 @@ TEST_F(UserSettingsDatabase, InitialsThatCannotNameAFileAreRefused) {
     EXPECT_TRUE(fs::exists(base_ / "admin" / "opsdb.mdb")) << "the working database stays";
 }
 
+TEST_F(UserSettingsDatabase, DanishInitialsNameAUtf8FileMadeFromTheTemplateOnce) {
+    std::string error;
+    ASSERT_TRUE(CreateUserDatabase("\xC6" "1", error)) << error; // "Æ1" in Windows-1252
+    EXPECT_TRUE(fs::exists(base_ / "bruger" / "brug_Æ1.mdb"));
+    EXPECT_FALSE(CreateUserDatabase("\xC6" "1", error)) << "an existing user's file is never replaced";
+    EXPECT_TRUE(LoadUserDatabase("\xC6" "1", error)) << error;
+    EXPECT_FALSE(CreateUserDatabase("\xD7", error)) << "the multiplication sign is no letter";
+}
+
 } // namespace
 } // namespace kv

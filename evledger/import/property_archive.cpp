@@ -27,7 +27,9 @@ std::string Upper(std::string s) {
     return s;
 }
 
-bool SameText(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+bool SameText(const std::string& a, const std::string& b) {
+    return Upper(a) == Upper(b);
+}
 
 struct ZipCloser {
     void operator()(zip_t* z) const { zip_discard(z); }
@@ -43,7 +45,9 @@ std::string ZipError(int code) {
 }
 
 // The table a database of the kind always holds: its named values with the structure version.
-const char* KindTable(TArchiveKind kind) { return kind == TArchiveKind::Norm ? "tbl_norm_diverse" : "tbl_diverse"; }
+const char* KindTable(TArchiveKind kind) {
+    return kind == TArchiveKind::Norm ? "tbl_norm_diverse" : "tbl_diverse";
+}
 
 // Reads the one expected entry of the archive into "Temp" + name beside target and checks it as
 // a sound database of the kind; returns the file. Raises Exception with the reason.
@@ -70,7 +74,8 @@ fs::path ExtractEntry(const fs::path& archive, TArchiveKind kind, const fs::path
     }
     zip_file_t* entry = zip_fopen_index(z.get(), static_cast<zip_uint64_t>(found), 0);
     if (!entry) {
-        throw Exception("Arkivet " + archive.filename().string() + " kan ikke læses: " + zip_strerror(z.get()));
+        throw Exception("Arkivet " + archive.filename().string() +
+                        " kan ikke læses: " + zip_strerror(z.get()));
     }
     const fs::path temp = besideFolder / ("Temp" + wanted);
     RemoveStaleJournal(temp);
@@ -80,15 +85,16 @@ fs::path ExtractEntry(const fs::path& archive, TArchiveKind kind, const fs::path
         for (;;) {
             const zip_int64_t got = zip_fread(entry, buffer.data(), buffer.size());
             if (got < 0) {
-                throw Exception("Arkivet " + archive.filename().string() + " er beskadiget: " +
-                                zip_file_strerror(entry));
+                throw Exception("Arkivet " + archive.filename().string() +
+                                " er beskadiget: " + zip_file_strerror(entry));
             }
             if (got == 0) {
                 break;
             }
             if (int err = out.Write(buffer.data(), static_cast<std::size_t>(got))) {
                 throw EInOutError("Databasen kan ikke pakkes ud i " + besideFolder.string() + ": " +
-                                  std::strerror(err), err);
+                                      std::strerror(err),
+                                  err);
             }
         }
         out.Commit();
@@ -100,7 +106,8 @@ fs::path ExtractEntry(const fs::path& archive, TArchiveKind kind, const fs::path
     try {
         const std::string report = TDAODBEngine().IntegrityReport(temp);
         if (report != "ok") {
-            throw Exception("Databasen i arkivet " + archive.filename().string() + " er beskadiget:\r\n" + report);
+            throw Exception("Databasen i arkivet " + archive.filename().string() + " er beskadiget:\r\n" +
+                            report);
         }
         TDAODatabase check;
         check.DatabaseName = temp;
@@ -140,7 +147,9 @@ std::string FirstLevelColumn(const std::vector<TDAOColumn>& columns) {
 
 } // namespace
 
-std::string ArchiveEntryName(TArchiveKind kind) { return kind == TArchiveKind::Norm ? "Ev_NORM.MDB" : "Ev.MDB"; }
+std::string ArchiveEntryName(TArchiveKind kind) {
+    return kind == TArchiveKind::Norm ? "Ev_NORM.MDB" : "Ev.MDB";
+}
 
 std::string PropertyArchiveName(TArchiveKind kind, const std::string& memberNumber) {
     if (kind == TArchiveKind::Norm) {
@@ -246,11 +255,13 @@ std::vector<std::string> RemoveLevelRows(TDAODatabase& database, int level) {
         try {
             TDAOQuery q;
             q.SetDatabase(&database);
-            q.SetSQL("DELETE FROM " + QuoteIdentifier(table) + " WHERE " + QuoteIdentifier(column) + " = :niveau");
+            q.SetSQL("DELETE FROM " + QuoteIdentifier(table) + " WHERE " + QuoteIdentifier(column) +
+                     " = :niveau");
             q.ParamByName("niveau").SetAsInteger(level);
             q.ExecSQL();
         } catch (const std::exception& e) {
-            failures.push_back(std::string("Der opstod en fejl ved fjernelse af oprindelige normer. Fejl: ") + e.what());
+            failures.push_back(std::string("Der opstod en fejl ved fjernelse af oprindelige normer. Fejl: ") +
+                               e.what());
         }
     }
     return failures;
@@ -262,7 +273,8 @@ std::vector<std::string> CopyArchiveLevelRows(TDAODatabase& source, TDAODatabase
     const std::vector<std::string> local = target.TableNames();
     for (const std::string& archived : source.TableNames()) {
         // Names from the archive are only used as the local database spells them.
-        const auto match = std::find_if(local.begin(), local.end(), [&](const std::string& t) { return SameText(t, archived); });
+        const auto match = std::find_if(local.begin(), local.end(),
+                                        [&](const std::string& t) { return SameText(t, archived); });
         if (match == local.end()) {
             failures.push_back("Tabellen: " + archived + " findes ikke i " + targetName);
             continue;
@@ -279,15 +291,17 @@ std::vector<std::string> CopyArchiveLevelRows(TDAODatabase& source, TDAODatabase
             const auto t = std::find_if(targetColumns.begin(), targetColumns.end(),
                                         [&](const TDAOColumn& tc) { return SameText(tc.Name, c.Name); });
             if (t == targetColumns.end()) {
-                failures.push_back("Feltet: " + c.Name + " kunne ikke opdateres, da det ikke eksistere i tabellen: " +
-                                   table + " i databasen: " + targetName);
+                failures.push_back("Feltet: " + c.Name +
+                                   " kunne ikke opdateres, da det ikke eksistere i tabellen: " + table +
+                                   " i databasen: " + targetName);
             } else {
                 copied.emplace_back(c.Name, t->Name);
             }
         }
         TDAOQuery rows;
         rows.SetDatabase(&source);
-        rows.SetSQL("SELECT * FROM " + QuoteIdentifier(table) + " WHERE " + QuoteIdentifier(levelColumn) + " = :niveau");
+        rows.SetSQL("SELECT * FROM " + QuoteIdentifier(table) + " WHERE " + QuoteIdentifier(levelColumn) +
+                    " = :niveau");
         rows.ParamByName("niveau").SetAsInteger(level);
         rows.Open();
         std::string names, marks;
@@ -319,8 +333,8 @@ std::vector<std::string> CopyArchiveLevelRows(TDAODatabase& source, TDAODatabase
                 }
                 insert.ExecSQL();
             } catch (const std::exception& e) {
-                failures.push_back("Der opstod en fejl ved opdatering af tabel: " + table + " i databasen: " + targetName +
-                                   ". Fejl: " + e.what());
+                failures.push_back("Der opstod en fejl ved opdatering af tabel: " + table +
+                                   " i databasen: " + targetName + ". Fejl: " + e.what());
             }
         }
     }
@@ -328,7 +342,8 @@ std::vector<std::string> CopyArchiveLevelRows(TDAODatabase& source, TDAODatabase
 }
 
 std::vector<std::string> ImportNormLevel(const fs::path& normDbFile, int level, const fs::path& folder) {
-    const std::string missing = "Indlæsning af normer kunne ikke gennemføres, da filen: Ev_NORM.ZIP ikke kunne åbnes.";
+    const std::string missing =
+        "Indlæsning af normer kunne ikke gennemføres, da filen: Ev_NORM.ZIP ikke kunne åbnes.";
     const fs::path archive = FindArchive(TArchiveKind::Norm, {}, folder);
     if (archive.empty()) {
         throw Exception(missing);
@@ -348,7 +363,8 @@ std::vector<std::string> ImportNormLevel(const fs::path& normDbFile, int level, 
         if (ec) {
             throw EInOutError(missing + " (" + ec.message() + ")", ec.value());
         }
-        fs::permissions(targetFile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+        fs::permissions(targetFile, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add,
+                        ec);
         {
             TDAODatabase source("dbKilde");
             source.DatabaseName = sourceFile;

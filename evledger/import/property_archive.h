@@ -38,8 +38,8 @@ std::filesystem::path FindArchive(TArchiveKind kind, const std::string& memberNu
 // "Temp" + the file's name beside it, checked as a sound database of the kind, and renamed over
 // the file. False when folder holds no archive. Raises Exception with the reason on any other
 // failure; databaseFile is then as it was.
-bool ImportArchive(const std::filesystem::path& databaseFile, TArchiveKind kind, const std::string& memberNumber,
-                   const std::filesystem::path& folder);
+bool ImportArchive(const std::filesystem::path& databaseFile, TArchiveKind kind,
+                   const std::string& memberNumber, const std::filesystem::path& folder);
 
 // Takes the rows of one level (1 national, 2 adviser) of the archive Ev_NORM.zip in folder into
 // the norm database, whose rows of the other levels stay: in one transaction on a copy

@@ -56,7 +56,8 @@ protected:
         return names;
     }
     // An archive of our own making, with the entries given (name, file to store).
-    static void WriteZip(const fs::path& archive, const std::vector<std::pair<std::string, fs::path>>& entries) {
+    static void WriteZip(const fs::path& archive,
+                         const std::vector<std::pair<std::string, fs::path>>& entries) {
         int code = 0;
         zip_t* z = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
         ASSERT_NE(z, nullptr);
@@ -86,7 +87,8 @@ TEST_F(PropertyArchiveTest, EachArchiveHoldsItsCompactedDatabaseAloneWithoutAPat
     EXPECT_EQ(Scalar(normDb, "SELECT group_concat(f_enh_enhed) FROM tbl_norm_enheder"), "kg,FE");
     EXPECT_EQ(Entries(out / "Ev_NORM.zip").size(), 1u);
     EXPECT_THROW(ExportDatabase(propertyDb, TArchiveKind::Property, "../x", out), Exception);
-    EXPECT_THROW(ExportDatabase(propertyDb, TArchiveKind::Property, "1", dir / "ingen" / "mappe"), EInOutError);
+    EXPECT_THROW(ExportDatabase(propertyDb, TArchiveKind::Property, "1", dir / "ingen" / "mappe"),
+                 EInOutError);
     EXPECT_FALSE(fs::exists(dir / "x.zip"));
 }
 
@@ -121,10 +123,11 @@ TEST_F(PropertyArchiveTest, AWholeImportReplacesTheDatabaseOrLeavesItAsItWas) {
 }
 
 TEST_F(PropertyArchiveTest, ALevelImportReplacesThatLevelAndKeepsTheOthers) {
-    Exec(normDb, "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_afgroede) VALUES"
-                 " (1, 1, 'Gammel hvede'), (2, 1, 'Gammel byg'), (1000001, 2, 'Rådgivers hvede');"
-                 "INSERT INTO tbl_norm_husdyrart_tbl_norm_staldsystem (f_hsasta_id, f_hsasta_niv_id) VALUES (40, 1),"
-                 " (1000002, 2)");
+    Exec(normDb,
+         "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_afgroede) VALUES"
+         " (1, 1, 'Gammel hvede'), (2, 1, 'Gammel byg'), (1000001, 2, 'Rådgivers hvede');"
+         "INSERT INTO tbl_norm_husdyrart_tbl_norm_staldsystem (f_hsasta_id, f_hsasta_niv_id) VALUES (40, 1),"
+         " (1000002, 2)");
     // The archive's norm database, made by another program: an extra column, a table this
     // database lacks, and a stable-system manure row without an id.
     const fs::path other = dir / "anden" / "Ev_NORM.MDB";
@@ -133,13 +136,15 @@ TEST_F(PropertyArchiveTest, ALevelImportReplacesThatLevelAndKeepsTheOthers) {
         std::string error;
         ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, other, error)) << error;
     }
-    Exec(other, "DELETE FROM tbl_norm_afgroeder; ALTER TABLE tbl_norm_afgroeder ADD COLUMN f_afg_nyt INTEGER;"
-                "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_afgroede, f_afg_nyt) VALUES"
-                " (1, 1, 'Ny hvede', 5), (3, 1, 'Ny rug', 5), (1000009, 2, 'Andens rådgiver', 5);"
-                "CREATE TABLE tbl_norm_ukendt (f_ukd_id INTEGER, f_ukd_niv_id INTEGER);"
-                "DROP TABLE tbl_norm_husdyrart_tbl_norm_staldsystem;"
-                "CREATE TABLE tbl_norm_husdyrart_tbl_norm_staldsystem (f_hsasta_id INTEGER, f_hsasta_niv_id INTEGER);"
-                "INSERT INTO tbl_norm_husdyrart_tbl_norm_staldsystem VALUES (NULL, 1), (NULL, 1)");
+    Exec(
+        other,
+        "DELETE FROM tbl_norm_afgroeder; ALTER TABLE tbl_norm_afgroeder ADD COLUMN f_afg_nyt INTEGER;"
+        "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_afgroede, f_afg_nyt) VALUES"
+        " (1, 1, 'Ny hvede', 5), (3, 1, 'Ny rug', 5), (1000009, 2, 'Andens rådgiver', 5);"
+        "CREATE TABLE tbl_norm_ukendt (f_ukd_id INTEGER, f_ukd_niv_id INTEGER);"
+        "DROP TABLE tbl_norm_husdyrart_tbl_norm_staldsystem;"
+        "CREATE TABLE tbl_norm_husdyrart_tbl_norm_staldsystem (f_hsasta_id INTEGER, f_hsasta_niv_id INTEGER);"
+        "INSERT INTO tbl_norm_husdyrart_tbl_norm_staldsystem VALUES (NULL, 1), (NULL, 1)");
     ExportDatabase(other, TArchiveKind::Norm, {}, out);
 
     const std::vector<std::string> failures = ImportNormLevel(normDb, 1, out);
@@ -150,10 +155,12 @@ TEST_F(PropertyArchiveTest, ALevelImportReplacesThatLevelAndKeepsTheOthers) {
                              "tbl_norm_husdyrart_tbl_norm_staldsystem ORDER BY 1)"),
               "1000002,1000003,1000004");
     const auto has = [&](const std::string& text) {
-        return std::any_of(failures.begin(), failures.end(), [&](const std::string& f) { return f.find(text) != std::string::npos; });
+        return std::any_of(failures.begin(), failures.end(),
+                           [&](const std::string& f) { return f.find(text) != std::string::npos; });
     };
-    EXPECT_TRUE(has("Feltet: f_afg_nyt kunne ikke opdateres, da det ikke eksistere i tabellen: tbl_norm_afgroeder "
-                    "i databasen: Target.MDB"));
+    EXPECT_TRUE(
+        has("Feltet: f_afg_nyt kunne ikke opdateres, da det ikke eksistere i tabellen: tbl_norm_afgroeder "
+            "i databasen: Target.MDB"));
     EXPECT_TRUE(has("Tabellen: tbl_norm_ukendt findes ikke i Target.MDB"));
     for (const char* left : {"Target.MDB", "TempEv_NORM.MDB", "Backup.MDB"}) {
         EXPECT_FALSE(fs::exists(normDir / left)) << left;
@@ -161,12 +168,14 @@ TEST_F(PropertyArchiveTest, ALevelImportReplacesThatLevelAndKeepsTheOthers) {
 }
 
 TEST_F(PropertyArchiveTest, AFailedLevelImportLeavesTheNormDatabaseAsItWas) {
-    Exec(normDb, "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_afgroede) VALUES (1, 1, 'Hvede')");
+    Exec(normDb,
+         "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_afgroede) VALUES (1, 1, 'Hvede')");
     try {
         ImportNormLevel(normDb, 1, out);
         ADD_FAILURE() << "imported";
     } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Indlæsning af normer kunne ikke gennemføres, da filen: Ev_NORM.ZIP ikke kunne åbnes.");
+        EXPECT_STREQ(e.what(),
+                     "Indlæsning af normer kunne ikke gennemføres, da filen: Ev_NORM.ZIP ikke kunne åbnes.");
     }
     std::ofstream(dir / "junk.bin") << "ikke en database";
     WriteZip(out / "EV_norm.ZIP", {{"Ev_NORM.MDB", dir / "junk.bin"}});

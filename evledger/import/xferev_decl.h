@@ -12,8 +12,8 @@ namespace kv {
 
 // The transfer library's entry points (extern "C"); strings are a length byte and that many
 // Windows-1252 characters. saveToBin answers -1 on success.
-using TSaveToBin = int32_t (*)(int32_t harvestYear, const uint8_t* source, const uint8_t* member, uint8_t* message,
-                               int32_t capacity);
+using TSaveToBin = int32_t (*)(int32_t harvestYear, const uint8_t* source, const uint8_t* member,
+                               uint8_t* message, int32_t capacity);
 using TMarkEvDllVersion = int32_t (*)();
 
 #pragma pack(push, 4)

@@ -19,16 +19,22 @@ namespace {
 
 constexpr int kEjendom = 0, kMark = 1, kBesaetning = 2, kHusdyr = 3, kHandel = 4, kAktiv = 5;
 
-bool Missing(double x) { return IsMissingFloat(x); }
+bool Missing(double x) {
+    return IsMissingFloat(x);
+}
 // A missing operand counts as 0 in a sum.
-double Value(double x) { return Missing(x) ? 0 : x; }
+double Value(double x) {
+    return Missing(x) ? 0 : x;
+}
 
 std::string ShortString(const std::string& bytes) {
     std::string s(1, static_cast<char>(std::min<std::size_t>(bytes.size(), 255)));
     return s + bytes.substr(0, 255);
 }
 
-std::string Text(const char* field, std::size_t size) { return Cp1252ToUtf8(std::string(field, strnlen(field, size))); }
+std::string Text(const char* field, std::size_t size) {
+    return Cp1252ToUtf8(std::string(field, strnlen(field, size)));
+}
 
 // The date as days, or nothing for a missing or impossible one.
 bool Days(const TDateRec& d, double& days) {
@@ -62,9 +68,10 @@ struct TXferevImport::Sums {
     double n = 0, p = 0, k = 0, mg = 0, s = 0, cu = 0, zn = 0, de = 0, udn = 0, eft = 0;
 };
 
-TXferevImport::TXferevImport(int harvestYear, std::string memberNo, std::string source, const TXferevLibrary* library,
-                             std::filesystem::path dataDir)
-    : year_(harvestYear), member_(std::move(memberNo)), source_(std::move(source)), dataDir_(std::move(dataDir)) {
+TXferevImport::TXferevImport(int harvestYear, std::string memberNo, std::string source,
+                             const TXferevLibrary* library, std::filesystem::path dataDir)
+    : year_(harvestYear), member_(std::move(memberNo)), source_(std::move(source)),
+      dataDir_(std::move(dataDir)) {
     for (const TXferevFile& f : XferevFiles) {
         tables_.push_back(std::make_unique<TRAMTable>(f.RecSize, RAMTableModePlain, f.TableName, 1));
     }
@@ -161,7 +168,8 @@ bool TXferevImport::FirstUdsaed(TUdsaed& out) {
 
 bool TXferevImport::NextUdsaed(TUdsaed& out) {
     const auto rows = Records<TMarklisteRec>(kMark);
-    const auto group = NextGroup(rows, visitedSeed_, [](const TMarklisteRec& r) { return r.ProdgrenNr / 100; });
+    const auto group =
+        NextGroup(rows, visitedSeed_, [](const TMarklisteRec& r) { return r.ProdgrenNr / 100; });
     if (group.empty()) {
         return false;
     }
@@ -187,10 +195,16 @@ bool TXferevImport::NextBesaetning(TBesaetning& out) {
     }
     const TBesaetningRec& r = rows[livestockCursor_++];
     // Only these production kinds are weighed in and out.
-    const bool weighed = r.ProdKategori == 9 || r.ProdKategori == 12 || r.ProdKategori == 13 || r.ProdKategori == 16 ||
-                         r.ProdKategori == 17;
-    out = {r.HusdyrType,    r.Staldsystem, r.AntalAarsdyr,  weighed ? r.Indgangsvaegt : MissingFloat,
-           weighed ? r.Afgangsvaegt : MissingFloat, r.GraesPct, r.ProdKategori, r.AntalDE};
+    const bool weighed = r.ProdKategori == 9 || r.ProdKategori == 12 || r.ProdKategori == 13 ||
+                         r.ProdKategori == 16 || r.ProdKategori == 17;
+    out = {r.HusdyrType,
+           r.Staldsystem,
+           r.AntalAarsdyr,
+           weighed ? r.Indgangsvaegt : MissingFloat,
+           weighed ? r.Afgangsvaegt : MissingFloat,
+           r.GraesPct,
+           r.ProdKategori,
+           r.AntalDE};
     return true;
 }
 
@@ -223,7 +237,12 @@ bool TXferevImport::NextKvaelstoffiksering(TKvaelstoffiksering& out) {
         }
     }
     const double area = Value(r.DelmarkAreal);
-    out = {r.ProdgrenNr, r.DelmarkAreal, r.JBNr, r.UdbPrHa, r.UdbEnhed, area != 0 ? mineral / area : MissingFloat,
+    out = {r.ProdgrenNr,
+           r.DelmarkAreal,
+           r.JBNr,
+           r.UdbPrHa,
+           r.UdbEnhed,
+           area != 0 ? mineral / area : MissingFloat,
            area != 0 ? manure / area : MissingFloat};
     return true;
 }
@@ -283,8 +302,9 @@ bool TXferevImport::FirstAktivStof(TAktivStof& out) {
 
 bool TXferevImport::NextAktivStof(TAktivStof& out) {
     const auto rows = Records<TAktivstofRec>(kAktiv);
-    const auto group = NextGroup(rows, visitedPesticides_,
-                                 [](const TAktivstofRec& r) { return Text(r.MiddelNavn, sizeof r.MiddelNavn); });
+    const auto group = NextGroup(rows, visitedPesticides_, [](const TAktivstofRec& r) {
+        return Text(r.MiddelNavn, sizeof r.MiddelNavn);
+    });
     if (group.empty()) {
         return false;
     }
@@ -375,8 +395,8 @@ double TXferevImport::MarkvandingAreal() {
     return area;
 }
 
-double TXferevImport::ReferenceAreal(int normGroupNo, int pldGroupNo, int term, bool strawRemoved, int32_t& pldGroup,
-                                     int32_t& normGroup) {
+double TXferevImport::ReferenceAreal(int normGroupNo, int pldGroupNo, int term, bool strawRemoved,
+                                     int32_t& pldGroup, int32_t& normGroup) {
     pldGroup = pldGroups_.at(static_cast<std::size_t>(pldGroupNo - 1));
     normGroup = normGroups_.at(static_cast<std::size_t>(normGroupNo - 1));
     double area = MissingFloat;
@@ -389,8 +409,8 @@ double TXferevImport::ReferenceAreal(int normGroupNo, int pldGroupNo, int term, 
     return area;
 }
 
-void TXferevImport::Window(int table, int eventType, int flag, int yearFrom, int yearTo, double from, double to,
-                           Sums& sums) {
+void TXferevImport::Window(int table, int eventType, int flag, int yearFrom, int yearTo, double from,
+                           double to, Sums& sums) {
     for (const THusDGoednRec& r : Records<THusDGoednRec>(table)) {
         double start = 0, end = 0;
         if (r.HaendType != eventType || r.AndenOrgGdn != flag || r.Aar < yearFrom || r.Aar > yearTo ||
@@ -432,7 +452,9 @@ bool TXferevImport::Finish(const Sums& s, bool absolute, TManureTotals& t) const
 }
 
 namespace {
-double Day(int y, int m, int d) { return EncodeDate(y, m, d); }
+double Day(int y, int m, int d) {
+    return EncodeDate(y, m, d);
+}
 } // namespace
 
 bool TXferevImport::ManureHarvestYear(int /*kind*/, int /*type*/, TManureTotals& totals) {

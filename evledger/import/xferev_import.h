@@ -125,7 +125,8 @@ private:
     struct Sums;
     template <class Rec> std::vector<Rec> Records(int index);
     void BuildGroupLists();
-    void Window(int table, int eventType, int flag, int yearFrom, int yearTo, double from, double to, Sums& sums);
+    void Window(int table, int eventType, int flag, int yearFrom, int yearTo, double from, double to,
+                Sums& sums);
     bool Finish(const Sums& sums, bool absolute, TManureTotals& totals) const;
 
     int year_;

@@ -73,7 +73,8 @@ TEST_F(FieldImportTest, TheLibraryIsBoundFromTheFieldProgramsExeFolderOnly) {
     const TXferevLibrary none((base / "Ejendom").string());
     EXPECT_FALSE(none.XferevBound());
     EXPECT_FALSE(ImportFromXferev(&none, db, Y, "4711", (base / "Ejendom").string()));
-    EXPECT_THAT(messages, ElementsAre("Kan ikke hente data fra markprogrammet, da Zuzi ikke er installeret."));
+    EXPECT_THAT(messages,
+                ElementsAre("Kan ikke hente data fra markprogrammet, da Zuzi ikke er installeret."));
 }
 
 TEST_F(FieldImportTest, TheLibrarysErrorsComeWithAdvice) {
@@ -85,23 +86,31 @@ TEST_F(FieldImportTest, TheLibrarysErrorsComeWithAdvice) {
     fs::remove_all(dataDir);
     EXPECT_FALSE(Import());
     ASSERT_EQ(messages.size(), 3u);
-    EXPECT_EQ(messages[0], "Den binære fil med åbne normer kan ikke læses\r\n\r\nÅbn ejendommen i markprogrammet. "
-                           "Vend tilbage til Evledger og prøv derefter igen at importere data");
+    EXPECT_EQ(messages[0],
+              "Den binære fil med åbne normer kan ikke læses\r\n\r\nÅbn ejendommen i markprogrammet. "
+              "Vend tilbage til Evledger og prøv derefter igen at importere data");
     EXPECT_EQ(messages[1], "Markdatabasen har strukturversion 18\r\n\r\n"
                            "Ret fejlen i markprogrammet og prøv derefter igen at importere data");
     EXPECT_THAT(messages[2], HasSubstr("findes ikke\r\n\r\nRet fejlen"));
     EXPECT_EQ(Rows("SELECT COUNT(*) AS x FROM tbl_xferev_areal_og_produktion"), "0");
+    // A member number that would lead out of the property folder reaches neither the library
+    // nor the disk.
+    EXPECT_FALSE(ImportFromXferev(lib.get(), db, Y, "../4711", (base / "Ejendom").string()));
+    EXPECT_EQ(messages.back(), "Medlemsnummeret '../4711' kan ikke bruges som mappenavn");
 }
 
 TEST_F(FieldImportTest, RecordsAreReadByTheirOffsets) {
-    Fixture("EjdToEv", "KommuneNr=791\nJordEjet=100\nJordForpagtet=20.5\nJordBortforpagtet=3\nBIFlyvehavre=0.25\nBIKvik=1.5\n");
-    Fixture("MarkToEv", "MarkNr=1\nDelmarkNr=2\nTermin=1\nDelmarkAreal=12.5\nHovedafgrAreal=12.5\nHarmoniareal=1\n"
-                        "JBNr=4\nVanding=1\nProdgrenNr=101\nUdbPrHa=55\nUdbEnhed=3\nGdnNormGrp=7\nPLDAfgrKode=9\n"
-                        "Sorter=Æble,Pære,\nUdsaedMaengde=180\nUdsaedEnhed=1\nBIUkrudt=2\nBISkadedyr=0.5\n");
+    Fixture("EjdToEv", "KommuneNr=791\nJordEjet=100\nJordForpagtet=20.5\nJordBortforpagtet=3\nBIFlyvehavre=0."
+                       "25\nBIKvik=1.5\n");
+    Fixture("MarkToEv",
+            "MarkNr=1\nDelmarkNr=2\nTermin=1\nDelmarkAreal=12.5\nHovedafgrAreal=12.5\nHarmoniareal=1\n"
+            "JBNr=4\nVanding=1\nProdgrenNr=101\nUdbPrHa=55\nUdbEnhed=3\nGdnNormGrp=7\nPLDAfgrKode=9\n"
+            "Sorter=Æble,Pære,\nUdsaedMaengde=180\nUdsaedEnhed=1\nBIUkrudt=2\nBISkadedyr=0.5\n");
     Fixture("Besaetn", "HusdyrType=1101\nStaldsystem=12\nAntalAarsdyr=12.5\nGraesPct=30\nProdKategori=9\n"
                        "Indgangsvaegt=30\nAfgangsvaegt=107\nAntalDE=4.5\n");
-    Fixture("Aktvstof", "MiddelNavn=Roundup 'Bio'\nMiddelNormNr=5001\nMaengde=3\n---\nMiddelNavn=Roundup 'Bio'\n"
-                        "MiddelNormNr=5001\nMaengde=1.5\n");
+    Fixture("Aktvstof",
+            "MiddelNavn=Roundup 'Bio'\nMiddelNormNr=5001\nMaengde=3\n---\nMiddelNavn=Roundup 'Bio'\n"
+            "MiddelNormNr=5001\nMaengde=1.5\n");
     TXferevImport x = Loaded();
     ASSERT_EQ(x.ResultCode(), -1) << x.Message();
     const int sizes[] = {44, 320, 48, 116, 116, 104};
@@ -132,26 +141,32 @@ TEST_F(FieldImportTest, RecordsAreReadByTheirOffsets) {
                    "f_xferevbes_graespct_pr_husdyrh AS x FROM tbl_xferev_besaetning"),
               "12.5/30.0/30");
     EXPECT_EQ(Rows("SELECT f_xferevbix_sort AS x FROM tbl_xferev_behandlingsindex"), "Pære,Æble");
-    EXPECT_EQ(Rows("SELECT f_xferevGF_type || '=' || f_xferevGF_Value AS x FROM tbl_xferev_Glyphosat_og_Flyvhavre "
-                   "ORDER BY f_xferevGF_type"),
-              "0=0.25 1=1.5");
+    EXPECT_EQ(
+        Rows("SELECT f_xferevGF_type || '=' || f_xferevGF_Value AS x FROM tbl_xferev_Glyphosat_og_Flyvhavre "
+             "ORDER BY f_xferevGF_type"),
+        "0=0.25 1=1.5");
 }
 
 TEST_F(FieldImportTest, StepOneCases) {
     // Manure: an autumn field stock of 31 days, and two purchases whose requirements weigh by N.
-    Fixture("HusdrGdn", "Aar=2004\nHaendType=3\nAndenOrgGdn=0\nStartDato=2003-07-01\nSlutDato=2003-08-31\n"
-                        "NKg=2\nAntalDE=0.5\n---\n"
-                        "Aar=2004\nHaendType=1\nStartDato=2004-03-01\nSlutDato=2004-03-10\nNKg=1\nUdnyttelsesKrav=50\n---\n"
-                        "Aar=2004\nHaendType=1\nStartDato=2004-04-01\nSlutDato=2004-04-10\nNKg=3\nUdnyttelsesKrav=100\n");
+    Fixture(
+        "HusdrGdn",
+        "Aar=2004\nHaendType=3\nAndenOrgGdn=0\nStartDato=2003-07-01\nSlutDato=2003-08-31\n"
+        "NKg=2\nAntalDE=0.5\n---\n"
+        "Aar=2004\nHaendType=1\nStartDato=2004-03-01\nSlutDato=2004-03-10\nNKg=1\nUdnyttelsesKrav=50\n---\n"
+        "Aar=2004\nHaendType=1\nStartDato=2004-04-01\nSlutDato=2004-04-10\nNKg=3\nUdnyttelsesKrav=100\n");
     // Crops: varieties of two rows joined; a crop grown only as a second crop; reference terms.
-    Fixture("MarkToEv", "Termin=1\nDelmarkAreal=2\nProdgrenNr=101\nSorter=B,A\nUdbPrHa=50\nGdnNormGrp=1\nPLDAfgrKode=5\n---\n"
-                        "Termin=1\nDelmarkAreal=2\nProdgrenNr=101\nSorter=A,C\nUdbPrHa=60\nGdnNormGrp=1\nPLDAfgrKode=5\n---\n"
-                        "Termin=2\nDelmarkAreal=3\nProdgrenNr=202\nUdbPrHa=-\nGdnNormGrp=1\nPLDAfgrKode=5\n---\n"
-                        "Termin=3\nDelmarkAreal=1\nProdgrenNr=202\nGdnNormGrp=1\nPLDAfgrKode=5\n---\n"
-                        "Termin=4\nDelmarkAreal=1\nProdgrenNr=202\nGdnNormGrp=1\nPLDAfgrKode=5\n");
+    Fixture(
+        "MarkToEv",
+        "Termin=1\nDelmarkAreal=2\nProdgrenNr=101\nSorter=B,A\nUdbPrHa=50\nGdnNormGrp=1\nPLDAfgrKode=5\n---\n"
+        "Termin=1\nDelmarkAreal=2\nProdgrenNr=101\nSorter=A,C\nUdbPrHa=60\nGdnNormGrp=1\nPLDAfgrKode=5\n---\n"
+        "Termin=2\nDelmarkAreal=3\nProdgrenNr=202\nUdbPrHa=-\nGdnNormGrp=1\nPLDAfgrKode=5\n---\n"
+        "Termin=3\nDelmarkAreal=1\nProdgrenNr=202\nGdnNormGrp=1\nPLDAfgrKode=5\n---\n"
+        "Termin=4\nDelmarkAreal=1\nProdgrenNr=202\nGdnNormGrp=1\nPLDAfgrKode=5\n");
     // Livestock: production parameter 5 is not weighed, 9 is.
-    Fixture("Besaetn", "HusdyrType=1\nStaldsystem=1\nProdKategori=5\nIndgangsvaegt=30\nAfgangsvaegt=100\n---\n"
-                       "HusdyrType=2\nStaldsystem=1\nProdKategori=9\nIndgangsvaegt=30\nAfgangsvaegt=100\n");
+    Fixture("Besaetn",
+            "HusdyrType=1\nStaldsystem=1\nProdKategori=5\nIndgangsvaegt=30\nAfgangsvaegt=100\n---\n"
+            "HusdyrType=2\nStaldsystem=1\nProdKategori=9\nIndgangsvaegt=30\nAfgangsvaegt=100\n");
     TXferevImport x = Loaded();
     TManureTotals t;
     ASSERT_TRUE(x.ManureAutumn(1, 4, t));
@@ -164,12 +179,14 @@ TEST_F(FieldImportTest, StepOneCases) {
     EXPECT_TRUE(IsMissingFloat(t.UdnKrav));
 
     ASSERT_TRUE(Import()) << (messages.empty() ? "" : messages.front());
-    EXPECT_EQ(Rows("SELECT f_xferevbix_afgrode || ':' || f_xferevbix_sort AS x FROM tbl_xferev_behandlingsindex"),
-              "101:A,B,C 202:");
+    EXPECT_EQ(
+        Rows("SELECT f_xferevbix_afgrode || ':' || f_xferevbix_sort AS x FROM tbl_xferev_behandlingsindex"),
+        "101:A,B,C 202:");
     EXPECT_EQ(Rows("SELECT f_xferevafg_afgroede || ':' || f_xferevafg_afgroede_areal || ':' || "
                    "f_xferevafg_udb_ho_pro_mgd_pr_ha AS x FROM tbl_xferev_afgroeder"),
               "101:4.0:55.0 202:0.0:0.0");
-    EXPECT_EQ(Rows("SELECT IFNULL(f_xferevbes_indgangs_vaegt, 'NULL') || '/' || IFNULL(f_xferevbes_afgangs_vaegt, 'NULL')"
+    EXPECT_EQ(Rows("SELECT IFNULL(f_xferevbes_indgangs_vaegt, 'NULL') || '/' || "
+                   "IFNULL(f_xferevbes_afgangs_vaegt, 'NULL')"
                    " AS x FROM tbl_xferev_besaetning ORDER BY f_xferevbes_husdyrart"),
               "NULL/NULL 30.0/100.0");
     // Terms 2, 3 and 4 of one group are three rows, each with termin 1.
@@ -179,13 +196,15 @@ TEST_F(FieldImportTest, StepOneCases) {
     EXPECT_EQ(Rows("SELECT f_xferevap_forpagt_areal || '/' || f_xferevap_ej_dyrket_areal AS x FROM "
                    "tbl_xferev_areal_og_produktion"),
               "0.0/0.0");
-    EXPECT_EQ(Rows("SELECT f_xferevGF_Value AS x FROM tbl_xferev_Glyphosat_og_Flyvhavre"), "-1.0e+125 -1.0e+125");
+    EXPECT_EQ(Rows("SELECT f_xferevGF_Value AS x FROM tbl_xferev_Glyphosat_og_Flyvhavre"),
+              "-1.0e+125 -1.0e+125");
     EXPECT_EQ(Rows("SELECT f_xferevsbog_id || ',' || f_xferevsbog_type || '=' || f_xferevsbog_kg_n AS x FROM "
                    "tbl_xferev_salg_og_beh_org_goedn WHERE f_xferevsbog_type = 4"),
               "1,4=62 2,4=0");
-    EXPECT_EQ(Rows("SELECT f_xferevkog_gdn_kg_n || '/' || f_xferevkog_udnkrav AS x FROM tbl_xferev_koeb_org_goedn "
-                   "WHERE f_xferevkog_id = 1"),
-              "40/87.5");
+    EXPECT_EQ(
+        Rows("SELECT f_xferevkog_gdn_kg_n || '/' || f_xferevkog_udnkrav AS x FROM tbl_xferev_koeb_org_goedn "
+             "WHERE f_xferevkog_id = 1"),
+        "40/87.5");
 
     // A second import replaces the rows.
     ASSERT_TRUE(Import());

@@ -28,9 +28,15 @@ struct Num {
     double value;
     bool integer;
 };
-Num I(double v) { return {v, true}; }
-Num I(int32_t v) { return {IsMissingInt(v) ? MissingFloat : static_cast<double>(v), true}; }
-Num F(double v) { return {v, false}; }
+Num I(double v) {
+    return {v, true};
+}
+Num I(int32_t v) {
+    return {IsMissingInt(v) ? MissingFloat : static_cast<double>(v), true};
+}
+Num F(double v) {
+    return {v, false};
+}
 
 void Bind(SqliteStatement& st, int index, const Num& n) {
     if (IsMissingFloat(n.value) || std::isnan(n.value)) {
@@ -53,7 +59,8 @@ public:
     explicit Writer(SqliteDatabase& db) : db_(db) {}
     void Exec(const std::string& sql) { db_.Exec(sql); }
     // One row; a row that cannot be written is left out.
-    void Insert(const std::string& table, const std::vector<std::string>& columns, const std::vector<Value>& values) {
+    void Insert(const std::string& table, const std::vector<std::string>& columns,
+                const std::vector<Value>& values) {
         std::string names, marks;
         for (const std::string& c : columns) {
             names += (names.empty() ? "" : ", ") + c;
@@ -78,7 +85,8 @@ public:
         }
     }
     // The table's one row gets the values: the first row is edited, or a row added.
-    void EditOrAdd(const std::string& table, const std::vector<std::string>& columns, const std::vector<Value>& values) {
+    void EditOrAdd(const std::string& table, const std::vector<std::string>& columns,
+                   const std::vector<Value>& values) {
         SqliteStatement first(db_, "SELECT f_id FROM " + table + " ORDER BY f_id LIMIT 1");
         if (!first.Step()) {
             Insert(table, columns, values);
@@ -125,7 +133,9 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 
 } // namespace
 
-int HarvestYearOfPeriod(int year, int month) { return month >= 8 ? year + 1 : year; }
+int HarvestYearOfPeriod(int year, int month) {
+    return month >= 8 ? year + 1 : year;
+}
 
 std::filesystem::path XferevDataDir(const std::string& ejendomDir, const std::string& memberNo) {
     const std::optional<std::filesystem::path> member = PathInside(ResolvePath(ejendomDir), memberNo);
@@ -159,8 +169,8 @@ void TdmXferevRaadata::Fill(TXferevImport& x) {
         TAfgroede crop;
         for (bool more = x.FirstAfgroede(crop); more; more = x.NextAfgroede(crop)) {
             w.Insert("tbl_xferev_afgroeder",
-                     {"f_xferevafg_afgroede", "f_xferevafg_afgroede_areal", "f_xferevafg_udb_ho_pro_mgd_pr_ha",
-                      "f_xferevafg_enhed"},
+                     {"f_xferevafg_afgroede", "f_xferevafg_afgroede_areal",
+                      "f_xferevafg_udb_ho_pro_mgd_pr_ha", "f_xferevafg_enhed"},
                      {I(crop.Code), F(crop.Area), F(crop.YieldPrHa), I(crop.Unit)});
         }
         w.Exec("DELETE FROM tbl_xferev_besaetning");
@@ -175,20 +185,23 @@ void TdmXferevRaadata::Fill(TXferevImport& x) {
                       I(b.ProductionParameter), F(b.ExitWeight), I(b.GrassPct)});
         }
         // A weight that is 0 once written is no weight.
-        w.Exec("UPDATE tbl_xferev_besaetning SET f_xferevbes_indgangs_vaegt = NULL WHERE f_xferevbes_indgangs_vaegt = 0");
-        w.Exec("UPDATE tbl_xferev_besaetning SET f_xferevbes_afgangs_vaegt = NULL WHERE f_xferevbes_afgangs_vaegt = 0");
+        w.Exec("UPDATE tbl_xferev_besaetning SET f_xferevbes_indgangs_vaegt = NULL WHERE "
+               "f_xferevbes_indgangs_vaegt = 0");
+        w.Exec("UPDATE tbl_xferev_besaetning SET f_xferevbes_afgangs_vaegt = NULL WHERE "
+               "f_xferevbes_afgangs_vaegt = 0");
 
         // Mineral fertiliser and the organic manure's totals.
         TManureTotals t;
         x.ManureHarvestYear(1, 0, t);
         w.Exec("DELETE FROM tbl_xferev_koeb_og_beh_handelsg WHERE f_xferevkbh_id <> 1");
         w.EditOrAdd("tbl_xferev_koeb_og_beh_handelsg",
-                    Join({"f_xferevkbh_id"}, Columns("f_xferevkbh_hand_gdn_kg_", {"n", "p", "k", "mg", "s", "cu", "zn"})),
+                    Join({"f_xferevkbh_id"},
+                         Columns("f_xferevkbh_hand_gdn_kg_", {"n", "p", "k", "mg", "s", "cu", "zn"})),
                     Join({I(1)}, Totals(t, {&TManureTotals::N, &TManureTotals::P, &TManureTotals::K,
                                             &TManureTotals::Mg, &TManureTotals::S, &TManureTotals::Cu,
                                             &TManureTotals::Zn})));
-        const auto manureRow = [&](const std::string& table, const std::string& tag, const std::string& kg, int id,
-                                   int type, const TManureTotals& m, bool absolute) {
+        const auto manureRow = [&](const std::string& table, const std::string& tag, const std::string& kg,
+                                   int id, int type, const TManureTotals& m, bool absolute) {
             const auto a = [absolute](double v) { return absolute && !IsMissingFloat(v) ? std::fabs(v) : v; };
             w.Insert(table,
                      Join({tag + "_id", tag + "_type"},
@@ -220,15 +233,17 @@ void TdmXferevRaadata::Fill(TXferevImport& x) {
         w.Exec("DELETE FROM tbl_xferev_koeb_og_beh_udsaed");
         TUdsaed seed;
         for (bool more = x.FirstUdsaed(seed); more; more = x.NextUdsaed(seed)) {
-            w.Insert("tbl_xferev_koeb_og_beh_udsaed", {"f_xferevkbu_udsaed_art", "f_xferevkbu_reg_udsaed_mgd_kg"},
+            w.Insert("tbl_xferev_koeb_og_beh_udsaed",
+                     {"f_xferevkbu_udsaed_art", "f_xferevkbu_reg_udsaed_mgd_kg"},
                      {I(seed.Kind), I(seed.Quantity)});
         }
         w.Exec("DELETE FROM tbl_xferev_kvaelstoffiksering");
         TKvaelstoffiksering nf;
         for (bool more = x.FirstKvaelstoffiksering(nf); more; more = x.NextKvaelstoffiksering(nf)) {
             w.Insert("tbl_xferev_kvaelstoffiksering",
-                     {"f_xferevnfix_afgrode_n_fik", "f_xferevnfix_afg_areal_n_fik", "f_xferevnfix_udb_pro_n_fik_pr_ha",
-                      "f_xferevnfix_enhed", "f_xferevnfix_hang_n_fik_pr_ha", "f_xferevnfix_jordtype",
+                     {"f_xferevnfix_afgrode_n_fik", "f_xferevnfix_afg_areal_n_fik",
+                      "f_xferevnfix_udb_pro_n_fik_pr_ha", "f_xferevnfix_enhed",
+                      "f_xferevnfix_hang_n_fik_pr_ha", "f_xferevnfix_jordtype",
                       "f_xferevnfix_n_goedsk_husdyr"},
                      {I(nf.Crop), F(nf.Area), I(nf.Yield), I(nf.Unit), I(nf.MineralNPrHa), I(nf.SoilType),
                       F(nf.ManureNPrHa)});
@@ -236,9 +251,11 @@ void TdmXferevRaadata::Fill(TXferevImport& x) {
 
         // Livestock manure applied.
         x.ManureApplied(1, 7, t);
-        w.Exec("DELETE FROM tbl_xferev_husdyrgdn_udbragt WHERE NOT (f_xferevhgu_id = 1 AND f_xferevhgu_type = 7)");
+        w.Exec("DELETE FROM tbl_xferev_husdyrgdn_udbragt WHERE NOT (f_xferevhgu_id = 1 AND f_xferevhgu_type "
+               "= 7)");
         w.EditOrAdd("tbl_xferev_husdyrgdn_udbragt",
-                    Join({"f_xferevhgu_id", "f_xferevhgu_type"}, Columns("f_xferevhgu_kg_", {"n", "p", "k", "mg", "s"})),
+                    Join({"f_xferevhgu_id", "f_xferevhgu_type"},
+                         Columns("f_xferevhgu_kg_", {"n", "p", "k", "mg", "s"})),
                     Join({I(1), I(7)}, Totals(t, {&TManureTotals::N, &TManureTotals::P, &TManureTotals::K,
                                                   &TManureTotals::Mg, &TManureTotals::S})));
 
@@ -253,7 +270,8 @@ void TdmXferevRaadata::Fill(TXferevImport& x) {
                         if (!IsMissingFloat(area)) {
                             w.Insert("tbl_xferev_referencetal",
                                      {"f_xferevref_pld_afg_fordeling", "f_xferevref_gdn_norm_grp",
-                                      "f_xferevref_fjernet_halm_top", "f_xferevref_areal", "f_xferevref_termin"},
+                                      "f_xferevref_fjernet_halm_top", "f_xferevref_areal",
+                                      "f_xferevref_termin"},
                                      {F(pld), F(norm), F(straw), F(area), I(term == 1 ? 0 : 1)});
                         }
                     }
@@ -265,9 +283,11 @@ void TdmXferevRaadata::Fill(TXferevImport& x) {
         // one stays missing), then one row per crop.
         w.Exec("DELETE FROM tbl_xferev_behandlingsindex");
         w.Exec("DELETE FROM tbl_xferev_Glyphosat_og_Flyvhavre");
-        for (const auto& [type, value] : {std::pair{0, x.FlyvehavreValue()}, std::pair{1, x.GlyphosatValue()}}) {
-            SqliteStatement st(c, "INSERT INTO tbl_xferev_Glyphosat_og_Flyvhavre (f_xferevGF_type, f_xferevGF_Value) "
-                                  "VALUES (?, ?)");
+        for (const auto& [type, value] :
+             {std::pair{0, x.FlyvehavreValue()}, std::pair{1, x.GlyphosatValue()}}) {
+            SqliteStatement st(
+                c, "INSERT INTO tbl_xferev_Glyphosat_og_Flyvhavre (f_xferevGF_type, f_xferevGF_Value) "
+                   "VALUES (?, ?)");
             st.BindInt64(1, type);
             st.BindDouble(2, value);
             st.Step();
@@ -275,10 +295,11 @@ void TdmXferevRaadata::Fill(TXferevImport& x) {
         TBehandlingsIndex bi;
         for (bool more = x.FirstBehandlingsIndex(bi); more; more = x.NextBehandlingsIndex(bi)) {
             w.Insert("tbl_xferev_behandlingsindex",
-                     {"f_xferevbix_afgrode", "f_xferevbix_sort", "f_xferevbix_afgrode_areal", "f_xferevbix_bix_ukrudt",
-                      "f_xferevbix_bix_vaekstreg", "f_xferevbix_bix_sygdomme", "f_xferevbix_bix_skadedyr"},
-                     {I(bi.Crop), bi.Varieties, F(bi.Area), F(bi.Weeds), F(bi.GrowthRegulation), F(bi.Diseases),
-                      F(bi.Pests)});
+                     {"f_xferevbix_afgrode", "f_xferevbix_sort", "f_xferevbix_afgrode_areal",
+                      "f_xferevbix_bix_ukrudt", "f_xferevbix_bix_vaekstreg", "f_xferevbix_bix_sygdomme",
+                      "f_xferevbix_bix_skadedyr"},
+                     {I(bi.Crop), bi.Varieties, F(bi.Area), F(bi.Weeds), F(bi.GrowthRegulation),
+                      F(bi.Diseases), F(bi.Pests)});
         }
 
         // Pesticides.
@@ -307,10 +328,15 @@ bool ImportFromXferev(const TXferevLibrary* library, TDAODatabase& property, int
         KvError("Kan ikke hente data fra markprogrammet, da Zuzi ikke er installeret.");
         return false;
     }
+    const std::filesystem::path dataDir = XferevDataDir(ejendomDir, memberNo);
+    if (dataDir.empty()) {
+        KvError("Medlemsnummeret '" + memberNo + "' kan ikke bruges som mappenavn");
+        return false;
+    }
     int code = 0;
     std::string message;
     try {
-        TXferevImport x(harvestYear, memberNo, "QV", library, XferevDataDir(ejendomDir, memberNo));
+        TXferevImport x(harvestYear, memberNo, "QV", library, dataDir);
         code = x.ResultCode();
         message = x.Message();
         if (code >= 0) {
@@ -320,9 +346,9 @@ bool ImportFromXferev(const TXferevLibrary* library, TDAODatabase& property, int
         return true;
     } catch (const std::exception&) {
         const std::string advice =
-            code == 900004
-                ? "Åbn ejendommen i markprogrammet. Vend tilbage til Evledger og prøv derefter igen at importere data"
-                : "Ret fejlen i markprogrammet og prøv derefter igen at importere data";
+            code == 900004 ? "Åbn ejendommen i markprogrammet. Vend tilbage til Evledger og prøv derefter "
+                             "igen at importere data"
+                           : "Ret fejlen i markprogrammet og prøv derefter igen at importere data";
         // A short string: what lies beyond its 255th character is cut off.
         const std::string text = Utf8ToCp1252(message + "\r\n\r\n" + advice).substr(0, 255);
         KvError(Cp1252ToUtf8(text));

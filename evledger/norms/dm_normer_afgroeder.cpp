@@ -13,74 +13,124 @@ const char* kNutrientLabels[] = {"N", "P", "K", "Mg", "S", "Cu", "Zn"};
 
 void AlfaAndLevel(TNormTable& t, const std::string& nameField) {
     t.cds.AddIndex("idx_alfa", nameField);
-    t.cds.AddIndex("idx_niveau", "f_" + t.Spec().ColumnTag + "_niv_id;" + nameField);
+    t.cds.AddIndex("idx_niveau", "f_" + t.Def().ColumnTag + "_niv_id;" + nameField);
 }
 
 } // namespace
 
 TdmNormerAfgroeder::TdmNormerAfgroeder(TDAODatabase& db, TEvSession& ctx, TdmNormerAndet& andet)
     : NormAfgroeder(db, ctx,
-                    {.Stem = "NormAfgroeder", .Table = "tbl_norm_afgroeder", .ColumnTag = "afg",
-                     .OrderBy = "f_afg_afgroede", .IdLabel = "Afgroede ID"},
+                    {.Stem = "NormAfgroeder",
+                     .Table = "tbl_norm_afgroeder",
+                     .ColumnTag = "afg",
+                     .OrderBy = "f_afg_afgroede",
+                     .IdLabel = "Afgroede ID"},
                     &andet.cdsNormNiveau),
       NormAfgroedeprodukter(db, ctx,
-                            {.Stem = "NormAfgroedeprodukter", .Table = "tbl_norm_afgroedeprodukter",
-                             .ColumnTag = "afp", .OrderBy = "f_afp_afgroedeprodukt", .IdLabel = "Afgrødeprodukt ID"},
+                            {.Stem = "NormAfgroedeprodukter",
+                             .Table = "tbl_norm_afgroedeprodukter",
+                             .ColumnTag = "afp",
+                             .OrderBy = "f_afp_afgroedeprodukt",
+                             .IdLabel = "Afgrødeprodukt ID"},
                             &andet.cdsNormNiveau),
       NormDeposition(db, ctx,
-                     {.Stem = "NormDeposition", .Table = "tbl_norm_deposition", .ColumnTag = "dep",
-                      .OrderBy = "f_dep_gruppenr", .Levels = TNormLevels::NationalOnly, .DeclaredReadOnly = true,
-                      .ClearLockOnNew = true, .IdLabel = "Deposition ID", .IdTag = 10000001},
+                     {.Stem = "NormDeposition",
+                      .Table = "tbl_norm_deposition",
+                      .ColumnTag = "dep",
+                      .OrderBy = "f_dep_gruppenr",
+                      .Levels = TNormLevels::NationalOnly,
+                      .DeclaredReadOnly = true,
+                      .ClearLockOnNew = true,
+                      .IdLabel = "Deposition ID",
+                      .IdTag = 10000001},
                      &andet.cdsNormNiveau),
       NormGoednnormAfgroede(db, ctx,
-                            {.Stem = "NormGoednnormAfgroede", .Table = "tbl_norm_goednnorm_afgroede",
-                             .ColumnTag = "gna", .Levels = TNormLevels::NationalOnly, .DeclaredReadOnly = true,
-                             .ClearLockOnNew = true, .StartRequired = false, .LevelIdRequired = false,
+                            {.Stem = "NormGoednnormAfgroede",
+                             .Table = "tbl_norm_goednnorm_afgroede",
+                             .ColumnTag = "gna",
+                             .Levels = TNormLevels::NationalOnly,
+                             .DeclaredReadOnly = true,
+                             .ClearLockOnNew = true,
+                             .StartRequired = false,
+                             .LevelIdRequired = false,
                              .IdLabel = "Gødningsnorm afgrøde ID"},
                             &andet.cdsNormNiveau),
       NormHandelsgoedning(db, ctx,
-                          {.Stem = "NormHandelsgoedning", .Table = "tbl_norm_handelsgoedning", .ColumnTag = "han",
-                           .OrderBy = "f_han_handelsgoedning", .IdLabel = "Handelsgoedning ID"},
+                          {.Stem = "NormHandelsgoedning",
+                           .Table = "tbl_norm_handelsgoedning",
+                           .ColumnTag = "han",
+                           .OrderBy = "f_han_handelsgoedning",
+                           .IdLabel = "Handelsgoedning ID"},
                           &andet.cdsNormNiveau),
       NormJordtype(db, ctx,
-                   {.Stem = "NormJordtype", .Table = "tbl_norm_jordtype", .ColumnTag = "jrd", .OrderBy = "f_jrd_jb_nr",
-                    .Levels = TNormLevels::NationalOnly, .DeclaredReadOnly = true, .IdLabel = "Jordtype ID"},
+                   {.Stem = "NormJordtype",
+                    .Table = "tbl_norm_jordtype",
+                    .ColumnTag = "jrd",
+                    .OrderBy = "f_jrd_jb_nr",
+                    .Levels = TNormLevels::NationalOnly,
+                    .DeclaredReadOnly = true,
+                    .IdLabel = "Jordtype ID"},
                    &andet.cdsNormNiveau),
       NormKvaelstoffiksAfgrType(db, ctx,
-                                {.Stem = "NormKvaelstoffiksAfgrType", .Table = "tbl_norm_kvaelstoffiks_afgr_type",
-                                 .ColumnTag = "kvat", .Levels = TNormLevels::None, .PeriodFilter = false},
+                                {.Stem = "NormKvaelstoffiksAfgrType",
+                                 .Table = "tbl_norm_kvaelstoffiks_afgr_type",
+                                 .ColumnTag = "kvat",
+                                 .Levels = TNormLevels::None,
+                                 .PeriodFilter = false},
                                 nullptr),
       NormKvaelstoffiksAfgr(db, ctx,
-                            {.Stem = "NormKvaelstoffiksAfgr", .Table = "tbl_norm_kvaelstoffiks_afgr", .ColumnTag = "kva",
-                             .OrderBy = "f_kva_afgroede", .IdLabel = "Kvælstoffikserende afgrøde ID",
+                            {.Stem = "NormKvaelstoffiksAfgr",
+                             .Table = "tbl_norm_kvaelstoffiks_afgr",
+                             .ColumnTag = "kva",
+                             .OrderBy = "f_kva_afgroede",
+                             .IdLabel = "Kvælstoffikserende afgrøde ID",
                              .EndTag = 10000011},
                             &andet.cdsNormNiveau),
       NormGoedningsnormgruppe(db, ctx,
-                              {.Stem = "NormGoedningsnormgruppe", .Table = "tbl_norm_goedningsnormgruppe",
-                               .ColumnTag = "gdn", .OrderBy = "f_gdn_goedningsnormgruppe",
-                               .Levels = TNormLevels::NationalOnly, .DeclaredReadOnly = true,
+                              {.Stem = "NormGoedningsnormgruppe",
+                               .Table = "tbl_norm_goedningsnormgruppe",
+                               .ColumnTag = "gdn",
+                               .OrderBy = "f_gdn_goedningsnormgruppe",
+                               .Levels = TNormLevels::NationalOnly,
+                               .DeclaredReadOnly = true,
                                .IdLabel = "Gødningsnormgruppe ID"},
                               &andet.cdsNormNiveau),
       NormKvaelstofoverskud(db, ctx,
-                            {.Stem = "NormKvaelstofoverskud", .Table = "tbl_norm_kvaelstofoverskud", .ColumnTag = "kvo",
-                             .Levels = TNormLevels::NationalOnly, .DeclaredReadOnly = true, .ClearLockOnNew = true,
+                            {.Stem = "NormKvaelstofoverskud",
+                             .Table = "tbl_norm_kvaelstofoverskud",
+                             .ColumnTag = "kvo",
+                             .Levels = TNormLevels::NationalOnly,
+                             .DeclaredReadOnly = true,
+                             .ClearLockOnNew = true,
                              .IdLabel = "Kvælstofoverskud ID"},
                             &andet.cdsNormNiveau),
       NormSproejtemiddel(db, ctx,
-                         {.Stem = "NormSproejtemiddel", .Table = "tbl_norm_sproejtemiddel", .ColumnTag = "spr",
-                          .OrderBy = "f_spr_handelsnavn", .IdLabel = "Sprøjtemiddel ID"},
+                         {.Stem = "NormSproejtemiddel",
+                          .Table = "tbl_norm_sproejtemiddel",
+                          .ColumnTag = "spr",
+                          .OrderBy = "f_spr_handelsnavn",
+                          .IdLabel = "Sprøjtemiddel ID"},
                          &andet.cdsNormNiveau),
       NormUdsaed(db, ctx,
-                 {.Stem = "NormUdsaed", .Table = "tbl_norm_udsaed", .ColumnTag = "uds", .OrderBy = "f_uds_udsaed",
+                 {.Stem = "NormUdsaed",
+                  .Table = "tbl_norm_udsaed",
+                  .ColumnTag = "uds",
+                  .OrderBy = "f_uds_udsaed",
                   .IdLabel = "Udsæd ID"},
                  &andet.cdsNormNiveau),
       NormVandingsvand(db, ctx,
-                       {.Stem = "NormVandingsvand", .Table = "tbl_norm_vandingsvand", .ColumnTag = "van",
-                        .DeclaredReadOnly = true, .IdLabel = "Vandingsvand ID"},
+                       {.Stem = "NormVandingsvand",
+                        .Table = "tbl_norm_vandingsvand",
+                        .ColumnTag = "van",
+                        .DeclaredReadOnly = true,
+                        .IdLabel = "Vandingsvand ID"},
                        &andet.cdsNormNiveau),
       NormMaaltalGlyphosatmidler(db, ctx,
-                                 {.Stem = "NormMaaltalGlyphosatmidler", .Table = "tbl_norm_maaltal_glyphosatmidler",
-                                  .ColumnTag = "mgm", .Levels = TNormLevels::None, .AutoNumberId = true},
+                                 {.Stem = "NormMaaltalGlyphosatmidler",
+                                  .Table = "tbl_norm_maaltal_glyphosatmidler",
+                                  .ColumnTag = "mgm",
+                                  .Levels = TNormLevels::None,
+                                  .AutoNumberId = true},
                                  nullptr) {
     TDataSet& units = andet.cdsNormEnheder;
     TDataSet& texts = andet.cdsNormTekster;
@@ -103,7 +153,8 @@ TdmNormerAfgroeder::TdmNormerAfgroeder(TDAODatabase& db, TEvSession& ctx, TdmNor
     // Crop products: stored per kg dry matter, shown per kg product and as percentages.
     TNormTable& afp = NormAfgroedeprodukter;
     TNormTable::Require(afp.Str("f_afp_afgroedeprodukt", 50, "Navn"), "Navn skal udfyldes");
-    TField& afpDm = TNormTable::Require(afp.Real("f_afp_toerstofprocent", "Tørstof %", "#0,#"), "Tørstof % skal udfyldes");
+    TField& afpDm = TNormTable::Require(afp.Real("f_afp_toerstofprocent", "Tørstof %", "#0,#"),
+                                        "Tørstof % skal udfyldes");
     afpDm.MaxValue = 100;
     std::vector<TField*> afpStored;
     afpStored.push_back(&afp.Real("f_afp_gr_protein_pr_kg_ts", "Indhold, g pr kg TS|Protein", "##0,#"));
@@ -116,30 +167,35 @@ TdmNormerAfgroeder::TdmNormerAfgroeder(TDAODatabase& db, TEvSession& ctx, TdmNor
                                       std::string("Indhold, mg pr kg TS|") + kNutrientLabels[i], "##0,#"));
     }
     std::vector<TField*> afpProduct;
-    afpProduct.push_back(&afp.Calc("cf_afp_gr_protein_pr_kg_vare", TFieldType::ftFloat, "Indhold, g pr kg vare|Protein",
-                                   "####,#"));
+    afpProduct.push_back(&afp.Calc("cf_afp_gr_protein_pr_kg_vare", TFieldType::ftFloat,
+                                   "Indhold, g pr kg vare|Protein", "####,#"));
     for (int i = 1; i < 5; ++i) {
-        afpProduct.push_back(&afp.Calc(std::string("cf_afp_gr_") + kNutrients[i] + "_pr_kg_vare", TFieldType::ftFloat,
+        afpProduct.push_back(&afp.Calc(std::string("cf_afp_gr_") + kNutrients[i] + "_pr_kg_vare",
+                                       TFieldType::ftFloat,
                                        std::string("Indhold, g pr kg vare|") + kNutrientLabels[i], "####,#"));
     }
     for (int i = 5; i < 7; ++i) {
-        afpProduct.push_back(&afp.Calc(std::string("cf_afp_mg_") + kNutrients[i] + "_pr_kg_vare", TFieldType::ftFloat,
-                                       std::string("Indhold, mg pr kg vare|") + kNutrientLabels[i], "####,#"));
+        afpProduct.push_back(
+            &afp.Calc(std::string("cf_afp_mg_") + kNutrients[i] + "_pr_kg_vare", TFieldType::ftFloat,
+                      std::string("Indhold, mg pr kg vare|") + kNutrientLabels[i], "####,#"));
     }
     std::vector<TField*> afpPct;
-    afpPct.push_back(&afp.Calc("cf_afp_pct_protein_af_toerstof", TFieldType::ftFloat, "Indhold, % af TS|N", "##0,#"));
+    afpPct.push_back(
+        &afp.Calc("cf_afp_pct_protein_af_toerstof", TFieldType::ftFloat, "Indhold, % af TS|N", "##0,#"));
     afpPct.back()->MaxValue = 100;
     for (int i = 1; i < 5; ++i) {
         afpPct.push_back(&afp.Calc(std::string("cf_afp_pct_") + kNutrients[i] + "_af_ts", TFieldType::ftFloat,
                                    std::string("Indhold, % af TS|") + kNutrientLabels[i], "##0,#"));
     }
-    TField& afpPctProduct = afp.Calc("cf_afp_protein_pct_af_vare", TFieldType::ftFloat, "% af vare|Protein", "###,#");
+    TField& afpPctProduct =
+        afp.Calc("cf_afp_protein_pct_af_vare", TFieldType::ftFloat, "% af vare|Protein", "###,#");
     afpPctProduct.MaxValue = 100;
     afp.Finish();
     AlfaAndLevel(afp, "f_afp_afgroedeprodukt");
     std::vector<TContentForms> afpForms;
     for (std::size_t i = 0; i < 7; ++i) {
-        afpForms.push_back({afpStored[i], afpProduct[i], i < 5 ? afpPct[i] : nullptr, i == 0 ? &afpPctProduct : nullptr});
+        afpForms.push_back(
+            {afpStored[i], afpProduct[i], i < 5 ? afpPct[i] : nullptr, i == 0 ? &afpPctProduct : nullptr});
     }
     productContents_ = std::make_unique<TDryMatterContents>(afpDm, std::move(afpForms));
     // The handlers keep the forms in step while a row is edited; a recalculation after every
@@ -180,7 +236,9 @@ TdmNormerAfgroeder::TdmNormerAfgroeder(TDAODatabase& db, TEvSession& ctx, TdmNor
     for (int i = 0; i < 7; ++i) {
         TField& f = han.Real(std::string("f_han_") + kNutrients[i] + "_pct",
                              std::string("Procentvis indhold|") + kNutrientLabels[i],
-                             i < 5 ? "#0,#" : i == 5 ? "#0,###" : "0,###");
+                             i < 5    ? "#0,#"
+                             : i == 5 ? "#0,###"
+                                      : "0,###");
         f.MaxValue = i < 5 ? 99.9 : i == 5 ? 99.999 : 9.999;
     }
     han.Finish();
@@ -199,7 +257,8 @@ TdmNormerAfgroeder::TdmNormerAfgroeder(TDAODatabase& db, TEvSession& ctx, TdmNor
     kvatId.ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
     TNormTable::Require(kvat.Str("f_kvat_navn", 50, "Afgrøde gruppe"), "Afgrøde gruppe skal udfyldes");
     for (int k = 1; k <= 4; ++k) {
-        kvat.Real("f_kvat_k" + std::to_string(k), "Beregningskonstanter|K" + std::to_string(k), "#,########0");
+        kvat.Real("f_kvat_k" + std::to_string(k), "Beregningskonstanter|K" + std::to_string(k),
+                  "#,########0");
     }
     kvat.Finish(false);
     kvat.OpenQuery = [this] { NormKvaelstoffiksAfgrType.qry.Close(); };
@@ -220,9 +279,10 @@ TdmNormerAfgroeder::TdmNormerAfgroeder(TDAODatabase& db, TEvSession& ctx, TdmNor
                "Afgrødetype ID");
     kva.Int("f_kva_prodgrennr", "Prod. gren", "####").MaxValue = 9999;
     for (int k = 1; k <= 4; ++k) {
-        TField& f = kva.Lookup("lf_kva_k" + std::to_string(k), "Beregningskonstanter|K" + std::to_string(k),
-                               "f_kva_tek_afgroedetype_id", kvat.cds, "f_kvat_id", "f_kvat_k" + std::to_string(k), 0,
-                               "Afgrødetype ID", {}, 1000001, TFieldType::ftFloat);
+        TField& f =
+            kva.Lookup("lf_kva_k" + std::to_string(k), "Beregningskonstanter|K" + std::to_string(k),
+                       "f_kva_tek_afgroedetype_id", kvat.cds, "f_kvat_id", "f_kvat_k" + std::to_string(k), 0,
+                       "Afgrødetype ID", {}, 1000001, TFieldType::ftFloat);
         f.DisplayFormat = "#,########0";
         f.ReadOnly = true;
     }
@@ -239,8 +299,9 @@ TdmNormerAfgroeder::TdmNormerAfgroeder(TDAODatabase& db, TEvSession& ctx, TdmNor
                "f_gdn_goedningsnormgruppe", 0, "Gruppe ID", "Gruppe skal udfyldes", 1, TFieldType::ftInteger)
         .Alignment = TAlignment::taRightJustify;
     kvo.Int("f_kvo_klimaomraade", "Klimaområde", "#");
-    const std::pair<const char*, const char*> surplus[] = {{"f_kvo_n_ovs_top_fj_kg_pr_ha", "N overskud|Top fjernet"},
-                                                           {"f_kvo_n_ovs_top_ej_fj_kg_pr_ha", "N overskud|Top ej fjernet"}};
+    const std::pair<const char*, const char*> surplus[] = {
+        {"f_kvo_n_ovs_top_fj_kg_pr_ha", "N overskud|Top fjernet"},
+        {"f_kvo_n_ovs_top_ej_fj_kg_pr_ha", "N overskud|Top ej fjernet"}};
     for (const auto& [col, label] : surplus) {
         TField& f = kvo.Int(col, label, "###");
         f.MinValue = -999;
@@ -269,8 +330,8 @@ TdmNormerAfgroeder::TdmNormerAfgroeder(TDAODatabase& db, TEvSession& ctx, TdmNor
         spr.Str("f_spr_aktivstof_navn_" + std::to_string(i), 50, "Aktivstof|" + std::to_string(i));
     }
     for (int i = 1; i <= 5; ++i) {
-        spr.Real("f_spr_aktivstof_indhold_" + std::to_string(i), "Indhold aktivstof, g pr enhed|" + std::to_string(i),
-                 "##0,###");
+        spr.Real("f_spr_aktivstof_indhold_" + std::to_string(i),
+                 "Indhold aktivstof, g pr enhed|" + std::to_string(i), "##0,###");
     }
     spr.Lookup("lf_spr_type", "Type", "f_spr_tek_sproejtemtype_id", texts, "f_tek_id", "f_tek_tekst", 50,
                "Sprøjtemiddeltype ID", "Type skal udfyldes");
@@ -286,7 +347,8 @@ TdmNormerAfgroeder::TdmNormerAfgroeder(TDAODatabase& db, TEvSession& ctx, TdmNor
     uds.Real("f_uds_toerstof_pct", "Tørstof %", "##,#");
     for (int i = 0; i < 7; ++i) {
         uds.Real(std::string(i < 5 ? "f_uds_gr_" : "f_uds_mg_") + kNutrients[i] + "_pr_kg_ts",
-                 std::string(i < 5 ? "Indhold, g pr kg TS|" : "Indhold, mg pr kg TS|") + kNutrientLabels[i], "##0,#");
+                 std::string(i < 5 ? "Indhold, g pr kg TS|" : "Indhold, mg pr kg TS|") + kNutrientLabels[i],
+                 "##0,#");
     }
     uds.Int("f_uds_prodgrennr", "Prod. gren").Visible = false;
     uds.Finish();
@@ -295,8 +357,8 @@ TdmNormerAfgroeder::TdmNormerAfgroeder(TDAODatabase& db, TEvSession& ctx, TdmNor
     // Irrigation water.
     TNormTable& van = NormVandingsvand;
     for (int i = 0; i < 7; ++i) {
-        van.Real(std::string("f_van_mg_") + kNutrients[i] + "_pr_l", std::string("Indhold, mg pr l|") + kNutrientLabels[i],
-                 i < 5 ? "##0,#" : "0,###");
+        van.Real(std::string("f_van_mg_") + kNutrients[i] + "_pr_l",
+                 std::string("Indhold, mg pr l|") + kNutrientLabels[i], i < 5 ? "##0,#" : "0,###");
     }
     van.Finish();
 

@@ -33,67 +33,129 @@ std::string FirstCharacters(const std::string& text, std::size_t n) {
 
 TdmNormerAndet::TdmNormerAndet(TDAODatabase& db, TEvSession& ctx)
     : NormNiveau(db, ctx,
-                 {.Stem = "NormNiveau", .Table = "tbl_norm_niveau", .ColumnTag = "niv", .Levels = TNormLevels::None,
+                 {.Stem = "NormNiveau",
+                  .Table = "tbl_norm_niveau",
+                  .ColumnTag = "niv",
+                  .Levels = TNormLevels::None,
                   .PeriodFilter = false},
                  nullptr),
       NormTekstgruppe(db, ctx,
-                      {.Stem = "NormTekstgruppe", .Table = "tbl_norm_tekstgruppe", .ColumnTag = "teg",
-                       .OrderBy = "f_teg_tekst", .Levels = TNormLevels::None, .PeriodFilter = false,
+                      {.Stem = "NormTekstgruppe",
+                       .Table = "tbl_norm_tekstgruppe",
+                       .ColumnTag = "teg",
+                       .OrderBy = "f_teg_tekst",
+                       .Levels = TNormLevels::None,
+                       .PeriodFilter = false,
                        .DeclaredReadOnly = true},
                       nullptr),
       NormBraendstofart(db, ctx,
-                        {.Stem = "NormBraendstofart", .Table = "tbl_norm_braendstofart", .ColumnTag = "brt",
-                         .OrderBy = "f_brt_art", .Levels = TNormLevels::None, .PeriodFilter = false,
+                        {.Stem = "NormBraendstofart",
+                         .Table = "tbl_norm_braendstofart",
+                         .ColumnTag = "brt",
+                         .OrderBy = "f_brt_art",
+                         .Levels = TNormLevels::None,
+                         .PeriodFilter = false,
                          .DeclaredReadOnly = true},
                         nullptr),
       NormEnheder(db, ctx,
-                  {.Stem = "NormEnheder", .Table = "tbl_norm_enheder", .ColumnTag = "enh", .OrderBy = "f_enh_enhed",
-                   .Levels = TNormLevels::NationalOnly, .DeclaredReadOnly = true, .ClearLockOnNew = true,
-                   .CheckDates = false, .IdLabel = "Enhed ID"},
+                  {.Stem = "NormEnheder",
+                   .Table = "tbl_norm_enheder",
+                   .ColumnTag = "enh",
+                   .OrderBy = "f_enh_enhed",
+                   .Levels = TNormLevels::NationalOnly,
+                   .DeclaredReadOnly = true,
+                   .ClearLockOnNew = true,
+                   .CheckDates = false,
+                   .IdLabel = "Enhed ID"},
                   &NormNiveau.cds),
       NormTekster(db, ctx,
-                  {.Stem = "NormTekster", .Table = "tbl_norm_tekster", .ColumnTag = "tek", .OrderBy = "f_tek_tekst",
-                   .IdLabel = "Tekst ID", .UnfilterAfterClose = true},
+                  {.Stem = "NormTekster",
+                   .Table = "tbl_norm_tekster",
+                   .ColumnTag = "tek",
+                   .OrderBy = "f_tek_tekst",
+                   .IdLabel = "Tekst ID",
+                   .UnfilterAfterClose = true},
                   &NormNiveau.cds),
       NormAmt(db, ctx,
-              {.Stem = "NormAmt", .Table = "tbl_norm_amt", .ColumnTag = "amt", .OrderBy = "f_amt_amt",
-               .Levels = TNormLevels::NationalOnly, .DeclaredReadOnly = true, .LevelLookupTag = 11,
-               .ClearLockOnNew = true, .StartRequired = false, .LevelIdRequired = false, .IdLabel = "Amt ID"},
+              {.Stem = "NormAmt",
+               .Table = "tbl_norm_amt",
+               .ColumnTag = "amt",
+               .OrderBy = "f_amt_amt",
+               .Levels = TNormLevels::NationalOnly,
+               .DeclaredReadOnly = true,
+               .LevelLookupTag = 11,
+               .ClearLockOnNew = true,
+               .StartRequired = false,
+               .LevelIdRequired = false,
+               .IdLabel = "Amt ID"},
               &NormNiveau.cds),
       NormKommune(db, ctx,
-                  {.Stem = "NormKommune", .Table = "tbl_norm_kommune", .ColumnTag = "kom",
-                   .Levels = TNormLevels::NationalOnly, .DeclaredReadOnly = true, .LevelLookupTag = 11,
-                   .ClearLockOnNew = true, .StartRequired = false, .LevelIdRequired = false,
+                  {.Stem = "NormKommune",
+                   .Table = "tbl_norm_kommune",
+                   .ColumnTag = "kom",
+                   .Levels = TNormLevels::NationalOnly,
+                   .DeclaredReadOnly = true,
+                   .LevelLookupTag = 11,
+                   .ClearLockOnNew = true,
+                   .StartRequired = false,
+                   .LevelIdRequired = false,
                    .IdLabel = "Kommune ID"},
                   &NormNiveau.cds),
       NormVaretype(db, ctx,
-                   {.Stem = "NormVaretype", .Table = "tbl_norm_varetype", .ColumnTag = "var",
-                    .OrderBy = "f_var_gruppenr, f_var_varetype", .Levels = TNormLevels::NationalOnly,
-                    .DeclaredReadOnly = true, .LevelLookupTag = 11, .ClearLockOnNew = true, .StartRequired = false,
-                    .LevelIdRequired = false, .IdLabel = "Varetype ID", .UnfilterAfterClose = true},
+                   {.Stem = "NormVaretype",
+                    .Table = "tbl_norm_varetype",
+                    .ColumnTag = "var",
+                    .OrderBy = "f_var_gruppenr, f_var_varetype",
+                    .Levels = TNormLevels::NationalOnly,
+                    .DeclaredReadOnly = true,
+                    .LevelLookupTag = 11,
+                    .ClearLockOnNew = true,
+                    .StartRequired = false,
+                    .LevelIdRequired = false,
+                    .IdLabel = "Varetype ID",
+                    .UnfilterAfterClose = true},
                    &NormNiveau.cds),
       NormBraendstoftype(db, ctx,
-                         {.Stem = "NormBraendstoftype", .Table = "tbl_norm_braendstoftype", .ColumnTag = "bra",
-                          .OrderBy = "f_bra_brt_id, f_bra_braendstof", .StartRequired = false,
-                          .LevelIdRequired = false, .IdLabel = "Brændstof ID", .UnfilterAfterClose = true},
+                         {.Stem = "NormBraendstoftype",
+                          .Table = "tbl_norm_braendstoftype",
+                          .ColumnTag = "bra",
+                          .OrderBy = "f_bra_brt_id, f_bra_braendstof",
+                          .StartRequired = false,
+                          .LevelIdRequired = false,
+                          .IdLabel = "Brændstof ID",
+                          .UnfilterAfterClose = true},
                          &NormNiveau.cds),
       NormAffaldBortskaf(db, ctx,
-                         {.Stem = "NormAffaldBortskaf", .Table = "tbl_norm_affald_bortskaffelse", .ColumnTag = "afb",
-                          .LevelLookupTag = 11, .StartRequired = false, .LevelIdRequired = false,
-                          .IdLabel = "Affald bortskaffelse ID", .UnfilterAfterClose = true},
+                         {.Stem = "NormAffaldBortskaf",
+                          .Table = "tbl_norm_affald_bortskaffelse",
+                          .ColumnTag = "afb",
+                          .LevelLookupTag = 11,
+                          .StartRequired = false,
+                          .LevelIdRequired = false,
+                          .IdLabel = "Affald bortskaffelse ID",
+                          .UnfilterAfterClose = true},
                          &NormNiveau.cds),
       NormAffaldOpbevar(db, ctx,
-                        {.Stem = "NormAffaldOpbevar", .Table = "tbl_norm_affald_opbevaring", .ColumnTag = "afo",
-                         .LevelLookupTag = 11, .StartRequired = false, .LevelIdRequired = false,
-                         .IdLabel = "Affald opbevaring ID", .UnfilterAfterClose = true},
+                        {.Stem = "NormAffaldOpbevar",
+                         .Table = "tbl_norm_affald_opbevaring",
+                         .ColumnTag = "afo",
+                         .LevelLookupTag = 11,
+                         .StartRequired = false,
+                         .LevelIdRequired = false,
+                         .IdLabel = "Affald opbevaring ID",
+                         .UnfilterAfterClose = true},
                         &NormNiveau.cds),
       NormAffaldOpbevarTekster(db, ctx,
-                               {.Stem = "NormAffaldOpbevarTekster", .Table = "tbl_norm_affald_opbevaring",
-                                .ColumnTag = "afo", .Levels = TNormLevels::None},
+                               {.Stem = "NormAffaldOpbevarTekster",
+                                .Table = "tbl_norm_affald_opbevaring",
+                                .ColumnTag = "afo",
+                                .Levels = TNormLevels::None},
                                nullptr),
       NormAffaldBortdkafTekster(db, ctx,
-                                {.Stem = "NormAffaldBortdkafTekster", .Table = "tbl_norm_affald_bortskaffelse",
-                                 .ColumnTag = "afb", .Levels = TNormLevels::None},
+                                {.Stem = "NormAffaldBortdkafTekster",
+                                 .Table = "tbl_norm_affald_bortskaffelse",
+                                 .ColumnTag = "afb",
+                                 .Levels = TNormLevels::None},
                                 nullptr) {
     // Levels, text groups, fuel kinds.
     NormNiveau.Str("f_niv_niveau", 1, "Niveau");
@@ -117,8 +179,8 @@ TdmNormerAndet::TdmNormerAndet(TDAODatabase& db, TEvSession& ctx)
     NormEnheder.cds.AddIndex("idxEnhedId", "f_enh_id");
 
     // Texts.
-    NormTekster.Lookup("lf_tek_gruppe", "Gruppe", "f_tek_teg_id", NormTekstgruppe.cds, "f_teg_id", "f_teg_tekst", 30,
-                       "Gruppe ID");
+    NormTekster.Lookup("lf_tek_gruppe", "Gruppe", "f_tek_teg_id", NormTekstgruppe.cds, "f_teg_id",
+                       "f_teg_tekst", 30, "Gruppe ID");
     TNormTable::Require(NormTekster.Str("f_tek_tekst", 50, "Tekst"), "Tekst skal udfyldes");
     NormTekster.Finish();
     NormTekster.CloseAlso.push_back(&NormTekstgruppe.cds);
@@ -138,20 +200,21 @@ TdmNormerAndet::TdmNormerAndet(TDAODatabase& db, TEvSession& ctx)
 
     // Fuel types.
     NormBraendstoftype.Str("f_bra_braendstof", 50, "Navn");
-    NormBraendstoftype.Lookup("lf_bra_enhed", "Enhed", "f_bra_enh_id", NormEnheder.cds, "f_enh_id", "f_enh_enhed", 10,
-                              "Enhed");
-    NormBraendstoftype.Lookup("lf_bra_brt", "Art", "f_bra_brt_id", NormBraendstofart.cds, "f_brt_id", "f_brt_art", 50,
-                              "Art ID");
+    NormBraendstoftype.Lookup("lf_bra_enhed", "Enhed", "f_bra_enh_id", NormEnheder.cds, "f_enh_id",
+                              "f_enh_enhed", 10, "Enhed");
+    NormBraendstoftype.Lookup("lf_bra_brt", "Art", "f_bra_brt_id", NormBraendstofart.cds, "f_brt_id",
+                              "f_brt_art", 50, "Art ID");
     NormBraendstoftype.Real("f_bra_omregningsfaktor", "Omregningsfaktor", "#0,#");
     NormBraendstoftype.Finish();
     NormBraendstoftype.CloseAlso.push_back(&NormEnheder.cds);
     NormBraendstoftype.CloseAlso.push_back(&NormBraendstofart.cds);
 
     // Waste.
-    NormAffaldBortskaf.Lookup("lf_afb_affald_type", "Type", "f_afb_tek_affald_type_id", NormTekster.cds, "f_tek_id",
-                              "f_tek_tekst", 50, "Affald type ID");
+    NormAffaldBortskaf.Lookup("lf_afb_affald_type", "Type", "f_afb_tek_affald_type_id", NormTekster.cds,
+                              "f_tek_id", "f_tek_tekst", 50, "Affald type ID");
     NormAffaldBortskaf.Lookup("lf_afb_affald_bortskaf", "Bortskaffelse", "f_afb_tek_affald_bortskaf_id",
-                              NormTekster.cds, "f_tek_id", "f_tek_tekst", 50, "Affald bortskaffelse tekst ID");
+                              NormTekster.cds, "f_tek_id", "f_tek_tekst", 50,
+                              "Affald bortskaffelse tekst ID");
     NormAffaldBortskaf.Finish();
     NormAffaldBortskaf.CloseAlso.push_back(&NormTekster.cds);
     NormAffaldBortskaf.OpenQuery = [this] {
@@ -162,10 +225,10 @@ TdmNormerAndet::TdmNormerAndet(TDAODatabase& db, TEvSession& ctx)
         OpenNormQuery(NormAffaldBortskaf.qry, NormAffaldBortskaf.Context().TablesPageShown);
     };
 
-    NormAffaldOpbevar.Lookup("lf_afo_affald_type", "Type", "f_afo_tek_affald_type_id", NormTekster.cds, "f_tek_id",
-                             "f_tek_tekst", 50, "Affald type ID");
-    NormAffaldOpbevar.Lookup("lf_afo_affald_opbevar", "Opbevaring", "f_afo_tek_affald_opbevar_id", NormTekster.cds,
-                             "f_tek_id", "f_tek_tekst", 50, "Affald opbevaring tekst ID");
+    NormAffaldOpbevar.Lookup("lf_afo_affald_type", "Type", "f_afo_tek_affald_type_id", NormTekster.cds,
+                             "f_tek_id", "f_tek_tekst", 50, "Affald type ID");
+    NormAffaldOpbevar.Lookup("lf_afo_affald_opbevar", "Opbevaring", "f_afo_tek_affald_opbevar_id",
+                             NormTekster.cds, "f_tek_id", "f_tek_tekst", 50, "Affald opbevaring tekst ID");
     NormAffaldOpbevar.Finish();
     NormAffaldOpbevar.CloseAlso.push_back(&NormTekster.cds);
 
@@ -181,9 +244,10 @@ void TdmNormerAndet::SetCropNorms(TdmNormerAfgroeder& crops) {
     }
     crops_ = &crops;
     NormKommune.Str("f_kom_kommune", 50, "Kommune");
-    NormKommune.Lookup("lf_kom_amt", "Amt", "f_kom_amt_id", NormAmt.cds, "f_amt_id", "f_amt_amt", 50, "Amt ID");
-    NormKommune.Lookup("lf_kom_deposition", "Deposition", "f_kom_dep_id", crops.NormDeposition.cds, "f_dep_id",
-                       "f_dep_gruppenr", 0, "Deposition ID", {}, 1, TFieldType::ftInteger);
+    NormKommune.Lookup("lf_kom_amt", "Amt", "f_kom_amt_id", NormAmt.cds, "f_amt_id", "f_amt_amt", 50,
+                       "Amt ID");
+    NormKommune.Lookup("lf_kom_deposition", "Deposition", "f_kom_dep_id", crops.NormDeposition.cds,
+                       "f_dep_id", "f_dep_gruppenr", 0, "Deposition ID", {}, 1, TFieldType::ftInteger);
     NormKommune.Int("f_kom_klimaomraade", "Klimaområde", "#");
     NormKommune.Finish();
     NormKommune.cds.SetIndexFieldNames("f_kom_kommune");

@@ -13,13 +13,13 @@ const char* kNutrientLabels[] = {"N", "P", "K", "Mg", "S", "Cu", "Zn"};
 
 void AlfaAndLevel(TNormTable& t, const std::string& nameField) {
     t.cds.AddIndex("idx_alfa", nameField);
-    t.cds.AddIndex("idx_niveau", "f_" + t.Spec().ColumnTag + "_niv_id;" + nameField);
+    t.cds.AddIndex("idx_niveau", "f_" + t.Def().ColumnTag + "_niv_id;" + nameField);
 }
 
 // Percent contents of the seven nutrients (from index `from`), as the product tables hold them.
 void PercentContents(TNormTable& t, int from, const char* format, double max) {
     for (int i = from; i < 7; ++i) {
-        t.Real("f_" + t.Spec().ColumnTag + "_" + kNutrients[i] + "_pct",
+        t.Real("f_" + t.Def().ColumnTag + "_" + kNutrients[i] + "_pct",
                std::string("Procentvis indhold|") + kNutrientLabels[i], format)
             .MaxValue = max;
     }
@@ -37,62 +37,104 @@ void OpenForPeriod(TNormTable& t) {
 
 TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TEvSession& ctx, TdmNormerAndet& andet)
     : NormGoedningsgruppe(db, ctx,
-                          {.Stem = "NormGoedningsgruppe", .Table = "tbl_norm_goedningsgruppe", .ColumnTag = "gdg",
-                           .Levels = TNormLevels::None, .PeriodFilter = false, .IdLabel = "Gødningsgruppe ID"},
+                          {.Stem = "NormGoedningsgruppe",
+                           .Table = "tbl_norm_goedningsgruppe",
+                           .ColumnTag = "gdg",
+                           .Levels = TNormLevels::None,
+                           .PeriodFilter = false,
+                           .IdLabel = "Gødningsgruppe ID"},
                           nullptr),
       NormHusdyrart(db, ctx,
-                    {.Stem = "NormHusdyrart", .Table = "tbl_norm_husdyrart", .ColumnTag = "hsa",
-                     .Levels = TNormLevels::NationalOnly, .DeclaredReadOnly = true, .ClearLockOnNew = true,
-                     .StartMessage = "", .IdLabel = "Husdyrart ID"},
+                    {.Stem = "NormHusdyrart",
+                     .Table = "tbl_norm_husdyrart",
+                     .ColumnTag = "hsa",
+                     .Levels = TNormLevels::NationalOnly,
+                     .DeclaredReadOnly = true,
+                     .ClearLockOnNew = true,
+                     .StartMessage = "",
+                     .IdLabel = "Husdyrart ID"},
                     &andet.cdsNormNiveau),
       NormOrganiskGoedning(db, ctx,
-                           {.Stem = "NormOrganiskGoedning", .Table = "tbl_norm_organisk_goedntype", .ColumnTag = "org",
-                            .OrderBy = "f_org_goedning", .IdLabel = "Organisk goedning ID"},
+                           {.Stem = "NormOrganiskGoedning",
+                            .Table = "tbl_norm_organisk_goedntype",
+                            .ColumnTag = "org",
+                            .OrderBy = "f_org_goedning",
+                            .IdLabel = "Organisk goedning ID"},
                            &andet.cdsNormNiveau),
       NormFodermiddel(db, ctx,
-                      {.Stem = "NormFodermiddel", .Table = "tbl_norm_fodermiddel", .ColumnTag = "fdm",
-                       .StartMessage = "", .IdLabel = "Fodermiddel ID", .UnfilterAfterClose = true},
+                      {.Stem = "NormFodermiddel",
+                       .Table = "tbl_norm_fodermiddel",
+                       .ColumnTag = "fdm",
+                       .StartMessage = "",
+                       .IdLabel = "Fodermiddel ID",
+                       .UnfilterAfterClose = true},
                       &andet.cdsNormNiveau),
       NormStaldsystem(db, ctx,
-                      {.Stem = "NormStaldsystem", .Table = "tbl_norm_staldsystem", .ColumnTag = "sta",
-                       .Levels = TNormLevels::NationalOnly, .DeclaredReadOnly = true, .ClearLockOnNew = true,
+                      {.Stem = "NormStaldsystem",
+                       .Table = "tbl_norm_staldsystem",
+                       .ColumnTag = "sta",
+                       .Levels = TNormLevels::NationalOnly,
+                       .DeclaredReadOnly = true,
+                       .ClearLockOnNew = true,
                        .IdLabel = "Staldsystem ID"},
                       &andet.cdsNormNiveau),
       NormHusdyrartStaldsystem(db, ctx,
-                               {.Stem = "NormHusdyrartStaldsystem", .Table = "tbl_norm_husdyrart_tbl_norm_staldsystem",
-                                .ColumnTag = "hsasta", .Levels = TNormLevels::NationalOnly, .DeclaredReadOnly = true,
-                                .ClearLockOnNew = true, .NewRowToday = true, .IdLabel = ""},
+                               {.Stem = "NormHusdyrartStaldsystem",
+                                .Table = "tbl_norm_husdyrart_tbl_norm_staldsystem",
+                                .ColumnTag = "hsasta",
+                                .Levels = TNormLevels::NationalOnly,
+                                .DeclaredReadOnly = true,
+                                .ClearLockOnNew = true,
+                                .NewRowToday = true,
+                                .IdLabel = ""},
                                &andet.cdsNormNiveau),
       NormStroelse(db, ctx,
-                   {.Stem = "NormStroelse", .Table = "tbl_norm_stroelse", .ColumnTag = "str", .OrderBy = "f_str_stroelse",
+                   {.Stem = "NormStroelse",
+                    .Table = "tbl_norm_stroelse",
+                    .ColumnTag = "str",
+                    .OrderBy = "f_str_stroelse",
                     .IdLabel = "Stroelse ID"},
                    &andet.cdsNormNiveau),
       NormFoderhalm(db, ctx,
-                    {.Stem = "NormFoderhalm", .Table = "tbl_norm_foderhalm", .ColumnTag = "fdh", .OrderBy = "f_fdh_art",
+                    {.Stem = "NormFoderhalm",
+                     .Table = "tbl_norm_foderhalm",
+                     .ColumnTag = "fdh",
+                     .OrderBy = "f_fdh_art",
                      .IdLabel = "Foderhalm ID"},
                     &andet.cdsNormNiveau),
       NormAeg(db, ctx,
-              {.Stem = "NormAeg", .Table = "tbl_norm_aeg", .ColumnTag = "aeg", .OrderBy = "f_aeg_art",
+              {.Stem = "NormAeg",
+               .Table = "tbl_norm_aeg",
+               .ColumnTag = "aeg",
+               .OrderBy = "f_aeg_art",
                .IdLabel = "Aeg ID"},
               &andet.cdsNormNiveau),
       NormMaelk(db, ctx,
-                {.Stem = "NormMaelk", .Table = "tbl_norm_maelk", .ColumnTag = "mlk", .OrderBy = "f_mlk_art",
+                {.Stem = "NormMaelk",
+                 .Table = "tbl_norm_maelk",
+                 .ColumnTag = "mlk",
+                 .OrderBy = "f_mlk_art",
                  .IdLabel = "Maelk ID"},
                 &andet.cdsNormNiveau),
       NormHusdyr(db, ctx,
-                 {.Stem = "NormHusdyr", .Table = "tbl_norm_husdyr", .ColumnTag = "hsd", .OrderBy = "f_hsd_husdyr",
+                 {.Stem = "NormHusdyr",
+                  .Table = "tbl_norm_husdyr",
+                  .ColumnTag = "hsd",
+                  .OrderBy = "f_hsd_husdyr",
                   .IdLabel = "Husdyr ID"},
                  &andet.cdsNormNiveau),
       NormHusdyrStaldsystemBesaetning(db, ctx,
                                       {.Stem = "NormHusdyrStaldsystemBesaetning",
-                                       .Table = "tbl_norm_husdyrart_tbl_norm_staldsystem", .ColumnTag = "sta",
+                                       .Table = "tbl_norm_husdyrart_tbl_norm_staldsystem",
+                                       .ColumnTag = "sta",
                                        .Levels = TNormLevels::None},
                                       nullptr) {
     TNormTable* texts = &andet.NormTekster;
 
     // Manure groups.
     TNormTable& gdg = NormGoedningsgruppe;
-    TNormTable::Require(gdg.Str("f_gdg_goedningsgruppe", 50, "Gødningsgruppe"), "Gødningsgruppe skal udfyldes");
+    TNormTable::Require(gdg.Str("f_gdg_goedningsgruppe", 50, "Gødningsgruppe"),
+                        "Gødningsgruppe skal udfyldes");
     gdg.Finish();
     gdg.cds.SetIndexFieldNames("f_gdg_goedningsgruppe");
     gdg.OpenQuery = [this] { NormGoedningsgruppe.qry.Close(); };
@@ -100,10 +142,10 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TEvSession& ctx, TdmNormerAnd
     // Livestock types.
     TNormTable& hsa = NormHusdyrart;
     TNormTable::Require(hsa.Str("f_hsa_husdyrart", 50, "Husdyrart", 11), "Husdyrart skal udfyldes");
-    hsa.Lookup("lf_hsa_kategori", "Kategori", "f_hsa_tek_kategori_id", texts->cds, "f_tek_id", "f_tek_tekst", 50,
-               "Kategori ID", "Kategori skal udfyldes");
-    hsa.Lookup("lf_hsa_type", "Type", "f_hsa_tek_type_id", texts->cds, "f_tek_id", "f_tek_tekst", 50, "Type ID",
-               "Type skal udfyldes");
+    hsa.Lookup("lf_hsa_kategori", "Kategori", "f_hsa_tek_kategori_id", texts->cds, "f_tek_id", "f_tek_tekst",
+               50, "Kategori ID", "Kategori skal udfyldes");
+    hsa.Lookup("lf_hsa_type", "Type", "f_hsa_tek_type_id", texts->cds, "f_tek_id", "f_tek_tekst", 50,
+               "Type ID", "Type skal udfyldes");
     hsa.Real("f_hsa_antal_de_pr_dyr", "Antal til 1 DE", "###0,##").MaxValue = 9999.99;
     hsa.Real("f_hsa_standard_indg_vaegt_kg", "Standard vægt|Indgang", "###0,#");
     hsa.Real("f_hsa_standard_afg_vaegt_kg", "Standard vægt|Afgang", "###0,#");
@@ -113,7 +155,8 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TEvSession& ctx, TdmNormerAnd
     hsa.Int("f_hsa_fe_pr_de", "FE pr DE", "####");
     for (int i = 0; i < 7; ++i) {
         hsa.Real(std::string("f_hsa_kg_") + kNutrients[i] + "_pr_de_ab_dyr",
-                 std::string("Indhold, kg pr DE ab dyr|") + kNutrientLabels[i], i < 5 ? "####0,###" : "###0,###");
+                 std::string("Indhold, kg pr DE ab dyr|") + kNutrientLabels[i],
+                 i < 5 ? "####0,###" : "###0,###");
     }
     PercentContents(hsa, 0, "#0,##", 100);
     hsa.Finish();
@@ -156,7 +199,8 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TEvSession& ctx, TdmNormerAnd
     TField& code = TNormTable::Require(fdm.Int("f_fdm_fodermiddelkode", "Kode", "###"), "Kode skal udfyldes");
     TField& lot = TNormTable::Require(fdm.Int("f_fdm_partinr", "Parti", "##"), "Parti skal udfyldes");
     fdm.Int("f_fdm_gruppenr", "Gruppe", "##");
-    TField& fdmDm = TNormTable::Require(fdm.Real("f_fdm_toerstof_pct", "Tørstof|%", "##0,#"), "Tørstof % skal udfyldes");
+    TField& fdmDm =
+        TNormTable::Require(fdm.Real("f_fdm_toerstof_pct", "Tørstof|%", "##0,#"), "Tørstof % skal udfyldes");
     fdmDm.MaxValue = 100;
     fdm.Real("f_fdm_kg_ts_pr_fe", "Tørstof|kg pr FE", "#0,##");
     std::vector<TField*> stored;
@@ -164,7 +208,8 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TEvSession& ctx, TdmNormerAnd
     stored.back()->MaxValue = 3000;
     for (int i = 1; i < 5; ++i) {
         stored.push_back(&fdm.Real(std::string("f_fdm_gr_") + kNutrients[i] + "_pr_kg_ts",
-                                   std::string("Indhold, g pr kg TS|") + kNutrientLabels[i], i == 1 ? "###0,#" : "####,#"));
+                                   std::string("Indhold, g pr kg TS|") + kNutrientLabels[i],
+                                   i == 1 ? "###0,#" : "####,#"));
         stored.back()->MaxValue = 1000;
     }
     for (int i = 5; i < 7; ++i) {
@@ -173,14 +218,16 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TEvSession& ctx, TdmNormerAnd
         stored.back()->MaxValue = 100000;
     }
     // The names as the registration areas know them, the two odd ones included.
-    const char* productNames[] = {"cf_fdm_gr_N_pr_kg_vare", "cf_fdm_gr_pr_p_kg_vare",  "cf_fdm_gr_k_pr_kg_vare",
-                                  "cf_fdm_gr_mg_pr_kg_ts",  "cf_fdm_gr_s_pr_kg_vare",  "cf_fdm_mg_cu_pr_kg_vare",
+    const char* productNames[] = {"cf_fdm_gr_N_pr_kg_vare", "cf_fdm_gr_pr_p_kg_vare",
+                                  "cf_fdm_gr_k_pr_kg_vare", "cf_fdm_gr_mg_pr_kg_ts",
+                                  "cf_fdm_gr_s_pr_kg_vare", "cf_fdm_mg_cu_pr_kg_vare",
                                   "cf_fdm_mg_zn_pr_kg_vare"};
     std::vector<TField*> product;
     for (int i = 0; i < 7; ++i) {
         const std::string label = std::string(i < 5 ? "Indhold, g pr kg vare|" : "Indhold, mg pr kg vare|") +
                                   (i == 0 ? "Protein" : kNutrientLabels[i]);
-        product.push_back(&fdm.Calc(productNames[i], TFieldType::ftFloat, label, i < 5 ? "####,#" : "#####0,#"));
+        product.push_back(
+            &fdm.Calc(productNames[i], TFieldType::ftFloat, label, i < 5 ? "####,#" : "#####0,#"));
         product.back()->MaxValue = i == 0 ? 3000 : i < 5 ? 1000 : 100000;
     }
     std::vector<TField*> pct;
@@ -195,7 +242,8 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TEvSession& ctx, TdmNormerAnd
     fdm.Finish();
     fdm.cds.AddIndex("idx_fodermiddel", "f_fdm_fodermiddel");
     fdm.cds.AddIndex("idx_kode_parti", "f_fdm_fodermiddelkode;f_fdm_partinr");
-    fdm.cds.AddIndex("idx_periode_foder", "f_fdm_startdato;f_fdm_fodermiddel;f_fdm_fodermiddelkode;f_fdm_partinr");
+    fdm.cds.AddIndex("idx_periode_foder",
+                     "f_fdm_startdato;f_fdm_fodermiddel;f_fdm_fodermiddelkode;f_fdm_partinr");
     fdm.cds.AddIndex("idx_alfa_fodermiddel", "f_fdm_fodermiddel");
     fdm.cds.AddIndex("idx_alfa_kode_parti", "f_fdm_fodermiddelkode;f_fdm_partinr");
     fdm.cds.AddIndex("idx_niveau_fodermiddel", "f_fdm_niv_id;f_fdm_fodermiddel");
@@ -223,8 +271,8 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TEvSession& ctx, TdmNormerAnd
     // Stable systems.
     TNormTable& sta = NormStaldsystem;
     TNormTable::Require(sta.Str("f_sta_staldsystem", 50, "Navn", 11), "Navn skal udfyldes");
-    sta.Lookup("lf_sta_husdyrgoedning", "Husdyrgødning", "f_sta_org_id", org.cds, "f_org_id", "f_org_goedning", 50,
-               "Husdyrgødning ID", "Husdyrgødning skal udfyldes");
+    sta.Lookup("lf_sta_husdyrgoedning", "Husdyrgødning", "f_sta_org_id", org.cds, "f_org_id",
+               "f_org_goedning", 50, "Husdyrgødning ID", "Husdyrgødning skal udfyldes");
     sta.Int("f_sta_n_virkning_aar1_pct", "N virkningsprocent|År1", "##");
     sta.Int("f_sta_n_virkning_aar2_pct", "N virkningsprocent|År 2", "##");
     sta.Real("f_sta_stald_lager_tab_pct", "Stald- og lager tab %", "#0,#");
@@ -246,13 +294,14 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TEvSession& ctx, TdmNormerAnd
 
     // The manure of a livestock type in a stable system.
     TNormTable& hsasta = NormHusdyrartStaldsystem;
-    hsasta.Lookup("lf_hsasta_staldsystem", "Staldsystem", "f_hsasta_sta_id", sta.cds, "f_sta_id", "f_sta_staldsystem",
-                  50, "Staldsystem ID", "Staldsystem skal udfyldes");
-    hsasta.Lookup("lf_hsasta_husdyrart", "Husdyrart", "f_hsasta_hsa_id", hsa.cds, "f_hsa_id", "f_hsa_husdyrart", 50,
-                  "Husdyrart ID", "Husdyrart skal udfyldes");
+    hsasta.Lookup("lf_hsasta_staldsystem", "Staldsystem", "f_hsasta_sta_id", sta.cds, "f_sta_id",
+                  "f_sta_staldsystem", 50, "Staldsystem ID", "Staldsystem skal udfyldes");
+    hsasta.Lookup("lf_hsasta_husdyrart", "Husdyrart", "f_hsasta_hsa_id", hsa.cds, "f_hsa_id",
+                  "f_hsa_husdyrart", 50, "Husdyrart ID", "Husdyrart skal udfyldes");
     for (int i = 0; i < 7; ++i) {
         hsasta.Real(std::string("f_hsasta_kg_") + kNutrients[i] + "_pr_DE_ab_lager",
-                    std::string("Indhold i husdyrgødning, kg pr. DE ab lager|") + kNutrientLabels[i], "###,#");
+                    std::string("Indhold i husdyrgødning, kg pr. DE ab lager|") + kNutrientLabels[i],
+                    "###,#");
     }
     hsasta.Finish();
     hsasta.CloseAlso.push_back(&sta.cds);
@@ -266,11 +315,13 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TEvSession& ctx, TdmNormerAnd
     // Bedding.
     TNormTable& str = NormStroelse;
     TNormTable::Require(str.Str("f_str_stroelse", 50, "Navn"), "Navn skal udfyldes");
-    TNormTable::Require(str.Real("f_str_toerstof_pct", "Tørstof %", "#0,#"), "Tørstof % skal udfyldes").MaxValue = 100;
+    TNormTable::Require(str.Real("f_str_toerstof_pct", "Tørstof %", "#0,#"), "Tørstof % skal udfyldes")
+        .MaxValue = 100;
     str.Real("f_str_gr_protein_pr_kg_ts", "Indhold, g pr kg TS|Protein", "##0,#");
     for (int i = 1; i < 7; ++i) {
         str.Real(std::string(i < 5 ? "f_str_gr_" : "f_str_mg_") + kNutrients[i] + "_pr_kg_ts",
-                 std::string(i < 5 ? "Indhold, g pr kg TS|" : "Indhold, mg pr kg TS|") + kNutrientLabels[i], "##0,#");
+                 std::string(i < 5 ? "Indhold, g pr kg TS|" : "Indhold, mg pr kg TS|") + kNutrientLabels[i],
+                 "##0,#");
     }
     str.Finish();
 
@@ -307,7 +358,8 @@ TdmNormerHusdyr::TdmNormerHusdyr(TDAODatabase& db, TEvSession& ctx, TdmNormerAnd
     besaetning.qry.SetSQL(
         "SELECT f_sta_id, f_hsasta_hsa_id, f_sta_startdato, f_sta_niv_id, f_sta_slutdato, f_sta_staldsystem, "
         "f_sta_n_virkning_aar1_pct, f_sta_org_id, f_sta_n_virkning_aar2_pct, f_sta_stald_lager_tab_pct "
-        "FROM tbl_norm_husdyrart_tbl_norm_staldsystem INNER JOIN tbl_norm_staldsystem ON f_hsasta_sta_id = f_sta_id "
+        "FROM tbl_norm_husdyrart_tbl_norm_staldsystem INNER JOIN tbl_norm_staldsystem ON f_hsasta_sta_id = "
+        "f_sta_id "
         "WHERE datetime(f_sta_startdato) <= datetime(:par_periode_slutdato) AND (datetime(f_sta_slutdato) >= "
         "datetime(:par_periode_startdato) OR f_sta_slutdato IS NULL)");
     besaetning.cds.ReadOnly = true;

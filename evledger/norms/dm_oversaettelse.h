@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "evledger/shell/ev_instances.h"
 #include "platform/dao/dao_query.h"
 #include "platform/dataset/client_data_set.h"
 #include "platform/dataset/data_set_provider.h"
@@ -32,7 +33,7 @@ struct TDropDownItem {
     Variant Key;
 };
 
-class TdmOversaettelse {
+class TdmOversaettelse : public TEvInstance {
 public:
     explicit TdmOversaettelse(TdmEvMain& evMain);
     TdmOversaettelse(const TdmOversaettelse&) = delete;

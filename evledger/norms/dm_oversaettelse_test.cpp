@@ -34,9 +34,11 @@ protected:
         s.translationAdministrator = true;
         std::string error;
         fs::create_directories(base / "EvLedger" / "Data");
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error)) << error;
+        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error))
+            << error;
         fs::create_directories(base / "Normer" / "EvLedger");
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error)) << error;
+        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error))
+            << error;
         fs::create_directories(base / "Normer" / "Zuzi");
         for (const char* name : {"lnorm.MDB", "M_norm.MDB"}) {
             ASSERT_TRUE(CreateSchemaDatabase(*FindDatabaseKind("m_norm"), TSchemaGeneration::Gen6,
@@ -45,13 +47,16 @@ protected:
         }
         SqliteDatabase(base / "Normer" / "Zuzi" / "lnorm.MDB", SqliteOpenMode::ExistingOnly, 1000)
             .Exec("INSERT INTO M_ENHEDER (ENH_ID, ENH_BETEGNELSE) VALUES (1, 'kg'), (2, 'hkg');"
-                  "INSERT INTO M_HUSDYRTYPE (HDT_NORMNR, HDT_BESKRIVELSE, HDT_KATEGORI, HDT_PRODTYPE, HDT_OPTID,"
-                  " HDT_NORMTID, HDT_SLUTTID) VALUES (1101, 'Malkeko', 1, 9, '2003-02-01 10:00:00', '2003-08-01',"
+                  "INSERT INTO M_HUSDYRTYPE (HDT_NORMNR, HDT_BESKRIVELSE, HDT_KATEGORI, HDT_PRODTYPE, "
+                  "HDT_OPTID,"
+                  " HDT_NORMTID, HDT_SLUTTID) VALUES (1101, 'Malkeko', 1, 9, '2003-02-01 10:00:00', "
+                  "'2003-08-01',"
                   " '2099-12-31');");
         SqliteDatabase(base / "Normer" / "EvLedger" / "Ev_NORM.MDB", SqliteOpenMode::ExistingOnly, 1000)
             .Exec("INSERT INTO tbl_norm_enheder (f_enh_id, f_enh_niv_id, f_enh_enhed, f_enh_startdato) VALUES"
                   " (100000001, 1, 'kg', '2000-01-01 00:00:00');"
-                  "INSERT INTO tbl_norm_husdyrart (f_hsa_id, f_hsa_niv_id, f_hsa_husdyrart, f_hsa_startdato) VALUES"
+                  "INSERT INTO tbl_norm_husdyrart (f_hsa_id, f_hsa_niv_id, f_hsa_husdyrart, f_hsa_startdato) "
+                  "VALUES"
                   " (100000001, 1, 'Malkeko, stor race', '2000-01-01 00:00:00');");
         evMain = std::make_unique<TdmEvMain>(s);
         ASSERT_TRUE(evMain->Ready()) << evMain->CreateError();
@@ -74,7 +79,8 @@ protected:
 };
 
 TEST_F(TranslationTablesTest, ARowNeedsBothCodesAndIsStoredAtOnce) {
-    EXPECT_THAT(TdmOversaettelse::TableNames(), ElementsAre("Enheder", "Husdyrarter", "Sprøjtemidler", "Staldsystem"));
+    EXPECT_THAT(TdmOversaettelse::TableNames(),
+                ElementsAre("Enheder", "Husdyrarter", "Sprøjtemidler", "Staldsystem"));
     ASSERT_TRUE(dm->Activate(0));
     TClientDataSet& units = dm->XferevEnhed.cds;
     units.Append();
@@ -87,7 +93,8 @@ TEST_F(TranslationTablesTest, ARowNeedsBothCodesAndIsStoredAtOnce) {
     }
     units.FieldByName("f_xferevneh_markid").SetAsInteger(2);
     units.Post();
-    EXPECT_EQ(Scalar("SELECT f_xferevneh_markid || '>' || f_xferevneh_evid FROM tbl_xferev_norm_enhed"), "2>100000001");
+    EXPECT_EQ(Scalar("SELECT f_xferevneh_markid || '>' || f_xferevneh_evid FROM tbl_xferev_norm_enhed"),
+              "2>100000001");
     EXPECT_EQ(units.FieldByName("lf_mark_enhed").AsString(), "hkg");
     EXPECT_EQ(units.FieldByName("lf_ev_enhed").AsString(), "kg");
     EXPECT_FALSE(units.FieldByName("f_xferevneh_id").IsNull()); // read again with its counter

@@ -14,7 +14,9 @@ void SetIfDiffers(TField* field, const Variant& value) {
     }
 }
 
-Variant Times(const Variant& a, double factor) { return a.IsNull() ? Variant() : Variant::Float(a.AsFloat() * factor); }
+Variant Times(const Variant& a, double factor) {
+    return a.IsNull() ? Variant() : Variant::Float(a.AsFloat() * factor);
+}
 
 } // namespace
 
@@ -48,7 +50,9 @@ TDryMatterContents::TDryMatterContents(TField& dmPct, std::vector<TContentForms>
     }
 }
 
-bool TDryMatterContents::DmKnown() const { return !dmPct_.IsNull() && dmPct_.AsFloat() != 0.0; }
+bool TDryMatterContents::DmKnown() const {
+    return !dmPct_.IsNull() && dmPct_.AsFloat() != 0.0;
+}
 
 void TDryMatterContents::Derive(const TContentForms& c) {
     const Variant dm = c.perKgDm->Value();
@@ -70,7 +74,9 @@ void TDryMatterContents::DmPctChanged() {
     }
 }
 
-void TDryMatterContents::PerKgDmChanged(const TContentForms& c) { Derive(c); }
+void TDryMatterContents::PerKgDmChanged(const TContentForms& c) {
+    Derive(c);
+}
 
 void TDryMatterContents::PerKgProductChanged(const TContentForms& c) {
     const Variant product = c.perKgProduct->Value();

@@ -11,8 +11,19 @@
 namespace kv {
 
 // Registers the factories of the slots dmNormerAndet, dmNormerHusdyr and dmNormerAfgroeder;
-// normDb gives the norm database (dbEvNormer of the database manager) when they are made.
-void SetNormFactories(TEvApplication& app, std::function<TDAODatabase&()> normDb, TEvSession& session);
+// normDb and session give the norm database (dbEvNormer of the database manager) and the
+// program's session when they are made.
+void SetNormFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplication&)> normDb,
+                      std::function<TEvSession&(TEvApplication&)> session);
+
+// The three modules wherever they live (the program's slots, or a TEvNormModules).
+struct TNormModuleSet {
+    TdmNormerAndet& dmNormerAndet;
+    TdmNormerHusdyr& dmNormerHusdyr;
+    TdmNormerAfgroeder& dmNormerAfgroeder;
+};
+// The program's modules; raises Exception when one is missing.
+TNormModuleSet NormModulesOf(TEvApplication& app);
 
 struct TEvNormModules {
     TEvNormModules(TDAODatabase& dbEvNormer, TEvSession& session)
@@ -26,6 +37,8 @@ struct TEvNormModules {
     TdmNormerAndet dmNormerAndet;
     TdmNormerHusdyr dmNormerHusdyr;
     TdmNormerAfgroeder dmNormerAfgroeder;
+
+    TNormModuleSet Set() { return {dmNormerAndet, dmNormerHusdyr, dmNormerAfgroeder}; }
 };
 
 } // namespace kv

@@ -16,7 +16,7 @@ const char* kStoreFailed = "Programmet fejlede. Data blev ikke gemt.";
 
 } // namespace
 
-TNormPage::TNormPage(TNormPageKind kind, TEvNormModules& norms, TEvSession& session, TdmEvMain& dm)
+TNormPage::TNormPage(TNormPageKind kind, TNormModuleSet norms, TEvSession& session, TdmEvMain& dm)
     : kind_(kind), norms_(norms), session_(session), dm_(dm) {
     TdmNormerAfgroeder& c = norms.dmNormerAfgroeder;
     TdmNormerHusdyr& h = norms.dmNormerHusdyr;
@@ -64,22 +64,28 @@ TNormPage::TNormPage(TNormPageKind kind, TEvNormModules& norms, TEvSession& sess
 }
 
 TNormTable* TNormPage::Shown() const {
-    return chosen_ >= 0 && chosen_ < static_cast<int>(choices_.size()) ? choices_[static_cast<std::size_t>(chosen_)].Table
-                                                                      : nullptr;
+    return chosen_ >= 0 && chosen_ < static_cast<int>(choices_.size())
+               ? choices_[static_cast<std::size_t>(chosen_)].Table
+               : nullptr;
 }
 
 int TNormPage::PageHelpContext() const {
-    return kind_ == TNormPageKind::Afgroeder ? 21000000 : kind_ == TNormPageKind::Husdyr ? 22000000 : 23000000;
+    return kind_ == TNormPageKind::Afgroeder ? 21000000
+           : kind_ == TNormPageKind::Husdyr  ? 22000000
+                                             : 23000000;
 }
 
-int TNormPage::ItemHelpContext() const { return chosen_ + (kind_ == TNormPageKind::Afgroeder ? 1 : 2); }
+int TNormPage::ItemHelpContext() const {
+    return chosen_ + (kind_ == TNormPageKind::Afgroeder ? 1 : 2);
+}
 
 void TNormPage::OpenTable() {
     TNormTable* t = Shown();
     if (!t) {
         return;
     }
-    t->cds.ReadOnly = NormTableReadOnly(session_.UserLevel, session_.NormAdministrator, t->Spec().DeclaredReadOnly);
+    t->cds.ReadOnly =
+        NormTableReadOnly(session_.UserLevel, session_.NormAdministrator, t->Def().DeclaredReadOnly);
     t->cds.Close();
     // A norm database of another structure has not the crop tables' columns: the page stays empty.
     if (kind_ == TNormPageKind::Afgroeder && dm_.NormVersion != 13) {
@@ -99,7 +105,11 @@ bool TNormPage::CloseTable() {
         return true;
     }
     try {
-        if (t->cds.State() == TDataSetState::dsEdit || t->cds.State() == TDataSetState::dsInsert) {
+        // A new row the grid has not committed is its empty input line: it goes. A changed row
+        // is stored.
+        if (t->cds.State() == TDataSetState::dsInsert) {
+            t->cds.Cancel();
+        } else if (t->cds.State() == TDataSetState::dsEdit) {
             t->cds.Post();
         }
         if (!t->Store()) {
@@ -121,7 +131,8 @@ void TNormPage::IntervalCopy() {
 }
 
 bool TNormPage::ChooseId(int id) {
-    const auto it = std::find_if(choices_.begin(), choices_.end(), [&](const TNormChoice& c) { return c.Id == id; });
+    const auto it =
+        std::find_if(choices_.begin(), choices_.end(), [&](const TNormChoice& c) { return c.Id == id; });
     if (it == choices_.end()) {
         session_.Dialogs.Inform(kNotChosen);
         return false;
@@ -222,11 +233,20 @@ std::vector<TDropDownRow> TNormPage::DropDownRows(const TField& lookupField) {
 }
 
 void TNormPage::EmptyLineAppended() {
-    static const char* national[] = {"cdsNormDeposition",   "cdsNormJordtype",         "cdsNormGoedningsnormgruppe",
-                                     "cdsNormKvaelstofoverskud", "cdsNormGoednnormAfgroede", "cdsNormHusdyrart",
-                                     "cdsNormStaldsystem",  "cdsNormHusdyrartStaldsystem", "cdsNormAffaldBortskaf",
-                                     "cdsNormAffaldOpbevar", "cdsNormEnheder",           "cdsNormVaretype",
-                                     "cdsNormAmt",          "cdsNormKommune"};
+    static const char* national[] = {"cdsNormDeposition",
+                                     "cdsNormJordtype",
+                                     "cdsNormGoedningsnormgruppe",
+                                     "cdsNormKvaelstofoverskud",
+                                     "cdsNormGoednnormAfgroede",
+                                     "cdsNormHusdyrart",
+                                     "cdsNormStaldsystem",
+                                     "cdsNormHusdyrartStaldsystem",
+                                     "cdsNormAffaldBortskaf",
+                                     "cdsNormAffaldOpbevar",
+                                     "cdsNormEnheder",
+                                     "cdsNormVaretype",
+                                     "cdsNormAmt",
+                                     "cdsNormKommune"};
     TNormTable* t = Shown();
     if (!t) {
         return;
@@ -239,8 +259,13 @@ void TNormPage::EmptyLineAppended() {
 }
 
 std::string TNormPage::CopyQuestion() const {
-    return kind_ == TNormPageKind::Husdyr ? "Der er ikke ændret i kopien af landsnormen, ønsker du at gemme den"
-                                          : "Der er ikke ændret i kopien af normen, ønsker du at gemme den";
+    return kind_ == TNormPageKind::Husdyr
+               ? "Der er ikke ændret i kopien af landsnormen, ønsker du at gemme den"
+               : "Der er ikke ændret i kopien af normen, ønsker du at gemme den";
+}
+
+bool TNormPage::AllowCommit(bool copyUnchanged) {
+    return !copyUnchanged || session_.Dialogs.Ask(CopyQuestion());
 }
 
 bool TNormPage::CommitRow(bool copyUnchanged) {
@@ -249,7 +274,7 @@ bool TNormPage::CommitRow(bool copyUnchanged) {
         return false;
     }
     const bool editing = t->cds.State() == TDataSetState::dsEdit || t->cds.State() == TDataSetState::dsInsert;
-    if (editing && copyUnchanged && !session_.Dialogs.Ask(CopyQuestion())) {
+    if (editing && !AllowCommit(copyUnchanged)) {
         t->cds.Cancel();
         return false;
     }

@@ -29,7 +29,7 @@ struct TDropDownRow {
 
 class TNormPage {
 public:
-    TNormPage(TNormPageKind kind, TEvNormModules& norms, TEvSession& session, TdmEvMain& dm);
+    TNormPage(TNormPageKind kind, TNormModuleSet norms, TEvSession& session, TdmEvMain& dm);
 
     TNormPageKind Kind() const { return kind_; }
     // The chooser's items in list order (the other page's sorted by text).
@@ -67,6 +67,8 @@ public:
     // Commits the grid's row: an unchanged "Ny norm" copy is stored only when the user answers
     // Yes to the page's question; No cancels it. True when the row was stored.
     bool CommitRow(bool copyUnchanged);
+    // The question alone: true when the row may be committed (always for a changed row).
+    bool AllowCommit(bool copyUnchanged);
     std::string CopyQuestion() const;
 
 private:
@@ -74,7 +76,7 @@ private:
     void IntervalCopy();
 
     TNormPageKind kind_;
-    TEvNormModules& norms_;
+    TNormModuleSet norms_;
     TEvSession& session_;
     TdmEvMain& dm_;
     std::vector<TNormChoice> choices_;

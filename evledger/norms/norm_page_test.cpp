@@ -21,8 +21,10 @@ protected:
         fs::create_directories(base / "EvLedger" / "Data");
         fs::create_directories(base / "Normer" / "EvLedger");
         std::string error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error)) << error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error)) << error;
+        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error))
+            << error;
+        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error))
+            << error;
         EvMainSettings s;
         s.arbejdDir = (base / "Arbejd").string();
         s.normerDir = (base / "Normer").string();
@@ -36,10 +38,13 @@ protected:
         dm->dbEvNormer.Execute(
             "INSERT INTO tbl_norm_enheder (f_enh_id, f_enh_startdato, f_enh_niv_id, f_enh_enhed) VALUES"
             " (1, '2000-01-01 00:00:00', 1, 'kg');"
-            "INSERT INTO tbl_norm_tekster (f_tek_id, f_tek_startdato, f_tek_niv_id, f_tek_teg_id, f_tek_tekst) VALUES"
+            "INSERT INTO tbl_norm_tekster (f_tek_id, f_tek_startdato, f_tek_niv_id, f_tek_teg_id, "
+            "f_tek_tekst) VALUES"
             " (60, '2000-01-01 00:00:00', 1, 83, 'Herbicid'), (61, '2000-01-01 00:00:00', 1, 83, 'Fungicid'),"
-            " (66, '2000-01-01 00:00:00', 1, 84, 'Kløvergræs'), (10, '2000-01-01 00:00:00', 1, 1, 'Spildolie');"
-            "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_niv_id, f_afg_afgroede, f_afg_enh_id)"
+            " (66, '2000-01-01 00:00:00', 1, 84, 'Kløvergræs'), (10, '2000-01-01 00:00:00', 1, 1, "
+            "'Spildolie');"
+            "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_niv_id, f_afg_afgroede, "
+            "f_afg_enh_id)"
             " VALUES (1, '2000-01-01 00:00:00', 1, 'Vinterhvede', 1);"
             "INSERT INTO tbl_norm_husdyr (f_hsd_id, f_hsd_startdato, f_hsd_niv_id, f_hsd_husdyr) VALUES"
             " (1, '2000-01-01 00:00:00', 1, 'Kalve')");
@@ -58,7 +63,7 @@ protected:
         dm.reset();
         ResetMessageHooks();
     }
-    TNormPage Page(TNormPageKind kind) { return TNormPage(kind, *norms, session, *dm); }
+    TNormPage Page(TNormPageKind kind) { return TNormPage(kind, norms->Set(), session, *dm); }
     std::string Scalar(const std::string& sql) {
         TDAOQuery q;
         q.SetDatabase(&dm->dbEvNormer);
@@ -106,7 +111,8 @@ TEST_F(NormPageTest, SwitchingFromCropsToPesticidesStoresTheCropsAndOffersOnlyPe
     fs::remove(base / "Interval" / "Ev_NORM.BAK");
     ASSERT_TRUE(page.Choose(8));
     EXPECT_EQ(page.ItemHelpContext(), 9);
-    EXPECT_EQ(Scalar("SELECT f_afg_id FROM tbl_norm_afgroeder WHERE f_afg_afgroede = 'Rådgivers rug'"), "1000001");
+    EXPECT_EQ(Scalar("SELECT f_afg_id FROM tbl_norm_afgroeder WHERE f_afg_afgroede = 'Rådgivers rug'"),
+              "1000001");
     EXPECT_TRUE(fs::exists(base / "Interval" / "Ev_NORM.BAK"));
     EXPECT_TRUE(dm->dbEvNormer.Connected());
     const TField& type = page.Shown()->cds.FieldByName("lf_spr_type");
@@ -158,6 +164,15 @@ TEST_F(NormPageTest, AnUnchangedLivestockCopyIsStoredOnlyOnYes) {
               "Der er ikke ændret i kopien af normen, ønsker du at gemme den");
 }
 
+TEST_F(NormPageTest, TheGridsEmptyInputLineIsDroppedWhenTheTableCloses) {
+    TNormPage page = Page(TNormPageKind::Husdyr);
+    page.OpenTable();
+    page.Shown()->cds.Append();
+    EXPECT_TRUE(page.Choose(2));
+    EXPECT_TRUE(log.empty()) << log.back();
+    EXPECT_EQ(Scalar("SELECT count(*) FROM tbl_norm_foderhalm"), "0");
+}
+
 TEST_F(NormPageTest, ARowThatCannotBeStoredKeepsTheTableOpenWithItsChanges) {
     TNormPage page = Page(TNormPageKind::Afgroeder);
     page.OpenTable();
@@ -187,6 +202,39 @@ TEST_F(NormPageTest, ANewNationalLineHasItsLevelLockedAndACropPageOfAnOldDatabas
     dm->NormVersion = 12;
     ASSERT_TRUE(page.Choose(0));
     EXPECT_FALSE(page.Shown()->cds.Active());
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+TEST_F(NormPageTest, TheStartsCounterRecomputeSetsTheFuelKindsAndWasteDisposalCounters) {
+    dm->dbEvNormer.Execute(
+        "INSERT INTO tbl_norm_braendstofart VALUES (3, 'Vind');"
+        "INSERT INTO tbl_norm_affald_bortskaffelse (f_afb_id, f_afb_niv_id) VALUES (1000005, 2),"
+        " (100000007, 1)");
+    dm->RecomputeNormCounters();
+    EXPECT_EQ(
+        Scalar(
+            "SELECT f_div_vaerdi FROM tbl_norm_diverse WHERE f_div_beskrivelse = 'tbl_norm_braendstofart'"),
+        "100000001");
+    EXPECT_EQ(Scalar("SELECT f_div_vaerdi FROM tbl_norm_diverse WHERE f_div_beskrivelse = "
+                     "'tbl_norm_affald_bortskaffelse_v'"),
+              "1000006");
+    EXPECT_EQ(Scalar("SELECT f_div_vaerdi FROM tbl_norm_diverse WHERE f_div_beskrivelse = "
+                     "'tbl_norm_affald_bortskaffelse_l'"),
+              "100000008");
+    // A new fuel kind draws from that one counter.
+    session.NormAdministrator = true;
+    TClientDataSet& brt = norms->dmNormerAndet.cdsNormBraendstofart;
+    brt.ReadOnly = false;
+    brt.Open();
+    brt.Append();
+    brt.FieldByName("f_brt_art").SetAsString("Sol");
+    brt.Post();
+    EXPECT_EQ(brt.FieldByName("f_brt_id").AsInteger(), 100000001);
 }
 
 } // namespace

@@ -18,7 +18,8 @@ bool NormTableReadOnly(const std::string& userLevel, bool normAdministrator, boo
     return userLevel == "E" || userLevel == "e" || declaredReadOnly;
 }
 
-TNormRowRights NormRowRights(bool tableReadOnly, bool levelled, std::optional<int> rowLevel, bool normAdministrator) {
+TNormRowRights NormRowRights(bool tableReadOnly, bool levelled, std::optional<int> rowLevel,
+                             bool normAdministrator) {
     TNormRowRights r;
     if (tableReadOnly) {
         return r;
@@ -40,10 +41,18 @@ bool NormLevelColumnEditable(int levelColumnTag, bool normAdministrator) {
 }
 
 int NormCopyLevel(const std::string& datasetName) {
-    static const std::array<const char*, 12> national = {
-        "cdsNormKvaelstofoverskud",   "cdsNormHusdyrart", "cdsNormStaldsystem", "cdsNormHusdyrartStaldsystem",
-        "cdsNormDeposition",          "cdsNormJordtype",  "cdsNormGoedningsnormgruppe", "cdsNormGoednnormAfgroede",
-        "cdsNormEnheder",             "cdsNormKommune",   "cdsNormAmt",         "cdsNormVaretype"};
+    static const std::array<const char*, 12> national = {"cdsNormKvaelstofoverskud",
+                                                         "cdsNormHusdyrart",
+                                                         "cdsNormStaldsystem",
+                                                         "cdsNormHusdyrartStaldsystem",
+                                                         "cdsNormDeposition",
+                                                         "cdsNormJordtype",
+                                                         "cdsNormGoedningsnormgruppe",
+                                                         "cdsNormGoednnormAfgroede",
+                                                         "cdsNormEnheder",
+                                                         "cdsNormKommune",
+                                                         "cdsNormAmt",
+                                                         "cdsNormVaretype"};
     return std::find(national.begin(), national.end(), datasetName) != national.end() ? 1 : 2;
 }
 

@@ -27,7 +27,7 @@ enum class TNormLevels {
     None,
 };
 
-struct TNormTableSpec {
+struct TNormTableDef {
     // The stem of the component names: "NormAfgroeder" gives qryNormAfgroeder, prvNormAfgroeder
     // and cdsNormAfgroeder.
     std::string Stem{};
@@ -64,7 +64,7 @@ class TNormTable {
 public:
     // levelLookup is the levels dataset (cdsNormNiveau); null for the levels table itself and
     // tables without levels.
-    TNormTable(TDAODatabase& db, TEvSession& context, TNormTableSpec spec, TDataSet* levelLookup);
+    TNormTable(TDAODatabase& db, TEvSession& context, TNormTableDef def, TDataSet* levelLookup);
     TNormTable(const TNormTable&) = delete;
     TNormTable& operator=(const TNormTable&) = delete;
 
@@ -72,13 +72,15 @@ public:
     TDataSetProvider prv;
     TClientDataSet cds;
 
-    const TNormTableSpec& Spec() const { return spec_; }
+    const TNormTableDef& Def() const { return def_; }
     TEvSession& Context() const { return context_; }
 
     // Value fields, in grid order, after the leading fields.
     TField& Str(const std::string& name, int size, const std::string& label, int tag = 1);
-    TField& Int(const std::string& name, const std::string& label, const std::string& format = {}, int tag = 1);
-    TField& Real(const std::string& name, const std::string& label, const std::string& format = {}, int tag = 1);
+    TField& Int(const std::string& name, const std::string& label, const std::string& format = {},
+                int tag = 1);
+    TField& Real(const std::string& name, const std::string& label, const std::string& format = {},
+                 int tag = 1);
     TField& Bool(const std::string& name, const std::string& label, int tag = 1);
     TField& Date(const std::string& name, const std::string& label, int tag = 1);
     // A look-up of keyField in lookup: lookupKey -> result. The key is an invisible integer field
@@ -89,8 +91,8 @@ public:
                    const std::string& keyLabel, const std::string& requiredMessage = {}, int tag = 1,
                    TFieldType resultType = TFieldType::ftString);
     // An internal calculated field (kept in the record, computed by OnCalcFields).
-    TField& Calc(const std::string& name, TFieldType type, const std::string& label, const std::string& format,
-                 int size = 0);
+    TField& Calc(const std::string& name, TFieldType type, const std::string& label,
+                 const std::string& format, int size = 0);
     // Required with its own message.
     static TField& Require(TField& field, const std::string& message);
     // Adds the look-up keys, the id (unless the caller declared it) and the level id, and makes
@@ -125,7 +127,7 @@ private:
 
     TDAODatabase& db_;
     TEvSession& context_;
-    TNormTableSpec spec_;
+    TNormTableDef def_;
     TDataSet* levelLookup_;
     struct PendingKey {
         std::string name, label, message;

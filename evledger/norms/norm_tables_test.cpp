@@ -38,15 +38,45 @@ protected:
         auto& a = norms->dmNormerAndet;
         auto& c = norms->dmNormerAfgroeder;
         auto& h = norms->dmNormerHusdyr;
-        return {&a.NormNiveau, &a.NormTekstgruppe, &a.NormBraendstofart, &a.NormEnheder, &a.NormTekster, &a.NormAmt,
-                &a.NormKommune, &a.NormVaretype, &a.NormBraendstoftype, &a.NormAffaldBortskaf, &a.NormAffaldOpbevar,
-                &a.NormAffaldOpbevarTekster, &a.NormAffaldBortdkafTekster, &c.NormAfgroeder, &c.NormAfgroedeprodukter,
-                &c.NormDeposition, &c.NormGoednnormAfgroede, &c.NormHandelsgoedning, &c.NormJordtype,
-                &c.NormKvaelstoffiksAfgrType, &c.NormKvaelstoffiksAfgr, &c.NormGoedningsnormgruppe,
-                &c.NormKvaelstofoverskud, &c.NormSproejtemiddel, &c.NormUdsaed, &c.NormVandingsvand,
-                &c.NormMaaltalGlyphosatmidler, &h.NormGoedningsgruppe, &h.NormHusdyrart, &h.NormOrganiskGoedning,
-                &h.NormFodermiddel, &h.NormStaldsystem, &h.NormHusdyrartStaldsystem, &h.NormStroelse,
-                &h.NormFoderhalm, &h.NormAeg, &h.NormMaelk, &h.NormHusdyr, &h.NormHusdyrStaldsystemBesaetning};
+        return {&a.NormNiveau,
+                &a.NormTekstgruppe,
+                &a.NormBraendstofart,
+                &a.NormEnheder,
+                &a.NormTekster,
+                &a.NormAmt,
+                &a.NormKommune,
+                &a.NormVaretype,
+                &a.NormBraendstoftype,
+                &a.NormAffaldBortskaf,
+                &a.NormAffaldOpbevar,
+                &a.NormAffaldOpbevarTekster,
+                &a.NormAffaldBortdkafTekster,
+                &c.NormAfgroeder,
+                &c.NormAfgroedeprodukter,
+                &c.NormDeposition,
+                &c.NormGoednnormAfgroede,
+                &c.NormHandelsgoedning,
+                &c.NormJordtype,
+                &c.NormKvaelstoffiksAfgrType,
+                &c.NormKvaelstoffiksAfgr,
+                &c.NormGoedningsnormgruppe,
+                &c.NormKvaelstofoverskud,
+                &c.NormSproejtemiddel,
+                &c.NormUdsaed,
+                &c.NormVandingsvand,
+                &c.NormMaaltalGlyphosatmidler,
+                &h.NormGoedningsgruppe,
+                &h.NormHusdyrart,
+                &h.NormOrganiskGoedning,
+                &h.NormFodermiddel,
+                &h.NormStaldsystem,
+                &h.NormHusdyrartStaldsystem,
+                &h.NormStroelse,
+                &h.NormFoderhalm,
+                &h.NormAeg,
+                &h.NormMaelk,
+                &h.NormHusdyr,
+                &h.NormHusdyrStaldsystemBesaetning};
     }
     kvtest::TempFolder dir{"kv_norms_"};
     TDAODatabase db{"dbEvNormer"};
@@ -66,7 +96,8 @@ TEST_F(NormTablesTest, EveryNormDatasetOpensOnTheDatabaseAndClosesItsLookups) {
 }
 
 TEST_F(NormTablesTest, ARowIsOfferedToThePeriodsItsValidityMeets) {
-    db.Execute("INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_slutdato, f_afg_niv_id, f_afg_afgroede)"
+    db.Execute("INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_slutdato, f_afg_niv_id, "
+               "f_afg_afgroede)"
                " VALUES (1, '2004-01-01', '2004-12-31', 1, 'Vinterhvede'),"
                " (2, '2003-01-01 00:00:00', NULL, 2, 'Vårbyg')");
     TNormTable& afg = norms->dmNormerAfgroeder.NormAfgroeder;
@@ -132,8 +163,8 @@ TEST_F(NormTablesTest, NewRowsTakeTheirLevelAndTheirIdFromTheLevelsCounter) {
         ASSERT_TRUE(c.table->Store());
         EXPECT_EQ(Counter(c.counter), std::to_string(c.id + 1));
         cds.Close();
-        EXPECT_EQ(Scalar("SELECT " + std::string(c.nameField) + " FROM " + c.table->Spec().Table + " WHERE f_" +
-                         c.table->Spec().ColumnTag + "_id = " + std::to_string(c.id)),
+        EXPECT_EQ(Scalar("SELECT " + std::string(c.nameField) + " FROM " + c.table->Def().Table +
+                         " WHERE f_" + c.table->Def().ColumnTag + "_id = " + std::to_string(c.id)),
                   "Ny 'række' æøå");
     }
 }
@@ -234,7 +265,7 @@ TEST_F(NormTablesTest, RightsFollowWorkLevelRoleAndRowLevel) {
     };
     const Case cases[] = {
         {"E", false, false, 1, true, false, false, false}, {"E", false, false, 2, true, false, false, false},
-        {"E", true, false, 2, false, true, true, true},  {"V", false, false, 1, false, false, false, true},
+        {"E", true, false, 2, false, true, true, true},    {"V", false, false, 1, false, false, false, true},
         {"V", false, false, 2, false, true, true, true},   {"L", false, false, 1, false, false, false, true},
         {"L", false, true, 2, true, false, false, false},  {"L", true, false, 1, false, true, true, true},
         {"V", true, true, 1, false, true, true, true},
@@ -253,8 +284,10 @@ TEST_F(NormTablesTest, RightsFollowWorkLevelRoleAndRowLevel) {
 
 TEST_F(NormTablesTest, ANewNormCopiesTheRowIntoTheCopyLevelWithANewIdAndToday) {
     ctx.TablesPageShown = true;
-    db.Execute("INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_niv_id, f_afg_afgroede, f_afg_enh_id,"
-               " f_afg_prodgrennr, f_afg_referencetal) VALUES (17, '2000-01-01 00:00:00', 1, 'Vinterhvede', 1, 210, 2.5)");
+    db.Execute("INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_niv_id, f_afg_afgroede, "
+               "f_afg_enh_id,"
+               " f_afg_prodgrennr, f_afg_referencetal) VALUES (17, '2000-01-01 00:00:00', 1, 'Vinterhvede', "
+               "1, 210, 2.5)");
     db.Execute("INSERT INTO tbl_norm_deposition (f_dep_id, f_dep_startdato, f_dep_niv_id, f_dep_gruppenr, "
                "f_dep_kg_n_pr_ha) VALUES (5, '2000-01-01 00:00:00', 1, 3, 15)");
     TNormTable& afg = norms->dmNormerAfgroeder.NormAfgroeder;
@@ -312,8 +345,10 @@ TEST_F(NormTablesTest, UnitNamesAreCutToTenCharactersAndAnIdOutOfRangeStopsTheRe
 
 TEST_F(NormTablesTest, ClosedTextsComeBackUnfiltered) {
     ctx.TablesPageShown = true;
-    db.Execute("INSERT INTO tbl_norm_tekster (f_tek_id, f_tek_startdato, f_tek_niv_id, f_tek_teg_id, f_tek_tekst) VALUES"
-               " (1, '2000-01-01 00:00:00', 1, 83, 'Herbicid'), (2, '2000-01-01 00:00:00', 1, 84, 'Bælgsæd')");
+    db.Execute(
+        "INSERT INTO tbl_norm_tekster (f_tek_id, f_tek_startdato, f_tek_niv_id, f_tek_teg_id, f_tek_tekst) "
+        "VALUES"
+        " (1, '2000-01-01 00:00:00', 1, 83, 'Herbicid'), (2, '2000-01-01 00:00:00', 1, 84, 'Bælgsæd')");
     TClientDataSet& texts = norms->dmNormerAndet.cdsNormTekster;
     texts.Open();
     texts.SetFilter("f_tek_teg_id = 83");
@@ -327,7 +362,8 @@ TEST_F(NormTablesTest, ClosedTextsComeBackUnfiltered) {
 
 TEST_F(NormTablesTest, CropProductFiguresFollowEachOther) {
     ctx.TablesPageShown = true;
-    db.Execute("INSERT INTO tbl_norm_afgroedeprodukter (f_afp_id, f_afp_startdato, f_afp_niv_id, f_afp_afgroedeprodukt,"
+    db.Execute("INSERT INTO tbl_norm_afgroedeprodukter (f_afp_id, f_afp_startdato, f_afp_niv_id, "
+               "f_afp_afgroedeprodukt,"
                " f_afp_toerstofprocent, f_afp_gr_p_pr_kg_ts, f_afp_gr_protein_pr_kg_ts) VALUES"
                " (1, '2000-01-01 00:00:00', 1, 'Korn', 85, 20, 100)");
     TClientDataSet& afp = norms->dmNormerAfgroeder.NormAfgroedeprodukter.cds;
@@ -380,10 +416,12 @@ TEST_F(NormTablesTest, FeedFiguresFollowEachOtherAndTheCodeAndLotJoin) {
 TEST_F(NormTablesTest, ConstantsAndTargetFiguresAreLookedUp) {
     auto& crops = norms->dmNormerAfgroeder;
     EXPECT_EQ(crops.GlyphosatMaaltal(1), -1);
-    db.Execute("INSERT INTO tbl_norm_kvaelstoffiks_afgr_type (f_kvat_id, f_kvat_navn, f_kvat_k1, f_kvat_k2) VALUES"
-               " (285, 'Kløvergræs', 0.75, 12), (273, 'Ærter', NULL, NULL)");
-    db.Execute("INSERT INTO tbl_norm_maaltal_glyphosatmidler (f_mgm_id, f_mgm_startdato, f_mgm_maaltal) VALUES"
-               " (4, '2000-01-01 00:00:00', 1.25)");
+    db.Execute(
+        "INSERT INTO tbl_norm_kvaelstoffiks_afgr_type (f_kvat_id, f_kvat_navn, f_kvat_k1, f_kvat_k2) VALUES"
+        " (285, 'Kløvergræs', 0.75, 12), (273, 'Ærter', NULL, NULL)");
+    db.Execute(
+        "INSERT INTO tbl_norm_maaltal_glyphosatmidler (f_mgm_id, f_mgm_startdato, f_mgm_maaltal) VALUES"
+        " (4, '2000-01-01 00:00:00', 1.25)");
     crops.NormMaaltalGlyphosatmidler.cds.Close();
     EXPECT_DOUBLE_EQ(crops.GlyphosatMaaltal(4), 1.25);
     Variant k;
@@ -419,10 +457,12 @@ TEST_F(NormTablesTest, NationalOnlyTablesOfTheLivestockAndSurplusNormsStartAtLev
     ctx.TablesPageShown = false;
     ctx.CurrentPeriodStart = D(2004, 1, 1);
     ctx.CurrentPeriodEnd = D(2004, 12, 31);
-    db.Execute("INSERT INTO tbl_norm_goednnorm_afgroede (f_gna_id, f_gna_startdato, f_gna_slutdato, f_gna_niv_id,"
-               " f_gna_afgroede) VALUES (3, '1990-01-01 00:00:00', '1990-12-31 00:00:00', 1, 'Gammel afgrøde')");
-    db.Execute("INSERT INTO tbl_norm_kvaelstofoverskud (f_kvo_id, f_kvo_startdato, f_kvo_niv_id, f_kvo_gna_id, "
-               "f_kvo_gdn_id) VALUES (8, '2000-01-01 00:00:00', 1, 3, 1)");
+    db.Execute(
+        "INSERT INTO tbl_norm_goednnorm_afgroede (f_gna_id, f_gna_startdato, f_gna_slutdato, f_gna_niv_id,"
+        " f_gna_afgroede) VALUES (3, '1990-01-01 00:00:00', '1990-12-31 00:00:00', 1, 'Gammel afgrøde')");
+    db.Execute(
+        "INSERT INTO tbl_norm_kvaelstofoverskud (f_kvo_id, f_kvo_startdato, f_kvo_niv_id, f_kvo_gna_id, "
+        "f_kvo_gdn_id) VALUES (8, '2000-01-01 00:00:00', 1, 3, 1)");
     TNormTable& kvo = norms->dmNormerAfgroeder.NormKvaelstofoverskud;
     kvo.SetPeriod(ctx.CurrentPeriodStart, ctx.CurrentPeriodEnd);
     kvo.cds.Open();
@@ -434,14 +474,16 @@ TEST_F(NormTablesTest, NationalOnlyTablesOfTheLivestockAndSurplusNormsStartAtLev
 }
 
 TEST_F(NormTablesTest, LookupsOfStableSystemsAndMunicipalitiesSeeTheRowsTheyNeed) {
-    db.Execute("INSERT INTO tbl_norm_organisk_goedntype (f_org_id, f_org_startdato, f_org_slutdato, f_org_niv_id,"
-               " f_org_goedning) VALUES (1, '1990-01-01 00:00:00', '1990-12-31 00:00:00', 1, 'Gylle fra 1990')");
+    db.Execute(
+        "INSERT INTO tbl_norm_organisk_goedntype (f_org_id, f_org_startdato, f_org_slutdato, f_org_niv_id,"
+        " f_org_goedning) VALUES (1, '1990-01-01 00:00:00', '1990-12-31 00:00:00', 1, 'Gylle fra 1990')");
     db.Execute("INSERT INTO tbl_norm_staldsystem (f_sta_id, f_sta_startdato, f_sta_niv_id, f_sta_staldsystem,"
                " f_sta_org_id) VALUES (1, '1990-01-01 00:00:00', 1, 'Spaltegulv', 1)");
     db.Execute("INSERT INTO tbl_norm_deposition (f_dep_id, f_dep_startdato, f_dep_slutdato, f_dep_niv_id, "
                "f_dep_gruppenr) VALUES (5, '1990-01-01 00:00:00', '1990-12-31 00:00:00', 1, 3)");
-    db.Execute("INSERT INTO tbl_norm_kommune (f_kom_id, f_kom_startdato, f_kom_niv_id, f_kom_kommune, f_kom_dep_id)"
-               " VALUES (1, '1990-01-01 00:00:00', 1, 'Viborg', 5)");
+    db.Execute(
+        "INSERT INTO tbl_norm_kommune (f_kom_id, f_kom_startdato, f_kom_niv_id, f_kom_kommune, f_kom_dep_id)"
+        " VALUES (1, '1990-01-01 00:00:00', 1, 'Viborg', 5)");
     ctx.CurrentPeriodStart = D(2004, 1, 1);
     ctx.CurrentPeriodEnd = D(2004, 12, 31);
     TNormTable& sta = norms->dmNormerHusdyr.NormStaldsystem;
@@ -480,15 +522,19 @@ TEST(NormFactoriesTest, TheProgramMakesTheModulesInItsOrderAndWiresThem) {
     TEvSession session;
     session.TablesPageShown = true;
     TEvApplication app;
-    SetNormFactories(app, [&db]() -> TDAODatabase& { return db; }, session);
+    SetNormFactories(
+        app, [&db](TEvApplication&) -> TDAODatabase& { return db; },
+        [&session](TEvApplication&) -> TEvSession& { return session; });
     app.CreateUpTo(EvSlot::dmGrundoplysninger);
     ASSERT_NE(app.As<TdmNormerHusdyr>(EvSlot::dmNormerHusdyr), nullptr);
+    EXPECT_EQ(&NormModulesOf(app).dmNormerAfgroeder, app.As<TdmNormerAfgroeder>(EvSlot::dmNormerAfgroeder));
     TdmNormerAndet* andet = app.As<TdmNormerAndet>(EvSlot::dmNormerAndet);
     ASSERT_NE(andet, nullptr);
-    db.Execute("INSERT INTO tbl_norm_deposition (f_dep_id, f_dep_startdato, f_dep_niv_id, f_dep_gruppenr) VALUES"
-               " (5, '2000-01-01 00:00:00', 1, 4);"
-               "INSERT INTO tbl_norm_kommune (f_kom_id, f_kom_startdato, f_kom_niv_id, f_kom_kommune, f_kom_dep_id)"
-               " VALUES (1, '2000-01-01 00:00:00', 1, 'Viborg', 5)");
+    db.Execute(
+        "INSERT INTO tbl_norm_deposition (f_dep_id, f_dep_startdato, f_dep_niv_id, f_dep_gruppenr) VALUES"
+        " (5, '2000-01-01 00:00:00', 1, 4);"
+        "INSERT INTO tbl_norm_kommune (f_kom_id, f_kom_startdato, f_kom_niv_id, f_kom_kommune, f_kom_dep_id)"
+        " VALUES (1, '2000-01-01 00:00:00', 1, 'Viborg', 5)");
     andet->cdsNormKommune.Open();
     EXPECT_EQ(andet->cdsNormKommune.FieldByName("lf_kom_deposition").AsInteger(), 4);
     andet->cdsNormKommune.Close();

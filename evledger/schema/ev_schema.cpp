@@ -21,9 +21,9 @@ namespace {
 constexpr int BusyTimeoutMs = 10000;
 
 bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 bool IsIdentifier(const std::string& s) {
@@ -33,7 +33,9 @@ bool IsIdentifier(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
 }
 
-std::string Quote(const std::string& identifier) { return "\"" + identifier + "\""; }
+std::string Quote(const std::string& identifier) {
+    return "\"" + identifier + "\"";
+}
 
 size_t Utf8Length(const std::string& s) {
     return size_t(std::count_if(s.begin(), s.end(), [](unsigned char c) { return (c & 0xC0) != 0x80; }));
@@ -102,8 +104,9 @@ private:
 
 EvColumnType ParseType(const Line& line, const std::string& t, int& size) {
     static const std::pair<const char*, EvColumnType> plain[] = {
-        {"counter", EvColumnType::Counter},   {"integer", EvColumnType::Integer},   {"smallint", EvColumnType::Smallint},
-        {"byte", EvColumnType::Byte},         {"double", EvColumnType::Double},     {"boolean", EvColumnType::Boolean},
+        {"counter", EvColumnType::Counter},   {"integer", EvColumnType::Integer},
+        {"smallint", EvColumnType::Smallint}, {"byte", EvColumnType::Byte},
+        {"double", EvColumnType::Double},     {"boolean", EvColumnType::Boolean},
         {"datetime", EvColumnType::DateTime}, {"memo", EvColumnType::Memo}};
     size = 0;
     for (const auto& [name, type] : plain) {
@@ -132,7 +135,8 @@ bool IsDateText(const std::string& s) {
     }
     bool ok = digits(0, 4) && s[4] == '-' && digits(5, 2) && s[7] == '-' && digits(8, 2);
     if (s.size() == 19) {
-        ok = ok && s[10] == ' ' && digits(11, 2) && s[13] == ':' && digits(14, 2) && s[16] == ':' && digits(17, 2);
+        ok = ok && s[10] == ' ' && digits(11, 2) && s[13] == ':' && digits(14, 2) && s[16] == ':' &&
+             digits(17, 2);
     }
     return ok;
 }
@@ -152,7 +156,8 @@ EvValue ParseValue(const Line& line, const EvColumn& c, const std::string& text)
         if (c.Type == EvColumnType::DateTime && !IsDateText(s)) {
             line.Fail("not a date (YYYY-MM-DD or YYYY-MM-DD hh:mm:ss) for " + c.Name + ": " + s);
         }
-        if (c.Type != EvColumnType::Text && c.Type != EvColumnType::Memo && c.Type != EvColumnType::DateTime) {
+        if (c.Type != EvColumnType::Text && c.Type != EvColumnType::Memo &&
+            c.Type != EvColumnType::DateTime) {
             line.Fail("a text for the number column " + c.Name);
         }
         return s;
@@ -165,7 +170,8 @@ EvValue ParseValue(const Line& line, const EvColumn& c, const std::string& text)
         if (c.Type == EvColumnType::Double) {
             return double(i);
         }
-        if (c.Type == EvColumnType::Text || c.Type == EvColumnType::Memo || c.Type == EvColumnType::DateTime) {
+        if (c.Type == EvColumnType::Text || c.Type == EvColumnType::Memo ||
+            c.Type == EvColumnType::DateTime) {
             line.Fail("a number for the text column " + c.Name + " (texts go in single quotes)");
         }
         return i;
@@ -228,7 +234,9 @@ void Bind(SqliteStatement& st, int i, const EvValue& v) {
 
 } // namespace
 
-const char* EvDatabaseFolder(EvDatabase db) { return db == EvDatabase::Property ? "ev" : "ev_norm"; }
+const char* EvDatabaseFolder(EvDatabase db) {
+    return db == EvDatabase::Property ? "ev" : "ev_norm";
+}
 
 const EvColumn* EvTable::FindColumn(const std::string& name) const {
     for (const EvColumn& c : Columns) {
@@ -262,7 +270,8 @@ int EvSchema::StructureVersion() const {
                 value = &v;
             }
         }
-        if (name && value && std::get_if<std::string>(name) && *std::get_if<std::string>(name) == "STRUKTURVERSION") {
+        if (name && value && std::get_if<std::string>(name) &&
+            *std::get_if<std::string>(name) == "STRUKTURVERSION") {
             const std::string& s = std::get<std::string>(*value);
             int version = 0;
             std::from_chars(s.data(), s.data() + s.size(), version);
@@ -349,7 +358,8 @@ EvSchema ParseEvSchema(const std::vector<EvSchemaFile>& files) {
                     }
                     const std::string column = list.substr(from, comma - from);
                     if (!table->FindColumn(column)) {
-                        line.Fail("index " + index.Name + " names no column of " + table->Name + ": " + column);
+                        line.Fail("index " + index.Name + " names no column of " + table->Name + ": " +
+                                  column);
                     }
                     index.Columns.push_back(column);
                     from = comma + 1;
@@ -393,7 +403,8 @@ EvSchema ParseEvSchema(const std::vector<EvSchemaFile>& files) {
             if (!c) {
                 p.line.Fail(t->Name + " has no column " + column);
             }
-            if (std::any_of(row.Values.begin(), row.Values.end(), [&](const auto& v) { return SameName(v.first, c->Name); })) {
+            if (std::any_of(row.Values.begin(), row.Values.end(),
+                            [&](const auto& v) { return SameName(v.first, c->Name); })) {
                 p.line.Fail("column " + c->Name + " twice in the row");
             }
             row.Values.emplace_back(c->Name, ParseValue(p.line, *c, std::get<std::string>(value)));
@@ -460,8 +471,8 @@ std::string CreateTableSql(const EvTable& table) {
 std::vector<std::string> CreateIndexSql(const EvTable& table) {
     std::vector<std::string> out;
     for (const EvIndex& x : table.Indexes) {
-        std::string sql = std::string("CREATE ") + (x.Unique ? "UNIQUE " : "") + "INDEX " + Quote(x.Name) + " ON " +
-                          Quote(table.Name) + " (";
+        std::string sql = std::string("CREATE ") + (x.Unique ? "UNIQUE " : "") + "INDEX " + Quote(x.Name) +
+                          " ON " + Quote(table.Name) + " (";
         for (size_t i = 0; i < x.Columns.size(); ++i) {
             sql += (i ? ", " : "") + Quote(x.Columns[i]);
         }
@@ -497,7 +508,8 @@ bool CreateEvDatabase(const EvSchema& schema, const fs::path& file, std::string&
                 names += (names.empty() ? "" : ", ") + Quote(column);
                 marks += marks.empty() ? "?" : ", ?";
             }
-            SqliteStatement st(db, "INSERT INTO " + Quote(r.Table) + " (" + names + ") VALUES (" + marks + ")");
+            SqliteStatement st(db,
+                               "INSERT INTO " + Quote(r.Table) + " (" + names + ") VALUES (" + marks + ")");
             for (size_t i = 0; i < r.Values.size(); ++i) {
                 Bind(st, int(i + 1), r.Values[i].second);
             }

@@ -28,7 +28,8 @@ TEST(EvSchema, BuiltInFilesGiveBothDatabasesAtTheirVersions) {
         EXPECT_FALSE(norm.FindTable(t)) << t;
     }
     ASSERT_TRUE(ev.FindTable("TBL_PERIODE"));
-    EXPECT_EQ(ev.FindTable("TBL_PERIODE")->FindColumn("f_per_bem_affald_afslutning")->Type, EvColumnType::Memo);
+    EXPECT_EQ(ev.FindTable("TBL_PERIODE")->FindColumn("f_per_bem_affald_afslutning")->Type,
+              EvColumnType::Memo);
     const EvTable* afg = norm.FindTable("tbl_norm_afgroeder");
     ASSERT_TRUE(afg);
     EXPECT_EQ(afg->Columns[0].Name, "f_afg_id");
@@ -47,7 +48,9 @@ TEST(EvSchema, EveryLevelledNormTableHasBothCounters) {
         }
     }
     EXPECT_EQ(counters.size(), 66u);
-    auto has = [&](const std::string& c) { return std::find(counters.begin(), counters.end(), c) != counters.end(); };
+    auto has = [&](const std::string& c) {
+        return std::find(counters.begin(), counters.end(), c) != counters.end();
+    };
     int levelled = 0;
     for (const EvTable& t : norm.Tables) {
         const bool levels = std::any_of(t.Columns.begin(), t.Columns.end(), [](const EvColumn& c) {
@@ -65,8 +68,9 @@ TEST(EvSchema, EveryLevelledNormTableHasBothCounters) {
         }
         EXPECT_TRUE(norm.FindTable(c)) << c;
     }
-    for (const char* single : {"tbl_norm_niveau", "tbl_norm_tekstgruppe", "tbl_norm_goedningsgruppe",
-                               "tbl_norm_braendstofart", "tbl_norm_braendstofart_l", "tbl_norm_affald_bortskaffelse_v"}) {
+    for (const char* single :
+         {"tbl_norm_niveau", "tbl_norm_tekstgruppe", "tbl_norm_goedningsgruppe", "tbl_norm_braendstofart",
+          "tbl_norm_braendstofart_l", "tbl_norm_affald_bortskaffelse_v"}) {
         EXPECT_TRUE(has(single)) << single;
     }
 }
@@ -81,25 +85,35 @@ TEST(EvSchema, CreatedDatabasesBehaveAsTheSuiteExpects) {
     EXPECT_NE(error.find("exists already"), std::string::npos) << error;
     {
         SqliteDatabase db(dir / "Ev_NORM.MDB", SqliteOpenMode::ExistingOnly, 1000);
-        EXPECT_EQ(Scalar(db, "SELECT f_div_vaerdi FROM tbl_norm_diverse WHERE f_div_beskrivelse = 'STRUKTURVERSION'"), "13");
-        EXPECT_EQ(Scalar(db, "SELECT f_div_vaerdi FROM tbl_norm_diverse WHERE f_div_beskrivelse = 'TBL_NORM_AFGROEDER_V'"),
-                  "1000001");
+        EXPECT_EQ(
+            Scalar(db,
+                   "SELECT f_div_vaerdi FROM tbl_norm_diverse WHERE f_div_beskrivelse = 'STRUKTURVERSION'"),
+            "13");
+        EXPECT_EQ(
+            Scalar(
+                db,
+                "SELECT f_div_vaerdi FROM tbl_norm_diverse WHERE f_div_beskrivelse = 'TBL_NORM_AFGROEDER_V'"),
+            "1000001");
         EXPECT_EQ(Scalar(db, "SELECT f_niv_niveau FROM tbl_norm_niveau WHERE f_niv_id = 3"), "E");
         // A norm row without an id is refused, as the database of the suite refuses it.
         EXPECT_THROW(db.Exec("INSERT INTO tbl_norm_afgroeder (f_afg_afgroede) VALUES ('Byg')"), SqliteError);
         db.Exec("INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_afgroede) VALUES (5, 'Vårbyg')");
-        EXPECT_THROW(db.Exec("INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_afgroede) VALUES (5, 'Hvede')"), SqliteError);
-        EXPECT_EQ(Scalar(db, "SELECT f_afg_id FROM tbl_norm_afgroeder WHERE f_afg_afgroede = 'VÅRBYG' OR f_afg_afgroede = 'vårbyg'"),
+        EXPECT_THROW(db.Exec("INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_afgroede) VALUES (5, 'Hvede')"),
+                     SqliteError);
+        EXPECT_EQ(Scalar(db, "SELECT f_afg_id FROM tbl_norm_afgroeder WHERE f_afg_afgroede = 'VÅRBYG' OR "
+                             "f_afg_afgroede = 'vårbyg'"),
                   "5");
     }
     SqliteDatabase db(dir / "Ev.MDB", SqliteOpenMode::ExistingOnly, 1000);
-    EXPECT_EQ(Scalar(db, "SELECT f_div_vaerdi FROM tbl_diverse WHERE f_div_beskrivelse = 'strukturversion'"), "9");
+    EXPECT_EQ(Scalar(db, "SELECT f_div_vaerdi FROM tbl_diverse WHERE f_div_beskrivelse = 'strukturversion'"),
+              "9");
     db.Exec("INSERT INTO tbl_periode (f_per_med_id) VALUES (1); DELETE FROM tbl_periode;"
             "INSERT INTO tbl_periode (f_per_med_id) VALUES (1)");
     // An autonumber never gives a deleted key again.
     EXPECT_EQ(Scalar(db, "SELECT f_per_id FROM tbl_periode"), "2");
-    EXPECT_EQ(Scalar(db, "SELECT type FROM pragma_table_info('tbl_periode') WHERE name = 'f_per_periode_start'"),
-              "DATETIME");
+    EXPECT_EQ(
+        Scalar(db, "SELECT type FROM pragma_table_info('tbl_periode') WHERE name = 'f_per_periode_start'"),
+        "DATETIME");
 }
 
 TEST(EvSchema, FaultsNameTheirFileAndLine) {
@@ -132,8 +146,9 @@ TEST(EvSchema, FaultsNameTheirFileAndLine) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
-    const EvSchema s = ParseEvSchema({{"x", "f.schema", "table t # a comment\n  a text(9)\n  b double\n"
-                                                        "row t a='it''s #1' b=2 # the row\n"}});
+    const EvSchema s = ParseEvSchema({{"x", "f.schema",
+                                       "table t # a comment\n  a text(9)\n  b double\n"
+                                       "row t a='it''s #1' b=2 # the row\n"}});
     ASSERT_EQ(s.Rows.size(), 1u);
     EXPECT_EQ(std::get<std::string>(s.Rows[0].Values[0].second), "it's #1");
     EXPECT_EQ(std::get<double>(s.Rows[0].Values[1].second), 2.0);

@@ -93,6 +93,7 @@ EvMainSettings ReadEvMainSettings(const fs::path& configIni, const fs::path& sta
     s.ejendomDir = config.ReadString("EJENDOM", "ejendomdir", "");
     s.intervalDir = config.ReadString("EJENDOM", "intervaldir", "");
     s.moduleDir = config.ReadString("MODULER", "evledger", "");
+    s.markModuleDir = config.ReadString("MODULER", "mark", "");
     s.memberNumber = TIniFile(startFile).ReadString("MEDLEM", "medlemnummer", "");
     return s;
 }

@@ -22,6 +22,8 @@ struct EvMainSettings {
     // CONFIG.INI: ARBEJD arbejddir, NORMER normerdir, EJENDOM ejendomdir and intervaldir, MODULER
     // evledger (the module folder); suite paths, joined as written.
     std::string arbejdDir, normerDir, ejendomDir, intervalDir, moduleDir;
+    // MODULER mark: the field program's module folder, where its transfer library lies.
+    std::string markModuleDir;
     // The start file's MEDLEM medlemnummer.
     std::string memberNumber;
     // The user holds the translation-administrator right (opens the field program's norms).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "datalayer/general/user_message_hooks.h"
 #include "evledger/import/dao_engine_choice.h"
@@ -281,6 +282,23 @@ TEST_F(DatabaseManagerTest, ASecondCopyOnTheSameFoldersTouchesNothing) {
     EXPECT_EQ(guardText(), before);
     EXPECT_FALSE(fs::exists(store));
     EXPECT_EQ(Scalar(work, "SELECT f_div_vaerdi FROM tbl_diverse"), "9");
+}
+
+// A restart: the new program waits for the last one's copy back, then copies in what it stored.
+TEST_F(DatabaseManagerTest, ARestartWaitsForTheLastProgramsCopyBack) {
+    auto first = std::make_unique<TdmEvMain>(settings);
+    ASSERT_TRUE(first->Ready());
+    first->SetPropertyVersion(9);
+    std::thread ending([&first] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        first.reset();
+    });
+    settings.lockWait = std::chrono::seconds(20);
+    TdmEvMain second(settings);
+    ending.join();
+    EXPECT_TRUE(second.Ready()) << second.CreateError();
+    EXPECT_EQ(second.PropertyVersion, 9);
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(DatabaseManagerTest, OneFolderForWorkAndIntervalIsLockedOnce) {

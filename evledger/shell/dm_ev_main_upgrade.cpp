@@ -14,7 +14,8 @@ TUpgradeResult TdmEvMain::RunUpgrade(TDAODatabase& database, int currentVersion,
     run.logFile = (norm ? NormDbName : StorePropertyDbName).parent_path() / "konvertering.ev";
     std::unique_ptr<TUpgradeProgress> progress;
     if (UpgradeProgressFactory) {
-        progress = UpgradeProgressFactory(norm ? "    Konverterer normdatabase..." : "    Konverterer ejendomsdatabase...");
+        progress = UpgradeProgressFactory(norm ? "    Konverterer normdatabase..."
+                                               : "    Konverterer ejendomsdatabase...");
     }
     run.progress = progress.get();
     run.runCodeStep = [this, norm](const std::string& step) {
@@ -22,12 +23,15 @@ TUpgradeResult TdmEvMain::RunUpgrade(TDAODatabase& database, int currentVersion,
             TdmEjdKonvert1(dbEvEjendom, dbEvNormer).Run();
         }
     };
-    run.writeVersion = [this, norm](int version) { norm ? SetNormVersion(version) : SetPropertyVersion(version); };
+    run.writeVersion = [this, norm](int version) {
+        norm ? SetNormVersion(version) : SetPropertyVersion(version);
+    };
     const TUpgradeResult result = RunUpgradeSteps(database, currentVersion, targetVersion, run);
     progress.reset();
     if (result.failures > 0) {
-        KvError(Format("Konverteringen af %0:s gav %1:d fejl. Se %2:s",
-                       {norm ? "normdatabasen" : "ejendomsdatabasen", result.failures, run.logFile.string()}));
+        KvError(
+            Format("Konverteringen af %0:s gav %1:d fejl. Se %2:s",
+                   {norm ? "normdatabasen" : "ejendomsdatabasen", result.failures, run.logFile.string()}));
     }
     return result;
 }

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "datalayer/general/user_message_hooks.h"
 #include "evledger/shell/upgrade_fixture_test_support.h"
 #include "platform/file_bytes.h"
@@ -56,7 +58,8 @@ protected:
         return m;
     }
     static std::string Version(TDAODatabase& db, const std::string& table) {
-        SqliteStatement st(db.Connection(), "SELECT f_div_vaerdi FROM " + table + " WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+        SqliteStatement st(db.Connection(), "SELECT f_div_vaerdi FROM " + table +
+                                                " WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
         return st.Step() ? std::string(st.ColumnText(0)) : "<ingen>";
     }
 
@@ -120,6 +123,21 @@ TEST_F(ManagerUpgradeTest, AVersionWithoutAnIndexEntryWritesNothing) {
     EXPECT_EQ(Version(m->dbEvEjendom, "tbl_diverse"), "10");
     EXPECT_FALSE(fs::exists(store.parent_path() / "konvertering.ev"));
     EXPECT_TRUE(m->dbEvEjendom.Columns("tbl_salg_beh_org_goedn_kons").size() == 2u);
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(EvMainSettingsTest, TheFieldProgramsFolderComesFromTheModuleSection) {
+    kvtest::TempFolder folder{"kv_evsettings_"};
+    std::ofstream(folder / "CONFIG.INI")
+        << "[MODULER]\r\nevledger=C:\\KorvaneW\\EvLedger\r\nmark=C:\\KorvaneW\\Mark\r\n";
+    const EvMainSettings s = ReadEvMainSettings(folder / "CONFIG.INI", folder / "EvLedger.str");
+    EXPECT_EQ(s.markModuleDir, "C:\\KorvaneW\\Mark");
+    EXPECT_EQ(s.moduleDir, "C:\\KorvaneW\\EvLedger");
 }
 
 } // namespace

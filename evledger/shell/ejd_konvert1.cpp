@@ -26,7 +26,8 @@ std::optional<double> Num(const TField& f) {
 }
 
 // id -> the other columns of the first row with that id.
-std::map<int64_t, Values> ReadNorms(TDAODatabase& db, const std::string& table, const std::vector<std::string>& cols) {
+std::map<int64_t, Values> ReadNorms(TDAODatabase& db, const std::string& table,
+                                    const std::vector<std::string>& cols) {
     std::map<int64_t, Values> rows;
     std::string sql = "SELECT " + cols[0];
     for (std::size_t i = 1; i < cols.size(); ++i) {
@@ -50,7 +51,8 @@ std::map<int64_t, Values> ReadNorms(TDAODatabase& db, const std::string& table, 
     return rows;
 }
 
-std::optional<double> Lookup(const std::map<int64_t, Values>& norms, const std::optional<double>& id, std::size_t col) {
+std::optional<double> Lookup(const std::map<int64_t, Values>& norms, const std::optional<double>& id,
+                             std::size_t col) {
     if (!id) {
         return std::nullopt;
     }
@@ -145,13 +147,14 @@ void TdmEjdKonvert1::FillLivestockFieldLoss() {
     GroupSums groups;
     for (q.First(); !q.Eof(); q.Next()) {
         const auto sta = Num(q.FieldByName("f_bed_sta_id"));
-        groups.Add(Num(q.FieldByName("f_bed_per_id")),
-                   Expr({Num(q.FieldByName("f_bed_antal_de")), Lookup(types, Num(q.FieldByName("f_bed_hsa_id")), 0),
-                         Num(q.FieldByName("f_bed_stald_lagertab_pct_af_n")), Lookup(stables, sta, 0),
-                         Lookup(stables, sta, 1)},
-                        [](const std::vector<double>& v) {
-                            return v[0] * v[1] * (100 - v[2]) / 100 * (100 - v[3] - v[4]) / 100;
-                        }));
+        groups.Add(
+            Num(q.FieldByName("f_bed_per_id")),
+            Expr({Num(q.FieldByName("f_bed_antal_de")), Lookup(types, Num(q.FieldByName("f_bed_hsa_id")), 0),
+                  Num(q.FieldByName("f_bed_stald_lagertab_pct_af_n")), Lookup(stables, sta, 0),
+                  Lookup(stables, sta, 1)},
+                 [](const std::vector<double>& v) {
+                     return v[0] * v[1] * (100 - v[2]) / 100 * (100 - v[3] - v[4]) / 100;
+                 }));
     }
     q.Close();
     WriteFieldLoss(property_, groups, "f_rek_marktab_indk_husdyr");
@@ -171,10 +174,11 @@ void TdmEjdKonvert1::FillPurchasedManureFieldLoss() {
     GroupSums groups;
     for (q.First(); !q.Eof(); q.Next()) {
         const auto org = Num(q.FieldByName("f_kod_org_id"));
-        groups.Add(Num(q.FieldByName("f_kod_per_id")),
-                   Expr({Num(q.FieldByName("f_kod_indkoebt_maengde_ton")), Num(q.FieldByName("f_kod_kg_n_pr_ton")), Lookup(types, org, 0),
-                         Lookup(types, org, 1)},
-                        [](const std::vector<double>& v) { return v[0] * v[1] * (100 - v[2] - v[3]) / 100; }));
+        groups.Add(
+            Num(q.FieldByName("f_kod_per_id")),
+            Expr({Num(q.FieldByName("f_kod_indkoebt_maengde_ton")), Num(q.FieldByName("f_kod_kg_n_pr_ton")),
+                  Lookup(types, org, 0), Lookup(types, org, 1)},
+                 [](const std::vector<double>& v) { return v[0] * v[1] * (100 - v[2] - v[3]) / 100; }));
     }
     q.Close();
     WriteFieldLoss(property_, groups, "f_ref_marktab_indk_org");
@@ -199,10 +203,11 @@ void TdmEjdKonvert1::FillSoldManureFieldLoss() {
             continue;
         }
         const auto org = Num(q.FieldByName("f_sod_org_id"));
-        groups.Add(Num(q.FieldByName("f_sod_per_id")),
-                   Expr({Num(q.FieldByName("f_sod_solgt_mgd_ton")), Num(q.FieldByName("f_sod_kg_n_pr_ton")), Lookup(types, org, 0),
-                         Lookup(types, org, 1)},
-                        [](const std::vector<double>& v) { return v[0] * v[1] * (100 - v[2] - v[3]) / 100; }));
+        groups.Add(
+            Num(q.FieldByName("f_sod_per_id")),
+            Expr({Num(q.FieldByName("f_sod_solgt_mgd_ton")), Num(q.FieldByName("f_sod_kg_n_pr_ton")),
+                  Lookup(types, org, 0), Lookup(types, org, 1)},
+                 [](const std::vector<double>& v) { return v[0] * v[1] * (100 - v[2] - v[3]) / 100; }));
     }
     q.Close();
     WriteFieldLoss(property_, groups, "f_rek_marktab_solgt_husdyr");

@@ -12,7 +12,8 @@ void TEvChain::Wire(TDAODatabase& db, const std::string& sql) {
     qry.SetSQL(sql);
     prv.DataSet = &qry;
     prv.OnUpdateData = [this](TDataSetProvider&, TClientDataSet&) { FilterSourceOnKey(qry, cds); };
-    prv.BeforeUpdateRecord = [](TDataSetProvider& p, TDataSet& source, TClientDataSet& delta, TUpdateKind kind,
+    prv.BeforeUpdateRecord = [](TDataSetProvider& p, TDataSet& source, TClientDataSet& delta,
+                                TUpdateKind kind,
                                 bool& applied) { ApplyUpdateRecord(p, source, delta, applied, kind); };
     cds.SetProvider(&prv);
 }

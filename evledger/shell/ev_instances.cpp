@@ -57,9 +57,13 @@ const char* const kNames[EvSlotCount] = {
 
 } // namespace
 
-const char* EvSlotName(EvSlot slot) { return kNames[int(slot)]; }
+const char* EvSlotName(EvSlot slot) {
+    return kNames[int(slot)];
+}
 
-std::string EvSlotClassName(EvSlot slot) { return std::string("T") + kNames[int(slot)]; }
+std::string EvSlotClassName(EvSlot slot) {
+    return std::string("T") + kNames[int(slot)];
+}
 
 TEvApplication::~TEvApplication() {
     // In reverse order of the slots, whenever each was filled: the main form, made before the

@@ -107,10 +107,7 @@ public:
     std::function<void(const std::string& text)> onError;
 
     TEvInstance* Get(EvSlot slot) const { return slots_[std::size_t(slot)].get(); }
-    template <class T>
-    T* As(EvSlot slot) const {
-        return dynamic_cast<T*>(Get(slot));
-    }
+    template <class T> T* As(EvSlot slot) const { return dynamic_cast<T*>(Get(slot)); }
     // The order in which the slots were filled (for tests).
     const std::vector<EvSlot>& CreationOrder() const { return order_; }
 

@@ -55,7 +55,9 @@ void TEvUserDialogs::Fail(const std::string& text) const {
     }
 }
 
-bool TEvUserDialogs::Ask(const std::string& text) const { return Question && Question(text); }
+bool TEvUserDialogs::Ask(const std::string& text) const {
+    return Question && Question(text);
+}
 
 void ReadStartValues(TEvSession& s, const std::filesystem::path& startFile) {
     auto read = [&](const char* section, const char* key) {

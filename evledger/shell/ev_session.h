@@ -40,8 +40,8 @@ struct TEvSession {
     bool ShowNormSymbols = false;
     bool ListsAlphabetical = false;
     // MEDLEM of the start file.
-    std::string MemberNumber, MemberTitle, MemberName, CoTitle, CoName, Address1, Address2, Address3, City, Phone1,
-        Phone2, Fax, Email, SeNumber;
+    std::string MemberNumber, MemberTitle, MemberName, CoTitle, CoName, Address1, Address2, Address3, City,
+        Phone1, Phone2, Fax, Email, SeNumber;
     int PostCode = 0;
 
     // Roles of evledger.ini [Roller]; a translation administrator is always a norm administrator.

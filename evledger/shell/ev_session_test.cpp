@@ -13,15 +13,19 @@ namespace {
 namespace fs = std::filesystem;
 
 // Ini files are Windows-1252 on disk.
-void Write(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+void Write(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
 
 TEST(EvSession, StartValuesAndRoles) {
     kvtest::TempFolder dir{"kv_evsession_"};
-    Write(dir / "EvLedger.str", "[BRUGER]\r\ninitialer=abc\r\ndefaultniveau=V\r\nnormsymboler=J\r\nlisteoption=N\r\n"
-                                "toolbar=N\r\n[MEDLEM]\r\nmedlemnummer=4711\r\nnavn=Gr\xF8nneg\xE5rden\r\n"
-                                "postnr=-2147483647\r\nby=\xD8lstykke\r\n");
-    Write(dir / "evledger.ini", "[Roller]\r\nnormadministrator=XY; ABC \r\noversaettelsesadministrator=abc\r\n"
-                                "layoutadministrator=XY\r\n[Programmer]\r\nlommeregner=/usr/bin/galculator\r\n");
+    Write(dir / "EvLedger.str",
+          "[BRUGER]\r\ninitialer=abc\r\ndefaultniveau=V\r\nnormsymboler=J\r\nlisteoption=N\r\n"
+          "toolbar=N\r\n[MEDLEM]\r\nmedlemnummer=4711\r\nnavn=Gr\xF8nneg\xE5rden\r\n"
+          "postnr=-2147483647\r\nby=\xD8lstykke\r\n");
+    Write(dir / "evledger.ini",
+          "[Roller]\r\nnormadministrator=XY; ABC \r\noversaettelsesadministrator=abc\r\n"
+          "layoutadministrator=XY\r\n[Programmer]\r\nlommeregner=/usr/bin/galculator\r\n");
     TEvSession s;
     std::vector<std::string> errors;
     s.Dialogs.Error = [&](const std::string& t) { errors.push_back(t); };
@@ -66,7 +70,8 @@ TEST(EvApplication, CreatesInOrderAroundTheMainFormAndFreesInReverse) {
     std::vector<std::string> log;
     {
         TEvApplication app;
-        for (EvSlot slot : {EvSlot::dmEvMain, EvSlot::dmGrundoplysninger, EvSlot::dmAffald, EvSlot::dmOversaettelse}) {
+        for (EvSlot slot :
+             {EvSlot::dmEvMain, EvSlot::dmGrundoplysninger, EvSlot::dmAffald, EvSlot::dmOversaettelse}) {
             app.SetFactory(slot, [&log, slot](TEvApplication&) {
                 log.push_back(std::string("+") + EvSlotName(slot));
                 return std::make_unique<Tracked>(log, EvSlotName(slot));
@@ -84,9 +89,9 @@ TEST(EvApplication, CreatesInOrderAroundTheMainFormAndFreesInReverse) {
         EXPECT_FALSE(app.Get(EvSlot::dmNormerAndet));
         EXPECT_EQ(EvSlotClassName(EvSlot::dmGrundoplysninger), "TdmGrundoplysninger");
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"+dmEvMain", "! normerne mangler", "+dmGrundoplysninger", "+dmAffald",
-                                             "+dmOversaettelse", "-dmOversaettelse", "-dmAffald", "-frmEvMain",
-                                             "-dmGrundoplysninger", "-dmEvMain"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"+dmEvMain", "! normerne mangler", "+dmGrundoplysninger",
+                                             "+dmAffald", "+dmOversaettelse", "-dmOversaettelse", "-dmAffald",
+                                             "-frmEvMain", "-dmGrundoplysninger", "-dmEvMain"}));
 }
 
 } // namespace

@@ -14,9 +14,13 @@ namespace {
 constexpr int MissingInteger = -2147483647;
 
 // Periods compare by their days; a time of day never makes two dates differ.
-long Day(TDateTime t) { return long(std::floor(t)); }
+long Day(TDateTime t) {
+    return long(std::floor(t));
+}
 
-int IntOf(const Variant& v) { return v.IsNull() ? 0 : int(v.AsInt()); }
+int IntOf(const Variant& v) {
+    return v.IsNull() ? 0 : int(v.AsInt());
+}
 
 } // namespace
 
@@ -55,10 +59,11 @@ TdmGrundoplysninger::TdmGrundoplysninger(TdmEvMain& dm, TEvSession& session, TEv
                          "lf_hak_hovedaktivitet", "Hovedaktivitet", 200);
     BuildBaseInformation(Biaktivitet, "tbl_bedrift_biaktivitet", "bak", "f_bak_tek_biaktivitet_id",
                          "lf_bak_biaktivitet", "Biaktivitet", 200);
-    BuildBaseInformation(Miljoegodkendelse, "tbl_bedrift_miljoegodkendelse", "mil", "f_mil_tek_miljoegodkend_id",
-                         "lf_mil_miljoegodkendelse", "Miljøgodkendelse", 200);
-    BuildBaseInformation(RessourceMiljoe, "tbl_bedrift_ressource_miljoe", "res", "f_res_tek_ressource_miljoe_id",
-                         "lf_res_ressource_miljoe", "Ressource- og miljømæssige parametre", 250);
+    BuildBaseInformation(Miljoegodkendelse, "tbl_bedrift_miljoegodkendelse", "mil",
+                         "f_mil_tek_miljoegodkend_id", "lf_mil_miljoegodkendelse", "Miljøgodkendelse", 200);
+    BuildBaseInformation(RessourceMiljoe, "tbl_bedrift_ressource_miljoe", "res",
+                         "f_res_tek_ressource_miljoe_id", "lf_res_ressource_miljoe",
+                         "Ressource- og miljømæssige parametre", 250);
     TField& dummy = cdsTomDataset.AddField<TIntegerField>("lf_dummy");
     dummy.DisplayLabel = "Tom felt";
     dummy.DisplayWidth = 100;
@@ -68,8 +73,8 @@ TdmGrundoplysninger::TdmGrundoplysninger(TdmEvMain& dm, TEvSession& session, TEv
 }
 
 TdmGrundoplysninger::~TdmGrundoplysninger() {
-    for (TClientDataSet* c : {&RessourceMiljoe.cds, &Miljoegodkendelse.cds, &Biaktivitet.cds, &Hovedaktivitet.cds,
-                              &Periode.cds, &Medlem.cds}) {
+    for (TClientDataSet* c : {&RessourceMiljoe.cds, &Miljoegodkendelse.cds, &Biaktivitet.cds,
+                              &Hovedaktivitet.cds, &Periode.cds, &Medlem.cds}) {
         try {
             if (c->Active()) {
                 c->ApplyUpdates(0);
@@ -92,13 +97,15 @@ void TdmGrundoplysninger::BuildMedlem() {
 }
 
 void TdmGrundoplysninger::BuildPeriode() {
-    Periode.Wire(dm_.dbEvEjendom,
-                 "SELECT f_per_id, f_per_med_id, f_per_periode_start, f_per_periode_slut, "
-                 "f_per_forrige_sammenh_periode, f_per_ny FROM tbl_periode WHERE f_per_med_id = :par_medlem_id "
-                 "ORDER BY f_per_periode_slut DESC");
+    Periode.Wire(
+        dm_.dbEvEjendom,
+        "SELECT f_per_id, f_per_med_id, f_per_periode_start, f_per_periode_slut, "
+        "f_per_forrige_sammenh_periode, f_per_ny FROM tbl_periode WHERE f_per_med_id = :par_medlem_id "
+        "ORDER BY f_per_periode_slut DESC");
     TClientDataSet& c = Periode.cds;
     c.Params.CreateParam(TFieldType::ftInteger, "par_medlem_id");
-    for (const auto& [name, label] : {std::pair{"f_per_periode_start", "Periode|Fra"}, {"f_per_periode_slut", "Periode|Til"}}) {
+    for (const auto& [name, label] :
+         {std::pair{"f_per_periode_start", "Periode|Fra"}, {"f_per_periode_slut", "Periode|Til"}}) {
         TField& f = c.AddField<TDateTimeField>(name);
         f.DisplayLabel = label;
         f.DisplayWidth = 100;
@@ -136,9 +143,10 @@ void TdmGrundoplysninger::BuildPeriode() {
     };
 }
 
-void TdmGrundoplysninger::BuildBaseInformation(TEvChain& chain, const std::string& table, const std::string& tag,
-                                               const std::string& textIdField, const std::string& lookupName,
-                                               const std::string& lookupLabel, int lookupWidth) {
+void TdmGrundoplysninger::BuildBaseInformation(TEvChain& chain, const std::string& table,
+                                               const std::string& tag, const std::string& textIdField,
+                                               const std::string& lookupName, const std::string& lookupLabel,
+                                               int lookupWidth) {
     const std::string perField = "f_" + tag + "_per_id";
     const std::string idField = "f_" + tag + "_id";
     std::string columns = idField + ", " + perField + ", " + textIdField;
@@ -146,7 +154,8 @@ void TdmGrundoplysninger::BuildBaseInformation(TEvChain& chain, const std::strin
     if (approvals) {
         columns += ", f_mil_godkendt_til_antal_de, f_mil_antal_de_registr_kommune";
     }
-    chain.Wire(dm_.dbEvEjendom, "SELECT " + columns + " FROM " + table + " WHERE " + perField + " = :par_periode_id");
+    chain.Wire(dm_.dbEvEjendom,
+               "SELECT " + columns + " FROM " + table + " WHERE " + perField + " = :par_periode_id");
     TClientDataSet& c = chain.cds;
     c.Params.CreateParam(TFieldType::ftInteger, "par_periode_id");
     TField& lookup = c.AddField<TStringField>(lookupName, 50, TFieldKind::fkLookup);
@@ -159,8 +168,9 @@ void TdmGrundoplysninger::BuildBaseInformation(TEvChain& chain, const std::strin
     lookup.KeyFields = textIdField;
     lookups_.push_back(&lookup);
     if (approvals) {
-        for (const auto& [name, label] : {std::pair{"f_mil_godkendt_til_antal_de", "Antal DE|Godkendt"},
-                                          {"f_mil_antal_de_registr_kommune", "Antal DE|Registreret hos kommune"}}) {
+        for (const auto& [name, label] :
+             {std::pair{"f_mil_godkendt_til_antal_de", "Antal DE|Godkendt"},
+              {"f_mil_antal_de_registr_kommune", "Antal DE|Registreret hos kommune"}}) {
             TField& f = c.AddField<TFloatField>(name);
             f.DisplayLabel = label;
             f.DisplayWidth = 150;
@@ -178,7 +188,9 @@ void TdmGrundoplysninger::BuildBaseInformation(TEvChain& chain, const std::strin
     c.BeforeOpen = [this, &chain](TDataSet&) {
         chain.cds.Params.ParamByName("par_periode_id").SetAsInteger(session_.CurrentPeriodId);
     };
-    c.OnNewRecord = [this, perField](TDataSet& ds) { ds.FieldByName(perField).SetAsInteger(session_.CurrentPeriodId); };
+    c.OnNewRecord = [this, perField](TDataSet& ds) {
+        ds.FieldByName(perField).SetAsInteger(session_.CurrentPeriodId);
+    };
     chain.ApplyAfterPost();
 }
 
@@ -209,7 +221,8 @@ void TdmGrundoplysninger::LoadPeriodArrays() {
     }
 }
 
-bool TdmGrundoplysninger::CheckPeriod(int mode, std::string& msg, TDateTime start, TDateTime end, int ownId) const {
+bool TdmGrundoplysninger::CheckPeriod(int mode, std::string& msg, TDateTime start, TDateTime end,
+                                      int ownId) const {
     msg.clear();
     if (Day(end) < Day(start)) {
         session_.Dialogs.Fail("Slutdato skal ligge efter startdato.");
@@ -328,7 +341,8 @@ void TdmGrundoplysninger::LocatePeriod(TDateTime start, TDateTime end, int& peri
     for (const TRecord* r : c.ViewRecords()) {
         const Variant s = c.ValueOf(c.FieldByName("f_per_periode_start"), *r);
         const Variant e = c.ValueOf(c.FieldByName("f_per_periode_slut"), *r);
-        if (!s.IsNull() && !e.IsNull() && Day(s.AsDateTime()) == Day(start) && Day(e.AsDateTime()) == Day(end)) {
+        if (!s.IsNull() && !e.IsNull() && Day(s.AsDateTime()) == Day(start) &&
+            Day(e.AsDateTime()) == Day(end)) {
             periodId = IntOf(c.ValueOf(c.FieldByName("f_per_id"), *r));
             prevConnected = IntOf(c.ValueOf(c.FieldByName("f_per_forrige_sammenh_periode"), *r));
             newFlag = IntOf(c.ValueOf(c.FieldByName("f_per_ny"), *r));
@@ -540,8 +554,9 @@ void TdmGrundoplysninger::TransferStocks() {
         c.Close();
     }
     if (previous == 0) {
-        session_.Dialogs.Inform("Der er ingen beholdninger at overføre, da der ikke findes en tidligere periode, "
-                                "som er sammenhængende med aktuelle periode.");
+        session_.Dialogs.Inform(
+            "Der er ingen beholdninger at overføre, da der ikke findes en tidligere periode, "
+            "som er sammenhængende med aktuelle periode.");
         return;
     }
     const TEvUserDialogs& d = session_.Dialogs;
@@ -589,31 +604,59 @@ bool TdmGrundoplysninger::MemberHasMunicipality() {
     return !kom.IsNull() && kom.AsInt() != MissingInteger;
 }
 
-TEvAreaModule* TdmGrundoplysninger::Area(EvSlot slot) const { return app_ ? app_->As<TEvAreaModule>(slot) : nullptr; }
+TEvAreaModule* TdmGrundoplysninger::Area(EvSlot slot) const {
+    return app_ ? app_->As<TEvAreaModule>(slot) : nullptr;
+}
 
 const std::vector<EvSlot>& TdmGrundoplysninger::DeletionOrder() {
     // The water, waste and technical-installation areas close the list: their rows of a deleted
     // period would otherwise stay behind.
-    static const std::vector<EvSlot> order = {
-        EvSlot::dmDatagrundlagRegnskabspraksis, EvSlot::dmArealOgProduktion, EvSlot::dmBesaetning,
-        EvSlot::dmKoebAfDyr, EvSlot::dmKoebBeholdningFoderHalm, EvSlot::dmKoebAfGrovfoder,
-        EvSlot::dmKoebBeholdningHandelsGoedning, EvSlot::dmKoebOrganiskGoedning, EvSlot::dmKoebBeholdningUdSaed,
-        EvSlot::dmAmmoniakTilHalm, EvSlot::dmKoebKvaelstoffiksering, EvSlot::dmDepositionVanding,
-        EvSlot::dmSalgBeholdningAfgroeder, EvSlot::dmSalgBeholdningGrovfoder, EvSlot::dmSalgDyr,
-        EvSlot::dmSalgAeg, EvSlot::dmSalgMaelk, EvSlot::dmSalgBeholdningOrganinskGoedning, EvSlot::dmReferencetal,
-        EvSlot::dmPesticiderBehandlingsindex, EvSlot::dmPesticiderAktivstof, EvSlot::dmEnergiEl,
-        EvSlot::dmEnergiFossil, EvSlot::dmEnergiHalmTrae, EvSlot::dmFoderOpfodret, EvSlot::dmGrovfoderOpfodret,
-        EvSlot::dmStroeelse, EvSlot::dmUdbragtHusdyrgoedning, EvSlot::dmVandMarkvanding, EvSlot::dmVandStaldMark,
-        EvSlot::dmAffald, EvSlot::dmTekniskeAnlaeg};
+    static const std::vector<EvSlot> order = {EvSlot::dmDatagrundlagRegnskabspraksis,
+                                              EvSlot::dmArealOgProduktion,
+                                              EvSlot::dmBesaetning,
+                                              EvSlot::dmKoebAfDyr,
+                                              EvSlot::dmKoebBeholdningFoderHalm,
+                                              EvSlot::dmKoebAfGrovfoder,
+                                              EvSlot::dmKoebBeholdningHandelsGoedning,
+                                              EvSlot::dmKoebOrganiskGoedning,
+                                              EvSlot::dmKoebBeholdningUdSaed,
+                                              EvSlot::dmAmmoniakTilHalm,
+                                              EvSlot::dmKoebKvaelstoffiksering,
+                                              EvSlot::dmDepositionVanding,
+                                              EvSlot::dmSalgBeholdningAfgroeder,
+                                              EvSlot::dmSalgBeholdningGrovfoder,
+                                              EvSlot::dmSalgDyr,
+                                              EvSlot::dmSalgAeg,
+                                              EvSlot::dmSalgMaelk,
+                                              EvSlot::dmSalgBeholdningOrganinskGoedning,
+                                              EvSlot::dmReferencetal,
+                                              EvSlot::dmPesticiderBehandlingsindex,
+                                              EvSlot::dmPesticiderAktivstof,
+                                              EvSlot::dmEnergiEl,
+                                              EvSlot::dmEnergiFossil,
+                                              EvSlot::dmEnergiHalmTrae,
+                                              EvSlot::dmFoderOpfodret,
+                                              EvSlot::dmGrovfoderOpfodret,
+                                              EvSlot::dmStroeelse,
+                                              EvSlot::dmUdbragtHusdyrgoedning,
+                                              EvSlot::dmVandMarkvanding,
+                                              EvSlot::dmVandStaldMark,
+                                              EvSlot::dmAffald,
+                                              EvSlot::dmTekniskeAnlaeg};
     return order;
 }
 
 const std::vector<EvSlot>& TdmGrundoplysninger::StockOrder() {
-    static const std::vector<EvSlot> order = {
-        EvSlot::dmBesaetning, EvSlot::dmKoebBeholdningFoderHalm, EvSlot::dmKoebAfGrovfoder,
-        EvSlot::dmKoebBeholdningHandelsGoedning, EvSlot::dmKoebBeholdningUdSaed, EvSlot::dmSalgBeholdningAfgroeder,
-        EvSlot::dmSalgBeholdningGrovfoder, EvSlot::dmSalgBeholdningOrganinskGoedning, EvSlot::dmEnergiFossil,
-        EvSlot::dmPesticiderAktivstof};
+    static const std::vector<EvSlot> order = {EvSlot::dmBesaetning,
+                                              EvSlot::dmKoebBeholdningFoderHalm,
+                                              EvSlot::dmKoebAfGrovfoder,
+                                              EvSlot::dmKoebBeholdningHandelsGoedning,
+                                              EvSlot::dmKoebBeholdningUdSaed,
+                                              EvSlot::dmSalgBeholdningAfgroeder,
+                                              EvSlot::dmSalgBeholdningGrovfoder,
+                                              EvSlot::dmSalgBeholdningOrganinskGoedning,
+                                              EvSlot::dmEnergiFossil,
+                                              EvSlot::dmPesticiderAktivstof};
     return order;
 }
 

@@ -43,8 +43,10 @@ protected:
         fs::create_directories(base / "EvLedger" / "Data");
         fs::create_directories(base / "Normer" / "EvLedger");
         std::string error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error)) << error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error)) << error;
+        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error))
+            << error;
+        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error))
+            << error;
         EvMainSettings s;
         s.arbejdDir = (base / "Arbejd").string();
         s.normerDir = (base / "Normer").string();
@@ -101,8 +103,10 @@ protected:
     std::string Periods() {
         TDAOQuery q;
         q.SetDatabase(&dm->dbEvEjendom);
-        q.SetSQL("SELECT group_concat(r, ';') AS alle FROM (SELECT f_per_id || ':' || substr(f_per_periode_start, 1, 10)"
-                 " || '..' || substr(f_per_periode_slut, 1, 10) || ' forrige ' || f_per_forrige_sammenh_periode || "
+        q.SetSQL("SELECT group_concat(r, ';') AS alle FROM (SELECT f_per_id || ':' || "
+                 "substr(f_per_periode_start, 1, 10)"
+                 " || '..' || substr(f_per_periode_slut, 1, 10) || ' forrige ' || "
+                 "f_per_forrige_sammenh_periode || "
                  "' ny ' || f_per_ny || ' medlem ' || f_per_med_id AS r FROM tbl_periode ORDER BY f_per_id)");
         q.Open();
         return q.FieldByName("alle").AsString();
@@ -161,7 +165,8 @@ TEST_F(PeriodTest, ThePeriodRules) {
         const char* result;
     } cases[] = {
         {EncodeDate(2003, 1, 1), EncodeDate(2003, 12, 31), "Denne periode findes allerede."},
-        {EncodeDate(2003, 7, 1), EncodeDate(2003, 12, 31), "Der findes allerede en periode med denne slutdato."},
+        {EncodeDate(2003, 7, 1), EncodeDate(2003, 12, 31),
+         "Der findes allerede en periode med denne slutdato."},
         {EncodeDate(2005, 2, 1), EncodeDate(2005, 1, 31), "<tom>"},
         {EncodeDate(2006, 5, 5), EncodeDate(2006, 5, 5), ""},
         {EncodeDate(2004, 1, 1), EncodeDate(2004, 12, 31), ""},
@@ -173,9 +178,10 @@ TEST_F(PeriodTest, ThePeriodRules) {
     EXPECT_EQ(log, std::vector<std::string>{"fejl: Slutdato skal ligge efter startdato."});
     EXPECT_EQ(Add(EncodeDate(2008, 1, 2), EncodeDate(2008, 12, 31)), "");
     // 2004 follows 2003 at once; 2008 starts on the 2nd and follows nothing.
-    EXPECT_EQ(Periods(), "1:2003-01-01..2003-12-31 forrige 0 ny 1 medlem 1;2:2006-05-05..2006-05-05 forrige 0 ny 1 "
-                         "medlem 1;3:2004-01-01..2004-12-31 forrige 1 ny 1 medlem 1;4:2007-01-02..2007-12-31 forrige "
-                         "0 ny 1 medlem 1;5:2008-01-02..2008-12-31 forrige 0 ny 1 medlem 1");
+    EXPECT_EQ(Periods(),
+              "1:2003-01-01..2003-12-31 forrige 0 ny 1 medlem 1;2:2006-05-05..2006-05-05 forrige 0 ny 1 "
+              "medlem 1;3:2004-01-01..2004-12-31 forrige 1 ny 1 medlem 1;4:2007-01-02..2007-12-31 forrige "
+              "0 ny 1 medlem 1;5:2008-01-02..2008-12-31 forrige 0 ny 1 medlem 1");
     // A period whose start alone changes does not meet its own end.
     TClientDataSet& c = g->cdsPeriode();
     ASSERT_TRUE(c.Locate("f_per_id", {Variant::Int(5)}));
@@ -192,7 +198,8 @@ TEST_F(PeriodTest, ThePeriodRules) {
 }
 
 TEST_F(PeriodTest, ARefusedStoreIsShownAndKeepsTheDialogOpen) {
-    dm->dbEvEjendom.Execute("CREATE TRIGGER nej BEFORE INSERT ON tbl_periode BEGIN SELECT RAISE(ABORT, 'disken er fuld'); END");
+    dm->dbEvEjendom.Execute(
+        "CREATE TRIGGER nej BEFORE INSERT ON tbl_periode BEGIN SELECT RAISE(ABORT, 'disken er fuld'); END");
     EXPECT_EQ(Add(EncodeDate(2003, 1, 1), EncodeDate(2003, 12, 31)), "");
     EXPECT_FALSE(g->PeriodPostChecked);
     ASSERT_EQ(log.size(), 1u);
@@ -202,21 +209,24 @@ TEST_F(PeriodTest, ARefusedStoreIsShownAndKeepsTheDialogOpen) {
 TEST_F(PeriodTest, DeletingAPeriodTakesItsRegistrationsAndCutsItsFollowersLoose) {
     ASSERT_EQ(Add(EncodeDate(2003, 1, 1), EncodeDate(2003, 12, 31)), "");
     ASSERT_EQ(Add(EncodeDate(2004, 1, 1), EncodeDate(2004, 12, 31)), "");
-    dm->dbEvEjendom.Execute("INSERT INTO tbl_bedrift_hovedaktivitet (f_hak_per_id, f_hak_tek_hovedaktivitet_id) "
-                            "VALUES (1, 7), (2, 8)");
+    dm->dbEvEjendom.Execute(
+        "INSERT INTO tbl_bedrift_hovedaktivitet (f_hak_per_id, f_hak_tek_hovedaktivitet_id) "
+        "VALUES (1, 7), (2, 8)");
     session.CurrentPeriodId = 2;
     session.CurrentPeriodStart = EncodeDate(2004, 1, 1);
     EXPECT_FALSE(g->DeletePeriod(EncodeDate(2004, 1, 1), EncodeDate(2004, 12, 31)));
     answer = false;
     EXPECT_FALSE(g->DeletePeriod(EncodeDate(2003, 1, 1), EncodeDate(2003, 12, 31)));
-    EXPECT_EQ(log, (std::vector<std::string>{"fejl: Aktuelle periode kan ikke slettes.", "spørgsmål: Slet linje ??"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"fejl: Aktuelle periode kan ikke slettes.",
+                                             "spørgsmål: Slet linje ??"}));
     log.clear();
     answer = true;
     ASSERT_TRUE(g->DeletePeriod(EncodeDate(2003, 1, 1), EncodeDate(2003, 12, 31)));
-    EXPECT_EQ(log, (std::vector<std::string>{"spørgsmål: Slet linje ??", "dmBesaetning.SletBeholdningerPeriode 2",
-                                             "dmEnergiFossil.SletBeholdningerPeriode 2", "dmBesaetning.SletPeriode 1",
-                                             "dmSalgMaelk.SletPeriode 1", "dmEnergiFossil.SletPeriode 1",
-                                             "dmVandStaldMark.SletPeriode 1", "dmAffald.SletPeriode 1"}));
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "spørgsmål: Slet linje ??", "dmBesaetning.SletBeholdningerPeriode 2",
+                       "dmEnergiFossil.SletBeholdningerPeriode 2", "dmBesaetning.SletPeriode 1",
+                       "dmSalgMaelk.SletPeriode 1", "dmEnergiFossil.SletPeriode 1",
+                       "dmVandStaldMark.SletPeriode 1", "dmAffald.SletPeriode 1"}));
     EXPECT_EQ(Periods(), "2:2004-01-01..2004-12-31 forrige 0 ny 1 medlem 1");
     EXPECT_EQ(Scalar("SELECT group_concat(f_hak_per_id) FROM tbl_bedrift_hovedaktivitet"), "2");
 }
@@ -226,8 +236,9 @@ TEST_F(PeriodTest, StocksComeOnlyFromAConnectedPredecessorAndTheDialogRelinksEve
     session.CurrentPeriodId = 1;
     session.CurrentPeriodStart = EncodeDate(2004, 1, 1);
     g->TransferStocks();
-    EXPECT_EQ(log, std::vector<std::string>{"info: Der er ingen beholdninger at overføre, da der ikke findes en "
-                                            "tidligere periode, som er sammenhængende med aktuelle periode."});
+    EXPECT_EQ(log,
+              std::vector<std::string>{"info: Der er ingen beholdninger at overføre, da der ikke findes en "
+                                       "tidligere periode, som er sammenhængende med aktuelle periode."});
     // The predecessor typed afterwards is linked when the dialog is confirmed.
     ASSERT_EQ(Add(EncodeDate(2003, 1, 1), EncodeDate(2003, 12, 31)), "");
     EXPECT_NE(Periods().find("1:2004-01-01..2004-12-31 forrige 0"), std::string::npos);
@@ -236,10 +247,10 @@ TEST_F(PeriodTest, StocksComeOnlyFromAConnectedPredecessorAndTheDialogRelinksEve
     EXPECT_EQ(session.CurrentPeriodId, 1);
     EXPECT_NE(Periods().find("1:2004-01-01..2004-12-31 forrige 2"), std::string::npos) << Periods();
     g->TransferStocks();
-    EXPECT_EQ(log, (std::vector<std::string>{"dmBesaetning.SletBeholdningerPeriode 2",
-                                             "dmEnergiFossil.SletBeholdningerPeriode 2",
-                                             "status: '       Opdaterer beholdninger' 10",
-                                             "dmBesaetning.HentBeholdninger 1 2", "dmEnergiFossil.HentBeholdninger 1 2"}));
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "dmBesaetning.SletBeholdningerPeriode 2", "dmEnergiFossil.SletBeholdningerPeriode 2",
+                       "status: '       Opdaterer beholdninger' 10", "dmBesaetning.HentBeholdninger 1 2",
+                       "dmEnergiFossil.HentBeholdninger 1 2"}));
     EXPECT_EQ(steps, 10);
 }
 

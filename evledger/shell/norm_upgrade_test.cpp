@@ -11,6 +11,9 @@
 #include "platform/sqlite/sqlite_statement.h"
 #include "testing/temp_folder.h"
 
+#include <fstream>
+#include <map>
+
 namespace kv {
 namespace {
 
@@ -41,7 +44,8 @@ protected:
     }
     void Run(int n) {
         TUpgradeLog log(folder / "konvertering.ev");
-        const TUpgradeResult r = RunScript(db, *LoadUpgradeResource("ResNorm" + std::to_string(n)), nullptr, log);
+        const TUpgradeResult r =
+            RunScript(db, *LoadUpgradeResource("ResNorm" + std::to_string(n)), nullptr, log);
         std::string text;
         ReadWholeFile(log.File(), text);
         EXPECT_EQ(r.failures, 0) << text;
@@ -66,15 +70,20 @@ protected:
     }
     // Adviser rows (level 2) of the reloaded tables, which a national reload must keep.
     void AddAdviserRows() {
-        db.Execute("INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_afgroede) VALUES (1000007, 2, 'Egen byg');"
-                   "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_afgroede) VALUES (100000077, 1, 'Gammel');"
-                   "INSERT INTO tbl_norm_sproejtemiddel (f_spr_id, f_spr_niv_id, f_spr_handelsnavn) VALUES (1000003, 2, 'Eget');");
+        db.Execute("INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_afgroede) VALUES (1000007, "
+                   "2, 'Egen byg');"
+                   "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_afgroede) VALUES "
+                   "(100000077, 1, 'Gammel');"
+                   "INSERT INTO tbl_norm_sproejtemiddel (f_spr_id, f_spr_niv_id, f_spr_handelsnavn) VALUES "
+                   "(1000003, 2, 'Eget');");
     }
     void ExpectNationalRowsAreTheDemoSet() {
-        EXPECT_EQ(Scalar("SELECT group_concat(f_afg_id) FROM (SELECT f_afg_id FROM tbl_norm_afgroeder WHERE f_afg_niv_id = 1"
+        EXPECT_EQ(Scalar("SELECT group_concat(f_afg_id) FROM (SELECT f_afg_id FROM tbl_norm_afgroeder WHERE "
+                         "f_afg_niv_id = 1"
                          " ORDER BY f_afg_id)"),
                   "100000001,100000002,100000003");
-        EXPECT_EQ(Scalar("SELECT f_afg_afgroede FROM tbl_norm_afgroeder WHERE f_afg_id = 100000001"), "Vårbyg");
+        EXPECT_EQ(Scalar("SELECT f_afg_afgroede FROM tbl_norm_afgroeder WHERE f_afg_id = 100000001"),
+                  "Vårbyg");
         EXPECT_EQ(Count("tbl_norm_afgroeder", "f_afg_niv_id = 2"), 1);
         EXPECT_EQ(Count("tbl_norm_sproejtemiddel", "f_spr_niv_id = 2"), 1);
     }
@@ -103,7 +112,8 @@ TEST_F(NormUpgradeTest, EveryOlderVersionEndsAsTheCurrentStructureWithoutErrors)
         run.logFile = folder / "log" / "konvertering.ev";
         run.writeVersion = [&](int v) {
             if (Count("tbl_norm_diverse", "f_div_beskrivelse = 'STRUKTURVERSION'") == 0) {
-                db.Execute("INSERT INTO tbl_norm_diverse (f_div_beskrivelse, f_div_vaerdi) VALUES ('STRUKTURVERSION', '" +
+                db.Execute("INSERT INTO tbl_norm_diverse (f_div_beskrivelse, f_div_vaerdi) VALUES "
+                           "('STRUKTURVERSION', '" +
                            std::to_string(v) + "')");
             } else {
                 db.Execute("UPDATE tbl_norm_diverse SET f_div_vaerdi = '" + std::to_string(v) +
@@ -115,7 +125,8 @@ TEST_F(NormUpgradeTest, EveryOlderVersionEndsAsTheCurrentStructureWithoutErrors)
         ReadWholeFile(run.logFile, log);
         EXPECT_THAT(log, Not(HasSubstr("FEJL"))) << log;
         EXPECT_EQ(r.failures, 0);
-        EXPECT_EQ(Scalar("SELECT group_concat(f_div_vaerdi) FROM tbl_norm_diverse WHERE f_div_beskrivelse = 'STRUKTURVERSION'"),
+        EXPECT_EQ(Scalar("SELECT group_concat(f_div_vaerdi) FROM tbl_norm_diverse WHERE f_div_beskrivelse = "
+                         "'STRUKTURVERSION'"),
                   "13");
         EXPECT_THAT(ShapeDiff(ShapeOf(db), expected), IsEmpty());
         EXPECT_FALSE(db.TableExists("tbl_norm_fodermiddel_tmp"));
@@ -124,7 +135,8 @@ TEST_F(NormUpgradeTest, EveryOlderVersionEndsAsTheCurrentStructureWithoutErrors)
 
 TEST_F(NormUpgradeTest, Steps1And4CreateTheWasteAndTranslationTables) {
     const auto d1 = StepDiff(1);
-    EXPECT_THAT(d1, UnorderedElementsAre("+table tbl_norm_affald_bortskaffelse", "+table tbl_norm_affald_opbevaring"));
+    EXPECT_THAT(d1, UnorderedElementsAre("+table tbl_norm_affald_bortskaffelse",
+                                         "+table tbl_norm_affald_opbevaring"));
     for (const char* t : {"tbl_norm_affald_bortskaffelse", "tbl_norm_affald_opbevaring"}) {
         EXPECT_EQ(db.Columns(t).size(), 6u);
         EXPECT_EQ(ShapeOf(db)[t].indexes.size(), 3u);
@@ -145,8 +157,8 @@ TEST_F(NormUpgradeTest, DataStepsLoadTheirDemoRows) {
         int step;
         const char* table;
         int rows;
-    } cases[] = {{2, "tbl_norm_affald_bortskaffelse", 3}, {3, "tbl_norm_affald_opbevaring", 2},
-                 {5, "tbl_xferev_norm_enhed", 3},        {6, "tbl_xferev_norm_husdyrart", 2},
+    } cases[] = {{2, "tbl_norm_affald_bortskaffelse", 3},  {3, "tbl_norm_affald_opbevaring", 2},
+                 {5, "tbl_xferev_norm_enhed", 3},          {6, "tbl_xferev_norm_husdyrart", 2},
                  {7, "tbl_xferev_norm_sproejtemiddel", 3}, {8, "tbl_xferev_norm_staldsystem", 2},
                  {19, "tbl_norm_fodermiddel", 1}};
     for (const auto& c : cases) {
@@ -159,11 +171,13 @@ TEST_F(NormUpgradeTest, DataStepsLoadTheirDemoRows) {
         Open(step);
         const char* table = step == 10 ? "tbl_norm_kvaelstoffiks_afgr" : "tbl_norm_udsaed";
         const char* tag = step == 10 ? "kva" : "uds";
-        db.Execute(std::string("INSERT INTO ") + table + " (f_" + tag + "_id, f_" + tag + "_niv_id) VALUES (100000001, 1), "
+        db.Execute(std::string("INSERT INTO ") + table + " (f_" + tag + "_id, f_" + tag +
+                   "_niv_id) VALUES (100000001, 1), "
                    "(100000002, 1), (1000001, 2)");
         Run(step);
-        EXPECT_EQ(Scalar(std::string("SELECT group_concat(IFNULL(f_") + tag + "_prodgrennr, '-')) FROM " + table),
-                  step == 10 ? "150,152,-" : "1,2,-");
+        EXPECT_EQ(
+            Scalar(std::string("SELECT group_concat(IFNULL(f_") + tag + "_prodgrennr, '-')) FROM " + table),
+            step == 10 ? "150,152,-" : "1,2,-");
     }
 }
 
@@ -172,14 +186,16 @@ TEST_F(NormUpgradeTest, Steps9_12And17AddTheirColumns) {
                                                   "+tbl_norm_udsaed.f_uds_prodgrennr INTEGER"));
     const auto d12 = StepDiff(12);
     EXPECT_EQ(d12.size(), 7u);
-    EXPECT_THAT(d12, Each(AllOf(StartsWith("+tbl_norm_husdyrart_tbl_norm_staldsystem."), HasSubstr(" DOUBLE"))));
+    EXPECT_THAT(d12,
+                Each(AllOf(StartsWith("+tbl_norm_husdyrart_tbl_norm_staldsystem."), HasSubstr(" DOUBLE"))));
     const auto d17 = StepDiff(17);
     EXPECT_EQ(d17.size(), 4u);
     EXPECT_THAT(d17, Each(AllOf(StartsWith("+tbl_norm_afgroeder.f_afg_maaltal_"), HasSubstr(" DOUBLE"))));
 }
 
 TEST_F(NormUpgradeTest, Steps13And14TranslateStableSystemsByDateAndNoticeNorms) {
-    const auto d13 = StepDiff(13, "INSERT INTO tbl_xferev_norm_staldsystem (f_xferevnss_markid, f_xferevnss_evid) VALUES (99, 1)");
+    const auto d13 = StepDiff(
+        13, "INSERT INTO tbl_xferev_norm_staldsystem (f_xferevnss_markid, f_xferevnss_evid) VALUES (99, 1)");
     EXPECT_THAT(d13, Contains("+tbl_xferev_norm_staldsystem.f_xferevnss_startdato DATETIME"));
     EXPECT_THAT(d13, Contains("+tbl_xferev_norm_staldsystem.f_xferevnss_slutdato DATETIME"));
     EXPECT_EQ(Count("tbl_xferev_norm_staldsystem", "f_xferevnss_startdato IS NOT NULL"), 2);
@@ -198,10 +214,12 @@ TEST_F(NormUpgradeTest, Step15InsertsTheWasteCountersTheRightWayRound) {
     db.Execute("DELETE FROM tbl_norm_diverse WHERE f_div_beskrivelse LIKE 'tbl_norm_affald_%'");
     Run(15);
     Run(15); // a second run adds nothing
-    EXPECT_EQ(Scalar("SELECT group_concat(f_div_beskrivelse || '=' || f_div_vaerdi, ' ') FROM (SELECT * FROM "
-                     "tbl_norm_diverse WHERE f_div_beskrivelse LIKE 'tbl_norm_affald_%' ORDER BY f_div_beskrivelse)"),
-              "tbl_norm_affald_bortskaffelse_l=100000001 tbl_norm_affald_bortskaffelse_v=1000001 "
-              "tbl_norm_affald_opbevaring_l=100000001 tbl_norm_affald_opbevaring_v=1000001");
+    EXPECT_EQ(
+        Scalar(
+            "SELECT group_concat(f_div_beskrivelse || '=' || f_div_vaerdi, ' ') FROM (SELECT * FROM "
+            "tbl_norm_diverse WHERE f_div_beskrivelse LIKE 'tbl_norm_affald_%' ORDER BY f_div_beskrivelse)"),
+        "tbl_norm_affald_bortskaffelse_l=100000001 tbl_norm_affald_bortskaffelse_v=1000001 "
+        "tbl_norm_affald_opbevaring_l=100000001 tbl_norm_affald_opbevaring_v=1000001");
 }
 
 TEST_F(NormUpgradeTest, NationalReloadsKeepAdviserRows) {
@@ -218,13 +236,48 @@ TEST_F(NormUpgradeTest, NationalReloadsKeepAdviserRows) {
     Run(21);
     ExpectNationalRowsAreTheDemoSet();
 
-    const auto d25 = StepDiff(25, "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_afgroede) VALUES "
-                                  "(1000007, 2, 'Egen byg');"
-                                  "INSERT INTO tbl_norm_sproejtemiddel (f_spr_id, f_spr_niv_id) VALUES (1000003, 2);");
+    const auto d25 =
+        StepDiff(25, "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_afgroede) VALUES "
+                     "(1000007, 2, 'Egen byg');"
+                     "INSERT INTO tbl_norm_sproejtemiddel (f_spr_id, f_spr_niv_id) VALUES (1000003, 2);");
     EXPECT_THAT(d25, UnorderedElementsAre("+tbl_xferev_norm_husdyrart.f_xferevnha_mark_normtid DATETIME",
                                           "+tbl_xferev_norm_husdyrart.f_xferevnha_mark_sluttid DATETIME"));
     ExpectNationalRowsAreTheDemoSet();
     EXPECT_EQ(Count("tbl_norm_maaltal_glyphosatmidler"), 1);
+}
+
+// The rows of each table in the demo norm set the scripts' data statements come from.
+std::map<std::string, int> DemoRowCounts() {
+    std::map<std::string, int> counts;
+    std::ifstream in(KV_EV_DEMO_NORMS);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] != '#') {
+            ++counts[line.substr(0, line.find('\t'))];
+        }
+    }
+    return counts;
+}
+
+TEST_F(NormUpgradeTest, TheLastNationalReloadLeavesExactlyTheDemoSet) {
+    const auto demo = DemoRowCounts();
+    ASSERT_GT(demo.size(), 10u);
+    Open(25);
+    Run(25);
+    for (const auto& [table, rows] : demo) {
+        SCOPED_TRACE(table);
+        if (table == "tbl_norm_affald_bortskaffelse" || table == "tbl_norm_affald_opbevaring") {
+            continue; // loaded once by their own steps, never reloaded
+        }
+        std::string level;
+        for (const TDAOColumn& c : db.Columns(table)) {
+            if (c.Name.size() > 7 && c.Name.compare(c.Name.size() - 7, 7, "_niv_id") == 0) {
+                level = c.Name;
+            }
+        }
+        // Levelled tables: the national rows; translations and target figures are reloaded whole.
+        EXPECT_EQ(level.empty() ? Count(table) : Count(table, level + " = 1"), rows);
+    }
 }
 
 TEST_F(NormUpgradeTest, Steps18To22) {
@@ -237,19 +290,23 @@ TEST_F(NormUpgradeTest, Steps18To22) {
 }
 
 TEST_F(NormUpgradeTest, Steps23And24GiveTheStablePairsTheirOwnId) {
-    const auto d23 = StepDiff(23, "INSERT INTO tbl_norm_husdyrart_tbl_norm_staldsystem (f_hsasta_hsa_id, f_hsasta_sta_id,"
-                                  " f_hsasta_niv_id) VALUES (7, 1, 1), (5, 2, 1), (9, 3, 2)");
-    EXPECT_THAT(d23, Contains("~tbl_norm_husdyrart_tbl_norm_staldsystem.f_hsasta_hsa_id INTEGER pk -> INTEGER"));
+    const auto d23 =
+        StepDiff(23, "INSERT INTO tbl_norm_husdyrart_tbl_norm_staldsystem (f_hsasta_hsa_id, f_hsasta_sta_id,"
+                     " f_hsasta_niv_id) VALUES (7, 1, 1), (5, 2, 1), (9, 3, 2)");
+    EXPECT_THAT(d23,
+                Contains("~tbl_norm_husdyrart_tbl_norm_staldsystem.f_hsasta_hsa_id INTEGER pk -> INTEGER"));
     EXPECT_THAT(d23, Contains("+tbl_norm_husdyrart_tbl_norm_staldsystem.f_hsasta_id INT notnull pk"));
     EXPECT_THAT(d23, Contains("+index tbl_norm_husdyrart_tbl_norm_staldsystem idx_hsasta_hsa_id unique "
                               "(f_hsasta_hsa_id, f_hsasta_sta_id)"));
-    EXPECT_EQ(Scalar("SELECT group_concat(f_hsasta_id || ':' || f_hsasta_hsa_id) FROM tbl_norm_husdyrart_tbl_norm_staldsystem"),
+    EXPECT_EQ(Scalar("SELECT group_concat(f_hsasta_id || ':' || f_hsasta_hsa_id) FROM "
+                     "tbl_norm_husdyrart_tbl_norm_staldsystem"),
               "1:7,2:5,3:9");
     Run(24);
     EXPECT_EQ(ShapeOf(db).at("tbl_norm_husdyrart_tbl_norm_staldsystem").indexes,
               std::set<std::string>{"idx_hsasta_hsa_id (f_hsasta_hsa_id, f_hsasta_sta_id)"});
-    db.Execute("INSERT INTO tbl_norm_husdyrart_tbl_norm_staldsystem (f_hsasta_id, f_hsasta_hsa_id, f_hsasta_sta_id) "
-               "VALUES (4, 7, 1)");
+    db.Execute(
+        "INSERT INTO tbl_norm_husdyrart_tbl_norm_staldsystem (f_hsasta_id, f_hsasta_hsa_id, f_hsasta_sta_id) "
+        "VALUES (4, 7, 1)");
     EXPECT_EQ(Count("tbl_norm_husdyrart_tbl_norm_staldsystem"), 4);
 }
 
@@ -257,10 +314,13 @@ TEST_F(NormUpgradeTest, Steps26And27) {
     const auto d26 = StepDiff(26);
     EXPECT_EQ(Matching(d26, "+index").size(), 8u);
     EXPECT_EQ(d26.size(), 8u);
-    EXPECT_THAT(d26, Contains("+index tbl_xferev_norm_sproejtemiddel idx_xferevnsm_id unique (f_xferevnsm_id)"));
-    EXPECT_THAT(d26, Contains("+index tbl_xferev_norm_sproejtemiddel idx_xferevnsm_markid (f_xferevnsm_markid)"));
+    EXPECT_THAT(d26,
+                Contains("+index tbl_xferev_norm_sproejtemiddel idx_xferevnsm_id unique (f_xferevnsm_id)"));
+    EXPECT_THAT(d26,
+                Contains("+index tbl_xferev_norm_sproejtemiddel idx_xferevnsm_markid (f_xferevnsm_markid)"));
     Open(27);
-    db.Execute("INSERT INTO tbl_norm_sproejtemiddel (f_spr_id, f_spr_startdato, f_spr_niv_id, f_spr_handelsnavn, f_spr_enh_id)"
+    db.Execute("INSERT INTO tbl_norm_sproejtemiddel (f_spr_id, f_spr_startdato, f_spr_niv_id, "
+               "f_spr_handelsnavn, f_spr_enh_id)"
                " VALUES (100000003, '2000-01-01 00:00:00', 1, 'Flyvehavremiddel Æ', 100000001)");
     Run(27);
     EXPECT_EQ(Scalar("SELECT group_concat(f_spr_handelsnavn, '|') FROM tbl_norm_sproejtemiddel"),
@@ -277,7 +337,8 @@ TEST_F(NormUpgradeTest, Step28) {
     EXPECT_THAT(d, Contains("+index tbl_xferev_norm_husdyrart idx_xferevnha_par unique (f_xferevnha_markid, "
                             "f_xferevnha_evid, f_xferevnha_mark_staldsystem_id)"));
     EXPECT_EQ(Matching(d, "+tbl_xferev_norm_husdyrart.").size(), 2u);
-    EXPECT_EQ(Scalar("SELECT group_concat(f_kvat_id) FROM tbl_norm_kvaelstoffiks_afgr_type"), "66,273,284,285,286");
+    EXPECT_EQ(Scalar("SELECT group_concat(f_kvat_id) FROM tbl_norm_kvaelstoffiks_afgr_type"),
+              "66,273,284,285,286");
 }
 
 } // namespace

@@ -24,7 +24,9 @@ using ::testing::StartsWith;
 using ::testing::UnorderedElementsAre;
 
 // A step's index in the property list: ResEjd1 0, KodeEjd1 1, ResEjd<n> n.
-int IndexOf(int n) { return n == 1 ? 0 : n; }
+int IndexOf(int n) {
+    return n == 1 ? 0 : n;
+}
 
 class PropertyUpgradeTest : public ::testing::Test {
 protected:
@@ -49,7 +51,8 @@ protected:
     }
     void Run(int n) {
         TUpgradeLog log(folder / "konvertering.ev");
-        const TUpgradeResult r = RunScript(db, *LoadUpgradeResource("ResEjd" + std::to_string(n)), nullptr, log);
+        const TUpgradeResult r =
+            RunScript(db, *LoadUpgradeResource("ResEjd" + std::to_string(n)), nullptr, log);
         std::string text;
         ReadWholeFile(log.File(), text);
         EXPECT_EQ(r.failures, 0) << text;
@@ -102,7 +105,8 @@ TEST_F(PropertyUpgradeTest, EveryOlderVersionEndsAsTheCurrentStructureWithoutErr
         ReadWholeFile(run.logFile, log);
         EXPECT_THAT(log, Not(HasSubstr("FEJL"))) << log;
         EXPECT_EQ(r.failures, 0);
-        EXPECT_EQ(Scalar("SELECT f_div_vaerdi FROM tbl_diverse WHERE f_div_beskrivelse = 'STRUKTURVERSION'"), "9");
+        EXPECT_EQ(Scalar("SELECT f_div_vaerdi FROM tbl_diverse WHERE f_div_beskrivelse = 'STRUKTURVERSION'"),
+                  "9");
         EXPECT_THAT(ShapeDiff(ShapeOf(db), expected), ::testing::IsEmpty());
     }
 }
@@ -158,34 +162,43 @@ TEST_F(PropertyUpgradeTest, Steps4And5CreateTheRawTablesAndTheAppliedManureTotal
 }
 
 TEST_F(PropertyUpgradeTest, Step6GivesTheRawTablesACounterKeepingRowsAndIndexes) {
-    const std::string rows = "INSERT INTO tbl_xferev_afgroeder (f_xferevafg_afgroede, f_xferevafg_afgroede_areal,"
-                             " f_xferevafg_enhed) VALUES (101, 2.5, 1), (202, 7, 2);"
-                             "INSERT INTO tbl_xferev_aktivstof (f_xferevasf_sprojte_middel_navn,"
-                             " f_xferevast_sprojte_middel_normnr) VALUES ('Roundup ''Bio'' æøå', 9);";
+    const std::string rows =
+        "INSERT INTO tbl_xferev_afgroeder (f_xferevafg_afgroede, f_xferevafg_afgroede_areal,"
+        " f_xferevafg_enhed) VALUES (101, 2.5, 1), (202, 7, 2);"
+        "INSERT INTO tbl_xferev_aktivstof (f_xferevasf_sprojte_middel_navn,"
+        " f_xferevast_sprojte_middel_normnr) VALUES ('Roundup ''Bio'' æøå', 9);";
     const auto diff = StepDiff(6, rows);
     EXPECT_EQ(Matching(diff, ".f_id INTEGER pk").size(), 14u);
     EXPECT_EQ(Matching(diff, "+autoincrement").size(), 14u);
     EXPECT_EQ(diff.size(), 28u); // nothing else changed: columns, types and indexes kept
-    EXPECT_EQ(Scalar("SELECT group_concat(f_id || '=' || f_xferevafg_afgroede || '/' || f_xferevafg_afgroede_areal)"
-                     " FROM tbl_xferev_afgroeder"),
-              "1=101/2.5,2=202/7.0");
-    EXPECT_EQ(Scalar("SELECT f_xferevasf_sprojte_middel_navn FROM tbl_xferev_aktivstof"), "Roundup 'Bio' æøå");
-    EXPECT_THROW(db.Execute("INSERT INTO tbl_xferev_afgroeder (f_xferevafg_afgroede, f_xferevafg_enhed) VALUES (101, 1)"),
-                 std::exception);
+    EXPECT_EQ(
+        Scalar("SELECT group_concat(f_id || '=' || f_xferevafg_afgroede || '/' || f_xferevafg_afgroede_areal)"
+               " FROM tbl_xferev_afgroeder"),
+        "1=101/2.5,2=202/7.0");
+    EXPECT_EQ(Scalar("SELECT f_xferevasf_sprojte_middel_navn FROM tbl_xferev_aktivstof"),
+              "Roundup 'Bio' æøå");
+    EXPECT_THROW(
+        db.Execute(
+            "INSERT INTO tbl_xferev_afgroeder (f_xferevafg_afgroede, f_xferevafg_enhed) VALUES (101, 1)"),
+        std::exception);
 }
 
 TEST_F(PropertyUpgradeTest, Steps7And8) {
-    EXPECT_THAT(StepDiff(7), UnorderedElementsAre("+tbl_koeb_organisk_goedning_sum.f_udnkrav DOUBLE",
-                                                  "+tbl_koeb_organisk_goedning_sum.f_eftvirkkrav DOUBLE",
-                                                  "+tbl_salg_beh_org_goedn_sum.f_udnkrav DOUBLE",
-                                                  "+tbl_salg_beh_org_goedn_sum.f_eftvirkkrav DOUBLE",
-                                                  "-index tbl_xferev_besaetning xpktbl_xferev_besaetning unique "
-                                                  "(f_xferevbes_husdyrart, f_xferevbes_staldsystem)"));
+    EXPECT_THAT(StepDiff(7),
+                UnorderedElementsAre("+tbl_koeb_organisk_goedning_sum.f_udnkrav DOUBLE",
+                                     "+tbl_koeb_organisk_goedning_sum.f_eftvirkkrav DOUBLE",
+                                     "+tbl_salg_beh_org_goedn_sum.f_udnkrav DOUBLE",
+                                     "+tbl_salg_beh_org_goedn_sum.f_eftvirkkrav DOUBLE",
+                                     "-index tbl_xferev_besaetning xpktbl_xferev_besaetning unique "
+                                     "(f_xferevbes_husdyrart, f_xferevbes_staldsystem)"));
     db.Close();
     fs::remove(file);
-    EXPECT_THAT(StepDiff(8, "INSERT INTO tbl_xferev_kvaelstoffiksering (f_xferevnfix_afgrode_n_fik, f_xferevnfix_enhed,"
-                            " f_xferevnfix_afg_areal_n_fik) VALUES (1, 1, 3)"),
-                UnorderedElementsAre("~tbl_xferev_kvaelstoffiksering.f_xferevnfix_afg_areal_n_fik INTEGER -> DOUBLE"));
+    EXPECT_THAT(
+        StepDiff(8,
+                 "INSERT INTO tbl_xferev_kvaelstoffiksering (f_xferevnfix_afgrode_n_fik, f_xferevnfix_enhed,"
+                 " f_xferevnfix_afg_areal_n_fik) VALUES (1, 1, 3)"),
+        UnorderedElementsAre(
+            "~tbl_xferev_kvaelstoffiksering.f_xferevnfix_afg_areal_n_fik INTEGER -> DOUBLE"));
 }
 
 TEST_F(PropertyUpgradeTest, Step9ChangesTheTreatmentIndexTables) {
@@ -206,22 +219,25 @@ TEST_F(PropertyUpgradeTest, Steps10To12) {
     db.Close();
     fs::remove(file);
     const auto d11 = StepDiff(11);
-    EXPECT_THAT(d11, UnorderedElementsAre("+tbl_xferev_referencetal.f_xferevref_termin INTEGER",
-                                          "+table tbl_xferev_glyphosat_og_flyvhavre",
-                                          "+tbl_xferev_koeb_org_goedn.f_xferevkog_udnkrav DOUBLE",
-                                          "+tbl_xferev_koeb_org_goedn.f_xferevkog_eftvirkkrav DOUBLE",
-                                          "+tbl_xferev_salg_og_beh_org_goedn.f_xferevsbog_udnkrav DOUBLE",
-                                          "+tbl_xferev_salg_og_beh_org_goedn.f_xferevsbog_eftvirkkrav DOUBLE"));
+    EXPECT_THAT(d11,
+                UnorderedElementsAre("+tbl_xferev_referencetal.f_xferevref_termin INTEGER",
+                                     "+table tbl_xferev_glyphosat_og_flyvhavre",
+                                     "+tbl_xferev_koeb_org_goedn.f_xferevkog_udnkrav DOUBLE",
+                                     "+tbl_xferev_koeb_org_goedn.f_xferevkog_eftvirkkrav DOUBLE",
+                                     "+tbl_xferev_salg_og_beh_org_goedn.f_xferevsbog_udnkrav DOUBLE",
+                                     "+tbl_xferev_salg_og_beh_org_goedn.f_xferevsbog_eftvirkkrav DOUBLE"));
     EXPECT_EQ(db.Columns("tbl_xferev_Glyphosat_og_Flyvhavre").size(), 3u);
     db.Close();
     fs::remove(file);
-    EXPECT_THAT(StepDiff(12), UnorderedElementsAre("+tbl_besaetning_kons.f_bek_vis_ikke_dialog INTEGER",
-                                                   "+tbl_pesticider_beh_index_kons.f_pbk_vis_ikke_dialog INTEGER"));
+    EXPECT_THAT(StepDiff(12),
+                UnorderedElementsAre("+tbl_besaetning_kons.f_bek_vis_ikke_dialog INTEGER",
+                                     "+tbl_pesticider_beh_index_kons.f_pbk_vis_ikke_dialog INTEGER"));
 }
 
 TEST_F(PropertyUpgradeTest, Step13AddsFortyOneColumnsAndMakesYearAnimalsReal) {
-    const auto diff = StepDiff(13, "INSERT INTO tbl_xferev_besaetning (f_xferevbes_husdyrart, f_xferevbes_staldsystem,"
-                                   " f_xferevbes_antal_aarsdyr) VALUES (4, 2, 12)");
+    const auto diff =
+        StepDiff(13, "INSERT INTO tbl_xferev_besaetning (f_xferevbes_husdyrart, f_xferevbes_staldsystem,"
+                     " f_xferevbes_antal_aarsdyr) VALUES (4, 2, 12)");
     const auto added = Matching(diff, "+");
     EXPECT_EQ(added.size(), 41u);
     std::set<std::string> tables;

@@ -145,7 +145,9 @@ bool TQVMem::SetBool(bool value, std::size_t pos) {
     return true;
 }
 
-bool TQVMem::GetBool(std::size_t pos) const { return GetInt(pos) == 1; }
+bool TQVMem::GetBool(std::size_t pos) const {
+    return GetInt(pos) == 1;
+}
 
 bool TQVMem::SetLevelSymbol(std::optional<int> level, std::size_t pos) {
     if (pos >= 32768) {
@@ -160,8 +162,12 @@ bool TQVMem::SetLevelSymbol(std::optional<int> level, std::size_t pos) {
     return true;
 }
 
-std::string WindowsFolder() { return {}; }
+std::string WindowsFolder() {
+    return {};
+}
 
-std::string SystemFolder() { return {}; }
+std::string SystemFolder() {
+    return {};
+}
 
 } // namespace kv

@@ -67,7 +67,8 @@ std::vector<std::string> StepsFrom(TUpgradeKind kind, int version, const TResour
 // Runs the steps from the version's start index to the end of the list and writes target. A
 // version without an index entry raises EConvertError before anything is touched (no log, no
 // version). Any other exception ends the run without writing the version.
-TUpgradeResult RunUpgradeSteps(TDAODatabase& db, int currentVersion, int targetVersion, const TUpgradeRun& run);
+TUpgradeResult RunUpgradeSteps(TDAODatabase& db, int currentVersion, int targetVersion,
+                               const TUpgradeRun& run);
 
 // Runs one script's lines: a statement is the run of lines up to and including the first line
 // holding ";", and lines after the last ";" never run. Returns the statements and failures.

@@ -38,7 +38,9 @@ std::string ReadFile(const fs::path& f) {
     return bytes;
 }
 
-std::vector<std::string> Steps(TUpgradeKind kind, int version) { return StepsFrom(kind, version); }
+std::vector<std::string> Steps(TUpgradeKind kind, int version) {
+    return StepsFrom(kind, version);
+}
 
 TEST(UpgradeStepListTest, EachVersionStartsAtItsStepAndRunsToTheEnd) {
     const std::vector<std::string> all = Steps(TUpgradeKind::Property, 0);
@@ -105,7 +107,8 @@ protected:
         run.progress = &progress;
         run.writeVersion = [this](int v) { written.push_back(v); };
         run.runCodeStep = [this](const std::string& step) { codeSteps.push_back(step); };
-        run.loadResource = [r = std::move(resources)](std::string_view name) -> std::optional<std::vector<std::string>> {
+        run.loadResource =
+            [r = std::move(resources)](std::string_view name) -> std::optional<std::vector<std::string>> {
             const auto it = r.find(std::string(name));
             if (it == r.end()) {
                 return std::nullopt;
@@ -152,7 +155,8 @@ TEST_F(ScriptRunTest, AFailingStatementIsLoggedAndTheNextOneRuns) {
     EXPECT_THAT(text, HasSubstr(": Script udf\xF8rt med succes\r\n*****************************\r\n"));
     EXPECT_THAT(text, HasSubstr("\r\n*****************************\r\n"));
     EXPECT_THAT(text, Not(HasSubstr("******************************")));
-    EXPECT_THAT(text, HasSubstr("G\xF8" "dning ''\xE6\xF8\xE5''")); // Windows-1252
+    EXPECT_THAT(text, HasSubstr("G\xF8"
+                                "dning ''\xE6\xF8\xE5''")); // Windows-1252
     EXPECT_THAT(text, Not(HasSubstr("aldrig")));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r'));
     EXPECT_EQ(text.find("\n\n"), std::string::npos);
@@ -161,8 +165,8 @@ TEST_F(ScriptRunTest, AFailingStatementIsLoggedAndTheNextOneRuns) {
 TEST_F(ScriptRunTest, AStatementThatFailsHalfwayLeavesNothingBehind) {
     SqliteDatabase(file, SqliteOpenMode::ExistingOnly, 1000).Exec("CREATE UNIQUE INDEX u ON t (a)");
     TUpgradeLog l(log);
-    const TUpgradeResult r = RunScript(db, {"INSERT INTO t (a) VALUES (5), (6), (5);", "INSERT INTO t (a) VALUES (7);"},
-                                       nullptr, l);
+    const TUpgradeResult r = RunScript(
+        db, {"INSERT INTO t (a) VALUES (5), (6), (5);", "INSERT INTO t (a) VALUES (7);"}, nullptr, l);
     EXPECT_EQ(r.failures, 1);
     EXPECT_EQ(Scalar("SELECT group_concat(a) FROM t"), "7");
 }
@@ -181,9 +185,9 @@ TEST_F(ScriptRunTest, TheRunLogsEveryStepShowsProgressAndWritesTheTargetDespiteF
     EXPECT_EQ(r.failures, 1);
     EXPECT_THAT(written, ElementsAre(9));
     EXPECT_THAT(codeSteps, ElementsAre("KodeEjd1"));
-    EXPECT_THAT(progress.calls, ElementsAre("steps 3", "script 2", "line", "line", "step", "messages", "script 1",
-                                            "line", "step", "messages", "script 2", "line", "line", "step",
-                                            "messages"));
+    EXPECT_THAT(progress.calls,
+                ElementsAre("steps 3", "script 2", "line", "line", "step", "messages", "script 1", "line",
+                            "step", "messages", "script 2", "line", "line", "step", "messages"));
     const std::string text = ReadFile(log);
     EXPECT_EQ(text.rfind("\r\nStarter konvertering d.  ", 0), 0u) << text.substr(0, 40);
     EXPECT_THAT(text, Not(HasSubstr("gammel log")));
@@ -199,6 +203,30 @@ TEST_F(ScriptRunTest, AVersionWithoutAnEntryTouchesNothing) {
     EXPECT_THROW(RunUpgradeSteps(db, 10, 9, run), EConvertError);
     EXPECT_TRUE(written.empty());
     EXPECT_EQ(ReadFile(log), "gammel log");
+}
+
+TEST_F(ScriptRunTest, ALogThatCannotBeWrittenStopsTheRunBeforeAnyStep) {
+    TUpgradeRun run = Run({{"EJDVEROVERSIGT", {"Version0=0"}},
+                           {"EJDRESLISTE", {"ResEjd1"}},
+                           {"ResEjd1", {"ALTER TABLE t ADD COLUMN b REAL;"}}});
+    ReplaceFileContents(folder / "fil", "en fil, ingen mappe");
+    run.logFile = folder / "fil" / "konvertering.ev";
+    EXPECT_THROW(RunUpgradeSteps(db, 0, 9, run), EInOutError);
+    EXPECT_TRUE(written.empty());
+    EXPECT_EQ(db.Columns("t").size(), 1u);
+}
+
+TEST_F(ScriptRunTest, ADatabaseAnotherProgramWritesEndsTheRunWithoutTheVersion) {
+    const TUpgradeRun run = Run({{"EJDVEROVERSIGT", {"Version0=0"}},
+                                 {"EJDRESLISTE", {"ResEjd1"}},
+                                 {"ResEjd1", {"ALTER TABLE t ADD COLUMN b REAL;"}}});
+    SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 100);
+    other.Exec("BEGIN IMMEDIATE");
+    db.Connection().SetBusyTimeout(100);
+    EXPECT_THROW(RunUpgradeSteps(db, 0, 9, run), std::exception);
+    EXPECT_TRUE(written.empty());
+    other.Exec("ROLLBACK");
+    EXPECT_EQ(db.Columns("t").size(), 1u);
 }
 
 TEST_F(ScriptRunTest, AnErrorOutsideTheStatementsEndsTheRunWithoutTheVersion) {

@@ -60,12 +60,20 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
-const char* const kRawTables[] = {
-    "tbl_xferev_afgroeder",          "tbl_xferev_aktivstof",          "tbl_xferev_areal_og_produktion",
-    "tbl_xferev_behandlingsindex",   "tbl_xferev_besaetning",         "tbl_xferev_husdyrgdn_udbragt",
-    "tbl_xferev_jordtype",           "tbl_xferev_koeb_og_beh_handelsg", "tbl_xferev_koeb_og_beh_udsaed",
-    "tbl_xferev_koeb_org_goedn",     "tbl_xferev_kvaelstoffiksering", "tbl_xferev_markvanding",
-    "tbl_xferev_referencetal",       "tbl_xferev_salg_og_beh_org_goedn"};
+const char* const kRawTables[] = {"tbl_xferev_afgroeder",
+                                  "tbl_xferev_aktivstof",
+                                  "tbl_xferev_areal_og_produktion",
+                                  "tbl_xferev_behandlingsindex",
+                                  "tbl_xferev_besaetning",
+                                  "tbl_xferev_husdyrgdn_udbragt",
+                                  "tbl_xferev_jordtype",
+                                  "tbl_xferev_koeb_og_beh_handelsg",
+                                  "tbl_xferev_koeb_og_beh_udsaed",
+                                  "tbl_xferev_koeb_org_goedn",
+                                  "tbl_xferev_kvaelstoffiksering",
+                                  "tbl_xferev_markvanding",
+                                  "tbl_xferev_referencetal",
+                                  "tbl_xferev_salg_og_beh_org_goedn"};
 
 // Steps that rebuild, drop or change a column: undone by hand.
 std::vector<std::string> Undo(const std::string& step) {
@@ -78,8 +86,9 @@ std::vector<std::string> Undo(const std::string& step) {
         return Join(undo, ScriptStatements("ResEjd4"));
     }
     if (step == "ResEjd7") {
-        return Join(GenericUndo(forward), {"CREATE UNIQUE INDEX XPKtbl_xferev_besaetning ON tbl_xferev_besaetning "
-                                           "(f_xferevbes_husdyrart, f_xferevbes_staldsystem)"});
+        return Join(GenericUndo(forward),
+                    {"CREATE UNIQUE INDEX XPKtbl_xferev_besaetning ON tbl_xferev_besaetning "
+                     "(f_xferevbes_husdyrart, f_xferevbes_staldsystem)"});
     }
     if (step == "ResEjd8") {
         return {"ALTER TABLE tbl_xferev_kvaelstoffiksering DROP COLUMN f_xferevnfix_afg_areal_n_fik",
@@ -87,16 +96,18 @@ std::vector<std::string> Undo(const std::string& step) {
     }
     if (step == "ResEjd9") {
         std::vector<std::string> undo = GenericUndo(forward);
-        for (const char* c : {"f_pbd_behindex_kvik", "f_pbd_behindex_flyvehavre", "f_pbd_gns_behindex_bedrift",
-                              "f_pbd_referencetal_bedrift"}) {
-            undo.push_back(std::string("ALTER TABLE tbl_pesticider_beh_index_detail ADD COLUMN ") + c + " DOUBLE");
+        for (const char* c : {"f_pbd_behindex_kvik", "f_pbd_behindex_flyvehavre",
+                              "f_pbd_gns_behindex_bedrift", "f_pbd_referencetal_bedrift"}) {
+            undo.push_back(std::string("ALTER TABLE tbl_pesticider_beh_index_detail ADD COLUMN ") + c +
+                           " DOUBLE");
         }
         return undo;
     }
     if (step == "ResEjd13") {
         std::vector<std::string> undo;
         for (const std::string& s : GenericUndo(forward)) {
-            if (s.find("kv_ny_") == std::string::npos && s.find("tbl_xferev_besaetning") == std::string::npos) {
+            if (s.find("kv_ny_") == std::string::npos &&
+                s.find("tbl_xferev_besaetning") == std::string::npos) {
                 undo.push_back(s);
             }
         }
@@ -111,7 +122,8 @@ std::vector<std::string> Undo(const std::string& step) {
         return {"DROP TABLE tbl_xferev_norm_staldsystem",
                 "CREATE TABLE tbl_xferev_norm_staldsystem (f_xferevnss_id INTEGER PRIMARY KEY AUTOINCREMENT, "
                 "f_xferevnss_markid INTEGER NOT NULL, f_xferevnss_evid INTEGER NOT NULL)",
-                "CREATE UNIQUE INDEX idx_xferevnss_par ON tbl_xferev_norm_staldsystem (f_xferevnss_markid, f_xferevnss_evid)",
+                "CREATE UNIQUE INDEX idx_xferevnss_par ON tbl_xferev_norm_staldsystem (f_xferevnss_markid, "
+                "f_xferevnss_evid)",
                 "CREATE INDEX idx_xferevnss_evid ON tbl_xferev_norm_staldsystem (f_xferevnss_evid)"};
     }
     if (step == "ResNorm22") {
@@ -124,12 +136,14 @@ std::vector<std::string> Undo(const std::string& step) {
         }
         return {"DROP TABLE tbl_norm_husdyrart_tbl_norm_staldsystem",
                 "CREATE TABLE tbl_norm_husdyrart_tbl_norm_staldsystem (f_hsasta_startdato DATETIME, "
-                "f_hsasta_slutdato DATETIME, f_hsasta_niv_id INTEGER, f_hsasta_sta_id INTEGER, f_hsasta_hsa_id INTEGER" +
+                "f_hsasta_slutdato DATETIME, f_hsasta_niv_id INTEGER, f_hsasta_sta_id INTEGER, "
+                "f_hsasta_hsa_id INTEGER" +
                     cols + ", PRIMARY KEY (f_hsasta_hsa_id, f_hsasta_sta_id))"};
     }
     if (step == "ResNorm24") {
-        return {"DROP INDEX idx_hsasta_hsa_id", "CREATE UNIQUE INDEX idx_hsasta_hsa_id ON "
-                                                "tbl_norm_husdyrart_tbl_norm_staldsystem (f_hsasta_hsa_id, f_hsasta_sta_id)"};
+        return {"DROP INDEX idx_hsasta_hsa_id",
+                "CREATE UNIQUE INDEX idx_hsasta_hsa_id ON "
+                "tbl_norm_husdyrart_tbl_norm_staldsystem (f_hsasta_hsa_id, f_hsasta_sta_id)"};
     }
     if (step == "ResNorm26") {
         std::vector<std::string> undo;
@@ -143,7 +157,8 @@ std::vector<std::string> Undo(const std::string& step) {
         return {"DROP TABLE tbl_norm_kvaelstoffiks_afgr_type",
                 "ALTER TABLE tbl_norm_kvaelstoffiks_afgr DROP COLUMN f_kva_fikseret_andel_pct_2",
                 "DROP INDEX idx_xferevnha_par",
-                "CREATE UNIQUE INDEX idx_xferevnha_par ON tbl_xferev_norm_husdyrart (f_xferevnha_markid, f_xferevnha_evid)",
+                "CREATE UNIQUE INDEX idx_xferevnha_par ON tbl_xferev_norm_husdyrart (f_xferevnha_markid, "
+                "f_xferevnha_evid)",
                 "ALTER TABLE tbl_xferev_norm_husdyrart DROP COLUMN f_xferevnha_ev_staldsystem_id",
                 "ALTER TABLE tbl_xferev_norm_husdyrart DROP COLUMN f_xferevnha_mark_staldsystem_id",
                 "ALTER TABLE tbl_norm_afgroeder DROP COLUMN f_afg_BI_afgr"};
@@ -183,7 +198,8 @@ SchemaShape ShapeOf(TDAODatabase& db) {
     for (const std::string& table : db.TableNames()) {
         TableShape& t = shape[Lower(table)];
         for (const TDAOColumn& c : db.Columns(table)) {
-            t.columns[Lower(c.Name)] = Upper(c.DeclType) + (c.NotNull ? " notnull" : "") + (c.PrimaryKey ? " pk" : "");
+            t.columns[Lower(c.Name)] =
+                Upper(c.DeclType) + (c.NotNull ? " notnull" : "") + (c.PrimaryKey ? " pk" : "");
         }
         t.autoIncrement = db.IsAutoIncrement(table);
         SqliteStatement list(db.Connection(), "SELECT name, \"unique\", origin FROM pragma_index_list(?)");
@@ -252,7 +268,8 @@ std::vector<std::string> ShapeDiff(const SchemaShape& before, const SchemaShape&
 
 void CreateCurrentDatabase(TUpgradeKind kind, const fs::path& file) {
     std::string error;
-    if (!CreateEvDatabase(kind == TUpgradeKind::Norm ? EvDatabase::Norm : EvDatabase::Property, file, error)) {
+    if (!CreateEvDatabase(kind == TUpgradeKind::Norm ? EvDatabase::Norm : EvDatabase::Property, file,
+                          error)) {
         throw std::runtime_error(error);
     }
     if (kind == TUpgradeKind::Property) {

@@ -21,16 +21,22 @@ TUpgradeLog::TUpgradeLog(std::filesystem::path file) : file_(std::move(file)) {
     }
 }
 
-std::string TUpgradeLog::DateText() { return DateToStr(Now()); }
+std::string TUpgradeLog::DateText() {
+    return DateToStr(Now());
+}
 
-std::string TUpgradeLog::TimeText() { return TimeToStr(Now()); }
+std::string TUpgradeLog::TimeText() {
+    return TimeToStr(Now());
+}
 
 void TUpgradeLog::Write(const std::string& utf8Lines) {
     std::string bytes = Utf8ToCp1252(utf8Lines);
     AppendToFile(file_, bytes);
 }
 
-void TUpgradeLog::Start() { Write("\r\nStarter konvertering d.  " + DateText() + "  " + TimeText() + "\r\n\r\n"); }
+void TUpgradeLog::Start() {
+    Write("\r\nStarter konvertering d.  " + DateText() + "  " + TimeText() + "\r\n\r\n");
+}
 
 void TUpgradeLog::Step(const std::string& name, bool code) {
     Write(std::string("\r\n") + (code ? "Kører koden: " : "Kører script: ") + name + "\r\n\r\n");
@@ -40,10 +46,13 @@ void TUpgradeLog::Statement(const std::string& text) {
     Write(std::string("\r\n") + kAsterisks + "\r\n" + TimeText() + ": Udfører \r\n\r\n" + text + "\r\n");
 }
 
-void TUpgradeLog::Success() { Write("\r\n" + TimeText() + ": Script udført med succes\r\n" + kAsterisks + "\r\n"); }
+void TUpgradeLog::Success() {
+    Write("\r\n" + TimeText() + ": Script udført med succes\r\n" + kAsterisks + "\r\n");
+}
 
 void TUpgradeLog::Failure(const std::string& error, const std::string& statement) {
-    Write("\r\n" + TimeText() + ": FEJL: " + error + "\r\nFEJL SCRIPT: " + statement + "\r\n" + kAsterisks + "\r\n");
+    Write("\r\n" + TimeText() + ": FEJL: " + error + "\r\nFEJL SCRIPT: " + statement + "\r\n" + kAsterisks +
+          "\r\n");
 }
 
 } // namespace kv

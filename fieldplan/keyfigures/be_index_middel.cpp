@@ -12,6 +12,7 @@
 #include "datalayer/normbuffers/norm_classes_open.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
+#include "fieldplan/keyfigures/dyrk_func.h"
 #include "fieldplan/keyfigures/host_aar.h"
 #include "framework/core/translate.h"
 #include "platform/delphi_format.h"
@@ -30,18 +31,6 @@ template <class T> T& Buf(ODBCTableNo table) {
 
 std::string S(int32_t v) {
     return std::to_string(v);
-}
-
-// The position of the year's record with the id in its first column; MissingInt when none.
-int32_t PositionOfId(TDBBYear& buffer, int32_t id, int32_t year) {
-    const int32_t n = buffer.RecCountForYear(year);
-    for (int32_t i = 1; i <= n; ++i) {
-        int32_t recId;
-        std::memcpy(&recId, buffer.RecForYear(i, year), sizeof recId);
-        if (recId == id)
-            return i;
-    }
-    return MissingInt;
 }
 
 int32_t DateCode(const TDateRec& d, int32_t year) {
@@ -88,7 +77,7 @@ void TntBeIndexMiddel::Compute() {
     auto& treatments = Buf<TDBBBehandling>(M_BEHANDLING);
     auto& crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
 
-    const int32_t mfbPos = PositionOfId(consumptions, forbrugId_, y);
+    const int32_t mfbPos = YearPositionOfId(consumptions, forbrugId_, y);
     if (IsMissingInt(mfbPos)) {
         Log(Format(Translate("¤0 Forbrug ID %0:s Høstår %1:s ikke fundet"), {S(forbrugId_), S(y)}));
         return;

@@ -117,6 +117,7 @@ TEST_F(BeregnBehovTest, RecordsGroupsAndPredecessors) {
     PutPlot(3, 2000, 2004, 2.0);
     // Field 1: last year's crop is named in the sub-field year; two crops this year share it.
     PutCrop(31, 10, 1, 2003, hvede);
+    PutCrop(33, 10, 1, 2003, hvede); // a second match: the first one wins
     PutCrop(41, 10, 1, 2004, hvede);
     PutCrop(42, 10, 2, 2004, hvede);
     PutCrop(21, 10, 1, 2002, "  4711  0LQV"); // no standard crop before the year: no record
@@ -141,7 +142,7 @@ TEST_F(BeregnBehovTest, RecordsGroupsAndPredecessors) {
     bb.LoadData(2004, 0);
     EXPECT_FALSE(bb.Busy());
     EXPECT_EQ(bb.Aar(), 2004);
-    ASSERT_EQ(bb.PostCount(), 7);
+    ASSERT_EQ(bb.PostCount(), 8);
     std::map<int32_t, const TBeregnPost*> byCrop;
     for (int32_t i = 1; i <= bb.PostCount(); ++i) {
         const TBeregnPost& p = bb.Post(i);
@@ -166,6 +167,7 @@ TEST_F(BeregnBehovTest, RecordsGroupsAndPredecessors) {
     EXPECT_EQ(b.Forfrugt, byCrop[31]);
     EXPECT_EQ(byCrop[61]->Forfrugt, byCrop[51]) << "through the previous-crop look-up";
     EXPECT_EQ(byCrop[31]->Forfrugt, nullptr);
+    EXPECT_EQ(byCrop[31]->GruppeSidsteNr, byCrop[33]->PostNr);
     EXPECT_EQ(a.JBGruppe, 2);
     EXPECT_EQ(a.RodLag, 0) << "no crop type: no root layers";
     EXPECT_DOUBLE_EQ(a.Areal, 5.0);

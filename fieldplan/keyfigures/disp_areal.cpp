@@ -177,8 +177,9 @@ double TntArealHarmoni::Value(int32_t aar) {
 
 TntHarmoniGraesRoer::TntHarmoniGraesRoer(TKeyFigureEngine& engine, std::string name)
     : TNoegleTalDouble(engine, std::move(name)) {
-    Subscribe(TableBuffer<TKvBuffer>(M_DELMARKAAR));
-    Subscribe(TableBuffer<TKvBuffer>(M_MARKAFGR));
+    // The sub-field, field and field-year buffers are read too, so they are sources as well.
+    for (ODBCTableNo t : {M_DELMARKAAR, M_MARKAFGR, M_DELMARK, M_MARK, M_MARKAAR})
+        Subscribe(TableBuffer<TKvBuffer>(t));
 }
 
 void TntHarmoniGraesRoer::Recalculate() {

@@ -109,6 +109,9 @@ THusdyrHoldPost TnxGdnHusdyrHold::Compute(int32_t holdId, int32_t lagerId, int32
 
 TnxGdnAar::TnxGdnAar(TKeyFigureEngine& engine, std::string name) : TNoegleTal(engine, std::move(name)) {
     Subscribe(engine.nxGdnHusdyrHold());
+    // The holdings and their types are read here too: a new holding must not leave the sums stale.
+    Subscribe(TableBuffer<TKvBuffer>(M_HUSDYRHOLD));
+    Subscribe(TableBuffer<TKvBuffer>(M_HUSDYRTYPE));
 }
 
 double TnxGdnAar::Kategori(int32_t kategori, int32_t aar) {
@@ -177,6 +180,9 @@ TntBrugsType::TntBrugsType(TKeyFigureEngine& engine, std::string name) : TNoegle
     Subscribe(engine.nxGdnAar());
     Subscribe(engine.ntHarmoniGraesRoer());
     Subscribe(engine.nxDispAreal());
+    // Read here as well; an organic number registered later must change the code of the year.
+    for (ODBCTableNo t : {M_HUSDYRHOLD, M_EJENDOMINFO, M_REGLER})
+        Subscribe(TableBuffer<TKvBuffer>(t));
 }
 
 int32_t TntBrugsType::Value(int32_t aar) {

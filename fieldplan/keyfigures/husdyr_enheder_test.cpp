@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "datalayer/normbuffers/buffer_variables.h"
+#include "datalayer/propertybuffers/property_classes.h"
 #include "fieldplan/keyfigures/disp_areal.h"
 #include "fieldplan/keyfigures/key_figure_data_fixture.h"
 #include "platform/platform_errors.h"
@@ -166,6 +168,15 @@ TEST_F(HusdyrEnhederTest, OperationTypeByTheYearsCriteria) {
         EXPECT_EQ(type.Value(c.year), c.code) << c.year;
     EXPECT_EQ(type.Value(2001), 3);
     EXPECT_EQ(type.Tekst(), "Svinebrug");
+    // An organic number registered afterwards changes the code of its year.
+    ASSERT_EQ(type.Value(2005), 1);
+    auto later = test::NullRec<fr::TRec_M_EJENDOMINFO>(M_EJENDOMINFO);
+    later.EIF_GYLDIGFRA = 2005;
+    later.EIF_KOMMUNENR = 791;
+    later.EIF_OKOAUTORISATIONSNR = 4712;
+    PutFieldText(later.EIF_EJENDOM_ID, "1234");
+    ASSERT_TRUE(BufferOf<TDBBEjendomInfo>(SlotOfTable(M_EJENDOMINFO))->SQLInsert(&later));
+    EXPECT_EQ(type.Value(2005), 9);
     EXPECT_DOUBLE_EQ(engine->ntHarmoniGraesRoer().Value(2000), 4.0);
 }
 

@@ -203,9 +203,20 @@ void TntUdbFigure::AddHoest(const fr::TRec_M_MARKAFGR& maf, int32_t year, int32_
             double factor = 1;
             if (!(r.EnhedId == saf.SAF_UDBENHED_ID || (how.MissingUnitIsOne && IsMissingInt(r.EnhedId)))) {
                 fr::TRec_M_ENHEDER from{}, to{};
-                units.GetById(saf.SAF_UDBENHED_ID, &from);
-                units.GetById(r.EnhedId, &to);
-                if (from.ENH_BASISENHED_ID == to.ENH_BASISENHED_ID) {
+                // A unit that does not exist reaches no other: the harvest is as unusable as one
+                // in an incompatible unit, and must not stop the conversion.
+                bool known = true;
+                try {
+                    units.GetById(saf.SAF_UDBENHED_ID, &from);
+                } catch (const EKvMissingData&) {
+                    known = false;
+                }
+                try {
+                    units.GetById(r.EnhedId, &to);
+                } catch (const EKvMissingData&) {
+                    known = false;
+                }
+                if (known && from.ENH_BASISENHED_ID == to.ENH_BASISENHED_ID) {
                     factor = UndefDiv(from.ENH_FAKTOR, to.ENH_FAKTOR);
                 } else {
                     factor = MissingFloat;

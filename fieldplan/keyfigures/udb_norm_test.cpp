@@ -52,6 +52,11 @@ protected:
         PutPlot(5, 2000, 2004, 10.0);
         PutCropWithYield(105, 50, 2004, 33);
         PutHarvest(5, 105, 33, 10.0, 40);
+        // Harvested in a unit that does not exist.
+        PutPldCrop(34, "Kløver", 24, 99);
+        PutPlot(6, 2000, 2004, 10.0);
+        PutCropWithYield(106, 60, 2004, 34);
+        PutHarvest(6, 106, 34, 10.0, 40);
         CreateAtE();
         engine->Host().SetAar(2004);
     }
@@ -72,7 +77,7 @@ TEST_F(UdbNormTest, OneFieldCrop) {
     EXPECT_FALSE(a.Korrektion);
     TBeregnBehov& bb = engine->BeregnBehov();
     EXPECT_EQ(bb.Aar(), 2004) << "the records were loaded for the year";
-    EXPECT_EQ(bb.PostCount(), 5) << "the crops' own requests inside the load loaded nothing more";
+    EXPECT_EQ(bb.PostCount(), 6) << "the crops' own requests inside the load loaded nothing more";
     EXPECT_FALSE(bb.Busy());
 
     const TntUdbGnsPLDResult own = engine->ntUdbNorm().Value(103, 2004);
@@ -88,6 +93,11 @@ TEST_F(UdbNormTest, OneFieldCrop) {
     EXPECT_TRUE(
         log[0].second.starts_with("ntUdbNorm: StdAfgrøde \"Roer\"     33  0LQV Udbyttetype 1 Høstår 2004"))
         << log[0].second;
+    EXPECT_TRUE(log[0].second.ends_with(" enhed hkg inkompatibel med PLD_Bekendtgørelse! ")) << log[0].second;
+
+    log.clear();
+    EXPECT_EQ(engine->ntUdbNorm().Value(106, 2004).RealUdb, MissingFloat);
+    ASSERT_EQ(log.size(), 1u);
     EXPECT_TRUE(log[0].second.ends_with(" enhed hkg inkompatibel med PLD_Bekendtgørelse! ")) << log[0].second;
 
     const TntUdbGnsPLDResult noArea = engine->ntUdbNorm().Value(104, 2004);
@@ -160,6 +170,30 @@ TEST_F(UdbNormTest, ExpectedYieldOfTheLoadByTheYearsUnits) {
             EXPECT_DOUBLE_EQ(bb.Post(i).MarkAfgr.MAF_FORVUDBGDN, 70) << "after 1999 the norm as it stands";
         }
     }
+}
+
+class UdbNormHarvestErrorTest : public test::KeyFigureDataTest {};
+
+TEST_F(UdbNormHarvestErrorTest, AFaultyHarvestIsLoggedByTheGroupFiguresAndRaisedForOneCrop) {
+    if (IsSkipped())
+        return;
+    PutLoadBasics();
+    PutUnit(5, 2, 100, "hkg");
+    PutPldCrop(30, "Vårhvede", 20, 5);
+    PutPld(20, 70, 5, 7, "Korn");
+    PutPlot(1, 2000, 2004, 10.0);
+    PutCropWithYield(101, 10, 2004, 30, 65);
+    PutTreatment(1, 101, 2004, test::D(2004, 8, 1), 10.0, 100, Ref(30), 1, 6000);
+    PutTreatment(2, 101, 2004, test::D(2004, 8, 2), 10.0, 100, Ref(4711), 1, 100);
+    CreateAtE();
+    engine->Host().SetAar(2004);
+    const TntUdbGnsPLDResult g = engine->ntUdbPLDAfgr().Value(7, 2004, 2004);
+    EXPECT_DOUBLE_EQ(g.RealUdb, 6000) << "the faulty harvest is left out";
+    ASSERT_FALSE(log.empty());
+    EXPECT_TRUE(log.back().second.starts_with("ntUdbPLDAfgr: Exception(2): \"")) << log.back().second;
+    EXPECT_DOUBLE_EQ(engine->ntUdbGnsPLD().Item(0, {101}, 2004).RealUdb, 6000);
+    EXPECT_TRUE(log.back().second.starts_with("ntUdbGnsPLD: Exception(3): \"")) << log.back().second;
+    EXPECT_THROW(engine->ntUdbNorm().Value(101, 2004), EKvMissingData) << "the one-crop figure raises";
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/class_identification.h"
 #include "framework/controls/control_tree.h"
 #include "framework/controls/host_link.h"
@@ -12,7 +15,9 @@
 #include "framework/controls/kv_popup_menu.h"
 #include "framework/forms/kv_basis_form.h"
 #include "framework/forms/kv_message_box.h"
+#include "framework/grids/grid_display_text.h"
 #include "framework/grids/grid_drop_down.h"
+#include "platform/code_page.h"
 
 namespace kv {
 
@@ -161,6 +166,12 @@ void TKvCustomTableGrid::AddRecord(void* block, int rowNo, bool show) {
 }
 
 void TKvCustomTableGrid::InsertRecord(void* block, int rowNo, bool show, int dataNo) {
+    // A number outside the block would shift the wrong records: nothing changes.
+    if (block == nullptr || dataNo < 1 || dataNo > recCount_ + 1) {
+        KvError("InsertRecord: DataNo " + std::to_string(dataNo) + " is out of range (1-" +
+                std::to_string(recCount_ + 1) + ")");
+        return;
+    }
     ForgetRowEditAllowed();
     const int index = dataNo - 1;
     auto keyIn = [&](int i) {
@@ -212,6 +223,11 @@ void TKvCustomTableGrid::InsertRecord(void* block, int rowNo, bool show, int dat
 }
 
 void TKvCustomTableGrid::DeleteRecord(void* block, int dataNo) {
+    if (dataNo < 1 || dataNo > recCount_) {
+        KvError("DeleteRecord: DataNo " + std::to_string(dataNo) + " is out of range (1-" +
+                std::to_string(recCount_) + ")");
+        return;
+    }
     ForgetRowEditAllowed();
     const bool focused = IsCurrentControl();
     const int column = CurrentIdxNo();
@@ -246,7 +262,7 @@ void TKvCustomTableGrid::DeleteRecord(void* block, int dataNo) {
 
 void TKvCustomTableGrid::ReplaceRecord(int oldNo, int newNo) {
     const int row = DataToRow(oldNo - 1);
-    if (row < 0)
+    if (row < 0 || newNo < 1 || newNo > recCount_)
         return;
     displayRows_[static_cast<std::size_t>(row)] = newNo - 1;
     RebuildMaps();
@@ -338,6 +354,30 @@ std::vector<TKvCustomTableGrid::FilterColumn> TKvCustomTableGrid::FilterColumns(
     return result;
 }
 
+TKvFilterCompare TKvCustomTableGrid::FilterCompare(int idxNo, int dataIndex) {
+    const TKvGridColumnApp& app = Column(idxNo).App;
+    const void* record = RecordAt(dataIndex);
+    if (app.BaseType != 'L')
+        return FieldFilterCompare(app, record);
+    // A list column is filtered by its items' names, as the user sees them.
+    std::string name;
+    if (app.ShowOffset >= 0 && app.ShowOffset + 4 <= recSize_) {
+        std::int32_t id;
+        std::memcpy(&id, static_cast<const char*>(record) + app.ShowOffset, sizeof id);
+        TKvDropDownList list;
+        DoGetDropDownData(record, dataIndex, list, idxNo);
+        for (const auto& [text, itemId] : list)
+            if (itemId == id)
+                name = Utf8ToCp1252(DropDownDisplayText(text.toStdString()));
+    }
+    return [name](const std::string& value) -> std::optional<int> {
+        std::string wanted = value == "?" ? std::string() : value;
+        if (wanted.size() >= 2 && wanted.front() == '\'' && wanted.back() == '\'')
+            wanted = wanted.substr(1, wanted.size() - 2);
+        return CompareTextNoCase(Utf8ToCp1252(wanted), name);
+    };
+}
+
 bool TKvCustomTableGrid::QuickFilterInclude(const void* record) {
     if (!OnFilterInclude)
         return false;
@@ -368,7 +408,7 @@ void TKvCustomTableGrid::RebuildDisplay() {
             bool keep = true;
             for (const FilterColumn& filter : filters) {
                 DoTableGetData(i, filter.idxNo);
-                if (!FilterAccepts(filter.conditions, FieldFilterCompare(Column(filter.idxNo).App, record))) {
+                if (!FilterAccepts(filter.conditions, FilterCompare(filter.idxNo, i))) {
                     keep = false;
                     break;
                 }

@@ -251,6 +251,7 @@ private:
     // The columns with a filter, cheap numeric ones first and list look-ups last; columns whose
     // type has no filter (dates and times) are left out.
     std::vector<FilterColumn> FilterColumns();
+    TKvFilterCompare FilterCompare(int idxNo, int dataIndex);
 
     char* data_ = nullptr;
     int recSize_ = 0;

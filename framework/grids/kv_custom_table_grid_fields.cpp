@@ -33,6 +33,28 @@ bool BoolValue(const char* field, int bitNo) {
     return *field == 'J';
 }
 
+// The bytes a field of the type letter takes in the record (at least one for a text).
+int FieldBytes(char letter, int decimals) {
+    switch (letter) {
+    case 'R':
+        return 8;
+    case 'I':
+    case 'N':
+    case 'U':
+    case 'L':
+        return 4;
+    case 'B':
+        return decimals > 0 ? 4 : 2;
+    case 'D':
+    case 'T':
+        return 6;
+    case 'S':
+        return 16;
+    default:
+        return 1;
+    }
+}
+
 // A limit scaled back to the editor's integer; the program's value must fit.
 std::int32_t ToEditorLimit(double value, int decimals) {
     const double scaled = std::round(value * std::pow(10.0, decimals));
@@ -169,9 +191,13 @@ void TKvCustomTableGrid::FieldEditTypeIdx(int row, int idxNo, TKvEditField& fiel
     int offset = 0;
     EditTypeOf(index, idxNo, field.EditType, field.Precision, field.Decimals, offset);
     field.ThousandSep = Column(idxNo).App.ShowThousandSeparator;
-    field.Value = offset >= 0 && offset < recSize_ ? record + offset : nullptr;
+    // A field that does not lie inside the record is not edited: the editor would write past it.
+    const bool inside = offset >= 0 && offset + FieldBytes(field.EditType, field.Decimals) <= recSize_;
+    field.Value = inside ? record + offset : nullptr;
     if (field.Value == nullptr)
         field.EditType = ' ';
+    else if (field.EditType == 'C' || field.EditType == 'M')
+        field.Precision = std::min(field.Precision, recSize_ - offset - 1);
 }
 
 void TKvCustomTableGrid::FieldBaseTypeIdx(int row, int idxNo, TKvCellField& field) {
@@ -216,7 +242,7 @@ void TKvCustomTableGrid::FieldBaseTypeIdx(int row, int idxNo, TKvCellField& fiel
     const auto at = [&](int offset, int size) {
         return offset >= 0 && offset + size <= recSize_ ? record + offset : nullptr;
     };
-    field.Value = at(showOffset, 1);
+    field.Value = at(showOffset, FieldBytes(baseType, decimals));
     if (field.Value == nullptr)
         field.BaseType = 'X';
     field.NormSymbol = at(normOffset, 1);

@@ -108,9 +108,8 @@ public:
 
     void SetRowLength(int length);
     int RowLength() const { return rowLength_; }
-    // The current row as it was when it was entered, and as last accepted field by field.
+    // The current row as it was when it was entered.
     const void* RowOriginalData() const { return rowOriginal_.data(); }
-    const void* EditRowData() const { return editRow_.data(); }
     // Set while StoreRow asks for row acceptance.
     bool StoringRow() const { return storingRow_; }
     // The row a move in progress goes to; row acceptance may change it.

@@ -17,6 +17,7 @@
 #include "framework/controls/event_loop_guard.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/kv_perform.h"
+#include "framework/controls/kv_popup_menu.h"
 #include "framework/grids/grid_custom_editors.h"
 #include "framework/grids/grid_drop_down.h"
 #include "framework/grids/table_grid_test_support.h"
@@ -260,6 +261,23 @@ TEST_F(TableGridEditTest, TheGridAnswersTheFormsQuestionsAndTheListEditorsReques
         EXPECT_EQ(rowNo, 3);
         list = {{"Rug", 14}};
     };
+    // KV_GRIDPOPUP: the grid's menu at the screen point, else the form's when it pops up by itself.
+    auto* formMenu = new TKvPopupMenu(f.form.get());
+    formMenu->addAction("Formens");
+    formMenu->SetAutoPopup(true);
+    f.form->SetPopupMenu(formMenu);
+    CPerform(&g(), KV_GRIDPOPUP, 40, 50);
+    EXPECT_TRUE(formMenu->isVisible());
+    EXPECT_EQ(formMenu->PopupComponent(), &g());
+    formMenu->hide();
+    auto* gridMenu = new TKvPopupMenu(f.form.get());
+    gridMenu->addAction("Gitterets");
+    g().SetPopupMenu(gridMenu);
+    CPerform(&g(), KV_GRIDPOPUP, 40, 50);
+    EXPECT_TRUE(gridMenu->isVisible());
+    EXPECT_FALSE(formMenu->isVisible());
+    gridMenu->hide();
+
     TKvGridDropDownListBox request(f.form.get());
     request.Link.Row = 2;
     request.Link.Col = 10;

@@ -188,6 +188,48 @@ TEST_F(TableGridTest, FiltersKeepTheRecordsThatMatchAndDateColumnsAreSkipped) {
     EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 3, 5, 6, 7, 8, 9}));
 }
 
+TEST_F(TableGridTest, AListColumnIsFilteredByItsItemsNames) {
+    f.Numbered(5);
+    for (int i = 0; i < 5; ++i)
+        f.rows[static_cast<std::size_t>(i)].L = i % 3 + 1;
+    g().OnGetDropDownData = [](const void*, int, int, TKvDropDownList& list) {
+        list = {{"Hvede", 1}, {"Byg\tB", 2}, {"Ærter", 3}};
+    };
+    f.Show();
+    g().Columns().GetItem(11).Usr.Filter = "'byg';'ærter'";
+    g().RebuildDisplay();
+    EXPECT_EQ(Shown(), (std::vector<int>{2, 3, 5}));
+    g().Columns().GetItem(11).Usr.Filter = "2";
+    g().RebuildDisplay();
+    EXPECT_TRUE(Shown().empty()) << "an id is no name";
+}
+
+TEST_F(TableGridTest, DeletingTheCurrentRowTakesItOutOfTheDisplayAndLeavesTheProgramsRecords) {
+    f.Numbered(4);
+    f.Show();
+    g().GotoRecord(2);
+    ASSERT_TRUE(g().DeleteCurrentRow());
+    EXPECT_EQ(Shown(), (std::vector<int>{1, 3, 4})) << "every row still shows its own record";
+    EXPECT_EQ(g().RecCount(), 4);
+    EXPECT_EQ(g().CurrentDataNo(), 3);
+    bool symbolFont = false;
+    EXPECT_EQ(g().CellText(1, 0, symbolFont), "Mark 2");
+    g().GotoRecord(4);
+    ASSERT_TRUE(g().DeleteCurrentRow());
+    EXPECT_EQ(g().CurrentDataNo(), 3) << "the new last row";
+}
+
+TEST_F(TableGridTest, NumbersOutsideTheBlockChangeNothing) {
+    f.Numbered(3);
+    f.Show();
+    g().DeleteRecord(f.rows.data(), 4);
+    g().InsertRecord(f.rows.data(), 1, true, 5);
+    g().InsertRecord(nullptr, 1, true, 1);
+    EXPECT_EQ(g().RecCount(), 3);
+    EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(errors.size(), 3u);
+}
+
 TEST_F(TableGridTest, EqualAdjacentGroupKeysShowOneRowUntilExpanded) {
     f.Numbered(3);
     f.rows[0].L = 5;

@@ -3,6 +3,7 @@
 #include "framework/grids/kv_title_grid.h"
 
 #include <QImage>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/user_message_hooks.h"
+#include "framework/controls/kv_perform.h"
 #include "framework/grids/table_grid_test_support.h"
 
 namespace kvtest {
@@ -202,6 +204,38 @@ TEST_F(TitleGridTest, TheProgramsComparisonDecidesAndTiesGoToTheDefaultCascade) 
     };
     g().Sort(2, true, false);
     EXPECT_EQ(Shown(), (std::vector<int>{1, 3, 2, 4})) << "0, 200 before 100, 300";
+}
+
+TEST_F(TitleGridTest, AnAutoSkipColumnMovesOnWhenTheProgramSeesTheTypedValueComplete) {
+    f.columns = [](TKvGridColumnArray& gca) {
+        DefineRecordColumns(gca);
+        gca.GetItem(2).App.AutoSkip = true;
+    };
+    std::vector<std::int32_t> seen;
+    g().OnAutoSkip = [&](bool& skip, int rowNo, int colNo, const void* rowp, const void* data) {
+        EXPECT_EQ(rowNo, 2);
+        EXPECT_EQ(colNo, 2);
+        EXPECT_EQ(rowp, &f.rows[1]);
+        seen.push_back(static_cast<const TestRecord*>(data)->I);
+        skip = static_cast<const TestRecord*>(data)->I >= 1000;
+    };
+    f.Show();
+    ASSERT_EQ(g().MoveCell(TKvEditGrid::mkGoto, 1, 1), 1);
+    auto* editor = qobject_cast<QLineEdit*>(g().CurrentEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("9");
+    CPerform(&g(), KV_GRIDAUTOSKIP, 1, 1 * 256 + 1);
+    Flush();
+    EXPECT_EQ(g().CurrentCol(), 1) << "not complete yet";
+    editor->setText("12");
+    CPerform(&g(), KV_GRIDAUTOSKIP, 1, 1 * 256 + 1);
+    Flush();
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{900, 1200})) << "the typed value, not yet the record's";
+    EXPECT_EQ(g().CurrentCol(), 2);
+    EXPECT_EQ(f.rows[1].I, 1200) << "accepted on the way";
+    // A column without the flag never asks.
+    CPerform(&g(), KV_GRIDAUTOSKIP, 1, 1 * 256 + 2);
+    EXPECT_EQ(seen.size(), 2u);
 }
 
 TEST_F(TitleGridTest, RowEditAllowedIsAskedOncePerRecordUntilForgotten) {

@@ -21,6 +21,8 @@
 #include "framework/controls/test_application.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/grids/kv_table_grid.h"
+#include "framework/grids/prop_sheet_grid.h"
+#include "framework/grids/property_sheet_dialog.h"
 #include "framework/testing/when_shown.h"
 #include "tools/kvdemo/demo_forms.h"
 #include "tools/kvdemo/gallery_form.h"
@@ -167,6 +169,26 @@ TEST(KvDemoRender, TheRegistrationPageWithAnEditorOpen) {
     ASSERT_NE(editor, nullptr);
     EXPECT_GE(editor->x(), 0);
     Save(page, "kvdemo_table_grid.png");
+
+    // The page's property sheet shows the current row and follows the grid to another row.
+    QTest::mouseClick(page->sheetButton, Qt::LeftButton);
+    ProcessPosted();
+    ASSERT_NE(page->sheet, nullptr);
+    EXPECT_EQ(page->sheet->PropertyCount(), 7);
+    TKvPropertySheet* rows = page->sheet->PropSheet();
+    auto valueOf = [&](const std::string& title) {
+        for (int r = 0; r < page->sheet->PropertyCount(); ++r)
+            if (rows->TitleText(r) == title)
+                return rows->CellValue(r).Value;
+        return std::string("?");
+    };
+    EXPECT_EQ(valueOf("Afgrøde"), "Vinterhvede");
+    EXPECT_EQ(valueOf("Gødning, Type"), "Handelsgødning");
+    ASSERT_EQ(grid.MoveCell(TKvEditGrid::mkDown), 1);
+    ProcessPosted();
+    EXPECT_EQ(valueOf("Afgrøde"), "Kløvergræs");
+    EXPECT_EQ(valueOf("Areal, ha"), "4,20");
+    Save(page->sheet, "kvdemo_registration_sheet.png");
     page->close();
     ProcessPosted();
 }

@@ -7,8 +7,13 @@
 #include <string>
 
 #include "datalayer/general/missing_values.h"
+#include "framework/controls/kv_button.h"
 #include "framework/controls/kv_header.h"
+#include "framework/controls/kv_perform.h"
+#include "framework/grids/consequence_table.h"
 #include "framework/grids/kv_table_grid.h"
+#include "framework/grids/property_sheet_dialog.h"
+#include "tools/kvdemo/key_figure_demo.h"
 
 namespace kvdemo {
 
@@ -39,7 +44,7 @@ TApplicationRecord Application(const char* field, const char* crop, double area,
 TRegistrationForm::TRegistrationForm(QWidget* owner) : TKvBasisForm(owner) {
     setObjectName("RegistrationForm");
     setWindowTitle(QStringLiteral("Korvane - gødningsregistrering"));
-    resize(640, 350);
+    resize(640, 500);
     header = new TKvHeader(this);
     header->setObjectName("hdrRegistration");
     header->setGeometry(10, 8, 620, 60);
@@ -60,13 +65,24 @@ TRegistrationForm::TRegistrationForm(QWidget* owner) : TKvBasisForm(owner) {
 
     grid = new TKvTableGrid(this);
     grid->setObjectName("grdApplications");
-    grid->setGeometry(10, 78, 620, 262);
+    grid->setGeometry(10, 78, 620, 220);
     grid->EditType = gridLine;
     grid->Whitening = true;
     grid->ResultLineText = "I alt";
     grid->SetShowUnits(true);
     grid->SetShowNormSymbols(true);
     grid->OnGetTypeDef = [this](TKvGridColumnArray& gca) { DefineColumns(gca); };
+    keyFigures = new TKvConsequenceTable(this);
+    keyFigures->setObjectName("ctbKeyFigures");
+    keyFigures->setGeometry(10, 306, 620, 150);
+    DefineDemoKeyFigures(*keyFigures);
+    sheetButton = new TKvButton(this);
+    sheetButton->setObjectName("btnSheet");
+    sheetButton->SetCaption(QStringLiteral("&Egenskabsblok"));
+    sheetButton->setGeometry(10, 466, 110, 22);
+    sheetButton->SetKvExplosion(exLowerLeft);
+    sheetButton->OnClick = [this](QObject*) { ShowSheet(); };
+
     grid->OnReadyData = [this](QObject*) {
         SumUp();
         grid->SetUnitTable(&Units[0][0], sizeof Units[0], 2);
@@ -79,11 +95,30 @@ TRegistrationForm::TRegistrationForm(QWidget* owner) : TKvBasisForm(owner) {
                 {QStringLiteral("Dybstrøelse"), 3},
                 {QStringLiteral("Fast gødning"), 4}};
     };
+    // The sheet follows the grid's current cell, as a main form's property sheet does.
+    grid->OnNewEditField = [this](QObject*) {
+        if (sheet != nullptr && sheet->isVisible())
+            CPerform(sheet, KV_PROPSHEET, 10, ToParam(static_cast<QWidget*>(grid)));
+    };
     grid->OnEntityValue = [this](void*, const void*, int, bool& accept) {
         accept = true;
         SumUp();
         grid->RefreshRecord(TKvGrid::ResultRow);
     };
+}
+
+TRegistrationForm::~TRegistrationForm() {
+    delete sheet;
+}
+
+void TRegistrationForm::ShowSheet() {
+    if (sheet == nullptr) {
+        sheet = new TPropertySheet();
+        sheet->AfterConstruction();
+        sheet->resize(280, 320);
+    }
+    sheet->show();
+    CPerform(sheet, KV_PROPSHEET, 10, ToParam(static_cast<QWidget*>(grid)));
 }
 
 void TRegistrationForm::SumUp() {

@@ -9,8 +9,11 @@
 #include "framework/grids/grid_column.h"
 
 namespace kv {
+class TKvButton;
+class TKvConsequenceTable;
 class TKvHeader;
 class TKvTableGrid;
+class TPropertySheet;
 } // namespace kv
 
 namespace kvdemo {
@@ -35,9 +38,17 @@ class TRegistrationForm : public kv::TKvBasisForm {
 
 public:
     explicit TRegistrationForm(QWidget* owner = nullptr);
+    ~TRegistrationForm() override;
+
+    // Opens the property sheet ("Egenskabsblok") beside the page; it follows the grid.
+    void ShowSheet();
 
     kv::TKvHeader* header;
     kv::TKvTableGrid* grid;
+    kv::TKvConsequenceTable* keyFigures;
+    kv::TKvButton* sheetButton;
+    // The property sheet over the grid's current row, made by the button.
+    kv::TPropertySheet* sheet = nullptr;
     std::vector<TApplicationRecord> records;
     TApplicationRecord total{};
 

@@ -8,7 +8,8 @@
 
 namespace kv {
 
-bool WriteEvNormDemo(const std::filesystem::path& file, const std::filesystem::path& demoFile, std::string& error) {
+bool WriteEvNormDemo(const std::filesystem::path& file, const std::filesystem::path& demoFile,
+                     std::string& error) {
     std::ifstream in(demoFile, std::ios::binary);
     if (!in) {
         error = "Kan ikke læse " + demoFile.string();

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "FEJL: %s\n", error.c_str());
         return 1;
     }
-    if (!kv::WriteEvNormDemo(std::string(argv[1]) + "/Ev_NORM.MDB", KV_DEMODATA_DIR "/evledger/ev_norm.demo", error)) {
+    if (!kv::WriteEvNormDemo(std::string(argv[1]) + "/Ev_NORM.MDB", KV_DEMODATA_DIR "/evledger/ev_norm.demo",
+                             error)) {
         std::fprintf(stderr, "FEJL: %s\n", error.c_str());
         return 1;
     }

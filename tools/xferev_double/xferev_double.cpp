@@ -41,45 +41,59 @@ struct Field {
     std::size_t size = 0;
 };
 
-#define KV_F(Rec, name, kind) Field{#name, offsetof(Rec, name), Kind::kind, sizeof(Rec::name)}
+#define KV_F(Rec, name, kind)                                                                                \
+    Field {                                                                                                  \
+#name, offsetof(Rec, name), Kind::kind, sizeof(Rec::name)                                            \
+    }
 
 const std::vector<Field> kFields[6] = {
     {KV_F(TEjendomInfoRec, KommuneNr, Int), KV_F(TEjendomInfoRec, JordEjet, Real),
      KV_F(TEjendomInfoRec, JordForpagtet, Real), KV_F(TEjendomInfoRec, JordBortforpagtet, Real),
      KV_F(TEjendomInfoRec, BIFlyvehavre, Real), KV_F(TEjendomInfoRec, BIKvik, Real)},
-    {KV_F(TMarklisteRec, MarkNr, Int), KV_F(TMarklisteRec, DelmarkNr, Int), KV_F(TMarklisteRec, Termin, Int),
-     KV_F(TMarklisteRec, Aar, Int), KV_F(TMarklisteRec, DelmarkAreal, Real), KV_F(TMarklisteRec, HovedafgrAreal, Real),
-     KV_F(TMarklisteRec, Harmoniareal, Byte), KV_F(TMarklisteRec, JBNr, Int), KV_F(TMarklisteRec, MarkStatus, Int),
-     KV_F(TMarklisteRec, Vanding, Byte), KV_F(TMarklisteRec, ProdgrenNavn, Text), KV_F(TMarklisteRec, ProdgrenNr, Int),
-     KV_F(TMarklisteRec, UdbPrHa, Real), KV_F(TMarklisteRec, UdbEnhed, Int), KV_F(TMarklisteRec, IGdnPlan, Byte),
-     KV_F(TMarklisteRec, GdnNormGrp, Int), KV_F(TMarklisteRec, PLDAfgrKode, Int),
-     KV_F(TMarklisteRec, HalmFjernet, Byte), KV_F(TMarklisteRec, Sorter, Text),
-     KV_F(TMarklisteRec, UdsaedMaengde, Real), KV_F(TMarklisteRec, UdsaedEnhed, Int),
-     KV_F(TMarklisteRec, NFiksering, Byte), KV_F(TMarklisteRec, BIUkrudt, Real),
-     KV_F(TMarklisteRec, BIVaekstreg, Real), KV_F(TMarklisteRec, BISygdomme, Real),
-     KV_F(TMarklisteRec, BISkadedyr, Real)},
+    {KV_F(TMarklisteRec, MarkNr, Int),        KV_F(TMarklisteRec, DelmarkNr, Int),
+     KV_F(TMarklisteRec, Termin, Int),        KV_F(TMarklisteRec, Aar, Int),
+     KV_F(TMarklisteRec, DelmarkAreal, Real), KV_F(TMarklisteRec, HovedafgrAreal, Real),
+     KV_F(TMarklisteRec, Harmoniareal, Byte), KV_F(TMarklisteRec, JBNr, Int),
+     KV_F(TMarklisteRec, MarkStatus, Int),    KV_F(TMarklisteRec, Vanding, Byte),
+     KV_F(TMarklisteRec, ProdgrenNavn, Text), KV_F(TMarklisteRec, ProdgrenNr, Int),
+     KV_F(TMarklisteRec, UdbPrHa, Real),      KV_F(TMarklisteRec, UdbEnhed, Int),
+     KV_F(TMarklisteRec, IGdnPlan, Byte),     KV_F(TMarklisteRec, GdnNormGrp, Int),
+     KV_F(TMarklisteRec, PLDAfgrKode, Int),   KV_F(TMarklisteRec, HalmFjernet, Byte),
+     KV_F(TMarklisteRec, Sorter, Text),       KV_F(TMarklisteRec, UdsaedMaengde, Real),
+     KV_F(TMarklisteRec, UdsaedEnhed, Int),   KV_F(TMarklisteRec, NFiksering, Byte),
+     KV_F(TMarklisteRec, BIUkrudt, Real),     KV_F(TMarklisteRec, BIVaekstreg, Real),
+     KV_F(TMarklisteRec, BISygdomme, Real),   KV_F(TMarklisteRec, BISkadedyr, Real)},
     {KV_F(TBesaetningRec, HusdyrType, Int), KV_F(TBesaetningRec, Staldsystem, Int),
      KV_F(TBesaetningRec, AntalAarsdyr, Real), KV_F(TBesaetningRec, Indgangsvaegt, Real),
      KV_F(TBesaetningRec, Afgangsvaegt, Real), KV_F(TBesaetningRec, GraesPct, Int),
      KV_F(TBesaetningRec, ProdKategori, Int), KV_F(TBesaetningRec, AntalDE, Real)},
     {},
     {},
-    {KV_F(TAktivstofRec, MarkNr, Int), KV_F(TAktivstofRec, DelmarkNr, Int), KV_F(TAktivstofRec, BehDato, Date),
-     KV_F(TAktivstofRec, MiddelNavn, Text), KV_F(TAktivstofRec, ForbrugsType, Int),
-     KV_F(TAktivstofRec, MiddelNormNr, Int), KV_F(TAktivstofRec, BehAreal, Real), KV_F(TAktivstofRec, Maengde, Real),
+    {KV_F(TAktivstofRec, MarkNr, Int), KV_F(TAktivstofRec, DelmarkNr, Int),
+     KV_F(TAktivstofRec, BehDato, Date), KV_F(TAktivstofRec, MiddelNavn, Text),
+     KV_F(TAktivstofRec, ForbrugsType, Int), KV_F(TAktivstofRec, MiddelNormNr, Int),
+     KV_F(TAktivstofRec, BehAreal, Real), KV_F(TAktivstofRec, Maengde, Real),
      KV_F(TAktivstofRec, Enhed, Int)},
 };
 
-const std::vector<Field> kManureFields = {
-    KV_F(THusDGoednRec, MarkNr, Int),       KV_F(THusDGoednRec, DelmarkNr, Int),
-    KV_F(THusDGoednRec, Aar, Int),          KV_F(THusDGoednRec, Termin, Int),
-    KV_F(THusDGoednRec, AndenOrgGdn, Byte), KV_F(THusDGoednRec, HaendType, Int),
-    KV_F(THusDGoednRec, StartDato, Date),   KV_F(THusDGoednRec, SlutDato, Date),
-    KV_F(THusDGoednRec, NKg, Real),         KV_F(THusDGoednRec, PKg, Real),
-    KV_F(THusDGoednRec, KKg, Real),         KV_F(THusDGoednRec, MgKg, Real),
-    KV_F(THusDGoednRec, SKg, Real),         KV_F(THusDGoednRec, CuKg, Real),
-    KV_F(THusDGoednRec, AntalDE, Real),     KV_F(THusDGoednRec, ZnKg, Real),
-    KV_F(THusDGoednRec, UdnyttelsesKrav, Real), KV_F(THusDGoednRec, EftervirkningsKrav, Real)};
+const std::vector<Field> kManureFields = {KV_F(THusDGoednRec, MarkNr, Int),
+                                          KV_F(THusDGoednRec, DelmarkNr, Int),
+                                          KV_F(THusDGoednRec, Aar, Int),
+                                          KV_F(THusDGoednRec, Termin, Int),
+                                          KV_F(THusDGoednRec, AndenOrgGdn, Byte),
+                                          KV_F(THusDGoednRec, HaendType, Int),
+                                          KV_F(THusDGoednRec, StartDato, Date),
+                                          KV_F(THusDGoednRec, SlutDato, Date),
+                                          KV_F(THusDGoednRec, NKg, Real),
+                                          KV_F(THusDGoednRec, PKg, Real),
+                                          KV_F(THusDGoednRec, KKg, Real),
+                                          KV_F(THusDGoednRec, MgKg, Real),
+                                          KV_F(THusDGoednRec, SKg, Real),
+                                          KV_F(THusDGoednRec, CuKg, Real),
+                                          KV_F(THusDGoednRec, AntalDE, Real),
+                                          KV_F(THusDGoednRec, ZnKg, Real),
+                                          KV_F(THusDGoednRec, UdnyttelsesKrav, Real),
+                                          KV_F(THusDGoednRec, EftervirkningsKrav, Real)};
 
 #undef KV_F
 
@@ -100,7 +114,8 @@ void Put(uint8_t* rec, const Field& f, const std::string& value) {
     const bool missing = value == "-";
     switch (f.kind) {
     case Kind::Int: {
-        const int32_t v = missing ? kv::MissingInt : static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
+        const int32_t v =
+            missing ? kv::MissingInt : static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
         std::memcpy(at, &v, 4);
         break;
     }
@@ -131,7 +146,8 @@ void Put(uint8_t* rec, const Field& f, const std::string& value) {
 }
 
 // The fixture's records as raw bytes.
-std::vector<std::vector<uint8_t>> Records(const std::string& text, const std::vector<Field>& fields, std::size_t size) {
+std::vector<std::vector<uint8_t>> Records(const std::string& text, const std::vector<Field>& fields,
+                                          std::size_t size) {
     std::vector<std::vector<uint8_t>> records;
     std::vector<uint8_t> rec(size, 0);
     bool any = false;
@@ -168,21 +184,26 @@ std::vector<std::vector<uint8_t>> Records(const std::string& text, const std::ve
 }
 
 void SetMessage(uint8_t* msg, int32_t capacity, const std::string& utf8) {
-    const std::string bytes = kv::Utf8ToCp1252(utf8).substr(0, static_cast<std::size_t>(std::max(0, capacity)));
+    const std::string bytes =
+        kv::Utf8ToCp1252(utf8).substr(0, static_cast<std::size_t>(std::max(0, capacity)));
     msg[0] = static_cast<uint8_t>(bytes.size());
     std::memcpy(msg + 1, bytes.data(), bytes.size());
 }
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int32_t mark_ev_DLL_Version() { return 2; }
+extern "C" __attribute__((visibility("default"))) int32_t mark_ev_DLL_Version() {
+    return 2;
+}
 
-extern "C" __attribute__((visibility("default"))) int32_t saveToBin(int32_t /*harvestYear*/, const uint8_t* /*source*/,
-                                                                     const uint8_t* member, uint8_t* msg,
-                                                                     int32_t capacity) {
+extern "C" __attribute__((visibility("default"))) int32_t saveToBin(int32_t /*harvestYear*/,
+                                                                    const uint8_t* /*source*/,
+                                                                    const uint8_t* member, uint8_t* msg,
+                                                                    int32_t capacity) {
     try {
         SetMessage(msg, capacity, "");
-        const std::string memberNo = kv::Cp1252ToUtf8(std::string(reinterpret_cast<const char*>(member + 1), member[0]));
+        const std::string memberNo =
+            kv::Cp1252ToUtf8(std::string(reinterpret_cast<const char*>(member + 1), member[0]));
         const fs::path dir = fs::path(Env("KORVANE_XFEREV_EJENDOMDIR")) / memberNo / "evledger";
         if (!fs::is_directory(dir)) {
             SetMessage(msg, capacity, "Bibliotek " + dir.string() + "/ findes ikke");
@@ -200,10 +221,10 @@ extern "C" __attribute__((visibility("default"))) int32_t saveToBin(int32_t /*ha
         for (int i = 0; i < 6; ++i) {
             const kv::TXferevFile& f = kv::XferevFiles[i];
             const fs::path fixture = fixtures / (fs::path(f.FileName).stem().string() + ".txt");
-            const auto records = fs::exists(fixture)
-                                     ? Records(ReadText(fixture), i == 3 || i == 4 ? kManureFields : kFields[i],
-                                               static_cast<std::size_t>(f.RecSize))
-                                     : std::vector<std::vector<uint8_t>>{};
+            const auto records = fs::exists(fixture) ? Records(ReadText(fixture),
+                                                               i == 3 || i == 4 ? kManureFields : kFields[i],
+                                                               static_cast<std::size_t>(f.RecSize))
+                                                     : std::vector<std::vector<uint8_t>>{};
             const fs::path file = dir / f.FileName;
             if (records.empty()) {
                 fs::remove(file);
@@ -222,6 +243,9 @@ extern "C" __attribute__((visibility("default"))) int32_t saveToBin(int32_t /*ha
         return -1;
     } catch (const std::exception& e) {
         SetMessage(msg, capacity, e.what());
+        return 0;
+    } catch (...) {
+        SetMessage(msg, capacity, "Ukendt fejl");
         return 0;
     }
 }

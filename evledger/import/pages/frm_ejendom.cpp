@@ -24,7 +24,8 @@ TfrmEjendom::TfrmEjendom(QWidget* owner, QWidget* parentWindow, TEvSession& sess
     TKvNoteBookPage* member = nbEjendom->AddPage(1, QStringLiteral("Medlems&oplysninger"));
     member->setObjectName(QStringLiteral("nbpMedlemsoplysninger"));
     member->OnNbkCreate = [this, &norms, &grundoplysninger](QObject*, QWidget*& frm, QWidget* handle) {
-        member_ = new TfrmEjendomMedlemsoplysninger(nbEjendom, handle, session_, host_, norms, grundoplysninger);
+        member_ =
+            new TfrmEjendomMedlemsoplysninger(nbEjendom, handle, session_, host_, norms, grundoplysninger);
         frm = member_;
     };
     TKvNoteBookPage* indlaes = nbEjendom->AddPage(2, QStringLiteral("&Indlæs data"));
@@ -40,6 +41,9 @@ TfrmEjendom::TfrmEjendom(QWidget* owner, QWidget* parentWindow, TEvSession& sess
         frm = export_;
     };
     nbEjendom->OnSelectPage = [this](QObject*, int kvIndex) { nbEjendomSelectPage(kvIndex); };
+    if (host_.BuildMenu) {
+        host_.BuildMenu(*this, "mnuEjendom");
+    }
 }
 
 void TfrmEjendom::resizeEvent(QResizeEvent* event) {

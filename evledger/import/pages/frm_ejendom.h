@@ -20,8 +20,8 @@ class TfrmEjendom : public TKvChildForm {
     Q_OBJECT
 
 public:
-    TfrmEjendom(QWidget* owner, QWidget* parentWindow, TEvSession& session, TEjendomHost& host, TdmNormerAndet& norms,
-                TdmGrundoplysninger& grundoplysninger);
+    TfrmEjendom(QWidget* owner, QWidget* parentWindow, TEvSession& session, TEjendomHost& host,
+                TdmNormerAndet& norms, TdmGrundoplysninger& grundoplysninger);
 
     TKvHeader* hdrEjendom;
     TKvNoteBook* nbEjendom;

@@ -9,6 +9,7 @@
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_group_panel.h"
 #include "framework/controls/kv_label.h"
+#include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_rc_box.h"
 
 namespace kv {
@@ -40,7 +41,8 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 } // namespace
 
-TfrmEjendomIndlaes::TfrmEjendomIndlaes(QWidget* owner, QWidget* parentWindow, TEvSession& session, TEjendomHost& host)
+TfrmEjendomIndlaes::TfrmEjendomIndlaes(QWidget* owner, QWidget* parentWindow, TEvSession& session,
+                                       TEjendomHost& host)
     : TKvChildForm(owner, parentWindow), session_(session), host_(host) {
     setObjectName(QStringLiteral("frmEjendomIndlaes"));
     // The design size: the layout measures the controls against it.
@@ -80,6 +82,12 @@ TfrmEjendomIndlaes::TfrmEjendomIndlaes(QWidget* owner, QWidget* parentWindow, TE
         }
     };
     actEnableDisableIndlaesExecute();
+    // The page's controls keep their place from its upper left corner whatever its size.
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (TKvControl* control = AsKvControl(w)) {
+            control->SetKvExplosion(exUpperLeft);
+        }
+    }
     AfterConstruction();
 }
 
@@ -131,15 +139,18 @@ void TfrmEjendomIndlaes::actIndlaesExecute() {
             }
             restart = true;
             try {
-                if (!ImportArchive(host_.WorkPropertyDb, TArchiveKind::Property, session_.MemberNumber, *source)) {
-                    d.Inform("Der var ingen besætningsdata til denne besætning det angivne sted. Besætningsdata er ikke "
+                if (!ImportArchive(host_.WorkPropertyDb, TArchiveKind::Property, session_.MemberNumber,
+                                   *source)) {
+                    d.Inform("Der var ingen besætningsdata til denne besætning det angivne sted. "
+                             "Besætningsdata er ikke "
                              "opdateret");
                 }
             } catch (const std::exception& e) {
                 d.Fail(std::string("Ejendomsdata er ikke opdateret.\r\n") + e.what());
             }
         } else if (national && adviser) {
-            if (d.Ask("Advarsel: Alle lands- og vejledernormer vil blive overskrevet. \r\n\r\nØnsker du at fortsætte? ")) {
+            if (d.Ask("Advarsel: Alle lands- og vejledernormer vil blive overskrevet. \r\n\r\nØnsker du at "
+                      "fortsætte? ")) {
                 if (host_.CloseDatabases) {
                     host_.CloseDatabases();
                 }
@@ -147,7 +158,8 @@ void TfrmEjendomIndlaes::actIndlaesExecute() {
                 try {
                     found = ImportArchive(host_.NormDb, TArchiveKind::Norm, {}, *source);
                     if (!found) {
-                        d.Inform("Der var ingen normdata at finde det angivne sted. Normdata er ikke opdateret");
+                        d.Inform(
+                            "Der var ingen normdata at finde det angivne sted. Normdata er ikke opdateret");
                     }
                 } catch (const std::exception& e) {
                     d.Fail(std::string("Normdata er ikke opdateret.\r\n") + e.what());
@@ -160,9 +172,10 @@ void TfrmEjendomIndlaes::actIndlaesExecute() {
             }
         } else {
             const int level = national ? 1 : 2;
-            const char* question = national
-                                       ? "Advarsel: Alle landsnormer vil blive overskrevet. \r\n\r\nØnsker du at fortsætte? "
-                                       : "Advarsel: Alle vejledernormer vil blive overskrevet. \r\n\r\nØnsker du at fortsætte? ";
+            const char* question =
+                national
+                    ? "Advarsel: Alle landsnormer vil blive overskrevet. \r\n\r\nØnsker du at fortsætte? "
+                    : "Advarsel: Alle vejledernormer vil blive overskrevet. \r\n\r\nØnsker du at fortsætte? ";
             if (d.Ask(question)) {
                 if (host_.CloseDatabases) {
                     host_.CloseDatabases();

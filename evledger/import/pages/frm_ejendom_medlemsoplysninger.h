@@ -17,8 +17,9 @@ class TfrmEjendomMedlemsoplysninger : public TKvChildForm {
     Q_OBJECT
 
 public:
-    TfrmEjendomMedlemsoplysninger(QWidget* owner, QWidget* parentWindow, TEvSession& session, TEjendomHost& host,
-                                  TdmNormerAndet& norms, TdmGrundoplysninger& grundoplysninger);
+    TfrmEjendomMedlemsoplysninger(QWidget* owner, QWidget* parentWindow, TEvSession& session,
+                                  TEjendomHost& host, TdmNormerAndet& norms,
+                                  TdmGrundoplysninger& grundoplysninger);
 
     TKvGroupPanel* grpKommune;
     TKvComboBox* cbxKommune;

@@ -18,6 +18,7 @@
 #include "evledger/import/pages/frm_ejendom_indlaes.h"
 #include "evledger/import/pages/frm_ejendom_medlemsoplysninger.h"
 #include "evledger/import/pages/frm_ejendom_udlaes.h"
+#include "evledger/import/pages/frm_ejendom_udlaes_dest.h"
 #include "evledger/import/property_archive.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/schema/ev_schema.h"
@@ -44,8 +45,10 @@ protected:
         fs::create_directories(base / "EvLedger" / "Data");
         fs::create_directories(base / "Normer" / "EvLedger");
         std::string error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error)) << error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error)) << error;
+        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error))
+            << error;
+        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error))
+            << error;
         EvMainSettings s;
         s.arbejdDir = (base / "Arbejd").string();
         s.normerDir = (base / "Normer").string();
@@ -56,10 +59,11 @@ protected:
         s.copyBackDelay = std::chrono::milliseconds(0);
         dm = std::make_unique<TdmEvMain>(s);
         ASSERT_TRUE(dm->Ready()) << dm->CreateError();
-        dm->dbEvNormer.Execute(
-            "INSERT INTO tbl_norm_kommune (f_kom_id, f_kom_startdato, f_kom_slutdato, f_kom_niv_id, f_kom_kommune) VALUES"
-            " (1, '2000-01-01 00:00:00', NULL, 1, 'Viborg'), (2, '2000-01-01 00:00:00', '2003-12-31 00:00:00', 1, "
-            "'Nedlagt'), (3, '2000-01-01 00:00:00', NULL, 1, 'Århus')");
+        dm->dbEvNormer.Execute("INSERT INTO tbl_norm_kommune (f_kom_id, f_kom_startdato, f_kom_slutdato, "
+                               "f_kom_niv_id, f_kom_kommune) VALUES"
+                               " (1, '2000-01-01 00:00:00', NULL, 1, 'Viborg'), (2, '2000-01-01 00:00:00', "
+                               "'2003-12-31 00:00:00', 1, "
+                               "'Nedlagt'), (3, '2000-01-01 00:00:00', NULL, 1, 'Århus')");
         session.MemberNumber = "4711";
         session.CurrentPeriodStart = EncodeDate(2004, 1, 1);
         session.CurrentPeriodEnd = EncodeDate(2004, 12, 31);
@@ -94,7 +98,9 @@ protected:
             return chosen;
         };
         host.Restart = [this] { log.push_back("genstart"); };
-        host.SetRegistrationEnabled = [this](bool on) { log.push_back(on ? "registrering til" : "registrering fra"); };
+        host.SetRegistrationEnabled = [this](bool on) {
+            log.push_back(on ? "registrering til" : "registrering fra");
+        };
         page = std::make_unique<TfrmEjendom>(nullptr, nullptr, session, host, norms->dmNormerAndet, *grund);
         page->resize(560, 380);
     }
@@ -117,7 +123,9 @@ protected:
             QCoreApplication::processEvents();
         }
     }
-    bool Logged(const std::string& text) const { return std::find(log.begin(), log.end(), text) != log.end(); }
+    bool Logged(const std::string& text) const {
+        return std::find(log.begin(), log.end(), text) != log.end();
+    }
     std::string Scalar(TDAODatabase& db, const std::string& sql) {
         TDAOQuery q;
         q.SetDatabase(&db);
@@ -202,9 +210,11 @@ TEST_F(EjendomPagesTest, ADisketteIsAskedForAndTheUserMayGiveUp) {
     // No diskette in B: every yes asks again, up to the bound, and nothing is written.
     Answer(100);
     u->actUdlaesExecute();
-    const std::string request = "spørgsmål: Indsæt formatteret diskette til udlæsning af ejendomsdata i drev B:";
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(request, 0) == 0; }),
-              TfrmEjendomUdlaes::MaxTries);
+    const std::string request =
+        "spørgsmål: Indsæt formatteret diskette til udlæsning af ejendomsdata i drev B:";
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(request, 0) == 0; }),
+        TfrmEjendomUdlaes::MaxTries);
     EXPECT_EQ(log.back(), "info: Ikke alle valgte data er udlæst.");
 
     // With a diskette: one request, one archive on B.
@@ -213,7 +223,9 @@ TEST_F(EjendomPagesTest, ADisketteIsAskedForAndTheUserMayGiveUp) {
     log.clear();
     Answer(1);
     u->actUdlaesExecute();
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(request, 0) == 0; }), 1);
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(request, 0) == 0; }),
+        1);
     EXPECT_TRUE(fs::exists(host.DriveB / "Ev_4711.zip"));
     EXPECT_EQ(log.back(), "info: Valgte data er udlæst");
 }
@@ -222,8 +234,9 @@ TEST_F(EjendomPagesTest, AnImportReplacesTheDataAndRestartsOnlyWhenItRan) {
     const fs::path folder = base / "arkiv";
     fs::create_directories(folder);
     dm->dbEvEjendom.Execute("UPDATE tbl_medlem SET f_med_kom_id = 9");
-    dm->dbEvNormer.Execute("INSERT INTO tbl_norm_enheder (f_enh_id, f_enh_niv_id, f_enh_enhed) VALUES (1, 1, 'kg'),"
-                           " (1000001, 2, 'spand')");
+    dm->dbEvNormer.Execute(
+        "INSERT INTO tbl_norm_enheder (f_enh_id, f_enh_niv_id, f_enh_enhed) VALUES (1, 1, 'kg'),"
+        " (1000001, 2, 'spand')");
     dm->dbEvNormer.Close();
     dm->dbEvEjendom.Close();
     ExportDatabase(dm->WorkPropertyDbName, TArchiveKind::Property, "4711", folder);
@@ -258,8 +271,9 @@ TEST_F(EjendomPagesTest, AnImportReplacesTheDataAndRestartsOnlyWhenItRan) {
     EXPECT_TRUE(Logged("genstart"));
     EXPECT_TRUE(Logged("info: Der er indlæst nye data. Evledger vil nu genstarte."));
     dm->dbEvNormer.Open();
-    EXPECT_EQ(Scalar(dm->dbEvNormer, "SELECT group_concat(f_enh_enhed) FROM (SELECT * FROM tbl_norm_enheder ORDER BY "
-                                     "f_enh_id)"),
+    EXPECT_EQ(Scalar(dm->dbEvNormer,
+                     "SELECT group_concat(f_enh_enhed) FROM (SELECT * FROM tbl_norm_enheder ORDER BY "
+                     "f_enh_id)"),
               "kg,egen spand");
 
     // The property data whole.
@@ -285,7 +299,45 @@ TEST_F(EjendomPagesTest, ThePageAsAUserSeesIt) {
     EXPECT_GT(colours.size(), 4u) << "the page looks blank";
     EXPECT_EQ(page->hdrEjendom->LowerLeftText(), QStringLiteral("Udlæs data"));
     fs::create_directories(KV_EV_RENDER_DIR);
-    ASSERT_TRUE(image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/evledger_ejendom.png"), "PNG"));
+    ASSERT_TRUE(
+        image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/evledger_ejendom.png"), "PNG"));
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(EjendomHostTest, TheDiskDrivesComeFromEvledgerIniAndAnEmptyFolderHoldsNoDiskette) {
+    kvtest::TempFolder dir{"kv_drives_"};
+    fs::create_directories(dir / "a");
+    std::ofstream(dir / "evledger.ini") << "[Udlaes]\r\ndrevA=" << (dir / "a").string() << "\r\n";
+    TEjendomHost host;
+    ReadDiskDrives(host, dir / "evledger.ini");
+    EXPECT_EQ(host.DriveA, dir / "a");
+    EXPECT_TRUE(host.DriveB.empty());
+    EXPECT_FALSE(DisketteInserted(host.DriveA));
+    EXPECT_FALSE(DisketteInserted(host.DriveB));
+    std::ofstream(dir / "a" / "x") << "x";
+    EXPECT_TRUE(DisketteInserted(host.DriveA));
+    ReadDiskDrives(host, dir / "mangler.ini");
+    EXPECT_TRUE(host.DriveA.empty());
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(EjendomUdlaesDestTest, TheDialogGivesTheChosenFolder) {
+    kvtest::TempFolder dir{"kv_dest_"};
+    fs::create_directories(dir / "ud");
+    TfrmEjendomUdlaesDest dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Vælg placering"));
+    dialog.SetFolder(dir / "ud");
+    EXPECT_EQ(dialog.Folder(), dir / "ud");
 }
 
 } // namespace

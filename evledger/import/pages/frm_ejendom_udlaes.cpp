@@ -10,6 +10,7 @@
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_group_panel.h"
 #include "framework/controls/kv_label.h"
+#include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_rc_box.h"
 
 namespace kv {
@@ -27,7 +28,8 @@ const char* kDestinations[] = {"- Ikke valgt -", "Diskettedrev A", "Diskettedrev
 
 } // namespace
 
-TfrmEjendomUdlaes::TfrmEjendomUdlaes(QWidget* owner, QWidget* parentWindow, TEvSession& session, TEjendomHost& host)
+TfrmEjendomUdlaes::TfrmEjendomUdlaes(QWidget* owner, QWidget* parentWindow, TEvSession& session,
+                                     TEjendomHost& host)
     : TKvChildForm(owner, parentWindow), session_(session), host_(host) {
     setObjectName(QStringLiteral("frmEjendomUdlaes"));
     // The design size: the layout measures the controls against it.
@@ -62,6 +64,12 @@ TfrmEjendomUdlaes::TfrmEjendomUdlaes(QWidget* owner, QWidget* parentWindow, TEvS
         }
     };
     actEnableDisableUdlaesExecute();
+    // The page's controls keep their place from its upper left corner whatever its size.
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (TKvControl* control = AsKvControl(w)) {
+            control->SetKvExplosion(exUpperLeft);
+        }
+    }
     AfterConstruction();
 }
 
@@ -102,7 +110,8 @@ std::optional<std::filesystem::path> TfrmEjendomUdlaes::Destination(int kind) {
     // The request is repeated while no diskette is there, a bounded number of times, and the
     // user may give up.
     for (int i = 0; i < MaxTries; ++i) {
-        if (!session_.Dialogs.Ask(request + "\r\n\r\nTryk Ja, når disketten er sat i, eller Nej for at afbryde.")) {
+        if (!session_.Dialogs.Ask(request +
+                                  "\r\n\r\nTryk Ja, når disketten er sat i, eller Nej for at afbryde.")) {
             return std::nullopt;
         }
         if (DisketteInserted(drive)) {
@@ -116,11 +125,13 @@ bool TfrmEjendomUdlaes::ExportOne(int kind, const std::filesystem::path& folder)
     const std::filesystem::path db = kind == 0 ? host_.NormDb : host_.WorkPropertyDb;
     for (int i = 0; i < MaxTries; ++i) {
         try {
-            ExportDatabase(db, kind == 0 ? TArchiveKind::Norm : TArchiveKind::Property, session_.MemberNumber, folder);
+            ExportDatabase(db, kind == 0 ? TArchiveKind::Norm : TArchiveKind::Property, session_.MemberNumber,
+                           folder);
             return true;
         } catch (const std::exception&) {
-            if (!session_.Dialogs.Ask("Der er ikke plads på disketten, eller disketten er skrivebeskyttet\n\r\n\rVil du "
-                                      "prøve igen?")) {
+            if (!session_.Dialogs.Ask(
+                    "Der er ikke plads på disketten, eller disketten er skrivebeskyttet\n\r\n\rVil du "
+                    "prøve igen?")) {
                 return false;
             }
         }

@@ -6,11 +6,12 @@
 #include "framework/controls/kv_header.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_page_book.h"
+#include "framework/controls/kv_perform.h"
 
 namespace kv {
 
-TfrmNormerSide::TfrmNormerSide(QWidget* owner, QWidget* parentWindow, TNormPageKind kind, TEvNormModules& norms,
-                               TEvSession& session, TdmEvMain& dm, TNormerHost& host)
+TfrmNormerSide::TfrmNormerSide(QWidget* owner, QWidget* parentWindow, TNormPageKind kind,
+                               TNormModuleSet norms, TEvSession& session, TdmEvMain& dm, TNormerHost& host)
     : TKvChildForm(owner, parentWindow), page_(kind, norms, session, dm), host_(host) {
     const char* names[] = {"frmNormerAfgroeder", "frmNormerHusdyr", "frmNormerAndet"};
     const char* choosers[] = {"cbxNormerAfgroeder", "cbxNormerHusdyr", "cbxNormerAndet"};
@@ -34,6 +35,12 @@ TfrmNormerSide::TfrmNormerSide(QWidget* owner, QWidget* parentWindow, TNormPageK
     if (host_.GridPage) {
         grid_ = host_.GridPage(page_, this);
     }
+    // The page's controls keep their place from its upper left corner whatever its size.
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (TKvControl* control = AsKvControl(w)) {
+            control->SetKvExplosion(exUpperLeft);
+        }
+    }
     AfterConstruction();
 }
 
@@ -53,6 +60,10 @@ void TfrmNormerSide::ChooserChanged() {
         cbxNormer->SetSuppressChange(true);
         cbxNormer->SetItemIndex(page_.ChosenIndex());
         cbxNormer->SetSuppressChange(false);
+        return;
+    }
+    if (grid_ && host_.TableChanged) {
+        host_.TableChanged(grid_, page_);
     }
 }
 
@@ -63,7 +74,7 @@ void TfrmNormerSide::Activated(bool active, bool first) {
     }
 }
 
-TfrmNormer::TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& session, TEvNormModules& norms,
+TfrmNormer::TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& session, TNormModuleSet norms,
                        TdmEvMain& dm, TNormerHost& host)
     : TKvChildForm(owner, parentWindow), session_(session), dm_(dm), host_(host) {
     setObjectName(QStringLiteral("frmNormer"));
@@ -82,8 +93,9 @@ TfrmNormer::TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& sessio
     for (int i = 0; i < 3; ++i) {
         TKvNoteBookPage* p = nbNormer->AddPage(i + 1, QString::fromUtf8(captions[i]));
         p->setObjectName(QString::fromLatin1(pageNames[i]));
-        p->OnNbkCreate = [this, i, &norms](QObject*, QWidget*& frm, QWidget* handle) {
-            pages_[i] = new TfrmNormerSide(nbNormer, handle, static_cast<TNormPageKind>(i), norms, session_, dm_, host_);
+        p->OnNbkCreate = [this, i, norms](QObject*, QWidget*& frm, QWidget* handle) {
+            pages_[i] = new TfrmNormerSide(nbNormer, handle, static_cast<TNormPageKind>(i), norms, session_,
+                                           dm_, host_);
             frm = pages_[i];
         };
     }
@@ -94,6 +106,9 @@ TfrmNormer::TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& sessio
     };
     // Only the norm administrator keeps the translation tables.
     translation->SetKvPageEnabled(session_.NormAdministrator);
+    if (host_.BuildMenu) {
+        host_.BuildMenu(*this, "mnuTabeller");
+    }
 }
 
 TfrmNormer::~TfrmNormer() {
@@ -133,6 +148,8 @@ void TfrmNormer::FormShow() {
     }
 }
 
-void TfrmNormer::FormHide() { session_.TablesPageShown = false; }
+void TfrmNormer::FormHide() {
+    session_.TablesPageShown = false;
+}
 
 } // namespace kv

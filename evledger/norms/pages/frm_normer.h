@@ -11,6 +11,7 @@
 namespace kv {
 
 class TKvComboBox;
+class TKvBasisForm;
 class TKvHeader;
 class TKvLabel;
 class TKvNoteBook;
@@ -23,8 +24,13 @@ struct TNormerHost {
     std::function<void(bool enabled)> SetSetupChooserEnabled;
     // The grid page that shows the page's table; empty: the page shows its chooser alone.
     std::function<QWidget*(TNormPage& page, QWidget* parent)> GridPage;
+    // Another table was chosen: the grid page shows it from now on.
+    std::function<void(QWidget* grid, TNormPage& page)> TableChanged;
     // The translation tables' page; empty: the page stays empty.
     std::function<QWidget*(QWidget* parent)> TranslationPage;
+    // Gives a page form its menu of the main form's actions, by the menu's name
+    // ("mnuIndtastData"); the form merges it into the main menu while it is active.
+    std::function<void(TKvBasisForm& form, const char* menuName)> BuildMenu;
 };
 
 // One norm page: the table chooser above the grid page of the chosen table.
@@ -32,7 +38,7 @@ class TfrmNormerSide : public TKvChildForm {
     Q_OBJECT
 
 public:
-    TfrmNormerSide(QWidget* owner, QWidget* parentWindow, TNormPageKind kind, TEvNormModules& norms,
+    TfrmNormerSide(QWidget* owner, QWidget* parentWindow, TNormPageKind kind, TNormModuleSet norms,
                    TEvSession& session, TdmEvMain& dm, TNormerHost& host);
 
     TKvLabel* lblGruppe;
@@ -57,8 +63,8 @@ class TfrmNormer : public TKvChildForm {
     Q_OBJECT
 
 public:
-    TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& session, TEvNormModules& norms, TdmEvMain& dm,
-               TNormerHost& host);
+    TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& session, TNormModuleSet norms,
+               TdmEvMain& dm, TNormerHost& host);
     ~TfrmNormer() override;
 
     TKvHeader* hdrNormer;

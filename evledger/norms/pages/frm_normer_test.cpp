@@ -33,8 +33,10 @@ protected:
         fs::create_directories(base / "EvLedger" / "Data");
         fs::create_directories(base / "Normer" / "EvLedger");
         std::string error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error)) << error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error)) << error;
+        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error))
+            << error;
+        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error))
+            << error;
         EvMainSettings s;
         s.arbejdDir = (base / "Arbejd").string();
         s.normerDir = (base / "Normer").string();
@@ -45,9 +47,10 @@ protected:
         s.copyBackDelay = std::chrono::milliseconds(0);
         dm = std::make_unique<TdmEvMain>(s);
         ASSERT_TRUE(dm->Ready()) << dm->CreateError();
-        dm->dbEvNormer.Execute("INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_slutdato, "
-                               "f_afg_niv_id, f_afg_afgroede) VALUES (1, '1990-01-01 00:00:00', '1990-12-31 00:00:00', "
-                               "1, 'Gammel hvede')");
+        dm->dbEvNormer.Execute(
+            "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_slutdato, "
+            "f_afg_niv_id, f_afg_afgroede) VALUES (1, '1990-01-01 00:00:00', '1990-12-31 00:00:00', "
+            "1, 'Gammel hvede')");
         session.CurrentPeriodStart = EncodeDate(2004, 1, 1);
         session.CurrentPeriodEnd = EncodeDate(2004, 12, 31);
         session.Dialogs.Error = [this](const std::string& t) { log.push_back("fejl: " + t); };
@@ -63,7 +66,7 @@ protected:
         ResetMessageHooks();
     }
     void Show() {
-        page = std::make_unique<TfrmNormer>(nullptr, nullptr, session, *norms, *dm, host);
+        page = std::make_unique<TfrmNormer>(nullptr, nullptr, session, norms->Set(), *dm, host);
         page->resize(640, 360);
         page->show();
         for (int i = 0; i < 3; ++i) {
@@ -152,7 +155,8 @@ TEST_F(NormerTest, ThePageAsAUserSeesIt) {
     }
     EXPECT_GT(colours.size(), 4u) << "the page looks blank";
     fs::create_directories(KV_EV_RENDER_DIR);
-    ASSERT_TRUE(image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/evledger_tabeller.png"), "PNG"));
+    ASSERT_TRUE(
+        image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/evledger_tabeller.png"), "PNG"));
 }
 
 } // namespace

@@ -82,7 +82,9 @@ TKvChildDetailForm::TKvChildDetailForm(TfrmEvMain& main, QWidget* owner, QWidget
     grid_->OnInit = [this](QObject*) { grdChildDetailInit(); };
     grid_->OnGetTypeDef = [this](TKvGridColumnArray& c) { grdChildDetailGetTypeDef(c); };
     grid_->OnReadyData = [this](QObject*) { grdChildDetailReadyData(); };
-    grid_->OnRowEditAllowed = [this](int rowNo, const void*, bool& allowed) { grdChildDetailRowEditAllowed(rowNo, allowed); };
+    grid_->OnRowEditAllowed = [this](int rowNo, const void*, bool& allowed) {
+        grdChildDetailRowEditAllowed(rowNo, allowed);
+    };
     grid_->OnGetEditFieldType = [this](int, int idxNo, const void*, char& type, int&, int&, int&) {
         grdChildDetailGetEditFieldType(idxNo, type);
     };
@@ -93,7 +95,9 @@ TKvChildDetailForm::TKvChildDetailForm(TfrmEvMain& main, QWidget* owner, QWidget
     grid_->OnNewValue = [this](void* newData, const void*, int rowNo, int idxNo, bool& accept) {
         grdChildDetailNewValue(newData, rowNo, idxNo, accept);
     };
-    grid_->OnEntityValue = [this](void*, const void*, int rowNo, bool& accept) { grdChildDetailEntityValue(rowNo, accept); };
+    grid_->OnEntityValue = [this](void*, const void*, int rowNo, bool& accept) {
+        grdChildDetailEntityValue(rowNo, accept);
+    };
     grid_->OnCancelRow = [this](int rowNo) { grdChildDetailCancelRow(rowNo); };
     grid_->OnClose = [this](QObject*) { grdChildDetailClose(); };
     if (TdmGrundoplysninger* g = main_.dmGrundoplysninger()) {
@@ -107,7 +111,9 @@ TKvChildDetailForm::~TKvChildDetailForm() {
     }
 }
 
-void TKvChildDetailForm::SetDetailCDS(TClientDataSet* cds) { detail_ = cds; }
+void TKvChildDetailForm::SetDetailCDS(TClientDataSet* cds) {
+    detail_ = cds;
+}
 
 const uint8_t* TKvChildDetailForm::RowRecord(int dataNo) const {
     if (dataNo < 1 || dataNo > RowRecordCount()) {
@@ -128,7 +134,9 @@ void TKvChildDetailForm::Position(int dataNo) {
     }
 }
 
-void TKvChildDetailForm::grdChildDetailInit() { grid_->BeginUpdate(); }
+void TKvChildDetailForm::grdChildDetailInit() {
+    grid_->BeginUpdate();
+}
 
 void TKvChildDetailForm::grdChildDetailGetTypeDef(TKvGridColumnArray& columns) {
     if (!detail_) {
@@ -211,7 +219,8 @@ void TKvChildDetailForm::grdChildDetailRowEditAllowed(int rowNo, bool& allowed) 
     }
     del->setEnabled(true);
     grid_->ForgetRowEditAllowed();
-    TField* level = detail_->Tag == 1 && !Editing(*detail_) ? FindFieldBySuffix("_niv_id", *detail_) : nullptr;
+    TField* level =
+        detail_->Tag == 1 && !Editing(*detail_) ? FindFieldBySuffix("_niv_id", *detail_) : nullptr;
     if (level) {
         allowed = level->IsNull() || level->AsInteger() != 1 || main_.Session.NormAdministrator;
         del->setEnabled(allowed);
@@ -264,13 +273,18 @@ void TKvChildDetailForm::grdChildDetailEnterEmptyLine() {
         detail_->Last();
         detail_->Append();
     } catch (const std::exception& e) {
-        main_.Session.Dialogs.Fail(std::string("Runtime Exception: ") + e.what() + "\r\n\r\nSource: ChildDetailForm");
+        main_.Session.Dialogs.Fail(std::string("Runtime Exception: ") + e.what() +
+                                   "\r\n\r\nSource: ChildDetailForm");
     }
     const std::size_t size = std::size_t(layout_.RecordSize);
     rows_.resize(rows_.size() + size, 0);
     FillNewRowRecord(*detail_, layout_, rows_.data() + rows_.size() - size);
     grid_->AddRecord(rows_.data(), RowRecordCount(), true);
     positionedRow_ = RowRecordCount();
+    rowTouched_ = false;
+    if (OnEmptyLineAppended && detail_->State() == TDataSetState::dsInsert) {
+        OnEmptyLineAppended();
+    }
 }
 
 void TKvChildDetailForm::grdChildDetailNewValue(const void* newData, int rowNo, int idxNo, bool& accept) {
@@ -295,6 +309,7 @@ void TKvChildDetailForm::grdChildDetailNewValue(const void* newData, int rowNo, 
                     std::size_t(layout_.RecordSize));
     }
     normCopyChanged_ = true;
+    rowTouched_ = true;
     RefreshCurrentRow(rowNo);
 }
 
@@ -335,12 +350,12 @@ void TKvChildDetailForm::ShowStoreError(const std::string& message) {
                 }
             }
         }
-        main_.Session.Dialogs.Fail(!f.ConstraintErrorMessage.empty() ? f.ConstraintErrorMessage
-                                                                     : shown->ConstraintErrorMessage.empty()
-                                                                           ? message
+        main_.Session.Dialogs.Fail(!f.ConstraintErrorMessage.empty()       ? f.ConstraintErrorMessage
+                                   : shown->ConstraintErrorMessage.empty() ? message
                                                                            : shown->ConstraintErrorMessage);
         grid_->setFocus();
-        grid_->GotoColumn(shown->Index() + 1);
+        errorColumn_ = shown->Index() + 1;
+        grid_->GotoColumn(errorColumn_);
         return;
     }
     main_.Session.Dialogs.Fail(message);
@@ -350,7 +365,13 @@ void TKvChildDetailForm::grdChildDetailEntityValue(int rowNo, bool& accept) {
     if (!detail_) {
         return;
     }
-    if (detail_->State() == TDataSetState::dsInsert && !grid_->RowModified()) {
+    if (detail_->State() == TDataSetState::dsInsert && !grid_->RowModified() && !rowTouched_) {
+        detail_->Cancel();
+        RemoveRow(rowNo);
+        return;
+    }
+    rowTouched_ = false;
+    if (OnCommitNewRow && detail_->State() == TDataSetState::dsInsert && !OnCommitNewRow(!normCopyChanged_)) {
         detail_->Cancel();
         RemoveRow(rowNo);
         return;
@@ -375,14 +396,22 @@ void TKvChildDetailForm::grdChildDetailEntityValue(int rowNo, bool& accept) {
         return;
     }
     detail_->Cancel();
-    if (auto* c = dynamic_cast<TClientDataSet*>(detail_); c && c->State() == TDataSetState::dsBrowse &&
-                                                          rowNo >= 1 && rowNo <= c->RecordCount()) {
+    if (auto* c = dynamic_cast<TClientDataSet*>(detail_);
+        c && c->State() == TDataSetState::dsBrowse && rowNo >= 1 && rowNo <= c->RecordCount()) {
         // An existing row whose every visible value was cleared goes, unstored.
         Position(rowNo);
         c->Delete();
         c->ApplyUpdates(0);
     }
     RemoveRow(rowNo);
+}
+
+void TKvChildDetailForm::DropUntouchedNewLine() {
+    // The empty line the grid entered is no row of the user's: it goes before anything is stored.
+    if (detail_ && detail_->State() == TDataSetState::dsInsert && !rowTouched_ && !grid_->RowModified()) {
+        detail_->Cancel();
+        RemoveRow(RowRecordCount());
+    }
 }
 
 void TKvChildDetailForm::grdChildDetailCancelRow(int rowNo) {
@@ -392,15 +421,20 @@ void TKvChildDetailForm::grdChildDetailCancelRow(int rowNo) {
     }
 }
 
-void TKvChildDetailForm::grdChildDetailClose() { rows_.clear(); }
+void TKvChildDetailForm::grdChildDetailClose() {
+    rows_.clear();
+}
 
-bool TKvChildDetailForm::PostRow() { return grid_->PostRow(); }
+bool TKvChildDetailForm::PostRow() {
+    return grid_->PostRow();
+}
 
 bool TKvChildDetailForm::SaveDetail() {
     if (!detail_ || !detail_->Active()) {
         return true;
     }
     try {
+        DropUntouchedNewLine();
         if (!grid_->PostRow()) {
             return false;
         }
@@ -465,10 +499,18 @@ void TKvChildDetailForm::NewNormFromCurrentRow() {
     if (detail_->State() != TDataSetState::dsInsert) {
         return;
     }
-    static const char* const nationalOnly[] = {
-        "cdsNormKvaelstofoverskud", "cdsNormHusdyrart",   "cdsNormStaldsystem",        "cdsNormHusdyrartStaldsystem",
-        "cdsNormDeposition",        "cdsNormJordtype",    "cdsNormGoedningsnormgruppe", "cdsNormGoednnormAfgroede",
-        "cdsNormEnheder",           "cdsNormKommune",     "cdsNormAmt",                "cdsNormVaretype"};
+    static const char* const nationalOnly[] = {"cdsNormKvaelstofoverskud",
+                                               "cdsNormHusdyrart",
+                                               "cdsNormStaldsystem",
+                                               "cdsNormHusdyrartStaldsystem",
+                                               "cdsNormDeposition",
+                                               "cdsNormJordtype",
+                                               "cdsNormGoedningsnormgruppe",
+                                               "cdsNormGoednnormAfgroede",
+                                               "cdsNormEnheder",
+                                               "cdsNormKommune",
+                                               "cdsNormAmt",
+                                               "cdsNormVaretype"};
     const bool national = std::any_of(std::begin(nationalOnly), std::end(nationalOnly),
                                       [this](const char* n) { return SameName(detail_->Name, n); });
     for (int i = 0; i < detail_->FieldCount(); ++i) {
@@ -491,13 +533,20 @@ void TKvChildDetailForm::ApplyBasisValue() {
     // The areas that offer a basis value give the page their own command; the generic page has none.
 }
 
-void TKvChildDetailForm::SetShowNormSymbols(bool show) { grid_->SetShowNormSymbols(show); }
+void TKvChildDetailForm::SetShowNormSymbols(bool show) {
+    grid_->SetShowNormSymbols(show);
+}
 
-void TKvChildDetailForm::SetShowUnits(bool show) { grid_->SetShowUnits(show); }
+void TKvChildDetailForm::SetShowUnits(bool show) {
+    grid_->SetShowUnits(show);
+}
 
-void TKvChildDetailForm::ResetDropDownCache() { grid_->ResetDropDownCache(); }
+void TKvChildDetailForm::ResetDropDownCache() {
+    grid_->ResetDropDownCache();
+}
 
 void TKvChildDetailForm::CloseDatasets() {
+    DropUntouchedNewLine();
     if (actLukCDS) {
         actLukCDS();
     } else if (detail_ && detail_->Active()) {
@@ -522,6 +571,7 @@ void TKvChildDetailForm::Activated(bool active, bool first) {
         grid_->SetShowNormSymbols(main_.Action("actMainVisRefSymb")->isChecked());
         grid_->SetShowUnits(main_.Action("actMainVisEnheder")->isChecked());
     } else if (!active && actLukCDS) {
+        DropUntouchedNewLine();
         actLukCDS();
     }
 }
@@ -530,6 +580,7 @@ TKvChildDetailKonsForm::TKvChildDetailKonsForm(TfrmEvMain& main, QWidget* owner,
     : TKvChildDetailForm(main, owner, parentWindow) {
     kons_ = new TKvConsequenceTable(panDetail_);
     kons_->setObjectName("KvConsequenceTable1");
+    kons_->setMinimumHeight(96);
     panDetail_->layout()->addWidget(kons_);
     kons_->OnGetTypeDef = [this](TKvKeyNumberArray& kna) { DefineKonsKeyNumbers(konsCds_, kna); };
     kons_->OnGetData = [this](int keyNo, int grpIdx, TKvKeyNumberDatArray& values) {
@@ -543,8 +594,8 @@ void TKvChildDetailKonsForm::actApplyUpdatesKons() {
     }
 }
 
-void CopyRowsToCurrentPeriod(TDataSet& source, TDataSet& target, const std::string& periodIdField, int periodId,
-                             TDateTime periodStart, TDateTime periodEnd) {
+void CopyRowsToCurrentPeriod(TDataSet& source, TDataSet& target, const std::string& periodIdField,
+                             int periodId, TDateTime periodStart, TDateTime periodEnd) {
     if (!source.Active()) {
         source.Open();
     }

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "evledger/shell/forms/detail_columns.h"
-#include "platform/date_time.h"
 #include "evledger/shell/forms/ev_detail_page.h"
 #include "framework/forms/kv_child_form.h"
 #include "framework/grids/consequence_table.h"
 #include "framework/grids/kv_table_grid.h"
+#include "platform/date_time.h"
 
 namespace kv {
 
@@ -38,6 +38,10 @@ public:
     static std::function<std::vector<std::string>()>& UnitNamesSource();
     // The page's open and close actions (its datasets), run on activation and deactivation.
     std::function<void()> actAabnCDS, actLukCDS;
+    // The norm pages' part in a row's life: the empty line just appended, and a new row about to
+    // be committed (copyUnchanged: a "Ny norm" copy nobody changed); false cancels the row.
+    std::function<void()> OnEmptyLineAppended;
+    std::function<bool(bool copyUnchanged)> OnCommitNewRow;
 
     bool NormCopyChanged() const { return normCopyChanged_; }
     void SetNormCopyChanged(bool value) { normCopyChanged_ = value; }
@@ -46,6 +50,8 @@ public:
     // The row record of data number dataNo (1-based) as the grid shows it.
     const uint8_t* RowRecord(int dataNo) const;
     int RowRecordCount() const;
+    // The column the last refused row sent the cursor to; 0 before any.
+    int ErrorColumn() const { return errorColumn_; }
 
     // IEvDetailPage.
     bool HasDatasetAndGrid() const override { return detail_ != nullptr; }
@@ -95,6 +101,8 @@ private:
     void Position(int dataNo);
     void RefreshCurrentRow(int dataNo);
     void RemoveRow(int dataNo);
+    // Cancels a new line the user has not written in.
+    void DropUntouchedNewLine();
     void ShowStoreError(const std::string& message);
 
     TKvTableGrid* grid_ = nullptr;
@@ -104,6 +112,9 @@ private:
     std::vector<char> units_;
     int positionedRow_ = 1;
     bool normCopyChanged_ = false;
+    // A cell of the row was written since it was entered.
+    bool rowTouched_ = false;
+    int errorColumn_ = 0;
 };
 
 class TKvChildDetailKonsForm : public TKvChildDetailForm {
@@ -126,8 +137,8 @@ private:
 // Replaces every row of target by a copy of source's rows, with the current period's id in
 // periodIdField and its dates in f_per_periode_start/_slut where target has them; a row that
 // cannot be stored is skipped. Key fields keep the new rows' own values.
-void CopyRowsToCurrentPeriod(TDataSet& source, TDataSet& target, const std::string& periodIdField, int periodId,
-                             TDateTime periodStart, TDateTime periodEnd);
+void CopyRowsToCurrentPeriod(TDataSet& source, TDataSet& target, const std::string& periodIdField,
+                             int periodId, TDateTime periodStart, TDateTime periodEnd);
 int CountRecords(TDataSet& query);
 
 } // namespace kv

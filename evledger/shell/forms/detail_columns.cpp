@@ -27,7 +27,9 @@ int Digit(int tag, int pos) {
     return std::abs(tag % 10);
 }
 
-bool IsDate(const TField& f) { return f.DisplayFormat == "ddmmyy"; }
+bool IsDate(const TField& f) {
+    return f.DisplayFormat == "ddmmyy";
+}
 
 bool IsNumber(const TField& f) {
     const TFieldType t = f.DataType();
@@ -153,7 +155,8 @@ void FillRecord(const TDataSet& ds, const TFieldList& layout, uint8_t* row, bool
         if (const int unit = FieldUnitNumber(f)) {
             mem.SetInt(unit, at - 4);
         } else if (FieldHasNormSymbol(f)) {
-            mem.SetLevelSymbol(level.IsNull() ? std::nullopt : std::optional<int>(int(level.AsInt())), at - 2);
+            mem.SetLevelSymbol(level.IsNull() ? std::nullopt : std::optional<int>(int(level.AsInt())),
+                               at - 2);
         }
         WriteValue(mem, f, at, texts);
     }
@@ -162,9 +165,13 @@ void FillRecord(const TDataSet& ds, const TFieldList& layout, uint8_t* row, bool
 
 } // namespace
 
-int FieldUnitNumber(const TField& field) { return std::abs((field.Tag % 10000) / 100); }
+int FieldUnitNumber(const TField& field) {
+    return std::abs((field.Tag % 10000) / 100);
+}
 
-bool FieldHasNormSymbol(const TField& field) { return std::abs((field.Tag % 100000) / 10000) == 1; }
+bool FieldHasNormSymbol(const TField& field) {
+    return std::abs((field.Tag % 100000) / 10000) == 1;
+}
 
 int FieldValueSize(const TField& field) {
     switch (field.DataType()) {
@@ -206,7 +213,8 @@ TDetailTypeDef DefineDetailColumns(const TDataSet& ds, TFieldList& layout, TKvGr
         const std::string label = f.DisplayName();
         const auto bar = label.rfind('|');
         c.SuperCaption = SuperPart(label);
-        if (bar != std::string::npos && i > 0 && ds.Fields(i - 1).DisplayName().rfind(c.SuperCaption, 0) == 0) {
+        if (bar != std::string::npos && i > 0 &&
+            ds.Fields(i - 1).DisplayName().rfind(c.SuperCaption, 0) == 0) {
             c.SuperCaption = "-";
         }
         c.Caption = bar == std::string::npos ? std::string() : label.substr(bar + 1);
@@ -268,7 +276,9 @@ char CellEditType(const TField& field, bool normAdministrator, char editType) {
     return Digit(field.Tag, 7) ? ' ' : editType;
 }
 
-void FillRowRecord(const TDataSet& ds, const TFieldList& layout, uint8_t* row) { FillRecord(ds, layout, row, true); }
+void FillRowRecord(const TDataSet& ds, const TFieldList& layout, uint8_t* row) {
+    FillRecord(ds, layout, row, true);
+}
 
 void FillNewRowRecord(const TDataSet& ds, const TFieldList& layout, uint8_t* row) {
     FillRecord(ds, layout, row, false);
@@ -347,7 +357,8 @@ void DefineKonsKeyNumbers(const TDataSet* kons, TKvKeyNumberArray& numbers) {
         }
         const auto first = label.find('|');
         const auto last = label.rfind('|');
-        numbers.DefineKeyNumber(i, first == std::string::npos ? label : label.substr(first + 1, last - first - 1));
+        numbers.DefineKeyNumber(i, first == std::string::npos ? label
+                                                              : label.substr(first + 1, last - first - 1));
     }
 }
 

@@ -116,7 +116,8 @@ TEST(DetailColumns, RowRecordsCarryValuesSymbolsAndUnitsAndCellsGoBack) {
     FillRowRecord(ds, layout, row.data());
     TQVMem m(row.size());
     std::memcpy(m.GetData(), row.data(), row.size());
-    EXPECT_EQ(m.GetText(std::size_t(layout.Items[0].Offset), 21), "B\xE6lgs\xE6" "d");
+    EXPECT_EQ(m.GetText(std::size_t(layout.Items[0].Offset), 21), "B\xE6lgs\xE6"
+                                                                  "d");
     EXPECT_EQ(m.GetText(std::size_t(layout.Items[0].Offset - 2), 2), "V");
     EXPECT_EQ(m.GetInt(std::size_t(layout.Items[1].Offset - 4)), 1);
     EXPECT_EQ(m.GetReal(std::size_t(layout.Items[1].Offset)), -1e125);

@@ -14,7 +14,8 @@ QString VersionText(const char* what, int version) {
 
 } // namespace
 
-TfrmEvAboutbox::TfrmEvAboutbox(QWidget* owner, int propertyVersion, int normVersion) : TKvModalPopupDialog(owner) {
+TfrmEvAboutbox::TfrmEvAboutbox(QWidget* owner, int propertyVersion, int normVersion)
+    : TKvModalPopupDialog(owner) {
     setObjectName("frmEvAboutbox");
     setWindowTitle(QStringLiteral("Om Evledger"));
     resize(271, 128);

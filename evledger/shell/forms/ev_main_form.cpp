@@ -10,6 +10,7 @@
 
 #include "datalayer/general/user_message_hooks.h"
 #include "evledger/shell/dm_ev_main.h"
+#include "evledger/shell/forms/child_detail_form.h"
 #include "evledger/shell/forms/ev_about_box.h"
 #include "evledger/shell/forms/ev_detail_page.h"
 #include "evledger/shell/forms/period_dialog.h"
@@ -20,10 +21,10 @@
 #include "framework/controls/kv_tool_bar.h"
 #include "framework/controls/menu_execution.h"
 #include "framework/controls/virtual_keys.h"
-#include "platform/platform_errors.h"
 #include "framework/core/suite_config.h"
 #include "framework/forms/help_viewer.h"
 #include "framework/forms/kv_message_box.h"
+#include "platform/platform_errors.h"
 #include "platform/win_path.h"
 
 namespace kv {
@@ -33,13 +34,16 @@ namespace {
 constexpr int PropertyVersionNow = 9;
 constexpr int NormVersionNow = 13;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 } // namespace
 
 const std::string TfrmEvMain::PeriodInformation =
     "OPRET NY PERIODE:\rOpret en ny periode ved at trykke på Rediger, Vælg, Periode i menulinien. I dialogen "
-    "\"Vælg periode\" kan du angive til- og fradato\r\rÆNDRE PERIODE:\rDu kan ændre en periode ved at trykke på "
+    "\"Vælg periode\" kan du angive til- og fradato\r\rÆNDRE PERIODE:\rDu kan ændre en periode ved at trykke "
+    "på "
     "Rediger, Vælg, Periode i menulinien. Til- og fradato kan ændres ved at overskrive";
 
 int HarvestYearOf(TDateTime periodStart) {
@@ -117,16 +121,22 @@ TfrmEvMain::TfrmEvMain(TEvApplication& app, TEvRegistries registries, TEvStartOp
     connect(&timerDbKonvertering, &QTimer::timeout, this, [this] { RunStartWork(); });
 }
 
-TfrmEvMain::~TfrmEvMain() = default;
+TfrmEvMain::~TfrmEvMain() {
+    if (registries_.UnitNames) {
+        TKvChildDetailForm::UnitNamesSource() = nullptr;
+    }
+}
 
-TdmEvMain* TfrmEvMain::dmEvMain() const { return app_.As<TdmEvMain>(EvSlot::dmEvMain); }
+TdmEvMain* TfrmEvMain::dmEvMain() const {
+    return app_.As<TdmEvMain>(EvSlot::dmEvMain);
+}
 
 TdmGrundoplysninger* TfrmEvMain::dmGrundoplysninger() const {
     return app_.As<TdmGrundoplysninger>(EvSlot::dmGrundoplysninger);
 }
 
-TKvMenuItem* TfrmEvMain::AddAction(QMenu* menu, const char* name, const char* caption, const QKeySequence& key,
-                                   unsigned help, std::function<void()> run) {
+TKvMenuItem* TfrmEvMain::AddAction(QMenu* menu, const char* name, const char* caption,
+                                   const QKeySequence& key, unsigned help, std::function<void()> run) {
     auto* item = new TKvMenuItem(QString::fromUtf8(caption), menu ? static_cast<QObject*>(menu) : this);
     item->setObjectName(name);
     if (!key.isEmpty()) {
@@ -180,7 +190,8 @@ void TfrmEvMain::BuildMenus() {
     AddAction(hoved, "actMainHovedmenuLommeregner", "&Lommeregner...", QKeySequence(Qt::ALT | Qt::Key_F1), 0,
               [this] { StartCalculator(); });
     hoved->addSeparator();
-    AddAction(hoved, "actMainHovedmenuAfslut", "&Afslut", QKeySequence(Qt::ALT | Qt::Key_F4), 250, [this] { Exit(); });
+    AddAction(hoved, "actMainHovedmenuAfslut", "&Afslut", QKeySequence(Qt::ALT | Qt::Key_F4), 250,
+              [this] { Exit(); });
     AddAction(nullptr, "actRestartApplication", "Genstart Evledger", {}, 0, [this] { Restart(); });
 
     // The commands the pages merge into the menu bar with their own Rediger, Vis and Funktioner.
@@ -189,11 +200,19 @@ void TfrmEvMain::BuildMenus() {
         return activeDetail_;
     };
     AddAction(nullptr, "actMainRedFortrydLinie", "&Fortryd linie", QKeySequence(Qt::CTRL | Qt::Key_Z), 225,
-              [page] { if (IEvDetailPage* p = page("")) p->UndoCurrentRow(); });
+              [page] {
+                  if (IEvDetailPage* p = page(""))
+                      p->UndoCurrentRow();
+              });
     AddAction(nullptr, "actMainRedBasisvaerdi", "&Basisværdi", QKeySequence(Qt::CTRL | Qt::Key_B), 226,
-              [page] { if (IEvDetailPage* p = page("")) p->ApplyBasisValue(); });
-    AddAction(nullptr, "actMainRedNyNorm", "&Ny norm", QKeySequence(Qt::CTRL | Qt::Key_N), 227,
-              [page] { if (IEvDetailPage* p = page("")) p->NewNormFromCurrentRow(); });
+              [page] {
+                  if (IEvDetailPage* p = page(""))
+                      p->ApplyBasisValue();
+              });
+    AddAction(nullptr, "actMainRedNyNorm", "&Ny norm", QKeySequence(Qt::CTRL | Qt::Key_N), 227, [page] {
+        if (IEvDetailPage* p = page(""))
+            p->NewNormFromCurrentRow();
+    });
     AddAction(nullptr, "actMainRedSletLinie", "&Slet linie", QKeySequence(Qt::CTRL | Qt::Key_D), 232, [page] {
         if (IEvDetailPage* p = page("")) {
             p->DeleteCurrentLine();
@@ -213,9 +232,12 @@ void TfrmEvMain::BuildMenus() {
         const int op = c.op;
         AddAction(nullptr, c.name, c.caption, QKeySequence(Qt::CTRL | c.key), c.help, [this, op] {
             if (IEvDetailPage* p = activeDetail_) {
-                if (op == 0 && p->CanCutField()) p->CutField();
-                if (op == 1 && p->CanCopyField()) p->CopyField();
-                if (op == 2 && p->CanPasteField()) p->PasteField();
+                if (op == 0 && p->CanCutField())
+                    p->CutField();
+                if (op == 1 && p->CanCopyField())
+                    p->CopyField();
+                if (op == 2 && p->CanPasteField())
+                    p->PasteField();
             } else if (registries_.TextClipboard) {
                 try {
                     registries_.TextClipboard(*this, op);
@@ -226,11 +248,12 @@ void TfrmEvMain::BuildMenus() {
         });
     }
     AddAction(nullptr, "actMainRedVaelgPeriode", "&Periode...", {}, 236, [this] { ChoosePeriod(); });
-    AddAction(nullptr, "actMainRedVaelgForrigePeriode", "F&oregående periode", QKeySequence(Qt::ALT | Qt::Key_F7), 237,
-              [this] { PreviousOrNextPeriod(false); });
-    AddAction(nullptr, "actMainRedVaelgNaestePeriode", "N&æste periode", QKeySequence(Qt::ALT | Qt::Key_F8), 238,
-              [this] { PreviousOrNextPeriod(true); });
-    AddAction(nullptr, "actMainRedFortrydTekst", "&Fortryd tekst", QKeySequence(Qt::CTRL | Qt::Key_Z), 225, nullptr);
+    AddAction(nullptr, "actMainRedVaelgForrigePeriode", "F&oregående periode",
+              QKeySequence(Qt::ALT | Qt::Key_F7), 237, [this] { PreviousOrNextPeriod(false); });
+    AddAction(nullptr, "actMainRedVaelgNaestePeriode", "N&æste periode", QKeySequence(Qt::ALT | Qt::Key_F8),
+              238, [this] { PreviousOrNextPeriod(true); });
+    AddAction(nullptr, "actMainRedFortrydTekst", "&Fortryd tekst", QKeySequence(Qt::CTRL | Qt::Key_Z), 225,
+              nullptr);
     AddAction(nullptr, "actMainRedKopierTilAndenPeriode", "Til anden &periode", {}, 228, nullptr);
     AddAction(nullptr, "actMainRedKopierLinie", "&Linie", QKeySequence(Qt::CTRL | Qt::Key_K), 231, nullptr);
     AddAction(nullptr, "actMainVisVaerktoejslinie", "&Værktøjslinje", {}, 209, [this] {
@@ -262,12 +285,14 @@ void TfrmEvMain::BuildMenus() {
             }
         })->setCheckable(true);
     }
-    AddAction(nullptr, "actMainFunkOverfFraMark", "Hent data fra &Zuzi", {}, 195, [this] { ImportFieldData(); });
+    AddAction(nullptr, "actMainFunkOverfFraMark", "Hent data fra &Zuzi", {}, 195,
+              [this] { ImportFieldData(); });
     AddAction(nullptr, "actMainFunkOpdaterBeholdninger", "Hent &beholdninger fra forrige periode", {}, 196,
               [this] { TransferStocksCommand(); });
     AddAction(nullptr, "actKopierFraForrigePeriode", "Forrige periode", {}, 0, [this] {
         if (registries_.TextPageShown && registries_.TextPageShown(*this)) {
-            if (registries_.CopyTextsFromPreviousPeriod) registries_.CopyTextsFromPreviousPeriod(*this);
+            if (registries_.CopyTextsFromPreviousPeriod)
+                registries_.CopyTextsFromPreviousPeriod(*this);
         } else if (activeDetail_) {
             activeDetail_->CopyFromPreviousPeriod();
         }
@@ -286,16 +311,16 @@ void TfrmEvMain::BuildMenus() {
         });
     }
     ops->addSeparator();
-    for (const auto& [name, caption, help] : {std::tuple{"actMainOpsVaelg", "&Vælg", 181u},
-                                              std::tuple{"actMainOpsRediger", "&Redigér", 182u},
-                                              std::tuple{"actMainOpsGem", "&Gem", 183u},
-                                              std::tuple{"actMainOpsGemSom", "Gem &som", 184u},
-                                              std::tuple{"actMainOpsSlet", "S&let", 185u}}) {
+    for (const auto& [name, caption, help] :
+         {std::tuple{"actMainOpsVaelg", "&Vælg", 181u}, std::tuple{"actMainOpsRediger", "&Redigér", 182u},
+          std::tuple{"actMainOpsGem", "&Gem", 183u}, std::tuple{"actMainOpsGemSom", "Gem &som", 184u},
+          std::tuple{"actMainOpsSlet", "S&let", 185u}}) {
         // The layout setups belong to the pages; without one the commands rest.
         AddAction(ops, name, caption, {}, help, nullptr);
     }
     QMenu* help = top("mnuMainHjaelp", "&Hjælp", 25);
-    AddAction(help, "actMainHjaelpIndhold", "&Indhold", QKeySequence(Qt::CTRL | Qt::Key_F1), 0, [this] { ShowHelp(3); });
+    AddAction(help, "actMainHjaelpIndhold", "&Indhold", QKeySequence(Qt::CTRL | Qt::Key_F1), 0,
+              [this] { ShowHelp(3); });
     AddAction(help, "actMainHjaelpSoeg", "&Søg efter hjælp om...", {}, 0, [this] { ShowHelp(11); });
     AddAction(nullptr, "actMainHjaelpContext", "Hjælp", QKeySequence(Qt::Key_F1), 0, [this] { ShowHelp(0); });
     auto* about = new TKvMenuItem(QStringLiteral("&Om Evledger"), help);
@@ -310,21 +335,29 @@ void TfrmEvMain::BuildToolBar() {
     cbxToolbarArbBlokOps_->setFixedWidth(173);
     cbxToolbarArbBlokOps_->setToolTip(QStringLiteral("Vælg arbejdsopsætning"));
     cbxToolbarArbBlokOps_->AddItem(QStringLiteral("- Vælg arbejdsblokopsætning -"), 0);
+    cbxToolbarArbBlokOps_->move(2, 2);
     ToolBar()->AddTool("cbxToolbarArbBlokOps", cbxToolbarArbBlokOps_);
     cbxToolbarVaelgPeriode_ = new TKvComboBox(ToolBar());
     cbxToolbarVaelgPeriode_->setObjectName("cbxToolbarVaelgPeriode");
     cbxToolbarVaelgPeriode_->setFixedWidth(153);
-    cbxToolbarVaelgPeriode_->setToolTip(QStringLiteral("Vælg periode. Opret ny periode i Rediger, Vælg, Periode"));
+    cbxToolbarVaelgPeriode_->setToolTip(
+        QStringLiteral("Vælg periode. Opret ny periode i Rediger, Vælg, Periode"));
+    cbxToolbarVaelgPeriode_->move(179, 2);
     cbxToolbarVaelgPeriode_->OnChange = [this](QObject*) {
         if (!fillingBox_) {
             PeriodChosenInBox();
         }
     };
     ToolBar()->AddTool("cbxToolbarVaelgPeriode", cbxToolbarVaelgPeriode_);
-    auto button = [this](const char* name, const char* hint, const char* action) {
+    int x = 338;
+    auto button = [this, &x](const char* name, const char* hint, const char* action) {
         auto* b = new TKvSpeedButton(ToolBar());
         b->setObjectName(name);
         b->setFixedSize(24, 22);
+        b->move(x, 2);
+        x += 26;
+        // A letter stands in for the glyph until the program's pictures are drawn.
+        b->SetCaption(QString::fromUtf8(hint).left(1));
         b->setToolTip(QString::fromUtf8(hint));
         const std::string a = action;
         b->OnClick = [this, a](QObject*) {
@@ -335,8 +368,10 @@ void TfrmEvMain::BuildToolBar() {
         ToolBar()->AddTool(name, b);
         return b;
     };
-    btnToolbarForrigePeriode_ = button("btnToolbarForrigePeriode", "Forrige periode", "actMainRedVaelgForrigePeriode");
-    btnToolbarNaestePeriode_ = button("btnToolbarNaestePeriode", "Næste periode", "actMainRedVaelgNaestePeriode");
+    btnToolbarForrigePeriode_ =
+        button("btnToolbarForrigePeriode", "Forrige periode", "actMainRedVaelgForrigePeriode");
+    btnToolbarNaestePeriode_ =
+        button("btnToolbarNaestePeriode", "Næste periode", "actMainRedVaelgNaestePeriode");
     btnToolbarPrint_ = button("btnToolbarPrint", "Bestil udskrift", "actMainHovedmenuUdskriv");
     btnToolbarRegnemaskine_ = button("btnToolbarRegnemaskine", "Lommeregner", "actMainHovedmenuLommeregner");
     btnToolbarHjaelp_ = button("btnToolbarHjaelp", "Hjælp", "actMainHjaelpContext");
@@ -357,7 +392,8 @@ void TfrmEvMain::BuildPages() {
     bpMain_->widget(1)->setObjectName("nbpNormer");
     bpMain_->widget(2)->setObjectName("nbpEjendom");
     banner_ = std::make_unique<TTabBannerPages>(bpMain_);
-    banner_->SetPageChangedHandler([this](int index) { PageChanged(index); });
+    // Its own connection: the framework keeps the page handler of the banner pages for itself.
+    connect(bpMain_, &QTabWidget::currentChanged, this, [this](int index) { PageChanged(index); });
     SetBannerPages(banner_.get());
     Action("actMainHovedmenuUdskriv")->setEnabled(bool(registries_.ReportDialog));
     Action("actMainFunkOverfFraMark")->setEnabled(bool(registries_.FieldImport));
@@ -388,6 +424,9 @@ void TfrmEvMain::PageChanged(int index) {
         }
     }
     Session.TablesPageShown = index == 1;
+    if (registries_.SessionChanged) {
+        registries_.SessionChanged(*this);
+    }
     if (!pageForms_[std::size_t(index)] && registries_.BannerPages[std::size_t(index)]) {
         QWidget* holder = bpMain_->widget(index);
         QWidget* form = registries_.BannerPages[std::size_t(index)](*this, holder);
@@ -399,11 +438,17 @@ void TfrmEvMain::PageChanged(int index) {
     }
 }
 
-int TfrmEvMain::ModuleNumber() { return 10; }
+int TfrmEvMain::ModuleNumber() {
+    return 10;
+}
 
-bool TfrmEvMain::RunsWithoutMenu() { return false; }
+bool TfrmEvMain::RunsWithoutMenu() {
+    return false;
+}
 
-bool TfrmEvMain::UseSetupDatabase() { return false; }
+bool TfrmEvMain::UseSetupDatabase() {
+    return false;
+}
 
 bool TfrmEvMain::StartModule() {
     // The start check has passed: only now are the databases touched.
@@ -431,6 +476,15 @@ void TfrmEvMain::CreateHandler() {
         }
         ReadStartValues(Session, startFile_);
         ReadProgramSettings(Session, moduleDir_ / "evledger.ini");
+        if (g && registries_.NormTexts) {
+            g->SetNormTexts(registries_.NormTexts(*this));
+        }
+        if (registries_.UnitNames) {
+            TKvChildDetailForm::UnitNamesSource() = [this] { return registries_.UnitNames(*this); };
+        }
+        if (registries_.SessionChanged) {
+            registries_.SessionChanged(*this);
+        }
         if (TdmEvMain* dm = dmEvMain()) {
             dm->SetTranslationAdministrator(Session.TranslationAdministrator);
         }
@@ -467,6 +521,9 @@ void TfrmEvMain::ShowStartPage(int pageIndex) {
         has = false;
     }
     TKvMainForm::ShowStartPage(has ? pageIndex : 2);
+    if (!has && bpMain_->currentIndex() != 2) {
+        banner_->ShowPage(2);
+    }
     PageChanged(bpMain_->currentIndex());
 }
 
@@ -537,10 +594,7 @@ void TfrmEvMain::RunStartWork() {
     }
     if (dm->NormVersion != NormVersionNow) {
         try {
-            if (!registries_.StructureUpgrade) {
-                throw Exception("no upgrade");
-            }
-            registries_.StructureUpgrade(*this, true, dm->NormVersion, NormVersionNow);
+            Upgrade(true, dm->NormVersion, NormVersionNow);
             dm->NormVersion = NormVersionNow;
             Restart();
         } catch (const std::exception&) {
@@ -551,10 +605,7 @@ void TfrmEvMain::RunStartWork() {
     }
     if (dm->PropertyVersion != PropertyVersionNow) {
         try {
-            if (!registries_.StructureUpgrade) {
-                throw Exception("no upgrade");
-            }
-            registries_.StructureUpgrade(*this, false, dm->PropertyVersion, PropertyVersionNow);
+            Upgrade(false, dm->PropertyVersion, PropertyVersionNow);
             dm->PropertyVersion = PropertyVersionNow;
         } catch (const std::exception&) {
             Session.Dialogs.Fail("Alvorlig fejl: Kan ikke læse strukturversion af ejendomsdatabasen");
@@ -568,6 +619,15 @@ void TfrmEvMain::RunStartWork() {
     }
 }
 
+void TfrmEvMain::Upgrade(bool norms, int from, int to) {
+    if (registries_.StructureUpgrade) {
+        registries_.StructureUpgrade(*this, norms, from, to);
+        return;
+    }
+    TdmEvMain* dm = dmEvMain();
+    dm->RunUpgrade(norms ? dm->dbEvNormer : dm->dbEvEjendom, from, to);
+}
+
 void TfrmEvMain::CloseDatabases() {
     if (TdmEvMain* dm = dmEvMain()) {
         dm->dbEvNormer.Close();
@@ -576,7 +636,15 @@ void TfrmEvMain::CloseDatabases() {
 }
 
 void TfrmEvMain::Exit() {
-    TerminateModule();
+    // From the menu the program hands back with "afslut" and ends on the menu's close request.
+    if (StartedFromMenu() && Hubcall()) {
+        if (!AllowClose(this)) {
+            return;
+        }
+        Hubcall()->ExitToMenu();
+    } else {
+        TerminateModule();
+    }
     if (FrameworkActive()) {
         CloseDatabases();
     }
@@ -619,6 +687,9 @@ void TfrmEvMain::SetCurrentPeriod(int id, TDateTime start, TDateTime end) {
     fillingBox_ = true;
     cbxToolbarVaelgPeriode_->SetId(id);
     fillingBox_ = false;
+    if (registries_.SessionChanged) {
+        registries_.SessionChanged(*this);
+    }
     if (registries_.RefreshRegistreringForPeriode) {
         registries_.RefreshRegistreringForPeriode(*this);
     }
@@ -706,6 +777,9 @@ void TfrmEvMain::ChoosePeriod() {
     }
     activeDetail_ = before;
     FillPeriodCombo();
+    if (registries_.SessionChanged) {
+        registries_.SessionChanged(*this);
+    }
     if (registries_.RefreshRegistreringForPeriode) {
         registries_.RefreshRegistreringForPeriode(*this);
     }
@@ -748,12 +822,17 @@ void TfrmEvMain::ImportFieldData() {
         return;
     }
     if (!Session.Dialogs.Ask(
-            "Du kan hente en række data fra Korvane ZUZI\r\n\r\n· Areal, jordtype og afgrøder (Areal og produktion)\r\n"
-            "· Besætning (husdyrarter, staldsystem og antal dyr)\r\n· Handelsgødning (udbragt i vækstsæsonen)\r\n"
-            "· Organisk gødning indkøbt\r\n· Udsæd (anvendt i vækstsæsonen)\r\n· Kvælstoffikserende afgrøder\r\n"
-            "· Salg og beholdning af organisk gødning\r\n· Referencetal (afgrøder, areal og gødningsnormgruppe)\r\n"
+            "Du kan hente en række data fra Korvane ZUZI\r\n\r\n· Areal, jordtype og afgrøder (Areal og "
+            "produktion)\r\n"
+            "· Besætning (husdyrarter, staldsystem og antal dyr)\r\n· Handelsgødning (udbragt i "
+            "vækstsæsonen)\r\n"
+            "· Organisk gødning indkøbt\r\n· Udsæd (anvendt i vækstsæsonen)\r\n· Kvælstoffikserende "
+            "afgrøder\r\n"
+            "· Salg og beholdning af organisk gødning\r\n· Referencetal (afgrøder, areal og "
+            "gødningsnormgruppe)\r\n"
             "· Behandlingsindeks (afgrøder og index)\r\n· Aktivstof (sprøjtemidler)\r\n\r\n"
-            "Alle data overføres på én gang, hvis data er registreret i ZUZI. Alle data vedrørende handelsgødning og "
+            "Alle data overføres på én gang, hvis data er registreret i ZUZI. Alle data vedrørende "
+            "handelsgødning og "
             "organisk gødning overføres som sumtal (se under fanen Sum).\r\n\r\n"
             "Det er beregnede beholdninger af organisk gødning pr. 31.12, der overføres, uanset hvilken "
             "regnskabsperiode, der er valgt for Evledger.\r\n\r\n"
@@ -761,12 +840,13 @@ void TfrmEvMain::ImportFieldData() {
             "Ønsker du at foretage overførsel af data fra Korvane ZUZI?")) {
         return;
     }
-    if (!Session.Dialogs.Ask("** ADVARSEL **\r\n\r\nData fra Korvane ZUZI overføres til Evledger for perioden " +
-                             DateToStr(Session.CurrentPeriodStart) + " - " + DateToStr(Session.CurrentPeriodEnd) +
-                             ".\r\n\r\nOverførsel fra ZUZI medfører automatisk sletning af data, der eventuelt allerede "
-                             "er registreret i regnskabsperioden på de områder, hvortil der kan overføres data.\r\n\r\n"
-                             "Der overføres kun data til én periode.\r\n\r\n"
-                             "Ønsker du at foretage overførsel af data fra Korvane ZUZI?")) {
+    if (!Session.Dialogs.Ask(
+            "** ADVARSEL **\r\n\r\nData fra Korvane ZUZI overføres til Evledger for perioden " +
+            DateToStr(Session.CurrentPeriodStart) + " - " + DateToStr(Session.CurrentPeriodEnd) +
+            ".\r\n\r\nOverførsel fra ZUZI medfører automatisk sletning af data, der eventuelt allerede "
+            "er registreret i regnskabsperioden på de områder, hvortil der kan overføres data.\r\n\r\n"
+            "Der overføres kun data til én periode.\r\n\r\n"
+            "Ønsker du at foretage overførsel af data fra Korvane ZUZI?")) {
         return;
     }
     THourglass hourglass;
@@ -781,11 +861,13 @@ void TfrmEvMain::TransferStocksCommand() {
         return;
     }
     if (!Session.Dialogs.Ask(
-            "Du kan hente slutbeholdninger fra forrige periode, så de indgår som startbeholdninger i denne periode. "
+            "Du kan hente slutbeholdninger fra forrige periode, så de indgår som startbeholdninger i denne "
+            "periode. "
             "Du henter på én gang slutbeholdninger fra følgende skærmbilleder:\r\n\r\n· Besætning\r\n"
             "· Køb og beholdning af foder/grovfoder\r\n· Køb og beholdning af handelsgødning\r\n"
             "· Køb og beholdning af udsæd\r\n· Salg og beholdning af afgrøder/grovfoder\r\n"
-            "· Salg og beholdning af organisk gødning\r\n· Aktivstof\r\n· Forbrug af brædstof, fyringsolie, gas mv.\r\n"
+            "· Salg og beholdning af organisk gødning\r\n· Aktivstof\r\n· Forbrug af brædstof, fyringsolie, "
+            "gas mv.\r\n"
             "\r\nTips: Hent data fra Zuzi før du henter beholdninger fra forrige periode.\r\n\r\n"
             "Ønsker du at foretage overførsel af beholdninger fra forrige periode?")) {
         return;
@@ -804,7 +886,9 @@ void TfrmEvMain::ShowAbout() {
     box.ShowModalDialog();
 }
 
-std::string TfrmEvMain::HelpFile() const { return GetModuleDir("evledger") + "HELP\\EVLEDGER.HLP"; }
+std::string TfrmEvMain::HelpFile() const {
+    return GetModuleDir("evledger") + "HELP\\EVLEDGER.HLP";
+}
 
 void TfrmEvMain::ShowHelp(int command) {
     SetApplicationHelpFile(HelpFile());

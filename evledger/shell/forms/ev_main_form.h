@@ -113,6 +113,9 @@ private:
     void CreateHandler();
     void PageChanged(int index);
     void CloseDatabases();
+    // The structure upgrade of the norm or property database: the registered one, else the
+    // database manager's scripts.
+    void Upgrade(bool norms, int from, int to);
     std::string HelpFile() const;
 
     TEvApplication& app_;

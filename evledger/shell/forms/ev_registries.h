@@ -7,11 +7,13 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
 namespace kv {
 
+class TClientDataSet;
 class TfrmEvMain;
 
 struct TEvRegistries {
@@ -23,7 +25,7 @@ struct TEvRegistries {
     // The field import of the harvest year for the member, steps 1 and 2.
     std::function<void(TfrmEvMain& main, int harvestYear, const std::string& memberNumber)> FieldImport;
     // Raises the norm (norms true) or property database from version `from` to `to`; raises on
-    // failure.
+    // failure. Empty: the database manager's own upgrade scripts.
     std::function<void(TfrmEvMain& main, bool norms, int from, int to)> StructureUpgrade;
     // The registration page shows the new current period (its header and its shown area).
     std::function<void(TfrmEvMain& main)> RefreshRegistreringForPeriode;
@@ -34,6 +36,13 @@ struct TEvRegistries {
     std::function<void(TfrmEvMain& main)> CopyTextsFromPreviousPeriod;
     std::function<void(TfrmEvMain& main, int operation)> TextClipboard; // 0 cut, 1 copy, 2 paste
     std::function<std::uint32_t(TfrmEvMain& main)> TextPageHelpContext;
+    // The norm texts the base information looks up (the other-norms module's cdsNormTekster).
+    std::function<TClientDataSet*(TfrmEvMain& main)> NormTexts;
+    // The unit names by id (0 to 1000) valid in the current period, for the grid pages.
+    std::function<std::vector<std::string>(TfrmEvMain& main)> UnitNames;
+    // The current period, the shown page or the user's values changed: the parts that keep their
+    // own copy of them take the new values.
+    std::function<void(TfrmEvMain& main)> SessionChanged;
 };
 
 } // namespace kv

@@ -23,7 +23,8 @@ EvBaseFolder::EvBaseFolder() {
     SetEnv("KORVANE_REGISTRY_DIR", (root_ / "registry").string());
     SetEnv("XDG_RUNTIME_DIR", (root_ / "run").string());
     SetEnv("KORVANE_BATCH_LOG", BatchLog().string());
-    kv::TRegistry(kv::RegistryRoot::CurrentUser, kv::SuiteRegistryKey).WriteString("BaseDirectory", Base().string() + "/");
+    kv::TRegistry(kv::RegistryRoot::CurrentUser, kv::SuiteRegistryKey)
+        .WriteString("BaseDirectory", Base().string() + "/");
     const std::string b = Base().string() + "/";
     std::ofstream(Base() / "CONFIG.INI", std::ios::binary)
         << "[SETUP]\r\nflerbruger=N\r\n[EJENDOM]\r\nejendomdir=" << b << "ejendom/\r\nintervaldir=" << b
@@ -74,7 +75,7 @@ std::string EvBaseFolder::Scalar(const fs::path& db, const std::string& sql) {
 }
 
 void EvBaseFolder::Exec(const fs::path& db, const std::string& sql) {
-    kv::SqliteDatabase file(db, kv::SqliteOpenMode::ExistingOnly, 5000);
+    kv::SqliteDatabase file(db, kv::SqliteOpenMode::Create, 5000);
     file.Exec(sql);
 }
 

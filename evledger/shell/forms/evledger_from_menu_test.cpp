@@ -42,7 +42,10 @@ protected:
     }
     ipc::WindowId WaitForReady() {
         const auto ready = menu_.WaitForPosted(
-            [this](const ipc::Message& m) { return m.msg == ipc::ReadyMessage && m.wParam == module_->Pid(); }, Limit);
+            [this](const ipc::Message& m) {
+                return m.msg == ipc::ReadyMessage && m.wParam == module_->Pid();
+            },
+            Limit);
         return ready ? static_cast<ipc::WindowId>(ready->lParam) : 0;
     }
     // One run from start to the menu's close request.
@@ -81,7 +84,8 @@ TEST_F(EvledgerFromMenu, ANewMemberGetsItsFirstPeriodOnceAndTheStoreKeepsIt) {
     EXPECT_FALSE(fs::exists(base_.WorkCopy())) << "the working copy goes after the copy back";
     EXPECT_FALSE(fs::exists(base_.Base() / "interval" / "Ev_INI.INI"));
     const std::string periods =
-        "SELECT group_concat(substr(f_per_periode_start, 1, 10) || '..' || substr(f_per_periode_slut, 1, 10) || ' ny ' "
+        "SELECT group_concat(substr(f_per_periode_start, 1, 10) || '..' || substr(f_per_periode_slut, 1, 10) "
+        "|| ' ny ' "
         "|| f_per_ny || ' forrige ' || f_per_forrige_sammenh_periode, ';') FROM tbl_periode";
     EXPECT_EQ(kvtest::EvBaseFolder::Scalar(base_.Store(), periods), "2004-01-01..2004-12-31 ny 1 forrige 0");
     EXPECT_EQ(kvtest::EvBaseFolder::Scalar(base_.Store(), "SELECT f_med_nr FROM tbl_medlem"), "12345678");

@@ -38,7 +38,8 @@ void TfrmKonverteringsStatus::StartSteps(int maximum) {
 }
 
 void TfrmKonverteringsStatus::StepDone() {
-    barKonverteringsStatus->setValue(std::min(barKonverteringsStatus->value() + 1, barKonverteringsStatus->maximum()));
+    barKonverteringsStatus->setValue(
+        std::min(barKonverteringsStatus->value() + 1, barKonverteringsStatus->maximum()));
 }
 
 void TfrmKonverteringsStatus::StartScript(int maximum) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QImage>
 #include <QProgressBar>
+
+#include <filesystem>
 
 #include "framework/controls/test_application.h"
 
@@ -33,6 +37,13 @@ TEST(KonverteringsStatusTest, TheBarsCountStepsAndLinesAtTheirPlaces) {
     p.LineDone();
     p.LineDone(); // a bar never runs past its maximum
     EXPECT_EQ(form.barScriptStatus->value(), 1);
+
+    // A picture for the eye, not a comparison.
+    QCoreApplication::processEvents();
+    const QImage image = form.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    std::filesystem::create_directories(KV_EV_RENDER_DIR);
+    EXPECT_TRUE(image.save(QString(KV_EV_RENDER_DIR) + "/evledger_konvertering.png", "PNG"));
 }
 
 } // namespace

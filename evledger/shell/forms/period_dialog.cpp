@@ -4,13 +4,15 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <cstring>
 #include <QVBoxLayout>
+#include <cstring>
 
 #include "evledger/shell/dataset_helpers.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/grundoplysninger.h"
 #include "evledger/shell/qv_mem.h"
+#include "framework/controls/kv_menu_item.h"
+#include "framework/controls/kv_popup_menu.h"
 #include "platform/dataset/client_data_set.h"
 
 namespace kv {
@@ -23,6 +25,14 @@ TfrmPeriode::TfrmPeriode(TfrmEvMain& main, TdmGrundoplysninger& g, QWidget* owne
     grdChildDetail()->SetHelpContext(1);
     SetDetailCDS(&g_.cdsPeriode());
     actAabnCDS = [this] { actAabenDetailCDS(); };
+    auto* menu = new TKvPopupMenu(this);
+    menu->setObjectName("mnuPeriode");
+    auto* slet = new TKvMenuItem(QStringLiteral("Slet"), menu);
+    slet->setObjectName("mnuPeriodeSlet");
+    slet->SetShortCut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    slet->OnClick = [this](QObject*) { mnuPeriodeSletClick(); };
+    menu->addAction(slet);
+    grdChildDetail()->SetPopupMenu(menu);
 }
 
 void TfrmPeriode::actAabenDetailCDS() {
@@ -105,7 +115,8 @@ void TfrmPeriode::mnuPeriodeSletClick() {
     }
 }
 
-TfrmPeriodeBasis::TfrmPeriodeBasis(TfrmEvMain& main, TdmGrundoplysninger& g) : TKvBasisForm(&main), main_(main), g_(g) {
+TfrmPeriodeBasis::TfrmPeriodeBasis(TfrmEvMain& main, TdmGrundoplysninger& g)
+    : TKvBasisForm(&main), main_(main), g_(g) {
     setObjectName("frmPeriodeBasis");
     setWindowFlags(Qt::Dialog);
     setWindowTitle(QStringLiteral(" Vælg periode"));
@@ -148,13 +159,16 @@ TfrmPeriodeBasis::~TfrmPeriodeBasis() {
     }
 }
 
-int TfrmPeriodeBasis::ShowModalDialog() { return ShowModal(); }
+int TfrmPeriodeBasis::ShowModalDialog() {
+    return ShowModal();
+}
 
 void TfrmPeriodeBasis::btnOKClick() {
     try {
         if (page_->grdChildDetail()->CurrentDataNo() < 1 ||
             !page_->RowRecord(page_->grdChildDetail()->CurrentDataNo())) {
-            main_.Session.Dialogs.Fail("Det er ikke muligt at forlade Vælg Periode uden at vælge en periode.");
+            main_.Session.Dialogs.Fail(
+                "Det er ikke muligt at forlade Vælg Periode uden at vælge en periode.");
             return;
         }
         g_.PeriodPostChecked = true;

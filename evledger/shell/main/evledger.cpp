@@ -49,7 +49,8 @@ int main(int argc, char* argv[]) {
     options.Today = TestToday();
     // evledger.ini [Start] laasventetid: the seconds a restart waits for the last program's copy back.
     std::string wait;
-    kv::ReadIniString(kv::ResolvePath(kv::GetModuleDir("evledger")) / "evledger.ini", "Start", "laasventetid", wait);
+    kv::ReadIniString(kv::ResolvePath(kv::GetModuleDir("evledger")) / "evledger.ini", "Start", "laasventetid",
+                      wait);
     int32_t seconds = 0;
     if (kv::TryStrToInt(wait, seconds) && seconds >= 0) {
         options.LockWait = std::chrono::seconds(seconds);

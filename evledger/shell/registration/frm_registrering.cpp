@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTreeWidgetItem>
 
 #include "evledger/norms/dm_normer_andet.h"
@@ -13,6 +14,7 @@
 #include "framework/controls/kv_header.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_page_book.h"
+#include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_rtf_edit.h"
 #include "framework/controls/kv_tree_view.h"
 #include "platform/dao/dao_query.h"
@@ -21,7 +23,9 @@ namespace kv {
 
 namespace {
 
-QString Utf8(const char* text) { return QString::fromUtf8(text); }
+QString Utf8(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 // Closes the property database around its interval copy, and opens it (and the text query)
 // again when they were open.
@@ -50,7 +54,8 @@ void PrepareTree(TKvTreeView* tree) {
 
 } // namespace
 
-TfrmRegistreringTom::TfrmRegistreringTom(QWidget* owner, QWidget* parentWindow) : TKvChildForm(owner, parentWindow) {
+TfrmRegistreringTom::TfrmRegistreringTom(QWidget* owner, QWidget* parentWindow)
+    : TKvChildForm(owner, parentWindow) {
     setObjectName(QStringLiteral("frmRegistreringTom"));
     // The design size: the layout measures the controls against it.
     resize(460, 200);
@@ -58,16 +63,22 @@ TfrmRegistreringTom::TfrmRegistreringTom(QWidget* owner, QWidget* parentWindow) 
     lblTom->setObjectName(QStringLiteral("lblTom"));
     lblTom->setGeometry(16, 16, 420, 16);
     lblTom->SetCaption(QStringLiteral("Dette emne indgår ikke i denne version af Evledger programmet."));
+    // The page's controls keep their place from its upper left corner whatever its size.
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (TKvControl* control = AsKvControl(w)) {
+            control->SetKvExplosion(exUpperLeft);
+        }
+    }
     AfterConstruction();
 }
 
 // The banner page.
 
 TfrmRegistrering::TfrmRegistrering(QWidget* owner, QWidget* parentWindow, TEvSession& session,
-                                   TRegistreringHost& host, TdmEvMain& dm, TdmGrundoplysninger& grundoplysninger,
-                                   TdmNormerAndet& norms)
-    : TKvChildForm(owner, parentWindow), session_(session), host_(host), dm_(dm), grundoplysninger_(grundoplysninger),
-      norms_(norms) {
+                                   TRegistreringHost& host, TdmEvMain& dm,
+                                   TdmGrundoplysninger& grundoplysninger, TdmNormerAndet& norms)
+    : TKvChildForm(owner, parentWindow), session_(session), host_(host), dm_(dm),
+      grundoplysninger_(grundoplysninger), norms_(norms) {
     setObjectName(QStringLiteral("frmRegistrering"));
     hdrRegistrering = new TKvHeader(this);
     hdrRegistrering->setObjectName(QStringLiteral("hdrRegistrering"));
@@ -103,7 +114,9 @@ void TfrmRegistrering::showEvent(QShowEvent* event) {
     FormShow();
 }
 
-void TfrmRegistrering::SetHeaderText(const QString& text) { hdrRegistrering->SetLowerLeftText(text); }
+void TfrmRegistrering::SetHeaderText(const QString& text) {
+    hdrRegistrering->SetLowerLeftText(text);
+}
 
 void TfrmRegistrering::FormShow() {
     hdrRegistrering->SetUpperRightText(
@@ -161,7 +174,8 @@ void TfrmRegistrering::RefreshRegistreringForPeriode() {
 
 // The data sub-page.
 
-TfrmRegistreringData::TfrmRegistreringData(QWidget* owner, QWidget* parentWindow, TfrmRegistrering& registrering)
+TfrmRegistreringData::TfrmRegistreringData(QWidget* owner, QWidget* parentWindow,
+                                           TfrmRegistrering& registrering)
     : TKvChildForm(owner, parentWindow), reg_(registrering) {
     setObjectName(QStringLiteral("frmRegistreringData"));
     trvData = new TKvTreeView(this);
@@ -178,6 +192,18 @@ TfrmRegistreringData::TfrmRegistreringData(QWidget* owner, QWidget* parentWindow
     }
     connect(trvData, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { Changed(current, previous); });
+    trvData->installEventFilter(this);
+    if (reg_.host_.BuildMenu) {
+        reg_.host_.BuildMenu(*this, "mnuIndtastData");
+    }
+}
+
+bool TfrmRegistreringData::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == trvData && event->type() == QEvent::KeyPress &&
+        HandleFoldKey(*trvData, *static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
+    return TKvChildForm::eventFilter(watched, event);
 }
 
 void TfrmRegistreringData::resizeEvent(QResizeEvent* event) {
@@ -189,9 +215,15 @@ void TfrmRegistreringData::resizeEvent(QResizeEvent* event) {
     }
 }
 
-QTreeWidgetItem* TfrmRegistreringData::SelectedNode() const { return trvData->currentItem(); }
+QTreeWidgetItem* TfrmRegistreringData::SelectedNode() const {
+    return trvData->currentItem();
+}
 
 void TfrmRegistreringData::CreatePageForm() {
+    // The form's end runs while it is still whole, so that it takes back what it merged.
+    if (auto* form = qobject_cast<TKvBasisForm*>(page_.Form)) {
+        form->BeforeDestruction();
+    }
     delete page_.Form;
     page_ = {};
     const TRegistrationPageFactory& factory = reg_.host_.Pages[static_cast<std::size_t>(pageKind_)];
@@ -302,7 +334,8 @@ void TfrmRegistreringData::Activated(bool active, bool first) {
 
 // The text sub-page.
 
-TfrmRegistreringTekst::TfrmRegistreringTekst(QWidget* owner, QWidget* parentWindow, TfrmRegistrering& registrering)
+TfrmRegistreringTekst::TfrmRegistreringTekst(QWidget* owner, QWidget* parentWindow,
+                                             TfrmRegistrering& registrering)
     : TKvChildForm(owner, parentWindow), reg_(registrering) {
     setObjectName(QStringLiteral("frmRegistreringTekst"));
     trvTekstredigering = new TKvTreeView(this);
@@ -313,12 +346,16 @@ TfrmRegistreringTekst::TfrmRegistreringTekst(QWidget* owner, QWidget* parentWind
     edtTekstredigering->setObjectName(QStringLiteral("edtTekstredigering"));
     edtTekstredigering->setPlainText(QStringLiteral("Bemærkninger til valgte emne"));
     edtTekstredigering->installEventFilter(this);
+    trvTekstredigering->installEventFilter(this);
     {
         const QSignalBlocker block(trvTekstredigering);
         trvTekstredigering->setCurrentItem(NodeItem(*trvTekstredigering, 0));
     }
     connect(trvTekstredigering, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { Changed(current, previous); });
+    if (reg_.host_.BuildMenu) {
+        reg_.host_.BuildMenu(*this, "mnuIndtastTekst");
+    }
 }
 
 void TfrmRegistreringTekst::resizeEvent(QResizeEvent* event) {
@@ -328,6 +365,10 @@ void TfrmRegistreringTekst::resizeEvent(QResizeEvent* event) {
 }
 
 bool TfrmRegistreringTekst::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == trvTekstredigering && event->type() == QEvent::KeyPress &&
+        HandleFoldKey(*trvTekstredigering, *static_cast<QKeyEvent*>(event))) {
+        return true;
+    }
     // Leaving the edit box stores its text at once.
     if (watched == edtTekstredigering && event->type() == QEvent::FocusOut) {
         actOpdaterClientDataSetExecute();
@@ -449,8 +490,9 @@ void TfrmRegistreringTekst::CopyTextsFromPreviousPeriod() {
     }
     const int previous = reg_.grundoplysninger_.PreviousPeriodId(session.CurrentPeriodStart);
     if (previous == 0) {
-        session.Dialogs.Inform("Der er ingen data at overføre, da der ikke findes en tidligere periode, som er "
-                               "sammenhængende med aktuelle periode.");
+        session.Dialogs.Inform(
+            "Der er ingen data at overføre, da der ikke findes en tidligere periode, som er "
+            "sammenhængende med aktuelle periode.");
         return;
     }
     TDAOQuery& target = reg_.grundoplysninger_.qryPeriodeTekster;
@@ -494,8 +536,14 @@ void TfrmRegistreringTekst::CopyTextsFromPreviousPeriod() {
     LoadTopic();
 }
 
-void TfrmRegistreringTekst::CutText() { edtTekstredigering->cut(); }
-void TfrmRegistreringTekst::CopyText() { edtTekstredigering->copy(); }
-void TfrmRegistreringTekst::PasteText() { edtTekstredigering->paste(); }
+void TfrmRegistreringTekst::CutText() {
+    edtTekstredigering->cut();
+}
+void TfrmRegistreringTekst::CopyText() {
+    edtTekstredigering->copy();
+}
+void TfrmRegistreringTekst::PasteText() {
+    edtTekstredigering->paste();
+}
 
 } // namespace kv

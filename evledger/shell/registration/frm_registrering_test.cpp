@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QTreeWidgetItem>
 
@@ -42,8 +43,10 @@ protected:
         fs::create_directories(base / "EvLedger" / "Data");
         fs::create_directories(base / "Normer" / "EvLedger");
         std::string error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error)) << error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error)) << error;
+        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error))
+            << error;
+        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error))
+            << error;
         EvMainSettings s;
         s.arbejdDir = (base / "Arbejd").string();
         s.normerDir = (base / "Normer").string();
@@ -72,7 +75,8 @@ protected:
         grund = std::make_unique<TdmGrundoplysninger>(*dm, session);
         host.SetActiveTreeView = [this](QTreeWidget* tree) { activeTree = tree; };
         host.SetCopyFromPreviousEnabled = [this](bool on) { copyEnabled = on; };
-        page = std::make_unique<TfrmRegistrering>(nullptr, nullptr, session, host, *dm, *grund, norms->dmNormerAndet);
+        page = std::make_unique<TfrmRegistrering>(nullptr, nullptr, session, host, *dm, *grund,
+                                                  norms->dmNormerAndet);
         page->resize(700, 420);
     }
     void TearDown() override {
@@ -147,6 +151,11 @@ TEST(RegistrationTreeTest, TheTreesHoldTheirNodesUnderTheirParents) {
     FoldLine(tree);
     EXPECT_FALSE(NodeItem(tree, 4)->isExpanded());
     EXPECT_FALSE(NodeItem(tree, 7)->isExpanded());
+    EXPECT_TRUE(HandleFoldKey(tree, QKeyEvent(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier)));
+    EXPECT_TRUE(NodeItem(tree, 7)->isExpanded());
+    EXPECT_FALSE(HandleFoldKey(tree, QKeyEvent(QEvent::KeyPress, Qt::Key_Slash, Qt::NoModifier)));
+    EXPECT_TRUE(HandleFoldKey(tree, QKeyEvent(QEvent::KeyPress, Qt::Key_Slash, Qt::KeypadModifier)));
+    EXPECT_FALSE(NodeItem(tree, 7)->isExpanded());
 }
 
 TEST_F(RegistreringTest, NodesOpenTheirPagesAndAGroupHidesThePanel) {
@@ -167,7 +176,8 @@ TEST_F(RegistreringTest, NodesOpenTheirPagesAndAGroupHidesThePanel) {
     EXPECT_TRUE(data->rfpRegistreringData->isVisibleTo(data));
     auto* tom = qobject_cast<TfrmRegistreringTom*>(data->Page().Form);
     ASSERT_NE(tom, nullptr);
-    EXPECT_EQ(tom->lblTom->Caption(), QStringLiteral("Dette emne indgår ikke i denne version af Evledger programmet."));
+    EXPECT_EQ(tom->lblTom->Caption(),
+              QStringLiteral("Dette emne indgår ikke i denne version af Evledger programmet."));
     ASSERT_TRUE(data->SelectNode(40));
     EXPECT_TRUE(copyEnabled);
     EXPECT_EQ(Header(), QStringLiteral("Affald"));
@@ -255,7 +265,8 @@ TEST_F(RegistreringTest, TheCommentTextsAreStoredByTopicAndTheBoxHidesWhereNothi
     EXPECT_FALSE(text->edtTekstredigering->isVisibleTo(text));
     text->edtTekstredigering->setPlainText(QStringLiteral("gemmes ikke"));
     text->actOpdaterClientDataSetExecute();
-    EXPECT_EQ(Scalar("SELECT count(*) FROM tbl_periode WHERE f_per_bem_affald_afslutning = 'gemmes ikke'"), "0");
+    EXPECT_EQ(Scalar("SELECT count(*) FROM tbl_periode WHERE f_per_bem_affald_afslutning = 'gemmes ikke'"),
+              "0");
     // The interval copy of the property database was taken on each change of topic.
     EXPECT_TRUE(fs::exists(base / "Interval" / "Ev_EJD.BAK"));
 }
@@ -297,6 +308,23 @@ TEST_F(RegistreringTest, APeriodChangeShowsTheNewPeriodsTexts) {
     EXPECT_EQ(Header(), QStringLiteral("Energi - indledning"));
 }
 
+TEST_F(RegistreringTest, AFailedRefreshAfterAPeriodChangeSaysSoInTheHeader) {
+    host.Pages[27] = [](QWidget* parent) {
+        TRegistrationPage p;
+        p.Form = new QWidget(parent);
+        p.RefreshForPeriod = [] { throw EDatabaseError("tabellen mangler"); };
+        return p;
+    };
+    Show(1);
+    ASSERT_TRUE(page->DataPage()->SelectNode(34));
+    EXPECT_EQ(Header(), QStringLiteral("Forbrug af el"));
+    session.CurrentPeriodStart = EncodeDate(2003, 1, 1);
+    session.CurrentPeriodEnd = EncodeDate(2003, 12, 31);
+    page->RefreshRegistreringForPeriode();
+    EXPECT_EQ(Header(), QStringLiteral("# FEJL! #"));
+    EXPECT_EQ(page->hdrRegistrering->UpperRightText(), QStringLiteral("01.01.2003 - 31.12.2003"));
+}
+
 TEST_F(RegistreringTest, ThePageAsAUserSeesIt) {
     ASSERT_TRUE(fontDpiPinned);
     Show(1);
@@ -311,7 +339,8 @@ TEST_F(RegistreringTest, ThePageAsAUserSeesIt) {
     }
     EXPECT_GT(colours.size(), 4u) << "the page looks blank";
     fs::create_directories(KV_EV_RENDER_DIR);
-    ASSERT_TRUE(image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/evledger_registrering.png"), "PNG"));
+    ASSERT_TRUE(image.save(
+        QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/evledger_registrering.png"), "PNG"));
 }
 
 } // namespace

@@ -7,26 +7,27 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
+class QKeyEvent;
 
 namespace kv {
 
 struct TAreaNode {
-    int Parent;               // -1 for a top-level node
-    const char* Text;         // the tree's text
-    const char* Caption;      // the header caption; empty for a group
-    int PageKind;             // -1 for a group node
-    const char* PageForm;     // the page form's class
-    const char* Module;       // the area's data module
-    const char* DetailCds;    // detail/sum pages: the two datasets counted for the sub-page
+    int Parent;            // -1 for a top-level node
+    const char* Text;      // the tree's text
+    const char* Caption;   // the header caption; empty for a group
+    int PageKind;          // -1 for a group node
+    const char* PageForm;  // the page form's class
+    const char* Module;    // the area's data module
+    const char* DetailCds; // detail/sum pages: the two datasets counted for the sub-page
     const char* SumCds;
-    bool CopyFromPrevious;    // the page offers "Forrige periode"
+    bool CopyFromPrevious; // the page offers "Forrige periode"
 };
 
 struct TTextNode {
     int Level;
     const char* Text;
-    const char* Caption;      // empty for a group or a topic without a column
-    const char* Column;       // the memo column of tbl_periode; empty: no text is kept
+    const char* Caption; // empty for a group or a topic without a column
+    const char* Column;  // the memo column of tbl_periode; empty: no text is kept
 };
 
 inline constexpr int AreaNodeCount = 42;
@@ -46,6 +47,11 @@ void UnfoldLine(QTreeWidget& tree);
 void UnfoldAll(QTreeWidget& tree);
 void FoldLine(QTreeWidget& tree);
 void FoldAll(QTreeWidget& tree);
+
+// The tree's own keys for those commands: "+" of the main keyboard unfolds the line, "/" of the
+// numeric keypad folds it, Shift+F9 unfolds and Ctrl+F9 folds the whole tree. True when the
+// key was one of them.
+bool HandleFoldKey(QTreeWidget& tree, const QKeyEvent& key);
 
 // The absolute index of an item of such a tree, -1 for none.
 int NodeIndex(const QTreeWidgetItem* item);

@@ -7,7 +7,4 @@ CREATE TABLE tbl_xferev_norm_staldsystem (
   f_xferevnss_slutdato DATETIME);
 CREATE UNIQUE INDEX idx_xferevnss_par ON tbl_xferev_norm_staldsystem (f_xferevnss_markid, f_xferevnss_evid, f_xferevnss_startdato);
 CREATE INDEX idx_xferevnss_evid ON tbl_xferev_norm_staldsystem (f_xferevnss_evid);
-INSERT INTO tbl_xferev_norm_staldsystem (f_xferevnss_markid, f_xferevnss_evid, f_xferevnss_startdato, f_xferevnss_slutdato)
-VALUES (11, 100000001, '2000-01-01 00:00:00', NULL);
-INSERT INTO tbl_xferev_norm_staldsystem (f_xferevnss_markid, f_xferevnss_evid, f_xferevnss_startdato, f_xferevnss_slutdato)
-VALUES (12, 100000002, '2000-01-01 00:00:00', NULL);
+@DEMO tbl_xferev_norm_staldsystem f_xferevnss_markid f_xferevnss_evid f_xferevnss_startdato f_xferevnss_slutdato

@@ -3,5 +3,4 @@ CREATE TABLE tbl_norm_maaltal_glyphosatmidler (
   f_mgm_startdato DATETIME,
   f_mgm_slutdato DATETIME,
   f_mgm_maaltal DOUBLE);
-INSERT INTO tbl_norm_maaltal_glyphosatmidler (f_mgm_startdato, f_mgm_maaltal)
-VALUES ('2000-01-01 00:00:00', 0.5);
+@DEMO tbl_norm_maaltal_glyphosatmidler f_mgm_startdato f_mgm_slutdato f_mgm_maaltal

@@ -8,101 +8,35 @@ DELETE FROM tbl_xferev_norm_sproejtemiddel;
 DELETE FROM tbl_xferev_norm_staldsystem;
 DELETE FROM tbl_norm_maaltal_glyphosatmidler;
 DELETE FROM tbl_norm_enheder WHERE f_enh_niv_id = 1;
-INSERT INTO tbl_norm_enheder (f_enh_id, f_enh_startdato, f_enh_niv_id, f_enh_enhed)
-VALUES (100000001, '2000-01-01 00:00:00', 1, 'kg');
-INSERT INTO tbl_norm_enheder (f_enh_id, f_enh_startdato, f_enh_niv_id, f_enh_enhed)
-VALUES (100000002, '2000-01-01 00:00:00', 1, 'FE');
-INSERT INTO tbl_norm_enheder (f_enh_id, f_enh_startdato, f_enh_niv_id, f_enh_enhed)
-VALUES (100000003, '2000-01-01 00:00:00', 1, 'hkg');
+@DEMO tbl_norm_enheder f_enh_id f_enh_startdato f_enh_slutdato f_enh_niv_id f_enh_enhed
 DELETE FROM tbl_norm_afgroeder WHERE f_afg_niv_id = 1;
-INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_niv_id, f_afg_afgroede, f_afg_prodgrennr, f_afg_enh_id)
-VALUES (100000001, '2000-01-01 00:00:00', 1, 'Vårbyg', 101, 100000003);
-INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_niv_id, f_afg_afgroede, f_afg_prodgrennr, f_afg_enh_id)
-VALUES (100000002, '2000-01-01 00:00:00', 1, 'Vinterhvede', 102, 100000003);
-INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_niv_id, f_afg_afgroede, f_afg_prodgrennr, f_afg_enh_id)
-VALUES (100000003, '2000-01-01 00:00:00', 1, 'Kløvergræs', 150, 100000002);
+@DEMO tbl_norm_afgroeder f_afg_id f_afg_startdato f_afg_slutdato f_afg_niv_id f_afg_afgroede f_afg_prodgrennr f_afg_enh_id
 DELETE FROM tbl_norm_afgroedeprodukter WHERE f_afp_niv_id = 1;
-INSERT INTO tbl_norm_afgroedeprodukter (f_afp_id, f_afp_startdato, f_afp_niv_id, f_afp_afgroedeprodukt, f_afp_toerstofprocent)
-VALUES (100000001, '2000-01-01 00:00:00', 1, 'Bygkerne', 85.0);
-INSERT INTO tbl_norm_afgroedeprodukter (f_afp_id, f_afp_startdato, f_afp_niv_id, f_afp_afgroedeprodukt, f_afp_toerstofprocent)
-VALUES (100000002, '2000-01-01 00:00:00', 1, 'Halm', 85.0);
+@DEMO tbl_norm_afgroedeprodukter f_afp_id f_afp_startdato f_afp_slutdato f_afp_niv_id f_afp_afgroedeprodukt f_afp_toerstofprocent
 DELETE FROM tbl_norm_handelsgoedning WHERE f_han_niv_id = 1;
-INSERT INTO tbl_norm_handelsgoedning (f_han_id, f_han_startdato, f_han_niv_id, f_han_handelsgoedning, f_han_n_pct, f_han_p_pct, f_han_k_pct)
-VALUES (100000001, '2000-01-01 00:00:00', 1, 'NPK 21-3-10', 21.0, 3.0, 10.0);
-INSERT INTO tbl_norm_handelsgoedning (f_han_id, f_han_startdato, f_han_niv_id, f_han_handelsgoedning, f_han_n_pct, f_han_p_pct, f_han_k_pct)
-VALUES (100000002, '2000-01-01 00:00:00', 1, 'Kalkammonsalpeter', 27.0, 0.0, 0.0);
+@DEMO tbl_norm_handelsgoedning f_han_id f_han_startdato f_han_slutdato f_han_niv_id f_han_handelsgoedning f_han_n_pct f_han_p_pct f_han_k_pct
 DELETE FROM tbl_norm_sproejtemiddel WHERE f_spr_niv_id = 1;
-INSERT INTO tbl_norm_sproejtemiddel (f_spr_id, f_spr_startdato, f_spr_niv_id, f_spr_handelsnavn, f_spr_enh_id)
-VALUES (100000001, '2000-01-01 00:00:00', 1, 'Roundup Bio', 100000001);
-INSERT INTO tbl_norm_sproejtemiddel (f_spr_id, f_spr_startdato, f_spr_niv_id, f_spr_handelsnavn, f_spr_enh_id)
-VALUES (100000002, '2000-01-01 00:00:00', 1, 'Tilt 250 EC', 100000001);
-INSERT INTO tbl_norm_sproejtemiddel (f_spr_id, f_spr_startdato, f_spr_niv_id, f_spr_handelsnavn, f_spr_enh_id)
-VALUES (100000003, '2000-01-01 00:00:00', 1, 'Flyvehavremiddel Æ', 100000001);
+@DEMO tbl_norm_sproejtemiddel f_spr_id f_spr_startdato f_spr_slutdato f_spr_niv_id f_spr_handelsnavn f_spr_enh_id
 DELETE FROM tbl_norm_fodermiddel WHERE f_fdm_niv_id = 1;
-INSERT INTO tbl_norm_fodermiddel (f_fdm_id, f_fdm_startdato, f_fdm_niv_id, f_fdm_fodermiddel, f_fdm_toerstof_pct)
-VALUES (100000001, '2000-01-01 00:00:00', 1, 'Byg', 85.0);
-INSERT INTO tbl_norm_fodermiddel (f_fdm_id, f_fdm_startdato, f_fdm_niv_id, f_fdm_fodermiddel, f_fdm_toerstof_pct)
-VALUES (100000002, '2000-01-01 00:00:00', 1, 'Sojaskrå', 88.0);
+@DEMO tbl_norm_fodermiddel f_fdm_id f_fdm_startdato f_fdm_slutdato f_fdm_niv_id f_fdm_fodermiddel f_fdm_toerstof_pct
 DELETE FROM tbl_norm_braendstoftype WHERE f_bra_niv_id = 1;
-INSERT INTO tbl_norm_braendstoftype (f_bra_id, f_bra_startdato, f_bra_niv_id, f_bra_braendstof, f_bra_brt_id, f_bra_omregningsfaktor)
-VALUES (100000001, '2000-01-01 00:00:00', 1, 'Dieselolie', 1, 35.9);
-INSERT INTO tbl_norm_braendstoftype (f_bra_id, f_bra_startdato, f_bra_niv_id, f_bra_braendstof, f_bra_brt_id, f_bra_omregningsfaktor)
-VALUES (100000002, '2000-01-01 00:00:00', 1, 'Halm', 2, 14.5);
+@DEMO tbl_norm_braendstoftype f_bra_id f_bra_startdato f_bra_slutdato f_bra_niv_id f_bra_braendstof f_bra_brt_id f_bra_omregningsfaktor
 DELETE FROM tbl_norm_kommune WHERE f_kom_niv_id = 1;
-INSERT INTO tbl_norm_kommune (f_kom_id, f_kom_startdato, f_kom_niv_id, f_kom_kommune)
-VALUES (100000001, '2000-01-01 00:00:00', 1, 'Viborg');
-INSERT INTO tbl_norm_kommune (f_kom_id, f_kom_startdato, f_kom_niv_id, f_kom_kommune)
-VALUES (100000002, '2000-01-01 00:00:00', 1, 'Århus');
+@DEMO tbl_norm_kommune f_kom_id f_kom_startdato f_kom_slutdato f_kom_niv_id f_kom_kommune
 DELETE FROM tbl_norm_tekster WHERE f_tek_niv_id = 1;
-INSERT INTO tbl_norm_tekster (f_tek_id, f_tek_startdato, f_tek_niv_id, f_tek_teg_id, f_tek_tekst)
-VALUES (100000001, '2000-01-01 00:00:00', 1, 2, 'Dybstrøelse');
-INSERT INTO tbl_norm_tekster (f_tek_id, f_tek_startdato, f_tek_niv_id, f_tek_teg_id, f_tek_tekst)
-VALUES (100000002, '2000-01-01 00:00:00', 1, 2, 'Spalter');
-INSERT INTO tbl_norm_tekster (f_tek_id, f_tek_startdato, f_tek_niv_id, f_tek_teg_id, f_tek_tekst)
-VALUES (100000003, '2000-01-01 00:00:00', 1, 5, 'Kommunal genbrugsplads');
+@DEMO tbl_norm_tekster f_tek_id f_tek_startdato f_tek_slutdato f_tek_niv_id f_tek_teg_id f_tek_tekst
 DELETE FROM tbl_norm_husdyrart WHERE f_hsa_niv_id = 1;
-INSERT INTO tbl_norm_husdyrart (f_hsa_id, f_hsa_startdato, f_hsa_niv_id, f_hsa_husdyrart, f_hsa_kg_n_pr_de_ab_dyr)
-VALUES (100000001, '2000-01-01 00:00:00', 1, 'Malkeko, stor race', 100.0);
-INSERT INTO tbl_norm_husdyrart (f_hsa_id, f_hsa_startdato, f_hsa_niv_id, f_hsa_husdyrart, f_hsa_kg_n_pr_de_ab_dyr)
-VALUES (100000002, '2000-01-01 00:00:00', 1, 'Slagtesvin', 95.0);
+@DEMO tbl_norm_husdyrart f_hsa_id f_hsa_startdato f_hsa_slutdato f_hsa_niv_id f_hsa_husdyrart f_hsa_kg_n_pr_de_ab_dyr
 DELETE FROM tbl_norm_staldsystem WHERE f_sta_niv_id = 1;
-INSERT INTO tbl_norm_staldsystem (f_sta_id, f_sta_startdato, f_sta_niv_id, f_sta_staldsystem, f_sta_n_virkning_aar1_pct, f_sta_n_virkning_aar2_pct)
-VALUES (100000001, '2000-01-01 00:00:00', 1, 'Sengestald, spalter', 45, 15);
-INSERT INTO tbl_norm_staldsystem (f_sta_id, f_sta_startdato, f_sta_niv_id, f_sta_staldsystem, f_sta_n_virkning_aar1_pct, f_sta_n_virkning_aar2_pct)
-VALUES (100000002, '2000-01-01 00:00:00', 1, 'Dybstrøelse', 40, 10);
+@DEMO tbl_norm_staldsystem f_sta_id f_sta_startdato f_sta_slutdato f_sta_niv_id f_sta_staldsystem f_sta_n_virkning_aar1_pct f_sta_n_virkning_aar2_pct
 DELETE FROM tbl_norm_goedningsnormgruppe WHERE f_gdn_niv_id = 1;
-INSERT INTO tbl_norm_goedningsnormgruppe (f_gdn_id, f_gdn_startdato, f_gdn_niv_id, f_gdn_goedningsnormgruppe, f_gdn_jordtype_vanding)
-VALUES (100000001, '2000-01-01 00:00:00', 1, 1, 'JB 1-4, vandet');
+@DEMO tbl_norm_goedningsnormgruppe f_gdn_id f_gdn_startdato f_gdn_slutdato f_gdn_niv_id f_gdn_goedningsnormgruppe f_gdn_jordtype_vanding
 DELETE FROM tbl_norm_husdyrart_tbl_norm_staldsystem WHERE f_hsasta_niv_id = 1;
-INSERT INTO tbl_norm_husdyrart_tbl_norm_staldsystem (f_hsasta_id, f_hsasta_startdato, f_hsasta_niv_id, f_hsasta_hsa_id, f_hsasta_sta_id, f_hsasta_kg_n_pr_DE_ab_lager)
-VALUES (100000001, '2000-01-01 00:00:00', 1, 100000001, 100000001, 98.5);
-INSERT INTO tbl_norm_husdyrart_tbl_norm_staldsystem (f_hsasta_id, f_hsasta_startdato, f_hsasta_niv_id, f_hsasta_hsa_id, f_hsasta_sta_id, f_hsasta_kg_n_pr_DE_ab_lager)
-VALUES (100000002, '2000-01-01 00:00:00', 1, 100000002, 100000002, 90.0);
-INSERT INTO tbl_norm_maaltal_glyphosatmidler (f_mgm_startdato, f_mgm_maaltal)
-VALUES ('2000-01-01 00:00:00', 0.5);
-INSERT INTO tbl_xferev_norm_enhed (f_xferevneh_markid, f_xferevneh_evid)
-VALUES (1, 100000001);
-INSERT INTO tbl_xferev_norm_enhed (f_xferevneh_markid, f_xferevneh_evid)
-VALUES (2, 100000002);
-INSERT INTO tbl_xferev_norm_enhed (f_xferevneh_markid, f_xferevneh_evid)
-VALUES (3, 100000003);
-INSERT INTO tbl_xferev_norm_goedningsnormgrp (f_xferevngn_markid, f_xferevngn_evid)
-VALUES (1, 100000001);
-INSERT INTO tbl_xferev_norm_sproejtemiddel (f_xferevnsm_markid, f_xferevnsm_evid)
-VALUES (5001, 100000001);
-INSERT INTO tbl_xferev_norm_sproejtemiddel (f_xferevnsm_markid, f_xferevnsm_evid)
-VALUES (5002, 100000002);
-INSERT INTO tbl_xferev_norm_sproejtemiddel (f_xferevnsm_markid, f_xferevnsm_evid)
-VALUES (5003, 100000003);
-INSERT INTO tbl_xferev_norm_husdyrart (f_xferevnha_markid, f_xferevnha_evid, f_xferevnha_mark_normtid, f_xferevnha_mark_sluttid)
-VALUES (1101, 100000001, '2000-01-01 00:00:00', NULL);
-INSERT INTO tbl_xferev_norm_husdyrart (f_xferevnha_markid, f_xferevnha_evid, f_xferevnha_mark_normtid, f_xferevnha_mark_sluttid)
-VALUES (1201, 100000002, '2000-01-01 00:00:00', NULL);
-INSERT INTO tbl_xferev_norm_pltdirbekendtg (f_xferevnpdb_markid, BKG_NORMTID, BKG_SLUTTID, f_xferevnpdb_evid, f_gna_startdato, f_gna_slutdato, f_xferevnpdb_ingen_beregnning)
-VALUES (1, '2003-08-01 00:00:00', '2099-12-31 00:00:00', 100000001, '2000-01-01 00:00:00', '2099-12-31 00:00:00', 0);
-INSERT INTO tbl_xferev_norm_pltdirbekendtg (f_xferevnpdb_markid, BKG_NORMTID, BKG_SLUTTID, f_xferevnpdb_evid, f_gna_startdato, f_gna_slutdato, f_xferevnpdb_ingen_beregnning)
-VALUES (2, '2003-08-01 00:00:00', '2099-12-31 00:00:00', 100000002, '2000-01-01 00:00:00', '2099-12-31 00:00:00', 1);
-INSERT INTO tbl_xferev_norm_staldsystem (f_xferevnss_markid, f_xferevnss_evid, f_xferevnss_startdato, f_xferevnss_slutdato)
-VALUES (11, 100000001, '2000-01-01 00:00:00', NULL);
-INSERT INTO tbl_xferev_norm_staldsystem (f_xferevnss_markid, f_xferevnss_evid, f_xferevnss_startdato, f_xferevnss_slutdato)
-VALUES (12, 100000002, '2000-01-01 00:00:00', NULL);
+@DEMO tbl_norm_husdyrart_tbl_norm_staldsystem f_hsasta_id f_hsasta_startdato f_hsasta_niv_id f_hsasta_hsa_id f_hsasta_sta_id f_hsasta_kg_n_pr_DE_ab_lager
+@DEMO tbl_norm_maaltal_glyphosatmidler f_mgm_startdato f_mgm_slutdato f_mgm_maaltal
+@DEMO tbl_xferev_norm_enhed f_xferevneh_markid f_xferevneh_evid
+@DEMO tbl_xferev_norm_goedningsnormgrp f_xferevngn_markid f_xferevngn_evid
+@DEMO tbl_xferev_norm_sproejtemiddel f_xferevnsm_markid f_xferevnsm_evid
+@DEMO tbl_xferev_norm_husdyrart f_xferevnha_markid f_xferevnha_evid f_xferevnha_mark_normtid f_xferevnha_mark_sluttid
+@DEMO tbl_xferev_norm_pltdirbekendtg f_xferevnpdb_markid BKG_NORMTID BKG_SLUTTID f_xferevnpdb_evid f_gna_startdato f_gna_slutdato f_xferevnpdb_ingen_beregnning
+@DEMO tbl_xferev_norm_staldsystem f_xferevnss_markid f_xferevnss_evid f_xferevnss_startdato f_xferevnss_slutdato

@@ -28,7 +28,7 @@ VALUES (100000003, '2000-01-01 00:00:00', 1, 'Kløvergræs med frø', 150, 10000
 INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_niv_id, f_afg_afgroede, f_afg_prodgrennr, f_afg_enh_id, f_afg_BI_afgr)
 VALUES (100000004, '2000-01-01 00:00:00', 1, 'Bygærthelsæd', 160, 100000002, 0);
 INSERT INTO tbl_xferev_norm_husdyrart (f_xferevnha_markid, f_xferevnha_evid, f_xferevnha_mark_normtid, f_xferevnha_mark_staldsystem_id, f_xferevnha_ev_staldsystem_id)
-VALUES (1101, 100000001, '2000-01-01 00:00:00', 12, 100000002);
+VALUES (1, 100000001, '2000-01-01 00:00:00', 12, 100000002);
 DELETE FROM tbl_norm_diverse WHERE f_div_beskrivelse = 'tbl_norm_afgroeder_l';
 INSERT INTO tbl_norm_diverse (f_div_beskrivelse, f_div_vaerdi)
 VALUES ('tbl_norm_afgroeder_l', '100000005');

@@ -1,0 +1,398 @@
+// The registration data-module pattern: lines and totals stored together, or not at all.
+#include "evledger/registration/registration_area.h"
+
+#include <limits>
+
+#include "platform/dao/dao_database.h"
+#include "platform/dao/dao_query.h"
+#include "platform/dataset/database_error.h"
+#include "platform/number_text.h"
+#include "platform/platform_errors.h"
+
+namespace kv {
+
+struct TRegistrationArea::TDeleteStatement {
+    explicit TDeleteStatement(const std::string& name) : qry(name) {}
+    TDAOQuery qry;
+};
+
+namespace {
+
+bool Editing(const TDataSet& ds) {
+    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
+}
+
+// Sets a flag for the life of the scope.
+class TFlag {
+public:
+    explicit TFlag(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~TFlag() { flag_ = old_; }
+    TFlag(const TFlag&) = delete;
+    TFlag& operator=(const TFlag&) = delete;
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
+} // namespace
+
+int32_t KonsInteger(double value, const std::string& figure) {
+    int64_t r = 0;
+    try {
+        r = Round(value);
+    } catch (const std::exception&) {
+        r = std::numeric_limits<int64_t>::max();
+    }
+    if (r > std::numeric_limits<int32_t>::max() || r < -std::numeric_limits<int32_t>::max()) {
+        throw ERangeError("Totalen " + figure + " er for stor til at blive gemt");
+    }
+    return static_cast<int32_t>(r);
+}
+
+TField& Design(TField& field, const std::string& label, int width, const std::string& format, int tag) {
+    field.DisplayLabel = label;
+    field.DisplayWidth = width;
+    field.DisplayFormat = format;
+    field.Tag = tag;
+    return field;
+}
+
+void AddKeyAndPeriod(TClientDataSet& cds, const std::string& tag) {
+    TField& id = cds.AddField<TAutoIncField>("f_" + tag + "_id");
+    id.DisplayLabel = "ID";
+    id.ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
+    id.Visible = false;
+    TField& per = cds.AddField<TIntegerField>("f_" + tag + "_per_id");
+    per.DisplayLabel = "Periode ID";
+    per.Visible = false;
+}
+
+void AddAggregate(TClientDataSet& cds, const std::string& name, const std::string& expression) {
+    TAggregate& a = cds.Aggregates.Add();
+    a.AggregateName = name;
+    a.Expression = expression;
+    a.Active = true;
+    a.Visible = false;
+    cds.SetAggregatesActive(true);
+}
+
+void InTransaction(TDAODatabase& db, const std::function<void()>& work) {
+    if (db.InTransaction()) {
+        work();
+        return;
+    }
+    db.StartTransaction();
+    try {
+        work();
+        db.Commit();
+    } catch (...) {
+        try {
+            db.Rollback();
+        } catch (...) {
+            // The connection has already given the transaction up.
+        }
+        throw;
+    }
+}
+
+TRegistrationArea::TRegistrationArea(TDAODatabase& db, TEvSession& session, const std::string& area)
+    : Detail(area + "Detail"), Kons(area + "Kons"), db_(db), session_(session), area_(area) {
+    for (TClientDataSet* c : {&Detail.cds, &Kons.cds}) {
+        c->OnReconcileError = [this](TClientDataSet&, EReconcileError& e, TUpdateKind, TReconcileAction&) {
+            lastError_ = e.what();
+        };
+    }
+}
+
+TRegistrationArea::~TRegistrationArea() {
+    // The area's own handlers are gone with its class: a line still being typed is dropped, and
+    // what was posted and not yet stored is stored as it stands.
+    for (TClientDataSet* c : {&Detail.cds, &Kons.cds}) {
+        c->AfterPost = c->AfterDelete = c->AfterOpen = c->BeforeClose = nullptr;
+        c->OnCalcFields = nullptr;
+        try {
+            if (c->Active() && Editing(*c)) {
+                c->Cancel();
+            }
+            if (c->Active()) {
+                c->ApplyUpdates(0);
+            }
+        } catch (...) {
+            // A refused change was shown when it was posted; closing never raises.
+        }
+    }
+}
+
+void TRegistrationArea::WireDetail(const std::string& table, const std::string& tag) {
+    detailPer_ = "f_" + tag + "_per_id";
+    Detail.Wire(db_, "SELECT * FROM " + table + " WHERE " + detailPer_ + " = :par_per_id");
+    TClientDataSet& c = Detail.cds;
+    c.Params.CreateParam(TFieldType::ftInteger, "par_per_id");
+    c.OnNewRecord = [this](TDataSet& ds) { ds.FieldByName(detailPer_).SetAsInteger(session_.CurrentPeriodId); };
+    c.BeforeOpen = [this](TDataSet&) {
+        Detail.cds.Params.ParamByName("par_per_id").SetAsInteger(session_.CurrentPeriodId);
+    };
+    c.BeforeClose = [](TDataSet& ds) {
+        auto& cds = static_cast<TClientDataSet&>(ds);
+        if (cds.ChangeCount() > 0) {
+            cds.ApplyUpdates(0);
+        }
+    };
+    c.AfterPost = [this](TDataSet&) { DetailAfterPost(); };
+    c.AfterDelete = [this](TDataSet&) { DetailAfterDelete(); };
+    AddDeleteStatement("qry" + area_ + "DetailSletPeriode", table, detailPer_);
+}
+
+void TRegistrationArea::WireKons(const std::string& table, const std::string& tag) {
+    konsPer_ = "f_" + tag + "_per_id";
+    Kons.Wire(db_, "SELECT * FROM " + table + " WHERE " + konsPer_ + " = :par_per_id");
+    TClientDataSet& c = Kons.cds;
+    c.Params.CreateParam(TFieldType::ftInteger, "par_per_id");
+    c.OnNewRecord = [this](TDataSet& ds) { ds.FieldByName(konsPer_).SetAsInteger(session_.CurrentPeriodId); };
+    c.BeforeOpen = [this](TDataSet&) {
+        Kons.cds.Params.ParamByName("par_per_id").SetAsInteger(session_.CurrentPeriodId);
+    };
+    c.BeforeClose = Detail.cds.BeforeClose;
+    // Opening brings the totals up to date with the lines; a refusal is shown, the old totals stay.
+    c.AfterOpen = [this](TDataSet&) {
+        if (storing_ || !RecomputeOnOpen()) {
+            return;
+        }
+        try {
+            Store();
+        } catch (const std::exception& e) {
+            session_.Dialogs.Fail(e.what());
+        }
+    };
+    AddDeleteStatement("qry" + area_ + "KonsSletPeriode", table, konsPer_);
+}
+
+void TRegistrationArea::AddDeleteStatement(const std::string& name, const std::string& table,
+                                           const std::string& periodColumn) {
+    auto st = std::make_unique<TDeleteStatement>(name);
+    st->qry.SetDatabase(&db_);
+    st->qry.SetSQL("DELETE FROM " + table + " WHERE " + periodColumn + " = :par_per_id");
+    deletes_.push_back(std::move(st));
+}
+
+std::string TRegistrationArea::LatestThreeEnds(const std::string& endParam, const std::string& memberParam) {
+    return "(SELECT DISTINCT p3.f_per_periode_slut FROM tbl_periode p3 WHERE p3.f_per_med_id = :" + memberParam +
+           " AND p3.f_per_periode_slut <= :" + endParam + " ORDER BY p3.f_per_periode_slut DESC LIMIT 3)";
+}
+
+void TRegistrationArea::WirePrint(TEvChain& chain, const std::string& sql, const std::string& endParam,
+                                  const std::string& memberParam) {
+    chain.Wire(db_, sql);
+    TClientDataSet& c = chain.cds;
+    c.Params.CreateParam(TFieldType::ftDateTime, endParam);
+    c.Params.CreateParam(TFieldType::ftInteger, memberParam);
+    c.BeforeOpen = [this, &chain, endParam, memberParam](TDataSet&) {
+        chain.cds.Params.ParamByName(endParam).SetAsDateTime(session_.CurrentPeriodEnd);
+        chain.cds.Params.ParamByName(memberParam).SetAsInteger(session_.CurrentMemberId);
+    };
+    chain.ApplyAfterPost();
+}
+
+void TRegistrationArea::SletPeriode(int periodeId) {
+    InTransaction(db_, [&] {
+        for (auto& st : deletes_) {
+            st->qry.ParamByName("par_per_id").SetAsInteger(periodeId);
+            st->qry.ExecSQL();
+        }
+    });
+}
+
+Variant TRegistrationArea::AggregateValue(const std::string& name) const {
+    TAggregate* a = Detail.cds.Aggregates.Find(name);
+    if (!a) {
+        throw EDatabaseError(Detail.cds.Name + ": Aggregate '" + name + "' not found");
+    }
+    return a->Value();
+}
+
+double TRegistrationArea::AggregateOrZero(const std::string& name) const {
+    const Variant v = AggregateValue(name);
+    return v.IsNull() ? 0.0 : v.AsFloat();
+}
+
+Variant TRegistrationArea::Figure(const std::string& field, Variant value) {
+    if (OnKonsFigure) {
+        OnKonsFigure(field);
+    }
+    return value;
+}
+
+void TRegistrationArea::actUpdateKons() { Store(); }
+
+void TRegistrationArea::ApplyOrRaise(TClientDataSet& cds, const std::string& what) {
+    if (cds.ChangeCount() == 0) {
+        return;
+    }
+    lastError_.clear();
+    const int errors = cds.ApplyUpdates(0);
+    if (errors > 0 || cds.ChangeCount() > 0) {
+        throw EDatabaseError(lastError_.empty() ? what + " kunne ikke gemmes" : lastError_);
+    }
+}
+
+void TRegistrationArea::WriteKons(const TKonsFigures& figures, bool remove) {
+    TClientDataSet& k = Kons.cds;
+    // The totals belong to the lines' period, also when the Kons dataset was left open on another.
+    const Variant& linesPeriod = Detail.cds.Params.ParamByName("par_per_id").Value;
+    const Variant& konsPeriod = k.Params.ParamByName("par_per_id").Value;
+    if (k.Active() && Detail.cds.Active() && !linesPeriod.IsNull() && !konsPeriod.IsNull() &&
+        linesPeriod.AsInt() != konsPeriod.AsInt()) {
+        k.Close();
+    }
+    const bool wasOpen = k.Active();
+    if (!wasOpen) {
+        k.Open();
+    }
+    // A period has one row of totals; any more (from an older file) go with this store.
+    while (k.RecordCount() > 1) {
+        k.Last();
+        k.Delete();
+    }
+    if (remove) {
+        if (!k.IsEmpty()) {
+            k.First();
+            k.Delete();
+        }
+    } else {
+        if (k.IsEmpty()) {
+            k.Append();
+        } else {
+            k.First();
+            k.Edit();
+        }
+        for (const TKonsFigure& f : figures) {
+            k.FieldByName(f.Field).SetValue(f.Value);
+        }
+        k.Post();
+    }
+    ApplyOrRaise(k, "Periodens totaler");
+    if (!wasOpen) {
+        k.Close();
+    }
+}
+
+void TRegistrationArea::ShowDatabase() {
+    for (TClientDataSet* c : {&Kons.cds, &Detail.cds}) {
+        try {
+            if (!c->Active()) {
+                continue;
+            }
+            if (Editing(*c)) {
+                c->Cancel();
+            }
+            c->CancelUpdates();
+            c->Refresh();
+        } catch (...) {
+            // The database cannot be read either; the dataset keeps what it shows.
+        }
+    }
+}
+
+void TRegistrationArea::Store() {
+    if (storing_) {
+        return;
+    }
+    TFlag storing(storing_);
+    const bool writeKons = !(KonsOnlyWhenOpen() && !Kons.cds.Active());
+    try {
+        TKonsFigures figures;
+        bool remove = false;
+        if (writeKons) {
+            if (!Detail.cds.Active()) {
+                Detail.cds.Open();
+            }
+            remove = Detail.cds.IsEmpty() && DeleteKonsWithoutLines();
+            if (!remove) {
+                figures = ComputeKons();
+            }
+        }
+        InTransaction(db_, [&] {
+            if (Detail.cds.Active()) {
+                ApplyOrRaise(Detail.cds, "Linjen");
+            }
+            if (writeKons) {
+                WriteKons(figures, remove);
+            }
+        });
+    } catch (...) {
+        ShowDatabase();
+        throw;
+    }
+    for (TClientDataSet* c : {&Detail.cds, &Kons.cds}) {
+        if (c->Active() && c->ChangeCount() == 0) {
+            c->Refresh();
+        }
+    }
+}
+
+TRegistrationArea::TPendingLine TRegistrationArea::CaptureLine() const {
+    TPendingLine line;
+    const TClientDataSet& d = Detail.cds;
+    const std::vector<const TField*> keys = d.KeyFields();
+    if (!keys.empty()) {
+        line.key = keys.front()->Value();
+        line.insert = line.key.IsNull();
+    }
+    for (int i = 0; i < d.FieldCount(); ++i) {
+        const TField& f = d.Fields(i);
+        if (f.FieldKind() == TFieldKind::fkData && !(f.ProviderFlags & pfInKey)) {
+            line.values.emplace_back(f.FieldName(), f.Value());
+        }
+    }
+    return line;
+}
+
+void TRegistrationArea::PutBack(const TPendingLine& line) {
+    TFlag restoring(restoring_);
+    TClientDataSet& d = Detail.cds;
+    try {
+        const std::vector<const TField*> keys = d.KeyFields();
+        if (!line.insert && !keys.empty() && d.Locate(keys.front()->FieldName(), {line.key})) {
+            d.Edit();
+        } else {
+            d.Append();
+        }
+        for (const auto& [name, value] : line.values) {
+            if (!value.IsNull() || d.State() == TDataSetState::dsEdit) {
+                d.FieldByName(name).SetValue(value);
+            }
+        }
+    } catch (...) {
+        // What cannot be put back is typed again.
+    }
+}
+
+void TRegistrationArea::DetailAfterPost() {
+    if (batch_) {
+        ApplyOrRaise(Detail.cds, "Linjen");
+        return;
+    }
+    const TPendingLine line = CaptureLine();
+    try {
+        Store();
+    } catch (const std::exception& e) {
+        const std::string reason = e.what();
+        PutBack(line);
+        throw EDatabaseError(reason);
+    }
+}
+
+void TRegistrationArea::DetailAfterDelete() {
+    if (batch_) {
+        ApplyOrRaise(Detail.cds, "Sletningen");
+        return;
+    }
+    try {
+        Store();
+    } catch (const std::exception& e) {
+        throw EDatabaseError(e.what());
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,126 @@
+// What every registration area's data module shares: the period's lines (Detail) and its one row
+// of totals (Kons) over the property database, each line stored together with the recomputed
+// totals in one transaction, the per-period delete statements and the print datasets of the
+// three latest periods.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "evledger/shell/ev_chain.h"
+#include "evledger/shell/ev_instances.h"
+#include "evledger/shell/ev_session.h"
+#include "platform/dataset/variant.h"
+
+namespace kv {
+
+class TDAODatabase;
+
+// One figure of the Kons row: its field and the value to store (NULL clears it).
+struct TKonsFigure {
+    std::string Field;
+    Variant Value;
+};
+using TKonsFigures = std::vector<TKonsFigure>;
+
+// A whole-number total of a Kons row: rounded to the nearest, halves to the even neighbour;
+// raises ERangeError naming the figure when it does not fit a 32-bit integer.
+int32_t KonsInteger(double value, const std::string& figure);
+
+class TRegistrationArea : public TEvAreaModule {
+public:
+    // area is the stem of the component names: "EnergiEl" gives qryEnergiElDetail,
+    // cdsEnergiElKons, qryEnergiElDetailSletPeriode and so on.
+    TRegistrationArea(TDAODatabase& db, TEvSession& session, const std::string& area);
+    ~TRegistrationArea() override;
+    TRegistrationArea(const TRegistrationArea&) = delete;
+    TRegistrationArea& operator=(const TRegistrationArea&) = delete;
+
+    TEvChain Detail;
+    TEvChain Kons;
+
+    // Recomputes the Kons row from the Detail lines and stores it, with any pending Detail
+    // change, in one transaction. Every figure is computed before anything is written; on any
+    // failure nothing is stored, the datasets show the database again and the error is raised.
+    void actUpdateKons();
+    // Deletes the area's rows of the period: Detail first, then Kons (then the rest).
+    void SletPeriode(int periodeId) override;
+
+    // Called for each figure as it is computed; a test raises here to break a recomputation.
+    std::function<void(const std::string& field)> OnKonsFigure;
+
+protected:
+    // The Detail and Kons chains over their tables: every column of the row, narrowed to
+    // par_per_id; the key field and the period field are added here (invisible, last).
+    void WireDetail(const std::string& table, const std::string& tag);
+    void WireKons(const std::string& table, const std::string& tag);
+    // Adds a delete statement of the period's rows of table (in the order SletPeriode runs them).
+    void AddDeleteStatement(const std::string& name, const std::string& table, const std::string& periodColumn);
+    // A print dataset over sql, with par_per_periode_slut and par_medlem_id (or the names given)
+    // set from the session when it opens.
+    void WirePrint(TEvChain& chain, const std::string& sql, const std::string& endParam = "par_per_periode_slut",
+                   const std::string& memberParam = "par_medlem_id");
+    // The sub-select of the three latest end dates of the member's periods up to the given end.
+    static std::string LatestThreeEnds(const std::string& endParam, const std::string& memberParam);
+
+    // The figures of the Kons row from the Detail's aggregates; raises when one cannot be had.
+    virtual TKonsFigures ComputeKons() = 0;
+    // A period without lines: true removes its Kons row instead of storing the figures.
+    virtual bool DeleteKonsWithoutLines() const { return false; }
+    // True: while the Kons dataset is closed a stored line leaves the totals alone.
+    virtual bool KonsOnlyWhenOpen() const { return false; }
+    // False: opening the Kons dataset leaves the stored totals as they are.
+    virtual bool RecomputeOnOpen() const { return true; }
+
+    // The aggregate's value, 0 when it has none; a missing aggregate raises.
+    double AggregateOrZero(const std::string& name) const;
+    Variant AggregateValue(const std::string& name) const;
+    // Calls OnKonsFigure, then returns value.
+    Variant Figure(const std::string& field, Variant value);
+
+    // True while a refused line is put back for correction: field rules stay quiet.
+    bool Restoring() const { return restoring_; }
+    // True while the module itself writes the lines (carry-over): no recomputation per line.
+    bool batch_ = false;
+
+    TDAODatabase& db_;
+    TEvSession& session_;
+    const std::string area_;
+
+private:
+    struct TPendingLine {
+        bool insert = false;
+        Variant key;
+        std::vector<std::pair<std::string, Variant>> values;
+    };
+    TPendingLine CaptureLine() const;
+    void PutBack(const TPendingLine& line);
+    // Computes, then writes the Detail's pending changes and the Kons row in one transaction.
+    void Store();
+    void WriteKons(const TKonsFigures& figures, bool remove);
+    void ApplyOrRaise(TClientDataSet& cds, const std::string& what);
+    void ShowDatabase();
+    void DetailAfterPost();
+    void DetailAfterDelete();
+
+    struct TDeleteStatement;
+    std::vector<std::unique_ptr<TDeleteStatement>> deletes_;
+    std::string detailPer_, konsPer_;
+    std::string lastError_;
+    bool restoring_ = false;
+    bool storing_ = false;
+};
+
+// The grid design of a field: caption rows, width, format and Tag; returns the field.
+TField& Design(TField& field, const std::string& label, int width, const std::string& format, int tag);
+// Adds the invisible key (autonumber, in-key) and period fields of a table tag.
+void AddKeyAndPeriod(TClientDataSet& cds, const std::string& tag);
+// Adds an active, invisible aggregate.
+void AddAggregate(TClientDataSet& cds, const std::string& name, const std::string& expression);
+
+// Runs work in a transaction of db unless one is already open; rolls back and re-raises on failure.
+void InTransaction(TDAODatabase& db, const std::function<void()>& work);
+
+} // namespace kv

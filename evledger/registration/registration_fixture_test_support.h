@@ -1,0 +1,42 @@
+// A fresh property and norm database for the registration tests, opened as the program opens
+// them, with the session's current period and the messages the program would show.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "evledger/shell/ev_session.h"
+#include "platform/dao/dao_database.h"
+#include "platform/dataset/variant.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+
+class RegistrationFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // A period of member 1 from start to end; its id.
+    int AddPeriod(TDateTime start, TDateTime end, int previous = 0);
+    // Makes the period current.
+    void UsePeriod(int id);
+    // A statement with its parameters bound by position (:p1, :p2, ...).
+    void Exec(TDAODatabase& db, const std::string& sql, const std::vector<Variant>& args = {});
+    // The first column of the first row; NULL when there is none.
+    Variant Scalar(TDAODatabase& db, const std::string& sql, const std::vector<Variant>& args = {});
+    // A norm row valid from start (open end) at level 1; returns its id.
+    void AddNorm(const std::string& table, const std::string& tag, int id,
+                 const std::vector<std::pair<std::string, Variant>>& values, TDateTime start = 0,
+                 TDateTime end = -1);
+
+    kvtest::TempFolder folder{"kv_evreg_"};
+    TDAODatabase dbEvEjendom{"dbEvEjendom"};
+    TDAODatabase dbEvNormer{"dbEvNormer"};
+    TEvSession session;
+    std::vector<std::string> messages;
+    int period1 = 0;
+};
+
+} // namespace kv

@@ -1,0 +1,456 @@
+// The main form in the test's own process, on a fresh base folder, started from our stand-in menu.
+#include "evledger/shell/forms/ev_main_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMenu>
+
+#include <set>
+
+#include <fstream>
+
+#include <unistd.h>
+
+#include "datalayer/general/crc32_seal.h"
+#include "datalayer/general/program_switches.h"
+#include "datalayer/general/user_message_hooks.h"
+#include "evledger/shell/dm_ev_main.h"
+#include "evledger/shell/forms/ev_about_box.h"
+#include "evledger/shell/forms/ev_detail_page.h"
+#include "evledger/shell/forms/ev_test_base_test_support.h"
+#include "evledger/shell/forms/period_dialog.h"
+#include "evledger/shell/grundoplysninger.h"
+#include "framework/controls/framework_messages.h"
+#include "framework/controls/kv_popup_menu.h"
+#include "framework/controls/test_application.h"
+#include "framework/controls/virtual_keys.h"
+#include "framework/core/suite_config.h"
+#include "framework/forms/help_viewer.h"
+#include "platform/ini_file.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using kvtest::EvBaseFolder;
+
+const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 0; }();
+
+// A grid page whose pending row refuses or accepts to post.
+class FakePage : public IEvDetailPage {
+public:
+    bool posts = true;
+    int saves = 0;
+    bool HasDatasetAndGrid() const override { return true; }
+    bool PostRow() override { return posts; }
+    bool SaveDetail() override { return ++saves, posts; }
+    void DeleteCurrentLine() override {}
+    void UndoCurrentRow() override {}
+    void NewNormFromCurrentRow() override {}
+    void ApplyBasisValue() override {}
+    void CopyFromPreviousPeriod() override {}
+    void SetShowNormSymbols(bool) override {}
+    void SetShowUnits(bool) override {}
+    void ResetDropDownCache() override {}
+    bool CanCutField() override { return false; }
+    bool CanCopyField() override { return false; }
+    bool CanPasteField() override { return false; }
+    void CutField() override {}
+    void CopyField() override {}
+    void PasteField() override {}
+    void CloseDatasets() override {}
+    void OpenDatasets() override {}
+    std::uint32_t PageHelpContext() const override { return 4242; }
+    std::string PageName() const override { return "frmFake"; }
+};
+
+class EvMainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MessageHooks().error = [this](const std::string& t) { log.push_back("fejl: " + t); };
+    }
+    void TearDown() override {
+        app.reset();
+        ResetSuiteConfig();
+        ResetProgramSwitches();
+        ResetMessageHooks();
+    }
+    // The template every new member's property database is copied from.
+    fs::path Template() const { return base.ModuleDir() / "Data" / "ev.mdb"; }
+
+    void Start(const std::vector<kvtest::StartFileEntry>& extra = {}) {
+        base.WriteStartFile(menu.Id(), extra);
+        // Batch mode: a box is written to the batch log instead of waiting for a user.
+        InitProgramSwitches({"/menu", "-C", "evledger"});
+        SetUpSuiteConfig(SuiteProgram{"EvLedger", {"/menu", "-C", "evledger"}, false, std::string("tester")});
+        app = std::make_unique<TEvApplication>();
+        registries.RefreshRegistreringForPeriode = [this](TfrmEvMain& f) {
+            log.push_back("periode " + std::to_string(f.Session.CurrentPeriodId));
+        };
+        registries.StructureUpgrade = nullptr;
+        if (recordUpgrades) {
+            registries.StructureUpgrade = [this](TfrmEvMain&, bool norms, int from, int to) {
+                log.push_back(std::string("opgradering ") + (norms ? "normer " : "ejendom ") +
+                              std::to_string(from) + " " + std::to_string(to));
+            };
+        }
+        TEvStartOptions options;
+        options.Today = EncodeDate(2005, 3, 1);
+        auto owned = std::make_unique<TfrmEvMain>(*app, registries, options);
+        form = owned.get();
+        app->Adopt(EvSlot::frmEvMain, std::move(owned));
+        form->Session.Dialogs.Information = [this](const std::string& t) { log.push_back("info: " + t); };
+        form->Session.Dialogs.Error = [this](const std::string& t) { log.push_back("fejl: " + t); };
+        form->Session.Dialogs.Question = [this](const std::string& t) {
+            log.push_back("spørgsmål: " + t.substr(0, 20));
+            return true;
+        };
+        ASSERT_TRUE(form->Start());
+    }
+    void ShowAndWait() {
+        form->show();
+        QElapsedTimer t;
+        t.start();
+        while (!form->StartWorkDone() && t.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
+    std::string BoxText() const { return form->PeriodBox()->currentText().toStdString(); }
+
+    EvBaseFolder base;
+    // The program's own window takes the process id; the menu in the same process another.
+    kvtest::TestMenu menu{kvtest::TestMenu::Options{}, "Korvane - MENU", ipc::WindowId(::getpid()) + 1000000};
+    TEvRegistries registries;
+    std::unique_ptr<TEvApplication> app;
+    TfrmEvMain* form = nullptr;
+    std::vector<std::string> log;
+    bool recordUpgrades = true;
+};
+
+TEST_F(EvMainFormTest, StartValuesDecideTheToolBarThePagesAndTheRoles) {
+    std::ofstream(base.ModuleDir() / "evledger.ini", std::ios::binary)
+        << "[Roller]\r\nnormadministrator=abc\r\n[Programmer]\r\nlommeregner=\r\n";
+    Start({{"MEDLEM", "postnr", "-2147483647"},
+           {"BRUGER", "toolbar", "N"},
+           {"BRUGER", "defaultniveau", "V"},
+           {"BRUGER", "normsymboler", "J"}});
+    EXPECT_EQ(form->windowTitle().toStdString(), "Korvane - Evledger");
+    EXPECT_EQ(form->ModuleNumber(), 10);
+    EXPECT_EQ(form->Session.PostCode, 0);
+    EXPECT_EQ(form->Session.UserLevel, "V");
+    EXPECT_TRUE(form->Session.NormAdministrator);
+    EXPECT_FALSE(form->BannerPages()->isTabEnabled(0));
+    EXPECT_TRUE(form->BannerPages()->isTabEnabled(1));
+    EXPECT_FALSE(form->BannerPages()->isTabEnabled(2));
+    EXPECT_FALSE(form->PrintButton()->isEnabled());
+    EXPECT_TRUE(form->Action("actMainVisRefSymb")->isChecked());
+    EXPECT_FALSE(form->Action("actMainHovedmenuLommeregner")->isEnabled()) << "no calculator configured";
+    ShowAndWait();
+    EXPECT_FALSE(form->ToolBarVisible());
+    // The first period of a new member: the year before the test clock's.
+    EXPECT_EQ(BoxText(), "01.01.2004 - 31.12.2004");
+    EXPECT_NE(form->Session.CurrentPeriodId, 0);
+}
+
+TEST_F(EvMainFormTest, TheLatestStartIsCurrentAndThePeriodCommandsMoveByExactDates) {
+    EvBaseFolder::Exec(Template(),
+                       "INSERT INTO tbl_medlem (f_med_kom_id) VALUES (101);"
+                       "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut,"
+                       " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
+                       " (1, '2002-01-01 00:00:00', '2002-12-31 00:00:00', 0, 1),"
+                       " (1, '2004-01-01 00:00:00', '2004-06-30 00:00:00', 0, 1),"
+                       " (1, '2003-01-01 00:00:00', '2005-12-31 00:00:00', 0, 1)");
+    Start();
+    EXPECT_EQ(form->Session.CurrentPeriodId, 2);
+    EXPECT_EQ(BoxText(), "01.01.2004 - 30.06.2004");
+    ASSERT_EQ(form->PeriodBox()->count(), 3);
+    form->Action("actMainRedVaelgNaestePeriode")->Click();
+    EXPECT_EQ(form->Session.CurrentPeriodId, 2);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "info: " + TfrmEvMain::PeriodInformation);
+    log.clear();
+    // Alt+F7 reaches "Forrige periode" through the main key routing.
+    form->Perform(KV_MAINKEY, VK_F7, KvShiftAlt);
+    EXPECT_EQ(form->Session.CurrentPeriodId, 3);
+    EXPECT_EQ(form->Session.CurrentPeriodStart, EncodeDate(2003, 1, 1));
+    EXPECT_EQ(BoxText(), "01.01.2003 - 31.12.2005");
+    EXPECT_EQ(log, std::vector<std::string>{"periode 3"});
+    form->Perform(KV_MAINKEY, VK_F8, KvShiftAlt);
+    EXPECT_EQ(form->Session.CurrentPeriodId, 2);
+
+    // The box: the current period again does nothing; a row that refuses to post puts it back.
+    log.clear();
+    form->PeriodBox()->SetId(2);
+    form->PeriodChosenInBox();
+    EXPECT_TRUE(log.empty());
+    FakePage page;
+    page.posts = false;
+    form->SetActiveDetailForm(&page);
+    form->PeriodBox()->SetId(1);
+    form->PeriodChosenInBox();
+    EXPECT_EQ(form->Session.CurrentPeriodId, 2);
+    EXPECT_EQ(form->PeriodBox()->Id(), 2);
+    page.posts = true;
+    form->PeriodBox()->SetId(1);
+    form->PeriodChosenInBox();
+    EXPECT_EQ(form->Session.CurrentPeriodId, 1);
+    EXPECT_EQ(form->Session.CurrentPeriodEnd, EncodeDate(2002, 12, 31));
+    form->SetActiveDetailForm(nullptr);
+}
+
+TEST_F(EvMainFormTest, WithoutAMunicipalityTheProgramOpensOnThePropertyPage) {
+    Start({{"START", "menuvalg", "evledger1"}});
+    ShowAndWait();
+    EXPECT_EQ(form->BannerPages()->currentIndex(), 2);
+    log.clear();
+    form->BannerPages()->setCurrentIndex(0);
+    EXPECT_EQ(form->BannerPages()->currentIndex(), 2);
+    EXPECT_EQ(log, std::vector<std::string>{
+                       "info: Fanen Registrering kan ikke vælges før du har registreret en kommune"});
+    // With one the registration page opens.
+    TdmGrundoplysninger* g = form->dmGrundoplysninger();
+    g->cdsMedlem().Edit();
+    g->cdsMedlem().FieldByName("f_med_kom_id").SetAsInteger(101);
+    g->cdsMedlem().Post();
+    form->BannerPages()->setCurrentIndex(0);
+    EXPECT_EQ(form->BannerPages()->currentIndex(), 0);
+}
+
+TEST_F(EvMainFormTest, CurrentVersionsRunNoScriptOnlyTheCounterRecomputeOnce) {
+    EvBaseFolder::Exec(base.NormDb(), "UPDATE tbl_norm_diverse SET f_div_vaerdi = '7' "
+                                      "WHERE f_div_beskrivelse = 'tbl_norm_aeg_v'");
+    Start();
+    EXPECT_EQ(form->timerDbKonvertering.interval(), 0) << "it cannot fire before the form shows";
+    ShowAndWait();
+    EXPECT_TRUE(form->StartWorkDone());
+    EXPECT_EQ(form->timerDbKonvertering.interval(), 50);
+    EXPECT_FALSE(form->timerDbKonvertering.isActive());
+    for (const std::string& l : log) {
+        EXPECT_EQ(l.find("opgradering"), std::string::npos) << l;
+    }
+    TDAOQuery q;
+    q.SetDatabase(&form->dmEvMain()->dbEvNormer);
+    q.SetSQL("SELECT f_div_vaerdi FROM tbl_norm_diverse WHERE f_div_beskrivelse = 'tbl_norm_aeg_v'");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("f_div_vaerdi").AsString(), "1000001");
+}
+
+TEST_F(EvMainFormTest, OldVersionsAreRaisedAndAFailedCountShowsItsBox) {
+    EvBaseFolder::Exec(
+        Template(), "UPDATE tbl_diverse SET f_div_vaerdi = '8' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    Start();
+    form->dmEvMain()->dbEvNormer.Close();
+    form->RunStartWork();
+    EXPECT_EQ(log, (std::vector<std::string>{"opgradering ejendom 8 9",
+                                             "fejl: Der opstod en fejl under verifikation af ID'er"}));
+    EXPECT_EQ(form->dmEvMain()->PropertyVersion, 9);
+    log.clear();
+    form->RunStartWork();
+    EXPECT_TRUE(log.empty()) << "the start work runs once";
+}
+
+TEST_F(EvMainFormTest, WithoutARegisteredUpgradeTheDatabaseManagersScriptsRaiseTheProperty) {
+    EvBaseFolder::Exec(
+        Template(), "UPDATE tbl_diverse SET f_div_vaerdi = '8' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    recordUpgrades = false;
+    Start();
+    ShowAndWait();
+    EXPECT_EQ(form->dmEvMain()->PropertyVersion, 9);
+    TDAOQuery q;
+    q.SetDatabase(&form->dmEvMain()->dbEvEjendom);
+    q.SetSQL("SELECT f_div_vaerdi FROM tbl_diverse WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("f_div_vaerdi").AsString(), "9");
+}
+
+TEST_F(EvMainFormTest, ACloseRequestWaitsForTheStartWork) {
+    EvBaseFolder::Exec(
+        Template(), "UPDATE tbl_diverse SET f_div_vaerdi = '8' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    bool closeDuringWork = true;
+    recordUpgrades = false;
+    Start();
+    // The upgrade runs; a close asked meanwhile is refused and kept for afterwards.
+    form->dmEvMain()->UpgradeProgressFactory = [this, &closeDuringWork](const std::string&) {
+        closeDuringWork = form->CanCloseForm();
+        return std::unique_ptr<TUpgradeProgress>();
+    };
+    form->RunStartWork();
+    EXPECT_FALSE(closeDuringWork);
+    EXPECT_EQ(form->dmEvMain()->PropertyVersion, 9);
+}
+
+TEST_F(EvMainFormTest, AltF1StartsTheConfiguredCalculatorOnItsOwn) {
+    const fs::path done = base.Root() / "regnet";
+    const fs::path script = base.Root() / "regnemaskine.sh";
+    std::ofstream(script) << "#!/bin/sh\ntouch '" << done.string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    std::ofstream(base.ModuleDir() / "evledger.ini", std::ios::binary)
+        << "[Programmer]\r\nlommeregner=" << script.string() << "\r\n";
+    Start();
+    ASSERT_TRUE(form->Action("actMainHovedmenuLommeregner")->isEnabled());
+    form->Perform(KV_MAINKEY, VK_F1, KvShiftAlt);
+    QElapsedTimer t;
+    t.start();
+    while (!fs::exists(done) && t.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_TRUE(fs::exists(done));
+}
+
+TEST_F(EvMainFormTest, AboutBoxHelpAndHarvestYear) {
+    TfrmEvAboutbox about(nullptr, 9, 0);
+    EXPECT_EQ(about.PropertyVersionText().toStdString(), "Strukturversion for ejendomsdata: 9");
+    EXPECT_EQ(about.NormVersionText().toStdString(), "Strukturversion for normdata: Ukendt");
+    EXPECT_EQ(HarvestYearOf(EncodeDate(2003, 8, 1)), 2004);
+    EXPECT_EQ(HarvestYearOf(EncodeDate(2003, 7, 1)), 2003);
+
+    fs::create_directories(base.ModuleDir() / "HELP" / "EVLEDGER");
+    std::ofstream(base.ModuleDir() / "HELP" / "EVLEDGER" / "4242.html") << "<p>Siden</p>";
+    Start();
+    FakePage page;
+    form->SetActiveDetailForm(&page);
+    form->ShowHelp(0);
+    ASSERT_TRUE(HelpWindow());
+    EXPECT_EQ(HelpWindow()->Page(), base.ModuleDir() / "HELP" / "EVLEDGER" / "4242.html");
+    form->SetActiveDetailForm(nullptr);
+}
+
+TEST_F(EvMainFormTest, AfslutHandsBackWithASealedStopFileAndTheStoreKeepsThePeriod) {
+    Start();
+    ShowAndWait();
+    form->Perform(KV_MAINKEY, VK_F4, KvShiftAlt);
+    ASSERT_TRUE(fs::exists(base.StopFile()));
+    EXPECT_TRUE(IniSealOk(base.StopFile().string()));
+    EXPECT_EQ(TIniFile(base.StopFile()).ReadString("STOP", "aktion", ""), "afslut");
+    app.reset();
+    EXPECT_EQ(EvBaseFolder::Scalar(base.Store(), "SELECT count(*) FROM tbl_periode"), "1");
+}
+
+TEST_F(EvMainFormTest, GenstartHandsBackToItselfWithLukned) {
+    Start();
+    ShowAndWait();
+    form->Action("actRestartApplication")->Click();
+    ASSERT_TRUE(fs::exists(base.StopFile()));
+    const TIniFile stop(base.StopFile());
+    EXPECT_EQ(stop.ReadString("STOP", "aktion", ""), "lukned");
+    EXPECT_NE(stop.ReadString("STOP", "modulvalg", "").find("evledger"), std::string::npos)
+        << stop.ReadString("STOP", "modulvalg", "");
+}
+
+TEST_F(EvMainFormTest, APagesMenuMergesBetweenTheMainMenusGroups) {
+    Start();
+    TKvMainMenu pageMenu;
+    for (const auto& [caption, group] : {std::pair{"&Rediger", 5}, {"&Vis", 10}, {"&Funktioner", 15}}) {
+        auto* item = new TKvMenuItem(QString::fromUtf8(caption), &pageMenu);
+        item->SetGroupIndex(group);
+        item->setMenu(new QMenu(&pageMenu));
+        pageMenu.addAction(item);
+    }
+    form->MainMenu()->Merge(&pageMenu);
+    std::vector<std::string> shown;
+    for (QAction* a : form->MainMenu()->actions()) {
+        if (a->isVisible()) {
+            shown.push_back(a->text().remove('&').toStdString() + " " + std::to_string(MenuGroupIndex(a)));
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Hovedmenu 1", "Rediger 5", "Vis 10", "Funktioner 15",
+                                               "Opsætning 20", "Hjælp 25"}));
+    form->MainMenu()->Unmerge(&pageMenu);
+}
+
+TEST_F(EvMainFormTest, OkInThePeriodDialogMakesTheChosenRowCurrentAndRelinks) {
+    EvBaseFolder::Exec(Template(),
+                       "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut,"
+                       " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
+                       " (1, '2004-01-01 00:00:00', '2004-12-31 00:00:00', 0, 1),"
+                       " (1, '2003-01-01 00:00:00', '2003-12-31 00:00:00', 0, 1)");
+    Start();
+    EXPECT_EQ(form->Session.CurrentPeriodId, 1);
+    {
+        TfrmPeriodeBasis dialog(*form, *form->dmGrundoplysninger());
+        dialog.show();
+        QCoreApplication::processEvents();
+        dialog.Page()->grdChildDetail()->GotoRecord(2);
+        ASSERT_EQ(dialog.Page()->grdChildDetail()->CurrentDataNo(), 2);
+        dialog.btnOKClick();
+        EXPECT_EQ(dialog.ModalResult(), 1);
+    }
+    EXPECT_EQ(form->Session.CurrentPeriodId, 2);
+    EXPECT_EQ(form->Session.CurrentPeriodStart, EncodeDate(2003, 1, 1));
+    EXPECT_EQ(BoxText(), "01.01.2003 - 31.12.2003");
+    // 2004 now follows 2003.
+    TDAOQuery q;
+    q.SetDatabase(&form->dmEvMain()->dbEvEjendom);
+    q.SetSQL("SELECT f_per_forrige_sammenh_periode FROM tbl_periode WHERE f_per_id = 1");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 2);
+}
+
+TEST_F(EvMainFormTest, TheListPagesSletDeletesAnotherPeriodButNotTheCurrent) {
+    EvBaseFolder::Exec(Template(),
+                       "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut,"
+                       " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
+                       " (1, '2003-01-01 00:00:00', '2003-12-31 00:00:00', 0, 1),"
+                       " (1, '2004-01-01 00:00:00', '2004-12-31 00:00:00', 1, 1)");
+    Start();
+    ASSERT_EQ(form->Session.CurrentPeriodId, 2);
+    TfrmPeriodeBasis dialog(*form, *form->dmGrundoplysninger());
+    dialog.show();
+    QCoreApplication::processEvents();
+    TKvPopupMenu* popup = dialog.Page()->grdChildDetail()->PopupMenu();
+    ASSERT_TRUE(popup);
+    auto* slet = qobject_cast<TKvMenuItem*>(popup->actions().value(0));
+    ASSERT_TRUE(slet);
+    EXPECT_EQ(slet->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
+    // Data numbers follow the list's query, latest end first: 1 is 2004, the current period.
+    dialog.Page()->grdChildDetail()->GotoRecord(1);
+    ASSERT_EQ(dialog.Page()->grdChildDetail()->CurrentDataNo(), 1);
+    slet->OnClick(slet);
+    EXPECT_EQ(log.back(), "fejl: Aktuelle periode kan ikke slettes.");
+    dialog.Page()->grdChildDetail()->GotoRecord(2);
+    slet->OnClick(slet);
+    EXPECT_EQ(dialog.Page()->RowRecordCount(), 1);
+    EXPECT_EQ(EvBaseFolder::Scalar(base.WorkCopy(), "SELECT group_concat(f_per_id || ':' || "
+                                                    "f_per_forrige_sammenh_periode) FROM tbl_periode"),
+              "2:0");
+}
+
+// Writes a window to the render folder for a person to look at; false when it looks blank.
+bool Render(QWidget& w, const char* name) {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+    }
+    const QImage image = w.grab().toImage();
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = 0; x < image.width(); x += 2) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    fs::create_directories(KV_EV_RENDER_DIR);
+    return colours.size() > 4 &&
+           image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/" + name), "PNG");
+}
+
+TEST_F(EvMainFormTest, RenderTheMainFormAndThePeriodDialog) {
+    ASSERT_TRUE(fontDpiPinned);
+    EvBaseFolder::Exec(Template(),
+                       "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut,"
+                       " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
+                       " (1, '2003-01-01 00:00:00', '2003-12-31 00:00:00', 0, 1),"
+                       " (1, '2004-01-01 00:00:00', '2004-12-31 00:00:00', 1, 1)");
+    Start();
+    form->resize(800, 520);
+    ShowAndWait();
+    EXPECT_TRUE(Render(*form, "evledger_main.png"));
+    TfrmPeriodeBasis dialog(*form, *form->dmGrundoplysninger());
+    dialog.show();
+    EXPECT_EQ(dialog.Page()->RowRecordCount(), 2);
+    EXPECT_TRUE(Render(dialog, "evledger_periode.png"));
+}
+
+} // namespace
+} // namespace kv

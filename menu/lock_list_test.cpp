@@ -1,0 +1,131 @@
+// The lock list on the demo menu database: the rows with their module and subject names, the
+// super user's delete of every row alike, and the refresh.
+#include "menu/lock_list.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <cstring>
+
+#include "datalayer/odbc/odbc_connection.h"
+#include "datalayer/odbc/odbc_layer.h"
+#include "datalayer/odbc/odbc_statement.h"
+#include "framework/controls/kv_button.h"
+#include "framework/controls/kv_menu_item.h"
+#include "framework/grids/kv_table_grid.h"
+#include "framework/testing/when_shown.h"
+#include "menu/admin_test_support.h"
+
+namespace kv {
+namespace {
+
+class LockList : public AdminFixture {
+protected:
+    void SetUp() override {
+        AdminFixture::SetUp();
+        Configure("SETUP", "flerbruger", "J");
+        db_ = std::make_unique<ODBCdbCl>("menudb", "admin", "", ODBCLayer());
+        ASSERT_TRUE(db_->Succeeded());
+        Add(-2, 'B', "DEM", "DEM", 8);
+        Add(-2, 'B', "DEM", "DEM", 9); // the same lock twice
+        Add(10, 'E', "1001", "DEM", 10);
+        Add(-2, 'A', "", "OT", 11);
+        Add(42, 'Q', "x", "OT", 12);
+    }
+
+    void TearDown() override {
+        db_.reset();
+        AdminFixture::TearDown();
+    }
+
+    void Add(int32_t module, char subject, const char* id, const char* user, int hour) {
+        TLockRow row{};
+        row.ADG_FAG = module;
+        row.ADG_EMNE[0] = subject;
+        std::strcpy(row.ADG_ID, id);
+        std::strcpy(row.ADG_BRUGER, user);
+        std::strcpy(row.ADG_TYPE, "Aktiv");
+        row.ADG_OPTID = {2026, 3, 4, static_cast<uint16_t>(hour), 0, 0, 0};
+        ASSERT_EQ(ODBCSTMT(*db_).SQLInsert(MENUDB_ADGANG, &row), 0);
+    }
+
+    void Run(std::function<void(TTAdgangliste&)> work) {
+        TTAdgangliste list(nullptr, *db_);
+        kvtest::WhenShown("TTAdgangliste", [&](QWidget*) {
+            work(list);
+            list.SetModalResult(mrOk);
+        });
+        list.ShowModal();
+    }
+
+    // Module name and subject text of the rows in the grid's order.
+    static std::vector<std::string> Shown(TTAdgangliste& list) {
+        std::vector<std::string> shown;
+        for (int row = 0; row < list.Grid()->RowCount(); ++row) {
+            const TLockDisplayRow& r = list.Rows()[static_cast<std::size_t>(list.Grid()->RowToData(row))];
+            shown.push_back(std::string(r.ModuleName) + "/" + r.SubjectText + "/" + r.Lock.ADG_ID);
+        }
+        return shown;
+    }
+
+    static void GoTo(TTAdgangliste& list, int32_t module, char subject) {
+        for (std::size_t i = 0; i < list.Rows().size(); ++i)
+            if (list.Rows()[i].Lock.ADG_FAG == module && list.Rows()[i].Lock.ADG_EMNE[0] == subject) {
+                list.Grid()->GotoRecord(static_cast<int>(i) + 1);
+                return;
+            }
+        FAIL() << "no such lock";
+    }
+
+    std::unique_ptr<ODBCdbCl> db_;
+};
+
+TEST(LockNames, SubjectsAndModulesByTheirTables) {
+    EXPECT_EQ(LockSubjectText('E'), "Ejendom");
+    EXPECT_EQ(LockSubjectText('A'), "Adgang");
+    EXPECT_EQ(LockSubjectText('Z'), "");
+    EXPECT_EQ(LockModuleName(-2), "menu");
+    EXPECT_EQ(LockModuleName(10), "evledger");
+    EXPECT_EQ(LockModuleName(12), "12");
+    EXPECT_EQ(LockModuleName(-3), "-3");
+}
+
+TEST_F(LockList, EveryRowIsShownByModuleNameAndOnlyASuperUserMayDelete) {
+    Run([this](TTAdgangliste& list) {
+        // By module name; equal names by the next columns.
+        EXPECT_EQ(Shown(list), (std::vector<std::string>{"42//x", "evledger/Ejendom/1001", "menu/Adgang/",
+                                                         "menu/Bruger/DEM", "menu/Bruger/DEM"}));
+        EXPECT_FALSE(list.Button("btnSlet")->isEnabled()) << "superbruger is not J";
+        EXPECT_FALSE(list.PopupItem("pmnuSlet")->isEnabled());
+        EXPECT_TRUE(list.Button("btnRefresh")->isEnabled());
+        Render(&list, "tadgangliste.png");
+    });
+}
+
+TEST_F(LockList, DeletingALockRemovesEveryRowAlikeAfterTheQuestion) {
+    Configure("SETUP", "superbruger", "j");
+    AnswerBoxes({false, true});
+    Run([this](TTAdgangliste& list) {
+        EXPECT_TRUE(list.Button("btnSlet")->isEnabled());
+        ASSERT_NO_FATAL_FAILURE(GoTo(list, -2, 'B'));
+        list.btnSletClick();
+        EXPECT_EQ(list.Grid()->RowCount(), 5) << "Nej";
+        list.btnSletClick();
+        // The order comes back once the list is active again after the question.
+        const std::vector<std::string> left = {"42//x", "evledger/Ejendom/1001", "menu/Adgang/"};
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(list) == left; }, 10000));
+        EXPECT_EQ(Shown(list), left);
+        Add(3, 'N', "", "NY", 13);
+        EXPECT_EQ(list.Grid()->RowCount(), 3) << "read at the last refresh";
+        list.btnRefreshClick();
+        EXPECT_EQ(list.Grid()->RowCount(), 4);
+    });
+    EXPECT_EQ(Boxes().back(),
+              "Brud på flerbrugerkontrollen kan have alvorlige konsekvenser, Ønsker du virkelig at "
+              "slette låsen ?");
+    EXPECT_EQ(ReadAllLocks(*db_).size(), 4u);
+}
+
+} // namespace
+} // namespace kv
