@@ -10,7 +10,20 @@ TFormSetupFactory& Factory() {
     return factory;
 }
 
+TWorkBlockSetupProc& WorkBlock() {
+    static TWorkBlockSetupProc proc;
+    return proc;
+}
+
 } // namespace
+
+void SetWorkBlockSetupProc(TWorkBlockSetupProc proc) {
+    WorkBlock() = std::move(proc);
+}
+
+const TWorkBlockSetupProc& WorkBlockSetupProc() {
+    return WorkBlock();
+}
 
 void SetFormSetupFactory(TFormSetupFactory factory) {
     Factory() = std::move(factory);

@@ -18,6 +18,11 @@ public:
     virtual void LoadStartSetup(QWidget* grid) = 0;
 };
 
+// The work-block setup of a table grid and the key-figure table beside it (either may be nullptr).
+using TWorkBlockSetupProc = std::function<void(QWidget* grid, QWidget* keyTable)>;
+void SetWorkBlockSetupProc(TWorkBlockSetupProc proc);
+const TWorkBlockSetupProc& WorkBlockSetupProc();
+
 using TFormSetupFactory = std::function<std::unique_ptr<TKvFormSetup>(TKvBasisForm& form)>;
 // Empty until a program installs the setups; forms then make no setup object.
 void SetFormSetupFactory(TFormSetupFactory factory);

@@ -156,6 +156,11 @@ void TKvBasisForm::CreateSetupObject() {
         setup_ = FormSetupFactory()(*this);
 }
 
+void TKvBasisForm::EditGridSetup(QWidget* grid, QWidget* keyTable) {
+    if (WorkBlockSetupProc())
+        WorkBlockSetupProc()(grid, keyTable);
+}
+
 void TKvBasisForm::LoadGridSetup(QWidget* grid) {
     if (setup_ != nullptr && !applyingSetup_ && !ModuleRunsWithoutMenu())
         setup_->LoadStartSetup(grid);

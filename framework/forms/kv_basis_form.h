@@ -90,9 +90,9 @@ public:
     // only with a setup object, not while a setup is being applied, and not in a module that
     // runs without the menu program.
     virtual void LoadGridSetup(QWidget* grid);
-    // Shows the work-block setup of a table grid and the key-figure table beside it (the setup
-    // dialogs fill it in; until then it does nothing).
-    virtual void EditGridSetup(QWidget* /*grid*/, QWidget* /*keyTable*/) {}
+    // Shows the work-block setup of a table grid and the key-figure table beside it, when the
+    // program installed the setups (SetWorkBlockSetupProc).
+    virtual void EditGridSetup(QWidget* grid, QWidget* keyTable);
 
     // A control answers KV_HASSETUP (asked once, then remembered).
     bool UsesSetup();

@@ -287,6 +287,11 @@ std::string TColumnChoice::SetNormMin(int definition, std::optional<double> valu
     return "";
 }
 
+std::string TColumnChoice::ColumnText(int definition) const {
+    const TKvGridColumnApp& app = columns_.GetItem(definition).App;
+    return app.Caption.empty() ? app.Name : app.Caption;
+}
+
 void TColumnChoice::SetShowUnit(int definition, bool value) {
     details_[static_cast<size_t>(definition - 1)].ShowUnit = value;
 }

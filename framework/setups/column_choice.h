@@ -62,6 +62,8 @@ public:
     std::string SetNormMin(int definition, std::optional<double> value);
     void SetShowUnit(int definition, bool value);
     void SetOmit(int definition, bool value);
+    // A column's node text: its caption, or its name without one.
+    std::string ColumnText(int definition) const;
     const TKvGridColumnUsr& Detail(int definition) const {
         return details_[static_cast<size_t>(definition - 1)];
     }

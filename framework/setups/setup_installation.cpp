@@ -2,10 +2,13 @@
 #include "framework/setups/setup_installation.h"
 
 #include "framework/controls/framework_hooks.h"
+#include "framework/grids/consequence_table.h"
+#include "framework/grids/kv_custom_table_grid.h"
 #include "framework/mainform/current_records.h"
 #include "framework/mainform/kv_main_form.h"
 #include "framework/setups/kv_setup.h"
 #include "framework/setups/setup_database.h"
+#include "framework/setups/work_block_setup.h"
 
 namespace kv {
 
@@ -33,6 +36,10 @@ void InstallSetups() {
     TKvMainForm::SetSetupDatabaseCheck(CheckAtStart);
     SetFormSetupFactory([](TKvBasisForm& form) -> std::unique_ptr<TKvFormSetup> {
         return std::make_unique<TKvSetup>(form.ModuleNumber(), form.SetupId(), &form);
+    });
+    SetWorkBlockSetupProc([](QWidget* grid, QWidget* keyTable) {
+        ShowWorkBlockSetup(dynamic_cast<TKvCustomTableGrid*>(grid),
+                           dynamic_cast<TKvConsequenceTable*>(keyTable));
     });
     FrameworkHooks().closeSetupDatabase = [] { CloseSetupDatabase(); };
 }
