@@ -59,8 +59,8 @@ TChoicePage::TChoicePage(QWidget* owner, QWidget* handle) : TKvChildForm(owner, 
     btnVaelgAlle = Button(this, "btnVaelgAlle", ">>", {264, 80, 50, 25}, 4);
     btnFravaelgEen = Button(this, "btnFravaelgEen", "<", {264, 120, 50, 25}, 5);
     btnFravaelgAlle = Button(this, "btnFravaelgAlle", "<<", {264, 150, 50, 25}, 6);
-    btnFlytop = Button(this, "btnFlytop", "\xE2\x86\x91", {576, 80, 22, 25}, 7);
-    btnFlytned = Button(this, "btnFlytned", "\xE2\x86\x93", {576, 110, 22, 25}, 8);
+    btnFlytop = Button(this, "btnFlytop", "^", {576, 80, 22, 25}, 7);
+    btnFlytned = Button(this, "btnFlytned", "v", {576, 110, 22, 25}, 8);
     btnFlytop->setEnabled(false);
     btnFlytned->setEnabled(false);
     connect(tvwValgte, &QTreeWidget::currentItemChanged, this, [this] { UpdateButtons(); });
