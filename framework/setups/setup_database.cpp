@@ -20,6 +20,8 @@
 #include "datalayer/odbc/odbc_statement.h"
 #include "datalayer/odbc/odbc_transaction.h"
 #include "datalayer/odbc/sql_literal.h"
+#include "framework/controls/framework_messages.h"
+#include "framework/controls/host_link.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
 #include "framework/mainform/current_records.h"
@@ -279,6 +281,11 @@ void TSetupDatabase::FreeSetupBuffers() {
 }
 
 void TSetupDatabase::OpenSetupDatabase() {
+    // A library module in another program's process shares its host's setup database.
+    if (!IsLocalApplication()) {
+        PerformOnHostMainForm(KV_HOSTSETUPDB, 0);
+        return;
+    }
     Connect();
     if (!HasBuffers())
         CreateSetupBuffers(MainFormQueries().moduleNumber ? MainFormQueries().moduleNumber() : 0,
@@ -286,6 +293,10 @@ void TSetupDatabase::OpenSetupDatabase() {
 }
 
 void TSetupDatabase::CloseSetupDatabase() {
+    if (!IsLocalApplication()) {
+        PerformOnHostMainForm(KV_HOSTSETUPDB, 1);
+        return;
+    }
     FreeSetupBuffers();
     if (!connection_)
         return;
@@ -294,6 +305,12 @@ void TSetupDatabase::CloseSetupDatabase() {
 }
 
 TDBBSysOps& TSetupDatabase::SetupSysOps() {
+    if (!IsLocalApplication()) {
+        auto* host = reinterpret_cast<TDBBSysOps*>(PerformOnHostMainForm(KV_HOSTSETUPDB, 2));
+        if (host == nullptr)
+            throw EKvFatalErr("The host program has no setup database");
+        return *host;
+    }
     OpenSetupDatabase();
     return *sysOps_;
 }

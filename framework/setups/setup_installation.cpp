@@ -42,6 +42,21 @@ void InstallSetups() {
                            dynamic_cast<TKvConsequenceTable*>(keyTable));
     });
     FrameworkHooks().closeSetupDatabase = [] { CloseSetupDatabase(); };
+    // The host's side of a hosted library module's requests.
+    FrameworkHooks().hostSetupDatabase = [](KvParam wParam) -> KvParam {
+        switch (wParam) {
+        case 0:
+            OpenSetupDatabase();
+            return 0;
+        case 1:
+            CloseSetupDatabase();
+            return 0;
+        case 2:
+            return reinterpret_cast<KvParam>(&SetupSysOps());
+        default:
+            return 0;
+        }
+    };
 }
 
 } // namespace kv

@@ -3,7 +3,11 @@
 #include "framework/setups/named_setup_test_support.h"
 
 #include "datalayer/general/kv_exceptions.h"
+#include "framework/controls/framework_hooks.h"
 #include "framework/controls/test_application.h"
+#include "framework/forms/form_setup.h"
+#include "framework/mainform/kv_main_form.h"
+#include "framework/setups/setup_installation.h"
 
 namespace kv {
 namespace {
@@ -91,6 +95,27 @@ TEST_F(NamedSetupTest, ASaveThatFailsHalfWayKeepsTheOldSetup) {
     reader.LoadSetupText("Min");
     EXPECT_EQ(reader.Text, "gammel");
     EXPECT_EQ(SetupDatabase().SysOps()->RecCount(), 1);
+}
+
+TEST_F(NamedSetupTest, TheHostAnswersALibraryModulesRequestsWithItsOwnSetupDatabase) {
+    InstallSetups();
+    TFrameworkHooks& hooks = FrameworkHooks();
+    ASSERT_TRUE(hooks.hostSetupDatabase);
+    EXPECT_EQ(hooks.hostSetupDatabase(0), 0);
+    EXPECT_TRUE(SetupDatabase().Connected());
+    EXPECT_EQ(hooks.hostSetupDatabase(2), reinterpret_cast<KvParam>(SetupDatabase().SysOps()));
+    EXPECT_EQ(SetupDatabase().SysOps()->ModuleNumber, Module);
+    EXPECT_EQ(SetupDatabase().SysOps()->UserInitials, "ABC");
+    if (!Postgres()) {
+        // Closing copies the working copy back to the user's file.
+        EXPECT_EQ(hooks.hostSetupDatabase(1), 0);
+        EXPECT_FALSE(SetupDatabase().Connected());
+        EXPECT_TRUE(std::filesystem::exists(base / "bruger" / "brug_ABC.mdb"));
+    }
+    ResetFrameworkHooks();
+    TKvMainForm::SetSetupDatabaseCheck(nullptr);
+    SetFormSetupFactory(nullptr);
+    SetWorkBlockSetupProc(nullptr);
 }
 
 } // namespace
