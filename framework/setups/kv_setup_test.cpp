@@ -3,6 +3,7 @@
 #include "framework/setups/kv_setup.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include "framework/controls/kv_combo_box.h"
 #include "framework/grids/table_grid_test_support.h"
@@ -147,6 +148,29 @@ TEST_F(FormSetupTest, ANamePickedInTheComboBoxAppliesAfterTheComboChange) {
     QApplication::processEvents();
     EXPECT_EQ(GridText(), wide);
     EXPECT_EQ(setup->CurrentName(), "Bred");
+}
+
+TEST_F(FormSetupTest, AGridThatRefusesItsRowChangesNothingAndTheComboComesBack) {
+    helper->grid->SetColumnWidth(2, 99);
+    setup->SaveSetup("Bred");
+    helper->grid->SetColumnWidth(2, 40);
+    setup->SaveSetup("Smal");
+    ASSERT_TRUE(setup->SelectSetup("Smal", false));
+    const std::string narrow = GridText();
+    auto* combo = new TKvComboBox(helper->form.get());
+    setup->SetComboBox(combo);
+    helper->grid->EditType = gridLine;
+    helper->grid->OnEntityValue = [](void*, const void*, int, bool& ok) { ok = false; };
+    ASSERT_EQ(helper->grid->MoveCell(TKvEditGrid::mkGoto, 1, 1), 1);
+    auto* editor = qobject_cast<QLineEdit*>(helper->grid->CurrentEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->setText("3");
+    combo->setCurrentIndex(combo->findText("Bred"));
+    combo->Change();
+    QApplication::processEvents();
+    EXPECT_EQ(GridText(), narrow);
+    EXPECT_EQ(setup->CurrentName(), "Smal");
+    EXPECT_EQ(combo->currentText().toStdString(), "Smal");
 }
 
 } // namespace
