@@ -62,6 +62,7 @@ public:
     std::string SetNormMin(int definition, std::optional<double> value);
     void SetShowUnit(int definition, bool value);
     void SetOmit(int definition, bool value);
+    const TKvGridColumnApp& App(int definition) const { return columns_.GetItem(definition).App; }
     // A column's node text: its caption, or its name without one.
     std::string ColumnText(int definition) const;
     const TKvGridColumnUsr& Detail(int definition) const {

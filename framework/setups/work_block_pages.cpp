@@ -3,12 +3,15 @@
 
 #include <QTreeWidgetItem>
 
+#include "datalayer/general/missing_values.h"
 #include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_edit_text.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_list_box.h"
+#include "framework/controls/kv_rc_box.h"
+#include "framework/controls/kv_real.h"
 #include "framework/controls/kv_tree_view.h"
 #include "framework/core/translate.h"
 #include "framework/setups/column_filter_check.h"
@@ -104,10 +107,46 @@ TEditColsDlg::TEditColsDlg(QWidget* owner, QWidget* handle, TKvGridColumnArray& 
     iSojleBredde->SetMaxNumberChar(3);
     iSojleBredde->setMaxLength(3);
     iSojleBredde->SetHelpContext(9);
-    connect(iSojleBredde, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(iSojleBredde, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (detail_ > 0)
             choice_.SetWidthText(detail_, text.toStdString());
     });
+    // A norm limit that is missing or on the wrong side of the other keeps the focus.
+    const auto limit = [this](const char* name, int y, int help, bool max) {
+        auto* label = Make<TKvLabel>(this, max ? "lblNormMax" : "lblNormMin", {330, y + 2, 100, 16});
+        label->SetCaption(Q(Translate(max ? "¤1 NormMax:" : "¤1 NormMin:")));
+        auto* edit = Make<TKvReal>(this, name, {436, y, 80, 21});
+        edit->SetHelpContext(static_cast<std::uint32_t>(help));
+        edit->OnCanExit = [this, edit, max](bool& accept, QObject*) {
+            if (detail_ <= 0 || !edit->isVisible())
+                return;
+            const double value = edit->GetValue();
+            const std::optional<double> given =
+                IsMissingFloat(value) ? std::nullopt : std::optional<double>(value);
+            const std::string error =
+                max ? choice_.SetNormMax(detail_, given) : choice_.SetNormMin(detail_, given);
+            if (!error.empty()) {
+                KvError(error);
+                accept = false;
+            }
+        };
+        return edit;
+    };
+    rNormMax = limit("rNormMax", 256, 11, true);
+    rNormMin = limit("rNormMin", 280, 12, false);
+    chbVisEnhed = Make<TKvCheckBox>(this, "chbVisEnhed", {8, 232, 150, 20});
+    chbVisEnhed->SetCaption(QStringLiteral("Vis enhed"));
+    chbVisEnhed->SetHelpContext(10);
+    chbVisEnhed->OnChange = [this](QObject*) {
+        if (detail_ > 0)
+            choice_.SetShowUnit(detail_, chbVisEnhed->Checked());
+    };
+    chbOmitField = Make<TKvCheckBox>(this, "chbOmitField", {8, 256, 150, 20});
+    chbOmitField->SetCaption(QStringLiteral("Overspringsfelt"));
+    chbOmitField->OnChange = [this](QObject*) {
+        if (detail_ > 0)
+            choice_.SetOmit(detail_, chbOmitField->Checked());
+    };
     connect(tvwValgte, &QTreeWidget::currentItemChanged, this, [this] { ShowDetail(); });
     const auto after = [this](auto move) {
         return [this, move](QObject*) {
@@ -172,8 +211,32 @@ void TEditColsDlg::ShowDetail() {
         else if (n.Kind == TColumnNode::Column)
             detail_ = n.Definition;
     }
-    iSojleBredde->setVisible(detail_ > 0);
-    iSojleBredde->SetText(detail_ > 0 ? QString::number(choice_.Detail(detail_).Width) : QStringLiteral("0"));
+    const int shown = detail_;
+    detail_ = 0; // the edits below are filled, not changed by the user
+    iSojleBredde->setVisible(shown > 0);
+    iSojleBredde->SetText(shown > 0 ? QString::number(choice_.Detail(shown).Width) : QStringLiteral("0"));
+    const TKvGridColumnApp* app = shown > 0 ? &choice_.App(shown) : nullptr;
+    const bool limits = app != nullptr && app->OwnLimits && app->EditType == 'R';
+    for (TKvReal* edit : {rNormMax, rNormMin}) {
+        edit->setVisible(limits);
+        if (!limits)
+            continue;
+        edit->SetKvPrecision(app->EditPrecision);
+        edit->SetKvNoOfDecimals(app->EditDecimal);
+        edit->SetKvAbsMin(app->AbsMin);
+        edit->SetKvAbsMax(app->AbsMax);
+        edit->SetKvNormMin(app->AbsMin);
+        edit->SetKvNormMax(app->AbsMax);
+    }
+    if (limits) {
+        rNormMax->SetValue(choice_.Detail(shown).NormMax);
+        rNormMin->SetValue(choice_.Detail(shown).NormMin);
+    }
+    chbVisEnhed->setVisible(app != nullptr && app->HasUnit);
+    chbVisEnhed->SetChecked(shown > 0 && choice_.Detail(shown).ShowUnit);
+    chbOmitField->setVisible(app != nullptr && app->OmitAllowed);
+    chbOmitField->SetChecked(shown > 0 && choice_.Detail(shown).Omit);
+    detail_ = shown;
 }
 
 // ---- key figures

@@ -13,7 +13,9 @@ class QTreeWidgetItem;
 namespace kv {
 
 class TKvButton;
+class TKvCheckBox;
 class TKvFreeText;
+class TKvReal;
 class TKvLabel;
 class TKvListBox;
 class TKvTreeView;
@@ -52,6 +54,12 @@ public:
     TEditColsDlg(QWidget* owner, QWidget* handle, TKvGridColumnArray& columns);
     TColumnChoice& Choice() { return choice_; }
     TKvFreeText* iSojleBredde;
+    TKvReal* rNormMax;
+    TKvReal* rNormMin;
+    TKvCheckBox* chbVisEnhed;
+    TKvCheckBox* chbOmitField;
+    // The column whose details the panel shows; 0 for none.
+    int DetailColumn() const { return detail_; }
     // The trees into the columns.
     void BuildColInfoFromTree() { choice_.WriteBack(); }
 

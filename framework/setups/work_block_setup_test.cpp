@@ -6,6 +6,7 @@
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_edit_text.h"
 #include "framework/controls/kv_page_book.h"
+#include "framework/controls/kv_real.h"
 #include "framework/controls/kv_tree_view.h"
 #include "framework/grids/consequence_table.h"
 #include "framework/grids/table_grid_test_support.h"
@@ -20,6 +21,13 @@ protected:
     void SetUp() override {
         MessageHooks().error = [this](const std::string& text) { errors.push_back(text); };
         helper.grid->OnNewFilterDefinition = [this](QObject*) { ++newFilterDefinitions; };
+        helper.columns = [](TKvGridColumnArray& gca) {
+            kvtest::DefineRecordColumns(gca);
+            TKvGridColumnApp& real = gca.GetItem(4).App; // "Real"
+            real.OwnLimits = true;
+            real.AbsMin = 0;
+            real.AbsMax = 100;
+        };
         helper.Numbered(3);
         helper.Show();
         keys.grid->OnGetTypeDef = [](TKvKeyNumberArray& kna) {
@@ -88,6 +96,30 @@ TEST_F(WorkBlockSetupTest, CancelChangesNothingAndOkGivesTheColumnsBack) {
     }));
     EXPECT_FALSE(Column(11).Visible);
     EXPECT_EQ(newFilterDefinitions, 1);
+}
+
+TEST_F(WorkBlockSetupTest, TheColumnDetailsTakeAnEmptyWidthAsFiveAndKeepTheNormLimitsInOrder) {
+    EXPECT_TRUE(Run(helper.grid, nullptr, [&](TKvWorkBlockSetup& dialog) {
+        TEditColsDlg* page = dialog.ColumnPage();
+        ASSERT_NE(page, nullptr);
+        const QList<QTreeWidgetItem*> real = page->tvwValgte->findItems("Real", Qt::MatchExactly);
+        ASSERT_EQ(real.size(), 1);
+        page->tvwValgte->setCurrentItem(real.front());
+        ASSERT_EQ(page->DetailColumn(), 4);
+        EXPECT_TRUE(page->rNormMax->isVisible());
+        page->iSojleBredde->SetText(QString());
+        page->rNormMax->SetValue(20);
+        bool accept = true;
+        page->rNormMax->OnCanExit(accept, page->rNormMax);
+        EXPECT_TRUE(accept);
+        page->rNormMin->SetValue(50);
+        page->rNormMin->OnCanExit(accept, page->rNormMin);
+        EXPECT_FALSE(accept);
+        dialog.btnOK->Click();
+    }));
+    EXPECT_EQ(errors, (std::vector<std::string>{"NormMin må ikke være større end NormMax"}));
+    EXPECT_EQ(Column(4).Width, 5);
+    EXPECT_EQ(Column(4).NormMax, 20);
 }
 
 TEST_F(WorkBlockSetupTest, AFilterTextThatBreaksTheRuleKeepsTheDialogOpen) {
