@@ -16,6 +16,7 @@
 #include "framework/setups/setup_database.h"
 #include "menu/admin_dialog_set.h"
 #include "menu/kv_menu.h"
+#include "menu/menu_exception_handler.h"
 #include "menu/user_settings_database.h"
 #include "platform/ipc/named_mutex.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char* argv[]) {
     }
     kv::TSuiteConfig& config = kv::SetUpSuiteConfig(kv::SuiteProgram::FromProcess());
     kv::InstallFrameworkMessageBoxes();
+    kv::InstallMenuExceptionHandler();
     kv::SetConvertSetups(kv::ConvertSetups);
     const kv::TRecorderSession recorder(argv[0]);
     // Held until the process ends; the kernel lets go of it however the process ends.
