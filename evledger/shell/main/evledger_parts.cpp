@@ -14,6 +14,7 @@
 #include "evledger/norms/dm_oversaettelse.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/norms/pages/frm_normer.h"
+#include "evledger/norms/pages/frm_oversaet_tabel.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/ev_instances.h"
 #include "evledger/shell/forms/child_detail_form.h"
@@ -26,6 +27,7 @@
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/core/suite_config.h"
+#include "framework/forms/kv_child_form.h"
 #include "platform/platform_errors.h"
 #include "platform/win_path.h"
 
@@ -200,6 +202,13 @@ struct TBannerHosts {
             grid->OnCommitNewRow = [p](bool copyUnchanged) { return p->AllowCommit(copyUnchanged); };
             grid->SetDetailCDS(page.Shown() ? &page.Shown()->cds : nullptr);
             return grid;
+        };
+        normer.TranslationPage = [main](QWidget* owner, QWidget* parent) -> QWidget* {
+            auto* translations = main->App().As<TdmOversaettelse>(EvSlot::dmOversaettelse);
+            if (!translations) {
+                return new TKvChildForm(owner, parent);
+            }
+            return new TfrmOversaetTabel(*main, *translations, owner, parent);
         };
         normer.TableChanged = [](QWidget* grid, TNormPage& page) {
             if (auto* g = qobject_cast<TKvChildDetailForm*>(grid)) {
