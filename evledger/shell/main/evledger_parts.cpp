@@ -15,6 +15,7 @@
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/norms/pages/frm_normer.h"
 #include "evledger/norms/pages/frm_oversaet_tabel.h"
+#include "evledger/norms/pages/norm_grid_page.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/ev_instances.h"
 #include "evledger/shell/forms/child_detail_form.h"
@@ -193,15 +194,7 @@ struct TBannerHosts {
         normer.SetSetupChooserEnabled = [main](bool on) { main->SetupBox()->setEnabled(on); };
         // The norm pages show their tables in the generic grid page.
         normer.GridPage = [main](TNormPage& page, QWidget* parent) -> QWidget* {
-            auto* grid = new TKvChildDetailForm(*main, parent, parent);
-            grid->setObjectName(QStringLiteral("frmNormerGrid"));
-            TNormPage* p = &page;
-            grid->actAabnCDS = [p] { p->OpenTable(); };
-            grid->actLukCDS = [p] { p->CloseTable(); };
-            grid->OnEmptyLineAppended = [p] { p->EmptyLineAppended(); };
-            grid->OnCommitNewRow = [p](bool copyUnchanged) { return p->AllowCommit(copyUnchanged); };
-            grid->SetDetailCDS(page.Shown() ? &page.Shown()->cds : nullptr);
-            return grid;
+            return MakeNormGridPage(*main, page, parent);
         };
         normer.TranslationPage = [main](QWidget* owner, QWidget* parent) -> QWidget* {
             auto* translations = main->App().As<TdmOversaettelse>(EvSlot::dmOversaettelse);
@@ -210,11 +203,7 @@ struct TBannerHosts {
             }
             return new TfrmOversaetTabel(*main, *translations, owner, parent);
         };
-        normer.TableChanged = [](QWidget* grid, TNormPage& page) {
-            if (auto* g = qobject_cast<TKvChildDetailForm*>(grid)) {
-                g->SetDetailCDS(page.Shown() ? &page.Shown()->cds : nullptr);
-            }
-        };
+        normer.TableChanged = ShowNormTable;
         TdmEvMain* dm = main->dmEvMain();
         if (dm) {
             ejendom.NormDb = dm->NormDbName;
