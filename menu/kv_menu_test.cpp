@@ -194,6 +194,33 @@ TEST_F(MenuWindow, AWorkstationHandsANewerCentralProgramToTheDaemonAndCloses) {
     EXPECT_EQ(installer, "/nodeway/setup");
 }
 
+TEST_F(MenuWindow, TheMenuDatabaseClosesForARestoreAndOpensOnTheReplacedFile) {
+    const fs::path file = base_ / "menu" / "data" / "menudb.mdb";
+    fs::copy_file(file, root_ / "saved.mdb");
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    ASSERT_EQ(ReadAllLocks(*menu_->MenuDb()).size(), 1u) << "the sign-on lock";
+    menu_->CloseMenuDb();
+    fs::rename(root_ / "saved.mdb", file);
+    ASSERT_TRUE(menu_->ReopenMenuDb());
+    EXPECT_TRUE(ReadAllLocks(*menu_->MenuDb()).empty()) << "the restored file, which has no lock";
+}
+
+TEST_F(MenuWindow, ALaptopWorkstationKeepsItsCaptionOnceTheMenuIsActive) {
+    const fs::path central = root_ / "nodeway";
+    fs::create_directories(central);
+    TIniFile(base_ / "menu" / "Version.INI").WriteString("Installation", "Version", "1.4");
+    TIniFile(central / "Version.INI").WriteString("Installation", "Version", "1.4");
+    TIniFile config(base_ / "CONFIG.INI");
+    config.WriteString("SETUP", "nodeway", "J");
+    config.WriteString("SETUP", "NodewayProgramVer", central.string());
+    config.WriteString("LAPTOP", "udlaes", "E");
+    ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
+
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    ASSERT_TRUE(RunUntil([&] { return menu_->StartDialogState() == 3; }));
+    EXPECT_EQ(menu_->windowTitle().toStdString(), "Korvane - MENU - BÆRBAR");
+}
+
 TEST_F(MenuWindow, InPerUserModeEachUsersMenuRunsBesideTheOthers) {
     {
         TIniFile shared(base_ / "CONFIG.INI");

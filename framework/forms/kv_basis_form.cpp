@@ -358,7 +358,9 @@ void TKvBasisForm::SetKvActive(bool active) {
 void TKvBasisForm::KvActivate(bool active, bool first) {
     wasActivated_ = true;
     if (active) {
-        if (!first) {
+        if (first) {
+            LoadGridSetup(nullptr);
+        } else {
             for (QWidget* c : Components()) {
                 if (auto* book = qobject_cast<TKvPageBook*>(c))
                     book->InitPages();
