@@ -73,7 +73,8 @@ protected:
 };
 
 // One run a starting version, so that each stays well within a test's time on a loaded machine.
-class PropertyUpgradeFromVersionTest : public PropertyUpgradeTest, public ::testing::WithParamInterface<int> {};
+class PropertyUpgradeFromVersionTest : public PropertyUpgradeTest,
+                                       public ::testing::WithParamInterface<int> {};
 
 TEST_P(PropertyUpgradeFromVersionTest, EveryOlderVersionEndsAsTheCurrentStructureWithoutErrors) {
     const int version = GetParam();
@@ -105,7 +106,8 @@ TEST_P(PropertyUpgradeFromVersionTest, EveryOlderVersionEndsAsTheCurrentStructur
     ReadWholeFile(run.logFile, log);
     EXPECT_THAT(log, Not(HasSubstr("FEJL"))) << log;
     EXPECT_EQ(r.failures, 0);
-    EXPECT_EQ(Scalar("SELECT f_div_vaerdi FROM tbl_diverse WHERE f_div_beskrivelse = 'STRUKTURVERSION'"), "9");
+    EXPECT_EQ(Scalar("SELECT f_div_vaerdi FROM tbl_diverse WHERE f_div_beskrivelse = 'STRUKTURVERSION'"),
+              "9");
     EXPECT_THAT(ShapeDiff(ShapeOf(db), expected), ::testing::IsEmpty());
 }
 

@@ -167,8 +167,9 @@ TEST_F(TranslationPageTest, TheLivestockListsShowEveryPartAndTheUnitListsTheirNa
     page->actAabnCds();
     ASSERT_EQ(page->DetailCDS(), &translations->XferevHusdyrart.cds);
     EXPECT_FALSE(translations->XferevEnhed.cds.Active());
-    EXPECT_EQ(DropDown(1), (std::vector<std::string>{"Malkeko\t1101\t01-02-03\t01-08-03\t31-12-99\t1\t9=1101",
-                                                     "Slagtesvin\t1201\t01-02-03\t01-08-03\t31-12-99\t2\t4=1201"}));
+    EXPECT_EQ(DropDown(1),
+              (std::vector<std::string>{"Malkeko\t1101\t01-02-03\t01-08-03\t31-12-99\t1\t9=1101",
+                                        "Slagtesvin\t1201\t01-02-03\t01-08-03\t31-12-99\t2\t4=1201"}));
     const auto ev = DropDown(2);
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(ev[0], "Malkekøer, tung race\t01-01-2000\t=1");

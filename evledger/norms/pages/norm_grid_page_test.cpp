@@ -44,9 +44,11 @@ protected:
         dm->dbEvNormer.Execute(
             "INSERT INTO tbl_norm_enheder (f_enh_id, f_enh_startdato, f_enh_niv_id, f_enh_enhed) VALUES"
             " (1, '2000-01-01 00:00:00', 1, 'kg');"
-            "INSERT INTO tbl_norm_tekster (f_tek_id, f_tek_startdato, f_tek_niv_id, f_tek_teg_id, f_tek_tekst)"
+            "INSERT INTO tbl_norm_tekster (f_tek_id, f_tek_startdato, f_tek_niv_id, f_tek_teg_id, "
+            "f_tek_tekst)"
             " VALUES (50, '2000-01-01 00:00:00', 1, 81, 'Kvæg'), (51, '2000-01-01 00:00:00', 1, 81, 'Svin'),"
-            " (52, '2000-01-01 00:00:00', 1, 82, 'Malkekøer'), (60, '2000-01-01 00:00:00', 1, 83, 'Herbicid');"
+            " (52, '2000-01-01 00:00:00', 1, 82, 'Malkekøer'), (60, '2000-01-01 00:00:00', 1, 83, "
+            "'Herbicid');"
             "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_niv_id, f_afg_afgroede, "
             "f_afg_enh_id) VALUES (1, '2000-01-01 00:00:00', 1, 'Vinterhvede', 1),"
             " (1000001, '2000-01-01 00:00:00', 2, 'Egen byg', 1);"
