@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "evledger/norms/ev_norm_modules.h"
+#include "evledger/registration/areal_balance.h"
 #include "evledger/registration/dm_deposition_vanding.h"
 #include "evledger/registration/dm_vand_markvanding.h"
 #include "evledger/registration/dm_vand_stald_mark.h"
@@ -399,6 +400,85 @@ TEST_F(FieldAreas, ThePrintRowsAreTheLatestThreePeriodsWithTheirAreas) {
     EXPECT_EQ(area->cdsAPUdskriftAfgroeder.RecordCount(), 1);
     area->cdsAPUdskriftJordtype.Open();
     EXPECT_EQ(area->cdsAPUdskriftJordtype.RecordCount(), 0);
+}
+
+TEST_F(FieldAreas, TheTotalAreaFollowsItsPartsAtOnce) {
+    TArealBalance b(*area, session.Dialogs);
+    b.Load();
+    EXPECT_FALSE(b.ActivationNotice().empty());
+    b.Change(TArealBalance::DyrketAreal, 100);
+    b.Change(TArealBalance::Skov, 5);
+    b.Change(TArealBalance::IkkeDyrket, 2);
+    EXPECT_EQ(b.Value(TArealBalance::SamletAreal), 107);
+    EXPECT_DOUBLE_EQ(Stored("tbl_areal", "f_are_samlet_ha", "f_are_per_id").AsFloat(), 107);
+    b.Change(TArealBalance::Skov, 10);
+    EXPECT_DOUBLE_EQ(Stored("tbl_areal", "f_are_samlet_ha", "f_are_per_id").AsFloat(), 112);
+    // Permanent grass is part of the cultivated area: the total stays.
+    b.Change(TArealBalance::Graes, 30);
+    EXPECT_TRUE(b.Exit(TArealBalance::Graes));
+    EXPECT_DOUBLE_EQ(Stored("tbl_areal", "f_are_samlet_ha", "f_are_per_id").AsFloat(), 112);
+    b.Change(TArealBalance::Vanding, 40);
+    b.Change(TArealBalance::FoderUdnyttelse, 285);
+    EXPECT_DOUBLE_EQ(Stored("tbl_vandet_areal", "f_vaa_areal_vandet_ha", "f_vaa_per_id").AsFloat(), 40);
+    EXPECT_EQ(Stored("tbl_husdyr", "f_hus_fdrud_slsv_fe_pr_kg_tilv", "f_hus_per_id").AsInt(), 285);
+    EXPECT_EQ(Count("tbl_areal"), 1);
+    EXPECT_TRUE(b.ActivationNotice().empty());
+    b.Close();
+    TArealBalance again(*area, session.Dialogs);
+    again.Load();
+    EXPECT_EQ(again.Value(TArealBalance::SamletAreal), 112);
+    EXPECT_EQ(again.Value(TArealBalance::Graes), 30);
+}
+
+TEST_F(FieldAreas, ARefusedAreaGoesBackToItsStoredValueAndTheCorrectionIsStored) {
+    TArealBalance b(*area, session.Dialogs);
+    b.Load();
+    // Without a cultivated area even a harmony area of 0 is too much.
+    b.Enter(TArealBalance::Harmoni);
+    b.Change(TArealBalance::Harmoni, 0);
+    EXPECT_FALSE(b.Exit(TArealBalance::Harmoni));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], std::string("fejl: ") + TArealBalance::HarmoniMessage);
+    b.Change(TArealBalance::Harmoni, std::nullopt);
+    EXPECT_TRUE(b.Exit(TArealBalance::Harmoni));
+    b.Change(TArealBalance::DyrketAreal, 100);
+    b.Enter(TArealBalance::Harmoni);
+    b.Change(TArealBalance::Harmoni, 120);
+    EXPECT_DOUBLE_EQ(Stored("tbl_areal", "f_are_harmoniareal", "f_are_per_id").AsFloat(), 120);
+    EXPECT_FALSE(b.Exit(TArealBalance::Harmoni));
+    EXPECT_TRUE(Stored("tbl_areal", "f_are_harmoniareal", "f_are_per_id").IsNull());
+    EXPECT_EQ(b.Value(TArealBalance::Harmoni), 120);
+    b.Change(TArealBalance::Harmoni, 90);
+    EXPECT_TRUE(b.Exit(TArealBalance::Harmoni));
+    EXPECT_DOUBLE_EQ(Stored("tbl_areal", "f_are_harmoniareal", "f_are_per_id").AsFloat(), 90);
+    // Irrigable area and permanent grass against the cultivated area.
+    b.Change(TArealBalance::Vanding, 100.1);
+    EXPECT_FALSE(b.Exit(TArealBalance::Vanding));
+    b.Change(TArealBalance::Graes, 101);
+    EXPECT_FALSE(b.Exit(TArealBalance::Graes));
+    EXPECT_EQ(messages.back(), std::string("fejl: ") + TArealBalance::GraesMessage);
+}
+
+TEST_F(FieldAreas, TheLeasedAreaMayEqualTheTotalButNotExceedIt) {
+    TArealBalance b(*area, session.Dialogs);
+    b.Load();
+    b.Change(TArealBalance::DyrketAreal, 100);
+    b.Change(TArealBalance::Skov, 5);
+    b.Change(TArealBalance::IkkeDyrket, 2);
+    b.Change(TArealBalance::Forpagtet, 107);
+    EXPECT_TRUE(b.Exit(TArealBalance::Forpagtet));
+    EXPECT_TRUE(b.Exit(TArealBalance::SamletAreal));
+    b.Enter(TArealBalance::Forpagtet);
+    b.Change(TArealBalance::Forpagtet, 107.1);
+    EXPECT_FALSE(b.Exit(TArealBalance::Forpagtet));
+    EXPECT_EQ(messages.back(), std::string("fejl: ") + TArealBalance::ForpagtetMessage);
+    EXPECT_DOUBLE_EQ(Stored("tbl_areal", "f_are_forpagtet_ha", "f_are_per_id").AsFloat(), 107);
+    // A smaller forest makes the total too small for the lease.
+    b.Change(TArealBalance::Forpagtet, 107);
+    EXPECT_TRUE(b.Exit(TArealBalance::Forpagtet));
+    b.Change(TArealBalance::Skov, 4);
+    EXPECT_FALSE(b.Exit(TArealBalance::SamletAreal));
+    EXPECT_DOUBLE_EQ(Stored("tbl_areal", "f_are_samlet_ha", "f_are_per_id").AsFloat(), 106);
 }
 
 } // namespace
