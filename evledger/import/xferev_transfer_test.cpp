@@ -195,7 +195,7 @@ TEST_F(FieldTransferTest, NitrogenFixationByCropType) {
             "':' ||"
             " IFNULL(f_kvd_kloeverprocent_pct_af_ts, '-') || ':' || IFNULL(f_kvd_udbytte_kg_el_fe_pr_ha, '-')"
             " AS x FROM tbl_kvaelstoffiksering_detail"),
-        "100000001:40:-25.0:-:-:300 100000002:-:-:60:-:200 100000003:-:-:-:100:100 100000004:-:-:-:-:-");
+        "100000001:40:-25:-:-:300 100000002:-:-:60.0:-:200 100000003:-:-:-:100:100 100000004:-:-:-:-:-");
 }
 
 TEST_F(FieldTransferTest, TheOtherAreasTranslatedOrLeftOut) {
