@@ -35,8 +35,6 @@ const char* kTargets =
     "CREATE TABLE tbl_koeb_beh_udsaed_detail (f_kud_id INTEGER PRIMARY KEY AUTOINCREMENT, f_kud_per_id, "
     "f_kud_uds_id,"
     " f_kud_indkoebt_maengde_kg);"
-    "CREATE TABLE tbl_pesticider_aktivstof_detail (f_pad_id INTEGER PRIMARY KEY AUTOINCREMENT, f_pad_per_id,"
-    " f_pad_spr_id, f_pad_maengde);"
     "CREATE TABLE tbl_reftal_n_overskud_detail (f_rnd_id INTEGER PRIMARY KEY AUTOINCREMENT, f_rnd_per_id, "
     "f_rnd_gna_id,"
     " f_rnd_areal_ha, f_rnd_afgroede_2_termin, f_rnd_gdn_id, f_rnd_halm_top_fjernet);"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "evledger/norms/ev_norm_modules.h"
+#include "evledger/registration/dm_pesticider_aktivstof.h"
 #include "evledger/registration/registration_fixture_test_support.h"
 #include "platform/dataset/database_error.h"
 #include "platform/date_time.h"
@@ -13,6 +14,8 @@ namespace {
 constexpr int Wheat = 100000001;
 constexpr int Beet = 100000002;
 constexpr int Forest = 100000003; // takes no part in the index
+constexpr int Roundup = 100000001;
+constexpr int Empty = 100000002;
 
 class PesticideAreas : public RegistrationFixture {
 protected:
@@ -33,7 +36,29 @@ protected:
         bi = std::make_unique<TdmPesticiderBehandlingsindex>(dbEvEjendom, session, norms->dmNormerAfgroeder);
         bi->cdsPesticiderBehandlingsindexDetail.Open();
         bi->cdsPesticiderBehandlingsindexKons.Open();
+        AddNorm("tbl_norm_sproejtemiddel", "spr", Roundup,
+                {{"f_spr_handelsnavn", Variant::Text("Roundup \"Bio\"")},
+                 {"f_spr_enh_id", Variant::Int(3)},
+                 {"f_spr_aktivstof_indhold_1", Variant::Float(100)},
+                 {"f_spr_aktivstof_indhold_2", Variant::Float(50)}});
+        AddNorm("tbl_norm_sproejtemiddel", "spr", Empty, {{"f_spr_handelsnavn", Variant::Text("Uden indhold")}});
+        substances = std::make_unique<TdmPesticiderAktivstof>(dbEvEjendom, session, norms->dmNormerAfgroeder, *bi);
     }
+    void Product(int id, std::vector<std::pair<std::string, Variant>> values) {
+        TClientDataSet& a = substances->cdsPesticiderAktivstofDetail;
+        a.Append();
+        a.FieldByName("f_pad_spr_id").SetAsInteger(id);
+        for (const auto& [name, value] : values) {
+            a.FieldByName(name).SetValue(value);
+        }
+        a.Post();
+    }
+    double Substance(const std::string& column) {
+        return Scalar(dbEvEjendom, "SELECT " + column + " FROM tbl_pesticider_aktivstof_kons WHERE f_pak_per_id = :p1",
+                      {Variant::Int(session.CurrentPeriodId)})
+            .AsFloat();
+    }
+    std::unique_ptr<TdmPesticiderAktivstof> substances;
     void Glyphosate(double target, TDateTime start) {
         Exec(dbEvNormer, "INSERT INTO tbl_norm_maaltal_glyphosatmidler (f_mgm_startdato, f_mgm_maaltal) VALUES (:p1, :p2)",
              {Variant::Date(start), Variant::Float(target)});
@@ -162,6 +187,77 @@ TEST_F(PesticideAreas, DeletingAPeriodTakesItsLinesTotalsAndFarmRow) {
         EXPECT_EQ(Scalar(dbEvEjendom, std::string("SELECT COUNT(*) FROM ") + t).AsInt(), 1) << t;
     }
     EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_pesticider_beh_index_maaltal").AsInt(), 0);
+}
+
+TEST_F(PesticideAreas, ActiveSubstanceUsedInTotalAndPerHectareOfTheIndexArea) {
+    Line(Wheat, 10, 1, 0);
+    Line(Beet, 30, 1, 0);
+    TClientDataSet& a = substances->cdsPesticiderAktivstofDetail;
+    a.Open();
+    substances->cdsPesticiderAktivstofKons.Open();
+    EXPECT_DOUBLE_EQ(substances->FarmArea(), 40);
+    Product(Roundup, {{"f_pad_maengde", Variant::Float(20)},
+                      {"f_pad_start_beholdning", Variant::Float(5)},
+                      {"f_pad_slut_beheholdning", Variant::Float(3)}});
+    EXPECT_DOUBLE_EQ(a.FieldByName("f_pad_forbrugt_paa_bedrift").AsFloat(), 22);
+    EXPECT_EQ(a.FieldByName("f_pad_enhed").AsInteger(), 3);
+    EXPECT_EQ(a.FieldByName("lf_pad_sproejtemiddel").AsString(), "Roundup \"Bio\"");
+    EXPECT_DOUBLE_EQ(Substance("f_pak_kg_aktivstof_ialt"), 3.3);
+    EXPECT_DOUBLE_EQ(Substance("f_pak_kg_aktivstof_gns_pr_ha"), 0.0825);
+    // A product without contents counts 0 kg.
+    Product(Empty, {{"f_pad_maengde", Variant::Float(1000)}});
+    EXPECT_DOUBLE_EQ(Substance("f_pak_kg_aktivstof_ialt"), 3.3);
+    // A line with no quantity and no stock is refused.
+    a.Append();
+    a.FieldByName("f_pad_spr_id").SetAsInteger(Roundup);
+    EXPECT_THROW(a.Post(), EDatabaseError);
+    a.Cancel();
+    // Without index lines there is no area: 0 per hectare.
+    a.Close();
+    bi->cdsPesticiderBehandlingsindexDetail.First();
+    while (!bi->cdsPesticiderBehandlingsindexDetail.IsEmpty()) {
+        bi->cdsPesticiderBehandlingsindexDetail.Delete();
+    }
+    a.Open();
+    substances->actUpdateKons();
+    EXPECT_DOUBLE_EQ(Substance("f_pak_kg_aktivstof_ialt"), 3.3);
+    EXPECT_DOUBLE_EQ(Substance("f_pak_kg_aktivstof_gns_pr_ha"), 0);
+}
+
+TEST_F(PesticideAreas, EndStocksAreCarriedAsTheyStand) {
+    TClientDataSet& a = substances->cdsPesticiderAktivstofDetail;
+    a.Open();
+    Product(Roundup, {{"f_pad_maengde", Variant::Float(10)}, {"f_pad_slut_beheholdning", Variant::Float(2.6)}});
+    Product(Empty, {{"f_pad_maengde", Variant::Float(1)}, {"f_pad_slut_beheholdning", Variant::Float(0.4)}});
+    Product(Roundup, {{"f_pad_maengde", Variant::Float(4)}});
+    a.Close();
+    const int p2 = AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1);
+    substances->HentBeholdninger(p2, period1);
+    auto carried = [&](const std::string& what) {
+        return Scalar(dbEvEjendom, "SELECT group_concat(x, ' ') FROM (SELECT " + what +
+                                       " AS x FROM tbl_pesticider_aktivstof_detail WHERE f_pad_per_id = :p1 "
+                                       "ORDER BY f_pad_id)",
+                      {Variant::Int(p2)})
+            .AsString();
+    };
+    EXPECT_EQ(carried("f_pad_start_beholdning || '/' || f_pad_start_jordbeholdning || '/' || "
+                      "f_pad_forbrugt_paa_bedrift || '/' || IFNULL(f_pad_enhed, '-')"),
+              "2.6/0.0/2.6/3 0.4/0.0/0.4/-");
+    // The source line sold out: the carried line loses its start stocks and its link.
+    Exec(dbEvEjendom, "UPDATE tbl_pesticider_aktivstof_detail SET f_pad_slut_beheholdning = 0 WHERE f_pad_per_id = :p1",
+         {Variant::Int(period1)});
+    substances->HentBeholdninger(p2, period1);
+    EXPECT_EQ(carried("IFNULL(f_pad_start_beholdning, '-') || '/' || f_pad_opr_id"), "-/0 -/0");
+    // Deleting the period takes its lines, reference figure and totals.
+    UsePeriod(p2);
+    substances->cdsPesticiderAktivstofSum.Open();
+    substances->cdsPesticiderAktivstofSum.Append();
+    substances->cdsPesticiderAktivstofSum.FieldByName("f_pas_referencetal_aktivstof").SetAsFloat(0.5);
+    substances->cdsPesticiderAktivstofSum.Post();
+    substances->cdsPesticiderAktivstofSum.Close();
+    substances->SletPeriode(p2);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_pesticider_aktivstof_detail").AsInt(), 3);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_pesticider_aktivstof_sum").AsInt(), 0);
 }
 
 } // namespace
