@@ -1,0 +1,241 @@
+// The feed areas' shared parts.
+#include "evledger/registration/feed_lines.h"
+
+#include "evledger/norms/dm_normer_andet.h"
+#include "evledger/norms/dm_normer_husdyr.h"
+#include "evledger/shell/field_tags.h"
+#include "platform/dao/dao_database.h"
+#include "platform/dao/dao_query.h"
+
+namespace kv {
+
+const std::vector<std::string>& NutrientSymbols() {
+    static const std::vector<std::string> s{"n", "p", "k", "mg", "s", "cu", "zn"};
+    return s;
+}
+
+TFeedArea::TFeedArea(TDAODatabase& db, TEvSession& session, const std::string& area, TdmNormerHusdyr& husdyr,
+                     TdmNormerAndet& andet, const std::string& tag, int goodsGroup)
+    : TRegistrationArea(db, session, area), husdyr_(husdyr), andet_(andet), tag_(tag), goodsGroup_(goodsGroup),
+      feeds_("f_fdm_id", "f_fdm_niv_id",
+             {"f_fdm_toerstof_pct", "f_fdm_kg_ts_pr_fe", "f_fdm_protein_gr_pr_kg_ts", "f_fdm_gr_p_pr_kg_ts",
+              "f_fdm_gr_k_pr_kg_ts", "f_fdm_gr_mg_pr_kg_ts", "f_fdm_gr_s_pr_kg_ts", "f_fdm_mg_cu_pr_kg_ts",
+              "f_fdm_mg_zn_pr_kg_ts"}) {}
+
+void TFeedArea::AddFeedColumns() {
+    TClientDataSet& d = Detail.cds;
+    TField& feed = Design(d.AddField<TStringField>("lf_" + tag_ + "_fodermiddel", 100, TFieldKind::fkLookup),
+                          "Fodermiddel (vælg)", 200, "", 10011);
+    feed.LookupDataSet = &husdyr_.NormFodermiddel.cds;
+    feed.LookupKeyFields = "f_fdm_id";
+    feed.LookupResultField = "f_fdm_fodermiddel";
+    feed.KeyFields = "f_" + tag_ + "_fdm_id";
+    TField& name = Design(d.AddField<TStringField>("f_" + tag_ + "_ukendt_foderblanding", 150), "Fodermiddel (skriv)",
+                          150, "", 1000011);
+    name.ConstraintErrorMessage = "Du har ikke angivet et ukendt fodermiddel.";
+    TField& lot = Design(d.AddField<TStringField>("lf_" + tag_ + "_kode_parti", 60, TFieldKind::fkLookup),
+                         "Kode-parti", 70, "", 11);
+    lot.LookupDataSet = &husdyr_.NormFodermiddel.cds;
+    lot.LookupKeyFields = "f_fdm_id";
+    lot.LookupResultField = "cf_fdm_kode_parti";
+    lot.KeyFields = "f_" + tag_ + "_fdm_id";
+}
+
+void TFeedArea::AddFeedKeys() {
+    TClientDataSet& d = Detail.cds;
+    AddKeyAndPeriod(d, tag_);
+    TField& feed = d.AddField<TIntegerField>("f_" + tag_ + "_fdm_id");
+    feed.DisplayLabel = "Fodermiddel ID";
+    feed.Visible = false;
+    feed.Required = true;
+    feed.ConstraintErrorMessage = "Der er ikke valgt fodermiddel";
+    Design(d.AddField<TIntegerField>("f_" + tag_ + "_niveau"), "Niveau", 10, "", 10000).Visible = false;
+    TField& link = d.AddField<TIntegerField>("f_" + tag_ + "_opr_id");
+    link.DisplayLabel = "Oprindelig ID";
+    link.Visible = false;
+    auto newRecord = d.OnNewRecord;
+    d.OnNewRecord = [this, newRecord](TDataSet& ds) {
+        newRecord(ds);
+        ds.FieldByName("f_" + tag_ + "_opr_id").SetAsInteger(0);
+    };
+    auto opening = d.BeforeOpen;
+    d.BeforeOpen = [this, opening](TDataSet& ds) {
+        opening(ds);
+        LoadFeedNorms();
+    };
+    auto closing = d.BeforeClose;
+    d.BeforeClose = [this, closing](TDataSet& ds) {
+        if (husdyr_.NormFodermiddel.cds.Active()) {
+            husdyr_.NormFodermiddel.cds.Close();
+        }
+        closing(ds);
+    };
+}
+
+void TFeedArea::AddGoodsLookup(TClientDataSet& sum, const std::string& sumTag, const std::string& label) {
+    TField& kind = Design(sum.AddField<TStringField>("lf_" + sumTag + "_varetype", 100, TFieldKind::fkLookup), label,
+                          200, "", 11);
+    kind.LookupDataSet = &andet_.NormVaretype.cds;
+    kind.LookupKeyFields = "f_var_id";
+    kind.LookupResultField = "f_var_varetype";
+    kind.KeyFields = "f_" + sumTag + "_var_id";
+    auto opening = sum.BeforeOpen;
+    sum.BeforeOpen = [this, opening](TDataSet& ds) {
+        opening(ds);
+        LoadGoodsKinds();
+    };
+    auto closing = sum.BeforeClose;
+    sum.BeforeClose = [this, closing](TDataSet& ds) {
+        if (andet_.NormVaretype.cds.Active()) {
+            andet_.NormVaretype.cds.Close();
+        }
+        closing(ds);
+    };
+}
+
+void TFeedArea::AddGoodsKeys(TClientDataSet& sum, const std::string& sumTag, const std::string& requiredMessage) {
+    AddKeyAndPeriod(sum, sumTag);
+    TField& kind = sum.AddField<TIntegerField>("f_" + sumTag + "_var_id");
+    kind.DisplayLabel = "Varetype ID";
+    kind.Visible = false;
+    kind.Required = true;
+    kind.ConstraintErrorMessage = requiredMessage;
+    Design(sum.AddField<TIntegerField>("f_" + sumTag + "_niveau"), "Niveau", 10, "", 10000).Visible = false;
+}
+
+void TFeedArea::LoadFeedNorms() {
+    TClientDataSet& n = husdyr_.NormFodermiddel.cds;
+    if (n.Active()) {
+        n.Close();
+    }
+    // The row -1 for a feed typed by hand is offered, lower ids are not.
+    n.SetFiltered(false);
+    n.SetFilter("f_fdm_id >= -1");
+    n.SetFiltered(true);
+    feeds_.Load(husdyr_.NormFodermiddel, session_);
+}
+
+void TFeedArea::LoadGoodsKinds() {
+    TClientDataSet& n = andet_.NormVaretype.cds;
+    if (n.Active()) {
+        n.Close();
+    }
+    andet_.NormVaretype.SetPeriod(session_.CurrentPeriodStart, session_.CurrentPeriodEnd);
+    n.SetFiltered(false);
+    n.SetFilter("f_var_gruppenr = " + std::to_string(goodsGroup_));
+    n.SetFiltered(true);
+    n.Open();
+}
+
+void TFeedArea::actCheckUkendtFodermiddelLaast() {
+    TClientDataSet& d = Detail.cds;
+    if (!d.Active()) {
+        return;
+    }
+    TField& name = d.FieldByName("f_" + tag_ + "_ukendt_foderblanding");
+    const Variant feed = d.FieldByName("f_" + tag_ + "_fdm_id").Value();
+    const bool typed = !feed.IsNull() && feed.AsInt() == -1;
+    name.Tag = typed ? UnlockFieldTag(name.Tag) : LockFieldTag(name.Tag);
+    name.Required = typed;
+}
+
+TKonsFigures TFeedArea::Fed(const std::vector<int64_t>& bought, const std::vector<int64_t>& start,
+                            const std::vector<int64_t>& end, const std::string& prefix) {
+    TKonsFigures figures;
+    for (std::size_t i = 0; i < NutrientSymbols().size(); ++i) {
+        const std::string field = prefix + NutrientSymbols()[i];
+        figures.push_back(
+            {field, Variant::Int(KonsInteger(double(bought[i]) + double(start[i]) - double(end[i]), field))});
+    }
+    return figures;
+}
+
+void TFeedArea::Carry(const TCarry& c, int periodeId, int forrigePeriodeId) {
+    if (Detail.cds.Active() && Detail.cds.ChangeCount() > 0) {
+        Detail.cds.ApplyUpdates(0);
+    }
+    std::string cols;
+    for (const std::string& col : c.copied) {
+        cols += ", " + col;
+    }
+    TDAOQuery previous;
+    previous.SetDatabase(&db_);
+    previous.SetSQL("SELECT " + c.id + ", " + c.end + cols + " FROM " + c.table + " WHERE " + c.period +
+                    " = :par_per_id ORDER BY " + c.id);
+    previous.ParamByName("par_per_id").SetAsInteger(forrigePeriodeId);
+    previous.Open();
+    if (previous.IsEmpty()) {
+        previous.Close();
+        return;
+    }
+    struct TLine {
+        int64_t id;
+        Variant end;
+        std::vector<Variant> copied;
+    };
+    std::vector<TLine> lines;
+    for (previous.First(); !previous.Eof(); previous.Next()) {
+        TLine l{previous.FieldByName(c.id).AsInteger(), previous.FieldByName(c.end).Value(), {}};
+        for (const std::string& col : c.copied) {
+            l.copied.push_back(previous.FieldByName(col).Value());
+        }
+        lines.push_back(std::move(l));
+    }
+    previous.Close();
+    std::string sets, marks;
+    for (std::size_t i = 0; i < c.copied.size(); ++i) {
+        sets += ", " + c.copied[i] + " = :v" + std::to_string(i);
+        marks += ", :v" + std::to_string(i);
+    }
+    InTransaction(db_, [&] {
+        for (const TLine& l : lines) {
+            const bool stock = !l.end.IsNull() && l.end.AsFloat() >= c.minimum;
+            TDAOQuery carried;
+            carried.SetDatabase(&db_);
+            carried.SetSQL("SELECT COUNT(*) FROM " + c.table + " WHERE " + c.link + " = :par_opr_id AND " + c.period +
+                           " = :par_per_id");
+            carried.ParamByName("par_opr_id").SetAsInteger(l.id);
+            carried.ParamByName("par_per_id").SetAsInteger(periodeId);
+            carried.Open();
+            const bool exists = carried.Fields(0).AsInteger() > 0;
+            carried.Close();
+            TDAOQuery write;
+            write.SetDatabase(&db_);
+            if (exists) {
+                // A line whose source has no stock left keeps its item and contents, not the link.
+                write.SetSQL("UPDATE " + c.table + " SET " + c.start + " = :par_start, " + c.link +
+                             " = :par_link" + sets + " WHERE " + c.link + " = :par_opr_id AND " + c.period +
+                             " = :par_per_id");
+                write.ParamByName("par_start").Value = stock ? l.end : Variant();
+                write.ParamByName("par_link").SetAsInteger(stock ? l.id : 0);
+                write.ParamByName("par_opr_id").SetAsInteger(l.id);
+            } else if (stock) {
+                write.SetSQL("INSERT INTO " + c.table + " (" + c.period + ", " + c.start + ", " + c.link + cols +
+                             ") VALUES (:par_per_id, :par_start, :par_link" + marks + ")");
+                write.ParamByName("par_start").Value = l.end;
+                write.ParamByName("par_link").SetAsInteger(l.id);
+            } else {
+                continue;
+            }
+            write.ParamByName("par_per_id").SetAsInteger(periodeId);
+            for (std::size_t i = 0; i < c.copied.size(); ++i) {
+                write.ParamByName("v" + std::to_string(i)).Value = l.copied[i];
+            }
+            write.ExecSQL();
+        }
+    });
+    if (Detail.cds.Active()) {
+        Detail.cds.Close();
+    }
+}
+
+void TFeedArea::CutLinks(const std::string& table, const std::string& link, const std::string& period,
+                         int periodeId) {
+    TDAOQuery q;
+    q.SetDatabase(&db_);
+    q.SetSQL("UPDATE " + table + " SET " + link + " = 0 WHERE " + period + " = :par_per_id");
+    q.ParamByName("par_per_id").SetAsInteger(periodeId);
+    q.ExecSQL();
+}
+
+} // namespace kv
