@@ -310,7 +310,8 @@ bool TdmKoebAfGrovfoder::CopyNorm(bool onChoice) {
     if (!norm) {
         return true;
     }
-    if (onChoice && norm->pcts[fnDmPerFe].IsNull()) {
+    // The feed typed by hand gets its dry matter per FE from the user.
+    if (onChoice && norm->pcts[fnDmPerFe].IsNull() && feed.AsInt() != -1) {
         return false;
     }
     d.FieldByName("f_kgd_kg_ts_pr_fe").SetValue(norm->pcts[fnDmPerFe]);

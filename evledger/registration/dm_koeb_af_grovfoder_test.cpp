@@ -2,69 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include "evledger/norms/ev_norm_modules.h"
-#include "evledger/registration/registration_fixture_test_support.h"
+#include "evledger/registration/feed_fixture_test_support.h"
 #include "platform/dataset/database_error.h"
 #include "platform/date_time.h"
 
 namespace kv {
 namespace {
 
-constexpr int Silage = 100000001;
-constexpr int Barley = 100000002;
-constexpr int Hay = 100000003;
-constexpr int Beets = 100000001;
-
-class RoughageBought : public RegistrationFixture {
+class FeedAreasRoughageBought : public FeedAreas {
 protected:
-    void SetUp() override {
-        RegistrationFixture::SetUp();
-        AddNorm("tbl_norm_fodermiddel", "fdm", Silage,
-                {{"f_fdm_fodermiddel", Variant::Text("Græsensilage")},
-                 {"f_fdm_fodermiddelkode", Variant::Int(501)},
-                 {"f_fdm_partinr", Variant::Int(2)},
-                 {"f_fdm_toerstof_pct", Variant::Float(35)},
-                 {"f_fdm_kg_ts_pr_fe", Variant::Float(1.2)},
-                 {"f_fdm_protein_gr_pr_kg_ts", Variant::Float(150)},
-                 {"f_fdm_gr_p_pr_kg_ts", Variant::Float(3)}});
-        AddNorm("tbl_norm_fodermiddel", "fdm", Barley,
-                {{"f_fdm_fodermiddel", Variant::Text("Byg")},
-                 {"f_fdm_fodermiddelkode", Variant::Int(101)},
-                 {"f_fdm_partinr", Variant::Int(1)},
-                 {"f_fdm_toerstof_pct", Variant::Float(87)}});
-        AddNorm("tbl_norm_fodermiddel", "fdm", Hay,
-                {{"f_fdm_fodermiddel", Variant::Text("Hø")},
-                 {"f_fdm_fodermiddelkode", Variant::Int(510)},
-                 {"f_fdm_partinr", Variant::Int(1)},
-                 {"f_fdm_toerstof_pct", Variant::Float(85)},
-                 {"f_fdm_kg_ts_pr_fe", Variant::Float(0.4)}});
-        AddNorm("tbl_norm_varetype", "var", Beets,
-                {{"f_var_varetype", Variant::Text("Roer")}, {"f_var_gruppenr", Variant::Int(2)}});
-        norms = std::make_unique<TEvNormModules>(dbEvNormer, session);
-        area = std::make_unique<TdmKoebAfGrovfoder>(dbEvEjendom, session, norms->dmNormerHusdyr, norms->dmNormerAndet);
-    }
-    TClientDataSet& D() { return area->cdsKoebAfGrovfoderDetail; }
-    void Open() {
-        D().Open();
-        area->cdsKoebAfGrovfoderSum.Open();
-        area->cdsKoebAfGrovfoderKons.Open();
-    }
-    void Close() {
-        area->cdsKoebAfGrovfoderKons.Close();
-        area->cdsKoebAfGrovfoderSum.Close();
-        D().Close();
-    }
+    TClientDataSet& D() { return roughageBought->cdsKoebAfGrovfoderDetail; }
+    void Open() { OpenAll(D(), roughageBought->cdsKoebAfGrovfoderSum, roughageBought->cdsKoebAfGrovfoderKons); }
+    void Close() { CloseAll(D(), roughageBought->cdsKoebAfGrovfoderSum, roughageBought->cdsKoebAfGrovfoderKons); }
     Variant Kons(const std::string& column, int period = 0) {
-        return Scalar(dbEvEjendom,
-                      "SELECT " + column + " FROM tbl_koeb_beh_grovfoder_kons WHERE f_kgk_periode_id = :p1",
-                      {Variant::Int(period ? period : period1)});
+        return KonsOf("tbl_koeb_beh_grovfoder_kons", "f_kgk_periode_id", column, period);
     }
     double F(const std::string& f) { return D().FieldByName(f).AsFloat(); }
-    std::unique_ptr<TEvNormModules> norms;
-    std::unique_ptr<TdmKoebAfGrovfoder> area;
 };
 
-TEST_F(RoughageBought, FeedUnitsBecomeNutrientsThroughTheDryMatterPerFeedUnit) {
+TEST_F(FeedAreasRoughageBought, FeedUnitsBecomeNutrientsThroughTheDryMatterPerFeedUnit) {
     Open();
     EXPECT_EQ(Kons("f_kgk_kg_n").AsInt(), 0); // opening stores a row of zeros
     D().Append();
@@ -73,11 +29,11 @@ TEST_F(RoughageBought, FeedUnitsBecomeNutrientsThroughTheDryMatterPerFeedUnit) {
     EXPECT_DOUBLE_EQ(F("f_kgd_gr_k_pr_kg_ts"), 0); // an empty norm value becomes 0
     D().FieldByName("f_kgd_indkoebt_maengde_fe").SetAsInteger(10000);
     D().Post();
-    EXPECT_EQ(D().FieldByName("lf_kgd_kode_parti").AsString(), "501-2");
+    EXPECT_EQ(D().FieldByName("lf_kgd_kode_parti").AsString(), "501-1");
     EXPECT_EQ(Kons("f_kgk_kg_n").AsInt(), 288); // 1800 kg protein
     EXPECT_EQ(Kons("f_kgk_kg_p").AsInt(), 36);
     EXPECT_EQ(Kons("f_kgk_opfodret_kg_n").AsInt(), 288);
-    TClientDataSet& s = area->cdsKoebAfGrovfoderSum;
+    TClientDataSet& s = roughageBought->cdsKoebAfGrovfoderSum;
     s.Append();
     s.FieldByName("f_kgs_var_id").SetAsInteger(Beets);
     s.FieldByName("cf_kgs_indkoebt_maengde_ae").SetAsInteger(500);
@@ -99,7 +55,7 @@ TEST_F(RoughageBought, FeedUnitsBecomeNutrientsThroughTheDryMatterPerFeedUnit) {
     EXPECT_EQ(Kons("f_kgk_opfodret_kg_p").AsInt(), 36 + 4 - 1);
 }
 
-TEST_F(RoughageBought, AnAmountTypedInAnyUnitIsStoredInFeedUnits) {
+TEST_F(FeedAreasRoughageBought, AnAmountTypedInAnyUnitIsStoredInFeedUnits) {
     Open();
     D().Append();
     D().FieldByName("f_kgd_fdm_id").SetAsInteger(Silage);
@@ -133,7 +89,7 @@ TEST_F(RoughageBought, AnAmountTypedInAnyUnitIsStoredInFeedUnits) {
     EXPECT_DOUBLE_EQ(F("cf_kgd_indkoebt_maengde_kg"), 4000);
 }
 
-TEST_F(RoughageBought, PercentOfDryMatterAndGramsFollowEachOther) {
+TEST_F(FeedAreasRoughageBought, PercentOfDryMatterAndGramsFollowEachOther) {
     Open();
     D().Append();
     D().FieldByName("f_kgd_fdm_id").SetAsInteger(Silage);
@@ -146,7 +102,7 @@ TEST_F(RoughageBought, PercentOfDryMatterAndGramsFollowEachOther) {
     D().Cancel();
 }
 
-TEST_F(RoughageBought, AFeedWithoutDryMatterPerFeedUnitUndoesTheLine) {
+TEST_F(FeedAreasRoughageBought, AFeedWithoutDryMatterPerFeedUnitUndoesTheLine) {
     Open();
     D().Append();
     D().FieldByName("f_kgd_fdm_id").SetAsInteger(Barley);
@@ -162,7 +118,7 @@ TEST_F(RoughageBought, AFeedWithoutDryMatterPerFeedUnitUndoesTheLine) {
     D().Cancel();
 }
 
-TEST_F(RoughageBought, EndStocksInFeedUnitsStartTheNextPeriod) {
+TEST_F(FeedAreasRoughageBought, EndStocksInFeedUnitsStartTheNextPeriod) {
     const int period2 = AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1);
     Open();
     D().Append();
@@ -176,7 +132,7 @@ TEST_F(RoughageBought, EndStocksInFeedUnitsStartTheNextPeriod) {
     D().Post();
     Close();
     UsePeriod(period2);
-    area->HentBeholdninger(period2, period1);
+    roughageBought->HentBeholdninger(period2, period1);
     Open();
     ASSERT_EQ(D().RecordCount(), 1);
     EXPECT_EQ(D().FieldByName("f_kgd_beholdning_start_fe").AsInteger(), 4000);

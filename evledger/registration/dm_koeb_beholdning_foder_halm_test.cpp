@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "evledger/norms/ev_norm_modules.h"
-#include "evledger/registration/registration_fixture_test_support.h"
+#include "evledger/registration/feed_fixture_test_support.h"
 #include "evledger/shell/field_tags.h"
 #include "platform/dataset/database_error.h"
 #include "platform/date_time.h"
@@ -11,46 +10,11 @@
 namespace kv {
 namespace {
 
-constexpr int Barley = 100000001;
-constexpr int Soya = 100000002;
-constexpr int Typed = -1;
-constexpr int Concentrate = 100000001;
-
-class FeedAreas : public RegistrationFixture {
+class FeedAreasFeedBought : public FeedAreas {
 protected:
-    void SetUp() override {
-        RegistrationFixture::SetUp();
-        AddNorm("tbl_norm_fodermiddel", "fdm", Barley,
-                {{"f_fdm_fodermiddel", Variant::Text("Byg")},
-                 {"f_fdm_fodermiddelkode", Variant::Int(101)},
-                 {"f_fdm_partinr", Variant::Int(1)},
-                 {"f_fdm_toerstof_pct", Variant::Float(87)},
-                 {"f_fdm_protein_gr_pr_kg_ts", Variant::Float(200)},
-                 {"f_fdm_gr_p_pr_kg_ts", Variant::Float(4)},
-                 {"f_fdm_mg_cu_pr_kg_ts", Variant::Float(5)}});
-        AddNorm("tbl_norm_fodermiddel", "fdm", Soya,
-                {{"f_fdm_fodermiddel", Variant::Text("Sojaskrå")},
-                 {"f_fdm_fodermiddelkode", Variant::Int(102)},
-                 {"f_fdm_partinr", Variant::Int(1)},
-                 {"f_fdm_toerstof_pct", Variant::Float(100)},
-                 {"f_fdm_protein_gr_pr_kg_ts", Variant::Float(125)}});
-        AddNorm("tbl_norm_fodermiddel", "fdm", Typed,
-                {{"f_fdm_fodermiddel", Variant::Text("(Fodermiddel - skriv)")},
-                 {"f_fdm_fodermiddelkode", Variant::Int(0)},
-                 {"f_fdm_partinr", Variant::Int(0)}});
-        AddNorm("tbl_norm_varetype", "var", Concentrate,
-                {{"f_var_varetype", Variant::Text("Kraftfoder")}, {"f_var_gruppenr", Variant::Int(1)}});
-        AddNorm("tbl_norm_varetype", "var", Concentrate + 1,
-                {{"f_var_varetype", Variant::Text("Handelsgødning")}, {"f_var_gruppenr", Variant::Int(3)}});
-        norms = std::make_unique<TEvNormModules>(dbEvNormer, session);
-        area = std::make_unique<TdmKoebBeholdningFoderHalm>(dbEvEjendom, session, norms->dmNormerHusdyr,
-                                                            norms->dmNormerAndet);
-    }
-    TClientDataSet& D() { return area->cdsKoebBeholdningFoderHalmDetail; }
+    TClientDataSet& D() { return feedBought->cdsKoebBeholdningFoderHalmDetail; }
     void Open() {
-        D().Open();
-        area->cdsKoebBeholdningFoderHalmSum.Open();
-        area->cdsKoebBeholdningFoderHalmKons.Open();
+        OpenAll(D(), feedBought->cdsKoebBeholdningFoderHalmSum, feedBought->cdsKoebBeholdningFoderHalmKons);
     }
     void Line(int feed, Variant bought, Variant start = {}, Variant end = {}) {
         D().Append();
@@ -61,15 +25,12 @@ protected:
         D().Post();
     }
     Variant Kons(const std::string& column, int period = 0) {
-        return Scalar(dbEvEjendom, "SELECT " + column + " FROM tbl_koeb_beh_foder_halm_kons WHERE f_kfk_per_id = :p1",
-                      {Variant::Int(period ? period : period1)});
+        return KonsOf("tbl_koeb_beh_foder_halm_kons", "f_kfk_per_id", column, period);
     }
     double F(const std::string& field) { return D().FieldByName(field).AsFloat(); }
-    std::unique_ptr<TEvNormModules> norms;
-    std::unique_ptr<TdmKoebBeholdningFoderHalm> area;
 };
 
-TEST_F(FeedAreas, FeedBoughtGivesNutrientsFromProteinAndDryMatterAndTheFedTotals) {
+TEST_F(FeedAreasFeedBought, FeedBoughtGivesNutrientsFromProteinAndDryMatterAndTheFedTotals) {
     Open();
     Line(Barley, Variant::Int(10000));
     EXPECT_EQ(D().FieldByName("lf_kfd_fodermiddel").AsString(), "Byg");
@@ -90,7 +51,7 @@ TEST_F(FeedAreas, FeedBoughtGivesNutrientsFromProteinAndDryMatterAndTheFedTotals
     EXPECT_EQ(Kons("f_kfk_opfodret_kg_p").AsInt(), 35);
 
     // Sum lines count as bought and fed, never as stock; only the kinds of group 1 are offered.
-    TClientDataSet& s = area->cdsKoebBeholdningFoderHalmSum;
+    TClientDataSet& s = feedBought->cdsKoebBeholdningFoderHalmSum;
     EXPECT_EQ(norms->dmNormerAndet.cdsNormVaretype.RecordCount(), 1);
     s.Append();
     s.FieldByName("f_kfs_var_id").SetAsInteger(Concentrate);
@@ -105,7 +66,7 @@ TEST_F(FeedAreas, FeedBoughtGivesNutrientsFromProteinAndDryMatterAndTheFedTotals
     EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_koeb_beh_foder_halm_kons").AsInt(), 1);
 }
 
-TEST_F(FeedAreas, FeedContentsFollowInTheirThreeForms) {
+TEST_F(FeedAreasFeedBought, FeedContentsFollowInTheirThreeForms) {
     Open();
     D().Append();
     D().FieldByName("f_kfd_fdm_id").SetAsInteger(Typed);
@@ -136,7 +97,7 @@ TEST_F(FeedAreas, FeedContentsFollowInTheirThreeForms) {
     EXPECT_EQ(Kons("f_kfk_kg_n").AsInt(), 320); // 2000 kg protein
 }
 
-TEST_F(FeedAreas, TheTypedFeedUnlocksAndRequiresItsName) {
+TEST_F(FeedAreasFeedBought, TheTypedFeedUnlocksAndRequiresItsName) {
     Open();
     D().Append();
     D().FieldByName("f_kfd_fdm_id").SetAsInteger(Typed);
@@ -154,7 +115,7 @@ TEST_F(FeedAreas, TheTypedFeedUnlocksAndRequiresItsName) {
     D().Cancel();
 }
 
-TEST_F(FeedAreas, QuantityTwinsHoldTheSameKilograms) {
+TEST_F(FeedAreasFeedBought, QuantityTwinsHoldTheSameKilograms) {
     Open();
     D().Append();
     D().FieldByName("f_kfd_fdm_id").SetAsInteger(Barley);
@@ -179,10 +140,10 @@ TEST_F(FeedAreas, QuantityTwinsHoldTheSameKilograms) {
     D().Cancel();
 }
 
-TEST_F(FeedAreas, AFailedRecomputationStoresNothingAndPutsTheLineBack) {
+TEST_F(FeedAreasFeedBought, AFailedRecomputationStoresNothingAndPutsTheLineBack) {
     Open();
     Line(Barley, Variant::Int(10000));
-    area->OnKonsFigure = [](const std::string& field) {
+    feedBought->OnKonsFigure = [](const std::string& field) {
         if (field == "f_kfk_opfodret_kg_p") {
             throw EDatabaseError("brudt");
         }
@@ -197,7 +158,7 @@ TEST_F(FeedAreas, AFailedRecomputationStoresNothingAndPutsTheLineBack) {
     EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_koeb_beh_foder_halm_detail").AsInt(), 1);
     EXPECT_EQ(D().State(), TDataSetState::dsInsert);
     EXPECT_EQ(D().FieldByName("f_kfd_indkoebt_maengde_kg").AsInteger(), 5000);
-    area->OnKonsFigure = nullptr;
+    feedBought->OnKonsFigure = nullptr;
     D().Post();
     EXPECT_EQ(Kons("f_kfk_kg_n").AsInt(), 418);
     // A total beyond 32 bits is refused the same way.
@@ -218,7 +179,7 @@ TEST_F(FeedAreas, AFailedRecomputationStoresNothingAndPutsTheLineBack) {
                     .IsNull());
 }
 
-TEST_F(FeedAreas, EndStocksStartTheNextPeriodWithTheirFeedAndContents) {
+TEST_F(FeedAreasFeedBought, EndStocksStartTheNextPeriodWithTheirFeedAndContents) {
     const int period2 = AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1);
     Open();
     Line(Barley, Variant(), Variant(), Variant::Int(4000));
@@ -227,11 +188,9 @@ TEST_F(FeedAreas, EndStocksStartTheNextPeriodWithTheirFeedAndContents) {
     D().Post();
     Line(Soya, Variant::Int(100), Variant(), Variant::Int(0));
     const int64_t source = Scalar(dbEvEjendom, "SELECT MIN(f_kfd_id) FROM tbl_koeb_beh_foder_halm_detail").AsInt();
-    area->cdsKoebBeholdningFoderHalmKons.Close();
-    area->cdsKoebBeholdningFoderHalmSum.Close();
-    D().Close();
+    CloseAll(D(), feedBought->cdsKoebBeholdningFoderHalmSum, feedBought->cdsKoebBeholdningFoderHalmKons);
     UsePeriod(period2);
-    area->HentBeholdninger(period2, period1);
+    feedBought->HentBeholdninger(period2, period1);
     auto lines = [&] {
         return Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_koeb_beh_foder_halm_detail WHERE f_kfd_per_id = :p1",
                       {Variant::Int(period2)})
@@ -249,15 +208,13 @@ TEST_F(FeedAreas, EndStocksStartTheNextPeriodWithTheirFeedAndContents) {
     // Opening recomputes the new period's totals: 4000 × 0.87 × 200 / 1000 / 6.25.
     EXPECT_EQ(Kons("f_kfk_beholdn_start_kg_n", period2).AsInt(), 111);
     EXPECT_EQ(Kons("f_kfk_opfodret_kg_n", period2).AsInt(), 111);
-    area->cdsKoebBeholdningFoderHalmKons.Close();
-    area->cdsKoebBeholdningFoderHalmSum.Close();
-    D().Close();
+    CloseAll(D(), feedBought->cdsKoebBeholdningFoderHalmSum, feedBought->cdsKoebBeholdningFoderHalmKons);
 
     // The source's stock gone: the carried line keeps its feed and contents, not its start or link.
     Exec(dbEvEjendom, "UPDATE tbl_koeb_beh_foder_halm_detail SET f_kfd_beholdning_slut_kg = 0, "
                       "f_kfd_toerstof_pct = 86 WHERE f_kfd_id = :p1",
          {Variant::Int(source)});
-    area->HentBeholdninger(period2, period1);
+    feedBought->HentBeholdninger(period2, period1);
     EXPECT_EQ(lines(), 1);
     EXPECT_TRUE(Scalar(dbEvEjendom, "SELECT f_kfd_beholdning_start_kg FROM tbl_koeb_beh_foder_halm_detail WHERE "
                                     "f_kfd_per_id = :p1",
@@ -274,8 +231,8 @@ TEST_F(FeedAreas, EndStocksStartTheNextPeriodWithTheirFeedAndContents) {
                      86);
 
     // Deleting the first period cuts the links; its own rows go, Detail, Sum and Kons.
-    area->SletBeholdningerPeriode(period2);
-    area->SletPeriode(period1);
+    feedBought->SletBeholdningerPeriode(period2);
+    feedBought->SletPeriode(period1);
     EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_koeb_beh_foder_halm_detail").AsInt(), 1);
     EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_koeb_beh_foder_halm_kons WHERE f_kfk_per_id = :p1",
                      {Variant::Int(period1)})
@@ -283,7 +240,7 @@ TEST_F(FeedAreas, EndStocksStartTheNextPeriodWithTheirFeedAndContents) {
               0);
 }
 
-TEST_F(FeedAreas, ACarryOverThatFailsPartWayChangesNothing) {
+TEST_F(FeedAreasFeedBought, ACarryOverThatFailsPartWayChangesNothing) {
     const int period2 = AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1);
     for (int end : {500, 700}) {
         Exec(dbEvEjendom,
@@ -294,7 +251,7 @@ TEST_F(FeedAreas, ACarryOverThatFailsPartWayChangesNothing) {
     Exec(dbEvEjendom, "CREATE TRIGGER refuse BEFORE INSERT ON tbl_koeb_beh_foder_halm_detail "
                       "WHEN NEW.f_kfd_beholdning_start_kg = 700 BEGIN SELECT RAISE(ABORT, 'nej'); END");
     UsePeriod(period2);
-    EXPECT_ANY_THROW(area->HentBeholdninger(period2, period1));
+    EXPECT_ANY_THROW(feedBought->HentBeholdninger(period2, period1));
     EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_koeb_beh_foder_halm_detail WHERE f_kfd_per_id = :p1",
                      {Variant::Int(period2)})
                   .AsInt(),

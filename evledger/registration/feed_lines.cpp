@@ -15,49 +15,60 @@ const std::vector<std::string>& NutrientSymbols() {
 }
 
 TFeedArea::TFeedArea(TDAODatabase& db, TEvSession& session, const std::string& area, TdmNormerHusdyr& husdyr,
-                     TdmNormerAndet& andet, const std::string& tag, int goodsGroup)
+                     TdmNormerAndet& andet, const std::string& tag, int goodsGroup, const std::string& feedColumn)
     : TRegistrationArea(db, session, area), husdyr_(husdyr), andet_(andet), tag_(tag), goodsGroup_(goodsGroup),
+      feedColumn_(feedColumn.empty() ? "f_" + tag + "_fdm_id" : feedColumn),
       feeds_("f_fdm_id", "f_fdm_niv_id",
              {"f_fdm_toerstof_pct", "f_fdm_kg_ts_pr_fe", "f_fdm_protein_gr_pr_kg_ts", "f_fdm_gr_p_pr_kg_ts",
               "f_fdm_gr_k_pr_kg_ts", "f_fdm_gr_mg_pr_kg_ts", "f_fdm_gr_s_pr_kg_ts", "f_fdm_mg_cu_pr_kg_ts",
               "f_fdm_mg_zn_pr_kg_ts"}) {}
 
-void TFeedArea::AddFeedColumns() {
+void TFeedArea::AddFeedColumns(int nameTag, bool nameSecond) {
     TClientDataSet& d = Detail.cds;
     TField& feed = Design(d.AddField<TStringField>("lf_" + tag_ + "_fodermiddel", 100, TFieldKind::fkLookup),
                           "Fodermiddel (vælg)", 200, "", 10011);
     feed.LookupDataSet = &husdyr_.NormFodermiddel.cds;
     feed.LookupKeyFields = "f_fdm_id";
     feed.LookupResultField = "f_fdm_fodermiddel";
-    feed.KeyFields = "f_" + tag_ + "_fdm_id";
-    TField& name = Design(d.AddField<TStringField>("f_" + tag_ + "_ukendt_foderblanding", 150), "Fodermiddel (skriv)",
-                          150, "", 1000011);
-    name.ConstraintErrorMessage = "Du har ikke angivet et ukendt fodermiddel.";
+    feed.KeyFields = feedColumn_;
+    auto name = [&] {
+        TField& f = Design(d.AddField<TStringField>("f_" + tag_ + "_ukendt_foderblanding", 150), "Fodermiddel (skriv)",
+                           150, "", nameTag);
+        f.ConstraintErrorMessage = "Du har ikke angivet et ukendt fodermiddel.";
+    };
+    if (nameSecond) {
+        name();
+    }
     TField& lot = Design(d.AddField<TStringField>("lf_" + tag_ + "_kode_parti", 60, TFieldKind::fkLookup),
                          "Kode-parti", 70, "", 11);
     lot.LookupDataSet = &husdyr_.NormFodermiddel.cds;
     lot.LookupKeyFields = "f_fdm_id";
     lot.LookupResultField = "cf_fdm_kode_parti";
-    lot.KeyFields = "f_" + tag_ + "_fdm_id";
+    lot.KeyFields = feedColumn_;
+    if (!nameSecond) {
+        name();
+    }
 }
 
-void TFeedArea::AddFeedKeys() {
+void TFeedArea::AddFeedKeys(bool withLink) {
     TClientDataSet& d = Detail.cds;
     AddKeyAndPeriod(d, tag_);
-    TField& feed = d.AddField<TIntegerField>("f_" + tag_ + "_fdm_id");
+    TField& feed = d.AddField<TIntegerField>(feedColumn_);
     feed.DisplayLabel = "Fodermiddel ID";
     feed.Visible = false;
     feed.Required = true;
     feed.ConstraintErrorMessage = "Der er ikke valgt fodermiddel";
     Design(d.AddField<TIntegerField>("f_" + tag_ + "_niveau"), "Niveau", 10, "", 10000).Visible = false;
-    TField& link = d.AddField<TIntegerField>("f_" + tag_ + "_opr_id");
-    link.DisplayLabel = "Oprindelig ID";
-    link.Visible = false;
-    auto newRecord = d.OnNewRecord;
-    d.OnNewRecord = [this, newRecord](TDataSet& ds) {
-        newRecord(ds);
-        ds.FieldByName("f_" + tag_ + "_opr_id").SetAsInteger(0);
-    };
+    if (withLink) {
+        TField& link = d.AddField<TIntegerField>("f_" + tag_ + "_opr_id");
+        link.DisplayLabel = "Oprindelig ID";
+        link.Visible = false;
+        auto newRecord = d.OnNewRecord;
+        d.OnNewRecord = [this, newRecord](TDataSet& ds) {
+            newRecord(ds);
+            ds.FieldByName("f_" + tag_ + "_opr_id").SetAsInteger(0);
+        };
+    }
     auto opening = d.BeforeOpen;
     d.BeforeOpen = [this, opening](TDataSet& ds) {
         opening(ds);
@@ -133,7 +144,7 @@ void TFeedArea::actCheckUkendtFodermiddelLaast() {
         return;
     }
     TField& name = d.FieldByName("f_" + tag_ + "_ukendt_foderblanding");
-    const Variant feed = d.FieldByName("f_" + tag_ + "_fdm_id").Value();
+    const Variant feed = d.FieldByName(feedColumn_).Value();
     const bool typed = !feed.IsNull() && feed.AsInt() == -1;
     name.Tag = typed ? UnlockFieldTag(name.Tag) : LockFieldTag(name.Tag);
     name.Required = typed;
@@ -236,6 +247,114 @@ void TFeedArea::CutLinks(const std::string& table, const std::string& link, cons
     q.SetSQL("UPDATE " + table + " SET " + link + " = 0 WHERE " + period + " = :par_per_id");
     q.ParamByName("par_per_id").SetAsInteger(periodeId);
     q.ExecSQL();
+}
+
+const Variant& TFeedArea::Column(const TRow& row, const std::string& column) {
+    for (const auto& [name, value] : row) {
+        if (name == column) {
+            return value;
+        }
+    }
+    static const Variant none;
+    return none;
+}
+
+void TFeedArea::InsertRow(const std::string& table, const TRow& row) {
+    std::string cols, marks;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        cols += (i ? ", " : "") + row[i].first;
+        marks += (i ? ", :v" : ":v") + std::to_string(i);
+    }
+    TDAOQuery q;
+    q.SetDatabase(&db_);
+    q.SetSQL("INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")");
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        q.ParamByName("v" + std::to_string(i)).Value = row[i].second;
+    }
+    q.ExecSQL();
+}
+
+std::vector<TFeedArea::TRow> TFeedArea::PeriodRows(const std::string& sql) {
+    TDAOQuery q;
+    q.SetDatabase(&db_);
+    q.SetSQL(sql);
+    q.ParamByName("par_per_id").SetAsInteger(session_.CurrentPeriodId);
+    q.Open();
+    std::vector<TRow> rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        TRow r;
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            r.emplace_back(q.Fields(i).FieldName(), q.Fields(i).Value());
+        }
+        rows.push_back(std::move(r));
+    }
+    q.Close();
+    return rows;
+}
+
+bool TFeedArea::TakeOver(const std::string& question, TEvChain& sum, const std::string& detailTable,
+                         const std::string& detailPeriod, const std::string& sumTable, const std::string& sumPeriod,
+                         const std::function<void()>& rows) {
+    if (!session_.Dialogs.Question || !session_.Dialogs.Question(question)) {
+        return false;
+    }
+    TClientDataSet* lines[] = {&Detail.cds, &sum.cds};
+    const bool wasOpen[] = {Detail.cds.Active(), sum.cds.Active()};
+    try {
+        // Whatever is pending is stored first, as any close would.
+        for (TClientDataSet* c : lines) {
+            if (c->Active()) {
+                c->Close();
+            }
+        }
+        InTransaction(db_, [&] {
+            for (const auto& [table, period] : {std::pair{detailTable, detailPeriod}, {sumTable, sumPeriod}}) {
+                TDAOQuery q;
+                q.SetDatabase(&db_);
+                q.SetSQL("DELETE FROM " + table + " WHERE " + period + " = :par_per_id");
+                q.ParamByName("par_per_id").SetAsInteger(session_.CurrentPeriodId);
+                q.ExecSQL();
+            }
+            rows();
+            actUpdateKons();
+        });
+    } catch (const std::exception&) {
+        for (TClientDataSet* c : lines) {
+            try {
+                if (c->Active()) {
+                    c->CancelUpdates();
+                    c->Close();
+                }
+            } catch (...) {
+                // The earlier lines are read again below.
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            try {
+                if (wasOpen[i]) {
+                    lines[i]->Open();
+                }
+            } catch (...) {
+                // The page shows what it can.
+            }
+        }
+        try {
+            if (Kons.cds.Active()) {
+                Kons.cds.CancelUpdates();
+                Kons.cds.Refresh();
+            }
+        } catch (...) {
+            // The totals on file are the old ones; the page shows them when it reads again.
+        }
+        session_.Dialogs.Fail("Der blev ikke overført data");
+        return false;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!wasOpen[i] && lines[i]->Active()) {
+            lines[i]->Close();
+        }
+    }
+    return true;
 }
 
 } // namespace kv

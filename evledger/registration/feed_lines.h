@@ -3,6 +3,7 @@
 // nutrient totals of the three stock families and the carry-over of end stocks.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,15 @@ enum TFeedNorm { fnDryMatter, fnDmPerFe, fnProtein, fnP, fnK, fnMg, fnS, fnCu, f
 
 class TFeedArea : public TRegistrationArea {
 protected:
+    // feedColumn is the line's feed id ("f_<tag>_fdm_id" when empty).
     TFeedArea(TDAODatabase& db, TEvSession& session, const std::string& area, TdmNormerHusdyr& husdyr,
-              TdmNormerAndet& andet, const std::string& tag, int goodsGroup);
+              TdmNormerAndet& andet, const std::string& tag, int goodsGroup, const std::string& feedColumn = "");
 
-    // The feed look-up, the typed name and the code-lot look-up: the first three columns.
-    void AddFeedColumns();
-    // The hidden feed id, level and carry-over link.
-    void AddFeedKeys();
+    // The feed look-up, the typed name (Tag nameTag) and the code-lot look-up, the name second
+    // or last: the first three columns.
+    void AddFeedColumns(int nameTag = 1000011, bool nameSecond = true);
+    // The hidden key, period, feed id, level and (withLink) carry-over link.
+    void AddFeedKeys(bool withLink = true);
     // The Sum's kind of goods of the area's group: the look-up (first column), and the hidden
     // key, period, kind id and level (after the visible columns).
     void AddGoodsLookup(TClientDataSet& sum, const std::string& sumTag, const std::string& label);
@@ -57,10 +60,25 @@ protected:
     void Carry(const TCarry& c, int periodeId, int forrigePeriodeId);
     void CutLinks(const std::string& table, const std::string& link, const std::string& period, int periodeId);
 
+    // A row of a table, its columns and values.
+    using TRow = std::vector<std::pair<std::string, Variant>>;
+    // The value of a column of a row; NULL when the row has no such column.
+    static const Variant& Column(const TRow& row, const std::string& column);
+    void InsertRow(const std::string& table, const TRow& row);
+    // The take-over of another area's lines: on Yes to question the period's lines of the Detail
+    // and Sum tables are replaced by rows() and the totals recomputed, all in one transaction.
+    // A failure keeps the earlier lines and says "Der blev ikke overført data". True when done.
+    bool TakeOver(const std::string& question, TEvChain& sum, const std::string& detailTable,
+                  const std::string& detailPeriod, const std::string& sumTable, const std::string& sumPeriod,
+                  const std::function<void()>& rows);
+    // The rows of a table for the current period, each as its columns' values.
+    std::vector<TRow> PeriodRows(const std::string& sql);
+
     TdmNormerHusdyr& husdyr_;
     TdmNormerAndet& andet_;
     const std::string tag_;
     const int goodsGroup_;
+    const std::string feedColumn_;
 
 private:
     TNutrientNorms feeds_;
