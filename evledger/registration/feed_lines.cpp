@@ -16,18 +16,23 @@ const std::vector<std::string>& NutrientSymbols() {
 
 TFeedArea::TFeedArea(TDAODatabase& db, TEvSession& session, const std::string& area, TdmNormerHusdyr& husdyr,
                      TdmNormerAndet& andet, const std::string& tag, int goodsGroup, const std::string& feedColumn)
-    : TRegistrationArea(db, session, area), husdyr_(husdyr), andet_(andet), tag_(tag), goodsGroup_(goodsGroup),
+    : TRegistrationArea(db, session, area), husdyr_(&husdyr), andet_(andet), tag_(tag), goodsGroup_(goodsGroup),
       feedColumn_(feedColumn.empty() ? "f_" + tag + "_fdm_id" : feedColumn),
       feeds_("f_fdm_id", "f_fdm_niv_id",
              {"f_fdm_toerstof_pct", "f_fdm_kg_ts_pr_fe", "f_fdm_protein_gr_pr_kg_ts", "f_fdm_gr_p_pr_kg_ts",
               "f_fdm_gr_k_pr_kg_ts", "f_fdm_gr_mg_pr_kg_ts", "f_fdm_gr_s_pr_kg_ts", "f_fdm_mg_cu_pr_kg_ts",
               "f_fdm_mg_zn_pr_kg_ts"}) {}
 
+TFeedArea::TFeedArea(TDAODatabase& db, TEvSession& session, const std::string& area, TdmNormerAndet& andet,
+                     const std::string& tag, int goodsGroup)
+    : TRegistrationArea(db, session, area), husdyr_(nullptr), andet_(andet), tag_(tag), goodsGroup_(goodsGroup),
+      feeds_("f_fdm_id", "f_fdm_niv_id", {}) {}
+
 void TFeedArea::AddFeedColumns(int nameTag, bool nameSecond) {
     TClientDataSet& d = Detail.cds;
     TField& feed = Design(d.AddField<TStringField>("lf_" + tag_ + "_fodermiddel", 100, TFieldKind::fkLookup),
                           "Fodermiddel (vælg)", 200, "", 10011);
-    feed.LookupDataSet = &husdyr_.NormFodermiddel.cds;
+    feed.LookupDataSet = &husdyr_->NormFodermiddel.cds;
     feed.LookupKeyFields = "f_fdm_id";
     feed.LookupResultField = "f_fdm_fodermiddel";
     feed.KeyFields = feedColumn_;
@@ -41,7 +46,7 @@ void TFeedArea::AddFeedColumns(int nameTag, bool nameSecond) {
     }
     TField& lot = Design(d.AddField<TStringField>("lf_" + tag_ + "_kode_parti", 60, TFieldKind::fkLookup),
                          "Kode-parti", 70, "", 11);
-    lot.LookupDataSet = &husdyr_.NormFodermiddel.cds;
+    lot.LookupDataSet = &husdyr_->NormFodermiddel.cds;
     lot.LookupKeyFields = "f_fdm_id";
     lot.LookupResultField = "cf_fdm_kode_parti";
     lot.KeyFields = feedColumn_;
@@ -76,8 +81,8 @@ void TFeedArea::AddFeedKeys(bool withLink) {
     };
     auto closing = d.BeforeClose;
     d.BeforeClose = [this, closing](TDataSet& ds) {
-        if (husdyr_.NormFodermiddel.cds.Active()) {
-            husdyr_.NormFodermiddel.cds.Close();
+        if (husdyr_->NormFodermiddel.cds.Active()) {
+            husdyr_->NormFodermiddel.cds.Close();
         }
         closing(ds);
     };
@@ -115,7 +120,7 @@ void TFeedArea::AddGoodsKeys(TClientDataSet& sum, const std::string& sumTag, con
 }
 
 void TFeedArea::LoadFeedNorms() {
-    TClientDataSet& n = husdyr_.NormFodermiddel.cds;
+    TClientDataSet& n = husdyr_->NormFodermiddel.cds;
     if (n.Active()) {
         n.Close();
     }
@@ -123,7 +128,7 @@ void TFeedArea::LoadFeedNorms() {
     n.SetFiltered(false);
     n.SetFilter("f_fdm_id >= -1");
     n.SetFiltered(true);
-    feeds_.Load(husdyr_.NormFodermiddel, session_);
+    feeds_.Load(husdyr_->NormFodermiddel, session_);
 }
 
 void TFeedArea::LoadGoodsKinds() {

@@ -26,6 +26,9 @@ protected:
     // feedColumn is the line's feed id ("f_<tag>_fdm_id" when empty).
     TFeedArea(TDAODatabase& db, TEvSession& session, const std::string& area, TdmNormerHusdyr& husdyr,
               TdmNormerAndet& andet, const std::string& tag, int goodsGroup, const std::string& feedColumn = "");
+    // An area of goods that are not feed (crops): Sum lines, totals and carry-over only.
+    TFeedArea(TDAODatabase& db, TEvSession& session, const std::string& area, TdmNormerAndet& andet,
+              const std::string& tag, int goodsGroup);
 
     // The feed look-up, the typed name (Tag nameTag) and the code-lot look-up, the name second
     // or last: the first three columns.
@@ -74,7 +77,7 @@ protected:
     // The rows of a table for the current period, each as its columns' values.
     std::vector<TRow> PeriodRows(const std::string& sql);
 
-    TdmNormerHusdyr& husdyr_;
+    TdmNormerHusdyr* husdyr_;
     TdmNormerAndet& andet_;
     const std::string tag_;
     const int goodsGroup_;
