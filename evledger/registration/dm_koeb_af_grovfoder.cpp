@@ -26,8 +26,6 @@ void SetIfDiffers(TField& f, const Variant& v) {
     }
 }
 
-double OrZero(const TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
-
 } // namespace
 
 TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNormerHusdyr& husdyr,
@@ -50,14 +48,14 @@ TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& se
     auto whole = [&](const std::string& name, const std::string& label, int width) {
         return &Design(d.AddField<TIntegerField>(name, TFieldKind::fkCalculated), label, width, "######,##", 1);
     };
-    TAmount bought{fe("f_kgd_indkoebt_maengde_fe", "Mængde, FE", 70),
+    TFeAmount bought{fe("f_kgd_indkoebt_maengde_fe", "Mængde, FE", 70),
                    real("cf_kgd_indkoebt_maengde_kg", "Mængde, kg", 70, "########"),
                    whole("cf_kgd_indkoebt_maengde_ae", "Mængde, ae", 70),
                    real("cf_kgd_indkoebt_maengde_hkg", "Mængde, hkg", 70, "######,##"),
                    real("cf_kgd_indkoebt_maengde_ton", "Mængde, ton", 70, "#####,###"), true};
-    TAmount start{fe("f_kgd_beholdning_start_fe", "Beholdning, FE|Start", 60), nullptr, nullptr, nullptr, nullptr,
+    TFeAmount start{fe("f_kgd_beholdning_start_fe", "Beholdning, FE|Start", 60), nullptr, nullptr, nullptr, nullptr,
                   false};
-    TAmount end{fe("f_kgd_beholdning_slut_fe", "Beholdning, FE|Slut", 60), nullptr, nullptr, nullptr, nullptr, false};
+    TFeAmount end{fe("f_kgd_beholdning_slut_fe", "Beholdning, FE|Slut", 60), nullptr, nullptr, nullptr, nullptr, false};
     start.kg = real("cf_kgd_beholdning_start_kg", "Beholdning, Kg|Start", 60, "########");
     end.kg = real("cf_kgd_beholdning_slut_kg", "Beholdning, Kg|Slut", 60, "########");
     start.ae = whole("cf_kgd_beholdning_start_ae", "Beholdning, ae|Start", 60);
@@ -66,7 +64,7 @@ TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& se
     end.hkg = real("cf_kgd_beholdning_slut_hkg", "Beholdning, hkg|Slut", 60, "######,##");
     start.ton = real("cf_kgd_beholdning_start_ton", "Beholdning, ton|Start", 60, "#####,###");
     end.ton = real("cf_kgd_beholdning_slut_ton", "Beholdning, ton|Slut", 60, "#####,###");
-    amounts_ = {bought, start, end};
+    perFeField_ = "f_kgd_kg_ts_pr_fe";
     TField& dmPerFe = Design(d.AddField<TFloatField>("f_kgd_kg_ts_pr_fe"), "Kg TS pr FE", 70, "##0,##", 1);
     dmPerFe.MaxValue = 999.99;
     const char* const labels[] = {"Protein", "P", "K", "Mg", "S", "Cu", "Zn"};
@@ -87,40 +85,27 @@ TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& se
     }
     AddFeedKeys();
     for (int f = 0; f < 3; ++f) {
-        const std::string q = amounts_[f].fe->FieldName();
+        const std::string q = (f == 0 ? bought : f == 1 ? start : end).fe->FieldName();
         for (int i = 0; i < 7; ++i) {
             AddAggregate(d, std::string(Families[f]) + Symbols[i],
                          "sum(" + q + "*f_kgd_kg_ts_pr_fe*" + Contents[i] + "/" + (i >= 5 ? "1000000" : "1000") + ")");
         }
     }
-    for (const TAmount& a : amounts_) {
-        WireAmount(a);
+    for (const TFeAmount& a : {bought, start, end}) {
+        AddFeAmount(a);
     }
-    dmPerFe.OnChange = [this](TField&) {
-        if (!Restoring()) {
-            DmPerFeChanged();
+    dmPerFe.OnChange = [this](TField& f) {
+        if (Restoring()) {
+            return;
         }
+        if (f.IsNull() || f.AsFloat() == 0) {
+            actCheckFelter();
+            return;
+        }
+        FeAmountsFromPerFe();
+        Detail.cds.FieldByName("f_kgd_niveau").SetAsInteger(3);
     };
-    for (int i = 0; i < 7; ++i) {
-        TField& gram = d.FieldByName(Contents[i]);
-        TField* pct = i < 5 ? &d.FieldByName(PctOfDm[i]) : nullptr;
-        gram.OnChange = [this, pct](TField& g) {
-            if (Restoring()) {
-                return;
-            }
-            if (pct) {
-                SetIfDiffers(*pct, g.IsNull() ? Variant() : Variant::Float(g.AsFloat() / 10));
-            }
-            Detail.cds.FieldByName("f_kgd_niveau").SetAsInteger(3);
-        };
-        if (pct) {
-            pct->OnChange = [this, &gram](TField& p) {
-                if (!Restoring()) {
-                    SetIfDiffers(gram, p.IsNull() ? Variant() : Variant::Float(p.AsFloat() * 10));
-                }
-            };
-        }
-    }
+    WirePercentOfDm({Contents, Contents + 5}, {PctOfDm, PctOfDm + 5}, {Contents[5], Contents[6]}, "f_kgd_niveau");
     d.FieldByName("f_kgd_fdm_id").OnChange = [this](TField&) {
         if (Restoring()) {
             return;
@@ -133,24 +118,8 @@ TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& se
         }
     };
     d.OnCalcFields = [this](TDataSet& ds) {
-        const double perFe = OrZero(ds.FieldByName("f_kgd_kg_ts_pr_fe"));
-        for (const TAmount& a : amounts_) {
-            if (a.fe->IsNull()) {
-                for (TField* u : {a.kg, a.ae, a.hkg, a.ton}) {
-                    u->Clear();
-                }
-                continue;
-            }
-            const double kg = a.fe->AsFloat() * perFe;
-            a.kg->SetAsFloat(kg);
-            a.ae->SetValue(a.fe->Value());
-            a.hkg->SetAsFloat(kg / 100);
-            a.ton->SetAsFloat(kg / 1000);
-        }
-        for (int i = 0; i < 5; ++i) {
-            const TField& g = ds.FieldByName(Contents[i]);
-            ds.FieldByName(PctOfDm[i]).SetValue(g.IsNull() ? Variant() : Variant::Float(g.AsFloat() / 10));
-        }
+        CalcFeAmounts(ds);
+        CalcPercentOfDm(ds, {Contents, Contents + 5}, {PctOfDm, PctOfDm + 5});
     };
     d.AfterOpen = [this](TDataSet&) {
         actCheckUkendtFodermiddelLaast();
@@ -206,99 +175,6 @@ TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& se
 }
 
 TdmKoebAfGrovfoder::~TdmKoebAfGrovfoder() { StoreAsItStands(KoebAfGrovfoderSum.cds); }
-
-void TdmKoebAfGrovfoder::WireAmount(const TAmount& a) {
-    auto perFe = [this]() -> TField& { return Detail.cds.FieldByName("f_kgd_kg_ts_pr_fe"); };
-    // D is usable for kg to FE when it rounds to a whole number other than 0.
-    auto usable = [perFe] { return !perFe().IsNull() && Round(perFe().AsFloat()) != 0; };
-    a.fe->OnChange = [this, a, perFe, usable](TField& fe) {
-        if (!Restoring()) {
-            if (fe.IsNull()) {
-                a.kg->Clear();
-            } else if (usable() && (a.kg->IsNull() || fe.AsFloat() != double(Round(a.kg->AsFloat() / perFe().AsFloat())))) {
-                a.kg->SetAsFloat(fe.AsFloat() * perFe().AsFloat());
-            }
-        }
-        actCheckFelter();
-    };
-    a.kg->OnChange = [this, a, perFe, usable](TField& kg) {
-        if (Restoring()) {
-            return;
-        }
-        if (kg.IsNull()) {
-            for (TField* u : {a.fe, a.ae, a.hkg, a.ton}) {
-                SetIfDiffers(*u, Variant());
-            }
-            return;
-        }
-        if (usable()) {
-            const Variant fe = Variant::Int(Round(kg.AsFloat() / perFe().AsFloat()));
-            SetIfDiffers(*a.fe, fe);
-        }
-        SetIfDiffers(*a.ae, a.fe->Value());
-        if (a.hkg->IsNull() || kg.AsFloat() != a.hkg->AsFloat() * 100) {
-            a.hkg->SetAsFloat(kg.AsFloat() / 100);
-        }
-        if (a.ton->IsNull() || kg.AsFloat() != a.ton->AsFloat() * 1000) {
-            a.ton->SetAsFloat(kg.AsFloat() / 1000);
-        }
-    };
-    // Clearing any unit clears the stored FE and every unit of the amount with it.
-    auto cleared = [a] {
-        if (a.bought) {
-            a.fe->Clear();
-        } else {
-            a.kg->Clear();
-        }
-        for (TField* u : {a.fe, a.kg, a.ae, a.hkg, a.ton}) {
-            SetIfDiffers(*u, Variant());
-        }
-    };
-    a.ae->OnChange = [this, a, perFe, cleared](TField& ae) {
-        if (Restoring()) {
-            return;
-        }
-        if (ae.IsNull()) {
-            cleared();
-        } else if (!perFe().IsNull() && Differs(*a.fe, ae.Value())) {
-            a.fe->SetValue(ae.Value());
-        }
-    };
-    for (const auto& [unit, factor] : {std::pair{a.hkg, 100.0}, {a.ton, 1000.0}}) {
-        const double k = factor;
-        unit->OnChange = [this, a, perFe, cleared, k](TField& u) {
-            if (Restoring()) {
-                return;
-            }
-            if (u.IsNull()) {
-                cleared();
-            } else if (!perFe().IsNull() && (a.kg->IsNull() || a.kg->AsFloat() != u.AsFloat() * k)) {
-                a.kg->SetAsFloat(u.AsFloat() * k);
-            }
-        };
-    }
-}
-
-void TdmKoebAfGrovfoder::DmPerFeChanged() {
-    TClientDataSet& d = Detail.cds;
-    const TField& perFe = d.FieldByName("f_kgd_kg_ts_pr_fe");
-    if (perFe.IsNull() || perFe.AsFloat() == 0) {
-        actCheckFelter();
-        return;
-    }
-    // The FE stay; every other unit follows the new dry matter. An amount not given stays empty.
-    for (const TAmount& a : amounts_) {
-        if (a.fe->IsNull()) {
-            continue;
-        }
-        const double kg = a.fe->AsFloat() * perFe.AsFloat();
-        SetIfDiffers(*a.kg, Variant::Float(kg));
-        SetIfDiffers(*a.ae, a.fe->Value());
-        SetIfDiffers(*a.hkg, Variant::Float(kg / 100));
-        SetIfDiffers(*a.ton, Variant::Float(kg / 1000));
-    }
-    d.FieldByName("f_kgd_niveau").SetAsInteger(3);
-}
 
 bool TdmKoebAfGrovfoder::CopyNorm(bool onChoice) {
     TClientDataSet& d = Detail.cds;

@@ -29,19 +29,8 @@ protected:
     TKonsFigures ComputeKons() override;
 
 private:
-    // One amount (bought, start or end stock) in its five units.
-    struct TAmount {
-        TField* fe;
-        TField* kg;
-        TField* ae;
-        TField* hkg;
-        TField* ton;
-        bool bought;
-    };
-    void WireAmount(const TAmount& a);
-    void DmPerFeChanged();
+    void QuantityChanged(TField&) override { actCheckFelter(); }
     bool CopyNorm(bool onChoice);
-    std::vector<TAmount> amounts_;
 };
 
 } // namespace kv

@@ -6,8 +6,21 @@
 #include "evledger/shell/field_tags.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
+#include "platform/number_text.h"
 
 namespace kv {
+
+namespace {
+
+bool Differs(const TField& f, const Variant& v) { return !SameValue(f.Value(), v); }
+
+void SetIfDiffers(TField& f, const Variant& v) {
+    if (Differs(f, v)) {
+        f.SetValue(v);
+    }
+}
+
+} // namespace
 
 const std::vector<std::string>& NutrientSymbols() {
     static const std::vector<std::string> s{"n", "p", "k", "mg", "s", "cu", "zn"};
@@ -360,6 +373,149 @@ bool TFeedArea::TakeOver(const std::string& question, TEvChain& sum, const std::
         }
     }
     return true;
+}
+
+void TFeedArea::AddFeAmount(const TFeAmount& a) {
+    feAmounts_.push_back(a);
+    auto perFe = [this]() -> TField& { return Detail.cds.FieldByName(perFeField_); };
+    // D is usable for kg to FE when it rounds to a whole number other than 0.
+    auto usable = [perFe] { return !perFe().IsNull() && Round(perFe().AsFloat()) != 0; };
+    a.fe->OnChange = [this, a, perFe, usable](TField& fe) {
+        if (!Restoring()) {
+            if (fe.IsNull()) {
+                a.kg->Clear();
+            } else if (usable() && (a.kg->IsNull() || fe.AsFloat() != double(Round(a.kg->AsFloat() / perFe().AsFloat())))) {
+                a.kg->SetAsFloat(fe.AsFloat() * perFe().AsFloat());
+            }
+        }
+        QuantityChanged(fe);
+    };
+    a.kg->OnChange = [this, a, perFe, usable](TField& kg) {
+        if (Restoring()) {
+            return;
+        }
+        if (kg.IsNull()) {
+            for (TField* u : {a.fe, a.ae, a.hkg, a.ton}) {
+                SetIfDiffers(*u, Variant());
+            }
+            return;
+        }
+        if (usable()) {
+            const Variant fe = Variant::Int(Round(kg.AsFloat() / perFe().AsFloat()));
+            SetIfDiffers(*a.fe, fe);
+        }
+        SetIfDiffers(*a.ae, a.fe->Value());
+        if (a.hkg->IsNull() || kg.AsFloat() != a.hkg->AsFloat() * 100) {
+            a.hkg->SetAsFloat(kg.AsFloat() / 100);
+        }
+        if (a.ton->IsNull() || kg.AsFloat() != a.ton->AsFloat() * 1000) {
+            a.ton->SetAsFloat(kg.AsFloat() / 1000);
+        }
+    };
+    // Clearing any unit clears the stored FE and every unit of the amount with it.
+    auto cleared = [a] {
+        if (a.bought) {
+            a.fe->Clear();
+        } else {
+            a.kg->Clear();
+        }
+        for (TField* u : {a.fe, a.kg, a.ae, a.hkg, a.ton}) {
+            SetIfDiffers(*u, Variant());
+        }
+    };
+    a.ae->OnChange = [this, a, perFe, cleared](TField& ae) {
+        if (Restoring()) {
+            return;
+        }
+        if (ae.IsNull()) {
+            cleared();
+        } else if (!perFe().IsNull() && Differs(*a.fe, ae.Value())) {
+            a.fe->SetValue(ae.Value());
+        }
+    };
+    for (const auto& [unit, factor] : {std::pair{a.hkg, 100.0}, {a.ton, 1000.0}}) {
+        const double k = factor;
+        unit->OnChange = [this, a, perFe, cleared, k](TField& u) {
+            if (Restoring()) {
+                return;
+            }
+            if (u.IsNull()) {
+                cleared();
+            } else if (!perFe().IsNull() && (a.kg->IsNull() || a.kg->AsFloat() != u.AsFloat() * k)) {
+                a.kg->SetAsFloat(u.AsFloat() * k);
+            }
+        };
+    }
+}
+
+void TFeedArea::FeAmountsFromPerFe() {
+    TClientDataSet& d = Detail.cds;
+    const TField& perFe = d.FieldByName(perFeField_);
+    // The FE stay; every other unit follows the new dry matter. An amount not given stays empty.
+    for (const TFeAmount& a : feAmounts_) {
+        if (a.fe->IsNull()) {
+            continue;
+        }
+        const double kg = a.fe->AsFloat() * (perFe.IsNull() ? 0.0 : perFe.AsFloat());
+        SetIfDiffers(*a.kg, Variant::Float(kg));
+        SetIfDiffers(*a.ae, a.fe->Value());
+        SetIfDiffers(*a.hkg, Variant::Float(kg / 100));
+        SetIfDiffers(*a.ton, Variant::Float(kg / 1000));
+    }
+}
+
+void TFeedArea::CalcFeAmounts(TDataSet& ds) {
+    const TField& perFe = ds.FieldByName(perFeField_);
+    const double r = perFe.IsNull() ? 0.0 : perFe.AsFloat();
+    for (const TFeAmount& a : feAmounts_) {
+        if (a.fe->IsNull()) {
+            for (TField* u : {a.kg, a.ae, a.hkg, a.ton}) {
+                u->Clear();
+            }
+            continue;
+        }
+        const double kg = a.fe->AsFloat() * r;
+        a.kg->SetAsFloat(kg);
+        a.ae->SetValue(a.fe->Value());
+        a.hkg->SetAsFloat(kg / 100);
+        a.ton->SetAsFloat(kg / 1000);
+    }
+}
+
+void TFeedArea::WirePercentOfDm(const std::vector<std::string>& grams, const std::vector<std::string>& pcts,
+                                const std::vector<std::string>& levelOnly, const std::string& level) {
+    TClientDataSet& d = Detail.cds;
+    for (std::size_t i = 0; i < grams.size(); ++i) {
+        TField& gram = d.FieldByName(grams[i]);
+        TField& pct = d.FieldByName(pcts[i]);
+        gram.OnChange = [this, &pct, level](TField& g) {
+            if (Restoring()) {
+                return;
+            }
+            SetIfDiffers(pct, g.IsNull() ? Variant() : Variant::Float(g.AsFloat() / 10));
+            Detail.cds.FieldByName(level).SetAsInteger(3);
+        };
+        pct.OnChange = [this, &gram](TField& p) {
+            if (!Restoring()) {
+                SetIfDiffers(gram, p.IsNull() ? Variant() : Variant::Float(p.AsFloat() * 10));
+            }
+        };
+    }
+    for (const std::string& name : levelOnly) {
+        d.FieldByName(name).OnChange = [this, level](TField&) {
+            if (!Restoring()) {
+                Detail.cds.FieldByName(level).SetAsInteger(3);
+            }
+        };
+    }
+}
+
+void TFeedArea::CalcPercentOfDm(TDataSet& ds, const std::vector<std::string>& grams,
+                                const std::vector<std::string>& pcts) {
+    for (std::size_t i = 0; i < grams.size(); ++i) {
+        const TField& g = ds.FieldByName(grams[i]);
+        ds.FieldByName(pcts[i]).SetValue(g.IsNull() ? Variant() : Variant::Float(g.AsFloat() / 10));
+    }
 }
 
 } // namespace kv

@@ -77,6 +77,33 @@ protected:
     // The rows of a table for the current period, each as its columns' values.
     std::vector<TRow> PeriodRows(const std::string& sql);
 
+    // One amount in FE with its kg DM, ae (the FE figure, shown in hundreds), hkg and t twins,
+    // all through the line's kg DM per FE (perFeField_). Typing any unit stores FE; clearing any
+    // clears the amount (bought: through its FE, stocks: through its kg).
+    struct TFeAmount {
+        TField* fe;
+        TField* kg;
+        TField* ae;
+        TField* hkg;
+        TField* ton;
+        bool bought;
+    };
+    void AddFeAmount(const TFeAmount& a);
+    // A new kg DM per FE: the units of each amount given follow, the FE stay.
+    void FeAmountsFromPerFe();
+    // OnCalcFields: every unit of each amount from its FE.
+    void CalcFeAmounts(TDataSet& ds);
+    // Called after an amount's FE changed (the required-one-of rule).
+    virtual void QuantityChanged(TField& fe) { (void)fe; }
+    // Grams per kg DM and their percent-of-DM twins (g / 10) keep each other; a gram change and a
+    // change of the levelOnly contents set the line's level to 3.
+    void WirePercentOfDm(const std::vector<std::string>& grams, const std::vector<std::string>& pcts,
+                         const std::vector<std::string>& levelOnly, const std::string& level);
+    static void CalcPercentOfDm(TDataSet& ds, const std::vector<std::string>& grams,
+                                const std::vector<std::string>& pcts);
+    std::string perFeField_;
+    std::vector<TFeAmount> feAmounts_;
+
     TdmNormerHusdyr* husdyr_;
     TdmNormerAndet& andet_;
     const std::string tag_;
