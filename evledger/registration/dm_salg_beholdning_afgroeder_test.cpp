@@ -2,31 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "evledger/norms/ev_norm_modules.h"
-#include "evledger/registration/registration_fixture_test_support.h"
+#include "evledger/registration/product_fixture_test_support.h"
 #include "platform/date_time.h"
 
 namespace kv {
 namespace {
 
-constexpr int Wheat = 100000001;
-constexpr int Grain = 100000001;
-
-class ProductAreas : public RegistrationFixture {
+class ProductAreasCrops : public ProductAreas {
 protected:
-    void SetUp() override {
-        RegistrationFixture::SetUp();
-        AddNorm("tbl_norm_afgroedeprodukter", "afp", Wheat,
-                {{"f_afp_afgroedeprodukt", Variant::Text("Hvede, kerne")},
-                 {"f_afp_toerstofprocent", Variant::Float(85)},
-                 {"f_afp_gr_protein_pr_kg_ts", Variant::Float(110)},
-                 {"f_afp_gr_p_pr_kg_ts", Variant::Float(3.5)}});
-        AddNorm("tbl_norm_varetype", "var", Grain,
-                {{"f_var_varetype", Variant::Text("Korn")}, {"f_var_gruppenr", Variant::Int(5)}});
-        norms = std::make_unique<TEvNormModules>(dbEvNormer, session);
-        crops = std::make_unique<TdmSalgBeholdningAfgroeder>(dbEvEjendom, session, norms->dmNormerAfgroeder,
-                                                             norms->dmNormerAndet);
-    }
     TClientDataSet& D() { return crops->cdsSalgBeholdningAfgroederDetail; }
     void Open() {
         D().Open();
@@ -39,15 +22,12 @@ protected:
         D().Close();
     }
     Variant Kons(const std::string& column, int period = 0) {
-        return Scalar(dbEvEjendom, "SELECT " + column + " FROM tbl_salg_beh_afgroede_kons WHERE f_sak_per_id = :p1",
-                      {Variant::Int(period ? period : period1)});
+        return KonsOf("tbl_salg_beh_afgroede_kons", column, period);
     }
     double F(const std::string& f) { return D().FieldByName(f).AsFloat(); }
-    std::unique_ptr<TEvNormModules> norms;
-    std::unique_ptr<TdmSalgBeholdningAfgroeder> crops;
 };
 
-TEST_F(ProductAreas, CropsSoldAndHeldGiveTheirNutrientsFromProteinAndDryMatter) {
+TEST_F(ProductAreasCrops, CropsSoldAndHeldGiveTheirNutrientsFromProteinAndDryMatter) {
     Open();
     D().Append();
     D().FieldByName("f_sad_afp_id").SetAsInteger(Wheat);
@@ -72,7 +52,7 @@ TEST_F(ProductAreas, CropsSoldAndHeldGiveTheirNutrientsFromProteinAndDryMatter) 
     EXPECT_EQ(Kons("f_sak_beholdn_start_kg_n").AsInt(), 299);
 }
 
-TEST_F(ProductAreas, CropContentsTypedPerProductArePerKgDryMatterAgain) {
+TEST_F(ProductAreasCrops, CropContentsTypedPerProductArePerKgDryMatterAgain) {
     Open();
     D().Append();
     D().FieldByName("f_sad_afp_id").SetAsInteger(Wheat);
@@ -88,7 +68,7 @@ TEST_F(ProductAreas, CropContentsTypedPerProductArePerKgDryMatterAgain) {
     D().Cancel();
 }
 
-TEST_F(ProductAreas, CropEndStocksStartTheNextPeriod) {
+TEST_F(ProductAreasCrops, CropEndStocksStartTheNextPeriod) {
     const int period2 = AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1);
     Open();
     D().Append();

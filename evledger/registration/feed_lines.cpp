@@ -139,7 +139,7 @@ void TFeedArea::LoadFeedNorms() {
     }
     // The row -1 for a feed typed by hand is offered, lower ids are not.
     n.SetFiltered(false);
-    n.SetFilter("f_fdm_id >= -1");
+    n.SetFilter(feedFilter_);
     n.SetFiltered(true);
     feeds_.Load(husdyr_->NormFodermiddel, session_);
 }
@@ -378,8 +378,10 @@ bool TFeedArea::TakeOver(const std::string& question, TEvChain& sum, const std::
 void TFeedArea::AddFeAmount(const TFeAmount& a) {
     feAmounts_.push_back(a);
     auto perFe = [this]() -> TField& { return Detail.cds.FieldByName(perFeField_); };
-    // D is usable for kg to FE when it rounds to a whole number other than 0.
-    auto usable = [perFe] { return !perFe().IsNull() && Round(perFe().AsFloat()) != 0; };
+    // D converts kg to FE when it is not 0 (with perFeMustRound_: when it rounds to other than 0).
+    auto usable = [this, perFe] {
+        return !perFe().IsNull() && (perFeMustRound_ ? Round(perFe().AsFloat()) != 0 : perFe().AsFloat() != 0);
+    };
     a.fe->OnChange = [this, a, perFe, usable](TField& fe) {
         if (!Restoring()) {
             if (fe.IsNull()) {

@@ -102,7 +102,11 @@ protected:
     static void CalcPercentOfDm(TDataSet& ds, const std::vector<std::string>& grams,
                                 const std::vector<std::string>& pcts);
     std::string perFeField_;
+    // True: kg DM per FE converts kg to FE only when it rounds to a whole number other than 0.
+    bool perFeMustRound_ = true;
     std::vector<TFeAmount> feAmounts_;
+    // The feed norm rows the lines offer.
+    std::string feedFilter_ = "f_fdm_id >= -1";
 
     TdmNormerHusdyr* husdyr_;
     TdmNormerAndet& andet_;
