@@ -35,6 +35,14 @@ private:
     bool old_;
 };
 
+// Closing a dataset stores what is still pending.
+void ApplyOnClose(TDataSet& ds) {
+    auto& cds = static_cast<TClientDataSet&>(ds);
+    if (cds.ChangeCount() > 0) {
+        cds.ApplyUpdates(0);
+    }
+}
+
 } // namespace
 
 int32_t KonsInteger(double value, const std::string& figure) {
@@ -137,12 +145,7 @@ void TRegistrationArea::WireDetail(const std::string& table, const std::string& 
     c.BeforeOpen = [this](TDataSet&) {
         Detail.cds.Params.ParamByName("par_per_id").SetAsInteger(session_.CurrentPeriodId);
     };
-    c.BeforeClose = [](TDataSet& ds) {
-        auto& cds = static_cast<TClientDataSet&>(ds);
-        if (cds.ChangeCount() > 0) {
-            cds.ApplyUpdates(0);
-        }
-    };
+    c.BeforeClose = ApplyOnClose;
     c.AfterPost = [this](TDataSet&) { LinesAfterPost(Detail.cds); };
     c.AfterDelete = [this](TDataSet&) { LinesAfterDelete(Detail.cds); };
     AddDeleteStatement("qry" + area_ + "DetailSletPeriode", table, detailPer_);
@@ -155,7 +158,7 @@ void TRegistrationArea::WireSum(TEvChain& sum, const std::string& table, const s
     c.Params.CreateParam(TFieldType::ftInteger, "par_per_id");
     c.OnNewRecord = [this, per](TDataSet& ds) { ds.FieldByName(per).SetAsInteger(session_.CurrentPeriodId); };
     c.BeforeOpen = [this, &c](TDataSet&) { c.Params.ParamByName("par_per_id").SetAsInteger(session_.CurrentPeriodId); };
-    c.BeforeClose = Detail.cds.BeforeClose;
+    c.BeforeClose = ApplyOnClose;
     c.AfterPost = [this, &c](TDataSet&) { LinesAfterPost(c); };
     c.AfterDelete = [this, &c](TDataSet&) { LinesAfterDelete(c); };
     c.OnReconcileError = Detail.cds.OnReconcileError;
@@ -181,7 +184,7 @@ void TRegistrationArea::WireKons(const std::string& table, const std::string& ta
     c.BeforeOpen = [this](TDataSet&) {
         Kons.cds.Params.ParamByName("par_per_id").SetAsInteger(session_.CurrentPeriodId);
     };
-    c.BeforeClose = Detail.cds.BeforeClose;
+    c.BeforeClose = ApplyOnClose;
     // Opening brings the totals up to date with the lines; a refusal is shown, the old totals stay.
     c.AfterOpen = [this](TDataSet&) {
         if (storing_ || !RecomputeOnOpen()) {
