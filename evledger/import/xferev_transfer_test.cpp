@@ -27,7 +27,7 @@ const char* kTargets =
     "CREATE TABLE tbl_afgroeder (f_agr_id INTEGER PRIMARY KEY AUTOINCREMENT, f_agr_per_id, f_agr_afg_id, "
     "f_agr_areal_ha,"
     " f_agr_udbytte_kg_el_fe_pr_ha, f_agr_enhed);"
-    "CREATE TABLE tbl_besaetning_detail (f_bed_id INTEGER PRIMARY KEY AUTOINCREMENT, f_bed_per_id,"
+    "CREATE TABLE IF NOT EXISTS tbl_besaetning_detail (f_bed_id INTEGER PRIMARY KEY AUTOINCREMENT, f_bed_per_id,"
     " f_bed_hsa_id NOT NULL, f_bed_sta_id NOT NULL, f_bed_ant_aarsdyr_el_dyr_prod, f_bed_indgangsvaegt_kg,"
     " f_bed_afgangsvaegt_kg, f_bed_andel_aar_paa_graes_pct, f_bed_antal_de, f_bed_niveau);"
     "CREATE TABLE tbl_koeb_beh_handelsg_sum (f_khs_id INTEGER PRIMARY KEY AUTOINCREMENT, f_khs_per_id, "
