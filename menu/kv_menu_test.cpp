@@ -194,6 +194,17 @@ TEST_F(MenuWindow, AWorkstationHandsANewerCentralProgramToTheDaemonAndCloses) {
     EXPECT_EQ(installer, "/nodeway/setup");
 }
 
+TEST_F(MenuWindow, TheMenuDatabaseClosesForARestoreAndOpensOnTheReplacedFile) {
+    const fs::path file = base_ / "menu" / "data" / "menudb.mdb";
+    fs::copy_file(file, root_ / "saved.mdb");
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    ASSERT_EQ(ReadAllLocks(*menu_->MenuDb()).size(), 1u) << "the sign-on lock";
+    menu_->CloseMenuDb();
+    fs::rename(root_ / "saved.mdb", file);
+    ASSERT_TRUE(menu_->ReopenMenuDb());
+    EXPECT_TRUE(ReadAllLocks(*menu_->MenuDb()).empty()) << "the restored file, which has no lock";
+}
+
 TEST_F(MenuWindow, InPerUserModeEachUsersMenuRunsBesideTheOthers) {
     {
         TIniFile shared(base_ / "CONFIG.INI");

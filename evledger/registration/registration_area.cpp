@@ -369,10 +369,6 @@ void TRegistrationArea::PutBack(const TPendingLine& line) {
 }
 
 void TRegistrationArea::DetailAfterPost() {
-    if (batch_) {
-        ApplyOrRaise(Detail.cds, "Linjen");
-        return;
-    }
     const TPendingLine line = CaptureLine();
     try {
         Store();
@@ -384,10 +380,6 @@ void TRegistrationArea::DetailAfterPost() {
 }
 
 void TRegistrationArea::DetailAfterDelete() {
-    if (batch_) {
-        ApplyOrRaise(Detail.cds, "Sletningen");
-        return;
-    }
     try {
         Store();
     } catch (const std::exception& e) {

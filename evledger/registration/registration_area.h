@@ -82,8 +82,6 @@ protected:
 
     // True while a refused line is put back for correction: field rules stay quiet.
     bool Restoring() const { return restoring_; }
-    // True while the module itself writes the lines (carry-over): no recomputation per line.
-    bool batch_ = false;
 
     TDAODatabase& db_;
     TEvSession& session_;

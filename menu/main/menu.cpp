@@ -14,6 +14,7 @@
 #include "framework/mainform/menu_protocol.h"
 #include "menu/admin_dialog_set.h"
 #include "menu/kv_menu.h"
+#include "menu/menu_exception_handler.h"
 #include "platform/ipc/named_mutex.h"
 
 int main(int argc, char* argv[]) {
@@ -26,6 +27,7 @@ int main(int argc, char* argv[]) {
     }
     kv::TSuiteConfig& config = kv::SetUpSuiteConfig(kv::SuiteProgram::FromProcess());
     kv::InstallFrameworkMessageBoxes();
+    kv::InstallMenuExceptionHandler();
     // Held until the process ends; the kernel lets go of it however the process ends.
     kv::ipc::NamedMutex single("menu");
     const bool first = single.TryLock();

@@ -14,6 +14,8 @@
 #include "evledger/norms/dm_oversaettelse.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/norms/pages/frm_normer.h"
+#include "evledger/registration/area_factories.h"
+#include "evledger/registration/pages/area_page_registry.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/ev_instances.h"
 #include "evledger/shell/forms/child_detail_form.h"
@@ -183,6 +185,8 @@ struct TBannerHosts {
             Enable(*main, "actKopierFraForrigePeriode", on);
         };
         registrering.ClearActiveDetailForm = [main] { main->SetActiveDetailForm(nullptr); };
+        // The areas with pages of their own.
+        RegisterAreaPages(registrering, m);
         normer.SetPeriodControlsEnabled = [main](bool on) {
             Enable(*main, "actMainRedVaelgForrigePeriode", on);
             Enable(*main, "actMainRedVaelgNaestePeriode", on);
@@ -301,6 +305,17 @@ void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
                 throw Exception("dmEvMain mangler");
             }
             return dm->dbEvNormer;
+        },
+        [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
+    // The registration areas work on the property database and the main form's session.
+    SetAreaFactories(
+        app,
+        [](TEvApplication& a) -> TDAODatabase& {
+            auto* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);
+            if (!dm) {
+                throw Exception("dmEvMain mangler");
+            }
+            return dm->dbEvEjendom;
         },
         [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
 
