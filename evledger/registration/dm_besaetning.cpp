@@ -314,6 +314,19 @@ TdmBesaetning::TdmBesaetning(TDAODatabase& dbEvEjendom, TEvSession& session, Tdm
     AddKeyAndPeriod(k, "bek");
     k.FieldByName("f_bek_per_id").Required = true;
 
+    // The harmony area of the area and production row of the period; none counts as 0.
+    Neighbours.Harmoniareal = [this](int periodeId) {
+        if (!db_.TableExists("tbl_areal")) {
+            return 0.0;
+        }
+        TDAOQuery q;
+        q.SetDatabase(&db_);
+        q.SetSQL(
+            "SELECT f_are_harmoniareal FROM tbl_areal WHERE f_are_per_id = :par_per_id ORDER BY f_are_id");
+        const auto rows = Rows(q, {{"par_per_id", Variant::Int(periodeId)}});
+        return rows.empty() ? 0.0 : Num(rows.front()[0]);
+    };
+
     qryKonsTransfers.SetDatabase(&db_);
     qryKonsTransfers.SetSQL(
         "SELECT f_bek_antal_de_afsat_hsdg, f_bek_antal_de_modtg_hsdg, f_bek_antal_de_ialt, "

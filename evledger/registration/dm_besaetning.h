@@ -21,7 +21,7 @@ class TdmNormerHusdyr;
 struct TBesaetningNeighbours {
     // DE bound in the organic manure in stock at the start and at the end of the period.
     std::function<std::pair<double, double>(int periodeId)> ManureStockDE;
-    // The period's harmony area, ha.
+    // The period's harmony area, ha (by default the area and production row's).
     std::function<double(int periodeId)> Harmoniareal;
     // The lines closed: kg N lost in stable and storage, DE in all, kg N of the manure lost in
     // the field.

@@ -372,6 +372,18 @@ TEST_F(LivestockAreas, TransfersAndDEPerHaWhateverTheOrder) {
     EXPECT_DOUBLE_EQ(Kons("f_bek_ant_de_afsat_modt_pr_ha").AsFloat(), 0);
 }
 
+TEST_F(LivestockAreas, TheHarmonyAreaIsThePeriodsAreaRow) {
+    Open();
+    LineWithDE(ByCount, 50);
+    EXPECT_DOUBLE_EQ(Kons("f_bek_ant_de_afsat_modt_pr_ha").AsFloat(), 0);
+    Exec(dbEvEjendom, "INSERT INTO tbl_areal (f_are_per_id, f_are_harmoniareal) VALUES (:p1, 20)",
+         {Variant::Int(period1)});
+    herd->actUpdateKonsTable();
+    EXPECT_DOUBLE_EQ(Kons("f_bek_ant_de_afsat_modt_pr_ha").AsFloat(), 2.5);
+    herd->SaetDEModtaget(10);
+    EXPECT_DOUBLE_EQ(Kons("f_bek_ant_de_afsat_modt_pr_ha").AsFloat(), 3);
+}
+
 TEST_F(LivestockAreas, AFailedRecomputationStoresNothingAndKeepsTheOldTotals) {
     Open();
     LineWithDE(ByCount, 10);
