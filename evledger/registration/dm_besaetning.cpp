@@ -708,6 +708,11 @@ void TdmBesaetning::BeregnDEPrHa(double harmoniareal) {
     });
 }
 
+double TdmBesaetning::AntalDEIalt() {
+    const auto rows = Rows(qryKonsTransfers, {{"par_per_id", Variant::Int(session_.CurrentPeriodId)}});
+    return rows.empty() ? 0.0 : Num(rows.front()[2]);
+}
+
 void TdmBesaetning::VisDEAdvarsel(int periodeId) {
     const auto rows = Rows(qryBesaetningVisDialog, {{"par_per_id", Variant::Int(periodeId)}});
     for (const auto& row : rows) {

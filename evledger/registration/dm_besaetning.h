@@ -52,6 +52,8 @@ public:
     void SaetDEAfsat(double antalDE);
     void SaetDEModtaget(double antalDE);
     void BeregnDEPrHa(double harmoniareal);
+    // The current period's DE in all as stored; 0 without totals.
+    double AntalDEIalt();
     // The notice on animal units for deviating weight limits, unless silenced for the period;
     // Yes silences it for the period.
     void VisDEAdvarsel(int periodeId);

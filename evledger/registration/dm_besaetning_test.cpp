@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "evledger/norms/ev_norm_modules.h"
+#include "evledger/registration/livestock_handoff.h"
 #include "evledger/registration/registration_fixture_test_support.h"
 #include "evledger/shell/field_tags.h"
 #include "platform/dataset/database_error.h"
@@ -382,6 +383,28 @@ TEST_F(LivestockAreas, TheHarmonyAreaIsThePeriodsAreaRow) {
     EXPECT_DOUBLE_EQ(Kons("f_bek_ant_de_afsat_modt_pr_ha").AsFloat(), 2.5);
     herd->SaetDEModtaget(10);
     EXPECT_DOUBLE_EQ(Kons("f_bek_ant_de_afsat_modt_pr_ha").AsFloat(), 3);
+}
+
+// What the area row hands on: DE per ha of its harmony area, and the herd's DE as the water base.
+TEST_F(LivestockAreas, TheFieldAreasHandOverReachesTheHerd) {
+    TLivestockHandoff handoff(*herd);
+    EXPECT_DOUBLE_EQ(handoff.AntalDE(), 0);
+    handoff.BeregnDEPrHa(40);
+    EXPECT_EQ(KonsRows(), 1);
+    EXPECT_DOUBLE_EQ(Kons("f_bek_ant_de_afsat_modt_pr_ha").AsFloat(), 0);
+    Open();
+    LineWithDE(ByCount, 50);
+    EXPECT_DOUBLE_EQ(handoff.AntalDE(), 50);
+    handoff.BeregnDEPrHa(40);
+    EXPECT_DOUBLE_EQ(Kons("f_bek_ant_de_afsat_modt_pr_ha").AsFloat(), 1.25);
+    EXPECT_DOUBLE_EQ(herd->cdsBesaetningKons.FieldByName("f_bek_ant_de_afsat_modt_pr_ha").AsFloat(), 1.25);
+    handoff.BeregnDEPrHa(0);
+    EXPECT_DOUBLE_EQ(Kons("f_bek_ant_de_afsat_modt_pr_ha").AsFloat(), 0);
+    EXPECT_EQ(KonsRows(), 1);
+    double cultivated = -1;
+    handoff.CultivatedArea = [&](double ha) { cultivated = ha; };
+    handoff.SaetDyrketAreal(12.5);
+    EXPECT_DOUBLE_EQ(cultivated, 12.5);
 }
 
 TEST_F(LivestockAreas, AFailedRecomputationStoresNothingAndKeepsTheOldTotals) {
