@@ -17,9 +17,6 @@ using ::testing::ElementsAre;
 
 // The registration areas' tables as far as the transfer writes them (the areas bring their own).
 const char* kTargets =
-    "CREATE TABLE tbl_besaetning_detail (f_bed_id INTEGER PRIMARY KEY AUTOINCREMENT, f_bed_per_id,"
-    " f_bed_hsa_id NOT NULL, f_bed_sta_id NOT NULL, f_bed_ant_aarsdyr_el_dyr_prod, f_bed_indgangsvaegt_kg,"
-    " f_bed_afgangsvaegt_kg, f_bed_andel_aar_paa_graes_pct, f_bed_antal_de, f_bed_niveau);"
     "CREATE TABLE tbl_koeb_beh_handelsg_sum (f_khs_id INTEGER PRIMARY KEY AUTOINCREMENT, f_khs_per_id, "
     "f_khs_var_id,"
     " f_khs_niveau, f_khs_kg_n_ialt, f_khs_kg_p_ialt, f_khs_kg_k_ialt, f_khs_kg_mg_ialt, f_khs_kg_s_ialt,"

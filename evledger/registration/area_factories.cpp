@@ -4,6 +4,7 @@
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/norms/dm_normer_husdyr.h"
 #include "evledger/registration/dm_affald.h"
+#include "evledger/registration/dm_besaetning.h"
 #include "evledger/registration/dm_datagrundlag_regnskabspraksis.h"
 #include "evledger/registration/dm_energi_el.h"
 #include "evledger/registration/dm_energi_fossil.h"
@@ -53,8 +54,10 @@ void SetAreaFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplic
                    withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
                        return std::make_unique<TdmAffald>(db, s, n);
                    }));
-    app.SetFactory(EvSlot::dmSalgMaelk,
-                   withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
+    app.SetFactory(EvSlot::dmBesaetning, withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
+                       return std::make_unique<TdmBesaetning>(db, s, n);
+                   }));
+    app.SetFactory(EvSlot::dmSalgMaelk, withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
                        return std::make_unique<TdmSalgMaelk>(db, s, n);
                    }));
     app.SetFactory(EvSlot::dmSalgAeg,

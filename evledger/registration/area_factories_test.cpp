@@ -23,18 +23,21 @@ TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThe
         app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
         [this](TEvApplication&) -> TEvSession& { return session; });
     app.CreateRest();
-    for (EvSlot slot : {EvSlot::dmEnergiEl, EvSlot::dmEnergiFossil, EvSlot::dmEnergiHalmTrae,
-                        EvSlot::dmSalgMaelk, EvSlot::dmSalgAeg, EvSlot::dmDatagrundlagRegnskabspraksis,
-                        EvSlot::dmAffald, EvSlot::dmTekniskeAnlaeg}) {
+    for (EvSlot slot : {EvSlot::dmEnergiEl, EvSlot::dmEnergiFossil, EvSlot::dmEnergiHalmTrae, EvSlot::dmSalgMaelk,
+                        EvSlot::dmSalgAeg, EvSlot::dmDatagrundlagRegnskabspraksis, EvSlot::dmAffald,
+                        EvSlot::dmTekniskeAnlaeg, EvSlot::dmBesaetning}) {
         EXPECT_NE(app.As<TEvAreaModule>(slot), nullptr) << EvSlotName(slot);
     }
     EXPECT_TRUE(app.As<TEvAreaModule>(EvSlot::dmEnergiFossil)->KeepsStocks());
+    EXPECT_TRUE(app.As<TEvAreaModule>(EvSlot::dmBesaetning)->KeepsStocks());
     // Every area's rows of a deleted period go with it, through the period module's order.
     for (const char* sql : {"INSERT INTO tbl_forbrug_el_detail (f_eed_per_id) VALUES (:p1)",
                             "INSERT INTO tbl_salg_maelk_kons (f_smk_per_id) VALUES (:p1)",
                             "INSERT INTO tbl_affald (f_aff_per_id) VALUES (:p1)",
                             "INSERT INTO tbl_staldanlaeg (f_sal_per_id) VALUES (:p1)",
-                            "INSERT INTO tbl_datagrundlag_vand (f_dva_per_id) VALUES (:p1)"}) {
+                            "INSERT INTO tbl_datagrundlag_vand (f_dva_per_id) VALUES (:p1)",
+                            "INSERT INTO tbl_besaetning_detail (f_bed_per_id) VALUES (:p1)",
+                            "INSERT INTO tbl_besaetning_kons (f_bek_per_id) VALUES (:p1)"}) {
         Exec(dbEvEjendom, sql, {Variant::Int(period1)});
     }
     for (EvSlot slot : TdmGrundoplysninger::DeletionOrder()) {
@@ -43,7 +46,7 @@ TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThe
         }
     }
     for (const char* table : {"tbl_forbrug_el_detail", "tbl_salg_maelk_kons", "tbl_affald", "tbl_staldanlaeg",
-                              "tbl_datagrundlag_vand"}) {
+                              "tbl_datagrundlag_vand", "tbl_besaetning_detail", "tbl_besaetning_kons"}) {
         EXPECT_EQ(Scalar(dbEvEjendom, std::string("SELECT COUNT(*) FROM ") + table).AsInt(), 0) << table;
     }
     // Without the norm modules only electricity can be made.

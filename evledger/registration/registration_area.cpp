@@ -425,7 +425,7 @@ void TRegistrationArea::LinesAfterPost(TClientDataSet& lines) {
     }
 }
 
-void TRegistrationArea::LinesAfterDelete(TClientDataSet& lines) {
+void TRegistrationArea::LinesAfterDelete(TClientDataSet& /*lines*/) {
     try {
         Store();
     } catch (const std::exception& e) {

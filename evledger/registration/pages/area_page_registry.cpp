@@ -4,6 +4,7 @@
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/norms/dm_normer_husdyr.h"
 #include "evledger/registration/dm_affald.h"
+#include "evledger/registration/dm_besaetning.h"
 #include "evledger/registration/dm_datagrundlag_regnskabspraksis.h"
 #include "evledger/registration/dm_energi_el.h"
 #include "evledger/registration/dm_energi_fossil.h"
@@ -13,6 +14,7 @@
 #include "evledger/registration/dm_tekniske_anlaeg.h"
 #include "evledger/registration/pages/documentation_pages.h"
 #include "evledger/registration/pages/energy_pages.h"
+#include "evledger/registration/pages/livestock_page.h"
 #include "evledger/registration/pages/sales_pages.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/ev_main_form.h"
@@ -57,6 +59,12 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
         auto* dm = dynamic_cast<TdmEnergiHalmTrae*>(slot(EvSlot::dmEnergiHalmTrae));
         return dm ? PageOf(new TfrmRegistreringEnergiHalmTrae(*m, parent, parent, *dm, 36))
                   : TRegistrationPage{};
+    };
+    host.Pages[4] = [m, slot](QWidget* parent) {
+        auto* dm = dynamic_cast<TdmBesaetning*>(slot(EvSlot::dmBesaetning));
+        auto* norms = dynamic_cast<TdmNormerHusdyr*>(slot(EvSlot::dmNormerHusdyr));
+        return dm && norms ? PageOf(new TfrmRegistreringBesaetning(*m, parent, parent, *dm, *norms, 6))
+                           : TRegistrationPage{};
     };
     host.Pages[18] = [m, slot](QWidget* parent) {
         auto* dm = dynamic_cast<TdmSalgMaelk*>(slot(EvSlot::dmSalgMaelk));

@@ -366,7 +366,7 @@ TEST_F(RegistrationPages, TheFossilPageTakesBackItsFuelGroupWhenItIsActivated) {
 TEST_F(RegistrationPages, TheTreeGetsThePagesOfTheAreasThatWereMade) {
     TRegistreringHost host;
     RegisterAreaPages(host, *main);
-    for (int kind : {0, 2, 3, 18, 19, 27, 28, 29, 33}) {
+    for (int kind : {0, 2, 3, 4, 18, 19, 27, 28, 29, 33}) {
         EXPECT_TRUE(bool(host.Pages[std::size_t(kind)])) << kind;
     }
     EXPECT_FALSE(bool(host.Pages[5]));
