@@ -2,8 +2,8 @@
 #include "evledger/registration/dm_koeb_beholdning_handels_goedning.h"
 
 #include "evledger/norms/dm_normer_afgroeder.h"
+#include "evledger/registration/two_stock_carry.h"
 #include "evledger/shell/field_rules.h"
-#include "platform/dao/dao_query.h"
 #include "platform/dataset/database_error.h"
 
 namespace kv {
@@ -68,7 +68,7 @@ TdmKoebBeholdningHandelsGoedning::TdmKoebBeholdningHandelsGoedning(TDAODatabase&
     }
     for (const auto& a : amounts) {
         Design(d.AddField<TIntegerField>(a.twin, TFieldKind::fkCalculated), a.twinLabel, 70, a.twinFormat, 1);
-        KgTwin(d, a.kg, a.twin);
+        WireKgTwin(d, a.kg, a.twin);
     }
     for (int i = 0; i < 7; ++i) {
         TField& pct = Design(d.AddField<TFloatField>(Pct(i)), std::string("Indhold, %|") + kSymbols[i], 55,
@@ -129,7 +129,7 @@ TdmKoebBeholdningHandelsGoedning::TdmKoebBeholdningHandelsGoedning(TDAODatabase&
     Design(s.AddField<TIntegerField>("f_khs_indkoebt_maengde_kg"), "Mængde, kg", 70, "######", 1);
     Design(s.AddField<TIntegerField>("cf_khs_indkoebt_maengde_ton", TFieldKind::fkCalculated), "Mængde, ton", 70,
            "###,###", 1);
-    KgTwin(s, "f_khs_indkoebt_maengde_kg", "cf_khs_indkoebt_maengde_ton");
+    WireKgTwin(s, "f_khs_indkoebt_maengde_kg", "cf_khs_indkoebt_maengde_ton");
     for (int i = 0; i < 7; ++i) {
         Design(s.AddField<TIntegerField>(std::string("f_khs_kg_") + kNutrients[i] + "_ialt"),
                std::string("Indhold, kg|") + kSymbols[i], 55, i == 0 ? "######" : "#####", 1);
@@ -157,22 +157,6 @@ TdmKoebBeholdningHandelsGoedning::TdmKoebBeholdningHandelsGoedning(TDAODatabase&
 
 TdmKoebBeholdningHandelsGoedning::~TdmKoebBeholdningHandelsGoedning() {
     StoreAsItStands(cdsKoebBeholdningHandelsGoedningSum);
-}
-
-void TdmKoebBeholdningHandelsGoedning::KgTwin(TClientDataSet& cds, const std::string& kg, const std::string& twin) {
-    auto calc = cds.OnCalcFields;
-    cds.OnCalcFields = [calc, kg, twin](TDataSet& ds) {
-        if (calc) {
-            calc(ds);
-        }
-        ds.FieldByName(twin).SetValue(ds.FieldByName(kg).Value());
-    };
-    cds.FieldByName(twin).OnValidate = [&cds, kg](TField& f) {
-        TField& k = cds.FieldByName(kg);
-        if (!SameValue(f.Value(), k.Value())) {
-            k.SetValue(f.Value());
-        }
-    };
 }
 
 void TdmKoebBeholdningHandelsGoedning::actCheckFelter() {
@@ -256,69 +240,19 @@ void TdmKoebBeholdningHandelsGoedning::HentBeholdninger(int periodeId, int forri
     if (d.Active() && d.ChangeCount() > 0 && d.ApplyUpdates(0) > 0) {
         throw EDatabaseError("Linjen kunne ikke gemmes");
     }
-    std::string contents;
+    TTwoStockCarry c{"tbl_koeb_beh_handelsg_detail",
+                     "f_khd_id",
+                     "f_khd_per_id",
+                     "f_khd_opr_id",
+                     "f_khd_beholdning_slut_kg",
+                     "f_khd_jordbeholdning_slut_kg",
+                     "f_khd_beholdning_start_kg",
+                     "f_khd_jordbeholdning_start_kg",
+                     {"f_khd_niveau", "f_khd_han_id"}};
     for (int i = 0; i < 7; ++i) {
-        contents += ", " + Pct(i);
+        c.copied.push_back(Pct(i));
     }
-    TDAOQuery previous;
-    previous.SetDatabase(&db_);
-    previous.SetSQL("SELECT f_khd_id, f_khd_niveau, f_khd_han_id, f_khd_beholdning_slut_kg, "
-                    "f_khd_jordbeholdning_slut_kg" +
-                    contents + " FROM tbl_koeb_beh_handelsg_detail WHERE f_khd_per_id = :par_per_id ORDER BY f_khd_id");
-    previous.ParamByName("par_per_id").SetAsInteger(forrigePeriodeId);
-    previous.Open();
-    std::vector<TRow> lines;
-    for (previous.First(); !previous.Eof(); previous.Next()) {
-        TRow row;
-        for (int i = 0; i < previous.FieldCount(); ++i) {
-            row.emplace_back(previous.Fields(i).FieldName(), previous.Fields(i).Value());
-        }
-        lines.push_back(std::move(row));
-    }
-    previous.Close();
-    auto whole = [](const Variant& v) { return v.IsNull() ? int64_t(0) : v.AsInt(); };
-    InTransaction(db_, [&] {
-        for (const TRow& p : lines) {
-            const int64_t fromId = Column(p, "f_khd_id").AsInt();
-            const int64_t store = whole(Column(p, "f_khd_beholdning_slut_kg"));
-            const int64_t soil = whole(Column(p, "f_khd_jordbeholdning_slut_kg"));
-            const bool held = store > 0 || soil > 0;
-            std::string set = "f_khd_niveau = :lvl, f_khd_han_id = :han";
-            for (int i = 0; i < 7; ++i) {
-                set += ", " + Pct(i) + " = :c" + std::to_string(i);
-            }
-            set += held ? ", f_khd_beholdning_start_kg = :st, f_khd_jordbeholdning_start_kg = :so"
-                        : ", f_khd_beholdning_start_kg = NULL, f_khd_jordbeholdning_start_kg = NULL, f_khd_opr_id = 0";
-            TDAOQuery update;
-            update.SetDatabase(&db_);
-            update.SetSQL("UPDATE tbl_koeb_beh_handelsg_detail SET " + set +
-                          " WHERE f_khd_opr_id = :opr AND f_khd_per_id = :per");
-            update.ParamByName("lvl").Value = Column(p, "f_khd_niveau");
-            update.ParamByName("han").Value = Column(p, "f_khd_han_id");
-            for (int i = 0; i < 7; ++i) {
-                update.ParamByName("c" + std::to_string(i)).Value = Column(p, Pct(i));
-            }
-            if (held) {
-                update.ParamByName("st").SetAsInteger(store);
-                update.ParamByName("so").SetAsInteger(soil);
-            }
-            update.ParamByName("opr").SetAsInteger(fromId);
-            update.ParamByName("per").SetAsInteger(periodeId);
-            update.ExecSQL();
-            if (update.RowsAffected() == 0 && held) {
-                TRow line{{"f_khd_per_id", Variant::Int(periodeId)},
-                          {"f_khd_niveau", Column(p, "f_khd_niveau")},
-                          {"f_khd_han_id", Column(p, "f_khd_han_id")},
-                          {"f_khd_beholdning_start_kg", Variant::Int(store)},
-                          {"f_khd_jordbeholdning_start_kg", Variant::Int(soil)},
-                          {"f_khd_opr_id", Variant::Int(fromId)}};
-                for (int i = 0; i < 7; ++i) {
-                    line.emplace_back(Pct(i), Column(p, Pct(i)));
-                }
-                InsertRow("tbl_koeb_beh_handelsg_detail", line);
-            }
-        }
-    });
+    CarryTwoStocks(db_, c, periodeId, forrigePeriodeId);
     if (d.Active()) {
         d.Refresh();
     }

@@ -36,7 +36,6 @@ protected:
 
 private:
     void CopyNorm();
-    void KgTwin(TClientDataSet& cds, const std::string& kg, const std::string& twin);
 
     TdmNormerAfgroeder& crops_;
     bool copying_ = false;

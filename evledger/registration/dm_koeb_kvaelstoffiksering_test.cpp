@@ -4,6 +4,7 @@
 
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/registration/dm_koeb_beholdning_handels_goedning.h"
+#include "evledger/registration/dm_koeb_beholdning_udsaed.h"
 #include "evledger/registration/registration_fixture_test_support.h"
 #include "platform/date_time.h"
 #include "platform/dataset/database_error.h"
@@ -19,6 +20,7 @@ constexpr int Jb7 = 100000001;
 constexpr int Jb13 = 100000002;
 constexpr int Npk = 100000001;
 constexpr int Nitrogen = 100000001;
+constexpr int Barley = 100000001;
 
 class FieldInputs : public RegistrationFixture {
 protected:
@@ -76,6 +78,24 @@ protected:
         return out;
     }
     std::unique_ptr<TdmKoebBeholdningHandelsGoedning> fertiliser;
+    std::unique_ptr<TdmKoebBeholdningUdSaed> seed;
+    void MakeSeed() {
+        AddNorm("tbl_norm_udsaed", "uds", Barley,
+                {{"f_uds_udsaed", Variant::Text("Vårbyg")}, {"f_uds_toerstof_pct", Variant::Float(85)},
+                 {"f_uds_gr_n_pr_kg_ts", Variant::Float(20)}, {"f_uds_gr_p_pr_kg_ts", Variant::Float(4)},
+                 {"f_uds_gr_k_pr_kg_ts", Variant::Float(5)}, {"f_uds_mg_zn_pr_kg_ts", Variant::Float(30)}});
+        seed = std::make_unique<TdmKoebBeholdningUdSaed>(dbEvEjendom, session, norms->dmNormerAfgroeder);
+    }
+    std::string SeedBlock(const std::string& nutrient) {
+        std::string out;
+        for (const char* b : {"kg", "beholdn_start_kg", "beholdn_slut_kg", "udbragt_mgd_kg"}) {
+            out += (out.empty() ? "" : "/") +
+                   std::to_string(Scalar(dbEvEjendom, std::string("SELECT f_kuk_") + b + "_" + nutrient +
+                                                          " FROM tbl_koeb_beh_udsaed_kons")
+                                      .AsInt());
+        }
+        return out;
+    }
     TClientDataSet& d() { return fix->cds_koeb_kvaelstoffiksering_detail; }
     void Line(int crop, const std::vector<std::pair<std::string, Variant>>& values) {
         d().Append();
@@ -269,6 +289,55 @@ TEST_F(FieldInputs, FertiliserEndStocksBecomeTheNextPeriodsStartStocks) {
               "--/0");
     fertiliser->SletPeriode(period1);
     EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_koeb_beh_handelsg_detail").AsInt(), 1);
+}
+
+TEST_F(FieldInputs, SeedCountsWithItsNormsContentsPerKgDryMatter) {
+    MakeSeed();
+    TClientDataSet& d = seed->cdsKoebBeholdningUdsaedDetail;
+    d.Open();
+    d.Append();
+    d.FieldByName("f_kud_uds_id").SetAsInteger(Barley);
+    d.FieldByName("f_kud_indkoebt_maengde_kg").SetAsInteger(1000);
+    d.Post();
+    EXPECT_EQ(d.FieldByName("lf_kud_udsaed").AsString(), "Vårbyg");
+    EXPECT_EQ(d.FieldByName("f_kud_niveau").AsInteger(), 1);
+    EXPECT_EQ(SeedBlock("n"), "17/0/0/17");
+    EXPECT_EQ(SeedBlock("p"), "3/0/0/3");
+    EXPECT_EQ(SeedBlock("k"), "4/0/0/4");
+    EXPECT_EQ(SeedBlock("zn"), "0/0/0/0");
+    d.Edit();
+    d.FieldByName("f_kud_beholdning_start_kg").SetAsInteger(500);
+    d.FieldByName("f_kud_beholdning_slut_kg").SetAsInteger(200);
+    d.Post();
+    EXPECT_EQ(SeedBlock("n"), "17/8/3/22");
+    // A Sum line's kg N are bought and applied.
+    TClientDataSet& s = seed->cdsKoebBeholdningUdsaedSum;
+    s.Open();
+    s.Append();
+    s.FieldByName("f_kus_uds_id").SetAsInteger(Barley);
+    s.FieldByName("f_kus_kg_n").SetAsInteger(12);
+    s.Post();
+    EXPECT_EQ(SeedBlock("n"), "29/8/3/34");
+    // hkg typed: 12,50 is 1250 kg.
+    d.Append();
+    d.FieldByName("f_kud_uds_id").SetAsInteger(Barley);
+    d.FieldByName("f_kud_indkoebt_maengde_hkg").SetAsInteger(1250);
+    EXPECT_EQ(d.FieldByName("f_kud_indkoebt_maengde_kg").AsInteger(), 1250);
+    EXPECT_EQ(d.FieldByName("f_kud_indkoebt_maengde_ton").AsInteger(), 1250);
+    d.Post();
+    // Carried: both end stocks 0 gives nothing, a held stock a line with the seed and level.
+    d.Close();
+    s.Close();
+    const int p2 = AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1);
+    seed->HentBeholdninger(p2, period1);
+    EXPECT_EQ(Scalar(dbEvEjendom,
+                     "SELECT group_concat(f_kud_beholdning_start_kg || '/' || f_kud_jordbeholdning_start_kg || '/' || "
+                     "f_kud_uds_id || '/' || f_kud_niveau, ' ') FROM tbl_koeb_beh_udsaed_detail WHERE f_kud_per_id = :p1",
+                     {Variant::Int(p2)})
+                  .AsString(),
+              "200/0/100000001/1");
+    seed->SletPeriode(period1);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_koeb_beh_udsaed_sum").AsInt(), 0);
 }
 
 } // namespace
