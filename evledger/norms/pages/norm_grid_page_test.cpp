@@ -288,5 +288,39 @@ TEST_F(NormGridTest, AChangeTheDatabaseRefusesLeavesTheStoredRowAsItWas) {
     EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
 }
 
+TEST_F(NormGridTest, AClearedRowTheDatabaseWillNotDeleteStaysStored) {
+    Show(TNormPageKind::Afgroeder);
+    const int rows = grid->RowRecordCount();
+    bool allowed = true;
+    grid->grdChildDetailRowEditAllowed(1, allowed);
+    ASSERT_TRUE(allowed);
+    TClientDataSet& cds = *grid->DetailCDS();
+    ASSERT_EQ(cds.FieldByName("f_afg_afgroede").AsString(), "Egen byg");
+    cds.Edit();
+    for (int i = 0; i < cds.FieldCount(); ++i) {
+        TField& f = cds.Fields(i);
+        if (f.Visible && f.FieldKind() == TFieldKind::fkLookup) {
+            cds.FieldByName(f.KeyFields).Clear();
+        } else if (f.Visible && f.FieldKind() == TFieldKind::fkData && !f.ReadOnly) {
+            f.Clear();
+        }
+    }
+    dm->dbEvNormer.Execute("PRAGMA query_only = ON");
+    log.clear();
+    bool accept = true;
+    grid->grdChildDetailEntityValue(1, accept);
+    dm->dbEvNormer.Execute("PRAGMA query_only = OFF");
+    ASSERT_EQ(log.size(), 1u) << ::testing::PrintToString(log);
+    EXPECT_EQ(log[0].rfind("fejl: Rækken blev ikke slettet: ", 0), 0u) << log[0];
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    EXPECT_EQ(cds.RecordCount(), rows);
+    EXPECT_EQ(grid->RowRecordCount(), rows);
+    EXPECT_EQ(cds.FieldByName("f_afg_afgroede").AsString(), "Egen byg");
+    EXPECT_EQ(Scalar("SELECT f_afg_afgroede FROM tbl_norm_afgroeder WHERE f_afg_id = 1000001"), "Egen byg");
+    log.clear();
+    grid->Activated(false, false);
+    EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+}
+
 } // namespace
 } // namespace kv

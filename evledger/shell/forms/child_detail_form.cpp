@@ -418,7 +418,16 @@ void TKvChildDetailForm::grdChildDetailEntityValue(int rowNo, bool& accept) {
         // An existing row whose every visible value was cleared goes, unstored.
         Position(rowNo);
         c->Delete();
-        c->ApplyUpdates(0);
+        if (const std::string refused = ApplyRow(); !refused.empty()) {
+            // The database kept the row: the grid shows it as stored.
+            if (rowNo <= c->RecordCount()) {
+                Position(rowNo);
+                positionedRow_ = rowNo;
+                RefreshCurrentRow(rowNo);
+            }
+            ShowStoreError("Rækken blev ikke slettet: " + refused);
+            return;
+        }
     }
     RemoveRow(rowNo);
 }
