@@ -3,25 +3,14 @@
 
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/norms/dm_normer_husdyr.h"
-#include "evledger/norms/dm_normer_afgroeder.h"
 #include "evledger/registration/dm_affald.h"
-#include "evledger/registration/dm_ammoniak_til_halm.h"
 #include "evledger/registration/dm_besaetning.h"
 #include "evledger/registration/dm_datagrundlag_regnskabspraksis.h"
 #include "evledger/registration/dm_energi_el.h"
 #include "evledger/registration/dm_energi_fossil.h"
 #include "evledger/registration/dm_energi_halm_trae.h"
-#include "evledger/registration/dm_foder_opfodret.h"
-#include "evledger/registration/dm_grovfoder_opfodret.h"
-#include "evledger/registration/dm_koeb_af_dyr.h"
-#include "evledger/registration/dm_koeb_af_grovfoder.h"
-#include "evledger/registration/dm_koeb_beholdning_foder_halm.h"
 #include "evledger/registration/dm_salg_aeg.h"
-#include "evledger/registration/dm_salg_beholdning_afgroeder.h"
-#include "evledger/registration/dm_salg_beholdning_grovfoder.h"
-#include "evledger/registration/dm_salg_dyr.h"
 #include "evledger/registration/dm_salg_maelk.h"
-#include "evledger/registration/dm_stroeelse.h"
 #include "evledger/registration/dm_tekniske_anlaeg.h"
 
 namespace kv {
@@ -74,52 +63,6 @@ void SetAreaFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplic
     app.SetFactory(EvSlot::dmSalgAeg,
                    withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
                        return std::make_unique<TdmSalgAeg>(db, s, n);
-                   }));
-    // The feed and goods areas read the livestock (or crop) norms and the goods kinds.
-    auto withFeed = [propertyDb, session](auto make) {
-        return [propertyDb, session, make](TEvApplication& a) -> Made {
-            TdmNormerHusdyr* h = a.As<TdmNormerHusdyr>(EvSlot::dmNormerHusdyr);
-            TdmNormerAndet* n = a.As<TdmNormerAndet>(EvSlot::dmNormerAndet);
-            return h && n ? make(propertyDb(a), session(a), *h, *n) : nullptr;
-        };
-    };
-    app.SetFactory(EvSlot::dmKoebBeholdningFoderHalm,
-                   withFeed([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& h, TdmNormerAndet& n) -> Made {
-                       return std::make_unique<TdmKoebBeholdningFoderHalm>(db, s, h, n);
-                   }));
-    app.SetFactory(EvSlot::dmKoebAfGrovfoder,
-                   withFeed([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& h, TdmNormerAndet& n) -> Made {
-                       return std::make_unique<TdmKoebAfGrovfoder>(db, s, h, n);
-                   }));
-    app.SetFactory(EvSlot::dmFoderOpfodret,
-                   withFeed([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& h, TdmNormerAndet& n) -> Made {
-                       return std::make_unique<TdmFoderOpfodret>(db, s, h, n);
-                   }));
-    app.SetFactory(EvSlot::dmGrovfoderOpfodret,
-                   withFeed([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& h, TdmNormerAndet& n) -> Made {
-                       return std::make_unique<TdmGrovfoderOpfodret>(db, s, h, n);
-                   }));
-    app.SetFactory(EvSlot::dmSalgBeholdningGrovfoder,
-                   withFeed([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& h, TdmNormerAndet& n) -> Made {
-                       return std::make_unique<TdmSalgBeholdningGrovfoder>(db, s, h, n);
-                   }));
-    app.SetFactory(EvSlot::dmSalgBeholdningAfgroeder, [propertyDb, session](TEvApplication& a) -> Made {
-        TdmNormerAfgroeder* c = a.As<TdmNormerAfgroeder>(EvSlot::dmNormerAfgroeder);
-        TdmNormerAndet* n = a.As<TdmNormerAndet>(EvSlot::dmNormerAndet);
-        return c && n ? std::make_unique<TdmSalgBeholdningAfgroeder>(propertyDb(a), session(a), *c, *n) : nullptr;
-    });
-    app.SetFactory(EvSlot::dmKoebAfDyr, withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
-                       return std::make_unique<TdmKoebAfDyr>(db, s, n);
-                   }));
-    app.SetFactory(EvSlot::dmSalgDyr, withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
-                       return std::make_unique<TdmSalgDyr>(db, s, n);
-                   }));
-    app.SetFactory(EvSlot::dmStroeelse, withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
-                       return std::make_unique<TdmStroeelse>(db, s, n);
-                   }));
-    app.SetFactory(EvSlot::dmAmmoniakTilHalm,
-                   withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
-                       return std::make_unique<TdmAmmoniakTilHalm>(db, s, n);
                    }));
 }
 

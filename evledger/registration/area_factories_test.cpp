@@ -28,16 +28,6 @@ TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThe
                         EvSlot::dmTekniskeAnlaeg, EvSlot::dmBesaetning}) {
         EXPECT_NE(app.As<TEvAreaModule>(slot), nullptr) << EvSlotName(slot);
     }
-    for (EvSlot slot : {EvSlot::dmKoebBeholdningFoderHalm, EvSlot::dmKoebAfGrovfoder,
-                        EvSlot::dmSalgBeholdningAfgroeder, EvSlot::dmSalgBeholdningGrovfoder}) {
-        ASSERT_NE(app.As<TEvAreaModule>(slot), nullptr) << EvSlotName(slot);
-        EXPECT_TRUE(app.As<TEvAreaModule>(slot)->KeepsStocks()) << EvSlotName(slot);
-    }
-    for (EvSlot slot : {EvSlot::dmFoderOpfodret, EvSlot::dmGrovfoderOpfodret, EvSlot::dmKoebAfDyr, EvSlot::dmSalgDyr,
-                        EvSlot::dmStroeelse, EvSlot::dmAmmoniakTilHalm}) {
-        ASSERT_NE(app.As<TEvAreaModule>(slot), nullptr) << EvSlotName(slot);
-        EXPECT_FALSE(app.As<TEvAreaModule>(slot)->KeepsStocks()) << EvSlotName(slot);
-    }
     EXPECT_TRUE(app.As<TEvAreaModule>(EvSlot::dmEnergiFossil)->KeepsStocks());
     EXPECT_TRUE(app.As<TEvAreaModule>(EvSlot::dmBesaetning)->KeepsStocks());
     // Every area's rows of a deleted period go with it, through the period module's order.
@@ -47,13 +37,7 @@ TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThe
                             "INSERT INTO tbl_staldanlaeg (f_sal_per_id) VALUES (:p1)",
                             "INSERT INTO tbl_datagrundlag_vand (f_dva_per_id) VALUES (:p1)",
                             "INSERT INTO tbl_besaetning_detail (f_bed_per_id) VALUES (:p1)",
-                            "INSERT INTO tbl_besaetning_kons (f_bek_per_id) VALUES (:p1)",
-                            "INSERT INTO tbl_koeb_beh_foder_halm_sum (f_kfs_per_id) VALUES (:p1)",
-                            "INSERT INTO tbl_koeb_beh_grovfoder_kons (f_kgk_periode_id) VALUES (:p1)",
-                            "INSERT INTO tbl_foder_opfodret_detail (f_fod_per_id) VALUES (:p1)",
-                            "INSERT INTO tbl_salg_beh_afgroede_sum (f_sas_per_id) VALUES (:p1)",
-                            "INSERT INTO tbl_ammoniak_halm (f_amh_per_id) VALUES (:p1)",
-                            "INSERT INTO tbl_salg_dyr_sum (f_sds_per_id) VALUES (:p1)"}) {
+                            "INSERT INTO tbl_besaetning_kons (f_bek_per_id) VALUES (:p1)"}) {
         Exec(dbEvEjendom, sql, {Variant::Int(period1)});
     }
     for (EvSlot slot : TdmGrundoplysninger::DeletionOrder()) {
@@ -62,9 +46,7 @@ TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThe
         }
     }
     for (const char* table : {"tbl_forbrug_el_detail", "tbl_salg_maelk_kons", "tbl_affald", "tbl_staldanlaeg",
-                              "tbl_datagrundlag_vand", "tbl_besaetning_detail", "tbl_besaetning_kons",
-                              "tbl_koeb_beh_foder_halm_sum", "tbl_koeb_beh_grovfoder_kons", "tbl_foder_opfodret_detail",
-                              "tbl_salg_beh_afgroede_sum", "tbl_ammoniak_halm", "tbl_salg_dyr_sum"}) {
+                              "tbl_datagrundlag_vand", "tbl_besaetning_detail", "tbl_besaetning_kons"}) {
         EXPECT_EQ(Scalar(dbEvEjendom, std::string("SELECT COUNT(*) FROM ") + table).AsInt(), 0) << table;
     }
     // Without the norm modules only electricity can be made.
