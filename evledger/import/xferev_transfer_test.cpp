@@ -17,21 +17,10 @@ using ::testing::ElementsAre;
 
 // The registration areas' tables as far as the transfer writes them (the areas bring their own).
 const char* kTargets =
-    "CREATE TABLE tbl_koeb_beh_handelsg_sum (f_khs_id INTEGER PRIMARY KEY AUTOINCREMENT, f_khs_per_id, "
-    "f_khs_var_id,"
-    " f_khs_niveau, f_khs_kg_n_ialt, f_khs_kg_p_ialt, f_khs_kg_k_ialt, f_khs_kg_mg_ialt, f_khs_kg_s_ialt,"
-    " f_khs_kg_cu_ialt, f_khs_kg_zn_ialt);"
     "CREATE TABLE tbl_koeb_organisk_goedning_sum (f_kos_id INTEGER PRIMARY KEY AUTOINCREMENT, f_kos_per_id, "
     "f_kos_gdg_id,"
     " f_kos_niveau, f_kos_kg_n, f_kos_kg_p, f_kos_kg_k, f_kos_kg_mg, f_kos_kg_s, f_kos_kg_n_pr_de, f_udnkrav,"
     " f_eftvirkkrav);"
-    "CREATE TABLE tbl_salg_beh_org_goedn_sum (f_sos_id INTEGER PRIMARY KEY AUTOINCREMENT, f_sos_per_id, "
-    "f_sos_var_id,"
-    " f_sos_niveau, f_sos_kg_n, f_sos_kg_p, f_sos_kg_k, f_sos_kg_mg, f_sos_kg_s, f_sos_kg_n_pr_de, f_UdnKrav,"
-    " f_EftVirkKrav);"
-    "CREATE TABLE tbl_koeb_beh_udsaed_detail (f_kud_id INTEGER PRIMARY KEY AUTOINCREMENT, f_kud_per_id, "
-    "f_kud_uds_id,"
-    " f_kud_indkoebt_maengde_kg);"
     "CREATE TABLE tbl_reftal_n_overskud_detail (f_rnd_id INTEGER PRIMARY KEY AUTOINCREMENT, f_rnd_per_id, "
     "f_rnd_gna_id,"
     " f_rnd_areal_ha, f_rnd_afgroede_2_termin, f_rnd_gdn_id, f_rnd_halm_top_fjernet);"

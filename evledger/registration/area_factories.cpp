@@ -10,6 +10,7 @@
 #include "evledger/registration/dm_energi_fossil.h"
 #include "evledger/registration/dm_energi_halm_trae.h"
 #include "evledger/registration/dm_salg_aeg.h"
+#include "evledger/registration/dm_salg_beholdning_organisk_goedning.h"
 #include "evledger/registration/dm_salg_maelk.h"
 #include "evledger/registration/dm_tekniske_anlaeg.h"
 
@@ -57,6 +58,19 @@ void SetAreaFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplic
     app.SetFactory(EvSlot::dmBesaetning, withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
                        return std::make_unique<TdmBesaetning>(db, s, n);
                    }));
+    // The manure sold hands its DE to the herd, made before it.
+    app.SetFactory(EvSlot::dmSalgBeholdningOrganinskGoedning, [propertyDb, session](TEvApplication& a) -> Made {
+        TdmNormerHusdyr* husdyr = a.As<TdmNormerHusdyr>(EvSlot::dmNormerHusdyr);
+        TdmNormerAndet* andet = a.As<TdmNormerAndet>(EvSlot::dmNormerAndet);
+        if (!husdyr || !andet) {
+            return nullptr;
+        }
+        auto dm = std::make_unique<TdmSalgBeholdningOrganinskGoedning>(propertyDb(a), session(a), *husdyr, *andet);
+        if (TdmBesaetning* herd = a.As<TdmBesaetning>(EvSlot::dmBesaetning)) {
+            dm->SaetDEAfsat = [herd](double de) { herd->SaetDEAfsat(de); };
+        }
+        return dm;
+    });
     app.SetFactory(EvSlot::dmSalgMaelk, withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
                        return std::make_unique<TdmSalgMaelk>(db, s, n);
                    }));

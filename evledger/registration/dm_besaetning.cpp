@@ -327,6 +327,19 @@ TdmBesaetning::TdmBesaetning(TDAODatabase& dbEvEjendom, TEvSession& session, Tdm
         return rows.empty() ? 0.0 : Num(rows.front()[0]);
     };
 
+    // The DE in the stocks of the organic-manure sale area's totals of the period.
+    Neighbours.ManureStockDE = [this](int periodeId) {
+        if (!db_.TableExists("tbl_salg_beh_org_goedn_kons")) {
+            return std::pair{0.0, 0.0};
+        }
+        TDAOQuery q;
+        q.SetDatabase(&db_);
+        q.SetSQL("SELECT f_sok_de_start_beh, f_sok_de_slut_beh FROM tbl_salg_beh_org_goedn_kons "
+                 "WHERE f_sok_per_id = :par_per_id ORDER BY f_sok_id");
+        const auto rows = Rows(q, {{"par_per_id", Variant::Int(periodeId)}});
+        return rows.empty() ? std::pair{0.0, 0.0} : std::pair{Num(rows.front()[0]), Num(rows.front()[1])};
+    };
+
     qryKonsTransfers.SetDatabase(&db_);
     qryKonsTransfers.SetSQL(
         "SELECT f_bek_antal_de_afsat_hsdg, f_bek_antal_de_modtg_hsdg, f_bek_antal_de_ialt, "

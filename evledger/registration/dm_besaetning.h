@@ -19,7 +19,8 @@ class TdmNormerHusdyr;
 // What the herd reads of its neighbour areas and hands to them. An empty entry counts as 0 (or
 // hands nothing on); an entry that raises makes the operation that asked fail and store nothing.
 struct TBesaetningNeighbours {
-    // DE bound in the organic manure in stock at the start and at the end of the period.
+    // DE bound in the organic manure in stock at the start and at the end of the period (by
+    // default the organic-manure sale area's totals).
     std::function<std::pair<double, double>(int periodeId)> ManureStockDE;
     // The period's harmony area, ha (by default the area and production row's).
     std::function<double(int periodeId)> Harmoniareal;

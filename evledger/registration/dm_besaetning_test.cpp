@@ -383,6 +383,14 @@ TEST_F(LivestockAreas, TheHarmonyAreaIsThePeriodsAreaRow) {
     EXPECT_DOUBLE_EQ(Kons("f_bek_ant_de_afsat_modt_pr_ha").AsFloat(), 2.5);
     herd->SaetDEModtaget(10);
     EXPECT_DOUBLE_EQ(Kons("f_bek_ant_de_afsat_modt_pr_ha").AsFloat(), 3);
+    // The manure stocks' DE come from the sale area's totals of the period.
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_salg_beh_org_goedn_kons (f_sok_per_id, f_sok_de_start_beh, f_sok_de_slut_beh) "
+         "VALUES (:p1, 5, 3)",
+         {Variant::Int(period1)});
+    herd->actUpdateKonsTable();
+    EXPECT_DOUBLE_EQ(Kons("f_bek_antal_de_afs_modt").AsFloat(), 62);
+    EXPECT_DOUBLE_EQ(Kons("f_bek_ant_de_afsat_modt_pr_ha").AsFloat(), 3.1);
 }
 
 // What the area row hands on: DE per ha of its harmony area, and the herd's DE as the water base.

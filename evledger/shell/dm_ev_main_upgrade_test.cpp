@@ -103,10 +103,12 @@ TEST_F(ManagerUpgradeTest, FailedStatementsStillWriteTheTargetAndAreShown) {
     SqliteDatabase(store, SqliteOpenMode::ExistingOnly, 1000)
         .Exec("ALTER TABLE tbl_salg_beh_org_goedn_kons ADD COLUMN f_sok_de_start_beh DOUBLE");
     auto m = Start();
+    const std::size_t before = m->dbEvEjendom.Columns("tbl_salg_beh_org_goedn_kons").size();
     const TUpgradeResult r = m->RunUpgrade(m->dbEvEjendom, 8, 9);
     EXPECT_EQ(r.failures, 1);
     EXPECT_EQ(Version(m->dbEvEjendom, "tbl_diverse"), "9");
-    EXPECT_TRUE(m->dbEvEjendom.Columns("tbl_salg_beh_org_goedn_kons").size() == 4u);
+    // Of the step's two columns the one already there failed; the other was added.
+    EXPECT_EQ(m->dbEvEjendom.Columns("tbl_salg_beh_org_goedn_kons").size(), before + 1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Konverteringen af ejendomsdatabasen gav 1 fejl. Se " +
                                (store.parent_path() / "konvertering.ev").string());
@@ -119,10 +121,11 @@ TEST_F(ManagerUpgradeTest, AVersionWithoutAnIndexEntryWritesNothing) {
         .Exec("UPDATE tbl_diverse SET f_div_vaerdi = '10' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
     auto m = Start();
     ASSERT_EQ(m->PropertyVersion, 10);
+    const std::size_t before = m->dbEvEjendom.Columns("tbl_salg_beh_org_goedn_kons").size();
     EXPECT_THROW(m->RunUpgrade(m->dbEvEjendom, 10, 9), EConvertError);
     EXPECT_EQ(Version(m->dbEvEjendom, "tbl_diverse"), "10");
     EXPECT_FALSE(fs::exists(store.parent_path() / "konvertering.ev"));
-    EXPECT_TRUE(m->dbEvEjendom.Columns("tbl_salg_beh_org_goedn_kons").size() == 2u);
+    EXPECT_EQ(m->dbEvEjendom.Columns("tbl_salg_beh_org_goedn_kons").size(), before);
 }
 
 } // namespace

@@ -120,6 +120,12 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         ASSERT_TRUE(form->StartWorkDone() && form->FrameworkActive()) << "the main form never became ready";
+        // What the start posted (pages made, focus placed) is done before the test's command, as it
+        // is before a user's; a loaded machine leaves more of it in the queue.
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
     }
     std::string BoxText() const { return form->PeriodBox()->currentText().toStdString(); }
 
