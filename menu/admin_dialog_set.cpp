@@ -13,10 +13,14 @@ namespace kv {
 
 namespace {
 
-// The member table is read again after a backup or restore: a restore may have replaced it.
+// The menu database is closed while the files are read or replaced, and the member table is read
+// again afterwards: a restore may have replaced it.
 TBackupConnections Connections(TStart_Popup& owner) {
     TBackupConnections connections;
+    connections.close = [&owner] { owner.Menu().CloseMenuDb(); };
     connections.reopen = [&owner] {
+        if (!owner.Menu().ReopenMenuDb())
+            return;
         TDBBuffer& members = owner.MemberBuffer();
         members.Clear();
         members.ReadODBC("", 30);

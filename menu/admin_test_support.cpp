@@ -4,11 +4,19 @@
 #include <QTest>
 #include <QWidget>
 
-#include <cstdlib>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+
+#include "datalayer/catalogue/database_kinds.h"
+#include "datalayer/catalogue/table_records.h"
 #include "datalayer/general/crc32_seal.h"
 #include "datalayer/general/program_switches.h"
 #include "datalayer/general/user_message_hooks.h"
+#include "datalayer/odbc/odbc_connection.h"
+#include "datalayer/odbc/odbc_layer.h"
+#include "datalayer/odbc/odbc_statement.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/test_application.h"
@@ -39,6 +47,13 @@ void AdminFixture::SetUp() {
     for (const char* folder : {"admin", "bruger", "ejendom"})
         config.WriteString("SIKKERHEDSKOPIERING", folder, (base_ / folder).string());
     config.WriteString("SIKKERHEDSKOPIERING", "arbejd", (base_ / "menu").string());
+#ifdef KV_MENU_TEST_POSTGRES
+    const char* server = std::getenv("KORVANE_PG_CONNECT");
+    if (server == nullptr || *server == 0)
+        GTEST_SKIP() << "KORVANE_PG_CONNECT is not set; start a server with "
+                        "eval \"$(tools/pg_test_cluster.sh start)\"";
+    ASSERT_NO_FATAL_FAILURE(MoveMenuDatabaseToServer(server, config));
+#endif
     ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
     InitProgramSwitches({});
     ReloadConfig();
@@ -46,9 +61,19 @@ void AdminFixture::SetUp() {
 }
 
 void AdminFixture::TearDown() {
+    // From here the server's notices go to the log, not to a box.
+    ResetMessageHooks();
+#ifdef KV_MENU_TEST_POSTGRES
+    if (!schema_.empty()) {
+        TODBCLayer layer;
+        layer.RaiseODBCErrors = false;
+        ODBCdbCl admin(ODBCdbCl::Unconnected{}, layer);
+        admin.DriverConnect(server_);
+        ODBCSTMT(admin).SQLExecDirect("DROP SCHEMA " + schema_ + " CASCADE");
+    }
+#endif
     ResetSuiteConfig();
     ResetProgramSwitches();
-    ResetMessageHooks();
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
         if (it->second)
             ::setenv(it->first.c_str(), it->second->c_str(), 1);
@@ -56,6 +81,37 @@ void AdminFixture::TearDown() {
             ::unsetenv(it->first.c_str());
     }
 }
+
+#ifdef KV_MENU_TEST_POSTGRES
+// The menu database's tables, version and demo member in a fresh schema on the server.
+void AdminFixture::MoveMenuDatabaseToServer(const std::string& server, TIniFile& config) {
+    server_ = server;
+    schema_ = "kv_admin" + std::to_string(::getpid());
+    TODBCLayer layer;
+    ODBCdbCl admin(ODBCdbCl::Unconnected{}, layer);
+    admin.DriverConnect(server_);
+    ASSERT_TRUE(admin.Succeeded());
+    ODBCSTMT(admin).SQLExecDirect("CREATE SCHEMA " + schema_);
+    const std::string connect = server_ + ";ConnSettings=SET search_path TO " + schema_;
+    ODBCdbCl db(ODBCdbCl::Unconnected{}, layer);
+    db.DriverConnect(connect);
+    ASSERT_TRUE(db.Succeeded());
+    for (ODBCTableNo table : DatabaseTables(*FindDatabaseKind("menudb"), TSchemaGeneration::Gen6))
+        ASSERT_EQ(ODBCSTMT(db).SQLCreateTable(table), 0);
+    ODBCSTMT(db).SQLExecDirect("insert into MENUDB_VERSION (VER_ADMVERSION) values (2)");
+    TRec_MENUDB_MEDLEM member{};
+    std::strcpy(member.MED_MEDLEMNUMMER, DemoMemberNumber);
+    std::strcpy(member.MED_NAVN, "Demog\xE5rden");
+    std::strcpy(member.MED_ADRESSE1, "Markvej 1");
+    member.MED_POSTNR = 8000;
+    std::strcpy(member.MED_BY, "Aarhus C");
+    std::strcpy(member.MED_REDIG3_0, "J");
+    member.MED_PLAN_NR = -2147483647;
+    member.MED_OPTID = {2026, 1, 1, 12, 0, 0, 0};
+    ASSERT_EQ(ODBCSTMT(db).SQLInsert(MENUDB_MEDLEM, &member), 0);
+    config.WriteString("ODBCConnectStrings", "menudb", connect);
+}
+#endif
 
 void AdminFixture::SetEnv(const std::string& name, const std::string& value) {
     const char* old = std::getenv(name.c_str());
@@ -90,6 +146,11 @@ void AdminFixture::AnswerBoxes(std::vector<bool> answers) {
 }
 
 void AdminFixture::Render(QWidget* widget, const std::string& fileName) {
+#ifdef KV_MENU_TEST_POSTGRES
+    (void)widget;
+    (void)fileName; // the pictures come from the SQLite run
+    return;
+#endif
     widget->show();
     QCoreApplication::processEvents();
     const QImage image = widget->grab().toImage();

@@ -16,6 +16,8 @@ class QWidget;
 
 namespace kv {
 
+class TIniFile;
+
 class AdminFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -40,6 +42,10 @@ protected:
     const std::filesystem::path base_ = root_ / "KorvaneW";
 
 private:
+#ifdef KV_MENU_TEST_POSTGRES
+    void MoveMenuDatabaseToServer(const std::string& server, TIniFile& config);
+    std::string server_, schema_;
+#endif
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
     std::vector<std::string> boxes_;
 };

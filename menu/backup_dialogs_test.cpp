@@ -56,6 +56,8 @@ class BackupDialogs : public AdminFixture {
 protected:
     void SetUp() override {
         AdminFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         Write(base_ / "ejendom" / "1001" / "mark" / "markdb.mdb", std::string(20000, 'm'));
         Write(base_ / "ejendom" / "1001" / "noter.txt", "Første note");
         fs::create_directories(target_);

@@ -237,6 +237,24 @@ bool TKvMenu::CheckStart() {
     return ok;
 }
 
+void TKvMenu::CloseMenuDb() {
+    if (menuDb_)
+        menuDb_->Close();
+}
+
+bool TKvMenu::ReopenMenuDb() {
+    if (!menuDb_)
+        return false;
+    const TODBCLogin login = ReadODBCLogin(DefaultODBCPasswordFile());
+    TODBCLayer& layer = ODBCLayer();
+    std::optional<std::string> connect;
+    if (layer.GetODBCConnectString)
+        connect = layer.GetODBCConnectString("menudb", login.userName, login.password);
+    menuDb_->DriverConnect(connect ? *connect
+                                   : "DSN=menudb;UID=" + login.userName + ";PWD=" + login.password);
+    return menuDb_->Succeeded();
+}
+
 bool TKvMenu::CheckMenuDbVersion() {
     const std::string error = MenuDbVersionError(ReadMenuDbVersion(*menuDb_), SuiteConfig().IsFlerbruger());
     if (error.empty())
@@ -323,8 +341,9 @@ void TKvMenu::AfterCreate() {
         },
         config.GetConfigDir());
     if (manager_->ProgramUpdatePending()) {
-        KvInformation("Der findes en opdatering på Nodeway som skal installeres. Menu vil nu lukke så den kan "
-                      "installeres");
+        KvInformation(
+            "Der findes en opdatering på Nodeway som skal installeres. Menu vil nu lukke så den kan "
+            "installeres");
         TerminateModule();
         return;
     }
@@ -374,7 +393,9 @@ TUpdateHooks TKvMenu::WorkplaceUpdateHooks() {
     TUpdateHooks hooks;
     hooks.information = paused(&KvInformation);
     hooks.error = paused([](const std::string& text) { KvError(text); });
-    hooks.setCaption = [this](const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); };
+    hooks.setCaption = [this](const std::string& caption) {
+        setWindowTitle(QString::fromStdString(caption));
+    };
     return hooks;
 }
 
@@ -515,6 +536,14 @@ void TKvMenu::Timer1Tick() {
 }
 
 int TKvMenu::RunStartDialog(int focusRequest) {
+    // One dialog at a time: a request that arrives while it is open finds the user in it already.
+    if (startDialogOpen_)
+        return mrNone;
+    struct TOpen {
+        bool& open;
+        explicit TOpen(bool& flag) : open(flag) { open = true; }
+        ~TOpen() { open = false; }
+    } guard(startDialogOpen_);
     int result = 0;
     bool end = false;
     {
@@ -574,7 +603,6 @@ void TKvMenu::AktiverMenu() {
     manager_->SetMedlem(&popupData_.Member);
     picture_->SetActive(true);
     SetKvRotelMenu();
-    setWindowTitle(QString::fromStdString(Translate(MenuWindowCaption)));
 }
 
 QAction* TKvMenu::FindMainMenu(int index) const {

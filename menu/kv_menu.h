@@ -79,6 +79,10 @@ public:
     // The menu database: the connection variable the table buffers keep, and the connection.
     const std::unique_ptr<ODBCdbCl>* MenuDbVar() const { return &menuDb_; }
     ODBCdbCl* MenuDb() const { return menuDb_.get(); }
+    // While a backup or restore reads or replaces the database's file, the connection is closed;
+    // the objects that keep it stay. Reopen answers whether the connection is open again.
+    void CloseMenuDb();
+    bool ReopenMenuDb();
     TLockMode LockMode() const;
 
     TPopupData& PopupData() { return popupData_; }
@@ -141,6 +145,7 @@ private:
     bool firstActivationDone_ = false;
     bool showThoughInactive_ = false;
     bool autostart_ = false;
+    bool startDialogOpen_ = false;
     std::string pendingMessage_;
     bool pendingLockQuestion_ = false;
     std::string userToUnlock_;

@@ -8,6 +8,8 @@
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_rc_box.h"
 #include "framework/controls/test_application.h"
+#include "framework/controls/kv_label.h"
+#include "framework/forms/kv_message_box.h"
 #include "framework/testing/when_shown.h"
 #include "menu/menu_window_fixture.h"
 #include "menu/start_popup.h"
@@ -117,6 +119,31 @@ TEST_F(MenuWindow, AUserLockedElsewhereIsAskedAboutAndLukWithoutASignOnEndsTheMe
     EXPECT_EQ(Locks()[0].ADG_OPTID.hour, 8) << "the other session's row is untouched";
 }
 
+TEST_F(MenuWindow, YesToTheLockQuestionBreaksTheOtherSessionsLockAndSignsTheUserOn) {
+    {
+        ODBCdbCl db("menudb", "admin", "", ODBCLayer());
+        TAdgang stale(db, {true, false}, MenuLockModule, 'B', "DEM", "DEM", "Aktiv", {2026, 1, 1, 8, 0, 0, 0});
+        ASSERT_FALSE(stale.LaasFag());
+    }
+    ResetProgramSwitches();
+    InitProgramSwitches({}); // boxes are shown and answered
+    std::string question;
+    kvtest::WhenShown("TKvMessageBox", [&](QWidget* window) {
+        auto* box = static_cast<TKvMessageBox*>(window);
+        question = box->txtCnt->Caption().toStdString();
+        box->OkBut->click();
+    });
+    kvtest::WhenShown("TStart_Popup", [](QWidget* window) { static_cast<TStart_Popup*>(window)->btnLuk->click(); });
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    ASSERT_TRUE(RunUntil([&] { return menu_->StartDialogState() == 3; }));
+    EXPECT_EQ(question, "Bruger \"DEM\" er allerede låst, ønsker du at bryde låsen?");
+    EXPECT_STREQ(menu_->PopupData().User.initialer, "DEM");
+    const std::vector<TLockRow> locks = Locks();
+    ASSERT_EQ(locks.size(), 1u);
+    const TTimeStampRec& time = locks[0].ADG_OPTID;
+    EXPECT_FALSE(time.month == 1 && time.day == 1 && time.hour == 8) << "the other session's row gave way to a new one";
+}
+
 #ifndef KV_MENU_TEST_POSTGRES
 TEST_F(MenuWindow, ASecondStartBringsTheFirstForwardAndEnds) {
     ipc::ChildProcess first(KV_MENU_PROGRAM, {"-C"});
@@ -165,6 +192,33 @@ TEST_F(MenuWindow, AWorkstationHandsANewerCentralProgramToTheDaemonAndCloses) {
         if (msg == 1027)
             installer += static_cast<char>(w);
     EXPECT_EQ(installer, "/nodeway/setup");
+}
+
+TEST_F(MenuWindow, TheMenuDatabaseClosesForARestoreAndOpensOnTheReplacedFile) {
+    const fs::path file = base_ / "menu" / "data" / "menudb.mdb";
+    fs::copy_file(file, root_ / "saved.mdb");
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    ASSERT_EQ(ReadAllLocks(*menu_->MenuDb()).size(), 1u) << "the sign-on lock";
+    menu_->CloseMenuDb();
+    fs::rename(root_ / "saved.mdb", file);
+    ASSERT_TRUE(menu_->ReopenMenuDb());
+    EXPECT_TRUE(ReadAllLocks(*menu_->MenuDb()).empty()) << "the restored file, which has no lock";
+}
+
+TEST_F(MenuWindow, ALaptopWorkstationKeepsItsCaptionOnceTheMenuIsActive) {
+    const fs::path central = root_ / "nodeway";
+    fs::create_directories(central);
+    TIniFile(base_ / "menu" / "Version.INI").WriteString("Installation", "Version", "1.4");
+    TIniFile(central / "Version.INI").WriteString("Installation", "Version", "1.4");
+    TIniFile config(base_ / "CONFIG.INI");
+    config.WriteString("SETUP", "nodeway", "J");
+    config.WriteString("SETUP", "NodewayProgramVer", central.string());
+    config.WriteString("LAPTOP", "udlaes", "E");
+    ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
+
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    ASSERT_TRUE(RunUntil([&] { return menu_->StartDialogState() == 3; }));
+    EXPECT_EQ(menu_->windowTitle().toStdString(), "Korvane - MENU - BÆRBAR");
 }
 
 TEST_F(MenuWindow, InPerUserModeEachUsersMenuRunsBesideTheOthers) {

@@ -24,6 +24,8 @@ class LockList : public AdminFixture {
 protected:
     void SetUp() override {
         AdminFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         Configure("SETUP", "flerbruger", "J");
         db_ = std::make_unique<ODBCdbCl>("menudb", "admin", "", ODBCLayer());
         ASSERT_TRUE(db_->Succeeded());

@@ -30,6 +30,8 @@ class MemberDetails : public AdminFixture {
 protected:
     void SetUp() override {
         AdminFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         db_ = std::make_unique<ODBCdbCl>("menudb", "admin", "", ODBCLayer());
         ASSERT_TRUE(db_->Succeeded());
         TRec_MENUDB_POSTNR post{8600, {}};

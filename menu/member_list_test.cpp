@@ -44,6 +44,8 @@ class MemberList : public AdminFixture {
 protected:
     void SetUp() override {
         AdminFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         db_ = std::make_unique<ODBCdbCl>("menudb", "admin", "", ODBCLayer());
         ASSERT_TRUE(db_->Succeeded());
         for (const char* number : {"9", "10", "2002"})

@@ -92,7 +92,9 @@ protected:
                     module->Process->WaitForExit(Limit);
                 }
         menu_.reset();
-        // Still in batch mode: the server's notices are logged, not shown.
+        // In batch mode (a test may have left it): the server's notices are logged, not shown.
+        ResetProgramSwitches();
+        InitProgramSwitches({"-C"});
 #ifdef KV_MENU_TEST_POSTGRES
         if (!schema_.empty()) {
             TODBCLayer layer;

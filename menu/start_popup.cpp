@@ -252,7 +252,7 @@ void TStart_Popup::FillUserCombo() {
         cmbBruger->setEnabled(false);
         cmbBruger->AddItem(Q(AnsiUpperCase(name)), 0);
         cmbBruger->SetItemIndex(0);
-        SetField(callerData_.User.initialer, name.substr(0, 3));
+        SetField(callerData_.User.initialer, AnsiUpperCase(name)); // at most 3 characters
         return;
     }
     std::vector<std::string> initials;

@@ -141,7 +141,8 @@ TEST_F(StartDialog, WhileTheMenuWasNeverActivatedTheDialogWaitsForTheApplication
     QTest::qWait(Timer1WaitMs + 500);
     EXPECT_EQ(menu_->StartDialogState(), 1) << "no dialog over another program";
     EXPECT_TRUE(menu_->Timer1().isActive()) << "the timer goes on waiting";
-    kvtest::WhenShown("TStart_Popup", [](QWidget* window) { static_cast<TStart_Popup*>(window)->btnLuk->click(); });
+    kvtest::WhenShown("TStart_Popup",
+                      [](QWidget* window) { static_cast<TStart_Popup*>(window)->btnLuk->click(); });
     active = true;
     ASSERT_TRUE(RunUntil([&] { return menu_->StartDialogState() == 3; }));
 }
@@ -149,22 +150,31 @@ TEST_F(StartDialog, WhileTheMenuWasNeverActivatedTheDialogWaitsForTheApplication
 TEST_F(StartDialog, MenuCommandsAndAModulesHandBackOpenItWithTheirFocusRequest) {
     ASSERT_NO_FATAL_FAILURE(StartMenu());
     std::vector<int> focus;
+    std::vector<int> nested;
     const auto answer = [&](QWidget* window) {
         auto* dialog = static_cast<TStart_Popup*>(window);
         focus.push_back(dialog->FocusRequest());
+        nested.push_back(menu_->RunStartDialog(0));
         dialog->btnLuk->click();
     };
-    for (const char* name : {"mmnuOpsaetnBruger", "mmnuOpsaetnNiveau1", "mmnuOpsaetnMedlem", "mmnuHovedmenuAdministration"}) {
+    for (const char* name :
+         {"mmnuOpsaetnBruger", "mmnuOpsaetnNiveau1", "mmnuOpsaetnMedlem", "mmnuHovedmenuAdministration"}) {
         kvtest::WhenShown("TStart_Popup", answer);
         menu_->MainMenu()->findChild<QAction*>(name)->trigger();
     }
     EXPECT_EQ(focus, (std::vector<int>{1, 2, 3, 0}));
+    EXPECT_EQ(nested, (std::vector<int>{0, 0, 0, 0})) << "no second dialog over an open one";
+
+    kvtest::WhenShown("TStart_Popup", answer);
+    QTest::keyClick(menu_.get(), Qt::Key_Escape);
+    ASSERT_EQ(focus.size(), 5u) << "Escape on the active menu opens the dialog";
+    EXPECT_EQ(focus.back(), 0);
 
     // "menu1" in a module's stop file asks for the dialog by KV_SHOWADMIN 401.
     kvtest::WhenShown("TStart_Popup", answer);
     ipc::Endpoint module("kvmodul", ::getpid() + 1000000);
     ASSERT_TRUE(module.Post(::getpid(), KV_SHOWADMIN, 401, 0));
-    ASSERT_TRUE(RunUntil([&] { return focus.size() == 5; }));
+    ASSERT_TRUE(RunUntil([&] { return focus.size() == 6; }));
     EXPECT_EQ(focus.back(), 0);
     EXPECT_TRUE(menu_->isEnabled());
 }
@@ -303,6 +313,22 @@ TEST_F(StartDialog, ChangingTheUserStoresTheOldUsersChangesAndMovesTheSignOnLock
     ASSERT_EQ(locks.size(), 1u);
     EXPECT_STREQ(locks[0].ADG_BRUGER, "ABC");
     EXPECT_EQ(TIniFile(base_ / "CONFIG.INI").ReadString("SETUP", "sidstbruger", ""), "ABC");
+}
+
+TEST_F(StartDialog, AChosenUserWhoseFileCannotBeReadLeavesTheOldUserSignedOn) {
+    std::ofstream(UserFile("XYZ"), std::ios::binary) << "no database";
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    std::unique_ptr<TStart_Popup> dialog = ShowDialog(0);
+    Choose(dialog->cmbBruger, "XYZ");
+    EXPECT_EQ(dialog->cmbBruger->currentText(), "DEM");
+    EXPECT_STREQ(menu_->PopupData().User.initialer, "DEM");
+    const std::vector<TLockRow> locks = Locks();
+    ASSERT_EQ(locks.size(), 1u) << "the new user's lock is taken back";
+    EXPECT_STREQ(locks[0].ADG_BRUGER, "DEM");
+    TRec_OPSDB_BRUGER working{};
+    WithFile(base_ / "admin" / "opsdb.mdb",
+             [&](ODBCdbCl& db) { ODBCSTMT(db).SQLSelect(OPSDB_BRUGER, &working, ""); });
+    EXPECT_STREQ(working.BRU_INITIALER, "DEM") << "the working database is the old user's again";
 }
 
 TEST_F(StartDialog, AUserLockedElsewhereCannotBeChosen) {

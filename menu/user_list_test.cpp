@@ -63,6 +63,8 @@ class UserList : public AdminFixture {
 protected:
     void SetUp() override {
         AdminFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         std::string error;
         ASSERT_TRUE(LoadUserDatabase("DEM", error)) << error;
         std::string message;

@@ -30,6 +30,9 @@ public:
 
     // Ledgnum's DriverConnect: drops an open connection, then connects by connStr.
     void DriverConnect(const std::string& connStr);
+    // Drops the connection and keeps the object (a file database may then be copied or
+    // replaced); DriverConnect opens it again. Free the connection's statements first.
+    void Close() { Disconnect(); }
 
     bool Succeeded() const;
     RETCODE LastReturnCode() const { return lastReturnCode_; }

@@ -17,9 +17,6 @@ using ::testing::ElementsAre;
 
 // The registration areas' tables as far as the transfer writes them (the areas bring their own).
 const char* kTargets =
-    "CREATE TABLE tbl_besaetning_detail (f_bed_id INTEGER PRIMARY KEY AUTOINCREMENT, f_bed_per_id,"
-    " f_bed_hsa_id NOT NULL, f_bed_sta_id NOT NULL, f_bed_ant_aarsdyr_el_dyr_prod, f_bed_indgangsvaegt_kg,"
-    " f_bed_afgangsvaegt_kg, f_bed_andel_aar_paa_graes_pct, f_bed_antal_de, f_bed_niveau);"
     "CREATE TABLE tbl_koeb_organisk_goedning_sum (f_kos_id INTEGER PRIMARY KEY AUTOINCREMENT, f_kos_per_id, "
     "f_kos_gdg_id,"
     " f_kos_niveau, f_kos_kg_n, f_kos_kg_p, f_kos_kg_k, f_kos_kg_mg, f_kos_kg_s, f_kos_kg_n_pr_de, f_udnkrav,"

@@ -13,7 +13,7 @@ const char* kNutrientLabels[] = {"N", "P", "K", "Mg", "S", "Cu", "Zn"};
 
 void AlfaAndLevel(TNormTable& t, const std::string& nameField) {
     t.cds.AddIndex("idx_alfa", nameField);
-    t.cds.AddIndex("idx_niveau", "f_" + t.Spec().ColumnTag + "_niv_id;" + nameField);
+    t.cds.AddIndex("idx_niveau", "f_" + t.Def().ColumnTag + "_niv_id;" + nameField);
 }
 
 } // namespace

@@ -13,13 +13,13 @@ const char* kNutrientLabels[] = {"N", "P", "K", "Mg", "S", "Cu", "Zn"};
 
 void AlfaAndLevel(TNormTable& t, const std::string& nameField) {
     t.cds.AddIndex("idx_alfa", nameField);
-    t.cds.AddIndex("idx_niveau", "f_" + t.Spec().ColumnTag + "_niv_id;" + nameField);
+    t.cds.AddIndex("idx_niveau", "f_" + t.Def().ColumnTag + "_niv_id;" + nameField);
 }
 
 // Percent contents of the seven nutrients (from index `from`), as the product tables hold them.
 void PercentContents(TNormTable& t, int from, const char* format, double max) {
     for (int i = from; i < 7; ++i) {
-        t.Real("f_" + t.Spec().ColumnTag + "_" + kNutrients[i] + "_pct",
+        t.Real("f_" + t.Def().ColumnTag + "_" + kNutrients[i] + "_pct",
                std::string("Procentvis indhold|") + kNutrientLabels[i], format)
             .MaxValue = max;
     }

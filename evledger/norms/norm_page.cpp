@@ -85,7 +85,7 @@ void TNormPage::OpenTable() {
         return;
     }
     t->cds.ReadOnly =
-        NormTableReadOnly(session_.UserLevel, session_.NormAdministrator, t->Spec().DeclaredReadOnly);
+        NormTableReadOnly(session_.UserLevel, session_.NormAdministrator, t->Def().DeclaredReadOnly);
     t->cds.Close();
     // A norm database of another structure has not the crop tables' columns: the page stays empty.
     if (kind_ == TNormPageKind::Afgroeder && dm_.NormVersion != 13) {
@@ -105,7 +105,11 @@ bool TNormPage::CloseTable() {
         return true;
     }
     try {
-        if (t->cds.State() == TDataSetState::dsEdit || t->cds.State() == TDataSetState::dsInsert) {
+        // A new row the grid has not committed is its empty input line: it goes. A changed row
+        // is stored.
+        if (t->cds.State() == TDataSetState::dsInsert) {
+            t->cds.Cancel();
+        } else if (t->cds.State() == TDataSetState::dsEdit) {
             t->cds.Post();
         }
         if (!t->Store()) {
@@ -260,13 +264,17 @@ std::string TNormPage::CopyQuestion() const {
                : "Der er ikke ændret i kopien af normen, ønsker du at gemme den";
 }
 
+bool TNormPage::AllowCommit(bool copyUnchanged) {
+    return !copyUnchanged || session_.Dialogs.Ask(CopyQuestion());
+}
+
 bool TNormPage::CommitRow(bool copyUnchanged) {
     TNormTable* t = Shown();
     if (!t) {
         return false;
     }
     const bool editing = t->cds.State() == TDataSetState::dsEdit || t->cds.State() == TDataSetState::dsInsert;
-    if (editing && copyUnchanged && !session_.Dialogs.Ask(CopyQuestion())) {
+    if (editing && !AllowCommit(copyUnchanged)) {
         t->cds.Cancel();
         return false;
     }

@@ -67,6 +67,8 @@ public:
     // Commits the grid's row: an unchanged "Ny norm" copy is stored only when the user answers
     // Yes to the page's question; No cancels it. True when the row was stored.
     bool CommitRow(bool copyUnchanged);
+    // The question alone: true when the row may be committed (always for a changed row).
+    bool AllowCommit(bool copyUnchanged);
     std::string CopyQuestion() const;
 
 private:

@@ -164,6 +164,15 @@ TEST_F(NormPageTest, AnUnchangedLivestockCopyIsStoredOnlyOnYes) {
               "Der er ikke ændret i kopien af normen, ønsker du at gemme den");
 }
 
+TEST_F(NormPageTest, TheGridsEmptyInputLineIsDroppedWhenTheTableCloses) {
+    TNormPage page = Page(TNormPageKind::Husdyr);
+    page.OpenTable();
+    page.Shown()->cds.Append();
+    EXPECT_TRUE(page.Choose(2));
+    EXPECT_TRUE(log.empty()) << log.back();
+    EXPECT_EQ(Scalar("SELECT count(*) FROM tbl_norm_foderhalm"), "0");
+}
+
 TEST_F(NormPageTest, ARowThatCannotBeStoredKeepsTheTableOpenWithItsChanges) {
     TNormPage page = Page(TNormPageKind::Afgroeder);
     page.OpenTable();

@@ -35,9 +35,9 @@ void CheckRequiredMessages(TDataSet& ds) {
     }
 }
 
-TNormTable::TNormTable(TDAODatabase& db, TEvSession& context, TNormTableSpec spec, TDataSet* levelLookup)
-    : qry("qry" + spec.Stem), prv("prv" + spec.Stem), cds("cds" + spec.Stem), db_(db), context_(context),
-      spec_(std::move(spec)), levelLookup_(levelLookup) {
+TNormTable::TNormTable(TDAODatabase& db, TEvSession& context, TNormTableDef def, TDataSet* levelLookup)
+    : qry("qry" + def.Stem), prv("prv" + def.Stem), cds("cds" + def.Stem), db_(db), context_(context),
+      def_(std::move(def)), levelLookup_(levelLookup) {
     qry.SetDatabase(&db_);
     prv.DataSet = &qry;
     prv.OnUpdateData = [this](TDataSetProvider&, TClientDataSet&) { FilterSourceOnKey(qry, cds); };
@@ -45,23 +45,23 @@ TNormTable::TNormTable(TDAODatabase& db, TEvSession& context, TNormTableSpec spe
                                 TUpdateKind kind,
                                 bool& applied) { ApplyUpdateRecord(p, source, delta, applied, kind); };
     cds.SetProvider(&prv);
-    const bool levelled = spec_.Levels != TNormLevels::None;
+    const bool levelled = def_.Levels != TNormLevels::None;
     cds.Tag = levelled ? 1 : 0;
-    cds.ReadOnly = spec_.DeclaredReadOnly;
+    cds.ReadOnly = def_.DeclaredReadOnly;
     if (levelled) {
-        const std::string& t = spec_.ColumnTag;
+        const std::string& t = def_.ColumnTag;
         TField& start = cds.AddField<TDateTimeField>("f_" + t + "_startdato");
         start.DisplayLabel = "Periode|Fra";
         start.Tag = 10000011;
-        start.ConstraintErrorMessage = spec_.StartMessage;
-        start.Required = spec_.StartRequired;
+        start.ConstraintErrorMessage = def_.StartMessage;
+        start.Required = def_.StartRequired;
         TField& slut = cds.AddField<TDateTimeField>("f_" + t + "_slutdato");
         slut.DisplayLabel = "Periode|Til";
-        slut.Tag = spec_.EndTag;
+        slut.Tag = def_.EndTag;
         if (levelLookup_) {
             TField& lf = cds.AddField<TStringField>("lf_" + t + "_niveau", 1, TFieldKind::fkLookup);
             lf.DisplayLabel = "Niveau";
-            lf.Tag = spec_.LevelLookupTag;
+            lf.Tag = def_.LevelLookupTag;
             lf.KeyFields = "f_" + t + "_niv_id";
             lf.LookupDataSet = levelLookup_;
             lf.LookupKeyFields = "f_niv_id";
@@ -79,7 +79,7 @@ TNormTable::TNormTable(TDAODatabase& db, TEvSession& context, TNormTableSpec spe
         CloseLookups();
     };
     cds.AfterClose = [this](TDataSet&) {
-        if (spec_.UnfilterAfterClose) {
+        if (def_.UnfilterAfterClose) {
             cds.SetFiltered(false);
         }
     };
@@ -177,56 +177,56 @@ void TNormTable::Finish(bool addId) {
             Require(key, k.message);
         }
     }
-    const std::string& t = spec_.ColumnTag;
+    const std::string& t = def_.ColumnTag;
     if (addId) {
-        TField& id = spec_.AutoNumberId ? static_cast<TField&>(cds.AddField<TAutoIncField>("f_" + t + "_id"))
-                                        : static_cast<TField&>(cds.AddField<TIntegerField>("f_" + t + "_id"));
-        id.DisplayLabel = spec_.IdLabel;
-        id.Tag = spec_.IdTag;
+        TField& id = def_.AutoNumberId ? static_cast<TField&>(cds.AddField<TAutoIncField>("f_" + t + "_id"))
+                                       : static_cast<TField&>(cds.AddField<TIntegerField>("f_" + t + "_id"));
+        id.DisplayLabel = def_.IdLabel;
+        id.Tag = def_.IdTag;
         id.Visible = false;
         id.ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
     }
-    if (spec_.Levels != TNormLevels::None) {
+    if (def_.Levels != TNormLevels::None) {
         TField& niv = cds.AddField<TIntegerField>("f_" + t + "_niv_id");
         niv.DisplayLabel = "Niveau ID";
         niv.Visible = false;
-        if (spec_.LevelIdRequired) {
+        if (def_.LevelIdRequired) {
             Require(niv, "Niveau skal udfyldes");
         }
     }
-    std::string sql = "SELECT * FROM " + spec_.Table;
-    if (spec_.PeriodFilter) {
+    std::string sql = "SELECT * FROM " + def_.Table;
+    if (def_.PeriodFilter) {
         // Compared as date-times, so that a date written without its time still counts as midnight.
         sql += " WHERE datetime(f_" + t + "_startdato) <= datetime(:par_periode_slutdato) AND (datetime(f_" +
                t + "_slutdato) >= datetime(:par_periode_startdato) OR f_" + t + "_slutdato IS NULL)";
     }
-    if (!spec_.OrderBy.empty()) {
-        sql += " ORDER BY " + spec_.OrderBy;
+    if (!def_.OrderBy.empty()) {
+        sql += " ORDER BY " + def_.OrderBy;
     }
     qry.SetSQL(sql);
-    qry.UpdateTable = spec_.Table;
+    qry.UpdateTable = def_.Table;
 }
 
 TField& TNormTable::IdField() const {
-    return cds.FieldByName("f_" + spec_.ColumnTag + "_id");
+    return cds.FieldByName("f_" + def_.ColumnTag + "_id");
 }
 
 TField* TNormTable::LevelField() const {
-    return spec_.Levels == TNormLevels::None ? nullptr : cds.FindField("f_" + spec_.ColumnTag + "_niv_id");
+    return def_.Levels == TNormLevels::None ? nullptr : cds.FindField("f_" + def_.ColumnTag + "_niv_id");
 }
 
 TField* TNormTable::LevelLookupField() const {
-    return spec_.Levels == TNormLevels::None ? nullptr : cds.FindField("lf_" + spec_.ColumnTag + "_niveau");
+    return def_.Levels == TNormLevels::None ? nullptr : cds.FindField("lf_" + def_.ColumnTag + "_niveau");
 }
 
 std::string TNormTable::CounterFor(int level) const {
-    switch (spec_.Levels) {
+    switch (def_.Levels) {
     case TNormLevels::Both:
-        return level == 1 ? spec_.Table + "_l" : level == 2 ? spec_.Table + "_v" : std::string();
+        return level == 1 ? def_.Table + "_l" : level == 2 ? def_.Table + "_v" : std::string();
     case TNormLevels::NationalOnly:
-        return level == 1 ? spec_.Table + "_l" : std::string();
+        return level == 1 ? def_.Table + "_l" : std::string();
     case TNormLevels::None:
-        return spec_.AutoNumberId ? std::string() : spec_.Table;
+        return def_.AutoNumberId ? std::string() : def_.Table;
     }
     return {};
 }
@@ -246,12 +246,12 @@ bool TNormTable::Store(std::vector<std::string>* errors) {
 }
 
 void TNormTable::NewRecord() {
-    const std::string& t = spec_.ColumnTag;
-    cds.FieldByName("f_" + t + "_startdato").SetAsDateTime(spec_.NewRowToday ? kv::Date() : Now());
+    const std::string& t = def_.ColumnTag;
+    cds.FieldByName("f_" + t + "_startdato").SetAsDateTime(def_.NewRowToday ? kv::Date() : Now());
     if (TField* niv = LevelField()) {
-        niv->SetAsInteger(spec_.Levels == TNormLevels::NationalOnly ? 1 : 2);
+        niv->SetAsInteger(def_.Levels == TNormLevels::NationalOnly ? 1 : 2);
     }
-    if (spec_.ClearLockOnNew) {
+    if (def_.ClearLockOnNew) {
         if (TField* lf = LevelLookupField()) {
             lf->Tag = UnlockFieldTag(lf->Tag);
         }
@@ -262,7 +262,7 @@ void TNormTable::NewRecord() {
 }
 
 void TNormTable::SetLock() {
-    if (spec_.Levels != TNormLevels::Both) {
+    if (def_.Levels != TNormLevels::Both) {
         return;
     }
     if (TField* lf = LevelLookupField()) {
@@ -272,24 +272,24 @@ void TNormTable::SetLock() {
 
 void TNormTable::BeforePost() {
     CheckRequiredMessages(cds);
-    const std::string& t = spec_.ColumnTag;
-    if (spec_.CheckDates && spec_.Levels != TNormLevels::None) {
+    const std::string& t = def_.ColumnTag;
+    if (def_.CheckDates && def_.Levels != TNormLevels::None) {
         CheckPeriodDates(cds.FieldByName("f_" + t + "_startdato"), cds.FieldByName("f_" + t + "_slutdato"));
     }
     TField& id = IdField();
-    if (id.IsNull() && !spec_.AutoNumberId) {
+    if (id.IsNull() && !def_.AutoNumberId) {
         const TField* niv = LevelField();
         const int level = niv && !niv->IsNull() ? static_cast<int>(niv->AsInteger()) : 0;
         const std::string counter = CounterFor(level);
         if (counter.empty()) {
-            throw EDatabaseError(spec_.Levels == TNormLevels::NationalOnly && level == 2
-                                     ? Fill(kNationalOnly, spec_.Table)
+            throw EDatabaseError(def_.Levels == TNormLevels::NationalOnly && level == 2
+                                     ? Fill(kNationalOnly, def_.Table)
                                      : std::string(kNoLevel));
         }
         const int32_t next = NextNormId(db_, counter);
         if (next == 0) {
             // A row stored with id 0 would collide with the next such row and could not be told apart.
-            throw EDatabaseError(Fill(kNoCounter, spec_.Table));
+            throw EDatabaseError(Fill(kNoCounter, def_.Table));
         }
         id.SetAsInteger(next);
     }

@@ -27,7 +27,7 @@ enum class TNormLevels {
     None,
 };
 
-struct TNormTableSpec {
+struct TNormTableDef {
     // The stem of the component names: "NormAfgroeder" gives qryNormAfgroeder, prvNormAfgroeder
     // and cdsNormAfgroeder.
     std::string Stem{};
@@ -64,7 +64,7 @@ class TNormTable {
 public:
     // levelLookup is the levels dataset (cdsNormNiveau); null for the levels table itself and
     // tables without levels.
-    TNormTable(TDAODatabase& db, TEvSession& context, TNormTableSpec spec, TDataSet* levelLookup);
+    TNormTable(TDAODatabase& db, TEvSession& context, TNormTableDef def, TDataSet* levelLookup);
     TNormTable(const TNormTable&) = delete;
     TNormTable& operator=(const TNormTable&) = delete;
 
@@ -72,7 +72,7 @@ public:
     TDataSetProvider prv;
     TClientDataSet cds;
 
-    const TNormTableSpec& Spec() const { return spec_; }
+    const TNormTableDef& Def() const { return def_; }
     TEvSession& Context() const { return context_; }
 
     // Value fields, in grid order, after the leading fields.
@@ -127,7 +127,7 @@ private:
 
     TDAODatabase& db_;
     TEvSession& context_;
-    TNormTableSpec spec_;
+    TNormTableDef def_;
     TDataSet* levelLookup_;
     struct PendingKey {
         std::string name, label, message;

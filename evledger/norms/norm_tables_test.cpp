@@ -163,8 +163,8 @@ TEST_F(NormTablesTest, NewRowsTakeTheirLevelAndTheirIdFromTheLevelsCounter) {
         ASSERT_TRUE(c.table->Store());
         EXPECT_EQ(Counter(c.counter), std::to_string(c.id + 1));
         cds.Close();
-        EXPECT_EQ(Scalar("SELECT " + std::string(c.nameField) + " FROM " + c.table->Spec().Table +
-                         " WHERE f_" + c.table->Spec().ColumnTag + "_id = " + std::to_string(c.id)),
+        EXPECT_EQ(Scalar("SELECT " + std::string(c.nameField) + " FROM " + c.table->Def().Table +
+                         " WHERE f_" + c.table->Def().ColumnTag + "_id = " + std::to_string(c.id)),
                   "Ny 'række' æøå");
     }
 }

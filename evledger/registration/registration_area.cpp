@@ -141,7 +141,9 @@ void TRegistrationArea::WireDetail(const std::string& table, const std::string& 
     Detail.Wire(db_, "SELECT * FROM " + table + " WHERE " + detailPer_ + " = :par_per_id");
     TClientDataSet& c = Detail.cds;
     c.Params.CreateParam(TFieldType::ftInteger, "par_per_id");
-    c.OnNewRecord = [this](TDataSet& ds) { ds.FieldByName(detailPer_).SetAsInteger(session_.CurrentPeriodId); };
+    c.OnNewRecord = [this](TDataSet& ds) {
+        ds.FieldByName(detailPer_).SetAsInteger(session_.CurrentPeriodId);
+    };
     c.BeforeOpen = [this](TDataSet&) {
         Detail.cds.Params.ParamByName("par_per_id").SetAsInteger(session_.CurrentPeriodId);
     };
@@ -208,8 +210,9 @@ void TRegistrationArea::AddDeleteStatement(const std::string& name, const std::s
 }
 
 std::string TRegistrationArea::LatestThreeEnds(const std::string& endParam, const std::string& memberParam) {
-    return "(SELECT DISTINCT p3.f_per_periode_slut FROM tbl_periode p3 WHERE p3.f_per_med_id = :" + memberParam +
-           " AND p3.f_per_periode_slut <= :" + endParam + " ORDER BY p3.f_per_periode_slut DESC LIMIT 3)";
+    return "(SELECT DISTINCT p3.f_per_periode_slut FROM tbl_periode p3 WHERE p3.f_per_med_id = :" +
+           memberParam + " AND p3.f_per_periode_slut <= :" + endParam +
+           " ORDER BY p3.f_per_periode_slut DESC LIMIT 3)";
 }
 
 void TRegistrationArea::WirePrint(TEvChain& chain, const std::string& sql, const std::string& endParam,
@@ -258,7 +261,9 @@ Variant TRegistrationArea::Figure(const std::string& field, Variant value) {
     return value;
 }
 
-void TRegistrationArea::actUpdateKons() { Store(); }
+void TRegistrationArea::actUpdateKons() {
+    Store();
+}
 
 void TRegistrationArea::ApplyOrRaise(TClientDataSet& cds, const std::string& what) {
     if (cds.ChangeCount() == 0) {
@@ -410,10 +415,6 @@ void TRegistrationArea::PutBack(TClientDataSet& d, const TPendingLine& line) {
 }
 
 void TRegistrationArea::LinesAfterPost(TClientDataSet& lines) {
-    if (batch_) {
-        ApplyOrRaise(lines, "Linjen");
-        return;
-    }
     const TPendingLine line = CaptureLine(lines);
     try {
         Store();
@@ -424,11 +425,7 @@ void TRegistrationArea::LinesAfterPost(TClientDataSet& lines) {
     }
 }
 
-void TRegistrationArea::LinesAfterDelete(TClientDataSet& lines) {
-    if (batch_) {
-        ApplyOrRaise(lines, "Sletningen");
-        return;
-    }
+void TRegistrationArea::LinesAfterDelete(TClientDataSet& /*lines*/) {
     try {
         Store();
     } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,8 @@ private:
     int pendingDataNo_ = -1;
     int allowedCacheDataNo_ = -1;
     bool allowedCacheAnswer_ = true;
+    // While rows are sorted: the list item names of each record and column, looked up once.
+    std::vector<std::vector<std::optional<std::string>>>* sortNames_ = nullptr;
 };
 
 } // namespace kv

@@ -9,6 +9,8 @@
 
 namespace kv {
 
+class TKvBasisForm;
+
 struct TEjendomHost {
     // The norm database and the property database's working copy.
     std::filesystem::path NormDb, WorkPropertyDb;
@@ -29,6 +31,9 @@ struct TEjendomHost {
     std::function<void(bool enabled)> SetPeriodControlsEnabled;
     // The five layout-setup actions.
     std::function<void(bool enabled)> SetLayoutActionsEnabled;
+    // Gives a page form its menu of the main form's actions, by the menu's name
+    // ("mnuIndtastData"); the form merges it into the main menu while it is active.
+    std::function<void(TKvBasisForm& form, const char* menuName)> BuildMenu;
 };
 
 // Reads drevA and drevB of [Udlaes] of evledger.ini into host (paths as the suite writes them).

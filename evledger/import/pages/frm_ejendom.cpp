@@ -41,6 +41,9 @@ TfrmEjendom::TfrmEjendom(QWidget* owner, QWidget* parentWindow, TEvSession& sess
         frm = export_;
     };
     nbEjendom->OnSelectPage = [this](QObject*, int kvIndex) { nbEjendomSelectPage(kvIndex); };
+    if (host_.BuildMenu) {
+        host_.BuildMenu(*this, "mnuEjendom");
+    }
 }
 
 void TfrmEjendom::resizeEvent(QResizeEvent* event) {

@@ -9,6 +9,7 @@
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_group_panel.h"
 #include "framework/controls/kv_label.h"
+#include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_rc_box.h"
 
 namespace kv {
@@ -81,6 +82,12 @@ TfrmEjendomIndlaes::TfrmEjendomIndlaes(QWidget* owner, QWidget* parentWindow, TE
         }
     };
     actEnableDisableIndlaesExecute();
+    // The page's controls keep their place from its upper left corner whatever its size.
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (TKvControl* control = AsKvControl(w)) {
+            control->SetKvExplosion(exUpperLeft);
+        }
+    }
     AfterConstruction();
 }
 

@@ -7,6 +7,7 @@
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_group_panel.h"
 #include "framework/controls/kv_label.h"
+#include "framework/controls/kv_perform.h"
 
 namespace kv {
 
@@ -31,6 +32,12 @@ TfrmEjendomMedlemsoplysninger::TfrmEjendomMedlemsoplysninger(QWidget* owner, QWi
     cbxKommune->setGeometry(8, 28, 280, 21);
     cbxKommune->SetIncrementalSearch(true);
     cbxKommune->OnChange = [this](QObject*) { cbxKommuneChange(); };
+    // The page's controls keep their place from its upper left corner whatever its size.
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (TKvControl* control = AsKvControl(w)) {
+            control->SetKvExplosion(exUpperLeft);
+        }
+    }
     AfterConstruction();
 }
 

@@ -6,6 +6,7 @@
 #include "framework/controls/kv_header.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_page_book.h"
+#include "framework/controls/kv_perform.h"
 
 namespace kv {
 
@@ -33,6 +34,12 @@ TfrmNormerSide::TfrmNormerSide(QWidget* owner, QWidget* parentWindow, TNormPageK
     page_.OpenTable();
     if (host_.GridPage) {
         grid_ = host_.GridPage(page_, this);
+    }
+    // The page's controls keep their place from its upper left corner whatever its size.
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (TKvControl* control = AsKvControl(w)) {
+            control->SetKvExplosion(exUpperLeft);
+        }
     }
     AfterConstruction();
 }
@@ -95,10 +102,14 @@ TfrmNormer::TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& sessio
     TKvNoteBookPage* translation = nbNormer->AddPage(4, QStringLiteral("&Oversættelsestabeller"));
     translation->setObjectName(QStringLiteral("nbOversaettelsesTabeller"));
     translation->OnNbkCreate = [this](QObject*, QWidget*& frm, QWidget* handle) {
-        frm = host_.TranslationPage ? host_.TranslationPage(handle) : new TKvChildForm(nbNormer, handle);
+        frm = host_.TranslationPage ? host_.TranslationPage(nbNormer, handle)
+                                    : new TKvChildForm(nbNormer, handle);
     };
     // Only the norm administrator keeps the translation tables.
     translation->SetKvPageEnabled(session_.NormAdministrator);
+    if (host_.BuildMenu) {
+        host_.BuildMenu(*this, "mnuTabeller");
+    }
 }
 
 TfrmNormer::~TfrmNormer() {

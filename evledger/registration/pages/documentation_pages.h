@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "evledger/registration/pages/subject_page.h"
+#include "framework/grids/consequence_table.h"
 
 namespace kv {
 
@@ -20,9 +21,13 @@ class TfrmDatagrundlag : public TSubjectPage {
     Q_OBJECT
 
 public:
-    TfrmDatagrundlag(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, TdmDatagrundlagRegnskabspraksis& dm,
-                     TdmNormerAndet& norms);
+    TfrmDatagrundlag(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow,
+                     TdmDatagrundlagRegnskabspraksis& dm, TdmNormerAndet& norms);
     void CopyFromPreviousPeriod() override;
+    // The texts of every subject's lines, one group per subject, whichever subject is shown.
+    TKvConsequenceTable* grdKonsTabel;
+    // The texts of a subject's lines (0-based), as the consequence table lists them.
+    std::vector<std::string> SubjectTexts(int subject);
 
 protected:
     void ShowSubject(int subject) override;

@@ -15,7 +15,8 @@
 namespace kv {
 
 TSubjectPage::TSubjectPage(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, const std::string& name,
-                           const std::string& comboName, const std::vector<std::string>& subjects, int first)
+                           const std::string& comboName, const std::vector<std::string>& subjects, int first,
+                           const std::string& caption)
     : TKvChildDetailForm(main, owner, parentWindow), subject_(first) {
     setObjectName(QString::fromStdString(name));
     SetHelpContext(RegistrationHelpContext);
@@ -23,7 +24,8 @@ TSubjectPage::TSubjectPage(TfrmEvMain& main, QWidget* owner, QWidget* parentWind
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 4, 4, 4);
     auto* label = new TKvLabel(bar);
-    label->setText(QStringLiteral("Emne"));
+    label->SetCaption(QString::fromStdString(caption));
+    label->setMinimumWidth(60);
     row->addWidget(label);
     combo_ = new TKvComboBox(bar);
     combo_->setObjectName(QString::fromStdString(comboName));
@@ -64,7 +66,8 @@ void TSubjectPage::ChooseSubject(int index) {
 }
 
 void TSubjectPage::SetSetupActionsEnabled(bool on) {
-    for (const char* a : {"actMainOpsVaelg", "actMainOpsRediger", "actMainOpsGem", "actMainOpsGemSom", "actMainOpsSlet"}) {
+    for (const char* a :
+         {"actMainOpsVaelg", "actMainOpsRediger", "actMainOpsGem", "actMainOpsGemSom", "actMainOpsSlet"}) {
         if (TKvMenuItem* item = main_.Action(a)) {
             item->setEnabled(on);
         }

@@ -16,7 +16,8 @@ class TSubjectPage : public TKvChildDetailForm {
 
 public:
     TSubjectPage(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, const std::string& name,
-                 const std::string& comboName, const std::vector<std::string>& subjects, int first);
+                 const std::string& comboName, const std::vector<std::string>& subjects, int first,
+                 const std::string& caption = "Emne");
 
     TKvComboBox* Combo() const { return combo_; }
     // The subject last shown.

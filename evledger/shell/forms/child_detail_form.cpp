@@ -282,6 +282,9 @@ void TKvChildDetailForm::grdChildDetailEnterEmptyLine() {
     grid_->AddRecord(rows_.data(), RowRecordCount(), true);
     positionedRow_ = RowRecordCount();
     rowTouched_ = false;
+    if (OnEmptyLineAppended && detail_->State() == TDataSetState::dsInsert) {
+        OnEmptyLineAppended();
+    }
 }
 
 void TKvChildDetailForm::grdChildDetailNewValue(const void* newData, int rowNo, int idxNo, bool& accept) {
@@ -368,6 +371,11 @@ void TKvChildDetailForm::grdChildDetailEntityValue(int rowNo, bool& accept) {
         return;
     }
     rowTouched_ = false;
+    if (OnCommitNewRow && detail_->State() == TDataSetState::dsInsert && !OnCommitNewRow(!normCopyChanged_)) {
+        detail_->Cancel();
+        RemoveRow(rowNo);
+        return;
+    }
     const bool hasRecord = detail_->State() == TDataSetState::dsInsert || !detail_->IsEmpty();
     if (AnyVisibleValue(*detail_) || !hasRecord) {
         try {
@@ -519,6 +527,8 @@ void TKvChildDetailForm::NewNormFromCurrentRow() {
     RefreshCurrentRow(RowRecordCount());
     grid_->PostField();
     normCopyChanged_ = false;
+    // The copy is a row to commit, not an empty line: leaving it asks whether to keep it.
+    rowTouched_ = true;
 }
 
 void TKvChildDetailForm::ApplyBasisValue() {

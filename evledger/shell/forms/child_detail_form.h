@@ -38,6 +38,10 @@ public:
     static std::function<std::vector<std::string>()>& UnitNamesSource();
     // The page's open and close actions (its datasets), run on activation and deactivation.
     std::function<void()> actAabnCDS, actLukCDS;
+    // The norm pages' part in a row's life: the empty line just appended, and a new row about to
+    // be committed (copyUnchanged: a "Ny norm" copy nobody changed); false cancels the row.
+    std::function<void()> OnEmptyLineAppended;
+    std::function<bool(bool copyUnchanged)> OnCommitNewRow;
 
     bool NormCopyChanged() const { return normCopyChanged_; }
     void SetNormCopyChanged(bool value) { normCopyChanged_ = value; }

@@ -1,7 +1,10 @@
 // The parts of Evledger that have come so far. A new area or page adds its registration here.
 #include "evledger/shell/main/evledger_parts.h"
 
+#include <QMenu>
+
 #include <memory>
+#include <vector>
 
 #include "evledger/import/pages/frm_ejendom.h"
 #include "evledger/import/pages/frm_ejendom_udlaes_dest.h"
@@ -11,6 +14,10 @@
 #include "evledger/norms/dm_oversaettelse.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/norms/pages/frm_normer.h"
+#include "evledger/norms/pages/frm_oversaet_tabel.h"
+#include "evledger/norms/pages/norm_grid_page.h"
+#include "evledger/registration/area_factories.h"
+#include "evledger/registration/pages/area_page_registry.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/ev_instances.h"
 #include "evledger/shell/forms/child_detail_form.h"
@@ -19,8 +26,11 @@
 #include "evledger/shell/forms/frm_konverterings_status.h"
 #include "evledger/shell/grundoplysninger.h"
 #include "evledger/shell/registration/frm_registrering.h"
+#include "framework/controls/kv_main_menu.h"
+#include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/core/suite_config.h"
+#include "framework/forms/kv_child_form.h"
 #include "platform/platform_errors.h"
 #include "platform/win_path.h"
 
@@ -56,6 +66,108 @@ void SetLayoutActions(TfrmEvMain& m, bool on) {
     }
 }
 
+// A page's menu of the main form's actions: its top items with their group index, each with
+// its entries ("-" a separator, ">Caption" a submenu of the entries up to "<"). An action the
+// main form does not have is left out.
+struct TMenuTop {
+    const char* Caption;
+    int Group;
+    std::vector<const char*> Entries;
+};
+
+void FillMenu(TfrmEvMain& m, QMenu* menu, const std::vector<const char*>& entries, std::size_t& i) {
+    for (; i < entries.size(); ++i) {
+        const std::string e = entries[i];
+        if (e == "<") {
+            return;
+        }
+        if (e == "-") {
+            menu->addSeparator();
+        } else if (e[0] == '>') {
+            QMenu* sub = menu->addMenu(QString::fromUtf8(e.c_str() + 1));
+            ++i;
+            FillMenu(m, sub, entries, i);
+        } else if (TKvMenuItem* action = m.Action(e)) {
+            menu->addAction(action);
+        }
+    }
+}
+
+TKvMainMenu* PageMenu(TfrmEvMain& m, QWidget* owner, const std::vector<TMenuTop>& tops) {
+    auto* menu = new TKvMainMenu(owner);
+    for (const TMenuTop& top : tops) {
+        auto* item = new TKvMenuItem(QString::fromUtf8(top.Caption), menu);
+        item->SetGroupIndex(top.Group);
+        auto* sub = new QMenu(menu);
+        std::size_t i = 0;
+        FillMenu(m, sub, top.Entries, i);
+        item->setMenu(sub);
+        menu->addAction(item);
+    }
+    return menu;
+}
+
+const std::vector<const char*> kPeriodChoice = {
+    ">&Vælg", "actMainRedVaelgPeriode", "actMainRedVaelgForrigePeriode", "actMainRedVaelgNaestePeriode", "<"};
+const std::vector<const char*> kFieldClipboard = {"actMainRedKlipFelt", "actMainRedKopierFelt",
+                                                  "actMainRedIndsaetFelt"};
+
+std::vector<const char*> Join(std::initializer_list<std::vector<const char*>> parts) {
+    std::vector<const char*> all;
+    for (const auto& p : parts) {
+        all.insert(all.end(), p.begin(), p.end());
+    }
+    return all;
+}
+
+// The menus of the banner pages' forms.
+void BuildPageMenu(TfrmEvMain& m, TKvBasisForm& form, const std::string& name) {
+    std::vector<TMenuTop> tops;
+    if (name == "mnuIndtastData") {
+        tops = {{"&Rediger", 5,
+                 Join({{"actMainRedFortrydLinie", "actMainRedBasisvaerdi", "-", ">K&opiér",
+                        "actMainRedKopierTilAndenPeriode", "actMainRedKopierLinie", "-",
+                        "actKopierFraForrigePeriode", "<", "actMainRedSletLinie", "-"},
+                       kFieldClipboard,
+                       {"-"},
+                       kPeriodChoice})},
+                {"&Vis",
+                 10,
+                 {"actMainVisVaerktoejslinie", "actMainVisRefSymb", "actMainVisEnheder", "-",
+                  "actMainVisListerSortAlfa", "actMainVisListerSortNiv"}},
+                {"&Funktioner",
+                 15,
+                 {"actMainFunkOverfFraMark", "actOvfFoderIndkTilOpfodret", "actOvfGrovfoderIndkTilOpfodret",
+                  "-", "actMainFunkOpdaterBeholdninger"}}};
+    } else if (name == "mnuIndtastTekst") {
+        tops = {{"&Rediger", 5,
+                 Join({{"actMainRedFortrydTekst", "-", ">K&opiér", "actMainRedKopierTilAndenPeriode", "-",
+                        "actKopierFraForrigePeriode", "<", "-"},
+                       kFieldClipboard,
+                       {"-"},
+                       kPeriodChoice})},
+                {"&Vis", 10, {"actMainVisVaerktoejslinie"}}};
+    } else if (name == "mnuTabeller") {
+        tops = {{"&Rediger", 5,
+                 Join({{"actMainRedFortrydLinie", "-", "actMainRedNyNorm", "actMainRedSletLinie", "-"},
+                       kFieldClipboard})},
+                {"&Vis", 10, {"actMainVisVaerktoejslinie"}}};
+    } else if (name == "mnuEjendom") {
+        tops = {{"&Rediger", 5,
+                 Join({{"actMainRedFortrydLinie", "actMainRedBasisvaerdi", "-", ">K&opiér",
+                        "actMainRedKopierLinie", "<", "actMainRedSletLinie", "-"},
+                       kFieldClipboard})},
+                {"&Vis",
+                 10,
+                 {"actMainVisVaerktoejslinie", "-", "actMainVisListerSortAlfa", "actMainVisListerSortNiv"}}};
+    } else {
+        return;
+    }
+    TKvMainMenu* menu = PageMenu(m, &form, tops);
+    menu->setObjectName(QString::fromStdString(name));
+    form.SetMenu(menu);
+}
+
 // What the three banner pages ask of the main form; made with the first page and kept as long
 // as the registries.
 struct TBannerHosts {
@@ -76,6 +188,8 @@ struct TBannerHosts {
             Enable(*main, "actKopierFraForrigePeriode", on);
         };
         registrering.ClearActiveDetailForm = [main] { main->SetActiveDetailForm(nullptr); };
+        // The areas with pages of their own.
+        RegisterAreaPages(registrering, m);
         normer.SetPeriodControlsEnabled = [main](bool on) {
             Enable(*main, "actMainRedVaelgForrigePeriode", on);
             Enable(*main, "actMainRedVaelgNaestePeriode", on);
@@ -84,19 +198,16 @@ struct TBannerHosts {
         normer.SetSetupChooserEnabled = [main](bool on) { main->SetupBox()->setEnabled(on); };
         // The norm pages show their tables in the generic grid page.
         normer.GridPage = [main](TNormPage& page, QWidget* parent) -> QWidget* {
-            auto* grid = new TKvChildDetailForm(*main, parent, parent);
-            grid->setObjectName(QStringLiteral("frmNormerGrid"));
-            TNormPage* p = &page;
-            grid->actAabnCDS = [p] { p->OpenTable(); };
-            grid->actLukCDS = [p] { p->CloseTable(); };
-            grid->SetDetailCDS(page.Shown() ? &page.Shown()->cds : nullptr);
-            return grid;
+            return MakeNormGridPage(*main, page, parent);
         };
-        normer.TableChanged = [](QWidget* grid, TNormPage& page) {
-            if (auto* g = qobject_cast<TKvChildDetailForm*>(grid)) {
-                g->SetDetailCDS(page.Shown() ? &page.Shown()->cds : nullptr);
+        normer.TranslationPage = [main](QWidget* owner, QWidget* parent) -> QWidget* {
+            auto* translations = main->App().As<TdmOversaettelse>(EvSlot::dmOversaettelse);
+            if (!translations) {
+                return new TKvChildForm(owner, parent);
             }
+            return new TfrmOversaetTabel(*main, *translations, owner, parent);
         };
+        normer.TableChanged = ShowNormTable;
         TdmEvMain* dm = main->dmEvMain();
         if (dm) {
             ejendom.NormDb = dm->NormDbName;
@@ -116,6 +227,10 @@ struct TBannerHosts {
         ejendom.SetRegistrationEnabled = [main](bool on) { main->BannerPages()->setTabEnabled(0, on); };
         ejendom.SetPeriodControlsEnabled = [main](bool on) { SetPeriodControls(*main, on); };
         ejendom.SetLayoutActionsEnabled = [main](bool on) { SetLayoutActions(*main, on); };
+        auto menus = [main](TKvBasisForm& form, const char* name) { BuildPageMenu(*main, form, name); };
+        registrering.BuildMenu = menus;
+        normer.BuildMenu = menus;
+        ejendom.BuildMenu = menus;
     }
 };
 
@@ -188,6 +303,17 @@ void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
                 throw Exception("dmEvMain mangler");
             }
             return dm->dbEvNormer;
+        },
+        [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
+    // The registration areas work on the property database and the main form's session.
+    SetAreaFactories(
+        app,
+        [](TEvApplication& a) -> TDAODatabase& {
+            auto* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);
+            if (!dm) {
+                throw Exception("dmEvMain mangler");
+            }
+            return dm->dbEvEjendom;
         },
         [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
 

@@ -14,6 +14,7 @@
 #include "framework/controls/kv_header.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_page_book.h"
+#include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_rtf_edit.h"
 #include "framework/controls/kv_tree_view.h"
 #include "platform/dao/dao_query.h"
@@ -62,6 +63,12 @@ TfrmRegistreringTom::TfrmRegistreringTom(QWidget* owner, QWidget* parentWindow)
     lblTom->setObjectName(QStringLiteral("lblTom"));
     lblTom->setGeometry(16, 16, 420, 16);
     lblTom->SetCaption(QStringLiteral("Dette emne indgår ikke i denne version af Evledger programmet."));
+    // The page's controls keep their place from its upper left corner whatever its size.
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (TKvControl* control = AsKvControl(w)) {
+            control->SetKvExplosion(exUpperLeft);
+        }
+    }
     AfterConstruction();
 }
 
@@ -186,6 +193,9 @@ TfrmRegistreringData::TfrmRegistreringData(QWidget* owner, QWidget* parentWindow
     connect(trvData, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { Changed(current, previous); });
     trvData->installEventFilter(this);
+    if (reg_.host_.BuildMenu) {
+        reg_.host_.BuildMenu(*this, "mnuIndtastData");
+    }
 }
 
 bool TfrmRegistreringData::eventFilter(QObject* watched, QEvent* event) {
@@ -210,6 +220,10 @@ QTreeWidgetItem* TfrmRegistreringData::SelectedNode() const {
 }
 
 void TfrmRegistreringData::CreatePageForm() {
+    // The form's end runs while it is still whole, so that it takes back what it merged.
+    if (auto* form = qobject_cast<TKvBasisForm*>(page_.Form)) {
+        form->BeforeDestruction();
+    }
     delete page_.Form;
     page_ = {};
     const TRegistrationPageFactory& factory = reg_.host_.Pages[static_cast<std::size_t>(pageKind_)];
@@ -339,6 +353,9 @@ TfrmRegistreringTekst::TfrmRegistreringTekst(QWidget* owner, QWidget* parentWind
     }
     connect(trvTekstredigering, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { Changed(current, previous); });
+    if (reg_.host_.BuildMenu) {
+        reg_.host_.BuildMenu(*this, "mnuIndtastTekst");
+    }
 }
 
 void TfrmRegistreringTekst::resizeEvent(QResizeEvent* event) {

@@ -16,6 +16,7 @@ class QTreeWidgetItem;
 namespace kv {
 
 class TClientDataSet;
+class TKvBasisForm;
 class TKvHeader;
 class TKvLabel;
 class TKvNoteBook;
@@ -56,6 +57,9 @@ struct TRegistreringHost {
     std::function<void(bool enabled)> SetCopyFromPreviousEnabled;
     // The text page is shown: no grid page has the focus.
     std::function<void()> ClearActiveDetailForm;
+    // Gives a page form its menu of the main form's actions, by the menu's name
+    // ("mnuIndtastData"); the form merges it into the main menu while it is active.
+    std::function<void(TKvBasisForm& form, const char* menuName)> BuildMenu;
 };
 
 // The page that shows only that its area is not in this version.
@@ -65,6 +69,8 @@ class TfrmRegistreringTom : public TKvChildForm {
 public:
     TfrmRegistreringTom(QWidget* owner, QWidget* parentWindow);
     TKvLabel* lblTom;
+    // It has no menu of its own: the data page's stays merged.
+    bool MergeMenus() override { return false; }
 };
 
 class TfrmRegistrering : public TKvChildForm {

@@ -1,0 +1,175 @@
+// The program's parts on its main form: the norm modules in their slots, and the three banner
+// pages made inside it when they are first shown.
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "datalayer/general/program_switches.h"
+#include "datalayer/general/user_message_hooks.h"
+#include "evledger/import/pages/frm_ejendom.h"
+#include "evledger/import/pages/frm_ejendom_medlemsoplysninger.h"
+#include "evledger/norms/ev_norm_modules.h"
+#include "evledger/norms/pages/frm_normer.h"
+#include "evledger/norms/pages/frm_oversaet_tabel.h"
+#include "evledger/shell/dm_ev_main.h"
+#include "evledger/shell/forms/child_detail_form.h"
+#include "evledger/shell/forms/ev_main_form.h"
+#include "evledger/shell/forms/ev_test_base_test_support.h"
+#include "evledger/shell/grundoplysninger.h"
+#include "evledger/shell/main/evledger_parts.h"
+#include "evledger/shell/registration/frm_registrering.h"
+#include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_main_menu.h"
+#include "framework/controls/kv_page_book.h"
+#include "framework/controls/test_application.h"
+#include "framework/core/suite_config.h"
+
+namespace kv {
+namespace {
+
+class EvLedgerPartsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MessageHooks().error = [this](const std::string& t) { log.push_back("fejl: " + t); };
+        kvtest::EvBaseFolder::Exec(base.NormDb(),
+                                   "INSERT INTO tbl_norm_kommune (f_kom_id, f_kom_startdato, "
+                                   "f_kom_niv_id, f_kom_kommune) VALUES (7, '2000-01-01 00:00:00', 1, "
+                                   "'Viborg')");
+        base.WriteStartFile(menu.Id(), {{"START", "menuvalg", "evledger1"}});
+        InitProgramSwitches({"/menu", "-C", "evledger"});
+        SetUpSuiteConfig(SuiteProgram{"EvLedger", {"/menu", "-C", "evledger"}, false, std::string("tester")});
+        app = std::make_unique<TEvApplication>();
+        RegisterEvLedgerParts(registries, *app);
+        TEvStartOptions options;
+        options.Today = EncodeDate(2005, 3, 1);
+        auto owned = std::make_unique<TfrmEvMain>(*app, registries, options);
+        form = owned.get();
+        app->Adopt(EvSlot::frmEvMain, std::move(owned));
+        form->Session.Dialogs.Information = [this](const std::string& t) { log.push_back("info: " + t); };
+        form->Session.Dialogs.Error = [this](const std::string& t) { log.push_back("fejl: " + t); };
+        form->Session.Dialogs.Question = [this](const std::string& t) {
+            log.push_back("spørgsmål: " + t);
+            return false;
+        };
+        ASSERT_TRUE(form->Start());
+        form->show();
+        QElapsedTimer t;
+        t.start();
+        while (!form->StartWorkDone() && t.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
+    void TearDown() override {
+        app.reset();
+        ResetSuiteConfig();
+        ResetProgramSwitches();
+        ResetMessageHooks();
+    }
+    void Settle() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+
+    kvtest::EvBaseFolder base;
+    kvtest::TestMenu menu{kvtest::TestMenu::Options{}, "Korvane - MENU", ipc::WindowId(::getpid()) + 1000000};
+    TEvRegistries registries;
+    std::unique_ptr<TEvApplication> app;
+    TfrmEvMain* form = nullptr;
+    std::vector<std::string> log;
+};
+
+TEST_F(EvLedgerPartsTest, TheMemberChoosesAMunicipalityAndTheOtherPagesOpen) {
+    ASSERT_NO_THROW(NormModulesOf(*app));
+    // Without a municipality the program opens on the property page.
+    ASSERT_EQ(form->BannerPages()->currentIndex(), 2);
+    Settle();
+    auto* ejendom = qobject_cast<TfrmEjendom*>(form->PageForm(2));
+    ASSERT_NE(ejendom, nullptr);
+    TfrmEjendomMedlemsoplysninger* member = ejendom->MemberPage();
+    ASSERT_NE(member, nullptr);
+    ASSERT_EQ(member->cbxKommune->count(), 1);
+    member->cbxKommune->SetItemIndex(0);
+    member->cbxKommuneChange();
+    EXPECT_TRUE(form->dmGrundoplysninger()->MemberHasMunicipality());
+
+    form->BannerPages()->setCurrentIndex(1);
+    Settle();
+    auto* normer = qobject_cast<TfrmNormer*>(form->PageForm(1));
+    ASSERT_NE(normer, nullptr);
+    EXPECT_TRUE(form->Session.TablesPageShown);
+    EXPECT_FALSE(form->PeriodBox()->isEnabled());
+
+    form->BannerPages()->setCurrentIndex(0);
+    Settle();
+    EXPECT_EQ(form->BannerPages()->currentIndex(), 0);
+    auto* registrering = qobject_cast<TfrmRegistrering*>(form->PageForm(0));
+    ASSERT_NE(registrering, nullptr);
+    EXPECT_FALSE(form->Session.TablesPageShown);
+    EXPECT_TRUE(form->PeriodBox()->isEnabled());
+    ASSERT_NE(registrering->DataPage(), nullptr);
+    EXPECT_TRUE(registrering->DataPage()->SelectNode(34));
+    // The data page's menu is merged between the main menu's own.
+    std::vector<std::string> shown;
+    for (QAction* a : form->MainMenu()->actions()) {
+        if (a->isVisible()) {
+            shown.push_back(a->text().remove('&').toStdString());
+        }
+    }
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Rediger"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Funktioner"), shown.end());
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("fejl", 0) == 0; }),
+        0)
+        << (log.empty() ? "" : log.back());
+}
+
+TEST_F(EvLedgerPartsTest, AnUnchangedNormCopyOnTheGridIsDroppedWhenTheUserSaysNo) {
+    kvtest::EvBaseFolder::Exec(base.NormDb(),
+                               "INSERT INTO tbl_norm_husdyr (f_hsd_id, f_hsd_startdato, f_hsd_niv_id, "
+                               "f_hsd_husdyr) VALUES (1, '2000-01-01 00:00:00', 1, 'Kalve')");
+    form->BannerPages()->setCurrentIndex(1);
+    Settle();
+    auto* normer = qobject_cast<TfrmNormer*>(form->PageForm(1));
+    ASSERT_NE(normer, nullptr);
+    normer->nbNormer->SelectByKvIndex(2);
+    Settle();
+    TfrmNormerSide* livestock = normer->LivestockPage();
+    ASSERT_NE(livestock, nullptr);
+    livestock->cbxNormer->SetItemIndex(2);
+    livestock->ChooserChanged();
+    auto* grid = qobject_cast<TKvChildDetailForm*>(livestock->Grid());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(livestock->Page().Shown()->cds.Name, "cdsNormHusdyr") << (log.empty() ? "" : log.back());
+    grid->DetailCDS()->First();
+    grid->NewNormFromCurrentRow();
+    ASSERT_EQ(grid->DetailCDS()->State(), TDataSetState::dsInsert);
+    bool accept = true;
+    grid->grdChildDetailEntityValue(grid->RowRecordCount(), accept);
+    EXPECT_EQ(log.back(), "spørgsmål: Der er ikke ændret i kopien af landsnormen, ønsker du at gemme den");
+    EXPECT_EQ(grid->DetailCDS()->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(kvtest::EvBaseFolder::Scalar(base.NormDb(), "SELECT count(*) FROM tbl_norm_husdyr"), "1");
+}
+
+TEST_F(EvLedgerPartsTest, TheNormAdministratorsFourthTablesPageIsTheTranslationPage) {
+    form->Session.NormAdministrator = true;
+    form->BannerPages()->setCurrentIndex(1);
+    Settle();
+    auto* normer = qobject_cast<TfrmNormer*>(form->PageForm(1));
+    ASSERT_NE(normer, nullptr);
+    normer->nbNormer->SelectByKvIndex(4);
+    Settle();
+    auto* translation = normer->findChild<TfrmOversaetTabel*>();
+    ASSERT_NE(translation, nullptr);
+    EXPECT_EQ(translation->cbxOversaettelsestabel->itemText(0), QStringLiteral("Enheder"));
+    // This workstation holds no translation right: the field program's norms stay closed.
+    EXPECT_FALSE(translation->FieldNormsOpen());
+    EXPECT_FALSE(form->dmEvMain()->dbMarkLNormer.Connected());
+}
+
+} // namespace
+} // namespace kv
