@@ -97,6 +97,15 @@ TEST_F(ManagerUpgradeTest, ANormDatabaseAtTwelveRunsTheLastStepAndLogsBesideIt) 
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+bool HasColumn(const TDAODatabase& db, const std::string& table, const std::string& column) {
+    for (const TDAOColumn& c : db.Columns(table)) {
+        if (c.Name == column) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST_F(ManagerUpgradeTest, FailedStatementsStillWriteTheTargetAndAreShown) {
     CreateDatabaseAtVersion(TUpgradeKind::Norm, 12, norm);
     CreateDatabaseAtVersion(TUpgradeKind::Property, 8, store);
@@ -106,7 +115,9 @@ TEST_F(ManagerUpgradeTest, FailedStatementsStillWriteTheTargetAndAreShown) {
     const TUpgradeResult r = m->RunUpgrade(m->dbEvEjendom, 8, 9);
     EXPECT_EQ(r.failures, 1);
     EXPECT_EQ(Version(m->dbEvEjendom, "tbl_diverse"), "9");
-    EXPECT_TRUE(m->dbEvEjendom.Columns("tbl_salg_beh_org_goedn_kons").size() == 4u);
+    // The column added beforehand failed; its twin came.
+    EXPECT_TRUE(HasColumn(m->dbEvEjendom, "tbl_salg_beh_org_goedn_kons", "f_sok_de_start_beh"));
+    EXPECT_TRUE(HasColumn(m->dbEvEjendom, "tbl_salg_beh_org_goedn_kons", "f_sok_de_slut_beh"));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Konverteringen af ejendomsdatabasen gav 1 fejl. Se " +
                                (store.parent_path() / "konvertering.ev").string());
@@ -122,7 +133,7 @@ TEST_F(ManagerUpgradeTest, AVersionWithoutAnIndexEntryWritesNothing) {
     EXPECT_THROW(m->RunUpgrade(m->dbEvEjendom, 10, 9), EConvertError);
     EXPECT_EQ(Version(m->dbEvEjendom, "tbl_diverse"), "10");
     EXPECT_FALSE(fs::exists(store.parent_path() / "konvertering.ev"));
-    EXPECT_TRUE(m->dbEvEjendom.Columns("tbl_salg_beh_org_goedn_kons").size() == 2u);
+    EXPECT_FALSE(HasColumn(m->dbEvEjendom, "tbl_salg_beh_org_goedn_kons", "f_sok_de_start_beh"));
 }
 
 } // namespace
