@@ -213,6 +213,17 @@ void BM_SortByText(benchmark::State& state) {
 }
 BENCHMARK(BM_SortByText)->Unit(benchmark::kMillisecond);
 
+void BM_SortByList(benchmark::State& state) {
+    Fixture& f = Shared();
+    bool ascending = true;
+    for (auto _ : state) {
+        bench::BestTimer timer("sort list");
+        f.grid->Sort(4, ascending, false);
+        ascending = !ascending;
+    }
+}
+BENCHMARK(BM_SortByList)->Unit(benchmark::kMillisecond);
+
 void BM_FilterRebuild(benchmark::State& state) {
     Fixture& f = Shared();
     TKvGridColumnUsr& number = f.grid->Columns().GetItem(3).Usr;

@@ -34,7 +34,8 @@ struct Property {
         db.Open();
         TDAOQuery q;
         q.SetDatabase(&db);
-        q.SetSQL("INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut) VALUES (1, :s, :e)");
+        q.SetSQL("INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut) VALUES (1, "
+                 ":s, :e)");
         q.ParamByName("s").SetAsDateTime(EncodeDate(2004, 1, 1));
         q.ParamByName("e").SetAsDateTime(EncodeDate(2004, 12, 31));
         q.ExecSQL();

@@ -603,7 +603,6 @@ void TKvMenu::AktiverMenu() {
     manager_->SetMedlem(&popupData_.Member);
     picture_->SetActive(true);
     SetKvRotelMenu();
-    setWindowTitle(QString::fromStdString(Translate(MenuWindowCaption)));
 }
 
 QAction* TKvMenu::FindMainMenu(int index) const {

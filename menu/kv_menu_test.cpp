@@ -205,6 +205,22 @@ TEST_F(MenuWindow, TheMenuDatabaseClosesForARestoreAndOpensOnTheReplacedFile) {
     EXPECT_TRUE(ReadAllLocks(*menu_->MenuDb()).empty()) << "the restored file, which has no lock";
 }
 
+TEST_F(MenuWindow, ALaptopWorkstationKeepsItsCaptionOnceTheMenuIsActive) {
+    const fs::path central = root_ / "nodeway";
+    fs::create_directories(central);
+    TIniFile(base_ / "menu" / "Version.INI").WriteString("Installation", "Version", "1.4");
+    TIniFile(central / "Version.INI").WriteString("Installation", "Version", "1.4");
+    TIniFile config(base_ / "CONFIG.INI");
+    config.WriteString("SETUP", "nodeway", "J");
+    config.WriteString("SETUP", "NodewayProgramVer", central.string());
+    config.WriteString("LAPTOP", "udlaes", "E");
+    ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
+
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    ASSERT_TRUE(RunUntil([&] { return menu_->StartDialogState() == 3; }));
+    EXPECT_EQ(menu_->windowTitle().toStdString(), "Korvane - MENU - BÆRBAR");
+}
+
 TEST_F(MenuWindow, InPerUserModeEachUsersMenuRunsBesideTheOthers) {
     {
         TIniFile shared(base_ / "CONFIG.INI");

@@ -40,16 +40,20 @@ void SetAreaFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplic
                    withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
                        return std::make_unique<TdmDatagrundlagRegnskabspraksis>(db, s, n);
                    }));
-    app.SetFactory(EvSlot::dmTekniskeAnlaeg, withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
+    app.SetFactory(EvSlot::dmTekniskeAnlaeg,
+                   withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
                        return std::make_unique<TdmTekniskeAnlaeg>(db, s, n);
                    }));
-    app.SetFactory(EvSlot::dmEnergiFossil, withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
+    app.SetFactory(EvSlot::dmEnergiFossil,
+                   withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
                        return std::make_unique<TdmEnergiFossil>(db, s, n);
                    }));
-    app.SetFactory(EvSlot::dmEnergiHalmTrae, withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
+    app.SetFactory(EvSlot::dmEnergiHalmTrae,
+                   withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
                        return std::make_unique<TdmEnergiHalmTrae>(db, s, n);
                    }));
-    app.SetFactory(EvSlot::dmAffald, withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
+    app.SetFactory(EvSlot::dmAffald,
+                   withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
                        return std::make_unique<TdmAffald>(db, s, n);
                    }));
     app.SetFactory(EvSlot::dmBesaetning, withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
@@ -82,7 +86,8 @@ void SetAreaFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplic
     app.SetFactory(EvSlot::dmSalgMaelk, withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
                        return std::make_unique<TdmSalgMaelk>(db, s, n);
                    }));
-    app.SetFactory(EvSlot::dmSalgAeg, withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
+    app.SetFactory(EvSlot::dmSalgAeg,
+                   withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
                        return std::make_unique<TdmSalgAeg>(db, s, n);
                    }));
 }

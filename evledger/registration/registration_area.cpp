@@ -35,6 +35,14 @@ private:
     bool old_;
 };
 
+// Closing a dataset stores what is still pending.
+void ApplyOnClose(TDataSet& ds) {
+    auto& cds = static_cast<TClientDataSet&>(ds);
+    if (cds.ChangeCount() > 0) {
+        cds.ApplyUpdates(0);
+    }
+}
+
 } // namespace
 
 int32_t KonsInteger(double value, const std::string& figure) {
@@ -133,16 +141,13 @@ void TRegistrationArea::WireDetail(const std::string& table, const std::string& 
     Detail.Wire(db_, "SELECT * FROM " + table + " WHERE " + detailPer_ + " = :par_per_id");
     TClientDataSet& c = Detail.cds;
     c.Params.CreateParam(TFieldType::ftInteger, "par_per_id");
-    c.OnNewRecord = [this](TDataSet& ds) { ds.FieldByName(detailPer_).SetAsInteger(session_.CurrentPeriodId); };
+    c.OnNewRecord = [this](TDataSet& ds) {
+        ds.FieldByName(detailPer_).SetAsInteger(session_.CurrentPeriodId);
+    };
     c.BeforeOpen = [this](TDataSet&) {
         Detail.cds.Params.ParamByName("par_per_id").SetAsInteger(session_.CurrentPeriodId);
     };
-    c.BeforeClose = [](TDataSet& ds) {
-        auto& cds = static_cast<TClientDataSet&>(ds);
-        if (cds.ChangeCount() > 0) {
-            cds.ApplyUpdates(0);
-        }
-    };
+    c.BeforeClose = ApplyOnClose;
     c.AfterPost = [this](TDataSet&) { LinesAfterPost(Detail.cds); };
     c.AfterDelete = [this](TDataSet&) { LinesAfterDelete(Detail.cds); };
     AddDeleteStatement("qry" + area_ + "DetailSletPeriode", table, detailPer_);
@@ -155,7 +160,7 @@ void TRegistrationArea::WireSum(TEvChain& sum, const std::string& table, const s
     c.Params.CreateParam(TFieldType::ftInteger, "par_per_id");
     c.OnNewRecord = [this, per](TDataSet& ds) { ds.FieldByName(per).SetAsInteger(session_.CurrentPeriodId); };
     c.BeforeOpen = [this, &c](TDataSet&) { c.Params.ParamByName("par_per_id").SetAsInteger(session_.CurrentPeriodId); };
-    c.BeforeClose = Detail.cds.BeforeClose;
+    c.BeforeClose = ApplyOnClose;
     c.AfterPost = [this, &c](TDataSet&) { LinesAfterPost(c); };
     c.AfterDelete = [this, &c](TDataSet&) { LinesAfterDelete(c); };
     c.OnReconcileError = Detail.cds.OnReconcileError;
@@ -181,7 +186,7 @@ void TRegistrationArea::WireKons(const std::string& table, const std::string& ta
     c.BeforeOpen = [this](TDataSet&) {
         Kons.cds.Params.ParamByName("par_per_id").SetAsInteger(session_.CurrentPeriodId);
     };
-    c.BeforeClose = Detail.cds.BeforeClose;
+    c.BeforeClose = ApplyOnClose;
     // Opening brings the totals up to date with the lines; a refusal is shown, the old totals stay.
     c.AfterOpen = [this](TDataSet&) {
         if (storing_ || !RecomputeOnOpen()) {
@@ -205,8 +210,9 @@ void TRegistrationArea::AddDeleteStatement(const std::string& name, const std::s
 }
 
 std::string TRegistrationArea::LatestThreeEnds(const std::string& endParam, const std::string& memberParam) {
-    return "(SELECT DISTINCT p3.f_per_periode_slut FROM tbl_periode p3 WHERE p3.f_per_med_id = :" + memberParam +
-           " AND p3.f_per_periode_slut <= :" + endParam + " ORDER BY p3.f_per_periode_slut DESC LIMIT 3)";
+    return "(SELECT DISTINCT p3.f_per_periode_slut FROM tbl_periode p3 WHERE p3.f_per_med_id = :" +
+           memberParam + " AND p3.f_per_periode_slut <= :" + endParam +
+           " ORDER BY p3.f_per_periode_slut DESC LIMIT 3)";
 }
 
 void TRegistrationArea::WirePrint(TEvChain& chain, const std::string& sql, const std::string& endParam,
@@ -255,7 +261,9 @@ Variant TRegistrationArea::Figure(const std::string& field, Variant value) {
     return value;
 }
 
-void TRegistrationArea::actUpdateKons() { Store(); }
+void TRegistrationArea::actUpdateKons() {
+    Store();
+}
 
 void TRegistrationArea::ApplyOrRaise(TClientDataSet& cds, const std::string& what) {
     if (cds.ChangeCount() == 0) {

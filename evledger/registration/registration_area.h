@@ -62,10 +62,12 @@ protected:
     // Detail and before the Kons: the period's rows are deleted in that order.
     void WireSum(TEvChain& sum, const std::string& table, const std::string& tag);
     // Adds a delete statement of the period's rows of table (in the order SletPeriode runs them).
-    void AddDeleteStatement(const std::string& name, const std::string& table, const std::string& periodColumn);
+    void AddDeleteStatement(const std::string& name, const std::string& table,
+                            const std::string& periodColumn);
     // A print dataset over sql, with par_per_periode_slut and par_medlem_id (or the names given)
     // set from the session when it opens.
-    void WirePrint(TEvChain& chain, const std::string& sql, const std::string& endParam = "par_per_periode_slut",
+    void WirePrint(TEvChain& chain, const std::string& sql,
+                   const std::string& endParam = "par_per_periode_slut",
                    const std::string& memberParam = "par_medlem_id");
     // The sub-select of the three latest end dates of the member's periods up to the given end.
     static std::string LatestThreeEnds(const std::string& endParam, const std::string& memberParam);

@@ -481,8 +481,10 @@ void GridPool::Purge() {
 
 // A control that still has the focus waits: freeing it would leave the form without a focus.
 void GridPool::FreeDiscarded() {
+    // A grid that starts at its first paint moves its editors while Qt paints the form's
+    // children: the discarded ones wait for a later call.
     QWidget* form = grid_->window();
-    if (form == nullptr || !form->isEnabled() || IsDestroying(form))
+    if (form == nullptr || !form->isEnabled() || IsDestroying(form) || grid_->InPaint())
         return;
     for (auto it = discarded_.begin(); it != discarded_.end();) {
         if (!*it) {

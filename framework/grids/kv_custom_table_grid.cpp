@@ -92,6 +92,8 @@ int TKvCustomTableGrid::DataToRow(int dataIndex) {
 }
 
 bool TKvCustomTableGrid::RebaseData(void* block, int deletedIndex, int insertedIndex) {
+    // The property sheet's open value may be another record's now.
+    ++dataStamp_;
     bool deleted = false;
     if (!displayRows_.empty()) {
         for (int& index : displayRows_) {
@@ -484,6 +486,18 @@ void TKvCustomTableGrid::SortRows(int idxNo, bool ascending) {
     const auto compare = [this, idxNo](int a, int b) {
         return DoEvaluate(idxNo, RecordAt(a), true, RecordAt(b));
     };
+    bool lists = false;
+    for (int k = 0; k < Columns().Count() && !lists; ++k)
+        lists = Column(k).App.BaseType == 'L';
+    std::vector<std::vector<std::optional<std::string>>> names;
+    if (lists)
+        names.assign(static_cast<std::size_t>(recCount_),
+                     std::vector<std::optional<std::string>>(static_cast<std::size_t>(Columns().Count())));
+    struct NamesFor {
+        std::vector<std::vector<std::optional<std::string>>>*& slot;
+        ~NamesFor() { slot = nullptr; }
+    } const namesFor{sortNames_};
+    sortNames_ = lists ? &names : nullptr;
     if (GroupKeyOffset < 0)
         StableSortRows(displayRows_, compare, ascending);
     else

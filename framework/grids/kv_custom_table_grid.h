@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,7 @@ public:
     int CurrentRowNo() override;
     int CurrentDataNo() override;
     int CurrentIdxNo() override;
+    std::uint64_t DataStamp() override { return dataStamp_; }
     int RowCount() const { return static_cast<int>(displayRows_.size()); }
     // The data index of a display row (the row itself when negative, -1 beyond the last).
     int RowToData(int row);
@@ -256,6 +258,7 @@ private:
     char* data_ = nullptr;
     int recSize_ = 0;
     int recCount_ = 0;
+    std::uint64_t dataStamp_ = 0;
     const char* units_ = nullptr;
     int unitSize_ = 0;
     int unitCount_ = 0;
@@ -270,6 +273,8 @@ private:
     int pendingDataNo_ = -1;
     int allowedCacheDataNo_ = -1;
     bool allowedCacheAnswer_ = true;
+    // While rows are sorted: the list item names of each record and column, looked up once.
+    std::vector<std::vector<std::optional<std::string>>>* sortNames_ = nullptr;
 };
 
 } // namespace kv

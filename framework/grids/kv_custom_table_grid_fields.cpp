@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "datalayer/general/date_records.h"
 #include "framework/controls/field_format.h"
@@ -132,13 +133,24 @@ int TKvCustomTableGrid::DefaultEvaluate(int idxNo, const void* p1, bool cascade,
         break;
     case 'L': {
         const auto name = [&](const void* record, int index, const char* field) {
+            // While the rows are sorted the records stay as they are: each name is looked up once.
+            std::optional<std::string>* known = nullptr;
+            if (sortNames_ != nullptr && index >= 0 && index < static_cast<int>(sortNames_->size()))
+                known = &(*sortNames_)[static_cast<std::size_t>(index)][static_cast<std::size_t>(idxNo)];
+            if (known != nullptr && known->has_value())
+                return **known;
             TKvDropDownList list;
             DoGetDropDownData(record, index, list, idxNo);
             const std::int32_t id = Read<std::int32_t>(field);
+            std::string found;
             for (const auto& [itemText, itemId] : list)
-                if (itemId == id)
-                    return Utf8ToCp1252(DropDownDisplayText(itemText.toStdString()));
-            return std::string();
+                if (itemId == id) {
+                    found = Utf8ToCp1252(DropDownDisplayText(itemText.toStdString()));
+                    break;
+                }
+            if (known != nullptr)
+                *known = found;
+            return found;
         };
         result = CompareTextNoCase(name(p1, index1, a), name(p2, index2, b));
         break;

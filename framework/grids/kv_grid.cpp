@@ -758,6 +758,11 @@ void TKvGrid::InvalidateCaches() {
 }
 
 void TKvGrid::paintEvent(QPaintEvent* event) {
+    struct Painting {
+        bool& flag;
+        explicit Painting(bool& f) : flag(f) { flag = true; }
+        ~Painting() { flag = false; }
+    } const painting(inPaint_);
     QPainter painter(this);
     painter.fillRect(event->rect(), PaletteColor(PalDataCell));
     if (!typeDefined_ || moving_ || paintLock_ > 0)

@@ -175,6 +175,9 @@ public:
     TKvGridScrollBar* HorzBar() const { return horzBar_; }
     TKvGridScrollBar* VertBar() const { return vertBar_; }
     GridPool& Pool() { return *pool_; }
+    // Set while the grid paints (and starts at its first paint): widgets Qt is painting must not
+    // be freed then.
+    bool InPaint() const { return inPaint_; }
 
 protected:
     // The painter of the running paint; descendants draw their cells with it.
@@ -263,6 +266,7 @@ private:
     int rowHeight_ = 0;
     bool typeDefined_ = false;
     bool rebuildOnStart_ = false;
+    bool inPaint_ = false;
     QPainter* canvas_ = nullptr;
     std::unique_ptr<GridPool> pool_;
 };

@@ -161,6 +161,33 @@ TEST_F(TableGridEditTest, RowAcceptanceFiresOnlyForAChangedOrNewRow) {
     EXPECT_FALSE(g().NewRow);
 }
 
+TEST_F(TableGridEditTest, AProgramThatHandsOverANewBlockWhileAcceptingARowLeavesTheGridSound) {
+    g().EditType = gridLine;
+    std::vector<TestRecord> reloaded;
+    g().OnEntityValue = [&](void* newData, const void*, int rowNo, bool& accept) {
+        // The program stores the row and reads its records back into a new block.
+        f.rows[static_cast<std::size_t>(rowNo - 1)] = *static_cast<const TestRecord*>(newData);
+        reloaded = f.rows;
+        g().SetData(reloaded.data(), sizeof(TestRecord), true, static_cast<int>(reloaded.size()));
+        accept = true;
+    };
+    f.Show();
+    Goto(1, 1);
+    Editor()->setText("8");
+    g().MoveCell(TKvEditGrid::mkDown);
+    f.Start(); // the first paint starts the grid again, moving its editors
+    EXPECT_EQ(g().Data(), reloaded.data());
+    EXPECT_EQ(reloaded[1].I, 800);
+    EXPECT_EQ(g().RowCount(), 4);
+    ASSERT_GE(g().CurrentRow(), 0);
+    EXPECT_EQ(g().GetRowPtr(g().CurrentRow()), &reloaded[static_cast<std::size_t>(g().CurrentDataNo() - 1)]);
+    EXPECT_EQ(g().SelfCloseNesting(), 0);
+    Goto(2, 1);
+    Editor()->setText("5");
+    EXPECT_EQ(g().MoveCell(TKvEditGrid::mkUp), 1);
+    EXPECT_EQ(reloaded[2].I, 500) << "edits go into the new block";
+}
+
 TEST_F(TableGridEditTest, CancelRowRestoresTheRowAsEnteredAfterAcceptedFields) {
     g().EditType = gridLine;
     f.Show();

@@ -188,14 +188,20 @@ TEST_F(TableGridTest, FiltersKeepTheRecordsThatMatchAndDateColumnsAreSkipped) {
     EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 3, 5, 6, 7, 8, 9}));
 }
 
-TEST_F(TableGridTest, AListColumnIsFilteredByItsItemsNames) {
+TEST_F(TableGridTest, AListColumnIsSortedAndFilteredByItsItemsNames) {
     f.Numbered(5);
     for (int i = 0; i < 5; ++i)
         f.rows[static_cast<std::size_t>(i)].L = i % 3 + 1;
-    g().OnGetDropDownData = [](const void*, int, int, TKvDropDownList& list) {
+    int fetches = 0;
+    g().OnGetDropDownData = [&](const void*, int, int, TKvDropDownList& list) {
+        ++fetches;
         list = {{"Hvede", 1}, {"Byg\tB", 2}, {"Ærter", 3}};
     };
     f.Show();
+    fetches = 0;
+    g().Sort(11, true, false);
+    EXPECT_EQ(Shown(), (std::vector<int>{2, 5, 1, 4, 3})) << "Byg, Hvede, Ærter";
+    EXPECT_EQ(fetches, 5) << "each record's name looked up once";
     g().Columns().GetItem(11).Usr.Filter = "'byg';'ærter'";
     g().RebuildDisplay();
     EXPECT_EQ(Shown(), (std::vector<int>{2, 3, 5}));
@@ -306,6 +312,35 @@ TEST_F(TableGridTest, TheSetupTextWritesExactBytesAndRefusesAnotherColumnCount) 
     EXPECT_FALSE(g().ApplySetupText("3\xA4YY1\xA4"));
     EXPECT_EQ(errors.back(), "Inkompatible opsætninger");
     EXPECT_EQ(g().ColWidth(0), 95) << "nothing changed";
+}
+
+// A form whose named setups would be loaded and edited: it notes the grids it is asked for.
+class SetupForm : public TKvBasisForm {
+public:
+    void LoadGridSetup(QWidget* grid) override { loaded.push_back(grid); }
+    void EditGridSetup(QWidget* grid, QWidget* keyTable) override { edited.push_back({grid, keyTable}); }
+    std::vector<QWidget*> loaded;
+    std::vector<std::pair<QWidget*, QWidget*>> edited;
+};
+
+TEST_F(TableGridTest, TheFormLoadsTheGridsSetupAfterItsFirstActivationAndEveryLaterReInit) {
+    auto* form = new SetupForm();
+    f.form.reset(form);
+    f.grid = new TKvTableGrid(form);
+    f.grid->setObjectName("TableGrid");
+    f.grid->OnGetTypeDef = DefineRecordColumns;
+    f.Numbered(3);
+    f.grid->OnReadyData = [this](QObject*) { f.HandOver(); };
+    f.Show();
+    EXPECT_EQ(form->loaded, (std::vector<QWidget*>{nullptr})) << "every grid at the first activation";
+    CPerform(&g(), KV_FORMINITDATA);
+    f.Start();
+    EXPECT_EQ(form->loaded, (std::vector<QWidget*>{nullptr, &g()}));
+    EXPECT_EQ(g().RowCount(), 3) << "columns and data asked for again";
+    g().EditSetup();
+    ASSERT_EQ(form->edited.size(), 1u);
+    EXPECT_EQ(form->edited[0].first, &g());
+    EXPECT_EQ(form->edited[0].second, nullptr) << "no key-figure table beside it";
 }
 
 } // namespace

@@ -62,6 +62,27 @@ TEST_F(TitleGridTest, ASuperCaptionsBoxSpansItsGroupAndAGroupWithoutCaptionsBoth
     EXPECT_EQ(picture.pixelColor(real.center().x(), 2 * rowHeight - 2), QColor(Qt::black));
 }
 
+TEST_F(TitleGridTest, AGroupPartlyScrolledOutMarksTheSideItsColumnsLieOn) {
+    f.Show();
+    // Dark pixels in a strip at the left or right end of a title cell of row 0.
+    auto ink = [&](int col, bool left) {
+        const QImage picture = g().grab().toImage();
+        const QRect cell = g().CellRect(col, 0);
+        const int from = left ? cell.left() + 2 : cell.right() - 10;
+        int dark = 0;
+        for (int y = cell.top() + 2; y < cell.bottom() - 2; ++y)
+            for (int x = from; x < from + 8; ++x)
+                dark += picture.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+        return dark;
+    };
+    ASSERT_EQ(g().LeftCol(), 1);
+    EXPECT_EQ(ink(1, true), 0) << "the whole group in view: no mark";
+    g().SetLeftCol(2); // "Heltal" scrolls out on the left
+    ASSERT_EQ(g().LeftCol(), 2);
+    EXPECT_GT(ink(2, true), 3) << "the mark of columns out of view on the left";
+    EXPECT_EQ(ink(2, false), 0) << "none on the right";
+}
+
 TEST_F(TitleGridTest, RightClicksReportTheTitleOrTheRecordUnderThem) {
     std::vector<std::string> titles;
     std::vector<std::pair<int, int>> title;

@@ -46,7 +46,8 @@ TAreaKonsPage::TAreaKonsPage(TfrmEvMain& main, QWidget* owner, QWidget* parentWi
     };
     // After every row the grid accepted, the totals stored with it are shown.
     auto commit = grdChildDetail()->OnEntityValue;
-    grdChildDetail()->OnEntityValue = [this, commit](void* sender, const void* original, int rowNo, bool& accept) {
+    grdChildDetail()->OnEntityValue = [this, commit](void* sender, const void* original, int rowNo,
+                                                     bool& accept) {
         if (commit) {
             commit(sender, original, rowNo, accept);
         }

@@ -19,7 +19,8 @@ class TAreaKonsPage : public TKvChildDetailKonsForm {
 public:
     // updateKons recomputes the area's totals (its module's actUpdateKons).
     TAreaKonsPage(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, const std::string& name,
-                  TClientDataSet& detail, TClientDataSet& kons, std::function<void()> updateKons, int treeNode);
+                  TClientDataSet& detail, TClientDataSet& kons, std::function<void()> updateKons,
+                  int treeNode);
 
     // The follow-up of a deleted line: the totals recomputed and shown.
     void ExtraDeleteAction() override;

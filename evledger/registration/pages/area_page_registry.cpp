@@ -52,11 +52,13 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
     };
     host.Pages[28] = [m, slot](QWidget* parent) {
         auto* dm = dynamic_cast<TdmEnergiFossil*>(slot(EvSlot::dmEnergiFossil));
-        return dm ? PageOf(new TfrmRegistreringEnergiFossil(*m, parent, parent, *dm, 35)) : TRegistrationPage{};
+        return dm ? PageOf(new TfrmRegistreringEnergiFossil(*m, parent, parent, *dm, 35))
+                  : TRegistrationPage{};
     };
     host.Pages[29] = [m, slot](QWidget* parent) {
         auto* dm = dynamic_cast<TdmEnergiHalmTrae*>(slot(EvSlot::dmEnergiHalmTrae));
-        return dm ? PageOf(new TfrmRegistreringEnergiHalmTrae(*m, parent, parent, *dm, 36)) : TRegistrationPage{};
+        return dm ? PageOf(new TfrmRegistreringEnergiHalmTrae(*m, parent, parent, *dm, 36))
+                  : TRegistrationPage{};
     };
     host.Pages[4] = [m, slot](QWidget* parent) {
         auto* dm = dynamic_cast<TdmBesaetning*>(slot(EvSlot::dmBesaetning));
@@ -80,23 +82,28 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
         auto* dm = dynamic_cast<TdmGrundoplysninger*>(slot(EvSlot::dmGrundoplysninger));
         auto* ev = dynamic_cast<TdmEvMain*>(slot(EvSlot::dmEvMain));
         auto* norms = dynamic_cast<TdmNormerAndet*>(slot(EvSlot::dmNormerAndet));
-        return dm && ev && norms ? PageOf(new TfrmGrundoplysninger(*m, parent, parent, *dm, ev->dbEvEjendom, *norms))
-                                 : TRegistrationPage{};
+        return dm && ev && norms
+                   ? PageOf(new TfrmGrundoplysninger(*m, parent, parent, *dm, ev->dbEvEjendom, *norms))
+                   : TRegistrationPage{};
     };
     host.Pages[2] = [m, slot](QWidget* parent) {
-        auto* dm = dynamic_cast<TdmDatagrundlagRegnskabspraksis*>(slot(EvSlot::dmDatagrundlagRegnskabspraksis));
+        auto* dm =
+            dynamic_cast<TdmDatagrundlagRegnskabspraksis*>(slot(EvSlot::dmDatagrundlagRegnskabspraksis));
         auto* norms = dynamic_cast<TdmNormerAndet*>(slot(EvSlot::dmNormerAndet));
-        return dm && norms ? PageOf(new TfrmDatagrundlag(*m, parent, parent, *dm, *norms)) : TRegistrationPage{};
+        return dm && norms ? PageOf(new TfrmDatagrundlag(*m, parent, parent, *dm, *norms))
+                           : TRegistrationPage{};
     };
     host.Pages[3] = [m, slot](QWidget* parent) {
         auto* dm = dynamic_cast<TdmTekniskeAnlaeg*>(slot(EvSlot::dmTekniskeAnlaeg));
         auto* norms = dynamic_cast<TdmNormerAndet*>(slot(EvSlot::dmNormerAndet));
-        return dm && norms ? PageOf(new TfrmTekniskeAnlaeg(*m, parent, parent, *dm, *norms)) : TRegistrationPage{};
+        return dm && norms ? PageOf(new TfrmTekniskeAnlaeg(*m, parent, parent, *dm, *norms))
+                           : TRegistrationPage{};
     };
     host.Pages[33] = [m, slot](QWidget* parent) {
         auto* dm = dynamic_cast<TdmAffald*>(slot(EvSlot::dmAffald));
         auto* norms = dynamic_cast<TdmNormerAndet*>(slot(EvSlot::dmNormerAndet));
-        return dm && norms ? PageOf(new TfrmRegistreringAffald(*m, parent, parent, *dm, *norms)) : TRegistrationPage{};
+        return dm && norms ? PageOf(new TfrmRegistreringAffald(*m, parent, parent, *dm, *norms))
+                           : TRegistrationPage{};
     };
 }
 

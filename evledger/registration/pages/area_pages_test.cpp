@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <cstring>
 #include <filesystem>
 
 #include "datalayer/general/program_switches.h"
@@ -13,6 +14,7 @@
 #include "evledger/registration/dm_energi_el.h"
 #include "evledger/registration/dm_energi_fossil.h"
 #include "evledger/registration/dm_energi_halm_trae.h"
+#include "evledger/registration/dm_salg_aeg.h"
 #include "evledger/registration/dm_salg_maelk.h"
 #include "evledger/registration/dm_tekniske_anlaeg.h"
 #include "evledger/registration/pages/area_page_registry.h"
@@ -23,9 +25,10 @@
 #include "evledger/registration/registration_fixture_test_support.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/ev_main_form.h"
-#include "evledger/shell/grundoplysninger.h"
-#include "evledger/shell/registration/frm_registrering.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
+#include "evledger/shell/grundoplysninger.h"
+#include "evledger/shell/qv_mem.h"
+#include "evledger/shell/registration/frm_registrering.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/test_application.h"
@@ -101,7 +104,8 @@ TEST_F(RegistrationPages, TheElectricityPageShowsTheLinesAndTheTotalsStoredWithT
     // The follow-up of a deleted line stores the totals again.
     Exec(dbEvEjendom, "UPDATE tbl_forbrug_el_kons SET f_eek_forbrug_bedrift_kwh = 1");
     page->ExtraDeleteAction();
-    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons").AsInt(), 15500);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons").AsInt(),
+              15500);
     page->grdChildDetail()->ReInit();
     Render(page, "evreg_el.png");
     page->actLukCDS();
@@ -110,7 +114,8 @@ TEST_F(RegistrationPages, TheElectricityPageShowsTheLinesAndTheTotalsStoredWithT
 }
 
 TEST_F(RegistrationPages, TheMilkPageUnderNode21HasItsHelpContext) {
-    AddNorm("tbl_norm_maelk", "mlk", 100000001, {{"f_mlk_art", Variant::Text("Komælk")}, {"f_mlk_p_pct", Variant::Float(0.095)}});
+    AddNorm("tbl_norm_maelk", "mlk", 100000001,
+            {{"f_mlk_art", Variant::Text("Komælk")}, {"f_mlk_p_pct", Variant::Float(0.095)}});
     TdmSalgMaelk milk(dbEvEjendom, session, norms->dmNormerHusdyr);
     auto* page = new TfrmRegistreringSalgMaelk(*main, main, main, milk, norms->dmNormerHusdyr, 21);
     EXPECT_EQ(page->HelpContext(), 11202100u);
@@ -123,6 +128,71 @@ TEST_F(RegistrationPages, TheMilkPageUnderNode21HasItsHelpContext) {
     page->grdChildDetail()->ReInit();
     page->KvConsequenceTable1()->RefreshData();
     Render(page, "evreg_maelk.png");
+    delete page;
+}
+
+TEST_F(RegistrationPages, AMilkRowWithoutKindIsRefusedAndTheCursorGoesToArt) {
+    TdmSalgMaelk milk(dbEvEjendom, session, norms->dmNormerHusdyr);
+    auto* page = new TfrmRegistreringSalgMaelk(*main, main, main, milk, norms->dmNormerHusdyr, 21);
+    page->actAabnCDS();
+    page->setParent(nullptr);
+    page->resize(640, 300);
+    page->show();
+    page->grdChildDetail()->ReInit();
+    QCoreApplication::processEvents();
+    page->grdChildDetailEnterEmptyLine();
+    const int n = page->RowRecordCount();
+    ASSERT_GE(n, 1);
+    page->grdChildDetail()->GotoRecord(n);
+    // The amount and the protein typed in their cells, no kind chosen.
+    bool accept = true;
+    const TFieldList& layout = page->RowLayout();
+    for (int col : {2, 3}) {
+        TQVMem m(std::size_t(layout.RecordSize));
+        std::memcpy(m.GetData(), page->RowRecord(n), std::size_t(layout.RecordSize));
+        const std::size_t at = std::size_t(layout.Items[std::size_t(col - 1)].Offset);
+        col == 2 ? (void)m.SetInt(100000, at) : (void)m.SetReal(at, 3.4);
+        page->grdChildDetailNewValue(m.GetData(), n, col, accept);
+    }
+    page->grdChildDetailEntityValue(n, accept);
+    EXPECT_FALSE(accept);
+    EXPECT_EQ(messages.back(), "fejl: Der er ikke valgt art");
+    EXPECT_EQ(page->ErrorColumn(), 1) << "the cursor goes to the column Art";
+    EXPECT_EQ(milk.cdsSalgMaelkDetail.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_salg_maelk_detail").AsInt(), 0);
+    milk.cdsSalgMaelkDetail.Cancel();
+    page->actLukCDS();
+    delete page;
+}
+
+TEST_F(RegistrationPages, DeletingAnEggLineOnThePageRecomputesTheTotalsAtOnce) {
+    AddNorm("tbl_norm_aeg", "aeg", 100000001,
+            {{"f_aeg_art", Variant::Text("Hønseæg")}, {"f_aeg_n_pct", Variant::Float(1.84)}});
+    TdmSalgAeg eggs(dbEvEjendom, session, norms->dmNormerHusdyr);
+    auto* page = new TfrmRegistreringSalgAeg(*main, main, main, eggs, norms->dmNormerHusdyr, 22);
+    EXPECT_EQ(page->HelpContext(), 11202200u);
+    page->actAabnCDS();
+    for (int kg : {1000, 500}) {
+        eggs.cdsSalgAegDetail.Append();
+        eggs.cdsSalgAegDetail.FieldByName("f_sed_aeg_id").SetAsInteger(100000001);
+        eggs.cdsSalgAegDetail.FieldByName("f_sed_solgt_mgd_kg").SetAsInteger(kg);
+        eggs.cdsSalgAegDetail.Post();
+    }
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_sek_kg_n FROM tbl_salg_aeg_kons").AsInt(), 28);
+    page->setParent(nullptr);
+    page->resize(640, 300);
+    page->show();
+    page->grdChildDetail()->ReInit();
+    QCoreApplication::processEvents();
+    page->grdChildDetail()->GotoRecord(1);
+    ASSERT_EQ(page->grdChildDetail()->CurrentDataNo(), 1);
+    page->DeleteCurrentLine();
+    page->ExtraDeleteAction();
+    EXPECT_EQ(messages.back(), "spørgsmål: Slet linje ??");
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_salg_aeg_detail").AsInt(), 1);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_sek_kg_n FROM tbl_salg_aeg_kons").AsInt(), 9);
+    EXPECT_EQ(eggs.cdsSalgAegKons.FieldByName("f_sek_kg_n").AsInteger(), 9);
+    page->actLukCDS();
     delete page;
 }
 
@@ -158,7 +228,8 @@ TEST_F(RegistrationPages, GenericPagesPickTheirAreaAndOpenOnSumWhenOnlySumsExist
     s.copyBackDelay = std::chrono::milliseconds(0);
     auto dm = std::make_unique<TdmEvMain>(s);
     ASSERT_TRUE(dm->Ready()) << dm->CreateError();
-    app->Adopt(EvSlot::dmGrundoplysninger, std::make_unique<TdmGrundoplysninger>(*dm, main->Session, app.get()));
+    app->Adopt(EvSlot::dmGrundoplysninger,
+               std::make_unique<TdmGrundoplysninger>(*dm, main->Session, app.get()));
     app->Adopt(EvSlot::dmEvMain, std::move(dm));
     Exec(dbEvEjendom, "INSERT INTO t_sum (f_ts_kg) VALUES (40)");
     detail.Wire(dbEvEjendom, "SELECT * FROM t_detail");
@@ -200,10 +271,13 @@ TEST_F(RegistrationPages, GenericPagesPickTheirAreaAndOpenOnSumWhenOnlySumsExist
 }
 
 TEST_F(RegistrationPages, TheDataBasisPageShowsOneSubjectWithItsTextGroup) {
-    for (const auto& [id, group, text] : {std::tuple{100000001, 31, "Husdyrgødning"}, {100000002, 28, "Måleraflæsninger"}}) {
-        AddNorm("tbl_norm_tekster", "tek", id, {{"f_tek_teg_id", Variant::Int(group)}, {"f_tek_tekst", Variant::Text(text)}});
+    for (const auto& [id, group, text] :
+         {std::tuple{100000001, 31, "Husdyrgødning"}, {100000002, 28, "Måleraflæsninger"}}) {
+        AddNorm("tbl_norm_tekster", "tek", id,
+                {{"f_tek_teg_id", Variant::Int(group)}, {"f_tek_tekst", Variant::Text(text)}});
     }
-    Exec(dbEvEjendom, "INSERT INTO tbl_beholdningsopgoerelser (f_bop_per_id, f_bop_tek_id) VALUES (:p1, 100000001)",
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_beholdningsopgoerelser (f_bop_per_id, f_bop_tek_id) VALUES (:p1, 100000001)",
          {Variant::Int(period1)});
     norms->dmNormerAndet.NormTekster.SetPeriod(session.CurrentPeriodStart, session.CurrentPeriodEnd);
     TdmDatagrundlagRegnskabspraksis dm(dbEvEjendom, session, norms->dmNormerAndet);
@@ -234,10 +308,33 @@ TEST_F(RegistrationPages, TheInstallationsPageFiltersEachColumnByItsKind) {
     TdmTekniskeAnlaeg dm(dbEvEjendom, session, norms->dmNormerAndet);
     norms->dmNormerAndet.NormTekster.SetPeriod(session.CurrentPeriodStart, session.CurrentPeriodEnd);
     auto* page = new TfrmTekniskeAnlaeg(*main, main, main, dm, norms->dmNormerAndet);
+    EXPECT_EQ(page->HelpContext(), 11200300u);
     page->actAabnCDS();
     EXPECT_EQ(page->DetailCDS(), dm.Kind(0));
     EXPECT_EQ(page->ColumnFilter(1), "f_tek_teg_id = 36");
+    // A pending row without its type keeps the kind shown; with it, the row is stored on the switch.
+    page->setParent(nullptr);
+    page->resize(640, 300);
+    page->show();
+    QCoreApplication::processEvents();
+    page->grdChildDetailEnterEmptyLine();
+    const int n = page->RowRecordCount();
+    page->grdChildDetail()->GotoRecord(n);
+    {
+        const TFieldList& layout = page->RowLayout();
+        TQVMem m(std::size_t(layout.RecordSize));
+        std::memcpy(m.GetData(), page->RowRecord(n), std::size_t(layout.RecordSize));
+        m.SetInt(900, std::size_t(layout.Items[1].Offset));
+        bool accept = true;
+        page->grdChildDetailNewValue(m.GetData(), n, 2, accept);
+    }
     page->ChooseSubject(5);
+    EXPECT_EQ(page->Subject(), 0);
+    EXPECT_EQ(page->Combo()->ItemIndex(), 0);
+    dm.Kind(0)->FieldByName("f_oah_tek_type_id").SetAsInteger(100000001);
+    page->ChooseSubject(5);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_oah_opbevaringskapacitet_m3 FROM tbl_opbev_anlaeg_husdg").AsInt(),
+              900);
     EXPECT_EQ(page->DetailCDS(), dm.Kind(5));
     EXPECT_EQ(page->ColumnFilter(6), "f_tek_teg_id = 80");
     EXPECT_EQ(page->ColumnFilter(3), "");

@@ -77,7 +77,8 @@ TfrmDetailSumKons::TfrmDetailSumKons(TfrmEvMain& main, QWidget* owner, QWidget* 
         }
     };
     auto commit = grdChildDetail()->OnEntityValue;
-    grdChildDetail()->OnEntityValue = [this, commit](void* sender, const void* original, int rowNo, bool& accept) {
+    grdChildDetail()->OnEntityValue = [this, commit](void* sender, const void* original, int rowNo,
+                                                     bool& accept) {
         if (commit) {
             commit(sender, original, rowNo, accept);
         }
@@ -118,7 +119,8 @@ TfrmRegistreringDetailSum::TfrmRegistreringDetailSum(TfrmEvMain& main, QWidget* 
     nbpDetailSum->SetDefaultPageIndex(FirstSubPage(areas.Find(areaNo)));
     TKvNoteBookPage* nbpDetail = nbpDetailSum->AddPage(0, QStringLiteral("Detail"));
     nbpDetail->setObjectName(QStringLiteral("nbpDetail"));
-    nbpDetail->OnNbkCreate = [this, &main, &areas, areaNo, treeNode](QObject*, QWidget*& frm, QWidget* handle) {
+    nbpDetail->OnNbkCreate = [this, &main, &areas, areaNo, treeNode](QObject*, QWidget*& frm,
+                                                                     QWidget* handle) {
         detail_ = new TfrmDetailKons(main, nbpDetailSum, handle, areas, areaNo, treeNode);
         frm = detail_;
     };

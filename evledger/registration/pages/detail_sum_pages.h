@@ -49,8 +49,8 @@ class TfrmDetailKons : public TfrmDetailSumKons {
     Q_OBJECT
 
 public:
-    TfrmDetailKons(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, const TDetailSumAreas& areas, int areaNo,
-                   int treeNode)
+    TfrmDetailKons(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, const TDetailSumAreas& areas,
+                   int areaNo, int treeNode)
         : TfrmDetailSumKons(main, owner, parentWindow, areas, areaNo, false, treeNode) {}
 };
 
@@ -58,8 +58,8 @@ class TfrmSumKons : public TfrmDetailSumKons {
     Q_OBJECT
 
 public:
-    TfrmSumKons(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, const TDetailSumAreas& areas, int areaNo,
-                int treeNode)
+    TfrmSumKons(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, const TDetailSumAreas& areas,
+                int areaNo, int treeNode)
         : TfrmDetailSumKons(main, owner, parentWindow, areas, areaNo, true, treeNode) {}
 };
 
@@ -67,8 +67,8 @@ class TfrmRegistreringDetailSum : public TKvChildForm {
     Q_OBJECT
 
 public:
-    TfrmRegistreringDetailSum(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, const TDetailSumAreas& areas,
-                              int areaNo, int treeNode);
+    TfrmRegistreringDetailSum(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow,
+                              const TDetailSumAreas& areas, int areaNo, int treeNode);
 
     TKvNoteBook* nbpDetailSum;
     // "Sum" (1) when the area has no lines but has group sums, else "Detail" (0).

@@ -18,6 +18,12 @@ namespace kv {
 
 namespace {
 
+// The registration tree's node of each page, for its help context.
+constexpr int BaseInformationNode = 0;
+constexpr int DataBasisNode = 1;
+constexpr int InstallationsNode = 3;
+constexpr int WasteNode = 40;
+
 std::vector<std::string> SubjectNames(TdmDatagrundlagRegnskabspraksis& dm) {
     std::vector<std::string> names;
     for (const auto& s : dm.Subjects()) {
@@ -51,8 +57,7 @@ void CloseAll(std::initializer_list<TClientDataSet*> sets) {
 }
 
 // A copy's failure is shown; the lists stay as they were.
-template <class F>
-void Copy(TfrmEvMain& main, TKvChildDetailForm& page, F copy) {
+template <class F> void Copy(TfrmEvMain& main, TKvChildDetailForm& page, F copy) {
     if (!page.SaveDetail()) {
         return;
     }
@@ -68,8 +73,9 @@ void Copy(TfrmEvMain& main, TKvChildDetailForm& page, F copy) {
 
 TfrmDatagrundlag::TfrmDatagrundlag(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow,
                                    TdmDatagrundlagRegnskabspraksis& dm, TdmNormerAndet& norms)
-    : TSubjectPage(main, owner, parentWindow, "frmDatagrundlag", "cbxDataGrundlag", SubjectNames(dm), 0), dm_(dm),
-      norms_(norms) {
+    : TSubjectPage(main, owner, parentWindow, "frmDatagrundlag", "cbxDataGrundlag", SubjectNames(dm), 0),
+      dm_(dm), norms_(norms) {
+    SetHelpContext(AreaHelpContext(RegistrationHelpContext, DataBasisNode));
     actAabnCDS = [this] {
         for (const auto& s : dm_.Subjects()) {
             OpenAll(main_, {s.List});
@@ -90,8 +96,8 @@ TfrmDatagrundlag::TfrmDatagrundlag(TfrmEvMain& main, QWidget* owner, QWidget* pa
     grdKonsTabel->setMinimumHeight(120);
     panDetail_->layout()->addWidget(grdKonsTabel);
     grdKonsTabel->OnGetTypeDef = [this](TKvKeyNumberArray& numbers) {
-        static const char* const titles[] = {"Beholdninger", "Energi", "Jordbeholdninger", "Næringsstoffer",
-                                             "Pesticider",   "Vand",   "Øvrige"};
+        static const char* const titles[] = {
+            "Beholdninger", "Energi", "Jordbeholdninger", "Næringsstoffer", "Pesticider", "Vand", "Øvrige"};
         for (int g = 1; g <= 7; ++g) {
             numbers.DefineGroup(g, titles[g - 1]);
             numbers.DefineKeyNumber(g, "");
@@ -104,7 +110,8 @@ TfrmDatagrundlag::TfrmDatagrundlag(TfrmEvMain& main, QWidget* owner, QWidget* pa
         }
     };
     auto commit = grdChildDetail()->OnEntityValue;
-    grdChildDetail()->OnEntityValue = [this, commit](void* sender, const void* original, int rowNo, bool& accept) {
+    grdChildDetail()->OnEntityValue = [this, commit](void* sender, const void* original, int rowNo,
+                                                     bool& accept) {
         if (commit) {
             commit(sender, original, rowNo, accept);
         }
@@ -149,10 +156,14 @@ void TfrmDatagrundlag::CopyFromPreviousPeriod() {
 }
 
 TfrmGrundoplysninger::TfrmGrundoplysninger(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow,
-                                           TdmGrundoplysninger& dm, TDAODatabase& dbEvEjendom, TdmNormerAndet& norms)
-    : TSubjectPage(main, owner, parentWindow, "frmGrundoplysninger", "cbxGrundoplys",
-                   {"Biaktiviteter", "Hovedaktivitet", "Miljøgodkendelser", "Ressource- og miljømæssige parametre"}, 1),
+                                           TdmGrundoplysninger& dm, TDAODatabase& dbEvEjendom,
+                                           TdmNormerAndet& norms)
+    : TSubjectPage(
+          main, owner, parentWindow, "frmGrundoplysninger", "cbxGrundoplys",
+          {"Biaktiviteter", "Hovedaktivitet", "Miljøgodkendelser", "Ressource- og miljømæssige parametre"},
+          1),
       dm_(dm), db_(dbEvEjendom), norms_(norms) {
+    SetHelpContext(AreaHelpContext(RegistrationHelpContext, BaseInformationNode));
     actAabnCDS = [this] { ChooseSubject(Subject()); };
     actLukCDS = [this] {
         SaveDetail();
@@ -197,11 +208,11 @@ void TfrmGrundoplysninger::CopyFromPreviousPeriod() {
     });
 }
 
-TfrmRegistreringAffald::TfrmRegistreringAffald(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, TdmAffald& dm,
-                                               TdmNormerAndet& norms)
+TfrmRegistreringAffald::TfrmRegistreringAffald(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow,
+                                               TdmAffald& dm, TdmNormerAndet& norms)
     : TKvChildDetailForm(main, owner, parentWindow), dm_(dm), norms_(norms) {
     setObjectName(QStringLiteral("frmRegistreringAffald"));
-    SetHelpContext(RegistrationHelpContext);
+    SetHelpContext(AreaHelpContext(RegistrationHelpContext, WasteNode));
     actAabnCDS = [this] {
         SetDetailCDS(&dm_.cdsAffald);
         OpenAll(main_, {&dm_.cdsAffald, &norms_.cdsNormAffaldOpbevar, &norms_.cdsNormAffaldBortskaf,
@@ -211,10 +222,12 @@ TfrmRegistreringAffald::TfrmRegistreringAffald(TfrmEvMain& main, QWidget* owner,
         norms_.cdsNormTekster.SetFiltered(true);
     };
     actLukCDS = [this] {
-        CloseAll({&dm_.cdsAffald, &norms_.cdsNormAffaldOpbevar, &norms_.cdsNormAffaldBortskaf, &norms_.cdsNormTekster});
+        CloseAll({&dm_.cdsAffald, &norms_.cdsNormAffaldOpbevar, &norms_.cdsNormAffaldBortskaf,
+                  &norms_.cdsNormTekster});
     };
     auto fill = grdChildDetail()->OnGetDropDownData;
-    grdChildDetail()->OnGetDropDownData = [this, fill](const void* row, int rowNo, int idxNo, TKvDropDownList& list) {
+    grdChildDetail()->OnGetDropDownData = [this, fill](const void* row, int rowNo, int idxNo,
+                                                       TKvDropDownList& list) {
         try {
             dm_.FilterChoices();
             if (fill) {
@@ -239,18 +252,20 @@ std::vector<std::string> KindNames() {
 
 } // namespace
 
-TfrmTekniskeAnlaeg::TfrmTekniskeAnlaeg(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, TdmTekniskeAnlaeg& dm,
-                                       TdmNormerAndet& norms)
-    : TSubjectPage(main, owner, parentWindow, "frmTekniskeAnlaeg", "cbxTekniskeAnlaeg", KindNames(), 0, "Anlæg"),
-      dm_(dm),
-      norms_(norms) {
+TfrmTekniskeAnlaeg::TfrmTekniskeAnlaeg(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow,
+                                       TdmTekniskeAnlaeg& dm, TdmNormerAndet& norms)
+    : TSubjectPage(main, owner, parentWindow, "frmTekniskeAnlaeg", "cbxTekniskeAnlaeg", KindNames(), 0,
+                   "Anlæg"),
+      dm_(dm), norms_(norms) {
+    SetHelpContext(AreaHelpContext(RegistrationHelpContext, InstallationsNode));
     actAabnCDS = [this] { ChooseSubject(Subject()); };
     actLukCDS = [this] {
         SaveDetail();
         CloseAll({dm_.Kind(Subject())});
     };
     auto fill = grdChildDetail()->OnGetDropDownData;
-    grdChildDetail()->OnGetDropDownData = [this, fill](const void* row, int rowNo, int idxNo, TKvDropDownList& list) {
+    grdChildDetail()->OnGetDropDownData = [this, fill](const void* row, int rowNo, int idxNo,
+                                                       TKvDropDownList& list) {
         FilterTexts(norms_.cdsNormTekster, ColumnFilter(idxNo));
         if (fill) {
             fill(row, rowNo, idxNo, list);
@@ -260,7 +275,9 @@ TfrmTekniskeAnlaeg::TfrmTekniskeAnlaeg(TfrmEvMain& main, QWidget* owner, QWidget
 
 TfrmTekniskeAnlaeg::~TfrmTekniskeAnlaeg() = default;
 
-std::string TfrmTekniskeAnlaeg::ColumnFilter(int column) const { return valgt_ ? valgt_->Filter(column) : std::string(); }
+std::string TfrmTekniskeAnlaeg::ColumnFilter(int column) const {
+    return valgt_ ? valgt_->Filter(column) : std::string();
+}
 
 void TfrmTekniskeAnlaeg::ShowSubject(int subject) {
     TClientDataSet* kind = dm_.Kind(subject);

@@ -21,8 +21,8 @@ class TfrmDatagrundlag : public TSubjectPage {
     Q_OBJECT
 
 public:
-    TfrmDatagrundlag(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, TdmDatagrundlagRegnskabspraksis& dm,
-                     TdmNormerAndet& norms);
+    TfrmDatagrundlag(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow,
+                     TdmDatagrundlagRegnskabspraksis& dm, TdmNormerAndet& norms);
     void CopyFromPreviousPeriod() override;
     // The texts of every subject's lines, one group per subject, whichever subject is shown.
     TKvConsequenceTable* grdKonsTabel;

@@ -9,13 +9,16 @@ namespace kv {
 
 TfrmRegistreringEnergiEl::TfrmRegistreringEnergiEl(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow,
                                                    TdmEnergiEl& dm, int treeNode)
-    : TAreaKonsPage(main, owner, parentWindow, "frmRegistreringEnergiEl", dm.cdsEnergiElDetail, dm.cdsEnergiElKons,
-                    [&dm] { dm.actUpdateKons(); }, treeNode) {}
+    : TAreaKonsPage(
+          main, owner, parentWindow, "frmRegistreringEnergiEl", dm.cdsEnergiElDetail, dm.cdsEnergiElKons,
+          [&dm] { dm.actUpdateKons(); }, treeNode) {}
 
-TfrmRegistreringEnergiFossil::TfrmRegistreringEnergiFossil(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow,
-                                                           TdmEnergiFossil& dm, int treeNode)
-    : TAreaKonsPage(main, owner, parentWindow, "frmRegistreringEnergiFossil", dm.cdsEnergiFossilDetail,
-                    dm.cdsEnergiFossilKons, [&dm] { dm.actUpdateKons(); }, treeNode),
+TfrmRegistreringEnergiFossil::TfrmRegistreringEnergiFossil(TfrmEvMain& main, QWidget* owner,
+                                                           QWidget* parentWindow, TdmEnergiFossil& dm,
+                                                           int treeNode)
+    : TAreaKonsPage(
+          main, owner, parentWindow, "frmRegistreringEnergiFossil", dm.cdsEnergiFossilDetail,
+          dm.cdsEnergiFossilKons, [&dm] { dm.actUpdateKons(); }, treeNode),
       dm_(dm) {}
 
 void TfrmRegistreringEnergiFossil::Activated(bool active, bool first) {
@@ -28,7 +31,8 @@ void TfrmRegistreringEnergiFossil::Activated(bool active, bool first) {
 TfrmRegistreringEnergiHalmTrae::TfrmRegistreringEnergiHalmTrae(TfrmEvMain& main, QWidget* owner,
                                                                QWidget* parentWindow, TdmEnergiHalmTrae& dm,
                                                                int treeNode)
-    : TAreaKonsPage(main, owner, parentWindow, "frmRegistreringEnergiHalmTrae", dm.cdsEnergiHalmTraeDetail,
-                    dm.cdsEnergiHalmTraeKons, [&dm] { dm.actUpdateKons(); }, treeNode) {}
+    : TAreaKonsPage(
+          main, owner, parentWindow, "frmRegistreringEnergiHalmTrae", dm.cdsEnergiHalmTraeDetail,
+          dm.cdsEnergiHalmTraeKons, [&dm] { dm.actUpdateKons(); }, treeNode) {}
 
 } // namespace kv

@@ -13,7 +13,8 @@ class TfrmRegistreringEnergiEl : public TAreaKonsPage {
     Q_OBJECT
 
 public:
-    TfrmRegistreringEnergiEl(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, TdmEnergiEl& dm, int treeNode);
+    TfrmRegistreringEnergiEl(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, TdmEnergiEl& dm,
+                             int treeNode);
 };
 
 class TfrmRegistreringEnergiFossil : public TAreaKonsPage {
@@ -33,8 +34,8 @@ class TfrmRegistreringEnergiHalmTrae : public TAreaKonsPage {
     Q_OBJECT
 
 public:
-    TfrmRegistreringEnergiHalmTrae(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, TdmEnergiHalmTrae& dm,
-                                   int treeNode);
+    TfrmRegistreringEnergiHalmTrae(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow,
+                                   TdmEnergiHalmTrae& dm, int treeNode);
 };
 
 } // namespace kv

@@ -15,7 +15,7 @@ namespace {
 void OrderKinds(TKvChildDetailForm& page, TfrmEvMain& main, TClientDataSet& kinds) {
     auto fill = page.grdChildDetail()->OnGetDropDownData;
     page.grdChildDetail()->OnGetDropDownData = [&main, &kinds, fill](const void* data, int rowNo, int idxNo,
-                                                                    TKvDropDownList& list) {
+                                                                     TKvDropDownList& list) {
         TKvMenuItem* alpha = main.Action("actMainVisListerSortAlfa");
         try {
             kinds.SetIndexName(alpha && alpha->isChecked() ? "idx_alfa" : "idx_niveau");
@@ -32,15 +32,17 @@ void OrderKinds(TKvChildDetailForm& page, TfrmEvMain& main, TClientDataSet& kind
 
 TfrmRegistreringSalgMaelk::TfrmRegistreringSalgMaelk(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow,
                                                      TdmSalgMaelk& dm, TdmNormerHusdyr& norms, int treeNode)
-    : TAreaKonsPage(main, owner, parentWindow, "frmRegistreringSalgMaelk", dm.cdsSalgMaelkDetail, dm.cdsSalgMaelkKons,
-                    [&dm] { dm.actUpdateKons(); }, treeNode) {
+    : TAreaKonsPage(
+          main, owner, parentWindow, "frmRegistreringSalgMaelk", dm.cdsSalgMaelkDetail, dm.cdsSalgMaelkKons,
+          [&dm] { dm.actUpdateKons(); }, treeNode) {
     OrderKinds(*this, main, norms.NormMaelk.cds);
 }
 
 TfrmRegistreringSalgAeg::TfrmRegistreringSalgAeg(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow,
                                                  TdmSalgAeg& dm, TdmNormerHusdyr& norms, int treeNode)
-    : TAreaKonsPage(main, owner, parentWindow, "frmRegistreringSalgAeg", dm.cdsSalgAegDetail, dm.cdsSalgAegKons,
-                    [&dm] { dm.actUpdateKons(); }, treeNode) {
+    : TAreaKonsPage(
+          main, owner, parentWindow, "frmRegistreringSalgAeg", dm.cdsSalgAegDetail, dm.cdsSalgAegKons,
+          [&dm] { dm.actUpdateKons(); }, treeNode) {
     OrderKinds(*this, main, norms.NormAeg.cds);
 }
 

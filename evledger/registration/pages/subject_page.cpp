@@ -66,7 +66,8 @@ void TSubjectPage::ChooseSubject(int index) {
 }
 
 void TSubjectPage::SetSetupActionsEnabled(bool on) {
-    for (const char* a : {"actMainOpsVaelg", "actMainOpsRediger", "actMainOpsGem", "actMainOpsGemSom", "actMainOpsSlet"}) {
+    for (const char* a :
+         {"actMainOpsVaelg", "actMainOpsRediger", "actMainOpsGem", "actMainOpsGemSom", "actMainOpsSlet"}) {
         if (TKvMenuItem* item = main_.Action(a)) {
             item->setEnabled(on);
         }

@@ -29,6 +29,7 @@
 #include "framework/controls/virtual_keys.h"
 #include "framework/core/suite_config.h"
 #include "framework/forms/help_viewer.h"
+#include "framework/testing/show_active.h"
 #include "platform/ini_file.h"
 
 namespace kv {
@@ -110,13 +111,15 @@ protected:
         };
         ASSERT_TRUE(form->Start());
     }
+    // As the user finds it: shown, active and through its start work.
     void ShowAndWait() {
-        form->show();
+        kvtest::ShowAndWaitActive(form);
         QElapsedTimer t;
         t.start();
-        while (!form->StartWorkDone() && t.elapsed() < 20000) {
+        while (!(form->StartWorkDone() && form->FrameworkActive()) && t.elapsed() < 20000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
+        ASSERT_TRUE(form->StartWorkDone() && form->FrameworkActive()) << "the main form never became ready";
     }
     std::string BoxText() const { return form->PeriodBox()->currentText().toStdString(); }
 
@@ -322,7 +325,7 @@ TEST_F(EvMainFormTest, AfslutHandsBackWithASealedStopFileAndTheStoreKeepsThePeri
     Start();
     ShowAndWait();
     form->Perform(KV_MAINKEY, VK_F4, KvShiftAlt);
-    ASSERT_TRUE(fs::exists(base.StopFile()));
+    ASSERT_TRUE(fs::exists(base.StopFile())) << ::testing::PrintToString(log);
     EXPECT_TRUE(IniSealOk(base.StopFile().string()));
     EXPECT_EQ(TIniFile(base.StopFile()).ReadString("STOP", "aktion", ""), "afslut");
     app.reset();
@@ -333,7 +336,7 @@ TEST_F(EvMainFormTest, GenstartHandsBackToItselfWithLukned) {
     Start();
     ShowAndWait();
     form->Action("actRestartApplication")->Click();
-    ASSERT_TRUE(fs::exists(base.StopFile()));
+    ASSERT_TRUE(fs::exists(base.StopFile())) << ::testing::PrintToString(log);
     const TIniFile stop(base.StopFile());
     EXPECT_EQ(stop.ReadString("STOP", "aktion", ""), "lukned");
     EXPECT_NE(stop.ReadString("STOP", "modulvalg", "").find("evledger"), std::string::npos)
