@@ -17,10 +17,6 @@ using ::testing::ElementsAre;
 
 // The registration areas' tables as far as the transfer writes them (the areas bring their own).
 const char* kTargets =
-    "CREATE TABLE tbl_koeb_organisk_goedning_sum (f_kos_id INTEGER PRIMARY KEY AUTOINCREMENT, f_kos_per_id, "
-    "f_kos_gdg_id,"
-    " f_kos_niveau, f_kos_kg_n, f_kos_kg_p, f_kos_kg_k, f_kos_kg_mg, f_kos_kg_s, f_kos_kg_n_pr_de, f_udnkrav,"
-    " f_eftvirkkrav);"
     "CREATE TABLE tbl_reftal_n_overskud_detail (f_rnd_id INTEGER PRIMARY KEY AUTOINCREMENT, f_rnd_per_id, "
     "f_rnd_gna_id,"
     " f_rnd_areal_ha, f_rnd_afgroede_2_termin, f_rnd_gdn_id, f_rnd_halm_top_fjernet);"

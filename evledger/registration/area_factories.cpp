@@ -20,6 +20,7 @@
 #include "evledger/registration/dm_energi_el.h"
 #include "evledger/registration/dm_energi_fossil.h"
 #include "evledger/registration/dm_energi_halm_trae.h"
+#include "evledger/registration/dm_koeb_organisk_goedning.h"
 #include "evledger/registration/dm_salg_aeg.h"
 #include "evledger/registration/dm_salg_beholdning_organisk_goedning.h"
 #include "evledger/registration/dm_salg_maelk.h"
@@ -69,7 +70,18 @@ void SetAreaFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplic
     app.SetFactory(EvSlot::dmBesaetning, withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
                        return std::make_unique<TdmBesaetning>(db, s, n);
                    }));
-    // The manure sold hands its DE to the herd, made before it.
+    // The manure bought and sold hand their DE to the herd, made before them.
+    app.SetFactory(EvSlot::dmKoebOrganiskGoedning, [propertyDb, session](TEvApplication& a) -> Made {
+        TdmNormerHusdyr* husdyr = a.As<TdmNormerHusdyr>(EvSlot::dmNormerHusdyr);
+        if (!husdyr) {
+            return nullptr;
+        }
+        auto dm = std::make_unique<TdmKoebOrganiskGoedning>(propertyDb(a), session(a), *husdyr);
+        if (TdmBesaetning* herd = a.As<TdmBesaetning>(EvSlot::dmBesaetning)) {
+            dm->SaetDEModtaget = [herd](double de) { herd->SaetDEModtaget(de); };
+        }
+        return dm;
+    });
     app.SetFactory(EvSlot::dmSalgBeholdningOrganinskGoedning, [propertyDb, session](TEvApplication& a) -> Made {
         TdmNormerHusdyr* husdyr = a.As<TdmNormerHusdyr>(EvSlot::dmNormerHusdyr);
         TdmNormerAndet* andet = a.As<TdmNormerAndet>(EvSlot::dmNormerAndet);

@@ -26,7 +26,7 @@ TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThe
     for (EvSlot slot : {EvSlot::dmEnergiEl, EvSlot::dmEnergiFossil, EvSlot::dmEnergiHalmTrae, EvSlot::dmSalgMaelk,
                         EvSlot::dmSalgAeg, EvSlot::dmDatagrundlagRegnskabspraksis, EvSlot::dmAffald,
                         EvSlot::dmTekniskeAnlaeg, EvSlot::dmBesaetning,
-                        EvSlot::dmSalgBeholdningOrganinskGoedning}) {
+                        EvSlot::dmSalgBeholdningOrganinskGoedning, EvSlot::dmKoebOrganiskGoedning}) {
         EXPECT_NE(app.As<TEvAreaModule>(slot), nullptr) << EvSlotName(slot);
     }
     EXPECT_TRUE(app.As<TEvAreaModule>(EvSlot::dmEnergiFossil)->KeepsStocks());

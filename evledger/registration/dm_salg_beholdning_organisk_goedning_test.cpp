@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "evledger/norms/ev_norm_modules.h"
+#include "evledger/registration/dm_koeb_organisk_goedning.h"
 #include "evledger/registration/registration_fixture_test_support.h"
 
 namespace kv {
@@ -177,6 +178,51 @@ TEST_F(ManureAreas, CarryOverTakesTheRealEndStocks) {
         "FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1 AND f_sod_solgt_mgd_ton = 77",
         {Variant::Int(period2)});
     EXPECT_EQ(cut.AsString(), std::to_string(Slurry) + "/-/-/0/77.0");
+}
+
+// Each block is the rounded Detail total of its group plus the group's Sum lines.
+TEST_F(ManureAreas, PurchaseTotalsPerGroupUnitsAndFieldLoss) {
+    TdmKoebOrganiskGoedning bought(dbEvEjendom, session, norms->dmNormerHusdyr);
+    std::vector<double> handed;
+    bought.SaetDEModtaget = [&](double de) { handed.push_back(de); };
+    TClientDataSet& d = bought.cdsKoebBeholdningOrganiskGoedningDetail;
+    TClientDataSet& s = bought.cdsKoebBeholdningOrganiskGoedningSum;
+    d.Open();
+    s.Open();
+    bought.cdsKoebBeholdningOrganiskGoedningKons.Open();
+    auto line = [&](int type, double tonnes) {
+        d.Append();
+        d.FieldByName("f_kod_org_id").SetAsInteger(type);
+        d.FieldByName("f_kod_indkoebt_maengde_ton").SetAsFloat(tonnes);
+        d.Post();
+    };
+    auto sum = [&](int group, int kgN, Variant perDE, Variant req1, Variant req2) {
+        s.Append();
+        s.FieldByName("f_kos_gdg_id").SetAsInteger(group);
+        s.FieldByName("f_kos_kg_n").SetAsInteger(kgN);
+        s.FieldByName("f_kos_kg_n_pr_de").SetValue(perDE);
+        s.FieldByName("f_UdnKrav").SetValue(req1);
+        s.FieldByName("f_EftVirkKrav").SetValue(req2);
+        s.Post();
+    };
+    line(Slurry, 10.1); // 50.5 kg N -> 50 (halves to even), 0.505 DE
+    line(Compost, 2.5); // 20 kg N
+    line(Odd, 100);     // no Kons figure, but its field loss counts
+    sum(1, 200, Variant::Int(100), Variant::Float(40), Variant::Float(10));
+    sum(2, 50, {}, {}, {});
+    auto kons = [&](const char* column) {
+        return Scalar(dbEvEjendom, std::string("SELECT ") + column + " FROM tbl_koeb_organisk_goedning_kons");
+    };
+    EXPECT_EQ(kons("f_kok_husdg_kg_n").AsInt(), 250);
+    EXPECT_EQ(kons("f_kok_anden_org_goedn_kg_n").AsInt(), 70);
+    // A line of another group binds no units either.
+    EXPECT_NEAR(kons("f_kok_de_svarende_til_hsdgmgd").AsFloat(), 0.505 + 0.2 + 2, 1e-9);
+    // 40 % of each line's N is lost; the Sum lines after their requirements, empty ones all.
+    EXPECT_NEAR(bought.MarktabIndkoebtGoedning(), (50.5 + 20 + 800) * 0.4 + 200 * 0.5 + 50, 1e-9);
+    bought.cdsKoebBeholdningOrganiskGoedningKons.Close();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_NEAR(handed[0], 2.705, 1e-9);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_koeb_organisk_goedning_kons").AsInt(), 1);
 }
 
 } // namespace
