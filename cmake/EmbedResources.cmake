@@ -4,8 +4,9 @@
 # in namespace kv.
 #
 # With DEMO, a line "@DEMO <table> <column> ..." of a resource becomes one INSERT statement a
-# line for every row of that table in the rows file (lines "table<TAB>column=value<TAB>...",
-# "#" comments), with the columns named (a column the row lacks is NULL).
+# line for every row of that table in the rows file, written in the schema files' row format
+# ("row <table> column=value ...", texts in single quotes with a quote doubled, "#" comments),
+# with the columns named (a column the row lacks is NULL).
 string(REPLACE "|" ";" FILES "${FILES}")
 
 set(demo_lines "")
@@ -16,26 +17,17 @@ endif()
 function(demo_inserts table columns result)
   set(out "")
   foreach(line IN LISTS demo_lines)
-    if(line MATCHES "^#" OR line STREQUAL "")
+    if(NOT line MATCHES "^row ([A-Za-z_0-9]+) (.*)$" OR NOT CMAKE_MATCH_1 STREQUAL table)
       continue()
     endif()
-    string(REPLACE "\t" ";" fields "${line}")
-    list(POP_FRONT fields row_table)
-    if(NOT row_table STREQUAL table)
-      continue()
-    endif()
+    set(fields " ${CMAKE_MATCH_2}")
     set(values "")
     foreach(column IN LISTS columns)
       set(value "NULL")
-      foreach(field IN LISTS fields)
-        if(field MATCHES "^${column}=(.*)$")
-          set(value "${CMAKE_MATCH_1}")
-          if(NOT value MATCHES "^-?[0-9]+(\\.[0-9]+)?$")
-            string(REPLACE "'" "''" value "${value}")
-            set(value "'${value}'")
-          endif()
-        endif()
-      endforeach()
+      # A value is a quoted text (already an SQL literal) or a number.
+      if(fields MATCHES " ${column}=('([^']|'')*'|[^ ']+)")
+        set(value "${CMAKE_MATCH_1}")
+      endif()
       list(APPEND values "${value}")
     endforeach()
     string(REPLACE ";" ", " names "${columns}")

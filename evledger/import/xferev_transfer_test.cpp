@@ -17,46 +17,10 @@ using ::testing::ElementsAre;
 
 // The registration areas' tables as far as the transfer writes them (the areas bring their own).
 const char* kTargets =
-    "CREATE TABLE tbl_areal (f_are_id INTEGER PRIMARY KEY AUTOINCREMENT, f_are_per_id INTEGER, "
-    "f_are_dyrket_ha,"
-    " f_are_udyrket_ha, f_are_forpagtet_ha, f_are_harmoniareal);"
-    "CREATE TABLE tbl_jordtype (f_jrt_id INTEGER PRIMARY KEY AUTOINCREMENT, f_jrt_per_id, f_jrt_jrd_id, "
-    "f_jrt_antal_ha);"
-    "CREATE TABLE tbl_vandet_areal (f_vaa_id INTEGER PRIMARY KEY AUTOINCREMENT, f_vaa_per_id, "
-    "f_vaa_areal_vandet_ha);"
-    "CREATE TABLE tbl_afgroeder (f_agr_id INTEGER PRIMARY KEY AUTOINCREMENT, f_agr_per_id, f_agr_afg_id, "
-    "f_agr_areal_ha,"
-    " f_agr_udbytte_kg_el_fe_pr_ha, f_agr_enhed);"
-    "CREATE TABLE tbl_besaetning_detail (f_bed_id INTEGER PRIMARY KEY AUTOINCREMENT, f_bed_per_id,"
-    " f_bed_hsa_id NOT NULL, f_bed_sta_id NOT NULL, f_bed_ant_aarsdyr_el_dyr_prod, f_bed_indgangsvaegt_kg,"
-    " f_bed_afgangsvaegt_kg, f_bed_andel_aar_paa_graes_pct, f_bed_antal_de, f_bed_niveau);"
-    "CREATE TABLE tbl_koeb_beh_handelsg_sum (f_khs_id INTEGER PRIMARY KEY AUTOINCREMENT, f_khs_per_id, "
-    "f_khs_var_id,"
-    " f_khs_niveau, f_khs_kg_n_ialt, f_khs_kg_p_ialt, f_khs_kg_k_ialt, f_khs_kg_mg_ialt, f_khs_kg_s_ialt,"
-    " f_khs_kg_cu_ialt, f_khs_kg_zn_ialt);"
     "CREATE TABLE tbl_koeb_organisk_goedning_sum (f_kos_id INTEGER PRIMARY KEY AUTOINCREMENT, f_kos_per_id, "
     "f_kos_gdg_id,"
     " f_kos_niveau, f_kos_kg_n, f_kos_kg_p, f_kos_kg_k, f_kos_kg_mg, f_kos_kg_s, f_kos_kg_n_pr_de, f_udnkrav,"
     " f_eftvirkkrav);"
-    "CREATE TABLE tbl_salg_beh_org_goedn_sum (f_sos_id INTEGER PRIMARY KEY AUTOINCREMENT, f_sos_per_id, "
-    "f_sos_var_id,"
-    " f_sos_niveau, f_sos_kg_n, f_sos_kg_p, f_sos_kg_k, f_sos_kg_mg, f_sos_kg_s, f_sos_kg_n_pr_de, f_UdnKrav,"
-    " f_EftVirkKrav);"
-    "CREATE TABLE tbl_koeb_beh_udsaed_detail (f_kud_id INTEGER PRIMARY KEY AUTOINCREMENT, f_kud_per_id, "
-    "f_kud_uds_id,"
-    " f_kud_indkoebt_maengde_kg);"
-    "CREATE TABLE tbl_kvaelstoffiksering_detail (f_kvd_id INTEGER PRIMARY KEY AUTOINCREMENT, f_kvd_per_id, "
-    "f_kvd_kva_id,"
-    " f_kvd_n_goedskning_kg_n_pr_ha, f_kvd_n_goedsk_kg_n_pr_ha_husd, f_kvd_udsaed_kg_pr_ha,"
-    " f_kvd_kloeverprocent_pct_af_ts, f_kvd_antal_ha, f_kvd_udbytte_kg_el_fe_pr_ha, f_kvd_jordtype_id);"
-    "CREATE TABLE tbl_pesticider_beh_index_detail (f_pbd_id INTEGER PRIMARY KEY AUTOINCREMENT, f_pbd_per_id,"
-    " f_pbd_afg_id, f_pbd_sort, f_pbd_areal_ha, f_pbd_behindex_udkrudt, f_pbd_behindex_vaekstreg,"
-    " f_pbd_behindex_sygdom, f_pbd_behindex_skadedyr);"
-    "CREATE TABLE tbl_pesticider_beh_index_maaltal (f_pbd_id INTEGER PRIMARY KEY AUTOINCREMENT, f_pbd_per_id "
-    "NOT NULL,"
-    " f_pbd_kvik_BI, f_pbd_kvik_Maal_id, f_pbd_flyvehavremidler_BI);"
-    "CREATE TABLE tbl_pesticider_aktivstof_detail (f_pad_id INTEGER PRIMARY KEY AUTOINCREMENT, f_pad_per_id,"
-    " f_pad_spr_id, f_pad_maengde);"
     "CREATE TABLE tbl_reftal_n_overskud_detail (f_rnd_id INTEGER PRIMARY KEY AUTOINCREMENT, f_rnd_per_id, "
     "f_rnd_gna_id,"
     " f_rnd_areal_ha, f_rnd_afgroede_2_termin, f_rnd_gdn_id, f_rnd_halm_top_fjernet);"
@@ -209,7 +173,7 @@ TEST_F(FieldTransferTest, NitrogenFixationByCropType) {
             "':' ||"
             " IFNULL(f_kvd_kloeverprocent_pct_af_ts, '-') || ':' || IFNULL(f_kvd_udbytte_kg_el_fe_pr_ha, '-')"
             " AS x FROM tbl_kvaelstoffiksering_detail"),
-        "100000001:40:-25.0:-:-:300 100000002:-:-:60:-:200 100000003:-:-:-:100:100 100000004:-:-:-:-:-");
+        "100000001:40:-25:-:-:300 100000002:-:-:60.0:-:200 100000003:-:-:-:100:100 100000004:-:-:-:-:-");
 }
 
 TEST_F(FieldTransferTest, TheOtherAreasTranslatedOrLeftOut) {

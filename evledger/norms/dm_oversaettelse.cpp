@@ -6,6 +6,8 @@
 #include "evledger/shell/hand_resolver.h"
 #include "platform/date_time.h"
 
+#include <exception>
+
 namespace kv {
 
 namespace {
@@ -21,6 +23,8 @@ TField& Lookup(TClientDataSet& cds, const std::string& name, const std::string& 
     f.LookupDataSet = &lookup;
     f.LookupKeyFields = lookupKey;
     f.LookupResultField = result;
+    // The grid takes the width in pixels.
+    f.DisplayWidth = 7 * size;
     return f;
 }
 
@@ -140,9 +144,11 @@ TdmOversaettelse::TdmOversaettelse(TdmEvMain& m)
         TField& start = c.AddField<TDateTimeField>("f_xferevnss_startdato");
         start.DisplayLabel = "Startdato";
         start.Tag = 11;
+        start.DisplayWidth = 80;
         TField& slut = c.AddField<TDateTimeField>("f_xferevnss_slutdato");
         slut.DisplayLabel = "Slutdato";
         slut.Tag = 11;
+        slut.DisplayWidth = 80;
         Translation(XferevStaldSystem, "xferevnss", true);
     }
 }
@@ -226,8 +232,15 @@ void TdmOversaettelse::Choose(int index) {
 }
 
 void TdmOversaettelse::Deactivate() {
-    if (shown_ && shown_->Active()) {
-        shown_->Close();
+    // The field program's databases close even when the shown table cannot be stored; the
+    // table keeps its changes for the next try.
+    std::exception_ptr failure;
+    try {
+        if (shown_ && shown_->Active()) {
+            shown_->Close();
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
     // The lists read from the field program's databases go with them.
     for (TOversaetDataSet* s : {&EnhedMark, &Husdyrart, &SproejtemidlerMark, &StaldSystemMark}) {
@@ -235,6 +248,9 @@ void TdmOversaettelse::Deactivate() {
         s->qry.Close();
     }
     evMain_.CloseFieldProgramNorms();
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 std::vector<TDropDownItem> TdmOversaettelse::DropDownItems(const std::string& lookupField) {

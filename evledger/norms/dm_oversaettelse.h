@@ -52,7 +52,8 @@ public:
     // The page becomes active: opens the field program's norm databases and the chosen table;
     // false (and nothing opened) when they cannot be opened.
     bool Activate(int index);
-    // Closes the shown table (storing it) and the field program's norm databases.
+    // Closes the shown table (storing it) and the field program's norm databases; these close
+    // even when the store fails, which is raised afterwards.
     void Deactivate();
     // actAabnCds: closes the shown table and opens the chosen one.
     void Choose(int index);

@@ -23,8 +23,8 @@ TdmAffald::TdmAffald(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNormerAn
     : TPeriodListArea(dbEvEjendom, session), normer_(normer) {
     TClientDataSet& c = Affald.cds;
     TextLookup(c, "lf_aff_affaldstype", "Type", 200, 10011, normer_.cdsNormTekster, "f_aff_tek_affald_id");
-    TField& storage = Design(c.AddField<TStringField>("lf_aff_opbevaring", 50, TFieldKind::fkLookup), "Opbevaring",
-                             200, "", 11);
+    TField& storage = Design(c.AddField<TStringField>("lf_aff_opbevaring", 50, TFieldKind::fkLookup),
+                             "Opbevaring", 200, "", 11);
     storage.LookupDataSet = &normer_.NormAffaldOpbevarTekster.cds;
     storage.LookupKeyFields = "f_afo_tek_affald_opbevar_id";
     storage.LookupResultField = "f_tek_tekst";
@@ -36,13 +36,15 @@ TdmAffald::TdmAffald(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNormerAn
     disposal.LookupResultField = "f_tek_tekst";
     disposal.KeyFields = "f_aff_anl_bortskaf_id";
     Design(c.AddField<TFloatField>("f_aff_maengde_pr_aar"), "Mængde", 80, "######", 1);
-    TField& unit = Design(c.AddField<TStringField>("lf_aff_enhed", 10, TFieldKind::fkLookup), "Enhed", 55, "", 1);
+    TField& unit =
+        Design(c.AddField<TStringField>("lf_aff_enhed", 10, TFieldKind::fkLookup), "Enhed", 55, "", 1);
     unit.LookupDataSet = &normer_.cdsNormEnheder;
     unit.LookupKeyFields = "f_enh_id";
     unit.LookupResultField = "f_enh_enhed";
     unit.KeyFields = "f_aff_enh_id";
     AddList(Affald, "tbl_affald", "aff", "par_periode_id", "ID", "qryAffaldSletPeriode");
-    for (const char* name : {"f_aff_tek_affald_id", "f_aff_anl_opbevaring_id", "f_aff_anl_bortskaf_id", "f_aff_enh_id"}) {
+    for (const char* name :
+         {"f_aff_tek_affald_id", "f_aff_anl_opbevaring_id", "f_aff_anl_bortskaf_id", "f_aff_enh_id"}) {
         c.AddField<TIntegerField>(name).Visible = false;
     }
     Design(c.AddField<TIntegerField>("f_aff_niveau"), "Niveau", 10, "", 10000).Visible = false;
@@ -68,9 +70,9 @@ TdmAffald::TdmAffald(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNormerAn
     auto opening = c.BeforeOpen;
     c.BeforeOpen = [this, opening](TDataSet& ds) {
         opening(ds);
-        for (TNormTable* n : {&normer_.NormTekster, &normer_.NormAffaldBortskaf, &normer_.NormAffaldOpbevar,
-                              &normer_.NormAffaldOpbevarTekster, &normer_.NormAffaldBortdkafTekster,
-                              &normer_.NormEnheder}) {
+        for (TNormTable* n :
+             {&normer_.NormTekster, &normer_.NormAffaldBortskaf, &normer_.NormAffaldOpbevar,
+              &normer_.NormAffaldOpbevarTekster, &normer_.NormAffaldBortdkafTekster, &normer_.NormEnheder}) {
             n->SetPeriod(session_.CurrentPeriodStart, session_.CurrentPeriodEnd);
             if (n->cds.Active()) {
                 n->cds.Close();
@@ -79,7 +81,8 @@ TdmAffald::TdmAffald(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNormerAn
         }
     };
     c.BeforeClose = [this](TDataSet&) {
-        for (TClientDataSet* n : {&normer_.cdsNormTekster, &normer_.cdsNormAffaldBortskaf, &normer_.cdsNormAffaldOpbevar}) {
+        for (TClientDataSet* n :
+             {&normer_.cdsNormTekster, &normer_.cdsNormAffaldBortskaf, &normer_.cdsNormAffaldOpbevar}) {
             if (n->Active()) {
                 n->Close();
             }

@@ -5,8 +5,8 @@
 
 namespace kv {
 
-TdmDatagrundlagRegnskabspraksis::TdmDatagrundlagRegnskabspraksis(TDAODatabase& dbEvEjendom, TEvSession& session,
-                                                                 TdmNormerAndet& normer)
+TdmDatagrundlagRegnskabspraksis::TdmDatagrundlagRegnskabspraksis(TDAODatabase& dbEvEjendom,
+                                                                 TEvSession& session, TdmNormerAndet& normer)
     : TPeriodListArea(dbEvEjendom, session), normer_(normer) {
     struct TSpec {
         TEvChain& chain;
@@ -21,18 +21,18 @@ TdmDatagrundlagRegnskabspraksis::TdmDatagrundlagRegnskabspraksis(TDAODatabase& d
     };
     // In the order the period deletion runs them; the page shows them in the order of Subjects().
     const TSpec specs[] = {
-        {DatagrundlagNs, "tbl_datagrundlag_ns", "dns", "Næringsstof ID", "lf_dns_datakilde", "Datakilde", 1, false,
-         "qryDatagrundlagNsSletPeriode"},
-        {DatagrundlagPesticider, "tbl_datagrundlag_pesticider", "dpe", "Pesticid ID", "lf_dpe_datakilde", "Datakilde",
-         1, false, "qryDatagrundlagPesticiderSletPeriode"},
-        {DatagrundlagEnergi, "tbl_datagrundlag_energi", "den", "Energi ID", "lf_den_datakilde", "Datakilde", 1, true,
-         "qryDatagrundlagEnergiSletPeriode"},
-        {DatagrundlagVand, "tbl_datagrundlag_vand", "dva", "Vand ID", "lf_dva_datakilde", "Datakilde", 1, true,
-         "qryDatagrundlagVandSletPeirode"},
-        {DatakildeOevrige, "tbl_datagrundlag_oevrige", "doe", "Øvrige ID", "lf_doe_datakilde", "Datakilde", 1, true,
-         "qryDatagrundlagOevrigeSletPeriode"},
-        {Beholdningsopgoerelse, "tbl_beholdningsopgoerelser", "bop", "Beholdningsopgørelse ID", "lf_bop_beholdning",
-         "Beholdning, opgjort", 11, true, "qryBeholdningsopgoerelseSletPeriode"},
+        {DatagrundlagNs, "tbl_datagrundlag_ns", "dns", "Næringsstof ID", "lf_dns_datakilde", "Datakilde", 1,
+         false, "qryDatagrundlagNsSletPeriode"},
+        {DatagrundlagPesticider, "tbl_datagrundlag_pesticider", "dpe", "Pesticid ID", "lf_dpe_datakilde",
+         "Datakilde", 1, false, "qryDatagrundlagPesticiderSletPeriode"},
+        {DatagrundlagEnergi, "tbl_datagrundlag_energi", "den", "Energi ID", "lf_den_datakilde", "Datakilde",
+         1, true, "qryDatagrundlagEnergiSletPeriode"},
+        {DatagrundlagVand, "tbl_datagrundlag_vand", "dva", "Vand ID", "lf_dva_datakilde", "Datakilde", 1,
+         true, "qryDatagrundlagVandSletPeirode"},
+        {DatakildeOevrige, "tbl_datagrundlag_oevrige", "doe", "Øvrige ID", "lf_doe_datakilde", "Datakilde", 1,
+         true, "qryDatagrundlagOevrigeSletPeriode"},
+        {Beholdningsopgoerelse, "tbl_beholdningsopgoerelser", "bop", "Beholdningsopgørelse ID",
+         "lf_bop_beholdning", "Beholdning, opgjort", 11, true, "qryBeholdningsopgoerelseSletPeriode"},
         {Jordbeholdninger, "tbl_jordbeholdninger", "jop", "Jordbeholdning ID", "lf_jop_jordbeholdning",
          "Jordbeholdning, opgjort", 1, true, "qryJordbeholdningerSletPeriode"},
     };
@@ -46,7 +46,8 @@ TdmDatagrundlagRegnskabspraksis::TdmDatagrundlagRegnskabspraksis(TDAODatabase& d
         text.DisplayLabel = stock ? "Beholdning ID" : "Datakilde ID";
         text.Visible = false;
         text.Required = s.required;
-        text.ConstraintErrorMessage = stock ? "Der er ikke valgt nogen beholdning" : "Der er ikke valgt nogen datakilde";
+        text.ConstraintErrorMessage =
+            stock ? "Der er ikke valgt nogen beholdning" : "Der er ikke valgt nogen datakilde";
         // Only the texts valid in the period are offered.
         auto opening = c.BeforeOpen;
         c.BeforeOpen = [this, opening](TDataSet& ds) {
@@ -72,9 +73,12 @@ TdmDatagrundlagRegnskabspraksis::TdmDatagrundlagRegnskabspraksis(TDAODatabase& d
 }
 
 std::vector<TdmDatagrundlagRegnskabspraksis::TSubject> TdmDatagrundlagRegnskabspraksis::Subjects() {
-    return {{"Beholdningsopgørelser", &cdsBeholdningsopgoerelse, 31}, {"Energi", &cdsDatagrundlagEnergi, 28},
-            {"Jordbeholdninger", &cdsJordbeholdninger, 32},          {"Næringsstoffer", &cdsDatagrundlagNs, 26},
-            {"Pesticider", &cdsDatagrundlagPesticider, 27},          {"Vand", &cdsDatagrundlagVand, 29},
+    return {{"Beholdningsopgørelser", &cdsBeholdningsopgoerelse, 31},
+            {"Energi", &cdsDatagrundlagEnergi, 28},
+            {"Jordbeholdninger", &cdsJordbeholdninger, 32},
+            {"Næringsstoffer", &cdsDatagrundlagNs, 26},
+            {"Pesticider", &cdsDatagrundlagPesticider, 27},
+            {"Vand", &cdsDatagrundlagVand, 29},
             {"Øvrige", &cdsDatakildeOevrige, 30}};
 }
 

@@ -18,9 +18,14 @@ protected:
     void SetUp() override {
         RegistrationFixture::SetUp();
         int id = 100000001;
-        for (const auto& [group, text] : {std::pair{26, "Zuzi- og gødningsplan"}, {28, "Måleraflæsninger"},
-                                          {31, "Husdyrgødning"}, {1, "Spildolie"}, {1, "Pap"}, {90, "Tank"},
-                                          {91, "Fast bund"}, {92, "Kommunen"}}) {
+        for (const auto& [group, text] : {std::pair{26, "Zuzi- og gødningsplan"},
+                                          {28, "Måleraflæsninger"},
+                                          {31, "Husdyrgødning"},
+                                          {1, "Spildolie"},
+                                          {1, "Pap"},
+                                          {90, "Tank"},
+                                          {91, "Fast bund"},
+                                          {92, "Kommunen"}}) {
             AddNorm("tbl_norm_tekster", "tek", id++,
                     {{"f_tek_teg_id", Variant::Int(group)}, {"f_tek_tekst", Variant::Text(text)}});
         }
@@ -37,7 +42,8 @@ protected:
         session.Dialogs.ProgressEnd = [this] { messages.push_back("status slut"); };
     }
     int64_t Count(const std::string& table, int period) {
-        return Scalar(dbEvEjendom, "SELECT COUNT(*) FROM " + table + " WHERE " + PeriodColumn(table) + " = :p1",
+        return Scalar(dbEvEjendom,
+                      "SELECT COUNT(*) FROM " + table + " WHERE " + PeriodColumn(table) + " = :p1",
                       {Variant::Int(period)})
             .AsInt();
     }
@@ -96,21 +102,25 @@ TEST_F(DocumentationPages, TheCopyReplacesAllSevenSubjectsEmptyOnesTooInOneTrans
     const int period2 = AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1);
     // The previous period: two energy sources and one stock count; nothing else.
     for (int i = 0; i < 2; ++i) {
-        Exec(dbEvEjendom, "INSERT INTO tbl_datagrundlag_energi (f_den_per_id, f_den_tek_id) VALUES (:p1, 100000002)",
+        Exec(dbEvEjendom,
+             "INSERT INTO tbl_datagrundlag_energi (f_den_per_id, f_den_tek_id) VALUES (:p1, 100000002)",
              {Variant::Int(period1)});
     }
-    Exec(dbEvEjendom, "INSERT INTO tbl_beholdningsopgoerelser (f_bop_per_id, f_bop_tek_id) VALUES (:p1, 100000003)",
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_beholdningsopgoerelser (f_bop_per_id, f_bop_tek_id) VALUES (:p1, 100000003)",
          {Variant::Int(period1)});
     // The current period already has lines of subjects the copy empties.
     for (const char* table : {"tbl_datagrundlag_ns", "tbl_datagrundlag_vand", "tbl_jordbeholdninger"}) {
         const std::string per = PeriodColumn(table);
-        Exec(dbEvEjendom, std::string("INSERT INTO ") + table + " (" + per + ") VALUES (:p1)", {Variant::Int(period2)});
+        Exec(dbEvEjendom, std::string("INSERT INTO ") + table + " (" + per + ") VALUES (:p1)",
+             {Variant::Int(period2)});
     }
     UsePeriod(period2);
     basis->cdsDatagrundlagEnergi.Open();
 
     // A failure in the fourth table of the page leaves all seven as they were.
-    Exec(dbEvEjendom, "CREATE TRIGGER refuse BEFORE DELETE ON tbl_datagrundlag_ns BEGIN SELECT RAISE(ABORT, 'låst'); END");
+    Exec(dbEvEjendom,
+         "CREATE TRIGGER refuse BEFORE DELETE ON tbl_datagrundlag_ns BEGIN SELECT RAISE(ABORT, 'låst'); END");
     EXPECT_ANY_THROW(basis->CopyFromPreviousPeriod());
     EXPECT_EQ(Count("tbl_datagrundlag_energi", period2), 0);
     EXPECT_EQ(Count("tbl_beholdningsopgoerelser", period2), 0);
@@ -144,21 +154,25 @@ TEST_F(DocumentationPages, BaseInformationCopiesTheApprovalsWithTheirLivestockUn
          "INSERT INTO tbl_bedrift_miljoegodkendelse (f_mil_per_id, f_mil_tek_miljoegodkend_id, "
          "f_mil_godkendt_til_antal_de, f_mil_antal_de_registr_kommune) VALUES (:p1, 7, 250.5, 240)",
          {Variant::Int(period1)});
-    Exec(dbEvEjendom, "INSERT INTO tbl_bedrift_hovedaktivitet (f_hak_per_id) VALUES (:p1)", {Variant::Int(period2)});
+    Exec(dbEvEjendom, "INSERT INTO tbl_bedrift_hovedaktivitet (f_hak_per_id) VALUES (:p1)",
+         {Variant::Int(period2)});
     UsePeriod(period2);
     EXPECT_TRUE(CopyTablesFromPreviousPeriod(dbEvEjendom, session, BaseInformationTables()));
     EXPECT_EQ(Count("tbl_bedrift_hovedaktivitet", period2), 0);
-    EXPECT_DOUBLE_EQ(Scalar(dbEvEjendom,
-                            "SELECT f_mil_godkendt_til_antal_de FROM tbl_bedrift_miljoegodkendelse WHERE f_mil_per_id = :p1",
-                            {Variant::Int(period2)})
-                         .AsFloat(),
-                     250.5);
+    EXPECT_DOUBLE_EQ(
+        Scalar(
+            dbEvEjendom,
+            "SELECT f_mil_godkendt_til_antal_de FROM tbl_bedrift_miljoegodkendelse WHERE f_mil_per_id = :p1",
+            {Variant::Int(period2)})
+            .AsFloat(),
+        250.5);
     EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_bedrift_miljoegodkendelse").AsInt(), 2);
 }
 
 TEST_F(DocumentationPages, ANewWasteTypeEmptiesItsStorageAndDisposalAndUnitsAreKgOrLitres) {
     Exec(dbEvNormer,
-         "INSERT INTO tbl_norm_affald_opbevaring (f_afo_id, f_afo_startdato, f_afo_niv_id, f_afo_tek_affald_type_id, "
+         "INSERT INTO tbl_norm_affald_opbevaring (f_afo_id, f_afo_startdato, f_afo_niv_id, "
+         "f_afo_tek_affald_type_id, "
          "f_afo_tek_affald_opbevar_id) VALUES (1, :p1, 1, 100000004, 100000006)",
          {Variant::Date(EncodeDate(2000, 1, 1))});
     TdmAffald waste(dbEvEjendom, session, norms->dmNormerAndet);
@@ -225,7 +239,8 @@ TEST_F(DocumentationPages, InstallationColumnsOfferTheirOwnTextGroupsAndGoWithTh
     const int period2 = AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1);
     UsePeriod(period2);
     EXPECT_TRUE(plants.CopyFromPreviousPeriod());
-    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_staldanlaeg WHERE f_sal_per_id = :p1", {Variant::Int(period2)})
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_staldanlaeg WHERE f_sal_per_id = :p1",
+                     {Variant::Int(period2)})
                   .AsInt(),
               1);
     plants.SletPeriode(period1);

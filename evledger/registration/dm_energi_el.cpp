@@ -7,7 +7,9 @@ namespace kv {
 
 namespace {
 
-int ValueOrZero(const TField& f) { return f.IsNull() ? 0 : int(f.AsInteger()); }
+int ValueOrZero(const TField& f) {
+    return f.IsNull() ? 0 : int(f.AsInteger());
+}
 
 } // namespace
 
@@ -15,21 +17,24 @@ TdmEnergiEl::TdmEnergiEl(TDAODatabase& dbEvEjendom, TEvSession& session)
     : TRegistrationArea(dbEvEjendom, session, "EnergiEl") {
     WireDetail("tbl_forbrug_el_detail", "eed");
     TClientDataSet& d = Detail.cds;
-    TField& meter = Design(d.AddField<TStringField>("f_eed_elmaaler", 50), "Elmåler|Navn eller nummer", 200, "", 11);
+    TField& meter =
+        Design(d.AddField<TStringField>("f_eed_elmaaler", 50), "Elmåler|Navn eller nummer", 200, "", 11);
     meter.Required = true;
     meter.ConstraintErrorMessage = "Der er ikke angivet nogen elmåler";
-    TField& registered = Design(d.AddField<TIntegerField>("f_eed_elforbrug_registr_kwh"), "Elforbrug, kWh|Registreret",
-                                70, "#######", 1);
-    TField& privat = Design(d.AddField<TIntegerField>("f_eed_forbrug_privat_kwh"), "Elforbrug, kWh|Privat", 70,
-                            "######", 1);
-    TField& farm =
-        Design(d.AddField<TIntegerField>("f_eed_forbrug_bedrift_kwh"), "Elforbrug, kWh|Bedrift", 70, "#######", 1000001);
+    TField& registered = Design(d.AddField<TIntegerField>("f_eed_elforbrug_registr_kwh"),
+                                "Elforbrug, kWh|Registreret", 70, "#######", 1);
+    TField& privat = Design(d.AddField<TIntegerField>("f_eed_forbrug_privat_kwh"), "Elforbrug, kWh|Privat",
+                            70, "######", 1);
+    TField& farm = Design(d.AddField<TIntegerField>("f_eed_forbrug_bedrift_kwh"), "Elforbrug, kWh|Bedrift",
+                          70, "#######", 1000001);
     farm.Required = true;
     farm.ConstraintErrorMessage = PrivateUseMessage;
     Design(d.AddField<TIntegerField>("f_eed_forbrug_stald_kwh"), "Fordeling, kWh|Stald", 70, "#######", 1);
     Design(d.AddField<TIntegerField>("f_eed_forbrug_mark_kwh"), "Fordeling, kWh|Zuzi", 70, "#######", 1);
-    Design(d.AddField<TIntegerField>("f_eed_referencetal_stald_kwh"), "Referencetal, kWh|Stald", 70, "#######", 1);
-    Design(d.AddField<TIntegerField>("f_eed_referencetal_mark_kwh"), "Referencetal, kWh|Zuzi", 70, "#######", 1);
+    Design(d.AddField<TIntegerField>("f_eed_referencetal_stald_kwh"), "Referencetal, kWh|Stald", 70,
+           "#######", 1);
+    Design(d.AddField<TIntegerField>("f_eed_referencetal_mark_kwh"), "Referencetal, kWh|Zuzi", 70, "#######",
+           1);
     AddKeyAndPeriod(d, "eed");
     registered.OnChange = [this](TField&) { PrivateUseRule(); };
     privat.OnChange = [this](TField&) { PrivateUseRule(); };
@@ -43,7 +48,8 @@ TdmEnergiEl::TdmEnergiEl(TDAODatabase& dbEvEjendom, TEvSession& session)
 
     WireKons("tbl_forbrug_el_kons", "eek");
     TClientDataSet& k = Kons.cds;
-    Design(k.AddField<TIntegerField>("f_eek_forbrug_registreret_mj"), "Elforbrug|Registreret|MJ", 10, "", 100);
+    Design(k.AddField<TIntegerField>("f_eek_forbrug_registreret_mj"), "Elforbrug|Registreret|MJ", 10, "",
+           100);
     Design(k.AddField<TIntegerField>("f_eek_forbrug_privat_mj"), "Elforbrug|Privat|MJ", 10, "", 0);
     Design(k.AddField<TIntegerField>("f_eek_forbrug_bedrift_mj"), "Elforbrug|Bedrift|MJ", 10, "", 0);
     Design(k.AddField<TIntegerField>("f_eek_forbrug_stald_mj"), "Elforbrug|Stald|MJ", 10, "", 0);
@@ -53,8 +59,8 @@ TdmEnergiEl::TdmEnergiEl(TDAODatabase& dbEvEjendom, TEvSession& session)
     Design(k.AddField<TIntegerField>("f_eek_forbrug_bedrift_kwh"), "|Bedrift|kWh", 10, "", 11);
     Design(k.AddField<TIntegerField>("f_eek_forbrug_stald_kwh"), "|Stald|kWh", 10, "", 11);
     Design(k.AddField<TIntegerField>("f_eek_forbrug_mark_kwh"), "|Zuzi|kWh", 10, "", 11);
-    for (const char* name : {"f_eek_referencetal_mark_mj", "f_eek_referencetal_stald_mj", "f_eek_referencetal_stald_kwh",
-                             "f_eek_referencetal_mark_kwh"}) {
+    for (const char* name : {"f_eek_referencetal_mark_mj", "f_eek_referencetal_stald_mj",
+                             "f_eek_referencetal_stald_kwh", "f_eek_referencetal_mark_kwh"}) {
         k.AddField<TIntegerField>(name).Visible = false;
     }
     AddKeyAndPeriod(k, "eek");
@@ -77,9 +83,10 @@ TdmEnergiEl::TdmEnergiEl(TDAODatabase& dbEvEjendom, TEvSession& session)
     sql += " WHERE tp.f_per_med_id = :par_medlem_id AND tp.f_per_periode_slut IN " + ends +
            " ORDER BY tp.f_per_periode_slut DESC, ed.f_eed_id";
     WirePrint(EnergiElUdskrift, sql);
-    std::string intro = "SELECT tp.f_per_id, tp.f_per_periode_start, tp.f_per_periode_slut, "
-                        "ek.f_eek_forbrug_bedrift_kwh, ek.f_eek_forbrug_bedrift_mj, ek.f_eek_forbrug_stald_mj, "
-                        "ek.f_eek_forbrug_mark_mj";
+    std::string intro =
+        "SELECT tp.f_per_id, tp.f_per_periode_start, tp.f_per_periode_slut, "
+        "ek.f_eek_forbrug_bedrift_kwh, ek.f_eek_forbrug_bedrift_mj, ek.f_eek_forbrug_stald_mj, "
+        "ek.f_eek_forbrug_mark_mj";
     intro += livestock ? ", bk.f_bek_antal_de_ialt" : "";
     intro += " FROM tbl_periode tp LEFT JOIN tbl_forbrug_el_kons ek ON ek.f_eek_per_id = tp.f_per_id";
     intro += livestock ? " LEFT JOIN tbl_besaetning_kons bk ON bk.f_bek_per_id = tp.f_per_id" : "";

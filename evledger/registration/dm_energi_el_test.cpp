@@ -32,9 +32,7 @@ protected:
         return Scalar(dbEvEjendom, "SELECT " + column + " FROM tbl_forbrug_el_kons WHERE f_eek_per_id = :p1",
                       {Variant::Int(session.CurrentPeriodId)});
     }
-    int64_t Lines() {
-        return Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_forbrug_el_detail").AsInt();
-    }
+    int64_t Lines() { return Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_forbrug_el_detail").AsInt(); }
     std::unique_ptr<TdmEnergiEl> el;
 };
 
@@ -83,7 +81,8 @@ TEST_F(RegistrationPattern, PrivateUseAboveTheRegisteredIsShownAndTheLineCannotB
     EXPECT_EQ(messages[0], std::string("fejl: ") + TdmEnergiEl::PrivateUseMessage);
     EXPECT_TRUE(d.FieldByName("f_eed_forbrug_bedrift_kwh").IsNull());
     EXPECT_THROW(d.Post(), EDatabaseError);
-    EXPECT_EQ(d.FieldByName("f_eed_forbrug_bedrift_kwh").ConstraintErrorMessage, TdmEnergiEl::PrivateUseMessage);
+    EXPECT_EQ(d.FieldByName("f_eed_forbrug_bedrift_kwh").ConstraintErrorMessage,
+              TdmEnergiEl::PrivateUseMessage);
     EXPECT_EQ(Lines(), 0);
     // Equal figures give a farm use of 0, and the line goes.
     d.FieldByName("f_eed_forbrug_privat_kwh").SetAsInteger(200);
@@ -136,7 +135,8 @@ TEST_F(RegistrationPattern, AnOverflowingTotalOrARefusedTotalRowKeepsTheOldLineA
     EXPECT_THROW(d.Post(), EDatabaseError);
     ASSERT_EQ(d.State(), TDataSetState::dsEdit);
     EXPECT_EQ(d.FieldByName("f_eed_elforbrug_registr_kwh").AsInteger(), 700000000);
-    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_eed_elforbrug_registr_kwh FROM tbl_forbrug_el_detail").AsInt(), 1000);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_eed_elforbrug_registr_kwh FROM tbl_forbrug_el_detail").AsInt(),
+              1000);
     EXPECT_EQ(Stored("f_eek_forbrug_bedrift_mj").AsInt(), 2880);
     d.Cancel();
     // The database refuses the totals row: the line it came with is not stored either.
@@ -175,9 +175,11 @@ TEST_F(RegistrationPattern, ALockedFileRefusesTheLineUntilTheLockIsGone) {
 }
 
 TEST_F(RegistrationPattern, TheLastLineDeletedLeavesZerosAndAPeriodKeepsOneKonsRow) {
-    Exec(dbEvEjendom, "INSERT INTO tbl_forbrug_el_kons (f_eek_per_id, f_eek_forbrug_bedrift_kwh) VALUES (:p1, 5)",
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_forbrug_el_kons (f_eek_per_id, f_eek_forbrug_bedrift_kwh) VALUES (:p1, 5)",
          {Variant::Int(period1)});
-    Exec(dbEvEjendom, "INSERT INTO tbl_forbrug_el_kons (f_eek_per_id, f_eek_forbrug_bedrift_kwh) VALUES (:p1, 6)",
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_forbrug_el_kons (f_eek_per_id, f_eek_forbrug_bedrift_kwh) VALUES (:p1, 6)",
          {Variant::Int(period1)});
     Open();
     EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_forbrug_el_kons").AsInt(), 1);
@@ -207,7 +209,8 @@ TEST_F(RegistrationPattern, PrintRowsAreTheThreeLatestPeriodsUpToTheCurrentAndSl
         std::vector<int64_t> got;
         for (p.First(); !p.Eof(); p.Next()) {
             got.push_back(p.FieldByName("f_per_id").AsInteger());
-            EXPECT_EQ(p.FieldByName("f_eek_forbrug_bedrift_kwh").AsInteger(), p.FieldByName("f_per_id").AsInteger() * 10);
+            EXPECT_EQ(p.FieldByName("f_eek_forbrug_bedrift_kwh").AsInteger(),
+                      p.FieldByName("f_per_id").AsInteger() * 10);
         }
         p.Close();
         return got;

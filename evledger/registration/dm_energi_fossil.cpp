@@ -8,7 +8,9 @@ namespace kv {
 
 namespace {
 
-int64_t IntOrZero(const Variant& v) { return v.IsNull() ? 0 : v.AsInt(); }
+int64_t IntOrZero(const Variant& v) {
+    return v.IsNull() ? 0 : v.AsInt();
+}
 
 } // namespace
 
@@ -28,8 +30,8 @@ TdmEnergiFossil::TdmEnergiFossil(TDAODatabase& dbEvEjendom, TEvSession& session,
             actCheckFelter();
         };
     }
-    Design(d.AddField<TIntegerField>("f_efd_forbrug_udenfor_bedrift"), "Udenfor|Bedrift", 80, "######", 101).OnChange =
-        [this](TField&) { FarmUseRule(); };
+    Design(d.AddField<TIntegerField>("f_efd_forbrug_udenfor_bedrift"), "Udenfor|Bedrift", 80, "######", 101)
+        .OnChange = [this](TField&) { FarmUseRule(); };
     Design(d.AddField<TIntegerField>("f_efd_forbrug_bedrift"), "Forbrug|Bedrift", 80, "######", 101);
     Design(d.AddField<TIntegerField>("f_efd_forbrug_stald"), "Fordeling|Stald", 80, "######", 101);
     Design(d.AddField<TIntegerField>("f_efd_forbrug_mark"), "Fordeling|Zuzi", 80, "######", 101);
@@ -67,7 +69,8 @@ TdmEnergiFossil::TdmEnergiFossil(TDAODatabase& dbEvEjendom, TEvSession& session,
 
     WireKons("tbl_forbr_fossil_energi_kons", "efk");
     TClientDataSet& k = Kons.cds;
-    Design(k.AddField<TIntegerField>("f_efk_forbrug_bedrift_mj"), "Energiforbrug   |Bedrift|MJ  ", 10, "", 100);
+    Design(k.AddField<TIntegerField>("f_efk_forbrug_bedrift_mj"), "Energiforbrug   |Bedrift|MJ  ", 10, "",
+           100);
     Design(k.AddField<TIntegerField>("f_efk_forbrug_stald_mj"), "Energiforbrug|Stald|MJ  ", 10, "", 0);
     Design(k.AddField<TIntegerField>("f_efk_forbrug_mark_mj"), "Energiforbrug|Zuzi|MJ  ", 10, "", 0);
     k.AddField<TIntegerField>("f_efk_referencetal_mark_mj").Visible = false;
@@ -77,29 +80,32 @@ TdmEnergiFossil::TdmEnergiFossil(TDAODatabase& dbEvEjendom, TEvSession& session,
     const std::string ends = LatestThreeEnds("par_per_periode_slut", "par_medlem_id");
     WirePrint(EnergiFossilUdskrift,
               "SELECT tp.f_per_id, tp.f_per_periode_start, tp.f_per_periode_slut, fd.f_efd_bra_id, "
-              "fd.f_efd_forbrug_bedrift, fd.f_efd_forbrug_stald, fd.f_efd_forbrug_mark, fk.f_efk_forbrug_bedrift_mj, "
+              "fd.f_efd_forbrug_bedrift, fd.f_efd_forbrug_stald, fd.f_efd_forbrug_mark, "
+              "fk.f_efk_forbrug_bedrift_mj, "
               "fk.f_efk_forbrug_stald_mj, fk.f_efk_forbrug_mark_mj, fk.f_efk_referencetal_mark_mj, "
               "fk.f_efk_referencetal_stald_mj FROM tbl_periode tp "
               "LEFT JOIN tbl_forbr_fossil_energi_detail fd ON fd.f_efd_per_id = tp.f_per_id "
               "LEFT JOIN tbl_forbr_fossil_energi_kons fk ON fk.f_efk_per_id = tp.f_per_id "
               "WHERE tp.f_per_med_id = :par_medlem_id AND tp.f_per_periode_slut IN " +
                   ends + " ORDER BY tp.f_per_periode_slut DESC, fd.f_efd_id");
-    WirePrint(EnergiFossilUdskriftIndledning,
-              "SELECT tp.f_per_id, tp.f_per_periode_start, tp.f_per_periode_slut, fk.f_efk_forbrug_bedrift_mj, "
-              "fk.f_efk_forbrug_stald_mj, fk.f_efk_forbrug_mark_mj FROM tbl_periode tp "
-              "LEFT JOIN tbl_forbr_fossil_energi_kons fk ON fk.f_efk_per_id = tp.f_per_id "
-              "WHERE tp.f_per_med_id = :par_medlem_id AND tp.f_per_periode_slut IN " +
-                  ends + " ORDER BY tp.f_per_periode_slut DESC");
+    WirePrint(
+        EnergiFossilUdskriftIndledning,
+        "SELECT tp.f_per_id, tp.f_per_periode_start, tp.f_per_periode_slut, fk.f_efk_forbrug_bedrift_mj, "
+        "fk.f_efk_forbrug_stald_mj, fk.f_efk_forbrug_mark_mj FROM tbl_periode tp "
+        "LEFT JOIN tbl_forbr_fossil_energi_kons fk ON fk.f_efk_per_id = tp.f_per_id "
+        "WHERE tp.f_per_med_id = :par_medlem_id AND tp.f_per_periode_slut IN " +
+            ends + " ORDER BY tp.f_per_periode_slut DESC");
 
     EnergiFossilBeholdninger.Wire(db_, "SELECT f_efd_id, f_efd_per_id, f_efd_bra_id, f_efd_slut_beholdning "
                                        "FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :par_per_id "
                                        "ORDER BY f_efd_id");
     EnergiFossilBeholdninger.cds.Params.CreateParam(TFieldType::ftInteger, "par_per_id");
     EnergiFossilUdvalgtRecord.Wire(
-        db_, "SELECT f_efd_id, f_efd_per_id, f_efd_bra_id, f_efd_indkoebt_mgd, f_efd_start_beholdning, "
-             "f_efd_slut_beholdning, f_efd_forbrug_bedrift, f_efd_forbrug_udenfor_bedrift, f_efd_opr_id "
-             "FROM tbl_forbr_fossil_energi_detail WHERE f_efd_opr_id = :par_opr_id AND f_efd_per_id = :par_per_id "
-             "ORDER BY f_efd_id");
+        db_,
+        "SELECT f_efd_id, f_efd_per_id, f_efd_bra_id, f_efd_indkoebt_mgd, f_efd_start_beholdning, "
+        "f_efd_slut_beholdning, f_efd_forbrug_bedrift, f_efd_forbrug_udenfor_bedrift, f_efd_opr_id "
+        "FROM tbl_forbr_fossil_energi_detail WHERE f_efd_opr_id = :par_opr_id AND f_efd_per_id = :par_per_id "
+        "ORDER BY f_efd_id");
     EnergiFossilUdvalgtRecord.cds.Params.CreateParam(TFieldType::ftInteger, "par_opr_id");
     EnergiFossilUdvalgtRecord.cds.Params.CreateParam(TFieldType::ftInteger, "par_per_id");
     qrySletBeholdningerPeriode.SetDatabase(&db_);
@@ -181,10 +187,11 @@ void TdmEnergiFossil::HentBeholdninger(int periodeId, int forrigePeriodeId) {
                             carried.FieldByName("f_efd_start_beholdning").SetAsInteger(end);
                         }
                         carried.FieldByName("f_efd_forbrug_bedrift")
-                            .SetAsInteger(IntOrZero(carried.FieldByName("f_efd_start_beholdning").Value()) +
-                                          IntOrZero(carried.FieldByName("f_efd_indkoebt_mgd").Value()) -
-                                          IntOrZero(carried.FieldByName("f_efd_slut_beholdning").Value()) -
-                                          IntOrZero(carried.FieldByName("f_efd_forbrug_udenfor_bedrift").Value()));
+                            .SetAsInteger(
+                                IntOrZero(carried.FieldByName("f_efd_start_beholdning").Value()) +
+                                IntOrZero(carried.FieldByName("f_efd_indkoebt_mgd").Value()) -
+                                IntOrZero(carried.FieldByName("f_efd_slut_beholdning").Value()) -
+                                IntOrZero(carried.FieldByName("f_efd_forbrug_udenfor_bedrift").Value()));
                         carried.Post();
                         apply(carried);
                     }

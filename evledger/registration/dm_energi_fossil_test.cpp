@@ -42,7 +42,8 @@ protected:
     }
     Variant Kons(const std::string& table, const std::string& column, int period) {
         return Scalar(dbEvEjendom,
-                      "SELECT " + column + " FROM " + table + " WHERE " + column.substr(0, 6) + "per_id = :p1",
+                      "SELECT " + column + " FROM " + table + " WHERE " + column.substr(0, 6) +
+                          "per_id = :p1",
                       {Variant::Int(period)});
     }
     void StrawLine(int type, double kg, double other = 0) {
@@ -118,6 +119,13 @@ TEST_F(EnergyAreas, DieselFarmUseFollowsTheStocksAndTheLinesShowLitres) {
     d.Post();
     EXPECT_EQ(Kons("tbl_forbr_fossil_energi_kons", "f_efk_forbrug_bedrift_mj", period1).AsInt(), 28960);
     EXPECT_EQ(d.FieldByName("lf_efd_type").AsString(), "Dieselolie");
+    // The energy report reads a line's fuel with its unit name.
+    TClientDataSet& fuel = fossil->cdsBraendstofUdskrift;
+    fuel.Params.ParamByName("par_bra_id").SetAsInteger(Diesel);
+    fuel.Open();
+    EXPECT_EQ(fuel.FieldByName("f_enh_enhed").AsString(), "l");
+    EXPECT_DOUBLE_EQ(fuel.FieldByName("f_bra_omregningsfaktor").AsFloat(), 36.2);
+    fuel.Close();
     // A line of a type no longer valid shows no type and adds nothing.
     Exec(dbEvEjendom,
          "INSERT INTO tbl_forbr_fossil_energi_detail (f_efd_per_id, f_efd_bra_id, f_efd_forbrug_bedrift, "
@@ -154,7 +162,8 @@ TEST_F(EnergyAreas, EndStocksAreCarriedIntoTheNextPeriodOnceAndFollowTheirSource
         d.Open();
         for (d.First(); !d.Eof(); d.Next()) {
             lines.push_back({d.FieldByName("f_efd_start_beholdning").Value(),
-                             d.FieldByName("f_efd_forbrug_bedrift").Value(), d.FieldByName("f_efd_opr_id").Value()});
+                             d.FieldByName("f_efd_forbrug_bedrift").Value(),
+                             d.FieldByName("f_efd_opr_id").Value()});
         }
         d.Close();
         return lines;
@@ -176,7 +185,8 @@ TEST_F(EnergyAreas, EndStocksAreCarriedIntoTheNextPeriodOnceAndFollowTheirSource
     d.FieldByName("f_efd_slut_beholdning").SetAsInteger(300);
     d.Post();
     d.Close();
-    Exec(dbEvEjendom, "UPDATE tbl_forbr_fossil_energi_detail SET f_efd_slut_beholdning = 400 WHERE f_efd_id = :p1",
+    Exec(dbEvEjendom,
+         "UPDATE tbl_forbr_fossil_energi_detail SET f_efd_slut_beholdning = 400 WHERE f_efd_id = :p1",
          {Variant::Int(source)});
     fossil->HentBeholdninger(period2, period1);
     lines = current();
@@ -184,14 +194,16 @@ TEST_F(EnergyAreas, EndStocksAreCarriedIntoTheNextPeriodOnceAndFollowTheirSource
     EXPECT_EQ(lines[0].start.AsInt(), 400);
     EXPECT_EQ(lines[0].farm.AsInt(), 1100);
 
-    Exec(dbEvEjendom, "UPDATE tbl_forbr_fossil_energi_detail SET f_efd_slut_beholdning = 0 WHERE f_efd_id = :p1",
+    Exec(dbEvEjendom,
+         "UPDATE tbl_forbr_fossil_energi_detail SET f_efd_slut_beholdning = 0 WHERE f_efd_id = :p1",
          {Variant::Int(source)});
     fossil->HentBeholdninger(period2, period1);
     lines = current();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].start.IsNull());
     EXPECT_EQ(lines[0].link.AsInt(), 0);
-    Exec(dbEvEjendom, "UPDATE tbl_forbr_fossil_energi_detail SET f_efd_slut_beholdning = 250 WHERE f_efd_id = :p1",
+    Exec(dbEvEjendom,
+         "UPDATE tbl_forbr_fossil_energi_detail SET f_efd_slut_beholdning = 250 WHERE f_efd_id = :p1",
          {Variant::Int(source)});
     fossil->HentBeholdninger(period2, period1);
     lines = current();
@@ -207,8 +219,10 @@ TEST_F(EnergyAreas, EndStocksAreCarriedIntoTheNextPeriodOnceAndFollowTheirSource
     fossil->HentBeholdninger(period4, period3);
     EXPECT_TRUE(current().empty());
     fossil->SletBeholdningerPeriode(period2);
-    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_forbr_fossil_energi_detail WHERE f_efd_opr_id <> 0").AsInt(),
-              0);
+    EXPECT_EQ(
+        Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_forbr_fossil_energi_detail WHERE f_efd_opr_id <> 0")
+            .AsInt(),
+        0);
     EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_forbr_fossil_energi_detail").AsInt(), 3);
 }
 
@@ -224,7 +238,8 @@ TEST_F(EnergyAreas, ACarryOverThatFailsPartWayChangesNothing) {
                       "WHEN NEW.f_efd_start_beholdning = 700 BEGIN SELECT RAISE(ABORT, 'nej'); END");
     UsePeriod(period2);
     EXPECT_ANY_THROW(fossil->HentBeholdninger(period2, period1));
-    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :p1",
+    EXPECT_EQ(Scalar(dbEvEjendom,
+                     "SELECT COUNT(*) FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :p1",
                      {Variant::Int(period2)})
                   .AsInt(),
               0);

@@ -27,7 +27,8 @@ TdmSalgAeg::TdmSalgAeg(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNormer
     TClientDataSet& d = Detail.cds;
     // The percentages follow the egg type as it is chosen, and are read when a line is loaded.
     d.AutoCalcFields = false;
-    TField& art = Design(d.AddField<TStringField>("lf_sed_art", 200, TFieldKind::fkLookup), "Art", 200, "", 10011);
+    TField& art =
+        Design(d.AddField<TStringField>("lf_sed_art", 200, TFieldKind::fkLookup), "Art", 200, "", 10011);
     art.LookupDataSet = &normer_.NormAeg.cds;
     art.LookupKeyFields = "f_aeg_id";
     art.LookupResultField = "f_aeg_art";
@@ -36,7 +37,8 @@ TdmSalgAeg::TdmSalgAeg(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNormer
     kg.Required = true;
     kg.ConstraintErrorMessage = "Der er ikke indtastet mængde";
     for (const char* n : Nutrients) {
-        d.AddField<TFloatField>(std::string("f_sed_") + n + "_pct", TFieldKind::fkInternalCalc).Visible = false;
+        d.AddField<TFloatField>(std::string("f_sed_") + n + "_pct", TFieldKind::fkInternalCalc).Visible =
+            false;
     }
     AddKeyAndPeriod(d, "sed");
     TField& kind = d.AddField<TIntegerField>("f_sed_aeg_id");
@@ -76,7 +78,8 @@ TdmSalgAeg::TdmSalgAeg(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNormer
 void TdmSalgAeg::CopyPercentages(TDataSet& ds, bool withLevel) {
     const TNutrientNorms::TRow* row = norms_.Find(ds.FieldByName("f_sed_aeg_id").Value());
     for (std::size_t i = 0; i < 7; ++i) {
-        ds.FieldByName(std::string("f_sed_") + Nutrients[i] + "_pct").SetValue(row ? row->pcts[i] : Variant());
+        ds.FieldByName(std::string("f_sed_") + Nutrients[i] + "_pct")
+            .SetValue(row ? row->pcts[i] : Variant());
     }
     if (withLevel && row) {
         ds.FieldByName("f_sed_niveau").SetValue(row->level);
@@ -88,8 +91,9 @@ TKonsFigures TdmSalgAeg::ComputeKons() {
     TKonsFigures figures;
     for (std::size_t i = 0; i < 7; ++i) {
         const std::string field = std::string("f_sek_kg_") + Nutrients[i];
-        figures.push_back({field, Figure(field, Variant::Int(KonsInteger(
-                                                    AggregateOrZero(std::string("agSolgt") + Names[i]), field)))});
+        figures.push_back(
+            {field, Figure(field, Variant::Int(KonsInteger(AggregateOrZero(std::string("agSolgt") + Names[i]),
+                                                           field)))});
     }
     return figures;
 }

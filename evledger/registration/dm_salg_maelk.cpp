@@ -8,8 +8,8 @@ namespace kv {
 namespace {
 
 const std::vector<std::string>& LinePcts() {
-    static const std::vector<std::string> names{"f_smd_p_pct",  "f_smd_k_pct",  "f_smd_mg_pct",
-                                                "f_smd_s_pct",  "f_smd_cu_pct", "f_smd_zn_pct"};
+    static const std::vector<std::string> names{"f_smd_p_pct", "f_smd_k_pct",  "f_smd_mg_pct",
+                                                "f_smd_s_pct", "f_smd_cu_pct", "f_smd_zn_pct"};
     return names;
 }
 
@@ -21,7 +21,8 @@ TdmSalgMaelk::TdmSalgMaelk(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNo
              {"f_mlk_p_pct", "f_mlk_k_pct", "f_mlk_mg_pct", "f_mlk_s_pct", "f_mlk_cu_pct", "f_mlk_zn_pct"}) {
     WireDetail("tbl_salg_maelk_detail", "smd");
     TClientDataSet& d = Detail.cds;
-    TField& art = Design(d.AddField<TStringField>("lf_smd_art", 200, TFieldKind::fkLookup), "Art", 200, "", 10011);
+    TField& art =
+        Design(d.AddField<TStringField>("lf_smd_art", 200, TFieldKind::fkLookup), "Art", 200, "", 10011);
     art.LookupDataSet = &normer_.NormMaelk.cds;
     art.LookupKeyFields = "f_mlk_id";
     art.LookupResultField = "f_mlk_art";
@@ -68,10 +69,15 @@ TdmSalgMaelk::TdmSalgMaelk(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNo
     WireKons("tbl_salg_maelk_kons", "smk");
     TClientDataSet& k = Kons.cds;
     int tag = 100;
-    for (const auto& [name, nutrient] : {std::pair{"f_smk_kg_n", "N"}, {"f_smk_kg_p", "P"}, {"f_smk_kg_k", "K"},
-                                         {"f_smk_kg_mg", "Mg"}, {"f_smk_kg_s", "S"}, {"f_smk_kg_cu", "Cu"},
+    for (const auto& [name, nutrient] : {std::pair{"f_smk_kg_n", "N"},
+                                         {"f_smk_kg_p", "P"},
+                                         {"f_smk_kg_k", "K"},
+                                         {"f_smk_kg_mg", "Mg"},
+                                         {"f_smk_kg_s", "S"},
+                                         {"f_smk_kg_cu", "Cu"},
                                          {"f_smk_kg_zn", "Zn"}}) {
-        Design(k.AddField<TIntegerField>(name), std::string("Solgt mælk   |") + nutrient + "|kg", 10, "", tag);
+        Design(k.AddField<TIntegerField>(name), std::string("Solgt mælk   |") + nutrient + "|kg", 10, "",
+               tag);
         tag = 0;
     }
     AddKeyAndPeriod(k, "smk");
@@ -92,13 +98,17 @@ TKonsFigures TdmSalgMaelk::ComputeKons() {
     TKonsFigures figures;
     // Nitrogen is milk protein / 6.38; a nutrient without any value stays empty, not 0.
     const Variant protein = AggregateValue("agSolgtN");
-    figures.push_back({"f_smk_kg_n", Figure("f_smk_kg_n", protein.IsNull()
-                                                               ? Variant()
-                                                               : Variant::Int(KonsInteger(protein.AsFloat() / 6.38,
-                                                                                          "f_smk_kg_n")))});
-    for (const auto& [aggregate, field] : {std::pair{"agSolgtP", "f_smk_kg_p"}, {"agSolgtK", "f_smk_kg_k"},
-                                           {"agSolgtMg", "f_smk_kg_mg"}, {"agSolgtS", "f_smk_kg_s"},
-                                           {"agSolgtCu", "f_smk_kg_cu"}, {"agSolgtZn", "f_smk_kg_zn"}}) {
+    figures.push_back(
+        {"f_smk_kg_n",
+         Figure("f_smk_kg_n", protein.IsNull()
+                                  ? Variant()
+                                  : Variant::Int(KonsInteger(protein.AsFloat() / 6.38, "f_smk_kg_n")))});
+    for (const auto& [aggregate, field] : {std::pair{"agSolgtP", "f_smk_kg_p"},
+                                           {"agSolgtK", "f_smk_kg_k"},
+                                           {"agSolgtMg", "f_smk_kg_mg"},
+                                           {"agSolgtS", "f_smk_kg_s"},
+                                           {"agSolgtCu", "f_smk_kg_cu"},
+                                           {"agSolgtZn", "f_smk_kg_zn"}}) {
         const Variant v = AggregateValue(aggregate);
         figures.push_back(
             {field, Figure(field, v.IsNull() ? Variant() : Variant::Int(KonsInteger(v.AsFloat(), field)))});

@@ -29,8 +29,10 @@ protected:
                  {"f_mlk_zn_pct", Variant::Float(0.0004)}});
         AddNorm("tbl_norm_maelk", "mlk", NoTrace,
                 {{"f_mlk_art", Variant::Text("Gedemælk")}, {"f_mlk_p_pct", Variant::Float(0.1)}});
-        AddNorm("tbl_norm_aeg", "aeg", Hens, {{"f_aeg_art", Variant::Text("Hønseæg")}, {"f_aeg_n_pct", Variant::Float(1.84)}});
-        AddNorm("tbl_norm_aeg", "aeg", Ducks, {{"f_aeg_art", Variant::Text("Andeæg")}, {"f_aeg_n_pct", Variant::Float(1.7)}});
+        AddNorm("tbl_norm_aeg", "aeg", Hens,
+                {{"f_aeg_art", Variant::Text("Hønseæg")}, {"f_aeg_n_pct", Variant::Float(1.84)}});
+        AddNorm("tbl_norm_aeg", "aeg", Ducks,
+                {{"f_aeg_art", Variant::Text("Andeæg")}, {"f_aeg_n_pct", Variant::Float(1.7)}});
         norms = std::make_unique<TEvNormModules>(dbEvNormer, session);
         milk = std::make_unique<TdmSalgMaelk>(dbEvEjendom, session, norms->dmNormerHusdyr);
         eggs = std::make_unique<TdmSalgAeg>(dbEvEjendom, session, norms->dmNormerHusdyr);
@@ -53,7 +55,9 @@ protected:
     Variant Milk(const std::string& column) {
         return Scalar(dbEvEjendom, "SELECT " + column + " FROM tbl_salg_maelk_kons");
     }
-    Variant Eggs(const std::string& column) { return Scalar(dbEvEjendom, "SELECT " + column + " FROM tbl_salg_aeg_kons"); }
+    Variant Eggs(const std::string& column) {
+        return Scalar(dbEvEjendom, "SELECT " + column + " FROM tbl_salg_aeg_kons");
+    }
     std::unique_ptr<TEvNormModules> norms;
     std::unique_ptr<TdmSalgMaelk> milk;
     std::unique_ptr<TdmSalgAeg> eggs;
@@ -86,7 +90,8 @@ TEST_F(MilkAndEggs, EmptyNormPercentagesStayEmptyAndTheLastLineTakesTheTotalsWit
     EXPECT_EQ(Milk("f_smk_kg_p").AsInt(), 1);
     EXPECT_TRUE(Milk("f_smk_kg_cu").IsNull());
     EXPECT_TRUE(Milk("f_smk_kg_zn").IsNull());
-    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_salg_maelk_kons WHERE f_smk_kg_cu IS NULL").AsInt(), 1);
+    EXPECT_EQ(
+        Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_salg_maelk_kons WHERE f_smk_kg_cu IS NULL").AsInt(), 1);
     milk->cdsSalgMaelkDetail.First();
     milk->cdsSalgMaelkDetail.Delete();
     EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_salg_maelk_kons").AsInt(), 0);

@@ -6,9 +6,12 @@
 
 namespace kv {
 
-const char* const TdmTekniskeAnlaeg::KindNames[6] = {
-    "Opbevaringsanlæg for husdyrgødning", "Spildevandsanlæg", "Fylde- og vaskepladser", "Brændstoftanke",
-    "Vandindvindingsanlæg", "Staldanlæg"};
+const char* const TdmTekniskeAnlaeg::KindNames[6] = {"Opbevaringsanlæg for husdyrgødning",
+                                                     "Spildevandsanlæg",
+                                                     "Fylde- og vaskepladser",
+                                                     "Brændstoftanke",
+                                                     "Vandindvindingsanlæg",
+                                                     "Staldanlæg"};
 
 namespace {
 
@@ -31,33 +34,45 @@ TdmTekniskeAnlaeg::TdmTekniskeAnlaeg(TDAODatabase& dbEvEjendom, TEvSession& sess
         std::vector<TColumn> columns;
     };
     const TKind kinds[] = {
-        {OpbevAnlaegHusdg, "tbl_opbev_anlaeg_husdg", "oah",
+        {OpbevAnlaegHusdg,
+         "tbl_opbev_anlaeg_husdg",
+         "oah",
          {{"f_oah_tek_type_id", "Type", "", false},
           {"f_oah_opbevaringskapacitet_m3", "Kapacitet, m³", "#####", false},
           {"f_oah_byggetidspunkt_aarstal", "Byggeår", "####", true},
           {"f_oah_beholderkontrol_aarstal", "Beholderkontrol|år", "####", true},
           {"f_oah_anl_overdaekn_id", "Overdækning|Type", "", false}}},
-        {Spildevandsanlaeg, "tbl_spildevandsanlaeg", "sva",
+        {Spildevandsanlaeg,
+         "tbl_spildevandsanlaeg",
+         "sva",
          {{"f_sva_tek_spildevandstype_id", "Type", "", false},
           {"f_sva_anl_anlaeg_id", "Anlægstype", "", false},
           {"f_sva_anlaegsaar", "Anlægsår", "####", true},
           {"f_sva_anl_bortledn_id", "Bortledning til", "", false}}},
-        {FyldeRengoeringspladser, "tbl_fylde_rengoeringspladser", "frp",
+        {FyldeRengoeringspladser,
+         "tbl_fylde_rengoeringspladser",
+         "frp",
          {{"f_frp_tek_type_id", "Type", "", false},
           {"f_frp_anl_befaestn_id", "Befæstning, type", "", false},
           {"f_frp_anlaegsaar", "Anlægsår", "####", true},
           {"f_frp_anl_bortledn_id", "Bortledning til", "", false}}},
-        {Braendstoftanke, "tbl_braendstoftanke", "bst",
+        {Braendstoftanke,
+         "tbl_braendstoftanke",
+         "bst",
          {{"f_bst_tek_type_id", "Type", "", false},
           {"f_bst_kapacitet_l", "Kapacitet, l", "######", false},
           {"f_bst_anl_placerin_id", "Placering", "", false},
           {"f_bst_anl_optankpl_id", "Optankningsplads", "", false}}},
-        {Vandindvindingsanlaeg, "tbl_vandindvindingsanlaeg", "via",
+        {Vandindvindingsanlaeg,
+         "tbl_vandindvindingsanlaeg",
+         "via",
          {{"f_via_tek_type_id", "Type", "", false},
           {"f_via_anl_id", "Anvendelse", "", false},
           {"f_via_vandindvind_tillad_m3", "Vandindvindingstilladelse|m³", "######", false},
           {"f_via_udloebsaar", "Vandindvindingstilladelse|Udløbsår", "####", true}}},
-        {Staldanlaeg, "tbl_staldanlaeg", "sal",
+        {Staldanlaeg,
+         "tbl_staldanlaeg",
+         "sal",
          {{"f_sal_tek_type_id", "Type", "", false},
           {"f_sal_tek_husdyrgdn_id", "Husdyrgødning", "", false},
           {"f_sal_kapacitet_pladser_baase", "Stipladser/båse", "######", false},
@@ -81,7 +96,8 @@ TdmTekniskeAnlaeg::TdmTekniskeAnlaeg(TDAODatabase& dbEvEjendom, TEvSession& sess
             }
             first = false;
         }
-        AddList(k.chain, k.table, k.tag, "par_per_id", "ID", "qry" + k.chain.cds.Name.substr(3) + "SletPeriode");
+        AddList(k.chain, k.table, k.tag, "par_per_id", "ID",
+                "qry" + k.chain.cds.Name.substr(3) + "SletPeriode");
         for (const std::string& id : textIds) {
             c.AddField<TIntegerField>(id).Visible = false;
         }
@@ -101,8 +117,8 @@ TdmTekniskeAnlaeg::TdmTekniskeAnlaeg(TDAODatabase& dbEvEjendom, TEvSession& sess
 }
 
 TClientDataSet* TdmTekniskeAnlaeg::Kind(int kind) {
-    TEvChain* chains[] = {&OpbevAnlaegHusdg,  &Spildevandsanlaeg,     &FyldeRengoeringspladser,
-                          &Braendstoftanke,   &Vandindvindingsanlaeg, &Staldanlaeg};
+    TEvChain* chains[] = {&OpbevAnlaegHusdg, &Spildevandsanlaeg,     &FyldeRengoeringspladser,
+                          &Braendstoftanke,  &Vandindvindingsanlaeg, &Staldanlaeg};
     return kind < 0 || kind > 5 ? nullptr : &chains[kind]->cds;
 }
 

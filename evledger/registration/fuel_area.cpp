@@ -2,13 +2,22 @@
 #include "evledger/registration/fuel_area.h"
 
 #include "evledger/norms/dm_normer_andet.h"
+#include "platform/dao/dao_database.h"
 
 namespace kv {
 
 TFuelArea::TFuelArea(TDAODatabase& db, TEvSession& session, const std::string& area, TdmNormerAndet& normer,
                      const std::string& tag, const std::string& konsTag, int group)
     : TRegistrationArea(db, session, area), normer_(normer), tag_(tag), konsTag_(konsTag),
-      filter_("f_bra_brt_id = " + std::to_string(group)) {}
+      filter_("f_bra_brt_id = " + std::to_string(group)) {
+    if (TDAODatabase* norms = normer_.NormBraendstoftype.qry.Database()) {
+        BraendstofUdskrift.Wire(*norms,
+                                "SELECT f_bra_id, f_bra_braendstof, f_bra_omregningsfaktor, f_enh_enhed "
+                                "FROM tbl_norm_braendstoftype INNER JOIN tbl_norm_enheder ON "
+                                "f_bra_enh_id = f_enh_id WHERE f_bra_id = :par_bra_id");
+        BraendstofUdskrift.cds.Params.CreateParam(TFieldType::ftInteger, "par_bra_id");
+    }
+}
 
 void TFuelArea::ApplyFuelFilter() {
     TClientDataSet& n = normer_.cdsNormBraendstoftype;

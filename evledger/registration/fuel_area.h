@@ -18,6 +18,10 @@ public:
     const std::string& FuelFilter() const { return filter_; }
     // Sets the group's filter on the shared norm dataset (its page does so on activation).
     void ApplyFuelFilter();
+    // One fuel type's name, factor and unit name for the energy report, by par_bra_id (set by the
+    // report for each printed line).
+    TEvChain BraendstofUdskrift{"BraendstofUdskrift"};
+    TClientDataSet& cdsBraendstofUdskrift = BraendstofUdskrift.cds;
 
 protected:
     // tag is the Detail's ("ehd"), quantities the fields that follow the type's unit.

@@ -5,7 +5,8 @@
 
 namespace kv {
 
-TNutrientNorms::TNutrientNorms(std::string idField, std::string levelField, std::vector<std::string> pctFields)
+TNutrientNorms::TNutrientNorms(std::string idField, std::string levelField,
+                               std::vector<std::string> pctFields)
     : idField_(std::move(idField)), levelField_(std::move(levelField)), pctFields_(std::move(pctFields)) {}
 
 void TNutrientNorms::Load(TNormTable& norm, const TEvSession& session) {

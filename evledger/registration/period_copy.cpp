@@ -14,8 +14,8 @@ namespace {
 int64_t CountRows(TDAODatabase& db, const TPeriodTable& t, int periodId) {
     TDAOQuery q;
     q.SetDatabase(&db);
-    q.SetSQL("SELECT COUNT(*) FROM " + QuoteIdentifier(t.Table) + " WHERE " + QuoteIdentifier(t.PeriodColumn) +
-             " = :par_per_id");
+    q.SetSQL("SELECT COUNT(*) FROM " + QuoteIdentifier(t.Table) + " WHERE " +
+             QuoteIdentifier(t.PeriodColumn) + " = :par_per_id");
     q.ParamByName("par_per_id").SetAsInteger(periodId);
     q.Open();
     const int64_t n = q.Fields(0).AsInteger();
@@ -58,7 +58,8 @@ int PreviousConnectedPeriod(TDAODatabase& db, const TEvSession& session) {
     return id;
 }
 
-bool CopyTablesFromPreviousPeriod(TDAODatabase& db, const TEvSession& session, const std::vector<TPeriodTable>& tables) {
+bool CopyTablesFromPreviousPeriod(TDAODatabase& db, const TEvSession& session,
+                                  const std::vector<TPeriodTable>& tables) {
     const int previous = PreviousConnectedPeriod(db, session);
     if (previous == 0) {
         session.Dialogs.Inform(NoPreviousPeriodMessage);
@@ -89,15 +90,17 @@ bool CopyTablesFromPreviousPeriod(TDAODatabase& db, const TEvSession& session, c
                         continue;
                     }
                     columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(c.Name);
-                    values += (values.empty() ? "" : ", ") +
-                              (SameName(c.Name, t.PeriodColumn) ? std::string(":par_current") : QuoteIdentifier(c.Name));
+                    values += (values.empty() ? "" : ", ") + (SameName(c.Name, t.PeriodColumn)
+                                                                  ? std::string(":par_current")
+                                                                  : QuoteIdentifier(c.Name));
                 }
                 const std::string table = QuoteIdentifier(t.Table);
                 const std::string period = QuoteIdentifier(t.PeriodColumn);
-                ExecFor(db, "DELETE FROM " + table + " WHERE " + period + " = :par_current", session.CurrentPeriodId, 0);
+                ExecFor(db, "DELETE FROM " + table + " WHERE " + period + " = :par_current",
+                        session.CurrentPeriodId, 0);
                 ExecFor(db,
-                        "INSERT INTO " + table + " (" + columns + ") SELECT " + values + " FROM " + table + " WHERE " +
-                            period + " = :par_previous ORDER BY " + QuoteIdentifier(key),
+                        "INSERT INTO " + table + " (" + columns + ") SELECT " + values + " FROM " + table +
+                            " WHERE " + period + " = :par_previous ORDER BY " + QuoteIdentifier(key),
                         session.CurrentPeriodId, previous);
                 for (int64_t r = 0; r < counts[i] && d.ProgressStep; ++r) {
                     d.ProgressStep();

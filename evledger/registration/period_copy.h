@@ -16,7 +16,8 @@ struct TPeriodTable {
 };
 
 inline constexpr const char* NoPreviousPeriodMessage =
-    "Der er ingen data at overføre, da der ikke findes en tidligere periode, som er sammenhængende med aktuelle "
+    "Der er ingen data at overføre, da der ikke findes en tidligere periode, som er sammenhængende med "
+    "aktuelle "
     "periode.";
 inline constexpr const char* CopyCaption = "       Kopier fra forrige periode";
 
@@ -31,6 +32,7 @@ int PreviousConnectedPeriod(TDAODatabase& db, const TEvSession& session);
 // the session's progress dialog stepped once a row. Without such a period the session shows
 // NoPreviousPeriodMessage and false is returned. A failure in any table leaves every table as it
 // was and is raised.
-bool CopyTablesFromPreviousPeriod(TDAODatabase& db, const TEvSession& session, const std::vector<TPeriodTable>& tables);
+bool CopyTablesFromPreviousPeriod(TDAODatabase& db, const TEvSession& session,
+                                  const std::vector<TPeriodTable>& tables);
 
 } // namespace kv

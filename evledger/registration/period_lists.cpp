@@ -29,7 +29,8 @@ TPeriodListArea::~TPeriodListArea() {
 }
 
 void TPeriodListArea::AddList(TEvChain& chain, const std::string& table, const std::string& tag,
-                              const std::string& param, const std::string& keyLabel, const std::string& deleteName) {
+                              const std::string& param, const std::string& keyLabel,
+                              const std::string& deleteName) {
     const std::string per = "f_" + tag + "_per_id";
     chain.Wire(db_, "SELECT * FROM " + table + " WHERE " + per + " = :" + param);
     TClientDataSet& c = chain.cds;
@@ -49,8 +50,8 @@ void TPeriodListArea::AddList(TEvChain& chain, const std::string& table, const s
     deletes_.push_back(std::move(st));
 }
 
-TField& TPeriodListArea::TextLookup(TClientDataSet& cds, const std::string& name, const std::string& label, int width,
-                                    int tag, TDataSet& texts, const std::string& idField) {
+TField& TPeriodListArea::TextLookup(TClientDataSet& cds, const std::string& name, const std::string& label,
+                                    int width, int tag, TDataSet& texts, const std::string& idField) {
     TField& f = Design(cds.AddField<TStringField>(name, 50, TFieldKind::fkLookup), label, width, "", tag);
     f.LookupDataSet = &texts;
     f.LookupKeyFields = "f_tek_id";

@@ -37,8 +37,8 @@ protected:
     void AddList(TEvChain& chain, const std::string& table, const std::string& tag, const std::string& param,
                  const std::string& keyLabel, const std::string& deleteName);
     // A text look-up of idField into the norm texts, shown under label.
-    static TField& TextLookup(TClientDataSet& cds, const std::string& name, const std::string& label, int width,
-                              int tag, TDataSet& texts, const std::string& idField);
+    static TField& TextLookup(TClientDataSet& cds, const std::string& name, const std::string& label,
+                              int width, int tag, TDataSet& texts, const std::string& idField);
     // The order a copy takes the tables in, when it is not the order of the lists.
     void SetCopyOrder(std::vector<TPeriodTable> order) { copyOrder_ = std::move(order); }
     std::vector<TEvChain*> lists_;

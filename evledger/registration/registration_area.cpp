@@ -35,6 +35,14 @@ private:
     bool old_;
 };
 
+// Closing a dataset stores what is still pending.
+void ApplyOnClose(TDataSet& ds) {
+    auto& cds = static_cast<TClientDataSet&>(ds);
+    if (cds.ChangeCount() > 0) {
+        cds.ApplyUpdates(0);
+    }
+}
+
 } // namespace
 
 int32_t KonsInteger(double value, const std::string& figure) {
@@ -109,18 +117,22 @@ TRegistrationArea::~TRegistrationArea() {
     // The area's own handlers are gone with its class: a line still being typed is dropped, and
     // what was posted and not yet stored is stored as it stands.
     for (TClientDataSet* c : {&Detail.cds, &Kons.cds}) {
-        c->AfterPost = c->AfterDelete = c->AfterOpen = c->BeforeClose = nullptr;
-        c->OnCalcFields = nullptr;
-        try {
-            if (c->Active() && Editing(*c)) {
-                c->Cancel();
-            }
-            if (c->Active()) {
-                c->ApplyUpdates(0);
-            }
-        } catch (...) {
-            // A refused change was shown when it was posted; closing never raises.
+        StoreAsItStands(*c);
+    }
+}
+
+void TRegistrationArea::StoreAsItStands(TClientDataSet& c) {
+    c.AfterPost = c.AfterDelete = c.AfterOpen = c.BeforeClose = nullptr;
+    c.OnCalcFields = nullptr;
+    try {
+        if (c.Active() && Editing(c)) {
+            c.Cancel();
         }
+        if (c.Active()) {
+            c.ApplyUpdates(0);
+        }
+    } catch (...) {
+        // A refused change was shown when it was posted; closing never raises.
     }
 }
 
@@ -129,23 +141,44 @@ void TRegistrationArea::WireDetail(const std::string& table, const std::string& 
     Detail.Wire(db_, "SELECT * FROM " + table + " WHERE " + detailPer_ + " = :par_per_id");
     TClientDataSet& c = Detail.cds;
     c.Params.CreateParam(TFieldType::ftInteger, "par_per_id");
-    c.OnNewRecord = [this](TDataSet& ds) { ds.FieldByName(detailPer_).SetAsInteger(session_.CurrentPeriodId); };
+    c.OnNewRecord = [this](TDataSet& ds) {
+        ds.FieldByName(detailPer_).SetAsInteger(session_.CurrentPeriodId);
+    };
     c.BeforeOpen = [this](TDataSet&) {
         Detail.cds.Params.ParamByName("par_per_id").SetAsInteger(session_.CurrentPeriodId);
     };
-    c.BeforeClose = [](TDataSet& ds) {
-        auto& cds = static_cast<TClientDataSet&>(ds);
-        if (cds.ChangeCount() > 0) {
-            cds.ApplyUpdates(0);
-        }
-    };
-    c.AfterPost = [this](TDataSet&) { DetailAfterPost(); };
-    c.AfterDelete = [this](TDataSet&) { DetailAfterDelete(); };
+    c.BeforeClose = ApplyOnClose;
+    c.AfterPost = [this](TDataSet&) { LinesAfterPost(Detail.cds); };
+    c.AfterDelete = [this](TDataSet&) { LinesAfterDelete(Detail.cds); };
     AddDeleteStatement("qry" + area_ + "DetailSletPeriode", table, detailPer_);
 }
 
-void TRegistrationArea::WireKons(const std::string& table, const std::string& tag) {
-    konsPer_ = "f_" + tag + "_per_id";
+void TRegistrationArea::WireSum(TEvChain& sum, const std::string& table, const std::string& tag) {
+    const std::string per = "f_" + tag + "_per_id";
+    sum.Wire(db_, "SELECT * FROM " + table + " WHERE " + per + " = :par_per_id");
+    TClientDataSet& c = sum.cds;
+    c.Params.CreateParam(TFieldType::ftInteger, "par_per_id");
+    c.OnNewRecord = [this, per](TDataSet& ds) { ds.FieldByName(per).SetAsInteger(session_.CurrentPeriodId); };
+    c.BeforeOpen = [this, &c](TDataSet&) { c.Params.ParamByName("par_per_id").SetAsInteger(session_.CurrentPeriodId); };
+    c.BeforeClose = ApplyOnClose;
+    c.AfterPost = [this, &c](TDataSet&) { LinesAfterPost(c); };
+    c.AfterDelete = [this, &c](TDataSet&) { LinesAfterDelete(c); };
+    c.OnReconcileError = Detail.cds.OnReconcileError;
+    sums_.push_back(&sum);
+    AddDeleteStatement("qry" + area_ + "SumSletPeriode", table, per);
+}
+
+std::vector<TClientDataSet*> TRegistrationArea::Lines() {
+    std::vector<TClientDataSet*> lines{&Detail.cds};
+    for (TEvChain* s : sums_) {
+        lines.push_back(&s->cds);
+    }
+    return lines;
+}
+
+void TRegistrationArea::WireKons(const std::string& table, const std::string& tag,
+                                 const std::string& periodColumn) {
+    konsPer_ = periodColumn.empty() ? "f_" + tag + "_per_id" : periodColumn;
     Kons.Wire(db_, "SELECT * FROM " + table + " WHERE " + konsPer_ + " = :par_per_id");
     TClientDataSet& c = Kons.cds;
     c.Params.CreateParam(TFieldType::ftInteger, "par_per_id");
@@ -153,7 +186,7 @@ void TRegistrationArea::WireKons(const std::string& table, const std::string& ta
     c.BeforeOpen = [this](TDataSet&) {
         Kons.cds.Params.ParamByName("par_per_id").SetAsInteger(session_.CurrentPeriodId);
     };
-    c.BeforeClose = Detail.cds.BeforeClose;
+    c.BeforeClose = ApplyOnClose;
     // Opening brings the totals up to date with the lines; a refusal is shown, the old totals stay.
     c.AfterOpen = [this](TDataSet&) {
         if (storing_ || !RecomputeOnOpen()) {
@@ -177,8 +210,9 @@ void TRegistrationArea::AddDeleteStatement(const std::string& name, const std::s
 }
 
 std::string TRegistrationArea::LatestThreeEnds(const std::string& endParam, const std::string& memberParam) {
-    return "(SELECT DISTINCT p3.f_per_periode_slut FROM tbl_periode p3 WHERE p3.f_per_med_id = :" + memberParam +
-           " AND p3.f_per_periode_slut <= :" + endParam + " ORDER BY p3.f_per_periode_slut DESC LIMIT 3)";
+    return "(SELECT DISTINCT p3.f_per_periode_slut FROM tbl_periode p3 WHERE p3.f_per_med_id = :" +
+           memberParam + " AND p3.f_per_periode_slut <= :" + endParam +
+           " ORDER BY p3.f_per_periode_slut DESC LIMIT 3)";
 }
 
 void TRegistrationArea::WirePrint(TEvChain& chain, const std::string& sql, const std::string& endParam,
@@ -203,18 +237,22 @@ void TRegistrationArea::SletPeriode(int periodeId) {
     });
 }
 
-Variant TRegistrationArea::AggregateValue(const std::string& name) const {
-    TAggregate* a = Detail.cds.Aggregates.Find(name);
+Variant TRegistrationArea::AggregateValue(const TClientDataSet& lines, const std::string& name) {
+    TAggregate* a = lines.Aggregates.Find(name);
     if (!a) {
-        throw EDatabaseError(Detail.cds.Name + ": Aggregate '" + name + "' not found");
+        throw EDatabaseError(lines.Name + ": Aggregate '" + name + "' not found");
     }
     return a->Value();
 }
 
-double TRegistrationArea::AggregateOrZero(const std::string& name) const {
-    const Variant v = AggregateValue(name);
+double TRegistrationArea::AggregateOrZero(const TClientDataSet& lines, const std::string& name) {
+    const Variant v = AggregateValue(lines, name);
     return v.IsNull() ? 0.0 : v.AsFloat();
 }
+
+Variant TRegistrationArea::AggregateValue(const std::string& name) const { return AggregateValue(Detail.cds, name); }
+
+double TRegistrationArea::AggregateOrZero(const std::string& name) const { return AggregateOrZero(Detail.cds, name); }
 
 Variant TRegistrationArea::Figure(const std::string& field, Variant value) {
     if (OnKonsFigure) {
@@ -223,7 +261,9 @@ Variant TRegistrationArea::Figure(const std::string& field, Variant value) {
     return value;
 }
 
-void TRegistrationArea::actUpdateKons() { Store(); }
+void TRegistrationArea::actUpdateKons() {
+    Store();
+}
 
 void TRegistrationArea::ApplyOrRaise(TClientDataSet& cds, const std::string& what) {
     if (cds.ChangeCount() == 0) {
@@ -278,7 +318,9 @@ void TRegistrationArea::WriteKons(const TKonsFigures& figures, bool remove) {
 }
 
 void TRegistrationArea::ShowDatabase() {
-    for (TClientDataSet* c : {&Kons.cds, &Detail.cds}) {
+    std::vector<TClientDataSet*> all = Lines();
+    all.insert(all.begin(), &Kons.cds);
+    for (TClientDataSet* c : all) {
         try {
             if (!c->Active()) {
                 continue;
@@ -304,8 +346,10 @@ void TRegistrationArea::Store() {
         TKonsFigures figures;
         bool remove = false;
         if (writeKons) {
-            if (!Detail.cds.Active()) {
-                Detail.cds.Open();
+            for (TClientDataSet* c : Lines()) {
+                if (!c->Active()) {
+                    c->Open();
+                }
             }
             remove = Detail.cds.IsEmpty() && DeleteKonsWithoutLines();
             if (!remove) {
@@ -313,8 +357,10 @@ void TRegistrationArea::Store() {
             }
         }
         InTransaction(db_, [&] {
-            if (Detail.cds.Active()) {
-                ApplyOrRaise(Detail.cds, "Linjen");
+            for (TClientDataSet* c : Lines()) {
+                if (c->Active()) {
+                    ApplyOrRaise(*c, "Linjen");
+                }
             }
             if (writeKons) {
                 WriteKons(figures, remove);
@@ -324,16 +370,17 @@ void TRegistrationArea::Store() {
         ShowDatabase();
         throw;
     }
-    for (TClientDataSet* c : {&Detail.cds, &Kons.cds}) {
+    std::vector<TClientDataSet*> all = Lines();
+    all.push_back(&Kons.cds);
+    for (TClientDataSet* c : all) {
         if (c->Active() && c->ChangeCount() == 0) {
             c->Refresh();
         }
     }
 }
 
-TRegistrationArea::TPendingLine TRegistrationArea::CaptureLine() const {
+TRegistrationArea::TPendingLine TRegistrationArea::CaptureLine(const TClientDataSet& d) {
     TPendingLine line;
-    const TClientDataSet& d = Detail.cds;
     const std::vector<const TField*> keys = d.KeyFields();
     if (!keys.empty()) {
         line.key = keys.front()->Value();
@@ -348,9 +395,8 @@ TRegistrationArea::TPendingLine TRegistrationArea::CaptureLine() const {
     return line;
 }
 
-void TRegistrationArea::PutBack(const TPendingLine& line) {
+void TRegistrationArea::PutBack(TClientDataSet& d, const TPendingLine& line) {
     TFlag restoring(restoring_);
-    TClientDataSet& d = Detail.cds;
     try {
         const std::vector<const TField*> keys = d.KeyFields();
         if (!line.insert && !keys.empty() && d.Locate(keys.front()->FieldName(), {line.key})) {
@@ -368,26 +414,18 @@ void TRegistrationArea::PutBack(const TPendingLine& line) {
     }
 }
 
-void TRegistrationArea::DetailAfterPost() {
-    if (batch_) {
-        ApplyOrRaise(Detail.cds, "Linjen");
-        return;
-    }
-    const TPendingLine line = CaptureLine();
+void TRegistrationArea::LinesAfterPost(TClientDataSet& lines) {
+    const TPendingLine line = CaptureLine(lines);
     try {
         Store();
     } catch (const std::exception& e) {
         const std::string reason = e.what();
-        PutBack(line);
+        PutBack(lines, line);
         throw EDatabaseError(reason);
     }
 }
 
-void TRegistrationArea::DetailAfterDelete() {
-    if (batch_) {
-        ApplyOrRaise(Detail.cds, "Sletningen");
-        return;
-    }
+void TRegistrationArea::LinesAfterDelete(TClientDataSet& /*lines*/) {
     try {
         Store();
     } catch (const std::exception& e) {

@@ -55,12 +55,19 @@ protected:
     // The Detail and Kons chains over their tables: every column of the row, narrowed to
     // par_per_id; the key field and the period field are added here (invisible, last).
     void WireDetail(const std::string& table, const std::string& tag);
-    void WireKons(const std::string& table, const std::string& tag);
+    // periodColumn overrides "f_<tag>_per_id" for a table that names its period otherwise.
+    void WireKons(const std::string& table, const std::string& tag, const std::string& periodColumn = "");
+    // A second dataset of lines (group sums) over table, stored like the Detail's lines: with
+    // the recomputed totals in one transaction, a refused line put back. Wire it after the
+    // Detail and before the Kons: the period's rows are deleted in that order.
+    void WireSum(TEvChain& sum, const std::string& table, const std::string& tag);
     // Adds a delete statement of the period's rows of table (in the order SletPeriode runs them).
-    void AddDeleteStatement(const std::string& name, const std::string& table, const std::string& periodColumn);
+    void AddDeleteStatement(const std::string& name, const std::string& table,
+                            const std::string& periodColumn);
     // A print dataset over sql, with par_per_periode_slut and par_medlem_id (or the names given)
     // set from the session when it opens.
-    void WirePrint(TEvChain& chain, const std::string& sql, const std::string& endParam = "par_per_periode_slut",
+    void WirePrint(TEvChain& chain, const std::string& sql,
+                   const std::string& endParam = "par_per_periode_slut",
                    const std::string& memberParam = "par_medlem_id");
     // The sub-select of the three latest end dates of the member's periods up to the given end.
     static std::string LatestThreeEnds(const std::string& endParam, const std::string& memberParam);
@@ -77,13 +84,18 @@ protected:
     // The aggregate's value, 0 when it has none; a missing aggregate raises.
     double AggregateOrZero(const std::string& name) const;
     Variant AggregateValue(const std::string& name) const;
+    // The same over another dataset of lines (a Sum).
+    static double AggregateOrZero(const TClientDataSet& lines, const std::string& name);
+    static Variant AggregateValue(const TClientDataSet& lines, const std::string& name);
     // Calls OnKonsFigure, then returns value.
     Variant Figure(const std::string& field, Variant value);
 
+    // What a destructor does with a dataset of lines it owns (a Sum): the handlers go, a line
+    // being typed is dropped, what was posted is stored; never raises.
+    static void StoreAsItStands(TClientDataSet& lines);
+
     // True while a refused line is put back for correction: field rules stay quiet.
     bool Restoring() const { return restoring_; }
-    // True while the module itself writes the lines (carry-over): no recomputation per line.
-    bool batch_ = false;
 
     TDAODatabase& db_;
     TEvSession& session_;
@@ -95,18 +107,21 @@ private:
         Variant key;
         std::vector<std::pair<std::string, Variant>> values;
     };
-    TPendingLine CaptureLine() const;
-    void PutBack(const TPendingLine& line);
+    static TPendingLine CaptureLine(const TClientDataSet& lines);
+    void PutBack(TClientDataSet& lines, const TPendingLine& line);
     // Computes, then writes the Detail's pending changes and the Kons row in one transaction.
     void Store();
     void WriteKons(const TKonsFigures& figures, bool remove);
     void ApplyOrRaise(TClientDataSet& cds, const std::string& what);
     void ShowDatabase();
-    void DetailAfterPost();
-    void DetailAfterDelete();
+    void LinesAfterPost(TClientDataSet& lines);
+    void LinesAfterDelete(TClientDataSet& lines);
+    // The datasets of lines: the Detail's, then any Sum's.
+    std::vector<TClientDataSet*> Lines();
 
     struct TDeleteStatement;
     std::vector<std::unique_ptr<TDeleteStatement>> deletes_;
+    std::vector<TEvChain*> sums_;
     std::string detailPer_, konsPer_;
     std::string lastError_;
     bool restoring_ = false;

@@ -39,10 +39,12 @@ int RegistrationFixture::AddPeriod(TDateTime start, TDateTime end, int previous)
 void RegistrationFixture::UsePeriod(int id) {
     session.CurrentPeriodId = id;
     session.CurrentPeriodStart =
-        Scalar(dbEvEjendom, "SELECT f_per_periode_start FROM tbl_periode WHERE f_per_id = :p1", {Variant::Int(id)})
+        Scalar(dbEvEjendom, "SELECT f_per_periode_start FROM tbl_periode WHERE f_per_id = :p1",
+               {Variant::Int(id)})
             .AsDateTime();
     session.CurrentPeriodEnd =
-        Scalar(dbEvEjendom, "SELECT f_per_periode_slut FROM tbl_periode WHERE f_per_id = :p1", {Variant::Int(id)})
+        Scalar(dbEvEjendom, "SELECT f_per_periode_slut FROM tbl_periode WHERE f_per_id = :p1",
+               {Variant::Int(id)})
             .AsDateTime();
 }
 
@@ -64,7 +66,8 @@ void RegistrationFixture::Exec(TDAODatabase& db, const std::string& sql, const s
     q.ExecSQL();
 }
 
-Variant RegistrationFixture::Scalar(TDAODatabase& db, const std::string& sql, const std::vector<Variant>& args) {
+Variant RegistrationFixture::Scalar(TDAODatabase& db, const std::string& sql,
+                                    const std::vector<Variant>& args) {
     TDAOQuery q;
     q.SetDatabase(&db);
     q.SetSQL(sql);
@@ -78,7 +81,8 @@ Variant RegistrationFixture::Scalar(TDAODatabase& db, const std::string& sql, co
 void RegistrationFixture::AddNorm(const std::string& table, const std::string& tag, int id,
                                   const std::vector<std::pair<std::string, Variant>>& values, TDateTime start,
                                   TDateTime end) {
-    std::string cols = "f_" + tag + "_id, f_" + tag + "_startdato, f_" + tag + "_slutdato, f_" + tag + "_niv_id";
+    std::string cols =
+        "f_" + tag + "_id, f_" + tag + "_startdato, f_" + tag + "_slutdato, f_" + tag + "_niv_id";
     std::string marks = ":p1, :p2, :p3, 1";
     std::vector<Variant> args{Variant::Int(id), Variant::Date(start == 0 ? EncodeDate(2000, 1, 1) : start),
                               end < 0 ? Variant() : Variant::Date(end)};

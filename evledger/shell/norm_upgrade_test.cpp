@@ -81,9 +81,8 @@ protected:
         EXPECT_EQ(Scalar("SELECT group_concat(f_afg_id) FROM (SELECT f_afg_id FROM tbl_norm_afgroeder WHERE "
                          "f_afg_niv_id = 1"
                          " ORDER BY f_afg_id)"),
-                  "100000001,100000002,100000003");
-        EXPECT_EQ(Scalar("SELECT f_afg_afgroede FROM tbl_norm_afgroeder WHERE f_afg_id = 100000001"),
-                  "Vårbyg");
+                  "1,2");
+        EXPECT_EQ(Scalar("SELECT f_afg_afgroede FROM tbl_norm_afgroeder WHERE f_afg_id = 1"), "Vinterhvede");
         EXPECT_EQ(Count("tbl_norm_afgroeder", "f_afg_niv_id = 2"), 1);
         EXPECT_EQ(Count("tbl_norm_sproejtemiddel", "f_spr_niv_id = 2"), 1);
     }
@@ -93,45 +92,50 @@ protected:
     TDAODatabase db{"dbEvNormer"};
 };
 
-TEST_F(NormUpgradeTest, EveryOlderVersionEndsAsTheCurrentStructureWithoutErrors) {
+// One run a starting version, so that each stays well within a test's time on a loaded machine.
+class NormUpgradeFromVersionTest : public NormUpgradeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NormUpgradeFromVersionTest, EveryOlderVersionEndsAsTheCurrentStructureWithoutErrors) {
+    const int version = GetParam();
     const fs::path currentFile = folder / "current.mdb";
     CreateCurrentDatabase(TUpgradeKind::Norm, currentFile);
     TDAODatabase current;
     current.DatabaseName = currentFile;
     current.Open();
     const SchemaShape expected = ShapeOf(current);
-    for (int version = 0; version <= 12; ++version) {
-        SCOPED_TRACE("version " + std::to_string(version));
-        db.Close();
-        fs::remove(file);
-        CreateDatabaseAtVersion(TUpgradeKind::Norm, version, file);
-        db.DatabaseName = file;
-        db.Open();
-        TUpgradeRun run;
-        run.kind = TUpgradeKind::Norm;
-        run.logFile = folder / "log" / "konvertering.ev";
-        run.writeVersion = [&](int v) {
-            if (Count("tbl_norm_diverse", "f_div_beskrivelse = 'STRUKTURVERSION'") == 0) {
-                db.Execute("INSERT INTO tbl_norm_diverse (f_div_beskrivelse, f_div_vaerdi) VALUES "
-                           "('STRUKTURVERSION', '" +
-                           std::to_string(v) + "')");
-            } else {
-                db.Execute("UPDATE tbl_norm_diverse SET f_div_vaerdi = '" + std::to_string(v) +
-                           "' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
-            }
-        };
-        const TUpgradeResult r = RunUpgradeSteps(db, version, 13, run);
-        std::string log;
-        ReadWholeFile(run.logFile, log);
-        EXPECT_THAT(log, Not(HasSubstr("FEJL"))) << log;
-        EXPECT_EQ(r.failures, 0);
-        EXPECT_EQ(Scalar("SELECT group_concat(f_div_vaerdi) FROM tbl_norm_diverse WHERE f_div_beskrivelse = "
-                         "'STRUKTURVERSION'"),
-                  "13");
-        EXPECT_THAT(ShapeDiff(ShapeOf(db), expected), IsEmpty());
-        EXPECT_FALSE(db.TableExists("tbl_norm_fodermiddel_tmp"));
-    }
+
+    CreateDatabaseAtVersion(TUpgradeKind::Norm, version, file);
+    db.DatabaseName = file;
+    db.Open();
+    TUpgradeRun run;
+    run.kind = TUpgradeKind::Norm;
+    run.logFile = folder / "log" / "konvertering.ev";
+    run.writeVersion = [&](int v) {
+        if (Count("tbl_norm_diverse", "f_div_beskrivelse = 'STRUKTURVERSION'") == 0) {
+            db.Execute("INSERT INTO tbl_norm_diverse (f_div_beskrivelse, f_div_vaerdi) VALUES "
+                       "('STRUKTURVERSION', '" +
+                       std::to_string(v) + "')");
+        } else {
+            db.Execute("UPDATE tbl_norm_diverse SET f_div_vaerdi = '" + std::to_string(v) +
+                       "' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+        }
+    };
+    const TUpgradeResult r = RunUpgradeSteps(db, version, 13, run);
+    std::string log;
+    ReadWholeFile(run.logFile, log);
+    EXPECT_THAT(log, Not(HasSubstr("FEJL"))) << log;
+    EXPECT_EQ(r.failures, 0);
+    EXPECT_EQ(Scalar("SELECT group_concat(f_div_vaerdi) FROM tbl_norm_diverse WHERE f_div_beskrivelse = "
+                     "'STRUKTURVERSION'"),
+              "13");
+    EXPECT_THAT(ShapeDiff(ShapeOf(db), expected), IsEmpty());
+    EXPECT_FALSE(db.TableExists("tbl_norm_fodermiddel_tmp"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, NormUpgradeFromVersionTest, ::testing::Range(0, 13),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return "Version" + std::to_string(p.param);
+                         });
 
 TEST_F(NormUpgradeTest, Steps1And4CreateTheWasteAndTranslationTables) {
     const auto d1 = StepDiff(1);
@@ -157,9 +161,9 @@ TEST_F(NormUpgradeTest, DataStepsLoadTheirDemoRows) {
         int step;
         const char* table;
         int rows;
-    } cases[] = {{2, "tbl_norm_affald_bortskaffelse", 3},  {3, "tbl_norm_affald_opbevaring", 2},
+    } cases[] = {{2, "tbl_norm_affald_bortskaffelse", 2},  {3, "tbl_norm_affald_opbevaring", 2},
                  {5, "tbl_xferev_norm_enhed", 3},          {6, "tbl_xferev_norm_husdyrart", 2},
-                 {7, "tbl_xferev_norm_sproejtemiddel", 3}, {8, "tbl_xferev_norm_staldsystem", 2},
+                 {7, "tbl_xferev_norm_sproejtemiddel", 2}, {8, "tbl_xferev_norm_staldsystem", 2},
                  {19, "tbl_norm_fodermiddel", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
@@ -172,8 +176,7 @@ TEST_F(NormUpgradeTest, DataStepsLoadTheirDemoRows) {
         const char* table = step == 10 ? "tbl_norm_kvaelstoffiks_afgr" : "tbl_norm_udsaed";
         const char* tag = step == 10 ? "kva" : "uds";
         db.Execute(std::string("INSERT INTO ") + table + " (f_" + tag + "_id, f_" + tag +
-                   "_niv_id) VALUES (100000001, 1), "
-                   "(100000002, 1), (1000001, 2)");
+                   "_niv_id) VALUES (1, 1), (2, 1), (1000001, 2)");
         Run(step);
         EXPECT_EQ(
             Scalar(std::string("SELECT group_concat(IFNULL(f_") + tag + "_prodgrennr, '-')) FROM " + table),
@@ -243,7 +246,7 @@ TEST_F(NormUpgradeTest, NationalReloadsKeepAdviserRows) {
     EXPECT_THAT(d25, UnorderedElementsAre("+tbl_xferev_norm_husdyrart.f_xferevnha_mark_normtid DATETIME",
                                           "+tbl_xferev_norm_husdyrart.f_xferevnha_mark_sluttid DATETIME"));
     ExpectNationalRowsAreTheDemoSet();
-    EXPECT_EQ(Count("tbl_norm_maaltal_glyphosatmidler"), 1);
+    EXPECT_EQ(Count("tbl_norm_maaltal_glyphosatmidler"), 2);
 }
 
 // The rows of each table in the demo norm set the scripts' data statements come from.
@@ -252,8 +255,8 @@ std::map<std::string, int> DemoRowCounts() {
     std::ifstream in(KV_EV_DEMO_NORMS);
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line[0] != '#') {
-            ++counts[line.substr(0, line.find('\t'))];
+        if (line.starts_with("row ")) {
+            ++counts[line.substr(4, line.find(' ', 4) - 4)];
         }
     }
     return counts;
@@ -261,14 +264,32 @@ std::map<std::string, int> DemoRowCounts() {
 
 TEST_F(NormUpgradeTest, TheLastNationalReloadLeavesExactlyTheDemoSet) {
     const auto demo = DemoRowCounts();
-    ASSERT_GT(demo.size(), 10u);
+    // The tables the last reload delivers anew.
+    const char* const reloaded[] = {"tbl_norm_enheder",
+                                    "tbl_norm_afgroeder",
+                                    "tbl_norm_afgroedeprodukter",
+                                    "tbl_norm_handelsgoedning",
+                                    "tbl_norm_sproejtemiddel",
+                                    "tbl_norm_fodermiddel",
+                                    "tbl_norm_braendstoftype",
+                                    "tbl_norm_kommune",
+                                    "tbl_norm_tekster",
+                                    "tbl_norm_husdyrart",
+                                    "tbl_norm_staldsystem",
+                                    "tbl_norm_goedningsnormgruppe",
+                                    "tbl_norm_husdyrart_tbl_norm_staldsystem",
+                                    "tbl_norm_maaltal_glyphosatmidler",
+                                    "tbl_xferev_norm_enhed",
+                                    "tbl_xferev_norm_goedningsnormgrp",
+                                    "tbl_xferev_norm_sproejtemiddel",
+                                    "tbl_xferev_norm_husdyrart",
+                                    "tbl_xferev_norm_pltdirbekendtg",
+                                    "tbl_xferev_norm_staldsystem"};
     Open(25);
     Run(25);
-    for (const auto& [table, rows] : demo) {
+    for (const char* table : reloaded) {
         SCOPED_TRACE(table);
-        if (table == "tbl_norm_affald_bortskaffelse" || table == "tbl_norm_affald_opbevaring") {
-            continue; // loaded once by their own steps, never reloaded
-        }
+        ASSERT_TRUE(demo.contains(table));
         std::string level;
         for (const TDAOColumn& c : db.Columns(table)) {
             if (c.Name.size() > 7 && c.Name.compare(c.Name.size() - 7, 7, "_niv_id") == 0) {
@@ -276,14 +297,14 @@ TEST_F(NormUpgradeTest, TheLastNationalReloadLeavesExactlyTheDemoSet) {
             }
         }
         // Levelled tables: the national rows; translations and target figures are reloaded whole.
-        EXPECT_EQ(level.empty() ? Count(table) : Count(table, level + " = 1"), rows);
+        EXPECT_EQ(level.empty() ? Count(table) : Count(table, level + " = 1"), demo.at(table));
     }
 }
 
 TEST_F(NormUpgradeTest, Steps18To22) {
     EXPECT_THAT(StepDiff(18), UnorderedElementsAre("+table tbl_norm_maaltal_glyphosatmidler"));
     EXPECT_EQ(db.Columns("tbl_norm_maaltal_glyphosatmidler").size(), 4u);
-    EXPECT_EQ(Count("tbl_norm_maaltal_glyphosatmidler"), 1);
+    EXPECT_EQ(Count("tbl_norm_maaltal_glyphosatmidler"), 2);
     EXPECT_THAT(StepDiff(20), UnorderedElementsAre("+table tbl_norm_fodermiddel_tmp"));
     EXPECT_EQ(db.Columns("tbl_norm_fodermiddel_tmp").size(), db.Columns("tbl_norm_fodermiddel").size());
     EXPECT_THAT(StepDiff(22), UnorderedElementsAre("-table tbl_norm_fodermiddel_tmp"));
@@ -321,13 +342,13 @@ TEST_F(NormUpgradeTest, Steps26And27) {
     Open(27);
     db.Execute("INSERT INTO tbl_norm_sproejtemiddel (f_spr_id, f_spr_startdato, f_spr_niv_id, "
                "f_spr_handelsnavn, f_spr_enh_id)"
-               " VALUES (100000003, '2000-01-01 00:00:00', 1, 'Flyvehavremiddel Æ', 100000001)");
+               " VALUES (3, '2000-01-01 00:00:00', 1, 'Flyvehavremiddel Æ', 5)");
     Run(27);
     EXPECT_EQ(Scalar("SELECT group_concat(f_spr_handelsnavn, '|') FROM tbl_norm_sproejtemiddel"),
               "Flyvehavremiddel Æ, ny|Kvikmiddel");
     EXPECT_EQ(Scalar("SELECT group_concat(f_div_vaerdi) FROM tbl_norm_diverse WHERE f_div_beskrivelse = "
                      "'tbl_norm_sproejtemiddel_l'"),
-              "100000005");
+              "100000001");
 }
 
 TEST_F(NormUpgradeTest, Step28) {

@@ -72,7 +72,12 @@ protected:
     TDAODatabase db{"dbEvEjendom"};
 };
 
-TEST_F(PropertyUpgradeTest, EveryOlderVersionEndsAsTheCurrentStructureWithoutErrors) {
+// One run a starting version, so that each stays well within a test's time on a loaded machine.
+class PropertyUpgradeFromVersionTest : public PropertyUpgradeTest,
+                                       public ::testing::WithParamInterface<int> {};
+
+TEST_P(PropertyUpgradeFromVersionTest, EveryOlderVersionEndsAsTheCurrentStructureWithoutErrors) {
+    const int version = GetParam();
     const fs::path normFile = folder / "Ev_NORM.MDB";
     CreateCurrentDatabase(TUpgradeKind::Norm, normFile);
     TDAODatabase norms{"dbEvNormer"};
@@ -85,31 +90,31 @@ TEST_F(PropertyUpgradeTest, EveryOlderVersionEndsAsTheCurrentStructureWithoutErr
     current.Open();
     const SchemaShape expected = ShapeOf(current);
 
-    for (int version = 0; version <= 8; ++version) {
-        SCOPED_TRACE("version " + std::to_string(version));
-        db.Close();
-        fs::remove(file);
-        CreateDatabaseAtVersion(TUpgradeKind::Property, version, file);
-        db.DatabaseName = file;
-        db.Open();
-        TUpgradeRun run;
-        run.kind = TUpgradeKind::Property;
-        run.logFile = folder / "log" / "konvertering.ev";
-        run.runCodeStep = [&](const std::string&) { TdmEjdKonvert1(db, norms).Run(); };
-        run.writeVersion = [&](int v) {
-            db.Execute("UPDATE tbl_diverse SET f_div_vaerdi = '" + std::to_string(v) +
-                       "' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
-        };
-        const TUpgradeResult r = RunUpgradeSteps(db, version, 9, run);
-        std::string log;
-        ReadWholeFile(run.logFile, log);
-        EXPECT_THAT(log, Not(HasSubstr("FEJL"))) << log;
-        EXPECT_EQ(r.failures, 0);
-        EXPECT_EQ(Scalar("SELECT f_div_vaerdi FROM tbl_diverse WHERE f_div_beskrivelse = 'STRUKTURVERSION'"),
-                  "9");
-        EXPECT_THAT(ShapeDiff(ShapeOf(db), expected), ::testing::IsEmpty());
-    }
+    CreateDatabaseAtVersion(TUpgradeKind::Property, version, file);
+    db.DatabaseName = file;
+    db.Open();
+    TUpgradeRun run;
+    run.kind = TUpgradeKind::Property;
+    run.logFile = folder / "log" / "konvertering.ev";
+    run.runCodeStep = [&](const std::string&) { TdmEjdKonvert1(db, norms).Run(); };
+    run.writeVersion = [&](int v) {
+        db.Execute("UPDATE tbl_diverse SET f_div_vaerdi = '" + std::to_string(v) +
+                   "' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    };
+    const TUpgradeResult r = RunUpgradeSteps(db, version, 9, run);
+    std::string log;
+    ReadWholeFile(run.logFile, log);
+    EXPECT_THAT(log, Not(HasSubstr("FEJL"))) << log;
+    EXPECT_EQ(r.failures, 0);
+    EXPECT_EQ(Scalar("SELECT f_div_vaerdi FROM tbl_diverse WHERE f_div_beskrivelse = 'STRUKTURVERSION'"),
+              "9");
+    EXPECT_THAT(ShapeDiff(ShapeOf(db), expected), ::testing::IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, PropertyUpgradeFromVersionTest, ::testing::Range(0, 9),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return "Version" + std::to_string(p.param);
+                         });
 
 TEST_F(PropertyUpgradeTest, Step1AddsTheSevenFieldLossColumns) {
     const auto diff = StepDiff(1);

@@ -277,6 +277,11 @@ void CreateCurrentDatabase(TUpgradeKind kind, const fs::path& file) {
         const EvSchema areas = ParseEvSchema({{"ev", "area_tables.schema", text.c_str()}});
         SqliteDatabase db(file, SqliteOpenMode::ExistingOnly, 1000);
         for (const EvTable& t : areas.Tables) {
+            // An area that has come brings its own table.
+            if (SqliteStatement(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '" + t.Name + "'")
+                    .Step()) {
+                continue;
+            }
             db.Exec(CreateTableSql(t));
             for (const std::string& sql : CreateIndexSql(t)) {
                 db.Exec(sql);

@@ -66,12 +66,13 @@ bool TKvFrameworkFilter::eventFilter(QObject* receiver, QEvent* event) {
 }
 
 bool TKvFrameworkFilter::Filter(QObject* receiver, QEvent* event) {
+    // The recorder sees the framework's posted messages too, before they are delivered.
+    if (FrameworkHooks().recordEvent && FrameworkHooks().recordEvent(receiver, event))
+        return true;
     if (event->type() == TKvPostedMessage::EventType) {
         DeliverPostedMessage(receiver, *static_cast<TKvPostedMessage*>(event));
         return true;
     }
-    if (FrameworkHooks().recordEvent && FrameworkHooks().recordEvent(receiver, event))
-        return true;
     if (receiver->isWindowType()) {
         const QEvent::Type type = event->type();
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "framework/controls/framework_messages.h"
+
 class QAction;
 class QEvent;
 class QObject;
@@ -23,6 +25,9 @@ struct TFrameworkHooks {
     std::function<void(const std::string& text)> information;
     // CloseSetupDatabase, before the menu program's administration dialogs. Default: nothing.
     std::function<void()> closeSetupDatabase;
+    // KV_HOSTSETUPDB at the host's main form, for a library module in its process: wParam 0
+    // opens the setup database, 1 closes it, 2 answers the system-setup buffer. Default: none (0).
+    std::function<KvParam(KvParam wParam)> hostSetupDatabase;
     // Help on a help context (F1 on a popup-menu item). Default: nothing.
     std::function<void(std::uint32_t context)> help;
     // The application's hint while the mouse rests on a menu item. Default: nothing.

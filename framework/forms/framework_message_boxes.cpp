@@ -10,6 +10,7 @@
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/host_link.h"
 #include "framework/controls/kv_menu_item.h"
+#include "framework/controls/kv_recorder.h"
 #include "framework/controls/trace_hook.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
@@ -74,6 +75,8 @@ bool HandleMainMenuCommand(QAction* item) {
     if (item == nullptr || mainForm == nullptr)
         return false;
     Trace("L " + std::to_string(item->property("Command").toInt()) + " " + item->objectName().toStdString());
+    if (TKvRecorder* recorder = Recorder())
+        recorder->LogMenuCommand(static_cast<uint16_t>(item->property("Command").toInt()), item->objectName().toStdString());
     if (!mainForm->HandleMenuCommand(item)) {
         Trace("MenuItem Click");
         if (auto* kvItem = qobject_cast<TKvMenuItem*>(item); kvItem != nullptr && kvItem->OnClick)

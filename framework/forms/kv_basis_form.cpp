@@ -136,6 +136,34 @@ void TKvBasisForm::AfterConstruction() {
     if (isWindow())
         setMinimumSize(minimumTrackSize_);
     TranslateForm(this);
+    CreateSetupObject();
+}
+
+bool TKvBasisForm::UsesSetup() {
+    if (!usesSetupKnown_) {
+        usesSetupKnown_ = true;
+        for (QWidget* control : Components())
+            if (CPerform(control, KV_HASSETUP) != 0) {
+                usesSetup_ = true;
+                break;
+            }
+    }
+    return usesSetup_;
+}
+
+void TKvBasisForm::CreateSetupObject() {
+    if (setup_ == nullptr && FormSetupFactory() && UsesSetup())
+        setup_ = FormSetupFactory()(*this);
+}
+
+void TKvBasisForm::EditGridSetup(QWidget* grid, QWidget* keyTable) {
+    if (WorkBlockSetupProc())
+        WorkBlockSetupProc()(grid, keyTable);
+}
+
+void TKvBasisForm::LoadGridSetup(QWidget* grid) {
+    if (setup_ != nullptr && !applyingSetup_ && !ModuleRunsWithoutMenu())
+        setup_->LoadStartSetup(grid);
 }
 
 // A form inside this one shows and hides itself.
@@ -180,6 +208,7 @@ void TKvBasisForm::BeforeDestruction() {
     if (initialised_ && !Destroying())
         ExitForm();
     initialised_ = false;
+    setup_.reset();
 }
 
 void TKvBasisForm::Release() {
@@ -742,7 +771,14 @@ KvParam TKvBasisForm::Perform(int msg, KvParam wParam, KvParam lParam) {
         ControlFocused(FromParam<QWidget>(lParam));
         return 0;
     case KV_SETUPLOADED:
-        SetupLoaded(static_cast<int>(wParam));
+        applyingSetup_ = true;
+        try {
+            SetupLoaded(static_cast<int>(wParam));
+        } catch (...) {
+            applyingSetup_ = false;
+            throw;
+        }
+        applyingSetup_ = false;
         return 0;
     case KV_CANCLOSE:
         return CloseTest(wParam != 0) ? 1 : 0;

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "framework/controls/kv_control.h"
 #include "framework/controls/kv_main_menu.h"
 #include "framework/forms/form_layout.h"
+#include "framework/forms/form_setup.h"
 #include "framework/forms/global_var_registry.h"
 
 class QAction;
@@ -84,11 +86,21 @@ public:
     virtual void SetKvActive(bool active);
     virtual bool HandleMenuCommand(QAction* item);
 
-    // Loads the start setup of a grid (nullptr: of every grid) from the form's named setups, and
-    // shows the work-block setup of a table grid and the key-figure table beside it. The named
-    // setups fill them in; until then they do nothing.
-    virtual void LoadGridSetup(QWidget* /*grid*/) {}
-    virtual void EditGridSetup(QWidget* /*grid*/, QWidget* /*keyTable*/) {}
+    // Loads the start setup of a grid (nullptr: of every grid) from the form's named setups:
+    // only with a setup object, not while a setup is being applied, and not in a module that
+    // runs without the menu program.
+    virtual void LoadGridSetup(QWidget* grid);
+    // Shows the work-block setup of a table grid and the key-figure table beside it, when the
+    // program installed the setups (SetWorkBlockSetupProc).
+    virtual void EditGridSetup(QWidget* grid, QWidget* keyTable);
+
+    // A control answers KV_HASSETUP (asked once, then remembered).
+    bool UsesSetup();
+    // Makes the setup object when there is none, the form uses setups and the program installed
+    // the setups (SetFormSetupFactory).
+    void CreateSetupObject();
+    TKvFormSetup* Setup() const { return setup_.get(); }
+    bool ApplyingSetup() const { return applyingSetup_; }
 
     // The program's own close test, run guarded by CheckCanClose (canClose preset true).
     std::function<void(QObject* sender, bool& canClose)> OnCloseQuery;
@@ -216,6 +228,10 @@ private:
     std::vector<QPointer<QWidget>> mergedTools_;
     bool constructed_ = false;
     bool beforeDestructionDone_ = false;
+    std::unique_ptr<TKvFormSetup> setup_;
+    bool usesSetupKnown_ = false;
+    bool usesSetup_ = false;
+    bool applyingSetup_ = false;
     bool hasWindow_ = false;
     bool formActive_ = false;
     bool busy_ = false;

@@ -18,6 +18,7 @@
 #include "framework/controls/host_services.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_label.h"
+#include "framework/controls/kv_recorder.h"
 #include "framework/controls/tab_navigation.h"
 #include "framework/core/translate.h"
 
@@ -173,6 +174,8 @@ bool TKvMessageBox::SystemClose() {
 
 int KvMessageDlg(const std::string& caption, const std::string& text, int boxType) {
     Trace("MSGBOX: " + caption + ": " + text);
+    // What led up to the box is on disk while the box is open.
+    FlushRecorder();
     if (IsBatchMode())
         return BatchAnswer(caption, text, boxType);
     const QPointer<QWidget> focused = CurrentControl();

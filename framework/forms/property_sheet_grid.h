@@ -23,6 +23,9 @@ public:
     virtual int CurrentIdxNo() = 0;
     // The current display row + 1; -1 without one.
     virtual int CurrentRowNo() = 0;
+    // Changes whenever the grid's records change under their data numbers (a new block, a record
+    // put in or taken out), so that a data number may name another record than before.
+    virtual std::uint64_t DataStamp() { return 0; }
 
     // Column colNo of the current row as the grid shows it.
     virtual void FieldValue(int colNo, std::string& normSymbol, TKvGRID_TextAttr& txtAttr, bool& useKvFont,

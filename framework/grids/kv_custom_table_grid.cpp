@@ -92,6 +92,8 @@ int TKvCustomTableGrid::DataToRow(int dataIndex) {
 }
 
 bool TKvCustomTableGrid::RebaseData(void* block, int deletedIndex, int insertedIndex) {
+    // The property sheet's open value may be another record's now.
+    ++dataStamp_;
     bool deleted = false;
     if (!displayRows_.empty()) {
         for (int& index : displayRows_) {

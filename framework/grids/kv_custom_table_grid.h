@@ -104,6 +104,7 @@ public:
     int CurrentRowNo() override;
     int CurrentDataNo() override;
     int CurrentIdxNo() override;
+    std::uint64_t DataStamp() override { return dataStamp_; }
     int RowCount() const { return static_cast<int>(displayRows_.size()); }
     // The data index of a display row (the row itself when negative, -1 beyond the last).
     int RowToData(int row);
@@ -257,6 +258,7 @@ private:
     char* data_ = nullptr;
     int recSize_ = 0;
     int recCount_ = 0;
+    std::uint64_t dataStamp_ = 0;
     const char* units_ = nullptr;
     int unitSize_ = 0;
     int unitCount_ = 0;

@@ -96,12 +96,8 @@ bool TKvPropertySheet::SuperCaptionSpan(int& first, int& last, int col) {
 
 void TKvPropertySheet::SetRowCount(int count) {
     // A field on a row that is gone cannot be written back.
-    if (currentRow_ >= count) {
-        FreeEditor();
-        currentRow_ = -1;
-        currentCol_ = -1;
-        currentDtp_ = ' ';
-    }
+    if (currentRow_ >= count)
+        DiscardEditField();
     TKvGrid::SetRowCount(count);
     RecalcLayout();
 }
@@ -244,6 +240,14 @@ void TKvPropertySheet::FreeEditor() {
     Pool().Release(-1, -1);
 }
 
+void TKvPropertySheet::DiscardEditField() {
+    InvalidateAround(currentRow_);
+    FreeEditor();
+    currentRow_ = -1;
+    currentCol_ = -1;
+    currentDtp_ = ' ';
+}
+
 void TKvPropertySheet::UndoEditor() {
     SetEditorValue(editor_, undoValue_);
 }
@@ -262,6 +266,22 @@ void TKvPropertySheet::RefreshRow(int rowNo) {
         DoInitField(editor_, currentRow_);
         undoValue_ = EditorValue(editor_);
     }
+}
+
+void TKvPropertySheet::ReloadValues() {
+    InvalidateCol(1);
+    if (!editor_)
+        return;
+    char dtp = ' ';
+    int tp1 = 0;
+    int tp2 = 0;
+    DoGetEditInfo(currentRow_, dtp, tp1, tp2);
+    if (dtp != currentDtp_) {
+        DiscardEditField();
+        return;
+    }
+    DoInitField(editor_, currentRow_);
+    undoValue_ = EditorValue(editor_);
 }
 
 void TKvPropertySheet::SetFocus() {

@@ -94,6 +94,9 @@ public:
     void WriteEditField();
     // rowNo is 1-based; -1 or the open row reloads the editor, another row repaints its value.
     void RefreshRow(int rowNo);
+    // The values may be another record's now: all are repainted and the open editor is loaded
+    // again, or closed unwritten when its row no longer takes that editor.
+    void ReloadValues();
     // Opens the field (row, col), closing the open one first (written first when writeFirst);
     // false when the program refuses the open value, which then stays open.
     bool SetEditField(int row, int col, bool writeFirst);
@@ -139,6 +142,8 @@ private:
     void PlaceEditor();
     void HideEditor();
     void FreeEditor();
+    // Closes the open field without a word to the program.
+    void DiscardEditField();
     void ModalPopupActivate();
     // The program's limits for the open editor.
     void EditorLimits(char letter, QWidget* editor);

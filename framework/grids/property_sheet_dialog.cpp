@@ -89,12 +89,23 @@ void TPropertySheet::BindSheetEvents() {
             grid->FieldEditInfo(ColumnOfRow(row), dtp, tp1, tp2);
     };
     sheet.OnInitField = [this](QWidget* control, int row) {
-        if (IPropertySheetGrid* grid = Grid(); grid != nullptr && ColumnOfRow(row) != 0)
-            grid->FieldInit(control, ColumnOfRow(row));
+        IPropertySheetGrid* grid = Grid();
+        if (grid == nullptr || ColumnOfRow(row) == 0)
+            return;
+        grid->FieldInit(control, ColumnOfRow(row));
+        editGrid_ = RequestedGrid();
+        editDataNo_ = grid->CurrentDataNo();
+        editStamp_ = grid->DataStamp();
     };
     sheet.OnWriteField = [this](QWidget* control, int row, bool& accept) {
-        if (IPropertySheetGrid* grid = Grid(); grid != nullptr && ColumnOfRow(row) != 0)
-            accept = grid->FieldWrite(control, ColumnOfRow(row));
+        IPropertySheetGrid* grid = Grid();
+        if (grid == nullptr || ColumnOfRow(row) == 0)
+            return;
+        // A value loaded from another record than the current one is dropped: written, it would
+        // overwrite the current record with the other's.
+        if (!EditorOnCurrentRecord())
+            return;
+        accept = grid->FieldWrite(control, ColumnOfRow(row));
     };
     sheet.OnGetMaxMin = [this](char, QWidget*, int row, std::int32_t& absMax, std::int32_t& absMin,
                                std::int32_t& normMax, std::int32_t& normMin) {
@@ -129,6 +140,12 @@ void TPropertySheet::BindSheetEvents() {
         PerformOnHostMainForm(KV_PROPSHEET, 4);
         PerformOnHostMainForm(KV_PROPSHEET, 5, colNo);
     };
+}
+
+bool TPropertySheet::EditorOnCurrentRecord() {
+    IPropertySheetGrid* grid = Grid();
+    return grid != nullptr && editGrid_ == RequestedGrid() && editDataNo_ == grid->CurrentDataNo() &&
+           editStamp_ == grid->DataStamp();
 }
 
 QWidget* TPropertySheet::RequestedGrid() {
@@ -201,28 +218,34 @@ void TPropertySheet::FollowGrid(KvParam handle) {
         }
     }
     currentGrid_ = requestedGrid_;
-    if (renewed) {
+    IPropertySheetGrid* grid = GridOfWindow(CurrentGrid());
+    if (renewed)
+        ApplyRowCount();
+    if (grid == nullptr) {
         lastRow_ = -1;
         lastColumn_ = -1;
-        ApplyRowCount();
         return;
     }
-    IPropertySheetGrid* grid = GridOfWindow(CurrentGrid());
-    if (grid == nullptr)
-        return;
     const int row = grid->CurrentDataNo();
     const int column = grid->CurrentIdxNo();
-    if (row == lastRow_ && column != lastColumn_) {
-        // Only the title of the column the user left shows it no longer.
+    const std::uint64_t stamp = grid->DataStamp();
+    if (renewed) {
+        // The new rows show the grid's current record.
+        lastRow_ = row;
+        lastColumn_ = column;
+        lastStamp_ = stamp;
+        return;
+    }
+    // Another record: every row's value is its now, the open editor's too, whichever row.
+    if (row != lastRow_ || stamp != lastStamp_)
+        propSheet_->ReloadValues();
+    // The title of the column the user left shows it no longer.
+    if (column != lastColumn_)
         if (const int old = RowOfColumn(lastColumn_); old >= 0)
             propSheet_->InvalidateCell(0, old + propSheet_->TitleRows());
-    } else if (row != lastRow_) {
-        propSheet_->InvalidateCol(1);
-        if (const int now = RowOfColumn(column); now >= 0)
-            propSheet_->RefreshRow(now + 1);
-    }
     lastRow_ = row;
     lastColumn_ = column;
+    lastStamp_ = stamp;
 }
 
 void TPropertySheet::FocusGrid() {
@@ -242,8 +265,7 @@ KvParam TPropertySheet::Perform(int msg, KvParam wParam, KvParam lParam) {
             propSheet_->EditField(row + 1, 1);
         return 0;
     case 9:
-        propSheet_->InvalidateCol(1);
-        propSheet_->RefreshRow(-1);
+        propSheet_->ReloadValues();
         return 0;
     case 10:
         FollowGrid(lParam);

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,10 @@ public:
 
     bool IgnorePropertySheet() override { return true; }
     bool UseMargins() override { return false; }
-    // KV_PROPSHEET 5 (open the value of the column in lParam), 9 (repaint the values), 10 (follow
+    // KV_PROPSHEET 5 (open the value of the column in lParam), 9 (reload the values), 10 (follow
     // the grid in lParam), 11 (rebuild the rows), 12 (refresh the grid's current column), 13 (close
     // the open value, written first unless lParam is 0: 1 while it stays open) and 14 (write it).
+    // A value loaded from another record than the grid's current one is never written.
     KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
 
     TKvPropertySheet* PropSheet() const { return propSheet_; }
@@ -64,6 +66,8 @@ private:
     int ColumnOfRow(int row) const;
     // The requested grid when it is one the sheet can follow.
     IPropertySheetGrid* Grid();
+    // Whether the open editor was loaded from the grid's current record.
+    bool EditorOnCurrentRecord();
     void BindSheetEvents();
 
     QPointer<TKvPropertySheet> propSheet_;
@@ -71,6 +75,11 @@ private:
     QPointer<QWidget> currentGrid_;
     int lastRow_ = -1;
     int lastColumn_ = -1;
+    std::uint64_t lastStamp_ = 0;
+    // The record the open editor was loaded from.
+    QPointer<QWidget> editGrid_;
+    int editDataNo_ = -1;
+    std::uint64_t editStamp_ = 0;
     int propertyCount_ = -1;
     std::vector<TPropRecord> properties_;
 };

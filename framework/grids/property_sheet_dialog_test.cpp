@@ -1,6 +1,7 @@
 // The property-sheet dialog over a small stand-in edit grid, its commands passed on by a stand-in
 // main form as the real one passes them: the rows and their order, following a grid, the current
-// row's values and their editing, refusal, and a grid wider than 200 columns.
+// row's values and their editing, refusal, turning to another grid under an open value, and a grid
+// wider than 200 columns.
 #include "framework/grids/property_sheet_dialog.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +272,21 @@ TEST_F(PropertySheetDialogTest, ASheetShownOnlyAfterItsRowsCameShowsThem) {
     EXPECT_EQ(later.PropSheet()->DataRows(), 2);
     EXPECT_EQ(later.PropSheet()->TitleText(1), "Areal, ha");
     main.sheet = dialog.get();
+}
+
+TEST_F(PropertySheetDialogTest, TurningToAnotherGridWritesNoneOfTheOpenValueIntoIt) {
+    grid->columns = {{"Areal", "ha", "4"}};
+    auto* other = new StandInGrid(on.form.get());
+    other->columns = {{"Areal", "ha", "9"}};
+    Follow(grid);
+    Command(5, 1);
+    ASSERT_NE(Edit(), nullptr);
+    Edit()->SetText("12");
+
+    Follow(other);
+    EXPECT_EQ(other->columns[0].value, "9");
+    EXPECT_EQ(grid->columns[0].value, "4");
+    EXPECT_EQ(sheet->Editor(), nullptr);
 }
 
 TEST_F(PropertySheetDialogTest, AGridThatIsGoneIsForgotten) {

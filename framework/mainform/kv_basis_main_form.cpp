@@ -473,6 +473,8 @@ KvParam TKvBasisMainForm::Perform(int msg, KvParam wParam, KvParam lParam) {
         return MergeMenuMessage(static_cast<int>(wParam), lParam);
     case KV_MODULENUMBER:
         return ModuleNumber();
+    case KV_HOSTSETUPDB:
+        return FrameworkHooks().hostSetupDatabase ? FrameworkHooks().hostSetupDatabase(wParam) : 0;
     case KV_POPUPITEM:
         if (wParam == 0) {
             HandlePopupMenuItem(FromParam<QObject>(lParam));

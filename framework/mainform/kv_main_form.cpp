@@ -100,8 +100,10 @@ bool TKvMainForm::UseSetupDatabase() {
 int TKvMainForm::SetupVersion() {
     return 1;
 }
-bool TKvMainForm::AcceptSetupVersion(int version) {
-    return version == SetupVersion();
+// Asked only when the stored setups have another content version than the module's: a module
+// that raises its version converts its users' setups here, or they cannot be used.
+bool TKvMainForm::AcceptSetupVersion(int) {
+    return false;
 }
 
 void TKvMainForm::ShowStartPage(int pageIndex) {

@@ -7,14 +7,17 @@
 
 #include "datalayer/general/program_switches.h"
 #include "framework/controls/framework_messages.h"
+#include "framework/controls/kv_recorder.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
 #include "framework/forms/framework_message_boxes.h"
 #include "framework/mainform/fatal_exit.h"
 #include "framework/mainform/menu_protocol.h"
+#include "framework/setups/setup_database.h"
 #include "menu/admin_dialog_set.h"
 #include "menu/kv_menu.h"
 #include "menu/menu_exception_handler.h"
+#include "menu/user_settings_database.h"
 #include "platform/ipc/named_mutex.h"
 
 int main(int argc, char* argv[]) {
@@ -28,6 +31,8 @@ int main(int argc, char* argv[]) {
     kv::TSuiteConfig& config = kv::SetUpSuiteConfig(kv::SuiteProgram::FromProcess());
     kv::InstallFrameworkMessageBoxes();
     kv::InstallMenuExceptionHandler();
+    kv::SetConvertSetups(kv::ConvertSetups);
+    const kv::TRecorderSession recorder(argv[0]);
     // Held until the process ends; the kernel lets go of it however the process ends.
     kv::ipc::NamedMutex single("menu");
     const bool first = single.TryLock();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "datalayer/general/program_switches.h"
+#include "framework/controls/kv_recorder.h"
 #include "framework/core/suite_config.h"
 #include "framework/forms/framework_message_boxes.h"
 #include "framework/mainform/fatal_exit.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[]) {
     }
     kv::SetUpSuiteConfig(kv::SuiteProgram::FromProcess());
     kv::InstallFrameworkMessageBoxes();
+    const kv::TRecorderSession recorder(argv[0]);
     kvmodul::TDemoModuleForm form;
     form.Start();
     form.show();

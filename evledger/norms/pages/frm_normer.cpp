@@ -102,7 +102,8 @@ TfrmNormer::TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& sessio
     TKvNoteBookPage* translation = nbNormer->AddPage(4, QStringLiteral("&Oversættelsestabeller"));
     translation->setObjectName(QStringLiteral("nbOversaettelsesTabeller"));
     translation->OnNbkCreate = [this](QObject*, QWidget*& frm, QWidget* handle) {
-        frm = host_.TranslationPage ? host_.TranslationPage(handle) : new TKvChildForm(nbNormer, handle);
+        frm = host_.TranslationPage ? host_.TranslationPage(nbNormer, handle)
+                                    : new TKvChildForm(nbNormer, handle);
     };
     // Only the norm administrator keeps the translation tables.
     translation->SetKvPageEnabled(session_.NormAdministrator);

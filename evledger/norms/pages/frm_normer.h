@@ -26,8 +26,9 @@ struct TNormerHost {
     std::function<QWidget*(TNormPage& page, QWidget* parent)> GridPage;
     // Another table was chosen: the grid page shows it from now on.
     std::function<void(QWidget* grid, TNormPage& page)> TableChanged;
-    // The translation tables' page; empty: the page stays empty.
-    std::function<QWidget*(QWidget* parent)> TranslationPage;
+    // The translation tables' page (TfrmOversaetTabel) in the note book owner; empty: the page
+    // stays empty.
+    std::function<QWidget*(QWidget* owner, QWidget* parent)> TranslationPage;
     // Gives a page form its menu of the main form's actions, by the menu's name
     // ("mnuIndtastData"); the form merges it into the main menu while it is active.
     std::function<void(TKvBasisForm& form, const char* menuName)> BuildMenu;

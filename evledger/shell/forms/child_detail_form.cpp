@@ -546,6 +546,8 @@ void TKvChildDetailForm::NewNormFromCurrentRow() {
     RefreshCurrentRow(RowRecordCount());
     grid_->PostField();
     normCopyChanged_ = false;
+    // The copy is a row to commit, not an empty line: leaving it asks whether to keep it.
+    rowTouched_ = true;
 }
 
 void TKvChildDetailForm::ApplyBasisValue() {

@@ -14,6 +14,10 @@
 #include "evledger/norms/dm_oversaettelse.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/norms/pages/frm_normer.h"
+#include "evledger/norms/pages/frm_oversaet_tabel.h"
+#include "evledger/norms/pages/norm_grid_page.h"
+#include "evledger/registration/area_factories.h"
+#include "evledger/registration/pages/area_page_registry.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/ev_instances.h"
 #include "evledger/shell/forms/child_detail_form.h"
@@ -26,6 +30,7 @@
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/core/suite_config.h"
+#include "framework/forms/kv_child_form.h"
 #include "platform/platform_errors.h"
 #include "platform/win_path.h"
 
@@ -183,6 +188,8 @@ struct TBannerHosts {
             Enable(*main, "actKopierFraForrigePeriode", on);
         };
         registrering.ClearActiveDetailForm = [main] { main->SetActiveDetailForm(nullptr); };
+        // The areas with pages of their own.
+        RegisterAreaPages(registrering, m);
         normer.SetPeriodControlsEnabled = [main](bool on) {
             Enable(*main, "actMainRedVaelgForrigePeriode", on);
             Enable(*main, "actMainRedVaelgNaestePeriode", on);
@@ -191,21 +198,16 @@ struct TBannerHosts {
         normer.SetSetupChooserEnabled = [main](bool on) { main->SetupBox()->setEnabled(on); };
         // The norm pages show their tables in the generic grid page.
         normer.GridPage = [main](TNormPage& page, QWidget* parent) -> QWidget* {
-            auto* grid = new TKvChildDetailForm(*main, parent, parent);
-            grid->setObjectName(QStringLiteral("frmNormerGrid"));
-            TNormPage* p = &page;
-            grid->actAabnCDS = [p] { p->OpenTable(); };
-            grid->actLukCDS = [p] { p->CloseTable(); };
-            grid->OnEmptyLineAppended = [p] { p->EmptyLineAppended(); };
-            grid->OnCommitNewRow = [p](bool copyUnchanged) { return p->AllowCommit(copyUnchanged); };
-            grid->SetDetailCDS(page.Shown() ? &page.Shown()->cds : nullptr);
-            return grid;
+            return MakeNormGridPage(*main, page, parent);
         };
-        normer.TableChanged = [](QWidget* grid, TNormPage& page) {
-            if (auto* g = qobject_cast<TKvChildDetailForm*>(grid)) {
-                g->SetDetailCDS(page.Shown() ? &page.Shown()->cds : nullptr);
+        normer.TranslationPage = [main](QWidget* owner, QWidget* parent) -> QWidget* {
+            auto* translations = main->App().As<TdmOversaettelse>(EvSlot::dmOversaettelse);
+            if (!translations) {
+                return new TKvChildForm(owner, parent);
             }
+            return new TfrmOversaetTabel(*main, *translations, owner, parent);
         };
+        normer.TableChanged = ShowNormTable;
         TdmEvMain* dm = main->dmEvMain();
         if (dm) {
             ejendom.NormDb = dm->NormDbName;
@@ -301,6 +303,17 @@ void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
                 throw Exception("dmEvMain mangler");
             }
             return dm->dbEvNormer;
+        },
+        [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
+    // The registration areas work on the property database and the main form's session.
+    SetAreaFactories(
+        app,
+        [](TEvApplication& a) -> TDAODatabase& {
+            auto* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);
+            if (!dm) {
+                throw Exception("dmEvMain mangler");
+            }
+            return dm->dbEvEjendom;
         },
         [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
 

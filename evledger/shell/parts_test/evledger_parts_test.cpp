@@ -14,6 +14,8 @@
 #include "evledger/import/pages/frm_ejendom_medlemsoplysninger.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/norms/pages/frm_normer.h"
+#include "evledger/norms/pages/frm_oversaet_tabel.h"
+#include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/child_detail_form.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
@@ -151,6 +153,22 @@ TEST_F(EvLedgerPartsTest, AnUnchangedNormCopyOnTheGridIsDroppedWhenTheUserSaysNo
     EXPECT_EQ(log.back(), "spørgsmål: Der er ikke ændret i kopien af landsnormen, ønsker du at gemme den");
     EXPECT_EQ(grid->DetailCDS()->State(), TDataSetState::dsBrowse);
     EXPECT_EQ(kvtest::EvBaseFolder::Scalar(base.NormDb(), "SELECT count(*) FROM tbl_norm_husdyr"), "1");
+}
+
+TEST_F(EvLedgerPartsTest, TheNormAdministratorsFourthTablesPageIsTheTranslationPage) {
+    form->Session.NormAdministrator = true;
+    form->BannerPages()->setCurrentIndex(1);
+    Settle();
+    auto* normer = qobject_cast<TfrmNormer*>(form->PageForm(1));
+    ASSERT_NE(normer, nullptr);
+    normer->nbNormer->SelectByKvIndex(4);
+    Settle();
+    auto* translation = normer->findChild<TfrmOversaetTabel*>();
+    ASSERT_NE(translation, nullptr);
+    EXPECT_EQ(translation->cbxOversaettelsestabel->itemText(0), QStringLiteral("Enheder"));
+    // This workstation holds no translation right: the field program's norms stay closed.
+    EXPECT_FALSE(translation->FieldNormsOpen());
+    EXPECT_FALSE(form->dmEvMain()->dbMarkLNormer.Connected());
 }
 
 } // namespace

@@ -1,2 +1,2 @@
-UPDATE tbl_norm_udsaed SET f_uds_prodgrennr = 1 WHERE f_uds_id = 100000001;
-UPDATE tbl_norm_udsaed SET f_uds_prodgrennr = 2 WHERE f_uds_id = 100000002;
+UPDATE tbl_norm_udsaed SET f_uds_prodgrennr = 1 WHERE f_uds_id = 1;
+UPDATE tbl_norm_udsaed SET f_uds_prodgrennr = 2 WHERE f_uds_id = 2;

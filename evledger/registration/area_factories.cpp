@@ -1,0 +1,83 @@
+// The registration areas' factories.
+#include "evledger/registration/area_factories.h"
+
+#include "evledger/norms/dm_normer_andet.h"
+#include "evledger/norms/dm_normer_husdyr.h"
+#include "evledger/registration/dm_affald.h"
+#include "evledger/registration/dm_besaetning.h"
+#include "evledger/registration/dm_datagrundlag_regnskabspraksis.h"
+#include "evledger/registration/dm_energi_el.h"
+#include "evledger/registration/dm_energi_fossil.h"
+#include "evledger/registration/dm_energi_halm_trae.h"
+#include "evledger/registration/dm_salg_aeg.h"
+#include "evledger/registration/dm_salg_beholdning_organisk_goedning.h"
+#include "evledger/registration/dm_salg_maelk.h"
+#include "evledger/registration/dm_tekniske_anlaeg.h"
+
+namespace kv {
+
+void SetAreaFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplication&)> propertyDb,
+                      std::function<TEvSession&(TEvApplication&)> session) {
+    using Made = std::unique_ptr<TEvInstance>;
+    app.SetFactory(EvSlot::dmEnergiEl, [propertyDb, session](TEvApplication& a) -> Made {
+        return std::make_unique<TdmEnergiEl>(propertyDb(a), session(a));
+    });
+    // The areas that read norms take the norm modules from their slots.
+    auto withOther = [propertyDb, session](auto make) {
+        return [propertyDb, session, make](TEvApplication& a) -> Made {
+            TdmNormerAndet* n = a.As<TdmNormerAndet>(EvSlot::dmNormerAndet);
+            return n ? make(propertyDb(a), session(a), *n) : nullptr;
+        };
+    };
+    auto withLivestock = [propertyDb, session](auto make) {
+        return [propertyDb, session, make](TEvApplication& a) -> Made {
+            TdmNormerHusdyr* n = a.As<TdmNormerHusdyr>(EvSlot::dmNormerHusdyr);
+            return n ? make(propertyDb(a), session(a), *n) : nullptr;
+        };
+    };
+    app.SetFactory(EvSlot::dmDatagrundlagRegnskabspraksis,
+                   withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
+                       return std::make_unique<TdmDatagrundlagRegnskabspraksis>(db, s, n);
+                   }));
+    app.SetFactory(EvSlot::dmTekniskeAnlaeg,
+                   withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
+                       return std::make_unique<TdmTekniskeAnlaeg>(db, s, n);
+                   }));
+    app.SetFactory(EvSlot::dmEnergiFossil,
+                   withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
+                       return std::make_unique<TdmEnergiFossil>(db, s, n);
+                   }));
+    app.SetFactory(EvSlot::dmEnergiHalmTrae,
+                   withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
+                       return std::make_unique<TdmEnergiHalmTrae>(db, s, n);
+                   }));
+    app.SetFactory(EvSlot::dmAffald,
+                   withOther([](TDAODatabase& db, TEvSession& s, TdmNormerAndet& n) -> Made {
+                       return std::make_unique<TdmAffald>(db, s, n);
+                   }));
+    app.SetFactory(EvSlot::dmBesaetning, withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
+                       return std::make_unique<TdmBesaetning>(db, s, n);
+                   }));
+    // The manure sold hands its DE to the herd, made before it.
+    app.SetFactory(EvSlot::dmSalgBeholdningOrganinskGoedning, [propertyDb, session](TEvApplication& a) -> Made {
+        TdmNormerHusdyr* husdyr = a.As<TdmNormerHusdyr>(EvSlot::dmNormerHusdyr);
+        TdmNormerAndet* andet = a.As<TdmNormerAndet>(EvSlot::dmNormerAndet);
+        if (!husdyr || !andet) {
+            return nullptr;
+        }
+        auto dm = std::make_unique<TdmSalgBeholdningOrganinskGoedning>(propertyDb(a), session(a), *husdyr, *andet);
+        if (TdmBesaetning* herd = a.As<TdmBesaetning>(EvSlot::dmBesaetning)) {
+            dm->SaetDEAfsat = [herd](double de) { herd->SaetDEAfsat(de); };
+        }
+        return dm;
+    });
+    app.SetFactory(EvSlot::dmSalgMaelk, withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
+                       return std::make_unique<TdmSalgMaelk>(db, s, n);
+                   }));
+    app.SetFactory(EvSlot::dmSalgAeg,
+                   withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
+                       return std::make_unique<TdmSalgAeg>(db, s, n);
+                   }));
+}
+
+} // namespace kv

@@ -1,0 +1,18 @@
+// The registration areas' data modules in the program's slots, made in the program's order of
+// instances with the property database and the session they work on.
+#pragma once
+
+#include <functional>
+
+namespace kv {
+
+class TDAODatabase;
+class TEvApplication;
+struct TEvSession;
+
+// Registers the factories of the slots of electricity, fuel, livestock, manure sold, milk, eggs, data basis, waste and
+// technical installations. An area that reads norms is made only when the norm modules were.
+void SetAreaFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplication&)> propertyDb,
+                      std::function<TEvSession&(TEvApplication&)> session);
+
+} // namespace kv

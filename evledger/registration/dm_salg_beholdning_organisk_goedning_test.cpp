@@ -1,0 +1,183 @@
+#include "evledger/registration/dm_salg_beholdning_organisk_goedning.h"
+
+#include <gtest/gtest.h>
+
+#include "evledger/norms/ev_norm_modules.h"
+#include "evledger/registration/registration_fixture_test_support.h"
+
+namespace kv {
+namespace {
+
+constexpr int Slurry = 100000001;  // livestock manure
+constexpr int Compost = 100000002; // other organic manure
+constexpr int Odd = 100000003;     // a group that counts nowhere
+
+class ManureAreas : public RegistrationFixture {
+protected:
+    void SetUp() override {
+        RegistrationFixture::SetUp();
+        auto manure = [&](int id, const char* name, int group, double n, double p) {
+            AddNorm("tbl_norm_organisk_goedntype", "org", id,
+                    {{"f_org_goedning", Variant::Text(name)},
+                     {"f_org_gdg_id", Variant::Int(group)},
+                     {"f_org_kg_n_pr_ton_ab_lager", Variant::Float(n)},
+                     {"f_org_kg_p_pr_ton_ab_lager", Variant::Float(p)},
+                     {"f_org_kg_n_pr_de", Variant::Int(100)},
+                     {"f_org_n_virkning_aar1_pct", Variant::Int(50)},
+                     {"f_org_n_virkning_aar2_pct", Variant::Int(10)}});
+        };
+        manure(Slurry, "Svinegylle", 1, 5, 1.2);
+        manure(Compost, "Kompost \"have\"", 2, 8, 2);
+        manure(Odd, "Ukendt", 7, 8, 2);
+        norms = std::make_unique<TEvNormModules>(dbEvNormer, session);
+        area = std::make_unique<TdmSalgBeholdningOrganinskGoedning>(
+            dbEvEjendom, session, norms->dmNormerHusdyr, norms->dmNormerAndet);
+    }
+    void Open() {
+        area->cdsSalgBeholdningOrganiskGoedningDetail.Open();
+        area->cdsSalgBeholdningOrganiskGoedningSum.Open();
+        area->cdsSalgBeholdningOrganiskGoedningKons.Open();
+    }
+    void Line(int type, const std::vector<std::pair<std::string, Variant>>& values) {
+        TClientDataSet& d = area->cdsSalgBeholdningOrganiskGoedningDetail;
+        d.Append();
+        d.FieldByName("f_sod_org_id").SetAsInteger(type);
+        for (const auto& [name, value] : values) {
+            d.FieldByName(name).SetValue(value);
+        }
+        d.Post();
+    }
+    void SumLine(int kind, int kgN, Variant perDE = {}, Variant req1 = {}, Variant req2 = {}) {
+        TClientDataSet& s = area->cdsSalgBeholdningOrganiskGoedningSum;
+        s.Append();
+        s.FieldByName("f_sos_var_id").SetAsInteger(kind);
+        s.FieldByName("f_sos_kg_n").SetAsInteger(kgN);
+        s.FieldByName("f_sos_kg_n_pr_de").SetValue(perDE);
+        s.FieldByName("f_UdnKrav").SetValue(req1);
+        s.FieldByName("f_EftVirkKrav").SetValue(req2);
+        s.Post();
+    }
+    Variant Kons(const std::string& column) {
+        return Scalar(dbEvEjendom,
+                      "SELECT " + column + " FROM tbl_salg_beh_org_goedn_kons WHERE f_sok_per_id = :p1",
+                      {Variant::Int(session.CurrentPeriodId)});
+    }
+    std::unique_ptr<TEvNormModules> norms;
+    std::unique_ptr<TdmSalgBeholdningOrganinskGoedning> area;
+};
+
+TEST_F(ManureAreas, LinesTotalPerGroupWithTheirUnitsAndFieldLoss) {
+    Open();
+    TClientDataSet& d = area->cdsSalgBeholdningOrganiskGoedningDetail;
+    // The type brings its contents, N per DE, group and level; a content typed over is level 3.
+    d.Append();
+    d.FieldByName("f_sod_org_id").SetAsInteger(Slurry);
+    EXPECT_DOUBLE_EQ(d.FieldByName("f_sod_kg_n_pr_ton").AsFloat(), 5);
+    EXPECT_EQ(d.FieldByName("f_sod_goedningsgruppe").AsInteger(), 1);
+    EXPECT_EQ(d.FieldByName("f_sod_niveau").AsInteger(), 1);
+    EXPECT_TRUE(d.FieldByName("f_sod_solgt_mgd_ton").Required);
+    d.FieldByName("f_sod_solgt_mgd_ton").SetAsFloat(100);
+    EXPECT_FALSE(d.FieldByName("f_sod_slut_beholdn_ton").Required);
+    d.FieldByName("f_sod_slut_beholdn_ton").SetAsFloat(20.25);
+    d.Post();
+    Line(Compost, {{"f_sod_start_jordbeholdn_ton", Variant::Float(10)}});
+    Line(Odd, {{"f_sod_solgt_mgd_ton", Variant::Float(1000)}});
+    // 100 t x 5 kg N; 20.25 t x 1.2 kg P = 24.3; compost 10 t x 8 kg N on the fields.
+    EXPECT_EQ(Kons("f_sok_husdg_solgt_kg_n").AsInt(), 500);
+    EXPECT_EQ(Kons("f_sok_husdg_slut_beh_kg_p").AsInt(), 24);
+    EXPECT_EQ(Kons("f_sok_and_org_start_jord_kg_n").AsInt(), 80);
+    EXPECT_EQ(Kons("f_sok_and_org_solgt_kg_n").AsInt(), 0);
+    // 500 kg N at 100 kg N per DE; 80 kg N in the start stocks.
+    EXPECT_DOUBLE_EQ(Kons("f_sok_de_svarende_til_hsdgmgd").AsFloat(), 5);
+    EXPECT_DOUBLE_EQ(Kons("f_sok_de_start_beh").AsFloat(), 0.8);
+    EXPECT_DOUBLE_EQ(Kons("f_sok_de_slut_beh").AsFloat(), 1.01);
+    // 500 kg N x (100 - 50 - 10) %.
+    EXPECT_DOUBLE_EQ(area->MarktabSolgtGoedning(), 200);
+}
+
+TEST_F(ManureAreas, SumLinesCountByTheirKind) {
+    Open();
+    // 250 kg N in the start stocks make 2.5 DE; kinds outside 20 to 29 change nothing.
+    SumLine(22, 150);
+    SumLine(25, 100);
+    SumLine(19, 999, Variant::Int(1));
+    SumLine(30, 999, Variant::Int(1));
+    EXPECT_DOUBLE_EQ(Kons("f_sok_de_start_beh").AsFloat(), 2.5);
+    EXPECT_EQ(Kons("f_sok_husdg_start_beh_kg_n").AsInt(), 150);
+    EXPECT_EQ(Kons("f_sok_and_org_start_jord_kg_n").AsInt(), 100);
+    EXPECT_DOUBLE_EQ(Kons("f_sok_de_svarende_til_hsdgmgd").AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(area->MarktabSolgtGoedning(), 0);
+    // Sold: its units (an empty N per DE adds none) and the field loss after the receiver's requirements.
+    SumLine(20, 300, Variant::Int(100), Variant::Float(40), Variant::Float(10));
+    SumLine(21, 100, {}, {}, {});
+    EXPECT_EQ(Kons("f_sok_husdg_solgt_kg_n").AsInt(), 300);
+    EXPECT_EQ(Kons("f_sok_and_org_solgt_kg_n").AsInt(), 100);
+    EXPECT_DOUBLE_EQ(Kons("f_sok_de_svarende_til_hsdgmgd").AsFloat(), 3);
+    EXPECT_DOUBLE_EQ(area->MarktabSolgtGoedning(), 150 + 100);
+    // A Detail block is rounded, then the Sum lines of its kind are added.
+    Line(Slurry, {{"f_sod_solgt_mgd_ton", Variant::Float(0.5)}});
+    EXPECT_EQ(Kons("f_sok_husdg_solgt_kg_n").AsInt(), 302);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_salg_beh_org_goedn_kons").AsInt(), 1);
+}
+
+TEST_F(ManureAreas, ClosingTheTotalsHandsTheSoldUnitsToTheHerd) {
+    std::vector<double> handed;
+    area->SaetDEAfsat = [&](double de) { handed.push_back(de); };
+    Open();
+    Line(Slurry, {{"f_sod_solgt_mgd_ton", Variant::Float(40)}});
+    area->cdsSalgBeholdningOrganiskGoedningKons.Close();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_DOUBLE_EQ(handed[0], 2);
+}
+
+TEST_F(ManureAreas, CarryOverTakesTheRealEndStocks) {
+    Open();
+    Line(Slurry, {{"f_sod_slut_beholdn_ton", Variant::Float(12.6)},
+                  {"f_sod_slut_jordbeholdn_ton", Variant::Float(2.5)}});
+    Line(Compost,
+         {{"f_sod_slut_beholdn_ton", Variant::Float(0.4)}, {"f_sod_kg_n_pr_ton", Variant::Float(9)}});
+    Line(Slurry,
+         {{"f_sod_slut_beholdn_ton", Variant::Float(0)}, {"f_sod_slut_jordbeholdn_ton", Variant::Float(0)}});
+    area->cdsSalgBeholdningOrganiskGoedningDetail.Close();
+    const int first =
+        int(Scalar(dbEvEjendom, "SELECT MIN(f_sod_id) FROM tbl_salg_beh_org_goedn_detail").AsInt());
+    const int period2 = AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1);
+    // A line carried before from the third, whose stock is now gone.
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_salg_beh_org_goedn_detail (f_sod_per_id, f_sod_org_id, f_sod_start_beholdn_ton, "
+         "f_sod_start_jordbeholdn_ton, f_sod_solgt_mgd_ton, f_sod_opr_id) VALUES (:p1, :p2, 4, 5, 77, :p3)",
+         {Variant::Int(period2), Variant::Int(Compost), Variant::Int(first + 2)});
+    UsePeriod(period2);
+    for (int round = 0; round < 2; ++round) {
+        area->HentBeholdninger(period2, period1);
+    }
+    auto value = [&](const std::string& column, int from) {
+        return Scalar(
+            dbEvEjendom,
+            "SELECT " + column +
+                " FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1 AND f_sod_opr_id = :p2",
+            {Variant::Int(period2), Variant::Int(from)});
+    };
+    EXPECT_EQ(Scalar(dbEvEjendom,
+                     "SELECT COUNT(*) FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1",
+                     {Variant::Int(period2)})
+                  .AsInt(),
+              3);
+    EXPECT_DOUBLE_EQ(value("f_sod_start_beholdn_ton", first).AsFloat(), 12.6);
+    EXPECT_DOUBLE_EQ(value("f_sod_start_jordbeholdn_ton", first).AsFloat(), 2.5);
+    EXPECT_DOUBLE_EQ(value("f_sod_kg_n_pr_ton", first).AsFloat(), 5);
+    EXPECT_EQ(value("f_sod_goedningsgruppe", first).AsInt(), 1);
+    EXPECT_DOUBLE_EQ(value("f_sod_start_beholdn_ton", first + 1).AsFloat(), 0.4);
+    EXPECT_DOUBLE_EQ(value("f_sod_kg_n_pr_ton", first + 1).AsFloat(), 9);
+    // The line carried from the emptied stock: no starts, no link, the source's type; its sale stays.
+    const Variant cut = Scalar(
+        dbEvEjendom,
+        "SELECT f_sod_org_id || '/' || IFNULL(f_sod_start_beholdn_ton, '-') || '/' || "
+        "IFNULL(f_sod_start_jordbeholdn_ton, '-') || '/' || f_sod_opr_id || '/' || f_sod_solgt_mgd_ton "
+        "FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1 AND f_sod_solgt_mgd_ton = 77",
+        {Variant::Int(period2)});
+    EXPECT_EQ(cut.AsString(), std::to_string(Slurry) + "/-/-/0/77.0");
+}
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,384 @@
+#include "evledger/registration/pages/area_kons_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <cstring>
+#include <filesystem>
+
+#include "datalayer/general/program_switches.h"
+#include "evledger/norms/ev_norm_modules.h"
+#include "evledger/registration/dm_datagrundlag_regnskabspraksis.h"
+#include "evledger/registration/dm_energi_el.h"
+#include "evledger/registration/dm_energi_fossil.h"
+#include "evledger/registration/dm_energi_halm_trae.h"
+#include "evledger/registration/dm_salg_aeg.h"
+#include "evledger/registration/dm_salg_maelk.h"
+#include "evledger/registration/dm_tekniske_anlaeg.h"
+#include "evledger/registration/pages/area_page_registry.h"
+#include "evledger/registration/pages/detail_sum_pages.h"
+#include "evledger/registration/pages/documentation_pages.h"
+#include "evledger/registration/pages/energy_pages.h"
+#include "evledger/registration/pages/sales_pages.h"
+#include "evledger/registration/registration_fixture_test_support.h"
+#include "evledger/shell/dm_ev_main.h"
+#include "evledger/shell/forms/ev_main_form.h"
+#include "evledger/shell/forms/ev_test_base_test_support.h"
+#include "evledger/shell/grundoplysninger.h"
+#include "evledger/shell/qv_mem.h"
+#include "evledger/shell/registration/frm_registrering.h"
+#include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_page_book.h"
+#include "framework/controls/test_application.h"
+#include "framework/core/suite_config.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 0; }();
+
+class RegistrationPages : public RegistrationFixture {
+protected:
+    void SetUp() override {
+        RegistrationFixture::SetUp();
+        InitProgramSwitches({"-C"});
+        SetUpSuiteConfig(SuiteProgram{"EvLedger", {"-C"}, false, std::string("tester")});
+        app = std::make_unique<TEvApplication>();
+        auto owned = std::make_unique<TfrmEvMain>(*app, TEvRegistries{});
+        main = owned.get();
+        app->Adopt(EvSlot::frmEvMain, std::move(owned));
+        main->Session.Dialogs = session.Dialogs;
+        TKvChildDetailForm::UnitNamesSource() = [] {
+            std::vector<std::string> names(1001);
+            names[1] = "kg";
+            names[5] = "l";
+            return names;
+        };
+        norms = std::make_unique<TEvNormModules>(dbEvNormer, session);
+    }
+    void TearDown() override {
+        TKvChildDetailForm::UnitNamesSource() = nullptr;
+        app.reset();
+        ResetSuiteConfig();
+        ResetProgramSwitches();
+    }
+    // Shows the page and saves its picture under the render folder.
+    void Render(QWidget* page, const std::string& file) {
+        ASSERT_TRUE(fontDpiPinned);
+        page->setParent(nullptr);
+        page->resize(720, 320);
+        page->show();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+        const QImage image = page->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        fs::create_directories(KV_EV_RENDER_DIR);
+        ASSERT_TRUE(image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/" + file), "PNG"));
+    }
+    kvtest::EvBaseFolder base;
+    std::unique_ptr<TEvApplication> app;
+    TfrmEvMain* main = nullptr;
+    std::unique_ptr<TEvNormModules> norms;
+};
+
+TEST_F(RegistrationPages, TheElectricityPageShowsTheLinesAndTheTotalsStoredWithThem) {
+    TdmEnergiEl el(dbEvEjendom, session);
+    auto* page = new TfrmRegistreringEnergiEl(*main, main, main, el, 34);
+    EXPECT_EQ(page->objectName().toStdString(), "frmRegistreringEnergiEl");
+    EXPECT_EQ(page->HelpContext(), 11203400u);
+    page->actAabnCDS();
+    EXPECT_EQ(page->DetailCDS(), &el.cdsEnergiElDetail);
+    EXPECT_EQ(page->KonsCDS(), &el.cdsEnergiElKons);
+    for (const auto& [meter, kwh] : {std::pair{"Stald", 12000}, {"Stuehus \"gl.\"", 4500}}) {
+        el.cdsEnergiElDetail.Append();
+        el.cdsEnergiElDetail.FieldByName("f_eed_elmaaler").SetAsString(meter);
+        el.cdsEnergiElDetail.FieldByName("f_eed_elforbrug_registr_kwh").SetAsInteger(kwh);
+        el.cdsEnergiElDetail.FieldByName("f_eed_forbrug_privat_kwh").SetAsInteger(500);
+        el.cdsEnergiElDetail.Post();
+    }
+    // The follow-up of a deleted line stores the totals again.
+    Exec(dbEvEjendom, "UPDATE tbl_forbrug_el_kons SET f_eek_forbrug_bedrift_kwh = 1");
+    page->ExtraDeleteAction();
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons").AsInt(),
+              15500);
+    page->grdChildDetail()->ReInit();
+    Render(page, "evreg_el.png");
+    page->actLukCDS();
+    EXPECT_FALSE(el.cdsEnergiElDetail.Active());
+    delete page;
+}
+
+TEST_F(RegistrationPages, TheMilkPageUnderNode21HasItsHelpContext) {
+    AddNorm("tbl_norm_maelk", "mlk", 100000001,
+            {{"f_mlk_art", Variant::Text("Komælk")}, {"f_mlk_p_pct", Variant::Float(0.095)}});
+    TdmSalgMaelk milk(dbEvEjendom, session, norms->dmNormerHusdyr);
+    auto* page = new TfrmRegistreringSalgMaelk(*main, main, main, milk, norms->dmNormerHusdyr, 21);
+    EXPECT_EQ(page->HelpContext(), 11202100u);
+    page->actAabnCDS();
+    milk.cdsSalgMaelkDetail.Append();
+    milk.cdsSalgMaelkDetail.FieldByName("f_smd_mlk_id").SetAsInteger(100000001);
+    milk.cdsSalgMaelkDetail.FieldByName("f_smd_solgt_mgd_kg").SetAsInteger(100000);
+    milk.cdsSalgMaelkDetail.FieldByName("f_smd_protein_pct").SetAsFloat(3.4);
+    milk.cdsSalgMaelkDetail.Post();
+    page->grdChildDetail()->ReInit();
+    page->KvConsequenceTable1()->RefreshData();
+    Render(page, "evreg_maelk.png");
+    delete page;
+}
+
+TEST_F(RegistrationPages, AMilkRowWithoutKindIsRefusedAndTheCursorGoesToArt) {
+    TdmSalgMaelk milk(dbEvEjendom, session, norms->dmNormerHusdyr);
+    auto* page = new TfrmRegistreringSalgMaelk(*main, main, main, milk, norms->dmNormerHusdyr, 21);
+    page->actAabnCDS();
+    page->setParent(nullptr);
+    page->resize(640, 300);
+    page->show();
+    page->grdChildDetail()->ReInit();
+    QCoreApplication::processEvents();
+    page->grdChildDetailEnterEmptyLine();
+    const int n = page->RowRecordCount();
+    ASSERT_GE(n, 1);
+    page->grdChildDetail()->GotoRecord(n);
+    // The amount and the protein typed in their cells, no kind chosen.
+    bool accept = true;
+    const TFieldList& layout = page->RowLayout();
+    for (int col : {2, 3}) {
+        TQVMem m(std::size_t(layout.RecordSize));
+        std::memcpy(m.GetData(), page->RowRecord(n), std::size_t(layout.RecordSize));
+        const std::size_t at = std::size_t(layout.Items[std::size_t(col - 1)].Offset);
+        col == 2 ? (void)m.SetInt(100000, at) : (void)m.SetReal(at, 3.4);
+        page->grdChildDetailNewValue(m.GetData(), n, col, accept);
+    }
+    page->grdChildDetailEntityValue(n, accept);
+    EXPECT_FALSE(accept);
+    EXPECT_EQ(messages.back(), "fejl: Der er ikke valgt art");
+    EXPECT_EQ(page->ErrorColumn(), 1) << "the cursor goes to the column Art";
+    EXPECT_EQ(milk.cdsSalgMaelkDetail.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_salg_maelk_detail").AsInt(), 0);
+    milk.cdsSalgMaelkDetail.Cancel();
+    page->actLukCDS();
+    delete page;
+}
+
+TEST_F(RegistrationPages, DeletingAnEggLineOnThePageRecomputesTheTotalsAtOnce) {
+    AddNorm("tbl_norm_aeg", "aeg", 100000001,
+            {{"f_aeg_art", Variant::Text("Hønseæg")}, {"f_aeg_n_pct", Variant::Float(1.84)}});
+    TdmSalgAeg eggs(dbEvEjendom, session, norms->dmNormerHusdyr);
+    auto* page = new TfrmRegistreringSalgAeg(*main, main, main, eggs, norms->dmNormerHusdyr, 22);
+    EXPECT_EQ(page->HelpContext(), 11202200u);
+    page->actAabnCDS();
+    for (int kg : {1000, 500}) {
+        eggs.cdsSalgAegDetail.Append();
+        eggs.cdsSalgAegDetail.FieldByName("f_sed_aeg_id").SetAsInteger(100000001);
+        eggs.cdsSalgAegDetail.FieldByName("f_sed_solgt_mgd_kg").SetAsInteger(kg);
+        eggs.cdsSalgAegDetail.Post();
+    }
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_sek_kg_n FROM tbl_salg_aeg_kons").AsInt(), 28);
+    page->setParent(nullptr);
+    page->resize(640, 300);
+    page->show();
+    page->grdChildDetail()->ReInit();
+    QCoreApplication::processEvents();
+    page->grdChildDetail()->GotoRecord(1);
+    ASSERT_EQ(page->grdChildDetail()->CurrentDataNo(), 1);
+    page->DeleteCurrentLine();
+    page->ExtraDeleteAction();
+    EXPECT_EQ(messages.back(), "spørgsmål: Slet linje ??");
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_salg_aeg_detail").AsInt(), 1);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_sek_kg_n FROM tbl_salg_aeg_kons").AsInt(), 9);
+    EXPECT_EQ(eggs.cdsSalgAegKons.FieldByName("f_sek_kg_n").AsInteger(), 9);
+    page->actLukCDS();
+    delete page;
+}
+
+TEST_F(RegistrationPages, GenericPagesPickTheirAreaAndOpenOnSumWhenOnlySumsExist) {
+    // A test area with group sums and no lines.
+    TEvChain detail{"TestDetail"}, sum{"TestSum"}, kons{"TestKons"};
+    Exec(dbEvEjendom, "CREATE TABLE t_detail (f_td_id INTEGER PRIMARY KEY AUTOINCREMENT, f_td_kg INTEGER)");
+    Exec(dbEvEjendom, "CREATE TABLE t_sum (f_ts_id INTEGER PRIMARY KEY AUTOINCREMENT, f_ts_kg INTEGER)");
+    Exec(dbEvEjendom, "CREATE TABLE t_kons (f_tk_id INTEGER PRIMARY KEY AUTOINCREMENT, f_tk_kg INTEGER)");
+    Exec(dbEvEjendom, "INSERT INTO t_kons (f_tk_kg) VALUES (40)");
+    TField& total = kons.cds.AddField<TIntegerField>("f_tk_kg");
+    total.DisplayLabel = "Køb   |N|kg";
+    total.Tag = 100;
+    TField& key = kons.cds.AddField<TAutoIncField>("f_tk_id");
+    key.Visible = false;
+    key.ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
+    TField& kg = sum.cds.AddField<TIntegerField>("f_ts_kg");
+    kg.DisplayLabel = "Mængde|kg";
+    kg.DisplayWidth = 70;
+    kg.DisplayFormat = "#######";
+    kg.Tag = 1;
+    TField& sumKey = sum.cds.AddField<TAutoIncField>("f_ts_id");
+    sumKey.Visible = false;
+    sumKey.ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
+    // The empty placeholder of an unknown area comes from the base information module.
+    EvMainSettings s;
+    s.arbejdDir = (base.Base() / "arbejd").string();
+    s.normerDir = (base.Base() / "normer").string();
+    s.ejendomDir = (base.Base() / "ejendom").string();
+    s.intervalDir = (base.Base() / "interval").string();
+    s.moduleDir = base.ModuleDir().string();
+    s.memberNumber = "12345678";
+    s.copyBackDelay = std::chrono::milliseconds(0);
+    auto dm = std::make_unique<TdmEvMain>(s);
+    ASSERT_TRUE(dm->Ready()) << dm->CreateError();
+    app->Adopt(EvSlot::dmGrundoplysninger,
+               std::make_unique<TdmGrundoplysninger>(*dm, main->Session, app.get()));
+    app->Adopt(EvSlot::dmEvMain, std::move(dm));
+    Exec(dbEvEjendom, "INSERT INTO t_sum (f_ts_kg) VALUES (40)");
+    detail.Wire(dbEvEjendom, "SELECT * FROM t_detail");
+    sum.Wire(dbEvEjendom, "SELECT * FROM t_sum");
+    kons.Wire(dbEvEjendom, "SELECT * FROM t_kons");
+    for (auto* c : {&detail, &sum, &kons}) {
+        c->ApplyAfterPost();
+    }
+    int updates = 0;
+    TDetailSumAreas areas;
+    areas.Register(7, {&detail.cds, &sum.cds, &kons.cds, [&] { ++updates; }});
+    EXPECT_EQ(TfrmRegistreringDetailSum::FirstSubPage(areas.Find(7)), 1);
+    Exec(dbEvEjendom, "INSERT INTO t_detail (f_td_kg) VALUES (4)");
+    EXPECT_EQ(TfrmRegistreringDetailSum::FirstSubPage(areas.Find(7)), 0);
+    EXPECT_EQ(TfrmRegistreringDetailSum::FirstSubPage(nullptr), 0);
+    Exec(dbEvEjendom, "DELETE FROM t_detail");
+
+    auto* container = new TfrmRegistreringDetailSum(*main, main, main, areas, 7, 9);
+    EXPECT_EQ(container->nbpDetailSum->DefaultPageIndex(), 1);
+    auto* sumPage = new TfrmSumKons(*main, main, main, areas, 7, 9);
+    EXPECT_EQ(sumPage->HelpContext(), 11300900u);
+    sumPage->actAabnCDS();
+    EXPECT_EQ(sumPage->DetailCDS(), &sum.cds);
+    EXPECT_EQ(sumPage->KonsCDS(), &kons.cds);
+    sumPage->ExtraDeleteAction();
+    EXPECT_EQ(updates, 1);
+    sumPage->actLukCDS();
+    EXPECT_FALSE(sum.cds.Active());
+    // An area without its module shows no dataset of another area.
+    auto* unknown = new TfrmDetailKons(*main, main, main, areas, 12, 9);
+    unknown->actAabnCDS();
+    EXPECT_EQ(unknown->DetailCDS(), &main->dmGrundoplysninger()->cdsTomDataset);
+    unknown->ExtraDeleteAction();
+    EXPECT_EQ(updates, 1);
+    Render(container, "evreg_detailsum.png");
+    delete unknown;
+    delete sumPage;
+    delete container;
+}
+
+TEST_F(RegistrationPages, TheDataBasisPageShowsOneSubjectWithItsTextGroup) {
+    for (const auto& [id, group, text] :
+         {std::tuple{100000001, 31, "Husdyrgødning"}, {100000002, 28, "Måleraflæsninger"}}) {
+        AddNorm("tbl_norm_tekster", "tek", id,
+                {{"f_tek_teg_id", Variant::Int(group)}, {"f_tek_tekst", Variant::Text(text)}});
+    }
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_beholdningsopgoerelser (f_bop_per_id, f_bop_tek_id) VALUES (:p1, 100000001)",
+         {Variant::Int(period1)});
+    norms->dmNormerAndet.NormTekster.SetPeriod(session.CurrentPeriodStart, session.CurrentPeriodEnd);
+    TdmDatagrundlagRegnskabspraksis dm(dbEvEjendom, session, norms->dmNormerAndet);
+    auto* page = new TfrmDatagrundlag(*main, main, main, dm, norms->dmNormerAndet);
+    page->actAabnCDS();
+    EXPECT_EQ(page->DetailCDS(), &dm.cdsBeholdningsopgoerelse);
+    EXPECT_EQ(norms->dmNormerAndet.cdsNormTekster.Filter(), "f_tek_teg_id = 31");
+    EXPECT_EQ(dm.cdsBeholdningsopgoerelse.FieldByName("lf_bop_beholdning").AsString(), "Husdyrgødning");
+    page->ChooseSubject(1);
+    EXPECT_EQ(page->DetailCDS(), &dm.cdsDatagrundlagEnergi);
+    EXPECT_EQ(page->Combo()->ItemIndex(), 1);
+    EXPECT_EQ(norms->dmNormerAndet.cdsNormTekster.Filter(), "f_tek_teg_id = 28");
+    // The table beside the grid lists every subject's texts, and the drop-down keeps its group.
+    EXPECT_EQ(page->SubjectTexts(0), (std::vector<std::string>{"Husdyrgødning"}));
+    EXPECT_TRUE(page->SubjectTexts(1).empty());
+    EXPECT_EQ(norms->dmNormerAndet.cdsNormTekster.Filter(), "f_tek_teg_id = 28");
+    EXPECT_TRUE(norms->dmNormerAndet.cdsNormTekster.Filtered());
+    page->ChooseSubject(0);
+    Render(page, "evreg_datagrundlag.png");
+    // Without a previous period the copy only says so.
+    page->CopyFromPreviousPeriod();
+    EXPECT_EQ(messages.back(), std::string("info: ") + NoPreviousPeriodMessage);
+    page->actLukCDS();
+    delete page;
+}
+
+TEST_F(RegistrationPages, TheInstallationsPageFiltersEachColumnByItsKind) {
+    TdmTekniskeAnlaeg dm(dbEvEjendom, session, norms->dmNormerAndet);
+    norms->dmNormerAndet.NormTekster.SetPeriod(session.CurrentPeriodStart, session.CurrentPeriodEnd);
+    auto* page = new TfrmTekniskeAnlaeg(*main, main, main, dm, norms->dmNormerAndet);
+    EXPECT_EQ(page->HelpContext(), 11200300u);
+    page->actAabnCDS();
+    EXPECT_EQ(page->DetailCDS(), dm.Kind(0));
+    EXPECT_EQ(page->ColumnFilter(1), "f_tek_teg_id = 36");
+    // A pending row without its type keeps the kind shown; with it, the row is stored on the switch.
+    page->setParent(nullptr);
+    page->resize(640, 300);
+    page->show();
+    QCoreApplication::processEvents();
+    page->grdChildDetailEnterEmptyLine();
+    const int n = page->RowRecordCount();
+    page->grdChildDetail()->GotoRecord(n);
+    {
+        const TFieldList& layout = page->RowLayout();
+        TQVMem m(std::size_t(layout.RecordSize));
+        std::memcpy(m.GetData(), page->RowRecord(n), std::size_t(layout.RecordSize));
+        m.SetInt(900, std::size_t(layout.Items[1].Offset));
+        bool accept = true;
+        page->grdChildDetailNewValue(m.GetData(), n, 2, accept);
+    }
+    page->ChooseSubject(5);
+    EXPECT_EQ(page->Subject(), 0);
+    EXPECT_EQ(page->Combo()->ItemIndex(), 0);
+    dm.Kind(0)->FieldByName("f_oah_tek_type_id").SetAsInteger(100000001);
+    page->ChooseSubject(5);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_oah_opbevaringskapacitet_m3 FROM tbl_opbev_anlaeg_husdg").AsInt(),
+              900);
+    EXPECT_EQ(page->DetailCDS(), dm.Kind(5));
+    EXPECT_EQ(page->ColumnFilter(6), "f_tek_teg_id = 80");
+    EXPECT_EQ(page->ColumnFilter(3), "");
+    EXPECT_TRUE(dm.Kind(5)->Active());
+    EXPECT_FALSE(dm.Kind(0)->Active());
+    Render(page, "evreg_tekniske_anlaeg.png");
+    page->actLukCDS();
+    delete page;
+}
+
+TEST_F(RegistrationPages, TheFossilPageTakesBackItsFuelGroupWhenItIsActivated) {
+    TdmEnergiFossil fossil(dbEvEjendom, session, norms->dmNormerAndet);
+    TdmEnergiHalmTrae straw(dbEvEjendom, session, norms->dmNormerAndet);
+    auto* fossilPage = new TfrmRegistreringEnergiFossil(*main, main, main, fossil, 35);
+    auto* strawPage = new TfrmRegistreringEnergiHalmTrae(*main, main, main, straw, 36);
+    strawPage->Activated(true, true);
+    EXPECT_EQ(norms->dmNormerAndet.cdsNormBraendstoftype.Filter(), "f_bra_brt_id = 2");
+    strawPage->Activated(false, false);
+    fossilPage->Activated(true, true);
+    EXPECT_EQ(norms->dmNormerAndet.cdsNormBraendstoftype.Filter(), "f_bra_brt_id = 1");
+    EXPECT_TRUE(norms->dmNormerAndet.cdsNormBraendstoftype.Filtered());
+    EXPECT_TRUE(fossil.cdsEnergiFossilKons.Active());
+    fossilPage->Activated(false, false);
+    EXPECT_FALSE(fossil.cdsEnergiFossilDetail.Active());
+    delete fossilPage;
+    delete strawPage;
+}
+
+TEST_F(RegistrationPages, TheTreeGetsThePagesOfTheAreasThatWereMade) {
+    TRegistreringHost host;
+    RegisterAreaPages(host, *main);
+    for (int kind : {0, 2, 3, 4, 18, 19, 27, 28, 29, 33}) {
+        EXPECT_TRUE(bool(host.Pages[std::size_t(kind)])) << kind;
+    }
+    EXPECT_FALSE(bool(host.Pages[5]));
+    // Without its module an area keeps the not-in-this-version page.
+    EXPECT_EQ(host.Pages[27](main).Form, nullptr);
+    app->Adopt(EvSlot::dmEnergiEl, std::make_unique<TdmEnergiEl>(dbEvEjendom, session));
+    TRegistrationPage page = host.Pages[27](main);
+    ASSERT_NE(page.Form, nullptr);
+    EXPECT_EQ(page.Form->objectName().toStdString(), "frmRegistreringEnergiEl");
+    EXPECT_TRUE(page.SaveDetail());
+    delete page.Form;
+}
+
+} // namespace
+} // namespace kv

@@ -1,0 +1,140 @@
+// The generic Detail, Sum and Kons pages.
+#include "evledger/registration/pages/detail_sum_pages.h"
+
+#include "evledger/registration/pages/area_kons_page.h"
+#include "evledger/shell/forms/ev_main_form.h"
+#include "evledger/shell/grundoplysninger.h"
+#include "framework/controls/kv_note_book_page.h"
+#include "framework/controls/kv_page_book.h"
+#include "platform/dataset/client_data_set.h"
+
+namespace kv {
+
+namespace {
+
+// Whether a dataset has rows, opening it for the look when it is closed.
+bool HasRows(TClientDataSet* c) {
+    if (!c) {
+        return false;
+    }
+    const bool wasOpen = c->Active();
+    if (!wasOpen) {
+        c->Open();
+    }
+    const bool rows = !c->IsEmpty();
+    if (!wasOpen) {
+        c->Close();
+    }
+    return rows;
+}
+
+} // namespace
+
+const TDetailSumArea* TDetailSumAreas::Find(int areaNo) const {
+    const auto it = areas_.find(areaNo);
+    return it == areas_.end() ? nullptr : &it->second;
+}
+
+TfrmDetailSumKons::TfrmDetailSumKons(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow,
+                                     const TDetailSumAreas& areas, int areaNo, bool sum, int treeNode)
+    : TKvChildDetailKonsForm(main, owner, parentWindow), area_(areas.Find(areaNo)), sum_(sum) {
+    setObjectName(sum ? QStringLiteral("frmSumKons") : QStringLiteral("frmDetailKons"));
+    SetHelpContext(AreaHelpContext(sum ? 11300000 : RegistrationHelpContext, treeNode));
+    actAabnCDS = [this] {
+        TClientDataSet* lines = area_ ? (sum_ ? area_->Sum : area_->Detail) : nullptr;
+        TClientDataSet* kons = area_ ? area_->Kons : nullptr;
+        if (!lines || !kons) {
+            // An area without its module shows the empty placeholder.
+            TdmGrundoplysninger* g = main_.dmGrundoplysninger();
+            lines = kons = g ? &g->cdsTomDataset : nullptr;
+        }
+        SetDetailCDS(lines);
+        SetKonsCDS(kons);
+        try {
+            for (TClientDataSet* c : {lines, kons}) {
+                if (c && !c->Active()) {
+                    c->Open();
+                }
+            }
+        } catch (const std::exception& e) {
+            main_.Session.Dialogs.Fail(e.what());
+        }
+        KvConsequenceTable1()->Redefine();
+        KvConsequenceTable1()->RefreshData();
+    };
+    actLukCDS = [this] {
+        if (!area_) {
+            return;
+        }
+        for (TClientDataSet* c : {sum_ ? area_->Sum : area_->Detail, area_->Kons}) {
+            try {
+                if (c && c->Active()) {
+                    c->Close();
+                }
+            } catch (const std::exception& e) {
+                main_.Session.Dialogs.Fail(e.what());
+            }
+        }
+    };
+    auto commit = grdChildDetail()->OnEntityValue;
+    grdChildDetail()->OnEntityValue = [this, commit](void* sender, const void* original, int rowNo,
+                                                     bool& accept) {
+        if (commit) {
+            commit(sender, original, rowNo, accept);
+        }
+        KvConsequenceTable1()->RefreshData();
+    };
+}
+
+void TfrmDetailSumKons::ExtraDeleteAction() {
+    try {
+        if (area_ && area_->UpdateKons) {
+            area_->UpdateKons();
+        }
+    } catch (const std::exception& e) {
+        main_.Session.Dialogs.Fail(e.what());
+    }
+    KvConsequenceTable1()->RefreshData();
+}
+
+int TfrmRegistreringDetailSum::FirstSubPage(const TDetailSumArea* area) {
+    if (!area) {
+        return 0;
+    }
+    try {
+        return !HasRows(area->Detail) && HasRows(area->Sum) ? 1 : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+TfrmRegistreringDetailSum::TfrmRegistreringDetailSum(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow,
+                                                     const TDetailSumAreas& areas, int areaNo, int treeNode)
+    : TKvChildForm(owner, parentWindow) {
+    setObjectName(QStringLiteral("frmRegistreringDetailSum"));
+    nbpDetailSum = new TKvNoteBook(this);
+    nbpDetailSum->setObjectName(QStringLiteral("nbpDetailSum"));
+    nbpDetailSum->SetPageSize(psText);
+    nbpDetailSum->SetOrientation(pageHorizontal);
+    nbpDetailSum->SetDefaultPageIndex(FirstSubPage(areas.Find(areaNo)));
+    TKvNoteBookPage* nbpDetail = nbpDetailSum->AddPage(0, QStringLiteral("Detail"));
+    nbpDetail->setObjectName(QStringLiteral("nbpDetail"));
+    nbpDetail->OnNbkCreate = [this, &main, &areas, areaNo, treeNode](QObject*, QWidget*& frm,
+                                                                     QWidget* handle) {
+        detail_ = new TfrmDetailKons(main, nbpDetailSum, handle, areas, areaNo, treeNode);
+        frm = detail_;
+    };
+    TKvNoteBookPage* nbpSum = nbpDetailSum->AddPage(1, QStringLiteral("Sum"));
+    nbpSum->setObjectName(QStringLiteral("nbpSum"));
+    nbpSum->OnNbkCreate = [this, &main, &areas, areaNo, treeNode](QObject*, QWidget*& frm, QWidget* handle) {
+        sum_ = new TfrmSumKons(main, nbpDetailSum, handle, areas, areaNo, treeNode);
+        frm = sum_;
+    };
+}
+
+void TfrmRegistreringDetailSum::resizeEvent(QResizeEvent* event) {
+    TKvChildForm::resizeEvent(event);
+    nbpDetailSum->setGeometry(rect());
+}
+
+} // namespace kv

@@ -1,0 +1,87 @@
+// The generic pages of the areas without a page of their own: the Detail lines or the Sum lines
+// of the area with its Kons row, picked by the area number from the areas' table, and the
+// two-page container of the areas that have both.
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include "evledger/shell/forms/child_detail_form.h"
+
+namespace kv {
+
+class TKvNoteBook;
+
+// What an area gives the generic pages; an area registers itself as it comes.
+struct TDetailSumArea {
+    TClientDataSet* Detail = nullptr;
+    TClientDataSet* Sum = nullptr;
+    TClientDataSet* Kons = nullptr;
+    // Run after a line was deleted on the page; empty: the area recomputes by itself.
+    std::function<void()> UpdateKons;
+};
+
+class TDetailSumAreas {
+public:
+    void Register(int areaNo, TDetailSumArea area) { areas_[areaNo] = std::move(area); }
+    // Null for an area that has not registered.
+    const TDetailSumArea* Find(int areaNo) const;
+
+private:
+    std::map<int, TDetailSumArea> areas_;
+};
+
+// The Detail (sum false) or Sum page of an area; an unknown area shows the empty placeholder.
+class TfrmDetailSumKons : public TKvChildDetailKonsForm {
+    Q_OBJECT
+
+public:
+    TfrmDetailSumKons(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, const TDetailSumAreas& areas,
+                      int areaNo, bool sum, int treeNode);
+    void ExtraDeleteAction() override;
+
+private:
+    const TDetailSumArea* area_;
+    bool sum_;
+};
+
+class TfrmDetailKons : public TfrmDetailSumKons {
+    Q_OBJECT
+
+public:
+    TfrmDetailKons(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, const TDetailSumAreas& areas,
+                   int areaNo, int treeNode)
+        : TfrmDetailSumKons(main, owner, parentWindow, areas, areaNo, false, treeNode) {}
+};
+
+class TfrmSumKons : public TfrmDetailSumKons {
+    Q_OBJECT
+
+public:
+    TfrmSumKons(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, const TDetailSumAreas& areas,
+                int areaNo, int treeNode)
+        : TfrmDetailSumKons(main, owner, parentWindow, areas, areaNo, true, treeNode) {}
+};
+
+class TfrmRegistreringDetailSum : public TKvChildForm {
+    Q_OBJECT
+
+public:
+    TfrmRegistreringDetailSum(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow,
+                              const TDetailSumAreas& areas, int areaNo, int treeNode);
+
+    TKvNoteBook* nbpDetailSum;
+    // "Sum" (1) when the area has no lines but has group sums, else "Detail" (0).
+    static int FirstSubPage(const TDetailSumArea* area);
+    TfrmDetailKons* DetailPage() const { return detail_; }
+    TfrmSumKons* SumPage() const { return sum_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    TfrmDetailKons* detail_ = nullptr;
+    TfrmSumKons* sum_ = nullptr;
+};
+
+} // namespace kv
