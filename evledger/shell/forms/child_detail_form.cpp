@@ -707,6 +707,11 @@ TKvChildDetailKonsForm::TKvChildDetailKonsForm(TfrmEvMain& main, QWidget* owner,
     };
 }
 
+void TKvChildDetailKonsForm::ApplyBasisValue() {
+    TKvChildDetailForm::ApplyBasisValue();
+    kons_->RefreshData();
+}
+
 void TKvChildDetailKonsForm::actApplyUpdatesKons() {
     if (auto* c = dynamic_cast<TClientDataSet*>(konsCds_)) {
         c->ApplyUpdates(0);

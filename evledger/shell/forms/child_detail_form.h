@@ -137,6 +137,8 @@ public:
     void SetKonsCDS(TClientDataSet* cds) { konsCds_ = cds; }
     // Applies the Kons dataset's pending changes (at most 0 errors).
     void actApplyUpdatesKons();
+    // The stored line's totals show at once.
+    void ApplyBasisValue() override;
 
 private:
     TKvConsequenceTable* kons_ = nullptr;
