@@ -10,7 +10,7 @@ class TDAODatabase;
 class TEvApplication;
 struct TEvSession;
 
-// Registers the factories of the slots of electricity, fuel, livestock, manure bought and sold, milk, eggs, data basis, waste and
+// Registers the factories of the slots of electricity, fuel, livestock, manure bought, sold and applied, milk, eggs, data basis, waste and
 // technical installations. An area that reads norms is made only when the norm modules were.
 void SetAreaFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplication&)> propertyDb,
                       std::function<TEvSession&(TEvApplication&)> session);
