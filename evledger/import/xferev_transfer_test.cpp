@@ -19,10 +19,7 @@ using ::testing::ElementsAre;
 const char* kTargets =
     "CREATE TABLE tbl_reftal_n_overskud_detail (f_rnd_id INTEGER PRIMARY KEY AUTOINCREMENT, f_rnd_per_id, "
     "f_rnd_gna_id,"
-    " f_rnd_areal_ha, f_rnd_afgroede_2_termin, f_rnd_gdn_id, f_rnd_halm_top_fjernet);"
-    "CREATE TABLE tbl_udbr_husdyrgoedn_sum (f_uhs_id INTEGER PRIMARY KEY AUTOINCREMENT, f_uhs_per_id, "
-    "f_uhs_gdg_id,"
-    " f_uhs_niveau, f_uhs_kg_n, f_uhs_kg_p, f_uhs_kg_k, f_uhs_kg_mg, f_uhs_kg_s);";
+    " f_rnd_areal_ha, f_rnd_afgroede_2_termin, f_rnd_gdn_id, f_rnd_halm_top_fjernet);";
 
 const char* kNorms =
     "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_startdato, f_afg_afgroede, "

@@ -25,6 +25,7 @@
 #include "evledger/registration/dm_salg_beholdning_organisk_goedning.h"
 #include "evledger/registration/dm_salg_maelk.h"
 #include "evledger/registration/dm_tekniske_anlaeg.h"
+#include "evledger/registration/dm_udbragt_husdyrgoedning.h"
 
 namespace kv {
 
@@ -94,6 +95,12 @@ void SetAreaFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplic
         }
         return dm;
     });
+    // The manure ex storage comes from the stable balance once the balances are made; until then
+    // it counts 0.
+    app.SetFactory(EvSlot::dmUdbragtHusdyrgoedning,
+                   withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
+                       return std::make_unique<TdmUdbragtHusdyrgoedning>(db, s, n);
+                   }));
     app.SetFactory(EvSlot::dmSalgMaelk, withLivestock([](TDAODatabase& db, TEvSession& s, TdmNormerHusdyr& n) -> Made {
                        return std::make_unique<TdmSalgMaelk>(db, s, n);
                    }));

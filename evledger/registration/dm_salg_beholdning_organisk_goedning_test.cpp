@@ -4,7 +4,9 @@
 
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/registration/dm_koeb_organisk_goedning.h"
+#include "evledger/registration/dm_udbragt_husdyrgoedning.h"
 #include "evledger/registration/registration_fixture_test_support.h"
+#include "platform/dataset/database_error.h"
 
 namespace kv {
 namespace {
@@ -223,6 +225,78 @@ TEST_F(ManureAreas, PurchaseTotalsPerGroupUnitsAndFieldLoss) {
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_NEAR(handed[0], 2.705, 1e-9);
     EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_koeb_organisk_goedning_kons").AsInt(), 1);
+}
+
+TEST_F(ManureAreas, AppliedRegisteredFromTheLinesAndCalculatedFromTheAccounts) {
+    TdmUdbragtHusdyrgoedning applied(dbEvEjendom, session, norms->dmNormerHusdyr);
+    TClientDataSet& d = applied.cdsUdbragtHusdyrgoedningDetail;
+    TClientDataSet& s = applied.cdsUdbragtHusdyrgoedningSum;
+    d.Open();
+    s.Open();
+    applied.cdsUdbragtHusdyrgoedningKons.Open();
+    auto kons = [&](const char* column) {
+        return Scalar(dbEvEjendom, std::string("SELECT ") + column + " FROM tbl_udbr_husdyrgoedn_kons");
+    };
+    // No ex-storage figure and no sale row: every calculated amount is 0.
+    EXPECT_EQ(kons("f_uhk_kg_n_udbr_hsdg_regnsk").AsInt(), 0);
+    // The type's contents at its level; a content typed over is 3, typed back 1.
+    d.Append();
+    d.FieldByName("f_uhd_org_id").SetAsInteger(Slurry);
+    EXPECT_DOUBLE_EQ(d.FieldByName("f_uhd_kg_n_pr_ton").AsFloat(), 5);
+    EXPECT_EQ(d.FieldByName("f_uhd_niveau").AsInteger(), 1);
+    d.FieldByName("f_uhd_kg_p_pr_ton").SetAsFloat(1.3);
+    EXPECT_EQ(d.FieldByName("f_uhd_niveau").AsInteger(), 3);
+    d.FieldByName("f_uhd_kg_p_pr_ton").SetAsFloat(1.2);
+    EXPECT_EQ(d.FieldByName("f_uhd_niveau").AsInteger(), 1);
+    try {
+        d.Post();
+        FAIL() << "stored";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Der skal angives Udbragt mængde ton.");
+    }
+    d.FieldByName("f_uhd_udbragt_maengde_ton").SetAsFloat(2.5);
+    d.Post();
+    // 12.5 kg N is stored as 12.
+    EXPECT_EQ(kons("f_uhk_kg_n_udbragt_hsdg").AsInt(), 12);
+    d.Edit();
+    d.FieldByName("f_uhd_udbragt_maengde_ton").SetAsFloat(100);
+    d.Post();
+    s.Append();
+    s.FieldByName("f_uhs_gdg_id").SetAsInteger(1);
+    s.FieldByName("f_uhs_kg_n").SetAsInteger(200);
+    s.Post();
+    EXPECT_EQ(kons("f_uhk_kg_n_udbragt_hsdg").AsInt(), 700);
+    // Ex storage 1000 + received 200 + start store 300 + start soil 0 - sold 100 - end store 250
+    // - end soil 50.
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_salg_beh_org_goedn_kons (f_sok_per_id, f_sok_husdg_solgt_kg_n, "
+         "f_sok_husdg_start_beh_kg_n, "
+         "f_sok_husdg_slut_beh_kg_n, f_sok_husdg_start_jordb_kg_n, f_sok_husdg_slut_jordb_kg_n) "
+         "VALUES (:p1, 100, 300, 250, 0, 50)",
+         {Variant::Int(period1)});
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_koeb_organisk_goedning_kons (f_kok_per_id, f_kok_husdg_kg_n) VALUES (:p1, 200)",
+         {Variant::Int(period1)});
+    applied.HusdyrgoedningAbLager = [](int) {
+        std::array<Variant, 7> ex{};
+        ex[0] = Variant::Float(1000);
+        return ex;
+    };
+    applied.actUpdateKons();
+    EXPECT_EQ(kons("f_uhk_kg_n_udbr_hsdg_regnsk").AsInt(), 1100);
+    EXPECT_EQ(kons("f_uhk_kg_p_udbr_hsdg_regnsk").AsInt(), 0);
+    // The notice: Yes silences it for the period only, on the same row.
+    int asked = 0;
+    session.Dialogs.Question = [&](const std::string& text) {
+        ++asked;
+        EXPECT_EQ(text.rfind("Information:\r\nRegistreret udbragt", 0), 0u);
+        return true;
+    };
+    applied.VisUdbragtInfo(period1);
+    applied.VisUdbragtInfo(period1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(kons("f_uhk_vis_ikke_dialog").AsInt(), 1);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_udbr_husdyrgoedn_kons").AsInt(), 1);
 }
 
 } // namespace
