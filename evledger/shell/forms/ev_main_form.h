@@ -59,7 +59,12 @@ public:
 
     // The grid page that has the focus; the pages set it on activation, the text page clears it.
     IEvDetailPage* ActiveDetailForm() const { return activeDetail_; }
-    void SetActiveDetailForm(IEvDetailPage* page) { activeDetail_ = page; }
+    void SetActiveDetailForm(IEvDetailPage* page);
+    // A page going away stops being the active one, with no commands updated.
+    void ForgetActiveDetailForm(const IEvDetailPage* page);
+    // The Rediger commands that follow the active page: "&Basisværdi" when its area offers one,
+    // and the field clipboard as its current cell allows (the text page's without a grid page).
+    void UpdateEditCommands();
 
     // The command of the name ("actMainRedVaelgNaestePeriode"); nullptr when there is none.
     TKvMenuItem* Action(const std::string& name) const;
@@ -140,6 +145,7 @@ private:
     bool startWorkDone_ = false;
     bool closePending_ = false;
     bool fillingBox_ = false;
+    bool destroying_ = false;
 };
 
 // The harvest year the field import asks for: the start's year, one more from August on.
