@@ -3,6 +3,7 @@
 // of the program as an action, the start sequence and the two ways out (exit and restart).
 #pragma once
 
+#include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -59,7 +60,11 @@ public:
 
     // The grid page that has the focus; the pages set it on activation, the text page clears it.
     IEvDetailPage* ActiveDetailForm() const { return activeDetail_; }
-    void SetActiveDetailForm(IEvDetailPage* page) { activeDetail_ = page; }
+    // A page that is not the one whose setup is bound also rests the setup commands.
+    void SetActiveDetailForm(IEvDetailPage* page);
+    // Binds the page's layout setup (if it has one) to the tool bar's setup box, loads its start
+    // setup and enables the setup commands on it; grid and keyTable go to the work-block dialog.
+    void BindPageSetup(TKvBasisForm* page, QWidget* grid, QWidget* keyTable);
 
     // The command of the name ("actMainRedVaelgNaestePeriode"); nullptr when there is none.
     TKvMenuItem* Action(const std::string& name) const;
@@ -105,6 +110,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void EnableSetupCommands(bool enabled);
     TKvMenuItem* AddAction(QMenu* menu, const char* name, const char* caption, const QKeySequence& key,
                            unsigned help, std::function<void()> run);
     void BuildMenus();
@@ -135,6 +141,9 @@ private:
     TKvSpeedButton* btnToolbarHjaelp_ = nullptr;
     std::map<std::string, TKvMenuItem*> actions_;
     IEvDetailPage* activeDetail_ = nullptr;
+    QPointer<TKvBasisForm> setupPage_;
+    QPointer<QWidget> setupGrid_;
+    QPointer<QWidget> setupKeyTable_;
     bool shown_ = false;
     bool startWorkRunning_ = false;
     bool startWorkDone_ = false;
