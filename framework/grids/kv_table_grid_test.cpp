@@ -308,10 +308,19 @@ TEST_F(TableGridTest, TheSetupTextWritesExactBytesAndRefusesAnotherColumnCount) 
     moved.replace(moved.find("80"), 2, "95");
     EXPECT_TRUE(g().ApplySetupText(moved));
     EXPECT_EQ(g().ColWidth(0), 95);
-    EXPECT_TRUE(g().ApplySetupText("*"));
     EXPECT_FALSE(g().ApplySetupText("3\xA4YY1\xA4"));
     EXPECT_EQ(errors.back(), "Inkompatible opsætninger");
     EXPECT_EQ(g().ColWidth(0), 95) << "nothing changed";
+    std::string hidden = moved;
+    hidden.replace(hidden.find("YN2\xA4" "2\xA4"), 6, "NN0\xA4" "0\xA4");
+    ASSERT_TRUE(g().ApplySetupText(hidden));
+    EXPECT_EQ(g().DisplayedCount(), 1);
+    EXPECT_TRUE(g().ApplySetupText("*"));
+    EXPECT_EQ(g().ColWidth(0), 80) << "the design width again";
+    EXPECT_EQ(g().DisplayedCount(), 2);
+    char reset[200];
+    const int resetLength = g().GetSetupText(reset, sizeof reset);
+    EXPECT_EQ(std::string(reset, static_cast<std::size_t>(resetLength)), expected);
 }
 
 // A form whose named setups would be loaded and edited: it notes the grids it is asked for.

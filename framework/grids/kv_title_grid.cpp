@@ -94,6 +94,9 @@ void TKvTitleGrid::DoGetTypeDef() {
     SetTotalRows(TitleRowCount() + 1);
     ComputeColumnWidths(columns_, font());
     NormalizeFixedColumns();
+    designUsr_.clear();
+    for (int k = 1; k <= columns_.Count(); ++k)
+        designUsr_.push_back(columns_.GetItem(k).Usr);
     SetInLayout(true);
     SetLeftCol(0);
     SetInLayout(false);
@@ -149,10 +152,15 @@ bool TKvTitleGrid::ApplySetupText(const std::string& text) {
     SetTopRow(TitleRows());
     SetLeftCol(FixedCols());
     bool answer = true;
-    if (text != "*") {
+    const bool reset = text == "*" && static_cast<int>(designUsr_.size()) == columns_.Count();
+    if (text != "*" || reset) {
         MoveCell(mkClose);
-        if (!ReadSetupText(columns_, text))
+        if (reset) {
+            for (int k = 1; k <= columns_.Count(); ++k)
+                columns_.GetItem(k).Usr = designUsr_[static_cast<std::size_t>(k - 1)];
+        } else if (!ReadSetupText(columns_, text)) {
             return false;
+        }
         SetFixedCols(0);
         SetLeftCol(1);
         NormalizePositions(columns_);

@@ -107,7 +107,7 @@ public:
     // False past the last definition (colNo counted from 1).
     bool GetColumnTitles(int colNo, std::string& superCaption, std::string& caption);
     int GetSetupText(char* buf, int maxLen);
-    // "*" is no setup; a text for another column count shows "Inkompatible opsætninger" and
+    // "*" puts every column back as the program declared it; a text for another column count shows "Inkompatible opsætninger" and
     // changes nothing (false).
     bool ApplySetupText(const std::string& text);
     // Repaints one field of a row and, for the current cell's row, reopens its editor; with write
@@ -137,6 +137,8 @@ protected:
 
 private:
     TKvGridColumnArray columns_;
+    // The columns' setup as the type definition left it, for the "*" setup.
+    std::vector<TKvGridColumnUsr> designUsr_;
 };
 
 } // namespace kv

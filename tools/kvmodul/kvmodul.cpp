@@ -9,6 +9,7 @@
 #include "framework/core/suite_config.h"
 #include "framework/forms/framework_message_boxes.h"
 #include "framework/mainform/fatal_exit.h"
+#include "framework/setups/setup_installation.h"
 #include "tools/kvmodul/demo_module_form.h"
 
 int main(int argc, char* argv[]) {
@@ -21,6 +22,7 @@ int main(int argc, char* argv[]) {
     }
     kv::SetUpSuiteConfig(kv::SuiteProgram::FromProcess());
     kv::InstallFrameworkMessageBoxes();
+    kv::InstallSetups();
     const kv::TRecorderSession recorder(argv[0]);
     kvmodul::TDemoModuleForm form;
     form.Start();

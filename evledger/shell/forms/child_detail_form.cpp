@@ -784,10 +784,16 @@ void TKvChildDetailForm::Activated(bool active, bool first) {
         grid_->ReInit();
         grid_->SetShowNormSymbols(main_.Action("actMainVisRefSymb")->isChecked());
         grid_->SetShowUnits(main_.Action("actMainVisEnheder")->isChecked());
+        CreateSetupObject();
+        main_.BindPageSetup(this, grid_, KeyTable());
     } else if (!active && actLukCDS) {
         DropUntouchedNewLine();
         actLukCDS();
     }
+}
+
+QWidget* TKvChildDetailKonsForm::KeyTable() const {
+    return kons_;
 }
 
 TKvChildDetailKonsForm::TKvChildDetailKonsForm(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow)

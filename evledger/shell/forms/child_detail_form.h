@@ -83,6 +83,8 @@ public:
 
     bool MergeMenus() override { return false; }
     void Activated(bool active, bool first) override;
+    // The table beside the grid that the work-block setup also shows; none on a plain page.
+    virtual QWidget* KeyTable() const { return nullptr; }
 
     // The grid events, published for the pages and the tests.
     void grdChildDetailInit();
@@ -139,6 +141,7 @@ public:
     TKvChildDetailKonsForm(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow);
 
     TKvConsequenceTable* KvConsequenceTable1() const { return kons_; }
+    QWidget* KeyTable() const override;
     TClientDataSet* KonsCDS() const { return konsCds_; }
     void SetKonsCDS(TClientDataSet* cds) { konsCds_ = cds; }
     // Applies the Kons dataset's pending changes (at most 0 errors).

@@ -16,6 +16,7 @@
 #include "evledger/shell/forms/period_dialog.h"
 #include "evledger/shell/grundoplysninger.h"
 #include "framework/controls/framework_messages.h"
+#include "framework/setups/kv_setup.h"
 #include "framework/controls/hourglass.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_tool_bar.h"
@@ -169,6 +170,11 @@ TKvMenuItem* TfrmEvMain::AddAction(QMenu* menu, const char* name, const char* ca
 
 void TfrmEvMain::SetActiveDetailForm(IEvDetailPage* page) {
     activeDetail_ = page;
+    // A page that is not the one whose setup is bound also rests the setup commands.
+    if (setupPage_ && dynamic_cast<TKvBasisForm*>(page) != setupPage_.data()) {
+        setupPage_ = nullptr;
+        EnableSetupCommands(false);
+    }
     UpdateEditCommands();
 }
 
@@ -355,13 +361,34 @@ void TfrmEvMain::BuildMenus() {
         });
     }
     ops->addSeparator();
-    for (const auto& [name, caption, help] :
-         {std::tuple{"actMainOpsVaelg", "&Vælg", 181u}, std::tuple{"actMainOpsRediger", "&Redigér", 182u},
-          std::tuple{"actMainOpsGem", "&Gem", 183u}, std::tuple{"actMainOpsGemSom", "Gem &som", 184u},
-          std::tuple{"actMainOpsSlet", "S&let", 185u}}) {
-        // The layout setups belong to the pages; without one the commands rest.
-        AddAction(ops, name, caption, {}, help, nullptr);
-    }
+    // The layout setups belong to the pages; without one the commands rest.
+    const auto onSetup = [this](auto command) {
+        return [this, command] {
+            auto* setup = setupPage_ ? dynamic_cast<TKvSetup*>(setupPage_->Setup()) : nullptr;
+            if (setup == nullptr) {
+                return;
+            }
+            IEvDetailPage* before = activeDetail_;
+            try {
+                command(*this, *setup);
+            } catch (const std::exception&) {
+                // The setup's own boxes have spoken; the command just ends.
+            }
+            activeDetail_ = before;
+        };
+    };
+    AddAction(ops, "actMainOpsVaelg", "&Vælg", {}, 181u,
+              onSetup([](TfrmEvMain&, TKvSetup& setup) { setup.SelectSetup(setup.CurrentName(), true); }));
+    AddAction(ops, "actMainOpsRediger", "&Redigér", {}, 182u, onSetup([](TfrmEvMain& main, TKvSetup&) {
+                  main.setupPage_->EditGridSetup(main.setupGrid_, main.setupKeyTable_);
+              }));
+    AddAction(ops, "actMainOpsGem", "&Gem", {}, 183u,
+              onSetup([](TfrmEvMain&, TKvSetup& setup) { setup.SaveSetup(setup.CurrentName()); }));
+    AddAction(ops, "actMainOpsGemSom", "Gem &som", {}, 184u,
+              onSetup([](TfrmEvMain&, TKvSetup& setup) { setup.SaveSetupAs(); }));
+    AddAction(ops, "actMainOpsSlet", "S&let", {}, 185u,
+              onSetup([](TfrmEvMain&, TKvSetup& setup) { setup.DeleteSetup(setup.CurrentName(), true); }));
+    EnableSetupCommands(false);
     QMenu* help = top("mnuMainHjaelp", "&Hjælp", 25);
     AddAction(help, "actMainHjaelpIndhold", "&Indhold", QKeySequence(Qt::CTRL | Qt::Key_F1), 0,
               [this] { ShowHelp(3); });
@@ -491,7 +518,33 @@ bool TfrmEvMain::RunsWithoutMenu() {
 }
 
 bool TfrmEvMain::UseSetupDatabase() {
-    return false;
+    // The program installs the setups; a form built without them (the tests') starts without.
+    return HasSetupDatabaseCheck();
+}
+
+void TfrmEvMain::EnableSetupCommands(bool enabled) {
+    for (const char* name : {"actMainOpsVaelg", "actMainOpsRediger", "actMainOpsGem", "actMainOpsGemSom", "actMainOpsSlet"}) {
+        if (TKvMenuItem* item = Action(name)) {
+            item->setEnabled(enabled);
+        }
+    }
+}
+
+void TfrmEvMain::BindPageSetup(TKvBasisForm* page, QWidget* grid, QWidget* keyTable) {
+    auto* setup = page ? dynamic_cast<TKvSetup*>(page->Setup()) : nullptr;
+    setupPage_ = setup ? page : nullptr;
+    setupGrid_ = grid;
+    setupKeyTable_ = keyTable;
+    EnableSetupCommands(setup != nullptr);
+    if (setup == nullptr) {
+        return;
+    }
+    try {
+        setup->SetComboBox(cbxToolbarArbBlokOps_);
+        setup->LoadStartSetup(nullptr);
+    } catch (const std::exception&) {
+        cbxToolbarArbBlokOps_->clear();
+    }
 }
 
 bool TfrmEvMain::StartModule() {

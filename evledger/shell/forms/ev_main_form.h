@@ -3,6 +3,7 @@
 // of the program as an action, the start sequence and the two ways out (exit and restart).
 #pragma once
 
+#include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -65,6 +66,9 @@ public:
     // The Rediger commands that follow the active page: "&Basisværdi" when its area offers one,
     // and the field clipboard as its current cell allows (the text page's without a grid page).
     void UpdateEditCommands();
+    // Binds the page's layout setup (if it has one) to the tool bar's setup box, loads its start
+    // setup and enables the setup commands on it; grid and keyTable go to the work-block dialog.
+    void BindPageSetup(TKvBasisForm* page, QWidget* grid, QWidget* keyTable);
 
     // The command of the name ("actMainRedVaelgNaestePeriode"); nullptr when there is none.
     TKvMenuItem* Action(const std::string& name) const;
@@ -110,6 +114,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void EnableSetupCommands(bool enabled);
     TKvMenuItem* AddAction(QMenu* menu, const char* name, const char* caption, const QKeySequence& key,
                            unsigned help, std::function<void()> run);
     void BuildMenus();
@@ -140,6 +145,9 @@ private:
     TKvSpeedButton* btnToolbarHjaelp_ = nullptr;
     std::map<std::string, TKvMenuItem*> actions_;
     IEvDetailPage* activeDetail_ = nullptr;
+    QPointer<TKvBasisForm> setupPage_;
+    QPointer<QWidget> setupGrid_;
+    QPointer<QWidget> setupKeyTable_;
     bool shown_ = false;
     bool startWorkRunning_ = false;
     bool startWorkDone_ = false;

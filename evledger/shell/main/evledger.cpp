@@ -10,9 +10,11 @@
 #include "evledger/shell/ev_files.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/main/evledger_parts.h"
+#include "framework/controls/kv_recorder.h"
 #include "framework/core/suite_config.h"
 #include "framework/forms/framework_message_boxes.h"
 #include "framework/mainform/fatal_exit.h"
+#include "framework/setups/setup_installation.h"
 #include "platform/dataset/variant.h"
 #include "platform/format_settings.h"
 #include "platform/number_text.h"
@@ -42,6 +44,8 @@ int main(int argc, char* argv[]) {
     }
     kv::SetUpSuiteConfig(kv::SuiteProgram::FromProcess());
     kv::InstallFrameworkMessageBoxes();
+    kv::InstallSetups();
+    const kv::TRecorderSession recorder(argv[0]);
     // A two-digit year lies in the hundred years that begin 30 years back.
     kv::DefaultFormatSettings().twoDigitYearCenturyWindow = 30;
 
