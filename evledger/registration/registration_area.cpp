@@ -271,6 +271,18 @@ void TRegistrationArea::actUpdateKons() {
     Store();
 }
 
+void TRegistrationArea::RecomputeKons() {
+    std::vector<TClientDataSet*> all = Lines();
+    all.push_back(&Kons.cds);
+    for (TClientDataSet* c : all) {
+        // Pending changes stay and are stored with the totals; the rest is read again.
+        if (c->Active() && !Editing(*c) && c->ChangeCount() == 0) {
+            c->Refresh();
+        }
+    }
+    Store();
+}
+
 void TRegistrationArea::ApplyOrRaise(TClientDataSet& cds, const std::string& what) {
     if (cds.ChangeCount() == 0) {
         return;

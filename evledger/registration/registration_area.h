@@ -45,6 +45,8 @@ public:
     // change, in one transaction. Every figure is computed before anything is written; on any
     // failure nothing is stored, the datasets show the database again and the error is raised.
     void actUpdateKons();
+    // The lines and totals shown are read again from the database first, then stored as above.
+    void RecomputeKons() override;
     // Deletes the area's rows of the period: Detail first, then Kons (then the rest).
     void SletPeriode(int periodeId) override;
 

@@ -83,6 +83,9 @@ public:
         (void)forrigePeriodeId;
     }
     virtual void SletBeholdningerPeriode(int periodeId) { (void)periodeId; }
+    // Recomputes and stores the current period's totals from the lines in the database, after
+    // lines were written behind the area's back; raises on failure. Areas without totals do nothing.
+    virtual void RecomputeKons() {}
 };
 
 class TEvApplication;

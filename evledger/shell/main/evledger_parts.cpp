@@ -17,6 +17,7 @@
 #include "evledger/norms/pages/frm_oversaet_tabel.h"
 #include "evledger/norms/pages/norm_grid_page.h"
 #include "evledger/registration/area_factories.h"
+#include "evledger/registration/area_totals.h"
 #include "evledger/registration/feed_area_factories.h"
 #include "evledger/registration/pages/area_page_registry.h"
 #include "evledger/shell/dm_ev_main.h"
@@ -292,7 +293,8 @@ void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
         if (dialogs.ProgressEnd) {
             dialogs.ProgressEnd();
         }
-        if (done) {
+        // The lines went straight into the areas' tables: their totals follow them.
+        if (done && RecomputeAreaTotals(main.App(), dialogs)) {
             dialogs.Inform("     Overførsel af data fra Zuzi afsluttet.");
         }
     };
