@@ -15,12 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 
-// The registration areas' tables as far as the transfer writes them (the areas bring their own).
-const char* kTargets =
-    "CREATE TABLE tbl_reftal_n_overskud_detail (f_rnd_id INTEGER PRIMARY KEY AUTOINCREMENT, f_rnd_per_id, "
-    "f_rnd_gna_id,"
-    " f_rnd_areal_ha, f_rnd_afgroede_2_termin, f_rnd_gdn_id, f_rnd_halm_top_fjernet);";
-
 const char* kNorms =
     "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_startdato, f_afg_afgroede, "
     "f_afg_prodgrennr,"
@@ -102,7 +96,6 @@ protected:
         ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, folder / "Ev_NORM.MDB", error)) << error;
         property.DatabaseName = folder / "Ev.MDB";
         property.Open();
-        property.Execute(kTargets);
         property.Execute(kRaw);
         norms.DatabaseName = folder / "Ev_NORM.MDB";
         norms.Open();
@@ -186,7 +179,7 @@ TEST_F(FieldTransferTest, TheOtherAreasTranslatedOrLeftOut) {
     // group 3 is valid only after the period's start. Norm group 8 has no translation.
     EXPECT_EQ(Rows("SELECT f_rnd_gna_id || ':' || f_rnd_gdn_id || ':' || f_rnd_afgroede_2_termin || ':' ||"
                    " f_rnd_halm_top_fjernet AS x FROM tbl_reftal_n_overskud_detail"),
-              "100000012:100000007:0:1.0 100000012:8:1:0.0");
+              "100000012:100000007:0:1 100000012:8:1:0");
     EXPECT_EQ(
         Rows(
             "SELECT f_are_dyrket_ha || '/' || f_are_harmoniareal AS x FROM tbl_areal WHERE f_are_per_id = 7"),

@@ -11,6 +11,7 @@
 #include "evledger/registration/dm_koeb_beholdning_udsaed.h"
 #include "evledger/registration/dm_koeb_kvaelstoffiksering.h"
 #include "evledger/registration/dm_pesticider_aktivstof.h"
+#include "evledger/registration/dm_referencetal.h"
 #include "evledger/registration/dm_pesticider_behandlingsindex.h"
 #include "evledger/registration/dm_vand_markvanding.h"
 #include "evledger/registration/dm_vand_stald_mark.h"
@@ -148,6 +149,36 @@ void SetAreaFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplic
                        auto* index = a.As<TdmPesticiderBehandlingsindex>(EvSlot::dmPesticiderBehandlingsindex);
                        return index ? std::make_unique<TdmPesticiderAktivstof>(db, s, c, *index) : nullptr;
                    }));
+    // The reference figures read the field losses of the manure bought and sold, and take the
+    // herd's losses when its lines close; each reaches the other through its slot, so neither
+    // outlives the other's hooks.
+    app.SetFactory(EvSlot::dmReferencetal,
+                   withCrops([](TEvApplication& a, TDAODatabase& db, TEvSession& s, TdmNormerAfgroeder& c,
+                                TdmNormerAndet& n) -> Made {
+                       auto dm = std::make_unique<TdmReferencetal>(db, s, c, n);
+                       TEvApplication* app = &a;
+                       if (a.As<TdmKoebOrganiskGoedning>(EvSlot::dmKoebOrganiskGoedning)) {
+                           dm->Neighbours.MarktabIndkoebtGoedning = [app] {
+                               auto* bought = app->As<TdmKoebOrganiskGoedning>(EvSlot::dmKoebOrganiskGoedning);
+                               return bought ? bought->MarktabIndkoebtGoedning() : 0.0;
+                           };
+                       }
+                       if (a.As<TdmSalgBeholdningOrganinskGoedning>(EvSlot::dmSalgBeholdningOrganinskGoedning)) {
+                           dm->Neighbours.MarktabSolgtGoedning = [app] {
+                               auto* sold = app->As<TdmSalgBeholdningOrganinskGoedning>(
+                                   EvSlot::dmSalgBeholdningOrganinskGoedning);
+                               return sold ? sold->MarktabSolgtGoedning() : 0.0;
+                           };
+                       }
+                       if (TdmBesaetning* herd = a.As<TdmBesaetning>(EvSlot::dmBesaetning)) {
+                           herd->Neighbours.SaetStaldLagertab = [app](double loss, double de, double fieldLoss) {
+                               if (auto* r = app->As<TdmReferencetal>(EvSlot::dmReferencetal)) {
+                                   r->SaetStaldLagertab(loss, de, fieldLoss);
+                               }
+                           };
+                       }
+                       return dm;
+                   }));
     app.SetFactory(EvSlot::dmVandMarkvanding, [propertyDb, session](TEvApplication& a) -> Made {
         return std::make_unique<TdmVandMarkvanding>(propertyDb(a), session(a));
     });
@@ -160,7 +191,19 @@ void SetAreaFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplic
         }
         auto* herd = a.As<TdmBesaetning>(EvSlot::dmBesaetning);
         if (herd) {
-            *handoff = std::make_unique<TLivestockHandoff>(*herd);
+            auto livestock = std::make_unique<TLivestockHandoff>(*herd);
+            TEvApplication* app = &a;
+            TEvSession* s = &session(a);
+            livestock->CultivatedArea = [app, s](double area) {
+                if (auto* r = app->As<TdmReferencetal>(EvSlot::dmReferencetal)) {
+                    try {
+                        r->SaetDyrketAreal(area);
+                    } catch (const std::exception& e) {
+                        s->Dialogs.Fail(e.what());
+                    }
+                }
+            };
+            *handoff = std::move(livestock);
         } else {
             *handoff = std::make_unique<TNoFieldAreaHandoff>();
         }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "evledger/norms/ev_norm_modules.h"
+#include "evledger/registration/dm_areal_og_produktion.h"
+#include "evledger/registration/dm_besaetning.h"
 #include "evledger/registration/dm_energi_el.h"
 #include "evledger/registration/dm_energi_fossil.h"
 #include "evledger/registration/dm_salg_maelk.h"
@@ -27,7 +29,7 @@ TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThe
                         EvSlot::dmSalgAeg, EvSlot::dmDatagrundlagRegnskabspraksis, EvSlot::dmAffald,
                         EvSlot::dmTekniskeAnlaeg, EvSlot::dmBesaetning,
                         EvSlot::dmSalgBeholdningOrganinskGoedning, EvSlot::dmKoebOrganiskGoedning,
-                        EvSlot::dmUdbragtHusdyrgoedning}) {
+                        EvSlot::dmUdbragtHusdyrgoedning, EvSlot::dmReferencetal}) {
         EXPECT_NE(app.As<TEvAreaModule>(slot), nullptr) << EvSlotName(slot);
     }
     EXPECT_TRUE(app.As<TEvAreaModule>(EvSlot::dmEnergiFossil)->KeepsStocks());
@@ -41,7 +43,9 @@ TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThe
                             "INSERT INTO tbl_besaetning_detail (f_bed_per_id) VALUES (:p1)",
                             "INSERT INTO tbl_besaetning_kons (f_bek_per_id) VALUES (:p1)",
                             "INSERT INTO tbl_salg_beh_org_goedn_sum (f_sos_per_id) VALUES (:p1)",
-                            "INSERT INTO tbl_udbr_husdyrgoedn_sum (f_uhs_per_id) VALUES (:p1)"}) {
+                            "INSERT INTO tbl_udbr_husdyrgoedn_sum (f_uhs_per_id) VALUES (:p1)",
+                            "INSERT INTO tbl_reftal_n_overskud_detail (f_rnd_per_id) VALUES (:p1)",
+                            "INSERT INTO tbl_reftal_oevrige_ns_detail (f_rod_per_id) VALUES (:p1)"}) {
         Exec(dbEvEjendom, sql, {Variant::Int(period1)});
     }
     for (EvSlot slot : TdmGrundoplysninger::DeletionOrder()) {
@@ -51,7 +55,8 @@ TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThe
     }
     for (const char* table : {"tbl_forbrug_el_detail", "tbl_salg_maelk_kons", "tbl_affald", "tbl_staldanlaeg",
                               "tbl_datagrundlag_vand", "tbl_besaetning_detail", "tbl_besaetning_kons",
-                              "tbl_salg_beh_org_goedn_sum", "tbl_udbr_husdyrgoedn_sum"}) {
+                              "tbl_salg_beh_org_goedn_sum", "tbl_udbr_husdyrgoedn_sum",
+                              "tbl_reftal_n_overskud_detail", "tbl_reftal_oevrige_ns_detail", "tbl_reftal_kons"}) {
         EXPECT_EQ(Scalar(dbEvEjendom, std::string("SELECT COUNT(*) FROM ") + table).AsInt(), 0) << table;
     }
     // Without the norm modules only electricity can be made.
@@ -62,6 +67,43 @@ TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThe
     bare.CreateRest();
     EXPECT_NE(bare.As<TdmEnergiEl>(EvSlot::dmEnergiEl), nullptr);
     EXPECT_EQ(bare.Get(EvSlot::dmSalgMaelk), nullptr);
+}
+
+TEST_F(AreaFactories, TheHerdAndTheCultivatedAreaReachTheReferenceFigures) {
+    TEvApplication app;
+    SetNormFactories(
+        app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
+        [this](TEvApplication&) -> TEvSession& { return session; });
+    SetAreaFactories(
+        app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
+        [this](TEvApplication&) -> TEvSession& { return session; });
+    app.CreateRest();
+    auto* herd = app.As<TdmBesaetning>(EvSlot::dmBesaetning);
+    auto* area = app.As<TdmArealOgProduktion>(EvSlot::dmArealOgProduktion);
+    ASSERT_NE(herd, nullptr);
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(herd->Neighbours.SaetStaldLagertab);
+    herd->Neighbours.SaetStaldLagertab(500, 50, 120);
+    auto stored = [this](const std::string& column) {
+        return Scalar(dbEvEjendom, "SELECT " + column + " FROM tbl_reftal_kons WHERE f_rek_per_id = :p1",
+                      {Variant::Int(period1)});
+    };
+    ASSERT_FALSE(stored("f_rek_staldlagertab").IsNull()) << (messages.empty() ? "" : messages.back());
+    EXPECT_DOUBLE_EQ(stored("f_rek_staldlagertab").AsFloat(), 500);
+    EXPECT_DOUBLE_EQ(stored("f_rek_marktab_indk_husdyr").AsFloat(), 120);
+    TClientDataSet& a = area->cdsAreal;
+    a.Open();
+    a.IsEmpty() ? a.Append() : a.Edit();
+    a.FieldByName("f_are_dyrket_ha").SetAsFloat(100);
+    a.Post();
+    // The areas are handed on when their page closes them.
+    area->AreaPageActive = [] { return true; };
+    a.Close();
+    ASSERT_FALSE(stored("f_rek_areal_dyrket").IsNull()) << (messages.empty() ? "" : messages.back());
+    EXPECT_DOUBLE_EQ(stored("f_rek_areal_dyrket").AsFloat(), 100);
+    // No crop lines: the losses alone, (500 + 120) / 100 on the farm and 120 / 100 on the fields.
+    EXPECT_EQ(stored("f_rek_n_oversk_bedr_kg_pr_ha").AsInt(), 6);
+    EXPECT_EQ(stored("f_rek_n_oversk_mark_kg_pr_ha").AsInt(), 1);
 }
 
 } // namespace
