@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "datalayer/general/program_switches.h"
 #include "evledger/norms/ev_norm_modules.h"
@@ -342,6 +343,10 @@ TEST_F(RegistrationPages, EveryAreaNodeOpensItsModulesPageOnTheCurrentPeriod) {
         {31, [this] { auto* m = app->As<TdmPesticiderBehandlingsindex>(EvSlot::dmPesticiderBehandlingsindex); return m ? Sets{&m->Detail.cds, nullptr} : Sets{}; }, true},
         {38, [this] { auto* m = app->As<TdmVandMarkvanding>(EvSlot::dmVandMarkvanding); return m ? Sets{&m->Detail.cds, nullptr} : Sets{}; }, false},
     };
+    const std::map<int, std::string> renders = {{10, "evreg_koeb_grovfoder.png"},
+                                                {14, "evreg_ammoniak.png"},
+                                                {28, "evreg_stroelse.png"},
+                                                {29, "evreg_udbragt_husdyrgoedning.png"}};
     // Opens the page, checks its dataset and the period it reads, and whether it offers the basis value.
     auto check = [&](TKvChildDetailForm* page, TClientDataSet* lines, bool offers, const std::string& what) {
         ASSERT_NE(page, nullptr) << what;
@@ -384,6 +389,13 @@ TEST_F(RegistrationPages, EveryAreaNodeOpensItsModulesPageOnTheCurrentPeriod) {
                 << what;
         } else {
             check(qobject_cast<TKvChildDetailForm*>(page.Form), detail, c.basis, what);
+        }
+        if (const auto file = renders.find(c.node); file != renders.end()) {
+            if (auto* container = qobject_cast<TfrmRegistreringDetailSum*>(page.Form)) {
+                container->nbpDetailSum->SelectByKvIndex(0);
+            }
+            page.RefreshForPeriod();
+            Render(page.Form, file->second);
         }
         if (auto* form = qobject_cast<TKvBasisForm*>(page.Form)) {
             form->BeforeDestruction();
