@@ -68,6 +68,14 @@ TField* FieldOfColumn(TDataSet& ds, int idxNo) {
     return idxNo >= 1 && idxNo <= ds.FieldCount() ? &ds.Fields(idxNo - 1) : nullptr;
 }
 
+std::vector<Variant> TypedValues(TDataSet& ds) {
+    std::vector<Variant> values;
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        values.push_back(ds.Fields(i).Value());
+    }
+    return values;
+}
+
 } // namespace
 
 std::function<std::vector<std::string>()>& TKvChildDetailForm::UnitNamesSource() {
@@ -397,20 +405,29 @@ void TKvChildDetailForm::grdChildDetailEntityValue(int rowNo, bool& accept) {
     }
     const bool hasRecord = detail_->State() == TDataSetState::dsInsert || !detail_->IsEmpty();
     if (AnyVisibleValue(*detail_) || !hasRecord) {
+        const bool inserting = detail_->State() == TDataSetState::dsInsert;
+        const std::vector<Variant> typed = TypedValues(*detail_);
         try {
             if (Editing(*detail_)) {
                 detail_->Post();
             }
-            if (auto* c = dynamic_cast<TClientDataSet*>(detail_)) {
-                c->ApplyUpdates(0);
-            }
-            if (rowNo > 0 && rowNo <= detail_->RecordCount()) {
-                Position(rowNo);
-                positionedRow_ = rowNo;
-            }
         } catch (const EDatabaseError& e) {
+            // The refused row stays the user's: a second commit must not take it for an empty line.
             accept = false;
+            rowTouched_ = true;
             ShowStoreError(e.what());
+            return;
+        }
+        if (const std::string refused = ApplyRow(); !refused.empty()) {
+            // Nothing of the row was stored: it is the user's again, as typed, to correct or undo.
+            accept = false;
+            ReopenRow(inserting, rowNo, typed);
+            ShowStoreError("Rækken blev ikke gemt: " + refused);
+            return;
+        }
+        if (rowNo > 0 && rowNo <= detail_->RecordCount()) {
+            Position(rowNo);
+            positionedRow_ = rowNo;
         }
         return;
     }
@@ -420,9 +437,83 @@ void TKvChildDetailForm::grdChildDetailEntityValue(int rowNo, bool& accept) {
         // An existing row whose every visible value was cleared goes, unstored.
         Position(rowNo);
         c->Delete();
-        c->ApplyUpdates(0);
+        if (const std::string refused = ApplyRow(); !refused.empty()) {
+            // The database kept the row: the grid shows it as stored.
+            if (rowNo <= c->RecordCount()) {
+                Position(rowNo);
+                positionedRow_ = rowNo;
+                RefreshCurrentRow(rowNo);
+            }
+            ShowStoreError("Rækken blev ikke slettet: " + refused);
+            return;
+        }
     }
     RemoveRow(rowNo);
+}
+
+std::string TKvChildDetailForm::ApplyRow() {
+    auto* c = dynamic_cast<TClientDataSet*>(detail_);
+    if (!c || c->ChangeCount() == 0) {
+        return {};
+    }
+    // The dataset's own reconcile handler still runs; the page keeps the first reason to show it.
+    std::string reason;
+    const TReconcileErrorEvent own = c->OnReconcileError;
+    c->OnReconcileError = [&reason, &own](TClientDataSet& ds, EReconcileError& e, TUpdateKind kind,
+                                          TReconcileAction& action) {
+        if (reason.empty()) {
+            reason = e.what();
+        }
+        if (own) {
+            own(ds, e, kind, action);
+        }
+    };
+    int errors = 0;
+    try {
+        errors = c->ApplyUpdates(0);
+    } catch (const std::exception& e) {
+        errors = 1;
+        reason = e.what();
+    }
+    c->OnReconcileError = own;
+    if (errors == 0 && c->ChangeCount() == 0) {
+        return {};
+    }
+    // No half-stored change is left behind to fail again when the table closes.
+    try {
+        c->CancelUpdates();
+    } catch (const std::exception&) {
+    }
+    return reason.empty() ? std::string("Databasen afviste ændringen.") : reason;
+}
+
+void TKvChildDetailForm::ReopenRow(bool inserting, int rowNo, const std::vector<Variant>& typed) {
+    try {
+        if (inserting) {
+            NaturalOrder natural(detail_);
+            detail_->Last();
+            detail_->Append();
+        } else if (rowNo >= 1 && rowNo <= detail_->RecordCount()) {
+            Position(rowNo);
+            detail_->Edit();
+        } else {
+            return;
+        }
+        for (int i = 0; i < detail_->FieldCount() && std::size_t(i) < typed.size(); ++i) {
+            TField& f = detail_->Fields(i);
+            if (f.FieldKind() == TFieldKind::fkData && !f.ReadOnly &&
+                !(f.IsNull() && typed[std::size_t(i)].IsNull())) {
+                f.SetValue(typed[std::size_t(i)]);
+            }
+        }
+        positionedRow_ = rowNo;
+        rowTouched_ = true;
+        RefreshCurrentRow(rowNo);
+    } catch (const std::exception&) {
+        if (Editing(*detail_)) {
+            detail_->Cancel();
+        }
+    }
 }
 
 void TKvChildDetailForm::DropUntouchedNewLine() {
@@ -580,14 +671,18 @@ void TKvChildDetailForm::ApplyBasisValue() {
     }
     actBasisVaerdi();
     RefreshCurrentRow(dataNo);
+    const bool inserting = detail_->State() == TDataSetState::dsInsert;
+    const std::vector<Variant> typed = TypedValues(*detail_);
     try {
         detail_->Post();
-        if (auto* c = dynamic_cast<TClientDataSet*>(detail_)) {
-            c->ApplyUpdates(0);
-        }
     } catch (const EDatabaseError& e) {
         // The line stays in its edited state, as a refused row does.
         ShowStoreError(e.what());
+        return;
+    }
+    if (const std::string refused = ApplyRow(); !refused.empty()) {
+        ReopenRow(inserting, dataNo, typed);
+        ShowStoreError("Rækken blev ikke gemt: " + refused);
         return;
     }
     rowTouched_ = false;

@@ -15,6 +15,7 @@
 #include "framework/forms/kv_child_form.h"
 #include "framework/grids/consequence_table.h"
 #include "framework/grids/kv_table_grid.h"
+#include "platform/dataset/variant.h"
 #include "platform/date_time.h"
 
 namespace kv {
@@ -110,6 +111,11 @@ private:
     // Cancels a new line the user has not written in.
     void DropUntouchedNewLine();
     void ShowStoreError(const std::string& message);
+    // Applies the committed row; the database's reason when it stored nothing, the change then
+    // undone in the dataset.
+    std::string ApplyRow();
+    // Puts a refused row back in edit (or insert) with the values the user typed.
+    void ReopenRow(bool inserting, int rowNo, const std::vector<Variant>& typed);
     // Cuts or pastes into the open editor and lets the field's acceptance take the new value; a
     // refused value gives the editor its text back.
     void ChangeFieldByClipboard(const char* command);
