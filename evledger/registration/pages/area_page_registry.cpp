@@ -4,6 +4,24 @@
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/norms/dm_normer_husdyr.h"
 #include "evledger/registration/dm_affald.h"
+#include "evledger/registration/dm_ammoniak_til_halm.h"
+#include "evledger/registration/dm_deposition_vanding.h"
+#include "evledger/registration/dm_foder_opfodret.h"
+#include "evledger/registration/dm_grovfoder_opfodret.h"
+#include "evledger/registration/dm_koeb_af_dyr.h"
+#include "evledger/registration/dm_koeb_af_grovfoder.h"
+#include "evledger/registration/dm_koeb_beholdning_foder_halm.h"
+#include "evledger/registration/dm_koeb_beholdning_handels_goedning.h"
+#include "evledger/registration/dm_koeb_beholdning_udsaed.h"
+#include "evledger/registration/dm_koeb_kvaelstoffiksering.h"
+#include "evledger/registration/dm_koeb_organisk_goedning.h"
+#include "evledger/registration/dm_pesticider_behandlingsindex.h"
+#include "evledger/registration/dm_salg_beholdning_afgroeder.h"
+#include "evledger/registration/dm_salg_beholdning_grovfoder.h"
+#include "evledger/registration/dm_salg_beholdning_organisk_goedning.h"
+#include "evledger/registration/dm_salg_dyr.h"
+#include "evledger/registration/dm_stroeelse.h"
+#include "evledger/registration/dm_udbragt_husdyrgoedning.h"
 #include "evledger/registration/dm_besaetning.h"
 #include "evledger/registration/dm_datagrundlag_regnskabspraksis.h"
 #include "evledger/registration/dm_energi_el.h"
@@ -14,6 +32,7 @@
 #include "evledger/registration/dm_salg_maelk.h"
 #include "evledger/registration/dm_tekniske_anlaeg.h"
 #include "evledger/registration/pages/area_kons_page.h"
+#include "evledger/registration/pages/detail_sum_pages.h"
 #include "evledger/registration/pages/documentation_pages.h"
 #include "evledger/registration/pages/energy_pages.h"
 #include "evledger/registration/pages/livestock_page.h"
@@ -22,6 +41,9 @@
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/grundoplysninger.h"
 #include "evledger/shell/registration/frm_registrering.h"
+#include "framework/controls/kv_page_book.h"
+
+#include <memory>
 
 namespace kv {
 
@@ -41,6 +63,56 @@ TRegistrationPage PageOf(TKvChildDetailForm* f) {
         f->grdChildDetail()->ReInit();
     };
     return page;
+}
+
+// The Detail/Sum container: the tree saves and reopens the sub-page that is shown.
+TRegistrationPage PageOf(TfrmRegistreringDetailSum* f, const TDetailSumArea& area) {
+    auto shown = [f]() -> TKvChildDetailForm* {
+        return f->nbpDetailSum->ActivePageIndex() == 1 ? static_cast<TKvChildDetailForm*>(f->SumPage())
+                                                       : static_cast<TKvChildDetailForm*>(f->DetailPage());
+    };
+    TRegistrationPage page;
+    page.Form = f;
+    page.DetailCds = area.Detail;
+    page.SumCds = area.Sum;
+    page.SetDefaultSubPage = [f](int subPage) { f->nbpDetailSum->SetDefaultPageIndex(subPage); };
+    page.SaveDetail = [shown] {
+        TKvChildDetailForm* p = shown();
+        return p ? p->SaveDetail() : true;
+    };
+    page.RefreshForPeriod = [shown] {
+        if (TKvChildDetailForm* p = shown()) {
+            if (p->actLukCDS) {
+                p->actLukCDS();
+            }
+            if (p->actAabnCDS) {
+                p->actAabnCDS();
+            }
+            p->grdChildDetail()->ReInit();
+        }
+    };
+    return page;
+}
+
+// An area's datasets for the generic pages; a null Detail: its module is not there.
+template <class Dm>
+TDetailSumArea LinesOf(Dm* dm, TClientDataSet* sum, bool updateKons, bool basis) {
+    TDetailSumArea area;
+    if (!dm) {
+        return area;
+    }
+    area.Detail = &dm->Detail.cds;
+    area.Sum = sum;
+    area.Kons = &dm->Kons.cds;
+    if (updateKons) {
+        area.UpdateKons = [dm] { dm->actUpdateKons(); };
+    }
+    if constexpr (requires { dm->actBasisVaerdi(); }) {
+        if (basis) {
+            area.BasisVaerdi = [dm] { dm->actBasisVaerdi(); };
+        }
+    }
+    return area;
 }
 
 } // namespace
@@ -111,10 +183,19 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
     auto konsPage = [m, slot](EvSlot s, const char* name, int treeNode) {
         return [m, slot, s, name, treeNode](QWidget* parent) {
             auto* dm = dynamic_cast<TRegistrationArea*>(slot(s));
-            return dm ? PageOf(new TAreaKonsPage(
-                            *m, parent, parent, name, dm->Detail.cds, dm->Kons.cds, [dm] { dm->actUpdateKons(); },
-                            treeNode))
-                      : TRegistrationPage{};
+            if (!dm) {
+                return TRegistrationPage{};
+            }
+            auto* page = new TAreaKonsPage(*m, parent, parent, name, dm->Detail.cds, dm->Kons.cds,
+                                           [dm] { dm->actUpdateKons(); }, treeNode);
+            if (auto* fix = dynamic_cast<TdmKoebKvaelstoffiksering*>(dm)) {
+                page->actBasisVaerdi = [fix] { fix->actBasisVaerdi(); };
+            } else if (auto* dep = dynamic_cast<TdmDepositionVanding*>(dm)) {
+                page->actBasisVaerdi = [dep] { dep->actBasisVaerdi(); };
+            } else if (auto* ti = dynamic_cast<TdmPesticiderBehandlingsindex*>(dm)) {
+                page->actBasisVaerdi = [ti] { ti->actBasisVaerdi(); };
+            }
+            return PageOf(page);
         };
     };
     host.Pages[12] = konsPage(EvSlot::dmKoebKvaelstoffiksering, "frmRegistreringKoebKvaelstoffiksering", 15);
@@ -123,6 +204,99 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
     host.Pages[26] = konsPage(EvSlot::dmPesticiderAktivstof, "frmRegistreringPesticiderAktivstof", 32);
     host.Pages[31] = konsPage(EvSlot::dmVandMarkvanding, "frmRegistreringVandMarkvanding", 38);
     host.Pages[32] = konsPage(EvSlot::dmVandStaldMark, "frmRegistreringVandStaldMark", 39);
+    host.Pages[23] = konsPage(EvSlot::dmStroeelse, "frmRegistreringStroeelse", 28);
+
+    // The areas on the generic Detail and Sum pages. Feed fed, roughage fed and manure applied
+    // recompute their totals by themselves after a delete.
+    auto areas = std::make_shared<TDetailSumAreas>();
+    auto detailSum = [m, areas](int areaNo, int treeNode, std::function<TDetailSumArea()> of) {
+        return [m, areas, areaNo, treeNode, of](QWidget* parent) {
+            TDetailSumArea area = of();
+            if (!area.Detail) {
+                return TRegistrationPage{};
+            }
+            areas->Register(areaNo, area);
+            return PageOf(new TfrmRegistreringDetailSum(*m, parent, parent, *areas, areaNo, treeNode),
+                          *areas->Find(areaNo));
+        };
+    };
+    auto as = [slot]<class Dm>(EvSlot s, Dm*) { return dynamic_cast<Dm*>(slot(s)); };
+    host.Pages[5] = detailSum(5, 8, [as] {
+        auto* dm = as(EvSlot::dmKoebAfDyr, static_cast<TdmKoebAfDyr*>(nullptr));
+        return LinesOf(dm, dm ? &dm->cdsKoebAfDyrSum : nullptr, true, false);
+    });
+    host.Pages[6] = detailSum(6, 9, [as] {
+        auto* dm = as(EvSlot::dmKoebBeholdningFoderHalm, static_cast<TdmKoebBeholdningFoderHalm*>(nullptr));
+        return LinesOf(dm, dm ? &dm->cdsKoebBeholdningFoderHalmSum : nullptr, true, true);
+    });
+    host.Pages[7] = detailSum(7, 10, [as] {
+        auto* dm = as(EvSlot::dmKoebAfGrovfoder, static_cast<TdmKoebAfGrovfoder*>(nullptr));
+        return LinesOf(dm, dm ? &dm->cdsKoebAfGrovfoderSum : nullptr, true, true);
+    });
+    host.Pages[8] = detailSum(8, 11, [as] {
+        auto* dm = as(EvSlot::dmKoebBeholdningHandelsGoedning,
+                      static_cast<TdmKoebBeholdningHandelsGoedning*>(nullptr));
+        return LinesOf(dm, dm ? &dm->cdsKoebBeholdningHandelsGoedningSum : nullptr, true, true);
+    });
+    host.Pages[9] = detailSum(9, 12, [as] {
+        auto* dm = as(EvSlot::dmKoebOrganiskGoedning, static_cast<TdmKoebOrganiskGoedning*>(nullptr));
+        return LinesOf(dm, dm ? &dm->cdsKoebBeholdningOrganiskGoedningSum : nullptr, true, true);
+    });
+    host.Pages[10] = detailSum(10, 13, [as] {
+        auto* dm = as(EvSlot::dmKoebBeholdningUdSaed, static_cast<TdmKoebBeholdningUdSaed*>(nullptr));
+        return LinesOf(dm, dm ? &dm->cdsKoebBeholdningUdsaedSum : nullptr, true, true);
+    });
+    host.Pages[15] = detailSum(15, 18, [as] {
+        auto* dm = as(EvSlot::dmSalgBeholdningAfgroeder, static_cast<TdmSalgBeholdningAfgroeder*>(nullptr));
+        return LinesOf(dm, dm ? &dm->cdsSalgBeholdningAfgroederSum : nullptr, true, true);
+    });
+    host.Pages[16] = detailSum(16, 19, [as] {
+        auto* dm = as(EvSlot::dmSalgBeholdningGrovfoder, static_cast<TdmSalgBeholdningGrovfoder*>(nullptr));
+        return LinesOf(dm, dm ? &dm->cdsSalgBeholdningGrovfoderSum : nullptr, true, true);
+    });
+    host.Pages[17] = detailSum(17, 20, [as] {
+        auto* dm = as(EvSlot::dmSalgDyr, static_cast<TdmSalgDyr*>(nullptr));
+        return LinesOf(dm, dm ? &dm->cdsSalgDyrSum : nullptr, true, false);
+    });
+    host.Pages[20] = detailSum(20, 23, [as] {
+        auto* dm = as(EvSlot::dmSalgBeholdningOrganinskGoedning,
+                      static_cast<TdmSalgBeholdningOrganinskGoedning*>(nullptr));
+        return LinesOf(dm, dm ? &dm->cdsSalgBeholdningOrganiskGoedningSum : nullptr, true, true);
+    });
+    host.Pages[21] = detailSum(21, 26, [as] {
+        auto* dm = as(EvSlot::dmFoderOpfodret, static_cast<TdmFoderOpfodret*>(nullptr));
+        return LinesOf(dm, dm ? &dm->cdsFoderOpfodretSum : nullptr, false, true);
+    });
+    host.Pages[22] = detailSum(22, 27, [as] {
+        auto* dm = as(EvSlot::dmGrovfoderOpfodret, static_cast<TdmGrovfoderOpfodret*>(nullptr));
+        return LinesOf(dm, dm ? &dm->cdsGrovfoderOpfodretSum : nullptr, false, true);
+    });
+    host.Pages[24] = detailSum(24, 29, [m, as] {
+        auto* dm = as(EvSlot::dmUdbragtHusdyrgoedning, static_cast<TdmUdbragtHusdyrgoedning*>(nullptr));
+        auto* norms = as(EvSlot::dmNormerHusdyr, static_cast<TdmNormerHusdyr*>(nullptr));
+        TDetailSumArea area = LinesOf(dm, dm ? &dm->cdsUdbragtHusdyrgoedningSum : nullptr, false, true);
+        if (!dm || !norms) {
+            return TDetailSumArea{};
+        }
+        area.OnDetailOpen = [m, dm] { dm->VisUdbragtInfo(m->Session.CurrentPeriodId); };
+        // The group sums are entered for livestock manure only; the list keeps the filter.
+        TClientDataSet* groups = &norms->NormGoedningsgruppe.cds;
+        area.BeforeSumDropDown = [groups] {
+            groups->SetFiltered(false);
+            groups->SetFilter("f_gdg_id = 1");
+            groups->SetFiltered(true);
+        };
+        return area;
+    });
+    // Ammonia: its straw-treatment lines on a Detail page alone.
+    host.Pages[11] = [m, slot, areas](QWidget* parent) {
+        auto* dm = dynamic_cast<TdmAmmoniakTilHalm*>(slot(EvSlot::dmAmmoniakTilHalm));
+        if (!dm) {
+            return TRegistrationPage{};
+        }
+        areas->Register(11, LinesOf(dm, nullptr, true, true));
+        return PageOf(new TfrmDetailKons(*m, parent, parent, *areas, 11, 14));
+    };
 }
 
 } // namespace kv

@@ -7,9 +7,28 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include "datalayer/general/program_switches.h"
 #include "evledger/norms/ev_norm_modules.h"
+#include "evledger/registration/dm_ammoniak_til_halm.h"
+#include "evledger/registration/dm_besaetning.h"
+#include "evledger/registration/dm_deposition_vanding.h"
+#include "evledger/registration/dm_foder_opfodret.h"
+#include "evledger/registration/dm_grovfoder_opfodret.h"
+#include "evledger/registration/dm_koeb_af_dyr.h"
+#include "evledger/registration/dm_koeb_af_grovfoder.h"
+#include "evledger/registration/dm_koeb_beholdning_foder_halm.h"
+#include "evledger/registration/dm_koeb_beholdning_handels_goedning.h"
+#include "evledger/registration/dm_koeb_beholdning_udsaed.h"
+#include "evledger/registration/dm_koeb_kvaelstoffiksering.h"
+#include "evledger/registration/dm_koeb_organisk_goedning.h"
+#include "evledger/registration/dm_salg_beholdning_afgroeder.h"
+#include "evledger/registration/dm_salg_beholdning_grovfoder.h"
+#include "evledger/registration/dm_salg_beholdning_organisk_goedning.h"
+#include "evledger/registration/dm_salg_dyr.h"
+#include "evledger/registration/dm_stroeelse.h"
+#include "evledger/registration/dm_udbragt_husdyrgoedning.h"
 #include "evledger/registration/dm_datagrundlag_regnskabspraksis.h"
 #include "evledger/registration/dm_energi_el.h"
 #include "evledger/registration/dm_energi_fossil.h"
@@ -20,7 +39,10 @@
 #include "evledger/registration/dm_salg_maelk.h"
 #include "evledger/registration/dm_tekniske_anlaeg.h"
 #include "evledger/registration/dm_vand_markvanding.h"
+#include "evledger/registration/area_factories.h"
+#include "evledger/registration/feed_area_factories.h"
 #include "evledger/registration/pages/area_page_registry.h"
+#include "evledger/registration/pages/livestock_page.h"
 #include "evledger/registration/pages/detail_sum_pages.h"
 #include "evledger/registration/pages/documentation_pages.h"
 #include "evledger/registration/pages/energy_pages.h"
@@ -32,6 +54,8 @@
 #include "evledger/shell/grundoplysninger.h"
 #include "evledger/shell/qv_mem.h"
 #include "evledger/shell/registration/frm_registrering.h"
+#include "evledger/shell/registration/registration_tree.h"
+#include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/test_application.h"
@@ -243,7 +267,7 @@ TEST_F(RegistrationPages, GenericPagesPickTheirAreaAndOpenOnSumWhenOnlySumsExist
     }
     int updates = 0;
     TDetailSumAreas areas;
-    areas.Register(7, {&detail.cds, &sum.cds, &kons.cds, [&] { ++updates; }});
+    areas.Register(7, {&detail.cds, &sum.cds, &kons.cds, [&] { ++updates; }, {}, {}, {}});
     EXPECT_EQ(TfrmRegistreringDetailSum::FirstSubPage(areas.Find(7)), 1);
     Exec(dbEvEjendom, "INSERT INTO t_detail (f_td_kg) VALUES (4)");
     EXPECT_EQ(TfrmRegistreringDetailSum::FirstSubPage(areas.Find(7)), 0);
@@ -271,6 +295,113 @@ TEST_F(RegistrationPages, GenericPagesPickTheirAreaAndOpenOnSumWhenOnlySumsExist
     delete unknown;
     delete sumPage;
     delete container;
+}
+
+TEST_F(RegistrationPages, EveryAreaNodeOpensItsModulesPageOnTheCurrentPeriod) {
+    const int period2 = AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1);
+    session.CurrentPeriodId = period2;
+    SetNormFactories(
+        *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
+        [this](TEvApplication&) -> TEvSession& { return session; });
+    SetAreaFactories(
+        *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
+        [this](TEvApplication&) -> TEvSession& { return session; });
+    SetFeedAreaFactories(
+        *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
+        [this](TEvApplication&) -> TEvSession& { return session; });
+    app->CreateRest();
+    TRegistreringHost host;
+    RegisterAreaPages(host, *main);
+    TKvMenuItem* basis = main->Action("actMainRedBasisvaerdi");
+    ASSERT_NE(basis, nullptr);
+    using Sets = std::pair<TClientDataSet*, TClientDataSet*>;
+    struct Case {
+        int node;
+        // The module's Detail and Sum datasets; no Sum: the area has a Detail page alone.
+        std::function<Sets()> sets;
+        bool basis;
+    };
+    const Case cases[] = {
+        {6, [this] { auto* m = app->As<TdmBesaetning>(EvSlot::dmBesaetning); return m ? Sets{&m->cdsBesaetningDetail, nullptr} : Sets{}; }, true},
+        {8, [this] { auto* m = app->As<TdmKoebAfDyr>(EvSlot::dmKoebAfDyr); return m ? Sets{&m->cdsKoebAfDyrDetail, &m->cdsKoebAfDyrSum} : Sets{}; }, false},
+        {9, [this] { auto* m = app->As<TdmKoebBeholdningFoderHalm>(EvSlot::dmKoebBeholdningFoderHalm); return m ? Sets{&m->cdsKoebBeholdningFoderHalmDetail, &m->cdsKoebBeholdningFoderHalmSum} : Sets{}; }, true},
+        {10, [this] { auto* m = app->As<TdmKoebAfGrovfoder>(EvSlot::dmKoebAfGrovfoder); return m ? Sets{&m->cdsKoebAfGrovfoderDetail, &m->cdsKoebAfGrovfoderSum} : Sets{}; }, true},
+        {11, [this] { auto* m = app->As<TdmKoebBeholdningHandelsGoedning>(EvSlot::dmKoebBeholdningHandelsGoedning); return m ? Sets{&m->cdsKoebBeholdningHandelsGoedningDetail, &m->cdsKoebBeholdningHandelsGoedningSum} : Sets{}; }, true},
+        {12, [this] { auto* m = app->As<TdmKoebOrganiskGoedning>(EvSlot::dmKoebOrganiskGoedning); return m ? Sets{&m->cdsKoebBeholdningOrganiskGoedningDetail, &m->cdsKoebBeholdningOrganiskGoedningSum} : Sets{}; }, true},
+        {13, [this] { auto* m = app->As<TdmKoebBeholdningUdSaed>(EvSlot::dmKoebBeholdningUdSaed); return m ? Sets{&m->cdsKoebBeholdningUdsaedDetail, &m->cdsKoebBeholdningUdsaedSum} : Sets{}; }, true},
+        {14, [this] { auto* m = app->As<TdmAmmoniakTilHalm>(EvSlot::dmAmmoniakTilHalm); return m ? Sets{&m->cdsTabAmmoniakHalm, nullptr} : Sets{}; }, true},
+        {15, [this] { auto* m = app->As<TdmKoebKvaelstoffiksering>(EvSlot::dmKoebKvaelstoffiksering); return m ? Sets{&m->Detail.cds, nullptr} : Sets{}; }, true},
+        {16, [this] { auto* m = app->As<TdmDepositionVanding>(EvSlot::dmDepositionVanding); return m ? Sets{&m->cdsVandingDetail, nullptr} : Sets{}; }, true},
+        {18, [this] { auto* m = app->As<TdmSalgBeholdningAfgroeder>(EvSlot::dmSalgBeholdningAfgroeder); return m ? Sets{&m->cdsSalgBeholdningAfgroederDetail, &m->cdsSalgBeholdningAfgroederSum} : Sets{}; }, true},
+        {19, [this] { auto* m = app->As<TdmSalgBeholdningGrovfoder>(EvSlot::dmSalgBeholdningGrovfoder); return m ? Sets{&m->cdsSalgBeholdningGrovfoderDetail, &m->cdsSalgBeholdningGrovfoderSum} : Sets{}; }, true},
+        {20, [this] { auto* m = app->As<TdmSalgDyr>(EvSlot::dmSalgDyr); return m ? Sets{&m->cdsSalgDyrDetail, &m->cdsSalgDyrSum} : Sets{}; }, false},
+        {23, [this] { auto* m = app->As<TdmSalgBeholdningOrganinskGoedning>(EvSlot::dmSalgBeholdningOrganinskGoedning); return m ? Sets{&m->cdsSalgBeholdningOrganiskGoedningDetail, &m->cdsSalgBeholdningOrganiskGoedningSum} : Sets{}; }, true},
+        {26, [this] { auto* m = app->As<TdmFoderOpfodret>(EvSlot::dmFoderOpfodret); return m ? Sets{&m->cdsFoderOpfodretDetail, &m->cdsFoderOpfodretSum} : Sets{}; }, true},
+        {27, [this] { auto* m = app->As<TdmGrovfoderOpfodret>(EvSlot::dmGrovfoderOpfodret); return m ? Sets{&m->cdsGrovfoderOpfodretDetail, &m->cdsGrovfoderOpfodretSum} : Sets{}; }, true},
+        {28, [this] { auto* m = app->As<TdmStroeelse>(EvSlot::dmStroeelse); return m ? Sets{&m->cdsStroeelseDetail, nullptr} : Sets{}; }, false},
+        {29, [this] { auto* m = app->As<TdmUdbragtHusdyrgoedning>(EvSlot::dmUdbragtHusdyrgoedning); return m ? Sets{&m->cdsUdbragtHusdyrgoedningDetail, &m->cdsUdbragtHusdyrgoedningSum} : Sets{}; }, true},
+        {31, [this] { auto* m = app->As<TdmPesticiderBehandlingsindex>(EvSlot::dmPesticiderBehandlingsindex); return m ? Sets{&m->Detail.cds, nullptr} : Sets{}; }, true},
+        {38, [this] { auto* m = app->As<TdmVandMarkvanding>(EvSlot::dmVandMarkvanding); return m ? Sets{&m->Detail.cds, nullptr} : Sets{}; }, false},
+    };
+    const std::map<int, std::string> renders = {{10, "evreg_koeb_grovfoder.png"},
+                                                {14, "evreg_ammoniak.png"},
+                                                {28, "evreg_stroelse.png"},
+                                                {29, "evreg_udbragt_husdyrgoedning.png"}};
+    // Opens the page, checks its dataset and the period it reads, and whether it offers the basis value.
+    auto check = [&](TKvChildDetailForm* page, TClientDataSet* lines, bool offers, const std::string& what) {
+        ASSERT_NE(page, nullptr) << what;
+        page->actAabnCDS();
+        ASSERT_NE(page->DetailCDS(), nullptr) << what;
+        EXPECT_EQ(page->DetailCDS(), lines) << what;
+        EXPECT_TRUE(page->DetailCDS()->Active()) << what;
+        EXPECT_EQ(page->DetailCDS()->Params.ParamByName("par_per_id").Value.AsInt(), period2) << what;
+        main->SetActiveDetailForm(page);
+        EXPECT_EQ(basis->isEnabled(), offers) << what;
+        main->SetActiveDetailForm(nullptr);
+        page->actLukCDS();
+        EXPECT_FALSE(page->DetailCDS()->Active()) << what;
+    };
+    for (const Case& c : cases) {
+        const TAreaNode& node = AreaNodes()[static_cast<std::size_t>(c.node)];
+        const std::string what = node.Caption;
+        ASSERT_GE(node.PageKind, 0) << what;
+        const TRegistrationPageFactory& factory = host.Pages[static_cast<std::size_t>(node.PageKind)];
+        ASSERT_TRUE(factory) << what;
+        const auto [detail, sum] = c.sets();
+        ASSERT_NE(detail, nullptr) << what;
+        TRegistrationPage page = factory(main);
+        ASSERT_NE(page.Form, nullptr) << what;
+        if (sum) {
+            auto* container = qobject_cast<TfrmRegistreringDetailSum*>(page.Form);
+            ASSERT_NE(container, nullptr) << what;
+            // The tree counts the same datasets as the pages show.
+            EXPECT_EQ(page.DetailCds, detail) << what;
+            EXPECT_EQ(page.SumCds, sum) << what;
+            // Activation builds the page book and its first page.
+            container->nbpDetailSum->InitPages();
+            check(container->DetailPage(), detail, c.basis, what + " Detail");
+            EXPECT_EQ(container->DetailPage()->HelpContext(), 11200000u + 100u * static_cast<unsigned>(c.node))
+                << what;
+            container->nbpDetailSum->SelectByKvIndex(1);
+            QCoreApplication::processEvents();
+            check(container->SumPage(), sum, false, what + " Sum");
+            EXPECT_EQ(container->SumPage()->HelpContext(), 11300000u + 100u * static_cast<unsigned>(c.node))
+                << what;
+        } else {
+            check(qobject_cast<TKvChildDetailForm*>(page.Form), detail, c.basis, what);
+        }
+        if (const auto file = renders.find(c.node); file != renders.end()) {
+            if (auto* container = qobject_cast<TfrmRegistreringDetailSum*>(page.Form)) {
+                container->nbpDetailSum->SelectByKvIndex(0);
+            }
+            page.RefreshForPeriod();
+            Render(page.Form, file->second);
+        }
+        if (auto* form = qobject_cast<TKvBasisForm*>(page.Form)) {
+            form->BeforeDestruction();
+        }
+        delete page.Form;
+    }
 }
 
 TEST_F(RegistrationPages, TheDataBasisPageShowsOneSubjectWithItsTextGroup) {
@@ -372,9 +503,13 @@ TEST_F(RegistrationPages, TheTreeGetsThePagesOfTheAreasThatWereMade) {
     for (int kind : {0, 2, 3, 4, 18, 19, 27, 28, 29, 33}) {
         EXPECT_TRUE(bool(host.Pages[std::size_t(kind)])) << kind;
     }
-    EXPECT_FALSE(bool(host.Pages[5]));
+    for (int kind : {1, 30, 34}) {
+        EXPECT_FALSE(bool(host.Pages[std::size_t(kind)])) << kind;
+    }
     // Without its module an area keeps the not-in-this-version page.
     EXPECT_EQ(host.Pages[27](main).Form, nullptr);
+    EXPECT_EQ(host.Pages[5](main).Form, nullptr);
+    EXPECT_EQ(host.Pages[11](main).Form, nullptr);
     app->Adopt(EvSlot::dmEnergiEl, std::make_unique<TdmEnergiEl>(dbEvEjendom, session));
     TRegistrationPage page = host.Pages[27](main);
     ASSERT_NE(page.Form, nullptr);

@@ -40,7 +40,17 @@ TfrmDetailSumKons::TfrmDetailSumKons(TfrmEvMain& main, QWidget* owner, QWidget* 
     : TKvChildDetailKonsForm(main, owner, parentWindow), area_(areas.Find(areaNo)), sum_(sum) {
     setObjectName(sum ? QStringLiteral("frmSumKons") : QStringLiteral("frmDetailKons"));
     SetHelpContext(AreaHelpContext(sum ? 11300000 : RegistrationHelpContext, treeNode));
+    if (!sum && area_ && area_->BasisVaerdi) {
+        actBasisVaerdi = area_->BasisVaerdi;
+    }
     actAabnCDS = [this] {
+        if (!sum_ && area_ && area_->OnDetailOpen) {
+            try {
+                area_->OnDetailOpen();
+            } catch (const std::exception& e) {
+                main_.Session.Dialogs.Fail(e.what());
+            }
+        }
         TClientDataSet* lines = area_ ? (sum_ ? area_->Sum : area_->Detail) : nullptr;
         TClientDataSet* kons = area_ ? area_->Kons : nullptr;
         if (!lines || !kons) {
@@ -84,6 +94,20 @@ TfrmDetailSumKons::TfrmDetailSumKons(TfrmEvMain& main, QWidget* owner, QWidget* 
         }
         KvConsequenceTable1()->RefreshData();
     };
+    if (sum && area_ && area_->BeforeSumDropDown) {
+        auto fill = grdChildDetail()->OnGetDropDownData;
+        grdChildDetail()->OnGetDropDownData = [this, fill](const void* record, int rowNo, int idxNo,
+                                                           TKvDropDownList& list) {
+            try {
+                area_->BeforeSumDropDown();
+            } catch (const std::exception& e) {
+                main_.Session.Dialogs.Fail(e.what());
+            }
+            if (fill) {
+                fill(record, rowNo, idxNo, list);
+            }
+        };
+    }
 }
 
 void TfrmDetailSumKons::ExtraDeleteAction() {

@@ -19,6 +19,12 @@ struct TDetailSumArea {
     TClientDataSet* Kons = nullptr;
     // Run after a line was deleted on the page; empty: the area recomputes by itself.
     std::function<void()> UpdateKons;
+    // The module's basis value of the Detail line being edited; empty: the area has none.
+    std::function<void()> BasisVaerdi;
+    // Run as the Detail page opens its datasets (a once-per-period notice).
+    std::function<void()> OnDetailOpen;
+    // Run before each drop-down of the Sum page (narrows a norm list).
+    std::function<void()> BeforeSumDropDown;
 };
 
 class TDetailSumAreas {

@@ -27,6 +27,8 @@ TfrmRegistreringBesaetning::TfrmRegistreringBesaetning(TfrmEvMain& main, QWidget
         dm_.actCheckFelter();
         KvConsequenceTable1()->RefreshData();
     };
+    // "&Basisværdi": the current line's norm loss, manure name and standard weights.
+    actBasisVaerdi = [this] { dm_.actBasisVaerdi(); };
     TClientDataSet* types = &norms.NormHusdyrart.cds;
     TClientDataSet* stables = &norms.NormHusdyrStaldsystemBesaetning.cds;
     auto fill = grdChildDetail()->OnGetDropDownData;
@@ -56,23 +58,6 @@ TfrmRegistreringBesaetning::TfrmRegistreringBesaetning(TfrmEvMain& main, QWidget
             stables->SetFiltered(false);
         }
     };
-}
-
-void TfrmRegistreringBesaetning::ApplyBasisValue() {
-    if (!PostRow()) {
-        return;
-    }
-    try {
-        if (!detailCds_.Active() || detailCds_.IsEmpty()) {
-            return;
-        }
-        dm_.actBasisVaerdi();
-        detailCds_.Post();
-    } catch (const std::exception& e) {
-        main_.Session.Dialogs.Fail(e.what());
-    }
-    grdChildDetail()->ReInit();
-    KvConsequenceTable1()->RefreshData();
 }
 
 void TfrmRegistreringBesaetning::showEvent(QShowEvent* event) {

@@ -16,9 +16,6 @@ public:
     TfrmRegistreringBesaetning(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, TdmBesaetning& dm,
                                TdmNormerHusdyr& norms, int treeNode);
 
-    // "&Basisværdi": the current line's norm loss, manure name and standard weights, stored.
-    void ApplyBasisValue() override;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
