@@ -469,8 +469,7 @@ bool TfrmEvMain::RunsWithoutMenu() {
 }
 
 bool TfrmEvMain::UseSetupDatabase() {
-    // The program installs the setups; a form built without them (the tests') starts without.
-    return HasSetupDatabaseCheck();
+    return false;
 }
 
 void TfrmEvMain::EnableSetupCommands(bool enabled) {
