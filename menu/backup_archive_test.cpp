@@ -9,10 +9,9 @@
 #include <zip.h>
 
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 
+#include "menu/text_file_test_support.h"
 #include "platform/platform_errors.h"
 #include "testing/temp_folder.h"
 
@@ -21,17 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Write(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using kvtest::ReadTextFile;
+using kvtest::WriteTextFile;
 
 void SetTime(const fs::path& file, std::time_t t) {
     const struct utimbuf times { t, t };
@@ -101,8 +91,8 @@ struct Recorder {
 
 TEST(BackupArchive, AFolderIsDeflatedWithRelativePathsAndTheOuterArchiveStoresTheArchives) {
     kvtest::TempFolder temp{"kv_backup_zip_"};
-    Write(temp / "ejendom" / "1001" / "markdb.mdb", std::string(5000, 'm'));
-    Write(temp / "ejendom" / "top.txt", "Æbletræ");
+    WriteTextFile(temp / "ejendom" / "1001" / "markdb.mdb", std::string(5000, 'm'));
+    WriteTextFile(temp / "ejendom" / "top.txt", "Æbletræ");
     fs::create_directories(temp / "ejendom" / "tom");
     Recorder r;
     const TZipEvents events = r.Events();
@@ -116,7 +106,7 @@ TEST(BackupArchive, AFolderIsDeflatedWithRelativePathsAndTheOuterArchiveStoresTh
         EXPECT_NE(name[0], '/') << name;
     EXPECT_LT(fs::file_size(temp / "ejendom.zip"), 1000u) << "compressed";
     // Every deflated entry's local header says "maximum compression" (level 9).
-    const std::string bytes = Read(temp / "ejendom.zip");
+    const std::string bytes = ReadTextFile(temp / "ejendom.zip");
     int deflated = 0;
     for (std::size_t at = bytes.find("PK\x03\x04"); at != std::string::npos;
          at = bytes.find("PK\x03\x04", at + 4)) {
@@ -130,7 +120,7 @@ TEST(BackupArchive, AFolderIsDeflatedWithRelativePathsAndTheOuterArchiveStoresTh
     ASSERT_FALSE(r.progress.empty());
     EXPECT_EQ(r.progress.back(), 100);
 
-    Write(temp / "admin.zip", "not really a zip, stored as it is");
+    WriteTextFile(temp / "admin.zip", "not really a zip, stored as it is");
     fs::create_directories(temp / "out");
     ASSERT_TRUE(
         ZipFiles({temp / "admin.zip", temp / "ejendom.zip"}, temp / "out" / "korvanew.zip", "K", events));
@@ -144,21 +134,21 @@ TEST(BackupArchive, AFolderIsDeflatedWithRelativePathsAndTheOuterArchiveStoresTh
 
 TEST(BackupArchive, ExtractionRestoresFilesAndAsksOnlyForTheFilesThatAreNewerOnDisk) {
     kvtest::TempFolder temp{"kv_backup_unzip_"};
-    Write(temp / "src" / "a.txt", "a fra kopien");
-    Write(temp / "src" / "sub" / "b.txt", "b fra kopien");
+    WriteTextFile(temp / "src" / "a.txt", "a fra kopien");
+    WriteTextFile(temp / "src" / "sub" / "b.txt", "b fra kopien");
     SetTime(temp / "src" / "a.txt", 1700000000);
     SetTime(temp / "src" / "sub" / "b.txt", 1700000000);
     Recorder r;
     ASSERT_TRUE(ZipFolder(temp / "src", temp / "src.zip", "", r.Events()));
 
-    Write(temp / "dst" / "a.txt", "a ændret siden");
+    WriteTextFile(temp / "dst" / "a.txt", "a ændret siden");
     SetTime(temp / "dst" / "a.txt", 1800000000); // newer than the copy
-    Write(temp / "dst" / "sub" / "b.txt", "b ældre");
+    WriteTextFile(temp / "dst" / "sub" / "b.txt", "b ældre");
     SetTime(temp / "dst" / "sub" / "b.txt", 1600000000);
     ASSERT_TRUE(ExtractArchive(temp / "src.zip", temp / "dst", std::nullopt, r.Events()));
     EXPECT_EQ(r.asked, (std::vector<std::string>{(temp / "dst" / "a.txt").string()}));
-    EXPECT_EQ(Read(temp / "dst" / "a.txt"), "a ændret siden") << "No keeps the newer file";
-    EXPECT_EQ(Read(temp / "dst" / "sub" / "b.txt"), "b fra kopien");
+    EXPECT_EQ(ReadTextFile(temp / "dst" / "a.txt"), "a ændret siden") << "No keeps the newer file";
+    EXPECT_EQ(ReadTextFile(temp / "dst" / "sub" / "b.txt"), "b fra kopien");
     EXPECT_EQ(fs::last_write_time(temp / "dst" / "sub" / "b.txt"),
               fs::last_write_time(temp / "src" / "sub" / "b.txt"))
         << "the archive's time";
@@ -167,7 +157,7 @@ TEST(BackupArchive, ExtractionRestoresFilesAndAsksOnlyForTheFilesThatAreNewerOnD
     r.asked.clear();
     ASSERT_TRUE(ExtractArchive(temp / "src.zip", temp / "dst", std::nullopt, r.Events()));
     EXPECT_EQ(r.asked.size(), 1u);
-    EXPECT_EQ(Read(temp / "dst" / "a.txt"), "a fra kopien");
+    EXPECT_EQ(ReadTextFile(temp / "dst" / "a.txt"), "a fra kopien");
     r.asked.clear();
     ASSERT_TRUE(ExtractArchive(temp / "src.zip", temp / "dst", std::nullopt, r.Events()));
     EXPECT_TRUE(r.asked.empty()) << "the same time is not newer";
@@ -179,8 +169,8 @@ TEST(BackupArchive, ExtractionRestoresFilesAndAsksOnlyForTheFilesThatAreNewerOnD
 
 TEST(BackupArchive, OnlyTheNamedEntriesAreTaken) {
     kvtest::TempFolder temp{"kv_backup_only_"};
-    Write(temp / "src" / "admin.zip", "1");
-    Write(temp / "src" / "autorun.sh", "2");
+    WriteTextFile(temp / "src" / "admin.zip", "1");
+    WriteTextFile(temp / "src" / "autorun.sh", "2");
     Recorder r;
     ASSERT_TRUE(ZipFolder(temp / "src", temp / "k.zip", "", r.Events()));
     ASSERT_TRUE(
@@ -221,7 +211,7 @@ TEST(BackupArchive, AnEntryThatCouldLeaveItsFolderRefusesTheWholeArchive) {
 
 TEST(BackupArchive, AFolderLinkOnDiskDoesNotCarryAnEntryOutside) {
     kvtest::TempFolder temp{"kv_backup_link_"};
-    Write(temp / "src" / "data" / "x.txt", "x");
+    WriteTextFile(temp / "src" / "data" / "x.txt", "x");
     Recorder r;
     ASSERT_TRUE(ZipFolder(temp / "src", temp / "k.zip", "", r.Events()));
     fs::create_directories(temp / "dst");
@@ -237,9 +227,9 @@ TEST(BackupArchive, LibraryErrorsBecomeTheTablesCodes) {
     kvtest::TempFolder temp{"kv_backup_err_"};
     Recorder r;
     EXPECT_FALSE(ExtractArchive(temp / "missing.zip", temp / "dst", std::nullopt, r.Events()));
-    Write(temp / "junk.zip", std::string(200, 'j'));
+    WriteTextFile(temp / "junk.zip", std::string(200, 'j'));
     EXPECT_FALSE(ExtractArchive(temp / "junk.zip", temp / "dst", std::nullopt, r.Events()));
-    Write(temp / "src" / "f.txt", "f");
+    WriteTextFile(temp / "src" / "f.txt", "f");
     EXPECT_FALSE(ZipFolder(temp / "src", temp / "no" / "such" / "folder.zip", "", r.Events()));
     ASSERT_EQ(r.errors.size(), 3u);
     EXPECT_EQ(r.errors[0].first, UnzipErrorNotOpened);
@@ -247,13 +237,13 @@ TEST(BackupArchive, LibraryErrorsBecomeTheTablesCodes) {
     EXPECT_EQ(r.errors[2].first, ZipErrorNotCreated);
 
     // A stored entry whose bytes were changed after the archive was written.
-    Write(temp / "src" / "f.txt", std::string(100, 'f'));
+    WriteTextFile(temp / "src" / "f.txt", std::string(100, 'f'));
     ASSERT_TRUE(ZipFiles({temp / "src" / "f.txt"}, temp / "crc.zip", "", r.Events()));
-    std::string bytes = Read(temp / "crc.zip");
+    std::string bytes = ReadTextFile(temp / "crc.zip");
     const std::size_t at = bytes.find(std::string(100, 'f'));
     ASSERT_NE(at, std::string::npos);
     bytes[at + 50] = 'g';
-    Write(temp / "crc.zip", bytes);
+    WriteTextFile(temp / "crc.zip", bytes);
     r.errors.clear();
     EXPECT_FALSE(ExtractArchive(temp / "crc.zip", temp / "dst", std::nullopt, r.Events()));
     ASSERT_EQ(r.errors.size(), 1u);
@@ -263,8 +253,8 @@ TEST(BackupArchive, LibraryErrorsBecomeTheTablesCodes) {
 
 TEST(BackupArchive, FolderSizeCountsEveryFileBelowAndRefusesAFile) {
     kvtest::TempFolder temp{"kv_backup_size_"};
-    Write(temp / "d" / "a", std::string(10, 'a'));
-    Write(temp / "d" / "s" / "b", std::string(5, 'b'));
+    WriteTextFile(temp / "d" / "a", std::string(10, 'a'));
+    WriteTextFile(temp / "d" / "s" / "b", std::string(5, 'b'));
     fs::permissions(temp / "d" / "s" / "b", fs::perms::owner_read);
     EXPECT_EQ(FolderSize(temp / "d"), 15u);
     EXPECT_EQ(FolderSize(temp / "missing"), 0u);

@@ -7,30 +7,20 @@
 #include <utime.h>
 #include <zip.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "framework/controls/kv_edit_text.h"
 #include "framework/controls/kv_progress_bar.h"
 #include "menu/admin_test_support.h"
+#include "menu/text_file_test_support.h"
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
 
-void Write(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using kvtest::ReadTextFile;
+using kvtest::WriteTextFile;
 
 // Entry name → compression method, and the archive's comment.
 std::map<std::string, int> Entries(const fs::path& archive, std::string& comment) {
@@ -58,8 +48,8 @@ protected:
         AdminFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Write(base_ / "ejendom" / "1001" / "mark" / "markdb.mdb", std::string(20000, 'm'));
-        Write(base_ / "ejendom" / "1001" / "noter.txt", "Første note");
+        WriteTextFile(base_ / "ejendom" / "1001" / "mark" / "markdb.mdb", std::string(20000, 'm'));
+        WriteTextFile(base_ / "ejendom" / "1001" / "noter.txt", "Første note");
         fs::create_directories(target_);
     }
 
@@ -136,7 +126,7 @@ TEST_F(BackupDialogs, ARestoreAsksForTheNewerFileOnlyAndKeepsItOnNo) {
     ASSERT_NO_FATAL_FAILURE(Backup());
     const fs::path note = base_ / "ejendom" / "1001" / "noter.txt";
     const fs::path field = base_ / "ejendom" / "1001" / "mark" / "markdb.mdb";
-    Write(note, "Ændret efter kopien");
+    WriteTextFile(note, "Ændret efter kopien");
     const std::time_t later = std::time(nullptr) + 3600;
     const struct utimbuf times { later, later };
     ASSERT_EQ(::utime(note.c_str(), &times), 0);
@@ -157,8 +147,8 @@ TEST_F(BackupDialogs, ARestoreAsksForTheNewerFileOnlyAndKeepsItOnNo) {
                               " er ændret siden sikkerhedkopien blev taget. Skal filen "
                               "overskrives?");
     EXPECT_EQ(Boxes()[3], "Sikkerhedskopien er indlæst. Genstart af menu-prgrammet er nu nødvendig");
-    EXPECT_EQ(Read(note), "Ændret efter kopien") << "Nej keeps the newer file";
-    EXPECT_EQ(Read(field), std::string(20000, 'm')) << "the removed file is back";
+    EXPECT_EQ(ReadTextFile(note), "Ændret efter kopien") << "Nej keeps the newer file";
+    EXPECT_EQ(ReadTextFile(field), std::string(20000, 'm')) << "the removed file is back";
     // The outer archive (stage 1), then the folders (stages 1 to 4): (stage × 100 + pct − 100) / 6.
     for (const int value : {16, 33, 50, 66})
         EXPECT_TRUE(Shown(value)) << value;
@@ -166,7 +156,7 @@ TEST_F(BackupDialogs, ARestoreAsksForTheNewerFileOnlyAndKeepsItOnNo) {
 }
 
 TEST_F(BackupDialogs, AFolderFieldNamingAFileWarnsAndWritesNothing) {
-    Write(root_ / "a_file", "not a folder");
+    WriteTextFile(root_ / "a_file", "not a folder");
     AnswerBoxes({true});
     {
         TSikUd_ME_udlaes dialog(nullptr);
@@ -180,7 +170,7 @@ TEST_F(BackupDialogs, AFolderFieldNamingAFileWarnsAndWritesNothing) {
     EXPECT_EQ(Boxes(),
               (std::vector<std::string>{"Der skal angives en sti til sikkerhedskopien.",
                                         "Der skal vælges et drev, hvorfra sikkerhedskopien hentes."}));
-    EXPECT_EQ(Read(root_ / "a_file"), "not a folder");
+    EXPECT_EQ(ReadTextFile(root_ / "a_file"), "not a folder");
     EXPECT_FALSE(fs::exists(root_ / "korvanew.zip"));
     EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
 }

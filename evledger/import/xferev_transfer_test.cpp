@@ -17,16 +17,9 @@ using ::testing::ElementsAre;
 
 // The registration areas' tables as far as the transfer writes them (the areas bring their own).
 const char* kTargets =
-    "CREATE TABLE tbl_koeb_organisk_goedning_sum (f_kos_id INTEGER PRIMARY KEY AUTOINCREMENT, f_kos_per_id, "
-    "f_kos_gdg_id,"
-    " f_kos_niveau, f_kos_kg_n, f_kos_kg_p, f_kos_kg_k, f_kos_kg_mg, f_kos_kg_s, f_kos_kg_n_pr_de, f_udnkrav,"
-    " f_eftvirkkrav);"
     "CREATE TABLE tbl_reftal_n_overskud_detail (f_rnd_id INTEGER PRIMARY KEY AUTOINCREMENT, f_rnd_per_id, "
     "f_rnd_gna_id,"
-    " f_rnd_areal_ha, f_rnd_afgroede_2_termin, f_rnd_gdn_id, f_rnd_halm_top_fjernet);"
-    "CREATE TABLE tbl_udbr_husdyrgoedn_sum (f_uhs_id INTEGER PRIMARY KEY AUTOINCREMENT, f_uhs_per_id, "
-    "f_uhs_gdg_id,"
-    " f_uhs_niveau, f_uhs_kg_n, f_uhs_kg_p, f_uhs_kg_k, f_uhs_kg_mg, f_uhs_kg_s);";
+    " f_rnd_areal_ha, f_rnd_afgroede_2_termin, f_rnd_gdn_id, f_rnd_halm_top_fjernet);";
 
 const char* kNorms =
     "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_startdato, f_afg_afgroede, "

@@ -4,8 +4,8 @@
 
 #include "datalayer/general/user_message_hooks.h"
 #include "evledger/norms/norm_rights.h"
-#include "evledger/schema/ev_schema.h"
 #include "evledger/shell/dm_ev_main.h"
+#include "evledger/shell/ev_template_databases_test_support.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -18,23 +18,7 @@ class NormPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         MessageHooks().error = [this](const std::string& text) { log.push_back("fejl: " + text); };
-        fs::create_directories(base / "EvLedger" / "Data");
-        fs::create_directories(base / "Normer" / "EvLedger");
-        std::string error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error))
-            << error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error))
-            << error;
-        EvMainSettings s;
-        s.arbejdDir = (base / "Arbejd").string();
-        s.normerDir = (base / "Normer").string();
-        s.ejendomDir = (base / "Ejendom").string();
-        s.intervalDir = (base / "Interval").string();
-        s.moduleDir = (base / "EvLedger").string();
-        s.memberNumber = "4711";
-        s.copyBackDelay = std::chrono::milliseconds(0);
-        dm = std::make_unique<TdmEvMain>(s);
-        ASSERT_TRUE(dm->Ready()) << dm->CreateError();
+        ASSERT_NO_FATAL_FAILURE(OpenOnTemplateDatabases(base, dm));
         dm->dbEvNormer.Execute(
             "INSERT INTO tbl_norm_enheder (f_enh_id, f_enh_startdato, f_enh_niv_id, f_enh_enhed) VALUES"
             " (1, '2000-01-01 00:00:00', 1, 'kg');"

@@ -12,7 +12,9 @@ const std::vector<std::string>& AnimalPctFields() {
     return f;
 }
 
-TNutrientNorms AnimalNorms() { return TNutrientNorms("f_hsd_id", "f_hsd_niv_id", AnimalPctFields()); }
+TNutrientNorms AnimalNorms() {
+    return TNutrientNorms("f_hsd_id", "f_hsd_niv_id", AnimalPctFields());
+}
 
 TField& AddAnimalLookup(TClientDataSet& lines, TdmNormerHusdyr& normer, const std::string& name,
                         const std::string& keyField, int tag) {

@@ -10,8 +10,9 @@ class TDAODatabase;
 class TEvApplication;
 struct TEvSession;
 
-// Registers the factories of the slots of electricity, fuel, livestock, manure sold, milk, eggs, data basis, waste and
-// technical installations. An area that reads norms is made only when the norm modules were.
+// Registers the factories of the slots of electricity, fuel, livestock, manure bought, sold and applied, milk,
+// eggs, data basis, waste, technical installations and the field areas. An area that reads norms is made only
+// when the norm modules were.
 void SetAreaFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplication&)> propertyDb,
                       std::function<TEvSession&(TEvApplication&)> session);
 

@@ -26,7 +26,8 @@ TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThe
     for (EvSlot slot : {EvSlot::dmEnergiEl, EvSlot::dmEnergiFossil, EvSlot::dmEnergiHalmTrae, EvSlot::dmSalgMaelk,
                         EvSlot::dmSalgAeg, EvSlot::dmDatagrundlagRegnskabspraksis, EvSlot::dmAffald,
                         EvSlot::dmTekniskeAnlaeg, EvSlot::dmBesaetning,
-                        EvSlot::dmSalgBeholdningOrganinskGoedning}) {
+                        EvSlot::dmSalgBeholdningOrganinskGoedning, EvSlot::dmKoebOrganiskGoedning,
+                        EvSlot::dmUdbragtHusdyrgoedning}) {
         EXPECT_NE(app.As<TEvAreaModule>(slot), nullptr) << EvSlotName(slot);
     }
     EXPECT_TRUE(app.As<TEvAreaModule>(EvSlot::dmEnergiFossil)->KeepsStocks());
@@ -39,7 +40,8 @@ TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThe
                             "INSERT INTO tbl_datagrundlag_vand (f_dva_per_id) VALUES (:p1)",
                             "INSERT INTO tbl_besaetning_detail (f_bed_per_id) VALUES (:p1)",
                             "INSERT INTO tbl_besaetning_kons (f_bek_per_id) VALUES (:p1)",
-                            "INSERT INTO tbl_salg_beh_org_goedn_sum (f_sos_per_id) VALUES (:p1)"}) {
+                            "INSERT INTO tbl_salg_beh_org_goedn_sum (f_sos_per_id) VALUES (:p1)",
+                            "INSERT INTO tbl_udbr_husdyrgoedn_sum (f_uhs_per_id) VALUES (:p1)"}) {
         Exec(dbEvEjendom, sql, {Variant::Int(period1)});
     }
     for (EvSlot slot : TdmGrundoplysninger::DeletionOrder()) {
@@ -49,7 +51,7 @@ TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThe
     }
     for (const char* table : {"tbl_forbrug_el_detail", "tbl_salg_maelk_kons", "tbl_affald", "tbl_staldanlaeg",
                               "tbl_datagrundlag_vand", "tbl_besaetning_detail", "tbl_besaetning_kons",
-                              "tbl_salg_beh_org_goedn_sum"}) {
+                              "tbl_salg_beh_org_goedn_sum", "tbl_udbr_husdyrgoedn_sum"}) {
         EXPECT_EQ(Scalar(dbEvEjendom, std::string("SELECT COUNT(*) FROM ") + table).AsInt(), 0) << table;
     }
     // Without the norm modules only electricity can be made.

@@ -45,7 +45,8 @@ enum { stDryMatter, stBefore, stAfter };
 
 } // namespace
 
-TdmAmmoniakTilHalm::TdmAmmoniakTilHalm(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNormerHusdyr& normer)
+TdmAmmoniakTilHalm::TdmAmmoniakTilHalm(TDAODatabase& dbEvEjendom, TEvSession& session,
+                                       TdmNormerHusdyr& normer)
     : TRegistrationArea(dbEvEjendom, session, "AmmoniakTilHalm"), normer_(normer),
       straws_("f_fdh_id", "f_fdh_niv_id",
               {"f_fdh_toerstofprocent", "f_fdh_protein1_pct_af_ts", "f_fdh_protein2_pct_af_ts"}) {
@@ -61,11 +62,14 @@ TdmAmmoniakTilHalm::TdmAmmoniakTilHalm(TDAODatabase& dbEvEjendom, TEvSession& se
     TField& kg = Design(d.AddField<TIntegerField>("f_tah_mgd_kg"), "Mængde, kg", 70, "#######", 1);
     kg.Required = true;
     kg.ConstraintErrorMessage = "Der er ikke indtastet mængde";
-    Design(d.AddField<TIntegerField>("cf_tah_mgd_hkg", TFieldKind::fkCalculated), "Mængde, hkg", 70, "#####,##", 1);
-    Design(d.AddField<TIntegerField>("cf_tah_mgd_ton", TFieldKind::fkCalculated), "Mængde, ton", 70, "####,###", 1);
-    Design(d.AddField<TFloatField>("f_tah_prot_foer_beh_pct_af_ts"), "Protein, % af ts|Før behandling", 90, "##,#", 1);
-    Design(d.AddField<TFloatField>("f_tah_prot_efter_beh_pct_af_ts"), "Protein, % af ts|Efter behandling", 90, "##,#",
-           1);
+    Design(d.AddField<TIntegerField>("cf_tah_mgd_hkg", TFieldKind::fkCalculated), "Mængde, hkg", 70,
+           "#####,##", 1);
+    Design(d.AddField<TIntegerField>("cf_tah_mgd_ton", TFieldKind::fkCalculated), "Mængde, ton", 70,
+           "####,###", 1);
+    Design(d.AddField<TFloatField>("f_tah_prot_foer_beh_pct_af_ts"), "Protein, % af ts|Før behandling", 90,
+           "##,#", 1);
+    Design(d.AddField<TFloatField>("f_tah_prot_efter_beh_pct_af_ts"), "Protein, % af ts|Efter behandling", 90,
+           "##,#", 1);
     AddKeyAndPeriod(d, "tah");
     TField& kind = d.AddField<TIntegerField>("f_tah_fdh_id");
     kind.DisplayLabel = "Foderhalm ID";
@@ -100,7 +104,8 @@ TdmAmmoniakTilHalm::TdmAmmoniakTilHalm(TDAODatabase& dbEvEjendom, TEvSession& se
         const TField& before = ds.FieldByName("f_tah_prot_foer_beh_pct_af_ts");
         const TField& after = ds.FieldByName("f_tah_prot_efter_beh_pct_af_ts");
         if ((before.IsNull() ? 0.0 : before.AsFloat()) > (after.IsNull() ? 0.0 : after.AsFloat())) {
-            throw EDatabaseError("Proteinprocenten før behandling skal være mindre end efter efter behandling");
+            throw EDatabaseError(
+                "Proteinprocenten før behandling skal være mindre end efter efter behandling");
         }
     };
     auto opening = d.BeforeOpen;
@@ -122,8 +127,10 @@ TdmAmmoniakTilHalm::TdmAmmoniakTilHalm(TDAODatabase& dbEvEjendom, TEvSession& se
     TField& amount = Design(a.AddField<TIntegerField>("f_amh_maengde_kg"), "Mængde, kg", 60, "#####", 1);
     amount.MinValue = 0;
     amount.MaxValue = 99999;
-    Design(a.AddField<TIntegerField>("cf_amh_maengde_hkg", TFieldKind::fkCalculated), "Mængde, hkg", 60, "###,##", 1);
-    Design(a.AddField<TIntegerField>("cf_amh_maengde_ton", TFieldKind::fkCalculated), "Mængde, ton", 60, "##,###", 1);
+    Design(a.AddField<TIntegerField>("cf_amh_maengde_hkg", TFieldKind::fkCalculated), "Mængde, hkg", 60,
+           "###,##", 1);
+    Design(a.AddField<TIntegerField>("cf_amh_maengde_ton", TFieldKind::fkCalculated), "Mængde, ton", 60,
+           "##,###", 1);
     Design(a.AddField<TIntegerField>("f_amh_kg_n"), "Kg N", 30, "#####", 1000001);
     TField& id = a.AddField<TAutoIncField>("f_amh__id");
     id.DisplayLabel = "ID";
@@ -143,7 +150,8 @@ TdmAmmoniakTilHalm::TdmAmmoniakTilHalm(TDAODatabase& dbEvEjendom, TEvSession& se
 
     WireKons("tbl_ammoniak_halm_kons", "ahk", "f_akh_per_id");
     TClientDataSet& k = Kons.cds;
-    Design(k.AddField<TIntegerField>("f_ahk_tab_ammoniak_kg_n"), "Tabt ved ammoniakbehandling|N|kg", 10, "", 100);
+    Design(k.AddField<TIntegerField>("f_ahk_tab_ammoniak_kg_n"), "Tabt ved ammoniakbehandling|N|kg", 10, "",
+           100);
     TField& kid = k.AddField<TAutoIncField>("f_ahk_id");
     kid.DisplayLabel = "ID";
     kid.ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
@@ -153,7 +161,9 @@ TdmAmmoniakTilHalm::TdmAmmoniakTilHalm(TDAODatabase& dbEvEjendom, TEvSession& se
     kper.Visible = false;
 }
 
-TdmAmmoniakTilHalm::~TdmAmmoniakTilHalm() { StoreAsItStands(AmmoniakHalm.cds); }
+TdmAmmoniakTilHalm::~TdmAmmoniakTilHalm() {
+    StoreAsItStands(AmmoniakHalm.cds);
+}
 
 void TdmAmmoniakTilHalm::SetAmmoniak(const Variant& kg) {
     TClientDataSet& a = AmmoniakHalm.cds;

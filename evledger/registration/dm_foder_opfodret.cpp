@@ -5,19 +5,21 @@ namespace kv {
 
 namespace {
 
-const char* const DmContents[] = {"f_fod_g_protein_pr_kg_ts", "f_fod_gr_p_pr_kg_ts",  "f_fod_gr_k_pr_kg_ts",
-                                  "f_fod_gr_mg_pr_kg_ts",     "f_fod_gr_s_pr_kg_ts",  "f_fod_mg_cu_pr_kg_ts",
+const char* const DmContents[] = {"f_fod_g_protein_pr_kg_ts", "f_fod_gr_p_pr_kg_ts", "f_fod_gr_k_pr_kg_ts",
+                                  "f_fod_gr_mg_pr_kg_ts",     "f_fod_gr_s_pr_kg_ts", "f_fod_mg_cu_pr_kg_ts",
                                   "f_fod_mg_zn_pr_kg_ts"};
-const char* const ProductContents[] = {"f_fod_gr_n_pr_kg_vare",  "f_fod_gr_p_pr_kg_vare",  "f_fod_gr_k_pr_kg_vare",
-                                       "f_fod_gr_mg_pr_kg_vare", "f_fod_gr_s_pr_kg_vare",  "f_fod_mg_cu_pr_kg_vare",
-                                       "f_fod_mg_zn_pr_kg_vare"};
-const char* const BoughtContents[] = {"f_kfd_protein_g_pr_kg_ts", "f_kfd_gr_p_pr_kg_ts",  "f_kfd_gr_k_pr_kg_ts",
-                                      "f_kfd_gr_mg_pr_kg_ts",     "f_kfd_gr_s_pr_kg_ts",  "f_kfd_mg_cu_pr_kg_ts",
-                                      "f_kfd_mg_zn_pr_kg_ts"};
+const char* const ProductContents[] = {
+    "f_fod_gr_n_pr_kg_vare", "f_fod_gr_p_pr_kg_vare",  "f_fod_gr_k_pr_kg_vare", "f_fod_gr_mg_pr_kg_vare",
+    "f_fod_gr_s_pr_kg_vare", "f_fod_mg_cu_pr_kg_vare", "f_fod_mg_zn_pr_kg_vare"};
+const char* const BoughtContents[] = {
+    "f_kfd_protein_g_pr_kg_ts", "f_kfd_gr_p_pr_kg_ts",  "f_kfd_gr_k_pr_kg_ts", "f_kfd_gr_mg_pr_kg_ts",
+    "f_kfd_gr_s_pr_kg_ts",      "f_kfd_mg_cu_pr_kg_ts", "f_kfd_mg_zn_pr_kg_ts"};
 const char* const Labels[] = {"Protein", "P", "K", "Mg", "S", "Cu", "Zn"};
 const char* const Symbols[] = {"N", "P", "K", "Mg", "S", "Cu", "Zn"};
 
-double OrZero(const Variant& v) { return v.IsNull() ? 0.0 : v.AsFloat(); }
+double OrZero(const Variant& v) {
+    return v.IsNull() ? 0.0 : v.AsFloat();
+}
 
 } // namespace
 
@@ -28,7 +30,8 @@ TdmFoderOpfodret::TdmFoderOpfodret(TDAODatabase& dbEvEjendom, TEvSession& sessio
     TClientDataSet& d = Detail.cds;
     d.AutoCalcFields = false;
     AddFeedColumns(1000001, false);
-    TField& kg = Design(d.AddField<TIntegerField>("f_fod_opfodret_maengde_kg"), "Mængde, kg", 70, "########", 1);
+    TField& kg =
+        Design(d.AddField<TIntegerField>("f_fod_opfodret_maengde_kg"), "Mængde, kg", 70, "########", 1);
     kg.Required = true;
     kg.ConstraintErrorMessage = "Der ikke indtastet mængde";
     TField& hkg = Design(d.AddField<TIntegerField>("cf_fod_opfodret_maengde_hkg", TFieldKind::fkCalculated),
@@ -43,13 +46,20 @@ TdmFoderOpfodret::TdmFoderOpfodret(TDAODatabase& dbEvEjendom, TEvSession& sessio
         const bool mg = i >= 5;
         Design(d.AddField<TFloatField>(DmContents[i]),
                std::string(mg ? "Indhold, mg pr kg TS|" : "Indhold, g pr kg TS|") + Labels[i], 55,
-               i == 0 ? "###0,#" : mg ? "#####0,#" : "##0,#", 1);
+               i == 0 ? "###0,#"
+               : mg   ? "#####0,#"
+                      : "##0,#",
+               1);
     }
     for (int i = 0; i < 7; ++i) {
         const bool mg = i >= 5;
         Design(d.AddField<TFloatField>(ProductContents[i]),
-               std::string(mg ? "Indhold, mg pr kg vare|" : "Indhold, g pr kg vare|") + Labels[i], mg ? 57 : 55,
-               i == 0 ? "###0,#" : mg ? "#####0,#" : "##0,#", 1);
+               std::string(mg ? "Indhold, mg pr kg vare|" : "Indhold, g pr kg vare|") + Labels[i],
+               mg ? 57 : 55,
+               i == 0 ? "###0,#"
+               : mg   ? "#####0,#"
+                      : "##0,#",
+               1);
     }
     std::vector<TFeedContent> forms;
     for (int i = 0; i < 7; ++i) {
@@ -113,12 +123,15 @@ TdmFoderOpfodret::TdmFoderOpfodret(TDAODatabase& dbEvEjendom, TEvSession& sessio
     WireSum(FoderOpfodretSum, "tbl_foder_opfodret_sum", "fos");
     s.AutoCalcFields = false;
     AddGoodsLookup(s, "fos", "Varetype");
-    TField& sumKg = Design(s.AddField<TIntegerField>("f_fos_opfodret_maegde_kg"), "Mængde, kg", 70, "########", 1);
+    TField& sumKg =
+        Design(s.AddField<TIntegerField>("f_fos_opfodret_maegde_kg"), "Mængde, kg", 70, "########", 1);
     sumKg.ConstraintErrorMessage = "Der er ikke indtastet mængde";
-    TField& sumHkg = Design(s.AddField<TIntegerField>("cf_fos_opfodret_maengde_hkg", TFieldKind::fkCalculated),
-                            "Mængde, hkg", 70, "######,##", 1);
-    TField& sumTon = Design(s.AddField<TIntegerField>("cf_fos_opfodret_maengde_ton", TFieldKind::fkCalculated),
-                            "Mængde, ton", 70, "#####,###", 1);
+    TField& sumHkg =
+        Design(s.AddField<TIntegerField>("cf_fos_opfodret_maengde_hkg", TFieldKind::fkCalculated),
+               "Mængde, hkg", 70, "######,##", 1);
+    TField& sumTon =
+        Design(s.AddField<TIntegerField>("cf_fos_opfodret_maengde_ton", TFieldKind::fkCalculated),
+               "Mængde, ton", 70, "#####,###", 1);
     WireTwins(sumKg, sumHkg, sumTon);
     for (int i = 0; i < 7; ++i) {
         const std::string name = "f_fos_kg_" + NutrientSymbols()[i];
@@ -197,7 +210,8 @@ TKonsFigures TdmFoderOpfodret::ComputeKons() {
         if (i == 0) {
             v = KonsInteger(double(v) / 6.25, field);
         }
-        v = KonsInteger(double(v) + double(KonsInteger(AggregateOrZero(s, std::string("agKg") + Symbols[i]), field)),
+        v = KonsInteger(double(v) +
+                            double(KonsInteger(AggregateOrZero(s, std::string("agKg") + Symbols[i]), field)),
                         field);
         figures.push_back({field, Figure(field, Variant::Int(v))});
     }
@@ -206,11 +220,14 @@ TKonsFigures TdmFoderOpfodret::ComputeKons() {
 
 bool TdmFoderOpfodret::HentFraKoebAfFoder() {
     return TakeOver(
-        "Ønsker du at kopiere værdier fra Køb og beholdning af foder ??\n\rAllerede registrerede data i Foder "
+        "Ønsker du at kopiere værdier fra Køb og beholdning af foder ??\n\rAllerede registrerede data i "
+        "Foder "
         "opfodret slettes.",
-        FoderOpfodretSum, "tbl_foder_opfodret_detail", "f_fod_per_id", "tbl_foder_opfodret_sum", "f_fos_per_id", [this] {
-            for (const TRow& b : PeriodRows("SELECT * FROM tbl_koeb_beh_foder_halm_detail WHERE f_kfd_per_id = "
-                                            ":par_per_id ORDER BY f_kfd_id")) {
+        FoderOpfodretSum, "tbl_foder_opfodret_detail", "f_fod_per_id", "tbl_foder_opfodret_sum",
+        "f_fos_per_id", [this] {
+            for (const TRow& b :
+                 PeriodRows("SELECT * FROM tbl_koeb_beh_foder_halm_detail WHERE f_kfd_per_id = "
+                            ":par_per_id ORDER BY f_kfd_id")) {
                 const Variant dm = Column(b, "f_kfd_toerstof_pct");
                 const double fed = OrZero(Column(b, "f_kfd_indkoebt_maengde_kg")) +
                                    OrZero(Column(b, "f_kfd_beholdning_start_kg")) -
@@ -218,7 +235,8 @@ bool TdmFoderOpfodret::HentFraKoebAfFoder() {
                 TRow line{{"f_fod_per_id", Variant::Int(session_.CurrentPeriodId)},
                           {"f_fod_fdm_id", Column(b, "f_kfd_fdm_id")},
                           {"f_fod_ukendt_foderblanding", Column(b, "f_kfd_ukendt_foderblanding")},
-                          {"f_fod_opfodret_maengde_kg", Variant::Int(KonsInteger(fed, "f_fod_opfodret_maengde_kg"))},
+                          {"f_fod_opfodret_maengde_kg",
+                           Variant::Int(KonsInteger(fed, "f_fod_opfodret_maengde_kg"))},
                           {"f_fod_toerstofprocent", dm},
                           {"f_fod_niveau", Column(b, "f_kfd_niveau")}};
                 // The purchase's contents per kg DM, with the two other forms the line would compute.

@@ -12,7 +12,8 @@ namespace kv {
 
 class TdmFoderOpfodret : public TFeedArea {
 public:
-    TdmFoderOpfodret(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNormerHusdyr& husdyr, TdmNormerAndet& andet);
+    TdmFoderOpfodret(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNormerHusdyr& husdyr,
+                     TdmNormerAndet& andet);
     ~TdmFoderOpfodret() override;
 
     TEvChain FoderOpfodretSum{"FoderOpfodretSum"};

@@ -13,7 +13,9 @@ protected:
     TClientDataSet& D() { return feedFed->cdsFoderOpfodretDetail; }
     TClientDataSet& S() { return feedFed->cdsFoderOpfodretSum; }
     void Open() { OpenAll(D(), S(), feedFed->cdsFoderOpfodretKons); }
-    Variant Kons(const std::string& column) { return KonsOf("tbl_foder_opfodret_kons", "f_fok_per_id", column); }
+    Variant Kons(const std::string& column) {
+        return KonsOf("tbl_foder_opfodret_kons", "f_fok_per_id", column);
+    }
     double F(const std::string& f) { return D().FieldByName(f).AsFloat(); }
     int Lines() { return int(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_foder_opfodret_detail").AsInt()); }
     void Bought(Variant bought, Variant start, Variant end) {
@@ -113,7 +115,8 @@ TEST_F(FeedAreasFeedFed, TheTakeOverReplacesTheLinesWithBoughtPlusStartMinusEnd)
         EXPECT_EQ(Kons("f_fok_kg_n").AsInt(), 120);
     }
     // A failure keeps the earlier lines and totals and says so.
-    Exec(dbEvEjendom, "CREATE TRIGGER refuse BEFORE INSERT ON tbl_foder_opfodret_sum BEGIN SELECT RAISE(ABORT, 'nej'); END");
+    Exec(dbEvEjendom, "CREATE TRIGGER refuse BEFORE INSERT ON tbl_foder_opfodret_sum BEGIN SELECT "
+                      "RAISE(ABORT, 'nej'); END");
     messages.clear();
     EXPECT_FALSE(feedFed->HentFraKoebAfFoder());
     ASSERT_EQ(messages.size(), 1u);

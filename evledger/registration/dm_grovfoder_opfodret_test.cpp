@@ -76,7 +76,8 @@ TEST_F(FeedAreasRoughageFed, TheCopyTakesBoughtPlusStartMinusEndAndReplaces) {
     for (int run = 0; run < 2; ++run) {
         ASSERT_TRUE(roughageFed->KopierFraKoebAfGrovfoder());
         EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_grovfoder_opfodret_detail").AsInt(), 1);
-        EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_god_opfodret_maengde_fe FROM tbl_grovfoder_opfodret_detail").AsInt(),
+        EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_god_opfodret_maengde_fe FROM tbl_grovfoder_opfodret_detail")
+                      .AsInt(),
                   2200);
         // 2200 × 1.2 × 150 / 6250
         EXPECT_EQ(Kons("f_gok_kg_n").AsInt(), 63);

@@ -18,7 +18,9 @@ const char* const PctOfDm[] = {"cf_kgd_pct_n_ts", "cf_kgd_pct_p_ts", "cf_kgd_pct
 const char* const Symbols[] = {"N", "P", "K", "Mg", "S", "Cu", "Zn"};
 const char* const Families[] = {"agIndkoebt_", "agStart_", "agSlut_"};
 
-bool Differs(const TField& f, const Variant& v) { return !SameValue(f.Value(), v); }
+bool Differs(const TField& f, const Variant& v) {
+    return !SameValue(f.Value(), v);
+}
 
 void SetIfDiffers(TField& f, const Variant& v) {
     if (Differs(f, v)) {
@@ -28,8 +30,8 @@ void SetIfDiffers(TField& f, const Variant& v) {
 
 } // namespace
 
-TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNormerHusdyr& husdyr,
-                                       TdmNormerAndet& andet)
+TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& session,
+                                       TdmNormerHusdyr& husdyr, TdmNormerAndet& andet)
     : TFeedArea(dbEvEjendom, session, "KoebAfGrovfoder", husdyr, andet, "kgd", 2) {
     WireDetail("tbl_koeb_beh_grovfoder_detail", "kgd");
     TClientDataSet& d = Detail.cds;
@@ -46,16 +48,23 @@ TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& se
         return &Design(d.AddField<TFloatField>(name, TFieldKind::fkCalculated), label, width, format, 1);
     };
     auto whole = [&](const std::string& name, const std::string& label, int width) {
-        return &Design(d.AddField<TIntegerField>(name, TFieldKind::fkCalculated), label, width, "######,##", 1);
+        return &Design(d.AddField<TIntegerField>(name, TFieldKind::fkCalculated), label, width, "######,##",
+                       1);
     };
     TFeAmount bought{fe("f_kgd_indkoebt_maengde_fe", "Mængde, FE", 70),
-                   real("cf_kgd_indkoebt_maengde_kg", "Mængde, kg", 70, "########"),
-                   whole("cf_kgd_indkoebt_maengde_ae", "Mængde, ae", 70),
-                   real("cf_kgd_indkoebt_maengde_hkg", "Mængde, hkg", 70, "######,##"),
-                   real("cf_kgd_indkoebt_maengde_ton", "Mængde, ton", 70, "#####,###"), true};
-    TFeAmount start{fe("f_kgd_beholdning_start_fe", "Beholdning, FE|Start", 60), nullptr, nullptr, nullptr, nullptr,
-                  false};
-    TFeAmount end{fe("f_kgd_beholdning_slut_fe", "Beholdning, FE|Slut", 60), nullptr, nullptr, nullptr, nullptr, false};
+                     real("cf_kgd_indkoebt_maengde_kg", "Mængde, kg", 70, "########"),
+                     whole("cf_kgd_indkoebt_maengde_ae", "Mængde, ae", 70),
+                     real("cf_kgd_indkoebt_maengde_hkg", "Mængde, hkg", 70, "######,##"),
+                     real("cf_kgd_indkoebt_maengde_ton", "Mængde, ton", 70, "#####,###"),
+                     true};
+    TFeAmount start{fe("f_kgd_beholdning_start_fe", "Beholdning, FE|Start", 60),
+                    nullptr,
+                    nullptr,
+                    nullptr,
+                    nullptr,
+                    false};
+    TFeAmount end{
+        fe("f_kgd_beholdning_slut_fe", "Beholdning, FE|Slut", 60), nullptr, nullptr, nullptr, nullptr, false};
     start.kg = real("cf_kgd_beholdning_start_kg", "Beholdning, Kg|Start", 60, "########");
     end.kg = real("cf_kgd_beholdning_slut_kg", "Beholdning, Kg|Slut", 60, "########");
     start.ae = whole("cf_kgd_beholdning_start_ae", "Beholdning, ae|Start", 60);
@@ -70,8 +79,8 @@ TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& se
     const char* const labels[] = {"Protein", "P", "K", "Mg", "S", "Cu", "Zn"};
     for (int i = 0; i < 7; ++i) {
         TField& c = Design(d.AddField<TFloatField>(Contents[i]),
-                           std::string(i >= 5 ? "Indhold, mg pr kg TS|" : "Indhold, g pr kg TS|") + labels[i], 55,
-                           i == 0 ? "###0,#" : "##0,#", 1);
+                           std::string(i >= 5 ? "Indhold, mg pr kg TS|" : "Indhold, g pr kg TS|") + labels[i],
+                           55, i == 0 ? "###0,#" : "##0,#", 1);
         if (i == 0) {
             c.MaxValue = 3000;
         }
@@ -88,7 +97,8 @@ TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& se
         const std::string q = (f == 0 ? bought : f == 1 ? start : end).fe->FieldName();
         for (int i = 0; i < 7; ++i) {
             AddAggregate(d, std::string(Families[f]) + Symbols[i],
-                         "sum(" + q + "*f_kgd_kg_ts_pr_fe*" + Contents[i] + "/" + (i >= 5 ? "1000000" : "1000") + ")");
+                         "sum(" + q + "*f_kgd_kg_ts_pr_fe*" + Contents[i] + "/" +
+                             (i >= 5 ? "1000000" : "1000") + ")");
         }
     }
     for (const TFeAmount& a : {bought, start, end}) {
@@ -105,7 +115,8 @@ TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& se
         FeAmountsFromPerFe();
         Detail.cds.FieldByName("f_kgd_niveau").SetAsInteger(3);
     };
-    WirePercentOfDm({Contents, Contents + 5}, {PctOfDm, PctOfDm + 5}, {Contents[5], Contents[6]}, "f_kgd_niveau");
+    WirePercentOfDm({Contents, Contents + 5}, {PctOfDm, PctOfDm + 5}, {Contents[5], Contents[6]},
+                    "f_kgd_niveau");
     d.FieldByName("f_kgd_fdm_id").OnChange = [this](TField&) {
         if (Restoring()) {
             return;
@@ -114,7 +125,8 @@ TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& se
         if (!CopyNorm(true)) {
             // Roughage is counted in FE: a feed without dry matter per FE cannot be used here.
             Detail.cds.Cancel();
-            session_.Dialogs.Fail("Det valgt fodermiddel kan ikke registreres i dette skærmbillede. Linien slettes.");
+            session_.Dialogs.Fail(
+                "Det valgt fodermiddel kan ikke registreres i dette skærmbillede. Linien slettes.");
         }
     };
     d.OnCalcFields = [this](TDataSet& ds) {
@@ -140,7 +152,8 @@ TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& se
     WireSum(KoebAfGrovfoderSum, "tbl_koeb_beh_grovfoder_sum", "kgs");
     s.AutoCalcFields = false;
     AddGoodsLookup(s, "kgs", "Type");
-    TField& sumFe = Design(s.AddField<TIntegerField>("f_kgs_indkoebt_maengde_fe"), "Mængde, FE", 70, "######", 1);
+    TField& sumFe =
+        Design(s.AddField<TIntegerField>("f_kgs_indkoebt_maengde_fe"), "Mængde, FE", 70, "######", 1);
     TField& sumAe = Design(s.AddField<TIntegerField>("cf_kgs_indkoebt_maengde_ae", TFieldKind::fkCalculated),
                            "Mængde, ae", 70, "######,##", 1);
     sumFe.OnChange = [&sumAe](TField& f) { SetIfDiffers(sumAe, f.Value()); };
@@ -153,7 +166,8 @@ TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& se
     }
     AddGoodsKeys(s, "kgs", "Der er ikke angivet type");
     s.OnCalcFields = [](TDataSet& ds) {
-        ds.FieldByName("cf_kgs_indkoebt_maengde_ae").SetValue(ds.FieldByName("f_kgs_indkoebt_maengde_fe").Value());
+        ds.FieldByName("cf_kgs_indkoebt_maengde_ae")
+            .SetValue(ds.FieldByName("f_kgs_indkoebt_maengde_fe").Value());
     };
 
     WireKons("tbl_koeb_beh_grovfoder_kons", "kgk", "f_kgk_periode_id");
@@ -164,8 +178,8 @@ TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& se
                                      {"f_kgk_opfodret_kg_", "Opfodret grovfoder|", "133", "33"}};
     for (const auto& g : groups) {
         for (int i = 0; i < 7; ++i) {
-            Design(k.AddField<TIntegerField>(g[0] + NutrientSymbols()[i]), std::string(g[1]) + Symbols[i] + "|kg", 10,
-                   "", std::stoi(i == 0 ? g[2] : g[3]));
+            Design(k.AddField<TIntegerField>(g[0] + NutrientSymbols()[i]),
+                   std::string(g[1]) + Symbols[i] + "|kg", 10, "", std::stoi(i == 0 ? g[2] : g[3]));
         }
     }
     TField& id = k.AddField<TAutoIncField>("f_kgk_id");
@@ -174,7 +188,9 @@ TdmKoebAfGrovfoder::TdmKoebAfGrovfoder(TDAODatabase& dbEvEjendom, TEvSession& se
     k.AddField<TIntegerField>("f_kgk_periode_id").Visible = false;
 }
 
-TdmKoebAfGrovfoder::~TdmKoebAfGrovfoder() { StoreAsItStands(KoebAfGrovfoderSum.cds); }
+TdmKoebAfGrovfoder::~TdmKoebAfGrovfoder() {
+    StoreAsItStands(KoebAfGrovfoderSum.cds);
+}
 
 bool TdmKoebAfGrovfoder::CopyNorm(bool onChoice) {
     TClientDataSet& d = Detail.cds;
@@ -230,7 +246,8 @@ TKonsFigures TdmKoebAfGrovfoder::ComputeKons() {
                 v = KonsInteger(double(v) / 6.25, field);
             }
             if (f == 0) {
-                v = KonsInteger(double(v) + double(KonsInteger(AggregateOrZero(s, std::string("ag") + Symbols[i]), field)),
+                v = KonsInteger(double(v) + double(KonsInteger(
+                                                AggregateOrZero(s, std::string("ag") + Symbols[i]), field)),
                                 field);
             }
             family[f].push_back(v);
@@ -244,9 +261,14 @@ TKonsFigures TdmKoebAfGrovfoder::ComputeKons() {
 }
 
 void TdmKoebAfGrovfoder::HentBeholdninger(int periodeId, int forrigePeriodeId) {
-    TCarry c{"tbl_koeb_beh_grovfoder_detail", "f_kgd_id", "f_kgd_per_id", "f_kgd_opr_id", "f_kgd_beholdning_slut_fe",
+    TCarry c{"tbl_koeb_beh_grovfoder_detail",
+             "f_kgd_id",
+             "f_kgd_per_id",
+             "f_kgd_opr_id",
+             "f_kgd_beholdning_slut_fe",
              "f_kgd_beholdning_start_fe",
-             {"f_kgd_niveau", "f_kgd_fdm_id", "f_kgd_ukendt_foderblanding", "f_kgd_kg_ts_pr_fe"}, 1};
+             {"f_kgd_niveau", "f_kgd_fdm_id", "f_kgd_ukendt_foderblanding", "f_kgd_kg_ts_pr_fe"},
+             1};
     for (const char* col : Contents) {
         c.copied.push_back(col);
     }

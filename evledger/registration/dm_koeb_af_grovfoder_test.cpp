@@ -12,8 +12,12 @@ namespace {
 class FeedAreasRoughageBought : public FeedAreas {
 protected:
     TClientDataSet& D() { return roughageBought->cdsKoebAfGrovfoderDetail; }
-    void Open() { OpenAll(D(), roughageBought->cdsKoebAfGrovfoderSum, roughageBought->cdsKoebAfGrovfoderKons); }
-    void Close() { CloseAll(D(), roughageBought->cdsKoebAfGrovfoderSum, roughageBought->cdsKoebAfGrovfoderKons); }
+    void Open() {
+        OpenAll(D(), roughageBought->cdsKoebAfGrovfoderSum, roughageBought->cdsKoebAfGrovfoderKons);
+    }
+    void Close() {
+        CloseAll(D(), roughageBought->cdsKoebAfGrovfoderSum, roughageBought->cdsKoebAfGrovfoderKons);
+    }
     Variant Kons(const std::string& column, int period = 0) {
         return KonsOf("tbl_koeb_beh_grovfoder_kons", "f_kgk_periode_id", column, period);
     }
@@ -109,7 +113,8 @@ TEST_F(FeedAreasRoughageBought, AFeedWithoutDryMatterPerFeedUnitUndoesTheLine) {
     EXPECT_EQ(D().State(), TDataSetState::dsBrowse);
     EXPECT_TRUE(D().IsEmpty());
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "fejl: Det valgt fodermiddel kan ikke registreres i dette skærmbillede. Linien slettes.");
+    EXPECT_EQ(messages[0],
+              "fejl: Det valgt fodermiddel kan ikke registreres i dette skærmbillede. Linien slettes.");
     D().Append();
     D().FieldByName("f_kgd_fdm_id").SetAsInteger(-1);
     EXPECT_TRUE(D().FieldByName("f_kgd_ukendt_foderblanding").Required);

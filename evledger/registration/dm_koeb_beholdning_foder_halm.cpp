@@ -7,12 +7,12 @@ namespace kv {
 
 namespace {
 
-const char* const DmContents[] = {"f_kfd_protein_g_pr_kg_ts", "f_kfd_gr_p_pr_kg_ts",  "f_kfd_gr_k_pr_kg_ts",
-                                  "f_kfd_gr_mg_pr_kg_ts",     "f_kfd_gr_s_pr_kg_ts",  "f_kfd_mg_cu_pr_kg_ts",
+const char* const DmContents[] = {"f_kfd_protein_g_pr_kg_ts", "f_kfd_gr_p_pr_kg_ts", "f_kfd_gr_k_pr_kg_ts",
+                                  "f_kfd_gr_mg_pr_kg_ts",     "f_kfd_gr_s_pr_kg_ts", "f_kfd_mg_cu_pr_kg_ts",
                                   "f_kfd_mg_zn_pr_kg_ts"};
-const char* const ProductContents[] = {"f_kfd_gr_n_pr_kg_vare",  "f_kfd_gr_p_pr_kg_vare",  "f_kfd_gr_k_pr_kg_vare",
-                                       "f_kfd_gr_mg_pr_kg_vare", "f_kfd_gr_s_pr_kg_vare",  "f_kfd_gr_cu_pr_kg_vare",
-                                       "f_kfd_gr_zn_pr_kg_vare"};
+const char* const ProductContents[] = {
+    "f_kfd_gr_n_pr_kg_vare", "f_kfd_gr_p_pr_kg_vare",  "f_kfd_gr_k_pr_kg_vare", "f_kfd_gr_mg_pr_kg_vare",
+    "f_kfd_gr_s_pr_kg_vare", "f_kfd_gr_cu_pr_kg_vare", "f_kfd_gr_zn_pr_kg_vare"};
 const char* const Labels[] = {"Protein", "P", "K", "Mg", "S", "Cu", "Zn"};
 // The three stock families: the aggregate prefix and the quantity of each.
 const char* const Families[][2] = {{"agIndkoebt_", "f_kfd_indkoebt_maengde_kg"},
@@ -33,14 +33,15 @@ TdmKoebBeholdningFoderHalm::TdmKoebBeholdningFoderHalm(TDAODatabase& dbEvEjendom
     AddFeedColumns();
     const std::string stock = "Der er hverken indtastet mængde eller beholdning";
     auto quantity = [&](const std::string& stem, const std::string& kgLabel, int width) {
-        TField& kg = Design(d.AddField<TIntegerField>("f_kfd_" + stem + "_kg"), kgLabel, width, "########", 1);
+        TField& kg =
+            Design(d.AddField<TIntegerField>("f_kfd_" + stem + "_kg"), kgLabel, width, "########", 1);
         kg.ConstraintErrorMessage = stock;
         return &kg;
     };
     auto twin = [&](const std::string& stem, const std::string& unit, const std::string& label,
                     const std::string& format, int width) {
-        return &Design(d.AddField<TIntegerField>("cf_kfd_" + stem + "_" + unit, TFieldKind::fkCalculated), label,
-                       width, format, 1);
+        return &Design(d.AddField<TIntegerField>("cf_kfd_" + stem + "_" + unit, TFieldKind::fkCalculated),
+                       label, width, format, 1);
     };
     TField* bought = quantity("indkoebt_maengde", "Mængde, kg", 70);
     TField* boughtHkg = twin("indkoebt_maengde", "hkg", "Mængde, hkg", "######,##", 70);
@@ -63,13 +64,19 @@ TdmKoebBeholdningFoderHalm::TdmKoebBeholdningFoderHalm(TDAODatabase& dbEvEjendom
         const bool mg = i >= 5;
         Design(d.AddField<TFloatField>(DmContents[i]),
                std::string(mg ? "Indhold, mg pr kg TS|" : "Indhold, g pr kg TS|") + Labels[i], 55,
-               i == 0 ? "###0,#" : mg ? "#####0,#" : "##0,#", 1);
+               i == 0 ? "###0,#"
+               : mg   ? "#####0,#"
+                      : "##0,#",
+               1);
     }
     for (int i = 0; i < 7; ++i) {
         const bool mg = i >= 5;
         Design(d.AddField<TFloatField>(ProductContents[i]),
                std::string(mg ? "Indhold, mg pr kg vare|" : "Indhold, g pr kg vare|") + Labels[i], 55,
-               i == 0 ? "###0,#" : mg ? "#####0,#" : "##0,#", 1);
+               i == 0 ? "###0,#"
+               : mg   ? "#####0,#"
+                      : "##0,#",
+               1);
     }
     std::vector<TFeedContent> forms;
     for (int i = 0; i < 7; ++i) {
@@ -133,11 +140,14 @@ TdmKoebBeholdningFoderHalm::TdmKoebBeholdningFoderHalm(TDAODatabase& dbEvEjendom
     WireSum(KoebBeholdningFoderHalmSum, "tbl_koeb_beh_foder_halm_sum", "kfs");
     s.AutoCalcFields = false;
     AddGoodsLookup(s, "kfs", "Varetype");
-    TField& sumKg = Design(s.AddField<TIntegerField>("f_kfs_indkoebt_maengde_kg"), "Mængde, kg", 70, "########", 1);
-    TField& sumHkg = Design(s.AddField<TIntegerField>("cf_kfs_indkoebt_maengde_hkg", TFieldKind::fkCalculated),
-                            "Mængde, hkg", 70, "######,##", 1);
-    TField& sumTon = Design(s.AddField<TIntegerField>("cf_kfs_indkoebt_maengde_ton", TFieldKind::fkCalculated),
-                            "Mængde, ton", 70, "#####,###", 1);
+    TField& sumKg =
+        Design(s.AddField<TIntegerField>("f_kfs_indkoebt_maengde_kg"), "Mængde, kg", 70, "########", 1);
+    TField& sumHkg =
+        Design(s.AddField<TIntegerField>("cf_kfs_indkoebt_maengde_hkg", TFieldKind::fkCalculated),
+               "Mængde, hkg", 70, "######,##", 1);
+    TField& sumTon =
+        Design(s.AddField<TIntegerField>("cf_kfs_indkoebt_maengde_ton", TFieldKind::fkCalculated),
+               "Mængde, ton", 70, "#####,###", 1);
     WireTwins(sumKg, sumHkg, sumTon, false);
     for (int i = 0; i < 7; ++i) {
         const std::string name = "f_kfs_kg_" + NutrientSymbols()[i] + "_ialt";
@@ -256,9 +266,14 @@ TKonsFigures TdmKoebBeholdningFoderHalm::ComputeKons() {
 }
 
 void TdmKoebBeholdningFoderHalm::HentBeholdninger(int periodeId, int forrigePeriodeId) {
-    TCarry c{"tbl_koeb_beh_foder_halm_detail", "f_kfd_id", "f_kfd_per_id", "f_kfd_opr_id",
-             "f_kfd_beholdning_slut_kg", "f_kfd_beholdning_start_kg",
-             {"f_kfd_niveau", "f_kfd_fdm_id", "f_kfd_ukendt_foderblanding", "f_kfd_toerstof_pct"}, 1};
+    TCarry c{"tbl_koeb_beh_foder_halm_detail",
+             "f_kfd_id",
+             "f_kfd_per_id",
+             "f_kfd_opr_id",
+             "f_kfd_beholdning_slut_kg",
+             "f_kfd_beholdning_start_kg",
+             {"f_kfd_niveau", "f_kfd_fdm_id", "f_kfd_ukendt_foderblanding", "f_kfd_toerstof_pct"},
+             1};
     for (const char* col : DmContents) {
         c.copied.push_back(col);
     }

@@ -93,7 +93,7 @@ TEST_F(FeedAreasFeedBought, FeedContentsFollowInTheirThreeForms) {
     D().FieldByName("f_kfd_ukendt_foderblanding").SetAsString("Egen blanding 'æø'");
     D().FieldByName("f_kfd_indkoebt_maengde_kg").SetAsInteger(10000);
     D().Post();
-    EXPECT_EQ(Kons("f_kfk_kg_cu").AsInt(), 0); // 0.3 kg
+    EXPECT_EQ(Kons("f_kfk_kg_cu").AsInt(), 0);  // 0.3 kg
     EXPECT_EQ(Kons("f_kfk_kg_n").AsInt(), 320); // 2000 kg protein
 }
 
@@ -130,9 +130,11 @@ TEST_F(FeedAreasFeedBought, QuantityTwinsHoldTheSameKilograms) {
     // Bought, start and end: one of them is required, and its message is the page's.
     D().Append();
     D().FieldByName("f_kfd_fdm_id").SetAsInteger(Barley);
-    for (const char* f : {"f_kfd_indkoebt_maengde_kg", "f_kfd_beholdning_start_kg", "f_kfd_beholdning_slut_kg"}) {
+    for (const char* f :
+         {"f_kfd_indkoebt_maengde_kg", "f_kfd_beholdning_start_kg", "f_kfd_beholdning_slut_kg"}) {
         EXPECT_TRUE(D().FieldByName(f).Required) << f;
-        EXPECT_EQ(D().FieldByName(f).ConstraintErrorMessage, "Der er hverken indtastet mængde eller beholdning");
+        EXPECT_EQ(D().FieldByName(f).ConstraintErrorMessage,
+                  "Der er hverken indtastet mængde eller beholdning");
     }
     EXPECT_THROW(D().Post(), EDatabaseError);
     D().FieldByName("cf_kfd_beholdning_start_hkg").SetAsInteger(1);
@@ -173,8 +175,9 @@ TEST_F(FeedAreasFeedBought, AFailedRecomputationStoresNothingAndPutsTheLineBack)
         EXPECT_NE(std::string(e.what()).find("f_kfk_kg_p"), std::string::npos) << e.what();
     }
     EXPECT_EQ(Kons("f_kfk_kg_p").AsInt(), 52); // 15000 kg × 0.87 × 4 g
-    EXPECT_TRUE(Scalar(dbEvEjendom, "SELECT MAX(f_kfd_gr_p_pr_kg_ts) FROM tbl_koeb_beh_foder_halm_detail WHERE "
-                                    "f_kfd_fdm_id = :p1",
+    EXPECT_TRUE(Scalar(dbEvEjendom,
+                       "SELECT MAX(f_kfd_gr_p_pr_kg_ts) FROM tbl_koeb_beh_foder_halm_detail WHERE "
+                       "f_kfd_fdm_id = :p1",
                        {Variant::Int(Soya)})
                     .IsNull());
 }
@@ -187,12 +190,14 @@ TEST_F(FeedAreasFeedBought, EndStocksStartTheNextPeriodWithTheirFeedAndContents)
     D().FieldByName("f_kfd_gr_p_pr_kg_ts").SetAsFloat(4.5);
     D().Post();
     Line(Soya, Variant::Int(100), Variant(), Variant::Int(0));
-    const int64_t source = Scalar(dbEvEjendom, "SELECT MIN(f_kfd_id) FROM tbl_koeb_beh_foder_halm_detail").AsInt();
+    const int64_t source =
+        Scalar(dbEvEjendom, "SELECT MIN(f_kfd_id) FROM tbl_koeb_beh_foder_halm_detail").AsInt();
     CloseAll(D(), feedBought->cdsKoebBeholdningFoderHalmSum, feedBought->cdsKoebBeholdningFoderHalmKons);
     UsePeriod(period2);
     feedBought->HentBeholdninger(period2, period1);
     auto lines = [&] {
-        return Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_koeb_beh_foder_halm_detail WHERE f_kfd_per_id = :p1",
+        return Scalar(dbEvEjendom,
+                      "SELECT COUNT(*) FROM tbl_koeb_beh_foder_halm_detail WHERE f_kfd_per_id = :p1",
                       {Variant::Int(period2)})
             .AsInt();
     };
@@ -211,21 +216,25 @@ TEST_F(FeedAreasFeedBought, EndStocksStartTheNextPeriodWithTheirFeedAndContents)
     CloseAll(D(), feedBought->cdsKoebBeholdningFoderHalmSum, feedBought->cdsKoebBeholdningFoderHalmKons);
 
     // The source's stock gone: the carried line keeps its feed and contents, not its start or link.
-    Exec(dbEvEjendom, "UPDATE tbl_koeb_beh_foder_halm_detail SET f_kfd_beholdning_slut_kg = 0, "
-                      "f_kfd_toerstof_pct = 86 WHERE f_kfd_id = :p1",
+    Exec(dbEvEjendom,
+         "UPDATE tbl_koeb_beh_foder_halm_detail SET f_kfd_beholdning_slut_kg = 0, "
+         "f_kfd_toerstof_pct = 86 WHERE f_kfd_id = :p1",
          {Variant::Int(source)});
     feedBought->HentBeholdninger(period2, period1);
     EXPECT_EQ(lines(), 1);
-    EXPECT_TRUE(Scalar(dbEvEjendom, "SELECT f_kfd_beholdning_start_kg FROM tbl_koeb_beh_foder_halm_detail WHERE "
-                                    "f_kfd_per_id = :p1",
+    EXPECT_TRUE(Scalar(dbEvEjendom,
+                       "SELECT f_kfd_beholdning_start_kg FROM tbl_koeb_beh_foder_halm_detail WHERE "
+                       "f_kfd_per_id = :p1",
                        {Variant::Int(period2)})
                     .IsNull());
-    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_kfd_opr_id FROM tbl_koeb_beh_foder_halm_detail WHERE f_kfd_per_id = :p1",
+    EXPECT_EQ(Scalar(dbEvEjendom,
+                     "SELECT f_kfd_opr_id FROM tbl_koeb_beh_foder_halm_detail WHERE f_kfd_per_id = :p1",
                      {Variant::Int(period2)})
                   .AsInt(),
               0);
-    EXPECT_DOUBLE_EQ(Scalar(dbEvEjendom, "SELECT f_kfd_toerstof_pct FROM tbl_koeb_beh_foder_halm_detail WHERE "
-                                         "f_kfd_per_id = :p1",
+    EXPECT_DOUBLE_EQ(Scalar(dbEvEjendom,
+                            "SELECT f_kfd_toerstof_pct FROM tbl_koeb_beh_foder_halm_detail WHERE "
+                            "f_kfd_per_id = :p1",
                             {Variant::Int(period2)})
                          .AsFloat(),
                      86);
@@ -234,7 +243,8 @@ TEST_F(FeedAreasFeedBought, EndStocksStartTheNextPeriodWithTheirFeedAndContents)
     feedBought->SletBeholdningerPeriode(period2);
     feedBought->SletPeriode(period1);
     EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_koeb_beh_foder_halm_detail").AsInt(), 1);
-    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_koeb_beh_foder_halm_kons WHERE f_kfk_per_id = :p1",
+    EXPECT_EQ(Scalar(dbEvEjendom,
+                     "SELECT COUNT(*) FROM tbl_koeb_beh_foder_halm_kons WHERE f_kfk_per_id = :p1",
                      {Variant::Int(period1)})
                   .AsInt(),
               0);
@@ -244,7 +254,8 @@ TEST_F(FeedAreasFeedBought, ACarryOverThatFailsPartWayChangesNothing) {
     const int period2 = AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1);
     for (int end : {500, 700}) {
         Exec(dbEvEjendom,
-             "INSERT INTO tbl_koeb_beh_foder_halm_detail (f_kfd_per_id, f_kfd_fdm_id, f_kfd_beholdning_slut_kg, "
+             "INSERT INTO tbl_koeb_beh_foder_halm_detail (f_kfd_per_id, f_kfd_fdm_id, "
+             "f_kfd_beholdning_slut_kg, "
              "f_kfd_opr_id) VALUES (:p1, :p2, :p3, 0)",
              {Variant::Int(period1), Variant::Int(Barley), Variant::Int(end)});
     }
@@ -252,7 +263,8 @@ TEST_F(FeedAreasFeedBought, ACarryOverThatFailsPartWayChangesNothing) {
                       "WHEN NEW.f_kfd_beholdning_start_kg = 700 BEGIN SELECT RAISE(ABORT, 'nej'); END");
     UsePeriod(period2);
     EXPECT_ANY_THROW(feedBought->HentBeholdninger(period2, period1));
-    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_koeb_beh_foder_halm_detail WHERE f_kfd_per_id = :p1",
+    EXPECT_EQ(Scalar(dbEvEjendom,
+                     "SELECT COUNT(*) FROM tbl_koeb_beh_foder_halm_detail WHERE f_kfd_per_id = :p1",
                      {Variant::Int(period2)})
                   .AsInt(),
               0);

@@ -9,16 +9,18 @@ namespace kv {
 
 namespace {
 
-const char* const Contents[] = {"f_sad_gr_protein_pr_kg_ts", "f_sad_gr_p_pr_kg_ts",  "f_sad_gr_k_pr_gk_ts",
-                                "f_sad_gr_mg_pr_gk_ts",      "f_sad_gr_s_pr_gk_ts",  "f_sad_mg_cu_pr_gk_ts",
+const char* const Contents[] = {"f_sad_gr_protein_pr_kg_ts", "f_sad_gr_p_pr_kg_ts", "f_sad_gr_k_pr_gk_ts",
+                                "f_sad_gr_mg_pr_gk_ts",      "f_sad_gr_s_pr_gk_ts", "f_sad_mg_cu_pr_gk_ts",
                                 "f_sad_mg_zn_pr_gk_ts"};
-const char* const PerProduct[] = {"cf_sad_gr_protein_pr_kg_vare", "cf_sad_gr_p_pr_kg_vare", "cf_sad_gr_k_pr_kg_vare",
-                                  "cf_sad_gr_mg_pr_kg_vare",      "cf_sad_gr_s_pr_kg_vare", "cf_sad_gr_cu_pr_kg_vare",
+const char* const PerProduct[] = {"cf_sad_gr_protein_pr_kg_vare", "cf_sad_gr_p_pr_kg_vare",
+                                  "cf_sad_gr_k_pr_kg_vare",       "cf_sad_gr_mg_pr_kg_vare",
+                                  "cf_sad_gr_s_pr_kg_vare",       "cf_sad_gr_cu_pr_kg_vare",
                                   "cf_sad_gr_zn_pr_kg_vare"};
 const char* const Symbols[] = {"N", "P", "K", "Mg", "S", "Cu", "Zn"};
-const char* const Quantities[][3] = {{"f_sad_solgt_mgd_kg", "cf_sad_solgt_mgd_hkg", "cf_sad_solgt_mgd_ton"},
-                                     {"f_sad_beholdn_start_kg", "cf_sad_beholdn_start_hkg", "cf_sad_beholdn_start_ton"},
-                                     {"f_sad_beholdn_slut_kg", "cf_sad_beholdn_slut_hkg", "cf_sad_beholdn_slut_ton"}};
+const char* const Quantities[][3] = {
+    {"f_sad_solgt_mgd_kg", "cf_sad_solgt_mgd_hkg", "cf_sad_solgt_mgd_ton"},
+    {"f_sad_beholdn_start_kg", "cf_sad_beholdn_start_hkg", "cf_sad_beholdn_start_ton"},
+    {"f_sad_beholdn_slut_kg", "cf_sad_beholdn_slut_hkg", "cf_sad_beholdn_slut_ton"}};
 const char* const Families[] = {"agSolgt_", "agStart_", "agSlut_"};
 
 void SetIfDiffers(TField& f, const Variant& v) {
@@ -28,7 +30,9 @@ void SetIfDiffers(TField& f, const Variant& v) {
 }
 
 // A twin shows its kg figure; nought or empty shows nothing.
-Variant TwinValue(const Variant& kg) { return kg.IsNull() || kg.AsInt() == 0 ? Variant() : kg; }
+Variant TwinValue(const Variant& kg) {
+    return kg.IsNull() || kg.AsInt() == 0 ? Variant() : kg;
+}
 
 } // namespace
 
@@ -36,21 +40,23 @@ TdmSalgBeholdningAfgroeder::TdmSalgBeholdningAfgroeder(TDAODatabase& dbEvEjendom
                                                        TdmNormerAfgroeder& afgroeder, TdmNormerAndet& andet)
     : TFeedArea(dbEvEjendom, session, "SalgBeholdningAfgroeder", andet, "sad", 5), afgroeder_(afgroeder),
       products_("f_afp_id", "f_afp_niv_id",
-                {"f_afp_toerstofprocent", "f_afp_gr_protein_pr_kg_ts", "f_afp_gr_p_pr_kg_ts", "f_afp_gr_k_pr_kg_ts",
-                 "f_afp_gr_mg_pr_kg_ts", "f_afp_gr_s_pr_kg_ts", "f_afp_mg_cu_pr_kg_ts", "f_afp_mg_zn_pr_kg_ts"}) {
+                {"f_afp_toerstofprocent", "f_afp_gr_protein_pr_kg_ts", "f_afp_gr_p_pr_kg_ts",
+                 "f_afp_gr_k_pr_kg_ts", "f_afp_gr_mg_pr_kg_ts", "f_afp_gr_s_pr_kg_ts", "f_afp_mg_cu_pr_kg_ts",
+                 "f_afp_mg_zn_pr_kg_ts"}) {
     WireDetail("tbl_salg_beh_afgroede_detail", "sad");
     TClientDataSet& d = Detail.cds;
     d.AutoCalcFields = false;
-    TField& crop = Design(d.AddField<TStringField>("lf_sad_afgroede", 200, TFieldKind::fkLookup), "Afgrøde", 200, "",
-                          10011);
+    TField& crop = Design(d.AddField<TStringField>("lf_sad_afgroede", 200, TFieldKind::fkLookup), "Afgrøde",
+                          200, "", 10011);
     crop.LookupDataSet = &afgroeder_.NormAfgroedeprodukter.cds;
     crop.LookupKeyFields = "f_afp_id";
     crop.LookupResultField = "f_afp_afgroedeprodukt";
     crop.KeyFields = "f_sad_afp_id";
     const std::string stock = "Der er hverken indtastet mængde eller beholdning";
-    const char* const labels[][3] = {{"Solgt, kg", "Solgt, hkg", "Solgt, ton"},
-                                     {"Beholdning, kg|Start", "Beholdning, hkg|Start", "Beholdning, ton|Start"},
-                                     {"Beholdning, kg|Slut", "Beholdning, hkg|Slut", "Beholdning, ton|Slut"}};
+    const char* const labels[][3] = {
+        {"Solgt, kg", "Solgt, hkg", "Solgt, ton"},
+        {"Beholdning, kg|Start", "Beholdning, hkg|Start", "Beholdning, ton|Start"},
+        {"Beholdning, kg|Slut", "Beholdning, hkg|Slut", "Beholdning, ton|Slut"}};
     for (int q = 0; q < 3; ++q) {
         TField& kg = Design(d.AddField<TIntegerField>(Quantities[q][0]), labels[q][0], 70, "########", 1);
         kg.ConstraintErrorMessage = stock;
@@ -58,8 +64,8 @@ TdmSalgBeholdningAfgroeder::TdmSalgBeholdningAfgroeder(TDAODatabase& dbEvEjendom
         kg.MaxValue = 99999999;
         kg.OnChange = [this](TField&) { actCheckFelter(); };
         for (int t = 1; t < 3; ++t) {
-            TField& twin = Design(d.AddField<TIntegerField>(Quantities[q][t], TFieldKind::fkCalculated), labels[q][t],
-                                  70, t == 1 ? "######,##" : "#####,###", 1);
+            TField& twin = Design(d.AddField<TIntegerField>(Quantities[q][t], TFieldKind::fkCalculated),
+                                  labels[q][t], 70, t == 1 ? "######,##" : "#####,###", 1);
             twin.OnChange = [&kg](TField& f) { SetIfDiffers(kg, f.Value()); };
         }
     }
@@ -74,17 +80,18 @@ TdmSalgBeholdningAfgroeder::TdmSalgBeholdningAfgroeder(TDAODatabase& dbEvEjendom
     protein.MaxValue = 99.9;
     const char* const contentLabels[] = {"Protein", "P", "K", "Mg", "S", "Cu", "Zn"};
     for (int i = 0; i < 7; ++i) {
-        TField& c = Design(d.AddField<TFloatField>(Contents[i]),
-                           std::string(i >= 5 ? "Indhold, mg pr kg TS|" : "Indhold, g pr kg TS|") + contentLabels[i],
-                           55, "##0,#", 1);
+        TField& c =
+            Design(d.AddField<TFloatField>(Contents[i]),
+                   std::string(i >= 5 ? "Indhold, mg pr kg TS|" : "Indhold, g pr kg TS|") + contentLabels[i],
+                   55, "##0,#", 1);
         c.MinValue = 0;
         c.MaxValue = 999.9;
     }
     for (int i = 0; i < 7; ++i) {
-        TField& c =
-            Design(d.AddField<TFloatField>(PerProduct[i], TFieldKind::fkCalculated),
-                   std::string(i >= 5 ? "Indhold, mg pr kg vare|" : "Indhold, g pr kg vare|") + contentLabels[i], 55,
-                   "##0,#", 1);
+        TField& c = Design(d.AddField<TFloatField>(PerProduct[i], TFieldKind::fkCalculated),
+                           std::string(i >= 5 ? "Indhold, mg pr kg vare|" : "Indhold, g pr kg vare|") +
+                               contentLabels[i],
+                           55, "##0,#", 1);
         c.MinValue = 0;
         c.MaxValue = 999.9;
     }
@@ -101,11 +108,12 @@ TdmSalgBeholdningAfgroeder::TdmSalgBeholdningAfgroeder(TDAODatabase& dbEvEjendom
     for (int f = 0; f < 3; ++f) {
         const std::string q = Quantities[f][0];
         // Protein: kg × DM % × g per kg DM / 100000 is kg × protein % of product / 100.
-        AddAggregate(d, std::string(Families[f]) + "N", "sum(" + q + "*f_sad_toerstof_pct*" + Contents[0] + "/100000)");
+        AddAggregate(d, std::string(Families[f]) + "N",
+                     "sum(" + q + "*f_sad_toerstof_pct*" + Contents[0] + "/100000)");
         for (int i = 1; i < 7; ++i) {
             AddAggregate(d, std::string(Families[f]) + Symbols[i],
-                         "sum(" + q + "*f_sad_toerstof_pct/100*" + Contents[i] + "/" + (i >= 5 ? "1000000" : "1000") +
-                             ")");
+                         "sum(" + q + "*f_sad_toerstof_pct/100*" + Contents[i] + "/" +
+                             (i >= 5 ? "1000000" : "1000") + ")");
         }
     }
     auto own = [this] {
@@ -163,7 +171,8 @@ TdmSalgBeholdningAfgroeder::TdmSalgBeholdningAfgroeder(TDAODatabase& dbEvEjendom
         const double dmPct = dmField.IsNull() ? 0.0 : dmField.AsFloat();
         for (int i = 0; i < 7; ++i) {
             const TField& c = ds.FieldByName(Contents[i]);
-            ds.FieldByName(PerProduct[i]).SetValue(c.IsNull() ? Variant() : Variant::Float(dmPct * c.AsFloat() / 100));
+            ds.FieldByName(PerProduct[i])
+                .SetValue(c.IsNull() ? Variant() : Variant::Float(dmPct * c.AsFloat() / 100));
         }
         const TField& p = ds.FieldByName(Contents[0]);
         ds.FieldByName("f_sad_pct_protein_af_vare")
@@ -195,10 +204,10 @@ TdmSalgBeholdningAfgroeder::TdmSalgBeholdningAfgroeder(TDAODatabase& dbEvEjendom
     s.AutoCalcFields = false;
     AddGoodsLookup(s, "sas", "Varetype");
     TField& sumKg = Design(s.AddField<TIntegerField>("f_sas_solgt_mgd_kg"), "Solgt, kg", 70, "#####", 1);
-    TField& sumHkg = Design(s.AddField<TIntegerField>("cf_sas_solgt_mgd_hkg", TFieldKind::fkCalculated), "Solgt, hkg",
-                            70, "###,##", 1);
-    TField& sumTon = Design(s.AddField<TIntegerField>("cf_sas_solgt_mgd_ton", TFieldKind::fkCalculated), "Solgt, ton",
-                            70, "##,###", 1);
+    TField& sumHkg = Design(s.AddField<TIntegerField>("cf_sas_solgt_mgd_hkg", TFieldKind::fkCalculated),
+                            "Solgt, hkg", 70, "###,##", 1);
+    TField& sumTon = Design(s.AddField<TIntegerField>("cf_sas_solgt_mgd_ton", TFieldKind::fkCalculated),
+                            "Solgt, ton", 70, "##,###", 1);
     sumKg.OnChange = [&sumHkg, &sumTon](TField& f) {
         SetIfDiffers(sumHkg, f.Value());
         SetIfDiffers(sumTon, f.Value());
@@ -226,14 +235,16 @@ TdmSalgBeholdningAfgroeder::TdmSalgBeholdningAfgroeder(TDAODatabase& dbEvEjendom
                                      {"f_sak_beholdn_slut_kg_", "Slut beholdning|", "122", "22"}};
     for (const auto& g : groups) {
         for (int i = 0; i < 7; ++i) {
-            Design(k.AddField<TIntegerField>(g[0] + NutrientSymbols()[i]), std::string(g[1]) + Symbols[i] + "|kg", 10,
-                   "", std::stoi(i == 0 ? g[2] : g[3]));
+            Design(k.AddField<TIntegerField>(g[0] + NutrientSymbols()[i]),
+                   std::string(g[1]) + Symbols[i] + "|kg", 10, "", std::stoi(i == 0 ? g[2] : g[3]));
         }
     }
     AddKeyAndPeriod(k, "sak");
 }
 
-TdmSalgBeholdningAfgroeder::~TdmSalgBeholdningAfgroeder() { StoreAsItStands(SalgBeholdningAfgroederSum.cds); }
+TdmSalgBeholdningAfgroeder::~TdmSalgBeholdningAfgroeder() {
+    StoreAsItStands(SalgBeholdningAfgroederSum.cds);
+}
 
 double TdmSalgBeholdningAfgroeder::DryMatter() const {
     const TField& f = Detail.cds.FieldByName("f_sad_toerstof_pct");
@@ -272,7 +283,8 @@ void TdmSalgBeholdningAfgroeder::actCheckFelter() {
 
 TKonsFigures TdmSalgBeholdningAfgroeder::ComputeKons() {
     const TClientDataSet& s = SalgBeholdningAfgroederSum.cds;
-    const char* const prefixes[] = {"f_sak_solgt_mgd_kg_", "f_sak_beholdn_start_kg_", "f_sak_beholdn_slut_kg_"};
+    const char* const prefixes[] = {"f_sak_solgt_mgd_kg_", "f_sak_beholdn_start_kg_",
+                                    "f_sak_beholdn_slut_kg_"};
     TKonsFigures figures;
     for (int f = 0; f < 3; ++f) {
         for (int i = 0; i < 7; ++i) {
@@ -282,9 +294,10 @@ TKonsFigures TdmSalgBeholdningAfgroeder::ComputeKons() {
                 v = KonsInteger(double(v) / 6.25, field); // kg protein to kg N
             }
             if (f == 0) {
-                v = KonsInteger(double(v) + double(KonsInteger(AggregateOrZero(s, std::string("agSolg_") + Symbols[i]),
-                                                               field)),
-                                field);
+                v = KonsInteger(
+                    double(v) +
+                        double(KonsInteger(AggregateOrZero(s, std::string("agSolg_") + Symbols[i]), field)),
+                    field);
             }
             figures.push_back({field, Figure(field, Variant::Int(v))});
         }
@@ -293,8 +306,14 @@ TKonsFigures TdmSalgBeholdningAfgroeder::ComputeKons() {
 }
 
 void TdmSalgBeholdningAfgroeder::HentBeholdninger(int periodeId, int forrigePeriodeId) {
-    TCarry c{"tbl_salg_beh_afgroede_detail", "f_sad_id", "f_sad_per_id", "f_sad_opr_id", "f_sad_beholdn_slut_kg",
-             "f_sad_beholdn_start_kg", {"f_sad_niveau", "f_sad_afp_id", "f_sad_toerstof_pct"}, 1};
+    TCarry c{"tbl_salg_beh_afgroede_detail",
+             "f_sad_id",
+             "f_sad_per_id",
+             "f_sad_opr_id",
+             "f_sad_beholdn_slut_kg",
+             "f_sad_beholdn_start_kg",
+             {"f_sad_niveau", "f_sad_afp_id", "f_sad_toerstof_pct"},
+             1};
     for (const char* col : Contents) {
         c.copied.push_back(col);
     }

@@ -84,14 +84,17 @@ TEST_F(ProductAreasCrops, CropEndStocksStartTheNextPeriod) {
     EXPECT_DOUBLE_EQ(F("f_sad_toerstof_pct"), 85);
     EXPECT_EQ(Kons("f_sak_beholdn_start_kg_n", period2).AsInt(), 60); // 374 kg protein
     Close();
-    Exec(dbEvEjendom, "UPDATE tbl_salg_beh_afgroede_detail SET f_sad_beholdn_slut_kg = 0 WHERE f_sad_per_id = :p1",
+    Exec(dbEvEjendom,
+         "UPDATE tbl_salg_beh_afgroede_detail SET f_sad_beholdn_slut_kg = 0 WHERE f_sad_per_id = :p1",
          {Variant::Int(period1)});
     crops->HentBeholdninger(period2, period1);
-    EXPECT_TRUE(Scalar(dbEvEjendom, "SELECT f_sad_beholdn_start_kg FROM tbl_salg_beh_afgroede_detail WHERE "
-                                    "f_sad_per_id = :p1",
+    EXPECT_TRUE(Scalar(dbEvEjendom,
+                       "SELECT f_sad_beholdn_start_kg FROM tbl_salg_beh_afgroede_detail WHERE "
+                       "f_sad_per_id = :p1",
                        {Variant::Int(period2)})
                     .IsNull());
-    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_sad_afp_id FROM tbl_salg_beh_afgroede_detail WHERE f_sad_per_id = :p1",
+    EXPECT_EQ(Scalar(dbEvEjendom,
+                     "SELECT f_sad_afp_id FROM tbl_salg_beh_afgroede_detail WHERE f_sad_per_id = :p1",
                      {Variant::Int(period2)})
                   .AsInt(),
               Wheat);

@@ -29,14 +29,14 @@ TdmSalgBeholdningGrovfoder::TdmSalgBeholdningGrovfoder(TDAODatabase& dbEvEjendom
     WireDetail("tbl_salg_beh_grovfoder_detail", "sgd");
     TClientDataSet& d = Detail.cds;
     d.AutoCalcFields = false;
-    TField& feed = Design(d.AddField<TStringField>("lf_sgd_fodermiddel", 200, TFieldKind::fkLookup), "Fodermiddel",
-                          200, "", 10011);
+    TField& feed = Design(d.AddField<TStringField>("lf_sgd_fodermiddel", 200, TFieldKind::fkLookup),
+                          "Fodermiddel", 200, "", 10011);
     feed.LookupDataSet = &husdyr.NormFodermiddel.cds;
     feed.LookupKeyFields = "f_fdm_id";
     feed.LookupResultField = "f_fdm_fodermiddel";
     feed.KeyFields = "f_sgd_fdm_id";
-    TField& lot = Design(d.AddField<TStringField>("lf_sgd_kode_parti", 60, TFieldKind::fkLookup), "Kode-parti", 70,
-                         "", 11);
+    TField& lot = Design(d.AddField<TStringField>("lf_sgd_kode_parti", 60, TFieldKind::fkLookup),
+                         "Kode-parti", 70, "", 11);
     lot.LookupDataSet = &husdyr.NormFodermiddel.cds;
     lot.LookupKeyFields = "f_fdm_id";
     lot.LookupResultField = "cf_fdm_kode_parti";
@@ -53,12 +53,15 @@ TdmSalgBeholdningGrovfoder::TdmSalgBeholdningGrovfoder(TDAODatabase& dbEvEjendom
         return &Design(d.AddField<TFloatField>(name, TFieldKind::fkCalculated), label, width, format, 1);
     };
     auto whole = [&](const std::string& name, const std::string& label, int width) {
-        return &Design(d.AddField<TIntegerField>(name, TFieldKind::fkCalculated), label, width, "######,##", 1);
+        return &Design(d.AddField<TIntegerField>(name, TFieldKind::fkCalculated), label, width, "######,##",
+                       1);
     };
-    TFeAmount sold{fe(FeFields[0], "Solgt, FE", 75), real("cf_sgd_solgt_maengde_kg", "Solgt, kg", 75, "########"),
+    TFeAmount sold{fe(FeFields[0], "Solgt, FE", 75),
+                   real("cf_sgd_solgt_maengde_kg", "Solgt, kg", 75, "########"),
                    whole("cf_sgd_solgt_maengde_ae", "Solgt, ae", 75),
                    real("cf_sgd_solgt_maengde_hkg", "Solgt, hkg", 75, "######,##"),
-                   real("cf_sgd_solgt_maengde_ton", "Solgt, ton", 75, "#####,###"), false};
+                   real("cf_sgd_solgt_maengde_ton", "Solgt, ton", 75, "#####,###"),
+                   false};
     TFeAmount start{fe(FeFields[1], "Beholdning, FE|Start", 60), nullptr, nullptr, nullptr, nullptr, false};
     TFeAmount end{fe(FeFields[2], "Beholdning, FE|Slut", 60), nullptr, nullptr, nullptr, nullptr, false};
     start.kg = real("cf_sgd_beholdning_start_kg", "Beholdning, kg|Start", 60, "########");
@@ -75,8 +78,8 @@ TdmSalgBeholdningGrovfoder::TdmSalgBeholdningGrovfoder(TDAODatabase& dbEvEjendom
     const char* const labels[] = {"Protein", "P", "K", "Mg", "S", "Cu", "Zn"};
     for (int i = 0; i < 7; ++i) {
         TField& c = Design(d.AddField<TFloatField>(Contents[i]),
-                           std::string(i >= 5 ? "Indhold, mg pr kg TS|" : "Indhold, g pr kg TS|") + labels[i], 55,
-                           i == 0 ? "###0,#" : "##0,#", 1);
+                           std::string(i >= 5 ? "Indhold, mg pr kg TS|" : "Indhold, g pr kg TS|") + labels[i],
+                           55, i == 0 ? "###0,#" : "##0,#", 1);
         c.MinValue = 0;
         c.MaxValue = i == 0 ? 3000 : 999.9;
     }
@@ -104,7 +107,8 @@ TdmSalgBeholdningGrovfoder::TdmSalgBeholdningGrovfoder(TDAODatabase& dbEvEjendom
             Detail.cds.FieldByName("f_sgd_niveau").SetAsInteger(3);
         }
     };
-    WirePercentOfDm({Contents, Contents + 5}, {PctOfDm, PctOfDm + 5}, {Contents[5], Contents[6]}, "f_sgd_niveau");
+    WirePercentOfDm({Contents, Contents + 5}, {PctOfDm, PctOfDm + 5}, {Contents[5], Contents[6]},
+                    "f_sgd_niveau");
     d.FieldByName("f_sgd_fdm_id").OnChange = [this](TField&) {
         if (Restoring()) {
             return;
@@ -112,7 +116,8 @@ TdmSalgBeholdningGrovfoder::TdmSalgBeholdningGrovfoder(TDAODatabase& dbEvEjendom
         if (!CopyNorm(true)) {
             // Roughage is counted in FE: a feed without dry matter per FE cannot be used here.
             Detail.cds.Cancel();
-            session_.Dialogs.Fail("Det valgt fodermiddel kan ikke registreres i dette skærmbillede. Linien slettes.");
+            session_.Dialogs.Fail(
+                "Det valgt fodermiddel kan ikke registreres i dette skærmbillede. Linien slettes.");
         }
     };
     d.OnCalcFields = [this](TDataSet& ds) {
@@ -162,14 +167,16 @@ TdmSalgBeholdningGrovfoder::TdmSalgBeholdningGrovfoder(TDAODatabase& dbEvEjendom
                                      {"f_sgk_slut_beholdn_kg_", "Slut beholdning|", "122", "22"}};
     for (const auto& g : groups) {
         for (int i = 0; i < 7; ++i) {
-            Design(k.AddField<TIntegerField>(g[0] + NutrientSymbols()[i]), std::string(g[1]) + Symbols[i] + "|kg", 10,
-                   "", std::stoi(i == 0 ? g[2] : g[3]));
+            Design(k.AddField<TIntegerField>(g[0] + NutrientSymbols()[i]),
+                   std::string(g[1]) + Symbols[i] + "|kg", 10, "", std::stoi(i == 0 ? g[2] : g[3]));
         }
     }
     AddKeyAndPeriod(k, "sgk");
 }
 
-TdmSalgBeholdningGrovfoder::~TdmSalgBeholdningGrovfoder() { StoreAsItStands(SalgBeholdningGrovfoderSum.cds); }
+TdmSalgBeholdningGrovfoder::~TdmSalgBeholdningGrovfoder() {
+    StoreAsItStands(SalgBeholdningGrovfoderSum.cds);
+}
 
 void TdmSalgBeholdningGrovfoder::QuantityChanged(TField& fe) {
     // The end stock emptied leaves the rule as it was.
@@ -213,7 +220,8 @@ void TdmSalgBeholdningGrovfoder::actCheckFelter() {
 
 TKonsFigures TdmSalgBeholdningGrovfoder::ComputeKons() {
     const TClientDataSet& s = SalgBeholdningGrovfoderSum.cds;
-    const char* const prefixes[] = {"f_sgk_solgt_mgd_kg_", "f_sgk_start_beholdn_kg_", "f_sgk_slut_beholdn_kg_"};
+    const char* const prefixes[] = {"f_sgk_solgt_mgd_kg_", "f_sgk_start_beholdn_kg_",
+                                    "f_sgk_slut_beholdn_kg_"};
     TKonsFigures figures;
     for (int f = 0; f < 3; ++f) {
         for (int i = 0; i < 7; ++i) {
@@ -234,8 +242,14 @@ TKonsFigures TdmSalgBeholdningGrovfoder::ComputeKons() {
 }
 
 void TdmSalgBeholdningGrovfoder::HentBeholdninger(int periodeId, int forrigePeriodeId) {
-    TCarry c{"tbl_salg_beh_grovfoder_detail", "f_sgd_id", "f_sgd_per_id", "f_sgd_opr_id", "f_sgd_slut_beholdn_fe",
-             "f_sgd_start_beholdn_fe", {"f_sgd_niveau", "f_sgd_fdm_id", "f_sgd_kg_ts_pr_fe"}, 1};
+    TCarry c{"tbl_salg_beh_grovfoder_detail",
+             "f_sgd_id",
+             "f_sgd_per_id",
+             "f_sgd_opr_id",
+             "f_sgd_slut_beholdn_fe",
+             "f_sgd_start_beholdn_fe",
+             {"f_sgd_niveau", "f_sgd_fdm_id", "f_sgd_kg_ts_pr_fe"},
+             1};
     for (const char* col : Contents) {
         c.copied.push_back(col);
     }

@@ -79,7 +79,8 @@ TEST_F(ProductAreasRoughage, AFeedWithoutDryMatterPerFeedUnitLeavesNoLine) {
     EXPECT_EQ(D().State(), TDataSetState::dsBrowse);
     EXPECT_TRUE(D().IsEmpty());
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "fejl: Det valgt fodermiddel kan ikke registreres i dette skærmbillede. Linien slettes.");
+    EXPECT_EQ(messages[0],
+              "fejl: Det valgt fodermiddel kan ikke registreres i dette skærmbillede. Linien slettes.");
 }
 
 TEST_F(ProductAreasRoughage, AnEndStockInFeedUnitsStartsTheNextPeriod) {

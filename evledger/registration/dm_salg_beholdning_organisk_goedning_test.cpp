@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "evledger/norms/ev_norm_modules.h"
+#include "evledger/registration/dm_koeb_organisk_goedning.h"
+#include "evledger/registration/dm_udbragt_husdyrgoedning.h"
 #include "evledger/registration/registration_fixture_test_support.h"
+#include "platform/dataset/database_error.h"
 
 namespace kv {
 namespace {
@@ -177,6 +180,123 @@ TEST_F(ManureAreas, CarryOverTakesTheRealEndStocks) {
         "FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1 AND f_sod_solgt_mgd_ton = 77",
         {Variant::Int(period2)});
     EXPECT_EQ(cut.AsString(), std::to_string(Slurry) + "/-/-/0/77.0");
+}
+
+// Each block is the rounded Detail total of its group plus the group's Sum lines.
+TEST_F(ManureAreas, PurchaseTotalsPerGroupUnitsAndFieldLoss) {
+    TdmKoebOrganiskGoedning bought(dbEvEjendom, session, norms->dmNormerHusdyr);
+    std::vector<double> handed;
+    bought.SaetDEModtaget = [&](double de) { handed.push_back(de); };
+    TClientDataSet& d = bought.cdsKoebBeholdningOrganiskGoedningDetail;
+    TClientDataSet& s = bought.cdsKoebBeholdningOrganiskGoedningSum;
+    d.Open();
+    s.Open();
+    bought.cdsKoebBeholdningOrganiskGoedningKons.Open();
+    auto line = [&](int type, double tonnes) {
+        d.Append();
+        d.FieldByName("f_kod_org_id").SetAsInteger(type);
+        d.FieldByName("f_kod_indkoebt_maengde_ton").SetAsFloat(tonnes);
+        d.Post();
+    };
+    auto sum = [&](int group, int kgN, Variant perDE, Variant req1, Variant req2) {
+        s.Append();
+        s.FieldByName("f_kos_gdg_id").SetAsInteger(group);
+        s.FieldByName("f_kos_kg_n").SetAsInteger(kgN);
+        s.FieldByName("f_kos_kg_n_pr_de").SetValue(perDE);
+        s.FieldByName("f_UdnKrav").SetValue(req1);
+        s.FieldByName("f_EftVirkKrav").SetValue(req2);
+        s.Post();
+    };
+    line(Slurry, 10.1); // 50.5 kg N -> 50 (halves to even), 0.505 DE
+    line(Compost, 2.5); // 20 kg N
+    line(Odd, 100);     // no Kons figure, but its field loss counts
+    sum(1, 200, Variant::Int(100), Variant::Float(40), Variant::Float(10));
+    sum(2, 50, {}, {}, {});
+    auto kons = [&](const char* column) {
+        return Scalar(dbEvEjendom, std::string("SELECT ") + column + " FROM tbl_koeb_organisk_goedning_kons");
+    };
+    EXPECT_EQ(kons("f_kok_husdg_kg_n").AsInt(), 250);
+    EXPECT_EQ(kons("f_kok_anden_org_goedn_kg_n").AsInt(), 70);
+    // A line of another group binds no units either.
+    EXPECT_NEAR(kons("f_kok_de_svarende_til_hsdgmgd").AsFloat(), 0.505 + 0.2 + 2, 1e-9);
+    // 40 % of each line's N is lost; the Sum lines after their requirements, empty ones all.
+    EXPECT_NEAR(bought.MarktabIndkoebtGoedning(), (50.5 + 20 + 800) * 0.4 + 200 * 0.5 + 50, 1e-9);
+    bought.cdsKoebBeholdningOrganiskGoedningKons.Close();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_NEAR(handed[0], 2.705, 1e-9);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_koeb_organisk_goedning_kons").AsInt(), 1);
+}
+
+TEST_F(ManureAreas, AppliedRegisteredFromTheLinesAndCalculatedFromTheAccounts) {
+    TdmUdbragtHusdyrgoedning applied(dbEvEjendom, session, norms->dmNormerHusdyr);
+    TClientDataSet& d = applied.cdsUdbragtHusdyrgoedningDetail;
+    TClientDataSet& s = applied.cdsUdbragtHusdyrgoedningSum;
+    d.Open();
+    s.Open();
+    applied.cdsUdbragtHusdyrgoedningKons.Open();
+    auto kons = [&](const char* column) {
+        return Scalar(dbEvEjendom, std::string("SELECT ") + column + " FROM tbl_udbr_husdyrgoedn_kons");
+    };
+    // No ex-storage figure and no sale row: every calculated amount is 0.
+    EXPECT_EQ(kons("f_uhk_kg_n_udbr_hsdg_regnsk").AsInt(), 0);
+    // The type's contents at its level; a content typed over is 3, typed back 1.
+    d.Append();
+    d.FieldByName("f_uhd_org_id").SetAsInteger(Slurry);
+    EXPECT_DOUBLE_EQ(d.FieldByName("f_uhd_kg_n_pr_ton").AsFloat(), 5);
+    EXPECT_EQ(d.FieldByName("f_uhd_niveau").AsInteger(), 1);
+    d.FieldByName("f_uhd_kg_p_pr_ton").SetAsFloat(1.3);
+    EXPECT_EQ(d.FieldByName("f_uhd_niveau").AsInteger(), 3);
+    d.FieldByName("f_uhd_kg_p_pr_ton").SetAsFloat(1.2);
+    EXPECT_EQ(d.FieldByName("f_uhd_niveau").AsInteger(), 1);
+    try {
+        d.Post();
+        FAIL() << "stored";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Der skal angives Udbragt mængde ton.");
+    }
+    d.FieldByName("f_uhd_udbragt_maengde_ton").SetAsFloat(2.5);
+    d.Post();
+    // 12.5 kg N is stored as 12.
+    EXPECT_EQ(kons("f_uhk_kg_n_udbragt_hsdg").AsInt(), 12);
+    d.Edit();
+    d.FieldByName("f_uhd_udbragt_maengde_ton").SetAsFloat(100);
+    d.Post();
+    s.Append();
+    s.FieldByName("f_uhs_gdg_id").SetAsInteger(1);
+    s.FieldByName("f_uhs_kg_n").SetAsInteger(200);
+    s.Post();
+    EXPECT_EQ(kons("f_uhk_kg_n_udbragt_hsdg").AsInt(), 700);
+    // Ex storage 1000 + received 200 + start store 300 + start soil 0 - sold 100 - end store 250
+    // - end soil 50.
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_salg_beh_org_goedn_kons (f_sok_per_id, f_sok_husdg_solgt_kg_n, "
+         "f_sok_husdg_start_beh_kg_n, "
+         "f_sok_husdg_slut_beh_kg_n, f_sok_husdg_start_jordb_kg_n, f_sok_husdg_slut_jordb_kg_n) "
+         "VALUES (:p1, 100, 300, 250, 0, 50)",
+         {Variant::Int(period1)});
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_koeb_organisk_goedning_kons (f_kok_per_id, f_kok_husdg_kg_n) VALUES (:p1, 200)",
+         {Variant::Int(period1)});
+    applied.HusdyrgoedningAbLager = [](int) {
+        std::array<Variant, 7> ex{};
+        ex[0] = Variant::Float(1000);
+        return ex;
+    };
+    applied.actUpdateKons();
+    EXPECT_EQ(kons("f_uhk_kg_n_udbr_hsdg_regnsk").AsInt(), 1100);
+    EXPECT_EQ(kons("f_uhk_kg_p_udbr_hsdg_regnsk").AsInt(), 0);
+    // The notice: Yes silences it for the period only, on the same row.
+    int asked = 0;
+    session.Dialogs.Question = [&](const std::string& text) {
+        ++asked;
+        EXPECT_EQ(text.rfind("Information:\r\nRegistreret udbragt", 0), 0u);
+        return true;
+    };
+    applied.VisUdbragtInfo(period1);
+    applied.VisUdbragtInfo(period1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(kons("f_uhk_vis_ikke_dialog").AsInt(), 1);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_udbr_husdyrgoedn_kons").AsInt(), 1);
 }
 
 } // namespace

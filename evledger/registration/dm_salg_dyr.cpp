@@ -17,11 +17,19 @@ namespace {
 const char* const Symbols[] = {"N", "P", "K", "Mg", "S", "Cu", "Zn"};
 const char* const Lowers[] = {"n", "p", "k", "mg", "s", "cu", "zn"};
 
-double OrZero(const TField& f) { return f.IsNull() ? 0.0 : f.AsFloat(); }
-bool Empty(const TField& f) { return f.IsNull(); }
+double OrZero(const TField& f) {
+    return f.IsNull() ? 0.0 : f.AsFloat();
+}
+bool Empty(const TField& f) {
+    return f.IsNull();
+}
 
-void Lock(TField& f) { f.Tag = LockFieldTag(f.Tag); }
-void Unlock(TField& f) { f.Tag = UnlockFieldTag(f.Tag); }
+void Lock(TField& f) {
+    f.Tag = LockFieldTag(f.Tag);
+}
+void Unlock(TField& f) {
+    f.Tag = UnlockFieldTag(f.Tag);
+}
 
 // count × per animal in whole kg; false when it does not fit a 32-bit integer.
 bool WholeKg(double value, Variant& out) {
@@ -47,13 +55,15 @@ TdmSalgDyr::TdmSalgDyr(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNormer
     count.Required = true;
     count.ConstraintErrorMessage = "Der er ikke indtastet antal dyr";
     const std::string pairMessage = "Der er ikke indtastet afgangsvægt/tilvækst";
-    TField& weight = Design(d.AddField<TFloatField>("f_sdd_afgangsvaegt_kg"), "Vægt, levende|kg", 80, "###0,#", 1);
+    TField& weight =
+        Design(d.AddField<TFloatField>("f_sdd_afgangsvaegt_kg"), "Vægt, levende|kg", 80, "###0,#", 1);
     weight.ConstraintErrorMessage = pairMessage;
-    TField& growth =
-        Design(d.AddField<TFloatField>("f_sdd_tilvaekst_pr_prod_dyr_kg"), "Tilvækst pr|prod.dyr, kg", 80, "###0,#", 1);
+    TField& growth = Design(d.AddField<TFloatField>("f_sdd_tilvaekst_pr_prod_dyr_kg"),
+                            "Tilvækst pr|prod.dyr, kg", 80, "###0,#", 1);
     growth.ConstraintErrorMessage = pairMessage;
     Design(d.AddField<TIntegerField>("f_sdd_solgt_ialt_kg"), "Solgt i alt|kg", 60, "#########", 1000001);
-    Design(d.AddField<TIntegerField>("f_sdd_tilvaekst_ialt_kg"), "Tilvækst i alt|kg", 80, "#########", 1000001);
+    Design(d.AddField<TIntegerField>("f_sdd_tilvaekst_ialt_kg"), "Tilvækst i alt|kg", 80, "#########",
+           1000001);
     for (int i = 0; i < 7; ++i) {
         TField& p = Design(d.AddField<TFloatField>(AnimalPctFields()[i], TFieldKind::fkInternalCalc),
                            std::string("Procentvis indhold|") + Symbols[i], 10, "0,###", 0);
@@ -75,12 +85,12 @@ TdmSalgDyr::TdmSalgDyr(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNormer
     }
     const std::string overflow = "Der er indtastet for store værdier for antal dyr og tilvækst";
     weight.OnChange = [this, overflow](TField&) {
-        PairChanged(Detail.cds, "f_sdd_afgangsvaegt_kg", "f_sdd_tilvaekst_pr_prod_dyr_kg", "f_sdd_solgt_ialt_kg",
-                    overflow);
+        PairChanged(Detail.cds, "f_sdd_afgangsvaegt_kg", "f_sdd_tilvaekst_pr_prod_dyr_kg",
+                    "f_sdd_solgt_ialt_kg", overflow);
     };
     growth.OnChange = [this, overflow](TField&) {
-        PairChanged(Detail.cds, "f_sdd_tilvaekst_pr_prod_dyr_kg", "f_sdd_afgangsvaegt_kg", "f_sdd_tilvaekst_ialt_kg",
-                    overflow);
+        PairChanged(Detail.cds, "f_sdd_tilvaekst_pr_prod_dyr_kg", "f_sdd_afgangsvaegt_kg",
+                    "f_sdd_tilvaekst_ialt_kg", overflow);
     };
     count.OnChange = [this](TField& n) {
         if (Restoring()) {
@@ -132,15 +142,19 @@ TdmSalgDyr::TdmSalgDyr(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNormer
     TClientDataSet& s = SalgDyrSum.cds;
     WireSum(SalgDyrSum, "tbl_salg_dyr_sum", "sds");
     AddAnimalLookup(s, normer_, "lf_sds_husdyrart", "f_sds_hsd_id", 11);
-    TField& sold = Design(s.AddField<TIntegerField>("f_sds_solgt_ialt_kg"), "Solgt i alt|kg", 80, "######", 1);
+    TField& sold =
+        Design(s.AddField<TIntegerField>("f_sds_solgt_ialt_kg"), "Solgt i alt|kg", 80, "######", 1);
     sold.ConstraintErrorMessage = pairMessage;
-    TField& grown = Design(s.AddField<TIntegerField>("f_sds_tilvaekst_ialt_kg"), "Tilvækst i alt|kg", 80, "######", 1);
+    TField& grown =
+        Design(s.AddField<TIntegerField>("f_sds_tilvaekst_ialt_kg"), "Tilvækst i alt|kg", 80, "######", 1);
     grown.ConstraintErrorMessage = pairMessage;
     for (int i = 0; i < 7; ++i) {
         s.AddField<TFloatField>(AnimalPctFields()[i], TFieldKind::fkInternalCalc).Visible = false;
         const std::string& pct = AnimalPctFields()[i];
-        AddAggregate(s, std::string("AgSolgte") + Symbols[i], "sum( f_sds_solgt_ialt_kg * " + pct + " / 100)");
-        AddAggregate(s, std::string("AgTilvaekst") + Symbols[i], "sum( f_sds_tilvaekst_ialt_kg * " + pct + " / 100)");
+        AddAggregate(s, std::string("AgSolgte") + Symbols[i],
+                     "sum( f_sds_solgt_ialt_kg * " + pct + " / 100)");
+        AddAggregate(s, std::string("AgTilvaekst") + Symbols[i],
+                     "sum( f_sds_tilvaekst_ialt_kg * " + pct + " / 100)");
     }
     AddKeyAndPeriod(s, "sds");
     TField& sumAnimal = s.AddField<TIntegerField>("f_sds_hsd_id");
@@ -181,12 +195,15 @@ TdmSalgDyr::TdmSalgDyr(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNormer
     }
     for (int i = 0; i < 7; ++i) {
         Design(k.AddField<TIntegerField>(std::string("f_sdk_tilvaekst_kg_") + Lowers[i]),
-               std::string(i == 6 ? "Tilvækst|" : "Tilvækst   |") + Symbols[i] + "|kg", 10, "", i == 0 ? 111 : 11);
+               std::string(i == 6 ? "Tilvækst|" : "Tilvækst   |") + Symbols[i] + "|kg", 10, "",
+               i == 0 ? 111 : 11);
     }
     AddKeyAndPeriod(k, "sdk");
 }
 
-TdmSalgDyr::~TdmSalgDyr() { StoreAsItStands(SalgDyrSum.cds); }
+TdmSalgDyr::~TdmSalgDyr() {
+    StoreAsItStands(SalgDyrSum.cds);
+}
 
 void TdmSalgDyr::Percentages(TDataSet& ds, const std::string& animal, bool withLevel) {
     // An animal not valid in the period has no percentages: its line adds nothing.
@@ -263,7 +280,8 @@ void TdmSalgDyr::actCheckFelterSum() {
 TKonsFigures TdmSalgDyr::ComputeKons() {
     const TClientDataSet& s = SalgDyrSum.cds;
     TKonsFigures figures;
-    for (const auto& [prefix, ag] : {std::pair{"f_sdk_solgt_kg_", "AgSolgte"}, {"f_sdk_tilvaekst_kg_", "AgTilvaekst"}}) {
+    for (const auto& [prefix, ag] :
+         {std::pair{"f_sdk_solgt_kg_", "AgSolgte"}, {"f_sdk_tilvaekst_kg_", "AgTilvaekst"}}) {
         for (int i = 0; i < 7; ++i) {
             const std::string field = prefix + std::string(Lowers[i]);
             const std::string name = ag + std::string(Symbols[i]);

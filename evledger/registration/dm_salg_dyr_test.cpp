@@ -20,9 +20,11 @@ protected:
     void SetUp() override {
         RegistrationFixture::SetUp();
         AddNorm("tbl_norm_husdyr", "hsd", Piglet,
-                {{"f_hsd_husdyr", Variant::Text("Smågris")}, {"f_hsd_n_pct", Variant::Float(2.5)},
+                {{"f_hsd_husdyr", Variant::Text("Smågris")},
+                 {"f_hsd_n_pct", Variant::Float(2.5)},
                  {"f_hsd_p_pct", Variant::Float(0.5)}});
-        AddNorm("tbl_norm_husdyr", "hsd", Gone, {{"f_hsd_husdyr", Variant::Text("Udgået")}, {"f_hsd_n_pct", Variant::Float(3)}},
+        AddNorm("tbl_norm_husdyr", "hsd", Gone,
+                {{"f_hsd_husdyr", Variant::Text("Udgået")}, {"f_hsd_n_pct", Variant::Float(3)}},
                 EncodeDate(2000, 1, 1), EncodeDate(2003, 12, 31));
         AddNorm("tbl_norm_husdyr", "hsd", Finisher,
                 {{"f_hsd_husdyr", Variant::Text("Slagtesvin")}, {"f_hsd_n_pct", Variant::Float(2.6)}});
@@ -31,8 +33,9 @@ protected:
         sold = std::make_unique<TdmSalgDyr>(dbEvEjendom, session, norms->dmNormerHusdyr);
     }
     Variant Kons(const std::string& table, const std::string& column) {
-        return Scalar(dbEvEjendom, "SELECT " + column + " FROM " + table + " WHERE " + column.substr(0, 6) +
-                                       "per_id = :p1",
+        return Scalar(dbEvEjendom,
+                      "SELECT " + column + " FROM " + table + " WHERE " + column.substr(0, 6) +
+                          "per_id = :p1",
                       {Variant::Int(period1)});
     }
     void Bought(int animal, int count, double kg) {
@@ -97,7 +100,8 @@ TEST_F(AnimalAreas, AnimalsSoldHoldAWeightOrAGrowth) {
     d.FieldByName("f_sdd_afgangsvaegt_kg").SetAsFloat(2000);
     d.FieldByName("f_sdd_antal_dyr_stk").SetAsInteger(2000000);
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), "fejl: Der er indtastet for store værdier for antal dyr og tilvækst/afgangsvægt");
+    EXPECT_EQ(messages.back(),
+              "fejl: Der er indtastet for store værdier for antal dyr og tilvækst/afgangsvægt");
     EXPECT_TRUE(d.FieldByName("f_sdd_antal_dyr_stk").IsNull());
     d.Cancel();
     // The Sum's sold total empties and locks its growth total.

@@ -19,10 +19,12 @@ TdmStroeelse::TdmStroeelse(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNo
     : TRegistrationArea(dbEvEjendom, session, "Stroeelse"), normer_(normer),
       norms_("f_str_id", "f_str_niv_id",
              {"f_str_toerstof_pct", "f_str_gr_protein_pr_kg_ts", "f_str_gr_p_pr_kg_ts", "f_str_gr_k_pr_kg_ts",
-              "f_str_gr_mg_pr_kg_ts", "f_str_gr_s_pr_kg_ts", "f_str_mg_cu_pr_kg_ts", "f_str_mg_zn_pr_kg_ts"}) {
+              "f_str_gr_mg_pr_kg_ts", "f_str_gr_s_pr_kg_ts", "f_str_mg_cu_pr_kg_ts",
+              "f_str_mg_zn_pr_kg_ts"}) {
     WireDetail("tbl_stroelse_detail", "std");
     TClientDataSet& d = Detail.cds;
-    TField& type = Design(d.AddField<TStringField>("lf_std_stroeelse", 100, TFieldKind::fkLookup), "Type", 200, "", 11);
+    TField& type =
+        Design(d.AddField<TStringField>("lf_std_stroeelse", 100, TFieldKind::fkLookup), "Type", 200, "", 11);
     type.LookupDataSet = &normer_.NormStroelse.cds;
     type.LookupKeyFields = "f_str_id";
     type.LookupResultField = "f_str_stroelse";
@@ -57,8 +59,8 @@ TdmStroeelse::TdmStroeelse(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNo
     TClientDataSet& k = Kons.cds;
     const char* const symbols[] = {"N", "P", "K", "Mg", "S", "Cu", "Zn"};
     for (int i = 0; i < 7; ++i) {
-        Design(k.AddField<TIntegerField>(KonsFields[i]), std::string("Strøelse  |") + symbols[i] + "|kg", 10, "",
-               i == 0 ? 100 : 0);
+        Design(k.AddField<TIntegerField>(KonsFields[i]), std::string("Strøelse  |") + symbols[i] + "|kg", 10,
+               "", i == 0 ? 100 : 0);
     }
     AddKeyAndPeriod(k, "stk");
 }
@@ -73,7 +75,8 @@ void TdmStroeelse::Contents(TDataSet& ds) {
     for (int i = 0; i < 7; ++i) {
         const Variant& c = row->pcts[1 + i];
         ds.FieldByName(LineContents[i])
-            .SetValue(dm.IsNull() || c.IsNull() ? Variant() : Variant::Float(dm.AsFloat() * c.AsFloat() / 100));
+            .SetValue(dm.IsNull() || c.IsNull() ? Variant()
+                                                : Variant::Float(dm.AsFloat() * c.AsFloat() / 100));
     }
 }
 
@@ -83,7 +86,8 @@ TKonsFigures TdmStroeelse::ComputeKons() {
         // Grams (of protein for N; mg for Cu and Zn) in whole numbers, then whole kg.
         const double whole = double(KonsInteger(AggregateOrZero(Aggregates[i]), KonsFields[i]));
         const double kg = i == 0 ? whole / 6.25 / 1000 : i >= 5 ? whole / 1000000 : whole / 1000;
-        figures.push_back({KonsFields[i], Figure(KonsFields[i], Variant::Int(KonsInteger(kg, KonsFields[i])))});
+        figures.push_back(
+            {KonsFields[i], Figure(KonsFields[i], Variant::Int(KonsInteger(kg, KonsFields[i])))});
     }
     return figures;
 }

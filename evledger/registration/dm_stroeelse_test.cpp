@@ -38,7 +38,8 @@ protected:
                       {Variant::Int(period1)});
     }
     Variant Loss() {
-        return Scalar(dbEvEjendom, "SELECT f_ahk_tab_ammoniak_kg_n FROM tbl_ammoniak_halm_kons WHERE f_akh_per_id = :p1",
+        return Scalar(dbEvEjendom,
+                      "SELECT f_ahk_tab_ammoniak_kg_n FROM tbl_ammoniak_halm_kons WHERE f_akh_per_id = :p1",
                       {Variant::Int(period1)});
     }
     void StrawLine(int kg) {
@@ -74,8 +75,8 @@ TEST_F(ProductAreasStable, BeddingBringsItsNutrientsInWholeKg) {
     d.Delete();
     d.First();
     d.Delete();
-    for (const char* f : {"f_stk_kg_n", "f_stk_kg_p", "f_stk_kg_k", "f_stk_kg_mg", "f_stk_kg_s", "f_stk_kg_cu",
-                          "f_stk_zn_kg"}) {
+    for (const char* f : {"f_stk_kg_n", "f_stk_kg_p", "f_stk_kg_k", "f_stk_kg_mg", "f_stk_kg_s",
+                          "f_stk_kg_cu", "f_stk_zn_kg"}) {
         EXPECT_EQ(Bedding(f).AsInt(), 0) << f;
         EXPECT_FALSE(Bedding(f).IsNull()) << f;
     }

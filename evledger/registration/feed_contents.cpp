@@ -23,7 +23,8 @@ TFeedContents::TFeedContents(TDataSet& lines, std::string dryMatter, std::vector
         pct.OnChange = [this, &dm, mg](TField& f) {
             Set(dm, f.IsNull() ? Variant() : Variant::Float(PctToDm(f.AsFloat(), mg)));
         };
-        stoppers_.push_back(std::make_unique<TEventStopper>(std::initializer_list<TField*>{&dm, &product, &pct}));
+        stoppers_.push_back(
+            std::make_unique<TEventStopper>(std::initializer_list<TField*>{&dm, &product, &pct}));
     }
 }
 

@@ -12,7 +12,9 @@ namespace kv {
 
 namespace {
 
-bool Differs(const TField& f, const Variant& v) { return !SameValue(f.Value(), v); }
+bool Differs(const TField& f, const Variant& v) {
+    return !SameValue(f.Value(), v);
+}
 
 void SetIfDiffers(TField& f, const Variant& v) {
     if (Differs(f, v)) {
@@ -28,9 +30,10 @@ const std::vector<std::string>& NutrientSymbols() {
 }
 
 TFeedArea::TFeedArea(TDAODatabase& db, TEvSession& session, const std::string& area, TdmNormerHusdyr& husdyr,
-                     TdmNormerAndet& andet, const std::string& tag, int goodsGroup, const std::string& feedColumn)
-    : TRegistrationArea(db, session, area), husdyr_(&husdyr), andet_(andet), tag_(tag), goodsGroup_(goodsGroup),
-      feedColumn_(feedColumn.empty() ? "f_" + tag + "_fdm_id" : feedColumn),
+                     TdmNormerAndet& andet, const std::string& tag, int goodsGroup,
+                     const std::string& feedColumn)
+    : TRegistrationArea(db, session, area), husdyr_(&husdyr), andet_(andet), tag_(tag),
+      goodsGroup_(goodsGroup), feedColumn_(feedColumn.empty() ? "f_" + tag + "_fdm_id" : feedColumn),
       feeds_("f_fdm_id", "f_fdm_niv_id",
              {"f_fdm_toerstof_pct", "f_fdm_kg_ts_pr_fe", "f_fdm_protein_gr_pr_kg_ts", "f_fdm_gr_p_pr_kg_ts",
               "f_fdm_gr_k_pr_kg_ts", "f_fdm_gr_mg_pr_kg_ts", "f_fdm_gr_s_pr_kg_ts", "f_fdm_mg_cu_pr_kg_ts",
@@ -38,8 +41,8 @@ TFeedArea::TFeedArea(TDAODatabase& db, TEvSession& session, const std::string& a
 
 TFeedArea::TFeedArea(TDAODatabase& db, TEvSession& session, const std::string& area, TdmNormerAndet& andet,
                      const std::string& tag, int goodsGroup)
-    : TRegistrationArea(db, session, area), husdyr_(nullptr), andet_(andet), tag_(tag), goodsGroup_(goodsGroup),
-      feeds_("f_fdm_id", "f_fdm_niv_id", {}) {}
+    : TRegistrationArea(db, session, area), husdyr_(nullptr), andet_(andet), tag_(tag),
+      goodsGroup_(goodsGroup), feeds_("f_fdm_id", "f_fdm_niv_id", {}) {}
 
 void TFeedArea::AddFeedColumns(int nameTag, bool nameSecond) {
     TClientDataSet& d = Detail.cds;
@@ -50,8 +53,8 @@ void TFeedArea::AddFeedColumns(int nameTag, bool nameSecond) {
     feed.LookupResultField = "f_fdm_fodermiddel";
     feed.KeyFields = feedColumn_;
     auto name = [&] {
-        TField& f = Design(d.AddField<TStringField>("f_" + tag_ + "_ukendt_foderblanding", 150), "Fodermiddel (skriv)",
-                           150, "", nameTag);
+        TField& f = Design(d.AddField<TStringField>("f_" + tag_ + "_ukendt_foderblanding", 150),
+                           "Fodermiddel (skriv)", 150, "", nameTag);
         f.ConstraintErrorMessage = "Du har ikke angivet et ukendt fodermiddel.";
     };
     if (nameSecond) {
@@ -102,8 +105,8 @@ void TFeedArea::AddFeedKeys(bool withLink) {
 }
 
 void TFeedArea::AddGoodsLookup(TClientDataSet& sum, const std::string& sumTag, const std::string& label) {
-    TField& kind = Design(sum.AddField<TStringField>("lf_" + sumTag + "_varetype", 100, TFieldKind::fkLookup), label,
-                          200, "", 11);
+    TField& kind = Design(sum.AddField<TStringField>("lf_" + sumTag + "_varetype", 100, TFieldKind::fkLookup),
+                          label, 200, "", 11);
     kind.LookupDataSet = &andet_.NormVaretype.cds;
     kind.LookupKeyFields = "f_var_id";
     kind.LookupResultField = "f_var_varetype";
@@ -122,7 +125,8 @@ void TFeedArea::AddGoodsLookup(TClientDataSet& sum, const std::string& sumTag, c
     };
 }
 
-void TFeedArea::AddGoodsKeys(TClientDataSet& sum, const std::string& sumTag, const std::string& requiredMessage) {
+void TFeedArea::AddGoodsKeys(TClientDataSet& sum, const std::string& sumTag,
+                             const std::string& requiredMessage) {
     AddKeyAndPeriod(sum, sumTag);
     TField& kind = sum.AddField<TIntegerField>("f_" + sumTag + "_var_id");
     kind.DisplayLabel = "Varetype ID";
@@ -221,8 +225,8 @@ void TFeedArea::Carry(const TCarry& c, int periodeId, int forrigePeriodeId) {
             const bool stock = !l.end.IsNull() && l.end.AsFloat() >= c.minimum;
             TDAOQuery carried;
             carried.SetDatabase(&db_);
-            carried.SetSQL("SELECT COUNT(*) FROM " + c.table + " WHERE " + c.link + " = :par_opr_id AND " + c.period +
-                           " = :par_per_id");
+            carried.SetSQL("SELECT COUNT(*) FROM " + c.table + " WHERE " + c.link + " = :par_opr_id AND " +
+                           c.period + " = :par_per_id");
             carried.ParamByName("par_opr_id").SetAsInteger(l.id);
             carried.ParamByName("par_per_id").SetAsInteger(periodeId);
             carried.Open();
@@ -239,8 +243,8 @@ void TFeedArea::Carry(const TCarry& c, int periodeId, int forrigePeriodeId) {
                 write.ParamByName("par_link").SetAsInteger(stock ? l.id : 0);
                 write.ParamByName("par_opr_id").SetAsInteger(l.id);
             } else if (stock) {
-                write.SetSQL("INSERT INTO " + c.table + " (" + c.period + ", " + c.start + ", " + c.link + cols +
-                             ") VALUES (:par_per_id, :par_start, :par_link" + marks + ")");
+                write.SetSQL("INSERT INTO " + c.table + " (" + c.period + ", " + c.start + ", " + c.link +
+                             cols + ") VALUES (:par_per_id, :par_start, :par_link" + marks + ")");
                 write.ParamByName("par_start").Value = l.end;
                 write.ParamByName("par_link").SetAsInteger(l.id);
             } else {
@@ -311,8 +315,8 @@ std::vector<TFeedArea::TRow> TFeedArea::PeriodRows(const std::string& sql) {
 }
 
 bool TFeedArea::TakeOver(const std::string& question, TEvChain& sum, const std::string& detailTable,
-                         const std::string& detailPeriod, const std::string& sumTable, const std::string& sumPeriod,
-                         const std::function<void()>& rows) {
+                         const std::string& detailPeriod, const std::string& sumTable,
+                         const std::string& sumPeriod, const std::function<void()>& rows) {
     if (!session_.Dialogs.Question || !session_.Dialogs.Question(question)) {
         return false;
     }
@@ -326,7 +330,8 @@ bool TFeedArea::TakeOver(const std::string& question, TEvChain& sum, const std::
             }
         }
         InTransaction(db_, [&] {
-            for (const auto& [table, period] : {std::pair{detailTable, detailPeriod}, {sumTable, sumPeriod}}) {
+            for (const auto& [table, period] :
+                 {std::pair{detailTable, detailPeriod}, {sumTable, sumPeriod}}) {
                 TDAOQuery q;
                 q.SetDatabase(&db_);
                 q.SetSQL("DELETE FROM " + table + " WHERE " + period + " = :par_per_id");
@@ -380,13 +385,15 @@ void TFeedArea::AddFeAmount(const TFeAmount& a) {
     auto perFe = [this]() -> TField& { return Detail.cds.FieldByName(perFeField_); };
     // D converts kg to FE when it is not 0 (with perFeMustRound_: when it rounds to other than 0).
     auto usable = [this, perFe] {
-        return !perFe().IsNull() && (perFeMustRound_ ? Round(perFe().AsFloat()) != 0 : perFe().AsFloat() != 0);
+        return !perFe().IsNull() &&
+               (perFeMustRound_ ? Round(perFe().AsFloat()) != 0 : perFe().AsFloat() != 0);
     };
     a.fe->OnChange = [this, a, perFe, usable](TField& fe) {
         if (!Restoring()) {
             if (fe.IsNull()) {
                 a.kg->Clear();
-            } else if (usable() && (a.kg->IsNull() || fe.AsFloat() != double(Round(a.kg->AsFloat() / perFe().AsFloat())))) {
+            } else if (usable() && (a.kg->IsNull() ||
+                                    fe.AsFloat() != double(Round(a.kg->AsFloat() / perFe().AsFloat())))) {
                 a.kg->SetAsFloat(fe.AsFloat() * perFe().AsFloat());
             }
         }

@@ -25,7 +25,8 @@ class TFeedArea : public TRegistrationArea {
 protected:
     // feedColumn is the line's feed id ("f_<tag>_fdm_id" when empty).
     TFeedArea(TDAODatabase& db, TEvSession& session, const std::string& area, TdmNormerHusdyr& husdyr,
-              TdmNormerAndet& andet, const std::string& tag, int goodsGroup, const std::string& feedColumn = "");
+              TdmNormerAndet& andet, const std::string& tag, int goodsGroup,
+              const std::string& feedColumn = "");
     // An area of goods that are not feed (crops): Sum lines, totals and carry-over only.
     TFeedArea(TDAODatabase& db, TEvSession& session, const std::string& area, TdmNormerAndet& andet,
               const std::string& tag, int goodsGroup);
@@ -61,7 +62,8 @@ protected:
         double minimum = 1;
     };
     void Carry(const TCarry& c, int periodeId, int forrigePeriodeId);
-    void CutLinks(const std::string& table, const std::string& link, const std::string& period, int periodeId);
+    void CutLinks(const std::string& table, const std::string& link, const std::string& period,
+                  int periodeId);
 
     // A row of a table, its columns and values.
     using TRow = std::vector<std::pair<std::string, Variant>>;

@@ -23,8 +23,10 @@ void ProductAreas::SetUp() {
              {"f_fdm_fodermiddelkode", Variant::Int(101)},
              {"f_fdm_partinr", Variant::Int(1)},
              {"f_fdm_toerstof_pct", Variant::Float(87)}});
-    AddNorm("tbl_norm_varetype", "var", Grain, {{"f_var_varetype", Variant::Text("Korn")}, {"f_var_gruppenr", Variant::Int(5)}});
-    AddNorm("tbl_norm_varetype", "var", Hay, {{"f_var_varetype", Variant::Text("Hø")}, {"f_var_gruppenr", Variant::Int(6)}});
+    AddNorm("tbl_norm_varetype", "var", Grain,
+            {{"f_var_varetype", Variant::Text("Korn")}, {"f_var_gruppenr", Variant::Int(5)}});
+    AddNorm("tbl_norm_varetype", "var", Hay,
+            {{"f_var_varetype", Variant::Text("Hø")}, {"f_var_gruppenr", Variant::Int(6)}});
     norms = std::make_unique<TEvNormModules>(dbEvNormer, session);
     crops = std::make_unique<TdmSalgBeholdningAfgroeder>(dbEvEjendom, session, norms->dmNormerAfgroeder,
                                                          norms->dmNormerAndet);

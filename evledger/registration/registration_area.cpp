@@ -159,7 +159,9 @@ void TRegistrationArea::WireSum(TEvChain& sum, const std::string& table, const s
     TClientDataSet& c = sum.cds;
     c.Params.CreateParam(TFieldType::ftInteger, "par_per_id");
     c.OnNewRecord = [this, per](TDataSet& ds) { ds.FieldByName(per).SetAsInteger(session_.CurrentPeriodId); };
-    c.BeforeOpen = [this, &c](TDataSet&) { c.Params.ParamByName("par_per_id").SetAsInteger(session_.CurrentPeriodId); };
+    c.BeforeOpen = [this, &c](TDataSet&) {
+        c.Params.ParamByName("par_per_id").SetAsInteger(session_.CurrentPeriodId);
+    };
     c.BeforeClose = ApplyOnClose;
     c.AfterPost = [this, &c](TDataSet&) { LinesAfterPost(c); };
     c.AfterDelete = [this, &c](TDataSet&) { LinesAfterDelete(c); };
@@ -250,9 +252,13 @@ double TRegistrationArea::AggregateOrZero(const TClientDataSet& lines, const std
     return v.IsNull() ? 0.0 : v.AsFloat();
 }
 
-Variant TRegistrationArea::AggregateValue(const std::string& name) const { return AggregateValue(Detail.cds, name); }
+Variant TRegistrationArea::AggregateValue(const std::string& name) const {
+    return AggregateValue(Detail.cds, name);
+}
 
-double TRegistrationArea::AggregateOrZero(const std::string& name) const { return AggregateOrZero(Detail.cds, name); }
+double TRegistrationArea::AggregateOrZero(const std::string& name) const {
+    return AggregateOrZero(Detail.cds, name);
+}
 
 Variant TRegistrationArea::Figure(const std::string& field, Variant value) {
     if (OnKonsFigure) {

@@ -97,6 +97,15 @@ TEST_F(ManagerUpgradeTest, ANormDatabaseAtTwelveRunsTheLastStepAndLogsBesideIt) 
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+bool HasColumn(const TDAODatabase& db, const std::string& table, const std::string& column) {
+    for (const TDAOColumn& c : db.Columns(table)) {
+        if (c.Name == column) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST_F(ManagerUpgradeTest, FailedStatementsStillWriteTheTargetAndAreShown) {
     CreateDatabaseAtVersion(TUpgradeKind::Norm, 12, norm);
     CreateDatabaseAtVersion(TUpgradeKind::Property, 8, store);
@@ -109,6 +118,9 @@ TEST_F(ManagerUpgradeTest, FailedStatementsStillWriteTheTargetAndAreShown) {
     EXPECT_EQ(Version(m->dbEvEjendom, "tbl_diverse"), "9");
     // Of the step's two columns the one already there failed; the other was added.
     EXPECT_EQ(m->dbEvEjendom.Columns("tbl_salg_beh_org_goedn_kons").size(), before + 1);
+    // The column added beforehand failed; its twin came.
+    EXPECT_TRUE(HasColumn(m->dbEvEjendom, "tbl_salg_beh_org_goedn_kons", "f_sok_de_start_beh"));
+    EXPECT_TRUE(HasColumn(m->dbEvEjendom, "tbl_salg_beh_org_goedn_kons", "f_sok_de_slut_beh"));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Konverteringen af ejendomsdatabasen gav 1 fejl. Se " +
                                (store.parent_path() / "konvertering.ev").string());
@@ -126,6 +138,7 @@ TEST_F(ManagerUpgradeTest, AVersionWithoutAnIndexEntryWritesNothing) {
     EXPECT_EQ(Version(m->dbEvEjendom, "tbl_diverse"), "10");
     EXPECT_FALSE(fs::exists(store.parent_path() / "konvertering.ev"));
     EXPECT_EQ(m->dbEvEjendom.Columns("tbl_salg_beh_org_goedn_kons").size(), before);
+    EXPECT_FALSE(HasColumn(m->dbEvEjendom, "tbl_salg_beh_org_goedn_kons", "f_sok_de_start_beh"));
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "datalayer/general/user_message_hooks.h"
-#include "evledger/schema/ev_schema.h"
 #include "evledger/shell/dm_ev_main.h"
+#include "evledger/shell/ev_template_databases_test_support.h"
 #include "platform/dataset/database_error.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
@@ -12,8 +12,6 @@
 
 namespace kv {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A registration area that records what the period rules ask of it.
 class RecordingArea : public TEvAreaModule {
@@ -40,23 +38,7 @@ class PeriodTest : public ::testing::Test {
 protected:
     void SetUp() override {
         MessageHooks().error = [this](const std::string& text) { log.push_back("fejl: " + text); };
-        fs::create_directories(base / "EvLedger" / "Data");
-        fs::create_directories(base / "Normer" / "EvLedger");
-        std::string error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error))
-            << error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error))
-            << error;
-        EvMainSettings s;
-        s.arbejdDir = (base / "Arbejd").string();
-        s.normerDir = (base / "Normer").string();
-        s.ejendomDir = (base / "Ejendom").string();
-        s.intervalDir = (base / "Interval").string();
-        s.moduleDir = (base / "EvLedger").string();
-        s.memberNumber = "4711";
-        s.copyBackDelay = std::chrono::milliseconds(0);
-        dm = std::make_unique<TdmEvMain>(s);
-        ASSERT_TRUE(dm->Ready()) << dm->CreateError();
+        ASSERT_NO_FATAL_FAILURE(OpenOnTemplateDatabases(base, dm));
         session.Dialogs.Error = [this](const std::string& t) { log.push_back("fejl: " + t); };
         session.Dialogs.Information = [this](const std::string& t) { log.push_back("info: " + t); };
         session.Dialogs.Question = [this](const std::string& t) {

@@ -4,11 +4,8 @@
 
 #include "evledger/shell/structure_upgrade.h"
 #include "evledger/shell/upgrade_fixture_test_support.h"
-#include "evledger/shell/upgrade_log.h"
-#include "evledger/shell/upgrade_resources.h"
 #include "platform/dao/dao_database.h"
 #include "platform/file_bytes.h"
-#include "platform/sqlite/sqlite_statement.h"
 #include "testing/temp_folder.h"
 
 #include <fstream>
@@ -35,21 +32,11 @@ protected:
         db.DatabaseName = file;
         db.Open();
     }
-    std::string Scalar(const std::string& sql) {
-        SqliteStatement st(db.Connection(), sql);
-        return st.Step() && !st.ColumnIsNull(0) ? std::string(st.ColumnText(0)) : "<null>";
-    }
+    std::string Scalar(const std::string& sql) { return ScalarText(db, sql); }
     int Count(const std::string& table, const std::string& where = "1") {
         return std::stoi(Scalar("SELECT COUNT(*) FROM " + table + " WHERE " + where));
     }
-    void Run(int n) {
-        TUpgradeLog log(folder / "konvertering.ev");
-        const TUpgradeResult r =
-            RunScript(db, *LoadUpgradeResource("ResNorm" + std::to_string(n)), nullptr, log);
-        std::string text;
-        ReadWholeFile(log.File(), text);
-        EXPECT_EQ(r.failures, 0) << text;
-    }
+    void Run(int n) { ExpectScriptRunsClean(db, "ResNorm" + std::to_string(n), folder / "konvertering.ev"); }
     std::vector<std::string> StepDiff(int n, const std::string& setup = {}) {
         Open(n);
         if (!setup.empty()) {
@@ -58,15 +45,6 @@ protected:
         const SchemaShape before = ShapeOf(db);
         Run(n);
         return ShapeDiff(before, ShapeOf(db));
-    }
-    static std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& part) {
-        std::vector<std::string> out;
-        for (const std::string& l : lines) {
-            if (l.find(part) != std::string::npos) {
-                out.push_back(l);
-            }
-        }
-        return out;
     }
     // Adviser rows (level 2) of the reloaded tables, which a national reload must keep.
     void AddAdviserRows() {

@@ -5,11 +5,8 @@
 #include "evledger/shell/ejd_konvert1.h"
 #include "evledger/shell/structure_upgrade.h"
 #include "evledger/shell/upgrade_fixture_test_support.h"
-#include "evledger/shell/upgrade_log.h"
-#include "evledger/shell/upgrade_resources.h"
 #include "platform/dao/dao_database.h"
 #include "platform/file_bytes.h"
-#include "platform/sqlite/sqlite_statement.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -35,10 +32,7 @@ protected:
         db.DatabaseName = file;
         db.Open();
     }
-    std::string Scalar(const std::string& sql) {
-        SqliteStatement st(db.Connection(), sql);
-        return st.Step() && !st.ColumnIsNull(0) ? std::string(st.ColumnText(0)) : "<null>";
-    }
+    std::string Scalar(const std::string& sql) { return ScalarText(db, sql); }
     // What running the script of ResEjd<n> on the database before it changes.
     std::vector<std::string> StepDiff(int n, const std::string& setup = {}) {
         Open(IndexOf(n));
@@ -49,23 +43,7 @@ protected:
         Run(n);
         return ShapeDiff(before, ShapeOf(db));
     }
-    void Run(int n) {
-        TUpgradeLog log(folder / "konvertering.ev");
-        const TUpgradeResult r =
-            RunScript(db, *LoadUpgradeResource("ResEjd" + std::to_string(n)), nullptr, log);
-        std::string text;
-        ReadWholeFile(log.File(), text);
-        EXPECT_EQ(r.failures, 0) << text;
-    }
-    static std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& part) {
-        std::vector<std::string> out;
-        for (const std::string& l : lines) {
-            if (l.find(part) != std::string::npos) {
-                out.push_back(l);
-            }
-        }
-        return out;
-    }
+    void Run(int n) { ExpectScriptRunsClean(db, "ResEjd" + std::to_string(n), folder / "konvertering.ev"); }
 
     kvtest::TempFolder folder{"kv_ejdupgrade_"};
     fs::path file = folder / "Ev.MDB";

@@ -1,6 +1,8 @@
 // Older databases for the upgrade's tests.
 #include "evledger/shell/upgrade_fixture_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <fstream>
 #include <regex>
@@ -8,8 +10,10 @@
 #include <stdexcept>
 
 #include "evledger/schema/ev_schema.h"
+#include "evledger/shell/upgrade_log.h"
 #include "evledger/shell/upgrade_resources.h"
 #include "platform/dao/dao_database.h"
+#include "platform/file_bytes.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
 
@@ -315,6 +319,29 @@ void CreateDatabaseAtVersion(TUpgradeKind kind, int version, const fs::path& fil
     const char* table = kind == TUpgradeKind::Norm ? "tbl_norm_diverse" : "tbl_diverse";
     db.Exec(std::string("UPDATE ") + table + " SET f_div_vaerdi = '" + std::to_string(version) +
             "' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+}
+
+std::string ScalarText(TDAODatabase& db, const std::string& sql) {
+    SqliteStatement st(db.Connection(), sql);
+    return st.Step() && !st.ColumnIsNull(0) ? std::string(st.ColumnText(0)) : "<null>";
+}
+
+void ExpectScriptRunsClean(TDAODatabase& db, const std::string& step, const fs::path& logFile) {
+    TUpgradeLog log(logFile);
+    const TUpgradeResult r = RunScript(db, *LoadUpgradeResource(step), nullptr, log);
+    std::string text;
+    ReadWholeFile(log.File(), text);
+    EXPECT_EQ(r.failures, 0) << text;
+}
+
+std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& part) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines) {
+        if (l.find(part) != std::string::npos) {
+            out.push_back(l);
+        }
+    }
+    return out;
 }
 
 } // namespace kv

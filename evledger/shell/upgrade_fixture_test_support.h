@@ -40,4 +40,12 @@ void CreateDatabaseAtVersion(TUpgradeKind kind, int version, const std::filesyst
 // The statements of a built-in script.
 std::vector<std::string> ScriptStatements(const std::string& step);
 
+// The first column of the query's first row as text, "<null>" for no row or NULL.
+std::string ScalarText(TDAODatabase& db, const std::string& sql);
+// Runs the built-in script of the step on the database, logging to logFile; a failed statement
+// fails the test with the log's text.
+void ExpectScriptRunsClean(TDAODatabase& db, const std::string& step, const std::filesystem::path& logFile);
+// The lines that contain part.
+std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& part);
+
 } // namespace kv

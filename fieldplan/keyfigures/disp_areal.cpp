@@ -89,17 +89,8 @@ TnxDispAreal::TnxDispAreal(TKeyFigureEngine& engine, std::string name) : TNoegle
 }
 
 double TnxDispAreal::Value(int32_t aar) {
-    if (IsDirty() || aar != aar_) {
-        const int32_t before = aar_;
-        aar_ = aar;
-        try {
-            Recalculate();
-        } catch (...) {
-            aar_ = before;
-            SetDirty();
-            throw;
-        }
-    }
+    if (IsDirty() || aar != aar_)
+        RecalculateForKey(aar, aar_);
     return DispAreal;
 }
 

@@ -117,17 +117,8 @@ TnxGdnAar::TnxGdnAar(TKeyFigureEngine& engine, std::string name) : TNoegleTal(en
 double TnxGdnAar::Kategori(int32_t kategori, int32_t aar) {
     if (kategori < 1 || kategori > 5)
         throw ERangeError("Range check error");
-    if (IsDirty() || aar != aar_) {
-        const int32_t before = aar_;
-        aar_ = aar;
-        try {
-            Recalculate();
-        } catch (...) {
-            aar_ = before;
-            SetDirty();
-            throw;
-        }
-    }
+    if (IsDirty() || aar != aar_)
+        RecalculateForKey(aar, aar_);
     return enheder_[static_cast<size_t>(kategori - 1)];
 }
 
@@ -186,17 +177,8 @@ TntBrugsType::TntBrugsType(TKeyFigureEngine& engine, std::string name) : TNoegle
 }
 
 int32_t TntBrugsType::Value(int32_t aar) {
-    if (IsDirty() || aar != aar_) {
-        const int32_t before = aar_;
-        aar_ = aar;
-        try {
-            Recalculate();
-        } catch (...) {
-            aar_ = before;
-            SetDirty();
-            throw;
-        }
-    }
+    if (IsDirty() || aar != aar_)
+        RecalculateForKey(aar, aar_);
     return kode_;
 }
 

@@ -5,11 +5,11 @@
 
 #include "evledger/import/property_archive.h"
 #include "evledger/shell/ev_session.h"
+#include "framework/controls/child_explosion.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_group_panel.h"
 #include "framework/controls/kv_label.h"
-#include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_rc_box.h"
 
 namespace kv {
@@ -83,11 +83,7 @@ TfrmEjendomIndlaes::TfrmEjendomIndlaes(QWidget* owner, QWidget* parentWindow, TE
     };
     actEnableDisableIndlaesExecute();
     // The page's controls keep their place from its upper left corner whatever its size.
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (TKvControl* control = AsKvControl(w)) {
-            control->SetKvExplosion(exUpperLeft);
-        }
-    }
+    SetChildControlsExplosion(this, exUpperLeft);
     AfterConstruction();
 }
 

@@ -4,10 +4,10 @@
 #include "datalayer/general/missing_values.h"
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/shell/grundoplysninger.h"
+#include "framework/controls/child_explosion.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_group_panel.h"
 #include "framework/controls/kv_label.h"
-#include "framework/controls/kv_perform.h"
 
 namespace kv {
 
@@ -33,11 +33,7 @@ TfrmEjendomMedlemsoplysninger::TfrmEjendomMedlemsoplysninger(QWidget* owner, QWi
     cbxKommune->SetIncrementalSearch(true);
     cbxKommune->OnChange = [this](QObject*) { cbxKommuneChange(); };
     // The page's controls keep their place from its upper left corner whatever its size.
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (TKvControl* control = AsKvControl(w)) {
-            control->SetKvExplosion(exUpperLeft);
-        }
-    }
+    SetChildControlsExplosion(this, exUpperLeft);
     AfterConstruction();
 }
 

@@ -21,8 +21,8 @@
 #include "evledger/import/pages/frm_ejendom_udlaes_dest.h"
 #include "evledger/import/property_archive.h"
 #include "evledger/norms/ev_norm_modules.h"
-#include "evledger/schema/ev_schema.h"
 #include "evledger/shell/dm_ev_main.h"
+#include "evledger/shell/ev_template_databases_test_support.h"
 #include "evledger/shell/grundoplysninger.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_header.h"
@@ -42,23 +42,7 @@ class EjendomPagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         MessageHooks().error = [this](const std::string& text) { log.push_back("fejl: " + text); };
-        fs::create_directories(base / "EvLedger" / "Data");
-        fs::create_directories(base / "Normer" / "EvLedger");
-        std::string error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error))
-            << error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error))
-            << error;
-        EvMainSettings s;
-        s.arbejdDir = (base / "Arbejd").string();
-        s.normerDir = (base / "Normer").string();
-        s.ejendomDir = (base / "Ejendom").string();
-        s.intervalDir = (base / "Interval").string();
-        s.moduleDir = (base / "EvLedger").string();
-        s.memberNumber = "4711";
-        s.copyBackDelay = std::chrono::milliseconds(0);
-        dm = std::make_unique<TdmEvMain>(s);
-        ASSERT_TRUE(dm->Ready()) << dm->CreateError();
+        ASSERT_NO_FATAL_FAILURE(OpenOnTemplateDatabases(base, dm));
         dm->dbEvNormer.Execute("INSERT INTO tbl_norm_kommune (f_kom_id, f_kom_startdato, f_kom_slutdato, "
                                "f_kom_niv_id, f_kom_kommune) VALUES"
                                " (1, '2000-01-01 00:00:00', NULL, 1, 'Viborg'), (2, '2000-01-01 00:00:00', "

@@ -6,11 +6,11 @@
 
 #include "evledger/import/property_archive.h"
 #include "evledger/shell/ev_session.h"
+#include "framework/controls/child_explosion.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_group_panel.h"
 #include "framework/controls/kv_label.h"
-#include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_rc_box.h"
 
 namespace kv {
@@ -65,11 +65,7 @@ TfrmEjendomUdlaes::TfrmEjendomUdlaes(QWidget* owner, QWidget* parentWindow, TEvS
     };
     actEnableDisableUdlaesExecute();
     // The page's controls keep their place from its upper left corner whatever its size.
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (TKvControl* control = AsKvControl(w)) {
-            control->SetKvExplosion(exUpperLeft);
-        }
-    }
+    SetChildControlsExplosion(this, exUpperLeft);
     AfterConstruction();
 }
 

@@ -2,11 +2,11 @@
 #include "evledger/norms/pages/frm_normer.h"
 
 #include "evledger/shell/dm_ev_main.h"
+#include "framework/controls/child_explosion.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_header.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_page_book.h"
-#include "framework/controls/kv_perform.h"
 
 namespace kv {
 
@@ -36,11 +36,7 @@ TfrmNormerSide::TfrmNormerSide(QWidget* owner, QWidget* parentWindow, TNormPageK
         grid_ = host_.GridPage(page_, this);
     }
     // The page's controls keep their place from its upper left corner whatever its size.
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (TKvControl* control = AsKvControl(w)) {
-            control->SetKvExplosion(exUpperLeft);
-        }
-    }
+    SetChildControlsExplosion(this, exUpperLeft);
     AfterConstruction();
 }
 

@@ -12,8 +12,8 @@
 #include <set>
 
 #include "datalayer/general/user_message_hooks.h"
-#include "evledger/schema/ev_schema.h"
 #include "evledger/shell/dm_ev_main.h"
+#include "evledger/shell/ev_template_databases_test_support.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/test_application.h"
@@ -30,23 +30,7 @@ class NormerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         MessageHooks().error = [this](const std::string& text) { log.push_back("fejl: " + text); };
-        fs::create_directories(base / "EvLedger" / "Data");
-        fs::create_directories(base / "Normer" / "EvLedger");
-        std::string error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error))
-            << error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error))
-            << error;
-        EvMainSettings s;
-        s.arbejdDir = (base / "Arbejd").string();
-        s.normerDir = (base / "Normer").string();
-        s.ejendomDir = (base / "Ejendom").string();
-        s.intervalDir = (base / "Interval").string();
-        s.moduleDir = (base / "EvLedger").string();
-        s.memberNumber = "4711";
-        s.copyBackDelay = std::chrono::milliseconds(0);
-        dm = std::make_unique<TdmEvMain>(s);
-        ASSERT_TRUE(dm->Ready()) << dm->CreateError();
+        ASSERT_NO_FATAL_FAILURE(OpenOnTemplateDatabases(base, dm));
         dm->dbEvNormer.Execute(
             "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_slutdato, "
             "f_afg_niv_id, f_afg_afgroede) VALUES (1, '1990-01-01 00:00:00', '1990-12-31 00:00:00', "

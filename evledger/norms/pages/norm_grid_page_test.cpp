@@ -1,5 +1,6 @@
 // A norm page's grid on a real norm database: the rights on each row by level and role, the
-// drop-down lists through the page's filters, and the question for an unchanged "Ny norm" copy.
+// drop-down lists through the page's filters, the question for an unchanged "Ny norm" copy, and a
+// row the database refuses.
 #include "evledger/norms/pages/norm_grid_page.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_config.h"
+#include "platform/dataset/client_data_set.h"
 #include "platform/sqlite/sqlite_statement.h"
 
 namespace kv {
@@ -192,6 +194,132 @@ TEST_F(NormGridTest, AnUnchangedNewNormIsStoredOnlyWhenTheUserSaysSo) {
                   answer ? "1000001:Egen byg,1000002:Egen byg" : "1000001:Egen byg");
     }
     grid->Activated(false, false);
+}
+
+TEST_F(NormGridTest, ARowTheDatabaseRefusesStaysInTheGridUnstoredForCorrection) {
+    // A name already taken (refused when the row is applied), and a norm file that takes no
+    // writes (refused already when the new id is drawn), as the database words it.
+    const struct {
+        const char* refusal;
+        const char* undo;
+        const char* message;
+    } cases[] = {
+        {"CREATE UNIQUE INDEX ux_afg_navn ON tbl_norm_afgroeder (f_afg_afgroede)", "DROP INDEX ux_afg_navn",
+         "fejl: Rækken blev ikke gemt: "},
+        {"PRAGMA query_only = ON", "PRAGMA query_only = OFF", "fejl: Sætningen kunne ikke udføres"},
+    };
+    yes = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        Show(TNormPageKind::Afgroeder);
+        const std::string before = Scalar("SELECT group_concat(f_afg_id || ':' || f_afg_afgroede) FROM "
+                                          "tbl_norm_afgroeder");
+        dm->dbEvNormer.Execute(c.refusal);
+        log.clear();
+        const int rows = grid->RowRecordCount();
+        bool allowed = true;
+        grid->grdChildDetailRowEditAllowed(1, allowed); // "Egen byg": its copy repeats the name
+        grid->NewNormFromCurrentRow();
+        ASSERT_EQ(grid->RowRecordCount(), rows + 1);
+        bool accept = true;
+        grid->grdChildDetailEntityValue(rows + 1, accept);
+
+        EXPECT_FALSE(accept);
+        ASSERT_EQ(log.size(), 2u) << ::testing::PrintToString(log);
+        EXPECT_EQ(log[1].rfind(c.message, 0), 0u) << log[1];
+        TClientDataSet& cds = *grid->DetailCDS();
+        EXPECT_EQ(cds.ChangeCount(), 0);
+        // The row is still the user's, as typed, in the grid and in the dataset.
+        EXPECT_EQ(grid->RowRecordCount(), rows + 1);
+        EXPECT_EQ(cds.State(), TDataSetState::dsInsert);
+        EXPECT_EQ(cds.FieldByName("f_afg_afgroede").AsString(), "Egen byg");
+        EXPECT_EQ(cds.FieldByName("f_afg_niv_id").AsInteger(), 2);
+        EXPECT_EQ(Scalar("SELECT group_concat(f_afg_id || ':' || f_afg_afgroede) FROM tbl_norm_afgroeder"),
+                  before);
+
+        // Corrected, the same row is stored once.
+        dm->dbEvNormer.Execute(c.undo);
+        cds.FieldByName("f_afg_afgroede").SetAsString("Egen havre");
+        log.clear();
+        accept = true;
+        grid->grdChildDetailEntityValue(rows + 1, accept);
+        EXPECT_TRUE(accept);
+        EXPECT_EQ(cds.ChangeCount(), 0);
+        EXPECT_EQ(cds.State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(Scalar("SELECT count(*) FROM tbl_norm_afgroeder WHERE f_afg_afgroede = 'Egen havre' AND "
+                         "f_afg_niv_id = 2"),
+                  "1");
+        grid->Activated(false, false);
+        for (const std::string& line : log) {
+            EXPECT_EQ(line.find("fejl"), std::string::npos) << line;
+        }
+        dm->dbEvNormer.Execute("DELETE FROM tbl_norm_afgroeder WHERE f_afg_afgroede = 'Egen havre'");
+        delete grid;
+        grid = nullptr;
+        page.reset();
+    }
+}
+
+TEST_F(NormGridTest, AChangeTheDatabaseRefusesLeavesTheStoredRowAsItWas) {
+    Show(TNormPageKind::Afgroeder);
+    dm->dbEvNormer.Execute("CREATE UNIQUE INDEX ux_afg_navn ON tbl_norm_afgroeder (f_afg_afgroede)");
+    bool allowed = true;
+    grid->grdChildDetailRowEditAllowed(1, allowed);
+    ASSERT_TRUE(allowed);
+    TClientDataSet& cds = *grid->DetailCDS();
+    ASSERT_EQ(cds.FieldByName("f_afg_afgroede").AsString(), "Egen byg");
+    cds.Edit();
+    cds.FieldByName("f_afg_afgroede").SetAsString("Vinterhvede");
+    log.clear();
+    bool accept = true;
+    grid->grdChildDetailEntityValue(1, accept);
+    EXPECT_FALSE(accept);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("fejl: Rækken blev ikke gemt", 0), 0u) << log[0];
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    EXPECT_EQ(cds.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(cds.FieldByName("f_afg_afgroede").AsString(), "Vinterhvede");
+    EXPECT_EQ(Scalar("SELECT f_afg_afgroede FROM tbl_norm_afgroeder WHERE f_afg_id = 1000001"), "Egen byg");
+    // Undone, the row shows what is stored, and leaving the table stores nothing and says nothing.
+    grid->UndoCurrentRow();
+    EXPECT_EQ(cds.FieldByName("f_afg_afgroede").AsString(), "Egen byg");
+    log.clear();
+    grid->Activated(false, false);
+    EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+}
+
+TEST_F(NormGridTest, AClearedRowTheDatabaseWillNotDeleteStaysStored) {
+    Show(TNormPageKind::Afgroeder);
+    const int rows = grid->RowRecordCount();
+    bool allowed = true;
+    grid->grdChildDetailRowEditAllowed(1, allowed);
+    ASSERT_TRUE(allowed);
+    TClientDataSet& cds = *grid->DetailCDS();
+    ASSERT_EQ(cds.FieldByName("f_afg_afgroede").AsString(), "Egen byg");
+    cds.Edit();
+    for (int i = 0; i < cds.FieldCount(); ++i) {
+        TField& f = cds.Fields(i);
+        if (f.Visible && f.FieldKind() == TFieldKind::fkLookup) {
+            cds.FieldByName(f.KeyFields).Clear();
+        } else if (f.Visible && f.FieldKind() == TFieldKind::fkData && !f.ReadOnly) {
+            f.Clear();
+        }
+    }
+    dm->dbEvNormer.Execute("PRAGMA query_only = ON");
+    log.clear();
+    bool accept = true;
+    grid->grdChildDetailEntityValue(1, accept);
+    dm->dbEvNormer.Execute("PRAGMA query_only = OFF");
+    ASSERT_EQ(log.size(), 1u) << ::testing::PrintToString(log);
+    EXPECT_EQ(log[0].rfind("fejl: Rækken blev ikke slettet: ", 0), 0u) << log[0];
+    EXPECT_EQ(cds.ChangeCount(), 0);
+    EXPECT_EQ(cds.RecordCount(), rows);
+    EXPECT_EQ(grid->RowRecordCount(), rows);
+    EXPECT_EQ(cds.FieldByName("f_afg_afgroede").AsString(), "Egen byg");
+    EXPECT_EQ(Scalar("SELECT f_afg_afgroede FROM tbl_norm_afgroeder WHERE f_afg_id = 1000001"), "Egen byg");
+    log.clear();
+    grid->Activated(false, false);
+    EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
 }
 
 } // namespace

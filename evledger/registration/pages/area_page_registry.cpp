@@ -9,9 +9,11 @@
 #include "evledger/registration/dm_energi_el.h"
 #include "evledger/registration/dm_energi_fossil.h"
 #include "evledger/registration/dm_energi_halm_trae.h"
+#include "evledger/registration/registration_area.h"
 #include "evledger/registration/dm_salg_aeg.h"
 #include "evledger/registration/dm_salg_maelk.h"
 #include "evledger/registration/dm_tekniske_anlaeg.h"
+#include "evledger/registration/pages/area_kons_page.h"
 #include "evledger/registration/pages/documentation_pages.h"
 #include "evledger/registration/pages/energy_pages.h"
 #include "evledger/registration/pages/livestock_page.h"
@@ -105,6 +107,22 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
         return dm && norms ? PageOf(new TfrmRegistreringAffald(*m, parent, parent, *dm, *norms))
                            : TRegistrationPage{};
     };
+    // The field areas whose lines and totals the common page shows.
+    auto konsPage = [m, slot](EvSlot s, const char* name, int treeNode) {
+        return [m, slot, s, name, treeNode](QWidget* parent) {
+            auto* dm = dynamic_cast<TRegistrationArea*>(slot(s));
+            return dm ? PageOf(new TAreaKonsPage(
+                            *m, parent, parent, name, dm->Detail.cds, dm->Kons.cds, [dm] { dm->actUpdateKons(); },
+                            treeNode))
+                      : TRegistrationPage{};
+        };
+    };
+    host.Pages[12] = konsPage(EvSlot::dmKoebKvaelstoffiksering, "frmRegistreringKoebKvaelstoffiksering", 15);
+    host.Pages[13] = konsPage(EvSlot::dmDepositionVanding, "frmRegistreringDepositionVanding", 16);
+    host.Pages[25] = konsPage(EvSlot::dmPesticiderBehandlingsindex, "frmRegistreringPesticiderBehandlingsindex", 31);
+    host.Pages[26] = konsPage(EvSlot::dmPesticiderAktivstof, "frmRegistreringPesticiderAktivstof", 32);
+    host.Pages[31] = konsPage(EvSlot::dmVandMarkvanding, "frmRegistreringVandMarkvanding", 38);
+    host.Pages[32] = konsPage(EvSlot::dmVandStaldMark, "frmRegistreringVandStaldMark", 39);
 }
 
 } // namespace kv

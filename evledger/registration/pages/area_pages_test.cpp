@@ -14,9 +14,12 @@
 #include "evledger/registration/dm_energi_el.h"
 #include "evledger/registration/dm_energi_fossil.h"
 #include "evledger/registration/dm_energi_halm_trae.h"
+#include "evledger/registration/dm_pesticider_aktivstof.h"
+#include "evledger/registration/dm_pesticider_behandlingsindex.h"
 #include "evledger/registration/dm_salg_aeg.h"
 #include "evledger/registration/dm_salg_maelk.h"
 #include "evledger/registration/dm_tekniske_anlaeg.h"
+#include "evledger/registration/dm_vand_markvanding.h"
 #include "evledger/registration/pages/area_page_registry.h"
 #include "evledger/registration/pages/detail_sum_pages.h"
 #include "evledger/registration/pages/documentation_pages.h"
@@ -377,6 +380,41 @@ TEST_F(RegistrationPages, TheTreeGetsThePagesOfTheAreasThatWereMade) {
     ASSERT_NE(page.Form, nullptr);
     EXPECT_EQ(page.Form->objectName().toStdString(), "frmRegistreringEnergiEl");
     EXPECT_TRUE(page.SaveDetail());
+    delete page.Form;
+}
+
+TEST_F(RegistrationPages, TheFieldAreasShowTheirLinesAndTotalsUnderTheirNodes) {
+    TRegistreringHost host;
+    RegisterAreaPages(host, *main);
+    auto* index = new TdmPesticiderBehandlingsindex(dbEvEjendom, session, norms->dmNormerAfgroeder);
+    app->Adopt(EvSlot::dmPesticiderBehandlingsindex, std::unique_ptr<TEvInstance>(index));
+    app->Adopt(EvSlot::dmPesticiderAktivstof,
+               std::make_unique<TdmPesticiderAktivstof>(dbEvEjendom, session, norms->dmNormerAfgroeder, *index));
+    auto* irrigation = new TdmVandMarkvanding(dbEvEjendom, session);
+    app->Adopt(EvSlot::dmVandMarkvanding, std::unique_ptr<TEvInstance>(irrigation));
+    for (const auto& [kind, name, help] : {std::tuple{25, "frmRegistreringPesticiderBehandlingsindex", 11203100u},
+                                           {26, "frmRegistreringPesticiderAktivstof", 11203200u}}) {
+        TRegistrationPage page = host.Pages[std::size_t(kind)](main);
+        ASSERT_NE(page.Form, nullptr) << kind;
+        EXPECT_EQ(page.Form->objectName().toStdString(), name);
+        EXPECT_EQ(static_cast<TAreaKonsPage*>(page.Form)->HelpContext(), help);
+        delete page.Form;
+    }
+    TRegistrationPage page = host.Pages[31](main);
+    ASSERT_NE(page.Form, nullptr);
+    auto* form = static_cast<TAreaKonsPage*>(page.Form);
+    form->actAabnCDS();
+    TClientDataSet& d = irrigation->cdsMarkvandingDetail;
+    d.Append();
+    d.FieldByName("f_vmd_anlaeg").SetAsString("Boring ved Å");
+    d.FieldByName("f_vmd_vand_til_markvanding_m3").SetAsInteger(12000);
+    d.FieldByName("f_vmd_vandet_areal_akt_aar_ha").SetAsFloat(20);
+    d.Post();
+    EXPECT_EQ(irrigation->cdsMarkvandingKons.FieldByName("f_vnk_markvand_mm_pr_ha").AsInteger(), 60);
+    form->grdChildDetail()->ReInit();
+    form->KvConsequenceTable1()->RefreshData();
+    Render(form, "evreg_markvanding.png");
+    form->actLukCDS();
     delete page.Form;
 }
 

@@ -1,6 +1,8 @@
 // The generic registration page.
 #include "evledger/shell/forms/child_detail_form.h"
 
+#include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -51,8 +53,27 @@ bool Editing(const TDataSet& ds) {
     return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
 }
 
+// The editor, or the widget its focus goes to, has the edit command's slot ("cut", "paste").
+QWidget* Answering(QWidget* editor, const char* slot) {
+    const QByteArray signature = QByteArray(slot) + "()";
+    for (QWidget* w = editor; w; w = w->focusProxy()) {
+        if (w->metaObject()->indexOfMethod(signature.constData()) >= 0) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
 TField* FieldOfColumn(TDataSet& ds, int idxNo) {
     return idxNo >= 1 && idxNo <= ds.FieldCount() ? &ds.Fields(idxNo - 1) : nullptr;
+}
+
+std::vector<Variant> TypedValues(TDataSet& ds) {
+    std::vector<Variant> values;
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        values.push_back(ds.Fields(i).Value());
+    }
+    return values;
 }
 
 } // namespace
@@ -100,15 +121,21 @@ TKvChildDetailForm::TKvChildDetailForm(TfrmEvMain& main, QWidget* owner, QWidget
     };
     grid_->OnCancelRow = [this](int rowNo) { grdChildDetailCancelRow(rowNo); };
     grid_->OnClose = [this](QObject*) { grdChildDetailClose(); };
+    // The clipboard commands follow the cell, once its editor is open.
+    grid_->OnNewEditField = [this](QObject*) {
+        QTimer::singleShot(0, this, [this] {
+            if (main_.ActiveDetailForm() == this) {
+                main_.UpdateEditCommands();
+            }
+        });
+    };
     if (TdmGrundoplysninger* g = main_.dmGrundoplysninger()) {
         detail_ = &g->cdsTomDataset;
     }
 }
 
 TKvChildDetailForm::~TKvChildDetailForm() {
-    if (main_.ActiveDetailForm() == this) {
-        main_.SetActiveDetailForm(nullptr);
-    }
+    main_.ForgetActiveDetailForm(this);
 }
 
 void TKvChildDetailForm::SetDetailCDS(TClientDataSet* cds) {
@@ -378,20 +405,29 @@ void TKvChildDetailForm::grdChildDetailEntityValue(int rowNo, bool& accept) {
     }
     const bool hasRecord = detail_->State() == TDataSetState::dsInsert || !detail_->IsEmpty();
     if (AnyVisibleValue(*detail_) || !hasRecord) {
+        const bool inserting = detail_->State() == TDataSetState::dsInsert;
+        const std::vector<Variant> typed = TypedValues(*detail_);
         try {
             if (Editing(*detail_)) {
                 detail_->Post();
             }
-            if (auto* c = dynamic_cast<TClientDataSet*>(detail_)) {
-                c->ApplyUpdates(0);
-            }
-            if (rowNo > 0 && rowNo <= detail_->RecordCount()) {
-                Position(rowNo);
-                positionedRow_ = rowNo;
-            }
         } catch (const EDatabaseError& e) {
+            // The refused row stays the user's: a second commit must not take it for an empty line.
             accept = false;
+            rowTouched_ = true;
             ShowStoreError(e.what());
+            return;
+        }
+        if (const std::string refused = ApplyRow(); !refused.empty()) {
+            // Nothing of the row was stored: it is the user's again, as typed, to correct or undo.
+            accept = false;
+            ReopenRow(inserting, rowNo, typed);
+            ShowStoreError("Rækken blev ikke gemt: " + refused);
+            return;
+        }
+        if (rowNo > 0 && rowNo <= detail_->RecordCount()) {
+            Position(rowNo);
+            positionedRow_ = rowNo;
         }
         return;
     }
@@ -401,9 +437,83 @@ void TKvChildDetailForm::grdChildDetailEntityValue(int rowNo, bool& accept) {
         // An existing row whose every visible value was cleared goes, unstored.
         Position(rowNo);
         c->Delete();
-        c->ApplyUpdates(0);
+        if (const std::string refused = ApplyRow(); !refused.empty()) {
+            // The database kept the row: the grid shows it as stored.
+            if (rowNo <= c->RecordCount()) {
+                Position(rowNo);
+                positionedRow_ = rowNo;
+                RefreshCurrentRow(rowNo);
+            }
+            ShowStoreError("Rækken blev ikke slettet: " + refused);
+            return;
+        }
     }
     RemoveRow(rowNo);
+}
+
+std::string TKvChildDetailForm::ApplyRow() {
+    auto* c = dynamic_cast<TClientDataSet*>(detail_);
+    if (!c || c->ChangeCount() == 0) {
+        return {};
+    }
+    // The dataset's own reconcile handler still runs; the page keeps the first reason to show it.
+    std::string reason;
+    const TReconcileErrorEvent own = c->OnReconcileError;
+    c->OnReconcileError = [&reason, &own](TClientDataSet& ds, EReconcileError& e, TUpdateKind kind,
+                                          TReconcileAction& action) {
+        if (reason.empty()) {
+            reason = e.what();
+        }
+        if (own) {
+            own(ds, e, kind, action);
+        }
+    };
+    int errors = 0;
+    try {
+        errors = c->ApplyUpdates(0);
+    } catch (const std::exception& e) {
+        errors = 1;
+        reason = e.what();
+    }
+    c->OnReconcileError = own;
+    if (errors == 0 && c->ChangeCount() == 0) {
+        return {};
+    }
+    // No half-stored change is left behind to fail again when the table closes.
+    try {
+        c->CancelUpdates();
+    } catch (const std::exception&) {
+    }
+    return reason.empty() ? std::string("Databasen afviste ændringen.") : reason;
+}
+
+void TKvChildDetailForm::ReopenRow(bool inserting, int rowNo, const std::vector<Variant>& typed) {
+    try {
+        if (inserting) {
+            NaturalOrder natural(detail_);
+            detail_->Last();
+            detail_->Append();
+        } else if (rowNo >= 1 && rowNo <= detail_->RecordCount()) {
+            Position(rowNo);
+            detail_->Edit();
+        } else {
+            return;
+        }
+        for (int i = 0; i < detail_->FieldCount() && std::size_t(i) < typed.size(); ++i) {
+            TField& f = detail_->Fields(i);
+            if (f.FieldKind() == TFieldKind::fkData && !f.ReadOnly &&
+                !(f.IsNull() && typed[std::size_t(i)].IsNull())) {
+                f.SetValue(typed[std::size_t(i)]);
+            }
+        }
+        positionedRow_ = rowNo;
+        rowTouched_ = true;
+        RefreshCurrentRow(rowNo);
+    } catch (const std::exception&) {
+        if (Editing(*detail_)) {
+            detail_->Cancel();
+        }
+    }
 }
 
 void TKvChildDetailForm::DropUntouchedNewLine() {
@@ -532,7 +642,99 @@ void TKvChildDetailForm::NewNormFromCurrentRow() {
 }
 
 void TKvChildDetailForm::ApplyBasisValue() {
-    // The areas that offer a basis value give the page their own command; the generic page has none.
+    if (!detail_) {
+        return;
+    }
+    const int column = grid_->CurrentIdxNo();
+    // Leaving the cell hands its typed value to the record first; a refused value stays to be
+    // corrected and nothing is computed.
+    grid_->GotoColumn(1);
+    if (column > 0 && grid_->CurrentIdxNo() != 1) {
+        return;
+    }
+    if (!grid_->PostField()) {
+        return;
+    }
+    if (!actBasisVaerdi || !detail_->Active() || (detail_->IsEmpty() && !Editing(*detail_))) {
+        return;
+    }
+    int dataNo = grid_->CurrentDataNo();
+    if (!Editing(*detail_)) {
+        if (dataNo < 1 || dataNo > detail_->RecordCount()) {
+            return;
+        }
+        Position(dataNo);
+        positionedRow_ = dataNo;
+        detail_->Edit();
+    } else if (dataNo < 1) {
+        dataNo = positionedRow_;
+    }
+    actBasisVaerdi();
+    RefreshCurrentRow(dataNo);
+    const bool inserting = detail_->State() == TDataSetState::dsInsert;
+    const std::vector<Variant> typed = TypedValues(*detail_);
+    try {
+        detail_->Post();
+    } catch (const EDatabaseError& e) {
+        // The line stays in its edited state, as a refused row does.
+        ShowStoreError(e.what());
+        return;
+    }
+    if (const std::string refused = ApplyRow(); !refused.empty()) {
+        ReopenRow(inserting, dataNo, typed);
+        ShowStoreError("Rækken blev ikke gemt: " + refused);
+        return;
+    }
+    rowTouched_ = false;
+    RefreshCurrentRow(dataNo);
+    if (column > 0) {
+        grid_->GotoColumn(column);
+    }
+}
+
+bool TKvChildDetailForm::CanCopyField() {
+    return grid_->CurrentRow() >= 0 && grid_->CurrentCol() >= 0;
+}
+
+bool TKvChildDetailForm::CanCutField() {
+    return CanCopyField() && Answering(grid_->CurrentEditor(), "cut");
+}
+
+bool TKvChildDetailForm::CanPasteField() {
+    return CanCopyField() && Answering(grid_->CurrentEditor(), "paste");
+}
+
+void TKvChildDetailForm::CopyField() {
+    if (CanCopyField()) {
+        grid_->CopyField();
+    }
+}
+
+void TKvChildDetailForm::CutField() {
+    ChangeFieldByClipboard("cut");
+}
+
+void TKvChildDetailForm::PasteField() {
+    ChangeFieldByClipboard("paste");
+}
+
+void TKvChildDetailForm::ChangeFieldByClipboard(const char* command) {
+    QWidget* target = Answering(grid_->CurrentEditor(), command);
+    if (!CanCopyField() || !target) {
+        return;
+    }
+    auto* edit = qobject_cast<QLineEdit*>(target);
+    const QString before = edit ? edit->text() : QString();
+    if (std::strcmp(command, "cut") == 0) {
+        grid_->CutField();
+    } else {
+        grid_->PasteField();
+    }
+    if (!grid_->PostField() && edit) {
+        if (auto* now = qobject_cast<QLineEdit*>(Answering(grid_->CurrentEditor(), command))) {
+            now->setText(before);
+        }
+    }
 }
 
 void TKvChildDetailForm::SetShowNormSymbols(bool show) {
@@ -564,8 +766,18 @@ void TKvChildDetailForm::OpenDatasets() {
     }
 }
 
+void TKvChildDetailForm::showEvent(QShowEvent* event) {
+    TKvChildForm::showEvent(event);
+    grid_->setEnabled(main_.Session.CurrentPeriodId != 0);
+    main_.SetActiveDetailForm(this);
+}
+
 void TKvChildDetailForm::Activated(bool active, bool first) {
     TKvChildForm::Activated(active, first);
+    if (active) {
+        // A page shown before the start chose the period gets its grid once it is activated.
+        grid_->setEnabled(main_.Session.CurrentPeriodId != 0);
+    }
     main_.SetActiveDetailForm(this);
     if (active && actAabnCDS) {
         actAabnCDS();
@@ -594,6 +806,11 @@ TKvChildDetailKonsForm::TKvChildDetailKonsForm(TfrmEvMain& main, QWidget* owner,
     kons_->OnGetData = [this](int keyNo, int grpIdx, TKvKeyNumberDatArray& values) {
         FillKonsData(konsCds_, keyNo, grpIdx, values);
     };
+}
+
+void TKvChildDetailKonsForm::ApplyBasisValue() {
+    TKvChildDetailForm::ApplyBasisValue();
+    kons_->RefreshData();
 }
 
 void TKvChildDetailKonsForm::actApplyUpdatesKons() {

@@ -15,6 +15,7 @@
 #include "framework/forms/kv_child_form.h"
 #include "framework/grids/consequence_table.h"
 #include "framework/grids/kv_table_grid.h"
+#include "platform/dataset/variant.h"
 #include "platform/date_time.h"
 
 namespace kv {
@@ -38,6 +39,9 @@ public:
     static std::function<std::vector<std::string>()>& UnitNamesSource();
     // The page's open and close actions (its datasets), run on activation and deactivation.
     std::function<void()> actAabnCDS, actLukCDS;
+    // The area module's basis value of the current record ("actBasisVaerdi"); empty when the
+    // area has none. It changes fields of the record being edited; the page stores it.
+    std::function<void()> actBasisVaerdi;
     // The norm pages' part in a row's life: the empty line just appended, and a new row about to
     // be committed (copyUnchanged: a "Ny norm" copy nobody changed); false cancels the row.
     std::function<void()> OnEmptyLineAppended;
@@ -61,16 +65,17 @@ public:
     void UndoCurrentRow() override;
     void NewNormFromCurrentRow() override;
     void ApplyBasisValue() override;
+    bool OffersBasisValue() const override { return bool(actBasisVaerdi); }
     void CopyFromPreviousPeriod() override {}
     void SetShowNormSymbols(bool show) override;
     void SetShowUnits(bool show) override;
     void ResetDropDownCache() override;
-    bool CanCutField() override { return false; }
-    bool CanCopyField() override { return false; }
-    bool CanPasteField() override { return false; }
-    void CutField() override {}
-    void CopyField() override {}
-    void PasteField() override {}
+    bool CanCutField() override;
+    bool CanCopyField() override;
+    bool CanPasteField() override;
+    void CutField() override;
+    void CopyField() override;
+    void PasteField() override;
     void CloseDatasets() override;
     void OpenDatasets() override;
     std::uint32_t PageHelpContext() const override { return HelpContext(); }
@@ -95,6 +100,8 @@ public:
     void grdChildDetailClose();
 
 protected:
+    void showEvent(QShowEvent* event) override;
+
     TfrmEvMain& main_;
     QWidget* panDetail_ = nullptr;
 
@@ -106,6 +113,14 @@ private:
     // Cancels a new line the user has not written in.
     void DropUntouchedNewLine();
     void ShowStoreError(const std::string& message);
+    // Applies the committed row; the database's reason when it stored nothing, the change then
+    // undone in the dataset.
+    std::string ApplyRow();
+    // Puts a refused row back in edit (or insert) with the values the user typed.
+    void ReopenRow(bool inserting, int rowNo, const std::vector<Variant>& typed);
+    // Cuts or pastes into the open editor and lets the field's acceptance take the new value; a
+    // refused value gives the editor its text back.
+    void ChangeFieldByClipboard(const char* command);
 
     TKvTableGrid* grid_ = nullptr;
     TClientDataSet* detail_ = nullptr;
@@ -131,6 +146,8 @@ public:
     void SetKonsCDS(TClientDataSet* cds) { konsCds_ = cds; }
     // Applies the Kons dataset's pending changes (at most 0 errors).
     void actApplyUpdatesKons();
+    // The stored line's totals show at once.
+    void ApplyBasisValue() override;
 
 private:
     TKvConsequenceTable* kons_ = nullptr;

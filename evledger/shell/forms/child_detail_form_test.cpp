@@ -4,19 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
 
 #include <cstring>
 #include <set>
 
 #include "datalayer/general/program_switches.h"
+#include "datalayer/general/user_message_hooks.h"
 #include "evledger/shell/ev_chain.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
 #include "evledger/shell/qv_mem.h"
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_config.h"
+#include "framework/testing/show_active.h"
 #include "platform/dao/dao_database.h"
 
 namespace kv {
@@ -126,6 +132,7 @@ protected:
         page->KvConsequenceTable1()->Redefine();
     }
     void TearDown() override {
+        ResetMessageHooks();
         TKvChildDetailForm::UnitNamesSource() = nullptr;
         delete page;
         app.reset();
@@ -148,6 +155,21 @@ protected:
         write(m, std::size_t(l.Items[std::size_t(field)].Offset));
         return std::vector<uint8_t>(m.GetData(), m.GetData() + l.RecordSize);
     }
+
+    // The page in a window of its own, active, on the current period, its grid on a cell.
+    void ShowOn(int dataNo, int idxNo) {
+        MessageHooks().error = [this](const std::string& t) { log.push_back("fejl: " + t); };
+        main->Session.CurrentPeriodId = 1;
+        page->setParent(nullptr);
+        kvtest::ShowAndWaitActive(page);
+        TKvTableGrid& g = *page->grdChildDetail();
+        g.setFocus();
+        g.GotoRecord(dataNo);
+        g.GotoColumn(idxNo);
+        QCoreApplication::processEvents();
+    }
+    QLineEdit* Editor() { return qobject_cast<QLineEdit*>(page->grdChildDetail()->CurrentEditor()); }
+    bool Enabled(const char* action) { return main->Action(action)->isEnabled(); }
 
     EvBaseFolder base;
     fs::path db = base.Base() / "Ev.MDB";
@@ -259,6 +281,143 @@ TEST_F(GridPageTest, TheKonsPageShowsItsGroupsAndTheLevelColumnRules) {
     page->grdChildDetailRowEditAllowed(1, allowed);
     EXPECT_TRUE(allowed) << "f_t_niveau is no _niv_id field";
     (void)c;
+}
+
+TEST_F(GridPageTest, BasisValueRunsTheAreasCommandOnTheLineAndStoresIt) {
+    std::vector<std::string> seen;
+    page->actBasisVaerdi = [&] {
+        TField& navn = chain.cds.FieldByName("f_t_navn");
+        seen.push_back(navn.AsString() + "/" + (chain.cds.State() == TDataSetState::dsEdit ? "edit" : "?"));
+        chain.cds.FieldByName("f_t_kg").SetAsFloat(navn.AsString() == "Vinterhvede" ? 7.5 : 99);
+    };
+    chain.cds.FieldByName("f_t_kg").MaxValue = 100000;
+    page->grdChildDetail()->ReInit();
+    ShowOn(2, 1);
+    EXPECT_TRUE(Enabled("actMainRedBasisvaerdi")) << "the shown page's area offers a basis value";
+    main->SetActiveDetailForm(nullptr);
+    EXPECT_FALSE(Enabled("actMainRedBasisvaerdi"));
+    main->SetActiveDetailForm(page);
+    EXPECT_TRUE(Enabled("actMainRedBasisvaerdi"));
+
+    // The name typed in the open cell reaches the record before the basis value is taken; the
+    // line is stored at once and the cursor comes back to its column.
+    ASSERT_NE(Editor(), nullptr);
+    Editor()->setText("Vinterhvede");
+    main->Action("actMainRedBasisvaerdi")->Click();
+    EXPECT_EQ(seen, std::vector<std::string>{"Vinterhvede/edit"});
+    EXPECT_EQ(Rows(), "1:Vårbyg:1250.5:1;2:Vinterhvede:7.5:2;3:Andet år:1.0:1");
+    EXPECT_EQ(chain.cds.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(page->grdChildDetail()->CurrentIdxNo(), 1);
+    const TFieldList& l = page->RowLayout();
+    TQVMem m(std::size_t(l.RecordSize));
+    std::memcpy(m.GetData(), page->RowRecord(2), std::size_t(l.RecordSize));
+    EXPECT_EQ(m.GetReal(std::size_t(l.Items[1].Offset)), 7.5) << "the grid shows the new value";
+
+    // A value the open cell refuses stops the command: nothing is computed or stored.
+    page->grdChildDetail()->GotoColumn(2);
+    QCoreApplication::processEvents();
+    ASSERT_NE(Editor(), nullptr);
+    Editor()->setText("200000");
+    log.clear();
+    page->ApplyBasisValue();
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(log, std::vector<std::string>{"fejl: Tallet er uden for det tilladte værdiområde"});
+    EXPECT_EQ(page->grdChildDetail()->CurrentIdxNo(), 2) << "the refused value stays to be corrected";
+    EXPECT_EQ(Rows(), "1:Vårbyg:1250.5:1;2:Vinterhvede:7.5:2;3:Andet år:1.0:1");
+
+    // An area without a basis value: the command rests and does nothing.
+    page->actBasisVaerdi = nullptr;
+    main->SetActiveDetailForm(page);
+    EXPECT_FALSE(Enabled("actMainRedBasisvaerdi"));
+}
+
+TEST_F(GridPageTest, TheFieldClipboardFollowsTheCellAndPastesThroughTheFieldsAcceptance) {
+    QClipboard* clip = QGuiApplication::clipboard();
+    // A read-only cell copies its text but takes no cut or paste.
+    chain.cds.FieldByName("f_t_kg").Tag = 1000101;
+    page->grdChildDetail()->SetVisitStrategi(vsAll);
+    page->grdChildDetail()->ReInit();
+    ShowOn(1, 2);
+    ASSERT_EQ(page->grdChildDetail()->CurrentIdxNo(), 2);
+    EXPECT_EQ(page->grdChildDetail()->CurrentEditor(), nullptr);
+    EXPECT_TRUE(page->CanCopyField());
+    EXPECT_FALSE(page->CanCutField());
+    EXPECT_FALSE(page->CanPasteField());
+    EXPECT_TRUE(Enabled("actMainRedKopierFelt"));
+    EXPECT_FALSE(Enabled("actMainRedKlipFelt"));
+    EXPECT_FALSE(Enabled("actMainRedIndsaetFelt"));
+    clip->clear();
+    main->Action("actMainRedKopierFelt")->Click();
+    EXPECT_EQ(clip->text().toStdString(), "1.250,5");
+    clip->setText("5");
+    page->PasteField();
+    EXPECT_EQ(Rows(), "1:Vårbyg:1250.5:1;2:Hvede:80.0:2;3:Andet år:1.0:1");
+
+    // An editable cell: the commands come on once its editor is open; a paste is the field's
+    // new value, written into the record and stored with the row.
+    chain.cds.FieldByName("f_t_kg").Tag = 101;
+    chain.cds.FieldByName("f_t_kg").MaxValue = 100000;
+    page->grdChildDetail()->ReInit();
+    QCoreApplication::processEvents();
+    page->grdChildDetail()->GotoRecord(2);
+    page->grdChildDetail()->GotoColumn(1);
+    QCoreApplication::processEvents();
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_TRUE(Enabled("actMainRedKlipFelt"));
+    EXPECT_TRUE(Enabled("actMainRedIndsaetFelt"));
+    // A menu that offers them brings them up to date as it opens.
+    QMenu rediger;
+    rediger.addAction(main->Action("actMainRedKlipFelt"));
+    main->SetActiveDetailForm(page);
+    main->Action("actMainRedKlipFelt")->setEnabled(false);
+    emit rediger.aboutToShow();
+    EXPECT_TRUE(Enabled("actMainRedKlipFelt"));
+    clip->setText("Rug");
+    Editor()->selectAll();
+    main->Action("actMainRedIndsaetFelt")->Click();
+    EXPECT_EQ(Editor()->text().toStdString(), "Rug");
+    EXPECT_EQ(chain.cds.FieldByName("f_t_navn").AsString(), "Rug") << "the record has the value at once";
+    ASSERT_TRUE(page->PostRow());
+    EXPECT_EQ(Rows(), "1:Vårbyg:1250.5:1;2:Rug:80.0:2;3:Andet år:1.0:1");
+
+    // A cut empties the field and takes its text along.
+    page->grdChildDetail()->GotoColumn(2);
+    QCoreApplication::processEvents();
+    ASSERT_NE(Editor(), nullptr);
+    Editor()->selectAll();
+    page->CutField();
+    EXPECT_EQ(clip->text().toStdString(), "80,0");
+    EXPECT_TRUE(chain.cds.FieldByName("f_t_kg").IsNull());
+    page->UndoCurrentRow();
+
+    // A pasted value the field refuses changes nothing: the editor gets its text back.
+    page->grdChildDetail()->GotoRecord(1);
+    page->grdChildDetail()->GotoColumn(2);
+    QCoreApplication::processEvents();
+    ASSERT_NE(Editor(), nullptr);
+    const QString before = Editor()->text();
+    clip->setText("200000");
+    Editor()->selectAll();
+    log.clear();
+    page->PasteField();
+    EXPECT_EQ(log, std::vector<std::string>{"fejl: Tallet er uden for det tilladte værdiområde"});
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(Editor()->text(), before);
+    EXPECT_EQ(chain.cds.FieldByName("f_t_kg").AsFloat(), 1250.5);
+    ASSERT_TRUE(page->PostRow());
+    EXPECT_EQ(Rows(), "1:Vårbyg:1250.5:1;2:Rug:80.0:2;3:Andet år:1.0:1");
+}
+
+TEST_F(GridPageTest, AShownPageIsTheActiveOneAndItsGridWaitsForAPeriod) {
+    main->SetActiveDetailForm(nullptr);
+    page->setParent(nullptr);
+    page->show();
+    EXPECT_EQ(main->ActiveDetailForm(), page);
+    EXPECT_FALSE(page->grdChildDetail()->isEnabled()) << "no period chosen";
+    page->hide();
+    main->Session.CurrentPeriodId = 1;
+    page->show();
+    EXPECT_TRUE(page->grdChildDetail()->isEnabled());
 }
 
 TEST_F(GridPageTest, CopyRowsToCurrentPeriodReplacesThePeriodsRows) {

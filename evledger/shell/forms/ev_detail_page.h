@@ -20,6 +20,8 @@ public:
     virtual void UndoCurrentRow() = 0;
     virtual void NewNormFromCurrentRow() = 0;
     virtual void ApplyBasisValue() = 0;
+    // The page's area module has a basis value for the current line ("&Basisværdi" enabled).
+    virtual bool OffersBasisValue() const = 0;
     virtual void CopyFromPreviousPeriod() = 0;
     virtual void SetShowNormSymbols(bool show) = 0;
     virtual void SetShowUnits(bool show) = 0;

@@ -106,6 +106,7 @@ TfrmEvMain::TfrmEvMain(TEvApplication& app, TEvRegistries registries, TEvStartOp
     mnuEvMain_ = new TKvMainMenu(this);
     mnuEvMain_->setObjectName("mnuEvMain");
     BuildMenus();
+    UpdateEditCommands();
     SetMenu(mnuEvMain_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -123,6 +124,9 @@ TfrmEvMain::TfrmEvMain(TEvApplication& app, TEvRegistries registries, TEvStartOp
 }
 
 TfrmEvMain::~TfrmEvMain() {
+    // The pages go after the actions; they must not reach for them.
+    destroying_ = true;
+    activeDetail_ = nullptr;
     if (registries_.UnitNames) {
         TKvChildDetailForm::UnitNamesSource() = nullptr;
     }
@@ -162,6 +166,50 @@ TKvMenuItem* TfrmEvMain::AddAction(QMenu* menu, const char* name, const char* ca
     }
     actions_[name] = item;
     return item;
+}
+
+void TfrmEvMain::SetActiveDetailForm(IEvDetailPage* page) {
+    activeDetail_ = page;
+    if (!destroying_ && setupPage_ && dynamic_cast<TKvBasisForm*>(page) != setupPage_.data()) {
+        setupPage_ = nullptr;
+        EnableSetupCommands(false);
+    }
+    UpdateEditCommands();
+}
+
+void TfrmEvMain::ForgetActiveDetailForm(const IEvDetailPage* page) {
+    if (!destroying_ && activeDetail_ == page) {
+        SetActiveDetailForm(nullptr);
+    }
+}
+
+void TfrmEvMain::UpdateEditCommands() {
+    if (destroying_) {
+        return;
+    }
+    IEvDetailPage* p = activeDetail_;
+    const bool text = !p && bool(registries_.TextClipboard);
+    // A menu that offers the commands brings them up to date as it opens.
+    for (const char* name : {"actMainRedKlipFelt", "actMainRedKopierFelt", "actMainRedIndsaetFelt"}) {
+        if (TKvMenuItem* a = Action(name)) {
+            for (QObject* o : a->associatedObjects()) {
+                if (auto* menu = qobject_cast<QMenu*>(o)) {
+                    connect(menu, &QMenu::aboutToShow, this, &TfrmEvMain::UpdateEditCommands,
+                            Qt::UniqueConnection);
+                }
+            }
+        }
+    }
+    const std::pair<const char*, bool> states[] = {
+        {"actMainRedBasisvaerdi", p && p->OffersBasisValue()},
+        {"actMainRedKlipFelt", text || (p && p->CanCutField())},
+        {"actMainRedKopierFelt", text || (p && p->CanCopyField())},
+        {"actMainRedIndsaetFelt", text || (p && p->CanPasteField())}};
+    for (const auto& [name, on] : states) {
+        if (TKvMenuItem* a = Action(name)) {
+            a->setEnabled(on);
+        }
+    }
 }
 
 TKvMenuItem* TfrmEvMain::Action(const std::string& name) const {
@@ -477,14 +525,6 @@ void TfrmEvMain::EnableSetupCommands(bool enabled) {
         if (TKvMenuItem* item = Action(name)) {
             item->setEnabled(enabled);
         }
-    }
-}
-
-void TfrmEvMain::SetActiveDetailForm(IEvDetailPage* page) {
-    activeDetail_ = page;
-    if (setupPage_ && dynamic_cast<TKvBasisForm*>(page) != setupPage_.data()) {
-        setupPage_ = nullptr;
-        EnableSetupCommands(false);
     }
 }
 
@@ -826,11 +866,11 @@ void TfrmEvMain::ChoosePeriod() {
         TfrmPeriodeBasis dialog(*this, *g);
         dialog.ShowModalDialog();
     } catch (...) {
-        activeDetail_ = before;
+        SetActiveDetailForm(before);
         FillPeriodCombo();
         throw;
     }
-    activeDetail_ = before;
+    SetActiveDetailForm(before);
     FillPeriodCombo();
     if (registries_.SessionChanged) {
         registries_.SessionChanged(*this);

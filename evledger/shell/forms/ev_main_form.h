@@ -62,6 +62,11 @@ public:
     IEvDetailPage* ActiveDetailForm() const { return activeDetail_; }
     // A page that is not the one whose setup is bound also rests the setup commands.
     void SetActiveDetailForm(IEvDetailPage* page);
+    // A page going away stops being the active one, with no commands updated.
+    void ForgetActiveDetailForm(const IEvDetailPage* page);
+    // The Rediger commands that follow the active page: "&Basisværdi" when its area offers one,
+    // and the field clipboard as its current cell allows (the text page's without a grid page).
+    void UpdateEditCommands();
     // Binds the page's layout setup (if it has one) to the tool bar's setup box, loads its start
     // setup and enables the setup commands on it; grid and keyTable go to the work-block dialog.
     void BindPageSetup(TKvBasisForm* page, QWidget* grid, QWidget* keyTable);
@@ -149,6 +154,7 @@ private:
     bool startWorkDone_ = false;
     bool closePending_ = false;
     bool fillingBox_ = false;
+    bool destroying_ = false;
 };
 
 // The harvest year the field import asks for: the start's year, one more from August on.

@@ -52,6 +52,7 @@ public:
     void UndoCurrentRow() override {}
     void NewNormFromCurrentRow() override {}
     void ApplyBasisValue() override {}
+    bool OffersBasisValue() const override { return false; }
     void CopyFromPreviousPeriod() override {}
     void SetShowNormSymbols(bool) override {}
     void SetShowUnits(bool) override {}

@@ -17,6 +17,7 @@
 #include "evledger/norms/pages/frm_oversaet_tabel.h"
 #include "evledger/norms/pages/norm_grid_page.h"
 #include "evledger/registration/area_factories.h"
+#include "evledger/registration/feed_area_factories.h"
 #include "evledger/registration/pages/area_page_registry.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/ev_instances.h"
@@ -307,6 +308,16 @@ void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
         [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
     // The registration areas work on the property database and the main form's session.
     SetAreaFactories(
+        app,
+        [](TEvApplication& a) -> TDAODatabase& {
+            auto* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);
+            if (!dm) {
+                throw Exception("dmEvMain mangler");
+            }
+            return dm->dbEvEjendom;
+        },
+        [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
+    SetFeedAreaFactories(
         app,
         [](TEvApplication& a) -> TDAODatabase& {
             auto* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);

@@ -11,10 +11,10 @@
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/grundoplysninger.h"
 #include "evledger/shell/registration/registration_tree.h"
+#include "framework/controls/child_explosion.h"
 #include "framework/controls/kv_header.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_page_book.h"
-#include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_rtf_edit.h"
 #include "framework/controls/kv_tree_view.h"
 #include "platform/dao/dao_query.h"
@@ -64,11 +64,7 @@ TfrmRegistreringTom::TfrmRegistreringTom(QWidget* owner, QWidget* parentWindow)
     lblTom->setGeometry(16, 16, 420, 16);
     lblTom->SetCaption(QStringLiteral("Dette emne indgår ikke i denne version af Evledger programmet."));
     // The page's controls keep their place from its upper left corner whatever its size.
-    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (TKvControl* control = AsKvControl(w)) {
-            control->SetKvExplosion(exUpperLeft);
-        }
-    }
+    SetChildControlsExplosion(this, exUpperLeft);
     AfterConstruction();
 }
 

@@ -15,9 +15,9 @@
 
 #include "datalayer/general/user_message_hooks.h"
 #include "evledger/norms/ev_norm_modules.h"
-#include "evledger/schema/ev_schema.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/ev_chain.h"
+#include "evledger/shell/ev_template_databases_test_support.h"
 #include "evledger/shell/grundoplysninger.h"
 #include "evledger/shell/registration/registration_tree.h"
 #include "framework/controls/kv_header.h"
@@ -40,23 +40,7 @@ class RegistreringTest : public ::testing::Test {
 protected:
     void SetUp() override {
         MessageHooks().error = [this](const std::string& text) { log.push_back("fejl: " + text); };
-        fs::create_directories(base / "EvLedger" / "Data");
-        fs::create_directories(base / "Normer" / "EvLedger");
-        std::string error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error))
-            << error;
-        ASSERT_TRUE(CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error))
-            << error;
-        EvMainSettings s;
-        s.arbejdDir = (base / "Arbejd").string();
-        s.normerDir = (base / "Normer").string();
-        s.ejendomDir = (base / "Ejendom").string();
-        s.intervalDir = (base / "Interval").string();
-        s.moduleDir = (base / "EvLedger").string();
-        s.memberNumber = "4711";
-        s.copyBackDelay = std::chrono::milliseconds(0);
-        dm = std::make_unique<TdmEvMain>(s);
-        ASSERT_TRUE(dm->Ready()) << dm->CreateError();
+        ASSERT_NO_FATAL_FAILURE(OpenOnTemplateDatabases(base, dm));
         dm->dbEvEjendom.Execute(
             "INSERT INTO tbl_periode (f_per_id, f_per_med_id, f_per_periode_start, f_per_periode_slut, "
             "f_per_bem_affald_afslutning, f_per_bem_energi_indledning) VALUES "

@@ -1,0 +1,47 @@
+// Organic manure bought: lines by manure type with their contents per tonne (Detail) and lines
+// given as kg per manure group (Sum), totalled per nutrient for livestock manure and other
+// organic manure, with the animal units in the manure received and the N field loss of the
+// manure bought.
+#pragma once
+
+#include <functional>
+
+#include "evledger/registration/nutrient_norms.h"
+#include "evledger/registration/registration_area.h"
+
+namespace kv {
+
+class TdmNormerHusdyr;
+
+class TdmKoebOrganiskGoedning : public TRegistrationArea {
+public:
+    TdmKoebOrganiskGoedning(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNormerHusdyr& husdyr);
+    ~TdmKoebOrganiskGoedning() override;
+
+    TEvChain KoebBeholdningOrganiskGoedningSum{"KoebBeholdningOrganiskGoedningSum"};
+    TClientDataSet& cdsKoebBeholdningOrganiskGoedningDetail = Detail.cds;
+    TClientDataSet& cdsKoebBeholdningOrganiskGoedningSum = KoebBeholdningOrganiskGoedningSum.cds;
+    TClientDataSet& cdsKoebBeholdningOrganiskGoedningKons = Kons.cds;
+
+    // The DE in the manure received, handed to the herd when the totals close.
+    std::function<void(double antalDE)> SaetDEModtaget;
+
+    // kg N of the manure bought lost in the field: every Detail line's, with the Sum lines' part
+    // after their receivers' requirements; set by the recomputation.
+    double MarktabIndkoebtGoedning() const { return marktab_; }
+
+    // The current line's contents, N per DE and group from its manure type.
+    void actBasisVaerdi();
+
+protected:
+    TKonsFigures ComputeKons() override;
+
+private:
+    void CopyNorm();
+    TdmNormerHusdyr& husdyr_;
+    TNutrientNorms manures_;
+    double marktab_ = 0;
+    bool copying_ = false;
+};
+
+} // namespace kv
