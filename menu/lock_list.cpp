@@ -13,6 +13,7 @@
 #include "framework/core/translate.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/grids/kv_table_grid.h"
+#include "menu/list_setup_menu.h"
 #include "platform/code_page.h"
 #include "platform/ini_file.h"
 #include "platform/win_path.h"
@@ -79,6 +80,7 @@ TTAdgangliste::TTAdgangliste(QWidget* owner, ODBCdbCl& menuDb) : TKvModalPopupDi
     item->SetHelpContext(570425348);
     item->OnClick = [this](QObject*) { btnSletClick(); };
     popup_->addAction(item);
+    AddListSetupMenu(*popup_, *this, grid_);
     struct ButtonSpec {
         const char* name;
         const char* caption;

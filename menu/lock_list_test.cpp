@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QTest>
 
 #include <cstring>
@@ -127,6 +128,23 @@ TEST_F(LockList, DeletingALockRemovesEveryRowAlikeAfterTheQuestion) {
               "Brud på flerbrugerkontrollen kan have alvorlige konsekvenser, Ønsker du virkelig at "
               "slette låsen ?");
     EXPECT_EQ(ReadAllLocks(*db_).size(), 4u);
+}
+
+TEST_F(LockList, TheSetupSubMenuOffersTheNamedSetupsAndRestsWithoutASetupObject) {
+    Run([](TTAdgangliste& list) {
+        QMenu* sub = list.PopupItem("Vlg1") ? qobject_cast<QMenu*>(list.PopupItem("Vlg1")->parent()) : nullptr;
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->title(), QStringLiteral("O&psætning"));
+        std::vector<std::string> captions;
+        for (QAction* action : sub->actions())
+            captions.push_back(action->text().toStdString());
+        EXPECT_EQ(captions, (std::vector<std::string>{"&Vælg...", "&Redigér...", "&Gem...", "Gem &som...", "S&let..."}));
+        ASSERT_EQ(list.Setup(), nullptr) << "no setups installed here";
+        emit sub->aboutToShow();
+        for (QAction* action : sub->actions())
+            EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        list.PopupItem("Slet1")->trigger(); // nothing to delete from, nothing happens
+    });
 }
 
 } // namespace

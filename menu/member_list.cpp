@@ -20,6 +20,7 @@
 #include "framework/grids/kv_table_grid.h"
 #include "menu/ext_message_box.h"
 #include "menu/lock_register.h"
+#include "menu/list_setup_menu.h"
 #include "menu/member_details.h"
 #include "menu/member_folder.h"
 #include "menu/member_rows.h"
@@ -158,6 +159,7 @@ TTMedlemliste::TTMedlemliste(QWidget* owner, TDBBuffer& memberTable, ODBCdbCl* m
         item->OnClick = [this, selected = selected](QObject*) { SelectAll(selected); };
         popup_->addAction(item);
     }
+    AddListSetupMenu(*popup_, *this, grid_);
     auto* close = new TKvButton(this);
     close->setObjectName("btnLuk");
     close->SetCaption(QStringLiteral("&Luk"));

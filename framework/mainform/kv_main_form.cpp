@@ -76,10 +76,6 @@ void TKvMainForm::SetSetupDatabaseCheck(SetupDatabaseCheck check) {
     SetupCheck() = std::move(check);
 }
 
-bool TKvMainForm::HasSetupDatabaseCheck() {
-    return bool(SetupCheck());
-}
-
 TKvMainForm::TKvMainForm(QWidget* owner) : TKvBasisMainForm(owner) {
     tiBackup.setInterval(300000);
     tiRamCheck.setInterval(30000);

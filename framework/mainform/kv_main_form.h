@@ -80,7 +80,6 @@ public:
     // cannot start while none is installed.
     using SetupDatabaseCheck = std::function<bool(TKvMainForm& form)>;
     static void SetSetupDatabaseCheck(SetupDatabaseCheck check);
-    static bool HasSetupDatabaseCheck();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -14,6 +14,7 @@
 #include "framework/mainform/fatal_exit.h"
 #include "framework/mainform/menu_protocol.h"
 #include "framework/setups/setup_database.h"
+#include "framework/setups/setup_installation.h"
 #include "menu/admin_dialog_set.h"
 #include "menu/kv_menu.h"
 #include "menu/menu_exception_handler.h"
@@ -31,6 +32,7 @@ int main(int argc, char* argv[]) {
     kv::TSuiteConfig& config = kv::SetUpSuiteConfig(kv::SuiteProgram::FromProcess());
     kv::InstallFrameworkMessageBoxes();
     kv::InstallMenuExceptionHandler();
+    kv::InstallSetups();
     kv::SetConvertSetups(kv::ConvertSetups);
     const kv::TRecorderSession recorder(argv[0]);
     // Held until the process ends; the kernel lets go of it however the process ends.

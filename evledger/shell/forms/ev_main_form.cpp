@@ -171,7 +171,7 @@ TKvMenuItem* TfrmEvMain::AddAction(QMenu* menu, const char* name, const char* ca
 void TfrmEvMain::SetActiveDetailForm(IEvDetailPage* page) {
     activeDetail_ = page;
     // A page that is not the one whose setup is bound also rests the setup commands.
-    if (setupPage_ && dynamic_cast<TKvBasisForm*>(page) != setupPage_.data()) {
+    if (!destroying_ && setupPage_ && dynamic_cast<TKvBasisForm*>(page) != setupPage_.data()) {
         setupPage_ = nullptr;
         EnableSetupCommands(false);
     }
@@ -518,8 +518,7 @@ bool TfrmEvMain::RunsWithoutMenu() {
 }
 
 bool TfrmEvMain::UseSetupDatabase() {
-    // The program installs the setups; a form built without them (the tests') starts without.
-    return HasSetupDatabaseCheck();
+    return false;
 }
 
 void TfrmEvMain::EnableSetupCommands(bool enabled) {

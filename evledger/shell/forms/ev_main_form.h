@@ -60,6 +60,7 @@ public:
 
     // The grid page that has the focus; the pages set it on activation, the text page clears it.
     IEvDetailPage* ActiveDetailForm() const { return activeDetail_; }
+    // A page that is not the one whose setup is bound also rests the setup commands.
     void SetActiveDetailForm(IEvDetailPage* page);
     // A page going away stops being the active one, with no commands updated.
     void ForgetActiveDetailForm(const IEvDetailPage* page);
