@@ -75,12 +75,7 @@ class NormUpgradeFromVersionTest : public NormUpgradeTest, public ::testing::Wit
 
 TEST_P(NormUpgradeFromVersionTest, EveryOlderVersionEndsAsTheCurrentStructureWithoutErrors) {
     const int version = GetParam();
-    const fs::path currentFile = folder / "current.mdb";
-    CreateCurrentDatabase(TUpgradeKind::Norm, currentFile);
-    TDAODatabase current;
-    current.DatabaseName = currentFile;
-    current.Open();
-    const SchemaShape expected = ShapeOf(current);
+    const SchemaShape expected = CurrentShape(TUpgradeKind::Norm, folder / "current.mdb");
 
     CreateDatabaseAtVersion(TUpgradeKind::Norm, version, file);
     db.DatabaseName = file;

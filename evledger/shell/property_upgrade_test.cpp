@@ -61,12 +61,7 @@ TEST_P(PropertyUpgradeFromVersionTest, EveryOlderVersionEndsAsTheCurrentStructur
     TDAODatabase norms{"dbEvNormer"};
     norms.DatabaseName = normFile;
     norms.Open();
-    const fs::path currentFile = folder / "current.mdb";
-    CreateCurrentDatabase(TUpgradeKind::Property, currentFile);
-    TDAODatabase current;
-    current.DatabaseName = currentFile;
-    current.Open();
-    const SchemaShape expected = ShapeOf(current);
+    const SchemaShape expected = CurrentShape(TUpgradeKind::Property, folder / "current.mdb");
 
     CreateDatabaseAtVersion(TUpgradeKind::Property, version, file);
     db.DatabaseName = file;

@@ -321,6 +321,14 @@ void CreateDatabaseAtVersion(TUpgradeKind kind, int version, const fs::path& fil
             "' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
 }
 
+SchemaShape CurrentShape(TUpgradeKind kind, const fs::path& file) {
+    CreateCurrentDatabase(kind, file);
+    TDAODatabase current;
+    current.DatabaseName = file;
+    current.Open();
+    return ShapeOf(current);
+}
+
 std::string ScalarText(TDAODatabase& db, const std::string& sql) {
     SqliteStatement st(db.Connection(), sql);
     return st.Step() && !st.ColumnIsNull(0) ? std::string(st.ColumnText(0)) : "<null>";

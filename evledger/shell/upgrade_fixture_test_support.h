@@ -36,6 +36,8 @@ void CreateCurrentDatabase(TUpgradeKind kind, const std::filesystem::path& file)
 void CreateDatabaseBeforeStep(TUpgradeKind kind, int firstUndone, const std::filesystem::path& file);
 // The database as the given version left it.
 void CreateDatabaseAtVersion(TUpgradeKind kind, int version, const std::filesystem::path& file);
+// The shape of the current database of the kind, made at file.
+SchemaShape CurrentShape(TUpgradeKind kind, const std::filesystem::path& file);
 
 // The statements of a built-in script.
 std::vector<std::string> ScriptStatements(const std::string& step);
