@@ -156,23 +156,23 @@ void SetAreaFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplic
                    withCrops([](TEvApplication& a, TDAODatabase& db, TEvSession& s, TdmNormerAfgroeder& c,
                                 TdmNormerAndet& n) -> Made {
                        auto dm = std::make_unique<TdmReferencetal>(db, s, c, n);
-                       TEvApplication* app = &a;
+                       TEvApplication* application = &a;
                        if (a.As<TdmKoebOrganiskGoedning>(EvSlot::dmKoebOrganiskGoedning)) {
-                           dm->Neighbours.MarktabIndkoebtGoedning = [app] {
-                               auto* bought = app->As<TdmKoebOrganiskGoedning>(EvSlot::dmKoebOrganiskGoedning);
+                           dm->Neighbours.MarktabIndkoebtGoedning = [application] {
+                               auto* bought = application->As<TdmKoebOrganiskGoedning>(EvSlot::dmKoebOrganiskGoedning);
                                return bought ? bought->MarktabIndkoebtGoedning() : 0.0;
                            };
                        }
                        if (a.As<TdmSalgBeholdningOrganinskGoedning>(EvSlot::dmSalgBeholdningOrganinskGoedning)) {
-                           dm->Neighbours.MarktabSolgtGoedning = [app] {
-                               auto* sold = app->As<TdmSalgBeholdningOrganinskGoedning>(
+                           dm->Neighbours.MarktabSolgtGoedning = [application] {
+                               auto* sold = application->As<TdmSalgBeholdningOrganinskGoedning>(
                                    EvSlot::dmSalgBeholdningOrganinskGoedning);
                                return sold ? sold->MarktabSolgtGoedning() : 0.0;
                            };
                        }
                        if (TdmBesaetning* herd = a.As<TdmBesaetning>(EvSlot::dmBesaetning)) {
-                           herd->Neighbours.SaetStaldLagertab = [app](double loss, double de, double fieldLoss) {
-                               if (auto* r = app->As<TdmReferencetal>(EvSlot::dmReferencetal)) {
+                           herd->Neighbours.SaetStaldLagertab = [application](double loss, double de, double fieldLoss) {
+                               if (auto* r = application->As<TdmReferencetal>(EvSlot::dmReferencetal)) {
                                    r->SaetStaldLagertab(loss, de, fieldLoss);
                                }
                            };
@@ -192,12 +192,12 @@ void SetAreaFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplic
         auto* herd = a.As<TdmBesaetning>(EvSlot::dmBesaetning);
         if (herd) {
             auto livestock = std::make_unique<TLivestockHandoff>(*herd);
-            TEvApplication* app = &a;
+            TEvApplication* application = &a;
             TEvSession* s = &session(a);
-            livestock->CultivatedArea = [app, s](double area) {
-                if (auto* r = app->As<TdmReferencetal>(EvSlot::dmReferencetal)) {
+            livestock->CultivatedArea = [application, s](double hectares) {
+                if (auto* r = application->As<TdmReferencetal>(EvSlot::dmReferencetal)) {
                     try {
-                        r->SaetDyrketAreal(area);
+                        r->SaetDyrketAreal(hectares);
                     } catch (const std::exception& e) {
                         s->Dialogs.Fail(e.what());
                     }
