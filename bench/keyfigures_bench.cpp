@@ -242,20 +242,24 @@ void Cold(benchmark::State& state) {
     state.counters["dose"] = s.engine.ntBeIndexMiddel().Value(15, Year);
 }
 
-void Unchanged(benchmark::State& state) {
+using AskFigures = double (*)(TKeyFigureEngine&);
+
+// The figures asked again with nothing changed: every answer comes from the cache.
+void Unchanged(benchmark::State& state, AskFigures ask, const char* label) {
     Session& s = TheSession();
     Fresh(s.engine);
-    AskAll(s.engine);
+    ask(s.engine);
     for (auto _ : state) {
-        bench::BestTimer timer("unchanged");
-        benchmark::DoNotOptimize(AskAll(s.engine));
+        bench::BestTimer timer(label);
+        benchmark::DoNotOptimize(ask(s.engine));
     }
 }
 
-void AfterOneCropWrite(benchmark::State& state) {
+// The figures asked again after one crop row was written: only what reads it is computed again.
+void AfterOneCropWrite(benchmark::State& state, AskFigures ask, const char* label) {
     Session& s = TheSession();
     Fresh(s.engine);
-    AskAll(s.engine);
+    ask(s.engine);
     auto* crops = BufferOf<TDBBMarkAfgr>(SlotOfTable(M_MARKAFGR));
     int32_t round = 0;
     for (auto _ : state) {
@@ -264,8 +268,8 @@ void AfterOneCropWrite(benchmark::State& state) {
         crop.MAF_EFTERAFGRAREAL = ++round;
         if (!crops->UpdateForYear(&crop, 1, Year))
             throw std::runtime_error("M_MARKAFGR update");
-        bench::BestTimer timer("after one M_MARKAFGR write");
-        benchmark::DoNotOptimize(AskAll(s.engine));
+        bench::BestTimer timer(label);
+        benchmark::DoNotOptimize(ask(s.engine));
     }
 }
 
@@ -280,33 +284,6 @@ void Cold2(benchmark::State& state) {
     state.counters["records"] = s.engine.BeregnBehov().PostCount();
     state.counters["norm"] = s.engine.ntUdbNorm().Value(11, Year).UdbNorm;
     state.counters["area"] = s.engine.nxDispAreal().Value(Year);
-}
-
-void Unchanged2(benchmark::State& state) {
-    Session& s = TheSession();
-    Fresh(s.engine);
-    AskPart2(s.engine);
-    for (auto _ : state) {
-        bench::BestTimer timer("unchanged 2");
-        benchmark::DoNotOptimize(AskPart2(s.engine));
-    }
-}
-
-void AfterOneCropWrite2(benchmark::State& state) {
-    Session& s = TheSession();
-    Fresh(s.engine);
-    AskPart2(s.engine);
-    auto* crops = BufferOf<TDBBMarkAfgr>(SlotOfTable(M_MARKAFGR));
-    int32_t round = 0;
-    for (auto _ : state) {
-        fr::TRec_M_MARKAFGR crop;
-        crops->Get(1, Year, &crop);
-        crop.MAF_EFTERAFGRAREAL = ++round;
-        if (!crops->UpdateForYear(&crop, 1, Year))
-            throw std::runtime_error("M_MARKAFGR update");
-        bench::BestTimer timer("after one M_MARKAFGR write 2");
-        benchmark::DoNotOptimize(AskPart2(s.engine));
-    }
 }
 
 } // namespace
@@ -325,13 +302,17 @@ int main(int argc, char** argv) {
     Fill();
     TheSession();
     benchmark::RegisterBenchmark("Cold", Cold)->Iterations(5)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Unchanged", Unchanged)->Iterations(5)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("AfterOneCropWrite", AfterOneCropWrite)
+    benchmark::RegisterBenchmark("Unchanged", Unchanged, AskAll, "unchanged")
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("AfterOneCropWrite", AfterOneCropWrite, AskAll, "after one M_MARKAFGR write")
         ->Iterations(5)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Cold2", Cold2)->Iterations(5)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Unchanged2", Unchanged2)->Iterations(5)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("AfterOneCropWrite2", AfterOneCropWrite2)
+    benchmark::RegisterBenchmark("Unchanged2", Unchanged, AskPart2, "unchanged 2")
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("AfterOneCropWrite2", AfterOneCropWrite, AskPart2, "after one M_MARKAFGR write 2")
         ->Iterations(5)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
