@@ -517,10 +517,6 @@ bool TfrmEvMain::RunsWithoutMenu() {
     return false;
 }
 
-bool TfrmEvMain::UseSetupDatabase() {
-    return false;
-}
-
 void TfrmEvMain::EnableSetupCommands(bool enabled) {
     for (const char* name : {"actMainOpsVaelg", "actMainOpsRediger", "actMainOpsGem", "actMainOpsGemSom", "actMainOpsSlet"}) {
         if (TKvMenuItem* item = Action(name)) {
