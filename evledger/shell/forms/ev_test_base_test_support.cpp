@@ -8,8 +8,6 @@
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "framework/core/suite_config.h"
-#include "framework/setups/setup_database.h"
-#include "framework/setups/setup_installation.h"
 #include "platform/code_page.h"
 #include "platform/registry.h"
 #include "platform/sqlite/sqlite_database.h"
@@ -48,7 +46,6 @@ EvBaseFolder::EvBaseFolder() {
     // The menu's own format row beside the one a new file comes with.
     Exec(UserSetups(), "INSERT INTO OPSDB_VERSION (VER_FAG, VER_BRUGERVERSION) VALUES (-2, 4)");
     CopyUserSetupsToWorkingCopy();
-    kv::InstallSetups();
     // In the test's own process the data source is found as the program finds it in CONFIG.INI.
     kv::ODBCLayer().GetODBCConnectString = [connect = kv::SQLiteConnectString(WorkingSetups())](
                                                const std::string& dsn, const std::string&,
@@ -64,9 +61,6 @@ void EvBaseFolder::CopyUserSetupsToWorkingCopy() {
 }
 
 EvBaseFolder::~EvBaseFolder() {
-    // The program's setup database must not outlive its files.
-    kv::SetupDatabase().FreeSetupBuffers();
-    kv::SetupDatabase().Disconnect();
     kv::ODBCLayer().GetODBCConnectString = nullptr;
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
         if (it->second) {

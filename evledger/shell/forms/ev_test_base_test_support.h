@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/mainform/testmenu/test_menu.h"
+#include "framework/setups/installed_setups_test_support.h"
 #include "testing/temp_folder.h"
 
 namespace kvtest {
@@ -48,6 +49,8 @@ public:
 private:
     TempFolder root_{"kv_evledger_"};
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    // The setup database must not outlive its files.
+    InstalledSetups setups_;
 };
 
 } // namespace kvtest
