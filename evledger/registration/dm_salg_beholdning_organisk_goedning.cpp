@@ -180,6 +180,20 @@ TdmSalgBeholdningOrganinskGoedning::TdmSalgBeholdningOrganinskGoedning(TDAODatab
         }
         actCheckFelter();
     };
+    auto closing = d.BeforeClose;
+    d.BeforeClose = [this, closing](TDataSet& ds) {
+        closing(ds);
+        // The reference figures take the sold livestock manure's field loss as the lines leave
+        // the screen.
+        if (SaetMarktabSolgt) {
+            try {
+                const Variant loss = DetailFieldLoss();
+                SaetMarktabSolgt(loss.IsNull() ? -1.0 : loss.AsFloat());
+            } catch (const std::exception& e) {
+                session_.Dialogs.Fail(e.what());
+            }
+        }
+    };
     d.AfterScroll = [this](TDataSet&) { actCheckFelter(); };
 
     WireSum(SalgBeholdningOrganiskGoedningSum, "tbl_salg_beh_org_goedn_sum", "sos");
@@ -278,6 +292,7 @@ TdmSalgBeholdningOrganinskGoedning::TdmSalgBeholdningOrganinskGoedning(TDAODatab
 
 TdmSalgBeholdningOrganinskGoedning::~TdmSalgBeholdningOrganinskGoedning() {
     Kons.cds.BeforeClose = nullptr;
+    SaetMarktabSolgt = nullptr;
     StoreAsItStands(SalgBeholdningOrganiskGoedningSum.cds);
 }
 
@@ -326,18 +341,41 @@ void TdmSalgBeholdningOrganinskGoedning::actCheckFelter() {
                      d.FieldByName("f_sod_start_jordbeholdn_ton"));
 }
 
+Variant TdmSalgBeholdningOrganinskGoedning::DetailFieldLoss() const {
+    const TClientDataSet& d = Detail.cds;
+    if (!d.Active()) {
+        return Variant();
+    }
+    const TField& fGroup = d.FieldByName("f_sod_goedningsgruppe");
+    const TField& fSold = d.FieldByName("f_sod_solgt_mgd_ton");
+    const TField& fN = d.FieldByName("f_sod_kg_n_pr_ton");
+    const TField& fEffect1 = d.FieldByName("cf_sod_n_virkning_aar1_pct");
+    const TField& fEffect2 = d.FieldByName("cf_sod_n_virkning_aar2_pct");
+    Variant loss;
+    for (const TRecord* r : d.ViewRecords()) {
+        const Variant group = d.ValueOf(fGroup, *r);
+        const Variant sold = d.ValueOf(fSold, *r);
+        const Variant n = d.ValueOf(fN, *r);
+        const Variant e1 = d.ValueOf(fEffect1, *r);
+        const Variant e2 = d.ValueOf(fEffect2, *r);
+        if (!group.IsNull() && group.AsInt() == 1 && !IsEmpty(sold) && !IsEmpty(n) && !IsEmpty(e1) &&
+            !IsEmpty(e2)) {
+            loss = Variant::Float(Num(loss) + sold.AsFloat() * n.AsFloat() * (100 - e1.AsFloat() - e2.AsFloat()) / 100);
+        }
+    }
+    return loss;
+}
+
 TKonsFigures TdmSalgBeholdningOrganinskGoedning::ComputeKons() {
     std::map<std::string, double> detail;
     std::map<std::string, int64_t> sums;
     double de = 0;
-    double fieldLoss = 0;
+    double fieldLoss = Num(DetailFieldLoss());
     const TClientDataSet& d = Detail.cds;
     const TField& fGroup = d.FieldByName("f_sod_goedningsgruppe");
     const TField& fSold = d.FieldByName("f_sod_solgt_mgd_ton");
     const TField& fN = d.FieldByName("f_sod_kg_n_pr_ton");
     const TField& fPerDE = d.FieldByName("f_sod_kg_n_pr_de");
-    const TField& fEffect1 = d.FieldByName("cf_sod_n_virkning_aar1_pct");
-    const TField& fEffect2 = d.FieldByName("cf_sod_n_virkning_aar2_pct");
     for (const TRecord* r : d.ViewRecords()) {
         const Variant group = d.ValueOf(fGroup, *r);
         if (group.IsNull() || (group.AsInt() != 1 && group.AsInt() != 2)) {
@@ -361,11 +399,6 @@ TKonsFigures TdmSalgBeholdningOrganinskGoedning::ComputeKons() {
         // A manure without N per DE binds no animal units.
         if (!IsEmpty(sold) && !IsEmpty(n) && !IsEmpty(perDE) && perDE.AsFloat() != 0) {
             de += sold.AsFloat() * n.AsFloat() / perDE.AsFloat();
-        }
-        const Variant e1 = d.ValueOf(fEffect1, *r);
-        const Variant e2 = d.ValueOf(fEffect2, *r);
-        if (livestock && !IsEmpty(sold) && !IsEmpty(n) && !IsEmpty(e1) && !IsEmpty(e2)) {
-            fieldLoss += sold.AsFloat() * n.AsFloat() * (100 - e1.AsFloat() - e2.AsFloat()) / 100;
         }
     }
     TClientDataSet& s = SalgBeholdningOrganiskGoedningSum.cds;

@@ -299,5 +299,47 @@ TEST_F(ManureAreas, AppliedRegisteredFromTheLinesAndCalculatedFromTheAccounts) {
     EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_udbr_husdyrgoedn_kons").AsInt(), 1);
 }
 
+TEST_F(ManureAreas, ClosingTheLinesHandsTheirFieldLossToTheReferenceFigures) {
+    std::vector<double> sold;
+    area->SaetMarktabSolgt = [&](double kg) { sold.push_back(kg); };
+    Open();
+    // Other manure and Sum lines only: no livestock-manure line gives a figure.
+    Line(Compost, {{"f_sod_solgt_mgd_ton", Variant::Float(10)}});
+    SumLine(20, 300, {}, Variant::Float(40), Variant::Float(10));
+    EXPECT_DOUBLE_EQ(area->MarktabSolgtGoedning(), 150);
+    area->cdsSalgBeholdningOrganiskGoedningDetail.Close();
+    area->cdsSalgBeholdningOrganiskGoedningDetail.Open();
+    // 100 t x 5 kg N x 40 %; the figure kept for the reference totals is the livestock group's.
+    Line(Slurry, {{"f_sod_solgt_mgd_ton", Variant::Float(100)}});
+    EXPECT_DOUBLE_EQ(area->MarktabSolgtGoedning(), 200 + 150);
+    area->cdsSalgBeholdningOrganiskGoedningDetail.Close();
+    EXPECT_EQ(sold, (std::vector<double>{-1, 200}));
+
+    TdmKoebOrganiskGoedning bought(dbEvEjendom, session, norms->dmNormerHusdyr);
+    std::vector<double> handed;
+    bought.SaetMarktabIndkoebtOrg = [&](double kg) { handed.push_back(kg); };
+    TClientDataSet& d = bought.cdsKoebBeholdningOrganiskGoedningDetail;
+    TClientDataSet& s = bought.cdsKoebBeholdningOrganiskGoedningSum;
+    d.Open();
+    s.Open();
+    s.Append();
+    s.FieldByName("f_kos_gdg_id").SetAsInteger(1);
+    s.FieldByName("f_kos_kg_n").SetAsInteger(200);
+    s.FieldByName("f_UdnKrav").SetAsFloat(40);
+    s.FieldByName("f_EftVirkKrav").SetAsFloat(10);
+    s.Post();
+    // Without Detail lines the hand-over is empty, while the module keeps the Sum part.
+    d.Close();
+    EXPECT_DOUBLE_EQ(bought.MarktabIndkoebtGoedning(), 100);
+    d.Open();
+    d.Append();
+    d.FieldByName("f_kod_org_id").SetAsInteger(Compost);
+    d.FieldByName("f_kod_indkoebt_maengde_ton").SetAsFloat(10);
+    d.Post();
+    EXPECT_DOUBLE_EQ(bought.MarktabIndkoebtGoedning(), 32 + 100);
+    d.Close();
+    EXPECT_EQ(handed, (std::vector<double>{-1, 32}));
+}
+
 } // namespace
 } // namespace kv
