@@ -297,6 +297,16 @@ TEST_F(ManureAreas, AppliedRegisteredFromTheLinesAndCalculatedFromTheAccounts) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(kons("f_uhk_vis_ikke_dialog").AsInt(), 1);
     EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_udbr_husdyrgoedn_kons").AsInt(), 1);
+    // Another period asks again; No there stores nothing.
+    const int period2 = AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1);
+    session.Dialogs.Question = [&](const std::string&) {
+        ++asked;
+        return false;
+    };
+    applied.VisUdbragtInfo(period2);
+    applied.VisUdbragtInfo(period1);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_udbr_husdyrgoedn_kons").AsInt(), 1);
 }
 
 TEST_F(ManureAreas, ClosingTheLinesHandsTheirFieldLossToTheReferenceFigures) {
