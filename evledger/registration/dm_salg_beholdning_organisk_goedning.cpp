@@ -8,6 +8,7 @@
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/norms/dm_normer_husdyr.h"
 #include "evledger/shell/field_rules.h"
+#include "evledger/shell/field_tags.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dataset/database_error.h"
 
@@ -228,6 +229,9 @@ TdmSalgBeholdningOrganinskGoedning::TdmSalgBeholdningOrganinskGoedning(TDAODatab
         sumNew(ds);
         ds.FieldByName("f_sos_opr_id").SetAsInteger(0);
     };
+    // Only manure sold (kinds 20 and 21) has a receiver whose requirements count.
+    s.AfterScroll = [this](TDataSet&) { LockRequirements(); };
+    var.OnChange = [this](TField&) { LockRequirements(); };
     auto sumOpening = s.BeforeOpen;
     s.BeforeOpen = [this, sumOpening](TDataSet& ds) {
         sumOpening(ds);
@@ -339,6 +343,16 @@ void TdmSalgBeholdningOrganinskGoedning::actCheckFelter() {
     RequireOneOfFive(d.FieldByName("f_sod_solgt_mgd_ton"), d.FieldByName("f_sod_start_beholdn_ton"),
                      d.FieldByName("f_sod_slut_beholdn_ton"), d.FieldByName("f_sod_slut_jordbeholdn_ton"),
                      d.FieldByName("f_sod_start_jordbeholdn_ton"));
+}
+
+void TdmSalgBeholdningOrganinskGoedning::LockRequirements() {
+    TClientDataSet& s = SalgBeholdningOrganiskGoedningSum.cds;
+    const Variant kind = s.Active() ? s.FieldByName("f_sos_var_id").Value() : Variant();
+    const bool sold = !kind.IsNull() && (kind.AsInt() == 20 || kind.AsInt() == 21);
+    for (const char* name : {"f_sos_kg_n_pr_de", "f_UdnKrav", "f_EftVirkKrav"}) {
+        TField& f = s.FieldByName(name);
+        f.Tag = sold ? UnlockFieldTag(f.Tag) : LockFieldTag(f.Tag);
+    }
 }
 
 Variant TdmSalgBeholdningOrganinskGoedning::DetailFieldLoss() const {

@@ -53,6 +53,8 @@ protected:
 
 private:
     void CopyNorm();
+    // The Sum line's N per DE and requirements are locked in the grid unless it is manure sold.
+    void LockRequirements();
     // kg N lost in the field from the livestock manure's Detail lines; NULL when no such line has
     // every operand.
     Variant DetailFieldLoss() const;

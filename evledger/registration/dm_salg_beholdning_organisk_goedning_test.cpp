@@ -110,8 +110,25 @@ TEST_F(ManureAreas, SumLinesCountByTheirKind) {
     EXPECT_EQ(Kons("f_sok_and_org_start_jord_kg_n").AsInt(), 100);
     EXPECT_DOUBLE_EQ(Kons("f_sok_de_svarende_til_hsdgmgd").AsFloat(), 0);
     EXPECT_DOUBLE_EQ(area->MarktabSolgtGoedning(), 0);
+    // A stock line's requirements are locked in the grid, a sale line's open.
+    TClientDataSet& sums = area->cdsSalgBeholdningOrganiskGoedningSum;
+    auto locked = [&sums] {
+        std::string flags;
+        for (const char* name : {"f_sos_kg_n_pr_de", "f_UdnKrav", "f_EftVirkKrav", "f_sos_kg_n"}) {
+            flags += (sums.FieldByName(name).Tag / 1000000) % 10 == 1 ? "L" : "-";
+        }
+        return flags;
+    };
+    ASSERT_TRUE(sums.Locate("f_sos_var_id", {Variant::Int(25)}));
+    EXPECT_EQ(locked(), "LLL-");
     // Sold: its units (an empty N per DE adds none) and the field loss after the receiver's requirements.
     SumLine(20, 300, Variant::Int(100), Variant::Float(40), Variant::Float(10));
+    EXPECT_EQ(locked(), "----");
+    sums.Append();
+    EXPECT_EQ(locked(), "LLL-") << "a new line without its kind";
+    sums.FieldByName("f_sos_var_id").SetAsInteger(21);
+    EXPECT_EQ(locked(), "----");
+    sums.Cancel();
     SumLine(21, 100, {}, {}, {});
     EXPECT_EQ(Kons("f_sok_husdg_solgt_kg_n").AsInt(), 300);
     EXPECT_EQ(Kons("f_sok_and_org_solgt_kg_n").AsInt(), 100);
