@@ -16,6 +16,7 @@
 #include "evledger/registration/dm_koeb_kvaelstoffiksering.h"
 #include "evledger/registration/dm_koeb_organisk_goedning.h"
 #include "evledger/registration/dm_pesticider_behandlingsindex.h"
+#include "evledger/registration/dm_referencetal.h"
 #include "evledger/registration/dm_salg_beholdning_afgroeder.h"
 #include "evledger/registration/dm_salg_beholdning_grovfoder.h"
 #include "evledger/registration/dm_salg_beholdning_organisk_goedning.h"
@@ -36,6 +37,7 @@
 #include "evledger/registration/pages/documentation_pages.h"
 #include "evledger/registration/pages/energy_pages.h"
 #include "evledger/registration/pages/livestock_page.h"
+#include "evledger/registration/pages/reference_page.h"
 #include "evledger/registration/pages/sales_pages.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/ev_main_form.h"
@@ -139,6 +141,30 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
         auto* norms = dynamic_cast<TdmNormerHusdyr*>(slot(EvSlot::dmNormerHusdyr));
         return dm && norms ? PageOf(new TfrmRegistreringBesaetning(*m, parent, parent, *dm, *norms, 6))
                            : TRegistrationPage{};
+    };
+    // The reference figures: the typed figures are applied before the tree leaves the page.
+    host.Pages[30] = [m, slot](QWidget* parent) {
+        auto* dm = dynamic_cast<TdmReferencetal*>(slot(EvSlot::dmReferencetal));
+        if (!dm) {
+            return TRegistrationPage{};
+        }
+        auto* page = new TfrmRegistreringReferencetal(
+            *m, parent, parent, *dm, dynamic_cast<TdmBesaetning*>(slot(EvSlot::dmBesaetning)),
+            dynamic_cast<TdmKoebOrganiskGoedning*>(slot(EvSlot::dmKoebOrganiskGoedning)), 24);
+        TRegistrationPage entry = PageOf(page);
+        entry.SaveDetail = [page, dm, m] {
+            TClientDataSet& typed = dm->cdsReferencetalOevrigeNaeringsstoffer;
+            try {
+                if (typed.Active() && typed.ApplyUpdates(0) > 0) {
+                    return false;
+                }
+            } catch (const std::exception& e) {
+                m->Session.Dialogs.Fail(e.what());
+                return false;
+            }
+            return page->SaveDetail();
+        };
+        return entry;
     };
     host.Pages[18] = [m, slot](QWidget* parent) {
         auto* dm = dynamic_cast<TdmSalgMaelk*>(slot(EvSlot::dmSalgMaelk));
