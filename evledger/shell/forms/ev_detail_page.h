@@ -16,7 +16,8 @@ public:
     virtual bool PostRow() = 0;
     // Posts the row and applies the dataset; true when everything was stored.
     virtual bool SaveDetail() = 0;
-    virtual void DeleteCurrentLine() = 0;
+    // Deletes the current line after the question; false when the database kept it (shown).
+    virtual bool DeleteCurrentLine() = 0;
     virtual void UndoCurrentRow() = 0;
     virtual void NewNormFromCurrentRow() = 0;
     virtual void ApplyBasisValue() = 0;

@@ -264,8 +264,8 @@ void TfrmEvMain::BuildMenus() {
             p->NewNormFromCurrentRow();
     });
     AddAction(nullptr, "actMainRedSletLinie", "&Slet linie", QKeySequence(Qt::CTRL | Qt::Key_D), 232, [page] {
-        if (IEvDetailPage* p = page("")) {
-            p->DeleteCurrentLine();
+        // A refused delete leaves the line and its totals as they were stored.
+        if (IEvDetailPage* p = page(""); p && p->DeleteCurrentLine()) {
             p->ExtraDeleteAction();
         }
     });
