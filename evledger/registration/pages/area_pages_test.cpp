@@ -10,6 +10,9 @@
 #include <map>
 
 #include "datalayer/general/program_switches.h"
+#include "evledger/norms/dm_normer_afgroeder.h"
+#include "evledger/norms/dm_normer_andet.h"
+#include "evledger/norms/dm_normer_husdyr.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/registration/dm_ammoniak_til_halm.h"
 #include "evledger/registration/dm_besaetning.h"
@@ -267,7 +270,7 @@ TEST_F(RegistrationPages, GenericPagesPickTheirAreaAndOpenOnSumWhenOnlySumsExist
     }
     int updates = 0;
     TDetailSumAreas areas;
-    areas.Register(7, {&detail.cds, &sum.cds, &kons.cds, [&] { ++updates; }, {}, {}, {}});
+    areas.Register(7, {&detail.cds, &sum.cds, &kons.cds, [&] { ++updates; }, {}, {}, {}, {}, {}});
     EXPECT_EQ(TfrmRegistreringDetailSum::FirstSubPage(areas.Find(7)), 1);
     Exec(dbEvEjendom, "INSERT INTO t_detail (f_td_kg) VALUES (4)");
     EXPECT_EQ(TfrmRegistreringDetailSum::FirstSubPage(areas.Find(7)), 0);
@@ -401,6 +404,135 @@ TEST_F(RegistrationPages, EveryAreaNodeOpensItsModulesPageOnTheCurrentPeriod) {
             form->BeforeDestruction();
         }
         delete page.Form;
+    }
+}
+
+// The generic pages of every area, made as the program makes them.
+class GenericAreaPages : public RegistrationPages {
+protected:
+    void SetUp() override {
+        RegistrationPages::SetUp();
+        SetNormFactories(
+            *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
+            [this](TEvApplication&) -> TEvSession& { return session; });
+        SetAreaFactories(
+            *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
+            [this](TEvApplication&) -> TEvSession& { return session; });
+        SetFeedAreaFactories(
+            *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
+            [this](TEvApplication&) -> TEvSession& { return session; });
+    }
+    // The Detail (subPage 0) or Sum page of the area of a page kind, its datasets open.
+    TfrmDetailSumKons* Page(int kind, int subPage) {
+        if (!host) {
+            app->CreateRest();
+            host = std::make_unique<TRegistreringHost>();
+            RegisterAreaPages(*host, *main);
+        }
+        TRegistrationPage page = host->Pages[std::size_t(kind)](main);
+        forms.emplace_back(page.Form);
+        if (auto* container = qobject_cast<TfrmRegistreringDetailSum*>(page.Form)) {
+            container->nbpDetailSum->InitPages();
+            container->nbpDetailSum->SelectByKvIndex(subPage);
+            QCoreApplication::processEvents();
+            TfrmDetailSumKons* shown = subPage == 1 ? static_cast<TfrmDetailSumKons*>(container->SumPage())
+                                                    : container->DetailPage();
+            shown->actAabnCDS();
+            return shown;
+        }
+        auto* alone = qobject_cast<TfrmDetailSumKons*>(page.Form);
+        alone->actAabnCDS();
+        return alone;
+    }
+    // The texts of the drop-down of the page's column showing field.
+    static std::vector<std::string> DropDown(TfrmDetailSumKons* page, const std::string& field) {
+        for (int idx = 1; page->ColumnField(idx); ++idx) {
+            if (page->ColumnField(idx)->FieldName() == field) {
+                TKvDropDownList list;
+                page->grdChildDetail()->OnGetDropDownData(nullptr, 1, idx, list);
+                std::vector<std::string> texts;
+                for (const auto& item : list) {
+                    texts.push_back(item.first.toStdString());
+                }
+                return texts;
+            }
+        }
+        ADD_FAILURE() << "no column " << field;
+        return {};
+    }
+    void ListsAlphabetical(bool on) {
+        main->Action(on ? "actMainVisListerSortAlfa" : "actMainVisListerSortNiv")->Click();
+        ASSERT_EQ(main->Action("actMainVisListerSortAlfa")->isChecked(), on);
+    }
+    void TearDown() override {
+        for (QWidget* f : forms) {
+            if (auto* form = qobject_cast<TKvBasisForm*>(f)) {
+                form->BeforeDestruction();
+            }
+            delete f;
+        }
+        RegistrationPages::TearDown();
+    }
+    std::unique_ptr<TRegistreringHost> host;
+    std::vector<QWidget*> forms;
+};
+
+TEST_F(GenericAreaPages, DropDownsFollowTheListOptionByNameOrByNormLevel) {
+    // Names, codes and levels in three different orders.
+    for (const auto& [id, name, code, level] :
+         {std::tuple{100000001, "Byg", 101, 2}, {100000002, "Hvede", 300, 1}, {100000003, "Majs", 200, 1}}) {
+        AddNorm("tbl_norm_fodermiddel", "fdm", id,
+                {{"f_fdm_fodermiddel", Variant::Text(name)},
+                 {"f_fdm_fodermiddelkode", Variant::Int(code)},
+                 {"f_fdm_partinr", Variant::Int(1)},
+                 {"f_fdm_toerstof_pct", Variant::Float(87)},
+                 {"f_fdm_kg_ts_pr_fe", Variant::Float(1.1)}});
+        Exec(dbEvNormer, "UPDATE tbl_norm_fodermiddel SET f_fdm_niv_id = :p1 WHERE f_fdm_id = :p2",
+             {Variant::Int(level), Variant::Int(id)});
+    }
+    using Texts = std::vector<std::string>;
+    // The feed purchases (6), the roughage purchases (7) and the roughage sales (16).
+    for (const auto& [kind, tag] : {std::pair{6, "kfd"}, {7, "kgd"}, {16, "sgd"}}) {
+        TfrmDetailSumKons* page = Page(kind, 0);
+        const std::string feed = std::string("lf_") + tag + "_fodermiddel";
+        const std::string lot = std::string("lf_") + tag + "_kode_parti";
+        ListsAlphabetical(false);
+        EXPECT_EQ(DropDown(page, feed), (Texts{"Hvede", "Majs", "Byg"})) << kind;
+        EXPECT_EQ(DropDown(page, lot), (Texts{"200-1", "300-1", "101-1"})) << kind;
+        ListsAlphabetical(true);
+        EXPECT_EQ(DropDown(page, feed), (Texts{"Byg", "Hvede", "Majs"})) << kind;
+        EXPECT_EQ(DropDown(page, lot), (Texts{"101-1", "200-1", "300-1"})) << kind;
+        page->actLukCDS();
+    }
+    // The lists of every column: (page kind, Sum page) → the norm list that follows the option.
+    auto* husdyr = app->As<TdmNormerHusdyr>(EvSlot::dmNormerHusdyr);
+    auto* afgroeder = app->As<TdmNormerAfgroeder>(EvSlot::dmNormerAfgroeder);
+    auto* andet = app->As<TdmNormerAndet>(EvSlot::dmNormerAndet);
+    ASSERT_TRUE(husdyr && afgroeder && andet);
+    const struct {
+        int kind, subPage;
+        TClientDataSet* norms;
+    } cases[] = {{5, 0, &husdyr->NormHusdyr.cds},
+                 {5, 1, &husdyr->NormHusdyr.cds},
+                 {17, 0, &husdyr->NormHusdyr.cds},
+                 {17, 1, &husdyr->NormHusdyr.cds},
+                 {8, 0, &afgroeder->NormHandelsgoedning.cds},
+                 {8, 1, &andet->cdsNormVaretype},
+                 {9, 0, &husdyr->NormOrganiskGoedning.cds},
+                 {20, 0, &husdyr->NormOrganiskGoedning.cds},
+                 {10, 0, &afgroeder->NormUdsaed.cds},
+                 {11, 0, &husdyr->NormFoderhalm.cds},
+                 {15, 0, &afgroeder->NormAfgroedeprodukter.cds},
+                 {15, 1, &andet->cdsNormVaretype}};
+    for (const auto& c : cases) {
+        TfrmDetailSumKons* page = Page(c.kind, c.subPage);
+        for (const bool on : {true, false}) {
+            ListsAlphabetical(on);
+            TKvDropDownList list;
+            page->grdChildDetail()->OnGetDropDownData(nullptr, 1, 1, list);
+            EXPECT_EQ(c.norms->IndexName(), on ? "idx_alfa" : "idx_niveau") << c.kind << "/" << c.subPage;
+        }
+        page->actLukCDS();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "evledger/registration/pages/area_kons_page.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/grundoplysninger.h"
+#include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_note_book_page.h"
 #include "framework/controls/kv_page_book.h"
 #include "platform/dataset/client_data_set.h"
@@ -94,12 +95,16 @@ TfrmDetailSumKons::TfrmDetailSumKons(TfrmEvMain& main, QWidget* owner, QWidget* 
         }
         KvConsequenceTable1()->RefreshData();
     };
-    if (sum && area_ && area_->BeforeSumDropDown) {
+    if (area_ && ((sum ? !area_->SumLists.empty() : !area_->DetailLists.empty()) ||
+                  (sum && area_->BeforeSumDropDown))) {
         auto fill = grdChildDetail()->OnGetDropDownData;
         grdChildDetail()->OnGetDropDownData = [this, fill](const void* record, int rowNo, int idxNo,
                                                            TKvDropDownList& list) {
             try {
-                area_->BeforeSumDropDown();
+                OrderLists(idxNo);
+                if (sum_ && area_->BeforeSumDropDown) {
+                    area_->BeforeSumDropDown();
+                }
             } catch (const std::exception& e) {
                 main_.Session.Dialogs.Fail(e.what());
             }
@@ -107,6 +112,17 @@ TfrmDetailSumKons::TfrmDetailSumKons(TfrmEvMain& main, QWidget* owner, QWidget* 
                 fill(record, rowNo, idxNo, list);
             }
         };
+    }
+}
+
+void TfrmDetailSumKons::OrderLists(int idxNo) {
+    TKvMenuItem* alpha = main_.Action("actMainVisListerSortAlfa");
+    const bool byName = alpha && alpha->isChecked();
+    const TField* column = ColumnField(idxNo);
+    for (const TListOrder& list : sum_ ? area_->SumLists : area_->DetailLists) {
+        if (list.Norms && (list.Field.empty() || (column && SameName(column->FieldName(), list.Field)))) {
+            list.Norms->SetIndexName(byName ? list.Alfa : list.Niveau);
+        }
     }
 }
 

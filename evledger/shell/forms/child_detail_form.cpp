@@ -292,18 +292,22 @@ void TKvChildDetailForm::grdChildDetailGetEditFieldType(int idxNo, char& editTyp
     }
 }
 
-void TKvChildDetailForm::grdChildDetailGetDropDownData(int idxNo, TKvDropDownList& list) {
-    list.clear();
+TField* TKvChildDetailForm::ColumnField(int idxNo) const {
     if (!detail_) {
-        return;
+        return nullptr;
     }
     int visible = 0;
-    TField* field = nullptr;
-    for (int i = 0; i < detail_->FieldCount() && !field; ++i) {
+    for (int i = 0; i < detail_->FieldCount(); ++i) {
         if (detail_->Fields(i).Visible && ++visible == idxNo) {
-            field = &detail_->Fields(i);
+            return &detail_->Fields(i);
         }
     }
+    return nullptr;
+}
+
+void TKvChildDetailForm::grdChildDetailGetDropDownData(int idxNo, TKvDropDownList& list) {
+    list.clear();
+    TField* field = ColumnField(idxNo);
     TDataSet* lookup = field ? field->LookupDataSet : nullptr;
     if (!lookup) {
         return;

@@ -54,6 +54,8 @@ public:
     // The row record of data number dataNo (1-based) as the grid shows it.
     const uint8_t* RowRecord(int dataNo) const;
     int RowRecordCount() const;
+    // The dataset field grid column idxNo (1-based, over the visible fields) shows; nullptr when none.
+    TField* ColumnField(int idxNo) const;
     // The column the last refused row sent the cursor to; 0 before any.
     int ErrorColumn() const { return errorColumn_; }
 
