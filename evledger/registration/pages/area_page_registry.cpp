@@ -325,11 +325,21 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
     });
     host.Pages[21] = detailSum(21, 26, [as] {
         auto* dm = as(EvSlot::dmFoderOpfodret, static_cast<TdmFoderOpfodret*>(nullptr));
-        return LinesOf(dm, dm ? &dm->cdsFoderOpfodretSum : nullptr, false, true);
+        TDetailSumArea area = LinesOf(dm, dm ? &dm->cdsFoderOpfodretSum : nullptr, false, true);
+        if (dm) {
+            area.TakeOverAction = "actOvfFoderIndkTilOpfodret";
+            area.TakeOver = [dm] { return dm->HentFraKoebAfFoder(); };
+        }
+        return area;
     });
     host.Pages[22] = detailSum(22, 27, [as] {
         auto* dm = as(EvSlot::dmGrovfoderOpfodret, static_cast<TdmGrovfoderOpfodret*>(nullptr));
-        return LinesOf(dm, dm ? &dm->cdsGrovfoderOpfodretSum : nullptr, false, true);
+        TDetailSumArea area = LinesOf(dm, dm ? &dm->cdsGrovfoderOpfodretSum : nullptr, false, true);
+        if (dm) {
+            area.TakeOverAction = "actOvfGrovfoderIndkTilOpfodret";
+            area.TakeOver = [dm] { return dm->KopierFraKoebAfGrovfoder(); };
+        }
+        return area;
     });
     host.Pages[24] = detailSum(24, 29, [m, as] {
         auto* dm = as(EvSlot::dmUdbragtHusdyrgoedning, static_cast<TdmUdbragtHusdyrgoedning*>(nullptr));

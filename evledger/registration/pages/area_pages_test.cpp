@@ -270,7 +270,12 @@ TEST_F(RegistrationPages, GenericPagesPickTheirAreaAndOpenOnSumWhenOnlySumsExist
     }
     int updates = 0;
     TDetailSumAreas areas;
-    areas.Register(7, {&detail.cds, &sum.cds, &kons.cds, [&] { ++updates; }, {}, {}, {}, {}, {}});
+    TDetailSumArea area;
+    area.Detail = &detail.cds;
+    area.Sum = &sum.cds;
+    area.Kons = &kons.cds;
+    area.UpdateKons = [&] { ++updates; };
+    areas.Register(7, area);
     EXPECT_EQ(TfrmRegistreringDetailSum::FirstSubPage(areas.Find(7)), 1);
     Exec(dbEvEjendom, "INSERT INTO t_detail (f_td_kg) VALUES (4)");
     EXPECT_EQ(TfrmRegistreringDetailSum::FirstSubPage(areas.Find(7)), 0);
@@ -534,6 +539,98 @@ TEST_F(GenericAreaPages, DropDownsFollowTheListOptionByNameOrByNormLevel) {
         }
         page->actLukCDS();
     }
+}
+
+TEST_F(GenericAreaPages, TheFedAreasTakeTheirPurchasesOverFromTheirPages) {
+    AddNorm("tbl_norm_fodermiddel", "fdm", 100000001,
+            {{"f_fdm_fodermiddel", Variant::Text("Byg")},
+             {"f_fdm_fodermiddelkode", Variant::Int(101)},
+             {"f_fdm_partinr", Variant::Int(1)},
+             {"f_fdm_toerstof_pct", Variant::Float(87)},
+             {"f_fdm_kg_ts_pr_fe", Variant::Float(1.2)}});
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_koeb_beh_foder_halm_detail (f_kfd_per_id, f_kfd_fdm_id, f_kfd_indkoebt_maengde_kg, "
+         "f_kfd_beholdning_start_kg, f_kfd_beholdning_slut_kg, f_kfd_toerstof_pct, f_kfd_protein_g_pr_kg_ts, "
+         "f_kfd_niveau) VALUES (:p1, 100000001, 5000, 1000, 2000, 87, 200, 1)",
+         {Variant::Int(period1)});
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_koeb_beh_grovfoder_detail (f_kgd_per_id, f_kgd_fdm_id, f_kgd_indkoebt_maengde_fe, "
+         "f_kgd_beholdning_start_fe, f_kgd_beholdning_slut_fe, f_kgd_kg_ts_pr_fe, f_kgd_protein_gr_pr_kg_ts, "
+         "f_kgd_niveau) VALUES (:p1, 100000001, 2000, 500, 300, 1.2, 200, 1)",
+         {Variant::Int(period1)});
+    TKvMenuItem* feed = main->Action("actOvfFoderIndkTilOpfodret");
+    TKvMenuItem* roughage = main->Action("actOvfGrovfoderIndkTilOpfodret");
+    ASSERT_TRUE(feed && roughage);
+    EXPECT_EQ(feed->text().toStdString(), "Hent data fra Køb og beholdninger af foder");
+    EXPECT_EQ(roughage->text().toStdString(), "Hent data fra Køb og beholdninger af grovfoder");
+    EXPECT_FALSE(feed->isEnabled());
+    EXPECT_FALSE(roughage->isEnabled());
+
+    // Another area's page offers neither.
+    TfrmDetailSumKons* bought = Page(6, 0);
+    main->SetActiveDetailForm(bought);
+    EXPECT_FALSE(feed->isEnabled());
+    bought->actLukCDS();
+
+    const auto fed = [this](const char* table, const char* column) {
+        return Scalar(dbEvEjendom, std::string("SELECT group_concat(") + column + ") FROM " + table);
+    };
+    struct Case {
+        int kind;
+        TKvMenuItem* action;
+        TKvMenuItem* other;
+        const char* table;
+        const char* column;
+        int amount;
+        const char* nitrogen;
+        int kgN;
+    };
+    // 4000 kg × 87 % DM × 200 g protein per kg DM = 696 kg protein → 111 kg N; 2200 FE × 1.2 kg DM
+    // × 200 g = 528 kg protein → 84 kg N.
+    for (const Case& c : {Case{21, feed, roughage, "tbl_foder_opfodret_detail", "f_fod_opfodret_maengde_kg",
+                               4000, "f_fok_kg_n", 111},
+                          Case{22, roughage, feed, "tbl_grovfoder_opfodret_detail",
+                               "f_god_opfodret_maengde_fe", 2200, "f_gok_kg_n", 84}}) {
+        TfrmDetailSumKons* page = Page(c.kind, 0);
+        main->SetActiveDetailForm(page);
+        EXPECT_TRUE(c.action->isEnabled()) << c.kind;
+        EXPECT_FALSE(c.other->isEnabled()) << c.kind;
+        // No changes nothing.
+        session.Dialogs.Question = [](const std::string&) { return false; };
+        c.action->Click();
+        EXPECT_TRUE(fed(c.table, c.column).IsNull()) << c.kind;
+        session.Dialogs.Question = [](const std::string&) { return true; };
+        // Taken over twice: the second replaces the first, and the grid and totals show it.
+        for (int run = 0; run < 2; ++run) {
+            c.action->Click();
+            EXPECT_EQ(fed(c.table, c.column).AsInt(), c.amount) << c.kind;
+            EXPECT_EQ(page->RowRecordCount(), 1) << c.kind;
+        }
+        ASSERT_TRUE(page->KonsCDS() && page->KonsCDS()->Active()) << c.kind;
+        EXPECT_EQ(page->KonsCDS()->FieldByName(c.nitrogen).AsInteger(), c.kgN) << c.kind;
+        // Leaving the area takes the command away; its Sum page offers it too.
+        page->actLukCDS();
+        EXPECT_FALSE(c.action->isEnabled()) << c.kind;
+        TfrmDetailSumKons* sums = Page(c.kind, 1);
+        main->SetActiveDetailForm(sums);
+        EXPECT_TRUE(c.action->isEnabled()) << c.kind;
+        sums->actLukCDS();
+        main->SetActiveDetailForm(nullptr);
+        EXPECT_FALSE(c.action->isEnabled()) << c.kind;
+    }
+
+    // A take-over the database refuses keeps the earlier lines and says so.
+    TfrmDetailSumKons* page = Page(21, 0);
+    main->SetActiveDetailForm(page);
+    Exec(dbEvEjendom, "CREATE TRIGGER nej BEFORE INSERT ON tbl_foder_opfodret_detail BEGIN SELECT "
+                      "RAISE(ABORT, 'nej'); END");
+    messages.clear();
+    feed->Click();
+    EXPECT_EQ(messages.back(), "info: Der blev ikke overført data");
+    EXPECT_EQ(fed("tbl_foder_opfodret_detail", "f_fod_opfodret_maengde_kg").AsInt(), 4000);
+    EXPECT_EQ(page->RowRecordCount(), 1);
+    page->actLukCDS();
+    main->SetActiveDetailForm(nullptr);
 }
 
 TEST_F(RegistrationPages, TheDataBasisPageShowsOneSubjectWithItsTextGroup) {

@@ -72,6 +72,10 @@ TfrmDetailSumKons::TfrmDetailSumKons(TfrmEvMain& main, QWidget* owner, QWidget* 
         }
         KvConsequenceTable1()->Redefine();
         KvConsequenceTable1()->RefreshData();
+        // The take-over follows the page's datasets.
+        if (main_.ActiveDetailForm() == this) {
+            main_.UpdateEditCommands();
+        }
     };
     actLukCDS = [this] {
         if (!area_) {
@@ -85,6 +89,9 @@ TfrmDetailSumKons::TfrmDetailSumKons(TfrmEvMain& main, QWidget* owner, QWidget* 
             } catch (const std::exception& e) {
                 main_.Session.Dialogs.Fail(e.what());
             }
+        }
+        if (main_.ActiveDetailForm() == this) {
+            main_.UpdateEditCommands();
         }
     };
     auto commit = grdChildDetail()->OnEntityValue;
@@ -134,6 +141,28 @@ void TfrmDetailSumKons::ExtraDeleteAction() {
     } catch (const std::exception& e) {
         main_.Session.Dialogs.Fail(e.what());
     }
+    KvConsequenceTable1()->RefreshData();
+}
+
+bool TfrmDetailSumKons::OffersCommand(const std::string& action) const {
+    if (!area_ || !area_->TakeOver || action != area_->TakeOverAction) {
+        return false;
+    }
+    TClientDataSet* lines = sum_ ? area_->Sum : area_->Detail;
+    return lines && DetailCDS() == lines && lines->Active();
+}
+
+void TfrmDetailSumKons::RunCommand(const std::string& action) {
+    // The line being typed is stored first; refused, it stays and nothing is taken over.
+    if (!OffersCommand(action) || !SaveDetail()) {
+        return;
+    }
+    try {
+        area_->TakeOver();
+    } catch (const std::exception&) {
+        main_.Session.Dialogs.Inform("Der blev ikke overført data");
+    }
+    grdChildDetail()->ReInit();
     KvConsequenceTable1()->RefreshData();
 }
 

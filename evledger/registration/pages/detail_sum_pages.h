@@ -39,6 +39,10 @@ struct TDetailSumArea {
     std::function<void()> BeforeSumDropDown;
     // The norm lists the Detail and the Sum page order before each drop-down.
     std::vector<TListOrder> DetailLists, SumLists;
+    // The main form's command that replaces the area's lines by those of its purchases, offered
+    // while either page shows the area; the take-over answers true when it was done.
+    std::string TakeOverAction;
+    std::function<bool()> TakeOver;
 };
 
 class TDetailSumAreas {
@@ -59,6 +63,8 @@ public:
     TfrmDetailSumKons(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, const TDetailSumAreas& areas,
                       int areaNo, bool sum, int treeNode);
     void ExtraDeleteAction() override;
+    bool OffersCommand(const std::string& action) const override;
+    void RunCommand(const std::string& action) override;
 
 private:
     // Puts the area's norm lists behind column idxNo in the order the list option asks for.

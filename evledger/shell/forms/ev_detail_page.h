@@ -37,6 +37,13 @@ public:
     virtual void PasteField() = 0;
     // The page's own delete action run after DeleteCurrentLine; nothing by default.
     virtual void ExtraDeleteAction() {}
+    // A main-form command that only some pages carry out ("actOvfFoderIndkTilOpfodret"): whether
+    // this page offers it now, and running it.
+    virtual bool OffersCommand(const std::string& action) const {
+        (void)action;
+        return false;
+    }
+    virtual void RunCommand(const std::string& action) { (void)action; }
     // The page's datasets are closed and opened again (around printing).
     virtual void CloseDatasets() = 0;
     virtual void OpenDatasets() = 0;
