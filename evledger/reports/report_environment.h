@@ -31,7 +31,7 @@ struct TReportEnvironment {
     // The edited row of the current grid page posted (its result is not used).
     std::function<void()> PostPendingRow;
 
-    // Raise EKvFatalErr-like kv::Exception when the instance or the session is missing.
+    // Raise kv::Exception when the instance or the session is missing.
     TEvSession& Sess() const;
     TdmEvMain& dmEvMain() const;
     TdmGrundoplysninger& dmGrundoplysninger() const;
