@@ -500,10 +500,10 @@ TEST_F(RegistrationPages, TheFossilPageTakesBackItsFuelGroupWhenItIsActivated) {
 TEST_F(RegistrationPages, TheTreeGetsThePagesOfTheAreasThatWereMade) {
     TRegistreringHost host;
     RegisterAreaPages(host, *main);
-    for (int kind : {0, 2, 3, 4, 18, 19, 27, 28, 29, 33}) {
+    for (int kind : {0, 1, 2, 3, 4, 18, 19, 27, 28, 29, 33}) {
         EXPECT_TRUE(bool(host.Pages[std::size_t(kind)])) << kind;
     }
-    for (int kind : {1, 30, 34}) {
+    for (int kind : {30, 34}) {
         EXPECT_FALSE(bool(host.Pages[std::size_t(kind)])) << kind;
     }
     // Without its module an area keeps the not-in-this-version page.
