@@ -481,5 +481,24 @@ TEST_F(FieldAreas, TheLeasedAreaMayEqualTheTotalButNotExceedIt) {
     EXPECT_DOUBLE_EQ(Stored("tbl_areal", "f_are_samlet_ha", "f_are_per_id").AsFloat(), 106);
 }
 
+TEST_F(FieldAreas, AnAreaTheDatabaseRefusesIsSaidWhenItsEditIsLeft) {
+    TArealBalance b(*area, session.Dialogs);
+    b.Load();
+    Exec(dbEvEjendom, "CREATE TRIGGER locked BEFORE INSERT ON tbl_areal BEGIN SELECT RAISE(ABORT, 'låst'); END");
+    b.Change(TArealBalance::DyrketAreal, 100);
+    EXPECT_TRUE(messages.empty()) << "typing is not interrupted";
+    EXPECT_TRUE(b.Exit(TArealBalance::DyrketAreal));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), std::string("fejl: ") + TArealBalance::StoreFailedMessage);
+    EXPECT_EQ(Count("tbl_areal"), 0);
+    // Once the database takes it again, leaving the edit stores it.
+    Exec(dbEvEjendom, "DROP TRIGGER locked");
+    messages.clear();
+    EXPECT_TRUE(b.Exit(TArealBalance::DyrketAreal));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_DOUBLE_EQ(Stored("tbl_areal", "f_are_dyrket_ha", "f_are_per_id").AsFloat(), 100);
+    EXPECT_EQ(Count("tbl_areal"), 1);
+}
+
 } // namespace
 } // namespace kv

@@ -23,6 +23,7 @@
 #include "evledger/registration/registration_fixture_test_support.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
+#include "evledger/shell/grundoplysninger.h"
 #include "evledger/shell/registration/frm_registrering.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_menu_item.h"
@@ -392,6 +393,54 @@ TEST_F(FieldAreaPages, TheNitrogenFixationPageShowsItsLinesAndTheKgFixed) {
     Render(page, "evreg_kvaelstoffiksering.png", 900, 320);
     page->actLukCDS();
     Destroy(page);
+}
+
+TEST_F(FieldAreaPages, DeletingAPeriodTakesEveryFieldAreasRowsOfThatPeriodOnly) {
+    const int p2 = AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1);
+    const std::pair<const char*, const char*> tables[] = {
+        {"tbl_areal", "f_are_per_id"},
+        {"tbl_vandet_areal", "f_vaa_per_id"},
+        {"tbl_afgroeder", "f_agr_per_id"},
+        {"tbl_husdyr", "f_hus_per_id"},
+        {"tbl_omraadeudpegning", "f_udp_per_id"},
+        {"tbl_jordtype", "f_jrt_per_id"},
+        {"tbl_vand_oevrigt_detail", "f_vod_per_id"},
+        {"tbl_vand_oevrigt_kons", "f_vok_per_id"},
+        {"tbl_vand_markvanding_detail", "f_vmd_per_id"},
+        {"tbl_vand_kons", "f_vnk_per_id"},
+        {"tbl_deposition", "f_ded_per_id"},
+        {"tbl_vanding_detail", "f_vad_per_id"},
+        {"tbl_vanding_kons", "f_vak_per_id"},
+        {"tbl_koeb_beh_handelsg_detail", "f_khd_per_id"},
+        {"tbl_koeb_beh_handelsg_sum", "f_khs_per_id"},
+        {"tbl_koeb_beh_handelsg_kons", "f_khk_per_id"},
+        {"tbl_koeb_beh_udsaed_detail", "f_kud_per_id"},
+        {"tbl_koeb_beh_udsaed_sum", "f_kus_per_id"},
+        {"tbl_koeb_beh_udsaed_kons", "f_kuk_per_id"},
+        {"tbl_kvaelstoffiksering_detail", "f_kvd_per_id"},
+        {"tbl_kvaelsstoffiksering_kons", "f_kvk_per_id"},
+        {"tbl_pesticider_beh_index_detail", "f_pbd_per_id"},
+        {"tbl_pesticider_beh_index_kons", "f_pbk_per_id"},
+        {"tbl_pesticider_beh_index_maaltal", "f_pbd_per_id"},
+        {"tbl_pesticider_aktivstof_detail", "f_pad_per_id"},
+        {"tbl_pesticider_aktivstof_sum", "f_pas_per_id"},
+        {"tbl_pesticider_aktivstof_kons", "f_pak_per_id"},
+    };
+    for (const auto& [table, period] : tables) {
+        for (int p : {period1, p2}) {
+            Exec(dbEvEjendom, std::string("INSERT INTO ") + table + " (" + period + ") VALUES (:p1)", {Variant::Int(p)});
+        }
+    }
+    for (EvSlot slot : TdmGrundoplysninger::DeletionOrder()) {
+        if (auto* area = app->As<TEvAreaModule>(slot)) {
+            area->SletPeriode(period1);
+        }
+    }
+    for (const auto& [table, period] : tables) {
+        const std::string sql = std::string("SELECT COUNT(*) FROM ") + table + " WHERE " + period + " = :p1";
+        EXPECT_EQ(Scalar(dbEvEjendom, sql, {Variant::Int(period1)}).AsInt(), 0) << table;
+        EXPECT_EQ(Scalar(dbEvEjendom, sql, {Variant::Int(p2)}).AsInt(), 1) << table;
+    }
 }
 
 } // namespace
