@@ -331,7 +331,7 @@ TEST_F(RegistrationPages, EveryAreaNodeOpensItsModulesPageOnTheCurrentPeriod) {
         {13, [this] { auto* m = app->As<TdmKoebBeholdningUdSaed>(EvSlot::dmKoebBeholdningUdSaed); return m ? Sets{&m->cdsKoebBeholdningUdsaedDetail, &m->cdsKoebBeholdningUdsaedSum} : Sets{}; }, true},
         {14, [this] { auto* m = app->As<TdmAmmoniakTilHalm>(EvSlot::dmAmmoniakTilHalm); return m ? Sets{&m->cdsTabAmmoniakHalm, nullptr} : Sets{}; }, true},
         {15, [this] { auto* m = app->As<TdmKoebKvaelstoffiksering>(EvSlot::dmKoebKvaelstoffiksering); return m ? Sets{&m->Detail.cds, nullptr} : Sets{}; }, true},
-        {16, [this] { auto* m = app->As<TdmDepositionVanding>(EvSlot::dmDepositionVanding); return m ? Sets{&m->cdsVandingDetail, nullptr} : Sets{}; }, true},
+        {16, [this] { auto* m = app->As<TdmDepositionVanding>(EvSlot::dmDepositionVanding); return m ? Sets{&m->cdsVandingDetail, nullptr} : Sets{}; }, false},
         {18, [this] { auto* m = app->As<TdmSalgBeholdningAfgroeder>(EvSlot::dmSalgBeholdningAfgroeder); return m ? Sets{&m->cdsSalgBeholdningAfgroederDetail, &m->cdsSalgBeholdningAfgroederSum} : Sets{}; }, true},
         {19, [this] { auto* m = app->As<TdmSalgBeholdningGrovfoder>(EvSlot::dmSalgBeholdningGrovfoder); return m ? Sets{&m->cdsSalgBeholdningGrovfoderDetail, &m->cdsSalgBeholdningGrovfoderSum} : Sets{}; }, true},
         {20, [this] { auto* m = app->As<TdmSalgDyr>(EvSlot::dmSalgDyr); return m ? Sets{&m->cdsSalgDyrDetail, &m->cdsSalgDyrSum} : Sets{}; }, false},

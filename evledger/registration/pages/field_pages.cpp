@@ -151,6 +151,12 @@ TfrmRegistreringDepositionVanding::TfrmRegistreringDepositionVanding(TfrmEvMain&
     };
 }
 
+bool TfrmRegistreringDepositionVanding::OffersBasisValue() const {
+    const TClientDataSet& d = dm_.cdsVandingDetail;
+    const bool line = d.Active() && (d.State() != TDataSetState::dsBrowse || !d.IsEmpty());
+    return TAreaKonsPage::OffersBasisValue() && line && !d.FieldByName("f_vad_vandmaengde_m3").IsNull();
+}
+
 void TfrmRegistreringDepositionVanding::ShowRates() {
     loading_ = true;
     TClientDataSet& r = dm_.cdsDeposition;

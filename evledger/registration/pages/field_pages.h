@@ -33,6 +33,8 @@ public:
     TKvMenuItem* actBasisVaerdiDeposition = nullptr;
     // The edit's value into the period's row; onExit: an empty edit stores no rate, else 0.
     void StoreRate(int nutrient, bool onExit);
+    // The water norm's contents are offered for a line with its quantity of water.
+    bool OffersBasisValue() const override;
 
 private:
     void ShowRates();

@@ -284,9 +284,12 @@ TEST_F(FieldAreaPages, DepositionRatesAreTypedBesideTheIrrigationLinesAndBasisVa
     EXPECT_EQ(page->Rate(0)->Text().toStdString(), "15");
     EXPECT_EQ(page->Rate(4)->Text().toStdString(), "9");
     EXPECT_EQ(Stored("f_vak_deposition_n", "tbl_vanding_kons", "f_vak_per_id").AsInt(), 1851);
-    // An irrigation line with the water norm's contents.
+    // An irrigation line with the water norm's contents; only a line with its water offers them again.
+    EXPECT_FALSE(page->OffersBasisValue());
     dm->cdsVandingDetail.Append();
+    EXPECT_FALSE(page->OffersBasisValue());
     dm->cdsVandingDetail.FieldByName("f_vad_vandmaengde_m3").SetAsInteger(20000);
+    EXPECT_TRUE(page->OffersBasisValue());
     dm->cdsVandingDetail.Post();
     EXPECT_EQ(Stored("f_vak_vanding_kg_n", "tbl_vanding_kons", "f_vak_per_id").AsInt(), 216);
     page->grdChildDetail()->ReInit();
