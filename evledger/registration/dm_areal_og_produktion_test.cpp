@@ -205,6 +205,15 @@ TEST_F(FieldAreas, ClosingTheAreaRowHandsTheAreasOnOnlyFromTheAreaPage) {
     EXPECT_DOUBLE_EQ(Stored("tbl_vand_oevrigt_kons", "f_vok_vandforb_mark_m3_pr_ha", "f_vok_per_id").AsFloat(), 12.3);
     EXPECT_EQ(Stored("tbl_vanding_kons", "f_vak_deposition_n", "f_vak_per_id").AsInt(), 1500);
     EXPECT_FALSE(water->cdsVandOevrigtDetail.Active());
+    // Closed after the user chose another period, the row's areas reach no total of that period.
+    area->cdsAreal.Open();
+    const int p2 = AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1);
+    UsePeriod(p2);
+    area->cdsAreal.Close();
+    EXPECT_EQ(handoff.harmonies.size(), 1u);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_vanding_kons WHERE f_vak_per_id = :p1", {Variant::Int(p2)})
+                  .AsInt(),
+              0);
 }
 
 TEST_F(FieldAreas, OtherWaterPerHectareAndPerLivestockUnit) {
