@@ -51,8 +51,10 @@ TfrmArealOgProduktion::TfrmArealOgProduktion(TfrmEvMain& main, QWidget* owner, Q
                    {"Afgrøder", "Jordtyper", "Områdeudpegninger"}, 0),
       dm_(dm), norms_(norms), balance_(dm, main.Session.Dialogs) {
     SetHelpContext(AreaHelpContext(RegistrationHelpContext, treeNode));
-    BuildEdits();
-    actAabnCDS = [this] {
+    QWidget* figures = BuildEdits();
+    actAabnCDS = [this, figures] {
+        // Without a period there is no row to store a figure in.
+        figures->setEnabled(main_.Session.CurrentPeriodId != 0);
         try {
             loading_ = true;
             balance_.Load();
@@ -83,7 +85,7 @@ TfrmArealOgProduktion::TfrmArealOgProduktion(TfrmEvMain& main, QWidget* owner, Q
     };
 }
 
-void TfrmArealOgProduktion::BuildEdits() {
+QWidget* TfrmArealOgProduktion::BuildEdits() {
     QGridLayout* grid = FigurePanel(panDetail_, "panArealer", 1);
     QWidget* pan = grid->parentWidget();
     for (const TEditDesign& d : kEdits) {
@@ -126,6 +128,7 @@ void TfrmArealOgProduktion::BuildEdits() {
         edit->installEventFilter(this);
     }
     grid->setColumnStretch(9, 1);
+    return pan;
 }
 
 bool TfrmArealOgProduktion::eventFilter(QObject* watched, QEvent* event) {

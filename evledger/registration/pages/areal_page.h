@@ -38,7 +38,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void BuildEdits();
+    // The panel of the edits.
+    QWidget* BuildEdits();
     // The balance's value into its edit; the page's own text stores nothing.
     void ShowBalance(TArealBalance::TEdit edit);
     // The list's own setup, bound to the main form's setup box while the page is active.

@@ -123,7 +123,9 @@ TfrmRegistreringDepositionVanding::TfrmRegistreringDepositionVanding(TfrmEvMain&
     // The cultivated area is read from the area row as it opens; the row is closed again from
     // here, which hands nothing on.
     auto open = actAabnCDS;
-    actAabnCDS = [this, open] {
+    actAabnCDS = [this, open, figures = grid->parentWidget()] {
+        // Without a period there is no row to store a figure in.
+        figures->setEnabled(main_.Session.CurrentPeriodId != 0);
         try {
             if (!area_.cdsAreal.Active()) {
                 area_.cdsAreal.Open();
@@ -217,7 +219,9 @@ TfrmRegistreringPesticiderBehandlingsindex::TfrmRegistreringPesticiderBehandling
         edit->OnCanExit = [this, k](bool&, QObject*) { StoreFarmBI(k); };
     }
     auto open = actAabnCDS;
-    actAabnCDS = [this, open] {
+    actAabnCDS = [this, open, figures = grid->parentWidget()] {
+        // Without a period there is no row to store a figure in.
+        figures->setEnabled(main_.Session.CurrentPeriodId != 0);
         // Closed and opened again: the farm row and the totals are the period's.
         for (TClientDataSet* c : {&detailCds_, &konsCds_}) {
             try {
@@ -274,7 +278,9 @@ TfrmRegistreringPesticiderAktivstof::TfrmRegistreringPesticiderAktivstof(TfrmEvM
         }
     };
     auto open = actAabnCDS;
-    actAabnCDS = [this, open] {
+    actAabnCDS = [this, open, figures = grid->parentWidget()] {
+        // Without a period there is no row to store a figure in.
+        figures->setEnabled(main_.Session.CurrentPeriodId != 0);
         open();
         TClientDataSet& s = dm_.cdsPesticiderAktivstofSum;
         try {

@@ -73,6 +73,9 @@ protected:
         main = owned.get();
         app->Adopt(EvSlot::frmEvMain, std::move(owned));
         main->Session.Dialogs = session.Dialogs;
+        main->Session.CurrentPeriodId = session.CurrentPeriodId;
+        main->Session.CurrentPeriodStart = session.CurrentPeriodStart;
+        main->Session.CurrentPeriodEnd = session.CurrentPeriodEnd;
         TKvChildDetailForm::UnitNamesSource() = [] { return std::vector<std::string>(1001); };
         SetNormFactories(
             *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
@@ -147,7 +150,16 @@ TEST_F(FieldAreaPages, TheAreaBalanceIsStoredAsItIsTypedAndTheTotalFollowsItsPar
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->objectName().toStdString(), "frmArealOgProduktion");
     EXPECT_EQ(page->HelpContext(), 11200200u);
+    // Before a period is chosen there is nothing to type in.
+    main->Session.CurrentPeriodId = 0;
+    page->actAabnCDS();
+    EXPECT_FALSE(page->Edit(TArealBalance::DyrketAreal)->isEnabled());
+    page->actLukCDS();
+    main->Session.CurrentPeriodId = session.CurrentPeriodId;
+    messages.clear();
     page->Activated(true, true);
+    EXPECT_TRUE(page->Edit(TArealBalance::DyrketAreal)->isEnabled());
+    EXPECT_FALSE(page->Edit(TArealBalance::SamletAreal)->isEnabled());
     // Without a cultivated area the information box shows, at every activation.
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], std::string("info: ") + TArealBalance::InformationText);
