@@ -1,6 +1,7 @@
 // The field areas' pages with figures of the period beside their lines.
 #include "evledger/registration/pages/field_pages.h"
 
+#include <QEvent>
 #include <QGridLayout>
 
 #include "evledger/registration/dm_areal_og_produktion.h"
@@ -8,6 +9,7 @@
 #include "evledger/registration/dm_pesticider_aktivstof.h"
 #include "evledger/registration/dm_pesticider_behandlingsindex.h"
 #include "evledger/registration/pages/figure_edits.h"
+#include "evledger/shell/forms/control_hints.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_label.h"
@@ -209,6 +211,9 @@ TfrmRegistreringPesticiderBehandlingsindex::TfrmRegistreringPesticiderBehandling
     grid->addWidget(edtKvikMaal, 1, 3);
     grid->addWidget(edtFlyvehavremidlerBI, 1, 5);
     grid->setColumnStretch(6, 1);
+    for (TKvReal* edit : {edtKvikBI, edtKvikMaal, edtFlyvehavremidlerBI}) {
+        edit->installEventFilter(this);
+    }
     for (const auto& [edit, kind] : {std::pair{edtKvikBI, 0}, {edtFlyvehavremidlerBI, 1}}) {
         const int k = kind;
         connect(edit, &QLineEdit::textChanged, this, [this, k] {
@@ -252,6 +257,26 @@ void TfrmRegistreringPesticiderBehandlingsindex::ShowFarmFigures() {
         main_.Session.Dialogs.Fail(e.what());
     }
     loading_ = false;
+}
+
+void TfrmRegistreringPesticiderBehandlingsindex::Activated(bool active, bool first) {
+    if (!active) {
+        for (TKvReal* edit : {edtKvikBI, edtKvikMaal, edtFlyvehavremidlerBI}) {
+            HideControlHints(edit);
+        }
+    }
+    TAreaKonsPage::Activated(active, first);
+}
+
+bool TfrmRegistreringPesticiderBehandlingsindex::eventFilter(QObject* watched, QEvent* event) {
+    if (auto* edit = qobject_cast<TKvEdit*>(watched)) {
+        if (event->type() == QEvent::FocusIn) {
+            ShowControlHint(edit);
+        } else if (event->type() == QEvent::FocusOut) {
+            HideControlHints(edit);
+        }
+    }
+    return TAreaKonsPage::eventFilter(watched, event);
 }
 
 void TfrmRegistreringPesticiderBehandlingsindex::StoreFarmBI(int kind) {

@@ -56,6 +56,11 @@ public:
     // Display only: the glyphosate target of the period.
     TKvReal* edtKvikMaal = nullptr;
     TKvReal* edtFlyvehavremidlerBI = nullptr;
+    void Activated(bool active, bool first) override;
+
+protected:
+    // An edit with the focus shows its hint beside it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void StoreFarmBI(int kind);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QImage>
 
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "evledger/registration/pages/area_page_registry.h"
 #include "evledger/registration/pages/areal_page.h"
 #include "evledger/registration/registration_fixture_test_support.h"
+#include "evledger/shell/forms/control_hints.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
 #include "evledger/shell/grundoplysninger.h"
@@ -362,7 +364,21 @@ TEST_F(FieldAreaPages, TheFarmsGlyphosateAndWildOatIndexAreTypedOverTheCropLines
     page->grdChildDetail()->ReInit();
     page->KvConsequenceTable1()->RefreshData();
     Render(page, "evreg_behandlingsindeks.png", 900, 320);
-    page->actLukCDS();
+    // An index edit shows its hint beside it while it has the focus.
+    auto hints = [](QWidget* edit) { return edit->findChildren<TControlHintWindow*>(Qt::FindDirectChildrenOnly); };
+    auto focus = [](QWidget* edit, QEvent::Type type) {
+        QFocusEvent e(type, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(edit, &e);
+    };
+    focus(page->edtFlyvehavremidlerBI, QEvent::FocusIn);
+    ASSERT_EQ(hints(page->edtFlyvehavremidlerBI).size(), 1);
+    EXPECT_EQ(hints(page->edtFlyvehavremidlerBI)[0]->text().toStdString(), "Bedriftens samlede BI for flyvehavremidler");
+    focus(page->edtFlyvehavremidlerBI, QEvent::FocusOut);
+    EXPECT_TRUE(hints(page->edtFlyvehavremidlerBI).empty());
+    focus(page->edtKvikBI, QEvent::FocusIn);
+    EXPECT_EQ(hints(page->edtKvikBI).size(), 1);
+    page->Activated(false, false);
+    EXPECT_TRUE(hints(page->edtKvikBI).empty());
     Destroy(page);
 }
 
