@@ -36,6 +36,9 @@ public:
     virtual void PasteField() = 0;
     // The page's own delete action run after DeleteCurrentLine; nothing by default.
     virtual void ExtraDeleteAction() {}
+    // The hint windows the page shows beside its controls are closed (before a menu or one of the
+    // main form's commands takes the user elsewhere); nothing by default.
+    virtual void HideHints() {}
     // The page's datasets are closed and opened again (around printing).
     virtual void CloseDatasets() = 0;
     virtual void OpenDatasets() = 0;
