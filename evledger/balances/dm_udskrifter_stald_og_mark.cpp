@@ -163,6 +163,29 @@ struct TShown {
     bool filtered;
 };
 
+// The norm row of an animal type in a stable system valid in the period. The norm dataset holds
+// only those, except while the tables page shows every validity; then the dates decide.
+const TRecord* ValidNorm(const TClientDataSet& norms, const Variant& hsa, const Variant& sta, TDateTime start,
+                         TDateTime end) {
+    if (hsa.IsNull() || sta.IsNull()) {
+        return nullptr;
+    }
+    const TField& fHsa = norms.FieldByName("f_hsasta_hsa_id");
+    const TField& fSta = norms.FieldByName("f_hsasta_sta_id");
+    const TField& fStart = norms.FieldByName("f_hsasta_startdato");
+    const TField& fEnd = norms.FieldByName("f_hsasta_slutdato");
+    for (const TRecord* r : norms.ViewRecords()) {
+        if (!SameValue(norms.ValueOf(fHsa, *r), hsa) || !SameValue(norms.ValueOf(fSta, *r), sta)) {
+            continue;
+        }
+        const Variant from = norms.ValueOf(fStart, *r), to = norms.ValueOf(fEnd, *r);
+        if ((from.IsNull() || from.AsDateTime() <= end) && (to.IsNull() || to.AsDateTime() >= start)) {
+            return r;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TdmUdskrifterStaldOgMark::TdmUdskrifterStaldOgMark(TDAODatabase& dbEvEjendom, TDAODatabase& dbEvNormer,
@@ -516,12 +539,14 @@ double TdmUdskrifterStaldOgMark::ReftalStaldPrDE(int periodRow) {
         n.Close();
         norms.SetPeriod(start, end);
         n.Open();
-        const std::string column = std::string("f_hsasta_kg_") + kNutrientSuffixes[Naeringsstof] + "_pr_DE_ab_lager";
+        const TField& column =
+            n.FieldByName(std::string("f_hsasta_kg_") + kNutrientSuffixes[Naeringsstof] + "_pr_DE_ab_lager");
         std::size_t i = 0;
         for (b.First(); !b.Eof() && i < lines.size(); b.Next(), ++i) {
             const Variant hsa = b.FieldByName("f_bed_hsa_id").Value(), sta = b.FieldByName("f_bed_sta_id").Value();
-            if (!hsa.IsNull() && !sta.IsNull() && n.Locate("f_hsasta_hsa_id;f_hsasta_sta_id", {hsa, sta})) {
-                lines[i].NormAbLager = Real(n, column);
+            if (const TRecord* norm = ValidNorm(n, hsa, sta, start, end)) {
+                const Variant kg = n.ValueOf(column, *norm);
+                lines[i].NormAbLager = kg.IsNull() ? TReal() : TReal(kg.AsFloat());
             }
         }
     } catch (...) {
@@ -537,12 +562,14 @@ double TdmUdskrifterStaldOgMark::NVirkningPct(int kind, int id) {
     if (!q) {
         return 0;
     }
-    q->ParamByName(kind == 0 ? "sta_id" : "org_id").SetAsInteger(id);
+    const std::string tag = kind == 0 ? "sta" : "org";
+    q->ParamByName(tag + "_id").SetAsInteger(id);
     double pct = 0;
     bool first = true;
     EachRow(*q, [&](TDataSet& row) {
         if (first) {
-            pct = double(IntOrZero(row, row.Fields(0).FieldName())) + IntOrZero(row, row.Fields(1).FieldName());
+            pct = double(IntOrZero(row, "f_" + tag + "_n_virkning_aar1_pct")) +
+                  IntOrZero(row, "f_" + tag + "_n_virkning_aar2_pct");
             first = false;
         }
     });

@@ -94,6 +94,18 @@ TEST_F(BalanceEngineTest, TheReferenceFiguresLeaveTheNormDatasetAsTheyFoundIt) {
     EXPECT_EQ(norm.cds.RecordCount(), 0) << "open again with its own dates";
     EXPECT_EQ(norm.qry.ParamByName("par_periode_slutdato").Value.AsDateTime(), EncodeDate(1999, 12, 31));
 
+    // An older norm of the same pair: not valid in the period, also while the tables page shows
+    // every validity.
+    norm.cds.Close();
+    AddNorm("tbl_norm_husdyrart_tbl_norm_staldsystem", "hsasta", 0,
+            {{"f_hsasta_hsa_id", Variant::Int(1)}, {"f_hsasta_sta_id", Variant::Int(1)},
+             {"f_hsasta_kg_n_pr_de_ab_lager", Variant::Float(500)}},
+            EncodeDate(1990, 1, 1), EncodeDate(1999, 12, 31));
+    EXPECT_DOUBLE_EQ(e.ReftalStaldPrDE(1), 72.0);
+    session.TablesPageShown = true;
+    EXPECT_DOUBLE_EQ(e.ReftalStaldPrDE(1), 72.0);
+    session.TablesPageShown = false;
+
     // ReftalPrDE leaves the lines filtered to the period.
     EXPECT_DOUBLE_EQ(e.ReftalPrDE(1), 104.0);
     EXPECT_TRUE(e.cdsBesaetningsdata.Filtered());
