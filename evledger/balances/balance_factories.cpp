@@ -14,11 +14,13 @@ namespace {
 // area is made before it and freed after it.
 class TManureHookedEngine : public TdmUdskrifterStaldOgMark {
 public:
-    TManureHookedEngine(TDAODatabase& property, TDAODatabase& norm, TEvSession& session, TdmNormerHusdyr& husdyr,
-                        TdmUdbragtHusdyrgoedning* applied)
+    TManureHookedEngine(TDAODatabase& property, TDAODatabase& norm, TEvSession& session,
+                        TdmNormerHusdyr& husdyr, TdmUdbragtHusdyrgoedning* applied)
         : TdmUdskrifterStaldOgMark(property, norm, session, husdyr), applied_(applied) {
         if (applied_) {
-            applied_->HusdyrgoedningAbLager = [this](int periodeId) { return ManureExStorageOfPeriod(periodeId); };
+            applied_->HusdyrgoedningAbLager = [this](int periodeId) {
+                return ManureExStorageOfPeriod(periodeId);
+            };
         }
     }
     ~TManureHookedEngine() override {
@@ -38,9 +40,10 @@ private:
 void SetBalanceFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplication&)> propertyDb,
                          std::function<TDAODatabase&(TEvApplication&)> normDb,
                          std::function<TEvSession&(TEvApplication&)> session) {
-    app.SetFactory(EvSlot::dmUdskrifter, [propertyDb, session](TEvApplication& a) -> std::unique_ptr<TEvInstance> {
-        return std::make_unique<TdmUdskrifter>(propertyDb(a), session(a));
-    });
+    app.SetFactory(EvSlot::dmUdskrifter,
+                   [propertyDb, session](TEvApplication& a) -> std::unique_ptr<TEvInstance> {
+                       return std::make_unique<TdmUdskrifter>(propertyDb(a), session(a));
+                   });
     app.SetFactory(EvSlot::dmUdskrifterStaldOgMark,
                    [propertyDb, normDb, session](TEvApplication& a) -> std::unique_ptr<TEvInstance> {
                        TdmNormerHusdyr* husdyr = a.As<TdmNormerHusdyr>(EvSlot::dmNormerHusdyr);

@@ -32,19 +32,23 @@ std::string Joins(const std::vector<std::pair<const char*, const char*>>& joins)
     return s;
 }
 
-const std::string kWhere = " WHERE " + ThreeLatestPeriodsCondition("tbl_periode", "par_Slutdato", "par_per_med_id");
+const std::string kWhere =
+    " WHERE " + ThreeLatestPeriodsCondition("tbl_periode", "par_Slutdato", "par_per_med_id");
 const std::string kOrder = " ORDER BY " + ThreeLatestPeriodsOrder("tbl_periode");
 
 std::string StaldMarkSql() {
-    std::string s = "SELECT tbl_periode.f_per_id, tbl_periode.f_per_periode_start, tbl_periode.f_per_periode_slut";
+    std::string s =
+        "SELECT tbl_periode.f_per_id, tbl_periode.f_per_periode_start, tbl_periode.f_per_periode_slut";
     s += AllNutrients("f_bek_besaetnforsk_kg_") + ", f_bek_antal_de_ialt";
     s += AllNutrients("f_gok_kg_") + AllNutrients("f_fok_kg_") + AllNutrients("f_sdk_solgt_kg_");
-    s += AllNutrients("f_smk_kg_") + AllNutrients("f_sek_kg_") + AllNutrients("f_stk_kg_", 6) + ", f_stk_zn_kg";
-    s += ", f_rek_n_oversk_mark_kg_pr_ha" + AllNutrients("f_kok_husdg_kg_") + AllNutrients("f_kok_anden_org_goedn_kg_");
-    for (const char* stem : {"f_sok_husdg_solgt_kg_", "f_sok_husdg_start_beh_kg_", "f_sok_husdg_start_jordb_kg_",
-                             "f_sok_husdg_slut_beh_kg_", "f_sok_and_org_solgt_kg_", "f_sok_and_org_start_beh_kg_",
-                             "f_sok_and_org_slut_beh_kg_", "f_sok_and_org_start_jord_kg_",
-                             "f_sok_and_org_slut_jord_kg_"}) {
+    s += AllNutrients("f_smk_kg_") + AllNutrients("f_sek_kg_") + AllNutrients("f_stk_kg_", 6) +
+         ", f_stk_zn_kg";
+    s += ", f_rek_n_oversk_mark_kg_pr_ha" + AllNutrients("f_kok_husdg_kg_") +
+         AllNutrients("f_kok_anden_org_goedn_kg_");
+    for (const char* stem :
+         {"f_sok_husdg_solgt_kg_", "f_sok_husdg_start_beh_kg_", "f_sok_husdg_start_jordb_kg_",
+          "f_sok_husdg_slut_beh_kg_", "f_sok_and_org_solgt_kg_", "f_sok_and_org_start_beh_kg_",
+          "f_sok_and_org_slut_beh_kg_", "f_sok_and_org_start_jord_kg_", "f_sok_and_org_slut_jord_kg_"}) {
         s += AllNutrients(stem);
     }
     s += AllNutrients("f_khk_udbragt_mgd_kg_") + AllNutrients("f_uhk_kg_", 7, "_udbragt_hsdg");
@@ -87,10 +91,11 @@ std::string StaldMarkSql() {
 }
 
 std::string StaldOgMark2Sql() {
-    std::string s = "SELECT tbl_periode.f_per_id, tbl_periode.f_per_periode_start, tbl_periode.f_per_periode_slut";
+    std::string s =
+        "SELECT tbl_periode.f_per_id, tbl_periode.f_per_periode_start, tbl_periode.f_per_periode_slut";
     s += AllNutrients("f_sok_husdg_slut_jordb_kg_") + AllNutrients("f_kfk_opfodret_kg_") +
-         AllNutrients("f_kgk_opfodret_kg_") + AllNutrients("f_sdk_tilvaekst_kg_") + AllNutrients("f_fok_kg_") +
-         ", f_amh_kg_n";
+         AllNutrients("f_kgk_opfodret_kg_") + AllNutrients("f_sdk_tilvaekst_kg_") +
+         AllNutrients("f_fok_kg_") + ", f_amh_kg_n";
     s += " FROM " + Joins({{"tbl_salg_beh_org_goedn_kons", "f_sok_per_id"},
                            {"tbl_koeb_beh_foder_halm_kons", "f_kfk_per_id"},
                            {"tbl_koeb_beh_grovfoder_kons", "f_kgk_periode_id"},
@@ -110,12 +115,15 @@ TReal Real(const TDataSet& ds, const std::string& name) {
     return v.IsNull() ? TReal() : TReal(v.AsFloat());
 }
 
-double RealOrZero(const TDataSet& ds, const std::string& name) { return Real(ds, name).value_or(0); }
-int32_t IntOrZero(const TDataSet& ds, const std::string& name) { return Kg(ds, name).value_or(0); }
+double RealOrZero(const TDataSet& ds, const std::string& name) {
+    return Real(ds, name).value_or(0);
+}
+int32_t IntOrZero(const TDataSet& ds, const std::string& name) {
+    return Kg(ds, name).value_or(0);
+}
 
 // Runs a kept look-up with its parameters set and hands each row to f; closed again in any case.
-template <class F>
-void EachRow(TDAOQuery& q, F&& f) {
+template <class F> void EachRow(TDAOQuery& q, F&& f) {
     q.Close();
     q.Open();
     try {
@@ -193,16 +201,19 @@ TdmUdskrifterStaldOgMark::TdmUdskrifterStaldOgMark(TDAODatabase& dbEvEjendom, TD
     : session_(session), normerHusdyr_(normerHusdyr) {
     StaldMarkUdskrift.Wire(dbEvEjendom, StaldMarkSql());
     StaldOgMarkUdskrift2.Wire(dbEvEjendom, StaldOgMark2Sql());
-    Besaetningsdata.Wire(dbEvEjendom,
-                         "SELECT tbl_besaetning_detail.f_bed_antal_de, tbl_besaetning_detail.f_bed_hsa_id, "
-                         "tbl_besaetning_detail.f_bed_sta_id, tbl_besaetning_detail.f_bed_andel_aar_paa_graes_pct, "
-                         "tbl_periode.f_per_id FROM tbl_periode LEFT JOIN tbl_besaetning_detail ON "
-                         "tbl_periode.f_per_id = tbl_besaetning_detail.f_bed_per_id" +
-                             kWhere + kOrder + ", tbl_besaetning_detail.f_bed_id");
+    Besaetningsdata.Wire(
+        dbEvEjendom,
+        "SELECT tbl_besaetning_detail.f_bed_antal_de, tbl_besaetning_detail.f_bed_hsa_id, "
+        "tbl_besaetning_detail.f_bed_sta_id, tbl_besaetning_detail.f_bed_andel_aar_paa_graes_pct, "
+        "tbl_periode.f_per_id FROM tbl_periode LEFT JOIN tbl_besaetning_detail ON "
+        "tbl_periode.f_per_id = tbl_besaetning_detail.f_bed_per_id" +
+            kWhere + kOrder + ", tbl_besaetning_detail.f_bed_id");
     Husdyrart.Wire(dbEvNormer, "SELECT f_hsa_id" + AllNutrients("f_hsa_kg_", 7, "_pr_de_ab_dyr") +
                                    " FROM tbl_norm_husdyrart");
-    StaldOgLagertabNorm.Wire(dbEvNormer, "SELECT f_sta_id, f_sta_stald_lager_tab_pct FROM tbl_norm_staldsystem");
-    for (TEvChain* c : {&StaldMarkUdskrift, &StaldOgMarkUdskrift2, &Besaetningsdata, &Husdyrart, &StaldOgLagertabNorm}) {
+    StaldOgLagertabNorm.Wire(dbEvNormer,
+                             "SELECT f_sta_id, f_sta_stald_lager_tab_pct FROM tbl_norm_staldsystem");
+    for (TEvChain* c :
+         {&StaldMarkUdskrift, &StaldOgMarkUdskrift2, &Besaetningsdata, &Husdyrart, &StaldOgLagertabNorm}) {
         c->ApplyAfterPost();
     }
     for (TClientDataSet* c : {&cdsStaldMarkUdskrift, &cdsStaldOgMarkUdskrift2, &cdsBesaetningsdata}) {
@@ -213,7 +224,9 @@ TdmUdskrifterStaldOgMark::TdmUdskrifterStaldOgMark(TDAODatabase& dbEvEjendom, TD
         // The livestock-line sums follow the rows just read.
         qryTidPaaGraes.Close();
     };
-    cdsStaldOgMarkUdskrift2.BeforeOpen = [this](TDataSet&) { PeriodParams(cdsStaldOgMarkUdskrift2.Params, session_); };
+    cdsStaldOgMarkUdskrift2.BeforeOpen = [this](TDataSet&) {
+        PeriodParams(cdsStaldOgMarkUdskrift2.Params, session_);
+    };
 
     TClientDataSet& b = cdsBesaetningsdata;
     for (int i = 0; i < 7; ++i) {
@@ -225,7 +238,8 @@ TdmUdskrifterStaldOgMark::TdmUdskrifterStaldOgMark(TDAODatabase& dbEvEjendom, TD
         lf.LookupResultField = "f_hsa_kg_" + x + "_pr_de_ab_dyr";
     }
     for (int i = 0; i < 7; ++i) {
-        b.AddField<TFloatField>(std::string("cf_bed_reftal_") + kNutrientSuffixes[i], TFieldKind::fkInternalCalc);
+        b.AddField<TFloatField>(std::string("cf_bed_reftal_") + kNutrientSuffixes[i],
+                                TFieldKind::fkInternalCalc);
     }
     b.BeforeOpen = [this](TDataSet&) {
         PeriodParams(cdsBesaetningsdata.Params, session_);
@@ -259,11 +273,13 @@ TdmUdskrifterStaldOgMark::TdmUdskrifterStaldOgMark(TDAODatabase& dbEvEjendom, TD
     Keep(qryUdnyttelsesKrav_, dbEvEjendom,
          "SELECT f_bed_antal_de, f_bed_sta_id FROM tbl_besaetning_detail WHERE f_bed_per_id = :per_id");
     Keep(qryStaldsystemVirkningsProcent_, dbEvNormer,
-         "SELECT f_sta_n_virkning_aar1_pct, f_sta_n_virkning_aar2_pct FROM tbl_norm_staldsystem WHERE f_sta_id = "
+         "SELECT f_sta_n_virkning_aar1_pct, f_sta_n_virkning_aar2_pct FROM tbl_norm_staldsystem WHERE "
+         "f_sta_id = "
          ":sta_id");
     Keep(qryOrganiskGoedningDetail_, dbEvEjendom,
          "SELECT f_kod_indkoebt_maengde_ton, f_kod_kg_n_pr_de, f_kod_kg_n_pr_ton, f_kod_kg_p_pr_ton, "
-         "f_kod_kg_k_pr_ton, f_kod_org_id FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_goedningsgruppe = "
+         "f_kod_kg_k_pr_ton, f_kod_org_id FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_goedningsgruppe "
+         "= "
          ":goedningsgruppe AND f_kod_per_id = :per_id ORDER BY f_kod_id");
     Keep(qryOrganiskGoedningVirkningsProcent_, dbEvNormer,
          "SELECT f_org_n_virkning_aar1_pct, f_org_n_virkning_aar2_pct FROM tbl_norm_organisk_goedntype WHERE "
@@ -275,7 +291,8 @@ TdmUdskrifterStaldOgMark::TdmUdskrifterStaldOgMark(TDAODatabase& dbEvEjendom, TD
     Keep(qryOrganiskGoedningKons_, dbEvEjendom,
          "SELECT f_kok_anden_org_goedn_kg_n, f_kok_anden_org_goedn_kg_p, f_kok_anden_org_goedn_kg_k FROM "
          "tbl_koeb_organisk_goedning_kons WHERE f_kok_per_id = :per_id");
-    Keep(qryBesaetningKons_, dbEvEjendom, "SELECT f_bek_antal_de_ialt FROM tbl_besaetning_kons WHERE f_bek_per_id = :per_id");
+    Keep(qryBesaetningKons_, dbEvEjendom,
+         "SELECT f_bek_antal_de_ialt FROM tbl_besaetning_kons WHERE f_bek_per_id = :per_id");
 }
 
 TdmUdskrifterStaldOgMark::~TdmUdskrifterStaldOgMark() {
@@ -395,8 +412,10 @@ balance::TBalancePeriod TdmUdskrifterStaldOgMark::Period(int periodRow) {
     return p;
 }
 
-#define KV_BALANCE_FIGURE(type, name)                                                                                  \
-    type TdmUdskrifterStaldOgMark::name(int periodRow) { return balance::name(Period(periodRow)); }
+#define KV_BALANCE_FIGURE(type, name)                                                                        \
+    type TdmUdskrifterStaldOgMark::name(int periodRow) {                                                     \
+        return balance::name(Period(periodRow));                                                             \
+    }
 KV_BALANCE_FIGURE(int32_t, AegSolgt)
 KV_BALANCE_FIGURE(int32_t, DyrIndkoebt)
 KV_BALANCE_FIGURE(int32_t, DyrSolgt)
@@ -455,17 +474,21 @@ void TdmUdskrifterStaldOgMark::PeriodeSlutTekst(int periodRow, std::string& text
 }
 
 TDateTime TdmUdskrifterStaldOgMark::PeriodeStartDato(int periodRow) {
-    return GoToRow(cdsStaldMarkUdskrift, periodRow) ? cdsStaldMarkUdskrift.FieldByName("f_per_periode_start").AsDateTime()
-                                                    : TDateTime(0);
+    return GoToRow(cdsStaldMarkUdskrift, periodRow)
+               ? cdsStaldMarkUdskrift.FieldByName("f_per_periode_start").AsDateTime()
+               : TDateTime(0);
 }
 
 TDateTime TdmUdskrifterStaldOgMark::PeriodeSlutDato(int periodRow) {
-    return GoToRow(cdsStaldMarkUdskrift, periodRow) ? cdsStaldMarkUdskrift.FieldByName("f_per_periode_slut").AsDateTime()
-                                                    : TDateTime(0);
+    return GoToRow(cdsStaldMarkUdskrift, periodRow)
+               ? cdsStaldMarkUdskrift.FieldByName("f_per_periode_slut").AsDateTime()
+               : TDateTime(0);
 }
 
 int TdmUdskrifterStaldOgMark::PeriodeId(int periodRow) {
-    return GoToRow(cdsStaldMarkUdskrift, periodRow) ? int(cdsStaldMarkUdskrift.FieldByName("f_per_id").AsInteger()) : 0;
+    return GoToRow(cdsStaldMarkUdskrift, periodRow)
+               ? int(cdsStaldMarkUdskrift.FieldByName("f_per_id").AsInteger())
+               : 0;
 }
 
 std::vector<balance::TLivestockLine> TdmUdskrifterStaldOgMark::FilterLivestock(int periodeId) {
@@ -543,7 +566,8 @@ double TdmUdskrifterStaldOgMark::ReftalStaldPrDE(int periodRow) {
             n.FieldByName(std::string("f_hsasta_kg_") + kNutrientSuffixes[Naeringsstof] + "_pr_DE_ab_lager");
         std::size_t i = 0;
         for (b.First(); !b.Eof() && i < lines.size(); b.Next(), ++i) {
-            const Variant hsa = b.FieldByName("f_bed_hsa_id").Value(), sta = b.FieldByName("f_bed_sta_id").Value();
+            const Variant hsa = b.FieldByName("f_bed_hsa_id").Value(),
+                          sta = b.FieldByName("f_bed_sta_id").Value();
             if (const TRecord* norm = ValidNorm(n, hsa, sta, start, end)) {
                 const Variant kg = n.ValueOf(column, *norm);
                 lines[i].NormAbLager = kg.IsNull() ? TReal() : TReal(kg.AsFloat());
@@ -558,7 +582,9 @@ double TdmUdskrifterStaldOgMark::ReftalStaldPrDE(int periodRow) {
 }
 
 double TdmUdskrifterStaldOgMark::NVirkningPct(int kind, int id) {
-    TDAOQuery* q = kind == 0 ? &qryStaldsystemVirkningsProcent_ : kind == 1 ? &qryOrganiskGoedningVirkningsProcent_ : nullptr;
+    TDAOQuery* q = kind == 0   ? &qryStaldsystemVirkningsProcent_
+                   : kind == 1 ? &qryOrganiskGoedningVirkningsProcent_
+                               : nullptr;
     if (!q) {
         return 0;
     }
