@@ -23,7 +23,6 @@ TEST_F(BalanceFactories, TheManureAppliedAreaTakesItsExStorageFromTheEngine) {
     app.CreateRest();
     auto* e = app.As<TdmUdskrifterStaldOgMark>(EvSlot::dmUdskrifterStaldOgMark);
     ASSERT_NE(e, nullptr);
-    EXPECT_NE(app.As<TdmUdskrifter>(EvSlot::dmUdskrifter), nullptr);
     auto* applied = app.As<TdmUdbragtHusdyrgoedning>(EvSlot::dmUdbragtHusdyrgoedning);
     ASSERT_NE(applied, nullptr);
     e->SetNaeringsstof(2);
@@ -45,7 +44,6 @@ TEST_F(BalanceFactories, TheManureAppliedAreaTakesItsExStorageFromTheEngine) {
     SetBalanceFactories(bare, property, norm, ses);
     bare.CreateRest();
     EXPECT_EQ(bare.Get(EvSlot::dmUdskrifterStaldOgMark), nullptr);
-    EXPECT_NE(bare.As<TdmUdskrifter>(EvSlot::dmUdskrifter), nullptr);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "evledger/balances/dm_udskrifter.h"
+#include "evledger/balances/farm_gate_dataset.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ TEST_F(FarmGateTest, OneRowPerPeriodNewestFirstWithItsTotals) {
 TEST_F(FarmGateTest, TheFieldsInTheirOrderAndTypes) {
     TClientDataSet& c = udskrifter->cdsNSBedriftUdskrift;
     c.Open();
-    const std::vector<std::string>& columns = TdmUdskrifter::Columns();
+    const std::vector<std::string>& columns = TFarmGateDataset::Columns();
     ASSERT_EQ(c.FieldCount(), int(columns.size()) + 7);
     EXPECT_EQ(columns.size(), 3u + 5 + 8 + 1 + 28 * 7 + 1 + 2 * 5 + 3);
     for (std::size_t i = 0; i < columns.size(); ++i) {
