@@ -9,7 +9,8 @@ namespace kv {
 void BalanceFixture::SetUp() {
     RegistrationFixture::SetUp();
     norms = std::make_unique<TEvNormModules>(dbEvNormer, session);
-    engine = std::make_unique<TdmUdskrifterStaldOgMark>(dbEvEjendom, dbEvNormer, session, norms->dmNormerHusdyr);
+    engine =
+        std::make_unique<TdmUdskrifterStaldOgMark>(dbEvEjendom, dbEvNormer, session, norms->dmNormerHusdyr);
     udskrifter = std::make_unique<TFarmGateDataset>(dbEvEjendom, [this]() -> TEvSession& { return session; });
 }
 

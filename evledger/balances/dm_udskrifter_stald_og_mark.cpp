@@ -105,14 +105,20 @@ std::string StaldOgMark2Sql() {
     return s + kWhere + kOrder;
 }
 
+// A column as the figures read it: NULL, and the missing-value marker some rows hold in its
+// place, are both no value. The integer fields hold 32-bit values only (the dataset refuses
+// others as it opens).
 TKg Kg(const TDataSet& ds, const std::string& name) {
     const Variant v = ds.FieldByName(name).Value();
-    return v.IsNull() ? TKg() : TKg(int32_t(v.AsInt()));
+    if (v.IsNull() || v.AsInt() == MissingInt) {
+        return {};
+    }
+    return TKg(int32_t(v.AsInt()));
 }
 
 TReal Real(const TDataSet& ds, const std::string& name) {
     const Variant v = ds.FieldByName(name).Value();
-    return v.IsNull() ? TReal() : TReal(v.AsFloat());
+    return v.IsNull() || IsMissingFloat(v.AsFloat()) ? TReal() : TReal(v.AsFloat());
 }
 
 double RealOrZero(const TDataSet& ds, const std::string& name) {

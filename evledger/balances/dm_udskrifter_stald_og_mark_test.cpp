@@ -286,6 +286,27 @@ TEST_F(BalanceEngineTest, ManureExStorageOfAPeriodIsReadFreshAndLeavesTheDataset
     }
 }
 
+TEST_F(BalanceEngineTest, MarkersReadAsNoValueAndOversizedValuesAreRefused) {
+    WorkedExample(period1);
+    Exec(dbEvEjendom, "UPDATE tbl_salg_maelk_kons SET f_smk_kg_n = :p1", {Variant::Int(MissingInt)});
+    Exec(dbEvEjendom, "UPDATE tbl_areal SET f_are_dyrket_ha = :p1", {Variant::Float(MissingFloat)});
+    TdmUdskrifterStaldOgMark& e = *engine;
+    e.OpenDataSets();
+    EXPECT_EQ(e.MaelkSolgt(1), MissingInt);
+    EXPECT_EQ(e.HusdyrgoedningAbDyr(1), 15200 + 3000);
+    EXPECT_TRUE(IsMissingFloat(e.DyrketAreal(1)));
+    EXPECT_TRUE(IsMissingFloat(e.OverskudPrHa(1)));
+    e.CloseDataSets();
+    // A total that no 32-bit figure holds is refused by name as the datasets open, not cut.
+    Exec(dbEvEjendom, "UPDATE tbl_salg_maelk_kons SET f_smk_kg_n = 4294970296");
+    try {
+        e.OpenDataSets();
+        FAIL() << "read a cut value";
+    } catch (const EDatabaseError& err) {
+        EXPECT_NE(std::string(err.what()).find("f_smk_kg_n"), std::string::npos) << err.what();
+    }
+}
+
 TEST_F(BalanceEngineTest, BadInputReachesTheCallerWithSqlitesMessageAndNothingIsWritten) {
     WorkedExample(period1);
     WorkedNorms();
