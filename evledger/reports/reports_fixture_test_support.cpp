@@ -1,5 +1,6 @@
 #include "evledger/reports/reports_fixture_test_support.h"
 
+#include "evledger/balances/balance_factories.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/registration/area_factories.h"
 #include "evledger/registration/feed_area_factories.h"
@@ -25,6 +26,7 @@ void ReportsFixture::SetUp() {
     SetNormFactories(app, normDb, sessionOf);
     SetAreaFactories(app, propertyDb, sessionOf);
     SetFeedAreaFactories(app, propertyDb, sessionOf);
+    SetBalanceFactories(app, propertyDb, normDb, sessionOf);
     app.SetFactory(EvSlot::dmUdskrifter,
                    [](TEvApplication& a) -> std::unique_ptr<TEvInstance> { return std::make_unique<TdmUdskrifter>(a); });
     app.onError = [this](const std::string& t) { messages.push_back("oprettelse: " + t); };
