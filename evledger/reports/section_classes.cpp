@@ -1,7 +1,9 @@
 // One line per section class, sorted by class name; a section's header sorted among the includes.
 #include "evledger/reports/section_classes.h"
 
+#include "evledger/reports/qr_ev_datagrundlag.h"
 #include "evledger/reports/qr_ev_forside.h"
+#include "evledger/reports/qr_ev_statements.h"
 
 namespace kv {
 
@@ -17,7 +19,10 @@ const TSectionFactory* TSectionClasses::Find(const std::string& className) const
 const TSectionClasses& RegisteredSectionClasses() {
     static const TSectionClasses classes = [] {
         TSectionClasses c;
+        c.Add<TqrEvDatagrundlagOgRegnskabspraksis>("TqrEvDatagrundlagOgRegnskabspraksis");
+        c.Add<TqrEvEksternErklaering>("TqrEvEksternErklaering");
         c.Add<TqrEvForside>("TqrEvForside");
+        c.Add<TqrEvLandmandensRedegoerelse>("TqrEvLandmandensRedegoerelse");
         return c;
     }();
     return classes;

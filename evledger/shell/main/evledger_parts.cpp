@@ -22,6 +22,8 @@
 #include "evledger/registration/area_totals.h"
 #include "evledger/registration/feed_area_factories.h"
 #include "evledger/registration/pages/area_page_registry.h"
+#include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
+#include "evledger/reports/dm_udskrifter.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/ev_instances.h"
 #include "evledger/shell/forms/child_detail_form.h"
@@ -258,6 +260,13 @@ void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
         }
         return std::make_unique<TdmOversaettelse>(*dm);
     });
+    // The ordering dialog of the printed accounts, on the report module (made below).
+    registries.ReportDialog = [](TfrmEvMain& m) {
+        if (auto* reports = m.App().As<TdmUdskrifter>(EvSlot::dmUdskrifter)) {
+            TfrmUdskriftBestilBasis dialog(&m, *reports, m.Session);
+            dialog.ShowModalDialog();
+        }
+    };
     // The structure upgrade with its status window.
     registries.StructureUpgrade = [](TfrmEvMain& main, bool norms, int from, int to) {
         TdmEvMain* dm = main.dmEvMain();
