@@ -1,0 +1,26 @@
+// One line per section class, sorted by class name; a section's header sorted among the includes.
+#include "evledger/reports/section_classes.h"
+
+#include "evledger/reports/qr_ev_forside.h"
+
+namespace kv {
+
+void TSectionClasses::Add(const std::string& className, TSectionFactory factory) {
+    factories_[className] = std::move(factory);
+}
+
+const TSectionFactory* TSectionClasses::Find(const std::string& className) const {
+    const auto it = factories_.find(className);
+    return it == factories_.end() ? nullptr : &it->second;
+}
+
+const TSectionClasses& RegisteredSectionClasses() {
+    static const TSectionClasses classes = [] {
+        TSectionClasses c;
+        c.Add<TqrEvForside>("TqrEvForside");
+        return c;
+    }();
+    return classes;
+}
+
+} // namespace kv
