@@ -16,8 +16,6 @@ class TqrEvArealOgProduktion : public TqrEv {
 public:
     explicit TqrEvArealOgProduktion(TReportEnvironment& env);
 
-    static constexpr const char* InstanceName = "qrEvArealOgProduktion";
-
     void AfterOutput() override;
 
 protected:

@@ -15,8 +15,6 @@ class TqrEnergi : public TqrEv {
 public:
     explicit TqrEnergi(TReportEnvironment& env);
 
-    static constexpr const char* InstanceName = "qrEnergi";
-
     void AfterOutput() override;
 
 protected:

@@ -21,8 +21,6 @@ class TqrTekniskeAnlaeg : public TqrEv {
 public:
     explicit TqrTekniskeAnlaeg(TReportEnvironment& env);
 
-    static constexpr const char* InstanceName = "qrTekniskeAnlaeg";
-
     // The six datasets back in the open or closed state they had before the section ran.
     void AfterOutput() override;
 

@@ -15,8 +15,6 @@ class TqrEvPesticider : public TqrEv {
 public:
     explicit TqrEvPesticider(TReportEnvironment& env);
 
-    static constexpr const char* InstanceName = "qrEvPesticider";
-
 protected:
     void QuickRepBeforePrint(bool& printReport) override;
 

@@ -12,8 +12,6 @@ class TqrAffald : public TqrEv {
 public:
     explicit TqrAffald(TReportEnvironment& env);
 
-    static constexpr const char* InstanceName = "qrAffald";
-
 private:
     // Type, storage, disposal, amount, unit.
     std::array<report::Memo*, 5> memos_{};

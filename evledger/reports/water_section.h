@@ -14,8 +14,6 @@ class TqrVand : public TqrEv {
 public:
     explicit TqrVand(TReportEnvironment& env);
 
-    static constexpr const char* InstanceName = "qrVand";
-
 protected:
     void QuickRepBeforePrint(bool& printReport) override;
 
