@@ -369,7 +369,11 @@ void TqrEvPesticider::FillCropTreatmentIndex() {
     const char* const goal[4] = {"f_pbd_Maal_ukrudt", "f_pbd_Maal_sygdomme", "f_pbd_Maal_skadedyr",
                                  "f_pbd_Maal_vaekstreg"};
     for (d.First(); !d.Eof(); d.Next()) {
-        cropMemos_[0]->lines.push_back(d.FieldByName("lf_pbd_afgroede").AsString());
+        // The crop by its norm id, also when its norm is no longer valid.
+        const auto crop = NormRowById(Env().dmEvMain().dbEvNormer,
+                                      "SELECT f_afg_afgroede FROM tbl_norm_afgroeder WHERE f_afg_id = :id",
+                                      d.FieldByName("f_pbd_afg_id").Value());
+        cropMemos_[0]->lines.push_back(crop ? crop->front().AsString() : std::string());
         cropMemos_[1]->lines.push_back(IndexText(d.FieldByName("f_pbd_areal_ha"), fs));
         double sumBI = 0, sumGoal = 0;
         for (std::size_t g = 0; g < 4; ++g) {
