@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "evledger/balances/balance_factories.h"
 #include "evledger/import/pages/frm_ejendom.h"
 #include "evledger/import/pages/frm_ejendom_udlaes_dest.h"
 #include "evledger/import/xferev_library.h"
@@ -330,6 +331,25 @@ void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
                 throw Exception("dmEvMain mangler");
             }
             return dm->dbEvEjendom;
+        },
+        [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
+    // The farm-gate dataset and the balance engine, which the reports and the manure-applied area
+    // read.
+    SetBalanceFactories(
+        app,
+        [](TEvApplication& a) -> TDAODatabase& {
+            auto* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);
+            if (!dm) {
+                throw Exception("dmEvMain mangler");
+            }
+            return dm->dbEvEjendom;
+        },
+        [](TEvApplication& a) -> TDAODatabase& {
+            auto* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);
+            if (!dm) {
+                throw Exception("dmEvMain mangler");
+            }
+            return dm->dbEvNormer;
         },
         [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
     SetFeedAreaFactories(
