@@ -95,7 +95,6 @@ std::string CapacityText(const TField& capacity, const std::string& unit, const 
 
 TqrTekniskeAnlaeg::TqrTekniskeAnlaeg(TReportEnvironment& env) : TqrEv(env, "TqrTekniskeAnlaeg", "Tekniske anlæg") {
     const double width = Report.PrintableWidth();
-    QRBand1.height = Px(48);
     section::TextBand(*this, QRBand1, "cbIndledning", "f_per_bem_teknanl_indledning", section::TextPrint::Always);
 
     ReportBand* last = nullptr;
