@@ -1,13 +1,13 @@
 // One line per section class, sorted by class name; a section's header sorted among the includes.
 #include "evledger/reports/section_classes.h"
 
-#include "evledger/reports/area_production_section.h"
-#include "evledger/reports/energy_section.h"
-#include "evledger/reports/installations_section.h"
-#include "evledger/reports/pesticide_section.h"
+#include "evledger/reports/qr_affald.h"
+#include "evledger/reports/qr_energi.h"
+#include "evledger/reports/qr_ev_areal_og_produktion.h"
 #include "evledger/reports/qr_ev_forside.h"
-#include "evledger/reports/waste_section.h"
-#include "evledger/reports/water_section.h"
+#include "evledger/reports/qr_ev_pesticider.h"
+#include "evledger/reports/qr_tekniske_anlaeg.h"
+#include "evledger/reports/qr_vand.h"
 
 namespace kv {
 

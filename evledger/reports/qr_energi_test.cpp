@@ -1,4 +1,4 @@
-#include "evledger/reports/energy_section.h"
+#include "evledger/reports/qr_energi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The pesticide section.
-#include "evledger/reports/pesticide_section.h"
+#include "evledger/reports/qr_ev_pesticider.h"
 
 #include "evledger/registration/dm_pesticider_aktivstof.h"
 #include "evledger/registration/dm_pesticider_behandlingsindex.h"

@@ -1,5 +1,5 @@
 // The energy section.
-#include "evledger/reports/energy_section.h"
+#include "evledger/reports/qr_energi.h"
 
 #include "evledger/registration/dm_areal_og_produktion.h"
 #include "evledger/registration/dm_besaetning.h"

@@ -1,4 +1,4 @@
-#include "evledger/reports/area_production_section.h"
+#include "evledger/reports/qr_ev_areal_og_produktion.h"
 
 #include <gtest/gtest.h>
 

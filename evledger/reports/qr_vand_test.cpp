@@ -1,4 +1,4 @@
-#include "evledger/reports/water_section.h"
+#include "evledger/reports/qr_vand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The area and production section.
-#include "evledger/reports/area_production_section.h"
+#include "evledger/reports/qr_ev_areal_og_produktion.h"
 
 #include "evledger/registration/dm_areal_og_produktion.h"
 #include "evledger/registration/dm_besaetning.h"

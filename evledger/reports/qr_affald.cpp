@@ -1,5 +1,5 @@
 // The waste section.
-#include "evledger/reports/waste_section.h"
+#include "evledger/reports/qr_affald.h"
 
 #include "evledger/registration/dm_affald.h"
 #include "evledger/reports/report_environment.h"

@@ -1,5 +1,5 @@
 // The water section.
-#include "evledger/reports/water_section.h"
+#include "evledger/reports/qr_vand.h"
 
 #include "evledger/registration/dm_vand_markvanding.h"
 #include "evledger/registration/dm_vand_stald_mark.h"

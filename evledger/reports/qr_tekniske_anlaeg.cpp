@@ -1,5 +1,5 @@
 // The technical installations section.
-#include "evledger/reports/installations_section.h"
+#include "evledger/reports/qr_tekniske_anlaeg.h"
 
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/registration/dm_tekniske_anlaeg.h"

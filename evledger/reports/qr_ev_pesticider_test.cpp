@@ -1,4 +1,4 @@
-#include "evledger/reports/pesticide_section.h"
+#include "evledger/reports/qr_ev_pesticider.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "evledger/reports/waste_section.h"
+#include "evledger/reports/qr_affald.h"
 
 #include <gtest/gtest.h>
 

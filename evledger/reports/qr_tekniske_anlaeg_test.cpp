@@ -1,4 +1,4 @@
-#include "evledger/reports/installations_section.h"
+#include "evledger/reports/qr_tekniske_anlaeg.h"
 
 #include <gtest/gtest.h>
 
