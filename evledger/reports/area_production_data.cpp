@@ -1,8 +1,8 @@
 // The area and production section's lists.
 #include "evledger/reports/area_production_data.h"
 
-#include "platform/date_time.h"
 #include "evledger/reports/report_numbers.h"
+#include "platform/date_time.h"
 
 #include <algorithm>
 
@@ -71,7 +71,8 @@ TAreaRows BuildCropRows(TDataSet& crops, const TAreaColumns& columns, const TCro
         }
         const std::optional<TCropNorm> crop = norm(crops.FieldByName("f_agr_afg_id").Value());
         const std::string label = crop ? crop->Name : std::string();
-        const bool known = std::any_of(rows.begin(), rows.end(), [&](const TAreaRow& r) { return r.Label == label; });
+        const bool known =
+            std::any_of(rows.begin(), rows.end(), [&](const TAreaRow& r) { return r.Label == label; });
         TAreaRow& row = RowOf(rows, label);
         if (!known) {
             row.Unit = crop ? crop->Unit : std::string();
@@ -84,7 +85,7 @@ TAreaRows BuildCropRows(TDataSet& crops, const TAreaColumns& columns, const TCro
 }
 
 std::array<TAreaRows, ReportColumns> BuildLivestockRows(TDataSet& livestock, const TAreaColumns& columns,
-                                                         const TAnimalName& name) {
+                                                        const TAnimalName& name) {
     std::array<TAreaRows, ReportColumns> lists;
     for (livestock.First(); !livestock.Eof(); livestock.Next()) {
         const int column = ColumnOf(columns, livestock);

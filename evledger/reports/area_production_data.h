@@ -50,7 +50,7 @@ TAreaRows BuildCropRows(TDataSet& crops, const TAreaColumns& columns, const TCro
 // Per column the animal kinds of that column's period, animals summed. Rows of a period that is
 // not shown are left out.
 std::array<TAreaRows, ReportColumns> BuildLivestockRows(TDataSet& livestock, const TAreaColumns& columns,
-                                                         const TAnimalName& name);
+                                                        const TAnimalName& name);
 
 // The livestock memos: the names in order of first appearance (column 1's kinds first), and per
 // column the animals at the name's line ("%2.0n"; empty where 0). Only the shown columns count.

@@ -26,6 +26,8 @@ void WalkPeriodColumns(TDataSet& ds, const std::function<void(int column, bool f
     }
 }
 
-double ValueOrZero(const TDataSet& ds, const char* field) { return ds.FieldByName(field).AsFloat(); }
+double ValueOrZero(const TDataSet& ds, const char* field) {
+    return ds.FieldByName(field).AsFloat();
+}
 
 } // namespace kv

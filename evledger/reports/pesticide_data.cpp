@@ -31,7 +31,9 @@ std::string HazardClassText(const std::string& first, const std::string& second)
     return first.empty() ? second : first;
 }
 
-std::string ProductUnitText(const std::string& unit) { return unit == "tablet" ? "tabl." : unit; }
+std::string ProductUnitText(const std::string& unit) {
+    return unit == "tablet" ? "tabl." : unit;
+}
 
 TPesticideData ReadPesticideData(TDataSet& ds, int currentPeriodId, const TProductNormLookup& norm) {
     TPesticideData data;
@@ -85,11 +87,12 @@ TIndexColumn ReadIndexColumn(TDataSet& ds, const TGlyphosateTarget& target, cons
     auto text = [&](const char* field) { return IndexText(ds.FieldByName(field), fs); };
     c.StartText = DateToStr(ds.FieldByName("f_per_periode_start").AsDateTime(), fs);
     c.EndText = DateToStr(ds.FieldByName("f_per_periode_slut").AsDateTime(), fs);
-    const char* const bi[] = {"f_pbk_sumBI_ukrudt",    "f_pbk_sumBI_sygdomme", "f_pbk_sumBI_skadedyr",
+    const char* const bi[] = {"f_pbk_sumBI_ukrudt",    "f_pbk_sumBI_sygdomme",  "f_pbk_sumBI_skadedyr",
                               "f_pbk_sumBI_vaekstreg", "f_pbk_BI_ialt_Bedrift", "f_pbd_kvik_BI",
                               "f_pbk_sumBI_incl_Kvik"};
-    const char* const goal[] = {"f_pbk_sumMaal_ukrudt",    "f_pbk_sumMaal_sygdomme",  "f_pbk_sumMaal_skadedyr",
-                                "f_pbk_sumMaal_vaekstreg", "f_pbk_Maal_ialt_Bedrift", nullptr,
+    const char* const goal[] = {"f_pbk_sumMaal_ukrudt",    "f_pbk_sumMaal_sygdomme",
+                                "f_pbk_sumMaal_skadedyr",  "f_pbk_sumMaal_vaekstreg",
+                                "f_pbk_Maal_ialt_Bedrift", nullptr,
                                 "f_pbk_sumMaal_incl_Kvik"};
     for (std::size_t i = 0; i < 7; ++i) {
         c.BI[i] = text(bi[i]);

@@ -32,7 +32,8 @@ TqrAffald::TqrAffald(TReportEnvironment& env) : TqrEv(env, "TqrAffald", "Affald"
     for (std::size_t i = 0; i < memos_.size(); ++i) {
         const auto& c = columns[i];
         if (*c.title != '\0') {
-            section::Text(waste, std::string("qrl") + (c.memo + 3), c.left, 8, c.width, c.title, true, c.align);
+            section::Text(waste, std::string("qrl") + (c.memo + 3), c.left, 8, c.width, c.title, true,
+                          c.align);
         }
         memos_[i] = &section::ColumnMemo(waste, c.memo, c.left, 8 + RowHeight + 1, c.width, c.align);
     }
@@ -65,7 +66,8 @@ TqrAffald::TqrAffald(TReportEnvironment& env) : TqrEv(env, "TqrAffald", "Affald"
             memos_[4]->lines.push_back(l.Unit);
         }
     };
-    section::TextBand(*this, waste, "cbAfslutning", "f_per_bem_affald_afslutning", section::TextPrint::Always);
+    section::TextBand(*this, waste, "cbAfslutning", "f_per_bem_affald_afslutning",
+                      section::TextPrint::Always);
 }
 
 } // namespace kv

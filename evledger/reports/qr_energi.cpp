@@ -50,10 +50,10 @@ TqrEnergi::TqrEnergi(TReportEnvironment& env) : TqrEv(env, "TqrEnergi", "Energi"
     kwhMemos_[1] = &section::ColumnMemo(kwh, "memKwhMaaler", 41, HeadingHeight + 1, 40, TextAlign::Left);
     for (int c = 0; c < ReportColumns; ++c) {
         const double left = section::ColumnLeft(width, c);
-        kwhMemos_[std::size_t(2 + 2 * c)] = &section::ColumnMemo(kwh, "memKwhForbrug" + std::to_string(c + 1), left,
-                                                                 HeadingHeight + 1, 15, TextAlign::Right);
-        kwhMemos_[std::size_t(3 + 2 * c)] = &section::ColumnMemo(kwh, "memKwhEnhed" + std::to_string(c + 1),
-                                                                 left + 16, HeadingHeight + 1, 7, TextAlign::Left);
+        kwhMemos_[std::size_t(2 + 2 * c)] = &section::ColumnMemo(
+            kwh, "memKwhForbrug" + std::to_string(c + 1), left, HeadingHeight + 1, 15, TextAlign::Right);
+        kwhMemos_[std::size_t(3 + 2 * c)] = &section::ColumnMemo(
+            kwh, "memKwhEnhed" + std::to_string(c + 1), left + 16, HeadingHeight + 1, 7, TextAlign::Left);
     }
     kwh.beforePrint = [this](ReportBand&, bool& printBand) {
         ShowDates(kwhDates_);
@@ -75,16 +75,17 @@ TqrEnergi::TqrEnergi(TReportEnvironment& env) : TqrEv(env, "TqrEnergi", "Energi"
                 kwhMemos_[std::size_t(3 + 2 * c)]->lines.push_back(v != 0 ? l.Unit : std::string());
             }
         }
-        printBand = std::any_of(kwhMemos_.begin(), kwhMemos_.end(), [](Memo* m) { return !m->lines.empty(); });
+        printBand =
+            std::any_of(kwhMemos_.begin(), kwhMemos_.end(), [](Memo* m) { return !m->lines.empty(); });
     };
 
     ReportBand& mj = Report.AddChild(kwh, "cbEnergiforbrug1000MJ", HeadingHeight + 1 + RowHeight);
     mjDates_ = HeadingWithDates(mj, "qrlMJ", "Energiforbrug, 1000 MJ");
     mjMemos_[0] = &section::ColumnMemo(mj, "memMJType", 0, HeadingHeight + 1, 60, TextAlign::Left);
     for (int c = 0; c < ReportColumns; ++c) {
-        mjMemos_[std::size_t(1 + c)] = &section::ColumnMemo(mj, "memMJ" + std::to_string(c + 1),
-                                                            section::ColumnLeft(width, c), HeadingHeight + 1,
-                                                            section::ColumnWidth - 1, TextAlign::Right);
+        mjMemos_[std::size_t(1 + c)] =
+            &section::ColumnMemo(mj, "memMJ" + std::to_string(c + 1), section::ColumnLeft(width, c),
+                                 HeadingHeight + 1, section::ColumnWidth - 1, TextAlign::Right);
     }
     mj.beforePrint = [this](ReportBand&, bool& printBand) {
         ShowDates(mjDates_);
@@ -119,7 +120,8 @@ TqrEnergi::TqrEnergi(TReportEnvironment& env) : TqrEv(env, "TqrEnergi", "Energi"
     const char* const totalCaptions[] = {"Energiforbrug, bedriften i alt", "Heraf stalden i alt",
                                          "Heraf marken i alt"};
     for (std::size_t r = 0; r < 3; ++r) {
-        totals_[r] = Row(totals, "qrlIalt" + std::to_string(r + 1), totalCaptions[r], 1 + double(r) * RowHeight);
+        totals_[r] =
+            Row(totals, "qrlIalt" + std::to_string(r + 1), totalCaptions[r], 1 + double(r) * RowHeight);
     }
     totals.beforePrint = [this](ReportBand&, bool& printBand) {
         bool any = false;
@@ -136,17 +138,20 @@ TqrEnergi::TqrEnergi(TReportEnvironment& env) : TqrEv(env, "TqrEnergi", "Energi"
         printBand = any;
     };
 
-    ReportBand& farmText = section::TextBand(*this, totals, "cbTekstBedrift", "f_per_bem_energi_forbrug_bedr");
+    ReportBand& farmText =
+        section::TextBand(*this, totals, "cbTekstBedrift", "f_per_bem_energi_forbrug_bedr");
     ReportBand& stableList = Report.AddChild(farmText, "cbForbrugStald", HeadingHeight + 1 + RowHeight);
     ReportBand& stableTotals = Report.AddChild(stableList, "cbForbrugStaldIalt", 3 * RowHeight + 2);
     BuildPerUnit(stable_, stableList, stableTotals, "Stald", "Energiforbrug - stalden, 1000 MJ pr. DE",
                  "Energiforbrug i alt pr. DE");
-    ReportBand& stableText = section::TextBand(*this, stableTotals, "cbTekstStald", "f_per_bem_energi_forbrug_stald");
+    ReportBand& stableText =
+        section::TextBand(*this, stableTotals, "cbTekstStald", "f_per_bem_energi_forbrug_stald");
     ReportBand& fieldList = Report.AddChild(stableText, "cbForbrugMark", HeadingHeight + 1 + RowHeight);
     ReportBand& fieldTotals = Report.AddChild(fieldList, "cbForbrugMarkIalt", 3 * RowHeight + 2);
     BuildPerUnit(field_, fieldList, fieldTotals, "Mark", "Energiforbrug - marken, 1000 MJ pr. ha",
                  "Energiforbrug i alt pr. ha");
-    ReportBand& fieldText = section::TextBand(*this, fieldTotals, "cbTekstMark", "f_per_bem_energi_forbrug_mark");
+    ReportBand& fieldText =
+        section::TextBand(*this, fieldTotals, "cbTekstMark", "f_per_bem_energi_forbrug_mark");
     section::TextBand(*this, fieldText, "cbTekstAfslutning", "f_per_bem_energi_afslutning");
 }
 
@@ -159,8 +164,8 @@ TqrEnergi::TDateLabels TqrEnergi::HeadingWithDates(ReportBand& band, const std::
         for (int line = 0; line < 2; ++line) {
             labels[std::size_t(2 * c + line)] =
                 &section::Text(band, stem + (line == 0 ? "Start" : "Slut") + std::to_string(c + 1),
-                               section::ColumnLeft(width, c), 0.5 + line * RowHeight, section::ColumnWidth - 1, {},
-                               true, TextAlign::Right);
+                               section::ColumnLeft(width, c), 0.5 + line * RowHeight,
+                               section::ColumnWidth - 1, {}, true, TextAlign::Right);
         }
     }
     return labels;
@@ -197,7 +202,8 @@ void TqrEnergi::BuildPerUnit(TPerUnit& part, ReportBand& list, ReportBand& total
     const double width = Report.PrintableWidth();
     list.keepWithNext = &totals;
     part.Dates = HeadingWithDates(list, "qrl" + stem, title);
-    part.Memos[0] = &section::ColumnMemo(list, "mem" + stem + "Type", 0, HeadingHeight + 1, 60, TextAlign::Left);
+    part.Memos[0] =
+        &section::ColumnMemo(list, "mem" + stem + "Type", 0, HeadingHeight + 1, 60, TextAlign::Left);
     for (int c = 0; c < ReportColumns; ++c) {
         part.Memos[std::size_t(1 + c)] =
             &section::ColumnMemo(list, "mem" + stem + std::to_string(c + 1), section::ColumnLeft(width, c),
@@ -210,8 +216,8 @@ void TqrEnergi::BuildPerUnit(TPerUnit& part, ReportBand& list, ReportBand& total
     };
     part.Total = Row(totals, "qrl" + stem + "Ialt", totalCaption, 1);
     part.RefEl = Row(totals, "qrl" + stem + "RefEl", "Referencetal - el", 1 + RowHeight, &part.RefElCaption);
-    part.RefAll = Row(totals, "qrl" + stem + "RefIalt", "Referencetal - energiforbrug i alt", 1 + 2 * RowHeight,
-                      &part.RefAllCaption);
+    part.RefAll = Row(totals, "qrl" + stem + "RefIalt", "Referencetal - energiforbrug i alt",
+                      1 + 2 * RowHeight, &part.RefAllCaption);
     totals.beforePrint = [this, &part, stable](ReportBand&, bool& printBand) {
         FillPerUnitTotals(part, stable, printBand);
     };
@@ -263,7 +269,8 @@ void TqrEnergi::FillPerUnitTotals(TPerUnit& part, bool stable, bool& printBand) 
         part.RefEl[std::size_t(c)]->caption = usable ? Number(ref[0] / base / 1000, 1) : std::string();
         part.RefAll[std::size_t(c)]->caption =
             usable ? Number((ref[0] + ref[1] + ref[2]) / base / 1000, 1) : std::string();
-        any = any || !part.RefEl[std::size_t(c)]->caption.empty() || !part.RefAll[std::size_t(c)]->caption.empty();
+        any = any || !part.RefEl[std::size_t(c)]->caption.empty() ||
+              !part.RefAll[std::size_t(c)]->caption.empty();
     }
     printBand = any;
     if (!any) {
@@ -332,10 +339,12 @@ void TqrEnergi::QuickRepBeforePrint(bool& printReport) {
     };
     walk(el.cdsEnergiElUdskrift, [this](TClientDataSet& ds) { AddElectricity(data_, ds); });
     walk(fossil.cdsEnergiFossilUdskrift, [this, &fossil](TClientDataSet& ds) {
-        AddFuel(data_, ds, TEnergySource::Fossil, [&fossil](const Variant& id) { return FuelNorm(fossil, id); });
+        AddFuel(data_, ds, TEnergySource::Fossil,
+                [&fossil](const Variant& id) { return FuelNorm(fossil, id); });
     });
     walk(straw.cdsEnergiHalmTraeUdskrift, [this, &straw](TClientDataSet& ds) {
-        AddFuel(data_, ds, TEnergySource::StrawWood, [&straw](const Variant& id) { return FuelNorm(straw, id); });
+        AddFuel(data_, ds, TEnergySource::StrawWood,
+                [&straw](const Variant& id) { return FuelNorm(straw, id); });
     });
 }
 

@@ -36,8 +36,8 @@ private:
         report::Label *RefElCaption = nullptr, *RefAllCaption = nullptr;
         TDateLabels Dates{};
     };
-    void BuildPerUnit(TPerUnit& part, report::ReportBand& list, report::ReportBand& totals, const std::string& stem,
-                      const std::string& title, const std::string& totalCaption);
+    void BuildPerUnit(TPerUnit& part, report::ReportBand& list, report::ReportBand& totals,
+                      const std::string& stem, const std::string& title, const std::string& totalCaption);
     void FillPerUnitList(TPerUnit& part, bool stable);
     void FillPerUnitTotals(TPerUnit& part, bool stable, bool& printBand);
 

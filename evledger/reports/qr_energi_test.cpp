@@ -17,18 +17,21 @@ protected:
         AddNorm("tbl_norm_enheder", "enh", 1, {{"f_enh_enhed", Variant::Text("kg")}});
         AddNorm("tbl_norm_enheder", "enh", 2, {{"f_enh_enhed", Variant::Text("l")}});
         AddNorm("tbl_norm_braendstoftype", "bra", 11,
-                {{"f_bra_braendstof", Variant::Text("Dieselolie")}, {"f_bra_enh_id", Variant::Int(2)},
-                 {"f_bra_brt_id", Variant::Int(1)}, {"f_bra_omregningsfaktor", Variant::Float(36)}});
+                {{"f_bra_braendstof", Variant::Text("Dieselolie")},
+                 {"f_bra_enh_id", Variant::Int(2)},
+                 {"f_bra_brt_id", Variant::Int(1)},
+                 {"f_bra_omregningsfaktor", Variant::Float(36)}});
     }
     void Meter(int period, const std::string& name, int farm, int stable, int field, int refStable = 0) {
         Exec("INSERT INTO tbl_forbrug_el_detail (f_eed_per_id, f_eed_elmaaler, f_eed_elforbrug_registr_kwh, "
              "f_eed_forbrug_bedrift_kwh, f_eed_forbrug_stald_kwh, f_eed_forbrug_mark_kwh, "
              "f_eed_referencetal_stald_kwh) VALUES (:p1, :p2, :p3, :p3, :p4, :p5, :p6)",
-             {Variant::Int(period), Variant::Text(name), Variant::Int(farm), Variant::Int(stable), Variant::Int(field),
-              Variant::Int(refStable)});
+             {Variant::Int(period), Variant::Text(name), Variant::Int(farm), Variant::Int(stable),
+              Variant::Int(field), Variant::Int(refStable)});
     }
     void ElTotals(int period, int farmMJ, int stableMJ, int refStableMJ) {
-        Exec("INSERT INTO tbl_forbrug_el_kons (f_eek_per_id, f_eek_forbrug_bedrift_mj, f_eek_forbrug_stald_mj, "
+        Exec("INSERT INTO tbl_forbrug_el_kons (f_eek_per_id, f_eek_forbrug_bedrift_mj, "
+             "f_eek_forbrug_stald_mj, "
              "f_eek_referencetal_stald_mj) VALUES (:p1, :p2, :p3, :p4)",
              {Variant::Int(period), Variant::Int(farmMJ), Variant::Int(stableMJ), Variant::Int(refStableMJ)});
     }
@@ -54,7 +57,8 @@ TEST_F(EnergySectionTest, MetersFuelsTotalsAndReferencesOverThreePeriods) {
     Exec("INSERT INTO tbl_forbr_fossil_energi_detail (f_efd_per_id, f_efd_bra_id, f_efd_forbrug_bedrift) "
          "VALUES (:p1, 99, 50)",
          {Variant::Int(p2003)});
-    Exec("INSERT INTO tbl_forbr_fossil_energi_kons (f_efk_per_id, f_efk_forbrug_bedrift_mj) VALUES (:p1, 5400)",
+    Exec("INSERT INTO tbl_forbr_fossil_energi_kons (f_efk_per_id, f_efk_forbrug_bedrift_mj) VALUES (:p1, "
+         "5400)",
          {Variant::Int(p2003)});
     Exec("INSERT INTO tbl_forbrug_halm_trae_detail (f_ehd_per_id, f_ehd_bra_id, f_ehd_forbrug_bedrift) "
          "VALUES (:p1, 11, 10)",

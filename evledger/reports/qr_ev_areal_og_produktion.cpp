@@ -15,13 +15,13 @@ using namespace report;
 
 namespace {
 
-constexpr double RowPx = 18;       // between rows
-constexpr double FirstRowPx = 40;  // the first row below a two-line heading
+constexpr double RowPx = 18;      // between rows
+constexpr double FirstRowPx = 40; // the first row below a two-line heading
 constexpr double HeadingLiftPx = 14;
 
 const char* const kAreaRows[6][2] = {
-    {"Dyrket areal i alt", "f_are_dyrket_ha"},   {"Heraf med varigt græs", "f_are_varig_graes_ha"},
-    {"Areal med skov", "f_are_skov_ha"},         {"Ikke dyrket areal", "f_are_udyrket_ha"},
+    {"Dyrket areal i alt", "f_are_dyrket_ha"},     {"Heraf med varigt græs", "f_are_varig_graes_ha"},
+    {"Areal med skov", "f_are_skov_ha"},           {"Ikke dyrket areal", "f_are_udyrket_ha"},
     {"Bedriftens areal i alt", "f_are_samlet_ha"}, {"Heraf forpagtet", "f_are_forpagtet_ha"},
 };
 const char* const kKeyRows[3] = {"Kg mælk pr. årsko (EKM)", "Antal smågrise pr. årsso, stk.",
@@ -76,13 +76,15 @@ TqrEvArealOgProduktion::TqrEvArealOgProduktion(TReportEnvironment& env)
     ReportBand& areaBand = Report.AddChild(DetailBand1, "cbBedriftAreal", Px(FirstRowPx + 6 * RowPx + 4));
     TColumnSection& area = NewSection(areaBand, "BedriftAreal", "Bedriftens areal");
     for (std::size_t r = 0; r < 6; ++r) {
-        areaCells_[r] = ValueRow(area, "Areal" + std::to_string(r + 1), kAreaRows[r][0], FirstRowPx + double(r) * RowPx);
+        areaCells_[r] =
+            ValueRow(area, "Areal" + std::to_string(r + 1), kAreaRows[r][0], FirstRowPx + double(r) * RowPx);
     }
     areaBand.beforePrint = [this, &area, positive](ReportBand&, bool& printBand) {
         bool any = false;
         for (std::size_t r = 0; r < 6; ++r) {
             for (std::size_t c = 0; c < ReportColumns; ++c) {
-                areaCells_[r][c]->caption = int(c) < shownColumns_ ? positive(figures_[c].Areas[r], " ha") : "";
+                areaCells_[r][c]->caption =
+                    int(c) < shownColumns_ ? positive(figures_[c].Areas[r], " ha") : "";
                 any = any || !areaCells_[r][c]->caption.empty();
             }
         }
@@ -99,7 +101,8 @@ TqrEvArealOgProduktion::TqrEvArealOgProduktion(TReportEnvironment& env)
     TColumnSection& soil = NewSection(soilBand, "Jordtyper", "Jordtyper");
     soilNames_ = &SectionMemo(soil, "memJordtyper", -1, FirstRowPx);
     for (int c = 0; c < ReportColumns; ++c) {
-        soilValues_[std::size_t(c)] = &SectionMemo(soil, "memJordtypeHa" + std::to_string(c + 1), c, FirstRowPx);
+        soilValues_[std::size_t(c)] =
+            &SectionMemo(soil, "memJordtypeHa" + std::to_string(c + 1), c, FirstRowPx);
     }
     soilBand.beforePrint = [this, &soil, positive](ReportBand&, bool& printBand) {
         soilNames_->lines.clear();
@@ -126,7 +129,8 @@ TqrEvArealOgProduktion::TqrEvArealOgProduktion(TReportEnvironment& env)
     irrigationBand.beforePrint = [this, &irrigation, positive](ReportBand&, bool& printBand) {
         bool any = false;
         for (std::size_t c = 0; c < ReportColumns; ++c) {
-            irrigationCells_[c]->caption = int(c) < shownColumns_ ? positive(figures_[c].Irrigable, " ha") : "";
+            irrigationCells_[c]->caption =
+                int(c) < shownColumns_ ? positive(figures_[c].Irrigable, " ha") : "";
             any = any || !irrigationCells_[c]->caption.empty();
         }
         printBand = any;
@@ -141,13 +145,13 @@ TqrEvArealOgProduktion::TqrEvArealOgProduktion(TReportEnvironment& env)
     section::Heading(cropBand, "qrlAfgroederOverskrift", width, Px(33), "Afgrøder", true);
     cropPeriod_ = &section::Text(cropBand, "qrlAfgroederPeriode", width / 2, Px(2), width / 2 - 1, {}, true,
                                  TextAlign::Right);
-    section::Text(cropBand, "qrlAfgroederAreal", section::ColumnLeft(width, 1), Px(16), section::ColumnWidth - 1,
-                  "Areal", true, TextAlign::Right);
-    section::Text(cropBand, "qrlAfgroederUdbytte", section::ColumnLeft(width, 0), Px(16), section::ColumnWidth - 1,
-                  "Udb. pr. ha", true, TextAlign::Right);
+    section::Text(cropBand, "qrlAfgroederAreal", section::ColumnLeft(width, 1), Px(16),
+                  section::ColumnWidth - 1, "Areal", true, TextAlign::Right);
+    section::Text(cropBand, "qrlAfgroederUdbytte", section::ColumnLeft(width, 0), Px(16),
+                  section::ColumnWidth - 1, "Udb. pr. ha", true, TextAlign::Right);
     cropNames_ = &section::ColumnMemo(cropBand, "memAfgroeder", 0, Px(FirstRowPx), 100, TextAlign::Left);
-    cropAreas_ = &section::ColumnMemo(cropBand, "memAfgroederAreal", section::ColumnLeft(width, 1), Px(FirstRowPx),
-                                      section::ColumnWidth - 1, TextAlign::Right);
+    cropAreas_ = &section::ColumnMemo(cropBand, "memAfgroederAreal", section::ColumnLeft(width, 1),
+                                      Px(FirstRowPx), section::ColumnWidth - 1, TextAlign::Right);
     cropYields_ = &section::ColumnMemo(cropBand, "memAfgroederUdbytte", section::ColumnLeft(width, 0),
                                        Px(FirstRowPx), section::ColumnWidth - 1, TextAlign::Right);
     cropBand.beforePrint = [this, positive](ReportBand&, bool& printBand) {
@@ -159,7 +163,8 @@ TqrEvArealOgProduktion::TqrEvArealOgProduktion(TReportEnvironment& env)
             const double ha = row.Value[0];
             cropNames_->lines.push_back(row.Label);
             cropAreas_->lines.push_back(positive(ha, " ha"));
-            cropYields_->lines.push_back(ha > 0 ? Number(row.YieldSum[0] / ha, 0) + " " + row.Unit : std::string());
+            cropYields_->lines.push_back(ha > 0 ? Number(row.YieldSum[0] / ha, 0) + " " + row.Unit
+                                                : std::string());
         }
         printBand = !crops_.empty();
     };
@@ -175,17 +180,18 @@ TqrEvArealOgProduktion::TqrEvArealOgProduktion(TReportEnvironment& env)
     TColumnSection& herd = NewSection(herdBand, "Husdyrart", "Husdyr");
     livestockNames_ = &SectionMemo(herd, "memHusdyrart", -1, FirstRowPx);
     for (int c = 0; c < ReportColumns; ++c) {
-        livestockValues_[std::size_t(c)] = &SectionMemo(herd, "memHusdyr" + std::to_string(c + 1), c, FirstRowPx);
+        livestockValues_[std::size_t(c)] =
+            &SectionMemo(herd, "memHusdyr" + std::to_string(c + 1), c, FirstRowPx);
     }
     ReportBand& keyBand = Report.AddChild(herdBand, "chbHusdyr", Px(3 * RowPx + 4));
     for (std::size_t r = 0; r < 3; ++r) {
-        keyCaptions_[r] = &section::Text(keyBand, "qrlNoegletal" + std::to_string(r + 1), 0, Px(double(r) * RowPx),
-                                         100, kKeyRows[r]);
+        keyCaptions_[r] = &section::Text(keyBand, "qrlNoegletal" + std::to_string(r + 1), 0,
+                                         Px(double(r) * RowPx), 100, kKeyRows[r]);
         for (int c = 0; c < ReportColumns; ++c) {
-            keyCells_[r][std::size_t(c)] = &section::Text(
-                keyBand, "qrlNoegletal" + std::to_string(r + 1) + "_" + std::to_string(c + 1),
-                section::ColumnLeft(width, c), Px(double(r) * RowPx), section::ColumnWidth - 1, {}, false,
-                TextAlign::Right);
+            keyCells_[r][std::size_t(c)] =
+                &section::Text(keyBand, "qrlNoegletal" + std::to_string(r + 1) + "_" + std::to_string(c + 1),
+                               section::ColumnLeft(width, c), Px(double(r) * RowPx), section::ColumnWidth - 1,
+                               {}, false, TextAlign::Right);
         }
     }
     auto fillKeyCells = [this] {
@@ -246,8 +252,8 @@ TqrEvArealOgProduktion::TqrEvArealOgProduktion(TReportEnvironment& env)
     ReportBand& harmonyBand = Report.AddChild(herdText, "chbHarmoniforhold", Px(FirstRowPx + 8 * RowPx + 4));
     TColumnSection& harmony = NewSection(harmonyBand, "Harmoniforhold", "Harmoniforhold");
     for (std::size_t r = 0; r < 8; ++r) {
-        harmonyCells_[r] =
-            ValueRow(harmony, "Harmoni" + std::to_string(r + 1), kHarmonyRows[r][0], FirstRowPx + double(r) * RowPx);
+        harmonyCells_[r] = ValueRow(harmony, "Harmoni" + std::to_string(r + 1), kHarmonyRows[r][0],
+                                    FirstRowPx + double(r) * RowPx);
     }
     harmonyBand.beforePrint = [this, &harmony, positive](ReportBand&, bool& printBand) {
         bool any = false;
@@ -276,7 +282,8 @@ TqrEvArealOgProduktion::TqrEvArealOgProduktion(TReportEnvironment& env)
     // Area designations of the current period.
     ReportBand& designationBand = Report.AddChild(harmonyText, "chbOmraadeudpegning", Px(24 + RowPx));
     section::Heading(designationBand, "qrlOmraadeudpegning", width, Px(19), "Områdeudpegninger", true);
-    designationMemo_ = &section::ColumnMemo(designationBand, "memOmraadeudpegning", 0, Px(24), width, TextAlign::Left);
+    designationMemo_ =
+        &section::ColumnMemo(designationBand, "memOmraadeudpegning", 0, Px(24), width, TextAlign::Left);
     designationBand.beforePrint = [this](ReportBand&, bool& printBand) {
         designationMemo_->lines = designations_;
         printBand = !designations_.empty();
@@ -286,8 +293,8 @@ TqrEvArealOgProduktion::TqrEvArealOgProduktion(TReportEnvironment& env)
     comment(designationText, "chbBemAfslutning", "f_per_bem_arealprod_afslutning");
 }
 
-TqrEvArealOgProduktion::TColumnSection& TqrEvArealOgProduktion::NewSection(ReportBand& band, const std::string& stem,
-                                                                           const std::string& title) {
+TqrEvArealOgProduktion::TColumnSection&
+TqrEvArealOgProduktion::NewSection(ReportBand& band, const std::string& stem, const std::string& title) {
     const double width = Report.PrintableWidth();
     auto s = std::make_unique<TColumnSection>();
     s->Band = &band;
@@ -298,8 +305,8 @@ TqrEvArealOgProduktion::TColumnSection& TqrEvArealOgProduktion::NewSection(Repor
         for (int line = 0; line < 2; ++line) {
             s->Dates[std::size_t(2 * c + line)] =
                 &section::Text(band, "qrl" + stem + (line == 0 ? "Start" : "Slut") + std::to_string(c + 1),
-                               section::ColumnLeft(width, c), Px(2 + 14 * line), section::ColumnWidth - 1, {}, true,
-                               TextAlign::Right);
+                               section::ColumnLeft(width, c), Px(2 + 14 * line), section::ColumnWidth - 1, {},
+                               true, TextAlign::Right);
         }
     }
     sections_.push_back(std::move(s));
@@ -331,15 +338,17 @@ std::array<Label*, ReportColumns> TqrEvArealOgProduktion::ValueRow(TColumnSectio
     s.Below.emplace_back(&text, text.top);
     std::array<Label*, ReportColumns> row{};
     for (int c = 0; c < ReportColumns; ++c) {
-        Label& v = section::Text(*s.Band, "qrl" + stem + "_" + std::to_string(c + 1), section::ColumnLeft(width, c),
-                                 Px(topPx), section::ColumnWidth - 1, {}, false, TextAlign::Right);
+        Label& v =
+            section::Text(*s.Band, "qrl" + stem + "_" + std::to_string(c + 1), section::ColumnLeft(width, c),
+                          Px(topPx), section::ColumnWidth - 1, {}, false, TextAlign::Right);
         s.Below.emplace_back(&v, v.top);
         row[std::size_t(c)] = &v;
     }
     return row;
 }
 
-Memo& TqrEvArealOgProduktion::SectionMemo(TColumnSection& s, const std::string& name, int column, double topPx) {
+Memo& TqrEvArealOgProduktion::SectionMemo(TColumnSection& s, const std::string& name, int column,
+                                          double topPx) {
     const double width = Report.PrintableWidth();
     Memo& m = column < 0 ? section::ColumnMemo(*s.Band, name, 0, Px(topPx), 100, TextAlign::Left)
                          : section::ColumnMemo(*s.Band, name, section::ColumnLeft(width, column), Px(topPx),
@@ -395,7 +404,8 @@ void TqrEvArealOgProduktion::QuickRepBeforePrint(bool& printReport) {
     }
     soilRows.Open();
     soil_ = BuildSoilTypeRows(soilRows, columns_, [&norms](const Variant& id) -> std::optional<int> {
-        const auto row = NormRowById(norms, "SELECT f_jrd_jb_nr FROM tbl_norm_jordtype WHERE f_jrd_id = :id", id);
+        const auto row =
+            NormRowById(norms, "SELECT f_jrd_jb_nr FROM tbl_norm_jordtype WHERE f_jrd_id = :id", id);
         if (!row || row->front().IsNull()) {
             return std::nullopt;
         }

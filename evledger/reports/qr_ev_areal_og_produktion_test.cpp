@@ -15,9 +15,11 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(SectionsFixture::SetUp());
         AddNorm("tbl_norm_enheder", "enh", 1, {{"f_enh_enhed", Variant::Text("kg")}});
-        AddNorm("tbl_norm_afgroeder", "afg", 21, {{"f_afg_afgroede", Variant::Text("Vårbyg")}, {"f_afg_enh_id", Variant::Int(1)}});
+        AddNorm("tbl_norm_afgroeder", "afg", 21,
+                {{"f_afg_afgroede", Variant::Text("Vårbyg")}, {"f_afg_enh_id", Variant::Int(1)}});
         // A crop norm that expired before the periods printed.
-        AddNorm("tbl_norm_afgroeder", "afg", 22, {{"f_afg_afgroede", Variant::Text("Hør")}, {"f_afg_enh_id", Variant::Int(1)}},
+        AddNorm("tbl_norm_afgroeder", "afg", 22,
+                {{"f_afg_afgroede", Variant::Text("Hør")}, {"f_afg_enh_id", Variant::Int(1)}},
                 EncodeDate(2001, 12, 31));
         AddNorm("tbl_norm_jordtype", "jrd", 31, {{"f_jrd_jb_nr", Variant::Int(4)}});
         AddNorm("tbl_norm_husdyrart", "hsa", 41, {{"f_hsa_husdyrart", Variant::Text("Malkekøer")}});
@@ -26,10 +28,12 @@ protected:
     void Area(int period, double cultivated, double total, double harmony) {
         Exec("INSERT INTO tbl_areal (f_are_per_id, f_are_dyrket_ha, f_are_samlet_ha, f_are_harmoniareal) "
              "VALUES (:p1, :p2, :p3, :p4)",
-             {Variant::Int(period), Variant::Float(cultivated), Variant::Float(total), Variant::Float(harmony)});
+             {Variant::Int(period), Variant::Float(cultivated), Variant::Float(total),
+              Variant::Float(harmony)});
     }
     void Crop(int period, int crop, double ha, double yield) {
-        Exec("INSERT INTO tbl_afgroeder (f_agr_per_id, f_agr_afg_id, f_agr_areal_ha, f_agr_udbytte_kg_el_fe_pr_ha) "
+        Exec("INSERT INTO tbl_afgroeder (f_agr_per_id, f_agr_afg_id, f_agr_areal_ha, "
+             "f_agr_udbytte_kg_el_fe_pr_ha) "
              "VALUES (:p1, :p2, :p3, :p4)",
              {Variant::Int(period), Variant::Int(crop), Variant::Float(ha), Variant::Float(yield)});
     }
@@ -70,9 +74,10 @@ TEST_F(AreaProductionSectionTest, AreasCropsLivestockAndHarmonyOverTwoPeriods) {
     Animals(p2003, Variant::Int(42), 20);
     Units(p2004, 120, 120);
     Units(p2003, 50, 50);
-    Exec("INSERT INTO tbl_husdyr (f_hus_per_id, f_hus_maelkeudn_kg_pr_aarsso, f_hus_fdrud_slsv_fe_pr_kg_tilv) "
-         "VALUES (:p1, 8500, 285)",
-         {Variant::Int(p2004)});
+    Exec(
+        "INSERT INTO tbl_husdyr (f_hus_per_id, f_hus_maelkeudn_kg_pr_aarsso, f_hus_fdrud_slsv_fe_pr_kg_tilv) "
+        "VALUES (:p1, 8500, 285)",
+        {Variant::Int(p2004)});
     SetText(p2004, "f_per_bem_arealprod_husdyr", "Køerne går ude");
 
     TqrEvArealOgProduktion s(env());

@@ -19,7 +19,8 @@ namespace {
 constexpr double HeadingHeight = 10;
 
 const char* const kCategoryTitles[4] = {"Ukrudtsmidler", "Svampemidler", "Skadedyrsmidler", "Andre midler"};
-const char* const kCategoryBands[4] = {"cbUkrudtsmidler", "cbSvampemidler", "cbSkadedyrsmidler", "cbAndreMidler"};
+const char* const kCategoryBands[4] = {"cbUkrudtsmidler", "cbSvampemidler", "cbSkadedyrsmidler",
+                                       "cbAndreMidler"};
 const char* const kIndexRows[8] = {"Ukrudt",
                                    "Sygdomme",
                                    "Skadedyr",
@@ -50,8 +51,10 @@ const char* const kSubstanceSql =
 const char* const kIndexSql =
     "SELECT tp.f_per_id, tp.f_per_periode_start, tp.f_per_periode_slut, pk.f_pbk_samlet_areal_bedrift_ha, "
     "pk.f_pbk_sumBI_ukrudt, pk.f_pbk_sumBI_sygdomme, pk.f_pbk_sumBI_skadedyr, pk.f_pbk_sumBI_vaekstreg, "
-    "pk.f_pbk_sumMaal_ukrudt, pk.f_pbk_sumMaal_sygdomme, pk.f_pbk_sumMaal_skadedyr, pk.f_pbk_sumMaal_vaekstreg, "
-    "pk.f_pbk_BI_ialt_Bedrift, pk.f_pbk_Maal_ialt_Bedrift, pk.f_pbk_sumBI_incl_Kvik, pk.f_pbk_sumMaal_incl_Kvik, "
+    "pk.f_pbk_sumMaal_ukrudt, pk.f_pbk_sumMaal_sygdomme, pk.f_pbk_sumMaal_skadedyr, "
+    "pk.f_pbk_sumMaal_vaekstreg, "
+    "pk.f_pbk_BI_ialt_Bedrift, pk.f_pbk_Maal_ialt_Bedrift, pk.f_pbk_sumBI_incl_Kvik, "
+    "pk.f_pbk_sumMaal_incl_Kvik, "
     "pk.f_pbk_BI_forhold_Maal, pm.f_pbd_kvik_BI, pm.f_pbd_kvik_Maal_id, pm.f_pbd_flyvehavremidler_BI "
     "FROM tbl_periode tp LEFT JOIN tbl_pesticider_beh_index_kons pk ON pk.f_pbk_per_id = tp.f_per_id "
     "LEFT JOIN tbl_pesticider_beh_index_maaltal pm ON pm.f_pbd_per_id = tp.f_per_id "
@@ -61,7 +64,9 @@ const char* const kIndexSql =
 constexpr double CropWidth = 44;
 constexpr double HaWidth = 14;
 constexpr double CellWidth = 12.8;
-double CropCellLeft(int index) { return CropWidth + HaWidth + CellWidth * index; }
+double CropCellLeft(int index) {
+    return CropWidth + HaWidth + CellWidth * index;
+}
 
 } // namespace
 
@@ -75,8 +80,8 @@ TqrEvPesticider::TqrEvPesticider(TReportEnvironment& env) : TqrEv(env, "TqrEvPes
     section::Heading(used, "qrlSproejtemidler", width, HeadingHeight, "Anvendte sprøjtemidler");
     productStart_ = &section::Text(used, "qrlSproejtemidlerStart", section::ColumnLeft(width, 0), 0.5,
                                    section::ColumnWidth - 1, {}, true, TextAlign::Right);
-    productEnd_ = &section::Text(used, "qrlSproejtemidlerSlut", section::ColumnLeft(width, 0), 0.5 + RowHeight,
-                                 section::ColumnWidth - 1, {}, true, TextAlign::Right);
+    productEnd_ = &section::Text(used, "qrlSproejtemidlerSlut", section::ColumnLeft(width, 0),
+                                 0.5 + RowHeight, section::ColumnWidth - 1, {}, true, TextAlign::Right);
     used.beforePrint = [this](ReportBand&, bool&) {
         const TPesticideColumn& c = data_.Columns[0];
         productStart_->caption = c.Start != 0 ? DateToStr(c.Start, Env().Format) : std::string();
@@ -86,17 +91,21 @@ TqrEvPesticider::TqrEvPesticider(TReportEnvironment& env) : TqrEv(env, "TqrEvPes
     ReportBand* previous = &used;
     for (std::size_t k = 0; k < 4; ++k) {
         ReportBand& band = Report.AddChild(*previous, kCategoryBands[k], 2 * RowHeight + 2);
-        section::Text(band, std::string("qrl") + (kCategoryBands[k] + 2), 0, 0.5, 70, kCategoryTitles[k], true);
-        section::Text(band, std::string("qrlFareklasse") + std::to_string(k + 1), 72, 0.5, 50, "Fareklasse", true);
+        section::Text(band, std::string("qrl") + (kCategoryBands[k] + 2), 0, 0.5, 70, kCategoryTitles[k],
+                      true);
+        section::Text(band, std::string("qrlFareklasse") + std::to_string(k + 1), 72, 0.5, 50, "Fareklasse",
+                      true);
         auto& memos = productMemos_[k];
         const std::string n = std::to_string(k + 1);
         memos[0] = &section::ColumnMemo(band, "memNavn" + n, 0, RowHeight + 1, 70, TextAlign::Left);
         memos[1] = &section::ColumnMemo(band, "memFareklasse" + n, 72, RowHeight + 1, 50, TextAlign::Left);
-        memos[2] = &section::ColumnMemo(band, "memMaengde" + n, section::ColumnLeft(width, 0) - 12, RowHeight + 1,
-                                        section::ColumnWidth, TextAlign::Right);
-        memos[3] = &section::ColumnMemo(band, "memEnhed" + n, section::ColumnLeft(width, 0) + 13, RowHeight + 1,
-                                        section::ColumnWidth - 13, TextAlign::Left);
-        band.beforePrint = [this, k](ReportBand&, bool& printBand) { printBand = !productMemos_[k][0]->lines.empty(); };
+        memos[2] = &section::ColumnMemo(band, "memMaengde" + n, section::ColumnLeft(width, 0) - 12,
+                                        RowHeight + 1, section::ColumnWidth, TextAlign::Right);
+        memos[3] = &section::ColumnMemo(band, "memEnhed" + n, section::ColumnLeft(width, 0) + 13,
+                                        RowHeight + 1, section::ColumnWidth - 13, TextAlign::Left);
+        band.beforePrint = [this, k](ReportBand&, bool& printBand) {
+            printBand = !productMemos_[k][0]->lines.empty();
+        };
         previous = &band;
     }
     ReportBand& productText =
@@ -107,8 +116,8 @@ TqrEvPesticider::TqrEvPesticider(TReportEnvironment& env) : TqrEv(env, "TqrEvPes
             for (int line = 0; line < 2; ++line) {
                 labels[std::size_t(line)][std::size_t(c)] =
                     &section::Text(band, stem + (line == 0 ? "Start" : "Slut") + std::to_string(c + 1),
-                                   section::ColumnLeft(width, c), 0.5 + line * RowHeight, section::ColumnWidth - 1,
-                                   {}, true, TextAlign::Right);
+                                   section::ColumnLeft(width, c), 0.5 + line * RowHeight,
+                                   section::ColumnWidth - 1, {}, true, TextAlign::Right);
             }
         }
     };
@@ -121,7 +130,8 @@ TqrEvPesticider::TqrEvPesticider(TReportEnvironment& env) : TqrEv(env, "TqrEvPes
         }
     };
 
-    ReportBand& substance = Report.AddChild(productText, "cbAktivstof", HeadingHeight + 1 + 3 * RowHeight + 1);
+    ReportBand& substance =
+        Report.AddChild(productText, "cbAktivstof", HeadingHeight + 1 + 3 * RowHeight + 1);
     section::Heading(substance, "qrlAktivstof", width, HeadingHeight, "Pesticidforbrug, kg aktivstof");
     dates(substance, "qrlAktivstof", substanceDates_);
     const char* const substanceRows[3] = {"Aktivstof i alt, kg", "Aktivstof, kg pr. ha",
@@ -141,10 +151,12 @@ TqrEvPesticider::TqrEvPesticider(TReportEnvironment& env) : TqrEv(env, "TqrEvPes
             const TPesticideColumn& col = data_.Columns[c];
             substanceCells_[0][c]->caption = col.KgTotal != 0 ? FormatNumber(1, col.KgTotal) : std::string();
             substanceCells_[1][c]->caption = col.KgPerHa != 0 ? FormatNumber(2, col.KgPerHa) : std::string();
-            substanceCells_[2][c]->caption = col.RefKgPerHa != 0 ? FormatNumber(2, col.RefKgPerHa) : std::string();
+            substanceCells_[2][c]->caption =
+                col.RefKgPerHa != 0 ? FormatNumber(2, col.RefKgPerHa) : std::string();
         }
     };
-    ReportBand& substanceText = section::TextBand(*this, substance, "cbTekstAktivstof", "f_per_bem_pest_forb_aktivstof");
+    ReportBand& substanceText =
+        section::TextBand(*this, substance, "cbTekstAktivstof", "f_per_bem_pest_forb_aktivstof");
 
     ReportBand& index = Report.AddChild(substanceText, "cbBehandlingsIndex", HeadingHeight + 1 + RowHeight);
     section::Heading(index, "qrlBehandlingsIndex", width, HeadingHeight, "Behandlingsindeks");
@@ -152,10 +164,12 @@ TqrEvPesticider::TqrEvPesticider(TReportEnvironment& env) : TqrEv(env, "TqrEvPes
     std::array<TCells, 2> subHeadings{};
     for (int c = 0; c < ReportColumns; ++c) {
         const double left = section::ColumnLeft(width, c);
-        subHeadings[0][std::size_t(c)] = &section::Text(index, "qrlBI" + std::to_string(c + 1), left,
-                                                        HeadingHeight + 1, half - 0.5, {}, true, TextAlign::Right);
-        subHeadings[1][std::size_t(c)] = &section::Text(index, "qrlMaal" + std::to_string(c + 1), left + half,
-                                                        HeadingHeight + 1, half - 0.5, {}, true, TextAlign::Right);
+        subHeadings[0][std::size_t(c)] =
+            &section::Text(index, "qrlBI" + std::to_string(c + 1), left, HeadingHeight + 1, half - 0.5, {},
+                           true, TextAlign::Right);
+        subHeadings[1][std::size_t(c)] =
+            &section::Text(index, "qrlMaal" + std::to_string(c + 1), left + half, HeadingHeight + 1,
+                           half - 0.5, {}, true, TextAlign::Right);
     }
     index.beforePrint = [this, subHeadings](ReportBand&, bool&) {
         for (std::size_t c = 0; c < ReportColumns; ++c) {
@@ -171,10 +185,10 @@ TqrEvPesticider::TqrEvPesticider(TReportEnvironment& env) : TqrEv(env, "TqrEvPes
         for (int c = 0; c < ReportColumns; ++c) {
             const double left = section::ColumnLeft(width, c);
             const std::string n = std::to_string(r + 1) + "_" + std::to_string(c + 1);
-            indexBI_[r][std::size_t(c)] =
-                &section::Text(indexDetail, "qrlIndexBI" + n, left, top, half - 0.5, {}, false, TextAlign::Right);
-            indexTarget_[r][std::size_t(c)] = &section::Text(indexDetail, "qrlIndexMaal" + n, left + half, top,
-                                                             half - 0.5, {}, false, TextAlign::Right);
+            indexBI_[r][std::size_t(c)] = &section::Text(indexDetail, "qrlIndexBI" + n, left, top, half - 0.5,
+                                                         {}, false, TextAlign::Right);
+            indexTarget_[r][std::size_t(c)] = &section::Text(indexDetail, "qrlIndexMaal" + n, left + half,
+                                                             top, half - 0.5, {}, false, TextAlign::Right);
         }
     }
     ReportBand& spacer = Report.AddChild(indexDetail, "cbBehandlingsIndexGns", 2);
@@ -189,24 +203,26 @@ TqrEvPesticider::TqrEvPesticider(TReportEnvironment& env) : TqrEv(env, "TqrEvPes
     section::Text(crops, "qrlHa", CropWidth, titleTop + RowHeight, HaWidth - 1, "Ha", true, TextAlign::Right);
     const char* const groups[5] = {"Ukrudt", "Sygdomme", "Skadedyr", "Vækstreg.", "I alt"};
     for (int g = 0; g < 5; ++g) {
-        section::Text(crops, "qrlGruppe" + std::to_string(g + 1), CropCellLeft(2 * g), titleTop, 2 * CellWidth - 1,
-                      groups[g], true, TextAlign::Right);
+        section::Text(crops, "qrlGruppe" + std::to_string(g + 1), CropCellLeft(2 * g), titleTop,
+                      2 * CellWidth - 1, groups[g], true, TextAlign::Right);
         section::Text(crops, "qrlGruppeBI" + std::to_string(g + 1), CropCellLeft(2 * g), titleTop + RowHeight,
                       CellWidth - 1, "BI", true, TextAlign::Right);
-        section::Text(crops, "qrlGruppeMaal" + std::to_string(g + 1), CropCellLeft(2 * g + 1), titleTop + RowHeight,
-                      CellWidth - 1, "Mål", true, TextAlign::Right);
+        section::Text(crops, "qrlGruppeMaal" + std::to_string(g + 1), CropCellLeft(2 * g + 1),
+                      titleTop + RowHeight, CellWidth - 1, "Mål", true, TextAlign::Right);
     }
     const double memoTop = titleTop + 2 * RowHeight;
     crops.height = memoTop + RowHeight;
     cropMemos_[0] = &section::ColumnMemo(crops, "memAfgroede", 0, memoTop, CropWidth - 1, TextAlign::Left);
     cropMemos_[1] = &section::ColumnMemo(crops, "memHa", CropWidth, memoTop, HaWidth - 1, TextAlign::Right);
     for (int i = 0; i < 10; ++i) {
-        cropMemos_[std::size_t(2 + i)] = &section::ColumnMemo(crops, "memIndex" + std::to_string(i + 1),
-                                                              CropCellLeft(i), memoTop, CellWidth - 1, TextAlign::Right);
+        cropMemos_[std::size_t(2 + i)] =
+            &section::ColumnMemo(crops, "memIndex" + std::to_string(i + 1), CropCellLeft(i), memoTop,
+                                 CellWidth - 1, TextAlign::Right);
     }
     ReportBand& farm = Report.AddChild(crops, "cbSkadevoldereIalt", 5 * RowHeight + 1);
-    const char* const farmRows[5] = {"Bedriften i alt", "Glyphosatmidler", "Bedriften i alt, incl. glyphosatmidler",
-                                     "Behandlingsindeks i forhold til måltal (BI/Mål)", "Flyvehavremidler i gns."};
+    const char* const farmRows[5] = {
+        "Bedriften i alt", "Glyphosatmidler", "Bedriften i alt, incl. glyphosatmidler",
+        "Behandlingsindeks i forhold til måltal (BI/Mål)", "Flyvehavremidler i gns."};
     for (std::size_t r = 0; r < 5; ++r) {
         const double top = double(r) * RowHeight;
         section::Text(farm, "qrlBedriftTekst" + std::to_string(r + 1), 0, top, r == 0 ? CropWidth - 1 : 110,
@@ -215,13 +231,15 @@ TqrEvPesticider::TqrEvPesticider(TReportEnvironment& env) : TqrEv(env, "TqrEvPes
             const double left = i == 0 ? CropWidth : CropCellLeft(i - 2);
             const double w = i == 0 ? HaWidth - 1 : CellWidth - 1;
             farmCells_[r][std::size_t(i)] =
-                i == 1 ? nullptr
-                       : &section::Text(farm, "qrlBedrift" + std::to_string(r + 1) + "_" + std::to_string(i + 1), left,
-                                        top, w, {}, r == 0, TextAlign::Right);
+                i == 1
+                    ? nullptr
+                    : &section::Text(farm, "qrlBedrift" + std::to_string(r + 1) + "_" + std::to_string(i + 1),
+                                     left, top, w, {}, r == 0, TextAlign::Right);
         }
     }
     ReportBand& cropText = section::TextBand(*this, farm, "cbTeksterSkadevoldere", "f_per_bem_pest_behindex");
-    ReportBand& closing = section::TextBand(*this, cropText, "cbTeksterAfslutning", "f_per_bem_pest_afslutning");
+    ReportBand& closing =
+        section::TextBand(*this, cropText, "cbTeksterAfslutning", "f_per_bem_pest_afslutning");
     closing.afterPrint = [this](ReportBand&, bool) { data_.Products.clear(); };
 }
 
@@ -249,22 +267,21 @@ void TqrEvPesticider::BuildProductRows() {
     rows.Open();
     SetPeriodFilter(rows, PreviousPeriods);
     TDAODatabase& norms = Env().dmEvMain().dbEvNormer;
-    data_ = ReadPesticideData(rows, Env().Sess().CurrentPeriodId,
-                              [&norms](const Variant& id) -> std::optional<TProductNorm> {
-                                  const auto row = NormRowById(
-                                      norms,
-                                      "SELECT s.f_spr_handelsnavn, s.f_spr_tek_sproejtemtype_id, s.f_spr_fareklasse_1, "
-                                      "s.f_spr_fareklasse_2, e.f_enh_enhed FROM tbl_norm_sproejtemiddel s "
-                                      "LEFT JOIN tbl_norm_enheder e ON e.f_enh_id = s.f_spr_enh_id "
-                                      "WHERE s.f_spr_id = :id",
-                                      id);
-                                  if (!row) {
-                                      return std::nullopt;
-                                  }
-                                  const auto& v = *row;
-                                  return TProductNorm{v[0].AsString(), v[1], v[2].AsString(), v[3].AsString(),
-                                                      v[4].AsString()};
-                              });
+    data_ = ReadPesticideData(
+        rows, Env().Sess().CurrentPeriodId, [&norms](const Variant& id) -> std::optional<TProductNorm> {
+            const auto row =
+                NormRowById(norms,
+                            "SELECT s.f_spr_handelsnavn, s.f_spr_tek_sproejtemtype_id, s.f_spr_fareklasse_1, "
+                            "s.f_spr_fareklasse_2, e.f_enh_enhed FROM tbl_norm_sproejtemiddel s "
+                            "LEFT JOIN tbl_norm_enheder e ON e.f_enh_id = s.f_spr_enh_id "
+                            "WHERE s.f_spr_id = :id",
+                            id);
+            if (!row) {
+                return std::nullopt;
+            }
+            const auto& v = *row;
+            return TProductNorm{v[0].AsString(), v[1], v[2].AsString(), v[3].AsString(), v[4].AsString()};
+        });
     rows.Close();
 }
 
@@ -288,7 +305,8 @@ void TqrEvPesticider::FillProductMemos() {
 }
 
 void TqrEvPesticider::RecomputeTreatmentIndex() {
-    auto& index = section::Module<TdmPesticiderBehandlingsindex>(Env().App, EvSlot::dmPesticiderBehandlingsindex);
+    auto& index =
+        section::Module<TdmPesticiderBehandlingsindex>(Env().App, EvSlot::dmPesticiderBehandlingsindex);
     TEvSession& s = Env().Sess();
     struct RestorePeriod {
         TEvSession& s;
@@ -307,8 +325,9 @@ void TqrEvPesticider::RecomputeTreatmentIndex() {
         s.CurrentPeriodId = col.PeriodId;
         s.CurrentPeriodStart = col.Start;
         s.CurrentPeriodEnd = col.End;
-        for (TClientDataSet* ds : {&index.cdsPesticiderBehandlingsindexDetail, &index.cdsPesticiderBehandlingsindexKons,
-                                   &index.cdsPesticiderBehandlingsindexMaalTal}) {
+        for (TClientDataSet* ds :
+             {&index.cdsPesticiderBehandlingsindexDetail, &index.cdsPesticiderBehandlingsindexKons,
+              &index.cdsPesticiderBehandlingsindexMaalTal}) {
             if (ds->Active()) {
                 ds->Close();
             }
@@ -357,7 +376,8 @@ void TqrEvPesticider::FillCropTreatmentIndex() {
     for (Memo* m : cropMemos_) {
         m->lines.clear();
     }
-    auto& index = section::Module<TdmPesticiderBehandlingsindex>(Env().App, EvSlot::dmPesticiderBehandlingsindex);
+    auto& index =
+        section::Module<TdmPesticiderBehandlingsindex>(Env().App, EvSlot::dmPesticiderBehandlingsindex);
     TClientDataSet& d = index.cdsPesticiderBehandlingsindexDetail;
     if (d.Active()) {
         d.Close();

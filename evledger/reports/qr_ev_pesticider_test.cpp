@@ -37,13 +37,15 @@ protected:
                  {"f_spr_enh_id", Variant::Int(unit)}});
     }
     void Used(int period, int product, double amount) {
-        Exec("INSERT INTO tbl_pesticider_aktivstof_detail (f_pad_per_id, f_pad_spr_id, f_pad_forbrugt_paa_bedrift) "
+        Exec("INSERT INTO tbl_pesticider_aktivstof_detail (f_pad_per_id, f_pad_spr_id, "
+             "f_pad_forbrugt_paa_bedrift) "
              "VALUES (:p1, :p2, :p3)",
              {Variant::Int(period), Variant::Int(product), Variant::Float(amount)});
     }
     void CropIndex(int period, double weeds, double target) {
         Exec("INSERT INTO tbl_pesticider_beh_index_detail (f_pbd_per_id, f_pbd_afg_id, f_pbd_areal_ha, "
-             "f_pbd_behindex_udkrudt, f_pbd_behindex_afgroede, f_pbd_Maal_ukrudt) VALUES (:p1, 21, 10, :p2, :p2, :p3)",
+             "f_pbd_behindex_udkrudt, f_pbd_behindex_afgroede, f_pbd_Maal_ukrudt) VALUES (:p1, 21, 10, :p2, "
+             ":p2, :p3)",
              {Variant::Int(period), Variant::Float(weeds), Variant::Float(target)});
     }
     void Glyphosate(int period, double bi, int targetId) {
@@ -68,7 +70,8 @@ TEST_F(PesticideSectionTest, ProductsByTypeSubstanceAndTreatmentIndexPerPeriod) 
     Exec("INSERT INTO tbl_pesticider_aktivstof_kons (f_pak_per_id, f_pak_kg_aktivstof_ialt, "
          "f_pak_kg_aktivstof_gns_pr_ha) VALUES (:p1, 12.34, 0.456)",
          {Variant::Int(p2003)});
-    Exec("INSERT INTO tbl_pesticider_aktivstof_sum (f_pas_per_id, f_pas_referencetal_aktivstof) VALUES (:p1, 0.5)",
+    Exec("INSERT INTO tbl_pesticider_aktivstof_sum (f_pas_per_id, f_pas_referencetal_aktivstof) VALUES (:p1, "
+         "0.5)",
          {Variant::Int(p2003)});
     CropIndex(p2004, 1.5, 2);
     CropIndex(p2003, 0.8, 2);

@@ -93,9 +93,11 @@ std::string CapacityText(const TField& capacity, const std::string& unit, const 
     return text.empty() ? unit : text + " " + unit;
 }
 
-TqrTekniskeAnlaeg::TqrTekniskeAnlaeg(TReportEnvironment& env) : TqrEv(env, "TqrTekniskeAnlaeg", "Tekniske anlæg") {
+TqrTekniskeAnlaeg::TqrTekniskeAnlaeg(TReportEnvironment& env)
+    : TqrEv(env, "TqrTekniskeAnlaeg", "Tekniske anlæg") {
     const double width = Report.PrintableWidth();
-    section::TextBand(*this, QRBand1, "cbIndledning", "f_per_bem_teknanl_indledning", section::TextPrint::Always);
+    section::TextBand(*this, QRBand1, "cbIndledning", "f_per_bem_teknanl_indledning",
+                      section::TextPrint::Always);
 
     ReportBand* last = nullptr;
     for (std::size_t k = 0; k < InstallationLists().size(); ++k) {
@@ -109,10 +111,10 @@ TqrTekniskeAnlaeg::TqrTekniskeAnlaeg(TReportEnvironment& env) : TqrEv(env, "TqrT
             const TListColumn& col = list.Columns[i];
             const TextAlign align = col.Show == TShow::Text ? TextAlign::Left : TextAlign::Right;
             const double left = double(i) * columnWidth;
-            section::Text(header, "qrl" + stem + std::to_string(i + 1), left, 7, columnWidth - 2, col.Title, true,
-                          align);
-            DataText& value =
-                sub.detail->Add<DataText>("qrdb" + stem + std::to_string(i + 1), left, 0, columnWidth - 2, RowHeight);
+            section::Text(header, "qrl" + stem + std::to_string(i + 1), left, 7, columnWidth - 2, col.Title,
+                          true, align);
+            DataText& value = sub.detail->Add<DataText>("qrdb" + stem + std::to_string(i + 1), left, 0,
+                                                        columnWidth - 2, RowHeight);
             value.font = ReportFont("Arial", section::FontSize);
             value.alignment = align;
             const std::string field = col.Field;
@@ -153,8 +155,8 @@ TqrTekniskeAnlaeg::TqrTekniskeAnlaeg(TReportEnvironment& env) : TqrEv(env, "TqrT
 
 std::array<TClientDataSet*, 6> TqrTekniskeAnlaeg::Datasets() const {
     auto& area = section::Module<TdmTekniskeAnlaeg>(Env().App, EvSlot::dmTekniskeAnlaeg);
-    return {&area.OpbevAnlaegHusdg.cds,  &area.Spildevandsanlaeg.cds,     &area.FyldeRengoeringspladser.cds,
-            &area.Braendstoftanke.cds, &area.Vandindvindingsanlaeg.cds, &area.Staldanlaeg.cds};
+    return {&area.OpbevAnlaegHusdg.cds, &area.Spildevandsanlaeg.cds,     &area.FyldeRengoeringspladser.cds,
+            &area.Braendstoftanke.cds,  &area.Vandindvindingsanlaeg.cds, &area.Staldanlaeg.cds};
 }
 
 void TqrTekniskeAnlaeg::QuickRepBeforePrint(bool& printReport) {

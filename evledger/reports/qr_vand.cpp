@@ -51,7 +51,8 @@ TqrVand::TqrVand(TReportEnvironment& env) : TqrEv(env, "TqrVand", "Vand") {
 
     ReportBand& irrigation =
         Report.AddChild(intro, "cbVandforbrugMarkvand", HeadingHeight + 1 + 5 * RowHeight + 2);
-    section::Heading(irrigation, "qrlMarkvandOverskrift", width, HeadingHeight, "Vandforbrug til markvanding");
+    section::Heading(irrigation, "qrlMarkvandOverskrift", width, HeadingHeight,
+                     "Vandforbrug til markvanding");
     irrigationDates_ = DateLabels(irrigation, "qrlMarkvandDato", 0.5);
     rows(irrigation, 0, 4, HeadingHeight + 1);
     irrigation.beforePrint = [this](ReportBand&, bool&) {
@@ -130,8 +131,8 @@ TqrVand::TDateLabels TqrVand::DateLabels(ReportBand& band, const std::string& st
         for (int line = 0; line < 2; ++line) {
             labels[std::size_t(2 * c + line)] =
                 &section::Text(band, stem + (line == 0 ? "Start" : "Slut") + std::to_string(c + 1),
-                               section::ColumnLeft(width, c), top + line * RowHeight, section::ColumnWidth - 1, {},
-                               true, TextAlign::Right);
+                               section::ColumnLeft(width, c), top + line * RowHeight,
+                               section::ColumnWidth - 1, {}, true, TextAlign::Right);
         }
     }
     return labels;
@@ -165,7 +166,8 @@ void TqrVand::QuickRepBeforePrint(bool& printReport) {
     TEvApplication& app = Env().App;
     auto& irrigation = section::Module<TdmVandMarkvanding>(app, EvSlot::dmVandMarkvanding);
     auto& water = section::Module<TdmVandStaldMark>(app, EvSlot::dmVandStaldMark);
-    section::Refresh({&water.cdsVandOevrigtDetail, &water.cdsVandOevrigtKons, &irrigation.cdsMarkvandingKons});
+    section::Refresh(
+        {&water.cdsVandOevrigtDetail, &water.cdsVandOevrigtKons, &irrigation.cdsMarkvandingKons});
 
     TClientDataSet& i = irrigation.cdsMarkvandingUdskrift;
     TClientDataSet& w = water.cdsVandOevrigtUdskriv;

@@ -23,7 +23,8 @@ private:
     TDateLabels DateLabels(report::ReportBand& band, const std::string& stem, double top);
     void ShowDates(const TDateLabels& labels) const;
     // The caption shows when one of the three values remains a number other than 0.
-    void ShowReferenceRow(report::Label& caption, const std::array<report::Label*, ReportColumns>& values) const;
+    void ShowReferenceRow(report::Label& caption,
+                          const std::array<report::Label*, ReportColumns>& values) const;
 
     TWaterData data_;
     std::array<std::array<report::Label*, ReportColumns>, 12> values_{};

@@ -11,14 +11,16 @@ namespace {
 class WaterSectionTest : public SectionsFixture {
 protected:
     void Meter(int period, const std::string& name, int m3) {
-        Exec("INSERT INTO tbl_vand_oevrigt_detail (f_vod_per_id, f_vod_vandmaaler, f_vod_vandforbrug_registr_m3) "
+        Exec("INSERT INTO tbl_vand_oevrigt_detail (f_vod_per_id, f_vod_vandmaaler, "
+             "f_vod_vandforbrug_registr_m3) "
              "VALUES (:p1, :p2, :p3)",
              {Variant::Int(period), Variant::Text(name), Variant::Int(m3)});
     }
     void Totals(int period, int registered, double perDE, double refPerDE) {
         Exec("INSERT INTO tbl_vand_oevrigt_kons (f_vok_per_id, f_vok_vandforb_registr_m3, "
              "f_vok_vandforb_stald_m3_pr_de, f_vok_reftal_stald_m3_pr_de) VALUES (:p1, :p2, :p3, :p4)",
-             {Variant::Int(period), Variant::Int(registered), Variant::Float(perDE), Variant::Float(refPerDE)});
+             {Variant::Int(period), Variant::Int(registered), Variant::Float(perDE),
+              Variant::Float(refPerDE)});
     }
     void Irrigation(int period, int m3, int average, int reference) {
         Exec("INSERT INTO tbl_vand_kons (f_vnk_per_id, f_vnk_markvand_m3, f_vnk_vandforb_3_aars_gns_m3, "

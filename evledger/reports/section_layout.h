@@ -29,7 +29,8 @@ report::Label& Text(report::ReportBand& band, const std::string& name, double le
                     const std::string& caption = {}, bool bold = false,
                     report::TextAlign align = report::TextAlign::Left);
 // A value label of a column: right-aligned, printing empty when it reads 0.
-report::Label& Value(TqrEv& report, report::ReportBand& band, const std::string& name, int column, double top);
+report::Label& Value(TqrEv& report, report::ReportBand& band, const std::string& name, int column,
+                     double top);
 // A memo of a column, right-aligned; or at the left when left is given.
 report::Memo& ColumnMemo(report::ReportBand& band, const std::string& name, double left, double top,
                          double width, report::TextAlign align);

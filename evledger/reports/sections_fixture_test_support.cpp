@@ -17,7 +17,8 @@ void SectionsFixture::SetUp() {
         app, [](TEvApplication& a) -> TDAODatabase& { return a.As<TdmEvMain>(EvSlot::dmEvMain)->dbEvNormer; },
         [this](TEvApplication&) -> TEvSession& { return session; });
     SetAreaFactories(
-        app, [](TEvApplication& a) -> TDAODatabase& { return a.As<TdmEvMain>(EvSlot::dmEvMain)->dbEvEjendom; },
+        app,
+        [](TEvApplication& a) -> TDAODatabase& { return a.As<TdmEvMain>(EvSlot::dmEvMain)->dbEvEjendom; },
         [this](TEvApplication&) -> TEvSession& { return session; });
     app.onError = [this](const std::string& t) { messages.push_back("oprettelse: " + t); };
     p2002 = AddPeriod(EncodeDate(2002, 1, 1), EncodeDate(2002, 12, 31));
@@ -40,7 +41,8 @@ void SectionsFixture::ExecNorm(const std::string& sql, const std::vector<Variant
 
 void SectionsFixture::AddNorm(const std::string& table, const std::string& tag, int id,
                               const std::vector<std::pair<std::string, Variant>>& values, TDateTime end) {
-    std::string cols = "f_" + tag + "_id, f_" + tag + "_startdato, f_" + tag + "_slutdato, f_" + tag + "_niv_id";
+    std::string cols =
+        "f_" + tag + "_id, f_" + tag + "_startdato, f_" + tag + "_slutdato, f_" + tag + "_niv_id";
     std::string marks = ":p1, :p2, :p3, 1";
     std::vector<Variant> args{Variant::Int(id), Variant::Date(EncodeDate(2000, 1, 1)),
                               end < 0 ? Variant() : Variant::Date(end)};
