@@ -2,6 +2,7 @@
 #include "evledger/reports/section_classes.h"
 
 #include "evledger/reports/qr_ev_forside.h"
+#include "evledger/reports/qr_ev_stald_og_markbalance.h"
 
 namespace kv {
 
@@ -18,6 +19,7 @@ const TSectionClasses& RegisteredSectionClasses() {
     static const TSectionClasses classes = [] {
         TSectionClasses c;
         c.Add<TqrEvForside>("TqrEvForside");
+        c.Add<TqrEvStaldOgMarkbalance>("TqrEvStaldOgMarkbalance");
         return c;
     }();
     return classes;
