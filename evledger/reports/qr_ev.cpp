@@ -172,22 +172,16 @@ void TqrEv::QuickRepBeforePrint(bool& printReport) {
     qrlEvTopPeriode.caption =
         PeriodId != 0 ? ReportPeriodCaption(PeriodEnd, PeriodStart) : std::string("(Ingen periode valgt)");
 
+    // Fresh texts of the period. The print command has stored the text page's edit and posted
+    // the open grid page's row before the ordering dialog opened.
     TdmGrundoplysninger& base = env_.dmGrundoplysninger();
-    if (base.qryPeriodeTekster.Active()) {
-        if (env_.SavePendingTexts) {
-            env_.SavePendingTexts();
-        }
-        base.qryPeriodeTekster.Close();
-    }
+    base.qryPeriodeTekster.Close();
     base.qryPeriodeTekster.Open();
     TClientDataSet& member = base.cdsMedlem();
     if (member.Active()) {
         member.ApplyUpdates(0);
     } else {
         member.Open();
-    }
-    if (env_.PostPendingRow) {
-        env_.PostPendingRow();
     }
     if (!hooksInstalled_) {
         hooksInstalled_ = true;

@@ -1,9 +1,7 @@
 // What the sections of the printed accounts read while they print: the program's instances, the
 // session (current member and period, the member's and user's values), the job, the regional
-// settings and the clock, and the two pieces of the main window a section run brings up to date.
+// settings and the clock.
 #pragma once
-
-#include <functional>
 
 #include "evledger/reports/report_job.h"
 #include "evledger/shell/ev_instances.h"
@@ -26,10 +24,6 @@ struct TReportEnvironment {
     TReportJob Job;
     FormatSettings Format = DefaultFormatSettings();
     report::ReportClock Clock = report::SystemClock();
-    // The text page's pending edit stored into qryPeriodeTekster, when that page is in front.
-    std::function<void()> SavePendingTexts;
-    // The edited row of the current grid page posted (its result is not used).
-    std::function<void()> PostPendingRow;
 
     // Raise kv::Exception when the instance or the session is missing.
     TEvSession& Sess() const;

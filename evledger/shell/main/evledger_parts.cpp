@@ -20,6 +20,8 @@
 #include "evledger/registration/area_totals.h"
 #include "evledger/registration/feed_area_factories.h"
 #include "evledger/registration/pages/area_page_registry.h"
+#include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
+#include "evledger/reports/dm_udskrifter.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/ev_instances.h"
 #include "evledger/shell/forms/child_detail_form.h"
@@ -256,6 +258,17 @@ void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
         }
         return std::make_unique<TdmOversaettelse>(*dm);
     });
+    // The printed accounts: the report module, which keeps the one object of every section, and
+    // the ordering dialog.
+    app.SetFactory(EvSlot::dmUdskrifter, [](TEvApplication& a) -> std::unique_ptr<TEvInstance> {
+        return std::make_unique<TdmUdskrifter>(a);
+    });
+    registries.ReportDialog = [](TfrmEvMain& m) {
+        if (auto* reports = m.App().As<TdmUdskrifter>(EvSlot::dmUdskrifter)) {
+            TfrmUdskriftBestilBasis dialog(&m, *reports, m.Session);
+            dialog.ShowModalDialog();
+        }
+    };
     // The structure upgrade with its status window.
     registries.StructureUpgrade = [](TfrmEvMain& main, bool norms, int from, int to) {
         TdmEvMain* dm = main.dmEvMain();
