@@ -2,6 +2,7 @@
 #include "evledger/reports/section_classes.h"
 
 #include "evledger/reports/qr_ev_forside.h"
+#include "evledger/reports/qr_ev_naeringsstoffer_bedrift.h"
 #include "evledger/reports/qr_ev_stald_og_markbalance.h"
 
 namespace kv {
@@ -19,7 +20,14 @@ const TSectionClasses& RegisteredSectionClasses() {
     static const TSectionClasses classes = [] {
         TSectionClasses c;
         c.Add<TqrEvForside>("TqrEvForside");
+        c.Add("TqrEvKaliumregnskab", FarmGateSection(2));
+        c.Add("TqrEvKobberregnskab", FarmGateSection(5));
+        c.Add("TqrEvKvaelstofregnskab", FarmGateSection(0));
+        c.Add("TqrEvMagnesiumregnskab", FarmGateSection(3));
         c.Add<TqrEvStaldOgMarkbalance>("TqrEvStaldOgMarkbalance");
+        c.Add("TqrEvSvovlregnskab", FarmGateSection(4));
+        c.Add("TqrEvZinkregnskab", FarmGateSection(6));
+        c.Add("TqrFosforregnskab", FarmGateSection(1));
         return c;
     }();
     return classes;
