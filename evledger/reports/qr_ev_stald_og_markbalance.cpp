@@ -202,7 +202,7 @@ void TqrEvStaldOgMarkbalance::PlantEfficiencyBeforePrint(RowBand& rb) {
     const ColumnValues values = PlantEfficiency(kept_[KeptIndex(KeptColumn::AfgroederProduceret)],
                                                 kept_[KeptIndex(KeptColumn::TilfoertMarken)]);
     for (std::size_t c = 0; c < 3; ++c)
-        rb.values[c]->caption = values[c] != 0 ? FormatFloat("0", values[c], Env().Format) : "";
+        rb.values[c]->caption = values[c] != 0 ? FormatFloat(rb.row.format, values[c], Env().Format) : "";
 }
 
 void TqrEvStaldOgMarkbalance::CorrectedEfficiencyBeforePrint(RowBand& rb) {
@@ -229,7 +229,7 @@ void TqrEvStaldOgMarkbalance::CorrectedEfficiencyBeforePrint(RowBand& rb) {
             in.otherRequirement = otherRequirement_[c];
             const std::optional<double> value = CorrectedPlantEfficiency(in);
             if (value && *value != 0)
-                rb.values[c]->caption = FormatFloat("#,#", *value, Env().Format);
+                rb.values[c]->caption = FormatFloat(rb.row.format, *value, Env().Format);
         } catch (const std::exception&) {
             // A requirement that cannot be worked out leaves its column empty, and its period
             // keeps the requirements it has stored.
@@ -283,6 +283,11 @@ void TqrEvStaldOgMarkbalance::AfterOutput() {
     if (runNutrient_ != 0)
         return;
     WriteUtilisationRequirements(Env().dmEvMain().dbEvEjendom, requirements_);
+    // An open manure-applied page shows the stored row, so that it never adds a second row for a
+    // period the write-back gave one.
+    if (auto* area = Env().As<TRegistrationArea>(EvSlot::dmUdbragtHusdyrgoedning))
+        if (area->Kons.cds.Active())
+            area->Kons.cds.Refresh();
 }
 
 } // namespace kv

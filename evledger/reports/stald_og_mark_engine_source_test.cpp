@@ -11,6 +11,7 @@
 
 #include "evledger/balances/dm_udskrifter_stald_og_mark.h"
 #include "evledger/norms/ev_norm_modules.h"
+#include "evledger/registration/dm_udbragt_husdyrgoedning.h"
 #include "evledger/reports/qr_ev_stald_og_markbalance.h"
 #include "evledger/reports/reports_fixture_test_support.h"
 #include "platform/dao/dao_query.h"
@@ -48,6 +49,7 @@ protected:
     }
     void TearDown() override {
         section.reset();
+        app.Adopt(EvSlot::dmUdbragtHusdyrgoedning, nullptr);
         app.Adopt(EvSlot::dmUdskrifterStaldOgMark, nullptr);
         norms.reset();
     }
@@ -150,7 +152,15 @@ TEST_F(EngineSectionTest, WorkedExamplePrintsPlant68AndCorrected79AndStoresTheRe
     EXPECT_EQ(Text(r, "lblEffektivitetIPlanteproduktion1"), "68");
     EXPECT_EQ(Text(r, "lblEffektivitetIPlanteproduktionKorrigeret1"), "79");
     EXPECT_EQ(Text(r, "lblEffektivitetIPlanteproduktion2"), "");
+    // The manure-applied page is open on the period.
+    app.Adopt(EvSlot::dmUdbragtHusdyrgoedning,
+              std::make_unique<TdmUdbragtHusdyrgoedning>(dm().dbEvEjendom, session, norms->dmNormerHusdyr));
+    TClientDataSet& kons = app.As<TdmUdbragtHusdyrgoedning>(EvSlot::dmUdbragtHusdyrgoedning)->cdsUdbragtHusdyrgoedningKons;
+    kons.Open();
     section->AfterOutput();
+    ASSERT_EQ(kons.RecordCount(), 1);
+    EXPECT_EQ(Scalar("SELECT count(*) FROM tbl_udbr_husdyrgoedn_kons").AsInt(), 1);
+    EXPECT_DOUBLE_EQ(kons.FieldByName("f_uhk_udn_krav_husdyrgdn").AsFloat(), 70);
     EXPECT_DOUBLE_EQ(
         Scalar("SELECT f_uhk_udn_krav_husdyrgdn FROM tbl_udbr_husdyrgoedn_kons WHERE f_uhk_per_id = :p1",
                {Variant::Int(period)})

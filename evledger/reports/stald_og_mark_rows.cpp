@@ -22,8 +22,9 @@ std::string LowerSymbol(int nutrient) {
 }
 
 StaldRow Value(std::string band, std::string text, StaldFigure figure, bool bold = false,
-               KeptColumn kept = KeptColumn::None) {
+               KeptColumn kept = KeptColumn::None, std::string format = "#,#0") {
     StaldRow row;
+    row.format = std::move(format);
     row.band = band;
     row.label = "lbl" + band.substr(band.rfind("chb", 0) == 0 ? 3 : 0);
     row.text = std::move(text);
@@ -39,9 +40,12 @@ StaldRow Named(std::string band, std::string label, std::string text, StaldFigur
     return row;
 }
 
-StaldRow Other(StaldRowKind kind, std::string band, std::string label = {}, std::string text = {}) {
+StaldRow Other(StaldRowKind kind, std::string band, std::string label = {}, std::string text = {},
+               std::string format = {}) {
     StaldRow row;
     row.kind = kind;
+    row.format = std::move(format);
+    row.bold = kind == StaldRowKind::StableHeader || kind == StaldRowKind::FieldHeader;
     row.band = std::move(band);
     row.label = std::move(label);
     row.text = std::move(text);
@@ -57,7 +61,7 @@ std::vector<StaldRow> StaldOgMarkRows(int nutrient) {
                                                  : "N/P/K-effektivitet i husdyrproduktion, %";
     using F = StaldFigure;
     using K = KeptColumn;
-    std::vector<StaldRow> rows = {
+    return {
         Other(StaldRowKind::Introduction, "ChildBand2", "rtfIndledning"),
         Other(StaldRowKind::StableHeader, "ChildBand1", "lblKvaelstofIHusdyrgoedning", name + " i husdyrgødning, " + kg),
         Value("chbFoderIAlt", "Foder opfodret", F::FoderOpfodret),
@@ -69,7 +73,8 @@ std::vector<StaldRow> StaldOgMarkRows(int nutrient) {
         Named("chbHusdyrgoedningAbDyrkgNPrDe", "lblAbDyrTotalPrDE", "Husdyrgødning ab dyr, " + kg + " pr. DE",
               F::HusdyrgoedningAbDyrPrDE),
         Named("chbReftalKgNPrDE", "lblReftalPrDe", "Referencetal, " + kg + " pr. DE", F::ReftalPrDE),
-        Value("chbNaeringsstofeffektivitet_i_husdyrproduktion", efficiency, F::NaeringsstofeffektivitetHusdyr),
+        Value("chbNaeringsstofeffektivitet_i_husdyrproduktion", efficiency, F::NaeringsstofeffektivitetHusdyr, false,
+              K::None, "#,#"),
         Value("chbStroelse", "Strøelse", F::Stroelse),
         Value("chbStaldogLagertab", "Stald og lagertab", F::StaldOgLagertab),
         Value("chbHusdyrgoedningAfsatUnderGraesning", "Husdyrgødning afsat under afgræsning",
@@ -111,24 +116,13 @@ std::vector<StaldRow> StaldOgMarkRows(int nutrient) {
               F::OverskudPrHa),
         Named("chbRefTalPrHA", "lblReftalPrHA", "Referencetal, " + kg + " pr. ha", F::ReftalPrHa),
         Other(StaldRowKind::PlantEfficiency, "chbEffektivitetIPlanteproduktion", "lblEffektivitetIPlanteproduktion",
-              NutrientSymbol(nutrient) + "-effektivitet i planteproduktion, %"),
+              NutrientSymbol(nutrient) + "-effektivitet i planteproduktion, %", "0"),
         Other(StaldRowKind::CorrectedEfficiency, "chbEffektivitetIPlanteproduktionKorrigeret",
               "lblEffektivitetIPlanteproduktionKorrigeret",
-              nutrient == 0 ? "N-effektivitet i planteproduktion (korr.), %" : ""),
+              nutrient == 0 ? "N-effektivitet i planteproduktion (korr.), %" : "", "#,#"),
         Other(StaldRowKind::FieldText, "chbFritekst3", "dbtMark"),
         Other(StaldRowKind::Closing, "ChildBand4", "rtfAfslutning"),
     };
-    for (StaldRow& row : rows) {
-        if (row.figure == F::NaeringsstofeffektivitetHusdyr && row.kind == StaldRowKind::Value)
-            row.format = "#,#";
-        if (row.kind == StaldRowKind::PlantEfficiency)
-            row.format = "0";
-        if (row.kind == StaldRowKind::CorrectedEfficiency)
-            row.format = "#,#";
-        if (row.kind == StaldRowKind::StableHeader || row.kind == StaldRowKind::FieldHeader)
-            row.bold = true;
-    }
-    return rows;
 }
 
 std::string StaldCommentField(int nutrient) {
