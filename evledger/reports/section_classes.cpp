@@ -6,7 +6,9 @@
 #include "evledger/reports/qr_ev_areal_og_produktion.h"
 #include "evledger/reports/qr_ev_datagrundlag.h"
 #include "evledger/reports/qr_ev_forside.h"
+#include "evledger/reports/qr_ev_naeringsstoffer_bedrift.h"
 #include "evledger/reports/qr_ev_pesticider.h"
+#include "evledger/reports/qr_ev_stald_og_markbalance.h"
 #include "evledger/reports/qr_ev_statements.h"
 #include "evledger/reports/qr_tekniske_anlaeg.h"
 #include "evledger/reports/qr_vand.h"
@@ -31,8 +33,16 @@ const TSectionClasses& RegisteredSectionClasses() {
         c.Add<TqrEvDatagrundlagOgRegnskabspraksis>("TqrEvDatagrundlagOgRegnskabspraksis");
         c.Add<TqrEvEksternErklaering>("TqrEvEksternErklaering");
         c.Add<TqrEvForside>("TqrEvForside");
+        c.Add("TqrEvKaliumregnskab", FarmGateSection(2));
+        c.Add("TqrEvKobberregnskab", FarmGateSection(5));
+        c.Add("TqrEvKvaelstofregnskab", FarmGateSection(0));
         c.Add<TqrEvLandmandensRedegoerelse>("TqrEvLandmandensRedegoerelse");
+        c.Add("TqrEvMagnesiumregnskab", FarmGateSection(3));
         c.Add<TqrEvPesticider>("TqrEvPesticider");
+        c.Add<TqrEvStaldOgMarkbalance>("TqrEvStaldOgMarkbalance");
+        c.Add("TqrEvSvovlregnskab", FarmGateSection(4));
+        c.Add("TqrEvZinkregnskab", FarmGateSection(6));
+        c.Add("TqrFosforregnskab", FarmGateSection(1));
         c.Add<TqrTekniskeAnlaeg>("TqrTekniskeAnlaeg");
         c.Add<TqrVand>("TqrVand");
         return c;
