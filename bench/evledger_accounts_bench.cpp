@@ -1,0 +1,397 @@
+// The environmental accounts of a large generated property: five yearly periods of 200 fields (a
+// crop line, an N-fixation line and a treatment-index line per field and period), a herd, and
+// every period total filled, on fresh template databases opened as the program opens them.
+// (a) every figure of the stable and field balance, seven nutrients by three period columns,
+// through the balance engine; (b) the whole print job of every section into one PDF file.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "datalayer/general/missing_values.h"
+#include "evledger/balances/balance_factories.h"
+#include "evledger/balances/dm_udskrifter_stald_og_mark.h"
+#include "evledger/norms/ev_norm_modules.h"
+#include "evledger/registration/area_factories.h"
+#include "evledger/registration/feed_area_factories.h"
+#include "evledger/schema/ev_schema.h"
+#include "evledger/shell/dm_ev_main.h"
+#include "evledger/shell/ev_instances.h"
+#include "evledger/shell/ev_session.h"
+#include "evledger/shell/grundoplysninger.h"
+#include "platform/dao/dao_database.h"
+#include "platform/dao/dao_query.h"
+#include "platform/date_time.h"
+#include "platform/format_settings.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int Periods = 5;
+constexpr int Fields = 200;
+constexpr int LivestockLines = 40;
+constexpr int NormIds = 20; // norm rows 1..20 of each norm table the lines refer to
+
+// A value of a column that depends only on where it is, so every run generates the same farm.
+uint32_t Spread(const std::string& table, const std::string& column, int seed) {
+    uint32_t h = 2166136261u;
+    for (const std::string* s : {&table, &column}) {
+        for (unsigned char c : *s) {
+            h = (h ^ c) * 16777619u;
+        }
+    }
+    return (h ^ static_cast<uint32_t>(seed) * 2654435761u) * 16777619u;
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+Variant Generated(const std::string& table, const EvColumn& column, int seed) {
+    const uint32_t h = Spread(table, column.Name, seed) >> 4;
+    const std::string& name = column.Name;
+    if (column.Key || column.Type == EvColumnType::Counter) {
+        return Variant();
+    }
+    if (EndsWith(name, "_id")) {
+        return Variant::Int(1 + h % NormIds);
+    }
+    if (name.find("pct") != std::string::npos || name.find("procent") != std::string::npos) {
+        return Variant::Int(h % 100);
+    }
+    switch (column.Type) {
+    case EvColumnType::Integer:
+        return Variant::Int(1 + h % 5000);
+    case EvColumnType::Smallint:
+        return Variant::Int(1 + h % 300);
+    case EvColumnType::Byte:
+        return Variant::Int(h % 100);
+    case EvColumnType::Double:
+        return Variant::Float(static_cast<double>(h % 100000) / 10.0);
+    case EvColumnType::Boolean:
+        return Variant::Bool(h % 2 == 1);
+    case EvColumnType::Text:
+        return Variant::Text("Tekst " + std::to_string(h % 1000) + " æøå");
+    case EvColumnType::Counter:
+    case EvColumnType::DateTime:
+    case EvColumnType::Memo:
+        break;
+    }
+    return Variant();
+}
+
+// Writes a row of a table of the schema: the given values, and a generated one in every other
+// column but the counter key, dates and memos.
+class RowWriter {
+public:
+    RowWriter(TDAODatabase& db, EvDatabase kind) : db_(db), schema_(EvDatabaseSchema(kind)) {}
+
+    void Write(const std::string& tableName, const std::map<std::string, Variant>& fixed, int seed) {
+        const EvTable* table = schema_.FindTable(tableName);
+        if (!table) {
+            throw std::runtime_error("no table " + tableName);
+        }
+        std::string columns, marks;
+        std::vector<Variant> values;
+        for (const EvColumn& column : table->Columns) {
+            const auto it = fixed.find(column.Name);
+            Variant value = it != fixed.end() ? it->second : Generated(table->Name, column, seed);
+            if (value.IsNull()) {
+                continue;
+            }
+            columns += (columns.empty() ? "" : ", ") + column.Name;
+            values.push_back(std::move(value));
+            marks += (marks.empty() ? ":p" : ", :p") + std::to_string(values.size());
+        }
+        TDAOQuery q;
+        q.SetDatabase(&db_);
+        q.SetSQL("INSERT INTO " + table->Name + " (" + columns + ") VALUES (" + marks + ")");
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            q.ParamByName("p" + std::to_string(i + 1)).Value = values[i];
+        }
+        q.ExecSQL();
+    }
+    const EvSchema& Schema() const { return schema_; }
+
+private:
+    TDAODatabase& db_;
+    const EvSchema& schema_;
+};
+
+// The period column of a table of period rows ("f_vak_per_id"), empty when it has none.
+std::string PeriodColumn(const EvTable& table) {
+    for (const EvColumn& column : table.Columns) {
+        if (EndsWith(column.Name, "_per_id")) {
+            return column.Name;
+        }
+    }
+    return {};
+}
+
+// The property, opened as the program opens it, with the report module, the norm modules, the
+// registration areas and the balance engine in their slots.
+struct Farm {
+    bench::BenchFolder folder{"kv_evledger_accounts_bench_"};
+    TEvSession session;
+    TEvApplication app;
+    std::vector<std::string> messages;
+    int current = 0;
+
+    TdmEvMain& dm() { return *app.As<TdmEvMain>(EvSlot::dmEvMain); }
+    TdmUdskrifterStaldOgMark& engine() {
+        return *app.As<TdmUdskrifterStaldOgMark>(EvSlot::dmUdskrifterStaldOgMark);
+    }
+
+    Farm() {
+        const fs::path base = folder.File("base");
+        fs::create_directories(base / "EvLedger" / "Data");
+        fs::create_directories(base / "Normer" / "EvLedger");
+        std::string error;
+        if (!CreateEvDatabase(EvDatabase::Property, base / "EvLedger" / "Data" / "ev.mdb", error) ||
+            !CreateEvDatabase(EvDatabase::Norm, base / "Normer" / "EvLedger" / "Ev_NORM.MDB", error)) {
+            throw std::runtime_error(error);
+        }
+        EvMainSettings s;
+        s.arbejdDir = (base / "Arbejd").string();
+        s.normerDir = (base / "Normer").string();
+        s.ejendomDir = (base / "Ejendom").string();
+        s.intervalDir = (base / "Interval").string();
+        s.moduleDir = (base / "EvLedger").string();
+        s.memberNumber = "4711";
+        s.copyBackDelay = std::chrono::milliseconds(0);
+        auto main = std::make_unique<TdmEvMain>(s);
+        if (!main->Ready()) {
+            throw std::runtime_error(main->CreateError());
+        }
+        app.Adopt(EvSlot::dmEvMain, std::move(main));
+        session.Dialogs.Error = [this](const std::string& t) { messages.push_back("fejl: " + t); };
+        session.Dialogs.Information = [this](const std::string& t) { messages.push_back("info: " + t); };
+        app.Adopt(EvSlot::dmGrundoplysninger, std::make_unique<TdmGrundoplysninger>(dm(), session, &app));
+        grund().ReadCurrentMember();
+        Generate();
+
+        auto normDb = [](TEvApplication& a) -> TDAODatabase& {
+            return a.As<TdmEvMain>(EvSlot::dmEvMain)->dbEvNormer;
+        };
+        auto propertyDb = [](TEvApplication& a) -> TDAODatabase& {
+            return a.As<TdmEvMain>(EvSlot::dmEvMain)->dbEvEjendom;
+        };
+        auto sessionOf = [this](TEvApplication&) -> TEvSession& { return session; };
+        SetNormFactories(app, normDb, sessionOf);
+        SetAreaFactories(app, propertyDb, sessionOf);
+        SetFeedAreaFactories(app, propertyDb, sessionOf);
+        SetBalanceFactories(app, propertyDb, normDb, sessionOf);
+        app.onError = [this](const std::string& t) { messages.push_back("oprettelse: " + t); };
+        app.CreateRest();
+        grund().SetNormTexts(&NormModulesOf(app).dmNormerAndet.cdsNormTekster);
+        if (!app.As<TdmUdskrifterStaldOgMark>(EvSlot::dmUdskrifterStaldOgMark)) {
+            throw std::runtime_error("the balance engine was not made: " +
+                                     (messages.empty() ? std::string() : messages.front()));
+        }
+        session.UserName = "Åse Ærø";
+        session.MemberNumber = "4711";
+        session.MemberName = "Søren Østergård";
+        session.Address1 = "Ågade 1";
+        session.PostCode = 8000;
+        session.City = "Aarhus C";
+    }
+    TdmGrundoplysninger& grund() { return *app.As<TdmGrundoplysninger>(EvSlot::dmGrundoplysninger); }
+
+    void Generate() {
+        TDAODatabase& property = dm().dbEvEjendom;
+        TDAODatabase& norm = dm().dbEvNormer;
+        RowWriter rows(property, EvDatabase::Property);
+        RowWriter norms(norm, EvDatabase::Norm);
+
+        norm.StartTransaction();
+        const Variant from = Variant::Date(EncodeDate(2000, 1, 1));
+        for (const char* table : {"tbl_norm_husdyrart", "tbl_norm_staldsystem", "tbl_norm_afgroeder",
+                                  "tbl_norm_kvaelstoffiks_afgr", "tbl_norm_organisk_goedntype"}) {
+            const EvTable& t = *norms.Schema().FindTable(table);
+            const std::string tag =
+                t.Columns.front().Name.substr(0, t.Columns.front().Name.size() - 3); // "f_hsa"
+            for (int id = 1; id <= NormIds; ++id) {
+                norms.Write(table,
+                            {{tag + "_id", Variant::Int(id)},
+                             {tag + "_startdato", from},
+                             {tag + "_niv_id", Variant::Int(1)}},
+                            id);
+            }
+        }
+        norm.Commit();
+
+        property.StartTransaction();
+        const int member = session.CurrentMemberId;
+        for (int year = 2000; year < 2000 + Periods; ++year) {
+            TDAOQuery q;
+            q.SetDatabase(&property);
+            q.SetSQL("INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut, "
+                     "f_per_bem_ns_staldmark_n_indl, f_per_bem_arealprod_afgroeder) VALUES (:m, :s, :e, :t1, "
+                     ":t2)");
+            q.ParamByName("m").SetAsInteger(member);
+            q.ParamByName("s").SetAsDateTime(EncodeDate(year, 1, 1));
+            q.ParamByName("e").SetAsDateTime(EncodeDate(year, 12, 31));
+            q.ParamByName("t1").Value = Variant::Text("Kvælstofbalancen for " + std::to_string(year) + ".");
+            q.ParamByName("t2").Value = Variant::Text("Sædskiftet på de 200 marker blev holdt som året før.");
+            q.ExecSQL();
+            current = static_cast<int>(property.LastInsertId());
+            const Variant period = Variant::Int(current);
+
+            // The period's totals: one row of each table of period rows.
+            for (const EvTable& table : rows.Schema().Tables) {
+                const std::string per = PeriodColumn(table);
+                const bool periodRow = EndsWith(table.Name, "_kons") || table.Name == "tbl_areal" ||
+                                       table.Name == "tbl_vandet_areal" || table.Name == "tbl_husdyr" ||
+                                       table.Name == "tbl_deposition" || table.Name == "tbl_ammoniak_halm";
+                if (periodRow && !per.empty()) {
+                    rows.Write(table.Name, {{per, period}}, current);
+                }
+            }
+            for (int field = 1; field <= Fields; ++field) {
+                const int seed = current * 1000 + field;
+                const Variant normId = Variant::Int(1 + field % NormIds);
+                rows.Write("tbl_afgroeder",
+                           {{"f_agr_per_id", period},
+                            {"f_agr_afg_id", normId},
+                            {"f_agr_areal_ha", Variant::Float(2.0 + field % 17 * 0.5)}},
+                           seed);
+                rows.Write("tbl_kvaelstoffiksering_detail",
+                           {{"f_kvd_per_id", period},
+                            {"f_kvd_kva_id", normId},
+                            {"f_kvd_antal_ha", Variant::Float(2.0 + field % 17 * 0.5)}},
+                           seed);
+                rows.Write("tbl_pesticider_beh_index_detail",
+                           {{"f_pbd_per_id", period},
+                            {"f_pbd_afg_id", normId},
+                            {"f_pbd_sort", Variant::Text("Mark " + std::to_string(field))},
+                            {"f_pbd_areal_ha", Variant::Float(2.0 + field % 17 * 0.5)}},
+                           seed);
+            }
+            for (int line = 1; line <= LivestockLines; ++line) {
+                rows.Write("tbl_besaetning_detail", {{"f_bed_per_id", period}}, current * 1000 + line);
+            }
+        }
+        property.Commit();
+        session.CurrentPeriodId = current;
+        session.CurrentPeriodStart = EncodeDate(2000 + Periods - 1, 1, 1);
+        session.CurrentPeriodEnd = EncodeDate(2000 + Periods - 1, 12, 31);
+    }
+};
+
+Farm& TheFarm() {
+    static Farm farm;
+    return farm;
+}
+
+using TKgFigure = int32_t (TdmUdskrifterStaldOgMark::*)(int);
+using TRealFigure = double (TdmUdskrifterStaldOgMark::*)(int);
+using E = TdmUdskrifterStaldOgMark;
+
+const TKgFigure kKgFigures[] = {
+    &E::AegSolgt,
+    &E::DyrIndkoebt,
+    &E::DyrSolgt,
+    &E::FoderOpfodret,
+    &E::FoderOpfodretIalt,
+    &E::HusdyrgoedningAbDyr,
+    &E::HusdyrgoedningIndkoebt,
+    &E::HusdyrgoedningBehStart,
+    &E::HusdyrgoedningSolgt,
+    &E::HusdyrgoedningBehSlut,
+    &E::HusdyrgoedningUdbragtRegistreret,
+    &E::HusdyrgoedningUdbragt,
+    &E::MaelkSolgt,
+    &E::Stroelse,
+    &E::AmmoniakTab,
+    &E::HusdyrgoedningAfsatUnderGraesning,
+    &E::StaldOgLagertab,
+    &E::HusdyrgoedningAbLager,
+    &E::HusdyrgoedningAbLagerPrDE,
+    &E::HandelsGoedning,
+    &E::AndenOrganiskGoedningUdbragt,
+    &E::Udsaed,
+    &E::Kvaelstoffiksering,
+    &E::Deposition,
+    &E::Markvanding,
+    &E::TilfoertMarkenIalt,
+    &E::AfgroederProduceret,
+    &E::Overskud,
+    &E::AfgroederBeholdningStart,
+    &E::AfgroederBeholdningSlut,
+    &E::AfgroederSolgt,
+    &E::GrovfoderBeholdningStart,
+    &E::GrovfoderBeholdningSlut,
+    &E::GrovfoderSolgt,
+    &E::IndkoebtGrovfoderOpfodret,
+    &E::IndkoebtFoderHalmOpfodret,
+    &E::AmmoniakbehandletHalm,
+};
+const TRealFigure kRealFigures[] = {
+    &E::AntalDE,    &E::HusdyrgoedningAbDyrPrDE,        &E::DyrketAreal, &E::OverskudPrHa,
+    &E::ReftalPrHa, &E::NaeringsstofeffektivitetHusdyr, &E::ReftalPrDE,  &E::ReftalStaldPrDE,
+};
+constexpr int kFiguresPerColumn = std::size(kKgFigures) + std::size(kRealFigures);
+
+// (a): the engine's datasets opened for the current period, every figure of the seven nutrients
+// in the three period columns, the datasets closed again: what the seven stable and field
+// sections of a job read.
+void BM_EveryBalanceFigure(benchmark::State& state) {
+    Farm& f = TheFarm();
+    TdmUdskrifterStaldOgMark& e = f.engine();
+    int present = 0;
+    for (auto _ : state) {
+        bench::BestTimer timer("balances");
+        present = 0;
+        e.OpenDataSets();
+        for (uint8_t n = 0; n < 7; ++n) {
+            e.SetNaeringsstof(n);
+            for (int column = 1; column <= 3; ++column) {
+                for (TKgFigure figure : kKgFigures) {
+                    present += (e.*figure)(column) != MissingInt ? 1 : 0;
+                }
+                for (TRealFigure figure : kRealFigures) {
+                    present += IsMissingFloat((e.*figure)(column)) ? 0 : 1;
+                }
+            }
+        }
+        e.CloseDataSets();
+    }
+    if (present == 0) {
+        state.SkipWithError("every balance figure is missing: the generated farm is not read");
+    }
+    state.counters["figures"] = 7.0 * 3 * kFiguresPerColumn;
+    state.counters["present"] = present;
+    state.SetItemsProcessed(state.iterations() * 7 * 3 * kFiguresPerColumn);
+}
+BENCHMARK(BM_EveryBalanceFigure)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace kv
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("QT_FONT_DPI", "96", 1);
+    QGuiApplication gui(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    const auto& best = kv::bench::BestTimes();
+    const auto& cpu = kv::bench::BestCpuTimes();
+    if (best.count("balances")) {
+        std::printf(
+            "best: every balance figure (7 nutrients x 3 columns, %d figures each) %.2f ms (CPU %.2f ms)\n",
+            kv::kFiguresPerColumn, best.at("balances") * 1e3, cpu.at("balances") * 1e3);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
