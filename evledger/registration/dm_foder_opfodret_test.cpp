@@ -120,7 +120,7 @@ TEST_F(FeedAreasFeedFed, TheTakeOverReplacesTheLinesWithBoughtPlusStartMinusEnd)
     messages.clear();
     EXPECT_FALSE(feedFed->HentFraKoebAfFoder());
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "fejl: Der blev ikke overført data");
+    EXPECT_EQ(messages[0], "info: Der blev ikke overført data");
     EXPECT_EQ(Lines(), 1);
     EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_foder_opfodret_sum").AsInt(), 1);
     EXPECT_EQ(Kons("f_fok_kg_n").AsInt(), 120);

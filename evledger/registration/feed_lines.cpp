@@ -369,7 +369,7 @@ bool TFeedArea::TakeOver(const std::string& question, TEvChain& sum, const std::
         } catch (...) {
             // The totals on file are the old ones; the page shows them when it reads again.
         }
-        session_.Dialogs.Fail("Der blev ikke overført data");
+        session_.Dialogs.Inform("Der blev ikke overført data");
         return false;
     }
     for (int i = 0; i < 2; ++i) {

@@ -1,6 +1,7 @@
 // The areas' pages in the registration tree.
 #include "evledger/registration/pages/area_page_registry.h"
 
+#include "evledger/norms/dm_normer_afgroeder.h"
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/norms/dm_normer_husdyr.h"
 #include "evledger/registration/dm_affald.h"
@@ -16,6 +17,7 @@
 #include "evledger/registration/dm_koeb_kvaelstoffiksering.h"
 #include "evledger/registration/dm_koeb_organisk_goedning.h"
 #include "evledger/registration/dm_pesticider_behandlingsindex.h"
+#include "evledger/registration/dm_referencetal.h"
 #include "evledger/registration/dm_salg_beholdning_afgroeder.h"
 #include "evledger/registration/dm_salg_beholdning_grovfoder.h"
 #include "evledger/registration/dm_salg_beholdning_organisk_goedning.h"
@@ -36,6 +38,7 @@
 #include "evledger/registration/pages/documentation_pages.h"
 #include "evledger/registration/pages/energy_pages.h"
 #include "evledger/registration/pages/livestock_page.h"
+#include "evledger/registration/pages/reference_page.h"
 #include "evledger/registration/pages/sales_pages.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/ev_main_form.h"
@@ -115,6 +118,24 @@ TDetailSumArea LinesOf(Dm* dm, TClientDataSet* sum, bool updateKons, bool basis)
     return area;
 }
 
+// A norm list in name or level order on every column of a page.
+std::vector<TListOrder> Ordered(TNormTable* norms) {
+    if (!norms) {
+        return {};
+    }
+    return {TListOrder{.Norms = &norms->cds, .Field = {}}};
+}
+
+// The two feed lists of a feed line: the feeds by name and by code and lot.
+std::vector<TListOrder> FeedLists(TdmNormerHusdyr* husdyr, const std::string& tag) {
+    if (!husdyr) {
+        return {};
+    }
+    TClientDataSet* feeds = &husdyr->NormFodermiddel.cds;
+    return {{feeds, "lf_" + tag + "_fodermiddel", "idx_alfa_fodermiddel", "idx_niveau_fodermiddel"},
+            {feeds, "lf_" + tag + "_kode_parti", "idx_alfa_kode_parti", "idx_niveau_kode_parti"}};
+}
+
 } // namespace
 
 void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
@@ -139,6 +160,30 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
         auto* norms = dynamic_cast<TdmNormerHusdyr*>(slot(EvSlot::dmNormerHusdyr));
         return dm && norms ? PageOf(new TfrmRegistreringBesaetning(*m, parent, parent, *dm, *norms, 6))
                            : TRegistrationPage{};
+    };
+    // The reference figures: the typed figures are applied before the tree leaves the page.
+    host.Pages[30] = [m, slot](QWidget* parent) {
+        auto* dm = dynamic_cast<TdmReferencetal*>(slot(EvSlot::dmReferencetal));
+        if (!dm) {
+            return TRegistrationPage{};
+        }
+        auto* page = new TfrmRegistreringReferencetal(
+            *m, parent, parent, *dm, dynamic_cast<TdmBesaetning*>(slot(EvSlot::dmBesaetning)),
+            dynamic_cast<TdmKoebOrganiskGoedning*>(slot(EvSlot::dmKoebOrganiskGoedning)), 24);
+        TRegistrationPage entry = PageOf(page);
+        entry.SaveDetail = [page, dm, m] {
+            TClientDataSet& typed = dm->cdsReferencetalOevrigeNaeringsstoffer;
+            try {
+                if (typed.Active() && typed.ApplyUpdates(0) > 0) {
+                    return false;
+                }
+            } catch (const std::exception& e) {
+                m->Session.Dialogs.Fail(e.what());
+                return false;
+            }
+            return page->SaveDetail();
+        };
+        return entry;
     };
     host.Pages[18] = [m, slot](QWidget* parent) {
         auto* dm = dynamic_cast<TdmSalgMaelk*>(slot(EvSlot::dmSalgMaelk));
@@ -221,55 +266,106 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
         };
     };
     auto as = [slot]<class Dm>(EvSlot s, Dm*) { return dynamic_cast<Dm*>(slot(s)); };
-    host.Pages[5] = detailSum(5, 8, [as] {
+    // The norm modules behind the drop-down lists; a missing one leaves its lists unordered.
+    auto husdyr = [as] { return as(EvSlot::dmNormerHusdyr, static_cast<TdmNormerHusdyr*>(nullptr)); };
+    auto afgroeder = [as] {
+        return as(EvSlot::dmNormerAfgroeder, static_cast<TdmNormerAfgroeder*>(nullptr));
+    };
+    auto goods = [as]() -> TNormTable* {
+        auto* andet = as(EvSlot::dmNormerAndet, static_cast<TdmNormerAndet*>(nullptr));
+        return andet ? &andet->NormVaretype : nullptr;
+    };
+    host.Pages[5] = detailSum(5, 8, [as, husdyr] {
         auto* dm = as(EvSlot::dmKoebAfDyr, static_cast<TdmKoebAfDyr*>(nullptr));
-        return LinesOf(dm, dm ? &dm->cdsKoebAfDyrSum : nullptr, true, false);
+        TDetailSumArea area = LinesOf(dm, dm ? &dm->cdsKoebAfDyrSum : nullptr, true, false);
+        auto* h = husdyr();
+        area.DetailLists = area.SumLists = Ordered(h ? &h->NormHusdyr : nullptr);
+        return area;
     });
-    host.Pages[6] = detailSum(6, 9, [as] {
+    host.Pages[6] = detailSum(6, 9, [as, husdyr] {
         auto* dm = as(EvSlot::dmKoebBeholdningFoderHalm, static_cast<TdmKoebBeholdningFoderHalm*>(nullptr));
-        return LinesOf(dm, dm ? &dm->cdsKoebBeholdningFoderHalmSum : nullptr, true, true);
+        TDetailSumArea area = LinesOf(dm, dm ? &dm->cdsKoebBeholdningFoderHalmSum : nullptr, true, true);
+        area.DetailLists = FeedLists(husdyr(), "kfd");
+        return area;
     });
-    host.Pages[7] = detailSum(7, 10, [as] {
+    host.Pages[7] = detailSum(7, 10, [as, husdyr] {
         auto* dm = as(EvSlot::dmKoebAfGrovfoder, static_cast<TdmKoebAfGrovfoder*>(nullptr));
-        return LinesOf(dm, dm ? &dm->cdsKoebAfGrovfoderSum : nullptr, true, true);
+        TDetailSumArea area = LinesOf(dm, dm ? &dm->cdsKoebAfGrovfoderSum : nullptr, true, true);
+        area.DetailLists = FeedLists(husdyr(), "kgd");
+        return area;
     });
-    host.Pages[8] = detailSum(8, 11, [as] {
+    host.Pages[8] = detailSum(8, 11, [as, afgroeder, goods] {
         auto* dm = as(EvSlot::dmKoebBeholdningHandelsGoedning,
                       static_cast<TdmKoebBeholdningHandelsGoedning*>(nullptr));
-        return LinesOf(dm, dm ? &dm->cdsKoebBeholdningHandelsGoedningSum : nullptr, true, true);
+        TDetailSumArea area =
+            LinesOf(dm, dm ? &dm->cdsKoebBeholdningHandelsGoedningSum : nullptr, true, true);
+        auto* a = afgroeder();
+        area.DetailLists = Ordered(a ? &a->NormHandelsgoedning : nullptr);
+        area.SumLists = Ordered(goods());
+        return area;
     });
-    host.Pages[9] = detailSum(9, 12, [as] {
+    host.Pages[9] = detailSum(9, 12, [as, husdyr] {
         auto* dm = as(EvSlot::dmKoebOrganiskGoedning, static_cast<TdmKoebOrganiskGoedning*>(nullptr));
-        return LinesOf(dm, dm ? &dm->cdsKoebBeholdningOrganiskGoedningSum : nullptr, true, true);
+        TDetailSumArea area =
+            LinesOf(dm, dm ? &dm->cdsKoebBeholdningOrganiskGoedningSum : nullptr, true, true);
+        auto* h = husdyr();
+        area.DetailLists = Ordered(h ? &h->NormOrganiskGoedning : nullptr);
+        return area;
     });
-    host.Pages[10] = detailSum(10, 13, [as] {
+    host.Pages[10] = detailSum(10, 13, [as, afgroeder] {
         auto* dm = as(EvSlot::dmKoebBeholdningUdSaed, static_cast<TdmKoebBeholdningUdSaed*>(nullptr));
-        return LinesOf(dm, dm ? &dm->cdsKoebBeholdningUdsaedSum : nullptr, true, true);
+        TDetailSumArea area = LinesOf(dm, dm ? &dm->cdsKoebBeholdningUdsaedSum : nullptr, true, true);
+        auto* a = afgroeder();
+        area.DetailLists = Ordered(a ? &a->NormUdsaed : nullptr);
+        return area;
     });
-    host.Pages[15] = detailSum(15, 18, [as] {
+    host.Pages[15] = detailSum(15, 18, [as, afgroeder, goods] {
         auto* dm = as(EvSlot::dmSalgBeholdningAfgroeder, static_cast<TdmSalgBeholdningAfgroeder*>(nullptr));
-        return LinesOf(dm, dm ? &dm->cdsSalgBeholdningAfgroederSum : nullptr, true, true);
+        TDetailSumArea area = LinesOf(dm, dm ? &dm->cdsSalgBeholdningAfgroederSum : nullptr, true, true);
+        auto* a = afgroeder();
+        area.DetailLists = Ordered(a ? &a->NormAfgroedeprodukter : nullptr);
+        area.SumLists = Ordered(goods());
+        return area;
     });
-    host.Pages[16] = detailSum(16, 19, [as] {
+    host.Pages[16] = detailSum(16, 19, [as, husdyr] {
         auto* dm = as(EvSlot::dmSalgBeholdningGrovfoder, static_cast<TdmSalgBeholdningGrovfoder*>(nullptr));
-        return LinesOf(dm, dm ? &dm->cdsSalgBeholdningGrovfoderSum : nullptr, true, true);
+        TDetailSumArea area = LinesOf(dm, dm ? &dm->cdsSalgBeholdningGrovfoderSum : nullptr, true, true);
+        area.DetailLists = FeedLists(husdyr(), "sgd");
+        return area;
     });
-    host.Pages[17] = detailSum(17, 20, [as] {
+    host.Pages[17] = detailSum(17, 20, [as, husdyr] {
         auto* dm = as(EvSlot::dmSalgDyr, static_cast<TdmSalgDyr*>(nullptr));
-        return LinesOf(dm, dm ? &dm->cdsSalgDyrSum : nullptr, true, false);
+        TDetailSumArea area = LinesOf(dm, dm ? &dm->cdsSalgDyrSum : nullptr, true, false);
+        auto* h = husdyr();
+        area.DetailLists = area.SumLists = Ordered(h ? &h->NormHusdyr : nullptr);
+        return area;
     });
-    host.Pages[20] = detailSum(20, 23, [as] {
+    host.Pages[20] = detailSum(20, 23, [as, husdyr] {
         auto* dm = as(EvSlot::dmSalgBeholdningOrganinskGoedning,
                       static_cast<TdmSalgBeholdningOrganinskGoedning*>(nullptr));
-        return LinesOf(dm, dm ? &dm->cdsSalgBeholdningOrganiskGoedningSum : nullptr, true, true);
+        TDetailSumArea area =
+            LinesOf(dm, dm ? &dm->cdsSalgBeholdningOrganiskGoedningSum : nullptr, true, true);
+        auto* h = husdyr();
+        area.DetailLists = Ordered(h ? &h->NormOrganiskGoedning : nullptr);
+        return area;
     });
     host.Pages[21] = detailSum(21, 26, [as] {
         auto* dm = as(EvSlot::dmFoderOpfodret, static_cast<TdmFoderOpfodret*>(nullptr));
-        return LinesOf(dm, dm ? &dm->cdsFoderOpfodretSum : nullptr, false, true);
+        TDetailSumArea area = LinesOf(dm, dm ? &dm->cdsFoderOpfodretSum : nullptr, false, true);
+        if (dm) {
+            area.TakeOverAction = "actOvfFoderIndkTilOpfodret";
+            area.TakeOver = [dm] { return dm->HentFraKoebAfFoder(); };
+        }
+        return area;
     });
     host.Pages[22] = detailSum(22, 27, [as] {
         auto* dm = as(EvSlot::dmGrovfoderOpfodret, static_cast<TdmGrovfoderOpfodret*>(nullptr));
-        return LinesOf(dm, dm ? &dm->cdsGrovfoderOpfodretSum : nullptr, false, true);
+        TDetailSumArea area = LinesOf(dm, dm ? &dm->cdsGrovfoderOpfodretSum : nullptr, false, true);
+        if (dm) {
+            area.TakeOverAction = "actOvfGrovfoderIndkTilOpfodret";
+            area.TakeOver = [dm] { return dm->KopierFraKoebAfGrovfoder(); };
+        }
+        return area;
     });
     host.Pages[24] = detailSum(24, 29, [m, as] {
         auto* dm = as(EvSlot::dmUdbragtHusdyrgoedning, static_cast<TdmUdbragtHusdyrgoedning*>(nullptr));
@@ -294,7 +390,10 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
         if (!dm) {
             return TRegistrationPage{};
         }
-        areas->Register(11, LinesOf(dm, nullptr, true, true));
+        TDetailSumArea area = LinesOf(dm, nullptr, true, true);
+        auto* norms = dynamic_cast<TdmNormerHusdyr*>(slot(EvSlot::dmNormerHusdyr));
+        area.DetailLists = Ordered(norms ? &norms->NormFoderhalm : nullptr);
+        areas->Register(11, std::move(area));
         return PageOf(new TfrmDetailKons(*m, parent, parent, *areas, 11, 14));
     };
 }

@@ -10,6 +10,9 @@
 #include <map>
 
 #include "datalayer/general/program_switches.h"
+#include "evledger/norms/dm_normer_afgroeder.h"
+#include "evledger/norms/dm_normer_andet.h"
+#include "evledger/norms/dm_normer_husdyr.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/registration/dm_ammoniak_til_halm.h"
 #include "evledger/registration/dm_besaetning.h"
@@ -267,7 +270,12 @@ TEST_F(RegistrationPages, GenericPagesPickTheirAreaAndOpenOnSumWhenOnlySumsExist
     }
     int updates = 0;
     TDetailSumAreas areas;
-    areas.Register(7, {&detail.cds, &sum.cds, &kons.cds, [&] { ++updates; }, {}, {}, {}});
+    TDetailSumArea area;
+    area.Detail = &detail.cds;
+    area.Sum = &sum.cds;
+    area.Kons = &kons.cds;
+    area.UpdateKons = [&] { ++updates; };
+    areas.Register(7, area);
     EXPECT_EQ(TfrmRegistreringDetailSum::FirstSubPage(areas.Find(7)), 1);
     Exec(dbEvEjendom, "INSERT INTO t_detail (f_td_kg) VALUES (4)");
     EXPECT_EQ(TfrmRegistreringDetailSum::FirstSubPage(areas.Find(7)), 0);
@@ -404,6 +412,227 @@ TEST_F(RegistrationPages, EveryAreaNodeOpensItsModulesPageOnTheCurrentPeriod) {
     }
 }
 
+// The generic pages of every area, made as the program makes them.
+class GenericAreaPages : public RegistrationPages {
+protected:
+    void SetUp() override {
+        RegistrationPages::SetUp();
+        SetNormFactories(
+            *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
+            [this](TEvApplication&) -> TEvSession& { return session; });
+        SetAreaFactories(
+            *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
+            [this](TEvApplication&) -> TEvSession& { return session; });
+        SetFeedAreaFactories(
+            *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
+            [this](TEvApplication&) -> TEvSession& { return session; });
+    }
+    // The Detail (subPage 0) or Sum page of the area of a page kind, its datasets open.
+    TfrmDetailSumKons* Page(int kind, int subPage) {
+        if (!host) {
+            app->CreateRest();
+            host = std::make_unique<TRegistreringHost>();
+            RegisterAreaPages(*host, *main);
+        }
+        TRegistrationPage page = host->Pages[std::size_t(kind)](main);
+        forms.emplace_back(page.Form);
+        if (auto* container = qobject_cast<TfrmRegistreringDetailSum*>(page.Form)) {
+            container->nbpDetailSum->InitPages();
+            container->nbpDetailSum->SelectByKvIndex(subPage);
+            QCoreApplication::processEvents();
+            TfrmDetailSumKons* shown = subPage == 1 ? static_cast<TfrmDetailSumKons*>(container->SumPage())
+                                                    : container->DetailPage();
+            shown->actAabnCDS();
+            return shown;
+        }
+        auto* alone = qobject_cast<TfrmDetailSumKons*>(page.Form);
+        alone->actAabnCDS();
+        return alone;
+    }
+    // The texts of the drop-down of the page's column showing field.
+    static std::vector<std::string> DropDown(TfrmDetailSumKons* page, const std::string& field) {
+        for (int idx = 1; page->ColumnField(idx); ++idx) {
+            if (page->ColumnField(idx)->FieldName() == field) {
+                TKvDropDownList list;
+                page->grdChildDetail()->OnGetDropDownData(nullptr, 1, idx, list);
+                std::vector<std::string> texts;
+                for (const auto& item : list) {
+                    texts.push_back(item.first.toStdString());
+                }
+                return texts;
+            }
+        }
+        ADD_FAILURE() << "no column " << field;
+        return {};
+    }
+    void ListsAlphabetical(bool on) {
+        main->Action(on ? "actMainVisListerSortAlfa" : "actMainVisListerSortNiv")->Click();
+        ASSERT_EQ(main->Action("actMainVisListerSortAlfa")->isChecked(), on);
+    }
+    void TearDown() override {
+        for (QWidget* f : forms) {
+            if (auto* form = qobject_cast<TKvBasisForm*>(f)) {
+                form->BeforeDestruction();
+            }
+            delete f;
+        }
+        RegistrationPages::TearDown();
+    }
+    std::unique_ptr<TRegistreringHost> host;
+    std::vector<QWidget*> forms;
+};
+
+TEST_F(GenericAreaPages, DropDownsFollowTheListOptionByNameOrByNormLevel) {
+    // Names, codes and levels in three different orders.
+    for (const auto& [id, name, code, level] :
+         {std::tuple{100000001, "Byg", 101, 2}, {100000002, "Hvede", 300, 1}, {100000003, "Majs", 200, 1}}) {
+        AddNorm("tbl_norm_fodermiddel", "fdm", id,
+                {{"f_fdm_fodermiddel", Variant::Text(name)},
+                 {"f_fdm_fodermiddelkode", Variant::Int(code)},
+                 {"f_fdm_partinr", Variant::Int(1)},
+                 {"f_fdm_toerstof_pct", Variant::Float(87)},
+                 {"f_fdm_kg_ts_pr_fe", Variant::Float(1.1)}});
+        Exec(dbEvNormer, "UPDATE tbl_norm_fodermiddel SET f_fdm_niv_id = :p1 WHERE f_fdm_id = :p2",
+             {Variant::Int(level), Variant::Int(id)});
+    }
+    using Texts = std::vector<std::string>;
+    // The feed purchases (6), the roughage purchases (7) and the roughage sales (16).
+    for (const auto& [kind, tag] : {std::pair{6, "kfd"}, {7, "kgd"}, {16, "sgd"}}) {
+        TfrmDetailSumKons* page = Page(kind, 0);
+        const std::string feed = std::string("lf_") + tag + "_fodermiddel";
+        const std::string lot = std::string("lf_") + tag + "_kode_parti";
+        ListsAlphabetical(false);
+        EXPECT_EQ(DropDown(page, feed), (Texts{"Hvede", "Majs", "Byg"})) << kind;
+        EXPECT_EQ(DropDown(page, lot), (Texts{"200-1", "300-1", "101-1"})) << kind;
+        ListsAlphabetical(true);
+        EXPECT_EQ(DropDown(page, feed), (Texts{"Byg", "Hvede", "Majs"})) << kind;
+        EXPECT_EQ(DropDown(page, lot), (Texts{"101-1", "200-1", "300-1"})) << kind;
+        page->actLukCDS();
+    }
+    // The lists of every column: (page kind, Sum page) → the norm list that follows the option.
+    auto* husdyr = app->As<TdmNormerHusdyr>(EvSlot::dmNormerHusdyr);
+    auto* afgroeder = app->As<TdmNormerAfgroeder>(EvSlot::dmNormerAfgroeder);
+    auto* andet = app->As<TdmNormerAndet>(EvSlot::dmNormerAndet);
+    ASSERT_TRUE(husdyr && afgroeder && andet);
+    const struct {
+        int kind, subPage;
+        TClientDataSet* norms;
+    } cases[] = {{5, 0, &husdyr->NormHusdyr.cds},
+                 {5, 1, &husdyr->NormHusdyr.cds},
+                 {17, 0, &husdyr->NormHusdyr.cds},
+                 {17, 1, &husdyr->NormHusdyr.cds},
+                 {8, 0, &afgroeder->NormHandelsgoedning.cds},
+                 {8, 1, &andet->cdsNormVaretype},
+                 {9, 0, &husdyr->NormOrganiskGoedning.cds},
+                 {20, 0, &husdyr->NormOrganiskGoedning.cds},
+                 {10, 0, &afgroeder->NormUdsaed.cds},
+                 {11, 0, &husdyr->NormFoderhalm.cds},
+                 {15, 0, &afgroeder->NormAfgroedeprodukter.cds},
+                 {15, 1, &andet->cdsNormVaretype}};
+    for (const auto& c : cases) {
+        TfrmDetailSumKons* page = Page(c.kind, c.subPage);
+        for (const bool on : {true, false}) {
+            ListsAlphabetical(on);
+            TKvDropDownList list;
+            page->grdChildDetail()->OnGetDropDownData(nullptr, 1, 1, list);
+            EXPECT_EQ(c.norms->IndexName(), on ? "idx_alfa" : "idx_niveau") << c.kind << "/" << c.subPage;
+        }
+        page->actLukCDS();
+    }
+}
+
+TEST_F(GenericAreaPages, TheFedAreasTakeTheirPurchasesOverFromTheirPages) {
+    AddNorm("tbl_norm_fodermiddel", "fdm", 100000001,
+            {{"f_fdm_fodermiddel", Variant::Text("Byg")},
+             {"f_fdm_fodermiddelkode", Variant::Int(101)},
+             {"f_fdm_partinr", Variant::Int(1)},
+             {"f_fdm_toerstof_pct", Variant::Float(87)},
+             {"f_fdm_kg_ts_pr_fe", Variant::Float(1.2)}});
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_koeb_beh_foder_halm_detail (f_kfd_per_id, f_kfd_fdm_id, f_kfd_indkoebt_maengde_kg, "
+         "f_kfd_beholdning_start_kg, f_kfd_beholdning_slut_kg, f_kfd_toerstof_pct, f_kfd_protein_g_pr_kg_ts, "
+         "f_kfd_niveau) VALUES (:p1, 100000001, 5000, 1000, 2000, 87, 200, 1)",
+         {Variant::Int(period1)});
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_koeb_beh_grovfoder_detail (f_kgd_per_id, f_kgd_fdm_id, f_kgd_indkoebt_maengde_fe, "
+         "f_kgd_beholdning_start_fe, f_kgd_beholdning_slut_fe, f_kgd_kg_ts_pr_fe, f_kgd_protein_gr_pr_kg_ts, "
+         "f_kgd_niveau) VALUES (:p1, 100000001, 2000, 500, 300, 1.2, 200, 1)",
+         {Variant::Int(period1)});
+    TKvMenuItem* feed = main->Action("actOvfFoderIndkTilOpfodret");
+    TKvMenuItem* roughage = main->Action("actOvfGrovfoderIndkTilOpfodret");
+    ASSERT_TRUE(feed && roughage);
+    EXPECT_EQ(feed->text().toStdString(), "Hent data fra Køb og beholdninger af foder");
+    EXPECT_EQ(roughage->text().toStdString(), "Hent data fra Køb og beholdninger af grovfoder");
+    EXPECT_FALSE(feed->isEnabled());
+    EXPECT_FALSE(roughage->isEnabled());
+
+    // Another area's page offers neither.
+    TfrmDetailSumKons* bought = Page(6, 0);
+    main->SetActiveDetailForm(bought);
+    EXPECT_FALSE(feed->isEnabled());
+    bought->actLukCDS();
+
+    const auto fed = [this](const char* table, const char* column) {
+        return Scalar(dbEvEjendom, std::string("SELECT group_concat(") + column + ") FROM " + table);
+    };
+    struct Case {
+        int kind;
+        TKvMenuItem* action;
+        TKvMenuItem* other;
+        const char* table;
+        const char* column;
+        int amount;
+        const char* nitrogen;
+        int kgN;
+    };
+    // 4000 kg × 87 % DM × 200 g protein per kg DM = 696 kg protein → 111 kg N; 2200 FE × 1.2 kg DM
+    // × 200 g = 528 kg protein → 84 kg N.
+    for (const Case& c : {Case{21, feed, roughage, "tbl_foder_opfodret_detail", "f_fod_opfodret_maengde_kg",
+                               4000, "f_fok_kg_n", 111},
+                          Case{22, roughage, feed, "tbl_grovfoder_opfodret_detail",
+                               "f_god_opfodret_maengde_fe", 2200, "f_gok_kg_n", 84}}) {
+        TfrmDetailSumKons* page = Page(c.kind, 0);
+        main->SetActiveDetailForm(page);
+        EXPECT_TRUE(c.action->isEnabled()) << c.kind;
+        EXPECT_FALSE(c.other->isEnabled()) << c.kind;
+        // No changes nothing.
+        session.Dialogs.Question = [](const std::string&) { return false; };
+        c.action->Click();
+        EXPECT_TRUE(fed(c.table, c.column).IsNull()) << c.kind;
+        session.Dialogs.Question = [](const std::string&) { return true; };
+        // Taken over twice: the second replaces the first, and the grid and totals show it.
+        for (int run = 0; run < 2; ++run) {
+            c.action->Click();
+            EXPECT_EQ(fed(c.table, c.column).AsInt(), c.amount) << c.kind;
+            EXPECT_EQ(page->RowRecordCount(), 1) << c.kind;
+        }
+        ASSERT_TRUE(page->KonsCDS() && page->KonsCDS()->Active()) << c.kind;
+        EXPECT_EQ(page->KonsCDS()->FieldByName(c.nitrogen).AsInteger(), c.kgN) << c.kind;
+        // Leaving the area takes the command away; its Sum page offers it too.
+        page->actLukCDS();
+        EXPECT_FALSE(c.action->isEnabled()) << c.kind;
+        TfrmDetailSumKons* sums = Page(c.kind, 1);
+        main->SetActiveDetailForm(sums);
+        EXPECT_TRUE(c.action->isEnabled()) << c.kind;
+        sums->actLukCDS();
+        main->SetActiveDetailForm(nullptr);
+        EXPECT_FALSE(c.action->isEnabled()) << c.kind;
+    }
+
+    // A take-over the database refuses keeps the earlier lines and says so.
+    TfrmDetailSumKons* page = Page(21, 0);
+    main->SetActiveDetailForm(page);
+    Exec(dbEvEjendom, "CREATE TRIGGER nej BEFORE INSERT ON tbl_foder_opfodret_detail BEGIN SELECT "
+                      "RAISE(ABORT, 'nej'); END");
+    messages.clear();
+    feed->Click();
+    EXPECT_EQ(messages.back(), "info: Der blev ikke overført data");
+    EXPECT_EQ(fed("tbl_foder_opfodret_detail", "f_fod_opfodret_maengde_kg").AsInt(), 4000);
+    EXPECT_EQ(page->RowRecordCount(), 1);
+    page->actLukCDS();
+    main->SetActiveDetailForm(nullptr);
+}
+
 TEST_F(RegistrationPages, TheDataBasisPageShowsOneSubjectWithItsTextGroup) {
     for (const auto& [id, group, text] :
          {std::tuple{100000001, 31, "Husdyrgødning"}, {100000002, 28, "Måleraflæsninger"}}) {
@@ -500,10 +729,10 @@ TEST_F(RegistrationPages, TheFossilPageTakesBackItsFuelGroupWhenItIsActivated) {
 TEST_F(RegistrationPages, TheTreeGetsThePagesOfTheAreasThatWereMade) {
     TRegistreringHost host;
     RegisterAreaPages(host, *main);
-    for (int kind : {0, 2, 3, 4, 18, 19, 27, 28, 29, 33}) {
+    for (int kind : {0, 2, 3, 4, 18, 19, 27, 28, 29, 30, 33}) {
         EXPECT_TRUE(bool(host.Pages[std::size_t(kind)])) << kind;
     }
-    for (int kind : {1, 30, 34}) {
+    for (int kind : {1, 34}) {
         EXPECT_FALSE(bool(host.Pages[std::size_t(kind)])) << kind;
     }
     // Without its module an area keeps the not-in-this-version page.
@@ -551,6 +780,49 @@ TEST_F(RegistrationPages, TheFieldAreasShowTheirLinesAndTotalsUnderTheirNodes) {
     Render(form, "evreg_markvanding.png");
     form->actLukCDS();
     delete page.Form;
+}
+
+
+TEST_F(RegistrationPages, TheAppliedManureSumPageOffersLivestockManureOnlyAndKeepsTheFilter) {
+    Exec(dbEvNormer, "INSERT INTO tbl_norm_goedningsgruppe (f_gdg_id, f_gdg_goedningsgruppe) VALUES "
+                     "(1, 'Husdyrgødning'), (2, 'Anden organisk gødning'), (3, 'Handelsgødning')");
+    SetNormFactories(
+        *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
+        [this](TEvApplication&) -> TEvSession& { return session; });
+    SetAreaFactories(
+        *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
+        [this](TEvApplication&) -> TEvSession& { return session; });
+    app->CreateRest();
+    auto* husdyr = app->As<TdmNormerHusdyr>(EvSlot::dmNormerHusdyr);
+    ASSERT_NE(husdyr, nullptr);
+    TClientDataSet& groups = husdyr->NormGoedningsgruppe.cds;
+    TRegistreringHost host;
+    RegisterAreaPages(host, *main);
+    TRegistrationPage page = host.Pages[24](main);
+    auto* container = qobject_cast<TfrmRegistreringDetailSum*>(page.Form);
+    ASSERT_NE(container, nullptr);
+    container->nbpDetailSum->InitPages();
+    container->nbpDetailSum->SelectByKvIndex(1);
+    QCoreApplication::processEvents();
+    TKvChildDetailForm* sum = container->SumPage();
+    ASSERT_NE(sum, nullptr);
+    sum->actAabnCDS();
+    ASSERT_EQ(sum->DetailCDS()->Fields(0).FieldName(), "lf_uhs_goedningstype");
+    // Another page may have left the list unfiltered; the Sum lines' drop-down filters it, and the
+    // filter stays for the next one.
+    groups.SetFilter("");
+    groups.SetFiltered(false);
+    for (int round = 0; round < 2; ++round) {
+        TKvDropDownList list;
+        sum->grdChildDetail()->OnGetDropDownData(nullptr, 1, 1, list);
+        ASSERT_EQ(list.size(), 1u) << round;
+        EXPECT_EQ(list[0].first.toStdString(), "Husdyrgødning");
+        EXPECT_EQ(list[0].second, 1);
+        EXPECT_EQ(groups.Filter(), "f_gdg_id = 1") << round;
+    }
+    sum->actLukCDS();
+    container->BeforeDestruction();
+    delete container;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "evledger/registration/pages/area_kons_page.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/grundoplysninger.h"
+#include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_note_book_page.h"
 #include "framework/controls/kv_page_book.h"
 #include "platform/dataset/client_data_set.h"
@@ -71,6 +72,10 @@ TfrmDetailSumKons::TfrmDetailSumKons(TfrmEvMain& main, QWidget* owner, QWidget* 
         }
         KvConsequenceTable1()->Redefine();
         KvConsequenceTable1()->RefreshData();
+        // The take-over follows the page's datasets.
+        if (main_.ActiveDetailForm() == this) {
+            main_.UpdateEditCommands();
+        }
     };
     actLukCDS = [this] {
         if (!area_) {
@@ -85,6 +90,9 @@ TfrmDetailSumKons::TfrmDetailSumKons(TfrmEvMain& main, QWidget* owner, QWidget* 
                 main_.Session.Dialogs.Fail(e.what());
             }
         }
+        if (main_.ActiveDetailForm() == this) {
+            main_.UpdateEditCommands();
+        }
     };
     auto commit = grdChildDetail()->OnEntityValue;
     grdChildDetail()->OnEntityValue = [this, commit](void* sender, const void* original, int rowNo,
@@ -94,12 +102,16 @@ TfrmDetailSumKons::TfrmDetailSumKons(TfrmEvMain& main, QWidget* owner, QWidget* 
         }
         KvConsequenceTable1()->RefreshData();
     };
-    if (sum && area_ && area_->BeforeSumDropDown) {
+    if (area_ && ((sum ? !area_->SumLists.empty() : !area_->DetailLists.empty()) ||
+                  (sum && area_->BeforeSumDropDown))) {
         auto fill = grdChildDetail()->OnGetDropDownData;
         grdChildDetail()->OnGetDropDownData = [this, fill](const void* record, int rowNo, int idxNo,
                                                            TKvDropDownList& list) {
             try {
-                area_->BeforeSumDropDown();
+                OrderLists(idxNo);
+                if (sum_ && area_->BeforeSumDropDown) {
+                    area_->BeforeSumDropDown();
+                }
             } catch (const std::exception& e) {
                 main_.Session.Dialogs.Fail(e.what());
             }
@@ -107,6 +119,17 @@ TfrmDetailSumKons::TfrmDetailSumKons(TfrmEvMain& main, QWidget* owner, QWidget* 
                 fill(record, rowNo, idxNo, list);
             }
         };
+    }
+}
+
+void TfrmDetailSumKons::OrderLists(int idxNo) {
+    TKvMenuItem* alpha = main_.Action("actMainVisListerSortAlfa");
+    const bool byName = alpha && alpha->isChecked();
+    const TField* column = ColumnField(idxNo);
+    for (const TListOrder& list : sum_ ? area_->SumLists : area_->DetailLists) {
+        if (list.Norms && (list.Field.empty() || (column && SameName(column->FieldName(), list.Field)))) {
+            list.Norms->SetIndexName(byName ? list.Alfa : list.Niveau);
+        }
     }
 }
 
@@ -118,6 +141,28 @@ void TfrmDetailSumKons::ExtraDeleteAction() {
     } catch (const std::exception& e) {
         main_.Session.Dialogs.Fail(e.what());
     }
+    KvConsequenceTable1()->RefreshData();
+}
+
+bool TfrmDetailSumKons::OffersCommand(const std::string& action) const {
+    if (!area_ || !area_->TakeOver || action != area_->TakeOverAction) {
+        return false;
+    }
+    TClientDataSet* lines = sum_ ? area_->Sum : area_->Detail;
+    return lines && DetailCDS() == lines && lines->Active();
+}
+
+void TfrmDetailSumKons::RunCommand(const std::string& action) {
+    // The line being typed is stored first; refused, it stays and nothing is taken over.
+    if (!OffersCommand(action) || !SaveDetail()) {
+        return;
+    }
+    try {
+        area_->TakeOver();
+    } catch (const std::exception&) {
+        main_.Session.Dialogs.Inform("Der blev ikke overført data");
+    }
+    grdChildDetail()->ReInit();
     KvConsequenceTable1()->RefreshData();
 }
 

@@ -5,12 +5,24 @@
 
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "evledger/shell/forms/child_detail_form.h"
 
 namespace kv {
 
 class TKvNoteBook;
+
+// A norm list of a page's drop-downs in its two orders: by name when the main form's
+// "Lister sorteret alfabetisk" is on, else by norm level.
+struct TListOrder {
+    TClientDataSet* Norms = nullptr;
+    // The column whose list it is ("lf_kfd_kode_parti"); empty: every column.
+    std::string Field;
+    std::string Alfa = "idx_alfa";
+    std::string Niveau = "idx_niveau";
+};
 
 // What an area gives the generic pages; an area registers itself as it comes.
 struct TDetailSumArea {
@@ -25,6 +37,12 @@ struct TDetailSumArea {
     std::function<void()> OnDetailOpen;
     // Run before each drop-down of the Sum page (narrows a norm list).
     std::function<void()> BeforeSumDropDown;
+    // The norm lists the Detail and the Sum page order before each drop-down.
+    std::vector<TListOrder> DetailLists, SumLists;
+    // The main form's command that replaces the area's lines by those of its purchases, offered
+    // while either page shows the area; the take-over answers true when it was done.
+    std::string TakeOverAction;
+    std::function<bool()> TakeOver;
 };
 
 class TDetailSumAreas {
@@ -45,8 +63,13 @@ public:
     TfrmDetailSumKons(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow, const TDetailSumAreas& areas,
                       int areaNo, bool sum, int treeNode);
     void ExtraDeleteAction() override;
+    bool OffersCommand(const std::string& action) const override;
+    void RunCommand(const std::string& action) override;
 
 private:
+    // Puts the area's norm lists behind column idxNo in the order the list option asks for.
+    void OrderLists(int idxNo);
+
     const TDetailSumArea* area_;
     bool sum_;
 };

@@ -76,6 +76,37 @@ std::vector<Variant> TypedValues(TDataSet& ds) {
     return values;
 }
 
+// Applies the dataset's pending changes in one go (none refused); the database's reason when it
+// stored nothing, the changes then still pending. The dataset's own reconcile handler still runs.
+std::string ApplyPending(TClientDataSet& c) {
+    if (c.ChangeCount() == 0) {
+        return {};
+    }
+    std::string reason;
+    const TReconcileErrorEvent own = c.OnReconcileError;
+    c.OnReconcileError = [&reason, &own](TClientDataSet& ds, EReconcileError& e, TUpdateKind kind,
+                                         TReconcileAction& action) {
+        if (reason.empty()) {
+            reason = e.what();
+        }
+        if (own) {
+            own(ds, e, kind, action);
+        }
+    };
+    int errors = 0;
+    try {
+        errors = c.ApplyUpdates(0);
+    } catch (const std::exception& e) {
+        errors = 1;
+        reason = e.what();
+    }
+    c.OnReconcileError = own;
+    if (errors == 0 && c.ChangeCount() == 0) {
+        return {};
+    }
+    return reason.empty() ? std::string("Databasen afviste ændringen.") : reason;
+}
+
 } // namespace
 
 std::function<std::vector<std::string>()>& TKvChildDetailForm::UnitNamesSource() {
@@ -261,18 +292,22 @@ void TKvChildDetailForm::grdChildDetailGetEditFieldType(int idxNo, char& editTyp
     }
 }
 
-void TKvChildDetailForm::grdChildDetailGetDropDownData(int idxNo, TKvDropDownList& list) {
-    list.clear();
+TField* TKvChildDetailForm::ColumnField(int idxNo) const {
     if (!detail_) {
-        return;
+        return nullptr;
     }
     int visible = 0;
-    TField* field = nullptr;
-    for (int i = 0; i < detail_->FieldCount() && !field; ++i) {
+    for (int i = 0; i < detail_->FieldCount(); ++i) {
         if (detail_->Fields(i).Visible && ++visible == idxNo) {
-            field = &detail_->Fields(i);
+            return &detail_->Fields(i);
         }
     }
+    return nullptr;
+}
+
+void TKvChildDetailForm::grdChildDetailGetDropDownData(int idxNo, TKvDropDownList& list) {
+    list.clear();
+    TField* field = ColumnField(idxNo);
     TDataSet* lookup = field ? field->LookupDataSet : nullptr;
     if (!lookup) {
         return;
@@ -453,38 +488,18 @@ void TKvChildDetailForm::grdChildDetailEntityValue(int rowNo, bool& accept) {
 
 std::string TKvChildDetailForm::ApplyRow() {
     auto* c = dynamic_cast<TClientDataSet*>(detail_);
-    if (!c || c->ChangeCount() == 0) {
+    if (!c) {
         return {};
     }
-    // The dataset's own reconcile handler still runs; the page keeps the first reason to show it.
-    std::string reason;
-    const TReconcileErrorEvent own = c->OnReconcileError;
-    c->OnReconcileError = [&reason, &own](TClientDataSet& ds, EReconcileError& e, TUpdateKind kind,
-                                          TReconcileAction& action) {
-        if (reason.empty()) {
-            reason = e.what();
+    const std::string reason = ApplyPending(*c);
+    if (!reason.empty()) {
+        // No half-stored change is left behind to fail again when the table closes.
+        try {
+            c->CancelUpdates();
+        } catch (const std::exception&) {
         }
-        if (own) {
-            own(ds, e, kind, action);
-        }
-    };
-    int errors = 0;
-    try {
-        errors = c->ApplyUpdates(0);
-    } catch (const std::exception& e) {
-        errors = 1;
-        reason = e.what();
     }
-    c->OnReconcileError = own;
-    if (errors == 0 && c->ChangeCount() == 0) {
-        return {};
-    }
-    // No half-stored change is left behind to fail again when the table closes.
-    try {
-        c->CancelUpdates();
-    } catch (const std::exception&) {
-    }
-    return reason.empty() ? std::string("Databasen afviste ændringen.") : reason;
+    return reason;
 }
 
 void TKvChildDetailForm::ReopenRow(bool inserting, int rowNo, const std::vector<Variant>& typed) {
@@ -558,28 +573,52 @@ bool TKvChildDetailForm::SaveDetail() {
     }
 }
 
-void TKvChildDetailForm::DeleteCurrentLine() {
+bool TKvChildDetailForm::DeleteCurrentLine() {
     if (!detail_) {
-        return;
+        return false;
     }
     const int dataNo = grid_->CurrentDataNo();
+    bool removed = false;
+    std::string refused;
     if (main_.Session.Dialogs.Ask("Slet linje ??")) {
         if (detail_->State() == TDataSetState::dsInsert) {
+            // A line never stored goes from the grid at once.
             detail_->Cancel();
+            RemoveRow(dataNo);
         } else {
             if (detail_->State() == TDataSetState::dsEdit) {
                 detail_->Cancel();
             }
             if (dataNo >= 1 && dataNo <= detail_->RecordCount()) {
                 Position(dataNo);
-                detail_->Delete();
+                try {
+                    // An area that stores its totals with the delete raises when the database refuses.
+                    detail_->Delete();
+                    removed = true;
+                } catch (const std::exception& e) {
+                    refused = e.what();
+                }
             }
         }
+    }
+    // Yes or no, what is pending is stored now, so that a refusal shows here and not at the close.
+    if (refused.empty()) {
+        refused = ApplyRow();
+    }
+    if (!refused.empty()) {
+        // The database kept the line: the grid shows it as stored.
+        if (dataNo >= 1 && dataNo <= RowRecordCount() && dataNo <= detail_->RecordCount()) {
+            Position(dataNo);
+            positionedRow_ = dataNo;
+            RefreshCurrentRow(dataNo);
+        }
+        ShowStoreError("Rækken blev ikke slettet: " + refused);
+        return false;
+    }
+    if (removed) {
         RemoveRow(dataNo);
     }
-    if (auto* c = dynamic_cast<TClientDataSet*>(detail_)) {
-        c->ApplyUpdates(-1);
-    }
+    return true;
 }
 
 void TKvChildDetailForm::UndoCurrentRow() {
@@ -813,10 +852,17 @@ void TKvChildDetailKonsForm::ApplyBasisValue() {
     kons_->RefreshData();
 }
 
-void TKvChildDetailKonsForm::actApplyUpdatesKons() {
-    if (auto* c = dynamic_cast<TClientDataSet*>(konsCds_)) {
-        c->ApplyUpdates(0);
+bool TKvChildDetailKonsForm::actApplyUpdatesKons() {
+    auto* c = dynamic_cast<TClientDataSet*>(konsCds_);
+    if (!c || !c->Active()) {
+        return true;
     }
+    // The totals stay pending, as computed, for the next store; the user learns of it now.
+    if (const std::string refused = ApplyPending(*c); !refused.empty()) {
+        main_.Session.Dialogs.Fail("Periodens totaler blev ikke gemt: " + refused);
+        return false;
+    }
+    return true;
 }
 
 void CopyRowsToCurrentPeriod(TDataSet& source, TDataSet& target, const std::string& periodIdField,
@@ -857,7 +903,15 @@ void CopyRowsToCurrentPeriod(TDataSet& source, TDataSet& target, const std::stri
         }
     }
     if (auto* t = dynamic_cast<TClientDataSet*>(&target)) {
-        t->ApplyUpdates(0);
+        // One apply: refused, it stored nothing and the period keeps its rows.
+        if (const std::string refused = ApplyPending(*t); !refused.empty()) {
+            try {
+                t->CancelUpdates();
+                t->Close();
+            } catch (const std::exception&) {
+            }
+            throw EDatabaseError("Der blev ikke kopieret data: " + refused);
+        }
     }
     target.Close();
     if (auto* c = dynamic_cast<TClientDataSet*>(&source)) {

@@ -54,6 +54,8 @@ public:
     // The row record of data number dataNo (1-based) as the grid shows it.
     const uint8_t* RowRecord(int dataNo) const;
     int RowRecordCount() const;
+    // The dataset field grid column idxNo (1-based, over the visible fields) shows; nullptr when none.
+    TField* ColumnField(int idxNo) const;
     // The column the last refused row sent the cursor to; 0 before any.
     int ErrorColumn() const { return errorColumn_; }
 
@@ -61,7 +63,7 @@ public:
     bool HasDatasetAndGrid() const override { return detail_ != nullptr; }
     bool PostRow() override;
     bool SaveDetail() override;
-    void DeleteCurrentLine() override;
+    bool DeleteCurrentLine() override;
     void UndoCurrentRow() override;
     void NewNormFromCurrentRow() override;
     void ApplyBasisValue() override;
@@ -144,8 +146,9 @@ public:
     QWidget* KeyTable() const override;
     TClientDataSet* KonsCDS() const { return konsCds_; }
     void SetKonsCDS(TClientDataSet* cds) { konsCds_ = cds; }
-    // Applies the Kons dataset's pending changes (at most 0 errors).
-    void actApplyUpdatesKons();
+    // Applies the Kons dataset's pending changes (at most 0 errors); a refusal is shown at once,
+    // the totals stay pending, and the answer is false.
+    bool actApplyUpdatesKons();
     // The stored line's totals show at once.
     void ApplyBasisValue() override;
 
@@ -156,7 +159,8 @@ private:
 
 // Replaces every row of target by a copy of source's rows, with the current period's id in
 // periodIdField and its dates in f_per_periode_start/_slut where target has them; a row that
-// cannot be stored is skipped. Key fields keep the new rows' own values.
+// cannot be stored is skipped. Key fields keep the new rows' own values. A client dataset target
+// stores the copy in one apply: refused, it keeps its rows and EDatabaseError says why.
 void CopyRowsToCurrentPeriod(TDataSet& source, TDataSet& target, const std::string& periodIdField,
                              int periodId, TDateTime periodStart, TDateTime periodEnd);
 int CountRecords(TDataSet& query);

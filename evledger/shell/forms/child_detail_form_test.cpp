@@ -24,6 +24,7 @@
 #include "framework/core/suite_config.h"
 #include "framework/testing/show_active.h"
 #include "platform/dao/dao_database.h"
+#include "platform/dataset/database_error.h"
 
 namespace kv {
 namespace {
@@ -266,6 +267,49 @@ TEST_F(GridPageTest, UntouchedAndClearedLinesGoUnstoredAndNoToDeleteStillApplies
     EXPECT_EQ(Rows(), "1:Vårbyg:7.0:1;3:Andet år:1.0:1");
 }
 
+TEST_F(GridPageTest, ARefusedStoreShowsAtOnceAndLosesNothing) {
+    database.Execute("CREATE TRIGGER laast_slet BEFORE DELETE ON tbl_test BEGIN SELECT RAISE(ABORT, "
+                     "'laast'); END");
+    database.Execute("CREATE TRIGGER laast_kons BEFORE UPDATE ON tbl_kons BEGIN SELECT RAISE(ABORT, "
+                     "'kons laast'); END");
+    const std::string before = Rows();
+    ShowOn(2, 1);
+    log.clear();
+    // The line the database keeps stays in the grid and in the dataset, and nothing is left to fail
+    // again when the page closes.
+    EXPECT_FALSE(page->DeleteCurrentLine());
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "spørgsmål: Slet linje ??");
+    EXPECT_EQ(log[1].rfind("fejl: Rækken blev ikke slettet: ", 0), 0u) << log[1];
+    EXPECT_NE(log[1].find("laast"), std::string::npos) << log[1];
+    EXPECT_EQ(page->RowRecordCount(), 2);
+    EXPECT_EQ(chain.cds.RecordCount(), 2);
+    EXPECT_EQ(chain.cds.ChangeCount(), 0);
+    EXPECT_EQ(Rows(), before);
+
+    // The totals: refused, they say so now and stay pending as computed; stored once allowed.
+    kons.cds.Edit();
+    kons.cds.FieldByName("f_k_n").SetAsFloat(99);
+    kons.cds.Post();
+    log.clear();
+    EXPECT_FALSE(page->actApplyUpdatesKons());
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("fejl: Periodens totaler blev ikke gemt: ", 0), 0u) << log[0];
+    EXPECT_EQ(kons.cds.ChangeCount(), 1);
+    EXPECT_EQ(EvBaseFolder::Scalar(db, "SELECT f_k_n FROM tbl_kons"), "1234.4");
+    database.Execute("DROP TRIGGER laast_kons");
+    EXPECT_TRUE(page->actApplyUpdatesKons());
+    EXPECT_EQ(EvBaseFolder::Scalar(db, "SELECT f_k_n FROM tbl_kons"), "99.0");
+
+    // Allowed, the line goes from the database and the grid.
+    database.Execute("DROP TRIGGER laast_slet");
+    log.clear();
+    EXPECT_TRUE(page->DeleteCurrentLine());
+    EXPECT_EQ(log, std::vector<std::string>{"spørgsmål: Slet linje ??"});
+    EXPECT_EQ(page->RowRecordCount(), 1);
+    EXPECT_EQ(Rows(), "1:Vårbyg:1250.5:1;3:Andet år:1.0:1");
+}
+
 TEST_F(GridPageTest, TheKonsPageShowsItsGroupsAndTheLevelColumnRules) {
     TKvKeyNumberArray numbers;
     page->KvConsequenceTable1()->GetKeyNumbers(numbers);
@@ -438,6 +482,34 @@ TEST_F(GridPageTest, CopyRowsToCurrentPeriodReplacesThePeriodsRows) {
                                    "tbl_test WHERE f_t_per_id = 2 ORDER BY f_t_id)"),
               "Vårbyg:1250.5;Ærter:3.0");
     EXPECT_EQ(CountRecords(source), 3);
+}
+
+TEST_F(GridPageTest, ACopyIntoAClientDatasetIsStoredWholeOrNotAtAll) {
+    TDAOQuery source("qryForrige");
+    source.SetDatabase(&database);
+    source.SetSQL("SELECT * FROM tbl_test WHERE f_t_per_id = 1");
+    // The current period is 2: its one row is replaced by the two of period 1.
+    chain.cds.Close();
+    chain.cds.Params.ParamByName("par_per_id").SetAsInteger(2);
+    const auto period2 = [this] {
+        return EvBaseFolder::Scalar(db, "SELECT group_concat(f_t_navn || ':' || f_t_kg, ';') FROM (SELECT * "
+                                        "FROM tbl_test WHERE f_t_per_id = 2 ORDER BY f_t_id)");
+    };
+    database.Execute("CREATE TRIGGER nej BEFORE INSERT ON tbl_test WHEN NEW.f_t_navn = 'Hvede' BEGIN "
+                     "SELECT RAISE(ABORT, 'afvist'); END");
+    try {
+        CopyRowsToCurrentPeriod(source, chain.cds, "f_t_per_id", 2, EncodeDate(2004, 1, 1),
+                                EncodeDate(2004, 12, 31));
+        ADD_FAILURE() << "a refused copy reports success";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Der blev ikke kopieret data: ", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(period2(), "Andet år:1.0");
+    EXPECT_FALSE(chain.cds.Active());
+    database.Execute("DROP TRIGGER nej");
+    CopyRowsToCurrentPeriod(source, chain.cds, "f_t_per_id", 2, EncodeDate(2004, 1, 1),
+                            EncodeDate(2004, 12, 31));
+    EXPECT_EQ(period2(), "Vårbyg:1250.5;Hvede:80.0");
 }
 
 TEST_F(GridPageTest, RenderAKonsPageWithUnitsAndANormSymbol) {

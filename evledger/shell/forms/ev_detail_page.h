@@ -16,7 +16,8 @@ public:
     virtual bool PostRow() = 0;
     // Posts the row and applies the dataset; true when everything was stored.
     virtual bool SaveDetail() = 0;
-    virtual void DeleteCurrentLine() = 0;
+    // Deletes the current line after the question; false when the database kept it (shown).
+    virtual bool DeleteCurrentLine() = 0;
     virtual void UndoCurrentRow() = 0;
     virtual void NewNormFromCurrentRow() = 0;
     virtual void ApplyBasisValue() = 0;
@@ -36,6 +37,13 @@ public:
     virtual void PasteField() = 0;
     // The page's own delete action run after DeleteCurrentLine; nothing by default.
     virtual void ExtraDeleteAction() {}
+    // A main-form command that only some pages carry out ("actOvfFoderIndkTilOpfodret"): whether
+    // this page offers it now, and running it.
+    virtual bool OffersCommand(const std::string& action) const {
+        (void)action;
+        return false;
+    }
+    virtual void RunCommand(const std::string& action) { (void)action; }
     // The page's datasets are closed and opened again (around printing).
     virtual void CloseDatasets() = 0;
     virtual void OpenDatasets() = 0;

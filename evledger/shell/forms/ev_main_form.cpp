@@ -205,7 +205,9 @@ void TfrmEvMain::UpdateEditCommands() {
         {"actMainRedBasisvaerdi", p && p->OffersBasisValue()},
         {"actMainRedKlipFelt", text || (p && p->CanCutField())},
         {"actMainRedKopierFelt", text || (p && p->CanCopyField())},
-        {"actMainRedIndsaetFelt", text || (p && p->CanPasteField())}};
+        {"actMainRedIndsaetFelt", text || (p && p->CanPasteField())},
+        {"actOvfFoderIndkTilOpfodret", p && p->OffersCommand("actOvfFoderIndkTilOpfodret")},
+        {"actOvfGrovfoderIndkTilOpfodret", p && p->OffersCommand("actOvfGrovfoderIndkTilOpfodret")}};
     for (const auto& [name, on] : states) {
         if (TKvMenuItem* a = Action(name)) {
             a->setEnabled(on);
@@ -264,8 +266,8 @@ void TfrmEvMain::BuildMenus() {
             p->NewNormFromCurrentRow();
     });
     AddAction(nullptr, "actMainRedSletLinie", "&Slet linie", QKeySequence(Qt::CTRL | Qt::Key_D), 232, [page] {
-        if (IEvDetailPage* p = page("")) {
-            p->DeleteCurrentLine();
+        // A refused delete leaves the line and its totals as they were stored.
+        if (IEvDetailPage* p = page(""); p && p->DeleteCurrentLine()) {
             p->ExtraDeleteAction();
         }
     });
@@ -337,6 +339,17 @@ void TfrmEvMain::BuildMenus() {
     }
     AddAction(nullptr, "actMainFunkOverfFraMark", "Hent data fra &Zuzi", {}, 195,
               [this] { ImportFieldData(); });
+    // The fed areas' take-overs of the purchases, carried out by the page that shows such an area.
+    for (const auto& [name, caption] :
+         {std::pair{"actOvfFoderIndkTilOpfodret", "Hent data fra Køb og beholdninger af foder"},
+          std::pair{"actOvfGrovfoderIndkTilOpfodret", "Hent data fra Køb og beholdninger af grovfoder"}}) {
+        const std::string action = name;
+        AddAction(nullptr, name, caption, {}, 0, [this, action] {
+            if (activeDetail_ && activeDetail_->OffersCommand(action)) {
+                activeDetail_->RunCommand(action);
+            }
+        });
+    }
     AddAction(nullptr, "actMainFunkOpdaterBeholdninger", "Hent &beholdninger fra forrige periode", {}, 196,
               [this] { TransferStocksCommand(); });
     AddAction(nullptr, "actKopierFraForrigePeriode", "Forrige periode", {}, 0, [this] {
@@ -514,10 +527,6 @@ int TfrmEvMain::ModuleNumber() {
 }
 
 bool TfrmEvMain::RunsWithoutMenu() {
-    return false;
-}
-
-bool TfrmEvMain::UseSetupDatabase() {
     return false;
 }
 

@@ -46,7 +46,6 @@ public:
     // The framework's main form.
     int ModuleNumber() override;
     bool RunsWithoutMenu() override;
-    bool UseSetupDatabase() override;
     bool StartModule() override;
     void ShowStartPage(int pageIndex) override;
     void Activated(bool active, bool first) override;

@@ -48,7 +48,7 @@ public:
     bool HasDatasetAndGrid() const override { return true; }
     bool PostRow() override { return posts; }
     bool SaveDetail() override { return ++saves, posts; }
-    void DeleteCurrentLine() override {}
+    bool DeleteCurrentLine() override { return true; }
     void UndoCurrentRow() override {}
     void NewNormFromCurrentRow() override {}
     void ApplyBasisValue() override {}

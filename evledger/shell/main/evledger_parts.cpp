@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "evledger/balances/balance_factories.h"
 #include "evledger/import/pages/frm_ejendom.h"
 #include "evledger/import/pages/frm_ejendom_udlaes_dest.h"
 #include "evledger/import/xferev_library.h"
@@ -16,6 +17,7 @@
 #include "evledger/norms/pages/frm_normer.h"
 #include "evledger/norms/pages/frm_oversaet_tabel.h"
 #include "evledger/norms/pages/norm_grid_page.h"
+#include "evledger/reports/dm_udskrifter.h"
 #include "evledger/registration/area_factories.h"
 #include "evledger/registration/area_totals.h"
 #include "evledger/registration/feed_area_factories.h"
@@ -330,6 +332,31 @@ void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
                 throw Exception("dmEvMain mangler");
             }
             return dm->dbEvEjendom;
+        },
+        [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
+    // The report module with the farm-gate dataset, on the property database of dmEvMain and the
+    // main form's session.
+    app.SetFactory(EvSlot::dmUdskrifter, [](TEvApplication& a) -> std::unique_ptr<TEvInstance> {
+        auto dm = std::make_unique<TdmUdskrifter>(a);
+        dm->Env.Session = &MainOf(a).Session;
+        return dm;
+    });
+    // The balance engine, which the reports and the manure-applied area read.
+    SetBalanceFactories(
+        app,
+        [](TEvApplication& a) -> TDAODatabase& {
+            auto* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);
+            if (!dm) {
+                throw Exception("dmEvMain mangler");
+            }
+            return dm->dbEvEjendom;
+        },
+        [](TEvApplication& a) -> TDAODatabase& {
+            auto* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);
+            if (!dm) {
+                throw Exception("dmEvMain mangler");
+            }
+            return dm->dbEvNormer;
         },
         [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
     SetFeedAreaFactories(

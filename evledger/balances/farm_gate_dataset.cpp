@@ -1,5 +1,5 @@
 // The farm-gate report dataset.
-#include "evledger/balances/dm_udskrifter.h"
+#include "evledger/balances/farm_gate_dataset.h"
 
 #include <set>
 
@@ -69,7 +69,7 @@ const char* const kSoldOrder[] = {"n", "p", "k", "mg", "cu", "zn", "s"};
 
 } // namespace
 
-const std::vector<std::string>& TdmUdskrifter::Columns() {
+const std::vector<std::string>& TFarmGateDataset::Columns() {
     static const std::vector<std::string> columns = [] {
         std::vector<std::string> c = {"f_per_id", "f_per_periode_start", "f_per_periode_slut"};
         for (int i = 0; i < 5; ++i) {
@@ -98,7 +98,7 @@ const std::vector<std::string>& TdmUdskrifter::Columns() {
     return columns;
 }
 
-TdmUdskrifter::TdmUdskrifter(TDAODatabase& dbEvEjendom, TEvSession& session) {
+TFarmGateDataset::TFarmGateDataset(TDAODatabase& dbEvEjendom, std::function<TEvSession&()> session) {
     std::string select;
     for (const std::string& c : Columns()) {
         select += (select.empty() ? "" : ", ") + (c.rfind("f_per_", 0) == 0 ? "tbl_periode." + c : c);
@@ -130,9 +130,10 @@ TdmUdskrifter::TdmUdskrifter(TDAODatabase& dbEvEjendom, TEvSession& session) {
     }
     c.Params.CreateParam(TFieldType::ftDateTime, "par_Slutdato");
     c.Params.CreateParam(TFieldType::ftInteger, "par_per_med_id");
-    c.BeforeOpen = [this, &session](TDataSet&) {
-        cdsNSBedriftUdskrift.Params.ParamByName("par_Slutdato").SetAsDateTime(session.CurrentPeriodEnd);
-        cdsNSBedriftUdskrift.Params.ParamByName("par_per_med_id").SetAsInteger(session.CurrentMemberId);
+    c.BeforeOpen = [this, session](TDataSet&) {
+        const TEvSession& s = session();
+        cdsNSBedriftUdskrift.Params.ParamByName("par_Slutdato").SetAsDateTime(s.CurrentPeriodEnd);
+        cdsNSBedriftUdskrift.Params.ParamByName("par_per_med_id").SetAsInteger(s.CurrentMemberId);
     };
     c.OnCalcFields = [](TDataSet& ds) {
         for (const char* x : kSoldOrder) {
