@@ -51,13 +51,12 @@ double ColumnRight(double width, std::size_t column) {
 } // namespace
 
 TqrEvNaeringsstofferBedrift::TqrEvNaeringsstofferBedrift(TReportEnvironment& env, int nutrient)
-    : TqrEvNaeringsstofferBedrift(env, nutrient, [&env]() -> TDataSet& { return FarmGateDataSet(env); }) {}
-
-TqrEvNaeringsstofferBedrift::TqrEvNaeringsstofferBedrift(TReportEnvironment& env, int nutrient,
-                                                         std::function<TDataSet&()> source)
-    : TqrEv(env, FarmGateNutrientOf(nutrient).className, "Næringsstoffer"), nutrient_(FarmGateNutrientOf(nutrient)),
-      source_(std::move(source)) {
+    : TqrEv(env, FarmGateNutrientOf(nutrient).className, "Næringsstoffer"), nutrient_(FarmGateNutrientOf(nutrient)) {
     Build();
+}
+
+TDataSet& TqrEvNaeringsstofferBedrift::Data() const {
+    return FarmGateDataSet(Env());
 }
 
 TqrEvNaeringsstofferBedrift::~TqrEvNaeringsstofferBedrift() = default;
@@ -201,7 +200,7 @@ void TqrEvNaeringsstofferBedrift::QuickRepBeforePrint(bool& printReport) {
     periodStart_ = {};
     periodEnd_ = {};
     RefreshSources();
-    TDataSet& data = source_();
+    TDataSet& data = Data();
     SetPeriodFilter(data, PreviousPeriods);
     if (!data.Active())
         data.Open();
@@ -221,7 +220,7 @@ void TqrEvNaeringsstofferBedrift::AfterPrint() {
 }
 
 void TqrEvNaeringsstofferBedrift::CloseSource() {
-    TDataSet& data = source_();
+    TDataSet& data = Data();
     if (data.Active())
         data.Close();
 }
@@ -234,14 +233,14 @@ void TqrEvNaeringsstofferBedrift::StartAccount() {
         periodLabels_[c]->caption = periodStart_[c];
         periodLabels_[c + 3]->caption = periodEnd_[c];
     }
-    TDataSet& data = source_();
+    TDataSet& data = Data();
     data.First();
     for (std::size_t c = 0; c < 3 && !data.Eof(); ++c, data.Next())
         area_[c] = ColumnValue("f_are_dyrket_ha");
 }
 
 double TqrEvNaeringsstofferBedrift::ColumnValue(const std::string& column) const {
-    const TField& field = source_().FieldByName(column);
+    const TField& field = Data().FieldByName(column);
     return field.IsNull() ? 0 : field.AsFloat();
 }
 
@@ -249,7 +248,7 @@ double TqrEvNaeringsstofferBedrift::ColumnValue(const std::string& column) const
 // total, printed or not, and a row that is 0 in every column is left out.
 void TqrEvNaeringsstofferBedrift::FillRow(AccountRow& r, bool& printBand) {
     std::array<double, 3> sums{};
-    TDataSet& data = source_();
+    TDataSet& data = Data();
     data.First();
     for (std::size_t c = 0; c < 3 && !data.Eof(); ++c, data.Next()) {
         for (const std::string& column : r.row.columns)
@@ -288,7 +287,7 @@ void TqrEvNaeringsstofferBedrift::Reference() {
     const FarmGateReferenceColumns reference = FarmGateReferenceOf(nutrient_.nutrient);
     for (Label* label : reference_)
         label->caption.clear();
-    TDataSet& data = source_();
+    TDataSet& data = Data();
     data.First();
     for (std::size_t c = 0; c < 3 && !data.Eof(); ++c, data.Next())
         for (const std::string& column : reference.columns) {
