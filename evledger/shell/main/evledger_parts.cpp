@@ -260,11 +260,7 @@ void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
         }
         return std::make_unique<TdmOversaettelse>(*dm);
     });
-    // The printed accounts: the report module, which keeps the one object of every section, and
-    // the ordering dialog.
-    app.SetFactory(EvSlot::dmUdskrifter, [](TEvApplication& a) -> std::unique_ptr<TEvInstance> {
-        return std::make_unique<TdmUdskrifter>(a);
-    });
+    // The ordering dialog of the printed accounts, on the report module (made below).
     registries.ReportDialog = [](TfrmEvMain& m) {
         if (auto* reports = m.App().As<TdmUdskrifter>(EvSlot::dmUdskrifter)) {
             TfrmUdskriftBestilBasis dialog(&m, *reports, m.Session);
