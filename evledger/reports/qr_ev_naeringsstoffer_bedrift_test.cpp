@@ -77,7 +77,8 @@ protected:
             {"rek", {"tbl_reftal_kons", "f_rek_per_id"}},
         };
         const auto& [table, periodColumn] = tables.at(column.substr(2, 3));
-        if (Scalar("SELECT count(*) FROM " + table + " WHERE " + periodColumn + " = :p1", {Variant::Int(period)})
+        if (Scalar("SELECT count(*) FROM " + table + " WHERE " + periodColumn + " = :p1",
+                   {Variant::Int(period)})
                 .AsInt() == 0)
             Exec("INSERT INTO " + table + " (" + periodColumn + ") VALUES (:p1)", {Variant::Int(period)});
         Exec("UPDATE " + table + " SET " + column + " = :p1 WHERE " + periodColumn + " = :p2",
@@ -232,8 +233,9 @@ TEST_F(FarmGateTest, ASeriesPrintsItsTextsOnceAndCountsThePagesItOutputs) {
         for (const PreparedItem& item : band.items)
             if (item.control == "qrsdEvSidenr")
                 number = item.text;
-    EXPECT_EQ(number, "Side " + std::string(output.names.size() < 10 ? " " : "") + std::to_string(output.names.size()) +
-                          " af " + (output.names.size() < 10 ? " " : "") + std::to_string(output.names.size()));
+    EXPECT_EQ(number, "Side " + std::string(output.names.size() < 10 ? " " : "") +
+                          std::to_string(output.names.size()) + " af " +
+                          (output.names.size() < 10 ? " " : "") + std::to_string(output.names.size()));
 }
 
 } // namespace
