@@ -195,6 +195,22 @@ TEST_F(EngineSectionTest, CopperHasNoDepositionIrrigationFixationOrStableLossRow
     EXPECT_EQ(Text(n, "lblStaldogLagertab1"), "3.040");
 }
 
+TEST_F(EngineSectionTest, OlderColumnsShowOnlyThePeriodsChosen) {
+    const int older = AddPeriod(EncodeDate(2002, 1, 1), EncodeDate(2002, 12, 31));
+    Exec("INSERT INTO tbl_koeb_beh_handelsg_kons (f_khk_per_id, f_khk_udbragt_mgd_kg_n) VALUES (:p1, 4321)",
+         {Variant::Int(older)});
+    section->PreviousPeriods = 0;
+    const PreparedReport alone = Run(0);
+    EXPECT_EQ(Text(alone, "lblHandelsGoedning1"), "10.000");
+    EXPECT_EQ(Text(alone, "lblHandelsGoedning2"), "");
+    EXPECT_EQ(Text(alone, "lblMarkPeriode2Slut"), "");
+    section->PreviousPeriods = 1;
+    const PreparedReport both = Run(0);
+    EXPECT_EQ(Text(both, "lblHandelsGoedning2"), "4.321");
+    EXPECT_EQ(Text(both, "lblMarkPeriode2Slut"), "31-12-2002");
+    EXPECT_EQ(Text(both, "lblHandelsGoedning3"), "");
+}
+
 TEST_F(EngineSectionTest, PageOneOfNitrogenAsAPicture) {
     Row("tbl_reftal_oevrige_ns_detail", "f_rod_per_id",
         {{"f_rod_n_overskud_mark_kg_pr_ha", Variant::Int(90)}});
