@@ -6,7 +6,7 @@ namespace kv {
 class TDataSet;
 struct TReportEnvironment;
 
-// The environment's farm-gate dataset; raises when the program has given none.
+// cdsNSBedriftUdskrift of the program's report module; raises when the module is missing.
 TDataSet& FarmGateDataSet(TReportEnvironment& env);
 
 } // namespace kv
