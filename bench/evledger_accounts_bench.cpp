@@ -22,7 +22,11 @@
 #include "evledger/balances/dm_udskrifter_stald_og_mark.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/registration/area_factories.h"
+#include "evledger/registration/area_totals.h"
 #include "evledger/registration/feed_area_factories.h"
+#include "evledger/reports/dm_udskrifter.h"
+#include "evledger/reports/report_production.h"
+#include "evledger/reports/report_tree.h"
 #include "evledger/schema/ev_schema.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/ev_instances.h"
@@ -41,7 +45,8 @@ namespace fs = std::filesystem;
 constexpr int Periods = 5;
 constexpr int Fields = 200;
 constexpr int LivestockLines = 40;
-constexpr int NormIds = 20; // norm rows 1..20 of each norm table the lines refer to
+constexpr int OtherLines = 10; // lines a period of every other area
+constexpr int NormIds = 20;    // norm rows 1..20 of each norm table the lines refer to
 
 // A value of a column that depends only on where it is, so every run generates the same farm.
 uint32_t Spread(const std::string& table, const std::string& column, int seed) {
@@ -146,7 +151,7 @@ struct Farm {
     TEvSession session;
     TEvApplication app;
     std::vector<std::string> messages;
-    int current = 0;
+    int firstPeriod = 0, current = 0;
 
     TdmEvMain& dm() { return *app.As<TdmEvMain>(EvSlot::dmEvMain); }
     TdmUdskrifterStaldOgMark& engine() {
@@ -192,13 +197,24 @@ struct Farm {
         SetAreaFactories(app, propertyDb, sessionOf);
         SetFeedAreaFactories(app, propertyDb, sessionOf);
         SetBalanceFactories(app, propertyDb, normDb, sessionOf);
+        app.SetFactory(EvSlot::dmUdskrifter, [](TEvApplication& a) -> std::unique_ptr<TEvInstance> {
+            return std::make_unique<TdmUdskrifter>(a);
+        });
         app.onError = [this](const std::string& t) { messages.push_back("oprettelse: " + t); };
         app.CreateRest();
         grund().SetNormTexts(&NormModulesOf(app).dmNormerAndet.cdsNormTekster);
+        RecomputeTotals();
         if (!app.As<TdmUdskrifterStaldOgMark>(EvSlot::dmUdskrifterStaldOgMark)) {
             throw std::runtime_error("the balance engine was not made: " +
                                      (messages.empty() ? std::string() : messages.front()));
         }
+        TReportEnvironment& env = udskrifter().Env;
+        env.Session = &session;
+        env.Format = DanishFormatSettings();
+        env.Job.MemberId = session.CurrentMemberId;
+        env.Job.PeriodId = session.CurrentPeriodId;
+        env.Job.PeriodStart = session.CurrentPeriodStart;
+        env.Job.PeriodEnd = session.CurrentPeriodEnd;
         session.UserName = "Åse Ærø";
         session.MemberNumber = "4711";
         session.MemberName = "Søren Østergård";
@@ -206,7 +222,27 @@ struct Farm {
         session.PostCode = 8000;
         session.City = "Aarhus C";
     }
+    TdmUdskrifter& udskrifter() {
+        TdmUdskrifter* reports = app.As<TdmUdskrifter>(EvSlot::dmUdskrifter);
+        if (!reports) {
+            throw std::runtime_error("the report module was not made");
+        }
+        return *reports;
+    }
     TdmGrundoplysninger& grund() { return *app.As<TdmGrundoplysninger>(EvSlot::dmGrundoplysninger); }
+
+    // Each period's totals as the areas compute them from its lines, newest last, as after an
+    // import; the generated totals stay where no area computes them.
+    void RecomputeTotals() {
+        for (int i = 0; i < Periods; ++i) {
+            session.CurrentPeriodId = firstPeriod + i;
+            session.CurrentPeriodStart = EncodeDate(2000 + i, 1, 1);
+            session.CurrentPeriodEnd = EncodeDate(2000 + i, 12, 31);
+            if (!RecomputeAreaTotals(app, session.Dialogs)) {
+                throw std::runtime_error(messages.empty() ? "totals not computed" : messages.back());
+            }
+        }
+    }
 
     void Generate() {
         TDAODatabase& property = dm().dbEvEjendom;
@@ -246,6 +282,7 @@ struct Farm {
             q.ParamByName("t2").Value = Variant::Text("Sædskiftet på de 200 marker blev holdt som året før.");
             q.ExecSQL();
             current = static_cast<int>(property.LastInsertId());
+            firstPeriod = firstPeriod == 0 ? current : firstPeriod;
             const Variant period = Variant::Int(current);
 
             // The period's totals: one row of each table of period rows.
@@ -280,6 +317,17 @@ struct Farm {
             }
             for (int line = 1; line <= LivestockLines; ++line) {
                 rows.Write("tbl_besaetning_detail", {{"f_bed_per_id", period}}, current * 1000 + line);
+            }
+            // A few lines in every other area, so that each has totals to compute.
+            for (const EvTable& table : rows.Schema().Tables) {
+                const std::string per = PeriodColumn(table);
+                const bool lines = EndsWith(table.Name, "_detail") && !per.empty() &&
+                                   table.Name != "tbl_kvaelstoffiksering_detail" &&
+                                   table.Name != "tbl_pesticider_beh_index_detail" &&
+                                   table.Name != "tbl_besaetning_detail";
+                for (int line = 1; lines && line <= OtherLines; ++line) {
+                    rows.Write(table.Name, {{per, period}}, current * 1000 + line);
+                }
             }
         }
         property.Commit();
@@ -341,6 +389,11 @@ const TRealFigure kRealFigures[] = {
     &E::AntalDE,    &E::HusdyrgoedningAbDyrPrDE,        &E::DyrketAreal, &E::OverskudPrHa,
     &E::ReftalPrHa, &E::NaeringsstofeffektivitetHusdyr, &E::ReftalPrDE,  &E::ReftalStaldPrDE,
 };
+int& JobPages() {
+    static int pages = 0;
+    return pages;
+}
+
 constexpr int kFiguresPerColumn = std::size(kKgFigures) + std::size(kRealFigures);
 
 // (a): the engine's datasets opened for the current period, every figure of the seven nutrients
@@ -376,6 +429,47 @@ void BM_EveryBalanceFigure(benchmark::State& state) {
 }
 BENCHMARK(BM_EveryBalanceFigure)->Unit(benchmark::kMillisecond);
 
+// (b): every section of the tree chosen, the current period and the two before it, one copy, into
+// one PDF file, as "&Udskriv" to "PDF-fil" runs it: the preparation pass that counts the pages,
+// the output pass and the file written.
+void BM_WholeJobToPdf(benchmark::State& state) {
+    Farm& f = TheFarm();
+    TReportTreeState tree{};
+    for (const TReportNode& node : ReportNodes()) {
+        tree[node.Index].Image = node.Index == 7 || node.Index == 15 ? imgChosenGroup : imgChosen;
+    }
+    std::string error;
+    TReportProduction job;
+    job.PreviousPeriods = 2;
+    job.Copies = 1;
+    job.ShowError = [&error](const std::string& text) { error = text; };
+    const fs::path pdf = f.folder.File("regnskab.pdf");
+    for (auto _ : state) {
+        bench::BestTimer timer("job");
+        TPdfReportOutput output(pdf.string(), "Evledger");
+        if (!job.Produce(f.udskrifter(), tree, output)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    }
+    if (error.empty() && !f.messages.empty()) {
+        // A box the sections raised along the way (a dataset that would not open).
+        error = f.messages.front();
+        state.SkipWithError(error.c_str());
+    }
+    if (error.empty()) {
+        int sections = 0;
+        for (const TReportNodeState& node : tree) {
+            sections += node.Data != nullptr ? 1 : 0;
+        }
+        state.counters["sections"] = sections;
+        state.counters["pages"] = f.udskrifter().Env.Job.TotalPages;
+        state.counters["pdf_kb"] = static_cast<double>(fs::file_size(pdf)) / 1024.0;
+        JobPages() = f.udskrifter().Env.Job.TotalPages;
+    }
+}
+BENCHMARK(BM_WholeJobToPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace
 } // namespace kv
 
@@ -391,6 +485,10 @@ int main(int argc, char** argv) {
         std::printf(
             "best: every balance figure (7 nutrients x 3 columns, %d figures each) %.2f ms (CPU %.2f ms)\n",
             kv::kFiguresPerColumn, best.at("balances") * 1e3, cpu.at("balances") * 1e3);
+    }
+    if (best.count("job")) {
+        std::printf("best: whole job to PDF (%d pages) %.1f ms (CPU %.1f ms)\n", kv::JobPages(),
+                    best.at("job") * 1e3, cpu.at("job") * 1e3);
     }
     benchmark::Shutdown();
     return 0;
