@@ -67,11 +67,14 @@ protected:
     void AddDeleteStatement(const std::string& name, const std::string& table,
                             const std::string& periodColumn);
     // A print dataset over sql, with par_per_periode_slut and par_medlem_id (or the names given)
-    // set from the session when it opens.
+    // set from the session when it opens. The print queries name the period table tp; their
+    // periods ("ORDER BY tp.f_per_periode_slut DESC") come newest first, ties by f_per_id
+    // descending, as the shared choice orders them.
     void WirePrint(TEvChain& chain, const std::string& sql,
                    const std::string& endParam = "par_per_periode_slut",
                    const std::string& memberParam = "par_medlem_id");
-    // The sub-select of the three latest end dates of the member's periods up to the given end.
+    // The sub-select of the three latest end dates of the member's periods up to the given end,
+    // counted by rows with ties kept (period_selection.h), for "tp.f_per_periode_slut IN ...".
     static std::string LatestThreeEnds(const std::string& endParam, const std::string& memberParam);
 
     // The figures of the Kons row from the Detail's aggregates; raises when one cannot be had.
