@@ -77,13 +77,13 @@ Variant Generated(const std::string& table, const EvColumn& column, int seed) {
     }
     switch (column.Type) {
     case EvColumnType::Integer:
-        return Variant::Int(1 + h % 5000);
+        return Variant::Int(1 + h % 500);
     case EvColumnType::Smallint:
-        return Variant::Int(1 + h % 300);
+        return Variant::Int(1 + h % 100);
     case EvColumnType::Byte:
         return Variant::Int(h % 100);
     case EvColumnType::Double:
-        return Variant::Float(static_cast<double>(h % 100000) / 10.0);
+        return Variant::Float(static_cast<double>(h % 1000) / 100.0);
     case EvColumnType::Boolean:
         return Variant::Bool(h % 2 == 1);
     case EvColumnType::Text:
@@ -133,6 +133,18 @@ private:
     TDAODatabase& db_;
     const EvSchema& schema_;
 };
+
+// A table of one row a period: the totals, and the rows that a page of its own keeps per period.
+bool PeriodRowTable(const std::string& name) {
+    return EndsWith(name, "_kons") || name == "tbl_areal" || name == "tbl_vandet_areal" ||
+           name == "tbl_husdyr" || name == "tbl_deposition" || name == "tbl_ammoniak_halm" ||
+           name == "tbl_reftal_oevrige_ns_detail";
+}
+
+// The hectares of a field: 2 to 10.
+double FieldArea(int field) {
+    return 2.0 + field % 17 * 0.5;
+}
 
 // The period column of a table of period rows ("f_vak_per_id"), empty when it has none.
 std::string PeriodColumn(const EvTable& table) {
@@ -285,13 +297,21 @@ struct Farm {
             firstPeriod = firstPeriod == 0 ? current : firstPeriod;
             const Variant period = Variant::Int(current);
 
-            // The period's totals: one row of each table of period rows.
+            // The period's totals: one row of each table of period rows, the fields' area in tbl_areal.
+            double area = 0;
+            for (int field = 1; field <= Fields; ++field) {
+                area += FieldArea(field);
+            }
             for (const EvTable& table : rows.Schema().Tables) {
                 const std::string per = PeriodColumn(table);
-                const bool periodRow = EndsWith(table.Name, "_kons") || table.Name == "tbl_areal" ||
-                                       table.Name == "tbl_vandet_areal" || table.Name == "tbl_husdyr" ||
-                                       table.Name == "tbl_deposition" || table.Name == "tbl_ammoniak_halm";
-                if (periodRow && !per.empty()) {
+                if (table.Name == "tbl_areal") {
+                    rows.Write(table.Name,
+                               {{per, period},
+                                {"f_are_dyrket_ha", Variant::Float(area)},
+                                {"f_are_samlet_ha", Variant::Float(area + 20)},
+                                {"f_are_harmoniareal", Variant::Float(area)}},
+                               current);
+                } else if (PeriodRowTable(table.Name) && !per.empty()) {
                     rows.Write(table.Name, {{per, period}}, current);
                 }
             }
@@ -301,18 +321,18 @@ struct Farm {
                 rows.Write("tbl_afgroeder",
                            {{"f_agr_per_id", period},
                             {"f_agr_afg_id", normId},
-                            {"f_agr_areal_ha", Variant::Float(2.0 + field % 17 * 0.5)}},
+                            {"f_agr_areal_ha", Variant::Float(FieldArea(field))}},
                            seed);
                 rows.Write("tbl_kvaelstoffiksering_detail",
                            {{"f_kvd_per_id", period},
                             {"f_kvd_kva_id", normId},
-                            {"f_kvd_antal_ha", Variant::Float(2.0 + field % 17 * 0.5)}},
+                            {"f_kvd_antal_ha", Variant::Float(FieldArea(field))}},
                            seed);
                 rows.Write("tbl_pesticider_beh_index_detail",
                            {{"f_pbd_per_id", period},
                             {"f_pbd_afg_id", normId},
                             {"f_pbd_sort", Variant::Text("Mark " + std::to_string(field))},
-                            {"f_pbd_areal_ha", Variant::Float(2.0 + field % 17 * 0.5)}},
+                            {"f_pbd_areal_ha", Variant::Float(FieldArea(field))}},
                            seed);
             }
             for (int line = 1; line <= LivestockLines; ++line) {
@@ -321,10 +341,10 @@ struct Farm {
             // A few lines in every other area, so that each has totals to compute.
             for (const EvTable& table : rows.Schema().Tables) {
                 const std::string per = PeriodColumn(table);
-                const bool lines = EndsWith(table.Name, "_detail") && !per.empty() &&
-                                   table.Name != "tbl_kvaelstoffiksering_detail" &&
-                                   table.Name != "tbl_pesticider_beh_index_detail" &&
-                                   table.Name != "tbl_besaetning_detail";
+                const bool lines =
+                    EndsWith(table.Name, "_detail") && !per.empty() && !PeriodRowTable(table.Name) &&
+                    table.Name != "tbl_kvaelstoffiksering_detail" &&
+                    table.Name != "tbl_pesticider_beh_index_detail" && table.Name != "tbl_besaetning_detail";
                 for (int line = 1; lines && line <= OtherLines; ++line) {
                     rows.Write(table.Name, {{per, period}}, current * 1000 + line);
                 }
