@@ -186,7 +186,7 @@ TdmSalgBeholdningOrganinskGoedning::TdmSalgBeholdningOrganinskGoedning(TDAODatab
         closing(ds);
         // The reference figures take the sold livestock manure's field loss as the lines leave
         // the screen.
-        if (SaetMarktabSolgt) {
+        if (SaetMarktabSolgt && !quiet_) {
             try {
                 const Variant loss = DetailFieldLoss();
                 SaetMarktabSolgt(loss.IsNull() ? -1.0 : loss.AsFloat());
@@ -353,6 +353,40 @@ void TdmSalgBeholdningOrganinskGoedning::LockRequirements() {
         TField& f = s.FieldByName(name);
         f.Tag = sold ? UnlockFieldTag(f.Tag) : LockFieldTag(f.Tag);
     }
+}
+
+double TdmSalgBeholdningOrganinskGoedning::CurrentFieldLoss() {
+    TClientDataSet& d = Detail.cds;
+    TClientDataSet& s = SalgBeholdningOrganiskGoedningSum.cds;
+    const bool openDetail = !d.Active();
+    const bool openSum = !s.Active();
+    quiet_ = true;
+    try {
+        if (openDetail) {
+            d.Open();
+        }
+        if (openSum) {
+            s.Open();
+        }
+        ComputeKons();
+    } catch (...) {
+        if (openSum && s.Active()) {
+            s.Close();
+        }
+        if (openDetail && d.Active()) {
+            d.Close();
+        }
+        quiet_ = false;
+        throw;
+    }
+    if (openSum) {
+        s.Close();
+    }
+    if (openDetail) {
+        d.Close();
+    }
+    quiet_ = false;
+    return marktab_;
 }
 
 Variant TdmSalgBeholdningOrganinskGoedning::DetailFieldLoss() const {
