@@ -138,10 +138,10 @@ TfrmRegistreringReferencetal::TfrmRegistreringReferencetal(TfrmEvMain& main, QWi
             SetDetailCDS(&lines);
             kons.Close();
             SetKonsCDS(&kons);
+            // Read again: a recomputation elsewhere may have left it open on another period.
             TClientDataSet& typed = dm_.cdsReferencetalOevrigeNaeringsstoffer;
-            if (!typed.Active()) {
-                typed.Open();
-            }
+            typed.Close();
+            typed.Open();
             LoadEdits();
             lines.Open();
             kons.Open();
@@ -158,13 +158,17 @@ TfrmRegistreringReferencetal::TfrmRegistreringReferencetal(TfrmEvMain& main, QWi
         }
     };
     actLukCDS = [this, herd, bought] {
-        std::vector<TClientDataSet*> sets = {&dm_.cdsReferencetalNOverskudDetail, &dm_.cdsReferencetalKons,
-                                             &dm_.cdsReferencetalOevrigeNaeringsstoffer};
+        // The neighbours first: closing them hands their figures over, which reopens ours.
+        std::vector<TClientDataSet*> sets;
         if (herd) {
             sets.push_back(&herd->cdsBesaetningKons);
         }
         if (bought) {
             sets.push_back(&bought->cdsKoebBeholdningOrganiskGoedningDetail);
+        }
+        for (TClientDataSet* c : {&dm_.cdsReferencetalNOverskudDetail, &dm_.cdsReferencetalKons,
+                                  &dm_.cdsReferencetalOevrigeNaeringsstoffer}) {
+            sets.push_back(c);
         }
         for (TClientDataSet* c : sets) {
             try {
