@@ -275,6 +275,29 @@ TEST_F(ReferencePage, EachPeriodKeepsItsOwnTypedFigures) {
     delete page;
 }
 
+TEST_F(ReferencePage, AFigureTheDatabaseRefusesIsShownAndNotKept) {
+    auto* page = MakePage();
+    page->setParent(nullptr);
+    page->show();
+    QCoreApplication::processEvents();
+    page->actAabnCDS();
+    Exec(dbEvEjendom, "CREATE TRIGGER refuse BEFORE INSERT ON tbl_reftal_oevrige_ns_detail "
+                      "BEGIN SELECT RAISE(ABORT, 'disken er fuld'); END");
+    TKvEdit* k = page->EditByName("edtKKgPrHa");
+    QTest::keyClicks(k, "8");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find("disken er fuld"), std::string::npos) << messages.back();
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_reftal_oevrige_ns_detail").AsInt(), 0);
+    EXPECT_EQ(ref->cdsReferencetalOevrigeNaeringsstoffer.State(), TDataSetState::dsBrowse);
+    // Once the database takes it again, the next keystroke stores the edit as it stands.
+    Exec(dbEvEjendom, "DROP TRIGGER refuse");
+    QTest::keyClicks(k, "1");
+    EXPECT_EQ(Typed("f_rod_k_overskud_kg_pr_ha").AsInt(), 81);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_reftal_oevrige_ns_detail").AsInt(), 1);
+    page->actLukCDS();
+    delete page;
+}
+
 TEST_F(ReferencePage, TheTreeOpensThePageWhenTheModuleIsThere) {
     TRegistreringHost host;
     RegisterAreaPages(host, *main);
