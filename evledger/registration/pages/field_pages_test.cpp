@@ -314,20 +314,25 @@ TEST_F(FieldAreaPages, DepositionRatesAreTypedBesideTheIrrigationLinesAndBasisVa
     Destroy(page);
 }
 
-TEST_F(FieldAreaPages, ARateTheDatabaseRefusesIsSaidAndLeavesTheStoredRow) {
+TEST_F(FieldAreaPages, ARateTheDatabaseRefusesIsSaidAndLeavesTheStoredRowAndItsTotals) {
     Exec(dbEvEjendom, "UPDATE tbl_medlem SET f_med_kom_id = :p1", {Variant::Int(Municipality)});
+    Exec(dbEvEjendom, "INSERT INTO tbl_areal (f_are_per_id, f_are_dyrket_ha) VALUES (:p1, 100)",
+         {Variant::Int(session.CurrentPeriodId)});
     auto* page = Make<TfrmRegistreringDepositionVanding>(13);
     ASSERT_NE(page, nullptr);
     page->actAabnCDS();
+    EXPECT_EQ(Stored("f_vak_deposition_n", "tbl_vanding_kons", "f_vak_per_id").AsInt(), 1500);
     Exec(dbEvEjendom, "CREATE TRIGGER no_rates BEFORE UPDATE ON tbl_deposition BEGIN SELECT RAISE(ABORT, 'låst'); END");
     messages.clear();
     Type(page->Rate(0), "40");
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().rfind("fejl: ", 0), 0u) << messages.back();
     EXPECT_EQ(Stored("f_ded_kg_n_pr_ha", "tbl_deposition", "f_ded_per_id").AsInt(), 15);
+    EXPECT_EQ(Stored("f_vak_deposition_n", "tbl_vanding_kons", "f_vak_per_id").AsInt(), 1500);
     Exec(dbEvEjendom, "DROP TRIGGER no_rates");
     Type(page->Rate(0), "41");
     EXPECT_EQ(Stored("f_ded_kg_n_pr_ha", "tbl_deposition", "f_ded_per_id").AsInt(), 41);
+    EXPECT_EQ(Stored("f_vak_deposition_n", "tbl_vanding_kons", "f_vak_per_id").AsInt(), 4100);
     page->actLukCDS();
     Destroy(page);
 }
