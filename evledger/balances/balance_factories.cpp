@@ -1,7 +1,6 @@
 // The balances' factories.
 #include "evledger/balances/balance_factories.h"
 
-#include "evledger/balances/dm_udskrifter.h"
 #include "evledger/balances/dm_udskrifter_stald_og_mark.h"
 #include "evledger/norms/dm_normer_husdyr.h"
 #include "evledger/registration/dm_udbragt_husdyrgoedning.h"
@@ -14,11 +13,13 @@ namespace {
 // area is made before it and freed after it.
 class TManureHookedEngine : public TdmUdskrifterStaldOgMark {
 public:
-    TManureHookedEngine(TDAODatabase& property, TDAODatabase& norm, TEvSession& session, TdmNormerHusdyr& husdyr,
-                        TdmUdbragtHusdyrgoedning* applied)
+    TManureHookedEngine(TDAODatabase& property, TDAODatabase& norm, TEvSession& session,
+                        TdmNormerHusdyr& husdyr, TdmUdbragtHusdyrgoedning* applied)
         : TdmUdskrifterStaldOgMark(property, norm, session, husdyr), applied_(applied) {
         if (applied_) {
-            applied_->HusdyrgoedningAbLager = [this](int periodeId) { return ManureExStorageOfPeriod(periodeId); };
+            applied_->HusdyrgoedningAbLager = [this](int periodeId) {
+                return ManureExStorageOfPeriod(periodeId);
+            };
         }
     }
     ~TManureHookedEngine() override {
@@ -38,9 +39,6 @@ private:
 void SetBalanceFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplication&)> propertyDb,
                          std::function<TDAODatabase&(TEvApplication&)> normDb,
                          std::function<TEvSession&(TEvApplication&)> session) {
-    app.SetFactory(EvSlot::dmUdskrifter, [propertyDb, session](TEvApplication& a) -> std::unique_ptr<TEvInstance> {
-        return std::make_unique<TdmUdskrifter>(propertyDb(a), session(a));
-    });
     app.SetFactory(EvSlot::dmUdskrifterStaldOgMark,
                    [propertyDb, normDb, session](TEvApplication& a) -> std::unique_ptr<TEvInstance> {
                        TdmNormerHusdyr* husdyr = a.As<TdmNormerHusdyr>(EvSlot::dmNormerHusdyr);

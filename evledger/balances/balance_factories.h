@@ -1,5 +1,5 @@
-// The farm-gate dataset and the balance engine in the program's slots, and the manure-applied
-// area's manure ex storage taken from the engine.
+// The balance engine in the program's slot, and the manure-applied area's manure ex storage taken
+// from the engine.
 #pragma once
 
 #include <functional>
@@ -10,7 +10,7 @@ class TDAODatabase;
 class TEvApplication;
 struct TEvSession;
 
-// Registers the factories of the slots dmUdskrifter and dmUdskrifterStaldOgMark. The engine is
+// Registers the factory of the slot dmUdskrifterStaldOgMark. The engine is
 // made only when the livestock norms were; once made it gives the manure-applied area, when that
 // area was made, its manure ex storage of the current period, until the engine goes.
 void SetBalanceFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplication&)> propertyDb,

@@ -23,15 +23,17 @@ TEST_F(BalanceFactories, TheManureAppliedAreaTakesItsExStorageFromTheEngine) {
     app.CreateRest();
     auto* e = app.As<TdmUdskrifterStaldOgMark>(EvSlot::dmUdskrifterStaldOgMark);
     ASSERT_NE(e, nullptr);
-    EXPECT_NE(app.As<TdmUdskrifter>(EvSlot::dmUdskrifter), nullptr);
     auto* applied = app.As<TdmUdbragtHusdyrgoedning>(EvSlot::dmUdbragtHusdyrgoedning);
     ASSERT_NE(applied, nullptr);
     e->SetNaeringsstof(2);
     applied->actUpdateKons();
     // Ex storage 9420 + bought 1000 + start store 500 - sold 2000 - end store 600: the engine's
     // own manure applied.
-    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_uhk_kg_n_udbr_hsdg_regnsk FROM tbl_udbr_husdyrgoedn_kons").AsInt(), 8320);
-    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_uhk_kg_p_udbr_hsdg_regnsk FROM tbl_udbr_husdyrgoedn_kons").AsInt(), 0);
+    EXPECT_EQ(
+        Scalar(dbEvEjendom, "SELECT f_uhk_kg_n_udbr_hsdg_regnsk FROM tbl_udbr_husdyrgoedn_kons").AsInt(),
+        8320);
+    EXPECT_EQ(
+        Scalar(dbEvEjendom, "SELECT f_uhk_kg_p_udbr_hsdg_regnsk FROM tbl_udbr_husdyrgoedn_kons").AsInt(), 0);
     e->OpenDataSets();
     EXPECT_EQ(e->HusdyrgoedningUdbragt(1), MissingInt) << "K still selected";
     e->SetNaeringsstof(0);
@@ -42,7 +44,6 @@ TEST_F(BalanceFactories, TheManureAppliedAreaTakesItsExStorageFromTheEngine) {
     SetBalanceFactories(bare, property, norm, ses);
     bare.CreateRest();
     EXPECT_EQ(bare.Get(EvSlot::dmUdskrifterStaldOgMark), nullptr);
-    EXPECT_NE(bare.As<TdmUdskrifter>(EvSlot::dmUdskrifter), nullptr);
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "evledger/balances/dm_udskrifter.h"
 #include "evledger/balances/dm_udskrifter_stald_og_mark.h"
+#include "evledger/balances/farm_gate_dataset.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/registration/registration_fixture_test_support.h"
 
@@ -36,7 +36,7 @@ protected:
 
     std::unique_ptr<TEvNormModules> norms;
     std::unique_ptr<TdmUdskrifterStaldOgMark> engine;
-    std::unique_ptr<TdmUdskrifter> udskrifter;
+    std::unique_ptr<TFarmGateDataset> udskrifter;
 };
 
 } // namespace kv

@@ -6,7 +6,9 @@
 
 namespace kv {
 
-TdmUdskrifter::TdmUdskrifter(TEvApplication& app) : Env(app), classes_(&RegisteredSectionClasses()) {
+TdmUdskrifter::TdmUdskrifter(TEvApplication& app)
+    : Env(app), FarmGate(Env.dmEvMain().dbEvEjendom, [this]() -> TEvSession& { return Env.Sess(); }),
+      classes_(&RegisteredSectionClasses()) {
     TdmEvMain& dm = Env.dmEvMain();
     ValgteUdskrifter.Wire(dm.dbEvEjendom,
                           "SELECT f_vau_id, f_vau_valgt FROM tbl_valgte_udskrifter Tbl_valgte_udskrifter");

@@ -1,4 +1,5 @@
-// The report module of the program (slot dmUdskrifter): the stored choice of the ordering dialog
+// The report module of the program (slot dmUdskrifter): the farm-gate dataset, the stored choice
+// of the ordering dialog
 // (tbl_valgte_udskrifter and the "VALGT_UDSKRIFT_PERIODE" row of tbl_diverse), what the sections
 // read while they print, and the one object of every section class, made on first use and kept
 // until the program ends.
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "evledger/balances/farm_gate_dataset.h"
 #include "evledger/reports/report_environment.h"
 #include "evledger/shell/ev_chain.h"
 #include "evledger/shell/ev_instances.h"
@@ -25,6 +27,9 @@ public:
     ~TdmUdskrifter() override;
 
     TReportEnvironment Env;
+    // The farm-gate totals of the member's three latest periods, on the session's current period.
+    TFarmGateDataset FarmGate;
+    TClientDataSet& cdsNSBedriftUdskrift = FarmGate.cdsNSBedriftUdskrift;
     // f_vau_id (the node's absolute index, key) and f_vau_valgt; each post is applied at once.
     TEvChain ValgteUdskrifter{"ValgteUdskrifter"};
     TClientDataSet& cdsValgteUdskrifter() { return ValgteUdskrifter.cds; }

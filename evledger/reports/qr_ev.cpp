@@ -172,22 +172,16 @@ void TqrEv::QuickRepBeforePrint(bool& printReport) {
     qrlEvTopPeriode.caption =
         PeriodId != 0 ? ReportPeriodCaption(PeriodEnd, PeriodStart) : std::string("(Ingen periode valgt)");
 
+    // Fresh texts of the period. The print command has stored the text page's edit and posted
+    // the open grid page's row before the ordering dialog opened.
     TdmGrundoplysninger& base = env_.dmGrundoplysninger();
-    if (base.qryPeriodeTekster.Active()) {
-        if (env_.SavePendingTexts) {
-            env_.SavePendingTexts();
-        }
-        base.qryPeriodeTekster.Close();
-    }
+    base.qryPeriodeTekster.Close();
     base.qryPeriodeTekster.Open();
     TClientDataSet& member = base.cdsMedlem();
     if (member.Active()) {
         member.ApplyUpdates(0);
     } else {
         member.Open();
-    }
-    if (env_.PostPendingRow) {
-        env_.PostPendingRow();
     }
     if (!hooksInstalled_) {
         hooksInstalled_ = true;
@@ -321,6 +315,42 @@ void TqrEv::PrintVaerdi(TextControl& sender, std::string& value) const {
     if (TryStrToFloat(value, number, env_.Format) && number == 0) {
         value.clear();
     }
+}
+
+std::string TqrEv::PeriodText(const std::string& column) const {
+    TDAOQuery& texts = env_.dmGrundoplysninger().qryPeriodeTekster;
+    if (!texts.Active() || texts.IsEmpty()) {
+        return {};
+    }
+    texts.First();
+    return texts.FieldByName(column).AsString();
+}
+
+bool TqrEv::PeriodTextPresent(const std::string& column) const {
+    TDAOQuery& texts = env_.dmGrundoplysninger().qryPeriodeTekster;
+    if (!texts.Active() || texts.IsEmpty()) {
+        return false;
+    }
+    texts.First();
+    return !texts.FieldByName(column).IsNull();
+}
+
+void TqrEv::BindPeriodText(ReportBand& band, RichText& control, const std::string& column) {
+    auto own = band.beforePrint;
+    band.beforePrint = [this, own, &control, column](ReportBand& b, bool& printBand) {
+        control.html = PeriodTextHtml(PeriodText(column));
+        if (own) {
+            own(b, printBand);
+        }
+    };
+}
+
+Label& TqrEv::FramedHeading(ReportBand& band, const std::string& name, const std::string& caption, double top) {
+    auto& frame = band.Add<Shape>(name + "Ramme", 0, top, Report.PrintableWidth(), Px(20));
+    frame.shape = ShapeType::Rectangle;
+    Label& label = band.AddLabel(name, Px(8), top + Px(3), Report.PrintableWidth() - Px(16), Px(15), caption);
+    label.font = ReportFont("Arial", 9, true);
+    return label;
 }
 
 QString TqrEv::PeriodTextHtml(const std::string& text) {

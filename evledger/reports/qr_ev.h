@@ -83,6 +83,17 @@ public:
     // A period text column as the rich-text control's document: HTML when it is rich text,
     // else plain text.
     static QString PeriodTextHtml(const std::string& text);
+    // The period's text of the column of tbl_periode (qryPeriodeTekster, fresh at every run);
+    // empty for NULL and without a period row.
+    std::string PeriodText(const std::string& column) const;
+    // Whether the column holds a text (is not NULL).
+    bool PeriodTextPresent(const std::string& column) const;
+    // A rich-text control bound to the column: it takes the column's text as the run reaches the
+    // band, before the band's own handler (set that first).
+    void BindPeriodText(report::ReportBand& band, report::RichText& control, const std::string& column);
+    // A framed heading across the width at the top of the band ("Datakilder").
+    report::Label& FramedHeading(report::ReportBand& band, const std::string& name, const std::string& caption,
+                                 double top = 0);
 
     // The base bands: sections put their content on DetailBand1 and its child bands.
     report::ReportBand& qrbEvHeader;

@@ -1,9 +1,7 @@
 // What the sections of the printed accounts read while they print: the program's instances, the
 // session (current member and period, the member's and user's values), the job, the regional
-// settings and the clock, and the two pieces of the main window a section run brings up to date.
+// settings and the clock.
 #pragma once
-
-#include <functional>
 
 #include "evledger/reports/report_job.h"
 #include "evledger/shell/ev_instances.h"
@@ -15,6 +13,7 @@ namespace kv {
 
 class TdmEvMain;
 class TdmGrundoplysninger;
+class TDataSet;
 
 struct TReportEnvironment {
     explicit TReportEnvironment(TEvApplication& app) : App(app) {}
@@ -23,13 +22,11 @@ struct TReportEnvironment {
     // The main window's session; set before the first job (the main window is made after the
     // report module).
     TEvSession* Session = nullptr;
+    // The farm-gate dataset (cdsNSBedriftUdskrift) the nutrient accounts read; set by the program.
+    TDataSet* FarmGateData = nullptr;
     TReportJob Job;
     FormatSettings Format = DefaultFormatSettings();
     report::ReportClock Clock = report::SystemClock();
-    // The text page's pending edit stored into qryPeriodeTekster, when that page is in front.
-    std::function<void()> SavePendingTexts;
-    // The edited row of the current grid page posted (its result is not used).
-    std::function<void()> PostPendingRow;
 
     // Raise kv::Exception when the instance or the session is missing.
     TEvSession& Sess() const;

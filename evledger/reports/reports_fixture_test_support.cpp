@@ -1,5 +1,9 @@
 #include "evledger/reports/reports_fixture_test_support.h"
 
+#include "evledger/balances/balance_factories.h"
+#include "evledger/norms/ev_norm_modules.h"
+#include "evledger/registration/area_factories.h"
+#include "evledger/registration/feed_area_factories.h"
 #include "evledger/shell/ev_template_databases_test_support.h"
 #include "platform/dao/dao_query.h"
 
@@ -13,7 +17,22 @@ void ReportsFixture::SetUp() {
     session.Dialogs.Information = [this](const std::string& t) { messages.push_back("info: " + t); };
     app.Adopt(EvSlot::dmGrundoplysninger, std::make_unique<TdmGrundoplysninger>(dm(), session, &app));
     grund().ReadCurrentMember();
-    app.Adopt(EvSlot::dmUdskrifter, std::make_unique<TdmUdskrifter>(app));
+    // The norm modules and the registration areas in their slots, as the program makes them.
+    auto normDb = [](TEvApplication& a) -> TDAODatabase& { return a.As<TdmEvMain>(EvSlot::dmEvMain)->dbEvNormer; };
+    auto propertyDb = [](TEvApplication& a) -> TDAODatabase& {
+        return a.As<TdmEvMain>(EvSlot::dmEvMain)->dbEvEjendom;
+    };
+    auto sessionOf = [this](TEvApplication&) -> TEvSession& { return session; };
+    SetNormFactories(app, normDb, sessionOf);
+    SetAreaFactories(app, propertyDb, sessionOf);
+    SetFeedAreaFactories(app, propertyDb, sessionOf);
+    SetBalanceFactories(app, propertyDb, normDb, sessionOf);
+    app.SetFactory(EvSlot::dmUdskrifter,
+                   [](TEvApplication& a) -> std::unique_ptr<TEvInstance> { return std::make_unique<TdmUdskrifter>(a); });
+    app.onError = [this](const std::string& t) { messages.push_back("oprettelse: " + t); };
+    app.CreateRest();
+    ASSERT_NE(app.As<TdmUdskrifter>(EvSlot::dmUdskrifter), nullptr);
+    grund().SetNormTexts(&NormModulesOf(app).dmNormerAndet.cdsNormTekster);
     env().Session = &session;
     env().Format = DanishFormatSettings();
     env().Clock = [] { return EncodeDate(2004, 3, 1) + EncodeTime(10, 30, 0, 0); };
@@ -71,6 +90,20 @@ void ReportsFixture::Exec(const std::string& sql, const std::vector<Variant>& ar
     q.SetSQL(sql);
     Bind(q, args);
     q.ExecSQL();
+}
+
+void ReportsFixture::ExecNorm(const std::string& sql, const std::vector<Variant>& args) {
+    TDAOQuery q;
+    q.SetDatabase(&dm().dbEvNormer);
+    q.SetSQL(sql);
+    Bind(q, args);
+    q.ExecSQL();
+}
+
+void ReportsFixture::AddNormText(int id, int group, const std::string& text) {
+    ExecNorm("INSERT INTO tbl_norm_tekster (f_tek_id, f_tek_startdato, f_tek_niv_id, f_tek_teg_id, f_tek_tekst) "
+             "VALUES (:p1, :p2, 1, :p3, :p4)",
+             {Variant::Int(id), Variant::Date(EncodeDate(2000, 1, 1)), Variant::Int(group), Variant::Text(text)});
 }
 
 Variant ReportsFixture::Scalar(const std::string& sql, const std::vector<Variant>& args) {

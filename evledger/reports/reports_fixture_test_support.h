@@ -30,6 +30,10 @@ protected:
     // A statement on the property database with :p1, :p2, ... bound in order.
     void Exec(const std::string& sql, const std::vector<Variant>& args = {});
     Variant Scalar(const std::string& sql, const std::vector<Variant>& args = {});
+    // The same on the norm database.
+    void ExecNorm(const std::string& sql, const std::vector<Variant>& args = {});
+    // A standard text of the norm data, valid from 2000 on at the national level.
+    void AddNormText(int id, int group, const std::string& text);
 
     TdmEvMain& dm() { return *app.As<TdmEvMain>(EvSlot::dmEvMain); }
     TdmGrundoplysninger& grund() { return *app.As<TdmGrundoplysninger>(EvSlot::dmGrundoplysninger); }

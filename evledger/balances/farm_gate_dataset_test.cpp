@@ -1,4 +1,4 @@
-#include "evledger/balances/dm_udskrifter.h"
+#include "evledger/balances/farm_gate_dataset.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,15 @@ TEST_F(FarmGateTest, OneRowPerPeriodNewestFirstWithItsTotals) {
     const int older = AddPeriod(EncodeDate(2003, 1, 1), EncodeDate(2003, 12, 31));
     WorkedExample(period1);
     Row("tbl_salg_beh_org_goedn_kons", "f_sok_per_id", older,
-        {{"f_sok_husdg_solgt_kg_n", Variant::Int(1200)}, {"f_sok_and_org_solgt_kg_n", Variant::Int(300)},
+        {{"f_sok_husdg_solgt_kg_n", Variant::Int(1200)},
+         {"f_sok_and_org_solgt_kg_n", Variant::Int(300)},
          {"f_sok_and_org_solgt_kg_zn", Variant::Int(7)}});
-    Row("tbl_deposition", "f_ded_per_id", older, {{"f_ded_kg_n_pr_ha", Variant::Int(15)}, {"f_ded_kg_p_pr_ha", Variant::Float(0.25)}});
+    Row("tbl_deposition", "f_ded_per_id", older,
+        {{"f_ded_kg_n_pr_ha", Variant::Int(15)}, {"f_ded_kg_p_pr_ha", Variant::Float(0.25)}});
     // The markers of "none" in the reference table come back exactly.
     Row("tbl_reftal_oevrige_ns_detail", "f_rod_per_id", older,
-        {{"f_rod_p_overskud_kg_pr_ha", Variant::Int(MissingInt)}, {"f_rod_cu_overskud_kg_pr_ha", Variant::Float(MissingFloat)},
+        {{"f_rod_p_overskud_kg_pr_ha", Variant::Int(MissingInt)},
+         {"f_rod_cu_overskud_kg_pr_ha", Variant::Float(MissingFloat)},
          {"f_rod_zn_overskud_kg_pr_ha", Variant::Float(0.125)}});
     TClientDataSet& c = udskrifter->cdsNSBedriftUdskrift;
     c.Open();
@@ -57,7 +60,7 @@ TEST_F(FarmGateTest, OneRowPerPeriodNewestFirstWithItsTotals) {
 TEST_F(FarmGateTest, TheFieldsInTheirOrderAndTypes) {
     TClientDataSet& c = udskrifter->cdsNSBedriftUdskrift;
     c.Open();
-    const std::vector<std::string>& columns = TdmUdskrifter::Columns();
+    const std::vector<std::string>& columns = TFarmGateDataset::Columns();
     ASSERT_EQ(c.FieldCount(), int(columns.size()) + 7);
     EXPECT_EQ(columns.size(), 3u + 5 + 8 + 1 + 28 * 7 + 1 + 2 * 5 + 3);
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -65,8 +68,8 @@ TEST_F(FarmGateTest, TheFieldsInTheirOrderAndTypes) {
     }
     EXPECT_EQ(c.FieldByName("f_per_id").DataType(), TFieldType::ftAutoInc);
     EXPECT_EQ(c.FieldByName("f_per_periode_slut").DataType(), TFieldType::ftDateTime);
-    for (const char* real : {"f_are_dyrket_ha", "f_ded_kg_p_pr_ha", "f_ded_kg_mg_pr_ha", "f_rod_cu_overskud_kg_pr_ha",
-                             "f_rod_zn_overskud_kg_pr_ha"}) {
+    for (const char* real : {"f_are_dyrket_ha", "f_ded_kg_p_pr_ha", "f_ded_kg_mg_pr_ha",
+                             "f_rod_cu_overskud_kg_pr_ha", "f_rod_zn_overskud_kg_pr_ha"}) {
         EXPECT_EQ(c.FieldByName(real).DataType(), TFieldType::ftFloat) << real;
     }
     EXPECT_EQ(c.FieldByName("f_ded_kg_k_pr_ha").DataType(), TFieldType::ftInteger);

@@ -1,24 +1,26 @@
 // The farm-gate report dataset: for each of the member's up to three latest periods, the period
 // totals of what came onto the farm and what left it, in kg of each of the seven nutrients, with
-// the cultivated area, deposition rates and reference figures. The reports only read it.
+// the cultivated area, deposition rates and reference figures. The report module owns it; the
+// reports only read it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "evledger/shell/ev_chain.h"
-#include "evledger/shell/ev_instances.h"
 
 namespace kv {
 
 class TDAODatabase;
 struct TEvSession;
 
-class TdmUdskrifter : public TEvInstance {
+class TFarmGateDataset {
 public:
-    TdmUdskrifter(TDAODatabase& dbEvEjendom, TEvSession& session);
-    TdmUdskrifter(const TdmUdskrifter&) = delete;
-    TdmUdskrifter& operator=(const TdmUdskrifter&) = delete;
+    // session gives the current period and member at every open.
+    TFarmGateDataset(TDAODatabase& dbEvEjendom, std::function<TEvSession&()> session);
+    TFarmGateDataset(const TFarmGateDataset&) = delete;
+    TFarmGateDataset& operator=(const TFarmGateDataset&) = delete;
 
     // One row per period, newest first (ties by f_per_id descending), over tbl_periode and its
     // 21 left-joined tables; par_Slutdato and par_per_med_id are the session's current period
