@@ -257,6 +257,7 @@ TEST_F(FieldAreaPages, TheAreaPageSwitchesItsListsAndClosingItHandsTheAreasOn) {
     page->Activated(false, false);
     EXPECT_FALSE(area->cdsAreal.Active());
     EXPECT_DOUBLE_EQ(Stored("f_vok_vandforb_mark_m3_pr_ha", "tbl_vand_oevrigt_kons", "f_vok_per_id").AsFloat(), 12.3);
+    EXPECT_DOUBLE_EQ(Stored("f_rek_areal_dyrket", "tbl_reftal_kons", "f_rek_per_id").AsFloat(), 100);
     Destroy(page);
 }
 
