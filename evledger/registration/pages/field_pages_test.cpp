@@ -32,6 +32,7 @@
 #include "framework/controls/kv_popup_menu.h"
 #include "framework/controls/kv_real.h"
 #include "framework/core/suite_config.h"
+#include "framework/forms/form_setup.h"
 #include "platform/date_time.h"
 
 namespace kv {
@@ -258,6 +259,35 @@ TEST_F(FieldAreaPages, TheAreaPageSwitchesItsListsAndClosingItHandsTheAreasOn) {
     EXPECT_FALSE(area->cdsAreal.Active());
     EXPECT_DOUBLE_EQ(Stored("f_vok_vandforb_mark_m3_pr_ha", "tbl_vand_oevrigt_kons", "f_vok_per_id").AsFloat(), 12.3);
     EXPECT_DOUBLE_EQ(Stored("f_rek_areal_dyrket", "tbl_reftal_kons", "f_rek_per_id").AsFloat(), 100);
+    Destroy(page);
+}
+
+TEST_F(FieldAreaPages, EachListOfTheAreaPageHasItsOwnSetup) {
+    // The setups the page asks for, by the list they are for.
+    struct TRecordedSetup : TKvFormSetup {
+        void LoadStartSetup(QWidget*) override {}
+    };
+    std::vector<int> made;
+    SetFormSetupFactory([&made](TKvBasisForm& form) -> std::unique_ptr<TKvFormSetup> {
+        made.push_back(form.SetupId());
+        return std::make_unique<TRecordedSetup>();
+    });
+    struct TUninstall {
+        ~TUninstall() { SetFormSetupFactory(nullptr); }
+    } uninstall;
+    auto* page = Make<TfrmArealOgProduktion>(1);
+    ASSERT_NE(page, nullptr);
+    page->Activated(true, true);
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made.back(), 0);
+    EXPECT_NE(page->Setup(), nullptr);
+    page->ChooseSubject(1);
+    EXPECT_EQ(made.back(), 1);
+    page->ChooseSubject(TfrmArealOgProduktion::DesignatedAreas);
+    EXPECT_EQ(made.back(), 2);
+    EXPECT_FALSE(SetupActionsEnabled());
+    page->Activated(false, false);
+    EXPECT_EQ(page->Setup(), nullptr);
     Destroy(page);
 }
 
