@@ -147,6 +147,10 @@ TfrmRegistreringReferencetal::TfrmRegistreringReferencetal(TfrmEvMain& main, QWi
             kons.Open();
             dm_.actUpdateKons();
         } catch (const std::exception& e) {
+            // No figures of another period stay in the edits.
+            if (!dm_.cdsReferencetalOevrigeNaeringsstoffer.Active()) {
+                LoadEdits();
+            }
             main_.Session.Dialogs.Fail(e.what());
         }
         KvConsequenceTable1()->Redefine();
@@ -194,6 +198,7 @@ TKvEdit* TfrmRegistreringReferencetal::EditByName(const char* name) const {
 
 void TfrmRegistreringReferencetal::LoadEdits() {
     TClientDataSet& typed = dm_.cdsReferencetalOevrigeNaeringsstoffer;
+    // Reading the row never raises (its fields exist); the flag keeps the edits from storing it back.
     loading_ = true;
     for (int i = 0; i < EditCount; ++i) {
         TKvEdit* edit = edits_[std::size_t(i)];
