@@ -320,7 +320,9 @@ void TqrEvPesticider::RecomputeTreatmentIndex() {
             s.CurrentPeriodEnd = end;
         }
     } restore{s, s.CurrentPeriodId, s.CurrentPeriodStart, s.CurrentPeriodEnd};
-    for (const TPesticideColumn& col : data_.Columns) {
+    // The oldest period first, so that the area's datasets end on the current period.
+    for (auto it = data_.Columns.rbegin(); it != data_.Columns.rend(); ++it) {
+        const TPesticideColumn& col = *it;
         if (col.PeriodId == 0) {
             continue;
         }

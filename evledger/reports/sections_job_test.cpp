@@ -58,5 +58,19 @@ TEST_F(SectionsJobTest, TheSixSectionsPrintAsOneNumberedJob) {
     EXPECT_EQ(session.CurrentPeriodId, p2004);
 }
 
+TEST_F(SectionsJobTest, WithoutAPeriodEverySectionPrintsItsHeadingsAlone) {
+    session.CurrentPeriodId = 0;
+    session.CurrentPeriodStart = session.CurrentPeriodEnd = 0;
+    env().Job.PeriodId = 0;
+    for (const char* name : {"TqrAffald", "TqrEnergi", "TqrEvArealOgProduktion", "TqrEvPesticider",
+                             "TqrTekniskeAnlaeg", "TqrVand"}) {
+        TqrEv* section = udskrifter().Section(name);
+        ASSERT_NE(section, nullptr) << name;
+        std::string trace;
+        ASSERT_NO_THROW(trace = Print(*section, 2)) << name;
+        EXPECT_EQ(TextOf(trace, "qrlEvTopPeriode"), "(Ingen periode valgt)") << name;
+    }
+}
+
 } // namespace
 } // namespace kv
