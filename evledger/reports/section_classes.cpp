@@ -3,6 +3,7 @@
 
 #include "evledger/reports/qr_ev_datagrundlag.h"
 #include "evledger/reports/qr_ev_forside.h"
+#include "evledger/reports/qr_ev_indledning.h"
 #include "evledger/reports/qr_ev_statements.h"
 
 namespace kv {
@@ -22,6 +23,7 @@ const TSectionClasses& RegisteredSectionClasses() {
         c.Add<TqrEvDatagrundlagOgRegnskabspraksis>("TqrEvDatagrundlagOgRegnskabspraksis");
         c.Add<TqrEvEksternErklaering>("TqrEvEksternErklaering");
         c.Add<TqrEvForside>("TqrEvForside");
+        c.Add<TqrEvindledning>("TqrEvindledning");
         c.Add<TqrEvLandmandensRedegoerelse>("TqrEvLandmandensRedegoerelse");
         return c;
     }();
