@@ -253,6 +253,28 @@ TqrEvindledning::TqrEvindledning(TReportEnvironment& env)
     });
     AddCommentBand("chbBemNoegletal", "f_per_bem_gropl_noegletal");
     AddCommentBand("chbBemAfslutning", "f_per_bem_gropl_afslutning");
+    // The bands print in this order below the owner block, each comment after its subject.
+    std::vector<std::string> order = {"chbBemNavnOgAdresse",
+                                      "chbMiljoetilsynsmyndighed",
+                                      "chbBemMiljoetilsynsmyndighed",
+                                      "chbBedriftsbeskrivelse",
+                                      "chbBemBedriftsbeskrivelse",
+                                      "chbMiljoegodkendelser",
+                                      "chbBemMiljoegodkendelser",
+                                      "chbParametre",
+                                      "chbBemParametre",
+                                      "chbNoegletalHeader"};
+    for (ReportBand* band : keyFigureBands_) {
+        order.push_back(band->Name());
+    }
+    order.push_back("chbBemNoegletal");
+    order.push_back("chbBemAfslutning");
+    ReportBand* last = &DetailBand1;
+    for (const std::string& name : order) {
+        last->child = Report.FindBand(name);
+        last = last->child;
+    }
+    last->child = nullptr;
 
     // The active-substance totals per period of the job, as the other areas' print datasets.
     aktivstof_.Wire(

@@ -112,8 +112,9 @@ TEST_F(IntroductionTest, OwnerBlockPlacesTheSeNumberBelowTheAddress) {
 TEST_F(IntroductionTest, TheMunicipalityAndItsCountyAndTheComments) {
     ExecNorm("INSERT INTO tbl_norm_amt (f_amt_id, f_amt_startdato, f_amt_niv_id, f_amt_amt) "
              "VALUES (3, '1990-01-01 00:00:00', 1, 'Århus Amt')");
-    ExecNorm("INSERT INTO tbl_norm_kommune (f_kom_id, f_kom_startdato, f_kom_niv_id, f_kom_kommune, f_kom_amt_id) "
-             "VALUES (7, '2000-01-01 00:00:00', 1, 'Viborg', 3)");
+    ExecNorm(
+        "INSERT INTO tbl_norm_kommune (f_kom_id, f_kom_startdato, f_kom_niv_id, f_kom_kommune, f_kom_amt_id) "
+        "VALUES (7, '2000-01-01 00:00:00', 1, 'Viborg', 3)");
     Exec("UPDATE tbl_medlem SET f_med_kom_id = 7");
     grund().cdsMedlem().Close(); // read again, as after the member page stored it
     Exec("UPDATE tbl_periode SET f_per_bem_gropl_navn_adr = 'Ejeren bor på gården', "
