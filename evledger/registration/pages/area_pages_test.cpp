@@ -633,6 +633,60 @@ TEST_F(GenericAreaPages, TheFedAreasTakeTheirPurchasesOverFromTheirPages) {
     main->SetActiveDetailForm(nullptr);
 }
 
+TEST_F(GenericAreaPages, DeletingAnAnimalSaleSumLineRecomputesAtOnceAndARefusalKeepsTheTotals) {
+    AddNorm("tbl_norm_husdyr", "hsd", 100000001,
+            {{"f_hsd_husdyr", Variant::Text("Slagtesvin")}, {"f_hsd_n_pct", Variant::Float(2.6)}});
+    TfrmDetailSumKons* page = Page(17, 1);
+    auto* dm = app->As<TdmSalgDyr>(EvSlot::dmSalgDyr);
+    ASSERT_NE(dm, nullptr);
+    TClientDataSet& sums = dm->cdsSalgDyrSum;
+    ASSERT_EQ(page->DetailCDS(), &sums);
+    for (int kg : {1000, 500}) {
+        sums.Append();
+        sums.FieldByName("f_sds_hsd_id").SetAsInteger(100000001);
+        sums.FieldByName("f_sds_solgt_ialt_kg").SetAsInteger(kg);
+        sums.Post();
+    }
+    const auto nitrogen = [this] {
+        return Scalar(dbEvEjendom, "SELECT f_sdk_solgt_kg_n FROM tbl_salg_dyr_kons").AsInt();
+    };
+    EXPECT_EQ(nitrogen(), 39);
+    // The Sum page in a window of its own, as the egg page is shown; it goes before its container.
+    page->setParent(nullptr);
+    forms.insert(forms.begin(), page);
+    page->resize(640, 300);
+    page->show();
+    page->grdChildDetail()->ReInit();
+    // The grid takes input once a period is chosen.
+    page->grdChildDetail()->setEnabled(true);
+    QCoreApplication::processEvents();
+    main->SetActiveDetailForm(page);
+    TKvMenuItem* del = main->Action("actMainRedSletLinie");
+    page->grdChildDetail()->GotoRecord(1);
+    ASSERT_EQ(page->grdChildDetail()->CurrentDataNo(), 1);
+    del->Click();
+    EXPECT_EQ(nitrogen(), 13);
+    EXPECT_EQ(page->KonsCDS()->FieldByName("f_sdk_solgt_kg_n").AsInteger(), 13);
+    EXPECT_EQ(page->RowRecordCount(), 1);
+    // The database keeps the line: the error shows at once, the line and its totals stay.
+    Exec(dbEvEjendom, "CREATE TRIGGER laast BEFORE DELETE ON tbl_salg_dyr_sum BEGIN SELECT RAISE(ABORT, "
+                      "'laast'); END");
+    messages.clear();
+    page->grdChildDetail()->GotoRecord(1);
+    del->Click();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].rfind("fejl: Rækken blev ikke slettet: ", 0), 0u) << messages[1];
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_salg_dyr_sum").AsInt(), 1);
+    EXPECT_EQ(nitrogen(), 13);
+    EXPECT_EQ(page->KonsCDS()->FieldByName("f_sdk_solgt_kg_n").AsInteger(), 13);
+    EXPECT_EQ(sums.RecordCount(), 1);
+    EXPECT_EQ(sums.ChangeCount(), 0);
+    EXPECT_EQ(page->RowRecordCount(), 1);
+    page->actLukCDS();
+    EXPECT_EQ(messages.size(), 2u) << "nothing left to fail at the close";
+    main->SetActiveDetailForm(nullptr);
+}
+
 TEST_F(RegistrationPages, TheDataBasisPageShowsOneSubjectWithItsTextGroup) {
     for (const auto& [id, group, text] :
          {std::tuple{100000001, 31, "Husdyrgødning"}, {100000002, 28, "Måleraflæsninger"}}) {
