@@ -15,8 +15,15 @@
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/grids/kv_table_grid.h"
+#include "datalayer/odbc/connect_string.h"
+#include "framework/controls/kv_edit_text.h"
+#include "framework/mainform/current_records.h"
+#include "framework/setups/installed_setups_test_support.h"
+#include "framework/setups/kv_setup.h"
+#include "framework/setups/setup_dialog.h"
 #include "framework/testing/when_shown.h"
 #include "menu/admin_test_support.h"
+#include "menu/demo_base_folder.h"
 
 namespace kv {
 namespace {
@@ -145,6 +152,58 @@ TEST_F(LockList, TheSetupSubMenuOffersTheNamedSetupsAndRestsWithoutASetupObject)
             EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
         list.PopupItem("Slet1")->trigger(); // nothing to delete from, nothing happens
     });
+}
+
+// On the user's real setup database: the list's arrangement saved under a name, changed, and
+// chosen back through the sub-menu; the user's file gets it when the setup database closes.
+TEST_F(LockList, TheSetupSubMenuSavesAndChoosesTheListsSetupsInTheUsersDatabase) {
+    kvtest::InstalledSetups installed;
+    TMEBruger user{};
+    std::strcpy(user.initialer, DemoUserInitials);
+    TMEMedlem member{};
+    SetCurrentRecords(&user, &member);
+    const auto gridText = [](TTAdgangliste& list) {
+        std::vector<char> buffer(7000);
+        const int n = list.Grid()->GetSetupText(buffer.data(), static_cast<int>(buffer.size()));
+        return std::string(buffer.data(), static_cast<size_t>(n));
+    };
+    const auto answer = [](const char* name) {
+        kvtest::WhenShown("TSetupDialog", [name](QWidget* window) {
+            auto* dialog = static_cast<TSetupDialog*>(window);
+            dialog->ftName->SetText(QString::fromUtf8(name));
+            dialog->btnOk->Click();
+        });
+    };
+    std::string wide;
+    Run([&](TTAdgangliste& list) {
+        auto* setup = dynamic_cast<TKvSetup*>(list.Setup());
+        ASSERT_NE(setup, nullptr);
+        QMenu* sub = qobject_cast<QMenu*>(list.PopupItem("Vlg1")->parent());
+        emit sub->aboutToShow();
+        EXPECT_TRUE(list.PopupItem("Gemsom1")->isEnabled());
+        list.Grid()->SetColumnWidth(1, 150);
+        wide = gridText(list);
+        answer("Bred");
+        list.PopupItem("Gemsom1")->trigger();
+        EXPECT_EQ(setup->CurrentName(), "Bred");
+        list.Grid()->SetColumnWidth(1, 40);
+        ASSERT_NE(gridText(list), wide);
+        answer("Bred");
+        list.PopupItem("Vlg1")->trigger();
+        EXPECT_EQ(gridText(list), wide);
+    });
+    CloseSetupDatabase();
+    ODBCdbCl userFile(ODBCdbCl::Unconnected{}, ODBCLayer());
+    userFile.DriverConnect(SQLiteConnectString(base_ / "bruger" / "brug_DEM.mdb"));
+    ASSERT_TRUE(userFile.Succeeded());
+    TRec_OPSDB_OPSAET row{};
+    ODBCSTMT stmt(userFile);
+    ASSERT_EQ(stmt.SQLSelect(OPSDB_OPSAET, &row, " WHERE OPS_LOBENR = 1"), 0);
+    EXPECT_STREQ(row.OPS_NAVN, "Bred");
+    EXPECT_STREQ(row.OPS_BRUGER, "DEM");
+    EXPECT_STREQ(row.OPS_SIDSTE, "J");
+    EXPECT_NE(stmt.SQLFetch(), 0) << "one setup of one row";
+    SetCurrentRecords(nullptr, nullptr);
 }
 
 } // namespace

@@ -149,25 +149,35 @@ void SetAreaFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplic
                        auto* index = a.As<TdmPesticiderBehandlingsindex>(EvSlot::dmPesticiderBehandlingsindex);
                        return index ? std::make_unique<TdmPesticiderAktivstof>(db, s, c, *index) : nullptr;
                    }));
-    // The reference figures read the field losses of the manure bought and sold, and take the
-    // herd's losses when its lines close; each reaches the other through its slot, so neither
+    // The reference figures read the field losses of the manure bought and sold, and take them
+    // and the herd's losses when their lines close; each reaches the other through its slot, so neither
     // outlives the other's hooks.
     app.SetFactory(EvSlot::dmReferencetal,
                    withCrops([](TEvApplication& a, TDAODatabase& db, TEvSession& s, TdmNormerAfgroeder& c,
                                 TdmNormerAndet& n) -> Made {
                        auto dm = std::make_unique<TdmReferencetal>(db, s, c, n);
                        TEvApplication* application = &a;
-                       if (a.As<TdmKoebOrganiskGoedning>(EvSlot::dmKoebOrganiskGoedning)) {
+                       if (auto* bought = a.As<TdmKoebOrganiskGoedning>(EvSlot::dmKoebOrganiskGoedning)) {
                            dm->Neighbours.MarktabIndkoebtGoedning = [application] {
-                               auto* bought = application->As<TdmKoebOrganiskGoedning>(EvSlot::dmKoebOrganiskGoedning);
-                               return bought ? bought->MarktabIndkoebtGoedning() : 0.0;
+                               auto* area = application->As<TdmKoebOrganiskGoedning>(EvSlot::dmKoebOrganiskGoedning);
+                               return area ? area->MarktabIndkoebtGoedning() : 0.0;
+                           };
+                           bought->SaetMarktabIndkoebtOrg = [application](double kg) {
+                               if (auto* r = application->As<TdmReferencetal>(EvSlot::dmReferencetal)) {
+                                   r->SaetMarktabIndkoebtOrg(kg);
+                               }
                            };
                        }
-                       if (a.As<TdmSalgBeholdningOrganinskGoedning>(EvSlot::dmSalgBeholdningOrganinskGoedning)) {
+                       if (auto* sold = a.As<TdmSalgBeholdningOrganinskGoedning>(EvSlot::dmSalgBeholdningOrganinskGoedning)) {
                            dm->Neighbours.MarktabSolgtGoedning = [application] {
-                               auto* sold = application->As<TdmSalgBeholdningOrganinskGoedning>(
+                               auto* area = application->As<TdmSalgBeholdningOrganinskGoedning>(
                                    EvSlot::dmSalgBeholdningOrganinskGoedning);
-                               return sold ? sold->MarktabSolgtGoedning() : 0.0;
+                               return area ? area->MarktabSolgtGoedning() : 0.0;
+                           };
+                           sold->SaetMarktabSolgt = [application](double kg) {
+                               if (auto* r = application->As<TdmReferencetal>(EvSlot::dmReferencetal)) {
+                                   r->SaetMarktabSolgt(kg);
+                               }
                            };
                        }
                        if (TdmBesaetning* herd = a.As<TdmBesaetning>(EvSlot::dmBesaetning)) {

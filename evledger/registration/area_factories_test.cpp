@@ -7,6 +7,8 @@
 #include "evledger/registration/dm_besaetning.h"
 #include "evledger/registration/dm_energi_el.h"
 #include "evledger/registration/dm_energi_fossil.h"
+#include "evledger/registration/dm_koeb_organisk_goedning.h"
+#include "evledger/registration/dm_salg_beholdning_organisk_goedning.h"
 #include "evledger/registration/dm_salg_maelk.h"
 #include "evledger/registration/registration_fixture_test_support.h"
 #include "evledger/shell/grundoplysninger.h"
@@ -104,6 +106,20 @@ TEST_F(AreaFactories, TheHerdAndTheCultivatedAreaReachTheReferenceFigures) {
     // No crop lines: the losses alone, (500 + 120) / 100 on the farm and 120 / 100 on the fields.
     EXPECT_EQ(stored("f_rek_n_oversk_bedr_kg_pr_ha").AsInt(), 6);
     EXPECT_EQ(stored("f_rek_n_oversk_mark_kg_pr_ha").AsInt(), 1);
+    // The manure areas hand over their lines' field losses as the lines close; without lines the
+    // figure is empty until the totals read the area again.
+    EXPECT_FALSE(stored("f_ref_marktab_indk_org").IsNull());
+    EXPECT_FALSE(stored("f_rek_marktab_solgt_husdyr").IsNull());
+    TClientDataSet& bought =
+        app.As<TdmKoebOrganiskGoedning>(EvSlot::dmKoebOrganiskGoedning)->cdsKoebBeholdningOrganiskGoedningDetail;
+    bought.Open();
+    bought.Close();
+    EXPECT_TRUE(stored("f_ref_marktab_indk_org").IsNull()) << (messages.empty() ? "" : messages.back());
+    TClientDataSet& sold = app.As<TdmSalgBeholdningOrganinskGoedning>(EvSlot::dmSalgBeholdningOrganinskGoedning)
+                               ->cdsSalgBeholdningOrganiskGoedningDetail;
+    sold.Open();
+    sold.Close();
+    EXPECT_TRUE(stored("f_rek_marktab_solgt_husdyr").IsNull());
 }
 
 } // namespace

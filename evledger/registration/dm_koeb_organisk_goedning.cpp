@@ -103,6 +103,19 @@ TdmKoebOrganiskGoedning::TdmKoebOrganiskGoedning(TDAODatabase& dbEvEjendom, TEvS
         opening(ds);
         manures_.Load(husdyr_.NormOrganiskGoedning, session_);
     };
+    auto closing = d.BeforeClose;
+    d.BeforeClose = [this, closing](TDataSet& ds) {
+        closing(ds);
+        // The reference figures take the lines' field loss as the lines leave the screen.
+        if (SaetMarktabIndkoebtOrg) {
+            try {
+                const Variant loss = DetailFieldLoss();
+                SaetMarktabIndkoebtOrg(loss.IsNull() ? -1.0 : loss.AsFloat());
+            } catch (const std::exception& e) {
+                session_.Dialogs.Fail(e.what());
+            }
+        }
+    };
 
     WireSum(KoebBeholdningOrganiskGoedningSum, "tbl_koeb_organisk_goedning_sum", "kos");
     TClientDataSet& s = KoebBeholdningOrganiskGoedningSum.cds;
@@ -163,6 +176,7 @@ TdmKoebOrganiskGoedning::TdmKoebOrganiskGoedning(TDAODatabase& dbEvEjendom, TEvS
 
 TdmKoebOrganiskGoedning::~TdmKoebOrganiskGoedning() {
     Kons.cds.BeforeClose = nullptr;
+    SaetMarktabIndkoebtOrg = nullptr;
     StoreAsItStands(KoebBeholdningOrganiskGoedningSum.cds);
 }
 
@@ -201,11 +215,34 @@ void TdmKoebOrganiskGoedning::actBasisVaerdi() {
     CopyNorm();
 }
 
+Variant TdmKoebOrganiskGoedning::DetailFieldLoss() const {
+    const TClientDataSet& d = Detail.cds;
+    if (!d.Active()) {
+        return Variant();
+    }
+    const TField& fBought = d.FieldByName("f_kod_indkoebt_maengde_ton");
+    const TField& fN = d.FieldByName("f_kod_kg_n_pr_ton");
+    const TField& fEffect1 = d.FieldByName("cf_kod_n_virkning_aar1_pct");
+    const TField& fEffect2 = d.FieldByName("cf_kod_n_virkning_aar2_pct");
+    Variant loss;
+    // Every line counts, whatever its group.
+    for (const TRecord* r : d.ViewRecords()) {
+        const Variant bought = d.ValueOf(fBought, *r);
+        const Variant n = d.ValueOf(fN, *r);
+        const Variant e1 = d.ValueOf(fEffect1, *r);
+        const Variant e2 = d.ValueOf(fEffect2, *r);
+        if (!bought.IsNull() && !n.IsNull() && !e1.IsNull() && !e2.IsNull()) {
+            loss = Variant::Float(Num(loss) + bought.AsFloat() * n.AsFloat() * (100 - e1.AsFloat() - e2.AsFloat()) / 100);
+        }
+    }
+    return loss;
+}
+
 TKonsFigures TdmKoebOrganiskGoedning::ComputeKons() {
     std::array<std::array<double, 7>, 2> detail{};
     std::array<std::array<int64_t, 7>, 2> sums{};
     double de = 0;
-    double fieldLoss = 0;
+    double fieldLoss = Num(DetailFieldLoss());
     const TClientDataSet& d = Detail.cds;
     const TField& fBought = d.FieldByName("f_kod_indkoebt_maengde_ton");
     const TField& fN = d.FieldByName("f_kod_kg_n_pr_ton");
@@ -213,12 +250,6 @@ TKonsFigures TdmKoebOrganiskGoedning::ComputeKons() {
     for (const TRecord* r : d.ViewRecords()) {
         const Variant bought = d.ValueOf(fBought, *r);
         const Variant n = d.ValueOf(fN, *r);
-        const Variant e1 = d.ValueOf(d.FieldByName("cf_kod_n_virkning_aar1_pct"), *r);
-        const Variant e2 = d.ValueOf(d.FieldByName("cf_kod_n_virkning_aar2_pct"), *r);
-        // Every line counts in the field loss, whatever its group.
-        if (!bought.IsNull() && !n.IsNull() && !e1.IsNull() && !e2.IsNull()) {
-            fieldLoss += bought.AsFloat() * n.AsFloat() * (100 - e1.AsFloat() - e2.AsFloat()) / 100;
-        }
         const Variant group = d.ValueOf(d.FieldByName("f_kod_goedningsgruppe"), *r);
         if (group.IsNull() || (group.AsInt() != 1 && group.AsInt() != 2)) {
             continue;

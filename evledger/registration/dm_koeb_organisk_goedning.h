@@ -29,6 +29,8 @@ public:
     // kg N of the manure bought lost in the field: every Detail line's, with the Sum lines' part
     // after their receivers' requirements; set by the recomputation.
     double MarktabIndkoebtGoedning() const { return marktab_; }
+    // The Detail lines' part alone, handed on when the lines close: -1 when no line gives one.
+    std::function<void(double kg)> SaetMarktabIndkoebtOrg;
 
     // The current line's contents, N per DE and group from its manure type.
     void actBasisVaerdi();
@@ -38,6 +40,8 @@ protected:
 
 private:
     void CopyNorm();
+    // kg N lost in the field from the Detail lines; NULL when no line has every operand.
+    Variant DetailFieldLoss() const;
     TdmNormerHusdyr& husdyr_;
     TNutrientNorms manures_;
     double marktab_ = 0;

@@ -8,6 +8,7 @@
 #include "evledger/norms/dm_normer_andet.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
+#include "platform/date_time.h"
 
 namespace kv {
 
@@ -283,6 +284,23 @@ void TdmReferencetal::SetInputs(std::vector<std::pair<std::string, Variant>> inp
         throw;
     }
     pending_.clear();
+}
+
+std::string TdmReferencetal::MissingAreaMessage(TDateTime start, TDateTime end) {
+    return "Referencetal for kvælstofoverskud kan i den valgte periode (" + DateToStr(start) + " - " +
+           DateToStr(end) + ") ikke beregnes, på grund at manglende registrering af det dyrkede areal.";
+}
+
+void TdmReferencetal::ShowMissingAreaOnce() {
+    if (missingAreaShown_) {
+        return;
+    }
+    const Variant areal = QueryValue(db_, "SELECT f_rek_areal_dyrket FROM tbl_reftal_kons WHERE f_rek_per_id = :par_per_id",
+                                     "par_per_id", Variant::Int(session_.CurrentPeriodId));
+    if (areal.IsNull() || areal.AsFloat() <= 0) {
+        missingAreaShown_ = true;
+        session_.Dialogs.Inform(MissingAreaMessage(session_.CurrentPeriodStart, session_.CurrentPeriodEnd));
+    }
 }
 
 void TdmReferencetal::SaetDyrketAreal(double areal) {

@@ -49,6 +49,12 @@ public:
     // The current crop line's N surplus per ha from its crop, norm group, climate area and straw.
     void BeregnKvaelstofoverskud();
 
+    // The page's notice that the period has no cultivated area to divide by: shown once while
+    // its datasets are open, again after ResetMissingAreaShown.
+    void ShowMissingAreaOnce();
+    void ResetMissingAreaShown() { missingAreaShown_ = false; }
+    static std::string MissingAreaMessage(TDateTime start, TDateTime end);
+
     static constexpr const char* NoCropMessage = "Der er ikke valgt afgrøde";
     static constexpr const char* NoGroupMessage = "Der er ikke valgt normgruppe";
 
@@ -66,6 +72,7 @@ private:
     TdmNormerAfgroeder& crops_;
     TdmNormerAndet& andet_;
     std::vector<std::pair<std::string, Variant>> pending_;
+    bool missingAreaShown_ = false;
 };
 
 } // namespace kv

@@ -8,6 +8,7 @@
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/norms/dm_normer_husdyr.h"
 #include "evledger/shell/field_rules.h"
+#include "evledger/shell/field_tags.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dataset/database_error.h"
 
@@ -180,6 +181,20 @@ TdmSalgBeholdningOrganinskGoedning::TdmSalgBeholdningOrganinskGoedning(TDAODatab
         }
         actCheckFelter();
     };
+    auto closing = d.BeforeClose;
+    d.BeforeClose = [this, closing](TDataSet& ds) {
+        closing(ds);
+        // The reference figures take the sold livestock manure's field loss as the lines leave
+        // the screen.
+        if (SaetMarktabSolgt) {
+            try {
+                const Variant loss = DetailFieldLoss();
+                SaetMarktabSolgt(loss.IsNull() ? -1.0 : loss.AsFloat());
+            } catch (const std::exception& e) {
+                session_.Dialogs.Fail(e.what());
+            }
+        }
+    };
     d.AfterScroll = [this](TDataSet&) { actCheckFelter(); };
 
     WireSum(SalgBeholdningOrganiskGoedningSum, "tbl_salg_beh_org_goedn_sum", "sos");
@@ -214,6 +229,9 @@ TdmSalgBeholdningOrganinskGoedning::TdmSalgBeholdningOrganinskGoedning(TDAODatab
         sumNew(ds);
         ds.FieldByName("f_sos_opr_id").SetAsInteger(0);
     };
+    // Only manure sold (kinds 20 and 21) has a receiver whose requirements count.
+    s.AfterScroll = [this](TDataSet&) { LockRequirements(); };
+    var.OnChange = [this](TField&) { LockRequirements(); };
     auto sumOpening = s.BeforeOpen;
     s.BeforeOpen = [this, sumOpening](TDataSet& ds) {
         sumOpening(ds);
@@ -278,6 +296,7 @@ TdmSalgBeholdningOrganinskGoedning::TdmSalgBeholdningOrganinskGoedning(TDAODatab
 
 TdmSalgBeholdningOrganinskGoedning::~TdmSalgBeholdningOrganinskGoedning() {
     Kons.cds.BeforeClose = nullptr;
+    SaetMarktabSolgt = nullptr;
     StoreAsItStands(SalgBeholdningOrganiskGoedningSum.cds);
 }
 
@@ -326,18 +345,51 @@ void TdmSalgBeholdningOrganinskGoedning::actCheckFelter() {
                      d.FieldByName("f_sod_start_jordbeholdn_ton"));
 }
 
+void TdmSalgBeholdningOrganinskGoedning::LockRequirements() {
+    TClientDataSet& s = SalgBeholdningOrganiskGoedningSum.cds;
+    const Variant kind = s.Active() ? s.FieldByName("f_sos_var_id").Value() : Variant();
+    const bool sold = !kind.IsNull() && (kind.AsInt() == 20 || kind.AsInt() == 21);
+    for (const char* name : {"f_sos_kg_n_pr_de", "f_UdnKrav", "f_EftVirkKrav"}) {
+        TField& f = s.FieldByName(name);
+        f.Tag = sold ? UnlockFieldTag(f.Tag) : LockFieldTag(f.Tag);
+    }
+}
+
+Variant TdmSalgBeholdningOrganinskGoedning::DetailFieldLoss() const {
+    const TClientDataSet& d = Detail.cds;
+    if (!d.Active()) {
+        return Variant();
+    }
+    const TField& fGroup = d.FieldByName("f_sod_goedningsgruppe");
+    const TField& fSold = d.FieldByName("f_sod_solgt_mgd_ton");
+    const TField& fN = d.FieldByName("f_sod_kg_n_pr_ton");
+    const TField& fEffect1 = d.FieldByName("cf_sod_n_virkning_aar1_pct");
+    const TField& fEffect2 = d.FieldByName("cf_sod_n_virkning_aar2_pct");
+    Variant loss;
+    for (const TRecord* r : d.ViewRecords()) {
+        const Variant group = d.ValueOf(fGroup, *r);
+        const Variant sold = d.ValueOf(fSold, *r);
+        const Variant n = d.ValueOf(fN, *r);
+        const Variant e1 = d.ValueOf(fEffect1, *r);
+        const Variant e2 = d.ValueOf(fEffect2, *r);
+        if (!group.IsNull() && group.AsInt() == 1 && !IsEmpty(sold) && !IsEmpty(n) && !IsEmpty(e1) &&
+            !IsEmpty(e2)) {
+            loss = Variant::Float(Num(loss) + sold.AsFloat() * n.AsFloat() * (100 - e1.AsFloat() - e2.AsFloat()) / 100);
+        }
+    }
+    return loss;
+}
+
 TKonsFigures TdmSalgBeholdningOrganinskGoedning::ComputeKons() {
     std::map<std::string, double> detail;
     std::map<std::string, int64_t> sums;
     double de = 0;
-    double fieldLoss = 0;
+    double fieldLoss = Num(DetailFieldLoss());
     const TClientDataSet& d = Detail.cds;
     const TField& fGroup = d.FieldByName("f_sod_goedningsgruppe");
     const TField& fSold = d.FieldByName("f_sod_solgt_mgd_ton");
     const TField& fN = d.FieldByName("f_sod_kg_n_pr_ton");
     const TField& fPerDE = d.FieldByName("f_sod_kg_n_pr_de");
-    const TField& fEffect1 = d.FieldByName("cf_sod_n_virkning_aar1_pct");
-    const TField& fEffect2 = d.FieldByName("cf_sod_n_virkning_aar2_pct");
     for (const TRecord* r : d.ViewRecords()) {
         const Variant group = d.ValueOf(fGroup, *r);
         if (group.IsNull() || (group.AsInt() != 1 && group.AsInt() != 2)) {
@@ -361,11 +413,6 @@ TKonsFigures TdmSalgBeholdningOrganinskGoedning::ComputeKons() {
         // A manure without N per DE binds no animal units.
         if (!IsEmpty(sold) && !IsEmpty(n) && !IsEmpty(perDE) && perDE.AsFloat() != 0) {
             de += sold.AsFloat() * n.AsFloat() / perDE.AsFloat();
-        }
-        const Variant e1 = d.ValueOf(fEffect1, *r);
-        const Variant e2 = d.ValueOf(fEffect2, *r);
-        if (livestock && !IsEmpty(sold) && !IsEmpty(n) && !IsEmpty(e1) && !IsEmpty(e2)) {
-            fieldLoss += sold.AsFloat() * n.AsFloat() * (100 - e1.AsFloat() - e2.AsFloat()) / 100;
         }
     }
     TClientDataSet& s = SalgBeholdningOrganiskGoedningSum.cds;

@@ -33,6 +33,9 @@ public:
     // kg N of the sold livestock manure lost in the field, with the Sum lines' part; set by the
     // recomputation.
     double MarktabSolgtGoedning() const { return marktab_; }
+    // The livestock manure's Detail lines alone, handed on when the lines close: -1 when no such
+    // line gives one.
+    std::function<void(double kg)> SaetMarktabSolgt;
 
     // The one-of-five rule on the current line's quantities.
     void actCheckFelter();
@@ -50,6 +53,11 @@ protected:
 
 private:
     void CopyNorm();
+    // The Sum line's N per DE and requirements are locked in the grid unless it is manure sold.
+    void LockRequirements();
+    // kg N lost in the field from the livestock manure's Detail lines; NULL when no such line has
+    // every operand.
+    Variant DetailFieldLoss() const;
     TdmNormerHusdyr& husdyr_;
     TdmNormerAndet& andet_;
     TNutrientNorms manures_;

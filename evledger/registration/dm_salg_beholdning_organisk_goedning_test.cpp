@@ -110,8 +110,25 @@ TEST_F(ManureAreas, SumLinesCountByTheirKind) {
     EXPECT_EQ(Kons("f_sok_and_org_start_jord_kg_n").AsInt(), 100);
     EXPECT_DOUBLE_EQ(Kons("f_sok_de_svarende_til_hsdgmgd").AsFloat(), 0);
     EXPECT_DOUBLE_EQ(area->MarktabSolgtGoedning(), 0);
+    // A stock line's requirements are locked in the grid, a sale line's open.
+    TClientDataSet& sums = area->cdsSalgBeholdningOrganiskGoedningSum;
+    auto locked = [&sums] {
+        std::string flags;
+        for (const char* name : {"f_sos_kg_n_pr_de", "f_UdnKrav", "f_EftVirkKrav", "f_sos_kg_n"}) {
+            flags += (sums.FieldByName(name).Tag / 1000000) % 10 == 1 ? "L" : "-";
+        }
+        return flags;
+    };
+    ASSERT_TRUE(sums.Locate("f_sos_var_id", {Variant::Int(25)}));
+    EXPECT_EQ(locked(), "LLL-");
     // Sold: its units (an empty N per DE adds none) and the field loss after the receiver's requirements.
     SumLine(20, 300, Variant::Int(100), Variant::Float(40), Variant::Float(10));
+    EXPECT_EQ(locked(), "----");
+    sums.Append();
+    EXPECT_EQ(locked(), "LLL-") << "a new line without its kind";
+    sums.FieldByName("f_sos_var_id").SetAsInteger(21);
+    EXPECT_EQ(locked(), "----");
+    sums.Cancel();
     SumLine(21, 100, {}, {}, {});
     EXPECT_EQ(Kons("f_sok_husdg_solgt_kg_n").AsInt(), 300);
     EXPECT_EQ(Kons("f_sok_and_org_solgt_kg_n").AsInt(), 100);
@@ -297,6 +314,58 @@ TEST_F(ManureAreas, AppliedRegisteredFromTheLinesAndCalculatedFromTheAccounts) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(kons("f_uhk_vis_ikke_dialog").AsInt(), 1);
     EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_udbr_husdyrgoedn_kons").AsInt(), 1);
+    // Another period asks again; No there stores nothing.
+    const int period2 = AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1);
+    session.Dialogs.Question = [&](const std::string&) {
+        ++asked;
+        return false;
+    };
+    applied.VisUdbragtInfo(period2);
+    applied.VisUdbragtInfo(period1);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_udbr_husdyrgoedn_kons").AsInt(), 1);
+}
+
+TEST_F(ManureAreas, ClosingTheLinesHandsTheirFieldLossToTheReferenceFigures) {
+    std::vector<double> sold;
+    area->SaetMarktabSolgt = [&](double kg) { sold.push_back(kg); };
+    Open();
+    // Other manure and Sum lines only: no livestock-manure line gives a figure.
+    Line(Compost, {{"f_sod_solgt_mgd_ton", Variant::Float(10)}});
+    SumLine(20, 300, {}, Variant::Float(40), Variant::Float(10));
+    EXPECT_DOUBLE_EQ(area->MarktabSolgtGoedning(), 150);
+    area->cdsSalgBeholdningOrganiskGoedningDetail.Close();
+    area->cdsSalgBeholdningOrganiskGoedningDetail.Open();
+    // 100 t x 5 kg N x 40 %; the figure kept for the reference totals is the livestock group's.
+    Line(Slurry, {{"f_sod_solgt_mgd_ton", Variant::Float(100)}});
+    EXPECT_DOUBLE_EQ(area->MarktabSolgtGoedning(), 200 + 150);
+    area->cdsSalgBeholdningOrganiskGoedningDetail.Close();
+    EXPECT_EQ(sold, (std::vector<double>{-1, 200}));
+
+    TdmKoebOrganiskGoedning bought(dbEvEjendom, session, norms->dmNormerHusdyr);
+    std::vector<double> handed;
+    bought.SaetMarktabIndkoebtOrg = [&](double kg) { handed.push_back(kg); };
+    TClientDataSet& d = bought.cdsKoebBeholdningOrganiskGoedningDetail;
+    TClientDataSet& s = bought.cdsKoebBeholdningOrganiskGoedningSum;
+    d.Open();
+    s.Open();
+    s.Append();
+    s.FieldByName("f_kos_gdg_id").SetAsInteger(1);
+    s.FieldByName("f_kos_kg_n").SetAsInteger(200);
+    s.FieldByName("f_UdnKrav").SetAsFloat(40);
+    s.FieldByName("f_EftVirkKrav").SetAsFloat(10);
+    s.Post();
+    // Without Detail lines the hand-over is empty, while the module keeps the Sum part.
+    d.Close();
+    EXPECT_DOUBLE_EQ(bought.MarktabIndkoebtGoedning(), 100);
+    d.Open();
+    d.Append();
+    d.FieldByName("f_kod_org_id").SetAsInteger(Compost);
+    d.FieldByName("f_kod_indkoebt_maengde_ton").SetAsFloat(10);
+    d.Post();
+    EXPECT_DOUBLE_EQ(bought.MarktabIndkoebtGoedning(), 32 + 100);
+    d.Close();
+    EXPECT_EQ(handed, (std::vector<double>{-1, 32}));
 }
 
 } // namespace

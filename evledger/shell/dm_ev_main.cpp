@@ -7,6 +7,7 @@
 #include "datalayer/general/user_message_hooks.h"
 #include "evledger/import/dao_engine_choice.h"
 #include "evledger/shell/ev_files.h"
+#include "evledger/shell/period_selection.h"
 #include "platform/dao/dao_engine.h"
 #include "platform/folder_lock.h"
 #include "platform/ini_file.h"
@@ -100,12 +101,9 @@ EvMainSettings ReadEvMainSettings(const fs::path& configIni, const fs::path& sta
 
 TdmEvMain::TdmEvMain(EvMainSettings settings) : settings_(std::move(settings)) {
     qryGetPerioder.SetDatabase(&dbEvEjendom);
-    qryGetPerioder.SetSQL(
-        "SELECT F_PER_ID, F_PER_PERIODE_START, F_PER_PERIODE_SLUT FROM TBL_PERIODE "
-        "WHERE F_PER_MED_ID = :medlemsID AND F_PER_PERIODE_SLUT <= :periodeSlut AND F_PER_PERIODE_SLUT >= "
-        "COALESCE((SELECT F_PER_PERIODE_SLUT FROM TBL_PERIODE WHERE F_PER_PERIODE_SLUT <= :periodeSlut "
-        "ORDER BY F_PER_PERIODE_SLUT DESC LIMIT 1 OFFSET 2), '') "
-        "ORDER BY F_PER_PERIODE_SLUT DESC");
+    qryGetPerioder.SetSQL("SELECT F_PER_ID, F_PER_PERIODE_START, F_PER_PERIODE_SLUT FROM TBL_PERIODE WHERE " +
+                          ThreeLatestPeriodsCondition("TBL_PERIODE", "periodeSlut", "medlemsID") + " ORDER BY " +
+                          ThreeLatestPeriodsOrder("TBL_PERIODE"));
     try {
         Create();
         ready_ = true;

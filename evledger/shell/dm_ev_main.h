@@ -57,8 +57,8 @@ public:
     TDAODatabase dbEvNormer{"dbEvNormer"};
     TDAODatabase dbMarkLNormer{"dbMarkLNormer"};
     TDAODatabase dbMarkMNormer{"dbMarkMNormer"};
-    // Up to three periods of :medlemsID among the three latest end dates on or before
-    // :periodeSlut (ties kept), newest first.
+    // The periods of :medlemsID among the three latest end dates of its periods on or before
+    // :periodeSlut (ties kept), newest first (ThreeLatestPeriodsCondition).
     TDAOQuery qryGetPerioder{"qryGetPerioder"};
 
     std::filesystem::path WorkPropertyDbName, StorePropertyDbName, NormDbName, IntervalDir, GuardIniName;

@@ -131,8 +131,8 @@ TEST_F(DatabaseManagerTest, TheMemberCheckPointsTheFirstPeriodAtTheMember) {
     }
     EXPECT_EQ(ids, (std::vector<int64_t>{3, 2, 1}));
 
-    // Ties on the third end date are kept, as TOP 3 keeps them; another member's period counts
-    // among the three latest end dates but is not returned.
+    // Ties on the third end date are kept, as TOP 3 keeps them, the latest made first; another
+    // member's period takes no place among the three latest end dates.
     dm.qryGetPerioder.Close();
     dm.dbEvEjendom.Execute("INSERT INTO TBL_PERIODE (F_PER_MED_ID, F_PER_PERIODE_SLUT) VALUES"
                            " (3, '2022-12-31 00:00:00'), (8, '2024-12-31 00:00:00')");
@@ -142,12 +142,16 @@ TEST_F(DatabaseManagerTest, TheMemberCheckPointsTheFirstPeriodAtTheMember) {
     for (dm.qryGetPerioder.First(); !dm.qryGetPerioder.Eof(); dm.qryGetPerioder.Next()) {
         ids.push_back(dm.qryGetPerioder.FieldByName("F_PER_ID").AsInteger());
     }
-    EXPECT_EQ(ids, (std::vector<int64_t>{4, 3}));
+    EXPECT_EQ(ids, (std::vector<int64_t>{4, 3, 6, 2}));
     dm.qryGetPerioder.Close();
     dm.dbEvEjendom.Execute("INSERT INTO TBL_PERIODE (F_PER_MED_ID, F_PER_PERIODE_SLUT) VALUES (3, '2021-12-31 00:00:00')");
     dm.qryGetPerioder.ParamByName("periodeSlut").SetAsDateTime(EncodeDate(2023, 6, 30));
     dm.qryGetPerioder.Open();
-    EXPECT_EQ(dm.qryGetPerioder.RecordCount(), 4); // 2022 twice, then 2021 twice
+    ids.clear();
+    for (dm.qryGetPerioder.First(); !dm.qryGetPerioder.Eof(); dm.qryGetPerioder.Next()) {
+        ids.push_back(dm.qryGetPerioder.FieldByName("F_PER_ID").AsInteger());
+    }
+    EXPECT_EQ(ids, (std::vector<int64_t>{6, 2, 8, 1})); // 2022 twice, then 2021 twice
 }
 
 TEST_F(DatabaseManagerTest, AGuardFileRestoresBothBackupsAndSaysWhichMember) {

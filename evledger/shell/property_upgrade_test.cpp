@@ -44,6 +44,29 @@ protected:
         return ShapeDiff(before, ShapeOf(db));
     }
     void Run(int n) { ExpectScriptRunsClean(db, "ResEjd" + std::to_string(n), folder / "konvertering.ev"); }
+    // The open database raised from version to the last one as the program does, its code step
+    // reading norms; the run's log.
+    std::string RunAll(int version, TDAODatabase& norms) {
+        TUpgradeRun run;
+        run.kind = TUpgradeKind::Property;
+        run.logFile = folder / "log" / "konvertering.ev";
+        run.runCodeStep = [&](const std::string&) { TdmEjdKonvert1(db, norms).Run(); };
+        run.writeVersion = [&](int v) {
+            db.Execute("UPDATE tbl_diverse SET f_div_vaerdi = '" + std::to_string(v) +
+                       "' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+        };
+        const TUpgradeResult r = RunUpgradeSteps(db, version, 9, run);
+        EXPECT_EQ(r.failures, 0);
+        std::string log;
+        ReadWholeFile(run.logFile, log);
+        return log;
+    }
+    void OpenNorms(TDAODatabase& norms) {
+        const fs::path normFile = folder / "Ev_NORM.MDB";
+        CreateCurrentDatabase(TUpgradeKind::Norm, normFile);
+        norms.DatabaseName = normFile;
+        norms.Open();
+    }
 
     kvtest::TempFolder folder{"kv_ejdupgrade_"};
     fs::path file = folder / "Ev.MDB";
@@ -56,29 +79,15 @@ class PropertyUpgradeFromVersionTest : public PropertyUpgradeTest,
 
 TEST_P(PropertyUpgradeFromVersionTest, EveryOlderVersionEndsAsTheCurrentStructureWithoutErrors) {
     const int version = GetParam();
-    const fs::path normFile = folder / "Ev_NORM.MDB";
-    CreateCurrentDatabase(TUpgradeKind::Norm, normFile);
     TDAODatabase norms{"dbEvNormer"};
-    norms.DatabaseName = normFile;
-    norms.Open();
+    OpenNorms(norms);
     const SchemaShape expected = CurrentShape(TUpgradeKind::Property, folder / "current.mdb");
 
     CreateDatabaseAtVersion(TUpgradeKind::Property, version, file);
     db.DatabaseName = file;
     db.Open();
-    TUpgradeRun run;
-    run.kind = TUpgradeKind::Property;
-    run.logFile = folder / "log" / "konvertering.ev";
-    run.runCodeStep = [&](const std::string&) { TdmEjdKonvert1(db, norms).Run(); };
-    run.writeVersion = [&](int v) {
-        db.Execute("UPDATE tbl_diverse SET f_div_vaerdi = '" + std::to_string(v) +
-                   "' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
-    };
-    const TUpgradeResult r = RunUpgradeSteps(db, version, 9, run);
-    std::string log;
-    ReadWholeFile(run.logFile, log);
+    const std::string log = RunAll(version, norms);
     EXPECT_THAT(log, Not(HasSubstr("FEJL"))) << log;
-    EXPECT_EQ(r.failures, 0);
     EXPECT_EQ(Scalar("SELECT f_div_vaerdi FROM tbl_diverse WHERE f_div_beskrivelse = 'STRUKTURVERSION'"),
               "9");
     EXPECT_THAT(ShapeDiff(ShapeOf(db), expected), ::testing::IsEmpty());
@@ -88,6 +97,41 @@ INSTANTIATE_TEST_SUITE_P(Versions, PropertyUpgradeFromVersionTest, ::testing::Ra
                          [](const ::testing::TestParamInfo<int>& p) {
                              return "Version" + std::to_string(p.param);
                          });
+
+TEST_F(PropertyUpgradeTest, AnOldDatabaseGetsTheCultivatedAreaAndTheFieldLossesOfItsStoredPeriods) {
+    TDAODatabase norms{"dbEvNormer"};
+    OpenNorms(norms);
+    norms.Execute("INSERT INTO tbl_norm_husdyrart (f_hsa_id, f_hsa_kg_n_pr_de_ab_dyr) VALUES (1, 100);"
+                  "INSERT INTO tbl_norm_staldsystem (f_sta_id, f_sta_n_virkning_aar1_pct, "
+                  "f_sta_n_virkning_aar2_pct) VALUES (1, 40, 15);"
+                  "INSERT INTO tbl_norm_organisk_goedntype (f_org_id, f_org_gdg_id, f_org_n_virkning_aar1_pct,"
+                  " f_org_n_virkning_aar2_pct) VALUES (1, 1, 40, 10), (2, 2, 20, 5);");
+    CreateDatabaseAtVersion(TUpgradeKind::Property, 0, file);
+    db.DatabaseName = file;
+    db.Open();
+    db.Execute(
+        // Period 1 has its totals row already, period 2 an area alone, period 3 lines alone.
+        "INSERT INTO tbl_reftal_kons (f_rek_per_id, f_rek_n_oversk_bedr_kg_pr_ha) VALUES (1, 80);"
+        "INSERT INTO tbl_areal (f_are_per_id, f_are_dyrket_ha) VALUES (1, 87.5), (2, 40);"
+        // 10 DE x 100 kg N x 80 % after the stable x (100 - 40 - 15) % = 360 kg.
+        "INSERT INTO tbl_besaetning_detail (f_bed_per_id, f_bed_antal_de, f_bed_stald_lagertab_pct_af_n,"
+        " f_bed_hsa_id, f_bed_sta_id) VALUES (1, 10, 20, 1, 1), (3, 1, 20, 1, 1);"
+        // 2 t x 5 kg N x 50 % = 5 kg bought.
+        "INSERT INTO tbl_koeb_organisk_goedning_detail (f_kod_per_id, f_kod_org_id, f_kod_indkoebt_maengde_ton,"
+        " f_kod_kg_n_pr_ton) VALUES (1, 1, 2, 5);"
+        // Sold: the livestock manure group's 10 t x 1.5 kg x 50 % = 7.5 kg; other manure does not count.
+        "INSERT INTO tbl_salg_beh_org_goedn_detail (f_sod_per_id, f_sod_org_id, f_sod_solgt_mgd_ton,"
+        " f_sod_kg_n_pr_ton, f_sod_goedningsgruppe) VALUES (1, 1, 10, 1.5, 1), (1, 2, 100, 1, 2);");
+    const std::string log = RunAll(0, norms);
+    EXPECT_THAT(log, Not(HasSubstr("FEJL"))) << log;
+    EXPECT_EQ(Scalar("SELECT group_concat(f_rek_per_id || ': ' || IFNULL(f_rek_areal_dyrket, '-') || ' ' ||"
+                     " IFNULL(f_rek_marktab_indk_husdyr, '-') || ' ' || IFNULL(f_ref_marktab_indk_org, '-') ||"
+                     " ' ' || IFNULL(f_rek_marktab_solgt_husdyr, '-'), '; ')"
+                     " FROM (SELECT * FROM tbl_reftal_kons ORDER BY f_rek_per_id)"),
+              "1: 87.5 360.0 5.0 7.5; 2: 40.0 - - -; 3: - 36.0 - -");
+    // What was stored before stays.
+    EXPECT_EQ(Scalar("SELECT f_rek_n_oversk_bedr_kg_pr_ha FROM tbl_reftal_kons WHERE f_rek_per_id = 1"), "80");
+}
 
 TEST_F(PropertyUpgradeTest, Step1AddsTheSevenFieldLossColumns) {
     const auto diff = StepDiff(1);
@@ -106,14 +150,16 @@ TEST_F(PropertyUpgradeTest, Step2TakesTheCultivatedAreaOfThePeriod) {
     EXPECT_EQ(Scalar("SELECT f_rek_areal_dyrket FROM tbl_reftal_kons WHERE f_rek_per_id = 2"), "4.0");
 }
 
-TEST_F(PropertyUpgradeTest, Step3GivesEveryAreaPeriodATotalsRow) {
+TEST_F(PropertyUpgradeTest, Step3GivesEveryAreaPeriodATotalsRowWithItsArea) {
     Open(IndexOf(3));
-    db.Execute("INSERT INTO tbl_areal (f_are_per_id, f_are_dyrket_ha) VALUES (1, 10), (2, 20), (3, 30);"
-               "INSERT INTO tbl_reftal_kons (f_rek_per_id, f_rek_areal_dyrket) VALUES (2, 20);");
+    // Period 3 holds two area rows: the first one counts, as in step 2.
+    db.Execute("INSERT INTO tbl_areal (f_are_per_id, f_are_dyrket_ha) VALUES (1, 10), (2, 20), (3, 30), (3, 31),"
+               " (NULL, 5);"
+               "INSERT INTO tbl_reftal_kons (f_rek_per_id, f_rek_areal_dyrket) VALUES (2, 22);");
     Run(3);
     EXPECT_EQ(Scalar("SELECT group_concat(f_rek_per_id || ':' || IFNULL(f_rek_areal_dyrket, '-')) FROM "
                      "(SELECT * FROM tbl_reftal_kons ORDER BY f_rek_per_id)"),
-              "1:-,2:20.0,3:-");
+              "1:10.0,2:22.0,3:30.0");
 }
 
 TEST_F(PropertyUpgradeTest, Steps4And5CreateTheRawTablesAndTheAppliedManureTotals) {

@@ -66,6 +66,9 @@ void TKvConsequenceTable::DoGetTypeDef() {
     GuardedEvent(this, TGuardTexts{{}, {}, "***** DoGetTypeDef. FOnGetTypeDef, Unhandled App Exception: "},
                  OnGetTypeDef, numbers_);
     CheckKeyNumberTypeDef(numbers_, objectName().toStdString());
+    design_.clear();
+    for (int i = 1; i <= numbers_.Count(); ++i)
+        design_.emplace_back(numbers_.GetItem(i).Position, numbers_.GetItem(i).Visible);
 }
 
 void TKvConsequenceTable::DoGetData() {
@@ -125,8 +128,17 @@ int TKvConsequenceTable::GetSetupText(char* buf, int maxLen) {
 }
 
 bool TKvConsequenceTable::ApplySetupText(std::string_view text) {
-    if (text == "*")
+    // "*" is the program's own arrangement, as the type definition left it.
+    if (text == "*") {
+        if (static_cast<int>(design_.size()) == numbers_.Count()) {
+            for (int i = 1; i <= numbers_.Count(); ++i) {
+                numbers_.GetItem(i).Position = design_[static_cast<size_t>(i - 1)].first;
+                numbers_.GetItem(i).Visible = design_[static_cast<size_t>(i - 1)].second;
+            }
+            RefreshData();
+        }
         return true;
+    }
     if (!ReadKeyNumberSetupText(numbers_, text))
         return false;
     RefreshData();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/grids/key_number_widths.h"
@@ -52,7 +53,7 @@ public:
     // the text's length in every case.
     int GetSetupText(char* buf, int maxLen);
     std::string SetupText() { return BuildKeyNumberSetupText(numbers_); }
-    // "*" is no setup. A setup for another number of definitions shows "Inkompatible
+    // "*" brings back the program's own places and visibility. A setup for another number of definitions shows "Inkompatible
     // opsætninger", answers false and changes nothing.
     bool ApplySetupText(std::string_view text);
 
@@ -86,6 +87,8 @@ private:
     const TKvKeyNumberCell* ContentAt(int x, int y);
 
     TKvKeyNumberArray numbers_;
+    // Each definition's place and visibility as the type definition gave them.
+    std::vector<std::pair<int, bool>> design_;
     TKvKeyNumberWidths widths_;
     // One entry per display column, as many as the width allows.
     std::vector<int> columnWidths_;

@@ -127,6 +127,9 @@ TEST_F(ConsequenceTableTest, AHiddenTitleWithAVisibleFigureIsShownAndTheSetupTex
                       "1\xA4Y2\xA4N");
 
     EXPECT_TRUE(table->ApplySetupText("*"));
+    EXPECT_TRUE(table->KeyNumbers().GetItem(2).Visible) << "the program's own arrangement again";
+    EXPECT_EQ(table->KeyNumbers().GetItem(2).Position, 1);
+    EXPECT_EQ(table->CellContent(1, 0).Dat.Label, "Post 11") << "its values are read again";
     values = {2, 1};
     table->Redefine();
     EXPECT_FALSE(table->ApplySetupText("2\xA4"

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_form_panel.h"
 #include "framework/grids/table_grid_test_support.h"
 #include "framework/setups/named_setup_test_support.h"
 #include "framework/setups/setup_dialog.h"
@@ -88,8 +89,9 @@ TEST_F(FormSetupTest, ASavedSetupIsChosenAgainAndStartsTheFormNextTime) {
 }
 
 TEST_F(FormSetupTest, StarResetsTheGridsAndARejectedSetupIsKeptOnNo) {
+    const std::string design = GridText();
     helper->grid->SetColumnWidth(2, 99);
-    const std::string wide = GridText();
+    ASSERT_NE(GridText(), design);
     TSetupStore store(setup->Identity());
     store.Text = "*";
     ASSERT_TRUE(store.StoreSetup("Standard"));
@@ -101,6 +103,7 @@ TEST_F(FormSetupTest, StarResetsTheGridsAndARejectedSetupIsKeptOnNo) {
     ASSERT_TRUE(store.StoreSetup("Fejl"));
     Boxes();
     EXPECT_TRUE(setup->SelectSetup("Standard", false));
+    EXPECT_EQ(GridText(), design);
     EXPECT_EQ(applied, (std::vector<std::string>{""}));
     EXPECT_TRUE(setup->SelectSetup("Fejl", false));
     EXPECT_EQ(setup->CurrentName(), "Fejl");
@@ -108,6 +111,42 @@ TEST_F(FormSetupTest, StarResetsTheGridsAndARejectedSetupIsKeptOnNo) {
     ASSERT_FALSE(shownBoxes.empty());
     EXPECT_EQ(shownBoxes.back(), "Slet opsætning: Fejl ?");
     EXPECT_EQ(StoredRows("Fejl").size(), 1u); // batch mode answers Nej
+}
+
+TEST_F(FormSetupTest, TheSplitBarsGoIntoTheTextAndOnlyTheFormsOwnAreSetFromIt) {
+    // Two rubber panels side by side in a rubber panel: the form's one split bar.
+    TKvBasisForm form;
+    form.resize(228, 124);
+    auto* panel = new TKvRubberFormPanel(&form);
+    panel->setObjectName("Panel");
+    panel->setGeometry(20, 20, 200, 100);
+    for (const auto& [name, bounds] : {std::pair{"A", QRect(0, 10, 95, 90)}, {"B", QRect(105, 0, 95, 100)}}) {
+        auto* side = new TKvRubberFormPanel(panel);
+        side->setObjectName(name);
+        side->setGeometry(bounds);
+    }
+    form.AfterConstruction();
+    ASSERT_EQ(form.SplitbarCount(), 1);
+    TKvSetup bars(Module, 3, &form);
+    form.SetSplitbarPosition(1, 300);
+    std::string text;
+    ASSERT_TRUE(bars.WriteSetupText(text));
+    EXPECT_EQ(text.substr(52, 27), "1;0300;0000;0000;0000;0000;");
+
+    // A text made for three bars: the form's one bar takes its cell, the others are not there.
+    text[52] = '3';
+    text.replace(54, 14, "0250;0700;0800");
+    EXPECT_TRUE(bars.ApplySetupText(text));
+    EXPECT_EQ(form.GetSplitbarPosition(1), 250);
+    EXPECT_EQ(form.SplitbarCount(), 1);
+    EXPECT_EQ(form.GetSplitbarPosition(2), 0);
+    // "*" keeps the bars where they are; a text of no bars too.
+    EXPECT_TRUE(bars.ApplySetupText("*"));
+    EXPECT_EQ(form.GetSplitbarPosition(1), 250);
+    text[52] = '0';
+    text.replace(54, 4, "0900");
+    EXPECT_TRUE(bars.ApplySetupText(text));
+    EXPECT_EQ(form.GetSplitbarPosition(1), 250);
 }
 
 TEST_F(FormSetupTest, AnArrangementBeyond6000CharactersIsNotSaved) {

@@ -5,9 +5,7 @@
 #include "datalayer/general/kv_exceptions.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/test_application.h"
-#include "framework/forms/form_setup.h"
-#include "framework/mainform/kv_main_form.h"
-#include "framework/setups/setup_installation.h"
+#include "framework/setups/installed_setups_test_support.h"
 
 namespace kv {
 namespace {
@@ -98,7 +96,7 @@ TEST_F(NamedSetupTest, ASaveThatFailsHalfWayKeepsTheOldSetup) {
 }
 
 TEST_F(NamedSetupTest, TheHostAnswersALibraryModulesRequestsWithItsOwnSetupDatabase) {
-    InstallSetups();
+    kvtest::InstalledSetups installed;
     TFrameworkHooks& hooks = FrameworkHooks();
     ASSERT_TRUE(hooks.hostSetupDatabase);
     EXPECT_EQ(hooks.hostSetupDatabase(0), 0);
@@ -112,10 +110,6 @@ TEST_F(NamedSetupTest, TheHostAnswersALibraryModulesRequestsWithItsOwnSetupDatab
         EXPECT_FALSE(SetupDatabase().Connected());
         EXPECT_TRUE(std::filesystem::exists(base / "bruger" / "brug_ABC.mdb"));
     }
-    ResetFrameworkHooks();
-    TKvMainForm::SetSetupDatabaseCheck(nullptr);
-    SetFormSetupFactory(nullptr);
-    SetWorkBlockSetupProc(nullptr);
 }
 
 } // namespace

@@ -3,16 +3,21 @@
 
 #include <QTreeWidgetItem>
 
+#include <algorithm>
+#include <cmath>
+
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_edit_text.h"
+#include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_list_box.h"
 #include "framework/controls/kv_rc_box.h"
 #include "framework/controls/kv_real.h"
 #include "framework/controls/kv_tree_view.h"
+#include "framework/controls/number_format.h"
 #include "framework/core/translate.h"
 #include "framework/setups/column_filter_check.h"
 #include "platform/delphi_format.h"
@@ -38,6 +43,17 @@ TKvButton* Button(QWidget* parent, const char* name, const char* caption, QRect 
     button->SetCaption(QString::fromUtf8(caption));
     button->SetHelpContext(static_cast<std::uint32_t>(help));
     return button;
+}
+
+// A limit in the fixed-point edit's units, held within what the edit can take.
+std::int32_t Scaled(double value, double scale) {
+    const double scaled = std::round(value * scale);
+    return static_cast<std::int32_t>(std::clamp(scaled, -2147483646.0, 2147483647.0));
+}
+
+// The interval is shown lowest first.
+void OutsideRange(const std::string& lowest, const std::string& highest) {
+    KvError(Format(Translate("¤0 Værdien ligger udenfor det gyldige interval: %0:s..%1:s"), {lowest, highest}));
 }
 
 } // namespace
@@ -121,19 +137,42 @@ TEditColsDlg::TEditColsDlg(QWidget* owner, QWidget* handle, TKvGridColumnArray& 
             if (detail_ <= 0 || !edit->isVisible())
                 return;
             const double value = edit->GetValue();
-            const std::optional<double> given =
-                IsMissingFloat(value) ? std::nullopt : std::optional<double>(value);
             const std::string error =
-                max ? choice_.SetNormMax(detail_, given) : choice_.SetNormMin(detail_, given);
-            if (!error.empty()) {
-                KvError(error);
-                accept = false;
-            }
+                TakeLimit(max, IsMissingFloat(value) ? std::nullopt : std::optional<double>(value));
+            accept = error.empty();
+        };
+        edit->OnAbsExceed = [edit](QObject*, bool, double, double) {
+            const int whole = std::max(edit->KvPrecision() - edit->KvNoOfDecimals(), 1);
+            OutsideRange(FormatFloatFixed(whole, edit->KvNoOfDecimals(), edit->KvAbsMin()),
+                         FormatFloatFixed(whole, edit->KvNoOfDecimals(), edit->KvAbsMax()));
         };
         return edit;
     };
     rNormMax = limit("rNormMax", 256, 11, true);
     rNormMin = limit("rNormMin", 280, 12, false);
+    // The stored limit is the value shown, not the edit's scaled integer.
+    const auto fixedLimit = [this](const char* name, int y, int help, bool max) {
+        auto* edit = Make<TKvIntegerFix>(this, name, {436, y, 80, 21});
+        edit->SetHelpContext(static_cast<std::uint32_t>(help));
+        edit->OnCanExit = [this, edit, max](bool& accept, QObject*) {
+            if (detail_ <= 0 || !edit->isVisible())
+                return;
+            const std::int32_t value = edit->GetValue();
+            const std::string error =
+                TakeLimit(max, value == TKvIntegerMax::MissingIntValue
+                                   ? std::nullopt
+                                   : std::optional<double>(value / std::pow(10.0, edit->KvNoOfDecimals())));
+            accept = error.empty();
+        };
+        edit->OnAbsExceed = [edit](QObject*, bool, std::int32_t, std::int32_t) {
+            const int room = edit->KvPrecision() + 1;
+            OutsideRange(FormatIntegerField(edit->KvAbsMin(), room, edit->KvNoOfDecimals()),
+                         FormatIntegerField(edit->KvAbsMax(), room, edit->KvNoOfDecimals()));
+        };
+        return edit;
+    };
+    ifNormMax = fixedLimit("ifNormMax", 256, 11, true);
+    ifNormMin = fixedLimit("ifNormMin", 280, 12, false);
     chbVisEnhed = Make<TKvCheckBox>(this, "chbVisEnhed", {8, 232, 150, 20});
     chbVisEnhed->SetCaption(QStringLiteral("Vis enhed"));
     chbVisEnhed->SetHelpContext(10);
@@ -216,7 +255,8 @@ void TEditColsDlg::ShowDetail() {
     iSojleBredde->setVisible(shown > 0);
     iSojleBredde->SetText(shown > 0 ? QString::number(choice_.Detail(shown).Width) : QStringLiteral("0"));
     const TKvGridColumnApp* app = shown > 0 ? &choice_.App(shown) : nullptr;
-    const bool limits = app != nullptr && app->OwnLimits && app->EditType == 'R';
+    const bool own = app != nullptr && app->OwnLimits;
+    const bool limits = own && app->EditType == 'R';
     for (TKvReal* edit : {rNormMax, rNormMin}) {
         edit->setVisible(limits);
         if (!limits)
@@ -232,11 +272,35 @@ void TEditColsDlg::ShowDetail() {
         rNormMax->SetValue(choice_.Detail(shown).NormMax);
         rNormMin->SetValue(choice_.Detail(shown).NormMin);
     }
+    const bool fixed = own && (app->EditType == 'N' || app->EditType == 'I');
+    for (TKvIntegerFix* edit : {ifNormMax, ifNormMin}) {
+        edit->setVisible(fixed);
+        if (!fixed)
+            continue;
+        const double scale = std::pow(10.0, app->EditDecimal);
+        edit->SetLimitUpdate(true);
+        edit->SetKvPrecision(app->EditPrecision);
+        edit->SetKvNoOfDecimals(app->EditDecimal);
+        edit->SetKvAbsMin(Scaled(app->AbsMin, scale));
+        edit->SetKvAbsMax(Scaled(app->AbsMax, scale));
+        edit->SetKvNormMin(Scaled(app->AbsMin, scale));
+        edit->SetKvNormMax(Scaled(app->AbsMax, scale));
+        edit->SetLimitUpdate(false);
+        edit->SetValue(Scaled(edit == ifNormMax ? choice_.Detail(shown).NormMax : choice_.Detail(shown).NormMin,
+                              scale));
+    }
     chbVisEnhed->setVisible(app != nullptr && app->HasUnit);
     chbVisEnhed->SetChecked(shown > 0 && choice_.Detail(shown).ShowUnit);
     chbOmitField->setVisible(app != nullptr && app->OmitAllowed);
     chbOmitField->SetChecked(shown > 0 && choice_.Detail(shown).Omit);
     detail_ = shown;
+}
+
+std::string TEditColsDlg::TakeLimit(bool max, std::optional<double> value) {
+    const std::string error = max ? choice_.SetNormMax(detail_, value) : choice_.SetNormMin(detail_, value);
+    if (!error.empty())
+        KvError(error);
+    return error;
 }
 
 // ---- key figures

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "framework/forms/kv_child_form.h"
 #include "framework/setups/column_choice.h"
@@ -15,6 +17,7 @@ namespace kv {
 class TKvButton;
 class TKvCheckBox;
 class TKvFreeText;
+class TKvIntegerFix;
 class TKvReal;
 class TKvLabel;
 class TKvListBox;
@@ -54,8 +57,12 @@ public:
     TEditColsDlg(QWidget* owner, QWidget* handle, TKvGridColumnArray& columns);
     TColumnChoice& Choice() { return choice_; }
     TKvFreeText* iSojleBredde;
+    // The norm limits of a column with its own limits: real columns in real edits, fixed-point
+    // columns ('N', 'I') in integer edits of their scaled value.
     TKvReal* rNormMax;
     TKvReal* rNormMin;
+    TKvIntegerFix* ifNormMax;
+    TKvIntegerFix* ifNormMin;
     TKvCheckBox* chbVisEnhed;
     TKvCheckBox* chbOmitField;
     // The column whose details the panel shows; 0 for none.
@@ -67,6 +74,8 @@ private:
     void Fill() override;
     void UpdateButtons() override;
     void ShowDetail();
+    // Stores a norm limit the user left; the refusal's text when it may not be left.
+    std::string TakeLimit(bool max, std::optional<double> value);
     TColumnChoice choice_;
     int detail_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_edit_text.h"
+#include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/kv_real.h"
 #include "framework/controls/kv_tree_view.h"
@@ -27,6 +28,10 @@ protected:
             real.OwnLimits = true;
             real.AbsMin = 0;
             real.AbsMax = 100;
+            TKvGridColumnApp& fixed = gca.GetItem(3).App; // "Fast", two decimals
+            fixed.OwnLimits = true;
+            fixed.AbsMin = 0;
+            fixed.AbsMax = 500;
         };
         helper.Numbered(3);
         helper.Show();
@@ -120,6 +125,53 @@ TEST_F(WorkBlockSetupTest, TheColumnDetailsTakeAnEmptyWidthAsFiveAndKeepTheNormL
     EXPECT_EQ(errors, (std::vector<std::string>{"NormMin må ikke være større end NormMax"}));
     EXPECT_EQ(Column(4).Width, 5);
     EXPECT_EQ(Column(4).NormMax, 20);
+}
+
+TEST_F(WorkBlockSetupTest, AFixedPointColumnsLimitsAreEditedAsShownAndKeptInOrder) {
+    EXPECT_TRUE(Run(helper.grid, nullptr, [&](TKvWorkBlockSetup& dialog) {
+        TEditColsDlg* page = dialog.ColumnPage();
+        ASSERT_NE(page, nullptr);
+        const QList<QTreeWidgetItem*> fixed =
+            page->tvwValgte->findItems("Fast", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(fixed.size(), 1);
+        page->tvwValgte->setCurrentItem(fixed.front());
+        ASSERT_EQ(page->DetailColumn(), 3);
+        EXPECT_TRUE(page->ifNormMax->isVisible() && page->ifNormMin->isVisible());
+        EXPECT_FALSE(page->rNormMax->isVisible());
+        EXPECT_EQ(page->ifNormMax->KvAbsMax(), 50000) << "in hundredths";
+        bool accept = true;
+        page->ifNormMax->SetText(QStringLiteral("20,50"));
+        page->ifNormMax->OnCanExit(accept, page->ifNormMax);
+        EXPECT_TRUE(accept);
+        page->ifNormMin->SetText(QStringLiteral("30,00"));
+        page->ifNormMin->OnCanExit(accept, page->ifNormMin);
+        EXPECT_FALSE(accept) << "NormMin above NormMax";
+        page->ifNormMin->SetText(QString());
+        accept = true;
+        page->ifNormMin->OnCanExit(accept, page->ifNormMin);
+        EXPECT_FALSE(accept) << "no value";
+        page->ifNormMin->SetText(QStringLiteral("1,25"));
+        accept = true;
+        page->ifNormMin->OnCanExit(accept, page->ifNormMin);
+        EXPECT_TRUE(accept);
+        page->ifNormMax->SetText(QStringLiteral("600,00"));
+        EXPECT_FALSE(page->ifNormMax->CheckLimits(true));
+        // The real column's edits are the real ones.
+        const QList<QTreeWidgetItem*> real = page->tvwValgte->findItems("Real", Qt::MatchExactly);
+        ASSERT_EQ(real.size(), 1);
+        page->tvwValgte->setCurrentItem(real.front());
+        EXPECT_TRUE(page->rNormMax->isVisible());
+        EXPECT_FALSE(page->ifNormMax->isVisible());
+        page->rNormMax->SetValue(250);
+        EXPECT_FALSE(page->rNormMax->CheckLimits(true));
+        dialog.btnOK->Click();
+    }));
+    EXPECT_EQ(errors, (std::vector<std::string>{"NormMin må ikke være større end NormMax",
+                                                "Der skal angives en værdi for NormMin",
+                                                "Værdien ligger udenfor det gyldige interval: 0,00..500,00",
+                                                "Værdien ligger udenfor det gyldige interval: 0,00..100,00"}));
+    EXPECT_EQ(Column(3).NormMax, 20.5) << "unscaled";
+    EXPECT_EQ(Column(3).NormMin, 1.25);
 }
 
 TEST_F(WorkBlockSetupTest, AFilterTextThatBreaksTheRuleKeepsTheDialogOpen) {

@@ -62,6 +62,7 @@ void TDAODatabase::Close() {
     }
     for (TDAOQuery* q : std::vector<TDAOQuery*>(queries_)) {
         q->Close();
+        q->Unprepare();
     }
     if (!db_->IsAutocommit()) {
         try {

@@ -137,6 +137,7 @@ TDAOQuery::~TDAOQuery() {
 
 void TDAOQuery::SetDatabase(TDAODatabase* database) {
     Close();
+    Unprepare();
     if (database_) {
         database_->Detach(this);
     }
@@ -153,8 +154,11 @@ TDAODatabase& TDAOQuery::Db() const {
     return *database_;
 }
 
+void TDAOQuery::Unprepare() { prepared_.reset(); }
+
 void TDAOQuery::SetSQL(const std::string& sql) {
     Close();
+    Unprepare();
     TParams old = Params;
     Params.Clear();
     spellings_.clear();
@@ -231,7 +235,11 @@ TDataPacket TDAOQuery::InternalOpen() {
     TDAODatabase& db = Db();
     TDataPacket packet;
     try {
-        SqliteStatement st(db.Connection(), sql_);
+        std::unique_ptr<SqliteStatement> made;
+        if (!prepared_) {
+            made = std::make_unique<SqliteStatement>(db.Connection(), sql_);
+        }
+        SqliteStatement& st = made ? *made : *prepared_;
         BindParams(st);
         const std::string table = TableName();
         std::string key;
@@ -270,7 +278,12 @@ TDataPacket TDAOQuery::InternalOpen() {
             }
             packet.rows.push_back(std::move(row));
         }
+        st.Reset();
+        if (KeepPrepared && made) {
+            prepared_ = std::move(made);
+        }
     } catch (const SqliteError& e) {
+        Unprepare();
         db.Fail(Name.empty() ? "Forespørgslen kunne ikke åbnes" : Name + " kunne ikke åbnes", e);
     }
     return packet;
@@ -279,12 +292,21 @@ TDataPacket TDAOQuery::InternalOpen() {
 void TDAOQuery::ExecSQL() {
     TDAODatabase& db = Db();
     try {
-        SqliteStatement st(db.Connection(), sql_);
+        std::unique_ptr<SqliteStatement> made;
+        if (!prepared_) {
+            made = std::make_unique<SqliteStatement>(db.Connection(), sql_);
+        }
+        SqliteStatement& st = made ? *made : *prepared_;
         BindParams(st);
         while (st.Step()) {
         }
         rowsAffected_ = db.Connection().Changes();
+        st.Reset();
+        if (KeepPrepared && made) {
+            prepared_ = std::move(made);
+        }
     } catch (const SqliteError& e) {
+        Unprepare();
         db.Fail(Name.empty() ? "Sætningen kunne ikke udføres" : Name + " kunne ikke udføres", e);
     }
 }

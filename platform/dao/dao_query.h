@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,13 @@ public:
     std::string UpdateTable;
     std::string TableName() const;
 
+    // Keeps the statement prepared between opens, so that a look-up run once per line is only
+    // bound and read again. Dropped when the text or the database changes and when the database
+    // closes.
+    bool KeepPrepared = false;
+    // Frees a kept statement (the next open prepares again).
+    void Unprepare();
+
     // Runs a statement that returns no rows; raises EDAOError with SQLite's message.
     void ExecSQL();
     int64_t RowsAffected() const { return rowsAffected_; }
@@ -55,6 +63,7 @@ private:
     std::string sql_;
     // Every spelling of each parameter in the text, as SQLite names it (":Par", ":par").
     std::vector<std::pair<std::string, std::string>> spellings_;
+    std::unique_ptr<SqliteStatement> prepared_;
     int64_t rowsAffected_ = 0;
     bool ownTransaction_ = false;
 };

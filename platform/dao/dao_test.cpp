@@ -100,6 +100,44 @@ TEST_F(DaoTest, NamedParametersAndTypedForwardReading) {
     EXPECT_EQ(Texts(), (std::vector<std::string>{"Anden 'år'"}));
 }
 
+TEST_F(DaoTest, AKeptStatementIsBoundAfreshAtEveryOpenAndSurvivesAReconnect) {
+    query.KeepPrepared = true;
+    query.SetSQL("SELECT f_per_tekst FROM tbl_periode WHERE f_per_med_id = :m ORDER BY f_per_id");
+    for (int round = 0; round < 2; ++round) {
+        query.ParamByName("m").SetAsInteger(7);
+        query.Open();
+        EXPECT_EQ(Texts(), (std::vector<std::string>{"Første", "Anden 'år'"}));
+        query.Close();
+        query.ParamByName("m").SetAsInteger(8);
+        query.Open();
+        EXPECT_EQ(Texts(), (std::vector<std::string>{"æøå"}));
+        query.Close();
+        // A write between two reads is seen by the kept statement.
+        database.Execute("UPDATE tbl_periode SET f_per_tekst = 'ændret' WHERE f_per_med_id = 8");
+        query.Open();
+        EXPECT_EQ(Texts(), (std::vector<std::string>{"ændret"}));
+        query.Close();
+        database.Execute("UPDATE tbl_periode SET f_per_tekst = 'æøå' WHERE f_per_med_id = 8");
+        // The statement goes with the connection; the next open prepares on the new one.
+        database.Close();
+        database.Open();
+    }
+    // A kept write runs again with new values.
+    TDAOQuery update;
+    update.KeepPrepared = true;
+    update.SetDatabase(&database);
+    update.SetSQL("UPDATE tbl_periode SET f_per_areal = :a WHERE f_per_id = :id");
+    for (int id = 1; id <= 3; ++id) {
+        update.ParamByName("a").SetAsFloat(id * 10.0);
+        update.ParamByName("id").SetAsInteger(id);
+        update.ExecSQL();
+        EXPECT_EQ(update.RowsAffected(), 1);
+    }
+    query.SetSQL("SELECT sum(f_per_areal) AS s FROM tbl_periode");
+    query.Open();
+    EXPECT_DOUBLE_EQ(query.Fields(0).AsFloat(), 60.0);
+}
+
 TEST_F(DaoTest, ExecSqlCountsRowsAndRefusedStatementsCarrySqlitesMessage) {
     query.SetSQL("UPDATE tbl_periode SET f_per_areal = :a WHERE f_per_med_id = :m");
     query.ParamByName("a").SetAsFloat(1.5);

@@ -339,7 +339,7 @@ TEST_F(RegistrationPages, EveryAreaNodeOpensItsModulesPageOnTheCurrentPeriod) {
         {13, [this] { auto* m = app->As<TdmKoebBeholdningUdSaed>(EvSlot::dmKoebBeholdningUdSaed); return m ? Sets{&m->cdsKoebBeholdningUdsaedDetail, &m->cdsKoebBeholdningUdsaedSum} : Sets{}; }, true},
         {14, [this] { auto* m = app->As<TdmAmmoniakTilHalm>(EvSlot::dmAmmoniakTilHalm); return m ? Sets{&m->cdsTabAmmoniakHalm, nullptr} : Sets{}; }, true},
         {15, [this] { auto* m = app->As<TdmKoebKvaelstoffiksering>(EvSlot::dmKoebKvaelstoffiksering); return m ? Sets{&m->Detail.cds, nullptr} : Sets{}; }, true},
-        {16, [this] { auto* m = app->As<TdmDepositionVanding>(EvSlot::dmDepositionVanding); return m ? Sets{&m->cdsVandingDetail, nullptr} : Sets{}; }, true},
+        {16, [this] { auto* m = app->As<TdmDepositionVanding>(EvSlot::dmDepositionVanding); return m ? Sets{&m->cdsVandingDetail, nullptr} : Sets{}; }, false},
         {18, [this] { auto* m = app->As<TdmSalgBeholdningAfgroeder>(EvSlot::dmSalgBeholdningAfgroeder); return m ? Sets{&m->cdsSalgBeholdningAfgroederDetail, &m->cdsSalgBeholdningAfgroederSum} : Sets{}; }, true},
         {19, [this] { auto* m = app->As<TdmSalgBeholdningGrovfoder>(EvSlot::dmSalgBeholdningGrovfoder); return m ? Sets{&m->cdsSalgBeholdningGrovfoderDetail, &m->cdsSalgBeholdningGrovfoderSum} : Sets{}; }, true},
         {20, [this] { auto* m = app->As<TdmSalgDyr>(EvSlot::dmSalgDyr); return m ? Sets{&m->cdsSalgDyrDetail, &m->cdsSalgDyrSum} : Sets{}; }, false},
@@ -783,10 +783,10 @@ TEST_F(RegistrationPages, TheFossilPageTakesBackItsFuelGroupWhenItIsActivated) {
 TEST_F(RegistrationPages, TheTreeGetsThePagesOfTheAreasThatWereMade) {
     TRegistreringHost host;
     RegisterAreaPages(host, *main);
-    for (int kind : {0, 2, 3, 4, 18, 19, 27, 28, 29, 33}) {
+    for (int kind : {0, 1, 2, 3, 4, 18, 19, 27, 28, 29, 30, 33}) {
         EXPECT_TRUE(bool(host.Pages[std::size_t(kind)])) << kind;
     }
-    for (int kind : {1, 30, 34}) {
+    for (int kind : {34}) {
         EXPECT_FALSE(bool(host.Pages[std::size_t(kind)])) << kind;
     }
     // Without its module an area keeps the not-in-this-version page.
@@ -834,6 +834,49 @@ TEST_F(RegistrationPages, TheFieldAreasShowTheirLinesAndTotalsUnderTheirNodes) {
     Render(form, "evreg_markvanding.png");
     form->actLukCDS();
     delete page.Form;
+}
+
+
+TEST_F(RegistrationPages, TheAppliedManureSumPageOffersLivestockManureOnlyAndKeepsTheFilter) {
+    Exec(dbEvNormer, "INSERT INTO tbl_norm_goedningsgruppe (f_gdg_id, f_gdg_goedningsgruppe) VALUES "
+                     "(1, 'Husdyrgødning'), (2, 'Anden organisk gødning'), (3, 'Handelsgødning')");
+    SetNormFactories(
+        *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
+        [this](TEvApplication&) -> TEvSession& { return session; });
+    SetAreaFactories(
+        *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
+        [this](TEvApplication&) -> TEvSession& { return session; });
+    app->CreateRest();
+    auto* husdyr = app->As<TdmNormerHusdyr>(EvSlot::dmNormerHusdyr);
+    ASSERT_NE(husdyr, nullptr);
+    TClientDataSet& groups = husdyr->NormGoedningsgruppe.cds;
+    TRegistreringHost host;
+    RegisterAreaPages(host, *main);
+    TRegistrationPage page = host.Pages[24](main);
+    auto* container = qobject_cast<TfrmRegistreringDetailSum*>(page.Form);
+    ASSERT_NE(container, nullptr);
+    container->nbpDetailSum->InitPages();
+    container->nbpDetailSum->SelectByKvIndex(1);
+    QCoreApplication::processEvents();
+    TKvChildDetailForm* sum = container->SumPage();
+    ASSERT_NE(sum, nullptr);
+    sum->actAabnCDS();
+    ASSERT_EQ(sum->DetailCDS()->Fields(0).FieldName(), "lf_uhs_goedningstype");
+    // Another page may have left the list unfiltered; the Sum lines' drop-down filters it, and the
+    // filter stays for the next one.
+    groups.SetFilter("");
+    groups.SetFiltered(false);
+    for (int round = 0; round < 2; ++round) {
+        TKvDropDownList list;
+        sum->grdChildDetail()->OnGetDropDownData(nullptr, 1, 1, list);
+        ASSERT_EQ(list.size(), 1u) << round;
+        EXPECT_EQ(list[0].first.toStdString(), "Husdyrgødning");
+        EXPECT_EQ(list[0].second, 1);
+        EXPECT_EQ(groups.Filter(), "f_gdg_id = 1") << round;
+    }
+    sum->actLukCDS();
+    container->BeforeDestruction();
+    delete container;
 }
 
 } // namespace

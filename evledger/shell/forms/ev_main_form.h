@@ -46,7 +46,6 @@ public:
     // The framework's main form.
     int ModuleNumber() override;
     bool RunsWithoutMenu() override;
-    bool UseSetupDatabase() override;
     bool StartModule() override;
     void ShowStartPage(int pageIndex) override;
     void Activated(bool active, bool first) override;
@@ -115,6 +114,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The active page's hint windows go before a menu opens or a command of the main form runs.
+    void HideDetailHints();
     void EnableSetupCommands(bool enabled);
     TKvMenuItem* AddAction(QMenu* menu, const char* name, const char* caption, const QKeySequence& key,
                            unsigned help, std::function<void()> run);

@@ -5,17 +5,22 @@
 #include <fstream>
 
 #include "evledger/schema/ev_schema.h"
+#include "datalayer/odbc/connect_string.h"
+#include "datalayer/odbc/odbc_layer.h"
 #include "framework/core/suite_config.h"
+#include "platform/code_page.h"
 #include "platform/registry.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
+#include "tools/kvschema/schema_database.h"
 
 namespace kvtest {
 
 namespace fs = std::filesystem;
 
 EvBaseFolder::EvBaseFolder() {
-    for (const char* folder : {"home", "base", "run", "base/evledger/Data", "base/normer/EvLedger"}) {
+    for (const char* folder :
+         {"home", "base", "run", "base/evledger/Data", "base/normer/EvLedger", "base/bruger", "base/arbejd/admin"}) {
         fs::create_directories(root_ / folder);
     }
     fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
@@ -29,15 +34,34 @@ EvBaseFolder::EvBaseFolder() {
     std::ofstream(Base() / "CONFIG.INI", std::ios::binary)
         << "[SETUP]\r\nflerbruger=N\r\n[EJENDOM]\r\nejendomdir=" << b << "ejendom/\r\nintervaldir=" << b
         << "interval\r\n[NORMER]\r\nnormerdir=" << b << "normer\r\n[ARBEJD]\r\narbejddir=" << b
-        << "arbejd\r\n[MODULER]\r\nevledger=" << b << "evledger/\r\n";
+        << "arbejd\r\n[BRUGER]\r\nbrugerdir=" << b << "bruger/\r\n[MODULER]\r\nevledger=" << b
+        << "evledger/\r\n[ODBCConnectStrings]\r\nOPSDB=" << kv::SQLiteConnectString(WorkingSetups()) << "\r\n";
     std::string error;
     if (!kv::CreateEvDatabase(kv::EvDatabase::Property, ModuleDir() / "Data" / "ev.mdb", error) ||
-        !kv::CreateEvDatabase(kv::EvDatabase::Norm, NormDb(), error)) {
+        !kv::CreateEvDatabase(kv::EvDatabase::Norm, NormDb(), error) ||
+        !kv::CreateSchemaDatabase(*kv::FindDatabaseKind("opsdb"), kv::TSchemaGeneration::Gen6, UserSetups(),
+                                  error)) {
         throw std::runtime_error(error);
     }
+    // The menu's own format row beside the one a new file comes with.
+    Exec(UserSetups(), "INSERT INTO OPSDB_VERSION (VER_FAG, VER_BRUGERVERSION) VALUES (-2, 4)");
+    CopyUserSetupsToWorkingCopy();
+    // In the test's own process the data source is found as the program finds it in CONFIG.INI.
+    kv::ODBCLayer().GetODBCConnectString = [connect = kv::SQLiteConnectString(WorkingSetups())](
+                                               const std::string& dsn, const std::string&,
+                                               const std::string&) -> std::optional<std::string> {
+        if (kv::AnsiSameText(dsn, "opsdb"))
+            return connect;
+        return std::nullopt;
+    };
+}
+
+void EvBaseFolder::CopyUserSetupsToWorkingCopy() {
+    fs::copy_file(UserSetups(), WorkingSetups(), fs::copy_options::overwrite_existing);
 }
 
 EvBaseFolder::~EvBaseFolder() {
+    kv::ODBCLayer().GetODBCConnectString = nullptr;
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
         if (it->second) {
             ::setenv(it->first.c_str(), it->second->c_str(), 1);

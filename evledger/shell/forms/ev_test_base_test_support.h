@@ -1,5 +1,6 @@
 // A fresh base folder for Evledger's tests: CONFIG.INI naming its folders, the module folder with
-// the empty property database as template, the norm database, and a sealed start file.
+// the empty property database as template, the norm database, the user's setup database with the
+// working copy the menu makes of it, and a sealed start file. The program's setups are installed.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "framework/mainform/testmenu/test_menu.h"
+#include "framework/setups/installed_setups_test_support.h"
 #include "testing/temp_folder.h"
 
 namespace kvtest {
@@ -31,6 +33,11 @@ public:
     std::filesystem::path NormDb() const { return Base() / "normer" / "EvLedger" / "Ev_NORM.MDB"; }
     std::filesystem::path ModuleDir() const { return Base() / "evledger"; }
     std::filesystem::path BatchLog() const { return root_ / "batch.log"; }
+    // The user's settings database, and the working copy the module's setups live in.
+    std::filesystem::path UserSetups() const { return Base() / "bruger" / "brug_ABC.mdb"; }
+    std::filesystem::path WorkingSetups() const { return Base() / "arbejd" / "admin" / "opsdb.mdb"; }
+    // What the menu does before each start: the user's file becomes the working copy.
+    void CopyUserSetupsToWorkingCopy();
 
     // The start file for the menu window, with extra {section, key, value} entries.
     void WriteStartFile(long long menuWindow, const std::vector<StartFileEntry>& extra = {});
@@ -42,6 +49,8 @@ public:
 private:
     TempFolder root_{"kv_evledger_"};
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    // The setup database must not outlive its files.
+    InstalledSetups setups_;
 };
 
 } // namespace kvtest

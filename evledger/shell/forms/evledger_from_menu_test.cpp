@@ -4,11 +4,13 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "datalayer/general/crc32_seal.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
 #include "framework/mainform/menu_protocol.h"
+#include "platform/code_page.h"
 #include "platform/ini_file.h"
 #include "platform/ipc/child_process.h"
 
@@ -78,6 +80,46 @@ TEST_F(EvledgerFromMenu, ABadSealEndsTheStartBeforeAnyDatabaseIsTouched) {
     EXPECT_FALSE(fs::exists(base_.Store()));
 }
 
+// The start check of the user's setups: a refusal is the check's box, and the program ends before
+// the property database is made.
+TEST_F(EvledgerFromMenu, TheSetupDatabaseIsCheckedAtStartAndARefusalEndsTheProgram) {
+    const std::string prefix = "evledger-programmet kan desværre ikke arbejde ";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"no working copy", [this] { fs::remove(base_.WorkingSetups()); },
+         prefix + "fordi filen " + base_.WorkingSetups().string() + " mangler"},
+        {"no format rows",
+         [this] { kvtest::EvBaseFolder::Exec(base_.WorkingSetups(), "DELETE FROM OPSDB_VERSION"); },
+         prefix + "på grund af manglende information om menu-program version"},
+        {"a write-protected working copy",
+         [this] { fs::permissions(base_.WorkingSetups(), fs::perms::owner_write, fs::perm_options::remove); },
+         prefix + "fordi filen " + base_.WorkingSetups().string() + " er skrivebeskyttet"},
+        {"a damaged working copy",
+         [this] { std::ofstream(base_.WorkingSetups(), std::ios::binary | std::ios::trunc) << "ikke en database"; },
+         "evledger  kan desværre ikke arbejde da brugeropsætningsfilen er skadet."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(base_.BatchLog());
+        if (fs::exists(base_.WorkingSetups()))
+            fs::permissions(base_.WorkingSetups(), fs::perms::owner_write, fs::perm_options::add);
+        base_.CopyUserSetupsToWorkingCopy();
+        c.arrange();
+        base_.WriteStartFile(menu_.Id());
+        Start(true);
+        EXPECT_NE(ExitCode(), 0);
+        std::ifstream log(base_.BatchLog(), std::ios::binary);
+        const std::string text = Cp1252ToUtf8(
+            std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>()));
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        EXPECT_FALSE(fs::exists(base_.Store()));
+    }
+}
+
 TEST_F(EvledgerFromMenu, ANewMemberGetsItsFirstPeriodOnceAndTheStoreKeepsIt) {
     Run();
     ASSERT_TRUE(fs::exists(base_.Store()));
@@ -89,6 +131,12 @@ TEST_F(EvledgerFromMenu, ANewMemberGetsItsFirstPeriodOnceAndTheStoreKeepsIt) {
         "|| f_per_ny || ' forrige ' || f_per_forrige_sammenh_periode, ';') FROM tbl_periode";
     EXPECT_EQ(kvtest::EvBaseFolder::Scalar(base_.Store(), periods), "2004-01-01..2004-12-31 ny 1 forrige 0");
     EXPECT_EQ(kvtest::EvBaseFolder::Scalar(base_.Store(), "SELECT f_med_nr FROM tbl_medlem"), "12345678");
+    // The start check gave the working copy of the user's setups the module's format and content
+    // rows.
+    EXPECT_EQ(kvtest::EvBaseFolder::Scalar(base_.WorkingSetups(),
+                                           "SELECT group_concat(VER_FAG || '=' || VER_BRUGERVERSION, ';') FROM "
+                                           "(SELECT * FROM OPSDB_VERSION ORDER BY VER_FAG)"),
+              "-12=4;-2=4;-1=4;10=1");
     Run();
     EXPECT_EQ(kvtest::EvBaseFolder::Scalar(base_.Store(), periods), "2004-01-01..2004-12-31 ny 1 forrige 0");
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "evledger/balances/balance_factories.h"
 #include "evledger/import/pages/frm_ejendom.h"
 #include "evledger/import/pages/frm_ejendom_udlaes_dest.h"
 #include "evledger/import/xferev_library.h"
@@ -16,10 +17,13 @@
 #include "evledger/norms/pages/frm_normer.h"
 #include "evledger/norms/pages/frm_oversaet_tabel.h"
 #include "evledger/norms/pages/norm_grid_page.h"
+#include "evledger/reports/dm_udskrifter.h"
 #include "evledger/registration/area_factories.h"
 #include "evledger/registration/area_totals.h"
 #include "evledger/registration/feed_area_factories.h"
 #include "evledger/registration/pages/area_page_registry.h"
+#include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
+#include "evledger/reports/dm_udskrifter.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/ev_instances.h"
 #include "evledger/shell/forms/child_detail_form.h"
@@ -256,6 +260,13 @@ void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
         }
         return std::make_unique<TdmOversaettelse>(*dm);
     });
+    // The ordering dialog of the printed accounts, on the report module (made below).
+    registries.ReportDialog = [](TfrmEvMain& m) {
+        if (auto* reports = m.App().As<TdmUdskrifter>(EvSlot::dmUdskrifter)) {
+            TfrmUdskriftBestilBasis dialog(&m, *reports, m.Session);
+            dialog.ShowModalDialog();
+        }
+    };
     // The structure upgrade with its status window.
     registries.StructureUpgrade = [](TfrmEvMain& main, bool norms, int from, int to) {
         TdmEvMain* dm = main.dmEvMain();
@@ -317,6 +328,31 @@ void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
                 throw Exception("dmEvMain mangler");
             }
             return dm->dbEvEjendom;
+        },
+        [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
+    // The report module with the farm-gate dataset, on the property database of dmEvMain and the
+    // main form's session.
+    app.SetFactory(EvSlot::dmUdskrifter, [](TEvApplication& a) -> std::unique_ptr<TEvInstance> {
+        auto dm = std::make_unique<TdmUdskrifter>(a);
+        dm->Env.Session = &MainOf(a).Session;
+        return dm;
+    });
+    // The balance engine, which the reports and the manure-applied area read.
+    SetBalanceFactories(
+        app,
+        [](TEvApplication& a) -> TDAODatabase& {
+            auto* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);
+            if (!dm) {
+                throw Exception("dmEvMain mangler");
+            }
+            return dm->dbEvEjendom;
+        },
+        [](TEvApplication& a) -> TDAODatabase& {
+            auto* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);
+            if (!dm) {
+                throw Exception("dmEvMain mangler");
+            }
+            return dm->dbEvNormer;
         },
         [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
     SetFeedAreaFactories(

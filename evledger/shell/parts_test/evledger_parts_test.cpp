@@ -10,11 +10,13 @@
 
 #include "datalayer/general/program_switches.h"
 #include "datalayer/general/user_message_hooks.h"
+#include "evledger/balances/dm_udskrifter_stald_og_mark.h"
 #include "evledger/import/pages/frm_ejendom.h"
 #include "evledger/import/pages/frm_ejendom_medlemsoplysninger.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/norms/pages/frm_normer.h"
 #include "evledger/norms/pages/frm_oversaet_tabel.h"
+#include "evledger/reports/dm_udskrifter.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/child_detail_form.h"
 #include "evledger/shell/forms/ev_main_form.h"
@@ -85,6 +87,16 @@ protected:
 
 TEST_F(EvLedgerPartsTest, TheMemberChoosesAMunicipalityAndTheOtherPagesOpen) {
     ASSERT_NO_THROW(NormModulesOf(*app));
+    // The balances are made with the program and read its databases.
+    auto* balances = app->As<TdmUdskrifterStaldOgMark>(EvSlot::dmUdskrifterStaldOgMark);
+    ASSERT_NE(balances, nullptr);
+    ASSERT_NO_THROW(balances->OpenDataSets());
+    EXPECT_EQ(balances->PeriodeId(1), form->Session.CurrentPeriodId);
+    balances->CloseDataSets();
+    auto* udskrifter = app->As<TdmUdskrifter>(EvSlot::dmUdskrifter);
+    ASSERT_NE(udskrifter, nullptr);
+    ASSERT_NO_THROW(udskrifter->cdsNSBedriftUdskrift.Open());
+    udskrifter->cdsNSBedriftUdskrift.Close();
     // Without a municipality the program opens on the property page.
     ASSERT_EQ(form->BannerPages()->currentIndex(), 2);
     Settle();

@@ -1,0 +1,270 @@
+#include "evledger/registration/pages/reference_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <filesystem>
+
+#include "datalayer/general/program_switches.h"
+#include "evledger/norms/ev_norm_modules.h"
+#include "evledger/registration/dm_besaetning.h"
+#include "evledger/registration/dm_referencetal.h"
+#include "evledger/registration/pages/area_page_registry.h"
+#include "evledger/registration/registration_fixture_test_support.h"
+#include "evledger/shell/forms/control_hints.h"
+#include "evledger/shell/forms/ev_main_form.h"
+#include "evledger/shell/forms/ev_test_base_test_support.h"
+#include "evledger/shell/registration/frm_registrering.h"
+#include "framework/controls/kv_edit.h"
+#include "framework/controls/kv_group_panel.h"
+#include "framework/controls/kv_main_menu.h"
+#include "framework/controls/kv_menu_item.h"
+#include "framework/core/suite_config.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 0; }();
+
+constexpr int Barley = 100000001;
+constexpr int Group = 100000001;
+constexpr int Climate2 = 100000001;
+
+class ReferencePage : public RegistrationFixture {
+protected:
+    void SetUp() override {
+        RegistrationFixture::SetUp();
+        InitProgramSwitches({"-C"});
+        SetUpSuiteConfig(SuiteProgram{"EvLedger", {"-C"}, false, std::string("tester")});
+        AddNorm("tbl_norm_goednnorm_afgroede", "gna", Barley, {{"f_gna_afgroede", Variant::Text("Vårbyg")}});
+        AddNorm("tbl_norm_goedningsnormgruppe", "gdn", Group,
+                {{"f_gdn_goedningsnormgruppe", Variant::Int(1)},
+                 {"f_gdn_jordtype_vanding", Variant::Text("JB 1-4, uvandet")}});
+        AddNorm("tbl_norm_kvaelstofoverskud", "kvo", 100000001,
+                {{"f_kvo_gna_id", Variant::Int(Barley)}, {"f_kvo_gdn_id", Variant::Int(Group)},
+                 {"f_kvo_klimaomraade", Variant::Int(2)}, {"f_kvo_n_ovs_top_fj_kg_pr_ha", Variant::Int(45)},
+                 {"f_kvo_n_ovs_top_ej_fj_kg_pr_ha", Variant::Int(61)}});
+        AddNorm("tbl_norm_kommune", "kom", Climate2,
+                {{"f_kom_kommune", Variant::Text("Ærø")}, {"f_kom_klimaomraade", Variant::Int(2)}});
+        Exec(dbEvEjendom, "UPDATE tbl_medlem SET f_med_kom_id = :p1", {Variant::Int(Climate2)});
+        Exec(dbEvEjendom, "INSERT INTO tbl_deposition (f_ded_per_id, f_ded_kg_n_pr_ha) VALUES (:p1, 15)",
+             {Variant::Int(period1)});
+        app = std::make_unique<TEvApplication>();
+        auto owned = std::make_unique<TfrmEvMain>(*app, TEvRegistries{});
+        main = owned.get();
+        app->Adopt(EvSlot::frmEvMain, std::move(owned));
+        main->Session = session;
+        norms = std::make_unique<TEvNormModules>(dbEvNormer, main->Session);
+        herd = std::make_unique<TdmBesaetning>(dbEvEjendom, main->Session, norms->dmNormerHusdyr);
+        ref = std::make_unique<TdmReferencetal>(dbEvEjendom, main->Session, norms->dmNormerAfgroeder,
+                                                norms->dmNormerAndet);
+    }
+    void TearDown() override {
+        ref.reset();
+        herd.reset();
+        norms.reset();
+        app.reset();
+        ResetSuiteConfig();
+        ResetProgramSwitches();
+    }
+    TfrmRegistreringReferencetal* MakePage() {
+        return new TfrmRegistreringReferencetal(*main, main, main, *ref, herd.get(), nullptr, 24);
+    }
+    Variant Typed(const std::string& column) {
+        return Scalar(dbEvEjendom, "SELECT " + column + " FROM tbl_reftal_oevrige_ns_detail WHERE f_rod_per_id = :p1",
+                      {Variant::Int(period1)});
+    }
+    static void Focus(QWidget* w, QEvent::Type type) {
+        QFocusEvent e(type, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    static QList<TControlHintWindow*> Hints(QWidget* edit) {
+        return edit->findChildren<TControlHintWindow*>(Qt::FindDirectChildrenOnly);
+    }
+    std::string MissingArea() const {
+        return "info: " + TdmReferencetal::MissingAreaMessage(session.CurrentPeriodStart, session.CurrentPeriodEnd);
+    }
+
+    kvtest::EvBaseFolder base;
+    std::unique_ptr<TEvApplication> app;
+    TfrmEvMain* main = nullptr;
+    std::unique_ptr<TEvNormModules> norms;
+    std::unique_ptr<TdmBesaetning> herd;
+    std::unique_ptr<TdmReferencetal> ref;
+};
+
+TEST_F(ReferencePage, ATypedFigureIsStoredAtOnceAndAClearedOneReopensEmpty) {
+    auto* page = MakePage();
+    page->actAabnCDS();
+    // The edits take their rule once shown.
+    page->setParent(nullptr);
+    page->show();
+    QCoreApplication::processEvents();
+    TKvEdit* p = page->EditByName("edtPKgPrHa");
+    TKvEdit* cu = page->EditByName("edtCuKgPrHa");
+    TKvEdit* n = page->EditByName("edtNKgPrHaBedrift");
+    ASSERT_TRUE(p && cu && n);
+    EXPECT_TRUE(p->Text().isEmpty());
+    QTest::keyClicks(p, "12");
+    EXPECT_EQ(Typed("f_rod_p_overskud_kg_pr_ha").AsInt(), 12);
+    // Beyond the edit's digits the keystroke is refused and the stored figure stays.
+    QTest::keyClicks(p, "3");
+    EXPECT_EQ(p->Text().toStdString(), "12");
+    EXPECT_EQ(Typed("f_rod_p_overskud_kg_pr_ha").AsInt(), 12);
+    QTest::keyClicks(n, "140");
+    QTest::keyClicks(cu, "5");
+    EXPECT_EQ(Typed("f_rod_n_overskud_bedr_kg_pr_ha").AsInt(), 140);
+    EXPECT_DOUBLE_EQ(Typed("f_rod_cu_overskud_kg_pr_ha").AsFloat(), 5);
+    p->clear();
+    cu->clear();
+    EXPECT_EQ(Typed("f_rod_p_overskud_kg_pr_ha").AsInt(), -2147483647);
+    EXPECT_DOUBLE_EQ(Typed("f_rod_cu_overskud_kg_pr_ha").AsFloat(), -1e125);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_reftal_oevrige_ns_detail").AsInt(), 1);
+    // Opened again: the missing figures are empty, the typed one is there.
+    page->actLukCDS();
+    EXPECT_FALSE(ref->cdsReferencetalOevrigeNaeringsstoffer.Active());
+    EXPECT_FALSE(herd->cdsBesaetningKons.Active());
+    QTest::keyClicks(p, "7");
+    EXPECT_EQ(Typed("f_rod_p_overskud_kg_pr_ha").AsInt(), 7) << "a figure typed while the page is closed";
+    page->actAabnCDS();
+    EXPECT_EQ(p->Text().toStdString(), "7");
+    EXPECT_TRUE(cu->Text().isEmpty());
+    EXPECT_EQ(n->Text().toStdString(), "140");
+    EXPECT_TRUE(page->EditByName("edtZnKgPrHa")->Text().isEmpty());
+    page->actLukCDS();
+    delete page;
+}
+
+TEST_F(ReferencePage, OpeningComputesTheTotalsAndNoticesAMissingAreaOnceUntilTheDatasetsClose) {
+    auto* page = MakePage();
+    EXPECT_EQ(page->objectName().toStdString(), "frmRegistreringReferencetal");
+    EXPECT_EQ(page->HelpContext(), 11202400u);
+    page->actAabnCDS();
+    EXPECT_EQ(page->DetailCDS(), &ref->cdsReferencetalNOverskudDetail);
+    EXPECT_EQ(page->KonsCDS(), &ref->cdsReferencetalKons);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], MissingArea());
+    page->actAabnCDS();
+    EXPECT_EQ(messages.size(), 1u);
+    page->actLukCDS();
+    page->actAabnCDS();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1], MissingArea());
+    // With a cultivated area the figures are computed when the page opens, and nothing is said.
+    TClientDataSet& d = ref->cdsReferencetalNOverskudDetail;
+    d.Append();
+    d.FieldByName("f_rnd_gna_id").SetAsInteger(Barley);
+    d.FieldByName("f_rnd_gdn_id").SetAsInteger(Group);
+    d.FieldByName("f_rnd_areal_ha").SetAsFloat(10);
+    d.Post();
+    ref->SaetDyrketAreal(10);
+    page->actLukCDS();
+    Exec(dbEvEjendom, "UPDATE tbl_reftal_kons SET f_rek_n_oversk_bedr_kg_pr_ha = NULL");
+    page->actAabnCDS();
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_rek_n_oversk_bedr_kg_pr_ha FROM tbl_reftal_kons").AsInt(), 76);
+    page->actLukCDS();
+    delete page;
+}
+
+TEST_F(ReferencePage, AnEditShowsItsHintBesideItWhileItHasTheFocus) {
+    ASSERT_TRUE(fontDpiPinned);
+    auto* page = MakePage();
+    page->actAabnCDS();
+    TClientDataSet& d = ref->cdsReferencetalNOverskudDetail;
+    d.Append();
+    d.FieldByName("f_rnd_gna_id").SetAsInteger(Barley);
+    d.FieldByName("f_rnd_gdn_id").SetAsInteger(Group);
+    d.FieldByName("f_rnd_areal_ha").SetAsFloat(10);
+    d.Post();
+    ref->SaetDyrketAreal(10);
+    page->setParent(nullptr);
+    page->resize(900, 520);
+    page->show();
+    page->grdChildDetail()->ReInit();
+    page->KvConsequenceTable1()->RefreshData();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->pnlReferencetal()->objectName().toStdString(), "pnlReferencetal");
+
+    TKvEdit* n = page->EditByName("edtNKgPrHaBedrift");
+    TKvEdit* mark = page->EditByName("edtNKgPrHaMark");
+    TKvEdit* zn = page->EditByName("edtZnKgPrHa");
+    Focus(n, QEvent::FocusIn);
+    ASSERT_EQ(Hints(n).size(), 1u);
+    TControlHintWindow* hint = Hints(n)[0];
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->pos(), n->mapToGlobal(QPoint(n->width(), 0)));
+    EXPECT_LE(hint->width(), 200);
+    EXPECT_EQ(hint->text().toStdString(),
+              "Hvis du indtaster et referencetal i \"Kvælstofoverskud\", så bliver det vist på udskriften. "
+              "Hvis du ikke indtaster noget i \"Kvælstofoverskud\", så bliver det beregnede referencetal vist "
+              "på udskriften.");
+    // The picture with the hint where the user sees it.
+    QImage image = page->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    {
+        QPainter painter(&image);
+        painter.drawPixmap(page->mapFromGlobal(hint->pos()), hint->grab());
+    }
+    fs::create_directories(KV_EV_RENDER_DIR);
+    ASSERT_TRUE(image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/evreg_referencetal.png"), "PNG"));
+
+    Focus(n, QEvent::FocusOut);
+    EXPECT_TRUE(Hints(n).empty());
+    Focus(mark, QEvent::FocusIn);
+    ASSERT_EQ(Hints(mark).size(), 1u);
+    EXPECT_NE(Hints(mark)[0]->text().indexOf("\"Kvælstofoverskud - mark\""), -1);
+    // Typing hides it.
+    QTest::keyClicks(mark, "9");
+    EXPECT_TRUE(Hints(mark).empty());
+    EXPECT_EQ(Typed("f_rod_n_overskud_mark_kg_pr_ha").AsInt(), 9);
+    Focus(zn, QEvent::FocusIn);
+    ASSERT_EQ(Hints(zn).size(), 1u);
+    EXPECT_EQ(Hints(zn)[0]->text().toStdString(),
+              "Evledger beregner ikke et referencetal for zinkoverskud. Du kan indtaste et referencetal i "
+              "\"Zinkoverskud\".");
+    // Opening a main menu or running one of the main form's commands closes it.
+    main->SetActiveDetailForm(page);
+    auto* item = main->MainMenu()->findChild<TKvMenuItem*>("mnuMainHjaelp");
+    ASSERT_TRUE(item && item->menu());
+    emit item->menu()->aboutToShow();
+    EXPECT_TRUE(Hints(zn).empty());
+    Focus(zn, QEvent::FocusIn);
+    ASSERT_EQ(Hints(zn).size(), 1u);
+    main->StartCalculator();
+    EXPECT_TRUE(Hints(zn).empty());
+    // Leaving the page takes every hint away.
+    Focus(zn, QEvent::FocusIn);
+    page->Activated(false, false);
+    EXPECT_TRUE(Hints(zn).empty());
+    main->SetActiveDetailForm(nullptr);
+    delete page;
+}
+
+TEST_F(ReferencePage, TheTreeOpensThePageWhenTheModuleIsThere) {
+    TRegistreringHost host;
+    RegisterAreaPages(host, *main);
+    ASSERT_TRUE(bool(host.Pages[30]));
+    EXPECT_EQ(host.Pages[30](main).Form, nullptr);
+    app->Adopt(EvSlot::dmReferencetal, std::move(ref));
+    TRegistrationPage page = host.Pages[30](main);
+    ASSERT_NE(page.Form, nullptr);
+    EXPECT_EQ(page.Form->objectName().toStdString(), "frmRegistreringReferencetal");
+    auto* form = static_cast<TfrmRegistreringReferencetal*>(page.Form);
+    form->actAabnCDS();
+    QTest::keyClicks(form->EditByName("edtSKgPrHa"), "4");
+    EXPECT_TRUE(page.SaveDetail());
+    EXPECT_EQ(Typed("f_rod_s_overskud_kg_pr_ha").AsInt(), 4);
+    form->actLukCDS();
+    delete page.Form;
+}
+
+} // namespace
+} // namespace kv

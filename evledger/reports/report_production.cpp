@@ -1,0 +1,153 @@
+#include "evledger/reports/report_production.h"
+
+#include <exception>
+#include <vector>
+
+#include "evledger/reports/dm_udskrifter.h"
+#include "evledger/reports/qr_ev.h"
+#include "platform/report/report_output.h"
+
+namespace kv {
+
+namespace {
+
+const char* const kHelpText =
+    "Hjælp: Såfremt du kan genskabe denne fejl systematisk, bedes du venligst sende den pågældende ejendom til "
+    "Quorvane.";
+
+bool GroupOn(const TReportTreeState& tree, const TReportNode& node) {
+    return node.Parent < 0 || tree[node.Parent].Image == imgChosen || tree[node.Parent].Image == imgChosenGroup;
+}
+
+} // namespace
+
+std::string PreparationErrorText(const std::string& className, const std::string& error) {
+    return "Der opstod en fejl under initialisering udskrift: " + className + "\n\nFejl: " + error + "\n\n" +
+           kHelpText;
+}
+
+std::string OutputErrorText(const std::string& className, const std::string& error) {
+    return "Der opstod en fejl under visning/udskrivning af udskrift: " + className + "\n\nFejl: " + error +
+           "\n\n" + kHelpText;
+}
+
+bool NodeChosen(const TReportTreeState& tree, int index) {
+    const TReportNode& node = ReportNodes()[index];
+    return GroupOn(tree, node) && tree[index].Image == imgChosen;
+}
+
+void TPdfReportOutput::Output(TqrEv& section, const report::PreparedReport& pages, int copies) {
+    section.Report.NotifyAfterPrint();
+    if (job_.pages.empty()) {
+        job_.pageSize = pages.pageSize;
+    }
+    for (int copy = 0; copy < std::max(copies, 1); ++copy) {
+        job_.pages.insert(job_.pages.end(), pages.pages.begin(), pages.pages.end());
+    }
+}
+
+void TPdfReportOutput::Finish() {
+    report::WritePdf(job_, path_, 1, title_);
+}
+
+bool TReportProduction::Produce(TdmUdskrifter& dm, TReportTreeState& tree, TReportOutput& output) const {
+    TReportJob& job = dm.Env.Job;
+    job.ChosenReports.clear();
+    job.TotalPages = 0;
+
+    // The sections of the job in tree order. Their names are all in ChosenReports before the
+    // first is prepared, so that every run of a section sees the same choice.
+    std::vector<int> chosen;
+    for (const TReportNode& node : ReportNodes()) {
+        TReportNodeState& state = tree[node.Index];
+        if (!*node.ClassName || !GroupOn(tree, node)) {
+            continue; // a group node, a node with no section, a child of a group that is off
+        }
+        if (state.Image != imgChosen) {
+            state.Data = nullptr;
+            continue;
+        }
+        chosen.push_back(node.Index);
+        job.ChosenReports.insert(node.InstanceName);
+    }
+
+    if (ProgressStart) {
+        ProgressStart(static_cast<int>(chosen.size()));
+    }
+    struct ProgressEnds {
+        const std::function<void()>& end;
+        ~ProgressEnds() {
+            if (end) {
+                end();
+            }
+        }
+    };
+    {
+        ProgressEnds ends{ProgressEnd};
+        for (int index : chosen) {
+            const TReportNode& node = ReportNodes()[index];
+            TReportNodeState& state = tree[index];
+            try {
+                TqrEv* section = dm.Section(node.ClassName);
+                state.Data = section;
+                state.Pages = 0;
+                if (section) {
+                    if (PreviousPeriods >= 0 && PreviousPeriods <= 2) {
+                        section->PreviousPeriods = PreviousPeriods;
+                    }
+                    section->SelectNode(node.Variant);
+                    section->PageNumber = job.TotalPages;
+                    state.Pages = static_cast<int>(section->Run().pages.size());
+                    job.TotalPages += state.Pages;
+                }
+            } catch (const std::exception& e) {
+                if (ShowError) {
+                    ShowError(PreparationErrorText(node.ClassName, e.what()));
+                }
+                return false;
+            }
+            if (ProgressStep) {
+                ProgressStep();
+            }
+        }
+    }
+
+    int pagesBefore = 0;
+    std::string last;
+    for (int index : chosen) {
+        TReportNodeState& state = tree[index];
+        if (!state.Data) {
+            continue;
+        }
+        const TReportNode& node = ReportNodes()[index];
+        TqrEv& section = *state.Data;
+        last = node.ClassName;
+        try {
+            section.SelectNode(node.Variant);
+            section.PageNumber = pagesBefore;
+            const report::PreparedReport pages = section.Run();
+            output.Output(section, pages, Copies);
+            section.AfterOutput();
+        } catch (const std::exception& e) {
+            if (ShowError) {
+                ShowError(OutputErrorText(node.ClassName, e.what()));
+            }
+            return false;
+        }
+        pagesBefore += state.Pages;
+        if (ProcessMessages) {
+            ProcessMessages();
+        }
+    }
+    try {
+        output.Finish();
+    } catch (const std::exception& e) {
+        if (ShowError) {
+            ShowError(OutputErrorText(last, e.what()));
+        }
+        return false;
+    }
+    return true;
+}
+
+} // namespace kv

@@ -1,0 +1,49 @@
+// A fresh property and norm database opened as the program opens them, with the report module,
+// the base information module and a session on member 4711: what the section tests start from.
+// The print clock is fixed and the regional settings are Danish.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "evledger/reports/dm_udskrifter.h"
+#include "evledger/shell/dm_ev_main.h"
+#include "evledger/shell/ev_instances.h"
+#include "evledger/shell/ev_session.h"
+#include "evledger/shell/grundoplysninger.h"
+#include "platform/dataset/variant.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+
+class ReportsFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // A period of the current member; id 0 takes the next counter value. Returns its id.
+    int AddPeriod(TDateTime start, TDateTime end, int id = 0);
+    // The period becomes the session's and the job's current one.
+    void UsePeriod(int id);
+    // A statement on the property database with :p1, :p2, ... bound in order.
+    void Exec(const std::string& sql, const std::vector<Variant>& args = {});
+    Variant Scalar(const std::string& sql, const std::vector<Variant>& args = {});
+    // The same on the norm database.
+    void ExecNorm(const std::string& sql, const std::vector<Variant>& args = {});
+    // A standard text of the norm data, valid from 2000 on at the national level.
+    void AddNormText(int id, int group, const std::string& text);
+
+    TdmEvMain& dm() { return *app.As<TdmEvMain>(EvSlot::dmEvMain); }
+    TdmGrundoplysninger& grund() { return *app.As<TdmGrundoplysninger>(EvSlot::dmGrundoplysninger); }
+    TdmUdskrifter& udskrifter() { return *app.As<TdmUdskrifter>(EvSlot::dmUdskrifter); }
+    TReportEnvironment& env() { return udskrifter().Env; }
+
+    kvtest::TempFolder base{"kv_evreports_"};
+    TEvSession session;
+    TEvApplication app;
+    std::vector<std::string> messages;
+};
+
+} // namespace kv
