@@ -99,10 +99,10 @@ protected:
         ResetProgramSwitches();
     }
     // Shows the page and saves its picture under the render folder.
-    void Render(QWidget* page, const std::string& file) {
+    void Render(QWidget* page, const std::string& file, int width = 720) {
         ASSERT_TRUE(fontDpiPinned);
         page->setParent(nullptr);
-        page->resize(720, 320);
+        page->resize(width, 320);
         page->show();
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
@@ -405,7 +405,8 @@ TEST_F(RegistrationPages, EveryAreaNodeOpensItsModulesPageOnTheCurrentPeriod) {
                 container->nbpDetailSum->SelectByKvIndex(0);
             }
             page.RefreshForPeriod();
-            Render(page.Form, file->second);
+            // The roughage purchases show every unit column.
+            Render(page.Form, file->second, c.node == 10 ? 1280 : 720);
         }
         if (auto* form = qobject_cast<TKvBasisForm*>(page.Form)) {
             form->BeforeDestruction();
