@@ -380,6 +380,7 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
     host.Pages[21] = detailSum(21, 26, [as] {
         auto* dm = as(EvSlot::dmFoderOpfodret, static_cast<TdmFoderOpfodret*>(nullptr));
         TDetailSumArea area = LinesOf(dm, dm ? &dm->cdsFoderOpfodretSum : nullptr, false, true);
+        area.ReadDetailAgain = true;
         if (dm) {
             area.TakeOverAction = "actOvfFoderIndkTilOpfodret";
             area.TakeOver = [dm] { return dm->HentFraKoebAfFoder(); };
@@ -389,6 +390,7 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
     host.Pages[22] = detailSum(22, 27, [as] {
         auto* dm = as(EvSlot::dmGrovfoderOpfodret, static_cast<TdmGrovfoderOpfodret*>(nullptr));
         TDetailSumArea area = LinesOf(dm, dm ? &dm->cdsGrovfoderOpfodretSum : nullptr, false, true);
+        area.ReadDetailAgain = true;
         if (dm) {
             area.TakeOverAction = "actOvfGrovfoderIndkTilOpfodret";
             area.TakeOver = [dm] { return dm->KopierFraKoebAfGrovfoder(); };

@@ -594,7 +594,16 @@ TEST_F(GenericAreaPages, TheFedAreasTakeTheirPurchasesOverFromTheirPages) {
                                4000, "f_fok_kg_n", 111},
                           Case{22, roughage, feed, "tbl_grovfoder_opfodret_detail",
                                "f_god_opfodret_maengde_fe", 2200, "f_gok_kg_n", 84}}) {
+        // Lines left open on another period are read again on the current one.
+        session.CurrentPeriodId = 0;
+        if (c.kind == 21) {
+            app->As<TdmFoderOpfodret>(EvSlot::dmFoderOpfodret)->cdsFoderOpfodretDetail.Open();
+        } else {
+            app->As<TdmGrovfoderOpfodret>(EvSlot::dmGrovfoderOpfodret)->cdsGrovfoderOpfodretDetail.Open();
+        }
+        UsePeriod(period1);
         TfrmDetailSumKons* page = Page(c.kind, 0);
+        EXPECT_EQ(page->DetailCDS()->Params.ParamByName("par_per_id").Value.AsInt(), period1) << c.kind;
         main->SetActiveDetailForm(page);
         EXPECT_TRUE(c.action->isEnabled()) << c.kind;
         EXPECT_FALSE(c.other->isEnabled()) << c.kind;
