@@ -13,11 +13,13 @@ namespace {
 // area is made before it and freed after it.
 class TManureHookedEngine : public TdmUdskrifterStaldOgMark {
 public:
-    TManureHookedEngine(TDAODatabase& property, TDAODatabase& norm, TEvSession& session, TdmNormerHusdyr& husdyr,
-                        TdmUdbragtHusdyrgoedning* applied)
+    TManureHookedEngine(TDAODatabase& property, TDAODatabase& norm, TEvSession& session,
+                        TdmNormerHusdyr& husdyr, TdmUdbragtHusdyrgoedning* applied)
         : TdmUdskrifterStaldOgMark(property, norm, session, husdyr), applied_(applied) {
         if (applied_) {
-            applied_->HusdyrgoedningAbLager = [this](int periodeId) { return ManureExStorageOfPeriod(periodeId); };
+            applied_->HusdyrgoedningAbLager = [this](int periodeId) {
+                return ManureExStorageOfPeriod(periodeId);
+            };
         }
     }
     ~TManureHookedEngine() override {

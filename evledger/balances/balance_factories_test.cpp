@@ -29,8 +29,11 @@ TEST_F(BalanceFactories, TheManureAppliedAreaTakesItsExStorageFromTheEngine) {
     applied->actUpdateKons();
     // Ex storage 9420 + bought 1000 + start store 500 - sold 2000 - end store 600: the engine's
     // own manure applied.
-    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_uhk_kg_n_udbr_hsdg_regnsk FROM tbl_udbr_husdyrgoedn_kons").AsInt(), 8320);
-    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT f_uhk_kg_p_udbr_hsdg_regnsk FROM tbl_udbr_husdyrgoedn_kons").AsInt(), 0);
+    EXPECT_EQ(
+        Scalar(dbEvEjendom, "SELECT f_uhk_kg_n_udbr_hsdg_regnsk FROM tbl_udbr_husdyrgoedn_kons").AsInt(),
+        8320);
+    EXPECT_EQ(
+        Scalar(dbEvEjendom, "SELECT f_uhk_kg_p_udbr_hsdg_regnsk FROM tbl_udbr_husdyrgoedn_kons").AsInt(), 0);
     e->OpenDataSets();
     EXPECT_EQ(e->HusdyrgoedningUdbragt(1), MissingInt) << "K still selected";
     e->SetNaeringsstof(0);

@@ -11,13 +11,23 @@ namespace kv::balance {
 
 namespace {
 
-bool ValidNutrient(const TBalancePeriod& p) { return p.Nutrient >= 0 && p.Nutrient < kNutrientCount; }
+bool ValidNutrient(const TBalancePeriod& p) {
+    return p.Nutrient >= 0 && p.Nutrient < kNutrientCount;
+}
 
 // A missing figure read as 0 inside a sum.
-int32_t Z(int32_t v) { return v == MissingInt ? 0 : v; }
-double Z(double v) { return IsMissingFloat(v) ? 0.0 : v; }
-int32_t Z(const TKg& v) { return v.value_or(0); }
-bool Missing(int32_t v) { return v == MissingInt; }
+int32_t Z(int32_t v) {
+    return v == MissingInt ? 0 : v;
+}
+double Z(double v) {
+    return IsMissingFloat(v) ? 0.0 : v;
+}
+int32_t Z(const TKg& v) {
+    return v.value_or(0);
+}
+bool Missing(int32_t v) {
+    return v == MissingInt;
+}
 
 // A column figure of the main dataset: missing for an absent row and a NULL column.
 int32_t Column(const TBalancePeriod& p, const TKg& v) {
@@ -59,7 +69,9 @@ int32_t CheckedSub(int32_t a, int32_t b) {
     return r;
 }
 
-int32_t AegSolgt(const TBalancePeriod& p) { return Column(p, p.AegSolgt); }
+int32_t AegSolgt(const TBalancePeriod& p) {
+    return Column(p, p.AegSolgt);
+}
 
 int32_t DyrIndkoebt(const TBalancePeriod& p) {
     const int32_t v = Column(p, p.DyrIndkoebt);
@@ -105,7 +117,9 @@ int32_t HusdyrgoedningAbDyr(const TBalancePeriod& p) {
     return CheckedSub(CheckedAdd(Z(feed), Z(bought)), CheckedAdd(CheckedAdd(Z(sold), Z(milk)), Z(eggs)));
 }
 
-int32_t HusdyrgoedningIndkoebt(const TBalancePeriod& p) { return Column(p, p.HusdyrgoedningIndkoebt); }
+int32_t HusdyrgoedningIndkoebt(const TBalancePeriod& p) {
+    return Column(p, p.HusdyrgoedningIndkoebt);
+}
 
 int32_t HusdyrgoedningBehStart(const TBalancePeriod& p) {
     if (!ValidNutrient(p) || !p.Present || (!p.HusdyrgStartBeh && !p.HusdyrgStartJordb)) {
@@ -114,7 +128,9 @@ int32_t HusdyrgoedningBehStart(const TBalancePeriod& p) {
     return CheckedAdd(Z(p.HusdyrgStartBeh), Z(p.HusdyrgStartJordb));
 }
 
-int32_t HusdyrgoedningSolgt(const TBalancePeriod& p) { return Column(p, p.HusdyrgoedningSolgt); }
+int32_t HusdyrgoedningSolgt(const TBalancePeriod& p) {
+    return Column(p, p.HusdyrgoedningSolgt);
+}
 
 int32_t HusdyrgoedningBehSlut(const TBalancePeriod& p) {
     const bool hasSoil = p.Present2 && p.HusdyrgSlutJordb.has_value();
@@ -130,18 +146,25 @@ int32_t HusdyrgoedningUdbragtRegistreret(const TBalancePeriod& p) {
 
 int32_t HusdyrgoedningUdbragt(const TBalancePeriod& p) {
     const int32_t exStorage = HusdyrgoedningAbLager(p), bought = HusdyrgoedningIndkoebt(p),
-                  start = HusdyrgoedningBehStart(p), sold = HusdyrgoedningSolgt(p), end = HusdyrgoedningBehSlut(p);
+                  start = HusdyrgoedningBehStart(p), sold = HusdyrgoedningSolgt(p),
+                  end = HusdyrgoedningBehSlut(p);
     if (Missing(exStorage) && Missing(bought) && Missing(start) && Missing(sold) && Missing(end)) {
         return MissingInt;
     }
     return CheckedSub(CheckedSub(CheckedAdd(CheckedAdd(Z(exStorage), Z(bought)), Z(start)), Z(sold)), Z(end));
 }
 
-int32_t MaelkSolgt(const TBalancePeriod& p) { return Column(p, p.MaelkSolgt); }
+int32_t MaelkSolgt(const TBalancePeriod& p) {
+    return Column(p, p.MaelkSolgt);
+}
 
-int32_t Stroelse(const TBalancePeriod& p) { return Column(p, p.Stroelse); }
+int32_t Stroelse(const TBalancePeriod& p) {
+    return Column(p, p.Stroelse);
+}
 
-int32_t AmmoniakTab(const TBalancePeriod& p) { return p.Nutrient == 0 ? Column(p, p.AmmoniakTab) : MissingInt; }
+int32_t AmmoniakTab(const TBalancePeriod& p) {
+    return p.Nutrient == 0 ? Column(p, p.AmmoniakTab) : MissingInt;
+}
 
 int32_t HusdyrgoedningAfsatUnderGraesning(const TBalancePeriod& p) {
     const int32_t exAnimal = HusdyrgoedningAbDyr(p);
@@ -195,7 +218,9 @@ int32_t HusdyrgoedningAbLagerPrDE(const TBalancePeriod& p) {
     return *r;
 }
 
-int32_t HandelsGoedning(const TBalancePeriod& p) { return Column(p, p.HandelsGoedning); }
+int32_t HandelsGoedning(const TBalancePeriod& p) {
+    return Column(p, p.HandelsGoedning);
+}
 
 int32_t AndenOrganiskGoedningUdbragt(const TBalancePeriod& p) {
     if (!ValidNutrient(p) || !p.Present) {
@@ -216,7 +241,9 @@ int32_t AndenOrganiskGoedningUdbragt(const TBalancePeriod& p) {
     }
 }
 
-int32_t Udsaed(const TBalancePeriod& p) { return Column(p, p.Udsaed); }
+int32_t Udsaed(const TBalancePeriod& p) {
+    return Column(p, p.Udsaed);
+}
 
 int32_t Kvaelstoffiksering(const TBalancePeriod& p) {
     return p.Nutrient == 0 ? Column(p, p.Kvaelstoffiksering) : MissingInt;
@@ -254,13 +281,18 @@ int32_t TilfoertMarkenIalt(const TBalancePeriod& p) {
 
 int32_t AfgroederProduceret(const TBalancePeriod& p) {
     // Sign and figure, in the order of the sum.
-    const std::pair<int, int32_t> terms[] = {
-        {+1, FoderOpfodretIalt(p)},        {+1, Stroelse(p)},
-        {-1, AfgroederBeholdningStart(p)}, {+1, AfgroederBeholdningSlut(p)},
-        {-1, GrovfoderBeholdningStart(p)}, {+1, GrovfoderBeholdningSlut(p)},
-        {+1, AfgroederSolgt(p)},           {+1, GrovfoderSolgt(p)},
-        {-1, IndkoebtFoderHalmOpfodret(p)}, {-1, IndkoebtGrovfoderOpfodret(p)},
-        {-1, AmmoniakbehandletHalm(p)},    {+1, AmmoniakTab(p)}};
+    const std::pair<int, int32_t> terms[] = {{+1, FoderOpfodretIalt(p)},
+                                             {+1, Stroelse(p)},
+                                             {-1, AfgroederBeholdningStart(p)},
+                                             {+1, AfgroederBeholdningSlut(p)},
+                                             {-1, GrovfoderBeholdningStart(p)},
+                                             {+1, GrovfoderBeholdningSlut(p)},
+                                             {+1, AfgroederSolgt(p)},
+                                             {+1, GrovfoderSolgt(p)},
+                                             {-1, IndkoebtFoderHalmOpfodret(p)},
+                                             {-1, IndkoebtGrovfoderOpfodret(p)},
+                                             {-1, AmmoniakbehandletHalm(p)},
+                                             {+1, AmmoniakTab(p)}};
     bool any = false;
     int32_t r = 0;
     for (const auto& [sign, t] : terms) {
@@ -278,14 +310,30 @@ int32_t Overskud(const TBalancePeriod& p) {
     return CheckedSub(Z(supplied), Z(produced));
 }
 
-int32_t AfgroederBeholdningStart(const TBalancePeriod& p) { return Column(p, p.AfgroederBeholdningStart); }
-int32_t AfgroederBeholdningSlut(const TBalancePeriod& p) { return Column(p, p.AfgroederBeholdningSlut); }
-int32_t AfgroederSolgt(const TBalancePeriod& p) { return Column(p, p.AfgroederSolgt); }
-int32_t GrovfoderBeholdningStart(const TBalancePeriod& p) { return Column(p, p.GrovfoderBeholdningStart); }
-int32_t GrovfoderBeholdningSlut(const TBalancePeriod& p) { return Column(p, p.GrovfoderBeholdningSlut); }
-int32_t GrovfoderSolgt(const TBalancePeriod& p) { return Column(p, p.GrovfoderSolgt); }
-int32_t IndkoebtGrovfoderOpfodret(const TBalancePeriod& p) { return Column2(p, p.IndkoebtGrovfoderOpfodret); }
-int32_t IndkoebtFoderHalmOpfodret(const TBalancePeriod& p) { return Column2(p, p.IndkoebtFoderHalmOpfodret); }
+int32_t AfgroederBeholdningStart(const TBalancePeriod& p) {
+    return Column(p, p.AfgroederBeholdningStart);
+}
+int32_t AfgroederBeholdningSlut(const TBalancePeriod& p) {
+    return Column(p, p.AfgroederBeholdningSlut);
+}
+int32_t AfgroederSolgt(const TBalancePeriod& p) {
+    return Column(p, p.AfgroederSolgt);
+}
+int32_t GrovfoderBeholdningStart(const TBalancePeriod& p) {
+    return Column(p, p.GrovfoderBeholdningStart);
+}
+int32_t GrovfoderBeholdningSlut(const TBalancePeriod& p) {
+    return Column(p, p.GrovfoderBeholdningSlut);
+}
+int32_t GrovfoderSolgt(const TBalancePeriod& p) {
+    return Column(p, p.GrovfoderSolgt);
+}
+int32_t IndkoebtGrovfoderOpfodret(const TBalancePeriod& p) {
+    return Column2(p, p.IndkoebtGrovfoderOpfodret);
+}
+int32_t IndkoebtFoderHalmOpfodret(const TBalancePeriod& p) {
+    return Column2(p, p.IndkoebtFoderHalmOpfodret);
+}
 
 int32_t AmmoniakbehandletHalm(const TBalancePeriod& p) {
     return p.Nutrient == 0 ? Column2(p, p.AmmoniakbehandletHalm) : MissingInt;

@@ -31,28 +31,28 @@ struct TBalancePeriod {
     bool Present2 = false;
 
     // Main dataset.
-    TKg AegSolgt;             // f_sek_kg_x
-    TKg DyrIndkoebt;          // f_kdk_kg_x
-    TKg MaelkSolgt;           // f_smk_kg_x
-    TKg Stroelse;             // f_stk_kg_x (Zn: f_stk_zn_kg)
-    TKg HusdyrgoedningIndkoebt; // f_kok_husdg_kg_x
-    TKg HusdyrgoedningSolgt;  // f_sok_husdg_solgt_kg_x
-    TKg HusdyrgoedningUdbragtRegistreret; // f_uhk_kg_x_udbragt_hsdg
-    TKg HandelsGoedning;      // f_khk_udbragt_mgd_kg_x
-    TKg Udsaed;               // f_kuk_udbragt_mgd_kg_x
+    TKg AegSolgt;                                                          // f_sek_kg_x
+    TKg DyrIndkoebt;                                                       // f_kdk_kg_x
+    TKg MaelkSolgt;                                                        // f_smk_kg_x
+    TKg Stroelse;                                                          // f_stk_kg_x (Zn: f_stk_zn_kg)
+    TKg HusdyrgoedningIndkoebt;                                            // f_kok_husdg_kg_x
+    TKg HusdyrgoedningSolgt;                                               // f_sok_husdg_solgt_kg_x
+    TKg HusdyrgoedningUdbragtRegistreret;                                  // f_uhk_kg_x_udbragt_hsdg
+    TKg HandelsGoedning;                                                   // f_khk_udbragt_mgd_kg_x
+    TKg Udsaed;                                                            // f_kuk_udbragt_mgd_kg_x
     TKg AfgroederBeholdningStart, AfgroederBeholdningSlut, AfgroederSolgt; // f_sak_...
     TKg GrovfoderBeholdningStart, GrovfoderBeholdningSlut, GrovfoderSolgt; // f_sgk_...
-    TKg AmmoniakTab;          // f_ahk_tab_ammoniak_kg_n (N)
-    TKg Kvaelstoffiksering;   // f_kvk_kg_n_fikseret (N)
-    TKg Deposition;           // f_vak_deposition_x (N..S)
-    TKg Markvanding;          // f_vak_vanding_kg_x (N..S)
-    TKg Grovfoder;            // f_gok_kg_x: own roughage fed
-    TKg Foder;                // f_fok_kg_x: feed fed
+    TKg AmmoniakTab;                                                       // f_ahk_tab_ammoniak_kg_n (N)
+    TKg Kvaelstoffiksering;                                                // f_kvk_kg_n_fikseret (N)
+    TKg Deposition;                                                        // f_vak_deposition_x (N..S)
+    TKg Markvanding;                                                       // f_vak_vanding_kg_x (N..S)
+    TKg Grovfoder;                                                         // f_gok_kg_x: own roughage fed
+    TKg Foder;                                                             // f_fok_kg_x: feed fed
     TKg HusdyrgStartBeh, HusdyrgStartJordb, HusdyrgSlutBeh; // f_sok_husdg_start_beh/_start_jordb/_slut_beh
-    TKg Solgt;                // f_sdk_solgt_kg_x: animals sold
-    TKg Besaetningsforskel;   // f_bek_besaetnforsk_kg_x
-    TReal AntalDE;            // f_bek_antal_de_ialt
-    TReal DyrketAreal;        // f_are_dyrket_ha
+    TKg Solgt;                                              // f_sdk_solgt_kg_x: animals sold
+    TKg Besaetningsforskel;                                 // f_bek_besaetnforsk_kg_x
+    TReal AntalDE;                                          // f_bek_antal_de_ialt
+    TReal DyrketAreal;                                      // f_are_dyrket_ha
     // Other organic fertiliser: bought, sold, store at start and end, soil at start and end.
     TKg AndenIndkoebt, AndenSolgt, AndenStartBeh, AndenSlutBeh, AndenStartJord, AndenSlutJord;
     // Reference surplus per ha: N from the other-nutrients table, then from the totals; P..S the
@@ -61,11 +61,11 @@ struct TBalancePeriod {
     TReal RodOverskudReal;
 
     // Second dataset.
-    TKg IndkoebtGrovfoderOpfodret;  // f_kgk_opfodret_kg_x
-    TKg IndkoebtFoderHalmOpfodret;  // f_kfk_opfodret_kg_x
-    TKg AmmoniakbehandletHalm;      // f_amh_kg_n (N)
-    TKg HusdyrgSlutJordb;           // f_sok_husdg_slut_jordb_kg_x
-    TKg Tilvaekst;                  // f_sdk_tilvaekst_kg_x
+    TKg IndkoebtGrovfoderOpfodret; // f_kgk_opfodret_kg_x
+    TKg IndkoebtFoderHalmOpfodret; // f_kfk_opfodret_kg_x
+    TKg AmmoniakbehandletHalm;     // f_amh_kg_n (N)
+    TKg HusdyrgSlutJordb;          // f_sok_husdg_slut_jordb_kg_x
+    TKg Tilvaekst;                 // f_sdk_tilvaekst_kg_x
 
     // The period's row of the livestock-line sums (qryTidPaaGraes): present, and
     // sum(loss % x DE), sum(grazing % x DE).
@@ -126,7 +126,7 @@ double NaeringsstofeffektivitetHusdyr(const TBalancePeriod& p);
 
 // A livestock line of the period with what the norms say of it.
 struct TLivestockLine {
-    TReal AntalDE;          // f_bed_antal_de
+    TReal AntalDE;                   // f_bed_antal_de
     std::optional<int32_t> GraesPct; // f_bed_andel_aar_paa_graes_pct
     // The animal type's kg per DE ex animal of the nutrient; empty when the type is not in the
     // norms (counts 0).

@@ -145,8 +145,9 @@ TEST(BalanceFigures, WhichNutrientsHaveWhichFigures) {
     p = WorkedExample();
     p.AndenIndkoebt = 100;
     p.Nutrient = 7;
-    for (auto* f : {HusdyrgoedningAbDyr, HusdyrgoedningAbLager, TilfoertMarkenIalt, Overskud, AfgroederProduceret,
-                    HandelsGoedning, DyrSolgt, HusdyrgoedningUdbragt, IndkoebtGrovfoderOpfodret}) {
+    for (auto* f :
+         {HusdyrgoedningAbDyr, HusdyrgoedningAbLager, TilfoertMarkenIalt, Overskud, AfgroederProduceret,
+          HandelsGoedning, DyrSolgt, HusdyrgoedningUdbragt, IndkoebtGrovfoderOpfodret}) {
         EXPECT_EQ(f(p), MissingInt);
     }
     for (auto* f : {AntalDE, DyrketAreal, OverskudPrHa, ReftalPrHa, NaeringsstofeffektivitetHusdyr,

@@ -32,19 +32,23 @@ std::string Joins(const std::vector<std::pair<const char*, const char*>>& joins)
     return s;
 }
 
-const std::string kWhere = " WHERE " + ThreeLatestPeriodsCondition("tbl_periode", "par_Slutdato", "par_per_med_id");
+const std::string kWhere =
+    " WHERE " + ThreeLatestPeriodsCondition("tbl_periode", "par_Slutdato", "par_per_med_id");
 const std::string kOrder = " ORDER BY " + ThreeLatestPeriodsOrder("tbl_periode");
 
 std::string StaldMarkSql() {
-    std::string s = "SELECT tbl_periode.f_per_id, tbl_periode.f_per_periode_start, tbl_periode.f_per_periode_slut";
+    std::string s =
+        "SELECT tbl_periode.f_per_id, tbl_periode.f_per_periode_start, tbl_periode.f_per_periode_slut";
     s += AllNutrients("f_bek_besaetnforsk_kg_") + ", f_bek_antal_de_ialt";
     s += AllNutrients("f_gok_kg_") + AllNutrients("f_fok_kg_") + AllNutrients("f_sdk_solgt_kg_");
-    s += AllNutrients("f_smk_kg_") + AllNutrients("f_sek_kg_") + AllNutrients("f_stk_kg_", 6) + ", f_stk_zn_kg";
-    s += ", f_rek_n_oversk_mark_kg_pr_ha" + AllNutrients("f_kok_husdg_kg_") + AllNutrients("f_kok_anden_org_goedn_kg_");
-    for (const char* stem : {"f_sok_husdg_solgt_kg_", "f_sok_husdg_start_beh_kg_", "f_sok_husdg_start_jordb_kg_",
-                             "f_sok_husdg_slut_beh_kg_", "f_sok_and_org_solgt_kg_", "f_sok_and_org_start_beh_kg_",
-                             "f_sok_and_org_slut_beh_kg_", "f_sok_and_org_start_jord_kg_",
-                             "f_sok_and_org_slut_jord_kg_"}) {
+    s += AllNutrients("f_smk_kg_") + AllNutrients("f_sek_kg_") + AllNutrients("f_stk_kg_", 6) +
+         ", f_stk_zn_kg";
+    s += ", f_rek_n_oversk_mark_kg_pr_ha" + AllNutrients("f_kok_husdg_kg_") +
+         AllNutrients("f_kok_anden_org_goedn_kg_");
+    for (const char* stem :
+         {"f_sok_husdg_solgt_kg_", "f_sok_husdg_start_beh_kg_", "f_sok_husdg_start_jordb_kg_",
+          "f_sok_husdg_slut_beh_kg_", "f_sok_and_org_solgt_kg_", "f_sok_and_org_start_beh_kg_",
+          "f_sok_and_org_slut_beh_kg_", "f_sok_and_org_start_jord_kg_", "f_sok_and_org_slut_jord_kg_"}) {
         s += AllNutrients(stem);
     }
     s += AllNutrients("f_khk_udbragt_mgd_kg_") + AllNutrients("f_uhk_kg_", 7, "_udbragt_hsdg");
@@ -87,10 +91,11 @@ std::string StaldMarkSql() {
 }
 
 std::string StaldOgMark2Sql() {
-    std::string s = "SELECT tbl_periode.f_per_id, tbl_periode.f_per_periode_start, tbl_periode.f_per_periode_slut";
+    std::string s =
+        "SELECT tbl_periode.f_per_id, tbl_periode.f_per_periode_start, tbl_periode.f_per_periode_slut";
     s += AllNutrients("f_sok_husdg_slut_jordb_kg_") + AllNutrients("f_kfk_opfodret_kg_") +
-         AllNutrients("f_kgk_opfodret_kg_") + AllNutrients("f_sdk_tilvaekst_kg_") + AllNutrients("f_fok_kg_") +
-         ", f_amh_kg_n";
+         AllNutrients("f_kgk_opfodret_kg_") + AllNutrients("f_sdk_tilvaekst_kg_") +
+         AllNutrients("f_fok_kg_") + ", f_amh_kg_n";
     s += " FROM " + Joins({{"tbl_salg_beh_org_goedn_kons", "f_sok_per_id"},
                            {"tbl_koeb_beh_foder_halm_kons", "f_kfk_per_id"},
                            {"tbl_koeb_beh_grovfoder_kons", "f_kgk_periode_id"},
@@ -100,22 +105,31 @@ std::string StaldOgMark2Sql() {
     return s + kWhere + kOrder;
 }
 
+// A column as the figures read it: NULL, and the missing-value marker some rows hold in its
+// place, are both no value. The integer fields hold 32-bit values only (the dataset refuses
+// others as it opens).
 TKg Kg(const TDataSet& ds, const std::string& name) {
     const Variant v = ds.FieldByName(name).Value();
-    return v.IsNull() ? TKg() : TKg(int32_t(v.AsInt()));
+    if (v.IsNull() || v.AsInt() == MissingInt) {
+        return {};
+    }
+    return TKg(int32_t(v.AsInt()));
 }
 
 TReal Real(const TDataSet& ds, const std::string& name) {
     const Variant v = ds.FieldByName(name).Value();
-    return v.IsNull() ? TReal() : TReal(v.AsFloat());
+    return v.IsNull() || IsMissingFloat(v.AsFloat()) ? TReal() : TReal(v.AsFloat());
 }
 
-double RealOrZero(const TDataSet& ds, const std::string& name) { return Real(ds, name).value_or(0); }
-int32_t IntOrZero(const TDataSet& ds, const std::string& name) { return Kg(ds, name).value_or(0); }
+double RealOrZero(const TDataSet& ds, const std::string& name) {
+    return Real(ds, name).value_or(0);
+}
+int32_t IntOrZero(const TDataSet& ds, const std::string& name) {
+    return Kg(ds, name).value_or(0);
+}
 
 // Runs a kept look-up with its parameters set and hands each row to f; closed again in any case.
-template <class F>
-void EachRow(TDAOQuery& q, F&& f) {
+template <class F> void EachRow(TDAOQuery& q, F&& f) {
     q.Close();
     q.Open();
     try {
@@ -163,6 +177,29 @@ struct TShown {
     bool filtered;
 };
 
+// The norm row of an animal type in a stable system valid in the period. The norm dataset holds
+// only those, except while the tables page shows every validity; then the dates decide.
+const TRecord* ValidNorm(const TClientDataSet& norms, const Variant& hsa, const Variant& sta, TDateTime start,
+                         TDateTime end) {
+    if (hsa.IsNull() || sta.IsNull()) {
+        return nullptr;
+    }
+    const TField& fHsa = norms.FieldByName("f_hsasta_hsa_id");
+    const TField& fSta = norms.FieldByName("f_hsasta_sta_id");
+    const TField& fStart = norms.FieldByName("f_hsasta_startdato");
+    const TField& fEnd = norms.FieldByName("f_hsasta_slutdato");
+    for (const TRecord* r : norms.ViewRecords()) {
+        if (!SameValue(norms.ValueOf(fHsa, *r), hsa) || !SameValue(norms.ValueOf(fSta, *r), sta)) {
+            continue;
+        }
+        const Variant from = norms.ValueOf(fStart, *r), to = norms.ValueOf(fEnd, *r);
+        if ((from.IsNull() || from.AsDateTime() <= end) && (to.IsNull() || to.AsDateTime() >= start)) {
+            return r;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TdmUdskrifterStaldOgMark::TdmUdskrifterStaldOgMark(TDAODatabase& dbEvEjendom, TDAODatabase& dbEvNormer,
@@ -170,16 +207,19 @@ TdmUdskrifterStaldOgMark::TdmUdskrifterStaldOgMark(TDAODatabase& dbEvEjendom, TD
     : session_(session), normerHusdyr_(normerHusdyr) {
     StaldMarkUdskrift.Wire(dbEvEjendom, StaldMarkSql());
     StaldOgMarkUdskrift2.Wire(dbEvEjendom, StaldOgMark2Sql());
-    Besaetningsdata.Wire(dbEvEjendom,
-                         "SELECT tbl_besaetning_detail.f_bed_antal_de, tbl_besaetning_detail.f_bed_hsa_id, "
-                         "tbl_besaetning_detail.f_bed_sta_id, tbl_besaetning_detail.f_bed_andel_aar_paa_graes_pct, "
-                         "tbl_periode.f_per_id FROM tbl_periode LEFT JOIN tbl_besaetning_detail ON "
-                         "tbl_periode.f_per_id = tbl_besaetning_detail.f_bed_per_id" +
-                             kWhere + kOrder + ", tbl_besaetning_detail.f_bed_id");
+    Besaetningsdata.Wire(
+        dbEvEjendom,
+        "SELECT tbl_besaetning_detail.f_bed_antal_de, tbl_besaetning_detail.f_bed_hsa_id, "
+        "tbl_besaetning_detail.f_bed_sta_id, tbl_besaetning_detail.f_bed_andel_aar_paa_graes_pct, "
+        "tbl_periode.f_per_id FROM tbl_periode LEFT JOIN tbl_besaetning_detail ON "
+        "tbl_periode.f_per_id = tbl_besaetning_detail.f_bed_per_id" +
+            kWhere + kOrder + ", tbl_besaetning_detail.f_bed_id");
     Husdyrart.Wire(dbEvNormer, "SELECT f_hsa_id" + AllNutrients("f_hsa_kg_", 7, "_pr_de_ab_dyr") +
                                    " FROM tbl_norm_husdyrart");
-    StaldOgLagertabNorm.Wire(dbEvNormer, "SELECT f_sta_id, f_sta_stald_lager_tab_pct FROM tbl_norm_staldsystem");
-    for (TEvChain* c : {&StaldMarkUdskrift, &StaldOgMarkUdskrift2, &Besaetningsdata, &Husdyrart, &StaldOgLagertabNorm}) {
+    StaldOgLagertabNorm.Wire(dbEvNormer,
+                             "SELECT f_sta_id, f_sta_stald_lager_tab_pct FROM tbl_norm_staldsystem");
+    for (TEvChain* c :
+         {&StaldMarkUdskrift, &StaldOgMarkUdskrift2, &Besaetningsdata, &Husdyrart, &StaldOgLagertabNorm}) {
         c->ApplyAfterPost();
     }
     for (TClientDataSet* c : {&cdsStaldMarkUdskrift, &cdsStaldOgMarkUdskrift2, &cdsBesaetningsdata}) {
@@ -190,7 +230,9 @@ TdmUdskrifterStaldOgMark::TdmUdskrifterStaldOgMark(TDAODatabase& dbEvEjendom, TD
         // The livestock-line sums follow the rows just read.
         qryTidPaaGraes.Close();
     };
-    cdsStaldOgMarkUdskrift2.BeforeOpen = [this](TDataSet&) { PeriodParams(cdsStaldOgMarkUdskrift2.Params, session_); };
+    cdsStaldOgMarkUdskrift2.BeforeOpen = [this](TDataSet&) {
+        PeriodParams(cdsStaldOgMarkUdskrift2.Params, session_);
+    };
 
     TClientDataSet& b = cdsBesaetningsdata;
     for (int i = 0; i < 7; ++i) {
@@ -202,7 +244,8 @@ TdmUdskrifterStaldOgMark::TdmUdskrifterStaldOgMark(TDAODatabase& dbEvEjendom, TD
         lf.LookupResultField = "f_hsa_kg_" + x + "_pr_de_ab_dyr";
     }
     for (int i = 0; i < 7; ++i) {
-        b.AddField<TFloatField>(std::string("cf_bed_reftal_") + kNutrientSuffixes[i], TFieldKind::fkInternalCalc);
+        b.AddField<TFloatField>(std::string("cf_bed_reftal_") + kNutrientSuffixes[i],
+                                TFieldKind::fkInternalCalc);
     }
     b.BeforeOpen = [this](TDataSet&) {
         PeriodParams(cdsBesaetningsdata.Params, session_);
@@ -236,11 +279,13 @@ TdmUdskrifterStaldOgMark::TdmUdskrifterStaldOgMark(TDAODatabase& dbEvEjendom, TD
     Keep(qryUdnyttelsesKrav_, dbEvEjendom,
          "SELECT f_bed_antal_de, f_bed_sta_id FROM tbl_besaetning_detail WHERE f_bed_per_id = :per_id");
     Keep(qryStaldsystemVirkningsProcent_, dbEvNormer,
-         "SELECT f_sta_n_virkning_aar1_pct, f_sta_n_virkning_aar2_pct FROM tbl_norm_staldsystem WHERE f_sta_id = "
+         "SELECT f_sta_n_virkning_aar1_pct, f_sta_n_virkning_aar2_pct FROM tbl_norm_staldsystem WHERE "
+         "f_sta_id = "
          ":sta_id");
     Keep(qryOrganiskGoedningDetail_, dbEvEjendom,
          "SELECT f_kod_indkoebt_maengde_ton, f_kod_kg_n_pr_de, f_kod_kg_n_pr_ton, f_kod_kg_p_pr_ton, "
-         "f_kod_kg_k_pr_ton, f_kod_org_id FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_goedningsgruppe = "
+         "f_kod_kg_k_pr_ton, f_kod_org_id FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_goedningsgruppe "
+         "= "
          ":goedningsgruppe AND f_kod_per_id = :per_id ORDER BY f_kod_id");
     Keep(qryOrganiskGoedningVirkningsProcent_, dbEvNormer,
          "SELECT f_org_n_virkning_aar1_pct, f_org_n_virkning_aar2_pct FROM tbl_norm_organisk_goedntype WHERE "
@@ -252,7 +297,8 @@ TdmUdskrifterStaldOgMark::TdmUdskrifterStaldOgMark(TDAODatabase& dbEvEjendom, TD
     Keep(qryOrganiskGoedningKons_, dbEvEjendom,
          "SELECT f_kok_anden_org_goedn_kg_n, f_kok_anden_org_goedn_kg_p, f_kok_anden_org_goedn_kg_k FROM "
          "tbl_koeb_organisk_goedning_kons WHERE f_kok_per_id = :per_id");
-    Keep(qryBesaetningKons_, dbEvEjendom, "SELECT f_bek_antal_de_ialt FROM tbl_besaetning_kons WHERE f_bek_per_id = :per_id");
+    Keep(qryBesaetningKons_, dbEvEjendom,
+         "SELECT f_bek_antal_de_ialt FROM tbl_besaetning_kons WHERE f_bek_per_id = :per_id");
 }
 
 TdmUdskrifterStaldOgMark::~TdmUdskrifterStaldOgMark() {
@@ -372,8 +418,10 @@ balance::TBalancePeriod TdmUdskrifterStaldOgMark::Period(int periodRow) {
     return p;
 }
 
-#define KV_BALANCE_FIGURE(type, name)                                                                                  \
-    type TdmUdskrifterStaldOgMark::name(int periodRow) { return balance::name(Period(periodRow)); }
+#define KV_BALANCE_FIGURE(type, name)                                                                        \
+    type TdmUdskrifterStaldOgMark::name(int periodRow) {                                                     \
+        return balance::name(Period(periodRow));                                                             \
+    }
 KV_BALANCE_FIGURE(int32_t, AegSolgt)
 KV_BALANCE_FIGURE(int32_t, DyrIndkoebt)
 KV_BALANCE_FIGURE(int32_t, DyrSolgt)
@@ -432,17 +480,21 @@ void TdmUdskrifterStaldOgMark::PeriodeSlutTekst(int periodRow, std::string& text
 }
 
 TDateTime TdmUdskrifterStaldOgMark::PeriodeStartDato(int periodRow) {
-    return GoToRow(cdsStaldMarkUdskrift, periodRow) ? cdsStaldMarkUdskrift.FieldByName("f_per_periode_start").AsDateTime()
-                                                    : TDateTime(0);
+    return GoToRow(cdsStaldMarkUdskrift, periodRow)
+               ? cdsStaldMarkUdskrift.FieldByName("f_per_periode_start").AsDateTime()
+               : TDateTime(0);
 }
 
 TDateTime TdmUdskrifterStaldOgMark::PeriodeSlutDato(int periodRow) {
-    return GoToRow(cdsStaldMarkUdskrift, periodRow) ? cdsStaldMarkUdskrift.FieldByName("f_per_periode_slut").AsDateTime()
-                                                    : TDateTime(0);
+    return GoToRow(cdsStaldMarkUdskrift, periodRow)
+               ? cdsStaldMarkUdskrift.FieldByName("f_per_periode_slut").AsDateTime()
+               : TDateTime(0);
 }
 
 int TdmUdskrifterStaldOgMark::PeriodeId(int periodRow) {
-    return GoToRow(cdsStaldMarkUdskrift, periodRow) ? int(cdsStaldMarkUdskrift.FieldByName("f_per_id").AsInteger()) : 0;
+    return GoToRow(cdsStaldMarkUdskrift, periodRow)
+               ? int(cdsStaldMarkUdskrift.FieldByName("f_per_id").AsInteger())
+               : 0;
 }
 
 std::vector<balance::TLivestockLine> TdmUdskrifterStaldOgMark::FilterLivestock(int periodeId) {
@@ -516,12 +568,15 @@ double TdmUdskrifterStaldOgMark::ReftalStaldPrDE(int periodRow) {
         n.Close();
         norms.SetPeriod(start, end);
         n.Open();
-        const std::string column = std::string("f_hsasta_kg_") + kNutrientSuffixes[Naeringsstof] + "_pr_DE_ab_lager";
+        const TField& column =
+            n.FieldByName(std::string("f_hsasta_kg_") + kNutrientSuffixes[Naeringsstof] + "_pr_DE_ab_lager");
         std::size_t i = 0;
         for (b.First(); !b.Eof() && i < lines.size(); b.Next(), ++i) {
-            const Variant hsa = b.FieldByName("f_bed_hsa_id").Value(), sta = b.FieldByName("f_bed_sta_id").Value();
-            if (!hsa.IsNull() && !sta.IsNull() && n.Locate("f_hsasta_hsa_id;f_hsasta_sta_id", {hsa, sta})) {
-                lines[i].NormAbLager = Real(n, column);
+            const Variant hsa = b.FieldByName("f_bed_hsa_id").Value(),
+                          sta = b.FieldByName("f_bed_sta_id").Value();
+            if (const TRecord* norm = ValidNorm(n, hsa, sta, start, end)) {
+                const Variant kg = n.ValueOf(column, *norm);
+                lines[i].NormAbLager = kg.IsNull() ? TReal() : TReal(kg.AsFloat());
             }
         }
     } catch (...) {
@@ -533,16 +588,20 @@ double TdmUdskrifterStaldOgMark::ReftalStaldPrDE(int periodRow) {
 }
 
 double TdmUdskrifterStaldOgMark::NVirkningPct(int kind, int id) {
-    TDAOQuery* q = kind == 0 ? &qryStaldsystemVirkningsProcent_ : kind == 1 ? &qryOrganiskGoedningVirkningsProcent_ : nullptr;
+    TDAOQuery* q = kind == 0   ? &qryStaldsystemVirkningsProcent_
+                   : kind == 1 ? &qryOrganiskGoedningVirkningsProcent_
+                               : nullptr;
     if (!q) {
         return 0;
     }
-    q->ParamByName(kind == 0 ? "sta_id" : "org_id").SetAsInteger(id);
+    const std::string tag = kind == 0 ? "sta" : "org";
+    q->ParamByName(tag + "_id").SetAsInteger(id);
     double pct = 0;
     bool first = true;
     EachRow(*q, [&](TDataSet& row) {
         if (first) {
-            pct = double(IntOrZero(row, row.Fields(0).FieldName())) + IntOrZero(row, row.Fields(1).FieldName());
+            pct = double(IntOrZero(row, "f_" + tag + "_n_virkning_aar1_pct")) +
+                  IntOrZero(row, "f_" + tag + "_n_virkning_aar2_pct");
             first = false;
         }
     });

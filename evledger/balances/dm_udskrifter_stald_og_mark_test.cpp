@@ -67,7 +67,8 @@ TEST_F(BalanceEngineTest, TheWorkedExampleThroughTheDatasets) {
     e.SetNaeringsstof(1);
     EXPECT_EQ(e.HusdyrgoedningAbDyr(1), MissingInt);
     EXPECT_EQ(e.StaldOgLagertab(1), MissingInt);
-    EXPECT_DOUBLE_EQ(e.UdnyttelseskravHusdyrgoedning(period1), 70.0) << "the stables weigh P by their N effect";
+    EXPECT_DOUBLE_EQ(e.UdnyttelseskravHusdyrgoedning(period1), 70.0)
+        << "the stables weigh P by their N effect";
     e.SetNaeringsstof(3);
     EXPECT_DOUBLE_EQ(e.UdnyttelseskravHusdyrgoedning(period1), 0.0);
     e.CloseDataSets();
@@ -93,6 +94,19 @@ TEST_F(BalanceEngineTest, TheReferenceFiguresLeaveTheNormDatasetAsTheyFoundIt) {
     EXPECT_TRUE(norm.cds.Active());
     EXPECT_EQ(norm.cds.RecordCount(), 0) << "open again with its own dates";
     EXPECT_EQ(norm.qry.ParamByName("par_periode_slutdato").Value.AsDateTime(), EncodeDate(1999, 12, 31));
+
+    // An older norm of the same pair: not valid in the period, also while the tables page shows
+    // every validity.
+    norm.cds.Close();
+    AddNorm("tbl_norm_husdyrart_tbl_norm_staldsystem", "hsasta", 0,
+            {{"f_hsasta_hsa_id", Variant::Int(1)},
+             {"f_hsasta_sta_id", Variant::Int(1)},
+             {"f_hsasta_kg_n_pr_de_ab_lager", Variant::Float(500)}},
+            EncodeDate(1990, 1, 1), EncodeDate(1999, 12, 31));
+    EXPECT_DOUBLE_EQ(e.ReftalStaldPrDE(1), 72.0);
+    session.TablesPageShown = true;
+    EXPECT_DOUBLE_EQ(e.ReftalStaldPrDE(1), 72.0);
+    session.TablesPageShown = false;
 
     // ReftalPrDE leaves the lines filtered to the period.
     EXPECT_DOUBLE_EQ(e.ReftalPrDE(1), 104.0);
@@ -136,17 +150,26 @@ TEST_F(BalanceEngineTest, BoughtOrganicFertiliserInTheRequirements) {
     // Group 1: 10 t at 5 kg N per tonne, 25 kg N per DE (2 DE); a sum of 300 kg N at 3 kg per DE
     // (100 DE) with 50 + 20 %. Group 2: 10 t at 6 kg N, and a sum of 120 kg N with 45 + 5 %.
     Row("tbl_koeb_organisk_goedning_detail", "f_kod_per_id", period1,
-        {{"f_kod_goedningsgruppe", Variant::Int(1)}, {"f_kod_org_id", Variant::Int(7)},
-         {"f_kod_indkoebt_maengde_ton", Variant::Float(10)}, {"f_kod_kg_n_pr_ton", Variant::Float(5)},
+        {{"f_kod_goedningsgruppe", Variant::Int(1)},
+         {"f_kod_org_id", Variant::Int(7)},
+         {"f_kod_indkoebt_maengde_ton", Variant::Float(10)},
+         {"f_kod_kg_n_pr_ton", Variant::Float(5)},
          {"f_kod_kg_n_pr_de", Variant::Int(25)}});
     Row("tbl_koeb_organisk_goedning_sum", "f_kos_per_id", period1,
-        {{"f_kos_gdg_id", Variant::Int(1)}, {"f_kos_kg_n", Variant::Int(300)}, {"f_kos_kg_n_pr_de", Variant::Int(3)},
-         {"f_udnkrav", Variant::Float(50)}, {"f_eftvirkkrav", Variant::Float(20)}});
+        {{"f_kos_gdg_id", Variant::Int(1)},
+         {"f_kos_kg_n", Variant::Int(300)},
+         {"f_kos_kg_n_pr_de", Variant::Int(3)},
+         {"f_udnkrav", Variant::Float(50)},
+         {"f_eftvirkkrav", Variant::Float(20)}});
     Row("tbl_koeb_organisk_goedning_detail", "f_kod_per_id", period1,
-        {{"f_kod_goedningsgruppe", Variant::Int(2)}, {"f_kod_org_id", Variant::Int(7)},
-         {"f_kod_indkoebt_maengde_ton", Variant::Float(10)}, {"f_kod_kg_n_pr_ton", Variant::Float(6)}});
+        {{"f_kod_goedningsgruppe", Variant::Int(2)},
+         {"f_kod_org_id", Variant::Int(7)},
+         {"f_kod_indkoebt_maengde_ton", Variant::Float(10)},
+         {"f_kod_kg_n_pr_ton", Variant::Float(6)}});
     Row("tbl_koeb_organisk_goedning_sum", "f_kos_per_id", period1,
-        {{"f_kos_gdg_id", Variant::Int(2)}, {"f_kos_kg_n", Variant::Int(120)}, {"f_udnkrav", Variant::Float(45)},
+        {{"f_kos_gdg_id", Variant::Int(2)},
+         {"f_kos_kg_n", Variant::Int(120)},
+         {"f_udnkrav", Variant::Float(45)},
          {"f_eftvirkkrav", Variant::Float(5)}});
     TdmUdskrifterStaldOgMark& e = *engine;
     // (100 DE x 70 + 10 x 5 / 25 x 45 + 300 / 3 x 70) / (100 + 2 + 100)
@@ -170,7 +193,8 @@ TEST_F(BalanceEngineTest, PeriodSelection) {
         e.OpenDataSets();
         udskrifter->cdsNSBedriftUdskrift.Open();
         std::vector<std::vector<int>> ids = {Ids(e.cdsStaldMarkUdskrift), Ids(e.cdsStaldOgMarkUdskrift2),
-                                             Ids(e.cdsBesaetningsdata), Ids(udskrifter->cdsNSBedriftUdskrift)};
+                                             Ids(e.cdsBesaetningsdata),
+                                             Ids(udskrifter->cdsNSBedriftUdskrift)};
         e.qryTidPaaGraes.Open();
         ids.push_back(Ids(e.qryTidPaaGraes));
         e.CloseDataSets();
@@ -262,6 +286,27 @@ TEST_F(BalanceEngineTest, ManureExStorageOfAPeriodIsReadFreshAndLeavesTheDataset
     }
 }
 
+TEST_F(BalanceEngineTest, MarkersReadAsNoValueAndOversizedValuesAreRefused) {
+    WorkedExample(period1);
+    Exec(dbEvEjendom, "UPDATE tbl_salg_maelk_kons SET f_smk_kg_n = :p1", {Variant::Int(MissingInt)});
+    Exec(dbEvEjendom, "UPDATE tbl_areal SET f_are_dyrket_ha = :p1", {Variant::Float(MissingFloat)});
+    TdmUdskrifterStaldOgMark& e = *engine;
+    e.OpenDataSets();
+    EXPECT_EQ(e.MaelkSolgt(1), MissingInt);
+    EXPECT_EQ(e.HusdyrgoedningAbDyr(1), 15200 + 3000);
+    EXPECT_TRUE(IsMissingFloat(e.DyrketAreal(1)));
+    EXPECT_TRUE(IsMissingFloat(e.OverskudPrHa(1)));
+    e.CloseDataSets();
+    // A total that no 32-bit figure holds is refused by name as the datasets open, not cut.
+    Exec(dbEvEjendom, "UPDATE tbl_salg_maelk_kons SET f_smk_kg_n = 4294970296");
+    try {
+        e.OpenDataSets();
+        FAIL() << "read a cut value";
+    } catch (const EDatabaseError& err) {
+        EXPECT_NE(std::string(err.what()).find("f_smk_kg_n"), std::string::npos) << err.what();
+    }
+}
+
 TEST_F(BalanceEngineTest, BadInputReachesTheCallerWithSqlitesMessageAndNothingIsWritten) {
     WorkedExample(period1);
     WorkedNorms();
@@ -272,7 +317,8 @@ TEST_F(BalanceEngineTest, BadInputReachesTheCallerWithSqlitesMessageAndNothingIs
         e.OpenDataSets();
         FAIL() << "opened without the animal types";
     } catch (const EDAOError& err) {
-        EXPECT_NE(std::string(err.what()).find("no such table: tbl_norm_husdyrart"), std::string::npos) << err.what();
+        EXPECT_NE(std::string(err.what()).find("no such table: tbl_norm_husdyrart"), std::string::npos)
+            << err.what();
     }
     e.CloseDataSets();
     Exec(dbEvNormer, "DROP TABLE tbl_norm_staldsystem");
@@ -289,7 +335,8 @@ TEST_F(BalanceEngineTest, BadInputReachesTheCallerWithSqlitesMessageAndNothingIs
         e.ManureExStorageOfPeriod(period1);
         FAIL() << "read without the bedding totals";
     } catch (const EDAOError& err) {
-        EXPECT_NE(std::string(err.what()).find("no such table: tbl_stroelse_kons"), std::string::npos) << err.what();
+        EXPECT_NE(std::string(err.what()).find("no such table: tbl_stroelse_kons"), std::string::npos)
+            << err.what();
     }
     EXPECT_FALSE(e.cdsStaldMarkUdskrift.Active());
     EXPECT_EQ(PropertyFileBytes(), renamed) << "the engine wrote nothing";

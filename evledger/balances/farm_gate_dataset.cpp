@@ -20,46 +20,60 @@ struct TStem {
     int Nutrients;
 };
 
-const TStem kStems[] = {{"f_kfk_opfodret_kg_", 7},          {"f_kgk_opfodret_kg_", 7},
-                        {"f_khk_udbragt_mgd_kg_", 7},       {"f_kok_husdg_kg_", 7},
-                        {"f_kok_anden_org_goedn_kg_", 7},   {"f_kuk_udbragt_mgd_kg_", 7},
-                        {"f_kdk_kg_", 7},                   {"f_kvk_kg_n_fikseret", 1},
-                        {"f_vak_deposition_", 5},           {"f_vak_vanding_kg_", 5},
-                        {"f_sak_beholdn_start_kg_", 7},     {"f_sgk_start_beholdn_kg_", 7},
-                        {"f_sok_husdg_start_beh_kg_", 7},   {"f_sok_husdg_start_jordb_kg_", 7},
-                        {"f_sdk_solgt_kg_", 7},             {"f_sdk_tilvaekst_kg_", 7},
-                        {"f_bek_besaetnforsk_kg_", 7},      {"f_smk_kg_", 7},
-                        {"f_sek_kg_", 7},                   {"f_sak_solgt_mgd_kg_", 7},
-                        {"f_sgk_solgt_mgd_kg_", 7},         {"f_sok_husdg_solgt_kg_", 7},
-                        {"f_sak_beholdn_slut_kg_", 7},      {"f_sgk_slut_beholdn_kg_", 7},
-                        {"f_sok_husdg_slut_beh_kg_", 7},    {"f_sok_husdg_slut_jordb_kg_", 7},
-                        {"f_sok_and_org_solgt_kg_", 7},     {"f_sok_and_org_start_beh_kg_", 7},
-                        {"f_sok_and_org_slut_beh_kg_", 7},  {"f_sok_and_org_start_jord_kg_", 7},
+const TStem kStems[] = {{"f_kfk_opfodret_kg_", 7},
+                        {"f_kgk_opfodret_kg_", 7},
+                        {"f_khk_udbragt_mgd_kg_", 7},
+                        {"f_kok_husdg_kg_", 7},
+                        {"f_kok_anden_org_goedn_kg_", 7},
+                        {"f_kuk_udbragt_mgd_kg_", 7},
+                        {"f_kdk_kg_", 7},
+                        {"f_kvk_kg_n_fikseret", 1},
+                        {"f_vak_deposition_", 5},
+                        {"f_vak_vanding_kg_", 5},
+                        {"f_sak_beholdn_start_kg_", 7},
+                        {"f_sgk_start_beholdn_kg_", 7},
+                        {"f_sok_husdg_start_beh_kg_", 7},
+                        {"f_sok_husdg_start_jordb_kg_", 7},
+                        {"f_sdk_solgt_kg_", 7},
+                        {"f_sdk_tilvaekst_kg_", 7},
+                        {"f_bek_besaetnforsk_kg_", 7},
+                        {"f_smk_kg_", 7},
+                        {"f_sek_kg_", 7},
+                        {"f_sak_solgt_mgd_kg_", 7},
+                        {"f_sgk_solgt_mgd_kg_", 7},
+                        {"f_sok_husdg_solgt_kg_", 7},
+                        {"f_sak_beholdn_slut_kg_", 7},
+                        {"f_sgk_slut_beholdn_kg_", 7},
+                        {"f_sok_husdg_slut_beh_kg_", 7},
+                        {"f_sok_husdg_slut_jordb_kg_", 7},
+                        {"f_sok_and_org_solgt_kg_", 7},
+                        {"f_sok_and_org_start_beh_kg_", 7},
+                        {"f_sok_and_org_slut_beh_kg_", 7},
+                        {"f_sok_and_org_start_jord_kg_", 7},
                         {"f_sok_and_org_slut_jord_kg_", 7}};
 
 // The joined tables and their period columns, in the order of the joins.
-const std::pair<const char*, const char*> kJoins[] = {
-    {"tbl_koeb_beh_foder_halm_kons", "f_kfk_per_id"},
-    {"tbl_koeb_beh_grovfoder_kons", "f_kgk_periode_id"},
-    {"tbl_koeb_beh_handelsg_kons", "f_khk_per_id"},
-    {"tbl_koeb_organisk_goedning_kons", "f_kok_per_id"},
-    {"tbl_koeb_beh_udsaed_kons", "f_kuk_per_id"},
-    {"tbl_koeb_af_dyr_kons", "f_kdk_per_id"},
-    {"tbl_kvaelsstoffiksering_kons", "f_kvk_per_id"},
-    {"tbl_deposition", "f_ded_per_id"},
-    {"tbl_salg_beh_afgroede_kons", "f_sak_per_id"},
-    {"tbl_salg_beh_grovfoder_kons", "f_sgk_per_id"},
-    {"tbl_salg_beh_org_goedn_kons", "f_sok_per_id"},
-    {"tbl_salg_dyr_kons", "f_sdk_per_id"},
-    {"tbl_besaetning_kons", "f_bek_per_id"},
-    {"tbl_salg_maelk_kons", "f_smk_per_id"},
-    {"tbl_salg_aeg_kons", "f_sek_per_id"},
-    {"tbl_ammoniak_halm_kons", "f_akh_per_id"},
-    {"tbl_Ammoniak_halm", "f_amh_per_id"},
-    {"tbl_vanding_kons", "f_vak_per_id"},
-    {"tbl_reftal_oevrige_ns_detail", "f_rod_per_id"},
-    {"tbl_areal", "f_are_per_id"},
-    {"tbl_reftal_kons", "f_rek_per_id"}};
+const std::pair<const char*, const char*> kJoins[] = {{"tbl_koeb_beh_foder_halm_kons", "f_kfk_per_id"},
+                                                      {"tbl_koeb_beh_grovfoder_kons", "f_kgk_periode_id"},
+                                                      {"tbl_koeb_beh_handelsg_kons", "f_khk_per_id"},
+                                                      {"tbl_koeb_organisk_goedning_kons", "f_kok_per_id"},
+                                                      {"tbl_koeb_beh_udsaed_kons", "f_kuk_per_id"},
+                                                      {"tbl_koeb_af_dyr_kons", "f_kdk_per_id"},
+                                                      {"tbl_kvaelsstoffiksering_kons", "f_kvk_per_id"},
+                                                      {"tbl_deposition", "f_ded_per_id"},
+                                                      {"tbl_salg_beh_afgroede_kons", "f_sak_per_id"},
+                                                      {"tbl_salg_beh_grovfoder_kons", "f_sgk_per_id"},
+                                                      {"tbl_salg_beh_org_goedn_kons", "f_sok_per_id"},
+                                                      {"tbl_salg_dyr_kons", "f_sdk_per_id"},
+                                                      {"tbl_besaetning_kons", "f_bek_per_id"},
+                                                      {"tbl_salg_maelk_kons", "f_smk_per_id"},
+                                                      {"tbl_salg_aeg_kons", "f_sek_per_id"},
+                                                      {"tbl_ammoniak_halm_kons", "f_akh_per_id"},
+                                                      {"tbl_Ammoniak_halm", "f_amh_per_id"},
+                                                      {"tbl_vanding_kons", "f_vak_per_id"},
+                                                      {"tbl_reftal_oevrige_ns_detail", "f_rod_per_id"},
+                                                      {"tbl_areal", "f_are_per_id"},
+                                                      {"tbl_reftal_kons", "f_rek_per_id"}};
 
 const std::set<std::string> kReals = {"f_are_dyrket_ha", "f_ded_kg_p_pr_ha", "f_ded_kg_mg_pr_ha",
                                       "f_rod_cu_overskud_kg_pr_ha", "f_rod_zn_overskud_kg_pr_ha"};
@@ -107,10 +121,10 @@ TFarmGateDataset::TFarmGateDataset(TDAODatabase& dbEvEjendom, std::function<TEvS
     for (const auto& [table, column] : kJoins) {
         from += std::string(" LEFT JOIN ") + table + " ON tbl_periode.f_per_id = " + table + "." + column;
     }
-    NSBedriftUdskrift.Wire(dbEvEjendom, "SELECT " + select + " FROM " + from + " WHERE " +
-                                            ThreeLatestPeriodsCondition("tbl_periode", "par_Slutdato",
-                                                                        "par_per_med_id") +
-                                            " ORDER BY " + ThreeLatestPeriodsOrder("tbl_periode"));
+    NSBedriftUdskrift.Wire(dbEvEjendom,
+                           "SELECT " + select + " FROM " + from + " WHERE " +
+                               ThreeLatestPeriodsCondition("tbl_periode", "par_Slutdato", "par_per_med_id") +
+                               " ORDER BY " + ThreeLatestPeriodsOrder("tbl_periode"));
     NSBedriftUdskrift.ApplyAfterPost();
     TClientDataSet& c = cdsNSBedriftUdskrift;
     c.ReadOnly = true;

@@ -16,12 +16,15 @@ TEST_F(FarmGateTest, OneRowPerPeriodNewestFirstWithItsTotals) {
     const int older = AddPeriod(EncodeDate(2003, 1, 1), EncodeDate(2003, 12, 31));
     WorkedExample(period1);
     Row("tbl_salg_beh_org_goedn_kons", "f_sok_per_id", older,
-        {{"f_sok_husdg_solgt_kg_n", Variant::Int(1200)}, {"f_sok_and_org_solgt_kg_n", Variant::Int(300)},
+        {{"f_sok_husdg_solgt_kg_n", Variant::Int(1200)},
+         {"f_sok_and_org_solgt_kg_n", Variant::Int(300)},
          {"f_sok_and_org_solgt_kg_zn", Variant::Int(7)}});
-    Row("tbl_deposition", "f_ded_per_id", older, {{"f_ded_kg_n_pr_ha", Variant::Int(15)}, {"f_ded_kg_p_pr_ha", Variant::Float(0.25)}});
+    Row("tbl_deposition", "f_ded_per_id", older,
+        {{"f_ded_kg_n_pr_ha", Variant::Int(15)}, {"f_ded_kg_p_pr_ha", Variant::Float(0.25)}});
     // The markers of "none" in the reference table come back exactly.
     Row("tbl_reftal_oevrige_ns_detail", "f_rod_per_id", older,
-        {{"f_rod_p_overskud_kg_pr_ha", Variant::Int(MissingInt)}, {"f_rod_cu_overskud_kg_pr_ha", Variant::Float(MissingFloat)},
+        {{"f_rod_p_overskud_kg_pr_ha", Variant::Int(MissingInt)},
+         {"f_rod_cu_overskud_kg_pr_ha", Variant::Float(MissingFloat)},
          {"f_rod_zn_overskud_kg_pr_ha", Variant::Float(0.125)}});
     TClientDataSet& c = udskrifter->cdsNSBedriftUdskrift;
     c.Open();
@@ -65,8 +68,8 @@ TEST_F(FarmGateTest, TheFieldsInTheirOrderAndTypes) {
     }
     EXPECT_EQ(c.FieldByName("f_per_id").DataType(), TFieldType::ftAutoInc);
     EXPECT_EQ(c.FieldByName("f_per_periode_slut").DataType(), TFieldType::ftDateTime);
-    for (const char* real : {"f_are_dyrket_ha", "f_ded_kg_p_pr_ha", "f_ded_kg_mg_pr_ha", "f_rod_cu_overskud_kg_pr_ha",
-                             "f_rod_zn_overskud_kg_pr_ha"}) {
+    for (const char* real : {"f_are_dyrket_ha", "f_ded_kg_p_pr_ha", "f_ded_kg_mg_pr_ha",
+                             "f_rod_cu_overskud_kg_pr_ha", "f_rod_zn_overskud_kg_pr_ha"}) {
         EXPECT_EQ(c.FieldByName(real).DataType(), TFieldType::ftFloat) << real;
     }
     EXPECT_EQ(c.FieldByName("f_ded_kg_k_pr_ha").DataType(), TFieldType::ftInteger);

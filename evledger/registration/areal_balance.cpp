@@ -146,7 +146,10 @@ bool TArealBalance::Exit(TEdit edit) {
         }
         return false;
     }
-    Store(edit, values_[edit]);
+    // Typing stores quietly; the value left in the edit is said when it was not stored.
+    if (!Store(edit, values_[edit])) {
+        dialogs_.Fail(StoreFailedMessage);
+    }
     before_[edit] = values_[edit];
     return true;
 }

@@ -53,6 +53,7 @@ public:
     static constexpr const char* VandingMessage = "Markvandingsareal må ikke overstige det dyrkede areal";
     static constexpr const char* GraesMessage = "Heraf varig græs må ikke overstige værdien af dyrket areal";
     static constexpr const char* ForpagtetMessage = "Det forpagtede areal kan ikke være større end det samlede areal";
+    static constexpr const char* StoreFailedMessage = "Værdien kunne ikke gemmes i databasen.";
     static const char* const InformationText;
 
     // The information shown when the page is activated without a cultivated area; empty otherwise.

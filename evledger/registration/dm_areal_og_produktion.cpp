@@ -129,6 +129,11 @@ void TdmArealOgProduktion::HandAreasOn() {
         ApplyPending(cdsAreal);
     } catch (...) {
     }
+    // A row closed after the period changed belongs to the period before: its areas would
+    // land in the new period's totals.
+    if (cdsAreal.Params.ParamByName("par_periode_id").Value.AsInt() != session_.CurrentPeriodId) {
+        return;
+    }
     const bool empty = cdsAreal.IsEmpty();
     const double harmony = empty ? 0.0 : ValueOrZero(cdsAreal.FieldByName("f_are_harmoniareal"));
     const double cultivated = empty ? 0.0 : ValueOrZero(cdsAreal.FieldByName("f_are_dyrket_ha"));

@@ -205,6 +205,15 @@ TEST_F(FieldAreas, ClosingTheAreaRowHandsTheAreasOnOnlyFromTheAreaPage) {
     EXPECT_DOUBLE_EQ(Stored("tbl_vand_oevrigt_kons", "f_vok_vandforb_mark_m3_pr_ha", "f_vok_per_id").AsFloat(), 12.3);
     EXPECT_EQ(Stored("tbl_vanding_kons", "f_vak_deposition_n", "f_vak_per_id").AsInt(), 1500);
     EXPECT_FALSE(water->cdsVandOevrigtDetail.Active());
+    // Closed after the user chose another period, the row's areas reach no total of that period.
+    area->cdsAreal.Open();
+    const int p2 = AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1);
+    UsePeriod(p2);
+    area->cdsAreal.Close();
+    EXPECT_EQ(handoff.harmonies.size(), 1u);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_vanding_kons WHERE f_vak_per_id = :p1", {Variant::Int(p2)})
+                  .AsInt(),
+              0);
 }
 
 TEST_F(FieldAreas, OtherWaterPerHectareAndPerLivestockUnit) {
@@ -479,6 +488,25 @@ TEST_F(FieldAreas, TheLeasedAreaMayEqualTheTotalButNotExceedIt) {
     b.Change(TArealBalance::Skov, 4);
     EXPECT_FALSE(b.Exit(TArealBalance::SamletAreal));
     EXPECT_DOUBLE_EQ(Stored("tbl_areal", "f_are_samlet_ha", "f_are_per_id").AsFloat(), 106);
+}
+
+TEST_F(FieldAreas, AnAreaTheDatabaseRefusesIsSaidWhenItsEditIsLeft) {
+    TArealBalance b(*area, session.Dialogs);
+    b.Load();
+    Exec(dbEvEjendom, "CREATE TRIGGER locked BEFORE INSERT ON tbl_areal BEGIN SELECT RAISE(ABORT, 'låst'); END");
+    b.Change(TArealBalance::DyrketAreal, 100);
+    EXPECT_TRUE(messages.empty()) << "typing is not interrupted";
+    EXPECT_TRUE(b.Exit(TArealBalance::DyrketAreal));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), std::string("fejl: ") + TArealBalance::StoreFailedMessage);
+    EXPECT_EQ(Count("tbl_areal"), 0);
+    // Once the database takes it again, leaving the edit stores it.
+    Exec(dbEvEjendom, "DROP TRIGGER locked");
+    messages.clear();
+    EXPECT_TRUE(b.Exit(TArealBalance::DyrketAreal));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_DOUBLE_EQ(Stored("tbl_areal", "f_are_dyrket_ha", "f_are_per_id").AsFloat(), 100);
+    EXPECT_EQ(Count("tbl_areal"), 1);
 }
 
 } // namespace

@@ -30,6 +30,8 @@ public:
     bool StoreFarmBI(int kind, std::optional<double> value);
     // The line's crop target and level from the crop norm again.
     void actBasisVaerdi();
+    // The glyphosate target: the farm row's norm row, else the last valid in the period, else 0.
+    double GlyphosateTarget();
 
     static constexpr const char* OneIndexMessage = "Mindst et af felterne under index skal være udfyldt";
     // The crops a line may choose: those that take part in the treatment index.
@@ -42,8 +44,6 @@ private:
     void ChooseCrop();
     void UpdateCropBI();
     void actCheckFelter();
-    // The glyphosate target: the farm row's norm row, else the last valid in the period, else 0.
-    double GlyphosateTarget();
 
     TdmNormerAfgroeder& crops_;
     bool choosing_ = false;

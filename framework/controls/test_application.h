@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/controls/kv_application.h"
+
 #include <cstdlib>
 
 namespace kv {
 
-// Uses the application that already exists, else makes a QApplication (headless by default),
-// which serves tests of plain painting and of widgets alike. It lives until the program ends.
+// Uses the application that already exists, else makes the suite's application object (headless by
+// default), which serves tests of plain painting and of widgets alike. It lives until the program
+// ends.
 class TestApplication : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -22,7 +25,7 @@ public:
         static int argc = 1;
         static char name[] = "kv_framework_controls_tests";
         static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
+        new TKvApplication(argc, argv);
     }
 };
 

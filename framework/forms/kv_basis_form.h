@@ -99,6 +99,8 @@ public:
     // Makes the setup object when there is none, the form uses setups and the program installed
     // the setups (SetFormSetupFactory).
     void CreateSetupObject();
+    // Frees the setup object; a form that keeps a setup per view makes the next one itself.
+    void FreeSetupObject() { setup_.reset(); }
     TKvFormSetup* Setup() const { return setup_.get(); }
     bool ApplyingSetup() const { return applyingSetup_; }
 

@@ -221,8 +221,11 @@ TEST_F(SetupDatabaseTest, ConversionOfAnUnknownFormatChangesNothing) {
     EXPECT_EQ(to, 4);
     EXPECT_EQ(StoredText("Min"), "uændret");
     // Format 4 already: nothing to rewrite, and a module without setups counts as converted.
+    if (!Postgres())
+        Exec("CREATE TRIGGER ingen BEFORE DELETE ON OPSDB_OPSAET BEGIN SELECT RAISE(ABORT, 'omskrevet'); END");
     to = -1;
     EXPECT_TRUE(ConvertSetups(*setups.Connection(), Module, 4, to));
+    EXPECT_EQ(StoredText("Min"), "uændret");
     to = -1;
     EXPECT_TRUE(ConvertSetups(*setups.Connection(), 7, 1, to));
 }

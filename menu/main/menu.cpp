@@ -7,6 +7,7 @@
 
 #include "datalayer/general/program_switches.h"
 #include "framework/controls/framework_messages.h"
+#include "framework/controls/kv_application.h"
 #include "framework/controls/kv_recorder.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
@@ -22,7 +23,7 @@
 #include "platform/ipc/named_mutex.h"
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+    kv::TKvApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("menu"));
     try {
         kv::InitProgramSwitches(std::vector<std::string>(argv + 1, argv + argc));

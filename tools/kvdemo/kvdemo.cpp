@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "datalayer/general/program_switches.h"
+#include "framework/controls/kv_application.h"
 #include "framework/forms/framework_message_boxes.h"
 #include "tools/kvdemo/demo_forms.h"
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+    kv::TKvApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kvdemo"));
     kv::InitProgramSwitches(std::vector<std::string>(argv + 1, argv + argc));
     kv::InstallFrameworkMessageBoxes();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "datalayer/general/program_switches.h"
+#include "framework/controls/kv_application.h"
 #include "framework/controls/kv_recorder.h"
 #include "framework/core/suite_config.h"
 #include "framework/forms/framework_message_boxes.h"
@@ -13,7 +14,7 @@
 #include "tools/kvmodul/demo_module_form.h"
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+    kv::TKvApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kvmodul"));
     try {
         kv::InitProgramSwitches(std::vector<std::string>(argv + 1, argv + argc));

@@ -6,6 +6,7 @@
 #include "evledger/norms/dm_normer_husdyr.h"
 #include "evledger/registration/dm_affald.h"
 #include "evledger/registration/dm_ammoniak_til_halm.h"
+#include "evledger/registration/dm_areal_og_produktion.h"
 #include "evledger/registration/dm_deposition_vanding.h"
 #include "evledger/registration/dm_foder_opfodret.h"
 #include "evledger/registration/dm_grovfoder_opfodret.h"
@@ -16,6 +17,7 @@
 #include "evledger/registration/dm_koeb_beholdning_udsaed.h"
 #include "evledger/registration/dm_koeb_kvaelstoffiksering.h"
 #include "evledger/registration/dm_koeb_organisk_goedning.h"
+#include "evledger/registration/dm_pesticider_aktivstof.h"
 #include "evledger/registration/dm_pesticider_behandlingsindex.h"
 #include "evledger/registration/dm_referencetal.h"
 #include "evledger/registration/dm_salg_beholdning_afgroeder.h"
@@ -34,9 +36,11 @@
 #include "evledger/registration/dm_salg_maelk.h"
 #include "evledger/registration/dm_tekniske_anlaeg.h"
 #include "evledger/registration/pages/area_kons_page.h"
+#include "evledger/registration/pages/areal_page.h"
 #include "evledger/registration/pages/detail_sum_pages.h"
 #include "evledger/registration/pages/documentation_pages.h"
 #include "evledger/registration/pages/energy_pages.h"
+#include "evledger/registration/pages/field_pages.h"
 #include "evledger/registration/pages/livestock_page.h"
 #include "evledger/registration/pages/reference_page.h"
 #include "evledger/registration/pages/sales_pages.h"
@@ -212,6 +216,20 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
         return dm && norms ? PageOf(new TfrmDatagrundlag(*m, parent, parent, *dm, *norms))
                            : TRegistrationPage{};
     };
+    host.Pages[1] = [m, slot](QWidget* parent) {
+        auto* dm = dynamic_cast<TdmArealOgProduktion*>(slot(EvSlot::dmArealOgProduktion));
+        auto* norms = dynamic_cast<TdmNormerAndet*>(slot(EvSlot::dmNormerAndet));
+        if (!dm || !norms) {
+            return TRegistrationPage{};
+        }
+        // Only closing the area row from this page hands the areas on; the page is asked by name,
+        // so a page freed since cannot answer.
+        dm->AreaPageActive = [m] {
+            const IEvDetailPage* active = m->ActiveDetailForm();
+            return active && active->PageName() == "frmArealOgProduktion";
+        };
+        return PageOf(new TfrmArealOgProduktion(*m, parent, parent, *dm, *norms, 2));
+    };
     host.Pages[3] = [m, slot](QWidget* parent) {
         auto* dm = dynamic_cast<TdmTekniskeAnlaeg*>(slot(EvSlot::dmTekniskeAnlaeg));
         auto* norms = dynamic_cast<TdmNormerAndet*>(slot(EvSlot::dmNormerAndet));
@@ -235,18 +253,27 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
                                            [dm] { dm->actUpdateKons(); }, treeNode);
             if (auto* fix = dynamic_cast<TdmKoebKvaelstoffiksering*>(dm)) {
                 page->actBasisVaerdi = [fix] { fix->actBasisVaerdi(); };
-            } else if (auto* dep = dynamic_cast<TdmDepositionVanding*>(dm)) {
-                page->actBasisVaerdi = [dep] { dep->actBasisVaerdi(); };
-            } else if (auto* ti = dynamic_cast<TdmPesticiderBehandlingsindex*>(dm)) {
-                page->actBasisVaerdi = [ti] { ti->actBasisVaerdi(); };
             }
             return PageOf(page);
         };
     };
     host.Pages[12] = konsPage(EvSlot::dmKoebKvaelstoffiksering, "frmRegistreringKoebKvaelstoffiksering", 15);
-    host.Pages[13] = konsPage(EvSlot::dmDepositionVanding, "frmRegistreringDepositionVanding", 16);
-    host.Pages[25] = konsPage(EvSlot::dmPesticiderBehandlingsindex, "frmRegistreringPesticiderBehandlingsindex", 31);
-    host.Pages[26] = konsPage(EvSlot::dmPesticiderAktivstof, "frmRegistreringPesticiderAktivstof", 32);
+    host.Pages[13] = [m, slot](QWidget* parent) {
+        auto* dm = dynamic_cast<TdmDepositionVanding*>(slot(EvSlot::dmDepositionVanding));
+        auto* area = dynamic_cast<TdmArealOgProduktion*>(slot(EvSlot::dmArealOgProduktion));
+        return dm && area ? PageOf(new TfrmRegistreringDepositionVanding(*m, parent, parent, *dm, *area, 16))
+                          : TRegistrationPage{};
+    };
+    host.Pages[25] = [m, slot](QWidget* parent) {
+        auto* dm = dynamic_cast<TdmPesticiderBehandlingsindex*>(slot(EvSlot::dmPesticiderBehandlingsindex));
+        return dm ? PageOf(new TfrmRegistreringPesticiderBehandlingsindex(*m, parent, parent, *dm, 31))
+                  : TRegistrationPage{};
+    };
+    host.Pages[26] = [m, slot](QWidget* parent) {
+        auto* dm = dynamic_cast<TdmPesticiderAktivstof*>(slot(EvSlot::dmPesticiderAktivstof));
+        return dm ? PageOf(new TfrmRegistreringPesticiderAktivstof(*m, parent, parent, *dm, 32))
+                  : TRegistrationPage{};
+    };
     host.Pages[31] = konsPage(EvSlot::dmVandMarkvanding, "frmRegistreringVandMarkvanding", 38);
     host.Pages[32] = konsPage(EvSlot::dmVandStaldMark, "frmRegistreringVandStaldMark", 39);
     host.Pages[23] = konsPage(EvSlot::dmStroeelse, "frmRegistreringStroeelse", 28);

@@ -339,7 +339,7 @@ TEST_F(RegistrationPages, EveryAreaNodeOpensItsModulesPageOnTheCurrentPeriod) {
         {13, [this] { auto* m = app->As<TdmKoebBeholdningUdSaed>(EvSlot::dmKoebBeholdningUdSaed); return m ? Sets{&m->cdsKoebBeholdningUdsaedDetail, &m->cdsKoebBeholdningUdsaedSum} : Sets{}; }, true},
         {14, [this] { auto* m = app->As<TdmAmmoniakTilHalm>(EvSlot::dmAmmoniakTilHalm); return m ? Sets{&m->cdsTabAmmoniakHalm, nullptr} : Sets{}; }, true},
         {15, [this] { auto* m = app->As<TdmKoebKvaelstoffiksering>(EvSlot::dmKoebKvaelstoffiksering); return m ? Sets{&m->Detail.cds, nullptr} : Sets{}; }, true},
-        {16, [this] { auto* m = app->As<TdmDepositionVanding>(EvSlot::dmDepositionVanding); return m ? Sets{&m->cdsVandingDetail, nullptr} : Sets{}; }, true},
+        {16, [this] { auto* m = app->As<TdmDepositionVanding>(EvSlot::dmDepositionVanding); return m ? Sets{&m->cdsVandingDetail, nullptr} : Sets{}; }, false},
         {18, [this] { auto* m = app->As<TdmSalgBeholdningAfgroeder>(EvSlot::dmSalgBeholdningAfgroeder); return m ? Sets{&m->cdsSalgBeholdningAfgroederDetail, &m->cdsSalgBeholdningAfgroederSum} : Sets{}; }, true},
         {19, [this] { auto* m = app->As<TdmSalgBeholdningGrovfoder>(EvSlot::dmSalgBeholdningGrovfoder); return m ? Sets{&m->cdsSalgBeholdningGrovfoderDetail, &m->cdsSalgBeholdningGrovfoderSum} : Sets{}; }, true},
         {20, [this] { auto* m = app->As<TdmSalgDyr>(EvSlot::dmSalgDyr); return m ? Sets{&m->cdsSalgDyrDetail, &m->cdsSalgDyrSum} : Sets{}; }, false},
@@ -729,10 +729,10 @@ TEST_F(RegistrationPages, TheFossilPageTakesBackItsFuelGroupWhenItIsActivated) {
 TEST_F(RegistrationPages, TheTreeGetsThePagesOfTheAreasThatWereMade) {
     TRegistreringHost host;
     RegisterAreaPages(host, *main);
-    for (int kind : {0, 2, 3, 4, 18, 19, 27, 28, 29, 30, 33}) {
+    for (int kind : {0, 1, 2, 3, 4, 18, 19, 27, 28, 29, 30, 33}) {
         EXPECT_TRUE(bool(host.Pages[std::size_t(kind)])) << kind;
     }
-    for (int kind : {1, 34}) {
+    for (int kind : {34}) {
         EXPECT_FALSE(bool(host.Pages[std::size_t(kind)])) << kind;
     }
     // Without its module an area keeps the not-in-this-version page.

@@ -36,6 +36,7 @@ public:
     void StoreEdit(int index);
 
     void Activated(bool active, bool first) override;
+    void HideHints() override { HideAllHints(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -22,6 +22,8 @@
 #include "evledger/shell/registration/frm_registrering.h"
 #include "framework/controls/kv_edit.h"
 #include "framework/controls/kv_group_panel.h"
+#include "framework/controls/kv_main_menu.h"
+#include "framework/controls/kv_menu_item.h"
 #include "framework/core/suite_config.h"
 
 namespace kv {
@@ -228,9 +230,21 @@ TEST_F(ReferencePage, AnEditShowsItsHintBesideItWhileItHasTheFocus) {
     EXPECT_EQ(Hints(zn)[0]->text().toStdString(),
               "Evledger beregner ikke et referencetal for zinkoverskud. Du kan indtaste et referencetal i "
               "\"Zinkoverskud\".");
+    // Opening a main menu or running one of the main form's commands closes it.
+    main->SetActiveDetailForm(page);
+    auto* item = main->MainMenu()->findChild<TKvMenuItem*>("mnuMainHjaelp");
+    ASSERT_TRUE(item && item->menu());
+    emit item->menu()->aboutToShow();
+    EXPECT_TRUE(Hints(zn).empty());
+    Focus(zn, QEvent::FocusIn);
+    ASSERT_EQ(Hints(zn).size(), 1u);
+    main->StartCalculator();
+    EXPECT_TRUE(Hints(zn).empty());
     // Leaving the page takes every hint away.
+    Focus(zn, QEvent::FocusIn);
     page->Activated(false, false);
     EXPECT_TRUE(Hints(zn).empty());
+    main->SetActiveDetailForm(nullptr);
     delete page;
 }
 

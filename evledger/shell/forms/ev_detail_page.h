@@ -37,6 +37,9 @@ public:
     virtual void PasteField() = 0;
     // The page's own delete action run after DeleteCurrentLine; nothing by default.
     virtual void ExtraDeleteAction() {}
+    // The hint windows the page shows beside its controls are closed (before a menu or one of the
+    // main form's commands takes the user elsewhere); nothing by default.
+    virtual void HideHints() {}
     // A main-form command that only some pages carry out ("actOvfFoderIndkTilOpfodret"): whether
     // this page offers it now, and running it.
     virtual bool OffersCommand(const std::string& action) const {

@@ -215,6 +215,12 @@ void TfrmEvMain::UpdateEditCommands() {
     }
 }
 
+void TfrmEvMain::HideDetailHints() {
+    if (activeDetail_) {
+        activeDetail_->HideHints();
+    }
+}
+
 TKvMenuItem* TfrmEvMain::Action(const std::string& name) const {
     const auto it = actions_.find(name);
     return it == actions_.end() ? nullptr : it->second;
@@ -230,7 +236,11 @@ void TfrmEvMain::BuildMenus() {
         mnuEvMain_->addAction(item);
         return menu;
     };
-    QMenu* hoved = top("mnuMainHovedmenu", "Hoved&menu", 1);
+    auto hidesHints = [this](QMenu* menu) {
+        connect(menu, &QMenu::aboutToShow, this, &TfrmEvMain::HideDetailHints);
+        return menu;
+    };
+    QMenu* hoved = hidesHints(top("mnuMainHovedmenu", "Hoved&menu", 1));
     auto* admin = new TKvMenuItem(QStringLiteral("A&dministration..."), hoved);
     admin->setObjectName("mnuMainHovedmenuAdministration");
     admin->OnClick = [this](QObject*) { ShowMenu(); };
@@ -361,7 +371,7 @@ void TfrmEvMain::BuildMenus() {
         }
     });
 
-    QMenu* ops = top("mnuMainOpsaetning", "&Opsætning", 20);
+    QMenu* ops = hidesHints(top("mnuMainOpsaetning", "&Opsætning", 20));
     for (const auto& [name, caption, help, mode] :
          {std::tuple{"actMainOpsNiveau", "&Niveau", 177u, int(KV_MENUSETUPLEVEL)},
           std::tuple{"actMainOpsMedlem", "&Medlem", 178u, int(KV_MENUSETUPMEMBER)},
@@ -402,7 +412,7 @@ void TfrmEvMain::BuildMenus() {
     AddAction(ops, "actMainOpsSlet", "S&let", {}, 185u,
               onSetup([](TfrmEvMain&, TKvSetup& setup) { setup.DeleteSetup(setup.CurrentName(), true); }));
     EnableSetupCommands(false);
-    QMenu* help = top("mnuMainHjaelp", "&Hjælp", 25);
+    QMenu* help = hidesHints(top("mnuMainHjaelp", "&Hjælp", 25));
     AddAction(help, "actMainHjaelpIndhold", "&Indhold", QKeySequence(Qt::CTRL | Qt::Key_F1), 0,
               [this] { ShowHelp(3); });
     AddAction(help, "actMainHjaelpSoeg", "&Søg efter hjælp om...", {}, 0, [this] { ShowHelp(11); });
@@ -815,6 +825,7 @@ bool TfrmEvMain::PendingRowPosts(bool ignoreErrors) {
 }
 
 void TfrmEvMain::PreviousOrNextPeriod(bool next) {
+    HideDetailHints();
     if (!PendingRowPosts(true)) {
         return;
     }
@@ -829,6 +840,7 @@ void TfrmEvMain::PreviousOrNextPeriod(bool next) {
 }
 
 void TfrmEvMain::PeriodChosenInBox() {
+    HideDetailHints();
     const int chosen = cbxToolbarVaelgPeriode_->Id();
     if (chosen == Session.CurrentPeriodId) {
         return;
@@ -862,6 +874,7 @@ void TfrmEvMain::PeriodChosenInBox() {
 }
 
 void TfrmEvMain::ChoosePeriod() {
+    HideDetailHints();
     IEvDetailPage* before = activeDetail_;
     if (activeDetail_ && activeDetail_->HasDatasetAndGrid()) {
         if (!activeDetail_->PostRow() || !activeDetail_->SaveDetail()) {
@@ -891,6 +904,7 @@ void TfrmEvMain::ChoosePeriod() {
 }
 
 void TfrmEvMain::PrintCommand() {
+    HideDetailHints();
     if (!registries_.ReportDialog) {
         return;
     }
@@ -996,6 +1010,7 @@ std::string TfrmEvMain::HelpFile() const {
 }
 
 void TfrmEvMain::ShowHelp(int command) {
+    HideDetailHints();
     SetApplicationHelpFile(HelpFile());
     if (command == 3 || command == 11) {
         ShowHelpContext(0);
@@ -1011,6 +1026,7 @@ void TfrmEvMain::ShowHelp(int command) {
 }
 
 void TfrmEvMain::StartCalculator() {
+    HideDetailHints();
     if (Session.Calculator.empty()) {
         return;
     }

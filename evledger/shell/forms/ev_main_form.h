@@ -114,6 +114,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The active page's hint windows go before a menu opens or a command of the main form runs.
+    void HideDetailHints();
     void EnableSetupCommands(bool enabled);
     TKvMenuItem* AddAction(QMenu* menu, const char* name, const char* caption, const QKeySequence& key,
                            unsigned help, std::function<void()> run);

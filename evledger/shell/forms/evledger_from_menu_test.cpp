@@ -95,10 +95,18 @@ TEST_F(EvledgerFromMenu, TheSetupDatabaseIsCheckedAtStartAndARefusalEndsTheProgr
         {"no format rows",
          [this] { kvtest::EvBaseFolder::Exec(base_.WorkingSetups(), "DELETE FROM OPSDB_VERSION"); },
          prefix + "på grund af manglende information om menu-program version"},
+        {"a write-protected working copy",
+         [this] { fs::permissions(base_.WorkingSetups(), fs::perms::owner_write, fs::perm_options::remove); },
+         prefix + "fordi filen " + base_.WorkingSetups().string() + " er skrivebeskyttet"},
+        {"a damaged working copy",
+         [this] { std::ofstream(base_.WorkingSetups(), std::ios::binary | std::ios::trunc) << "ikke en database"; },
+         "evledger  kan desværre ikke arbejde da brugeropsætningsfilen er skadet."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(base_.BatchLog());
+        if (fs::exists(base_.WorkingSetups()))
+            fs::permissions(base_.WorkingSetups(), fs::perms::owner_write, fs::perm_options::add);
         base_.CopyUserSetupsToWorkingCopy();
         c.arrange();
         base_.WriteStartFile(menu_.Id());

@@ -10,6 +10,7 @@
 #include "evledger/shell/ev_files.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/main/evledger_parts.h"
+#include "framework/controls/kv_application.h"
 #include "framework/controls/kv_recorder.h"
 #include "framework/core/suite_config.h"
 #include "framework/forms/framework_message_boxes.h"
@@ -35,7 +36,7 @@ kv::TDateTime TestToday() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+    kv::TKvApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("EvLedger"));
     try {
         kv::InitProgramSwitches(std::vector<std::string>(argv + 1, argv + argc));

@@ -1,0 +1,207 @@
+// The area-and-production page.
+#include "evledger/registration/pages/areal_page.h"
+
+#include <QEvent>
+#include <QGridLayout>
+
+#include "evledger/norms/dm_normer_andet.h"
+#include "evledger/registration/dm_areal_og_produktion.h"
+#include "evledger/registration/pages/area_kons_page.h"
+#include "evledger/registration/pages/figure_edits.h"
+#include "evledger/shell/forms/ev_main_form.h"
+#include "framework/controls/kv_integer_max.h"
+#include "framework/controls/kv_label.h"
+#include "framework/controls/kv_real.h"
+#include "platform/dataset/client_data_set.h"
+
+namespace kv {
+
+namespace {
+
+using E = TArealBalance;
+
+struct TEditDesign {
+    E::TEdit edit;
+    const char* name;
+    const char* label;
+    const char* unit;
+    int row, column;
+};
+
+// Areas in the first two columns, the production figures in the third.
+constexpr TEditDesign kEdits[] = {
+    {E::DyrketAreal, "edtDyrketAreal", "Dyrket areal ialt", "ha", 0, 0},
+    {E::Graes, "edtGraes", "Heraf areal med varig græs", "ha", 1, 0},
+    {E::Skov, "edtSkov", "Areal med skov", "ha", 2, 0},
+    {E::IkkeDyrket, "edtIkkeDyrket", "Ikke dyrket areal", "ha", 3, 0},
+    {E::SamletAreal, "edtSamletAreal", "Bedriftens samlede areal", "ha", 0, 1},
+    {E::Forpagtet, "edtForpagtet", "Heraf forpagtet areal", "ha", 1, 1},
+    {E::Harmoni, "edtHarmoni", "Harmoniareal", "ha", 2, 1},
+    {E::Vanding, "edtVanding", "Areal der kan markvandes", "ha", 3, 1},
+    {E::AntalSmaaGrise, "edtAntalSmaaGrise", "Antal smågrise pr årsso", "", 0, 2},
+    {E::FoderUdnyttelse, "edtFoderUdnyttelse", "Foderudnyttelse slagtesvin", "FE pr kg tilvækst", 1, 2},
+    {E::Maelkeydelse, "edtMaelkeydelse", "Mælkeydelse, kg pr årsko", "", 2, 2},
+};
+
+} // namespace
+
+TfrmArealOgProduktion::TfrmArealOgProduktion(TfrmEvMain& main, QWidget* owner, QWidget* parentWindow,
+                                             TdmArealOgProduktion& dm, TdmNormerAndet& norms, int treeNode)
+    : TSubjectPage(main, owner, parentWindow, "frmArealOgProduktion", "cbxGrids",
+                   {"Afgrøder", "Jordtyper", "Områdeudpegninger"}, 0),
+      dm_(dm), norms_(norms), balance_(dm, main.Session.Dialogs) {
+    SetHelpContext(AreaHelpContext(RegistrationHelpContext, treeNode));
+    QWidget* figures = BuildEdits();
+    actAabnCDS = [this, figures] {
+        // Without a period there is no row to store a figure in.
+        figures->setEnabled(main_.Session.CurrentPeriodId != 0);
+        try {
+            loading_ = true;
+            balance_.Load();
+            for (int e = 0; e < E::EditCount; ++e) {
+                ShowBalance(E::TEdit(e));
+            }
+        } catch (const std::exception& e) {
+            main_.Session.Dialogs.Fail(e.what());
+        }
+        loading_ = false;
+        ChooseSubject(Subject());
+    };
+    actLukCDS = [this] {
+        SaveDetail();
+        // The area row closes while the page is still the active one: its areas are handed on.
+        try {
+            balance_.Close();
+        } catch (const std::exception& e) {
+            main_.Session.Dialogs.Fail(e.what());
+        }
+        if (DetailCDS() && DetailCDS()->Active()) {
+            try {
+                DetailCDS()->Close();
+            } catch (const std::exception& e) {
+                main_.Session.Dialogs.Fail(e.what());
+            }
+        }
+    };
+}
+
+QWidget* TfrmArealOgProduktion::BuildEdits() {
+    QGridLayout* grid = FigurePanel(panDetail_, "panArealer", 1);
+    QWidget* pan = grid->parentWidget();
+    for (const TEditDesign& d : kEdits) {
+        TKvEdit* edit = nullptr;
+        switch (d.edit) {
+        case E::SamletAreal:
+            edit = RealEdit(pan, d.name, 1, 6, 99999.0);
+            edit->setEnabled(false);
+            break;
+        case E::AntalSmaaGrise:
+            edit = RealEdit(pan, d.name, 1, 3, 99.9);
+            break;
+        case E::FoderUdnyttelse:
+            // Hundredths of a feed unit: 0.00 to 9.99.
+            edit = FixedEdit(pan, d.name, 2, 3, 999);
+            break;
+        case E::Maelkeydelse:
+            edit = WholeEdit(pan, d.name, 5, 99999);
+            break;
+        default:
+            edit = RealEdit(pan, d.name, 1, 5, 9999.9);
+            break;
+        }
+        edits_[d.edit] = edit;
+        FigureLabel(grid, d.label, d.row, d.column * 3)->SetFocusControl(edit);
+        grid->addWidget(edit, d.row, d.column * 3 + 1);
+        FigureLabel(grid, d.unit, d.row, d.column * 3 + 2);
+        const E::TEdit which = d.edit;
+        connect(edit, &QLineEdit::textChanged, this, [this, which] {
+            if (loading_) {
+                return;
+            }
+            balance_.Change(which, EditValue(edits_[which]));
+            ShowBalance(E::SamletAreal);
+        });
+        edit->OnCanExit = [this, which](bool& accept, QObject*) {
+            accept = balance_.Exit(which);
+            ShowBalance(E::SamletAreal);
+        };
+        edit->installEventFilter(this);
+    }
+    grid->setColumnStretch(9, 1);
+    return pan;
+}
+
+bool TfrmArealOgProduktion::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        for (int e = 0; e < E::EditCount; ++e) {
+            if (edits_[e] == watched) {
+                balance_.Enter(E::TEdit(e));
+            }
+        }
+    }
+    return TSubjectPage::eventFilter(watched, event);
+}
+
+void TfrmArealOgProduktion::ShowBalance(E::TEdit edit) {
+    const std::optional<double> v = balance_.Value(edit);
+    if (v == EditValue(edits_[edit])) {
+        return;
+    }
+    const bool was = loading_;
+    loading_ = true;
+    ShowValue(edits_[edit], v);
+    loading_ = was;
+}
+
+void TfrmArealOgProduktion::actOpdaterArealer() {
+    if (dm_.cdsAreal.Active() && dm_.cdsAreal.ChangeCount() > 0) {
+        dm_.cdsAreal.ApplyUpdates(0);
+    }
+}
+
+void TfrmArealOgProduktion::ShowSubject(int subject) {
+    if (subject < 0 || subject > DesignatedAreas) {
+        return;
+    }
+    TClientDataSet* const lists[] = {&dm_.cdsAfgroeder, &dm_.cdsJordtype, &dm_.cdsOmraadeudpegning};
+    TClientDataSet* list = lists[subject];
+    if (DetailCDS() && DetailCDS() != list && DetailCDS()->Active()) {
+        DetailCDS()->Close();
+    }
+    grdChildDetail()->SetHelpContext(GridHelpContext + std::uint32_t(subject));
+    SetDetailCDS(list);
+    if (!list->Active()) {
+        list->Open();
+    }
+    if (subject == DesignatedAreas) {
+        FilterTexts(norms_.cdsNormTekster, "f_tek_teg_id = 89");
+    }
+    list_ = subject;
+    if (active_) {
+        BindListSetup();
+    }
+}
+
+void TfrmArealOgProduktion::BindListSetup() {
+    FreeSetupObject();
+    CreateSetupObject();
+    main_.BindPageSetup(this, grdChildDetail(), nullptr);
+    SetSetupActionsEnabled(list_ != DesignatedAreas);
+}
+
+void TfrmArealOgProduktion::Activated(bool active, bool first) {
+    active_ = false;
+    TSubjectPage::Activated(active, first);
+    if (!active) {
+        FreeSetupObject();
+        return;
+    }
+    active_ = true;
+    BindListSetup();
+    const std::string notice = balance_.ActivationNotice();
+    if (!notice.empty()) {
+        main_.Session.Dialogs.Inform(notice);
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,104 @@
+// The edits of a page's figures.
+#include "evledger/registration/pages/figure_edits.h"
+
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+#include "datalayer/general/missing_values.h"
+#include "framework/controls/kv_integer_max.h"
+#include "framework/controls/kv_label.h"
+#include "framework/controls/kv_real.h"
+#include "platform/dataset/field.h"
+
+namespace kv {
+
+namespace {
+
+template <class Edit, class Limit>
+Edit* Limited(QWidget* parent, const char* name, int decimals, int precision, Limit max) {
+    auto* e = new Edit(parent);
+    e->setObjectName(QString::fromUtf8(name));
+    e->SetLimitUpdate(true);
+    e->SetKvNoOfDecimals(decimals);
+    e->SetKvPrecision(precision);
+    e->SetKvAbsMax(max);
+    e->SetKvNormMax(max);
+    e->SetLimitUpdate(false);
+    e->setMaximumWidth(70);
+    return e;
+}
+
+} // namespace
+
+QGridLayout* FigurePanel(QWidget* panDetail, const char* name, int index) {
+    auto* pan = new QWidget(panDetail);
+    pan->setObjectName(QString::fromUtf8(name));
+    auto* grid = new QGridLayout(pan);
+    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(panDetail->layout())) {
+        layout->insertWidget(index, pan);
+    }
+    return grid;
+}
+
+TKvLabel* FigureLabel(QGridLayout* grid, const char* caption, int row, int column) {
+    auto* label = new TKvLabel(grid->parentWidget());
+    const QString text = QString::fromUtf8(caption);
+    label->SetCaption(text);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(text) + 6);
+    label->setMinimumHeight(label->fontMetrics().height() + 2);
+    grid->addWidget(label, row, column);
+    return label;
+}
+
+TKvReal* RealEdit(QWidget* parent, const char* name, int decimals, int precision, double max) {
+    return Limited<TKvReal>(parent, name, decimals, precision, max);
+}
+
+TKvIntegerFix* FixedEdit(QWidget* parent, const char* name, int decimals, int precision, std::int32_t max) {
+    return Limited<TKvIntegerFix>(parent, name, decimals, precision, max);
+}
+
+TKvIntegerMax* WholeEdit(QWidget* parent, const char* name, int precision, std::int32_t max) {
+    return Limited<TKvIntegerMax>(parent, name, 0, precision, max);
+}
+
+TKvInteger* IntegerEdit(QWidget* parent, const char* name, int precision, std::int32_t max) {
+    return Limited<TKvInteger>(parent, name, 0, precision, max);
+}
+
+std::optional<double> EditValue(TKvEdit* edit) {
+    if (auto* real = qobject_cast<TKvReal*>(edit)) {
+        return real->IsEmpty() ? std::nullopt : std::optional<double>(real->GetValue());
+    }
+    auto* whole = qobject_cast<TKvIntegerMax*>(edit);
+    if (!whole || whole->IsEmpty()) {
+        return std::nullopt;
+    }
+    return double(whole->GetValue());
+}
+
+bool WithinLimits(TKvEdit* edit) {
+    if (auto* real = qobject_cast<TKvReal*>(edit)) {
+        return real->CheckLimits(false);
+    }
+    auto* whole = qobject_cast<TKvIntegerMax*>(edit);
+    return !whole || whole->CheckLimits(false);
+}
+
+void ShowValue(TKvEdit* edit, std::optional<double> value) {
+    if (auto* real = qobject_cast<TKvReal*>(edit)) {
+        real->SetValue(value ? *value : MissingFloat);
+    } else if (auto* whole = qobject_cast<TKvIntegerMax*>(edit)) {
+        whole->SetValue(value ? std::int32_t(*value) : TKvIntegerMax::MissingIntValue);
+    }
+}
+
+void ShowField(TKvEdit* edit, const TField* field) {
+    ShowValue(edit, field && !field->IsNull() ? std::optional<double>(field->AsFloat()) : std::nullopt);
+}
+
+} // namespace kv

@@ -1,0 +1,235 @@
+#include "evledger/reports/qr_ev_naeringsstoffer_bedrift.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "datalayer/general/missing_values.h"
+#include "evledger/reports/farm_gate_rows.h"
+#include "evledger/reports/report_production.h"
+#include "evledger/reports/reports_fixture_test_support.h"
+#include "evledger/reports/section_classes.h"
+#include "platform/dao/dao_query.h"
+#include "platform/platform_errors.h"
+#include "platform/report/gui_test_application.h"
+
+namespace kv {
+namespace {
+
+using namespace report;
+using ::testing::ElementsAre;
+
+std::string Text(const PreparedReport& r, const std::string& control) {
+    for (const PreparedPage& page : r.pages)
+        for (const PreparedBand& band : page.bands)
+            for (const PreparedItem& item : band.items)
+                if (item.control == control)
+                    return item.text;
+    return "(absent)";
+}
+
+bool HasBand(const PreparedReport& r, const std::string& name) {
+    for (const PreparedPage& page : r.pages)
+        for (const PreparedBand& band : page.bands)
+            if (band.name == name)
+                return true;
+    return false;
+}
+
+// A table with the farm-gate dataset's columns, one row per period, read through a query as the
+// sections read the farm-gate dataset.
+class FarmGateTest : public ReportsFixture {
+protected:
+    void SetUp() override {
+        ReportsFixture::SetUp();
+        std::set<std::string> columns = {"f_rod_n_overskud_bedr_kg_pr_ha", "f_rek_n_oversk_bedr_kg_pr_ha"};
+        for (int n = 0; n < 7; ++n) {
+            for (const FarmGateRow& row : FarmGateRows(n))
+                columns.insert(row.columns.begin(), row.columns.end());
+            const FarmGateReferenceColumns reference = FarmGateReferenceOf(n);
+            columns.insert(reference.columns.begin(), reference.columns.end());
+        }
+        std::string sql = "CREATE TABLE farm_gate (f_per_id integer, f_per_periode_start datetime, "
+                          "f_per_periode_slut datetime, f_are_dyrket_ha double";
+        for (const std::string& c : columns)
+            sql += ", " + c + " double";
+        Exec(sql + ")");
+        query.SetDatabase(&dm().dbEvEjendom);
+        query.SetSQL("SELECT * FROM farm_gate ORDER BY f_per_periode_slut DESC");
+        current = AddYear(2003);
+        UsePeriod(current);
+    }
+    // The period of the year with its row in the table.
+    int AddYear(int year, double area = 100) {
+        const int id = AddPeriod(EncodeDate(year, 1, 1), EncodeDate(year, 12, 31));
+        Exec("INSERT INTO farm_gate (f_per_id, f_per_periode_start, f_per_periode_slut, f_are_dyrket_ha) "
+             "VALUES (:p1, :p2, :p3, :p4)",
+             {Variant::Int(id), Variant::Date(EncodeDate(year, 1, 1)), Variant::Date(EncodeDate(year, 12, 31)),
+              Variant::Float(area)});
+        return id;
+    }
+    void Set(int period, const std::string& column, const Variant& value) {
+        Exec("UPDATE farm_gate SET " + column + " = :p1 WHERE f_per_id = :p2", {value, Variant::Int(period)});
+    }
+    std::unique_ptr<TqrEvNaeringsstofferBedrift> Section(int nutrient, int previous = 0) {
+        auto s = std::make_unique<TqrEvNaeringsstofferBedrift>(env(), nutrient, [this]() -> TDataSet& { return query; });
+        s->PreviousPeriods = previous;
+        return s;
+    }
+    void Texts(const std::string& introduction, const std::string& closing) {
+        Exec("UPDATE tbl_periode SET f_per_bem_ns_indledning = :p1, f_per_bem_ns_bedr_afslutning = :p2 "
+             "WHERE f_per_id = :p3",
+             {Variant::Text(introduction), Variant::Text(closing), Variant::Int(current)});
+    }
+
+    TDAOQuery query{"qryFarmGate"};
+    int current = 0;
+};
+
+TEST_F(FarmGateTest, StocksOnlyGiveASurplusOf0AndARowOf0IsLeftOutButCounted) {
+    AddYear(2002); // not shown: only the current period is chosen
+    Set(current, "f_sak_beholdn_start_kg_n", Variant::Int(100));
+    Set(current, "f_sak_beholdn_slut_kg_n", Variant::Int(100));
+    Set(current, "f_sdk_solgt_kg_n", Variant::Int(40));
+    Set(current, "f_bek_besaetnforsk_kg_n", Variant::Int(-40));
+    const PreparedReport r = Section(0)->Run();
+    EXPECT_EQ(Text(r, "lblHeaderOverskrift"), "Kvælstofregnskab - bedriften, kg N");
+    EXPECT_EQ(Text(r, "lblPeriode1Start"), "01-01-2003");
+    EXPECT_EQ(Text(r, "lblPeriode1Slut"), "31-12-2003");
+    EXPECT_EQ(Text(r, "lblPeriode2Start"), "");
+    EXPECT_EQ(Text(r, "lblAfgroederStartBeholdPer1"), "100");
+    EXPECT_EQ(Text(r, "lblAfgroederStartBeholdPer2"), "");
+    EXPECT_EQ(Text(r, "lblAfgroederSlutBeholdPer1"), "100");
+    EXPECT_FALSE(HasBand(r, "cbDyrSolgt"));
+    EXPECT_FALSE(HasBand(r, "cbHandelsgoedning"));
+    EXPECT_EQ(Text(r, "lblTilfoertIaltPer1"), "100");
+    EXPECT_EQ(Text(r, "lblBortfoertIaltPer1"), "100");
+    EXPECT_FALSE(HasBand(r, "cbOverskud"));
+    // No reference: the line prints with its caption alone.
+    EXPECT_EQ(Text(r, "lblreferencetal"), "Referencetal, kg N pr. ha");
+    EXPECT_EQ(Text(r, "lblreferencetalPer1"), "");
+    EXPECT_EQ(Text(r, "qrlEvTopUdskriftnavn"), "Næringsstoffer");
+
+    // The program's section before the program has given its farm-gate dataset.
+    TqrEvNaeringsstofferBedrift unwired(env(), 0);
+    EXPECT_THROW(unwired.Run(), Exception);
+}
+
+TEST_F(FarmGateTest, SurplusAndSurplusPerHaAreWholeNumbersWithThousandsAndSign) {
+    const int previous = AddYear(2002, 10);
+    Set(current, "f_khk_udbragt_mgd_kg_n", Variant::Float(1234.4));
+    Set(previous, "f_smk_kg_n", Variant::Int(126));
+    Set(previous, "f_kdk_kg_n", Variant::Int(5));
+    const PreparedReport r = Section(0, 1)->Run();
+    EXPECT_EQ(Text(r, "lblKgIaltPer1"), "1.234");
+    EXPECT_EQ(Text(r, "lblKgPrHaPer1"), "12");
+    EXPECT_EQ(Text(r, "lblKgIaltPer2"), "-121");
+    EXPECT_EQ(Text(r, "lblKgPrHaPer2"), "-12");
+    EXPECT_EQ(Text(r, "lblKgIaltPer3"), "");
+    // The older column: a row of 0 in the current period still shows its empty cell.
+    EXPECT_EQ(Text(r, "lblMaelkSolgtPer1"), "");
+    EXPECT_EQ(Text(r, "lblMaelkSolgtPer2"), "126");
+    EXPECT_EQ(Text(r, "lblPeriode2Slut"), "31-12-2002");
+
+    Set(previous, "f_kdk_kg_n", Variant());
+    Set(current, "f_are_dyrket_ha", Variant::Float(0));
+    const PreparedReport again = Section(0, 1)->Run();
+    EXPECT_EQ(Text(again, "lblKgPrHaPer2"), "-13");
+    EXPECT_EQ(Text(again, "lblKgPrHaPer1"), "") << "no cultivated area: 0, blanked";
+}
+
+TEST_F(FarmGateTest, NitrogenReferenceTakesTheRegisteredFigureThenTheConsolidatedOne) {
+    const int second = AddYear(2002);
+    const int third = AddYear(2001);
+    Set(current, "f_rod_n_overskud_bedr_kg_pr_ha", Variant::Int(170));
+    Set(current, "f_rek_n_oversk_bedr_kg_pr_ha", Variant::Int(140));
+    Set(second, "f_rod_n_overskud_bedr_kg_pr_ha", Variant::Int(MissingInt));
+    Set(second, "f_rek_n_oversk_bedr_kg_pr_ha", Variant::Int(140));
+    Set(third, "f_rek_n_oversk_bedr_kg_pr_ha", Variant::Int(MissingInt));
+    Set(third, "f_khk_udbragt_mgd_kg_n", Variant::Int(1));
+    const PreparedReport r = Section(0, 2)->Run();
+    EXPECT_EQ(Text(r, "lblreferencetalPer1"), "170");
+    EXPECT_EQ(Text(r, "lblreferencetalPer2"), "140");
+    EXPECT_EQ(Text(r, "lblreferencetalPer3"), "");
+    EXPECT_EQ(Text(r, "lblPeriode3Start"), "01-01-2001");
+}
+
+TEST_F(FarmGateTest, CopperReferenceMarkerReadBackInexactlyPrintsEmpty) {
+    const int second = AddYear(2002);
+    Set(current, "f_rod_cu_overskud_kg_pr_ha", Variant::Float(MissingFloat * (1 + 1e-15)));
+    Set(second, "f_rod_cu_overskud_kg_pr_ha", Variant::Float(2.4));
+    // Deposition and irrigation carry no copper: the account reads no such column.
+    Set(current, "f_khk_udbragt_mgd_kg_cu", Variant::Int(3));
+    const PreparedReport r = Section(5, 1)->Run();
+    EXPECT_EQ(Text(r, "lblreferencetalPer1"), "");
+    EXPECT_EQ(Text(r, "lblreferencetalPer2"), "2");
+    EXPECT_EQ(Text(r, "lblreferencetal"), "Referencetal, kg Cu pr. ha");
+    EXPECT_FALSE(HasBand(r, "cbDeposition"));
+    EXPECT_EQ(Text(r, "lblKgIalt"), "Kobberoverskud, Kg Cu i alt");
+    EXPECT_EQ(Text(r, "lblKgIaltPer1"), "3");
+}
+
+TEST_F(FarmGateTest, PhosphorusHasNoFixationOrAmmoniaRows) {
+    Set(current, "f_kvk_kg_n_fikseret", Variant::Int(800));
+    Set(current, "f_amh_kg_n", Variant::Int(50));
+    Set(current, "f_vak_deposition_p", Variant::Int(7));
+    Set(current, "f_kok_husdg_solgt_p", Variant::Int(2));
+    const PreparedReport r = Section(1)->Run();
+    EXPECT_FALSE(HasBand(r, "cbKvaelstoffiksering"));
+    EXPECT_FALSE(HasBand(r, "cbAmmoniakTilHalm"));
+    EXPECT_EQ(Text(r, "lblDepositionPer1"), "7");
+    EXPECT_EQ(Text(r, "lblHusdyrGoednSolgtPer1"), "2");
+    EXPECT_EQ(Text(r, "lblKgIaltPer1"), "5");
+}
+
+// N, P and K in one job: the introduction in N only, the closing text in K only; with a closing
+// text a page long the job's page count is the pages it outputs.
+TEST_F(FarmGateTest, ASeriesPrintsItsTextsOnceAndCountsThePagesItOutputs) {
+    std::string closing;
+    for (int i = 0; i < 1500; ++i)
+        closing += "afslutning ";
+    Texts("Indledning til næringsstofferne", closing);
+    Set(current, "f_khk_udbragt_mgd_kg_n", Variant::Int(1000));
+    // The job makes the sections the program registers, on the program's farm-gate dataset.
+    env().FarmGateData = &query;
+    TReportTreeState tree{};
+    tree[7].Image = imgChosenGroup;
+    for (int i : {8, 9, 10})
+        tree[std::size_t(i)].Image = imgChosen;
+    struct Pages : TReportOutput {
+        void Output(TqrEv& section, const PreparedReport& pages, int) override {
+            for (const PreparedPage& page : pages.pages)
+                (void)page, names.push_back(section.ClassName());
+            reports.push_back(pages);
+        }
+        std::vector<std::string> names;
+        std::vector<PreparedReport> reports;
+    } output;
+    TReportProduction production;
+    std::string error;
+    production.ShowError = [&](const std::string& text) { error = text; };
+    ASSERT_TRUE(production.Produce(udskrifter(), tree, output)) << error;
+    ASSERT_EQ(output.reports.size(), 3u);
+    EXPECT_TRUE(HasBand(output.reports[0], "cbIndledning"));
+    EXPECT_FALSE(HasBand(output.reports[0], "cbAfslutning"));
+    EXPECT_FALSE(HasBand(output.reports[1], "cbIndledning"));
+    EXPECT_FALSE(HasBand(output.reports[1], "cbAfslutning"));
+    EXPECT_FALSE(HasBand(output.reports[2], "cbIndledning"));
+    EXPECT_TRUE(HasBand(output.reports[2], "cbAfslutning"));
+    EXPECT_EQ(Text(output.reports[0], "rftIndledning"), "Indledning til næringsstofferne");
+    EXPECT_GT(output.reports[2].pages.size(), 1u);
+    EXPECT_EQ(env().Job.TotalPages, int(output.names.size()));
+    const PreparedPage& last = output.reports[2].pages.back();
+    std::string number;
+    for (const PreparedBand& band : last.bands)
+        for (const PreparedItem& item : band.items)
+            if (item.control == "qrsdEvSidenr")
+                number = item.text;
+    EXPECT_EQ(number, "Side " + std::string(output.names.size() < 10 ? " " : "") + std::to_string(output.names.size()) +
+                          " af " + (output.names.size() < 10 ? " " : "") + std::to_string(output.names.size()));
+}
+
+} // namespace
+} // namespace kv

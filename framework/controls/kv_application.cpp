@@ -1,0 +1,66 @@
+// The suite's application object.
+#include "framework/controls/kv_application.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+#include "framework/controls/event_loop_guard.h"
+#include "framework/controls/trace_hook.h"
+
+namespace kv {
+
+namespace {
+
+bool Painting(QEvent::Type type) {
+    return type == QEvent::Paint || type == QEvent::UpdateRequest || type == QEvent::UpdateLater;
+}
+
+std::string MessageOf(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown exception";
+    }
+}
+
+} // namespace
+
+TKvApplication::TKvApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TKvApplication::notify(QObject* receiver, QEvent* event) {
+    const QEvent::Type type = event->type();
+    try {
+        const bool done = QApplication::notify(receiver, event);
+        if (type == QEvent::Paint && !failedPainting_.empty()) {
+            // Painted again: its next failure is news. Receivers that are gone leave too.
+            std::erase_if(failedPainting_,
+                          [receiver](const QPointer<QObject>& p) { return !p || p == receiver; });
+        }
+        return done;
+    } catch (...) {
+        Report(std::current_exception(), receiver, event);
+        // The event is dropped, as the framework's filter drops one whose handling raised.
+        return true;
+    }
+}
+
+void TKvApplication::Report(std::exception_ptr error, QObject* receiver, const QEvent* event) {
+    if (!Painting(event->type())) {
+        HandleApplicationException(error);
+        return;
+    }
+    if (std::find(failedPainting_.begin(), failedPainting_.end(), receiver) != failedPainting_.end()) {
+        if (Tracing()) {
+            Trace("*** Fejl igen ved tegning *** " + MessageOf(error));
+        }
+        return;
+    }
+    failedPainting_.emplace_back(receiver);
+    // A box opened inside a paint would run its loop in the middle of the window's repaint.
+    QTimer::singleShot(0, this, [error] { HandleApplicationException(error); });
+}
+
+} // namespace kv
