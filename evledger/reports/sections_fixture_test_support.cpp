@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <sstream>
 
-#include "evledger/norms/ev_norm_modules.h"
-#include "evledger/registration/area_factories.h"
 #include "evledger/reports/report_environment.h"
 #include "platform/dao/dao_query.h"
 
@@ -13,19 +11,10 @@ namespace kv {
 
 void SectionsFixture::SetUp() {
     ASSERT_NO_FATAL_FAILURE(ReportsFixture::SetUp());
-    SetNormFactories(
-        app, [](TEvApplication& a) -> TDAODatabase& { return a.As<TdmEvMain>(EvSlot::dmEvMain)->dbEvNormer; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
-    SetAreaFactories(
-        app,
-        [](TEvApplication& a) -> TDAODatabase& { return a.As<TdmEvMain>(EvSlot::dmEvMain)->dbEvEjendom; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
-    app.onError = [this](const std::string& t) { messages.push_back("oprettelse: " + t); };
     p2002 = AddPeriod(EncodeDate(2002, 1, 1), EncodeDate(2002, 12, 31));
     p2003 = AddPeriod(EncodeDate(2003, 1, 1), EncodeDate(2003, 12, 31));
     p2004 = AddPeriod(EncodeDate(2004, 1, 1), EncodeDate(2004, 12, 31));
     UsePeriod(p2004);
-    app.CreateRest();
     ASSERT_TRUE(messages.empty()) << messages.front();
 }
 
