@@ -107,7 +107,9 @@ TEST_F(FarmGateTest, StocksOnlyGiveASurplusOf0AndARowOf0IsLeftOutButCounted) {
     Set(older, "f_sak_beholdn_slut_kg_n", Variant::Int(100));
     Set(current, "f_sdk_solgt_kg_n", Variant::Int(40));
     Set(current, "f_bek_besaetnforsk_kg_n", Variant::Int(-40));
-    const PreparedReport r = Section(0, 1)->Run();
+    const auto section = Section(0, 1);
+    const PreparedReport r = section->Run();
+    EXPECT_EQ(section->Run().Trace(), r.Trace()) << "a second run starts its totals from 0";
     EXPECT_EQ(Text(r, "lblHeaderOverskrift"), "Kvælstofregnskab - bedriften, kg N");
     EXPECT_EQ(Text(r, "lblPeriode1Start"), "01-01-2003");
     EXPECT_EQ(Text(r, "lblPeriode1Slut"), "31-12-2003");
