@@ -53,7 +53,6 @@ private:
     void PlantEfficiencyBeforePrint(RowBand& rb);
     void CorrectedEfficiencyBeforePrint(RowBand& rb);
     void TextBeforePrint(RowBand& rb, bool& printBand);
-    std::string PeriodText(const std::string& field) const;
     int Nutrient() const;
 
     std::unique_ptr<TStaldOgMarkSource> source_;
