@@ -23,6 +23,10 @@ namespace fs = std::filesystem;
 const fs::path Golden = KV_EV_REPORTS_GOLDEN;
 const fs::path Render = KV_EV_REPORTS_RENDER;
 
+bool IsStoredPage(const fs::path& file) {
+    return file.filename().string().rfind("regnskab-page-", 0) == 0 && file.extension() == ".txt";
+}
+
 // The fixture property: three periods of member 4711 with texts in æøå, data sources, the
 // municipality and the key figures of the introduction.
 class AccountsGoldenTest : public ReportsFixture {
@@ -33,6 +37,7 @@ protected:
         periods[1] = AddPeriod(EncodeDate(2002, 1, 1), EncodeDate(2002, 12, 31));
         periods[2] = AddPeriod(EncodeDate(2003, 1, 1), EncodeDate(2003, 12, 31));
         UsePeriod(periods[2]);
+        env().FarmGateData = &udskrifter().cdsNSBedriftUdskrift; // as the program gives it
         session.Address2 = "Bygaden 2";
         session.SeNumber = "12345678";
         AddTexts();
@@ -124,19 +129,19 @@ TEST_F(AccountsGoldenTest, EverySectionOverThreePeriodsMatchesTheStoredPages) {
     const int pages = env().Job.TotalPages;
     ASSERT_GT(pages, 0);
 
-    // The stored pages are the files page-NN.txt; an update writes them all anew.
+    // The stored pages are the files regnskab-page-NN.txt; an update writes them all anew.
     int stored = 0;
     if (report::UpdateGoldenFiles()) {
         fs::create_directories(Golden);
         for (const auto& entry : fs::directory_iterator(Golden)) {
-            if (entry.path().extension() == ".txt") {
+            if (IsStoredPage(entry.path())) {
                 fs::remove(entry.path());
             }
         }
     } else {
         ASSERT_TRUE(fs::is_directory(Golden)) << Golden;
         for (const auto& entry : fs::directory_iterator(Golden)) {
-            stored += entry.path().extension() == ".txt" ? 1 : 0;
+            stored += IsStoredPage(entry.path()) ? 1 : 0;
         }
         EXPECT_EQ(stored, pages) << "the job's pages and the stored pages differ in number";
     }
@@ -148,7 +153,7 @@ TEST_F(AccountsGoldenTest, EverySectionOverThreePeriodsMatchesTheStoredPages) {
             EXPECT_NE(text.find(Format("Side %d af %d", {page, pages})), std::string::npos) << text;
         }
         const report::GoldenResult result = report::CompareWithStoredText(
-            text, Golden / ("page-" + number + ".txt"), Render / "golden-failures");
+            text, Golden / ("regnskab-page-" + number + ".txt"), Render / "golden-failures");
         EXPECT_TRUE(result.ok) << result.message;
     }
 }
