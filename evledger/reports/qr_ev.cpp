@@ -110,7 +110,7 @@ void TqrEv::BuildBase(const std::string& title) {
     qrlEvTopUdskriftnavn.left = Px(240);
     qrlEvTopUdskriftnavn.width = width - Px(240) - Px(4);
     for (TextControl* c : std::initializer_list<TextControl*>{&qrlEvTopMedlemsnavn, &qrlEvTopAdresse,
-                                                               &qrlEvTopPeriode, &qrsdEvSidenr}) {
+                                                              &qrlEvTopPeriode, &qrsdEvSidenr}) {
         c->font = ReportFont("Arial", 10);
     }
     qrlEvTopAdresse.stretch = true;
@@ -134,7 +134,7 @@ void TqrEv::BuildBase(const std::string& title) {
     auto& line = qrbEvFooter.Add<Shape>("qrshpEvBund", 0, 0, width, 0);
     line.shape = ShapeType::HorizontalLine;
     for (TextControl* c : std::initializer_list<TextControl*>{&qrlEvBundBruger, &qrlEvBundMedlemsnr,
-                                                               &qrsdEvUdskriftstidspunkt}) {
+                                                              &qrsdEvUdskriftstidspunkt}) {
         c->font = ReportFont("Arial", 8);
     }
     qrsdEvUdskriftstidspunkt.data = SystemDataKind::DateTime;
@@ -345,7 +345,8 @@ void TqrEv::BindPeriodText(ReportBand& band, RichText& control, const std::strin
     };
 }
 
-Label& TqrEv::FramedHeading(ReportBand& band, const std::string& name, const std::string& caption, double top) {
+Label& TqrEv::FramedHeading(ReportBand& band, const std::string& name, const std::string& caption,
+                            double top) {
     auto& frame = band.Add<Shape>(name + "Ramme", 0, top, Report.PrintableWidth(), Px(20));
     frame.shape = ShapeType::Rectangle;
     Label& label = band.AddLabel(name, Px(8), top + Px(3), Report.PrintableWidth() - Px(16), Px(15), caption);

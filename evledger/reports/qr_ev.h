@@ -92,8 +92,8 @@ public:
     // band, before the band's own handler (set that first).
     void BindPeriodText(report::ReportBand& band, report::RichText& control, const std::string& column);
     // A framed heading across the width at the top of the band ("Datakilder").
-    report::Label& FramedHeading(report::ReportBand& band, const std::string& name, const std::string& caption,
-                                 double top = 0);
+    report::Label& FramedHeading(report::ReportBand& band, const std::string& name,
+                                 const std::string& caption, double top = 0);
 
     // The base bands: sections put their content on DetailBand1 and its child bands.
     report::ReportBand& qrbEvHeader;

@@ -20,7 +20,8 @@ Memo& ListMemo(ReportBand& band, const std::string& name, double left, double to
     return memo;
 }
 
-Label& Heading(ReportBand& band, const std::string& name, const std::string& caption, double left, double top) {
+Label& Heading(ReportBand& band, const std::string& name, const std::string& caption, double left,
+               double top) {
     Label& label = band.AddLabel(name, Px(left), Px(top), Px(180), Px(14), caption);
     label.font = ReportFont("Arial", 8, true);
     return label;
@@ -96,8 +97,8 @@ TqrEvDatagrundlagOgRegnskabspraksis::TqrEvDatagrundlagOgRegnskabspraksis(TReport
       memBeholdninger(ListMemo(chbBeholdningsopgoerelse, "memBeholdninger", 8, 48, 164)),
       memJordbeholdninger(ListMemo(chbBeholdningsopgoerelse, "memJordbeholdninger", 180, 48, 400)),
       chbBemBeholdningsopgoerelse(Report.AddChild(DetailBand1, "chbBemBeholdningsopgoerelse", Px(24))),
-      rtfBeholdningsopgoerelser(PeriodRichText(chbBemBeholdningsopgoerelse, "rtfBeholdningsopgoerelser",
-                                               Report.PrintableWidth())),
+      rtfBeholdningsopgoerelser(
+          PeriodRichText(chbBemBeholdningsopgoerelse, "rtfBeholdningsopgoerelser", Report.PrintableWidth())),
       chbBemAfslutning(Report.AddChild(DetailBand1, "chbBemAfslutning", Px(24))),
       rtfAfslutning(PeriodRichText(chbBemAfslutning, "rtfAfslutning", Report.PrintableWidth())) {
     DetailBand1.height = Px(24);

@@ -13,9 +13,9 @@ TqrEvForside::TqrEvForside(TReportEnvironment& env)
       lblPeriode(DetailBand1.AddLabel("lblPeriode", Px(226), Px(376), Px(400), Px(19), "")),
       lblMedlemsnavn(DetailBand1.AddLabel("lblMedlemsnavn", Px(226), Px(412), Px(400), Px(19), "")),
       qrlAdresse(DetailBand1.Add<Memo>("qrlAdresse", Px(226), Px(432), Px(400), Px(19))) {
-    for (ReportControl* c : std::initializer_list<ReportControl*>{&qrlEvTopUdskriftnavn, &qrlEvTopMedlemsnavn,
-                                                                  &qrlEvTopAdresse, &qrlEvTopPeriode,
-                                                                  &qrsdEvSidenr}) {
+    for (ReportControl* c :
+         std::initializer_list<ReportControl*>{&qrlEvTopUdskriftnavn, &qrlEvTopMedlemsnavn, &qrlEvTopAdresse,
+                                               &qrlEvTopPeriode, &qrsdEvSidenr}) {
         c->visible = false;
     }
     DetailBand1.height = Px(456);

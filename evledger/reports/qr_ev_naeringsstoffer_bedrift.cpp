@@ -5,10 +5,11 @@
 #include "evledger/registration/dm_deposition_vanding.h"
 #include "evledger/registration/dm_referencetal.h"
 #include "evledger/registration/registration_area.h"
-#include "evledger/reports/farm_gate_source.h"
+#include "evledger/reports/dm_udskrifter.h"
 #include "evledger/reports/nutrient_series.h"
+#include "evledger/reports/period_columns.h"
 #include "evledger/reports/report_environment.h"
-#include "evledger/shell/grundoplysninger.h"
+#include "evledger/reports/section_layout.h"
 #include "platform/dataset/client_data_set.h"
 #include "platform/number_text.h"
 
@@ -44,14 +45,6 @@ const EvSlot LaterKonsSlots[] = {
     EvSlot::dmAmmoniakTilHalm,
 };
 
-// Every dataset ends in the state it had: an open one has stored its changes and is read anew.
-void Refresh(TDataSet& dataSet) {
-    bool wasClosed = false;
-    TqrEv::ReopenDataSet(dataSet, wasClosed);
-    if (wasClosed)
-        dataSet.Close();
-}
-
 double ColumnRight(double width, std::size_t column) {
     return width - ColumnStep * double(column);
 }
@@ -65,7 +58,7 @@ TqrEvNaeringsstofferBedrift::TqrEvNaeringsstofferBedrift(TReportEnvironment& env
 }
 
 TDataSet& TqrEvNaeringsstofferBedrift::Data() const {
-    return FarmGateDataSet(Env());
+    return section::Module<TdmUdskrifter>(Env().App, EvSlot::dmUdskrifter).cdsNSBedriftUdskrift;
 }
 
 TqrEvNaeringsstofferBedrift::~TqrEvNaeringsstofferBedrift() = default;
@@ -187,23 +180,19 @@ void TqrEvNaeringsstofferBedrift::Build() {
 
 void TqrEvNaeringsstofferBedrift::RefreshSources() {
     TReportEnvironment& env = Env();
-    if (auto* reference = env.As<TdmReferencetal>(EvSlot::dmReferencetal)) {
-        Refresh(reference->cdsReferencetalOevrigeNaeringsstoffer);
-        Refresh(reference->cdsReferencetalNOverskudDetail);
-        Refresh(reference->cdsReferencetalKons);
-    }
+    if (auto* reference = env.As<TdmReferencetal>(EvSlot::dmReferencetal))
+        section::Refresh({&reference->cdsReferencetalOevrigeNaeringsstoffer,
+                          &reference->cdsReferencetalNOverskudDetail, &reference->cdsReferencetalKons});
     for (EvSlot slot : KonsSlots)
         if (auto* area = env.As<TRegistrationArea>(slot))
-            Refresh(area->Kons.cds);
-    if (auto* water = env.As<TdmDepositionVanding>(EvSlot::dmDepositionVanding)) {
-        Refresh(water->cdsDeposition);
-        Refresh(water->cdsVandingKons);
-    }
+            section::Refresh({&area->Kons.cds});
+    if (auto* water = env.As<TdmDepositionVanding>(EvSlot::dmDepositionVanding))
+        section::Refresh({&water->cdsDeposition, &water->cdsVandingKons});
     for (EvSlot slot : LaterKonsSlots)
         if (auto* area = env.As<TRegistrationArea>(slot))
-            Refresh(area->Kons.cds);
+            section::Refresh({&area->Kons.cds});
     if (auto* areas = env.As<TdmArealOgProduktion>(EvSlot::dmArealOgProduktion))
-        Refresh(areas->cdsAreal);
+        section::Refresh({&areas->cdsAreal});
 }
 
 void TqrEvNaeringsstofferBedrift::QuickRepBeforePrint(bool& printReport) {
@@ -251,8 +240,7 @@ void TqrEvNaeringsstofferBedrift::StartAccount() {
 }
 
 double TqrEvNaeringsstofferBedrift::ColumnValue(const std::string& column) const {
-    const TField& field = Data().FieldByName(column);
-    return field.IsNull() ? 0 : field.AsFloat();
+    return ValueOrZero(Data(), column.c_str());
 }
 
 // A row's value in a column is the sum of its dataset columns; every row counts in its side's
@@ -324,9 +312,7 @@ void TqrEvNaeringsstofferBedrift::Reference() {
 }
 
 void TqrEvNaeringsstofferBedrift::Text(ReportBand& band, const std::string& field, bool& printBand) {
-    TDAOQuery& texts = Env().dmGrundoplysninger().qryPeriodeTekster;
-    const TField* f = texts.Active() && !texts.IsEmpty() ? texts.FindField(field) : nullptr;
-    const std::string text = f && !f->IsNull() ? f->AsString() : std::string();
+    const std::string text = section::PeriodText(*this, field);
     static_cast<RichText&>(*band.Controls().front()).html = PeriodTextHtml(text);
     printBand = !text.empty();
 }

@@ -39,7 +39,10 @@ bool HasBand(const PreparedReport& r, const std::string& name) {
 }
 
 // The farm-gate accounts on the report module's farm-gate dataset over a fresh property
-// database: each figure is written into the Kons table it comes from.
+// database: each figure is written into the Kons table it comes from. A section's run opens the
+// registration areas' totals, which works the current period's row out again from its lines
+// (there are none here), so the current period's figures sit in totals that are kept as stored
+// (animals, milk, the reference figures and the area) and the others in an older period.
 class FarmGateTest : public ReportsFixture {
 protected:
     void SetUp() override {
@@ -99,36 +102,46 @@ protected:
 };
 
 TEST_F(FarmGateTest, StocksOnlyGiveASurplusOf0AndARowOf0IsLeftOutButCounted) {
-    AddYear(2002); // not shown: only the current period is chosen
-    Set(current, "f_sak_beholdn_start_kg_n", Variant::Int(100));
-    Set(current, "f_sak_beholdn_slut_kg_n", Variant::Int(100));
+    const int older = AddYear(2002);
+    Set(older, "f_sak_beholdn_start_kg_n", Variant::Int(100));
+    Set(older, "f_sak_beholdn_slut_kg_n", Variant::Int(100));
     Set(current, "f_sdk_solgt_kg_n", Variant::Int(40));
     Set(current, "f_bek_besaetnforsk_kg_n", Variant::Int(-40));
-    const PreparedReport r = Section(0)->Run();
+    const auto section = Section(0, 1);
+    const PreparedReport r = section->Run();
+    EXPECT_EQ(section->Run().Trace(), r.Trace()) << "a second run starts its totals from 0";
     EXPECT_EQ(Text(r, "lblHeaderOverskrift"), "Kvælstofregnskab - bedriften, kg N");
     EXPECT_EQ(Text(r, "lblPeriode1Start"), "01-01-2003");
     EXPECT_EQ(Text(r, "lblPeriode1Slut"), "31-12-2003");
-    EXPECT_EQ(Text(r, "lblPeriode2Start"), "");
-    EXPECT_EQ(Text(r, "lblAfgroederStartBeholdPer1"), "100");
-    EXPECT_EQ(Text(r, "lblAfgroederStartBeholdPer2"), "");
-    EXPECT_EQ(Text(r, "lblAfgroederSlutBeholdPer1"), "100");
+    EXPECT_EQ(Text(r, "lblPeriode2Start"), "01-01-2002");
+    EXPECT_EQ(Text(r, "lblPeriode3Start"), "");
+    EXPECT_EQ(Text(r, "lblAfgroederStartBeholdPer1"), "");
+    EXPECT_EQ(Text(r, "lblAfgroederStartBeholdPer2"), "100");
+    EXPECT_EQ(Text(r, "lblAfgroederSlutBeholdPer2"), "100");
     EXPECT_FALSE(HasBand(r, "cbDyrSolgt"));
     EXPECT_FALSE(HasBand(r, "cbHandelsgoedning"));
-    EXPECT_EQ(Text(r, "lblTilfoertIaltPer1"), "100");
-    EXPECT_EQ(Text(r, "lblBortfoertIaltPer1"), "100");
+    EXPECT_EQ(Text(r, "lblTilfoertIaltPer2"), "100");
+    EXPECT_EQ(Text(r, "lblBortfoertIaltPer2"), "100");
     EXPECT_FALSE(HasBand(r, "cbOverskud"));
     // No reference: the line prints with its caption alone.
     EXPECT_EQ(Text(r, "lblreferencetal"), "Referencetal, kg N pr. ha");
     EXPECT_EQ(Text(r, "lblreferencetalPer1"), "");
     EXPECT_EQ(Text(r, "qrlEvTopUdskriftnavn"), "Næringsstoffer");
+
+    // The current period alone: the older one's stocks are not shown, and totals of 0 drop out.
+    const PreparedReport alone = Section(0)->Run();
+    EXPECT_EQ(Text(alone, "lblPeriode2Start"), "");
+    EXPECT_FALSE(HasBand(alone, "cbAfgroederStartBehold"));
+    EXPECT_FALSE(HasBand(alone, "cbTilfoertIalt"));
+    EXPECT_TRUE(HasBand(alone, "cbTilfoertHeader"));
 }
 
 TEST_F(FarmGateTest, SurplusAndSurplusPerHaAreWholeNumbersWithThousandsAndSign) {
     const int previous = AddYear(2002, 10);
     Set(current, "f_are_dyrket_ha", Variant::Float(10));
-    Set(current, "f_khk_udbragt_mgd_kg_n", Variant::Int(12344));
+    Set(current, "f_kdk_kg_n", Variant::Int(12344));
     Set(previous, "f_smk_kg_n", Variant::Int(126));
-    Set(previous, "f_kdk_kg_n", Variant::Int(5));
+    Set(previous, "f_kuk_udbragt_mgd_kg_n", Variant::Int(5));
     const PreparedReport r = Section(0, 1)->Run();
     EXPECT_EQ(Text(r, "lblKgIaltPer1"), "12.344");
     EXPECT_EQ(Text(r, "lblKgPrHaPer1"), "1.234"); // 1234.4 kg per ha
@@ -140,7 +153,7 @@ TEST_F(FarmGateTest, SurplusAndSurplusPerHaAreWholeNumbersWithThousandsAndSign) 
     EXPECT_EQ(Text(r, "lblMaelkSolgtPer2"), "126");
     EXPECT_EQ(Text(r, "lblPeriode2Slut"), "31-12-2002");
 
-    Set(previous, "f_kdk_kg_n", Variant());
+    Set(previous, "f_kuk_udbragt_mgd_kg_n", Variant());
     Set(current, "f_are_dyrket_ha", Variant::Float(0));
     const PreparedReport again = Section(0, 1)->Run();
     EXPECT_EQ(Text(again, "lblKgPrHaPer2"), "-13"); // -12.6 kg per ha
@@ -168,7 +181,7 @@ TEST_F(FarmGateTest, CopperReferenceMarkerReadBackInexactlyPrintsEmpty) {
     Set(current, "f_rod_cu_overskud_kg_pr_ha", Variant::Float(MissingFloat * (1 + 1e-15)));
     Set(second, "f_rod_cu_overskud_kg_pr_ha", Variant::Float(2.4));
     // Deposition and irrigation carry no copper: the account reads no such column.
-    Set(current, "f_khk_udbragt_mgd_kg_cu", Variant::Int(3));
+    Set(current, "f_kdk_kg_cu", Variant::Int(3));
     const PreparedReport r = Section(5, 1)->Run();
     EXPECT_EQ(Text(r, "lblreferencetalPer1"), "");
     EXPECT_EQ(Text(r, "lblreferencetalPer2"), "2");
@@ -179,16 +192,21 @@ TEST_F(FarmGateTest, CopperReferenceMarkerReadBackInexactlyPrintsEmpty) {
 }
 
 TEST_F(FarmGateTest, PhosphorusHasNoFixationOrAmmoniaRows) {
-    Set(current, "f_kvk_kg_n_fikseret", Variant::Int(800));
-    Set(current, "f_amh_kg_n", Variant::Int(50));
-    Set(current, "f_vak_deposition_p", Variant::Int(7));
-    Set(current, "f_sok_husdg_solgt_kg_p", Variant::Int(2));
-    const PreparedReport r = Section(1)->Run();
+    const int older = AddYear(2002);
+    Set(older, "f_kvk_kg_n_fikseret", Variant::Int(800));
+    Set(older, "f_amh_kg_n", Variant::Int(50));
+    Set(older, "f_vak_deposition_p", Variant::Int(7));
+    Set(older, "f_sok_husdg_solgt_kg_p", Variant::Int(2));
+    const PreparedReport r = Section(1, 1)->Run();
     EXPECT_FALSE(HasBand(r, "cbKvaelstoffiksering"));
     EXPECT_FALSE(HasBand(r, "cbAmmoniakTilHalm"));
-    EXPECT_EQ(Text(r, "lblDepositionPer1"), "7");
-    EXPECT_EQ(Text(r, "lblHusdyrGoednSolgtPer1"), "2");
-    EXPECT_EQ(Text(r, "lblKgIaltPer1"), "5");
+    EXPECT_EQ(Text(r, "lblDepositionPer2"), "7");
+    EXPECT_EQ(Text(r, "lblHusdyrGoednSolgtPer2"), "2");
+    EXPECT_EQ(Text(r, "lblKgIaltPer2"), "5");
+    // The same periods give nitrogen its fixation and ammonia rows.
+    const PreparedReport n = Section(0, 1)->Run();
+    EXPECT_EQ(Text(n, "lblKvaelstoffikseringPer2"), "800");
+    EXPECT_EQ(Text(n, "lblAmmoniakTilHalmPer2"), "50");
 }
 
 // N, P and K in one job: the introduction in N only, the closing text in K only; with a closing
@@ -198,7 +216,7 @@ TEST_F(FarmGateTest, ASeriesPrintsItsTextsOnceAndCountsThePagesItOutputs) {
     for (int i = 0; i < 1500; ++i)
         closing += "afslutning ";
     Texts("Indledning til næringsstofferne", closing);
-    Set(current, "f_khk_udbragt_mgd_kg_n", Variant::Int(1000));
+    Set(current, "f_kdk_kg_n", Variant::Int(1000));
     // The job makes the sections the program registers.
     TReportTreeState tree{};
     tree[7].Image = imgChosenGroup;

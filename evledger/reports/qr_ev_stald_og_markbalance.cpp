@@ -1,14 +1,13 @@
 #include "evledger/reports/qr_ev_stald_og_markbalance.h"
 
-#include "evledger/registration/dm_deposition_vanding.h"
 #include "evledger/registration/dm_referencetal.h"
 #include "evledger/registration/registration_area.h"
 #include "evledger/reports/nutrient_series.h"
 #include "evledger/reports/plant_efficiency.h"
 #include "evledger/reports/report_environment.h"
+#include "evledger/reports/section_layout.h"
 #include "evledger/reports/stald_og_mark_engine_source.h"
 #include "evledger/shell/dm_ev_main.h"
-#include "evledger/shell/grundoplysninger.h"
 #include "platform/dataset/client_data_set.h"
 #include "platform/number_text.h"
 
@@ -254,14 +253,6 @@ void TqrEvStaldOgMarkbalance::CorrectedEfficiencyBeforePrint(RowBand& rb) {
     }
 }
 
-std::string TqrEvStaldOgMarkbalance::PeriodText(const std::string& field) const {
-    TDAOQuery& texts = Env().dmGrundoplysninger().qryPeriodeTekster;
-    if (!texts.Active() || texts.IsEmpty())
-        return {};
-    const TField* f = texts.FindField(field);
-    return f && !f->IsNull() ? f->AsString() : std::string();
-}
-
 void TqrEvStaldOgMarkbalance::TextBeforePrint(RowBand& rb, bool& printBand) {
     const int nutrient = Nutrient();
     std::string field;
@@ -289,7 +280,7 @@ void TqrEvStaldOgMarkbalance::TextBeforePrint(RowBand& rb, bool& printBand) {
         field = MarkCommentField(nutrient);
         break;
     }
-    const std::string text = PeriodText(field);
+    const std::string text = section::PeriodText(*this, field);
     rb.rich->html = PeriodTextHtml(text);
     // An empty text would only leave a blank band.
     printBand = !text.empty();

@@ -148,7 +148,7 @@ protected:
 TEST_F(StableFieldTest, WorkedExampleForNitrogen) {
     WorkedExample(*source);
     const PreparedReport r = Run(0);
-    const std::string trace = r.Trace();
+    EXPECT_EQ(Run(0).Trace(), r.Trace());
     EXPECT_THAT(Printed(r, "lblKvaelstofIHusdyrgoedning"),
                 ElementsAre("Kvælstof i husdyrgødning, kg N [bold]"));
     EXPECT_THAT(Printed(r, "lblStaldPeriode1Start"), ElementsAre("01-01-2003 [bold]"));
@@ -180,8 +180,8 @@ TEST_F(StableFieldTest, WorkedExampleForNitrogen) {
     ASSERT_EQ(section->Requirements().size(), 1u);
     EXPECT_EQ(section->Requirements()[0].periodId, period);
     EXPECT_EQ(section->Requirements()[0].manure, 70);
-    EXPECT_EQ(source->opened, 1);
-    EXPECT_EQ(source->closed, 1) << "the engine's datasets are closed when the run ends";
+    EXPECT_EQ(source->opened, 2);
+    EXPECT_EQ(source->closed, 2) << "the engine's datasets are closed when each run ends";
 }
 
 TEST_F(StableFieldTest, PotassiumAndZincShareTheTextsAndASupplyOf0EmptiesTheOlderEfficiencies) {

@@ -4,8 +4,9 @@ namespace kv {
 
 using namespace report;
 
-TqrEvStatement::TqrEvStatement(TReportEnvironment& env, const std::string& className, const std::string& title,
-                               const std::string& richTextName, const std::string& column)
+TqrEvStatement::TqrEvStatement(TReportEnvironment& env, const std::string& className,
+                               const std::string& title, const std::string& richTextName,
+                               const std::string& column)
     : TqrEv(env, className, title),
       rtfStatement(DetailBand1.Add<RichText>(richTextName, 0, Px(4), Report.PrintableWidth(), Px(56))),
       ChildBand1(Report.AddChild(DetailBand1, "ChildBand1", Px(64))) {
@@ -33,7 +34,7 @@ TqrEvEksternErklaering::TqrEvEksternErklaering(TReportEnvironment& env)
                      "f_per_bem_ekstern_erklaering") {}
 
 TqrEvLandmandensRedegoerelse::TqrEvLandmandensRedegoerelse(TReportEnvironment& env)
-    : TqrEvStatement(env, "TqrEvLandmandensRedegoerelse", "Landmandens redegørelse", "rtfLandmandensRedegoerelse",
-                     "f_per_bem_landmanden_erklaering") {}
+    : TqrEvStatement(env, "TqrEvLandmandensRedegoerelse", "Landmandens redegørelse",
+                     "rtfLandmandensRedegoerelse", "f_per_bem_landmanden_erklaering") {}
 
 } // namespace kv

@@ -132,7 +132,8 @@ TEST_F(BaseReportTest, ServicesOfTheSections) {
     TqrProbe probe(env());
     EXPECT_EQ(probe.FormatNumber(1, 1234.56), "1.234,6");
     EXPECT_EQ(probe.Number(1234.4, 0), "1.234");
-    EXPECT_EQ(probe.ReportPeriodCaption(EncodeDate(2003, 12, 31), EncodeDate(2003, 1, 1)), "01.01.03 - 31.12.03");
+    EXPECT_EQ(probe.ReportPeriodCaption(EncodeDate(2003, 12, 31), EncodeDate(2003, 1, 1)),
+              "01.01.03 - 31.12.03");
     TextControl& sender = probe.number;
     for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
              {"0", ""}, {"0,00", ""}, {"", ""}, {"12", "12"}, {"abc", "abc"}}) {

@@ -27,7 +27,8 @@ protected:
         UsePeriod(period);
     }
     void SetText(const std::string& column, const Variant& text) {
-        Exec("UPDATE tbl_periode SET " + column + " = :p1 WHERE f_per_id = :p2", {text, Variant::Int(period)});
+        Exec("UPDATE tbl_periode SET " + column + " = :p1 WHERE f_per_id = :p2",
+             {text, Variant::Int(period)});
     }
     void AddSource(const std::string& table, const std::string& tag, int textId) {
         Exec("INSERT INTO " + table + " (f_" + tag + "_per_id, f_" + tag + "_tek_id) VALUES (:p1, :p2)",
@@ -61,7 +62,8 @@ TEST_F(TextSectionsTest, DataBasisListsTheSourcesAndMovesTheSecondRowDown) {
     EXPECT_DOUBLE_EQ(section.memOevrige.top, Px(88 + 36));
     EXPECT_TRUE(HasBand(section.Run(), "chbBeholdningsopgoerelse"));
     // The lists that were closed are closed again.
-    EXPECT_FALSE(app.As<TdmDatagrundlagRegnskabspraksis>(EvSlot::dmDatagrundlagRegnskabspraksis)->cdsDatagrundlagNs.Active());
+    EXPECT_FALSE(app.As<TdmDatagrundlagRegnskabspraksis>(EvSlot::dmDatagrundlagRegnskabspraksis)
+                     ->cdsDatagrundlagNs.Active());
 }
 
 TEST_F(TextSectionsTest, WithoutSourcesOnlyTheTextsPrint) {
@@ -70,7 +72,8 @@ TEST_F(TextSectionsTest, WithoutSourcesOnlyTheTextsPrint) {
     const PreparedReport r = section.Run();
     EXPECT_FALSE(HasBand(r, "chbDatakilder"));
     EXPECT_FALSE(HasBand(r, "chbBeholdningsopgoerelse"));
-    for (const char* band : {"DetailBand1", "chbBemDatakilder", "chbBemBeholdningsopgoerelse", "chbBemAfslutning"})
+    for (const char* band :
+         {"DetailBand1", "chbBemDatakilder", "chbBemBeholdningsopgoerelse", "chbBemAfslutning"})
         EXPECT_TRUE(HasBand(r, band)) << band; // a comment band prints also when its text is empty
 }
 

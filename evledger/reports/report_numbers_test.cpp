@@ -15,13 +15,13 @@ TEST(ReportNumbers, CaptionsThatReadAsNumbers) {
         double value;
     };
     const Case cases[] = {
-        {"1.234", true, 1234},     {"-13", true, -13},         {"5,2", true, 5.2},
-        {"0", true, 0},            {"-0,0", true, 0},          {"1.234.567,89", true, 1234567.89},
-        {"12", true, 12},          {"01.01.2003", false, 0},   {"12.500 l", false, 0},
-        {"40,0 ha", false, 0},     {"", false, 0},             {"Kvælstof", false, 0},
-        {"1234.5", false, 0},      {"12.34", false, 0},        {".123", false, 0},
-        {"1.2345", false, 0},      {"5,", false, 0},           {" 5", false, 0},
-        {"-", false, 0},           {"1,2,3", false, 0},        {"1.234,5 kg", false, 0},
+        {"1.234", true, 1234}, {"-13", true, -13},       {"5,2", true, 5.2},
+        {"0", true, 0},        {"-0,0", true, 0},        {"1.234.567,89", true, 1234567.89},
+        {"12", true, 12},      {"01.01.2003", false, 0}, {"12.500 l", false, 0},
+        {"40,0 ha", false, 0}, {"", false, 0},           {"Kvælstof", false, 0},
+        {"1234.5", false, 0},  {"12.34", false, 0},      {".123", false, 0},
+        {"1.2345", false, 0},  {"5,", false, 0},         {" 5", false, 0},
+        {"-", false, 0},       {"1,2,3", false, 0},      {"1.234,5 kg", false, 0},
     };
     for (const Case& c : cases) {
         double value = -99;

@@ -11,12 +11,13 @@ namespace kv {
 
 namespace {
 
-const char* const kHelpText =
-    "Hjælp: Såfremt du kan genskabe denne fejl systematisk, bedes du venligst sende den pågældende ejendom til "
-    "Quorvane.";
+const char* const kHelpText = "Hjælp: Såfremt du kan genskabe denne fejl systematisk, bedes du venligst "
+                              "sende den pågældende ejendom til "
+                              "Quorvane.";
 
 bool GroupOn(const TReportTreeState& tree, const TReportNode& node) {
-    return node.Parent < 0 || tree[node.Parent].Image == imgChosen || tree[node.Parent].Image == imgChosenGroup;
+    return node.Parent < 0 || tree[node.Parent].Image == imgChosen ||
+           tree[node.Parent].Image == imgChosenGroup;
 }
 
 } // namespace

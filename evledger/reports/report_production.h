@@ -39,7 +39,8 @@ public:
 // once every section has been output, so a failed job leaves no file behind.
 class TPdfReportOutput : public TReportOutput {
 public:
-    TPdfReportOutput(std::string path, std::string title) : path_(std::move(path)), title_(std::move(title)) {}
+    TPdfReportOutput(std::string path, std::string title)
+        : path_(std::move(path)), title_(std::move(title)) {}
     void Output(TqrEv& section, const report::PreparedReport& pages, int copies) override;
     void Finish() override;
 

@@ -254,7 +254,8 @@ TEST_F(ProductionTest, PdfHoldsTheJobOrNothing) {
     TPdfReportOutput bad(missing.string(), "Evledger");
     EXPECT_FALSE(production.Produce(udskrifter(), tree, bad));
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("Der opstod en fejl under visning/udskrivning af udskrift: "), std::string::npos);
+    EXPECT_NE(errors[0].find("Der opstod en fejl under visning/udskrivning af udskrift: "),
+              std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 

@@ -7,12 +7,12 @@
 namespace kv {
 
 struct TReportNode {
-    int Index;              // absolute, from 0 in tree order; the key of tbl_valgte_udskrifter
-    const char* Text;       // the node's text
-    int Parent;             // -1 for a top node
-    const char* ClassName;  // "" for a group node and a node with no section
+    int Index;             // absolute, from 0 in tree order; the key of tbl_valgte_udskrifter
+    const char* Text;      // the node's text
+    int Parent;            // -1 for a top node
+    const char* ClassName; // "" for a group node and a node with no section
     const char* InstanceName;
-    int Variant;            // the nutrient 0..6 of a stable/field node, else -1
+    int Variant; // the nutrient 0..6 of a stable/field node, else -1
 };
 
 inline constexpr int ReportNodeCount = 30;

@@ -18,7 +18,9 @@ void ReportsFixture::SetUp() {
     app.Adopt(EvSlot::dmGrundoplysninger, std::make_unique<TdmGrundoplysninger>(dm(), session, &app));
     grund().ReadCurrentMember();
     // The norm modules and the registration areas in their slots, as the program makes them.
-    auto normDb = [](TEvApplication& a) -> TDAODatabase& { return a.As<TdmEvMain>(EvSlot::dmEvMain)->dbEvNormer; };
+    auto normDb = [](TEvApplication& a) -> TDAODatabase& {
+        return a.As<TdmEvMain>(EvSlot::dmEvMain)->dbEvNormer;
+    };
     auto propertyDb = [](TEvApplication& a) -> TDAODatabase& {
         return a.As<TdmEvMain>(EvSlot::dmEvMain)->dbEvEjendom;
     };
@@ -27,8 +29,9 @@ void ReportsFixture::SetUp() {
     SetAreaFactories(app, propertyDb, sessionOf);
     SetFeedAreaFactories(app, propertyDb, sessionOf);
     SetBalanceFactories(app, propertyDb, normDb, sessionOf);
-    app.SetFactory(EvSlot::dmUdskrifter,
-                   [](TEvApplication& a) -> std::unique_ptr<TEvInstance> { return std::make_unique<TdmUdskrifter>(a); });
+    app.SetFactory(EvSlot::dmUdskrifter, [](TEvApplication& a) -> std::unique_ptr<TEvInstance> {
+        return std::make_unique<TdmUdskrifter>(a);
+    });
     app.onError = [this](const std::string& t) { messages.push_back("oprettelse: " + t); };
     app.CreateRest();
     ASSERT_NE(app.As<TdmUdskrifter>(EvSlot::dmUdskrifter), nullptr);
@@ -49,10 +52,12 @@ int ReportsFixture::AddPeriod(TDateTime start, TDateTime end, int id) {
     if (id != 0) {
         Exec("INSERT INTO tbl_periode (f_per_id, f_per_med_id, f_per_periode_start, f_per_periode_slut) "
              "VALUES (:p1, :p2, :p3, :p4)",
-             {Variant::Int(id), Variant::Int(session.CurrentMemberId), Variant::Date(start), Variant::Date(end)});
+             {Variant::Int(id), Variant::Int(session.CurrentMemberId), Variant::Date(start),
+              Variant::Date(end)});
         return id;
     }
-    Exec("INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut) VALUES (:p1, :p2, :p3)",
+    Exec("INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut) VALUES (:p1, :p2, "
+         ":p3)",
          {Variant::Int(session.CurrentMemberId), Variant::Date(start), Variant::Date(end)});
     return static_cast<int>(Scalar("SELECT max(f_per_id) FROM tbl_periode").AsInt());
 }
@@ -101,9 +106,10 @@ void ReportsFixture::ExecNorm(const std::string& sql, const std::vector<Variant>
 }
 
 void ReportsFixture::AddNormText(int id, int group, const std::string& text) {
-    ExecNorm("INSERT INTO tbl_norm_tekster (f_tek_id, f_tek_startdato, f_tek_niv_id, f_tek_teg_id, f_tek_tekst) "
-             "VALUES (:p1, :p2, 1, :p3, :p4)",
-             {Variant::Int(id), Variant::Date(EncodeDate(2000, 1, 1)), Variant::Int(group), Variant::Text(text)});
+    ExecNorm(
+        "INSERT INTO tbl_norm_tekster (f_tek_id, f_tek_startdato, f_tek_niv_id, f_tek_teg_id, f_tek_tekst) "
+        "VALUES (:p1, :p2, 1, :p3, :p4)",
+        {Variant::Int(id), Variant::Date(EncodeDate(2000, 1, 1)), Variant::Int(group), Variant::Text(text)});
 }
 
 Variant ReportsFixture::Scalar(const std::string& sql, const std::vector<Variant>& args) {

@@ -6,6 +6,7 @@
 #include "evledger/reports/qr_ev_areal_og_produktion.h"
 #include "evledger/reports/qr_ev_datagrundlag.h"
 #include "evledger/reports/qr_ev_forside.h"
+#include "evledger/reports/qr_ev_indledning.h"
 #include "evledger/reports/qr_ev_naeringsstoffer_bedrift.h"
 #include "evledger/reports/qr_ev_pesticider.h"
 #include "evledger/reports/qr_ev_stald_og_markbalance.h"
@@ -33,6 +34,7 @@ const TSectionClasses& RegisteredSectionClasses() {
         c.Add<TqrEvDatagrundlagOgRegnskabspraksis>("TqrEvDatagrundlagOgRegnskabspraksis");
         c.Add<TqrEvEksternErklaering>("TqrEvEksternErklaering");
         c.Add<TqrEvForside>("TqrEvForside");
+        c.Add<TqrEvindledning>("TqrEvindledning");
         c.Add("TqrEvKaliumregnskab", FarmGateSection(2));
         c.Add("TqrEvKobberregnskab", FarmGateSection(5));
         c.Add("TqrEvKvaelstofregnskab", FarmGateSection(0));

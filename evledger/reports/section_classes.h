@@ -18,7 +18,8 @@ class TSectionClasses {
 public:
     void Add(const std::string& className, TSectionFactory factory);
     template <class T> void Add(const std::string& className) {
-        Add(className, [](TReportEnvironment& env) -> std::unique_ptr<TqrEv> { return std::make_unique<T>(env); });
+        Add(className,
+            [](TReportEnvironment& env) -> std::unique_ptr<TqrEv> { return std::make_unique<T>(env); });
     }
     // nullptr when the class is not registered.
     const TSectionFactory* Find(const std::string& className) const;

@@ -3,7 +3,7 @@
 #include "datalayer/general/missing_values.h"
 #include "evledger/balances/dm_udskrifter_stald_og_mark.h"
 #include "evledger/reports/report_environment.h"
-#include "platform/platform_errors.h"
+#include "evledger/reports/section_layout.h"
 
 namespace kv {
 
@@ -135,10 +135,7 @@ public:
 
 private:
     TdmUdskrifterStaldOgMark& Engine() const {
-        auto* e = env_.As<TdmUdskrifterStaldOgMark>(EvSlot::dmUdskrifterStaldOgMark);
-        if (!e)
-            throw Exception("Stald- og markbalancens beregning (dmUdskrifterStaldOgMark) mangler");
-        return *e;
+        return section::Module<TdmUdskrifterStaldOgMark>(env_.App, EvSlot::dmUdskrifterStaldOgMark);
     }
 
     TReportEnvironment& env_;

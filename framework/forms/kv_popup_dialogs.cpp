@@ -22,6 +22,9 @@ TKvModalPopupDialog::TKvModalPopupDialog(QWidget* owner) : TKvBasisForm(owner) {
 }
 
 TKvModalPopupDialog::~TKvModalPopupDialog() {
+    // Leaves the framework while still a dialog: the deactivation asks MergeMenus(), which the
+    // base form's destructor would answer as a form that merges its menu.
+    BeforeDestruction();
     // A dialog inside another modal dialog gives that dialog its menu back.
     if (Owner() != nullptr && InsideModalDialog()) {
         if (TKvBasisForm* form = OwnerBasisForm())

@@ -25,7 +25,8 @@ QIcon Draw(int image) {
         const double dx = image == 1 ? -1 : 0;
         const double dy = image == 1 ? 2 : 0;
         p.setPen(QPen(QColor(0x2e, 0x7d, 0x32), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF({QPointF(4.5 + dx, 8 + dy), QPointF(7 + dx, 10.5 + dy), QPointF(11.5 + dx, 5 + dy)}));
+        p.drawPolyline(
+            QPolygonF({QPointF(4.5 + dx, 8 + dy), QPointF(7 + dx, 10.5 + dy), QPointF(11.5 + dx, 5 + dy)}));
     } else if (image == 3) {
         p.setPen(QPen(QColor(140, 140, 140), 2));
         p.drawLine(QPointF(5, 8), QPointF(11, 8));

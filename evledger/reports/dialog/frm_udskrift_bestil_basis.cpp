@@ -135,8 +135,9 @@ TfrmUdskriftBestilBasis::~TfrmUdskriftBestilBasis() = default;
 
 void TfrmUdskriftBestilBasis::BuildTree() {
     for (const TReportNode& node : ReportNodes()) {
-        QTreeWidgetItem* item = node.Parent < 0 ? new QTreeWidgetItem(trvUdskriftBestil)
-                                                : new QTreeWidgetItem(items_[static_cast<std::size_t>(node.Parent)]);
+        QTreeWidgetItem* item = node.Parent < 0
+                                    ? new QTreeWidgetItem(trvUdskriftBestil)
+                                    : new QTreeWidgetItem(items_[static_cast<std::size_t>(node.Parent)]);
         item->setText(0, QString::fromUtf8(node.Text));
         item->setData(0, Qt::UserRole, node.Index);
         items_[static_cast<std::size_t>(node.Index)] = item;
@@ -179,7 +180,8 @@ void TfrmUdskriftBestilBasis::FormShow() {
         }
         for (const TReportNode& node : ReportNodes()) {
             if (stored.Locate("f_vau_id", {Variant::Int(node.Index)})) {
-                SetNodeImage(node.Index, stored.FieldByName("f_vau_valgt").AsBoolean() ? imgChosen : imgNotChosen);
+                SetNodeImage(node.Index,
+                             stored.FieldByName("f_vau_valgt").AsBoolean() ? imgChosen : imgNotChosen);
             } else {
                 SetNodeImage(node.Index, imgNotChosen);
             }
@@ -236,7 +238,8 @@ void TfrmUdskriftBestilBasis::FormClose() {
                 stored.Append();
             }
             stored.FieldByName("f_vau_id").SetAsInteger(node.Index);
-            stored.FieldByName("f_vau_valgt").SetAsBoolean(tree_[static_cast<std::size_t>(node.Index)].Image < 2);
+            stored.FieldByName("f_vau_valgt")
+                .SetAsBoolean(tree_[static_cast<std::size_t>(node.Index)].Image < 2);
             stored.Post();
         }
         stored.ApplyUpdates(0);
@@ -316,15 +319,16 @@ void TfrmUdskriftBestilBasis::SetButtonsEnabled(bool enabled) {
 }
 
 void TfrmUdskriftBestilBasis::ProduceReports(int mode) {
-    const bool toPdf = mode == 1 && cbxPrinter->count() > 0 && cbxPrinter->ItemIndex() == cbxPrinter->count() - 1;
+    const bool toPdf =
+        mode == 1 && cbxPrinter->count() > 0 && cbxPrinter->ItemIndex() == cbxPrinter->count() - 1;
     std::unique_ptr<TReportOutput> output;
     if (mode == 0) {
         output = std::make_unique<TPreviewReportOutput>(PreviewClosesItself);
     } else if (toPdf) {
         const std::string file =
             AskPdfFileName ? AskPdfFileName()
-                           : QFileDialog::getSaveFileName(this, QStringLiteral("Gem udskrift som PDF-fil"), QString(),
-                                                          QStringLiteral("PDF-filer (*.pdf)"))
+                           : QFileDialog::getSaveFileName(this, QStringLiteral("Gem udskrift som PDF-fil"),
+                                                          QString(), QStringLiteral("PDF-filer (*.pdf)"))
                                  .toStdString();
         if (file.empty()) {
             return;

@@ -89,9 +89,10 @@ TEST_F(OrderingDialogTest, ClosingStoresEveryNodeAndThePeriodSetting) {
                      "WHERE f_vau_valgt <> 0 ORDER BY f_vau_id)")
                   .AsString(),
               "0,15,16,28");
-    EXPECT_EQ(Scalar("SELECT f_div_vaerdi FROM tbl_diverse WHERE f_div_beskrivelse = 'VALGT_UDSKRIFT_PERIODE'")
-                  .AsString(),
-              "1");
+    EXPECT_EQ(
+        Scalar("SELECT f_div_vaerdi FROM tbl_diverse WHERE f_div_beskrivelse = 'VALGT_UDSKRIFT_PERIODE'")
+            .AsString(),
+        "1");
 
     // Reopened: the group shows 0, the nodes without a section 3 whatever was stored.
     auto d = Dialog();
@@ -104,7 +105,9 @@ TEST_F(OrderingDialogTest, ClosingStoresEveryNodeAndThePeriodSetting) {
     d->ToggleNode(0);
     d->FormClose();
     EXPECT_EQ(Scalar("SELECT count(*) FROM tbl_valgte_udskrifter").AsInt(), 30);
-    EXPECT_EQ(Scalar("SELECT count(*) FROM tbl_diverse WHERE f_div_beskrivelse = 'VALGT_UDSKRIFT_PERIODE'").AsInt(), 1);
+    EXPECT_EQ(
+        Scalar("SELECT count(*) FROM tbl_diverse WHERE f_div_beskrivelse = 'VALGT_UDSKRIFT_PERIODE'").AsInt(),
+        1);
     EXPECT_EQ(Scalar("SELECT f_vau_valgt FROM tbl_valgte_udskrifter WHERE f_vau_id = 0").AsInt(), 0);
     EXPECT_TRUE(errors.empty());
 }
@@ -129,9 +132,11 @@ TEST_F(OrderingDialogTest, KeysAndHighlightToggleTheNodes) {
     EXPECT_EQ(d->Tree()[27].Image, imgNotChosen);
     // A click on the icon toggles; a click on the text does not.
     const QRect row = d->trvUdskriftBestil->visualItemRect(d->Node(0));
-    QTest::mouseClick(d->trvUdskriftBestil->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 8, row.center().y()));
+    QTest::mouseClick(d->trvUdskriftBestil->viewport(), Qt::LeftButton, {},
+                      QPoint(row.left() + 8, row.center().y()));
     EXPECT_EQ(d->Tree()[0].Image, imgChosen);
-    QTest::mouseClick(d->trvUdskriftBestil->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 60, row.center().y()));
+    QTest::mouseClick(d->trvUdskriftBestil->viewport(), Qt::LeftButton, {},
+                      QPoint(row.left() + 60, row.center().y()));
     EXPECT_EQ(d->Tree()[0].Image, imgChosen);
     d->hide();
 }
@@ -171,7 +176,8 @@ TEST_F(OrderingDialogTest, APreparationErrorShowsTheBoxAndOutputsNothing) {
     d->AskPdfFileName = [&] { return pdf.string(); };
     d->btnUdskriv->Click();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("Der opstod en fejl under initialisering udskrift: TqrVand\n\nFejl: tabellen mangler", 0),
+    EXPECT_EQ(errors[0].rfind(
+                  "Der opstod en fejl under initialisering udskrift: TqrVand\n\nFejl: tabellen mangler", 0),
               0u);
     EXPECT_FALSE(fs::exists(pdf));
     for (TKvButton* b : {d->btnUdskriv, d->btnVis, d->btnAnnuller, d->btnHjaelp})
@@ -199,7 +205,8 @@ TEST_F(OrderingDialogTest, PictureOfTheDialog) {
     fs::create_directories(KV_EV_REPORTS_RENDER);
     const QImage image = d->grab().toImage();
     EXPECT_EQ(image.size(), QSize(389, 598));
-    ASSERT_TRUE(image.save(QString::fromStdString(std::string(KV_EV_REPORTS_RENDER) + "/bestil_udskrift.png"), "PNG"));
+    ASSERT_TRUE(image.save(QString::fromStdString(std::string(KV_EV_REPORTS_RENDER) + "/bestil_udskrift.png"),
+                           "PNG"));
     d->hide();
 }
 

@@ -12,7 +12,8 @@ namespace kv {
 // closeWhenFirstPageShows (a test switch) the window closes itself once its first page shows.
 class TPreviewReportOutput : public TReportOutput {
 public:
-    explicit TPreviewReportOutput(bool closeWhenFirstPageShows) : closeWhenFirstPageShows_(closeWhenFirstPageShows) {}
+    explicit TPreviewReportOutput(bool closeWhenFirstPageShows)
+        : closeWhenFirstPageShows_(closeWhenFirstPageShows) {}
     void Output(TqrEv& section, const report::PreparedReport& pages, int copies) override;
     int Shown() const { return shown_; }
 
@@ -24,7 +25,8 @@ private:
 // Each section on the printer of that index among the machine's printers (-1 the default one).
 class TPrinterReportOutput : public TReportOutput {
 public:
-    TPrinterReportOutput(int printerIndex, std::string title) : printerIndex_(printerIndex), title_(std::move(title)) {}
+    TPrinterReportOutput(int printerIndex, std::string title)
+        : printerIndex_(printerIndex), title_(std::move(title)) {}
     void Output(TqrEv& section, const report::PreparedReport& pages, int copies) override;
 
 private:

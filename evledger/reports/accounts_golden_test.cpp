@@ -1,0 +1,161 @@
+// The whole printed accounts of the fixture property, every registered section over three
+// periods, written to one PDF: each page's text (pdftotext) must match its stored page in
+// testdata/golden/. KORVANE_UPDATE_GOLDEN=1 rewrites the stored pages after a deliberate change;
+// read the new pages before committing them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "evledger/reports/dm_udskrifter.h"
+#include "evledger/reports/report_production.h"
+#include "evledger/reports/report_tree.h"
+#include "evledger/reports/reports_fixture_test_support.h"
+#include "platform/delphi_format.h"
+#include "platform/report/golden/golden_pages.h"
+#include "platform/report/gui_test_application.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Golden = KV_EV_REPORTS_GOLDEN;
+const fs::path Render = KV_EV_REPORTS_RENDER;
+
+bool IsStoredPage(const fs::path& file) {
+    return file.filename().string().rfind("regnskab-page-", 0) == 0 && file.extension() == ".txt";
+}
+
+// The fixture property: three periods of member 4711 with texts in æøå, data sources, the
+// municipality and the key figures of the introduction.
+class AccountsGoldenTest : public ReportsFixture {
+protected:
+    void SetUp() override {
+        ReportsFixture::SetUp();
+        periods[0] = AddPeriod(EncodeDate(2001, 1, 1), EncodeDate(2001, 12, 31));
+        periods[1] = AddPeriod(EncodeDate(2002, 1, 1), EncodeDate(2002, 12, 31));
+        periods[2] = AddPeriod(EncodeDate(2003, 1, 1), EncodeDate(2003, 12, 31));
+        UsePeriod(periods[2]);
+        session.Address2 = "Bygaden 2";
+        session.SeNumber = "12345678";
+        AddTexts();
+        AddDataSources();
+        AddMunicipality();
+        AddKeyFigures();
+    }
+
+    void AddTexts() {
+        const std::vector<std::pair<const char*, const char*>> texts = {
+            {"f_per_bem_gropl_navn_adr", "Gården drives af Søren og Åse Østergård."},
+            {"f_per_bem_gropl_bedriftsbeskr", "<p>Planteavl med <b>svineproduktion</b>.</p>"},
+            {"f_per_bem_gropl_noegletal", "Nøgletallene er beregnet af \"Korvane\"."},
+            {"f_per_bem_gropl_afslutning", "Tak for i år – vi ses i 2004."},
+            {"f_per_bem_datagl_indledn", "Datagrundlaget er årets bilag."},
+            {"f_per_bem_datagl_datakilder", "Kilderne er gennemgået."},
+            {"f_per_bem_datagl_beholdnopg", "Beholdningerne er optalt 31. december."},
+            {"f_per_bem_datagl_afslutning", "Ingen bemærkninger."},
+            {"f_per_bem_ekstern_erklaering", "Regnskabet er gennemgået af Ærø Revision."},
+            {"f_per_bem_landmanden_erklaering", "Jeg står inde for tallene."},
+        };
+        for (const auto& [column, text] : texts)
+            Exec(std::string("UPDATE tbl_periode SET ") + column + " = :p1 WHERE f_per_id = :p2",
+                 {Variant::Text(text), Variant::Int(periods[2])});
+    }
+    void AddDataSources() {
+        AddNormText(1, 26, "Gødningsplan");
+        AddNormText(2, 26, "Foderplan");
+        AddNormText(3, 27, "Sprøjtejournal");
+        AddNormText(4, 28, "Elmåler");
+        AddNormText(5, 31, "Optælling");
+        for (const auto& [table, tag, id] :
+             std::vector<std::tuple<std::string, std::string, int>>{{"tbl_datagrundlag_ns", "dns", 1},
+                                                                    {"tbl_datagrundlag_ns", "dns", 2},
+                                                                    {"tbl_datagrundlag_pesticider", "dpe", 3},
+                                                                    {"tbl_datagrundlag_energi", "den", 4},
+                                                                    {"tbl_beholdningsopgoerelser", "bop", 5}})
+            Exec("INSERT INTO " + table + " (f_" + tag + "_per_id, f_" + tag + "_tek_id) VALUES (:p1, :p2)",
+                 {Variant::Int(periods[2]), Variant::Int(id)});
+    }
+    void AddMunicipality() {
+        ExecNorm("INSERT INTO tbl_norm_amt (f_amt_id, f_amt_startdato, f_amt_niv_id, f_amt_amt) "
+                 "VALUES (3, '1990-01-01 00:00:00', 1, 'Århus Amt')");
+        ExecNorm("INSERT INTO tbl_norm_kommune (f_kom_id, f_kom_startdato, f_kom_niv_id, f_kom_kommune, "
+                 "f_kom_amt_id) VALUES (7, '2000-01-01 00:00:00', 1, 'Århus', 3)");
+        Exec("UPDATE tbl_medlem SET f_med_kom_id = 7");
+        grund().cdsMedlem().Close();
+    }
+    // The figures lie in the two periods before the current one, whose totals no run recomputes.
+    void AddKeyFigures() {
+        Row("tbl_koeb_beh_handelsg_kons", "khk", periods[1], {{"f_khk_udbragt_mgd_kg_n", 20000}});
+        Row("tbl_salg_beh_afgroede_kons", "sak", periods[1], {{"f_sak_solgt_mgd_kg_n", 8000}});
+        Row("tbl_areal", "are", periods[1], {{"f_are_dyrket_ha", 100}});
+        Row("tbl_areal", "are", periods[0], {{"f_are_dyrket_ha", 0}});
+        Row("tbl_forbrug_el_kons", "eek", periods[1],
+            {{"f_eek_forbrug_stald_mj", 300000}, {"f_eek_forbrug_bedrift_kwh", 1234.6}});
+        Row("tbl_forbr_fossil_energi_kons", "efk", periods[1], {{"f_efk_forbrug_stald_mj", 150000}});
+        Row("tbl_besaetning_kons", "bek", periods[1], {{"f_bek_antal_de_ialt", 150}});
+    }
+    void Row(const std::string& table, const std::string& tag, int period,
+             const std::vector<std::pair<std::string, double>>& values) {
+        std::string cols = "f_" + tag + "_per_id", marks = ":p1";
+        std::vector<Variant> args{Variant::Int(period)};
+        for (const auto& [name, value] : values) {
+            cols += ", " + name;
+            args.push_back(Variant::Float(value));
+            marks += ", :p" + std::to_string(args.size());
+        }
+        Exec("INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")", args);
+    }
+
+    int periods[3] = {};
+};
+
+TEST_F(AccountsGoldenTest, EverySectionOverThreePeriodsMatchesTheStoredPages) {
+    if (!report::PopplerAvailable())
+        GTEST_SKIP() << "pdftotext (poppler-utils, tools/setup.sh) is not installed";
+    TReportTreeState tree{};
+    for (const TReportNode& node : ReportNodes())
+        tree[node.Index].Image = node.Index == 7 || node.Index == 15 ? imgChosenGroup : imgChosen;
+    TReportProduction job;
+    job.PreviousPeriods = 2;
+    std::vector<std::string> errors;
+    job.ShowError = [&](const std::string& text) { errors.push_back(text); };
+    fs::create_directories(Render);
+    const fs::path pdf = Render / "golden_regnskab.pdf";
+    TPdfReportOutput output(pdf.string(), "Evledger");
+    ASSERT_TRUE(job.Produce(udskrifter(), tree, output)) << errors.front();
+    const int pages = env().Job.TotalPages;
+    ASSERT_GT(pages, 0);
+
+    // The stored pages are the files regnskab-page-NN.txt; an update writes them all anew.
+    int stored = 0;
+    if (report::UpdateGoldenFiles()) {
+        fs::create_directories(Golden);
+        for (const auto& entry : fs::directory_iterator(Golden)) {
+            if (IsStoredPage(entry.path())) {
+                fs::remove(entry.path());
+            }
+        }
+    } else {
+        ASSERT_TRUE(fs::is_directory(Golden)) << Golden;
+        for (const auto& entry : fs::directory_iterator(Golden)) {
+            stored += IsStoredPage(entry.path()) ? 1 : 0;
+        }
+        EXPECT_EQ(stored, pages) << "the job's pages and the stored pages differ in number";
+    }
+    for (int page = 1; page <= pages; ++page) {
+        const std::string text = report::PdfPageText(pdf, page);
+        const std::string number = Format("%.2d", {page});
+        // pdftotext gives one blank where the page number pads with two.
+        if (page > 1) {
+            EXPECT_NE(text.find(Format("Side %d af %d", {page, pages})), std::string::npos) << text;
+        }
+        const report::GoldenResult result = report::CompareWithStoredText(
+            text, Golden / ("regnskab-page-" + number + ".txt"), Render / "golden-failures");
+        EXPECT_TRUE(result.ok) << result.message;
+    }
+}
+
+} // namespace
+} // namespace kv

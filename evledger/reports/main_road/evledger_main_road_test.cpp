@@ -1,0 +1,207 @@
+// The last step of the main road: on the demo base folder's property (member 1001) the main
+// window's print command opens "Bestil udskrift"; with every section and "PDF-fil" chosen,
+// "&Udskriv" writes the whole accounts into one PDF in the build's evledger/reports/render/.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "datalayer/general/program_switches.h"
+#include "datalayer/general/user_message_hooks.h"
+#include "datalayer/odbc/connect_string.h"
+#include "datalayer/odbc/odbc_layer.h"
+#include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
+#include "evledger/reports/dm_udskrifter.h"
+#include "evledger/reports/report_tree.h"
+#include "evledger/reports/section_classes.h"
+#include "evledger/shell/forms/ev_main_form.h"
+#include "evledger/shell/main/evledger_parts.h"
+#include "framework/controls/kv_button.h"
+#include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_menu_item.h"
+#include "framework/controls/test_application.h"
+#include "framework/core/suite_config.h"
+#include "framework/mainform/testmenu/test_menu.h"
+#include "framework/setups/installed_setups_test_support.h"
+#include "framework/testing/when_shown.h"
+#include "menu/demo_base_folder.h"
+#include "platform/code_page.h"
+#include "platform/delphi_format.h"
+#include "platform/registry.h"
+#include "platform/report/golden/golden_pages.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The process's environment for a program in a fresh folder: home, registry, run folder and
+// batch log inside it, put back as they were when it goes. Made before the stand-in menu, whose
+// window lives in the run folder.
+class ProgramEnvironment {
+public:
+    explicit ProgramEnvironment(const fs::path& root) {
+        for (const char* folder : {"home", "run"}) {
+            fs::create_directories(root / folder);
+        }
+        fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
+        Set("HOME", (root / "home").string());
+        Set("KORVANE_REGISTRY_DIR", (root / "registry").string());
+        Set("XDG_RUNTIME_DIR", (root / "run").string());
+        Set("KORVANE_BATCH_LOG", (root / "batch.log").string());
+    }
+    ~ProgramEnvironment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) {
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                ::unsetenv(it->first.c_str());
+            }
+        }
+    }
+    ProgramEnvironment(const ProgramEnvironment&) = delete;
+    ProgramEnvironment& operator=(const ProgramEnvironment&) = delete;
+
+private:
+    void Set(const char* name, const std::string& value) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(name, value.c_str(), 1);
+    }
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+class EvledgerMainRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(CreateDemoBaseFolder(base, KV_EVLEDGER_PROGRAM, error)) << error;
+        TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
+            .WriteString("BaseDirectory", base.string() + "/");
+        // In the test's own process the setup database is found as the program finds it in CONFIG.INI.
+        ODBCLayer().GetODBCConnectString = [connect = SQLiteConnectString(base / "admin" / "opsdb.mdb")](
+                                               const std::string& dsn, const std::string&,
+                                               const std::string&) -> std::optional<std::string> {
+            if (AnsiSameText(dsn, "opsdb")) {
+                return connect;
+            }
+            return std::nullopt;
+        };
+        MessageHooks().error = [this](const std::string& t) { log.push_back("fejl: " + t); };
+        kvtest::WriteSealedStartFile((base / "evledger.STR").string(),
+                                     {{"START", "windowshandle", std::to_string(menu.Id())},
+                                      {"START", "foerstegang", "1"},
+                                      {"START", "menuvalg", "evledger1"},
+                                      {"BRUGER", "initialer", DemoUserInitials},
+                                      {"BRUGER", "brugernavn", "Demobruger"},
+                                      {"BRUGER", "defaultniveau", "E"},
+                                      {"MEDLEM", "medlemnummer", DemoMemberNumber},
+                                      {"MEDLEM", "navn", "Demogården"},
+                                      {"MEDLEM", "adresse1", "Markvej 1"},
+                                      {"MEDLEM", "postnr", "8000"},
+                                      {"MEDLEM", "by", "Aarhus C"},
+                                      {"MODULER", "evledger", "Evledger"}});
+        InitProgramSwitches({"/menu", "-C", "evledger"});
+        SetUpSuiteConfig(SuiteProgram{"EvLedger", {"/menu", "-C", "evledger"}, false, std::string("demo")});
+        app = std::make_unique<TEvApplication>();
+        RegisterEvLedgerParts(registries, *app);
+        TEvStartOptions options;
+        options.Today = EncodeDate(2005, 3, 1);
+        auto owned = std::make_unique<TfrmEvMain>(*app, registries, options);
+        form = owned.get();
+        app->Adopt(EvSlot::frmEvMain, std::move(owned));
+        form->Session.Dialogs.Information = [this](const std::string& t) { log.push_back("info: " + t); };
+        form->Session.Dialogs.Error = [this](const std::string& t) { log.push_back("fejl: " + t); };
+        form->Session.Dialogs.Question = [this](const std::string& t) {
+            log.push_back("spørgsmål: " + t);
+            return false;
+        };
+        ASSERT_TRUE(form->Start());
+        form->show();
+        QElapsedTimer t;
+        t.start();
+        while (!form->StartWorkDone() && t.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        ASSERT_TRUE(form->StartWorkDone());
+    }
+    void TearDown() override {
+        app.reset();
+        ResetSuiteConfig();
+        ResetProgramSwitches();
+        ResetMessageHooks();
+        ODBCLayer().GetODBCConnectString = nullptr;
+    }
+
+    kvtest::TempFolder root{"kv_evmainroad_"};
+    fs::path base = root / "base";
+    ProgramEnvironment environment{root.Path()};
+    kvtest::InstalledSetups setups;
+    kvtest::TestMenu menu{kvtest::TestMenu::Options{}, "Korvane - MENU", ipc::WindowId(::getpid()) + 2000000};
+    TEvRegistries registries;
+    std::unique_ptr<TEvApplication> app;
+    TfrmEvMain* form = nullptr;
+    std::vector<std::string> log;
+};
+
+TEST_F(EvledgerMainRoad, DemoPropertyAccountsToPdf) {
+    const fs::path render = KV_EV_REPORTS_RENDER;
+    fs::create_directories(render);
+    const fs::path pdf = render / "evledger_demo_regnskab.pdf";
+    fs::remove(pdf);
+    int pages = 0;
+    bool answered = false;
+    kvtest::WhenShown("TfrmUdskriftBestilBasis", [&](QWidget* window) {
+        auto* dialog = qobject_cast<TfrmUdskriftBestilBasis*>(window);
+        ASSERT_NE(dialog, nullptr);
+        // Every section, into the PDF file.
+        for (const TReportNode& node : ReportNodes()) {
+            const int image = dialog->Tree()[node.Index].Image;
+            if (image != imgChosen && image != imgChosenGroup) {
+                dialog->ToggleNode(node.Index);
+            }
+        }
+        dialog->cbxPrinter->SetItemIndex(dialog->cbxPrinter->count() - 1);
+        EXPECT_EQ(dialog->cbxPrinter->Text(), "PDF-fil");
+        dialog->AskPdfFileName = [&] { return pdf.string(); };
+        dialog->btnUdskriv->Click();
+        pages = app->As<TdmUdskrifter>(EvSlot::dmUdskrifter)->Env.Job.TotalPages;
+        answered = true;
+        dialog->btnAnnuller->Click();
+    });
+    TKvMenuItem* print = form->Action("actMainHovedmenuUdskriv");
+    ASSERT_NE(print, nullptr);
+    print->trigger();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(log.empty()) << log.front();
+    ASSERT_TRUE(fs::exists(pdf));
+    ASSERT_GT(pages, 1);
+
+    if (!report::PopplerAvailable()) {
+        GTEST_SKIP() << "pdftotext (poppler-utils, tools/setup.sh) is not installed";
+    }
+    std::string all;
+    for (int page = 1; page <= pages; ++page) {
+        all += report::PdfPageText(pdf, page);
+    }
+    EXPECT_NE(all.find("EVLEDGER"), std::string::npos) << all;
+    EXPECT_NE(all.find("Demogården"), std::string::npos) << all;
+    // The farm-gate nitrogen account, once its section has joined the job.
+    if (RegisteredSectionClasses().Find("TqrEvKvaelstofregnskab")) {
+        EXPECT_NE(all.find("Kvælstofregnskab - bedriften, kg N"), std::string::npos) << all;
+    }
+    // pdftotext gives one blank where the page number pads with two.
+    const std::string last = report::PdfPageText(pdf, pages);
+    EXPECT_NE(last.find(Format("Side %d af %d", {pages, pages})), std::string::npos) << last;
+    EXPECT_EQ(report::PdfPageText(pdf, pages + 1).find("Side"), std::string::npos);
+}
+
+} // namespace
+} // namespace kv
