@@ -208,6 +208,7 @@ void TRegistrationArea::WireKons(const std::string& table, const std::string& ta
             return;
         }
         try {
+            LinesOfCurrentPeriod();
             Store();
         } catch (const std::exception& e) {
             session_.Dialogs.Fail(e.what());
@@ -287,7 +288,19 @@ void TRegistrationArea::actUpdateKons() {
     Store();
 }
 
+void TRegistrationArea::LinesOfCurrentPeriod() {
+    for (TClientDataSet* c : Lines()) {
+        const TParam* period = c->Params.FindParam("par_per_id");
+        if (c->Active() && period && !period->Value.IsNull() &&
+            period->Value.AsInt() != session_.CurrentPeriodId) {
+            c->Close(); // what was posted is stored first
+            c->Open();
+        }
+    }
+}
+
 void TRegistrationArea::RecomputeKons() {
+    LinesOfCurrentPeriod();
     std::vector<TClientDataSet*> all = Lines();
     all.push_back(&Kons.cds);
     for (TClientDataSet* c : all) {

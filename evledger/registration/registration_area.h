@@ -100,7 +100,9 @@ protected:
     static void StoreAsItStands(TClientDataSet& lines);
 
     // True while a refused line is put back for correction: field rules stay quiet.
-    bool Restoring() const { return restoring_; }    // The dataset was read for the session's current period. A hand-over as a dataset closes is
+    bool Restoring() const {
+        return restoring_;
+    } // The dataset was read for the session's current period. A hand-over as a dataset closes is
     // skipped when not: the period has changed under it, and its figures belong to another period.
     bool OfCurrentPeriod(TClientDataSet& cds) const;
 
@@ -118,6 +120,9 @@ private:
     void PutBack(TClientDataSet& lines, const TPendingLine& line);
     // Computes, then writes the Detail's pending changes and the Kons row in one transaction.
     void Store();
+    // Lines left open on another period than the session's are read again on the current one, so
+    // that opening or recomputing the totals never stores one period's lines as another's.
+    void LinesOfCurrentPeriod();
     void WriteKons(const TKonsFigures& figures, bool remove);
     void ApplyOrRaise(TClientDataSet& cds, const std::string& what);
     void ShowDatabase();

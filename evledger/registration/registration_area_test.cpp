@@ -88,5 +88,57 @@ TEST_F(PrintPeriods, LinesOfPeriodsThatEndOnTheSameDayStayTogether) {
     EXPECT_EQ(meters, (std::vector<std::string>{"B1", "A1", "A2", "C1"}));
 }
 
+// The totals stored for a period are those of its own lines, also when the lines were left open
+// on the period shown before.
+class TotalsOfThePeriod : public RegistrationFixture {
+protected:
+    void SetUp() override {
+        RegistrationFixture::SetUp();
+        p2003 = AddPeriod(EncodeDate(2003, 1, 1), EncodeDate(2003, 12, 31));
+        el = std::make_unique<TdmEnergiEl>(dbEvEjendom, session);
+        UsePeriod(p2003);
+        AddMeter(500, 0);
+        el->cdsEnergiElDetail.Close();
+        UsePeriod(period1);
+        AddMeter(1000, 200); // 2004's lines stay open
+        UsePeriod(p2003);
+    }
+    void AddMeter(int registered, int privat) {
+        TClientDataSet& d = el->cdsEnergiElDetail;
+        if (!d.Active()) {
+            d.Open();
+        }
+        d.Append();
+        d.FieldByName("f_eed_elmaaler").SetAsString("Stald");
+        d.FieldByName("f_eed_elforbrug_registr_kwh").SetAsInteger(registered);
+        d.FieldByName("f_eed_forbrug_privat_kwh").SetAsInteger(privat);
+        d.Post();
+    }
+    int64_t Stored(int period) {
+        return Scalar(dbEvEjendom,
+                      "SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = :p1",
+                      {Variant::Int(period)})
+            .AsInt();
+    }
+    int p2003 = 0;
+    std::unique_ptr<TdmEnergiEl> el;
+};
+
+TEST_F(TotalsOfThePeriod, OpeningTheTotalsReadsTheCurrentPeriodsLines) {
+    el->cdsEnergiElKons.Open();
+    EXPECT_EQ(el->cdsEnergiElKons.FieldByName("f_eek_forbrug_bedrift_kwh").AsInteger(), 500);
+    EXPECT_EQ(Stored(p2003), 500);
+    EXPECT_EQ(Stored(period1), 800);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(TotalsOfThePeriod, RecomputingReadsTheCurrentPeriodsLines) {
+    el->RecomputeKons();
+    EXPECT_EQ(Stored(p2003), 500);
+    EXPECT_EQ(Stored(period1), 800);
+    EXPECT_EQ(el->cdsEnergiElDetail.RecordCount(), 1);
+    EXPECT_EQ(el->cdsEnergiElDetail.FieldByName("f_eed_forbrug_bedrift_kwh").AsInteger(), 500);
+}
+
 } // namespace
 } // namespace kv
