@@ -7,7 +7,6 @@
 
 #include <QGuiApplication>
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -216,9 +215,11 @@ struct Farm {
         app.CreateRest();
         grund().SetNormTexts(&NormModulesOf(app).dmNormerAndet.cdsNormTekster);
         RecomputeTotals();
+        if (!messages.empty()) {
+            throw std::runtime_error("the farm was not made: " + messages.front());
+        }
         if (!app.As<TdmUdskrifterStaldOgMark>(EvSlot::dmUdskrifterStaldOgMark)) {
-            throw std::runtime_error("the balance engine was not made: " +
-                                     (messages.empty() ? std::string() : messages.front()));
+            throw std::runtime_error("the balance engine was not made");
         }
         TReportEnvironment& env = udskrifter().Env;
         env.Session = &session;
