@@ -160,7 +160,7 @@ void SetAreaFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplic
                        if (auto* bought = a.As<TdmKoebOrganiskGoedning>(EvSlot::dmKoebOrganiskGoedning)) {
                            dm->Neighbours.MarktabIndkoebtGoedning = [application] {
                                auto* area = application->As<TdmKoebOrganiskGoedning>(EvSlot::dmKoebOrganiskGoedning);
-                               return area ? area->MarktabIndkoebtGoedning() : 0.0;
+                               return area ? area->CurrentFieldLoss() : 0.0;
                            };
                            bought->SaetMarktabIndkoebtOrg = [application](double kg) {
                                if (auto* r = application->As<TdmReferencetal>(EvSlot::dmReferencetal)) {
@@ -172,7 +172,7 @@ void SetAreaFactories(TEvApplication& app, std::function<TDAODatabase&(TEvApplic
                            dm->Neighbours.MarktabSolgtGoedning = [application] {
                                auto* area = application->As<TdmSalgBeholdningOrganinskGoedning>(
                                    EvSlot::dmSalgBeholdningOrganinskGoedning);
-                               return area ? area->MarktabSolgtGoedning() : 0.0;
+                               return area ? area->CurrentFieldLoss() : 0.0;
                            };
                            sold->SaetMarktabSolgt = [application](double kg) {
                                if (auto* r = application->As<TdmReferencetal>(EvSlot::dmReferencetal)) {

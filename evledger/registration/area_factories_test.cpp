@@ -8,6 +8,7 @@
 #include "evledger/registration/dm_energi_el.h"
 #include "evledger/registration/dm_energi_fossil.h"
 #include "evledger/registration/dm_koeb_organisk_goedning.h"
+#include "evledger/registration/dm_referencetal.h"
 #include "evledger/registration/dm_salg_beholdning_organisk_goedning.h"
 #include "evledger/registration/dm_salg_maelk.h"
 #include "evledger/registration/registration_fixture_test_support.h"
@@ -120,6 +121,49 @@ TEST_F(AreaFactories, TheHerdAndTheCultivatedAreaReachTheReferenceFigures) {
     sold.Open();
     sold.Close();
     EXPECT_TRUE(stored("f_rek_marktab_solgt_husdyr").IsNull());
+}
+
+TEST_F(AreaFactories, TheReferenceFiguresReadTheManureLinesOfThePeriodThoughNoPageOpenedThem) {
+    AddNorm("tbl_norm_organisk_goedntype", "org", 100000001,
+            {{"f_org_goedning", Variant::Text("Svinegylle")},
+             {"f_org_gdg_id", Variant::Int(1)},
+             {"f_org_kg_n_pr_ton_ab_lager", Variant::Float(5)},
+             {"f_org_n_virkning_aar1_pct", Variant::Int(50)},
+             {"f_org_n_virkning_aar2_pct", Variant::Int(10)}});
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_koeb_organisk_goedning_detail (f_kod_per_id, f_kod_org_id, f_kod_indkoebt_maengde_ton,"
+         " f_kod_kg_n_pr_ton, f_kod_goedningsgruppe, f_kod_niveau) VALUES (:p1, 100000001, 10, 5, 1, 1)",
+         {Variant::Int(period1)});
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_salg_beh_org_goedn_detail (f_sod_per_id, f_sod_org_id, f_sod_solgt_mgd_ton,"
+         " f_sod_kg_n_pr_ton, f_sod_goedningsgruppe, f_sod_niveau, f_sod_opr_id) VALUES (:p1, 100000001, 4, 5, 1,"
+         " 1, 0)",
+         {Variant::Int(period1)});
+    TEvApplication app;
+    SetNormFactories(
+        app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
+        [this](TEvApplication&) -> TEvSession& { return session; });
+    SetAreaFactories(
+        app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
+        [this](TEvApplication&) -> TEvSession& { return session; });
+    app.CreateRest();
+    auto* ref = app.As<TdmReferencetal>(EvSlot::dmReferencetal);
+    ASSERT_NE(ref, nullptr);
+    ref->SaetDyrketAreal(10);
+    auto stored = [this](const std::string& column) {
+        return Scalar(dbEvEjendom, "SELECT " + column + " FROM tbl_reftal_kons WHERE f_rek_per_id = :p1",
+                      {Variant::Int(period1)});
+    };
+    // 10 t x 5 kg N x 40 % bought, 4 t x 5 kg N x 40 % sold.
+    ASSERT_FALSE(stored("f_ref_marktab_indk_org").IsNull()) << (messages.empty() ? "" : messages.back());
+    EXPECT_DOUBLE_EQ(stored("f_ref_marktab_indk_org").AsFloat(), 20);
+    EXPECT_DOUBLE_EQ(stored("f_rek_marktab_solgt_husdyr").AsFloat(), 8);
+    EXPECT_EQ(stored("f_rek_n_oversk_mark_kg_pr_ha").AsInt(), 1);
+    // Read without a trace: the lines are closed again and handed nothing on.
+    EXPECT_FALSE(app.As<TdmKoebOrganiskGoedning>(EvSlot::dmKoebOrganiskGoedning)
+                     ->cdsKoebBeholdningOrganiskGoedningDetail.Active());
+    EXPECT_FALSE(app.As<TdmSalgBeholdningOrganinskGoedning>(EvSlot::dmSalgBeholdningOrganinskGoedning)
+                     ->cdsSalgBeholdningOrganiskGoedningDetail.Active());
 }
 
 } // namespace

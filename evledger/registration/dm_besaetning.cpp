@@ -844,7 +844,7 @@ void TdmBesaetning::HentBeholdninger(int periodeId, int forrigePeriodeId) {
 }
 
 void TdmBesaetning::HandOverOnClose() {
-    if (!Neighbours.SaetStaldLagertab) {
+    if (!Neighbours.SaetStaldLagertab || !OfCurrentPeriod(Detail.cds)) {
         return;
     }
     try {

@@ -561,6 +561,11 @@ TEST_F(LivestockAreas, ClosingTheLinesHandsTheLossesToTheReferenceFigures) {
     EXPECT_NEAR(std::get<0>(handed[1]), 200, 1e-9);
     EXPECT_DOUBLE_EQ(std::get<1>(handed[1]), 10);
     EXPECT_NEAR(std::get<2>(handed[1]), 320, 1e-9);
+    // Lines left open across a change of period hand nothing to the new one.
+    Open();
+    UsePeriod(AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1));
+    D().Close();
+    EXPECT_EQ(handed.size(), 2u);
 }
 
 } // namespace

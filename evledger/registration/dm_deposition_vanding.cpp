@@ -83,13 +83,15 @@ TdmDepositionVanding::TdmDepositionVanding(TDAODatabase& dbEvEjendom, TEvSession
         Deposition.cds.Params.ParamByName("par_per_id").SetAsInteger(session_.CurrentPeriodId);
     };
     r.BeforeClose = Detail.cds.BeforeClose;
-    // The totals follow the stored rates, so they are recomputed once a rate is stored.
+    // The totals follow the stored rates, so they are recomputed once a rate is stored, and only
+    // then: a rate the database refused leaves the totals of the stored ones.
     r.AfterPost = [this](TDataSet& ds) {
         auto& c = static_cast<TClientDataSet&>(ds);
         c.ApplyUpdates(-1);
-        if (c.ChangeCount() == 0) {
-            c.Refresh();
+        if (c.ChangeCount() != 0) {
+            return;
         }
+        c.Refresh();
         try {
             actUpdateKons();
         } catch (const std::exception& e) {

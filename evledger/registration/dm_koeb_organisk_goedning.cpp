@@ -107,7 +107,7 @@ TdmKoebOrganiskGoedning::TdmKoebOrganiskGoedning(TDAODatabase& dbEvEjendom, TEvS
     d.BeforeClose = [this, closing](TDataSet& ds) {
         closing(ds);
         // The reference figures take the lines' field loss as the lines leave the screen.
-        if (SaetMarktabIndkoebtOrg) {
+        if (SaetMarktabIndkoebtOrg && !quiet_ && OfCurrentPeriod(Detail.cds)) {
             try {
                 const Variant loss = DetailFieldLoss();
                 SaetMarktabIndkoebtOrg(loss.IsNull() ? -1.0 : loss.AsFloat());
@@ -164,7 +164,7 @@ TdmKoebOrganiskGoedning::TdmKoebOrganiskGoedning(TDAODatabase& dbEvEjendom, TEvS
     k.BeforeClose = [this, konsClosing](TDataSet& ds) {
         konsClosing(ds);
         // The herd takes the DE of the manure received as the totals leave the screen.
-        if (SaetDEModtaget && !ds.IsEmpty()) {
+        if (SaetDEModtaget && !ds.IsEmpty() && OfCurrentPeriod(Kons.cds)) {
             try {
                 SaetDEModtaget(Num(ds.FieldByName("f_kok_de_svarende_til_hsdgmgd").Value()));
             } catch (const std::exception& e) {
@@ -213,6 +213,40 @@ void TdmKoebOrganiskGoedning::actBasisVaerdi() {
         d.Edit();
     }
     CopyNorm();
+}
+
+double TdmKoebOrganiskGoedning::CurrentFieldLoss() {
+    TClientDataSet& d = Detail.cds;
+    TClientDataSet& s = KoebBeholdningOrganiskGoedningSum.cds;
+    const bool openDetail = !d.Active();
+    const bool openSum = !s.Active();
+    quiet_ = true;
+    try {
+        if (openDetail) {
+            d.Open();
+        }
+        if (openSum) {
+            s.Open();
+        }
+        ComputeKons();
+    } catch (...) {
+        if (openSum && s.Active()) {
+            s.Close();
+        }
+        if (openDetail && d.Active()) {
+            d.Close();
+        }
+        quiet_ = false;
+        throw;
+    }
+    if (openSum) {
+        s.Close();
+    }
+    if (openDetail) {
+        d.Close();
+    }
+    quiet_ = false;
+    return marktab_;
 }
 
 Variant TdmKoebOrganiskGoedning::DetailFieldLoss() const {

@@ -29,6 +29,9 @@ public:
     // kg N of the manure bought lost in the field: every Detail line's, with the Sum lines' part
     // after their receivers' requirements; set by the recomputation.
     double MarktabIndkoebtGoedning() const { return marktab_; }
+    // The same for the current period's lines as they stand now, the lines opened (and closed
+    // again, handing nothing on) when they are not open; nothing is stored.
+    double CurrentFieldLoss();
     // The Detail lines' part alone, handed on when the lines close: -1 when no line gives one.
     std::function<void(double kg)> SaetMarktabIndkoebtOrg;
 
@@ -45,6 +48,8 @@ private:
     TdmNormerHusdyr& husdyr_;
     TNutrientNorms manures_;
     double marktab_ = 0;
+    // Lines opened to read the field loss close without handing it on.
+    bool quiet_ = false;
     bool copying_ = false;
 };
 

@@ -186,7 +186,7 @@ TdmSalgBeholdningOrganinskGoedning::TdmSalgBeholdningOrganinskGoedning(TDAODatab
         closing(ds);
         // The reference figures take the sold livestock manure's field loss as the lines leave
         // the screen.
-        if (SaetMarktabSolgt) {
+        if (SaetMarktabSolgt && !quiet_ && OfCurrentPeriod(Detail.cds)) {
             try {
                 const Variant loss = DetailFieldLoss();
                 SaetMarktabSolgt(loss.IsNull() ? -1.0 : loss.AsFloat());
@@ -280,7 +280,7 @@ TdmSalgBeholdningOrganinskGoedning::TdmSalgBeholdningOrganinskGoedning(TDAODatab
     k.BeforeClose = [this, konsClosing](TDataSet& ds) {
         konsClosing(ds);
         // The herd takes the DE of the manure sold as the totals leave the screen.
-        if (SaetDEAfsat && !ds.IsEmpty()) {
+        if (SaetDEAfsat && !ds.IsEmpty() && OfCurrentPeriod(Kons.cds)) {
             try {
                 SaetDEAfsat(Num(ds.FieldByName("f_sok_de_svarende_til_hsdgmgd").Value()));
             } catch (const std::exception& e) {
@@ -353,6 +353,40 @@ void TdmSalgBeholdningOrganinskGoedning::LockRequirements() {
         TField& f = s.FieldByName(name);
         f.Tag = sold ? UnlockFieldTag(f.Tag) : LockFieldTag(f.Tag);
     }
+}
+
+double TdmSalgBeholdningOrganinskGoedning::CurrentFieldLoss() {
+    TClientDataSet& d = Detail.cds;
+    TClientDataSet& s = SalgBeholdningOrganiskGoedningSum.cds;
+    const bool openDetail = !d.Active();
+    const bool openSum = !s.Active();
+    quiet_ = true;
+    try {
+        if (openDetail) {
+            d.Open();
+        }
+        if (openSum) {
+            s.Open();
+        }
+        ComputeKons();
+    } catch (...) {
+        if (openSum && s.Active()) {
+            s.Close();
+        }
+        if (openDetail && d.Active()) {
+            d.Close();
+        }
+        quiet_ = false;
+        throw;
+    }
+    if (openSum) {
+        s.Close();
+    }
+    if (openDetail) {
+        d.Close();
+    }
+    quiet_ = false;
+    return marktab_;
 }
 
 Variant TdmSalgBeholdningOrganinskGoedning::DetailFieldLoss() const {

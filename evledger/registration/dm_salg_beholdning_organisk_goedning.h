@@ -33,6 +33,9 @@ public:
     // kg N of the sold livestock manure lost in the field, with the Sum lines' part; set by the
     // recomputation.
     double MarktabSolgtGoedning() const { return marktab_; }
+    // The same for the current period's lines as they stand now, the lines opened (and closed
+    // again, handing nothing on) when they are not open; nothing is stored.
+    double CurrentFieldLoss();
     // The livestock manure's Detail lines alone, handed on when the lines close: -1 when no such
     // line gives one.
     std::function<void(double kg)> SaetMarktabSolgt;
@@ -63,6 +66,8 @@ private:
     TNutrientNorms manures_;
     TDAOQuery qrySletBeholdningerPeriode{"qrySletBeholdningerPeriode"};
     double marktab_ = 0;
+    // Lines opened to read the field loss close without handing it on.
+    bool quiet_ = false;
     bool copying_ = false;
 };
 

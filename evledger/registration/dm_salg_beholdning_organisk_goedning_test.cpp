@@ -148,6 +148,15 @@ TEST_F(ManureAreas, ClosingTheTotalsHandsTheSoldUnitsToTheHerd) {
     area->cdsSalgBeholdningOrganiskGoedningKons.Close();
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_DOUBLE_EQ(handed[0], 2);
+    // The period changed while the lines were open: their figures are not handed to the new one.
+    std::vector<double> lost;
+    area->SaetMarktabSolgt = [&](double kg) { lost.push_back(kg); };
+    area->cdsSalgBeholdningOrganiskGoedningKons.Open();
+    UsePeriod(AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1));
+    area->cdsSalgBeholdningOrganiskGoedningKons.Close();
+    area->cdsSalgBeholdningOrganiskGoedningDetail.Close();
+    EXPECT_EQ(handed.size(), 1u);
+    EXPECT_TRUE(lost.empty());
 }
 
 TEST_F(ManureAreas, CarryOverTakesTheRealEndStocks) {

@@ -267,6 +267,11 @@ Variant TRegistrationArea::Figure(const std::string& field, Variant value) {
     return value;
 }
 
+bool TRegistrationArea::OfCurrentPeriod(TClientDataSet& cds) const {
+    const Variant& p = cds.Params.ParamByName("par_per_id").Value;
+    return !p.IsNull() && p.AsInt() == session_.CurrentPeriodId;
+}
+
 void TRegistrationArea::actUpdateKons() {
     Store();
 }

@@ -97,7 +97,9 @@ protected:
     static void StoreAsItStands(TClientDataSet& lines);
 
     // True while a refused line is put back for correction: field rules stay quiet.
-    bool Restoring() const { return restoring_; }
+    bool Restoring() const { return restoring_; }    // The dataset was read for the session's current period. A hand-over as a dataset closes is
+    // skipped when not: the period has changed under it, and its figures belong to another period.
+    bool OfCurrentPeriod(TClientDataSet& cds) const;
 
     TDAODatabase& db_;
     TEvSession& session_;

@@ -37,7 +37,6 @@ protected:
         periods[1] = AddPeriod(EncodeDate(2002, 1, 1), EncodeDate(2002, 12, 31));
         periods[2] = AddPeriod(EncodeDate(2003, 1, 1), EncodeDate(2003, 12, 31));
         UsePeriod(periods[2]);
-        env().FarmGateData = &udskrifter().cdsNSBedriftUdskrift; // as the program gives it
         session.Address2 = "Bygaden 2";
         session.SeNumber = "12345678";
         AddTexts();

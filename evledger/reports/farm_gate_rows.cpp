@@ -63,8 +63,8 @@ std::vector<FarmGateRow> FarmGateRows(int nutrient) {
                        {"f_kfk_opfodret_kg_" + x, "f_kgk_opfodret_kg_" + x}));
     rows.push_back(Row("cbHandelsgoedning", "Handelsgødning", false, {"f_khk_udbragt_mgd_kg_" + x}));
     rows.push_back(Row("cbHusdyrgoednIndkoebt", "Husdyrgødning indkøbt", false, {"f_kok_husdg_kg_" + x}));
-    rows.push_back(
-        Row("cbOrgansikGoednIndkoebt", "Anden organisk gødning indkøbt", false, {"f_kok_anden_org_goedn_kg_" + x}));
+    rows.push_back(Row("cbOrgansikGoednIndkoebt", "Anden organisk gødning indkøbt", false,
+                       {"f_kok_anden_org_goedn_kg_" + x}));
     rows.push_back(Row("cbUdsaed", "Udsæd", false, {"f_kuk_udbragt_mgd_kg_" + x}));
     rows.push_back(Row("cbDyrIndkoebt", "Dyr indkøbt", false, {"f_kdk_kg_" + x}));
     if (n)

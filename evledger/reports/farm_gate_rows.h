@@ -9,15 +9,15 @@
 namespace kv {
 
 struct FarmGateNutrient {
-    int nutrient = 0;           // 0 N … 6 Zn
-    std::string className;      // "TqrEvKvaelstofregnskab"
-    std::string formName;       // the section's name among the chosen reports
-    std::string suffix;         // "n" … "zn"
-    std::string title;          // title of the account
-    std::string surplusTotal;   // "Kvælstofoverskud, kg N i alt"
-    std::string surplusPerHa;   // "Kvælstofoverskud, kg N pr. ha"
-    std::string reference;      // "Referencetal, kg N pr. ha"
-    std::string remarkField;    // the period text of the nutrient's remark
+    int nutrient = 0;         // 0 N … 6 Zn
+    std::string className;    // "TqrEvKvaelstofregnskab"
+    std::string formName;     // the section's name among the chosen reports
+    std::string suffix;       // "n" … "zn"
+    std::string title;        // title of the account
+    std::string surplusTotal; // "Kvælstofoverskud, kg N i alt"
+    std::string surplusPerHa; // "Kvælstofoverskud, kg N pr. ha"
+    std::string reference;    // "Referencetal, kg N pr. ha"
+    std::string remarkField;  // the period text of the nutrient's remark
 };
 
 // The nutrient's account; nutrient 0..6.
@@ -27,7 +27,7 @@ struct FarmGateRow {
     std::string band;  // "cbUdsaed"
     std::string label; // value labels are label + "Per1" … "Per3"; the text label is label
     std::string text;
-    bool removed = false; // the side: removed from the farm, else supplied
+    bool removed = false;             // the side: removed from the farm, else supplied
     std::vector<std::string> columns; // columns of the farm-gate dataset summed per period
 };
 

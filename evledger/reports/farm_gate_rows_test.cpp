@@ -30,18 +30,20 @@ TEST(FarmGateRowsTest, EachNutrientHasItsRowsSuppliedBeforeRemoved) {
     EXPECT_THAT(Texts(5, false), Not(Contains("Deposition")));
     EXPECT_THAT(Texts(5, false), Not(Contains("Markvanding")));
     const std::vector<FarmGateRow> rows = FarmGateRows(3);
-    EXPECT_TRUE(std::is_partitioned(rows.begin(), rows.end(), [](const FarmGateRow& r) { return !r.removed; }));
+    EXPECT_TRUE(
+        std::is_partitioned(rows.begin(), rows.end(), [](const FarmGateRow& r) { return !r.removed; }));
 }
 
 TEST(FarmGateRowsTest, ColumnsCarryTheNutrientsSuffixAndCombinedRowsSumSeveral) {
     const std::vector<FarmGateRow> rows = FarmGateRows(3);
-    const auto sold = std::find_if(rows.begin(), rows.end(), [](const FarmGateRow& r) { return r.band == "cbDyrSolgt"; });
+    const auto sold =
+        std::find_if(rows.begin(), rows.end(), [](const FarmGateRow& r) { return r.band == "cbDyrSolgt"; });
     ASSERT_NE(sold, rows.end());
     EXPECT_EQ(sold->label, "lblDyrSolgt");
-    EXPECT_EQ(sold->columns,
-              (std::vector<std::string>{"f_sdk_solgt_kg_mg", "f_sdk_tilvaekst_kg_mg", "f_bek_besaetnforsk_kg_mg"}));
-    const auto manure =
-        std::find_if(rows.begin(), rows.end(), [](const FarmGateRow& r) { return r.band == "cbHusdyrGoednSolgt"; });
+    EXPECT_EQ(sold->columns, (std::vector<std::string>{"f_sdk_solgt_kg_mg", "f_sdk_tilvaekst_kg_mg",
+                                                       "f_bek_besaetnforsk_kg_mg"}));
+    const auto manure = std::find_if(rows.begin(), rows.end(),
+                                     [](const FarmGateRow& r) { return r.band == "cbHusdyrGoednSolgt"; });
     EXPECT_EQ(manure->columns, std::vector<std::string>{"f_kok_husdg_solgt_mg"});
 }
 

@@ -23,7 +23,7 @@ std::string StaldOgMarkReportName(int nutrient) {
 
 std::string FarmGateReportName(int nutrient) {
     static const std::array<const char*, NutrientCount> names = {
-        "qrEvKvaelstofregnskab", "qrFosforregnskab",  "qrEvKaliumregnskab", "qrEvMagnesiumregnskab",
+        "qrEvKvaelstofregnskab", "qrFosforregnskab",   "qrEvKaliumregnskab", "qrEvMagnesiumregnskab",
         "qrEvSvovlregnskab",     "qrEvKobberregnskab", "qrEvZinkregnskab"};
     return ValidNutrient(nutrient) ? names[std::size_t(nutrient)] : "";
 }

@@ -30,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SeriesCase{{"qrEvStaldOgMarkMg"}, 3, true, true},
                       // The names of the other family do not count.
                       SeriesCase{{"qrEvKvaelstofregnskab", "qrEvStaldOgMarkP"}, 1, true, true},
-                      SeriesCase{{"qrEvStaldOgMarkN", "qrEvStaldOgMarkP", "qrEvStaldOgMarkK"}, 1, false, false}));
+                      SeriesCase{
+                          {"qrEvStaldOgMarkN", "qrEvStaldOgMarkP", "qrEvStaldOgMarkK"}, 1, false, false}));
 
 TEST(FarmGateSeriesTest, NitrogenPhosphorusPotassiumPrintTheIntroductionInNAndTheClosingInK) {
     const std::set<std::string> names = {"qrEvKvaelstofregnskab", "qrFosforregnskab", "qrEvKaliumregnskab"};

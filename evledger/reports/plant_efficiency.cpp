@@ -15,8 +15,7 @@ ColumnValues PlantEfficiency(const ColumnValues& produced, const ColumnValues& s
 }
 
 std::optional<double> CorrectedPlantEfficiency(const CorrectedEfficiencyInput& in) {
-    const double supply = in.supplied -
-                          (in.grazing * 0.85 + in.manure) * (100 - in.manureRequirement) / 100 -
+    const double supply = in.supplied - (in.grazing * 0.85 + in.manure) * (100 - in.manureRequirement) / 100 -
                           (100 - in.otherRequirement) * in.otherOrganic / 100;
     if (supply == 0 || !std::isfinite(supply))
         return std::nullopt;

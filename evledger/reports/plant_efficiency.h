@@ -20,8 +20,8 @@ ColumnValues PlantEfficiency(const ColumnValues& produced, const ColumnValues& s
 struct CorrectedEfficiencyInput {
     double produced = 0;
     double supplied = 0;
-    double grazing = 0;  // manure deposited while grazing
-    double manure = 0;   // manure applied (computed)
+    double grazing = 0; // manure deposited while grazing
+    double manure = 0;  // manure applied (computed)
     double otherOrganic = 0;
     double manureRequirement = 0; // % of the manure's N required to be utilised
     double otherRequirement = 0;  // the same for other organic fertiliser

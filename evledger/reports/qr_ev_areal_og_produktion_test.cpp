@@ -120,8 +120,14 @@ TEST_F(AreaProductionSectionTest, AreasCropsLivestockAndHarmonyOverTwoPeriods) {
 TEST_F(AreaProductionSectionTest, LivestockOfAPeriodNotShownIsLeftOut) {
     Animals(p2003, Variant::Int(42), 20);
     Animals(p2002, Variant::Int(41), 7);
+    // A soil type the norms do not know is named by its own text.
+    Exec("INSERT INTO tbl_jordtype (f_jrt_per_id, f_jrt_jrd_id, f_jrt_jordtype, f_jrt_antal_ha) "
+         "VALUES (:p1, 39, 'Lerjord', 3)",
+         {Variant::Int(p2004)});
     TqrEvArealOgProduktion s(env());
     const std::string t = Print(s, 0);
+    EXPECT_EQ(LinesOf(t, "memJordtyper"), (Lines{"Lerjord"}));
+    EXPECT_EQ(TextOf(t, "qrlJordtyperStart1"), "01-01-2004");
     EXPECT_FALSE(Printed(t, "cbhHusdyrart")) << t;
     EXPECT_FALSE(Printed(t, "cbBedriftAreal")) << t;
     EXPECT_FALSE(Printed(t, "chbAfgroeder")) << t;

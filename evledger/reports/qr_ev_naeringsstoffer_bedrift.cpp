@@ -1,14 +1,15 @@
 #include "evledger/reports/qr_ev_naeringsstoffer_bedrift.h"
 
 #include "datalayer/general/missing_values.h"
-#include "evledger/reports/farm_gate_source.h"
-#include "evledger/reports/nutrient_series.h"
-#include "evledger/reports/report_environment.h"
 #include "evledger/registration/dm_areal_og_produktion.h"
 #include "evledger/registration/dm_deposition_vanding.h"
 #include "evledger/registration/dm_referencetal.h"
 #include "evledger/registration/registration_area.h"
-#include "evledger/shell/grundoplysninger.h"
+#include "evledger/reports/dm_udskrifter.h"
+#include "evledger/reports/nutrient_series.h"
+#include "evledger/reports/period_columns.h"
+#include "evledger/reports/report_environment.h"
+#include "evledger/reports/section_layout.h"
 #include "platform/dataset/client_data_set.h"
 #include "platform/number_text.h"
 
@@ -25,24 +26,24 @@ const QColor ButtonFace(0xd4, 0xd0, 0xc8);
 
 // The registration totals the account reads, brought up to date in this order before it reads.
 const EvSlot KonsSlots[] = {
-    EvSlot::dmBesaetning,           EvSlot::dmKoebBeholdningFoderHalm,
-    EvSlot::dmKoebAfGrovfoder,      EvSlot::dmKoebBeholdningHandelsGoedning,
-    EvSlot::dmKoebOrganiskGoedning, EvSlot::dmKoebBeholdningUdSaed,
-    EvSlot::dmKoebAfDyr,            EvSlot::dmKoebKvaelstoffiksering,
+    EvSlot::dmBesaetning,
+    EvSlot::dmKoebBeholdningFoderHalm,
+    EvSlot::dmKoebAfGrovfoder,
+    EvSlot::dmKoebBeholdningHandelsGoedning,
+    EvSlot::dmKoebOrganiskGoedning,
+    EvSlot::dmKoebBeholdningUdSaed,
+    EvSlot::dmKoebAfDyr,
+    EvSlot::dmKoebKvaelstoffiksering,
 };
 const EvSlot LaterKonsSlots[] = {
-    EvSlot::dmSalgBeholdningAfgroeder, EvSlot::dmSalgBeholdningGrovfoder, EvSlot::dmSalgBeholdningOrganinskGoedning,
-    EvSlot::dmSalgDyr,                 EvSlot::dmSalgMaelk,               EvSlot::dmSalgAeg,
+    EvSlot::dmSalgBeholdningAfgroeder,
+    EvSlot::dmSalgBeholdningGrovfoder,
+    EvSlot::dmSalgBeholdningOrganinskGoedning,
+    EvSlot::dmSalgDyr,
+    EvSlot::dmSalgMaelk,
+    EvSlot::dmSalgAeg,
     EvSlot::dmAmmoniakTilHalm,
 };
-
-// Every dataset ends in the state it had: an open one has stored its changes and is read anew.
-void Refresh(TDataSet& dataSet) {
-    bool wasClosed = false;
-    TqrEv::ReopenDataSet(dataSet, wasClosed);
-    if (wasClosed)
-        dataSet.Close();
-}
 
 double ColumnRight(double width, std::size_t column) {
     return width - ColumnStep * double(column);
@@ -51,13 +52,13 @@ double ColumnRight(double width, std::size_t column) {
 } // namespace
 
 TqrEvNaeringsstofferBedrift::TqrEvNaeringsstofferBedrift(TReportEnvironment& env, int nutrient)
-    : TqrEvNaeringsstofferBedrift(env, nutrient, [&env]() -> TDataSet& { return FarmGateDataSet(env); }) {}
-
-TqrEvNaeringsstofferBedrift::TqrEvNaeringsstofferBedrift(TReportEnvironment& env, int nutrient,
-                                                         std::function<TDataSet&()> source)
-    : TqrEv(env, FarmGateNutrientOf(nutrient).className, "Næringsstoffer"), nutrient_(FarmGateNutrientOf(nutrient)),
-      source_(std::move(source)) {
+    : TqrEv(env, FarmGateNutrientOf(nutrient).className, "Næringsstoffer"),
+      nutrient_(FarmGateNutrientOf(nutrient)) {
     Build();
+}
+
+TDataSet& TqrEvNaeringsstofferBedrift::Data() const {
+    return section::Module<TdmUdskrifter>(Env().App, EvSlot::dmUdskrifter).cdsNSBedriftUdskrift;
 }
 
 TqrEvNaeringsstofferBedrift::~TqrEvNaeringsstofferBedrift() = default;
@@ -71,8 +72,9 @@ ReportBand& TqrEvNaeringsstofferBedrift::RowBand(const std::string& band, const 
     caption.font = ReportFont("Arial", 10, bold);
     if (values != nullptr)
         for (std::size_t c = 0; c < 3; ++c) {
-            Label& value = b.AddLabel(label + "Per" + std::to_string(c + 1), ColumnRight(width, c) - ColumnWidth - 1,
-                                      Px(1), ColumnWidth, Px(15), "");
+            Label& value =
+                b.AddLabel(label + "Per" + std::to_string(c + 1), ColumnRight(width, c) - ColumnWidth - 1,
+                           Px(1), ColumnWidth, Px(15), "");
             value.font = ReportFont("Arial", 10, bold);
             value.alignment = TextAlign::Right;
             (*values)[c] = &value;
@@ -112,8 +114,8 @@ void TqrEvNaeringsstofferBedrift::Build() {
     for (std::size_t c = 0; c < 3; ++c)
         for (int end = 0; end < 2; ++end) {
             Label& date = header.AddLabel("lblPeriode" + std::to_string(c + 1) + (end ? "Slut" : "Start"),
-                                          ColumnRight(width, c) - ColumnWidth - 1, end ? Px(22) : Px(6), ColumnWidth,
-                                          Px(15), "");
+                                          ColumnRight(width, c) - ColumnWidth - 1, end ? Px(22) : Px(6),
+                                          ColumnWidth, Px(15), "");
             date.font = ReportFont("Arial", 8, true);
             date.alignment = TextAlign::Right;
             periodLabels_[c + 3 * std::size_t(end)] = &date;
@@ -124,8 +126,8 @@ void TqrEvNaeringsstofferBedrift::Build() {
     for (const FarmGateRow& row : FarmGateRows(nutrient_.nutrient)) {
         if (row.removed && !removedSide) {
             removedSide = true;
-            RowBand("cbTilfoertIalt", "lblTilfoertIalt", "Tilført til bedriften i alt", true, &supplied_).beforePrint =
-                [this](ReportBand&, bool&) { Totals(supplied_, suppliedTotal_); };
+            RowBand("cbTilfoertIalt", "lblTilfoertIalt", "Tilført til bedriften i alt", true, &supplied_)
+                .beforePrint = [this](ReportBand&, bool&) { Totals(supplied_, suppliedTotal_); };
             Report.AddChild(DetailBand1, "cbBortFoert", Px(10));
         }
         auto account = std::make_unique<AccountRow>();
@@ -135,8 +137,8 @@ void TqrEvNaeringsstofferBedrift::Build() {
             [this, r](ReportBand&, bool& print) { FillRow(*r, print); };
         rows_.push_back(std::move(account));
     }
-    RowBand("cbBortfoertIalt", "lblBortfoertIalt", "Bortført fra bedriften i alt", true, &removed_).beforePrint =
-        [this](ReportBand&, bool&) { Totals(removed_, removedTotal_); };
+    RowBand("cbBortfoertIalt", "lblBortfoertIalt", "Bortført fra bedriften i alt", true, &removed_)
+        .beforePrint = [this](ReportBand&, bool&) { Totals(removed_, removedTotal_); };
     Report.AddChild(DetailBand1, "cbOverskudHeader", Px(10));
 
     ReportBand& surplus = Report.AddChild(DetailBand1, "cbOverskud", Px(34));
@@ -147,8 +149,9 @@ void TqrEvNaeringsstofferBedrift::Build() {
                                           line == 0 ? nutrient_.surplusTotal : nutrient_.surplusPerHa);
         caption.font = ReportFont("Arial", 10, true);
         for (std::size_t c = 0; c < 3; ++c) {
-            Label& value = surplus.AddLabel(name + "Per" + std::to_string(c + 1),
-                                            ColumnRight(width, c) - ColumnWidth - 1, top, ColumnWidth, Px(15), "");
+            Label& value =
+                surplus.AddLabel(name + "Per" + std::to_string(c + 1),
+                                 ColumnRight(width, c) - ColumnWidth - 1, top, ColumnWidth, Px(15), "");
             value.font = ReportFont("Arial", 10, true);
             value.alignment = TextAlign::Right;
             (line == 0 ? kgTotal_ : kgPerHa_)[c] = &value;
@@ -177,23 +180,19 @@ void TqrEvNaeringsstofferBedrift::Build() {
 
 void TqrEvNaeringsstofferBedrift::RefreshSources() {
     TReportEnvironment& env = Env();
-    if (auto* reference = env.As<TdmReferencetal>(EvSlot::dmReferencetal)) {
-        Refresh(reference->cdsReferencetalOevrigeNaeringsstoffer);
-        Refresh(reference->cdsReferencetalNOverskudDetail);
-        Refresh(reference->cdsReferencetalKons);
-    }
+    if (auto* reference = env.As<TdmReferencetal>(EvSlot::dmReferencetal))
+        section::Refresh({&reference->cdsReferencetalOevrigeNaeringsstoffer,
+                          &reference->cdsReferencetalNOverskudDetail, &reference->cdsReferencetalKons});
     for (EvSlot slot : KonsSlots)
         if (auto* area = env.As<TRegistrationArea>(slot))
-            Refresh(area->Kons.cds);
-    if (auto* water = env.As<TdmDepositionVanding>(EvSlot::dmDepositionVanding)) {
-        Refresh(water->cdsDeposition);
-        Refresh(water->cdsVandingKons);
-    }
+            section::Refresh({&area->Kons.cds});
+    if (auto* water = env.As<TdmDepositionVanding>(EvSlot::dmDepositionVanding))
+        section::Refresh({&water->cdsDeposition, &water->cdsVandingKons});
     for (EvSlot slot : LaterKonsSlots)
         if (auto* area = env.As<TRegistrationArea>(slot))
-            Refresh(area->Kons.cds);
+            section::Refresh({&area->Kons.cds});
     if (auto* areas = env.As<TdmArealOgProduktion>(EvSlot::dmArealOgProduktion))
-        Refresh(areas->cdsAreal);
+        section::Refresh({&areas->cdsAreal});
 }
 
 void TqrEvNaeringsstofferBedrift::QuickRepBeforePrint(bool& printReport) {
@@ -201,7 +200,7 @@ void TqrEvNaeringsstofferBedrift::QuickRepBeforePrint(bool& printReport) {
     periodStart_ = {};
     periodEnd_ = {};
     RefreshSources();
-    TDataSet& data = source_();
+    TDataSet& data = Data();
     SetPeriodFilter(data, PreviousPeriods);
     if (!data.Active())
         data.Open();
@@ -221,7 +220,7 @@ void TqrEvNaeringsstofferBedrift::AfterPrint() {
 }
 
 void TqrEvNaeringsstofferBedrift::CloseSource() {
-    TDataSet& data = source_();
+    TDataSet& data = Data();
     if (data.Active())
         data.Close();
 }
@@ -234,22 +233,21 @@ void TqrEvNaeringsstofferBedrift::StartAccount() {
         periodLabels_[c]->caption = periodStart_[c];
         periodLabels_[c + 3]->caption = periodEnd_[c];
     }
-    TDataSet& data = source_();
+    TDataSet& data = Data();
     data.First();
     for (std::size_t c = 0; c < 3 && !data.Eof(); ++c, data.Next())
         area_[c] = ColumnValue("f_are_dyrket_ha");
 }
 
 double TqrEvNaeringsstofferBedrift::ColumnValue(const std::string& column) const {
-    const TField& field = source_().FieldByName(column);
-    return field.IsNull() ? 0 : field.AsFloat();
+    return ValueOrZero(Data(), column.c_str());
 }
 
 // A row's value in a column is the sum of its dataset columns; every row counts in its side's
 // total, printed or not, and a row that is 0 in every column is left out.
 void TqrEvNaeringsstofferBedrift::FillRow(AccountRow& r, bool& printBand) {
     std::array<double, 3> sums{};
-    TDataSet& data = source_();
+    TDataSet& data = Data();
     data.First();
     for (std::size_t c = 0; c < 3 && !data.Eof(); ++c, data.Next()) {
         for (const std::string& column : r.row.columns)
@@ -267,7 +265,8 @@ void TqrEvNaeringsstofferBedrift::FillRow(AccountRow& r, bool& printBand) {
             r.values[c]->caption = Number(sums[c], 0);
 }
 
-void TqrEvNaeringsstofferBedrift::Totals(const std::array<Label*, 3>& labels, const std::array<double, 3>& totals) {
+void TqrEvNaeringsstofferBedrift::Totals(const std::array<Label*, 3>& labels,
+                                         const std::array<double, 3>& totals) {
     for (std::size_t c = 0; c < 3; ++c)
         labels[c]->caption = c == 0 || ColumnExists(c) ? Number(totals[c], 0) : "";
 }
@@ -288,7 +287,7 @@ void TqrEvNaeringsstofferBedrift::Reference() {
     const FarmGateReferenceColumns reference = FarmGateReferenceOf(nutrient_.nutrient);
     for (Label* label : reference_)
         label->caption.clear();
-    TDataSet& data = source_();
+    TDataSet& data = Data();
     data.First();
     for (std::size_t c = 0; c < 3 && !data.Eof(); ++c, data.Next())
         for (const std::string& column : reference.columns) {
@@ -313,9 +312,7 @@ void TqrEvNaeringsstofferBedrift::Reference() {
 }
 
 void TqrEvNaeringsstofferBedrift::Text(ReportBand& band, const std::string& field, bool& printBand) {
-    TDAOQuery& texts = Env().dmGrundoplysninger().qryPeriodeTekster;
-    const TField* f = texts.Active() && !texts.IsEmpty() ? texts.FindField(field) : nullptr;
-    const std::string text = f && !f->IsNull() ? f->AsString() : std::string();
+    const std::string text = section::PeriodText(*this, field);
     static_cast<RichText&>(*band.Controls().front()).html = PeriodTextHtml(text);
     printBand = !text.empty();
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,10 +18,8 @@ class TDataSet;
 
 class TqrEvNaeringsstofferBedrift : public TqrEv {
 public:
-    // The nutrient's account (0 N … 6 Zn) on the program's farm-gate dataset.
+    // The nutrient's account (0 N … 6 Zn) on the report module's farm-gate dataset.
     TqrEvNaeringsstofferBedrift(TReportEnvironment& env, int nutrient);
-    // On a dataset with the farm-gate dataset's columns, one row per period.
-    TqrEvNaeringsstofferBedrift(TReportEnvironment& env, int nutrient, std::function<TDataSet&()> source);
     ~TqrEvNaeringsstofferBedrift() override;
 
     const FarmGateNutrient& Nutrient() const { return nutrient_; }
@@ -52,8 +49,9 @@ private:
     double ColumnValue(const std::string& column) const;
     void CloseSource();
 
+    TDataSet& Data() const;
+
     const FarmGateNutrient& nutrient_;
-    std::function<TDataSet&()> source_;
     std::vector<std::unique_ptr<AccountRow>> rows_;
     std::array<report::Label*, 6> periodLabels_{}; // start 1..3, end 1..3
     std::array<report::Label*, 3> supplied_{}, removed_{}, kgTotal_{}, kgPerHa_{}, reference_{};

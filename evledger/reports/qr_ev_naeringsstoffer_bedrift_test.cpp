@@ -38,43 +38,57 @@ bool HasBand(const PreparedReport& r, const std::string& name) {
     return false;
 }
 
-// A table with the farm-gate dataset's columns, one row per period, read through a query as the
-// sections read the farm-gate dataset.
+// The farm-gate accounts on the report module's farm-gate dataset over a fresh property
+// database: each figure is written into the Kons table it comes from. A section's run opens the
+// registration areas' totals, which works the current period's row out again from its lines
+// (there are none here), so the current period's figures sit in totals that are kept as stored
+// (animals, milk, the reference figures and the area) and the others in an older period.
 class FarmGateTest : public ReportsFixture {
 protected:
     void SetUp() override {
         ReportsFixture::SetUp();
-        std::set<std::string> columns = {"f_rod_n_overskud_bedr_kg_pr_ha", "f_rek_n_oversk_bedr_kg_pr_ha"};
-        for (int n = 0; n < 7; ++n) {
-            for (const FarmGateRow& row : FarmGateRows(n))
-                columns.insert(row.columns.begin(), row.columns.end());
-            const FarmGateReferenceColumns reference = FarmGateReferenceOf(n);
-            columns.insert(reference.columns.begin(), reference.columns.end());
-        }
-        std::string sql = "CREATE TABLE farm_gate (f_per_id integer, f_per_periode_start datetime, "
-                          "f_per_periode_slut datetime, f_are_dyrket_ha double";
-        for (const std::string& c : columns)
-            sql += ", " + c + " double";
-        Exec(sql + ")");
-        query.SetDatabase(&dm().dbEvEjendom);
-        query.SetSQL("SELECT * FROM farm_gate ORDER BY f_per_periode_slut DESC");
         current = AddYear(2003);
         UsePeriod(current);
     }
-    // The period of the year with its row in the table.
+    // The period of the year, with its cultivated area.
     int AddYear(int year, double area = 100) {
         const int id = AddPeriod(EncodeDate(year, 1, 1), EncodeDate(year, 12, 31));
-        Exec("INSERT INTO farm_gate (f_per_id, f_per_periode_start, f_per_periode_slut, f_are_dyrket_ha) "
-             "VALUES (:p1, :p2, :p3, :p4)",
-             {Variant::Int(id), Variant::Date(EncodeDate(year, 1, 1)), Variant::Date(EncodeDate(year, 12, 31)),
-              Variant::Float(area)});
+        Set(id, "f_are_dyrket_ha", Variant::Float(area));
         return id;
     }
+    // The column's value in its table's row of the period (the row made when there is none).
     void Set(int period, const std::string& column, const Variant& value) {
-        Exec("UPDATE farm_gate SET " + column + " = :p1 WHERE f_per_id = :p2", {value, Variant::Int(period)});
+        static const std::map<std::string, std::pair<std::string, std::string>> tables = {
+            {"kfk", {"tbl_koeb_beh_foder_halm_kons", "f_kfk_per_id"}},
+            {"kgk", {"tbl_koeb_beh_grovfoder_kons", "f_kgk_periode_id"}},
+            {"khk", {"tbl_koeb_beh_handelsg_kons", "f_khk_per_id"}},
+            {"kok", {"tbl_koeb_organisk_goedning_kons", "f_kok_per_id"}},
+            {"kuk", {"tbl_koeb_beh_udsaed_kons", "f_kuk_per_id"}},
+            {"kdk", {"tbl_koeb_af_dyr_kons", "f_kdk_per_id"}},
+            {"kvk", {"tbl_kvaelsstoffiksering_kons", "f_kvk_per_id"}},
+            {"sak", {"tbl_salg_beh_afgroede_kons", "f_sak_per_id"}},
+            {"sgk", {"tbl_salg_beh_grovfoder_kons", "f_sgk_per_id"}},
+            {"sok", {"tbl_salg_beh_org_goedn_kons", "f_sok_per_id"}},
+            {"sdk", {"tbl_salg_dyr_kons", "f_sdk_per_id"}},
+            {"bek", {"tbl_besaetning_kons", "f_bek_per_id"}},
+            {"smk", {"tbl_salg_maelk_kons", "f_smk_per_id"}},
+            {"sek", {"tbl_salg_aeg_kons", "f_sek_per_id"}},
+            {"amh", {"tbl_Ammoniak_halm", "f_amh_per_id"}},
+            {"vak", {"tbl_vanding_kons", "f_vak_per_id"}},
+            {"rod", {"tbl_reftal_oevrige_ns_detail", "f_rod_per_id"}},
+            {"are", {"tbl_areal", "f_are_per_id"}},
+            {"rek", {"tbl_reftal_kons", "f_rek_per_id"}},
+        };
+        const auto& [table, periodColumn] = tables.at(column.substr(2, 3));
+        if (Scalar("SELECT count(*) FROM " + table + " WHERE " + periodColumn + " = :p1",
+                   {Variant::Int(period)})
+                .AsInt() == 0)
+            Exec("INSERT INTO " + table + " (" + periodColumn + ") VALUES (:p1)", {Variant::Int(period)});
+        Exec("UPDATE " + table + " SET " + column + " = :p1 WHERE " + periodColumn + " = :p2",
+             {value, Variant::Int(period)});
     }
     std::unique_ptr<TqrEvNaeringsstofferBedrift> Section(int nutrient, int previous = 0) {
-        auto s = std::make_unique<TqrEvNaeringsstofferBedrift>(env(), nutrient, [this]() -> TDataSet& { return query; });
+        auto s = std::make_unique<TqrEvNaeringsstofferBedrift>(env(), nutrient);
         s->PreviousPeriods = previous;
         return s;
     }
@@ -84,59 +98,65 @@ protected:
              {Variant::Text(introduction), Variant::Text(closing), Variant::Int(current)});
     }
 
-    TDAOQuery query{"qryFarmGate"};
     int current = 0;
 };
 
 TEST_F(FarmGateTest, StocksOnlyGiveASurplusOf0AndARowOf0IsLeftOutButCounted) {
-    AddYear(2002); // not shown: only the current period is chosen
-    Set(current, "f_sak_beholdn_start_kg_n", Variant::Int(100));
-    Set(current, "f_sak_beholdn_slut_kg_n", Variant::Int(100));
+    const int older = AddYear(2002);
+    Set(older, "f_sak_beholdn_start_kg_n", Variant::Int(100));
+    Set(older, "f_sak_beholdn_slut_kg_n", Variant::Int(100));
     Set(current, "f_sdk_solgt_kg_n", Variant::Int(40));
     Set(current, "f_bek_besaetnforsk_kg_n", Variant::Int(-40));
-    const PreparedReport r = Section(0)->Run();
+    const auto section = Section(0, 1);
+    const PreparedReport r = section->Run();
+    EXPECT_EQ(section->Run().Trace(), r.Trace()) << "a second run starts its totals from 0";
     EXPECT_EQ(Text(r, "lblHeaderOverskrift"), "Kvælstofregnskab - bedriften, kg N");
     EXPECT_EQ(Text(r, "lblPeriode1Start"), "01-01-2003");
     EXPECT_EQ(Text(r, "lblPeriode1Slut"), "31-12-2003");
-    EXPECT_EQ(Text(r, "lblPeriode2Start"), "");
-    EXPECT_EQ(Text(r, "lblAfgroederStartBeholdPer1"), "100");
-    EXPECT_EQ(Text(r, "lblAfgroederStartBeholdPer2"), "");
-    EXPECT_EQ(Text(r, "lblAfgroederSlutBeholdPer1"), "100");
+    EXPECT_EQ(Text(r, "lblPeriode2Start"), "01-01-2002");
+    EXPECT_EQ(Text(r, "lblPeriode3Start"), "");
+    EXPECT_EQ(Text(r, "lblAfgroederStartBeholdPer1"), "");
+    EXPECT_EQ(Text(r, "lblAfgroederStartBeholdPer2"), "100");
+    EXPECT_EQ(Text(r, "lblAfgroederSlutBeholdPer2"), "100");
     EXPECT_FALSE(HasBand(r, "cbDyrSolgt"));
     EXPECT_FALSE(HasBand(r, "cbHandelsgoedning"));
-    EXPECT_EQ(Text(r, "lblTilfoertIaltPer1"), "100");
-    EXPECT_EQ(Text(r, "lblBortfoertIaltPer1"), "100");
+    EXPECT_EQ(Text(r, "lblTilfoertIaltPer2"), "100");
+    EXPECT_EQ(Text(r, "lblBortfoertIaltPer2"), "100");
     EXPECT_FALSE(HasBand(r, "cbOverskud"));
     // No reference: the line prints with its caption alone.
     EXPECT_EQ(Text(r, "lblreferencetal"), "Referencetal, kg N pr. ha");
     EXPECT_EQ(Text(r, "lblreferencetalPer1"), "");
     EXPECT_EQ(Text(r, "qrlEvTopUdskriftnavn"), "Næringsstoffer");
 
-    // The program's section before the program has given its farm-gate dataset.
-    TqrEvNaeringsstofferBedrift unwired(env(), 0);
-    EXPECT_THROW(unwired.Run(), Exception);
+    // The current period alone: the older one's stocks are not shown, and totals of 0 drop out.
+    const PreparedReport alone = Section(0)->Run();
+    EXPECT_EQ(Text(alone, "lblPeriode2Start"), "");
+    EXPECT_FALSE(HasBand(alone, "cbAfgroederStartBehold"));
+    EXPECT_FALSE(HasBand(alone, "cbTilfoertIalt"));
+    EXPECT_TRUE(HasBand(alone, "cbTilfoertHeader"));
 }
 
 TEST_F(FarmGateTest, SurplusAndSurplusPerHaAreWholeNumbersWithThousandsAndSign) {
     const int previous = AddYear(2002, 10);
-    Set(current, "f_khk_udbragt_mgd_kg_n", Variant::Float(1234.4));
+    Set(current, "f_are_dyrket_ha", Variant::Float(10));
+    Set(current, "f_kdk_kg_n", Variant::Int(12344));
     Set(previous, "f_smk_kg_n", Variant::Int(126));
-    Set(previous, "f_kdk_kg_n", Variant::Int(5));
+    Set(previous, "f_kuk_udbragt_mgd_kg_n", Variant::Int(5));
     const PreparedReport r = Section(0, 1)->Run();
-    EXPECT_EQ(Text(r, "lblKgIaltPer1"), "1.234");
-    EXPECT_EQ(Text(r, "lblKgPrHaPer1"), "12");
+    EXPECT_EQ(Text(r, "lblKgIaltPer1"), "12.344");
+    EXPECT_EQ(Text(r, "lblKgPrHaPer1"), "1.234"); // 1234.4 kg per ha
     EXPECT_EQ(Text(r, "lblKgIaltPer2"), "-121");
     EXPECT_EQ(Text(r, "lblKgPrHaPer2"), "-12");
     EXPECT_EQ(Text(r, "lblKgIaltPer3"), "");
-    // The older column: a row of 0 in the current period still shows its empty cell.
+    // A row of 0 in the current period shows its empty cell beside the older one.
     EXPECT_EQ(Text(r, "lblMaelkSolgtPer1"), "");
     EXPECT_EQ(Text(r, "lblMaelkSolgtPer2"), "126");
     EXPECT_EQ(Text(r, "lblPeriode2Slut"), "31-12-2002");
 
-    Set(previous, "f_kdk_kg_n", Variant());
+    Set(previous, "f_kuk_udbragt_mgd_kg_n", Variant());
     Set(current, "f_are_dyrket_ha", Variant::Float(0));
     const PreparedReport again = Section(0, 1)->Run();
-    EXPECT_EQ(Text(again, "lblKgPrHaPer2"), "-13");
+    EXPECT_EQ(Text(again, "lblKgPrHaPer2"), "-13"); // -12.6 kg per ha
     EXPECT_EQ(Text(again, "lblKgPrHaPer1"), "") << "no cultivated area: 0, blanked";
 }
 
@@ -161,7 +181,7 @@ TEST_F(FarmGateTest, CopperReferenceMarkerReadBackInexactlyPrintsEmpty) {
     Set(current, "f_rod_cu_overskud_kg_pr_ha", Variant::Float(MissingFloat * (1 + 1e-15)));
     Set(second, "f_rod_cu_overskud_kg_pr_ha", Variant::Float(2.4));
     // Deposition and irrigation carry no copper: the account reads no such column.
-    Set(current, "f_khk_udbragt_mgd_kg_cu", Variant::Int(3));
+    Set(current, "f_kdk_kg_cu", Variant::Int(3));
     const PreparedReport r = Section(5, 1)->Run();
     EXPECT_EQ(Text(r, "lblreferencetalPer1"), "");
     EXPECT_EQ(Text(r, "lblreferencetalPer2"), "2");
@@ -172,16 +192,21 @@ TEST_F(FarmGateTest, CopperReferenceMarkerReadBackInexactlyPrintsEmpty) {
 }
 
 TEST_F(FarmGateTest, PhosphorusHasNoFixationOrAmmoniaRows) {
-    Set(current, "f_kvk_kg_n_fikseret", Variant::Int(800));
-    Set(current, "f_amh_kg_n", Variant::Int(50));
-    Set(current, "f_vak_deposition_p", Variant::Int(7));
-    Set(current, "f_kok_husdg_solgt_p", Variant::Int(2));
-    const PreparedReport r = Section(1)->Run();
+    const int older = AddYear(2002);
+    Set(older, "f_kvk_kg_n_fikseret", Variant::Int(800));
+    Set(older, "f_amh_kg_n", Variant::Int(50));
+    Set(older, "f_vak_deposition_p", Variant::Int(7));
+    Set(older, "f_sok_husdg_solgt_kg_p", Variant::Int(2));
+    const PreparedReport r = Section(1, 1)->Run();
     EXPECT_FALSE(HasBand(r, "cbKvaelstoffiksering"));
     EXPECT_FALSE(HasBand(r, "cbAmmoniakTilHalm"));
-    EXPECT_EQ(Text(r, "lblDepositionPer1"), "7");
-    EXPECT_EQ(Text(r, "lblHusdyrGoednSolgtPer1"), "2");
-    EXPECT_EQ(Text(r, "lblKgIaltPer1"), "5");
+    EXPECT_EQ(Text(r, "lblDepositionPer2"), "7");
+    EXPECT_EQ(Text(r, "lblHusdyrGoednSolgtPer2"), "2");
+    EXPECT_EQ(Text(r, "lblKgIaltPer2"), "5");
+    // The same periods give nitrogen its fixation and ammonia rows.
+    const PreparedReport n = Section(0, 1)->Run();
+    EXPECT_EQ(Text(n, "lblKvaelstoffikseringPer2"), "800");
+    EXPECT_EQ(Text(n, "lblAmmoniakTilHalmPer2"), "50");
 }
 
 // N, P and K in one job: the introduction in N only, the closing text in K only; with a closing
@@ -191,9 +216,8 @@ TEST_F(FarmGateTest, ASeriesPrintsItsTextsOnceAndCountsThePagesItOutputs) {
     for (int i = 0; i < 1500; ++i)
         closing += "afslutning ";
     Texts("Indledning til næringsstofferne", closing);
-    Set(current, "f_khk_udbragt_mgd_kg_n", Variant::Int(1000));
-    // The job makes the sections the program registers, on the program's farm-gate dataset.
-    env().FarmGateData = &query;
+    Set(current, "f_kdk_kg_n", Variant::Int(1000));
+    // The job makes the sections the program registers.
     TReportTreeState tree{};
     tree[7].Image = imgChosenGroup;
     for (int i : {8, 9, 10})
@@ -227,8 +251,9 @@ TEST_F(FarmGateTest, ASeriesPrintsItsTextsOnceAndCountsThePagesItOutputs) {
         for (const PreparedItem& item : band.items)
             if (item.control == "qrsdEvSidenr")
                 number = item.text;
-    EXPECT_EQ(number, "Side " + std::string(output.names.size() < 10 ? " " : "") + std::to_string(output.names.size()) +
-                          " af " + (output.names.size() < 10 ? " " : "") + std::to_string(output.names.size()));
+    EXPECT_EQ(number, "Side " + std::string(output.names.size() < 10 ? " " : "") +
+                          std::to_string(output.names.size()) + " af " +
+                          (output.names.size() < 10 ? " " : "") + std::to_string(output.names.size()));
 }
 
 } // namespace

@@ -230,8 +230,10 @@ TqrEvPesticider::TqrEvPesticider(TReportEnvironment& env) : TqrEv(env, "TqrEvPes
         for (int i = 0; i < 12; ++i) {
             const double left = i == 0 ? CropWidth : CropCellLeft(i - 2);
             const double w = i == 0 ? HaWidth - 1 : CellWidth - 1;
+            // The farm's row fills every column; the rows below it only the "I alt" pair.
+            const bool filled = r == 0 ? i != 1 : i >= 10;
             farmCells_[r][std::size_t(i)] =
-                i == 1
+                !filled
                     ? nullptr
                     : &section::Text(farm, "qrlBedrift" + std::to_string(r + 1) + "_" + std::to_string(i + 1),
                                      left, top, w, {}, r == 0, TextAlign::Right);
@@ -318,7 +320,9 @@ void TqrEvPesticider::RecomputeTreatmentIndex() {
             s.CurrentPeriodEnd = end;
         }
     } restore{s, s.CurrentPeriodId, s.CurrentPeriodStart, s.CurrentPeriodEnd};
-    for (const TPesticideColumn& col : data_.Columns) {
+    // The oldest period first, so that the area's datasets end on the current period.
+    for (auto it = data_.Columns.rbegin(); it != data_.Columns.rend(); ++it) {
+        const TPesticideColumn& col = *it;
         if (col.PeriodId == 0) {
             continue;
         }

@@ -37,6 +37,7 @@ private:
     std::array<TCells, 3> substanceCells_{};
     std::array<TCells, 8> indexBI_{}, indexTarget_{};
     std::array<report::Memo*, 12> cropMemos_{}; // crop, ha, then BI and Mål of five groups
+    // The farm totals below the crops: area, then BI and Mål of five groups (null where unused).
     std::array<std::array<report::Label*, 12>, 5> farmCells_{};
 };
 

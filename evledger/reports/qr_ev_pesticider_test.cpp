@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "evledger/registration/dm_pesticider_behandlingsindex.h"
+#include "evledger/reports/section_layout.h"
 #include "evledger/reports/sections_fixture_test_support.h"
 #include "platform/report/gui_test_application.h"
 
@@ -118,6 +120,26 @@ TEST_F(PesticideSectionTest, ProductsByTypeSubstanceAndTreatmentIndexPerPeriod) 
     EXPECT_EQ(Memo(s, "cbSkadevoldere", "memIndex10"), (Lines{"2,00"}));
     EXPECT_EQ(TextOf(t, "qrlBedrift2_12"), "1,25");
     EXPECT_TRUE(Printed(t, "cbIndledning")) << t;
+}
+
+TEST_F(PesticideSectionTest, AFailingPeriodStillRestoresTheCurrentPeriod) {
+    CropIndex(p2003, 0.8, 2);
+    auto& index = section::Module<TdmPesticiderBehandlingsindex>(app, EvSlot::dmPesticiderBehandlingsindex);
+    // The 2003 totals cannot be stored, and the box that says so ends the run.
+    index.OnKonsFigure = [this](const std::string&) {
+        if (session.CurrentPeriodId == p2003) {
+            throw Exception("brud");
+        }
+    };
+    session.Dialogs.Error = [](const std::string& text) { throw Exception(text); };
+    TqrEvPesticider s(env());
+    s.PreviousPeriods = 2;
+    EXPECT_THROW(s.Run(), Exception);
+    EXPECT_EQ(session.CurrentPeriodId, p2004);
+    EXPECT_EQ(session.CurrentPeriodStart, EncodeDate(2004, 1, 1));
+    EXPECT_EQ(session.CurrentPeriodEnd, EncodeDate(2004, 12, 31));
+    index.OnKonsFigure = nullptr;
+    session.Dialogs.Error = nullptr;
 }
 
 TEST_F(PesticideSectionTest, NoGlyphosateNormsLeaveTheTargetEmpty) {

@@ -1,14 +1,13 @@
 #include "evledger/reports/qr_ev_stald_og_markbalance.h"
 
+#include "evledger/registration/dm_referencetal.h"
+#include "evledger/registration/registration_area.h"
 #include "evledger/reports/nutrient_series.h"
 #include "evledger/reports/plant_efficiency.h"
 #include "evledger/reports/report_environment.h"
+#include "evledger/reports/section_layout.h"
 #include "evledger/reports/stald_og_mark_engine_source.h"
-#include "evledger/registration/dm_deposition_vanding.h"
-#include "evledger/registration/dm_referencetal.h"
-#include "evledger/registration/registration_area.h"
 #include "evledger/shell/dm_ev_main.h"
-#include "evledger/shell/grundoplysninger.h"
 #include "platform/dataset/client_data_set.h"
 #include "platform/number_text.h"
 
@@ -18,9 +17,9 @@ using namespace report;
 
 namespace {
 
-constexpr double ColumnWidth = 28;  // mm, each value column
-constexpr double ColumnStep = 30;   // mm between the right edges of the columns
-constexpr double TextWidth = 110;   // mm, the row text
+constexpr double ColumnWidth = 28; // mm, each value column
+constexpr double ColumnStep = 30;  // mm between the right edges of the columns
+constexpr double TextWidth = 110;  // mm, the row text
 const QColor ButtonFace(0xd4, 0xd0, 0xc8);
 
 std::size_t KeptIndex(KeptColumn k) {
@@ -29,14 +28,22 @@ std::size_t KeptIndex(KeptColumn k) {
 
 // The registration totals the balance reads, in the order their pending changes are applied.
 const EvSlot KonsSlots[] = {
-    EvSlot::dmGrovfoderOpfodret,      EvSlot::dmFoderOpfodret,
-    EvSlot::dmSalgDyr,                EvSlot::dmSalgMaelk,
-    EvSlot::dmSalgAeg,                EvSlot::dmStroeelse,
-    EvSlot::dmReferencetal,           EvSlot::dmBesaetning,
-    EvSlot::dmKoebOrganiskGoedning,   EvSlot::dmSalgBeholdningOrganinskGoedning,
-    EvSlot::dmKoebAfDyr,              EvSlot::dmAmmoniakTilHalm,
-    EvSlot::dmKoebBeholdningHandelsGoedning, EvSlot::dmKoebBeholdningUdSaed,
-    EvSlot::dmKoebKvaelstoffiksering, EvSlot::dmDepositionVanding,
+    EvSlot::dmGrovfoderOpfodret,
+    EvSlot::dmFoderOpfodret,
+    EvSlot::dmSalgDyr,
+    EvSlot::dmSalgMaelk,
+    EvSlot::dmSalgAeg,
+    EvSlot::dmStroeelse,
+    EvSlot::dmReferencetal,
+    EvSlot::dmBesaetning,
+    EvSlot::dmKoebOrganiskGoedning,
+    EvSlot::dmSalgBeholdningOrganinskGoedning,
+    EvSlot::dmKoebAfDyr,
+    EvSlot::dmAmmoniakTilHalm,
+    EvSlot::dmKoebBeholdningHandelsGoedning,
+    EvSlot::dmKoebBeholdningUdSaed,
+    EvSlot::dmKoebKvaelstoffiksering,
+    EvSlot::dmDepositionVanding,
 };
 
 void ApplyIfOpen(TClientDataSet& cds) {
@@ -88,19 +95,20 @@ void TqrEvStaldOgMarkbalance::Build() {
         case StaldRowKind::StableHeader:
         case StaldRowKind::FieldHeader: {
             r->band = &Report.AddChild(DetailBand1, row.band, Px(42));
-            auto& frame = r->band->Add<Shape>(row.band == "ChildBand1" ? "qrsStald" : "qrsMark", 0, Px(3), width,
-                                              Px(36));
+            auto& frame = r->band->Add<Shape>(row.band == "ChildBand1" ? "qrsStald" : "qrsMark", 0, Px(3),
+                                              width, Px(36));
             frame.fill = ButtonFace;
             frame.pen = ButtonFace;
             r->text = &r->band->AddLabel(row.label, Px(4), Px(14), TextWidth, Px(16), row.text);
             r->text->font = ReportFont("Arial", 10, true);
-            const std::string prefix = row.kind == StaldRowKind::StableHeader ? "lblStaldPeriode" : "lblMarkPeriode";
+            const std::string prefix =
+                row.kind == StaldRowKind::StableHeader ? "lblStaldPeriode" : "lblMarkPeriode";
             for (int c = 1; c <= 3; ++c) {
                 const double left = width - ColumnStep * (c - 1) - ColumnWidth - 1;
                 for (const char* part : {"Start", "Slut"}) {
                     const bool start = std::string(part) == "Start";
-                    Label& date = r->band->AddLabel(prefix + std::to_string(c) + part, left, start ? Px(6) : Px(22),
-                                                    ColumnWidth, Px(15), "");
+                    Label& date = r->band->AddLabel(prefix + std::to_string(c) + part, left,
+                                                    start ? Px(6) : Px(22), ColumnWidth, Px(15), "");
                     date.font = ReportFont("Arial", 8, true);
                     date.alignment = TextAlign::Right;
                 }
@@ -116,12 +124,15 @@ void TqrEvStaldOgMarkbalance::Build() {
             r->text->font = ReportFont("Arial", 10, row.bold);
             for (int c = 1; c <= 3; ++c) {
                 Label& value = r->band->AddLabel(row.label + std::to_string(c),
-                                                 width - ColumnStep * (c - 1) - ColumnWidth - 1, Px(1), ColumnWidth,
-                                                 Px(15), "");
+                                                 width - ColumnStep * (c - 1) - ColumnWidth - 1, Px(1),
+                                                 ColumnWidth, Px(15), "");
                 value.font = ReportFont("Arial", 10, row.bold);
                 value.alignment = TextAlign::Right;
-                if (row.figure == StaldFigure::DyrIndkoebt || row.figure == StaldFigure::HusdyrgoedningBehStart)
-                    value.onPrint = [this](TextControl& sender, std::string& text) { PrintVaerdi(sender, text); };
+                if (row.figure == StaldFigure::DyrIndkoebt ||
+                    row.figure == StaldFigure::HusdyrgoedningBehStart)
+                    value.onPrint = [this](TextControl& sender, std::string& text) {
+                        PrintVaerdi(sender, text);
+                    };
                 r->values[std::size_t(c - 1)] = &value;
             }
             if (row.kind == StaldRowKind::Value)
@@ -179,10 +190,13 @@ void TqrEvStaldOgMarkbalance::SetCaptions() {
 }
 
 void TqrEvStaldOgMarkbalance::HeaderBeforePrint(RowBand& rb) {
-    const std::string prefix = rb.row.kind == StaldRowKind::StableHeader ? "lblStaldPeriode" : "lblMarkPeriode";
+    const std::string prefix =
+        rb.row.kind == StaldRowKind::StableHeader ? "lblStaldPeriode" : "lblMarkPeriode";
     for (int c = 1; c <= 3; ++c) {
-        static_cast<Label*>(rb.band->Find(prefix + std::to_string(c) + "Start"))->caption = source_->PeriodStartText(c);
-        static_cast<Label*>(rb.band->Find(prefix + std::to_string(c) + "Slut"))->caption = source_->PeriodEndText(c);
+        static_cast<Label*>(rb.band->Find(prefix + std::to_string(c) + "Start"))->caption =
+            source_->PeriodStartText(c);
+        static_cast<Label*>(rb.band->Find(prefix + std::to_string(c) + "Slut"))->caption =
+            source_->PeriodEndText(c);
     }
 }
 
@@ -190,7 +204,8 @@ void TqrEvStaldOgMarkbalance::ValueBeforePrint(RowBand& rb, bool& printBand) {
     bool any = false;
     for (int c = 1; c <= 3; ++c) {
         const std::optional<double> value = source_->Figure(rb.row.figure, c);
-        rb.values[std::size_t(c - 1)]->caption = value ? FormatFloat(rb.row.format, *value, Env().Format) : "";
+        rb.values[std::size_t(c - 1)]->caption =
+            value ? FormatFloat(rb.row.format, *value, Env().Format) : "";
         if (rb.row.kept != KeptColumn::None)
             kept_[KeptIndex(rb.row.kept)][std::size_t(c - 1)] = value.value_or(0);
         any = any || value.has_value();
@@ -238,27 +253,21 @@ void TqrEvStaldOgMarkbalance::CorrectedEfficiencyBeforePrint(RowBand& rb) {
     }
 }
 
-std::string TqrEvStaldOgMarkbalance::PeriodText(const std::string& field) const {
-    TDAOQuery& texts = Env().dmGrundoplysninger().qryPeriodeTekster;
-    if (!texts.Active() || texts.IsEmpty())
-        return {};
-    const TField* f = texts.FindField(field);
-    return f && !f->IsNull() ? f->AsString() : std::string();
-}
-
 void TqrEvStaldOgMarkbalance::TextBeforePrint(RowBand& rb, bool& printBand) {
     const int nutrient = Nutrient();
     std::string field;
     switch (rb.row.kind) {
     case StaldRowKind::Introduction:
-        if (!FirstOfSeries(nutrient, StaldOgMarkReportName, [this](const std::string& n) { return Env().Job.Chosen(n); })) {
+        if (!FirstOfSeries(nutrient, StaldOgMarkReportName,
+                           [this](const std::string& n) { return Env().Job.Chosen(n); })) {
             printBand = false;
             return;
         }
         field = StaldIntroductionField;
         break;
     case StaldRowKind::Closing:
-        if (!LastOfSeries(nutrient, StaldOgMarkReportName, [this](const std::string& n) { return Env().Job.Chosen(n); })) {
+        if (!LastOfSeries(nutrient, StaldOgMarkReportName,
+                          [this](const std::string& n) { return Env().Job.Chosen(n); })) {
             printBand = false;
             return;
         }
@@ -271,7 +280,7 @@ void TqrEvStaldOgMarkbalance::TextBeforePrint(RowBand& rb, bool& printBand) {
         field = MarkCommentField(nutrient);
         break;
     }
-    const std::string text = PeriodText(field);
+    const std::string text = section::PeriodText(*this, field);
     rb.rich->html = PeriodTextHtml(text);
     // An empty text would only leave a blank band.
     printBand = !text.empty();

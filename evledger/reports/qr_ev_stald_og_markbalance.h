@@ -53,13 +53,12 @@ private:
     void PlantEfficiencyBeforePrint(RowBand& rb);
     void CorrectedEfficiencyBeforePrint(RowBand& rb);
     void TextBeforePrint(RowBand& rb, bool& printBand);
-    std::string PeriodText(const std::string& field) const;
     int Nutrient() const;
 
     std::unique_ptr<TStaldOgMarkSource> source_;
     std::vector<std::unique_ptr<RowBand>> rows_;
     // The field-balance figures the efficiency rows use again, per column.
-    std::array<std::array<double, 3>, 6> kept_{};
+    std::array<std::array<double, 3>, 5> kept_{}; // by KeptColumn, None left out
     std::array<double, 3> manureRequirement_{};
     std::array<double, 3> otherRequirement_{};
     std::vector<TPeriodRequirements> requirements_;

@@ -134,7 +134,8 @@ protected:
         return section->Run();
     }
     void Texts(const std::string& introduction, const std::string& closing) {
-        Exec("UPDATE tbl_periode SET f_per_bem_ns_staldmark_n_indl = :p1, f_per_bem_ns_staldmark_afslutn = :p2 "
+        Exec("UPDATE tbl_periode SET f_per_bem_ns_staldmark_n_indl = :p1, f_per_bem_ns_staldmark_afslutn = "
+             ":p2 "
              "WHERE f_per_id = :p3",
              {Variant::Text(introduction), Variant::Text(closing), Variant::Int(period)});
     }
@@ -147,8 +148,9 @@ protected:
 TEST_F(StableFieldTest, WorkedExampleForNitrogen) {
     WorkedExample(*source);
     const PreparedReport r = Run(0);
-    const std::string trace = r.Trace();
-    EXPECT_THAT(Printed(r, "lblKvaelstofIHusdyrgoedning"), ElementsAre("Kvælstof i husdyrgødning, kg N [bold]"));
+    EXPECT_EQ(Run(0).Trace(), r.Trace());
+    EXPECT_THAT(Printed(r, "lblKvaelstofIHusdyrgoedning"),
+                ElementsAre("Kvælstof i husdyrgødning, kg N [bold]"));
     EXPECT_THAT(Printed(r, "lblStaldPeriode1Start"), ElementsAre("01-01-2003 [bold]"));
     EXPECT_THAT(Printed(r, "lblStaldPeriode1Slut"), ElementsAre("31-12-2003 [bold]"));
     EXPECT_THAT(Printed(r, "lblStaldPeriode2Start"), ElementsAre(" [bold]"));
@@ -158,7 +160,8 @@ TEST_F(StableFieldTest, WorkedExampleForNitrogen) {
     EXPECT_THAT(Printed(r, "lblNaeringsstofeffektivitet_i_husdyrproduktion"),
                 ElementsAre("N-effektivitet i husdyrproduktion, %"));
     EXPECT_EQ(Cell(r, "lblKvaelstofOverskudKgNPrHA", 1), "75 [bold]");
-    EXPECT_THAT(Printed(r, "lblKvaelstofOverskudKgNPrHA"), ElementsAre("Kvælstofoverskud, kg N pr. ha [bold]"));
+    EXPECT_THAT(Printed(r, "lblKvaelstofOverskudKgNPrHA"),
+                ElementsAre("Kvælstofoverskud, kg N pr. ha [bold]"));
     EXPECT_EQ(Cell(r, "lblEffektivitetIPlanteproduktion", 1), "68");
     EXPECT_EQ(Cell(r, "lblEffektivitetIPlanteproduktionKorrigeret", 1), "79");
     EXPECT_THAT(Printed(r, "lblEffektivitetIPlanteproduktionKorrigeret"),
@@ -177,8 +180,8 @@ TEST_F(StableFieldTest, WorkedExampleForNitrogen) {
     ASSERT_EQ(section->Requirements().size(), 1u);
     EXPECT_EQ(section->Requirements()[0].periodId, period);
     EXPECT_EQ(section->Requirements()[0].manure, 70);
-    EXPECT_EQ(source->opened, 1);
-    EXPECT_EQ(source->closed, 1) << "the engine's datasets are closed when the run ends";
+    EXPECT_EQ(source->opened, 2);
+    EXPECT_EQ(source->closed, 2) << "the engine's datasets are closed when each run ends";
 }
 
 TEST_F(StableFieldTest, PotassiumAndZincShareTheTextsAndASupplyOf0EmptiesTheOlderEfficiencies) {
@@ -193,7 +196,8 @@ TEST_F(StableFieldTest, PotassiumAndZincShareTheTextsAndASupplyOf0EmptiesTheOlde
     EXPECT_TRUE(HasBand(k, "ChildBand2"));
     EXPECT_FALSE(HasBand(k, "ChildBand4"));
     EXPECT_THAT(Printed(k, "rtfIndledning"), ElementsAre("Indledning til balancerne"));
-    EXPECT_THAT(Printed(k, "lblEffektivitetIPlanteproduktion"), ElementsAre("K-effektivitet i planteproduktion, %"));
+    EXPECT_THAT(Printed(k, "lblEffektivitetIPlanteproduktion"),
+                ElementsAre("K-effektivitet i planteproduktion, %"));
     EXPECT_EQ(Cell(k, "lblEffektivitetIPlanteproduktion", 1), "60");
     EXPECT_EQ(Cell(k, "lblEffektivitetIPlanteproduktion", 2), "");
     EXPECT_EQ(Cell(k, "lblEffektivitetIPlanteproduktion", 3), "");
@@ -207,7 +211,8 @@ TEST_F(StableFieldTest, PotassiumAndZincShareTheTextsAndASupplyOf0EmptiesTheOlde
     EXPECT_FALSE(HasBand(zn, "ChildBand2"));
     EXPECT_TRUE(HasBand(zn, "ChildBand4"));
     EXPECT_THAT(Printed(zn, "rtfAfslutning"), ElementsAre("Afslutning på balancerne"));
-    EXPECT_THAT(Printed(zn, "lblKvaelstofIHusdyrgoedning"), ElementsAre("Zink i husdyrgødning, kg Zn [bold]"));
+    EXPECT_THAT(Printed(zn, "lblKvaelstofIHusdyrgoedning"),
+                ElementsAre("Zink i husdyrgødning, kg Zn [bold]"));
     EXPECT_THAT(Printed(zn, "lblNaeringsstofeffektivitet_i_husdyrproduktion"), ElementsAre());
 
     // Alone, a section prints both texts.
@@ -218,7 +223,8 @@ TEST_F(StableFieldTest, PotassiumAndZincShareTheTextsAndASupplyOf0EmptiesTheOlde
 }
 
 TEST_F(StableFieldTest, MagnesiumKeepsTheSharedEfficiencyCaption) {
-    source->figures = {{StaldFigure::NaeringsstofeffektivitetHusdyr, Columns{12.4, std::nullopt, std::nullopt}}};
+    source->figures = {
+        {StaldFigure::NaeringsstofeffektivitetHusdyr, Columns{12.4, std::nullopt, std::nullopt}}};
     const PreparedReport r = Run(3);
     EXPECT_THAT(Printed(r, "lblNaeringsstofeffektivitet_i_husdyrproduktion"),
                 ElementsAre("N/P/K-effektivitet i husdyrproduktion, %"));
@@ -242,7 +248,8 @@ protected:
     }
     std::string Stored(int id) {
         return Scalar("SELECT group_concat(ifnull(f_uhk_udn_krav_husdyrgdn, '-') || '/' || "
-                      "ifnull(f_uhk_udn_krav_anden_org_gdn, '-') || '/' || ifnull(f_uhk_kg_n_udbragt_hsdg, '-')) "
+                      "ifnull(f_uhk_udn_krav_anden_org_gdn, '-') || '/' || ifnull(f_uhk_kg_n_udbragt_hsdg, "
+                      "'-')) "
                       "FROM tbl_udbr_husdyrgoedn_kons WHERE f_uhk_per_id = :p1",
                       {Variant::Int(id)})
             .AsString();
@@ -269,7 +276,8 @@ TEST_F(RequirementsTest, NitrogenOutputStoresEachPeriodsRequirementsAndOtherNutr
 TEST_F(RequirementsTest, AFailedWriteRaisesAndWritesNothing) {
     Run(0);
     // The second period's row cannot be written: the first one's must not stay either.
-    Exec("CREATE TRIGGER refuse BEFORE UPDATE ON tbl_udbr_husdyrgoedn_kons BEGIN SELECT RAISE(ABORT, 'nej'); END");
+    Exec("CREATE TRIGGER refuse BEFORE UPDATE ON tbl_udbr_husdyrgoedn_kons BEGIN SELECT RAISE(ABORT, 'nej'); "
+         "END");
     EXPECT_THROW(section->AfterOutput(), EDAOError);
     EXPECT_EQ(Stored(period), "");
     EXPECT_EQ(Stored(previous), "50.0/-/7000");
@@ -326,7 +334,8 @@ TEST_F(RequirementsTest, InAJobThePagesFollowEachOtherAndAFailedWriteIsAnOutputE
     EXPECT_EQ(tree[16].Pages, 2);
     EXPECT_EQ(Stored(period), "70.0/0.0/-");
 
-    Exec("CREATE TRIGGER refuse BEFORE UPDATE ON tbl_udbr_husdyrgoedn_kons BEGIN SELECT RAISE(ABORT, 'nej'); END");
+    Exec("CREATE TRIGGER refuse BEFORE UPDATE ON tbl_udbr_husdyrgoedn_kons BEGIN SELECT RAISE(ABORT, 'nej'); "
+         "END");
     Numbers second;
     EXPECT_FALSE(production.Produce(udskrifter(), tree, second));
     ASSERT_EQ(errors.size(), 1u);

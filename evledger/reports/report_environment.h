@@ -13,7 +13,6 @@ namespace kv {
 
 class TdmEvMain;
 class TdmGrundoplysninger;
-class TDataSet;
 
 struct TReportEnvironment {
     explicit TReportEnvironment(TEvApplication& app) : App(app) {}
@@ -22,8 +21,6 @@ struct TReportEnvironment {
     // The main window's session; set before the first job (the main window is made after the
     // report module).
     TEvSession* Session = nullptr;
-    // The farm-gate dataset (cdsNSBedriftUdskrift) the nutrient accounts read; set by the program.
-    TDataSet* FarmGateData = nullptr;
     TReportJob Job;
     FormatSettings Format = DefaultFormatSettings();
     report::ReportClock Clock = report::SystemClock();

@@ -18,16 +18,6 @@ void SectionsFixture::SetUp() {
     ASSERT_TRUE(messages.empty()) << messages.front();
 }
 
-void SectionsFixture::ExecNorm(const std::string& sql, const std::vector<Variant>& args) {
-    TDAOQuery q;
-    q.SetDatabase(&dm().dbEvNormer);
-    q.SetSQL(sql);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        q.ParamByName("p" + std::to_string(i + 1)).Value = args[i];
-    }
-    q.ExecSQL();
-}
-
 void SectionsFixture::AddNorm(const std::string& table, const std::string& tag, int id,
                               const std::vector<std::pair<std::string, Variant>>& values, TDateTime end) {
     std::string cols =

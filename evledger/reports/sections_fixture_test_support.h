@@ -1,6 +1,5 @@
-// The section tests' program: the reports fixture with the norm modules and every registration
-// area made in their slots, three yearly periods (2002, 2003, 2004; 2004 current), and helpers to
-// write norm rows and read the render trace.
+// The section tests' program: the reports fixture with three yearly periods (2002, 2003, 2004;
+// 2004 current), and helpers to write norm rows and period texts and to read the render trace.
 #pragma once
 
 #include <string>
@@ -16,8 +15,6 @@ class SectionsFixture : public ReportsFixture {
 protected:
     void SetUp() override;
 
-    // A statement on the norm database with :p1, :p2, ... bound in order.
-    void ExecNorm(const std::string& sql, const std::vector<Variant>& args = {});
     // A levelled norm row valid from 2000 (open end unless end is given), at level 1.
     void AddNorm(const std::string& table, const std::string& tag, int id,
                  const std::vector<std::pair<std::string, Variant>>& values, TDateTime end = -1);

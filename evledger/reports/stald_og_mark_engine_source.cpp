@@ -3,7 +3,7 @@
 #include "datalayer/general/missing_values.h"
 #include "evledger/balances/dm_udskrifter_stald_og_mark.h"
 #include "evledger/reports/report_environment.h"
-#include "platform/platform_errors.h"
+#include "evledger/reports/section_layout.h"
 
 namespace kv {
 
@@ -45,39 +45,72 @@ public:
         };
         using F = StaldFigure;
         switch (figure) {
-        case F::FoderOpfodret: return whole(e.FoderOpfodret(row));
-        case F::DyrIndkoebt: return whole(e.DyrIndkoebt(row));
-        case F::DyrSolgt: return whole(e.DyrSolgt(row));
-        case F::MaelkSolgt: return whole(e.MaelkSolgt(row));
-        case F::AegSolgt: return whole(e.AegSolgt(row));
-        case F::HusdyrgoedningAbDyr: return whole(e.HusdyrgoedningAbDyr(row));
-        case F::HusdyrgoedningAbDyrPrDE: return real(e.HusdyrgoedningAbDyrPrDE(row));
-        case F::ReftalPrDE: return real(e.ReftalPrDE(row));
-        case F::NaeringsstofeffektivitetHusdyr: return real(e.NaeringsstofeffektivitetHusdyr(row));
-        case F::Stroelse: return whole(e.Stroelse(row));
-        case F::StaldOgLagertab: return whole(e.StaldOgLagertab(row));
-        case F::HusdyrgoedningAfsatUnderGraesning: return whole(e.HusdyrgoedningAfsatUnderGraesning(row));
-        case F::HusdyrgoedningAbLager: return whole(e.HusdyrgoedningAbLager(row));
-        case F::HusdyrgoedningAbLagerPrDE: return whole(e.HusdyrgoedningAbLagerPrDE(row));
-        case F::ReftalStaldPrDE: return real(e.ReftalStaldPrDE(row));
-        case F::HusdyrgoedningIndkoebt: return whole(e.HusdyrgoedningIndkoebt(row));
-        case F::HusdyrgoedningBehStart: return whole(e.HusdyrgoedningBehStart(row));
-        case F::HusdyrgoedningSolgt: return whole(e.HusdyrgoedningSolgt(row));
-        case F::HusdyrgoedningBehSlut: return whole(e.HusdyrgoedningBehSlut(row));
-        case F::HusdyrgoedningUdbragt: return whole(e.HusdyrgoedningUdbragt(row));
-        case F::HusdyrgoedningUdbragtRegistreret: return whole(e.HusdyrgoedningUdbragtRegistreret(row));
-        case F::AmmoniakTab: return whole(e.AmmoniakTab(row));
-        case F::HandelsGoedning: return whole(e.HandelsGoedning(row));
-        case F::AndenOrganiskGoedningUdbragt: return whole(e.AndenOrganiskGoedningUdbragt(row));
-        case F::Udsaed: return whole(e.Udsaed(row));
-        case F::Kvaelstoffiksering: return whole(e.Kvaelstoffiksering(row));
-        case F::Deposition: return whole(e.Deposition(row));
-        case F::Markvanding: return whole(e.Markvanding(row));
-        case F::TilfoertMarkenIalt: return whole(e.TilfoertMarkenIalt(row));
-        case F::AfgroederProduceret: return whole(e.AfgroederProduceret(row));
-        case F::Overskud: return whole(e.Overskud(row));
-        case F::OverskudPrHa: return real(e.OverskudPrHa(row));
-        case F::ReftalPrHa: return real(e.ReftalPrHa(row));
+        case F::FoderOpfodret:
+            return whole(e.FoderOpfodret(row));
+        case F::DyrIndkoebt:
+            return whole(e.DyrIndkoebt(row));
+        case F::DyrSolgt:
+            return whole(e.DyrSolgt(row));
+        case F::MaelkSolgt:
+            return whole(e.MaelkSolgt(row));
+        case F::AegSolgt:
+            return whole(e.AegSolgt(row));
+        case F::HusdyrgoedningAbDyr:
+            return whole(e.HusdyrgoedningAbDyr(row));
+        case F::HusdyrgoedningAbDyrPrDE:
+            return real(e.HusdyrgoedningAbDyrPrDE(row));
+        case F::ReftalPrDE:
+            return real(e.ReftalPrDE(row));
+        case F::NaeringsstofeffektivitetHusdyr:
+            return real(e.NaeringsstofeffektivitetHusdyr(row));
+        case F::Stroelse:
+            return whole(e.Stroelse(row));
+        case F::StaldOgLagertab:
+            return whole(e.StaldOgLagertab(row));
+        case F::HusdyrgoedningAfsatUnderGraesning:
+            return whole(e.HusdyrgoedningAfsatUnderGraesning(row));
+        case F::HusdyrgoedningAbLager:
+            return whole(e.HusdyrgoedningAbLager(row));
+        case F::HusdyrgoedningAbLagerPrDE:
+            return whole(e.HusdyrgoedningAbLagerPrDE(row));
+        case F::ReftalStaldPrDE:
+            return real(e.ReftalStaldPrDE(row));
+        case F::HusdyrgoedningIndkoebt:
+            return whole(e.HusdyrgoedningIndkoebt(row));
+        case F::HusdyrgoedningBehStart:
+            return whole(e.HusdyrgoedningBehStart(row));
+        case F::HusdyrgoedningSolgt:
+            return whole(e.HusdyrgoedningSolgt(row));
+        case F::HusdyrgoedningBehSlut:
+            return whole(e.HusdyrgoedningBehSlut(row));
+        case F::HusdyrgoedningUdbragt:
+            return whole(e.HusdyrgoedningUdbragt(row));
+        case F::HusdyrgoedningUdbragtRegistreret:
+            return whole(e.HusdyrgoedningUdbragtRegistreret(row));
+        case F::AmmoniakTab:
+            return whole(e.AmmoniakTab(row));
+        case F::HandelsGoedning:
+            return whole(e.HandelsGoedning(row));
+        case F::AndenOrganiskGoedningUdbragt:
+            return whole(e.AndenOrganiskGoedningUdbragt(row));
+        case F::Udsaed:
+            return whole(e.Udsaed(row));
+        case F::Kvaelstoffiksering:
+            return whole(e.Kvaelstoffiksering(row));
+        case F::Deposition:
+            return whole(e.Deposition(row));
+        case F::Markvanding:
+            return whole(e.Markvanding(row));
+        case F::TilfoertMarkenIalt:
+            return whole(e.TilfoertMarkenIalt(row));
+        case F::AfgroederProduceret:
+            return whole(e.AfgroederProduceret(row));
+        case F::Overskud:
+            return whole(e.Overskud(row));
+        case F::OverskudPrHa:
+            return real(e.OverskudPrHa(row));
+        case F::ReftalPrHa:
+            return real(e.ReftalPrHa(row));
         }
         return std::nullopt;
     }
@@ -93,17 +126,16 @@ public:
         return text;
     }
     int PeriodId(int row) override { return Engine().PeriodeId(row); }
-    double ManureRequirement(int periodId) override { return Engine().UdnyttelseskravHusdyrgoedning(periodId); }
+    double ManureRequirement(int periodId) override {
+        return Engine().UdnyttelseskravHusdyrgoedning(periodId);
+    }
     double OtherOrganicRequirement(int periodId) override {
         return Engine().UdnyttelseskravAndenOrgGoedning(periodId);
     }
 
 private:
     TdmUdskrifterStaldOgMark& Engine() const {
-        auto* e = env_.As<TdmUdskrifterStaldOgMark>(EvSlot::dmUdskrifterStaldOgMark);
-        if (!e)
-            throw Exception("Stald- og markbalancens beregning (dmUdskrifterStaldOgMark) mangler");
-        return *e;
+        return section::Module<TdmUdskrifterStaldOgMark>(env_.App, EvSlot::dmUdskrifterStaldOgMark);
     }
 
     TReportEnvironment& env_;

@@ -66,7 +66,8 @@ protected:
     }
     void Norm(const std::string& table, const std::string& tag, int id,
               const std::vector<std::pair<std::string, Variant>>& values) {
-        std::string cols = "f_" + tag + "_id, f_" + tag + "_startdato, f_" + tag + "_niv_id", marks = ":p1, :p2, 1";
+        std::string cols = "f_" + tag + "_id, f_" + tag + "_startdato, f_" + tag + "_niv_id",
+                    marks = ":p1, :p2, 1";
         TDAOQuery q;
         q.SetDatabase(&dm().dbEvNormer);
         std::vector<Variant> args{Variant::Int(id), Variant::Date(EncodeDate(2000, 1, 1))};
@@ -86,7 +87,8 @@ protected:
         Row("tbl_grovfoder_opfodret_kons", "f_gok_per_id", {{"f_gok_kg_n", i(5000)}});
         Row("tbl_foder_opfodret_kons", "f_fok_per_id", {{"f_fok_kg_n", i(15000)}, {"f_fok_kg_cu", i(12)}});
         Row("tbl_koeb_af_dyr_kons", "f_kdk_per_id", {{"f_kdk_kg_n", i(200)}});
-        Row("tbl_salg_dyr_kons", "f_sdk_per_id", {{"f_sdk_solgt_kg_n", i(1500)}, {"f_sdk_tilvaekst_kg_n", i(400)}});
+        Row("tbl_salg_dyr_kons", "f_sdk_per_id",
+            {{"f_sdk_solgt_kg_n", i(1500)}, {"f_sdk_tilvaekst_kg_n", i(400)}});
         Row("tbl_besaetning_kons", "f_bek_per_id",
             {{"f_bek_besaetnforsk_kg_n", i(100)}, {"f_bek_antal_de_ialt", Variant::Float(100)}});
         Row("tbl_salg_maelk_kons", "f_smk_per_id", {{"f_smk_kg_n", i(3000)}});
@@ -106,7 +108,8 @@ protected:
         Row("tbl_koeb_beh_handelsg_kons", "f_khk_per_id", {{"f_khk_udbragt_mgd_kg_n", i(10000)}});
         Row("tbl_koeb_beh_udsaed_kons", "f_kuk_per_id", {{"f_kuk_udbragt_mgd_kg_n", i(150)}});
         Row("tbl_kvaelsstoffiksering_kons", "f_kvk_per_id", {{"f_kvk_kg_n_fikseret", i(800)}});
-        Row("tbl_vanding_kons", "f_vak_per_id", {{"f_vak_deposition_n", i(1500)}, {"f_vak_vanding_kg_n", i(20)}});
+        Row("tbl_vanding_kons", "f_vak_per_id",
+            {{"f_vak_deposition_n", i(1500)}, {"f_vak_vanding_kg_n", i(20)}});
         Row("tbl_salg_beh_afgroede_kons", "f_sak_per_id",
             {{"f_sak_beholdn_start_kg_n", i(4000)},
              {"f_sak_beholdn_slut_kg_n", i(3000)},
@@ -119,17 +122,23 @@ protected:
         Row("tbl_koeb_beh_grovfoder_kons", "f_kgk_periode_id", {{"f_kgk_opfodret_kg_n", i(1000)}});
         Row("tbl_areal", "f_are_per_id", {{"f_are_dyrket_ha", Variant::Float(100)}});
         Norm("tbl_norm_husdyrart", "hsa", 1,
-             {{"f_hsa_husdyrart", Variant::Text("Malkekøer")}, {"f_hsa_kg_n_pr_de_ab_dyr", Variant::Float(120)}});
+             {{"f_hsa_husdyrart", Variant::Text("Malkekøer")},
+              {"f_hsa_kg_n_pr_de_ab_dyr", Variant::Float(120)}});
         Norm("tbl_norm_husdyrart", "hsa", 2,
-             {{"f_hsa_husdyrart", Variant::Text("Slagtesvin")}, {"f_hsa_kg_n_pr_de_ab_dyr", Variant::Float(80)}});
+             {{"f_hsa_husdyrart", Variant::Text("Slagtesvin")},
+              {"f_hsa_kg_n_pr_de_ab_dyr", Variant::Float(80)}});
         Norm("tbl_norm_staldsystem", "sta", 1,
              {{"f_sta_staldsystem", Variant::Text("Dybstrøelse")},
               {"f_sta_n_virkning_aar1_pct", i(60)},
               {"f_sta_n_virkning_aar2_pct", i(10)}});
         Norm("tbl_norm_husdyrart_tbl_norm_staldsystem", "hsasta", 1,
-             {{"f_hsasta_hsa_id", i(1)}, {"f_hsasta_sta_id", i(1)}, {"f_hsasta_kg_n_pr_de_ab_lager", Variant::Float(100)}});
+             {{"f_hsasta_hsa_id", i(1)},
+              {"f_hsasta_sta_id", i(1)},
+              {"f_hsasta_kg_n_pr_de_ab_lager", Variant::Float(100)}});
         Norm("tbl_norm_husdyrart_tbl_norm_staldsystem", "hsasta", 2,
-             {{"f_hsasta_hsa_id", i(2)}, {"f_hsasta_sta_id", i(1)}, {"f_hsasta_kg_n_pr_de_ab_lager", Variant::Float(60)}});
+             {{"f_hsasta_hsa_id", i(2)},
+              {"f_hsasta_sta_id", i(1)},
+              {"f_hsasta_kg_n_pr_de_ab_lager", Variant::Float(60)}});
     }
     PreparedReport Run(int nutrient) {
         section->SelectNode(nutrient);
@@ -155,7 +164,8 @@ TEST_F(EngineSectionTest, WorkedExamplePrintsPlant68AndCorrected79AndStoresTheRe
     // The manure-applied page is open on the period.
     app.Adopt(EvSlot::dmUdbragtHusdyrgoedning,
               std::make_unique<TdmUdbragtHusdyrgoedning>(dm().dbEvEjendom, session, norms->dmNormerHusdyr));
-    TClientDataSet& kons = app.As<TdmUdbragtHusdyrgoedning>(EvSlot::dmUdbragtHusdyrgoedning)->cdsUdbragtHusdyrgoedningKons;
+    TClientDataSet& kons =
+        app.As<TdmUdbragtHusdyrgoedning>(EvSlot::dmUdbragtHusdyrgoedning)->cdsUdbragtHusdyrgoedningKons;
     kons.Open();
     section->AfterOutput();
     ASSERT_EQ(kons.RecordCount(), 1);
@@ -173,8 +183,8 @@ TEST_F(EngineSectionTest, WorkedExamplePrintsPlant68AndCorrected79AndStoresTheRe
 
 TEST_F(EngineSectionTest, CopperHasNoDepositionIrrigationFixationOrStableLossRows) {
     const PreparedReport r = Run(5);
-    for (const char* absent : {"chbDeposition", "chbMarkvanding", "chbKvaelstoffiksering", "chbStaldogLagertab",
-                               "ChildBand5"})
+    for (const char* absent :
+         {"chbDeposition", "chbMarkvanding", "chbKvaelstoffiksering", "chbStaldogLagertab", "ChildBand5"})
         EXPECT_EQ(Text(r, std::string("lbl") + (absent + 3)), "(absent)") << absent;
     EXPECT_EQ(Text(r, "lblFoderIAlt1"), "12");
     EXPECT_EQ(Text(r, "lblKvaelstofIHusdyrgoedning"), "Kobber i husdyrgødning, kg Cu");
@@ -185,14 +195,32 @@ TEST_F(EngineSectionTest, CopperHasNoDepositionIrrigationFixationOrStableLossRow
     EXPECT_EQ(Text(n, "lblStaldogLagertab1"), "3.040");
 }
 
+TEST_F(EngineSectionTest, OlderColumnsShowOnlyThePeriodsChosen) {
+    const int older = AddPeriod(EncodeDate(2002, 1, 1), EncodeDate(2002, 12, 31));
+    Exec("INSERT INTO tbl_koeb_beh_handelsg_kons (f_khk_per_id, f_khk_udbragt_mgd_kg_n) VALUES (:p1, 4321)",
+         {Variant::Int(older)});
+    section->PreviousPeriods = 0;
+    const PreparedReport alone = Run(0);
+    EXPECT_EQ(Text(alone, "lblHandelsGoedning1"), "10.000");
+    EXPECT_EQ(Text(alone, "lblHandelsGoedning2"), "");
+    EXPECT_EQ(Text(alone, "lblMarkPeriode2Slut"), "");
+    section->PreviousPeriods = 1;
+    const PreparedReport both = Run(0);
+    EXPECT_EQ(Text(both, "lblHandelsGoedning2"), "4.321");
+    EXPECT_EQ(Text(both, "lblMarkPeriode2Slut"), "31-12-2002");
+    EXPECT_EQ(Text(both, "lblHandelsGoedning3"), "");
+}
+
 TEST_F(EngineSectionTest, PageOneOfNitrogenAsAPicture) {
-    Row("tbl_reftal_oevrige_ns_detail", "f_rod_per_id", {{"f_rod_n_overskud_mark_kg_pr_ha", Variant::Int(90)}});
+    Row("tbl_reftal_oevrige_ns_detail", "f_rod_per_id",
+        {{"f_rod_n_overskud_mark_kg_pr_ha", Variant::Int(90)}});
     env().Job.TotalPages = 1;
     const PreparedReport r = Run(0);
     EXPECT_EQ(Text(r, "lblReftalPrHA1"), "90");
     ASSERT_FALSE(r.pages.empty());
     const GoldenResult result = CompareWithStoredImage(
-        RenderPageImage(r, 0, 72), fs::path(KV_EV_REPORTS_GOLDEN) / "stald_og_mark_N_p1.png", KV_EV_REPORTS_RENDER);
+        RenderPageImage(r, 0, 72), fs::path(KV_EV_REPORTS_GOLDEN) / "stald_og_mark_N_p1.png",
+        KV_EV_REPORTS_RENDER);
     EXPECT_TRUE(result.ok) << result.message;
 }
 

@@ -44,18 +44,25 @@ enum class StaldFigure {
 };
 
 // The figures of the field balance that the plant efficiencies use again.
-enum class KeptColumn { None, HusdyrgoedningUdbragt, AfsatUnderAfgraesning, AndenOrgGoedning, TilfoertMarken, AfgroederProduceret };
+enum class KeptColumn {
+    None,
+    HusdyrgoedningUdbragt,
+    AfsatUnderAfgraesning,
+    AndenOrgGoedning,
+    TilfoertMarken,
+    AfgroederProduceret
+};
 
 enum class StaldRowKind {
-    Introduction,   // rich text of the period's introduction
-    StableHeader,   // bold title and the period dates
-    Value,          // one figure in three columns
-    StableText,     // the period's stable comment
+    Introduction, // rich text of the period's introduction
+    StableHeader, // bold title and the period dates
+    Value,        // one figure in three columns
+    StableText,   // the period's stable comment
     FieldHeader,
     PlantEfficiency,
     CorrectedEfficiency,
-    FieldText,      // the period's field comment
-    Closing,        // rich text of the period's closing text
+    FieldText, // the period's field comment
+    Closing,   // rich text of the period's closing text
 };
 
 struct StaldRow {

@@ -35,6 +35,7 @@
 #include "evledger/registration/dm_salg_aeg.h"
 #include "evledger/registration/dm_salg_maelk.h"
 #include "evledger/registration/dm_tekniske_anlaeg.h"
+#include "evledger/registration/pages/ammonia_page.h"
 #include "evledger/registration/pages/area_kons_page.h"
 #include "evledger/registration/pages/areal_page.h"
 #include "evledger/registration/pages/detail_sum_pages.h"
@@ -379,6 +380,7 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
     host.Pages[21] = detailSum(21, 26, [as] {
         auto* dm = as(EvSlot::dmFoderOpfodret, static_cast<TdmFoderOpfodret*>(nullptr));
         TDetailSumArea area = LinesOf(dm, dm ? &dm->cdsFoderOpfodretSum : nullptr, false, true);
+        area.ReadDetailAgain = true;
         if (dm) {
             area.TakeOverAction = "actOvfFoderIndkTilOpfodret";
             area.TakeOver = [dm] { return dm->HentFraKoebAfFoder(); };
@@ -388,6 +390,7 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
     host.Pages[22] = detailSum(22, 27, [as] {
         auto* dm = as(EvSlot::dmGrovfoderOpfodret, static_cast<TdmGrovfoderOpfodret*>(nullptr));
         TDetailSumArea area = LinesOf(dm, dm ? &dm->cdsGrovfoderOpfodretSum : nullptr, false, true);
+        area.ReadDetailAgain = true;
         if (dm) {
             area.TakeOverAction = "actOvfGrovfoderIndkTilOpfodret";
             area.TakeOver = [dm] { return dm->KopierFraKoebAfGrovfoder(); };
@@ -411,7 +414,7 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
         };
         return area;
     });
-    // Ammonia: its straw-treatment lines on a Detail page alone.
+    // Ammonia: its straw-treatment lines on a Detail page alone, the ammonia above them.
     host.Pages[11] = [m, slot, areas](QWidget* parent) {
         auto* dm = dynamic_cast<TdmAmmoniakTilHalm*>(slot(EvSlot::dmAmmoniakTilHalm));
         if (!dm) {
@@ -421,7 +424,7 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
         auto* norms = dynamic_cast<TdmNormerHusdyr*>(slot(EvSlot::dmNormerHusdyr));
         area.DetailLists = Ordered(norms ? &norms->NormFoderhalm : nullptr);
         areas->Register(11, std::move(area));
-        return PageOf(new TfrmDetailKons(*m, parent, parent, *areas, 11, 14));
+        return PageOf(new TfrmAmmoniakTilHalm(*m, parent, parent, *areas, *dm, 14));
     };
 }
 

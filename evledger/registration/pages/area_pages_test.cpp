@@ -44,6 +44,7 @@
 #include "evledger/registration/dm_vand_markvanding.h"
 #include "evledger/registration/area_factories.h"
 #include "evledger/registration/feed_area_factories.h"
+#include "evledger/registration/pages/ammonia_page.h"
 #include "evledger/registration/pages/area_page_registry.h"
 #include "evledger/registration/pages/livestock_page.h"
 #include "evledger/registration/pages/detail_sum_pages.h"
@@ -58,6 +59,7 @@
 #include "evledger/shell/qv_mem.h"
 #include "evledger/shell/registration/frm_registrering.h"
 #include "evledger/shell/registration/registration_tree.h"
+#include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_page_book.h"
@@ -97,10 +99,10 @@ protected:
         ResetProgramSwitches();
     }
     // Shows the page and saves its picture under the render folder.
-    void Render(QWidget* page, const std::string& file) {
+    void Render(QWidget* page, const std::string& file, int width = 720) {
         ASSERT_TRUE(fontDpiPinned);
         page->setParent(nullptr);
-        page->resize(720, 320);
+        page->resize(width, 320);
         page->show();
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
@@ -403,7 +405,8 @@ TEST_F(RegistrationPages, EveryAreaNodeOpensItsModulesPageOnTheCurrentPeriod) {
                 container->nbpDetailSum->SelectByKvIndex(0);
             }
             page.RefreshForPeriod();
-            Render(page.Form, file->second);
+            // The roughage purchases show every unit column.
+            Render(page.Form, file->second, c.node == 10 ? 1280 : 720);
         }
         if (auto* form = qobject_cast<TKvBasisForm*>(page.Form)) {
             form->BeforeDestruction();
@@ -591,7 +594,16 @@ TEST_F(GenericAreaPages, TheFedAreasTakeTheirPurchasesOverFromTheirPages) {
                                4000, "f_fok_kg_n", 111},
                           Case{22, roughage, feed, "tbl_grovfoder_opfodret_detail",
                                "f_god_opfodret_maengde_fe", 2200, "f_gok_kg_n", 84}}) {
+        // Lines left open on another period are read again on the current one.
+        session.CurrentPeriodId = 0;
+        if (c.kind == 21) {
+            app->As<TdmFoderOpfodret>(EvSlot::dmFoderOpfodret)->cdsFoderOpfodretDetail.Open();
+        } else {
+            app->As<TdmGrovfoderOpfodret>(EvSlot::dmGrovfoderOpfodret)->cdsGrovfoderOpfodretDetail.Open();
+        }
+        UsePeriod(period1);
         TfrmDetailSumKons* page = Page(c.kind, 0);
+        EXPECT_EQ(page->DetailCDS()->Params.ParamByName("par_per_id").Value.AsInt(), period1) << c.kind;
         main->SetActiveDetailForm(page);
         EXPECT_TRUE(c.action->isEnabled()) << c.kind;
         EXPECT_FALSE(c.other->isEnabled()) << c.kind;
@@ -631,6 +643,127 @@ TEST_F(GenericAreaPages, TheFedAreasTakeTheirPurchasesOverFromTheirPages) {
     EXPECT_EQ(page->RowRecordCount(), 1);
     page->actLukCDS();
     main->SetActiveDetailForm(nullptr);
+}
+
+TEST_F(GenericAreaPages, DeletingAnAnimalSaleSumLineRecomputesAtOnceAndARefusalKeepsTheTotals) {
+    AddNorm("tbl_norm_husdyr", "hsd", 100000001,
+            {{"f_hsd_husdyr", Variant::Text("Slagtesvin")}, {"f_hsd_n_pct", Variant::Float(2.6)}});
+    TfrmDetailSumKons* page = Page(17, 1);
+    auto* dm = app->As<TdmSalgDyr>(EvSlot::dmSalgDyr);
+    ASSERT_NE(dm, nullptr);
+    TClientDataSet& sums = dm->cdsSalgDyrSum;
+    ASSERT_EQ(page->DetailCDS(), &sums);
+    for (int kg : {1000, 500}) {
+        sums.Append();
+        sums.FieldByName("f_sds_hsd_id").SetAsInteger(100000001);
+        sums.FieldByName("f_sds_solgt_ialt_kg").SetAsInteger(kg);
+        sums.Post();
+    }
+    const auto nitrogen = [this] {
+        return Scalar(dbEvEjendom, "SELECT f_sdk_solgt_kg_n FROM tbl_salg_dyr_kons").AsInt();
+    };
+    EXPECT_EQ(nitrogen(), 39);
+    // The Sum page in a window of its own, as the egg page is shown; it goes before its container.
+    page->setParent(nullptr);
+    forms.insert(forms.begin(), page);
+    page->resize(640, 300);
+    page->show();
+    page->grdChildDetail()->ReInit();
+    // The grid takes input once a period is chosen.
+    page->grdChildDetail()->setEnabled(true);
+    QCoreApplication::processEvents();
+    main->SetActiveDetailForm(page);
+    TKvMenuItem* del = main->Action("actMainRedSletLinie");
+    page->grdChildDetail()->GotoRecord(1);
+    ASSERT_EQ(page->grdChildDetail()->CurrentDataNo(), 1);
+    del->Click();
+    EXPECT_EQ(nitrogen(), 13);
+    EXPECT_EQ(page->KonsCDS()->FieldByName("f_sdk_solgt_kg_n").AsInteger(), 13);
+    EXPECT_EQ(page->RowRecordCount(), 1);
+    // The database keeps the line: the error shows at once, the line and its totals stay.
+    Exec(dbEvEjendom, "CREATE TRIGGER laast BEFORE DELETE ON tbl_salg_dyr_sum BEGIN SELECT RAISE(ABORT, "
+                      "'laast'); END");
+    messages.clear();
+    page->grdChildDetail()->GotoRecord(1);
+    del->Click();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].rfind("fejl: Rækken blev ikke slettet: ", 0), 0u) << messages[1];
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_salg_dyr_sum").AsInt(), 1);
+    EXPECT_EQ(nitrogen(), 13);
+    EXPECT_EQ(page->KonsCDS()->FieldByName("f_sdk_solgt_kg_n").AsInteger(), 13);
+    EXPECT_EQ(sums.RecordCount(), 1);
+    EXPECT_EQ(sums.ChangeCount(), 0);
+    EXPECT_EQ(page->RowRecordCount(), 1);
+    page->actLukCDS();
+    EXPECT_EQ(messages.size(), 2u) << "nothing left to fail at the close";
+    main->SetActiveDetailForm(nullptr);
+}
+
+TEST_F(GenericAreaPages, TheAmmoniaPanelStoresTheAmountWithItsNitrogenAndTheLoss) {
+    AddNorm("tbl_norm_foderhalm", "fdh", 100000001,
+            {{"f_fdh_art", Variant::Text("Byghalm")},
+             {"f_fdh_toerstofprocent", Variant::Float(85)},
+             {"f_fdh_protein1_pct_af_ts", Variant::Float(4)},
+             {"f_fdh_protein2_pct_af_ts", Variant::Float(9)}});
+    auto* page = dynamic_cast<TfrmAmmoniakTilHalm*>(Page(11, 0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->objectName().toStdString(), "frmAmmoniakTilHalm");
+    EXPECT_EQ(page->HelpContext(), 11201400u);
+    EXPECT_FALSE(page->edtKgN->isEnabled());
+    auto* dm = app->As<TdmAmmoniakTilHalm>(EvSlot::dmAmmoniakTilHalm);
+    ASSERT_NE(dm, nullptr);
+    const auto stored = [this](const char* column) {
+        return Scalar(dbEvEjendom, std::string("SELECT ") + column + " FROM tbl_ammoniak_halm");
+    };
+    const auto loss = [page] { return page->KonsCDS()->FieldByName("f_ahk_tab_ammoniak_kg_n").AsInteger(); };
+    // Typed and left: the amount, its 82 % N and the loss are stored and shown.
+    const auto leave = [page](const char* text) {
+        page->edtMaengde->SetText(QString::fromUtf8(text));
+        bool accept = true;
+        page->edtMaengde->OnCanExit(accept, nullptr);
+        return accept;
+    };
+    for (const auto& [kg, n] : {std::pair{"1001", 821}, {"1000", 820}}) {
+        EXPECT_TRUE(leave(kg));
+        EXPECT_EQ(page->edtKgN->text().toStdString(), std::to_string(n));
+        EXPECT_EQ(stored("f_amh_kg_n").AsInt(), n);
+        EXPECT_EQ(loss(), n);
+    }
+    // 10000 kg straw at 85 % DM from 4 to 9 % protein: 425 kg protein, 68 kg N taken up.
+    TClientDataSet& straw = dm->cdsTabAmmoniakHalm;
+    straw.Append();
+    straw.FieldByName("f_tah_fdh_id").SetAsInteger(100000001);
+    straw.FieldByName("f_tah_mgd_kg").SetAsInteger(10000);
+    straw.Post();
+    EXPECT_EQ(loss(), 752);
+    // Too little ammonia for the straw: refused, the stored amount and loss stay, the typed waits.
+    messages.clear();
+    EXPECT_FALSE(leave("50"));
+    EXPECT_EQ(messages, std::vector<std::string>{
+                            "fejl: Opfanget mængde ammoniak overstiger anvendt mængde kvælstof i ammoniak"});
+    EXPECT_EQ(stored("f_amh_maengde_kg").AsInt(), 1000);
+    EXPECT_EQ(loss(), 752);
+    EXPECT_EQ(page->edtMaengde->text().toStdString(), "50");
+    EXPECT_EQ(page->edtKgN->text().toStdString(), "820");
+    // The straw line goes: clearing the amount then stores no nitrogen and no loss.
+    straw.First();
+    straw.Delete();
+    EXPECT_TRUE(leave(""));
+    EXPECT_TRUE(page->edtKgN->text().isEmpty());
+    EXPECT_TRUE(stored("f_amh_kg_n").IsNull());
+    EXPECT_EQ(loss(), 0);
+    // Another period shows its own ammonia.
+    const int period2 = AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1);
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_ammoniak_halm (f_amh_per_id, f_amh_maengde_kg, f_amh_kg_n) VALUES (:p1, "
+         "200, 164)",
+         {Variant::Int(period2)});
+    UsePeriod(period2);
+    page->actLukCDS();
+    page->actAabnCDS();
+    EXPECT_EQ(page->edtMaengde->text().toStdString(), "200");
+    EXPECT_EQ(page->edtKgN->text().toStdString(), "164");
+    page->actLukCDS();
 }
 
 TEST_F(RegistrationPages, TheDataBasisPageShowsOneSubjectWithItsTextGroup) {

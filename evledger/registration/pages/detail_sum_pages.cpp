@@ -62,6 +62,13 @@ TfrmDetailSumKons::TfrmDetailSumKons(TfrmEvMain& main, QWidget* owner, QWidget* 
         SetDetailCDS(lines);
         SetKonsCDS(kons);
         try {
+            if (!sum_ && area_ && area_->ReadDetailAgain) {
+                for (TClientDataSet* c : {lines, kons}) {
+                    if (c && c->Active()) {
+                        c->Close();
+                    }
+                }
+            }
             for (TClientDataSet* c : {lines, kons}) {
                 if (c && !c->Active()) {
                     c->Open();

@@ -35,6 +35,9 @@ struct TDetailSumArea {
     std::function<void()> BasisVaerdi;
     // Run as the Detail page opens its datasets (a once-per-period notice).
     std::function<void()> OnDetailOpen;
+    // The Detail page closes its lines and totals before it opens them, so that it reads them on
+    // the current period even when another part left them open.
+    bool ReadDetailAgain = false;
     // Run before each drop-down of the Sum page (narrows a norm list).
     std::function<void()> BeforeSumDropDown;
     // The norm lists the Detail and the Sum page order before each drop-down.

@@ -26,7 +26,7 @@ constexpr const char* kNutrients[] = {"n", "p", "k", "mg", "s"};
 
 // Stores one figure in the period's single row (made when missing). What the database refuses is
 // undone and said; the edit keeps what was typed.
-bool StoreInRow(TClientDataSet& c, const std::string& field, const Variant& value, const TEvUserDialogs& dialogs) {
+void StoreInRow(TClientDataSet& c, const std::string& field, const Variant& value, const TEvUserDialogs& dialogs) {
     try {
         if (!c.Active()) {
             c.Open();
@@ -40,7 +40,7 @@ bool StoreInRow(TClientDataSet& c, const std::string& field, const Variant& valu
         c.FieldByName(field).SetValue(value);
         c.Post();
         if (c.ChangeCount() == 0) {
-            return true;
+            return;
         }
         c.CancelUpdates();
         dialogs.Fail("Værdien kunne ikke gemmes i databasen.");
@@ -54,7 +54,6 @@ bool StoreInRow(TClientDataSet& c, const std::string& field, const Variant& valu
         }
         dialogs.Fail(std::string("Værdien kunne ikke gemmes.\nFejl: ") + e.what());
     }
-    return false;
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include "framework/controls/kv_popup_menu.h"
 #include "framework/controls/kv_real.h"
 #include "framework/core/suite_config.h"
+#include "framework/forms/form_setup.h"
 #include "platform/date_time.h"
 
 namespace kv {
@@ -257,6 +258,36 @@ TEST_F(FieldAreaPages, TheAreaPageSwitchesItsListsAndClosingItHandsTheAreasOn) {
     page->Activated(false, false);
     EXPECT_FALSE(area->cdsAreal.Active());
     EXPECT_DOUBLE_EQ(Stored("f_vok_vandforb_mark_m3_pr_ha", "tbl_vand_oevrigt_kons", "f_vok_per_id").AsFloat(), 12.3);
+    EXPECT_DOUBLE_EQ(Stored("f_rek_areal_dyrket", "tbl_reftal_kons", "f_rek_per_id").AsFloat(), 100);
+    Destroy(page);
+}
+
+TEST_F(FieldAreaPages, EachListOfTheAreaPageHasItsOwnSetup) {
+    // The setups the page asks for, by the list they are for.
+    struct TRecordedSetup : TKvFormSetup {
+        void LoadStartSetup(QWidget*) override {}
+    };
+    std::vector<int> made;
+    SetFormSetupFactory([&made](TKvBasisForm& form) -> std::unique_ptr<TKvFormSetup> {
+        made.push_back(form.SetupId());
+        return std::make_unique<TRecordedSetup>();
+    });
+    struct TUninstall {
+        ~TUninstall() { SetFormSetupFactory(nullptr); }
+    } uninstall;
+    auto* page = Make<TfrmArealOgProduktion>(1);
+    ASSERT_NE(page, nullptr);
+    page->Activated(true, true);
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made.back(), 0);
+    EXPECT_NE(page->Setup(), nullptr);
+    page->ChooseSubject(1);
+    EXPECT_EQ(made.back(), 1);
+    page->ChooseSubject(TfrmArealOgProduktion::DesignatedAreas);
+    EXPECT_EQ(made.back(), 2);
+    EXPECT_FALSE(SetupActionsEnabled());
+    page->Activated(false, false);
+    EXPECT_EQ(page->Setup(), nullptr);
     Destroy(page);
 }
 
@@ -314,20 +345,25 @@ TEST_F(FieldAreaPages, DepositionRatesAreTypedBesideTheIrrigationLinesAndBasisVa
     Destroy(page);
 }
 
-TEST_F(FieldAreaPages, ARateTheDatabaseRefusesIsSaidAndLeavesTheStoredRow) {
+TEST_F(FieldAreaPages, ARateTheDatabaseRefusesIsSaidAndLeavesTheStoredRowAndItsTotals) {
     Exec(dbEvEjendom, "UPDATE tbl_medlem SET f_med_kom_id = :p1", {Variant::Int(Municipality)});
+    Exec(dbEvEjendom, "INSERT INTO tbl_areal (f_are_per_id, f_are_dyrket_ha) VALUES (:p1, 100)",
+         {Variant::Int(session.CurrentPeriodId)});
     auto* page = Make<TfrmRegistreringDepositionVanding>(13);
     ASSERT_NE(page, nullptr);
     page->actAabnCDS();
+    EXPECT_EQ(Stored("f_vak_deposition_n", "tbl_vanding_kons", "f_vak_per_id").AsInt(), 1500);
     Exec(dbEvEjendom, "CREATE TRIGGER no_rates BEFORE UPDATE ON tbl_deposition BEGIN SELECT RAISE(ABORT, 'låst'); END");
     messages.clear();
     Type(page->Rate(0), "40");
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().rfind("fejl: ", 0), 0u) << messages.back();
     EXPECT_EQ(Stored("f_ded_kg_n_pr_ha", "tbl_deposition", "f_ded_per_id").AsInt(), 15);
+    EXPECT_EQ(Stored("f_vak_deposition_n", "tbl_vanding_kons", "f_vak_per_id").AsInt(), 1500);
     Exec(dbEvEjendom, "DROP TRIGGER no_rates");
     Type(page->Rate(0), "41");
     EXPECT_EQ(Stored("f_ded_kg_n_pr_ha", "tbl_deposition", "f_ded_per_id").AsInt(), 41);
+    EXPECT_EQ(Stored("f_vak_deposition_n", "tbl_vanding_kons", "f_vak_per_id").AsInt(), 4100);
     page->actLukCDS();
     Destroy(page);
 }

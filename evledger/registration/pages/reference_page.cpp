@@ -138,15 +138,19 @@ TfrmRegistreringReferencetal::TfrmRegistreringReferencetal(TfrmEvMain& main, QWi
             SetDetailCDS(&lines);
             kons.Close();
             SetKonsCDS(&kons);
+            // Read again: a recomputation elsewhere may have left it open on another period.
             TClientDataSet& typed = dm_.cdsReferencetalOevrigeNaeringsstoffer;
-            if (!typed.Active()) {
-                typed.Open();
-            }
+            typed.Close();
+            typed.Open();
             LoadEdits();
             lines.Open();
             kons.Open();
             dm_.actUpdateKons();
         } catch (const std::exception& e) {
+            // No figures of another period stay in the edits.
+            if (!dm_.cdsReferencetalOevrigeNaeringsstoffer.Active()) {
+                LoadEdits();
+            }
             main_.Session.Dialogs.Fail(e.what());
         }
         KvConsequenceTable1()->Redefine();
@@ -158,13 +162,17 @@ TfrmRegistreringReferencetal::TfrmRegistreringReferencetal(TfrmEvMain& main, QWi
         }
     };
     actLukCDS = [this, herd, bought] {
-        std::vector<TClientDataSet*> sets = {&dm_.cdsReferencetalNOverskudDetail, &dm_.cdsReferencetalKons,
-                                             &dm_.cdsReferencetalOevrigeNaeringsstoffer};
+        // The neighbours first: closing them hands their figures over, which reopens ours.
+        std::vector<TClientDataSet*> sets;
         if (herd) {
             sets.push_back(&herd->cdsBesaetningKons);
         }
         if (bought) {
             sets.push_back(&bought->cdsKoebBeholdningOrganiskGoedningDetail);
+        }
+        for (TClientDataSet* c : {&dm_.cdsReferencetalNOverskudDetail, &dm_.cdsReferencetalKons,
+                                  &dm_.cdsReferencetalOevrigeNaeringsstoffer}) {
+            sets.push_back(c);
         }
         for (TClientDataSet* c : sets) {
             try {
@@ -190,6 +198,7 @@ TKvEdit* TfrmRegistreringReferencetal::EditByName(const char* name) const {
 
 void TfrmRegistreringReferencetal::LoadEdits() {
     TClientDataSet& typed = dm_.cdsReferencetalOevrigeNaeringsstoffer;
+    // Reading the row never raises (its fields exist); the flag keeps the edits from storing it back.
     loading_ = true;
     for (int i = 0; i < EditCount; ++i) {
         TKvEdit* edit = edits_[std::size_t(i)];

@@ -130,6 +130,8 @@ TEST_F(ReferencePage, ATypedFigureIsStoredAtOnceAndAClearedOneReopensEmpty) {
     // Opened again: the missing figures are empty, the typed one is there.
     page->actLukCDS();
     EXPECT_FALSE(ref->cdsReferencetalOevrigeNaeringsstoffer.Active());
+    EXPECT_FALSE(ref->cdsReferencetalNOverskudDetail.Active());
+    EXPECT_FALSE(ref->cdsReferencetalKons.Active());
     EXPECT_FALSE(herd->cdsBesaetningKons.Active());
     QTest::keyClicks(p, "7");
     EXPECT_EQ(Typed("f_rod_p_overskud_kg_pr_ha").AsInt(), 7) << "a figure typed while the page is closed";
@@ -245,6 +247,54 @@ TEST_F(ReferencePage, AnEditShowsItsHintBesideItWhileItHasTheFocus) {
     page->Activated(false, false);
     EXPECT_TRUE(Hints(zn).empty());
     main->SetActiveDetailForm(nullptr);
+    delete page;
+}
+
+TEST_F(ReferencePage, EachPeriodKeepsItsOwnTypedFigures) {
+    const int period2 = AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1);
+    auto* page = MakePage();
+    page->setParent(nullptr);
+    page->show();
+    QCoreApplication::processEvents();
+    page->actAabnCDS();
+    TKvEdit* p = page->EditByName("edtPKgPrHa");
+    QTest::keyClicks(p, "12");
+    // The period changes as the main form changes it: the page's datasets closed and opened again.
+    page->actLukCDS();
+    main->Session.CurrentPeriodId = period2;
+    main->Session.CurrentPeriodStart = EncodeDate(2005, 1, 1);
+    main->Session.CurrentPeriodEnd = EncodeDate(2005, 12, 31);
+    page->actAabnCDS();
+    EXPECT_TRUE(p->Text().isEmpty());
+    QTest::keyClicks(p, "5");
+    page->actLukCDS();
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT group_concat(f_rod_per_id || '=' || f_rod_p_overskud_kg_pr_ha) FROM "
+                                  "(SELECT * FROM tbl_reftal_oevrige_ns_detail ORDER BY f_rod_per_id)")
+                  .AsString(),
+              std::to_string(period1) + "=12," + std::to_string(period2) + "=5");
+    delete page;
+}
+
+TEST_F(ReferencePage, AFigureTheDatabaseRefusesIsShownAndNotKept) {
+    auto* page = MakePage();
+    page->setParent(nullptr);
+    page->show();
+    QCoreApplication::processEvents();
+    page->actAabnCDS();
+    Exec(dbEvEjendom, "CREATE TRIGGER refuse BEFORE INSERT ON tbl_reftal_oevrige_ns_detail "
+                      "BEGIN SELECT RAISE(ABORT, 'disken er fuld'); END");
+    TKvEdit* k = page->EditByName("edtKKgPrHa");
+    QTest::keyClicks(k, "8");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find("disken er fuld"), std::string::npos) << messages.back();
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_reftal_oevrige_ns_detail").AsInt(), 0);
+    EXPECT_EQ(ref->cdsReferencetalOevrigeNaeringsstoffer.State(), TDataSetState::dsBrowse);
+    // Once the database takes it again, the next keystroke stores the edit as it stands.
+    Exec(dbEvEjendom, "DROP TRIGGER refuse");
+    QTest::keyClicks(k, "1");
+    EXPECT_EQ(Typed("f_rod_k_overskud_kg_pr_ha").AsInt(), 81);
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_reftal_oevrige_ns_detail").AsInt(), 1);
+    page->actLukCDS();
     delete page;
 }
 

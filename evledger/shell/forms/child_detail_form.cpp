@@ -580,7 +580,8 @@ bool TKvChildDetailForm::DeleteCurrentLine() {
     const int dataNo = grid_->CurrentDataNo();
     bool removed = false;
     std::string refused;
-    if (main_.Session.Dialogs.Ask("Slet linje ??")) {
+    const bool yes = main_.Session.Dialogs.Ask("Slet linje ??");
+    if (yes) {
         if (detail_->State() == TDataSetState::dsInsert) {
             // A line never stored goes from the grid at once.
             detail_->Cancel();
@@ -598,6 +599,9 @@ bool TKvChildDetailForm::DeleteCurrentLine() {
                 } catch (const std::exception& e) {
                     refused = e.what();
                 }
+            } else {
+                // Past the dataset's end: the grid's line alone goes.
+                removed = true;
             }
         }
     }
@@ -612,7 +616,7 @@ bool TKvChildDetailForm::DeleteCurrentLine() {
             positionedRow_ = dataNo;
             RefreshCurrentRow(dataNo);
         }
-        ShowStoreError("Rækken blev ikke slettet: " + refused);
+        ShowStoreError((yes ? "Rækken blev ikke slettet: " : "Rækken blev ikke gemt: ") + refused);
         return false;
     }
     if (removed) {

@@ -796,6 +796,12 @@ void TfrmEvMain::FillPeriodCombo() {
 }
 
 void TfrmEvMain::SetCurrentPeriod(int id, TDateTime start, TDateTime end) {
+    // The registration page's datasets close while their period is still the current one: what
+    // an area hands on as it closes then reaches the rows of that period, not of the next. The
+    // registration's refresh below opens them again.
+    if (activeDetail_ && bpMain_ && bpMain_->currentIndex() == 0 && registries_.RefreshRegistreringForPeriode) {
+        activeDetail_->CloseDatasets();
+    }
     Session.CurrentPeriodId = id;
     Session.CurrentPeriodStart = start;
     Session.CurrentPeriodEnd = end;

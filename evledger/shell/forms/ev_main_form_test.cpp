@@ -63,7 +63,12 @@ public:
     void CutField() override {}
     void CopyField() override {}
     void PasteField() override {}
-    void CloseDatasets() override {}
+    std::function<void()> onClose;
+    void CloseDatasets() override {
+        if (onClose) {
+            onClose();
+        }
+    }
     void OpenDatasets() override {}
     std::uint32_t PageHelpContext() const override { return 4242; }
     std::string PageName() const override { return "frmFake"; }
@@ -204,8 +209,12 @@ TEST_F(EvMainFormTest, TheLatestStartIsCurrentAndThePeriodCommandsMoveByExactDat
     EXPECT_EQ(form->Session.CurrentPeriodId, 2);
     EXPECT_EQ(form->PeriodBox()->Id(), 2);
     page.posts = true;
+    // The page closes its datasets on the period they were read for, before the period changes.
+    page.onClose = [this] { log.push_back("luk " + std::to_string(form->Session.CurrentPeriodId)); };
+    log.clear();
     form->PeriodBox()->SetId(1);
     form->PeriodChosenInBox();
+    EXPECT_EQ(log, (std::vector<std::string>{"luk 2", "periode 1"}));
     EXPECT_EQ(form->Session.CurrentPeriodId, 1);
     EXPECT_EQ(form->Session.CurrentPeriodEnd, EncodeDate(2002, 12, 31));
     form->SetActiveDetailForm(nullptr);

@@ -335,7 +335,6 @@ void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
     app.SetFactory(EvSlot::dmUdskrifter, [](TEvApplication& a) -> std::unique_ptr<TEvInstance> {
         auto dm = std::make_unique<TdmUdskrifter>(a);
         dm->Env.Session = &MainOf(a).Session;
-        dm->Env.FarmGateData = &dm->cdsNSBedriftUdskrift;
         return dm;
     });
     // The balance engine, which the reports and the manure-applied area read.
