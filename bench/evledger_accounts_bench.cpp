@@ -78,7 +78,6 @@ struct Farm {
         app.SetFactory(EvSlot::dmUdskrifter, [this](TEvApplication& a) -> std::unique_ptr<TEvInstance> {
             auto reports = std::make_unique<TdmUdskrifter>(a);
             reports->Env.Session = &session;
-            reports->Env.FarmGateData = &reports->cdsNSBedriftUdskrift;
             return reports;
         });
         app.CreateRest();
