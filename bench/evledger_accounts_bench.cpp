@@ -322,18 +322,22 @@ struct Farm {
                 rows.Write("tbl_afgroeder",
                            {{"f_agr_per_id", period},
                             {"f_agr_afg_id", normId},
-                            {"f_agr_areal_ha", Variant::Float(FieldArea(field))}},
+                            {"f_agr_areal_ha", Variant::Float(FieldArea(field))},
+                            {"f_agr_udbytte_kg_el_fe_pr_ha", Variant::Float(4000 + field % 5 * 500)}},
                            seed);
                 rows.Write("tbl_kvaelstoffiksering_detail",
                            {{"f_kvd_per_id", period},
                             {"f_kvd_kva_id", normId},
-                            {"f_kvd_antal_ha", Variant::Float(FieldArea(field))}},
+                            {"f_kvd_antal_ha", Variant::Float(FieldArea(field))},
+                            {"f_kvd_kloeverprocent_pct_af_ts", Variant::Int(20 + field % 3 * 10)}},
                            seed);
                 rows.Write("tbl_pesticider_beh_index_detail",
                            {{"f_pbd_per_id", period},
                             {"f_pbd_afg_id", normId},
                             {"f_pbd_sort", Variant::Text("Mark " + std::to_string(field))},
-                            {"f_pbd_areal_ha", Variant::Float(FieldArea(field))}},
+                            {"f_pbd_areal_ha", Variant::Float(FieldArea(field))},
+                            {"f_pbd_behindex_udkrudt", Variant::Float(1.2)},
+                            {"f_pbd_behindex_sygdom", Variant::Float(0.8)}},
                            seed);
             }
             for (int line = 1; line <= LivestockLines; ++line) {

@@ -200,10 +200,11 @@ void TqrEvNaeringsstofferBedrift::QuickRepBeforePrint(bool& printReport) {
     periodStart_ = {};
     periodEnd_ = {};
     RefreshSources();
+    // Read anew, after the totals above were brought up to date, whoever left it open.
     TDataSet& data = Data();
+    data.Close();
     SetPeriodFilter(data, PreviousPeriods);
-    if (!data.Active())
-        data.Open();
+    data.Open();
     data.First();
     const std::string& pattern = Env().Format.shortDateFormat;
     for (std::size_t c = 0; c < 3 && !data.Eof(); ++c, data.Next()) {

@@ -193,6 +193,8 @@ TEST_F(FarmGateTest, CopperReferenceMarkerReadBackInexactlyPrintsEmpty) {
 
 TEST_F(FarmGateTest, PhosphorusHasNoFixationOrAmmoniaRows) {
     const int older = AddYear(2002);
+    // Left open by an earlier reader before the figures were registered: the run reads anew.
+    udskrifter().cdsNSBedriftUdskrift.Open();
     Set(older, "f_kvk_kg_n_fikseret", Variant::Int(800));
     Set(older, "f_amh_kg_n", Variant::Int(50));
     Set(older, "f_vak_deposition_p", Variant::Int(7));

@@ -88,6 +88,11 @@ TKvBasisForm::TKvBasisForm(QWidget* owner)
 TKvBasisForm::~TKvBasisForm() {
     BeforeDestruction();
     BeginDestruction();
+    EndInnerForms();
+    RestoreForegroundOwner();
+}
+
+void TKvBasisForm::EndInnerForms() {
     // The forms inside this one and the windows it owns end their life while it is still whole.
     std::vector<QPointer<TKvBasisForm>> inner;
     for (TKvBasisForm* form : findChildren<TKvBasisForm*>()) {
@@ -103,7 +108,6 @@ TKvBasisForm::~TKvBasisForm() {
         form->BeforeDestruction();
         delete form.data();
     }
-    RestoreForegroundOwner();
 }
 
 void TKvBasisForm::AfterConstruction() {

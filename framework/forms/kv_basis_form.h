@@ -187,6 +187,10 @@ public:
     int HiddenSeconds() const;
 
 protected:
+    // Ends the life of the forms inside this one, as the destructor does. A form whose inner forms
+    // reach for its own members on the way out runs it in its destructor, before those go.
+    void EndInnerForms();
+
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

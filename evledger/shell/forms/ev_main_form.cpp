@@ -124,9 +124,11 @@ TfrmEvMain::TfrmEvMain(TEvApplication& app, TEvRegistries registries, TEvStartOp
 }
 
 TfrmEvMain::~TfrmEvMain() {
-    // The pages go after the actions; they must not reach for them.
     destroying_ = true;
     activeDetail_ = nullptr;
+    // The pages leave while the actions they switch still exist.
+    BeforeDestruction();
+    EndInnerForms();
     if (registries_.UnitNames) {
         TKvChildDetailForm::UnitNamesSource() = nullptr;
     }
