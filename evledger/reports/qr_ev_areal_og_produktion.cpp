@@ -47,7 +47,8 @@ double FieldOrZero(const TDataSet& ds, const char* name) {
 const std::string kLivestockSql =
     "SELECT tp.f_per_id, tp.f_per_periode_start, bd.f_bed_hsa_id, bd.f_bed_ant_aarsdyr_el_dyr_prod "
     "FROM tbl_periode tp INNER JOIN tbl_besaetning_detail bd ON bd.f_bed_per_id = tp.f_per_id "
-    "WHERE " + ThreeLatestPeriodsCondition("tp", "par_Slutdato", "par_per_med_id") + " ORDER BY " +
+    "WHERE " +
+    ThreeLatestPeriodsCondition("tp", "par_Slutdato", "par_per_med_id") + " ORDER BY " +
     ThreeLatestPeriodsOrder("tp") + ", bd.f_bed_id";
 
 } // namespace

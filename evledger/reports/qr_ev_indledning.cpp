@@ -283,7 +283,8 @@ TqrEvindledning::TqrEvindledning(TReportEnvironment& env)
         "SELECT tp.f_per_id, tp.f_per_periode_start, tp.f_per_periode_slut, pk.f_pak_kg_aktivstof_ialt, "
         "pk.f_pak_kg_aktivstof_gns_pr_ha FROM tbl_periode tp "
         "LEFT JOIN tbl_pesticider_aktivstof_kons pk ON pk.f_pak_per_id = tp.f_per_id "
-        "WHERE " + ThreeLatestPeriodsCondition("tp", "par_Slutdato", "par_per_med_id") + " ORDER BY " +
+        "WHERE " +
+            ThreeLatestPeriodsCondition("tp", "par_Slutdato", "par_per_med_id") + " ORDER BY " +
             ThreeLatestPeriodsOrder("tp"));
     aktivstof_.cds.Params.CreateParam(TFieldType::ftDateTime, "par_Slutdato");
     aktivstof_.cds.Params.CreateParam(TFieldType::ftInteger, "par_per_med_id");

@@ -92,7 +92,8 @@ TEST_F(IntroductionTest, ActiveSubstanceLinesUpWithTheOtherFiguresWhenPeriodsEnd
     // Made after 2002 and ending the same day: it takes the second column, 2002 the third and
     // 2001 none, as in the electricity figures beside it.
     const int tied = AddPeriod(EncodeDate(2002, 7, 1), EncodeDate(2002, 12, 31));
-    for (const auto& [period, value] : {std::pair{tied, 2.0}, std::pair{previous, 3.0}, std::pair{oldest, 4.0}}) {
+    for (const auto& [period, value] :
+         {std::pair{tied, 2.0}, std::pair{previous, 3.0}, std::pair{oldest, 4.0}}) {
         Row("tbl_pesticider_aktivstof_kons", "pak", period, {{"f_pak_kg_aktivstof_gns_pr_ha", value}});
         Row("tbl_forbrug_el_kons", "eek", period, {{"f_eek_forbrug_bedrift_kwh", value}});
     }

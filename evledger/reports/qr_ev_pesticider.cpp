@@ -43,7 +43,8 @@ const std::string kSubstanceSql =
     "(SELECT MAX(su.f_pas_referencetal_aktivstof) FROM tbl_pesticider_aktivstof_sum su "
     "WHERE su.f_pas_per_id = tp.f_per_id) AS f_pas_referencetal_aktivstof "
     "FROM tbl_periode tp LEFT JOIN tbl_pesticider_aktivstof_detail ad ON ad.f_pad_per_id = tp.f_per_id "
-    "WHERE " + ThreeLatestPeriodsCondition("tp", "par_Slutdato", "par_per_med_id") + " ORDER BY " +
+    "WHERE " +
+    ThreeLatestPeriodsCondition("tp", "par_Slutdato", "par_per_med_id") + " ORDER BY " +
     ThreeLatestPeriodsOrder("tp") + ", ad.f_pad_id";
 
 // A period's treatment-index totals joined with its farm-level figures.
