@@ -8,14 +8,11 @@
 #include <QPainter>
 #include <QTest>
 
-#include <filesystem>
-
-#include "datalayer/general/program_switches.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/registration/dm_besaetning.h"
 #include "evledger/registration/dm_referencetal.h"
 #include "evledger/registration/pages/area_page_registry.h"
-#include "evledger/registration/registration_fixture_test_support.h"
+#include "evledger/registration/pages/pages_fixture_test_support.h"
 #include "evledger/shell/forms/control_hints.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
@@ -24,25 +21,18 @@
 #include "framework/controls/kv_group_panel.h"
 #include "framework/controls/kv_main_menu.h"
 #include "framework/controls/kv_menu_item.h"
-#include "framework/core/suite_config.h"
 
 namespace kv {
 namespace {
-
-namespace fs = std::filesystem;
-
-const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 0; }();
 
 constexpr int Barley = 100000001;
 constexpr int Group = 100000001;
 constexpr int Climate2 = 100000001;
 
-class ReferencePage : public RegistrationFixture {
+class ReferencePage : public PagesFixture {
 protected:
     void SetUp() override {
-        RegistrationFixture::SetUp();
-        InitProgramSwitches({"-C"});
-        SetUpSuiteConfig(SuiteProgram{"EvLedger", {"-C"}, false, std::string("tester")});
+        PagesFixture::SetUp();
         AddNorm("tbl_norm_goednnorm_afgroede", "gna", Barley, {{"f_gna_afgroede", Variant::Text("Vårbyg")}});
         AddNorm("tbl_norm_goedningsnormgruppe", "gdn", Group,
                 {{"f_gdn_goedningsnormgruppe", Variant::Int(1)},
@@ -56,10 +46,6 @@ protected:
         Exec(dbEvEjendom, "UPDATE tbl_medlem SET f_med_kom_id = :p1", {Variant::Int(Climate2)});
         Exec(dbEvEjendom, "INSERT INTO tbl_deposition (f_ded_per_id, f_ded_kg_n_pr_ha) VALUES (:p1, 15)",
              {Variant::Int(period1)});
-        app = std::make_unique<TEvApplication>();
-        auto owned = std::make_unique<TfrmEvMain>(*app, TEvRegistries{});
-        main = owned.get();
-        app->Adopt(EvSlot::frmEvMain, std::move(owned));
         main->Session = session;
         norms = std::make_unique<TEvNormModules>(dbEvNormer, main->Session);
         herd = std::make_unique<TdmBesaetning>(dbEvEjendom, main->Session, norms->dmNormerHusdyr);
@@ -70,9 +56,7 @@ protected:
         ref.reset();
         herd.reset();
         norms.reset();
-        app.reset();
-        ResetSuiteConfig();
-        ResetProgramSwitches();
+        PagesFixture::TearDown();
     }
     TfrmRegistreringReferencetal* MakePage() {
         return new TfrmRegistreringReferencetal(*main, main, main, *ref, herd.get(), nullptr, 24);
@@ -92,9 +76,6 @@ protected:
         return "info: " + TdmReferencetal::MissingAreaMessage(session.CurrentPeriodStart, session.CurrentPeriodEnd);
     }
 
-    kvtest::EvBaseFolder base;
-    std::unique_ptr<TEvApplication> app;
-    TfrmEvMain* main = nullptr;
     std::unique_ptr<TEvNormModules> norms;
     std::unique_ptr<TdmBesaetning> herd;
     std::unique_ptr<TdmReferencetal> ref;
@@ -177,7 +158,7 @@ TEST_F(ReferencePage, OpeningComputesTheTotalsAndNoticesAMissingAreaOnceUntilThe
 }
 
 TEST_F(ReferencePage, AnEditShowsItsHintBesideItWhileItHasTheFocus) {
-    ASSERT_TRUE(fontDpiPinned);
+    ASSERT_TRUE(FontDpiPinned());
     auto* page = MakePage();
     page->actAabnCDS();
     TClientDataSet& d = ref->cdsReferencetalNOverskudDetail;
@@ -215,8 +196,7 @@ TEST_F(ReferencePage, AnEditShowsItsHintBesideItWhileItHasTheFocus) {
         QPainter painter(&image);
         painter.drawPixmap(page->mapFromGlobal(hint->pos()), hint->grab());
     }
-    fs::create_directories(KV_EV_RENDER_DIR);
-    ASSERT_TRUE(image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/evreg_referencetal.png"), "PNG"));
+    SaveRender(image, "evreg_referencetal.png");
 
     Focus(n, QEvent::FocusOut);
     EXPECT_TRUE(Hints(n).empty());
