@@ -21,12 +21,8 @@ using AreaFactories = RegistrationFixture;
 
 TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThem) {
     TEvApplication app;
-    SetNormFactories(
-        app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
-    SetAreaFactories(
-        app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
+    SetNormFactories(app, FixtureNormDb(), FixtureSession());
+    SetAreaFactories(app, FixturePropertyDb(), FixtureSession());
     app.CreateRest();
     for (EvSlot slot : {EvSlot::dmEnergiEl, EvSlot::dmEnergiFossil, EvSlot::dmEnergiHalmTrae, EvSlot::dmSalgMaelk,
                         EvSlot::dmSalgAeg, EvSlot::dmDatagrundlagRegnskabspraksis, EvSlot::dmAffald,
@@ -64,9 +60,7 @@ TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThe
     }
     // Without the norm modules only electricity can be made.
     TEvApplication bare;
-    SetAreaFactories(
-        bare, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
+    SetAreaFactories(bare, FixturePropertyDb(), FixtureSession());
     bare.CreateRest();
     EXPECT_NE(bare.As<TdmEnergiEl>(EvSlot::dmEnergiEl), nullptr);
     EXPECT_EQ(bare.Get(EvSlot::dmSalgMaelk), nullptr);
@@ -74,12 +68,8 @@ TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThe
 
 TEST_F(AreaFactories, TheHerdAndTheCultivatedAreaReachTheReferenceFigures) {
     TEvApplication app;
-    SetNormFactories(
-        app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
-    SetAreaFactories(
-        app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
+    SetNormFactories(app, FixtureNormDb(), FixtureSession());
+    SetAreaFactories(app, FixturePropertyDb(), FixtureSession());
     app.CreateRest();
     auto* herd = app.As<TdmBesaetning>(EvSlot::dmBesaetning);
     auto* area = app.As<TdmArealOgProduktion>(EvSlot::dmArealOgProduktion);
@@ -140,12 +130,8 @@ TEST_F(AreaFactories, TheReferenceFiguresReadTheManureLinesOfThePeriodThoughNoPa
          " 1, 0)",
          {Variant::Int(period1)});
     TEvApplication app;
-    SetNormFactories(
-        app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
-    SetAreaFactories(
-        app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
+    SetNormFactories(app, FixtureNormDb(), FixtureSession());
+    SetAreaFactories(app, FixturePropertyDb(), FixtureSession());
     app.CreateRest();
     auto* ref = app.As<TdmReferencetal>(EvSlot::dmReferencetal);
     ASSERT_NE(ref, nullptr);

@@ -94,4 +94,16 @@ void RegistrationFixture::AddNorm(const std::string& table, const std::string& t
     Exec(dbEvNormer, "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")", args);
 }
 
+std::function<TDAODatabase&(TEvApplication&)> RegistrationFixture::FixturePropertyDb() {
+    return [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; };
+}
+
+std::function<TDAODatabase&(TEvApplication&)> RegistrationFixture::FixtureNormDb() {
+    return [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; };
+}
+
+std::function<TEvSession&(TEvApplication&)> RegistrationFixture::FixtureSession() {
+    return [this](TEvApplication&) -> TEvSession& { return session; };
+}
+
 } // namespace kv

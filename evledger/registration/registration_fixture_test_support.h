@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "evledger/shell/ev_instances.h"
 #include "evledger/shell/ev_session.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dataset/variant.h"
@@ -30,6 +32,10 @@ protected:
     void AddNorm(const std::string& table, const std::string& tag, int id,
                  const std::vector<std::pair<std::string, Variant>>& values, TDateTime start = 0,
                  TDateTime end = -1);
+    // What an application's factories are handed in a test: this fixture's databases and session.
+    std::function<TDAODatabase&(TEvApplication&)> FixturePropertyDb();
+    std::function<TDAODatabase&(TEvApplication&)> FixtureNormDb();
+    std::function<TEvSession&(TEvApplication&)> FixtureSession();
 
     kvtest::TempFolder folder{"kv_evreg_"};
     TDAODatabase dbEvEjendom{"dbEvEjendom"};

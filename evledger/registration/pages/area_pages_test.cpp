@@ -869,12 +869,8 @@ TEST_F(RegistrationPages, TheFieldAreasShowTheirLinesAndTotalsUnderTheirNodes) {
 TEST_F(RegistrationPages, TheAppliedManureSumPageOffersLivestockManureOnlyAndKeepsTheFilter) {
     Exec(dbEvNormer, "INSERT INTO tbl_norm_goedningsgruppe (f_gdg_id, f_gdg_goedningsgruppe) VALUES "
                      "(1, 'Husdyrgødning'), (2, 'Anden organisk gødning'), (3, 'Handelsgødning')");
-    SetNormFactories(
-        *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
-    SetAreaFactories(
-        *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
+    SetNormFactories(*app, FixtureNormDb(), FixtureSession());
+    SetAreaFactories(*app, FixturePropertyDb(), FixtureSession());
     app->CreateRest();
     auto* husdyr = app->As<TdmNormerHusdyr>(EvSlot::dmNormerHusdyr);
     ASSERT_NE(husdyr, nullptr);

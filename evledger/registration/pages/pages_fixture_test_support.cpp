@@ -38,15 +38,9 @@ void PagesFixture::TearDown() {
 }
 
 void PagesFixture::UseFixtureFactories() {
-    SetNormFactories(
-        *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
-    SetAreaFactories(
-        *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
-    SetFeedAreaFactories(
-        *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
+    SetNormFactories(*app, FixtureNormDb(), FixtureSession());
+    SetAreaFactories(*app, FixturePropertyDb(), FixtureSession());
+    SetFeedAreaFactories(*app, FixturePropertyDb(), FixtureSession());
 }
 
 void PagesFixture::Render(QWidget* page, const std::string& file, int width, int height) {
