@@ -175,13 +175,7 @@ TfrmRegistreringReferencetal::TfrmRegistreringReferencetal(TfrmEvMain& main, QWi
             sets.push_back(c);
         }
         for (TClientDataSet* c : sets) {
-            try {
-                if (c->Active()) {
-                    c->Close();
-                }
-            } catch (const std::exception& e) {
-                main_.Session.Dialogs.Fail(e.what());
-            }
+            CloseShowingFailure(*c);
         }
         dm_.ResetMissingAreaShown();
     };
