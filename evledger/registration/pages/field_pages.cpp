@@ -255,13 +255,7 @@ void TfrmRegistreringPesticiderBehandlingsindex::Activated(bool active, bool fir
 }
 
 bool TfrmRegistreringPesticiderBehandlingsindex::eventFilter(QObject* watched, QEvent* event) {
-    if (auto* edit = qobject_cast<TKvEdit*>(watched)) {
-        if (event->type() == QEvent::FocusIn) {
-            ShowControlHint(edit);
-        } else if (event->type() == QEvent::FocusOut) {
-            HideControlHints(edit);
-        }
-    }
+    HintFollowsFocus(watched, event);
     return TAreaKonsPage::eventFilter(watched, event);
 }
 

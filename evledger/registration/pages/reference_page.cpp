@@ -258,13 +258,7 @@ void TfrmRegistreringReferencetal::Activated(bool active, bool first) {
 }
 
 bool TfrmRegistreringReferencetal::eventFilter(QObject* watched, QEvent* event) {
-    if (auto* edit = qobject_cast<TKvEdit*>(watched)) {
-        if (event->type() == QEvent::FocusIn) {
-            ShowControlHint(edit);
-        } else if (event->type() == QEvent::FocusOut) {
-            HideControlHints(edit);
-        }
-    }
+    HintFollowsFocus(watched, event);
     return TAreaKonsPage::eventFilter(watched, event);
 }
 
