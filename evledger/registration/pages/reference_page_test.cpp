@@ -58,6 +58,16 @@ protected:
         norms.reset();
         PagesFixture::TearDown();
     }
+    // A crop line of 10 ha spring barley, and 10 ha cultivated.
+    void TenHectaresOfBarley() {
+        TClientDataSet& d = ref->cdsReferencetalNOverskudDetail;
+        d.Append();
+        d.FieldByName("f_rnd_gna_id").SetAsInteger(Barley);
+        d.FieldByName("f_rnd_gdn_id").SetAsInteger(Group);
+        d.FieldByName("f_rnd_areal_ha").SetAsFloat(10);
+        d.Post();
+        ref->SaetDyrketAreal(10);
+    }
     TfrmRegistreringReferencetal* MakePage() {
         return new TfrmRegistreringReferencetal(*main, main, main, *ref, herd.get(), nullptr, 24);
     }
@@ -141,13 +151,7 @@ TEST_F(ReferencePage, OpeningComputesTheTotalsAndNoticesAMissingAreaOnceUntilThe
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1], MissingArea());
     // With a cultivated area the figures are computed when the page opens, and nothing is said.
-    TClientDataSet& d = ref->cdsReferencetalNOverskudDetail;
-    d.Append();
-    d.FieldByName("f_rnd_gna_id").SetAsInteger(Barley);
-    d.FieldByName("f_rnd_gdn_id").SetAsInteger(Group);
-    d.FieldByName("f_rnd_areal_ha").SetAsFloat(10);
-    d.Post();
-    ref->SaetDyrketAreal(10);
+    TenHectaresOfBarley();
     page->actLukCDS();
     Exec(dbEvEjendom, "UPDATE tbl_reftal_kons SET f_rek_n_oversk_bedr_kg_pr_ha = NULL");
     page->actAabnCDS();
@@ -161,13 +165,7 @@ TEST_F(ReferencePage, AnEditShowsItsHintBesideItWhileItHasTheFocus) {
     ASSERT_TRUE(FontDpiPinned());
     auto* page = MakePage();
     page->actAabnCDS();
-    TClientDataSet& d = ref->cdsReferencetalNOverskudDetail;
-    d.Append();
-    d.FieldByName("f_rnd_gna_id").SetAsInteger(Barley);
-    d.FieldByName("f_rnd_gdn_id").SetAsInteger(Group);
-    d.FieldByName("f_rnd_areal_ha").SetAsFloat(10);
-    d.Post();
-    ref->SaetDyrketAreal(10);
+    TenHectaresOfBarley();
     page->setParent(nullptr);
     page->resize(900, 520);
     page->show();
