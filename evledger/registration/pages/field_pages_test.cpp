@@ -31,7 +31,7 @@
 namespace kv {
 namespace {
 
-constexpr int Municipality = 100000001;
+constexpr int Municipality = DepositionMunicipality;
 constexpr int CloverSeed = 100000001;
 
 // The field areas' pages as the registration tree makes them, on every area module of the program.
@@ -39,16 +39,7 @@ class FieldAreaPages : public PagesFixture {
 protected:
     void SetUp() override {
         PagesFixture::SetUp();
-        AddNorm("tbl_norm_vandingsvand", "van", 100000001,
-                {{"f_van_mg_n_pr_l", Variant::Float(10.8)}, {"f_van_mg_p_pr_l", Variant::Float(0.1)},
-                 {"f_van_mg_k_pr_l", Variant::Float(4)}, {"f_van_mg_mg_pr_l", Variant::Float(5)},
-                 {"f_van_mg_s_pr_l", Variant::Float(15)}});
-        AddNorm("tbl_norm_deposition", "dep", 100000001,
-                {{"f_dep_kg_n_pr_ha", Variant::Int(15)}, {"f_dep_kg_p_pr_ha", Variant::Float(0)},
-                 {"f_dep_kg_k_pr_ha", Variant::Int(0)}, {"f_dep_kg_mg_pr_ha", Variant::Float(0)},
-                 {"f_dep_kg_s_pr_ha", Variant::Int(9)}});
-        AddNorm("tbl_norm_kommune", "kom", Municipality,
-                {{"f_kom_kommune", Variant::Text("Ærø")}, {"f_kom_dep_id", Variant::Int(100000001)}});
+        AddWaterAndDepositionNorms();
         Exec(dbEvNormer, "INSERT INTO tbl_norm_maaltal_glyphosatmidler (f_mgm_startdato, f_mgm_maaltal) VALUES (:p1, 0.3)",
              {Variant::Date(EncodeDate(1996, 9, 1))});
         for (const auto& [id, group, text] : {std::tuple{100000001, 89, "Habitatområde"}, {100000002, 86, "Gårdbutik"}}) {

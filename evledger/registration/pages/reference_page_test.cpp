@@ -25,27 +25,14 @@
 namespace kv {
 namespace {
 
-constexpr int Barley = 100000001;
-constexpr int Group = 100000001;
-constexpr int Climate2 = 100000001;
+constexpr int Barley = ReferenceBarley;
+constexpr int Group = ReferenceNormGroup;
 
 class ReferencePage : public PagesFixture {
 protected:
     void SetUp() override {
         PagesFixture::SetUp();
-        AddNorm("tbl_norm_goednnorm_afgroede", "gna", Barley, {{"f_gna_afgroede", Variant::Text("Vårbyg")}});
-        AddNorm("tbl_norm_goedningsnormgruppe", "gdn", Group,
-                {{"f_gdn_goedningsnormgruppe", Variant::Int(1)},
-                 {"f_gdn_jordtype_vanding", Variant::Text("JB 1-4, uvandet")}});
-        AddNorm("tbl_norm_kvaelstofoverskud", "kvo", 100000001,
-                {{"f_kvo_gna_id", Variant::Int(Barley)}, {"f_kvo_gdn_id", Variant::Int(Group)},
-                 {"f_kvo_klimaomraade", Variant::Int(2)}, {"f_kvo_n_ovs_top_fj_kg_pr_ha", Variant::Int(45)},
-                 {"f_kvo_n_ovs_top_ej_fj_kg_pr_ha", Variant::Int(61)}});
-        AddNorm("tbl_norm_kommune", "kom", Climate2,
-                {{"f_kom_kommune", Variant::Text("Ærø")}, {"f_kom_klimaomraade", Variant::Int(2)}});
-        Exec(dbEvEjendom, "UPDATE tbl_medlem SET f_med_kom_id = :p1", {Variant::Int(Climate2)});
-        Exec(dbEvEjendom, "INSERT INTO tbl_deposition (f_ded_per_id, f_ded_kg_n_pr_ha) VALUES (:p1, 15)",
-             {Variant::Int(period1)});
+        AddReferenceNorms();
         main->Session = session;
         norms = std::make_unique<TEvNormModules>(dbEvNormer, main->Session);
         herd = std::make_unique<TdmBesaetning>(dbEvEjendom, main->Session, norms->dmNormerHusdyr);
