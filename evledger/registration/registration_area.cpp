@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "evledger/shell/period_selection.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
 #include "platform/dataset/database_error.h"
@@ -17,6 +18,18 @@ struct TRegistrationArea::TDeleteStatement {
 };
 
 namespace {
+
+// sql with periods that end on the same day in the shared order too (f_per_id descending), each
+// with its own lines together, as in every other dataset of the same periods.
+std::string InPeriodOrder(const std::string& sql) {
+    const std::string byEnd = "ORDER BY tp.f_per_periode_slut DESC";
+    const std::string tie = ", tp.f_per_id DESC";
+    const std::size_t at = sql.find(byEnd);
+    if (at == std::string::npos || sql.compare(at + byEnd.size(), tie.size(), tie) == 0) {
+        return sql;
+    }
+    return sql.substr(0, at) + "ORDER BY " + ThreeLatestPeriodsOrder("tp") + sql.substr(at + byEnd.size());
+}
 
 bool Editing(const TDataSet& ds) {
     return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
@@ -218,6 +231,7 @@ void TRegistrationArea::WireKons(const std::string& table, const std::string& ta
             return;
         }
         try {
+            LinesOfCurrentPeriod();
             Store();
         } catch (const std::exception& e) {
             session_.Dialogs.Fail(e.what());
@@ -235,14 +249,12 @@ void TRegistrationArea::AddDeleteStatement(const std::string& name, const std::s
 }
 
 std::string TRegistrationArea::LatestThreeEnds(const std::string& endParam, const std::string& memberParam) {
-    return "(SELECT DISTINCT p3.f_per_periode_slut FROM tbl_periode p3 WHERE p3.f_per_med_id = :" +
-           memberParam + " AND p3.f_per_periode_slut <= :" + endParam +
-           " ORDER BY p3.f_per_periode_slut DESC LIMIT 3)";
+    return ThreeLatestEnds(endParam, memberParam);
 }
 
 void TRegistrationArea::WirePrint(TEvChain& chain, const std::string& sql, const std::string& endParam,
                                   const std::string& memberParam) {
-    chain.Wire(db_, sql);
+    chain.Wire(db_, InPeriodOrder(sql));
     TClientDataSet& c = chain.cds;
     c.Params.CreateParam(TFieldType::ftDateTime, endParam);
     c.Params.CreateParam(TFieldType::ftInteger, memberParam);
@@ -299,7 +311,19 @@ void TRegistrationArea::actUpdateKons() {
     Store();
 }
 
+void TRegistrationArea::LinesOfCurrentPeriod() {
+    for (TClientDataSet* c : Lines()) {
+        const TParam* period = c->Params.FindParam("par_per_id");
+        if (c->Active() && period && !period->Value.IsNull() &&
+            period->Value.AsInt() != session_.CurrentPeriodId) {
+            c->Close(); // what was posted is stored first
+            c->Open();
+        }
+    }
+}
+
 void TRegistrationArea::RecomputeKons() {
+    LinesOfCurrentPeriod();
     std::vector<TClientDataSet*> all = Lines();
     all.push_back(&Kons.cds);
     for (TClientDataSet* c : all) {

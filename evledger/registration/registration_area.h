@@ -68,11 +68,14 @@ protected:
     void AddDeleteStatement(const std::string& name, const std::string& table,
                             const std::string& periodColumn);
     // A print dataset over sql, with par_per_periode_slut and par_medlem_id (or the names given)
-    // set from the session when it opens.
+    // set from the session when it opens. The print queries name the period table tp; their
+    // periods ("ORDER BY tp.f_per_periode_slut DESC") come newest first, ties by f_per_id
+    // descending, as the shared choice orders them.
     void WirePrint(TEvChain& chain, const std::string& sql,
                    const std::string& endParam = "par_per_periode_slut",
                    const std::string& memberParam = "par_medlem_id");
-    // The sub-select of the three latest end dates of the member's periods up to the given end.
+    // The sub-select of the three latest end dates of the member's periods up to the given end,
+    // counted by rows with ties kept (period_selection.h), for "tp.f_per_periode_slut IN ...".
     static std::string LatestThreeEnds(const std::string& endParam, const std::string& memberParam);
 
     // The figures of the Kons row from the Detail's aggregates; raises when one cannot be had.
@@ -98,7 +101,9 @@ protected:
     static void StoreAsItStands(TClientDataSet& lines);
 
     // True while a refused line is put back for correction: field rules stay quiet.
-    bool Restoring() const { return restoring_; }    // The dataset was read for the session's current period. A hand-over as a dataset closes is
+    bool Restoring() const {
+        return restoring_;
+    } // The dataset was read for the session's current period. A hand-over as a dataset closes is
     // skipped when not: the period has changed under it, and its figures belong to another period.
     bool OfCurrentPeriod(TClientDataSet& cds) const;
 
@@ -116,6 +121,9 @@ private:
     void PutBack(TClientDataSet& lines, const TPendingLine& line);
     // Computes, then writes the Detail's pending changes and the Kons row in one transaction.
     void Store();
+    // Lines left open on another period than the session's are read again on the current one, so
+    // that opening or recomputing the totals never stores one period's lines as another's.
+    void LinesOfCurrentPeriod();
     void WriteKons(const TKonsFigures& figures, bool remove);
     void ApplyOrRaise(TClientDataSet& cds, const std::string& what);
     void ShowDatabase();

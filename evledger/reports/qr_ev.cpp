@@ -41,29 +41,6 @@ QImage LogoImage() {
 
 } // namespace
 
-TEvSession& TReportEnvironment::Sess() const {
-    if (!Session) {
-        throw Exception("Udskrifterne kender ikke programmets session");
-    }
-    return *Session;
-}
-
-TdmEvMain& TReportEnvironment::dmEvMain() const {
-    auto* dm = App.As<TdmEvMain>(EvSlot::dmEvMain);
-    if (!dm) {
-        throw Exception("dmEvMain mangler");
-    }
-    return *dm;
-}
-
-TdmGrundoplysninger& TReportEnvironment::dmGrundoplysninger() const {
-    auto* dm = App.As<TdmGrundoplysninger>(EvSlot::dmGrundoplysninger);
-    if (!dm) {
-        throw Exception("dmGrundoplysninger mangler");
-    }
-    return *dm;
-}
-
 TqrEv::TqrEv(TReportEnvironment& env, std::string className, std::string title)
     : qrbEvHeader(Report.AddBand(BandType::PageHeader, "qrbEvHeader", Px(75))),
       QRBand1(Report.AddBand(BandType::Title, "QRBand1", Px(8))),

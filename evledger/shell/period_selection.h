@@ -13,6 +13,9 @@ namespace kv {
 // with the third is kept. Only the member's own periods take places among the three.
 std::string ThreeLatestPeriodsCondition(const std::string& periodTable, const std::string& endParam,
                                         const std::string& memberParam);
+// The condition's sub-select of those end dates, for a query that puts the member condition itself:
+// "<table>.f_per_periode_slut IN " + ThreeLatestEnds(...).
+std::string ThreeLatestEnds(const std::string& endParam, const std::string& memberParam);
 // Newest first; periods that end on the same day, the latest made first (f_per_id descending),
 // so that every dataset of the same periods has its rows in one order.
 std::string ThreeLatestPeriodsOrder(const std::string& periodTable);

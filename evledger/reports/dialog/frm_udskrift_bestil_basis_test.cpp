@@ -18,6 +18,7 @@
 #include "framework/controls/kv_tree_view.h"
 #include "framework/controls/test_application.h"
 #include "platform/platform_errors.h"
+#include "platform/report/golden/golden_pages.h"
 
 namespace kv {
 namespace {
@@ -207,6 +208,11 @@ TEST_F(OrderingDialogTest, PictureOfTheDialog) {
     EXPECT_EQ(image.size(), QSize(389, 598));
     ASSERT_TRUE(image.save(QString::fromStdString(std::string(KV_EV_REPORTS_RENDER) + "/bestil_udskrift.png"),
                            "PNG"));
+    // The stored picture, rewritten only with KORVANE_UPDATE_GOLDEN=1.
+    const report::GoldenResult stored =
+        report::CompareWithStoredImage(image, fs::path(KV_EV_REPORTS_GOLDEN) / "bestil_udskrift.png",
+                                       fs::path(KV_EV_REPORTS_RENDER) / "golden-failures");
+    EXPECT_TRUE(stored.ok) << stored.message;
     d->hide();
 }
 

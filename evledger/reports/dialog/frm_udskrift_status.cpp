@@ -1,5 +1,7 @@
 #include "evledger/reports/dialog/frm_udskrift_status.h"
 
+#include <QScreen>
+
 #include <algorithm>
 
 #include "framework/controls/kv_progress_bar.h"
@@ -19,6 +21,15 @@ TfrmUdskriftStatus::TfrmUdskriftStatus(QWidget* owner) : TKvModelessPopupDialog(
     barUdskriftStatus->setRange(0, 30);
     barUdskriftStatus->setValue(0);
     barUdskriftStatus->setVisible(true);
+}
+
+void TfrmUdskriftStatus::showEvent(QShowEvent* event) {
+    if (QScreen* screen = this->screen()) {
+        QRect frame = geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    TKvModelessPopupDialog::showEvent(event);
 }
 
 void TfrmUdskriftStatus::StepIt() {

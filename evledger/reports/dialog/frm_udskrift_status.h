@@ -19,6 +19,10 @@ public:
     int Step = 1;
     // The bar advanced by Step, no further than its maximum.
     void StepIt();
+
+protected:
+    // Centred on the screen.
+    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace kv

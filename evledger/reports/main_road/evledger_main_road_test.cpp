@@ -158,24 +158,27 @@ TEST_F(EvledgerMainRoad, DemoPropertyAccountsToPdf) {
     fs::remove(pdf);
     int pages = 0;
     bool answered = false;
-    kvtest::WhenShown("TfrmUdskriftBestilBasis", [&](QWidget* window) {
-        auto* dialog = qobject_cast<TfrmUdskriftBestilBasis*>(window);
-        ASSERT_NE(dialog, nullptr);
-        // Every section, into the PDF file.
-        for (const TReportNode& node : ReportNodes()) {
-            const int image = dialog->Tree()[node.Index].Image;
-            if (image != imgChosen && image != imgChosenGroup) {
-                dialog->ToggleNode(node.Index);
+    kvtest::WhenShown(
+        "TfrmUdskriftBestilBasis",
+        [&](QWidget* window) {
+            auto* dialog = qobject_cast<TfrmUdskriftBestilBasis*>(window);
+            ASSERT_NE(dialog, nullptr);
+            // Every section, into the PDF file.
+            for (const TReportNode& node : ReportNodes()) {
+                const int image = dialog->Tree()[node.Index].Image;
+                if (image != imgChosen && image != imgChosenGroup) {
+                    dialog->ToggleNode(node.Index);
+                }
             }
-        }
-        dialog->cbxPrinter->SetItemIndex(dialog->cbxPrinter->count() - 1);
-        EXPECT_EQ(dialog->cbxPrinter->Text(), "PDF-fil");
-        dialog->AskPdfFileName = [&] { return pdf.string(); };
-        dialog->btnUdskriv->Click();
-        pages = app->As<TdmUdskrifter>(EvSlot::dmUdskrifter)->Env.Job.TotalPages;
-        answered = true;
-        dialog->btnAnnuller->Click();
-    });
+            dialog->cbxPrinter->SetItemIndex(dialog->cbxPrinter->count() - 1);
+            EXPECT_EQ(dialog->cbxPrinter->Text(), "PDF-fil");
+            dialog->AskPdfFileName = [&] { return pdf.string(); };
+            dialog->btnUdskriv->Click();
+            pages = app->As<TdmUdskrifter>(EvSlot::dmUdskrifter)->Env.Job.TotalPages;
+            answered = true;
+            dialog->btnAnnuller->Click();
+        },
+        std::chrono::seconds(90)); // the whole job runs inside the answer
     TKvMenuItem* print = form->Action("actMainHovedmenuUdskriv");
     ASSERT_NE(print, nullptr);
     print->trigger();

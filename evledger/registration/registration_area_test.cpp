@@ -1,0 +1,144 @@
+#include "evledger/registration/registration_area.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "evledger/registration/dm_energi_el.h"
+#include "evledger/registration/dm_vand_markvanding.h"
+#include "evledger/registration/registration_fixture_test_support.h"
+#include "platform/date_time.h"
+
+namespace kv {
+namespace {
+
+// The print datasets' periods: the member's periods whose end is among the three latest ends on
+// or before the current one, counted by rows with ties kept, newest first, ties by f_per_id
+// descending.
+class PrintPeriods : public RegistrationFixture {
+protected:
+    void SetUp() override {
+        RegistrationFixture::SetUp();
+        // period1 ends 31.12.2004; `tied` ends the same day and was made after it.
+        tied = AddPeriod(EncodeDate(2004, 7, 1), EncodeDate(2004, 12, 31));
+        p2003 = AddPeriod(EncodeDate(2003, 1, 1), EncodeDate(2003, 12, 31));
+        p2002 = AddPeriod(EncodeDate(2002, 1, 1), EncodeDate(2002, 12, 31));
+        p2001 = AddPeriod(EncodeDate(2001, 1, 1), EncodeDate(2001, 12, 31));
+        p2001b = AddPeriod(EncodeDate(2001, 6, 1), EncodeDate(2001, 12, 31));
+        AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31)); // after the current end
+        // Another member's periods, later than the member's second and third end: they take no place.
+        for (const TDateTime end :
+             {EncodeDate(2004, 6, 30), EncodeDate(2004, 3, 31), EncodeDate(2003, 6, 30)}) {
+            Exec(dbEvEjendom,
+                 "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut) VALUES (2, "
+                 ":p1, :p2)",
+                 {Variant::Date(end - 90), Variant::Date(end)});
+        }
+        el = std::make_unique<TdmEnergiEl>(dbEvEjendom, session);
+        water = std::make_unique<TdmVandMarkvanding>(dbEvEjendom, session);
+    }
+    static std::vector<int64_t> Periods(TClientDataSet& c) {
+        c.Open();
+        std::vector<int64_t> ids;
+        for (c.First(); !c.Eof(); c.Next()) {
+            ids.push_back(c.FieldByName("f_per_id").AsInteger());
+        }
+        c.Close();
+        return ids;
+    }
+    void AddMeter(int periodId, const std::string& name) {
+        Exec(dbEvEjendom,
+             "INSERT INTO tbl_forbrug_el_detail (f_eed_per_id, f_eed_elmaaler) VALUES (:p1, :p2)",
+             {Variant::Int(periodId), Variant::Text(name)});
+    }
+
+    int tied = 0, p2003 = 0, p2002 = 0, p2001 = 0, p2001b = 0;
+    std::unique_ptr<TdmEnergiEl> el;
+    std::unique_ptr<TdmVandMarkvanding> water;
+};
+
+TEST_F(PrintPeriods, RowsCountedWithTiesKeptNewestFirstAndOnlyTheMembersOwn) {
+    // A tie at the newest end fills two of the three places: 2002 is left out (three distinct
+    // ends would have taken it in).
+    const std::vector<int64_t> latest{tied, period1, p2003};
+    EXPECT_EQ(Periods(el->cdsEnergiElUdskriftIndledning), latest);
+    EXPECT_EQ(Periods(water->cdsMarkvandingUdskrift), latest);
+
+    // A tie at the third end: both periods are kept, the later made first.
+    UsePeriod(p2003);
+    const std::vector<int64_t> fromEnd2003{p2003, p2002, p2001b, p2001};
+    EXPECT_EQ(Periods(el->cdsEnergiElUdskriftIndledning), fromEnd2003);
+    EXPECT_EQ(Periods(water->cdsMarkvandingUdskrift), fromEnd2003);
+}
+
+TEST_F(PrintPeriods, LinesOfPeriodsThatEndOnTheSameDayStayTogether) {
+    AddMeter(period1, "A1");
+    AddMeter(tied, "B1");
+    AddMeter(period1, "A2");
+    AddMeter(p2003, "C1");
+    TClientDataSet& c = el->cdsEnergiElUdskrift;
+    c.Open();
+    std::vector<std::string> meters;
+    for (c.First(); !c.Eof(); c.Next()) {
+        meters.push_back(c.FieldByName("f_eed_elmaaler").AsString());
+    }
+    c.Close();
+    EXPECT_EQ(meters, (std::vector<std::string>{"B1", "A1", "A2", "C1"}));
+}
+
+// The totals stored for a period are those of its own lines, also when the lines were left open
+// on the period shown before.
+class TotalsOfThePeriod : public RegistrationFixture {
+protected:
+    void SetUp() override {
+        RegistrationFixture::SetUp();
+        p2003 = AddPeriod(EncodeDate(2003, 1, 1), EncodeDate(2003, 12, 31));
+        el = std::make_unique<TdmEnergiEl>(dbEvEjendom, session);
+        UsePeriod(p2003);
+        AddMeter(500, 0);
+        el->cdsEnergiElDetail.Close();
+        UsePeriod(period1);
+        AddMeter(1000, 200); // 2004's lines stay open
+        UsePeriod(p2003);
+    }
+    void AddMeter(int registered, int privat) {
+        TClientDataSet& d = el->cdsEnergiElDetail;
+        if (!d.Active()) {
+            d.Open();
+        }
+        d.Append();
+        d.FieldByName("f_eed_elmaaler").SetAsString("Stald");
+        d.FieldByName("f_eed_elforbrug_registr_kwh").SetAsInteger(registered);
+        d.FieldByName("f_eed_forbrug_privat_kwh").SetAsInteger(privat);
+        d.Post();
+    }
+    int64_t Stored(int period) {
+        return Scalar(dbEvEjendom,
+                      "SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = :p1",
+                      {Variant::Int(period)})
+            .AsInt();
+    }
+    int p2003 = 0;
+    std::unique_ptr<TdmEnergiEl> el;
+};
+
+TEST_F(TotalsOfThePeriod, OpeningTheTotalsReadsTheCurrentPeriodsLines) {
+    el->cdsEnergiElKons.Open();
+    EXPECT_EQ(el->cdsEnergiElKons.FieldByName("f_eek_forbrug_bedrift_kwh").AsInteger(), 500);
+    EXPECT_EQ(Stored(p2003), 500);
+    EXPECT_EQ(Stored(period1), 800);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(TotalsOfThePeriod, RecomputingReadsTheCurrentPeriodsLines) {
+    el->RecomputeKons();
+    EXPECT_EQ(Stored(p2003), 500);
+    EXPECT_EQ(Stored(period1), 800);
+    EXPECT_EQ(el->cdsEnergiElDetail.RecordCount(), 1);
+    EXPECT_EQ(el->cdsEnergiElDetail.FieldByName("f_eed_forbrug_bedrift_kwh").AsInteger(), 500);
+}
+
+} // namespace
+} // namespace kv
