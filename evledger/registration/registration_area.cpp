@@ -118,6 +118,29 @@ void InTransaction(TDAODatabase& db, const std::function<void()>& work) {
     }
 }
 
+void WithOpened(std::initializer_list<TClientDataSet*> datasets, const std::function<void()>& work) {
+    std::vector<TClientDataSet*> opened;
+    try {
+        for (TClientDataSet* c : datasets) {
+            if (!c->Active()) {
+                c->Open();
+                opened.push_back(c);
+            }
+        }
+        work();
+    } catch (...) {
+        for (auto c = opened.rbegin(); c != opened.rend(); ++c) {
+            if ((*c)->Active()) {
+                (*c)->Close();
+            }
+        }
+        throw;
+    }
+    for (auto c = opened.rbegin(); c != opened.rend(); ++c) {
+        (*c)->Close();
+    }
+}
+
 TRegistrationArea::TRegistrationArea(TDAODatabase& db, TEvSession& session, const std::string& area)
     : Detail(area + "Detail"), Kons(area + "Kons"), db_(db), session_(session), area_(area) {
     for (TClientDataSet* c : {&Detail.cds, &Kons.cds}) {
