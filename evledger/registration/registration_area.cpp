@@ -20,18 +20,6 @@ struct TRegistrationArea::TDeleteStatement {
 
 namespace {
 
-// sql with periods that end on the same day in the shared order too (f_per_id descending), each
-// with its own lines together, as in every other dataset of the same periods.
-std::string InPeriodOrder(const std::string& sql) {
-    const std::string byEnd = "ORDER BY tp.f_per_periode_slut DESC";
-    const std::string tie = ", tp.f_per_id DESC";
-    const std::size_t at = sql.find(byEnd);
-    if (at == std::string::npos || sql.compare(at + byEnd.size(), tie.size(), tie) == 0) {
-        return sql;
-    }
-    return sql.substr(0, at) + "ORDER BY " + ThreeLatestPeriodsOrder("tp") + sql.substr(at + byEnd.size());
-}
-
 bool Editing(const TDataSet& ds) {
     return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
 }
@@ -255,7 +243,7 @@ std::string TRegistrationArea::LatestThreeEnds(const std::string& endParam, cons
 
 void TRegistrationArea::WirePrint(TEvChain& chain, const std::string& sql, const std::string& endParam,
                                   const std::string& memberParam) {
-    chain.Wire(db_, InPeriodOrder(sql));
+    chain.Wire(db_, sql);
     TClientDataSet& c = chain.cds;
     c.Params.CreateParam(TFieldType::ftDateTime, endParam);
     c.Params.CreateParam(TFieldType::ftInteger, memberParam);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "evledger/norms/ev_norm_modules.h"
+#include "evledger/registration/dm_areal_og_produktion.h"
 #include "evledger/registration/dm_energi_el.h"
 #include "evledger/registration/dm_vand_markvanding.h"
 #include "evledger/registration/registration_fixture_test_support.h"
@@ -38,6 +40,9 @@ protected:
         }
         el = std::make_unique<TdmEnergiEl>(dbEvEjendom, session);
         water = std::make_unique<TdmVandMarkvanding>(dbEvEjendom, session);
+        norms = std::make_unique<TEvNormModules>(dbEvNormer, session);
+        area = std::make_unique<TdmArealOgProduktion>(dbEvEjendom, session, norms->dmNormerAfgroeder,
+                                                      norms->dmNormerAndet);
     }
     static std::vector<int64_t> Periods(TClientDataSet& c) {
         c.Open();
@@ -57,6 +62,8 @@ protected:
     int tied = 0, p2003 = 0, p2002 = 0, p2001 = 0, p2001b = 0;
     std::unique_ptr<TdmEnergiEl> el;
     std::unique_ptr<TdmVandMarkvanding> water;
+    std::unique_ptr<TEvNormModules> norms;
+    std::unique_ptr<TdmArealOgProduktion> area;
 };
 
 TEST_F(PrintPeriods, RowsCountedWithTiesKeptNewestFirstAndOnlyTheMembersOwn) {
@@ -65,12 +72,14 @@ TEST_F(PrintPeriods, RowsCountedWithTiesKeptNewestFirstAndOnlyTheMembersOwn) {
     const std::vector<int64_t> latest{tied, period1, p2003};
     EXPECT_EQ(Periods(el->cdsEnergiElUdskriftIndledning), latest);
     EXPECT_EQ(Periods(water->cdsMarkvandingUdskrift), latest);
+    EXPECT_EQ(Periods(area->cdsArealProdUdskrift), latest);
 
     // A tie at the third end: both periods are kept, the later made first.
     UsePeriod(p2003);
     const std::vector<int64_t> fromEnd2003{p2003, p2002, p2001b, p2001};
     EXPECT_EQ(Periods(el->cdsEnergiElUdskriftIndledning), fromEnd2003);
     EXPECT_EQ(Periods(water->cdsMarkvandingUdskrift), fromEnd2003);
+    EXPECT_EQ(Periods(area->cdsArealProdUdskrift), fromEnd2003);
 }
 
 TEST_F(PrintPeriods, LinesOfPeriodsThatEndOnTheSameDayStayTogether) {
