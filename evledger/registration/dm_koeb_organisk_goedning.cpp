@@ -216,34 +216,13 @@ void TdmKoebOrganiskGoedning::actBasisVaerdi() {
 }
 
 double TdmKoebOrganiskGoedning::CurrentFieldLoss() {
-    TClientDataSet& d = Detail.cds;
-    TClientDataSet& s = KoebBeholdningOrganiskGoedningSum.cds;
-    const bool openDetail = !d.Active();
-    const bool openSum = !s.Active();
+    // Quiet until the lines are closed again: they hand nothing on.
     quiet_ = true;
     try {
-        if (openDetail) {
-            d.Open();
-        }
-        if (openSum) {
-            s.Open();
-        }
-        ComputeKons();
+        WithOpened({&Detail.cds, &KoebBeholdningOrganiskGoedningSum.cds}, [this] { ComputeKons(); });
     } catch (...) {
-        if (openSum && s.Active()) {
-            s.Close();
-        }
-        if (openDetail && d.Active()) {
-            d.Close();
-        }
         quiet_ = false;
         throw;
-    }
-    if (openSum) {
-        s.Close();
-    }
-    if (openDetail) {
-        d.Close();
     }
     quiet_ = false;
     return marktab_;

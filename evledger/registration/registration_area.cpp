@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "evledger/shell/dataset_helpers.h"
 #include "evledger/shell/period_selection.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
@@ -102,6 +103,29 @@ void InTransaction(TDAODatabase& db, const std::function<void()>& work) {
             // The connection has already given the transaction up.
         }
         throw;
+    }
+}
+
+void WithOpened(std::initializer_list<TClientDataSet*> datasets, const std::function<void()>& work) {
+    std::vector<TClientDataSet*> opened;
+    try {
+        for (TClientDataSet* c : datasets) {
+            if (!c->Active()) {
+                c->Open();
+                opened.push_back(c);
+            }
+        }
+        work();
+    } catch (...) {
+        for (auto c = opened.rbegin(); c != opened.rend(); ++c) {
+            if ((*c)->Active()) {
+                (*c)->Close();
+            }
+        }
+        throw;
+    }
+    for (auto c = opened.rbegin(); c != opened.rend(); ++c) {
+        (*c)->Close();
     }
 }
 
@@ -323,6 +347,9 @@ void TRegistrationArea::WriteKons(const TKonsFigures& figures, bool remove) {
     const bool wasOpen = k.Active();
     if (!wasOpen) {
         k.Open();
+    } else if (k.ChangeCount() == 0 && !Editing(k)) {
+        // What is compared below is the row as stored, also when another writer changed it.
+        k.Refresh();
     }
     // A period has one row of totals; any more (from an older file) go with this store.
     while (k.RecordCount() > 1) {
@@ -341,10 +368,13 @@ void TRegistrationArea::WriteKons(const TKonsFigures& figures, bool remove) {
             k.First();
             k.Edit();
         }
-        for (const TKonsFigure& f : figures) {
-            k.FieldByName(f.Field).SetValue(f.Value);
-        }
-        k.Post();
+        // A row that already holds these figures is left as it is: reopening a page or printing
+        // recomputes every area, and rewriting equal rows cost a disk flush each.
+        PostWhenChanged(k, [&](TDataSet& row) {
+            for (const TKonsFigure& f : figures) {
+                row.FieldByName(f.Field).SetValue(f.Value);
+            }
+        });
     }
     ApplyOrRaise(k, "Periodens totaler");
     if (!wasOpen) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,5 +149,9 @@ void AddAggregate(TClientDataSet& cds, const std::string& name, const std::strin
 
 // Runs work in a transaction of db unless one is already open; rolls back and re-raises on failure.
 void InTransaction(TDAODatabase& db, const std::function<void()>& work);
+
+// Runs work with every dataset open: those that are closed are opened in the order given and
+// closed again in the reverse order afterwards, also when work raises.
+void WithOpened(std::initializer_list<TClientDataSet*> datasets, const std::function<void()>& work);
 
 } // namespace kv

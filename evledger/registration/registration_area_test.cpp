@@ -149,5 +149,28 @@ TEST_F(TotalsOfThePeriod, RecomputingReadsTheCurrentPeriodsLines) {
     EXPECT_EQ(el->cdsEnergiElDetail.FieldByName("f_eed_forbrug_bedrift_kwh").AsInteger(), 500);
 }
 
+// Recomputing totals equal to the stored row writes nothing; a changed figure, or a row another
+// writer changed while the totals were open, is written.
+TEST_F(TotalsOfThePeriod, EqualTotalsAreNotWrittenAgainButChangedOnesAre) {
+    Exec(dbEvEjendom, "CREATE TABLE kons_writes (n INTEGER)");
+    Exec(dbEvEjendom,
+         "CREATE TRIGGER kons_written AFTER UPDATE ON tbl_forbrug_el_kons BEGIN INSERT INTO kons_writes VALUES (1); END");
+    auto writes = [this] { return Scalar(dbEvEjendom, "SELECT COUNT(*) FROM kons_writes").AsInt(); };
+    el->cdsEnergiElKons.Open();
+    ASSERT_EQ(Stored(p2003), 500);
+    const int64_t afterOpen = writes();
+    el->RecomputeKons();
+    el->cdsEnergiElKons.Close();
+    el->cdsEnergiElKons.Open();
+    EXPECT_EQ(writes(), afterOpen);
+    Exec(dbEvEjendom, "UPDATE tbl_forbrug_el_kons SET f_eek_forbrug_bedrift_kwh = 1 WHERE f_eek_per_id = :p1",
+         {Variant::Int(p2003)});
+    el->RecomputeKons();
+    EXPECT_EQ(Stored(p2003), 500);
+    AddMeter(300, 100);
+    EXPECT_EQ(Stored(p2003), 700);
+    EXPECT_TRUE(messages.empty());
+}
+
 } // namespace
 } // namespace kv
