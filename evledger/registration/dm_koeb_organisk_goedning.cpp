@@ -25,10 +25,6 @@ double Num(const Variant& v) {
     return v.IsNull() ? 0.0 : v.AsFloat();
 }
 
-bool Editing(const TDataSet& ds) {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-
 std::vector<std::string> ManureFields() {
     std::vector<std::string> f;
     for (const char* n : kNutrients) {
@@ -205,14 +201,9 @@ void TdmKoebOrganiskGoedning::CopyNorm() {
 }
 
 void TdmKoebOrganiskGoedning::actBasisVaerdi() {
-    TClientDataSet& d = Detail.cds;
-    if (!d.Active() || (d.IsEmpty() && !Editing(d))) {
-        return;
+    if (EditCurrentLine(Detail.cds)) {
+        CopyNorm();
     }
-    if (!Editing(d)) {
-        d.Edit();
-    }
-    CopyNorm();
 }
 
 double TdmKoebOrganiskGoedning::CurrentFieldLoss() {

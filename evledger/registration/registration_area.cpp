@@ -31,10 +31,6 @@ std::string InPeriodOrder(const std::string& sql) {
     return sql.substr(0, at) + "ORDER BY " + ThreeLatestPeriodsOrder("tp") + sql.substr(at + byEnd.size());
 }
 
-bool Editing(const TDataSet& ds) {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-
 // Sets a flag for the life of the scope.
 class TFlag {
 public:
@@ -96,6 +92,20 @@ void AddAggregate(TClientDataSet& cds, const std::string& name, const std::strin
     a.Active = true;
     a.Visible = false;
     cds.SetAggregatesActive(true);
+}
+
+bool Editing(const TDataSet& ds) {
+    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
+}
+
+bool EditCurrentLine(TClientDataSet& lines) {
+    if (!lines.Active() || (lines.IsEmpty() && !Editing(lines))) {
+        return false;
+    }
+    if (!Editing(lines)) {
+        lines.Edit();
+    }
+    return true;
 }
 
 void InTransaction(TDAODatabase& db, const std::function<void()>& work) {

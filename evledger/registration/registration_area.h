@@ -148,6 +148,12 @@ void AddKeyAndPeriod(TClientDataSet& cds, const std::string& tag);
 // Adds an active, invisible aggregate.
 void AddAggregate(TClientDataSet& cds, const std::string& name, const std::string& expression);
 
+// True while the dataset's current row is being edited or inserted.
+bool Editing(const TDataSet& ds);
+// Puts the current line into edit (for a basis value); false when there is none: the lines are
+// closed, or empty with no line being inserted.
+bool EditCurrentLine(TClientDataSet& lines);
+
 // Runs work in a transaction of db unless one is already open; rolls back and re-raises on failure.
 void InTransaction(TDAODatabase& db, const std::function<void()>& work);
 
