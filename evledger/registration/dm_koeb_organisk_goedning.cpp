@@ -208,14 +208,8 @@ void TdmKoebOrganiskGoedning::actBasisVaerdi() {
 
 double TdmKoebOrganiskGoedning::CurrentFieldLoss() {
     // Quiet until the lines are closed again: they hand nothing on.
-    quiet_ = true;
-    try {
-        WithOpened({&Detail.cds, &KoebBeholdningOrganiskGoedningSum.cds}, [this] { ComputeKons(); });
-    } catch (...) {
-        quiet_ = false;
-        throw;
-    }
-    quiet_ = false;
+    const TFlag quiet(quiet_);
+    WithOpened({&Detail.cds, &KoebBeholdningOrganiskGoedningSum.cds}, [this] { ComputeKons(); });
     return marktab_;
 }
 

@@ -348,14 +348,8 @@ void TdmSalgBeholdningOrganinskGoedning::LockRequirements() {
 
 double TdmSalgBeholdningOrganinskGoedning::CurrentFieldLoss() {
     // Quiet until the lines are closed again: they hand nothing on.
-    quiet_ = true;
-    try {
-        WithOpened({&Detail.cds, &SalgBeholdningOrganiskGoedningSum.cds}, [this] { ComputeKons(); });
-    } catch (...) {
-        quiet_ = false;
-        throw;
-    }
-    quiet_ = false;
+    const TFlag quiet(quiet_);
+    WithOpened({&Detail.cds, &SalgBeholdningOrganiskGoedningSum.cds}, [this] { ComputeKons(); });
     return marktab_;
 }
 

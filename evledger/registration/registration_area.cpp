@@ -31,19 +31,6 @@ std::string InPeriodOrder(const std::string& sql) {
     return sql.substr(0, at) + "ORDER BY " + ThreeLatestPeriodsOrder("tp") + sql.substr(at + byEnd.size());
 }
 
-// Sets a flag for the life of the scope.
-class TFlag {
-public:
-    explicit TFlag(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-    ~TFlag() { flag_ = old_; }
-    TFlag(const TFlag&) = delete;
-    TFlag& operator=(const TFlag&) = delete;
-
-private:
-    bool& flag_;
-    bool old_;
-};
-
 // Closing a dataset stores what is still pending.
 void ApplyOnClose(TDataSet& ds) {
     auto& cds = static_cast<TClientDataSet&>(ds);

@@ -19,6 +19,19 @@ namespace kv {
 
 class TDAODatabase;
 
+// Sets a flag for the life of the scope; its old value comes back at the end, also on a raise.
+class TFlag {
+public:
+    explicit TFlag(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~TFlag() { flag_ = old_; }
+    TFlag(const TFlag&) = delete;
+    TFlag& operator=(const TFlag&) = delete;
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
 // One figure of the Kons row: its field and the value to store (NULL clears it).
 struct TKonsFigure {
     std::string Field;
