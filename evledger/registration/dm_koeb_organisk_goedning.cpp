@@ -25,10 +25,6 @@ double Num(const Variant& v) {
     return v.IsNull() ? 0.0 : v.AsFloat();
 }
 
-bool Editing(const TDataSet& ds) {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-
 std::vector<std::string> ManureFields() {
     std::vector<std::string> f;
     for (const char* n : kNutrients) {
@@ -205,26 +201,15 @@ void TdmKoebOrganiskGoedning::CopyNorm() {
 }
 
 void TdmKoebOrganiskGoedning::actBasisVaerdi() {
-    TClientDataSet& d = Detail.cds;
-    if (!d.Active() || (d.IsEmpty() && !Editing(d))) {
-        return;
+    if (EditCurrentLine(Detail.cds)) {
+        CopyNorm();
     }
-    if (!Editing(d)) {
-        d.Edit();
-    }
-    CopyNorm();
 }
 
 double TdmKoebOrganiskGoedning::CurrentFieldLoss() {
     // Quiet until the lines are closed again: they hand nothing on.
-    quiet_ = true;
-    try {
-        WithOpened({&Detail.cds, &KoebBeholdningOrganiskGoedningSum.cds}, [this] { ComputeKons(); });
-    } catch (...) {
-        quiet_ = false;
-        throw;
-    }
-    quiet_ = false;
+    const TFlag quiet(quiet_);
+    WithOpened({&Detail.cds, &KoebBeholdningOrganiskGoedningSum.cds}, [this] { ComputeKons(); });
     return marktab_;
 }
 

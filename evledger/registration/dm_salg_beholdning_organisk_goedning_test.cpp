@@ -401,5 +401,21 @@ TEST_F(ManureAreas, TheFieldLossAsItStandsOpensTheLinesQuietlyAndLeavesThemAsThe
     EXPECT_TRUE(handed.empty());
 }
 
+TEST_F(ManureAreas, BasisValuePutsTheManureTypesContentsBackIntoTheCurrentLine) {
+    TClientDataSet& d = area->cdsSalgBeholdningOrganiskGoedningDetail;
+    // Closed lines: nothing to put back, and nothing is said.
+    EXPECT_NO_THROW(area->actBasisVaerdi());
+    EXPECT_FALSE(d.Active());
+    Open();
+    EXPECT_NO_THROW(area->actBasisVaerdi());
+    EXPECT_TRUE(d.IsEmpty());
+    Line(Slurry, {{"f_sod_solgt_mgd_ton", Variant::Float(100)}, {"f_sod_kg_n_pr_ton", Variant::Float(9)}});
+    EXPECT_DOUBLE_EQ(d.FieldByName("f_sod_kg_n_pr_ton").AsFloat(), 9);
+    area->actBasisVaerdi();
+    EXPECT_EQ(d.State(), TDataSetState::dsEdit);
+    EXPECT_DOUBLE_EQ(d.FieldByName("f_sod_kg_n_pr_ton").AsFloat(), 5);
+    d.Post();
+}
+
 } // namespace
 } // namespace kv

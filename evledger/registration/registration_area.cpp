@@ -20,23 +20,6 @@ struct TRegistrationArea::TDeleteStatement {
 
 namespace {
 
-bool Editing(const TDataSet& ds) {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-
-// Sets a flag for the life of the scope.
-class TFlag {
-public:
-    explicit TFlag(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-    ~TFlag() { flag_ = old_; }
-    TFlag(const TFlag&) = delete;
-    TFlag& operator=(const TFlag&) = delete;
-
-private:
-    bool& flag_;
-    bool old_;
-};
-
 // Closing a dataset stores what is still pending.
 void ApplyOnClose(TDataSet& ds) {
     auto& cds = static_cast<TClientDataSet&>(ds);
@@ -85,6 +68,20 @@ void AddAggregate(TClientDataSet& cds, const std::string& name, const std::strin
     a.Active = true;
     a.Visible = false;
     cds.SetAggregatesActive(true);
+}
+
+bool Editing(const TDataSet& ds) {
+    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
+}
+
+bool EditCurrentLine(TClientDataSet& lines) {
+    if (!lines.Active() || (lines.IsEmpty() && !Editing(lines))) {
+        return false;
+    }
+    if (!Editing(lines)) {
+        lines.Edit();
+    }
+    return true;
 }
 
 void InTransaction(TDAODatabase& db, const std::function<void()>& work) {

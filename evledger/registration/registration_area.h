@@ -19,6 +19,19 @@ namespace kv {
 
 class TDAODatabase;
 
+// Sets a flag for the life of the scope; its old value comes back at the end, also on a raise.
+class TFlag {
+public:
+    explicit TFlag(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~TFlag() { flag_ = old_; }
+    TFlag(const TFlag&) = delete;
+    TFlag& operator=(const TFlag&) = delete;
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
 // One figure of the Kons row: its field and the value to store (NULL clears it).
 struct TKonsFigure {
     std::string Field;
@@ -146,6 +159,12 @@ TField& Design(TField& field, const std::string& label, int width, const std::st
 void AddKeyAndPeriod(TClientDataSet& cds, const std::string& tag);
 // Adds an active, invisible aggregate.
 void AddAggregate(TClientDataSet& cds, const std::string& name, const std::string& expression);
+
+// True while the dataset's current row is being edited or inserted.
+bool Editing(const TDataSet& ds);
+// Puts the current line into edit (for a basis value); false when there is none: the lines are
+// closed, or empty with no line being inserted.
+bool EditCurrentLine(TClientDataSet& lines);
 
 // Runs work in a transaction of db unless one is already open; rolls back and re-raises on failure.
 void InTransaction(TDAODatabase& db, const std::function<void()>& work);
