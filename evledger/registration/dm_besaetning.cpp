@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "evledger/norms/dm_normer_husdyr.h"
+#include "evledger/shell/dataset_helpers.h"
 #include "evledger/shell/field_rules.h"
 #include "evledger/shell/field_tags.h"
 #include "platform/dao/dao_database.h"
@@ -657,8 +658,7 @@ void TdmBesaetning::UpdateKonsRow(const std::function<void(TDataSet& k)>& set) {
                 k.First();
                 k.Edit();
             }
-            set(k);
-            k.Post();
+            PostWhenChanged(k, set);
             if (k.ApplyUpdates(0) > 0 || k.ChangeCount() > 0) {
                 throw EDatabaseError("Periodens totaler kunne ikke gemmes");
             }

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "evledger/shell/dataset_helpers.h"
 #include "evledger/shell/period_selection.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
@@ -18,18 +19,6 @@ struct TRegistrationArea::TDeleteStatement {
 };
 
 namespace {
-
-// sql with periods that end on the same day in the shared order too (f_per_id descending), each
-// with its own lines together, as in every other dataset of the same periods.
-std::string InPeriodOrder(const std::string& sql) {
-    const std::string byEnd = "ORDER BY tp.f_per_periode_slut DESC";
-    const std::string tie = ", tp.f_per_id DESC";
-    const std::size_t at = sql.find(byEnd);
-    if (at == std::string::npos || sql.compare(at + byEnd.size(), tie.size(), tie) == 0) {
-        return sql;
-    }
-    return sql.substr(0, at) + "ORDER BY " + ThreeLatestPeriodsOrder("tp") + sql.substr(at + byEnd.size());
-}
 
 // Closing a dataset stores what is still pending.
 void ApplyOnClose(TDataSet& ds) {
@@ -251,7 +240,7 @@ std::string TRegistrationArea::LatestThreeEnds(const std::string& endParam, cons
 
 void TRegistrationArea::WirePrint(TEvChain& chain, const std::string& sql, const std::string& endParam,
                                   const std::string& memberParam) {
-    chain.Wire(db_, InPeriodOrder(sql));
+    chain.Wire(db_, sql);
     TClientDataSet& c = chain.cds;
     c.Params.CreateParam(TFieldType::ftDateTime, endParam);
     c.Params.CreateParam(TFieldType::ftInteger, memberParam);
@@ -355,6 +344,9 @@ void TRegistrationArea::WriteKons(const TKonsFigures& figures, bool remove) {
     const bool wasOpen = k.Active();
     if (!wasOpen) {
         k.Open();
+    } else if (k.ChangeCount() == 0 && !Editing(k)) {
+        // What is compared below is the row as stored, also when another writer changed it.
+        k.Refresh();
     }
     // A period has one row of totals; any more (from an older file) go with this store.
     while (k.RecordCount() > 1) {
@@ -373,10 +365,13 @@ void TRegistrationArea::WriteKons(const TKonsFigures& figures, bool remove) {
             k.First();
             k.Edit();
         }
-        for (const TKonsFigure& f : figures) {
-            k.FieldByName(f.Field).SetValue(f.Value);
-        }
-        k.Post();
+        // A row that already holds these figures is left as it is: reopening a page or printing
+        // recomputes every area, and rewriting equal rows cost a disk flush each.
+        PostWhenChanged(k, [&](TDataSet& row) {
+            for (const TKonsFigure& f : figures) {
+                row.FieldByName(f.Field).SetValue(f.Value);
+            }
+        });
     }
     ApplyOrRaise(k, "Periodens totaler");
     if (!wasOpen) {

@@ -81,9 +81,8 @@ protected:
     void AddDeleteStatement(const std::string& name, const std::string& table,
                             const std::string& periodColumn);
     // A print dataset over sql, with par_per_periode_slut and par_medlem_id (or the names given)
-    // set from the session when it opens. The print queries name the period table tp; their
-    // periods ("ORDER BY tp.f_per_periode_slut DESC") come newest first, ties by f_per_id
-    // descending, as the shared choice orders them.
+    // set from the session when it opens. The print queries name the period table tp and order
+    // their periods by ThreeLatestPeriodsOrder("tp") (period_selection.h).
     void WirePrint(TEvChain& chain, const std::string& sql,
                    const std::string& endParam = "par_per_periode_slut",
                    const std::string& memberParam = "par_medlem_id");

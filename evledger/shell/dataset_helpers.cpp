@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
@@ -111,6 +112,27 @@ void OpenNormQuery(TDAOQuery& query, bool tablesBannerShown) {
         }
     }
     query.Open();
+}
+
+void PostWhenChanged(TDataSet& ds, const std::function<void(TDataSet&)>& set) {
+    std::vector<Variant> before;
+    const bool edited = ds.State() == TDataSetState::dsEdit;
+    if (edited) {
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            before.push_back(ds.Fields(i).Value());
+        }
+    }
+    set(ds);
+    bool changed = !edited;
+    for (int i = 0; !changed && i < ds.FieldCount(); ++i) {
+        const TField& f = ds.Fields(i);
+        changed = f.FieldKind() == TFieldKind::fkData && !SameValue(before[std::size_t(i)], f.Value());
+    }
+    if (changed) {
+        ds.Post();
+    } else {
+        ds.Cancel();
+    }
 }
 
 } // namespace kv

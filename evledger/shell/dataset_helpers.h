@@ -1,8 +1,9 @@
-// Helpers of the data modules: norm id counters, finding records, fields and parameters, and
-// opening a norm query over every validity.
+// Helpers of the data modules: norm id counters, finding records, fields and parameters,
+// opening a norm query over every validity, and posting only what changed.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/dataset/variant.h"
@@ -32,5 +33,8 @@ TParam* FindQueryParam(TDAOQuery& query, const std::string& name, uint8_t exact)
 // Opens a norm query; with par_periode_startdato and par_periode_slutdato both NULL, both the
 // zero date-time, or the tables banner page shown, the period becomes now -/+ 365000 days.
 void OpenNormQuery(TDAOQuery& query, bool tablesBannerShown);
+// Runs set on ds in edit or insert state, then posts; an edited record whose data fields all
+// read as before is cancelled instead, so that recomputing equal totals writes nothing.
+void PostWhenChanged(TDataSet& ds, const std::function<void(TDataSet&)>& set);
 
 } // namespace kv
