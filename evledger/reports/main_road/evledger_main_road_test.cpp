@@ -21,6 +21,7 @@
 #include "evledger/reports/report_tree.h"
 #include "evledger/reports/section_classes.h"
 #include "evledger/shell/forms/ev_main_form.h"
+#include "evledger/shell/forms/ev_main_form_test_support.h"
 #include "evledger/shell/main/evledger_parts.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
@@ -112,17 +113,7 @@ protected:
         SetUpSuiteConfig(SuiteProgram{"EvLedger", {"/menu", "-C", "evledger"}, false, std::string("demo")});
         app = std::make_unique<TEvApplication>();
         RegisterEvLedgerParts(registries, *app);
-        TEvStartOptions options;
-        options.Today = EncodeDate(2005, 3, 1);
-        auto owned = std::make_unique<TfrmEvMain>(*app, registries, options);
-        form = owned.get();
-        app->Adopt(EvSlot::frmEvMain, std::move(owned));
-        form->Session.Dialogs.Information = [this](const std::string& t) { log.push_back("info: " + t); };
-        form->Session.Dialogs.Error = [this](const std::string& t) { log.push_back("fejl: " + t); };
-        form->Session.Dialogs.Question = [this](const std::string& t) {
-            log.push_back("spørgsmål: " + t);
-            return false;
-        };
+        form = &kvtest::AdoptLoggedMainForm(*app, registries, log, false);
         ASSERT_TRUE(form->Start());
         form->show();
         QElapsedTimer t;
