@@ -1,6 +1,6 @@
 #include "evledger/reports/requirement_writeback.h"
 
-#include "platform/dao/dao_database.h"
+#include "evledger/registration/registration_area.h"
 #include "platform/dao/dao_query.h"
 
 namespace kv {
@@ -16,8 +16,7 @@ void WriteUtilisationRequirements(TDAODatabase& db, const std::vector<TPeriodReq
     insert.SetDatabase(&db);
     insert.SetSQL("INSERT INTO tbl_udbr_husdyrgoedn_kons (f_uhk_per_id, f_uhk_udn_krav_husdyrgdn, "
                   "f_uhk_udn_krav_anden_org_gdn) VALUES (:per_id, :krav_husdyr, :krav_anden)");
-    db.StartTransaction();
-    try {
+    InTransaction(db, [&] {
         for (const TPeriodRequirements& p : periods) {
             for (TDAOQuery* q : {&update, &insert}) {
                 q->ParamByName("per_id").SetAsInteger(p.periodId);
@@ -28,14 +27,7 @@ void WriteUtilisationRequirements(TDAODatabase& db, const std::vector<TPeriodReq
             if (update.RowsAffected() == 0)
                 insert.ExecSQL();
         }
-        db.Commit();
-    } catch (...) {
-        try {
-            db.Rollback();
-        } catch (...) {
-        }
-        throw;
-    }
+    });
 }
 
 } // namespace kv

@@ -14,8 +14,9 @@ struct TPeriodRequirements {
     double otherOrganic = 0; // f_uhk_udn_krav_anden_org_gdn, %
 };
 
-// One transaction: each period's totals row gets the two requirements, and a period without a
-// row gets one. On any failure nothing is written and the error (EDAOError) passes on.
+// One transaction (the caller's, when one is open): each period's totals row gets the two
+// requirements, and a period without a row gets one. On any failure nothing is written and the
+// error (EDAOError) passes on.
 void WriteUtilisationRequirements(TDAODatabase& db, const std::vector<TPeriodRequirements>& periods);
 
 } // namespace kv
