@@ -10,14 +10,6 @@ namespace {
 
 using namespace report;
 
-bool HasBand(const PreparedReport& r, const std::string& name) {
-    for (const PreparedPage& page : r.pages)
-        for (const PreparedBand& band : page.bands)
-            if (band.name == name)
-                return true;
-    return false;
-}
-
 std::string Caption(const ReportBand& band, const std::string& name) {
     const ReportControl* c = band.Find(name);
     return c ? static_cast<const Label*>(c)->caption : "<none>";

@@ -30,14 +30,6 @@ std::string Text(const PreparedReport& r, const std::string& control) {
     return "(absent)";
 }
 
-bool HasBand(const PreparedReport& r, const std::string& name) {
-    for (const PreparedPage& page : r.pages)
-        for (const PreparedBand& band : page.bands)
-            if (band.name == name)
-                return true;
-    return false;
-}
-
 // The farm-gate accounts on the report module's farm-gate dataset over a fresh property
 // database: each figure is written into the Kons table it comes from. A section's run opens the
 // registration areas' totals, which works the current period's row out again from its lines

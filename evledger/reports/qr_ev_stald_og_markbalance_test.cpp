@@ -97,19 +97,6 @@ std::vector<std::string> Printed(const PreparedReport& r, const std::string& con
     return texts;
 }
 
-std::vector<std::string> Bands(const PreparedReport& r) {
-    std::vector<std::string> names;
-    for (const PreparedPage& page : r.pages)
-        for (const PreparedBand& band : page.bands)
-            names.push_back(band.name);
-    return names;
-}
-
-bool HasBand(const PreparedReport& r, const std::string& name) {
-    const std::vector<std::string> names = Bands(r);
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 // One value column of a printed row: "" when the cell printed empty or the row is absent.
 std::string Cell(const PreparedReport& r, const std::string& label, int column) {
     const std::vector<std::string> texts = Printed(r, label + std::to_string(column));

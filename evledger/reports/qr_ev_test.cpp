@@ -36,14 +36,6 @@ public:
     bool valuesPrint = true, textsPrint = true;
 };
 
-bool HasBand(const PreparedReport& r, const std::string& name) {
-    for (const PreparedPage& page : r.pages)
-        for (const PreparedBand& band : page.bands)
-            if (band.name == name)
-                return true;
-    return false;
-}
-
 class BaseReportTest : public ReportsFixture {};
 
 TEST_F(BaseReportTest, ZeroHookEmptiesZerosAndDropsBandsOfZeros) {

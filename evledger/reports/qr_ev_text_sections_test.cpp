@@ -11,14 +11,6 @@ namespace {
 
 using namespace report;
 
-bool HasBand(const PreparedReport& r, const std::string& name) {
-    for (const PreparedPage& page : r.pages)
-        for (const PreparedBand& band : page.bands)
-            if (band.name == name)
-                return true;
-    return false;
-}
-
 class TextSectionsTest : public ReportsFixture {
 protected:
     void SetUp() override {

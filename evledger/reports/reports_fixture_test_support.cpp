@@ -9,6 +9,14 @@
 
 namespace kv {
 
+bool HasBand(const report::PreparedReport& r, const std::string& name) {
+    for (const report::PreparedPage& page : r.pages)
+        for (const report::PreparedBand& band : page.bands)
+            if (band.name == name)
+                return true;
+    return false;
+}
+
 void ReportsFixture::SetUp() {
     std::unique_ptr<TdmEvMain> main;
     ASSERT_NO_FATAL_FAILURE(OpenOnTemplateDatabases(base, main));

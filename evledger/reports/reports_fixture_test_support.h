@@ -15,9 +15,13 @@
 #include "evledger/shell/ev_session.h"
 #include "evledger/shell/grundoplysninger.h"
 #include "platform/dataset/variant.h"
+#include "platform/report/prepared_report.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
+
+// True when a band of that name printed on any page.
+bool HasBand(const report::PreparedReport& r, const std::string& name);
 
 class ReportsFixture : public ::testing::Test {
 protected:
