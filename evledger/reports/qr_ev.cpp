@@ -257,6 +257,36 @@ void TqrEv::ReopenDataSet(TDataSet& dataSet, bool& wasClosed) {
     dataSet.Open();
 }
 
+TReopenedDataSets::TReopenedDataSets(std::initializer_list<TDataSet*> sets) {
+    for (TDataSet* ds : sets) {
+        Add(ds);
+    }
+}
+
+TReopenedDataSets::~TReopenedDataSets() {
+    for (auto& [ds, wasClosed] : sets_) {
+        if (wasClosed) {
+            try {
+                ds->Close();
+            } catch (...) {
+            }
+        }
+    }
+}
+
+void TReopenedDataSets::Add(TDataSet* ds) {
+    if (!ds) {
+        return;
+    }
+    bool wasClosed = false;
+    TqrEv::ReopenDataSet(*ds, wasClosed);
+    sets_.push_back({ds, wasClosed});
+}
+
+bool TReopenedDataSets::AllEmpty() const {
+    return std::all_of(sets_.begin(), sets_.end(), [](const auto& s) { return s.first->IsEmpty(); });
+}
+
 std::string TqrEv::FormatNumber(int decimals, double value) const {
     return Format("%0.*n", {decimals, value}, env_.Format);
 }

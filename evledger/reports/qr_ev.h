@@ -14,7 +14,9 @@
 //                                         joined to the PDF; then AfterOutput()
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/date_time.h"
@@ -125,6 +127,24 @@ private:
     TReportEnvironment& env_;
     std::string className_;
     bool hooksInstalled_ = false;
+};
+
+// The datasets reopened (TqrEv::ReopenDataSet) for a step, and closed again at its end when they
+// were closed before.
+class TReopenedDataSets {
+public:
+    TReopenedDataSets() = default;
+    explicit TReopenedDataSets(std::initializer_list<TDataSet*> sets);
+    ~TReopenedDataSets();
+    TReopenedDataSets(const TReopenedDataSets&) = delete;
+    TReopenedDataSets& operator=(const TReopenedDataSets&) = delete;
+
+    // A null dataset is passed over.
+    void Add(TDataSet* ds);
+    bool AllEmpty() const;
+
+private:
+    std::vector<std::pair<TDataSet*, bool>> sets_;
 };
 
 } // namespace kv

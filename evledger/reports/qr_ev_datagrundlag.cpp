@@ -50,34 +50,6 @@ TClientDataSet& NormTexts(TReportEnvironment& env) {
     return dm->cdsNormTekster;
 }
 
-// The datasets reopened for a band, and closed again at its end when they were closed before.
-class Reopened {
-public:
-    explicit Reopened(std::initializer_list<TDataSet*> sets) {
-        for (TDataSet* ds : sets) {
-            bool wasClosed = false;
-            TqrEv::ReopenDataSet(*ds, wasClosed);
-            sets_.push_back({ds, wasClosed});
-        }
-    }
-    ~Reopened() {
-        for (auto& [ds, wasClosed] : sets_) {
-            if (wasClosed) {
-                try {
-                    ds->Close();
-                } catch (...) {
-                }
-            }
-        }
-    }
-    bool AllEmpty() const {
-        return std::all_of(sets_.begin(), sets_.end(), [](const auto& s) { return s.first->IsEmpty(); });
-    }
-
-private:
-    std::vector<std::pair<TDataSet*, bool>> sets_;
-};
-
 } // namespace
 
 TqrEvDatagrundlagOgRegnskabspraksis::TqrEvDatagrundlagOgRegnskabspraksis(TReportEnvironment& env)
@@ -130,8 +102,8 @@ void TqrEvDatagrundlagOgRegnskabspraksis::QuickRepBeforePrint(bool& printReport)
 void TqrEvDatagrundlagOgRegnskabspraksis::chbDatakilderBeforePrint(bool& printBand) {
     TdmDatagrundlagRegnskabspraksis& dm = DataBasis(Env());
     TClientDataSet& texts = NormTexts(Env());
-    Reopened sets{&dm.cdsDatagrundlagNs, &dm.cdsDatagrundlagPesticider, &dm.cdsDatagrundlagEnergi,
-                  &dm.cdsDatagrundlagVand, &dm.cdsDatakildeOevrige};
+    TReopenedDataSets sets{&dm.cdsDatagrundlagNs, &dm.cdsDatagrundlagPesticider, &dm.cdsDatagrundlagEnergi,
+                           &dm.cdsDatagrundlagVand, &dm.cdsDatakildeOevrige};
     if (sets.AllEmpty()) {
         printBand = false;
         return;
@@ -162,7 +134,7 @@ void TqrEvDatagrundlagOgRegnskabspraksis::chbDatakilderBeforePrint(bool& printBa
 
 void TqrEvDatagrundlagOgRegnskabspraksis::chbBeholdningsopgoerelseBeforePrint(bool& printBand) {
     TdmDatagrundlagRegnskabspraksis& dm = DataBasis(Env());
-    Reopened sets{&dm.cdsBeholdningsopgoerelse, &dm.cdsJordbeholdninger};
+    TReopenedDataSets sets{&dm.cdsBeholdningsopgoerelse, &dm.cdsJordbeholdninger};
     if (sets.AllEmpty()) {
         printBand = false;
         return;

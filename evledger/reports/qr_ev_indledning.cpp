@@ -50,32 +50,6 @@ double Num(const TDataSet& ds, const std::string& field) {
     return f == nullptr || f->IsNull() ? 0.0 : f->AsFloat();
 }
 
-// The datasets reopened for a step, and closed again at its end when they were closed before.
-class Reopened {
-public:
-    void Add(TDataSet* ds) {
-        if (!ds) {
-            return;
-        }
-        bool wasClosed = false;
-        TqrEv::ReopenDataSet(*ds, wasClosed);
-        sets_.push_back({ds, wasClosed});
-    }
-    ~Reopened() {
-        for (auto& [ds, wasClosed] : sets_) {
-            if (wasClosed) {
-                try {
-                    ds->Close();
-                } catch (...) {
-                }
-            }
-        }
-    }
-
-private:
-    std::vector<std::pair<TDataSet*, bool>> sets_;
-};
-
 // Opens a report source for the job's periods and closes it at the end.
 class OpenSource {
 public:
@@ -430,7 +404,7 @@ void TqrEvindledning::chbBedriftsbeskrivelseBeforePrint(bool& printBand) {
     TdmGrundoplysninger& base = Env().dmGrundoplysninger();
     auto& area = Required<TdmArealOgProduktion>(Env(), EvSlot::dmArealOgProduktion);
     auto& herd = Required<TdmBesaetning>(Env(), EvSlot::dmBesaetning);
-    Reopened sets;
+    TReopenedDataSets sets;
     for (TDataSet* ds : std::initializer_list<TDataSet*>{&base.Hovedaktivitet.cds, &base.Biaktivitet.cds,
                                                          &area.cdsAreal, &herd.cdsBesaetningKons}) {
         sets.Add(ds);
@@ -474,7 +448,7 @@ void TqrEvindledning::chbBedriftsbeskrivelseBeforePrint(bool& printBand) {
 
 void TqrEvindledning::chbMiljoegodkendelserBeforePrint(bool& printBand) {
     TClientDataSet& approvals = Env().dmGrundoplysninger().Miljoegodkendelse.cds;
-    Reopened sets;
+    TReopenedDataSets sets;
     sets.Add(&approvals);
     memMiljoegodkendelser.lines.clear();
     memDyreenheder.lines.clear();
@@ -494,7 +468,7 @@ void TqrEvindledning::chbMiljoegodkendelserBeforePrint(bool& printBand) {
 
 void TqrEvindledning::chbParametreBeforePrint(bool& printBand) {
     TClientDataSet& parameters = Env().dmGrundoplysninger().RessourceMiljoe.cds;
-    Reopened sets;
+    TReopenedDataSets sets;
     sets.Add(&parameters);
     if (parameters.IsEmpty()) {
         printBand = false;
@@ -510,7 +484,7 @@ void TqrEvindledning::chbNoegletalHeaderBeforePrint() {
     // read stored totals.
     {
         TReportEnvironment& env = Env();
-        Reopened sets;
+        TReopenedDataSets sets;
         auto add = [&sets](TClientDataSet* ds) { sets.Add(ds); };
         if (auto* m = Module<TdmKoebBeholdningFoderHalm>(env, EvSlot::dmKoebBeholdningFoderHalm))
             add(&m->cdsKoebBeholdningFoderHalmKons);
