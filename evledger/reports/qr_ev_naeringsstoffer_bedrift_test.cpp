@@ -21,15 +21,6 @@ namespace {
 using namespace report;
 using ::testing::ElementsAre;
 
-std::string Text(const PreparedReport& r, const std::string& control) {
-    for (const PreparedPage& page : r.pages)
-        for (const PreparedBand& band : page.bands)
-            for (const PreparedItem& item : band.items)
-                if (item.control == control)
-                    return item.text;
-    return "(absent)";
-}
-
 // The farm-gate accounts on the report module's farm-gate dataset over a fresh property
 // database: each figure is written into the Kons table it comes from. A section's run opens the
 // registration areas' totals, which works the current period's row out again from its lines
@@ -102,27 +93,27 @@ TEST_F(FarmGateTest, StocksOnlyGiveASurplusOf0AndARowOf0IsLeftOutButCounted) {
     const auto section = Section(0, 1);
     const PreparedReport r = section->Run();
     EXPECT_EQ(section->Run().Trace(), r.Trace()) << "a second run starts its totals from 0";
-    EXPECT_EQ(Text(r, "lblHeaderOverskrift"), "Kvælstofregnskab - bedriften, kg N");
-    EXPECT_EQ(Text(r, "lblPeriode1Start"), "01-01-2003");
-    EXPECT_EQ(Text(r, "lblPeriode1Slut"), "31-12-2003");
-    EXPECT_EQ(Text(r, "lblPeriode2Start"), "01-01-2002");
-    EXPECT_EQ(Text(r, "lblPeriode3Start"), "");
-    EXPECT_EQ(Text(r, "lblAfgroederStartBeholdPer1"), "");
-    EXPECT_EQ(Text(r, "lblAfgroederStartBeholdPer2"), "100");
-    EXPECT_EQ(Text(r, "lblAfgroederSlutBeholdPer2"), "100");
+    EXPECT_EQ(PrintedText(r, "lblHeaderOverskrift"), "Kvælstofregnskab - bedriften, kg N");
+    EXPECT_EQ(PrintedText(r, "lblPeriode1Start"), "01-01-2003");
+    EXPECT_EQ(PrintedText(r, "lblPeriode1Slut"), "31-12-2003");
+    EXPECT_EQ(PrintedText(r, "lblPeriode2Start"), "01-01-2002");
+    EXPECT_EQ(PrintedText(r, "lblPeriode3Start"), "");
+    EXPECT_EQ(PrintedText(r, "lblAfgroederStartBeholdPer1"), "");
+    EXPECT_EQ(PrintedText(r, "lblAfgroederStartBeholdPer2"), "100");
+    EXPECT_EQ(PrintedText(r, "lblAfgroederSlutBeholdPer2"), "100");
     EXPECT_FALSE(HasBand(r, "cbDyrSolgt"));
     EXPECT_FALSE(HasBand(r, "cbHandelsgoedning"));
-    EXPECT_EQ(Text(r, "lblTilfoertIaltPer2"), "100");
-    EXPECT_EQ(Text(r, "lblBortfoertIaltPer2"), "100");
+    EXPECT_EQ(PrintedText(r, "lblTilfoertIaltPer2"), "100");
+    EXPECT_EQ(PrintedText(r, "lblBortfoertIaltPer2"), "100");
     EXPECT_FALSE(HasBand(r, "cbOverskud"));
     // No reference: the line prints with its caption alone.
-    EXPECT_EQ(Text(r, "lblreferencetal"), "Referencetal, kg N pr. ha");
-    EXPECT_EQ(Text(r, "lblreferencetalPer1"), "");
-    EXPECT_EQ(Text(r, "qrlEvTopUdskriftnavn"), "Næringsstoffer");
+    EXPECT_EQ(PrintedText(r, "lblreferencetal"), "Referencetal, kg N pr. ha");
+    EXPECT_EQ(PrintedText(r, "lblreferencetalPer1"), "");
+    EXPECT_EQ(PrintedText(r, "qrlEvTopUdskriftnavn"), "Næringsstoffer");
 
     // The current period alone: the older one's stocks are not shown, and totals of 0 drop out.
     const PreparedReport alone = Section(0)->Run();
-    EXPECT_EQ(Text(alone, "lblPeriode2Start"), "");
+    EXPECT_EQ(PrintedText(alone, "lblPeriode2Start"), "");
     EXPECT_FALSE(HasBand(alone, "cbAfgroederStartBehold"));
     EXPECT_FALSE(HasBand(alone, "cbTilfoertIalt"));
     EXPECT_TRUE(HasBand(alone, "cbTilfoertHeader"));
@@ -135,21 +126,21 @@ TEST_F(FarmGateTest, SurplusAndSurplusPerHaAreWholeNumbersWithThousandsAndSign) 
     Set(previous, "f_smk_kg_n", Variant::Int(126));
     Set(previous, "f_kuk_udbragt_mgd_kg_n", Variant::Int(5));
     const PreparedReport r = Section(0, 1)->Run();
-    EXPECT_EQ(Text(r, "lblKgIaltPer1"), "12.344");
-    EXPECT_EQ(Text(r, "lblKgPrHaPer1"), "1.234"); // 1234.4 kg per ha
-    EXPECT_EQ(Text(r, "lblKgIaltPer2"), "-121");
-    EXPECT_EQ(Text(r, "lblKgPrHaPer2"), "-12");
-    EXPECT_EQ(Text(r, "lblKgIaltPer3"), "");
+    EXPECT_EQ(PrintedText(r, "lblKgIaltPer1"), "12.344");
+    EXPECT_EQ(PrintedText(r, "lblKgPrHaPer1"), "1.234"); // 1234.4 kg per ha
+    EXPECT_EQ(PrintedText(r, "lblKgIaltPer2"), "-121");
+    EXPECT_EQ(PrintedText(r, "lblKgPrHaPer2"), "-12");
+    EXPECT_EQ(PrintedText(r, "lblKgIaltPer3"), "");
     // A row of 0 in the current period shows its empty cell beside the older one.
-    EXPECT_EQ(Text(r, "lblMaelkSolgtPer1"), "");
-    EXPECT_EQ(Text(r, "lblMaelkSolgtPer2"), "126");
-    EXPECT_EQ(Text(r, "lblPeriode2Slut"), "31-12-2002");
+    EXPECT_EQ(PrintedText(r, "lblMaelkSolgtPer1"), "");
+    EXPECT_EQ(PrintedText(r, "lblMaelkSolgtPer2"), "126");
+    EXPECT_EQ(PrintedText(r, "lblPeriode2Slut"), "31-12-2002");
 
     Set(previous, "f_kuk_udbragt_mgd_kg_n", Variant());
     Set(current, "f_are_dyrket_ha", Variant::Float(0));
     const PreparedReport again = Section(0, 1)->Run();
-    EXPECT_EQ(Text(again, "lblKgPrHaPer2"), "-13"); // -12.6 kg per ha
-    EXPECT_EQ(Text(again, "lblKgPrHaPer1"), "") << "no cultivated area: 0, blanked";
+    EXPECT_EQ(PrintedText(again, "lblKgPrHaPer2"), "-13"); // -12.6 kg per ha
+    EXPECT_EQ(PrintedText(again, "lblKgPrHaPer1"), "") << "no cultivated area: 0, blanked";
 }
 
 TEST_F(FarmGateTest, NitrogenReferenceTakesTheRegisteredFigureThenTheConsolidatedOne) {
@@ -162,10 +153,10 @@ TEST_F(FarmGateTest, NitrogenReferenceTakesTheRegisteredFigureThenTheConsolidate
     Set(third, "f_rek_n_oversk_bedr_kg_pr_ha", Variant::Int(MissingInt));
     Set(third, "f_khk_udbragt_mgd_kg_n", Variant::Int(1));
     const PreparedReport r = Section(0, 2)->Run();
-    EXPECT_EQ(Text(r, "lblreferencetalPer1"), "170");
-    EXPECT_EQ(Text(r, "lblreferencetalPer2"), "140");
-    EXPECT_EQ(Text(r, "lblreferencetalPer3"), "");
-    EXPECT_EQ(Text(r, "lblPeriode3Start"), "01-01-2001");
+    EXPECT_EQ(PrintedText(r, "lblreferencetalPer1"), "170");
+    EXPECT_EQ(PrintedText(r, "lblreferencetalPer2"), "140");
+    EXPECT_EQ(PrintedText(r, "lblreferencetalPer3"), "");
+    EXPECT_EQ(PrintedText(r, "lblPeriode3Start"), "01-01-2001");
 }
 
 TEST_F(FarmGateTest, CopperReferenceMarkerReadBackInexactlyPrintsEmpty) {
@@ -175,12 +166,12 @@ TEST_F(FarmGateTest, CopperReferenceMarkerReadBackInexactlyPrintsEmpty) {
     // Deposition and irrigation carry no copper: the account reads no such column.
     Set(current, "f_kdk_kg_cu", Variant::Int(3));
     const PreparedReport r = Section(5, 1)->Run();
-    EXPECT_EQ(Text(r, "lblreferencetalPer1"), "");
-    EXPECT_EQ(Text(r, "lblreferencetalPer2"), "2");
-    EXPECT_EQ(Text(r, "lblreferencetal"), "Referencetal, kg Cu pr. ha");
+    EXPECT_EQ(PrintedText(r, "lblreferencetalPer1"), "");
+    EXPECT_EQ(PrintedText(r, "lblreferencetalPer2"), "2");
+    EXPECT_EQ(PrintedText(r, "lblreferencetal"), "Referencetal, kg Cu pr. ha");
     EXPECT_FALSE(HasBand(r, "cbDeposition"));
-    EXPECT_EQ(Text(r, "lblKgIalt"), "Kobberoverskud, Kg Cu i alt");
-    EXPECT_EQ(Text(r, "lblKgIaltPer1"), "3");
+    EXPECT_EQ(PrintedText(r, "lblKgIalt"), "Kobberoverskud, Kg Cu i alt");
+    EXPECT_EQ(PrintedText(r, "lblKgIaltPer1"), "3");
 }
 
 TEST_F(FarmGateTest, PhosphorusHasNoFixationOrAmmoniaRows) {
@@ -194,13 +185,13 @@ TEST_F(FarmGateTest, PhosphorusHasNoFixationOrAmmoniaRows) {
     const PreparedReport r = Section(1, 1)->Run();
     EXPECT_FALSE(HasBand(r, "cbKvaelstoffiksering"));
     EXPECT_FALSE(HasBand(r, "cbAmmoniakTilHalm"));
-    EXPECT_EQ(Text(r, "lblDepositionPer2"), "7");
-    EXPECT_EQ(Text(r, "lblHusdyrGoednSolgtPer2"), "2");
-    EXPECT_EQ(Text(r, "lblKgIaltPer2"), "5");
+    EXPECT_EQ(PrintedText(r, "lblDepositionPer2"), "7");
+    EXPECT_EQ(PrintedText(r, "lblHusdyrGoednSolgtPer2"), "2");
+    EXPECT_EQ(PrintedText(r, "lblKgIaltPer2"), "5");
     // The same periods give nitrogen its fixation and ammonia rows.
     const PreparedReport n = Section(0, 1)->Run();
-    EXPECT_EQ(Text(n, "lblKvaelstoffikseringPer2"), "800");
-    EXPECT_EQ(Text(n, "lblAmmoniakTilHalmPer2"), "50");
+    EXPECT_EQ(PrintedText(n, "lblKvaelstoffikseringPer2"), "800");
+    EXPECT_EQ(PrintedText(n, "lblAmmoniakTilHalmPer2"), "50");
 }
 
 // N, P and K in one job: the introduction in N only, the closing text in K only; with a closing
@@ -236,7 +227,7 @@ TEST_F(FarmGateTest, ASeriesPrintsItsTextsOnceAndCountsThePagesItOutputs) {
     EXPECT_FALSE(HasBand(output.reports[1], "cbAfslutning"));
     EXPECT_FALSE(HasBand(output.reports[2], "cbIndledning"));
     EXPECT_TRUE(HasBand(output.reports[2], "cbAfslutning"));
-    EXPECT_EQ(Text(output.reports[0], "rftIndledning"), "Indledning til næringsstofferne");
+    EXPECT_EQ(PrintedText(output.reports[0], "rftIndledning"), "Indledning til næringsstofferne");
     EXPECT_GT(output.reports[2].pages.size(), 1u);
     EXPECT_EQ(env().Job.TotalPages, int(output.names.size()));
     const PreparedPage& last = output.reports[2].pages.back();

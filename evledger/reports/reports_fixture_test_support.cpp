@@ -17,6 +17,15 @@ bool HasBand(const report::PreparedReport& r, const std::string& name) {
     return false;
 }
 
+std::string PrintedText(const report::PreparedReport& r, const std::string& control) {
+    for (const report::PreparedPage& page : r.pages)
+        for (const report::PreparedBand& band : page.bands)
+            for (const report::PreparedItem& item : band.items)
+                if (item.control == control)
+                    return item.text;
+    return "(absent)";
+}
+
 void ReportsFixture::SetUp() {
     std::unique_ptr<TdmEvMain> main;
     ASSERT_NO_FATAL_FAILURE(OpenOnTemplateDatabases(base, main));

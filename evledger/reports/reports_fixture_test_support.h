@@ -22,6 +22,8 @@ namespace kv {
 
 // True when a band of that name printed on any page.
 bool HasBand(const report::PreparedReport& r, const std::string& name);
+// The text the control printed first; "(absent)" when it printed nowhere.
+std::string PrintedText(const report::PreparedReport& r, const std::string& control);
 
 class ReportsFixture : public ::testing::Test {
 protected:

@@ -25,15 +25,6 @@ namespace {
 using namespace report;
 namespace fs = std::filesystem;
 
-std::string Text(const PreparedReport& r, const std::string& control) {
-    for (const PreparedPage& page : r.pages)
-        for (const PreparedBand& band : page.bands)
-            for (const PreparedItem& item : band.items)
-                if (item.control == control)
-                    return item.text;
-    return "(absent)";
-}
-
 class EngineSectionTest : public ReportsFixture {
 protected:
     void SetUp() override {
@@ -152,15 +143,15 @@ protected:
 
 TEST_F(EngineSectionTest, WorkedExamplePrintsPlant68AndCorrected79AndStoresTheRequirement) {
     const PreparedReport r = Run(0);
-    EXPECT_EQ(Text(r, "lblAbDyrTotal1"), "15.200");
-    EXPECT_EQ(Text(r, "lblReftalPrDe1"), "104");
-    EXPECT_EQ(Text(r, "lblReftalStaldPrDe1"), "72");
-    EXPECT_EQ(Text(r, "lblHusdyrgoedningAbLager1"), "9.420");
-    EXPECT_EQ(Text(r, "lblTilfoertMarkenIalt1"), "23.830");
-    EXPECT_EQ(Text(r, "lblStaldPeriode1Start"), "01-01-2003");
-    EXPECT_EQ(Text(r, "lblEffektivitetIPlanteproduktion1"), "68");
-    EXPECT_EQ(Text(r, "lblEffektivitetIPlanteproduktionKorrigeret1"), "79");
-    EXPECT_EQ(Text(r, "lblEffektivitetIPlanteproduktion2"), "");
+    EXPECT_EQ(PrintedText(r, "lblAbDyrTotal1"), "15.200");
+    EXPECT_EQ(PrintedText(r, "lblReftalPrDe1"), "104");
+    EXPECT_EQ(PrintedText(r, "lblReftalStaldPrDe1"), "72");
+    EXPECT_EQ(PrintedText(r, "lblHusdyrgoedningAbLager1"), "9.420");
+    EXPECT_EQ(PrintedText(r, "lblTilfoertMarkenIalt1"), "23.830");
+    EXPECT_EQ(PrintedText(r, "lblStaldPeriode1Start"), "01-01-2003");
+    EXPECT_EQ(PrintedText(r, "lblEffektivitetIPlanteproduktion1"), "68");
+    EXPECT_EQ(PrintedText(r, "lblEffektivitetIPlanteproduktionKorrigeret1"), "79");
+    EXPECT_EQ(PrintedText(r, "lblEffektivitetIPlanteproduktion2"), "");
     // The manure-applied page is open on the period.
     app.Adopt(EvSlot::dmUdbragtHusdyrgoedning,
               std::make_unique<TdmUdbragtHusdyrgoedning>(dm().dbEvEjendom, session, norms->dmNormerHusdyr));
@@ -185,14 +176,14 @@ TEST_F(EngineSectionTest, CopperHasNoDepositionIrrigationFixationOrStableLossRow
     const PreparedReport r = Run(5);
     for (const char* absent :
          {"chbDeposition", "chbMarkvanding", "chbKvaelstoffiksering", "chbStaldogLagertab", "ChildBand5"})
-        EXPECT_EQ(Text(r, std::string("lbl") + (absent + 3)), "(absent)") << absent;
-    EXPECT_EQ(Text(r, "lblFoderIAlt1"), "12");
-    EXPECT_EQ(Text(r, "lblKvaelstofIHusdyrgoedning"), "Kobber i husdyrgødning, kg Cu");
+        EXPECT_EQ(PrintedText(r, std::string("lbl") + (absent + 3)), "(absent)") << absent;
+    EXPECT_EQ(PrintedText(r, "lblFoderIAlt1"), "12");
+    EXPECT_EQ(PrintedText(r, "lblKvaelstofIHusdyrgoedning"), "Kobber i husdyrgødning, kg Cu");
     // The same database gives nitrogen its rows.
     const PreparedReport n = Run(0);
-    EXPECT_EQ(Text(n, "lblDeposition1"), "1.500");
-    EXPECT_EQ(Text(n, "lblMarkvanding1"), "20");
-    EXPECT_EQ(Text(n, "lblStaldogLagertab1"), "3.040");
+    EXPECT_EQ(PrintedText(n, "lblDeposition1"), "1.500");
+    EXPECT_EQ(PrintedText(n, "lblMarkvanding1"), "20");
+    EXPECT_EQ(PrintedText(n, "lblStaldogLagertab1"), "3.040");
 }
 
 TEST_F(EngineSectionTest, OlderColumnsShowOnlyThePeriodsChosen) {
@@ -201,14 +192,14 @@ TEST_F(EngineSectionTest, OlderColumnsShowOnlyThePeriodsChosen) {
          {Variant::Int(older)});
     section->PreviousPeriods = 0;
     const PreparedReport alone = Run(0);
-    EXPECT_EQ(Text(alone, "lblHandelsGoedning1"), "10.000");
-    EXPECT_EQ(Text(alone, "lblHandelsGoedning2"), "");
-    EXPECT_EQ(Text(alone, "lblMarkPeriode2Slut"), "");
+    EXPECT_EQ(PrintedText(alone, "lblHandelsGoedning1"), "10.000");
+    EXPECT_EQ(PrintedText(alone, "lblHandelsGoedning2"), "");
+    EXPECT_EQ(PrintedText(alone, "lblMarkPeriode2Slut"), "");
     section->PreviousPeriods = 1;
     const PreparedReport both = Run(0);
-    EXPECT_EQ(Text(both, "lblHandelsGoedning2"), "4.321");
-    EXPECT_EQ(Text(both, "lblMarkPeriode2Slut"), "31-12-2002");
-    EXPECT_EQ(Text(both, "lblHandelsGoedning3"), "");
+    EXPECT_EQ(PrintedText(both, "lblHandelsGoedning2"), "4.321");
+    EXPECT_EQ(PrintedText(both, "lblMarkPeriode2Slut"), "31-12-2002");
+    EXPECT_EQ(PrintedText(both, "lblHandelsGoedning3"), "");
 }
 
 TEST_F(EngineSectionTest, PageOneOfNitrogenAsAPicture) {
@@ -216,7 +207,7 @@ TEST_F(EngineSectionTest, PageOneOfNitrogenAsAPicture) {
         {{"f_rod_n_overskud_mark_kg_pr_ha", Variant::Int(90)}});
     env().Job.TotalPages = 1;
     const PreparedReport r = Run(0);
-    EXPECT_EQ(Text(r, "lblReftalPrHA1"), "90");
+    EXPECT_EQ(PrintedText(r, "lblReftalPrHA1"), "90");
     ASSERT_FALSE(r.pages.empty());
     const GoldenResult result = CompareWithStoredImage(
         RenderPageImage(r, 0, 72), fs::path(KV_EV_REPORTS_GOLDEN) / "stald_og_mark_N_p1.png",
