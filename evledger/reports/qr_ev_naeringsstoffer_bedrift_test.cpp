@@ -230,15 +230,10 @@ TEST_F(FarmGateTest, ASeriesPrintsItsTextsOnceAndCountsThePagesItOutputs) {
     EXPECT_EQ(PrintedText(output.reports[0], "rftIndledning"), "Indledning til næringsstofferne");
     EXPECT_GT(output.reports[2].pages.size(), 1u);
     EXPECT_EQ(env().Job.TotalPages, int(output.names.size()));
-    const PreparedPage& last = output.reports[2].pages.back();
-    std::string number;
-    for (const PreparedBand& band : last.bands)
-        for (const PreparedItem& item : band.items)
-            if (item.control == "qrsdEvSidenr")
-                number = item.text;
-    EXPECT_EQ(number, "Side " + std::string(output.names.size() < 10 ? " " : "") +
-                          std::to_string(output.names.size()) + " af " +
-                          (output.names.size() < 10 ? " " : "") + std::to_string(output.names.size()));
+    EXPECT_EQ(PageNumbers(output.reports[2]).back(),
+              "Side " + std::string(output.names.size() < 10 ? " " : "") +
+                  std::to_string(output.names.size()) + " af " + (output.names.size() < 10 ? " " : "") +
+                  std::to_string(output.names.size()));
 }
 
 } // namespace

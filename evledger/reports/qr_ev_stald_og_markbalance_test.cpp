@@ -305,14 +305,8 @@ TEST_F(RequirementsTest, InAJobThePagesFollowEachOtherAndAFailedWriteIsAnOutputE
     production.ShowError = [&](const std::string& text) { errors.push_back(text); };
     struct Numbers : TReportOutput {
         void Output(TqrEv&, const PreparedReport& pages, int) override {
-            for (const PreparedPage& page : pages.pages) {
-                std::string number = "-";
-                for (const PreparedBand& band : page.bands)
-                    for (const PreparedItem& item : band.items)
-                        if (item.control == "qrsdEvSidenr")
-                            number = item.text;
-                numbers.push_back(number);
-            }
+            const std::vector<std::string> printed = PageNumbers(pages);
+            numbers.insert(numbers.end(), printed.begin(), printed.end());
         }
         std::vector<std::string> numbers;
     } output;

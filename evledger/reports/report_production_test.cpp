@@ -70,16 +70,7 @@ public:
         if (failOn == section.ClassName()) {
             throw Exception("printeren svarer ikke");
         }
-        Recorded r{section.ClassName(), {}, copies};
-        for (const PreparedPage& page : pages.pages) {
-            std::string number = "-";
-            for (const PreparedBand& band : page.bands)
-                for (const PreparedItem& item : band.items)
-                    if (item.control == "qrsdEvSidenr")
-                        number = item.text;
-            r.numbers.push_back(number);
-        }
-        sections.push_back(r);
+        sections.push_back({section.ClassName(), PageNumbers(pages), copies});
     }
     void Finish() override { finished = true; }
     std::vector<Recorded> sections;

@@ -26,6 +26,19 @@ std::string PrintedText(const report::PreparedReport& r, const std::string& cont
     return "(absent)";
 }
 
+std::vector<std::string> PageNumbers(const report::PreparedReport& r) {
+    std::vector<std::string> numbers;
+    for (const report::PreparedPage& page : r.pages) {
+        std::string number = "-";
+        for (const report::PreparedBand& band : page.bands)
+            for (const report::PreparedItem& item : band.items)
+                if (item.control == "qrsdEvSidenr")
+                    number = item.text;
+        numbers.push_back(number);
+    }
+    return numbers;
+}
+
 void ReportsFixture::SetUp() {
     std::unique_ptr<TdmEvMain> main;
     ASSERT_NO_FATAL_FAILURE(OpenOnTemplateDatabases(base, main));

@@ -24,6 +24,8 @@ namespace kv {
 bool HasBand(const report::PreparedReport& r, const std::string& name);
 // The text the control printed first; "(absent)" when it printed nowhere.
 std::string PrintedText(const report::PreparedReport& r, const std::string& control);
+// Each page's page number as printed (qrsdEvSidenr); "-" for a page without one.
+std::vector<std::string> PageNumbers(const report::PreparedReport& r);
 
 class ReportsFixture : public ::testing::Test {
 protected:
