@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTreeWidgetItem>
 
@@ -133,6 +134,23 @@ TfrmUdskriftBestilBasis::TfrmUdskriftBestilBasis(QWidget* owner, TdmUdskrifter& 
 
 TfrmUdskriftBestilBasis::~TfrmUdskriftBestilBasis() = default;
 
+void TfrmUdskriftBestilBasis::UseTreeCommands(const QMenu& popup,
+                                              std::function<void(QTreeWidget*)> registerTree) {
+    trvUdskriftBestil->addActions(popup.actions());
+    trvUdskriftBestil->setContextMenuPolicy(Qt::ActionsContextMenu);
+    registerTree_ = std::move(registerTree);
+    if (registerTree_ && FrameworkActive()) {
+        registerTree_(trvUdskriftBestil);
+    }
+}
+
+void TfrmUdskriftBestilBasis::Activated(bool active, bool first) {
+    TKvModalPopupDialog::Activated(active, first);
+    if (registerTree_) {
+        registerTree_(active ? trvUdskriftBestil : nullptr);
+    }
+}
+
 void TfrmUdskriftBestilBasis::BuildTree() {
     for (const TReportNode& node : ReportNodes()) {
         QTreeWidgetItem* item = node.Parent < 0
@@ -162,6 +180,13 @@ int TfrmUdskriftBestilBasis::ShowModalDialog() {
 void TfrmUdskriftBestilBasis::showEvent(QShowEvent* event) {
     TKvModalPopupDialog::showEvent(event);
     FormShow();
+}
+
+void TfrmUdskriftBestilBasis::hideEvent(QHideEvent* event) {
+    TKvModalPopupDialog::hideEvent(event);
+    if (registerTree_) {
+        registerTree_(nullptr);
+    }
 }
 
 void TfrmUdskriftBestilBasis::FormShow() {

@@ -1,6 +1,8 @@
 #include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
 
+#include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTest>
 #include <QTreeWidgetItem>
 
@@ -17,6 +19,7 @@
 #include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_tree_view.h"
 #include "framework/controls/test_application.h"
+#include "framework/testing/when_shown.h"
 #include "platform/platform_errors.h"
 #include "platform/report/golden/golden_pages.h"
 
@@ -193,6 +196,25 @@ TEST_F(OrderingDialogTest, PreviewShowsEachSectionAndReturns) {
     d->btnVis->Click();
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(env().Job.TotalPages, 2);
+}
+
+TEST_F(OrderingDialogTest, WhileShownTheDialogLendsItsTreeToTheMainWindowsCommands) {
+    QMenu popup;
+    for (const char* caption : {"&Sammenfold linie", "U&dfold alle linier"})
+        popup.addAction(QString::fromUtf8(caption));
+    std::vector<QTreeWidget*> registered;
+    TfrmUdskriftBestilBasis d(nullptr, udskrifter(), session);
+    d.UseTreeCommands(popup, [&](QTreeWidget* tree) { registered.push_back(tree); });
+    EXPECT_EQ(d.trvUdskriftBestil->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(d.trvUdskriftBestil->actions(), popup.actions());
+    EXPECT_TRUE(registered.empty()) << "not before it shows";
+    kvtest::WhenShown("TfrmUdskriftBestilBasis", [&](QWidget*) {
+        EXPECT_EQ(registered, (std::vector<QTreeWidget*>{d.trvUdskriftBestil}));
+        d.btnAnnuller->Click();
+    });
+    d.ShowModalDialog();
+    ASSERT_FALSE(registered.empty());
+    EXPECT_EQ(registered.back(), nullptr) << "closing takes the tree back";
 }
 
 TEST_F(OrderingDialogTest, PictureOfTheDialog) {
