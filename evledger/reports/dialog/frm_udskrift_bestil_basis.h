@@ -73,6 +73,9 @@ public:
 
     // The PDF file of a job to "PDF-fil"; empty: the job is not run. The save dialog unless set.
     std::function<std::string()> AskPdfFileName;
+    // Prints the pages on the printer of that index among the machine's (-1 the default one),
+    // copies times; the print system unless set.
+    std::function<void(const report::PreparedReport& pages, int printerIndex, int copies)> PrintOnPrinter;
     // The preview closes itself once its first page shows (KORVANE_PREVIEW_CLOSE=1).
     bool PreviewClosesItself = false;
     // The copies field's number; an emptied field prints one copy.
