@@ -14,9 +14,9 @@ using BalanceFactories = BalanceFixture;
 TEST_F(BalanceFactories, TheManureAppliedAreaTakesItsExStorageFromTheEngine) {
     WorkedExample(period1);
     TEvApplication app;
-    auto property = [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; };
-    auto norm = [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; };
-    auto ses = [this](TEvApplication&) -> TEvSession& { return session; };
+    const auto property = FixturePropertyDb();
+    const auto norm = FixtureNormDb();
+    const auto ses = FixtureSession();
     SetNormFactories(app, norm, ses);
     SetAreaFactories(app, property, ses);
     SetBalanceFactories(app, property, norm, ses);

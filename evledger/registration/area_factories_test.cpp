@@ -17,16 +17,19 @@
 namespace kv {
 namespace {
 
-using AreaFactories = RegistrationFixture;
+class AreaFactories : public RegistrationFixture {
+protected:
+    // A figure of the reference totals stored for the first period.
+    Variant Stored(const std::string& column) {
+        return Scalar(dbEvEjendom, "SELECT " + column + " FROM tbl_reftal_kons WHERE f_rek_per_id = :p1",
+                      {Variant::Int(period1)});
+    }
+};
 
 TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThem) {
     TEvApplication app;
-    SetNormFactories(
-        app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
-    SetAreaFactories(
-        app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
+    SetNormFactories(app, FixtureNormDb(), FixtureSession());
+    SetAreaFactories(app, FixturePropertyDb(), FixtureSession());
     app.CreateRest();
     for (EvSlot slot : {EvSlot::dmEnergiEl, EvSlot::dmEnergiFossil, EvSlot::dmEnergiHalmTrae, EvSlot::dmSalgMaelk,
                         EvSlot::dmSalgAeg, EvSlot::dmDatagrundlagRegnskabspraksis, EvSlot::dmAffald,
@@ -64,9 +67,7 @@ TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThe
     }
     // Without the norm modules only electricity can be made.
     TEvApplication bare;
-    SetAreaFactories(
-        bare, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
+    SetAreaFactories(bare, FixturePropertyDb(), FixtureSession());
     bare.CreateRest();
     EXPECT_NE(bare.As<TdmEnergiEl>(EvSlot::dmEnergiEl), nullptr);
     EXPECT_EQ(bare.Get(EvSlot::dmSalgMaelk), nullptr);
@@ -74,12 +75,8 @@ TEST_F(AreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThe
 
 TEST_F(AreaFactories, TheHerdAndTheCultivatedAreaReachTheReferenceFigures) {
     TEvApplication app;
-    SetNormFactories(
-        app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
-    SetAreaFactories(
-        app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
+    SetNormFactories(app, FixtureNormDb(), FixtureSession());
+    SetAreaFactories(app, FixturePropertyDb(), FixtureSession());
     app.CreateRest();
     auto* herd = app.As<TdmBesaetning>(EvSlot::dmBesaetning);
     auto* area = app.As<TdmArealOgProduktion>(EvSlot::dmArealOgProduktion);
@@ -87,13 +84,9 @@ TEST_F(AreaFactories, TheHerdAndTheCultivatedAreaReachTheReferenceFigures) {
     ASSERT_NE(area, nullptr);
     ASSERT_TRUE(herd->Neighbours.SaetStaldLagertab);
     herd->Neighbours.SaetStaldLagertab(500, 50, 120);
-    auto stored = [this](const std::string& column) {
-        return Scalar(dbEvEjendom, "SELECT " + column + " FROM tbl_reftal_kons WHERE f_rek_per_id = :p1",
-                      {Variant::Int(period1)});
-    };
-    ASSERT_FALSE(stored("f_rek_staldlagertab").IsNull()) << (messages.empty() ? "" : messages.back());
-    EXPECT_DOUBLE_EQ(stored("f_rek_staldlagertab").AsFloat(), 500);
-    EXPECT_DOUBLE_EQ(stored("f_rek_marktab_indk_husdyr").AsFloat(), 120);
+    ASSERT_FALSE(Stored("f_rek_staldlagertab").IsNull()) << (messages.empty() ? "" : messages.back());
+    EXPECT_DOUBLE_EQ(Stored("f_rek_staldlagertab").AsFloat(), 500);
+    EXPECT_DOUBLE_EQ(Stored("f_rek_marktab_indk_husdyr").AsFloat(), 120);
     TClientDataSet& a = area->cdsAreal;
     a.Open();
     a.IsEmpty() ? a.Append() : a.Edit();
@@ -102,25 +95,25 @@ TEST_F(AreaFactories, TheHerdAndTheCultivatedAreaReachTheReferenceFigures) {
     // The areas are handed on when their page closes them.
     area->AreaPageActive = [] { return true; };
     a.Close();
-    ASSERT_FALSE(stored("f_rek_areal_dyrket").IsNull()) << (messages.empty() ? "" : messages.back());
-    EXPECT_DOUBLE_EQ(stored("f_rek_areal_dyrket").AsFloat(), 100);
+    ASSERT_FALSE(Stored("f_rek_areal_dyrket").IsNull()) << (messages.empty() ? "" : messages.back());
+    EXPECT_DOUBLE_EQ(Stored("f_rek_areal_dyrket").AsFloat(), 100);
     // No crop lines: the losses alone, (500 + 120) / 100 on the farm and 120 / 100 on the fields.
-    EXPECT_EQ(stored("f_rek_n_oversk_bedr_kg_pr_ha").AsInt(), 6);
-    EXPECT_EQ(stored("f_rek_n_oversk_mark_kg_pr_ha").AsInt(), 1);
+    EXPECT_EQ(Stored("f_rek_n_oversk_bedr_kg_pr_ha").AsInt(), 6);
+    EXPECT_EQ(Stored("f_rek_n_oversk_mark_kg_pr_ha").AsInt(), 1);
     // The manure areas hand over their lines' field losses as the lines close; without lines the
     // figure is empty until the totals read the area again.
-    EXPECT_FALSE(stored("f_ref_marktab_indk_org").IsNull());
-    EXPECT_FALSE(stored("f_rek_marktab_solgt_husdyr").IsNull());
+    EXPECT_FALSE(Stored("f_ref_marktab_indk_org").IsNull());
+    EXPECT_FALSE(Stored("f_rek_marktab_solgt_husdyr").IsNull());
     TClientDataSet& bought =
         app.As<TdmKoebOrganiskGoedning>(EvSlot::dmKoebOrganiskGoedning)->cdsKoebBeholdningOrganiskGoedningDetail;
     bought.Open();
     bought.Close();
-    EXPECT_TRUE(stored("f_ref_marktab_indk_org").IsNull()) << (messages.empty() ? "" : messages.back());
+    EXPECT_TRUE(Stored("f_ref_marktab_indk_org").IsNull()) << (messages.empty() ? "" : messages.back());
     TClientDataSet& sold = app.As<TdmSalgBeholdningOrganinskGoedning>(EvSlot::dmSalgBeholdningOrganinskGoedning)
                                ->cdsSalgBeholdningOrganiskGoedningDetail;
     sold.Open();
     sold.Close();
-    EXPECT_TRUE(stored("f_rek_marktab_solgt_husdyr").IsNull());
+    EXPECT_TRUE(Stored("f_rek_marktab_solgt_husdyr").IsNull());
 }
 
 TEST_F(AreaFactories, TheReferenceFiguresReadTheManureLinesOfThePeriodThoughNoPageOpenedThem) {
@@ -140,25 +133,17 @@ TEST_F(AreaFactories, TheReferenceFiguresReadTheManureLinesOfThePeriodThoughNoPa
          " 1, 0)",
          {Variant::Int(period1)});
     TEvApplication app;
-    SetNormFactories(
-        app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
-    SetAreaFactories(
-        app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
+    SetNormFactories(app, FixtureNormDb(), FixtureSession());
+    SetAreaFactories(app, FixturePropertyDb(), FixtureSession());
     app.CreateRest();
     auto* ref = app.As<TdmReferencetal>(EvSlot::dmReferencetal);
     ASSERT_NE(ref, nullptr);
     ref->SaetDyrketAreal(10);
-    auto stored = [this](const std::string& column) {
-        return Scalar(dbEvEjendom, "SELECT " + column + " FROM tbl_reftal_kons WHERE f_rek_per_id = :p1",
-                      {Variant::Int(period1)});
-    };
     // 10 t x 5 kg N x 40 % bought, 4 t x 5 kg N x 40 % sold.
-    ASSERT_FALSE(stored("f_ref_marktab_indk_org").IsNull()) << (messages.empty() ? "" : messages.back());
-    EXPECT_DOUBLE_EQ(stored("f_ref_marktab_indk_org").AsFloat(), 20);
-    EXPECT_DOUBLE_EQ(stored("f_rek_marktab_solgt_husdyr").AsFloat(), 8);
-    EXPECT_EQ(stored("f_rek_n_oversk_mark_kg_pr_ha").AsInt(), 1);
+    ASSERT_FALSE(Stored("f_ref_marktab_indk_org").IsNull()) << (messages.empty() ? "" : messages.back());
+    EXPECT_DOUBLE_EQ(Stored("f_ref_marktab_indk_org").AsFloat(), 20);
+    EXPECT_DOUBLE_EQ(Stored("f_rek_marktab_solgt_husdyr").AsFloat(), 8);
+    EXPECT_EQ(Stored("f_rek_n_oversk_mark_kg_pr_ha").AsInt(), 1);
     // Read without a trace: the lines are closed again and handed nothing on.
     EXPECT_FALSE(app.As<TdmKoebOrganiskGoedning>(EvSlot::dmKoebOrganiskGoedning)
                      ->cdsKoebBeholdningOrganiskGoedningDetail.Active());

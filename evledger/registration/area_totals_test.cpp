@@ -30,15 +30,9 @@ class AreaTotals : public RegistrationFixture {
 protected:
     void SetUp() override {
         RegistrationFixture::SetUp();
-        SetNormFactories(
-            app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
-            [this](TEvApplication&) -> TEvSession& { return session; });
-        SetAreaFactories(
-            app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-            [this](TEvApplication&) -> TEvSession& { return session; });
-        SetFeedAreaFactories(
-            app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-            [this](TEvApplication&) -> TEvSession& { return session; });
+        SetNormFactories(app, FixtureNormDb(), FixtureSession());
+        SetAreaFactories(app, FixturePropertyDb(), FixtureSession());
+        SetFeedAreaFactories(app, FixturePropertyDb(), FixtureSession());
         app.CreateRest();
         // 1000 kg of seed with 20 g N per kg dry matter at 100 % dry matter: 20 kg N.
         AddNorm("tbl_norm_udsaed", "uds", 100000001,

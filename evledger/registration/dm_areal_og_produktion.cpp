@@ -6,6 +6,7 @@
 #include "evledger/registration/dm_deposition_vanding.h"
 #include "evledger/registration/dm_vand_stald_mark.h"
 #include "evledger/registration/registration_area.h"
+#include "evledger/shell/period_selection.h"
 #include "platform/dao/dao_database.h"
 
 namespace kv {
@@ -306,9 +307,6 @@ void TdmArealOgProduktion::WireSoil() {
 }
 
 void TdmArealOgProduktion::WirePrints() {
-    const std::string ends = "(SELECT DISTINCT p3.f_per_periode_slut FROM tbl_periode p3 WHERE p3.f_per_med_id = "
-                             ":par_per_med_id AND p3.f_per_periode_slut <= :par_Slutdato "
-                             "ORDER BY p3.f_per_periode_slut DESC LIMIT 3)";
     const bool livestock = db_.Connected() && db_.TableExists("tbl_besaetning_kons");
     const bool manure = db_.Connected() && db_.TableExists("tbl_salg_beh_org_goedn_kons");
     std::string sql = "SELECT tp.f_per_id, tp.f_per_periode_start, tp.f_per_periode_slut, ar.f_are_forpagtet_ha, "
@@ -325,9 +323,9 @@ void TdmArealOgProduktion::WirePrints() {
            "LEFT JOIN tbl_husdyr hu ON hu.f_hus_per_id = tp.f_per_id";
     sql += livestock ? " LEFT JOIN tbl_besaetning_kons bk ON bk.f_bek_per_id = tp.f_per_id" : "";
     sql += manure ? " LEFT JOIN tbl_salg_beh_org_goedn_kons so ON so.f_sok_per_id = tp.f_per_id" : "";
-    sql += " WHERE tp.f_per_med_id = :par_per_med_id AND tp.f_per_periode_slut IN " + ends +
-           " ORDER BY tp.f_per_periode_slut DESC";
-    const std::string lines = " WHERE tp.f_per_med_id = :par_per_med_id AND tp.f_per_periode_slut IN " + ends;
+    const std::string where = " WHERE " + ThreeLatestPeriodsCondition("tp", "par_Slutdato", "par_per_med_id");
+    const std::string order = " ORDER BY " + ThreeLatestPeriodsOrder("tp");
+    sql += where + order;
     const struct {
         TEvChain& chain;
         std::string sql;
@@ -336,12 +334,12 @@ void TdmArealOgProduktion::WirePrints() {
         {APUdskriftJordtype,
          "SELECT tp.f_per_id, tp.f_per_periode_start, tp.f_per_periode_slut, jt.f_jrt_jrd_id, jt.f_jrt_antal_ha, "
          "jt.f_jrt_jordtype FROM tbl_periode tp INNER JOIN tbl_jordtype jt ON jt.f_jrt_per_id = tp.f_per_id" +
-             lines + " ORDER BY tp.f_per_periode_slut DESC, jt.f_jrt_id"},
+             where + order + ", jt.f_jrt_id"},
         {APUdskriftAfgroeder,
          "SELECT tp.f_per_id, tp.f_per_periode_start, tp.f_per_periode_slut, ag.f_agr_afg_id, ag.f_agr_areal_ha, "
          "ag.f_agr_udbytte_kg_el_fe_pr_ha FROM tbl_periode tp INNER JOIN tbl_afgroeder ag "
          "ON ag.f_agr_per_id = tp.f_per_id" +
-             lines + " ORDER BY tp.f_per_periode_slut DESC, ag.f_agr_id"},
+             where + order + ", ag.f_agr_id"},
     };
     for (const auto& p : prints) {
         p.chain.Wire(db_, p.sql);

@@ -41,16 +41,7 @@ protected:
         AddNorm("tbl_norm_jordtype", "jrd", Jb6, {{"f_jrd_jb_nr", Variant::Int(6)},
                                                   {"f_jrd_jordtype", Variant::Text("Sandblandet lerjord")}},
                 EncodeDate(2010, 1, 1));
-        AddNorm("tbl_norm_vandingsvand", "van", 100000001,
-                {{"f_van_mg_n_pr_l", Variant::Float(10.8)}, {"f_van_mg_p_pr_l", Variant::Float(0.1)},
-                 {"f_van_mg_k_pr_l", Variant::Float(4)}, {"f_van_mg_mg_pr_l", Variant::Float(5)},
-                 {"f_van_mg_s_pr_l", Variant::Float(15)}});
-        AddNorm("tbl_norm_deposition", "dep", 100000001,
-                {{"f_dep_kg_n_pr_ha", Variant::Int(15)}, {"f_dep_kg_p_pr_ha", Variant::Float(0)},
-                 {"f_dep_kg_k_pr_ha", Variant::Int(0)}, {"f_dep_kg_mg_pr_ha", Variant::Float(0)},
-                 {"f_dep_kg_s_pr_ha", Variant::Int(9)}});
-        AddNorm("tbl_norm_kommune", "kom", 100000001,
-                {{"f_kom_kommune", Variant::Text("Ærø")}, {"f_kom_dep_id", Variant::Int(100000001)}});
+        AddWaterAndDepositionNorms();
         norms = std::make_unique<TEvNormModules>(dbEvNormer, session);
         area = std::make_unique<TdmArealOgProduktion>(dbEvEjendom, session, norms->dmNormerAfgroeder,
                                                       norms->dmNormerAndet);

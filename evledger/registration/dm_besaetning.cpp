@@ -108,10 +108,6 @@ void Run(TDAODatabase& db, const std::string& sql,
     q.ExecSQL();
 }
 
-bool Editing(const TDataSet& ds) {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-
 } // namespace
 
 TdmBesaetning::TdmBesaetning(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNormerHusdyr& normer)

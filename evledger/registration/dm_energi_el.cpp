@@ -1,6 +1,7 @@
 // The electricity area.
 #include "evledger/registration/dm_energi_el.h"
 
+#include "evledger/shell/period_selection.h"
 #include "platform/dao/dao_database.h"
 
 namespace kv {
@@ -80,8 +81,8 @@ TdmEnergiEl::TdmEnergiEl(TDAODatabase& dbEvEjendom, TEvSession& session)
            "LEFT JOIN tbl_forbrug_el_kons ek ON ek.f_eek_per_id = tp.f_per_id";
     sql += livestock ? " LEFT JOIN tbl_besaetning_kons bk ON bk.f_bek_per_id = tp.f_per_id" : "";
     sql += area ? " LEFT JOIN tbl_areal ar ON ar.f_are_per_id = tp.f_per_id" : "";
-    sql += " WHERE tp.f_per_med_id = :par_medlem_id AND tp.f_per_periode_slut IN " + ends +
-           " ORDER BY tp.f_per_periode_slut DESC, ed.f_eed_id";
+    sql += " WHERE tp.f_per_med_id = :par_medlem_id AND tp.f_per_periode_slut IN " + ends + " ORDER BY " +
+           ThreeLatestPeriodsOrder("tp") + ", ed.f_eed_id";
     WirePrint(EnergiElUdskrift, sql);
     std::string intro =
         "SELECT tp.f_per_id, tp.f_per_periode_start, tp.f_per_periode_slut, "
@@ -90,8 +91,8 @@ TdmEnergiEl::TdmEnergiEl(TDAODatabase& dbEvEjendom, TEvSession& session)
     intro += livestock ? ", bk.f_bek_antal_de_ialt" : "";
     intro += " FROM tbl_periode tp LEFT JOIN tbl_forbrug_el_kons ek ON ek.f_eek_per_id = tp.f_per_id";
     intro += livestock ? " LEFT JOIN tbl_besaetning_kons bk ON bk.f_bek_per_id = tp.f_per_id" : "";
-    intro += " WHERE tp.f_per_med_id = :par_medlem_id AND tp.f_per_periode_slut IN " + ends +
-             " ORDER BY tp.f_per_periode_slut DESC";
+    intro += " WHERE tp.f_per_med_id = :par_medlem_id AND tp.f_per_periode_slut IN " + ends + " ORDER BY " +
+             ThreeLatestPeriodsOrder("tp");
     WirePrint(EnergiElUdskriftIndledning, intro);
 }
 

@@ -2,6 +2,7 @@
 #include "evledger/registration/dm_energi_fossil.h"
 
 #include "evledger/shell/field_rules.h"
+#include "evledger/shell/period_selection.h"
 #include "platform/dao/dao_database.h"
 
 namespace kv {
@@ -87,14 +88,14 @@ TdmEnergiFossil::TdmEnergiFossil(TDAODatabase& dbEvEjendom, TEvSession& session,
               "LEFT JOIN tbl_forbr_fossil_energi_detail fd ON fd.f_efd_per_id = tp.f_per_id "
               "LEFT JOIN tbl_forbr_fossil_energi_kons fk ON fk.f_efk_per_id = tp.f_per_id "
               "WHERE tp.f_per_med_id = :par_medlem_id AND tp.f_per_periode_slut IN " +
-                  ends + " ORDER BY tp.f_per_periode_slut DESC, fd.f_efd_id");
+                  ends + " ORDER BY " + ThreeLatestPeriodsOrder("tp") + ", fd.f_efd_id");
     WirePrint(
         EnergiFossilUdskriftIndledning,
         "SELECT tp.f_per_id, tp.f_per_periode_start, tp.f_per_periode_slut, fk.f_efk_forbrug_bedrift_mj, "
         "fk.f_efk_forbrug_stald_mj, fk.f_efk_forbrug_mark_mj FROM tbl_periode tp "
         "LEFT JOIN tbl_forbr_fossil_energi_kons fk ON fk.f_efk_per_id = tp.f_per_id "
         "WHERE tp.f_per_med_id = :par_medlem_id AND tp.f_per_periode_slut IN " +
-            ends + " ORDER BY tp.f_per_periode_slut DESC");
+            ends + " ORDER BY " + ThreeLatestPeriodsOrder("tp"));
 
     EnergiFossilBeholdninger.Wire(db_, "SELECT f_efd_id, f_efd_per_id, f_efd_bra_id, f_efd_slut_beholdning "
                                        "FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :par_per_id "

@@ -1,6 +1,8 @@
 // The straw and wood area.
 #include "evledger/registration/dm_energi_halm_trae.h"
 
+#include "evledger/shell/period_selection.h"
+
 namespace kv {
 
 TdmEnergiHalmTrae::TdmEnergiHalmTrae(TDAODatabase& dbEvEjendom, TEvSession& session, TdmNormerAndet& normer)
@@ -46,14 +48,14 @@ TdmEnergiHalmTrae::TdmEnergiHalmTrae(TDAODatabase& dbEvEjendom, TEvSession& sess
               "LEFT JOIN tbl_forbrug_halm_trae_detail hd ON hd.f_ehd_per_id = tp.f_per_id "
               "LEFT JOIN tbl_forbrug_halm_trae_kons hk ON hk.f_ehk_per_id = tp.f_per_id "
               "WHERE tp.f_per_med_id = :par_medlem_id AND tp.f_per_periode_slut IN " +
-                  ends + " ORDER BY tp.f_per_periode_slut DESC, hd.f_ehd_id");
+                  ends + " ORDER BY " + ThreeLatestPeriodsOrder("tp") + ", hd.f_ehd_id");
     WirePrint(
         EnergiHalmTraeUdskriftIndledning,
         "SELECT tp.f_per_id, tp.f_per_periode_start, tp.f_per_periode_slut, hk.f_ehk_forbrug_bedrift_mj, "
         "hk.f_ehk_forbrug_stald_mj, hk.f_ehk_forbrug_mark_mj FROM tbl_periode tp "
         "LEFT JOIN tbl_forbrug_halm_trae_kons hk ON hk.f_ehk_per_id = tp.f_per_id "
         "WHERE tp.f_per_med_id = :par_medlem_id AND tp.f_per_periode_slut IN " +
-            ends + " ORDER BY tp.f_per_periode_slut DESC");
+            ends + " ORDER BY " + ThreeLatestPeriodsOrder("tp"));
 }
 
 } // namespace kv

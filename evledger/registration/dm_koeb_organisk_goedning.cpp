@@ -25,10 +25,6 @@ double Num(const Variant& v) {
     return v.IsNull() ? 0.0 : v.AsFloat();
 }
 
-bool Editing(const TDataSet& ds) {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-
 std::vector<std::string> ManureFields() {
     std::vector<std::string> f;
     for (const char* n : kNutrients) {
@@ -205,47 +201,15 @@ void TdmKoebOrganiskGoedning::CopyNorm() {
 }
 
 void TdmKoebOrganiskGoedning::actBasisVaerdi() {
-    TClientDataSet& d = Detail.cds;
-    if (!d.Active() || (d.IsEmpty() && !Editing(d))) {
-        return;
+    if (EditCurrentLine(Detail.cds)) {
+        CopyNorm();
     }
-    if (!Editing(d)) {
-        d.Edit();
-    }
-    CopyNorm();
 }
 
 double TdmKoebOrganiskGoedning::CurrentFieldLoss() {
-    TClientDataSet& d = Detail.cds;
-    TClientDataSet& s = KoebBeholdningOrganiskGoedningSum.cds;
-    const bool openDetail = !d.Active();
-    const bool openSum = !s.Active();
-    quiet_ = true;
-    try {
-        if (openDetail) {
-            d.Open();
-        }
-        if (openSum) {
-            s.Open();
-        }
-        ComputeKons();
-    } catch (...) {
-        if (openSum && s.Active()) {
-            s.Close();
-        }
-        if (openDetail && d.Active()) {
-            d.Close();
-        }
-        quiet_ = false;
-        throw;
-    }
-    if (openSum) {
-        s.Close();
-    }
-    if (openDetail) {
-        d.Close();
-    }
-    quiet_ = false;
+    // Quiet until the lines are closed again: they hand nothing on.
+    const TFlag quiet(quiet_);
+    WithOpened({&Detail.cds, &KoebBeholdningOrganiskGoedningSum.cds}, [this] { ComputeKons(); });
     return marktab_;
 }
 

@@ -3,6 +3,7 @@
 
 #include "evledger/norms/dm_normer_afgroeder.h"
 #include "evledger/shell/field_rules.h"
+#include "evledger/shell/period_selection.h"
 
 namespace kv {
 
@@ -176,7 +177,8 @@ TdmPesticiderBehandlingsindex::TdmPesticiderBehandlingsindex(TDAODatabase& dbEvE
               "pk.f_pbk_referencetal_bedrift FROM tbl_periode tp "
               "LEFT JOIN tbl_pesticider_beh_index_kons pk ON pk.f_pbk_per_id = tp.f_per_id "
               "WHERE tp.f_per_med_id = :par_per_med_id AND tp.f_per_periode_slut IN " +
-                  LatestThreeEnds("par_Slutdato", "par_per_med_id") + " ORDER BY tp.f_per_periode_slut DESC",
+                  LatestThreeEnds("par_Slutdato", "par_per_med_id") + " ORDER BY " +
+                  ThreeLatestPeriodsOrder("tp"),
               "par_Slutdato", "par_per_med_id");
 }
 

@@ -9,38 +9,29 @@
 namespace kv {
 namespace {
 
-constexpr int Barley = 100000001;
+constexpr int Barley = ReferenceBarley;
 constexpr int CatchCrop = 100000002;
 constexpr int NoNormCrop = 100000003;
-constexpr int Group = 100000001;
-constexpr int Climate2 = 100000001;
+constexpr int Group = ReferenceNormGroup;
+constexpr int Climate2 = ReferenceMunicipality;
 constexpr int NoClimate = 100000002;
 
 class ReferenceFigures : public RegistrationFixture {
 protected:
     void SetUp() override {
         RegistrationFixture::SetUp();
-        AddNorm("tbl_norm_goednnorm_afgroede", "gna", Barley, {{"f_gna_afgroede", Variant::Text("Vårbyg")}});
+        AddReferenceNorms();
         AddNorm("tbl_norm_goednnorm_afgroede", "gna", CatchCrop,
                 {{"f_gna_afgroede", Variant::Text("Efterafgrøde \"rug\"")}});
-        AddNorm("tbl_norm_goednnorm_afgroede", "gna", NoNormCrop, {{"f_gna_afgroede", Variant::Text("Æble")}});
-        AddNorm("tbl_norm_goedningsnormgruppe", "gdn", Group,
-                {{"f_gdn_goedningsnormgruppe", Variant::Int(1)},
-                 {"f_gdn_jordtype_vanding", Variant::Text("JB 1-4, uvandet")}});
-        AddNorm("tbl_norm_kvaelstofoverskud", "kvo", 100000001,
-                {{"f_kvo_gna_id", Variant::Int(Barley)}, {"f_kvo_gdn_id", Variant::Int(Group)},
-                 {"f_kvo_klimaomraade", Variant::Int(2)}, {"f_kvo_n_ovs_top_fj_kg_pr_ha", Variant::Int(45)},
-                 {"f_kvo_n_ovs_top_ej_fj_kg_pr_ha", Variant::Int(61)}});
+        AddNorm("tbl_norm_goednnorm_afgroede", "gna", NoNormCrop,
+                {{"f_gna_afgroede", Variant::Text("Æble")}});
         AddNorm("tbl_norm_kvaelstofoverskud", "kvo", 100000002,
-                {{"f_kvo_gna_id", Variant::Int(CatchCrop)}, {"f_kvo_gdn_id", Variant::Int(Group)},
-                 {"f_kvo_klimaomraade", Variant::Int(2)}, {"f_kvo_n_ovs_top_fj_kg_pr_ha", Variant::Int(20)},
+                {{"f_kvo_gna_id", Variant::Int(CatchCrop)},
+                 {"f_kvo_gdn_id", Variant::Int(Group)},
+                 {"f_kvo_klimaomraade", Variant::Int(2)},
+                 {"f_kvo_n_ovs_top_fj_kg_pr_ha", Variant::Int(20)},
                  {"f_kvo_n_ovs_top_ej_fj_kg_pr_ha", Variant::Int(20)}});
-        AddNorm("tbl_norm_kommune", "kom", Climate2,
-                {{"f_kom_kommune", Variant::Text("Ærø")}, {"f_kom_klimaomraade", Variant::Int(2)}});
         AddNorm("tbl_norm_kommune", "kom", NoClimate, {{"f_kom_kommune", Variant::Text("Læsø")}});
-        Exec(dbEvEjendom, "UPDATE tbl_medlem SET f_med_kom_id = :p1", {Variant::Int(Climate2)});
-        Exec(dbEvEjendom, "INSERT INTO tbl_deposition (f_ded_per_id, f_ded_kg_n_pr_ha) VALUES (:p1, 15)",
-             {Variant::Int(period1)});
         norms = std::make_unique<TEvNormModules>(dbEvNormer, session);
         ref = std::make_unique<TdmReferencetal>(dbEvEjendom, session, norms->dmNormerAfgroeder,
                                                 norms->dmNormerAndet);

@@ -67,10 +67,6 @@ double Num(const Variant& v) {
     return v.IsNull() ? 0.0 : v.AsFloat();
 }
 
-bool Editing(const TDataSet& ds) {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-
 std::vector<std::string> ManureFields() {
     std::vector<std::string> f;
     for (const char* n : kNutrients) {
@@ -325,14 +321,9 @@ void TdmSalgBeholdningOrganinskGoedning::CopyNorm() {
 }
 
 void TdmSalgBeholdningOrganinskGoedning::actBasisVaerdi() {
-    TClientDataSet& d = Detail.cds;
-    if (!d.Active() || (d.IsEmpty() && !Editing(d))) {
-        return;
+    if (EditCurrentLine(Detail.cds)) {
+        CopyNorm();
     }
-    if (!Editing(d)) {
-        d.Edit();
-    }
-    CopyNorm();
 }
 
 void TdmSalgBeholdningOrganinskGoedning::actCheckFelter() {
@@ -356,36 +347,9 @@ void TdmSalgBeholdningOrganinskGoedning::LockRequirements() {
 }
 
 double TdmSalgBeholdningOrganinskGoedning::CurrentFieldLoss() {
-    TClientDataSet& d = Detail.cds;
-    TClientDataSet& s = SalgBeholdningOrganiskGoedningSum.cds;
-    const bool openDetail = !d.Active();
-    const bool openSum = !s.Active();
-    quiet_ = true;
-    try {
-        if (openDetail) {
-            d.Open();
-        }
-        if (openSum) {
-            s.Open();
-        }
-        ComputeKons();
-    } catch (...) {
-        if (openSum && s.Active()) {
-            s.Close();
-        }
-        if (openDetail && d.Active()) {
-            d.Close();
-        }
-        quiet_ = false;
-        throw;
-    }
-    if (openSum) {
-        s.Close();
-    }
-    if (openDetail) {
-        d.Close();
-    }
-    quiet_ = false;
+    // Quiet until the lines are closed again: they hand nothing on.
+    const TFlag quiet(quiet_);
+    WithOpened({&Detail.cds, &SalgBeholdningOrganiskGoedningSum.cds}, [this] { ComputeKons(); });
     return marktab_;
 }
 

@@ -377,5 +377,45 @@ TEST_F(ManureAreas, ClosingTheLinesHandsTheirFieldLossToTheReferenceFigures) {
     EXPECT_EQ(handed, (std::vector<double>{-1, 32}));
 }
 
+TEST_F(ManureAreas, TheFieldLossAsItStandsOpensTheLinesQuietlyAndLeavesThemAsTheyWere) {
+    std::vector<double> handed;
+    area->SaetMarktabSolgt = [&](double kg) { handed.push_back(kg); };
+    Open();
+    Line(Slurry, {{"f_sod_solgt_mgd_ton", Variant::Float(100)}});
+    SumLine(20, 300, {}, Variant::Float(40), Variant::Float(10));
+    area->cdsSalgBeholdningOrganiskGoedningSum.Close();
+    area->cdsSalgBeholdningOrganiskGoedningDetail.Close();
+    handed.clear();
+    TClientDataSet& d = area->cdsSalgBeholdningOrganiskGoedningDetail;
+    TClientDataSet& s = area->cdsSalgBeholdningOrganiskGoedningSum;
+    // 100 t x 5 kg N x 40 %, and the Sum line's 300 kg N x 50 %.
+    EXPECT_DOUBLE_EQ(area->CurrentFieldLoss(), 200 + 150);
+    EXPECT_FALSE(d.Active());
+    EXPECT_FALSE(s.Active());
+    EXPECT_TRUE(handed.empty());
+    // What was open stays open, what was closed is closed again.
+    d.Open();
+    EXPECT_DOUBLE_EQ(area->CurrentFieldLoss(), 200 + 150);
+    EXPECT_TRUE(d.Active());
+    EXPECT_FALSE(s.Active());
+    EXPECT_TRUE(handed.empty());
+}
+
+TEST_F(ManureAreas, BasisValuePutsTheManureTypesContentsBackIntoTheCurrentLine) {
+    TClientDataSet& d = area->cdsSalgBeholdningOrganiskGoedningDetail;
+    // Closed lines: nothing to put back, and nothing is said.
+    EXPECT_NO_THROW(area->actBasisVaerdi());
+    EXPECT_FALSE(d.Active());
+    Open();
+    EXPECT_NO_THROW(area->actBasisVaerdi());
+    EXPECT_TRUE(d.IsEmpty());
+    Line(Slurry, {{"f_sod_solgt_mgd_ton", Variant::Float(100)}, {"f_sod_kg_n_pr_ton", Variant::Float(9)}});
+    EXPECT_DOUBLE_EQ(d.FieldByName("f_sod_kg_n_pr_ton").AsFloat(), 9);
+    area->actBasisVaerdi();
+    EXPECT_EQ(d.State(), TDataSetState::dsEdit);
+    EXPECT_DOUBLE_EQ(d.FieldByName("f_sod_kg_n_pr_ton").AsFloat(), 5);
+    d.Post();
+}
+
 } // namespace
 } // namespace kv

@@ -24,10 +24,6 @@ double Num(const Variant& v) {
     return v.IsNull() ? 0.0 : v.AsFloat();
 }
 
-bool Editing(const TDataSet& ds) {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-
 std::vector<std::string> ManureFields() {
     std::vector<std::string> f;
     for (const char* n : kNutrients) {
@@ -170,14 +166,9 @@ void TdmUdbragtHusdyrgoedning::LevelRule(std::size_t nutrient) {
 }
 
 void TdmUdbragtHusdyrgoedning::actBasisVaerdi() {
-    TClientDataSet& d = Detail.cds;
-    if (!d.Active() || (d.IsEmpty() && !Editing(d))) {
-        return;
+    if (EditCurrentLine(Detail.cds)) {
+        CopyNorm();
     }
-    if (!Editing(d)) {
-        d.Edit();
-    }
-    CopyNorm();
 }
 
 TKonsFigures TdmUdbragtHusdyrgoedning::ComputeKons() {

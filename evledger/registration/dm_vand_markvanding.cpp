@@ -1,6 +1,7 @@
 // The field irrigation area.
 #include "evledger/registration/dm_vand_markvanding.h"
 
+#include "evledger/shell/period_selection.h"
 #include "platform/dao/dao_query.h"
 
 namespace kv {
@@ -36,7 +37,8 @@ TdmVandMarkvanding::TdmVandMarkvanding(TDAODatabase& dbEvEjendom, TEvSession& se
               "vk.f_vnk_reftal_markvand_mm_pr_ha FROM tbl_periode tp "
               "LEFT JOIN tbl_vand_kons vk ON vk.f_vnk_per_id = tp.f_per_id "
               "WHERE tp.f_per_med_id = :par_per_med_id AND tp.f_per_periode_slut IN " +
-                  LatestThreeEnds("par_Slutdato", "par_per_med_id") + " ORDER BY tp.f_per_periode_slut DESC",
+                  LatestThreeEnds("par_Slutdato", "par_per_med_id") + " ORDER BY " +
+                  ThreeLatestPeriodsOrder("tp"),
               "par_Slutdato", "par_per_med_id");
 }
 

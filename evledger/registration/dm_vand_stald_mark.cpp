@@ -2,6 +2,7 @@
 #include "evledger/registration/dm_vand_stald_mark.h"
 
 #include "evledger/registration/dm_areal_og_produktion.h"
+#include "evledger/shell/period_selection.h"
 #include "platform/number_text.h"
 
 namespace kv {
@@ -50,7 +51,7 @@ TdmVandStaldMark::TdmVandStaldMark(TDAODatabase& dbEvEjendom, TEvSession& sessio
               "FROM tbl_periode tp LEFT JOIN tbl_vand_oevrigt_detail vd ON vd.f_vod_per_id = tp.f_per_id "
               "LEFT JOIN tbl_vand_oevrigt_kons vk ON vk.f_vok_per_id = tp.f_per_id "
               "WHERE tp.f_per_med_id = :par_per_med_id AND tp.f_per_periode_slut IN " +
-                  ends + " ORDER BY tp.f_per_periode_slut DESC, vd.f_vod_id",
+                  ends + " ORDER BY " + ThreeLatestPeriodsOrder("tp") + ", vd.f_vod_id",
               "par_Slutdato", "par_per_med_id");
 }
 

@@ -13,12 +13,8 @@ using FeedAreaFactories = RegistrationFixture;
 
 TEST_F(FeedAreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReachesThem) {
     TEvApplication app;
-    SetNormFactories(
-        app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
-    SetFeedAreaFactories(
-        app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
+    SetNormFactories(app, FixtureNormDb(), FixtureSession());
+    SetFeedAreaFactories(app, FixturePropertyDb(), FixtureSession());
     app.CreateRest();
     for (EvSlot slot : {EvSlot::dmKoebBeholdningFoderHalm, EvSlot::dmKoebAfGrovfoder,
                         EvSlot::dmSalgBeholdningAfgroeder, EvSlot::dmSalgBeholdningGrovfoder}) {
@@ -51,9 +47,7 @@ TEST_F(FeedAreaFactories, TheAreasJoinTheProgramsSlotsAndThePeriodDeletionReache
     }
     // Without the norm modules none of them is made.
     TEvApplication bare;
-    SetFeedAreaFactories(
-        bare, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
+    SetFeedAreaFactories(bare, FixturePropertyDb(), FixtureSession());
     bare.CreateRest();
     EXPECT_EQ(bare.Get(EvSlot::dmKoebBeholdningFoderHalm), nullptr);
     EXPECT_EQ(bare.Get(EvSlot::dmSalgBeholdningAfgroeder), nullptr);

@@ -20,35 +20,6 @@ struct TRegistrationArea::TDeleteStatement {
 
 namespace {
 
-// sql with periods that end on the same day in the shared order too (f_per_id descending), each
-// with its own lines together, as in every other dataset of the same periods.
-std::string InPeriodOrder(const std::string& sql) {
-    const std::string byEnd = "ORDER BY tp.f_per_periode_slut DESC";
-    const std::string tie = ", tp.f_per_id DESC";
-    const std::size_t at = sql.find(byEnd);
-    if (at == std::string::npos || sql.compare(at + byEnd.size(), tie.size(), tie) == 0) {
-        return sql;
-    }
-    return sql.substr(0, at) + "ORDER BY " + ThreeLatestPeriodsOrder("tp") + sql.substr(at + byEnd.size());
-}
-
-bool Editing(const TDataSet& ds) {
-    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
-}
-
-// Sets a flag for the life of the scope.
-class TFlag {
-public:
-    explicit TFlag(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-    ~TFlag() { flag_ = old_; }
-    TFlag(const TFlag&) = delete;
-    TFlag& operator=(const TFlag&) = delete;
-
-private:
-    bool& flag_;
-    bool old_;
-};
-
 // Closing a dataset stores what is still pending.
 void ApplyOnClose(TDataSet& ds) {
     auto& cds = static_cast<TClientDataSet&>(ds);
@@ -99,6 +70,20 @@ void AddAggregate(TClientDataSet& cds, const std::string& name, const std::strin
     cds.SetAggregatesActive(true);
 }
 
+bool Editing(const TDataSet& ds) {
+    return ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert;
+}
+
+bool EditCurrentLine(TClientDataSet& lines) {
+    if (!lines.Active() || (lines.IsEmpty() && !Editing(lines))) {
+        return false;
+    }
+    if (!Editing(lines)) {
+        lines.Edit();
+    }
+    return true;
+}
+
 void InTransaction(TDAODatabase& db, const std::function<void()>& work) {
     if (db.InTransaction()) {
         work();
@@ -115,6 +100,29 @@ void InTransaction(TDAODatabase& db, const std::function<void()>& work) {
             // The connection has already given the transaction up.
         }
         throw;
+    }
+}
+
+void WithOpened(std::initializer_list<TClientDataSet*> datasets, const std::function<void()>& work) {
+    std::vector<TClientDataSet*> opened;
+    try {
+        for (TClientDataSet* c : datasets) {
+            if (!c->Active()) {
+                c->Open();
+                opened.push_back(c);
+            }
+        }
+        work();
+    } catch (...) {
+        for (auto c = opened.rbegin(); c != opened.rend(); ++c) {
+            if ((*c)->Active()) {
+                (*c)->Close();
+            }
+        }
+        throw;
+    }
+    for (auto c = opened.rbegin(); c != opened.rend(); ++c) {
+        (*c)->Close();
     }
 }
 
@@ -232,7 +240,7 @@ std::string TRegistrationArea::LatestThreeEnds(const std::string& endParam, cons
 
 void TRegistrationArea::WirePrint(TEvChain& chain, const std::string& sql, const std::string& endParam,
                                   const std::string& memberParam) {
-    chain.Wire(db_, InPeriodOrder(sql));
+    chain.Wire(db_, sql);
     TClientDataSet& c = chain.cds;
     c.Params.CreateParam(TFieldType::ftDateTime, endParam);
     c.Params.CreateParam(TFieldType::ftInteger, memberParam);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,19 @@
 namespace kv {
 
 class TDAODatabase;
+
+// Sets a flag for the life of the scope; its old value comes back at the end, also on a raise.
+class TFlag {
+public:
+    explicit TFlag(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~TFlag() { flag_ = old_; }
+    TFlag(const TFlag&) = delete;
+    TFlag& operator=(const TFlag&) = delete;
+
+private:
+    bool& flag_;
+    bool old_;
+};
 
 // One figure of the Kons row: its field and the value to store (NULL clears it).
 struct TKonsFigure {
@@ -67,9 +81,8 @@ protected:
     void AddDeleteStatement(const std::string& name, const std::string& table,
                             const std::string& periodColumn);
     // A print dataset over sql, with par_per_periode_slut and par_medlem_id (or the names given)
-    // set from the session when it opens. The print queries name the period table tp; their
-    // periods ("ORDER BY tp.f_per_periode_slut DESC") come newest first, ties by f_per_id
-    // descending, as the shared choice orders them.
+    // set from the session when it opens. The print queries name the period table tp and order
+    // their periods by ThreeLatestPeriodsOrder("tp") (period_selection.h).
     void WirePrint(TEvChain& chain, const std::string& sql,
                    const std::string& endParam = "par_per_periode_slut",
                    const std::string& memberParam = "par_medlem_id");
@@ -147,7 +160,17 @@ void AddKeyAndPeriod(TClientDataSet& cds, const std::string& tag);
 // Adds an active, invisible aggregate.
 void AddAggregate(TClientDataSet& cds, const std::string& name, const std::string& expression);
 
+// True while the dataset's current row is being edited or inserted.
+bool Editing(const TDataSet& ds);
+// Puts the current line into edit (for a basis value); false when there is none: the lines are
+// closed, or empty with no line being inserted.
+bool EditCurrentLine(TClientDataSet& lines);
+
 // Runs work in a transaction of db unless one is already open; rolls back and re-raises on failure.
 void InTransaction(TDAODatabase& db, const std::function<void()>& work);
+
+// Runs work with every dataset open: those that are closed are opened in the order given and
+// closed again in the reverse order afterwards, also when work raises.
+void WithOpened(std::initializer_list<TClientDataSet*> datasets, const std::function<void()>& work);
 
 } // namespace kv

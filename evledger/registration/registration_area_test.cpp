@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "evledger/norms/ev_norm_modules.h"
+#include "evledger/registration/dm_areal_og_produktion.h"
 #include "evledger/registration/dm_energi_el.h"
 #include "evledger/registration/dm_vand_markvanding.h"
 #include "evledger/registration/registration_fixture_test_support.h"
+#include "platform/dataset/database_error.h"
 #include "platform/date_time.h"
 
 namespace kv {
@@ -38,6 +41,9 @@ protected:
         }
         el = std::make_unique<TdmEnergiEl>(dbEvEjendom, session);
         water = std::make_unique<TdmVandMarkvanding>(dbEvEjendom, session);
+        norms = std::make_unique<TEvNormModules>(dbEvNormer, session);
+        area = std::make_unique<TdmArealOgProduktion>(dbEvEjendom, session, norms->dmNormerAfgroeder,
+                                                      norms->dmNormerAndet);
     }
     static std::vector<int64_t> Periods(TClientDataSet& c) {
         c.Open();
@@ -57,6 +63,8 @@ protected:
     int tied = 0, p2003 = 0, p2002 = 0, p2001 = 0, p2001b = 0;
     std::unique_ptr<TdmEnergiEl> el;
     std::unique_ptr<TdmVandMarkvanding> water;
+    std::unique_ptr<TEvNormModules> norms;
+    std::unique_ptr<TdmArealOgProduktion> area;
 };
 
 TEST_F(PrintPeriods, RowsCountedWithTiesKeptNewestFirstAndOnlyTheMembersOwn) {
@@ -65,12 +73,14 @@ TEST_F(PrintPeriods, RowsCountedWithTiesKeptNewestFirstAndOnlyTheMembersOwn) {
     const std::vector<int64_t> latest{tied, period1, p2003};
     EXPECT_EQ(Periods(el->cdsEnergiElUdskriftIndledning), latest);
     EXPECT_EQ(Periods(water->cdsMarkvandingUdskrift), latest);
+    EXPECT_EQ(Periods(area->cdsArealProdUdskrift), latest);
 
     // A tie at the third end: both periods are kept, the later made first.
     UsePeriod(p2003);
     const std::vector<int64_t> fromEnd2003{p2003, p2002, p2001b, p2001};
     EXPECT_EQ(Periods(el->cdsEnergiElUdskriftIndledning), fromEnd2003);
     EXPECT_EQ(Periods(water->cdsMarkvandingUdskrift), fromEnd2003);
+    EXPECT_EQ(Periods(area->cdsArealProdUdskrift), fromEnd2003);
 }
 
 TEST_F(PrintPeriods, LinesOfPeriodsThatEndOnTheSameDayStayTogether) {
@@ -161,6 +171,42 @@ TEST_F(TotalsOfThePeriod, EqualTotalsAreNotWrittenAgainButChangedOnesAre) {
     AddMeter(300, 100);
     EXPECT_EQ(Stored(p2003), 700);
     EXPECT_TRUE(messages.empty());
+}
+
+// With the database refusing every write of the totals: reopening equal totals reports nothing,
+// a changed figure is tried and its refusal reported, and a refused line goes with its totals.
+TEST_F(TotalsOfThePeriod, ARefusedWriteOfChangedTotalsIsStillReported) {
+    TClientDataSet& k = el->cdsEnergiElKons;
+    k.Open();
+    ASSERT_EQ(Stored(p2003), 500);
+    Exec(dbEvEjendom, "CREATE TRIGGER kons_refused BEFORE UPDATE ON tbl_forbrug_el_kons "
+                      "BEGIN SELECT RAISE(ABORT, 'skrivning afvist'); END");
+    k.Close();
+    k.Open();
+    EXPECT_TRUE(messages.empty());
+
+    Exec(dbEvEjendom, "DROP TRIGGER kons_refused");
+    Exec(dbEvEjendom, "UPDATE tbl_forbrug_el_kons SET f_eek_forbrug_bedrift_kwh = 1 WHERE f_eek_per_id = :p1",
+         {Variant::Int(p2003)});
+    Exec(dbEvEjendom, "CREATE TRIGGER kons_refused BEFORE UPDATE ON tbl_forbrug_el_kons "
+                      "BEGIN SELECT RAISE(ABORT, 'skrivning afvist'); END");
+    k.Close();
+    k.Open();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("skrivning afvist"), std::string::npos) << messages[0];
+    EXPECT_EQ(Stored(p2003), 1);
+
+    TClientDataSet& d = el->cdsEnergiElDetail;
+    d.First();
+    d.Edit();
+    d.FieldByName("f_eed_elforbrug_registr_kwh").SetAsInteger(900);
+    EXPECT_THROW(d.Post(), EDatabaseError);
+    EXPECT_EQ(Scalar(dbEvEjendom,
+                     "SELECT f_eed_elforbrug_registr_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
+                     {Variant::Int(p2003)})
+                  .AsInt(),
+              500);
+    EXPECT_EQ(Stored(p2003), 1);
 }
 
 } // namespace

@@ -94,4 +94,52 @@ void RegistrationFixture::AddNorm(const std::string& table, const std::string& t
     Exec(dbEvNormer, "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")", args);
 }
 
+void RegistrationFixture::AddWaterAndDepositionNorms() {
+    AddNorm("tbl_norm_vandingsvand", "van", 100000001,
+            {{"f_van_mg_n_pr_l", Variant::Float(10.8)},
+             {"f_van_mg_p_pr_l", Variant::Float(0.1)},
+             {"f_van_mg_k_pr_l", Variant::Float(4)},
+             {"f_van_mg_mg_pr_l", Variant::Float(5)},
+             {"f_van_mg_s_pr_l", Variant::Float(15)}});
+    AddNorm("tbl_norm_deposition", "dep", 100000001,
+            {{"f_dep_kg_n_pr_ha", Variant::Int(15)},
+             {"f_dep_kg_p_pr_ha", Variant::Float(0)},
+             {"f_dep_kg_k_pr_ha", Variant::Int(0)},
+             {"f_dep_kg_mg_pr_ha", Variant::Float(0)},
+             {"f_dep_kg_s_pr_ha", Variant::Int(9)}});
+    AddNorm("tbl_norm_kommune", "kom", DepositionMunicipality,
+            {{"f_kom_kommune", Variant::Text("Ærø")}, {"f_kom_dep_id", Variant::Int(100000001)}});
+}
+
+void RegistrationFixture::AddReferenceNorms() {
+    AddNorm("tbl_norm_goednnorm_afgroede", "gna", ReferenceBarley,
+            {{"f_gna_afgroede", Variant::Text("Vårbyg")}});
+    AddNorm("tbl_norm_goedningsnormgruppe", "gdn", ReferenceNormGroup,
+            {{"f_gdn_goedningsnormgruppe", Variant::Int(1)},
+             {"f_gdn_jordtype_vanding", Variant::Text("JB 1-4, uvandet")}});
+    AddNorm("tbl_norm_kvaelstofoverskud", "kvo", 100000001,
+            {{"f_kvo_gna_id", Variant::Int(ReferenceBarley)},
+             {"f_kvo_gdn_id", Variant::Int(ReferenceNormGroup)},
+             {"f_kvo_klimaomraade", Variant::Int(2)},
+             {"f_kvo_n_ovs_top_fj_kg_pr_ha", Variant::Int(45)},
+             {"f_kvo_n_ovs_top_ej_fj_kg_pr_ha", Variant::Int(61)}});
+    AddNorm("tbl_norm_kommune", "kom", ReferenceMunicipality,
+            {{"f_kom_kommune", Variant::Text("Ærø")}, {"f_kom_klimaomraade", Variant::Int(2)}});
+    Exec(dbEvEjendom, "UPDATE tbl_medlem SET f_med_kom_id = :p1", {Variant::Int(ReferenceMunicipality)});
+    Exec(dbEvEjendom, "INSERT INTO tbl_deposition (f_ded_per_id, f_ded_kg_n_pr_ha) VALUES (:p1, 15)",
+         {Variant::Int(period1)});
+}
+
+std::function<TDAODatabase&(TEvApplication&)> RegistrationFixture::FixturePropertyDb() {
+    return [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; };
+}
+
+std::function<TDAODatabase&(TEvApplication&)> RegistrationFixture::FixtureNormDb() {
+    return [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; };
+}
+
+std::function<TEvSession&(TEvApplication&)> RegistrationFixture::FixtureSession() {
+    return [this](TEvApplication&) -> TEvSession& { return session; };
+}
+
 } // namespace kv

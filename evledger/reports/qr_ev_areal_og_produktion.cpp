@@ -7,6 +7,7 @@
 #include "evledger/reports/report_environment.h"
 #include "evledger/reports/section_layout.h"
 #include "evledger/shell/dm_ev_main.h"
+#include "evledger/shell/period_selection.h"
 #include "platform/dao/dao_query.h"
 
 namespace kv {
@@ -43,13 +44,12 @@ double FieldOrZero(const TDataSet& ds, const char* name) {
 }
 
 // The three livestock detail rows of the member's three latest periods, newest period first.
-const char* const kLivestockSql =
+const std::string kLivestockSql =
     "SELECT tp.f_per_id, tp.f_per_periode_start, bd.f_bed_hsa_id, bd.f_bed_ant_aarsdyr_el_dyr_prod "
     "FROM tbl_periode tp INNER JOIN tbl_besaetning_detail bd ON bd.f_bed_per_id = tp.f_per_id "
-    "WHERE tp.f_per_med_id = :par_per_med_id AND tp.f_per_periode_slut IN "
-    "(SELECT DISTINCT p3.f_per_periode_slut FROM tbl_periode p3 WHERE p3.f_per_med_id = :par_per_med_id "
-    "AND p3.f_per_periode_slut <= :par_Slutdato ORDER BY p3.f_per_periode_slut DESC LIMIT 3) "
-    "ORDER BY tp.f_per_periode_slut DESC, bd.f_bed_id";
+    "WHERE " +
+    ThreeLatestPeriodsCondition("tp", "par_Slutdato", "par_per_med_id") + " ORDER BY " +
+    ThreeLatestPeriodsOrder("tp") + ", bd.f_bed_id";
 
 } // namespace
 

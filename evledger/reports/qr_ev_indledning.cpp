@@ -32,6 +32,7 @@
 #include "evledger/reports/report_environment.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/grundoplysninger.h"
+#include "evledger/shell/period_selection.h"
 #include "platform/number_text.h"
 #include "platform/platform_errors.h"
 
@@ -282,10 +283,9 @@ TqrEvindledning::TqrEvindledning(TReportEnvironment& env)
         "SELECT tp.f_per_id, tp.f_per_periode_start, tp.f_per_periode_slut, pk.f_pak_kg_aktivstof_ialt, "
         "pk.f_pak_kg_aktivstof_gns_pr_ha FROM tbl_periode tp "
         "LEFT JOIN tbl_pesticider_aktivstof_kons pk ON pk.f_pak_per_id = tp.f_per_id "
-        "WHERE tp.f_per_med_id = :par_per_med_id AND tp.f_per_periode_slut IN "
-        "(SELECT DISTINCT p3.f_per_periode_slut FROM tbl_periode p3 WHERE p3.f_per_med_id = "
-        ":par_per_med_id AND p3.f_per_periode_slut <= :par_Slutdato "
-        "ORDER BY p3.f_per_periode_slut DESC LIMIT 3) ORDER BY tp.f_per_periode_slut DESC");
+        "WHERE " +
+            ThreeLatestPeriodsCondition("tp", "par_Slutdato", "par_per_med_id") + " ORDER BY " +
+            ThreeLatestPeriodsOrder("tp"));
     aktivstof_.cds.Params.CreateParam(TFieldType::ftDateTime, "par_Slutdato");
     aktivstof_.cds.Params.CreateParam(TFieldType::ftInteger, "par_per_med_id");
     aktivstof_.cds.BeforeOpen = [this](TDataSet&) {

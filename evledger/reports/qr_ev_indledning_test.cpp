@@ -88,6 +88,25 @@ TEST_F(IntroductionTest, KeyFiguresPerPeriodColumn) {
     EXPECT_TRUE(HasBand(alone, "chbNoegletalHeader"));
 }
 
+TEST_F(IntroductionTest, ActiveSubstanceLinesUpWithTheOtherFiguresWhenPeriodsEndOnTheSameDay) {
+    // Made after 2002 and ending the same day: it takes the second column, 2002 the third and
+    // 2001 none, as in the electricity figures beside it.
+    const int tied = AddPeriod(EncodeDate(2002, 7, 1), EncodeDate(2002, 12, 31));
+    for (const auto& [period, value] :
+         {std::pair{tied, 2.0}, std::pair{previous, 3.0}, std::pair{oldest, 4.0}}) {
+        Row("tbl_pesticider_aktivstof_kons", "pak", period, {{"f_pak_kg_aktivstof_gns_pr_ha", value}});
+        Row("tbl_forbrug_el_kons", "eek", period, {{"f_eek_forbrug_bedrift_kwh", value}});
+    }
+    TqrEvindledning intro(env());
+    intro.PreviousPeriods = 2;
+    intro.Run();
+    for (std::size_t k = 1; k < 3; ++k) {
+        EXPECT_EQ(intro.Columns[k].ActiveSubstancePerHa, intro.Columns[k].ElectricityKWh) << k;
+    }
+    EXPECT_EQ(intro.Columns[1].ActiveSubstancePerHa, 2.0);
+    EXPECT_EQ(intro.Columns[2].ActiveSubstancePerHa, 3.0);
+}
+
 TEST_F(IntroductionTest, OwnerBlockPlacesTheSeNumberBelowTheAddress) {
     session.Address2 = "Bygaden 2";
     session.Address3 = "Østrup";

@@ -7,6 +7,7 @@
 #include "evledger/reports/report_environment.h"
 #include "evledger/reports/section_layout.h"
 #include "evledger/shell/dm_ev_main.h"
+#include "evledger/shell/period_selection.h"
 #include "platform/dao/dao_query.h"
 
 namespace kv {
@@ -32,7 +33,7 @@ const char* const kIndexRows[8] = {"Ukrudt",
 
 // Every active-substance line of the member's three latest periods (each period at least once),
 // newest period first, with the period's totals and reference figure.
-const char* const kSubstanceSql =
+const std::string kSubstanceSql =
     "SELECT tp.f_per_id, tp.f_per_periode_start, tp.f_per_periode_slut, ad.f_pad_spr_id, "
     "ad.f_pad_forbrugt_paa_bedrift, "
     "(SELECT MAX(ak.f_pak_kg_aktivstof_ialt) FROM tbl_pesticider_aktivstof_kons ak "
@@ -42,10 +43,9 @@ const char* const kSubstanceSql =
     "(SELECT MAX(su.f_pas_referencetal_aktivstof) FROM tbl_pesticider_aktivstof_sum su "
     "WHERE su.f_pas_per_id = tp.f_per_id) AS f_pas_referencetal_aktivstof "
     "FROM tbl_periode tp LEFT JOIN tbl_pesticider_aktivstof_detail ad ON ad.f_pad_per_id = tp.f_per_id "
-    "WHERE tp.f_per_med_id = :par_per_med_id AND tp.f_per_periode_slut IN "
-    "(SELECT DISTINCT p3.f_per_periode_slut FROM tbl_periode p3 WHERE p3.f_per_med_id = :par_per_med_id "
-    "AND p3.f_per_periode_slut <= :par_Slutdato ORDER BY p3.f_per_periode_slut DESC LIMIT 3) "
-    "ORDER BY tp.f_per_periode_slut DESC, ad.f_pad_id";
+    "WHERE " +
+    ThreeLatestPeriodsCondition("tp", "par_Slutdato", "par_per_med_id") + " ORDER BY " +
+    ThreeLatestPeriodsOrder("tp") + ", ad.f_pad_id";
 
 // A period's treatment-index totals joined with its farm-level figures.
 const char* const kIndexSql =

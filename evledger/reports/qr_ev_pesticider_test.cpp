@@ -122,6 +122,20 @@ TEST_F(PesticideSectionTest, ProductsByTypeSubstanceAndTreatmentIndexPerPeriod) 
     EXPECT_TRUE(Printed(t, "cbIndledning")) << t;
 }
 
+TEST_F(PesticideSectionTest, PeriodsEndingOnTheSameDayTakeTheirColumnsLatestMadeFirst) {
+    // Made after 2003 and ending the same day: it comes first, as in the period list.
+    const int tied = AddPeriod(EncodeDate(2003, 7, 1), EncodeDate(2003, 12, 31));
+    for (const auto& [period, kg] : {std::pair{p2003, 12.34}, std::pair{tied, 7.5}}) {
+        Exec("INSERT INTO tbl_pesticider_aktivstof_kons (f_pak_per_id, f_pak_kg_aktivstof_ialt) VALUES (:p1, "
+             ":p2)",
+             {Variant::Int(period), Variant::Float(kg)});
+    }
+    TqrEvPesticider s(env());
+    const std::string t = Print(s, 2);
+    EXPECT_EQ(TextOf(t, "qrlAktivstof1_2"), "7,5") << t;
+    EXPECT_EQ(TextOf(t, "qrlAktivstof1_3"), "12,3") << t;
+}
+
 TEST_F(PesticideSectionTest, AFailingPeriodStillRestoresTheCurrentPeriod) {
     CropIndex(p2003, 0.8, 2);
     auto& index = section::Module<TdmPesticiderBehandlingsindex>(app, EvSlot::dmPesticiderBehandlingsindex);

@@ -34,15 +34,8 @@ TAreaKonsPage::TAreaKonsPage(TfrmEvMain& main, QWidget* owner, QWidget* parentWi
         KvConsequenceTable1()->RefreshData();
     };
     actLukCDS = [this] {
-        for (TClientDataSet* c : {&detailCds_, &konsCds_}) {
-            try {
-                if (c->Active()) {
-                    c->Close();
-                }
-            } catch (const std::exception& e) {
-                main_.Session.Dialogs.Fail(e.what());
-            }
-        }
+        CloseShowingFailure(detailCds_);
+        CloseShowingFailure(konsCds_);
     };
     // After every row the grid accepted, the totals stored with it are shown.
     auto commit = grdChildDetail()->OnEntityValue;
@@ -53,6 +46,16 @@ TAreaKonsPage::TAreaKonsPage(TfrmEvMain& main, QWidget* owner, QWidget* parentWi
         }
         KvConsequenceTable1()->RefreshData();
     };
+}
+
+void TAreaKonsPage::CloseShowingFailure(TClientDataSet& c) {
+    try {
+        if (c.Active()) {
+            c.Close();
+        }
+    } catch (const std::exception& e) {
+        main_.Session.Dialogs.Fail(e.what());
+    }
 }
 
 void TAreaKonsPage::ExtraDeleteAction() {

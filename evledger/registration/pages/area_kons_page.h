@@ -26,6 +26,9 @@ public:
     void ExtraDeleteAction() override;
 
 protected:
+    // Closes the dataset when it is open; a failure is shown, not raised, so the next one still closes.
+    void CloseShowingFailure(TClientDataSet& c);
+
     TClientDataSet& detailCds_;
     TClientDataSet& konsCds_;
     std::function<void()> updateKons_;

@@ -124,6 +124,26 @@ TDetailSumArea LinesOf(Dm* dm, TClientDataSet* sum, bool updateKons, bool basis)
 }
 
 // A norm list in name or level order on every column of a page.
+// The page of the area module in slot s on its tree node; none without the module.
+template <class Page, class Module>
+TRegistrationPageFactory ModulePage(TfrmEvMain* m, EvSlot s, int treeNode) {
+    return [m, s, treeNode](QWidget* parent) {
+        auto* dm = dynamic_cast<Module*>(m->App().Get(s));
+        return dm ? PageOf(new Page(*m, parent, parent, *dm, treeNode)) : TRegistrationPage{};
+    };
+}
+
+// The same for a page that also reads a second module (norms or another area).
+template <class Page, class Module, class Other>
+TRegistrationPageFactory ModulePage(TfrmEvMain* m, EvSlot s, EvSlot other, int treeNode) {
+    return [m, s, other, treeNode](QWidget* parent) {
+        auto* dm = dynamic_cast<Module*>(m->App().Get(s));
+        auto* second = dynamic_cast<Other*>(m->App().Get(other));
+        return dm && second ? PageOf(new Page(*m, parent, parent, *dm, *second, treeNode))
+                            : TRegistrationPage{};
+    };
+}
+
 std::vector<TListOrder> Ordered(TNormTable* norms) {
     if (!norms) {
         return {};
@@ -146,26 +166,12 @@ std::vector<TListOrder> FeedLists(TdmNormerHusdyr* husdyr, const std::string& ta
 void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
     TfrmEvMain* m = &main;
     auto slot = [m](EvSlot s) { return m->App().Get(s); };
-    host.Pages[27] = [m, slot](QWidget* parent) {
-        auto* dm = dynamic_cast<TdmEnergiEl*>(slot(EvSlot::dmEnergiEl));
-        return dm ? PageOf(new TfrmRegistreringEnergiEl(*m, parent, parent, *dm, 34)) : TRegistrationPage{};
-    };
-    host.Pages[28] = [m, slot](QWidget* parent) {
-        auto* dm = dynamic_cast<TdmEnergiFossil*>(slot(EvSlot::dmEnergiFossil));
-        return dm ? PageOf(new TfrmRegistreringEnergiFossil(*m, parent, parent, *dm, 35))
-                  : TRegistrationPage{};
-    };
-    host.Pages[29] = [m, slot](QWidget* parent) {
-        auto* dm = dynamic_cast<TdmEnergiHalmTrae*>(slot(EvSlot::dmEnergiHalmTrae));
-        return dm ? PageOf(new TfrmRegistreringEnergiHalmTrae(*m, parent, parent, *dm, 36))
-                  : TRegistrationPage{};
-    };
-    host.Pages[4] = [m, slot](QWidget* parent) {
-        auto* dm = dynamic_cast<TdmBesaetning*>(slot(EvSlot::dmBesaetning));
-        auto* norms = dynamic_cast<TdmNormerHusdyr*>(slot(EvSlot::dmNormerHusdyr));
-        return dm && norms ? PageOf(new TfrmRegistreringBesaetning(*m, parent, parent, *dm, *norms, 6))
-                           : TRegistrationPage{};
-    };
+    host.Pages[27] = ModulePage<TfrmRegistreringEnergiEl, TdmEnergiEl>(m, EvSlot::dmEnergiEl, 34);
+    host.Pages[28] = ModulePage<TfrmRegistreringEnergiFossil, TdmEnergiFossil>(m, EvSlot::dmEnergiFossil, 35);
+    host.Pages[29] =
+        ModulePage<TfrmRegistreringEnergiHalmTrae, TdmEnergiHalmTrae>(m, EvSlot::dmEnergiHalmTrae, 36);
+    host.Pages[4] = ModulePage<TfrmRegistreringBesaetning, TdmBesaetning, TdmNormerHusdyr>(
+        m, EvSlot::dmBesaetning, EvSlot::dmNormerHusdyr, 6);
     // The reference figures: the typed figures are applied before the tree leaves the page.
     host.Pages[30] = [m, slot](QWidget* parent) {
         auto* dm = dynamic_cast<TdmReferencetal*>(slot(EvSlot::dmReferencetal));
@@ -190,18 +196,10 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
         };
         return entry;
     };
-    host.Pages[18] = [m, slot](QWidget* parent) {
-        auto* dm = dynamic_cast<TdmSalgMaelk*>(slot(EvSlot::dmSalgMaelk));
-        auto* norms = dynamic_cast<TdmNormerHusdyr*>(slot(EvSlot::dmNormerHusdyr));
-        return dm && norms ? PageOf(new TfrmRegistreringSalgMaelk(*m, parent, parent, *dm, *norms, 21))
-                           : TRegistrationPage{};
-    };
-    host.Pages[19] = [m, slot](QWidget* parent) {
-        auto* dm = dynamic_cast<TdmSalgAeg*>(slot(EvSlot::dmSalgAeg));
-        auto* norms = dynamic_cast<TdmNormerHusdyr*>(slot(EvSlot::dmNormerHusdyr));
-        return dm && norms ? PageOf(new TfrmRegistreringSalgAeg(*m, parent, parent, *dm, *norms, 22))
-                           : TRegistrationPage{};
-    };
+    host.Pages[18] = ModulePage<TfrmRegistreringSalgMaelk, TdmSalgMaelk, TdmNormerHusdyr>(
+        m, EvSlot::dmSalgMaelk, EvSlot::dmNormerHusdyr, 21);
+    host.Pages[19] = ModulePage<TfrmRegistreringSalgAeg, TdmSalgAeg, TdmNormerHusdyr>(
+        m, EvSlot::dmSalgAeg, EvSlot::dmNormerHusdyr, 22);
     host.Pages[0] = [m, slot](QWidget* parent) {
         auto* dm = dynamic_cast<TdmGrundoplysninger*>(slot(EvSlot::dmGrundoplysninger));
         auto* ev = dynamic_cast<TdmEvMain*>(slot(EvSlot::dmEvMain));
@@ -259,22 +257,13 @@ void RegisterAreaPages(TRegistreringHost& host, TfrmEvMain& main) {
         };
     };
     host.Pages[12] = konsPage(EvSlot::dmKoebKvaelstoffiksering, "frmRegistreringKoebKvaelstoffiksering", 15);
-    host.Pages[13] = [m, slot](QWidget* parent) {
-        auto* dm = dynamic_cast<TdmDepositionVanding*>(slot(EvSlot::dmDepositionVanding));
-        auto* area = dynamic_cast<TdmArealOgProduktion*>(slot(EvSlot::dmArealOgProduktion));
-        return dm && area ? PageOf(new TfrmRegistreringDepositionVanding(*m, parent, parent, *dm, *area, 16))
-                          : TRegistrationPage{};
-    };
-    host.Pages[25] = [m, slot](QWidget* parent) {
-        auto* dm = dynamic_cast<TdmPesticiderBehandlingsindex*>(slot(EvSlot::dmPesticiderBehandlingsindex));
-        return dm ? PageOf(new TfrmRegistreringPesticiderBehandlingsindex(*m, parent, parent, *dm, 31))
-                  : TRegistrationPage{};
-    };
-    host.Pages[26] = [m, slot](QWidget* parent) {
-        auto* dm = dynamic_cast<TdmPesticiderAktivstof*>(slot(EvSlot::dmPesticiderAktivstof));
-        return dm ? PageOf(new TfrmRegistreringPesticiderAktivstof(*m, parent, parent, *dm, 32))
-                  : TRegistrationPage{};
-    };
+    host.Pages[13] =
+        ModulePage<TfrmRegistreringDepositionVanding, TdmDepositionVanding, TdmArealOgProduktion>(
+            m, EvSlot::dmDepositionVanding, EvSlot::dmArealOgProduktion, 16);
+    host.Pages[25] = ModulePage<TfrmRegistreringPesticiderBehandlingsindex, TdmPesticiderBehandlingsindex>(
+        m, EvSlot::dmPesticiderBehandlingsindex, 31);
+    host.Pages[26] = ModulePage<TfrmRegistreringPesticiderAktivstof, TdmPesticiderAktivstof>(
+        m, EvSlot::dmPesticiderAktivstof, 32);
     host.Pages[31] = konsPage(EvSlot::dmVandMarkvanding, "frmRegistreringVandMarkvanding", 38);
     host.Pages[32] = konsPage(EvSlot::dmVandStaldMark, "frmRegistreringVandStaldMark", 39);
     host.Pages[23] = konsPage(EvSlot::dmStroeelse, "frmRegistreringStroeelse", 28);

@@ -6,17 +6,20 @@
 #include <QImage>
 
 #include <cstring>
-#include <filesystem>
 #include <map>
 
-#include "datalayer/general/program_switches.h"
 #include "evledger/norms/dm_normer_afgroeder.h"
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/norms/dm_normer_husdyr.h"
 #include "evledger/norms/ev_norm_modules.h"
+#include "evledger/registration/area_factories.h"
 #include "evledger/registration/dm_ammoniak_til_halm.h"
 #include "evledger/registration/dm_besaetning.h"
+#include "evledger/registration/dm_datagrundlag_regnskabspraksis.h"
 #include "evledger/registration/dm_deposition_vanding.h"
+#include "evledger/registration/dm_energi_el.h"
+#include "evledger/registration/dm_energi_fossil.h"
+#include "evledger/registration/dm_energi_halm_trae.h"
 #include "evledger/registration/dm_foder_opfodret.h"
 #include "evledger/registration/dm_grovfoder_opfodret.h"
 #include "evledger/registration/dm_koeb_af_dyr.h"
@@ -26,32 +29,26 @@
 #include "evledger/registration/dm_koeb_beholdning_udsaed.h"
 #include "evledger/registration/dm_koeb_kvaelstoffiksering.h"
 #include "evledger/registration/dm_koeb_organisk_goedning.h"
+#include "evledger/registration/dm_pesticider_aktivstof.h"
+#include "evledger/registration/dm_pesticider_behandlingsindex.h"
+#include "evledger/registration/dm_salg_aeg.h"
 #include "evledger/registration/dm_salg_beholdning_afgroeder.h"
 #include "evledger/registration/dm_salg_beholdning_grovfoder.h"
 #include "evledger/registration/dm_salg_beholdning_organisk_goedning.h"
 #include "evledger/registration/dm_salg_dyr.h"
-#include "evledger/registration/dm_stroeelse.h"
-#include "evledger/registration/dm_udbragt_husdyrgoedning.h"
-#include "evledger/registration/dm_datagrundlag_regnskabspraksis.h"
-#include "evledger/registration/dm_energi_el.h"
-#include "evledger/registration/dm_energi_fossil.h"
-#include "evledger/registration/dm_energi_halm_trae.h"
-#include "evledger/registration/dm_pesticider_aktivstof.h"
-#include "evledger/registration/dm_pesticider_behandlingsindex.h"
-#include "evledger/registration/dm_salg_aeg.h"
 #include "evledger/registration/dm_salg_maelk.h"
+#include "evledger/registration/dm_stroeelse.h"
 #include "evledger/registration/dm_tekniske_anlaeg.h"
+#include "evledger/registration/dm_udbragt_husdyrgoedning.h"
 #include "evledger/registration/dm_vand_markvanding.h"
-#include "evledger/registration/area_factories.h"
-#include "evledger/registration/feed_area_factories.h"
 #include "evledger/registration/pages/ammonia_page.h"
 #include "evledger/registration/pages/area_page_registry.h"
-#include "evledger/registration/pages/livestock_page.h"
 #include "evledger/registration/pages/detail_sum_pages.h"
 #include "evledger/registration/pages/documentation_pages.h"
 #include "evledger/registration/pages/energy_pages.h"
+#include "evledger/registration/pages/livestock_page.h"
+#include "evledger/registration/pages/pages_fixture_test_support.h"
 #include "evledger/registration/pages/sales_pages.h"
-#include "evledger/registration/registration_fixture_test_support.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
@@ -59,30 +56,19 @@
 #include "evledger/shell/qv_mem.h"
 #include "evledger/shell/registration/frm_registrering.h"
 #include "evledger/shell/registration/registration_tree.h"
+#include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_menu_item.h"
-#include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/test_application.h"
-#include "framework/core/suite_config.h"
 
 namespace kv {
 namespace {
 
-namespace fs = std::filesystem;
-
-const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 0; }();
-
-class RegistrationPages : public RegistrationFixture {
+class RegistrationPages : public PagesFixture {
 protected:
     void SetUp() override {
-        RegistrationFixture::SetUp();
-        InitProgramSwitches({"-C"});
-        SetUpSuiteConfig(SuiteProgram{"EvLedger", {"-C"}, false, std::string("tester")});
-        app = std::make_unique<TEvApplication>();
-        auto owned = std::make_unique<TfrmEvMain>(*app, TEvRegistries{});
-        main = owned.get();
-        app->Adopt(EvSlot::frmEvMain, std::move(owned));
+        PagesFixture::SetUp();
         main->Session.Dialogs = session.Dialogs;
         TKvChildDetailForm::UnitNamesSource() = [] {
             std::vector<std::string> names(1001);
@@ -94,27 +80,8 @@ protected:
     }
     void TearDown() override {
         TKvChildDetailForm::UnitNamesSource() = nullptr;
-        app.reset();
-        ResetSuiteConfig();
-        ResetProgramSwitches();
+        PagesFixture::TearDown();
     }
-    // Shows the page and saves its picture under the render folder.
-    void Render(QWidget* page, const std::string& file, int width = 720) {
-        ASSERT_TRUE(fontDpiPinned);
-        page->setParent(nullptr);
-        page->resize(width, 320);
-        page->show();
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-        }
-        const QImage image = page->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        fs::create_directories(KV_EV_RENDER_DIR);
-        ASSERT_TRUE(image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/" + file), "PNG"));
-    }
-    kvtest::EvBaseFolder base;
-    std::unique_ptr<TEvApplication> app;
-    TfrmEvMain* main = nullptr;
     std::unique_ptr<TEvNormModules> norms;
 };
 
@@ -310,15 +277,7 @@ TEST_F(RegistrationPages, GenericPagesPickTheirAreaAndOpenOnSumWhenOnlySumsExist
 TEST_F(RegistrationPages, EveryAreaNodeOpensItsModulesPageOnTheCurrentPeriod) {
     const int period2 = AddPeriod(EncodeDate(2005, 1, 1), EncodeDate(2005, 12, 31), period1);
     session.CurrentPeriodId = period2;
-    SetNormFactories(
-        *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
-    SetAreaFactories(
-        *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
-    SetFeedAreaFactories(
-        *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
+    UseFixtureFactories();
     app->CreateRest();
     TRegistreringHost host;
     RegisterAreaPages(host, *main);
@@ -420,15 +379,7 @@ class GenericAreaPages : public RegistrationPages {
 protected:
     void SetUp() override {
         RegistrationPages::SetUp();
-        SetNormFactories(
-            *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
-            [this](TEvApplication&) -> TEvSession& { return session; });
-        SetAreaFactories(
-            *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-            [this](TEvApplication&) -> TEvSession& { return session; });
-        SetFeedAreaFactories(
-            *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-            [this](TEvApplication&) -> TEvSession& { return session; });
+        UseFixtureFactories();
     }
     // The Detail (subPage 0) or Sum page of the area of a page kind, its datasets open.
     TfrmDetailSumKons* Page(int kind, int subPage) {
@@ -915,16 +866,11 @@ TEST_F(RegistrationPages, TheFieldAreasShowTheirLinesAndTotalsUnderTheirNodes) {
     delete page.Form;
 }
 
-
 TEST_F(RegistrationPages, TheAppliedManureSumPageOffersLivestockManureOnlyAndKeepsTheFilter) {
     Exec(dbEvNormer, "INSERT INTO tbl_norm_goedningsgruppe (f_gdg_id, f_gdg_goedningsgruppe) VALUES "
                      "(1, 'Husdyrgødning'), (2, 'Anden organisk gødning'), (3, 'Handelsgødning')");
-    SetNormFactories(
-        *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
-    SetAreaFactories(
-        *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-        [this](TEvApplication&) -> TEvSession& { return session; });
+    SetNormFactories(*app, FixtureNormDb(), FixtureSession());
+    SetAreaFactories(*app, FixturePropertyDb(), FixtureSession());
     app->CreateRest();
     auto* husdyr = app->As<TdmNormerHusdyr>(EvSlot::dmNormerHusdyr);
     ASSERT_NE(husdyr, nullptr);

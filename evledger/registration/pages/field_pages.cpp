@@ -144,13 +144,7 @@ TfrmRegistreringDepositionVanding::TfrmRegistreringDepositionVanding(TfrmEvMain&
     auto close = actLukCDS;
     actLukCDS = [this, close] {
         close();
-        try {
-            if (dm_.cdsDeposition.Active()) {
-                dm_.cdsDeposition.Close();
-            }
-        } catch (const std::exception& e) {
-            main_.Session.Dialogs.Fail(e.what());
-        }
+        CloseShowingFailure(dm_.cdsDeposition);
     };
 }
 
@@ -227,15 +221,8 @@ TfrmRegistreringPesticiderBehandlingsindex::TfrmRegistreringPesticiderBehandling
         // Without a period there is no row to store a figure in.
         figures->setEnabled(main_.Session.CurrentPeriodId != 0);
         // Closed and opened again: the farm row and the totals are the period's.
-        for (TClientDataSet* c : {&detailCds_, &konsCds_}) {
-            try {
-                if (c->Active()) {
-                    c->Close();
-                }
-            } catch (const std::exception& e) {
-                main_.Session.Dialogs.Fail(e.what());
-            }
-        }
+        CloseShowingFailure(detailCds_);
+        CloseShowingFailure(konsCds_);
         open();
         ShowFarmFigures();
     };
@@ -268,13 +255,7 @@ void TfrmRegistreringPesticiderBehandlingsindex::Activated(bool active, bool fir
 }
 
 bool TfrmRegistreringPesticiderBehandlingsindex::eventFilter(QObject* watched, QEvent* event) {
-    if (auto* edit = qobject_cast<TKvEdit*>(watched)) {
-        if (event->type() == QEvent::FocusIn) {
-            ShowControlHint(edit);
-        } else if (event->type() == QEvent::FocusOut) {
-            HideControlHints(edit);
-        }
-    }
+    HintFollowsFocus(watched, event);
     return TAreaKonsPage::eventFilter(watched, event);
 }
 
@@ -319,13 +300,7 @@ TfrmRegistreringPesticiderAktivstof::TfrmRegistreringPesticiderAktivstof(TfrmEvM
     auto close = actLukCDS;
     actLukCDS = [this, close] {
         close();
-        try {
-            if (dm_.cdsPesticiderAktivstofSum.Active()) {
-                dm_.cdsPesticiderAktivstofSum.Close();
-            }
-        } catch (const std::exception& e) {
-            main_.Session.Dialogs.Fail(e.what());
-        }
+        CloseShowingFailure(dm_.cdsPesticiderAktivstofSum);
     };
 }
 

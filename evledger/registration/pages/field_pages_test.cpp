@@ -6,22 +6,16 @@
 #include <QFocusEvent>
 #include <QImage>
 
-#include <filesystem>
-
-#include "datalayer/general/program_switches.h"
 #include "evledger/norms/dm_normer_andet.h"
-#include "evledger/norms/ev_norm_modules.h"
-#include "evledger/registration/area_factories.h"
 #include "evledger/registration/dm_areal_og_produktion.h"
 #include "evledger/registration/dm_deposition_vanding.h"
 #include "evledger/registration/dm_koeb_kvaelstoffiksering.h"
 #include "evledger/registration/dm_pesticider_aktivstof.h"
 #include "evledger/registration/dm_pesticider_behandlingsindex.h"
 #include "evledger/registration/dm_vand_stald_mark.h"
-#include "evledger/registration/feed_area_factories.h"
 #include "evledger/registration/pages/area_page_registry.h"
 #include "evledger/registration/pages/areal_page.h"
-#include "evledger/registration/registration_fixture_test_support.h"
+#include "evledger/registration/pages/pages_fixture_test_support.h"
 #include "evledger/shell/forms/control_hints.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
@@ -31,35 +25,21 @@
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_popup_menu.h"
 #include "framework/controls/kv_real.h"
-#include "framework/core/suite_config.h"
 #include "framework/forms/form_setup.h"
 #include "platform/date_time.h"
 
 namespace kv {
 namespace {
 
-namespace fs = std::filesystem;
-
-const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 0; }();
-
-constexpr int Municipality = 100000001;
+constexpr int Municipality = DepositionMunicipality;
 constexpr int CloverSeed = 100000001;
 
 // The field areas' pages as the registration tree makes them, on every area module of the program.
-class FieldAreaPages : public RegistrationFixture {
+class FieldAreaPages : public PagesFixture {
 protected:
     void SetUp() override {
-        RegistrationFixture::SetUp();
-        AddNorm("tbl_norm_vandingsvand", "van", 100000001,
-                {{"f_van_mg_n_pr_l", Variant::Float(10.8)}, {"f_van_mg_p_pr_l", Variant::Float(0.1)},
-                 {"f_van_mg_k_pr_l", Variant::Float(4)}, {"f_van_mg_mg_pr_l", Variant::Float(5)},
-                 {"f_van_mg_s_pr_l", Variant::Float(15)}});
-        AddNorm("tbl_norm_deposition", "dep", 100000001,
-                {{"f_dep_kg_n_pr_ha", Variant::Int(15)}, {"f_dep_kg_p_pr_ha", Variant::Float(0)},
-                 {"f_dep_kg_k_pr_ha", Variant::Int(0)}, {"f_dep_kg_mg_pr_ha", Variant::Float(0)},
-                 {"f_dep_kg_s_pr_ha", Variant::Int(9)}});
-        AddNorm("tbl_norm_kommune", "kom", Municipality,
-                {{"f_kom_kommune", Variant::Text("Ærø")}, {"f_kom_dep_id", Variant::Int(100000001)}});
+        PagesFixture::SetUp();
+        AddWaterAndDepositionNorms();
         Exec(dbEvNormer, "INSERT INTO tbl_norm_maaltal_glyphosatmidler (f_mgm_startdato, f_mgm_maaltal) VALUES (:p1, 0.3)",
              {Variant::Date(EncodeDate(1996, 9, 1))});
         for (const auto& [id, group, text] : {std::tuple{100000001, 89, "Habitatområde"}, {100000002, 86, "Gårdbutik"}}) {
@@ -67,36 +47,21 @@ protected:
                     {{"f_tek_teg_id", Variant::Int(group)}, {"f_tek_tekst", Variant::Text(text)}});
         }
         AddNorm("tbl_norm_kvaelstoffiks_afgr", "kva", CloverSeed,
-                {{"f_kva_afgroede", Variant::Text("Hvidkløver til frø")}, {"f_kva_tek_afgroedetype_id", Variant::Int(66)},
+                {{"f_kva_afgroede", Variant::Text("Hvidkløver til frø")},
+                 {"f_kva_tek_afgroedetype_id", Variant::Int(66)},
                  {"f_kva_kg_n_fikseret", Variant::Int(100)}});
-        InitProgramSwitches({"-C"});
-        SetUpSuiteConfig(SuiteProgram{"EvLedger", {"-C"}, false, std::string("tester")});
-        app = std::make_unique<TEvApplication>();
-        auto owned = std::make_unique<TfrmEvMain>(*app, TEvRegistries{});
-        main = owned.get();
-        app->Adopt(EvSlot::frmEvMain, std::move(owned));
         main->Session.Dialogs = session.Dialogs;
         main->Session.CurrentPeriodId = session.CurrentPeriodId;
         main->Session.CurrentPeriodStart = session.CurrentPeriodStart;
         main->Session.CurrentPeriodEnd = session.CurrentPeriodEnd;
         TKvChildDetailForm::UnitNamesSource() = [] { return std::vector<std::string>(1001); };
-        SetNormFactories(
-            *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvNormer; },
-            [this](TEvApplication&) -> TEvSession& { return session; });
-        SetAreaFactories(
-            *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-            [this](TEvApplication&) -> TEvSession& { return session; });
-        SetFeedAreaFactories(
-            *app, [this](TEvApplication&) -> TDAODatabase& { return dbEvEjendom; },
-            [this](TEvApplication&) -> TEvSession& { return session; });
+        UseFixtureFactories();
         app->CreateRest();
         RegisterAreaPages(host, *main);
     }
     void TearDown() override {
         TKvChildDetailForm::UnitNamesSource() = nullptr;
-        app.reset();
-        ResetSuiteConfig();
-        ResetProgramSwitches();
+        PagesFixture::TearDown();
     }
     template <class Page> Page* Make(int kind) {
         TRegistrationPage page = host.Pages[std::size_t(kind)](main);
@@ -111,19 +76,6 @@ protected:
     Variant Stored(const std::string& column, const std::string& table, const std::string& period) {
         return Scalar(dbEvEjendom, "SELECT " + column + " FROM " + table + " WHERE " + period + " = :p1",
                       {Variant::Int(session.CurrentPeriodId)});
-    }
-    void Render(QWidget* page, const std::string& file, int width = 720, int height = 320) {
-        ASSERT_TRUE(fontDpiPinned);
-        page->setParent(nullptr);
-        page->resize(width, height);
-        page->show();
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-        }
-        const QImage image = page->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        fs::create_directories(KV_EV_RENDER_DIR);
-        ASSERT_TRUE(image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/" + file), "PNG"));
     }
     static void Destroy(QWidget* page) {
         if (auto* form = qobject_cast<TKvBasisForm*>(page)) {
@@ -142,9 +94,6 @@ protected:
         EXPECT_TRUE(all || none) << "the five setup actions go together";
         return all;
     }
-    kvtest::EvBaseFolder base;
-    std::unique_ptr<TEvApplication> app;
-    TfrmEvMain* main = nullptr;
     TRegistreringHost host;
 };
 

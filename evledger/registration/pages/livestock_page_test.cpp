@@ -5,36 +5,22 @@
 #include <QCoreApplication>
 #include <QImage>
 
-#include <filesystem>
-
-#include "datalayer/general/program_switches.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/registration/dm_besaetning.h"
-#include "evledger/registration/registration_fixture_test_support.h"
+#include "evledger/registration/pages/pages_fixture_test_support.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
-#include "framework/core/suite_config.h"
 
 namespace kv {
 namespace {
 
-namespace fs = std::filesystem;
-
-const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 0; }();
-
 constexpr int Cow = 100000001;
 constexpr int Slats = 100000001;
 
-class LivestockPage : public RegistrationFixture {
+class LivestockPage : public PagesFixture {
 protected:
     void SetUp() override {
-        RegistrationFixture::SetUp();
-        InitProgramSwitches({"-C"});
-        SetUpSuiteConfig(SuiteProgram{"EvLedger", {"-C"}, false, std::string("tester")});
-        app = std::make_unique<TEvApplication>();
-        auto owned = std::make_unique<TfrmEvMain>(*app, TEvRegistries{});
-        main = owned.get();
-        app->Adopt(EvSlot::frmEvMain, std::move(owned));
+        PagesFixture::SetUp();
         session.Dialogs.Question = [this](const std::string& text) {
             messages.push_back("spørgsmål: " + text.substr(0, text.find('\r')));
             return answer;
@@ -58,26 +44,8 @@ protected:
     void TearDown() override {
         herd.reset();
         norms.reset();
-        app.reset();
-        ResetSuiteConfig();
-        ResetProgramSwitches();
+        PagesFixture::TearDown();
     }
-    void Render(QWidget* page, const std::string& file) {
-        ASSERT_TRUE(fontDpiPinned);
-        page->setParent(nullptr);
-        page->resize(900, 320);
-        page->show();
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-        }
-        const QImage image = page->grab().toImage();
-        ASSERT_FALSE(image.isNull());
-        fs::create_directories(KV_EV_RENDER_DIR);
-        ASSERT_TRUE(image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/" + file), "PNG"));
-    }
-    kvtest::EvBaseFolder base;
-    std::unique_ptr<TEvApplication> app;
-    TfrmEvMain* main = nullptr;
     std::unique_ptr<TEvNormModules> norms;
     std::unique_ptr<TdmBesaetning> herd;
     bool answer = false;
@@ -100,7 +68,7 @@ TEST_F(LivestockPage, OpensWithItsTotalsRecomputedAndAsksTheNoticeUntilSilenced)
     EXPECT_FALSE(herd->cdsBesaetningDetail.FieldByName("f_bed_indgangsvaegt_kg").Required);
     page->grdChildDetail()->ReInit();
     page->KvConsequenceTable1()->RefreshData();
-    Render(page, "evreg_besaetning.png");
+    Render(page, "evreg_besaetning.png", 900);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "spørgsmål: Dyreenheder og afvigende vægtgrænser:");
     EXPECT_TRUE(Scalar(dbEvEjendom, "SELECT f_bek_vis_ikke_dialog FROM tbl_besaetning_kons").IsNull());

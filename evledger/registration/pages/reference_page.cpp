@@ -175,13 +175,7 @@ TfrmRegistreringReferencetal::TfrmRegistreringReferencetal(TfrmEvMain& main, QWi
             sets.push_back(c);
         }
         for (TClientDataSet* c : sets) {
-            try {
-                if (c->Active()) {
-                    c->Close();
-                }
-            } catch (const std::exception& e) {
-                main_.Session.Dialogs.Fail(e.what());
-            }
+            CloseShowingFailure(*c);
         }
         dm_.ResetMissingAreaShown();
     };
@@ -264,13 +258,7 @@ void TfrmRegistreringReferencetal::Activated(bool active, bool first) {
 }
 
 bool TfrmRegistreringReferencetal::eventFilter(QObject* watched, QEvent* event) {
-    if (auto* edit = qobject_cast<TKvEdit*>(watched)) {
-        if (event->type() == QEvent::FocusIn) {
-            ShowControlHint(edit);
-        } else if (event->type() == QEvent::FocusOut) {
-            HideControlHints(edit);
-        }
-    }
+    HintFollowsFocus(watched, event);
     return TAreaKonsPage::eventFilter(watched, event);
 }
 

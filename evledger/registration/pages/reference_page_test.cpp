@@ -8,14 +8,11 @@
 #include <QPainter>
 #include <QTest>
 
-#include <filesystem>
-
-#include "datalayer/general/program_switches.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/registration/dm_besaetning.h"
 #include "evledger/registration/dm_referencetal.h"
 #include "evledger/registration/pages/area_page_registry.h"
-#include "evledger/registration/registration_fixture_test_support.h"
+#include "evledger/registration/pages/pages_fixture_test_support.h"
 #include "evledger/shell/forms/control_hints.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
@@ -24,42 +21,18 @@
 #include "framework/controls/kv_group_panel.h"
 #include "framework/controls/kv_main_menu.h"
 #include "framework/controls/kv_menu_item.h"
-#include "framework/core/suite_config.h"
 
 namespace kv {
 namespace {
 
-namespace fs = std::filesystem;
+constexpr int Barley = ReferenceBarley;
+constexpr int Group = ReferenceNormGroup;
 
-const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 0; }();
-
-constexpr int Barley = 100000001;
-constexpr int Group = 100000001;
-constexpr int Climate2 = 100000001;
-
-class ReferencePage : public RegistrationFixture {
+class ReferencePage : public PagesFixture {
 protected:
     void SetUp() override {
-        RegistrationFixture::SetUp();
-        InitProgramSwitches({"-C"});
-        SetUpSuiteConfig(SuiteProgram{"EvLedger", {"-C"}, false, std::string("tester")});
-        AddNorm("tbl_norm_goednnorm_afgroede", "gna", Barley, {{"f_gna_afgroede", Variant::Text("Vårbyg")}});
-        AddNorm("tbl_norm_goedningsnormgruppe", "gdn", Group,
-                {{"f_gdn_goedningsnormgruppe", Variant::Int(1)},
-                 {"f_gdn_jordtype_vanding", Variant::Text("JB 1-4, uvandet")}});
-        AddNorm("tbl_norm_kvaelstofoverskud", "kvo", 100000001,
-                {{"f_kvo_gna_id", Variant::Int(Barley)}, {"f_kvo_gdn_id", Variant::Int(Group)},
-                 {"f_kvo_klimaomraade", Variant::Int(2)}, {"f_kvo_n_ovs_top_fj_kg_pr_ha", Variant::Int(45)},
-                 {"f_kvo_n_ovs_top_ej_fj_kg_pr_ha", Variant::Int(61)}});
-        AddNorm("tbl_norm_kommune", "kom", Climate2,
-                {{"f_kom_kommune", Variant::Text("Ærø")}, {"f_kom_klimaomraade", Variant::Int(2)}});
-        Exec(dbEvEjendom, "UPDATE tbl_medlem SET f_med_kom_id = :p1", {Variant::Int(Climate2)});
-        Exec(dbEvEjendom, "INSERT INTO tbl_deposition (f_ded_per_id, f_ded_kg_n_pr_ha) VALUES (:p1, 15)",
-             {Variant::Int(period1)});
-        app = std::make_unique<TEvApplication>();
-        auto owned = std::make_unique<TfrmEvMain>(*app, TEvRegistries{});
-        main = owned.get();
-        app->Adopt(EvSlot::frmEvMain, std::move(owned));
+        PagesFixture::SetUp();
+        AddReferenceNorms();
         main->Session = session;
         norms = std::make_unique<TEvNormModules>(dbEvNormer, main->Session);
         herd = std::make_unique<TdmBesaetning>(dbEvEjendom, main->Session, norms->dmNormerHusdyr);
@@ -70,9 +43,17 @@ protected:
         ref.reset();
         herd.reset();
         norms.reset();
-        app.reset();
-        ResetSuiteConfig();
-        ResetProgramSwitches();
+        PagesFixture::TearDown();
+    }
+    // A crop line of 10 ha spring barley, and 10 ha cultivated.
+    void TenHectaresOfBarley() {
+        TClientDataSet& d = ref->cdsReferencetalNOverskudDetail;
+        d.Append();
+        d.FieldByName("f_rnd_gna_id").SetAsInteger(Barley);
+        d.FieldByName("f_rnd_gdn_id").SetAsInteger(Group);
+        d.FieldByName("f_rnd_areal_ha").SetAsFloat(10);
+        d.Post();
+        ref->SaetDyrketAreal(10);
     }
     TfrmRegistreringReferencetal* MakePage() {
         return new TfrmRegistreringReferencetal(*main, main, main, *ref, herd.get(), nullptr, 24);
@@ -92,9 +73,6 @@ protected:
         return "info: " + TdmReferencetal::MissingAreaMessage(session.CurrentPeriodStart, session.CurrentPeriodEnd);
     }
 
-    kvtest::EvBaseFolder base;
-    std::unique_ptr<TEvApplication> app;
-    TfrmEvMain* main = nullptr;
     std::unique_ptr<TEvNormModules> norms;
     std::unique_ptr<TdmBesaetning> herd;
     std::unique_ptr<TdmReferencetal> ref;
@@ -160,13 +138,7 @@ TEST_F(ReferencePage, OpeningComputesTheTotalsAndNoticesAMissingAreaOnceUntilThe
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1], MissingArea());
     // With a cultivated area the figures are computed when the page opens, and nothing is said.
-    TClientDataSet& d = ref->cdsReferencetalNOverskudDetail;
-    d.Append();
-    d.FieldByName("f_rnd_gna_id").SetAsInteger(Barley);
-    d.FieldByName("f_rnd_gdn_id").SetAsInteger(Group);
-    d.FieldByName("f_rnd_areal_ha").SetAsFloat(10);
-    d.Post();
-    ref->SaetDyrketAreal(10);
+    TenHectaresOfBarley();
     page->actLukCDS();
     Exec(dbEvEjendom, "UPDATE tbl_reftal_kons SET f_rek_n_oversk_bedr_kg_pr_ha = NULL");
     page->actAabnCDS();
@@ -177,16 +149,10 @@ TEST_F(ReferencePage, OpeningComputesTheTotalsAndNoticesAMissingAreaOnceUntilThe
 }
 
 TEST_F(ReferencePage, AnEditShowsItsHintBesideItWhileItHasTheFocus) {
-    ASSERT_TRUE(fontDpiPinned);
+    ASSERT_TRUE(FontDpiPinned());
     auto* page = MakePage();
     page->actAabnCDS();
-    TClientDataSet& d = ref->cdsReferencetalNOverskudDetail;
-    d.Append();
-    d.FieldByName("f_rnd_gna_id").SetAsInteger(Barley);
-    d.FieldByName("f_rnd_gdn_id").SetAsInteger(Group);
-    d.FieldByName("f_rnd_areal_ha").SetAsFloat(10);
-    d.Post();
-    ref->SaetDyrketAreal(10);
+    TenHectaresOfBarley();
     page->setParent(nullptr);
     page->resize(900, 520);
     page->show();
@@ -215,8 +181,7 @@ TEST_F(ReferencePage, AnEditShowsItsHintBesideItWhileItHasTheFocus) {
         QPainter painter(&image);
         painter.drawPixmap(page->mapFromGlobal(hint->pos()), hint->grab());
     }
-    fs::create_directories(KV_EV_RENDER_DIR);
-    ASSERT_TRUE(image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/evreg_referencetal.png"), "PNG"));
+    SaveRender(image, "evreg_referencetal.png");
 
     Focus(n, QEvent::FocusOut);
     EXPECT_TRUE(Hints(n).empty());

@@ -1,10 +1,13 @@
 // The hint windows of the registration pages' controls.
 #include "evledger/shell/forms/control_hints.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <algorithm>
+
+#include "framework/controls/kv_edit.h"
 
 namespace kv {
 
@@ -46,6 +49,16 @@ void HideControlHints(QWidget* control) {
     }
     for (TControlHintWindow* hint : control->findChildren<TControlHintWindow*>(Qt::FindDirectChildrenOnly)) {
         delete hint;
+    }
+}
+
+void HintFollowsFocus(QObject* watched, const QEvent* event) {
+    if (auto* edit = qobject_cast<TKvEdit*>(watched)) {
+        if (event->type() == QEvent::FocusIn) {
+            ShowControlHint(edit);
+        } else if (event->type() == QEvent::FocusOut) {
+            HideControlHints(edit);
+        }
     }
 }
 

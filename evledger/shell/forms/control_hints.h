@@ -21,5 +21,8 @@ public:
 void ShowControlHint(QWidget* control);
 // Releases every hint window the control owns.
 void HideControlHints(QWidget* control);
+// For a page's event filter over its edits: an edit's hint shows as it takes the focus and goes
+// as it loses it; any other object or event is left alone.
+void HintFollowsFocus(QObject* watched, const QEvent* event);
 
 } // namespace kv

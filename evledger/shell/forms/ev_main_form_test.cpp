@@ -21,6 +21,7 @@
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/ev_about_box.h"
 #include "evledger/shell/forms/ev_detail_page.h"
+#include "evledger/shell/forms/ev_main_form_test_support.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
 #include "evledger/shell/forms/period_dialog.h"
 #include "evledger/shell/grundoplysninger.h"
@@ -105,17 +106,7 @@ protected:
                               std::to_string(from) + " " + std::to_string(to));
             };
         }
-        TEvStartOptions options;
-        options.Today = EncodeDate(2005, 3, 1);
-        auto owned = std::make_unique<TfrmEvMain>(*app, registries, options);
-        form = owned.get();
-        app->Adopt(EvSlot::frmEvMain, std::move(owned));
-        form->Session.Dialogs.Information = [this](const std::string& t) { log.push_back("info: " + t); };
-        form->Session.Dialogs.Error = [this](const std::string& t) { log.push_back("fejl: " + t); };
-        form->Session.Dialogs.Question = [this](const std::string& t) {
-            log.push_back("spørgsmål: " + t.substr(0, 20));
-            return true;
-        };
+        form = &kvtest::AdoptLoggedMainForm(*app, registries, log, true, 20);
         ASSERT_TRUE(form->Start());
     }
     // As the user finds it: shown, active and through its start work.

@@ -52,6 +52,28 @@ TfrmEvMain& MainOf(TEvApplication& app) {
     return *main;
 }
 
+TdmEvMain& EvMainOf(TEvApplication& app) {
+    auto* dm = app.As<TdmEvMain>(EvSlot::dmEvMain);
+    if (!dm) {
+        throw Exception("dmEvMain mangler");
+    }
+    return *dm;
+}
+
+// What the area, norm, balance and feed factories are handed: the databases of dmEvMain and
+// the main form's session.
+TDAODatabase& PropertyDatabaseOf(TEvApplication& app) {
+    return EvMainOf(app).dbEvEjendom;
+}
+
+TDAODatabase& NormDatabaseOf(TEvApplication& app) {
+    return EvMainOf(app).dbEvNormer;
+}
+
+TEvSession& SessionOf(TEvApplication& app) {
+    return MainOf(app).Session;
+}
+
 void Enable(TfrmEvMain& m, const char* action, bool on) {
     if (TKvMenuItem* item = m.Action(action)) {
         item->setEnabled(on);
@@ -310,62 +332,19 @@ void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
             dialogs.Inform("     Overførsel af data fra Zuzi afsluttet.");
         }
     };
-    SetNormFactories(
-        app,
-        [](TEvApplication& a) -> TDAODatabase& {
-            auto* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);
-            if (!dm) {
-                throw Exception("dmEvMain mangler");
-            }
-            return dm->dbEvNormer;
-        },
-        [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
+    SetNormFactories(app, NormDatabaseOf, SessionOf);
     // The registration areas work on the property database and the main form's session.
-    SetAreaFactories(
-        app,
-        [](TEvApplication& a) -> TDAODatabase& {
-            auto* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);
-            if (!dm) {
-                throw Exception("dmEvMain mangler");
-            }
-            return dm->dbEvEjendom;
-        },
-        [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
+    SetAreaFactories(app, PropertyDatabaseOf, SessionOf);
     // The report module with the farm-gate dataset, on the property database of dmEvMain and the
     // main form's session.
     app.SetFactory(EvSlot::dmUdskrifter, [](TEvApplication& a) -> std::unique_ptr<TEvInstance> {
         auto dm = std::make_unique<TdmUdskrifter>(a);
-        dm->Env.Session = &MainOf(a).Session;
+        dm->Env.Session = &SessionOf(a);
         return dm;
     });
     // The balance engine, which the reports and the manure-applied area read.
-    SetBalanceFactories(
-        app,
-        [](TEvApplication& a) -> TDAODatabase& {
-            auto* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);
-            if (!dm) {
-                throw Exception("dmEvMain mangler");
-            }
-            return dm->dbEvEjendom;
-        },
-        [](TEvApplication& a) -> TDAODatabase& {
-            auto* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);
-            if (!dm) {
-                throw Exception("dmEvMain mangler");
-            }
-            return dm->dbEvNormer;
-        },
-        [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
-    SetFeedAreaFactories(
-        app,
-        [](TEvApplication& a) -> TDAODatabase& {
-            auto* dm = a.As<TdmEvMain>(EvSlot::dmEvMain);
-            if (!dm) {
-                throw Exception("dmEvMain mangler");
-            }
-            return dm->dbEvEjendom;
-        },
-        [](TEvApplication& a) -> TEvSession& { return MainOf(a).Session; });
+    SetBalanceFactories(app, PropertyDatabaseOf, NormDatabaseOf, SessionOf);
+    SetFeedAreaFactories(app, PropertyDatabaseOf, SessionOf);
 
     // The base information looks its texts up in the other norms; the grid pages show the units
     // of the current period. The norm modules read the session itself, so a change needs no copy.

@@ -20,6 +20,7 @@
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/child_detail_form.h"
 #include "evledger/shell/forms/ev_main_form.h"
+#include "evledger/shell/forms/ev_main_form_test_support.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
 #include "evledger/shell/grundoplysninger.h"
 #include "evledger/shell/main/evledger_parts.h"
@@ -46,17 +47,7 @@ protected:
         SetUpSuiteConfig(SuiteProgram{"EvLedger", {"/menu", "-C", "evledger"}, false, std::string("tester")});
         app = std::make_unique<TEvApplication>();
         RegisterEvLedgerParts(registries, *app);
-        TEvStartOptions options;
-        options.Today = EncodeDate(2005, 3, 1);
-        auto owned = std::make_unique<TfrmEvMain>(*app, registries, options);
-        form = owned.get();
-        app->Adopt(EvSlot::frmEvMain, std::move(owned));
-        form->Session.Dialogs.Information = [this](const std::string& t) { log.push_back("info: " + t); };
-        form->Session.Dialogs.Error = [this](const std::string& t) { log.push_back("fejl: " + t); };
-        form->Session.Dialogs.Question = [this](const std::string& t) {
-            log.push_back("spørgsmål: " + t);
-            return false;
-        };
+        form = &kvtest::AdoptLoggedMainForm(*app, registries, log, false);
         ASSERT_TRUE(form->Start());
         form->show();
         QElapsedTimer t;
