@@ -28,7 +28,7 @@ bool IsStoredPage(const fs::path& file) {
 }
 
 // The fixture property: three periods of member 4711 with texts in æøå, data sources, the
-// municipality and the key figures of the introduction.
+// municipality, the key figures of the introduction and the balances' worked example.
 class AccountsGoldenTest : public ReportsFixture {
 protected:
     void SetUp() override {
@@ -43,6 +43,12 @@ protected:
         AddDataSources();
         AddMunicipality();
         AddKeyFigures();
+        // The oldest period holds all of it. The current one's totals are computed again from its
+        // lines when the accounts are printed, so there only what lines carry stays; it also gives
+        // the newer columns the supply without which the older efficiencies print empty.
+        AddWorkedExample(periods[0]);
+        AddWorkedExample(periods[2]);
+        AddWorkedNorms();
     }
 
     void AddTexts() {
@@ -90,7 +96,6 @@ protected:
         Row("tbl_koeb_beh_handelsg_kons", "khk", periods[1], {{"f_khk_udbragt_mgd_kg_n", 20000}});
         Row("tbl_salg_beh_afgroede_kons", "sak", periods[1], {{"f_sak_solgt_mgd_kg_n", 8000}});
         Row("tbl_areal", "are", periods[1], {{"f_are_dyrket_ha", 100}});
-        Row("tbl_areal", "are", periods[0], {{"f_are_dyrket_ha", 0}});
         Row("tbl_forbrug_el_kons", "eek", periods[1],
             {{"f_eek_forbrug_stald_mj", 300000}, {"f_eek_forbrug_bedrift_kwh", 1234.6}});
         Row("tbl_forbr_fossil_energi_kons", "efk", periods[1], {{"f_efk_forbrug_stald_mj", 150000}});

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "evledger/reports/dm_udskrifter.h"
@@ -42,6 +43,17 @@ protected:
     void ExecNorm(const std::string& sql, const std::vector<Variant>& args = {});
     // A standard text of the norm data, valid from 2000 on at the national level.
     void AddNormText(int id, int group, const std::string& text);
+    // One row of table for the period: its period column and the values given.
+    void AddRow(const std::string& table, const std::string& periodColumn, int period,
+                const std::vector<std::pair<std::string, Variant>>& values);
+    // One norm row valid from 2000 on at the national level: its id and the values given.
+    void AddNorm(const std::string& table, const std::string& tag, int id,
+                 const std::vector<std::pair<std::string, Variant>>& values);
+    // The balances' worked example for the period (N only: feed, animals, milk, livestock lines of
+    // 60 and 40 DE, bedding, manure, fertiliser, seed, fixation, deposition, stocks, sales, 100 ha).
+    void AddWorkedExample(int period);
+    // Its livestock norms: animal types 1 and 2, stable system 1 and their ex-storage norms.
+    void AddWorkedNorms();
 
     TdmEvMain& dm() { return *app.As<TdmEvMain>(EvSlot::dmEvMain); }
     TdmGrundoplysninger& grund() { return *app.As<TdmGrundoplysninger>(EvSlot::dmGrundoplysninger); }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTreeWidgetItem>
 
@@ -133,6 +134,23 @@ TfrmUdskriftBestilBasis::TfrmUdskriftBestilBasis(QWidget* owner, TdmUdskrifter& 
 
 TfrmUdskriftBestilBasis::~TfrmUdskriftBestilBasis() = default;
 
+void TfrmUdskriftBestilBasis::UseTreeCommands(const QMenu& popup,
+                                              std::function<void(QTreeWidget*)> registerTree) {
+    trvUdskriftBestil->addActions(popup.actions());
+    trvUdskriftBestil->setContextMenuPolicy(Qt::ActionsContextMenu);
+    registerTree_ = std::move(registerTree);
+    if (registerTree_ && FrameworkActive()) {
+        registerTree_(trvUdskriftBestil);
+    }
+}
+
+void TfrmUdskriftBestilBasis::Activated(bool active, bool first) {
+    TKvModalPopupDialog::Activated(active, first);
+    if (registerTree_) {
+        registerTree_(active ? trvUdskriftBestil : nullptr);
+    }
+}
+
 void TfrmUdskriftBestilBasis::BuildTree() {
     for (const TReportNode& node : ReportNodes()) {
         QTreeWidgetItem* item = node.Parent < 0
@@ -162,6 +180,13 @@ int TfrmUdskriftBestilBasis::ShowModalDialog() {
 void TfrmUdskriftBestilBasis::showEvent(QShowEvent* event) {
     TKvModalPopupDialog::showEvent(event);
     FormShow();
+}
+
+void TfrmUdskriftBestilBasis::hideEvent(QHideEvent* event) {
+    TKvModalPopupDialog::hideEvent(event);
+    if (registerTree_) {
+        registerTree_(nullptr);
+    }
 }
 
 void TfrmUdskriftBestilBasis::FormShow() {
@@ -319,12 +344,23 @@ void TfrmUdskriftBestilBasis::SetButtonsEnabled(bool enabled) {
 }
 
 void TfrmUdskriftBestilBasis::ProduceReports(int mode) {
-    const bool toPdf =
-        mode == 1 && cbxPrinter->count() > 0 && cbxPrinter->ItemIndex() == cbxPrinter->count() - 1;
+    const bool pdfChosen = cbxPrinter->count() > 0 && cbxPrinter->ItemIndex() == cbxPrinter->count() - 1;
+    const int printer = PrinterIndex();
+    const TPrintPages print = [this, printer](const report::PreparedReport& pages, int copies) {
+        if (PrintOnPrinter) {
+            PrintOnPrinter(pages, printer, copies);
+        } else {
+            report::PrintReport(pages, "", printer, copies, "Evledger");
+        }
+    };
     std::unique_ptr<TReportOutput> output;
     if (mode == 0) {
-        output = std::make_unique<TPreviewReportOutput>(PreviewClosesItself);
-    } else if (toPdf) {
+        // A job to a PDF file has no printer for the preview's print button.
+        output = std::make_unique<TPreviewReportOutput>(
+            PreviewClosesItself, pdfChosen ? TPrintPages() : print, [](const std::string& reason) {
+                KvError("Der opstod en fejl under udskrivning af udskrift.\n\nFejl: " + reason);
+            });
+    } else if (pdfChosen) {
         const std::string file =
             AskPdfFileName ? AskPdfFileName()
                            : QFileDialog::getSaveFileName(this, QStringLiteral("Gem udskrift som PDF-fil"),
@@ -335,7 +371,7 @@ void TfrmUdskriftBestilBasis::ProduceReports(int mode) {
         }
         output = std::make_unique<TPdfReportOutput>(file, "Evledger");
     } else {
-        output = std::make_unique<TPrinterReportOutput>(PrinterIndex(), "Evledger");
+        output = std::make_unique<TPrinterReportOutput>(print);
     }
 
     SetButtonsEnabled(false);

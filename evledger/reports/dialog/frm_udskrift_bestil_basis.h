@@ -14,6 +14,8 @@
 #include "evledger/reports/report_production.h"
 #include "framework/forms/kv_popup_dialogs.h"
 
+class QMenu;
+class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace kv {
@@ -71,13 +73,23 @@ public:
 
     // The PDF file of a job to "PDF-fil"; empty: the job is not run. The save dialog unless set.
     std::function<std::string()> AskPdfFileName;
+    // Prints the pages on the printer of that index among the machine's (-1 the default one),
+    // copies times; the print system unless set.
+    std::function<void(const report::PreparedReport& pages, int printerIndex, int copies)> PrintOnPrinter;
     // The preview closes itself once its first page shows (KORVANE_PREVIEW_CLOSE=1).
     bool PreviewClosesItself = false;
     // The copies field's number; an emptied field prints one copy.
     int Copies();
 
+    // The main window's collapse and expand commands: the tree's popup menu is theirs, and while
+    // the dialog is active they act on its tree (registerTree gets the tree, then nullptr).
+    void UseTreeCommands(const QMenu& popup, std::function<void(QTreeWidget*)> registerTree);
+    void Activated(bool active, bool first) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    // A closed dialog takes its tree back from the main window's commands.
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -91,6 +103,7 @@ private:
     std::array<QTreeWidgetItem*, ReportNodeCount> items_{};
     std::array<QIcon, 4> images_;
     bool showing_ = false;
+    std::function<void(QTreeWidget*)> registerTree_;
 };
 
 } // namespace kv

@@ -1,7 +1,11 @@
 #include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
 
+#include <QAction>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -17,8 +21,10 @@
 #include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_tree_view.h"
 #include "framework/controls/test_application.h"
+#include "framework/testing/when_shown.h"
 #include "platform/platform_errors.h"
 #include "platform/report/golden/golden_pages.h"
+#include "platform/report/preview/report_preview.h"
 
 namespace kv {
 namespace {
@@ -193,6 +199,108 @@ TEST_F(OrderingDialogTest, PreviewShowsEachSectionAndReturns) {
     d->btnVis->Click();
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(env().Job.TotalPages, 2);
+}
+
+// Clicks the print button of each preview window that opens and then closes the window; one that
+// stays away for 10 s fails the test. Counts the windows it answered.
+class PreviewPrinter {
+public:
+    PreviewPrinter() {
+        clock_.start();
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* preview = qobject_cast<report::TQRKvPreview*>(w);
+                if (preview && preview->isVisible()) {
+                    preview->Button(QStringLiteral("BtnPrint"))->click();
+                    ++answered;
+                    preview->reject();
+                    clock_.restart();
+                    return;
+                }
+            }
+            if (clock_.elapsed() > 10000) {
+                ADD_FAILURE() << "no preview window showed";
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    modal->close();
+                timer_.stop();
+            }
+        });
+        timer_.start(10);
+    }
+    int answered = 0;
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+};
+
+TEST_F(OrderingDialogTest, ThePreviewsPrintButtonPrintsOnTheChosenPrinterAndNotToAPdfFile) {
+    auto d = Dialog();
+    d->ToggleNode(25);
+    std::vector<std::pair<int, std::size_t>> printed; // printer index, pages
+    d->PrintOnPrinter = [&](const report::PreparedReport& pages, int printer, int copies) {
+        EXPECT_EQ(copies, 1);
+        printed.emplace_back(printer, pages.pages.size());
+    };
+    d->edtUdskriftAntal->SetText("3"); // the preview prints one copy whatever the job's number
+    d->cbxPrinter->SetItemIndex(-1);   // "Standardprinter"
+    {
+        PreviewPrinter answer;
+        d->btnVis->Click();
+        EXPECT_EQ(answer.answered, 1);
+    }
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(printed, (std::vector<std::pair<int, std::size_t>>{{-1, 1}}));
+
+    // With "PDF-fil" chosen the button prints nothing, and no PDF file is asked for.
+    printed.clear();
+    d->cbxPrinter->SetItemIndex(d->cbxPrinter->count() - 1);
+    d->AskPdfFileName = [] {
+        ADD_FAILURE() << "a preview asked for a PDF file";
+        return std::string();
+    };
+    {
+        PreviewPrinter answer;
+        d->btnVis->Click();
+        EXPECT_EQ(answer.answered, 1);
+    }
+    EXPECT_TRUE(printed.empty());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(OrderingDialogTest, APrintThatFailsInThePreviewShowsItsReasonAndTheJobGoesOn) {
+    auto d = Dialog();
+    d->ToggleNode(0);
+    d->ToggleNode(25);
+    d->cbxPrinter->SetItemIndex(-1);
+    d->PrintOnPrinter = [](const report::PreparedReport&, int, int) {
+        throw Exception("Ingen printer er sat op");
+    };
+    PreviewPrinter answer;
+    d->btnVis->Click();
+    EXPECT_EQ(answer.answered, 2);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0],
+              "Der opstod en fejl under udskrivning af udskrift.\n\nFejl: Ingen printer er sat op");
+}
+
+TEST_F(OrderingDialogTest, WhileShownTheDialogLendsItsTreeToTheMainWindowsCommands) {
+    QMenu popup;
+    for (const char* caption : {"&Sammenfold linie", "U&dfold alle linier"})
+        popup.addAction(QString::fromUtf8(caption));
+    std::vector<QTreeWidget*> registered;
+    TfrmUdskriftBestilBasis d(nullptr, udskrifter(), session);
+    d.UseTreeCommands(popup, [&](QTreeWidget* tree) { registered.push_back(tree); });
+    EXPECT_EQ(d.trvUdskriftBestil->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(d.trvUdskriftBestil->actions(), popup.actions());
+    EXPECT_TRUE(registered.empty()) << "not before it shows";
+    kvtest::WhenShown("TfrmUdskriftBestilBasis", [&](QWidget*) {
+        EXPECT_EQ(registered, (std::vector<QTreeWidget*>{d.trvUdskriftBestil}));
+        d.btnAnnuller->Click();
+    });
+    d.ShowModalDialog();
+    ASSERT_FALSE(registered.empty());
+    EXPECT_EQ(registered.back(), nullptr) << "closing takes the tree back";
 }
 
 TEST_F(OrderingDialogTest, PictureOfTheDialog) {

@@ -1,7 +1,6 @@
 #include "evledger/reports/dialog/report_outputs.h"
 
 #include "evledger/reports/qr_ev.h"
-#include "platform/report/preview/printer_output.h"
 #include "platform/report/preview/report_preview.h"
 
 namespace kv {
@@ -10,13 +9,17 @@ void TPreviewReportOutput::Output(TqrEv& section, const report::PreparedReport& 
     (void)copies; // a preview shows one copy
     report::PreviewOptions options;
     options.closeWhenFirstPageShows = closeWhenFirstPageShows_;
+    if (print_) {
+        options.print = [this, &pages] { print_(pages, 1); };
+    }
+    options.printFailed = printFailed_;
     report::TQRKvPreviewInterface::ShowModal(pages, options);
     ++shown_;
     section.Report.NotifyAfterPreview();
 }
 
 void TPrinterReportOutput::Output(TqrEv& section, const report::PreparedReport& pages, int copies) {
-    report::PrintReport(pages, "", printerIndex_, copies, title_);
+    print_(pages, copies);
     section.Report.NotifyAfterPrint();
 }
 

@@ -373,6 +373,16 @@ void TfrmEvMain::BuildMenus() {
         }
     });
 
+    mnuTreeview_ = new QMenu(this);
+    mnuTreeview_->setObjectName("mnuTreeview");
+    std::array<QAction*, 4> treeActions{};
+    for (std::size_t i = 0; i < TTreeCommands::Names.size(); ++i) {
+        const TTreeCommands::TCommandName& c = TTreeCommands::Names[i];
+        treeActions[i] = AddAction(mnuTreeview_, c.Name, c.Caption, {}, 0,
+                                   [this, command = c.Command] { treeCommands_.Run(command); });
+    }
+    treeCommands_.SetActions(treeActions);
+
     QMenu* ops = hidesHints(top("mnuMainOpsaetning", "&Opsætning", 20));
     for (const auto& [name, caption, help, mode] :
          {std::tuple{"actMainOpsNiveau", "&Niveau", 177u, int(KV_MENUSETUPLEVEL)},

@@ -16,6 +16,7 @@
 #include "evledger/shell/ev_instances.h"
 #include "evledger/shell/ev_session.h"
 #include "evledger/shell/forms/ev_registries.h"
+#include "evledger/shell/forms/tree_commands.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_main_menu.h"
 #include "framework/controls/kv_menu_item.h"
@@ -77,6 +78,10 @@ public:
     TKvComboBox* PeriodBox() const { return cbxToolbarVaelgPeriode_; }
     TKvComboBox* SetupBox() const { return cbxToolbarArbBlokOps_; }
     TKvSpeedButton* PrintButton() const { return btnToolbarPrint_; }
+    // The tree the collapse and expand commands act on while its dialog is active; nullptr: none.
+    void RegisterTree(QTreeWidget* tree) { treeCommands_.Register(tree); }
+    // The popup menu of a registered tree: those four commands.
+    QMenu* TreePopupMenu() const { return mnuTreeview_; }
     // The child form of a banner page once it was shown; nullptr before.
     QWidget* PageForm(int index) const;
 
@@ -146,6 +151,8 @@ private:
     TKvSpeedButton* btnToolbarRegnemaskine_ = nullptr;
     TKvSpeedButton* btnToolbarHjaelp_ = nullptr;
     std::map<std::string, TKvMenuItem*> actions_;
+    QMenu* mnuTreeview_ = nullptr;
+    TTreeCommands treeCommands_;
     IEvDetailPage* activeDetail_ = nullptr;
     QPointer<TKvBasisForm> setupPage_;
     QPointer<QWidget> setupGrid_;

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
+#include <QTreeWidget>
 
 #include <set>
 
@@ -308,6 +309,32 @@ TEST_F(EvMainFormTest, AltF1StartsTheConfiguredCalculatorOnItsOwn) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     EXPECT_TRUE(fs::exists(done));
+}
+
+TEST_F(EvMainFormTest, TheTreeCommandsActOnTheRegisteredTreeFromItsPopupMenu) {
+    Start();
+    QMenu* popup = form->TreePopupMenu();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->objectName().toStdString(), "mnuTreeview");
+    std::vector<std::string> captions;
+    for (QAction* a : popup->actions()) {
+        captions.push_back(a->text().toStdString());
+        EXPECT_FALSE(a->isEnabled()) << "no tree registered";
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"&Sammenfold linie", "Sa&mmenfold alle linier",
+                                                  "&Udfold linie", "U&dfold alle linier"}));
+    QTreeWidget tree;
+    auto* top = new QTreeWidgetItem(&tree, QStringList{"Næringsstoffer"});
+    new QTreeWidgetItem(top, QStringList{"N"});
+    form->RegisterTree(&tree);
+    EXPECT_TRUE(form->Action("actMainVisUdfoldAlleLinier")->isEnabled());
+    form->Action("actMainVisUdfoldAlleLinier")->Click();
+    EXPECT_TRUE(top->isExpanded());
+    tree.setCurrentItem(top);
+    form->Action("actMainVisSamfoldEnLinie")->Click();
+    EXPECT_FALSE(top->isExpanded());
+    form->RegisterTree(nullptr);
+    EXPECT_FALSE(form->Action("actMainVisUdfoldEnLinie")->isEnabled());
 }
 
 TEST_F(EvMainFormTest, AboutBoxHelpAndHarvestYear) {

@@ -286,6 +286,7 @@ void RegisterEvLedgerParts(TEvRegistries& registries, TEvApplication& app) {
     registries.ReportDialog = [](TfrmEvMain& m) {
         if (auto* reports = m.App().As<TdmUdskrifter>(EvSlot::dmUdskrifter)) {
             TfrmUdskriftBestilBasis dialog(&m, *reports, m.Session);
+            dialog.UseTreeCommands(*m.TreePopupMenu(), [&m](QTreeWidget* tree) { m.RegisterTree(tree); });
             dialog.ShowModalDialog();
         }
     };
