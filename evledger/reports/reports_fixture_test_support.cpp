@@ -1,8 +1,7 @@
 #include "evledger/reports/reports_fixture_test_support.h"
 
-#include <tuple>
-
 #include "evledger/balances/balance_factories.h"
+#include "evledger/balances/worked_example_test_support.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/registration/area_factories.h"
 #include "evledger/registration/feed_area_factories.h"
@@ -170,65 +169,14 @@ void ReportsFixture::AddNorm(const std::string& table, const std::string& tag, i
 }
 
 void ReportsFixture::AddWorkedExample(int period) {
-    auto i = [](int64_t v) { return Variant::Int(v); };
-    AddRow("tbl_grovfoder_opfodret_kons", "f_gok_per_id", period, {{"f_gok_kg_n", i(5000)}});
-    AddRow("tbl_foder_opfodret_kons", "f_fok_per_id", period, {{"f_fok_kg_n", i(15000)}});
-    AddRow("tbl_koeb_af_dyr_kons", "f_kdk_per_id", period, {{"f_kdk_kg_n", i(200)}});
-    AddRow("tbl_salg_dyr_kons", "f_sdk_per_id", period,
-           {{"f_sdk_solgt_kg_n", i(1500)}, {"f_sdk_tilvaekst_kg_n", i(400)}});
-    AddRow("tbl_besaetning_kons", "f_bek_per_id", period,
-           {{"f_bek_besaetnforsk_kg_n", i(100)}, {"f_bek_antal_de_ialt", Variant::Float(100)}});
-    AddRow("tbl_salg_maelk_kons", "f_smk_per_id", period, {{"f_smk_kg_n", i(3000)}});
-    for (const auto& [de, type, grass] : {std::tuple{60.0, 1, 0}, {40.0, 2, 50}})
-        AddRow("tbl_besaetning_detail", "f_bed_per_id", period,
-               {{"f_bed_antal_de", Variant::Float(de)},
-                {"f_bed_hsa_id", i(type)},
-                {"f_bed_sta_id", i(1)},
-                {"f_bed_andel_aar_paa_graes_pct", i(grass)},
-                {"f_bed_stald_lagertab_pct_af_n", Variant::Float(25)}});
-    AddRow("tbl_stroelse_kons", "f_stk_per_id", period, {{"f_stk_kg_n", i(300)}});
-    AddRow("tbl_koeb_organisk_goedning_kons", "f_kok_per_id", period, {{"f_kok_husdg_kg_n", i(1000)}});
-    AddRow("tbl_salg_beh_org_goedn_kons", "f_sok_per_id", period,
-           {{"f_sok_husdg_start_beh_kg_n", i(500)},
-            {"f_sok_husdg_solgt_kg_n", i(2000)},
-            {"f_sok_husdg_slut_beh_kg_n", i(600)}});
-    AddRow("tbl_koeb_beh_handelsg_kons", "f_khk_per_id", period, {{"f_khk_udbragt_mgd_kg_n", i(10000)}});
-    AddRow("tbl_koeb_beh_udsaed_kons", "f_kuk_per_id", period, {{"f_kuk_udbragt_mgd_kg_n", i(150)}});
-    AddRow("tbl_kvaelsstoffiksering_kons", "f_kvk_per_id", period, {{"f_kvk_kg_n_fikseret", i(800)}});
-    AddRow("tbl_vanding_kons", "f_vak_per_id", period, {{"f_vak_deposition_n", i(1500)}});
-    AddRow("tbl_salg_beh_afgroede_kons", "f_sak_per_id", period,
-           {{"f_sak_beholdn_start_kg_n", i(4000)},
-            {"f_sak_beholdn_slut_kg_n", i(3000)},
-            {"f_sak_solgt_mgd_kg_n", i(6000)}});
-    AddRow("tbl_salg_beh_grovfoder_kons", "f_sgk_per_id", period,
-           {{"f_sgk_start_beholdn_kg_n", i(2000)},
-            {"f_sgk_slut_beholdn_kg_n", i(2500)},
-            {"f_sgk_solgt_mgd_kg_n", i(500)}});
-    AddRow("tbl_koeb_beh_foder_halm_kons", "f_kfk_per_id", period, {{"f_kfk_opfodret_kg_n", i(9000)}});
-    AddRow("tbl_koeb_beh_grovfoder_kons", "f_kgk_periode_id", period, {{"f_kgk_opfodret_kg_n", i(1000)}});
-    AddRow("tbl_areal", "f_are_per_id", period, {{"f_are_dyrket_ha", Variant::Float(100)}});
+    WriteWorkedExample(period, [this](const std::string& table, const std::string& column, int id,
+                                      const TValues& values) { AddRow(table, column, id, values); });
 }
 
 void ReportsFixture::AddWorkedNorms() {
-    auto i = [](int64_t v) { return Variant::Int(v); };
-    AddNorm(
-        "tbl_norm_husdyrart", "hsa", 1,
-        {{"f_hsa_husdyrart", Variant::Text("Malkekøer")}, {"f_hsa_kg_n_pr_de_ab_dyr", Variant::Float(120)}});
-    AddNorm(
-        "tbl_norm_husdyrart", "hsa", 2,
-        {{"f_hsa_husdyrart", Variant::Text("Slagtesvin")}, {"f_hsa_kg_n_pr_de_ab_dyr", Variant::Float(80)}});
-    AddNorm("tbl_norm_staldsystem", "sta", 1,
-            {{"f_sta_staldsystem", Variant::Text("Dybstrøelse")},
-             {"f_sta_n_virkning_aar1_pct", i(60)},
-             {"f_sta_n_virkning_aar2_pct", i(10)}});
-    AddNorm("tbl_norm_husdyrart_tbl_norm_staldsystem", "hsasta", 1,
-            {{"f_hsasta_hsa_id", i(1)},
-             {"f_hsasta_sta_id", i(1)},
-             {"f_hsasta_kg_n_pr_de_ab_lager", Variant::Float(100)}});
-    AddNorm("tbl_norm_husdyrart_tbl_norm_staldsystem", "hsasta", 2,
-            {{"f_hsasta_hsa_id", i(2)},
-             {"f_hsasta_sta_id", i(1)},
-             {"f_hsasta_kg_n_pr_de_ab_lager", Variant::Float(60)}});
+    WriteWorkedNorms([this](const std::string& table, const std::string& tag, int id, const TValues& values) {
+        AddNorm(table, tag, id, values);
+    });
 }
 
 Variant ReportsFixture::Scalar(const std::string& sql, const std::vector<Variant>& args) {
