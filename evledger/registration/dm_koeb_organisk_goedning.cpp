@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "evledger/norms/dm_normer_husdyr.h"
+#include "evledger/registration/organic_manure_norm.h"
 
 namespace kv {
 
@@ -12,8 +13,6 @@ namespace {
 
 const std::array<const char*, 7> kNutrients = {"n", "p", "k", "mg", "s", "cu", "zn"};
 
-// The manure type's norm values, in the order the cache holds them.
-enum : std::size_t { kKgPerTon = 0, kKgNPerDE = 7, kGroup, kEffect1, kEffect2 };
 
 std::string Symbol(const char* nutrient) {
     std::string s = nutrient;
@@ -25,22 +24,12 @@ double Num(const Variant& v) {
     return v.IsNull() ? 0.0 : v.AsFloat();
 }
 
-std::vector<std::string> ManureFields() {
-    std::vector<std::string> f;
-    for (const char* n : kNutrients) {
-        f.push_back(std::string("f_org_kg_") + n + "_pr_ton_ab_lager");
-    }
-    f.insert(f.end(),
-             {"f_org_kg_n_pr_de", "f_org_gdg_id", "f_org_n_virkning_aar1_pct", "f_org_n_virkning_aar2_pct"});
-    return f;
-}
-
 } // namespace
 
 TdmKoebOrganiskGoedning::TdmKoebOrganiskGoedning(TDAODatabase& dbEvEjendom, TEvSession& session,
                                                  TdmNormerHusdyr& husdyr)
     : TRegistrationArea(dbEvEjendom, session, "KoebBeholdningOrganiskGoedning"), husdyr_(husdyr),
-      manures_("f_org_id", "f_org_niv_id", ManureFields()) {
+      manures_("f_org_id", "f_org_niv_id", OrganicManureNormFields()) {
     WireDetail("tbl_koeb_organisk_goedning_detail", "kod");
     TClientDataSet& d = Detail.cds;
     TField& type = Design(d.AddField<TStringField>("lf_kod_organiskgoedning", 40, TFieldKind::fkLookup),
@@ -85,8 +74,7 @@ TdmKoebOrganiskGoedning::TdmKoebOrganiskGoedning(TDAODatabase& dbEvEjendom, TEvS
     d.AddField<TIntegerField>("cf_kod_n_virkning_aar2_pct", TFieldKind::fkInternalCalc).Visible = false;
     d.OnCalcFields = [this](TDataSet& ds) {
         if (const TNutrientNorms::TRow* row = manures_.Find(ds.FieldByName("f_kod_org_id").Value())) {
-            ds.FieldByName("cf_kod_n_virkning_aar1_pct").SetValue(row->pcts[kEffect1]);
-            ds.FieldByName("cf_kod_n_virkning_aar2_pct").SetValue(row->pcts[kEffect2]);
+            ShowOrganicManureEffects(ds, "kod", *row);
         }
     };
     auto newRecord = d.OnNewRecord;
@@ -182,22 +170,8 @@ void TdmKoebOrganiskGoedning::CopyNorm() {
     if (!row) {
         return;
     }
-    copying_ = true;
-    try {
-        for (std::size_t i = 0; i < kNutrients.size(); ++i) {
-            d.FieldByName(std::string("f_kod_kg_") + kNutrients[i] + "_pr_ton")
-                .SetValue(row->pcts[kKgPerTon + i]);
-        }
-        d.FieldByName("f_kod_kg_n_pr_de").SetValue(row->pcts[kKgNPerDE]);
-        d.FieldByName("f_kod_goedningsgruppe").SetValue(row->pcts[kGroup]);
-        d.FieldByName("cf_kod_n_virkning_aar1_pct").SetValue(row->pcts[kEffect1]);
-        d.FieldByName("cf_kod_n_virkning_aar2_pct").SetValue(row->pcts[kEffect2]);
-        d.FieldByName("f_kod_niveau").SetValue(row->level);
-    } catch (...) {
-        copying_ = false;
-        throw;
-    }
-    copying_ = false;
+    TFlag copying(copying_);
+    CopyOrganicManureNorm(d, "kod", *row);
 }
 
 void TdmKoebOrganiskGoedning::actBasisVaerdi() {

@@ -7,6 +7,7 @@
 
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/norms/dm_normer_husdyr.h"
+#include "evledger/registration/organic_manure_norm.h"
 #include "evledger/shell/field_rules.h"
 #include "evledger/shell/field_tags.h"
 #include "platform/dao/dao_database.h"
@@ -18,8 +19,6 @@ namespace {
 
 const std::array<const char*, 7> kNutrients = {"n", "p", "k", "mg", "s", "cu", "zn"};
 
-// The manure type's norm values, in the order the cache holds them.
-enum : std::size_t { kKgPerTon = 0, kKgNPerDE = 7, kGroup, kEffect1, kEffect2 };
 
 struct TQuantity {
     const char* field;     // the Detail's quantity, tonnes
@@ -67,16 +66,6 @@ double Num(const Variant& v) {
     return v.IsNull() ? 0.0 : v.AsFloat();
 }
 
-std::vector<std::string> ManureFields() {
-    std::vector<std::string> f;
-    for (const char* n : kNutrients) {
-        f.push_back(std::string("f_org_kg_") + n + "_pr_ton_ab_lager");
-    }
-    f.insert(f.end(),
-             {"f_org_kg_n_pr_de", "f_org_gdg_id", "f_org_n_virkning_aar1_pct", "f_org_n_virkning_aar2_pct"});
-    return f;
-}
-
 void Run(TDAODatabase& db, const std::string& sql,
          const std::vector<std::pair<std::string, Variant>>& params) {
     TDAOQuery q;
@@ -95,7 +84,7 @@ TdmSalgBeholdningOrganinskGoedning::TdmSalgBeholdningOrganinskGoedning(TDAODatab
                                                                        TdmNormerHusdyr& husdyr,
                                                                        TdmNormerAndet& andet)
     : TRegistrationArea(dbEvEjendom, session, "SalgBeholdningOrganiskGoedning"), husdyr_(husdyr),
-      andet_(andet), manures_("f_org_id", "f_org_niv_id", ManureFields()) {
+      andet_(andet), manures_("f_org_id", "f_org_niv_id", OrganicManureNormFields()) {
     WireDetail("tbl_salg_beh_org_goedn_detail", "sod");
     TClientDataSet& d = Detail.cds;
     TField& type =
@@ -156,8 +145,7 @@ TdmSalgBeholdningOrganinskGoedning::TdmSalgBeholdningOrganinskGoedning(TDAODatab
     d.AddField<TIntegerField>("cf_sod_n_virkning_aar2_pct", TFieldKind::fkInternalCalc).Visible = false;
     d.OnCalcFields = [this](TDataSet& ds) {
         if (const TNutrientNorms::TRow* row = manures_.Find(ds.FieldByName("f_sod_org_id").Value())) {
-            ds.FieldByName("cf_sod_n_virkning_aar1_pct").SetValue(row->pcts[kEffect1]);
-            ds.FieldByName("cf_sod_n_virkning_aar2_pct").SetValue(row->pcts[kEffect2]);
+            ShowOrganicManureEffects(ds, "sod", *row);
         }
     };
     auto newRecord = d.OnNewRecord;
@@ -302,22 +290,8 @@ void TdmSalgBeholdningOrganinskGoedning::CopyNorm() {
     if (!row) {
         return;
     }
-    copying_ = true;
-    try {
-        for (std::size_t i = 0; i < kNutrients.size(); ++i) {
-            d.FieldByName(std::string("f_sod_kg_") + kNutrients[i] + "_pr_ton")
-                .SetValue(row->pcts[kKgPerTon + i]);
-        }
-        d.FieldByName("f_sod_kg_n_pr_de").SetValue(row->pcts[kKgNPerDE]);
-        d.FieldByName("f_sod_goedningsgruppe").SetValue(row->pcts[kGroup]);
-        d.FieldByName("cf_sod_n_virkning_aar1_pct").SetValue(row->pcts[kEffect1]);
-        d.FieldByName("cf_sod_n_virkning_aar2_pct").SetValue(row->pcts[kEffect2]);
-        d.FieldByName("f_sod_niveau").SetValue(row->level);
-    } catch (...) {
-        copying_ = false;
-        throw;
-    }
-    copying_ = false;
+    TFlag copying(copying_);
+    CopyOrganicManureNorm(d, "sod", *row);
 }
 
 void TdmSalgBeholdningOrganinskGoedning::actBasisVaerdi() {

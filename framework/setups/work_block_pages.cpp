@@ -111,6 +111,35 @@ void TChoicePage::Select(TKvTreeView* tree, int node, int child) {
 
 // ---- columns
 
+template <class Choice, class Place> void TChoicePage::WireChoiceButtons(Choice& choice, Place place) {
+    const auto after = [this](auto move) {
+        return [this, move](QObject*) {
+            move();
+            Fill();
+        };
+    };
+    btnVaelgEen->OnClick = after([this, &choice] {
+        const auto [node, child] = Selected(tvwMulige);
+        choice.Choose({node, child});
+    });
+    btnVaelgAlle->OnClick = after([&choice] { choice.ChooseAll(); });
+    btnFravaelgEen->OnClick = after([this, &choice] {
+        const auto [node, child] = Selected(tvwValgte);
+        choice.Unchoose({node, child});
+    });
+    btnFravaelgAlle->OnClick = after([&choice] { choice.UnchooseAll(); });
+    const auto moveBy = [this, &choice, place](auto move) {
+        return [this, &choice, place, move](QObject*) {
+            const auto [node, child] = Selected(tvwValgte);
+            const auto [toNode, toChild] = place(move(choice, node, child));
+            Fill();
+            Select(tvwValgte, toNode, toChild);
+        };
+    };
+    btnFlytop->OnClick = moveBy([](Choice& c, int node, int child) { return c.MoveUp({node, child}); });
+    btnFlytned->OnClick = moveBy([](Choice& c, int node, int child) { return c.MoveDown({node, child}); });
+}
+
 TEditColsDlg::TEditColsDlg(QWidget* owner, QWidget* handle, TKvGridColumnArray& columns)
     : TChoicePage(owner, handle), choice_(columns) {
     setObjectName(QStringLiteral("EditColsDlg"));
@@ -187,34 +216,7 @@ TEditColsDlg::TEditColsDlg(QWidget* owner, QWidget* handle, TKvGridColumnArray& 
             choice_.SetOmit(detail_, chbOmitField->Checked());
     };
     connect(tvwValgte, &QTreeWidget::currentItemChanged, this, [this] { ShowDetail(); });
-    const auto after = [this](auto move) {
-        return [this, move](QObject*) {
-            move();
-            Fill();
-        };
-    };
-    btnVaelgEen->OnClick = after([this] {
-        const auto [node, child] = Selected(tvwMulige);
-        choice_.Choose({node, child});
-    });
-    btnVaelgAlle->OnClick = after([this] { choice_.ChooseAll(); });
-    btnFravaelgEen->OnClick = after([this] {
-        const auto [node, child] = Selected(tvwValgte);
-        choice_.Unchoose({node, child});
-    });
-    btnFravaelgAlle->OnClick = after([this] { choice_.UnchooseAll(); });
-    btnFlytop->OnClick = [this](QObject*) {
-        const auto [node, child] = Selected(tvwValgte);
-        const TColumnRef moved = choice_.MoveUp({node, child});
-        Fill();
-        Select(tvwValgte, moved.node, moved.child);
-    };
-    btnFlytned->OnClick = [this](QObject*) {
-        const auto [node, child] = Selected(tvwValgte);
-        const TColumnRef moved = choice_.MoveDown({node, child});
-        Fill();
-        Select(tvwValgte, moved.node, moved.child);
-    };
+    WireChoiceButtons(choice_, [](const TColumnRef& moved) { return std::pair{moved.node, moved.child}; });
     Fill();
 }
 
@@ -310,34 +312,7 @@ TEditKeysDlg::TEditKeysDlg(QWidget* owner, QWidget* handle, TKvKeyNumberArray& n
     setObjectName(QStringLiteral("EditKeysDlg"));
     setWindowTitle(QStringLiteral("Nøgletalsopsætning"));
     SetHelpContext(0xF0F30000u);
-    const auto after = [this](auto move) {
-        return [this, move](QObject*) {
-            move();
-            Fill();
-        };
-    };
-    btnVaelgEen->OnClick = after([this] {
-        const auto [node, child] = Selected(tvwMulige);
-        choice_.Choose({node, child});
-    });
-    btnVaelgAlle->OnClick = after([this] { choice_.ChooseAll(); });
-    btnFravaelgEen->OnClick = after([this] {
-        const auto [node, child] = Selected(tvwValgte);
-        choice_.Unchoose({node, child});
-    });
-    btnFravaelgAlle->OnClick = after([this] { choice_.UnchooseAll(); });
-    btnFlytop->OnClick = [this](QObject*) {
-        const auto [node, child] = Selected(tvwValgte);
-        const TKeyNodeRef moved = choice_.MoveUp({node, child});
-        Fill();
-        Select(tvwValgte, moved.group, moved.figure);
-    };
-    btnFlytned->OnClick = [this](QObject*) {
-        const auto [node, child] = Selected(tvwValgte);
-        const TKeyNodeRef moved = choice_.MoveDown({node, child});
-        Fill();
-        Select(tvwValgte, moved.group, moved.figure);
-    };
+    WireChoiceButtons(choice_, [](const TKeyNodeRef& moved) { return std::pair{moved.group, moved.figure}; });
     Fill();
 }
 

@@ -48,6 +48,9 @@ protected:
     static void Select(TKvTreeView* tree, int node, int child);
     virtual void Fill() = 0;
     virtual void UpdateButtons() = 0;
+    // The six buttons between the trees act on choice and fill the page again; a moved entry
+    // stays selected, at the node and child that place gives of it.
+    template <class Choice, class Place> void WireChoiceButtons(Choice& choice, Place place);
 };
 
 class TEditColsDlg : public TChoicePage {

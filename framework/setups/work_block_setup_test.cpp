@@ -103,6 +103,24 @@ TEST_F(WorkBlockSetupTest, CancelChangesNothingAndOkGivesTheColumnsBack) {
     EXPECT_EQ(newFilterDefinitions, 1);
 }
 
+TEST_F(WorkBlockSetupTest, TheMoveButtonsMoveTheChosenColumnAndKeepItSelected) {
+    EXPECT_FALSE(Run(helper.grid, nullptr, [&](TKvWorkBlockSetup& dialog) {
+        TEditColsDlg* page = dialog.ColumnPage();
+        ASSERT_NE(page, nullptr);
+        const auto real = [page] { return page->tvwValgte->findItems("Real", Qt::MatchExactly).front(); };
+        page->tvwValgte->setCurrentItem(real());
+        const int at = page->tvwValgte->indexOfTopLevelItem(real());
+        ASSERT_GT(at, 0);
+        page->btnFlytop->Click();
+        EXPECT_EQ(page->tvwValgte->indexOfTopLevelItem(real()), at - 1);
+        EXPECT_EQ(page->tvwValgte->currentItem(), real());
+        page->btnFlytned->Click();
+        EXPECT_EQ(page->tvwValgte->indexOfTopLevelItem(real()), at);
+        EXPECT_EQ(page->tvwValgte->currentItem(), real());
+        dialog.btnAnnuller->Click();
+    }));
+}
+
 TEST_F(WorkBlockSetupTest, TheColumnDetailsTakeAnEmptyWidthAsFiveAndKeepTheNormLimitsInOrder) {
     EXPECT_TRUE(Run(helper.grid, nullptr, [&](TKvWorkBlockSetup& dialog) {
         TEditColsDlg* page = dialog.ColumnPage();
