@@ -21,6 +21,7 @@
 #include "menu/ext_message_box.h"
 #include "menu/lock_register.h"
 #include "menu/list_setup_menu.h"
+#include "menu/list_window_buttons.h"
 #include "menu/member_details.h"
 #include "menu/member_folder.h"
 #include "menu/member_rows.h"
@@ -160,22 +161,7 @@ TTMedlemliste::TTMedlemliste(QWidget* owner, TDBBuffer& memberTable, ODBCdbCl* m
         popup_->addAction(item);
     }
     AddListSetupMenu(*popup_, *this, grid_);
-    auto* close = new TKvButton(this);
-    close->setObjectName("btnLuk");
-    close->SetCaption(QStringLiteral("&Luk"));
-    close->SetDefault(true);
-    close->SetCancel(true);
-    close->SetModalResult(mrOk);
-    close->SetHelpContext(6);
-    close->setGeometry(540, 290, 86, 25);
-    close->setVisible(true);
-    auto* help = new TKvButton(this);
-    help->setObjectName("KvHelp");
-    help->SetCaption(QStringLiteral("&Hjælp"));
-    help->SetHelpContext(7);
-    help->setGeometry(540, 322, 86, 25);
-    help->setVisible(true);
-    help->OnClick = [this](QObject*) { ShowHelp(); };
+    AddCloseAndHelpButtons(*this, QRect(540, 290, 86, 25), 6, 7);
     // The display rows come before the grid first asks for them.
     noSelectionFile_ = !LoadMemberSelection(initials_);
     FillRows();

@@ -13,6 +13,7 @@
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
 #include "framework/forms/kv_message_box.h"
+#include "menu/list_window_buttons.h"
 #include "menu/lock_register.h"
 #include "menu/user_database_files.h"
 #include "menu/user_edit_dialog.h"
@@ -107,22 +108,7 @@ TTBrugerListe::TTBrugerListe(QWidget* owner, ODBCdbCl* menuDb, TMEBruger& curren
         popup_->addAction(item);
         y += 32;
     }
-    auto* close = new TKvButton(this);
-    close->setObjectName("btnLuk");
-    close->SetCaption(QStringLiteral("&Luk"));
-    close->SetDefault(true);
-    close->SetCancel(true);
-    close->SetModalResult(mrOk);
-    close->SetHelpContext(7);
-    close->setGeometry(165, 181, 85, 25);
-    close->setVisible(true);
-    auto* help = new TKvButton(this);
-    help->setObjectName("KvHelp");
-    help->SetCaption(QStringLiteral("&Hjælp"));
-    help->SetHelpContext(8);
-    help->setGeometry(165, 213, 85, 25);
-    help->setVisible(true);
-    help->OnClick = [this](QObject*) { ShowHelp(); };
+    AddCloseAndHelpButtons(*this, QRect(165, 181, 85, 25), 7, 8);
 }
 
 TKvButton* TTBrugerListe::Button(const char* name) const {

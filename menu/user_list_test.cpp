@@ -136,6 +136,20 @@ TEST_F(UserList, InitialsOfLettersAndDigitsOnlyAreAccepted) {
     EXPECT_FALSE(dialog.UserChanged());
 }
 
+TEST_F(UserList, LukClosesWithOkAndHjaelpStandsBelowIt) {
+    TTBrugerListe list(nullptr, nullptr, current_);
+    TKvButton* luk = list.Button("btnLuk");
+    TKvButton* help = list.Button("KvHelp");
+    ASSERT_NE(luk, nullptr);
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(luk->Default());
+    EXPECT_TRUE(luk->Cancel());
+    EXPECT_EQ(luk->ModalResult(), mrOk);
+    EXPECT_EQ(luk->Caption(), QStringLiteral("&Luk"));
+    EXPECT_EQ(help->Caption(), QStringLiteral("&Hjælp"));
+    EXPECT_EQ(help->geometry(), luk->geometry().translated(0, 32));
+}
+
 TEST_F(UserList, ANewUserComesFromTheTemplateWithItsSetups) {
     TTBrugerListe list(nullptr, nullptr, current_);
     list.FillUserList("DEM");
