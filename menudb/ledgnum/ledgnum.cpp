@@ -23,6 +23,7 @@
 #include "menudb/ledgnum/hubcall_binding.h"
 #include "platform/code_page.h"
 #include "platform/delphi_format.h"
+#include "platform/file_version.h"
 #include "platform/ini_file.h"
 #include "platform/win_path.h"
 
@@ -252,11 +253,6 @@ private:
     std::string csvFile_;
     std::FILE* csv_ = nullptr;
 };
-
-std::string ProgramVersion() {
-    std::string version = KV_PROJECT_VERSION;
-    return version.empty() ? "0.0.0.0" : version;
-}
 
 bool RemoveFile(const std::string& file) {
     std::error_code ec;

@@ -165,7 +165,7 @@ TEST_F(LedgnumTest, RunsThatStopBeforeTheTransfer) {
 TEST_F(LedgnumTest, VersionAndParameterErrors) {
     kvtest::ChildResult version = Run({"-v"});
     EXPECT_EQ(version.ExitCode, 0);
-    EXPECT_EQ(version.Out, "Korvane 0.0.0.0 / 4.29 Ledgnum Program\n");
+    EXPECT_EQ(version.Out, std::string("Korvane ") + KV_PROJECT_VERSION + " / 4.29 Ledgnum Program\n");
     kvtest::ChildResult three = Run({"a.log", "b.csv", "c"});
     EXPECT_EQ(three.ExitCode, 2);
     EXPECT_EQ(three.Out.substr(0, three.Out.find('\n')), "Parameterfejl: For mange parametre");
