@@ -16,6 +16,17 @@ public:
     using TDBBGenTables::TDBBGenTables;
 };
 
+// The RAVN database's own tables and its link tables: groupings without behaviour of their own.
+class TDBBRAVNTables : public TDBBGenTables {
+public:
+    using TDBBGenTables::TDBBGenTables;
+};
+
+class TDBBKONVTables : public TDBBGenTables {
+public:
+    using TDBBGenTables::TDBBGenTables;
+};
+
 class TDBBPCPTables : public TDBBGenTables {
 public:
     using TDBBGenTables::TDBBGenTables;

@@ -1,0 +1,166 @@
+// The conversion to the RAVN database: one object holds what a run shares (the buffer set, the
+// property-year being converted, the year values, the log, the question hook and the program's
+// version) and offers the id look-ups, the rerun clean-up, the target's version check and
+// upgrade, and the target's maintenance.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "datalayer/normbuffers/field_records.h"
+#include "fieldplan/ravn/conv_buffers.h"
+#include "fieldplan/ravn/conv_log.h"
+
+namespace kv {
+
+class ODBCdbCl;
+class TBufferConnections;
+class TDbStructure;
+
+// The sub-field being converted (filled by the sub-field conversion).
+struct TCurrentSubField {
+    int32_t MrkID = -99;
+    fr::TRec_M_MARK Mark{};
+    fr::TRec_M_MARKAAR MarkAar{};
+    fr::TRec_M_DELMARK Delmark{};
+    fr::TRec_M_DELMARKAAR DelmarkAar{};
+    fr::TRec_M_BONITET Bonitet{};
+};
+
+// The property-year being converted; the per-year driver writes it before anything of the year.
+struct TConversionContext {
+    int32_t OplandNr = 0;
+    int32_t HostAar = 0;
+    std::string EjendomId; // the member number of the monitoring record
+    int32_t EjdLbnr = 0;
+    int32_t EjdId = -99;
+    TCurrentSubField CurrentSubField;
+};
+
+// Livestock units, quantity, N, P and K of one removal group.
+using TGrazeValues = std::array<double, 5>;
+
+struct TYearValues {
+    double SaldoAreal = 0;
+    double SumEAA = 0;
+    double SumPct1Areal = 0;
+    double SumGRA = 0;
+    double SumBrakAreal = 0;
+    std::array<TGrazeValues, 2> GrazeTotals{};
+    double UdbTot1 = 0;
+    double UdbTot2 = 0;
+    bool NoEAAflag = true;
+};
+
+// The target's structure version the converters write.
+inline constexpr int32_t TargetStructureVersion = 14;
+// The source's structure version they read.
+inline constexpr int32_t SourceStructureVersion = 5;
+
+// The 35 target tables whose rows a property-year's conversion writes, in clean-up order.
+const std::array<ODBCTableNo, 35>& PriorConversionTables();
+
+class TRavnConversion {
+public:
+    // The conversion connections ("wmt_fra", "wmt_til") are opened through connections when needed;
+    // the norm environment must point at them before the buffers are created.
+    explicit TRavnConversion(TBufferConnections& connections);
+    ~TRavnConversion();
+    TRavnConversion(const TRavnConversion&) = delete;
+    TRavnConversion& operator=(const TRavnConversion&) = delete;
+
+    void CreateConvBuffers() { Buffers.CreateConvBuffers(); }
+    void FreeConvBuffers() { Buffers.FreeConvBuffers(); }
+    TConvBufferSet Buffers;
+
+    TConversionContext Context;
+    TYearValues Year;
+    fr::TRec_AAD_EFTERAFGROEDEAREAL CatchCropAreaRow{};
+    bool ResetStoresFlag = false;
+
+    void SetCurrentNormSetName(const std::string& name) { normSetName_ = name; }
+    const std::string& CurrentNormSetName() const { return normSetName_; }
+
+    TConvLog Log;
+    void WriteConvLog(int kind, const std::string& text) { Log.WriteConvLog(kind, text); }
+
+    // A yes/no question (the framework's KvQuestion): 6 for yes, 7 for no. Empty: no.
+    std::function<int(const std::string& text)> Question;
+    // The hour-glass cursor on (true) and off.
+    std::function<void(bool on)> HourGlass;
+    // The running program's version text; tests set their own.
+    std::string ProgramVersionText;
+    // Its four numbers; a part that is no number raises EConvertError.
+    std::array<int32_t, 4> ProgramVersion() const;
+
+    // Value look-ups of the monitoring data.
+    // The land-use code's area type, -99 when there is none.
+    int32_t WmtMarkAnv(int32_t code);
+    // The RAVN manure type of a field-program type and a category mask, -99 when there is none.
+    int32_t LkGoedningsType(int32_t kvTypeNr, int32_t categoryMask);
+    // The remark text of a monitoring remark row (kept only when it begins with letters).
+    std::string WmtRemarkText(const fr::TRec_M_WMT_BEMAERK& remark) const;
+    // The label "<field number>-<sub-field number>" of the current sub-field for log texts.
+    std::string SubFieldLabel() const;
+
+    // The link look-ups: the RAVN id (or sequence number) of a field-program key, created on first
+    // use; -99 refused by a guard (an empty member, a missing sub-field id), -2 a full group, -3
+    // an id beyond the id columns.
+    int32_t LkEjendom(int32_t year, const std::string& member);
+    int32_t LkMark(int32_t year, const std::string& member, int32_t delmarkId);
+    int32_t LkUdbytte(int32_t year, const std::string& member, int32_t delmarkId, int32_t udbytteType);
+    int32_t LkGdnLager(int32_t year, const std::string& member, int32_t gdnLagerId);
+    int32_t LkHusdyrhold(int32_t year, const std::string& member, int32_t husdyrholdId);
+    int32_t LkGdnAftale(int32_t year, const std::string& member, int32_t haendelseId);
+    int32_t LkGdnUdbringning(int32_t year, const std::string& member, int32_t haendelseId, int32_t delmarkId);
+    int32_t LkJordbundsproeve(int32_t year, const std::string& member, int32_t dato);
+    int32_t LkBehandling(int32_t year, const std::string& member, int32_t delmarkId, int32_t behandlingId);
+
+    // Deletes the member's target rows of that catchment and year from the 35 target tables; the
+    // link rows stay, so a rerun hands out the same ids.
+    void DeletePriorConversion(const std::string& member, int32_t oplandNr, int32_t year);
+
+    // The target's version check: true when the run may convert. The source must be at structure
+    // 5; the target is raised to 14 and its code tables refreshed when the source's are newer.
+    bool CheckTargetVersion(int32_t& targetStructVers, int32_t& ravnVersionTil, int32_t& ravnVersionFra);
+    // KO_KV3_PARAMETER code 0 := version (a negative version inserts the row); false when the row
+    // to update is missing.
+    bool SetTargetStructVersion(int32_t version);
+    // Raises the target step by step from version to 14, each step one transaction; version holds
+    // the version reached.
+    bool UpgradeTargetStructure(int32_t& version);
+
+    // The target's copies of KO_INTERV and KO_KONTAKT from the source when its code version is newer.
+    bool UpdateCodeTables();
+    // After the question: every target and link table dropped and made anew, the structure at 14.
+    bool RecreateTargetDatabase();
+    // After the question: the nine link tables and the tables their ids key made anew.
+    bool ClearLinkTables();
+
+private:
+    ODBCdbCl& Target();
+    ODBCdbCl& Source();
+    bool Ask(const std::string& text);
+    std::string Tr(const std::string& text) const;
+    // The property's sequence number of the current year's member, for the lower link look-ups.
+    int32_t PropertyNo(int32_t year, const std::string& member);
+    int32_t FieldNo(int32_t year, const std::string& member, int32_t delmarkId);
+    bool RunUpgradeStep(int32_t from, int32_t& version, const std::function<bool(TDbStructure&)>& changes);
+    bool RecreateTables(const ODBCTableNo* tables, size_t count);
+    // The parameter buffers: the set's while it exists, else the object's own.
+    TExDbBuffer& Kv3Parameters();
+    TExDbBuffer& RavnParameters();
+    // Reloads a buffer whole (the parameters are read anew at each use).
+    static void Reload(TExDbBuffer& buffer);
+    bool FindParameter(TExDbBuffer& buffer, int32_t code, void* rec);
+
+    TBufferConnections& connections_;
+    std::string normSetName_;
+    std::unique_ptr<TExDbBuffer> ownKv3_;
+    std::unique_ptr<TExDbBuffer> ownRavn_;
+};
+
+} // namespace kv

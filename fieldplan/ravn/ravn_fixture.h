@@ -1,0 +1,232 @@
+// Test fixture: the RAVN source (wmt_fra) and target (wmt_til) made from the catalogue, the
+// conversion connections open, the norm environment pointed at them and a conversion object with
+// its log in a fresh norm folder.
+//
+// SQLite: two files made by CreateSchemaDatabase. PostgreSQL (KV_ODBC_TEST_POSTGRES): the
+// target in the test's schema, the source in a second schema of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datalayer/buffers/buffer_connections.h"
+#include "datalayer/buffers/init_record.h"
+#include "datalayer/buffers/notification_system.h"
+#include "datalayer/catalogue/database_kinds.h"
+#include "datalayer/normbuffers/field_records.h"
+#include "datalayer/normbuffers/norm_env.h"
+#include "datalayer/normbuffers/norm_levels.h"
+#include "datalayer/normbuffers/norm_ref.h"
+#include "datalayer/odbc/connect_string.h"
+#include "datalayer/odbc/odbc_backend_fixture.h"
+#include "datalayer/odbc/odbc_statement.h"
+#include "fieldplan/ravn/ravn_conversion.h"
+#include "platform/date_time.h"
+#include "tools/kvschema/schema_database.h"
+
+namespace kv::test {
+
+template <class T> T NullRec(ODBCTableNo table) {
+    T r;
+    InitRecord(TCatalogueGeneration{FieldGeneration}, table, &r);
+    return r;
+}
+
+class RavnDatabaseTest : public OdbcBackendTest {
+protected:
+    void SetUp() override {
+        OdbcBackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        layer.Catalogue = TCatalogueGeneration{FieldGeneration};
+        std::filesystem::create_directories(folder / "normer" / "ZUZI");
+#ifdef KV_ODBC_TEST_POSTGRES
+        sourceSchema = schema + "_fra";
+        {
+            ODBCdbCl admin(ODBCdbCl::Unconnected{}, layer);
+            admin.DriverConnect(serverConnect);
+            ASSERT_TRUE(admin.Succeeded());
+            ODBCSTMT stmt(admin);
+            stmt.SQLExecDirect("CREATE SCHEMA " + sourceSchema);
+        }
+        layer.GetODBCConnectString = [this](const std::string& dsn, const std::string&,
+                                            const std::string&) -> std::optional<std::string> {
+            if (dsn == "wmt_fra")
+                return serverConnect + ";ConnSettings=SET search_path TO " + sourceSchema;
+            if (dsn == "wmt_til")
+                return connectString;
+            return std::nullopt;
+        };
+#else
+        layer.GetODBCConnectString = [this](const std::string& dsn, const std::string&,
+                                            const std::string&) -> std::optional<std::string> {
+            if (dsn == "wmt_fra" || dsn == "wmt_til")
+                return SQLiteConnectString(folder / (dsn + ".mdb"));
+            return std::nullopt;
+        };
+#endif
+        MakeDatabase("wmt_fra", FieldGeneration);
+        MakeDatabase("wmt_til", FieldGeneration);
+        connections = std::make_unique<TBufferConnections>(layer, TODBCLogin{});
+        connections->OpenConvConnections();
+        ResetNormEnv();
+        TNormEnv& env = NormEnv();
+        env.Layer = &layer;
+        env.Notifications = &notifications;
+        env.Connections = connections.get();
+        conversion = std::make_unique<TRavnConversion>(*connections);
+        conversion->ProgramVersionText = "1.2.3.4";
+        conversion->Log.Clock = [] { return EncodeDate(2003, 11, 5) + EncodeTime(14, 7, 0, 0); };
+        conversion->Log.LineSink = [this](const std::string& line) { logLines.push_back(line); };
+        conversion->Log.Open((folder / "normer").string());
+    }
+
+    void TearDown() override {
+        if (HasFailure()) {
+            for (const std::string& box : boxes)
+                std::cerr << "box shown: " << box << "\n";
+            for (const std::string& line : logLines)
+                std::cerr << "log: " << line << "\n";
+        }
+        conversion.reset();
+        connections.reset();
+        ResetNormEnv();
+#ifdef KV_ODBC_TEST_POSTGRES
+        if (!sourceSchema.empty()) {
+            layer.RaiseODBCErrors = false;
+            ODBCdbCl admin(ODBCdbCl::Unconnected{}, layer);
+            admin.DriverConnect(serverConnect);
+            ODBCSTMT stmt(admin);
+            stmt.SQLExecDirect("DROP SCHEMA " + sourceSchema + " CASCADE");
+        }
+#endif
+        OdbcBackendTest::TearDown();
+    }
+
+    // A fresh database of the kind in the generation, with its version rows; the connections are
+    // closed meanwhile when they are open.
+    void MakeDatabase(const char* kind, TSchemaGeneration gen) {
+        if (connections)
+            connections->CloseConvConnections();
+        const TDatabaseKind& k = *FindDatabaseKind(kind);
+#ifdef KV_ODBC_TEST_POSTGRES
+        ODBCdbCl db(std::string(kind), "admin", "", layer);
+        ASSERT_TRUE(db.Succeeded());
+        {
+            const bool raise = layer.RaiseODBCErrors;
+            layer.RaiseODBCErrors = false;
+            layer.ShowODBCErrors = false;
+            for (ODBCTableNo t : k.Tables) {
+                ODBCSTMT stmt(db);
+                stmt.SQLExecDirect(std::string("drop table if exists ") + ODBCTableNames[t]);
+            }
+            layer.RaiseODBCErrors = raise;
+            layer.ShowODBCErrors = true;
+        }
+        for (ODBCTableNo t : DatabaseTables(k, gen)) {
+            const TTableLayout& l = *FindTableLayout(gen, t);
+            ODBCSTMT stmt(db);
+            stmt.SQLExecDirect(CreateTableText(l, TSqlDialect::Other));
+            ASSERT_TRUE(stmt.Succeeded()) << l.Name;
+            if (const char* index = CreateIndexText(l))
+                stmt.SQLExecDirect(index);
+        }
+        const auto rows = VersionRows(k, gen);
+        ASSERT_TRUE(rows.has_value());
+        for (const TKindVersionRow* row : *rows) {
+            std::string columns, values;
+            for (const TKindRowValue& v : row->Values) {
+                columns += (columns.empty() ? "" : ",") + std::string(v.Column);
+                const TColumnDesc* c = nullptr;
+                for (const TColumnDesc& d : FindTableLayout(gen, row->Table)->Columns)
+                    if (std::string(d.Name) == v.Column)
+                        c = &d;
+                const bool text = c && (c->Type == TColumnType::Char || c->Type == TColumnType::Memo);
+                values += (values.empty() ? "" : ",") +
+                          (text ? "'" + std::string(v.Value) + "'" : std::string(v.Value));
+            }
+            ODBCSTMT stmt(db);
+            stmt.SQLExecDirect(std::string("insert into ") + ODBCTableNames[row->Table] + " (" + columns +
+                               ") values (" + values + ")");
+            ASSERT_TRUE(stmt.Succeeded());
+        }
+#else
+        const std::filesystem::path file = folder / (std::string(kind) + ".mdb");
+        std::filesystem::remove(file);
+        std::string error;
+        ASSERT_TRUE(CreateSchemaDatabase(k, gen, file, error)) << error;
+#endif
+        if (connections)
+            connections->OpenConvConnections();
+    }
+
+    ODBCdbCl& Source() {
+        return *connections->ConvSourceConn;
+    }
+    ODBCdbCl& Target() {
+        return *connections->ConvTargetConn;
+    }
+
+    void Exec(ODBCdbCl& db, const std::string& sql) {
+        ODBCSTMT stmt(db);
+        stmt.SQLExecDirect(sql);
+        ASSERT_TRUE(stmt.Succeeded()) << sql;
+    }
+
+    template <class T> void Put(ODBCdbCl& db, ODBCTableNo table, T rec) {
+        ODBCSTMT stmt(db);
+        stmt.SQLInsert(table, &rec);
+        ASSERT_TRUE(stmt.Succeeded()) << ODBCTableNames[table];
+    }
+
+    int32_t Rows(ODBCdbCl& db, ODBCTableNo table, const std::string& where = "") {
+        int32_t n = -1;
+        TDynSQL query("count", db);
+        query.AddColumn("n", &n, 'I');
+        query.Execute(std::string("select count(*) from ") + ODBCTableNames[table] + " " + where);
+        return n;
+    }
+
+    // One integer of the first row a query gives; -1 when it gives none.
+    int32_t Int(ODBCdbCl& db, const std::string& sql) {
+        int32_t n = -1;
+        TDynSQL query("int", db);
+        query.AddColumn("n", &n, 'I');
+        query.Execute(sql);
+        return n;
+    }
+
+    // A parameter row of the target (code, integer value).
+    void PutKv3(int32_t code, int32_t value) {
+        auto r = NullRec<fr::TRec_KO_KV3_PARAMETER>(KO_KV3_PARAMETER);
+        r.DKKV3_KODE = code;
+        r.DKKV3_I_VAL = value;
+        r.DKKV3_R_VAL = value;
+        Put(Target(), KO_KV3_PARAMETER, r);
+    }
+    void PutRavn(int32_t code, int32_t value) {
+        auto r = NullRec<fr::TRec_KO_RAVN_PARAMETER>(KO_RAVN_PARAMETER);
+        r.DKRAVN_KODE = code;
+        r.DKRAVN_I_VAL = value;
+        r.DKRAVN_R_VAL = value;
+        Put(Source(), KO_RAVN_PARAMETER, r);
+    }
+    int32_t Kv3(int32_t code) {
+        return Int(Target(),
+                   "select DKKV3_I_VAL from KO_KV3_PARAMETER where DKKV3_KODE = " + std::to_string(code));
+    }
+
+    TNotificationSystem notifications;
+    std::unique_ptr<TBufferConnections> connections;
+    std::unique_ptr<TRavnConversion> conversion;
+    std::vector<std::string> logLines;
+    std::string sourceSchema;
+};
+
+} // namespace kv::test
