@@ -82,6 +82,14 @@ bool TDbStructure::Postgres() const {
     return conn_.DBMSName() == "PostgreSQL";
 }
 
+std::unique_ptr<ODBCSTMT> TDbStructure::DatabaseStatement() const {
+    auto stmt = std::make_unique<ODBCSTMT>(conn_);
+    if (stmt->Succeeded() && stmt->StatementHandle() != nullptr)
+        return stmt;
+    KvError(Tr("¤0 Kunne ikke åbne ODBC-markør til databasen"));
+    return nullptr;
+}
+
 bool TDbStructure::DropTableQuiet(ODBCTableNo table) const {
     auto stmt = OpenStatement();
     if (!stmt)
@@ -169,44 +177,38 @@ std::string TDbStructure::ColumnType(const std::string& accessType) const {
 bool TDbStructure::addColumnWithDefault(const std::string& table, const std::string& column,
                                         const std::string& columnType,
                                         const std::string& defaultValue) const {
-    ODBCSTMT stmt(conn_);
-    if (!stmt.Succeeded()) {
-        KvError(Tr("¤0 Kunne ikke åbne ODBC-markør til databasen"));
+    const auto stmt = DatabaseStatement();
+    if (!stmt)
         return false;
-    }
     // An existing column fails the ALTER and the UPDATE still runs; PostgreSQL says so in SQL, since
     // its driver would roll the whole transaction back after the failure.
-    ExecQuiet(stmt, "ALTER TABLE " + table + (Postgres() ? " ADD COLUMN IF NOT EXISTS " : " ADD COLUMN ") +
-                        column + " " + ColumnType(columnType) + ";");
-    if (ExecQuiet(stmt, "UPDATE " + table + " SET " + column + " = " + defaultValue + ";"))
+    ExecQuiet(*stmt, "ALTER TABLE " + table + (Postgres() ? " ADD COLUMN IF NOT EXISTS " : " ADD COLUMN ") +
+                         column + " " + ColumnType(columnType) + ";");
+    if (ExecQuiet(*stmt, "UPDATE " + table + " SET " + column + " = " + defaultValue + ";"))
         return true;
     ReportFejl(Format(Tr("¤0 Kunne ikke udvide %s"), {table}));
     return false;
 }
 
 bool TDbStructure::dropColumn(const std::string& table, const std::string& column) const {
-    ODBCSTMT stmt(conn_);
-    if (!stmt.Succeeded()) {
-        KvError(Tr("¤0 Kunne ikke åbne ODBC-markør til databasen"));
+    const auto stmt = DatabaseStatement();
+    if (!stmt)
         return false;
-    }
-    if (ExecQuiet(stmt, "ALTER TABLE " + table + " DROP COLUMN " + column + ";"))
+    if (ExecQuiet(*stmt, "ALTER TABLE " + table + " DROP COLUMN " + column + ";"))
         return true;
     ReportFejl(Format(Tr("¤0 Kunne ikke slette %0:s i %1:s"), {column, table}));
     return false;
 }
 
 bool TDbStructure::dropConstraint(const std::string& table, const std::string& constraintName) const {
-    ODBCSTMT stmt(conn_);
-    if (!stmt.Succeeded()) {
-        KvError(Tr("¤0 Kunne ikke åbne ODBC-markør til databasen"));
+    const auto stmt = DatabaseStatement();
+    if (!stmt)
         return false;
-    }
     // The key index is an index of its own outside Access.
     const std::string sql = conn_.IsAccess()
                                 ? "ALTER TABLE " + table + " DROP CONSTRAINT " + constraintName + ";"
                                 : "DROP INDEX " + constraintName + ";";
-    if (ExecQuiet(stmt, sql))
+    if (ExecQuiet(*stmt, sql))
         return true;
     ReportFejl(Format(Tr("¤0 Kunne ikke slette index %0:s i %1:s"), {constraintName, table}));
     return false;

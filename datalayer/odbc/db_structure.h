@@ -61,6 +61,9 @@ public:
     std::string ColumnType(const std::string& accessType) const;
 
 private:
+    // A usable statement, or nullptr after "¤0 Kunne ikke åbne ODBC-markør til databasen" in the
+    // error box (the column routines' own report).
+    std::unique_ptr<ODBCSTMT> DatabaseStatement() const;
     // Runs sql with the layer's error switches off.
     bool ExecQuiet(ODBCSTMT& stmt, const std::string& sql) const;
     bool Postgres() const;

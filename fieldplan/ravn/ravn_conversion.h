@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -148,6 +149,9 @@ private:
     // The property's sequence number of the current year's member, for the lower link look-ups.
     int32_t PropertyNo(int32_t year, const std::string& member);
     int32_t FieldNo(int32_t year, const std::string& member, int32_t delmarkId);
+    // The id of the link row of catchment, year, property id and keys, created on first use.
+    int32_t Link(ODBCTableNo table, int32_t year, const std::string& propertyId,
+                 std::initializer_list<int32_t> keys, int32_t propertyNo, int32_t fieldNo);
     bool RunUpgradeStep(int32_t from, int32_t& version, const std::function<bool(TDbStructure&)>& changes);
     bool RecreateTables(const ODBCTableNo* tables, size_t count);
     // The parameter buffers: the set's while it exists, else the object's own.

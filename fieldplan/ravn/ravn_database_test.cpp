@@ -11,13 +11,12 @@
 namespace kv::test {
 namespace {
 
-class RavnLinks : public RavnDatabaseTest {
+class RavnLinks : public RavnBufferTest {
 protected:
     void SetUp() override {
-        RavnDatabaseTest::SetUp();
+        RavnBufferTest::SetUp();
         if (IsSkipped())
             return;
-        conversion->CreateConvBuffers();
         conversion->Context.OplandNr = 12;
         conversion->Context.HostAar = 2003;
         conversion->Context.EjendomId = "M";

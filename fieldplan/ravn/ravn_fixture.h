@@ -38,6 +38,10 @@ template <class T> T NullRec(ODBCTableNo table) {
     return r;
 }
 
+inline TDateRec D(int y, int m, int d) {
+    return {static_cast<int16_t>(y), static_cast<uint16_t>(m), static_cast<uint16_t>(d)};
+}
+
 class RavnDatabaseTest : public OdbcBackendTest {
 protected:
     void SetUp() override {
@@ -227,6 +231,17 @@ protected:
     std::unique_ptr<TRavnConversion> conversion;
     std::vector<std::string> logLines;
     std::string sourceSchema;
+};
+
+// The same with the conversion's buffer set created.
+class RavnBufferTest : public RavnDatabaseTest {
+protected:
+    void SetUp() override {
+        RavnDatabaseTest::SetUp();
+        if (IsSkipped())
+            return;
+        conversion->CreateConvBuffers();
+    }
 };
 
 } // namespace kv::test

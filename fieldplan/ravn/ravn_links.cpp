@@ -1,5 +1,6 @@
 // The link look-ups, the monitoring look-ups and the rerun clean-up.
 #include <array>
+#include <vector>
 
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/general/missing_values.h"
@@ -107,14 +108,26 @@ std::string TRavnConversion::SubFieldLabel() const {
            IntToStrOrBlank(Context.CurrentSubField.Delmark.DMK_DELMARKNR);
 }
 
+int32_t TRavnConversion::Link(ODBCTableNo table, int32_t year, const std::string& propertyId,
+                              std::initializer_list<int32_t> keys, int32_t propertyNo, int32_t fieldNo) {
+    // Every link row begins catchment, year and property id; the keys follow in table order.
+    const TTableLayout& layout = *FindTableLayout(FieldGeneration, table);
+    std::vector<uint8_t> rec(static_cast<size_t>(layout.RecordSize));
+    InitRecord(TCatalogueGeneration{FieldGeneration}, table, rec.data());
+    WriteRecordField(rec.data() + layout.Columns[0].Offset, Context.OplandNr);
+    WriteRecordField(rec.data() + layout.Columns[1].Offset, year);
+    PutFieldText(reinterpret_cast<char*>(rec.data() + layout.Columns[2].Offset), layout.Columns[2].Size,
+                 propertyId);
+    size_t column = 3;
+    for (int32_t key : keys)
+        WriteRecordField(rec.data() + layout.Columns[column++].Offset, key);
+    return static_cast<TDBBLinkTable&>(*Buffers.Buffer(table)).GetId(rec.data(), propertyNo, true, fieldNo);
+}
+
 int32_t TRavnConversion::LkEjendom(int32_t year, const std::string& member) {
     if (member.empty())
         return RavnMissing;
-    auto rec = NullRecord<fr::TRec_LK_EJENDOM>(LK_EJENDOM);
-    rec.L2EJD_OPLNR = Context.OplandNr;
-    rec.L2EJD_HOSTAAR = year;
-    PutFieldText(rec.L2EJD_EJENDOM_ID, member);
-    return Buffers.Of<TDBBKonvTabEjendom>(LK_EJENDOM).GetId(&rec, 0, true);
+    return Link(LK_EJENDOM, year, member, {}, 0, 0);
 }
 
 int32_t TRavnConversion::PropertyNo(int32_t year, const std::string& member) {
@@ -128,93 +141,51 @@ int32_t TRavnConversion::FieldNo(int32_t year, const std::string& member, int32_
 int32_t TRavnConversion::LkMark(int32_t year, const std::string& member, int32_t delmarkId) {
     if (member.empty() || IsMissingInt(delmarkId))
         return RavnMissing;
-    auto rec = NullRecord<fr::TRec_LK_MARK>(LK_MARK);
-    rec.L2MRK_OPLNR = Context.OplandNr;
-    rec.L2MRK_HOSTAAR = year;
-    PutFieldText(rec.L2MRK_EJENDOM_ID, Context.EjendomId);
-    rec.L2MRK_DELMARK_ID = delmarkId;
-    return Buffers.Of<TDBBKonvTabMark>(LK_MARK).GetId(&rec, PropertyNo(year, member), true);
+    return Link(LK_MARK, year, Context.EjendomId, {delmarkId}, PropertyNo(year, member), 0);
 }
 
 int32_t TRavnConversion::LkUdbytte(int32_t year, const std::string& member, int32_t delmarkId,
                                    int32_t udbytteType) {
     if (member.empty() || IsMissingInt(delmarkId))
         return RavnMissing;
-    auto rec = NullRecord<fr::TRec_LK_UDBYTTE>(LK_UDBYTTE);
-    rec.L2UDB_OPLNR = Context.OplandNr;
-    rec.L2UDB_HOSTAAR = year;
-    PutFieldText(rec.L2UDB_EJENDOM_ID, Context.EjendomId);
-    rec.L2UDB_DELMARK_ID = delmarkId;
-    rec.L2UDB_UDBYTTE_TYPE = udbytteType;
-    return Buffers.Of<TDBBKonvTabUdbytte>(LK_UDBYTTE)
-        .GetId(&rec, PropertyNo(year, member), true, FieldNo(year, member, delmarkId));
+    // The field crop's column between them is not part of the key.
+    return Link(LK_UDBYTTE, year, Context.EjendomId, {delmarkId, MissingInt, udbytteType},
+                PropertyNo(year, member), FieldNo(year, member, delmarkId));
 }
 
 int32_t TRavnConversion::LkGdnLager(int32_t year, const std::string& member, int32_t gdnLagerId) {
-    auto rec = NullRecord<fr::TRec_LK_GDNLAGER>(LK_GDNLAGER);
-    rec.L2GDL_OPLNR = Context.OplandNr;
-    rec.L2GDL_HOSTAAR = year;
-    PutFieldText(rec.L2GDL_EJENDOM_ID, Context.EjendomId);
-    rec.L2GDL_GDNLAGER_ID = gdnLagerId;
-    return Buffers.Of<TDBBKonvTabGdnLager>(LK_GDNLAGER).GetId(&rec, PropertyNo(year, member), true);
+    return Link(LK_GDNLAGER, year, Context.EjendomId, {gdnLagerId}, PropertyNo(year, member), 0);
 }
 
 int32_t TRavnConversion::LkHusdyrhold(int32_t year, const std::string& member, int32_t husdyrholdId) {
-    auto rec = NullRecord<fr::TRec_LK_HUSDYRHOLD>(LK_HUSDYRHOLD);
-    rec.L2HDH_OPLNR = Context.OplandNr;
-    rec.L2HDH_HOSTAAR = year;
-    PutFieldText(rec.L2HDH_EJENDOM_ID, Context.EjendomId);
-    rec.L2HDH_HUSDYRHOLD_ID = husdyrholdId;
-    return Buffers.Of<TDBBKonvTabHusDyrHold>(LK_HUSDYRHOLD).GetId(&rec, PropertyNo(year, member), true);
+    return Link(LK_HUSDYRHOLD, year, Context.EjendomId, {husdyrholdId}, PropertyNo(year, member), 0);
 }
 
 int32_t TRavnConversion::LkGdnAftale(int32_t year, const std::string& member, int32_t haendelseId) {
-    auto rec = NullRecord<fr::TRec_LK_GDNAFTALE>(LK_GDNAFTALE);
-    rec.L2GDA_OPLNR = Context.OplandNr;
-    rec.L2GDA_HOSTAAR = year;
-    PutFieldText(rec.L2GDA_EJENDOM_ID, Context.EjendomId);
-    rec.L2GDA_HUSDGDNHAEND_ID = haendelseId;
-    return Buffers.Of<TDBBKonvTabGdnAftale>(LK_GDNAFTALE).GetId(&rec, PropertyNo(year, member), true);
+    return Link(LK_GDNAFTALE, year, Context.EjendomId, {haendelseId}, PropertyNo(year, member), 0);
 }
 
 int32_t TRavnConversion::LkGdnUdbringning(int32_t year, const std::string& member, int32_t haendelseId,
                                           int32_t delmarkId) {
     if (member.empty())
         return RavnMissing;
-    auto rec = NullRecord<fr::TRec_LK_GDNUDBRINGNING>(LK_GDNUDBRINGNING);
-    rec.L2GDU_OPLNR = Context.OplandNr;
-    rec.L2GDU_HOSTAAR = year;
-    PutFieldText(rec.L2GDU_EJENDOM_ID, member);
-    rec.L2GDU_DELMARK_ID = delmarkId;
-    rec.L2GDU_HUSDGDNHAEND_ID = haendelseId;
-    return Buffers.Of<TDBBKonvTabGdnUdbringning>(LK_GDNUDBRINGNING)
-        .GetId(&rec, PropertyNo(year, member), true, FieldNo(year, member, delmarkId));
+    return Link(LK_GDNUDBRINGNING, year, member, {delmarkId, haendelseId}, PropertyNo(year, member),
+                FieldNo(year, member, delmarkId));
 }
 
 int32_t TRavnConversion::LkJordbundsproeve(int32_t year, const std::string& member, int32_t dato) {
-    auto rec = NullRecord<fr::TRec_LK_JORDBUNDSPROEVE>(LK_JORDBUNDSPROEVE);
-    rec.L2JBP_OPLNR = Context.OplandNr;
-    rec.L2JBP_HOSTAAR = year;
-    PutFieldText(rec.L2JBP_EJENDOM_ID, Context.EjendomId);
-    rec.L2JBP_MARK_ID = Context.CurrentSubField.Mark.MAR_ID;
-    rec.L2JBP_DELMARKNR = Context.CurrentSubField.Delmark.DMK_DELMARKNR;
-    rec.L2JBP_DATO = dato;
-    return Buffers.Of<TDBBKonvTabJBProeve>(LK_JORDBUNDSPROEVE)
-        .GetId(&rec, PropertyNo(year, member), true, Context.CurrentSubField.MrkID % 100);
+    const TCurrentSubField& sub = Context.CurrentSubField;
+    return Link(LK_JORDBUNDSPROEVE, year, Context.EjendomId,
+                {sub.Mark.MAR_ID, sub.Delmark.DMK_DELMARKNR, dato}, PropertyNo(year, member),
+                sub.MrkID % 100);
 }
 
 int32_t TRavnConversion::LkBehandling(int32_t year, const std::string& member, int32_t delmarkId,
                                       int32_t behandlingId) {
     if (member.empty() || IsMissingInt(delmarkId))
         return RavnMissing;
-    auto rec = NullRecord<fr::TRec_LK_BEHANDLING>(LK_BEHANDLING);
-    rec.L2BEH_OPLNR = Context.OplandNr;
-    rec.L2BEH_HOSTAAR = year;
-    PutFieldText(rec.L2BEH_EJENDOM_ID, Context.EjendomId);
-    rec.L2BEH_DELMARK_ID = delmarkId;
-    rec.L2BEH_BEHANDL_ID = behandlingId;
-    return Buffers.Of<TDBBKonvTabBehandling>(LK_BEHANDLING)
-        .GetId(&rec, PropertyNo(year, member), true, FieldNo(year, member, delmarkId));
+    return Link(LK_BEHANDLING, year, Context.EjendomId, {delmarkId, behandlingId}, PropertyNo(year, member),
+                FieldNo(year, member, delmarkId));
 }
 
 void TRavnConversion::DeletePriorConversion(const std::string& member, int32_t oplandNr, int32_t year) {

@@ -39,20 +39,26 @@ std::string SourceVersionText(const char* what, int32_t version, const std::stri
 
 } // namespace
 
+namespace {
+
+// The set's buffer while the set exists, else the object's own.
+template <class T>
+TExDbBuffer& SetOrOwnBuffer(const TConvBufferSet& set, ODBCTableNo table, std::unique_ptr<TExDbBuffer>& own) {
+    if (set.Exists())
+        return *set.Buffer(table);
+    if (!own)
+        own = std::make_unique<T>();
+    return *own;
+}
+
+} // namespace
+
 TExDbBuffer& TRavnConversion::Kv3Parameters() {
-    if (Buffers.Exists())
-        return *Buffers.Buffer(KO_KV3_PARAMETER);
-    if (!ownKv3_)
-        ownKv3_ = std::make_unique<TDBBWMT_KV3_Parameter>();
-    return *ownKv3_;
+    return SetOrOwnBuffer<TDBBWMT_KV3_Parameter>(Buffers, KO_KV3_PARAMETER, ownKv3_);
 }
 
 TExDbBuffer& TRavnConversion::RavnParameters() {
-    if (Buffers.Exists())
-        return *Buffers.Buffer(KO_RAVN_PARAMETER);
-    if (!ownRavn_)
-        ownRavn_ = std::make_unique<TDBBWMT_RAVN_Parameter>();
-    return *ownRavn_;
+    return SetOrOwnBuffer<TDBBWMT_RAVN_Parameter>(Buffers, KO_RAVN_PARAMETER, ownRavn_);
 }
 
 void TRavnConversion::Reload(TExDbBuffer& buffer) {
