@@ -101,6 +101,7 @@ protected:
         conversion.reset();
         connections.reset();
         ResetNormEnv();
+        ResetNormLevels();
 #ifdef KV_ODBC_TEST_POSTGRES
         if (!sourceSchema.empty()) {
             layer.RaiseODBCErrors = false;

@@ -5,6 +5,7 @@
 
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
+#include "datalayer/normbuffers/norm_levels.h"
 #include "fieldplan/ravn/ravn_fixture.h"
 #include "platform/platform_errors.h"
 
@@ -67,6 +68,40 @@ TEST_F(RavnTables, PeriodLookUpsTakeTheRowWhosePeriodHoldsTheDate) {
     EXPECT_EQ(want.DKHDT_KATEGORI, 2);
     want.DKHDT_NORMTID = D(2002, 1, 1);
     EXPECT_TRUE(animals.Find(&want, index));
+}
+
+TEST_F(RavnTables, CropTypesAreFoundByNormReferenceAndOnceAskedAlsoFromAHigherLevel) {
+    SetKilde("QV", "ABC", "1234");
+    SetNiveau('V');
+    auto crop = NullRec<fr::TRec_LK_AFGROEDETYPE>(LK_AFGROEDETYPE);
+    crop.L1AGT_NORMNR = 5;
+    crop.L1AGT_PARTINR = 0;
+    crop.L1AGT_NIVEAU[0] = 'L';
+    PutFieldText(crop.L1AGT_KILDE, "QV");
+    crop.L1AGT_NORMTID = D(2000, 1, 1);
+    crop.L1AGT_SLUTTID = D(2099, 12, 31);
+    crop.L1AGT_AFGRGRP = 17;
+    Put(Source(), LK_AFGROEDETYPE, crop);
+    auto& crops = conversion->Buffers.Of<TDBBLKAfgroedeType>(LK_AFGROEDETYPE);
+    EXPECT_EQ(crops.GetWhere('L'), "WHERE L1AGT_NIVEAU = 'L' AND L1AGT_KILDE = 'QV'");
+    auto rec = NullRec<fr::TRec_LK_AFGROEDETYPE>(LK_AFGROEDETYPE);
+    crops.GetByNormRef("000005000LQV", D(2003, 8, 1), &rec);
+    EXPECT_EQ(rec.L1AGT_AFGRGRP, 17);
+    const std::string adviser = "000005000VABC";
+    try {
+        crops.GetByNormRef(adviser, D(2003, 8, 1), &rec);
+        ADD_FAILURE();
+    } catch (const EKvMissingData& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "LK_AFGROEDETYPE har ingen poster, der passer til normref '" + adviser + "'");
+    }
+    rec.L1AGT_AFGRGRP = 0;
+    crops.GetByNormRefInherited(adviser, D(2003, 8, 1), &rec);
+    EXPECT_EQ(rec.L1AGT_AFGRGRP, 17);
+    rec.L1AGT_AFGRGRP = 0;
+    crops.GetByNormRef(adviser, D(2003, 8, 1), &rec);
+    EXPECT_EQ(rec.L1AGT_AFGRGRP, 17) << "the switch stays on";
+    EXPECT_THROW(crops.GetByNormRef("000005000LQV", D(1999, 8, 1), &rec), EKvMissingData);
 }
 
 TEST_F(RavnTables, AStationIsFoundByNumberOrReported) {
