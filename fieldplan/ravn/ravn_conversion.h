@@ -154,6 +154,7 @@ private:
                  std::initializer_list<int32_t> keys, int32_t propertyNo, int32_t fieldNo);
     bool RunUpgradeStep(int32_t from, int32_t& version, const std::function<bool(TDbStructure&)>& changes);
     bool RecreateTables(const ODBCTableNo* tables, size_t count);
+    void ForgetBufferedRows();
     // The parameter buffers: the set's while it exists, else the object's own.
     TExDbBuffer& Kv3Parameters();
     TExDbBuffer& RavnParameters();

@@ -12,6 +12,7 @@
 #include "datalayer/odbc/db_structure.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "fieldplan/ravn/ravn_conversion.h"
+#include "fieldplan/ravn/ravn_table_creator.h"
 
 namespace kv {
 
@@ -152,20 +153,19 @@ bool TRavnConversion::UpdateCodeTables() {
 }
 
 bool TRavnConversion::RecreateTables(const ODBCTableNo* tables, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        const ODBCTableNo table = tables[i];
-        TConnVar var = connections_.TableToODBCNiv(table, 'E');
-        if (var == nullptr || *var == nullptr)
-            throw EKvFatalErr(std::string("Kunne ikke finde ODBC-forbindelse til tabel ") +
-                              ODBCTableNames[table] + " på E-niveau");
-        if (!TDbStructure(**var, "WMT_tilDB").RecreateTable(table))
+    ODBCdbCl& db = Target();
+    for (size_t i = 0; i < count; ++i)
+        if (!TDbStructure(db, "WMT_tilDB").RecreateTable(tables[i]))
             return false;
-    }
-    // What the buffers hold is gone with the tables.
-    for (ODBCTableNo t : ConvBufferTables)
-        if (TExDbBuffer* b = Buffers.Exists() ? Buffers.Buffer(t) : nullptr)
-            b->Clear();
+    ForgetBufferedRows();
     return true;
+}
+
+void TRavnConversion::ForgetBufferedRows() {
+    // What the buffers hold is gone with the tables.
+    if (Buffers.Exists())
+        for (ODBCTableNo t : ConvBufferTables)
+            Buffers.Buffer(t)->Clear();
 }
 
 bool TRavnConversion::RecreateTargetDatabase() {
@@ -174,18 +174,19 @@ bool TRavnConversion::RecreateTargetDatabase() {
     Target();
     if (HourGlass)
         HourGlass(true);
-    bool ok = false;
     try {
-        ok = RecreateTables(TargetTables, std::size(TargetTables));
+        TRAVNTableCreator creator(connections_);
+        for (ODBCTableNo table : TargetTables)
+            creator.TreatTable(table);
     } catch (...) {
+        ForgetBufferedRows();
         if (HourGlass)
             HourGlass(false);
         throw;
     }
+    ForgetBufferedRows();
     if (HourGlass)
         HourGlass(false);
-    if (!ok)
-        return false;
     WriteConvLog(1, "RAVN-databasen er slettet og oprettet på ny");
     // Mended: the tables now have the current structure, and a stale version made the next check
     // run the upgrade steps on them again.

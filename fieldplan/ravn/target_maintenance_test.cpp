@@ -4,7 +4,9 @@
 
 #include "platform/code_page.h"
 
+#include "datalayer/general/kv_exceptions.h"
 #include "fieldplan/ravn/ravn_fixture.h"
+#include "fieldplan/ravn/ravn_table_creator.h"
 
 namespace kv::test {
 namespace {
@@ -114,6 +116,25 @@ TEST_F(TargetMaintenance, TheTargetIsMadeAnewOnlyAfterYes) {
     // Mended: the version said 10 and the next check ran the steps on the fresh tables.
     EXPECT_EQ(Kv3(0), 14);
     EXPECT_EQ(logLines, std::vector<std::string>{"--- RAVN-databasen er slettet og oprettet på ny"});
+}
+
+TEST_F(TargetMaintenance, ATableWithoutAConnectionCannotBeMadeAnew) {
+    TRAVNTableCreator creator(*connections);
+    EXPECT_FALSE(creator.TreatTable(AAD_MARKER));
+    struct Case {
+        char level;
+        const char* text;
+    } cases[] = {{'E', "Kunne ikke finde ODBC-forbindelse til tabel M_MARK på E-niveau"},
+                 {'L', "Kunne ikke finde ODBC-forbindelse til tabel M_MARK på L-niveau"}};
+    for (const Case& c : cases) {
+        creator.Level = c.level;
+        try {
+            creator.TreatTable(M_MARK);
+            ADD_FAILURE() << c.level;
+        } catch (const EKvFatalErr& e) {
+            EXPECT_STREQ(e.what(), c.text);
+        }
+    }
 }
 
 TEST_F(TargetMaintenance, ClearingTheLinksTakesTheRowsTheirIdsKeyed) {
