@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "datalayer/catalogue/catalogue.h"
+#include "datalayer/general/user_message_hooks.h"
 #include "datalayer/normbuffers/buffer_variables.h"
 #include "fieldplan/ravn/link_buffers.h"
 #include "fieldplan/ravn/ravn_tables.h"
@@ -121,6 +122,14 @@ void TConvBufferSet::FreeConvBuffers() {
 
 TExDbBuffer* TConvBufferSet::Buffer(ODBCTableNo table) const {
     return buffers_[PositionOf(table)].get();
+}
+
+TExDbBuffer& TConvBufferSet::Existing(ODBCTableNo table) const {
+    TExDbBuffer* buffer = Buffer(table);
+    if (buffer == nullptr)
+        KvSysError(std::string("Intern fejl: konverteringens buffer til ") + ODBCTableNames[table] +
+                   " er ikke oprettet");
+    return *buffer;
 }
 
 } // namespace kv

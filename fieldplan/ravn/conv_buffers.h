@@ -90,7 +90,9 @@ public:
 
     // The buffer of a table of the set; nullptr while the set is freed.
     TExDbBuffer* Buffer(ODBCTableNo table) const;
-    template <class T> T& Of(ODBCTableNo table) const { return *static_cast<T*>(Buffer(table)); }
+    // The same, raising EKvFatalErr while the set is freed.
+    TExDbBuffer& Existing(ODBCTableNo table) const;
+    template <class T> T& Of(ODBCTableNo table) const { return static_cast<T&>(Existing(table)); }
 
 private:
     std::array<std::unique_ptr<TExDbBuffer>, ConvBufferCount> buffers_;

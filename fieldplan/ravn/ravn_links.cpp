@@ -121,7 +121,7 @@ int32_t TRavnConversion::Link(ODBCTableNo table, int32_t year, const std::string
     size_t column = 3;
     for (int32_t key : keys)
         WriteRecordField(rec.data() + layout.Columns[column++].Offset, key);
-    return static_cast<TDBBLinkTable&>(*Buffers.Buffer(table)).GetId(rec.data(), propertyNo, true, fieldNo);
+    return Buffers.Of<TDBBLinkTable>(table).GetId(rec.data(), propertyNo, true, fieldNo);
 }
 
 int32_t TRavnConversion::LkEjendom(int32_t year, const std::string& member) {
@@ -189,7 +189,7 @@ int32_t TRavnConversion::LkBehandling(int32_t year, const std::string& member, i
 }
 
 void TRavnConversion::DeletePriorConversion(const std::string& member, int32_t oplandNr, int32_t year) {
-    TExDbBuffer& links = *Buffers.Buffer(LK_EJENDOM);
+    TExDbBuffer& links = Buffers.Existing(LK_EJENDOM);
     int32_t start = 1;
     for (;;) {
         int32_t lbnr = 0;
@@ -207,7 +207,7 @@ void TRavnConversion::DeletePriorConversion(const std::string& member, int32_t o
         if (lbnr < 1)
             return;
         for (const TPriorTable& t : PriorTables) {
-            TExDbBuffer& buffer = *Buffers.Buffer(t.Table);
+            TExDbBuffer& buffer = Buffers.Existing(t.Table);
             for (int32_t i = buffer.RecCount(); i >= 1; --i) {
                 const int32_t key = ReadRecordField<int32_t>(buffer.GetRecPtr(i));
                 if (t.SubKey ? MatchSubKey(lbnr, year, oplandNr, key)

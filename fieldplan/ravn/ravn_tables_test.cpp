@@ -143,6 +143,7 @@ TEST_F(RavnTables, TheTargetBuffersAreTheDataLayersConversionVariables) {
     conversion->FreeConvBuffers();
     EXPECT_EQ(TableToDBB(AAD_MARKER), nullptr);
     EXPECT_EQ(conversion->Buffers.Buffer(LK_MARK), nullptr);
+    EXPECT_THROW(conversion->LkEjendom(2003, "M"), EKvFatalErr);
     conversion->FreeConvBuffers();
 }
 
