@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -207,20 +208,24 @@ protected:
         return n;
     }
 
-    // A parameter row of the target (code, integer value).
+    // A parameter row (code, name, integer value, real value) of the target or the source.
+    void PutParameter(ODBCdbCl& db, ODBCTableNo table, int32_t code, int32_t value) {
+        const TTableLayout& l = *FindTableLayout(FieldGeneration, table);
+        std::vector<uint8_t> rec(static_cast<size_t>(l.RecordSize));
+        InitRecord(TCatalogueGeneration{FieldGeneration}, table, rec.data());
+        std::memcpy(rec.data() + l.Columns[0].Offset, &code, sizeof code);
+        std::memcpy(rec.data() + l.Columns[2].Offset, &value, sizeof value);
+        const double real = value;
+        std::memcpy(rec.data() + l.Columns[3].Offset, &real, sizeof real);
+        ODBCSTMT stmt(db);
+        stmt.SQLInsert(table, rec.data());
+        ASSERT_TRUE(stmt.Succeeded()) << ODBCTableNames[table];
+    }
     void PutKv3(int32_t code, int32_t value) {
-        auto r = NullRec<fr::TRec_KO_KV3_PARAMETER>(KO_KV3_PARAMETER);
-        r.DKKV3_KODE = code;
-        r.DKKV3_I_VAL = value;
-        r.DKKV3_R_VAL = value;
-        Put(Target(), KO_KV3_PARAMETER, r);
+        PutParameter(Target(), KO_KV3_PARAMETER, code, value);
     }
     void PutRavn(int32_t code, int32_t value) {
-        auto r = NullRec<fr::TRec_KO_RAVN_PARAMETER>(KO_RAVN_PARAMETER);
-        r.DKRAVN_KODE = code;
-        r.DKRAVN_I_VAL = value;
-        r.DKRAVN_R_VAL = value;
-        Put(Source(), KO_RAVN_PARAMETER, r);
+        PutParameter(Source(), KO_RAVN_PARAMETER, code, value);
     }
     int32_t Kv3(int32_t code) {
         return Int(Target(),
