@@ -148,6 +148,57 @@ TEST_F(TargetVersion, AFailingStepLeavesTheVersionOfTheLastFinishedStep) {
                        "(WMT_Til) STARTET!"));
 }
 
+TEST_F(TargetVersion, ATargetThatMayOnlyBeReadKeepsItsVersion) {
+    if (!Postgres())
+        GTEST_SKIP() << "root writes any SQLite file; a server's read-only role shows the case";
+    MakeDatabase("wmt_til", TSchemaGeneration::Gen1);
+    const std::string role = UniqueName("kv_ro");
+    const std::string password = "Pw" + role;
+    // The role goes again however the test ends.
+    struct TDropRole {
+        TODBCLayer& layer;
+        std::string server, role;
+        ~TDropRole() {
+            layer.RaiseODBCErrors = false;
+            ODBCdbCl admin(ODBCdbCl::Unconnected{}, layer);
+            admin.DriverConnect(server);
+            for (const std::string& sql : {"DROP OWNED BY " + role, "DROP ROLE " + role}) {
+                ODBCSTMT stmt(admin);
+                stmt.SQLExecDirect(sql);
+            }
+            layer.RaiseODBCErrors = true;
+        }
+    } dropRole{layer, serverConnect, role};
+    {
+        ODBCdbCl admin(ODBCdbCl::Unconnected{}, layer);
+        admin.DriverConnect(serverConnect);
+        ASSERT_TRUE(admin.Succeeded());
+        for (const std::string& sql : {"CREATE ROLE " + role + " LOGIN PASSWORD '" + password + "'",
+                                       "GRANT USAGE ON SCHEMA " + schema + " TO " + role,
+                                       "GRANT SELECT ON ALL TABLES IN SCHEMA " + schema + " TO " + role})
+            Exec(admin, sql);
+    }
+    connections->CloseConvConnections();
+    const std::string readOnly = serverConnect.substr(0, serverConnect.find(";Uid=")) + ";Uid=" + role +
+                                 ";Pwd=" + password + ";ConnSettings=SET search_path TO " + schema;
+    auto standard = layer.GetODBCConnectString;
+    layer.GetODBCConnectString = [&](const std::string& dsn, const std::string& uid,
+                                     const std::string& pwd) -> std::optional<std::string> {
+        if (dsn == "wmt_til")
+            return readOnly;
+        return standard(dsn, uid, pwd);
+    };
+    int32_t target = 0, til = 0, fra = 0;
+    EXPECT_FALSE(conversion->CheckTargetVersion(target, til, fra));
+    EXPECT_EQ(target, 8);
+    EXPECT_EQ(Kv3(0), 8);
+    EXPECT_TRUE(Logged(logLines, "### Fejl ved strukturversions-konvertering af WMT_TIL.MDB"));
+    EXPECT_TRUE(std::find(boxes.begin(), boxes.end(), "FEJL:     Kunne ikke udvide AAD_NORMER") !=
+                boxes.end());
+    connections->CloseConvConnections();
+    layer.GetODBCConnectString = standard;
+}
+
 TEST_F(TargetVersion, ATargetThatIsNoDatabaseCannotBeOpened) {
     if (Postgres())
         GTEST_SKIP() << "a file of another kind is a SQLite case";
