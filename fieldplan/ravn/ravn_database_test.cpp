@@ -162,6 +162,9 @@ TEST_F(RavnLinks, APriorConversionLosesExactlyTheMembersRowsOfThatYear) {
         EXPECT_EQ(conversion->Buffers.Buffer(table)->RecCount(), 3) << ODBCTableNames[table];
     }
     EXPECT_EQ(Rows(Target(), LK_EJENDOM), 5);
+    // The links stay, so the rerun of the year hands out the same ids again.
+    EXPECT_EQ(conversion->LkEjendom(2003, "M"), 120307);
+    EXPECT_EQ(Rows(Target(), LK_EJENDOM), 5);
     // A second clean-up finds nothing more to delete.
     conversion->DeletePriorConversion("M", 12, 2003);
     EXPECT_EQ(Rows(Target(), AAD_EJENDOM), 3);
