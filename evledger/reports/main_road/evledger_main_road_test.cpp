@@ -1,6 +1,7 @@
-// The last step of the main road: on the demo base folder's property (member 1001) the main
-// window's print command opens "Bestil udskrift"; with every section and "PDF-fil" chosen,
-// "&Udskriv" writes the whole accounts into one PDF in the build's evledger/reports/render/.
+// The last step of the main road: on the demo base folder's property (member 1001, the demo farm
+// with its periods 2003 and 2004) the main window's print command opens "Bestil udskrift"; with
+// every section and "PDF-fil" chosen, "&Udskriv" writes the whole accounts into one PDF in the
+// build's evledger/reports/render/.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -37,6 +38,7 @@
 #include "platform/registry.h"
 #include "platform/report/golden/golden_pages.h"
 #include "testing/temp_folder.h"
+#include "tools/kvdemobase/evledger_demo_data.h"
 
 namespace kv {
 namespace {
@@ -83,7 +85,11 @@ class EvledgerMainRoad : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(CreateDemoBaseFolder(base, KV_EVLEDGER_PROGRAM, error)) << error;
+        ASSERT_TRUE(CreateDemoBaseFolder(base, KV_EVLEDGER_PROGRAM, error,
+                                         [](const fs::path& work, std::string& e) {
+                                             return WriteEvledgerDemoData(work, KV_DEMO_NORMS, e);
+                                         }))
+            << error;
         TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
             .WriteString("BaseDirectory", base.string() + "/");
         // In the test's own process the setup database is found as the program finds it in CONFIG.INI.
