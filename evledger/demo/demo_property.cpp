@@ -1,15 +1,14 @@
-// The demo farm's property database, written through the registration areas where they are
-// wired here and from the worked example's rows for the rest.
+// The demo farm's property database, every figure typed as a line of its registration area.
 #include "evledger/demo/demo_property.h"
 
 #include <cmath>
-#include <set>
 #include <system_error>
 
 #include "evledger/demo/worked_example.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/registration/dm_areal_og_produktion.h"
 #include "evledger/registration/dm_besaetning.h"
+#include "evledger/registration/dm_deposition_vanding.h"
 #include "evledger/registration/dm_energi_el.h"
 #include "evledger/registration/dm_energi_fossil.h"
 #include "evledger/registration/dm_foder_opfodret.h"
@@ -19,8 +18,16 @@
 #include "evledger/registration/dm_koeb_beholdning_foder_halm.h"
 #include "evledger/registration/dm_koeb_beholdning_handels_goedning.h"
 #include "evledger/registration/dm_koeb_beholdning_udsaed.h"
+#include "evledger/registration/dm_koeb_kvaelstoffiksering.h"
+#include "evledger/registration/dm_koeb_organisk_goedning.h"
+#include "evledger/registration/dm_salg_beholdning_afgroeder.h"
+#include "evledger/registration/dm_salg_beholdning_grovfoder.h"
+#include "evledger/registration/dm_salg_beholdning_organisk_goedning.h"
+#include "evledger/registration/dm_salg_dyr.h"
 #include "evledger/registration/dm_salg_maelk.h"
 #include "evledger/registration/dm_stroeelse.h"
+#include "evledger/registration/dm_vand_stald_mark.h"
+#include "evledger/registration/livestock_handoff.h"
 #include "evledger/schema/ev_schema.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
@@ -45,18 +52,12 @@ constexpr int HeifersBought = 3;    // 2,5 % N in live weight
 constexpr int Barley = 1;             // feed: 87 % dry matter, 120 g protein per kg of it
 constexpr int SoyMeal = 2;            // 88 %, 510 g
 constexpr int CloverSilage = 3;       // 1,25 kg dry matter per FE, 160 g protein per kg of it
+constexpr int AnimalsSold = 4;        // 2,5 % N in live weight
+constexpr int CloverGrass = 1;        // 100 kg N fixed per ha
+constexpr int CattleSlurry = 1;       // 5 kg N per tonne
+constexpr int WheatGrain = 1;         // 85 % dry matter, 120 g protein per kg of it
 constexpr int WinterWheat = 1;
 constexpr int SpringBarley = 2;
-
-// The tables whose rows the areas below store themselves.
-const std::set<std::string>& AreaTables() {
-    static const std::set<std::string> tables{"tbl_besaetning_detail", "tbl_besaetning_kons", "tbl_salg_maelk_kons",
-                                              "tbl_koeb_beh_handelsg_kons", "tbl_koeb_beh_udsaed_kons",
-                                              "tbl_stroelse_kons", "tbl_koeb_af_dyr_kons", "tbl_areal",
-                                              "tbl_koeb_beh_foder_halm_kons", "tbl_koeb_beh_grovfoder_kons",
-                                              "tbl_foder_opfodret_kons", "tbl_grovfoder_opfodret_kons"};
-    return tables;
-}
 
 void Exec(TDAODatabase& db, const std::string& sql, const std::vector<Variant>& args) {
     TDAOQuery q;
@@ -74,25 +75,6 @@ int AddPeriod(TDAODatabase& db, int year, int previous) {
          "f_per_forrige_sammenh_periode, f_per_ny) VALUES (1, :p1, :p2, :p3, 0)",
          {Variant::Date(EncodeDate(year, 1, 1)), Variant::Date(EncodeDate(year, 12, 31)), Variant::Int(previous)});
     return int(db.LastInsertId());
-}
-
-// The worked example's rows of the tables no area below stores; the kg figures times scale.
-void WriteRows(TDAODatabase& db, int periodId, double scale) {
-    WriteWorkedExample(periodId, [&](const std::string& table, const std::string& periodColumn, int id,
-                                     const TValues& values) {
-        if (AreaTables().count(table) != 0) {
-            return;
-        }
-        std::string cols = periodColumn, marks = ":p1";
-        std::vector<Variant> args{Variant::Int(id)};
-        for (const auto& [name, value] : values) {
-            cols += ", " + name;
-            marks += ", :p" + std::to_string(args.size() + 1);
-            args.push_back(value.Kind() == VariantKind::Integer ? Variant::Int(std::llround(double(value.AsInt()) * scale))
-                                                                : value);
-        }
-        Exec(db, "INSERT INTO " + table + " (" + cols + ") VALUES (" + marks + ")", args);
-    });
 }
 
 void UsePeriod(TEvSession& session, int id, int year) {
@@ -140,7 +122,14 @@ struct TDemoAreas {
           feedBought(property, session, norms.dmNormerHusdyr, norms.dmNormerAndet),
           roughageBought(property, session, norms.dmNormerHusdyr, norms.dmNormerAndet),
           feedFed(property, session, norms.dmNormerHusdyr, norms.dmNormerAndet),
-          roughageFed(property, session, norms.dmNormerHusdyr, norms.dmNormerAndet) {}
+          roughageFed(property, session, norms.dmNormerHusdyr, norms.dmNormerAndet),
+          manureBought(property, session, norms.dmNormerHusdyr),
+          manureSold(property, session, norms.dmNormerHusdyr, norms.dmNormerAndet),
+          cropsSold(property, session, norms.dmNormerAfgroeder, norms.dmNormerAndet),
+          roughageSold(property, session, norms.dmNormerHusdyr, norms.dmNormerAndet),
+          animalsSold(property, session, norms.dmNormerHusdyr), fixation(property, session, norms.dmNormerAfgroeder),
+          deposition(property, session, fields, norms.dmNormerAfgroeder, norms.dmNormerAndet), herdHandoff(herd),
+          water(property, session, fields, herdHandoff) {}
     TdmBesaetning herd;
     TdmSalgMaelk milk;
     TdmKoebBeholdningHandelsGoedning fertiliser;
@@ -154,7 +143,41 @@ struct TDemoAreas {
     TdmKoebAfGrovfoder roughageBought;
     TdmFoderOpfodret feedFed;
     TdmGrovfoderOpfodret roughageFed;
+    TdmKoebOrganiskGoedning manureBought;
+    TdmSalgBeholdningOrganinskGoedning manureSold;
+    TdmSalgBeholdningAfgroeder cropsSold;
+    TdmSalgBeholdningGrovfoder roughageSold;
+    TdmSalgDyr animalsSold;
+    TdmKoebKvaelstoffiksering fixation;
+    TdmDepositionVanding deposition;
+    TLivestockHandoff herdHandoff;
+    TdmVandStaldMark water;
 };
+
+// A year's stocks at its start and end, what was sold and bought of the goods kept in stock.
+struct TStocks {
+    double slurrySoldTon, slurryStartTon, slurryEndTon, slurryBoughtTon;
+    int64_t wheatSoldKg, wheatStartKg, wheatEndKg;
+    int64_t silageSoldFe, silageStartFe, silageEndFe;
+};
+
+// The stocks' lines: the slurry in tonnes, the wheat in kg and the silage in FE.
+void WriteStockLines(TDemoAreas& a, const TStocks& s) {
+    WriteLines(a.manureBought, {{{"f_kod_org_id", I(CattleSlurry)},
+                                 {"f_kod_indkoebt_maengde_ton", Variant::Float(s.slurryBoughtTon)}}});
+    WriteLines(a.manureSold, {{{"f_sod_org_id", I(CattleSlurry)},
+                               {"f_sod_solgt_mgd_ton", Variant::Float(s.slurrySoldTon)},
+                               {"f_sod_start_beholdn_ton", Variant::Float(s.slurryStartTon)},
+                               {"f_sod_slut_beholdn_ton", Variant::Float(s.slurryEndTon)}}});
+    WriteLines(a.cropsSold, {{{"f_sad_afp_id", I(WheatGrain)},
+                              {"f_sad_solgt_mgd_kg", I(s.wheatSoldKg)},
+                              {"f_sad_beholdn_start_kg", I(s.wheatStartKg)},
+                              {"f_sad_beholdn_slut_kg", I(s.wheatEndKg)}}});
+    WriteLines(a.roughageSold, {{{"f_sgd_fdm_id", I(CloverSilage)},
+                                 {"f_sgd_solgt_maengde_fe", I(s.silageSoldFe)},
+                                 {"f_sgd_start_beholdn_fe", I(s.silageStartFe)},
+                                 {"f_sgd_slut_beholdn_fe", I(s.silageEndFe)}}});
+}
 
 // A year's lines outside the herd and the milk: kg figures times scale. 37037 kg of 27 % N is
 // 10000 kg N; 9288 kg of wheat seed 150 kg N; 73529 kg of straw 300 kg N; 20 heifers bought at
@@ -179,6 +202,21 @@ void WriteFieldAndFarmLines(TDemoAreas& a, double scale) {
                            {{"f_fod_fdm_id", I(Barley)}, {"f_fod_opfodret_maengde_kg", kg(359166)}}});
     WriteLines(a.roughageBought, {{{"f_kgd_fdm_id", I(CloverSilage)}, {"f_kgd_indkoebt_maengde_fe", kg(31250)}}});
     WriteLines(a.roughageFed, {{{"f_god_fdm_kode_parti_id", I(CloverSilage)}, {"f_god_opfodret_maengde_fe", kg(156250)}}});
+    // 100 animals sold at 600 kg and 100 grown 160 kg each here: 1500 and 400 kg N; 8 ha of clover grass
+    // fix 800 kg N.
+    WriteLines(a.animalsSold, {{{"f_sdd_hsd_id", I(AnimalsSold)},
+                                {"f_sdd_antal_dyr_stk", kg(100)},
+                                {"f_sdd_afgangsvaegt_kg", Variant::Float(600)}},
+                               {{"f_sdd_hsd_id", I(AnimalsSold)},
+                                {"f_sdd_antal_dyr_stk", kg(100)},
+                                {"f_sdd_tilvaekst_pr_prod_dyr_kg", Variant::Float(160)}}});
+    WriteLines(a.fixation, {{{"f_kvd_kva_id", I(CloverGrass)}, {"f_kvd_antal_ha", Variant::Float(8 * scale)}}});
+    // The deposition of the member's municipality on the cultivated area: 15 kg N per ha.
+    WriteLines(a.deposition, {});
+    WriteLines(a.water, {{{"f_vod_vandmaaler", Variant::Text("Vandværk")},
+                          {"f_vod_vandforbrug_registr_m3", kg(4200)},
+                          {"f_vod_vandforbrug_stald_m3", kg(3800)},
+                          {"f_vod_vandforbrug_mark_m3", kg(400)}}});
     WriteLines(a.fertiliser, {{{"f_khd_han_id", I(Nitrate)}, {"f_khd_maengde_indkoebt_kg", kg(37037)}}});
     WriteLines(a.seed, {{{"f_kud_uds_id", I(WheatSeed)}, {"f_kud_indkoebt_maengde_kg", kg(9288)}}});
     WriteLines(a.bedding, {{{"f_std_str_id", I(Straw)}, {"f_std_maengde_kg", kg(73529)}}});
@@ -238,17 +276,20 @@ void WriteAll(const fs::path& file, const fs::path& normFile) {
     TDemoAreas areas(property, session, normModules);
     // 2003: a smaller year, a herd that kept its weight.
     UsePeriod(session, y2003, 2003);
-    WriteRows(property, y2003, 0.9);
     WriteLines(areas.herd, {HerdLine(DairyCows, 48, 25, 0), HerdLine(Heifers, 95, 25, 50)});
     WriteLines(areas.milk, {MilkLine(540000, 3.19)});
     WriteFieldAndFarmLines(areas, 0.9);
+    WriteStockLines(areas, {360, 90, 100, 180, 330882, 220588, 245098, 14063, 56250, 62500});
     // 2004: the worked example. 51 cows are 60 DE and put on 4000 kg live weight (2,5 % N);
     // 100 heifers are 40 DE, half the year on grass; 600 t milk at 3,19 % protein is 3000 kg N.
     UsePeriod(session, y2004, 2004);
-    WriteRows(property, y2004, 1.0);
     WriteLines(areas.herd, {HerdLine(DairyCows, 51, 25, 0, {50, 600, 50, 680}), HerdLine(Heifers, 100, 25, 50)});
     WriteLines(areas.milk, {MilkLine(600000, 3.19)});
     WriteFieldAndFarmLines(areas, 1.0);
+    // 400 t of slurry sold, 100 t in store at the start and 120 t at the end, 200 t bought: 2000,
+    // 500, 600 and 1000 kg N; wheat sold 6000 kg N with stocks of 4000 and 3000; silage sold
+    // 500 kg N with stocks of 2000 and 2500. The stocks at its start are 2003's at its end.
+    WriteStockLines(areas, {400, 100, 120, 200, 367647, 245098, 183824, 15625, 62500, 78125});
     if (!failure.empty()) {
         throw std::runtime_error(failure);
     }

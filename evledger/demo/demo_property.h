@@ -8,9 +8,9 @@
 namespace kv {
 
 // Creates file (which must not exist) as the demo farm's property database, on the norm
-// database normFile (the demo norm set). Each area wired here gets its lines through the area,
-// which stores the period totals; the worked example's rows of the other areas are stored as they
-// stand. False with the reason in error; nothing is left behind then.
+// database normFile (the demo norm set). Every figure is a line typed into its registration area,
+// which stores the period totals as it does for the user; 2004's totals are the worked example's
+// (WriteWorkedExample). False with the reason in error; nothing is left behind then.
 bool WriteDemoProperty(const std::filesystem::path& file, const std::filesystem::path& normFile,
                        std::string& error);
 

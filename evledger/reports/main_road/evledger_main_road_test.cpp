@@ -1,7 +1,7 @@
 // The last step of the main road: on the demo base folder's property (member 1001, the demo farm
 // with its periods 2003 and 2004) the main window's print command opens "Bestil udskrift"; with
 // every section and "PDF-fil" chosen, "&Udskriv" writes the whole accounts into one PDF in the
-// build's evledger/reports/render/.
+// build's evledger/reports/render/, whose text holds the worked example's figures of 2004.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -9,9 +9,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 #include "datalayer/general/program_switches.h"
 #include "datalayer/general/user_message_hooks.h"
@@ -80,6 +82,27 @@ private:
     }
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
+
+// The figures of the first line after heading that starts with label, as pdftotext lays them out.
+std::vector<std::string> FiguresOf(const std::string& text, const std::string& heading, const std::string& label) {
+    const std::size_t at = text.find(heading);
+    if (at == std::string::npos) {
+        return {};
+    }
+    std::istringstream lines(text.substr(at + heading.size()));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start != std::string::npos && line.compare(start, label.size(), label) == 0) {
+            std::istringstream figures(line.substr(start + label.size()));
+            std::vector<std::string> out;
+            for (std::string figure; figures >> figure;) {
+                out.push_back(figure);
+            }
+            return out;
+        }
+    }
+    return {};
+}
 
 class EvledgerMainRoad : public ::testing::Test {
 protected:
@@ -197,6 +220,21 @@ TEST_F(EvledgerMainRoad, DemoPropertyAccountsToPdf) {
     if (RegisteredSectionClasses().Find("TqrEvKvaelstofregnskab")) {
         EXPECT_NE(all.find("Kvælstofregnskab - bedriften, kg N"), std::string::npos) << all;
     }
+    // The demo farm's 2004 beside its 2003: the stable and field balance of N and the farm gate.
+    using Figures = std::vector<std::string>;
+    const std::string field = "Kvælstofregnskab - marken, kg N";
+    auto has = [](const Figures& figures, const std::string& figure) {
+        return std::find(figures.begin(), figures.end(), figure) != figures.end();
+    };
+    const Figures supplied = FiguresOf(all, field, "Tilført til marken i alt");
+    EXPECT_TRUE(has(supplied, "23.810")) << ::testing::PrintToString(supplied);
+    EXPECT_EQ(supplied.size(), 2u) << "two periods";
+    EXPECT_TRUE(has(FiguresOf(all, field, "Kvælstofoverskud, kg N i alt"), "7.510"));
+    EXPECT_TRUE(has(FiguresOf(all, field, "Kvælstofoverskud, kg N pr. ha"), "75"));
+    EXPECT_TRUE(has(FiguresOf(all, field, "N-effektivitet i planteproduktion, %"), "68"));
+    EXPECT_TRUE(has(FiguresOf(all, field, "N-effektivitet i planteproduktion (korr.), %"), "79"));
+    const Figures gate = FiguresOf(all, "Kvælstofregnskab - bedriften, kg N", "Kvælstofoverskud, kg N i alt");
+    EXPECT_TRUE(has(gate, "10.550")) << ::testing::PrintToString(gate);
     // pdftotext gives one blank where the page number pads with two.
     const std::string last = report::PdfPageText(pdf, pages);
     EXPECT_NE(last.find(Format("Side %d af %d", {pages, pages})), std::string::npos) << last;
