@@ -45,6 +45,7 @@ constexpr int Heifers = 3;         // 2,5 animals to one DE
 constexpr int CubicleSlats = 1;    // stable system
 constexpr int CowsMilk = 1;
 constexpr int Nitrate = 1;          // calcium ammonium nitrate, 27 % N
+constexpr int Npk = 2;              // NPK 21-3-10
 constexpr int WheatSeed = 1;        // 85 % dry matter, 19 g N per kg of it
 constexpr int Straw = 1;            // 85 % dry matter, 30 g protein per kg of it
 constexpr int Diesel = 1;
@@ -179,8 +180,8 @@ void WriteStockLines(TDemoAreas& a, const TStocks& s) {
                                  {"f_sgd_slut_beholdn_fe", I(s.silageEndFe)}}});
 }
 
-// A year's lines outside the herd and the milk: kg figures times scale. 37037 kg of 27 % N is
-// 10000 kg N; 9288 kg of wheat seed 150 kg N; 73529 kg of straw 300 kg N; 20 heifers bought at
+// A year's lines outside the herd and the milk: kg figures times scale. 20000 kg of NPK 21-3-10
+// and 21481 kg of 27 % N are 10000 kg N; 9288 kg of wheat seed 150 kg N; 73529 kg of straw 300 kg N; 20 heifers bought at
 // 400 kg 200 kg N.
 void WriteFieldAndFarmLines(TDemoAreas& a, double scale) {
     auto kg = [scale](int64_t v) { return I(std::llround(double(v) * scale)); };
@@ -217,7 +218,8 @@ void WriteFieldAndFarmLines(TDemoAreas& a, double scale) {
                           {"f_vod_vandforbrug_registr_m3", kg(4200)},
                           {"f_vod_vandforbrug_stald_m3", kg(3800)},
                           {"f_vod_vandforbrug_mark_m3", kg(400)}}});
-    WriteLines(a.fertiliser, {{{"f_khd_han_id", I(Nitrate)}, {"f_khd_maengde_indkoebt_kg", kg(37037)}}});
+    WriteLines(a.fertiliser, {{{"f_khd_han_id", I(Npk)}, {"f_khd_maengde_indkoebt_kg", kg(20000)}},
+                              {{"f_khd_han_id", I(Nitrate)}, {"f_khd_maengde_indkoebt_kg", kg(21481)}}});
     WriteLines(a.seed, {{{"f_kud_uds_id", I(WheatSeed)}, {"f_kud_indkoebt_maengde_kg", kg(9288)}}});
     WriteLines(a.bedding, {{{"f_std_str_id", I(Straw)}, {"f_std_maengde_kg", kg(73529)}}});
     WriteLines(a.animalsBought, {{{"f_kdd_hsd_id", I(HeifersBought)},
