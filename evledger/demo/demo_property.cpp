@@ -40,23 +40,23 @@ namespace {
 namespace fs = std::filesystem;
 
 // The demo norm set's rows the lines name.
-constexpr int DairyCows = 1;       // 0,85 animals to one DE
-constexpr int Heifers = 3;         // 2,5 animals to one DE
-constexpr int CubicleSlats = 1;    // stable system
+constexpr int DairyCows = 1;    // 0,85 animals to one DE
+constexpr int Heifers = 3;      // 2,5 animals to one DE
+constexpr int CubicleSlats = 1; // stable system
 constexpr int CowsMilk = 1;
-constexpr int Nitrate = 1;          // calcium ammonium nitrate, 27 % N
-constexpr int Npk = 2;              // NPK 21-3-10
-constexpr int WheatSeed = 1;        // 85 % dry matter, 19 g N per kg of it
-constexpr int Straw = 1;            // 85 % dry matter, 30 g protein per kg of it
+constexpr int Nitrate = 1;   // calcium ammonium nitrate, 27 % N
+constexpr int Npk = 2;       // NPK 21-3-10
+constexpr int WheatSeed = 1; // 85 % dry matter, 19 g N per kg of it
+constexpr int Straw = 1;     // 85 % dry matter, 30 g protein per kg of it
 constexpr int Diesel = 1;
-constexpr int HeifersBought = 3;    // 2,5 % N in live weight
-constexpr int Barley = 1;             // feed: 87 % dry matter, 120 g protein per kg of it
-constexpr int SoyMeal = 2;            // 88 %, 510 g
-constexpr int CloverSilage = 3;       // 1,25 kg dry matter per FE, 160 g protein per kg of it
-constexpr int AnimalsSold = 4;        // 2,5 % N in live weight
-constexpr int CloverGrass = 1;        // 100 kg N fixed per ha
-constexpr int CattleSlurry = 1;       // 5 kg N per tonne
-constexpr int WheatGrain = 1;         // 85 % dry matter, 120 g protein per kg of it
+constexpr int HeifersBought = 3; // 2,5 % N in live weight
+constexpr int Barley = 1;        // feed: 87 % dry matter, 120 g protein per kg of it
+constexpr int SoyMeal = 2;       // 88 %, 510 g
+constexpr int CloverSilage = 3;  // 1,25 kg dry matter per FE, 160 g protein per kg of it
+constexpr int AnimalsSold = 4;   // 2,5 % N in live weight
+constexpr int CloverGrass = 1;   // 100 kg N fixed per ha
+constexpr int CattleSlurry = 1;  // 5 kg N per tonne
+constexpr int WheatGrain = 1;    // 85 % dry matter, 120 g protein per kg of it
 constexpr int WinterWheat = 1;
 constexpr int SpringBarley = 2;
 
@@ -74,7 +74,8 @@ int AddPeriod(TDAODatabase& db, int year, int previous) {
     Exec(db,
          "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut, "
          "f_per_forrige_sammenh_periode, f_per_ny) VALUES (1, :p1, :p2, :p3, 0)",
-         {Variant::Date(EncodeDate(year, 1, 1)), Variant::Date(EncodeDate(year, 12, 31)), Variant::Int(previous)});
+         {Variant::Date(EncodeDate(year, 1, 1)), Variant::Date(EncodeDate(year, 12, 31)),
+          Variant::Int(previous)});
     return int(db.LastInsertId());
 }
 
@@ -84,7 +85,9 @@ void UsePeriod(TEvSession& session, int id, int year) {
     session.CurrentPeriodEnd = EncodeDate(year, 12, 31);
 }
 
-Variant I(int64_t v) { return Variant::Int(v); }
+Variant I(int64_t v) {
+    return Variant::Int(v);
+}
 
 // Rows of a dataset, each field set in its order as the user types it and stored as the row is
 // posted; totals, when given, is open meanwhile as on the page.
@@ -128,9 +131,10 @@ struct TDemoAreas {
           manureSold(property, session, norms.dmNormerHusdyr, norms.dmNormerAndet),
           cropsSold(property, session, norms.dmNormerAfgroeder, norms.dmNormerAndet),
           roughageSold(property, session, norms.dmNormerHusdyr, norms.dmNormerAndet),
-          animalsSold(property, session, norms.dmNormerHusdyr), fixation(property, session, norms.dmNormerAfgroeder),
-          deposition(property, session, fields, norms.dmNormerAfgroeder, norms.dmNormerAndet), herdHandoff(herd),
-          water(property, session, fields, herdHandoff) {}
+          animalsSold(property, session, norms.dmNormerHusdyr),
+          fixation(property, session, norms.dmNormerAfgroeder),
+          deposition(property, session, fields, norms.dmNormerAfgroeder, norms.dmNormerAndet),
+          herdHandoff(herd), water(property, session, fields, herdHandoff) {}
     TdmBesaetning herd;
     TdmSalgMaelk milk;
     TdmKoebBeholdningHandelsGoedning fertiliser;
@@ -181,8 +185,8 @@ void WriteStockLines(TDemoAreas& a, const TStocks& s) {
 }
 
 // A year's lines outside the herd and the milk: kg figures times scale. 20000 kg of NPK 21-3-10
-// and 21481 kg of 27 % N are 10000 kg N; 9288 kg of wheat seed 150 kg N; 73529 kg of straw 300 kg N; 20 heifers bought at
-// 400 kg 200 kg N.
+// and 21481 kg of 27 % N are 10000 kg N; 9288 kg of wheat seed 150 kg N; 73529 kg of straw 300 kg N; 20
+// heifers bought at 400 kg 200 kg N.
 void WriteFieldAndFarmLines(TDemoAreas& a, double scale) {
     auto kg = [scale](int64_t v) { return I(std::llround(double(v) * scale)); };
     // 100 ha cultivated, 60 of winter wheat and 40 of spring barley.
@@ -192,17 +196,21 @@ void WriteFieldAndFarmLines(TDemoAreas& a, double scale) {
                                {"f_are_udyrket_ha", Variant::Float(2)},
                                {"f_are_harmoniareal", Variant::Float(100)}}});
     Store(a.fields.cdsAfgroeder,
-          {{{"f_agr_afg_id", I(WinterWheat)}, {"f_agr_areal_ha", Variant::Float(60)},
+          {{{"f_agr_afg_id", I(WinterWheat)},
+            {"f_agr_areal_ha", Variant::Float(60)},
             {"f_agr_udbytte_kg_el_fe_pr_ha", Variant::Float(std::round(7500 * scale))}},
-           {{"f_agr_afg_id", I(SpringBarley)}, {"f_agr_areal_ha", Variant::Float(40)},
+           {{"f_agr_afg_id", I(SpringBarley)},
+            {"f_agr_areal_ha", Variant::Float(40)},
             {"f_agr_udbytte_kg_el_fe_pr_ha", Variant::Float(std::round(5800 * scale))}}});
     // Soy meal bought and fed is 9000 kg N, with the own barley 15000 kg N fed; clover silage
     // 1000 kg N bought and 5000 kg N of the own fed.
     WriteLines(a.feedBought, {{{"f_kfd_fdm_id", I(SoyMeal)}, {"f_kfd_indkoebt_maengde_kg", kg(125341)}}});
     WriteLines(a.feedFed, {{{"f_fod_fdm_id", I(SoyMeal)}, {"f_fod_opfodret_maengde_kg", kg(125341)}},
                            {{"f_fod_fdm_id", I(Barley)}, {"f_fod_opfodret_maengde_kg", kg(359166)}}});
-    WriteLines(a.roughageBought, {{{"f_kgd_fdm_id", I(CloverSilage)}, {"f_kgd_indkoebt_maengde_fe", kg(31250)}}});
-    WriteLines(a.roughageFed, {{{"f_god_fdm_kode_parti_id", I(CloverSilage)}, {"f_god_opfodret_maengde_fe", kg(156250)}}});
+    WriteLines(a.roughageBought,
+               {{{"f_kgd_fdm_id", I(CloverSilage)}, {"f_kgd_indkoebt_maengde_fe", kg(31250)}}});
+    WriteLines(a.roughageFed,
+               {{{"f_god_fdm_kode_parti_id", I(CloverSilage)}, {"f_god_opfodret_maengde_fe", kg(156250)}}});
     // 100 animals sold at 600 kg and 100 grown 160 kg each here: 1500 and 400 kg N; 8 ha of clover grass
     // fix 800 kg N.
     WriteLines(a.animalsSold, {{{"f_sdd_hsd_id", I(AnimalsSold)},
@@ -211,7 +219,8 @@ void WriteFieldAndFarmLines(TDemoAreas& a, double scale) {
                                {{"f_sdd_hsd_id", I(AnimalsSold)},
                                 {"f_sdd_antal_dyr_stk", kg(100)},
                                 {"f_sdd_tilvaekst_pr_prod_dyr_kg", Variant::Float(160)}}});
-    WriteLines(a.fixation, {{{"f_kvd_kva_id", I(CloverGrass)}, {"f_kvd_antal_ha", Variant::Float(8 * scale)}}});
+    WriteLines(a.fixation,
+               {{{"f_kvd_kva_id", I(CloverGrass)}, {"f_kvd_antal_ha", Variant::Float(8 * scale)}}});
     // The deposition of the member's municipality on the cultivated area: 15 kg N per ha.
     WriteLines(a.deposition, {});
     WriteLines(a.water, {{{"f_vod_vandmaaler", Variant::Text("Vandværk")},
@@ -285,7 +294,8 @@ void WriteAll(const fs::path& file, const fs::path& normFile) {
     // 2004: the worked example. 51 cows are 60 DE and put on 4000 kg live weight (2,5 % N);
     // 100 heifers are 40 DE, half the year on grass; 600 t milk at 3,19 % protein is 3000 kg N.
     UsePeriod(session, y2004, 2004);
-    WriteLines(areas.herd, {HerdLine(DairyCows, 51, 25, 0, {50, 600, 50, 680}), HerdLine(Heifers, 100, 25, 50)});
+    WriteLines(areas.herd,
+               {HerdLine(DairyCows, 51, 25, 0, {50, 600, 50, 680}), HerdLine(Heifers, 100, 25, 50)});
     WriteLines(areas.milk, {MilkLine(600000, 3.19)});
     WriteFieldAndFarmLines(areas, 1.0);
     // 400 t of slurry sold, 100 t in store at the start and 120 t at the end, 200 t bought: 2000,

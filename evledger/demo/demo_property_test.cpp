@@ -24,8 +24,8 @@ class DemoPropertyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(WriteEvNormDemo(dir / "Ev_NORM.MDB",
-                                    std::filesystem::path(KV_DEMODATA_DIR) / "evledger" / "ev_norm.demo", error))
+        ASSERT_TRUE(WriteEvNormDemo(
+            dir / "Ev_NORM.MDB", std::filesystem::path(KV_DEMODATA_DIR) / "evledger" / "ev_norm.demo", error))
             << error;
         ASSERT_TRUE(WriteDemoProperty(dir / "ejendom" / "Ev.MDB", dir / "Ev_NORM.MDB", error)) << error;
         property.DatabaseName = dir / "ejendom" / "Ev.MDB";
@@ -41,9 +41,19 @@ protected:
         return q.IsEmpty() ? Variant() : q.Fields(0).Value();
     }
     int PeriodOf(int year) {
-        return int(Scalar("SELECT f_per_id FROM tbl_periode WHERE f_per_periode_start = '" + std::to_string(year) +
-                          "-01-01 00:00:00'")
+        return int(Scalar("SELECT f_per_id FROM tbl_periode WHERE f_per_periode_start = '" +
+                          std::to_string(year) + "-01-01 00:00:00'")
                        .AsInt());
+    }
+
+    // The program's session on the member's 2004.
+    TEvSession Session2004() {
+        TEvSession session;
+        session.CurrentMemberId = 1;
+        session.CurrentPeriodId = PeriodOf(2004);
+        session.CurrentPeriodStart = EncodeDate(2004, 1, 1);
+        session.CurrentPeriodEnd = EncodeDate(2004, 12, 31);
+        return session;
     }
 
     kvtest::TempFolder dir{"kv_evdemo_"};
@@ -66,34 +76,36 @@ TEST_F(DemoPropertyTest, TheAreasTotalsOf2004AreTheWorkedExamples) {
     };
     std::vector<TLine> expectedLines;
     int checked = 0;
-    WriteWorkedExample(y2004, [&](const std::string& table, const std::string& periodColumn, int id,
-                                  const TValues& values) {
-        if (table == "tbl_besaetning_detail") {
-            auto value = [&](const std::string& column) {
-                for (const auto& [name, v] : values) {
-                    if (name == column) {
-                        return v;
+    WriteWorkedExample(
+        y2004, [&](const std::string& table, const std::string& periodColumn, int id, const TValues& values) {
+            if (table == "tbl_besaetning_detail") {
+                auto value = [&](const std::string& column) {
+                    for (const auto& [name, v] : values) {
+                        if (name == column) {
+                            return v;
+                        }
                     }
-                }
-                return Variant();
-            };
-            expectedLines.push_back({value("f_bed_antal_de").AsFloat(), value("f_bed_andel_aar_paa_graes_pct").AsInt(),
-                                     value("f_bed_stald_lagertab_pct_af_n").AsFloat()});
-            return;
-        }
-        for (const auto& [column, value] : values) {
-            const Variant stored = Scalar("SELECT " + column + " FROM " + table + " WHERE " + periodColumn + " = " +
-                                          std::to_string(id));
-            EXPECT_TRUE(SameValue(stored, value)) << table << "." << column << ": " << stored.AsString();
-            ++checked;
-        }
-    });
+                    return Variant();
+                };
+                expectedLines.push_back({value("f_bed_antal_de").AsFloat(),
+                                         value("f_bed_andel_aar_paa_graes_pct").AsInt(),
+                                         value("f_bed_stald_lagertab_pct_af_n").AsFloat()});
+                return;
+            }
+            for (const auto& [column, value] : values) {
+                const Variant stored = Scalar("SELECT " + column + " FROM " + table + " WHERE " +
+                                              periodColumn + " = " + std::to_string(id));
+                EXPECT_TRUE(SameValue(stored, value)) << table << "." << column << ": " << stored.AsString();
+                ++checked;
+            }
+        });
     EXPECT_GT(checked, 20);
     // The herd's lines as the livestock area stored them: DE from the count, the loss and the grazing.
     TDAOQuery q;
     q.SetDatabase(&property);
     q.SetSQL("SELECT f_bed_antal_de, f_bed_andel_aar_paa_graes_pct, f_bed_stald_lagertab_pct_af_n "
-             "FROM tbl_besaetning_detail WHERE f_bed_per_id = " + std::to_string(y2004) + " ORDER BY f_bed_id");
+             "FROM tbl_besaetning_detail WHERE f_bed_per_id = " +
+             std::to_string(y2004) + " ORDER BY f_bed_id");
     q.Open();
     for (const TLine& line : expectedLines) {
         ASSERT_FALSE(q.Eof());
@@ -106,11 +118,7 @@ TEST_F(DemoPropertyTest, TheAreasTotalsOf2004AreTheWorkedExamples) {
 }
 
 TEST_F(DemoPropertyTest, TheBalancesOfTheDemoFarm) {
-    TEvSession session;
-    session.CurrentMemberId = 1;
-    session.CurrentPeriodId = PeriodOf(2004);
-    session.CurrentPeriodStart = EncodeDate(2004, 1, 1);
-    session.CurrentPeriodEnd = EncodeDate(2004, 12, 31);
+    TEvSession session = Session2004();
     TEvNormModules normModules(norms, session);
     TdmUdskrifterStaldOgMark e(property, norms, session, normModules.dmNormerHusdyr);
     e.OpenDataSets();
@@ -135,11 +143,7 @@ TEST_F(DemoPropertyTest, AHerdOnTheDemoNormsGetsItsAnimalUnits) {
                        std::to_string(PeriodOf(2004)))
                     .AsFloat(),
                 100.0, 1e-9);
-    TEvSession session;
-    session.CurrentMemberId = 1;
-    session.CurrentPeriodId = PeriodOf(2004);
-    session.CurrentPeriodStart = EncodeDate(2004, 1, 1);
-    session.CurrentPeriodEnd = EncodeDate(2004, 12, 31);
+    TEvSession session = Session2004();
     TEvNormModules normModules(norms, session);
     TdmBesaetning herd(property, session, normModules.dmNormerHusdyr);
     TClientDataSet& d = herd.cdsBesaetningDetail;
@@ -160,9 +164,7 @@ TEST_F(DemoPropertyTest, AHerdOnTheDemoNormsGetsItsAnimalUnits) {
 TEST(DemoProperty, AnExistingFileIsNeverTouched) {
     kvtest::TempFolder dir{"kv_evdemo_"};
     std::filesystem::create_directories(dir / "ejendom");
-    {
-        std::ofstream(dir / "ejendom" / "Ev.MDB") << "egne data";
-    }
+    { std::ofstream(dir / "ejendom" / "Ev.MDB") << "egne data"; }
     std::string error;
     EXPECT_FALSE(WriteDemoProperty(dir / "ejendom" / "Ev.MDB", dir / "Ev_NORM.MDB", error));
     EXPECT_NE(error.find("findes allerede"), std::string::npos) << error;

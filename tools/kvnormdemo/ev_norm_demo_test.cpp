@@ -14,13 +14,20 @@ namespace {
 
 const std::filesystem::path kDemo = std::filesystem::path(KV_DEMODATA_DIR) / "evledger" / "ev_norm.demo";
 
-TEST(EvNormDemoTest, EveryNormTableHoldsRowsAndTheFixedCodesAreThere) {
+// The demo norm database written into a fresh folder and opened.
+class EvNormDemoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(WriteEvNormDemo(dir / "Ev_NORM.MDB", kDemo, error)) << error;
+        db.DatabaseName = dir / "Ev_NORM.MDB";
+        db.Open();
+    }
     kvtest::TempFolder dir{"kv_evnormdemo_"};
-    std::string error;
-    ASSERT_TRUE(WriteEvNormDemo(dir / "Ev_NORM.MDB", kDemo, error)) << error;
-    TDAODatabase db("dbEvNormer");
-    db.DatabaseName = dir / "Ev_NORM.MDB";
-    db.Open();
+    TDAODatabase db{"dbEvNormer"};
+};
+
+TEST_F(EvNormDemoTest, EveryNormTableHoldsRowsAndTheFixedCodesAreThere) {
     for (const std::string& table : db.TableNames()) {
         if (table.rfind("tbl_norm_", 0) != 0) {
             continue; // the translation tables come with the structure upgrade
@@ -63,13 +70,7 @@ TEST(EvNormDemoTest, EveryNormTableHoldsRowsAndTheFixedCodesAreThere) {
 
 // The ids the registration areas and the norm pages look up as they stand: each row is in the
 // demo set, in its group where it has one.
-TEST(EvNormDemoTest, EveryFixedIdTheAreasReadIsInTheDemoSet) {
-    kvtest::TempFolder dir{"kv_evnormdemo_"};
-    std::string error;
-    ASSERT_TRUE(WriteEvNormDemo(dir / "Ev_NORM.MDB", kDemo, error)) << error;
-    TDAODatabase db("dbEvNormer");
-    db.DatabaseName = dir / "Ev_NORM.MDB";
-    db.Open();
+TEST_F(EvNormDemoTest, EveryFixedIdTheAreasReadIsInTheDemoSet) {
     const struct {
         const char* table;
         const char* key;
@@ -123,7 +124,8 @@ TEST(EvNormDemoTest, EveryFixedIdTheAreasReadIsInTheDemoSet) {
         TDAOQuery q;
         q.SetDatabase(&db);
         const std::string group = *f.groupColumn ? std::string(f.groupColumn) : "0";
-        q.SetSQL("SELECT " + group + " AS g FROM " + f.table + " WHERE " + f.key + " = " + std::to_string(f.id));
+        q.SetSQL("SELECT " + group + " AS g FROM " + f.table + " WHERE " + f.key + " = " +
+                 std::to_string(f.id));
         q.Open();
         ASSERT_FALSE(q.IsEmpty()) << f.table << " " << f.id;
         EXPECT_EQ(q.FieldByName("g").AsInteger(), f.group) << f.table << " " << f.id;
@@ -132,20 +134,22 @@ TEST(EvNormDemoTest, EveryFixedIdTheAreasReadIsInTheDemoSet) {
     for (int group : {1, 2, 3, 5, 6, 7}) {
         TDAOQuery q;
         q.SetDatabase(&db);
-        q.SetSQL("SELECT count(*) AS n FROM tbl_norm_varetype WHERE f_var_gruppenr = " + std::to_string(group));
+        q.SetSQL("SELECT count(*) AS n FROM tbl_norm_varetype WHERE f_var_gruppenr = " +
+                 std::to_string(group));
         q.Open();
         EXPECT_GT(q.FieldByName("n").AsInteger(), 0) << group;
     }
     // Every animal type has a category and a calculation type of the fixed ids.
     TDAOQuery q;
     q.SetDatabase(&db);
-    q.SetSQL("SELECT count(*) AS n FROM tbl_norm_husdyrart WHERE f_hsa_tek_kategori_id NOT IN (257, 258, 259) "
-             "OR f_hsa_tek_type_id NOT IN (268, 269, 253)");
+    q.SetSQL(
+        "SELECT count(*) AS n FROM tbl_norm_husdyrart WHERE f_hsa_tek_kategori_id NOT IN (257, 258, 259) "
+        "OR f_hsa_tek_type_id NOT IN (268, 269, 253)");
     q.Open();
     EXPECT_EQ(q.FieldByName("n").AsInteger(), 0);
 }
 
-TEST(EvNormDemoTest, ABadRowLeavesNoDatabase) {
+TEST(EvNormDemo, ABadRowLeavesNoDatabase) {
     kvtest::TempFolder dir{"kv_evnormdemo_"};
     std::ofstream(dir / "bad.demo") << "row tbl_norm_enheder f_enh_id=1 f_ingen=2\n";
     std::string error;

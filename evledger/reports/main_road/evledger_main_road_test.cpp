@@ -2,8 +2,8 @@
 // with its periods 2003 and 2004) the main window's print command opens "Bestil udskrift"; with
 // every section and "PDF-fil" chosen, "&Udskriv" writes the whole accounts into one PDF in the
 // build's evledger/reports/render/, whose text holds the worked example's figures of 2004.
-#include <QCoreApplication>
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
@@ -36,8 +36,8 @@
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/test_application.h"
-#include "framework/grids/grid_drop_down.h"
 #include "framework/core/suite_config.h"
+#include "framework/grids/grid_drop_down.h"
 #include "framework/mainform/testmenu/test_menu.h"
 #include "framework/setups/installed_setups_test_support.h"
 #include "framework/testing/show_active.h"
@@ -93,7 +93,8 @@ private:
 };
 
 // The figures of the first line after heading that starts with label, as pdftotext lays them out.
-std::vector<std::string> FiguresOf(const std::string& text, const std::string& heading, const std::string& label) {
+std::vector<std::string> FiguresOf(const std::string& text, const std::string& heading,
+                                   const std::string& label) {
     const std::size_t at = text.find(heading);
     if (at == std::string::npos) {
         return {};
