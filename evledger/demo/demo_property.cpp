@@ -6,6 +6,7 @@
 
 #include "evledger/demo/worked_example.h"
 #include "evledger/norms/ev_norm_modules.h"
+#include "evledger/registration/dm_affald.h"
 #include "evledger/registration/dm_areal_og_produktion.h"
 #include "evledger/registration/dm_besaetning.h"
 #include "evledger/registration/dm_deposition_vanding.h"
@@ -59,6 +60,9 @@ constexpr int CattleSlurry = 1;  // 5 kg N per tonne
 constexpr int WheatGrain = 1;    // 85 % dry matter, 120 g protein per kg of it
 constexpr int WinterWheat = 1;
 constexpr int SpringBarley = 2;
+// Waste texts: waste oil and plastic film, their storage and disposal; litres and kg.
+constexpr int WasteOil = 10, Film = 11, SealedTank = 20, Skip = 21, MunicipalSite = 30, Burning = 31;
+constexpr int Litres = 5, Kilograms = 1;
 
 void Exec(TDAODatabase& db, const std::string& sql, const std::vector<Variant>& args) {
     TDAOQuery q;
@@ -134,7 +138,8 @@ struct TDemoAreas {
           animalsSold(property, session, norms.dmNormerHusdyr),
           fixation(property, session, norms.dmNormerAfgroeder),
           deposition(property, session, fields, norms.dmNormerAfgroeder, norms.dmNormerAndet),
-          herdHandoff(herd), water(property, session, fields, herdHandoff) {}
+          herdHandoff(herd), water(property, session, fields, herdHandoff),
+          waste(property, session, norms.dmNormerAndet) {}
     TdmBesaetning herd;
     TdmSalgMaelk milk;
     TdmKoebBeholdningHandelsGoedning fertiliser;
@@ -157,6 +162,7 @@ struct TDemoAreas {
     TdmDepositionVanding deposition;
     TLivestockHandoff herdHandoff;
     TdmVandStaldMark water;
+    TdmAffald waste;
 };
 
 // A year's stocks at its start and end, what was sold and bought of the goods kept in stock.
@@ -227,6 +233,15 @@ void WriteFieldAndFarmLines(TDemoAreas& a, double scale) {
                           {"f_vod_vandforbrug_registr_m3", kg(4200)},
                           {"f_vod_vandforbrug_stald_m3", kg(3800)},
                           {"f_vod_vandforbrug_mark_m3", kg(400)}}});
+    auto waste = [](int type, int storage, int disposal, double amount, int unit) {
+        return TValues{{"f_aff_tek_affald_id", I(type)},
+                       {"f_aff_anl_opbevaring_id", I(storage)},
+                       {"f_aff_anl_bortskaf_id", I(disposal)},
+                       {"f_aff_maengde_pr_aar", Variant::Float(amount)},
+                       {"f_aff_enh_id", I(unit)}};
+    };
+    Store(a.waste.cdsAffald, {waste(WasteOil, SealedTank, MunicipalSite, std::round(300 * scale), Litres),
+                              waste(Film, Skip, Burning, std::round(450 * scale), Kilograms)});
     WriteLines(a.fertiliser, {{{"f_khd_han_id", I(Npk)}, {"f_khd_maengde_indkoebt_kg", kg(20000)}},
                               {{"f_khd_han_id", I(Nitrate)}, {"f_khd_maengde_indkoebt_kg", kg(21481)}}});
     WriteLines(a.seed, {{{"f_kud_uds_id", I(WheatSeed)}, {"f_kud_indkoebt_maengde_kg", kg(9288)}}});
