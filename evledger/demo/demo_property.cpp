@@ -1,6 +1,7 @@
 // The demo farm's property database, every figure typed as a line of its registration area.
 #include "evledger/demo/demo_property.h"
 
+#include <array>
 #include <cmath>
 #include <system_error>
 
@@ -21,6 +22,7 @@
 #include "evledger/registration/dm_koeb_beholdning_udsaed.h"
 #include "evledger/registration/dm_koeb_kvaelstoffiksering.h"
 #include "evledger/registration/dm_koeb_organisk_goedning.h"
+#include "evledger/registration/dm_pesticider_behandlingsindex.h"
 #include "evledger/registration/dm_salg_beholdning_afgroeder.h"
 #include "evledger/registration/dm_salg_beholdning_grovfoder.h"
 #include "evledger/registration/dm_salg_beholdning_organisk_goedning.h"
@@ -93,6 +95,17 @@ Variant I(int64_t v) {
     return Variant::Int(v);
 }
 
+// The list a key is chosen from is open when the user chooses, as the page's drop-down opens it:
+// the areas copy the chosen norm row's values from it.
+void OpenListOf(TClientDataSet& rows, const std::string& keyField) {
+    for (int i = 0; i < rows.FieldCount(); ++i) {
+        TField& f = rows.Fields(i);
+        if (f.LookupDataSet && f.KeyFields == keyField && !f.LookupDataSet->Active()) {
+            f.LookupDataSet->Open();
+        }
+    }
+}
+
 // Rows of a dataset, each field set in its order as the user types it and stored as the row is
 // posted; totals, when given, is open meanwhile as on the page.
 void Store(TClientDataSet& rows, const std::vector<TValues>& values, TClientDataSet* totals = nullptr) {
@@ -103,6 +116,7 @@ void Store(TClientDataSet& rows, const std::vector<TValues>& values, TClientData
     for (const TValues& row : values) {
         rows.Append();
         for (const auto& [field, value] : row) {
+            OpenListOf(rows, field);
             rows.FieldByName(field).SetValue(value);
         }
         rows.Post();
@@ -139,7 +153,8 @@ struct TDemoAreas {
           fixation(property, session, norms.dmNormerAfgroeder),
           deposition(property, session, fields, norms.dmNormerAfgroeder, norms.dmNormerAndet),
           herdHandoff(herd), water(property, session, fields, herdHandoff),
-          waste(property, session, norms.dmNormerAndet) {}
+          waste(property, session, norms.dmNormerAndet),
+          pesticides(property, session, norms.dmNormerAfgroeder) {}
     TdmBesaetning herd;
     TdmSalgMaelk milk;
     TdmKoebBeholdningHandelsGoedning fertiliser;
@@ -163,6 +178,7 @@ struct TDemoAreas {
     TLivestockHandoff herdHandoff;
     TdmVandStaldMark water;
     TdmAffald waste;
+    TdmPesticiderBehandlingsindex pesticides;
 };
 
 // A year's stocks at its start and end, what was sold and bought of the goods kept in stock.
@@ -240,6 +256,17 @@ void WriteFieldAndFarmLines(TDemoAreas& a, double scale) {
                        {"f_aff_maengde_pr_aar", Variant::Float(amount)},
                        {"f_aff_enh_id", I(unit)}};
     };
+    // The treatment index of the crops: weeds, diseases, pests and growth regulation.
+    auto treated = [](int crop, double ha, std::array<double, 4> index) {
+        return TValues{{"f_pbd_afg_id", I(crop)},
+                       {"f_pbd_areal_ha", Variant::Float(ha)},
+                       {"f_pbd_behindex_udkrudt", Variant::Float(index[0])},
+                       {"f_pbd_behindex_sygdom", Variant::Float(index[1])},
+                       {"f_pbd_behindex_skadedyr", Variant::Float(index[2])},
+                       {"f_pbd_behindex_vaekstreg", Variant::Float(index[3])}};
+    };
+    WriteLines(a.pesticides, {treated(WinterWheat, 60, {0.8, 0.7, 0.2, 0.3}),
+                              treated(SpringBarley, 40, {0.5, 0.4, 0.1, 0})});
     Store(a.waste.cdsAffald, {waste(WasteOil, SealedTank, MunicipalSite, std::round(300 * scale), Litres),
                               waste(Film, Skip, Burning, std::round(450 * scale), Kilograms)});
     WriteLines(a.fertiliser, {{{"f_khd_han_id", I(Npk)}, {"f_khd_maengde_indkoebt_kg", kg(20000)}},
