@@ -78,7 +78,8 @@ bool WriteText(const fs::path& file, const std::string& utf8, std::string& error
     return true;
 }
 
-bool Build(const fs::path& work, const fs::path& base, const fs::path& module, std::string& error) {
+bool Build(const fs::path& work, const fs::path& base, const fs::path& module, const TDemoEvledgerData& evledgerData,
+           std::string& error) {
     const std::string b = base.string() + "/";
     // The module is started by its own file name: EvLedger, or the demonstration module.
     const std::string program = module.filename().string();
@@ -120,6 +121,8 @@ bool Build(const fs::path& work, const fs::path& base, const fs::path& module, s
     // Evledger's norm database and the empty property database every new member starts from.
     if (!CreateEvDatabase(EvDatabase::Norm, work / "normer" / "EvLedger" / "Ev_NORM.MDB", error) ||
         !CreateEvDatabase(EvDatabase::Property, work / "evledger" / "Data" / "ev.mdb", error))
+        return false;
+    if (evledgerData && !evledgerData(work, error))
         return false;
 
     const fs::path menuDb = work / "menu" / "data" / "menudb.mdb";
@@ -179,7 +182,8 @@ bool Build(const fs::path& work, const fs::path& base, const fs::path& module, s
 
 } // namespace
 
-bool CreateDemoBaseFolder(const fs::path& base, const fs::path& module, std::string& error) {
+bool CreateDemoBaseFolder(const fs::path& base, const fs::path& module, std::string& error,
+                          const TDemoEvledgerData& evledgerData) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(base, ec))) {
         error = base.string() + " findes allerede";
@@ -194,7 +198,7 @@ bool CreateDemoBaseFolder(const fs::path& base, const fs::path& module, std::str
     bool ok = false;
     try {
         fs::create_directories(work);
-        ok = Build(work, base, module, error);
+        ok = Build(work, base, module, evledgerData, error);
     } catch (const std::exception& e) {
         error = e.what();
     }

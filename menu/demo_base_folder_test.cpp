@@ -105,5 +105,29 @@ TEST_F(DemoBaseFolder, AnExistingFolderIsNeverTouched) {
         << "no work folder left behind";
 }
 
+// Evledger's data is written into the work folder, so it arrives with the rest; when it fails,
+// nothing arrives and its reason is the one given.
+TEST_F(DemoBaseFolder, EvledgersDataComesWithTheFolderOrNothingDoes) {
+    std::string error;
+    fs::path seen;
+    ASSERT_TRUE(CreateDemoBaseFolder(base_, module_, error, [&](const fs::path& work, std::string&) {
+        seen = work;
+        std::ofstream(work / "normer" / "EvLedger" / "demo.txt") << "demo";
+        return fs::exists(work / "normer" / "EvLedger" / "Ev_NORM.MDB");
+    })) << error;
+    EXPECT_NE(seen, base_);
+    EXPECT_TRUE(fs::exists(base_ / "normer" / "EvLedger" / "demo.txt"));
+
+    const fs::path other = temp_.Path() / "other";
+    EXPECT_FALSE(CreateDemoBaseFolder(other, module_, error, [](const fs::path&, std::string& e) {
+        e = "demoejendommen kan ikke skrives";
+        return false;
+    }));
+    EXPECT_EQ(error, "demoejendommen kan ikke skrives");
+    EXPECT_FALSE(fs::exists(other));
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp_.Path()), fs::directory_iterator()), 2)
+        << "no work folder left behind";
+}
+
 } // namespace
 } // namespace kv

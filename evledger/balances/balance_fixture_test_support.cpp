@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "evledger/balances/worked_example_test_support.h"
+#include "evledger/demo/worked_example.h"
 
 namespace kv {
 

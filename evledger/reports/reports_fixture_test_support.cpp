@@ -1,7 +1,7 @@
 #include "evledger/reports/reports_fixture_test_support.h"
 
 #include "evledger/balances/balance_factories.h"
-#include "evledger/balances/worked_example_test_support.h"
+#include "evledger/demo/worked_example.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/registration/area_factories.h"
 #include "evledger/registration/feed_area_factories.h"

@@ -1,33 +1,12 @@
 // kvdemobase: creates the demo base folder that `make run` starts the menu on, with Evledger's
-// demo norm set in its norm database.
+// demo norm set and the demo farm's accounts.
 #include <QGuiApplication>
 
 #include <filesystem>
 #include <iostream>
 
 #include "menu/demo_base_folder.h"
-#include "tools/kvnormdemo/ev_norm_demo.h"
-
-namespace {
-
-// The empty norm database of the base folder replaced by one holding the demo norm set.
-bool FillEvNormDemo(const std::filesystem::path& base, std::string& error) {
-    const std::filesystem::path target = base / "normer" / "EvLedger" / "Ev_NORM.MDB";
-    const std::filesystem::path fresh = target.parent_path() / "Ev_NORM.demo.MDB";
-    std::error_code ec;
-    std::filesystem::remove(fresh, ec);
-    if (!kv::WriteEvNormDemo(fresh, KV_DEMODATA_DIR "/evledger/ev_norm.demo", error)) {
-        return false;
-    }
-    std::filesystem::rename(fresh, target, ec);
-    if (ec) {
-        error = "kan ikke erstatte " + target.string() + ": " + ec.message();
-        return false;
-    }
-    return true;
-}
-
-} // namespace
+#include "tools/kvdemobase/evledger_demo_data.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 3) {
@@ -37,7 +16,10 @@ int main(int argc, char* argv[]) {
     // The picture's text needs the fonts, which need an application; no window is shown.
     QGuiApplication application(argc, argv);
     std::string error;
-    if (!kv::CreateDemoBaseFolder(argv[1], argv[2], error) || !FillEvNormDemo(argv[1], error)) {
+    const auto evledger = [](const std::filesystem::path& work, std::string& e) {
+        return kv::WriteEvledgerDemoData(work, KV_DEMODATA_DIR "/evledger/ev_norm.demo", e);
+    };
+    if (!kv::CreateDemoBaseFolder(argv[1], argv[2], error, evledger)) {
         std::cerr << "kvdemobase: FEJL: " << error << "\n";
         return 1;
     }

@@ -1,42 +1,55 @@
-// The last step of the main road: on the demo base folder's property (member 1001) the main
-// window's print command opens "Bestil udskrift"; with every section and "PDF-fil" chosen,
-// "&Udskriv" writes the whole accounts into one PDF in the build's evledger/reports/render/.
+// The last step of the main road: on the demo base folder's property (member 1001, the demo farm
+// with its periods 2003 and 2004) the main window's print command opens "Bestil udskrift"; with
+// every section and "PDF-fil" chosen, "&Udskriv" writes the whole accounts into one PDF in the
+// build's evledger/reports/render/, whose text holds the worked example's figures of 2004.
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 #include "datalayer/general/program_switches.h"
 #include "datalayer/general/user_message_hooks.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_layer.h"
+#include "evledger/registration/pages/livestock_page.h"
 #include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
 #include "evledger/reports/dm_udskrifter.h"
 #include "evledger/reports/report_tree.h"
 #include "evledger/reports/section_classes.h"
+#include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/forms/ev_main_form_test_support.h"
 #include "evledger/shell/main/evledger_parts.h"
+#include "evledger/shell/registration/frm_registrering.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_config.h"
+#include "framework/grids/grid_drop_down.h"
 #include "framework/mainform/testmenu/test_menu.h"
 #include "framework/setups/installed_setups_test_support.h"
+#include "framework/testing/show_active.h"
 #include "framework/testing/when_shown.h"
 #include "menu/demo_base_folder.h"
 #include "platform/code_page.h"
+#include "platform/dao/dao_query.h"
 #include "platform/delphi_format.h"
 #include "platform/registry.h"
 #include "platform/report/golden/golden_pages.h"
 #include "testing/temp_folder.h"
+#include "tools/kvdemobase/evledger_demo_data.h"
 
 namespace kv {
 namespace {
@@ -79,11 +92,37 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+// The figures of the first line after heading that starts with label, as pdftotext lays them out.
+std::vector<std::string> FiguresOf(const std::string& text, const std::string& heading,
+                                   const std::string& label) {
+    const std::size_t at = text.find(heading);
+    if (at == std::string::npos) {
+        return {};
+    }
+    std::istringstream lines(text.substr(at + heading.size()));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start != std::string::npos && line.compare(start, label.size(), label) == 0) {
+            std::istringstream figures(line.substr(start + label.size()));
+            std::vector<std::string> out;
+            for (std::string figure; figures >> figure;) {
+                out.push_back(figure);
+            }
+            return out;
+        }
+    }
+    return {};
+}
+
 class EvledgerMainRoad : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(CreateDemoBaseFolder(base, KV_EVLEDGER_PROGRAM, error)) << error;
+        ASSERT_TRUE(CreateDemoBaseFolder(base, KV_EVLEDGER_PROGRAM, error,
+                                         [](const fs::path& work, std::string& e) {
+                                             return WriteEvledgerDemoData(work, KV_DEMO_NORMS, e);
+                                         }))
+            << error;
         TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
             .WriteString("BaseDirectory", base.string() + "/");
         // In the test's own process the setup database is found as the program finds it in CONFIG.INI.
@@ -191,10 +230,100 @@ TEST_F(EvledgerMainRoad, DemoPropertyAccountsToPdf) {
     if (RegisteredSectionClasses().Find("TqrEvKvaelstofregnskab")) {
         EXPECT_NE(all.find("Kvælstofregnskab - bedriften, kg N"), std::string::npos) << all;
     }
+    // The demo farm's 2004 beside its 2003: the stable and field balance of N and the farm gate.
+    using Figures = std::vector<std::string>;
+    const std::string field = "Kvælstofregnskab - marken, kg N";
+    auto has = [](const Figures& figures, const std::string& figure) {
+        return std::find(figures.begin(), figures.end(), figure) != figures.end();
+    };
+    const Figures supplied = FiguresOf(all, field, "Tilført til marken i alt");
+    EXPECT_TRUE(has(supplied, "23.810")) << ::testing::PrintToString(supplied);
+    EXPECT_EQ(supplied.size(), 2u) << "two periods";
+    EXPECT_TRUE(has(FiguresOf(all, field, "Kvælstofoverskud, kg N i alt"), "7.510"));
+    EXPECT_TRUE(has(FiguresOf(all, field, "Kvælstofoverskud, kg N pr. ha"), "75"));
+    EXPECT_TRUE(has(FiguresOf(all, field, "N-effektivitet i planteproduktion, %"), "68"));
+    EXPECT_TRUE(has(FiguresOf(all, field, "N-effektivitet i planteproduktion (korr.), %"), "79"));
+    const Figures gate = FiguresOf(all, "Kvælstofregnskab - bedriften, kg N", "Kvælstofoverskud, kg N i alt");
+    EXPECT_TRUE(has(gate, "10.550")) << ::testing::PrintToString(gate);
     // pdftotext gives one blank where the page number pads with two.
     const std::string last = report::PdfPageText(pdf, pages);
     EXPECT_NE(last.find(Format("Side %d af %d", {pages, pages})), std::string::npos) << last;
     EXPECT_EQ(report::PdfPageText(pdf, pages + 1).find("Side"), std::string::npos);
+}
+
+// On the demo farm's herd page the user adds 142 dairy cows: the animal type and the stable from
+// their lists, the count typed. The demo norms give 0,85 animals to one DE: 167,06 DE, which the
+// period's cattle units take up beside the 100 DE there were.
+TEST_F(EvledgerMainRoad, AHerdTypedOnTheDemoFarmGetsItsAnimalUnits) {
+    kvtest::ShowAndWaitActive(form);
+    // The banner page "Registrering": the demo farm has its municipality, so it may be chosen.
+    form->BannerPages()->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    auto* registration = qobject_cast<TfrmRegistrering*>(form->PageForm(0));
+    ASSERT_NE(registration, nullptr);
+    TfrmRegistreringData* data = registration->DataPage();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->SelectNode(6));
+    auto* page = qobject_cast<TfrmRegistreringBesaetning*>(data->Page().Form);
+    ASSERT_NE(page, nullptr);
+    TKvTableGrid& grid = *page->grdChildDetail();
+    // A click into the grid activates the page, which opens its lines.
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, QPoint(40, grid.height() / 2));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(page->RowRecordCount(), 2) << "the demo farm's two herd lines of 2004";
+    // Down from the last line opens a new one.
+    grid.setFocus();
+    grid.GotoRecord(2);
+    grid.GotoColumn(1);
+    QCoreApplication::processEvents();
+    ASSERT_NE(grid.CurrentEditor(), nullptr);
+    QTest::keyClick(grid.CurrentEditor(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(page->RowRecordCount(), 3);
+    // Chooses the item of the cell's open list by its text, with the keys a user presses.
+    auto choose = [&](const QString& text) {
+        auto* list = qobject_cast<TKvGridDropDownListBox*>(grid.CurrentEditor());
+        ASSERT_NE(list, nullptr);
+        const int target = list->findText(text);
+        ASSERT_GE(target, 0) << text.toStdString();
+        list->showPopup();
+        QAbstractItemView* view = list->view();
+        for (int i = std::max(list->currentIndex(), 0); i < target; ++i) {
+            QTest::keyClick(view, Qt::Key_Down);
+        }
+        if (list->currentIndex() < 0 && target == 0) {
+            QTest::keyClick(view, Qt::Key_Down);
+        }
+        QTest::keyClick(view, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    choose(QStringLiteral("Malkekøer, tung race"));
+    grid.GotoColumn(2);
+    QCoreApplication::processEvents();
+    choose(QStringLiteral("Sengestald med spalter"));
+    grid.GotoColumn(3);
+    QCoreApplication::processEvents();
+    auto* count = qobject_cast<QLineEdit*>(grid.CurrentEditor());
+    ASSERT_NE(count, nullptr);
+    QTest::keyClicks(count, "142");
+    QTest::keyClick(count, Qt::Key_Up);
+    QCoreApplication::processEvents();
+
+    TDAOQuery q;
+    q.SetDatabase(&form->dmEvMain()->dbEvEjendom);
+    q.SetSQL("SELECT d.f_bed_antal_de, d.f_bed_hsa_id, d.f_bed_sta_id, k.f_bek_antal_de_kvaeg "
+             "FROM tbl_besaetning_detail d JOIN tbl_besaetning_kons k ON k.f_bek_per_id = d.f_bed_per_id "
+             "WHERE d.f_bed_per_id = :p AND d.f_bed_ant_aarsdyr_el_dyr_prod = 142");
+    q.ParamByName("p").SetAsInteger(form->Session.CurrentPeriodId);
+    q.Open();
+    ASSERT_FALSE(q.IsEmpty()) << "the typed line is stored";
+    EXPECT_NEAR(q.FieldByName("f_bed_antal_de").AsFloat(), 167.06, 0.005);
+    EXPECT_EQ(q.FieldByName("f_bed_hsa_id").AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("f_bed_sta_id").AsInteger(), 1);
+    EXPECT_NEAR(q.FieldByName("f_bek_antal_de_kvaeg").AsFloat(), 100 + 142 / 0.85, 1e-6);
+    // The page's notice about animal units is all it said.
+    ASSERT_EQ(log.size(), 1u) << log.back();
+    EXPECT_EQ(log[0].rfind("spørgsmål: Dyreenheder og afvigende vægtgrænser:", 0), 0u) << log[0];
 }
 
 } // namespace

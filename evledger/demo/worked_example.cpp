@@ -1,5 +1,5 @@
 // The balances' worked example.
-#include "evledger/balances/worked_example_test_support.h"
+#include "evledger/demo/worked_example.h"
 
 #include <tuple>
 

@@ -1,5 +1,5 @@
-// The balances' worked example as rows of a property and its norms, for the fixtures of the
-// balances and of the printed accounts.
+// The balances' worked example as rows of a property and its norms: the fixtures of the
+// balances and of the printed accounts write it, and the demo farm carries it.
 #pragma once
 
 #include <functional>
