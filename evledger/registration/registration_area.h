@@ -132,7 +132,8 @@ private:
     static TPendingLine CaptureLine(const TClientDataSet& lines);
     void PutBack(TClientDataSet& lines, const TPendingLine& line);
     // Computes, then writes the Detail's pending changes and the Kons row in one transaction.
-    void Store();
+    // keepTotalsWithoutLines: a stored Kons row of a period without any lines stays as it is.
+    void Store(bool keepTotalsWithoutLines = false);
     // Lines left open on another period than the session's are read again on the current one, so
     // that opening or recomputing the totals never stores one period's lines as another's.
     void LinesOfCurrentPeriod();
