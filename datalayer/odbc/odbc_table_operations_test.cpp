@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <langinfo.h>
 #include <locale.h>
 #include <span>
@@ -522,6 +523,51 @@ TEST_F(TableOperations, ATextThatFillsItsWholeFieldIsNeverWritten) {
     EXPECT_EQ(stmt.SQLDelete(M_STDBEHANDLING, &b), ODBCError) << "a key field too";
     EXPECT_EQ(Rows(M_STDBEHANDLING), 1);
     EXPECT_EQ(Rows(M_STDBEHANDLING, "where SBH_AREAL = 99"), 0);
+}
+
+// NaN is no value of any field: SQLite would keep NULL (read back as the missing value) and
+// PostgreSQL NaN, so every DBMS refuses it before anything is sent, in an insert and an update.
+TEST_F(TableOperations, NaNIsRefusedOnEveryDbms) {
+    const ODBCTableNo table = M_MARKAFGR;
+    Create(table);
+    const TColumnDesc* real = nullptr;
+    for (const TColumnDesc& c : Layout(table).Columns)
+        if (real == nullptr && c.Type == TColumnType::Double)
+            real = &c;
+    ASSERT_NE(real, nullptr);
+    SetRaiseODBCErrors(false, layer);
+    Record rec = NewRecord(table);
+    Fill(table, rec, 1);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::memcpy(rec.data() + real->Offset, &nan, sizeof nan);
+    ODBCSTMT stmt(*db);
+    EXPECT_EQ(stmt.SQLInsert(table, rec.data()), ODBCError);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "ODBC RETCODE: SQL_ERROR\r\nFeltet " + std::string(real->Name) + " i " +
+                                std::string(Layout(table).Name) + " har en værdi, der ikke er et tal, og skrives ikke");
+    EXPECT_EQ(Rows(table), 0);
+    Fill(table, rec, 1);
+    ASSERT_EQ(stmt.SQLInsert(table, rec.data()), 0);
+    std::memcpy(rec.data() + real->Offset, &nan, sizeof nan);
+    EXPECT_EQ(stmt.SQLUpdate(table, rec.data()), ODBCError);
+    EXPECT_EQ(Rows(table, "where " + std::string(real->Name) + " IS NULL"), 0);
+}
+
+// A where text from outside with a statement after its first: refused before it reaches any
+// DBMS (PostgreSQL would run both), and the rows stay.
+TEST_F(TableOperations, ATextWithASecondStatementIsSentToNoDbms) {
+    Create(M_STDAFGR);
+    Record rec = NewRecord(M_STDAFGR);
+    Fill(M_STDAFGR, rec, 1);
+    Insert(M_STDAFGR, rec);
+    SetRaiseODBCErrors(false, layer);
+    ODBCSTMT stmt(*db);
+    EXPECT_EQ(stmt.SQLSelect(M_STDAFGR, rec.data(), " where 1 = 1; delete from M_STDAFGR"), ODBCError);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "ODBC RETCODE: SQL_ERROR\r\nSQL-teksten rummer mere end én sætning og sendes ikke");
+    EXPECT_EQ(stmt.SQLExecDirect("select 1 from M_STDAFGR; delete from M_STDAFGR"), ODBCError);
+    EXPECT_EQ(Rows(M_STDAFGR), 1);
+    EXPECT_EQ(stmt.SQLSelect(M_STDAFGR, rec.data(), " where 1 = 1;"), 0) << "a closing ';' alone is one statement";
 }
 
 TEST_F(TableOperations, ARefusedStatementRaisesOrAnswersItsCode) {

@@ -2,6 +2,7 @@
 #include "datalayer/odbc/record_binding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -114,6 +115,9 @@ const TColumnDesc* TRecordBinding::StageParams() {
             // Negative zero is written as zero: SQLite keeps a whole real as an integer and would
             // give back zero anyway, so every DBMS holds the same.
             const double value = ReadRecordField<double>(field);
+            // No field holds NaN: SQLite would store NULL, PostgreSQL NaN; every DBMS refuses it.
+            if (std::isnan(value))
+                return &c;
             reals_[static_cast<size_t>(slot_[i])] =
                 value == 0 ? 0.0 : RoundToSignificantDigits(value, realDigits_);
         } else if (c.Type == TColumnType::Timestamp) {
