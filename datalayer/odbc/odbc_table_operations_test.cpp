@@ -148,18 +148,14 @@ protected:
     }
 
     // The first column in which read differs from what written (prepared for writing) sends;
-    // empty when none does. PostgreSQL pads char(1): an empty single character written there
-    // reads back as a blank (a NULL read has nothing to pad: padded false).
-    std::string Difference(ODBCTableNo table, const Record& written, const Record& read,
-                           bool padded = true) const {
+    // empty when none does.
+    std::string Difference(ODBCTableNo table, const Record& written, const Record& read) const {
         for (const TColumnDesc& c : Layout(table).Columns) {
             const char* w = written.data() + c.Offset;
             const char* r = read.data() + c.Offset;
             bool same = true;
             if (c.Type == TColumnType::Char || c.Type == TColumnType::Memo) {
-                std::string expected(w, strnlen(w, c.Size));
-                if (padded && Postgres() && c.Trim == TTrimKind::Kept && expected.empty())
-                    expected = " ";
+                const std::string expected(w, strnlen(w, c.Size));
                 same = expected == std::string(r, strnlen(r, c.Size)) && r[strnlen(r, c.Size)] == 0;
             } else if (c.Type == TColumnType::Double) {
                 same = Get<double>(r) == RoundToSignificantDigits(Get<double>(w), db->RealDigits());
@@ -272,7 +268,7 @@ TEST_F(TableOperations, NullsReadAsMissingValueMarkers) {
     Record expected = NewRecord(M_STDAFGR);
     FillMissing(M_STDAFGR, expected);
     Put(expected.data(), int32_t(5));
-    EXPECT_EQ(Difference(M_STDAFGR, expected, rows[0], false), "");
+    EXPECT_EQ(Difference(M_STDAFGR, expected, rows[0]), "");
 
     // A database of generation 2 whose table got generation 6's last column by ALTER TABLE.
     Exec("drop table M_STDAFGR");
@@ -523,6 +519,30 @@ TEST_F(TableOperations, ATextThatFillsItsWholeFieldIsNeverWritten) {
     EXPECT_EQ(stmt.SQLDelete(M_STDBEHANDLING, &b), ODBCError) << "a key field too";
     EXPECT_EQ(Rows(M_STDBEHANDLING), 1);
     EXPECT_EQ(Rows(M_STDBEHANDLING, "where SBH_AREAL = 99"), 0);
+}
+
+// A single character kept as stored, written empty or blank, reads back empty on every DBMS
+// (PostgreSQL's char(1) pads an empty one to a blank, SQLite keeps it empty).
+TEST_F(TableOperations, AnEmptyOrBlankSingleCharacterReadsEmptyOnEveryDbms) {
+    const ODBCTableNo table = M_SORTER;
+    Create(table);
+    const TColumnDesc* single = nullptr;
+    for (const TColumnDesc& c : Layout(table).Columns)
+        if (single == nullptr && c.Type == TColumnType::Char && c.Trim == TTrimKind::Kept)
+            single = &c;
+    ASSERT_NE(single, nullptr);
+    for (const char* value : {"", " ", "J"}) {
+        SCOPED_TRACE(std::string("'") + value + "'");
+        Exec("delete from " + std::string(Layout(table).Name));
+        Record rec = NewRecord(table);
+        Fill(table, rec, 1);
+        std::memset(rec.data() + single->Offset, 0, single->Size);
+        std::memcpy(rec.data() + single->Offset, value, std::strlen(value));
+        Insert(table, rec);
+        const std::vector<Record> rows = SelectAll(table);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(std::string(rows[0].data() + single->Offset), std::string(value) == "J" ? "J" : "");
+    }
 }
 
 // NaN is no value of any field: SQLite would keep NULL (read back as the missing value) and

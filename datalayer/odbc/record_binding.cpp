@@ -172,9 +172,11 @@ TDeliveryFault TRecordBinding::DeliverRow() {
             // A padding DBMS (PostgreSQL's char(n)) sends trailing blanks; cut here, they leave
             // zero bytes behind the text as on every other DBMS, not blanks.
             const bool driverCut = indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(capacity);
+            // A single character kept as stored loses a lone blank too: PostgreSQL's char(1) gives
+            // an empty one back as a blank, and every DBMS must read the same.
             const TTextDelivery what =
                 DeliverText(std::string_view(staged, strnlen(staged, capacity)), driverCut, c.Size - 1, field,
-                            c.Trim == TTrimKind::Trimmed);
+                            c.Trim != TTrimKind::NotText);
             if ((what.Cut || what.Replaced) && fault.Column == nullptr)
                 fault = {&c, what};
         } else if (c.Type == TColumnType::Double) {
