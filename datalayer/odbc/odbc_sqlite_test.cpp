@@ -170,6 +170,62 @@ TEST_F(SQLiteFile, RefusedStatementsAreReportedWithTheirSQLiteCode) {
     EXPECT_EQ(rows, 1) << "no refused row was written";
 }
 
+// Values another program left in typed columns: a value the column's type cannot hold is refused
+// with the column and the value, never read as another value (0, a cut real, a day that is not).
+TEST_F(SQLiteFile, AValueThatDoesNotFitItsColumnIsRefusedWithColumnAndValue) {
+    if (SQLiteDriver())
+        GTEST_SKIP() << "the SQLite3 driver converts such values itself before the layer sees them";
+    ODBCdbCl db(DataSource, "admin", "", layer);
+    ASSERT_TRUE(db.Succeeded());
+    {
+        ODBCSTMT stmt(db);
+        stmt.SQLExecDirect("CREATE TABLE t (k integer, i integer, r double, d date)");
+        stmt.SQLExecDirect("INSERT INTO t VALUES (1, 'abc', 1.5, '2004-05-01'), (2, 2.5, 'x', '2004-05-01'), "
+                           "(3, 7, 2.0, '2004-02-30'), (4, 9999999999, 1.0, '2004-05-01'), "
+                           "(5, '12', '2.5', '2004-02-29'), (6, 3.0, 4, '2004-05-01')");
+    }
+    SetRaiseODBCErrors(false, layer);
+    const struct {
+        int key;
+        const char* report; // empty: read as stored
+    } cases[] = {
+        {1, "Kolonne 1 (i) holder ikke et helt tal: 'abc'"},
+        {2, "Kolonne 1 (i) holder ikke et helt tal: '2.5'"},
+        {3, "Kolonne 3 (d) holder ingen dato: '2004-02-30'"},
+        {4, "Tallet i kolonne 1 (i) er for stort: '9999999999'"},
+        {5, ""},
+        {6, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        boxes.clear();
+        int32_t i = 0;
+        double r = 0;
+        TDateRec d{};
+        TDynSQL q("q", db);
+        q.AddColumn("i", &i, 'I');
+        q.AddColumn("r", &r, 'R');
+        q.AddColumn("d", &d, 'D');
+        const RETCODE rc = q.Execute("SELECT i, r, d FROM t WHERE k = " + std::to_string(c.key));
+        if (*c.report == 0) {
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(i, c.key == 5 ? 12 : 3);
+            EXPECT_EQ(r, c.key == 5 ? 2.5 : 4.0);
+            continue;
+        }
+        EXPECT_NE(rc, 0);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes[0].find(c.report), std::string::npos) << boxes[0];
+    }
+    boxes.clear();
+    double r = 0;
+    TDynSQL q("q", db);
+    q.AddColumn("r", &r, 'R');
+    EXPECT_NE(q.Execute("SELECT r FROM t WHERE k = 2"), 0);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].find("Kolonne 1 (r) holder ikke et tal: 'x'"), std::string::npos) << boxes[0];
+}
+
 // A result read to its end holds no lock on the file, so another connection (another program)
 // can write at once; a statement that ran a select can drop the table it read.
 TEST_F(SQLiteFile, AResultReadToItsEndLeavesTheFileFree) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -58,6 +60,45 @@ int16_t SqlTypeOfDeclared(std::string declared) {
 
 std::string ColumnLabel(const SqliteStatement& statement, int column) {
     return std::to_string(column + 1) + " (" + statement.ColumnName(column) + ")";
+}
+
+// The column's value as a real: a number, or a text that is a number written out.
+bool Number(SqliteStatement& st, int column, SqliteType type, double& value) {
+    if (type == SqliteType::Integer || type == SqliteType::Float) {
+        value = st.ColumnDouble(column);
+        return true;
+    }
+    if (type != SqliteType::Text)
+        return false;
+    const std::string_view text = st.ColumnText(column);
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty() && std::isfinite(value);
+}
+
+// The column's value as a whole number: an integer, a real without a fraction inside the range
+// of 64 bits, or a text that is one of those written out; false for anything else.
+bool WholeNumber(SqliteStatement& st, int column, SqliteType type, std::int64_t& value) {
+    if (type == SqliteType::Integer) {
+        value = st.ColumnInt64(column);
+        return true;
+    }
+    double real = 0;
+    if (type == SqliteType::Float) {
+        real = st.ColumnDouble(column);
+    } else if (type == SqliteType::Text) {
+        const std::string_view text = st.ColumnText(column);
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec == std::errc() && end == text.data() + text.size() && !text.empty())
+            return true;
+        if (!Number(st, column, type, real))
+            return false;
+    } else {
+        return false;
+    }
+    if (!std::isfinite(real) || real != std::trunc(real) || std::fabs(real) >= 9.2e18)
+        return false;
+    value = static_cast<std::int64_t>(real);
+    return true;
 }
 
 } // namespace
@@ -250,16 +291,21 @@ RETCODE TSQLiteStatementHandle::DeliverRow() {
         case SQL_C_SLONG:
         case SQL_C_SHORT:
         case SQL_C_SSHORT: {
-            const std::int64_t value = type == SqliteType::Float
-                                           ? static_cast<std::int64_t>(current_->ColumnDouble(column))
-                                           : current_->ColumnInt64(column);
+            // What another program left in the column is read only as the whole number it is.
+            std::int64_t value = 0;
+            if (!WholeNumber(*current_, column, type, value)) {
+                rc = Fail("22018", "Kolonne " + ColumnLabel(*current_, column) + " holder ikke et helt tal: '" +
+                                       std::string(current_->ColumnText(column)) + "'");
+                break;
+            }
             const bool isShort = c.cType == SQL_C_SHORT || c.cType == SQL_C_SSHORT;
             const std::int64_t low =
                 isShort ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int32_t>::min();
             const std::int64_t high =
                 isShort ? std::numeric_limits<int16_t>::max() : std::numeric_limits<int32_t>::max();
             if (value < low || value > high) {
-                rc = Fail("22003", "Tallet i kolonne " + ColumnLabel(*current_, column) + " er for stort");
+                rc = Fail("22003", "Tallet i kolonne " + ColumnLabel(*current_, column) + " er for stort: '" +
+                                       std::to_string(value) + "'");
             } else if (isShort) {
                 Write(c.buffer, static_cast<int16_t>(value), c.indicator);
             } else {
@@ -267,9 +313,16 @@ RETCODE TSQLiteStatementHandle::DeliverRow() {
             }
             break;
         }
-        case SQL_C_DOUBLE:
-            Write(c.buffer, current_->ColumnDouble(column), c.indicator);
+        case SQL_C_DOUBLE: {
+            double value = 0;
+            if (!Number(*current_, column, type, value)) {
+                rc = Fail("22018", "Kolonne " + ColumnLabel(*current_, column) + " holder ikke et tal: '" +
+                                       std::string(current_->ColumnText(column)) + "'");
+                break;
+            }
+            Write(c.buffer, value, c.indicator);
             break;
+        }
         case SQL_C_CHAR: {
             const std::string_view text = current_->ColumnText(column);
             if (c.bufferSize <= 0) {
