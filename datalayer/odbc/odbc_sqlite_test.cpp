@@ -3,6 +3,9 @@
 // diagnostics of refused statements, transactions, and a result read to its end freeing the file.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -10,6 +13,7 @@
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_backend_fixture.h"
 #include "datalayer/odbc/odbc_driver_manager.h"
+#include "platform/sqlite/sqlite_database.h"
 
 namespace kv {
 namespace {
@@ -256,6 +260,48 @@ TEST_F(SQLiteFile, AResultReadToItsEndLeavesTheFileFree) {
     EXPECT_EQ(read, 3);
     EXPECT_EQ(setup.SQLExecDirect("DELETE FROM t WHERE n = 3"), 0);
     EXPECT_EQ(setup.SQLExecDirect("DROP TABLE t"), 0) << "the writer's own select is done with the table";
+}
+
+// A select whose result is only partly fetched, in another process that keeps it open (as a form
+// keeps its query): that process holds no read lock, and a write here needs no wait.
+TEST_F(SQLiteFile, AnUnfinishedSelectInAnotherProcessLeavesTheFileFreeForAWrite) {
+    {
+        SqliteDatabase setup(databaseFile, SqliteOpenMode::ExistingOnly, 1000);
+        setup.Exec("CREATE TABLE t (n integer)");
+        setup.Exec("INSERT INTO t VALUES (1), (2), (3), (4)");
+    }
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ODBCdbCl reader(DataSource, "admin", "", layer);
+        TDynSQL rows("rows", reader);
+        int32_t n = 0;
+        rows.AddColumn("n", &n, 'I');
+        const char answer = reader.Succeeded() && rows.Execute("SELECT n FROM t ORDER BY n") == 0 && n == 1 ? 'j' : 'n';
+        (void)!::write(ready[1], &answer, 1);
+        char go = 0;
+        (void)!::read(done[0], &go, 1); // the result stays open until the writer has written
+        ::_exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    EXPECT_EQ(answer, 'j') << "the other process read its first row";
+    std::string error;
+    try {
+        SqliteDatabase writer(databaseFile, SqliteOpenMode::ExistingOnly, 200);
+        writer.Exec("INSERT INTO t VALUES (5)");
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    (void)!::write(done[1], "x", 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(error, "") << "the write waited for the other process's read lock";
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
 }
 
 TEST_F(SQLiteFile, WithAutoCommitOffNothingIsKeptUntilTheCommit) {
