@@ -7,7 +7,8 @@
 namespace kv {
 
 // True when nothing but blanks, comments and ';' follows the first ';' outside quoted text
-// ('…' with '' inside, "…" identifiers, $tag$…$tag$), comments (-- to the line end, /* */).
+// ('…' with '' inside, "…" identifiers, $tag$…$tag$), comments (-- to the line end, /* */) and,
+// in a CREATE TRIGGER, the body's BEGIN … END.
 bool HoldsOneStatement(std::string_view sql);
 
 } // namespace kv

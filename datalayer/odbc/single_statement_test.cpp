@@ -25,6 +25,13 @@ TEST(SingleStatement, ASecondStatementIsFoundOutsideQuotesAndComments) {
         {"SELECT * FROM t WHERE a = 'it''s'; DELETE FROM t", false},
         {"SELECT 1; /* c */ DELETE FROM t", false},
         {"SELECT $1; DELETE FROM t", false},
+        {"CREATE TRIGGER r BEFORE INSERT ON t WHEN NEW.a = 2 BEGIN SELECT RAISE(ABORT, 'no'); END", true},
+        {"create temp trigger r after update on t begin update u set b = case when 1 then 2 end; "
+         "delete from v; end;",
+         true},
+        {"CREATE TRIGGER r AFTER INSERT ON t BEGIN DELETE FROM u; END; DROP TABLE t", false},
+        {"SELECT * FROM t WHERE a = 1 OR CASE WHEN 1 THEN 1 END; DELETE FROM t", false},
+        {"SELECT 1 WHERE BEGIN; DELETE FROM t; END", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HoldsOneStatement(c.sql), c.one) << c.sql;
