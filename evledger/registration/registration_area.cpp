@@ -416,10 +416,15 @@ void TRegistrationArea::Store(bool keepTotalsWithoutLines) {
                     c->Open();
                 }
             }
-            const std::vector<TClientDataSet*> lines = Lines();
-            const bool noLines =
-                std::all_of(lines.begin(), lines.end(), [](TClientDataSet* c) { return c->IsEmpty(); });
-            if (keepTotalsWithoutLines && noLines && Kons.cds.Active() && !Kons.cds.IsEmpty()) {
+            const std::vector<TClientDataSet*> sources = TotalsSources();
+            for (TClientDataSet* c : sources) {
+                if (!c->Active()) {
+                    c->Open();
+                }
+            }
+            const bool noSources =
+                std::all_of(sources.begin(), sources.end(), [](TClientDataSet* c) { return c->IsEmpty(); });
+            if (keepTotalsWithoutLines && noSources && Kons.cds.Active() && !Kons.cds.IsEmpty()) {
                 // Written without figures: only a second row of the period goes.
             } else {
                 remove = Detail.cds.IsEmpty() && DeleteKonsWithoutLines();

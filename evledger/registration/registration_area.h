@@ -98,6 +98,9 @@ protected:
     virtual bool KonsOnlyWhenOpen() const { return false; }
     // False: opening the Kons dataset leaves the stored totals as they are.
     virtual bool RecomputeOnOpen() const { return true; }
+    // The datasets the totals come from: the lines, and whatever else an area computes them from.
+    // A period where all are empty keeps its stored totals when the area opens.
+    virtual std::vector<TClientDataSet*> TotalsSources() { return Lines(); }
 
     // The aggregate's value, 0 when it has none; a missing aggregate raises.
     double AggregateOrZero(const std::string& name) const;
