@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <ostream>
+#include <string>
 
 #include "evledger/shell/ejd_konvert1.h"
 #include "evledger/shell/structure_upgrade.h"
@@ -92,6 +94,14 @@ struct UpgradeCase {
     TUpgradeKind kind;
     int version;
 };
+
+std::string CaseName(const UpgradeCase& c) {
+    return std::string(c.kind == TUpgradeKind::Norm ? "Norm" : "Property") + std::to_string(c.version);
+}
+
+void PrintTo(const UpgradeCase& c, std::ostream* os) {
+    *os << CaseName(c);
+}
 
 class UpgradeInterruptionTest : public ::testing::TestWithParam<UpgradeCase> {
 protected:
@@ -226,10 +236,7 @@ std::vector<UpgradeCase> EveryOlderVersion() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, UpgradeInterruptionTest, ::testing::ValuesIn(EveryOlderVersion()),
-                         [](const ::testing::TestParamInfo<UpgradeCase>& p) {
-                             return std::string(p.param.kind == TUpgradeKind::Norm ? "Norm" : "Property") +
-                                    std::to_string(p.param.version);
-                         });
+                         [](const ::testing::TestParamInfo<UpgradeCase>& p) { return CaseName(p.param); });
 
 } // namespace
 } // namespace kv
