@@ -1,7 +1,6 @@
 // Loading and reading the user's settings database.
 #include "menu/user_settings_database.h"
 
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
 #include "platform/code_page.h"
+#include "platform/file_bytes.h"
 #include "platform/win_path.h"
 
 namespace kv {
@@ -83,10 +83,10 @@ bool UpgradeUserSetups(ODBCdbCl& db, int module, int from, int target, int& reac
 
 // The version rows and the setups brought up to date.
 bool UpgradeVersions(ODBCdbCl& db, std::string& message) {
-    const std::optional<int> old = ReadVersion(db, OldMenu);
-    if (!old)
+    // A row inserted here is version 1 and gets the same look as one that was there.
+    if (!ReadVersion(db, OldMenu))
         InsertVersion(db, OldMenu, 1);
-    else if (*old == 1 && ReadVersion(db, Menu) == 4)
+    if (ReadVersion(db, OldMenu) == 1 && ReadVersion(db, Menu) == 4)
         SetVersion(db, OldMenu, 3);
     if (!ReadVersion(db, Menu)) {
         int reached = 0;
@@ -106,18 +106,27 @@ bool UpgradeVersions(ODBCdbCl& db, std::string& message) {
     return SetVersion(db, Menu, reached);
 }
 
+// The copy replaces target in one rename through the suite's one replacement file: a read-only
+// target is refused and left as it is, an existing one keeps its permission bits.
 bool CopyThroughTemporary(const std::filesystem::path& source, const std::filesystem::path& target,
                           std::string& error) {
+    const std::string failed = "Kan ikke kopiere " + source.string() + " til " + target.string() + ": ";
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
-    std::filesystem::path temporary = target;
-    temporary += ".ny" + std::to_string(::getpid());
-    std::filesystem::copy_file(source, temporary, std::filesystem::copy_options::overwrite_existing, ec);
-    if (!ec)
-        std::filesystem::rename(temporary, target, ec);
-    if (ec) {
-        std::filesystem::remove(temporary);
-        error = "Kan ikke kopiere " + source.string() + " til " + target.string() + ": " + ec.message();
+    std::string bytes;
+    if (const int e = ReadWholeFile(source, bytes); e != 0) {
+        error = failed + std::strerror(e);
+        return false;
+    }
+    try {
+        TReplacementFile copy(target);
+        if (const int e = copy.Write(bytes.data(), bytes.size()); e != 0) {
+            error = failed + std::strerror(e);
+            return false;
+        }
+        copy.Commit();
+    } catch (const std::exception& e) {
+        error = failed + (IsReadOnlyFile(target) ? std::string("filen er skrivebeskyttet") : std::string(e.what()));
         return false;
     }
     return true;

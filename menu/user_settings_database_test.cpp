@@ -2,6 +2,7 @@
 // to the current format, a user row whose initials are not the file's mended, and saved back.
 #include "menu/user_settings_database.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +16,8 @@
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_test_fixture.h"
 #include "menu/demo_base_folder.h"
+#include "platform/file_bytes.h"
+#include "platform/win_path.h"
 
 namespace kv {
 namespace {
@@ -122,6 +125,49 @@ TEST_F(UserSettingsDatabase, OldMenuSetupsAreTakenOverAndUpgradedAndTheFileIsSav
     EXPECT_EQ(saved.Version(-1), 3);
     EXPECT_EQ(saved.Version(-2), 4);
     EXPECT_EQ(saved.Setups(), (std::vector<std::pair<int, std::string>>{{-2, "DEM"}, {10, "DEM"}}));
+}
+
+TEST_F(UserSettingsDatabase, OnlyTheMenusVersion4RowGetsTheOldMenusRowOf3AndNoUpgrade) {
+    {
+        TFile file(UserFile("DEM"));
+        file.Exec("DELETE FROM OPSDB_VERSION");
+        file.Exec("INSERT INTO OPSDB_VERSION (VER_FAG, VER_BRUGERVERSION) VALUES (-2, 4)");
+    }
+    int upgrades = 0;
+    SetConvertSetups([&](ODBCdbCl&, int, int, int&) { return ++upgrades > 0; });
+    std::string error;
+    ASSERT_TRUE(LoadUserDatabase("DEM", error)) << error;
+    TMEBruger rec;
+    std::string message;
+    ASSERT_TRUE(ReadUserRecord(rec, "DEM", message)) << message;
+    EXPECT_EQ(upgrades, 0);
+    TFile saved(UserFile("DEM"));
+    EXPECT_EQ(saved.Version(-1), 3);
+    EXPECT_EQ(saved.Version(-2), 4);
+}
+
+// A user's file made read-only is never replaced: saving over it is refused and leaves its bytes
+// and mode bits; loading it into the working copy leaves the copy writable.
+TEST_F(UserSettingsDatabase, AReadOnlyUserFileIsRefusedAndKeepsItsMode) {
+    std::string error;
+    ASSERT_TRUE(LoadUserDatabase("DEM", error)) << error;
+    fs::permissions(UserFile("DEM"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::string before;
+    ASSERT_EQ(ReadWholeFile(UserFile("DEM"), before), 0);
+    {
+        TFile working(ResolvePath(WorkingSettingsDatabaseName()));
+        working.Exec("UPDATE OPSDB_BRUGER SET BRU_BRUGERNAVN = 'Ændret'");
+    }
+    EXPECT_FALSE(SaveUserDatabase("DEM", error));
+    EXPECT_THAT(error, ::testing::HasSubstr("skrivebeskyttet"));
+    EXPECT_EQ(fs::status(UserFile("DEM")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::string after;
+    ASSERT_EQ(ReadWholeFile(UserFile("DEM"), after), 0);
+    EXPECT_EQ(after, before);
+    ASSERT_TRUE(LoadUserDatabase("DEM", error)) << error;
+    EXPECT_NE(fs::status(ResolvePath(WorkingSettingsDatabaseName())).permissions() & fs::perms::owner_write,
+              fs::perms::none);
 }
 
 TEST_F(UserSettingsDatabase, AUserRowWithOtherInitialsTakesTheFilesAndSoDoItsSetups) {

@@ -410,7 +410,11 @@ TEST_F(Backend, AWriteWaitsForALockOnlyUntilTheTimeout) {
     }
     ASSERT_FALSE(boxes.empty()) << "the refused write is reported";
     const std::string report = boxes[0] + (boxes.size() > 1 ? boxes[1] : "");
-    EXPECT_NE(report.find(Postgres() ? "lock timeout" : "locked"), std::string::npos) << report;
+    EXPECT_NE(report.find(Postgres() ? "Databasen er i brug af en anden og blev ikke ledig inden for 300 ms"
+                                     : "locked"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("lock timeout"), std::string::npos) << report;
     Exec(*holder, Postgres() ? "COMMIT" : "ROLLBACK");
     EXPECT_EQ(SelectInt(*writer, "SELECT count(*) FROM M_STRUKVERS"), 0) << "nothing of the refused row";
     boxes.clear();

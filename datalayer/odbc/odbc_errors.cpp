@@ -17,6 +17,13 @@ struct DiagnosticRecord {
     std::string message;
 };
 
+// PostgreSQL's lock time-out (SQLSTATE 55P03, the server's English text): reported in the words
+// SQLite's busy database gets.
+bool IsLockTimeout(const DiagnosticRecord& record) {
+    return record.sqlState == "55P03" || record.message.find("canceling statement due to lock timeout") !=
+                                             std::string::npos;
+}
+
 // Calls onRecord for each record SQLError delivers, until it answers anything but success.
 template <class OnRecord>
 void ReadDiagnostics(const TODBCLayer& layer, HENV henv, HDBC hdbc, HSTMT hstmt, OnRecord onRecord) {
@@ -33,6 +40,9 @@ void ReadDiagnostics(const TODBCLayer& layer, HENV henv, HDBC hdbc, HSTMT hstmt,
         record.sqlState = reinterpret_cast<const char*>(sqlState);
         record.nativeError = nativeError;
         record.message = MaskConnectStringSecrets(reinterpret_cast<const char*>(message));
+        if (IsLockTimeout(record))
+            record.message = "Databasen er i brug af en anden og blev ikke ledig inden for " +
+                             std::to_string(layer.LockTimeoutMs) + " ms";
         onRecord(record);
     }
 }

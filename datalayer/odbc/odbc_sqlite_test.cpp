@@ -3,6 +3,11 @@
 // diagnostics of refused statements, transactions, and a result read to its end freeing the file.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -10,6 +15,9 @@
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_backend_fixture.h"
 #include "datalayer/odbc/odbc_driver_manager.h"
+#include "datalayer/odbc/odbc_transaction.h"
+#include "platform/sqlite/sqlite_database.h"
+#include "platform/sqlite/sqlite_statement.h"
 
 namespace kv {
 namespace {
@@ -170,6 +178,62 @@ TEST_F(SQLiteFile, RefusedStatementsAreReportedWithTheirSQLiteCode) {
     EXPECT_EQ(rows, 1) << "no refused row was written";
 }
 
+// Values another program left in typed columns: a value the column's type cannot hold is refused
+// with the column and the value, never read as another value (0, a cut real, a day that is not).
+TEST_F(SQLiteFile, AValueThatDoesNotFitItsColumnIsRefusedWithColumnAndValue) {
+    if (SQLiteDriver())
+        GTEST_SKIP() << "the SQLite3 driver converts such values itself before the layer sees them";
+    ODBCdbCl db(DataSource, "admin", "", layer);
+    ASSERT_TRUE(db.Succeeded());
+    {
+        ODBCSTMT stmt(db);
+        stmt.SQLExecDirect("CREATE TABLE t (k integer, i integer, r double, d date)");
+        stmt.SQLExecDirect("INSERT INTO t VALUES (1, 'abc', 1.5, '2004-05-01'), (2, 2.5, 'x', '2004-05-01'), "
+                           "(3, 7, 2.0, '2004-02-30'), (4, 9999999999, 1.0, '2004-05-01'), "
+                           "(5, '12', '2.5', '2004-02-29'), (6, 3.0, 4, '2004-05-01')");
+    }
+    SetRaiseODBCErrors(false, layer);
+    const struct {
+        int key;
+        const char* report; // empty: read as stored
+    } cases[] = {
+        {1, "Kolonne 1 (i) holder ikke et helt tal: 'abc'"},
+        {2, "Kolonne 1 (i) holder ikke et helt tal: '2.5'"},
+        {3, "Kolonne 3 (d) holder ingen dato: '2004-02-30'"},
+        {4, "Tallet i kolonne 1 (i) er for stort: '9999999999'"},
+        {5, ""},
+        {6, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        boxes.clear();
+        int32_t i = 0;
+        double r = 0;
+        TDateRec d{};
+        TDynSQL q("q", db);
+        q.AddColumn("i", &i, 'I');
+        q.AddColumn("r", &r, 'R');
+        q.AddColumn("d", &d, 'D');
+        const RETCODE rc = q.Execute("SELECT i, r, d FROM t WHERE k = " + std::to_string(c.key));
+        if (*c.report == 0) {
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(i, c.key == 5 ? 12 : 3);
+            EXPECT_EQ(r, c.key == 5 ? 2.5 : 4.0);
+            continue;
+        }
+        EXPECT_NE(rc, 0);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes[0].find(c.report), std::string::npos) << boxes[0];
+    }
+    boxes.clear();
+    double r = 0;
+    TDynSQL q("q", db);
+    q.AddColumn("r", &r, 'R');
+    EXPECT_NE(q.Execute("SELECT r FROM t WHERE k = 2"), 0);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].find("Kolonne 1 (r) holder ikke et tal: 'x'"), std::string::npos) << boxes[0];
+}
+
 // A result read to its end holds no lock on the file, so another connection (another program)
 // can write at once; a statement that ran a select can drop the table it read.
 TEST_F(SQLiteFile, AResultReadToItsEndLeavesTheFileFree) {
@@ -200,6 +264,97 @@ TEST_F(SQLiteFile, AResultReadToItsEndLeavesTheFileFree) {
     EXPECT_EQ(read, 3);
     EXPECT_EQ(setup.SQLExecDirect("DELETE FROM t WHERE n = 3"), 0);
     EXPECT_EQ(setup.SQLExecDirect("DROP TABLE t"), 0) << "the writer's own select is done with the table";
+}
+
+// A select whose result is only partly fetched, in another process that keeps it open (as a form
+// keeps its query): that process holds no read lock, and a write here needs no wait.
+TEST_F(SQLiteFile, AnUnfinishedSelectInAnotherProcessLeavesTheFileFreeForAWrite) {
+    if (SQLiteDriver())
+        GTEST_SKIP() << "the SQLite3 driver steps through its result (StepAPI=1) and holds the file until the end";
+    {
+        SqliteDatabase setup(databaseFile, SqliteOpenMode::ExistingOnly, 1000);
+        setup.Exec("CREATE TABLE t (n integer)");
+        setup.Exec("INSERT INTO t VALUES (1), (2), (3), (4)");
+    }
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ODBCdbCl reader(DataSource, "admin", "", layer);
+        TDynSQL rows("rows", reader);
+        int32_t n = 0;
+        rows.AddColumn("n", &n, 'I');
+        const char answer = reader.Succeeded() && rows.Execute("SELECT n FROM t ORDER BY n") == 0 && n == 1 ? 'j' : 'n';
+        (void)!::write(ready[1], &answer, 1);
+        char go = 0;
+        (void)!::read(done[0], &go, 1); // the result stays open until the writer has written
+        ::_exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    EXPECT_EQ(answer, 'j') << "the other process read its first row";
+    std::string error;
+    try {
+        SqliteDatabase writer(databaseFile, SqliteOpenMode::ExistingOnly, 200);
+        writer.Exec("INSERT INTO t VALUES (5)");
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    (void)!::write(done[1], "x", 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(error, "") << "the write waited for the other process's read lock";
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
+}
+
+// A commit that fails for want of room: the group is rolled back, and the connection is as it
+// was before the group, so the next group that is not committed leaves nothing behind either
+// (the SQLite3 driver otherwise went on committing every later write by itself).
+TEST_F(SQLiteFile, AfterACommitThatFailedForWantOfRoomTheNextGroupIsAllOrNothingAgain) {
+    {
+        SqliteDatabase setup(databaseFile, SqliteOpenMode::ExistingOnly, 1000);
+        setup.Exec("CREATE TABLE t (n integer, text varchar(250))");
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ODBCdbCl db(DataSource, "admin", "", layer);
+        SetRaiseODBCErrors(false, layer);
+        SetShowODBCErrors(false, layer);
+        int code = db.Succeeded() ? 0 : 10;
+        // No room to grow: every write past the file's present size fails, as on a full disk.
+        signal(SIGXFSZ, SIG_IGN);
+        const auto size = static_cast<rlim_t>(std::filesystem::file_size(databaseFile));
+        rlimit limit{size, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        {
+            TODBCTransaction full(db);
+            ODBCSTMT stmt(db);
+            for (int i = 0; i < 200; ++i)
+                stmt.SQLExecDirect("INSERT INTO t VALUES (" + std::to_string(i) + ", '" + std::string(240, 'x') + "')");
+            if (full.Commit())
+                code = 11; // the disk was not full after all
+        }
+        limit.rlim_cur = RLIM_INFINITY;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        {
+            TODBCTransaction dropped(db);
+            ODBCSTMT stmt(db);
+            stmt.SQLExecDirect("INSERT INTO t VALUES (1000, 'not committed')");
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    SqliteDatabase check(databaseFile, SqliteOpenMode::ExistingOnly, 1000);
+    SqliteStatement rows(check, "SELECT COUNT(*) FROM t");
+    ASSERT_TRUE(rows.Step());
+    EXPECT_EQ(rows.ColumnInt64(0), 0) << "neither the failed group nor the one left uncommitted is stored";
 }
 
 TEST_F(SQLiteFile, WithAutoCommitOffNothingIsKeptUntilTheCommit) {

@@ -6,6 +6,7 @@
 #include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/record_dates.h"
 #include "datalayer/odbc/record_preparation.h"
+#include "datalayer/odbc/single_statement.h"
 #include "platform/date_time.h"
 #include "platform/delphi_format.h"
 
@@ -79,6 +80,8 @@ bool ODBCSTMT::CheckFetchError() {
 RETCODE ODBCSTMT::SQLExecDirect(const std::string& sql) {
     Trace("(>) SQLExecDirect: " + sql);
     objectText_ = sql;
+    if (!HoldsOneStatement(sql))
+        return RefuseSecondStatement();
     lastReturnCode_ = Layer().ODBC().SQLExecDirect(
         hstmt_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
     CheckError();

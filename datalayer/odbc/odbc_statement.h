@@ -123,6 +123,8 @@ private:
     RETCODE RefuseTable(ODBCTableNo tableNo);
     RETCODE RefuseField(const TColumnDesc& column, const TTableLayout& layout);
     RETCODE RefuseDate(const TColumnDesc& column, const TTableLayout& layout);
+    // A text with a statement after its first is sent to no DBMS.
+    RETCODE RefuseSecondStatement();
     // Unbinds the handle from the binding's buffers and the record before they change.
     void ReleaseBinding();
     RETCODE PrepareText(const std::string& sql);

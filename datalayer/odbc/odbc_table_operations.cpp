@@ -10,6 +10,7 @@
 #include "datalayer/odbc/odbc_statement.h"
 #include "datalayer/odbc/record_dates.h"
 #include "datalayer/odbc/record_preparation.h"
+#include "datalayer/odbc/single_statement.h"
 #include "datalayer/odbc/table_statements.h"
 #include "platform/delphi_format.h"
 
@@ -47,6 +48,9 @@ RETCODE ODBCSTMT::RefuseTable(ODBCTableNo tableNo) {
 }
 
 RETCODE ODBCSTMT::RefuseField(const TColumnDesc& column, const TTableLayout& layout) {
+    if (column.Type == TColumnType::Double)
+        return Refuse("¤0 Feltet %0:s i %1:s har en værdi, der ikke er et tal, og skrives ikke", column.Name,
+                      layout.Name);
     return Refuse("¤0 Feltet %0:s i %1:s er længere end sin kolonne og skrives ikke", column.Name,
                   layout.Name);
 }
@@ -64,7 +68,13 @@ void ODBCSTMT::ReleaseBinding() {
     binding_.Reset();
 }
 
+RETCODE ODBCSTMT::RefuseSecondStatement() {
+    return Refuse("¤0 SQL-teksten rummer mere end én sætning og sendes ikke", std::string());
+}
+
 RETCODE ODBCSTMT::PrepareText(const std::string& sql) {
+    if (!HoldsOneStatement(sql))
+        return RefuseSecondStatement();
     lastReturnCode_ = Layer().ODBC().SQLPrepare(hstmt_, Text(sql), SQL_NTS);
     CheckError();
     return lastReturnCode_;

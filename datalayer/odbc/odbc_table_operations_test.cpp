@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <langinfo.h>
 #include <locale.h>
 #include <span>
@@ -147,18 +148,14 @@ protected:
     }
 
     // The first column in which read differs from what written (prepared for writing) sends;
-    // empty when none does. PostgreSQL pads char(1): an empty single character written there
-    // reads back as a blank (a NULL read has nothing to pad: padded false).
-    std::string Difference(ODBCTableNo table, const Record& written, const Record& read,
-                           bool padded = true) const {
+    // empty when none does.
+    std::string Difference(ODBCTableNo table, const Record& written, const Record& read) const {
         for (const TColumnDesc& c : Layout(table).Columns) {
             const char* w = written.data() + c.Offset;
             const char* r = read.data() + c.Offset;
             bool same = true;
             if (c.Type == TColumnType::Char || c.Type == TColumnType::Memo) {
-                std::string expected(w, strnlen(w, c.Size));
-                if (padded && Postgres() && c.Trim == TTrimKind::Kept && expected.empty())
-                    expected = " ";
+                const std::string expected(w, strnlen(w, c.Size));
                 same = expected == std::string(r, strnlen(r, c.Size)) && r[strnlen(r, c.Size)] == 0;
             } else if (c.Type == TColumnType::Double) {
                 same = Get<double>(r) == RoundToSignificantDigits(Get<double>(w), db->RealDigits());
@@ -271,7 +268,7 @@ TEST_F(TableOperations, NullsReadAsMissingValueMarkers) {
     Record expected = NewRecord(M_STDAFGR);
     FillMissing(M_STDAFGR, expected);
     Put(expected.data(), int32_t(5));
-    EXPECT_EQ(Difference(M_STDAFGR, expected, rows[0], false), "");
+    EXPECT_EQ(Difference(M_STDAFGR, expected, rows[0]), "");
 
     // A database of generation 2 whose table got generation 6's last column by ALTER TABLE.
     Exec("drop table M_STDAFGR");
@@ -522,6 +519,75 @@ TEST_F(TableOperations, ATextThatFillsItsWholeFieldIsNeverWritten) {
     EXPECT_EQ(stmt.SQLDelete(M_STDBEHANDLING, &b), ODBCError) << "a key field too";
     EXPECT_EQ(Rows(M_STDBEHANDLING), 1);
     EXPECT_EQ(Rows(M_STDBEHANDLING, "where SBH_AREAL = 99"), 0);
+}
+
+// A single character kept as stored, written empty or blank, reads back empty on every DBMS
+// (PostgreSQL's char(1) pads an empty one to a blank, SQLite keeps it empty).
+TEST_F(TableOperations, AnEmptyOrBlankSingleCharacterReadsEmptyOnEveryDbms) {
+    const ODBCTableNo table = M_SORTER;
+    Create(table);
+    const TColumnDesc* single = nullptr;
+    for (const TColumnDesc& c : Layout(table).Columns)
+        if (single == nullptr && c.Type == TColumnType::Char && c.Trim == TTrimKind::Kept)
+            single = &c;
+    ASSERT_NE(single, nullptr);
+    for (const char* value : {"", " ", "J"}) {
+        SCOPED_TRACE(std::string("'") + value + "'");
+        Exec("delete from " + std::string(Layout(table).Name));
+        Record rec = NewRecord(table);
+        Fill(table, rec, 1);
+        std::memset(rec.data() + single->Offset, 0, single->Size);
+        std::memcpy(rec.data() + single->Offset, value, std::strlen(value));
+        Insert(table, rec);
+        const std::vector<Record> rows = SelectAll(table);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(std::string(rows[0].data() + single->Offset), std::string(value) == "J" ? "J" : "");
+    }
+}
+
+// NaN is no value of any field: SQLite would keep NULL (read back as the missing value) and
+// PostgreSQL NaN, so every DBMS refuses it before anything is sent, in an insert and an update.
+TEST_F(TableOperations, NaNIsRefusedOnEveryDbms) {
+    const ODBCTableNo table = M_MARKAFGR;
+    Create(table);
+    const TColumnDesc* real = nullptr;
+    for (const TColumnDesc& c : Layout(table).Columns)
+        if (real == nullptr && c.Type == TColumnType::Double)
+            real = &c;
+    ASSERT_NE(real, nullptr);
+    SetRaiseODBCErrors(false, layer);
+    Record rec = NewRecord(table);
+    Fill(table, rec, 1);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::memcpy(rec.data() + real->Offset, &nan, sizeof nan);
+    ODBCSTMT stmt(*db);
+    EXPECT_EQ(stmt.SQLInsert(table, rec.data()), ODBCError);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "ODBC RETCODE: SQL_ERROR\r\nFeltet " + std::string(real->Name) + " i " +
+                                std::string(Layout(table).Name) + " har en værdi, der ikke er et tal, og skrives ikke");
+    EXPECT_EQ(Rows(table), 0);
+    Fill(table, rec, 1);
+    ASSERT_EQ(stmt.SQLInsert(table, rec.data()), 0);
+    std::memcpy(rec.data() + real->Offset, &nan, sizeof nan);
+    EXPECT_EQ(stmt.SQLUpdate(table, rec.data()), ODBCError);
+    EXPECT_EQ(Rows(table, "where " + std::string(real->Name) + " IS NULL"), 0);
+}
+
+// A where text from outside with a statement after its first: refused before it reaches any
+// DBMS (PostgreSQL would run both), and the rows stay.
+TEST_F(TableOperations, ATextWithASecondStatementIsSentToNoDbms) {
+    Create(M_STDAFGR);
+    Record rec = NewRecord(M_STDAFGR);
+    Fill(M_STDAFGR, rec, 1);
+    Insert(M_STDAFGR, rec);
+    SetRaiseODBCErrors(false, layer);
+    ODBCSTMT stmt(*db);
+    EXPECT_EQ(stmt.SQLSelect(M_STDAFGR, rec.data(), " where 1 = 1; delete from M_STDAFGR"), ODBCError);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "ODBC RETCODE: SQL_ERROR\r\nSQL-teksten rummer mere end én sætning og sendes ikke");
+    EXPECT_EQ(stmt.SQLExecDirect("select 1 from M_STDAFGR; delete from M_STDAFGR"), ODBCError);
+    EXPECT_EQ(Rows(M_STDAFGR), 1);
+    EXPECT_EQ(stmt.SQLSelect(M_STDAFGR, rec.data(), " where 1 = 1;"), 0) << "a closing ';' alone is one statement";
 }
 
 TEST_F(TableOperations, ARefusedStatementRaisesOrAnswersItsCode) {

@@ -66,9 +66,25 @@ void TODBCTransaction::End(unsigned short completion) noexcept {
     }
     db_.transactionDoomed_ = false;
     TODBCDriverManager& odbc = db_.Layer().ODBC();
-    if (completion == SQL_ROLLBACK)
-        odbc.SQLTransact(db_.Layer().ODBCEnvHandle, db_.ConnectionHandle(), SQL_ROLLBACK);
+    if (completion == SQL_ROLLBACK &&
+        !Ok(odbc.SQLTransact(db_.Layer().ODBCEnvHandle, db_.ConnectionHandle(), SQL_ROLLBACK)))
+        RestoreAfterFailedRollback();
     odbc.SQLSetConnectOption(db_.ConnectionHandle(), SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_ON);
+}
+
+void TODBCTransaction::RestoreAfterFailedRollback() noexcept {
+    // A commit that failed (a full disk) can leave the database outside any transaction while
+    // the driver still counts itself inside one: the SQLite3 driver then refuses the rollback and
+    // never begins a transaction again, so every later write commits by itself. A transaction
+    // begun here and rolled back brings both to the same state again.
+    TODBCDriverManager& odbc = db_.Layer().ODBC();
+    HSTMT hstmt = nullptr;
+    if (!Ok(odbc.SQLAllocStmt(db_.ConnectionHandle(), &hstmt)))
+        return;
+    SQLCHAR begin[] = "BEGIN";
+    odbc.SQLExecDirect(hstmt, begin, SQL_NTS);
+    odbc.SQLFreeStmt(hstmt, SQL_DROP);
+    odbc.SQLTransact(db_.Layer().ODBCEnvHandle, db_.ConnectionHandle(), SQL_ROLLBACK);
 }
 
 } // namespace kv

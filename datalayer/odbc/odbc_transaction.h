@@ -29,6 +29,7 @@ public:
 
 private:
     void End(unsigned short completion) noexcept;
+    void RestoreAfterFailedRollback() noexcept;
 
     ODBCdbCl& db_;
     bool active_ = false;

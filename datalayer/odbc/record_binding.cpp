@@ -2,6 +2,7 @@
 #include "datalayer/odbc/record_binding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -114,6 +115,9 @@ const TColumnDesc* TRecordBinding::StageParams() {
             // Negative zero is written as zero: SQLite keeps a whole real as an integer and would
             // give back zero anyway, so every DBMS holds the same.
             const double value = ReadRecordField<double>(field);
+            // No field holds NaN: SQLite would store NULL, PostgreSQL NaN; every DBMS refuses it.
+            if (std::isnan(value))
+                return &c;
             reals_[static_cast<size_t>(slot_[i])] =
                 value == 0 ? 0.0 : RoundToSignificantDigits(value, realDigits_);
         } else if (c.Type == TColumnType::Timestamp) {
@@ -168,9 +172,11 @@ TDeliveryFault TRecordBinding::DeliverRow() {
             // A padding DBMS (PostgreSQL's char(n)) sends trailing blanks; cut here, they leave
             // zero bytes behind the text as on every other DBMS, not blanks.
             const bool driverCut = indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(capacity);
+            // A single character kept as stored loses a lone blank too: PostgreSQL's char(1) gives
+            // an empty one back as a blank, and every DBMS must read the same.
             const TTextDelivery what =
                 DeliverText(std::string_view(staged, strnlen(staged, capacity)), driverCut, c.Size - 1, field,
-                            c.Trim == TTrimKind::Trimmed);
+                            c.Trim != TTrimKind::NotText);
             if ((what.Cut || what.Replaced) && fault.Column == nullptr)
                 fault = {&c, what};
         } else if (c.Type == TColumnType::Double) {

@@ -35,8 +35,8 @@ public:
     // Takes rec's columns as parameters: makes the buffers; nothing is bound yet.
     void ForParams(const TTableLayout& layout, void* rec, int realDigits);
     // Copies the record's texts (as UTF-8) and reals into the parameter buffers. Answers the
-    // first text column whose field holds no terminator, and then nothing may be executed: its
-    // value would run past the field. Else nullptr.
+    // first text column whose field holds no terminator (its value would run past the field) or
+    // real column that holds NaN, and then nothing may be executed. Else nullptr.
     const TColumnDesc* StageParams();
     // SetParamChecked for every column in order, stopping at the first failure; CheckODBC once
     // more on the last result, which is answered.

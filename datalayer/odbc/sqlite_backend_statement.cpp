@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -60,6 +62,55 @@ std::string ColumnLabel(const SqliteStatement& statement, int column) {
     return std::to_string(column + 1) + " (" + statement.ColumnName(column) + ")";
 }
 
+// The cell as a real: a number, or a text that is a number written out.
+bool Number(const TSQLiteCell& cell, double& value) {
+    if (cell.type == SqliteType::Integer || cell.type == SqliteType::Float) {
+        value = cell.real;
+        return true;
+    }
+    if (cell.type != SqliteType::Text)
+        return false;
+    const std::string& text = cell.text;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty() && std::isfinite(value);
+}
+
+// The cell as a whole number: an integer, a real without a fraction inside the range of 64 bits,
+// or a text that is one of those written out; false for anything else.
+bool WholeNumber(const TSQLiteCell& cell, std::int64_t& value) {
+    if (cell.type == SqliteType::Integer) {
+        value = cell.integer;
+        return true;
+    }
+    double real = 0;
+    if (cell.type == SqliteType::Text) {
+        const std::string& text = cell.text;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec == std::errc() && end == text.data() + text.size() && !text.empty())
+            return true;
+    }
+    if (!Number(cell, real) || real != std::trunc(real) || std::fabs(real) >= 9.2e18)
+        return false;
+    value = static_cast<std::int64_t>(real);
+    return true;
+}
+
+// The current row of the statement, every value with its own type and as SQLite writes it out.
+std::vector<TSQLiteCell> RowOf(SqliteStatement& st, int columns) {
+    std::vector<TSQLiteCell> row(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i) {
+        TSQLiteCell& cell = row[static_cast<size_t>(i)];
+        cell.type = st.ColumnType(i);
+        if (cell.type == SqliteType::Null)
+            continue;
+        if (cell.type == SqliteType::Integer)
+            cell.integer = st.ColumnInt64(i);
+        cell.real = st.ColumnDouble(i);
+        cell.text = std::string(st.ColumnText(i));
+    }
+    return row;
+}
+
 } // namespace
 
 RETCODE TSQLiteStatementHandle::Fail(const char* sqlState, const std::string& message) {
@@ -76,7 +127,8 @@ void TSQLiteStatementHandle::CloseCursor() {
     if (current_ != nullptr && cursorOpen_)
         current_->Reset();
     cursorOpen_ = false;
-    rowPending_ = false;
+    rows_.clear();
+    next_ = 0;
     stepFailure_.reset();
 }
 
@@ -177,12 +229,20 @@ RETCODE TSQLiteStatementHandle::Execute() {
                 diagnostics_.Add(connection_.Diagnostics().TakeFirst());
             return SQL_ERROR;
         }
-        const bool row = current_->Step();
+        bool row = current_->Step();
         if (current_->ColumnCount() > 0) {
+            // The whole result is read at once and the statement reset, so that no read lock
+            // outlasts the execute however much of the result the caller fetches. A failure after
+            // the first row is the fetch's that comes to it.
             cursorOpen_ = true;
-            rowPending_ = row;
-            if (!row)
-                current_->Reset();
+            resultColumns_ = current_->ColumnCount();
+            try {
+                for (; row; row = current_->Step())
+                    rows_.push_back(RowOf(*current_, resultColumns_));
+            } catch (const SqliteError& e) {
+                stepFailure_ = SQLiteFailure(e, connection_.BusyTimeoutMs());
+            }
+            current_->Reset();
         } else {
             rowCount_ = static_cast<SQLLEN>(connection_.Database().Changes());
             current_->Reset();
@@ -198,38 +258,23 @@ RETCODE TSQLiteStatementHandle::ExecDirect(std::string_view sql) {
     return rc == SQL_SUCCESS ? Execute() : rc;
 }
 
-bool TSQLiteStatementHandle::StepAhead() {
-    rowPending_ = current_->Step();
-    if (!rowPending_)
-        current_->Reset();
-    return rowPending_;
-}
-
 RETCODE TSQLiteStatementHandle::Fetch() {
     diagnostics_.Clear();
     if (!cursorOpen_)
         return Fail("24000", "Der er intet resultat at hente rækker fra");
+    if (next_ < rows_.size())
+        return DeliverRow(rows_[next_++]);
     if (stepFailure_) {
         diagnostics_.Add(std::move(*stepFailure_));
         stepFailure_.reset();
         return SQL_ERROR;
     }
-    if (!rowPending_)
-        return SQL_NO_DATA_FOUND;
-    const RETCODE rc = DeliverRow();
-    try {
-        StepAhead();
-    } catch (const SqliteError& e) {
-        // This row is delivered; the failure is the next fetch's.
-        rowPending_ = false;
-        stepFailure_ = SQLiteFailure(e, connection_.BusyTimeoutMs());
-    }
-    return rc;
+    return SQL_NO_DATA_FOUND;
 }
 
-RETCODE TSQLiteStatementHandle::DeliverRow() {
+RETCODE TSQLiteStatementHandle::DeliverRow(const std::vector<TSQLiteCell>& row) {
     RETCODE rc = SQL_SUCCESS;
-    const int count = current_->ColumnCount();
+    const int count = resultColumns_;
     for (size_t i = 0; i < columns_.size(); ++i) {
         const Column& c = columns_[i];
         if (c.buffer == nullptr)
@@ -239,7 +284,8 @@ RETCODE TSQLiteStatementHandle::DeliverRow() {
             rc = Fail("S1002", "Kolonne " + std::to_string(i + 1) + " findes ikke i resultatet");
             continue;
         }
-        const SqliteType type = current_->ColumnType(column);
+        const TSQLiteCell& cell = row[static_cast<size_t>(column)];
+        const SqliteType type = cell.type;
         if (type == SqliteType::Null) {
             if (c.indicator != nullptr)
                 *c.indicator = SQL_NULL_DATA;
@@ -250,16 +296,21 @@ RETCODE TSQLiteStatementHandle::DeliverRow() {
         case SQL_C_SLONG:
         case SQL_C_SHORT:
         case SQL_C_SSHORT: {
-            const std::int64_t value = type == SqliteType::Float
-                                           ? static_cast<std::int64_t>(current_->ColumnDouble(column))
-                                           : current_->ColumnInt64(column);
+            // What another program left in the column is read only as the whole number it is.
+            std::int64_t value = 0;
+            if (!WholeNumber(cell, value)) {
+                rc = Fail("22018", "Kolonne " + ColumnLabel(*current_, column) + " holder ikke et helt tal: '" +
+                                       cell.text + "'");
+                break;
+            }
             const bool isShort = c.cType == SQL_C_SHORT || c.cType == SQL_C_SSHORT;
             const std::int64_t low =
                 isShort ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int32_t>::min();
             const std::int64_t high =
                 isShort ? std::numeric_limits<int16_t>::max() : std::numeric_limits<int32_t>::max();
             if (value < low || value > high) {
-                rc = Fail("22003", "Tallet i kolonne " + ColumnLabel(*current_, column) + " er for stort");
+                rc = Fail("22003", "Tallet i kolonne " + ColumnLabel(*current_, column) + " er for stort: '" +
+                                       std::to_string(value) + "'");
             } else if (isShort) {
                 Write(c.buffer, static_cast<int16_t>(value), c.indicator);
             } else {
@@ -267,11 +318,18 @@ RETCODE TSQLiteStatementHandle::DeliverRow() {
             }
             break;
         }
-        case SQL_C_DOUBLE:
-            Write(c.buffer, current_->ColumnDouble(column), c.indicator);
+        case SQL_C_DOUBLE: {
+            double value = 0;
+            if (!Number(cell, value)) {
+                rc = Fail("22018", "Kolonne " + ColumnLabel(*current_, column) + " holder ikke et tal: '" +
+                                       cell.text + "'");
+                break;
+            }
+            Write(c.buffer, value, c.indicator);
             break;
+        }
         case SQL_C_CHAR: {
-            const std::string_view text = current_->ColumnText(column);
+            const std::string_view text = cell.text;
             if (c.bufferSize <= 0) {
                 rc = Fail("S1090", "Kolonne " + ColumnLabel(*current_, column) + " har ingen plads");
                 break;
@@ -290,20 +348,20 @@ RETCODE TSQLiteStatementHandle::DeliverRow() {
         }
         case SQL_C_DATE:
         case SQL_C_TYPE_DATE:
-            if (const auto date = ParseSQLiteDate(current_->ColumnText(column)))
+            if (const auto date = ParseSQLiteDate(cell.text))
                 Write(c.buffer, *date, c.indicator);
             else
                 rc = Fail("22007", "Kolonne " + ColumnLabel(*current_, column) + " holder ingen dato: '" +
-                                       std::string(current_->ColumnText(column)) + "'");
+                                       cell.text + "'");
             break;
         case SQL_C_TIMESTAMP:
         case SQL_C_TYPE_TIMESTAMP:
-            if (const auto stamp = ParseSQLiteTimestamp(current_->ColumnText(column)))
+            if (const auto stamp = ParseSQLiteTimestamp(cell.text))
                 Write(c.buffer, *stamp, c.indicator);
             else
                 rc =
                     Fail("22007", "Kolonne " + ColumnLabel(*current_, column) + " holder intet tidspunkt: '" +
-                                      std::string(current_->ColumnText(column)) + "'");
+                                      cell.text + "'");
             break;
         default:
             rc = Fail("S1003", "Kolonne " + ColumnLabel(*current_, column) +

@@ -1,10 +1,10 @@
 // The direct SQLite backend's statement handle: prepared statements kept per handle, parameters
 // and result columns bound as ODBC binds them, and every value moved with its own type.
 //
-// A select steps its first row when executed, so that a failure (a busy file, a missing table)
-// is the execute's; each fetch delivers the row it has and steps on to the next one, so that a
-// result read to its end releases the file at once, as the SQLite3 driver does by reading every
-// row at execute.
+// A select reads its whole result when executed and resets its statement, so that a failure
+// (a busy file, a missing table) is the execute's and no read lock is left behind however much of
+// the result is fetched: another program can write at once, as the SQLite3 driver lets it by
+// reading every row at execute.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,14 @@
 namespace kv {
 
 class TSQLiteConnection;
+
+// One value of a result row as read: its type, and as integer, real and text where it has them.
+struct TSQLiteCell {
+    SqliteType type = SqliteType::Null;
+    std::int64_t integer = 0;
+    double real = 0;
+    std::string text;
+};
 
 class TSQLiteStatementHandle {
 public:
@@ -72,11 +80,9 @@ private:
     RETCODE FailSqlite(const SqliteError& error);
     // Binds the parameters' current values; false with a record when one cannot be bound.
     bool BindParams();
-    // Copies the current row into the bound columns: SQL_SUCCESS, SQL_SUCCESS_WITH_INFO (a
-    // text cut to its buffer) or SQL_ERROR.
-    RETCODE DeliverRow();
-    // Steps to the next row; false at the end, which also releases the statement.
-    bool StepAhead();
+    // Copies the row into the bound columns: SQL_SUCCESS, SQL_SUCCESS_WITH_INFO (a text cut to
+    // its buffer) or SQL_ERROR.
+    RETCODE DeliverRow(const std::vector<TSQLiteCell>& row);
 
     TSQLiteConnection& connection_;
     std::list<Cached> cache_; // most recently used first
@@ -84,7 +90,9 @@ private:
     std::vector<Param> params_;
     std::vector<Column> columns_;
     bool cursorOpen_ = false;
-    bool rowPending_ = false;
+    int resultColumns_ = 0;
+    std::vector<std::vector<TSQLiteCell>> rows_;
+    size_t next_ = 0;
     std::optional<TSQLiteDiagnostic> stepFailure_;
     SQLLEN rowCount_ = -1;
     TSQLiteDiagnostics diagnostics_;

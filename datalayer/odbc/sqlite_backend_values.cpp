@@ -48,9 +48,17 @@ bool ParseTime(std::string_view text, size_t pos, int& hour, int& minute, int& s
     return pos == text.size() && hour < 24 && minute < 60 && second < 62;
 }
 
+int DaysInMonth(int year, int month) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// A day that exists: another program's 2004-02-30 is no date.
 bool ParseDate(std::string_view text, int& year, int& month, int& day) {
     return Digits(text, 0, 4, year) && text.size() >= 10 && text[4] == '-' && Digits(text, 5, 2, month) &&
-           text[7] == '-' && Digits(text, 8, 2, day) && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+           text[7] == '-' && Digits(text, 8, 2, day) && month >= 1 && month <= 12 && day >= 1 &&
+           day <= DaysInMonth(year, month);
 }
 
 } // namespace

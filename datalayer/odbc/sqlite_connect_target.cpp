@@ -125,6 +125,15 @@ std::optional<TSQLiteConnectTarget> SQLiteConnectTarget(std::string_view connStr
     } else {
         target.File = file;
     }
+    // What remains must be a plain file name: SQLite reads a name that still begins "file:" as a
+    // URI again (with its options), and ":memory:" as a database that is no file at all.
+    if (target.Error.empty()) {
+        const std::string name = target.File.string();
+        if (Upper(name.substr(0, 5)) == "FILE:" || name == ":memory:" || name.empty()) {
+            target.Error = "Databasen skal være en fil på disken";
+            target.File.clear();
+        }
+    }
     if (const auto noCreat = attributes.find("NOCREAT"); noCreat != attributes.end())
         target.MustExist = !noCreat->second.empty() && noCreat->second != "0" &&
                            Upper(noCreat->second) != "NO" && Upper(noCreat->second) != "FALSE";

@@ -45,7 +45,12 @@ TEST(SQLiteConnectTarget, TheFileOfEveryConnectStringTheLayerWrites) {
 
 TEST(SQLiteConnectTarget, AUriWithOptionsOrAHostOrNoFileIsRefused) {
     for (const char* refused : {"DRIVER=SQLite3;Database=file:/x.mdb?mode=memory",
-                                "DRIVER=SQLite3;Database=file://server/x.mdb", "DRIVER=SQLite3;Database="}) {
+                                "DRIVER=SQLite3;Database=file://server/x.mdb", "DRIVER=SQLite3;Database=",
+                                // a URI inside a URI, its options hidden by encoding
+                                "DRIVER=SQLite3;Database=file:file:/tmp/x.mdb%3Fmode=memory",
+                                "DRIVER=SQLite3;Database=file:FILE:/tmp/x.mdb", "DRIVER=SQLite3;Database=:memory:",
+                                "DRIVER=SQLite3;Database=:memory:;NoCreat=1", "DRIVER=SQLite3;Database=file::memory:",
+                                "DRIVER=SQLite3;Database=file:%3Amemory%3A"}) {
         const auto target = SQLiteConnectTarget(refused);
         ASSERT_TRUE(target) << refused;
         EXPECT_NE(target->Error, "") << refused;

@@ -241,11 +241,21 @@ bool ImportArchive(const fs::path& databaseFile, TArchiveKind kind, const std::s
     return true;
 }
 
+namespace {
+
+// The tables a level import leaves as they are, in its removal and its copy alike: the counters
+// and the levels themselves.
+bool KeptByLevelImport(const std::string& table) {
+    const std::string u = Upper(table);
+    return u == "TBL_DIVERSE" || u == "TBL_NORM_DIVERSE" || u == "TBL_NORM_NIVEAU";
+}
+
+} // namespace
+
 std::vector<std::string> RemoveLevelRows(TDAODatabase& database, int level) {
     std::vector<std::string> failures;
     for (const std::string& table : database.TableNames()) {
-        const std::string u = Upper(table);
-        if (u == "TBL_DIVERSE" || u == "TBL_NORM_DIVERSE" || u == "TBL_NORM_NIVEAU") {
+        if (KeptByLevelImport(table)) {
             continue;
         }
         const std::string column = FirstLevelColumn(database.Columns(table));
@@ -272,6 +282,9 @@ std::vector<std::string> CopyArchiveLevelRows(TDAODatabase& source, TDAODatabase
     const std::string targetName = target.DatabaseName.filename().string();
     const std::vector<std::string> local = target.TableNames();
     for (const std::string& archived : source.TableNames()) {
+        if (KeptByLevelImport(archived)) {
+            continue;
+        }
         // Names from the archive are only used as the local database spells them.
         const auto match = std::find_if(local.begin(), local.end(),
                                         [&](const std::string& t) { return SameText(t, archived); });

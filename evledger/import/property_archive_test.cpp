@@ -1,5 +1,6 @@
 #include "evledger/import/property_archive.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -162,9 +163,29 @@ TEST_F(PropertyArchiveTest, ALevelImportReplacesThatLevelAndKeepsTheOthers) {
         has("Feltet: f_afg_nyt kunne ikke opdateres, da det ikke eksistere i tabellen: tbl_norm_afgroeder "
             "i databasen: Target.MDB"));
     EXPECT_TRUE(has("Tabellen: tbl_norm_ukendt findes ikke i Target.MDB"));
+    EXPECT_FALSE(has("tbl_norm_niveau"));
     for (const char* left : {"Target.MDB", "TempEv_NORM.MDB", "Backup.MDB"}) {
         EXPECT_FALSE(fs::exists(normDir / left)) << left;
     }
+}
+
+// An archive of the same structure: both levels come in without a single failure, and the levels
+// table keeps its one row a level.
+TEST_F(PropertyArchiveTest, ALevelImportOfTheSameStructureHasNoFailures) {
+    const fs::path other = dir / "anden" / "Ev_NORM.MDB";
+    fs::create_directories(other.parent_path());
+    fs::copy_file(normDb, other);
+    Exec(other, "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_afgroede) VALUES"
+                " (1, 1, 'Ny hvede'), (1000001, 2, 'Rådgivers hvede')");
+    ExportDatabase(other, TArchiveKind::Norm, {}, out);
+    const std::string levels = Scalar(normDb, "SELECT COUNT(*) FROM tbl_norm_niveau");
+    for (int level : {1, 2}) {
+        EXPECT_THAT(ImportNormLevel(normDb, level, out), ::testing::IsEmpty()) << level;
+    }
+    EXPECT_EQ(Scalar(normDb, "SELECT group_concat(f_afg_id) FROM (SELECT f_afg_id FROM tbl_norm_afgroeder "
+                             "ORDER BY 1)"),
+              "1,1000001");
+    EXPECT_EQ(Scalar(normDb, "SELECT COUNT(*) FROM tbl_norm_niveau"), levels);
 }
 
 TEST_F(PropertyArchiveTest, AFailedLevelImportLeavesTheNormDatabaseAsItWas) {

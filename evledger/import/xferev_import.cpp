@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <set>
 
 #include "datalayer/buffers/bin_file.h"
 #include "datalayer/buffers/ram_table.h"
+#include "datalayer/buffers/table_block_header.h"
+#include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "evledger/import/xferev_library.h"
 #include "platform/code_page.h"
@@ -59,6 +63,61 @@ std::vector<std::size_t> NextGroup(const std::vector<Rec>& rows, std::vector<boo
     return group;
 }
 
+// A transfer file holds its header and the record bytes the header gives, nothing more: a file
+// cut short or with bytes after its last record is refused with both lengths.
+void CheckTransferFileLength(const std::filesystem::path& file) {
+    const auto found = static_cast<int64_t>(std::filesystem::file_size(file));
+    int64_t expected = TableBlockHeader::Size;
+    if (found >= TableBlockHeader::Size) {
+        TableBlockHeader::TBytes bytes{};
+        std::ifstream in(file, std::ios::binary);
+        in.read(reinterpret_cast<char*>(bytes.data()), TableBlockHeader::Size);
+        const TableBlockHeader h = TableBlockHeader::Decode(bytes);
+        if (in && h.IsConsistent()) {
+            expected += h.AllocBytes;
+        }
+    }
+    if (found != expected) {
+        throw EKvIOErr("Overførselsfilen " + file.string() + " fra markprogrammet har en forkert længde: " +
+                       std::to_string(expected) + " byte ventet, " + std::to_string(found) + " byte fundet");
+    }
+}
+
+// Not finite (Inf, -Inf, NaN): no figure of the field program is that.
+bool NotFinite(double x) {
+    return !std::isfinite(x);
+}
+
+template <class Rec> void RefuseBadRecords(TRAMTable& t, const std::filesystem::path& file,
+                                           const std::function<std::string(const Rec&)>& fault) {
+    for (int32_t i = 1; i <= t.RecCount(); ++i) {
+        Rec r;
+        std::memcpy(&r, t.GetRecPtr(i), sizeof(Rec));
+        const std::string what = fault(r);
+        if (!what.empty()) {
+            throw EKvIOErr("Overførselsfilen " + file.string() + " fra markprogrammet: post " + std::to_string(i) +
+                           " " + what + ". Intet er overført");
+        }
+    }
+}
+
+std::string NonFinite(std::initializer_list<double> values) {
+    return std::any_of(values.begin(), values.end(), NotFinite) ? "har en værdi, der ikke er et tal" : "";
+}
+
+std::string ManureFault(const THusDGoednRec& r) {
+    const std::string values = NonFinite({r.NKg, r.PKg, r.KKg, r.MgKg, r.SKg, r.CuKg, r.AntalDE, r.ZnKg,
+                                          r.UdnyttelsesKrav, r.EftervirkningsKrav});
+    if (!values.empty()) {
+        return values;
+    }
+    double start = 0, end = 0;
+    if (Days(r.StartDato, start) && Days(r.SlutDato, end) && end < start) {
+        return "slutter " + DateToStr(end) + ", før den begynder " + DateToStr(start);
+    }
+    return {};
+}
+
 } // namespace
 
 TManureTotals::TManureTotals() : UdnKrav(MissingFloat), EftVirkKrav(MissingFloat) {}
@@ -77,6 +136,16 @@ TXferevImport::TXferevImport(int harvestYear, std::string memberNo, std::string 
     }
     result_ = 0;
     if (library && library->saveToBin) {
+        // Last run's files go first: a library that answers success having written only some of
+        // them must not leave two years mixed.
+        for (const TXferevFile& f : XferevFiles) {
+            std::error_code ec;
+            std::filesystem::remove(dataDir_ / f.FileName, ec);
+            if (ec) {
+                throw EKvIOErr("Overførselsfilen " + (dataDir_ / f.FileName).string() +
+                               " fra sidste overførsel kan ikke slettes: " + ec.message());
+            }
+        }
         const std::string source1252 = ShortString(Utf8ToCp1252(source_));
         const std::string member1252 = ShortString(Utf8ToCp1252(member_));
         uint8_t message[256] = {};
@@ -100,10 +169,38 @@ void TXferevImport::LoadFiles() {
         if (!std::filesystem::is_regular_file(file, ec)) {
             continue;
         }
+        CheckTransferFileLength(file);
         TBinFile bin(file.string());
         bin.OpenRead();
         tables_[i]->LoadFromBinFile(bin);
         bin.Close();
+        TRAMTable& t = *tables_[i];
+        switch (i) {
+        case kEjendom:
+            RefuseBadRecords<TEjendomInfoRec>(t, file, [](const TEjendomInfoRec& r) {
+                return NonFinite({r.JordEjet, r.JordForpagtet, r.JordBortforpagtet, r.BIFlyvehavre, r.BIKvik});
+            });
+            break;
+        case kMark:
+            RefuseBadRecords<TMarklisteRec>(t, file, [](const TMarklisteRec& r) {
+                return NonFinite({r.DelmarkAreal, r.HovedafgrAreal, r.UdbPrHa, r.UdsaedMaengde, r.BIUkrudt,
+                                  r.BIVaekstreg, r.BISygdomme, r.BISkadedyr});
+            });
+            break;
+        case kBesaetning:
+            RefuseBadRecords<TBesaetningRec>(t, file, [](const TBesaetningRec& r) {
+                return NonFinite({r.AntalAarsdyr, r.Indgangsvaegt, r.Afgangsvaegt, r.AntalDE});
+            });
+            break;
+        case kHusdyr:
+        case kHandel:
+            RefuseBadRecords<THusDGoednRec>(t, file, ManureFault);
+            break;
+        case kAktiv:
+            RefuseBadRecords<TAktivstofRec>(t, file,
+                                            [](const TAktivstofRec& r) { return NonFinite({r.BehAreal, r.Maengde}); });
+            break;
+        }
     }
     BuildGroupLists();
 }

@@ -224,6 +224,75 @@ TEST_F(FieldImportTest, AFileOfTheWrongRecordSizeStopsTheImportAndKeepsTheLastOn
     EXPECT_EQ(Rows("SELECT f_xferevafg_afgroede AS x FROM tbl_xferev_afgroeder"), "101");
 }
 
+// A file cut short or with bytes after its last record: refused with the file and both lengths,
+// and the rows of the last import stay.
+TEST_F(FieldImportTest, ATransferFileOfTheWrongLengthIsRefusedWithBothLengths) {
+    Fixture("MarkToEv", "Termin=1\nDelmarkAreal=2\nProdgrenNr=101\n");
+    ASSERT_TRUE(Import());
+    const auto size = static_cast<int64_t>(fs::file_size(dataDir / "MarkToEv.bin"));
+    for (const int64_t found : {size - 10, size + 3, int64_t{5}}) {
+        SCOPED_TRACE(found);
+        messages.clear();
+        std::ofstream(fixtures / "cut.txt") << "MarkToEv.bin=" << found << "\n";
+        EXPECT_FALSE(Import());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_THAT(messages[0], HasSubstr((dataDir / "MarkToEv.bin").string()));
+        EXPECT_THAT(messages[0], HasSubstr(std::to_string(found < 32 ? 32 : size) + " byte ventet, " +
+                                           std::to_string(found) + " byte fundet"));
+        EXPECT_THAT(messages[0], HasSubstr("\r\n\r\nRet fejlen i markprogrammet"));
+        EXPECT_EQ(Rows("SELECT f_xferevafg_afgroede AS x FROM tbl_xferev_afgroeder"), "101");
+    }
+}
+
+// A value that is no number, or a manure record ending before it starts, stops the import before
+// anything is written, naming the file and the record.
+TEST_F(FieldImportTest, NonFiniteValuesAndManureEndingBeforeItStartsAreRefused) {
+    Fixture("MarkToEv", "Termin=1\nDelmarkAreal=2\nProdgrenNr=101\n");
+    ASSERT_TRUE(Import());
+    const struct {
+        const char* stem;
+        const char* text;
+        const char* fault;
+    } cases[] = {
+        {"MarkToEv", "Termin=1\nDelmarkAreal=2\nProdgrenNr=102\n---\nTermin=1\nDelmarkAreal=inf\nProdgrenNr=103\n",
+         "MarkToEv.bin fra markprogrammet: post 2 har en værdi, der ikke er et tal"},
+        {"Besaetn", "HusdyrType=1101\nStaldsystem=12\nAntalDE=nan\n",
+         "Besaetn.bin fra markprogrammet: post 1 har en værdi, der ikke er et tal"},
+        {"EjdToEv", "KommuneNr=791\nJordEjet=-inf\n",
+         "EjdToEv.bin fra markprogrammet: post 1 har en værdi, der ikke er et tal"},
+        {"HusdrGdn", "MarkNr=1\nHaendType=1\nStartDato=2004-03-01\nSlutDato=2004-02-01\nNKg=100\n",
+         "HusdrGdn.bin fra markprogrammet: post 1 slutter 01-02-2004, før den begynder 01-03-2004"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stem);
+        for (const char* stem : {"MarkToEv", "Besaetn", "EjdToEv", "HusdrGdn"}) {
+            fs::remove(fixtures / (std::string(stem) + ".txt"));
+        }
+        Fixture("MarkToEv", "Termin=1\nDelmarkAreal=2\nProdgrenNr=102\n");
+        Fixture(c.stem, c.text);
+        messages.clear();
+        EXPECT_FALSE(Import());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_THAT(messages[0], HasSubstr(c.fault));
+        EXPECT_EQ(Rows("SELECT f_xferevafg_afgroede AS x FROM tbl_xferev_afgroeder"), "101");
+    }
+}
+
+// A library that answers success having written only some files: last run's others are gone
+// before it is called, so the import never mixes two runs.
+TEST_F(FieldImportTest, LastRunsTransferFilesAreRemovedBeforeTheLibraryIsCalled) {
+    Fixture("MarkToEv", "Termin=1\nDelmarkAreal=2\nProdgrenNr=101\n");
+    Fixture("Besaetn", "HusdyrType=1101\nStaldsystem=12\nAntalAarsdyr=10\n");
+    ASSERT_TRUE(Import());
+    ASSERT_EQ(Rows("SELECT COUNT(*) AS x FROM tbl_xferev_besaetning"), "1");
+    fs::remove(fixtures / "Besaetn.txt");
+    Fixture("partial", "");
+    ASSERT_TRUE(Import());
+    EXPECT_FALSE(fs::exists(dataDir / "Besaetn.bin"));
+    EXPECT_EQ(Rows("SELECT COUNT(*) AS x FROM tbl_xferev_besaetning"), "0");
+    EXPECT_EQ(Rows("SELECT f_xferevafg_afgroede AS x FROM tbl_xferev_afgroeder"), "101");
+}
+
 TEST(HarvestYearTest, AugustStartsTheNextHarvestYear) {
     EXPECT_EQ(HarvestYearOfPeriod(2003, 8), 2004);
     EXPECT_EQ(HarvestYearOfPeriod(2004, 1), 2004);

@@ -333,7 +333,7 @@ bool ImportFromXferev(const TXferevLibrary* library, TDAODatabase& property, int
         KvError("Medlemsnummeret '" + memberNo + "' kan ikke bruges som mappenavn");
         return false;
     }
-    int code = 0;
+    int code = -1; // what fails before the library is called is ours to tell
     std::string message;
     try {
         TXferevImport x(harvestYear, memberNo, "QV", library, dataDir);
@@ -344,12 +344,17 @@ bool ImportFromXferev(const TXferevLibrary* library, TDAODatabase& property, int
         }
         TdmXferevRaadata(property).Fill(x);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         const std::string advice =
             code == 900004 ? "Åbn ejendommen i markprogrammet. Vend tilbage til Evledger og prøv derefter "
                              "igen at importere data"
                            : "Ret fejlen i markprogrammet og prøv derefter igen at importere data";
-        // A short string: what lies beyond its 255th character is cut off.
+        if (code < 0) {
+            // The library answered success: what was wrong with its files, in full.
+            KvError(e.what() + std::string("\r\n\r\n") + advice);
+            return false;
+        }
+        // The library's short string: what lies beyond its 255th character is cut off.
         const std::string text = Utf8ToCp1252(message + "\r\n\r\n" + advice).substr(0, 255);
         KvError(Cp1252ToUtf8(text));
         return false;

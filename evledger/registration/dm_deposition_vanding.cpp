@@ -213,6 +213,12 @@ void TdmDepositionVanding::SaetDyrketAreal(double dyrketAreal) {
     }
 }
 
+std::vector<TClientDataSet*> TdmDepositionVanding::TotalsSources() {
+    std::vector<TClientDataSet*> sources = TRegistrationArea::TotalsSources();
+    sources.push_back(&cdsDeposition);
+    return sources;
+}
+
 TKonsFigures TdmDepositionVanding::ComputeKons() {
     TKonsFigures figures;
     const bool lines = !cdsVandingDetail.IsEmpty();

@@ -33,6 +33,8 @@ public:
 
 protected:
     TKonsFigures ComputeKons() override;
+    // The deposition figures come from the period's rates.
+    std::vector<TClientDataSet*> TotalsSources() override;
 
 private:
     // The deposition norm of the member's municipality, or null; wide: regardless of dates.

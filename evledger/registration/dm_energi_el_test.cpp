@@ -191,6 +191,28 @@ TEST_F(RegistrationPattern, TheLastLineDeletedLeavesZerosAndAPeriodKeepsOneKonsR
     EXPECT_EQ(Stored("f_eek_forbrug_bedrift_mj").AsInt(), 0);
 }
 
+// A file whose period holds totals only (upgraded, or written by hand): opening the area, as a
+// page or a print does, keeps them, NULL included; the first line makes them the lines' sums.
+TEST_F(RegistrationPattern, TotalsWithoutLinesAreKeptWhenTheAreaOpensAgain) {
+    Exec(dbEvEjendom,
+         "INSERT INTO tbl_forbrug_el_kons (f_eek_per_id, f_eek_forbrug_bedrift_kwh, f_eek_forbrug_bedrift_mj, "
+         "f_eek_forbrug_privat_kwh) VALUES (:p1, 23810, 16300, NULL)",
+         {Variant::Int(session.CurrentPeriodId)});
+    for (int reopen = 0; reopen < 2; ++reopen) {
+        Open();
+        el->cdsEnergiElKons.Close();
+        el->cdsEnergiElDetail.Close();
+    }
+    EXPECT_EQ(Scalar(dbEvEjendom, "SELECT COUNT(*) FROM tbl_forbrug_el_kons").AsInt(), 1);
+    EXPECT_EQ(Stored("f_eek_forbrug_bedrift_kwh").AsInt(), 23810);
+    EXPECT_EQ(Stored("f_eek_forbrug_bedrift_mj").AsInt(), 16300);
+    EXPECT_TRUE(Stored("f_eek_forbrug_privat_kwh").IsNull());
+    Open();
+    AddMeter("M1", Variant::Int(1000), Variant::Int(200));
+    EXPECT_EQ(Stored("f_eek_forbrug_bedrift_kwh").AsInt(), 800);
+    EXPECT_EQ(Stored("f_eek_forbrug_privat_kwh").AsInt(), 200);
+}
+
 TEST_F(RegistrationPattern, PrintRowsAreTheThreeLatestPeriodsUpToTheCurrentAndSletPeriodeTakesOnlyItsOwn) {
     std::vector<int> ids{period1};
     for (int y = 2005; y <= 2008; ++y) {

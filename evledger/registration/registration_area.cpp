@@ -1,6 +1,7 @@
 // The registration data-module pattern: lines and totals stored together, or not at all.
 #include "evledger/registration/registration_area.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "evledger/shell/dataset_helpers.h"
@@ -218,7 +219,9 @@ void TRegistrationArea::WireKons(const std::string& table, const std::string& ta
         }
         try {
             LinesOfCurrentPeriod();
-            Store();
+            // Totals with no lines behind them (an upgraded or hand-edited file) are all there is
+            // of the period's figures: opening a page or printing never replaces them.
+            Store(true);
         } catch (const std::exception& e) {
             session_.Dialogs.Fail(e.what());
         }
@@ -398,7 +401,7 @@ void TRegistrationArea::ShowDatabase() {
     }
 }
 
-void TRegistrationArea::Store() {
+void TRegistrationArea::Store(bool keepTotalsWithoutLines) {
     if (storing_) {
         return;
     }
@@ -413,9 +416,21 @@ void TRegistrationArea::Store() {
                     c->Open();
                 }
             }
-            remove = Detail.cds.IsEmpty() && DeleteKonsWithoutLines();
-            if (!remove) {
-                figures = ComputeKons();
+            const std::vector<TClientDataSet*> sources = TotalsSources();
+            for (TClientDataSet* c : sources) {
+                if (!c->Active()) {
+                    c->Open();
+                }
+            }
+            const bool noSources =
+                std::all_of(sources.begin(), sources.end(), [](TClientDataSet* c) { return c->IsEmpty(); });
+            if (keepTotalsWithoutLines && noSources && Kons.cds.Active() && !Kons.cds.IsEmpty()) {
+                // Written without figures: only a second row of the period goes.
+            } else {
+                remove = Detail.cds.IsEmpty() && DeleteKonsWithoutLines();
+                if (!remove) {
+                    figures = ComputeKons();
+                }
             }
         }
         InTransaction(db_, [&] {

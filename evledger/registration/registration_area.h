@@ -98,6 +98,9 @@ protected:
     virtual bool KonsOnlyWhenOpen() const { return false; }
     // False: opening the Kons dataset leaves the stored totals as they are.
     virtual bool RecomputeOnOpen() const { return true; }
+    // The datasets the totals come from: the lines, and whatever else an area computes them from.
+    // A period where all are empty keeps its stored totals when the area opens.
+    virtual std::vector<TClientDataSet*> TotalsSources() { return Lines(); }
 
     // The aggregate's value, 0 when it has none; a missing aggregate raises.
     double AggregateOrZero(const std::string& name) const;
@@ -132,7 +135,8 @@ private:
     static TPendingLine CaptureLine(const TClientDataSet& lines);
     void PutBack(TClientDataSet& lines, const TPendingLine& line);
     // Computes, then writes the Detail's pending changes and the Kons row in one transaction.
-    void Store();
+    // keepTotalsWithoutLines: a stored Kons row of a period without any lines stays as it is.
+    void Store(bool keepTotalsWithoutLines = false);
     // Lines left open on another period than the session's are read again on the current one, so
     // that opening or recomputing the totals never stores one period's lines as another's.
     void LinesOfCurrentPeriod();

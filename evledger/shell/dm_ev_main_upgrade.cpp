@@ -26,14 +26,14 @@ TUpgradeResult TdmEvMain::RunUpgrade(TDAODatabase& database, int currentVersion,
     run.writeVersion = [this, norm](int version) {
         norm ? SetNormVersion(version) : SetPropertyVersion(version);
     };
-    const TUpgradeResult result = RunUpgradeSteps(database, currentVersion, targetVersion, run);
-    progress.reset();
-    if (result.failures > 0) {
-        KvError(
-            Format("Konverteringen af %0:s gav %1:d fejl. Se %2:s",
-                   {norm ? "normdatabasen" : "ejendomsdatabasen", result.failures, run.logFile.string()}));
+    try {
+        return RunUpgradeSteps(database, currentVersion, targetVersion, run);
+    } catch (const EUpgradeFailed& e) {
+        progress.reset();
+        KvError(Format("Konverteringen af %0:s stoppede ved %1:s: %2:s\n\nDatabasen er ikke ændret. Se %3:s",
+                       {norm ? "normdatabasen" : "ejendomsdatabasen", e.Step(), e.Reason(), run.logFile.string()}));
+        throw;
     }
-    return result;
 }
 
 } // namespace kv

@@ -106,23 +106,22 @@ bool HasColumn(const TDAODatabase& db, const std::string& table, const std::stri
     return false;
 }
 
-TEST_F(ManagerUpgradeTest, FailedStatementsStillWriteTheTargetAndAreShown) {
+TEST_F(ManagerUpgradeTest, AFailedStatementLeavesTheDatabaseAsItWasAndNamesItsStep) {
     CreateDatabaseAtVersion(TUpgradeKind::Norm, 12, norm);
     CreateDatabaseAtVersion(TUpgradeKind::Property, 8, store);
     SqliteDatabase(store, SqliteOpenMode::ExistingOnly, 1000)
         .Exec("ALTER TABLE tbl_salg_beh_org_goedn_kons ADD COLUMN f_sok_de_start_beh DOUBLE");
     auto m = Start();
     const std::size_t before = m->dbEvEjendom.Columns("tbl_salg_beh_org_goedn_kons").size();
-    const TUpgradeResult r = m->RunUpgrade(m->dbEvEjendom, 8, 9);
-    EXPECT_EQ(r.failures, 1);
-    EXPECT_EQ(Version(m->dbEvEjendom, "tbl_diverse"), "9");
-    // Of the step's two columns the one already there failed; the other was added.
-    EXPECT_EQ(m->dbEvEjendom.Columns("tbl_salg_beh_org_goedn_kons").size(), before + 1);
-    // The column added beforehand failed; its twin came.
-    EXPECT_TRUE(HasColumn(m->dbEvEjendom, "tbl_salg_beh_org_goedn_kons", "f_sok_de_start_beh"));
-    EXPECT_TRUE(HasColumn(m->dbEvEjendom, "tbl_salg_beh_org_goedn_kons", "f_sok_de_slut_beh"));
+    EXPECT_THROW(m->RunUpgrade(m->dbEvEjendom, 8, 9), EUpgradeFailed);
+    EXPECT_EQ(Version(m->dbEvEjendom, "tbl_diverse"), "8");
+    // The step's other column and the steps' other changes are rolled back with it.
+    EXPECT_EQ(m->dbEvEjendom.Columns("tbl_salg_beh_org_goedn_kons").size(), before);
+    EXPECT_FALSE(HasColumn(m->dbEvEjendom, "tbl_salg_beh_org_goedn_kons", "f_sok_de_slut_beh"));
+    EXPECT_FALSE(HasColumn(m->dbEvEjendom, "tbl_medlem", "f_med_nr"));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Konverteringen af ejendomsdatabasen gav 1 fejl. Se " +
+    EXPECT_EQ(messages[0], "Konverteringen af ejendomsdatabasen stoppede ved ResEjd13: duplicate column name: "
+                           "f_sok_de_start_beh\n\nDatabasen er ikke ændret. Se " +
                                (store.parent_path() / "konvertering.ev").string());
 }
 

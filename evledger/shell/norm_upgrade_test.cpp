@@ -292,9 +292,10 @@ TEST_F(NormUpgradeTest, Steps23And24GiveTheStablePairsTheirOwnId) {
     EXPECT_THAT(d23, Contains("+tbl_norm_husdyrart_tbl_norm_staldsystem.f_hsasta_id INT notnull pk"));
     EXPECT_THAT(d23, Contains("+index tbl_norm_husdyrart_tbl_norm_staldsystem idx_hsasta_hsa_id unique "
                               "(f_hsasta_hsa_id, f_hsasta_sta_id)"));
-    EXPECT_EQ(Scalar("SELECT group_concat(f_hsasta_id || ':' || f_hsasta_hsa_id) FROM "
-                     "tbl_norm_husdyrart_tbl_norm_staldsystem"),
-              "1:7,2:5,3:9");
+    // National rows from 1; the adviser's above the national range, where a reload never comes.
+    EXPECT_EQ(Scalar("SELECT group_concat(f_hsasta_id || ':' || f_hsasta_hsa_id) FROM (SELECT * FROM "
+                     "tbl_norm_husdyrart_tbl_norm_staldsystem ORDER BY f_hsasta_id)"),
+              "1:7,2:5,1000001:9");
     Run(24);
     EXPECT_EQ(ShapeOf(db).at("tbl_norm_husdyrart_tbl_norm_staldsystem").indexes,
               std::set<std::string>{"idx_hsasta_hsa_id (f_hsasta_hsa_id, f_hsasta_sta_id)"});
@@ -302,6 +303,30 @@ TEST_F(NormUpgradeTest, Steps23And24GiveTheStablePairsTheirOwnId) {
         "INSERT INTO tbl_norm_husdyrart_tbl_norm_staldsystem (f_hsasta_id, f_hsasta_hsa_id, f_hsasta_sta_id) "
         "VALUES (4, 7, 1)");
     EXPECT_EQ(Count("tbl_norm_husdyrart_tbl_norm_staldsystem"), 4);
+}
+
+// The adviser's livestock-type/stable-system rows get ids no national reload uses, so the reload's
+// rows all come in and the adviser's stay.
+TEST_F(NormUpgradeTest, AnUpgradeFromVersion8KeepsTheNationalAndTheAdviserStablePairs) {
+    CreateDatabaseAtVersion(TUpgradeKind::Norm, 8, file);
+    db.DatabaseName = file;
+    db.Open();
+    db.Execute("DELETE FROM tbl_norm_husdyrart_tbl_norm_staldsystem;"
+               "INSERT INTO tbl_norm_husdyrart_tbl_norm_staldsystem (f_hsasta_hsa_id, f_hsasta_sta_id, "
+               "f_hsasta_niv_id, f_hsasta_kg_n_pr_DE_ab_lager) VALUES (1, 1, 1, 100), (3, 1, 2, 77), "
+               "(4, 2, 2, 66), (2, 2, 1, 80);");
+    AddAdviserRows();
+    TUpgradeRun run;
+    run.kind = TUpgradeKind::Norm;
+    run.logFile = folder / "log" / "konvertering.ev";
+    const TUpgradeResult r = RunUpgradeSteps(db, 8, 13, run);
+    EXPECT_EQ(r.failures, 0);
+    EXPECT_EQ(Scalar("SELECT group_concat(f_hsasta_id || ':' || f_hsasta_hsa_id || ':' || "
+                     "f_hsasta_kg_n_pr_DE_ab_lager) FROM (SELECT * FROM tbl_norm_husdyrart_tbl_norm_staldsystem "
+                     "ORDER BY f_hsasta_id)"),
+              "1:1:104.0,2:2:84.0,1000001:3:77.0,1000002:4:66.0");
+    EXPECT_EQ(Count("tbl_norm_afgroeder", "f_afg_niv_id = 2"), 1);
+    EXPECT_EQ(Count("tbl_norm_sproejtemiddel", "f_spr_niv_id = 2"), 1);
 }
 
 TEST_F(NormUpgradeTest, Steps26And27) {

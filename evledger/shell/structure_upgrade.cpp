@@ -38,6 +38,45 @@ bool Contains(const std::string& text, std::string_view part) {
     return text.find(part) != std::string::npos;
 }
 
+// The run's transaction: its own, or a savepoint inside one the caller holds. Not committed, it
+// rolls back; a rollback that cannot run is left to the journal, which the next open plays back.
+class TUpgradeTransaction {
+public:
+    explicit TUpgradeTransaction(SqliteDatabase& c) : c_(c), own_(c.IsAutocommit()) {
+        c_.Exec(own_ ? "BEGIN IMMEDIATE" : "SAVEPOINT kv_upgrade_run");
+    }
+    TUpgradeTransaction(const TUpgradeTransaction&) = delete;
+    TUpgradeTransaction& operator=(const TUpgradeTransaction&) = delete;
+    ~TUpgradeTransaction() {
+        if (open_) {
+            Rollback();
+        }
+    }
+    void Commit() {
+        c_.Exec(own_ ? "COMMIT" : "RELEASE kv_upgrade_run");
+        open_ = false;
+    }
+    void Rollback() noexcept {
+        open_ = false;
+        try {
+            if (own_) {
+                if (!c_.IsAutocommit()) {
+                    c_.Exec("ROLLBACK");
+                }
+            } else {
+                c_.Exec("ROLLBACK TO kv_upgrade_run");
+                c_.Exec("RELEASE kv_upgrade_run");
+            }
+        } catch (const std::exception&) {
+        }
+    }
+
+private:
+    SqliteDatabase& c_;
+    bool own_;
+    bool open_ = true;
+};
+
 } // namespace
 
 const char* StepListName(TUpgradeKind kind) {
@@ -121,7 +160,9 @@ TUpgradeResult RunScript(TDAODatabase& db, const std::vector<std::string>& lines
                 } catch (const std::exception& e) {
                     c.Exec("ROLLBACK TO kv_upgrade_statement");
                     c.Exec("RELEASE kv_upgrade_statement");
-                    ++result.failures;
+                    if (result.failures++ == 0) {
+                        result.firstError = e.what();
+                    }
                     log.Failure(e.what(), statement);
                 }
                 statement.clear();
@@ -156,37 +197,61 @@ TUpgradeResult RunUpgradeSteps(TDAODatabase& db, int currentVersion, int targetV
     if (run.progress) {
         run.progress->StartSteps(static_cast<int>(steps.size()));
     }
+    std::optional<TUpgradeTransaction> transaction;
     TUpgradeResult total;
-    for (const std::string& step : steps) {
-        const bool script = Contains(step, "Res");
-        if (script) {
-            const std::vector<std::string> lines = Load(run.loadResource, step);
-            if (run.progress) {
-                run.progress->StartScript(static_cast<int>(lines.size()));
+    // A file another program holds fails at the first step.
+    std::string step = steps.empty() ? std::string() : steps.front();
+    try {
+        transaction.emplace(db.Connection());
+        for (const std::string& entry : steps) {
+            step = entry;
+            if (Contains(step, "Res")) {
+                const std::vector<std::string> lines = Load(run.loadResource, step);
+                if (run.progress) {
+                    run.progress->StartScript(static_cast<int>(lines.size()));
+                }
+                log.Step(step, false);
+                const TUpgradeResult r = RunScript(db, lines, run.progress, log);
+                total.statements += r.statements;
+                total.failures += r.failures;
+                if (r.failures > 0) {
+                    total.firstError = r.firstError;
+                    throw EUpgradeFailed(step, r.firstError);
+                }
+            } else if (Contains(step, "Kode")) {
+                if (run.progress) {
+                    run.progress->StartScript(1);
+                }
+                log.Step(step, true);
+                if (run.runCodeStep) {
+                    run.runCodeStep(step);
+                }
+                if (run.progress) {
+                    run.progress->LineDone();
+                }
             }
-            log.Step(step, false);
-            const TUpgradeResult r = RunScript(db, lines, run.progress, log);
-            total.statements += r.statements;
-            total.failures += r.failures;
-        } else if (Contains(step, "Kode")) {
             if (run.progress) {
-                run.progress->StartScript(1);
-            }
-            log.Step(step, true);
-            if (run.runCodeStep) {
-                run.runCodeStep(step);
-            }
-            if (run.progress) {
-                run.progress->LineDone();
+                run.progress->StepDone();
+                run.progress->ProcessMessages();
             }
         }
-        if (run.progress) {
-            run.progress->StepDone();
-            run.progress->ProcessMessages();
+        step = "STRUKTURVERSION " + std::to_string(targetVersion);
+        if (run.writeVersion) {
+            run.writeVersion(targetVersion);
         }
-    }
-    if (run.writeVersion) {
-        run.writeVersion(targetVersion);
+        transaction->Commit();
+    } catch (const std::exception& e) {
+        if (transaction) {
+            transaction->Rollback();
+        }
+        const EUpgradeFailed* failed = dynamic_cast<const EUpgradeFailed*>(&e);
+        const std::string reason = failed ? failed->Reason() : std::string(e.what());
+        try {
+            log.Stopped(step, reason);
+        } catch (const std::exception&) {
+            // A log that cannot be written (a full disk) does not hide the failure itself.
+        }
+        throw EUpgradeFailed(step, reason);
     }
     return total;
 }

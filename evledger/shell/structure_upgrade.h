@@ -1,8 +1,10 @@
 // The structure upgrade of Evledger's databases: the ordered list of steps (scripts and code
 // steps), the version index that says where a database of a given version starts, and the run
 // of each script statement by statement on one connection, every statement in a savepoint of its
-// own and logged to konvertering.ev. A failing statement is logged and the run goes on; the
-// target version is written at the end.
+// own and logged to konvertering.ev. The whole run, the target version included, is one
+// transaction: a step that fails (a failing statement, a full disk, a locked file, an exception
+// of a code step) rolls every step back, so a database is either raised to the target or left as
+// it was, also when the process is killed half-way.
 #pragma once
 
 #include <filesystem>
@@ -11,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "datalayer/general/kv_exceptions.h"
 
 namespace kv {
 
@@ -50,6 +54,22 @@ struct TUpgradeRun {
 struct TUpgradeResult {
     int statements = 0;
     int failures = 0;
+    // The error text of the first failing statement.
+    std::string firstError;
+};
+
+// An upgrade that did not finish: all it changed is rolled back and the version is the old one.
+class EUpgradeFailed : public EKvFatalErr {
+public:
+    EUpgradeFailed(std::string step, std::string reason)
+        : EKvFatalErr(step + ": " + reason), step_(std::move(step)), reason_(std::move(reason)) {}
+    // The list entry that failed.
+    const std::string& Step() const { return step_; }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string step_;
+    std::string reason_;
 };
 
 // The names of the list and index resources of a kind.
@@ -64,9 +84,11 @@ int StartIndex(const std::vector<std::string>& indexLines, int version);
 // resource is missing.
 std::vector<std::string> StepsFrom(TUpgradeKind kind, int version, const TResourceLoader& load = {});
 
-// Runs the steps from the version's start index to the end of the list and writes target. A
-// version without an index entry raises EConvertError before anything is touched (no log, no
-// version). Any other exception ends the run without writing the version.
+// Runs the steps from the version's start index to the end of the list and writes target, all in
+// one transaction. A version without an index entry raises EConvertError before anything is
+// touched (no log, no version). A step with a failing statement, or any exception from a step,
+// the version or the commit, rolls the whole run back, is logged and raises EUpgradeFailed
+// naming the step; a log that cannot be started raises its own error before any step.
 TUpgradeResult RunUpgradeSteps(TDAODatabase& db, int currentVersion, int targetVersion,
                                const TUpgradeRun& run);
 

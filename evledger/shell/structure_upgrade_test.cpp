@@ -171,20 +171,22 @@ TEST_F(ScriptRunTest, AStatementThatFailsHalfwayLeavesNothingBehind) {
     EXPECT_EQ(Scalar("SELECT group_concat(a) FROM t"), "7");
 }
 
-TEST_F(ScriptRunTest, TheRunLogsEveryStepShowsProgressAndWritesTheTargetDespiteFailures) {
+TEST_F(ScriptRunTest, TheRunLogsEveryStepShowsProgressAndWritesTheTarget) {
     const TUpgradeRun run = Run({
         {"EJDVEROVERSIGT", {"Version0=0", "Version3=1"}},
         {"EJDRESLISTE", {"ResEjd1", "KodeEjd1", "ResEjd2", ""}},
-        {"ResEjd1", {"ALTER TABLE t ADD COLUMN b REAL;", "ALTER TABLE t ADD COLUMN b REAL;"}},
+        {"ResEjd1", {"ALTER TABLE t ADD COLUMN b REAL;", "ALTER TABLE t ADD COLUMN c REAL;"}},
         {"ResEjd2", {"UPDATE t SET b = 1;", ""}},
     });
     fs::create_directories(log.parent_path());
     ReplaceFileContents(log, "gammel log");
     const TUpgradeResult r = RunUpgradeSteps(db, 0, 9, run);
     EXPECT_EQ(r.statements, 3);
-    EXPECT_EQ(r.failures, 1);
+    EXPECT_EQ(r.failures, 0);
     EXPECT_THAT(written, ElementsAre(9));
     EXPECT_THAT(codeSteps, ElementsAre("KodeEjd1"));
+    EXPECT_EQ(db.Columns("t").size(), 3u);
+    EXPECT_TRUE(db.Connection().IsAutocommit());
     EXPECT_THAT(progress.calls,
                 ElementsAre("steps 3", "script 2", "line", "line", "step", "messages", "script 1", "line",
                             "step", "messages", "script 2", "line", "line", "step", "messages"));
@@ -194,6 +196,64 @@ TEST_F(ScriptRunTest, TheRunLogsEveryStepShowsProgressAndWritesTheTargetDespiteF
     EXPECT_THAT(text, HasSubstr("\r\nK\xF8rer script: ResEjd1\r\n\r\n"));
     EXPECT_THAT(text, HasSubstr("\r\nK\xF8rer koden: KodeEjd1\r\n\r\n"));
     EXPECT_LT(text.find("KodeEjd1"), text.find("ResEjd2"));
+}
+
+// A step that fails undoes the steps before it and stops the run where it failed.
+TEST_F(ScriptRunTest, AFailingStepRollsTheWholeRunBackAndKeepsTheVersion) {
+    const TUpgradeRun run = Run({
+        {"EJDVEROVERSIGT", {"Version0=0"}},
+        {"EJDRESLISTE", {"ResEjd1", "KodeEjd1", "ResEjd2", "ResEjd3"}},
+        {"ResEjd1", {"ALTER TABLE t ADD COLUMN b REAL;", "INSERT INTO t (a, b) VALUES (1, 2);"}},
+        {"ResEjd2", {"ALTER TABLE t ADD COLUMN c REAL;", "ALTER TABLE t ADD COLUMN b REAL;",
+                     "UPDATE t SET c = 3;"}},
+        {"ResEjd3", {"CREATE TABLE aldrig (x INTEGER);"}},
+    });
+    try {
+        RunUpgradeSteps(db, 0, 9, run);
+        ADD_FAILURE() << "the run did not fail";
+    } catch (const EUpgradeFailed& e) {
+        EXPECT_EQ(e.Step(), "ResEjd2");
+        EXPECT_THAT(e.Reason(), HasSubstr("duplicate column name: b"));
+    }
+    EXPECT_TRUE(written.empty());
+    EXPECT_THAT(codeSteps, ElementsAre("KodeEjd1"));
+    EXPECT_EQ(db.Columns("t").size(), 1u);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM t"), "0");
+    EXPECT_FALSE(db.TableExists("aldrig"));
+    EXPECT_TRUE(db.Connection().IsAutocommit());
+    const std::string text = ReadFile(log);
+    EXPECT_THAT(text, HasSubstr(": KONVERTERINGEN ER STOPPET ved ResEjd2: duplicate column name: b\r\n"));
+    EXPECT_THAT(text, HasSubstr("UPDATE t SET c = 3;")); // the step's last statement still ran and logged
+    EXPECT_THAT(text, Not(HasSubstr("ResEjd3")));
+}
+
+TEST_F(ScriptRunTest, AVersionThatCannotBeWrittenRollsEveryStepBack) {
+    TUpgradeRun run = Run({{"EJDVEROVERSIGT", {"Version0=0"}},
+                           {"EJDRESLISTE", {"ResEjd1"}},
+                           {"ResEjd1", {"ALTER TABLE t ADD COLUMN b REAL;"}}});
+    run.writeVersion = [](int) { throw EInOutError("disken er fuld"); };
+    try {
+        RunUpgradeSteps(db, 0, 9, run);
+        ADD_FAILURE() << "the run did not fail";
+    } catch (const EUpgradeFailed& e) {
+        EXPECT_EQ(e.Step(), "STRUKTURVERSION 9");
+        EXPECT_EQ(e.Reason(), "disken er fuld");
+    }
+    EXPECT_EQ(db.Columns("t").size(), 1u);
+}
+
+// A reader in another connection keeps the commit from taking its lock: nothing is stored.
+TEST_F(ScriptRunTest, AFileAnotherProgramReadsFailsTheCommitAndChangesNothing) {
+    const TUpgradeRun run = Run({{"EJDVEROVERSIGT", {"Version0=0"}},
+                                 {"EJDRESLISTE", {"ResEjd1"}},
+                                 {"ResEjd1", {"ALTER TABLE t ADD COLUMN b REAL;"}}});
+    SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 100);
+    other.Exec("BEGIN; SELECT COUNT(*) FROM t;");
+    db.Connection().SetBusyTimeout(100);
+    EXPECT_THROW(RunUpgradeSteps(db, 0, 9, run), EUpgradeFailed);
+    other.Exec("COMMIT");
+    EXPECT_TRUE(db.Connection().IsAutocommit());
+    EXPECT_EQ(db.Columns("t").size(), 1u);
 }
 
 TEST_F(ScriptRunTest, AVersionWithoutAnEntryTouchesNothing) {
@@ -223,7 +283,7 @@ TEST_F(ScriptRunTest, ADatabaseAnotherProgramWritesEndsTheRunWithoutTheVersion) 
     SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 100);
     other.Exec("BEGIN IMMEDIATE");
     db.Connection().SetBusyTimeout(100);
-    EXPECT_THROW(RunUpgradeSteps(db, 0, 9, run), std::exception);
+    EXPECT_THROW(RunUpgradeSteps(db, 0, 9, run), EUpgradeFailed);
     EXPECT_TRUE(written.empty());
     other.Exec("ROLLBACK");
     EXPECT_EQ(db.Columns("t").size(), 1u);
@@ -235,9 +295,15 @@ TEST_F(ScriptRunTest, AnErrorOutsideTheStatementsEndsTheRunWithoutTheVersion) {
                            {"ResEjd1", {"ALTER TABLE t ADD COLUMN b REAL;"}},
                            {"ResEjd2", {"ALTER TABLE t ADD COLUMN c REAL;"}}});
     run.runCodeStep = [](const std::string&) { throw EInOutError("disken er fuld"); };
-    EXPECT_THROW(RunUpgradeSteps(db, 0, 9, run), EInOutError);
+    try {
+        RunUpgradeSteps(db, 0, 9, run);
+        ADD_FAILURE() << "the run did not fail";
+    } catch (const EUpgradeFailed& e) {
+        EXPECT_EQ(e.Step(), "KodeEjd1");
+        EXPECT_EQ(e.Reason(), "disken er fuld");
+    }
     EXPECT_TRUE(written.empty());
-    EXPECT_EQ(db.Columns("t").size(), 2u);
+    EXPECT_EQ(db.Columns("t").size(), 1u);
 }
 
 } // namespace

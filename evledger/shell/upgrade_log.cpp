@@ -55,4 +55,9 @@ void TUpgradeLog::Failure(const std::string& error, const std::string& statement
           "\r\n");
 }
 
+void TUpgradeLog::Stopped(const std::string& step, const std::string& error) {
+    Write("\r\n" + TimeText() + ": KONVERTERINGEN ER STOPPET ved " + step + ": " + error +
+          "\r\nIngen ændringer er gemt; databasen har sin gamle version.\r\n");
+}
+
 } // namespace kv

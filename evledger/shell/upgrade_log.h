@@ -24,6 +24,8 @@ public:
     void Statement(const std::string& text);
     void Success();
     void Failure(const std::string& error, const std::string& statement);
+    // The run stopped at the step and rolled back.
+    void Stopped(const std::string& step, const std::string& error);
 
 private:
     void Write(const std::string& utf8Lines);

@@ -178,7 +178,7 @@ void BeregnDyrkMarkAfgr(TKeyFigureEngine& engine, const std::vector<int32_t>& id
             fr::TRec_M_PROGNOSE_N_MIN pnm;
             TableBuffer<TDBBPrognose_N_Min>(M_PROGNOSE_N_MIN).FindValue(area, g, d, found, &pnm);
             if (found)
-                rec.NPrognose = -static_cast<double>(pnm.PNM_PROG_N_MIN);
+                rec.NPrognose = UndefNeg(UndefIntToFloat(pnm.PNM_PROG_N_MIN)); // an empty norm gives no prognosis
         } catch (const EKvMissingData&) {
             // No prognosis: NPrognose stays missing.
         }

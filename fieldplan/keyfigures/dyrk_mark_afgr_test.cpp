@@ -60,6 +60,8 @@ protected:
         r.HAG_K_INDHOLD = k;
         PutNorm(M_HANDGDN, r);
     }
+    // The prognosis norm's N minimum of every soil-type group.
+    int32_t prognosis = 45;
     void SetUp() override {
         KeyFigureDataTest::SetUp();
         if (IsSkipped())
@@ -77,7 +79,7 @@ protected:
             p.PNM_SLUTTID = test::D(2099, 12, 31);
             p.PNM_GRIDELEMENT = 1;
             p.PNM_JB_GRUPPE = g;
-            p.PNM_PROG_N_MIN = 45;
+            p.PNM_PROG_N_MIN = prognosis;
             PutNorm(M_PROGNOSE_N_MIN, p);
         }
         auto hvede = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
@@ -140,6 +142,23 @@ TEST_F(DyrkMarkAfgrTest, CostsNutrientsAndThePrognosisOfACrop) {
     EXPECT_EQ(engine->ntGridNr().Value(2004), 14);
     ASSERT_EQ(log.size(), 1u) << "computed once";
     EXPECT_EQ(log[0].second, "BeregnDyrkMarkAfgr: Enhed 3 og enhed 1 har ikke samme basisenhed");
+}
+
+class DyrkMarkAfgrEmptyPrognosisTest : public DyrkMarkAfgrTest {
+protected:
+    void SetUp() override {
+        prognosis = MissingInt;
+        DyrkMarkAfgrTest::SetUp();
+    }
+};
+
+// A norm row whose N minimum is empty gives no prognosis, never the missing integer negated.
+TEST_F(DyrkMarkAfgrEmptyPrognosisTest, AnEmptyPrognosisNormGivesAMissingPrognosis) {
+    if (IsSkipped())
+        return;
+    const TDyrkMarkAfgrInfo& r = engine->nxDyrkMarkAfgr().Info(101);
+    EXPECT_EQ(r.NPrognose, MissingFloat);
+    EXPECT_EQ(engine->ntPrognosePrMarkAfgr().Value(101), MissingInt);
 }
 
 TEST_F(DyrkMarkAfgrTest, NoAreaNoConsumptionsAndAnUnknownType) {

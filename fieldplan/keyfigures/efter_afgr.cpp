@@ -354,7 +354,7 @@ bool TntEfterAfgrDelmark::Compute() {
         int32_t ruleIndex = 0;
         if (rules.Find(&rule, ruleIndex))
             continue;
-        const double effect = UndefMul(q, rule.RGA_VIRKNING / 100.0);
+        const double effect = UndefMul(q, UndefDivInt(rule.RGA_VIRKNING, 100.0));
         if (type == 1)
             result_.VirkningType1 = effect;
         else if (type == 2)

@@ -87,6 +87,35 @@ TEST_F(EfterAfgrTest, CatchCropAreaAndTheRuleOfItsYear) {
     EXPECT_TRUE(figure.IsDirty()) << "a missing sub-field leaves the figure to be worked out again";
 }
 
+// A rule without an effect gives no effect, never the missing marker times the area.
+TEST_F(EfterAfgrTest, ARuleWithoutAnEffectGivesAMissingEffect) {
+    if (IsSkipped())
+        return;
+    PutField(1, 1);
+    PutField(2, 2);
+    PutSubField(11, 1, 1, 1990, MissingInt);
+    PutSubField(21, 2, 1, 1990, MissingInt);
+    PutStatus(1, 2002, 1);
+    PutStatus(2, 2002, 1);
+    PutSubFieldYear(11, 2002, 24.6);
+    PutSubFieldYear(21, 2002, 2.0);
+    PutCatchCropCrop(11, 11, 2002, 2);
+    PutCatchCropCrop(21, 21, 2002, 1);
+    PutRule(2, test::D(2001, 8, 1), MissingInt);
+    PutRule(1, test::D(2001, 8, 1), 50);
+    CreateAtE();
+    TntEfterAfgrDelmark& figure = engine->ntEfterAfgrDelmark();
+    const struct {
+        int32_t delmark;
+        double type1, type2;
+    } cases[] = {{11, MissingFloat, MissingFloat}, {21, 1.0, MissingFloat}};
+    for (const auto& c : cases) {
+        const TEfterAfgrResultat r = figure.Value(c.delmark, 2002);
+        EXPECT_DOUBLE_EQ(r.VirkningType1, c.type1) << c.delmark;
+        EXPECT_DOUBLE_EQ(r.VirkningType2, c.type2) << c.delmark;
+    }
+}
+
 TEST_F(EfterAfgrTest, CatchCropAreaFromTheYieldTreatments) {
     if (IsSkipped())
         return;

@@ -100,11 +100,11 @@ bool TSuiteConfig::CheckInstallation() {
         return true;
     }
 
-    // Per-user configuration asked for: without a usable name the user must not fall back to
-    // everyone's configuration.
+    // Per-user configuration asked for without a usable name: said so, and the shared
+    // configuration serves (no path is made from the name).
     if (!IsPerUserNameValid()) {
         ShowError("User must be specified (1 to 3 char.) !");
-        return false;
+        return true;
     }
     const std::string brugerDir = GetBrugerDir();
     const std::string candidate = brugerDir + perUserName_ + "\\CONFIG.INI";

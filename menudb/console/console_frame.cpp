@@ -1,5 +1,6 @@
 #include "menudb/console/console_frame.h"
 
+#include <csignal>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -63,6 +64,8 @@ std::string MenuDatabasePassword() {
 
 int RunConsoleProgram(const std::string& programName, const std::vector<std::string>& arguments,
                       TParameter& parameter, const std::function<void()>& work) {
+    // A closed pipe is a failed write, never the end of the run: the run gives its locks back.
+    std::signal(SIGPIPE, SIG_IGN);
     SuiteProgram program = SuiteProgram::FromProcess();
     program.fileName = programName;
     program.arguments = arguments;

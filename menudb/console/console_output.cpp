@@ -152,6 +152,18 @@ void ConsoleOutput(const std::string& text, int kind) {
     if (state.ConsoleMode && (state.Verbose || kind == cmkError) && state.Output) {
         *state.Output << ConsoleLayout(text);
         state.Output->flush();
+        if (!*state.Output) {
+            // A reader that went away (a closed pipe): the run goes on to its end, giving back
+            // what it holds, with an error line where it can still be read.
+            state.Output = nullptr;
+            state.ErrorShown = true;
+            const std::string line =
+                Format(Translate("¤0 FEJL:     %0:s"), {std::string("Udskriften kunne ikke skrives")});
+            std::cerr << ConsoleLayout(line);
+            if (state.LogOn) {
+                AppendToLog(line);
+            }
+        }
     }
 }
 

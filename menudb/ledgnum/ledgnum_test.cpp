@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -160,6 +164,50 @@ TEST_F(LedgnumTest, RunsThatStopBeforeTheTransfer) {
         EXPECT_EQ(ReadBytes(database_), before) << c.what;
         EXPECT_FALSE(fs::exists(csv_)) << c.what;
     }
+}
+
+// Output into a pipe nobody reads any more: the run still ends by itself and gives back the
+// menu's access lock, so the next run is not refused.
+TEST_F(LedgnumTest, AClosedPipeEndsTheRunWithAnErrorAndItsLockGivenBack) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &pipeSignal); // as a shell starts it
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const std::string home = "HOME=" + (root_ / "home").string();
+    const std::string registry = "KORVANE_REGISTRY_DIR=" + (root_ / "registry").string();
+    std::string program = LEDGNUM_PROGRAM;
+    const std::string csv = csv_.string();
+    char* argv[] = {program.data(), const_cast<char*>("-f"), const_cast<char*>("-o"), const_cast<char*>("-c"),
+                    const_cast<char*>(csv.c_str()), nullptr};
+    char* envp[] = {const_cast<char*>(home.c_str()), const_cast<char*>(registry.c_str()), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    {
+        SqliteDatabase db(database_, SqliteOpenMode::ExistingOnly, 1000);
+        SqliteStatement locks(db, "select count(*) from MENUDB_ADGANG");
+        ASSERT_TRUE(locks.Step());
+        EXPECT_EQ(locks.ColumnText(0), "0");
+    }
+    EXPECT_EQ(Members()[0], "1001|12|7|4711|SE1"); // the run did its work
+    kvtest::ChildResult next = Run({"-c", csv_.string()});
+    EXPECT_EQ(next.ExitCode, 1) << next.Out;
+    EXPECT_EQ(next.Out, "FEJL:     [1005] Fejl ved tilgang af \xc3\xb8konomi.\n");
 }
 
 TEST_F(LedgnumTest, VersionAndParameterErrors) {

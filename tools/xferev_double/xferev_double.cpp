@@ -6,7 +6,11 @@
 //                              MarkToEv.txt, ...), records as "Field=value" lines with "---"
 //                              between records; "-" is the missing value; dates "yyyy-mm-dd";
 //                              texts UTF-8. result.txt instead: the code on its first line and
-//                              the message on the second, and nothing is written.
+//                              the message on the second, and nothing is written. partial.txt
+//                              (any content): files without a fixture are left as they are, as
+//                              a library that stops half-way and still answers success. cut.txt:
+//                              "<file name>=<length>" lines, each written file cut or padded with
+//                              zero bytes to that length.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -227,7 +231,9 @@ extern "C" __attribute__((visibility("default"))) int32_t saveToBin(int32_t /*ha
                                                      : std::vector<std::vector<uint8_t>>{};
             const fs::path file = dir / f.FileName;
             if (records.empty()) {
-                fs::remove(file);
+                if (!fs::exists(fixtures / "partial.txt")) {
+                    fs::remove(file);
+                }
                 continue;
             }
             // The library names the active-substance table otherwise; readers do not compare.
@@ -239,6 +245,13 @@ extern "C" __attribute__((visibility("default"))) int32_t saveToBin(int32_t /*ha
             bin.OpenWrite();
             table.SaveToBinFile(bin);
             bin.Close();
+        }
+        std::istringstream cuts(fs::exists(fixtures / "cut.txt") ? ReadText(fixtures / "cut.txt") : "");
+        for (std::string line; std::getline(cuts, line);) {
+            const std::size_t eq = line.find('=');
+            if (eq != std::string::npos && fs::exists(dir / line.substr(0, eq))) {
+                fs::resize_file(dir / line.substr(0, eq), std::stoull(line.substr(eq + 1)));
+            }
         }
         return -1;
     } catch (const std::exception& e) {

@@ -724,6 +724,8 @@ void TfrmEvMain::RunStartWork() {
             Upgrade(true, dm->NormVersion, NormVersionNow);
             dm->NormVersion = NormVersionNow;
             Restart();
+        } catch (const EUpgradeFailed&) {
+            return; // shown by the upgrade; the database keeps its version
         } catch (const std::exception&) {
             Session.Dialogs.Fail("Alvorlig fejl: Kan ikke læse strukturversion af normdatabasen");
             dm->NormVersion = 0;
@@ -734,6 +736,8 @@ void TfrmEvMain::RunStartWork() {
         try {
             Upgrade(false, dm->PropertyVersion, PropertyVersionNow);
             dm->PropertyVersion = PropertyVersionNow;
+        } catch (const EUpgradeFailed&) {
+            return;
         } catch (const std::exception&) {
             Session.Dialogs.Fail("Alvorlig fejl: Kan ikke læse strukturversion af ejendomsdatabasen");
             return;

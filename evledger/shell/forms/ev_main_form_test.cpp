@@ -12,6 +12,7 @@
 #include <set>
 
 #include <fstream>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "evledger/shell/forms/ev_test_base_test_support.h"
 #include "evledger/shell/forms/period_dialog.h"
 #include "evledger/shell/grundoplysninger.h"
+#include "evledger/shell/upgrade_resources.h"
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_popup_menu.h"
 #include "framework/controls/test_application.h"
@@ -89,6 +91,19 @@ protected:
     }
     // The template every new member's property database is copied from.
     fs::path Template() const { return base.ModuleDir() / "Data" / "ev.mdb"; }
+    // The template as version 8 left it: marked 8, without the columns the last step adds.
+    void TemplateAtVersion8() {
+        EvBaseFolder::Exec(Template(),
+                           "UPDATE tbl_diverse SET f_div_vaerdi = '8' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+        const std::vector<std::string> script = LoadUpgradeResource("ResEjd13").value();
+        for (const std::string& line : script) {
+            std::istringstream words(line);
+            std::string alter, table, name, add, column, added;
+            if (words >> alter >> table >> name >> add >> column >> added && alter == "ALTER" && add == "ADD") {
+                EvBaseFolder::Exec(Template(), "ALTER TABLE " + name + " DROP COLUMN " + added);
+            }
+        }
+    }
 
     void Start(const std::vector<kvtest::StartFileEntry>& extra = {}) {
         base.WriteStartFile(menu.Id(), extra);
@@ -264,8 +279,7 @@ TEST_F(EvMainFormTest, OldVersionsAreRaisedAndAFailedCountShowsItsBox) {
 }
 
 TEST_F(EvMainFormTest, WithoutARegisteredUpgradeTheDatabaseManagersScriptsRaiseTheProperty) {
-    EvBaseFolder::Exec(
-        Template(), "UPDATE tbl_diverse SET f_div_vaerdi = '8' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    TemplateAtVersion8();
     recordUpgrades = false;
     Start();
     ShowAndWait();
@@ -277,9 +291,26 @@ TEST_F(EvMainFormTest, WithoutARegisteredUpgradeTheDatabaseManagersScriptsRaiseT
     EXPECT_EQ(q.FieldByName("f_div_vaerdi").AsString(), "9");
 }
 
-TEST_F(EvMainFormTest, ACloseRequestWaitsForTheStartWork) {
+// The template marked 8 already holds the last step's columns: that step fails, the database
+// keeps version 8 and the user reads which step stopped it, once.
+TEST_F(EvMainFormTest, AFailedUpgradeKeepsTheVersionAndNamesTheStep) {
     EvBaseFolder::Exec(
         Template(), "UPDATE tbl_diverse SET f_div_vaerdi = '8' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    recordUpgrades = false;
+    Start();
+    form->RunStartWork();
+    EXPECT_EQ(form->dmEvMain()->PropertyVersion, 8);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("fejl: Konverteringen af ejendomsdatabasen stoppede ved ResEjd13: ", 0), 0u) << log[0];
+    TDAOQuery q;
+    q.SetDatabase(&form->dmEvMain()->dbEvEjendom);
+    q.SetSQL("SELECT f_div_vaerdi FROM tbl_diverse WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("f_div_vaerdi").AsString(), "8");
+}
+
+TEST_F(EvMainFormTest, ACloseRequestWaitsForTheStartWork) {
+    TemplateAtVersion8();
     bool closeDuringWork = true;
     recordUpgrades = false;
     Start();
