@@ -175,6 +175,7 @@ TEST_F(TypedCellTest, ARealColumnWithoutDecimalsRefusesAFractionRatherThanRunThe
     EXPECT_EQ(TypeOver(1, 3, "7,5"), 0);
     EXPECT_EQ(f.rows[1].R, 1.5) << "never 75";
     EXPECT_EQ(errors, std::vector<std::string>{"Kolonnen \"Real\" tager kun hele tal"});
+    ASSERT_NE(Editor(), nullptr) << "the refused cell keeps its editor";
     EXPECT_EQ(Editor()->text(), "7,5");
     Editor()->selectAll();
     QTest::keyClicks(Editor(), "8");
