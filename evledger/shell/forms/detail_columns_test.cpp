@@ -59,7 +59,7 @@ TEST(DetailColumns, CaptionsFormatsAndLimitsComeFromTheFields) {
     const struct {
         int column, precision, decimals;
         double lo, hi;
-    } numbers[] = {{3, 4, 1, 0, 999.9}, {4, 5, 0, 0, 99999}, {5, 4, 0, 1990, 2100}};
+    } numbers[] = {{3, 4, 1, 0, 999.9}, {4, 5, 1, 0, 9999.9}, {5, 4, 0, 1990, 2100}};
     for (const auto& n : numbers) {
         const TKvGridColumnApp& c = cols.GetItem(n.column).App;
         EXPECT_EQ(c.BasePrecision, n.precision) << n.column;
@@ -80,7 +80,7 @@ TEST(DetailColumns, CaptionsFormatsAndLimitsComeFromTheFields) {
     EXPECT_EQ(layout.Items[6].Size, 12);
     const TKvGridColumnApp& navn = cols.GetItem(8).App;
     EXPECT_EQ(navn.NormSymbolOffset, navn.ShowOffset - 2);
-    EXPECT_EQ(navn.BasePrecision, 51);
+    EXPECT_EQ(navn.BasePrecision, 50) << "characters, not the slot's bytes";
     // The invisible level field carries the symbol digit too, so its prefix as well.
     EXPECT_EQ(layout.RecordSize, 6 + 16 + 8 + 8 + 4 + 4 + 12 + 53 + 6);
 }
