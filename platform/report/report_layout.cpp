@@ -49,6 +49,10 @@ bool IsTextItem(const PreparedItem& item) {
 PreparedReport ReportLayout::Run() {
     result_ = {};
     result_.pageSize = report_.PageSize();
+    const PageSetup& margins = report_.page;
+    result_.printable = QRectF(margins.leftMargin, margins.topMargin,
+                               result_.pageSize.width() - margins.leftMargin - margins.rightMargin,
+                               result_.pageSize.height() - margins.topMargin - margins.bottomMargin);
     report_.pageNumber_ = pagesBefore_;
     report_.recordNumber_ = 0;
     bool printReport = true;
@@ -396,8 +400,9 @@ void ReportLayout::LayOutText(TextControl& control, const std::string& value, Pr
     double width = control.width;
     if (control.autoSize && !control.wordWrap && control.alignment == TextAlign::Left)
         width = TextWidthMm(control.font, qtext);
+    std::vector<bool> broken;
     std::vector<QString> lines =
-        control.wordWrap ? WrapText(control.font, qtext, width)
+        control.wordWrap ? WrapText(control.font, qtext, width, &broken)
                          : std::vector<QString>{QString(qtext).replace(QLatin1Char('\n'), QLatin1Char(' '))};
     const bool grows =
         control.Kind() == ControlKind::Memo ? static_cast<Memo&>(control).stretch : control.wordWrap;
@@ -418,6 +423,7 @@ void ReportLayout::LayOutText(TextControl& control, const std::string& value, Pr
         item.color = control.color;
         item.fill = control.background;
         item.alignment = control.alignment;
+        item.wordBroken = i < broken.size() && broken[i];
         laid.items.push_back(std::move(item));
     }
     if (grows)

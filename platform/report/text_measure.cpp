@@ -25,7 +25,8 @@ double TextWidthMm(const QFont& font, const QString& text) {
     return PixelsToMm(QFontMetricsF(font, ReferenceDevice()).horizontalAdvance(text), ReferenceDpi);
 }
 
-std::vector<QString> WrapText(const QFont& font, const QString& text, double widthMm) {
+std::vector<QString> WrapText(const QFont& font, const QString& text, double widthMm,
+                              std::vector<bool>* brokenWord) {
     const QFontMetricsF metrics(font, ReferenceDevice());
     const double limit = MmToPixels(widthMm, ReferenceDpi);
     std::vector<QString> lines;
@@ -46,6 +47,10 @@ std::vector<QString> WrapText(const QFont& font, const QString& text, double wid
                 while (fit < word.size() && metrics.horizontalAdvance(word.left(fit + 1)) <= limit)
                     ++fit;
                 lines.push_back(word.left(fit));
+                if (brokenWord != nullptr) {
+                    brokenWord->resize(lines.size(), false);
+                    brokenWord->back() = true;
+                }
                 word = word.mid(fit);
             }
             line = word;
@@ -55,6 +60,8 @@ std::vector<QString> WrapText(const QFont& font, const QString& text, double wid
             flushWord(word);
         lines.push_back(line);
     }
+    if (brokenWord != nullptr)
+        brokenWord->resize(lines.size(), false);
     return lines;
 }
 

@@ -85,20 +85,14 @@ std::string YesNo(bool yes) {
     return yes ? "Ja: X" : "Ja:";
 }
 
-int32_t YearOf(const kv_list& list, int32_t index) {
-    int32_t aar;
-    std::memcpy(&aar, list.items[index], sizeof aar);
-    return aar;
-}
-
 // The next record of the plan year; after the last, once the empty row when the list is empty
 // or its last record is of another year.
 void NextOfYear(int32_t& cursor, bool& emptyRow, const kv_list& list, int32_t planYear, bool& more) {
     ++cursor;
-    while (cursor < list.count && YearOf(list, cursor) != planYear)
+    while (cursor < list.count && YearAt(list, cursor) != planYear)
         ++cursor;
     more = cursor < list.count;
-    if (!more && !emptyRow && (list.count == 0 || YearOf(list, list.count - 1) != planYear))
+    if (!more && !emptyRow && (list.count == 0 || YearAt(list, list.count - 1) != planYear))
         more = emptyRow = true;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/code_page.h"
 #include "platform/date_time.h"
 #include "platform/file_bytes.h"
+#include "platform/report/layout_check.h"
 #include "platform/report/preview/printer_output.h"
 #include "platform/report/preview/report_preview.h"
 #include "platform/report/report_output.h"
@@ -25,12 +26,15 @@ bool EndsWithPdf(const std::string& port) {
     return port.size() >= 4 && AnsiSameText(port.substr(port.size() - 4), ".pdf");
 }
 
-// Test switches: a file for the render trace of every run, and a preview that closes itself
-// once its first page shows.
+// Test switches: a file for the render trace of every run, one for the layout check's findings,
+// and a preview that closes itself once its first page shows.
 void WriteTraceIfAsked(const PreparedReport& prepared) {
     const char* path = std::getenv("KORVANE_REPORT_TRACE");
     if (path != nullptr && *path != '\0')
         ReplaceFileContents(path, prepared.Trace());
+    const char* check = std::getenv("KORVANE_REPORT_LAYOUT_CHECK");
+    if (check != nullptr && *check != '\0')
+        ReplaceFileContents(check, LayoutFindingsText(CheckLayout(prepared)));
 }
 
 // A fixed print time "yyyy-mm-dd hh:mm:ss", so that a stored page can hold its footer.

@@ -43,11 +43,8 @@ void NextRowOrEmpty(int32_t& cursor, bool& emptyRow, const kv_list& list, int32_
     if (more || emptyRow)
         return;
     bool lastOfOtherYear = false;
-    if (list.count > 0 && cursor == list.count) {
-        int32_t aar;
-        std::memcpy(&aar, list.items[list.count - 1], sizeof aar);
-        lastOfOtherYear = aar != planYear;
-    }
+    if (list.count > 0 && cursor == list.count)
+        lastOfOtherYear = YearAt(list, list.count - 1) != planYear;
     if (list.count == 0 || lastOfOtherYear)
         more = emptyRow = true;
 }

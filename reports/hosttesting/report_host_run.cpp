@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -94,6 +95,9 @@ HostRun ReportHost::Run(const std::string& command, const fs::path& pdf) const {
         line += " --pdf " + Quote(pdf.string());
     const fs::path previewTrace = data_.parent_path() / "preview-trace.txt";
     fs::remove(previewTrace);
+    const fs::path layout = data_.parent_path() / "layout-check.txt";
+    fs::remove(layout);
+    line += " --layout-check " + Quote(layout.string());
     if (command == "preview" || command == "preview-print")
         line += " --close-preview";
     if (command == "preview-print")
@@ -101,7 +105,28 @@ HostRun ReportHost::Run(const std::string& command, const fs::path& pdf) const {
     HostRun run = Execute(line);
     ReadWholeFile(trace, run.trace);
     ReadWholeFile(previewTrace, run.previewTrace);
+    ReadWholeFile(layout, run.layout);
     return run;
+}
+
+void ExpectCleanLayout(const HostRun& run, const std::vector<LayoutAllowance>& allowed) {
+    EXPECT_FALSE(run.trace.empty()) << "no pages were laid out: " << run.out;
+    std::string faults;
+    std::istringstream in(run.layout);
+    for (std::string line; std::getline(in, line);) {
+        // "page N fault control [other]: texts"
+        std::istringstream words(line.substr(0, line.find(':')));
+        std::string page, number, fault, control, other;
+        words >> page >> number >> fault >> control >> other;
+        const bool pardoned = std::any_of(allowed.begin(), allowed.end(), [&](const LayoutAllowance& a) {
+            if (fault == "overlap")
+                return (a.control == control && a.other == other) || (a.control == other && a.other == control);
+            return fault == "outside-band" && a.other.empty() && a.control == control;
+        });
+        if (!pardoned)
+            faults += line + "\n";
+    }
+    EXPECT_EQ(faults, "") << "the pages' layout";
 }
 
 size_t Count(const std::string& haystack, const std::string& text) {

@@ -19,6 +19,14 @@ struct HostRun {
     std::string out;          // kvhost's stdout and stderr
     std::string trace;        // the render trace, empty when no run laid out
     std::string previewTrace; // "preview-print": the preview's trace (trace is the print's)
+    std::string layout;       // the layout check's findings on the last run, one a line
+};
+
+// Text two controls lay over each other on purpose (either order), or a control's text let out
+// of its band (other empty).
+struct LayoutAllowance {
+    std::string control;
+    std::string other;
 };
 
 class ReportHost {
@@ -44,6 +52,10 @@ private:
     kvtest::TempFolder temp_{"kv_reporthost_"};
     std::filesystem::path data_;
 };
+
+// The run's pages hold no text over text, none outside its band or the page and no word broken
+// inside, but for what allowed names.
+void ExpectCleanLayout(const HostRun& run, const std::vector<LayoutAllowance>& allowed = {});
 
 // Number of times text occurs in haystack.
 size_t Count(const std::string& haystack, const std::string& text);
