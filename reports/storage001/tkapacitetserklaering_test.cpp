@@ -8,6 +8,7 @@
 namespace {
 
 using kv::reports::testing::AllPrinted;
+using kv::reports::testing::ExpectCleanLayout;
 using kv::reports::testing::ExpectFirstStoredPage;
 using kv::reports::testing::HostRun;
 using kv::reports::testing::Printed;
@@ -79,6 +80,10 @@ TEST_F(StorageTest, PrintAfterPreviewGivesTheSameReport) {
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(AllPrinted(run.previewTrace, "lblEkstra"), AllPrinted(run.trace, "lblEkstra"));
     EXPECT_EQ(AllPrinted(run.previewTrace, "lblLagerregnskab"), AllPrinted(run.trace, "lblLagerregnskab"));
+}
+
+TEST_F(StorageTest, PrintsWithoutTextOverText) {
+    ExpectCleanLayout(PrintRun());
 }
 
 // The first page as the fixture prints it to PDF.
