@@ -29,6 +29,11 @@ protected:
     ReportHost host_{KVHOST, KV_REPORT_LIBRARY, KV_FIXTURES};
 };
 
+// Row texts and footnotes that need two lines take them; the rows below move down.
+TEST_F(FertBud001Test, PrintsWithoutTextOverText) {
+    ExpectCleanLayout(Print());
+}
+
 TEST_F(FertBud001Test, InfoNamesTheBudgetAndItsTwelveRequests) {
     const HostRun run = host_.Info();
     EXPECT_THAT(run.out,

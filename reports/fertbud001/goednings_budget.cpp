@@ -166,7 +166,8 @@ void TGoedningsBudget::CreateForm() {
 double TGoedningsBudget::TwoColumnRow(ReportBand& band, double top, const char* kgRubric,
                                       const char* unitRubric, const char* text, const char* sign,
                                       Column column) {
-    Put(band, std::string("txt") + kgRubric, 0, top, 100, text);
+    band.growthMovesBelow = true;
+    Put(band, std::string("txt") + kgRubric, 0, top, 100, text).wordWrap = true;
     Put(band, std::string("sgn") + kgRubric, 101, top, 4, sign, TextAlign::Center);
     const std::array<std::pair<const char*, double>, 2> parts = {{{kgRubric, 106}, {unitRubric, 150}}};
     for (const auto& [rubric, left] : parts) {
