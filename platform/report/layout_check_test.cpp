@@ -2,6 +2,7 @@
 
 #include "platform/report/band_report.h"
 #include "platform/report/gui_test_application.h"
+#include "platform/report/text_measure.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -67,6 +68,27 @@ TEST(LayoutCheckTest, WrappedTextThatGrowsItsBandStaysInsideIt) {
     Memo& memo = band.Add<Memo>("memNote", 0, 0, 40, 5);
     memo.lines = {"En fodnote der er for lang til én linje og derfor brydes mellem ordene"};
     memo.stretch = true;
+    EXPECT_THAT(Findings(report), IsEmpty());
+}
+
+} // namespace
+} // namespace kv::report
+
+namespace kv::report {
+namespace {
+
+// A head too wide for its column breaks after the form's hyphens, not inside a syllable.
+TEST(LayoutCheckTest, AHyphenatedWordBreaksAfterItsHyphens) {
+    const QFont font = ReportFont("Arial", 6, true);
+    const std::vector<QString> lines = WrapText(font, "Omlæg-nings-tilskud søges", 12);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Omlæg-");
+    EXPECT_EQ(lines[1], "nings-");
+    BandReport report;
+    ReportBand& band = report.AddBand(BandType::Detail, "bndKolonner", 10);
+    Label& head = band.AddLabel("lblKol", 0, 0, 12, 4, "Omlæg-nings-tilskud søges");
+    head.font = font;
+    head.wordWrap = true;
     EXPECT_THAT(Findings(report), IsEmpty());
 }
 

@@ -41,7 +41,19 @@ std::vector<QString> WrapText(const QFont& font, const QString& text, double wid
             if (!line.isEmpty())
                 lines.push_back(line);
             line.clear();
-            // A word wider than the line is broken between characters.
+            // A word wider than the line breaks after its hyphens ("Omlæg-nings-tilskud")...
+            while (metrics.horizontalAdvance(word) > limit) {
+                qsizetype hyphen = -1;
+                for (qsizetype at = word.indexOf(QLatin1Char('-')); at >= 0 && at + 1 < word.size();
+                     at = word.indexOf(QLatin1Char('-'), at + 1))
+                    if (metrics.horizontalAdvance(word.left(at + 1)) <= limit)
+                        hyphen = at;
+                if (hyphen < 0)
+                    break;
+                lines.push_back(word.left(hyphen + 1));
+                word = word.mid(hyphen + 1);
+            }
+            // ... and otherwise between characters.
             while (metrics.horizontalAdvance(word) > limit && word.size() > 1) {
                 qsizetype fit = 1;
                 while (fit < word.size() && metrics.horizontalAdvance(word.left(fit + 1)) <= limit)
