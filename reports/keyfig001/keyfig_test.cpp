@@ -7,6 +7,7 @@
 #include "platform/date_time.h"
 #include "platform/file_bytes.h"
 #include "platform/report/golden/golden_pages.h"
+#include "platform/report/layout_check.h"
 #include "platform/report/report_output.h"
 #include "reports/hosttesting/stored_pages.h"
 #include "testing/child_process.h"
@@ -204,6 +205,11 @@ TEST_F(KeyfigTest, CasesOfTheData) {
         for (const std::string& unexpected : row.absent)
             EXPECT_THAT(trace, Not(HasSubstr(unexpected))) << row.what;
     }
+}
+
+TEST_F(KeyfigTest, BothEditionsPrintWithoutTextOverText) {
+    for (const KeyfigEdition edition : {KeyfigEdition::From2000, KeyfigEdition::From2004})
+        EXPECT_EQ(report::LayoutFindingsText(report::CheckLayout(Prepared(edition, TestData / "base"))), "");
 }
 
 TEST_F(KeyfigTest, APreviewBeforeThePrintLaysOutTheSamePages) {

@@ -25,6 +25,10 @@ protected:
     ReportHost host_{KVHOST, KV_REPORT_LIBRARY, KV_FIXTURES};
 };
 
+TEST_F(ManRecvTest, PrintsWithoutTextOverText) {
+    kv::reports::testing::ExpectCleanLayout(PrintRun());
+}
+
 TEST_F(ManRecvTest, InfoAnswersNumberPeriodTitleAndRequests) {
     const HostRun info = host_.Info();
     EXPECT_EQ(info.exitCode, 0) << info.out;

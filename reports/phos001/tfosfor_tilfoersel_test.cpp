@@ -23,6 +23,10 @@ protected:
     ReportHost host_{KVHOST, KV_REPORT_LIBRARY, KV_FIXTURES};
 };
 
+TEST_F(PhosphorusTest, PrintsWithoutTextOverText) {
+    kv::reports::testing::ExpectCleanLayout(PrintRun());
+}
+
 TEST_F(PhosphorusTest, InfoAnswersNumberPeriodTitleAndRequests) {
     const HostRun info = host_.Info();
     EXPECT_EQ(info.exitCode, 0) << info.out;
