@@ -95,6 +95,7 @@ DllInfo SubsidyListInfo(const SubsidyListEdition& edition) {
 }
 
 void TOekoAnsoeg::CreateForm() {
+    UsePreviewWithoutPagingKeys();
     TBasisRapport::CreateForm();
     RegisterGroupTrigger(functions_, groupTrigger_);
     lblRapportNavn->caption = edition_.reportName;

@@ -1,5 +1,6 @@
 // The subsidy field lists through kvhost: which fields each list prints, with what figures.
 #include "reports/fieldlists/toeko_ansoeg.h"
+#include "reports/framework/report_library.h"
 #include "reports/framework/value_helpers.h"
 #include "reports/hosttesting/report_host_run.h"
 
@@ -161,6 +162,18 @@ TEST(SubsidyListTest, EveryListPrintsWithoutTextOverText) {
     kv::reports::testing::ExpectCleanLayout(Print("Organic001", Organic2002Period));
     kv::reports::testing::ExpectCleanLayout(Print("Organic002"));
     kv::reports::testing::ExpectCleanLayout(Print("EnvSub2004"));
+}
+
+// These forms' previews have no key handler: the paging keys do nothing there.
+TEST(SubsidyListTest, ThePreviewTakesNoPagingKeys) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    kv::reports::EnsureApplication();
+    for (const auto* edition :
+         {&kv::reports::Organic2002(), &kv::reports::Organic2003(), &kv::reports::EnvironmentSubsidy2003()}) {
+        kv::reports::TOekoAnsoeg form(*edition);
+        form.CreateForm();
+        EXPECT_FALSE(form.PreviewPagesWithKeys()) << edition->title;
+    }
 }
 
 TEST(SubsidyListTest, PrintAfterPreviewGivesTheSameList) {

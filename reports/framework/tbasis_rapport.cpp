@@ -142,6 +142,7 @@ bool TBasisRapport::PreviewReport() {
             throw Exception("Der er ingen skærm at vise udskriften på");
         PreviewOptions options;
         options.closeWhenFirstPageShows = PreviewClosesItself();
+        options.pagingKeys = previewPagingKeys_;
         options.print = [&] { Output(prepared); };
         options.printFailed = [](const std::string& reason) {
             ReportLibrary::Instance().Fail(9, reason);

@@ -207,6 +207,12 @@ TEST_F(KeyfigTest, CasesOfTheData) {
     }
 }
 
+TEST_F(KeyfigTest, ThePreviewPagesWithTheKeys) {
+    TNogletalsRapport form(KeyfigEdition::From2004);
+    form.CreateForm();
+    EXPECT_TRUE(form.PreviewPagesWithKeys());
+}
+
 TEST_F(KeyfigTest, BothEditionsPrintWithoutTextOverText) {
     for (const KeyfigEdition edition : {KeyfigEdition::From2000, KeyfigEdition::From2004})
         EXPECT_EQ(report::LayoutFindingsText(report::CheckLayout(Prepared(edition, TestData / "base"))), "");

@@ -70,6 +70,7 @@ DllInfo ManRecvInfo() {
 }
 
 void TModtag::CreateForm() {
+    UsePreviewWithoutPagingKeys();
     TBasisRapport::CreateForm();
     functions_.Register("GROUPTRIGGER",
                         {"GROUPTRIGGER(<X>", "S", "Korvane",

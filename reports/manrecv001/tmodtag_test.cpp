@@ -1,4 +1,6 @@
 // ManRecv001 through kvhost: receipts per supplier, sums and the address list on the trace.
+#include "reports/manrecv001/tmodtag.h"
+#include "reports/framework/report_library.h"
 #include "reports/hosttesting/report_host_run.h"
 #include "reports/hosttesting/stored_pages.h"
 
@@ -24,6 +26,15 @@ protected:
     HostRun PrintRun() { return host_.Run("print", host_.Folder() / "modtaget.pdf"); }
     ReportHost host_{KVHOST, KV_REPORT_LIBRARY, KV_FIXTURES};
 };
+
+// The form's preview has no key handler: the paging keys do nothing there.
+TEST_F(ManRecvTest, ThePreviewTakesNoPagingKeys) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    kv::reports::EnsureApplication();
+    kv::reports::TModtag form;
+    form.CreateForm();
+    EXPECT_FALSE(form.PreviewPagesWithKeys());
+}
 
 TEST_F(ManRecvTest, PrintsWithoutTextOverText) {
     kv::reports::testing::ExpectCleanLayout(PrintRun());

@@ -57,6 +57,7 @@ DllInfo StorageInfo() {
 }
 
 void TKapacitetserklaering::CreateForm() {
+    UsePreviewWithoutPagingKeys();
     TBasisRapport::CreateForm();
     functions_.Register("GROUPTRIGGER", {"GROUPTRIGGER(<X>", "7S", "Korvane",
                                          [this](const std::vector<ExpressionValue>& args) {

@@ -1,4 +1,6 @@
 // Storage001 through kvhost: the capacity figures of each counting store on the trace.
+#include "reports/storage001/tkapacitetserklaering.h"
+#include "reports/framework/report_library.h"
 #include "reports/hosttesting/report_host_run.h"
 #include "reports/hosttesting/stored_pages.h"
 
@@ -22,6 +24,15 @@ protected:
     HostRun PrintRun() { return host_.Run("print", host_.Folder() / "kapacitet.pdf"); }
     ReportHost host_{KVHOST, KV_REPORT_LIBRARY, KV_FIXTURES};
 };
+
+// The form's preview has no key handler: the paging keys do nothing there.
+TEST_F(StorageTest, ThePreviewTakesNoPagingKeys) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    kv::reports::EnsureApplication();
+    kv::reports::TKapacitetserklaering form;
+    form.CreateForm();
+    EXPECT_FALSE(form.PreviewPagesWithKeys());
+}
 
 TEST_F(StorageTest, InfoAnswersNumberPeriodTitleAndRequests) {
     const HostRun info = host_.Info();
