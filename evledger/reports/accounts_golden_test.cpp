@@ -144,52 +144,6 @@ protected:
     int periods[3] = {};
 };
 
-TEST_F(AccountsGoldenTest, EverySectionOverThreePeriodsMatchesTheStoredPages) {
-    if (!report::PopplerAvailable())
-        GTEST_SKIP() << "pdftotext (poppler-utils, tools/setup.sh) is not installed";
-    TReportTreeState tree{};
-    for (const TReportNode& node : ReportNodes())
-        tree[node.Index].Image = node.Index == 7 || node.Index == 15 ? imgChosenGroup : imgChosen;
-    TReportProduction job;
-    job.PreviousPeriods = 2;
-    std::vector<std::string> errors;
-    job.ShowError = [&](const std::string& text) { errors.push_back(text); };
-    fs::create_directories(Render);
-    const fs::path pdf = Render / "golden_regnskab.pdf";
-    TPdfReportOutput output(pdf.string(), "Evledger");
-    ASSERT_TRUE(job.Produce(udskrifter(), tree, output)) << errors.front();
-    const int pages = env().Job.TotalPages;
-    ASSERT_GT(pages, 0);
-
-    // The stored pages are the files regnskab-page-NN.txt; an update writes them all anew.
-    int stored = 0;
-    if (report::UpdateGoldenFiles()) {
-        fs::create_directories(Golden);
-        for (const auto& entry : fs::directory_iterator(Golden)) {
-            if (IsStoredPage(entry.path())) {
-                fs::remove(entry.path());
-            }
-        }
-    } else {
-        ASSERT_TRUE(fs::is_directory(Golden)) << Golden;
-        for (const auto& entry : fs::directory_iterator(Golden)) {
-            stored += IsStoredPage(entry.path()) ? 1 : 0;
-        }
-        EXPECT_EQ(stored, pages) << "the job's pages and the stored pages differ in number";
-    }
-    for (int page = 1; page <= pages; ++page) {
-        const std::string text = report::PdfPageText(pdf, page);
-        const std::string number = Format("%.2d", {page});
-        // pdftotext gives one blank where the page number pads with two.
-        if (page > 1) {
-            EXPECT_NE(text.find(Format("Side %d af %d", {page, pages})), std::string::npos) << text;
-        }
-        const report::GoldenResult result = report::CompareWithStoredText(
-            text, Golden / ("regnskab-page-" + number + ".txt"), Render / "golden-failures");
-        EXPECT_TRUE(result.ok) << result.message;
-    }
-}
-
 // Every section's pages through the layout check: what each class laid out over other text, past
 // its band or the page, or broke inside a word.
 class LayoutCheckOutput : public TReportOutput {
@@ -201,7 +155,8 @@ public:
     std::string findings;
 };
 
-std::string CheckWholeJob(TdmUdskrifter& udskrifter) {
+// Every section of the tree over three periods, into output.
+void ProduceWholeJob(TdmUdskrifter& udskrifter, TReportOutput& output) {
     TReportTreeState tree{};
     for (const TReportNode& node : ReportNodes())
         tree[node.Index].Image = node.Index == 7 || node.Index == 15 ? imgChosenGroup : imgChosen;
@@ -209,8 +164,12 @@ std::string CheckWholeJob(TdmUdskrifter& udskrifter) {
     job.PreviousPeriods = 2;
     std::string errors;
     job.ShowError = [&](const std::string& text) { errors += text + "\n"; };
-    LayoutCheckOutput output;
     EXPECT_TRUE(job.Produce(udskrifter, tree, output)) << errors;
+}
+
+std::string CheckWholeJob(TdmUdskrifter& udskrifter) {
+    LayoutCheckOutput output;
+    ProduceWholeJob(udskrifter, output);
     return output.findings;
 }
 
@@ -247,15 +206,8 @@ TEST_F(AccountsGoldenTest, TheIntroductionPrintsItsLookUpsInTheWholeJob) {
                              "Ammoniakfordampning"})
         EXPECT_NE(expected.find(text), std::string::npos) << text << "\n" << expected;
 
-    TReportTreeState tree{};
-    for (const TReportNode& node : ReportNodes())
-        tree[node.Index].Image = node.Index == 7 || node.Index == 15 ? imgChosenGroup : imgChosen;
-    TReportProduction job;
-    job.PreviousPeriods = 2;
-    std::string errors;
-    job.ShowError = [&](const std::string& text) { errors += text + "\n"; };
     SectionTraceOutput output("TqrEvindledning");
-    ASSERT_TRUE(job.Produce(udskrifter(), tree, output)) << errors;
+    ProduceWholeJob(udskrifter(), output);
     EXPECT_EQ(FarmDescription(output.trace), expected);
 }
 
@@ -277,6 +229,46 @@ TEST_F(AccountsGoldenTest, TheSectionsLeaveTheSharedNormTextsAsTheyFoundThem) {
         run(area);
         TqrEvPesticider pesticides(env());
         run(pesticides);
+    }
+}
+
+TEST_F(AccountsGoldenTest, EverySectionOverThreePeriodsMatchesTheStoredPages) {
+    if (!report::PopplerAvailable())
+        GTEST_SKIP() << "pdftotext (poppler-utils, tools/setup.sh) is not installed";
+    fs::create_directories(Render);
+    const fs::path pdf = Render / "golden_regnskab.pdf";
+    TPdfReportOutput output(pdf.string(), "Evledger");
+    ProduceWholeJob(udskrifter(), output);
+    ASSERT_FALSE(HasFailure());
+    const int pages = env().Job.TotalPages;
+    ASSERT_GT(pages, 0);
+
+    // The stored pages are the files regnskab-page-NN.txt; an update writes them all anew.
+    int stored = 0;
+    if (report::UpdateGoldenFiles()) {
+        fs::create_directories(Golden);
+        for (const auto& entry : fs::directory_iterator(Golden)) {
+            if (IsStoredPage(entry.path())) {
+                fs::remove(entry.path());
+            }
+        }
+    } else {
+        ASSERT_TRUE(fs::is_directory(Golden)) << Golden;
+        for (const auto& entry : fs::directory_iterator(Golden)) {
+            stored += IsStoredPage(entry.path()) ? 1 : 0;
+        }
+        EXPECT_EQ(stored, pages) << "the job's pages and the stored pages differ in number";
+    }
+    for (int page = 1; page <= pages; ++page) {
+        const std::string text = report::PdfPageText(pdf, page);
+        const std::string number = Format("%.2d", {page});
+        // pdftotext gives one blank where the page number pads with two.
+        if (page > 1) {
+            EXPECT_NE(text.find(Format("Side %d af %d", {page, pages})), std::string::npos) << text;
+        }
+        const report::GoldenResult result = report::CompareWithStoredText(
+            text, Golden / ("regnskab-page-" + number + ".txt"), Render / "golden-failures");
+        EXPECT_TRUE(result.ok) << result.message;
     }
 }
 

@@ -45,12 +45,8 @@ TEST_F(FrmA002Test, AOneRecordListOfProcessedManureEndsThePrint) {
     EXPECT_FALSE(std::filesystem::exists(Pdf()));
 }
 
-// The printed figure beside a rubric, as a number ("2.824" is 2824).
 double Figure(const std::string& trace, const std::string& figure, const std::string& rubric) {
-    EXPECT_EQ(Printed(trace, figure + "Rubrik"), "(" + rubric + ")") << figure;
-    std::string text = Printed(trace, figure);
-    std::erase(text, '.');
-    return std::stod(text);
+    return FigureBesideRubric(trace, figure, "(" + rubric + ")");
 }
 
 // The 2003/04 letters: every caption's formula holds for the figures printed beside the letters.

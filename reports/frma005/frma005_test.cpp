@@ -42,12 +42,8 @@ TEST_F(FrmA005Test, InfoNamesTheEditionAndItsSixteenRequests) {
     EXPECT_EQ(Count(run.out, "DataSet: "), 16u);
 }
 
-// The printed figure beside a rubric, as a number ("2.874" is 2874).
 double Figure(const std::string& trace, const std::string& figure, const std::string& rubric) {
-    EXPECT_EQ(Printed(trace, figure + "Rubrik"), rubric.empty() ? "" : "(" + rubric + ")") << figure;
-    std::string text = Printed(trace, figure);
-    std::erase(text, '.');
-    return std::stod(text);
+    return FigureBesideRubric(trace, figure, rubric.empty() ? "" : "(" + rubric + ")");
 }
 
 // The 2004/05 letters start the quota from the field list's b as l: every caption's formula holds

@@ -151,6 +151,19 @@ std::string Printed(const std::string& trace, const std::string& name) {
     return texts.empty() ? "<none>" : texts.front();
 }
 
+double FigureBesideRubric(const std::string& trace, const std::string& figure, const std::string& rubric) {
+    EXPECT_EQ(Printed(trace, figure + "Rubrik"), rubric) << figure;
+    std::string text = Printed(trace, figure);
+    std::erase(text, '.');
+    std::replace(text.begin(), text.end(), ',', '.');
+    try {
+        return std::stod(text);
+    } catch (const std::exception&) {
+        ADD_FAILURE() << figure << " printed no number: " << text;
+        return 0;
+    }
+}
+
 std::string Rubric(const HostRun& run, const std::string& rubric) {
     EXPECT_EQ(Printed(run.trace, "rub" + rubric), "(" + rubric + ")") << rubric;
     return Printed(run.trace, "num" + rubric);

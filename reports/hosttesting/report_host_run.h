@@ -63,6 +63,9 @@ size_t Count(const std::string& haystack, const std::string& text);
 std::string Printed(const std::string& trace, const std::string& name);
 // Every text the label printed, in order.
 std::vector<std::string> AllPrinted(const std::string& trace, const std::string& name);
+// The number a figure label printed beside its rubric label (figure + "Rubrik"), which must read
+// rubric ("(l)", or empty for none): "2.824" is 2824.
+double FigureBesideRubric(const std::string& trace, const std::string& figure, const std::string& rubric);
 // The value a rubric row printed in its outer column; expects the row's own number beside it.
 std::string Rubric(const HostRun& run, const std::string& rubric);
 
