@@ -14,14 +14,14 @@
 #include "evledger/reports/qr_ev_datagrundlag.h"
 #include "evledger/reports/qr_ev_indledning.h"
 #include "evledger/reports/qr_ev_pesticider.h"
-#include "platform/dataset/client_data_set.h"
 #include "evledger/reports/report_production.h"
 #include "evledger/reports/report_tree.h"
 #include "evledger/reports/reports_fixture_test_support.h"
+#include "platform/dataset/client_data_set.h"
 #include "platform/delphi_format.h"
 #include "platform/report/golden/golden_pages.h"
-#include "platform/report/layout_check.h"
 #include "platform/report/gui_test_application.h"
+#include "platform/report/layout_check.h"
 
 namespace kv {
 namespace {
@@ -108,7 +108,8 @@ protected:
         AddNormText(43, 23, "Miljøgodkendelse af stald");
         AddNormText(44, 24, "Ammoniakfordampning");
         const int period = periods[2];
-        Exec("INSERT INTO tbl_bedrift_hovedaktivitet (f_hak_per_id, f_hak_tek_hovedaktivitet_id) VALUES (:p1, 41)",
+        Exec("INSERT INTO tbl_bedrift_hovedaktivitet (f_hak_per_id, f_hak_tek_hovedaktivitet_id) VALUES "
+             "(:p1, 41)",
              {Variant::Int(period)});
         Exec("INSERT INTO tbl_bedrift_biaktivitet (f_bak_per_id, f_bak_tek_biaktivitet_id) VALUES (:p1, 42)",
              {Variant::Int(period)});
@@ -178,7 +179,8 @@ std::string FarmDescription(const std::string& trace) {
     std::string lines;
     std::istringstream in(trace);
     for (std::string line; std::getline(in, line);)
-        for (const char* memo : {"memHovedakt", "memBiakt", "memMiljoegodkendelser", "memDyreenheder", "memResMiljo"})
+        for (const char* memo :
+             {"memHovedakt", "memBiakt", "memMiljoegodkendelser", "memDyreenheder", "memResMiljo"})
             if (line.find(std::string("label ") + memo + ":") != std::string::npos)
                 lines += line + "\n";
     return lines;
@@ -202,8 +204,8 @@ private:
 TEST_F(AccountsGoldenTest, TheIntroductionPrintsItsLookUpsInTheWholeJob) {
     TqrEvindledning alone(env());
     const std::string expected = FarmDescription(alone.Run().Trace());
-    for (const char* text : {"Svineproduktion", "Maskinstation", "Miljøgodkendelse af stald", "160,0 DE",
-                             "Ammoniakfordampning"})
+    for (const char* text :
+         {"Svineproduktion", "Maskinstation", "Miljøgodkendelse af stald", "160,0 DE", "Ammoniakfordampning"})
         EXPECT_NE(expected.find(text), std::string::npos) << text << "\n" << expected;
 
     SectionTraceOutput output("TqrEvindledning");

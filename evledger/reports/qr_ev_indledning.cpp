@@ -42,7 +42,8 @@ using namespace report;
 
 namespace {
 
-// Column 1, the current period, stands rightmost; its 88 pixels end at the printable width (703 pixels), as the other sections' columns do.
+// Column 1, the current period, stands rightmost; its 88 pixels end at the printable width (703 pixels), as
+// the other sections' columns do.
 constexpr double kColumnLeft[3] = {615, 519, 415};
 
 double Num(const TDataSet& ds, const std::string& field) {

@@ -43,8 +43,9 @@ TEST(LayoutCheckTest, TextOverTextIsFoundByWhatTheFontPrintsNotByTheBoxes) {
     // A long caption runs over the figure beside it.
     band.AddLabel("lblTekst", 0, 8, 40, 5, "Handelsgødning i alt, kvælstof til afgrøderne");
     band.AddLabel("lblTal", 40, 8.5, 30, 5, "2.950");
-    EXPECT_THAT(Findings(report), ElementsAre("page 1 overlap lblTekst lblTal: \"Handelsgødning i alt, kvælstof til "
-                                              "afgrøderne\" / \"2.950\""));
+    EXPECT_THAT(Findings(report),
+                ElementsAre("page 1 overlap lblTekst lblTal: \"Handelsgødning i alt, kvælstof til "
+                            "afgrøderne\" / \"2.950\""));
 }
 
 TEST(LayoutCheckTest, TextPastTheMarginOrItsBandAndAWordBrokenInsideAreFound) {
@@ -56,10 +57,9 @@ TEST(LayoutCheckTest, TextPastTheMarginOrItsBandAndAWordBrokenInsideAreFound) {
     ReportBand& narrowBand = report.AddChild(band, "bndSmal", 5);
     Label& narrow = narrowBand.AddLabel("lblSmal", 50, 0, 12, 4, "Forfrugtsværdi");
     narrow.wordWrap = true;
-    EXPECT_THAT(Findings(report),
-                ElementsAre("page 1 outside-page lblHoejre: \"Totaler ud over margenen\"",
-                            "page 1 outside-band lblUnder bndNote: \"Under båndet\"",
-                            StartsWith("page 1 broken-word lblSmal: \"Forfr")));
+    EXPECT_THAT(Findings(report), ElementsAre("page 1 outside-page lblHoejre: \"Totaler ud over margenen\"",
+                                              "page 1 outside-band lblUnder bndNote: \"Under båndet\"",
+                                              StartsWith("page 1 broken-word lblSmal: \"Forfr")));
 }
 
 TEST(LayoutCheckTest, WrappedTextThatGrowsItsBandStaysInsideIt) {

@@ -49,8 +49,8 @@ struct PreparedPage {
 };
 
 struct PreparedReport {
-    QSizeF pageSize;     // mm
-    QRectF printable;    // mm: the page inside its margins
+    QSizeF pageSize;  // mm
+    QRectF printable; // mm: the page inside its margins
     std::vector<PreparedPage> pages;
 
     // One line per page ("page 3"), band ("  band detail Detail top=25.0 height=5.0") and text

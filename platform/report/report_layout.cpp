@@ -322,7 +322,8 @@ void ReportLayout::LayOutControls(ReportBand& band, PreparedBand& laid) {
         double grown = 0;
         switch (control.Kind()) {
         case ControlKind::Label:
-            grown = LayOutText(static_cast<Label&>(control), static_cast<Label&>(control).caption, laid, bottom);
+            grown =
+                LayOutText(static_cast<Label&>(control), static_cast<Label&>(control).caption, laid, bottom);
             break;
         case ControlKind::DataText: {
             auto& data = static_cast<DataText&>(control);
@@ -403,9 +404,10 @@ void ReportLayout::LayOutControls(ReportBand& band, PreparedBand& laid) {
             for (size_t i = firstItem; i < laid.items.size(); ++i)
                 bottom = std::max(bottom, laid.items[i].rect.bottom());
             if (grown > Epsilon)
-                growths.push_back({control.top + std::max(control.height, LineHeightMm(
-                                                                              static_cast<TextControl&>(control).font)),
-                                   grown});
+                growths.push_back(
+                    {control.top +
+                         std::max(control.height, LineHeightMm(static_cast<TextControl&>(control).font)),
+                     grown});
         }
     }
     // The room the design left below its last row stays below the rows that moved down.

@@ -81,7 +81,6 @@ std::string ManureRubric(int32_t kind) {
     return it == rubrics.end() ? " " : it->second;
 }
 
-
 // The next record of the plan year; after the last, once the empty row when the list is empty
 // or its last record is of another year.
 void NextOfYear(int32_t& cursor, bool& emptyRow, const kv_list& list, int32_t planYear, bool& more) {
@@ -381,7 +380,8 @@ void TGoedningsBudget::CreateManure(SubDetail& rows) {
         Set("315", FmtReal1(stock));
         Set("316", FmtReal1(later));
         Set("317", FmtReal1(closing));
-        Set("318", FmtReal1(SubM(SubM(AddM(AddM(start, production), h.HarmoniTillaeg), h.HarmoniFradrag), closing)));
+        Set("318",
+            FmtReal1(SubM(SubM(AddM(AddM(start, production), h.HarmoniTillaeg), h.HarmoniFradrag), closing)));
     };
 
     ReportBand& row = *rows.detail;

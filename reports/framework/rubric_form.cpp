@@ -41,7 +41,8 @@ void TRubrikForm::Set(const std::string& rubric, const std::string& text) {
 }
 
 double TRubrikForm::Heading(ReportBand& band, double top, const std::string& text) {
-    Label& label = Put(band, "hd" + std::to_string(labels_.size()), 0, top + 1, Rapport.PrintableWidth(), text);
+    Label& label =
+        Put(band, "hd" + std::to_string(labels_.size()), 0, top + 1, Rapport.PrintableWidth(), text);
     label.font = ReportFont("Arial", 8, true);
     label.wordWrap = true;
     band.growthMovesBelow = true;

@@ -34,12 +34,12 @@ double TSkemaBForm::ProcessedManureRubrics(const ForarbejdetHusdyrGdnRec& f) {
     Set("178", FmtReal0(f.Post8));
     Set("179", FmtReal0(f.Post9));
     Set("180", FmtReal0(f.Post10));
-    const double use = SubM(
-        SubM(SubM(AddM(AddM(SubM(f.StartKgN, f.UdbragtEfterPeriode), AddM(f.Modtaget1, f.NormProdKgN)),
-                       f.Modtaget2),
-                  f.Afsat1),
-             f.Afsat2),
-        SubM(f.Post8, f.Post9));
+    const double use =
+        SubM(SubM(SubM(AddM(AddM(SubM(f.StartKgN, f.UdbragtEfterPeriode), AddM(f.Modtaget1, f.NormProdKgN)),
+                            f.Modtaget2),
+                       f.Afsat1),
+                  f.Afsat2),
+             SubM(f.Post8, f.Post9));
     Set("181", FmtReal0(use));
     return use;
 }

@@ -578,7 +578,8 @@ void TSkemaA::CreateYields() {
         Put(overview, "hdAar" + no, 42 + i * 26, 7, 26, "År " + no + ": ha / hkg/ha", TextAlign::Right).font =
             Head;
     }
-    Label& expected = Put(overview, "hdForventet", 172, 7, 18, "Forventet udbytte 2002/2003", TextAlign::Right);
+    Label& expected =
+        Put(overview, "hdForventet", 172, 7, 18, "Forventet udbytte 2002/2003", TextAlign::Right);
     expected.font = Head;
     expected.wordWrap = true; // three lines in the narrow column
     // Each edition's overview is for its own plan period.

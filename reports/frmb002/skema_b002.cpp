@@ -23,7 +23,6 @@ std::string ManureRubric(int32_t kind) {
     return it == rubrics.end() ? " " : it->second;
 }
 
-
 } // namespace
 
 std::vector<std::string> SkemaB002DataSets() {

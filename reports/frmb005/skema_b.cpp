@@ -34,7 +34,6 @@ std::string OtherOrganicRubric(int32_t kind) {
     return it == rubrics.end() ? " " : it->second;
 }
 
-
 } // namespace
 
 DllInfo SkemaBInfo() {

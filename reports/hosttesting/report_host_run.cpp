@@ -120,7 +120,8 @@ void ExpectCleanLayout(const HostRun& run, const std::vector<LayoutAllowance>& a
         words >> page >> number >> fault >> control >> other;
         const bool pardoned = std::any_of(allowed.begin(), allowed.end(), [&](const LayoutAllowance& a) {
             if (fault == "overlap")
-                return (a.control == control && a.other == other) || (a.control == other && a.other == control);
+                return (a.control == control && a.other == other) ||
+                       (a.control == other && a.other == control);
             return fault == "outside-band" && a.other.empty() && a.control == control;
         });
         if (!pardoned)

@@ -1,8 +1,8 @@
 // ManRecv001 through kvhost: receipts per supplier, sums and the address list on the trace.
-#include "reports/manrecv001/tmodtag.h"
 #include "reports/framework/report_library.h"
 #include "reports/hosttesting/report_host_run.h"
 #include "reports/hosttesting/stored_pages.h"
+#include "reports/manrecv001/tmodtag.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

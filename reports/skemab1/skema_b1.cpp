@@ -245,7 +245,8 @@ void TSkemaB1::BuildFrontPage() {
     Label& number = Text(line, "lblAftagerSENr", c[1].left, 0.5, c[1].width, "", false, TextAlign::Right);
     Label& type = Text(line, "lblGdnType", c[2].left, 0.5, c[2].width, "", false, TextAlign::Right);
     Label* viaGrazing =
-        via ? &Text(line, "lblViaGraes", c[3].left, 0.5, c[3].width, " Nej ", false, TextAlign::Right) : nullptr;
+        via ? &Text(line, "lblViaGraes", c[3].left, 0.5, c[3].width, " Nej ", false, TextAlign::Right)
+            : nullptr;
     Label& use = Text(line, "lblUdnyttelse", c[4].left, 0.5, c[4].width, "", false, TextAlign::Right);
     Label& kgN = Text(line, "lblKgN", c[5].left, 0.5, c[5].width, "", false, TextAlign::Right);
     Label& de = Text(line, "lblDE", c[6].left, 0.5, c[6].width, "", false, TextAlign::Right);

@@ -19,9 +19,9 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+using kv::reports::testing::ExpectCleanLayout;
 using kv::reports::testing::HostRun;
 using kv::reports::testing::ReportHost;
-using kv::reports::testing::ExpectCleanLayout;
 
 std::string Library(const std::string& name) {
     return std::string(KV_REPORTS_DIR) + "/" + name + ".so";
@@ -88,8 +88,9 @@ TEST_F(SkemaB1Test, FrontPageSumsEachPairOnceAndSplitsGrazingDeliveries) {
                                     "    label lblDE: 0,5\n"));
     // Bent's Dybstrøelse came only via grazing animals: its one line is the " Ja " line, under his name.
     EXPECT_THAT(lines[1], HasSubstr("lblModtager: Bent Hansen\n"));
-    EXPECT_THAT(lines[1], HasSubstr("lblGdnType: Dybstrøelse\n    label lblViaGraes:  Ja \n"
-                                    "    label lblUdnyttelse: \n    label lblKgN: 60\n    label lblDE: 0,0\n"));
+    EXPECT_THAT(lines[1],
+                HasSubstr("lblGdnType: Dybstrøelse\n    label lblViaGraes:  Ja \n"
+                          "    label lblUdnyttelse: \n    label lblKgN: 60\n    label lblDE: 0,0\n"));
     EXPECT_THAT(lines[2], HasSubstr("lblModtager: Ågård I/S\n"));
     EXPECT_THAT(lines[2], HasSubstr("lblGdnType: Gylle\n"));
     EXPECT_THAT(lines[2], HasSubstr("lblKgN: 700\n    label lblDE: 3,0\n"));
@@ -111,15 +112,17 @@ TEST_F(SkemaB1Test, AGrazingOnlyRecipientsLineCarriesItsOwnName) {
     ReportHost host(KVHOST, Library("FrmD1005"), KV_FIXTURES);
     std::string deliveries;
     ASSERT_EQ(kv::ReadWholeFile(host.Folder() / "AfsatGdn.rec", deliveries), 0);
-    deliveries += "---\nAar=2005\nDato=2004-11-02\nLagerNr=1\nTons=20\nKgNPrTon=6.05\nDE=1\nViaGraessendeDyr=1\n"
-                  "ModtagerNoegle=C\nModtagerNavn=Carl Dam\nModtagerPostNr=7400\nModtagerBy=Herning\n";
+    deliveries +=
+        "---\nAar=2005\nDato=2004-11-02\nLagerNr=1\nTons=20\nKgNPrTon=6.05\nDE=1\nViaGraessendeDyr=1\n"
+        "ModtagerNoegle=C\nModtagerNavn=Carl Dam\nModtagerPostNr=7400\nModtagerBy=Herning\n";
     host.SetDataSet("AfsatGdn", deliveries);
     const HostRun run = host.Run("print", host.Folder() / "b1.pdf");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     const auto lines = Bands(run.trace, "sdtlForsideLagre");
     ASSERT_EQ(lines.size(), 4u) << run.trace;
-    const auto carl = std::find_if(lines.begin(), lines.end(),
-                                   [](const std::string& l) { return l.find("lblKgN: 121\n") != std::string::npos; });
+    const auto carl = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("lblKgN: 121\n") != std::string::npos;
+    });
     ASSERT_NE(carl, lines.end()) << run.trace;
     EXPECT_THAT(*carl, HasSubstr("lblModtager: Carl Dam\n"));
     EXPECT_THAT(*carl, HasSubstr("lblViaGraes:  Ja \n"));
@@ -135,9 +138,11 @@ TEST_F(SkemaB1Test, FrontPageContinuesUnderItsColumnHeads) {
     ReportHost host(KVHOST, Library("FrmD1005"), KV_FIXTURES);
     std::string deliveries;
     for (int i = 0; i < 25; ++i)
-        deliveries += std::string(i > 0 ? "---\n" : "") + "Aar=2005\nDato=2004-09-01\nLagerNr=1\nTons=10\nKgNPrTon=5\n"
-                      "DE=1\nModtagerNoegle=K" + std::to_string(i) + "\nModtagerNavn=Modtager " +
-                      std::to_string(i + 1) + "\nModtagerAdresse1=Vej " + std::to_string(i + 1) +
+        deliveries += std::string(i > 0 ? "---\n" : "") +
+                      "Aar=2005\nDato=2004-09-01\nLagerNr=1\nTons=10\nKgNPrTon=5\n"
+                      "DE=1\nModtagerNoegle=K" +
+                      std::to_string(i) + "\nModtagerNavn=Modtager " + std::to_string(i + 1) +
+                      "\nModtagerAdresse1=Vej " + std::to_string(i + 1) +
                       "\nModtagerPostNr=7500\nModtagerBy=Holstebro\n";
     host.SetDataSet("AfsatGdn", deliveries);
     const HostRun run = host.Run("print", host.Folder() / "b1.pdf");

@@ -1,8 +1,8 @@
 // Storage001 through kvhost: the capacity figures of each counting store on the trace.
-#include "reports/storage001/tkapacitetserklaering.h"
 #include "reports/framework/report_library.h"
 #include "reports/hosttesting/report_host_run.h"
 #include "reports/hosttesting/stored_pages.h"
+#include "reports/storage001/tkapacitetserklaering.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -40,9 +40,10 @@ const Library PrintingLibraries[] = {
 // A host list that finds every request but holds no list behind it.
 struct ListsWithoutObjects : kv_strings {
     ListsWithoutObjects() {
-        static const kv_strings_ops noObjects = {
-            [](kv_strings*, const char*) { return 0; }, [](kv_strings*, int32_t) -> kv_list* { return nullptr; },
-            [](kv_strings*, const char*) { return 0; }, [](kv_strings*, kv_text_handle) { return ""; }};
+        static const kv_strings_ops noObjects = {[](kv_strings*, const char*) { return 0; },
+                                                 [](kv_strings*, int32_t) -> kv_list* { return nullptr; },
+                                                 [](kv_strings*, const char*) { return 0; },
+                                                 [](kv_strings*, kv_text_handle) { return ""; }};
         ops = &noObjects;
     }
 };
@@ -122,7 +123,8 @@ TEST_P(ReportEntryPointsTest, EveryCallOutOfOrderOrWithBadArgumentsAnswersItsCod
     int32_t code = -1;
     lib.GetLastError(&code, nullptr, -7);
     EXPECT_EQ(code, 0);
-    ExpectFailure(lib, lib.GetDLLInfo(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr), 1, "GetDLLInfo null");
+    ExpectFailure(lib, lib.GetDLLInfo(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr), 1,
+                  "GetDLLInfo null");
     ListsWithoutOperations noOps;
     ExpectFailure(lib, lib.GetDLLInfo(nullptr, nullptr, nullptr, nullptr, -1, &noOps, &noOps), 1,
                   "GetDLLInfo without operations");
@@ -155,9 +157,10 @@ TEST_P(ReportEntryPointsTest, EveryCallOutOfOrderOrWithBadArgumentsAnswersItsCod
     ExpectFailure(lib, lib.Preview(), 52, "Preview without SetData");
     HostDataSets empty;
     ListsWithoutObjects noObjects;
-    const std::pair<const char*, kv_strings*> badLists[] = {
-        {"null list", nullptr}, {"list without operations", &noOps}, {"list without objects", &noObjects},
-        {"empty list", empty.Strings()}};
+    const std::pair<const char*, kv_strings*> badLists[] = {{"null list", nullptr},
+                                                            {"list without operations", &noOps},
+                                                            {"list without objects", &noObjects},
+                                                            {"empty list", empty.Strings()}};
     for (const auto& [what, list] : badLists) {
         ExpectFailure(lib, lib.SetData(list), 6, std::string("SetData ") + what);
         ExpectFailure(lib, lib.Print(), 52, std::string("Print after SetData ") + what);
@@ -207,14 +210,16 @@ TEST(XmlLibraryEntryPointsTest, EveryCallOutOfOrderOrWithBadArgumentsAnswersItsC
     const std::vector<std::string> requests = Requests(lib);
     const fs::path out = folder / "regnskab.xml";
 
-    ExpectFailure(lib, lib.GetDLLInfo(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr), 1, "GetDLLInfo null");
+    ExpectFailure(lib, lib.GetDLLInfo(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr), 1,
+                  "GetDLLInfo null");
     ExpectFailure(lib, lib.DoXmlDump(), 30, "DoXmlDump first");
     ASSERT_TRUE(lib.SetFile(out.string()));
     ExpectFailure(lib, lib.DoXmlDump(), 30, "DoXmlDump without SetData");
     ListsWithoutOperations noOps;
     ListsWithoutObjects noObjects;
     HostDataSets empty;
-    for (kv_strings* list : std::initializer_list<kv_strings*>{nullptr, &noOps, &noObjects, empty.Strings()}) {
+    for (kv_strings* list :
+         std::initializer_list<kv_strings*>{nullptr, &noOps, &noObjects, empty.Strings()}) {
         ExpectFailure(lib, lib.SetData(list), 6, "SetData");
         ExpectFailure(lib, lib.DoXmlDump(), 30, "DoXmlDump after a failed SetData");
     }
