@@ -487,3 +487,26 @@ TEST(BandReportTest, WrappedCaptionsPushTheRowsBelowThemDown) {
 
 } // namespace
 } // namespace kv::report
+
+namespace kv::report {
+namespace {
+
+// A name wider than its box is cut and ends in an ellipsis; one that fits stands whole.
+TEST(BandReportTest, ANameTooWideForItsBoxIsShortenedToIt) {
+    BandReport report;
+    ReportBand& band = report.AddBand(BandType::Detail, "bndFod", 5);
+    Label& longName = band.AddLabel("lblLang", 0, 0, 40, 4, "Landbrugscenter Østergård-Kjærsgaard");
+    longName.shortenToFit = true;
+    Label& shortName = band.AddLabel("lblKort", 50, 0, 20, 4, "ÅBJ");
+    shortName.shortenToFit = true;
+    const PreparedReport prepared = report.Prepare();
+    const std::vector<std::string> cut = TextsOf(prepared, "lblLang");
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(cut[0]).right(1), QString(QChar(0x2026)));
+    EXPECT_EQ(cut[0].rfind("Landbrugscenter", 0), 0u);
+    EXPECT_LE(TextWidthMm(longName.font, QString::fromStdString(cut[0])), 40.0);
+    EXPECT_EQ(TextsOf(prepared, "lblKort"), std::vector<std::string>{"ÅBJ"});
+}
+
+} // namespace
+} // namespace kv::report

@@ -430,9 +430,17 @@ double ReportLayout::LayOutText(TextControl& control, const std::string& value, 
     if (control.autoSize && !control.wordWrap && control.alignment == TextAlign::Left)
         width = TextWidthMm(control.font, qtext);
     std::vector<bool> broken;
+    // A name in a column of fixed width is shortened rather than run into the next column.
+    QString shortened = qtext;
+    if (control.shortenToFit && !control.wordWrap && TextWidthMm(control.font, shortened) > width + Epsilon) {
+        const QString ellipsis(QChar(0x2026));
+        while (!shortened.isEmpty() && TextWidthMm(control.font, shortened + ellipsis) > width)
+            shortened.chop(1);
+        shortened = shortened.trimmed() + ellipsis;
+    }
     std::vector<QString> lines =
         control.wordWrap ? WrapText(control.font, qtext, width, &broken)
-                         : std::vector<QString>{QString(qtext).replace(QLatin1Char('\n'), QLatin1Char(' '))};
+                         : std::vector<QString>{QString(shortened).replace(QLatin1Char('\n'), QLatin1Char(' '))};
     const bool grows =
         control.Kind() == ControlKind::Memo ? static_cast<Memo&>(control).stretch : control.wordWrap;
     if (!grows) {

@@ -34,6 +34,12 @@ TEST_F(FertBud001Test, PrintsWithoutTextOverText) {
     ExpectCleanLayout(Print());
 }
 
+// The owner's and property's longest names and a farm's figures ten times the fixture's.
+TEST_F(FertBud001Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    host_.StretchToTheLongest();
+    ExpectCleanLayout(Print());
+}
+
 TEST_F(FertBud001Test, InfoNamesTheBudgetAndItsTwelveRequests) {
     const HostRun run = host_.Info();
     EXPECT_THAT(run.out,

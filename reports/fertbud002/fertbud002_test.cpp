@@ -25,6 +25,12 @@ TEST_F(FertBud002Test, PrintsWithoutTextOverText) {
     ExpectCleanLayout(Print());
 }
 
+// The owner's and property's longest names and a farm's figures ten times the fixture's.
+TEST_F(FertBud002Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    host_.StretchToTheLongest();
+    ExpectCleanLayout(Print());
+}
+
 TEST_F(FertBud002Test, InfoNamesTheBudget) {
     const HostRun run = host_.Info();
     EXPECT_THAT(run.out,

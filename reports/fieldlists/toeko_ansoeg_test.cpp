@@ -158,6 +158,17 @@ TEST(SubsidyListTest, OrganicColumnsAreNumberedOneToNineUnderTheirHeads) {
     EXPECT_EQ(Printed(run.trace, "lblKolKryds1"), "Omlæg-nings- [bold]");
 }
 
+TEST(SubsidyListTest, EveryListPrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    for (const char* library : {"Organic001", "Organic002", "EnvSub2004"}) {
+        SCOPED_TRACE(library);
+        ReportHost host(KVHOST, Library(library), KV_FIXTURES);
+        if (library == std::string("Organic001"))
+            host.SetDataSet("Periode", "FraAar=2003\nTilAar=2004\n");
+        host.StretchToTheLongest();
+        kv::reports::testing::ExpectCleanLayout(host.Run("print", host.Folder() / "marker.pdf"));
+    }
+}
+
 TEST(SubsidyListTest, EveryListPrintsWithoutTextOverText) {
     kv::reports::testing::ExpectCleanLayout(Print("Organic001", Organic2002Period));
     kv::reports::testing::ExpectCleanLayout(Print("Organic002"));

@@ -92,10 +92,14 @@ void TBasisRapport::CreateForm() {
         label.font = small;
         return &label;
     };
+    // The host's names may be longer than the footer's boxes: they are shortened to them.
     lblFagcenter = footerLabel("lblFagcenter", 0, 45, "");
+    lblFagcenter->shortenToFit = true;
     lblbruger = footerLabel("lblbruger", 46, 20, "");
+    lblbruger->shortenToFit = true;
     footerLabel("lblEjendomTekst", 67, 14, "Ejendom :");
     lblejendom = footerLabel("lblejendom", 81, 35, "");
+    lblejendom->shortenToFit = true;
     footerLabel("lblUdskrevetTekst", 117, 17, "Udskrevet :");
     SystemData& date = pfbRap->Add<SystemData>("sdDato", 134, 2, 20, 4);
     date.data = SystemDataKind::Date;

@@ -38,6 +38,12 @@ TEST_F(FrmA001Test, PrintsWithoutTextOverText) {
     ExpectCleanLayout(run);
 }
 
+// The owner's and property's longest names and a farm's figures ten times the fixture's.
+TEST_F(FrmA001Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    host_.StretchToTheLongest();
+    ExpectCleanLayout(Print());
+}
+
 TEST_F(FrmA001Test, FieldListAndTotals) {
     const HostRun run = Print();
     EXPECT_EQ(Count(run.trace, "line shSkillelinieIMark"), 2u);

@@ -72,6 +72,12 @@ TEST_F(FrmA002Test, PrintsWithoutTextOverText) {
     ExpectCleanLayout(host_.Run("print", Pdf()));
 }
 
+// The owner's and property's longest names and a farm's figures ten times the fixture's.
+TEST_F(FrmA002Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    host_.StretchToTheLongest();
+    ExpectCleanLayout(host_.Run("print", Pdf()));
+}
+
 TEST_F(FrmA002Test, PreviewThenPrintLayOutTheSamePages) {
     ExpectPreviewLaysOutAsPrint(host_);
 }

@@ -69,6 +69,12 @@ TEST_F(FrmA005Test, PrintsWithoutTextOverText) {
     ExpectCleanLayout(Print());
 }
 
+// The owner's and property's longest names and a farm's figures ten times the fixture's.
+TEST_F(FrmA005Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    host_.StretchToTheLongest();
+    ExpectCleanLayout(Print());
+}
+
 TEST_F(FrmA005Test, FieldListRowsCarryTheQuotaParts) {
     const HostRun run = Print();
     // 100 kg N/ha, no agreed correction, 20 extra on 2.5 ha.

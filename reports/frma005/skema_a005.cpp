@@ -38,9 +38,9 @@ void TSkemaA005::CreateForm() {
                               {"numForhUdb", 140, 9, "For- højet ud- bytte"},
                               {"numAftaltKorr", 149, 8, "Aftalt korr."},
                               {"numIAlt", 157, 9, "N- kvote, kg N/ha"},
-                              {"numP", 166, 7, "kg P/ha"},
-                              {"numK", 173, 7, "kg K/ha"},
-                              {"numMaxNIAlt", 180, 10, "Kg N i alt"}};
+                              {"numP", 166, 6, "kg P/ha"},
+                              {"numK", 172, 6, "kg K/ha"},
+                              {"numMaxNIAlt", 178, 12, "Kg N i alt"}};
     for (const std::string& name : {std::string("txtForfrugt"), std::string("hdtxtForfrugt")})
         Lbl(name).width = 24;
     ReportBand& row = Band("sbdtMarkListe");

@@ -26,6 +26,12 @@ TEST_F(FrmB002Test, PrintsWithoutTextOverText) {
     ExpectCleanLayout(Print());
 }
 
+// The owner's and property's longest names and a farm's figures ten times the fixture's.
+TEST_F(FrmB002Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    host_.StretchToTheLongest();
+    ExpectCleanLayout(Print());
+}
+
 TEST_F(FrmB002Test, InfoNamesTheFormAndItsFifteenRequests) {
     const HostRun run = host_.Info();
     EXPECT_THAT(run.out,

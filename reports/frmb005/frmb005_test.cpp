@@ -31,6 +31,12 @@ TEST_F(FrmB005Test, PrintsWithoutTextOverText) {
     ExpectCleanLayout(Print());
 }
 
+// The owner's and property's longest names and a farm's figures ten times the fixture's.
+TEST_F(FrmB005Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    host_.StretchToTheLongest();
+    ExpectCleanLayout(Print());
+}
+
 TEST_F(FrmB005Test, InfoNamesTheFormAndItsSeventeenRequests) {
     const HostRun run = host_.Info();
     EXPECT_EQ(run.exitCode, 0);

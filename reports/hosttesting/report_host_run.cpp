@@ -1,6 +1,8 @@
 #include "reports/hosttesting/report_host_run.h"
 
 #include "platform/file_bytes.h"
+#include "platform/number_text.h"
+#include "tools/kvhost/host_layouts.h"
 #include "testing/child_process.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +40,10 @@ std::vector<std::vector<std::string>> Records(const std::string& bytes) {
             records.back().push_back(line);
     }
     return records;
+}
+
+bool OwnerOrProperty(const std::string& dataSet) {
+    return dataSet == "AddresseInfo" || dataSet == "EjendomInfo";
 }
 
 } // namespace
@@ -79,6 +85,42 @@ void ReportHost::SetField(const std::string& request, int record, const std::str
             text += line + "\n";
     }
     SetDataSet(request, text);
+}
+
+void ReportHost::StretchToTheLongest() {
+    for (const auto& entry : fs::directory_iterator(data_)) {
+        if (entry.path().extension() != ".rec")
+            continue;
+        const kvhost::HostLayout* layout = kvhost::FindLayout(entry.path().stem().string());
+        if (layout == nullptr)
+            continue;
+        std::string bytes;
+        if (ReadWholeFile(entry.path(), bytes) != 0)
+            throw std::runtime_error("ingen fil " + entry.path().string());
+        std::string text;
+        std::istringstream in(bytes);
+        for (std::string line; std::getline(in, line);) {
+            const size_t equals = line.find('=');
+            const kvhost::HostField* field =
+                equals == std::string::npos ? nullptr : kvhost::FindField(*layout, line.substr(0, equals));
+            std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);
+            // The owner's and the property's names grow; numbers held as text (telephone, SE and
+            // CVR numbers) keep their form.
+            const bool name = field != nullptr && field->type == kvhost::FieldType::Text &&
+                              OwnerOrProperty(layout->dataSet) && !std::string_view(field->name).ends_with("Nr");
+            if (name && !value.empty())
+                value += " Østergård-Kjærsgaard \"Æbelø\"";
+            else if (field != nullptr && field->type == kvhost::FieldType::Real) {
+                FormatSettings dot;
+                dot.decimalSeparator = '.';
+                double number = 0;
+                if (TryStrToFloat(value, number, dot))
+                    value = FloatToStr(number * 10, dot);
+            }
+            text += (field != nullptr ? line.substr(0, equals + 1) + value : line) + "\n";
+        }
+        ReplaceFileContents(entry.path(), text);
+    }
 }
 
 HostRun ReportHost::Info() const {

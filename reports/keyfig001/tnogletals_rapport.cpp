@@ -495,6 +495,7 @@ void TNogletalsRapport::AddLivestockManure() {
         &NogletalsemnerRec::VisHusdyrgoedning, 5);
     Label& warning = band.AddLabel("lblIntOverf", LimitLeft, band.height - 8, LimitWidth, 5, "Int. overf. stemmer ikke");
     warning.font = ReportFont("Arial", 9, true);
+    warning.wordWrap = true; // two lines in the limit column
     warning.color = QColor(200, 0, 0);
     auto earlier = band.beforePrint;
     band.beforePrint = [earlier, h, &warning](ReportBand& b, bool& print) {

@@ -40,6 +40,12 @@ TEST_F(ManRecvTest, PrintsWithoutTextOverText) {
     kv::reports::testing::ExpectCleanLayout(PrintRun());
 }
 
+// The owner's and property's longest names and a farm's figures ten times the fixture's.
+TEST_F(ManRecvTest, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    host_.StretchToTheLongest();
+    kv::reports::testing::ExpectCleanLayout(PrintRun());
+}
+
 TEST_F(ManRecvTest, InfoAnswersNumberPeriodTitleAndRequests) {
     const HostRun info = host_.Info();
     EXPECT_EQ(info.exitCode, 0) << info.out;

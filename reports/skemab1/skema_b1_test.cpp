@@ -165,6 +165,15 @@ TEST_F(SkemaB1Test, EveryEditionPrintsWithoutTextOverText) {
     }
 }
 
+TEST_F(SkemaB1Test, EveryEditionPrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    for (const char* library : {"FrmD1001", "FrmD1002", "FrmD1005"}) {
+        SCOPED_TRACE(library);
+        ReportHost host(KVHOST, Library(library), KV_FIXTURES);
+        host.StretchToTheLongest();
+        ExpectCleanLayout(host.Run("print", host.Folder() / "b1.pdf"));
+    }
+}
+
 TEST_F(SkemaB1Test, ReceiptsAndDetailsStartAPagePerRecipient) {
     const HostRun run = Print("FrmD1005");
     ASSERT_EQ(run.exitCode, 0) << run.out;

@@ -97,6 +97,12 @@ TEST_F(StorageTest, PrintsWithoutTextOverText) {
     ExpectCleanLayout(PrintRun());
 }
 
+// The owner's and property's longest names and a farm's figures ten times the fixture's.
+TEST_F(StorageTest, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    host_.StretchToTheLongest();
+    ExpectCleanLayout(PrintRun());
+}
+
 // The first page as the fixture prints it to PDF.
 TEST_F(StorageTest, TheFirstPageMatchesTheStoredPage) {
     ExpectFirstStoredPage(host_, "kapacitet.pdf", KV_GOLDEN_DIR, KV_GOLDEN_FAILURES);
