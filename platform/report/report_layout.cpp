@@ -438,8 +438,11 @@ double ReportLayout::LayOutText(TextControl& control, const std::string& value, 
             shortened.chop(1);
         shortened = shortened.trimmed() + ellipsis;
     }
+    // A text that fits its box stands as it is, blanks and all; only a longer one is wrapped.
+    const bool wraps = control.wordWrap && (qtext.contains(QLatin1Char('\n')) ||
+                                            TextWidthMm(control.font, qtext) > width + Epsilon);
     std::vector<QString> lines =
-        control.wordWrap ? WrapText(control.font, qtext, width, &broken)
+        wraps ? WrapText(control.font, qtext, width, &broken)
                          : std::vector<QString>{QString(shortened).replace(QLatin1Char('\n'), QLatin1Char(' '))};
     const bool grows =
         control.Kind() == ControlKind::Memo ? static_cast<Memo&>(control).stretch : control.wordWrap;

@@ -171,6 +171,8 @@ void TOekoAnsoeg::CreateForm() {
         if (c.cell != Cell::Property && c.cell != Cell::Cross)
             cells.emplace_back(c.cell, &Text(*list.detail, "lbl" + c.name, c.left + 1, 0.5, c.width - 2, "",
                                              c.cell == Cell::Area ? TextAlign::Right : TextAlign::Left));
+    for (const auto& [cell, label] : cells)
+        label->wordWrap = cell == Cell::Crop; // a long crop name takes a second line
     list.detail->beforePrint = [this, cells](ReportBand&, bool& print) {
         if (emptyLine_) {
             for (const auto& [cell, label] : cells)

@@ -252,7 +252,9 @@ void TSkemaA::CreateFieldList() {
                            column.align);
         label.font = Head;
         label.wordWrap = true;
-        Put(row, column.name, column.left, 0.5, column.width, "", column.align);
+        // The crop and previous-crop names are cut at their columns.
+        Put(row, column.name, column.left, 0.5, column.width, "", column.align).shortenToFit =
+            std::string_view(column.name) == "txtAfgroede1" || std::string_view(column.name) == "txtForfrugt";
     }
     Shape& line = row.Add<Shape>("shSkillelinieIMark", 0, 0, 190, 0.3);
     line.shape = ShapeType::HorizontalLine;
@@ -590,7 +592,7 @@ void TSkemaA::CreateYields() {
     };
 
     ReportBand& row = *yields.detail;
-    Put(row, "txtAfgroede2", 0, 0.5, 40);
+    Put(row, "txtAfgroede2", 0, 0.5, 40).shortenToFit = true;
     for (int i = 0; i < 5; ++i) {
         Put(row, "numAreal" + std::to_string(i + 2), 42 + i * 26, 0.5, 11, "", TextAlign::Right);
         Put(row, "numUdbytte" + std::to_string(i + 1), 55 + i * 26, 0.5, 12, "", TextAlign::Right);
@@ -697,8 +699,10 @@ void TSkemaA::LivestockColumns(ReportBand& band, const Namer& name) {
         {"numTotalNPrDyr", 94}, {"numAntalDE", 110},  {"numAntalDyr", 124},
         {"numTotalNIAlt", 138}, {"numKorrFakt", 156}, {"numKorrNIAltHDH", 172}};
     for (const auto& [column, left] : columns)
+        // Names of the host's norms are cut at their column; figures never are.
         Put(band, name(column), left, 0.5, column[0] == 'n' ? 16 : 30, "",
-            column[0] == 'n' ? TextAlign::Right : TextAlign::Left);
+            column[0] == 'n' ? TextAlign::Right : TextAlign::Left)
+            .shortenToFit = column[0] == 't';
 }
 
 void TSkemaA::LivestockNeedData(bool& more) {
@@ -785,7 +789,7 @@ void TSkemaA::CreateLivestock() {
 }
 
 void TSkemaA::ManureColumns(ReportBand& band, const Namer& name) {
-    Put(band, name("txtGoedningstype2"), 0, 0.5, 80);
+    Put(band, name("txtGoedningstype2"), 0, 0.5, 80).shortenToFit = true;
     Put(band, name("numKgTotalNIAlt2"), 90, 0.5, 25, "", TextAlign::Right);
     Put(band, name("numMinUdnPctN"), 120, 0.5, 16, "", TextAlign::Right);
     Put(band, name("stPct"), 137, 0.5, 5);

@@ -42,10 +42,6 @@ std::vector<std::vector<std::string>> Records(const std::string& bytes) {
     return records;
 }
 
-bool OwnerOrProperty(const std::string& dataSet) {
-    return dataSet == "AddresseInfo" || dataSet == "EjendomInfo";
-}
-
 } // namespace
 
 ReportHost::ReportHost(std::string kvhost, std::string library, const fs::path& fixtures)
@@ -104,10 +100,9 @@ void ReportHost::StretchToTheLongest() {
             const kvhost::HostField* field =
                 equals == std::string::npos ? nullptr : kvhost::FindField(*layout, line.substr(0, equals));
             std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);
-            // The owner's and the property's names grow; numbers held as text (telephone, SE and
-            // CVR numbers) keep their form.
+            // Names grow; numbers held as text (telephone, SE and CVR numbers) keep their form.
             const bool name = field != nullptr && field->type == kvhost::FieldType::Text &&
-                              OwnerOrProperty(layout->dataSet) && !std::string_view(field->name).ends_with("Nr");
+                              !std::string_view(field->name).ends_with("Nr");
             if (name && !value.empty())
                 value += " Østergård-Kjærsgaard \"Æbelø\"";
             else if (field != nullptr && field->type == kvhost::FieldType::Real) {

@@ -238,12 +238,16 @@ void TSkemaB1::BuildFrontPage() {
     continued.beforePrint = [this](ReportBand&, bool& print) { print = frontLinesRunning_; };
 
     Label& name = Text(line, "lblModtager", c[0].left, 0.5, c[0].width, "");
+    name.wordWrap = true;
+    name.height = 3.5; // the address lines follow 3.5 mm apart
+    line.growthMovesBelow = true; // a long name pushes the address lines down
     Label& a1 = Text(line, "lblModtagerAdresse1", c[0].left, 4, c[0].width, "");
     Label& a3 = Text(line, "lblModtagerAdresse3", c[0].left, 7.5, c[0].width, "");
     Label& city = Text(line, "lblModtagerPostNrBy", c[0].left, 11, c[0].width, "");
     line.height = 15;
     Label& number = Text(line, "lblAftagerSENr", c[1].left, 0.5, c[1].width, "", false, TextAlign::Right);
     Label& type = Text(line, "lblGdnType", c[2].left, 0.5, c[2].width, "", false, TextAlign::Right);
+    type.wordWrap = true;
     Label* viaGrazing =
         via ? &Text(line, "lblViaGraes", c[3].left, 0.5, c[3].width, " Nej ", false, TextAlign::Right)
             : nullptr;
@@ -400,6 +404,7 @@ void TSkemaB1::BuildReceipts() {
     };
 
     Label& type = Text(line, "lblGdnType", c[0].left, 0.5, c[0].width, "");
+    type.wordWrap = true;
     Label* viaText =
         via ? &Text(line, "lblViaGraes", c[1].left, 0.5, c[1].width, "", false, TextAlign::Right) : nullptr;
     Label& use = Text(line, "lblUdnyttelse", c[2].left, 0.5, c[2].width, "", false, TextAlign::Right);
@@ -518,6 +523,7 @@ void TSkemaB1::BuildDetails() {
     for (size_t i = 0; i < std::size(c); ++i)
         cells.push_back(&Text(line, names[i], c[i].left, 0.5, c[i].width, "", false,
                               i < 3 ? TextAlign::Left : TextAlign::Right, 7));
+    cells[1]->wordWrap = true; // the store's name
     line.beforePrint = [this, cells](ReportBand&, bool&) {
         const auto& d = Delivery(detailCursor_);
         const OrgGdnLagreRec* store = Store(d);
