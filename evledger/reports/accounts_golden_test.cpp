@@ -6,14 +6,22 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "evledger/reports/dm_udskrifter.h"
+#include "evledger/reports/qr_ev.h"
+#include "evledger/reports/qr_ev_areal_og_produktion.h"
+#include "evledger/reports/qr_ev_datagrundlag.h"
+#include "evledger/reports/qr_ev_indledning.h"
+#include "evledger/reports/qr_ev_pesticider.h"
 #include "evledger/reports/report_production.h"
 #include "evledger/reports/report_tree.h"
 #include "evledger/reports/reports_fixture_test_support.h"
+#include "platform/dataset/client_data_set.h"
 #include "platform/delphi_format.h"
 #include "platform/report/golden/golden_pages.h"
 #include "platform/report/gui_test_application.h"
+#include "platform/report/layout_check.h"
 
 namespace kv {
 namespace {
@@ -43,6 +51,7 @@ protected:
         AddDataSources();
         AddMunicipality();
         AddKeyFigures();
+        AddFarmDescription();
         // The oldest period holds all of it. The current one's totals are computed again from its
         // lines when the accounts are printed, so there only what lines carry stays; it also gives
         // the newer columns the supply without which the older efficiencies print empty.
@@ -91,6 +100,26 @@ protected:
         Exec("UPDATE tbl_medlem SET f_med_kom_id = 7");
         grund().cdsMedlem().Close();
     }
+    // Main and secondary activities, an approval and a parameter: look-ups into the norm texts
+    // that other sections' datasets share.
+    void AddFarmDescription() {
+        AddNormText(41, 21, "Svineproduktion");
+        AddNormText(42, 22, "Maskinstation");
+        AddNormText(43, 23, "Miljøgodkendelse af stald");
+        AddNormText(44, 24, "Ammoniakfordampning");
+        const int period = periods[2];
+        Exec("INSERT INTO tbl_bedrift_hovedaktivitet (f_hak_per_id, f_hak_tek_hovedaktivitet_id) VALUES "
+             "(:p1, 41)",
+             {Variant::Int(period)});
+        Exec("INSERT INTO tbl_bedrift_biaktivitet (f_bak_per_id, f_bak_tek_biaktivitet_id) VALUES (:p1, 42)",
+             {Variant::Int(period)});
+        Exec("INSERT INTO tbl_bedrift_miljoegodkendelse (f_mil_per_id, f_mil_tek_miljoegodkend_id, "
+             "f_mil_godkendt_til_antal_de) VALUES (:p1, 43, 160)",
+             {Variant::Int(period)});
+        Exec("INSERT INTO tbl_bedrift_ressource_miljoe (f_res_per_id, f_res_tek_ressource_miljoe_id) "
+             "VALUES (:p1, 44)",
+             {Variant::Int(period)});
+    }
     // The figures lie in the two periods before the current one, whose totals no run recomputes.
     void AddKeyFigures() {
         Row("tbl_koeb_beh_handelsg_kons", "khk", periods[1], {{"f_khk_udbragt_mgd_kg_n", 20000}});
@@ -116,20 +145,103 @@ protected:
     int periods[3] = {};
 };
 
-TEST_F(AccountsGoldenTest, EverySectionOverThreePeriodsMatchesTheStoredPages) {
-    if (!report::PopplerAvailable())
-        GTEST_SKIP() << "pdftotext (poppler-utils, tools/setup.sh) is not installed";
+// Every section's pages through the layout check: what each class laid out over other text, past
+// its band or the page, or broke inside a word.
+class LayoutCheckOutput : public TReportOutput {
+public:
+    void Output(TqrEv& section, const report::PreparedReport& pages, int) override {
+        for (const report::LayoutFinding& finding : report::CheckLayout(pages))
+            findings += section.ClassName() + " " + finding.Describe() + "\n";
+    }
+    std::string findings;
+};
+
+// Every section of the tree over three periods, into output.
+void ProduceWholeJob(TdmUdskrifter& udskrifter, TReportOutput& output) {
     TReportTreeState tree{};
     for (const TReportNode& node : ReportNodes())
         tree[node.Index].Image = node.Index == 7 || node.Index == 15 ? imgChosenGroup : imgChosen;
     TReportProduction job;
     job.PreviousPeriods = 2;
-    std::vector<std::string> errors;
-    job.ShowError = [&](const std::string& text) { errors.push_back(text); };
+    std::string errors;
+    job.ShowError = [&](const std::string& text) { errors += text + "\n"; };
+    EXPECT_TRUE(job.Produce(udskrifter, tree, output)) << errors;
+}
+
+std::string CheckWholeJob(TdmUdskrifter& udskrifter) {
+    LayoutCheckOutput output;
+    ProduceWholeJob(udskrifter, output);
+    return output.findings;
+}
+
+// The memo lines of the introduction's farm description, approvals and parameters.
+std::string FarmDescription(const std::string& trace) {
+    std::string lines;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        for (const char* memo :
+             {"memHovedakt", "memBiakt", "memMiljoegodkendelser", "memDyreenheder", "memResMiljo"})
+            if (line.find(std::string("label ") + memo + ":") != std::string::npos)
+                lines += line + "\n";
+    return lines;
+}
+
+class SectionTraceOutput : public TReportOutput {
+public:
+    explicit SectionTraceOutput(std::string className) : className_(std::move(className)) {}
+    void Output(TqrEv& section, const report::PreparedReport& pages, int) override {
+        if (section.ClassName() == className_)
+            trace += pages.Trace();
+    }
+    std::string trace;
+
+private:
+    std::string className_;
+};
+
+// The sections before it in the job open and close the datasets its look-ups read: it prints
+// the activities, approvals and parameters all the same, as it does alone.
+TEST_F(AccountsGoldenTest, TheIntroductionPrintsItsLookUpsInTheWholeJob) {
+    TqrEvindledning alone(env());
+    const std::string expected = FarmDescription(alone.Run().Trace());
+    for (const char* text :
+         {"Svineproduktion", "Maskinstation", "Miljøgodkendelse af stald", "160,0 DE", "Ammoniakfordampning"})
+        EXPECT_NE(expected.find(text), std::string::npos) << text << "\n" << expected;
+
+    SectionTraceOutput output("TqrEvindledning");
+    ProduceWholeJob(udskrifter(), output);
+    EXPECT_EQ(FarmDescription(output.trace), expected);
+}
+
+// The sections whose registration datasets close the shared norm texts put them back.
+TEST_F(AccountsGoldenTest, TheSectionsLeaveTheSharedNormTextsAsTheyFoundThem) {
+    TClientDataSet& texts = SharedNormTexts(env());
+    for (const bool open : {true, false}) {
+        auto run = [&](TqrEv& section) {
+            if (open && !texts.Active())
+                texts.Open();
+            if (!open && texts.Active())
+                texts.Close();
+            section.Run();
+            EXPECT_EQ(texts.Active(), open) << section.ClassName();
+        };
+        TqrEvDatagrundlagOgRegnskabspraksis dataBasis(env());
+        run(dataBasis);
+        TqrEvArealOgProduktion area(env());
+        run(area);
+        TqrEvPesticider pesticides(env());
+        run(pesticides);
+    }
+}
+
+TEST_F(AccountsGoldenTest, EverySectionOverThreePeriodsMatchesTheStoredPages) {
+    if (!report::PopplerAvailable())
+        GTEST_SKIP() << "pdftotext (poppler-utils, tools/setup.sh) is not installed";
     fs::create_directories(Render);
     const fs::path pdf = Render / "golden_regnskab.pdf";
     TPdfReportOutput output(pdf.string(), "Evledger");
-    ASSERT_TRUE(job.Produce(udskrifter(), tree, output)) << errors.front();
+    ProduceWholeJob(udskrifter(), output);
+    ASSERT_FALSE(HasFailure());
     const int pages = env().Job.TotalPages;
     ASSERT_GT(pages, 0);
 
@@ -160,6 +272,20 @@ TEST_F(AccountsGoldenTest, EverySectionOverThreePeriodsMatchesTheStoredPages) {
             text, Golden / ("regnskab-page-" + number + ".txt"), Render / "golden-failures");
         EXPECT_TRUE(result.ok) << result.message;
     }
+}
+
+TEST_F(AccountsGoldenTest, EverySectionPrintsWithoutTextOverText) {
+    EXPECT_EQ(CheckWholeJob(udskrifter()), "");
+}
+
+// The longest names the member's fields hold, in every section's header and text.
+TEST_F(AccountsGoldenTest, EverySectionPrintsTheLongestNamesWithoutTextOverText) {
+    session.MemberName = "Interessentskabet Søren og Åse Østergård-Kjærsgaard";
+    session.CoName = "Bestyrer Ærø \"Nørreled\" Æbelø-Højgaard";
+    session.Address1 = "Store Æbeløgårdsvej 123, Ørslev Overdrev";
+    session.Address2 = "Østre Hjørnegårds Allé 45, 1. sal th.";
+    session.City = "9999 Ringkøbing-Skjern Vesterhavsby";
+    EXPECT_EQ(CheckWholeJob(udskrifter()), "");
 }
 
 } // namespace

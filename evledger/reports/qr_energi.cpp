@@ -108,7 +108,8 @@ TqrEnergi::TqrEnergi(TReportEnvironment& env) : TqrEv(env, "TqrEnergi", "Energi"
             mjMemos_[0]->lines.push_back(data_.Lines[group.front()].Type);
             for (int c = 0; c < ReportColumns; ++c) {
                 if (c == 0 || ColumnShown(c)) {
-                    mjMemos_[std::size_t(1 + c)]->lines.push_back(Number(sum[std::size_t(c)], 0));
+                    const double v = sum[std::size_t(c)];
+                    mjMemos_[std::size_t(1 + c)]->lines.push_back(v != 0 ? Number(v, 0) : std::string());
                 }
             }
         }
@@ -248,7 +249,8 @@ void TqrEnergi::FillPerUnitList(TPerUnit& part, bool stable) {
         part.Memos[0]->lines.push_back(data_.Lines[group.front()].Type);
         for (int c = 0; c < ReportColumns; ++c) {
             if (c == 0 || ColumnShown(c)) {
-                part.Memos[std::size_t(1 + c)]->lines.push_back(Number(sum[std::size_t(c)], 1));
+                const double v = sum[std::size_t(c)];
+                part.Memos[std::size_t(1 + c)]->lines.push_back(v != 0 ? Number(v, 1) : std::string());
                 total[std::size_t(c)] += sum[std::size_t(c)];
             }
         }

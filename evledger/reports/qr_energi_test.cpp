@@ -82,7 +82,8 @@ TEST_F(EnergySectionTest, MetersFuelsTotalsAndReferencesOverThreePeriods) {
     EXPECT_EQ(memo("cbEnergiforbrugKwhKgL", "memKwhEnhed2"), (Lines{"kWh", "", "l", "l"}));
     // One line per type in 1000 MJ: 1000 kWh are 3,6 thousand MJ, printed 4.
     EXPECT_EQ(memo("cbEnergiforbrug1000MJ", "memMJType"), (Lines{"El", "Dieselolie"}));
-    EXPECT_EQ(memo("cbEnergiforbrug1000MJ", "memMJ1"), (Lines{"54", "0"}));
+    // A period without the type leaves its cell empty.
+    EXPECT_EQ(memo("cbEnergiforbrug1000MJ", "memMJ1"), (Lines{"54", ""}));
     EXPECT_EQ(memo("cbEnergiforbrug1000MJ", "memMJ2"), (Lines{"4", "4"}));
     // The totals count the fuel the norms lack.
     EXPECT_EQ(TextOf(t, "qrlIalt1_1"), "54");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "evledger/norms/dm_normer_andet.h"
 #include "evledger/reports/report_environment.h"
 #include "evledger/reports/report_numbers.h"
 #include "evledger/shell/dm_ev_main.h"
@@ -255,6 +256,28 @@ void TqrEv::ReopenDataSet(TDataSet& dataSet, bool& wasClosed) {
         wasClosed = true;
     }
     dataSet.Open();
+}
+
+TKeptDataSetState::TKeptDataSetState(TDataSet& ds) : ds_(ds), wasActive_(ds.Active()) {}
+
+TKeptDataSetState::~TKeptDataSetState() {
+    try {
+        if (wasActive_ && !ds_.Active()) {
+            ds_.Open();
+        } else if (!wasActive_ && ds_.Active()) {
+            ds_.Close();
+        }
+    } catch (...) {
+        // A destructor raises nothing; the next section's own opening reports the fault.
+    }
+}
+
+TClientDataSet& SharedNormTexts(TReportEnvironment& env) {
+    auto* dm = env.As<TdmNormerAndet>(EvSlot::dmNormerAndet);
+    if (!dm) {
+        throw Exception("dmNormerAndet mangler");
+    }
+    return dm->cdsNormTekster;
 }
 
 TReopenedDataSets::TReopenedDataSets(std::initializer_list<TDataSet*> sets) {

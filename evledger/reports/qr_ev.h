@@ -24,6 +24,7 @@
 
 namespace kv {
 
+class TClientDataSet;
 class TDataSet;
 struct TReportEnvironment;
 
@@ -131,6 +132,23 @@ private:
 
 // The datasets reopened (TqrEv::ReopenDataSet) for a step, and closed again at its end when they
 // were closed before.
+// Puts a dataset that sections share back as it was when this was made: open again when the
+// section's work closed it, closed again when the work opened it.
+class TKeptDataSetState {
+public:
+    explicit TKeptDataSetState(TDataSet& ds);
+    ~TKeptDataSetState();
+    TKeptDataSetState(const TKeptDataSetState&) = delete;
+    TKeptDataSetState& operator=(const TKeptDataSetState&) = delete;
+
+private:
+    TDataSet& ds_;
+    bool wasActive_;
+};
+
+// The norm texts the look-ups of several sections read (TdmNormerAndet's); raises without them.
+TClientDataSet& SharedNormTexts(TReportEnvironment& env);
+
 class TReopenedDataSets {
 public:
     TReopenedDataSets() = default;

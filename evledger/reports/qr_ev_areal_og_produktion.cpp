@@ -359,6 +359,8 @@ Memo& TqrEvArealOgProduktion::SectionMemo(TColumnSection& s, const std::string& 
 
 void TqrEvArealOgProduktion::QuickRepBeforePrint(bool& printReport) {
     TqrEv::QuickRepBeforePrint(printReport);
+    // The area datasets close the norm texts other sections' look-ups share: put them back.
+    const TKeptDataSetState keep(SharedNormTexts(Env()));
     headingsShown_ = false;
     columns_ = {};
     figures_ = {};

@@ -42,14 +42,6 @@ TdmDatagrundlagRegnskabspraksis& DataBasis(TReportEnvironment& env) {
     return *dm;
 }
 
-TClientDataSet& NormTexts(TReportEnvironment& env) {
-    auto* dm = env.As<TdmNormerAndet>(EvSlot::dmNormerAndet);
-    if (!dm) {
-        throw Exception("dmNormerAndet mangler");
-    }
-    return dm->cdsNormTekster;
-}
-
 } // namespace
 
 TqrEvDatagrundlagOgRegnskabspraksis::TqrEvDatagrundlagOgRegnskabspraksis(TReportEnvironment& env)
@@ -96,12 +88,14 @@ void TqrEvDatagrundlagOgRegnskabspraksis::QuickRepBeforePrint(bool& printReport)
     TqrEv::QuickRepBeforePrint(printReport);
     // The data modules must be there before the first band asks for them.
     DataBasis(Env());
-    NormTexts(Env());
+    SharedNormTexts(Env());
 }
 
 void TqrEvDatagrundlagOgRegnskabspraksis::chbDatakilderBeforePrint(bool& printBand) {
     TdmDatagrundlagRegnskabspraksis& dm = DataBasis(Env());
-    TClientDataSet& texts = NormTexts(Env());
+    TClientDataSet& texts = SharedNormTexts(Env());
+    // Closing the lists closes the norm texts the introduction's look-ups share: put them back.
+    const TKeptDataSetState keep(texts);
     TReopenedDataSets sets{&dm.cdsDatagrundlagNs, &dm.cdsDatagrundlagPesticider, &dm.cdsDatagrundlagEnergi,
                            &dm.cdsDatagrundlagVand, &dm.cdsDatakildeOevrige};
     if (sets.AllEmpty()) {
@@ -134,6 +128,7 @@ void TqrEvDatagrundlagOgRegnskabspraksis::chbDatakilderBeforePrint(bool& printBa
 
 void TqrEvDatagrundlagOgRegnskabspraksis::chbBeholdningsopgoerelseBeforePrint(bool& printBand) {
     TdmDatagrundlagRegnskabspraksis& dm = DataBasis(Env());
+    const TKeptDataSetState keep(SharedNormTexts(Env()));
     TReopenedDataSets sets{&dm.cdsBeholdningsopgoerelse, &dm.cdsJordbeholdninger};
     if (sets.AllEmpty()) {
         printBand = false;

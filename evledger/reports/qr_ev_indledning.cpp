@@ -42,8 +42,9 @@ using namespace report;
 
 namespace {
 
-// Column 1, the current period, stands rightmost.
-constexpr double kColumnLeft[3] = {624, 528, 424};
+// Column 1, the current period, stands rightmost; its 88 pixels end at the printable width (703 pixels), as
+// the other sections' columns do.
+constexpr double kColumnLeft[3] = {615, 519, 415};
 
 double Num(const TDataSet& ds, const std::string& field) {
     const TField* f = ds.FindField(field);
@@ -352,7 +353,8 @@ void TqrEvindledning::DetailBand1BeforePrint() {
     qrlAdresse.lines.push_back("");
     const double lines = static_cast<double>(qrlAdresse.lines.size());
     qrlSEnr.top = Px(56 + 13 * (lines - 1));
-    qrlSEnr1.top = Px(56 + 17 * (lines - 1));
+    // The caption stands beside its value (it slid 4 pixels further per address line).
+    qrlSEnr1.top = qrlSEnr.top;
     DetailBand1.height = std::max(Px(76), qrlSEnr1.top + Px(20));
 }
 
@@ -404,7 +406,10 @@ void TqrEvindledning::chbBedriftsbeskrivelseBeforePrint(bool& printBand) {
     TdmGrundoplysninger& base = Env().dmGrundoplysninger();
     auto& area = Required<TdmArealOgProduktion>(Env(), EvSlot::dmArealOgProduktion);
     auto& herd = Required<TdmBesaetning>(Env(), EvSlot::dmBesaetning);
+    // The look-ups of activities, approvals and parameters read the norm texts: each band opens
+    // them for its own reading, whatever the sections before left.
     TReopenedDataSets sets;
+    sets.Add(&SharedNormTexts(Env()));
     for (TDataSet* ds : std::initializer_list<TDataSet*>{&base.Hovedaktivitet.cds, &base.Biaktivitet.cds,
                                                          &area.cdsAreal, &herd.cdsBesaetningKons}) {
         sets.Add(ds);
@@ -449,6 +454,7 @@ void TqrEvindledning::chbBedriftsbeskrivelseBeforePrint(bool& printBand) {
 void TqrEvindledning::chbMiljoegodkendelserBeforePrint(bool& printBand) {
     TClientDataSet& approvals = Env().dmGrundoplysninger().Miljoegodkendelse.cds;
     TReopenedDataSets sets;
+    sets.Add(&SharedNormTexts(Env()));
     sets.Add(&approvals);
     memMiljoegodkendelser.lines.clear();
     memDyreenheder.lines.clear();
@@ -469,6 +475,7 @@ void TqrEvindledning::chbMiljoegodkendelserBeforePrint(bool& printBand) {
 void TqrEvindledning::chbParametreBeforePrint(bool& printBand) {
     TClientDataSet& parameters = Env().dmGrundoplysninger().RessourceMiljoe.cds;
     TReopenedDataSets sets;
+    sets.Add(&SharedNormTexts(Env()));
     sets.Add(&parameters);
     if (parameters.IsEmpty()) {
         printBand = false;

@@ -109,7 +109,7 @@ TEST_F(IntroductionTest, OwnerBlockPlacesTheSeNumberBelowTheAddress) {
     EXPECT_EQ(intro.qrlAdresse.lines,
               (std::vector<std::string>{"Ågade 1", "Bygaden 2", "Østrup", "8000 Aarhus C", ""}));
     EXPECT_DOUBLE_EQ(intro.qrlSEnr.top, Px(108));
-    EXPECT_DOUBLE_EQ(intro.qrlSEnr1.top, Px(124));
+    EXPECT_DOUBLE_EQ(intro.qrlSEnr1.top, Px(108));
     EXPECT_NE(trace.find("label qrlSEnr: 12345678"), std::string::npos) << trace;
     EXPECT_NE(trace.find("label qrlMedlemsnavn: Søren Østergård"), std::string::npos) << trace;
     // No municipality registered: the authority band is left out; no approvals, no parameters.

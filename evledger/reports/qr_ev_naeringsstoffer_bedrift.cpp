@@ -90,9 +90,7 @@ ReportBand& TqrEvNaeringsstofferBedrift::TextBand(const std::string& band, const
 }
 
 void TqrEvNaeringsstofferBedrift::Build() {
-    // The account's page: 8 mm at the left and 16 at the right, the width of the other sections.
-    Report.page.leftMargin = 8;
-    Report.page.rightMargin = 16;
+    // The account's page keeps the sections' margins, so its pages line up with theirs.
     const double width = Report.PrintableWidth();
 
     ReportBand& introduction = TextBand("cbIndledning", "rftIndledning");

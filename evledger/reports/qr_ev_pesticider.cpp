@@ -247,6 +247,8 @@ TqrEvPesticider::TqrEvPesticider(TReportEnvironment& env) : TqrEv(env, "TqrEvPes
 
 void TqrEvPesticider::QuickRepBeforePrint(bool& printReport) {
     TqrEv::QuickRepBeforePrint(printReport);
+    // The registration datasets it refreshes close the norm texts other sections share.
+    const TKeptDataSetState keep(SharedNormTexts(Env()));
     TEvApplication& app = Env().App;
     auto& substance = section::Module<TdmPesticiderAktivstof>(app, EvSlot::dmPesticiderAktivstof);
     auto& index = section::Module<TdmPesticiderBehandlingsindex>(app, EvSlot::dmPesticiderBehandlingsindex);

@@ -447,3 +447,66 @@ TEST(ReportImageTest, PageImageHasThePapersSizeAndShowsFramesAndFills) {
 
 } // namespace
 } // namespace kv::report
+
+namespace kv::report {
+namespace {
+
+// Rows of a band whose captions wrap: with growthMovesBelow each row stands below the lines the
+// row above took, the figures beside a caption stay on its first line, and the band grows by as
+// much as its rows moved.
+TEST(BandReportTest, WrappedCaptionsPushTheRowsBelowThemDown) {
+    for (const bool moves : {false, true}) {
+        BandReport report;
+        ReportBand& band = report.AddBand(BandType::Detail, "bndRubrikker", 14);
+        band.growthMovesBelow = moves;
+        Label& first = band.AddLabel("lblTekst1", 0, 0, 40, 4,
+                                     "Husdyrgødningsaftaler: afsat i perioden, overføres fra skema B1");
+        first.wordWrap = true;
+        band.AddLabel("lblTal1", 150, 0, 20, 4, "500");
+        band.AddLabel("lblTekst2", 0, 6, 40, 4, "Handelsgødning");
+        Shape& rule = band.Add<Shape>("shpLinje", 0, 12, 190, 1);
+        rule.shape = ShapeType::HorizontalLine;
+        const PreparedReport prepared = report.Prepare();
+        const PreparedBand* laid = FindBand(prepared, "bndRubrikker");
+        ASSERT_NE(laid, nullptr);
+        auto top = [&](const std::string& name) {
+            for (const PreparedItem& item : laid->items)
+                if (item.control == name)
+                    return item.rect.top() - laid->top;
+            return -1.0;
+        };
+        const double lines = static_cast<double>(TextsOf(prepared, "lblTekst1").size());
+        ASSERT_GE(lines, 3);
+        const double extra = lines * LineHeightMm(first.font) - 4;
+        EXPECT_DOUBLE_EQ(top("lblTal1"), 0) << moves;
+        EXPECT_NEAR(top("lblTekst2"), moves ? 6 + extra : 6, 1e-9) << moves;
+        EXPECT_NEAR(top("shpLinje"), moves ? 12.5 + extra : 12.5, 1e-9) << moves;
+        EXPECT_NEAR(laid->height, moves ? 14 + extra : 14, 1e-9) << moves;
+    }
+}
+
+} // namespace
+} // namespace kv::report
+
+namespace kv::report {
+namespace {
+
+// A name wider than its box is cut and ends in an ellipsis; one that fits stands whole.
+TEST(BandReportTest, ANameTooWideForItsBoxIsShortenedToIt) {
+    BandReport report;
+    ReportBand& band = report.AddBand(BandType::Detail, "bndFod", 5);
+    Label& longName = band.AddLabel("lblLang", 0, 0, 40, 4, "Landbrugscenter Østergård-Kjærsgaard");
+    longName.shortenToFit = true;
+    Label& shortName = band.AddLabel("lblKort", 50, 0, 20, 4, "ÅBJ");
+    shortName.shortenToFit = true;
+    const PreparedReport prepared = report.Prepare();
+    const std::vector<std::string> cut = TextsOf(prepared, "lblLang");
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(cut[0]).right(1), QString(QChar(0x2026)));
+    EXPECT_EQ(cut[0].rfind("Landbrugscenter", 0), 0u);
+    EXPECT_LE(TextWidthMm(longName.font, QString::fromStdString(cut[0])), 40.0);
+    EXPECT_EQ(TextsOf(prepared, "lblKort"), std::vector<std::string>{"ÅBJ"});
+}
+
+} // namespace
+} // namespace kv::report

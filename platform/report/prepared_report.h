@@ -32,6 +32,7 @@ struct PreparedItem {
     QImage image;
     std::shared_ptr<QTextDocument> document; // laid out at the reference resolution
     double documentTop = 0;                  // mm of the document above this item's rectangle
+    bool wordBroken = false;                 // the line ends inside a word too wide for its box
 };
 
 struct PreparedBand {
@@ -48,7 +49,8 @@ struct PreparedPage {
 };
 
 struct PreparedReport {
-    QSizeF pageSize; // mm
+    QSizeF pageSize;  // mm
+    QRectF printable; // mm: the page inside its margins
     std::vector<PreparedPage> pages;
 
     // One line per page ("page 3"), band ("  band detail Detail top=25.0 height=5.0") and text

@@ -59,6 +59,9 @@ public:
     bool forceNewPage = false;          // start a new page before this band (not on an empty page)
     ReportBand* child = nullptr;        // printed after this band; set by BandReport::AddChild
     ReportBand* keepWithNext = nullptr; // starts a new page together with this band when both do not fit
+    // Text that wraps to more lines than its box holds pushes down everything that stands below
+    // it, so that rows of captions keep apart however many lines each takes.
+    bool growthMovesBelow = false;
     // Runs before the band is laid out: it may hide, move and resize controls, set the height,
     // and answer false to leave the band out (the bands after it move up).
     std::function<void(ReportBand& band, bool& printBand)> beforePrint;

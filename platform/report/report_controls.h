@@ -53,6 +53,7 @@ public:
     TextAlign alignment = TextAlign::Left;
     bool autoSize = false; // the width follows the text (left-aligned labels)
     bool wordWrap = false; // break into lines at the width; the control then grows downwards
+    bool shortenToFit = false; // a single line wider than the box is cut and ends in "…"
     std::function<void(TextControl& sender, std::string& text)> onPrint;
 };
 

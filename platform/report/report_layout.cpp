@@ -49,6 +49,10 @@ bool IsTextItem(const PreparedItem& item) {
 PreparedReport ReportLayout::Run() {
     result_ = {};
     result_.pageSize = report_.PageSize();
+    const PageSetup& margins = report_.page;
+    result_.printable = QRectF(margins.leftMargin, margins.topMargin,
+                               result_.pageSize.width() - margins.leftMargin - margins.rightMargin,
+                               result_.pageSize.height() - margins.topMargin - margins.bottomMargin);
     report_.pageNumber_ = pagesBefore_;
     report_.recordNumber_ = 0;
     bool printReport = true;
@@ -304,23 +308,31 @@ void ReportLayout::LayOutControls(ReportBand& band, PreparedBand& laid) {
     laid.name = band.Name();
     laid.type = band.Type();
     double bottom = band.height;
+    struct Growth {
+        double designBottom;
+        double extra;
+    };
+    std::vector<Growth> growths;
     for (const auto& owned : band.Controls()) {
         ReportControl& control = *owned;
         if (!control.visible)
             continue;
         const QRectF rect(control.left, control.top, control.width, control.height);
+        const size_t firstItem = laid.items.size();
+        double grown = 0;
         switch (control.Kind()) {
         case ControlKind::Label:
-            LayOutText(static_cast<Label&>(control), static_cast<Label&>(control).caption, laid, bottom);
+            grown =
+                LayOutText(static_cast<Label&>(control), static_cast<Label&>(control).caption, laid, bottom);
             break;
         case ControlKind::DataText: {
             auto& data = static_cast<DataText&>(control);
-            LayOutText(data, data.value ? data.value() : std::string(), laid, bottom);
+            grown = LayOutText(data, data.value ? data.value() : std::string(), laid, bottom);
             break;
         }
         case ControlKind::SystemData: {
             auto& system = static_cast<SystemData&>(control);
-            LayOutText(system, SystemText(system), laid, bottom);
+            grown = LayOutText(system, SystemText(system), laid, bottom);
             break;
         }
         case ControlKind::Memo: {
@@ -328,7 +340,7 @@ void ReportLayout::LayOutControls(ReportBand& band, PreparedBand& laid) {
             std::string text;
             for (size_t i = 0; i < memo.lines.size(); ++i)
                 text += (i > 0 ? "\n" : "") + memo.lines[i];
-            LayOutText(memo, text, laid, bottom);
+            grown = LayOutText(memo, text, laid, bottom);
             break;
         }
         case ControlKind::RichText: {
@@ -382,12 +394,33 @@ void ReportLayout::LayOutControls(ReportBand& band, PreparedBand& laid) {
             break;
         }
         }
+        if (band.growthMovesBelow) {
+            double shift = 0;
+            for (const Growth& growth : growths)
+                if (growth.designBottom <= control.top + Epsilon)
+                    shift += growth.extra;
+            for (size_t i = firstItem; i < laid.items.size(); ++i)
+                laid.items[i].rect.translate(0, shift);
+            for (size_t i = firstItem; i < laid.items.size(); ++i)
+                bottom = std::max(bottom, laid.items[i].rect.bottom());
+            if (grown > Epsilon)
+                growths.push_back(
+                    {control.top +
+                         std::max(control.height, LineHeightMm(static_cast<TextControl&>(control).font)),
+                     grown});
+        }
     }
+    // The room the design left below its last row stays below the rows that moved down.
+    double moved = 0;
+    for (const Growth& growth : growths)
+        if (growth.designBottom <= band.height + Epsilon)
+            moved += growth.extra;
+    bottom = std::max(bottom, band.height + moved);
     laid.height = bottom;
 }
 
-void ReportLayout::LayOutText(TextControl& control, const std::string& value, PreparedBand& laid,
-                              double& bottom) {
+double ReportLayout::LayOutText(TextControl& control, const std::string& value, PreparedBand& laid,
+                                double& bottom) {
     std::string text = value;
     if (control.onPrint)
         control.onPrint(control, text);
@@ -396,9 +429,21 @@ void ReportLayout::LayOutText(TextControl& control, const std::string& value, Pr
     double width = control.width;
     if (control.autoSize && !control.wordWrap && control.alignment == TextAlign::Left)
         width = TextWidthMm(control.font, qtext);
+    std::vector<bool> broken;
+    // A name in a column of fixed width is shortened rather than run into the next column.
+    QString shortened = qtext;
+    if (control.shortenToFit && !control.wordWrap && TextWidthMm(control.font, shortened) > width + Epsilon) {
+        const QString ellipsis(QChar(0x2026));
+        while (!shortened.isEmpty() && TextWidthMm(control.font, shortened + ellipsis) > width)
+            shortened.chop(1);
+        shortened = shortened.trimmed() + ellipsis;
+    }
+    // A text that fits its box stands as it is, blanks and all; only a longer one is wrapped.
+    const bool wraps = control.wordWrap && (qtext.contains(QLatin1Char('\n')) ||
+                                            TextWidthMm(control.font, qtext) > width + Epsilon);
     std::vector<QString> lines =
-        control.wordWrap ? WrapText(control.font, qtext, width)
-                         : std::vector<QString>{QString(qtext).replace(QLatin1Char('\n'), QLatin1Char(' '))};
+        wraps ? WrapText(control.font, qtext, width, &broken)
+                         : std::vector<QString>{QString(shortened).replace(QLatin1Char('\n'), QLatin1Char(' '))};
     const bool grows =
         control.Kind() == ControlKind::Memo ? static_cast<Memo&>(control).stretch : control.wordWrap;
     if (!grows) {
@@ -418,10 +463,13 @@ void ReportLayout::LayOutText(TextControl& control, const std::string& value, Pr
         item.color = control.color;
         item.fill = control.background;
         item.alignment = control.alignment;
+        item.wordBroken = i < broken.size() && broken[i];
         laid.items.push_back(std::move(item));
     }
+    const double textHeight = static_cast<double>(lines.size()) * lineHeight;
     if (grows)
-        bottom = std::max(bottom, control.top + static_cast<double>(lines.size()) * lineHeight);
+        bottom = std::max(bottom, control.top + textHeight);
+    return grows && lines.size() > 1 ? std::max(0.0, textHeight - std::max(control.height, lineHeight)) : 0;
 }
 
 std::string ReportLayout::SystemText(const SystemData& control) const {

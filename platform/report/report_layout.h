@@ -22,7 +22,8 @@ private:
     bool LayOut(ReportBand& band, PreparedBand& laid);
     // The band's controls as they stand, after its BeforePrint.
     void LayOutControls(ReportBand& band, PreparedBand& laid);
-    void LayOutText(TextControl& control, const std::string& text, PreparedBand& laid, double& bottom);
+    // The extra height the text took beyond its control's box (0 for one line that fits).
+    double LayOutText(TextControl& control, const std::string& text, PreparedBand& laid, double& bottom);
     std::string SystemText(const SystemData& control) const;
     void Place(PreparedBand laid);
     double Available() const { return bodyBottom_ - y_; }

@@ -25,7 +25,8 @@ double TextWidthMm(const QFont& font, const QString& text) {
     return PixelsToMm(QFontMetricsF(font, ReferenceDevice()).horizontalAdvance(text), ReferenceDpi);
 }
 
-std::vector<QString> WrapText(const QFont& font, const QString& text, double widthMm) {
+std::vector<QString> WrapText(const QFont& font, const QString& text, double widthMm,
+                              std::vector<bool>* brokenWord) {
     const QFontMetricsF metrics(font, ReferenceDevice());
     const double limit = MmToPixels(widthMm, ReferenceDpi);
     std::vector<QString> lines;
@@ -40,12 +41,28 @@ std::vector<QString> WrapText(const QFont& font, const QString& text, double wid
             if (!line.isEmpty())
                 lines.push_back(line);
             line.clear();
-            // A word wider than the line is broken between characters.
+            // A word wider than the line breaks after its hyphens ("Omlæg-nings-tilskud")...
+            while (metrics.horizontalAdvance(word) > limit) {
+                qsizetype hyphen = -1;
+                for (qsizetype at = word.indexOf(QLatin1Char('-')); at >= 0 && at + 1 < word.size();
+                     at = word.indexOf(QLatin1Char('-'), at + 1))
+                    if (metrics.horizontalAdvance(word.left(at + 1)) <= limit)
+                        hyphen = at;
+                if (hyphen < 0)
+                    break;
+                lines.push_back(word.left(hyphen + 1));
+                word = word.mid(hyphen + 1);
+            }
+            // ... and otherwise between characters.
             while (metrics.horizontalAdvance(word) > limit && word.size() > 1) {
                 qsizetype fit = 1;
                 while (fit < word.size() && metrics.horizontalAdvance(word.left(fit + 1)) <= limit)
                     ++fit;
                 lines.push_back(word.left(fit));
+                if (brokenWord != nullptr) {
+                    brokenWord->resize(lines.size(), false);
+                    brokenWord->back() = true;
+                }
                 word = word.mid(fit);
             }
             line = word;
@@ -55,6 +72,8 @@ std::vector<QString> WrapText(const QFont& font, const QString& text, double wid
             flushWord(word);
         lines.push_back(line);
     }
+    if (brokenWord != nullptr)
+        brokenWord->resize(lines.size(), false);
     return lines;
 }
 

@@ -26,7 +26,9 @@ QPaintDevice* ReferenceDevice();
 double LineHeightMm(const QFont& font);
 double TextWidthMm(const QFont& font, const QString& text);
 // Lines of text no wider than widthMm where words allow: broken at line breaks and blanks, a word
-// wider than the width broken between characters. An empty text is one empty line.
-std::vector<QString> WrapText(const QFont& font, const QString& text, double widthMm);
+// wider than the width broken after its hyphens, else between characters (marked in brokenWord, when given,
+// for the line that ends inside it). An empty text is one empty line.
+std::vector<QString> WrapText(const QFont& font, const QString& text, double widthMm,
+                              std::vector<bool>* brokenWord = nullptr);
 
 } // namespace kv::report

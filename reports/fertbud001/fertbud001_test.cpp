@@ -29,6 +29,17 @@ protected:
     ReportHost host_{KVHOST, KV_REPORT_LIBRARY, KV_FIXTURES};
 };
 
+// Row texts and footnotes that need two lines take them; the rows below move down.
+TEST_F(FertBud001Test, PrintsWithoutTextOverText) {
+    ExpectCleanLayout(Print());
+}
+
+// The owner's and property's longest names and a farm's figures ten times the fixture's.
+TEST_F(FertBud001Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    host_.StretchToTheLongest();
+    ExpectCleanLayout(Print());
+}
+
 TEST_F(FertBud001Test, InfoNamesTheBudgetAndItsTwelveRequests) {
     const HostRun run = host_.Info();
     EXPECT_THAT(run.out,

@@ -81,24 +81,14 @@ std::string ManureRubric(int32_t kind) {
     return it == rubrics.end() ? " " : it->second;
 }
 
-std::string YesNo(bool yes) {
-    return yes ? "Ja: X" : "Ja:";
-}
-
-int32_t YearOf(const kv_list& list, int32_t index) {
-    int32_t aar;
-    std::memcpy(&aar, list.items[index], sizeof aar);
-    return aar;
-}
-
 // The next record of the plan year; after the last, once the empty row when the list is empty
 // or its last record is of another year.
 void NextOfYear(int32_t& cursor, bool& emptyRow, const kv_list& list, int32_t planYear, bool& more) {
     ++cursor;
-    while (cursor < list.count && YearOf(list, cursor) != planYear)
+    while (cursor < list.count && YearAt(list, cursor) != planYear)
         ++cursor;
     more = cursor < list.count;
-    if (!more && !emptyRow && (list.count == 0 || YearOf(list, list.count - 1) != planYear))
+    if (!more && !emptyRow && (list.count == 0 || YearAt(list, list.count - 1) != planYear))
         more = emptyRow = true;
 }
 
@@ -117,7 +107,7 @@ DllInfo GoedningsBudgetInfo() {
 
 bool TGoedningsBudget::AssignData(kv_strings* dataSets) {
     return ReportLibrary::Instance().Guard(6, [&] {
-        if (!TRubrikForm::AssignData(dataSets))
+        if (!TSkemaBForm::AssignData(dataSets))
             return false;
         const std::pair<const char*, kv_list**> lists[] = {{"AddresseInfo", &adresse_},
                                                            {"EjendomInfo", &ejendom_},
@@ -161,7 +151,7 @@ void TGoedningsBudget::StartRun() {
 }
 
 void TGoedningsBudget::CreateForm() {
-    TRubrikForm::CreateForm();
+    TSkemaBForm::CreateForm();
     lblRapportNavn->caption = "Gødningsbudget (skal ikke indsendes)";
     Put(*phbRap, "lblnavn", 12, 13.5, 100);
     Rapport.beforePrint = [this](BandReport&, bool&) { StartRun(); };
@@ -172,7 +162,8 @@ void TGoedningsBudget::CreateForm() {
 double TGoedningsBudget::TwoColumnRow(ReportBand& band, double top, const char* kgRubric,
                                       const char* unitRubric, const char* text, const char* sign,
                                       Column column) {
-    Put(band, std::string("txt") + kgRubric, 0, top, 100, text);
+    band.growthMovesBelow = true;
+    Put(band, std::string("txt") + kgRubric, 0, top, 100, text).wordWrap = true;
     Put(band, std::string("sgn") + kgRubric, 101, top, 4, sign, TextAlign::Center);
     const std::array<std::pair<const char*, double>, 2> parts = {{{kgRubric, 106}, {unitRubric, 150}}};
     for (const auto& [rubric, left] : parts) {
@@ -184,12 +175,6 @@ double TGoedningsBudget::TwoColumnRow(ReportBand& band, double top, const char* 
             Put(band, "num" + r, left + 24, top, 16, "", TextAlign::Right);
     }
     return top + RowHeight;
-}
-
-void TGoedningsBudget::SetTwo(const std::string& kgRubric, double kg, const std::string& unitRubric,
-                              double units) {
-    Set(kgRubric, FmtReal0(kg));
-    Set(unitRubric, FmtReal1(units));
 }
 
 report::SubDetail& TGoedningsBudget::CreateDiverse() {
@@ -386,16 +371,17 @@ void TGoedningsBudget::CreateManure(SubDetail& rows) {
         const double stock = IntToRealM(h.DEFradrag);
         const double later = IntToRealM(h.DETillaeg2);
         const double closing = SubM(stock, later);
-        SetTwo("310", g.StartKgN, "311", start);
-        SetTwo("303", g.Post2, "312", production);
-        SetTwo("304", g.ModtagetKgN, "313", h.HarmoniTillaeg);
-        SetTwo("305", g.AfsatKgN, "314", h.HarmoniFradrag);
-        SetTwo("307", g.Post5, "315", stock);
-        SetTwo("306", g.Post6, "316", later);
-        SetTwo("309", g.Post7, "317", closing);
-        SetTwo("308",
-               SubM(SubM(AddM(AddM(g.StartKgN, g.Post2), g.ModtagetKgN), g.AfsatKgN), SubM(g.Post5, g.Post6)),
-               "318", SubM(SubM(AddM(AddM(start, production), h.HarmoniTillaeg), h.HarmoniFradrag), closing));
+        // The kg N column is Skema B's; the budget adds the livestock units beside it.
+        LivestockManureRubrics(g);
+        Set("311", FmtReal1(start));
+        Set("312", FmtReal1(production));
+        Set("313", FmtReal1(h.HarmoniTillaeg));
+        Set("314", FmtReal1(h.HarmoniFradrag));
+        Set("315", FmtReal1(stock));
+        Set("316", FmtReal1(later));
+        Set("317", FmtReal1(closing));
+        Set("318",
+            FmtReal1(SubM(SubM(AddM(AddM(start, production), h.HarmoniTillaeg), h.HarmoniFradrag), closing)));
     };
 
     ReportBand& row = *rows.detail;

@@ -4,14 +4,14 @@
 
 #include "reports/framework/data_sets.h"
 #include "reports/framework/report_library.h"
-#include "reports/framework/rubric_form.h"
+#include "reports/framework/skema_b_form.h"
 #include "reports/framework/value_helpers.h"
 
 namespace kv::reports {
 
 DllInfo GoedningsBudgetInfo();
 
-class TGoedningsBudget : public TRubrikForm {
+class TGoedningsBudget : public TSkemaBForm {
 public:
     void CreateForm() override;
     bool AssignData(kv_strings* dataSets) override;
@@ -24,7 +24,6 @@ private:
     // A row of two quantities, kg N and livestock units, each with an inner and an outer column.
     double TwoColumnRow(report::ReportBand& band, double top, const char* kgRubric, const char* unitRubric,
                         const char* text, const char* sign, Column column);
-    void SetTwo(const std::string& kgRubric, double kg, const std::string& unitRubric, double units);
     double Notes(report::ReportBand& band, double top, int first, int last);
 
     kv_list* adresse_ = nullptr;

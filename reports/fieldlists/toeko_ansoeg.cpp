@@ -95,6 +95,7 @@ DllInfo SubsidyListInfo(const SubsidyListEdition& edition) {
 }
 
 void TOekoAnsoeg::CreateForm() {
+    UsePreviewWithoutPagingKeys();
     TBasisRapport::CreateForm();
     RegisterGroupTrigger(functions_, groupTrigger_);
     lblRapportNavn->caption = edition_.reportName;
@@ -170,6 +171,8 @@ void TOekoAnsoeg::CreateForm() {
         if (c.cell != Cell::Property && c.cell != Cell::Cross)
             cells.emplace_back(c.cell, &Text(*list.detail, "lbl" + c.name, c.left + 1, 0.5, c.width - 2, "",
                                              c.cell == Cell::Area ? TextAlign::Right : TextAlign::Left));
+    for (const auto& [cell, label] : cells)
+        label->wordWrap = cell == Cell::Crop; // a long crop name takes a second line
     list.detail->beforePrint = [this, cells](ReportBand&, bool& print) {
         if (emptyLine_) {
             for (const auto& [cell, label] : cells)
@@ -241,14 +244,34 @@ void TOekoAnsoeg::CreateForm() {
 
 void TOekoAnsoeg::ColumnHeads(ReportBand& band) {
     const std::vector<Column> columns = ColumnsOf(edition_, "");
+    int number = 0;
     for (size_t i = 0; i < columns.size(); ++i) {
         const Column& c = columns[i];
-        Shape& frame = band.Add<Shape>("shp" + c.name, c.left, 0, c.width, 25);
+        const bool timeColumn = c.cell == Cell::Year && i + 1 < columns.size();
+        const double both = timeColumn ? c.width + columns[i + 1].width : c.width;
+        // Month's frame stands under the time heading, beside the year's.
+        Shape& frame = c.cell == Cell::Month ? band.Add<Shape>("shp" + c.name, c.left, 13, c.width, 12)
+                                             : band.Add<Shape>("shp" + c.name, c.left, 0, both, 25);
         frame.penWidth = 0.2;
-        Text(band, "lblNr" + c.name, c.left + 1, 0.5, c.width - 2, "[" + std::to_string(i + 1) + "]",
-             TextAlign::Center, false, 6);
-        Label& head =
-            Text(band, "lblKol" + c.name, c.left + 1, 4, c.width - 2, c.head, TextAlign::Center, true, 6);
+        double headTop = 4;
+        if (c.cell == Cell::Month) {
+            headTop = 14;
+        } else if (timeColumn) {
+            // Year and month are one column of the form, numbered once under one heading.
+            Text(band, "lblNrTidspunkt", c.left + 1, 0.5, both - 2, "[" + std::to_string(++number) + "]",
+                 TextAlign::Center, false, 6);
+            Text(band, "lblKolTidspunkt", c.left + 1, 4, both - 2, "Tidspunkt for omlægningens påbegyndelse",
+                 TextAlign::Center, true, 6)
+                .wordWrap = true;
+            Shape& rule = band.Add<Shape>("shpTidspunkt", c.left, 13, both, 0.2);
+            rule.shape = ShapeType::HorizontalLine;
+            headTop = 14;
+        } else {
+            Text(band, "lblNr" + c.name, c.left + 1, 0.5, c.width - 2, "[" + std::to_string(++number) + "]",
+                 TextAlign::Center, false, 6);
+        }
+        Label& head = Text(band, "lblKol" + c.name, c.left + 1, headTop, c.width - 2, c.head,
+                           TextAlign::Center, true, 6);
         head.wordWrap = true;
         if (c.cell == Cell::Crop) {
             band.beforePrint = [this, &head](ReportBand&, bool&) {

@@ -1,5 +1,6 @@
 // The subsidy field lists through kvhost: which fields each list prints, with what figures.
 #include "reports/fieldlists/toeko_ansoeg.h"
+#include "reports/framework/report_library.h"
 #include "reports/framework/value_helpers.h"
 #include "reports/hosttesting/report_host_run.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -136,6 +138,53 @@ TEST(SubsidyListTest, RefusesWithoutAFieldOfTheYearOrADataSet) {
     const HostRun noAddress = Print("Organic002", {{"AddresseInfo", "# tom\n"}}, "preview");
     EXPECT_EQ(noAddress.exitCode, 8);
     EXPECT_THAT(noAddress.out, HasSubstr("Preview gav fejl 8: List index out of bounds (0)"));
+}
+
+// The organic list numbers its nine columns as the form does: year and month are one column
+// under the time heading, so the applicant's crosses are [7] to [9].
+TEST(SubsidyListTest, OrganicColumnsAreNumberedOneToNineUnderTheirHeads) {
+    const HostRun run = Print("Organic002");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    std::vector<std::string> numbers;
+    std::istringstream in(run.trace);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("    label lblNr", 0) == 0)
+            numbers.push_back(line.substr(line.find(": ") + 2));
+    EXPECT_THAT(numbers, ElementsAre("[1]", "[2]", "[3]", "[4]", "[5]", "[6]", "[7]", "[8]", "[9]"));
+    EXPECT_EQ(Printed(run.trace, "lblNrTidspunkt"), "[6]");
+    EXPECT_EQ(Printed(run.trace, "lblKolTidspunkt"), "Tidspunkt for [bold]");
+    EXPECT_EQ(Printed(run.trace, "lblNrKryds1"), "[7]");
+    EXPECT_EQ(Printed(run.trace, "lblNrKryds3"), "[9]");
+    EXPECT_EQ(Printed(run.trace, "lblKolKryds1"), "Omlæg-nings- [bold]");
+}
+
+TEST(SubsidyListTest, EveryListPrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    for (const char* library : {"Organic001", "Organic002", "EnvSub2004"}) {
+        SCOPED_TRACE(library);
+        ReportHost host(KVHOST, Library(library), KV_FIXTURES);
+        if (library == std::string("Organic001"))
+            host.SetDataSet("Periode", "FraAar=2003\nTilAar=2004\n");
+        host.StretchToTheLongest();
+        kv::reports::testing::ExpectCleanLayout(host.Run("print", host.Folder() / "marker.pdf"));
+    }
+}
+
+TEST(SubsidyListTest, EveryListPrintsWithoutTextOverText) {
+    kv::reports::testing::ExpectCleanLayout(Print("Organic001", Organic2002Period));
+    kv::reports::testing::ExpectCleanLayout(Print("Organic002"));
+    kv::reports::testing::ExpectCleanLayout(Print("EnvSub2004"));
+}
+
+// These forms' previews have no key handler: the paging keys do nothing there.
+TEST(SubsidyListTest, ThePreviewTakesNoPagingKeys) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    kv::reports::EnsureApplication();
+    for (const auto* edition :
+         {&kv::reports::Organic2002(), &kv::reports::Organic2003(), &kv::reports::EnvironmentSubsidy2003()}) {
+        kv::reports::TOekoAnsoeg form(*edition);
+        form.CreateForm();
+        EXPECT_FALSE(form.PreviewPagesWithKeys()) << edition->title;
+    }
 }
 
 TEST(SubsidyListTest, PrintAfterPreviewGivesTheSameList) {

@@ -29,6 +29,16 @@ std::string Yield(int id, int use, const char* crop, const char* perHa, const ch
            "\nUdbytteEnhed=" + unit + "\n---\n";
 }
 
+TEST_F(ForageTest, PrintsWithoutTextOverText) {
+    kv::reports::testing::ExpectCleanLayout(PrintRun());
+}
+
+// The owner's and property's longest names and a farm's figures ten times the fixture's.
+TEST_F(ForageTest, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    host_.StretchToTheLongest();
+    kv::reports::testing::ExpectCleanLayout(PrintRun());
+}
+
 TEST_F(ForageTest, InfoAnswersNumberPeriodTitleAndRequests) {
     const HostRun info = host_.Info();
     EXPECT_EQ(info.exitCode, 0) << info.out;

@@ -13,7 +13,8 @@ void EmptyItemError(int32_t index) {
 }
 
 kv_list& DataSetList::List(const std::string& request) const {
-    if (host_ == nullptr || host_->ops == nullptr)
+    if (host_ == nullptr || host_->ops == nullptr || host_->ops->index_of == nullptr ||
+        host_->ops->object_at == nullptr)
         ListIndexError(-1);
     const std::string bytes = Utf8ToCp1252(request);
     const int32_t index = host_->ops->index_of(host_, bytes.c_str());

@@ -41,6 +41,14 @@ template <class Record> const Record& RecordAt(const kv_list& list, int32_t inde
     return *static_cast<const Record*>(list.items[index]);
 }
 
+// The harvest year (the int32 at offset 0) of the record at index.
+inline int32_t YearAt(const kv_list& list, int32_t index) {
+    const char& record = RecordAt<char>(list, index);
+    int32_t aar;
+    std::memcpy(&aar, &record, sizeof aar);
+    return aar;
+}
+
 // The first record in list order whose harvest year (the int32 at offset 0) is year.
 template <class Record> const Record& RecordForYear(const kv_list& list, int32_t year) {
     int32_t index = 0;

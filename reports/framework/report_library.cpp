@@ -22,10 +22,12 @@ TBasisRapport& ReportLibrary::RequireForm() const {
 
 void ReportLibrary::SetForm(std::unique_ptr<TBasisRapport> form) {
     form_ = std::move(form);
+    dataAssigned_ = false;
 }
 
 void ReportLibrary::FreeForm() {
     form_.reset();
+    dataAssigned_ = false;
 }
 
 void EnsureApplication() {

@@ -42,8 +42,14 @@ public:
     void SetForm(std::unique_ptr<TBasisRapport> form);
     void FreeForm();
 
+    // Whether the form's last SetData succeeded: a failed one may leave the form holding some of
+    // the host's lists and not others, and printing it would read through the missing ones.
+    bool HasAssignedData() const { return form_ != nullptr && dataAssigned_; }
+    void SetDataAssigned(bool assigned) { dataAssigned_ = assigned; }
+
 private:
     std::unique_ptr<TBasisRapport> form_;
+    bool dataAssigned_ = false;
 };
 
 // Makes the library's own application object when the host has none.

@@ -8,6 +8,19 @@ namespace {
 
 const char* const NoDataToPrint = "No data to print";
 
+// Print and Preview share their checks: a form, data it was given whole, and something to print.
+template <class Run> kv_bool RunOutput(int32_t code, Run run) {
+    ReportLibrary& library = ReportLibrary::Instance();
+    return library.Guard(code, [&] {
+        kv::reports::TBasisRapport& form = library.RequireForm();
+        if (!library.HasAssignedData() || !form.HasData()) {
+            library.Fail(52, NoDataToPrint);
+            return false;
+        }
+        return run(form);
+    });
+}
+
 } // namespace
 
 KV_REPORT_EXPORT kv_bool dllResourcesAllocated(kv_bool* allocated) {
@@ -18,7 +31,14 @@ KV_REPORT_EXPORT kv_bool dllResourcesAllocated(kv_bool* allocated) {
 
 KV_REPORT_EXPORT kv_bool SetData(kv_strings* dataSets) {
     ReportLibrary& library = ReportLibrary::Instance();
-    return library.Guard(6, [&] { return library.RequireForm().AssignData(dataSets); });
+    library.SetDataAssigned(false);
+    const bool assigned = library.Guard(6, [&] {
+        if (dataSets == nullptr || dataSets->ops == nullptr)
+            throw kv::Exception("Værtens liste over datasæt mangler");
+        return library.RequireForm().AssignData(dataSets);
+    });
+    library.SetDataAssigned(assigned);
+    return assigned;
 }
 
 KV_REPORT_EXPORT kv_bool SetPrinterPort(const kv_short_string* port) {
@@ -36,27 +56,11 @@ KV_REPORT_EXPORT kv_bool SetPrinterOptions(int32_t copies, int32_t printerIndex,
 }
 
 KV_REPORT_EXPORT kv_bool Print(void) {
-    ReportLibrary& library = ReportLibrary::Instance();
-    return library.Guard(9, [&] {
-        kv::reports::TBasisRapport& form = library.RequireForm();
-        if (!form.HasData()) {
-            library.Fail(52, NoDataToPrint);
-            return false;
-        }
-        return form.PrintReport();
-    });
+    return RunOutput(9, [](kv::reports::TBasisRapport& form) { return form.PrintReport(); });
 }
 
 KV_REPORT_EXPORT kv_bool Preview(void) {
-    ReportLibrary& library = ReportLibrary::Instance();
-    return library.Guard(8, [&] {
-        kv::reports::TBasisRapport& form = library.RequireForm();
-        if (!form.HasData()) {
-            library.Fail(52, NoDataToPrint);
-            return false;
-        }
-        return form.PreviewReport();
-    });
+    return RunOutput(8, [](kv::reports::TBasisRapport& form) { return form.PreviewReport(); });
 }
 
 KV_REPORT_EXPORT kv_bool FreeResources(void) {

@@ -71,6 +71,9 @@ int CompareUdbytte(const void* a, const void* b, const DataSetList& texts) {
 void SortList(kv_list& list, const std::function<int(const void*, const void*)>& compare) {
     if (list.items == nullptr || list.count <= 1)
         return;
+    for (int32_t i = 0; i < list.count; ++i)
+        if (list.items[i] == nullptr)
+            EmptyItemError(i);
     std::sort(list.items, list.items + list.count,
               [&](const void* a, const void* b) { return compare(a, b) < 0; });
 }

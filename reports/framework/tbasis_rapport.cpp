@@ -3,6 +3,7 @@
 #include "platform/code_page.h"
 #include "platform/date_time.h"
 #include "platform/file_bytes.h"
+#include "platform/report/layout_check.h"
 #include "platform/report/preview/printer_output.h"
 #include "platform/report/preview/report_preview.h"
 #include "platform/report/report_output.h"
@@ -25,12 +26,15 @@ bool EndsWithPdf(const std::string& port) {
     return port.size() >= 4 && AnsiSameText(port.substr(port.size() - 4), ".pdf");
 }
 
-// Test switches: a file for the render trace of every run, and a preview that closes itself
-// once its first page shows.
+// Test switches: a file for the render trace of every run, one for the layout check's findings,
+// and a preview that closes itself once its first page shows.
 void WriteTraceIfAsked(const PreparedReport& prepared) {
     const char* path = std::getenv("KORVANE_REPORT_TRACE");
     if (path != nullptr && *path != '\0')
         ReplaceFileContents(path, prepared.Trace());
+    const char* check = std::getenv("KORVANE_REPORT_LAYOUT_CHECK");
+    if (check != nullptr && *check != '\0')
+        ReplaceFileContents(check, LayoutFindingsText(CheckLayout(prepared)));
 }
 
 // A fixed print time "yyyy-mm-dd hh:mm:ss", so that a stored page can hold its footer.
@@ -88,10 +92,14 @@ void TBasisRapport::CreateForm() {
         label.font = small;
         return &label;
     };
+    // The host's names may be longer than the footer's boxes: they are shortened to them.
     lblFagcenter = footerLabel("lblFagcenter", 0, 45, "");
+    lblFagcenter->shortenToFit = true;
     lblbruger = footerLabel("lblbruger", 46, 20, "");
+    lblbruger->shortenToFit = true;
     footerLabel("lblEjendomTekst", 67, 14, "Ejendom :");
     lblejendom = footerLabel("lblejendom", 81, 35, "");
+    lblejendom->shortenToFit = true;
     footerLabel("lblUdskrevetTekst", 117, 17, "Udskrevet :");
     SystemData& date = pfbRap->Add<SystemData>("sdDato", 134, 2, 20, 4);
     date.data = SystemDataKind::Date;
@@ -138,6 +146,7 @@ bool TBasisRapport::PreviewReport() {
             throw Exception("Der er ingen skærm at vise udskriften på");
         PreviewOptions options;
         options.closeWhenFirstPageShows = PreviewClosesItself();
+        options.pagingKeys = previewPagingKeys_;
         options.print = [&] { Output(prepared); };
         options.printFailed = [](const std::string& reason) {
             ReportLibrary::Instance().Fail(9, reason);

@@ -35,6 +35,8 @@ public:
     void SetPrinterPort(const std::string& port) { printerPort_ = port; }
     const std::string& PrinterPort() const { return printerPort_; }
     int32_t Copies() const { return copies_; }
+    // Whether Page Up, Page Down, Home and End page through the preview.
+    bool PreviewPagesWithKeys() const { return previewPagingKeys_; }
 
     report::BandReport Rapport;
     report::ReportBand* phbRap = nullptr;
@@ -50,6 +52,8 @@ public:
 protected:
     // The page's orientation, for a report to set before CreateForm lays out the base bands.
     void UseOrientation(report::Orientation orientation) { orientation_ = orientation; }
+    // A report whose preview has no key handler: the paging keys do nothing there.
+    void UsePreviewWithoutPagingKeys() { previewPagingKeys_ = false; }
     const DataSetList& DataSets() const { return dataSetList_; }
     // The title of the PDF document and of the print job.
     virtual std::string DocumentTitle() const;
@@ -63,6 +67,7 @@ private:
     int32_t copies_ = 1;
     int32_t printerIndex_ = -1;
     report::Orientation orientation_ = report::Orientation::Portrait;
+    bool previewPagingKeys_ = true;
 };
 
 } // namespace kv::reports

@@ -31,6 +31,19 @@ TEST_F(FrmA001Test, InfoNamesTheEditionAndItsFifteenRequests) {
     EXPECT_EQ(Count(run.out, "DataSet: "), 15u);
 }
 
+// Skema A, its nitrogen block with the two-line captions, and Skema A1's narrow yield heads.
+TEST_F(FrmA001Test, PrintsWithoutTextOverText) {
+    const HostRun run = Print();
+    EXPECT_THAT(run.trace, HasSubstr("label hdForventet: Forventet [bold]\n"));
+    ExpectCleanLayout(run);
+}
+
+// The owner's and property's longest names and a farm's figures ten times the fixture's.
+TEST_F(FrmA001Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    host_.StretchToTheLongest();
+    ExpectCleanLayout(Print());
+}
+
 TEST_F(FrmA001Test, FieldListAndTotals) {
     const HostRun run = Print();
     EXPECT_EQ(Count(run.trace, "line shSkillelinieIMark"), 2u);

@@ -58,10 +58,24 @@ Label& TSkemaA::Put(ReportBand& band, const std::string& name, double left, doub
     return label;
 }
 
+namespace {
+
+// A rubric in parentheses; a figure without one prints none.
+std::string RubricText(const std::string& rubric) {
+    return rubric.empty() ? std::string() : "(" + rubric + ")";
+}
+
+} // namespace
+
+void TSkemaA::LetterRubrics(std::initializer_list<std::pair<const char*, const char*>> letters) {
+    for (const auto& [figure, rubric] : letters)
+        Lbl(std::string(figure) + "Rubrik").caption = RubricText(rubric);
+}
+
 Label& TSkemaA::Figure(ReportBand& band, const std::string& name, const std::string& rubric, double left,
                        double top, const std::string& caption) {
     Put(band, name + "Tekst", left, top, 140, caption).wordWrap = true;
-    Put(band, name + "Rubrik", 150, top, 10, "(" + rubric + ")", TextAlign::Right);
+    Put(band, name + "Rubrik", 150, top, 10, RubricText(rubric), TextAlign::Right);
     return Put(band, name, 162, top, 26, "", TextAlign::Right);
 }
 
@@ -226,7 +240,7 @@ void TSkemaA::CreateFieldList() {
         {"txtVandet", 44, 4, "", TextAlign::Left},
         {"txtAfgroede1", 48, 40, "Afgrøde (3)", TextAlign::Left},
         {"txtForfrugt", 88, 32, "Forfrugt", TextAlign::Left},
-        {"numArealPlantedaekke", 120, 14, "Plantedække ha (4)", TextAlign::Right},
+        {"numArealPlantedaekke", 120, 14, "Plante- dække ha (4)", TextAlign::Right},
         {"numArealEfterAfgr", 134, 14, "Efterafgr. ha (5)", TextAlign::Right},
         {"numMaxN", 148, 11, "Kg N/ha (6)", TextAlign::Right},
         {"numP", 159, 9, "Kg P/ha", TextAlign::Right},
@@ -238,7 +252,9 @@ void TSkemaA::CreateFieldList() {
                            column.align);
         label.font = Head;
         label.wordWrap = true;
-        Put(row, column.name, column.left, 0.5, column.width, "", column.align);
+        // The crop and previous-crop names are cut at their columns.
+        Put(row, column.name, column.left, 0.5, column.width, "", column.align).shortenToFit =
+            std::string_view(column.name) == "txtAfgroede1" || std::string_view(column.name) == "txtForfrugt";
     }
     Shape& line = row.Add<Shape>("shSkillelinieIMark", 0, 0, 190, 0.3);
     line.shape = ShapeType::HorizontalLine;
@@ -356,9 +372,11 @@ void TSkemaA::CreateFieldList() {
                             {"numArealEfterAfgrSum", "c", 134, 1}, {"numNKvoteSum", "", 177, 1},
                             {"numEkstraKvoteIaltSum", "", 177, 10}, {"numMaxNIAltSum", "d", 177, 15}};
     for (const Total& total : totals) {
-        Put(foot, total.name, total.left, total.top, 14, "", TextAlign::Right);
+        // The right-hand sums end at the margin, under their column.
+        const double width = std::min(14.0, Rapport.PrintableWidth() - total.left);
+        Put(foot, total.name, total.left, total.top, width, "", TextAlign::Right);
         if (*total.rubric != '\0')
-            Put(foot, std::string(total.name) + "Rubrik", total.left, total.top + 4, 14,
+            Put(foot, std::string(total.name) + "Rubrik", total.left, total.top + 4, width,
                 std::string("(") + total.rubric + ")", TextAlign::Right);
     }
     // Below the sums' rubric letters, which the wide captions would run through.
@@ -461,6 +479,7 @@ void TSkemaA::CreateCalculation() {
     AddressLines(catchCrops, "1", 1, 0);
 
     ReportBand& calc = Rapport.AddSubDetailFooter(once, "FooterArealOgNBeregn", 150);
+    calc.growthMovesBelow = true;
     top = 0;
     auto line = [&](const char* name, const char* rubric, const std::string& caption) {
         Figure(calc, name, rubric, 0, top, caption);
@@ -561,7 +580,10 @@ void TSkemaA::CreateYields() {
         Put(overview, "hdAar" + no, 42 + i * 26, 7, 26, "År " + no + ": ha / hkg/ha", TextAlign::Right).font =
             Head;
     }
-    Put(overview, "hdForventet", 172, 7, 18, "Forventet udbytte 2002/2003", TextAlign::Right).font = Head;
+    Label& expected =
+        Put(overview, "hdForventet", 172, 7, 18, "Forventet udbytte 2002/2003", TextAlign::Right);
+    expected.font = Head;
+    expected.wordWrap = true; // three lines in the narrow column
     // Each edition's overview is for its own plan period.
     overview.beforePrint = [this](ReportBand&, bool&) {
         const std::string period = FmtFixed0(Hoestaar - 1) + "/" + FmtFixed0(Hoestaar);
@@ -570,7 +592,7 @@ void TSkemaA::CreateYields() {
     };
 
     ReportBand& row = *yields.detail;
-    Put(row, "txtAfgroede2", 0, 0.5, 40);
+    Put(row, "txtAfgroede2", 0, 0.5, 40).shortenToFit = true;
     for (int i = 0; i < 5; ++i) {
         Put(row, "numAreal" + std::to_string(i + 2), 42 + i * 26, 0.5, 11, "", TextAlign::Right);
         Put(row, "numUdbytte" + std::to_string(i + 1), 55 + i * 26, 0.5, 12, "", TextAlign::Right);
@@ -677,8 +699,10 @@ void TSkemaA::LivestockColumns(ReportBand& band, const Namer& name) {
         {"numTotalNPrDyr", 94}, {"numAntalDE", 110},  {"numAntalDyr", 124},
         {"numTotalNIAlt", 138}, {"numKorrFakt", 156}, {"numKorrNIAltHDH", 172}};
     for (const auto& [column, left] : columns)
+        // Names of the host's norms are cut at their column; figures never are.
         Put(band, name(column), left, 0.5, column[0] == 'n' ? 16 : 30, "",
-            column[0] == 'n' ? TextAlign::Right : TextAlign::Left);
+            column[0] == 'n' ? TextAlign::Right : TextAlign::Left)
+            .shortenToFit = column[0] == 't';
 }
 
 void TSkemaA::LivestockNeedData(bool& more) {
@@ -765,7 +789,7 @@ void TSkemaA::CreateLivestock() {
 }
 
 void TSkemaA::ManureColumns(ReportBand& band, const Namer& name) {
-    Put(band, name("txtGoedningstype2"), 0, 0.5, 80);
+    Put(band, name("txtGoedningstype2"), 0, 0.5, 80).shortenToFit = true;
     Put(band, name("numKgTotalNIAlt2"), 90, 0.5, 25, "", TextAlign::Right);
     Put(band, name("numMinUdnPctN"), 120, 0.5, 16, "", TextAlign::Right);
     Put(band, name("stPct"), 137, 0.5, 5);

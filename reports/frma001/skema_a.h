@@ -33,6 +33,8 @@ protected:
     // A figure with its rubric printed in parentheses on its left.
     report::Label& Figure(report::ReportBand& band, const std::string& name, const std::string& rubric,
                           double left, double top, const std::string& caption);
+    // Each edition letters the figures of its nitrogen block as its form does: rubric and figure name.
+    void LetterRubrics(std::initializer_list<std::pair<const char*, const char*>> letters);
     // Chains a handler after the band's own before-print handler; it runs only when the band prints.
     void After(const std::string& band, std::function<void(report::ReportBand&, bool&)> handler);
     void AddressLines(report::ReportBand& band, const std::string& prefix, int first, double top);

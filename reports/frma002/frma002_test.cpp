@@ -45,6 +45,39 @@ TEST_F(FrmA002Test, AOneRecordListOfProcessedManureEndsThePrint) {
     EXPECT_FALSE(std::filesystem::exists(Pdf()));
 }
 
+double Figure(const std::string& trace, const std::string& figure, const std::string& rubric) {
+    return FigureBesideRubric(trace, figure, "(" + rubric + ")");
+}
+
+// The 2003/04 letters: every caption's formula holds for the figures printed beside the letters.
+TEST_F(FrmA002Test, TheNitrogenBlocksLettersSatisfyTheirCaptions) {
+    const HostRun run = host_.Run("print", Pdf());
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const std::string& t = run.trace;
+    EXPECT_EQ(Printed(t, "NumNbehovIAltTekst"),
+              "Virksomhedens samlede kvælstofkvote (det maksimalt tilladte forbrug) rubrik k - l + m");
+    const double k = Figure(t, "numMaxKvaelstof", "k"), l = Figure(t, "NumForFrugtsvaerdisum", "l");
+    const double m = Figure(t, "numSumProdukt", "m"), n = Figure(t, "NumNbehovIAlt", "n");
+    EXPECT_EQ(n, k - l + m);
+    const double o = Figure(t, "numUdnytKravKgNIaltAndenOrgGdn", "o");
+    const double p = Figure(t, "numPlanlagtNIHandelsGdn", "p");
+    const double q = Figure(t, "numUdnytKravKgNIaltHusdyrGdn", "q");
+    const double r = Figure(t, "numHandelsGdnMaxForPrognose", "r");
+    EXPECT_EQ(r, o + p + q);
+    EXPECT_EQ(Figure(t, "numMaxKvaelstofPL", "n-r"), n - r);
+    EXPECT_THAT(t, Not(HasSubstr(": ()\n")));
+}
+
+TEST_F(FrmA002Test, PrintsWithoutTextOverText) {
+    ExpectCleanLayout(host_.Run("print", Pdf()));
+}
+
+// The owner's and property's longest names and a farm's figures ten times the fixture's.
+TEST_F(FrmA002Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    host_.StretchToTheLongest();
+    ExpectCleanLayout(host_.Run("print", Pdf()));
+}
+
 TEST_F(FrmA002Test, PreviewThenPrintLayOutTheSamePages) {
     ExpectPreviewLaysOutAsPrint(host_);
 }

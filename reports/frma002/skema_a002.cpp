@@ -89,6 +89,13 @@ void TSkemaA002::CreateForm() {
           "numPlanlagtSamletNForbrugRubrik", "lblDatoPlan", "lblDatoRettet", "lblAnvendtUndtagelsen"})
         Lbl(name).visible = false;
     Lbl("numHandelsGdnMaxForPrognoseTekst").caption = "Samlet planlagt forbrug af kvælstof, rubrik o+p+q";
+    // The 2003/04 quota is k - l + m with the prognosis as m; the planned use o + p + q is r.
+    LetterRubrics({{"numSumProdukt", "m"},
+                   {"numUdnytKravKgNIaltAndenOrgGdn", "o"},
+                   {"numPlanlagtNIHandelsGdn", "p"},
+                   {"numUdnytKravKgNIaltHusdyrGdn", "q"},
+                   {"numHandelsGdnMaxForPrognose", "r"},
+                   {"numMaxKvaelstofPL", "n-r"}});
     Lbl("numMaxKvaelstofPLTekst").caption =
         "Forskel mellem kvote og planlagt forbrug, rubrik n-r (må ikke være mindre end 0)";
     Figure(calc, "NumNbehovIAlt", "n", 0, 128,

@@ -42,6 +42,39 @@ TEST_F(FrmA005Test, InfoNamesTheEditionAndItsSixteenRequests) {
     EXPECT_EQ(Count(run.out, "DataSet: "), 16u);
 }
 
+double Figure(const std::string& trace, const std::string& figure, const std::string& rubric) {
+    return FigureBesideRubric(trace, figure, rubric.empty() ? "" : "(" + rubric + ")");
+}
+
+// The 2004/05 letters start the quota from the field list's b as l: every caption's formula holds
+// for the figures printed beside the letters.
+TEST_F(FrmA005Test, TheNitrogenBlocksLettersSatisfyTheirCaptions) {
+    const HostRun run = Print();
+    const std::string& t = run.trace;
+    EXPECT_EQ(Printed(t, "NumNbehovIAltTekst"),
+              "Virksomhedens samlede kvælstofkvote (det maksimalt tilladte forbrug) rubrik l - m + n");
+    const double l = Figure(t, "numMaxKvaelstof", "l"), m = Figure(t, "NumForFrugtsvaerdisum", "m");
+    const double n = Figure(t, "numSumProdukt", "n"), o = Figure(t, "NumNbehovIAlt", "o");
+    EXPECT_EQ(o, l - m + n);
+    const double p = Figure(t, "numUdnytKravKgNIaltAndenOrgGdn", "p");
+    const double q = Figure(t, "numPlanlagtNIHandelsGdn", "q");
+    const double r = Figure(t, "numUdnytKravKgNIaltHusdyrGdn", "r");
+    EXPECT_EQ(Figure(t, "numHandelsGdnMaxForPrognose", "p+q+r"), p + q + r);
+    EXPECT_THAT(t, HasSubstr("rubrik o - (p+q+r)"));
+    EXPECT_EQ(Figure(t, "numMaxKvaelstofPL", ""), o - (p + q + r));
+    EXPECT_THAT(t, Not(HasSubstr(": ()\n")));
+}
+
+TEST_F(FrmA005Test, PrintsWithoutTextOverText) {
+    ExpectCleanLayout(Print());
+}
+
+// The owner's and property's longest names and a farm's figures ten times the fixture's.
+TEST_F(FrmA005Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    host_.StretchToTheLongest();
+    ExpectCleanLayout(Print());
+}
+
 TEST_F(FrmA005Test, FieldListRowsCarryTheQuotaParts) {
     const HostRun run = Print();
     // 100 kg N/ha, no agreed correction, 20 extra on 2.5 ha.
@@ -51,6 +84,10 @@ TEST_F(FrmA005Test, FieldListRowsCarryTheQuotaParts) {
     EXPECT_EQ(Printed(run.trace, "numAftaltKorr"), "20");
     EXPECT_EQ(Printed(run.trace, "txtAfgroede1"), "(11) Vinterhvede");
     EXPECT_EQ(Printed(run.trace, "txtForfrugt"), "(1) Vårbyg");
+    // The phosphorus and potassium needs have their columns, as in 2003/04.
+    EXPECT_EQ(Printed(run.trace, "hdnumP"), "kg [bold]");
+    EXPECT_EQ(Printed(run.trace, "numP"), "20");
+    EXPECT_EQ(Printed(run.trace, "numK"), "60");
     // A sub-field with three crops: the line on its first row, the catch crop on its last,
     // counted once into c; b is the sum of the printed quotas.
     EXPECT_EQ(Count(run.trace, "line shSkillelinieIMark"), 2u);

@@ -31,15 +31,18 @@ void TSkemaA005::CreateForm() {
         double left, width;
         const char* head;
     };
-    const Column columns[] = {{"numArealEfterAfgr", 118, 11, "Efterafgr. efteråret 2005, ha"},
-                              {"numMaxN", 129, 10, "Grund norm"},
-                              {"numForfrugt", 139, 10, "Forfrugts værdi"},
-                              {"numForhUdb", 149, 10, "Forhøjet udbytte"},
-                              {"numAftaltKorr", 159, 10, "Aftalt korr."},
-                              {"numIAlt", 169, 10, "N-kvote, kg N/ha"},
-                              {"numP", 179, 0.1, "kg P/ha"},
-                              {"numK", 179, 0.1, "kg K/ha"},
-                              {"numMaxNIAlt", 179, 11, "Kg N i alt"}};
+    // Nine narrow columns: the heads break where the form hyphenates them.
+    const Column columns[] = {{"numArealEfterAfgr", 112, 10, "Efter- afgr. efter- året 2005, ha"},
+                              {"numMaxN", 122, 9, "Grund norm"},
+                              {"numForfrugt", 131, 9, "For- frugts værdi"},
+                              {"numForhUdb", 140, 9, "For- højet ud- bytte"},
+                              {"numAftaltKorr", 149, 8, "Aftalt korr."},
+                              {"numIAlt", 157, 9, "N- kvote, kg N/ha"},
+                              {"numP", 166, 6, "kg P/ha"},
+                              {"numK", 172, 6, "kg K/ha"},
+                              {"numMaxNIAlt", 178, 12, "Kg N i alt"}};
+    for (const std::string& name : {std::string("txtForfrugt"), std::string("hdtxtForfrugt")})
+        Lbl(name).width = 24;
     ReportBand& row = Band("sbdtMarkListe");
     for (const Column& column : columns) {
         if (!HasLabel(column.name)) {
@@ -57,8 +60,6 @@ void TSkemaA005::CreateForm() {
         heading.caption = column.head;
         heading.font = ReportFont("Arial", 6.5, true);
     }
-    for (const char* name : {"numP", "numK", "hdnumP", "hdnumK"})
-        Lbl(name).visible = false;
     After("sbdtMarkListe", [this](ReportBand&, bool&) { FieldRow(); });
 
     for (const char* name : {"numArealPlantedaekkeIalt", "numArealPlantedaekkeIaltRubrik", "numNKvoteSum",
@@ -68,7 +69,7 @@ void TSkemaA005::CreateForm() {
     ReportBand& foot = Band("footMarkliste");
     Put(foot, "numMaxNBehov_Sum", 177, 1, 13, "", TextAlign::Right);
     Put(foot, "numMaxNBehov_SumRubrik", 177, 5, 13, "(b)", TextAlign::Right);
-    Lbl("numArealEfterAfgrSum").left = Lbl("numArealEfterAfgrSumRubrik").left = 115;
+    Lbl("numArealEfterAfgrSum").left = Lbl("numArealEfterAfgrSumRubrik").left = 108;
     After("footMarkliste", [this](ReportBand&, bool&) {
         b = quotaSum005_;
         c = catchCropSum005_;
@@ -90,6 +91,22 @@ void TSkemaA005::CreateForm() {
 
     Lbl("NumNbehovIAltTekst").caption =
         "Virksomhedens samlede kvælstofkvote (det maksimalt tilladte forbrug) rubrik l - m + n";
+    // The 2004/05 quota l - m + n starts from the field list's quota b as l, so every later
+    // figure moves one letter on; s to æ are the catch crops'.
+    Lbl("numHandelsGdnMaxForPrognoseTekst").caption = "Samlet planlagt forbrug af kvælstof, rubrik p+q+r";
+    Lbl("numMaxKvaelstofPLTekst").caption =
+        "Forskel mellem kvote og planlagt forbrug, rubrik o - (p+q+r) (må ikke være mindre end 0)";
+    static_cast<Memo&>(*Band("FooterArealOgNBeregn").Find("mmoFodnote2")).lines = {
+        "Rubrik o - (p+q+r) må ikke være mindre end 0."};
+    LetterRubrics({{"numMaxKvaelstof", "l"},
+                   {"NumForFrugtsvaerdisum", "m"},
+                   {"numSumProdukt", "n"},
+                   {"NumNbehovIAlt", "o"},
+                   {"numUdnytKravKgNIaltAndenOrgGdn", "p"},
+                   {"numPlanlagtNIHandelsGdn", "q"},
+                   {"numUdnytKravKgNIaltHusdyrGdn", "r"},
+                   {"numHandelsGdnMaxForPrognose", "p+q+r"},
+                   {"numMaxKvaelstofPL", ""}});
     After("FooterArealOgNBeregn", [this](ReportBand& band, bool&) {
         // Without the declaration its footnote takes its place and the band ends there.
         ReportControl& declaration = *band.Find("mmoErklaering");
@@ -126,7 +143,8 @@ void TSkemaA005::CreateForm() {
     line("lblArealKravFoerReduk", "x", "Krav til efterafgrøder før reduktion");
     line("lblArealKravReduk", "y", "Reduktion af kravet");
     line("lblArealKravEftReduk", "z", "Krav til efterafgrøder efter reduktion");
-    Put(catchCrops, "lblArealKravEftRedukOverfoert", 130, top, 30, "", TextAlign::Right);
+    // The requirement carried over stands left of the rubric of its line.
+    Put(catchCrops, "lblArealKravEftRedukOverfoert", 110, top, 30, "", TextAlign::Right);
     line("lblEfterAfgrOverskudEftIAar", "æ", "Overskud af efterafgrøder, der kan overføres");
     After("cldbOpgoerNKvote", [this](ReportBand&, bool&) {
         const auto& pd = RecordForYear<PlantedaekkeRec>(*plantedaekke_, Hoestaar);

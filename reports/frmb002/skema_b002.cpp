@@ -23,14 +23,6 @@ std::string ManureRubric(int32_t kind) {
     return it == rubrics.end() ? " " : it->second;
 }
 
-bool IsZero(double x) {
-    return !IsMissingReal(x) && x == 0;
-}
-
-std::string YesNo(bool yes) {
-    return yes ? "Ja: X" : "Ja:";
-}
-
 } // namespace
 
 std::vector<std::string> SkemaB002DataSets() {
@@ -43,18 +35,15 @@ void NextRowOrEmpty(int32_t& cursor, bool& emptyRow, const kv_list& list, int32_
     if (more || emptyRow)
         return;
     bool lastOfOtherYear = false;
-    if (list.count > 0 && cursor == list.count) {
-        int32_t aar;
-        std::memcpy(&aar, list.items[list.count - 1], sizeof aar);
-        lastOfOtherYear = aar != planYear;
-    }
+    if (list.count > 0 && cursor == list.count)
+        lastOfOtherYear = YearAt(list, list.count - 1) != planYear;
     if (list.count == 0 || lastOfOtherYear)
         more = emptyRow = true;
 }
 
 bool TSkemaB002::AssignData(kv_strings* dataSets) {
     return ReportLibrary::Instance().Guard(6, [&] {
-        if (!TRubrikForm::AssignData(dataSets))
+        if (!TSkemaBForm::AssignData(dataSets))
             return false;
         const std::pair<const char*, kv_list**> lists[] = {
             {"AddresseInfo", &adresse_},      {"EjendomInfo", &ejendom_},
@@ -86,7 +75,7 @@ void TSkemaB002::StartRun() {
 }
 
 void TSkemaB002::CreateForm() {
-    TRubrikForm::CreateForm();
+    TSkemaBForm::CreateForm();
     lblRapportNavn->caption = PageTitle();
     Put(*phbRap, "lblnavn", 12, 13.5, 100);
     Rapport.beforePrint = [this](BandReport&, bool&) { StartRun(); };
@@ -95,25 +84,9 @@ void TSkemaB002::CreateForm() {
 }
 
 void TSkemaB002::CommercialFertiliser(const HandelsGdnRec& h, const NKvoteRec&) {
-    Set("708", FmtReal0(h.Post1));
-    Set("703", FmtReal0(h.Post2));
-    Set("705", FmtReal0(h.Post3));
-    Set("704", FmtReal0(h.Post4));
-    Set("707", FmtReal0(SubM(h.Post3, h.Post4)));
-    if (IsZero(h.Post2) && IsZero(h.Post3) && IsZero(h.Post4)) {
-        Set("706", "0");
-    } else {
-        commercialUse_ = SubM(AddM(AddM(h.Post1, h.Post2), h.Post4), h.Post3);
-        Set("706", FmtReal0(commercialUse_));
-    }
-    Set("808", FmtReal0(h.Post5));
-    Set("809", FmtReal0(h.Post6));
-    Set("810", FmtReal0(h.Post7));
-    Set("811", FmtReal0(h.Post8));
-    const double ureaStock = SubM(h.Post7, h.Post8);
-    Set("812", FmtReal0(ureaStock));
-    ureaUse_ = SubM(AddM(h.Post5, h.Post6), ureaStock);
-    Set("813", FmtReal0(ureaUse_));
+    const CommercialAndUrea use = CommercialAndUreaRubrics(h);
+    commercialUse_ = use.commercialUse;
+    ureaUse_ = use.ureaUse;
 }
 
 bool TSkemaB002::Corrected(const HusrdyrholdRec& rec) const {
@@ -192,32 +165,8 @@ void TSkemaB002::CreateManure() {
         const auto& areal = RecordAt<ArealsumRec>(*arealsum_, 0);
         Set("101", FmtReal1(AddM(areal.Areal1, areal.Areal2)) + " ha");
         Set("106", FmtReal1(RecordAt<HarmoniRec>(*harmoni_, 0).Harmoniareal) + " ha");
-        const auto& g = RecordAt<HusrdyrGdnRec>(*husdyrGdn_, 0);
-        Set("310", FmtReal0(g.StartKgN));
-        Set("303", FmtReal0(g.Post2));
-        Set("304", FmtReal0(g.ModtagetKgN));
-        Set("305", FmtReal0(g.AfsatKgN));
-        Set("307", FmtReal0(g.Post5));
-        Set("306", FmtReal0(g.Post6));
-        Set("309", FmtReal0(g.Post7));
-        Set("308", FmtReal0(AddM(SubM(AddM(AddM(g.StartKgN, g.Post2), g.ModtagetKgN), g.AfsatKgN),
-                                 SubM(g.Post6, g.Post5))));
-        const auto& f = RecordAt<ForarbejdetHusdyrGdnRec>(*forarbejdet_, 0);
-        Set("172", FmtReal0(f.StartKgN));
-        Set("173", FmtReal0(f.UdbragtEfterPeriode));
-        Set("174", FmtReal0(AddM(f.Modtaget1, f.NormProdKgN)));
-        Set("175", FmtReal0(f.Modtaget2));
-        Set("176", FmtReal0(f.Afsat1));
-        Set("177", FmtReal0(f.Afsat2));
-        Set("178", FmtReal0(f.Post8));
-        Set("179", FmtReal0(f.Post9));
-        Set("180", FmtReal0(f.Post10));
-        Set("181", FmtReal0(SubM(SubM(SubM(AddM(AddM(SubM(f.StartKgN, f.UdbragtEfterPeriode),
-                                                     AddM(f.Modtaget1, f.NormProdKgN)),
-                                                f.Modtaget2),
-                                           f.Afsat1),
-                                      f.Afsat2),
-                                 SubM(f.Post8, f.Post9))));
+        LivestockManureRubrics(RecordAt<HusrdyrGdnRec>(*husdyrGdn_, 0));
+        ProcessedManureRubrics(RecordAt<ForarbejdetHusdyrGdnRec>(*forarbejdet_, 0));
     };
 
     ReportBand& heads = Rapport.AddChild(diverse, "grpNForbrugHusdyrgdn", 22);

@@ -4,7 +4,7 @@
 
 #include "reports/framework/data_sets.h"
 #include "reports/framework/report_library.h"
-#include "reports/framework/rubric_form.h"
+#include "reports/framework/skema_b_form.h"
 #include "reports/framework/value_helpers.h"
 
 #include <string>
@@ -15,7 +15,7 @@ namespace kv::reports {
 // The fifteen requests of the 2003/04 forms.
 std::vector<std::string> SkemaB002DataSets();
 
-class TSkemaB002 : public TRubrikForm {
+class TSkemaB002 : public TSkemaBForm {
 public:
     void CreateForm() override;
     bool AssignData(kv_strings* dataSets) override;

@@ -22,6 +22,21 @@ protected:
     ReportHost host_{KVHOST, KV_REPORT_LIBRARY, KV_FIXTURES};
 };
 
+// Row texts and footnotes that need two lines take them; the rows below move down.
+TEST_F(FrmB005Test, PrintsWithoutTextOverText) {
+    // Footnotes 2 and 26 end where their second lines carry on: no words print twice.
+    const HostRun notes = Print();
+    EXPECT_EQ(Count(notes.trace, "husdyrgødning ikke kan eller må udbringes."), 1u);
+    EXPECT_EQ(Count(notes.trace, "ellers skal oplysningerne overføres fra skema A, rubrik o."), 1u);
+    ExpectCleanLayout(Print());
+}
+
+// The owner's and property's longest names and a farm's figures ten times the fixture's.
+TEST_F(FrmB005Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    host_.StretchToTheLongest();
+    ExpectCleanLayout(Print());
+}
+
 TEST_F(FrmB005Test, InfoNamesTheFormAndItsSeventeenRequests) {
     const HostRun run = host_.Info();
     EXPECT_EQ(run.exitCode, 0);

@@ -34,14 +34,6 @@ std::string OtherOrganicRubric(int32_t kind) {
     return it == rubrics.end() ? " " : it->second;
 }
 
-bool IsZero(double x) {
-    return !IsMissingReal(x) && x == 0;
-}
-
-std::string YesNo(bool yes) {
-    return yes ? "Ja: X" : "Ja:";
-}
-
 } // namespace
 
 DllInfo SkemaBInfo() {
@@ -57,7 +49,7 @@ DllInfo SkemaBInfo() {
 
 bool TSkemaB::AssignData(kv_strings* dataSets) {
     return ReportLibrary::Instance().Guard(6, [&] {
-        if (!TRubrikForm::AssignData(dataSets))
+        if (!TSkemaBForm::AssignData(dataSets))
             return false;
         const std::pair<const char*, kv_list**> lists[] = {
             {"AddresseInfo", &adresse_},      {"EjendomInfo", &ejendom_},
@@ -94,7 +86,7 @@ void TSkemaB::StartRun() {
 }
 
 void TSkemaB::CreateForm() {
-    TRubrikForm::CreateForm();
+    TSkemaBForm::CreateForm();
     lblRapportNavn->caption = "Skema B: Gødningsregnskab (obligatorisk)";
     Put(*phbRap, "lblnavn", 12, 13.5, 100);
     Rapport.beforePrint = [this](BandReport&, bool&) { StartRun(); };
@@ -178,35 +170,8 @@ void TSkemaB::CreateManure() {
         Set("101", FmtReal1(AddM(areal.Areal1, areal.Areal2)) + " ha");
         Set("106", FmtReal1(harm.Harmoniareal) + " ha");
 
-        const auto& g = RecordAt<HusrdyrGdnRec>(*husdyrGdn_, 0);
-        Set("310", FmtReal0(g.StartKgN));
-        Set("303", FmtReal0(g.Post2));
-        Set("304", FmtReal0(g.ModtagetKgN));
-        Set("305", FmtReal0(g.AfsatKgN));
-        Set("307", FmtReal0(g.Post5));
-        Set("306", FmtReal0(g.Post6));
-        Set("309", FmtReal0(g.Post7));
-        livestockUse_ =
-            AddM(SubM(AddM(AddM(g.StartKgN, g.Post2), g.ModtagetKgN), g.AfsatKgN), SubM(g.Post6, g.Post5));
-        Set("308", FmtReal0(livestockUse_));
-
-        const auto& f = RecordAt<ForarbejdetHusdyrGdnRec>(*forarbejdet_, 0);
-        Set("172", FmtReal0(f.StartKgN));
-        Set("173", FmtReal0(f.UdbragtEfterPeriode));
-        Set("174", FmtReal0(AddM(f.Modtaget1, f.NormProdKgN)));
-        Set("175", FmtReal0(f.Modtaget2));
-        Set("176", FmtReal0(f.Afsat1));
-        Set("177", FmtReal0(f.Afsat2));
-        Set("178", FmtReal0(f.Post8));
-        Set("179", FmtReal0(f.Post9));
-        Set("180", FmtReal0(f.Post10));
-        const double processed = SubM(
-            SubM(SubM(AddM(AddM(SubM(f.StartKgN, f.UdbragtEfterPeriode), AddM(f.Modtaget1, f.NormProdKgN)),
-                           f.Modtaget2),
-                      f.Afsat1),
-                 f.Afsat2),
-            SubM(f.Post8, f.Post9));
-        Set("181", FmtReal0(processed));
+        livestockUse_ = LivestockManureRubrics(RecordAt<HusrdyrGdnRec>(*husdyrGdn_, 0));
+        ProcessedManureRubrics(RecordAt<ForarbejdetHusdyrGdnRec>(*forarbejdet_, 0));
     };
 
     ReportBand& notes = Rapport.AddChild(diverse, "childNotes", 1);
@@ -294,27 +259,9 @@ void TSkemaB::CreateManure() {
         Set("609", FmtReal0(manureTotal_));
         Set("610", FmtReal0(manureAccounts_));
         manureCarried_ = manureAccounts_;
-        const auto& h = RecordAt<HandelsGdnRec>(*handelsGdn_, 0);
-        Set("708", FmtReal0(h.Post1));
-        Set("703", FmtReal0(h.Post2));
-        Set("705", FmtReal0(h.Post3));
-        Set("704", FmtReal0(h.Post4));
-        Set("707", FmtReal0(SubM(h.Post3, h.Post4)));
-        // No movement at all: nothing was used, whatever the opening stock.
-        if (IsZero(h.Post2) && IsZero(h.Post3) && IsZero(h.Post4)) {
-            Set("706", "0");
-        } else {
-            commercialUse_ = SubM(AddM(AddM(h.Post1, h.Post2), h.Post4), h.Post3);
-            Set("706", FmtReal0(commercialUse_));
-        }
-        Set("808", FmtReal0(h.Post5));
-        Set("809", FmtReal0(h.Post6));
-        Set("810", FmtReal0(h.Post7));
-        Set("811", FmtReal0(h.Post8));
-        const double ureaStock = SubM(h.Post7, h.Post8);
-        Set("812", FmtReal0(ureaStock));
-        ureaUse_ = SubM(AddM(h.Post5, h.Post6), ureaStock);
-        Set("813", FmtReal0(ureaUse_));
+        const CommercialAndUrea use = CommercialAndUreaRubrics(RecordAt<HandelsGdnRec>(*handelsGdn_, 0));
+        commercialUse_ = use.commercialUse;
+        ureaUse_ = use.ureaUse;
     };
     foot.afterPrint = [this](ReportBand&, bool) { manureCursor_ = -1; };
 }

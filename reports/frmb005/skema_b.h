@@ -3,7 +3,7 @@
 
 #include "reports/framework/data_sets.h"
 #include "reports/framework/report_library.h"
-#include "reports/framework/rubric_form.h"
+#include "reports/framework/skema_b_form.h"
 #include "reports/framework/value_helpers.h"
 
 #include <string>
@@ -13,7 +13,7 @@ namespace kv::reports {
 
 DllInfo SkemaBInfo();
 
-class TSkemaB : public TRubrikForm {
+class TSkemaB : public TSkemaBForm {
 public:
     void CreateForm() override;
     bool AssignData(kv_strings* dataSets) override;

@@ -1,10 +1,13 @@
 #include "reports/hosttesting/report_host_run.h"
 
 #include "platform/file_bytes.h"
+#include "platform/number_text.h"
+#include "tools/kvhost/host_layouts.h"
 #include "testing/child_process.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -80,6 +83,41 @@ void ReportHost::SetField(const std::string& request, int record, const std::str
     SetDataSet(request, text);
 }
 
+void ReportHost::StretchToTheLongest() {
+    for (const auto& entry : fs::directory_iterator(data_)) {
+        if (entry.path().extension() != ".rec")
+            continue;
+        const kvhost::HostLayout* layout = kvhost::FindLayout(entry.path().stem().string());
+        if (layout == nullptr)
+            continue;
+        std::string bytes;
+        if (ReadWholeFile(entry.path(), bytes) != 0)
+            throw std::runtime_error("ingen fil " + entry.path().string());
+        std::string text;
+        std::istringstream in(bytes);
+        for (std::string line; std::getline(in, line);) {
+            const size_t equals = line.find('=');
+            const kvhost::HostField* field =
+                equals == std::string::npos ? nullptr : kvhost::FindField(*layout, line.substr(0, equals));
+            std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);
+            // Names grow; numbers held as text (telephone, SE and CVR numbers) keep their form.
+            const bool name = field != nullptr && field->type == kvhost::FieldType::Text &&
+                              !std::string_view(field->name).ends_with("Nr");
+            if (name && !value.empty())
+                value += " Østergård-Kjærsgaard \"Æbelø\"";
+            else if (field != nullptr && field->type == kvhost::FieldType::Real) {
+                FormatSettings dot;
+                dot.decimalSeparator = '.';
+                double number = 0;
+                if (TryStrToFloat(value, number, dot))
+                    value = FloatToStr(number * 10, dot);
+            }
+            text += (field != nullptr ? line.substr(0, equals + 1) + value : line) + "\n";
+        }
+        ReplaceFileContents(entry.path(), text);
+    }
+}
+
 HostRun ReportHost::Info() const {
     return Execute(Quote(kvhost_) + " report " + Quote(library_) + " info");
 }
@@ -94,6 +132,9 @@ HostRun ReportHost::Run(const std::string& command, const fs::path& pdf) const {
         line += " --pdf " + Quote(pdf.string());
     const fs::path previewTrace = data_.parent_path() / "preview-trace.txt";
     fs::remove(previewTrace);
+    const fs::path layout = data_.parent_path() / "layout-check.txt";
+    fs::remove(layout);
+    line += " --layout-check " + Quote(layout.string());
     if (command == "preview" || command == "preview-print")
         line += " --close-preview";
     if (command == "preview-print")
@@ -101,7 +142,29 @@ HostRun ReportHost::Run(const std::string& command, const fs::path& pdf) const {
     HostRun run = Execute(line);
     ReadWholeFile(trace, run.trace);
     ReadWholeFile(previewTrace, run.previewTrace);
+    ReadWholeFile(layout, run.layout);
     return run;
+}
+
+void ExpectCleanLayout(const HostRun& run, const std::vector<LayoutAllowance>& allowed) {
+    EXPECT_FALSE(run.trace.empty()) << "no pages were laid out: " << run.out;
+    std::string faults;
+    std::istringstream in(run.layout);
+    for (std::string line; std::getline(in, line);) {
+        // "page N fault control [other]: texts"
+        std::istringstream words(line.substr(0, line.find(':')));
+        std::string page, number, fault, control, other;
+        words >> page >> number >> fault >> control >> other;
+        const bool pardoned = std::any_of(allowed.begin(), allowed.end(), [&](const LayoutAllowance& a) {
+            if (fault == "overlap")
+                return (a.control == control && a.other == other) ||
+                       (a.control == other && a.other == control);
+            return fault == "outside-band" && a.other.empty() && a.control == control;
+        });
+        if (!pardoned)
+            faults += line + "\n";
+    }
+    EXPECT_EQ(faults, "") << "the pages' layout";
 }
 
 size_t Count(const std::string& haystack, const std::string& text) {
@@ -124,6 +187,19 @@ std::vector<std::string> AllPrinted(const std::string& trace, const std::string&
 std::string Printed(const std::string& trace, const std::string& name) {
     const auto texts = AllPrinted(trace, name);
     return texts.empty() ? "<none>" : texts.front();
+}
+
+double FigureBesideRubric(const std::string& trace, const std::string& figure, const std::string& rubric) {
+    EXPECT_EQ(Printed(trace, figure + "Rubrik"), rubric) << figure;
+    std::string text = Printed(trace, figure);
+    std::erase(text, '.');
+    std::replace(text.begin(), text.end(), ',', '.');
+    try {
+        return std::stod(text);
+    } catch (const std::exception&) {
+        ADD_FAILURE() << figure << " printed no number: " << text;
+        return 0;
+    }
 }
 
 std::string Rubric(const HostRun& run, const std::string& rubric) {

@@ -19,6 +19,14 @@ struct HostRun {
     std::string out;          // kvhost's stdout and stderr
     std::string trace;        // the render trace, empty when no run laid out
     std::string previewTrace; // "preview-print": the preview's trace (trace is the print's)
+    std::string layout;       // the layout check's findings on the last run, one a line
+};
+
+// Text two controls lay over each other on purpose (either order), or a control's text let out
+// of its band (other empty).
+struct LayoutAllowance {
+    std::string control;
+    std::string other;
 };
 
 class ReportHost {
@@ -31,6 +39,11 @@ public:
     // Sets field=value in record index of a data set's file (value "" leaves the field out, so
     // the host's missing value stands).
     void SetField(const std::string& request, int record, const std::string& field, const std::string& value);
+
+    // The fixture at its widest: every name the host hands over as text (the owner's, crops',
+    // manure types', recipients'…) lengthened to the longest a form must hold, every real figure
+    // multiplied tenfold (keys and years, integers, stay as they are).
+    void StretchToTheLongest();
 
     HostRun Info() const;
     // "print", "preview" or "preview-print" (both on one SetData); a PDF is written to pdf when
@@ -45,12 +58,19 @@ private:
     std::filesystem::path data_;
 };
 
+// The run's pages hold no text over text, none outside its band or the page and no word broken
+// inside, but for what allowed names.
+void ExpectCleanLayout(const HostRun& run, const std::vector<LayoutAllowance>& allowed = {});
+
 // Number of times text occurs in haystack.
 size_t Count(const std::string& haystack, const std::string& text);
 // The text a label printed: the first trace line "label <name>: <text>", or "<none>".
 std::string Printed(const std::string& trace, const std::string& name);
 // Every text the label printed, in order.
 std::vector<std::string> AllPrinted(const std::string& trace, const std::string& name);
+// The number a figure label printed beside its rubric label (figure + "Rubrik"), which must read
+// rubric ("(l)", or empty for none): "2.824" is 2824.
+double FigureBesideRubric(const std::string& trace, const std::string& figure, const std::string& rubric);
 // The value a rubric row printed in its outer column; expects the row's own number beside it.
 std::string Rubric(const HostRun& run, const std::string& rubric);
 

@@ -7,7 +7,9 @@
 #include "platform/date_time.h"
 #include "platform/file_bytes.h"
 #include "platform/report/golden/golden_pages.h"
+#include "platform/report/layout_check.h"
 #include "platform/report/report_output.h"
+#include "reports/hosttesting/report_host_run.h"
 #include "reports/hosttesting/stored_pages.h"
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
@@ -183,9 +185,9 @@ TEST_F(KeyfigTest, CasesOfTheData) {
          {"lblNote", "memNote4"}},
         {"internal quantities differ", KeyfigEdition::From2000,
          {{"HusrdyrGdn", "Aar=2003\n---\nAar=2004\nInternModtagetKgN=100\nInternAfsatKgN=90\n"}},
-         {"lblIntOverf: Int. overf. stemmer ikke [bold]\n"}, {}},
+         {"lblIntOverf: Int. overf. [bold]\n    label lblIntOverf: stemmer ikke [bold]\n"}, {}},
         {"internal quantities missing", KeyfigEdition::From2000, {{"HusrdyrGdn", "Aar=2003\n---\nAar=2004\n"}}, {},
-         {"Int. overf. stemmer ikke"}},
+         {"lblIntOverf"}},
         {"postcode missing", KeyfigEdition::From2000, {{"AddresseInfo", "Navn=A\nBy=Marstal\n"}},
          {"dtPostBy: -\n"}, {}},
         {"the 2004 edition", KeyfigEdition::From2004, {},
@@ -203,6 +205,26 @@ TEST_F(KeyfigTest, CasesOfTheData) {
             EXPECT_THAT(trace, HasSubstr(expected)) << row.what;
         for (const std::string& unexpected : row.absent)
             EXPECT_THAT(trace, Not(HasSubstr(unexpected))) << row.what;
+    }
+}
+
+TEST_F(KeyfigTest, ThePreviewPagesWithTheKeys) {
+    TNogletalsRapport form(KeyfigEdition::From2004);
+    form.CreateForm();
+    EXPECT_TRUE(form.PreviewPagesWithKeys());
+}
+
+TEST_F(KeyfigTest, BothEditionsPrintWithoutTextOverText) {
+    for (const KeyfigEdition edition : {KeyfigEdition::From2000, KeyfigEdition::From2004})
+        EXPECT_EQ(report::LayoutFindingsText(report::CheckLayout(Prepared(edition, TestData / "base"))), "");
+}
+
+TEST_F(KeyfigTest, BothEditionsPrintTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    for (const char* library : {KV_KEYFIG001, KV_KEYFIG005}) {
+        SCOPED_TRACE(library);
+        testing::ReportHost host(KVHOST, library, TestData / "base");
+        host.StretchToTheLongest();
+        testing::ExpectCleanLayout(host.Run("print", host.Folder() / "k.pdf"));
     }
 }
 

@@ -112,6 +112,7 @@ ReportBand& TNogletalsRapport::Topic(const std::string& band, const std::string&
     counters_.push_back(counter);
     sub.needData = [counter](bool& more) { more = (*counter)++ == 0; };
     ReportBand& detail = *sub.detail;
+    detail.growthMovesBelow = true; // a row whose value wraps pushes the rows below down
     const QFont bold = ReportFont("Arial", 9, true);
     const QFont plain = ReportFont("Arial", 9);
 
@@ -142,8 +143,12 @@ ReportBand& TNogletalsRapport::Topic(const std::string& band, const std::string&
         };
         text("dt" + name + "Tekst", TitleLeft, TitleWidth, TextAlign::Left, row.title);
         auto value = row.value;
-        text("dt" + name + "Forrige", PreviousLeft, ValueWidth, TextAlign::Right, [value] { return value(0); });
-        text("dt" + name + "Aktuel", CurrentLeft, ValueWidth, TextAlign::Right, [value] { return value(1); });
+        // The operation type, the one value given as a name, takes a second line when it is long.
+        const bool nameValue = band == "SbdtHarmoni" && i == 0;
+        text("dt" + name + "Forrige", PreviousLeft, ValueWidth, TextAlign::Right, [value] { return value(0); })
+            ->wordWrap = nameValue;
+        text("dt" + name + "Aktuel", CurrentLeft, ValueWidth, TextAlign::Right, [value] { return value(1); })
+            ->wordWrap = nameValue;
         if (row.unit)
             text("dt" + name + "Enhed", UnitLeft, UnitWidth, TextAlign::Left, row.unit);
         if (row.limit) {
@@ -495,6 +500,7 @@ void TNogletalsRapport::AddLivestockManure() {
         &NogletalsemnerRec::VisHusdyrgoedning, 5);
     Label& warning = band.AddLabel("lblIntOverf", LimitLeft, band.height - 8, LimitWidth, 5, "Int. overf. stemmer ikke");
     warning.font = ReportFont("Arial", 9, true);
+    warning.wordWrap = true; // two lines in the limit column
     warning.color = QColor(200, 0, 0);
     auto earlier = band.beforePrint;
     band.beforePrint = [earlier, h, &warning](ReportBand& b, bool& print) {

@@ -70,6 +70,7 @@ DllInfo ManRecvInfo() {
 }
 
 void TModtag::CreateForm() {
+    UsePreviewWithoutPagingKeys();
     TBasisRapport::CreateForm();
     functions_.Register("GROUPTRIGGER",
                         {"GROUPTRIGGER(<X>", "S", "Korvane",
@@ -146,6 +147,8 @@ void TModtag::CreateForm() {
     for (const Column& c : Columns)
         cells.push_back(&Text(*receipts.detail, std::string("lbl") + c.name, c.left, 0.5, c.width, "",
                               c.left < 60 ? TextAlign::Left : TextAlign::Right));
+    // The supplier's name and the manure type take a second line when they are long.
+    cells[0]->wordWrap = cells[2]->wordWrap = true;
     receipts.detail->beforePrint = [this, cells](ReportBand&, bool&) {
         for (Label* cell : cells)
             cell->caption.clear();

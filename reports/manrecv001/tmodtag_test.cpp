@@ -1,6 +1,8 @@
 // ManRecv001 through kvhost: receipts per supplier, sums and the address list on the trace.
+#include "reports/framework/report_library.h"
 #include "reports/hosttesting/report_host_run.h"
 #include "reports/hosttesting/stored_pages.h"
+#include "reports/manrecv001/tmodtag.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,6 +26,25 @@ protected:
     HostRun PrintRun() { return host_.Run("print", host_.Folder() / "modtaget.pdf"); }
     ReportHost host_{KVHOST, KV_REPORT_LIBRARY, KV_FIXTURES};
 };
+
+// The form's preview has no key handler: the paging keys do nothing there.
+TEST_F(ManRecvTest, ThePreviewTakesNoPagingKeys) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    kv::reports::EnsureApplication();
+    kv::reports::TModtag form;
+    form.CreateForm();
+    EXPECT_FALSE(form.PreviewPagesWithKeys());
+}
+
+TEST_F(ManRecvTest, PrintsWithoutTextOverText) {
+    kv::reports::testing::ExpectCleanLayout(PrintRun());
+}
+
+// The owner's and property's longest names and a farm's figures ten times the fixture's.
+TEST_F(ManRecvTest, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    host_.StretchToTheLongest();
+    kv::reports::testing::ExpectCleanLayout(PrintRun());
+}
 
 TEST_F(ManRecvTest, InfoAnswersNumberPeriodTitleAndRequests) {
     const HostRun info = host_.Info();

@@ -121,6 +121,8 @@ void TDriftTypeOgHusdyrgoedning::BuildHerd() {
     Label& count = Text(line, "lblAntalDyr", 0, 0.5, 14, "", TextAlign::Right);
     Label& animal = Text(line, "lblDyreart", 16, 0.5, 54, "");
     Label& housing = Text(line, "lblStaldtype", 71, 0.5, 30, "");
+    // Long norm names take a second line in their columns.
+    animal.wordWrap = housing.wordWrap = true;
     Label& grass = Text(line, "lblPctPaaGraes", 102, 0.5, 14, "", TextAlign::Right);
     const char* const groupNames[] = {"lblDEKvaeg", "lblDESvin", "lblDEAndre", "lblDEFjerkrae"};
     Label* groups[4];
@@ -283,6 +285,8 @@ void TDriftTypeOgHusdyrgoedning::BuildHarmony() {
     for (int i = 0; i < 7; ++i)
         cells[i] = &Text(line, cellNames[i], left[i], 0.5, widths[i], "",
                          i >= 4 ? TextAlign::Right : TextAlign::Left);
+    for (int i = 1; i < 4; ++i)
+        cells[i]->wordWrap = true; // event, manure type and partner names
     line.beforePrint = [this, cells, left, widths](ReportBand&, bool&) {
         for (Label* cell : cells)
             cell->caption.clear();

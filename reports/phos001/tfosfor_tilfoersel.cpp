@@ -174,6 +174,7 @@ void TFosforTilfoersel::CreateForm() {
         const std::string n = std::to_string(c + 1);
         Cells cell{};
         cell.type = &Text(row, "lblType" + n, l.left, 0.5, l.type, "");
+        cell.type->wordWrap = true; // a long product name takes a second line
         cell.tons = &Text(row, "lblTons" + n, l.left + l.type, 0.5, l.tons, "", TextAlign::Right);
         cell.kgP = &Text(row, "lblKgP" + n, l.left + l.type + l.tons, 0.5, l.kgP, "", TextAlign::Right);
         if (c == 2)

@@ -23,6 +23,16 @@ protected:
     ReportHost host_{KVHOST, KV_REPORT_LIBRARY, KV_FIXTURES};
 };
 
+TEST_F(PhosphorusTest, PrintsWithoutTextOverText) {
+    kv::reports::testing::ExpectCleanLayout(PrintRun());
+}
+
+// The owner's and property's longest names and a farm's figures ten times the fixture's.
+TEST_F(PhosphorusTest, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    host_.StretchToTheLongest();
+    kv::reports::testing::ExpectCleanLayout(PrintRun());
+}
+
 TEST_F(PhosphorusTest, InfoAnswersNumberPeriodTitleAndRequests) {
     const HostRun info = host_.Info();
     EXPECT_EQ(info.exitCode, 0) << info.out;

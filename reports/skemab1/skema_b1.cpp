@@ -184,7 +184,10 @@ void TSkemaB1::BuildFrontPage() {
     ReportBand& header = Rapport.AddSubDetailHeader(sub, "grpForsideLagre", 78);
     ReportBand& line = *sub.detail;
     ReportBand& footer = Rapport.AddSubDetailFooter(sub, "FooterForsideLagre", 40);
-    sub.first = [this] { frontCursor_ = -1; };
+    sub.first = [this] {
+        frontCursor_ = -1;
+        frontLinesRunning_ = false;
+    };
     sub.needData = [this](bool& more) {
         more = SectionFront() && Step(frontCursor_);
         if (!edition_.keepsPrintedPairs)
@@ -196,7 +199,7 @@ void TSkemaB1::BuildFrontPage() {
     // The columns: recipient, number, manure type, [via grazing,] utilisation, kg N, DE.
     const bool via = edition_.viaGrazing;
     const std::vector<Column> c =
-        via ? std::vector<Column>{{0, 50}, {51, 24}, {76, 30}, {107, 20}, {128, 20}, {149, 20}, {170, 20}}
+        via ? std::vector<Column>{{0, 50}, {51, 22}, {74, 22}, {97, 30}, {128, 20}, {149, 20}, {170, 20}}
             : std::vector<Column>{{0, 60}, {61, 28}, {90, 32}, {0, 0}, {123, 22}, {146, 22}, {169, 21}};
 
     header.beforePrint = [this](ReportBand&, bool& print) { print = SectionFront(); };
@@ -210,34 +213,49 @@ void TSkemaB1::BuildFrontPage() {
          "(obligatorisk - dog ikke ved overførsel til biogasanlæg)", false, TextAlign::Left, 6);
     CessationBox(header, 34);
     Rule(header, "shpForsideKolonner", 58);
-    auto head = [&](const char* name, const Column& col, std::vector<std::string> lines) {
-        for (size_t i = 0; i < lines.size(); ++i)
-            Text(header, std::string(name) + std::to_string(i + 1), col.left, 60 + 4.5 * i, col.width,
-                 lines[i], true, col.left == 0 ? TextAlign::Left : TextAlign::Right);
+    // The column heads under the address block and again at the top of every page the lines
+    // continue on.
+    auto heads = [&](ReportBand& band, double top) {
+        auto head = [&](const char* name, const Column& col, std::vector<std::string> lines) {
+            for (size_t i = 0; i < lines.size(); ++i)
+                Text(band, std::string(name) + std::to_string(i + 1), col.left, top + 4.5 * i, col.width,
+                     lines[i], true, col.left == 0 ? TextAlign::Left : TextAlign::Right);
+        };
+        head("lblKolModtager", c[0], {"Modtager", "(152)"});
+        head("lblKolSENr", c[1], {std::string(edition_.numberColumn), "(153)"});
+        head("lblKolType", c[2], {"Gødnings-", "type", "(154)"});
+        if (via)
+            head("lblKolViaGraes", c[3], {"Husdyrgdn. overf.", "via græss. dyr(4)", "(159)"});
+        head("lblKolUdnyttelse", c[4], {"Kvælstof-", "udnyttelse (2)", edition_.utilisationRubric});
+        head("lblKolKgN", c[5], {"Antal kg", "kvælstof", "(155)"});
+        head("lblKolDE", c[6], {"Antal dyre-", "enheder (3)", "(156)"});
     };
-    head("lblKolModtager", c[0], {"Modtager", "(152)"});
-    head("lblKolSENr", c[1], {std::string(edition_.numberColumn), "(153)"});
-    head("lblKolType", c[2], {"Gødnings-", "type", "(154)"});
-    if (via)
-        head("lblKolViaGraes", c[3], {"Husdyrgdn. overf.", "via græss. dyr(4)", "(159)"});
-    head("lblKolUdnyttelse", c[4], {"Kvælstof-", "udnyttelse (2)", edition_.utilisationRubric});
-    head("lblKolKgN", c[5], {"Antal kg", "kvælstof", "(155)"});
-    head("lblKolDE", c[6], {"Antal dyre-", "enheder (3)", "(156)"});
+    heads(header, 60);
+    header.afterPrint = [this](ReportBand&, bool printed) { frontLinesRunning_ = printed; };
+    ReportBand& continued = Rapport.AddChild(*phbRap, "chbForsideKolonner", 16);
+    heads(continued, 1);
+    Rule(continued, "shpForsideKolonnerFortsat", 15);
+    continued.beforePrint = [this](ReportBand&, bool& print) { print = frontLinesRunning_; };
 
     Label& name = Text(line, "lblModtager", c[0].left, 0.5, c[0].width, "");
+    name.wordWrap = true;
+    name.height = 3.5; // the address lines follow 3.5 mm apart
+    line.growthMovesBelow = true; // a long name pushes the address lines down
     Label& a1 = Text(line, "lblModtagerAdresse1", c[0].left, 4, c[0].width, "");
     Label& a3 = Text(line, "lblModtagerAdresse3", c[0].left, 7.5, c[0].width, "");
     Label& city = Text(line, "lblModtagerPostNrBy", c[0].left, 11, c[0].width, "");
     line.height = 15;
     Label& number = Text(line, "lblAftagerSENr", c[1].left, 0.5, c[1].width, "", false, TextAlign::Right);
     Label& type = Text(line, "lblGdnType", c[2].left, 0.5, c[2].width, "", false, TextAlign::Right);
-    if (via)
-        Text(line, "lblViaGraes", c[3].left, 0.5, c[3].width, " Nej ", false, TextAlign::Right);
+    type.wordWrap = true;
+    Label* viaGrazing =
+        via ? &Text(line, "lblViaGraes", c[3].left, 0.5, c[3].width, " Nej ", false, TextAlign::Right)
+            : nullptr;
     Label& use = Text(line, "lblUdnyttelse", c[4].left, 0.5, c[4].width, "", false, TextAlign::Right);
     Label& kgN = Text(line, "lblKgN", c[5].left, 0.5, c[5].width, "", false, TextAlign::Right);
     Label& de = Text(line, "lblDE", c[6].left, 0.5, c[6].width, "", false, TextAlign::Right);
-    line.beforePrint = [this, &name, &a1, &a3, &city, &number, &type, &use, &kgN, &de](ReportBand&,
-                                                                                       bool& print) {
+    line.beforePrint = [this, &name, &a1, &a3, &city, &number, &type, viaGrazing, &use, &kgN,
+                        &de](ReportBand&, bool& print) {
         const auto& d = Delivery(frontCursor_);
         name.caption = DataSets().Text(d.ModtagerNavn);
         a1.caption = DataSets().Text(d.ModtagerAdresse1);
@@ -260,10 +278,20 @@ void TSkemaB1::BuildFrontPage() {
             printedPairs_.push_back(pair);
         }
         SumPair(frontCursor_);
-        if (edition_.viaGrazing && !pairHasPlain_) {
-            print = false; // only the via-grazing line follows
+        if (viaGrazing != nullptr && !pairHasPlain_) {
+            // A recipient with only via-grazing deliveries: its line, under its own name, is the
+            // via-grazing line.
+            viaGrazing->caption = " Ja ";
+            use.caption = "";
+            kgN.caption = FmtReal0(pairGrazing_.kgN);
+            de.caption = FmtReal1(pairGrazing_.de);
+            front_.kgN = AddM(front_.kgN, pairGrazing_.kgN);
+            front_.de = AddM(front_.de, pairGrazing_.de);
+            pairHasGrazing_ = false;
             return;
         }
+        if (viaGrazing != nullptr)
+            viaGrazing->caption = " Nej ";
         use.caption = edition_.utilisationOnReceipts ? FmtReal0(utilisation) : "";
         kgN.caption = FmtReal0(pairPlain_.kgN);
         de.caption = FmtReal1(pairPlain_.de);
@@ -314,6 +342,7 @@ void TSkemaB1::BuildFrontPage() {
              "kolonne "
              "159.");
     footer.beforePrint = [this, &totalKgN, &totalDE](ReportBand&, bool& print) {
+        frontLinesRunning_ = false;
         print = SectionFront();
         totalKgN.caption = FmtReal0(front_.kgN);
         totalDE.caption = FmtReal1(front_.de);
@@ -346,7 +375,8 @@ void TSkemaB1::BuildReceipts() {
              edition_.period,
          true, TextAlign::Left, 10);
     AddressBlock(page, 7);
-    CessationBox(page, 50);
+    // Beside the user's address lines: the recipient's block below fills the right-hand side too.
+    CessationBox(page, 17);
     page.beforePrint = [this, previous = page.beforePrint](ReportBand& b, bool& print) {
         const std::string key = GroupValue("grpAdresser");
         print = key != lastReceiptKey_ || receiptCursor_ == NextEligible(-1);
@@ -374,6 +404,7 @@ void TSkemaB1::BuildReceipts() {
     };
 
     Label& type = Text(line, "lblGdnType", c[0].left, 0.5, c[0].width, "");
+    type.wordWrap = true;
     Label* viaText =
         via ? &Text(line, "lblViaGraes", c[1].left, 0.5, c[1].width, "", false, TextAlign::Right) : nullptr;
     Label& use = Text(line, "lblUdnyttelse", c[2].left, 0.5, c[2].width, "", false, TextAlign::Right);
@@ -438,7 +469,7 @@ void TSkemaB1::BuildDetails() {
     };
     sub.needData = [this](bool& more) { more = SectionDetails() && Step(detailCursor_); };
     ReportBand& anchor = *sub.detail;
-    ReportBand& page = Rapport.AddChild(anchor, "grpAdresser2", 52);
+    ReportBand& page = Rapport.AddChild(anchor, "grpAdresser2", 62);
     ReportBand& heads = Rapport.AddChild(page, "grpOverforsler", 14);
     ReportBand& line = Rapport.AddChild(heads, "sdtlOverforsler", 5);
     ReportBand& footer = Rapport.AddChild(line, "FooterOverforsler", 44);
@@ -449,14 +480,14 @@ void TSkemaB1::BuildDetails() {
          std::string("Detailoplysning om husdyrgødningsleverancer for perioden ") + edition_.detailPeriod,
          true, TextAlign::Left, 10);
     AddressBlock(page, 7);
-    CessationBox(page, 36);
+    CessationBox(page, 17);
     page.beforePrint = [this, previous = page.beforePrint](ReportBand& b, bool& print) {
         const std::string key = GroupValue("grpAdresser2");
         print = key != lastDetailKey_ || detailCursor_ == NextEligible(-1);
         if (print && previous)
             previous(b, print);
     };
-    RecipientBlock(page, 32, detailCursor_, false);
+    RecipientBlock(page, 35, detailCursor_, false);
 
     // Date, store, organic, tonnes, required utilisation, kg N/DE, kg N, DE, then per tonne N, NH4-N, P, K.
     const Column c[] = {{0, 16},   {17, 30},  {48, 14},  {63, 14},  {78, 16},  {95, 13},
@@ -492,6 +523,7 @@ void TSkemaB1::BuildDetails() {
     for (size_t i = 0; i < std::size(c); ++i)
         cells.push_back(&Text(line, names[i], c[i].left, 0.5, c[i].width, "", false,
                               i < 3 ? TextAlign::Left : TextAlign::Right, 7));
+    cells[1]->wordWrap = true; // the store's name
     line.beforePrint = [this, cells](ReportBand&, bool&) {
         const auto& d = Delivery(detailCursor_);
         const OrgGdnLagreRec* store = Store(d);

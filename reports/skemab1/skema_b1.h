@@ -69,6 +69,7 @@ private:
     Sums pairGrazing_{};
     bool pairHasPlain_ = false;
     bool pairHasGrazing_ = false;
+    bool frontLinesRunning_ = false; // the front page's lines continue onto the next page
     int frontCursor_ = -1;
     int receiptCursor_ = -1;
     int detailCursor_ = -1;

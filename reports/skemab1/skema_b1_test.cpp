@@ -2,11 +2,13 @@
 // fixtures in a temporary copy of testdata/, figures read off the render trace.
 #include "reports/hosttesting/report_host_run.h"
 
+#include "platform/file_bytes.h"
 #include "platform/report/golden/golden_pages.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -17,6 +19,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+using kv::reports::testing::ExpectCleanLayout;
 using kv::reports::testing::HostRun;
 using kv::reports::testing::ReportHost;
 
@@ -79,17 +82,19 @@ TEST_F(SkemaB1Test, FrontPageSumsEachPairOnceAndSplitsGrazingDeliveries) {
     const HostRun run = Print("FrmD1005");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     const auto lines = Bands(run.trace, "sdtlForsideLagre");
-    ASSERT_EQ(lines.size(), 2u) << run.trace;
+    ASSERT_EQ(lines.size(), 3u) << run.trace;
     EXPECT_THAT(lines[0], HasSubstr("lblModtager: Bent Hansen\n"));
     EXPECT_THAT(lines[0], HasSubstr("lblViaGraes:  Nej \n    label lblUdnyttelse: 75\n    label lblKgN: 100\n"
                                     "    label lblDE: 0,5\n"));
-    EXPECT_THAT(lines[1], HasSubstr("lblModtager: Ågård I/S\n"));
-    EXPECT_THAT(lines[1], HasSubstr("lblGdnType: Gylle\n"));
-    EXPECT_THAT(lines[1], HasSubstr("lblKgN: 700\n    label lblDE: 3,0\n"));
-    const auto grazing = Bands(run.trace, "chbForsideViaGraes");
-    ASSERT_EQ(grazing.size(), 1u);
-    EXPECT_THAT(grazing[0], HasSubstr("lblGdnTypeGraes: Dybstrøelse\n    label lblViaGraesJa:  Ja \n"
-                                      "    label lblKgNGraes: 60\n    label lblDEGraes: 0,0\n"));
+    // Bent's Dybstrøelse came only via grazing animals: its one line is the " Ja " line, under his name.
+    EXPECT_THAT(lines[1], HasSubstr("lblModtager: Bent Hansen\n"));
+    EXPECT_THAT(lines[1],
+                HasSubstr("lblGdnType: Dybstrøelse\n    label lblViaGraes:  Ja \n"
+                          "    label lblUdnyttelse: \n    label lblKgN: 60\n    label lblDE: 0,0\n"));
+    EXPECT_THAT(lines[2], HasSubstr("lblModtager: Ågård I/S\n"));
+    EXPECT_THAT(lines[2], HasSubstr("lblGdnType: Gylle\n"));
+    EXPECT_THAT(lines[2], HasSubstr("lblKgN: 700\n    label lblDE: 3,0\n"));
+    EXPECT_TRUE(Bands(run.trace, "chbForsideViaGraes").empty());
     const auto footer = Bands(run.trace, "FooterForsideLagre");
     ASSERT_EQ(footer.size(), 1u);
     EXPECT_THAT(footer[0], HasSubstr("lblSumKgN: 860 [bold]\n    label lblSumDE: 3,5 [bold]\n"));
@@ -99,6 +104,74 @@ TEST_F(SkemaB1Test, FrontPageSumsEachPairOnceAndSplitsGrazingDeliveries) {
     // Nothing of the omitted delivery or of the other year.
     EXPECT_THAT(run.trace, Not(HasSubstr("999")));
     EXPECT_THAT(run.trace, Not(HasSubstr("4.440")));
+}
+
+// A recipient whose deliveries all came via grazing animals, after one whose pair had both kinds:
+// every line stands under its own recipient's name, and the totals keep every line.
+TEST_F(SkemaB1Test, AGrazingOnlyRecipientsLineCarriesItsOwnName) {
+    ReportHost host(KVHOST, Library("FrmD1005"), KV_FIXTURES);
+    std::string deliveries;
+    ASSERT_EQ(kv::ReadWholeFile(host.Folder() / "AfsatGdn.rec", deliveries), 0);
+    deliveries +=
+        "---\nAar=2005\nDato=2004-11-02\nLagerNr=1\nTons=20\nKgNPrTon=6.05\nDE=1\nViaGraessendeDyr=1\n"
+        "ModtagerNoegle=C\nModtagerNavn=Carl Dam\nModtagerPostNr=7400\nModtagerBy=Herning\n";
+    host.SetDataSet("AfsatGdn", deliveries);
+    const HostRun run = host.Run("print", host.Folder() / "b1.pdf");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const auto lines = Bands(run.trace, "sdtlForsideLagre");
+    ASSERT_EQ(lines.size(), 4u) << run.trace;
+    const auto carl = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("lblKgN: 121\n") != std::string::npos;
+    });
+    ASSERT_NE(carl, lines.end()) << run.trace;
+    EXPECT_THAT(*carl, HasSubstr("lblModtager: Carl Dam\n"));
+    EXPECT_THAT(*carl, HasSubstr("lblViaGraes:  Ja \n"));
+    EXPECT_TRUE(Bands(run.trace, "chbForsideViaGraes").empty());
+    const auto footer = Bands(run.trace, "FooterForsideLagre");
+    ASSERT_EQ(footer.size(), 1u);
+    EXPECT_THAT(footer[0], HasSubstr("lblSumKgN: 981 [bold]\n    label lblSumDE: 4,5 [bold]\n"));
+    ExpectCleanLayout(run);
+}
+
+// Front-page lines that run onto another page stand under the column heads there too.
+TEST_F(SkemaB1Test, FrontPageContinuesUnderItsColumnHeads) {
+    ReportHost host(KVHOST, Library("FrmD1005"), KV_FIXTURES);
+    std::string deliveries;
+    for (int i = 0; i < 25; ++i)
+        deliveries += std::string(i > 0 ? "---\n" : "") +
+                      "Aar=2005\nDato=2004-09-01\nLagerNr=1\nTons=10\nKgNPrTon=5\n"
+                      "DE=1\nModtagerNoegle=K" +
+                      std::to_string(i) + "\nModtagerNavn=Modtager " + std::to_string(i + 1) +
+                      "\nModtagerAdresse1=Vej " + std::to_string(i + 1) +
+                      "\nModtagerPostNr=7500\nModtagerBy=Holstebro\n";
+    host.SetDataSet("AfsatGdn", deliveries);
+    const HostRun run = host.Run("print", host.Folder() / "b1.pdf");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(Bands(run.trace, "sdtlForsideLagre").size(), 25u);
+    const auto continued = Bands(run.trace, "chbForsideKolonner");
+    ASSERT_FALSE(continued.empty()) << run.trace;
+    EXPECT_THAT(continued[0], HasSubstr("lblKolModtager1: Modtager [bold]\n"));
+    // The heads stand on the front page's continuation pages only, not before the receipts.
+    const size_t receipts = run.trace.find("band grpAdresser ");
+    ASSERT_NE(receipts, std::string::npos);
+    EXPECT_EQ(run.trace.find("band chbForsideKolonner", receipts), std::string::npos);
+    ExpectCleanLayout(run);
+}
+
+TEST_F(SkemaB1Test, EveryEditionPrintsWithoutTextOverText) {
+    for (const char* library : {"FrmD1001", "FrmD1002", "FrmD1005"}) {
+        SCOPED_TRACE(library);
+        ExpectCleanLayout(Print(library));
+    }
+}
+
+TEST_F(SkemaB1Test, EveryEditionPrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    for (const char* library : {"FrmD1001", "FrmD1002", "FrmD1005"}) {
+        SCOPED_TRACE(library);
+        ReportHost host(KVHOST, Library(library), KV_FIXTURES);
+        host.StretchToTheLongest();
+        ExpectCleanLayout(host.Run("print", host.Folder() / "b1.pdf"));
+    }
 }
 
 TEST_F(SkemaB1Test, ReceiptsAndDetailsStartAPagePerRecipient) {
@@ -136,7 +209,7 @@ TEST_F(SkemaB1Test, ReceiptsAndDetailsStartAPagePerRecipient) {
 // The list of printed pairs is emptied after a preview: the print that follows on the same
 // data prints every front-page line again.
 TEST_F(SkemaB1Test, PrintAfterPreviewGivesTheSameReport) {
-    const std::pair<const char*, size_t> editions[] = {{"FrmD1002", 3}, {"FrmD1005", 2}};
+    const std::pair<const char*, size_t> editions[] = {{"FrmD1002", 3}, {"FrmD1005", 3}};
     for (const auto& [library, lines] : editions) {
         const HostRun run = Print(library, {}, "preview-print");
         ASSERT_EQ(run.exitCode, 0) << run.out;

@@ -57,6 +57,7 @@ DllInfo StorageInfo() {
 }
 
 void TKapacitetserklaering::CreateForm() {
+    UsePreviewWithoutPagingKeys();
     TBasisRapport::CreateForm();
     functions_.Register("GROUPTRIGGER", {"GROUPTRIGGER(<X>", "7S", "Korvane",
                                          [this](const std::vector<ExpressionValue>& args) {
@@ -127,13 +128,15 @@ void TKapacitetserklaering::CreateForm() {
     for (size_t i = 0; i < std::size(Columns); ++i) {
         const Column& c = Columns[i];
         const TextAlign align = i == 0 ? TextAlign::Left : TextAlign::Right;
+        // Two words of a head do not fit one column's width: they wrap to a second line.
         if (*captions[i] != '\0')
-            Text(heads, std::string("lblKol") + c.name, c.left, 1.5, c.width, captions[i], align, true, 7);
+            Text(heads, std::string("lblKol") + c.name, c.left, 1.2, c.width, captions[i], align, true, 7)
+                .wordWrap = true;
         if (i > 0)
-            Text(heads, std::string("lblEnhed") + c.name, c.left, 6.5, c.width, i == 5 ? "mdr" : "m3", align,
+            Text(heads, std::string("lblEnhed") + c.name, c.left, 8.2, c.width, i == 5 ? "mdr" : "m3", align,
                  false, 7);
     }
-    Rule(heads, "shpKolonnerBund", 0, 12, Width);
+    Rule(heads, "shpKolonnerBund", 0, 12.6, Width);
     capacities.needData = [this](bool& more) { more = Step(capacityCursor_); };
     std::vector<Label*> cells;
     for (size_t i = 0; i < std::size(Columns); ++i)

@@ -1,6 +1,8 @@
 // Storage001 through kvhost: the capacity figures of each counting store on the trace.
+#include "reports/framework/report_library.h"
 #include "reports/hosttesting/report_host_run.h"
 #include "reports/hosttesting/stored_pages.h"
+#include "reports/storage001/tkapacitetserklaering.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 namespace {
 
 using kv::reports::testing::AllPrinted;
+using kv::reports::testing::ExpectCleanLayout;
 using kv::reports::testing::ExpectFirstStoredPage;
 using kv::reports::testing::HostRun;
 using kv::reports::testing::Printed;
@@ -21,6 +24,15 @@ protected:
     HostRun PrintRun() { return host_.Run("print", host_.Folder() / "kapacitet.pdf"); }
     ReportHost host_{KVHOST, KV_REPORT_LIBRARY, KV_FIXTURES};
 };
+
+// The form's preview has no key handler: the paging keys do nothing there.
+TEST_F(StorageTest, ThePreviewTakesNoPagingKeys) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    kv::reports::EnsureApplication();
+    kv::reports::TKapacitetserklaering form;
+    form.CreateForm();
+    EXPECT_FALSE(form.PreviewPagesWithKeys());
+}
 
 TEST_F(StorageTest, InfoAnswersNumberPeriodTitleAndRequests) {
     const HostRun info = host_.Info();
@@ -79,6 +91,16 @@ TEST_F(StorageTest, PrintAfterPreviewGivesTheSameReport) {
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(AllPrinted(run.previewTrace, "lblEkstra"), AllPrinted(run.trace, "lblEkstra"));
     EXPECT_EQ(AllPrinted(run.previewTrace, "lblLagerregnskab"), AllPrinted(run.trace, "lblLagerregnskab"));
+}
+
+TEST_F(StorageTest, PrintsWithoutTextOverText) {
+    ExpectCleanLayout(PrintRun());
+}
+
+// The owner's and property's longest names and a farm's figures ten times the fixture's.
+TEST_F(StorageTest, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
+    host_.StretchToTheLongest();
+    ExpectCleanLayout(PrintRun());
 }
 
 // The first page as the fixture prints it to PDF.

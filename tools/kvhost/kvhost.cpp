@@ -5,8 +5,11 @@
 //   kvhost report LIB print|preview|preview-print DIR [--pdf OUT] [--trace OUT.txt] [--copies N]
 //                                       [--printer-index N] [--close-preview]
 //                                       [--preview-trace OUT.txt] [--clock "yyyy-mm-dd hh:mm:ss"]
+//                                       [--layout-check OUT.txt]
 // preview-print previews and then prints on one SetData, as a user who prints from the
 // preview's data; the preview's trace goes to --preview-trace, the print's to --trace.
+// --layout-check writes the last run's text laid over text, outside its band or page, or broken
+// inside a word, one finding a line (empty for clean pages).
 //   kvhost xml LIB DIR OUT      (a library that writes the fertiliser accounts as XML)
 //   kvhost hubcall LIB FUNCTION ARG...   (one call of the menu-database library)
 //   kvhost odbcprobe LIB        (whether the ODBC driver probe finds the SQLite3 driver)
@@ -39,6 +42,7 @@ int Usage() {
            "      kvhost report LIB print|preview|preview-print DIR [--pdf OUT] [--trace OUT.txt]\n"
            "                                          [--copies N] [--printer-index N] [--close-preview]\n"
            "                                          [--preview-trace OUT.txt] [--clock TID]\n"
+           "                                          [--layout-check OUT.txt]\n"
            "      kvhost xml LIB DIR OUT\n"
            "      kvhost hubcall LIB FUNKTION ARGUMENTER...\n"
            "      kvhost odbcprobe LIB\n";
@@ -262,6 +266,8 @@ int main(int argc, char** argv) {
                 ++i;
             else if (option == "--preview-trace" && hasValue)
                 options.previewTrace = std::filesystem::absolute(args[++i]).string();
+            else if (option == "--layout-check" && hasValue)
+                setenv("KORVANE_REPORT_LAYOUT_CHECK", std::filesystem::absolute(args[++i]).c_str(), 1);
             else if (option == "--clock" && hasValue)
                 setenv("KORVANE_REPORT_CLOCK", args[++i].c_str(), 1); // the print time the pages show
             else if (option == "--close-preview")

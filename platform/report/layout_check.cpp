@@ -1,0 +1,126 @@
+#include "platform/report/layout_check.h"
+
+#include "platform/report/text_measure.h"
+
+#include <QFontMetricsF>
+
+#include <algorithm>
+
+namespace kv::report {
+
+namespace {
+
+// Glyphs that touch by less than this are legible; a band's text may reach this far past it.
+constexpr double OverlapTolerance = 0.3; // mm
+constexpr double EdgeTolerance = 0.3;    // mm
+
+struct TextBox {
+    const PreparedItem* item;
+    const PreparedBand* band;
+    QRectF box;
+};
+
+bool IsBlank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n'; });
+}
+
+QRectF InkBox(const PreparedItem& item) {
+    if (item.kind == ItemKind::RichText)
+        return item.rect;
+    const QString text = QString::fromStdString(item.text);
+    const double width = TextWidthMm(item.font, text);
+    const QFontMetricsF metrics(item.font, ReferenceDevice());
+    const double height = PixelsToMm(metrics.ascent() + metrics.descent(), ReferenceDpi);
+    double left = item.rect.left();
+    if (item.alignment == TextAlign::Right)
+        left = item.rect.right() - width;
+    else if (item.alignment == TextAlign::Center)
+        left = item.rect.center().x() - width / 2;
+    return QRectF(left, item.rect.top(), width, height);
+}
+
+bool Overlaps(const QRectF& a, const QRectF& b) {
+    const double dx = std::min(a.right(), b.right()) - std::max(a.left(), b.left());
+    const double dy = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+    return dx > OverlapTolerance && dy > OverlapTolerance;
+}
+
+bool Inside(const QRectF& box, double left, double top, double right, double bottom) {
+    return box.left() >= left - EdgeTolerance && box.right() <= right + EdgeTolerance &&
+           box.top() >= top - EdgeTolerance && box.bottom() <= bottom + EdgeTolerance;
+}
+
+LayoutFinding Finding(LayoutFault fault, int page, const TextBox& text) {
+    LayoutFinding finding;
+    finding.fault = fault;
+    finding.page = page;
+    finding.band = text.band->name;
+    finding.control = text.item->control;
+    finding.text = text.item->text;
+    return finding;
+}
+
+} // namespace
+
+const char* LayoutFaultName(LayoutFault fault) {
+    switch (fault) {
+    case LayoutFault::Overlap:
+        return "overlap";
+    case LayoutFault::OutsidePage:
+        return "outside-page";
+    case LayoutFault::OutsideBand:
+        return "outside-band";
+    case LayoutFault::BrokenWord:
+        return "broken-word";
+    }
+    return "";
+}
+
+std::string LayoutFinding::Describe() const {
+    std::string line = "page " + std::to_string(page) + " " + LayoutFaultName(fault) + " " + control;
+    if (fault == LayoutFault::Overlap)
+        return line + " " + otherControl + ": \"" + text + "\" / \"" + otherText + "\"";
+    if (fault == LayoutFault::OutsideBand)
+        line += " " + band;
+    return line + ": \"" + text + "\"";
+}
+
+std::vector<LayoutFinding> CheckLayout(const PreparedReport& report) {
+    std::vector<LayoutFinding> findings;
+    const QRectF& area = report.printable;
+    for (const PreparedPage& page : report.pages) {
+        std::vector<TextBox> texts;
+        for (const PreparedBand& band : page.bands)
+            for (const PreparedItem& item : band.items)
+                if ((item.kind == ItemKind::Text || item.kind == ItemKind::RichText) && !IsBlank(item.text))
+                    texts.push_back({&item, &band, InkBox(item)});
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const TextBox& text = texts[i];
+            if (!Inside(text.box, area.left(), area.top(), area.right(), area.bottom()))
+                findings.push_back(Finding(LayoutFault::OutsidePage, page.number, text));
+            else if (!Inside(text.box, area.left(), text.band->top, area.right(),
+                             text.band->top + text.band->height))
+                findings.push_back(Finding(LayoutFault::OutsideBand, page.number, text));
+            if (text.item->wordBroken)
+                findings.push_back(Finding(LayoutFault::BrokenWord, page.number, text));
+            for (size_t j = i + 1; j < texts.size(); ++j) {
+                if (!Overlaps(text.box, texts[j].box))
+                    continue;
+                LayoutFinding finding = Finding(LayoutFault::Overlap, page.number, text);
+                finding.otherControl = texts[j].item->control;
+                finding.otherText = texts[j].item->text;
+                findings.push_back(std::move(finding));
+            }
+        }
+    }
+    return findings;
+}
+
+std::string LayoutFindingsText(const std::vector<LayoutFinding>& findings) {
+    std::string text;
+    for (const LayoutFinding& finding : findings)
+        text += finding.Describe() + "\n";
+    return text;
+}
+
+} // namespace kv::report

@@ -1,0 +1,39 @@
+// The check of a laid-out report that keeps its pages legible: no text over text, no text outside
+// the printable area or its band, no word broken inside.
+#pragma once
+
+#include "platform/report/prepared_report.h"
+
+#include <string>
+#include <vector>
+
+namespace kv::report {
+
+enum class LayoutFault { Overlap, OutsidePage, OutsideBand, BrokenWord };
+
+struct LayoutFinding {
+    LayoutFault fault = LayoutFault::Overlap;
+    int page = 0;
+    std::string band;
+    std::string control;
+    std::string text;
+    std::string otherControl; // an overlap's second text
+    std::string otherText;
+
+    // One line: "page 2 overlap lblA lblB: "text" / "text"", "page 1 outside-page lblA: …",
+    // "page 1 outside-band lblA bndX: …", "page 3 broken-word lblA: …".
+    std::string Describe() const;
+};
+
+// What a fault is called in a finding's line.
+const char* LayoutFaultName(LayoutFault fault);
+
+// Every fault of the laid-out pages. Frames, lines and pictures may lie under text; blank text
+// counts as none. The text's box is the width its font gives it, aligned in its control's box,
+// and the height of its glyphs.
+std::vector<LayoutFinding> CheckLayout(const PreparedReport& report);
+
+// The findings, one line each (empty when the pages are clean).
+std::string LayoutFindingsText(const std::vector<LayoutFinding>& findings);
+
+} // namespace kv::report
