@@ -2,6 +2,7 @@
 // key-figure hooks and the inconsistency warning.
 #include <gtest/gtest.h>
 
+#include "datalayer/bufferregistry/generation_expectations.h"
 #include "datalayer/bufferregistry/norm_buffer_fixture.h"
 #include "datalayer/buffers/bin_file.h"
 #include "datalayer/general/kv_exceptions.h"
@@ -75,6 +76,16 @@ TEST_F(NormBufferTest, ACutOrMissingNormFileFailsTheLoadWithTheFilesText) {
 
 TEST_F(NormBufferTest, TheFirstAccessToOnePlantProtectionBufferFillsBoth) {
     Create('L');
+    if (ThisGeneration().PCPBlocks == 0) {
+        // No plant-protection table: nil slots, and the file is neither read nor needed.
+        EXPECT_EQ(TableToDBB(M_MIDDELAFGR), nullptr);
+        EXPECT_EQ(TableToDBB(M_ANERKENDELSER), nullptr);
+        ASSERT_FALSE(std::filesystem::exists(PCPNormBinFileName()));
+        EXPECT_NO_THROW(ReadPCPNorms());
+        EXPECT_NO_THROW(ClearPCPNorms());
+        EXPECT_FALSE(std::filesystem::exists(PCPNormBinFileName()));
+        return;
+    }
     // The plant-protection file is delivered with the field program; here it is written by hand.
     {
         TRAMTable approvals(layer.Catalogue.RecordSize(M_ANERKENDELSER), RAMTableModeDatabase, "AKN", 1);
@@ -133,7 +144,7 @@ TEST_F(NormBufferTest, CreatingTheRegistryMakesTheKeyFiguresOnceAndFreeingResets
     CreateDBBuffers();
     EXPECT_EQ(made, 1);
     EXPECT_EQ(reset, 1);
-    layer.Catalogue = TCatalogueGeneration{TSchemaGeneration::Gen6};
+    layer.Catalogue = TCatalogueGeneration{ThisGeneration().Other};
     FreeDBBuffers();
     EXPECT_THROW(CreateDBBuffers(), EKvFatalErr) << "the buffers are written against one generation";
     EXPECT_EQ(TableToDBB(M_STDPLAN), nullptr);

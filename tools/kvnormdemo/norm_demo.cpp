@@ -59,9 +59,11 @@ bool WritePCPFile(const std::vector<TDemoRow>& rows, const TCatalogueGeneration&
 
 bool Write(const std::filesystem::path& folder, const std::filesystem::path& dataDir, std::string& error) {
     const TCatalogueGeneration catalogue{FieldGeneration};
+    // Generation 6 carries no plant-protection table and writes no m_pcp.bin.
+    const bool withPCP = !PCPNormBlocks().empty();
     std::map<std::string, std::vector<TDemoRow>> rows;
     for (const char* name : {"m_norm", "markdb", "m_pcp"})
-        if (!LoadDemoRows(dataDir / (std::string(name) + ".txt"), catalogue, rows[name], error))
+        if ((withPCP || std::string(name) != "m_pcp") && !LoadDemoRows(dataDir / (std::string(name) + ".txt"), catalogue, rows[name], error))
             return false;
     std::filesystem::create_directories(folder / "normer" / "mark");
     std::filesystem::create_directories(folder / "mark" / "data");
@@ -105,7 +107,7 @@ bool Write(const std::filesystem::path& folder, const std::filesystem::path& dat
         FreeDBBuffers();
         throw;
     }
-    return WritePCPFile(rows["m_pcp"], catalogue, error);
+    return !withPCP || WritePCPFile(rows["m_pcp"], catalogue, error);
 }
 
 } // namespace

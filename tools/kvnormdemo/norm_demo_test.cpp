@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "datalayer/bufferregistry/buffer_registry.h"
+#include "datalayer/bufferregistry/generation_expectations.h"
 #include "datalayer/buffers/buffer_connections.h"
 #include "datalayer/buffers/notification_system.h"
 #include "datalayer/general/missing_values.h"
@@ -65,8 +66,9 @@ protected:
 
 TEST_F(NormDemoTest, WritesTheDatabasesAndNormFiles) {
     for (const char* name : {"m_norm.mdb", "markdb.mdb", "normer/mark/m_aanla.bin", "normer/mark/m_aan07.bin",
-                             "mark/data/m_lnorm.bin", "mark/data/m_pcp.bin"})
+                             "mark/data/m_lnorm.bin"})
         EXPECT_TRUE(std::filesystem::exists(temp / name)) << name;
+    EXPECT_EQ(std::filesystem::exists(temp / "mark/data/m_pcp.bin"), test::ThisGeneration().PCPBlocks > 0);
     std::string error;
     EXPECT_FALSE(WriteNormDemo(temp.Path(), KV_DEMODATA_DIR, error)) << "an existing database is left alone";
 }
@@ -79,11 +81,16 @@ TEST_F(NormDemoTest, TheAdviserLevelSeesNationalAndAdviserNorms) {
     ASSERT_EQ(plans->RecCount(), 3);
     int32_t strukVers, normVers;
     ASSERT_TRUE(ReadClosedNormVersion(strukVers, normVers));
-    EXPECT_EQ(strukVers, 8);
+    EXPECT_EQ(strukVers, test::ThisGeneration().NormStrukVers);
     EXPECT_EQ(normVers, 1);
     EXPECT_TRUE(ReadOpenNormVersion('V', "ABC03", strukVers));
-    EXPECT_EQ(Buf<TDBBMiddelAfgr>(M_MIDDELAFGR)->RecCount(), 1);
-    EXPECT_EQ(Buf<TDBBAnerkendelser>(M_ANERKENDELSER)->RecCount(), 2);
+    if (test::ThisGeneration().PCPBlocks > 0) {
+        EXPECT_EQ(Buf<TDBBMiddelAfgr>(M_MIDDELAFGR)->RecCount(), 1);
+        EXPECT_EQ(Buf<TDBBAnerkendelser>(M_ANERKENDELSER)->RecCount(), 2);
+    } else {
+        EXPECT_EQ(TableToDBB(M_MIDDELAFGR), nullptr);
+        EXPECT_EQ(TableToDBB(M_ANERKENDELSER), nullptr);
+    }
     TKvStringList machines;
     Buf<TDBBMaskiner>(M_MASKINER)->FillList(machines, 'V', {2004, 6, 1}, false, true);
     ASSERT_EQ(machines.Count(), 2);
