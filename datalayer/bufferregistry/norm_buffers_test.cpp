@@ -65,8 +65,9 @@ TEST(NormFileBlocks, FollowTheTableListOrder) {
     EXPECT_EQ(ClosedNormClearSet().Count() + 1, static_cast<int>(ThisGeneration().ClosedBlocks));
     const std::vector<std::string> pcp = Names(PCPNormBlocks());
     ASSERT_EQ(pcp.size(), ThisGeneration().PCPBlocks);
-    if (!pcp.empty())
+    if (!pcp.empty()) {
         EXPECT_EQ(pcp, (std::vector<std::string>{"M_ANERKENDELSER", "M_MIDDELAFGR"}));
+    }
     EXPECT_FALSE(ClosedNormClearSet().Contains(M_STRUKVERS));
     EXPECT_FALSE(TTableSet({static_cast<ODBCTableNo>(300)}).Contains(300));
 }
@@ -94,13 +95,28 @@ TEST_F(NormBufferTest, RegistryAnswersByNumberAndLevel) {
     }
     for (ODBCTableNo t : {M_UDSKRIFTSBESTILLING, LK_MASKINER})
         EXPECT_THROW(TableToDBB(t), EKvFatalErr);
-    if (TCatalogueGeneration{FieldGeneration}.Carries(M_MARKREG))
+    if (TCatalogueGeneration{FieldGeneration}.Carries(M_MARKREG)) {
         EXPECT_EQ(Buf<TDBBMarkReg>(M_MARKREG)->GetConnVar(), nullptr) << "no property database at level L";
-    else
+    } else {
         EXPECT_EQ(TableToDBB(M_MARKREG), nullptr) << "a table the generation lacks keeps a nil slot";
+    }
     EXPECT_EQ(TableToDBB(AAD_EJENDOM), nullptr) << "the conversion's registry is not created";
     FreeDBBuffers();
     EXPECT_EQ(TableToDBB(M_STDBEHANDLING), nullptr);
+}
+
+TEST_F(NormBufferTest, TheGenerationsTableSetLeavesTheSlotsOfTablesItLacksNil) {
+    Create('L');
+    const TCatalogueGeneration catalogue{FieldGeneration};
+    int32_t nil = 0;
+    for (int32_t slot = 0; slot < BufferCount; ++slot) {
+        const bool carried = catalogue.Carries(BufferEntries[slot].Table);
+        EXPECT_EQ(BufferVar(slot) != nullptr, carried) << BufferEntries[slot].ClassName;
+        nil += carried ? 0 : 1;
+    }
+    EXPECT_EQ(nil, ThisGeneration().NilSlots);
+    EXPECT_EQ(BufferVar(SlotOfTable(M_SORTSINDEKS)) == nullptr, FieldGeneration == TSchemaGeneration::Gen6);
+    EXPECT_EQ(SlotOfTable(M_DIREKTORATART), -1) << "no buffer in either generation";
 }
 
 TEST_F(NormBufferTest, LevelFileIsReadBackAsTheSqlLoadAndRefusedAtTheOtherLevel) {
