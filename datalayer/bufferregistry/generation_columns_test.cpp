@@ -64,33 +64,28 @@ void PutText(std::vector<uint8_t>& rec, const TColumnDesc& c, const std::string&
     std::memcpy(rec.data() + c.Offset, text.data(), std::min<size_t>(text.size(), c.Width));
 }
 
+template <class T> void PutField(std::vector<uint8_t>& rec, const TColumnDesc& c, const T& v) {
+    std::memcpy(rec.data() + c.Offset, &v, sizeof v);
+}
+
 // Every column a value of its own; the added columns with the values a user would enter.
 std::vector<uint8_t> FilledRecord(const TTableLayout& layout) {
     std::vector<uint8_t> rec(static_cast<size_t>(layout.RecordSize), 0);
     for (size_t i = 0; i < layout.Columns.size(); ++i) {
         const TColumnDesc& c = layout.Columns[i];
-        uint8_t* at = rec.data() + c.Offset;
         switch (c.Type) {
-        case TColumnType::Integer: {
-            const int32_t v = 1000 + static_cast<int32_t>(i);
-            std::memcpy(at, &v, sizeof v);
+        case TColumnType::Integer:
+            PutField(rec, c, 1000 + static_cast<int32_t>(i));
             break;
-        }
-        case TColumnType::Double: {
-            const double v = static_cast<double>(i) + 0.25;
-            std::memcpy(at, &v, sizeof v);
+        case TColumnType::Double:
+            PutField(rec, c, static_cast<double>(i) + 0.25);
             break;
-        }
-        case TColumnType::Date: {
-            const TDateRec v{2004, 8, static_cast<uint16_t>(1 + i % 28)};
-            std::memcpy(at, &v, sizeof v);
+        case TColumnType::Date:
+            PutField(rec, c, TDateRec{2004, 8, static_cast<uint16_t>(1 + i % 28)});
             break;
-        }
-        case TColumnType::Timestamp: {
-            const TTimeStampRec v{2004, 8, 1, 12, 30, static_cast<uint16_t>(i % 60), 0};
-            std::memcpy(at, &v, sizeof v);
+        case TColumnType::Timestamp:
+            PutField(rec, c, TTimeStampRec{2004, 8, 1, 12, 30, static_cast<uint16_t>(i % 60), 0});
             break;
-        }
         case TColumnType::Char:
         case TColumnType::Memo:
             PutText(rec, c, c.Width == 1 ? std::string("J") : "Æblehøj " + std::to_string(i));
@@ -99,39 +94,29 @@ std::vector<uint8_t> FilledRecord(const TTableLayout& layout) {
     }
     if (const TColumnDesc* c = Column(layout, "MAF_ANSOEGAFGR"))
         PutText(rec, *c, "J");
-    if (const TColumnDesc* c = Column(layout, "HDH_E_KONTROL_STARTDATO")) {
-        const TDateRec v{2004, 8, 1};
-        std::memcpy(rec.data() + c->Offset, &v, sizeof v);
-    }
-    if (const TColumnDesc* c = Column(layout, "AGD_NPRDEKORR")) {
-        const double v = 12.5;
-        std::memcpy(rec.data() + c->Offset, &v, sizeof v);
-    }
+    if (const TColumnDesc* c = Column(layout, "HDH_E_KONTROL_STARTDATO"))
+        PutField(rec, *c, TDateRec{2004, 8, 1});
+    if (const TColumnDesc* c = Column(layout, "AGD_NPRDEKORR"))
+        PutField(rec, *c, 12.5);
     return rec;
+}
+
+template <class T> T FieldAt(const uint8_t* rec, const TColumnDesc& c) {
+    T v;
+    std::memcpy(&v, rec + c.Offset, sizeof v);
+    return v;
 }
 
 bool IsMissing(const uint8_t* rec, const TColumnDesc& c) {
     switch (c.Type) {
-    case TColumnType::Integer: {
-        int32_t v;
-        std::memcpy(&v, rec + c.Offset, sizeof v);
-        return IsMissingInt(v);
-    }
-    case TColumnType::Double: {
-        double v;
-        std::memcpy(&v, rec + c.Offset, sizeof v);
-        return IsMissingFloat(v);
-    }
-    case TColumnType::Date: {
-        TDateRec v;
-        std::memcpy(&v, rec + c.Offset, sizeof v);
-        return IsMissingDate(v);
-    }
-    case TColumnType::Timestamp: {
-        TTimeStampRec v;
-        std::memcpy(&v, rec + c.Offset, sizeof v);
-        return IsMissingTimestamp(v);
-    }
+    case TColumnType::Integer:
+        return IsMissingInt(FieldAt<int32_t>(rec, c));
+    case TColumnType::Double:
+        return IsMissingFloat(FieldAt<double>(rec, c));
+    case TColumnType::Date:
+        return IsMissingDate(FieldAt<TDateRec>(rec, c));
+    case TColumnType::Timestamp:
+        return IsMissingTimestamp(FieldAt<TTimeStampRec>(rec, c));
     case TColumnType::Char:
     case TColumnType::Memo:
         return rec[c.Offset] == 0;
