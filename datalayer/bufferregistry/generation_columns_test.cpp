@@ -16,6 +16,7 @@
 #include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/db_treat.h"
 #include "datalayer/normbuffers/norm_file_sets.h"
+#include "datalayer/propertybuffers/year_buffer.h"
 #include "datalayer/odbc/odbc_errors.h"
 
 namespace kv::test {
@@ -196,6 +197,34 @@ TEST_F(NormBufferTest, TheOtherGenerationsTableIsRefusedAtTheFirstSelect) {
             << boxes[0];
         EXPECT_EQ(rec, std::vector<uint8_t>(rec.size(), 0)) << "no field is filled";
     }
+}
+
+TEST_F(NormBufferTest, TheOtherGenerationsFieldDatabaseIsRefusedAndNoRowLoaded) {
+    if (Postgres())
+        GTEST_SKIP() << "a field database file of the other generation is a SQLite matter";
+    connections->CloseMarkdb();
+    std::filesystem::remove(folder / "markdb.mdb");
+    std::string error;
+    ASSERT_TRUE(CreateSchemaDatabase(*FindDatabaseKind("markdb"), ThisGeneration().Other, folder / "markdb.mdb", error))
+        << error;
+    connections->OpenMarkdb();
+    {
+        ODBCSTMT row(*connections->MarkdbConn);
+        row.SQLExecDirect("insert into M_MARKAFGR (MAF_ID, MAF_EJENDOM_ID, MAF_HOSTAAR) values (1, '1234', 2004)");
+        ASSERT_TRUE(row.Succeeded());
+    }
+    NormEnv().UserLevel = 'E';
+    SetKilde("QV", "ABC03", "1234");
+    Create('E');
+    boxes.clear();
+    auto* crops = BufferOf<TDBBYear>(SlotOfTable(M_MARKAFGR));
+    EXPECT_ANY_THROW(crops->YearBuffer(2004));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].find("Tabellen M_MARKAFGR i databasen passer ikke til programmets tabelsæt; første afvigende "
+                            "kolonne: "),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(crops->YearCount(), 0) << "no year is kept from a refused table";
 }
 
 TEST_F(NormBufferTest, TheDifferingNormTablesRowsComeBackFromTheNormFilesByteForByte) {
