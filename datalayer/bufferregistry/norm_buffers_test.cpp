@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "datalayer/bufferregistry/generation_expectations.h"
 #include "datalayer/bufferregistry/norm_buffer_fixture.h"
 #include "datalayer/catalogue/catalogue.h"
 #include "datalayer/general/kv_exceptions.h"
@@ -52,11 +53,21 @@ TEST(NormFileBlocks, FollowTheTableListOrder) {
     std::erase(adviser, "M_SORTSGRUPPER");
     EXPECT_EQ(Names(AdviserOpenNormBlocks()), adviser);
     const std::vector<std::string> closed = Names(ClosedNormBlocks());
-    ASSERT_EQ(closed.size(), 45u);
+    ASSERT_EQ(closed.size(), ThisGeneration().ClosedBlocks);
     EXPECT_EQ(closed.front(), "M_HOVEDFORH");
-    EXPECT_EQ(closed[43], "M_ADMLUKNORMDATA");
+    EXPECT_EQ(closed[closed.size() - 2], "M_ADMLUKNORMDATA");
     EXPECT_EQ(closed.back(), "M_STRUKVERS");
-    EXPECT_EQ(Names(PCPNormBlocks()), (std::vector<std::string>{"M_ANERKENDELSER", "M_MIDDELAFGR"}));
+    // Every block's table is one the generation carries.
+    const TCatalogueGeneration catalogue{FieldGeneration};
+    for (ODBCTableNo t : ClosedNormBlocks())
+        EXPECT_TRUE(catalogue.Carries(t)) << ODBCTableNames[t];
+    EXPECT_EQ(std::ranges::count(closed, "M_SORTSINDEKS"), catalogue.Carries(M_SORTSINDEKS) ? 1 : 0);
+    EXPECT_EQ(ClosedNormClearSet().Count() + 1, static_cast<int>(ThisGeneration().ClosedBlocks));
+    const std::vector<std::string> pcp = Names(PCPNormBlocks());
+    ASSERT_EQ(pcp.size(), ThisGeneration().PCPBlocks);
+    if (!pcp.empty()) {
+        EXPECT_EQ(pcp, (std::vector<std::string>{"M_ANERKENDELSER", "M_MIDDELAFGR"}));
+    }
     EXPECT_FALSE(ClosedNormClearSet().Contains(M_STRUKVERS));
     EXPECT_FALSE(TTableSet({static_cast<ODBCTableNo>(300)}).Contains(300));
 }
@@ -84,10 +95,28 @@ TEST_F(NormBufferTest, RegistryAnswersByNumberAndLevel) {
     }
     for (ODBCTableNo t : {M_UDSKRIFTSBESTILLING, LK_MASKINER})
         EXPECT_THROW(TableToDBB(t), EKvFatalErr);
-    EXPECT_EQ(Buf<TDBBMarkReg>(M_MARKREG)->GetConnVar(), nullptr) << "no property database at level L";
+    if (TCatalogueGeneration{FieldGeneration}.Carries(M_MARKREG)) {
+        EXPECT_EQ(Buf<TDBBMarkReg>(M_MARKREG)->GetConnVar(), nullptr) << "no property database at level L";
+    } else {
+        EXPECT_EQ(TableToDBB(M_MARKREG), nullptr) << "a table the generation lacks keeps a nil slot";
+    }
     EXPECT_EQ(TableToDBB(AAD_EJENDOM), nullptr) << "the conversion's registry is not created";
     FreeDBBuffers();
     EXPECT_EQ(TableToDBB(M_STDBEHANDLING), nullptr);
+}
+
+TEST_F(NormBufferTest, TheGenerationsTableSetLeavesTheSlotsOfTablesItLacksNil) {
+    Create('L');
+    const TCatalogueGeneration catalogue{FieldGeneration};
+    int32_t nil = 0;
+    for (int32_t slot = 0; slot < BufferCount; ++slot) {
+        const bool carried = catalogue.Carries(BufferEntries[slot].Table);
+        EXPECT_EQ(BufferVar(slot) != nullptr, carried) << BufferEntries[slot].ClassName;
+        nil += carried ? 0 : 1;
+    }
+    EXPECT_EQ(nil, ThisGeneration().NilSlots);
+    EXPECT_EQ(BufferVar(SlotOfTable(M_SORTSINDEKS)) == nullptr, FieldGeneration == TSchemaGeneration::Gen6);
+    EXPECT_EQ(SlotOfTable(M_DIREKTORATART), -1) << "no buffer in either generation";
 }
 
 TEST_F(NormBufferTest, LevelFileIsReadBackAsTheSqlLoadAndRefusedAtTheOtherLevel) {

@@ -2,8 +2,13 @@
 // key-figure hooks and the inconsistency warning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "datalayer/bufferregistry/generation_expectations.h"
 #include "datalayer/bufferregistry/norm_buffer_fixture.h"
 #include "datalayer/buffers/bin_file.h"
+#include "datalayer/buffers/ram_table.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/normbuffers/buffer_variables.h"
@@ -75,6 +80,16 @@ TEST_F(NormBufferTest, ACutOrMissingNormFileFailsTheLoadWithTheFilesText) {
 
 TEST_F(NormBufferTest, TheFirstAccessToOnePlantProtectionBufferFillsBoth) {
     Create('L');
+    if (ThisGeneration().PCPBlocks == 0) {
+        // No plant-protection table: nil slots, and the file is neither read nor needed.
+        EXPECT_EQ(TableToDBB(M_MIDDELAFGR), nullptr);
+        EXPECT_EQ(TableToDBB(M_ANERKENDELSER), nullptr);
+        ASSERT_FALSE(std::filesystem::exists(PCPNormBinFileName()));
+        EXPECT_NO_THROW(ReadPCPNorms());
+        EXPECT_NO_THROW(ClearPCPNorms());
+        EXPECT_FALSE(std::filesystem::exists(PCPNormBinFileName()));
+        return;
+    }
     // The plant-protection file is delivered with the field program; here it is written by hand.
     {
         TRAMTable approvals(layer.Catalogue.RecordSize(M_ANERKENDELSER), RAMTableModeDatabase, "AKN", 1);
@@ -93,6 +108,74 @@ TEST_F(NormBufferTest, TheFirstAccessToOnePlantProtectionBufferFillsBoth) {
     EXPECT_EQ(Buf<TDBBMiddelAfgr>(M_MIDDELAFGR)->RecCount(), 1);
     EXPECT_TRUE(Buf<TDBBAnerkendelser>(M_ANERKENDELSER)->IsLoaded());
     EXPECT_EQ(Buf<TDBBAnerkendelser>(M_ANERKENDELSER)->RecCount(), 2);
+}
+
+struct TBlock {
+    ODBCTableNo Table;
+    const char* Name; // the prefix the block carries
+};
+
+// A closed-norm file of the given blocks in generation gen's record sizes, one record in each.
+void WriteClosedFile(const TCatalogueGeneration& gen, const std::vector<TBlock>& blocks) {
+    TBinFile file(ClosedNormBinFileName());
+    file.OpenWrite();
+    for (const TBlock& b : blocks) {
+        TRAMTable table(gen.RecordSize(b.Table), RAMTableModeDatabase, b.Name, 1);
+        std::vector<uint8_t> rec(static_cast<size_t>(gen.RecordSize(b.Table)), 0);
+        table.AddRec(rec.data());
+        table.SaveToBinFile(file);
+    }
+    file.CloseWrite();
+}
+
+std::vector<TBlock> ThisBuildsClosedBlocks() {
+    std::vector<TBlock> blocks;
+    for (ODBCTableNo t : ClosedNormBlocks())
+        blocks.push_back({t, ODBCTablePrefixes[t]});
+    return blocks;
+}
+
+// Reads the closed file into emptied buffers: refused as corrupt, with the blocks before
+// firstRefused loaded and none from there on, so no block went into another table's buffer.
+void ExpectRefusedFrom(ODBCTableNo firstRefused) {
+    for (ODBCTableNo t : ClosedNormBlocks())
+        TableToDBB(t)->Clear();
+    try {
+        ReadClosedNorms();
+        ADD_FAILURE() << "the file was read";
+    } catch (const EKvIOErr& e) {
+        EXPECT_STREQ(e.what(), "Error in the compress file. Compress the database again.");
+    }
+    for (ODBCTableNo t : ClosedNormBlocks()) {
+        const bool before = t < firstRefused;
+        EXPECT_EQ(TableToDBB(t)->IsLoaded(), before) << ODBCTableNames[t];
+        if (before) {
+            EXPECT_EQ(TableToDBB(t)->RecCount(), 1) << ODBCTableNames[t];
+        }
+    }
+}
+
+TEST_F(NormBufferTest, AClosedFileOfTheOtherGenerationIsRefusedAtItsFirstStrangeBlock) {
+    Create('L');
+    // The other generation's file differs first at M_SORTSINDEKS, which generation 4 alone has.
+    const TCatalogueGeneration other{ThisGeneration().Other};
+    std::vector<TBlock> blocks = ThisBuildsClosedBlocks();
+    if (other.Carries(M_SORTSINDEKS))
+        blocks.insert(std::ranges::find_if(blocks, [](const TBlock& b) { return b.Table > M_SORTSINDEKS; }),
+                      {M_SORTSINDEKS, ODBCTablePrefixes[M_SORTSINDEKS]});
+    else
+        std::erase_if(blocks, [](const TBlock& b) { return b.Table == M_SORTSINDEKS; });
+    WriteClosedFile(other, blocks);
+    ExpectRefusedFrom(M_SORTSINDEKS);
+}
+
+TEST_F(NormBufferTest, ABlockOfTheRightSizeUnderAnotherTablesNameIsRefused) {
+    Create('L');
+    std::vector<TBlock> blocks = ThisBuildsClosedBlocks();
+    ASSERT_EQ(blocks[1].Table, M_BIHSPEC);
+    blocks[1].Name = ODBCTablePrefixes[M_HOVEDFORH];
+    WriteClosedFile(layer.Catalogue, blocks);
+    ExpectRefusedFrom(M_BIHSPEC);
 }
 
 TEST_F(NormBufferTest, TheAdviserDeletionTakesOnlyTheSourcesRows) {
@@ -133,7 +216,7 @@ TEST_F(NormBufferTest, CreatingTheRegistryMakesTheKeyFiguresOnceAndFreeingResets
     CreateDBBuffers();
     EXPECT_EQ(made, 1);
     EXPECT_EQ(reset, 1);
-    layer.Catalogue = TCatalogueGeneration{TSchemaGeneration::Gen6};
+    layer.Catalogue = TCatalogueGeneration{ThisGeneration().Other};
     FreeDBBuffers();
     EXPECT_THROW(CreateDBBuffers(), EKvFatalErr) << "the buffers are written against one generation";
     EXPECT_EQ(TableToDBB(M_STDPLAN), nullptr);

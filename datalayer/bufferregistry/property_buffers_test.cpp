@@ -1,6 +1,11 @@
 // Year buffers, the sub-field chain, the manure events and the property look-ups on a field database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
 #include "datalayer/bufferregistry/norm_buffer_fixture.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
@@ -104,6 +109,56 @@ TEST_F(PropertyBufferTest, YearsEnterTheIndexInOrderAndAreReadOnce) {
     EXPECT_EQ(Buf<TDBBGraesningsPeriode>(M_GRAESNINGSPERIODE)->HarvestYearWhere(2004),
               "GPO_STARTDATO >= {d '2003-08-01'} AND GPO_STARTDATO <= {d '2004-07-31'}");
     EXPECT_EQ(years->FirstYear(), 2003);
+}
+
+TEST_F(PropertyBufferTest, ACropWithItsGenerationsColumnsIsWrittenAndCopiedToTheNextYearWhole) {
+    PutSubField(1, 2004);
+    PutSubField(1, 2005);
+    Create('E');
+    auto* crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
+    auto crop = Own(NullRec<fr::TRec_M_MARKAFGR>(M_MARKAFGR));
+    crop.MAF_ID = 7;
+    crop.MAF_DELMARK_ID = 1;
+    crop.MAF_TERMIN = 1;
+    crop.MAF_HOSTAAR = 2004;
+    // Generation 6's application mark and nitrogen deduction, where the generation has them.
+    const TTableLayout& layout = *layer.Catalogue.Layout(M_MARKAFGR);
+    for (const TColumnDesc& c : layout.Columns) {
+        auto* at = reinterpret_cast<uint8_t*>(&crop) + c.Offset;
+        if (std::string_view(c.Name) == "MAF_ANSOEGAFGR")
+            at[0] = 'J';
+        if (std::string_view(c.Name) == "MAF_MAXN_FRADRAGFORFR") {
+            const int32_t v = 25;
+            std::memcpy(at, &v, sizeof v);
+        }
+    }
+    ASSERT_TRUE(crops->InsertForYear(&crop, 2004));
+    fr::TRec_M_MARKAFGR next{};
+    crops->Get(1, 2004, &next);
+    next.MAF_ID = 8;
+    next.MAF_HOSTAAR = 2005;
+    ASSERT_TRUE(crops->InsertForYear(&next, 2005));
+
+    crops->Clear();
+    fr::TRec_M_MARKAFGR back{}, backNext{};
+    crops->Get(1, 2004, &back);
+    crops->Get(1, 2005, &backNext);
+    // From the field database as written, but the write's stamp; the copy as its original but
+    // its id and year.
+    const auto same = [&](const fr::TRec_M_MARKAFGR& a, const fr::TRec_M_MARKAFGR& b,
+                          std::initializer_list<std::string_view> except) {
+        for (const TColumnDesc& c : layout.Columns)
+            if (std::find(except.begin(), except.end(), std::string_view(c.Name)) == except.end()) {
+                EXPECT_EQ(std::memcmp(reinterpret_cast<const uint8_t*>(&a) + c.Offset,
+                                      reinterpret_cast<const uint8_t*>(&b) + c.Offset, c.Size),
+                          0)
+                    << c.Name;
+            }
+    };
+    same(back, crop, {"MAF_OPTID", "MAF_REDIGERETAF"});
+    same(backNext, back, {"MAF_ID", "MAF_HOSTAAR", "MAF_OPTID", "MAF_REDIGERETAF"});
+    EXPECT_EQ(backNext.MAF_ID, 8);
+    EXPECT_EQ(backNext.MAF_HOSTAAR, 2005);
 }
 
 TEST_F(PropertyBufferTest, AYearBufferWithoutConnectionRefusesReadsAndWrites) {

@@ -143,6 +143,17 @@ void TBinFile::BinReadHeader(TableBlockHeader& header) {
     header = h;
 }
 
+void TBinFile::PeekHeader(TableBlockHeader& header) {
+    if (state_ != TBinFileState::Reading)
+        RaiseInOut(FileNotOpen);
+    const off_t pos = ftello(file_);
+    if (pos < 0)
+        RaiseCorrupt();
+    BinReadHeader(header);
+    if (fseeko(file_, pos, SEEK_SET) != 0)
+        RaiseInOut(errno != 0 ? errno : EIO);
+}
+
 void TBinFile::BinReadBlock(void* buffer, int32_t n) {
     if (state_ != TBinFileState::Reading)
         RaiseInOut(FileNotOpen);

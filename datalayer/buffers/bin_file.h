@@ -46,6 +46,9 @@ public:
     // A header whose sizes do not hold together, or whose records run past the end of the file,
     // is refused as a corrupt file before anything is allocated for it.
     void BinReadHeader(TableBlockHeader& header);
+    // The next block's header, checked as BinReadHeader checks it, without moving the read
+    // position. Only a plain file can be peeked at: another raises EKvIOErr.
+    void PeekHeader(TableBlockHeader& header);
     // A nil buffer reads nothing.
     void BinReadBlock(void* buffer, int32_t n);
     // Bytes from the read position to the end, or -1 when that cannot be told (not a plain file).

@@ -2,6 +2,7 @@
 #include "datalayer/normbuffers/db_treat.h"
 
 #include <fcntl.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "datalayer/buffers/bin_file.h"
@@ -91,8 +92,16 @@ bool TTableBinReader::TreatTable(ODBCTableNo tableNo) {
         return false;
     RefusePropertyTable(tableNo);
     TExDbBuffer& b = BufferOf(tableNo, level_);
-    if (hasFile_)
+    if (hasFile_) {
+        // The file names no tables: a block of another table (a file of the other schema
+        // generation) shows by its record size or its name, the table's prefix.
+        TableBlockHeader h;
+        file_->PeekHeader(h);
+        if (h.RecSize != b.GetRecSize() ||
+            std::string(h.Name.data(), ::strnlen(h.Name.data(), h.Name.size())) != b.GetName())
+            throw EKvIOErr("Error in the compress file. Compress the database again.");
         b.ReadBinFile(*file_);
+    }
     else if (auto* all = dynamic_cast<TDBBAll*>(&b))
         all->ReadODBCRows(all->GetWhere(level_), 1000);
     else

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
+
+#include "datalayer/normbuffers/field_records.h"
 
 namespace kv {
 
@@ -10,8 +13,13 @@ namespace {
 
 #define KV_NONE(t)
 #define KV_TAKE(t) t,
+#if KV_FIELD_GENERATION == 4
+#define KV_GEN4(block) block
+#else
+#define KV_GEN4(block)
+#endif
 
-constexpr ODBCTableNo National[] = {
+constexpr std::initializer_list<ODBCTableNo> National = {
 #define KV_NATIONAL KV_TAKE
 #define KV_ADVISER KV_NONE
 #define KV_CLOSED KV_NONE
@@ -23,7 +31,7 @@ constexpr ODBCTableNo National[] = {
 #undef KV_PCP
 };
 
-constexpr ODBCTableNo Adviser[] = {
+constexpr std::initializer_list<ODBCTableNo> Adviser = {
 #define KV_NATIONAL KV_NONE
 #define KV_ADVISER KV_TAKE
 #define KV_CLOSED KV_NONE
@@ -35,7 +43,7 @@ constexpr ODBCTableNo Adviser[] = {
 #undef KV_PCP
 };
 
-constexpr ODBCTableNo Closed[] = {
+constexpr std::initializer_list<ODBCTableNo> Closed = {
 #define KV_NATIONAL KV_NONE
 #define KV_ADVISER KV_NONE
 #define KV_CLOSED KV_TAKE
@@ -47,7 +55,7 @@ constexpr ODBCTableNo Closed[] = {
 #undef KV_PCP
 };
 
-constexpr ODBCTableNo PCP[] = {
+constexpr std::initializer_list<ODBCTableNo> PCP = {
 #define KV_NATIONAL KV_NONE
 #define KV_ADVISER KV_NONE
 #define KV_CLOSED KV_NONE
@@ -61,20 +69,25 @@ constexpr ODBCTableNo PCP[] = {
 
 #undef KV_NONE
 #undef KV_TAKE
+#undef KV_GEN4
 
-static_assert(std::size(National) == 22 && std::size(Adviser) == 21 && std::size(Closed) == 45 &&
-              std::size(PCP) == 2);
+constexpr TNormFileBlockCounts Counts = NormFileBlockCounts(FieldGeneration);
+static_assert(National.size() == Counts.National && Adviser.size() == Counts.Adviser &&
+              Closed.size() == Counts.Closed && PCP.size() == Counts.PCP);
 
 // The files carry no table numbers: a reader trusts that the blocks come in ascending number,
 // which is the order DBTreat visits the tables in.
-constexpr bool Ascending(std::span<const ODBCTableNo> tables) {
-    for (size_t i = 1; i < tables.size(); ++i)
-        if (tables[i - 1] >= tables[i])
+constexpr bool Ascending(std::initializer_list<ODBCTableNo> tables) {
+    for (const ODBCTableNo* t = tables.begin(); t != tables.end(); ++t)
+        if (t + 1 != tables.end() && *t >= t[1])
             return false;
     return true;
 }
 static_assert(Ascending(National) && Ascending(Adviser) && Ascending(Closed) && Ascending(PCP));
-static_assert(Closed[44] < TTableSet::Places && National[21] < TTableSet::Places && PCP[1] < TTableSet::Places);
+constexpr bool InTableSet(std::initializer_list<ODBCTableNo> tables) {
+    return tables.size() == 0 || tables.end()[-1] < TTableSet::Places;
+}
+static_assert(InTableSet(National) && InTableSet(Adviser) && InTableSet(Closed) && InTableSet(PCP));
 
 constexpr std::array Property{M_AFGRREGISTRERING,
                               M_BONITET,
@@ -134,16 +147,16 @@ static_assert(Property.size() == 53);
 } // namespace
 
 std::span<const ODBCTableNo> NationalOpenNormBlocks() {
-    return National;
+    return {National.begin(), National.size()};
 }
 std::span<const ODBCTableNo> AdviserOpenNormBlocks() {
-    return Adviser;
+    return {Adviser.begin(), Adviser.size()};
 }
 std::span<const ODBCTableNo> ClosedNormBlocks() {
-    return Closed;
+    return {Closed.begin(), Closed.size()};
 }
 std::span<const ODBCTableNo> PCPNormBlocks() {
-    return PCP;
+    return {PCP.begin(), PCP.size()};
 }
 
 TTableSet OpenNormSet(char level) {

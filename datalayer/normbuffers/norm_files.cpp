@@ -151,6 +151,8 @@ bool ReadOpenNormVersion(char level, const std::string& normSetName, int32_t& st
 }
 
 void ReadPCPNorms() {
+    if (PCPNormBlocks().empty())
+        return;
     TTableBinReader().Read(PCPNormSet(), 'L', PCPNormBinFileName());
 }
 

@@ -306,7 +306,7 @@ TEST_F(NormUpgradeTest, Steps23And24GiveTheStablePairsTheirOwnId) {
 }
 
 // The adviser's livestock-type/stable-system rows get ids no national reload uses, so the reload's
-// rows all come in and the adviser's stay.
+// rows (the demo norm set's three) all come in and the adviser's stay.
 TEST_F(NormUpgradeTest, AnUpgradeFromVersion8KeepsTheNationalAndTheAdviserStablePairs) {
     CreateDatabaseAtVersion(TUpgradeKind::Norm, 8, file);
     db.DatabaseName = file;
@@ -324,7 +324,7 @@ TEST_F(NormUpgradeTest, AnUpgradeFromVersion8KeepsTheNationalAndTheAdviserStable
     EXPECT_EQ(Scalar("SELECT group_concat(f_hsasta_id || ':' || f_hsasta_hsa_id || ':' || "
                      "f_hsasta_kg_n_pr_DE_ab_lager) FROM (SELECT * FROM tbl_norm_husdyrart_tbl_norm_staldsystem "
                      "ORDER BY f_hsasta_id)"),
-              "1:1:104.0,2:2:84.0,1000001:3:77.0,1000002:4:66.0");
+              "1:1:100.0,2:2:84.0,3:3:60.0,1000001:3:77.0,1000002:4:66.0");
     EXPECT_EQ(Count("tbl_norm_afgroeder", "f_afg_niv_id = 2"), 1);
     EXPECT_EQ(Count("tbl_norm_sproejtemiddel", "f_spr_niv_id = 2"), 1);
 }

@@ -1,25 +1,29 @@
-// kvnormdemo <folder>: writes the demo norm set of our own into folder (see norm_demo.h), and
-// Evledger's demo norm database as folder/Ev_NORM.MDB (see ev_norm_demo.h).
+// kvnormdemo --generation 4|6 <folder>: writes the demo norm set and member 1234's field database
+// of the given schema generation into folder. A program links one generation's buffers only, so
+// this runs the generation's own program, kvnormdemo_g4 or kvnormdemo_g6, found beside this one.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
-#include "tools/kvnormdemo/ev_norm_demo.h"
-#include "tools/kvnormdemo/norm_demo.h"
-
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "brug: kvnormdemo <mappe>\n");
+    const std::string generation = argc == 4 ? argv[2] : "";
+    if (argc != 4 || std::strcmp(argv[1], "--generation") != 0 || (generation != "4" && generation != "6")) {
+        std::fprintf(stderr, "brug: kvnormdemo --generation 4|6 <mappe>\n");
         return 2;
     }
-    std::string error;
-    if (!kv::WriteNormDemo(argv[1], KV_DEMODATA_DIR, error)) {
-        std::fprintf(stderr, "FEJL: %s\n", error.c_str());
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        std::fprintf(stderr, "FEJL: kan ikke finde kvnormdemo selv: %s\n", ec.message().c_str());
         return 1;
     }
-    if (!kv::WriteEvNormDemo(std::string(argv[1]) + "/Ev_NORM.MDB", KV_DEMODATA_DIR "/evledger/ev_norm.demo",
-                             error)) {
-        std::fprintf(stderr, "FEJL: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
+    const std::string helper = (self.parent_path() / ("kvnormdemo_g" + generation)).string();
+    char* const args[] = {const_cast<char*>(helper.c_str()), argv[3], nullptr};
+    execv(helper.c_str(), args);
+    std::fprintf(stderr, "FEJL: kan ikke starte %s: %s\n", helper.c_str(), std::strerror(errno));
+    return 1;
 }

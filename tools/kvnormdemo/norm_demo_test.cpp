@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "datalayer/bufferregistry/buffer_registry.h"
+#include "datalayer/bufferregistry/generation_expectations.h"
 #include "datalayer/buffers/buffer_connections.h"
 #include "datalayer/buffers/notification_system.h"
 #include "datalayer/general/missing_values.h"
@@ -18,6 +19,7 @@
 #include "datalayer/normbuffers/norm_files.h"
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/odbc/connect_string.h"
+#include "datalayer/odbc/odbc_statement.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "testing/temp_folder.h"
 #include "tools/kvnormdemo/demo_rows.h"
@@ -33,11 +35,11 @@ class NormDemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(WriteNormDemo(temp.Path(), KV_DEMODATA_DIR, error)) << error;
+        ASSERT_TRUE(WriteNormDemo(demo, KV_DEMODATA_DIR, error)) << error;
         layer.Catalogue = TCatalogueGeneration{FieldGeneration};
         layer.GetODBCConnectString = [this](const std::string& dsn, const std::string&,
                                             const std::string&) -> std::optional<std::string> {
-            return SQLiteConnectString(temp / (dsn + ".mdb"));
+            return SQLiteConnectString(demo / (dsn + ".mdb"));
         };
         connections = std::make_unique<TBufferConnections>(layer, TODBCLogin{});
         connections->OpenMNorm();
@@ -46,8 +48,8 @@ protected:
         env.Layer = &layer;
         env.Notifications = &notifications;
         env.Connections = connections.get();
-        env.NormerDir = (temp / "normer").string() + "/";
-        env.FieldModuleDir = (temp / "mark").string() + "/";
+        env.NormerDir = (demo / "normer").string() + "/";
+        env.FieldModuleDir = (demo / "mark").string() + "/";
         env.UserLevel = 'E';
         SetKilde("QV", "ABC03", "1234");
     }
@@ -58,6 +60,8 @@ protected:
     }
 
     kvtest::TempFolder temp{"kv_normdemo_"};
+    // Texts of the norm files are Windows-1252 whatever the folder's name is written in.
+    const std::filesystem::path demo = temp / "Æblehøj";
     TODBCLayer layer;
     TNotificationSystem notifications;
     std::unique_ptr<TBufferConnections> connections;
@@ -65,10 +69,61 @@ protected:
 
 TEST_F(NormDemoTest, WritesTheDatabasesAndNormFiles) {
     for (const char* name : {"m_norm.mdb", "markdb.mdb", "normer/mark/m_aanla.bin", "normer/mark/m_aan07.bin",
-                             "mark/data/m_lnorm.bin", "mark/data/m_pcp.bin"})
-        EXPECT_TRUE(std::filesystem::exists(temp / name)) << name;
+                             "mark/data/m_lnorm.bin"})
+        EXPECT_TRUE(std::filesystem::exists(demo / name)) << name;
+    EXPECT_EQ(std::filesystem::exists(demo / "mark/data/m_pcp.bin"), test::ThisGeneration().PCPBlocks > 0);
+    // The databases carry their generation's structure versions, and the member's row is the one
+    // row of M_ADMEJDDATA.
+    std::vector<int32_t> norm;
+    fr::TRec_M_STRUKVERS version{};
+    ODBCSTMT versions(*connections->MNormConn);
+    for (versions.SQLSelect(M_STRUKVERS, &version, ""); versions.Succeeded() && versions.LastReturnCode() != 100;
+         versions.SQLFetch())
+        norm.push_back(version.STV_STRUKVERS);
+    EXPECT_EQ(norm, std::vector<int32_t>{test::ThisGeneration().NormStrukVers});
+    std::vector<std::string> members;
+    fr::TRec_M_ADMEJDDATA member{};
+    ODBCSTMT rows(*connections->MarkdbConn);
+    for (rows.SQLSelect(M_ADMEJDDATA, &member, ""); rows.Succeeded() && rows.LastReturnCode() != 100; rows.SQLFetch())
+        members.push_back(std::string(member.AED_EJENDOM_ID) + "|" + member.AED_NORMSAET + "|" +
+                          std::to_string(member.AED_STRUKTUR_VERS));
+    EXPECT_EQ(members, std::vector<std::string>{"1234|ABC03|" + std::to_string(test::ThisGeneration().PropertyStrukVers)});
+
+    const auto before = std::filesystem::last_write_time(demo / "markdb.mdb");
     std::string error;
-    EXPECT_FALSE(WriteNormDemo(temp.Path(), KV_DEMODATA_DIR, error)) << "an existing database is left alone";
+    EXPECT_FALSE(WriteNormDemo(demo, KV_DEMODATA_DIR, error)) << "an existing demo is left alone";
+    EXPECT_TRUE(error.ends_with("findes allerede")) << error;
+    EXPECT_EQ(std::filesystem::last_write_time(demo / "markdb.mdb"), before);
+}
+
+TEST(NormDemoFailure, AFailureHalfWayLeavesNoDatabaseAndNoNormFile) {
+    // A row of a table the field database lacks fails after the databases were made and the norm
+    // rows went in; a stray row in m_pcp.txt fails after every norm file was written.
+    struct TCase {
+        const char* File;
+        const char* Line;
+        bool Applies;
+    };
+    const TCase cases[] = {
+        {"markdb.txt", "OPSDB_VERSION\tVER_BRUGERVERSION=4\n", true},
+        {"m_pcp.txt", "M_ENHEDER\tENH_ID=99\n", test::ThisGeneration().PCPBlocks > 0},
+    };
+    for (const TCase& c : cases) {
+        if (!c.Applies)
+            continue;
+        SCOPED_TRACE(c.File);
+        kvtest::TempFolder data("kv_normdemo_data_");
+        for (const char* name : {"m_norm.txt", "markdb.txt", "m_pcp.txt"})
+            std::filesystem::copy_file(std::filesystem::path(KV_DEMODATA_DIR) / name, data / name);
+        std::ofstream(data / c.File, std::ios::app) << c.Line;
+        kvtest::TempFolder out("kv_normdemo_out_");
+        std::string error;
+        EXPECT_FALSE(WriteNormDemo(out.Path(), data.Path(), error));
+        EXPECT_FALSE(error.empty());
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(out.Path()))
+            EXPECT_TRUE(entry.is_directory()) << entry.path();
+        ResetNormEnv();
+    }
 }
 
 TEST_F(NormDemoTest, TheAdviserLevelSeesNationalAndAdviserNorms) {
@@ -79,11 +134,19 @@ TEST_F(NormDemoTest, TheAdviserLevelSeesNationalAndAdviserNorms) {
     ASSERT_EQ(plans->RecCount(), 3);
     int32_t strukVers, normVers;
     ASSERT_TRUE(ReadClosedNormVersion(strukVers, normVers));
-    EXPECT_EQ(strukVers, 8);
+    EXPECT_EQ(strukVers, test::ThisGeneration().ClosedStrukVers);
     EXPECT_EQ(normVers, 1);
-    EXPECT_TRUE(ReadOpenNormVersion('V', "ABC03", strukVers));
-    EXPECT_EQ(Buf<TDBBMiddelAfgr>(M_MIDDELAFGR)->RecCount(), 1);
-    EXPECT_EQ(Buf<TDBBAnerkendelser>(M_ANERKENDELSER)->RecCount(), 2);
+    for (char level : {'L', 'V'}) {
+        EXPECT_TRUE(ReadOpenNormVersion(level, level == 'L' ? "QV" : "ABC03", strukVers));
+        EXPECT_EQ(strukVers, test::ThisGeneration().NormStrukVers) << level;
+    }
+    if (test::ThisGeneration().PCPBlocks > 0) {
+        EXPECT_EQ(Buf<TDBBMiddelAfgr>(M_MIDDELAFGR)->RecCount(), 1);
+        EXPECT_EQ(Buf<TDBBAnerkendelser>(M_ANERKENDELSER)->RecCount(), 2);
+    } else {
+        EXPECT_EQ(TableToDBB(M_MIDDELAFGR), nullptr);
+        EXPECT_EQ(TableToDBB(M_ANERKENDELSER), nullptr);
+    }
     TKvStringList machines;
     Buf<TDBBMaskiner>(M_MASKINER)->FillList(machines, 'V', {2004, 6, 1}, false, true);
     ASSERT_EQ(machines.Count(), 2);

@@ -1,0 +1,3 @@
+int PartGeneration() {
+    return KV_FIELD_GENERATION;
+}

@@ -1,0 +1,32 @@
+// kvnormdemo_gN <folder>: Evledger's demo norm database as folder/Ev_NORM.MDB (see
+// ev_norm_demo.h) and the demo norm set of our own for this build's schema generation (see
+// norm_demo.h) written into folder. Started by kvnormdemo --generation N. A run that fails leaves
+// the folder as it found it.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tools/kvnormdemo/ev_norm_demo.h"
+#include "tools/kvnormdemo/norm_demo.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "brug: kvnormdemo --generation 4|6 <mappe>\n");
+        return 2;
+    }
+    std::string error;
+    const std::filesystem::path folder(argv[1]);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path evNorm = folder / "Ev_NORM.MDB";
+    if (!kv::WriteEvNormDemo(evNorm, KV_DEMODATA_DIR "/evledger/ev_norm.demo", error)) {
+        std::fprintf(stderr, "FEJL: %s\n", error.c_str());
+        return 1;
+    }
+    if (!kv::WriteNormDemo(folder, KV_DEMODATA_DIR, error)) {
+        std::filesystem::remove(evNorm, ec);
+        std::fprintf(stderr, "FEJL: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
