@@ -69,6 +69,9 @@ TChoicePage::TChoicePage(QWidget* owner, QWidget* handle) : TKvChildForm(owner, 
     tvwMulige = Make<TKvTreeView>(this, "tvwMulige", {8, 22, 240, 200});
     tvwValgte = Make<TKvTreeView>(this, "tvwValgte", {330, 22, 240, 200});
     for (TKvTreeView* tree : {tvwMulige, tvwValgte}) {
+        // Held at the top with their labels: on a page with nothing below them the form layout
+        // would take them for lower-half controls and move them away from "Mulige:" and "Valgte:".
+        tree->SetKvExplosion(exUpperLeft);
         tree->setHeaderHidden(true);
         tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
@@ -355,6 +358,7 @@ TFilterDlg::TFilterDlg(QWidget* owner, QWidget* handle, TKvGridColumnArray& colu
     tvwAlleSojler->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvwAlleSojler->SetHelpContext(1);
     lblSojlenavn = Make<TKvLabel>(this, "lblSojlenavn", {8, 278, 280, 16});
+    lblSojlenavn->setVisible(false); // until a column is chosen
     ftFilter = Make<TKvFreeText>(this, "ftFilter", {8, 296, 280, 21});
     ftFilter->SetMaxNumberChar(255);
     ftFilter->setMaxLength(255);
@@ -382,7 +386,7 @@ TFilterDlg::TFilterDlg(QWidget* owner, QWidget* handle, TKvGridColumnArray& colu
             group->setExpanded(true);
         } else {
             group = nullptr;
-            item = new QTreeWidgetItem(tvwAlleSojler, {Q(app.SuperCaption + app.Caption)});
+            item = new QTreeWidgetItem(tvwAlleSojler, {Q(ColumnTitle(app))});
         }
         item->setData(0, Qt::UserRole, j);
     }
@@ -419,13 +423,14 @@ bool TFilterDlg::SelectColumn(int definition) {
     editing_ = 0;
     if (definition < 1 || definition > columns_.Count() || !columns_.GetItem(definition).App.Filterable) {
         lblSojlenavn->SetCaption(QString());
+        lblSojlenavn->setVisible(false);
         ftFilter->setVisible(false);
         ftFilter->SetText(QString());
         return true;
     }
     const TKvGridColumnApp& app = columns_.GetItem(definition).App;
-    lblSojlenavn->SetCaption(Q(Format(Translate("¤1 Filter for %0:s:"),
-                                      {app.SuperCaption + (app.Caption.empty() ? "" : ", " + app.Caption)})));
+    lblSojlenavn->SetCaption(Q(Format(Translate("¤1 Filter for %0:s:"), {ColumnTitle(app)})));
+    lblSojlenavn->setVisible(true);
     ftFilter->SetText(Q(filters_[static_cast<size_t>(definition - 1)]));
     ftFilter->setVisible(true);
     editing_ = definition;
