@@ -14,11 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
 #include "framework/controls/scaling.h"
 #include "framework/forms/kv_basis_form.h"
+#include "framework/grids/kv_title_grid.h"
 
 namespace kvtest {
 
@@ -42,6 +44,11 @@ std::string PathOf(const QWidget* widget, const QWidget* window) {
     return path;
 }
 
+std::string Rect(const QRect& r) {
+    return "(" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height()) + ")";
+}
+
 std::string Text(const QString& text) {
     return "\"" + text.toStdString() + "\"";
 }
@@ -61,12 +68,19 @@ bool Inherits(const QWidget* widget, const char* className) {
     return widget->inherits(className);
 }
 
+// One of the grid pool's in-cell editors (the TKvGrid... controls, children of the form).
+bool IsInCellEditor(const QWidget* widget) {
+    return !Inherits(widget, "kv::TKvGrid") &&
+           QLatin1String(widget->metaObject()->className()).startsWith(QLatin1String("kv::TKvGrid"));
+}
+
 // The caption and the width it has to fit in, or nothing for a widget that shows none.
 struct Captioned {
     bool applies = false;
     QString caption;
     int room = 0;        // the width the text has
-    bool measure = true; // false: wrapped, rich or drawn by Qt's style in its own way
+    bool measure = true; // false: rich or drawn by Qt's style in its own way
+    bool wraps = false;  // the text wraps at word boundaries: it must fit the height
 };
 
 Captioned CaptionOf(const QWidget* widget) {
@@ -79,7 +93,9 @@ Captioned CaptionOf(const QWidget* widget) {
         c.applies = true;
         c.caption = hasCaption ? property.toString() : label->text();
         c.room = label->contentsRect().width() - 2 * std::max(0, label->margin()) - std::max(0, label->indent());
-        c.measure = !label->wordWrap() && label->textFormat() != Qt::RichText &&
+        // The suite's label draws its caption wrapped at words.
+        c.wraps = label->wordWrap() || Inherits(widget, "kv::TKvLabel");
+        c.measure = label->textFormat() != Qt::RichText &&
                     !(label->textFormat() == Qt::AutoText && Qt::mightBeRichText(c.caption));
         return c;
     }
@@ -145,6 +161,8 @@ private:
         }
         if (const auto* tabs = qobject_cast<const QTabBar*>(widget))
             CheckTabs(tabs);
+        if (auto* grid = const_cast<kv::TKvTitleGrid*>(qobject_cast<const kv::TKvTitleGrid*>(widget)))
+            CheckColumnCaptions(*grid);
         const std::vector<const QWidget*> children = ShownChildren(widget);
         CheckSiblings(widget, children);
         for (const QWidget* child : children)
@@ -163,6 +181,16 @@ private:
         if (!c.measure)
             return;
         const QFontMetrics metrics(widget->font());
+        if (c.wraps) {
+            const QRect needed =
+                metrics.boundingRect(QRect(0, 0, std::max(c.room, 1), 100000), Qt::TextWordWrap, shown);
+            if (needed.width() > c.room || needed.height() > widget->height() + 1)
+                Add(widget, TextTooWide,
+                    Text(shown) + " wrapped needs " + std::to_string(needed.width()) + "x" +
+                        std::to_string(needed.height()) + " px, has " + std::to_string(c.room) + "x" +
+                        std::to_string(widget->height()));
+            return;
+        }
         int widest = 0;
         const QStringList lines = shown.split(QLatin1Char('\n'));
         for (const QString& line : lines)
@@ -186,6 +214,35 @@ private:
         }
     }
 
+    // Each column's caption fits its column, each super caption the columns of its group, at the
+    // grid's font.
+    void CheckColumnCaptions(kv::TKvTitleGrid& grid) {
+        const QFontMetrics metrics(grid.font());
+        const auto check = [&](const std::string& caption, int room) {
+            const QString text = QString::fromStdString(caption);
+            const int needed = metrics.horizontalAdvance(text) + 4;
+            if (caption != "-" && needed > room)
+                Add(&grid, TextTooWide,
+                    "column " + Text(text) + " needs " + std::to_string(needed) + " px, has " + std::to_string(room));
+        };
+        int groupWidth = 0;
+        for (int col = 0; col < grid.ColCount(); ++col) {
+            const int k = grid.IdxOfCol(col);
+            if (k < 0)
+                continue;
+            const kv::TKvGridColumnApp& app = grid.Column(k).App;
+            const int width = grid.ColWidth(col);
+            check(app.Caption, width);
+            groupWidth += width;
+            const int next = col + 1 < grid.ColCount() ? grid.IdxOfCol(col + 1) : -1;
+            if (next < 0 || grid.Column(next).App.SuperGroup != app.SuperGroup) {
+                const int leader = std::clamp(app.SuperGroup, 1, grid.Columns().Count());
+                check(grid.Columns().GetItem(leader).App.SuperCaption, groupWidth);
+                groupWidth = 0;
+            }
+        }
+    }
+
     // A form that merges its menu into the main form's must not draw it itself.
     void CheckMenuBar(const QWidget* widget) {
         if (qobject_cast<const QMenuBar*>(widget) == nullptr || widget == window_)
@@ -200,6 +257,20 @@ private:
             Add(widget, MenuBarInPage, "menu bar drawn by " + Name(parent) + ", whose menu merges into the main form's");
     }
 
+    // An in-cell editor lies over its grid's cell on purpose, whatever the siblings it covers
+    // there; one that lies over no shown grid was left behind.
+    bool OverItsGrid(const QWidget* editor) const {
+        if (!IsInCellEditor(editor))
+            return false;
+        const QPoint centre = editor->mapTo(window_, editor->rect().center());
+        for (const QWidget* grid : window_->findChildren<const QWidget*>()) {
+            if (Inherits(grid, "kv::TKvGrid") && Shows(grid) &&
+                QRect(grid->mapTo(window_, QPoint(0, 0)), grid->size()).contains(centre))
+                return true;
+        }
+        return false;
+    }
+
     void CheckSiblings(const QWidget* parent, const std::vector<const QWidget*>& children) {
         const QAbstractScrollArea* area = qobject_cast<const QAbstractScrollArea*>(parent->parentWidget());
         const bool scrolls = area != nullptr && area->viewport() == parent;
@@ -210,17 +281,17 @@ private:
                 continue;
             const QRect r = a->geometry();
             if (!scrolls && !client.contains(r) && client.intersects(r))
-                Add(a, OutsideParent,
-                    "lies partly outside " + Name(parent) + " (" + std::to_string(r.x()) + "," +
-                        std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" + std::to_string(r.height()) +
-                        " in " + std::to_string(client.width()) + "x" + std::to_string(client.height()) + ")");
+                Add(a, OutsideParent, Rect(r) + " lies partly outside " + Name(parent) + " " + Rect(client));
             for (std::size_t j = i + 1; j < children.size(); ++j) {
                 const QWidget* b = children[j];
-                if (QtInternal(b) || !r.intersects(b->geometry()))
+                // What lies outside the parent is not seen; a scrolled parent shows all of it.
+                const QRect seenA = scrolls ? r : r & client;
+                const QRect seenB = scrolls ? b->geometry() : b->geometry() & client;
+                if (QtInternal(b) || !seenA.intersects(seenB) || OverItsGrid(a) || OverItsGrid(b))
                     continue;
                 if (allowed_.Allows(a, Overlap) || allowed_.Allows(b, Overlap))
                     continue;
-                Add(a, Overlap, "overlaps " + Name(b));
+                Add(a, Overlap, Rect(r) + " overlaps " + Name(b) + " " + Rect(b->geometry()));
             }
         }
     }

@@ -128,7 +128,7 @@ TEST(LayoutCheck, HiddenWrappedAndScrolledWidgetsAreNotFaults) {
     (new TKvButton(&w.window))->hide();
     auto* wrapped = new QLabel("Heraf areal med varig græs, i hektar", &w.window);
     wrapped->setWordWrap(true);
-    wrapped->setGeometry(10, 40, 90, 40);
+    wrapped->setGeometry(10, 40, 90, 70);
     auto* area = new QScrollArea(&w.window);
     area->setGeometry(150, 10, 140, 100);
     auto* inside = new QWidget;

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <iostream>
 #include <set>
 
 #include "framework/controls/kv_perform.h"
@@ -17,6 +15,7 @@
 #include "framework/grids/kv_table_grid.h"
 #include "framework/grids/prop_sheet_grid.h"
 #include "framework/grids/property_sheet_dialog.h"
+#include "framework/testing/layout_check.h"
 #include "tools/kvdemo/key_figure_demo.h"
 #include "tools/kvdemo/registration_form.h"
 
@@ -34,18 +33,8 @@ void ProcessPosted() {
 
 // Writes the picture beside the other demonstration pictures; a picture of one or two flat
 // colours shows nothing.
-void SavePicture(const QImage& image, const char* name, int leastColours) {
-    ASSERT_FALSE(image.isNull());
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(static_cast<int>(colours.size()), leastColours) << name << " looks blank";
-    const std::filesystem::path folder = KV_DEMO_OUTPUT_DIR;
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / name;
-    ASSERT_TRUE(image.save(QString::fromStdString(file.string()), "PNG"));
-    std::cout << "rendered " << file.string() << '\n';
+QImage SavePicture(const QWidget* window, const char* name, int leastColours) {
+    return kvtest::SaveCheckedPicture(window, KV_DEMO_OUTPUT_DIR, name, {}, leastColours);
 }
 
 TEST(KvDemoRender, ThePropertySheetShowsTheRegistrationPagesRowWithTheAmountOpen) {
@@ -76,12 +65,12 @@ TEST(KvDemoRender, ThePropertySheetShowsTheRegistrationPagesRowWithTheAmountOpen
     EXPECT_TRUE(sheet->Editor()->isVisible());
     EXPECT_EQ(sheet->CellValue(sheet->CurrentRow()).NormSymbol, "L");
     ProcessPosted();
-    const QImage picture = dialog.grab().toImage();
+    const QImage picture = SavePicture(&dialog, "kvdemo_property_sheet.png", 8);
     // The open value's cell is white; the other values lie on the grid's cell colour.
     const QRect open = sheet->CellRect(1, sheet->CurrentRow() + 1);
     const QPoint inOpenCell = sheet->mapTo(&dialog, QPoint(open.right() - 4, open.top() + 3));
     EXPECT_EQ(picture.pixelColor(inOpenCell), QColor(Qt::white));
-    SavePicture(picture, "kvdemo_property_sheet.png", 8);
+    EXPECT_FALSE(sheet->VertBarShown()) << "seven rows fit: no empty scroll bar";
 }
 
 TEST(KvDemoRender, TheKeyFigureTableFlowsItsGroupsOverColumns) {
@@ -101,7 +90,7 @@ TEST(KvDemoRender, TheKeyFigureTableFlowsItsGroupsOverColumns) {
     ASSERT_TRUE(table->LayoutDone());
     EXPECT_GE(table->ColCount(), 2);
     EXPECT_EQ(table->CellContent(0, 0).Title, "Kvælstof");
-    SavePicture(table->grab().toImage(), "kvdemo_consequence_table.png", 4);
+    SavePicture(table, "kvdemo_consequence_table.png", 4);
 }
 
 } // namespace

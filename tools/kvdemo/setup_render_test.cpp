@@ -7,8 +7,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <iostream>
 #include <set>
 
 #include "framework/controls/kv_page_book.h"
@@ -16,6 +14,7 @@
 #include "framework/grids/consequence_table.h"
 #include "framework/grids/kv_table_grid.h"
 #include "framework/setups/setup_dialog.h"
+#include "framework/testing/layout_check.h"
 #include "framework/setups/work_block_setup.h"
 #include "platform/code_page.h"
 #include "tools/kvdemo/registration_form.h"
@@ -31,18 +30,8 @@ void ProcessPosted() {
         QCoreApplication::processEvents();
 }
 
-void SavePicture(QWidget* window, const std::string& name) {
-    const QImage image = window->grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 8u) << name << " looks blank";
-    std::filesystem::path folder = KV_DEMO_OUTPUT_DIR;
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(image.save(QString::fromStdString((folder / name).string()), "PNG"));
-    std::cout << "rendered " << (folder / name).string() << '\n';
+void SavePicture(QWidget* window, const std::string& name, const kvtest::LayoutExceptions& allowed = {}) {
+    kvtest::SaveCheckedPicture(window, KV_DEMO_OUTPUT_DIR, name, allowed, 8);
 }
 
 TEST(KvDemoRender, TheSetupDialogWithTheFormsSetups) {
