@@ -68,9 +68,12 @@ TChoicePage::TChoicePage(QWidget* owner, QWidget* handle) : TKvChildForm(owner, 
     valgte->SetCaption(QStringLiteral("Valgte:"));
     tvwMulige = Make<TKvTreeView>(this, "tvwMulige", {8, 22, 240, 200});
     tvwValgte = Make<TKvTreeView>(this, "tvwValgte", {330, 22, 240, 200});
+    // The lists and their labels hold their designed places together: on a page with nothing
+    // below them the form layout would take the lists for lower-half controls, and "Valgte:"
+    // for a right-half one, and part them.
+    for (TKvLabel* label : {mulige, valgte})
+        label->SetKvExplosion(exUpperLeft);
     for (TKvTreeView* tree : {tvwMulige, tvwValgte}) {
-        // Held at the top with their labels: on a page with nothing below them the form layout
-        // would take them for lower-half controls and move them away from "Mulige:" and "Valgte:".
         tree->SetKvExplosion(exUpperLeft);
         tree->setHeaderHidden(true);
         tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
