@@ -52,11 +52,13 @@ TEST(KvDemoRender, TheSetupDialogWithTheFormsSetups) {
     }
     TSetupStore store({10, 3, 77}, &rows);
     store.Mode = TSetupStore::ModeSaveAs;
-    TSetupDialog dialog(nullptr, store);
-    dialog.show();
-    ProcessPosted();
-    EXPECT_EQ(dialog.windowTitle().toStdString(), "Gem opsætning som");
-    SavePicture(&dialog, "kvdemo_setup_dialog.png");
+    kvtest::AtEachScale([&](int percent) {
+        TSetupDialog dialog(nullptr, store);
+        dialog.show();
+        ProcessPosted();
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Gem opsætning som");
+        SavePicture(&dialog, kvtest::PictureAtScale("kvdemo_setup_dialog.png", percent));
+    });
 }
 
 TEST(KvDemoRender, EachPageOfTheWorkBlockSetupOnTheRegistrationGrid) {
