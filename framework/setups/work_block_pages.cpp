@@ -70,7 +70,8 @@ TChoicePage::TChoicePage(QWidget* owner, QWidget* handle) : TKvChildForm(owner, 
     tvwValgte = Make<TKvTreeView>(this, "tvwValgte", {330, 22, 240, 200});
     // The lists and their labels hold their designed places together: on a page with nothing
     // below them the form layout would take the lists for lower-half controls, and "Valgte:"
-    // for a right-half one, and part them.
+    // for a right-half one, and part them (at 125 % too, where the page is not quite 5/4 of its
+    // design).
     for (TKvLabel* label : {mulige, valgte})
         label->SetKvExplosion(exUpperLeft);
     for (TKvTreeView* tree : {tvwMulige, tvwValgte}) {
@@ -86,6 +87,9 @@ TChoicePage::TChoicePage(QWidget* owner, QWidget* handle) : TKvChildForm(owner, 
     btnFravaelgAlle = Button(this, "btnFravaelgAlle", "<<", {264, 150, 50, 25}, 6);
     btnFlytop = Button(this, "btnFlytop", "^", {576, 80, 22, 25}, 7);
     btnFlytned = Button(this, "btnFlytned", "v", {576, 110, 22, 25}, 8);
+    // The buttons between and beside the lists keep their places with the lists.
+    for (TKvButton* button : {btnVaelgEen, btnVaelgAlle, btnFravaelgEen, btnFravaelgAlle, btnFlytop, btnFlytned})
+        button->SetKvExplosion(exUpperLeft);
     btnFlytop->setEnabled(false);
     btnFlytned->setEnabled(false);
     connect(tvwValgte, &QTreeWidget::currentItemChanged, this, [this] { UpdateButtons(); });

@@ -68,16 +68,18 @@ TEST(KvDemoRender, EachPageOfTheWorkBlockSetupOnTheRegistrationGrid) {
     ProcessPosted();
     page.grid->repaint();
     ProcessPosted();
-    TKvWorkBlockSetup dialog(nullptr, page.grid, page.keyFigures, true);
-    dialog.show();
-    ProcessPosted();
-    const std::pair<int, const char*> pages[] = {{0, "column"}, {1, "filter"}, {2, "key_figures"}};
-    for (const auto& [index, name] : pages) {
-        dialog.KvNoteBook1->SelectByKvIndex(index);
+    kvtest::AtEachScale([&](int percent) {
+        TKvWorkBlockSetup dialog(nullptr, page.grid, page.keyFigures, true);
+        dialog.show();
         ProcessPosted();
-        EXPECT_EQ(dialog.KvNoteBook1->ActivePageIndex(), index);
-        SavePicture(&dialog, std::string("kvdemo_work_block_") + name + ".png");
-    }
+        const std::pair<int, const char*> pages[] = {{0, "column"}, {1, "filter"}, {2, "key_figures"}};
+        for (const auto& [index, name] : pages) {
+            dialog.KvNoteBook1->SelectByKvIndex(index);
+            ProcessPosted();
+            EXPECT_EQ(dialog.KvNoteBook1->ActivePageIndex(), index);
+            SavePicture(&dialog, kvtest::PictureAtScale(std::string("kvdemo_work_block_") + name + ".png", percent));
+        }
+    });
 }
 
 } // namespace
