@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <set>
 
 #include "framework/controls/kv_perform.h"
@@ -33,7 +34,7 @@ void ProcessPosted() {
 
 // Writes the picture beside the other demonstration pictures; a picture of one or two flat
 // colours shows nothing.
-QImage SavePicture(const QWidget* window, const char* name, int leastColours) {
+QImage SavePicture(const QWidget* window, const std::string& name, int leastColours) {
     return kvtest::SaveCheckedPicture(window, KV_DEMO_OUTPUT_DIR, name, {}, leastColours);
 }
 
@@ -48,29 +49,31 @@ TEST(KvDemoRender, ThePropertySheetShowsTheRegistrationPagesRowWithTheAmountOpen
     grid.GotoRecord(3);
     ASSERT_EQ(grid.CurrentDataNo(), 3);
 
-    TPropertySheet dialog;
-    dialog.AfterConstruction();
-    dialog.resize(280, 320);
-    dialog.show();
-    ProcessPosted();
-    CPerform(&dialog, KV_PROPSHEET, 10, ToParam(static_cast<QWidget*>(&grid)));
-    ASSERT_EQ(dialog.PropertyCount(), 7);
-    TKvPropertySheet* sheet = dialog.PropSheet();
-    EXPECT_EQ(sheet->TitleText(0), "Afgrøde") << "sorted by super caption";
-    EXPECT_EQ(sheet->TitleText(2), "Gødning, Mængde") << "\"-\" joins the group before it";
-    EXPECT_EQ(sheet->CellValue(0).Value, "Vinterhvede");
+    kvtest::AtEachScale([&](int percent) {
+        TPropertySheet dialog;
+        dialog.AfterConstruction();
+        dialog.resize(280, 320);
+        dialog.show();
+        ProcessPosted();
+        CPerform(&dialog, KV_PROPSHEET, 10, ToParam(static_cast<QWidget*>(&grid)));
+        ASSERT_EQ(dialog.PropertyCount(), 7);
+        TKvPropertySheet* sheet = dialog.PropSheet();
+        EXPECT_EQ(sheet->TitleText(0), "Afgrøde") << "sorted by super caption";
+        EXPECT_EQ(sheet->TitleText(2), "Gødning, Mængde") << "\"-\" joins the group before it";
+        EXPECT_EQ(sheet->CellValue(0).Value, "Vinterhvede");
 
-    CPerform(&dialog, KV_PROPSHEET, 5, 5);
-    ASSERT_NE(sheet->Editor(), nullptr);
-    EXPECT_TRUE(sheet->Editor()->isVisible());
-    EXPECT_EQ(sheet->CellValue(sheet->CurrentRow()).NormSymbol, "L");
-    ProcessPosted();
-    const QImage picture = SavePicture(&dialog, "kvdemo_property_sheet.png", 8);
-    // The open value's cell is white; the other values lie on the grid's cell colour.
-    const QRect open = sheet->CellRect(1, sheet->CurrentRow() + 1);
-    const QPoint inOpenCell = sheet->mapTo(&dialog, QPoint(open.right() - 4, open.top() + 3));
-    EXPECT_EQ(picture.pixelColor(inOpenCell), QColor(Qt::white));
-    EXPECT_FALSE(sheet->VertBarShown()) << "seven rows fit: no empty scroll bar";
+        CPerform(&dialog, KV_PROPSHEET, 5, 5);
+        ASSERT_NE(sheet->Editor(), nullptr);
+        EXPECT_TRUE(sheet->Editor()->isVisible());
+        EXPECT_EQ(sheet->CellValue(sheet->CurrentRow()).NormSymbol, "L");
+        ProcessPosted();
+        const QImage picture = SavePicture(&dialog, kvtest::PictureAtScale("kvdemo_property_sheet.png", percent), 8);
+        // The open value's cell is white; the other values lie on the grid's cell colour.
+        const QRect open = sheet->CellRect(1, sheet->CurrentRow() + 1);
+        const QPoint inOpenCell = sheet->mapTo(&dialog, QPoint(open.right() - 4, open.top() + 3));
+        EXPECT_EQ(picture.pixelColor(inOpenCell), QColor(Qt::white));
+        EXPECT_FALSE(sheet->VertBarShown()) << "seven rows fit: no empty scroll bar";
+    });
 }
 
 TEST(KvDemoRender, TheKeyFigureTableFlowsItsGroupsOverColumns) {
