@@ -408,10 +408,12 @@ TEST_F(StartDialog, LukWithoutACompleteSignOnClosesTheRunningModulesThenEndsTheM
 TEST_F(StartDialog, RendersTheSignedOnDialog) {
     ASSERT_NO_FATAL_FAILURE(StartMenu());
     menu_->SetAdminDialogs(CountingDialogs());
-    std::unique_ptr<TStart_Popup> dialog = ShowDialog(0);
-    // ftBrugernavn shows the user's name, which the demo user lacks.
-    kvtest::SaveCheckedPicture(dialog.get(), KV_MENU_RENDER_DIR, "tstart_popup.png",
-                               kvtest::LayoutExceptions().Allow("ftBrugernavn", kvtest::EmptyCaption));
+    kvtest::AtEachScale([&](int percent) {
+        std::unique_ptr<TStart_Popup> dialog = ShowDialog(0);
+        // ftBrugernavn shows the user's name, which the demo user lacks.
+        kvtest::SaveCheckedPicture(dialog.get(), KV_MENU_RENDER_DIR, kvtest::PictureAtScale("tstart_popup.png", percent),
+                                   kvtest::LayoutExceptions().Allow("ftBrugernavn", kvtest::EmptyCaption));
+    });
 }
 
 } // namespace

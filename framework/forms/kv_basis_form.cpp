@@ -192,6 +192,9 @@ void TKvBasisForm::ShowHiddenControls() {
 void TKvBasisForm::ScaleForm() {
     const int percent = ScalePercent();
     const QRect g = geometry();
+    // A window of fixed size grows with its controls too.
+    if (minimumSize() == maximumSize())
+        setFixedSize(g.width() * percent / 100, g.height() * percent / 100);
     setGeometry(g.x() + (100 - percent) * g.width() / 200, g.y() + (100 - percent) * g.height() / 200,
                 g.width() * percent / 100, g.height() * percent / 100);
 }

@@ -187,10 +187,14 @@ TEST_F(BasisFormTest, AtScalingTheClientAreaGrowsAroundTheSameCentre) {
     };
     for (const Case& c : cases) {
         SetScalePercent(c.percent);
-        CountingForm form;
-        form.setGeometry(100, 100, 400, 300);
-        form.AfterConstruction();
-        EXPECT_EQ(form.geometry(), c.expected) << c.percent << " %";
+        for (const bool fixed : {false, true}) {
+            CountingForm form;
+            form.setGeometry(100, 100, 400, 300);
+            if (fixed)
+                form.setFixedSize(400, 300); // a dialog the user cannot size grows all the same
+            form.AfterConstruction();
+            EXPECT_EQ(form.geometry(), c.expected) << c.percent << " %" << (fixed ? ", fixed size" : "");
+        }
     }
 }
 
