@@ -472,10 +472,12 @@ TEST_F(EvMainFormTest, RenderTheMainFormAndThePeriodDialog) {
                        " (1, '2003-01-01 00:00:00', '2003-12-31 00:00:00', 0, 1),"
                        " (1, '2004-01-01 00:00:00', '2004-12-31 00:00:00', 1, 1)");
     Start();
-    // The size an adviser's laptop gives it.
-    form->resize(1024, 768);
     ShowAndWait();
+    // The size an adviser's laptop gives it (the offscreen screen would maximise it smaller).
+    form->showNormal();
+    form->resize(1024, 768);
     Render(*form, "evledger_main.png");
+    EXPECT_EQ(form->size(), QSize(1024, 768));
     TfrmPeriodeBasis dialog(*form, *form->dmGrundoplysninger());
     dialog.show();
     EXPECT_EQ(dialog.Page()->RowRecordCount(), 2);
