@@ -145,18 +145,16 @@ void AdminFixture::AnswerBoxes(std::vector<bool> answers) {
     });
 }
 
-void AdminFixture::Render(QWidget* widget, const std::string& fileName) {
+void AdminFixture::Render(QWidget* widget, const std::string& fileName, const kvtest::LayoutExceptions& allowed) {
 #ifdef KV_MENU_TEST_POSTGRES
     (void)widget;
     (void)fileName; // the pictures come from the SQLite run
+    (void)allowed;
     return;
 #endif
     widget->show();
     QCoreApplication::processEvents();
-    const QImage image = widget->grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    fs::create_directories(KV_MENU_RENDER_DIR);
-    ASSERT_TRUE(image.save(QString::fromStdString(std::string(KV_MENU_RENDER_DIR) + "/" + fileName), "PNG"));
+    kvtest::SaveCheckedPicture(widget, KV_MENU_RENDER_DIR, fileName, allowed);
     widget->hide();
 }
 

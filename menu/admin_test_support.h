@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/testing/layout_check.h"
 #include "testing/temp_folder.h"
 
 class QWidget;
@@ -35,7 +36,8 @@ protected:
     const std::vector<std::string>& Boxes() const { return boxes_; }
 
     // The widget's picture in the render folder.
-    void Render(QWidget* widget, const std::string& fileName);
+    // Writes the picture and runs the layout check on the window.
+    void Render(QWidget* widget, const std::string& fileName, const kvtest::LayoutExceptions& allowed = {});
 
     kvtest::TempFolder temp_{"kv_admin_"};
     const std::filesystem::path root_ = temp_.Path();

@@ -68,7 +68,7 @@ TExtMessageBox::TExtMessageBox(const std::string& caption, const std::string& te
         buttons_[i] = button;
         if (captions[i].empty())
             continue;
-        button->setText(Q(captions[i]));
+        button->SetCaption(Q(captions[i]));
         button->setGeometry(x, y, ButtonWidth, ButtonHeight);
         x += ButtonWidth + 8;
         button->setVisible(true);
@@ -84,7 +84,7 @@ TExtMessageBox::TExtMessageBox(const std::string& caption, const std::string& te
     help_->setVisible(false);
     if (helpContext != 0) {
         SetHelpContext(helpContext);
-        help_->setText(Q(Translate("¤0 &Hjælp")));
+        help_->SetCaption(Q(Translate("¤0 &Hjælp")));
         help_->setGeometry(x, y, ButtonWidth, ButtonHeight);
         help_->setVisible(true);
         help_->OnClick = [this](QObject*) { ShowHelp(); };

@@ -32,7 +32,7 @@ TInstallationLogViewer::TInstallationLogViewer(const std::filesystem::path& file
         text_->setPlainText(QString::fromStdString(Cp1252ToUtf8(bytes)));
     close_ = new TKvButton(this);
     close_->setObjectName("btnLuk");
-    close_->setText(QStringLiteral("&Luk"));
+    close_->SetCaption(QStringLiteral("&Luk"));
     close_->setGeometry(546, 416, 86, 25);
     close_->SetDefault(true);
     close_->SetCancel(true);

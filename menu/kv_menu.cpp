@@ -7,6 +7,9 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/program_switches.h"
@@ -65,6 +68,40 @@ TKvMenuItem* Item(QMenu* menu, const char* name, const char* caption, bool enabl
 constexpr const char* NewInstallationLog = "new_log.txt";
 constexpr const char* AllInstallationLog = "inst_log.txt";
 constexpr const char* StartHelp = "¤0 Forsøg geninstallation eller søg assistance.";
+
+// Holds the data layer's error boxes while the menu database is opened: the box the user sees
+// leads with the sentence saying what to do, the driver's technical text after it.
+class HeldErrorBoxes {
+public:
+    HeldErrorBoxes() : saved_(MessageHooks().error) {
+        MessageHooks().error = [this](const std::string& text) { texts_.push_back(text); };
+    }
+    ~HeldErrorBoxes() { Release(); }
+    HeldErrorBoxes(const HeldErrorBoxes&) = delete;
+    HeldErrorBoxes& operator=(const HeldErrorBoxes&) = delete;
+
+    // Stops holding and answers what was held, one text after the other.
+    std::string Release() {
+        if (holding_)
+            MessageHooks().error = std::move(saved_);
+        holding_ = false;
+        std::string joined;
+        for (const std::string& text : texts_)
+            joined += (joined.empty() ? "" : "\r\n\r\n") + text;
+        texts_.clear();
+        return joined;
+    }
+
+private:
+    std::function<void(const std::string&)> saved_;
+    bool holding_ = true;
+    std::vector<std::string> texts_;
+};
+
+// The sentence, then the technical text when there is one.
+std::string SentenceThenDetails(const std::string& sentence, const std::string& details) {
+    return details.empty() ? sentence : sentence + "\r\n\r\n" + details;
+}
 
 } // namespace
 
@@ -211,15 +248,20 @@ bool TKvMenu::CheckStart() {
     const bool raise = layer.RaiseODBCErrors;
     layer.RaiseODBCErrors = false;
     const TODBCLogin login = ReadODBCLogin(DefaultODBCPasswordFile());
+    HeldErrorBoxes held;
     menuDb_ = std::make_unique<ODBCdbCl>("menudb", login.userName, login.password, layer);
     layer.RaiseODBCErrors = raise;
+    const std::string details = held.Release();
     if (!menuDb_->Succeeded()) {
         menuDb_.reset();
-        KvInformation(
+        KvInformation(SentenceThenDetails(
             "Du kan ikke få adgang til menuprogrammets administrative database. Check om menu er startet i "
-            "forvejen ellers søg assistance");
+            "forvejen ellers søg assistance",
+            details));
         return false;
     }
+    if (!details.empty())
+        KvError(details);
     bool ok = CheckMenuDbVersion();
     if (ok && !FileExists(SuiteConfig().GetConfigIniName())) {
         KvError(
@@ -256,10 +298,16 @@ bool TKvMenu::ReopenMenuDb() {
 }
 
 bool TKvMenu::CheckMenuDbVersion() {
-    const std::string error = MenuDbVersionError(ReadMenuDbVersion(*menuDb_), SuiteConfig().IsFlerbruger());
-    if (error.empty())
+    HeldErrorBoxes held;
+    const int version = ReadMenuDbVersion(*menuDb_);
+    const std::string details = held.Release();
+    const std::string error = MenuDbVersionError(version, SuiteConfig().IsFlerbruger());
+    if (error.empty()) {
+        if (!details.empty())
+            KvError(details);
         return true;
-    KvError(error);
+    }
+    KvError(SentenceThenDetails(error, details));
     return false;
 }
 
@@ -279,6 +327,11 @@ void TKvMenu::ReleaseSignOnLocks() {
 TLockMode TKvMenu::LockMode() const {
     TSuiteConfig& config = SuiteConfig();
     return TLockMode{config.IsFlerbruger(), config.IsPerUserMode()};
+}
+
+void TKvMenu::InitForm() {
+    TKvBasisMainForm::InitForm();
+    SetToolBarVisible(false);
 }
 
 void TKvMenu::AfterCreate() {

@@ -51,6 +51,8 @@ public:
     void CloseModule() override;
     bool CheckStart() override;
     void AfterCreate() override;
+    // The menu's window holds the farm picture under its menu bar and no tool bar.
+    void InitForm() override;
     void ReleaseModule() override;
     KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
 

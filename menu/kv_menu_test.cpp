@@ -3,6 +3,8 @@
 // process and follows it until it has closed, and the render of the signed-on window.
 #include "menu/kv_menu.h"
 
+#include <fstream>
+
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
@@ -10,6 +12,7 @@
 #include "framework/controls/test_application.h"
 #include "framework/controls/kv_label.h"
 #include "framework/forms/kv_message_box.h"
+#include "framework/testing/layout_check.h"
 #include "framework/testing/when_shown.h"
 #include "menu/menu_window_fixture.h"
 #include "menu/start_popup.h"
@@ -44,11 +47,7 @@ TEST_F(MenuWindow, TheLastUserIsSignedOnAndTheModulesRegionIsAvailable) {
     EXPECT_EQ(menu_->Picture()->RegionAt(Centre(5)), 5);
 
 #ifndef KV_MENU_TEST_POSTGRES
-    const QImage image = menu_->grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    fs::create_directories(KV_MENU_RENDER_DIR);
-    ASSERT_TRUE(
-        image.save(QString::fromStdString(std::string(KV_MENU_RENDER_DIR) + "/menu_main.png"), "PNG"));
+    kvtest::SaveCheckedPicture(menu_.get(), KV_MENU_RENDER_DIR, "menu_main.png");
 #endif
     menu_.reset();
     EXPECT_TRUE(Locks().empty()) << "the sign-on lock goes with the menu";
@@ -193,6 +192,28 @@ TEST_F(MenuWindow, AWorkstationHandsANewerCentralProgramToTheDaemonAndCloses) {
             installer += static_cast<char>(w);
     EXPECT_EQ(installer, "/nodeway/setup");
 }
+
+#ifndef KV_MENU_TEST_POSTGRES
+// The menu ends when its start check fails: it runs as a child, and batch mode logs its box.
+TEST_F(MenuWindow, ACorruptMenuDatabaseIsReportedInOneBoxThatLeadsWithWhatToDo) {
+    {
+        std::ofstream garbage(base_ / "menu" / "data" / "menudb.mdb", std::ios::binary | std::ios::trunc);
+        garbage << std::string(4096, '\x5a');
+    }
+    ipc::ChildProcess menu(KV_MENU_PROGRAM, {"-C"});
+    const auto& status = menu.WaitForExit(Limit);
+    ASSERT_TRUE(status.has_value()) << "the menu did not end";
+    const std::string log = Cp1252ToUtf8(BatchLog());
+    const std::size_t details = log.find("ODBC RETCODE");
+    ASSERT_NE(details, std::string::npos) << log;
+    std::size_t sentence = log.find("Du kan ikke få adgang til menuprogrammets administrative database");
+    if (sentence == std::string::npos)
+        sentence = log.find("Menu-programmet forventer");
+    ASSERT_NE(sentence, std::string::npos) << log;
+    EXPECT_LT(sentence, details) << "the sentence the user can act on comes first:\n" << log;
+    EXPECT_EQ(log.find("ODBC RETCODE", details + 1), std::string::npos) << "one box:\n" << log;
+}
+#endif
 
 TEST_F(MenuWindow, TheMenuDatabaseClosesForARestoreAndOpensOnTheReplacedFile) {
     const fs::path file = base_ / "menu" / "data" / "menudb.mdb";

@@ -109,6 +109,12 @@ TEST_F(LockList, EveryRowIsShownByModuleNameAndOnlyASuperUserMayDelete) {
         EXPECT_FALSE(list.Button("btnSlet")->isEnabled()) << "superbruger is not J";
         EXPECT_FALSE(list.PopupItem("pmnuSlet")->isEnabled());
         EXPECT_TRUE(list.Button("btnRefresh")->isEnabled());
+        // "Låsningstidspunkt" shows the time of day with the date.
+        bool symbolFont = false;
+        TKvTableGrid& grid = *list.Grid();
+        grid.GotoColumn(6);
+        const std::string locked = grid.CellText(1, 5, symbolFont);
+        EXPECT_NE(locked.find(':'), std::string::npos) << locked;
         Render(&list, "tadgangliste.png");
     });
 }

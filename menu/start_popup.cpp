@@ -153,26 +153,26 @@ void TStart_Popup::BuildForm() {
     rbLandsniveau->SetCaption(QStringLiteral("Lands-niveau"));
     rbLandsniveau->OnChange = [this](QObject*) { rbLandsniveauChange(); };
     btnadgang = Place(new TKvButton(this), "btnadgang", 372, top + 136, 110, 25, 16);
-    btnadgang->setText(QStringLiteral("&Adgangskontrol"));
+    btnadgang->SetCaption(QStringLiteral("&Adgangskontrol"));
     btnadgang->OnClick = [this](QObject*) { btnadgangClick(); };
 
     Place(new TKvLabel(this), "lblRediger", 8, top + 172, 120, 17)->SetCaption(QStringLiteral("Redigering:"));
     auto* grpRediger = Place(new TKvGroupPanel(this), "grpRediger", 8, top + 190, 232, 44);
     btnBruger = Place(new TKvButton(grpRediger), "btnBruger", 8, 10, 104, 25, 6);
-    btnBruger->setText(QStringLiteral("&Brugere..."));
+    btnBruger->SetCaption(QStringLiteral("&Brugere..."));
     btnBruger->OnClick = [this](QObject*) { btnBrugerClick(); };
     btnMedlem = Place(new TKvButton(grpRediger), "btnMedlem", 120, 10, 104, 25, 7);
-    btnMedlem->setText(QStringLiteral("&Medlemmer..."));
+    btnMedlem->SetCaption(QStringLiteral("&Medlemmer..."));
     btnMedlem->OnClick = [this](QObject*) { btnMedlemClick(); };
 
     Place(new TKvLabel(this), "lblSikkerhed", 250, top + 172, 160, 17)
         ->SetCaption(QStringLiteral("Sikkerhedskopiering:"));
     auto* grpSikkerhed = Place(new TKvGroupPanel(this), "grpSikkerhed", 250, top + 190, 232, 44);
     btnIndlaes = Place(new TKvButton(grpSikkerhed), "btnIndlaes", 8, 10, 104, 25, 8);
-    btnIndlaes->setText(QStringLiteral("&Indlæsning..."));
+    btnIndlaes->SetCaption(QStringLiteral("&Indlæsning..."));
     btnIndlaes->OnClick = [this](QObject*) { btnIndlaesClick(); };
     btnUdlaes = Place(new TKvButton(grpSikkerhed), "btnUdlaes", 120, 10, 104, 25, 9);
-    btnUdlaes->setText(QStringLiteral("&Udlæsning..."));
+    btnUdlaes->SetCaption(QStringLiteral("&Udlæsning..."));
     btnUdlaes->OnClick = [this](QObject*) { btnUdlaesClick(); };
 
     chbLogin = Place(new TKvCheckBox(this), "chbLogin", 8, top + 246, 330, 17, 12);
@@ -189,12 +189,12 @@ void TStart_Popup::BuildForm() {
     };
 
     btnLuk = Place(new TKvButton(this), "btnLuk", 304, top + 292, 86, 25, 14);
-    btnLuk->setText(QStringLiteral("&Luk"));
+    btnLuk->SetCaption(QStringLiteral("&Luk"));
     btnLuk->SetDefault(true);
     btnLuk->SetCancel(true);
     btnLuk->OnClick = [this](QObject*) { btnLukClick(); };
     KvHelp = Place(new TKvButton(this), "KvHelp", 396, top + 292, 86, 25, 15);
-    KvHelp->setText(QStringLiteral("&Hjælp"));
+    KvHelp->SetCaption(QStringLiteral("&Hjælp"));
     KvHelp->OnClick = [this](QObject*) { ShowHelp(); };
 
     setFixedSize(490, top + 324);

@@ -15,6 +15,7 @@
 #include "framework/controls/kv_rc_box.h"
 #include "framework/controls/test_application.h"
 #include "framework/forms/help_viewer.h"
+#include "framework/testing/layout_check.h"
 #include "framework/testing/when_shown.h"
 #include "menu/admin_dialogs.h"
 #include "menu/member_selection.h"
@@ -407,12 +408,12 @@ TEST_F(StartDialog, LukWithoutACompleteSignOnClosesTheRunningModulesThenEndsTheM
 TEST_F(StartDialog, RendersTheSignedOnDialog) {
     ASSERT_NO_FATAL_FAILURE(StartMenu());
     menu_->SetAdminDialogs(CountingDialogs());
-    std::unique_ptr<TStart_Popup> dialog = ShowDialog(0);
-    const QImage image = dialog->grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    fs::create_directories(KV_MENU_RENDER_DIR);
-    ASSERT_TRUE(
-        image.save(QString::fromStdString(std::string(KV_MENU_RENDER_DIR) + "/tstart_popup.png"), "PNG"));
+    kvtest::AtEachScale([&](int percent) {
+        std::unique_ptr<TStart_Popup> dialog = ShowDialog(0);
+        // ftBrugernavn shows the user's name, which the demo user lacks.
+        kvtest::SaveCheckedPicture(dialog.get(), KV_MENU_RENDER_DIR, kvtest::PictureAtScale("tstart_popup.png", percent),
+                                   kvtest::LayoutExceptions().Allow("ftBrugernavn", kvtest::EmptyCaption));
+    });
 }
 
 } // namespace

@@ -23,6 +23,15 @@ std::string Fill(const char* pattern, const std::string& arg) {
     return s;
 }
 
+// A norm column has no width of its own: the grid sizes it from its content and caption in its
+// own font (a field's default width is a count of characters, which the grid would take as pixels).
+TField& Labelled(TField& f, const std::string& label, int tag) {
+    f.DisplayLabel = label;
+    f.Tag = tag;
+    f.DisplayWidth = 0;
+    return f;
+}
+
 } // namespace
 
 void CheckRequiredMessages(TDataSet& ds) {
@@ -50,18 +59,13 @@ TNormTable::TNormTable(TDAODatabase& db, TEvSession& context, TNormTableDef def,
     cds.ReadOnly = def_.DeclaredReadOnly;
     if (levelled) {
         const std::string& t = def_.ColumnTag;
-        TField& start = cds.AddField<TDateTimeField>("f_" + t + "_startdato");
-        start.DisplayLabel = "Periode|Fra";
-        start.Tag = 10000011;
+        TField& start = Labelled(cds.AddField<TDateTimeField>("f_" + t + "_startdato"), "Periode|Fra", 10000011);
         start.ConstraintErrorMessage = def_.StartMessage;
         start.Required = def_.StartRequired;
-        TField& slut = cds.AddField<TDateTimeField>("f_" + t + "_slutdato");
-        slut.DisplayLabel = "Periode|Til";
-        slut.Tag = def_.EndTag;
+        Labelled(cds.AddField<TDateTimeField>("f_" + t + "_slutdato"), "Periode|Til", def_.EndTag);
         if (levelLookup_) {
-            TField& lf = cds.AddField<TStringField>("lf_" + t + "_niveau", 1, TFieldKind::fkLookup);
-            lf.DisplayLabel = "Niveau";
-            lf.Tag = def_.LevelLookupTag;
+            TField& lf = Labelled(cds.AddField<TStringField>("lf_" + t + "_niveau", 1, TFieldKind::fkLookup),
+                                  "Niveau", def_.LevelLookupTag);
             lf.KeyFields = "f_" + t + "_niv_id";
             lf.LookupDataSet = levelLookup_;
             lf.LookupKeyFields = "f_niv_id";
@@ -94,51 +98,36 @@ TNormTable::TNormTable(TDAODatabase& db, TEvSession& context, TNormTableDef def,
 }
 
 TField& TNormTable::Str(const std::string& name, int size, const std::string& label, int tag) {
-    TField& f = cds.AddField<TStringField>(name, size);
-    f.DisplayLabel = label;
-    f.Tag = tag;
-    return f;
+    return Labelled(cds.AddField<TStringField>(name, size), label, tag);
 }
 
 TField& TNormTable::Int(const std::string& name, const std::string& label, const std::string& format,
                         int tag) {
-    TField& f = cds.AddField<TIntegerField>(name);
-    f.DisplayLabel = label;
+    TField& f = Labelled(cds.AddField<TIntegerField>(name), label, tag);
     f.DisplayFormat = format;
-    f.Tag = tag;
     return f;
 }
 
 TField& TNormTable::Real(const std::string& name, const std::string& label, const std::string& format,
                          int tag) {
-    TField& f = cds.AddField<TFloatField>(name);
-    f.DisplayLabel = label;
+    TField& f = Labelled(cds.AddField<TFloatField>(name), label, tag);
     f.DisplayFormat = format;
-    f.Tag = tag;
     return f;
 }
 
 TField& TNormTable::Bool(const std::string& name, const std::string& label, int tag) {
-    TField& f = cds.AddField<TBooleanField>(name);
-    f.DisplayLabel = label;
-    f.Tag = tag;
-    return f;
+    return Labelled(cds.AddField<TBooleanField>(name), label, tag);
 }
 
 TField& TNormTable::Date(const std::string& name, const std::string& label, int tag) {
-    TField& f = cds.AddField<TDateTimeField>(name);
-    f.DisplayLabel = label;
-    f.Tag = tag;
-    return f;
+    return Labelled(cds.AddField<TDateTimeField>(name), label, tag);
 }
 
 TField& TNormTable::Lookup(const std::string& name, const std::string& label, const std::string& keyField,
                            TDataSet& lookup, const std::string& lookupKey, const std::string& result,
                            int size, const std::string& keyLabel, const std::string& requiredMessage, int tag,
                            TFieldType resultType) {
-    TField& f = cds.AddFieldOfType(resultType, name, size, TFieldKind::fkLookup);
-    f.DisplayLabel = label;
-    f.Tag = tag;
+    TField& f = Labelled(cds.AddFieldOfType(resultType, name, size, TFieldKind::fkLookup), label, tag);
     f.KeyFields = keyField;
     f.LookupDataSet = &lookup;
     f.LookupKeyFields = lookupKey;
@@ -152,9 +141,8 @@ TField& TNormTable::Calc(const std::string& name, TFieldType type, const std::st
     TField& f = type == TFieldType::ftString
                     ? static_cast<TField&>(cds.AddField<TStringField>(name, size, TFieldKind::fkInternalCalc))
                     : static_cast<TField&>(cds.AddField<TFloatField>(name, TFieldKind::fkInternalCalc));
-    f.DisplayLabel = label;
+    Labelled(f, label, 1);
     f.DisplayFormat = format;
-    f.Tag = 1;
     return f;
 }
 

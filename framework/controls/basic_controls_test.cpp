@@ -2,14 +2,17 @@
 // the default look, logical visibility, the disabled overlay's text and the painted button.
 #include "framework/controls/kv_button.h"
 
+#include <QAbstractButton>
 #include <QFontInfo>
 #include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/font_property.h"
@@ -173,6 +176,32 @@ TEST_F(ButtonTest, ThePaintedCaptionIsInTheTextColourOnlyWhileEnabled) {
     EXPECT_GT(textPixels(), 10);
     ok->setEnabled(false);
     EXPECT_EQ(textPixels(), 0);
+}
+
+TEST_F(ButtonTest, EveryWayOfSettingTheCaptionPaintsTheSameOneCaption) {
+    ok->resize(80, 26);
+    const auto painted = [&] { return ok->grab().toImage(); };
+    ok->SetCaption("&Luk");
+    const QImage bySetCaption = painted();
+    ok->SetCaption("");
+    ASSERT_NE(painted(), bySetCaption);
+
+    const std::vector<std::function<void()>> ways = {
+        [&] { ok->setText("&Luk"); },
+        [&] { static_cast<QAbstractButton*>(ok)->setText("&Luk"); },
+        [&] { ok->setProperty("Caption", "&Luk"); },
+    };
+    for (std::size_t i = 0; i < ways.size(); ++i) {
+        SCOPED_TRACE(i);
+        ok->SetCaption("");
+        ways[i]();
+        EXPECT_EQ(ok->Caption(), "&Luk");
+        EXPECT_EQ(ok->text(), "&Luk");
+        EXPECT_EQ(painted(), bySetCaption);
+    }
+    // The framework's own key routing runs the accelerator: Qt holds no mnemonic of its own.
+    ok->setText("&Luk");
+    EXPECT_TRUE(ok->shortcut().isEmpty());
 }
 
 TEST(LogicalVisibilityTest, AChangeWhileHiddenByTheFrameworkIsOnlyRemembered) {

@@ -1,7 +1,9 @@
 // The suite's push button, drawn by the suite, with its own Default and Cancel state.
 #include "framework/controls/kv_button.h"
 
+#include <QEvent>
 #include <QImage>
+#include <QKeySequence>
 #include <QPainter>
 #include <QVariant>
 #include <qdrawutil.h>
@@ -48,7 +50,9 @@ TKvButton::TKvButton(QWidget* parent) : QPushButton(parent), TKvControl(this) {
 }
 
 void TKvButton::SetCaption(const QString& caption) {
-    caption_ = caption;
+    QPushButton::setText(caption);
+    // The framework's key routing runs the accelerators; Qt's mnemonic would fire a second click.
+    setShortcut(QKeySequence());
     update();
 }
 
@@ -101,6 +105,12 @@ KvParam TKvButton::Perform(int msg, KvParam wParam, KvParam lParam) {
     }
 }
 
+bool TKvButton::event(QEvent* event) {
+    if (event->type() == QEvent::Shortcut)
+        return true;
+    return QPushButton::event(event);
+}
+
 void TKvButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const bool pressed = isDown();
@@ -128,17 +138,17 @@ void TKvButton::paintEvent(QPaintEvent*) {
     const int flags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
     if (isEnabled()) {
         painter.setPen(PaletteColor(PalText));
-        painter.drawText(textArea, flags, caption_);
+        painter.drawText(textArea, flags, text());
     } else {
         painter.setPen(Qt::white);
-        painter.drawText(textArea.translated(1, 1), flags, caption_);
+        painter.drawText(textArea.translated(1, 1), flags, text());
         painter.setPen(Qt::gray);
-        painter.drawText(textArea, flags, caption_);
+        painter.drawText(textArea, flags, text());
     }
     if (hasFocus()) {
         painter.setPen(QPen(PaletteColor(PalText), 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(painter.boundingRect(textArea, flags, caption_).adjusted(-1, -1, 0, 0));
+        painter.drawRect(painter.boundingRect(textArea, flags, text()).adjusted(-1, -1, 0, 0));
     }
 }
 

@@ -35,8 +35,10 @@ public:
     explicit TKvButton(QWidget* parent = nullptr);
 
     // The caption with its "&" accelerator; the button draws it (Qt's own mnemonics stay off).
-    QString Caption() const { return caption_; }
+    // It is the button's one text: setText and SetCaption set the same thing.
+    QString Caption() const { return text(); }
     void SetCaption(const QString& caption);
+    void setText(const QString& caption) { SetCaption(caption); }
     bool Default() const { return default_; }
     void SetDefault(bool value);
     bool Cancel() const { return cancel_; }
@@ -64,9 +66,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Swallows a Qt mnemonic left by QAbstractButton::setText called past this class.
+    bool event(QEvent* event) override;
 
 private:
-    QString caption_;
     bool default_ = false;
     bool cancel_ = false;
     int modalResult_ = mrNone;

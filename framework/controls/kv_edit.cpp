@@ -2,6 +2,7 @@
 #include "framework/controls/kv_edit.h"
 
 #include <QFocusEvent>
+#include <QResizeEvent>
 
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/guarded_call.h"
@@ -50,6 +51,12 @@ void TKvEdit::UpdateDisabled() {
         overlay_ = nullptr;
         CFree(overlay);
     }
+}
+
+void TKvEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    if (overlay_ != nullptr)
+        overlay_->setGeometry(OverlayBounds());
 }
 
 KvParam TKvEdit::Perform(int msg, KvParam wParam, KvParam lParam) {

@@ -54,6 +54,8 @@ protected:
     virtual QRect OverlayBounds() const { return QRect(0, 0, width() - 2, height() - 2); }
     void UpdateDisabled();
     void focusInEvent(QFocusEvent* event) override;
+    // The disabled overlay keeps to the edit when a layout sizes the edit after it was disabled.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     TFontProperty kvFont_ = kvSmallFont;

@@ -158,6 +158,12 @@ TEST_F(EditTest, ADisabledEditShowsItsTextInTheOverlay) {
     ASSERT_NE(edit->Overlay(), nullptr);
     EXPECT_EQ(edit->Overlay()->Text(), "*^Synlig");
     EXPECT_EQ(edit->Overlay()->geometry(), QRect(0, 0, edit->width() - 2, edit->height() - 2));
+    // A layout that sizes the edit afterwards takes the overlay along.
+    edit->window()->show(); // a hidden widget gets its resize events when shown
+    const QSize before = edit->size();
+    edit->resize(before + QSize(40, 6));
+    ASSERT_NE(edit->size(), before);
+    EXPECT_EQ(edit->Overlay()->geometry(), QRect(0, 0, edit->width() - 2, edit->height() - 2));
     edit->SetText("Ny");
     EXPECT_EQ(edit->Overlay()->Text(), "Ny");
     edit->setEnabled(true);

@@ -2,6 +2,8 @@
 #include "framework/forms/form_layout.h"
 
 #include <QCursor>
+#include <QLayout>
+#include <QMenuBar>
 
 #include <algorithm>
 
@@ -98,6 +100,17 @@ int TFormLayout::ClampPerMille(int value) {
     return std::clamp(value, 1, 999);
 }
 
+namespace {
+
+int OwnMenuBarHeight(const QWidget* form) {
+    for (const QMenuBar* bar : form->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
+        if (!bar->isHidden() && !form->layout())
+            return bar->height() > 0 ? std::max(bar->height(), bar->sizeHint().height()) : bar->sizeHint().height();
+    return 0;
+}
+
+} // namespace
+
 TFormLayout::TArea TFormLayout::CaptureArea(const QWidget* control, TArea design) const {
     const QWidget* parent = control->parentWidget();
     if (IsGroupPanel(parent))
@@ -147,8 +160,23 @@ bool TFormLayout::Capture(const TFormLayoutOptions& options, bool createdByFormP
     } else {
         design = {maxRight - minLeft, maxBottom - minTop};
     }
+    // A menu bar the form draws itself (a popup dialog's) lies above the design area.
+    const int bar = OwnMenuBarHeight(form_);
+    offsetY += bar;
+    design.h += bar;
     for (QWidget* child : layoutChildren)
         child->move(child->x() + offsetX - minLeft, child->y() + offsetY - minTop);
+    // A window smaller than its design area would push its right and lower controls over the
+    // others: it takes the design area, as its designer's form had it. (A window that a Qt layout
+    // fills is sized by that layout.)
+    if (form_->isWindow() && form_->layout() == nullptr && !layoutChildren.empty() &&
+        (form_->width() < design.w || form_->height() < design.h)) {
+        const QSize size(std::max(form_->width(), design.w), std::max(form_->height(), design.h));
+        if (form_->minimumSize() == form_->maximumSize())
+            form_->setFixedSize(size);
+        else
+            form_->resize(size);
+    }
 
     for (QWidget* control : components_) {
         const TLayoutKind kind = LayoutKindOf(control);

@@ -1,6 +1,7 @@
 // The paper/rubber layout and the split bars in per mille.
 #include "framework/forms/form_layout.h"
 
+#include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -79,6 +80,35 @@ TEST_F(FormLayoutTest, ControlsKeepTheirPlaceFromTheirCornerOrStretchWithTheForm
         EXPECT_EQ(f.rubber->geometry(), c.rubber) << c.client.width();
         EXPECT_EQ(f.line->geometry(), c.line) << c.client.width();
     }
+}
+
+TEST_F(FormLayoutTest, AWindowMadeSmallerThanItsDesignAreaTakesItAndItsControlsStayApart) {
+    for (const bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed ? "fixed size" : "sizeable");
+        FourControls f;
+        if (fixed)
+            f.form.setFixedSize(360, 262); // the controls' box with margins of 8 and 4
+        else
+            f.form.resize(360, 262);
+        f.form.AfterConstruction();
+        EXPECT_EQ(f.form.size(), QSize(368, 274));
+        EXPECT_EQ(f.form.minimumSize() == f.form.maximumSize(), fixed);
+        EXPECT_EQ(f.upperLeft->geometry(), QRect(14, 12, 80, 20));
+        EXPECT_EQ(f.lowerRight->geometry(), QRect(294, 242, 60, 20)) << "not pushed over the rubber control";
+    }
+}
+
+TEST_F(FormLayoutTest, AMenuBarTheFormDrawsItselfLiesAboveItsControls) {
+    FourControls f;
+    auto* bar = new QMenuBar(&f.form);
+    bar->addMenu("Hjælp");
+    bar->setGeometry(0, 0, 368, bar->sizeHint().height());
+    const int h = bar->height();
+    f.form.resize(368, 274 + h);
+    f.form.AfterConstruction();
+    EXPECT_EQ(f.form.size(), QSize(368, 274 + h));
+    EXPECT_EQ(f.upperLeft->geometry(), QRect(14, 12 + h, 80, 20));
+    EXPECT_EQ(f.lowerRight->geometry(), QRect(294, 242 + h, 60, 20));
 }
 
 TEST_F(FormLayoutTest, ACentreOnTheMiddleLineCountsAsUpperOrLeft) {

@@ -192,6 +192,9 @@ void TKvBasisForm::ShowHiddenControls() {
 void TKvBasisForm::ScaleForm() {
     const int percent = ScalePercent();
     const QRect g = geometry();
+    // A window of fixed size grows with its controls too.
+    if (minimumSize() == maximumSize())
+        setFixedSize(g.width() * percent / 100, g.height() * percent / 100);
     setGeometry(g.x() + (100 - percent) * g.width() / 200, g.y() + (100 - percent) * g.height() / 200,
                 g.width() * percent / 100, g.height() * percent / 100);
 }
@@ -292,11 +295,24 @@ void TKvBasisForm::SetBusy(bool value) {
         CPerform(this, KV_FOCUSFORM);
 }
 
+bool TKvBasisForm::MenuMergesIntoMainForm() {
+    return this != ApplicationMainForm() && !inherits("kv::TKvBasisMainForm") && MergeMenus();
+}
+
+void TKvBasisForm::SetMenu(TKvMainMenu* menu) {
+    menu_ = menu;
+    // The main form shows the merged menu; the form's own bar is never drawn inside the form.
+    if (menu != nullptr && MenuMergesIntoMainForm())
+        menu->hide();
+}
+
 void TKvBasisForm::InitForm() {
     initialised_ = true;
     savedMenu_ = menu_;
     if (this != ApplicationMainForm() && MergeMenus())
         menu_ = nullptr;
+    if (savedMenu_ != nullptr && MenuMergesIntoMainForm())
+        savedMenu_->hide();
     if (WantOneLevelDown()) {
         auto* panel = new TKvFocusOneLevelDown(this);
         panel->setObjectName(QStringLiteral("OneLevelDown_") + objectName());

@@ -137,7 +137,7 @@ public:
     // The form's own menu (not shown: merged into the main form's while the form is active) and
     // the popup menu the form pops up on KV_POPUPMENU (TKvControl::SetPopupMenu).
     TKvMainMenu* Menu() const { return menu_; }
-    void SetMenu(TKvMainMenu* menu) { menu_ = menu; }
+    void SetMenu(TKvMainMenu* menu);
     TKvMainMenu* SavedMenu() const { return savedMenu_; }
 
     // Split bars (numbered from 1) and their per-mille positions.
@@ -165,6 +165,8 @@ public:
     // Menus, tools, help and colour.
     void MergeMenu();
     void UnmergeMenu();
+    // Not the main form, and its menu merges into the main form's (so it draws no bar itself).
+    bool MenuMergesIntoMainForm();
     TKvBasisForm* TopForm() const;
     // The form's tool bar (the last among its children) and the top form's. While the form is
     // active its tool controls lie in the top form's tool bar.

@@ -14,6 +14,7 @@
 #include "framework/controls/form_color.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/kv_button.h"
+#include "framework/controls/kv_main_menu.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/scaling.h"
 #include "framework/controls/suite_palette.h"
@@ -151,6 +152,29 @@ TEST_F(BasisFormTest, ActivationMergesAndUnmergesTheMenuInPairs) {
     EXPECT_EQ(mainForm.merges, expected);
 }
 
+TEST_F(BasisFormTest, AFormThatMergesItsMenuNeverDrawsItsOwnBarWhileTheMainFormDoesAndAPopupDoes) {
+    TestMainForm mainForm;
+    auto* mainBar = new TKvMainMenu(&mainForm);
+    mainForm.SetMenu(mainBar);
+    CountingForm page(&mainForm);
+    auto* pageBar = new TKvMainMenu(&page);
+    pageBar->addMenu("&Rediger");
+    page.SetMenu(pageBar);
+    TKvModalPopupDialog popup;
+    auto* popupBar = new TKvMainMenu(&popup);
+    popupBar->addMenu("Hjælp");
+    popup.SetMenu(popupBar);
+    mainForm.show();
+    page.show();
+    popup.show();
+    ProcessPosted();
+    EXPECT_FALSE(pageBar->isVisible());
+    EXPECT_EQ(page.SavedMenu(), pageBar) << "kept for merging";
+    EXPECT_TRUE(mainBar->isVisible());
+    EXPECT_TRUE(popupBar->isVisible());
+    EXPECT_EQ(mainForm.merges.front(), "+Form1");
+}
+
 TEST_F(BasisFormTest, AtScalingTheClientAreaGrowsAroundTheSameCentre) {
     struct Case {
         int percent;
@@ -163,10 +187,14 @@ TEST_F(BasisFormTest, AtScalingTheClientAreaGrowsAroundTheSameCentre) {
     };
     for (const Case& c : cases) {
         SetScalePercent(c.percent);
-        CountingForm form;
-        form.setGeometry(100, 100, 400, 300);
-        form.AfterConstruction();
-        EXPECT_EQ(form.geometry(), c.expected) << c.percent << " %";
+        for (const bool fixed : {false, true}) {
+            CountingForm form;
+            form.setGeometry(100, 100, 400, 300);
+            if (fixed)
+                form.setFixedSize(400, 300); // a dialog the user cannot size grows all the same
+            form.AfterConstruction();
+            EXPECT_EQ(form.geometry(), c.expected) << c.percent << " %" << (fixed ? ", fixed size" : "");
+        }
     }
 }
 

@@ -289,6 +289,21 @@ void TKvEditGrid::ShowEditor() {
     showingEditor_ = false;
 }
 
+void TKvEditGrid::hideEvent(QHideEvent* event) {
+    if (QWidget* editor = CurrentEditor(); editor != nullptr && !editor->isHidden()) {
+        editor->hide();
+        editorHiddenWithGrid_ = editor;
+    }
+    TKvBaseGrid::hideEvent(event);
+}
+
+void TKvEditGrid::showEvent(QShowEvent* event) {
+    TKvBaseGrid::showEvent(event);
+    if (editorHiddenWithGrid_ != nullptr && editorHiddenWithGrid_ == CurrentEditor())
+        editorHiddenWithGrid_->show();
+    editorHiddenWithGrid_ = nullptr;
+}
+
 void TKvEditGrid::PlaceEditor(QWidget* editor) {
     const int gridRow = currentRow_ + TitleRows();
     if (gridRow >= TopRow() + VisibleRowCount() - ResultRows())

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include <QPointer>
+
 #include "framework/grids/kv_base_grid.h"
 
 namespace kv {
@@ -156,6 +158,10 @@ protected:
     void ClearPendingCol() { pendingCol_ = -1; }
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // The editors lie on the form, not inside the grid: the open one goes and comes back with
+    // the grid (a page switched away hides the grid, not the form's children).
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool Visits(int row, int col);
@@ -169,6 +175,7 @@ private:
     void Wheel(int delta);
     void PopupAtCurrentCell();
 
+    QPointer<QWidget> editorHiddenWithGrid_;
     TKvEditGridVisitStrategi visitStrategi_ = vsAll;
     int currentRow_ = -1;
     int currentCol_ = -1;

@@ -17,6 +17,7 @@
 
 #include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/clipboard_shortcuts.h"
+#include "framework/controls/focus_machinery.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_popup_menu.h"
 #include "framework/forms/kv_message_box.h"
@@ -24,6 +25,7 @@
 #include "framework/grids/grid_drop_down.h"
 #include "framework/grids/grid_pool.h"
 #include "framework/grids/grid_test_support.h"
+#include "framework/testing/layout_check.h"
 
 namespace kvtest {
 namespace {
@@ -575,6 +577,27 @@ TEST_F(EditGridTest, KeysInTheEditorMoveTheGrid) {
     EXPECT_EQ(Cell(), (std::pair<int, int>{2, 3}));
 }
 
+// The open editor is a child of the form: a page switched away hides the grid, and the editor
+// must not stay behind over the next page.
+TEST_F(EditGridTest, TheOpenEditorGoesAndComesBackWithItsGrid) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    ASSERT_EQ(g.MoveCell(TKvEditGrid::mkGoto, 1, 2), 1);
+    ASSERT_TRUE(CSetFocus(&g, true));
+    Flush();
+    QWidget* editor = g.CurrentEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->parentWidget(), &g) << "the editor lies on the form";
+    ASSERT_TRUE(editor->isVisible());
+    g.hide();
+    EXPECT_FALSE(editor->isVisible());
+    g.show();
+    Flush();
+    QWidget* again = g.CurrentEditor();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isVisible()) << "the cell is open again";
+}
+
 // The picture of the test grid with each editor built so far open once, for a look by eye.
 TEST_F(EditGridTest, RendersTheOpenEditors) {
     Show(4);
@@ -613,9 +636,10 @@ TEST_F(EditGridTest, RendersTheOpenEditors) {
         editor->raise();
     }
     Flush();
-    const QImage picture = f.form->grab().toImage();
-    EXPECT_FALSE(picture.isNull());
-    EXPECT_TRUE(picture.save(KV_GRIDS_BINARY_DIR "/grid_editors.png"));
+    // The editors lie over their cells of the grid, as the pool places them.
+    g.setObjectName("EditGrid");
+    kvtest::SaveCheckedPicture(f.form.get(), KV_GRIDS_BINARY_DIR, "grid_editors.png",
+                               kvtest::LayoutExceptions().Allow("EditGrid", kvtest::Overlap));
 }
 
 } // namespace

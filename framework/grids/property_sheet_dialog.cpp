@@ -75,7 +75,9 @@ TPropertySheet::TPropertySheet(QWidget* owner) : TKvModelessPopupDialog(owner) {
     propSheet_->setObjectName("PropSheet");
     // It stretches with the window (the form's rubber layout).
     propSheet_->setGeometry(8, 8, 208, 285);
-    propSheet_->VertScrollType = scAlways;
+    // The design's vertical bar is that of a Windows grid: it shows once the rows outgrow the
+    // sheet, never as an empty bar beside a few rows.
+    propSheet_->VertScrollType = scNeeded;
     propSheet_->HorzScrollType = scNeeded;
     propSheet_->IgnoreSetup = false;
     BindSheetEvents();

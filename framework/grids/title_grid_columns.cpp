@@ -36,6 +36,27 @@ void PlaceUnmapped(TKvGridColumnArray& columns, int pos) {
     }
 }
 
+// A group of several designed widths narrower than its super caption widens evenly, as a group
+// of computed widths does.
+void WidenDesignedGroups(TKvGridColumnArray& columns, const QFontMetrics& metrics) {
+    int n = 1;
+    while (n <= columns.Count()) {
+        const int group = columns.GetItem(n).App.SuperGroup;
+        int last = n;
+        int total = columns.GetItem(n).Usr.Width;
+        while (last < columns.Count() && columns.GetItem(last + 1).App.SuperGroup == group)
+            total += columns.GetItem(++last).Usr.Width;
+        const int members = last - n + 1;
+        const int needed = TextWidth(metrics, columns.GetItem(n).App.SuperCaption) + 4;
+        if (members > 1 && columns.GetItem(n).App.DefWidth != 0 && needed > total) {
+            const int more = (needed - total + members - 1) / members;
+            for (int k = n; k <= last; ++k)
+                columns.GetItem(k).Usr.Width += more;
+        }
+        n = last + 1;
+    }
+}
+
 } // namespace
 
 void CheckTypeDef(TKvGridColumnArray& columns, const std::string& gridName) {
@@ -75,7 +96,14 @@ void ComputeColumnWidths(TKvGridColumnArray& columns, const QFont& font) {
     while (n <= columns.Count()) {
         TKvGridColumn& first = columns.GetItem(n);
         if (first.App.DefWidth != 0) {
-            first.Usr.Width = ScaleSize(first.App.DefWidth);
+            // A designed width never cuts the column's own caption, nor the super caption of a
+            // column that stands alone under it.
+            const bool alone = n == columns.Count() || columns.GetItem(n + 1).App.SuperGroup != first.App.SuperGroup;
+            const bool leader = first.App.SuperGroup == n;
+            int width = std::max(ScaleSize(first.App.DefWidth), TextWidth(metrics, first.App.Caption) + 4);
+            if (alone && leader)
+                width = std::max(width, TextWidth(metrics, first.App.SuperCaption) + 4);
+            first.Usr.Width = width;
             ++n;
             continue;
         }
@@ -108,6 +136,7 @@ void ComputeColumnWidths(TKvGridColumnArray& columns, const QFont& font) {
         }
         n = last + 1;
     }
+    WidenDesignedGroups(columns, metrics);
 }
 
 void NormalizePositions(TKvGridColumnArray& columns) {

@@ -105,6 +105,35 @@ TEST_F(TitleGridColumns, AGroupNarrowerThanItsSuperCaptionWidensEvenly) {
     SetScalePercent(100);
 }
 
+TEST_F(TitleGridColumns, ADesignedWidthWidensToItsCaptionAndToTheSuperCaptionItStandsAloneUnder) {
+    const QFont font = SuiteFont("MS Sans Serif", 11);
+    const QFontMetrics metrics(font);
+    const auto width = [&](const char* text) { return metrics.horizontalAdvance(QString::fromUtf8(text)) + 4; };
+    Define({"Udbytte pr ha", "-", "Jordbeholdning, hkg", "Kg"});
+    const struct {
+        const char* caption;
+        int designed;
+    } designs[] = {{"kg eller FE", 30}, {"ton eller 1000 FE", 70}, {"", 60}, {"", 40}};
+    for (int k = 1; k <= 4; ++k) {
+        columns.GetItem(k).App.Caption = designs[k - 1].caption;
+        columns.GetItem(k).App.DefWidth = designs[k - 1].designed;
+    }
+    ComputeColumnWidths(columns, font);
+    EXPECT_EQ(columns.GetItem(1).Usr.Width, width("kg eller FE")) << "its own caption";
+    EXPECT_EQ(columns.GetItem(2).Usr.Width, width("ton eller 1000 FE"));
+    EXPECT_EQ(columns.GetItem(3).Usr.Width, width("Jordbeholdning, hkg")) << "alone under its super caption";
+    EXPECT_EQ(columns.GetItem(4).Usr.Width, 40) << "wide enough as designed";
+
+    // A group of designed widths under a longer super caption widens evenly.
+    columns.Clear();
+    Define({"Indhold, mg pr kg vare", "-"});
+    for (int k = 1; k <= 2; ++k)
+        columns.GetItem(k).App.DefWidth = 30;
+    ComputeColumnWidths(columns, font);
+    EXPECT_GE(columns.GetItem(1).Usr.Width + columns.GetItem(2).Usr.Width, width("Indhold, mg pr kg vare"));
+    EXPECT_EQ(columns.GetItem(1).Usr.Width, columns.GetItem(2).Usr.Width);
+}
+
 TEST_F(TitleGridColumns, HiddenAndMovedColumnsCloseTheirGaps) {
     Define({"A", "B", "C", "D"});
     columns.GetItem(1).Usr.DisplayPos = 0;

@@ -60,7 +60,7 @@ TColumnTree TColumnChoice::Build(bool shown) const {
             tree.push_back({TColumnNode::Group, c.App.SuperCaption, c.App.SuperGroup, 0, {order[k]}});
         else
             tree.push_back(
-                {TColumnNode::Column, c.App.SuperCaption + c.App.Caption, c.App.SuperGroup, order[k], {}});
+                {TColumnNode::Column, ColumnTitle(c.App), c.App.SuperGroup, order[k], {}});
     }
     // Every shown column fixed: the separator stands last.
     if (!separator)
@@ -285,6 +285,10 @@ std::string TColumnChoice::SetNormMin(int definition, std::optional<double> valu
         return Translate("¤0 NormMin må ikke være større end NormMax");
     d.NormMin = *value;
     return "";
+}
+
+std::string ColumnTitle(const TKvGridColumnApp& app) {
+    return app.Caption.empty() ? app.SuperCaption : app.SuperCaption + ", " + app.Caption;
 }
 
 std::string TColumnChoice::ColumnText(int definition) const {

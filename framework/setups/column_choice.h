@@ -24,6 +24,10 @@ struct TColumnNode {
 
 using TColumnTree = std::vector<TColumnNode>;
 
+// A column's title on one line, as the property sheet shows it: the super caption, then ", " and
+// the caption when it has one ("Areal, ha").
+std::string ColumnTitle(const TKvGridColumnApp& app);
+
 // A level-0 node, or (child 0 or more) a column inside a group.
 struct TColumnRef {
     int node = -1;

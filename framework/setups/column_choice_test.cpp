@@ -55,6 +55,30 @@ protected:
 
 const std::string Sep(20, '-');
 
+TEST(ColumnTitle, ALoneColumnShowsItsCaptionAfterItsSuperCaptionAsThePropertySheetDoes) {
+    TKvGridColumnArray columns;
+    const struct {
+        const char* super;
+        const char* caption;
+        const char* shown;
+    } cases[] = {{"Mark", "", "Mark"}, {"Areal", "ha", "Areal, ha"}, {"Udbytte", "hkg", "Udbytte, hkg"}};
+    int group = 0;
+    for (const auto& c : cases) {
+        TKvGridColumn& column = columns.GetItem(++group);
+        column.App.SuperCaption = c.super;
+        column.App.Caption = c.caption;
+        column.App.SuperGroup = group;
+        column.Usr.Visible = true;
+        column.Usr.Fixed = group == 1;
+        column.Usr.DisplayPos = group;
+        column.Usr.ColumnAtPos = group;
+        EXPECT_EQ(ColumnTitle(column.App), c.shown);
+    }
+    TColumnChoice choice(columns);
+    EXPECT_EQ(choice.Valgte()[2].Text, "Areal, ha");
+    EXPECT_EQ(choice.Valgte()[3].Text, "Udbytte, hkg");
+}
+
 TEST_F(ColumnChoiceTest, RemovingTheOnlyFixedColumnMakesTheFirstScrollingOneFixed) {
     TColumnChoice choice(columns);
     EXPECT_EQ(Texts(choice.Valgte()), (std::vector<std::string>{"Mark", Sep, "Tal", "  2", "  3", "Real"}));

@@ -9,6 +9,7 @@
 #include "framework/controls/kv_edit_text.h"
 #include "framework/controls/kv_group_panel.h"
 #include "framework/controls/kv_list_box.h"
+#include "framework/controls/scaling.h"
 #include "framework/core/translate.h"
 #include "framework/forms/kv_message_box.h"
 #include "platform/code_page.h"
@@ -141,19 +142,21 @@ void TSetupDialog::FillList() {
         if (any && lbOpsaetninger->currentItem() == nullptr)
             lbOpsaetninger->setCurrentRow(0);
     }
+    // Laid out again for the list's rows, at the user's scaling as the form layout placed it.
     const int rows = ListRows(lbOpsaetninger->count());
-    int height = rows * RowHeight + 70;
+    const int width = ScaleSize(DialogWidth);
+    int height = ScaleSize(rows * RowHeight + 70);
     if (store_.Mode == TSetupStore::ModeSaveAs)
-        height += 29;
+        height += ScaleSize(29);
     // The list decides the height, below the designed one too.
-    setMinimumSize(DialogWidth, height);
-    resize(DialogWidth, height);
-    lbOpsaetninger->setGeometry(8, 8, DialogWidth - 16, rows * RowHeight);
+    setMinimumSize(width, height);
+    resize(width, height);
+    lbOpsaetninger->setGeometry(ScaleSize(8), ScaleSize(8), width - ScaleSize(16), ScaleSize(rows * RowHeight));
     if (store_.Mode == TSetupStore::ModeSaveAs) {
-        ftName->setGeometry(8, height - 83, DialogWidth - 16, 21);
+        ftName->setGeometry(ScaleSize(8), height - ScaleSize(83), width - ScaleSize(16), ScaleSize(21));
         setTabOrder(ftName, lbOpsaetninger);
     }
-    BtnPanel->setGeometry(0, height - 54, DialogWidth, 38);
+    BtnPanel->setGeometry(0, height - ScaleSize(54), width, ScaleSize(38));
 }
 
 void TSetupDialog::btnOkClick() {

@@ -68,7 +68,14 @@ TChoicePage::TChoicePage(QWidget* owner, QWidget* handle) : TKvChildForm(owner, 
     valgte->SetCaption(QStringLiteral("Valgte:"));
     tvwMulige = Make<TKvTreeView>(this, "tvwMulige", {8, 22, 240, 200});
     tvwValgte = Make<TKvTreeView>(this, "tvwValgte", {330, 22, 240, 200});
+    // The lists and their labels hold their designed places together: on a page with nothing
+    // below them the form layout would take the lists for lower-half controls, and "Valgte:"
+    // for a right-half one, and part them (at 125 % too, where the page is not quite 5/4 of its
+    // design).
+    for (TKvLabel* label : {mulige, valgte})
+        label->SetKvExplosion(exUpperLeft);
     for (TKvTreeView* tree : {tvwMulige, tvwValgte}) {
+        tree->SetKvExplosion(exUpperLeft);
         tree->setHeaderHidden(true);
         tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
@@ -80,6 +87,9 @@ TChoicePage::TChoicePage(QWidget* owner, QWidget* handle) : TKvChildForm(owner, 
     btnFravaelgAlle = Button(this, "btnFravaelgAlle", "<<", {264, 150, 50, 25}, 6);
     btnFlytop = Button(this, "btnFlytop", "^", {576, 80, 22, 25}, 7);
     btnFlytned = Button(this, "btnFlytned", "v", {576, 110, 22, 25}, 8);
+    // The buttons between and beside the lists keep their places with the lists.
+    for (TKvButton* button : {btnVaelgEen, btnVaelgAlle, btnFravaelgEen, btnFravaelgAlle, btnFlytop, btnFlytned})
+        button->SetKvExplosion(exUpperLeft);
     btnFlytop->setEnabled(false);
     btnFlytned->setEnabled(false);
     connect(tvwValgte, &QTreeWidget::currentItemChanged, this, [this] { UpdateButtons(); });
@@ -355,6 +365,7 @@ TFilterDlg::TFilterDlg(QWidget* owner, QWidget* handle, TKvGridColumnArray& colu
     tvwAlleSojler->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvwAlleSojler->SetHelpContext(1);
     lblSojlenavn = Make<TKvLabel>(this, "lblSojlenavn", {8, 278, 280, 16});
+    lblSojlenavn->setVisible(false); // until a column is chosen
     ftFilter = Make<TKvFreeText>(this, "ftFilter", {8, 296, 280, 21});
     ftFilter->SetMaxNumberChar(255);
     ftFilter->setMaxLength(255);
@@ -382,7 +393,7 @@ TFilterDlg::TFilterDlg(QWidget* owner, QWidget* handle, TKvGridColumnArray& colu
             group->setExpanded(true);
         } else {
             group = nullptr;
-            item = new QTreeWidgetItem(tvwAlleSojler, {Q(app.SuperCaption + app.Caption)});
+            item = new QTreeWidgetItem(tvwAlleSojler, {Q(ColumnTitle(app))});
         }
         item->setData(0, Qt::UserRole, j);
     }
@@ -419,13 +430,14 @@ bool TFilterDlg::SelectColumn(int definition) {
     editing_ = 0;
     if (definition < 1 || definition > columns_.Count() || !columns_.GetItem(definition).App.Filterable) {
         lblSojlenavn->SetCaption(QString());
+        lblSojlenavn->setVisible(false);
         ftFilter->setVisible(false);
         ftFilter->SetText(QString());
         return true;
     }
     const TKvGridColumnApp& app = columns_.GetItem(definition).App;
-    lblSojlenavn->SetCaption(Q(Format(Translate("¤1 Filter for %0:s:"),
-                                      {app.SuperCaption + (app.Caption.empty() ? "" : ", " + app.Caption)})));
+    lblSojlenavn->SetCaption(Q(Format(Translate("¤1 Filter for %0:s:"), {ColumnTitle(app)})));
+    lblSojlenavn->setVisible(true);
     ftFilter->SetText(Q(filters_[static_cast<size_t>(definition - 1)]));
     ftFilter->setVisible(true);
     editing_ = definition;

@@ -58,12 +58,13 @@ public:
     TGalleryPage(QWidget* owner, QWidget* host, const char* name, const char* caption)
         : TKvChildForm(owner, host) {
         setObjectName(QString::fromLatin1(name));
-        auto* label = Make<TKvLabel>(this, "lblPage", {10, 10, 200, 16});
+        // Narrow enough for the banner pages' column.
+        auto* label = Make<TKvLabel>(this, "lblPage", {10, 10, 110, 16});
         label->SetCaption(QString::fromUtf8(caption));
-        auto* edit = Make<TKvFreeText>(this, "edtPage", {10, 30, 120, 21});
+        auto* edit = Make<TKvFreeText>(this, "edtPage", {10, 30, 110, 21});
         edit->SetMaxNumberChar(30);
         edit->SetText(QStringLiteral("Vinterhvede"));
-        auto* area = Make<TKvIntegerMax>(this, "edtArea", {140, 30, 70, 21});
+        auto* area = Make<TKvIntegerMax>(this, "edtArea", {10, 56, 80, 21});
         area->SetKvNoOfDecimals(2);
         area->SetKvPrecision(7);
         area->SetKvAbsMax(9999999);
@@ -208,7 +209,7 @@ TGalleryForm::TGalleryForm(QWidget* owner) : TKvBasisForm(owner) {
     auto* panel = Make<TKvFormPanel>(content, "fpNotes", {10, 410, 440, 110});
     panel->OnCreated = [](QObject* ownerForm, QWidget*& frm, QWidget* handle) {
         frm = new TGalleryPage(static_cast<QWidget*>(ownerForm), handle, "PanelPage",
-                               "Formpanel: noter til marken");
+                               "Formpanel: noter");
     };
 
     samples = {stamp,       real,    notes, toolBar,  latched, combo,      noteBook, banner,

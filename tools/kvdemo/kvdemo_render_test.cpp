@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <iostream>
-#include <set>
+#include <string>
 
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/kv_button.h"
@@ -23,6 +21,7 @@
 #include "framework/grids/kv_table_grid.h"
 #include "framework/grids/prop_sheet_grid.h"
 #include "framework/grids/property_sheet_dialog.h"
+#include "framework/testing/layout_check.h"
 #include "framework/testing/when_shown.h"
 #include "tools/kvdemo/demo_forms.h"
 #include "tools/kvdemo/gallery_form.h"
@@ -40,59 +39,41 @@ void ProcessPosted() {
         QCoreApplication::processEvents();
 }
 
-std::filesystem::path OutputFolder() {
-    std::filesystem::path folder = KV_DEMO_OUTPUT_DIR;
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-// A picture that is not one flat colour: the form's background, its texts and buttons.
-int ColourCount(const QImage& image) {
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    }
-    return static_cast<int>(colours.size());
-}
-
-void Save(QWidget* window, const char* name, int leastColours = 8) {
-    const QImage image = window->grab().toImage();
-    ASSERT_FALSE(image.isNull());
+void Save(QWidget* window, const std::string& name, int leastColours = 8, const kvtest::LayoutExceptions& allowed = {}) {
+    const QImage image = kvtest::SaveCheckedPicture(window, KV_DEMO_OUTPUT_DIR, name, allowed, leastColours);
     EXPECT_EQ(image.size(), window->size());
-    EXPECT_GT(ColourCount(image), leastColours) << name << " looks blank";
-    const std::filesystem::path file = OutputFolder() / name;
-    ASSERT_TRUE(image.save(QString::fromStdString(file.string()), "PNG"));
-    std::cout << "rendered " << file.string() << '\n';
 }
 
 TEST(KvDemoRender, TheDemoFormAndAMessageBoxAsAUserSeesThem) {
     ASSERT_TRUE(fontDpiPinned);
-    kvdemo::TDemoForm form;
-    form.show();
-    ProcessPosted();
-    ASSERT_TRUE(form.Initialised());
-    EXPECT_TRUE(form.messageButton->isVisible());
-    Save(&form, "kvdemo_form.png");
+    // At the suite's scaling of 100 % and of 125 %, each window made anew.
+    kvtest::AtEachScale([&](int percent) {
+        kvdemo::TDemoForm form;
+        form.show();
+        ProcessPosted();
+        ASSERT_TRUE(form.Initialised());
+        EXPECT_TRUE(form.messageButton->isVisible());
+        Save(&form, kvtest::PictureAtScale("kvdemo_form.png", percent));
 
-    TKvMessageBox box("Spørgsmål", kbQuestion,
-                      "Skal ændringerne i markplanen gemmes, før programmet lukkes? Svarer du nej, går "
-                      "ændringerne tabt.");
-    box.show();
-    ProcessPosted();
-    ASSERT_TRUE(box.CanBut->isVisible());
-    Save(&box, "kvdemo_message_box.png");
+        TKvMessageBox box("Spørgsmål", kbQuestion,
+                          "Skal ændringerne i markplanen gemmes, før programmet lukkes? Svarer du nej, går "
+                          "ændringerne tabt.");
+        box.show();
+        ProcessPosted();
+        ASSERT_TRUE(box.CanBut->isVisible());
+        Save(&box, kvtest::PictureAtScale("kvdemo_message_box.png", percent));
 
-    TKvMessageBox onceBox("Information", kbInformationOnce, "Husk at gemme markplanen, før du lukker.");
-    onceBox.show();
-    ProcessPosted();
-    ASSERT_TRUE(onceBox.chkOption->isVisible());
-    Save(&onceBox, "kvdemo_once_box.png");
+        TKvMessageBox onceBox("Information", kbInformationOnce, "Husk at gemme markplanen, før du lukker.");
+        onceBox.show();
+        ProcessPosted();
+        ASSERT_TRUE(onceBox.chkOption->isVisible());
+        Save(&onceBox, kvtest::PictureAtScale("kvdemo_once_box.png", percent));
 
-    kvdemo::TDemoDialog dialog(&form);
-    dialog.show();
-    ProcessPosted();
-    Save(&dialog, "kvdemo_dialog.png");
+        kvdemo::TDemoDialog dialog(&form);
+        dialog.show();
+        ProcessPosted();
+        Save(&dialog, kvtest::PictureAtScale("kvdemo_dialog.png", percent));
+    });
 }
 
 QImage Picture(QWidget* control) {
@@ -125,7 +106,7 @@ TEST(KvDemoRender, TheControlGalleryAsAUserSeesIt) {
     for (QWidget* sample : gallery->samples) {
         const std::string className = sample->metaObject()->className();
         const std::string name = "gallery_" + className.substr(className.rfind(':') + 1) + ".png";
-        Save(sample, name.c_str(), 2);
+        Save(sample, name, 2);
     }
 
     EXPECT_NE(Picture(gallery->checkedBox), Picture(gallery->uncheckedBox)) << "checked and unchecked";

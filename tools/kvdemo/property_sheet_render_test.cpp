@@ -7,8 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <iostream>
+#include <string>
 #include <set>
 
 #include "framework/controls/kv_perform.h"
@@ -17,6 +16,7 @@
 #include "framework/grids/kv_table_grid.h"
 #include "framework/grids/prop_sheet_grid.h"
 #include "framework/grids/property_sheet_dialog.h"
+#include "framework/testing/layout_check.h"
 #include "tools/kvdemo/key_figure_demo.h"
 #include "tools/kvdemo/registration_form.h"
 
@@ -34,18 +34,8 @@ void ProcessPosted() {
 
 // Writes the picture beside the other demonstration pictures; a picture of one or two flat
 // colours shows nothing.
-void SavePicture(const QImage& image, const char* name, int leastColours) {
-    ASSERT_FALSE(image.isNull());
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(static_cast<int>(colours.size()), leastColours) << name << " looks blank";
-    const std::filesystem::path folder = KV_DEMO_OUTPUT_DIR;
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / name;
-    ASSERT_TRUE(image.save(QString::fromStdString(file.string()), "PNG"));
-    std::cout << "rendered " << file.string() << '\n';
+QImage SavePicture(const QWidget* window, const std::string& name, int leastColours) {
+    return kvtest::SaveCheckedPicture(window, KV_DEMO_OUTPUT_DIR, name, {}, leastColours);
 }
 
 TEST(KvDemoRender, ThePropertySheetShowsTheRegistrationPagesRowWithTheAmountOpen) {
@@ -59,29 +49,31 @@ TEST(KvDemoRender, ThePropertySheetShowsTheRegistrationPagesRowWithTheAmountOpen
     grid.GotoRecord(3);
     ASSERT_EQ(grid.CurrentDataNo(), 3);
 
-    TPropertySheet dialog;
-    dialog.AfterConstruction();
-    dialog.resize(280, 320);
-    dialog.show();
-    ProcessPosted();
-    CPerform(&dialog, KV_PROPSHEET, 10, ToParam(static_cast<QWidget*>(&grid)));
-    ASSERT_EQ(dialog.PropertyCount(), 7);
-    TKvPropertySheet* sheet = dialog.PropSheet();
-    EXPECT_EQ(sheet->TitleText(0), "Afgrøde") << "sorted by super caption";
-    EXPECT_EQ(sheet->TitleText(2), "Gødning, Mængde") << "\"-\" joins the group before it";
-    EXPECT_EQ(sheet->CellValue(0).Value, "Vinterhvede");
+    kvtest::AtEachScale([&](int percent) {
+        TPropertySheet dialog;
+        dialog.AfterConstruction();
+        dialog.resize(280, 320);
+        dialog.show();
+        ProcessPosted();
+        CPerform(&dialog, KV_PROPSHEET, 10, ToParam(static_cast<QWidget*>(&grid)));
+        ASSERT_EQ(dialog.PropertyCount(), 7);
+        TKvPropertySheet* sheet = dialog.PropSheet();
+        EXPECT_EQ(sheet->TitleText(0), "Afgrøde") << "sorted by super caption";
+        EXPECT_EQ(sheet->TitleText(2), "Gødning, Mængde") << "\"-\" joins the group before it";
+        EXPECT_EQ(sheet->CellValue(0).Value, "Vinterhvede");
 
-    CPerform(&dialog, KV_PROPSHEET, 5, 5);
-    ASSERT_NE(sheet->Editor(), nullptr);
-    EXPECT_TRUE(sheet->Editor()->isVisible());
-    EXPECT_EQ(sheet->CellValue(sheet->CurrentRow()).NormSymbol, "L");
-    ProcessPosted();
-    const QImage picture = dialog.grab().toImage();
-    // The open value's cell is white; the other values lie on the grid's cell colour.
-    const QRect open = sheet->CellRect(1, sheet->CurrentRow() + 1);
-    const QPoint inOpenCell = sheet->mapTo(&dialog, QPoint(open.right() - 4, open.top() + 3));
-    EXPECT_EQ(picture.pixelColor(inOpenCell), QColor(Qt::white));
-    SavePicture(picture, "kvdemo_property_sheet.png", 8);
+        CPerform(&dialog, KV_PROPSHEET, 5, 5);
+        ASSERT_NE(sheet->Editor(), nullptr);
+        EXPECT_TRUE(sheet->Editor()->isVisible());
+        EXPECT_EQ(sheet->CellValue(sheet->CurrentRow()).NormSymbol, "L");
+        ProcessPosted();
+        const QImage picture = SavePicture(&dialog, kvtest::PictureAtScale("kvdemo_property_sheet.png", percent), 8);
+        // The open value's cell is white; the other values lie on the grid's cell colour.
+        const QRect open = sheet->CellRect(1, sheet->CurrentRow() + 1);
+        const QPoint inOpenCell = sheet->mapTo(&dialog, QPoint(open.right() - 4, open.top() + 3));
+        EXPECT_EQ(picture.pixelColor(inOpenCell), QColor(Qt::white));
+        EXPECT_FALSE(sheet->VertBarShown()) << "seven rows fit: no empty scroll bar";
+    });
 }
 
 TEST(KvDemoRender, TheKeyFigureTableFlowsItsGroupsOverColumns) {
@@ -101,7 +93,7 @@ TEST(KvDemoRender, TheKeyFigureTableFlowsItsGroupsOverColumns) {
     ASSERT_TRUE(table->LayoutDone());
     EXPECT_GE(table->ColCount(), 2);
     EXPECT_EQ(table->CellContent(0, 0).Title, "Kvælstof");
-    SavePicture(table->grab().toImage(), "kvdemo_consequence_table.png", 4);
+    SavePicture(table, "kvdemo_consequence_table.png", 4);
 }
 
 } // namespace

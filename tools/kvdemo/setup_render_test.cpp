@@ -7,8 +7,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <iostream>
 #include <set>
 
 #include "framework/controls/kv_page_book.h"
@@ -16,6 +14,7 @@
 #include "framework/grids/consequence_table.h"
 #include "framework/grids/kv_table_grid.h"
 #include "framework/setups/setup_dialog.h"
+#include "framework/testing/layout_check.h"
 #include "framework/setups/work_block_setup.h"
 #include "platform/code_page.h"
 #include "tools/kvdemo/registration_form.h"
@@ -31,18 +30,8 @@ void ProcessPosted() {
         QCoreApplication::processEvents();
 }
 
-void SavePicture(QWidget* window, const std::string& name) {
-    const QImage image = window->grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 8u) << name << " looks blank";
-    std::filesystem::path folder = KV_DEMO_OUTPUT_DIR;
-    std::filesystem::create_directories(folder);
-    ASSERT_TRUE(image.save(QString::fromStdString((folder / name).string()), "PNG"));
-    std::cout << "rendered " << (folder / name).string() << '\n';
+void SavePicture(QWidget* window, const std::string& name, const kvtest::LayoutExceptions& allowed = {}) {
+    kvtest::SaveCheckedPicture(window, KV_DEMO_OUTPUT_DIR, name, allowed, 8);
 }
 
 TEST(KvDemoRender, TheSetupDialogWithTheFormsSetups) {
@@ -63,11 +52,13 @@ TEST(KvDemoRender, TheSetupDialogWithTheFormsSetups) {
     }
     TSetupStore store({10, 3, 77}, &rows);
     store.Mode = TSetupStore::ModeSaveAs;
-    TSetupDialog dialog(nullptr, store);
-    dialog.show();
-    ProcessPosted();
-    EXPECT_EQ(dialog.windowTitle().toStdString(), "Gem opsætning som");
-    SavePicture(&dialog, "kvdemo_setup_dialog.png");
+    kvtest::AtEachScale([&](int percent) {
+        TSetupDialog dialog(nullptr, store);
+        dialog.show();
+        ProcessPosted();
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Gem opsætning som");
+        SavePicture(&dialog, kvtest::PictureAtScale("kvdemo_setup_dialog.png", percent));
+    });
 }
 
 TEST(KvDemoRender, EachPageOfTheWorkBlockSetupOnTheRegistrationGrid) {
@@ -77,16 +68,18 @@ TEST(KvDemoRender, EachPageOfTheWorkBlockSetupOnTheRegistrationGrid) {
     ProcessPosted();
     page.grid->repaint();
     ProcessPosted();
-    TKvWorkBlockSetup dialog(nullptr, page.grid, page.keyFigures, true);
-    dialog.show();
-    ProcessPosted();
-    const std::pair<int, const char*> pages[] = {{0, "column"}, {1, "filter"}, {2, "key_figures"}};
-    for (const auto& [index, name] : pages) {
-        dialog.KvNoteBook1->SelectByKvIndex(index);
+    kvtest::AtEachScale([&](int percent) {
+        TKvWorkBlockSetup dialog(nullptr, page.grid, page.keyFigures, true);
+        dialog.show();
         ProcessPosted();
-        EXPECT_EQ(dialog.KvNoteBook1->ActivePageIndex(), index);
-        SavePicture(&dialog, std::string("kvdemo_work_block_") + name + ".png");
-    }
+        const std::pair<int, const char*> pages[] = {{0, "column"}, {1, "filter"}, {2, "key_figures"}};
+        for (const auto& [index, name] : pages) {
+            dialog.KvNoteBook1->SelectByKvIndex(index);
+            ProcessPosted();
+            EXPECT_EQ(dialog.KvNoteBook1->ActivePageIndex(), index);
+            SavePicture(&dialog, kvtest::PictureAtScale(std::string("kvdemo_work_block_") + name + ".png", percent));
+        }
+    });
 }
 
 } // namespace

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
 
 #include "datalayer/general/program_switches.h"
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_config.h"
 #include "framework/mainform/testmenu/test_menu.h"
+#include "framework/testing/layout_check.h"
 #include "platform/registry.h"
 #include "testing/temp_folder.h"
 #include "tools/kvmodul/demo_module_form.h"
@@ -50,16 +50,7 @@ TEST(KvModulRender, TheDemoMainFormAsAUserSeesIt) {
         QCoreApplication::processEvents();
     EXPECT_EQ(form.Pages()->currentIndex(), 1) << "the start file's menu choice opens page 1";
 
-    const QImage image = form.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 8u) << "the main form looks blank";
-    std::filesystem::create_directories(KV_MODULE_RENDER_DIR);
-    ASSERT_TRUE(
-        image.save(QString::fromStdString(std::string(KV_MODULE_RENDER_DIR) + "/kvmodul_main.png"), "PNG"));
+    kvtest::SaveCheckedPicture(&form, KV_MODULE_RENDER_DIR, "kvmodul_main.png", {}, 8);
     ResetSuiteConfig();
     ResetProgramSwitches();
 }

@@ -29,6 +29,7 @@
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/kv_rc_box.h"
 #include "framework/controls/test_application.h"
+#include "framework/testing/layout_check.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -272,19 +273,8 @@ TEST_F(EjendomPagesTest, AnImportReplacesTheDataAndRestartsOnlyWhenItRan) {
 TEST_F(EjendomPagesTest, ThePageAsAUserSeesIt) {
     ASSERT_TRUE(fontDpiPinned);
     Show(3);
-    const QImage image = page->grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) {
-            colours.insert(image.pixel(x, y));
-        }
-    }
-    EXPECT_GT(colours.size(), 4u) << "the page looks blank";
     EXPECT_EQ(page->hdrEjendom->LowerLeftText(), QStringLiteral("Udlæs data"));
-    fs::create_directories(KV_EV_RENDER_DIR);
-    ASSERT_TRUE(
-        image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/evledger_ejendom.png"), "PNG"));
+    kvtest::SaveCheckedPicture(page.get(), KV_EV_RENDER_DIR, "evledger_ejendom.png", {}, 4);
 }
 
 } // namespace

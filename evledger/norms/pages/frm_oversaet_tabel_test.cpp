@@ -24,6 +24,7 @@
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_config.h"
+#include "framework/testing/layout_check.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
 #include "tools/kvschema/schema_database.h"
@@ -215,18 +216,7 @@ TEST_F(TranslationPageTest, ThePageAsAUserSeesIt) {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
     }
-    const QImage image = page->grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) {
-            colours.insert(image.pixel(x, y));
-        }
-    }
-    EXPECT_GT(colours.size(), 4u) << "the page looks blank";
-    fs::create_directories(KV_EV_RENDER_DIR);
-    ASSERT_TRUE(image.save(
-        QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/evledger_oversaettelse.png"), "PNG"));
+    kvtest::SaveCheckedPicture(page.get(), KV_EV_RENDER_DIR, "evledger_oversaettelse.png", {}, 4);
     page->Activated(false, false);
 }
 

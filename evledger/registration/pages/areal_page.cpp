@@ -112,7 +112,9 @@ QWidget* TfrmArealOgProduktion::BuildEdits() {
         edits_[d.edit] = edit;
         FigureLabel(grid, d.label, d.row, d.column * 3)->SetFocusControl(edit);
         grid->addWidget(edit, d.row, d.column * 3 + 1);
-        FigureLabel(grid, d.unit, d.row, d.column * 3 + 2);
+        if (*d.unit != '\0') {
+            FigureLabel(grid, d.unit, d.row, d.column * 3 + 2);
+        }
         const E::TEdit which = d.edit;
         connect(edit, &QLineEdit::textChanged, this, [this, which] {
             // A text outside the edit's limits stays for the user to correct; leaving refuses it.

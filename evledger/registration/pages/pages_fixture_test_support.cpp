@@ -43,7 +43,8 @@ void PagesFixture::UseFixtureFactories() {
     SetFeedAreaFactories(*app, FixturePropertyDb(), FixtureSession());
 }
 
-void PagesFixture::Render(QWidget* page, const std::string& file, int width, int height) {
+void PagesFixture::Render(QWidget* page, const std::string& file, int width, int height,
+                          const kvtest::LayoutExceptions& allowed) {
     ASSERT_TRUE(fontDpiPinned);
     page->setParent(nullptr);
     page->resize(width, height);
@@ -51,13 +52,14 @@ void PagesFixture::Render(QWidget* page, const std::string& file, int width, int
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
     }
-    SaveRender(page->grab().toImage(), file);
+    kvtest::SaveCheckedPicture(page, KV_EV_RENDER_DIR, file, allowed);
 }
 
-void PagesFixture::SaveRender(const QImage& image, const std::string& file) {
+void PagesFixture::SaveRender(const QWidget* window, const QImage& image, const std::string& file) {
     ASSERT_FALSE(image.isNull());
     std::filesystem::create_directories(KV_EV_RENDER_DIR);
     ASSERT_TRUE(image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/" + file), "PNG"));
+    kvtest::ExpectLayoutOk(window, file);
 }
 
 bool PagesFixture::FontDpiPinned() {

@@ -12,6 +12,7 @@
 #include "evledger/shell/ev_instances.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
+#include "framework/testing/layout_check.h"
 
 namespace kv {
 
@@ -25,10 +26,12 @@ protected:
     // The norm modules, the areas and the feed areas the application makes work on this
     // fixture's databases and session.
     void UseFixtureFactories();
-    // Shows the page and saves its picture under the render folder.
-    void Render(QWidget* page, const std::string& file, int width = 720, int height = 320);
-    // Saves a picture under the render folder.
-    static void SaveRender(const QImage& image, const std::string& file);
+    // Shows the page, saves its picture under the render folder and runs the layout check on it.
+    void Render(QWidget* page, const std::string& file, int width = 720, int height = 320,
+                const kvtest::LayoutExceptions& allowed = {});
+    // Saves a picture drawn from the window under the render folder, and runs the layout check
+    // on the window.
+    static void SaveRender(const QWidget* window, const QImage& image, const std::string& file);
     // The pictures are drawn at 96 dpi whatever the machine's screen.
     static bool FontDpiPinned();
 

@@ -183,7 +183,7 @@ TEST_F(ReferencePage, AnEditShowsItsHintBesideItWhileItHasTheFocus) {
         QPainter painter(&image);
         painter.drawPixmap(page->mapFromGlobal(hint->pos()), hint->grab());
     }
-    SaveRender(image, "evreg_referencetal.png");
+    SaveRender(page, image, "evreg_referencetal.png");
 
     Focus(n, QEvent::FocusOut);
     EXPECT_TRUE(Hints(n).empty());

@@ -21,6 +21,7 @@
 #include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_tree_view.h"
 #include "framework/controls/test_application.h"
+#include "framework/testing/layout_check.h"
 #include "framework/testing/when_shown.h"
 #include "platform/platform_errors.h"
 #include "platform/report/golden/golden_pages.h"
@@ -311,11 +312,8 @@ TEST_F(OrderingDialogTest, PictureOfTheDialog) {
     d->trvUdskriftBestil->setCurrentItem(d->Node(1));
     QApplication::processEvents();
     EXPECT_EQ(d->edtUdskriftAntal->GetValue(), 1);
-    fs::create_directories(KV_EV_REPORTS_RENDER);
-    const QImage image = d->grab().toImage();
-    EXPECT_EQ(image.size(), QSize(389, 598));
-    ASSERT_TRUE(image.save(QString::fromStdString(std::string(KV_EV_REPORTS_RENDER) + "/bestil_udskrift.png"),
-                           "PNG"));
+    const QImage image = kvtest::SaveCheckedPicture(d.get(), KV_EV_REPORTS_RENDER, "bestil_udskrift.png");
+    EXPECT_EQ(image.size(), QSize(417, 615)) << "the design area: the controls with their margins";
     // The stored picture, rewritten only with KORVANE_UPDATE_GOLDEN=1.
     const report::GoldenResult stored =
         report::CompareWithStoredImage(image, fs::path(KV_EV_REPORTS_GOLDEN) / "bestil_udskrift.png",

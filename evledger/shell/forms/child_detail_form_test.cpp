@@ -21,6 +21,7 @@
 #include "evledger/shell/forms/ev_test_base_test_support.h"
 #include "evledger/shell/qv_mem.h"
 #include "framework/controls/test_application.h"
+#include "framework/testing/layout_check.h"
 #include "framework/core/suite_config.h"
 #include "framework/testing/show_active.h"
 #include "platform/dao/dao_database.h"
@@ -521,18 +522,7 @@ TEST_F(GridPageTest, RenderAKonsPageWithUnitsAndANormSymbol) {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
     }
-    const QImage image = page->grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) {
-            colours.insert(image.pixel(x, y));
-        }
-    }
-    EXPECT_GT(colours.size(), 4u) << "the page looks blank";
-    fs::create_directories(KV_EV_RENDER_DIR);
-    ASSERT_TRUE(
-        image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/evledger_grid_page.png"), "PNG"));
+    kvtest::SaveCheckedPicture(page, KV_EV_RENDER_DIR, "evledger_grid_page.png", {}, 4);
 }
 
 } // namespace

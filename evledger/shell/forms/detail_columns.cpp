@@ -67,7 +67,9 @@ int Precision(const TField& f) {
         return 0;
     }
     if (f.DisplayFormat.empty()) {
-        return f.DisplayWidth;
+        // A field the grid sizes itself (width 0) still takes the ten digits a number field
+        // starts with.
+        return f.DisplayWidth > 0 ? f.DisplayWidth : 10;
     }
     int n = 0;
     for (char c : f.DisplayFormat) {

@@ -30,6 +30,7 @@
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_popup_menu.h"
 #include "framework/controls/test_application.h"
+#include "framework/testing/layout_check.h"
 #include "framework/controls/virtual_keys.h"
 #include "framework/core/suite_config.h"
 #include "framework/forms/help_viewer.h"
@@ -486,21 +487,12 @@ TEST_F(EvMainFormTest, TheListPagesSletDeletesAnotherPeriodButNotTheCurrent) {
               "2:0");
 }
 
-// Writes a window to the render folder for a person to look at; false when it looks blank.
-bool Render(QWidget& w, const char* name) {
+// Writes a window to the render folder for a person to look at, and runs the layout check on it.
+void Render(QWidget& w, const char* name) {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
     }
-    const QImage image = w.grab().toImage();
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) {
-            colours.insert(image.pixel(x, y));
-        }
-    }
-    fs::create_directories(KV_EV_RENDER_DIR);
-    return colours.size() > 4 &&
-           image.save(QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/" + name), "PNG");
+    kvtest::SaveCheckedPicture(&w, KV_EV_RENDER_DIR, name, {}, 4);
 }
 
 TEST_F(EvMainFormTest, RenderTheMainFormAndThePeriodDialog) {
@@ -511,13 +503,16 @@ TEST_F(EvMainFormTest, RenderTheMainFormAndThePeriodDialog) {
                        " (1, '2003-01-01 00:00:00', '2003-12-31 00:00:00', 0, 1),"
                        " (1, '2004-01-01 00:00:00', '2004-12-31 00:00:00', 1, 1)");
     Start();
-    form->resize(800, 520);
     ShowAndWait();
-    EXPECT_TRUE(Render(*form, "evledger_main.png"));
+    // The size an adviser's laptop gives it (the offscreen screen would maximise it smaller).
+    form->showNormal();
+    form->resize(1024, 768);
+    Render(*form, "evledger_main.png");
+    EXPECT_EQ(form->size(), QSize(1024, 768));
     TfrmPeriodeBasis dialog(*form, *form->dmGrundoplysninger());
     dialog.show();
     EXPECT_EQ(dialog.Page()->RowRecordCount(), 2);
-    EXPECT_TRUE(Render(dialog, "evledger_periode.png"));
+    Render(dialog, "evledger_periode.png");
 }
 
 } // namespace

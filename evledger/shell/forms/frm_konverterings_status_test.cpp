@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "framework/controls/test_application.h"
+#include "framework/testing/layout_check.h"
 
 namespace kv {
 namespace {
@@ -40,10 +41,7 @@ TEST(KonverteringsStatusTest, TheBarsCountStepsAndLinesAtTheirPlaces) {
 
     // A picture for the eye, not a comparison.
     QCoreApplication::processEvents();
-    const QImage image = form.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    std::filesystem::create_directories(KV_EV_RENDER_DIR);
-    EXPECT_TRUE(image.save(QString(KV_EV_RENDER_DIR) + "/evledger_konvertering.png", "PNG"));
+    kvtest::SaveCheckedPicture(&form, KV_EV_RENDER_DIR, "evledger_konvertering.png");
 }
 
 } // namespace

@@ -8,6 +8,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
 #include "datalayer/general/program_switches.h"
 #include "datalayer/general/user_message_hooks.h"
 #include "evledger/balances/dm_udskrifter_stald_og_mark.h"
@@ -25,14 +29,19 @@
 #include "evledger/shell/grundoplysninger.h"
 #include "evledger/shell/main/evledger_parts.h"
 #include "evledger/shell/registration/frm_registrering.h"
+#include "evledger/shell/registration/registration_tree.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_main_menu.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_config.h"
+#include "framework/testing/layout_check.h"
 
 namespace kv {
 namespace {
+
+// The pictures are drawn at 96 dpi whatever the machine's screen.
+const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 0; }();
 
 class EvLedgerPartsTest : public ::testing::Test {
 protected:
@@ -67,6 +76,20 @@ protected:
             QCoreApplication::processEvents();
         }
     }
+    // The whole main form as the user sees it, written to the render folder and checked.
+    void Picture(const std::string& name) {
+        Settle();
+        kvtest::SaveCheckedPicture(form, KV_EV_RENDER_DIR, name, {}, 4);
+    }
+    void ChooseMunicipality() {
+        auto* ejendom = qobject_cast<TfrmEjendom*>(form->PageForm(2));
+        ASSERT_NE(ejendom, nullptr);
+        TfrmEjendomMedlemsoplysninger* member = ejendom->MemberPage();
+        ASSERT_NE(member, nullptr);
+        ASSERT_EQ(member->cbxKommune->count(), 1);
+        member->cbxKommune->SetItemIndex(0);
+        member->cbxKommuneChange();
+    }
 
     kvtest::EvBaseFolder base;
     kvtest::TestMenu menu{kvtest::TestMenu::Options{}, "Korvane - MENU", ipc::WindowId(::getpid()) + 1000000};
@@ -91,13 +114,7 @@ TEST_F(EvLedgerPartsTest, TheMemberChoosesAMunicipalityAndTheOtherPagesOpen) {
     // Without a municipality the program opens on the property page.
     ASSERT_EQ(form->BannerPages()->currentIndex(), 2);
     Settle();
-    auto* ejendom = qobject_cast<TfrmEjendom*>(form->PageForm(2));
-    ASSERT_NE(ejendom, nullptr);
-    TfrmEjendomMedlemsoplysninger* member = ejendom->MemberPage();
-    ASSERT_NE(member, nullptr);
-    ASSERT_EQ(member->cbxKommune->count(), 1);
-    member->cbxKommune->SetItemIndex(0);
-    member->cbxKommuneChange();
+    ASSERT_NO_FATAL_FAILURE(ChooseMunicipality());
     EXPECT_TRUE(form->dmGrundoplysninger()->MemberHasMunicipality());
 
     form->BannerPages()->setCurrentIndex(1);
@@ -172,6 +189,44 @@ TEST_F(EvLedgerPartsTest, TheNormAdministratorsFourthTablesPageIsTheTranslationP
     // This workstation holds no translation right: the field program's norms stay closed.
     EXPECT_FALSE(translation->FieldNormsOpen());
     EXPECT_FALSE(form->dmEvMain()->dbMarkLNormer.Connected());
+}
+
+// Every page in the program's own main form, at the size an adviser's laptop gives it: the
+// property page, each tables page and every area of the registration tree.
+TEST_F(EvLedgerPartsTest, EveryPageAsTheUserSeesItInsideTheMainForm) {
+    ASSERT_TRUE(fontDpiPinned);
+    form->showNormal();
+    form->resize(1024, 768);
+    ASSERT_EQ(form->BannerPages()->currentIndex(), 2);
+    Picture("evledger_main_ejendom.png");
+    ASSERT_NO_FATAL_FAILURE(ChooseMunicipality());
+
+    form->BannerPages()->setCurrentIndex(1);
+    Settle();
+    auto* normer = qobject_cast<TfrmNormer*>(form->PageForm(1));
+    ASSERT_NE(normer, nullptr);
+    for (int page = 0; page < 4; ++page) {
+        normer->nbNormer->SelectByKvIndex(page);
+        Picture("evledger_main_tabeller_" + std::to_string(page) + ".png");
+    }
+
+    form->BannerPages()->setCurrentIndex(0);
+    Settle();
+    auto* registrering = qobject_cast<TfrmRegistrering*>(form->PageForm(0));
+    ASSERT_NE(registrering, nullptr);
+    ASSERT_NE(registrering->DataPage(), nullptr);
+    for (int node = 0; node < AreaNodeCount; ++node) {
+        if (AreaNodes()[std::size_t(node)].PageKind < 0 && node != 0) {
+            continue;
+        }
+        SCOPED_TRACE(AreaNodes()[std::size_t(node)].Text);
+        registrering->DataPage()->SelectNode(node);
+        Picture("evledger_main_registrering_" + std::string(node < 10 ? "0" : "") + std::to_string(node) + ".png");
+    }
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("fejl", 0) == 0; }),
+        0)
+        << (log.empty() ? "" : log.back());
 }
 
 } // namespace

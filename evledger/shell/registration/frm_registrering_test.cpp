@@ -26,6 +26,7 @@
 #include "framework/controls/kv_rtf_edit.h"
 #include "framework/controls/kv_tree_view.h"
 #include "framework/controls/test_application.h"
+#include "framework/testing/layout_check.h"
 #include "platform/dao/dao_query.h"
 #include "testing/temp_folder.h"
 
@@ -313,18 +314,7 @@ TEST_F(RegistreringTest, ThePageAsAUserSeesIt) {
     ASSERT_TRUE(fontDpiPinned);
     Show(1);
     page->DataPage()->trvData->expandAll();
-    const QImage image = page->grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2) {
-        for (int x = 0; x < image.width(); x += 2) {
-            colours.insert(image.pixel(x, y));
-        }
-    }
-    EXPECT_GT(colours.size(), 4u) << "the page looks blank";
-    fs::create_directories(KV_EV_RENDER_DIR);
-    ASSERT_TRUE(image.save(
-        QString::fromStdString(std::string(KV_EV_RENDER_DIR) + "/evledger_registrering.png"), "PNG"));
+    kvtest::SaveCheckedPicture(page.get(), KV_EV_RENDER_DIR, "evledger_registrering.png", {}, 4);
 }
 
 } // namespace

@@ -1,0 +1,176 @@
+// The layout check finds each fault it is there for on a small window, and lets a window name
+// the rule it breaks on purpose.
+#include "framework/testing/layout_check.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QScrollArea>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "framework/controls/kv_button.h"
+#include "framework/controls/kv_label.h"
+#include "framework/controls/kv_rc_box.h"
+#include "framework/controls/scaling.h"
+#include "framework/controls/test_application.h"
+#include "framework/forms/kv_basis_form.h"
+
+namespace kvtest {
+namespace {
+
+using namespace kv;
+
+// A window with an OK button and a label that fit, to which each case adds its fault.
+struct SmallWindow {
+    SmallWindow() {
+        window.resize(300, 200);
+        auto* ok = new TKvButton(&window);
+        ok->setObjectName("btnOk");
+        ok->SetCaption("&OK");
+        ok->setGeometry(10, 160, 80, 25);
+        auto* label = new TKvLabel(&window);
+        label->setObjectName("lblNavn");
+        label->SetCaption("Navn:");
+        label->setGeometry(10, 10, 80, 16);
+    }
+    QWidget window;
+};
+
+std::vector<LayoutRule> Rules(const QWidget& window, const LayoutExceptions& allowed = {}) {
+    std::vector<LayoutRule> rules;
+    for (const LayoutProblem& p : LayoutProblems(&window, allowed))
+        rules.push_back(p.rule);
+    return rules;
+}
+
+struct Fault {
+    const char* name;
+    LayoutRule rule;
+    std::function<QWidget*(QWidget&)> add; // answers the widget at fault
+};
+
+const std::vector<Fault>& Faults() {
+    static const std::vector<Fault> faults = {
+        {"a blank button", EmptyCaption,
+         [](QWidget& w) {
+             auto* b = new TKvButton(&w);
+             b->setGeometry(100, 160, 80, 25);
+             return b;
+         }},
+        {"a blank check box", EmptyCaption,
+         [](QWidget& w) {
+             auto* b = new TKvCheckBox(&w);
+             b->setGeometry(10, 100, 120, 17);
+             return b;
+         }},
+        {"a label over an edit", Overlap,
+         [](QWidget& w) {
+             auto* edit = new QWidget(&w);
+             edit->setGeometry(60, 8, 100, 21);
+             return edit;
+         }},
+        {"a child partly outside", OutsideParent,
+         [](QWidget& w) {
+             auto* b = new TKvButton(&w);
+             b->SetCaption("Luk");
+             b->setGeometry(260, 160, 80, 25);
+             return b;
+         }},
+        {"a cut caption", TextTooWide,
+         [](QWidget& w) {
+             auto* l = new TKvLabel(&w);
+             l->SetCaption("Heraf areal med varig græs");
+             l->setGeometry(10, 60, 60, 16);
+             return l;
+         }},
+        {"a caption cut at the top", TextTooWide,
+         [](QWidget& w) {
+             auto* l = new QLabel("Bruger:", &w);
+             l->setGeometry(10, 60, 80, 6);
+             return l;
+         }},
+        {"a menu bar inside a page", MenuBarInPage,
+         [](QWidget& w) {
+             auto* page = new QWidget(&w);
+             page->setGeometry(150, 10, 140, 100);
+             auto* bar = new QMenuBar(page);
+             bar->addMenu("Rediger");
+             bar->setGeometry(0, 0, 140, 20);
+             return bar;
+         }},
+    };
+    return faults;
+}
+
+TEST(LayoutCheck, AWindowThatFitsHasNoProblem) {
+    SmallWindow w;
+    EXPECT_TRUE(Rules(w.window).empty());
+}
+
+TEST(LayoutCheck, FindsEachFaultAndLetsTheWindowNameItsExceptionByObjectName) {
+    for (const Fault& fault : Faults()) {
+        SCOPED_TRACE(fault.name);
+        SmallWindow w;
+        QWidget* culprit = fault.add(w.window);
+        culprit->setObjectName("culprit");
+        EXPECT_EQ(Rules(w.window), std::vector<LayoutRule>{fault.rule});
+        EXPECT_TRUE(Rules(w.window, LayoutExceptions().Allow("culprit", fault.rule)).empty());
+        EXPECT_FALSE(Rules(w.window, LayoutExceptions().Allow("culprit", AllLayoutRules & ~fault.rule)).empty());
+    }
+}
+
+TEST(LayoutCheck, HiddenWrappedAndScrolledWidgetsAreNotFaults) {
+    SmallWindow w;
+    (new TKvButton(&w.window))->hide();
+    auto* wrapped = new QLabel("Heraf areal med varig græs, i hektar", &w.window);
+    wrapped->setWordWrap(true);
+    wrapped->setGeometry(10, 40, 90, 70);
+    auto* area = new QScrollArea(&w.window);
+    area->setGeometry(150, 10, 140, 100);
+    auto* inside = new QWidget;
+    inside->resize(400, 400);
+    area->setWidget(inside);
+    EXPECT_TRUE(Rules(w.window).empty());
+}
+
+TEST(LayoutCheck, AFormThatMergesItsMenuMustNotDrawItEvenAsItsOwnWindow) {
+    TKvBasisForm page;
+    page.resize(300, 200);
+    auto* bar = new QMenuBar(&page);
+    bar->addMenu("Rediger");
+    bar->setGeometry(0, 0, 300, 20);
+    ASSERT_TRUE(page.MergeMenus());
+    EXPECT_EQ(Rules(page), std::vector<LayoutRule>{MenuBarInPage});
+    bar->hide();
+    EXPECT_TRUE(Rules(page).empty());
+}
+
+TEST(LayoutCheck, AFailureNamesThePictureTheScaleTheRuleAndTheWidget) {
+    SmallWindow w;
+    w.window.setObjectName("Start_Popup");
+    auto* blank = new TKvButton(&w.window);
+    blank->setObjectName("btnTom");
+    blank->setGeometry(100, 160, 80, 25);
+    EXPECT_NONFATAL_FAILURE(ExpectLayoutOk(&w.window, "tstart_popup.png"),
+                            "tstart_popup.png at 100 %: empty caption: Start_Popup/btnTom has no caption");
+}
+
+TEST(LayoutCheck, EachScaleRunsOnceAndTheScalingComesBack) {
+    SetScalePercent(100);
+    std::vector<int> seen;
+    AtEachScale([&](int percent) {
+        EXPECT_EQ(ScalePercent(), percent);
+        seen.push_back(percent);
+    });
+    EXPECT_EQ(seen, (std::vector<int>{100, 125}));
+    EXPECT_EQ(ScalePercent(), 100);
+    EXPECT_EQ(PictureAtScale("tstart_popup.png", 125), "tstart_popup_125.png");
+    EXPECT_EQ(PictureAtScale("tstart_popup.png", 100), "tstart_popup.png");
+}
+
+} // namespace
+} // namespace kvtest
