@@ -1,0 +1,214 @@
+// Every registration page of the tree typed into as a user does: one realistic line through every
+// column the user can type into, each stored value and the period's totals read back through a
+// second connection.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "evledger/registration/pages/pages_fixture_test_support.h"
+#include "evledger/shell/forms/child_detail_form.h"
+#include "evledger/shell/registration/registration_tree.h"
+#include "framework/grids/kv_table_grid.h"
+
+namespace kv {
+namespace {
+
+using kvtest::GridUser;
+
+// A cell as the user fills it: the text typed, or the item chosen in a drop-down cell.
+struct TypedCell {
+    const char* field;
+    const char* typed;
+};
+
+// A value the page must have stored: the query's first column (:p1 is the period's id).
+struct StoredValue {
+    const char* query;
+    Variant expected;
+};
+
+struct TypedLine {
+    const char* name; // the test's name
+    int node;
+    int subPage;
+    std::vector<TypedCell> cells;
+    std::vector<StoredValue> stored;
+    const char* table; // the line's table, with its period column
+    const char* periodColumn;
+};
+
+// The norm texts of the waste page: a waste type with its one storage and one disposal.
+constexpr int WasteOil = 100000011;
+constexpr int WasteTank = 100000012;
+constexpr int WasteStation = 100000013;
+constexpr int StrawKind = 100000001;
+
+std::vector<TypedLine> Lines() {
+    return {
+        {"Electricity",
+         34,
+         0,
+         {{"f_eed_elmaaler", "Stald \"gl.\" Ø"},
+          {"f_eed_elforbrug_registr_kwh", "12000"},
+          {"f_eed_forbrug_privat_kwh", "500"},
+          {"f_eed_forbrug_stald_kwh", "8000"},
+          {"f_eed_forbrug_mark_kwh", "3500"},
+          {"f_eed_referencetal_stald_kwh", "9000"},
+          {"f_eed_referencetal_mark_kwh", "4000"}},
+         {{"SELECT f_eed_elmaaler FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
+           Variant::Text("Stald \"gl.\" Ø")},
+          {"SELECT f_eed_elforbrug_registr_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
+           Variant::Int(12000)},
+          {"SELECT f_eed_forbrug_privat_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1", Variant::Int(500)},
+          {"SELECT f_eed_forbrug_bedrift_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
+           Variant::Int(11500)},
+          {"SELECT f_eed_forbrug_stald_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1", Variant::Int(8000)},
+          {"SELECT f_eed_forbrug_mark_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1", Variant::Int(3500)},
+          {"SELECT f_eed_referencetal_stald_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
+           Variant::Int(9000)},
+          {"SELECT f_eed_referencetal_mark_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
+           Variant::Int(4000)},
+          {"SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = :p1", Variant::Int(11500)},
+          {"SELECT f_eek_forbrug_stald_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = :p1", Variant::Int(8000)}},
+         "tbl_forbrug_el_detail",
+         "f_eed_per_id"},
+        {"CropsOfTheAreaPage",
+         2,
+         0,
+         {{"lf_agr_afgroede", "Vinterhvede"},
+          {"f_agr_areal_ha", "12"},
+          {"f_agr_udbytte_kg_el_fe_pr_ha", "7000"},
+          // The twins in hkg and tonnes each set the yield in kg.
+          {"cf_agr_udbytte_kg_el_fe_pr_ha_100", "72"},
+          {"cf_agr_udbytte_kg_el_fe_pr_ha_1000", "8"}},
+         {{"SELECT f_agr_afg_id FROM tbl_afgroeder WHERE f_agr_per_id = :p1", Variant::Int(100000002)},
+          {"SELECT f_agr_areal_ha FROM tbl_afgroeder WHERE f_agr_per_id = :p1", Variant::Float(12)},
+          {"SELECT f_agr_udbytte_kg_el_fe_pr_ha FROM tbl_afgroeder WHERE f_agr_per_id = :p1", Variant::Float(8000)},
+          {"SELECT f_agr_enhed FROM tbl_afgroeder WHERE f_agr_per_id = :p1", Variant::Int(1)}},
+         "tbl_afgroeder",
+         "f_agr_per_id"},
+        // The amount and unit first: choosing the type afterwards keeps them.
+        {"Waste",
+         40,
+         0,
+         {{"f_aff_maengde_pr_aar", "12"},
+          {"lf_aff_enhed", "l"},
+          {"lf_aff_affaldstype", "Spildolie"},
+          {"lf_aff_opbevaring", "Tank med spildbakke"},
+          {"lf_aff_bortskaffelse", "Kommunal modtagestation"}},
+         {{"SELECT f_aff_tek_affald_id FROM tbl_affald WHERE f_aff_per_id = :p1", Variant::Int(WasteOil)},
+          {"SELECT f_aff_anl_opbevaring_id FROM tbl_affald WHERE f_aff_per_id = :p1", Variant::Int(WasteTank)},
+          {"SELECT f_aff_anl_bortskaf_id FROM tbl_affald WHERE f_aff_per_id = :p1", Variant::Int(WasteStation)},
+          {"SELECT f_aff_maengde_pr_aar FROM tbl_affald WHERE f_aff_per_id = :p1", Variant::Float(12)},
+          {"SELECT f_aff_enh_id FROM tbl_affald WHERE f_aff_per_id = :p1", Variant::Int(5)},
+          {"SELECT f_aff_niveau FROM tbl_affald WHERE f_aff_per_id = :p1", Variant::Int(1)}},
+         "tbl_affald",
+         "f_aff_per_id"},
+    };
+}
+
+// The norms every page's drop-downs offer.
+class TypedPage : public TypedPagesFixture {
+protected:
+    void SetUp() override {
+        TypedPagesFixture::SetUp();
+        AddNorm("tbl_norm_enheder", "enh", 1, {{"f_enh_enhed", Variant::Text("kg")}});
+        AddNorm("tbl_norm_enheder", "enh", 5, {{"f_enh_enhed", Variant::Text("l")}});
+        AddNorm("tbl_norm_afgroeder", "afg", 100000001,
+                {{"f_afg_afgroede", Variant::Text("Vårbyg")}, {"f_afg_enh_id", Variant::Int(1)}});
+        AddNorm("tbl_norm_afgroeder", "afg", 100000002,
+                {{"f_afg_afgroede", Variant::Text("Vinterhvede")}, {"f_afg_enh_id", Variant::Int(1)}});
+        for (const auto& [id, group, text] : {std::tuple{WasteOil, 1, "Spildolie"},
+                                              {WasteTank, 2, "Tank med spildbakke"},
+                                              {WasteStation, 3, "Kommunal modtagestation"}}) {
+            AddNorm("tbl_norm_tekster", "tek", id,
+                    {{"f_tek_teg_id", Variant::Int(group)}, {"f_tek_tekst", Variant::Text(text)}});
+        }
+        AddNorm("tbl_norm_affald_opbevaring", "afo", 100000001,
+                {{"f_afo_tek_affald_type_id", Variant::Int(WasteOil)},
+                 {"f_afo_tek_affald_opbevar_id", Variant::Int(WasteTank)}});
+        AddNorm("tbl_norm_affald_bortskaffelse", "afb", 100000001,
+                {{"f_afb_tek_affald_type_id", Variant::Int(WasteOil)},
+                 {"f_afb_tek_affald_bortskaf_id", Variant::Int(WasteStation)}});
+        AddNorm("tbl_norm_foderhalm", "fdh", StrawKind,
+                {{"f_fdh_art", Variant::Text("Byghalm")},
+                 {"f_fdh_toerstofprocent", Variant::Float(85)},
+                 {"f_fdh_protein1_pct_af_ts", Variant::Float(4)},
+                 {"f_fdh_protein2_pct_af_ts", Variant::Float(9)}});
+    }
+    // Clicks the empty line, then each further cell of the line being typed, and fills it.
+    void TypeLine(const std::vector<TypedCell>& cells) {
+        int dataNo = 0;
+        for (const TypedCell& c : cells) {
+            ASSERT_TRUE(TypeCell(dataNo, c.field, QString::fromUtf8(c.typed))) << c.field;
+            dataNo = page->grdChildDetail()->CurrentDataNo();
+            ASSERT_GE(dataNo, 1) << c.field;
+        }
+    }
+    void ExpectStored(const StoredValue& v) {
+        const Variant got = Stored(v.query, {Variant::Int(period1)});
+        ASSERT_FALSE(got.IsNull()) << v.query;
+        if (!v.expected.IsNumeric()) {
+            EXPECT_EQ(got.AsString(), v.expected.AsString()) << v.query;
+        } else {
+            EXPECT_NEAR(got.AsFloat(), v.expected.AsFloat(), 1e-9) << v.query;
+        }
+    }
+    int LinesStored(const std::string& table, const std::string& periodColumn) {
+        return int(Stored("SELECT COUNT(*) FROM " + table + " WHERE " + periodColumn + " = :p1",
+                          {Variant::Int(period1)})
+                       .AsInt());
+    }
+    int LinesStored(const TypedLine& line) { return LinesStored(line.table, line.periodColumn); }
+};
+
+class TypedPages : public TypedPage, public ::testing::WithParamInterface<TypedLine> {};
+
+void PrintTo(const TypedLine& line, std::ostream* os) {
+    *os << line.name;
+}
+
+TEST_P(TypedPages, ALineTypedIntoEveryColumnIsStoredWithThePeriodsTotals) {
+    const TypedLine& line = GetParam();
+    ASSERT_NE(OpenNode(line.node, line.subPage), nullptr);
+    std::set<std::string> typed;
+    for (const TypedCell& c : line.cells) {
+        typed.insert(c.field);
+    }
+    for (const std::string& f : EditableFields()) {
+        EXPECT_TRUE(typed.count(f)) << f << " can be typed into but is not in the line";
+    }
+    ASSERT_NO_FATAL_FAILURE(TypeLine(line.cells));
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    ASSERT_TRUE(LeaveNode()) << (messages.empty() ? std::string() : messages.back());
+    EXPECT_EQ(LinesStored(line), 1);
+    for (const StoredValue& v : line.stored) {
+        ExpectStored(v);
+    }
+}
+
+TEST_F(TypedPage, AnAmountChangedOnAStoredWasteLineIsStored) {
+    ASSERT_NE(OpenNode(40), nullptr);
+    ASSERT_NO_FATAL_FAILURE(TypeLine({{"lf_aff_affaldstype", "Spildolie"}, {"f_aff_maengde_pr_aar", "12"}}));
+    ASSERT_TRUE(LeaveNode());
+    ASSERT_NE(OpenNode(40), nullptr);
+    ASSERT_TRUE(TypeCell(1, "f_aff_maengde_pr_aar", "13"));
+    ASSERT_TRUE(TypeCell(1, "lf_aff_enhed", "kg"));
+    ASSERT_TRUE(LeaveNode());
+    EXPECT_EQ(Stored("SELECT f_aff_maengde_pr_aar FROM tbl_affald").AsFloat(), 13);
+    EXPECT_EQ(Stored("SELECT f_aff_enh_id FROM tbl_affald").AsInt(), 1);
+    EXPECT_EQ(Stored("SELECT f_aff_tek_affald_id FROM tbl_affald").AsInt(), WasteOil);
+    EXPECT_EQ(LinesStored("tbl_affald", "f_aff_per_id"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPage, TypedPages, ::testing::ValuesIn(Lines()),
+                         [](const ::testing::TestParamInfo<TypedLine>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kv
