@@ -233,6 +233,8 @@ bool TKvEditGrid::SetEdit(int row, int col, bool write, bool scroll) {
         }
     }
     Pool().Release(currentRow_, currentCol_);
+    if (currentRow_ != oldRow || currentCol_ != oldCol)
+        cellEscaped_ = false;
     if (!enterEmptyLine) {
         if ((currentRow_ != oldRow || currentCol_ != oldCol) && OnNewEditField &&
             (currentRow_ != lastNotifiedRow_ || currentCol_ != lastNotifiedCol_)) {
@@ -793,7 +795,15 @@ KvParam TKvEditGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
             return 0;
         return MoveCell(mkGoto, static_cast<int>(lParam / 256), static_cast<int>(lParam % 256));
     case KV_GRIDESCAPE:
-        CancelField();
+        // Escape undoes the cell; a second one the whole row, so that a row the program refused
+        // can be given up with the keys as with the undo command.
+        if (cellEscaped_ && EditType != gridField) {
+            cellEscaped_ = false;
+            CancelRow();
+        } else {
+            CancelField();
+            cellEscaped_ = true;
+        }
         return 0;
     case KV_GRIDMODALPOPUP: {
         const int row = static_cast<int>(lParam / 256);
@@ -810,6 +820,7 @@ KvParam TKvEditGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
     case KV_GRIDCURRENTEDITOR:
         return reinterpret_cast<KvParam>(CurrentEditor());
     case KV_GRIDCELLMODIFIED:
+        cellEscaped_ = false;
         return 0;
     case KV_GRIDACCEPTCELL:
         if (AcceptEditField()) {

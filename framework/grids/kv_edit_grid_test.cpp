@@ -414,6 +414,29 @@ TEST_F(EditGridTest, ARefusedFieldBlocksEveryMoveAndEscapeRestoresTheEnteredValu
     EXPECT_EQ(g.MoveCell(TKvEditGrid::mkRight), 1);
 }
 
+TEST_F(EditGridTest, EscapeUndoesTheCellAndASecondOneTheRow) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    g.EditType = gridLine;
+    g.MoveCell(TKvEditGrid::mkGoto, 1, 1);
+    Editor()->setText("77");
+    ASSERT_EQ(g.MoveCell(TKvEditGrid::mkRight), 1);
+    ASSERT_EQ(g.rows[1].I, 7700);
+    g.MoveCell(TKvEditGrid::mkLeft);
+    Editor()->setText("88");
+    CPerform(&g, KV_GRIDESCAPE);
+    EXPECT_EQ(Editor()->text(), "77") << "the first Escape undoes the cell";
+    EXPECT_EQ(g.rows[1].I, 7700);
+    CPerform(&g, KV_GRIDESCAPE);
+    EXPECT_EQ(g.rows[1].I, 100) << "the second the row";
+    EXPECT_EQ(Cell(), (std::pair<int, int>{1, 1}));
+    // Typed into again, the next Escape is for the cell once more.
+    Editor()->setText("55");
+    CPerform(&g, KV_GRIDCELLMODIFIED);
+    CPerform(&g, KV_GRIDESCAPE);
+    EXPECT_EQ(Editor()->text(), "1");
+}
+
 TEST_F(EditGridTest, TheTypedValueSurvivesAScroll) {
     Show(40);
     TestEditGrid& g = *f.grid;

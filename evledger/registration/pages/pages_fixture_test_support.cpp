@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +21,8 @@
 #include "evledger/shell/registration/registration_tree.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_page_book.h"
+#include "framework/controls/kv_tree_view.h"
+#include "framework/forms/kv_basis_form.h"
 #include "framework/grids/kv_table_grid.h"
 #include "framework/testing/show_active.h"
 #include "framework/core/suite_config.h"
@@ -121,16 +122,23 @@ TKvChildDetailForm* TypedPagesFixture::OpenNode(int node, int subPage) {
         ADD_FAILURE() << area.Caption << " has no page";
         return nullptr;
     }
-    window_ = std::make_unique<QWidget>();
-    window_->resize(1280, 480);
-    auto* layout = new QVBoxLayout(window_.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    entry_ = host->Pages[std::size_t(area.PageKind)](window_.get());
+    // As the data sub-page shows it: the tree of areas beside a panel that holds the page, in a
+    // suite window, so that the framework routes the keys (Tab leaves the page for the tree).
+    window_ = std::make_unique<TKvBasisForm>(nullptr);
+    window_->resize(1480, 480);
+    auto* tree = new TKvTreeView(window_.get());
+    tree->setObjectName("trvData");
+    tree->setGeometry(0, 0, 200, 480);
+    auto* panel = new QWidget(window_.get());
+    panel->setObjectName("rfpRegistreringData");
+    panel->setGeometry(204, 0, 1276, 480);
+    entry_ = host->Pages[std::size_t(area.PageKind)](panel);
     if (!entry_.Form) {
         ADD_FAILURE() << area.Caption << ": its module was not made";
         return nullptr;
     }
-    layout->addWidget(entry_.Form);
+    entry_.Form->setGeometry(0, 0, panel->width(), panel->height());
+    entry_.Form->show();
     kvtest::ShowAndWaitActive(window_.get());
     kvtest::GridUser::Settle();
     page = nullptr;

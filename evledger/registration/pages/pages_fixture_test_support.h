@@ -50,8 +50,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Shows the page of the tree node (for a Detail/Sum node its sub-page 0 or 1) in a window of
-    // its own; nullptr when the node has no page. The messages of its opening are cleared.
+    // Shows the page of the tree node (for a Detail/Sum node its sub-page 0 or 1) beside a tree in
+    // a window of its own; nullptr when the node has no page. The messages of its opening are
+    // cleared.
     TKvChildDetailForm* OpenNode(int node, int subPage = 0);
     // The form the node's entry made (the Detail/Sum container for such a node).
     QWidget* NodeForm() const { return entry_.Form; }

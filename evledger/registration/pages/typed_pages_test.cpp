@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <cmath>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "evledger/registration/pages/ammonia_page.h"
 #include "evledger/registration/pages/pages_fixture_test_support.h"
 #include "evledger/shell/forms/child_detail_form.h"
 #include "evledger/shell/registration/registration_tree.h"
+#include "framework/controls/kv_integer_max.h"
+#include "framework/controls/kv_menu_item.h"
 #include "framework/grids/kv_table_grid.h"
+#include "platform/dataset/client_data_set.h"
 
 namespace kv {
 namespace {
@@ -207,8 +212,58 @@ TEST_F(TypedPage, AnAmountChangedOnAStoredWasteLineIsStored) {
     EXPECT_EQ(LinesStored("tbl_affald", "f_aff_per_id"), 1);
 }
 
+// A straw line that takes up more nitrogen than the period's ammonia held is refused; the user
+// undoes it (Escape twice: the cell, then the line; or "Fortryd linie") and can leave the node.
+TEST_F(TypedPage, AStrawLineRefusedForItsAmmoniaIsUndoneAndTheNodeLeft) {
+    const std::string refused = "fejl: Opfanget mængde ammoniak overstiger anvendt mængde kvælstof i ammoniak";
+    for (const bool byMenu : {true, false}) {
+        SCOPED_TRACE(byMenu ? "Fortryd linie" : "Escape");
+        messages.clear();
+        ASSERT_NE(OpenNode(14), nullptr);
+        ASSERT_NO_FATAL_FAILURE(TypeLine({{"lf_tah_foderhalm", "Byghalm"}, {"f_tah_mgd_kg", "10000"}}));
+        EXPECT_FALSE(LeaveNode());
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back().rfind(refused, 0), 0u) << messages.back();
+        if (byMenu) {
+            main->SetActiveDetailForm(page);
+            main->Action("actMainRedFortrydLinie")->Click();
+        } else {
+            user->Press(Qt::Key_Escape);
+            user->Press(Qt::Key_Escape);
+        }
+        GridUser::Settle();
+        EXPECT_TRUE(LeaveNode());
+        EXPECT_EQ(LinesStored("tbl_tab_ammoniak_halm", "f_tah_per_id"), 0);
+    }
+}
+
+TEST_F(TypedPage, TheAmmoniaTypedAndLeftWithTabIsStoredAndTheStrawLineWithIt) {
+    auto* ammonia = dynamic_cast<TfrmAmmoniakTilHalm*>(OpenNode(14));
+    ASSERT_NE(ammonia, nullptr);
+    QTest::mouseClick(ammonia->edtMaengde, Qt::LeftButton);
+    GridUser::Settle();
+    QTest::keyClicks(ammonia->edtMaengde, "1000");
+    QTest::keyClick(ammonia->edtMaengde, Qt::Key_Tab);
+    GridUser::Settle();
+    EXPECT_EQ(Stored("SELECT f_amh_maengde_kg FROM tbl_ammoniak_halm WHERE f_amh_per_id = :p1",
+                     {Variant::Int(period1)})
+                  .AsInt(),
+              1000);
+    EXPECT_EQ(Stored("SELECT f_amh_kg_n FROM tbl_ammoniak_halm").AsInt(), 820);
+    EXPECT_EQ(ammonia->edtKgN->Text().toStdString(), "820");
+    // 10000 kg straw at 85 % dry matter takes up 5 % protein: 68 kg N of the 820.
+    ASSERT_NO_FATAL_FAILURE(TypeLine({{"lf_tah_foderhalm", "Byghalm"}, {"f_tah_mgd_kg", "10000"}}));
+    ASSERT_TRUE(LeaveNode()) << (messages.empty() ? std::string() : messages.back());
+    EXPECT_EQ(Stored("SELECT f_tah_mgd_kg FROM tbl_tab_ammoniak_halm").AsInt(), 10000);
+    EXPECT_EQ(Stored("SELECT f_tah_fdh_id FROM tbl_tab_ammoniak_halm").AsInt(), StrawKind);
+    EXPECT_EQ(Stored("SELECT f_ahk_tab_ammoniak_kg_n FROM tbl_ammoniak_halm_kons WHERE f_akh_per_id = :p1",
+                     {Variant::Int(period1)})
+                  .AsInt(),
+              752);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryPage, TypedPages, ::testing::ValuesIn(Lines()),
-                         [](const ::testing::TestParamInfo<TypedLine>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TypedLine>& line) { return std::string(line.param.name); });
 
 } // namespace
 } // namespace kv

@@ -11,6 +11,7 @@
 #include "evledger/shell/field_tags.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/grundoplysninger.h"
+#include "framework/controls/kv_custom_panel.h"
 #include "framework/grids/key_numbers.h"
 #include "platform/dataset/client_data_set.h"
 #include "platform/dataset/database_error.h"
@@ -117,7 +118,10 @@ TKvChildDetailForm::TKvChildDetailForm(TfrmEvMain& main, QWidget* owner, QWidget
     setObjectName("frmChildDetail");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    panDetail_ = new QWidget(this);
+    // A suite container: Tab leaves the page's edit panels through it to the grid.
+    auto* pan = new TKvCustomPanel(this);
+    pan->SetBevelOuter(bvNone);
+    panDetail_ = pan;
     panDetail_->setObjectName("panDetail");
     auto* inner = new QVBoxLayout(panDetail_);
     inner->setContentsMargins(0, 0, 0, 0);
