@@ -2,6 +2,8 @@
 #include "framework/controls/framework_filter.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QMenu>
 #include <QWindow>
 
@@ -25,6 +27,13 @@ bool InSuiteWindow(const QWidget* widget) {
 
 bool IsSuiteControl(const QWidget* widget) {
     return AsKvControl(widget) != nullptr;
+}
+
+QWidget* ComboOfOpenList(QWidget* receiver) {
+    auto* combo = qobject_cast<QComboBox*>(receiver->window()->parentWidget());
+    if (combo == nullptr || combo->view() == nullptr || !combo->view()->isVisible())
+        return nullptr;
+    return combo->view()->window() == receiver->window() ? combo : nullptr;
 }
 
 QWidget* WidgetOfWindow(const QWindow* window) {
@@ -178,6 +187,13 @@ void TKvFrameworkFilter::SendToWidget(QWidget* target, QWidget* top, QMouseEvent
 }
 
 bool TKvFrameworkFilter::KeyPress(QWidget* receiver, QKeyEvent* event) {
+    // A combo box's open list is a popup window of its own: a key with Ctrl or Alt there is the
+    // combo's (the main form closes the list); the list keeps its other keys.
+    if (QWidget* combo = ComboOfOpenList(receiver)) {
+        if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0)
+            return false;
+        receiver = combo;
+    }
     if (!InSuiteWindow(receiver))
         return false;
     if (event == routedKey_ && routedReceiver_ != nullptr && receiver != routedReceiver_ &&

@@ -47,7 +47,15 @@ bool RouteApplicationKey(QWidget* receiver, QKeyEvent* event) {
     if ((qtKey == Qt::Key_Tab || qtKey == Qt::Key_Backtab) && (shiftBits & (KvShiftCtrl | KvShiftAlt)) == 0) {
         if (current == nullptr)
             return false;
-        FocusNextControl(current, qtKey == Qt::Key_Tab && shiftBits == 0);
+        const bool forward = qtKey == Qt::Key_Tab && shiftBits == 0;
+        // From an open cell editor Tab writes the cell and goes to the next one, as the keypad's
+        // Enter does; moving the focus would stop on the grid with the value unwritten.
+        QWidget* grid = FromParam<QWidget>(CPerform(current, KV_GETGRID));
+        if (grid != nullptr && grid != current) {
+            CPost(grid, forward ? KV_GRIDRIGHT : KV_GRIDLEFT);
+            return true;
+        }
+        FocusNextControl(current, forward);
         return true;
     }
     if ((qtKey == Qt::Key_F7 || qtKey == Qt::Key_F8) && shiftBits == 0) {

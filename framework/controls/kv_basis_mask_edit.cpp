@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QKeyEvent>
 
+#include <algorithm>
+
 #include "framework/controls/framework_hooks.h"
 
 namespace kv {
@@ -52,6 +54,20 @@ int TKvBasisMaskEdit::PreviousPlace(int before) const {
     for (int i = before - 1; i >= 0; --i) {
         if (places_[i].digit)
             return i;
+    }
+    return -1;
+}
+
+int TKvBasisMaskEdit::AfterSeparator(QChar c, int position) const {
+    // Typed right after the caret passed the same separator: the caret is where it belongs.
+    if (position > 0 && position <= static_cast<int>(places_.size()) && !places_[position - 1].digit &&
+        places_[position - 1].literal == c)
+        return position;
+    for (int i = std::max(position, 0); i < static_cast<int>(places_.size()); ++i) {
+        if (!places_[i].digit && places_[i].literal == c) {
+            const int next = NextPlace(i + 1);
+            return next < 0 ? static_cast<int>(places_.size()) : next;
+        }
     }
     return -1;
 }
@@ -146,6 +162,12 @@ void TKvBasisMaskEdit::keyPressEvent(QKeyEvent* event) {
         // the end, where no place is left).
         if (hasSelectedText())
             position = selectionStart();
+        // A typed separator moves to the section after it, as the user means it, and never fills
+        // a place.
+        if (const int section = typed.at(0).isDigit() ? -1 : AfterSeparator(typed.at(0), position); section >= 0) {
+            setCursorPosition(section);
+            return;
+        }
         // A place takes a digit or a blank.
         if ((!typed.at(0).isDigit() && typed.at(0) != QLatin1Char(' ')) || NextPlace(position) < 0) {
             MessageBeep();

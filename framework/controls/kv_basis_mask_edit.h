@@ -43,6 +43,9 @@ private:
     int NextPlace(int from) const;
     int PreviousPlace(int before) const;
     void Put(QString& text, int& position, QChar c) const;
+    // The caret's place once c is typed at position, when c is the mask's literal just behind
+    // position or after it; else -1.
+    int AfterSeparator(QChar c, int position) const;
 
     QString mask_;
     std::vector<TPlace> places_;

@@ -82,6 +82,33 @@ TEST_F(DateEditTest, TypingOverTheWholeSelectedTextReplacesItFromTheStart) {
     EXPECT_EQ(date.Text(), "24-12-    ");
 }
 
+// A separator typed as the user writes a date moves to the next section and fills no place.
+TEST_F(DateEditTest, TypedSeparatorsMoveToTheNextSectionWithoutABeep) {
+    int beeps = 0;
+    FrameworkHooks().beep = [&beeps] { ++beeps; };
+    struct Case {
+        const char* typed;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"30-04-2024 10:20:30", "30-04-2024 10:20:30"},
+        {"3-4-2024 1:2", "3 -4 -2024 1 :2 :  "}, // a short section keeps its blank place
+        {"30042024102030", "30-04-2024 10:20:30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TKvTimeStamp stamp(&form);
+        Type(stamp, c.typed);
+        EXPECT_EQ(stamp.Text().toStdString(), c.text);
+    }
+    EXPECT_EQ(beeps, 0);
+    TKvDate date(&form);
+    Type(date, "07-05-2004");
+    EXPECT_EQ(date.Text(), "07-05-2004");
+    QTest::keyClicks(&date, ":");
+    EXPECT_EQ(beeps, 1) << "a character that is no separator of the mask is refused";
+}
+
 TEST_F(DateEditTest, TwoDigitYearsFallIn1970To2069AndOtherYearsAreRefused) {
     struct Case {
         const char* typed;

@@ -199,10 +199,11 @@ TEST_F(IntegerEditTest, TheTextGivesTheFixedPointValue) {
 
 TEST_F(IntegerEditTest, KeystrokesThatCannotBecomeANumberAreRefused) {
     TKvIntegerMax* none = MakeInteger(0, 5, 0, 99999);
-    QTest::keyClicks(none, "12,-");
-    EXPECT_EQ(none->Text(), "12") << "no decimals: the separator is refused; no negative limit: the sign";
-    QTest::keyClicks(none, "3456");
-    EXPECT_EQ(none->Text(), "12345") << "at most KvPrecision digits";
+    QTest::keyClicks(none, "12a,5-");
+    EXPECT_EQ(none->Text(), "12,5") << "a letter, and a sign after the digits, are refused";
+    EXPECT_EQ(beeps, 4) << "the refusal's beep and the rule's, twice";
+    QTest::keyClicks(none, ",");
+    EXPECT_EQ(none->Text(), "12,5") << "a second separator is refused";
 
     TKvIntegerMax* fresh = Make<TKvIntegerMax>("Fresh");
     fresh->Loaded();
@@ -300,15 +301,87 @@ TEST_F(IntegerEditTest, APasteRoundsHalvesToEvenAndIgnoresANonNumber) {
     }
 }
 
-TEST_F(IntegerEditTest, ANewAbsMinEmptiesANegativeTextWithoutASecondBeep) {
+// A sign, more digits than the precision and a fraction without decimals stand in the text, so
+// nothing typed is dropped in silence: the value is refused with its box when the edit is left.
+TEST_F(IntegerEditTest, ANewAbsMinLeavesANegativeTextToBeRefusedOnLeaving) {
     TKvIntegerMax* edit = MakeInteger(0, 5, -100, 100);
     edit->TKvEdit::SetText("5");
     edit->TKvEdit::SetText("-5");
     beeps = 0;
     edit->SetKvNormMin(0);
     edit->SetKvAbsMin(0);
-    EXPECT_EQ(edit->Text(), "") << "the last valid text is negative too";
-    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(edit->Text(), "-5");
+    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(CPerform(edit, KV_CANEXIT, 0), 1);
+    EXPECT_EQ(errors, std::vector<std::string>{"Tallet er uden for det tilladte værdiområde"});
+}
+
+// Typed over the selected value of a standalone edit, as in a cell: what stands is stored, or the
+// edit refuses to be left with its box and keeps the text for correction.
+TEST_F(EditTest, WhatIsTypedOverASelectedValueStandsOrIsRefusedWithItsBox) {
+    const std::string range = "Tallet er uden for det tilladte værdiområde";
+    const std::string whole = "Feltet tager kun hele tal";
+    struct Case {
+        bool real;
+        int decimals;
+        const char* typed;
+        const char* text;  // what the edit shows after the keys
+        const char* shown; // after leaving; nullptr when leaving is refused
+        std::string box;
+    };
+    const Case cases[] = {
+        {true, 2, "a5", "5", "5,00", ""},  // the refused letter keeps the selection
+        {true, 2, "7.5", "7,5", "7,50", ""},
+        {true, 2, "-5", "-5", nullptr, range}, // minimum 0: never 51,5
+        {true, 0, "7,5", "7,5", nullptr, whole},
+        {false, 0, "a5", "5", "5", ""},
+        {false, 0, "12,5", "12,5", nullptr, whole}, // never 125
+        {false, 0, "-500", "-500", nullptr, range},
+        {false, 0, "99999999", "99999999", nullptr, range}, // precision 7: never 9999999
+        {false, 1, "7.5", "7,5", "7,5", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        errors.clear();
+        TKvEditText* edit = nullptr;
+        if (c.real) {
+            auto* real = Make<TKvReal>("Real");
+            real->SetKvNoOfDecimals(c.decimals);
+            real->SetKvPrecision(7);
+            real->SetLimitUpdate(true);
+            real->SetKvAbsMax(1000);
+            real->SetKvNormMax(1000);
+            real->SetLimitUpdate(false);
+            real->Loaded();
+            real->SetValue(1.5);
+            edit = real;
+        } else {
+            auto* integer = Make<TKvIntegerMax>("Integer");
+            integer->SetKvNoOfDecimals(c.decimals);
+            integer->SetKvPrecision(7);
+            integer->SetLimitUpdate(true);
+            integer->SetKvAbsMax(9999999);
+            integer->SetKvNormMax(9999999);
+            integer->SetLimitUpdate(false);
+            integer->Loaded();
+            integer->SetValue(15);
+            edit = integer;
+        }
+        edit->selectAll();
+        QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(edit->Text().toStdString(), c.text);
+        const bool refused = CPerform(edit, KV_CANEXIT, 0) != 0;
+        EXPECT_EQ(refused, c.shown == nullptr);
+        if (c.shown != nullptr) {
+            CPerform(edit, KV_CANEXIT, ToParam<QWidget>(form.get()));
+            EXPECT_EQ(edit->Text().toStdString(), c.shown);
+            EXPECT_TRUE(errors.empty());
+        } else {
+            EXPECT_EQ(edit->Text().toStdString(), c.text) << "kept for correction";
+            EXPECT_EQ(errors, std::vector<std::string>{c.box});
+        }
+        delete edit;
+    }
 }
 
 TEST_F(EditTest, ARealEditShowsItsDecimalsAndRefusesOneMore) {

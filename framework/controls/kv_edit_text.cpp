@@ -1,11 +1,16 @@
 // Edits with a text rule, and the free-text edit.
 #include "framework/controls/kv_edit_text.h"
 
+#include <QKeyEvent>
+
 #include <algorithm>
 
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/guarded_call.h"
+#include "framework/core/translate.h"
+#include "platform/delphi_format.h"
+#include "platform/format_settings.h"
 
 namespace kv {
 
@@ -51,11 +56,42 @@ void TKvEditText::CheckText(bool loading, bool beep) {
         SetText(lastValid_);
     }
     restoring_ = false;
+    rolledBack_ = true;
     if (parentWidget() != nullptr) {
         setCursorPosition(std::max(caret - 1, 0));
         if (!loading && !beep)
             CSetFocus(this, true);
     }
+}
+
+void TKvEditText::keyPressEvent(QKeyEvent* event) {
+    const bool selection = hasSelectedText();
+    const int start = selectionStart();
+    const int length = static_cast<int>(selectedText().size());
+    rolledBack_ = false;
+    TKvEdit::keyPressEvent(event);
+    if (rolledBack_ && selection && Text() == lastValid_)
+        setSelection(start, length);
+    rolledBack_ = false;
+}
+
+void TKvEditText::KeyPressWithDecimalSeparator(QKeyEvent* event) {
+    const QString typed = event->text();
+    const QChar separator = QChar::fromLatin1(DefaultFormatSettings().decimalSeparator);
+    if (typed.size() != 1 || (typed != "." && typed != ",") || typed.at(0) == separator) {
+        TKvEditText::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent decimal(event->type(), event->key(), event->modifiers(), QString(separator), event->isAutoRepeat(),
+                      static_cast<quint16>(event->count()));
+    TKvEditText::keyPressEvent(&decimal);
+    event->setAccepted(decimal.isAccepted());
+}
+
+std::string TKvEditText::TooManyDecimalsText(int decimals) {
+    if (decimals == 0)
+        return Translate("¤0 Feltet tager kun hele tal");
+    return Format(Translate("¤0 Feltet tager højst %0:d decimaler"), {decimals});
 }
 
 void TKvEditText::DoMaxExceed() {

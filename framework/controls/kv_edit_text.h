@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 #include "framework/controls/kv_edit.h"
 
@@ -32,9 +33,18 @@ public:
     // Without a handler a beep.
     std::function<void(QObject* sender)> OnMaxExceed;
 
+    // The numeric edits' box text for a fraction they cannot hold.
+    static std::string TooManyDecimalsText(int decimals);
+
 protected:
     virtual void DoMaxExceed();
     void showEvent(QShowEvent* event) override;
+    // A refused keystroke leaves the selection it would have replaced, so the next key still
+    // replaces the whole value.
+    void keyPressEvent(QKeyEvent* event) override;
+    // The numeric edits: a typed point or comma is the decimal separator (the point is the
+    // thousand separator, which would otherwise vanish and run the digits together).
+    void KeyPressWithDecimalSeparator(QKeyEvent* event);
 
 private:
     void TextChanged();
@@ -42,6 +52,7 @@ private:
     QString lastValid_;
     bool restoring_ = false;
     bool loading_ = true;
+    bool rolledBack_ = false;
 };
 
 class TKvFreeText : public TKvEditText {

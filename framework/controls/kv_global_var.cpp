@@ -19,6 +19,7 @@ TGlobalVarDef TKvGlobalVar::Definition() const {
     TGlobalVarDef def;
     QWidget* parent = parentWidget();
     def.parent = parent;
+    def.component = const_cast<TKvGlobalVar*>(this);
     def.componentIndex = parent != nullptr ? static_cast<std::int32_t>(parent->children().indexOf(this)) : -1;
     def.parentName = parent != nullptr ? parent->objectName().toStdString() : std::string();
     def.varName = varName_.toStdString();

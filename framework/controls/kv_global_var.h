@@ -13,11 +13,15 @@
 
 namespace kv {
 
+class TKvGlobalVar;
+
 // The registration record of KV_GLOBALREGISTER and KV_GLOBALUNREGISTER: the component's index
-// among its parent's children, its parent (which the registry delivers to), the parent's name and
-// the variable's name.
+// among its parent's children when it connected (for the trace only: a sibling deleted or raised
+// moves it), the component itself, its parent (which the registry delivers to), the parent's name
+// and the variable's name.
 struct TGlobalVarDef {
     std::int32_t componentIndex = 0;
+    TKvGlobalVar* component = nullptr;
     QWidget* parent = nullptr;
     std::string parentName;
     std::string varName;

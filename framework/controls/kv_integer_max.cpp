@@ -45,8 +45,25 @@ void TKvIntegerMax::SetKvNoOfDecimals(int value) {
 }
 
 bool TKvIntegerMax::SplitText(std::string& intPart, std::string& fracPart, bool& positive) {
-    return SplitNumberText(ToStd(Text()), precision_, decimals_, absMin_ < 0, intPart, fracPart, positive);
+    return SplitNumberText(ToStd(Text()), precision_, decimals_, intPart, fracPart, positive);
 }
+
+namespace {
+
+// The fixed-point digits of a split text: the fraction cut or padded to the decimals, leading
+// zeros dropped; false when no 32-bit value holds them.
+bool FixedPointMagnitude(const std::string& intPart, const std::string& fracPart, int decimals,
+                         std::int64_t& magnitude) {
+    std::string digits = intPart + fracPart.substr(0, static_cast<size_t>(decimals));
+    digits += std::string(static_cast<size_t>(decimals) - std::min(fracPart.size(), static_cast<size_t>(decimals)), '0');
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    if (digits.size() > 10)
+        return false;
+    magnitude = digits.empty() ? 0 : std::stoll(digits);
+    return true;
+}
+
+} // namespace
 
 bool TKvIntegerMax::IsTextValid() {
     std::string intPart;
@@ -55,11 +72,9 @@ bool TKvIntegerMax::IsTextValid() {
     if (!SplitText(intPart, fracPart, positive))
         return false;
     // A text that no 32-bit value holds is refused like any other rule break.
-    std::string digits = intPart + fracPart + std::string(decimals_ - fracPart.size(), '0');
-    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
-    if (digits.size() > 10)
+    std::int64_t magnitude = 0;
+    if (!FixedPointMagnitude(intPart, fracPart, decimals_, magnitude))
         return false;
-    const std::int64_t magnitude = digits.empty() ? 0 : std::stoll(digits);
     const std::int64_t value = positive ? magnitude : -magnitude;
     return value >= LowestValue && value <= HighestValue;
 }
@@ -71,15 +86,12 @@ std::int32_t TKvIntegerMax::GetValue() {
     SplitText(intPart, fracPart, positive);
     if (intPart.empty() && fracPart.empty())
         return MissingIntValue;
-    std::string digits = intPart + fracPart;
-    if (static_cast<int>(fracPart.size()) < decimals_)
-        digits += std::string(decimals_ - fracPart.size(), '0');
-    if (!AllDigits(digits))
+    // Never the digits of a fraction the edit cannot hold run together with the integer.
+    if (static_cast<int>(fracPart.size()) > decimals_ || !AllDigits(intPart + fracPart))
         return MissingIntValue;
-    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
-    if (digits.size() > 10)
+    std::int64_t magnitude = 0;
+    if (!FixedPointMagnitude(intPart, fracPart, decimals_, magnitude))
         return MissingIntValue;
-    const std::int64_t magnitude = digits.empty() ? 0 : std::stoll(digits);
     const std::int64_t value = positive ? magnitude : -magnitude;
     if (value < LowestValue || value > HighestValue)
         return MissingIntValue;
@@ -150,15 +162,26 @@ void TKvIntegerMax::CheckMinMax() {
 }
 
 bool TKvIntegerMax::CheckLimits(bool report) {
-    if (IsEmpty())
+    std::string intPart;
+    std::string fracPart;
+    bool positive = true;
+    SplitText(intPart, fracPart, positive);
+    if (intPart.empty() && fracPart.empty())
         return true;
+    if (static_cast<int>(fracPart.size()) > decimals_) {
+        if (report)
+            DoTooManyDecimals();
+        return false;
+    }
     const std::int32_t v = GetValue();
-    if (v > absMax_) {
+    // More integer digits than the precision has room for lie outside the limits too.
+    const bool tooWide = SignificantIntegerDigits(intPart) > precision_ - decimals_;
+    if (v > absMax_ || (tooWide && positive)) {
         if (report)
             DoAbsExceed(true, v, absMax_);
         return false;
     }
-    if (v < absMin_) {
+    if (v < absMin_ || tooWide) {
         if (report)
             DoAbsExceed(false, v, absMin_);
         return false;
@@ -193,6 +216,12 @@ void TKvIntegerMax::DoAbsExceed(bool aboveMax, std::int32_t currentValue, std::i
                  {">> TKvIntegerMax.DoAbsExceed. FOnAbsExceed", "<< TKvIntegerMax.DoAbsExceed. FOnAbsExceed",
                   "***** TKvIntegerMax.DoAbsExceed. FOnAbsExceed, Unhandled App Exception: "},
                  OnAbsExceed, static_cast<QObject*>(this), aboveMax, currentValue, borderExceeded);
+}
+
+void TKvIntegerMax::DoTooManyDecimals() {
+    if (limitUpdate_)
+        return;
+    KvError(TooManyDecimalsText(decimals_));
 }
 
 void TKvIntegerMax::DoNormExceed(bool aboveMax, std::int32_t currentValue, std::int32_t borderExceeded) {

@@ -59,9 +59,9 @@ public:
     // False when the value is outside the hard limits; with report, the boxes or events.
     bool CheckLimits(bool report);
 
-    // The text can still become a number: digits only, at most KvPrecision - KvNoOfDecimals
-    // before and KvNoOfDecimals after the decimal separator, a sign only when KvAbsMin < 0, and
-    // a value that a 32-bit integer holds.
+    // The typing rule (SplitNumberText) and a value that a 32-bit integer holds. A sign, more
+    // integer digits than KvPrecision allows and a fraction without decimals stand in the text and
+    // are refused by CheckLimits.
     bool IsTextValid() override;
     // The focus leaves only within the hard limits; the text is rewritten in its standard form.
     bool KvIgnoreKillFocus(QWidget* target) override;
@@ -74,6 +74,8 @@ public slots:
 
 protected:
     virtual void DoAbsExceed(bool aboveMax, std::int32_t currentValue, std::int32_t borderExceeded);
+    // A fraction where the edit takes whole numbers (or more decimals than it has): the box.
+    virtual void DoTooManyDecimals();
     virtual void DoNormExceed(bool aboveMax, std::int32_t currentValue, std::int32_t borderExceeded);
     virtual void DoBadMinMaxSet();
     virtual void DoExitWithNormalValue();
@@ -82,6 +84,7 @@ protected:
 
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override { KeyPressWithDecimalSeparator(event); }
 
 private:
     bool SplitText(std::string& intPart, std::string& fracPart, bool& positive);

@@ -25,8 +25,7 @@ void TKvReal::SetKvNoOfDecimals(int value) {
 }
 
 bool TKvReal::SplitText(std::string& intPart, std::string& fracPart, bool& positive) {
-    return SplitNumberText(Text().toStdString(), precision_, decimals_, absMin_ < 0, intPart, fracPart,
-                           positive);
+    return SplitNumberText(Text().toStdString(), precision_, decimals_, intPart, fracPart, positive);
 }
 
 bool TKvReal::IsTextValid() {
@@ -115,17 +114,27 @@ void TKvReal::CheckMinMax() {
 }
 
 bool TKvReal::CheckLimits(bool report) {
-    if (IsEmpty())
+    std::string intPart;
+    std::string fracPart;
+    bool positive = true;
+    SplitText(intPart, fracPart, positive);
+    if (intPart.empty() && fracPart.empty())
         return true;
     const double v = GetValue();
+    // More integer digits than the precision has room for lie outside the limits too.
+    const bool tooWide = SignificantIntegerDigits(intPart) > precision_ - decimals_;
     reporting_ = true;
     bool within = true;
     try {
-        if (v > absMax_) {
+        if (static_cast<int>(fracPart.size()) > decimals_) {
+            if (report)
+                DoTooManyDecimals();
+            within = false;
+        } else if (v > absMax_ || (tooWide && positive)) {
             if (report)
                 DoAbsExceed(true, v, absMax_);
             within = false;
-        } else if (v < absMin_) {
+        } else if (v < absMin_ || tooWide) {
             if (report)
                 DoAbsExceed(false, v, absMin_);
             within = false;
@@ -162,6 +171,11 @@ void TKvReal::DoAbsExceed(bool aboveMax, double currentValue, double borderExcee
                  {">> TKvReal.DoAbsExceed. FOnAbsExceed", "<< TKvReal.DoAbsExceed. FOnAbsExceed",
                   "***** TKvReal.DoAbsExceed. FOnAbsExceed, Unhandled App Exception: "},
                  OnAbsExceed, static_cast<QObject*>(this), aboveMax, currentValue, borderExceeded);
+}
+
+void TKvReal::DoTooManyDecimals() {
+    if (!limitUpdate_)
+        KvError(TooManyDecimalsText(decimals_));
 }
 
 void TKvReal::DoNormExceed(bool aboveMax, double currentValue, double borderExceeded) {

@@ -57,12 +57,15 @@ public slots:
 protected:
     virtual std::string FormatDecimals(const std::string& text);
     virtual void DoAbsExceed(bool aboveMax, double currentValue, double borderExceeded);
+    // A fraction where the edit takes whole numbers: the box.
+    virtual void DoTooManyDecimals();
     virtual void DoNormExceed(bool aboveMax, double currentValue, double borderExceeded);
     virtual void DoBadMinMaxSet();
     virtual void DoExitWithNormalValue();
 
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override { KeyPressWithDecimalSeparator(event); }
 
 private:
     bool SplitText(std::string& intPart, std::string& fracPart, bool& positive);

@@ -263,6 +263,11 @@ void TKvRecorder::WriteFrameworkMessage(int32_t window, const std::string& contr
     WriteRecord(RecMessage, &p, sizeof p);
 }
 
+bool TKvRecorder::IsPropagation(QWidget* receiver, QEvent* event) const {
+    return event == lastInput_ && lastInputReceiver_ != nullptr && receiver != lastInputReceiver_ &&
+           receiver->isAncestorOf(lastInputReceiver_);
+}
+
 bool TKvRecorder::RecordMessage(QObject* receiver, QEvent* event) {
     if (mode_ == ModePlay) {
         if (event->type() == TKvPostedMessage::EventType &&
@@ -282,12 +287,14 @@ bool TKvRecorder::RecordMessage(QObject* receiver, QEvent* event) {
                        type == QEvent::MouseButtonDblClick;
     const bool posted = type == TKvPostedMessage::EventType;
     // Keys and clicks reach the window and then each widget they propagate to: one record each.
-    if ((key || mouse) && (!receiver->isWidgetType() || event == lastInput_))
+    if ((key || mouse) && (!receiver->isWidgetType() || IsPropagation(static_cast<QWidget*>(receiver), event)))
         return false;
     if (!key && !mouse && !posted)
         return false;
-    if (key || mouse)
+    if (key || mouse) {
         lastInput_ = event;
+        lastInputReceiver_ = static_cast<QWidget*>(receiver);
+    }
     if (timerPending_) {
         timerPending_ = false;
         Log("End Timer");

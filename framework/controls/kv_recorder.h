@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstddef>
 #include <cstdint>
@@ -119,6 +121,7 @@ public:
 
 private:
     void StartFile(int number);
+    bool IsPropagation(QWidget* receiver, QEvent* event) const;
     void WriteRecord(char tag, const void* payload, size_t size);
     void WriteRecordLocked(char tag, const void* payload, size_t size);
     bool OpenStream();
@@ -138,7 +141,10 @@ private:
     std::recursive_mutex lock_;
     std::FILE* play_ = nullptr;
     bool playEnded_ = false;
+    // The key or click being delivered: Qt hands one event object to each parent it propagates
+    // to, and builds the next event at the same address, so only the pair tells them apart.
     QEvent* lastInput_ = nullptr;
+    QPointer<QWidget> lastInputReceiver_;
     QTimer playTimer_;
 };
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimerEvent>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "framework/controls/framework_filter.h"
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/test_application.h"
@@ -115,7 +117,8 @@ TEST_F(RecorderTest, LogsGoToTheUsersFolderAndThePreviousRunIsKept) {
 
 TEST_F(RecorderTest, EventsBecomeTheirRecords) {
     TKvRecorder recorder(TKvRecorder::ModeRecord, "prog", Folder());
-    QLineEdit edit;
+    QWidget form;
+    QLineEdit edit(&form);
     edit.setObjectName("edNavn");
     QLineEdit secret;
     secret.setObjectName("edKode");
@@ -125,7 +128,7 @@ TEST_F(RecorderTest, EventsBecomeTheirRecords) {
     recorder.RecordMessage(&edit, &timer);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, "A");
     recorder.RecordMessage(&edit, &press);
-    recorder.RecordMessage(&edit, &press); // the same key propagating to a parent
+    recorder.RecordMessage(&form, &press); // the same key propagating to its parent
     QKeyEvent altRelease(QEvent::KeyRelease, Qt::Key_F, Qt::AltModifier);
     recorder.RecordMessage(&edit, &altRelease);
     QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
@@ -175,6 +178,38 @@ TEST_F(RecorderTest, EventsBecomeTheirRecords) {
     EXPECT_EQ(log[9].tag, 'L');
     EXPECT_EQ(menu.command, 42);
     EXPECT_STREQ(menu.name, "mnuGem");
+}
+
+// Qt builds every key event of keyClicks at one address: each is still its own record, while the
+// one event propagating from the edit to its parent stays one.
+TEST_F(RecorderTest, EveryTypedKeyIsRecordedOnceThoughQtReusesTheEventsAddress) {
+    EnsureFrameworkFilter();
+    QWidget form;
+    form.setObjectName("frmTest");
+    QLineEdit edit(&form);
+    edit.setObjectName("edNavn");
+    form.show();
+    StartRecorder("prog");
+    QTest::keyClicks(&edit, "abcdefgh");
+    QTest::keyClick(&edit, Qt::Key_F9); // ignored by the edit: it propagates to the form
+    ASSERT_NE(Recorder(), nullptr);
+    const std::string file = Recorder()->FileName(1);
+    StopRecorder();
+    EXPECT_EQ(edit.text().toStdString(), "abcdefgh");
+
+    std::vector<TRecKeyPayload> keys;
+    for (const TRecord& r : ReadLog(file)) {
+        if (r.tag == 'K')
+            keys.push_back(r.As<TRecKeyPayload>());
+    }
+    ASSERT_EQ(keys.size(), 18u); // a press and a release for each of the nine keys
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_STREQ(keys[2 * i].control, "edNavn");
+        EXPECT_EQ(keys[2 * i].message, RecWM_KEYDOWN);
+        EXPECT_EQ(keys[2 * i].wParam, 'A' + static_cast<int>(i));
+        EXPECT_EQ(keys[2 * i + 1].message, RecWM_KEYUP);
+    }
+    EXPECT_EQ(keys[16].wParam, VK_F9);
 }
 
 TEST_F(RecorderTest, TheLogTurnsToTheOtherFileOnceItsStreamIsClosed) {

@@ -102,9 +102,8 @@ std::string RemoveThousandSeparators(std::string_view s, const FormatSettings& s
     return text;
 }
 
-bool SplitNumberText(std::string_view text, int precision, int decimals, bool negativeAllowed,
-                     std::string& intPart, std::string& fracPart, bool& positive,
-                     const FormatSettings& settings) {
+bool SplitNumberText(std::string_view text, int precision, int decimals, std::string& intPart,
+                     std::string& fracPart, bool& positive, const FormatSettings& settings) {
     std::string s = RemoveThousandSeparators(text, settings);
     intPart.clear();
     fracPart.clear();
@@ -121,14 +120,21 @@ bool SplitNumberText(std::string_view text, int precision, int decimals, bool ne
     if (p == std::string::npos) {
         intPart = s;
     } else {
-        if (decimals == 0)
-            return false;
         intPart = s.substr(0, p);
         fracPart = s.substr(p + 1);
     }
-    return AllDigits(intPart) && AllDigits(fracPart) &&
-           static_cast<int>(intPart.size()) <= precision - decimals &&
-           static_cast<int>(fracPart.size()) <= decimals && (positive || negativeAllowed);
+    if (!AllDigits(intPart) || !AllDigits(fracPart))
+        return false;
+    if (precision <= 0)
+        return intPart.empty() && fracPart.empty();
+    if (decimals > 0 && static_cast<int>(fracPart.size()) > decimals)
+        return false;
+    return static_cast<int>(intPart.size() + fracPart.size()) <= MaxTypedDigits;
+}
+
+int SignificantIntegerDigits(const std::string& intPart) {
+    const size_t first = intPart.find_first_not_of('0');
+    return first == std::string::npos ? 0 : static_cast<int>(intPart.size() - first);
 }
 
 int32_t HexToInt(std::string_view s) {

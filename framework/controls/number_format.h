@@ -40,13 +40,22 @@ std::string InsertThousandSeparators(std::string_view s,
 std::string RemoveThousandSeparators(std::string_view s,
                                      const FormatSettings& settings = DefaultFormatSettings());
 
-// The sign, integer digits and fraction digits of a fixed-point edit's text, thousand separators
-// removed; an empty text is valid and has no digits. False when a part is not all digits, there
-// are more than precision - decimals integer or decimals fraction digits (a decimal separator
-// with no decimals leaves both parts empty), or the value is negative and negativeAllowed false.
-bool SplitNumberText(std::string_view text, int precision, int decimals, bool negativeAllowed,
-                     std::string& intPart, std::string& fracPart, bool& positive,
+// The most digits a numeric edit's text may hold at all.
+inline constexpr int MaxTypedDigits = 18;
+
+// The sign, integer digits and fraction digits of a numeric edit's text, thousand separators
+// removed; an empty text is valid and has no digits. This is the typing rule: false when a part is
+// not all digits (a second separator fails here), when the edit has no precision yet and the text
+// has digits, when there are more than decimals fraction digits while decimals is above 0, or
+// more than MaxTypedDigits digits in all. A text that breaks only the value's limits (a sign below
+// a minimum of 0, more integer digits than the precision, a fraction where the edit has no
+// decimals) is valid here: the edit refuses it with its box when the value is checked, so a
+// keystroke never turns what was typed into another number.
+bool SplitNumberText(std::string_view text, int precision, int decimals, std::string& intPart,
+                     std::string& fracPart, bool& positive,
                      const FormatSettings& settings = DefaultFormatSettings());
+// How many integer digits a split text holds, leading zeros not counted.
+int SignificantIntegerDigits(const std::string& intPart);
 
 // Reads at most the first eight characters as hexadecimal digits; any other character counts as
 // the digit 0 ("1G" is 16). Eight digits wrap into the sign bit ("FFFFFFFF" is -1).

@@ -126,33 +126,36 @@ TEST(ThousandSeparatorsTest, RemoveUndoesInsert) {
     EXPECT_EQ(InsertThousandSeparators("1234567.5", DotSettings()), "1,234,567.5");
 }
 
-TEST(SplitNumberTextTest, PartsAndLimitsOfAFixedPointText) {
+// The typing rule: what cannot become a number is refused; what only breaks the value's limits
+// stands, for the edit to refuse with its box.
+TEST(SplitNumberTextTest, PartsAndTheTypingRuleOfANumberText) {
     const struct {
         const char* text;
+        int precision;
         int decimals;
-        bool negativeAllowed;
         bool valid;
         const char* intPart;
         const char* fracPart;
         bool positive;
     } cases[] = {
-        {"", 2, false, true, "", "", true},             // empty: valid, no digits
-        {"1.234,5", 2, false, true, "1234", "5", true}, // thousand separators removed
-        {"+12", 2, false, true, "12", "", true},        // a plus sign is dropped
-        {"-3,25", 2, true, true, "3", "25", false},     // negatives allowed
-        {"-3,25", 2, false, false, "3", "25", false},   // no negatives
-        {"3,255", 2, true, false, "3", "255", true},    // too many decimals
-        {"12345", 2, true, false, "12345", "", true},   // too many integer digits for precision 6
-        {"1,5", 0, true, false, "", "", true},          // a separator without decimals
-        {"1a", 2, true, false, "1a", "", true},         // not all digits
+        {"", 6, 2, true, "", "", true},             // empty: valid, no digits
+        {"1.234,5", 6, 2, true, "1234", "5", true}, // thousand separators removed
+        {"+12", 6, 2, true, "12", "", true},        // a plus sign is dropped
+        {"-3,25", 6, 2, true, "3", "25", false},    // a sign stands; the limits judge it
+        {"3,255", 6, 2, false, "3", "255", true},   // too many decimals
+        {"12345", 6, 2, true, "12345", "", true},   // more integer digits than precision 6 has room for
+        {"1,5", 6, 0, true, "1", "5", true},        // a fraction without decimals: refused by the limits
+        {"1,5,", 6, 0, false, "1", "5,", true},     // a second separator
+        {"1a", 6, 2, false, "1a", "", true},        // not all digits
+        {"1", 0, 0, false, "1", "", true},          // no precision yet: no digit
+        {"-", 0, 0, true, "", "", false},
+        {"1234567890123456789", 20, 0, false, "1234567890123456789", "", true}, // beyond 18 digits
     };
     for (const auto& c : cases) {
         std::string intPart = "x";
         std::string fracPart = "x";
         bool positive = false;
-        EXPECT_EQ(
-            SplitNumberText(c.text, 6, c.decimals, c.negativeAllowed, intPart, fracPart, positive, kDanish),
-            c.valid)
+        EXPECT_EQ(SplitNumberText(c.text, c.precision, c.decimals, intPart, fracPart, positive, kDanish), c.valid)
             << c.text;
         EXPECT_EQ(intPart, c.intPart) << c.text;
         EXPECT_EQ(fracPart, c.fracPart) << c.text;

@@ -27,7 +27,9 @@ void TGlobalVarRegistry::Deliver(int id, std::size_t index, bool initEvent) {
     // A copy of the value: a subscriber's handler may publish again while this one is delivered.
     const std::array<std::uint8_t, GlobalVarValueSize> value = block->value;
     const TGlobalVarValue delivery{id, value.data(), block->size, initEvent};
-    CPerform(subscriber.parent, KV_GLOBALDELIVER, subscriber.componentIndex, ToParam(&delivery));
+    if (subscriber.component == nullptr)
+        return;
+    CPerform(subscriber.parent, KV_GLOBALDELIVER, ToParam(subscriber.component.data()), ToParam(&delivery));
 }
 
 int TGlobalVarRegistry::Register(const TGlobalVarDef& def) {
@@ -47,7 +49,7 @@ int TGlobalVarRegistry::Register(const TGlobalVarDef& def) {
         id = static_cast<int>(blocks_.size());
     }
     TBlock* block = Block(id);
-    block->subscribers.push_back({def.componentIndex, def.parent, def.varName});
+    block->subscribers.push_back({def.component, def.parent, def.varName});
     Deliver(id, block->subscribers.size() - 1, false);
     return id;
 }
@@ -58,7 +60,7 @@ void TGlobalVarRegistry::Unregister(const TGlobalVarDef& def) {
         if (!block.inUse || block.name != def.varName)
             continue;
         const auto subscriber = std::find_if(block.subscribers.begin(), block.subscribers.end(), [&](const TSubscriber& s) {
-            return s.parent == def.parent && s.varName == def.varName;
+            return s.component == def.component && s.parent == def.parent && s.varName == def.varName;
         });
         if (subscriber == block.subscribers.end())
             return;
@@ -92,9 +94,9 @@ bool TGlobalVarRegistry::Allow(int id) {
         return true;
     const std::vector<TSubscriber> subscribers = block->subscribers;
     for (const TSubscriber& s : subscribers) {
-        if (s.parent == nullptr || IsDestroying(s.parent))
+        if (s.parent == nullptr || s.component == nullptr || IsDestroying(s.parent))
             continue;
-        if (CPerform(s.parent, KV_GLOBALCHANGEALLOWED, s.componentIndex) == 0)
+        if (CPerform(s.parent, KV_GLOBALCHANGEALLOWED, ToParam(s.component.data())) == 0)
             return false;
     }
     return true;
@@ -113,22 +115,19 @@ std::vector<std::uint8_t> TGlobalVarRegistry::Value(int id) const {
 
 namespace {
 
-QObject* ComponentAt(QWidget* form, int componentIndex) {
-    const QObjectList& children = form->children();
-    if (componentIndex < 0 || componentIndex >= children.size())
-        return nullptr;
-    return children.at(componentIndex);
+QObject* ChildComponent(QWidget* form, QObject* component) {
+    return component != nullptr && component->parent() == form ? component : nullptr;
 }
 
 } // namespace
 
-void DeliverToComponent(QWidget* form, int componentIndex, const TGlobalVarValue& value) {
-    if (auto* var = qobject_cast<TKvGlobalVar*>(ComponentAt(form, componentIndex)))
+void DeliverToComponent(QWidget* form, QObject* component, const TGlobalVarValue& value) {
+    if (auto* var = qobject_cast<TKvGlobalVar*>(ChildComponent(form, component)))
         var->ReceiveValue(value.data, value.size, value.initEvent);
 }
 
-bool ComponentAllowsChange(QWidget* form, int componentIndex) {
-    auto* integer = qobject_cast<TKvGlobalInteger*>(ComponentAt(form, componentIndex));
+bool ComponentAllowsChange(QWidget* form, QObject* component) {
+    auto* integer = qobject_cast<TKvGlobalInteger*>(ChildComponent(form, component));
     return integer != nullptr && integer->ChangeAllowed();
 }
 

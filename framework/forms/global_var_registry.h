@@ -35,7 +35,8 @@ public:
 
 private:
     struct TSubscriber {
-        std::int32_t componentIndex = 0;
+        // Guarded: a subscriber freed without unregistering gets nothing.
+        QPointer<TKvGlobalVar> component;
         QPointer<QWidget> parent;
         std::string varName;
     };
@@ -54,9 +55,10 @@ private:
     std::vector<TBlock> blocks_;
 };
 
-// The form's side of KV_GLOBALDELIVER and KV_GLOBALCHANGEALLOWED: the form's child number
-// componentIndex, when it is a TKvGlobalVar (a TKvGlobalInteger), receives the value (is asked).
-void DeliverToComponent(QWidget* form, int componentIndex, const TGlobalVarValue& value);
-bool ComponentAllowsChange(QWidget* form, int componentIndex);
+// The form's side of KV_GLOBALDELIVER and KV_GLOBALCHANGEALLOWED: the subscriber component (wParam),
+// when it is still the form's child and a TKvGlobalVar (a TKvGlobalInteger), receives the value (is
+// asked).
+void DeliverToComponent(QWidget* form, QObject* component, const TGlobalVarValue& value);
+bool ComponentAllowsChange(QWidget* form, QObject* component);
 
 } // namespace kv

@@ -211,5 +211,57 @@ TEST_F(GlobalVarTest, OnlyAVariablePlacedDirectlyOnAFormReceivesValues) {
     EXPECT_EQ(inner->GetValue(), 0) << "the delivery goes to the parent, and only forms answer it";
 }
 
+// A sibling deleted or raised after the variables connected moves their places among the form's
+// children: each value still reaches the variable that subscribed to it, and every later change
+// is asked of that variable.
+TEST_F(GlobalVarTest, AValueReachesItsOwnVariableAfterTheFormsChildrenMoved) {
+    for (const bool raise : {false, true}) {
+        SCOPED_TRACE(raise ? "a sibling raised" : "a sibling deleted");
+        TKvBasisForm form;
+        form.setObjectName("Form");
+        auto* sibling = new QWidget(&form);
+        auto* year = AddVar<TKvGlobalInteger>(form, "Aar");
+        auto* property = new TKvGlobalInteger(&form);
+        property->SetKvVarName("Ejendom");
+        bool propertyAllows = true;
+        property->OnAllowChange = [&propertyAllows](QObject*, bool& allow) { allow = propertyAllows; };
+        year->Connect(true);
+        property->Connect(true);
+        ASSERT_TRUE(property->SetValue(7));
+        if (raise)
+            year->raise();
+        else
+            delete sibling;
+
+        EXPECT_TRUE(year->SetValue(2024));
+        EXPECT_EQ(year->GetValue(), 2024);
+        EXPECT_EQ(property->GetValue(), 7) << "a new year went into Ejendom";
+        EXPECT_TRUE(property->SetValue(8));
+        EXPECT_EQ(property->GetValue(), 8);
+        propertyAllows = false;
+        EXPECT_FALSE(property->SetValue(9)) << "the change is asked of Ejendom itself";
+        EXPECT_TRUE(year->SetValue(2025)) << "Ejendom's refusal does not answer for the year";
+        EXPECT_EQ(property->GetValue(), 8);
+        year->Connect(false);
+        property->Connect(false);
+    }
+}
+
+// Two variables of one name on one form: the one that leaves is the one unregistered.
+TEST_F(GlobalVarTest, TheVariableThatLeavesIsTheOneUnregistered) {
+    TKvBasisForm form;
+    form.setObjectName("Form");
+    auto* a = AddVar<TKvGlobalInteger>(form, "A");
+    auto* b = AddVar<TKvGlobalInteger>(form, "B");
+    a->Connect(true);
+    b->Connect(true);
+    b->Connect(false);
+    const std::int32_t value = 5;
+    a->PublishValue(&value, 4, false);
+    EXPECT_EQ(a->GetValue(), 5);
+    EXPECT_EQ(b->GetValue(), 0);
+    a->Connect(false);
+}
+
 } // namespace
 } // namespace kvtest

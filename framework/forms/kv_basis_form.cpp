@@ -825,7 +825,7 @@ KvParam TKvBasisForm::Perform(int msg, KvParam wParam, KvParam lParam) {
         return 0;
     case KV_GLOBALDELIVER:
         if (const auto* value = FromParam<const TGlobalVarValue>(lParam))
-            DeliverToComponent(this, static_cast<int>(wParam), *value);
+            DeliverToComponent(this, FromParam<QObject>(wParam), *value);
         return 0;
     case KV_GLOBALREGISTER:
         if (const auto* def = FromParam<const TGlobalVarDef>(lParam))
@@ -840,7 +840,7 @@ KvParam TKvBasisForm::Perform(int msg, KvParam wParam, KvParam lParam) {
             return globalVars_.Allow(*id) ? 1 : 0;
         return 1;
     case KV_GLOBALCHANGEALLOWED:
-        return ComponentAllowsChange(this, static_cast<int>(wParam)) ? 1 : 0;
+        return ComponentAllowsChange(this, FromParam<QObject>(wParam)) ? 1 : 0;
     default:
         return TKvControl::Perform(msg, wParam, lParam);
     }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "datalayer/general/program_switches.h"
 #include "framework/controls/kv_recorder.h"
@@ -16,11 +18,37 @@
 namespace kv {
 namespace {
 
-TEST(MessageBoxRecorder, TheLogIsOnDiskBeforeTheBox) {
-    kvtest::TempFolder home("kv_box_log_");
-    const char* old = std::getenv("HOME");
-    const std::string saved = old ? old : "";
-    ::setenv("HOME", home.Path().c_str(), 1);
+// Batch mode, the recorder and HOME are the program's switches: the test hands them back as it
+// found them whatever it ends with, so no later test runs in batch mode.
+class MessageBoxRecorder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("HOME");
+        hadHome_ = old != nullptr;
+        savedHome_ = old ? old : "";
+        savedArguments_ = ProgramArguments();
+        ::setenv("HOME", home_.Path().c_str(), 1);
+    }
+    void TearDown() override {
+        StopRecorder();
+        FinishProgramSwitches();
+        ResetProgramSwitches();
+        if (!savedArguments_.empty())
+            InitProgramSwitches(savedArguments_);
+        if (hadHome_)
+            ::setenv("HOME", savedHome_.c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+
+    kvtest::TempFolder home_{"kv_box_log_"};
+    bool hadHome_ = false;
+    std::string savedHome_;
+    std::vector<std::string> savedArguments_;
+};
+
+TEST_F(MessageBoxRecorder, TheLogIsOnDiskBeforeTheBox) {
+    ASSERT_FALSE(IsBatchMode()) << "a test before left batch mode on";
     InitProgramSwitches({"-C"});
     StartRecorder("boxprog");
     ASSERT_NE(Recorder(), nullptr);
@@ -36,9 +64,6 @@ TEST(MessageBoxRecorder, TheLogIsOnDiskBeforeTheBox) {
     EXPECT_GT(after.size(), before.size());
     EXPECT_NE(after.find("f\xF8r boksen"), std::string::npos);
     EXPECT_NE(after.find("MSGBOX: "), std::string::npos);
-    StopRecorder();
-    FinishProgramSwitches();
-    ::setenv("HOME", saved.c_str(), 1);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/core/translate.h"
+#include "framework/forms/property_sheet_grid.h"
 #include "platform/delphi_format.h"
 #include "platform/format_settings.h"
 
@@ -219,6 +220,31 @@ KvParam TKvGridTimeStamp::Perform(int msg, KvParam wParam, KvParam lParam) {
 
 namespace {
 
+// The column's caption as the user sees it over the cell.
+std::string ColumnName(const TGridLink& link) {
+    auto* grid = dynamic_cast<IPropertySheetGrid*>(link.GridWindow.data());
+    std::string superCaption;
+    std::string caption;
+    if (grid == nullptr || !grid->GetColumnTitles(grid->CurrentIdxNo(), superCaption, caption))
+        return std::string();
+    if (superCaption == "-")
+        superCaption.clear();
+    if (superCaption.empty() || caption.empty())
+        return superCaption + caption;
+    return superCaption + " " + caption;
+}
+
+void ReportColumnTooManyDecimals(const TGridLink& link, int decimals) {
+    const std::string column = ColumnName(link);
+    if (column.empty()) {
+        KvError(TKvEditText::TooManyDecimalsText(decimals));
+    } else if (decimals == 0) {
+        KvError(Format(Translate("¤0 Kolonnen \"%0:s\" tager kun hele tal"), {column}));
+    } else {
+        KvError(Format(Translate("¤0 Kolonnen \"%0:s\" tager højst %1:d decimaler"), {column, decimals}));
+    }
+}
+
 QChar DecimalSeparator() {
     return QChar::fromLatin1(DefaultFormatSettings().decimalSeparator);
 }
@@ -237,9 +263,15 @@ bool TKvGridIntegerFix::AutoSkipTest() {
     return true;
 }
 
+// A value outside the hard limits is always refused with its box (or the program's event): a
+// silent refusal left the user with a cell that would not be written and no word why.
 void TKvGridIntegerFix::DoAbsExceed(bool aboveMax, std::int32_t currentValue, std::int32_t border) {
-    if (ReportLimits)
-        TKvIntegerFix::DoAbsExceed(aboveMax, currentValue, border);
+    TKvIntegerFix::DoAbsExceed(aboveMax, currentValue, border);
+    SetFocusWindow(this);
+}
+
+void TKvGridIntegerFix::DoTooManyDecimals() {
+    ReportColumnTooManyDecimals(Link, KvNoOfDecimals());
     SetFocusWindow(this);
 }
 
@@ -249,9 +281,15 @@ void TKvGridIntegerFix::DoNormExceed(bool aboveMax, std::int32_t currentValue, s
     SetFocusWindow(this);
 }
 
+// A value outside the hard limits is always refused with its box (or the program's event): a
+// silent refusal left the user with a cell that would not be written and no word why.
 void TKvGridIntegerMax::DoAbsExceed(bool aboveMax, std::int32_t currentValue, std::int32_t border) {
-    if (ReportLimits)
-        TKvIntegerMax::DoAbsExceed(aboveMax, currentValue, border);
+    TKvIntegerMax::DoAbsExceed(aboveMax, currentValue, border);
+    SetFocusWindow(this);
+}
+
+void TKvGridIntegerMax::DoTooManyDecimals() {
+    ReportColumnTooManyDecimals(Link, KvNoOfDecimals());
     SetFocusWindow(this);
 }
 
@@ -268,9 +306,15 @@ bool TKvGridReal::AutoSkipTest() {
     return true;
 }
 
+// A value outside the hard limits is always refused with its box (or the program's event): a
+// silent refusal left the user with a cell that would not be written and no word why.
 void TKvGridReal::DoAbsExceed(bool aboveMax, double currentValue, double border) {
-    if (ReportLimits)
-        TKvReal::DoAbsExceed(aboveMax, currentValue, border);
+    TKvReal::DoAbsExceed(aboveMax, currentValue, border);
+    SetFocusWindow(this);
+}
+
+void TKvGridReal::DoTooManyDecimals() {
+    ReportColumnTooManyDecimals(Link, KvNoOfDecimals());
     SetFocusWindow(this);
 }
 

@@ -82,6 +82,8 @@ public:
 protected:
     bool AutoSkipTest() override;
     void DoAbsExceed(bool aboveMax, std::int32_t currentValue, std::int32_t border) override;
+    // Names the column.
+    void DoTooManyDecimals() override;
     void DoNormExceed(bool aboveMax, std::int32_t currentValue, std::int32_t border) override;
 };
 
@@ -96,6 +98,8 @@ protected:
     bool AutoSkipTest() override { return false; }
     bool NoticeBeforeKeyUp() const override { return true; }
     void DoAbsExceed(bool aboveMax, std::int32_t currentValue, std::int32_t border) override;
+    // Names the column.
+    void DoTooManyDecimals() override;
     void DoNormExceed(bool aboveMax, std::int32_t currentValue, std::int32_t border) override;
 };
 
@@ -109,6 +113,8 @@ public:
 protected:
     bool AutoSkipTest() override;
     void DoAbsExceed(bool aboveMax, double currentValue, double border) override;
+    // Names the column.
+    void DoTooManyDecimals() override;
     void DoNormExceed(bool aboveMax, double currentValue, double border) override;
 };
 

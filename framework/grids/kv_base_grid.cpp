@@ -465,6 +465,14 @@ void TKvBaseGrid::PaintDataCell(int row, int col, bool notEmptyLine, const QRect
     const QColor textColor = TextAttrColor(field.TxtAttr != nullptr ? field.TxtAttr->Colour : 0);
     const QFont textFont = AttrFont(font(), field.TxtAttr);
 
+    // The current row's white goes under the unit and the norm symbol, never over them.
+    const bool currentCell = row >= 0 && row == CurrentRow() && col == CurrentCol();
+    if (EditType == gridLine && CurrentRow() >= 0 && row >= 0 && !whitened) {
+        PaintCurrentRowFrame(row, rect);
+        if (row == CurrentRow() && !currentCell && CellEditable(row, col))
+            p.fillRect(rect.adjusted(2, 1, -2, -2), Qt::white);
+    }
+
     const int unitWidth = UnitWidth(col);
     if (unitWidth > 0) {
         const QRect unitArea(QPoint(std::max(area.left(), area.right() + 1 - unitWidth), area.top()),
@@ -485,12 +493,6 @@ void TKvBaseGrid::PaintDataCell(int row, int col, bool notEmptyLine, const QRect
             KvSymbols(font()).Draw(p, QRectF(symbolArea), Qt::AlignRight | Qt::AlignVCenter,
                                    Q(Cp1252ToUtf8(std::string_view(field.NormSymbol, 1))));
         }
-    }
-    const bool currentCell = row >= 0 && row == CurrentRow() && col == CurrentCol();
-    if (EditType == gridLine && CurrentRow() >= 0 && row >= 0 && !whitened) {
-        PaintCurrentRowFrame(row, rect);
-        if (row == CurrentRow() && !currentCell && CellEditable(row, col))
-            p.fillRect(rect.adjusted(2, 1, -2, -2), Qt::white);
     }
     const QRect textArea = area.adjusted(3, 0, -3, 0);
     if (currentCell) {

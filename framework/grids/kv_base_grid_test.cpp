@@ -90,6 +90,32 @@ TEST_F(BaseGridTest, MissingValuesPaintNoTextWhileUnitAndNormSymbolShow) {
         << "no value text";
 }
 
+// In line mode the current row's editable cells are whitened: the unit and the norm symbol of a
+// missing amount stay on them, as on the other rows.
+TEST_F(BaseGridTest, TheCurrentRowKeepsTheUnitAndNormSymbolOfAMissingAmount) {
+    TestRecord missing = MissingRecord();
+    missing.Unit = 1;
+    std::strcpy(missing.Norm, "P");
+    Show({FilledRecord(), missing});
+    f.grid->EditType = kv::gridLine;
+    f.grid->columns.GetItem(4).App.EditType = 'R';
+    f.grid->SetShowUnits(true);
+    f.grid->SetShowNormSymbols(true);
+    f.grid->currentRow = 1;
+    f.grid->currentCol = 1;
+    f.grid->repaint();
+    const QImage image = Picture();
+    const QRect cell = f.grid->CellRect(3, 2);
+    const int unitWidth = f.grid->UnitWidth(3);
+    ASSERT_GT(unitWidth, 0);
+    const QColor background = kv::PaletteColor(kv::PalDataCell);
+    EXPECT_GT(InkIn(image, QRect(cell.right() - unitWidth, cell.top() + 2, unitWidth - 2, 14), background), 0)
+        << "the unit shows";
+    EXPECT_GT(InkIn(image, QRect(cell.left() + 3, cell.top() + 3, f.grid->NormSymbolWidth() - 1, 12), background),
+              0)
+        << "the norm symbol shows";
+}
+
 TEST_F(BaseGridTest, ARealPastTheMarkerAndTimesThatCannotExistShowError) {
     TestRecord bad = FilledRecord();
     bad.R = -1.01e125;

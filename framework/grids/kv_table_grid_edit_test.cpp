@@ -15,6 +15,7 @@
 
 #include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/event_loop_guard.h"
+#include "framework/controls/framework_filter.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_popup_menu.h"
@@ -73,6 +74,153 @@ TEST_F(TableGridEditTest, ARealThatShowsTheSameKeepsItsStoredBytesAndFiresNothin
     EXPECT_EQ(calls[0].now, 3.25);
     EXPECT_EQ(calls[0].before, stored);
     EXPECT_EQ(f.rows[1].R, 3.25);
+}
+
+// What the user types into a cell is what the row holds, or it is refused with a box and stays in
+// the cell for correction while the row keeps its value. The columns: a whole-number column
+// "Tal Heltal" formatted "#######" (0 to 9 999 999, grid column 1), a real "Real" with two decimals
+// from 0 to 1000 (column 3), and the time stamp "Stempel" (column 7).
+class TypedCellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FrameworkHooks().beep = [this] { ++beeps; };
+        MessageHooks().error = [this](const std::string& text) { errors.push_back(text); };
+        f.Numbered(3);
+        f.columns = [this](TKvGridColumnArray& gca) {
+            DefineRecordColumns(gca);
+            Limit(gca.GetItem(2), 7, 0, 0, 9999999);
+            Limit(gca.GetItem(4), 8, realDecimals, 0, 1000);
+            gca.GetItem(8).App.EditType = 'S';
+        };
+    }
+    void TearDown() override { MessageHooks().error = nullptr; }
+
+    static void Limit(TKvGridColumn& c, int precision, int decimals, double lo, double hi) {
+        c.App.BasePrecision = c.App.EditPrecision = precision;
+        c.App.BaseDecimal = c.App.EditDecimal = decimals;
+        c.App.AbsMin = c.Usr.NormMin = lo;
+        c.App.AbsMax = c.Usr.NormMax = hi;
+        c.App.CheckLimits = c.App.OwnLimits = true;
+    }
+    QLineEdit* Editor() { return qobject_cast<QLineEdit*>(f.grid->CurrentEditor()); }
+    // Types into the cell as the user does, over its whole value, and leaves it to the right; the
+    // move's answer (0 when the cell was refused).
+    int TypeOver(int row, int col, const char* typed) {
+        EXPECT_EQ(f.grid->MoveCell(TKvEditGrid::mkGoto, row, col), 1);
+        QLineEdit* editor = Editor();
+        EXPECT_NE(editor, nullptr);
+        if (editor == nullptr)
+            return -1;
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromUtf8(typed));
+        typedText = editor->text().toStdString();
+        return f.grid->MoveCell(TKvEditGrid::mkRight);
+    }
+
+    TableGridOnForm f;
+    int realDecimals = 2;
+    int beeps = 0;
+    std::vector<std::string> errors;
+    std::string typedText;
+};
+
+TEST_F(TypedCellTest, ANumberTypedIsStoredAsTypedOrRefusedWithItsBoxAndKeptInTheCell) {
+    const std::string range = "Tallet er uden for det tilladte værdiområde";
+    struct Case {
+        int col;
+        const char* typed;
+        double stored; // the row's value afterwards; what it held when the cell is refused
+        const char* box;
+    };
+    const Case cases[] = {
+        {3, "a5", 5, nullptr},      // a refused letter keeps the selection: 5 replaces 1,50
+        {3, "7,5", 7.5, nullptr},   // the decimal comma
+        {3, "7.5", 7.5, nullptr},   // a point typed is the decimal separator too
+        {3, "0,5", 0.5, nullptr},
+        {3, "-5", 1.5, "range"},    // below the minimum 0: never 51,5 nor 5
+        {1, "1234567", 1234567, nullptr},
+        {1, "-500", 100, "range"},  // never 500
+        {1, "12,5", 100, "whole"},  // never 125
+        {1, "12.5", 100, "whole"},
+        {1, "99999999", 100, "range"}, // never 9999999
+    };
+    f.Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        errors.clear();
+        f.rows[1] = NumberedRecord(1);
+        f.grid->RefreshRecord(2);
+        const int moved = TypeOver(1, c.col, c.typed);
+        const double stored = c.col == 3 ? f.rows[1].R : f.rows[1].I;
+        EXPECT_EQ(stored, c.stored);
+        if (c.box == nullptr) {
+            EXPECT_EQ(moved, 1);
+            EXPECT_TRUE(errors.empty()) << errors.front();
+            continue;
+        }
+        EXPECT_EQ(moved, 0) << "the refused cell keeps the user";
+        const std::string expected =
+            std::string(c.box) == "range" ? range : "Kolonnen \"Tal Heltal\" tager kun hele tal";
+        EXPECT_EQ(errors, std::vector<std::string>{expected});
+        ASSERT_NE(Editor(), nullptr);
+        EXPECT_EQ(Editor()->text().toStdString(), typedText) << "kept for correction";
+        EXPECT_EQ(typedText, std::string(c.typed) == "12.5" ? "12,5" : c.typed);
+        f.grid->CancelField();
+    }
+}
+
+TEST_F(TypedCellTest, ARealColumnWithoutDecimalsRefusesAFractionRatherThanRunTheDigitsTogether) {
+    realDecimals = 0;
+    f.Show();
+    EXPECT_EQ(TypeOver(1, 3, "7,5"), 0);
+    EXPECT_EQ(f.rows[1].R, 1.5) << "never 75";
+    EXPECT_EQ(errors, std::vector<std::string>{"Kolonnen \"Real\" tager kun hele tal"});
+    EXPECT_EQ(Editor()->text(), "7,5");
+    Editor()->selectAll();
+    QTest::keyClicks(Editor(), "8");
+    EXPECT_EQ(f.grid->MoveCell(TKvEditGrid::mkRight), 1);
+    EXPECT_EQ(f.rows[1].R, 8);
+}
+
+TEST_F(TypedCellTest, ATextColumnTakesAtMostItsLengthAndEachCharacterBeyondIsHeard) {
+    f.Show();
+    const std::string typed(47, 'x');
+    ASSERT_EQ(f.grid->MoveCell(TKvEditGrid::mkGoto, 1, 0), 1);
+    Editor()->selectAll();
+    QTest::keyClicks(Editor(), QString::fromStdString(typed));
+    EXPECT_EQ(f.grid->MoveCell(TKvEditGrid::mkRight), 1);
+    EXPECT_EQ(std::string(f.rows[1].C), std::string(20, 'x')) << "the column takes 20 characters";
+    EXPECT_EQ(beeps, 2 * 27) << "every character cut is heard (the refusal's beep and the rule's)";
+}
+
+TEST_F(TypedCellTest, ATimeStampTypedWithItsSeparatorsIsStoredWithoutABeep) {
+    f.Show();
+    EXPECT_EQ(TypeOver(1, 7, "30-04-2024 10:20:30"), 1);
+    EXPECT_EQ(typedText, "30-04-2024 10:20:30");
+    const TTimeStampRec& s = f.rows[1].S;
+    EXPECT_EQ((std::vector<int>{s.year, s.month, s.day, s.hour, s.minute, s.second}),
+              (std::vector<int>{2024, 4, 30, 10, 20, 30}));
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(TypedCellTest, TabWritesTheCellAndGoesToTheNextAsTheKeypadsEnterDoes) {
+    EnsureFrameworkFilter();
+    f.Show();
+    f.form->activateWindow();
+    ASSERT_EQ(f.grid->MoveCell(TKvEditGrid::mkGoto, 1, 3), 1);
+    Editor()->setFocus();
+    Flush();
+    Editor()->selectAll();
+    QTest::keyClicks(Editor(), "3,25");
+    QTest::keyClick(Editor(), Qt::Key_Tab);
+    Flush();
+    EXPECT_EQ(f.rows[1].R, 3.25) << "written at once, not when the row is posted";
+    EXPECT_EQ(f.grid->CurrentCol(), 4);
+    EXPECT_EQ(f.grid->CurrentRow(), 1);
+    ASSERT_NE(f.grid->CurrentEditor(), nullptr);
+    QTest::keyClick(f.grid->CurrentEditor(), Qt::Key_Tab, Qt::ShiftModifier);
+    Flush();
+    EXPECT_EQ(f.grid->CurrentCol(), 3);
 }
 
 TEST_F(TableGridEditTest, ARefusedCheckBoxShowsItsOldStateAndTheWholeFieldIsRestored) {

@@ -16,8 +16,42 @@ namespace kv {
 
 namespace {
 
+// In any case, with numbers in the texts compared as numbers: "Kolonne 23" before "Kolonne 229".
 int CompareText(const std::string& a, const std::string& b) {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive);
+    const QString x = QString::fromStdString(a);
+    const QString y = QString::fromStdString(b);
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < x.size() && j < y.size()) {
+        if (x[i].isDigit() && y[j].isDigit()) {
+            qsizetype ei = i;
+            qsizetype ej = j;
+            while (ei < x.size() && x[ei].isDigit())
+                ++ei;
+            while (ej < y.size() && y[ej].isDigit())
+                ++ej;
+            QStringView dx = QStringView(x).mid(i, ei - i);
+            QStringView dy = QStringView(y).mid(j, ej - j);
+            while (dx.size() > 1 && dx.front() == u'0')
+                dx = dx.mid(1);
+            while (dy.size() > 1 && dy.front() == u'0')
+                dy = dy.mid(1);
+            if (dx.size() != dy.size())
+                return dx.size() < dy.size() ? -1 : 1;
+            if (const int byDigits = dx.compare(dy); byDigits != 0)
+                return byDigits;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const QChar cx = x[i].toCaseFolded();
+        const QChar cy = y[j].toCaseFolded();
+        if (cx != cy)
+            return cx < cy ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return (i < x.size()) - (j < y.size());
 }
 
 } // namespace

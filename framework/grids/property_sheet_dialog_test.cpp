@@ -261,6 +261,15 @@ TEST_F(PropertySheetDialogTest, AGridOfTwoHundredAndFiftyColumnsIsListedWhole) {
     EXPECT_EQ(sheet->CellValue(249).Value, "250");
 }
 
+TEST_F(PropertySheetDialogTest, NumbersInTheCaptionsSortAsNumbers) {
+    for (int c = 250; c >= 1; --c)
+        grid->columns.push_back({"Kolonne " + std::to_string(c), "", std::to_string(c)});
+    Follow(grid);
+    ASSERT_EQ(dialog->PropertyCount(), 250);
+    for (int row = 0; row < 250; ++row)
+        ASSERT_EQ(sheet->TitleText(row), "Kolonne " + std::to_string(row + 1)) << "row " << row;
+}
+
 TEST_F(PropertySheetDialogTest, ASheetShownOnlyAfterItsRowsCameShowsThem) {
     grid->columns = {{"Areal", "ha", "4"}, {"Afgrøde", "", "Byg"}};
     TPropertySheet later;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "datalayer/general/missing_values.h"
+#include "framework/controls/field_format.h"
 #include "platform/code_page.h"
 #include "platform/number_text.h"
 
@@ -119,6 +120,24 @@ std::string Unquoted(const std::string& value) {
     return value;
 }
 
+// A yes/no field is filtered by its letters: "J" above "N" above "?", the field that is neither.
+// decimals above 0 name the bit of a 32-bit field, else the field is a "J"/"N" character.
+std::optional<int> YesNoSign(const std::string& value, const char* field, int decimals) {
+    const auto rank = [](char c) { return c == 'J' || c == 'j' ? 1 : c == 'N' || c == 'n' ? 0 : -1; };
+    const std::string wanted = Unquoted(value);
+    if (wanted.size() != 1 || (wanted != "?" && rank(wanted[0]) < 0))
+        return std::nullopt;
+    int stored = 0;
+    if (decimals != 0) {
+        std::int32_t bits = 0;
+        std::memcpy(&bits, field, sizeof bits);
+        stored = IsBitSet(bits, decimals) ? 1 : 0;
+    } else {
+        stored = rank(field[0]);
+    }
+    return Sign(wanted == "?" ? -1 : rank(wanted[0]), stored);
+}
+
 FormatSettings FilterFormat() {
     FormatSettings settings = DanishFormatSettings();
     settings.decimalSeparator = ',';
@@ -167,6 +186,8 @@ TKvFilterCompare FieldFilterCompare(const TKvGridColumnApp& app, const void* rec
             const std::string own(field, strnlen(field, 4096));
             return CompareTextNoCase(missing ? std::string() : Utf8ToCp1252(Unquoted(value)), own);
         }
+        if (type == 'B')
+            return YesNoSign(value, field, decimals);
         if (type == 'R') {
             double stored = 0;
             std::memcpy(&stored, field, sizeof stored);

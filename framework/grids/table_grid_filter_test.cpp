@@ -77,6 +77,35 @@ TEST(TableGridFilter, IntegerConditionsKeepTheirRecords) {
     EXPECT_EQ(Kept("0,5..1", {4, 5, 10, 11}, 1), (std::vector<std::int32_t>{5, 10}));
 }
 
+// The letters the filter page accepts for a yes/no column, on a "J"/"N" character (as the demo
+// registration page's Økologisk column holds it) and on a bit of a 32-bit field.
+TEST(TableGridFilter, AYesNoColumnIsFilteredByItsLetters) {
+    struct Case {
+        std::string filter;
+        std::string kept; // of the rows J, N, J, and one neither
+    };
+    const std::vector<Case> cases = {
+        {"J", "JJ"}, {"j", "JJ"}, {"N", "N"}, {"?", "?"}, {"J;N", "JNJ"}, {"'N'", "N"}, {"x", ""},
+    };
+    for (const Case& c : cases) {
+        const auto conditions = ParseFilter(c.filter);
+        std::string kept;
+        for (const char* letter : {"J", "N", "J", ""}) {
+            const Row row = MakeRow(0, 0, letter);
+            if (FilterAccepts(conditions, FieldFilterCompare(Column('B', offsetof(Row, C)), &row)))
+                kept += *letter == '\0' ? "?" : letter;
+        }
+        EXPECT_EQ(kept, c.kept) << c.filter;
+    }
+    const TKvGridColumnApp bit = Column('B', offsetof(Row, I), 3);
+    const Row set = MakeRow(0b100, 0, "");
+    const Row clear = MakeRow(0b011, 0, "");
+    EXPECT_TRUE(FilterAccepts(ParseFilter("J"), FieldFilterCompare(bit, &set)));
+    EXPECT_FALSE(FilterAccepts(ParseFilter("J"), FieldFilterCompare(bit, &clear)));
+    EXPECT_TRUE(FilterAccepts(ParseFilter("N"), FieldFilterCompare(bit, &clear)));
+    EXPECT_FALSE(FilterAccepts(ParseFilter("?"), FieldFilterCompare(bit, &clear))) << "a bit is never missing";
+}
+
 TEST(TableGridFilter, TextsMatchInAnyCaseAndQuotesProtectSeparators) {
     const TKvGridColumnApp app = Column('C', offsetof(Row, C));
     const auto keeps = [&](const std::string& filter, const char* text) {

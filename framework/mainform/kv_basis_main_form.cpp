@@ -46,6 +46,12 @@ namespace kv {
 
 namespace {
 
+// Qt gives every window the system menu unless its flags were customised without it.
+bool HasSystemMenu(const QWidget* window) {
+    const Qt::WindowFlags flags = window->windowFlags();
+    return (flags & Qt::WindowSystemMenuHint) != 0 && (flags & Qt::FramelessWindowHint) == 0;
+}
+
 std::optional<Qt::KeyboardModifiers>& StartModifiers() {
     static std::optional<Qt::KeyboardModifiers> modifiers;
     return modifiers;
@@ -408,19 +414,23 @@ KvParam TKvBasisMainForm::MergeMenuMessage(int mode, KvParam lParam) {
 
 KvParam TKvBasisMainForm::MainKey(int virtualKey, int shiftBits) {
     QWidget* current = CurrentControl();
-    if (auto* combo = qobject_cast<QComboBox*>(current); combo != nullptr && combo->view()->isVisible()) {
-        combo->hidePopup();
-        return 1;
+    QWidget* popup = QApplication::activePopupWidget();
+    for (QWidget* candidate : {current, popup != nullptr ? popup->parentWidget() : nullptr}) {
+        if (auto* combo = qobject_cast<QComboBox*>(candidate); combo != nullptr && combo->view()->isVisible()) {
+            combo->hidePopup();
+            return 1;
+        }
     }
     if (!isEnabled())
         return 1;
     QWidget* focused = QApplication::focusWidget();
     if (virtualKey == VK_F4 && shiftBits == KvShiftAlt) {
-        if (focused != nullptr) {
-            QWidget* outer = focused->window();
+        // Only a form the user could close from its system menu closes by the key.
+        QWidget* outer = focused != nullptr ? focused->window() : nullptr;
+        if (outer != nullptr && (outer == this || IsForm(outer)) && HasSystemMenu(outer)) {
             if (outer == this)
                 CloseModule();
-            else if (IsForm(outer))
+            else
                 QMetaObject::invokeMethod(outer, "close", Qt::QueuedConnection);
         }
         return 1;

@@ -2,6 +2,7 @@
 // forms and from library modules.
 #include "framework/mainform/kv_basis_main_form.h"
 
+#include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
@@ -16,6 +17,8 @@
 
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/focus_machinery.h"
+#include "framework/controls/framework_filter.h"
+#include "framework/controls/virtual_keys.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/kv_form_panel.h"
 #include "framework/controls/kv_main_menu.h"
@@ -467,6 +470,50 @@ TEST_F(BasisMainFormTest, AnOpenMenuKeepsTheSelectionAndGivesTheFocusBackAfterwa
     EXPECT_FALSE(MenuActive());
     EXPECT_EQ(edit->selections, (std::vector<int>{0, 1})) << "restored as it closes";
     EXPECT_EQ(QApplication::focusWidget(), edit);
+}
+
+TEST_F(BasisMainFormTest, AltFFourClosesOnlyAFormWithASystemMenu) {
+    PlainMainForm main;
+    ASSERT_TRUE(main.Start());
+    kvtest::ShowAndWaitActive(&main);
+    for (const bool systemMenu : {false, true}) {
+        SCOPED_TRACE(systemMenu ? "with a system menu" : "without one");
+        TKvBasisForm form;
+        form.setObjectName("Dialog");
+        if (!systemMenu)
+            form.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        auto* edit = new QLineEdit(&form);
+        kvtest::ShowAndWaitActive(&form);
+        edit->setFocus();
+        Settle();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        EXPECT_EQ(main.Perform(KV_MAINKEY, VK_F4, KvShiftAlt), 1) << "handled in any case";
+        Settle();
+        EXPECT_EQ(form.isVisible(), !systemMenu);
+    }
+}
+
+// The open list of a combo box is a popup window of its own: Ctrl with a key there is the combo's,
+// and the main form's routing closes the list (and runs no menu item).
+TEST_F(BasisMainFormTest, CtrlWithAKeyInAComboBoxsOpenListClosesTheList) {
+    EnsureFrameworkFilter();
+    PlainMainForm main;
+    ASSERT_TRUE(main.Start());
+    auto* combo = new TKvComboBox(&main);
+    combo->setGeometry(10, 40, 120, 22);
+    combo->AddItem("Mark", 1);
+    combo->AddItem("Stald", 2);
+    kvtest::ShowAndWaitActive(&main);
+    ASSERT_TRUE(CSetFocus(combo, true));
+    Settle();
+    combo->showPopup();
+    Settle();
+    ASSERT_TRUE(combo->view()->isVisible());
+    QWidget* list = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : static_cast<QWidget*>(combo->view());
+    QTest::keyClick(list, Qt::Key_S, Qt::ControlModifier);
+    Settle();
+    EXPECT_FALSE(combo->view()->isVisible());
+    EXPECT_EQ(combo->Id(), 1) << "the key chose nothing";
 }
 
 TEST_F(BasisMainFormTest, TheEndOfTheSessionEndsTheProgramInItsFixedOrder) {

@@ -243,7 +243,8 @@ void TKvSetup::SaveSetup(const std::string& name) {
     if (!WriteSetupText(store.Text))
         return;
     store.SetupType = store.SetupIndex(currentName_);
-    if (!store.StoreSetup(name))
+    // A database that cannot be written was reported; the dialog could not store it either.
+    if (!store.StoreSetup(name) && !store.DatabaseFailed)
         SaveSetupAs();
 }
 

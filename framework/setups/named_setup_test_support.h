@@ -34,6 +34,7 @@ protected:
         SetupDatabase().FreeSetupBuffers();
         SetupDatabase().Disconnect();
         FinishProgramSwitches();
+        ResetProgramSwitches();
         ResetMainFormQueries();
         SetCurrentRecords(nullptr, nullptr);
         ODBCLayer().GetODBCConnectString = nullptr;

@@ -2,13 +2,19 @@
 #include "framework/setups/setup_store.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "datalayer/general/kv_exceptions.h"
+#include "datalayer/general/user_message_hooks.h"
 #include "datalayer/odbc/odbc_transaction.h"
 #include "framework/core/translate.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/mainform/current_records.h"
+#include "framework/setups/setup_database.h"
 #include "framework/setups/setup_text_format.h"
+#include "platform/delphi_format.h"
+#include "platform/win_path.h"
 
 namespace kv {
 
@@ -73,15 +79,56 @@ bool TSetupStore::IsSystemSetup(const std::string& name) {
     return false;
 }
 
+namespace {
+
+// SQLite goes on writing into a file removed or overwritten under its open connection, and the
+// change is lost with it: the file on disk is looked at first.
+std::string WorkingCopyProblem() {
+    const std::filesystem::path file = ResolvePath(WorkingSetupDatabaseName());
+    if (!std::filesystem::exists(file))
+        return Translate("¤0 filen findes ikke længere");
+    static constexpr char header[] = "SQLite format 3";
+    char start[sizeof header] = {};
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(start, sizeof start) || std::memcmp(start, header, sizeof header) != 0)
+        return Translate("¤0 filen er beskadiget");
+    return {};
+}
+
+} // namespace
+
+void TSetupStore::ReportDatabaseFailure(const std::string& reason) {
+    DatabaseFailed = true;
+    KvError(Format(Translate("¤0 Opsætningen kan ikke gemmes i opsætningsdatabasen %0:s: %1:s. "
+                             "Skærmbilledet er som før; luk programmet og start det igen."),
+                   {ResolvePath(WorkingSetupDatabaseName()).string(), reason}));
+}
+
 template <class Change> bool TSetupStore::Transaction(Change change) {
     ODBCdbCl* db = buffer_.GetConnVar() != nullptr ? buffer_.GetConnVar()->get() : nullptr;
     if (db == nullptr)
         throw EKvFatalErr("The setup database opsdb is not open");
+    DatabaseFailed = false;
+    if (db->DBMSName() == "SQLite") {
+        if (const std::string problem = WorkingCopyProblem(); !problem.empty()) {
+            ReportDatabaseFailure(problem);
+            return false;
+        }
+    }
     const TUserDatabaseLock lock(CurrentUserInitials());
     bool done = false;
     try {
         TODBCTransaction transaction(*db);
         done = change() && transaction.Commit();
+    } catch (const EKvFatalErr&) {
+        // The database's own error (ODBC fejl sted ...) tells the user nothing to act on.
+        try {
+            buffer_.Load();
+        } catch (const std::exception&) {
+            // The rows as they were read stay; nothing more can be read now.
+        }
+        ReportDatabaseFailure(Translate("¤0 databasen kan ikke skrives (filen kan være beskadiget)"));
+        return false;
     } catch (...) {
         buffer_.Load();
         throw;

@@ -35,6 +35,9 @@ public:
     int32_t Konsekvens = 0;
     // The setup text (at most SetupTextRoom characters).
     std::string Text;
+    // Set when the setup database could not be written (damaged or removed while the program
+    // runs): the user was told which database and why, and nothing changed.
+    bool DatabaseFailed = false;
 
     int32_t SetupIndex(const std::string& name);
     std::vector<std::string> SetupNames();
@@ -55,8 +58,10 @@ public:
 private:
     bool OfForm(const TSetupRow& row) const;
     std::vector<TSetupRow> Rows();
-    // Runs change as one transaction under the user's lock; a failure rolls back and rereads.
+    // Runs change as one transaction under the user's lock; a failure rolls back and rereads. A
+    // database that fails (or whose file is gone) is reported by name and answers false.
     template <class Change> bool Transaction(Change change);
+    void ReportDatabaseFailure(const std::string& reason);
     bool RemoveRows(const std::string& name);
     void MarkRows(const std::string& name);
 

@@ -2,7 +2,11 @@
 // last-used mark and the start setup, and a save that fails half-way.
 #include "framework/setups/named_setup_test_support.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "datalayer/general/kv_exceptions.h"
+#include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/test_application.h"
 #include "framework/setups/installed_setups_test_support.h"
@@ -93,6 +97,40 @@ TEST_F(NamedSetupTest, ASaveThatFailsHalfWayKeepsTheOldSetup) {
     reader.LoadSetupText("Min");
     EXPECT_EQ(reader.Text, "gammel");
     EXPECT_EQ(SetupDatabase().SysOps()->RecCount(), 1);
+}
+
+// The working copy damaged, then removed, while the program runs: the box names the database and
+// what failed, in Danish, and the stored setups are as they were.
+TEST_F(NamedSetupTest, ADamagedOrRemovedSetupDatabaseIsNamedAndNothingChanges) {
+    if (Postgres())
+        GTEST_SKIP() << "the working copy is an SQLite file";
+    std::vector<std::string> shown;
+    const auto savedError = MessageHooks().error;
+    MessageHooks().error = [&shown](const std::string& text) { shown.push_back(text); };
+    TSetupStore store(Identity());
+    store.Text = "gammel";
+    ASSERT_TRUE(store.StoreSetup("Min"));
+    {
+        std::ofstream garbage(working, std::ios::binary | std::ios::trunc);
+        garbage << std::string(8192, 'x');
+    }
+    store.Text = "ny";
+    EXPECT_FALSE(store.StoreSetup("Min"));
+    EXPECT_TRUE(store.DatabaseFailed);
+    const std::string where = "Opsætningen kan ikke gemmes i opsætningsdatabasen " + working.string();
+    EXPECT_EQ(shown, std::vector<std::string>{where + ": filen er beskadiget. Skærmbilledet er som før; luk "
+                                                      "programmet og start det igen."});
+
+    shown.clear();
+    std::filesystem::remove(working);
+    EXPECT_FALSE(store.StoreSetup("Min"));
+    EXPECT_TRUE(store.DatabaseFailed);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind(where + ": filen findes ikke længere.", 0), 0u) << shown[0];
+    TSetupStore reader(Identity());
+    reader.LoadSetupText("Min");
+    EXPECT_EQ(reader.Text, "gammel") << "the rows as they were read";
+    MessageHooks().error = savedError;
 }
 
 TEST_F(NamedSetupTest, TheHostAnswersALibraryModulesRequestsWithItsOwnSetupDatabase) {

@@ -115,7 +115,8 @@ QWidget* TfrmArealOgProduktion::BuildEdits() {
         FigureLabel(grid, d.unit, d.row, d.column * 3 + 2);
         const E::TEdit which = d.edit;
         connect(edit, &QLineEdit::textChanged, this, [this, which] {
-            if (loading_) {
+            // A text outside the edit's limits stays for the user to correct; leaving refuses it.
+            if (loading_ || !WithinLimits(edits_[which])) {
                 return;
             }
             balance_.Change(which, EditValue(edits_[which]));

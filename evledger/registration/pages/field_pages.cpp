@@ -76,8 +76,9 @@ TfrmRegistreringDepositionVanding::TfrmRegistreringDepositionVanding(TfrmEvMain&
         FigureLabel(grid, labels[i], 0, i * 2)->SetFocusControl(rates_[std::size_t(i)]);
         grid->addWidget(rates_[std::size_t(i)], 1, i * 2);
         FigureLabel(grid, "kg pr ha", 1, i * 2 + 1);
+        // A text outside the edit's limits stays for the user to correct; leaving refuses it.
         connect(rates_[std::size_t(i)], &QLineEdit::textChanged, this, [this, i] {
-            if (!loading_) {
+            if (!loading_ && WithinLimits(rates_[std::size_t(i)])) {
                 StoreRate(i, false);
             }
         });
@@ -209,8 +210,8 @@ TfrmRegistreringPesticiderBehandlingsindex::TfrmRegistreringPesticiderBehandling
     }
     for (const auto& [edit, kind] : {std::pair{edtKvikBI, 0}, {edtFlyvehavremidlerBI, 1}}) {
         const int k = kind;
-        connect(edit, &QLineEdit::textChanged, this, [this, k] {
-            if (!loading_) {
+        connect(edit, &QLineEdit::textChanged, this, [this, k, edit] {
+            if (!loading_ && WithinLimits(edit)) {
                 StoreFarmBI(k);
             }
         });

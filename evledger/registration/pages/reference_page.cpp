@@ -11,6 +11,7 @@
 #include "evledger/registration/dm_besaetning.h"
 #include "evledger/registration/dm_koeb_organisk_goedning.h"
 #include "evledger/registration/dm_referencetal.h"
+#include "evledger/registration/pages/figure_edits.h"
 #include "evledger/shell/forms/control_hints.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "framework/controls/kv_group_panel.h"
@@ -119,8 +120,9 @@ TfrmRegistreringReferencetal::TfrmRegistreringReferencetal(TfrmEvMain& main, QWi
         grid->addWidget(unit, row, col + 2);
         edits_[std::size_t(i)] = edit;
         edit->installEventFilter(this);
+        // A text outside the edit's limits stays for the user to correct; leaving refuses it.
         connect(edit, &QLineEdit::textChanged, this, [this, i, edit] {
-            if (!loading_) {
+            if (!loading_ && WithinLimits(edit)) {
                 StoreEdit(i);
                 HideControlHints(edit);
             }

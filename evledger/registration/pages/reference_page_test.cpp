@@ -92,9 +92,11 @@ TEST_F(ReferencePage, ATypedFigureIsStoredAtOnceAndAClearedOneReopensEmpty) {
     EXPECT_TRUE(p->Text().isEmpty());
     QTest::keyClicks(p, "12");
     EXPECT_EQ(Typed("f_rod_p_overskud_kg_pr_ha").AsInt(), 12);
-    // Beyond the edit's digits the keystroke is refused and the stored figure stays.
+    // Beyond the edit's digits the text stays for correction and the stored figure stays.
     QTest::keyClicks(p, "3");
-    EXPECT_EQ(p->Text().toStdString(), "12");
+    EXPECT_EQ(p->Text().toStdString(), "123");
+    EXPECT_EQ(Typed("f_rod_p_overskud_kg_pr_ha").AsInt(), 12);
+    QTest::keyClick(p, Qt::Key_Backspace);
     EXPECT_EQ(Typed("f_rod_p_overskud_kg_pr_ha").AsInt(), 12);
     QTest::keyClicks(n, "140");
     QTest::keyClicks(cu, "5");

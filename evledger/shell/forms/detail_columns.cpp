@@ -58,8 +58,10 @@ char BaseLetter(const TField& f) {
 }
 
 int Precision(const TField& f) {
+    // A text column takes as many characters as its field holds; its record slot has one byte
+    // more for the terminating zero.
     if (f.DataType() == TFieldType::ftString) {
-        return f.Size + 1;
+        return f.Size;
     }
     if (!IsNumber(f) || f.DataType() == TFieldType::ftAutoInc) {
         return 0;

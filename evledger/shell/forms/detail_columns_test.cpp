@@ -81,7 +81,7 @@ TEST(DetailColumns, CaptionsFormatsAndLimitsComeFromTheFields) {
     EXPECT_EQ(layout.Items[6].Size, 12);
     const TKvGridColumnApp& navn = cols.GetItem(8).App;
     EXPECT_EQ(navn.NormSymbolOffset, navn.ShowOffset - 2);
-    EXPECT_EQ(navn.BasePrecision, 51);
+    EXPECT_EQ(navn.BasePrecision, 50) << "characters, not the slot's bytes";
     // The invisible level field carries the symbol digit too, so its prefix as well.
     EXPECT_EQ(layout.RecordSize, 6 + 16 + 8 + 8 + 4 + 4 + 12 + 53 + 6);
 }
