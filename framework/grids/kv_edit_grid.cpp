@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QLineEdit>
 #include <QWheelEvent>
 
@@ -289,6 +291,24 @@ void TKvEditGrid::ShowEditor() {
             editor->setFocus(Qt::OtherFocusReason);
     }
     showingEditor_ = false;
+}
+
+void TKvEditGrid::hideEvent(QHideEvent* event) {
+    TKvBaseGrid::hideEvent(event);
+    if (QWidget* editor = Pool().EditorAt(currentRow_, currentCol_)) {
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            box->hidePopup();
+        editor->hide();
+    }
+}
+
+void TKvEditGrid::showEvent(QShowEvent* event) {
+    TKvBaseGrid::showEvent(event);
+    // Placed once the grid has its layout again.
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget* editor = Pool().EditorAt(currentRow_, currentCol_); editor != nullptr && editor->isHidden())
+            ShowEditor();
+    });
 }
 
 void TKvEditGrid::PlaceEditor(QWidget* editor) {

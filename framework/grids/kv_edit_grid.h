@@ -156,6 +156,9 @@ protected:
     void ClearPendingCol() { pendingCol_ = -1; }
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // The cell editors are children of the window, not of the grid: they hide and show with it.
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool Visits(int row, int col);

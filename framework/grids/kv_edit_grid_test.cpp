@@ -437,6 +437,31 @@ TEST_F(EditGridTest, EscapeUndoesTheCellAndASecondOneTheRow) {
     EXPECT_EQ(Editor()->text(), "1");
 }
 
+TEST_F(EditGridTest, TheCellEditorHidesAndShowsWithItsGrid) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    TKvGridColumnApp& list = g.columns.GetItem(11).App;
+    list.EditType = 'L';
+    list.EditPrecision = 0;
+    g.MoveCell(TKvEditGrid::mkGoto, 1, 10);
+    auto* box = qobject_cast<TKvGridDropDownListBox*>(g.CurrentEditor());
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->parentWidget(), &g) << "the editor lies on the window, above the grid";
+    box->showPopup();
+    ASSERT_TRUE(box->isVisible());
+    // Another page of the window is shown where the grid was.
+    g.hide();
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_FALSE(box->view()->isVisible()) << "its list closes too";
+    g.show();
+    QCoreApplication::processEvents();
+    QWidget* again = g.CurrentEditor();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isVisible());
+    const QRect onGrid(g.mapTo(again->parentWidget(), QPoint(0, 0)), g.size());
+    EXPECT_TRUE(onGrid.contains(again->geometry())) << "over the grid again";
+}
+
 TEST_F(EditGridTest, TheTypedValueSurvivesAScroll) {
     Show(40);
     TestEditGrid& g = *f.grid;
