@@ -89,8 +89,6 @@ void TypedPagesFixture::SetUp() {
         names[5] = "l";
         return names;
     };
-    MessageHooks().error = [this](const std::string& t) { boxes.push_back(t); };
-    MessageHooks().warning = [this](const std::string&, const std::string& t) { boxes.push_back(t); };
     UseFixtureFactories();
     app->CreateRest();
     host = std::make_unique<TRegistreringHost>();
@@ -98,6 +96,8 @@ void TypedPagesFixture::SetUp() {
     reader.DatabaseName = folder / "Ev.MDB";
     reader.BusyTimeoutMs = 200;
     reader.Open();
+    MessageHooks().error = [this](const std::string& t) { boxes.push_back(t); };
+    MessageHooks().warning = [this](const std::string&, const std::string& t) { boxes.push_back(t); };
 }
 
 void TypedPagesFixture::TearDown() {

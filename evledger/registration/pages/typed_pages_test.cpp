@@ -37,6 +37,16 @@ struct StoredValue {
     Variant expected;
 };
 
+const char* const OutOfRange = "Tallet er uden for det tilladte værdiområde";
+
+// One value the page refuses: typed into the empty line's cell of field and left to the right, it
+// stays there for correction with a box saying why, and the line's table keeps its rows.
+struct RefusedValue {
+    const char* field;
+    const char* typed;
+    const char* box = OutOfRange;
+};
+
 struct TypedLine {
     const char* name; // the test's name
     int node;
@@ -45,6 +55,7 @@ struct TypedLine {
     std::vector<StoredValue> stored;
     const char* table; // the line's table, with its period column
     const char* periodColumn;
+    RefusedValue refused;
 };
 
 // The norm texts of the waste page: a waste type with its one storage and one disposal.
@@ -81,7 +92,8 @@ std::vector<TypedLine> Lines() {
           {"SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = :p1", Variant::Int(11500)},
           {"SELECT f_eek_forbrug_stald_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = :p1", Variant::Int(8000)}},
          "tbl_forbrug_el_detail",
-         "f_eed_per_id"},
+         "f_eed_per_id",
+         {"f_eed_elforbrug_registr_kwh", "-500"}},
         {"CropsOfTheAreaPage",
          2,
          0,
@@ -96,7 +108,82 @@ std::vector<TypedLine> Lines() {
           {"SELECT f_agr_udbytte_kg_el_fe_pr_ha FROM tbl_afgroeder WHERE f_agr_per_id = :p1", Variant::Float(8000)},
           {"SELECT f_agr_enhed FROM tbl_afgroeder WHERE f_agr_per_id = :p1", Variant::Int(1)}},
          "tbl_afgroeder",
-         "f_agr_per_id"},
+         "f_agr_per_id",
+         {"f_agr_areal_ha", "1000"}},
+        {"FieldIrrigation",
+         38,
+         0,
+         {{"f_vmd_anlaeg", "Boring ved Å"},
+          {"f_vmd_vand_til_markvanding_m3", "12000"},
+          {"f_vmd_vandet_areal_akt_aar_ha", "25,5"},
+          {"f_vmd_vandingstilladelse_m3", "15000"},
+          {"f_vmd_referencetal_markvand_m3", "10000"}},
+         {{"SELECT f_vmd_anlaeg FROM tbl_vand_markvanding_detail WHERE f_vmd_per_id = :p1",
+           Variant::Text("Boring ved Å")},
+          {"SELECT f_vmd_vand_til_markvanding_m3 FROM tbl_vand_markvanding_detail WHERE f_vmd_per_id = :p1",
+           Variant::Int(12000)},
+          {"SELECT f_vmd_vandet_areal_akt_aar_ha FROM tbl_vand_markvanding_detail WHERE f_vmd_per_id = :p1",
+           Variant::Float(25.5)},
+          {"SELECT f_vmd_vandingstilladelse_m3 FROM tbl_vand_markvanding_detail WHERE f_vmd_per_id = :p1",
+           Variant::Int(15000)},
+          {"SELECT f_vmd_referencetal_markvand_m3 FROM tbl_vand_markvanding_detail WHERE f_vmd_per_id = :p1",
+           Variant::Int(10000)},
+          {"SELECT f_vnk_markvand_m3 FROM tbl_vand_kons WHERE f_vnk_per_id = :p1", Variant::Int(12000)},
+          // 12000 m³ over 25,5 ha: 47 mm.
+          {"SELECT f_vnk_markvand_mm_pr_ha FROM tbl_vand_kons WHERE f_vnk_per_id = :p1", Variant::Int(47)},
+          {"SELECT f_vnk_vandingstillad_m3 FROM tbl_vand_kons WHERE f_vnk_per_id = :p1", Variant::Int(15000)}},
+         "tbl_vand_markvanding_detail",
+         "f_vmd_per_id",
+         {"f_vmd_vandet_areal_akt_aar_ha", "-3"}},
+        {"OtherWater",
+         39,
+         0,
+         {{"f_vod_vandmaaler", "Måler 2"},
+          {"f_vod_vandforbrug_registr_m3", "2500"},
+          {"f_vod_vandforbrug_stald_m3", "2000"},
+          {"f_vod_vandforbrug_mark_m3", "500"},
+          {"f_vod_referencetal_stald_m3", "1800"},
+          {"f_vod_referencetal_mark_m3", "400"}},
+         {{"SELECT f_vod_vandmaaler FROM tbl_vand_oevrigt_detail WHERE f_vod_per_id = :p1", Variant::Text("Måler 2")},
+          {"SELECT f_vod_vandforbrug_registr_m3 FROM tbl_vand_oevrigt_detail WHERE f_vod_per_id = :p1",
+           Variant::Int(2500)},
+          {"SELECT f_vod_vandforbrug_stald_m3 FROM tbl_vand_oevrigt_detail WHERE f_vod_per_id = :p1",
+           Variant::Int(2000)},
+          {"SELECT f_vod_vandforbrug_mark_m3 FROM tbl_vand_oevrigt_detail WHERE f_vod_per_id = :p1",
+           Variant::Int(500)},
+          {"SELECT f_vod_referencetal_stald_m3 FROM tbl_vand_oevrigt_detail WHERE f_vod_per_id = :p1",
+           Variant::Int(1800)},
+          {"SELECT f_vod_referencetal_mark_m3 FROM tbl_vand_oevrigt_detail WHERE f_vod_per_id = :p1",
+           Variant::Int(400)},
+          {"SELECT f_vok_vandforb_registr_m3 FROM tbl_vand_oevrigt_kons WHERE f_vok_per_id = :p1", Variant::Int(2500)},
+          {"SELECT f_vok_vandforb_stald_m3 FROM tbl_vand_oevrigt_kons WHERE f_vok_per_id = :p1", Variant::Int(2000)},
+          {"SELECT f_vok_vandforb_mark_m3 FROM tbl_vand_oevrigt_kons WHERE f_vok_per_id = :p1", Variant::Int(500)}},
+         "tbl_vand_oevrigt_detail",
+         "f_vod_per_id",
+         {"f_vod_vandforbrug_registr_m3", "12,5", "Kolonnen \"Vandforbrug,m³ Registreret\" tager kun hele tal"}},
+        {"MilkSale",
+         21,
+         0,
+         {{"lf_smd_art", "Komælk"}, {"f_smd_solgt_mgd_kg", "100000"}, {"f_smd_protein_pct", "3,4"}},
+         {{"SELECT f_smd_mlk_id FROM tbl_salg_maelk_detail WHERE f_smd_per_id = :p1", Variant::Int(100000001)},
+          {"SELECT f_smd_solgt_mgd_kg FROM tbl_salg_maelk_detail WHERE f_smd_per_id = :p1", Variant::Int(100000)},
+          {"SELECT f_smd_protein_pct FROM tbl_salg_maelk_detail WHERE f_smd_per_id = :p1", Variant::Float(3.4)},
+          // 3400 kg protein is 533 kg N; 0,095 % P is 95 kg.
+          {"SELECT f_smk_kg_n FROM tbl_salg_maelk_kons WHERE f_smk_per_id = :p1", Variant::Int(533)},
+          {"SELECT f_smk_kg_p FROM tbl_salg_maelk_kons WHERE f_smk_per_id = :p1", Variant::Int(95)}},
+         "tbl_salg_maelk_detail",
+         "f_smd_per_id",
+         {"f_smd_solgt_mgd_kg", "99999999"}},
+        {"EggSale",
+         22,
+         0,
+         {{"lf_sed_art", "Hønseæg"}, {"f_sed_solgt_mgd_kg", "1000"}},
+         {{"SELECT f_sed_aeg_id FROM tbl_salg_aeg_detail WHERE f_sed_per_id = :p1", Variant::Int(100000001)},
+          {"SELECT f_sed_solgt_mgd_kg FROM tbl_salg_aeg_detail WHERE f_sed_per_id = :p1", Variant::Int(1000)},
+          {"SELECT f_sek_kg_n FROM tbl_salg_aeg_kons WHERE f_sek_per_id = :p1", Variant::Int(18)}},
+         "tbl_salg_aeg_detail",
+         "f_sed_per_id",
+         {"f_sed_solgt_mgd_kg", "-1000"}},
         // The amount and unit first: choosing the type afterwards keeps them.
         {"Waste",
          40,
@@ -113,7 +200,8 @@ std::vector<TypedLine> Lines() {
           {"SELECT f_aff_enh_id FROM tbl_affald WHERE f_aff_per_id = :p1", Variant::Int(5)},
           {"SELECT f_aff_niveau FROM tbl_affald WHERE f_aff_per_id = :p1", Variant::Int(1)}},
          "tbl_affald",
-         "f_aff_per_id"},
+         "f_aff_per_id",
+         {"f_aff_maengde_pr_aar", "9999999"}},
     };
 }
 
@@ -140,6 +228,10 @@ protected:
         AddNorm("tbl_norm_affald_bortskaffelse", "afb", 100000001,
                 {{"f_afb_tek_affald_type_id", Variant::Int(WasteOil)},
                  {"f_afb_tek_affald_bortskaf_id", Variant::Int(WasteStation)}});
+        AddNorm("tbl_norm_maelk", "mlk", 100000001,
+                {{"f_mlk_art", Variant::Text("Komælk")}, {"f_mlk_p_pct", Variant::Float(0.095)}});
+        AddNorm("tbl_norm_aeg", "aeg", 100000001,
+                {{"f_aeg_art", Variant::Text("Hønseæg")}, {"f_aeg_n_pct", Variant::Float(1.84)}});
         AddNorm("tbl_norm_foderhalm", "fdh", StrawKind,
                 {{"f_fdh_art", Variant::Text("Byghalm")},
                  {"f_fdh_toerstofprocent", Variant::Float(85)},
@@ -196,6 +288,17 @@ TEST_P(TypedPages, ALineTypedIntoEveryColumnIsStoredWithThePeriodsTotals) {
     for (const StoredValue& v : line.stored) {
         ExpectStored(v);
     }
+}
+
+TEST_P(TypedPages, ARefusedValueStaysInItsCellWithItsBoxAndStoresNothing) {
+    const TypedLine& line = GetParam();
+    ASSERT_NE(OpenNode(line.node, line.subPage), nullptr);
+    ASSERT_TRUE(TypeCell(0, line.refused.field, QString::fromUtf8(line.refused.typed)));
+    user->Press(Qt::Key_Right);
+    EXPECT_EQ(boxes, std::vector<std::string>{line.refused.box});
+    EXPECT_EQ(user->EditorText().toStdString(), line.refused.typed) << "the value stays for correction";
+    EXPECT_EQ(page->grdChildDetail()->CurrentIdxNo(), Column(line.refused.field));
+    EXPECT_EQ(LinesStored(line), 0);
 }
 
 TEST_F(TypedPage, AnAmountChangedOnAStoredWasteLineIsStored) {
