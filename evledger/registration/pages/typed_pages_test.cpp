@@ -42,8 +42,8 @@ const char* const OutOfRange = "Tallet er uden for det tilladte værdiområde";
 // One value the page refuses: typed into the empty line's cell of field and left to the right, it
 // stays there for correction with a box saying why, and the line's table keeps its rows.
 struct RefusedValue {
-    const char* field;
-    const char* typed;
+    const char* field = nullptr;
+    const char* typed = nullptr;
     const char* box = OutOfRange;
 };
 
@@ -56,6 +56,8 @@ struct TypedLine {
     const char* table; // the line's table, with its period column
     const char* periodColumn;
     RefusedValue refused;
+    // On a page of several lists, the list the line goes into.
+    int list = -1;
 };
 
 // The norm texts of the waste page: a waste type with its one storage and one disposal.
@@ -63,6 +65,8 @@ constexpr int WasteOil = 100000011;
 constexpr int WasteTank = 100000012;
 constexpr int WasteStation = 100000013;
 constexpr int StrawKind = 100000001;
+constexpr int DesignatedArea = 100000021;
+constexpr int StrawFuel = 100000001;
 
 std::vector<TypedLine> Lines() {
     return {
@@ -110,6 +114,72 @@ std::vector<TypedLine> Lines() {
          "tbl_afgroeder",
          "f_agr_per_id",
          {"f_agr_areal_ha", "1000"}},
+        {"SoilTypesOfTheAreaPage",
+         2,
+         0,
+         {{"lf_jrt_jbnr", "4"}, {"f_jrt_antal_ha", "30,5"}},
+         {{"SELECT f_jrt_jrd_id FROM tbl_jordtype WHERE f_jrt_per_id = :p1", Variant::Int(100000001)},
+          {"SELECT f_jrt_antal_ha FROM tbl_jordtype WHERE f_jrt_per_id = :p1", Variant::Float(30.5)},
+          {"SELECT f_jrt_jordtype FROM tbl_jordtype WHERE f_jrt_per_id = :p1", Variant::Text("Lerblandet sandjord")}},
+         "tbl_jordtype",
+         "f_jrt_per_id",
+         {"f_jrt_antal_ha", "12345"},
+         1},
+        {"DesignatedAreasOfTheAreaPage",
+         2,
+         0,
+         {{"lf_udp_omraadeudpegning", "Nitratfølsomt område"}},
+         {{"SELECT f_udp_tek_omrudpegn_id FROM tbl_omraadeudpegning WHERE f_udp_per_id = :p1",
+           Variant::Int(DesignatedArea)}},
+         "tbl_omraadeudpegning",
+         "f_udp_per_id",
+         {},
+         2},
+        {"StrawAndWood",
+         36,
+         0,
+         {{"lf_ehd_type", "Halm, 15% vand"},
+          {"f_ehd_forbrug_bedrift", "20000"},
+          {"f_ehd_forbrug_stald", "15000"},
+          {"f_ehd_forbrug_mark", "2000"},
+          {"f_ehd_forbrug_andet", "3000"},
+          {"f_ehd_referencetal_stald", "14000"},
+          {"f_ehd_referencetal_mark", "1500"}},
+         {{"SELECT f_ehd_bra_id FROM tbl_forbrug_halm_trae_detail WHERE f_ehd_per_id = :p1", Variant::Int(StrawFuel)},
+          {"SELECT f_ehd_forbrug_bedrift FROM tbl_forbrug_halm_trae_detail WHERE f_ehd_per_id = :p1",
+           Variant::Float(20000)},
+          {"SELECT f_ehd_forbrug_stald FROM tbl_forbrug_halm_trae_detail WHERE f_ehd_per_id = :p1",
+           Variant::Float(15000)},
+          {"SELECT f_ehd_forbrug_mark FROM tbl_forbrug_halm_trae_detail WHERE f_ehd_per_id = :p1",
+           Variant::Float(2000)},
+          {"SELECT f_ehd_forbrug_andet FROM tbl_forbrug_halm_trae_detail WHERE f_ehd_per_id = :p1",
+           Variant::Float(3000)},
+          {"SELECT f_ehd_referencetal_stald FROM tbl_forbrug_halm_trae_detail WHERE f_ehd_per_id = :p1",
+           Variant::Int(14000)},
+          {"SELECT f_ehd_referencetal_mark FROM tbl_forbrug_halm_trae_detail WHERE f_ehd_per_id = :p1",
+           Variant::Int(1500)},
+          // 15 MJ per kg straw.
+          {"SELECT f_ehk_forbrug_bedrift_mj FROM tbl_forbrug_halm_trae_kons WHERE f_ehk_per_id = :p1",
+           Variant::Int(300000)},
+          {"SELECT f_ehk_forbrug_stald_mj FROM tbl_forbrug_halm_trae_kons WHERE f_ehk_per_id = :p1",
+           Variant::Int(225000)},
+          {"SELECT f_ehk_forbrug_mark_mj FROM tbl_forbrug_halm_trae_kons WHERE f_ehk_per_id = :p1",
+           Variant::Int(30000)}},
+         "tbl_forbrug_halm_trae_detail",
+         "f_ehd_per_id",
+         {"f_ehd_forbrug_bedrift", "-20000"}},
+        {"Bedding",
+         28,
+         0,
+         {{"lf_std_stroeelse", "Byghalm, snittet"}, {"f_std_maengde_kg", "5000"}},
+         {{"SELECT f_std_str_id FROM tbl_stroelse_detail WHERE f_std_per_id = :p1", Variant::Int(100000001)},
+          {"SELECT f_std_maengde_kg FROM tbl_stroelse_detail WHERE f_std_per_id = :p1", Variant::Int(5000)},
+          // 85 % dry matter with 40 g protein and 1 g P per kg of it: 27 kg N, 4 kg P.
+          {"SELECT f_stk_kg_n FROM tbl_stroelse_kons WHERE f_stk_per_id = :p1", Variant::Int(27)},
+          {"SELECT f_stk_kg_p FROM tbl_stroelse_kons WHERE f_stk_per_id = :p1", Variant::Int(4)}},
+         "tbl_stroelse_detail",
+         "f_std_per_id",
+         {"f_std_maengde_kg", "123456789"}},
         {"FieldIrrigation",
          38,
          0,
@@ -228,6 +298,20 @@ protected:
         AddNorm("tbl_norm_affald_bortskaffelse", "afb", 100000001,
                 {{"f_afb_tek_affald_type_id", Variant::Int(WasteOil)},
                  {"f_afb_tek_affald_bortskaf_id", Variant::Int(WasteStation)}});
+        AddNorm("tbl_norm_jordtype", "jrd", 100000001,
+                {{"f_jrd_jb_nr", Variant::Int(4)}, {"f_jrd_jordtype", Variant::Text("Lerblandet sandjord")}});
+        AddNorm("tbl_norm_tekster", "tek", DesignatedArea,
+                {{"f_tek_teg_id", Variant::Int(89)}, {"f_tek_tekst", Variant::Text("Nitratfølsomt område")}});
+        AddNorm("tbl_norm_braendstoftype", "bra", StrawFuel,
+                {{"f_bra_braendstof", Variant::Text("Halm, 15% vand")},
+                 {"f_bra_enh_id", Variant::Int(1)},
+                 {"f_bra_brt_id", Variant::Int(2)},
+                 {"f_bra_omregningsfaktor", Variant::Float(15)}});
+        AddNorm("tbl_norm_stroelse", "str", 100000001,
+                {{"f_str_stroelse", Variant::Text("Byghalm, snittet")},
+                 {"f_str_toerstof_pct", Variant::Float(85)},
+                 {"f_str_gr_protein_pr_kg_ts", Variant::Float(40)},
+                 {"f_str_gr_p_pr_kg_ts", Variant::Float(1)}});
         AddNorm("tbl_norm_maelk", "mlk", 100000001,
                 {{"f_mlk_art", Variant::Text("Komælk")}, {"f_mlk_p_pct", Variant::Float(0.095)}});
         AddNorm("tbl_norm_aeg", "aeg", 100000001,
@@ -265,6 +349,18 @@ protected:
 };
 
 class TypedPages : public TypedPage, public ::testing::WithParamInterface<TypedLine> {};
+// The pages with a column where a typed value can be refused (not a list of choices only).
+class RefusingPages : public TypedPages {};
+
+std::vector<TypedLine> LinesWithARefusal() {
+    std::vector<TypedLine> lines;
+    for (const TypedLine& line : Lines()) {
+        if (line.refused.field) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
 
 void PrintTo(const TypedLine& line, std::ostream* os) {
     *os << line.name;
@@ -273,6 +369,9 @@ void PrintTo(const TypedLine& line, std::ostream* os) {
 TEST_P(TypedPages, ALineTypedIntoEveryColumnIsStoredWithThePeriodsTotals) {
     const TypedLine& line = GetParam();
     ASSERT_NE(OpenNode(line.node, line.subPage), nullptr);
+    if (line.list >= 0) {
+        ASSERT_TRUE(ChooseList(line.list));
+    }
     std::set<std::string> typed;
     for (const TypedCell& c : line.cells) {
         typed.insert(c.field);
@@ -290,9 +389,12 @@ TEST_P(TypedPages, ALineTypedIntoEveryColumnIsStoredWithThePeriodsTotals) {
     }
 }
 
-TEST_P(TypedPages, ARefusedValueStaysInItsCellWithItsBoxAndStoresNothing) {
+TEST_P(RefusingPages, ARefusedValueStaysInItsCellWithItsBoxAndStoresNothing) {
     const TypedLine& line = GetParam();
     ASSERT_NE(OpenNode(line.node, line.subPage), nullptr);
+    if (line.list >= 0) {
+        ASSERT_TRUE(ChooseList(line.list));
+    }
     ASSERT_TRUE(TypeCell(0, line.refused.field, QString::fromUtf8(line.refused.typed)));
     user->Press(Qt::Key_Right);
     EXPECT_EQ(boxes, std::vector<std::string>{line.refused.box});
@@ -365,8 +467,12 @@ TEST_F(TypedPage, TheAmmoniaTypedAndLeftWithTabIsStoredAndTheStrawLineWithIt) {
               752);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPage, TypedPages, ::testing::ValuesIn(Lines()),
-                         [](const ::testing::TestParamInfo<TypedLine>& line) { return std::string(line.param.name); });
+std::string NameOf(const ::testing::TestParamInfo<TypedLine>& line) {
+    return line.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPage, TypedPages, ::testing::ValuesIn(Lines()), NameOf);
+INSTANTIATE_TEST_SUITE_P(EveryPage, RefusingPages, ::testing::ValuesIn(LinesWithARefusal()), NameOf);
 
 } // namespace
 } // namespace kv
