@@ -27,13 +27,13 @@ using kvtest::GridUser;
 
 // A cell as the user fills it: the text typed, or the item chosen in a drop-down cell.
 struct TypedCell {
-    const char* field;
-    const char* typed;
+    std::string field;
+    std::string typed;
 };
 
 // A value the page must have stored: the query's first column (:p1 is the period's id).
 struct StoredValue {
-    const char* query;
+    std::string query;
     Variant expected;
 };
 
@@ -42,9 +42,9 @@ const char* const OutOfRange = "Tallet er uden for det tilladte værdiområde";
 // One value the page refuses: typed into the empty line's cell of field and left to the right, it
 // stays there for correction with a box saying why, and the line's table keeps its rows.
 struct RefusedValue {
-    const char* field = nullptr;
-    const char* typed = nullptr;
-    const char* box = OutOfRange;
+    std::string field; // empty: the page has no typed column
+    std::string typed;
+    std::string box = OutOfRange;
 };
 
 struct TypedLine {
@@ -53,8 +53,8 @@ struct TypedLine {
     int subPage;
     std::vector<TypedCell> cells;
     std::vector<StoredValue> stored;
-    const char* table; // the line's table, with its period column
-    const char* periodColumn;
+    std::string table; // the line's table, with its period column
+    std::string periodColumn;
     RefusedValue refused;
     // On a page of several lists, the list the line goes into.
     int list = -1;
@@ -67,6 +67,42 @@ constexpr int WasteStation = 100000013;
 constexpr int StrawKind = 100000001;
 constexpr int DesignatedArea = 100000021;
 constexpr int StrawFuel = 100000001;
+constexpr int Grain = 100000001;
+// The goods kinds of the other Sum pages' groups.
+constexpr int RoughageGoods = 100000002;
+constexpr int FeedGoods = 100000003;
+constexpr int FertiliserGoods = 100000004;
+
+// The group sums of an area's Sum page: a goods kind, an amount (with the twins that set it) and
+// the seven nutrients in kg, each stored in the sum line, and the N in the period's totals. tag is
+// the sum table's, konsN the totals' N column; tooMany is refused by the amount column.
+TypedLine SumLine(const char* name, int node, int goods, const std::string& table, const std::string& tag,
+                  std::vector<TypedCell> amounts, const std::string& amountColumn, int amount,
+                  const std::string& nutrientColumn, const std::string& konsTable, const std::string& konsN,
+                  const std::string& tooMany) {
+    const std::string where = " FROM " + table + " WHERE f_" + tag + "_per_id = :p1";
+    TypedLine line{name, node, 1, {{"lf_" + tag + "_varetype", "Korn"}}, {}, table, "f_" + tag + "_per_id",
+                   {}};
+    line.stored.push_back({"SELECT f_" + tag + "_var_id" + where, Variant::Int(goods)});
+    for (TypedCell& c : amounts) {
+        line.cells.push_back(std::move(c));
+    }
+    line.stored.push_back({"SELECT " + amountColumn + where, Variant::Int(amount)});
+    const char* const symbols[] = {"n", "p", "k", "mg", "s", "cu", "zn"};
+    const int kg[] = {800, 120, 250, 50, 60, 1, 2};
+    for (int i = 0; i < 7; ++i) {
+        std::string column = nutrientColumn;
+        column.replace(column.find('@'), 1, symbols[i]);
+        line.cells.push_back({column, std::to_string(kg[i])});
+        line.stored.push_back({"SELECT " + column + where, Variant::Int(kg[i])});
+    }
+    // The totals' columns begin with their own tag: f_sgk_... has its period in f_sgk_per_id.
+    line.stored.push_back(
+        {"SELECT " + konsN + " FROM " + konsTable + " WHERE f_" + konsN.substr(2, 3) + "_per_id = :p1",
+         Variant::Int(800)});
+    line.refused = {amountColumn, tooMany};
+    return line;
+}
 
 std::vector<TypedLine> Lines() {
     return {
@@ -180,6 +216,23 @@ std::vector<TypedLine> Lines() {
          "tbl_stroelse_detail",
          "f_std_per_id",
          {"f_std_maengde_kg", "123456789"}},
+        SumLine("CropsSoldInSums", 18, Grain, "tbl_salg_beh_afgroede_sum", "sas",
+                {{"f_sas_solgt_mgd_kg", "48000"}, {"cf_sas_solgt_mgd_hkg", "490"}, {"cf_sas_solgt_mgd_ton", "50"}},
+                "f_sas_solgt_mgd_kg", 50000, "f_sas_kg_@", "tbl_salg_beh_afgroede_kons", "f_sak_solgt_mgd_kg_n",
+                "123456"),
+        SumLine("RoughageSoldInSums", 19, RoughageGoods, "tbl_salg_beh_grovfoder_sum", "sgs",
+                {{"f_sgs_solgt_maengde_fe", "30000"}, {"cf_sgs_solgt_maengde_ae", "310"}}, "f_sgs_solgt_maengde_fe",
+                31000, "f_sgs_kg_@", "tbl_salg_beh_grovfoder_kons", "f_sgk_solgt_mgd_kg_n", "123456"),
+        SumLine("FeedAndStrawBoughtInSums", 9, FeedGoods, "tbl_koeb_beh_foder_halm_sum", "kfs",
+                {{"f_kfs_indkoebt_maengde_kg", "20000"},
+                 {"cf_kfs_indkoebt_maengde_hkg", "210"},
+                 {"cf_kfs_indkoebt_maengde_ton", "22"}},
+                "f_kfs_indkoebt_maengde_kg", 22000, "f_kfs_kg_@_ialt", "tbl_koeb_beh_foder_halm_kons", "f_kfk_kg_n",
+                "123456789"),
+        SumLine("FertiliserBoughtInSums", 11, FertiliserGoods, "tbl_koeb_beh_handelsg_sum", "khs",
+                {{"f_khs_indkoebt_maengde_kg", "9000"}, {"cf_khs_indkoebt_maengde_ton", "10"}},
+                "f_khs_indkoebt_maengde_kg", 10000, "f_khs_kg_@_ialt", "tbl_koeb_beh_handelsg_kons",
+                "f_khk_indk_mgd_kg_n", "1234567"),
         {"FieldIrrigation",
          38,
          0,
@@ -312,6 +365,10 @@ protected:
                  {"f_str_toerstof_pct", Variant::Float(85)},
                  {"f_str_gr_protein_pr_kg_ts", Variant::Float(40)},
                  {"f_str_gr_p_pr_kg_ts", Variant::Float(1)}});
+        for (const auto& [id, group] : {std::pair{Grain, 5}, {RoughageGoods, 6}, {FeedGoods, 1}, {FertiliserGoods, 3}}) {
+            AddNorm("tbl_norm_varetype", "var", id,
+                    {{"f_var_gruppenr", Variant::Int(group)}, {"f_var_varetype", Variant::Text("Korn")}});
+        }
         AddNorm("tbl_norm_maelk", "mlk", 100000001,
                 {{"f_mlk_art", Variant::Text("Komælk")}, {"f_mlk_p_pct", Variant::Float(0.095)}});
         AddNorm("tbl_norm_aeg", "aeg", 100000001,
@@ -326,7 +383,7 @@ protected:
     void TypeLine(const std::vector<TypedCell>& cells) {
         int dataNo = 0;
         for (const TypedCell& c : cells) {
-            ASSERT_TRUE(TypeCell(dataNo, c.field, QString::fromUtf8(c.typed))) << c.field;
+            ASSERT_TRUE(TypeCell(dataNo, c.field, QString::fromStdString(c.typed))) << c.field;
             dataNo = page->grdChildDetail()->CurrentDataNo();
             ASSERT_GE(dataNo, 1) << c.field;
         }
@@ -355,7 +412,7 @@ class RefusingPages : public TypedPages {};
 std::vector<TypedLine> LinesWithARefusal() {
     std::vector<TypedLine> lines;
     for (const TypedLine& line : Lines()) {
-        if (line.refused.field) {
+        if (!line.refused.field.empty()) {
             lines.push_back(line);
         }
     }
@@ -395,7 +452,7 @@ TEST_P(RefusingPages, ARefusedValueStaysInItsCellWithItsBoxAndStoresNothing) {
     if (line.list >= 0) {
         ASSERT_TRUE(ChooseList(line.list));
     }
-    ASSERT_TRUE(TypeCell(0, line.refused.field, QString::fromUtf8(line.refused.typed)));
+    ASSERT_TRUE(TypeCell(0, line.refused.field, QString::fromStdString(line.refused.typed)));
     user->Press(Qt::Key_Right);
     EXPECT_EQ(boxes, std::vector<std::string>{line.refused.box});
     EXPECT_EQ(user->EditorText().toStdString(), line.refused.typed) << "the value stays for correction";
