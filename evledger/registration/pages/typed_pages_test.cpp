@@ -6,13 +6,18 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "evledger/registration/pages/ammonia_page.h"
 #include "evledger/registration/pages/pages_fixture_test_support.h"
+#include "evledger/norms/dm_normer_andet.h"
+#include "evledger/shell/dm_ev_main.h"
+#include "evledger/shell/grundoplysninger.h"
 #include "evledger/shell/forms/child_detail_form.h"
 #include "evledger/shell/registration/registration_tree.h"
 #include "framework/controls/kv_integer_max.h"
@@ -472,6 +477,48 @@ TEST_F(TypedPage, AnAmountChangedOnAStoredWasteLineIsStored) {
     EXPECT_EQ(Stored("SELECT f_aff_enh_id FROM tbl_affald").AsInt(), 1);
     EXPECT_EQ(Stored("SELECT f_aff_tek_affald_id FROM tbl_affald").AsInt(), WasteOil);
     EXPECT_EQ(LinesStored("tbl_affald", "f_aff_per_id"), 1);
+}
+
+// The base information lives in the program's own property database: its environmental approvals
+// take the approved and registered livestock units with a decimal.
+TEST_F(TypedPage, TheApprovedLivestockUnitsOfTheBaseInformationKeepTheirDecimal) {
+    EvMainSettings settings;
+    settings.arbejdDir = (base.Base() / "arbejd").string();
+    settings.normerDir = (base.Base() / "normer").string();
+    settings.ejendomDir = (base.Base() / "ejendom").string();
+    settings.intervalDir = (base.Base() / "interval").string();
+    settings.moduleDir = base.ModuleDir().string();
+    settings.memberNumber = "12345678";
+    settings.copyBackDelay = std::chrono::milliseconds(0);
+    auto dm = std::make_unique<TdmEvMain>(settings);
+    ASSERT_TRUE(dm->Ready()) << dm->CreateError();
+    Exec(dm->dbEvEjendom, "INSERT INTO tbl_periode (f_per_id, f_per_med_id, f_per_periode_start, f_per_periode_slut) "
+                          "VALUES (:p1, 1, :p2, :p3)",
+         {Variant::Int(period1), Variant::Date(session.CurrentPeriodStart), Variant::Date(session.CurrentPeriodEnd)});
+    const std::filesystem::path programDb = dm->WorkPropertyDbName;
+    auto grund = std::make_unique<TdmGrundoplysninger>(*dm, main->Session, app.get());
+    // As the program's start wires them: the texts are the norm module's.
+    grund->SetNormTexts(&app->As<TdmNormerAndet>(EvSlot::dmNormerAndet)->cdsNormTekster);
+    app->Adopt(EvSlot::dmGrundoplysninger, std::move(grund));
+    app->Adopt(EvSlot::dmEvMain, std::move(dm));
+    AddNorm("tbl_norm_tekster", "tek", 100000031,
+            {{"f_tek_teg_id", Variant::Int(87)}, {"f_tek_tekst", Variant::Text("Godkendt efter § 12")}});
+    ASSERT_NE(OpenNode(0), nullptr);
+    ASSERT_TRUE(ChooseList(2));
+    ASSERT_NO_FATAL_FAILURE(TypeLine({{"lf_mil_miljoegodkendelse", "Godkendt efter § 12"},
+                                      {"f_mil_godkendt_til_antal_de", "7,5"},
+                                      {"f_mil_antal_de_registr_kommune", "0.5"}}));
+    ASSERT_TRUE(LeaveNode()) << (messages.empty() ? std::string() : messages.back());
+    TDAODatabase stored("dbProgramLaeser");
+    stored.DatabaseName = programDb;
+    stored.Open();
+    const std::string where = " FROM tbl_bedrift_miljoegodkendelse WHERE f_mil_per_id = :p1";
+    EXPECT_EQ(Scalar(stored, "SELECT f_mil_tek_miljoegodkend_id" + where, {Variant::Int(period1)}).AsInt(), 100000031);
+    EXPECT_DOUBLE_EQ(Scalar(stored, "SELECT f_mil_godkendt_til_antal_de" + where, {Variant::Int(period1)}).AsFloat(),
+                     7.5);
+    EXPECT_DOUBLE_EQ(
+        Scalar(stored, "SELECT f_mil_antal_de_registr_kommune" + where, {Variant::Int(period1)}).AsFloat(), 0.5);
+    stored.Close();
 }
 
 // A straw line that takes up more nitrogen than the period's ammonia held is refused; the user
