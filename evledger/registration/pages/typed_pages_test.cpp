@@ -81,6 +81,7 @@ constexpr int CoverText = 100000043;
 constexpr int RoughageGoods = 100000002;
 constexpr int FeedGoods = 100000003;
 constexpr int FertiliserGoods = 100000004;
+constexpr int RoughageFedGoods = 100000005;
 
 // The group sums of an area's Sum page: a goods kind, an amount (with the twins that set it) and
 // the seven nutrients in kg, each stored in the sum line, and the N in the period's totals. tag is
@@ -309,6 +310,15 @@ std::vector<TypedLine> Lines() {
          "tbl_forbr_fossil_energi_detail",
          "f_efd_per_id",
          {"f_efd_indkoebt_mgd", "1234567"}},
+        SumLine("FeedFedInSums", 26, FeedGoods, "tbl_foder_opfodret_sum", "fos",
+                {{"f_fos_opfodret_maegde_kg", "60000"},
+                 {"cf_fos_opfodret_maengde_hkg", "610"},
+                 {"cf_fos_opfodret_maengde_ton", "62"}},
+                "f_fos_opfodret_maegde_kg", 62000, "f_fos_kg_@", "tbl_foder_opfodret_kons", "f_fok_kg_n", "123456789"),
+        SumLine("RoughageFedInSums", 27, RoughageFedGoods, "tbl_grovfoder_opfodret_sum", "gos",
+                {{"f_gos_opfodret_maengde_fe", "40000"}, {"cf_gos_opfodret_maengde_ae", "410"}},
+                "f_gos_opfodret_maengde_fe", 41000, "f_gos_kg_@", "tbl_grovfoder_opfodret_kons", "f_gok_kg_n",
+                "1234567"),
         {"FieldIrrigation",
          38,
          0,
@@ -452,7 +462,8 @@ protected:
                  {"f_str_toerstof_pct", Variant::Float(85)},
                  {"f_str_gr_protein_pr_kg_ts", Variant::Float(40)},
                  {"f_str_gr_p_pr_kg_ts", Variant::Float(1)}});
-        for (const auto& [id, group] : {std::pair{Grain, 5}, {RoughageGoods, 6}, {FeedGoods, 1}, {FertiliserGoods, 3}}) {
+        for (const auto& [id, group] : {std::pair{Grain, 5}, {RoughageGoods, 6}, {FeedGoods, 1}, {FertiliserGoods, 3},
+                                       {RoughageFedGoods, 2}}) {
             AddNorm("tbl_norm_varetype", "var", id,
                     {{"f_var_gruppenr", Variant::Int(group)}, {"f_var_varetype", Variant::Text("Korn")}});
         }
