@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -16,6 +17,7 @@
 #include "evledger/registration/pages/area_page_registry.h"
 #include "evledger/registration/pages/detail_sum_pages.h"
 #include "evledger/registration/pages/subject_page.h"
+#include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/child_detail_form.h"
 #include "evledger/shell/forms/detail_columns.h"
 #include "evledger/shell/registration/registration_tree.h"
@@ -77,6 +79,20 @@ void PagesFixture::SaveRender(const QImage& image, const std::string& file) {
 
 bool PagesFixture::FontDpiPinned() {
     return fontDpiPinned;
+}
+
+std::unique_ptr<TdmEvMain> PagesFixture::ProgramDatabases() {
+    EvMainSettings s;
+    s.arbejdDir = (base.Base() / "arbejd").string();
+    s.normerDir = (base.Base() / "normer").string();
+    s.ejendomDir = (base.Base() / "ejendom").string();
+    s.intervalDir = (base.Base() / "interval").string();
+    s.moduleDir = base.ModuleDir().string();
+    s.memberNumber = "12345678";
+    s.copyBackDelay = std::chrono::milliseconds(0);
+    auto dm = std::make_unique<TdmEvMain>(s);
+    EXPECT_TRUE(dm->Ready()) << dm->CreateError();
+    return dm->Ready() ? std::move(dm) : nullptr;
 }
 
 void TypedPagesFixture::SetUp() {

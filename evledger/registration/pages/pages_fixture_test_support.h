@@ -18,6 +18,8 @@
 
 namespace kv {
 
+class TdmEvMain;
+
 class PagesFixture : public RegistrationFixture {
 protected:
     // The databases, a test run's switches and suite configuration, and the main form adopted
@@ -34,6 +36,9 @@ protected:
     static void SaveRender(const QImage& image, const std::string& file);
     // The pictures are drawn at 96 dpi whatever the machine's screen.
     static bool FontDpiPinned();
+    // The program's own databases on the test base folder, for member 12345678; failed, the
+    // reason is the test's failure.
+    std::unique_ptr<TdmEvMain> ProgramDatabases();
 
     kvtest::EvBaseFolder base;
     std::unique_ptr<TEvApplication> app;

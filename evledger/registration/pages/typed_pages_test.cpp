@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -575,16 +574,8 @@ TEST_F(TypedPage, AnAmountChangedOnAStoredWasteLineIsStored) {
 // The base information lives in the program's own property database: its environmental approvals
 // take the approved and registered livestock units with a decimal.
 TEST_F(TypedPage, TheApprovedLivestockUnitsOfTheBaseInformationKeepTheirDecimal) {
-    EvMainSettings settings;
-    settings.arbejdDir = (base.Base() / "arbejd").string();
-    settings.normerDir = (base.Base() / "normer").string();
-    settings.ejendomDir = (base.Base() / "ejendom").string();
-    settings.intervalDir = (base.Base() / "interval").string();
-    settings.moduleDir = base.ModuleDir().string();
-    settings.memberNumber = "12345678";
-    settings.copyBackDelay = std::chrono::milliseconds(0);
-    auto dm = std::make_unique<TdmEvMain>(settings);
-    ASSERT_TRUE(dm->Ready()) << dm->CreateError();
+    std::unique_ptr<TdmEvMain> dm = ProgramDatabases();
+    ASSERT_NE(dm, nullptr);
     Exec(dm->dbEvEjendom, "INSERT INTO tbl_periode (f_per_id, f_per_med_id, f_per_periode_start, f_per_periode_slut) "
                           "VALUES (:p1, 1, :p2, :p3)",
          {Variant::Int(period1), Variant::Date(session.CurrentPeriodStart), Variant::Date(session.CurrentPeriodEnd)});
