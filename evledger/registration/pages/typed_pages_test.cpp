@@ -76,6 +76,23 @@ constexpr int DieselFuel = 100000002;
 constexpr int StockText = 100000041;
 constexpr int StoreText = 100000042;
 constexpr int CoverText = 100000043;
+
+// The stocks and data sources of the data basis's lists, by text group.
+const struct {
+    int id, group;
+    const char* text;
+} DataSources[] = {{StockText, 31, "Husdyrgødning"}, {100000051, 28, "Elmåler"},      {100000052, 32, "Jordprøver"},
+                   {100000053, 26, "Foderplan"},    {100000054, 27, "Sprøjtejournal"},
+                   {100000055, 29, "Vandmåler"},    {100000056, 30, "Regnskab \"2004\""}};
+
+std::string TextOf(int id) {
+    for (const auto& d : DataSources) {
+        if (d.id == id) {
+            return d.text;
+        }
+    }
+    return {};
+}
 // The goods kinds of the other Sum pages' groups.
 constexpr int RoughageGoods = 100000002;
 constexpr int FeedGoods = 100000003;
@@ -110,6 +127,15 @@ TypedLine SumLine(const char* name, int node, int goods, const std::string& tabl
         {"SELECT " + konsN + " FROM " + konsTable + " WHERE f_" + konsN.substr(2, 3) + "_per_id = :p1",
          Variant::Int(800)});
     line.refused = {amountColumn, tooMany};
+    return line;
+}
+
+// A list whose line is one norm text chosen in its drop-down, on a page of several lists.
+TypedLine TextLine(const char* name, int node, int list, const std::string& tag, const std::string& lookup,
+                   const std::string& table, int text) {
+    TypedLine line{name, node, 0, {{lookup, TextOf(text)}}, {}, table, "f_" + tag + "_per_id", {}, list};
+    line.stored.push_back(
+        {"SELECT f_" + tag + "_tek_id FROM " + table + " WHERE f_" + tag + "_per_id = :p1", Variant::Int(text)});
     return line;
 }
 
@@ -242,15 +268,16 @@ std::vector<TypedLine> Lines() {
                 {{"f_khs_indkoebt_maengde_kg", "9000"}, {"cf_khs_indkoebt_maengde_ton", "10"}},
                 "f_khs_indkoebt_maengde_kg", 10000, "f_khs_kg_@_ialt", "tbl_koeb_beh_handelsg_kons",
                 "f_khk_indk_mgd_kg_n", "1234567"),
-        {"StocksOfTheDataBasis",
-         1,
-         0,
-         {{"lf_bop_beholdning", "Husdyrgødning"}},
-         {{"SELECT f_bop_tek_id FROM tbl_beholdningsopgoerelser WHERE f_bop_per_id = :p1", Variant::Int(StockText)}},
-         "tbl_beholdningsopgoerelser",
-         "f_bop_per_id",
-         {},
-         0},
+        TextLine("StocksOfTheDataBasis", 1, 0, "bop", "lf_bop_beholdning", "tbl_beholdningsopgoerelser", StockText),
+        TextLine("EnergySourcesOfTheDataBasis", 1, 1, "den", "lf_den_datakilde", "tbl_datagrundlag_energi",
+                 100000051),
+        TextLine("SoilStocksOfTheDataBasis", 1, 2, "jop", "lf_jop_jordbeholdning", "tbl_jordbeholdninger", 100000052),
+        TextLine("NutrientSourcesOfTheDataBasis", 1, 3, "dns", "lf_dns_datakilde", "tbl_datagrundlag_ns", 100000053),
+        TextLine("PesticideSourcesOfTheDataBasis", 1, 4, "dpe", "lf_dpe_datakilde", "tbl_datagrundlag_pesticider",
+                 100000054),
+        TextLine("WaterSourcesOfTheDataBasis", 1, 5, "dva", "lf_dva_datakilde", "tbl_datagrundlag_vand", 100000055),
+        TextLine("OtherSourcesOfTheDataBasis", 1, 6, "doe", "lf_doe_datakilde", "tbl_datagrundlag_oevrige",
+                 100000056),
         {"ManureStoresOfTheInstallations",
          3,
          0,
@@ -450,11 +477,14 @@ protected:
                  {"f_bra_enh_id", Variant::Int(5)},
                  {"f_bra_brt_id", Variant::Int(1)},
                  {"f_bra_omregningsfaktor", Variant::Float(36.2)}});
-        for (const auto& [id, group, text] : {std::tuple{StockText, 31, "Husdyrgødning"},
-                                              {StoreText, 36, "Gyllebeholder"},
+        for (const auto& [id, group, text] : {std::tuple{StoreText, 36, "Gyllebeholder"},
                                               {CoverText, 37, "Teltdug"}}) {
             AddNorm("tbl_norm_tekster", "tek", id,
                     {{"f_tek_teg_id", Variant::Int(group)}, {"f_tek_tekst", Variant::Text(text)}});
+        }
+        for (const auto& d : DataSources) {
+            AddNorm("tbl_norm_tekster", "tek", d.id,
+                    {{"f_tek_teg_id", Variant::Int(d.group)}, {"f_tek_tekst", Variant::Text(d.text)}});
         }
         AddNorm("tbl_norm_stroelse", "str", 100000001,
                 {{"f_str_stroelse", Variant::Text("Byghalm, snittet")},
