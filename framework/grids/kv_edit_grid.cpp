@@ -306,7 +306,8 @@ void TKvEditGrid::showEvent(QShowEvent* event) {
     TKvBaseGrid::showEvent(event);
     // Placed once the grid has its layout again.
     QTimer::singleShot(0, this, [this] {
-        if (QWidget* editor = Pool().EditorAt(currentRow_, currentCol_); editor != nullptr && editor->isHidden())
+        if (QWidget* editor = Pool().EditorAt(currentRow_, currentCol_);
+            editor != nullptr && editor->isHidden())
             ShowEditor();
     });
 }

@@ -24,10 +24,10 @@
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/kv_tree_view.h"
+#include "framework/core/suite_config.h"
 #include "framework/forms/kv_basis_form.h"
 #include "framework/grids/kv_table_grid.h"
 #include "framework/testing/show_active.h"
-#include "framework/core/suite_config.h"
 
 namespace kv {
 

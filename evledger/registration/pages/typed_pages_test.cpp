@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "evledger/norms/dm_normer_andet.h"
 #include "evledger/registration/pages/ammonia_page.h"
 #include "evledger/registration/pages/pages_fixture_test_support.h"
-#include "evledger/norms/dm_normer_andet.h"
 #include "evledger/shell/dm_ev_main.h"
-#include "evledger/shell/grundoplysninger.h"
 #include "evledger/shell/forms/child_detail_form.h"
+#include "evledger/shell/grundoplysninger.h"
 #include "evledger/shell/registration/registration_tree.h"
 #include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_menu_item.h"
@@ -81,9 +81,10 @@ constexpr int CoverText = 100000043;
 const struct {
     int id, group;
     const char* text;
-} DataSources[] = {{StockText, 31, "Husdyrgødning"}, {100000051, 28, "Elmåler"},      {100000052, 32, "Jordprøver"},
-                   {100000053, 26, "Foderplan"},    {100000054, 27, "Sprøjtejournal"},
-                   {100000055, 29, "Vandmåler"},    {100000056, 30, "Regnskab \"2004\""}};
+} DataSources[] = {{StockText, 31, "Husdyrgødning"},    {100000051, 28, "Elmåler"},
+                   {100000052, 32, "Jordprøver"},       {100000053, 26, "Foderplan"},
+                   {100000054, 27, "Sprøjtejournal"},   {100000055, 29, "Vandmåler"},
+                   {100000056, 30, "Regnskab \"2004\""}};
 
 std::string TextOf(int id) {
     for (const auto& d : DataSources) {
@@ -134,8 +135,8 @@ TypedLine SumLine(const char* name, int node, int goods, const std::string& tabl
 TypedLine TextLine(const char* name, int node, int list, const std::string& tag, const std::string& lookup,
                    const std::string& table, int text) {
     TypedLine line{name, node, 0, {{lookup, TextOf(text)}}, {}, table, "f_" + tag + "_per_id", {}, list};
-    line.stored.push_back(
-        {"SELECT f_" + tag + "_tek_id FROM " + table + " WHERE f_" + tag + "_per_id = :p1", Variant::Int(text)});
+    line.stored.push_back({"SELECT f_" + tag + "_tek_id FROM " + table + " WHERE f_" + tag + "_per_id = :p1",
+                           Variant::Int(text)});
     return line;
 }
 
@@ -155,17 +156,22 @@ std::vector<TypedLine> Lines() {
            Variant::Text("Stald \"gl.\" Ø")},
           {"SELECT f_eed_elforbrug_registr_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
            Variant::Int(12000)},
-          {"SELECT f_eed_forbrug_privat_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1", Variant::Int(500)},
+          {"SELECT f_eed_forbrug_privat_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
+           Variant::Int(500)},
           {"SELECT f_eed_forbrug_bedrift_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
            Variant::Int(11500)},
-          {"SELECT f_eed_forbrug_stald_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1", Variant::Int(8000)},
-          {"SELECT f_eed_forbrug_mark_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1", Variant::Int(3500)},
+          {"SELECT f_eed_forbrug_stald_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
+           Variant::Int(8000)},
+          {"SELECT f_eed_forbrug_mark_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
+           Variant::Int(3500)},
           {"SELECT f_eed_referencetal_stald_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
            Variant::Int(9000)},
           {"SELECT f_eed_referencetal_mark_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
            Variant::Int(4000)},
-          {"SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = :p1", Variant::Int(11500)},
-          {"SELECT f_eek_forbrug_stald_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = :p1", Variant::Int(8000)}},
+          {"SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = :p1",
+           Variant::Int(11500)},
+          {"SELECT f_eek_forbrug_stald_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = :p1",
+           Variant::Int(8000)}},
          "tbl_forbrug_el_detail",
          "f_eed_per_id",
          {"f_eed_elforbrug_registr_kwh", "-500"}},
@@ -180,7 +186,8 @@ std::vector<TypedLine> Lines() {
           {"cf_agr_udbytte_kg_el_fe_pr_ha_1000", "8"}},
          {{"SELECT f_agr_afg_id FROM tbl_afgroeder WHERE f_agr_per_id = :p1", Variant::Int(100000002)},
           {"SELECT f_agr_areal_ha FROM tbl_afgroeder WHERE f_agr_per_id = :p1", Variant::Float(12)},
-          {"SELECT f_agr_udbytte_kg_el_fe_pr_ha FROM tbl_afgroeder WHERE f_agr_per_id = :p1", Variant::Float(8000)},
+          {"SELECT f_agr_udbytte_kg_el_fe_pr_ha FROM tbl_afgroeder WHERE f_agr_per_id = :p1",
+           Variant::Float(8000)},
           {"SELECT f_agr_enhed FROM tbl_afgroeder WHERE f_agr_per_id = :p1", Variant::Int(1)}},
          "tbl_afgroeder",
          "f_agr_per_id",
@@ -191,7 +198,8 @@ std::vector<TypedLine> Lines() {
          {{"lf_jrt_jbnr", "4"}, {"f_jrt_antal_ha", "30,5"}},
          {{"SELECT f_jrt_jrd_id FROM tbl_jordtype WHERE f_jrt_per_id = :p1", Variant::Int(100000001)},
           {"SELECT f_jrt_antal_ha FROM tbl_jordtype WHERE f_jrt_per_id = :p1", Variant::Float(30.5)},
-          {"SELECT f_jrt_jordtype FROM tbl_jordtype WHERE f_jrt_per_id = :p1", Variant::Text("Lerblandet sandjord")}},
+          {"SELECT f_jrt_jordtype FROM tbl_jordtype WHERE f_jrt_per_id = :p1",
+           Variant::Text("Lerblandet sandjord")}},
          "tbl_jordtype",
          "f_jrt_per_id",
          {"f_jrt_antal_ha", "12345"},
@@ -216,7 +224,8 @@ std::vector<TypedLine> Lines() {
           {"f_ehd_forbrug_andet", "3000"},
           {"f_ehd_referencetal_stald", "14000"},
           {"f_ehd_referencetal_mark", "1500"}},
-         {{"SELECT f_ehd_bra_id FROM tbl_forbrug_halm_trae_detail WHERE f_ehd_per_id = :p1", Variant::Int(StrawFuel)},
+         {{"SELECT f_ehd_bra_id FROM tbl_forbrug_halm_trae_detail WHERE f_ehd_per_id = :p1",
+           Variant::Int(StrawFuel)},
           {"SELECT f_ehd_forbrug_bedrift FROM tbl_forbrug_halm_trae_detail WHERE f_ehd_per_id = :p1",
            Variant::Float(20000)},
           {"SELECT f_ehd_forbrug_stald FROM tbl_forbrug_halm_trae_detail WHERE f_ehd_per_id = :p1",
@@ -252,30 +261,37 @@ std::vector<TypedLine> Lines() {
          "f_std_per_id",
          {"f_std_maengde_kg", "123456789"}},
         SumLine("CropsSoldInSums", 18, Grain, "tbl_salg_beh_afgroede_sum", "sas",
-                {{"f_sas_solgt_mgd_kg", "48000"}, {"cf_sas_solgt_mgd_hkg", "490"}, {"cf_sas_solgt_mgd_ton", "50"}},
-                "f_sas_solgt_mgd_kg", 50000, "f_sas_kg_@", "tbl_salg_beh_afgroede_kons", "f_sak_solgt_mgd_kg_n",
-                "123456"),
+                {{"f_sas_solgt_mgd_kg", "48000"},
+                 {"cf_sas_solgt_mgd_hkg", "490"},
+                 {"cf_sas_solgt_mgd_ton", "50"}},
+                "f_sas_solgt_mgd_kg", 50000, "f_sas_kg_@", "tbl_salg_beh_afgroede_kons",
+                "f_sak_solgt_mgd_kg_n", "123456"),
         SumLine("RoughageSoldInSums", 19, RoughageGoods, "tbl_salg_beh_grovfoder_sum", "sgs",
-                {{"f_sgs_solgt_maengde_fe", "30000"}, {"cf_sgs_solgt_maengde_ae", "310"}}, "f_sgs_solgt_maengde_fe",
-                31000, "f_sgs_kg_@", "tbl_salg_beh_grovfoder_kons", "f_sgk_solgt_mgd_kg_n", "123456"),
+                {{"f_sgs_solgt_maengde_fe", "30000"}, {"cf_sgs_solgt_maengde_ae", "310"}},
+                "f_sgs_solgt_maengde_fe", 31000, "f_sgs_kg_@", "tbl_salg_beh_grovfoder_kons",
+                "f_sgk_solgt_mgd_kg_n", "123456"),
         SumLine("FeedAndStrawBoughtInSums", 9, FeedGoods, "tbl_koeb_beh_foder_halm_sum", "kfs",
                 {{"f_kfs_indkoebt_maengde_kg", "20000"},
                  {"cf_kfs_indkoebt_maengde_hkg", "210"},
                  {"cf_kfs_indkoebt_maengde_ton", "22"}},
-                "f_kfs_indkoebt_maengde_kg", 22000, "f_kfs_kg_@_ialt", "tbl_koeb_beh_foder_halm_kons", "f_kfk_kg_n",
-                "123456789"),
+                "f_kfs_indkoebt_maengde_kg", 22000, "f_kfs_kg_@_ialt", "tbl_koeb_beh_foder_halm_kons",
+                "f_kfk_kg_n", "123456789"),
         SumLine("FertiliserBoughtInSums", 11, FertiliserGoods, "tbl_koeb_beh_handelsg_sum", "khs",
                 {{"f_khs_indkoebt_maengde_kg", "9000"}, {"cf_khs_indkoebt_maengde_ton", "10"}},
                 "f_khs_indkoebt_maengde_kg", 10000, "f_khs_kg_@_ialt", "tbl_koeb_beh_handelsg_kons",
                 "f_khk_indk_mgd_kg_n", "1234567"),
-        TextLine("StocksOfTheDataBasis", 1, 0, "bop", "lf_bop_beholdning", "tbl_beholdningsopgoerelser", StockText),
+        TextLine("StocksOfTheDataBasis", 1, 0, "bop", "lf_bop_beholdning", "tbl_beholdningsopgoerelser",
+                 StockText),
         TextLine("EnergySourcesOfTheDataBasis", 1, 1, "den", "lf_den_datakilde", "tbl_datagrundlag_energi",
                  100000051),
-        TextLine("SoilStocksOfTheDataBasis", 1, 2, "jop", "lf_jop_jordbeholdning", "tbl_jordbeholdninger", 100000052),
-        TextLine("NutrientSourcesOfTheDataBasis", 1, 3, "dns", "lf_dns_datakilde", "tbl_datagrundlag_ns", 100000053),
-        TextLine("PesticideSourcesOfTheDataBasis", 1, 4, "dpe", "lf_dpe_datakilde", "tbl_datagrundlag_pesticider",
-                 100000054),
-        TextLine("WaterSourcesOfTheDataBasis", 1, 5, "dva", "lf_dva_datakilde", "tbl_datagrundlag_vand", 100000055),
+        TextLine("SoilStocksOfTheDataBasis", 1, 2, "jop", "lf_jop_jordbeholdning", "tbl_jordbeholdninger",
+                 100000052),
+        TextLine("NutrientSourcesOfTheDataBasis", 1, 3, "dns", "lf_dns_datakilde", "tbl_datagrundlag_ns",
+                 100000053),
+        TextLine("PesticideSourcesOfTheDataBasis", 1, 4, "dpe", "lf_dpe_datakilde",
+                 "tbl_datagrundlag_pesticider", 100000054),
+        TextLine("WaterSourcesOfTheDataBasis", 1, 5, "dva", "lf_dva_datakilde", "tbl_datagrundlag_vand",
+                 100000055),
         TextLine("OtherSourcesOfTheDataBasis", 1, 6, "doe", "lf_doe_datakilde", "tbl_datagrundlag_oevrige",
                  100000056),
         {"ManureStoresOfTheInstallations",
@@ -286,14 +302,16 @@ std::vector<TypedLine> Lines() {
           {"f_oah_byggetidspunkt_aarstal", "1998"},
           {"f_oah_beholderkontrol_aarstal", "2003"},
           {"lf_oah_anl_overdaekn_id", "Teltdug"}},
-         {{"SELECT f_oah_tek_type_id FROM tbl_opbev_anlaeg_husdg WHERE f_oah_per_id = :p1", Variant::Int(StoreText)},
+         {{"SELECT f_oah_tek_type_id FROM tbl_opbev_anlaeg_husdg WHERE f_oah_per_id = :p1",
+           Variant::Int(StoreText)},
           {"SELECT f_oah_opbevaringskapacitet_m3 FROM tbl_opbev_anlaeg_husdg WHERE f_oah_per_id = :p1",
            Variant::Int(2400)},
           {"SELECT f_oah_byggetidspunkt_aarstal FROM tbl_opbev_anlaeg_husdg WHERE f_oah_per_id = :p1",
            Variant::Int(1998)},
           {"SELECT f_oah_beholderkontrol_aarstal FROM tbl_opbev_anlaeg_husdg WHERE f_oah_per_id = :p1",
            Variant::Int(2003)},
-          {"SELECT f_oah_anl_overdaekn_id FROM tbl_opbev_anlaeg_husdg WHERE f_oah_per_id = :p1", Variant::Int(CoverText)}},
+          {"SELECT f_oah_anl_overdaekn_id FROM tbl_opbev_anlaeg_husdg WHERE f_oah_per_id = :p1",
+           Variant::Int(CoverText)}},
          "tbl_opbev_anlaeg_husdg",
          "f_oah_per_id",
          {"f_oah_opbevaringskapacitet_m3", "240000"},
@@ -311,14 +329,16 @@ std::vector<TypedLine> Lines() {
           {"f_efd_forbrug_mark", "3000"},
           {"f_efd_referencetal_stald", "900"},
           {"f_efd_referencetal_mark", "2800"}},
-         {{"SELECT f_efd_bra_id FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :p1", Variant::Int(DieselFuel)},
+         {{"SELECT f_efd_bra_id FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :p1",
+           Variant::Int(DieselFuel)},
           {"SELECT f_efd_indkoebt_mgd FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :p1",
            Variant::Int(5000)},
           {"SELECT f_efd_start_beholdning FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :p1",
            Variant::Int(1000)},
           {"SELECT f_efd_slut_beholdning FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :p1",
            Variant::Int(1500)},
-          {"SELECT f_efd_forbrug_udenfor_bedrift FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :p1",
+          {"SELECT f_efd_forbrug_udenfor_bedrift FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = "
+           ":p1",
            Variant::Int(500)},
           {"SELECT f_efd_forbrug_bedrift FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :p1",
            Variant::Int(4000)},
@@ -340,7 +360,8 @@ std::vector<TypedLine> Lines() {
                 {{"f_fos_opfodret_maegde_kg", "60000"},
                  {"cf_fos_opfodret_maengde_hkg", "610"},
                  {"cf_fos_opfodret_maengde_ton", "62"}},
-                "f_fos_opfodret_maegde_kg", 62000, "f_fos_kg_@", "tbl_foder_opfodret_kons", "f_fok_kg_n", "123456789"),
+                "f_fos_opfodret_maegde_kg", 62000, "f_fos_kg_@", "tbl_foder_opfodret_kons", "f_fok_kg_n",
+                "123456789"),
         SumLine("RoughageFedInSums", 27, RoughageFedGoods, "tbl_grovfoder_opfodret_sum", "gos",
                 {{"f_gos_opfodret_maengde_fe", "40000"}, {"cf_gos_opfodret_maengde_ae", "410"}},
                 "f_gos_opfodret_maengde_fe", 41000, "f_gos_kg_@", "tbl_grovfoder_opfodret_kons", "f_gok_kg_n",
@@ -366,7 +387,8 @@ std::vector<TypedLine> Lines() {
           {"SELECT f_vnk_markvand_m3 FROM tbl_vand_kons WHERE f_vnk_per_id = :p1", Variant::Int(12000)},
           // 12000 m³ over 25,5 ha: 47 mm.
           {"SELECT f_vnk_markvand_mm_pr_ha FROM tbl_vand_kons WHERE f_vnk_per_id = :p1", Variant::Int(47)},
-          {"SELECT f_vnk_vandingstillad_m3 FROM tbl_vand_kons WHERE f_vnk_per_id = :p1", Variant::Int(15000)}},
+          {"SELECT f_vnk_vandingstillad_m3 FROM tbl_vand_kons WHERE f_vnk_per_id = :p1",
+           Variant::Int(15000)}},
          "tbl_vand_markvanding_detail",
          "f_vmd_per_id",
          {"f_vmd_vandet_areal_akt_aar_ha", "-3"}},
@@ -379,7 +401,8 @@ std::vector<TypedLine> Lines() {
           {"f_vod_vandforbrug_mark_m3", "500"},
           {"f_vod_referencetal_stald_m3", "1800"},
           {"f_vod_referencetal_mark_m3", "400"}},
-         {{"SELECT f_vod_vandmaaler FROM tbl_vand_oevrigt_detail WHERE f_vod_per_id = :p1", Variant::Text("Måler 2")},
+         {{"SELECT f_vod_vandmaaler FROM tbl_vand_oevrigt_detail WHERE f_vod_per_id = :p1",
+           Variant::Text("Måler 2")},
           {"SELECT f_vod_vandforbrug_registr_m3 FROM tbl_vand_oevrigt_detail WHERE f_vod_per_id = :p1",
            Variant::Int(2500)},
           {"SELECT f_vod_vandforbrug_stald_m3 FROM tbl_vand_oevrigt_detail WHERE f_vod_per_id = :p1",
@@ -390,19 +413,26 @@ std::vector<TypedLine> Lines() {
            Variant::Int(1800)},
           {"SELECT f_vod_referencetal_mark_m3 FROM tbl_vand_oevrigt_detail WHERE f_vod_per_id = :p1",
            Variant::Int(400)},
-          {"SELECT f_vok_vandforb_registr_m3 FROM tbl_vand_oevrigt_kons WHERE f_vok_per_id = :p1", Variant::Int(2500)},
-          {"SELECT f_vok_vandforb_stald_m3 FROM tbl_vand_oevrigt_kons WHERE f_vok_per_id = :p1", Variant::Int(2000)},
-          {"SELECT f_vok_vandforb_mark_m3 FROM tbl_vand_oevrigt_kons WHERE f_vok_per_id = :p1", Variant::Int(500)}},
+          {"SELECT f_vok_vandforb_registr_m3 FROM tbl_vand_oevrigt_kons WHERE f_vok_per_id = :p1",
+           Variant::Int(2500)},
+          {"SELECT f_vok_vandforb_stald_m3 FROM tbl_vand_oevrigt_kons WHERE f_vok_per_id = :p1",
+           Variant::Int(2000)},
+          {"SELECT f_vok_vandforb_mark_m3 FROM tbl_vand_oevrigt_kons WHERE f_vok_per_id = :p1",
+           Variant::Int(500)}},
          "tbl_vand_oevrigt_detail",
          "f_vod_per_id",
-         {"f_vod_vandforbrug_registr_m3", "12,5", "Kolonnen \"Vandforbrug,m³ Registreret\" tager kun hele tal"}},
+         {"f_vod_vandforbrug_registr_m3", "12,5",
+          "Kolonnen \"Vandforbrug,m³ Registreret\" tager kun hele tal"}},
         {"MilkSale",
          21,
          0,
          {{"lf_smd_art", "Komælk"}, {"f_smd_solgt_mgd_kg", "100000"}, {"f_smd_protein_pct", "3,4"}},
-         {{"SELECT f_smd_mlk_id FROM tbl_salg_maelk_detail WHERE f_smd_per_id = :p1", Variant::Int(100000001)},
-          {"SELECT f_smd_solgt_mgd_kg FROM tbl_salg_maelk_detail WHERE f_smd_per_id = :p1", Variant::Int(100000)},
-          {"SELECT f_smd_protein_pct FROM tbl_salg_maelk_detail WHERE f_smd_per_id = :p1", Variant::Float(3.4)},
+         {{"SELECT f_smd_mlk_id FROM tbl_salg_maelk_detail WHERE f_smd_per_id = :p1",
+           Variant::Int(100000001)},
+          {"SELECT f_smd_solgt_mgd_kg FROM tbl_salg_maelk_detail WHERE f_smd_per_id = :p1",
+           Variant::Int(100000)},
+          {"SELECT f_smd_protein_pct FROM tbl_salg_maelk_detail WHERE f_smd_per_id = :p1",
+           Variant::Float(3.4)},
           // 3400 kg protein is 533 kg N; 0,095 % P is 95 kg.
           {"SELECT f_smk_kg_n FROM tbl_salg_maelk_kons WHERE f_smk_per_id = :p1", Variant::Int(533)},
           {"SELECT f_smk_kg_p FROM tbl_salg_maelk_kons WHERE f_smk_per_id = :p1", Variant::Int(95)}},
@@ -429,8 +459,10 @@ std::vector<TypedLine> Lines() {
           {"lf_aff_opbevaring", "Tank med spildbakke"},
           {"lf_aff_bortskaffelse", "Kommunal modtagestation"}},
          {{"SELECT f_aff_tek_affald_id FROM tbl_affald WHERE f_aff_per_id = :p1", Variant::Int(WasteOil)},
-          {"SELECT f_aff_anl_opbevaring_id FROM tbl_affald WHERE f_aff_per_id = :p1", Variant::Int(WasteTank)},
-          {"SELECT f_aff_anl_bortskaf_id FROM tbl_affald WHERE f_aff_per_id = :p1", Variant::Int(WasteStation)},
+          {"SELECT f_aff_anl_opbevaring_id FROM tbl_affald WHERE f_aff_per_id = :p1",
+           Variant::Int(WasteTank)},
+          {"SELECT f_aff_anl_bortskaf_id FROM tbl_affald WHERE f_aff_per_id = :p1",
+           Variant::Int(WasteStation)},
           {"SELECT f_aff_maengde_pr_aar FROM tbl_affald WHERE f_aff_per_id = :p1", Variant::Float(12)},
           {"SELECT f_aff_enh_id FROM tbl_affald WHERE f_aff_per_id = :p1", Variant::Int(5)},
           {"SELECT f_aff_niveau FROM tbl_affald WHERE f_aff_per_id = :p1", Variant::Int(1)}},
@@ -477,8 +509,8 @@ protected:
                  {"f_bra_enh_id", Variant::Int(5)},
                  {"f_bra_brt_id", Variant::Int(1)},
                  {"f_bra_omregningsfaktor", Variant::Float(36.2)}});
-        for (const auto& [id, group, text] : {std::tuple{StoreText, 36, "Gyllebeholder"},
-                                              {CoverText, 37, "Teltdug"}}) {
+        for (const auto& [id, group, text] :
+             {std::tuple{StoreText, 36, "Gyllebeholder"}, {CoverText, 37, "Teltdug"}}) {
             AddNorm("tbl_norm_tekster", "tek", id,
                     {{"f_tek_teg_id", Variant::Int(group)}, {"f_tek_tekst", Variant::Text(text)}});
         }
@@ -491,8 +523,11 @@ protected:
                  {"f_str_toerstof_pct", Variant::Float(85)},
                  {"f_str_gr_protein_pr_kg_ts", Variant::Float(40)},
                  {"f_str_gr_p_pr_kg_ts", Variant::Float(1)}});
-        for (const auto& [id, group] : {std::pair{Grain, 5}, {RoughageGoods, 6}, {FeedGoods, 1}, {FertiliserGoods, 3},
-                                       {RoughageFedGoods, 2}}) {
+        for (const auto& [id, group] : {std::pair{Grain, 5},
+                                        {RoughageGoods, 6},
+                                        {FeedGoods, 1},
+                                        {FertiliserGoods, 3},
+                                        {RoughageFedGoods, 2}}) {
             AddNorm("tbl_norm_varetype", "var", id,
                     {{"f_var_gruppenr", Variant::Int(group)}, {"f_var_varetype", Variant::Text("Korn")}});
         }
@@ -606,9 +641,11 @@ TEST_F(TypedPage, AnAmountChangedOnAStoredWasteLineIsStored) {
 TEST_F(TypedPage, TheApprovedLivestockUnitsOfTheBaseInformationKeepTheirDecimal) {
     std::unique_ptr<TdmEvMain> dm = ProgramDatabases();
     ASSERT_NE(dm, nullptr);
-    Exec(dm->dbEvEjendom, "INSERT INTO tbl_periode (f_per_id, f_per_med_id, f_per_periode_start, f_per_periode_slut) "
-                          "VALUES (:p1, 1, :p2, :p3)",
-         {Variant::Int(period1), Variant::Date(session.CurrentPeriodStart), Variant::Date(session.CurrentPeriodEnd)});
+    Exec(dm->dbEvEjendom,
+         "INSERT INTO tbl_periode (f_per_id, f_per_med_id, f_per_periode_start, f_per_periode_slut) "
+         "VALUES (:p1, 1, :p2, :p3)",
+         {Variant::Int(period1), Variant::Date(session.CurrentPeriodStart),
+          Variant::Date(session.CurrentPeriodEnd)});
     const std::filesystem::path programDb = dm->WorkPropertyDbName;
     auto grund = std::make_unique<TdmGrundoplysninger>(*dm, main->Session, app.get());
     // As the program's start wires them: the texts are the norm module's.
@@ -627,18 +664,21 @@ TEST_F(TypedPage, TheApprovedLivestockUnitsOfTheBaseInformationKeepTheirDecimal)
     stored.DatabaseName = programDb;
     stored.Open();
     const std::string where = " FROM tbl_bedrift_miljoegodkendelse WHERE f_mil_per_id = :p1";
-    EXPECT_EQ(Scalar(stored, "SELECT f_mil_tek_miljoegodkend_id" + where, {Variant::Int(period1)}).AsInt(), 100000031);
-    EXPECT_DOUBLE_EQ(Scalar(stored, "SELECT f_mil_godkendt_til_antal_de" + where, {Variant::Int(period1)}).AsFloat(),
-                     7.5);
+    EXPECT_EQ(Scalar(stored, "SELECT f_mil_tek_miljoegodkend_id" + where, {Variant::Int(period1)}).AsInt(),
+              100000031);
     EXPECT_DOUBLE_EQ(
-        Scalar(stored, "SELECT f_mil_antal_de_registr_kommune" + where, {Variant::Int(period1)}).AsFloat(), 0.5);
+        Scalar(stored, "SELECT f_mil_godkendt_til_antal_de" + where, {Variant::Int(period1)}).AsFloat(), 7.5);
+    EXPECT_DOUBLE_EQ(
+        Scalar(stored, "SELECT f_mil_antal_de_registr_kommune" + where, {Variant::Int(period1)}).AsFloat(),
+        0.5);
     stored.Close();
 }
 
 // A straw line that takes up more nitrogen than the period's ammonia held is refused; the user
 // undoes it (Escape twice: the cell, then the line; or "Fortryd linie") and can leave the node.
 TEST_F(TypedPage, AStrawLineRefusedForItsAmmoniaIsUndoneAndTheNodeLeft) {
-    const std::string refused = "fejl: Opfanget mængde ammoniak overstiger anvendt mængde kvælstof i ammoniak";
+    const std::string refused =
+        "fejl: Opfanget mængde ammoniak overstiger anvendt mængde kvælstof i ammoniak";
     for (const bool byMenu : {true, false}) {
         SCOPED_TRACE(byMenu ? "Fortryd linie" : "Escape");
         messages.clear();

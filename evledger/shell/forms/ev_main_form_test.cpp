@@ -446,9 +446,10 @@ TEST_F(EvMainFormTest, ANewPeriodTypedIntoThePeriodDialogsEmptyLineIsMadeByOk) {
     user.Type("31122005");
     dialog.btnOKClick();
     EXPECT_EQ(dialog.ModalResult(), 1) << (log.empty() ? std::string() : log.back());
-    EXPECT_EQ(EvBaseFolder::Scalar(base.WorkCopy(), "SELECT count(*) FROM tbl_periode WHERE f_per_periode_start"
-                                                    " = '2005-01-01 00:00:00' AND f_per_periode_slut ="
-                                                    " '2005-12-31 00:00:00'"),
+    EXPECT_EQ(EvBaseFolder::Scalar(base.WorkCopy(),
+                                   "SELECT count(*) FROM tbl_periode WHERE f_per_periode_start"
+                                   " = '2005-01-01 00:00:00' AND f_per_periode_slut ="
+                                   " '2005-12-31 00:00:00'"),
               "1");
     EXPECT_EQ(form->Session.CurrentPeriodStart, EncodeDate(2005, 1, 1));
     EXPECT_EQ(BoxText(), "01.01.2005 - 31.12.2005");
