@@ -49,10 +49,14 @@ bool RouteApplicationKey(QWidget* receiver, QKeyEvent* event) {
             return false;
         const bool forward = qtKey == Qt::Key_Tab && shiftBits == 0;
         // From an open cell editor Tab writes the cell and goes to the next one, as the keypad's
-        // Enter does; moving the focus would stop on the grid with the value unwritten.
+        // Enter does; moving the focus would stop on the grid with the value unwritten. A refused
+        // value keeps the user in the cell (its box was shown); past the grid's last cell the
+        // focus goes on to the next control.
         QWidget* grid = FromParam<QWidget>(CPerform(current, KV_GETGRID));
         if (grid != nullptr && grid != current) {
-            CPost(grid, forward ? KV_GRIDRIGHT : KV_GRIDLEFT);
+            if (CPerform(grid, KV_GRIDACCEPTCELL) != 0 &&
+                CPerform(grid, forward ? KV_GRIDRIGHT : KV_GRIDLEFT) == 0)
+                FocusNextControl(grid, forward);
             return true;
         }
         FocusNextControl(current, forward);

@@ -10,6 +10,7 @@
 
 #include "datalayer/general/missing_values.h"
 #include "framework/controls/focus_machinery.h"
+#include "framework/controls/framework_hooks.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_symbols.h"
 
@@ -328,12 +329,20 @@ void TKvGridSpinInteger::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->matches(QKeySequence::Paste)) {
-        bool ok = false;
-        const int pasted = QApplication::clipboard()->text().trimmed().toInt(&ok);
-        SetValue(ok ? pasted : 0);
+        paste();
         return;
     }
     TKvGridCustomControl::keyPressEvent(event);
+}
+
+void TKvGridSpinInteger::paste() {
+    bool ok = false;
+    const int pasted = QApplication::clipboard()->text().trimmed().toInt(&ok);
+    // A text that is no whole number is refused: it never becomes 0 in silence.
+    if (ok)
+        SetValue(pasted);
+    else
+        MessageBeep();
 }
 
 void TKvGridSpinInteger::mousePressEvent(QMouseEvent* event) {

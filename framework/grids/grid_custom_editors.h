@@ -118,6 +118,10 @@ public:
 
     KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
 
+public slots:
+    // The clipboard's whole number becomes the value; any other text is refused with a beep.
+    void paste();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -3,6 +3,8 @@
 #include "framework/grids/grid_pool.h"
 
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/controls/clipboard_shortcuts.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/grids/grid_custom_editors.h"
@@ -342,6 +345,24 @@ TEST_F(PoolTest, TheSpinStaysInsideItsRangeAndAMissingValueReadsBackUnchanged) {
     EXPECT_EQ(out, MissingInt);
     QTest::mouseClick(spin, Qt::LeftButton, {}, up);
     EXPECT_EQ(spin->Value(), 1) << "a press on the missing value starts from 0";
+}
+
+TEST_F(PoolTest, APasteIntoTheSpinThatIsNoWholeNumberIsRefusedWithABeep) {
+    int beeps = 0;
+    FrameworkHooks().beep = [&beeps] { ++beeps; };
+    f.grid->spinMax = 50;
+    std::int32_t value = 5;
+    auto* spin = qobject_cast<TKvGridSpinInteger*>(Pool().GetControl('U', false, &value, 1, 0, false, 1, 4));
+    ASSERT_NE(spin, nullptr);
+    for (const char* text : {"12,5", "abc", ""}) {
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
+        InvokeEditCommand(spin, "paste", Qt::DirectConnection); // as Ctrl+V on the current control
+        EXPECT_EQ(spin->Value(), 5) << text << ": never 0";
+    }
+    EXPECT_EQ(beeps, 3);
+    QGuiApplication::clipboard()->setText("12");
+    InvokeEditCommand(spin, "paste", Qt::DirectConnection);
+    EXPECT_EQ(spin->Value(), 12);
 }
 
 TEST_F(PoolTest, DateTimeAndStampEditorsLoadAndReadTheirRecords) {

@@ -844,12 +844,13 @@ KvParam TKvEditGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
         cellEscaped_ = false;
         return 0;
     case KV_GRIDACCEPTCELL:
-        if (AcceptEditField()) {
-            InvalidateDataCell(currentRow_, currentCol_);
-            if (QWidget* form = OwnerForm(this); form == nullptr || CPerform(form, KV_IGNOREPROPSHEET) == 0)
-                SendPropSheetCommand(12, ToParam<QWidget>(this));
-        }
-        return 0;
+        // 1 when the cell was accepted (the editors post it and ignore the answer; Tab asks).
+        if (!AcceptEditField())
+            return 0;
+        InvalidateDataCell(currentRow_, currentCol_);
+        if (QWidget* form = OwnerForm(this); form == nullptr || CPerform(form, KV_IGNOREPROPSHEET) == 0)
+            SendPropSheetCommand(12, ToParam<QWidget>(this));
+        return 1;
     case KV_GRIDCURRENTCELL:
         return wParam == 0 ? currentRow_ : currentCol_;
     case KV_GRIDWHEEL:

@@ -175,6 +175,7 @@ TEST_F(TypedCellTest, ARealColumnWithoutDecimalsRefusesAFractionRatherThanRunThe
     EXPECT_EQ(TypeOver(1, 3, "7,5"), 0);
     EXPECT_EQ(f.rows[1].R, 1.5) << "never 75";
     EXPECT_EQ(errors, std::vector<std::string>{"Kolonnen \"Real\" tager kun hele tal"});
+    ASSERT_NE(Editor(), nullptr) << "the refused cell keeps its editor";
     EXPECT_EQ(Editor()->text(), "7,5");
     Editor()->selectAll();
     QTest::keyClicks(Editor(), "8");
@@ -221,6 +222,43 @@ TEST_F(TypedCellTest, TabWritesTheCellAndGoesToTheNextAsTheKeypadsEnterDoes) {
     QTest::keyClick(f.grid->CurrentEditor(), Qt::Key_Tab, Qt::ShiftModifier);
     Flush();
     EXPECT_EQ(f.grid->CurrentCol(), 3);
+}
+
+// A refused value keeps the user in the cell with one box; from the grid's last cell Tab writes
+// the value and goes on to the next control.
+TEST_F(TypedCellTest, TabKeepsARefusedCellAndLeavesTheGridAfterItsLastCell) {
+    EnsureFrameworkFilter();
+    f.columns = [](TKvGridColumnArray& gca) {
+        DefineRecordColumns(gca);
+        Limit(gca.GetItem(4), 8, 2, 0, 1000);
+        for (int k = 5; k <= gca.Count(); ++k)
+            gca.GetItem(k).App.EditType = ' ';
+    };
+    auto* next = new TKvEdit(f.form.get());
+    next->setObjectName("edNext");
+    next->setGeometry(10, f.grid->geometry().bottom() + 8, 80, 20);
+    f.grid->SetVisitStrategi(vsEdit); // the moves stop at editable cells only
+    f.Show();
+    f.form->activateWindow();
+    ASSERT_EQ(f.grid->MoveCell(TKvEditGrid::mkGoto, 1, 3), 1);
+    Editor()->setFocus();
+    Flush();
+    Editor()->selectAll();
+    QTest::keyClicks(Editor(), "-5");
+    QTest::keyClick(Editor(), Qt::Key_Tab);
+    Flush();
+    EXPECT_EQ(errors, std::vector<std::string>{"Tallet er uden for det tilladte værdiområde"});
+    EXPECT_EQ(f.grid->CurrentCol(), 3);
+    EXPECT_EQ(f.rows[1].R, 1.5);
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(Editor()->text(), "-5");
+
+    Editor()->selectAll();
+    QTest::keyClicks(Editor(), "4,75");
+    QTest::keyClick(Editor(), Qt::Key_Tab);
+    Flush();
+    EXPECT_EQ(f.rows[1].R, 4.75) << "written, though no cell follows";
+    EXPECT_EQ(QApplication::focusWidget(), next);
 }
 
 TEST_F(TableGridEditTest, ARefusedCheckBoxShowsItsOldStateAndTheWholeFieldIsRestored) {

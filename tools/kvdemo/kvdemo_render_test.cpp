@@ -193,6 +193,34 @@ TEST(KvDemoRender, TheRegistrationPageWithAnEditorOpen) {
     ProcessPosted();
 }
 
+// The yes/no column Økologisk is filtered by the letters the filter page accepts.
+TEST(KvDemoRender, TheRegistrationPagesOrganicColumnFiltersByItsLetters) {
+    kvdemo::TDemoForm form;
+    form.show();
+    ProcessPosted();
+    QTest::mouseClick(form.registrationButton, Qt::LeftButton);
+    ProcessPosted();
+    kvdemo::TRegistrationForm* page = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<kvdemo::TRegistrationForm*>(window);
+            found != nullptr && found->isVisible())
+            page = found;
+    }
+    ASSERT_NE(page, nullptr);
+    TKvTableGrid& grid = *page->grid;
+    grid.repaint();
+    ProcessPosted();
+    ASSERT_TRUE(grid.Started());
+    ASSERT_EQ(grid.Columns().GetItem(7).App.SuperCaption, "Økologisk");
+    for (const auto& [filter, rows] : {std::pair{"J", 2}, {"n", 4}, {"J;N", 6}, {"?", 0}, {"", 6}}) {
+        grid.Columns().GetItem(7).Usr.Filter = filter;
+        grid.RebuildDisplay();
+        EXPECT_EQ(grid.RowCount(), rows) << filter;
+    }
+    page->close();
+    ProcessPosted();
+}
+
 TEST(KvDemoRender, TheDialogButtonOpensTheDialogAndEnterAnswersOk) {
     kvdemo::TDemoForm form;
     form.show();

@@ -83,8 +83,12 @@ int Decimals(const TField& f) {
     if (!IsNumber(f) || f.DataType() == TFieldType::ftAutoInc) {
         return 0;
     }
-    const auto comma = f.DisplayFormat.rfind(',');
-    return comma == std::string::npos ? 0 : int(f.DisplayFormat.size() - comma - 1);
+    // A point is the format's decimal point ("###0.#"); formats without one write it as a comma
+    // ("##0,#"). Read as a thousand separator, the point left the column without decimals and a
+    // typed 7,5 could not be kept.
+    const auto point = f.DisplayFormat.rfind('.');
+    const auto separator = point != std::string::npos ? point : f.DisplayFormat.rfind(',');
+    return separator == std::string::npos ? 0 : int(f.DisplayFormat.size() - separator - 1);
 }
 
 std::string SuperPart(const std::string& label) {

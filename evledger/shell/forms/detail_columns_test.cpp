@@ -60,7 +60,7 @@ TEST(DetailColumns, CaptionsFormatsAndLimitsComeFromTheFields) {
     const struct {
         int column, precision, decimals;
         double lo, hi;
-    } numbers[] = {{3, 4, 1, 0, 999.9}, {4, 5, 0, 0, 99999}, {5, 4, 0, 1990, 2100}};
+    } numbers[] = {{3, 4, 1, 0, 999.9}, {4, 5, 1, 0, 9999.9}, {5, 4, 0, 1990, 2100}};
     for (const auto& n : numbers) {
         const TKvGridColumnApp& c = cols.GetItem(n.column).App;
         EXPECT_EQ(c.BasePrecision, n.precision) << n.column;
