@@ -174,9 +174,7 @@ void TdmGrundoplysninger::BuildBaseInformation(TEvChain& chain, const std::strin
             TField& f = c.AddField<TFloatField>(name);
             f.DisplayLabel = label;
             f.DisplayWidth = 150;
-            // One decimal: an approval counts livestock units in tenths ("###0.#" took none, so
-            // 7,5 could not be typed).
-            f.DisplayFormat = "###0,#";
+            f.DisplayFormat = "###0.#";
             f.Tag = 1;
         }
     }
