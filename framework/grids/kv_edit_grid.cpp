@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QLineEdit>
 #include <QWheelEvent>
 
@@ -233,6 +235,8 @@ bool TKvEditGrid::SetEdit(int row, int col, bool write, bool scroll) {
         }
     }
     Pool().Release(currentRow_, currentCol_);
+    if (currentRow_ != oldRow || currentCol_ != oldCol)
+        cellEscaped_ = false;
     if (!enterEmptyLine) {
         if ((currentRow_ != oldRow || currentCol_ != oldCol) && OnNewEditField &&
             (currentRow_ != lastNotifiedRow_ || currentCol_ != lastNotifiedCol_)) {
@@ -291,6 +295,8 @@ void TKvEditGrid::ShowEditor() {
 
 void TKvEditGrid::hideEvent(QHideEvent* event) {
     if (QWidget* editor = CurrentEditor(); editor != nullptr && !editor->isHidden()) {
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            box->hidePopup();
         editor->hide();
         editorHiddenWithGrid_ = editor;
     }
@@ -299,9 +305,13 @@ void TKvEditGrid::hideEvent(QHideEvent* event) {
 
 void TKvEditGrid::showEvent(QShowEvent* event) {
     TKvBaseGrid::showEvent(event);
-    if (editorHiddenWithGrid_ != nullptr && editorHiddenWithGrid_ == CurrentEditor())
-        editorHiddenWithGrid_->show();
-    editorHiddenWithGrid_ = nullptr;
+    // Placed once the grid has its layout again.
+    QTimer::singleShot(0, this, [this] {
+        if (editorHiddenWithGrid_ != nullptr && editorHiddenWithGrid_ == CurrentEditor() &&
+            editorHiddenWithGrid_->isHidden())
+            ShowEditor();
+        editorHiddenWithGrid_ = nullptr;
+    });
 }
 
 void TKvEditGrid::PlaceEditor(QWidget* editor) {
@@ -808,7 +818,15 @@ KvParam TKvEditGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
             return 0;
         return MoveCell(mkGoto, static_cast<int>(lParam / 256), static_cast<int>(lParam % 256));
     case KV_GRIDESCAPE:
-        CancelField();
+        // Escape undoes the cell; a second one the whole row, so that a row the program refused
+        // can be given up with the keys as with the undo command.
+        if (cellEscaped_ && EditType != gridField) {
+            cellEscaped_ = false;
+            CancelRow();
+        } else {
+            CancelField();
+            cellEscaped_ = true;
+        }
         return 0;
     case KV_GRIDMODALPOPUP: {
         const int row = static_cast<int>(lParam / 256);
@@ -825,6 +843,7 @@ KvParam TKvEditGrid::Perform(int msg, KvParam wParam, KvParam lParam) {
     case KV_GRIDCURRENTEDITOR:
         return reinterpret_cast<KvParam>(CurrentEditor());
     case KV_GRIDCELLMODIFIED:
+        cellEscaped_ = false;
         return 0;
     case KV_GRIDACCEPTCELL:
         // 1 when the cell was accepted (the editors post it and ignore the answer; Tab asks).

@@ -185,6 +185,8 @@ private:
     bool editorSuspended_ = false;
     bool editorsEnabled_ = true;
     int lastNotifiedRow_ = -2;
+    // The last Escape undid the cell and nothing was typed since: the next one undoes the row.
+    bool cellEscaped_ = false;
     int lastNotifiedCol_ = -2;
     int rowLength_ = 0;
     std::vector<char> editRow_;

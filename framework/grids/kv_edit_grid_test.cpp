@@ -416,6 +416,54 @@ TEST_F(EditGridTest, ARefusedFieldBlocksEveryMoveAndEscapeRestoresTheEnteredValu
     EXPECT_EQ(g.MoveCell(TKvEditGrid::mkRight), 1);
 }
 
+TEST_F(EditGridTest, EscapeUndoesTheCellAndASecondOneTheRow) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    g.EditType = gridLine;
+    g.MoveCell(TKvEditGrid::mkGoto, 1, 1);
+    Editor()->setText("77");
+    ASSERT_EQ(g.MoveCell(TKvEditGrid::mkRight), 1);
+    ASSERT_EQ(g.rows[1].I, 7700);
+    g.MoveCell(TKvEditGrid::mkLeft);
+    Editor()->setText("88");
+    CPerform(&g, KV_GRIDESCAPE);
+    EXPECT_EQ(Editor()->text(), "77") << "the first Escape undoes the cell";
+    EXPECT_EQ(g.rows[1].I, 7700);
+    CPerform(&g, KV_GRIDESCAPE);
+    EXPECT_EQ(g.rows[1].I, 100) << "the second the row";
+    EXPECT_EQ(Cell(), (std::pair<int, int>{1, 1}));
+    // Typed into again, the next Escape is for the cell once more.
+    Editor()->setText("55");
+    CPerform(&g, KV_GRIDCELLMODIFIED);
+    CPerform(&g, KV_GRIDESCAPE);
+    EXPECT_EQ(Editor()->text(), "1");
+}
+
+TEST_F(EditGridTest, TheCellEditorHidesAndShowsWithItsGrid) {
+    Show(4);
+    TestEditGrid& g = *f.grid;
+    TKvGridColumnApp& list = g.columns.GetItem(11).App;
+    list.EditType = 'L';
+    list.EditPrecision = 0;
+    g.MoveCell(TKvEditGrid::mkGoto, 1, 10);
+    auto* box = qobject_cast<TKvGridDropDownListBox*>(g.CurrentEditor());
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->parentWidget(), &g) << "the editor lies on the window, above the grid";
+    box->showPopup();
+    ASSERT_TRUE(box->isVisible());
+    // Another page of the window is shown where the grid was.
+    g.hide();
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_FALSE(box->view()->isVisible()) << "its list closes too";
+    g.show();
+    QCoreApplication::processEvents();
+    QWidget* again = g.CurrentEditor();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isVisible());
+    const QRect onGrid(g.mapTo(again->parentWidget(), QPoint(0, 0)), g.size());
+    EXPECT_TRUE(onGrid.contains(again->geometry())) << "over the grid again";
+}
+
 TEST_F(EditGridTest, TheTypedValueSurvivesAScroll) {
     Show(40);
     TestEditGrid& g = *f.grid;

@@ -217,16 +217,8 @@ TEST_F(RegistrationPages, GenericPagesPickTheirAreaAndOpenOnSumWhenOnlySumsExist
     sumKey.Visible = false;
     sumKey.ProviderFlags = pfInUpdate | pfInWhere | pfInKey;
     // The empty placeholder of an unknown area comes from the base information module.
-    EvMainSettings s;
-    s.arbejdDir = (base.Base() / "arbejd").string();
-    s.normerDir = (base.Base() / "normer").string();
-    s.ejendomDir = (base.Base() / "ejendom").string();
-    s.intervalDir = (base.Base() / "interval").string();
-    s.moduleDir = base.ModuleDir().string();
-    s.memberNumber = "12345678";
-    s.copyBackDelay = std::chrono::milliseconds(0);
-    auto dm = std::make_unique<TdmEvMain>(s);
-    ASSERT_TRUE(dm->Ready()) << dm->CreateError();
+    std::unique_ptr<TdmEvMain> dm = ProgramDatabases();
+    ASSERT_NE(dm, nullptr);
     app->Adopt(EvSlot::dmGrundoplysninger,
                std::make_unique<TdmGrundoplysninger>(*dm, main->Session, app.get()));
     app->Adopt(EvSlot::dmEvMain, std::move(dm));

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "datalayer/general/missing_values.h"
+#include "framework/controls/kv_custom_panel.h"
 #include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_real.h"
@@ -32,7 +33,9 @@ Edit* Limited(QWidget* parent, const char* name, int decimals, int precision, Li
 } // namespace
 
 QGridLayout* FigurePanel(QWidget* panDetail, const char* name, int index) {
-    auto* pan = new QWidget(panDetail);
+    // A suite container, so that Tab moves on out of its edits and asks them first.
+    auto* pan = new TKvCustomPanel(panDetail);
+    pan->SetBevelOuter(bvNone);
     pan->setObjectName(QString::fromUtf8(name));
     auto* grid = new QGridLayout(pan);
     grid->setContentsMargins(4, 2, 4, 2);

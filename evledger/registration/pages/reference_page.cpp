@@ -29,7 +29,7 @@ struct TEditSpec {
     const char* Label;
     const char* Field;
     bool Real;
-    int Max; // whole kg per ha; the real edits take at most 9.9
+    int Max; // whole kg per ha; the real edits take one decimal, at most 9.9
     // The nutrient of the hint of a figure Evledger does not compute; empty for nitrogen.
     const char* Nutrient;
 };
@@ -62,8 +62,9 @@ TKvEdit* MakeEdit(const TEditSpec& spec, QWidget* parent) {
     if (spec.Real) {
         auto* real = new TKvReal(parent);
         real->SetLimitUpdate(true);
-        real->SetKvPrecision(1);
-        real->SetKvNoOfDecimals(0);
+        // A copper or zinc surplus is mostly below 1 kg per ha: one decimal, up to 9,9.
+        real->SetKvPrecision(2);
+        real->SetKvNoOfDecimals(1);
         real->SetKvAbsMin(0);
         real->SetKvNormMin(0);
         real->SetKvNormMax(9.9);

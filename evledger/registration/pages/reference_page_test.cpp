@@ -124,6 +124,28 @@ TEST_F(ReferencePage, ATypedFigureIsStoredAtOnceAndAClearedOneReopensEmpty) {
     delete page;
 }
 
+TEST_F(ReferencePage, CopperAndZincAreTypedWithOneDecimalUpTo9Point9) {
+    auto* page = MakePage();
+    page->actAabnCDS();
+    page->setParent(nullptr);
+    page->show();
+    QCoreApplication::processEvents();
+    for (const auto& [name, column] : {std::pair{"edtCuKgPrHa", "f_rod_cu_overskud_kg_pr_ha"},
+                                       {"edtZnKgPrHa", "f_rod_zn_overskud_kg_pr_ha"}}) {
+        SCOPED_TRACE(name);
+        TKvEdit* edit = page->EditByName(name);
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        QTest::keyClicks(edit, "0,4");
+        EXPECT_DOUBLE_EQ(Typed(column).AsFloat(), 0.4);
+        edit->clear();
+        QTest::keyClicks(edit, "9,9");
+        EXPECT_DOUBLE_EQ(Typed(column).AsFloat(), 9.9);
+    }
+    page->actLukCDS();
+    delete page;
+}
+
 TEST_F(ReferencePage, OpeningComputesTheTotalsAndNoticesAMissingAreaOnceUntilTheDatasetsClose) {
     auto* page = MakePage();
     EXPECT_EQ(page->objectName().toStdString(), "frmRegistreringReferencetal");

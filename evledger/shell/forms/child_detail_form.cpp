@@ -11,6 +11,7 @@
 #include "evledger/shell/field_tags.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/grundoplysninger.h"
+#include "framework/controls/kv_custom_panel.h"
 #include "framework/grids/key_numbers.h"
 #include "platform/dataset/client_data_set.h"
 #include "platform/dataset/database_error.h"
@@ -19,7 +20,9 @@ namespace kv {
 
 namespace {
 
-// The dataset in its natural order for as long as the object lives.
+// The dataset in its natural order for as long as the object lives. Only for a dataset in browse
+// mode: putting the index back posts a row being edited. An append needs none, it always ends the
+// natural order.
 class NaturalOrder {
 public:
     explicit NaturalOrder(TDataSet* ds) : cds_(dynamic_cast<TClientDataSet*>(ds)) {
@@ -62,10 +65,6 @@ QWidget* Answering(QWidget* editor, const char* slot) {
         }
     }
     return nullptr;
-}
-
-TField* FieldOfColumn(TDataSet& ds, int idxNo) {
-    return idxNo >= 1 && idxNo <= ds.FieldCount() ? &ds.Fields(idxNo - 1) : nullptr;
 }
 
 std::vector<Variant> TypedValues(TDataSet& ds) {
@@ -119,7 +118,10 @@ TKvChildDetailForm::TKvChildDetailForm(TfrmEvMain& main, QWidget* owner, QWidget
     setObjectName("frmChildDetail");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    panDetail_ = new QWidget(this);
+    // A suite container: Tab leaves the page's edit panels through it to the grid.
+    auto* pan = new TKvCustomPanel(this);
+    pan->SetBevelOuter(bvNone);
+    panDetail_ = pan;
     panDetail_->setObjectName("panDetail");
     auto* inner = new QVBoxLayout(panDetail_);
     inner->setContentsMargins(0, 0, 0, 0);
@@ -293,16 +295,7 @@ void TKvChildDetailForm::grdChildDetailGetEditFieldType(int idxNo, char& editTyp
 }
 
 TField* TKvChildDetailForm::ColumnField(int idxNo) const {
-    if (!detail_) {
-        return nullptr;
-    }
-    int visible = 0;
-    for (int i = 0; i < detail_->FieldCount(); ++i) {
-        if (detail_->Fields(i).Visible && ++visible == idxNo) {
-            return &detail_->Fields(i);
-        }
-    }
-    return nullptr;
+    return detail_ ? FieldOfColumn(*detail_, idxNo) : nullptr;
 }
 
 void TKvChildDetailForm::grdChildDetailGetDropDownData(int idxNo, TKvDropDownList& list) {
@@ -331,8 +324,6 @@ void TKvChildDetailForm::grdChildDetailEnterEmptyLine() {
         return;
     }
     try {
-        NaturalOrder natural(detail_);
-        detail_->Last();
         detail_->Append();
     } catch (const std::exception& e) {
         main_.Session.Dialogs.Fail(std::string("Runtime Exception: ") + e.what() +
@@ -356,8 +347,6 @@ void TKvChildDetailForm::grdChildDetailNewValue(const void* newData, int rowNo, 
     }
     if (!Editing(*detail_)) {
         if (rowNo > detail_->RecordCount()) {
-            NaturalOrder natural(detail_);
-            detail_->Last();
             detail_->Append();
         } else {
             Position(rowNo);
@@ -416,8 +405,10 @@ void TKvChildDetailForm::ShowStoreError(const std::string& message) {
                                    : shown->ConstraintErrorMessage.empty() ? message
                                                                            : shown->ConstraintErrorMessage);
         grid_->setFocus();
-        errorColumn_ = shown->Index() + 1;
-        grid_->GotoColumn(errorColumn_);
+        errorColumn_ = ColumnOfField(*detail_, *shown);
+        if (errorColumn_ > 0) {
+            grid_->GotoColumn(errorColumn_);
+        }
         return;
     }
     main_.Session.Dialogs.Fail(message);
@@ -505,8 +496,6 @@ std::string TKvChildDetailForm::ApplyRow() {
 void TKvChildDetailForm::ReopenRow(bool inserting, int rowNo, const std::vector<Variant>& typed) {
     try {
         if (inserting) {
-            NaturalOrder natural(detail_);
-            detail_->Last();
             detail_->Append();
         } else if (rowNo >= 1 && rowNo <= detail_->RecordCount()) {
             Position(rowNo);

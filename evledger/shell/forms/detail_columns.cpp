@@ -292,12 +292,38 @@ void FillNewRowRecord(const TDataSet& ds, const TFieldList& layout, uint8_t* row
     FillRecord(ds, layout, row, false);
 }
 
+TField* FieldOfColumn(const TDataSet& ds, int idxNo) {
+    int visible = 0;
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        if (ds.Fields(i).Visible && ++visible == idxNo) {
+            return const_cast<TField*>(&ds.Fields(i));
+        }
+    }
+    return nullptr;
+}
+
+int ColumnOfField(const TDataSet& ds, const TField& field) {
+    if (!field.Visible) {
+        return 0;
+    }
+    int visible = 0;
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        visible += ds.Fields(i).Visible;
+        if (&ds.Fields(i) == &field) {
+            return visible;
+        }
+    }
+    return 0;
+}
+
 void WriteCellToField(TDataSet& ds, const TFieldList& layout, const uint8_t* row, int idxNo) {
-    if (idxNo < 1 || idxNo > ds.FieldCount()) {
+    // The grid numbers its columns over the visible fields only; a key or period field before
+    // them must not take a cell's value.
+    const TField* shown = FieldOfColumn(ds, idxNo);
+    if (!shown) {
         throw ERangeError("Kolonne " + std::to_string(idxNo) + " findes ikke i " + ds.Name);
     }
-    const TField& shown = ds.Fields(idxNo - 1);
-    TField& f = const_cast<TField&>(EditField(ds, shown));
+    TField& f = const_cast<TField&>(EditField(ds, *shown));
     TQVMem mem(std::size_t(layout.RecordSize));
     std::memcpy(mem.GetData(), row, std::size_t(layout.RecordSize));
     const std::size_t at = std::size_t(layout.Items[std::size_t(f.Index())].Offset);

@@ -52,9 +52,12 @@ void FillRowRecord(const TDataSet& ds, const TFieldList& layout, uint8_t* row);
 // The values a new line starts with: those of the numbers, Booleans and dates of the current
 // (new) record; texts start empty.
 void FillNewRowRecord(const TDataSet& ds, const TFieldList& layout, uint8_t* row);
-// Moves the value of column idxNo (1-based: field idxNo - 1; a lookup field's key field takes
-// its place) from the row record into the field of the record being edited. The missing markers
-// become NULL.
+// The field grid column idxNo (1-based over the visible fields, as the columns are defined)
+// shows; nullptr when there is none. ColumnOfField is its inverse; 0 for an invisible field.
+TField* FieldOfColumn(const TDataSet& ds, int idxNo);
+int ColumnOfField(const TDataSet& ds, const TField& field);
+// Moves the value of column idxNo (a lookup field's key field takes its place) from the row
+// record into the field of the record being edited. The missing markers become NULL.
 void WriteCellToField(TDataSet& ds, const TFieldList& layout, const uint8_t* row, int idxNo);
 // True when some visible field of the current record holds a value.
 bool AnyVisibleValue(const TDataSet& ds);

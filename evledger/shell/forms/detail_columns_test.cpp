@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "evledger/shell/qv_mem.h"
 #include "framework/grids/grid_column.h"
@@ -139,6 +140,42 @@ TEST(DetailColumns, RowRecordsCarryValuesSymbolsAndUnitsAndCellsGoBack) {
     EXPECT_TRUE(ds.FieldByName("f_x_navn").IsNull());
     EXPECT_EQ(ds.FieldByName("f_x_dato").AsDateTime(), EncodeDate(2004, 2, 29));
     EXPECT_TRUE(AnyVisibleValue(ds));
+}
+
+TEST(DetailColumns, ColumnsCountTheVisibleFieldsOnlyWhenACellIsWrittenBack) {
+    // A list whose key and period fields come before the columns, and a lookup shown by its key.
+    TClientDataSet ds;
+    Add(ds, TFieldType::ftInteger, "f_x_id", "Afgrøde ID").Visible = false;
+    Add(ds, TFieldType::ftInteger, "f_x_per_id", "Periode ID").Visible = false;
+    TField& crop = ds.AddFieldOfType(TFieldType::ftString, "lf_x_afgroede", 50, TFieldKind::fkLookup);
+    crop.DisplayLabel = "Afgrøde";
+    crop.KeyFields = "f_x_afg_id";
+    Add(ds, TFieldType::ftFloat, "f_x_ha", "Areal, ha", "##0,#");
+    Add(ds, TFieldType::ftInteger, "f_x_afg_id", "Afgrøde").Visible = false;
+    ds.CreateDataSet();
+    TFieldList layout;
+    TKvGridColumnArray cols;
+    DefineDetailColumns(ds, layout, cols);
+    EXPECT_EQ(FieldOfColumn(ds, 1), &ds.FieldByName("lf_x_afgroede"));
+    EXPECT_EQ(FieldOfColumn(ds, 2), &ds.FieldByName("f_x_ha"));
+    EXPECT_EQ(FieldOfColumn(ds, 3), nullptr);
+    EXPECT_EQ(ColumnOfField(ds, ds.FieldByName("f_x_ha")), 2);
+    EXPECT_EQ(ColumnOfField(ds, ds.FieldByName("f_x_id")), 0);
+    ds.Append();
+    ds.FieldByName("f_x_id").SetAsInteger(7);
+    std::vector<uint8_t> row(std::size_t(layout.RecordSize), 0);
+    FillNewRowRecord(ds, layout, row.data());
+    TQVMem m(row.size());
+    std::memcpy(m.GetData(), row.data(), row.size());
+    m.SetInt(100000002, std::size_t(layout.Items[4].Offset));
+    m.SetReal(std::size_t(layout.Items[3].Offset), 12.5);
+    WriteCellToField(ds, layout, m.GetData(), 1);
+    WriteCellToField(ds, layout, m.GetData(), 2);
+    EXPECT_EQ(ds.FieldByName("f_x_afg_id").AsInteger(), 100000002) << "the crop column writes its key";
+    EXPECT_EQ(ds.FieldByName("f_x_ha").AsFloat(), 12.5);
+    EXPECT_EQ(ds.FieldByName("f_x_id").AsInteger(), 7) << "the hidden key before the columns is untouched";
+    EXPECT_THROW(WriteCellToField(ds, layout, m.GetData(), 3), ERangeError);
+    ds.Cancel();
 }
 
 TEST(DetailColumns, KonsFieldsGiveGroupsOfKeyFigures) {

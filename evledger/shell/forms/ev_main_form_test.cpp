@@ -34,6 +34,7 @@
 #include "framework/controls/virtual_keys.h"
 #include "framework/core/suite_config.h"
 #include "framework/forms/help_viewer.h"
+#include "framework/testing/grid_user.h"
 #include "framework/testing/show_active.h"
 #include "platform/ini_file.h"
 
@@ -456,6 +457,34 @@ TEST_F(EvMainFormTest, OkInThePeriodDialogMakesTheChosenRowCurrentAndRelinks) {
     q.SetSQL("SELECT f_per_forrige_sammenh_periode FROM tbl_periode WHERE f_per_id = 1");
     q.Open();
     EXPECT_EQ(q.Fields(0).AsInteger(), 2);
+}
+
+TEST_F(EvMainFormTest, ANewPeriodTypedIntoThePeriodDialogsEmptyLineIsMadeByOk) {
+    EvBaseFolder::Exec(Template(),
+                       "INSERT INTO tbl_periode (f_per_med_id, f_per_periode_start, f_per_periode_slut,"
+                       " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
+                       " (1, '2004-01-01 00:00:00', '2004-12-31 00:00:00', 0, 1)");
+    Start();
+    TfrmPeriodeBasis dialog(*form, *form->dmGrundoplysninger());
+    dialog.resize(320, 300);
+    dialog.show();
+    kvtest::GridUser user(*dialog.Page()->grdChildDetail());
+    // The dates typed into the empty line's two cells, as a user types them.
+    ASSERT_TRUE(user.Click(0, 1));
+    ASSERT_NE(user.Editor(), nullptr);
+    user.Type("01012005");
+    // On to the end date's cell of the same line.
+    ASSERT_TRUE(user.Click(dialog.Page()->grdChildDetail()->CurrentDataNo(), 2));
+    user.Type("31122005");
+    dialog.btnOKClick();
+    EXPECT_EQ(dialog.ModalResult(), 1) << (log.empty() ? std::string() : log.back());
+    EXPECT_EQ(EvBaseFolder::Scalar(base.WorkCopy(),
+                                   "SELECT count(*) FROM tbl_periode WHERE f_per_periode_start"
+                                   " = '2005-01-01 00:00:00' AND f_per_periode_slut ="
+                                   " '2005-12-31 00:00:00'"),
+              "1");
+    EXPECT_EQ(form->Session.CurrentPeriodStart, EncodeDate(2005, 1, 1));
+    EXPECT_EQ(BoxText(), "01.01.2005 - 31.12.2005");
 }
 
 TEST_F(EvMainFormTest, TheListPagesSletDeletesAnotherPeriodButNotTheCurrent) {

@@ -413,7 +413,9 @@ void TfrmRegistreringTekst::LoadTopic() {
         edtTekstredigering->setPlainText(QString::fromStdString(q.FieldByName(node.Column).AsString()));
     }
     edtTekstredigering->SaveData();
-    edtTekstredigering->setVisible(TextNodeShowsEdit(textNodeIndex_));
+    // The logical visibility: before the form's first show the framework hides its controls and
+    // then shows those it found visible, which would bring back a box hidden here.
+    edtTekstredigering->SetVisible(TextNodeShowsEdit(textNodeIndex_));
     reg_.SetHeaderText(Utf8(node.Caption));
 }
 

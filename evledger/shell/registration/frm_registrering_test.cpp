@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QTest>
 #include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
@@ -254,6 +255,27 @@ TEST_F(RegistreringTest, TheCommentTextsAreStoredByTopicAndTheBoxHidesWhereNothi
               "0");
     // The interval copy of the property database was taken on each change of topic.
     EXPECT_TRUE(fs::exists(base / "Interval" / "Ev_EJD.BAK"));
+}
+
+TEST_F(RegistreringTest, TheTextPageOpensOnItsGroupWithoutTheBoxAndATypedTopicIsStored) {
+    Show(2);
+    TfrmRegistreringTekst* text = page->TextPage();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->TextNodeIndex(), 0);
+    EXPECT_FALSE(text->edtTekstredigering->isVisibleTo(text)) << "group node 0 keeps no text";
+    // The user picks a topic in the tree, types, and goes to the next topic with the keys.
+    text->trvTekstredigering->setFocus();
+    QTest::keyClick(text->trvTekstredigering, Qt::Key_Right);
+    QTest::keyClick(text->trvTekstredigering, Qt::Key_Down);
+    ASSERT_EQ(text->TextNodeIndex(), 1);
+    ASSERT_TRUE(text->edtTekstredigering->isVisibleTo(text));
+    text->edtTekstredigering->setFocus();
+    QTest::keyClicks(text->edtTekstredigering, QStringLiteral("Søndergård, \"Æblehaven\" 3"));
+    text->trvTekstredigering->setFocus();
+    QTest::keyClick(text->trvTekstredigering, Qt::Key_Down);
+    EXPECT_EQ(text->TextNodeIndex(), 2);
+    EXPECT_EQ(Scalar("SELECT f_per_bem_gropl_navn_adr FROM tbl_periode WHERE f_per_id = 2"),
+              "Søndergård, \"Æblehaven\" 3");
 }
 
 TEST_F(RegistreringTest, ThePreviousPeriodsTextsAreCopiedAndNothingElseOfItsRow) {

@@ -1,0 +1,774 @@
+// Every registration page of the tree typed into as a user does: one realistic line through every
+// column the user can type into, each stored value and the period's totals read back through a
+// second connection.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "evledger/norms/dm_normer_andet.h"
+#include "evledger/registration/pages/ammonia_page.h"
+#include "evledger/registration/pages/pages_fixture_test_support.h"
+#include "evledger/shell/dm_ev_main.h"
+#include "evledger/shell/forms/child_detail_form.h"
+#include "evledger/shell/grundoplysninger.h"
+#include "evledger/shell/registration/registration_tree.h"
+#include "framework/controls/kv_integer_max.h"
+#include "framework/controls/kv_menu_item.h"
+#include "framework/grids/kv_table_grid.h"
+#include "platform/dataset/client_data_set.h"
+
+namespace kv {
+namespace {
+
+using kvtest::GridUser;
+
+// A cell as the user fills it: the text typed, or the item chosen in a drop-down cell.
+struct TypedCell {
+    std::string field;
+    std::string typed;
+};
+
+// A value the page must have stored: the query's first column (:p1 is the period's id).
+struct StoredValue {
+    std::string query;
+    Variant expected;
+};
+
+const char* const OutOfRange = "Tallet er uden for det tilladte værdiområde";
+
+// One value the page refuses: typed into the empty line's cell of field and left to the right, it
+// stays there for correction with a box saying why, and the line's table keeps its rows.
+struct RefusedValue {
+    std::string field; // empty: the page has no typed column
+    std::string typed;
+    std::string box = OutOfRange;
+};
+
+struct TypedLine {
+    const char* name; // the test's name
+    int node;
+    int subPage;
+    std::vector<TypedCell> cells;
+    std::vector<StoredValue> stored;
+    std::string table; // the line's table, with its period column
+    std::string periodColumn;
+    RefusedValue refused;
+    // On a page of several lists, the list the line goes into.
+    int list = -1;
+};
+
+// The norm texts of the waste page: a waste type with its one storage and one disposal.
+constexpr int WasteOil = 100000011;
+constexpr int WasteTank = 100000012;
+constexpr int WasteStation = 100000013;
+constexpr int StrawKind = 100000001;
+constexpr int DesignatedArea = 100000021;
+constexpr int StrawFuel = 100000001;
+constexpr int Grain = 100000001;
+constexpr int DieselFuel = 100000002;
+constexpr int StockText = 100000041;
+constexpr int StoreText = 100000042;
+constexpr int CoverText = 100000043;
+
+// The stocks and data sources of the data basis's lists, by text group.
+const struct {
+    int id, group;
+    const char* text;
+} DataSources[] = {{StockText, 31, "Husdyrgødning"},    {100000051, 28, "Elmåler"},
+                   {100000052, 32, "Jordprøver"},       {100000053, 26, "Foderplan"},
+                   {100000054, 27, "Sprøjtejournal"},   {100000055, 29, "Vandmåler"},
+                   {100000056, 30, "Regnskab \"2004\""}};
+
+std::string TextOf(int id) {
+    for (const auto& d : DataSources) {
+        if (d.id == id) {
+            return d.text;
+        }
+    }
+    return {};
+}
+// The goods kinds of the other Sum pages' groups.
+constexpr int RoughageGoods = 100000002;
+constexpr int FeedGoods = 100000003;
+constexpr int FertiliserGoods = 100000004;
+constexpr int RoughageFedGoods = 100000005;
+
+// The group sums of an area's Sum page: a goods kind, an amount (with the twins that set it) and
+// the seven nutrients in kg, each stored in the sum line, and the N in the period's totals. tag is
+// the sum table's, konsN the totals' N column; tooMany is refused by the amount column.
+TypedLine SumLine(const char* name, int node, int goods, const std::string& table, const std::string& tag,
+                  std::vector<TypedCell> amounts, const std::string& amountColumn, int amount,
+                  const std::string& nutrientColumn, const std::string& konsTable, const std::string& konsN,
+                  const std::string& tooMany) {
+    const std::string where = " FROM " + table + " WHERE f_" + tag + "_per_id = :p1";
+    TypedLine line{name, node, 1, {{"lf_" + tag + "_varetype", "Korn"}}, {}, table, "f_" + tag + "_per_id",
+                   {}};
+    line.stored.push_back({"SELECT f_" + tag + "_var_id" + where, Variant::Int(goods)});
+    for (TypedCell& c : amounts) {
+        line.cells.push_back(std::move(c));
+    }
+    line.stored.push_back({"SELECT " + amountColumn + where, Variant::Int(amount)});
+    const char* const symbols[] = {"n", "p", "k", "mg", "s", "cu", "zn"};
+    const int kg[] = {800, 120, 250, 50, 60, 1, 2};
+    for (int i = 0; i < 7; ++i) {
+        std::string column = nutrientColumn;
+        column.replace(column.find('@'), 1, symbols[i]);
+        line.cells.push_back({column, std::to_string(kg[i])});
+        line.stored.push_back({"SELECT " + column + where, Variant::Int(kg[i])});
+    }
+    // The totals' columns begin with their own tag: f_sgk_... has its period in f_sgk_per_id.
+    line.stored.push_back(
+        {"SELECT " + konsN + " FROM " + konsTable + " WHERE f_" + konsN.substr(2, 3) + "_per_id = :p1",
+         Variant::Int(800)});
+    line.refused = {amountColumn, tooMany};
+    return line;
+}
+
+// A list whose line is one norm text chosen in its drop-down, on a page of several lists.
+TypedLine TextLine(const char* name, int node, int list, const std::string& tag, const std::string& lookup,
+                   const std::string& table, int text) {
+    TypedLine line{name, node, 0, {{lookup, TextOf(text)}}, {}, table, "f_" + tag + "_per_id", {}, list};
+    line.stored.push_back({"SELECT f_" + tag + "_tek_id FROM " + table + " WHERE f_" + tag + "_per_id = :p1",
+                           Variant::Int(text)});
+    return line;
+}
+
+std::vector<TypedLine> Lines() {
+    return {
+        {"Electricity",
+         34,
+         0,
+         {{"f_eed_elmaaler", "Stald \"gl.\" Ø"},
+          {"f_eed_elforbrug_registr_kwh", "12000"},
+          {"f_eed_forbrug_privat_kwh", "500"},
+          {"f_eed_forbrug_stald_kwh", "8000"},
+          {"f_eed_forbrug_mark_kwh", "3500"},
+          {"f_eed_referencetal_stald_kwh", "9000"},
+          {"f_eed_referencetal_mark_kwh", "4000"}},
+         {{"SELECT f_eed_elmaaler FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
+           Variant::Text("Stald \"gl.\" Ø")},
+          {"SELECT f_eed_elforbrug_registr_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
+           Variant::Int(12000)},
+          {"SELECT f_eed_forbrug_privat_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
+           Variant::Int(500)},
+          {"SELECT f_eed_forbrug_bedrift_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
+           Variant::Int(11500)},
+          {"SELECT f_eed_forbrug_stald_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
+           Variant::Int(8000)},
+          {"SELECT f_eed_forbrug_mark_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
+           Variant::Int(3500)},
+          {"SELECT f_eed_referencetal_stald_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
+           Variant::Int(9000)},
+          {"SELECT f_eed_referencetal_mark_kwh FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1",
+           Variant::Int(4000)},
+          {"SELECT f_eek_forbrug_bedrift_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = :p1",
+           Variant::Int(11500)},
+          {"SELECT f_eek_forbrug_stald_kwh FROM tbl_forbrug_el_kons WHERE f_eek_per_id = :p1",
+           Variant::Int(8000)}},
+         "tbl_forbrug_el_detail",
+         "f_eed_per_id",
+         {"f_eed_elforbrug_registr_kwh", "-500"}},
+        {"CropsOfTheAreaPage",
+         2,
+         0,
+         {{"lf_agr_afgroede", "Vinterhvede"},
+          {"f_agr_areal_ha", "12"},
+          {"f_agr_udbytte_kg_el_fe_pr_ha", "7000"},
+          // The twins in hkg and tonnes each set the yield in kg.
+          {"cf_agr_udbytte_kg_el_fe_pr_ha_100", "72"},
+          {"cf_agr_udbytte_kg_el_fe_pr_ha_1000", "8"}},
+         {{"SELECT f_agr_afg_id FROM tbl_afgroeder WHERE f_agr_per_id = :p1", Variant::Int(100000002)},
+          {"SELECT f_agr_areal_ha FROM tbl_afgroeder WHERE f_agr_per_id = :p1", Variant::Float(12)},
+          {"SELECT f_agr_udbytte_kg_el_fe_pr_ha FROM tbl_afgroeder WHERE f_agr_per_id = :p1",
+           Variant::Float(8000)},
+          {"SELECT f_agr_enhed FROM tbl_afgroeder WHERE f_agr_per_id = :p1", Variant::Int(1)}},
+         "tbl_afgroeder",
+         "f_agr_per_id",
+         {"f_agr_areal_ha", "1000"}},
+        {"SoilTypesOfTheAreaPage",
+         2,
+         0,
+         {{"lf_jrt_jbnr", "4"}, {"f_jrt_antal_ha", "30,5"}},
+         {{"SELECT f_jrt_jrd_id FROM tbl_jordtype WHERE f_jrt_per_id = :p1", Variant::Int(100000001)},
+          {"SELECT f_jrt_antal_ha FROM tbl_jordtype WHERE f_jrt_per_id = :p1", Variant::Float(30.5)},
+          {"SELECT f_jrt_jordtype FROM tbl_jordtype WHERE f_jrt_per_id = :p1",
+           Variant::Text("Lerblandet sandjord")}},
+         "tbl_jordtype",
+         "f_jrt_per_id",
+         {"f_jrt_antal_ha", "12345"},
+         1},
+        {"DesignatedAreasOfTheAreaPage",
+         2,
+         0,
+         {{"lf_udp_omraadeudpegning", "Nitratfølsomt område"}},
+         {{"SELECT f_udp_tek_omrudpegn_id FROM tbl_omraadeudpegning WHERE f_udp_per_id = :p1",
+           Variant::Int(DesignatedArea)}},
+         "tbl_omraadeudpegning",
+         "f_udp_per_id",
+         {},
+         2},
+        {"StrawAndWood",
+         36,
+         0,
+         {{"lf_ehd_type", "Halm, 15% vand"},
+          {"f_ehd_forbrug_bedrift", "20000"},
+          {"f_ehd_forbrug_stald", "15000"},
+          {"f_ehd_forbrug_mark", "2000"},
+          {"f_ehd_forbrug_andet", "3000"},
+          {"f_ehd_referencetal_stald", "14000"},
+          {"f_ehd_referencetal_mark", "1500"}},
+         {{"SELECT f_ehd_bra_id FROM tbl_forbrug_halm_trae_detail WHERE f_ehd_per_id = :p1",
+           Variant::Int(StrawFuel)},
+          {"SELECT f_ehd_forbrug_bedrift FROM tbl_forbrug_halm_trae_detail WHERE f_ehd_per_id = :p1",
+           Variant::Float(20000)},
+          {"SELECT f_ehd_forbrug_stald FROM tbl_forbrug_halm_trae_detail WHERE f_ehd_per_id = :p1",
+           Variant::Float(15000)},
+          {"SELECT f_ehd_forbrug_mark FROM tbl_forbrug_halm_trae_detail WHERE f_ehd_per_id = :p1",
+           Variant::Float(2000)},
+          {"SELECT f_ehd_forbrug_andet FROM tbl_forbrug_halm_trae_detail WHERE f_ehd_per_id = :p1",
+           Variant::Float(3000)},
+          {"SELECT f_ehd_referencetal_stald FROM tbl_forbrug_halm_trae_detail WHERE f_ehd_per_id = :p1",
+           Variant::Int(14000)},
+          {"SELECT f_ehd_referencetal_mark FROM tbl_forbrug_halm_trae_detail WHERE f_ehd_per_id = :p1",
+           Variant::Int(1500)},
+          // 15 MJ per kg straw.
+          {"SELECT f_ehk_forbrug_bedrift_mj FROM tbl_forbrug_halm_trae_kons WHERE f_ehk_per_id = :p1",
+           Variant::Int(300000)},
+          {"SELECT f_ehk_forbrug_stald_mj FROM tbl_forbrug_halm_trae_kons WHERE f_ehk_per_id = :p1",
+           Variant::Int(225000)},
+          {"SELECT f_ehk_forbrug_mark_mj FROM tbl_forbrug_halm_trae_kons WHERE f_ehk_per_id = :p1",
+           Variant::Int(30000)}},
+         "tbl_forbrug_halm_trae_detail",
+         "f_ehd_per_id",
+         {"f_ehd_forbrug_bedrift", "-20000"}},
+        {"Bedding",
+         28,
+         0,
+         {{"lf_std_stroeelse", "Byghalm, snittet"}, {"f_std_maengde_kg", "5000"}},
+         {{"SELECT f_std_str_id FROM tbl_stroelse_detail WHERE f_std_per_id = :p1", Variant::Int(100000001)},
+          {"SELECT f_std_maengde_kg FROM tbl_stroelse_detail WHERE f_std_per_id = :p1", Variant::Int(5000)},
+          // 85 % dry matter with 40 g protein and 1 g P per kg of it: 27 kg N, 4 kg P.
+          {"SELECT f_stk_kg_n FROM tbl_stroelse_kons WHERE f_stk_per_id = :p1", Variant::Int(27)},
+          {"SELECT f_stk_kg_p FROM tbl_stroelse_kons WHERE f_stk_per_id = :p1", Variant::Int(4)}},
+         "tbl_stroelse_detail",
+         "f_std_per_id",
+         {"f_std_maengde_kg", "123456789"}},
+        SumLine("CropsSoldInSums", 18, Grain, "tbl_salg_beh_afgroede_sum", "sas",
+                {{"f_sas_solgt_mgd_kg", "48000"},
+                 {"cf_sas_solgt_mgd_hkg", "490"},
+                 {"cf_sas_solgt_mgd_ton", "50"}},
+                "f_sas_solgt_mgd_kg", 50000, "f_sas_kg_@", "tbl_salg_beh_afgroede_kons",
+                "f_sak_solgt_mgd_kg_n", "123456"),
+        SumLine("RoughageSoldInSums", 19, RoughageGoods, "tbl_salg_beh_grovfoder_sum", "sgs",
+                {{"f_sgs_solgt_maengde_fe", "30000"}, {"cf_sgs_solgt_maengde_ae", "310"}},
+                "f_sgs_solgt_maengde_fe", 31000, "f_sgs_kg_@", "tbl_salg_beh_grovfoder_kons",
+                "f_sgk_solgt_mgd_kg_n", "123456"),
+        SumLine("FeedAndStrawBoughtInSums", 9, FeedGoods, "tbl_koeb_beh_foder_halm_sum", "kfs",
+                {{"f_kfs_indkoebt_maengde_kg", "20000"},
+                 {"cf_kfs_indkoebt_maengde_hkg", "210"},
+                 {"cf_kfs_indkoebt_maengde_ton", "22"}},
+                "f_kfs_indkoebt_maengde_kg", 22000, "f_kfs_kg_@_ialt", "tbl_koeb_beh_foder_halm_kons",
+                "f_kfk_kg_n", "123456789"),
+        SumLine("FertiliserBoughtInSums", 11, FertiliserGoods, "tbl_koeb_beh_handelsg_sum", "khs",
+                {{"f_khs_indkoebt_maengde_kg", "9000"}, {"cf_khs_indkoebt_maengde_ton", "10"}},
+                "f_khs_indkoebt_maengde_kg", 10000, "f_khs_kg_@_ialt", "tbl_koeb_beh_handelsg_kons",
+                "f_khk_indk_mgd_kg_n", "1234567"),
+        TextLine("StocksOfTheDataBasis", 1, 0, "bop", "lf_bop_beholdning", "tbl_beholdningsopgoerelser",
+                 StockText),
+        TextLine("EnergySourcesOfTheDataBasis", 1, 1, "den", "lf_den_datakilde", "tbl_datagrundlag_energi",
+                 100000051),
+        TextLine("SoilStocksOfTheDataBasis", 1, 2, "jop", "lf_jop_jordbeholdning", "tbl_jordbeholdninger",
+                 100000052),
+        TextLine("NutrientSourcesOfTheDataBasis", 1, 3, "dns", "lf_dns_datakilde", "tbl_datagrundlag_ns",
+                 100000053),
+        TextLine("PesticideSourcesOfTheDataBasis", 1, 4, "dpe", "lf_dpe_datakilde",
+                 "tbl_datagrundlag_pesticider", 100000054),
+        TextLine("WaterSourcesOfTheDataBasis", 1, 5, "dva", "lf_dva_datakilde", "tbl_datagrundlag_vand",
+                 100000055),
+        TextLine("OtherSourcesOfTheDataBasis", 1, 6, "doe", "lf_doe_datakilde", "tbl_datagrundlag_oevrige",
+                 100000056),
+        {"ManureStoresOfTheInstallations",
+         3,
+         0,
+         {{"lf_oah_tek_type_id", "Gyllebeholder"},
+          {"f_oah_opbevaringskapacitet_m3", "2400"},
+          {"f_oah_byggetidspunkt_aarstal", "1998"},
+          {"f_oah_beholderkontrol_aarstal", "2003"},
+          {"lf_oah_anl_overdaekn_id", "Teltdug"}},
+         {{"SELECT f_oah_tek_type_id FROM tbl_opbev_anlaeg_husdg WHERE f_oah_per_id = :p1",
+           Variant::Int(StoreText)},
+          {"SELECT f_oah_opbevaringskapacitet_m3 FROM tbl_opbev_anlaeg_husdg WHERE f_oah_per_id = :p1",
+           Variant::Int(2400)},
+          {"SELECT f_oah_byggetidspunkt_aarstal FROM tbl_opbev_anlaeg_husdg WHERE f_oah_per_id = :p1",
+           Variant::Int(1998)},
+          {"SELECT f_oah_beholderkontrol_aarstal FROM tbl_opbev_anlaeg_husdg WHERE f_oah_per_id = :p1",
+           Variant::Int(2003)},
+          {"SELECT f_oah_anl_overdaekn_id FROM tbl_opbev_anlaeg_husdg WHERE f_oah_per_id = :p1",
+           Variant::Int(CoverText)}},
+         "tbl_opbev_anlaeg_husdg",
+         "f_oah_per_id",
+         {"f_oah_opbevaringskapacitet_m3", "240000"},
+         0},
+        {"FossilFuel",
+         35,
+         0,
+         {{"lf_efd_type", "Dieselolie"},
+          {"f_efd_indkoebt_mgd", "5000"},
+          {"f_efd_start_beholdning", "1000"},
+          {"f_efd_slut_beholdning", "1500"},
+          {"f_efd_forbrug_udenfor_bedrift", "500"},
+          {"f_efd_forbrug_bedrift", "4000"},
+          {"f_efd_forbrug_stald", "1000"},
+          {"f_efd_forbrug_mark", "3000"},
+          {"f_efd_referencetal_stald", "900"},
+          {"f_efd_referencetal_mark", "2800"}},
+         {{"SELECT f_efd_bra_id FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :p1",
+           Variant::Int(DieselFuel)},
+          {"SELECT f_efd_indkoebt_mgd FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :p1",
+           Variant::Int(5000)},
+          {"SELECT f_efd_start_beholdning FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :p1",
+           Variant::Int(1000)},
+          {"SELECT f_efd_slut_beholdning FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :p1",
+           Variant::Int(1500)},
+          {"SELECT f_efd_forbrug_udenfor_bedrift FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = "
+           ":p1",
+           Variant::Int(500)},
+          {"SELECT f_efd_forbrug_bedrift FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :p1",
+           Variant::Int(4000)},
+          {"SELECT f_efd_forbrug_stald FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :p1",
+           Variant::Int(1000)},
+          {"SELECT f_efd_forbrug_mark FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :p1",
+           Variant::Int(3000)},
+          {"SELECT f_efd_referencetal_stald FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :p1",
+           Variant::Int(900)},
+          {"SELECT f_efd_referencetal_mark FROM tbl_forbr_fossil_energi_detail WHERE f_efd_per_id = :p1",
+           Variant::Int(2800)},
+          // 36,2 MJ per litre.
+          {"SELECT f_efk_forbrug_bedrift_mj FROM tbl_forbr_fossil_energi_kons WHERE f_efk_per_id = :p1",
+           Variant::Int(144800)}},
+         "tbl_forbr_fossil_energi_detail",
+         "f_efd_per_id",
+         {"f_efd_indkoebt_mgd", "1234567"}},
+        SumLine("FeedFedInSums", 26, FeedGoods, "tbl_foder_opfodret_sum", "fos",
+                {{"f_fos_opfodret_maegde_kg", "60000"},
+                 {"cf_fos_opfodret_maengde_hkg", "610"},
+                 {"cf_fos_opfodret_maengde_ton", "62"}},
+                "f_fos_opfodret_maegde_kg", 62000, "f_fos_kg_@", "tbl_foder_opfodret_kons", "f_fok_kg_n",
+                "123456789"),
+        SumLine("RoughageFedInSums", 27, RoughageFedGoods, "tbl_grovfoder_opfodret_sum", "gos",
+                {{"f_gos_opfodret_maengde_fe", "40000"}, {"cf_gos_opfodret_maengde_ae", "410"}},
+                "f_gos_opfodret_maengde_fe", 41000, "f_gos_kg_@", "tbl_grovfoder_opfodret_kons", "f_gok_kg_n",
+                "1234567"),
+        {"TreatmentIndex",
+         31,
+         0,
+         {{"lf_pbd_afgroede", "Vinterhvede"},
+          {"f_pbd_sort", "Hereford"},
+          {"f_pbd_areal_ha", "12,5"},
+          {"f_pbd_behindex_udkrudt", "0,8"},
+          {"f_pbd_behindex_sygdom", "1,25"},
+          {"f_pbd_behindex_skadedyr", "0,3"},
+          {"f_pbd_behindex_vaekstreg", "0,1"}},
+         {{"SELECT f_pbd_afg_id FROM tbl_pesticider_beh_index_detail WHERE f_pbd_per_id = :p1",
+           Variant::Int(100000002)},
+          {"SELECT f_pbd_sort FROM tbl_pesticider_beh_index_detail WHERE f_pbd_per_id = :p1",
+           Variant::Text("Hereford")},
+          {"SELECT f_pbd_areal_ha FROM tbl_pesticider_beh_index_detail WHERE f_pbd_per_id = :p1",
+           Variant::Float(12.5)},
+          {"SELECT f_pbd_behindex_udkrudt FROM tbl_pesticider_beh_index_detail WHERE f_pbd_per_id = :p1",
+           Variant::Float(0.8)},
+          {"SELECT f_pbd_behindex_sygdom FROM tbl_pesticider_beh_index_detail WHERE f_pbd_per_id = :p1",
+           Variant::Float(1.25)},
+          {"SELECT f_pbd_behindex_skadedyr FROM tbl_pesticider_beh_index_detail WHERE f_pbd_per_id = :p1",
+           Variant::Float(0.3)},
+          {"SELECT f_pbd_behindex_vaekstreg FROM tbl_pesticider_beh_index_detail WHERE f_pbd_per_id = :p1",
+           Variant::Float(0.1)},
+          // The crop's index is the sum of the four.
+          {"SELECT f_pbd_behindex_afgroede FROM tbl_pesticider_beh_index_detail WHERE f_pbd_per_id = :p1",
+           Variant::Float(2.45)},
+          // The crop's target index comes with the crop.
+          {"SELECT f_pbd_referencetal_afgroede FROM tbl_pesticider_beh_index_detail WHERE f_pbd_per_id = :p1",
+           Variant::Float(2.2)},
+          {"SELECT f_pbk_samlet_areal_bedrift_ha FROM tbl_pesticider_beh_index_kons WHERE f_pbk_per_id = :p1",
+           Variant::Float(12.5)}},
+         "tbl_pesticider_beh_index_detail",
+         "f_pbd_per_id",
+         {"f_pbd_behindex_sygdom", "12"}},
+        {"FieldIrrigation",
+         38,
+         0,
+         {{"f_vmd_anlaeg", "Boring ved Å"},
+          {"f_vmd_vand_til_markvanding_m3", "12000"},
+          {"f_vmd_vandet_areal_akt_aar_ha", "25,5"},
+          {"f_vmd_vandingstilladelse_m3", "15000"},
+          {"f_vmd_referencetal_markvand_m3", "10000"}},
+         {{"SELECT f_vmd_anlaeg FROM tbl_vand_markvanding_detail WHERE f_vmd_per_id = :p1",
+           Variant::Text("Boring ved Å")},
+          {"SELECT f_vmd_vand_til_markvanding_m3 FROM tbl_vand_markvanding_detail WHERE f_vmd_per_id = :p1",
+           Variant::Int(12000)},
+          {"SELECT f_vmd_vandet_areal_akt_aar_ha FROM tbl_vand_markvanding_detail WHERE f_vmd_per_id = :p1",
+           Variant::Float(25.5)},
+          {"SELECT f_vmd_vandingstilladelse_m3 FROM tbl_vand_markvanding_detail WHERE f_vmd_per_id = :p1",
+           Variant::Int(15000)},
+          {"SELECT f_vmd_referencetal_markvand_m3 FROM tbl_vand_markvanding_detail WHERE f_vmd_per_id = :p1",
+           Variant::Int(10000)},
+          {"SELECT f_vnk_markvand_m3 FROM tbl_vand_kons WHERE f_vnk_per_id = :p1", Variant::Int(12000)},
+          // 12000 m³ over 25,5 ha: 47 mm.
+          {"SELECT f_vnk_markvand_mm_pr_ha FROM tbl_vand_kons WHERE f_vnk_per_id = :p1", Variant::Int(47)},
+          {"SELECT f_vnk_vandingstillad_m3 FROM tbl_vand_kons WHERE f_vnk_per_id = :p1",
+           Variant::Int(15000)}},
+         "tbl_vand_markvanding_detail",
+         "f_vmd_per_id",
+         {"f_vmd_vandet_areal_akt_aar_ha", "-3"}},
+        {"OtherWater",
+         39,
+         0,
+         {{"f_vod_vandmaaler", "Måler 2"},
+          {"f_vod_vandforbrug_registr_m3", "2500"},
+          {"f_vod_vandforbrug_stald_m3", "2000"},
+          {"f_vod_vandforbrug_mark_m3", "500"},
+          {"f_vod_referencetal_stald_m3", "1800"},
+          {"f_vod_referencetal_mark_m3", "400"}},
+         {{"SELECT f_vod_vandmaaler FROM tbl_vand_oevrigt_detail WHERE f_vod_per_id = :p1",
+           Variant::Text("Måler 2")},
+          {"SELECT f_vod_vandforbrug_registr_m3 FROM tbl_vand_oevrigt_detail WHERE f_vod_per_id = :p1",
+           Variant::Int(2500)},
+          {"SELECT f_vod_vandforbrug_stald_m3 FROM tbl_vand_oevrigt_detail WHERE f_vod_per_id = :p1",
+           Variant::Int(2000)},
+          {"SELECT f_vod_vandforbrug_mark_m3 FROM tbl_vand_oevrigt_detail WHERE f_vod_per_id = :p1",
+           Variant::Int(500)},
+          {"SELECT f_vod_referencetal_stald_m3 FROM tbl_vand_oevrigt_detail WHERE f_vod_per_id = :p1",
+           Variant::Int(1800)},
+          {"SELECT f_vod_referencetal_mark_m3 FROM tbl_vand_oevrigt_detail WHERE f_vod_per_id = :p1",
+           Variant::Int(400)},
+          {"SELECT f_vok_vandforb_registr_m3 FROM tbl_vand_oevrigt_kons WHERE f_vok_per_id = :p1",
+           Variant::Int(2500)},
+          {"SELECT f_vok_vandforb_stald_m3 FROM tbl_vand_oevrigt_kons WHERE f_vok_per_id = :p1",
+           Variant::Int(2000)},
+          {"SELECT f_vok_vandforb_mark_m3 FROM tbl_vand_oevrigt_kons WHERE f_vok_per_id = :p1",
+           Variant::Int(500)}},
+         "tbl_vand_oevrigt_detail",
+         "f_vod_per_id",
+         {"f_vod_vandforbrug_registr_m3", "12,5",
+          "Kolonnen \"Vandforbrug,m³ Registreret\" tager kun hele tal"}},
+        {"MilkSale",
+         21,
+         0,
+         {{"lf_smd_art", "Komælk"}, {"f_smd_solgt_mgd_kg", "100000"}, {"f_smd_protein_pct", "3,4"}},
+         {{"SELECT f_smd_mlk_id FROM tbl_salg_maelk_detail WHERE f_smd_per_id = :p1",
+           Variant::Int(100000001)},
+          {"SELECT f_smd_solgt_mgd_kg FROM tbl_salg_maelk_detail WHERE f_smd_per_id = :p1",
+           Variant::Int(100000)},
+          {"SELECT f_smd_protein_pct FROM tbl_salg_maelk_detail WHERE f_smd_per_id = :p1",
+           Variant::Float(3.4)},
+          // 3400 kg protein is 533 kg N; 0,095 % P is 95 kg.
+          {"SELECT f_smk_kg_n FROM tbl_salg_maelk_kons WHERE f_smk_per_id = :p1", Variant::Int(533)},
+          {"SELECT f_smk_kg_p FROM tbl_salg_maelk_kons WHERE f_smk_per_id = :p1", Variant::Int(95)}},
+         "tbl_salg_maelk_detail",
+         "f_smd_per_id",
+         {"f_smd_solgt_mgd_kg", "99999999"}},
+        {"EggSale",
+         22,
+         0,
+         {{"lf_sed_art", "Hønseæg"}, {"f_sed_solgt_mgd_kg", "1000"}},
+         {{"SELECT f_sed_aeg_id FROM tbl_salg_aeg_detail WHERE f_sed_per_id = :p1", Variant::Int(100000001)},
+          {"SELECT f_sed_solgt_mgd_kg FROM tbl_salg_aeg_detail WHERE f_sed_per_id = :p1", Variant::Int(1000)},
+          {"SELECT f_sek_kg_n FROM tbl_salg_aeg_kons WHERE f_sek_per_id = :p1", Variant::Int(18)}},
+         "tbl_salg_aeg_detail",
+         "f_sed_per_id",
+         {"f_sed_solgt_mgd_kg", "-1000"}},
+        // The amount and unit first: choosing the type afterwards keeps them.
+        {"Waste",
+         40,
+         0,
+         {{"f_aff_maengde_pr_aar", "12"},
+          {"lf_aff_enhed", "l"},
+          {"lf_aff_affaldstype", "Spildolie"},
+          {"lf_aff_opbevaring", "Tank med spildbakke"},
+          {"lf_aff_bortskaffelse", "Kommunal modtagestation"}},
+         {{"SELECT f_aff_tek_affald_id FROM tbl_affald WHERE f_aff_per_id = :p1", Variant::Int(WasteOil)},
+          {"SELECT f_aff_anl_opbevaring_id FROM tbl_affald WHERE f_aff_per_id = :p1",
+           Variant::Int(WasteTank)},
+          {"SELECT f_aff_anl_bortskaf_id FROM tbl_affald WHERE f_aff_per_id = :p1",
+           Variant::Int(WasteStation)},
+          {"SELECT f_aff_maengde_pr_aar FROM tbl_affald WHERE f_aff_per_id = :p1", Variant::Float(12)},
+          {"SELECT f_aff_enh_id FROM tbl_affald WHERE f_aff_per_id = :p1", Variant::Int(5)},
+          {"SELECT f_aff_niveau FROM tbl_affald WHERE f_aff_per_id = :p1", Variant::Int(1)}},
+         "tbl_affald",
+         "f_aff_per_id",
+         {"f_aff_maengde_pr_aar", "9999999"}},
+    };
+}
+
+// The norms every page's drop-downs offer.
+class TypedPage : public TypedPagesFixture {
+protected:
+    void SetUp() override {
+        TypedPagesFixture::SetUp();
+        AddNorm("tbl_norm_enheder", "enh", 1, {{"f_enh_enhed", Variant::Text("kg")}});
+        AddNorm("tbl_norm_enheder", "enh", 5, {{"f_enh_enhed", Variant::Text("l")}});
+        AddNorm("tbl_norm_afgroeder", "afg", 100000001,
+                {{"f_afg_afgroede", Variant::Text("Vårbyg")}, {"f_afg_enh_id", Variant::Int(1)}});
+        AddNorm("tbl_norm_afgroeder", "afg", 100000002,
+                {{"f_afg_afgroede", Variant::Text("Vinterhvede")},
+                 {"f_afg_enh_id", Variant::Int(1)},
+                 {"f_afg_BI_afgr", Variant::Bool(true)},
+                 {"f_afg_referencetal", Variant::Float(2.2)}});
+        for (const auto& [id, group, text] : {std::tuple{WasteOil, 1, "Spildolie"},
+                                              {WasteTank, 2, "Tank med spildbakke"},
+                                              {WasteStation, 3, "Kommunal modtagestation"}}) {
+            AddNorm("tbl_norm_tekster", "tek", id,
+                    {{"f_tek_teg_id", Variant::Int(group)}, {"f_tek_tekst", Variant::Text(text)}});
+        }
+        AddNorm("tbl_norm_affald_opbevaring", "afo", 100000001,
+                {{"f_afo_tek_affald_type_id", Variant::Int(WasteOil)},
+                 {"f_afo_tek_affald_opbevar_id", Variant::Int(WasteTank)}});
+        AddNorm("tbl_norm_affald_bortskaffelse", "afb", 100000001,
+                {{"f_afb_tek_affald_type_id", Variant::Int(WasteOil)},
+                 {"f_afb_tek_affald_bortskaf_id", Variant::Int(WasteStation)}});
+        AddNorm("tbl_norm_jordtype", "jrd", 100000001,
+                {{"f_jrd_jb_nr", Variant::Int(4)}, {"f_jrd_jordtype", Variant::Text("Lerblandet sandjord")}});
+        AddNorm("tbl_norm_tekster", "tek", DesignatedArea,
+                {{"f_tek_teg_id", Variant::Int(89)}, {"f_tek_tekst", Variant::Text("Nitratfølsomt område")}});
+        AddNorm("tbl_norm_braendstoftype", "bra", StrawFuel,
+                {{"f_bra_braendstof", Variant::Text("Halm, 15% vand")},
+                 {"f_bra_enh_id", Variant::Int(1)},
+                 {"f_bra_brt_id", Variant::Int(2)},
+                 {"f_bra_omregningsfaktor", Variant::Float(15)}});
+        AddNorm("tbl_norm_braendstoftype", "bra", DieselFuel,
+                {{"f_bra_braendstof", Variant::Text("Dieselolie")},
+                 {"f_bra_enh_id", Variant::Int(5)},
+                 {"f_bra_brt_id", Variant::Int(1)},
+                 {"f_bra_omregningsfaktor", Variant::Float(36.2)}});
+        for (const auto& [id, group, text] :
+             {std::tuple{StoreText, 36, "Gyllebeholder"}, {CoverText, 37, "Teltdug"}}) {
+            AddNorm("tbl_norm_tekster", "tek", id,
+                    {{"f_tek_teg_id", Variant::Int(group)}, {"f_tek_tekst", Variant::Text(text)}});
+        }
+        for (const auto& d : DataSources) {
+            AddNorm("tbl_norm_tekster", "tek", d.id,
+                    {{"f_tek_teg_id", Variant::Int(d.group)}, {"f_tek_tekst", Variant::Text(d.text)}});
+        }
+        AddNorm("tbl_norm_stroelse", "str", 100000001,
+                {{"f_str_stroelse", Variant::Text("Byghalm, snittet")},
+                 {"f_str_toerstof_pct", Variant::Float(85)},
+                 {"f_str_gr_protein_pr_kg_ts", Variant::Float(40)},
+                 {"f_str_gr_p_pr_kg_ts", Variant::Float(1)}});
+        for (const auto& [id, group] : {std::pair{Grain, 5},
+                                        {RoughageGoods, 6},
+                                        {FeedGoods, 1},
+                                        {FertiliserGoods, 3},
+                                        {RoughageFedGoods, 2}}) {
+            AddNorm("tbl_norm_varetype", "var", id,
+                    {{"f_var_gruppenr", Variant::Int(group)}, {"f_var_varetype", Variant::Text("Korn")}});
+        }
+        AddNorm("tbl_norm_maelk", "mlk", 100000001,
+                {{"f_mlk_art", Variant::Text("Komælk")}, {"f_mlk_p_pct", Variant::Float(0.095)}});
+        AddNorm("tbl_norm_aeg", "aeg", 100000001,
+                {{"f_aeg_art", Variant::Text("Hønseæg")}, {"f_aeg_n_pct", Variant::Float(1.84)}});
+        AddNorm("tbl_norm_foderhalm", "fdh", StrawKind,
+                {{"f_fdh_art", Variant::Text("Byghalm")},
+                 {"f_fdh_toerstofprocent", Variant::Float(85)},
+                 {"f_fdh_protein1_pct_af_ts", Variant::Float(4)},
+                 {"f_fdh_protein2_pct_af_ts", Variant::Float(9)}});
+    }
+    // Clicks the empty line, then each further cell of the line being typed, and fills it.
+    void TypeLine(const std::vector<TypedCell>& cells) {
+        int dataNo = 0;
+        for (const TypedCell& c : cells) {
+            ASSERT_TRUE(TypeCell(dataNo, c.field, QString::fromStdString(c.typed))) << c.field;
+            dataNo = page->grdChildDetail()->CurrentDataNo();
+            ASSERT_GE(dataNo, 1) << c.field;
+        }
+    }
+    void ExpectStored(const StoredValue& v) {
+        const Variant got = Stored(v.query, {Variant::Int(period1)});
+        ASSERT_FALSE(got.IsNull()) << v.query;
+        if (!v.expected.IsNumeric()) {
+            EXPECT_EQ(got.AsString(), v.expected.AsString()) << v.query;
+        } else {
+            EXPECT_NEAR(got.AsFloat(), v.expected.AsFloat(), 1e-9) << v.query;
+        }
+    }
+    int LinesStored(const std::string& table, const std::string& periodColumn) {
+        return int(Stored("SELECT COUNT(*) FROM " + table + " WHERE " + periodColumn + " = :p1",
+                          {Variant::Int(period1)})
+                       .AsInt());
+    }
+    int LinesStored(const TypedLine& line) { return LinesStored(line.table, line.periodColumn); }
+};
+
+class TypedPages : public TypedPage, public ::testing::WithParamInterface<TypedLine> {};
+// The pages with a column where a typed value can be refused (not a list of choices only).
+class RefusingPages : public TypedPages {};
+
+std::vector<TypedLine> LinesWithARefusal() {
+    std::vector<TypedLine> lines;
+    for (const TypedLine& line : Lines()) {
+        if (!line.refused.field.empty()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+void PrintTo(const TypedLine& line, std::ostream* os) {
+    *os << line.name;
+}
+
+TEST_P(TypedPages, ALineTypedIntoEveryColumnIsStoredWithThePeriodsTotals) {
+    const TypedLine& line = GetParam();
+    ASSERT_NE(OpenNode(line.node, line.subPage), nullptr);
+    if (line.list >= 0) {
+        ASSERT_TRUE(ChooseList(line.list));
+    }
+    std::set<std::string> typed;
+    for (const TypedCell& c : line.cells) {
+        typed.insert(c.field);
+    }
+    for (const std::string& f : EditableFields()) {
+        EXPECT_TRUE(typed.count(f)) << f << " can be typed into but is not in the line";
+    }
+    ASSERT_NO_FATAL_FAILURE(TypeLine(line.cells));
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(messages, std::vector<std::string>{});
+    ASSERT_TRUE(LeaveNode()) << (messages.empty() ? std::string() : messages.back());
+    EXPECT_EQ(LinesStored(line), 1);
+    for (const StoredValue& v : line.stored) {
+        ExpectStored(v);
+    }
+}
+
+TEST_P(RefusingPages, ARefusedValueStaysInItsCellWithItsBoxAndStoresNothing) {
+    const TypedLine& line = GetParam();
+    ASSERT_NE(OpenNode(line.node, line.subPage), nullptr);
+    if (line.list >= 0) {
+        ASSERT_TRUE(ChooseList(line.list));
+    }
+    ASSERT_TRUE(TypeCell(0, line.refused.field, QString::fromStdString(line.refused.typed)));
+    user->Press(Qt::Key_Right);
+    EXPECT_EQ(boxes, std::vector<std::string>{line.refused.box});
+    EXPECT_EQ(user->EditorText().toStdString(), line.refused.typed) << "the value stays for correction";
+    EXPECT_EQ(page->grdChildDetail()->CurrentIdxNo(), Column(line.refused.field));
+    EXPECT_EQ(LinesStored(line), 0);
+}
+
+TEST_F(TypedPage, AnAmountChangedOnAStoredWasteLineIsStored) {
+    ASSERT_NE(OpenNode(40), nullptr);
+    ASSERT_NO_FATAL_FAILURE(TypeLine({{"lf_aff_affaldstype", "Spildolie"}, {"f_aff_maengde_pr_aar", "12"}}));
+    ASSERT_TRUE(LeaveNode());
+    ASSERT_NE(OpenNode(40), nullptr);
+    ASSERT_TRUE(TypeCell(1, "f_aff_maengde_pr_aar", "13"));
+    ASSERT_TRUE(TypeCell(1, "lf_aff_enhed", "kg"));
+    ASSERT_TRUE(LeaveNode());
+    EXPECT_EQ(Stored("SELECT f_aff_maengde_pr_aar FROM tbl_affald").AsFloat(), 13);
+    EXPECT_EQ(Stored("SELECT f_aff_enh_id FROM tbl_affald").AsInt(), 1);
+    EXPECT_EQ(Stored("SELECT f_aff_tek_affald_id FROM tbl_affald").AsInt(), WasteOil);
+    EXPECT_EQ(LinesStored("tbl_affald", "f_aff_per_id"), 1);
+}
+
+// The base information lives in the program's own property database: its environmental approvals
+// take the approved and registered livestock units with a decimal.
+TEST_F(TypedPage, TheApprovedLivestockUnitsOfTheBaseInformationKeepTheirDecimal) {
+    std::unique_ptr<TdmEvMain> dm = ProgramDatabases();
+    ASSERT_NE(dm, nullptr);
+    Exec(dm->dbEvEjendom,
+         "INSERT INTO tbl_periode (f_per_id, f_per_med_id, f_per_periode_start, f_per_periode_slut) "
+         "VALUES (:p1, 1, :p2, :p3)",
+         {Variant::Int(period1), Variant::Date(session.CurrentPeriodStart),
+          Variant::Date(session.CurrentPeriodEnd)});
+    const std::filesystem::path programDb = dm->WorkPropertyDbName;
+    auto grund = std::make_unique<TdmGrundoplysninger>(*dm, main->Session, app.get());
+    // As the program's start wires them: the texts are the norm module's.
+    grund->SetNormTexts(&app->As<TdmNormerAndet>(EvSlot::dmNormerAndet)->cdsNormTekster);
+    app->Adopt(EvSlot::dmGrundoplysninger, std::move(grund));
+    app->Adopt(EvSlot::dmEvMain, std::move(dm));
+    AddNorm("tbl_norm_tekster", "tek", 100000031,
+            {{"f_tek_teg_id", Variant::Int(87)}, {"f_tek_tekst", Variant::Text("Godkendt efter § 12")}});
+    ASSERT_NE(OpenNode(0), nullptr);
+    ASSERT_TRUE(ChooseList(2));
+    ASSERT_NO_FATAL_FAILURE(TypeLine({{"lf_mil_miljoegodkendelse", "Godkendt efter § 12"},
+                                      {"f_mil_godkendt_til_antal_de", "7,5"},
+                                      {"f_mil_antal_de_registr_kommune", "0.5"}}));
+    ASSERT_TRUE(LeaveNode()) << (messages.empty() ? std::string() : messages.back());
+    TDAODatabase stored("dbProgramLaeser");
+    stored.DatabaseName = programDb;
+    stored.Open();
+    const std::string where = " FROM tbl_bedrift_miljoegodkendelse WHERE f_mil_per_id = :p1";
+    EXPECT_EQ(Scalar(stored, "SELECT f_mil_tek_miljoegodkend_id" + where, {Variant::Int(period1)}).AsInt(),
+              100000031);
+    EXPECT_DOUBLE_EQ(
+        Scalar(stored, "SELECT f_mil_godkendt_til_antal_de" + where, {Variant::Int(period1)}).AsFloat(), 7.5);
+    EXPECT_DOUBLE_EQ(
+        Scalar(stored, "SELECT f_mil_antal_de_registr_kommune" + where, {Variant::Int(period1)}).AsFloat(),
+        0.5);
+    stored.Close();
+}
+
+// A straw line that takes up more nitrogen than the period's ammonia held is refused; the user
+// undoes it (Escape twice: the cell, then the line; or "Fortryd linie") and can leave the node.
+TEST_F(TypedPage, AStrawLineRefusedForItsAmmoniaIsUndoneAndTheNodeLeft) {
+    const std::string refused =
+        "fejl: Opfanget mængde ammoniak overstiger anvendt mængde kvælstof i ammoniak";
+    for (const bool byMenu : {true, false}) {
+        SCOPED_TRACE(byMenu ? "Fortryd linie" : "Escape");
+        messages.clear();
+        ASSERT_NE(OpenNode(14), nullptr);
+        ASSERT_NO_FATAL_FAILURE(TypeLine({{"lf_tah_foderhalm", "Byghalm"}, {"f_tah_mgd_kg", "10000"}}));
+        EXPECT_FALSE(LeaveNode());
+        ASSERT_FALSE(messages.empty());
+        EXPECT_EQ(messages.back().rfind(refused, 0), 0u) << messages.back();
+        if (byMenu) {
+            main->SetActiveDetailForm(page);
+            main->Action("actMainRedFortrydLinie")->Click();
+        } else {
+            user->Press(Qt::Key_Escape);
+            user->Press(Qt::Key_Escape);
+        }
+        GridUser::Settle();
+        EXPECT_TRUE(LeaveNode());
+        EXPECT_EQ(LinesStored("tbl_tab_ammoniak_halm", "f_tah_per_id"), 0);
+    }
+}
+
+TEST_F(TypedPage, TheAmmoniaTypedAndLeftWithTabIsStoredAndTheStrawLineWithIt) {
+    auto* ammonia = dynamic_cast<TfrmAmmoniakTilHalm*>(OpenNode(14));
+    ASSERT_NE(ammonia, nullptr);
+    QTest::mouseClick(ammonia->edtMaengde, Qt::LeftButton);
+    GridUser::Settle();
+    QTest::keyClicks(ammonia->edtMaengde, "1000");
+    QTest::keyClick(ammonia->edtMaengde, Qt::Key_Tab);
+    GridUser::Settle();
+    EXPECT_EQ(Stored("SELECT f_amh_maengde_kg FROM tbl_ammoniak_halm WHERE f_amh_per_id = :p1",
+                     {Variant::Int(period1)})
+                  .AsInt(),
+              1000);
+    EXPECT_EQ(Stored("SELECT f_amh_kg_n FROM tbl_ammoniak_halm").AsInt(), 820);
+    EXPECT_EQ(ammonia->edtKgN->Text().toStdString(), "820");
+    // 10000 kg straw at 85 % dry matter takes up 5 % protein: 68 kg N of the 820.
+    ASSERT_NO_FATAL_FAILURE(TypeLine({{"lf_tah_foderhalm", "Byghalm"}, {"f_tah_mgd_kg", "10000"}}));
+    ASSERT_TRUE(LeaveNode()) << (messages.empty() ? std::string() : messages.back());
+    EXPECT_EQ(Stored("SELECT f_tah_mgd_kg FROM tbl_tab_ammoniak_halm").AsInt(), 10000);
+    EXPECT_EQ(Stored("SELECT f_tah_fdh_id FROM tbl_tab_ammoniak_halm").AsInt(), StrawKind);
+    EXPECT_EQ(Stored("SELECT f_ahk_tab_ammoniak_kg_n FROM tbl_ammoniak_halm_kons WHERE f_akh_per_id = :p1",
+                     {Variant::Int(period1)})
+                  .AsInt(),
+              752);
+}
+
+std::string NameOf(const ::testing::TestParamInfo<TypedLine>& line) {
+    return line.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPage, TypedPages, ::testing::ValuesIn(Lines()), NameOf);
+INSTANTIATE_TEST_SUITE_P(EveryPage, RefusingPages, ::testing::ValuesIn(LinesWithARefusal()), NameOf);
+
+} // namespace
+} // namespace kv
