@@ -86,10 +86,16 @@ int PeerPid(int fd) {
 }
 
 // A frame names its sender's window; the window must be one the connected process opened, or any
-// program could speak for another (a forged "has closed" would free a running module's lock).
+// program could speak for another (a forged "has closed" would free a running module's lock). A
+// program's window is named by its process id; a window of another id is known by its caption file.
+// The process may have ended since it posted: its own id still names it.
 bool WindowBelongsTo(WindowId window, int pid) {
+    if (pid <= 0)
+        return false;
+    if (window == pid)
+        return true;
     const auto record = ReadCaptionFile(window);
-    return pid > 0 && record && record->pid == pid && ProcessStartTime(pid) == record->startTime;
+    return record && record->pid == pid && ProcessStartTime(pid) == record->startTime;
 }
 
 bool FillAddress(const std::string& path, sockaddr_un& addr) {
