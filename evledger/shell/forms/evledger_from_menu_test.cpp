@@ -141,6 +141,23 @@ TEST_F(EvledgerFromMenu, ANewMemberGetsItsFirstPeriodOnceAndTheStoreKeepsIt) {
     EXPECT_EQ(kvtest::EvBaseFolder::Scalar(base_.Store(), periods), "2004-01-01..2004-12-31 ny 1 forrige 0");
 }
 
+// After a crash the next start has a notice to show before its window: "ready" comes first, so
+// that the menu does not sit in its wait while the user is to read and answer the box.
+TEST_F(EvledgerFromMenu, AfterACrashTheNextStartSaysReadyBeforeItsNotice) {
+    base_.WriteStartFile(menu_.Id());
+    Start();
+    ASSERT_NE(WaitForReady(), 0);
+    ASSERT_TRUE(menu_.WaitForState(KVST_ISVISIBLE, Limit));
+    module_->Kill(SIGKILL);
+    ASSERT_TRUE(module_->WaitForExit(Limit).has_value());
+
+    base_.WriteStartFile(menu_.Id());
+    Start(); // not in batch: the notice waits for an answer
+    EXPECT_NE(WaitForReady(), 0) << "no ready while the notice is open";
+    EXPECT_FALSE(menu_.WaitForState(KVST_ISVISIBLE, 500)) << "the window waits behind the notice";
+    EXPECT_TRUE(module_->Running());
+}
+
 // A second Evledger on the folders of a running one says why it cannot work and ends at once,
 // non-zero, touching nothing; the first goes on and ends as always.
 TEST_F(EvledgerFromMenu, ASecondEvledgerOnTheSameFoldersEndsAtOnceNonZero) {
