@@ -6,14 +6,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "datalayer/general/crc32_seal.h"
@@ -27,6 +24,7 @@
 #include "platform/registry.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
+#include "testing/environment_overrides.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -68,18 +66,8 @@ protected:
             }
         if (module_ > 0)
             ::kill(module_, SIGKILL);
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                ::unsetenv(it->first.c_str());
-        }
     }
-    void SetEnv(const std::string& name, const std::string& value) {
-        const char* old = std::getenv(name.c_str());
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
+    void SetEnv(const std::string& name, const std::string& value) { environment_.Set(name, value); }
     // The rows of the menu database's lock register.
     std::int64_t LockRows() const {
         SqliteDatabase db(base_ / "menu" / "data" / "menudb.mdb", SqliteOpenMode::ReadOnly, 5000);
@@ -108,7 +96,7 @@ protected:
     const fs::path base_ = root_ / "home" / "KorvaneW";
     std::unique_ptr<ipc::ChildProcess> menu_;
     int module_ = 0;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    kvtest::EnvironmentOverrides environment_;
 };
 
 TEST_F(SuiteOnDemoBase, AfslutInEvledgerEndsEvledgerAndTheMenuAndLeavesNoLockOrSocket) {
