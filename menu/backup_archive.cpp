@@ -455,7 +455,8 @@ bool ExtractArchive(const fs::path& archive, const fs::path& destination,
     return true;
 }
 
-bool ReadBackArchive(const fs::path& archive, const std::vector<std::string>& names, const TZipEvents& events) {
+bool ReadBackArchive(const fs::path& archive, const std::vector<std::string>& names,
+                     const TZipEvents& events) {
     int error = 0;
     ZipPtr za(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
     if (!za) {
@@ -467,7 +468,8 @@ bool ReadBackArchive(const fs::path& archive, const std::vector<std::string>& na
     char buffer[65536];
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
-        found.emplace_back(zip_get_name(za.get(), index, 0) != nullptr ? zip_get_name(za.get(), index, 0) : "");
+        found.emplace_back(zip_get_name(za.get(), index, 0) != nullptr ? zip_get_name(za.get(), index, 0)
+                                                                       : "");
         // Read to the end: the library checks the CRC there.
         std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(za.get(), index, 0));
         zip_int64_t n = in ? 1 : -1;
@@ -535,7 +537,8 @@ bool PlaceStagedFolders(const std::vector<TStagedFolder>& folders, const TZipEve
     std::error_code ec;
     for (const TStagedFolder& folder : folders) {
         uint64_t bytes = 0;
-        for (fs::recursive_directory_iterator it(folder.staging, ec), end; !ec && it != end; it.increment(ec)) {
+        for (fs::recursive_directory_iterator it(folder.staging, ec), end; !ec && it != end;
+             it.increment(ec)) {
             if (!it->is_regular_file(ec) || it->is_symlink(ec))
                 continue;
             const fs::path target = folder.destination / it->path().lexically_relative(folder.staging);

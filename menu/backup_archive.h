@@ -64,8 +64,8 @@ bool ZipFiles(const std::vector<std::filesystem::path>& files, const std::filesy
 // absolute name, a drive letter, a ".." part (under either separator) or a link refuses the whole
 // archive, and so does one whose declared sizes together exceed the free space of the
 // destination's disk; an entry that holds more than it declares stops the extraction, and no
-// folder is made before it is known to lie inside destination. With only, the other entries are left out. Each file is written under a temporary name
-// and renamed over its target, and keeps the archive's time.
+// folder is made before it is known to lie inside destination. With only, the other entries are left out.
+// Each file is written under a temporary name and renamed over its target, and keeps the archive's time.
 bool ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& destination,
                     const std::optional<std::vector<std::string>>& only, const TZipEvents& events);
 

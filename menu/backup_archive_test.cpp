@@ -229,7 +229,7 @@ TEST(BackupArchive, AnEntryTooLargeForTheDiskOrLargerThanItDeclaresIsRefused) {
         const char* archive;
         const char* entry;
     } cases[] = {
-        {"declares_huge_size.zip", "stor.txt"},      // 2^50 bytes declared: more than any disk holds
+        {"declares_huge_size.zip", "stor.txt"},       // 2^50 bytes declared: more than any disk holds
         {"holds_more_than_declared.zip", "bomb.txt"}, // declares 10 bytes, inflates to 100 000
     };
     for (const auto& c : cases) {
@@ -283,7 +283,8 @@ TEST(BackupArchive, StagedFoldersArePlacedWholeOrNotAtAll) {
     // The second folder's file cannot be placed: a file stands where its folder must be.
     WriteTextFile(temp / "two" / "sub", "en fil");
     SetTime(temp / "one" / "a.txt", 1000000000);
-    const std::vector<TStagedFolder> folders = {{temp / "stage1", temp / "one"}, {temp / "stage2", temp / "two"}};
+    const std::vector<TStagedFolder> folders = {{temp / "stage1", temp / "one"},
+                                                {temp / "stage2", temp / "two"}};
     const auto nothingLeft = [&] {
         for (const fs::path& folder : {temp / "one", temp / "two"})
             for (const auto& entry : fs::recursive_directory_iterator(folder))

@@ -207,8 +207,9 @@ void TSikUd_ME_udlaes::btnOKClick() {
     }
     // A backup that would hold nothing is no backup.
     if (!configured) {
-        KvError(Translate("¤0 Der er ingen mapper at tage sikkerhedskopi af: afsnittet [SIKKERHEDSKOPIERING] i "
-                          "CONFIG.INI angiver ingen af mapperne admin, arbejd, bruger, ejendom og normer."));
+        KvError(
+            Translate("¤0 Der er ingen mapper at tage sikkerhedskopi af: afsnittet [SIKKERHEDSKOPIERING] i "
+                      "CONFIG.INI angiver ingen af mapperne admin, arbejd, bruger, ejendom og normer."));
         return;
     }
     if (total == 0) {
@@ -314,7 +315,8 @@ void TSikInd_ME_indlaes::btnOKClick() {
             }
             ++counter_;
             zipFile_ = archive;
-            const fs::path staging = temporary.Path() / "udpakket" / BackupFolderNames[static_cast<std::size_t>(i)];
+            const fs::path staging =
+                temporary.Path() / "udpakket" / BackupFolderNames[static_cast<std::size_t>(i)];
             restored = ExtractArchive(archive, staging, std::nullopt, events);
             staged.push_back({staging, ResolvePath(folder)});
         }

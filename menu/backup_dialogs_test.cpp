@@ -186,7 +186,8 @@ TEST_F(BackupDialogs, ABackupWithNothingToWriteIsRefusedAndSaysWhatIsMissing) {
     fs::create_directories(root_ / "tom");
     const std::vector<Case> cases = {
         {"no folder named", "",
-         "Der er ingen mapper at tage sikkerhedskopi af: afsnittet [SIKKERHEDSKOPIERING] i CONFIG.INI angiver "
+         "Der er ingen mapper at tage sikkerhedskopi af: afsnittet [SIKKERHEDSKOPIERING] i CONFIG.INI "
+         "angiver "
          "ingen af mapperne admin, arbejd, bruger, ejendom og normer."},
         {"only empty folders", (root_ / "tom").string(),
          "Der er ingen filer at tage sikkerhedskopi af: mapperne i afsnittet [SIKKERHEDSKOPIERING] i "

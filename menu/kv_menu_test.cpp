@@ -6,9 +6,9 @@
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_label.h"
 #include "framework/controls/kv_rc_box.h"
 #include "framework/controls/test_application.h"
-#include "framework/controls/kv_label.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/mainform/menu_protocol.h"
 #include "framework/testing/when_shown.h"
@@ -191,7 +191,8 @@ TEST_F(MenuWindow, ARuntimeFolderOpenToOthersIsRefusedInABoxAndTheMenuEndsNonZer
     ASSERT_TRUE(status->exited) << "ended by a signal";
     EXPECT_NE(status->code, 0);
     const std::string log = Cp1252ToUtf8(BatchLog());
-    EXPECT_NE(log.find("Menu-programmet kan desværre ikke arbejde: Mappen " + (root_ / "run" / "korvane").string() +
+    EXPECT_NE(log.find("Menu-programmet kan desværre ikke arbejde: Mappen " +
+                       (root_ / "run" / "korvane").string() +
                        " tilhører en anden bruger eller er åben for andre"),
               std::string::npos)
         << log;

@@ -427,11 +427,13 @@ void TTMedlemliste::btnSletClick() {
             std::string error;
             std::optional<std::filesystem::path> aside;
             if (!MovePropertyFolderAside(folder, aside, error)) {
-                KvError(Format(Translate("¤0 Ejendommens mappe kunne ikke slettes: %0:s. Medlemmet og mappen er "
-                                         "uændrede."),
-                               {error}));
+                KvError(
+                    Format(Translate("¤0 Ejendommens mappe kunne ikke slettes: %0:s. Medlemmet og mappen er "
+                                     "uændrede."),
+                           {error}));
             } else {
-                ODBCdbCl* db = memberTable_.GetConnVar() != nullptr ? memberTable_.GetConnVar()->get() : nullptr;
+                ODBCdbCl* db =
+                    memberTable_.GetConnVar() != nullptr ? memberTable_.GetConnVar()->get() : nullptr;
                 std::optional<TODBCTransaction> transaction;
                 if (db != nullptr)
                     transaction.emplace(*db);
@@ -450,8 +452,9 @@ void TTMedlemliste::btnSletClick() {
                     std::error_code ec;
                     if (aside)
                         std::filesystem::rename(*aside, folder, ec);
-                    KvError(Translate("¤0 Medlemmet kunne ikke slettes i menudatabasen. Medlemmet og mappen er "
-                                      "uændrede."));
+                    KvError(
+                        Translate("¤0 Medlemmet kunne ikke slettes i menudatabasen. Medlemmet og mappen er "
+                                  "uændrede."));
                 }
             }
         }

@@ -243,7 +243,8 @@ TEST_F(MemberList, AFolderThatCannotBeMovedAsideKeepsItsFilesAndTheRow) {
         list.btnSletClick();
     });
     ASSERT_FALSE(Boxes().empty());
-    EXPECT_EQ(Boxes().back().rfind("Ejendommens mappe kunne ikke slettes: " + folder.string(), 0), 0u) << Boxes().back();
+    EXPECT_EQ(Boxes().back().rfind("Ejendommens mappe kunne ikke slettes: " + folder.string(), 0), 0u)
+        << Boxes().back();
     EXPECT_NE(Boxes().back().find("Medlemmet og mappen er uændrede."), std::string::npos) << Boxes().back();
     EXPECT_TRUE(fs::exists(folder / "EvLedger" / "Ev.MDB")) << "no file of the folder is gone";
     EXPECT_TRUE(fs::exists(folder / "noter.txt"));

@@ -494,7 +494,8 @@ void TModuleManager::HandleChange(TModule& module) {
     const std::string modulvalg = stop.ReadString("STOP", "modulvalg", "");
     const std::string menuvalg = stop.ReadString("STOP", "menuvalg", "");
     if (stop.ReadString("STOP", "resultat", "1") == "0")
-        MenuLog("Fagmodul " + module.Key + " kunne ikke fortsætte: " + stop.ReadString("STOP", "resultattekst", ""));
+        MenuLog("Fagmodul " + module.Key +
+                " kunne ikke fortsætte: " + stop.ReadString("STOP", "resultattekst", ""));
     placement_.maximized = stop.ReadInteger("STOP", "maximized", 0) == 1;
     if (!placement_.maximized) {
         const std::vector<std::string> parts = SplitCommas(stop.ReadString("STOP", "vindue", ""));

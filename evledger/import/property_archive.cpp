@@ -78,10 +78,10 @@ fs::path ExtractEntry(const fs::path& archive, TArchiveKind kind, const fs::path
     zip_stat_init(&st);
     std::error_code spaceError;
     const fs::space_info space = fs::space(besideFolder, spaceError);
-    if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(found), 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0 ||
-        (!spaceError && st.size > space.available)) {
-        throw Exception("Arkivet " + archive.filename().string() + " fylder udpakket mere, end der er plads til i " +
-                        besideFolder.string());
+    if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(found), 0, &st) != 0 ||
+        (st.valid & ZIP_STAT_SIZE) == 0 || (!spaceError && st.size > space.available)) {
+        throw Exception("Arkivet " + archive.filename().string() +
+                        " fylder udpakket mere, end der er plads til i " + besideFolder.string());
     }
     zip_file_t* entry = zip_fopen_index(z.get(), static_cast<zip_uint64_t>(found), 0);
     if (!entry) {
@@ -255,7 +255,8 @@ fs::path ExportDatabase(const fs::path& databaseFile, TArchiveKind kind, const s
 }
 
 bool ImportArchive(const fs::path& databaseFile, TArchiveKind kind, const std::string& memberNumber,
-                   const fs::path& folder, const std::function<bool(const std::string& owner)>& acceptOtherMember) {
+                   const fs::path& folder,
+                   const std::function<bool(const std::string& owner)>& acceptOtherMember) {
     const fs::path archive = FindArchive(kind, memberNumber, folder);
     if (archive.empty()) {
         return false;
@@ -269,8 +270,8 @@ bool ImportArchive(const fs::path& databaseFile, TArchiveKind kind, const std::s
         // the user says so.
         const std::string owner = kind == TArchiveKind::Property ? ArchiveMember(temp) : std::string();
         if (!owner.empty() && owner != memberNumber && !(acceptOtherMember && acceptOtherMember(owner))) {
-            throw Exception("Arkivet " + archive.filename().string() + " holder ejendomsdata for medlem " + owner +
-                            ", ikke for medlem " + memberNumber + "; de er ikke indlæst.");
+            throw Exception("Arkivet " + archive.filename().string() + " holder ejendomsdata for medlem " +
+                            owner + ", ikke for medlem " + memberNumber + "; de er ikke indlæst.");
         }
         RenameOver(temp, databaseFile);
     } catch (...) {

@@ -138,7 +138,8 @@ TEST_F(PropertyArchiveTest, AnotherMembersPropertyIsTakenOnlyWhenTheUserSaysSo) 
         };
         if (!answer) {
             EXPECT_THROW(ImportArchive(propertyDb, TArchiveKind::Property, "1001", out, accept), Exception);
-            EXPECT_EQ(Scalar(propertyDb, "SELECT f_med_nr FROM tbl_medlem"), "1001") << "1001's database stays";
+            EXPECT_EQ(Scalar(propertyDb, "SELECT f_med_nr FROM tbl_medlem"), "1001")
+                << "1001's database stays";
             EXPECT_FALSE(fs::exists(workDir / "TempEv.MDB"));
         } else {
             EXPECT_TRUE(ImportArchive(propertyDb, TArchiveKind::Property, "1001", out, accept));

@@ -93,9 +93,10 @@ TEST(EvApplication, CreatesInOrderAroundTheMainFormAndFreesTheMainFormFirstThenI
         EXPECT_EQ(EvSlotClassName(EvSlot::dmGrundoplysninger), "TdmGrundoplysninger");
     }
     // The main form's pages use the data modules of the areas after it to the last.
-    EXPECT_EQ(log, (std::vector<std::string>{"+dmEvMain", "! normerne mangler", "+dmGrundoplysninger",
-                                             "+dmAffald", "+dmOversaettelse", "-frmEvMain", "-dmOversaettelse",
-                                             "-dmAffald", "-dmGrundoplysninger", "-dmEvMain"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"+dmEvMain", "! normerne mangler", "+dmGrundoplysninger", "+dmAffald",
+                                        "+dmOversaettelse", "-frmEvMain", "-dmOversaettelse", "-dmAffald",
+                                        "-dmGrundoplysninger", "-dmEvMain"}));
 }
 
 } // namespace

@@ -206,7 +206,8 @@ TEST_F(PeerTest, AFrameInTheNameOfAnotherProcessWindowIsDropped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(RawPost(self_->Id(), c.sender, 300));
-        const auto m = self_->WaitForPosted([](const Message& p) { return p.msg == 300; }, c.delivered ? 10000 : 300);
+        const auto m =
+            self_->WaitForPosted([](const Message& p) { return p.msg == 300; }, c.delivered ? 10000 : 300);
         ASSERT_EQ(m.has_value(), c.delivered);
         if (m) {
             EXPECT_EQ(m->sender, c.sender);

@@ -291,8 +291,9 @@ TEST_F(EjendomPagesTest, AnotherMembersPropertyIsAskedAboutAndARefusalNeitherRes
     ASSERT_TRUE(in->IndlaesEnabled());
     Answer(0); // Nej
     in->actIndlaesExecute();
-    EXPECT_TRUE(Logged("spørgsmål: Ejendomsdata det angivne sted tilhører medlem 2002, ikke medlem 4711.\r\n\r\n"
-                       "Ønsker du at indlæse dem alligevel?"));
+    EXPECT_TRUE(
+        Logged("spørgsmål: Ejendomsdata det angivne sted tilhører medlem 2002, ikke medlem 4711.\r\n\r\n"
+               "Ønsker du at indlæse dem alligevel?"));
     const auto refusal = std::find_if(log.begin(), log.end(), [](const std::string& line) {
         return line.rfind("fejl: Ejendomsdata er ikke opdateret.", 0) == 0;
     });

@@ -21,9 +21,9 @@
 #include "evledger/reports/dm_udskrifter.h"
 #include "evledger/reports/report_tree.h"
 #include "evledger/reports/section_classes.h"
+#include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/forms/ev_main_form_test_support.h"
-#include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/grundoplysninger.h"
 #include "evledger/shell/main/evledger_parts.h"
 #include "evledger/shell/registration/frm_registrering.h"
@@ -224,8 +224,9 @@ TEST_F(EvledgerMainRoad, TheProgramEndsCleanlyOnEveryAreaPageAndCopiesTheWorkBac
         }
         // The registration page opens once the member has a municipality.
         TdmEvMain* dm = app->As<TdmEvMain>(EvSlot::dmEvMain);
-        dm->dbEvNormer.Execute("INSERT OR IGNORE INTO tbl_norm_kommune (f_kom_id, f_kom_startdato, f_kom_slutdato, "
-                               "f_kom_niv_id, f_kom_kommune) VALUES (1, '2000-01-01 00:00:00', NULL, 1, 'Viborg')");
+        dm->dbEvNormer.Execute(
+            "INSERT OR IGNORE INTO tbl_norm_kommune (f_kom_id, f_kom_startdato, f_kom_slutdato, "
+            "f_kom_niv_id, f_kom_kommune) VALUES (1, '2000-01-01 00:00:00', NULL, 1, 'Viborg')");
         dm->dbEvEjendom.Execute("UPDATE tbl_medlem SET f_med_kom_id = 1");
         app->As<TdmGrundoplysninger>(EvSlot::dmGrundoplysninger)->Medlem.cds.Close(); // read again
         form->ShowStartPage(0);

@@ -33,7 +33,8 @@ namespace kv {
 namespace {
 
 const std::string NormVersionFailure = "Alvorlig fejl: Kan ikke læse strukturversion af normdatabasen";
-const std::string PropertyVersionFailure = "Alvorlig fejl: Kan ikke læse strukturversion af ejendomsdatabasen";
+const std::string PropertyVersionFailure =
+    "Alvorlig fejl: Kan ikke læse strukturversion af ejendomsdatabasen";
 
 } // namespace
 

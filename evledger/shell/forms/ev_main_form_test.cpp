@@ -33,9 +33,9 @@
 #include "framework/controls/virtual_keys.h"
 #include "framework/core/suite_config.h"
 #include "framework/forms/help_viewer.h"
-#include "framework/testing/show_active.h"
 #include "framework/mainform/fatal_exit.h"
 #include "framework/mainform/menu_protocol.h"
+#include "framework/testing/show_active.h"
 #include "platform/ini_file.h"
 
 namespace kv {

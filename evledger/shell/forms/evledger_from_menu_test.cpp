@@ -174,8 +174,8 @@ TEST_F(EvledgerFromMenu, ASecondEvledgerOnTheSameFoldersEndsAtOnceNonZero) {
     EXPECT_TRUE(status->exited);
     EXPECT_NE(status->code, 0);
     std::ifstream log(base_.BatchLog(), std::ios::binary);
-    const std::string text = Cp1252ToUtf8(
-        std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>()));
+    const std::string text =
+        Cp1252ToUtf8(std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>()));
     EXPECT_NE(text.find("Evledger kører allerede med samme arbejdsmappe"), std::string::npos) << text;
     for (const char* after : {"ikke åben", "strukturversion", "mismatch"})
         EXPECT_EQ(text.find(after), std::string::npos) << after << " in " << text;
