@@ -44,9 +44,8 @@ void AdminFixture::SetUp() {
     ASSERT_TRUE(TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
                     .WriteString("BaseDirectory", base_.string() + "/"));
     TIniFile config(base_ / "CONFIG.INI");
-    for (const char* folder : {"admin", "bruger", "ejendom"})
-        config.WriteString("SIKKERHEDSKOPIERING", folder, (base_ / folder).string());
-    config.WriteString("SIKKERHEDSKOPIERING", "arbejd", (base_ / "menu").string());
+    // The demo base's backup folders, with normer left out.
+    config.DeleteKey("SIKKERHEDSKOPIERING", "normer");
 #ifdef KV_MENU_TEST_POSTGRES
     const char* server = std::getenv("KORVANE_PG_CONNECT");
     if (server == nullptr || *server == 0)

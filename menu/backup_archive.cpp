@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 #include "datalayer/general/kv_exceptions.h"
 #include "framework/core/suite_config.h"
@@ -193,6 +194,28 @@ bool Inside(const fs::path& folder, const fs::path& path) {
            (b == a || (b.size() > a.size() && b.compare(0, a.size(), a) == 0 && b[a.size()] == '/'));
 }
 
+// The free bytes of the disk that path is on, or would be on once made.
+std::optional<uint64_t> FreeSpace(fs::path path) {
+    std::error_code ec;
+    while (!path.empty() && !fs::exists(path, ec))
+        path = path.parent_path();
+    const fs::space_info space = fs::space(path.empty() ? fs::path(".") : path, ec);
+    if (ec)
+        return std::nullopt;
+    return space.available;
+}
+
+// Whether bytes fit on the destination's disk; false after the error was reported.
+bool RoomFor(uint64_t bytes, const fs::path& destination, const TZipEvents& events) {
+    const std::optional<uint64_t> free = FreeSpace(destination);
+    if (!free || bytes <= *free)
+        return true;
+    Report(events, TZipSide::Unzip, ZipErrorOther,
+           "Udpakket fylder sikkerhedskopien " + std::to_string(bytes) + " bytes, men der er kun " +
+               std::to_string(*free) + " bytes fri på disken med " + destination.string());
+    return false;
+}
+
 struct Entry {
     zip_uint64_t index = 0;
     std::string name;
@@ -218,6 +241,7 @@ bool WriteEntry(zip_t* za, const Entry& entry, const fs::path& target, uint64_t&
         return false;
     }
     bool ok = true;
+    uint64_t written = 0;
     char buffer[65536];
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
@@ -230,13 +254,20 @@ bool WriteEntry(zip_t* za, const Entry& entry, const fs::path& target, uint64_t&
         }
         if (n == 0)
             break;
-        for (zip_int64_t written = 0; ok && written < n;) {
-            const ssize_t w = ::write(fd, buffer + written, static_cast<std::size_t>(n - written));
+        // An entry that holds more than it declares is a bomb, not a backup.
+        written += static_cast<uint64_t>(n);
+        if (written > entry.size) {
+            Report(events, TZipSide::Unzip, ZipErrorOther, entry.name + " fylder mere end arkivet angiver");
+            ok = false;
+            break;
+        }
+        for (zip_int64_t put = 0; ok && put < n;) {
+            const ssize_t w = ::write(fd, buffer + put, static_cast<std::size_t>(n - put));
             if (w < 0) {
                 Report(events, TZipSide::Unzip, UnzipErrorFileNotCreated, target.string());
                 ok = false;
             } else {
-                written += w;
+                put += w;
             }
         }
         if (!ok)
@@ -384,15 +415,22 @@ bool ExtractArchive(const fs::path& archive, const fs::path& destination,
         total += entry.directory ? 0 : entry.size;
         entries.push_back(entry);
     }
+    if (!RoomFor(total, destination, events))
+        return false;
     std::error_code ec;
     fs::create_directories(destination, ec);
     uint64_t done = 0;
     for (const Entry& entry : entries) {
         const fs::path target = destination / entry.name;
         const fs::path folder = entry.directory ? target : target.parent_path();
-        fs::create_directories(folder, ec);
-        // A folder link already on disk must not carry the entry outside the destination.
-        if (ec || !Inside(destination, folder)) {
+        // A folder link already on disk must not carry the entry outside the destination, nor
+        // leave an empty folder there: checked before anything is made.
+        bool made = Inside(destination, folder);
+        if (made) {
+            fs::create_directories(folder, ec);
+            made = !ec;
+        }
+        if (!made) {
             Report(events, TZipSide::Unzip, UnzipErrorFileNotCreated, target.string());
             return false;
         }
@@ -414,6 +452,158 @@ bool ExtractArchive(const fs::path& archive, const fs::path& destination,
             return false;
     }
     Progress(events, 100);
+    return true;
+}
+
+bool ReadBackArchive(const fs::path& archive, const std::vector<std::string>& names,
+                     const TZipEvents& events) {
+    int error = 0;
+    ZipPtr za(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!za) {
+        Report(events, TZipSide::Unzip, UnzipCodeOf(error), Describe(error));
+        return false;
+    }
+    std::vector<std::string> found;
+    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    char buffer[65536];
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        found.emplace_back(zip_get_name(za.get(), index, 0) != nullptr ? zip_get_name(za.get(), index, 0)
+                                                                       : "");
+        // Read to the end: the library checks the CRC there.
+        std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(za.get(), index, 0));
+        zip_int64_t n = in ? 1 : -1;
+        while (n > 0)
+            n = zip_fread(in.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            zip_error_t* fault = in ? zip_file_get_error(in.get()) : zip_get_error(za.get());
+            Report(events, TZipSide::Unzip, UnzipCodeOf(zip_error_code_zip(fault)), Describe(fault));
+            return false;
+        }
+    }
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end());
+    std::sort(found.begin(), found.end());
+    if (found != expected) {
+        Report(events, TZipSide::Unzip, ZipErrorOther, archive.string() + " holder ikke de forventede filer");
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// One file of a staged folder on its way over its target.
+struct TPlacedFile {
+    fs::path staged;
+    fs::path target;
+    fs::path fresh; // the copy beside the target
+    fs::path old;   // the target's old file, kept aside until every file is in place
+    bool hadOld = false;
+    bool swapped = false;
+};
+
+// Puts back what the placement changed: old files over the new ones, new copies and made folders removed.
+void UndoPlacement(std::vector<TPlacedFile>& files, const std::vector<fs::path>& madeFolders) {
+    std::error_code ec;
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+        if (it->swapped) {
+            if (it->hadOld)
+                fs::rename(it->old, it->target, ec);
+            else
+                fs::remove(it->target, ec);
+        } else if (it->hadOld && !fs::exists(it->target, ec)) {
+            fs::rename(it->old, it->target, ec);
+        }
+        fs::remove(it->fresh, ec);
+    }
+    for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it)
+        fs::remove(*it, ec); // only while empty
+}
+
+} // namespace
+
+bool PlaceStagedFolders(const std::vector<TStagedFolder>& folders, const TZipEvents& events) {
+    std::vector<TPlacedFile> files;
+    std::vector<fs::path> madeFolders;
+    const std::string tag = std::to_string(::getpid());
+    const auto fail = [&](const fs::path& target) {
+        Report(events, TZipSide::Unzip, UnzipErrorFileNotCreated, target.string());
+        UndoPlacement(files, madeFolders);
+        return false;
+    };
+    // What goes where, asked about and checked before anything is written.
+    std::vector<TPlacedFile> planned;
+    std::error_code ec;
+    for (const TStagedFolder& folder : folders) {
+        uint64_t bytes = 0;
+        for (fs::recursive_directory_iterator it(folder.staging, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            if (!it->is_regular_file(ec) || it->is_symlink(ec))
+                continue;
+            const fs::path target = folder.destination / it->path().lexically_relative(folder.staging);
+            if (!Inside(folder.destination, target.parent_path())) {
+                Report(events, TZipSide::Unzip, UnzipErrorFileNotCreated, target.string());
+                return false;
+            }
+            struct stat staged {};
+            struct stat onDisk {};
+            if (::lstat(target.c_str(), &onDisk) == 0) {
+                if (!S_ISREG(onDisk.st_mode)) {
+                    Report(events, TZipSide::Unzip, UnzipErrorFileNotCreated, target.string());
+                    return false;
+                }
+                if (::stat(it->path().c_str(), &staged) == 0 && staged.st_mtime < DosGrid(onDisk.st_mtime) &&
+                    events.overwriteNewer && !events.overwriteNewer(target.string()))
+                    continue;
+            }
+            bytes += it->file_size(ec);
+            TPlacedFile file;
+            file.staged = it->path();
+            file.target = target;
+            file.fresh = target.parent_path() / ("." + target.filename().string() + ".kvny" + tag);
+            file.old = target.parent_path() / ("." + target.filename().string() + ".kvgl" + tag);
+            planned.push_back(std::move(file));
+        }
+        if (ec) {
+            Report(events, TZipSide::Unzip, UnzipErrorFileNotCreated, folder.staging.string());
+            return false;
+        }
+        if (!RoomFor(bytes, folder.destination, events))
+            return false;
+    }
+    // Every new file beside its target first; the targets are not touched yet.
+    for (TPlacedFile& file : planned) {
+        for (fs::path part = file.target.parent_path(); !fs::exists(part, ec); part = part.parent_path())
+            madeFolders.insert(madeFolders.begin(), part);
+        fs::create_directories(file.target.parent_path(), ec);
+        files.push_back(file);
+        if (ec || !fs::copy_file(file.staged, file.fresh, fs::copy_options::overwrite_existing, ec) || ec)
+            return fail(file.target);
+        struct stat staged {};
+        if (::stat(file.staged.c_str(), &staged) == 0) {
+            const struct timespec times[2] = {staged.st_mtim, staged.st_mtim};
+            ::utimensat(AT_FDCWD, file.fresh.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        }
+    }
+    // Then the swap, each by rename, the old files kept until all are in place.
+    for (TPlacedFile& file : files) {
+        file.hadOld = fs::exists(file.target, ec);
+        if (file.hadOld) {
+            fs::rename(file.target, file.old, ec);
+            if (ec) {
+                file.hadOld = false;
+                return fail(file.target);
+            }
+        }
+        fs::rename(file.fresh, file.target, ec);
+        if (ec)
+            return fail(file.target);
+        file.swapped = true;
+    }
+    for (const TPlacedFile& file : files)
+        if (file.hadOld)
+            fs::remove(file.old, ec);
     return true;
 }
 

@@ -62,10 +62,27 @@ bool ZipFiles(const std::vector<std::filesystem::path>& files, const std::filesy
               const std::string& comment, const TZipEvents& events);
 // Extracts archive into destination. Every entry is checked before anything is written: an
 // absolute name, a drive letter, a ".." part (under either separator) or a link refuses the whole
-// archive. With only, the other entries are left out. Each file is written under a temporary name
-// and renamed over its target, and keeps the archive's time.
+// archive, and so does one whose declared sizes together exceed the free space of the
+// destination's disk; an entry that holds more than it declares stops the extraction, and no
+// folder is made before it is known to lie inside destination. With only, the other entries are left out.
+// Each file is written under a temporary name and renamed over its target, and keeps the archive's time.
 bool ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& destination,
                     const std::optional<std::vector<std::string>>& only, const TZipEvents& events);
+
+// Whether the archive opens whole, holds exactly names and every entry reads back with its CRC.
+bool ReadBackArchive(const std::filesystem::path& archive, const std::vector<std::string>& names,
+                     const TZipEvents& events);
+
+// A folder extracted whole into a temporary place, and the folder it is to replace files in.
+struct TStagedFolder {
+    std::filesystem::path staging;
+    std::filesystem::path destination;
+};
+// Puts the files of every staged folder over their destinations, all or nothing: each target is
+// checked and a newer one asked about first, each new file copied beside its target, and only
+// then the targets swapped in by rename, the old files kept aside until every file is in place. A
+// failure puts back what was there. Files of a destination that the staging lacks stay.
+bool PlaceStagedFolders(const std::vector<TStagedFolder>& folders, const TZipEvents& events);
 
 // A folder of the process's own (mode 0700) under GetTempFolder, removed with the object.
 class TPrivateTempFolder {

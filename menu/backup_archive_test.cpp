@@ -223,6 +223,91 @@ TEST(BackupArchive, AFolderLinkOnDiskDoesNotCarryAnEntryOutside) {
     EXPECT_EQ(r.errors[0].first, UnzipErrorFileNotCreated);
 }
 
+TEST(BackupArchive, AnEntryTooLargeForTheDiskOrLargerThanItDeclaresIsRefused) {
+    const fs::path testdata = KV_MENU_TESTDATA;
+    const struct {
+        const char* archive;
+        const char* entry;
+    } cases[] = {
+        {"declares_huge_size.zip", "stor.txt"},       // 2^50 bytes declared: more than any disk holds
+        {"holds_more_than_declared.zip", "bomb.txt"}, // declares 10 bytes, inflates to 100 000
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        kvtest::TempFolder temp{"kv_backup_bomb_"};
+        Recorder r;
+        EXPECT_FALSE(ExtractArchive(testdata / c.archive, temp / "dst", std::nullopt, r.Events()));
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_EQ(r.errors[0].first, ZipErrorOther) << r.errors[0].second;
+        EXPECT_FALSE(fs::exists(temp / "dst" / c.entry));
+        EXPECT_TRUE(!fs::exists(temp / "dst") || fs::is_empty(temp / "dst")) << "no temporary file left";
+    }
+}
+
+TEST(BackupArchive, AnEntryUnderAFolderLinkMakesNoFolderOutside) {
+    kvtest::TempFolder temp{"kv_backup_linkdir_"};
+    WriteOddArchive(temp / "k.zip", "data/sub/x.txt");
+    fs::create_directories(temp / "dst");
+    fs::create_directories(temp / "elsewhere");
+    fs::create_directory_symlink(temp / "elsewhere", temp / "dst" / "data");
+    Recorder r;
+    EXPECT_FALSE(ExtractArchive(temp / "k.zip", temp / "dst", std::nullopt, r.Events()));
+    EXPECT_TRUE(fs::is_empty(temp / "elsewhere")) << "not even an empty folder";
+}
+
+TEST(BackupArchive, AnArchiveReadsBackOnlyWhenWholeAndHoldingTheNamedFiles) {
+    kvtest::TempFolder temp{"kv_backup_readback_"};
+    WriteTextFile(temp / "src" / "a.zip", std::string(100, 'a'));
+    WriteTextFile(temp / "src" / "b.zip", std::string(100, 'b'));
+    Recorder r;
+    ASSERT_TRUE(ZipFiles({temp / "src" / "a.zip", temp / "src" / "b.zip"}, temp / "k.zip", "", r.Events()));
+    EXPECT_TRUE(ReadBackArchive(temp / "k.zip", {"a.zip", "b.zip"}, r.Events()));
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_FALSE(ReadBackArchive(temp / "k.zip", {"a.zip"}, r.Events())) << "one more than asked";
+    EXPECT_FALSE(ReadBackArchive(temp / "missing.zip", {}, r.Events()));
+    std::string bytes = ReadTextFile(temp / "k.zip");
+    bytes[bytes.find(std::string(100, 'b')) + 10] = 'c';
+    WriteTextFile(temp / "k.zip", bytes);
+    EXPECT_FALSE(ReadBackArchive(temp / "k.zip", {"a.zip", "b.zip"}, r.Events())) << "a damaged entry";
+    ASSERT_EQ(r.errors.size(), 3u);
+    EXPECT_EQ(r.errors[2].first, UnzipErrorCrc);
+}
+
+TEST(BackupArchive, StagedFoldersArePlacedWholeOrNotAtAll) {
+    kvtest::TempFolder temp{"kv_backup_place_"};
+    WriteTextFile(temp / "stage1" / "a.txt", "ny a");
+    WriteTextFile(temp / "stage1" / "ny" / "dyb" / "b.txt", "ny b");
+    WriteTextFile(temp / "stage2" / "sub" / "c.txt", "ny c");
+    WriteTextFile(temp / "one" / "a.txt", "gammel a");
+    WriteTextFile(temp / "one" / "bliver.txt", "bliver");
+    // The second folder's file cannot be placed: a file stands where its folder must be.
+    WriteTextFile(temp / "two" / "sub", "en fil");
+    SetTime(temp / "one" / "a.txt", 1000000000);
+    const std::vector<TStagedFolder> folders = {{temp / "stage1", temp / "one"},
+                                                {temp / "stage2", temp / "two"}};
+    const auto nothingLeft = [&] {
+        for (const fs::path& folder : {temp / "one", temp / "two"})
+            for (const auto& entry : fs::recursive_directory_iterator(folder))
+                EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path() << " left behind";
+    };
+    Recorder r;
+    EXPECT_FALSE(PlaceStagedFolders(folders, r.Events()));
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].first, UnzipErrorFileNotCreated);
+    EXPECT_EQ(ReadTextFile(temp / "one" / "a.txt"), "gammel a") << "the first folder as it was";
+    EXPECT_FALSE(fs::exists(temp / "one" / "ny")) << "no folder made";
+    EXPECT_EQ(ReadTextFile(temp / "two" / "sub"), "en fil");
+    nothingLeft();
+
+    fs::remove(temp / "two" / "sub");
+    ASSERT_TRUE(PlaceStagedFolders(folders, r.Events()));
+    EXPECT_EQ(ReadTextFile(temp / "one" / "a.txt"), "ny a");
+    EXPECT_EQ(ReadTextFile(temp / "one" / "ny" / "dyb" / "b.txt"), "ny b");
+    EXPECT_EQ(ReadTextFile(temp / "one" / "bliver.txt"), "bliver") << "a file the backup lacks stays";
+    EXPECT_EQ(ReadTextFile(temp / "two" / "sub" / "c.txt"), "ny c");
+    nothingLeft();
+}
+
 TEST(BackupArchive, LibraryErrorsBecomeTheTablesCodes) {
     kvtest::TempFolder temp{"kv_backup_err_"};
     Recorder r;

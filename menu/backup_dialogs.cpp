@@ -195,11 +195,26 @@ void TSikUd_ME_udlaes::btnOKClick() {
     TSuiteConfig& config = SuiteConfig();
     uint64_t total = 0;
     std::vector<uint64_t> sizes;
+    bool configured = false;
     try {
-        for (int i = 0; i < static_cast<int>(BackupFolderNames.size()); ++i)
+        for (int i = 0; i < static_cast<int>(BackupFolderNames.size()); ++i) {
+            configured = configured || !config.GetBackupFolder(i).empty();
             total += sizes.emplace_back(BackupFolderSize(i));
+        }
     } catch (const Exception& e) {
         KvError(e.Message());
+        return;
+    }
+    // A backup that would hold nothing is no backup.
+    if (!configured) {
+        KvError(
+            Translate("¤0 Der er ingen mapper at tage sikkerhedskopi af: afsnittet [SIKKERHEDSKOPIERING] i "
+                      "CONFIG.INI angiver ingen af mapperne admin, arbejd, bruger, ejendom og normer."));
+        return;
+    }
+    if (total == 0) {
+        KvError(Translate("¤0 Der er ingen filer at tage sikkerhedskopi af: mapperne i afsnittet "
+                          "[SIKKERHEDSKOPIERING] i CONFIG.INI er tomme eller findes ikke."));
         return;
     }
     if (KvQuestion(Format(Translate("¤1 Ønsker du at tage en sikkerhedskopi af i alt %0:s bytes?"),
@@ -236,6 +251,11 @@ void TSikUd_ME_udlaes::btnOKClick() {
             counter_ = 6;
             zipFile_ = ResolvePath(target) / BackupFileName();
             ok = ZipFiles(archives, zipFile_, Comment(), events);
+            // Success is said only of an archive that is there and reads back whole.
+            std::vector<std::string> names;
+            for (const fs::path& archive : archives)
+                names.push_back(archive.filename().string());
+            ok = ok && ReadBackArchive(zipFile_, names, events);
             SetProgress(100);
         }
     }
@@ -274,7 +294,10 @@ void TSikInd_ME_indlaes::btnOKClick() {
             restored = ExtractArchive(zipFile_, temporary.Path(), FolderArchiveNames(), events);
             counter_ = 0;
         }
+        // Every folder is extracted and checked in the private folder first; the base changes only
+        // once all are whole, and then all at once.
         TSuiteConfig& config = SuiteConfig();
+        std::vector<TStagedFolder> staged;
         for (int i = 0; restored && i < static_cast<int>(BackupFolderNames.size()); ++i) {
             const fs::path archive = temporary.Path() / FolderArchiveName(i);
             if (!fs::exists(archive))
@@ -292,8 +315,12 @@ void TSikInd_ME_indlaes::btnOKClick() {
             }
             ++counter_;
             zipFile_ = archive;
-            restored = ExtractArchive(archive, ResolvePath(folder), std::nullopt, events);
+            const fs::path staging =
+                temporary.Path() / "udpakket" / BackupFolderNames[static_cast<std::size_t>(i)];
+            restored = ExtractArchive(archive, staging, std::nullopt, events);
+            staged.push_back({staging, ResolvePath(folder)});
         }
+        restored = restored && PlaceStagedFolders(staged, events);
     }
     if (restored)
         KvInformation(

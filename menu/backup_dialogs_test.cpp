@@ -7,10 +7,12 @@
 #include <utime.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <map>
 
 #include "framework/controls/kv_edit_text.h"
 #include "framework/controls/kv_progress_bar.h"
+#include "framework/core/suite_config.h"
 #include "menu/admin_test_support.h"
 #include "menu/text_file_test_support.h"
 
@@ -173,6 +175,60 @@ TEST_F(BackupDialogs, AFolderFieldNamingAFileWarnsAndWritesNothing) {
     EXPECT_EQ(ReadTextFile(root_ / "a_file"), "not a folder");
     EXPECT_FALSE(fs::exists(root_ / "korvanew.zip"));
     EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
+}
+
+TEST_F(BackupDialogs, ABackupWithNothingToWriteIsRefusedAndSaysWhatIsMissing) {
+    struct Case {
+        const char* name;
+        std::string value; // every backup folder's setting
+        std::string box;
+    };
+    fs::create_directories(root_ / "tom");
+    const std::vector<Case> cases = {
+        {"no folder named", "",
+         "Der er ingen mapper at tage sikkerhedskopi af: afsnittet [SIKKERHEDSKOPIERING] i CONFIG.INI "
+         "angiver "
+         "ingen af mapperne admin, arbejd, bruger, ejendom og normer."},
+        {"only empty folders", (root_ / "tom").string(),
+         "Der er ingen filer at tage sikkerhedskopi af: mapperne i afsnittet [SIKKERHEDSKOPIERING] i "
+         "CONFIG.INI er tomme eller findes ikke."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* key : BackupFolderNames)
+            ASSERT_NO_FATAL_FAILURE(Configure("SIKKERHEDSKOPIERING", key, c.value));
+        AnswerBoxes({true, true});
+        TSikUd_ME_udlaes dialog(nullptr);
+        EXPECT_EQ(RunOk(dialog, target_), 5);
+        EXPECT_EQ(Boxes().back(), c.box) << "asked about 0 bytes first, or said it succeeded";
+        EXPECT_EQ(std::count(Boxes().begin(), Boxes().end(), "Sikkerhedskopien er udlæst."), 0);
+        EXPECT_TRUE(fs::is_empty(target_));
+    }
+}
+
+TEST_F(BackupDialogs, ARestoreThatFailsOnALaterFolderLeavesTheEarlierOnesAsTheyWere) {
+    const fs::path admin = base_ / "admin" / "note.txt";
+    WriteTextFile(admin, "før kopien");
+    ASSERT_NO_FATAL_FAILURE(Backup());
+    WriteTextFile(admin, "efter kopien");
+    const struct utimbuf past { 1000000000, 1000000000 };
+    ASSERT_EQ(::utime(admin.c_str(), &past), 0); // older than the copy: no question
+    // The copy's last folder archive is damaged; admin.zip comes first.
+    TZipEvents none;
+    ASSERT_TRUE(ExtractArchive(target_ / "korvanew.zip", root_ / "parts", std::nullopt, none));
+    WriteTextFile(root_ / "parts" / "ejendom.zip", "ikke et arkiv");
+    std::vector<fs::path> parts;
+    for (const char* name : {"admin.zip", "arbejd.zip", "bruger.zip", "ejendom.zip"})
+        parts.push_back(root_ / "parts" / name);
+    ASSERT_TRUE(ZipFiles(parts, target_ / "korvanew.zip", "", none));
+
+    AnswerBoxes({true, true});
+    TSikInd_ME_indlaes dialog(nullptr);
+    EXPECT_EQ(RunOk(dialog, target_), 5);
+    EXPECT_EQ(Boxes().back(),
+              "Indlæsningen af sikkerhedskopien blev afbrudt. Genstart af menu-prgrammet er nu nødvendig");
+    EXPECT_EQ(ReadTextFile(admin), "efter kopien") << "the base as it was";
+    EXPECT_TRUE(NoPrivateFolderLeft());
 }
 
 TEST_F(BackupDialogs, NoAtTheSizeQuestionWritesNothing) {

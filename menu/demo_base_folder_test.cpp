@@ -12,8 +12,10 @@
 #include "datalayer/odbc/odbc_layer.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "framework/controls/test_application.h"
+#include "framework/core/suite_config.h"
 #include "menu/farm_regions.h"
 #include "platform/ini_file.h"
+#include "platform/win_path.h"
 #include "testing/temp_folder.h"
 
 #include <QImage>
@@ -46,6 +48,12 @@ TEST_F(DemoBaseFolder, HoldsASealedConfigurationThatNamesItsDatabases) {
     const std::string connect = config.ReadString("ODBCConnectStrings", "menudb", "");
     EXPECT_NE(connect.find("menudb.mdb"), std::string::npos);
     EXPECT_EQ(connect.find("PWD="), std::string::npos) << "no password in the configuration";
+    // A backup of the demo base takes its five folders.
+    for (const char* key : BackupFolderNames) {
+        const std::string folder = config.ReadString("SIKKERHEDSKOPIERING", key, "");
+        EXPECT_TRUE(fs::is_directory(ResolvePath(folder))) << key << "=" << folder;
+        EXPECT_EQ(folder.rfind(base_.string() + "/", 0), 0u) << key << "=" << folder;
+    }
     EXPECT_EQ(TIniFile(base_ / "evledger" / "evledger.RG").ReadString("START", "programtype", ""), "KV30");
     EXPECT_EQ(TIniFile(base_ / "evledger" / "evledger.RG").ReadString("START", "Kommando", ""), "kvmodul evledger")
         << "the module is started by its own file name";

@@ -344,6 +344,8 @@ void TKvMenu::AfterCreate() {
     } catch (const Exception& e) {
         FatalExit("Menu-programmet kan desværre ikke arbejde: " + e.Message());
     }
+    // A module reports the state of its own window only: a report naming another window is dropped.
+    link_->AddPostedFilter([](const ipc::Message& m) { return m.msg == KV_MENUMSG && m.lParam != m.sender; });
     link_->SetCopyDataHandler([this](const ipc::Message& message) -> int64_t {
         return dispatcher_->Receive(message, [this] { link_->Post(link_->Id(), KV_BASISMSG, 0, 0); });
     });

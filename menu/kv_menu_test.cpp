@@ -8,10 +8,11 @@
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_label.h"
 #include "framework/controls/kv_rc_box.h"
 #include "framework/controls/test_application.h"
-#include "framework/controls/kv_label.h"
 #include "framework/forms/kv_message_box.h"
+#include "framework/mainform/menu_protocol.h"
 #include "framework/testing/layout_check.h"
 #include "framework/testing/when_shown.h"
 #include "menu/menu_window_fixture.h"
@@ -72,6 +73,24 @@ TEST_F(MenuWindow, AClickOnThePictureStartsTheModuleWhichHoldsItsLockUntilItHasC
     const auto& status = module->Process->WaitForExit(Limit);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(status->code, 0);
+}
+
+TEST_F(MenuWindow, AStateReportForAnotherProgramsWindowIsDropped) {
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    QTest::mouseClick(menu_->Picture(), Qt::LeftButton, {}, Centre(5));
+    TModule* module = menu_->ModuleManager()->Find("evledger");
+    ASSERT_NE(module, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return module->MState == 2; }));
+    // Another window says the running module has closed.
+    ipc::Endpoint forger("forger", ::getpid() + 3000000);
+    const ipc::WindowId menuWindow = ipc::FindWindowByCaption("Korvane - MENU");
+    ASSERT_NE(menuWindow, 0);
+    ASSERT_TRUE(forger.Post(menuWindow, KV_MENUMSG, KVST_HASCLOSED, module->Window));
+    QTest::qWait(300);
+    EXPECT_EQ(module->MState, 2) << "the module still runs";
+    EXPECT_EQ(Locks().size(), 2u) << "its lock stays";
+    menu_->ModuleManager()->CloseAllModules();
+    ASSERT_TRUE(RunUntil([&] { return module->MState == 0; }));
 }
 
 TEST_F(MenuWindow, WithoutTheMainMenuTheLastModuleStartsAtOnceWhenItIsAvailable) {
@@ -160,6 +179,22 @@ TEST_F(MenuWindow, ASecondStartBringsTheFirstForwardAndEnds) {
     EXPECT_TRUE(first.Running());
     first.Kill(SIGTERM);
     EXPECT_TRUE(first.WaitForExit(Limit).has_value());
+}
+
+TEST_F(MenuWindow, ARuntimeFolderOpenToOthersIsRefusedInABoxAndTheMenuEndsNonZero) {
+    fs::create_directories(root_ / "run" / "korvane");
+    fs::permissions(root_ / "run" / "korvane", fs::perms(0755), fs::perm_options::replace);
+    ipc::ChildProcess menu(KV_MENU_PROGRAM, {"-C"});
+    const auto& status = menu.WaitForExit(Limit);
+    ASSERT_TRUE(status.has_value()) << "the menu did not end";
+    ASSERT_TRUE(status->exited) << "ended by a signal";
+    EXPECT_NE(status->code, 0);
+    const std::string log = Cp1252ToUtf8(BatchLog());
+    EXPECT_NE(log.find("Menu-programmet kan desværre ikke arbejde: Mappen " +
+                       (root_ / "run" / "korvane").string() +
+                       " tilhører en anden bruger eller er åben for andre"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(MenuWindow, AWorkstationHandsANewerCentralProgramToTheDaemonAndCloses) {

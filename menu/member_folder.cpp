@@ -1,6 +1,8 @@
 // Removing a deleted member's property folder.
 #include "menu/member_folder.h"
 
+#include <unistd.h>
+
 #include <system_error>
 
 namespace kv {
@@ -55,6 +57,22 @@ bool DeleteFolderContents(const fs::path& folder, bool removeSubfolders, std::st
         error = folder.string() + ": " + ec.message();
         return false;
     }
+    return true;
+}
+
+bool MovePropertyFolderAside(const fs::path& folder, std::optional<fs::path>& aside, std::string& error) {
+    aside.reset();
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(folder, ec)))
+        return true;
+    const fs::path target =
+        folder.parent_path() / ("." + folder.filename().string() + ".slettes" + std::to_string(::getpid()));
+    fs::rename(folder, target, ec);
+    if (ec) {
+        error = folder.string() + ": " + ec.message();
+        return false;
+    }
+    aside = target;
     return true;
 }
 

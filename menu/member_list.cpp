@@ -422,23 +422,39 @@ void TTMedlemliste::btnSletClick() {
                 {folderName}));
         } else {
             const std::filesystem::path folder = ResolvePath(config.GetEjendomDir() + folderName);
-            // The row goes first, in a transaction that commits only when the folder is gone: a
-            // folder that stays keeps its row.
-            ODBCdbCl* db = memberTable_.GetConnVar() != nullptr ? memberTable_.GetConnVar()->get() : nullptr;
-            std::optional<TODBCTransaction> transaction;
-            if (db != nullptr)
-                transaction.emplace(*db);
+            // The folder is moved aside in one rename before the row goes, and deleted only once the
+            // row is gone: a refusal on the way leaves folder and row as they were.
             std::string error;
-            if (memberTable_.SQLDelete(at)) {
-                if (DeletePropertyFolder(folder, error) && (!transaction || transaction->Commit())) {
+            std::optional<std::filesystem::path> aside;
+            if (!MovePropertyFolderAside(folder, aside, error)) {
+                KvError(
+                    Format(Translate("¤0 Ejendommens mappe kunne ikke slettes: %0:s. Medlemmet og mappen er "
+                                     "uændrede."),
+                           {error}));
+            } else {
+                ODBCdbCl* db =
+                    memberTable_.GetConnVar() != nullptr ? memberTable_.GetConnVar()->get() : nullptr;
+                std::optional<TODBCTransaction> transaction;
+                if (db != nullptr)
+                    transaction.emplace(*db);
+                if (memberTable_.SQLDelete(at) && (!transaction || transaction->Commit())) {
                     const std::size_t index = static_cast<std::size_t>(row - rows_.data());
                     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
                     grid_->DeleteRecord(rows_.data(), static_cast<int>(index) + 1);
+                    if (aside && !DeletePropertyFolder(*aside, error))
+                        KvError(Format(Translate("¤0 Medlemmet er slettet, men ejendommens mappe kunne ikke "
+                                                 "fjernes helt; resten ligger i %0:s: %1:s"),
+                                       {aside->string(), error}));
                 } else {
                     transaction.reset(); // rolled back: the row is in the table again
                     memberTable_.Clear();
                     memberTable_.ReadODBC("", 100);
-                    KvError(Format(Translate("¤0 Ejendommens mappe kunne ikke slettes: %0:s"), {error}));
+                    std::error_code ec;
+                    if (aside)
+                        std::filesystem::rename(*aside, folder, ec);
+                    KvError(
+                        Translate("¤0 Medlemmet kunne ikke slettes i menudatabasen. Medlemmet og mappen er "
+                                  "uændrede."));
                 }
             }
         }

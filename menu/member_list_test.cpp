@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QLabel>
 
 #include <cstring>
@@ -223,6 +225,32 @@ TEST_F(MemberList, JaTwiceDeletesThePropertyFolderWithReadOnlyFilesAndTheRow) {
     EXPECT_EQ(FindMemberRow(*table_, "2002"), 0);
     TMEMedlem gone{};
     EXPECT_FALSE(ReadMemberRecord(*db_, gone, "2002")) << "the row is gone from the database";
+}
+
+TEST_F(MemberList, AFolderThatCannotBeMovedAsideKeepsItsFilesAndTheRow) {
+    Configure("SETUP", "sletmedlem", "J");
+    const fs::path folder = base_ / "ejendom" / "2002";
+    fs::create_directories(folder / "EvLedger");
+    std::ofstream(folder / "EvLedger" / "Ev.MDB") << "data";
+    std::ofstream(folder / "noter.txt") << "noter";
+    // The name the folder would be moved to is taken by a folder that is not empty.
+    const fs::path aside = base_ / "ejendom" / (".2002.slettes" + std::to_string(::getpid()));
+    fs::create_directories(aside / "optaget");
+    AnswerDelete({1, 1});
+    AnswerBoxes({true});
+    Run([](TTMedlemliste& list) {
+        ASSERT_NO_FATAL_FAILURE(GoTo(list, "2002"));
+        list.btnSletClick();
+    });
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back().rfind("Ejendommens mappe kunne ikke slettes: " + folder.string(), 0), 0u)
+        << Boxes().back();
+    EXPECT_NE(Boxes().back().find("Medlemmet og mappen er uændrede."), std::string::npos) << Boxes().back();
+    EXPECT_TRUE(fs::exists(folder / "EvLedger" / "Ev.MDB")) << "no file of the folder is gone";
+    EXPECT_TRUE(fs::exists(folder / "noter.txt"));
+    EXPECT_GT(FindMemberRow(*table_, "2002"), 0);
+    TMEMedlem kept{};
+    EXPECT_TRUE(ReadMemberRecord(*db_, kept, "2002")) << "the row stays in the database";
 }
 
 TEST_F(MemberList, TheCurrentMemberAndANumberThatNamesNoFolderAreNotDeleted) {

@@ -28,6 +28,9 @@ namespace kv {
 
 namespace {
 
+// How long the menu's end waits for its modules' processes to end.
+constexpr int EndWaitMs = 10000;
+
 constexpr const char* ActiveLockType = "¤1 Aktiv";
 
 std::vector<std::string> SplitCommas(const std::string& value) {
@@ -376,7 +379,8 @@ bool TModuleManager::Launch(TModule& module) {
     std::string program = words.empty() ? std::string() : words[0];
     if (program.size() > 4 && AnsiSameText(program.substr(program.size() - 4), ".EXE"))
         program.resize(program.size() - 4);
-    const std::string path = module.Directory + "exe\\" + program;
+    // One kind of separator in what the user reads: the path as the system knows it.
+    const std::string path = ResolvePath(module.Directory + "exe\\" + program).string();
     std::vector<std::string> args;
     if (IsHelpContextMode())
         args.push_back("/h");
@@ -387,7 +391,7 @@ bool TModuleManager::Launch(TModule& module) {
         args.push_back("/U" + config.GetPerUserName());
     MenuLog("Starter fagmodul " + path);
     try {
-        module.Process = std::make_unique<ipc::ChildProcess>(ResolvePath(path).string(), args);
+        module.Process = std::make_unique<ipc::ChildProcess>(path, args);
     } catch (const std::exception& e) {
         if (hooks_.error)
             hooks_.error(
@@ -489,6 +493,9 @@ void TModuleManager::HandleChange(TModule& module) {
     const std::string aktion = stop.ReadString("STOP", "aktion", "afslut");
     const std::string modulvalg = stop.ReadString("STOP", "modulvalg", "");
     const std::string menuvalg = stop.ReadString("STOP", "menuvalg", "");
+    if (stop.ReadString("STOP", "resultat", "1") == "0")
+        MenuLog("Fagmodul " + module.Key +
+                " kunne ikke fortsætte: " + stop.ReadString("STOP", "resultattekst", ""));
     placement_.maximized = stop.ReadInteger("STOP", "maximized", 0) == 1;
     if (!placement_.maximized) {
         const std::vector<std::string> parts = SplitCommas(stop.ReadString("STOP", "vindue", ""));
@@ -559,6 +566,9 @@ void TModuleManager::HandleHasClosed(TModule& module) {
         return;
     }
     if (closeMenuAfter_) {
+        // The menu ends after its modules have: each is waited for, so none is left a zombie
+        // while the menu closes.
+        CloseAllAndWait(EndWaitMs);
         if (hooks_.close)
             hooks_.close();
         return;

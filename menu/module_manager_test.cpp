@@ -336,7 +336,7 @@ TEST_F(ModuleManagerTest, ALockHeldElsewhereRefusesTheStartAndAFailedStartHoldsN
     EXPECT_FALSE(manager_->StartModule("evledger", ""));
     ASSERT_EQ(events_.size(), 1u);
     EXPECT_EQ(events_[0].rfind("error:Timeout ved start af modulet:", 0), 0u) << events_[0];
-    EXPECT_NE(events_[0].find("exe\\kvmodul"), std::string::npos) << events_[0];
+    EXPECT_EQ(events_[0], "error:Timeout ved start af modulet:" + exe.string()) << "one kind of separator";
     EXPECT_TRUE(Locks().empty());
     EXPECT_EQ(manager_->Find("evledger")->MState, 0);
 

@@ -72,12 +72,24 @@ fs::path ExtractEntry(const fs::path& archive, TArchiveKind kind, const fs::path
     if (found < 0) {
         throw Exception("Arkivet " + archive.filename().string() + " indeholder ikke " + wanted);
     }
+    // An archive is refused by its declared size before anything is written, and by the bytes it
+    // really holds while it is read: a small archive may unpack into more than the disk holds.
+    zip_stat_t st;
+    zip_stat_init(&st);
+    std::error_code spaceError;
+    const fs::space_info space = fs::space(besideFolder, spaceError);
+    if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(found), 0, &st) != 0 ||
+        (st.valid & ZIP_STAT_SIZE) == 0 || (!spaceError && st.size > space.available)) {
+        throw Exception("Arkivet " + archive.filename().string() +
+                        " fylder udpakket mere, end der er plads til i " + besideFolder.string());
+    }
     zip_file_t* entry = zip_fopen_index(z.get(), static_cast<zip_uint64_t>(found), 0);
     if (!entry) {
         throw Exception("Arkivet " + archive.filename().string() +
                         " kan ikke læses: " + zip_strerror(z.get()));
     }
     const fs::path temp = besideFolder / ("Temp" + wanted);
+    zip_uint64_t unpacked = 0;
     RemoveStaleJournal(temp);
     try {
         TReplacementFile out(temp);
@@ -90,6 +102,11 @@ fs::path ExtractEntry(const fs::path& archive, TArchiveKind kind, const fs::path
             }
             if (got == 0) {
                 break;
+            }
+            unpacked += static_cast<zip_uint64_t>(got);
+            if (unpacked > st.size) {
+                throw Exception("Arkivet " + archive.filename().string() + " er beskadiget: " + wanted +
+                                " fylder mere, end arkivet angiver");
             }
             if (int err = out.Write(buffer.data(), static_cast<std::size_t>(got))) {
                 throw EInOutError("Databasen kan ikke pakkes ud i " + besideFolder.string() + ": " +
@@ -125,6 +142,22 @@ fs::path ExtractEntry(const fs::path& archive, TArchiveKind kind, const fs::path
         throw;
     }
     return temp;
+}
+
+// The member number the property database holds (tbl_medlem's f_med_nr); empty when it names none.
+std::string ArchiveMember(const fs::path& database) {
+    TDAODatabase db;
+    db.DatabaseName = database;
+    db.ReadOnly = true;
+    db.Open();
+    TDAOQuery q;
+    q.SetDatabase(&db);
+    q.SetSQL("SELECT f_med_nr FROM tbl_medlem");
+    q.Open();
+    const std::string number = q.IsEmpty() ? std::string() : q.FieldByName("f_med_nr").AsString();
+    q.Close();
+    db.Close();
+    return number;
 }
 
 void RenameOver(const fs::path& from, const fs::path& to) {
@@ -222,7 +255,8 @@ fs::path ExportDatabase(const fs::path& databaseFile, TArchiveKind kind, const s
 }
 
 bool ImportArchive(const fs::path& databaseFile, TArchiveKind kind, const std::string& memberNumber,
-                   const fs::path& folder) {
+                   const fs::path& folder,
+                   const std::function<bool(const std::string& owner)>& acceptOtherMember) {
     const fs::path archive = FindArchive(kind, memberNumber, folder);
     if (archive.empty()) {
         return false;
@@ -232,6 +266,13 @@ bool ImportArchive(const fs::path& databaseFile, TArchiveKind kind, const std::s
     }
     const fs::path temp = ExtractEntry(archive, kind, databaseFile.parent_path());
     try {
+        // A property database carries its member's number: another member's is taken only when
+        // the user says so.
+        const std::string owner = kind == TArchiveKind::Property ? ArchiveMember(temp) : std::string();
+        if (!owner.empty() && owner != memberNumber && !(acceptOtherMember && acceptOtherMember(owner))) {
+            throw Exception("Arkivet " + archive.filename().string() + " holder ejendomsdata for medlem " +
+                            owner + ", ikke for medlem " + memberNumber + "; de er ikke indlæst.");
+        }
         RenameOver(temp, databaseFile);
     } catch (...) {
         std::error_code ec;

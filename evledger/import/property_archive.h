@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,14 @@ std::filesystem::path FindArchive(TArchiveKind kind, const std::string& memberNu
                                   const std::filesystem::path& folder);
 
 // Replaces databaseFile by the archive's database: only the expected entry is read, into
-// "Temp" + the file's name beside it, checked as a sound database of the kind, and renamed over
-// the file. False when folder holds no archive. Raises Exception with the reason on any other
-// failure; databaseFile is then as it was.
+// "Temp" + the file's name beside it (refused by its declared size when the disk cannot hold it,
+// and stopped when it holds more than it declares), checked as a sound database of the kind, and
+// renamed over the file. A property database of another member is taken only when
+// acceptOtherMember, given that member's number, answers true. False when folder holds no
+// archive. Raises Exception with the reason on any other failure; databaseFile is then as it was.
 bool ImportArchive(const std::filesystem::path& databaseFile, TArchiveKind kind,
-                   const std::string& memberNumber, const std::filesystem::path& folder);
+                   const std::string& memberNumber, const std::filesystem::path& folder,
+                   const std::function<bool(const std::string& owner)>& acceptOtherMember = {});
 
 // Takes the rows of one level (1 national, 2 adviser) of the archive Ev_NORM.zip in folder into
 // the norm database, whose rows of the other levels stay: in one transaction on a copy

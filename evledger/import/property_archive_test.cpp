@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "evledger/schema/ev_schema.h"
 #include "platform/dao/dao_database.h"
@@ -121,6 +123,56 @@ TEST_F(PropertyArchiveTest, AWholeImportReplacesTheDatabaseOrLeavesItAsItWas) {
         EXPECT_FALSE(fs::exists(workDir / "TempEv.MDB"));
         EXPECT_FALSE(fs::exists(dir / "arbejd" / "Ev.MDB"));
     }
+}
+
+TEST_F(PropertyArchiveTest, AnotherMembersPropertyIsTakenOnlyWhenTheUserSaysSo) {
+    Exec(propertyDb, "INSERT INTO tbl_medlem (f_med_kom_id, f_med_nr) VALUES (4, '2002')");
+    fs::rename(ExportDatabase(propertyDb, TArchiveKind::Property, "2002", out), out / "Ev_1001.zip");
+    Exec(propertyDb, "UPDATE tbl_medlem SET f_med_nr = '1001', f_med_kom_id = 5");
+    std::vector<std::string> asked;
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        asked.clear();
+        const auto accept = [&](const std::string& owner) {
+            asked.push_back(owner);
+            return answer;
+        };
+        if (!answer) {
+            EXPECT_THROW(ImportArchive(propertyDb, TArchiveKind::Property, "1001", out, accept), Exception);
+            EXPECT_EQ(Scalar(propertyDb, "SELECT f_med_nr FROM tbl_medlem"), "1001")
+                << "1001's database stays";
+            EXPECT_FALSE(fs::exists(workDir / "TempEv.MDB"));
+        } else {
+            EXPECT_TRUE(ImportArchive(propertyDb, TArchiveKind::Property, "1001", out, accept));
+            EXPECT_EQ(Scalar(propertyDb, "SELECT f_med_nr FROM tbl_medlem"), "2002");
+        }
+        EXPECT_EQ(asked, std::vector<std::string>{"2002"}) << "asked, with whose property it is";
+    }
+    // Without anyone to ask, another member's property is refused.
+    Exec(propertyDb, "UPDATE tbl_medlem SET f_med_nr = '1001'");
+    EXPECT_THROW(ImportArchive(propertyDb, TArchiveKind::Property, "1001", out), Exception);
+    EXPECT_EQ(Scalar(propertyDb, "SELECT f_med_nr FROM tbl_medlem"), "1001");
+}
+
+TEST_F(PropertyArchiveTest, AnArchiveThatHoldsMoreThanItDeclaresIsStoppedAndLeavesNothing) {
+    // 100 000 zero bytes deflated into a few hundred, their declared size then changed to 10.
+    std::ofstream(dir / "zeros.bin", std::ios::binary) << std::string(100000, '\0');
+    WriteZip(out / "Ev_77.zip", {{"Ev.MDB", dir / "zeros.bin"}});
+    std::ifstream in(out / "Ev_77.zip", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const uint32_t declared = 10;
+    const std::size_t local = bytes.find("PK\x03\x04");
+    const std::size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(local, std::string::npos);
+    ASSERT_NE(central, std::string::npos);
+    std::memcpy(bytes.data() + local + 22, &declared, 4);
+    std::memcpy(bytes.data() + central + 24, &declared, 4);
+    std::ofstream(out / "Ev_77.zip", std::ios::binary | std::ios::trunc) << bytes;
+    Exec(propertyDb, "INSERT INTO tbl_medlem (f_med_kom_id) VALUES (4)");
+    EXPECT_THROW(ImportArchive(propertyDb, TArchiveKind::Property, "77", out), Exception);
+    EXPECT_EQ(Scalar(propertyDb, "SELECT f_med_kom_id FROM tbl_medlem"), "4");
+    EXPECT_FALSE(fs::exists(workDir / "TempEv.MDB"));
 }
 
 TEST_F(PropertyArchiveTest, ALevelImportReplacesThatLevelAndKeepsTheOthers) {

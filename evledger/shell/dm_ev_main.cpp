@@ -415,6 +415,23 @@ void TdmEvMain::Destroy() {
         return;
     }
     destroyed_ = true;
+    if (discard_) {
+        // The databases were never usable: nothing of this run goes over the stored property,
+        // and the work copy, which holds nothing new, must not be taken for the newest data at
+        // the next start.
+        try {
+            CloseFieldProgramNorms();
+            dbEvEjendom.Close();
+            dbEvNormer.Close();
+            if (workCopyMade_) {
+                DeleteFileForced(WorkPropertyDbName);
+            }
+        } catch (...) {
+        }
+        intervalLock_.reset();
+        workLock_.reset();
+        return;
+    }
     try {
         if (dbEvEjendom.Connected()) {
             TDAOQuery q("qryMedlem");

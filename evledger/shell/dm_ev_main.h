@@ -90,6 +90,10 @@ public:
     // The translation-administrator right, known once the start values are read.
     void SetTranslationAdministrator(bool value) { settings_.translationAdministrator = value; }
 
+    // The databases could not be used: Destroy only closes them and removes the working copy,
+    // leaving the stored property as it was.
+    void DiscardWorkCopy() { discard_ = true; }
+
     // Stores the member number, closes the databases and copies the working copy back through a
     // temporary file in the store folder; a copy back that keeps failing leaves the working copy
     // in place, says so, and names it in the guard for the next start. Runs once; never raises.
@@ -111,6 +115,7 @@ private:
     bool ready_ = false;
     bool workCopyMade_ = false;
     bool destroyed_ = false;
+    bool discard_ = false;
     std::string createError_;
 };
 

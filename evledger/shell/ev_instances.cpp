@@ -66,8 +66,9 @@ std::string EvSlotClassName(EvSlot slot) {
 }
 
 TEvApplication::~TEvApplication() {
-    // In reverse order of the slots, whenever each was filled: the main form, made before the
-    // data modules it follows, still goes before them.
+    // The main form's slot lies before the data modules of the later areas (waste, feed, bedding,
+    // manure spread): freed in slot order it would close its pages on freed datasets.
+    slots_[std::size_t(EvSlot::frmEvMain)].reset();
     for (int i = EvSlotCount - 1; i >= 0; --i) {
         slots_[std::size_t(i)].reset();
     }
@@ -84,6 +85,7 @@ void TEvApplication::Create(int index) {
     try {
         slots_[std::size_t(index)] = factories_[std::size_t(index)](*this);
     } catch (const std::exception& e) {
+        failed_[std::size_t(index)] = true;
         if (onError) {
             onError(e.what());
         }
@@ -99,6 +101,12 @@ void TEvApplication::CreateUpTo(EvSlot until) {
     }
     if (next_ == int(until)) {
         ++next_; // the slot itself is filled by whoever stopped here
+    }
+}
+
+void TEvApplication::CreateThrough(EvSlot last) {
+    for (; next_ <= int(last); ++next_) {
+        Create(next_);
     }
 }
 

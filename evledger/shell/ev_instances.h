@@ -94,7 +94,8 @@ using EvInstanceFactory = std::function<std::unique_ptr<TEvInstance>(TEvApplicat
 class TEvApplication {
 public:
     TEvApplication() = default;
-    // Frees the instances in reverse order of their slots.
+    // Frees the main form first, with its pages, which use the data modules to the last; then the
+    // other instances in reverse order of their slots.
     ~TEvApplication();
     TEvApplication(const TEvApplication&) = delete;
     TEvApplication& operator=(const TEvApplication&) = delete;
@@ -104,7 +105,11 @@ public:
     // Creates the slots from the first not yet created up to and without `until`, in order; a
     // factory that raises leaves its slot empty, is reported through onError and creation goes on.
     void CreateUpTo(EvSlot until);
+    // Creates the slots from the first not yet created up to and with last.
+    void CreateThrough(EvSlot last);
     void CreateRest();
+    // Whether the slot's factory raised: the slot stays empty although its area is there.
+    bool CreationFailed(EvSlot slot) const { return failed_[std::size_t(slot)]; }
     // Puts an instance made elsewhere (the main form) in its slot.
     void Adopt(EvSlot slot, std::unique_ptr<TEvInstance> instance);
     std::function<void(const std::string& text)> onError;
@@ -118,6 +123,7 @@ private:
     void Create(int index);
     std::array<std::unique_ptr<TEvInstance>, EvSlotCount> slots_;
     std::array<EvInstanceFactory, EvSlotCount> factories_;
+    std::array<bool, EvSlotCount> failed_{};
     std::vector<EvSlot> order_;
     int next_ = 0;
 };

@@ -66,7 +66,7 @@ struct Tracked : TEvInstance {
     std::string name_;
 };
 
-TEST(EvApplication, CreatesInOrderAroundTheMainFormAndFreesInReverse) {
+TEST(EvApplication, CreatesInOrderAroundTheMainFormAndFreesTheMainFormFirstThenInReverse) {
     std::vector<std::string> log;
     {
         TEvApplication app;
@@ -87,11 +87,16 @@ TEST(EvApplication, CreatesInOrderAroundTheMainFormAndFreesInReverse) {
         app.CreateRest();
         EXPECT_TRUE(app.As<Tracked>(EvSlot::dmAffald));
         EXPECT_FALSE(app.Get(EvSlot::dmNormerAndet));
+        EXPECT_TRUE(app.CreationFailed(EvSlot::dmNormerAndet));
+        EXPECT_FALSE(app.CreationFailed(EvSlot::dmAffald));
+        EXPECT_FALSE(app.CreationFailed(EvSlot::dmBesaetning)) << "an area not there has not failed";
         EXPECT_EQ(EvSlotClassName(EvSlot::dmGrundoplysninger), "TdmGrundoplysninger");
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"+dmEvMain", "! normerne mangler", "+dmGrundoplysninger",
-                                             "+dmAffald", "+dmOversaettelse", "-dmOversaettelse", "-dmAffald",
-                                             "-frmEvMain", "-dmGrundoplysninger", "-dmEvMain"}));
+    // The main form's pages use the data modules of the areas after it to the last.
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"+dmEvMain", "! normerne mangler", "+dmGrundoplysninger", "+dmAffald",
+                                        "+dmOversaettelse", "-frmEvMain", "-dmOversaettelse", "-dmAffald",
+                                        "-dmGrundoplysninger", "-dmEvMain"}));
 }
 
 } // namespace

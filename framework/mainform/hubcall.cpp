@@ -96,8 +96,8 @@ bool THubcallImp::WriteStopFile(const std::string& modulValg, const std::string&
     const std::string path = StopFilePath();
     try {
         TIniFile ini(path);
-        ini.WriteString("STOP", "resultat", "1");
-        ini.WriteString("STOP", "resultattekst", "OK");
+        ini.WriteString("STOP", "resultat", failure_.empty() ? "1" : "0");
+        ini.WriteString("STOP", "resultattekst", failure_.empty() ? "OK" : failure_);
         ini.WriteString("STOP", "aktion", aktion);
         ini.WriteString("STOP", "modulvalg", modulValg);
         ini.WriteString("STOP", "menuvalg", menuValg);
@@ -197,6 +197,14 @@ void THubcallImp::ReturnToMenu(const std::string& menuValg) {
     if (mainForm_ == nullptr)
         return;
     if (WriteStopFile(AnsiLowerCase(moduleKey_), AnsiLowerCase(menuValg), "lukned"))
+        PostState(KVST_CHANGE);
+}
+
+void THubcallImp::FailToMenu(const std::string& reason) {
+    failure_ = reason.empty() ? std::string("Fejl") : reason;
+    if (mainForm_ == nullptr)
+        return;
+    if (WriteStopFile("menu", "", "lukned"))
         PostState(KVST_CHANGE);
 }
 

@@ -68,6 +68,9 @@ public:
     void ExitToMenu() override;
     void MenuMsg(int type) override;
     void ReturnToMenu(const std::string& menuValg) override;
+    // The module cannot go on: the stop file says so (resultat 0 and the reason) and hands back
+    // to the menu, which closes the module and shows itself.
+    void FailToMenu(const std::string& reason);
 
     const std::string& ModuleKey() const { return moduleKey_; }
     const std::string& MenuChoice() const { return menuChoice_; }
@@ -87,6 +90,7 @@ private:
 
     QPointer<QWidget> mainForm_;
     ipc::WindowId menuWindow_ = 0;
+    std::string failure_; // the reason the module failed; empty while it works
     std::string moduleKey_;
     std::string menuChoice_;
     bool restart_ = false;

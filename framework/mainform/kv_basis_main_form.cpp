@@ -570,11 +570,10 @@ bool TKvBasisMainForm::SystemClose() {
 }
 
 void TKvBasisMainForm::closeEvent(QCloseEvent* event) {
-    // The window manager's close goes through SysClose; the application ends by
-    // TerminateModule, never by the window closing by itself.
-    if (event->spontaneous())
-        SysClose();
+    // The window manager's close and the program's own close() both go through SysClose; the
+    // application ends by TerminateModule, never by the window closing by itself.
     event->ignore();
+    SysClose();
 }
 
 } // namespace kv

@@ -3,9 +3,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTimer>
 #include <QWindowStateChangeEvent>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -14,6 +16,7 @@
 #include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/framework_messages.h"
+#include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/scaling.h"
 #include "framework/controls/trace_hook.h"
@@ -179,6 +182,10 @@ bool TKvMainForm::CheckStart() {
         } catch (const EInOutError& e) {
             KvError(e.Message());
         }
+        // "ready" goes before any box of the start (a notice after a crash, a refusal), so that
+        // the menu stops waiting and the user can read and answer it.
+        if (readStart && link_)
+            link_->PostReadyWhenRunning(hub_->MenuWindow());
     }
     bool ok = false;
     if (readStart || RunsWithoutMenu()) {
@@ -236,7 +243,6 @@ void TKvMainForm::AfterCreate() {
         menu->actions().first()->menu(), [this](QObject* sender) { PgmMenuItemClick(sender); }, this, 1);
     if (StartedFromMenu() && link_) {
         hub_->Connect(std::make_unique<TBasisProxy>(*link_), builder_.get(), this);
-        link_->PostReadyWhenRunning(hub_->MenuWindow());
     } else if (!RunsWithoutMenu() && hub_) {
         hub_->Connect(std::make_unique<TBasisImp>(), builder_.get(), nullptr);
     }
@@ -258,6 +264,19 @@ void TKvMainForm::FirstActivation() {
         }
     }
     started_ = true;
+    ChooseMenuItemForTest();
+}
+
+// KORVANE_CHOOSE_AT_START names a menu item that is chosen once the window has come up, as the
+// user would choose it: the end-to-end tests drive a program that runs as a process of its own.
+void TKvMainForm::ChooseMenuItemForTest() {
+    const char* name = std::getenv("KORVANE_CHOOSE_AT_START");
+    if (name == nullptr || *name == '\0')
+        return;
+    QTimer::singleShot(0, this, [this, item = QString::fromUtf8(name)] {
+        if (auto* choice = findChild<TKvMenuItem*>(item))
+            choice->Click();
+    });
 }
 
 void TKvMainForm::TerminateModule() {
@@ -369,6 +388,15 @@ void TKvMainForm::ReturnToMenu() {
         return;
     if (StartedFromMenu() && hub_)
         hub_->ReturnToMenu(std::to_string(bannerPages_ != nullptr ? bannerPages_->ActivePageIndex() : 0));
+    else
+        TerminateModule();
+}
+
+void TKvMainForm::EndAfterFailure(const std::string& reason) {
+    failed_ = true;
+    exitCode_ = FailedStartExitCode;
+    if (StartedFromMenu() && hub_ && hub_->MainForm() != nullptr)
+        hub_->FailToMenu(reason);
     else
         TerminateModule();
 }

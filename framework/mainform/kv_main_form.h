@@ -57,6 +57,10 @@ public:
 
     bool IsRestart() const;
     void ReturnToMenu();
+    // The module cannot go on after an error its box has shown: it ends with a non-zero exit code,
+    // from the menu by handing back with the reason in the stop file.
+    void EndAfterFailure(const std::string& reason);
+    bool Failed() const { return failed_; }
     void ShowMenu();
 
     // The program's banner pages (not owned), given before the form is first shown.
@@ -94,7 +98,10 @@ private:
     TMEBruger ownUser_{};
     TMEMedlem ownMember_{};
     IBannerPages* bannerPages_ = nullptr;
+    void ChooseMenuItemForTest();
+
     bool started_ = false;
+    bool failed_ = false;
     int backupFailures_ = 0;
 };
 

@@ -2,6 +2,7 @@
 // user); a second start brings the first forward and ends.
 #include <QApplication>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "menu/menu_exception_handler.h"
 #include "menu/user_settings_database.h"
 #include "platform/ipc/named_mutex.h"
+#include "platform/platform_errors.h"
 
 int main(int argc, char* argv[]) {
     kv::TKvApplication application(argc, argv);
@@ -37,8 +39,14 @@ int main(int argc, char* argv[]) {
     kv::SetConvertSetups(kv::ConvertSetups);
     const kv::TRecorderSession recorder(argv[0]);
     // Held until the process ends; the kernel lets go of it however the process ends.
-    kv::ipc::NamedMutex single("menu");
-    const bool first = single.TryLock();
+    std::optional<kv::ipc::NamedMutex> single;
+    try {
+        single.emplace("menu");
+    } catch (const kv::Exception& e) {
+        // A runtime folder of another user or open to others: refused, and said so.
+        kv::FatalExit("Menu-programmet kan desværre ikke arbejde: " + e.Message());
+    }
+    const bool first = single->TryLock();
     if (!config.CheckInstallation())
         return 1;
     if (!first && !config.IsPerUserMode()) {

@@ -79,6 +79,25 @@ bool PeerIsSameUser(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
 }
 
+int PeerPid(int fd) {
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 ? cred.pid : 0;
+}
+
+// A frame names its sender's window; the window must be one the connected process opened, or any
+// program could speak for another (a forged "has closed" would free a running module's lock). A
+// program's window is named by its process id; a window of another id is known by its caption file.
+// The process may have ended since it posted: its own id still names it.
+bool WindowBelongsTo(WindowId window, int pid) {
+    if (pid <= 0)
+        return false;
+    if (window == pid)
+        return true;
+    const auto record = ReadCaptionFile(window);
+    return record && record->pid == pid && ProcessStartTime(pid) == record->startTime;
+}
+
 bool FillAddress(const std::string& path, sockaddr_un& addr) {
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
@@ -111,6 +130,7 @@ Endpoint::Endpoint(const std::string& caption, WindowId id)
         throw EInOutError("Stien " + socketPath_ + " er for lang til en socket", ENAMETOOLONG);
     if (WindowExists(id_))
         throw EInOutError("Vinduet " + std::to_string(id_) + " findes allerede", EEXIST);
+    RemoveDeadWindowFiles();
     ::unlink(socketPath_.c_str()); // left by a program that has gone
     listenFd_ = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
@@ -210,7 +230,7 @@ void Endpoint::AcceptAll() {
         ev.events = EPOLLIN;
         ev.data.fd = fd;
         ::epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev);
-        incoming_[fd] = true;
+        incoming_[fd] = Incoming{PeerPid(fd), 0};
     }
 }
 
@@ -233,6 +253,14 @@ void Endpoint::ReadConnection(int fd) {
         if (!ParseFrame(buffer.data(), static_cast<std::size_t>(n), h, m)) {
             CloseIncoming(fd); // not one of ours
             return;
+        }
+        Incoming& peer = incoming_[fd];
+        if (peer.sender == 0 || m.sender != peer.sender) {
+            if (!WindowBelongsTo(m.sender, peer.pid)) {
+                CloseIncoming(fd); // a frame in another program's name
+                return;
+            }
+            peer.sender = m.sender;
         }
         if (h.kind == FramePost) {
             Queue(std::move(m));

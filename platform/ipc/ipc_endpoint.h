@@ -20,7 +20,7 @@ struct Message {
     int32_t msg = 0;
     int64_t wParam = 0;
     int64_t lParam = 0;
-    WindowId sender = 0; // filled in by the layer
+    WindowId sender = 0; // filled in by the layer: a window of the connected process
     bool hasData = false;
     uint64_t dwData = 0;
     std::string data;
@@ -93,6 +93,12 @@ private:
     struct Outgoing {
         int fd = -1;
     };
+    // A connection from another window: the process at its end (from the socket's credentials)
+    // and the last sender window checked against it.
+    struct Incoming {
+        int pid = 0;
+        WindowId sender = 0;
+    };
 
     int ConnectTo(WindowId target, SendStatus& failure);
     // Writes a frame on the connection to target, reconnecting once when the old one broke.
@@ -114,7 +120,7 @@ private:
     uint32_t serial_ = 0;
     SendHandler handler_;
     std::deque<Message> posted_;
-    std::map<int, bool> incoming_;
+    std::map<int, Incoming> incoming_;
     std::map<WindowId, Outgoing> outgoing_;
 };
 

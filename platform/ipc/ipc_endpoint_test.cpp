@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/ipc/child_process.h"
 #include "platform/ipc/ipc_test_support.h"
@@ -19,6 +20,25 @@ namespace {
 bool Readable(int fd) {
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, 0) == 1;
+}
+
+// A post frame written by hand on a new connection to the window, naming any sender.
+bool RawPost(WindowId target, WindowId sender, int32_t msg) {
+    const std::string path = SocketPath(target).string();
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    char frame[48] = {};
+    const uint32_t magic = 0x4B564D31;
+    std::memcpy(frame, &magic, 4);
+    frame[4] = 1;
+    std::memcpy(frame + 12, &sender, 4);
+    std::memcpy(frame + 16, &msg, 4);
+    const bool sent = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                      ::send(fd, frame, sizeof frame, 0) == sizeof frame;
+    ::close(fd);
+    return sent;
 }
 
 } // namespace
@@ -167,6 +187,37 @@ TEST_F(PeerTest, AWaitingSenderAnswersWhatIsSentToItAndQueuesWhatIsPosted) {
     ASSERT_TRUE(echo);
     EXPECT_EQ(echo->wParam, 7);
     EXPECT_EQ(echo->lParam, 8);
+}
+
+TEST_F(PeerTest, AFrameInTheNameOfAnotherProcessWindowIsDropped) {
+    struct Case {
+        const char* name;
+        WindowId sender;
+        bool delivered;
+    };
+    const Endpoint second("second", 3101); // another window of this process
+    const std::vector<Case> cases = {
+        {"the peer's window, from this process", window_, false},
+        {"no window", 3999, false},
+        {"no sender", 0, false},
+        {"this process's own window", self_->Id(), true},
+        {"this process's second window", second.Id(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(RawPost(self_->Id(), c.sender, 300));
+        const auto m =
+            self_->WaitForPosted([](const Message& p) { return p.msg == 300; }, c.delivered ? 10000 : 300);
+        ASSERT_EQ(m.has_value(), c.delivered);
+        if (m) {
+            EXPECT_EQ(m->sender, c.sender);
+        }
+    }
+    // A real post from the peer still names the peer.
+    ASSERT_TRUE(self_->Post(window_, 201, 1, 0));
+    const auto echo = self_->WaitForPosted([](const Message& m) { return m.msg == 202; }, 10000);
+    ASSERT_TRUE(echo);
+    EXPECT_EQ(echo->sender, window_);
 }
 
 TEST_F(PeerTest, PostsToThePeerArriveInOrder) {

@@ -1,13 +1,17 @@
 // The runtime folder and the caption files of the message layer.
 #include "platform/ipc/ipc_folder.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/file_bytes.h"
 #include "platform/platform_errors.h"
@@ -109,29 +113,65 @@ bool WindowExists(WindowId id) {
     return start && *start == record->startTime;
 }
 
-WindowId FindWindowByCaption(const std::string& caption) {
-    WindowId found = 0;
+namespace {
+
+// The window ids of the caption files in the folder.
+std::vector<WindowId> CaptionIds() {
+    std::vector<WindowId> ids;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(RuntimeFolder(), ec)) {
         const fs::path name = entry.path().filename();
         if (name.extension() != ".caption")
             continue;
-        WindowId id = 0;
         try {
-            id = static_cast<WindowId>(std::stol(name.stem().string()));
+            ids.push_back(static_cast<WindowId>(std::stol(name.stem().string())));
         } catch (const std::exception&) {
-            continue;
         }
-        const auto record = ReadCaptionFile(id);
-        if (!record)
-            continue;
-        if (!WindowExists(id)) {
+    }
+    return ids;
+}
+
+// The process listening on the window's socket; 0 when nobody listens there.
+int ListeningPid(WindowId id) {
+    const std::string path = SocketPath(id).string();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path)
+        return 0;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return 0;
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                    ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0;
+    ::close(fd);
+    return ok ? cred.pid : 0;
+}
+
+} // namespace
+
+void RemoveDeadWindowFiles() {
+    std::error_code ec;
+    for (const WindowId id : CaptionIds())
+        if (ReadCaptionFile(id) && !WindowExists(id)) {
             // Left by a program that ended without closing its window.
-            fs::remove(entry.path(), ec);
+            fs::remove(CaptionPath(id), ec);
             fs::remove(SocketPath(id), ec);
-            continue;
         }
-        if (record->caption == caption && (found == 0 || id < found))
+}
+
+WindowId FindWindowByCaption(const std::string& caption) {
+    RemoveDeadWindowFiles();
+    WindowId found = 0;
+    for (const WindowId id : CaptionIds()) {
+        const auto record = ReadCaptionFile(id);
+        if (!record || record->caption != caption || (found != 0 && id > found))
+            continue;
+        // Any live program could write a caption file; the window is the one whose process
+        // listens on its socket.
+        if (WindowExists(id) && ListeningPid(id) == record->pid)
             found = id;
     }
     return found;

@@ -39,8 +39,12 @@ std::optional<CaptionRecord> ReadCaptionFile(WindowId id);
 // A window exists while its caption file names a process that still runs with the same start time.
 bool WindowExists(WindowId id);
 
-// The live window with exactly this caption (the lowest id when several have it); 0 when none.
-// Files of windows whose process has gone are removed on the way.
+// Removes the caption and socket files of windows whose process has gone.
+void RemoveDeadWindowFiles();
+
+// The live window with exactly this caption (the lowest id when several have it); 0 when none. A
+// caption counts only while the process that wrote it listens on the window's socket. Files of
+// windows whose process has gone are removed first.
 WindowId FindWindowByCaption(const std::string& caption);
 
 } // namespace kv::ipc

@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 
+#include "platform/file_bytes.h"
 #include "platform/ipc/child_process.h"
 #include "platform/ipc/ipc_endpoint.h"
 #include "platform/ipc/ipc_test_support.h"
@@ -58,6 +61,35 @@ TEST_F(IpcFolderTest, ACaptionFileOfAProcessThatHasEndedNamesNoWindow) {
     record.startTime = *ProcessStartTime(::getpid());
     WriteCaptionFile(7002, record);
     EXPECT_TRUE(WindowExists(7002));
+}
+
+TEST_F(IpcFolderTest, ACaptionCountsOnlyWhileItsProcessListensOnTheWindowsSocket) {
+    Endpoint menu("Korvane - MENU", 5001);
+    // A live process (this one) claims the caption for a lower id: without its socket, and with
+    // the socket of a window of another process.
+    const CaptionRecord claim{"Korvane - MENU", ::getpid(), *ProcessStartTime(::getpid())};
+    WriteCaptionFile(4001, claim);
+    EXPECT_EQ(FindWindowByCaption("Korvane - MENU"), 5001);
+    ChildProcess peer(KV_IPC_PEER, {"silent"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(SocketPath(peer.Pid())) && std::chrono::steady_clock::now() < until)
+        ::usleep(10000);
+    ASSERT_TRUE(std::filesystem::exists(SocketPath(peer.Pid())));
+    std::filesystem::create_symlink(SocketPath(peer.Pid()), SocketPath(4001));
+    EXPECT_EQ(FindWindowByCaption("Korvane - MENU"), 5001);
+    peer.Kill(SIGKILL);
+    EXPECT_TRUE(peer.WaitForExit(30000));
+}
+
+TEST_F(IpcFolderTest, TheFilesOfWindowsWhoseProcessHasGoneGoWhenAWindowOpens) {
+    ChildProcess child(KV_IPC_PEER, {"exit", "0"});
+    ASSERT_TRUE(child.WaitForExit(30000));
+    WriteCaptionFile(7001, CaptionRecord{"gone", child.Pid(), 12345});
+    kv::ReplaceFileContents(SocketPath(7001), "");
+    const Endpoint window("x", 7100);
+    EXPECT_FALSE(std::filesystem::exists(CaptionPath(7001)));
+    EXPECT_FALSE(std::filesystem::exists(SocketPath(7001)));
+    EXPECT_TRUE(std::filesystem::exists(CaptionPath(7100)));
 }
 
 TEST_F(IpcFolderTest, ASecondWindowWithALiveIdIsRefused) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,21 @@ constexpr int ExitNoMember = 6;
 constexpr int ExitNoFejl = 8;
 constexpr int ExitRunning = 11;
 constexpr int ExitKilled = 12;
+// Not in the field program's table of codes: the field program could not be started at all.
+constexpr int ExitNotStarted = 10;
+
+constexpr const char* Usage =
+    "Startfelt -C -M<medlemsnummer>: kører markprogrammet i batch for ét medlem.\n"
+    "Afslutningskoder:\n"
+    "   0  intet -C (intet udført), eller kørslens resultat var 0\n"
+    "   5  startfilen kunne ikke skrives\n"
+    "   6  -C uden et gyldigt medlemsnummer\n"
+    "   8  markprogrammet sluttede med 0, og batch-loggen har ingen FEJL-linje\n"
+    "  10  markprogrammet kunne ikke startes\n"
+    "  11  markprogrammet kører allerede\n"
+    "  12  markprogrammet lukkede ikke inden 14 sekunder og blev afbrudt\n"
+    "   n  ellers nummeret i den sidste FEJL-linje, når det er over 0, ellers markprogrammets "
+    "afslutningskode\n";
 
 constexpr int InputIdleMs = 14000;
 constexpr int BatchWaitMs = 300000;
@@ -165,7 +181,7 @@ int RunFieldProgramBatch(const kv::TIniFile& config, long long member) {
         return ExitRunning;
     int event[2];
     if (::pipe2(event, O_CLOEXEC) != 0)
-        return ExitKilled;
+        return ExitNotStarted;
     ::fcntl(event[1], F_SETFD, 0); // the field program inherits the write end
     const fs::path program = kv::ResolvePath(config.ReadString("MODULER", "mark", "") + "\\exe\\mark");
     const std::uintmax_t logOffset = BatchLogSize();
@@ -175,7 +191,7 @@ int RunFieldProgramBatch(const kv::TIniFile& config, long long member) {
     } catch (const std::exception&) {
         ::close(event[0]);
         ::close(event[1]);
-        return ExitKilled;
+        return ExitNotStarted;
     }
     ::close(event[1]);
     WaitForInputIdle(*child);
@@ -212,8 +228,10 @@ int RunFieldProgramBatch(const kv::TIniFile& config, long long member) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (!BatchRequested(args))
+    if (!BatchRequested(args)) {
+        std::fputs(Usage, stdout);
         return ExitNothing;
+    }
     const long long member = MemberFromArguments(args);
     if (member < 0)
         return ExitNoMember;

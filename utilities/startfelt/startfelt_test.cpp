@@ -94,6 +94,17 @@ TEST_F(StartfeltTest, AFieldProgramAlreadyRunningGives11) {
     EXPECT_EQ(Run({"-C", "-M1"}, "exit 0\n").ExitCode, 11);
 }
 
+TEST_F(StartfeltTest, AFieldProgramThatCannotBeStartedGives10AndTheUsageSaysSo) {
+    fs::remove(home_ / "markdir" / "exe" / "mark");
+    EXPECT_EQ(Run({"-C", "-M1"}).ExitCode, 10) << "missing";
+    std::ofstream(home_ / "markdir" / "exe" / "mark") << "not a program";
+    fs::permissions(home_ / "markdir" / "exe" / "mark", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Run({"-C", "-M1"}).ExitCode, 10) << "not executable";
+    const kvtest::ChildResult usage = Run({});
+    EXPECT_EQ(usage.ExitCode, 0);
+    EXPECT_NE(usage.Out.find("  10  markprogrammet kunne ikke startes"), std::string::npos) << usage.Out;
+}
+
 TEST_F(StartfeltTest, AFieldProgramThatIgnoresTheCloseIsKilledWith12) {
     kvtest::ChildResult run = Run({"-C", "-M1"}, "signal\nstay\nignoreclose\n");
     EXPECT_EQ(run.ExitCode, 12);

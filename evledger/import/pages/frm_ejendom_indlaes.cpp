@@ -133,16 +133,24 @@ void TfrmEjendomIndlaes::actIndlaesExecute() {
             if (host_.CloseDatabases) {
                 host_.CloseDatabases();
             }
-            restart = true;
+            const auto otherMember = [&](const std::string& owner) {
+                return d.Ask("Ejendomsdata det angivne sted tilhører medlem " + owner + ", ikke medlem " +
+                             session_.MemberNumber + ".\r\n\r\nØnsker du at indlæse dem alligevel?");
+            };
             try {
-                if (!ImportArchive(host_.WorkPropertyDb, TArchiveKind::Property, session_.MemberNumber,
-                                   *source)) {
+                restart = ImportArchive(host_.WorkPropertyDb, TArchiveKind::Property, session_.MemberNumber,
+                                        *source, otherMember);
+                if (!restart) {
                     d.Inform("Der var ingen besætningsdata til denne besætning det angivne sted. "
                              "Besætningsdata er ikke "
                              "opdateret");
                 }
             } catch (const std::exception& e) {
                 d.Fail(std::string("Ejendomsdata er ikke opdateret.\r\n") + e.what());
+            }
+            // Nothing was imported: the program goes on on its databases, open again.
+            if (!restart && host_.OpenDatabases) {
+                host_.OpenDatabases();
             }
         } else if (national && adviser) {
             if (d.Ask("Advarsel: Alle lands- og vejledernormer vil blive overskrevet. \r\n\r\nØnsker du at "
@@ -176,14 +184,17 @@ void TfrmEjendomIndlaes::actIndlaesExecute() {
                 if (host_.CloseDatabases) {
                     host_.CloseDatabases();
                 }
-                restart = true;
                 try {
                     const std::vector<std::string> failures = ImportNormLevel(host_.NormDb, level, *source);
+                    restart = true;
                     if (!failures.empty()) {
                         d.Inform("Normerne er indlæst med disse fejl:\r\n" + Joined(failures));
                     }
                 } catch (const std::exception& e) {
                     d.Fail(e.what());
+                }
+                if (!restart && host_.OpenDatabases) {
+                    host_.OpenDatabases();
                 }
             }
         }

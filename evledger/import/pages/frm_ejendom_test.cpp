@@ -270,6 +270,48 @@ TEST_F(EjendomPagesTest, AnImportReplacesTheDataAndRestartsOnlyWhenItRan) {
     EXPECT_EQ(Scalar(dm->dbEvEjendom, "SELECT f_med_kom_id FROM tbl_medlem"), "9");
 }
 
+TEST_F(EjendomPagesTest, AnotherMembersPropertyIsAskedAboutAndARefusalNeitherRestartsNorClaimsNewData) {
+    const fs::path folder = base / "arkiv";
+    fs::create_directories(folder);
+    dm->dbEvEjendom.Execute("UPDATE tbl_medlem SET f_med_nr = '2002', f_med_kom_id = 9");
+    dm->dbEvNormer.Close();
+    dm->dbEvEjendom.Close();
+    fs::rename(ExportDatabase(dm->WorkPropertyDbName, TArchiveKind::Property, "2002", folder),
+               folder / "Ev_4711.zip");
+    dm->dbEvNormer.Open();
+    dm->dbEvEjendom.Open();
+    dm->dbEvEjendom.Execute("UPDATE tbl_medlem SET f_med_nr = '4711', f_med_kom_id = NULL");
+
+    Show(2);
+    TfrmEjendomIndlaes* in = page->ImportPage();
+    ASSERT_NE(in, nullptr);
+    chosen = folder;
+    in->cbxIndlaesSource->SetItemIndex(3);
+    in->chkBesaetning->SetChecked(true);
+    in->actEnableDisableIndlaesExecute();
+    ASSERT_TRUE(in->IndlaesEnabled());
+    Answer(0); // Nej
+    in->actIndlaesExecute();
+    EXPECT_TRUE(
+        Logged("spørgsmål: Ejendomsdata det angivne sted tilhører medlem 2002, ikke medlem 4711.\r\n\r\n"
+               "Ønsker du at indlæse dem alligevel?"));
+    const auto refusal = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("fejl: Ejendomsdata er ikke opdateret.", 0) == 0;
+    });
+    EXPECT_NE(refusal, log.end());
+    EXPECT_FALSE(Logged("info: Der er indlæst nye data. Evledger vil nu genstarte."));
+    EXPECT_FALSE(Logged("genstart"));
+    EXPECT_TRUE(Logged("åbn")) << "the program goes on on its databases";
+    EXPECT_EQ(Scalar(dm->dbEvEjendom, "SELECT f_med_nr FROM tbl_medlem"), "4711");
+
+    log.clear();
+    Answer(1); // Ja
+    in->actIndlaesExecute();
+    EXPECT_TRUE(Logged("genstart"));
+    dm->dbEvEjendom.Open();
+    EXPECT_EQ(Scalar(dm->dbEvEjendom, "SELECT f_med_kom_id FROM tbl_medlem"), "9");
+}
+
 TEST_F(EjendomPagesTest, ThePageAsAUserSeesIt) {
     ASSERT_TRUE(fontDpiPinned);
     Show(3);

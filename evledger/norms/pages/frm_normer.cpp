@@ -108,12 +108,9 @@ TfrmNormer::TfrmNormer(QWidget* owner, QWidget* parentWindow, TEvSession& sessio
     }
 }
 
-TfrmNormer::~TfrmNormer() {
-    try {
-        dm_.dbEvNormer.Close();
-    } catch (...) {
-    }
-}
+// The norm database is the program's, not the page's: the other pages still use it as they close,
+// and it closes with TdmEvMain once they have.
+TfrmNormer::~TfrmNormer() = default;
 
 void TfrmNormer::resizeEvent(QResizeEvent* event) {
     TKvChildForm::resizeEvent(event);

@@ -1,7 +1,8 @@
-// The last step of the main road: on the demo base folder's property (member 1001, the demo farm
-// with its periods 2003 and 2004) the main window's print command opens "Bestil udskrift"; with
-// every section and "PDF-fil" chosen, "&Udskriv" writes the whole accounts into one PDF in the
-// build's evledger/reports/render/, whose text holds the worked example's figures of 2004.
+// The last steps of the main road: on the demo base folder's property (member 1001, the demo
+// farm with its periods 2003 and 2004) the main window's print command opens "Bestil udskrift";
+// with every section and "PDF-fil" chosen, "&Udskriv" writes the whole accounts into one PDF in
+// the build's evledger/reports/render/, whose text holds the worked example's figures of 2004.
+// And the program ends cleanly, its work copied back, whichever area page is shown at the end.
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,14 +31,17 @@
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/forms/ev_main_form_test_support.h"
+#include "evledger/shell/grundoplysninger.h"
 #include "evledger/shell/main/evledger_parts.h"
 #include "evledger/shell/registration/frm_registrering.h"
+#include "evledger/shell/registration/registration_tree.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_config.h"
 #include "framework/grids/grid_drop_down.h"
+#include "framework/mainform/menu_protocol.h"
 #include "framework/mainform/testmenu/test_menu.h"
 #include "framework/setups/installed_setups_test_support.h"
 #include "framework/testing/show_active.h"
@@ -125,6 +129,10 @@ protected:
             << error;
         TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
             .WriteString("BaseDirectory", base.string() + "/");
+        ASSERT_NO_FATAL_FAILURE(StartEvledger());
+    }
+    // Evledger in this process on the demo property, its start work done.
+    void StartEvledger() {
         // In the test's own process the setup database is found as the program finds it in CONFIG.INI.
         ODBCLayer().GetODBCConnectString = [connect = SQLiteConnectString(base / "admin" / "opsdb.mdb")](
                                                const std::string& dsn, const std::string&,
@@ -162,8 +170,11 @@ protected:
         }
         ASSERT_TRUE(form->StartWorkDone());
     }
-    void TearDown() override {
+    void TearDown() override { EndEvledger(); }
+    // The end of the program as its main() has it: the application object and all it made go.
+    void EndEvledger() {
         app.reset();
+        form = nullptr;
         ResetSuiteConfig();
         ResetProgramSwitches();
         ResetMessageHooks();
@@ -324,6 +335,60 @@ TEST_F(EvledgerMainRoad, AHerdTypedOnTheDemoFarmGetsItsAnimalUnits) {
     // The page's notice about animal units is all it said.
     ASSERT_EQ(log.size(), 1u) << log.back();
     EXPECT_EQ(log[0].rfind("spørgsmål: Dyreenheder og afvigende vægtgrænser:", 0), 0u) << log[0];
+}
+
+// Ending while an area's page is shown once freed that page's data module before the page, whose
+// close then read a freed dataset: a crash, and the work copy never went back.
+TEST_F(EvledgerMainRoad, TheProgramEndsCleanlyOnEveryAreaPageAndCopiesTheWorkBack) {
+    const fs::path store = base / "ejendom" / DemoMemberNumber / "EvLedger" / "Ev.MDB";
+    for (int node = 0; node < AreaNodeCount; ++node) {
+        if (AreaNodes()[static_cast<std::size_t>(node)].PageKind < 0) {
+            continue; // a group opens no page
+        }
+        SCOPED_TRACE(AreaNodes()[static_cast<std::size_t>(node)].Text);
+        if (form == nullptr) {
+            ASSERT_NO_FATAL_FAILURE(StartEvledger());
+        }
+        // The registration page opens once the member has a municipality.
+        TdmEvMain* dm = app->As<TdmEvMain>(EvSlot::dmEvMain);
+        dm->dbEvNormer.Execute(
+            "INSERT OR IGNORE INTO tbl_norm_kommune (f_kom_id, f_kom_startdato, f_kom_slutdato, "
+            "f_kom_niv_id, f_kom_kommune) VALUES (1, '2000-01-01 00:00:00', NULL, 1, 'Viborg')");
+        dm->dbEvEjendom.Execute("UPDATE tbl_medlem SET f_med_kom_id = 1");
+        app->As<TdmGrundoplysninger>(EvSlot::dmGrundoplysninger)->Medlem.cds.Close(); // read again
+        form->ShowStartPage(0);
+        QCoreApplication::processEvents();
+        auto* registrering = qobject_cast<TfrmRegistrering*>(form->PageForm(0));
+        ASSERT_NE(registrering, nullptr) << "the registration page";
+        TfrmRegistreringData* data = registrering->DataPage();
+        ASSERT_NE(data, nullptr);
+        ASSERT_TRUE(data->SelectNode(node));
+        QCoreApplication::processEvents();
+        const fs::path work = dm->WorkPropertyDbName;
+        // Hovedmenu → Afslut: the hand-back, then the menu's close request, as the menu sends it.
+        form->Action("actMainHovedmenuAfslut")->Click();
+        ASSERT_TRUE(menu.WaitForState(KVST_CHANGE, 10000));
+        ASSERT_TRUE(menu.Post(form->Link()->Id(), KV_MENUMSG, MenuRequestClose, 0));
+        bool closed = false;
+        for (int i = 0; i < 500 && !closed; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            closed = menu.WaitForState(KVST_HASCLOSED, 10);
+        }
+        ASSERT_TRUE(closed) << "Evledger closed on the menu's request";
+        const auto errors = [this] {
+            std::string text;
+            for (const std::string& line : log)
+                if (line.rfind("fejl: ", 0) == 0)
+                    text += line + "\n";
+            log.clear();
+            return text;
+        };
+        EXPECT_EQ(errors(), "") << "while closing";
+        EndEvledger();
+        EXPECT_EQ(errors(), "") << "while the program's objects go";
+        EXPECT_FALSE(fs::exists(work)) << "the work copy went back";
+        EXPECT_TRUE(fs::exists(store));
+    }
 }
 
 } // namespace

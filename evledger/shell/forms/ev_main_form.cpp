@@ -32,6 +32,14 @@ namespace kv {
 
 namespace {
 
+const std::string NormVersionFailure = "Alvorlig fejl: Kan ikke læse strukturversion af normdatabasen";
+const std::string PropertyVersionFailure =
+    "Alvorlig fejl: Kan ikke læse strukturversion af ejendomsdatabasen";
+
+} // namespace
+
+namespace {
+
 constexpr int PropertyVersionNow = 9;
 constexpr int NormVersionNow = 13;
 
@@ -579,6 +587,18 @@ void TfrmEvMain::BindPageSetup(TKvBasisForm* page, QWidget* grid, QWidget* keyTa
 
 bool TfrmEvMain::StartModule() {
     // The start check has passed: only now are the databases touched.
+    app_.CreateThrough(EvSlot::dmEvMain);
+    // Without its databases (a second Evledger on the same folders, a file that cannot be opened)
+    // the program ends after the box that said why, before anything else reaches for them, and
+    // nothing is copied back over the stored property.
+    TdmEvMain* dm = dmEvMain();
+    if (app_.CreationFailed(EvSlot::dmEvMain) || (dm && !dm->Ready())) {
+        if (dm) {
+            dm->DiscardWorkCopy();
+            dm->Destroy();
+        }
+        return false;
+    }
     app_.CreateUpTo(EvSlot::frmEvMain);
     CreateHandler();
     app_.CreateRest();
@@ -727,8 +747,9 @@ void TfrmEvMain::RunStartWork() {
         } catch (const EUpgradeFailed&) {
             return; // shown by the upgrade; the database keeps its version
         } catch (const std::exception&) {
-            Session.Dialogs.Fail("Alvorlig fejl: Kan ikke læse strukturversion af normdatabasen");
+            Session.Dialogs.Fail(NormVersionFailure);
             dm->NormVersion = 0;
+            EndWithUnusableDatabases(NormVersionFailure);
             return;
         }
     }
@@ -739,7 +760,8 @@ void TfrmEvMain::RunStartWork() {
         } catch (const EUpgradeFailed&) {
             return;
         } catch (const std::exception&) {
-            Session.Dialogs.Fail("Alvorlig fejl: Kan ikke læse strukturversion af ejendomsdatabasen");
+            Session.Dialogs.Fail(PropertyVersionFailure);
+            EndWithUnusableDatabases(PropertyVersionFailure);
             return;
         }
     }
@@ -748,6 +770,16 @@ void TfrmEvMain::RunStartWork() {
     } catch (const std::exception&) {
         Session.Dialogs.Fail("Der opstod en fejl under verifikation af ID'er");
     }
+}
+
+void TfrmEvMain::EndWithUnusableDatabases(const std::string& reason) {
+    // Nothing of this run is copied back, and the window goes before anything can reach for
+    // the databases again.
+    if (TdmEvMain* dm = dmEvMain()) {
+        dm->DiscardWorkCopy();
+    }
+    setEnabled(false);
+    EndAfterFailure(reason);
 }
 
 void TfrmEvMain::Upgrade(bool norms, int from, int to) {
@@ -776,9 +808,8 @@ void TfrmEvMain::Exit() {
     } else {
         TerminateModule();
     }
-    if (FrameworkActive()) {
-        CloseDatabases();
-    }
+    // The databases stay open until the pages have closed: a page hands its last lines and areas
+    // on as it closes, and the work copy goes back when the data modules are freed after it.
 }
 
 void TfrmEvMain::Restart() {

@@ -133,6 +133,8 @@ private:
     // The structure upgrade of the norm or property database: the registered one, else the
     // database manager's scripts.
     void Upgrade(bool norms, int from, int to);
+    // After a fatal database error's box: the program ends and says it failed.
+    void EndWithUnusableDatabases(const std::string& reason);
     std::string HelpFile() const;
 
     TEvApplication& app_;

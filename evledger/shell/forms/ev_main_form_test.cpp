@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -34,6 +36,8 @@
 #include "framework/controls/virtual_keys.h"
 #include "framework/core/suite_config.h"
 #include "framework/forms/help_viewer.h"
+#include "framework/mainform/fatal_exit.h"
+#include "framework/mainform/menu_protocol.h"
 #include "framework/testing/grid_user.h"
 #include "framework/testing/show_active.h"
 #include "platform/ini_file.h"
@@ -278,6 +282,35 @@ TEST_F(EvMainFormTest, OldVersionsAreRaisedAndAFailedCountShowsItsBox) {
     log.clear();
     form->RunStartWork();
     EXPECT_TRUE(log.empty()) << "the start work runs once";
+}
+
+// A property database whose structure cannot be raised: the box, then the program hands back to
+// the menu with the failure in the stop file and ends non-zero, and nothing goes over the store.
+TEST_F(EvMainFormTest, AFailedUpgradeEndsNonZeroWithTheFailureInTheStopFileAndNothingCopiedBack) {
+    EvBaseFolder::Exec(
+        Template(), "UPDATE tbl_diverse SET f_div_vaerdi = '8' WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+    recordUpgrades = false;
+    Start();
+    registries.StructureUpgrade = nullptr;
+    form->dmEvMain()->UpgradeProgressFactory = [](const std::string&) -> std::unique_ptr<TUpgradeProgress> {
+        throw std::runtime_error("disken er fuld");
+    };
+    const fs::path work = form->dmEvMain()->WorkPropertyDbName;
+    ASSERT_NO_FATAL_FAILURE(ShowAndWait());
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "fejl: Alvorlig fejl: Kan ikke læse strukturversion af ejendomsdatabasen"),
+              1);
+    ASSERT_TRUE(menu.WaitForState(KVST_CHANGE, 10000)) << "handed back to the menu";
+    const TIniFile stop(base.StopFile());
+    EXPECT_EQ(stop.ReadString("STOP", "resultat", ""), "0");
+    EXPECT_EQ(stop.ReadString("STOP", "resultattekst", ""),
+              "Alvorlig fejl: Kan ikke læse strukturversion af ejendomsdatabasen");
+    EXPECT_EQ(stop.ReadString("STOP", "modulvalg", ""), "menu") << "the menu shows itself, no restart";
+    EXPECT_FALSE(form->isEnabled()) << "nothing in the window reaches for the databases";
+    EXPECT_EQ(form->ExitCode(), FailedStartExitCode);
+    app.reset();
+    EXPECT_FALSE(fs::exists(work)) << "the work copy is not taken for newer data at the next start";
+    EXPECT_FALSE(fs::exists(base.Store())) << "nothing was copied back";
 }
 
 TEST_F(EvMainFormTest, WithoutARegisteredUpgradeTheDatabaseManagersScriptsRaiseTheProperty) {

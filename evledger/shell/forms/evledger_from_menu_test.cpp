@@ -141,4 +141,71 @@ TEST_F(EvledgerFromMenu, ANewMemberGetsItsFirstPeriodOnceAndTheStoreKeepsIt) {
     EXPECT_EQ(kvtest::EvBaseFolder::Scalar(base_.Store(), periods), "2004-01-01..2004-12-31 ny 1 forrige 0");
 }
 
+// After a crash the next start has a notice to show before its window: "ready" comes first, so
+// that the menu does not sit in its wait while the user is to read and answer the box.
+TEST_F(EvledgerFromMenu, AfterACrashTheNextStartSaysReadyBeforeItsNotice) {
+    base_.WriteStartFile(menu_.Id());
+    Start();
+    ASSERT_NE(WaitForReady(), 0);
+    ASSERT_TRUE(menu_.WaitForState(KVST_ISVISIBLE, Limit));
+    module_->Kill(SIGKILL);
+    ASSERT_TRUE(module_->WaitForExit(Limit).has_value());
+
+    base_.WriteStartFile(menu_.Id());
+    Start(); // not in batch: the notice waits for an answer
+    EXPECT_NE(WaitForReady(), 0) << "no ready while the notice is open";
+    EXPECT_FALSE(menu_.WaitForState(KVST_ISVISIBLE, 500)) << "the window waits behind the notice";
+    EXPECT_TRUE(module_->Running());
+}
+
+// A second Evledger on the folders of a running one says why it cannot work and ends at once,
+// non-zero, touching nothing; the first goes on and ends as always.
+TEST_F(EvledgerFromMenu, ASecondEvledgerOnTheSameFoldersEndsAtOnceNonZero) {
+    TIniFile(base_.ModuleDir() / "evledger.ini").WriteString("Start", "laasventetid", "1");
+    base_.WriteStartFile(menu_.Id());
+    Start();
+    const ipc::WindowId first = WaitForReady();
+    ASSERT_NE(first, 0);
+    ASSERT_TRUE(menu_.WaitForState(KVST_ISVISIBLE, Limit));
+
+    ipc::ChildProcess second(KV_EVLEDGER_PROGRAM, {"/menu", "-C", "evledger"});
+    const auto& status = second.WaitForExit(Limit);
+    ASSERT_TRUE(status.has_value()) << "the second Evledger goes on after the refusal";
+    EXPECT_TRUE(status->exited);
+    EXPECT_NE(status->code, 0);
+    std::ifstream log(base_.BatchLog(), std::ios::binary);
+    const std::string text =
+        Cp1252ToUtf8(std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>()));
+    EXPECT_NE(text.find("Evledger kører allerede med samme arbejdsmappe"), std::string::npos) << text;
+    for (const char* after : {"ikke åben", "strukturversion", "mismatch"})
+        EXPECT_EQ(text.find(after), std::string::npos) << after << " in " << text;
+    EXPECT_TRUE(menu_.WaitForState(KVST_HASCLOSED, Limit)) << "the second one's end";
+
+    ASSERT_TRUE(module_->Running()) << "the first Evledger works on";
+    ASSERT_TRUE(menu_.Send(first, KV_MENUMSG, MenuRequestClose, 0, 10000).Ok());
+    EXPECT_TRUE(menu_.WaitForState(KVST_HASCLOSED, Limit));
+    EXPECT_EQ(ExitCode(), 0);
+    EXPECT_TRUE(fs::exists(base_.Store()));
+    EXPECT_FALSE(fs::exists(base_.WorkCopy()));
+}
+
+// A property database that cannot be opened ends the program non-zero after its box, and the
+// work copy of it never goes back over the stored file.
+TEST_F(EvledgerFromMenu, APropertyDatabaseThatCannotBeOpenedEndsNonZeroAndIsNotCopiedBack) {
+    Run();
+    const std::string damaged = "ikke en database, men noget andet helt";
+    {
+        std::ofstream out(base_.Store(), std::ios::binary | std::ios::trunc);
+        out << damaged;
+    }
+    const fs::file_time_type stamp = fs::last_write_time(base_.Store());
+    base_.WriteStartFile(menu_.Id());
+    Start(true);
+    EXPECT_NE(ExitCode(), 0);
+    std::ifstream in(base_.Store(), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), damaged);
+    EXPECT_EQ(fs::last_write_time(base_.Store()), stamp) << "the stored file was not replaced";
+    EXPECT_FALSE(fs::exists(base_.WorkCopy())) << "no work copy to be taken for newer data";
+}
+
 } // namespace

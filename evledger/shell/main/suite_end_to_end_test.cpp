@@ -1,0 +1,128 @@
+// The suite as a user runs it: the real menu program on a demo base folder in a home of the
+// test's own starts the real EvLedger, whose Hovedmenu → Afslut ends them both.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "datalayer/general/crc32_seal.h"
+#include "framework/controls/test_application.h"
+#include "framework/core/suite_config.h"
+#include "menu/demo_base_folder.h"
+#include "platform/ini_file.h"
+#include "platform/ipc/child_process.h"
+#include "platform/ipc/ipc_folder.h"
+#include "platform/ipc/named_mutex.h"
+#include "platform/registry.h"
+#include "platform/sqlite/sqlite_database.h"
+#include "platform/sqlite/sqlite_statement.h"
+#include "testing/environment_overrides.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int Limit = 60000;
+
+class SuiteOnDemoBase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* folder : {"home", "run"})
+            fs::create_directories(root_ / folder);
+        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+        SetEnv("HOME", (root_ / "home").string());
+        SetEnv("KORVANE_REGISTRY_DIR", (root_ / "registry").string());
+        SetEnv("XDG_RUNTIME_DIR", (root_ / "run").string());
+        SetEnv("KORVANE_BATCH_LOG", (root_ / "batch.log").string());
+        SetEnv("QT_QPA_PLATFORM", "offscreen");
+        std::string error;
+        ASSERT_TRUE(CreateDemoBaseFolder(base_, KV_EVLEDGER_PROGRAM, error)) << error;
+        ASSERT_TRUE(TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
+                        .WriteString("BaseDirectory", base_.string() + "/"));
+        // The menu starts Evledger by itself (the last module, without the main menu) and keeps
+        // its sign-on in the lock register.
+        TIniFile config(base_ / "CONFIG.INI");
+        config.WriteString("SETUP", "flerbruger", "J");
+        config.WriteString("SETUP", "vislogin", "nej");
+        config.WriteString("SETUP", "vismenu", "nej");
+        config.WriteString("SETUP", "sidstmodul", "5");
+        ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
+    }
+    void TearDown() override {
+        for (ipc::ChildProcess* p : {menu_.get()})
+            if (p != nullptr && p->Running()) {
+                p->Kill(SIGKILL);
+                p->WaitForExit(Limit);
+            }
+        if (module_ > 0)
+            ::kill(module_, SIGKILL);
+    }
+    void SetEnv(const std::string& name, const std::string& value) { environment_.Set(name, value); }
+    // The rows of the menu database's lock register.
+    std::int64_t LockRows() const {
+        SqliteDatabase db(base_ / "menu" / "data" / "menudb.mdb", SqliteOpenMode::ReadOnly, 5000);
+        SqliteStatement count(db, "SELECT count(*) FROM MENUDB_ADGANG");
+        return count.Step() ? count.ColumnInt64(0) : -1;
+    }
+    // The runtime folder's sockets and caption files.
+    std::vector<std::string> WindowFiles() const {
+        std::vector<std::string> files;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(root_ / "run" / "korvane", ec))
+            if (entry.path().extension() == ".sock" || entry.path().extension() == ".caption")
+                files.push_back(entry.path().filename().string());
+        return files;
+    }
+    std::string BatchLog() const {
+        std::string bytes;
+        std::ifstream in(root_ / "batch.log", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return bytes;
+    }
+    static bool ProcessGone(int pid) { return !fs::exists("/proc/" + std::to_string(pid)); }
+
+    kvtest::TempFolder temp_{"kv_suite_"};
+    const fs::path root_ = temp_.Path();
+    const fs::path base_ = root_ / "home" / "KorvaneW";
+    std::unique_ptr<ipc::ChildProcess> menu_;
+    int module_ = 0;
+    kvtest::EnvironmentOverrides environment_;
+};
+
+TEST_F(SuiteOnDemoBase, AfslutInEvledgerEndsEvledgerAndTheMenuAndLeavesNoLockOrSocket) {
+    // Evledger's user chooses Hovedmenu → Afslut once its window is up.
+    SetEnv("KORVANE_CHOOSE_AT_START", "actMainHovedmenuAfslut");
+    menu_ = std::make_unique<ipc::ChildProcess>(KV_MENU_PROGRAM, std::vector<std::string>{"-C"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+    while (module_ == 0 && menu_->Running() && std::chrono::steady_clock::now() < until) {
+        module_ = ipc::FindWindowByCaption("evledger"); // Evledger's window is named by its process
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(module_, 0) << "the menu never started Evledger; batch log:\n" << BatchLog();
+
+    const auto& status = menu_->WaitForExit(Limit);
+    ASSERT_TRUE(status.has_value()) << "the menu stays alive after Evledger's Afslut";
+    EXPECT_TRUE(status->exited) << status->Describe();
+    EXPECT_EQ(status->code, 0);
+    EXPECT_TRUE(ProcessGone(module_)) << "Evledger is gone, not left a zombie";
+    module_ = 0;
+    EXPECT_EQ(WindowFiles(), std::vector<std::string>{}) << "the windows' sockets and captions are removed";
+    ipc::NamedMutex menuLock("menu");
+    EXPECT_TRUE(menuLock.TryLock()) << "menu.lock is free";
+    EXPECT_EQ(LockRows(), 0) << "the sign-on and module locks are gone";
+    EXPECT_TRUE(fs::exists(base_ / "ejendom" / DemoMemberNumber / "EvLedger" / "Ev.MDB"))
+        << "Evledger's work went back to the property";
+}
+
+} // namespace
+} // namespace kv
