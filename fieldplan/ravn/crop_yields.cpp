@@ -10,6 +10,10 @@
 
 namespace kv {
 
+double HarvestQuantity(double consumed, double lineQuantity) {
+    return IsNormFloat(consumed) ? lineQuantity : consumed;
+}
+
 int32_t YieldCategory(int32_t yieldTypeNormNo, char behandling) {
     if (behandling != 'J' && behandling != 'N')
         return 0;
@@ -49,8 +53,8 @@ void TCropYieldGathering::Add(const THarvestYield& y, const TRemovalNormLookup& 
     TAccumulator& r = acc_[static_cast<size_t>(p - 1)][static_cast<size_t>(c - 1)];
     // A from-norm marker in either column stands for the yield line's quantity; taken as a number
     // it drove the sums out of range and the yields to -99.
-    const double q = IsNormFloat(y.Quantity) ? y.NormQuantity : y.Quantity;
-    const double planned = IsNormFloat(y.PlannedYield) ? y.NormQuantity : y.PlannedYield;
+    const double q = HarvestQuantity(y.Quantity, y.NormQuantity);
+    const double planned = HarvestQuantity(y.PlannedYield, y.NormQuantity);
     r.Touched = true;
     r.Unit = y.Unit;
     r.TreatedArea = y.TreatedArea;

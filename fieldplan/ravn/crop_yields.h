@@ -33,6 +33,9 @@ struct THarvestYield {
     int32_t Unit = 0;            // UDB_ENHED_ID
 };
 
+// A consumed quantity, or the yield line's quantity when it holds the from-norm marker.
+double HarvestQuantity(double consumed, double lineQuantity);
+
 // 1 when the hundreds digit of the yield type's norm number is 8, else 2 for an untreated and 3
 // for a treated yield; 0 for a yield type that is neither ('J', 'N') and is not converted.
 int32_t YieldCategory(int32_t yieldTypeNormNo, char behandling);
