@@ -14,10 +14,12 @@
 #include "datalayer/normbuffers/field_records.h"
 #include "fieldplan/ravn/conv_buffers.h"
 #include "fieldplan/ravn/conv_log.h"
+#include "fieldplan/ravn/treatment_classification.h"
 
 namespace kv {
 
 class ODBCdbCl;
+class TDBBLKMaskiner;
 class TBufferConnections;
 class TDbStructure;
 
@@ -74,7 +76,7 @@ public:
     TRavnConversion& operator=(const TRavnConversion&) = delete;
 
     void CreateConvBuffers() { Buffers.CreateConvBuffers(); }
-    void FreeConvBuffers() { Buffers.FreeConvBuffers(); }
+    void FreeConvBuffers();
     TConvBufferSet Buffers;
 
     TConversionContext Context;
@@ -119,6 +121,10 @@ public:
     int32_t LkGdnUdbringning(int32_t year, const std::string& member, int32_t haendelseId, int32_t delmarkId);
     int32_t LkJordbundsproeve(int32_t year, const std::string& member, int32_t dato);
     int32_t LkBehandling(int32_t year, const std::string& member, int32_t delmarkId, int32_t behandlingId);
+
+    // Adds the crop's treatments of the current harvest year to lists, read from the field
+    // database's year buffers, machines from LK_MASKINER at 1 August of the year before.
+    bool ClassifyTreatments(const fr::TRec_M_MARKAFGR& crop, TSubFieldWorkLists& lists);
 
     // Deletes the member's target rows of that catchment and year from the 35 target tables; the
     // link rows stay, so a rerun hands out the same ids.
@@ -166,6 +172,8 @@ private:
     std::string normSetName_;
     std::unique_ptr<TExDbBuffer> ownKv3_;
     std::unique_ptr<TExDbBuffer> ownRavn_;
+    // The machine link table, which the buffer set does not hold; made on first use.
+    std::unique_ptr<TDBBLKMaskiner> machines_;
 };
 
 } // namespace kv
