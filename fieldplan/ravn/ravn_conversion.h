@@ -126,6 +126,11 @@ public:
     // database's year buffers, machines from LK_MASKINER at 1 August of the year before.
     bool ClassifyTreatments(const fr::TRec_M_MARKAFGR& crop, TSubFieldWorkLists& lists);
 
+    // The year's grazing totals of the two removal groups, from the livestock holdings of the
+    // harvest year (October to July) and of the next (August and September); false when a
+    // holding gets no link id.
+    bool ComputeGrazeTotals();
+
     // Deletes the member's target rows of that catchment and year from the 35 target tables; the
     // link rows stay, so a rerun hands out the same ids.
     void DeletePriorConversion(const std::string& member, int32_t oplandNr, int32_t year);

@@ -1,7 +1,8 @@
-// Test fixture: the RAVN source and target of RavnBufferTest with member 4711's field database
-// (markdb) and the norm database (m_norm) beside them, the field buffers created at the property
-// level, and fixture rows of fieldplan/ravn/testdata loaded into them: M_ rows into the field
-// database, the others into the RAVN source. SQLite only.
+// Test fixture: the RAVN source and target of RavnBufferTest with the demo norm set (norm
+// database, closed and open norms) and its field database (markdb) beside them, member 4711 at
+// the property level, and rows of a fixture file of fieldplan/ravn/testdata loaded before the
+// field buffers are created: M_ rows into the field database, the others into the RAVN source.
+// SQLite only.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "datalayer/normbuffers/norm_levels.h"
 #include "fieldplan/ravn/ravn_fixture.h"
 #include "tools/kvnormdemo/demo_rows.h"
+#include "tools/kvnormdemo/norm_demo.h"
 
 namespace kv::test {
 
@@ -22,12 +24,10 @@ protected:
         RavnBufferTest::SetUp();
         if (IsSkipped())
             return;
-        for (const char* kind : {"markdb", "m_norm"}) {
-            std::string error;
-            ASSERT_TRUE(CreateSchemaDatabase(*FindDatabaseKind(kind), FieldGeneration,
-                                             folder / (std::string(kind) + ".mdb"), error))
-                << error;
-        }
+        // The demo norm set gives the closed norms and the norm database; it leaves the norm
+        // environment at its start values, so the base's settings are made again.
+        std::string error;
+        ASSERT_TRUE(WriteNormDemo(folder, KV_DEMODATA_DIR, error)) << error;
         const auto conv = layer.GetODBCConnectString;
         layer.GetODBCConnectString = [this, conv](const std::string& dsn, const std::string& user,
                                                   const std::string& password) -> std::optional<std::string> {
@@ -38,6 +38,9 @@ protected:
         connections->OpenMNorm();
         connections->OpenMarkdb();
         TNormEnv& env = NormEnv();
+        env.Layer = &layer;
+        env.Notifications = &notifications;
+        env.Connections = connections.get();
         env.NormerDir = (folder / "normer").string() + "/";
         env.FieldModuleDir = (folder / "mark").string() + "/";
         env.UserLevel = 'E';
