@@ -20,6 +20,7 @@ namespace kv {
 
 class ODBCdbCl;
 class TDBBLKMaskiner;
+class TKeyFigureEngine;
 class TBufferConnections;
 class TDbStructure;
 
@@ -125,6 +126,15 @@ public:
     // Adds the crop's treatments of the current harvest year to lists, read from the field
     // database's year buffers, machines from LK_MASKINER at 1 August of the year before.
     bool ClassifyTreatments(const fr::TRec_M_MARKAFGR& crop, TSubFieldWorkLists& lists);
+
+    // The key figures of the property's field database; the caller owns them.
+    TKeyFigureEngine* KeyFigures = nullptr;
+
+    // The field of a sub-field year: its RAVN field id, the current sub-field's records, the
+    // AAD_MARKER row and the field's soil samples; false with a log line when the field gets no id.
+    bool ConvertFieldBlock(const fr::TRec_M_DELMARKAAR& subFieldYear);
+    // The remark text of the monitoring remark id of a year; empty when there is none.
+    std::string WmtRemarkText(int32_t remarkId, int32_t year);
 
     // The year's grazing totals of the two removal groups, from the livestock holdings of the
     // harvest year (October to July) and of the next (August and September); false when a
