@@ -131,7 +131,8 @@ public:
     TKeyFigureEngine* KeyFigures = nullptr;
 
     // The field of a sub-field year: its RAVN field id, the current sub-field's records, the
-    // AAD_MARKER row and the field's soil samples; false with a log line when the field gets no id.
+    // AAD_MARKER row, the field's soil samples, sub-catchment shares, stations and chronology;
+    // false with a log line when the field gets no id.
     bool ConvertFieldBlock(const fr::TRec_M_DELMARKAAR& subFieldYear);
     // The remark text of the monitoring remark id of a year; empty when there is none.
     std::string WmtRemarkText(int32_t remarkId, int32_t year);
@@ -166,6 +167,9 @@ private:
     ODBCdbCl& Target();
     ODBCdbCl& Source();
     bool Ask(const std::string& text);
+    // The field block's rows of the monitoring sub-catchments and stations, and of the history.
+    void ConvertSubCatchmentsAndStations();
+    void ConvertFieldChronology();
     std::string Tr(const std::string& text) const;
     // The property's sequence number of the current year's member, for the lower link look-ups.
     int32_t PropertyNo(int32_t year, const std::string& member);

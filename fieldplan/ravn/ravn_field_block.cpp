@@ -1,4 +1,6 @@
-// The field of a sub-field year: the AAD_MARKER row and the field's soil samples.
+// The field of a sub-field year: the AAD_MARKER row, the field's soil samples, its sub-catchment
+// shares and stations, and the field chronology.
+#include <algorithm>
 #include <string>
 
 #include "datalayer/buffers/init_record.h"
@@ -6,11 +8,13 @@
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/user_message_hooks.h"
 #include "datalayer/normbuffers/buffer_variables.h"
+#include "datalayer/normbuffers/conversion_classes.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/propertybuffers/property_classes.h"
 #include "fieldplan/keyfigures/dyrk_func.h"
 #include "fieldplan/keyfigures/jb_grupper.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
+#include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/null_record.h"
 #include "fieldplan/ravn/ravn_conversion.h"
 #include "fieldplan/ravn/ravn_tables.h"
@@ -118,7 +122,89 @@ bool TRavnConversion::ConvertFieldBlock(const fr::TRec_M_DELMARKAAR& subFieldYea
             Buffers.Existing(AAD_JBANALYSE).Insert(&row);
         }
     }
+    ConvertSubCatchmentsAndStations();
+    ConvertFieldChronology();
     return true;
+}
+
+void TRavnConversion::ConvertSubCatchmentsAndStations() {
+    const TCurrentSubField& sub = Context.CurrentSubField;
+    const int32_t year = Context.HostAar;
+    auto& shares = FieldBuffer<TDBBWMT_DelOpland_Mark>(M_WMT_DELOPLAND_MARK);
+    for (int32_t i = 1; i <= shares.RecCount(); ++i) {
+        fr::TRec_M_WMT_DELOPLAND_MARK share;
+        shares.Get(i, &share);
+        if (share.DMDOM_DELMARK_ID != sub.Delmark.DMK_ID || share.DMDOM_HOSTAAR != year)
+            continue;
+        const fr::TRec_AAD_DELOPLAND_FORH row{sub.MrkID, share.DMDOM_DELOPLAND_ID, share.DMDOM_AREAL};
+        Buffers.Existing(AAD_DELOPLAND_FORH).Insert(&row);
+    }
+    auto& stations = FieldBuffer<TDBBWMT_MarkStation>(M_WMT_MARKSTATION);
+    auto& codes = FieldBuffer<TDBBWMT_IDSt>(KO_IDST);
+    for (int32_t i = 1; i <= stations.RecCount(); ++i) {
+        fr::TRec_M_WMT_MARKSTATION station;
+        stations.Get(i, &station);
+        if (station.DMMST_DELMARK_ID != sub.Delmark.DMK_ID || station.DMMST_HOSTAAR != year)
+            continue;
+        auto row = NullRecord<fr::TRec_AAD_MARKSTATION>(AAD_MARKSTATION);
+        row.DAMST_MRKID = sub.MrkID;
+        row.DAMST_IDST = station.DMMST_IDST;
+        row.DAMST_STTYPE = RavnMissing;
+        try {
+            fr::TRec_KO_IDST code;
+            codes.GetByNo(station.DMMST_IDST, &code);
+            row.DAMST_STTYPE = code.DKIST_STTYPE;
+        } catch (const EKvMissingData&) {
+        }
+        PutFieldText(row.DAMST_BEMAERK, WmtRemarkText(station.DMMST_BEMAERK_ID, year));
+        Buffers.Existing(AAD_MARKSTATION).Insert(&row);
+    }
+}
+
+void TRavnConversion::ConvertFieldChronology() {
+    const TCurrentSubField& sub = Context.CurrentSubField;
+    const int32_t year = Context.HostAar;
+    const std::string& member = Context.EjendomId;
+    auto& history = FieldBuffer<TDBBMarkHistorik>(M_MARKHISTORIK);
+    for (int32_t i = history.RecCount(); i >= 1; --i) {
+        fr::TRec_M_MARKHISTORIK h;
+        history.Get(i, &h);
+        if (h.MHI_DELMARK_ID != sub.Delmark.DMK_ID || h.MHI_HOSTAAR != year)
+            continue;
+        const std::string earlierMember = FieldText(h.MHI_HISTEJENDOM_ID);
+        auto row = NullRecord<fr::TRec_AAD_MARKKRON>(AAD_MARKKRON);
+        row.DAMKR_MRKID = sub.MrkID;
+        row.DAMKR_TIDL_EJDID = LkEjendom(year - 1, earlierMember);
+        row.DAMKR_TIDL_MRKID = LkMark(year - 1, earlierMember, h.MHI_HISTDELMARK_ID);
+        row.DAMKR_TIDL_EJDNR = IntToRavn(StrToIntOrMissing(earlierMember.c_str()));
+        if (earlierMember != FieldText(h.MHI_EJENDOM_ID)) {
+            row.DAMKR_TIDL_MARKNR = RavnFieldNumber(h.MHI_HISTMARK_NR, h.MHI_HISTDELMARK_NR);
+        } else {
+            const auto earlierYears = FieldYearRecords<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR, year - 1);
+            if (std::none_of(earlierYears.begin(), earlierYears.end(), [&](const fr::TRec_M_DELMARKAAR& r) {
+                    return r.DMA_DELMARK_ID == h.MHI_HISTDELMARK_ID;
+                })) {
+                // The history row stays in the field database: it is the user's, not the conversion's.
+                WriteConvLog(2, "En markhistorik record for mark: " + IntToStrOrBlank(sub.Mark.MAR_MARKNR) +
+                                    "-" + IntToStrOrBlank(sub.Delmark.DMK_DELMARKNR) +
+                                    " på ejendommen: " + member +
+                                    " springes over, fordi den tidligere (del-)mark ikke mere eksisterer");
+                continue;
+            }
+            auto earlierSub = NullRecord<fr::TRec_M_DELMARK>(M_DELMARK);
+            FieldBuffer<TDBBDelmark>(M_DELMARK).GetById(h.MHI_HISTDELMARK_ID, &earlierSub);
+            auto earlierField = NullRecord<fr::TRec_M_MARK>(M_MARK);
+            earlierField.MAR_ID = earlierSub.DMK_MARK_ID;
+            int32_t index = 0;
+            if (FieldBuffer<TDBBMark>(M_MARK).Find(&earlierField, index))
+                throw EKvMissingData("RAVN-konvertering: marken " + std::to_string(earlierSub.DMK_MARK_ID) +
+                                     " findes ikke");
+            row.DAMKR_TIDL_MARKNR = RavnFieldNumber(earlierField.MAR_MARKNR, earlierSub.DMK_DELMARKNR);
+        }
+        row.DAMKR_DEL_AREAL = h.MHI_AREAL;
+        PutFieldText(row.DAMKR_FORFRUGT, FieldText(h.MHI_FORFRUGT));
+        Buffers.Existing(AAD_MARKKRON).Insert(&row);
+    }
 }
 
 } // namespace kv

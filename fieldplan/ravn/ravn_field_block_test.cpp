@@ -75,6 +75,42 @@ TEST_F(RavnFieldBlockTest, TheFieldRowAndEverySoilSampleOfItsField) {
     EXPECT_EQ(Rows(db, AAD_JBANALYSE, "where DAJBA_PARAM = 6 and DAJBA_OBS = 0.4"), 1);
 }
 
+TEST_F(RavnFieldBlockTest, SubCatchmentsStationsAndTheFieldsHistoryOfTheYear) {
+    ASSERT_TRUE(conversion->ConvertFieldBlock(SubFieldYear()));
+    ODBCdbCl& db = Target();
+    EXPECT_EQ(Rows(db, AAD_DELOPLAND_FORH), 1);
+    EXPECT_EQ(Rows(db, AAD_DELOPLAND_FORH,
+                   "where DADOF_MRKID = 12030101 and DADOF_DELOPLID = 3 and DADOF_AREAL_I_DELOPL = 4.5"),
+              1);
+    EXPECT_EQ(Rows(db, AAD_MARKSTATION), 2);
+    EXPECT_EQ(Int(db, "select DAMST_STTYPE from AAD_MARKSTATION where DAMST_IDST = 55"), 2);
+    EXPECT_EQ(Int(db, "select DAMST_STTYPE from AAD_MARKSTATION where DAMST_IDST = 56"), -99);
+
+    // Last year's sub-field 0 of field 6 and property 4800's field 3.2; the vanished sub-field
+    // is logged and its history row kept.
+    EXPECT_EQ(Rows(db, AAD_MARKKRON), 2);
+    // The history is walked from its last row: property 4800 is the first of 2002's group.
+    const int32_t earlierField =
+        Int(db, "select L2MRK_MRKID from LK_MARK where L2MRK_HOSTAAR = 2002 and L2MRK_DELMARK_ID = 60");
+    EXPECT_GT(earlierField, 0);
+    EXPECT_EQ(Rows(db, AAD_MARKKRON,
+                   "where DAMKR_MRKID = 12030101 and DAMKR_TIDL_EJDID = 120202 and DAMKR_TIDL_MRKID = " +
+                       std::to_string(earlierField) +
+                       " and DAMKR_TIDL_EJDNR = 4711 and DAMKR_TIDL_MARKNR = 6 and DAMKR_DEL_AREAL = 6 and "
+                       "DAMKR_FORFRUGT = 'J'"),
+              1);
+    EXPECT_EQ(
+        Rows(db, AAD_MARKKRON,
+             "where DAMKR_TIDL_EJDID = 120201 and DAMKR_TIDL_EJDNR = 4800 and DAMKR_TIDL_MARKNR = 3.2 and "
+             "DAMKR_DEL_AREAL = 1 and DAMKR_FORFRUGT = 'N'"),
+        1);
+    EXPECT_THAT(logLines,
+                testing::Contains(testing::HasSubstr(
+                    "En markhistorik record for mark: 7-10 på ejendommen: 4711 springes over, fordi den "
+                    "tidligere (del-)mark ikke mere eksisterer")));
+    EXPECT_EQ(Rows(*connections->MarkdbConn, M_MARKHISTORIK), 3);
+}
+
 TEST_F(RavnFieldBlockTest, AFullFieldGroupWritesNothing) {
     for (int32_t n = 1; n <= 99; ++n) {
         auto link = NullRec<fr::TRec_LK_MARK>(LK_MARK);
@@ -92,6 +128,7 @@ TEST_F(RavnFieldBlockTest, AFullFieldGroupWritesNothing) {
                 testing::Contains(testing::HasSubstr("Der er for mange marker på ejendommen: 4711")));
     EXPECT_EQ(Rows(Target(), AAD_MARKER), 0);
     EXPECT_EQ(Rows(Target(), AAD_JBPROEVE), 0);
+    EXPECT_EQ(Rows(Target(), AAD_MARKKRON), 0);
 }
 
 } // namespace
