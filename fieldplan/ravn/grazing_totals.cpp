@@ -53,6 +53,26 @@ void AddGrazing(TGrazeValues& totals, double weight, const fr::TRec_KO_HUSDYRTYP
         totals[i] = UndefAdd(totals[i], UndefMul(weight, RavnToReal(figures[i])));
 }
 
+double GrazingShare(int32_t udbindGrp, double cropRemoval, double subFieldArea, double udbTot1,
+                    double udbTot2) {
+    if (udbindGrp == 1)
+        return UndefDiv(cropRemoval, udbTot1);
+    if (udbindGrp == 2)
+        return UndefDiv(subFieldArea, udbTot2);
+    return MissingFloat;
+}
+
+std::optional<fr::TRec_AAD_BE_UDBIND> GrazingRemovalRow(int32_t mrkId, double share,
+                                                        const TGrazeValues& totals) {
+    if (IsMissingFloat(share))
+        return std::nullopt;
+    const auto part = [&](size_t i) { return RealToRavn0(UndefMul(share, totals[i])); };
+    const fr::TRec_AAD_BE_UDBIND row{mrkId, part(0), part(1), part(2), part(3), part(4)};
+    if (!(row.DAUBI_MAENGDE > 0 || row.DAUBI_ANTAL_DE > 0))
+        return std::nullopt;
+    return row;
+}
+
 std::optional<int32_t> GrazingGroup(int32_t udbindKategori, std::string& reason) {
     if (udbindKategori == 1 || udbindKategori == 2)
         return udbindKategori;

@@ -1,6 +1,6 @@
 // The grazing of a property-year's livestock: each grazing period of a holding, cut to the part of
 // the year it counts for, gives livestock-unit days that weigh the livestock type's removal
-// figures into the totals of its removal group.
+// figures into the totals of its removal group; a field's crop takes its share of them.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,15 @@ std::vector<double> GrazingWeights(int32_t from, int32_t to, int32_t hours, int3
 
 // Adds weight × the type's livestock units, quantity, N, P and K (RAVN reals) to the group's totals.
 void AddGrazing(TGrazeValues& totals, double weight, const fr::TRec_KO_HUSDYRTYPE_KV& type);
+
+// A crop's share of its removal group: removal / UdbTot1 for group 1 (its own harvested removal,
+// counted afresh for each crop), area / UdbTot2 for group 2; missing for another group.
+double GrazingShare(int32_t udbindGrp, double cropRemoval, double subFieldArea, double udbTot1,
+                    double udbTot2);
+// The AAD_BE_UDBIND row of a field's share of the group's totals (RAVN reals or 0); nullopt when
+// the share is missing or neither livestock units nor quantity is above 0.
+std::optional<fr::TRec_AAD_BE_UDBIND> GrazingRemovalRow(int32_t mrkId, double share,
+                                                        const TGrazeValues& totals);
 
 // The removal group of a livestock type, 1 or 2; nullopt with the log text's reason otherwise.
 std::optional<int32_t> GrazingGroup(int32_t udbindKategori, std::string& reason);

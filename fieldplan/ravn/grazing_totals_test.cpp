@@ -72,5 +72,26 @@ TEST(GrazingTotals, ContributionsWeighTheLivestockTypesFigures) {
     EXPECT_EQ(reason, "3 er ukendt");
 }
 
+TEST(GrazingTotals, ACropsShareOfItsRemovalGroup) {
+    // Group 1 by the crop's own removal, group 2 by area; no totals to share: missing.
+    EXPECT_DOUBLE_EQ(GrazingShare(1, 30, 10, 120, 40), 0.25);
+    EXPECT_DOUBLE_EQ(GrazingShare(2, 30, 10, 120, 40), 0.25);
+    EXPECT_TRUE(IsMissingFloat(GrazingShare(1, 30, 10, 0, 40)));
+    EXPECT_TRUE(IsMissingFloat(GrazingShare(3, 30, 10, 120, 40)));
+
+    const TGrazeValues totals{8, 4000, 100, MissingFloat, 60};
+    const auto row = GrazingRemovalRow(12030101, 0.25, totals);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->DAUBI_MRKID, 12030101);
+    EXPECT_EQ(row->DAUBI_ANTAL_DE, 2.0);
+    EXPECT_EQ(row->DAUBI_MAENGDE, 1000.0);
+    EXPECT_EQ(row->DAUBI_N, 25.0);
+    EXPECT_EQ(row->DAUBI_P, 0.0);
+    EXPECT_EQ(row->DAUBI_K, 15.0);
+    EXPECT_FALSE(GrazingRemovalRow(12030101, MissingFloat, totals));
+    EXPECT_FALSE(GrazingRemovalRow(12030101, 0.25, TGrazeValues{0, 0, 100, 10, 60}));
+    EXPECT_TRUE(GrazingRemovalRow(12030101, 0.25, TGrazeValues{0, 10, 0, 0, 0}));
+}
+
 } // namespace
 } // namespace kv
