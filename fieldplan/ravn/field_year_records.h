@@ -1,5 +1,5 @@
-// The records of a field-database year buffer of one harvest year, copied out in buffer order
-// (record number = position from 1).
+// The field registry's buffer of a table, and the records of a field-database year buffer of one
+// harvest year copied out in buffer order (record number = position from 1).
 #pragma once
 
 #include <string>
@@ -11,14 +11,20 @@
 
 namespace kv {
 
-template <class Rec> std::vector<Rec> FieldYearRecords(ODBCTableNo table, int32_t year) {
-    auto* buffer = BufferOf<TDBBYear>(SlotOfTable(table));
+// EKvFatalErr while the field buffers are not created.
+template <class T> T& FieldBuffer(ODBCTableNo table) {
+    T* buffer = BufferOf<T>(SlotOfTable(table));
     if (buffer == nullptr)
         throw EKvFatalErr(std::string("RAVN-konvertering: tabellen ") + ODBCTableNames[table] +
                           " er ikke indlæst");
-    std::vector<Rec> records(static_cast<size_t>(buffer->RecCountForYear(year)));
+    return *buffer;
+}
+
+template <class Rec> std::vector<Rec> FieldYearRecords(ODBCTableNo table, int32_t year) {
+    TDBBYear& buffer = FieldBuffer<TDBBYear>(table);
+    std::vector<Rec> records(static_cast<size_t>(buffer.RecCountForYear(year)));
     for (size_t i = 0; i < records.size(); ++i)
-        buffer->Get(static_cast<int32_t>(i + 1), year, &records[i]);
+        buffer.Get(static_cast<int32_t>(i + 1), year, &records[i]);
     return records;
 }
 

@@ -25,14 +25,6 @@ namespace kv {
 
 namespace {
 
-template <class T> T& FieldBuffer(ODBCTableNo table) {
-    T* buffer = BufferOf<T>(SlotOfTable(table));
-    if (buffer == nullptr)
-        throw EKvFatalErr(std::string("RAVN-konvertering: tabellen ") + ODBCTableNames[table] +
-                          " er ikke indlæst");
-    return *buffer;
-}
-
 // The first year a year table holds, as far back as a search may go.
 int32_t FirstYearOf(ODBCTableNo table) {
     return FieldBuffer<TDBBYear>(table).FirstYear();
