@@ -137,6 +137,14 @@ public:
     // The remark text of the monitoring remark id of a year; empty when there is none.
     std::string WmtRemarkText(int32_t remarkId, int32_t year);
 
+    // The crop's rows: AAD_AFGROEDER by product and yield category, its AAD_NORMER row and the
+    // AAD_FJERNET removal rows; kind 20 main crop, 22 catch crop (false and a log line for
+    // another kind). cropIndex is its position in the year's crop buffer; lists hold the
+    // sub-field's operations classified so far.
+    bool ConvertCropYields(const fr::TRec_M_MARKAFGR& crop, int32_t cropIndex,
+                           const fr::TRec_M_STDAFGR& stdCrop, const fr::TRec_LK_AFGROEDETYPE& cropType,
+                           int32_t kind, const TSubFieldWorkLists& lists);
+
     // The year's grazing totals of the two removal groups, from the livestock holdings of the
     // harvest year (October to July) and of the next (August and September); false when a
     // holding gets no link id.
@@ -170,6 +178,11 @@ private:
     // The field block's rows of the monitoring sub-catchments and stations, and of the history.
     void ConvertSubCatchmentsAndStations();
     void ConvertFieldChronology();
+    // The AAD_NORMER row of a crop's first main-product row.
+    fr::TRec_AAD_NORMER CropNormRow(const fr::TRec_M_MARKAFGR& crop, const fr::TRec_M_STDAFGR& stdCrop,
+                                    int32_t kind, int32_t udbId);
+    // The N crop type of the crop grown before the sub-field's harvest year; missing when unknown.
+    int32_t PreviousNCropType(int32_t delmarkId, int32_t year, bool& known);
     std::string Tr(const std::string& text) const;
     // The property's sequence number of the current year's member, for the lower link look-ups.
     int32_t PropertyNo(int32_t year, const std::string& member);
