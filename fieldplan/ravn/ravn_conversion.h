@@ -145,6 +145,23 @@ public:
                            const fr::TRec_M_STDAFGR& stdCrop, const fr::TRec_LK_AFGROEDETYPE& cropType,
                            int32_t kind, const TSubFieldWorkLists& lists);
 
+    // Converts one property-year of the monitoring data as far as its fields go: the property
+    // link, the grazing and removal totals and every sub-field year. The property's rows, stores,
+    // livestock holdings and the area rows after the sub-fields are not written yet.
+    bool ConvertPropertyYear(const fr::TRec_M_WMT_EJENDOMINFO& info);
+    // Asked before each sub-field year is converted; empty: yes.
+    std::function<bool(const fr::TRec_M_DELMARKAAR& subFieldYear)> AcceptSubField;
+    // One sub-field year: its field block, then its crops with their removal by grazing, their
+    // treatments and crop rows, and the field operations. The catch-crop area, irrigation,
+    // green-cover rows and the applications are not written yet.
+    bool ConvertSubFieldYear(const fr::TRec_M_DELMARKAAR& subFieldYear);
+    // The harvested removal of a crop of removal group 1: treated area × quantity of its
+    // harvests of a yield type 8xx whose yield line is in unit 4.
+    double CropGrazingRemoval(const fr::TRec_M_MARKAFGR& crop, int32_t cropIndex);
+    // The year's removal totals of groups 1 and 2 over all crops; a crop without its link or
+    // standard crop is logged and skipped.
+    void ComputeRemovalTotals();
+
     // The year's grazing totals of the two removal groups, from the livestock holdings of the
     // harvest year (October to July) and of the next (August and September); false when a
     // holding gets no link id.
@@ -181,6 +198,8 @@ private:
     // The AAD_NORMER row of a crop's first main-product row.
     fr::TRec_AAD_NORMER CropNormRow(const fr::TRec_M_MARKAFGR& crop, const fr::TRec_M_STDAFGR& stdCrop,
                                     int32_t kind, int32_t udbId);
+    // The catch-crop figure of the current field's chronology in the rows written so far.
+    double PreviousCatchCropFigure();
     // The N crop type of the crop grown before the sub-field's harvest year; missing when unknown.
     int32_t PreviousNCropType(int32_t delmarkId, int32_t year, bool& known);
     std::string Tr(const std::string& text) const;

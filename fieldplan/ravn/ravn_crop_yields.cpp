@@ -17,6 +17,7 @@
 #include "fieldplan/keyfigures/jb_grupper.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
 #include "fieldplan/keyfigures/n_norm_regler.h"
+#include "fieldplan/keyfigures/udb_norm.h"
 #include "fieldplan/ravn/crop_yields.h"
 #include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/null_record.h"
@@ -77,7 +78,9 @@ fr::TRec_AAD_NORMER TRavnConversion::CropNormRow(const fr::TRec_M_MARKAFGR& crop
     row.DANRM_MRKID = Context.CurrentSubField.MrkID;
     row.DANRM_UDBID = udbId;
     row.DANRM_PLD = row.DANRM_MST = row.DANRM_MST_EFTERV = row.DANRM_MST_GEO_KORR =
-        row.DANRM_MST_FORFRUGTKORR = RavnMissingReal;
+        row.DANRM_MST_FORFRUGTKORR = row.DANRM_NORMUDB = row.DANRM_PBEHOV = row.DANRM_KBEHOV =
+            RavnMissingReal;
+    row.DANRM_PLDAFGRGRP = RavnMissing;
 
     bool previousKnown = false;
     const int32_t previous1 = PreviousNCropType(crop.MAF_DELMARK_ID, year, previousKnown);
@@ -88,8 +91,17 @@ fr::TRec_AAD_NORMER TRavnConversion::CropNormRow(const fr::TRec_M_MARKAFGR& crop
             engine.ntJBGruppe_MaxN().Value(crop.MAF_DELMARK_ID, stdCrop.SAF_N_AFGR_TYPE_ID, year);
         int32_t line = MissingInt;
         int32_t norm = MissingInt;
-        if (UdbytteNorm(engine, year, soilGroup, previous1, previous2, stdCrop.SAF_PLD_AFGRNR, line, norm))
+        if (UdbytteNorm(engine, year, soilGroup, previous1, previous2, stdCrop.SAF_PLD_AFGRNR, line, norm)) {
             row.DANRM_PLD = RealToRavn(IntToReal(norm));
+            const fr::TRec_M_PLDBEKENDTGORELSE rule =
+                SkafPLDBekendtgorelse(engine, line, NormDateToDate(801, year - 1), soilGroup);
+            if (!IsMissingInt(rule.BKG_NORMNR)) {
+                row.DANRM_NORMUDB = RealToRavn(rule.BKG_UDB);
+                row.DANRM_PBEHOV = RealToRavn(IntToReal(rule.BKG_P_BEHOV));
+                row.DANRM_KBEHOV = RealToRavn(IntToReal(rule.BKG_K_BEHOV));
+                row.DANRM_PLDAFGRGRP = IntToRavn(rule.BKG_DOK_GRP_NR);
+            }
+        }
     }
     row.DANRM_KORRN_BEHOV = RealToRavn(IntToReal(crop.MAF_KORN_BEHOV));
     row.DANRM_BERN_BEHOV = RealToRavn(
@@ -108,6 +120,19 @@ fr::TRec_AAD_NORMER TRavnConversion::CropNormRow(const fr::TRec_M_MARKAFGR& crop
     row.DANRM_NEKSTRAVEDKONSERKL = IntToRavn(crop.MAF_NEKSTRAVEDKONSERKL);
     row.DANRM_PLD = NormerPld(kind, year, CatchCropAreaRow.DAEAA_TYPE, row.DANRM_PLD);
     return row;
+}
+
+double TRavnConversion::PreviousCatchCropFigure() {
+    // The rows the conversion wrote so far, as the target buffers hold them.
+    TExDbBuffer& chronologyBuffer = Buffers.Existing(AAD_MARKKRON);
+    TExDbBuffer& catchCropBuffer = Buffers.Existing(AAD_EFTERAFGROEDEAREAL);
+    std::vector<fr::TRec_AAD_MARKKRON> chronology(static_cast<size_t>(chronologyBuffer.RecCount()));
+    for (size_t i = 0; i < chronology.size(); ++i)
+        chronologyBuffer.Get(static_cast<int32_t>(i + 1), &chronology[i]);
+    std::vector<fr::TRec_AAD_EFTERAFGROEDEAREAL> catchCrops(static_cast<size_t>(catchCropBuffer.RecCount()));
+    for (size_t i = 0; i < catchCrops.size(); ++i)
+        catchCropBuffer.Get(static_cast<int32_t>(i + 1), &catchCrops[i]);
+    return kv::PreviousCatchCropFigure(Context.CurrentSubField.MrkID, chronology, catchCrops);
 }
 
 bool TRavnConversion::ConvertCropYields(const fr::TRec_M_MARKAFGR& crop, int32_t cropIndex,
@@ -188,6 +213,7 @@ bool TRavnConversion::ConvertCropYields(const fr::TRec_M_MARKAFGR& crop, int32_t
         row.DAAGO_MRKID = Context.CurrentSubField.MrkID;
         row.DAAGO_UDBID = LkUdbytte(year, Context.EjendomId, crop.MAF_DELMARK_ID, row.DAAGO_AFGRKAT);
         PutFieldText(row.DAAGO_AFGRTYPEREF, cropRef);
+        row.DAAGO_EFTERV6PCT = row.DAAGO_AFGRKAT == MainCropKind ? RealToRavn0(PreviousCatchCropFigure()) : 0;
         Buffers.Existing(AAD_AFGROEDER).Insert(&row);
         int32_t& first = firstUdbId[static_cast<size_t>(r.Product - 1)];
         if (first != 0)

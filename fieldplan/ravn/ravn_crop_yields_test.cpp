@@ -66,7 +66,7 @@ TEST_F(RavnCropYieldsTest, ACropWithoutHarvestGetsOneEmptyMainRowAndItsNormRow) 
                  " and DAAGO_AFGRKAT = 20 and DAAGO_AFGRTYPEREF = '    10  0LQV' and DAAGO_AFGRGRP = 1 and "
                  "DAAGO_AFGRANV = 0 and DAAGO_ENHED = -99 and DAAGO_UDBYTTE = -99 and DAAGO_FORV_UDBYTTE = "
                  "-99 "
-                 "and DAAGO_HOESTTID = -99 and DAAGO_BEH_AREAL = -99"),
+                 "and DAAGO_HOESTTID = -99 and DAAGO_BEH_AREAL = -99 and DAAGO_EFTERV6PCT = 0"),
         1);
     EXPECT_EQ(Rows(db, AAD_NORMER), 1);
     // No crop before it: no N norm. The crop's own figures are copied; the model's after-effect
@@ -78,7 +78,9 @@ TEST_F(RavnCropYieldsTest, ACropWithoutHarvestGetsOneEmptyMainRowAndItsNormRow) 
                  "DANRM_MST_GEO_KORR = -99 and DANRM_MST_FORFRUGTKORR = -99 and DANRM_KORRN_BEHOV = 120 and "
                  "DANRM_BERN_BEHOV = 150 and DANRM_UDB_KORR = 5 and DANRM_WMT_EFTERV = -99 and "
                  "DANRM_MODEL_EFTERV = 13 and DANRM_MAXNBEHOV_NORM = -99 and DANRM_FORHOEJUDBYTTE = -99 and "
-                 "DANRM_NEKSTRAVEDKONSERKL = -99"),
+                 "DANRM_NEKSTRAVEDKONSERKL = -99 and DANRM_NORMUDB = -99 and DANRM_PBEHOV = -99 and "
+                 "DANRM_KBEHOV = -99 "
+                 "and DANRM_PLDAFGRGRP = -99"),
         1);
     EXPECT_EQ(Rows(db, AAD_FJERNET), 0);
 }

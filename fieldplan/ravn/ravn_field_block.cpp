@@ -195,6 +195,7 @@ void TRavnConversion::ConvertFieldChronology() {
         }
         row.DAMKR_DEL_AREAL = h.MHI_AREAL;
         PutFieldText(row.DAMKR_FORFRUGT, FieldText(h.MHI_FORFRUGT));
+        PutFieldText(row.DAMKR_FORFRUGTTYPE, FieldText(h.MHI_STDAFGRREF));
         Buffers.Existing(AAD_MARKKRON).Insert(&row);
     }
 }

@@ -1,0 +1,74 @@
+// A property-year converted as far as its fields go, against the expected tables and log.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "fieldplan/keyfigures/key_figure_engine.h"
+#include "fieldplan/ravn/ravn_field_fixture.h"
+
+namespace kv::test {
+namespace {
+
+class RavnPropertyYearTest : public RavnFieldTest {
+protected:
+    void Start(const std::string& fixture, const char* removeFirst = nullptr) {
+        LoadFixture(fixture);
+        if (removeFirst != nullptr) {
+            Exec(*connections->MarkdbConn, removeFirst);
+            FreeDBBuffers();
+            CreateDBBuffers();
+        }
+        engine = std::make_unique<TKeyFigureEngine>();
+        engine->ConnectToBuffers();
+        engine->Host().SetAar(2003);
+        conversion->KeyFigures = engine.get();
+        info = NullRec<fr::TRec_M_WMT_EJENDOMINFO>(M_WMT_EJENDOMINFO);
+        PutFieldText(info.DMEIF_EJENDOM_ID, "4711");
+        info.DMEIF_HOSTAAR = 2003;
+        info.DMEIF_OPLANDSNR = 12;
+    }
+    void TearDown() override {
+        conversion.reset();
+        engine.reset();
+        RavnFieldTest::TearDown();
+    }
+
+    std::unique_ptr<TKeyFigureEngine> engine;
+    fr::TRec_M_WMT_EJENDOMINFO info{};
+};
+
+TEST_F(RavnPropertyYearTest, TheMinimalPropertyYear) {
+    Start("minimal.txt");
+    ASSERT_TRUE(conversion->ConvertPropertyYear(info));
+    ExpectTables("minimal");
+    EXPECT_EQ(logLines, ExpectedLines("expected/minimal/log.txt"));
+}
+
+TEST_F(RavnPropertyYearTest, ARerunAfterTheCleanUpWritesTheSameRowsUnderTheSameIds) {
+    Start("minimal.txt");
+    ASSERT_TRUE(conversion->ConvertPropertyYear(info));
+    conversion->DeletePriorConversion("4711", 12, 2003);
+    EXPECT_EQ(Rows(Target(), AAD_MARKER), 0);
+    ASSERT_TRUE(conversion->ConvertPropertyYear(info));
+    ExpectTables("minimal");
+}
+
+TEST_F(RavnPropertyYearTest, AYearWithoutPropertyInformationWritesNothing) {
+    Start("minimal.txt", "delete from M_EJENDOMINFO");
+    EXPECT_FALSE(conversion->ConvertPropertyYear(info));
+    ExpectTables("empty");
+    EXPECT_THAT(logLines, testing::Contains(
+                              testing::EndsWith("*** Ejendom: 4711 mangler ejendomsinfo for høstår 2003")));
+}
+
+TEST_F(RavnPropertyYearTest, ARefusedSubFieldEndsTheYearUnconverted) {
+    Start("minimal.txt");
+    conversion->AcceptSubField = [](const fr::TRec_M_DELMARKAAR&) { return false; };
+    EXPECT_FALSE(conversion->ConvertPropertyYear(info));
+    EXPECT_EQ(Rows(Target(), AAD_MARKER), 0);
+    EXPECT_EQ(logLines.size(), 2u);
+}
+
+} // namespace
+} // namespace kv::test
