@@ -162,6 +162,14 @@ public:
     // standard crop is logged and skipped.
     void ComputeRemovalTotals();
 
+    // DeletePriorConversion and ConvertPropertyYear as one transaction on the target, committed
+    // when the year converted; else (false or an exception, logged as kind 4) rolled back, the
+    // earlier conversion of the year back and the buffers emptied so that they reload.
+    bool ConvertPropertyYearInTransaction(const std::string& member, const fr::TRec_M_WMT_EJENDOMINFO& info);
+    // Inserts a row through its target buffer; a row the target refuses raises EKvFatalErr, so
+    // that no year is reported converted without it.
+    void InsertTargetRow(ODBCTableNo table, const void* rec);
+
     // The year's grazing totals of the two removal groups, from the livestock holdings of the
     // harvest year (October to July) and of the next (August and September); false when a
     // holding gets no link id.

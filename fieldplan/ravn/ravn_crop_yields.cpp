@@ -214,19 +214,19 @@ bool TRavnConversion::ConvertCropYields(const fr::TRec_M_MARKAFGR& crop, int32_t
         row.DAAGO_UDBID = LkUdbytte(year, Context.EjendomId, crop.MAF_DELMARK_ID, row.DAAGO_AFGRKAT);
         PutFieldText(row.DAAGO_AFGRTYPEREF, cropRef);
         row.DAAGO_EFTERV6PCT = row.DAAGO_AFGRKAT == MainCropKind ? RealToRavn0(PreviousCatchCropFigure()) : 0;
-        Buffers.Existing(AAD_AFGROEDER).Insert(&row);
+        InsertTargetRow(AAD_AFGROEDER, &row);
         int32_t& first = firstUdbId[static_cast<size_t>(r.Product - 1)];
         if (first != 0)
             continue;
         first = row.DAAGO_UDBID;
         if (r.Product == 1) {
             const fr::TRec_AAD_NORMER norm = CropNormRow(crop, stdCrop, kind, first);
-            Buffers.Existing(AAD_NORMER).Insert(&norm);
+            InsertTargetRow(AAD_NORMER, &norm);
         }
         if (std::optional<fr::TRec_AAD_FJERNET> removal = rows.Removal[static_cast<size_t>(r.Product - 1)]) {
             removal->DAFJR_MRKID = Context.CurrentSubField.MrkID;
             removal->DAFJR_UDBID = first;
-            Buffers.Existing(AAD_FJERNET).Insert(&*removal);
+            InsertTargetRow(AAD_FJERNET, &*removal);
         }
     }
     return true;

@@ -86,7 +86,7 @@ bool TRavnConversion::ConvertFieldBlock(const fr::TRec_M_DELMARKAAR& subFieldYea
     field.DAMRK_DRAEN_AREAL = RealToRavn(subFieldYear.DMA_WMT_DRAEN_AREAL);
     PutFieldText(field.DAMRK_BEMAERK, WmtRemarkText(subFieldYear.DMA_WMT_BEMAERK_ID, year));
     field.DAMRK_MARKBLOK = IntToRavn(subFieldYear.DMA_KORTBLOKNR);
-    Buffers.Existing(AAD_MARKER).Insert(&field);
+    InsertTargetRow(AAD_MARKER, &field);
 
     // Soil samples of every year go into every year.
     auto& analyses = FieldBuffer<TDBBJordbundsAnalyse>(M_JORDBUNDSANALYSE);
@@ -108,10 +108,10 @@ bool TRavnConversion::ConvertFieldBlock(const fr::TRec_M_DELMARKAAR& subFieldYea
             continue;
         }
         const fr::TRec_AAD_JBPROEVE sample{sub.MrkID, prId, date};
-        Buffers.Existing(AAD_JBPROEVE).Insert(&sample);
+        InsertTargetRow(AAD_JBPROEVE, &sample);
         for (const auto& [parameter, value] : SoilAnalysisValues(analysis)) {
             const fr::TRec_AAD_JBANALYSE row{sub.MrkID, prId, parameter, value};
-            Buffers.Existing(AAD_JBANALYSE).Insert(&row);
+            InsertTargetRow(AAD_JBANALYSE, &row);
         }
     }
     ConvertSubCatchmentsAndStations();
@@ -129,7 +129,7 @@ void TRavnConversion::ConvertSubCatchmentsAndStations() {
         if (share.DMDOM_DELMARK_ID != sub.Delmark.DMK_ID || share.DMDOM_HOSTAAR != year)
             continue;
         const fr::TRec_AAD_DELOPLAND_FORH row{sub.MrkID, share.DMDOM_DELOPLAND_ID, share.DMDOM_AREAL};
-        Buffers.Existing(AAD_DELOPLAND_FORH).Insert(&row);
+        InsertTargetRow(AAD_DELOPLAND_FORH, &row);
     }
     auto& stations = FieldBuffer<TDBBWMT_MarkStation>(M_WMT_MARKSTATION);
     auto& codes = FieldBuffer<TDBBWMT_IDSt>(KO_IDST);
@@ -149,7 +149,7 @@ void TRavnConversion::ConvertSubCatchmentsAndStations() {
         } catch (const EKvMissingData&) {
         }
         PutFieldText(row.DAMST_BEMAERK, WmtRemarkText(station.DMMST_BEMAERK_ID, year));
-        Buffers.Existing(AAD_MARKSTATION).Insert(&row);
+        InsertTargetRow(AAD_MARKSTATION, &row);
     }
 }
 
@@ -196,7 +196,7 @@ void TRavnConversion::ConvertFieldChronology() {
         row.DAMKR_DEL_AREAL = h.MHI_AREAL;
         PutFieldText(row.DAMKR_FORFRUGT, FieldText(h.MHI_FORFRUGT));
         PutFieldText(row.DAMKR_FORFRUGTTYPE, FieldText(h.MHI_STDAFGRREF));
-        Buffers.Existing(AAD_MARKKRON).Insert(&row);
+        InsertTargetRow(AAD_MARKKRON, &row);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "datalayer/general/missing_values.h"
 #include "datalayer/normbuffers/norm_classes_open.h"
 #include "datalayer/normbuffers/norm_ref.h"
+#include "datalayer/odbc/odbc_transaction.h"
 #include "datalayer/propertybuffers/property_classes.h"
 #include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/null_record.h"
@@ -63,6 +64,29 @@ bool TRavnConversion::ConvertPropertyYear(const fr::TRec_M_WMT_EJENDOMINFO& info
 
     WriteConvLog(0, "SLUT  RAVN Konvertering af ejendom: " + member + yearText);
     return result;
+}
+
+void TRavnConversion::InsertTargetRow(ODBCTableNo table, const void* rec) {
+    if (!Buffers.Existing(table).Insert(rec))
+        throw EKvFatalErr(std::string("RAVN-databasen afviste en række i ") + ODBCTableNames[table]);
+}
+
+bool TRavnConversion::ConvertPropertyYearInTransaction(const std::string& member,
+                                                       const fr::TRec_M_WMT_EJENDOMINFO& info) {
+    bool done = false;
+    try {
+        TODBCTransaction transaction(Target());
+        DeletePriorConversion(member, info.DMEIF_OPLANDSNR, info.DMEIF_HOSTAAR);
+        done = ConvertPropertyYear(info) && transaction.Commit();
+    } catch (const std::exception& e) {
+        WriteConvLog(4, e.what());
+    }
+    if (!done) {
+        // The buffers hold rows and ids of the rolled-back year.
+        FreeConvBuffers();
+        CreateConvBuffers();
+    }
+    return done;
 }
 
 } // namespace kv

@@ -70,5 +70,39 @@ TEST_F(RavnPropertyYearTest, ARefusedSubFieldEndsTheYearUnconverted) {
     EXPECT_EQ(logLines.size(), 2u);
 }
 
+TEST_F(RavnPropertyYearTest, AnErrorInsideTheYearRollsBackToTheEarlierConversion) {
+    Start("minimal.txt");
+    ASSERT_TRUE(conversion->ConvertPropertyYearInTransaction("4711", info));
+    ExpectTables("minimal");
+
+    // Without a municipality the crop's norm row raises after its crop row was written.
+    Exec(*connections->MarkdbConn, "update M_EJENDOMINFO set EIF_KOMMUNENR = NULL");
+    FreeDBBuffers();
+    CreateDBBuffers();
+    logLines.clear();
+    EXPECT_FALSE(conversion->ConvertPropertyYearInTransaction("4711", info));
+    EXPECT_THAT(logLines, testing::Contains(
+                              testing::AllOf(testing::StartsWith("### "), testing::HasSubstr("kommune"))));
+    EXPECT_THAT(logLines, testing::Not(testing::Contains(testing::HasSubstr("SLUT"))));
+    ExpectTables("minimal");
+
+    // The next conversion goes on from the reloaded buffers.
+    Exec(*connections->MarkdbConn, "update M_EJENDOMINFO set EIF_KOMMUNENR = 791");
+    FreeDBBuffers();
+    CreateDBBuffers();
+    EXPECT_TRUE(conversion->ConvertPropertyYearInTransaction("4711", info));
+    ExpectTables("minimal");
+}
+
+TEST_F(RavnPropertyYearTest, ARowTheTargetRefusesLeavesNothingOfTheYear) {
+    Start("minimal.txt");
+    Exec(Target(),
+         "create trigger refuse_norm before insert on AAD_NORMER begin select raise(abort, 'nej'); end");
+    EXPECT_FALSE(conversion->ConvertPropertyYearInTransaction("4711", info));
+    EXPECT_THAT(logLines, testing::Contains(
+                              testing::AllOf(testing::StartsWith("### "), testing::HasSubstr("AAD_NORMER"))));
+    ExpectTables("empty");
+}
+
 } // namespace
 } // namespace kv::test

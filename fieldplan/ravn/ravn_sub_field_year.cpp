@@ -131,7 +131,7 @@ bool TRavnConversion::ConvertSubFieldYear(const fr::TRec_M_DELMARKAAR& subFieldY
         if (type.L1AGT_UDBINDGRP == 1 || type.L1AGT_UDBINDGRP == 2) {
             const TGrazeValues& totals = Year.GrazeTotals[static_cast<size_t>(type.L1AGT_UDBINDGRP - 1)];
             if (const auto row = GrazingRemovalRow(mrkId, share, totals))
-                Buffers.Existing(AAD_BE_UDBIND).Insert(&*row);
+                InsertTargetRow(AAD_BE_UDBIND, &*row);
         }
         result = ClassifyTreatments(crop, lists);
         std::string after;
@@ -151,7 +151,7 @@ bool TRavnConversion::ConvertSubFieldYear(const fr::TRec_M_DELMARKAAR& subFieldY
             continue;
         const fr::TRec_AAD_MARKOPERA row{mrkId, key % 10000 - 5000, date,
                                          std::min(lists.OperationList.Get(i).Value, 2)};
-        Buffers.Existing(AAD_MARKOPERA).Insert(&row);
+        InsertTargetRow(AAD_MARKOPERA, &row);
     }
     return result;
 }
