@@ -2,7 +2,7 @@
 // database, closed and open norms) and its field database (markdb) beside them, member 4711 at
 // the property level, and rows of a fixture file of fieldplan/ravn/testdata loaded before the
 // field buffers are created: M_ rows into the field database, the others into the RAVN source.
-// SQLite only.
+// The field and norm databases are SQLite files on either target.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -96,8 +96,15 @@ TEST_F(RavnPropertyYearTest, AnErrorInsideTheYearRollsBackToTheEarlierConversion
 
 TEST_F(RavnPropertyYearTest, ARowTheTargetRefusesLeavesNothingOfTheYear) {
     Start("minimal.txt");
+#ifdef KV_ODBC_TEST_POSTGRES
+    Exec(Target(), "create function refuse_norm() returns trigger as $$ begin raise exception 'nej'; end $$ "
+                   "language plpgsql");
+    Exec(Target(), "create trigger refuse_norm before insert on AAD_NORMER for each row execute function "
+                   "refuse_norm()");
+#else
     Exec(Target(),
          "create trigger refuse_norm before insert on AAD_NORMER begin select raise(abort, 'nej'); end");
+#endif
     EXPECT_FALSE(conversion->ConvertPropertyYearInTransaction("4711", info));
     EXPECT_THAT(logLines, testing::Contains(
                               testing::AllOf(testing::StartsWith("### "), testing::HasSubstr("AAD_NORMER"))));
