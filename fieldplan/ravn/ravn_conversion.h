@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "datalayer/normbuffers/field_records.h"
@@ -206,6 +207,10 @@ private:
     // The AAD_NORMER row of a crop's first main-product row.
     fr::TRec_AAD_NORMER CropNormRow(const fr::TRec_M_MARKAFGR& crop, const fr::TRec_M_STDAFGR& stdCrop,
                                     int32_t kind, int32_t udbId);
+    // The standard yield line of a crop reference, its standard crop's time and a yield type
+    // (the type's last digit not compared); nullopt when there is none.
+    static std::optional<fr::TRec_M_STDUDBLINIE>
+    FindYieldLine(const std::string& cropRef, const TDateRec& stdCropTime, int32_t yieldType);
     // The catch-crop figure of the current field's chronology in the rows written so far.
     double PreviousCatchCropFigure();
     // The N crop type of the crop grown before the sub-field's harvest year; missing when unknown.

@@ -122,6 +122,18 @@ fr::TRec_AAD_NORMER TRavnConversion::CropNormRow(const fr::TRec_M_MARKAFGR& crop
     return row;
 }
 
+std::optional<fr::TRec_M_STDUDBLINIE>
+TRavnConversion::FindYieldLine(const std::string& cropRef, const TDateRec& stdCropTime, int32_t yieldType) {
+    auto line = NullRecord<fr::TRec_M_STDUDBLINIE>(M_STDUDBLINIE);
+    PutFieldText(line.SUL_STDAFGRREF, cropRef);
+    line.SUL_STDAFGRTID = stdCropTime;
+    line.SUL_UDBTYPENR = yieldType;
+    int32_t index = 0;
+    if (FieldBuffer<TDBBStdUdbLinie>(M_STDUDBLINIE).FindPKIgnoreLastDigit(&line, index))
+        return std::nullopt;
+    return line;
+}
+
 double TRavnConversion::PreviousCatchCropFigure() {
     // The rows the conversion wrote so far, as the target buffers hold them.
     TExDbBuffer& chronologyBuffer = Buffers.Existing(AAD_MARKKRON);
@@ -154,7 +166,6 @@ bool TRavnConversion::ConvertCropYields(const fr::TRec_M_MARKAFGR& crop, int32_t
     std::vector<int32_t> harvests;
     SkafMFBListe(crop.MAF_ID, cropIndex, MaskUdbytte, year, harvests);
     auto& consumptions = FieldBuffer<TDBBYear>(M_MARKFORBRUG);
-    auto& lines = FieldBuffer<TDBBStdUdbLinie>(M_STDUDBLINIE);
     auto& yieldTypes = FieldBuffer<TDBBUdbType>(M_UDBTYPE);
     auto& removalNorms = Buffers.Of<TDBBNormTabNFjernet>(NT_NORM_NFJERNET);
     for (const int32_t position : harvests) {
@@ -163,13 +174,11 @@ bool TRavnConversion::ConvertCropYields(const fr::TRec_M_MARKAFGR& crop, int32_t
         fr::TRec_M_MARKFORBRUGSPAKKE package;
         fr::TRec_M_BEHANDLING treatment;
         SkafMFPogBHD(c.MFB_ID, position, year, package, treatment);
-        auto line = NullRecord<fr::TRec_M_STDUDBLINIE>(M_STDUDBLINIE);
-        PutFieldText(line.SUL_STDAFGRREF, cropRef);
-        line.SUL_STDAFGRTID = stdCrop.SAF_NORMTID;
-        line.SUL_UDBTYPENR = c.MFB_FORBRUGSSPEC;
-        int32_t index = 0;
-        if (lines.FindPKIgnoreLastDigit(&line, index))
+        const std::optional<fr::TRec_M_STDUDBLINIE> line =
+            FindYieldLine(cropRef, stdCrop.SAF_NORMTID, c.MFB_FORBRUGSSPEC);
+        if (!line)
             continue;
+        int32_t index = 0;
         auto yieldType = NullRecord<fr::TRec_M_UDBTYPE>(M_UDBTYPE);
         if (yieldTypes.FindByNormNo(&yieldType, index, c.MFB_FORBRUGSSPEC, treatment.BHD_DATO)) {
             WriteConvLog(3, "Kunne ikke finde udbyttetype: " + std::to_string(c.MFB_FORBRUGSSPEC) +
@@ -181,8 +190,8 @@ bool TRavnConversion::ConvertCropYields(const fr::TRec_M_MARKAFGR& crop, int32_t
         y.TreatedArea = treatment.BHD_AREAL;
         y.Quantity = c.MFB_MAENGDE;
         y.PlannedYield = c.MFB_WMT_PLANUDBYTTE;
-        y.NormQuantity = line.SUL_MAENGDE;
-        y.MainProduct = line.SUL_PRODUKTTYPE[0] == 'J';
+        y.NormQuantity = line->SUL_MAENGDE;
+        y.MainProduct = line->SUL_PRODUKTTYPE[0] == 'J';
         y.YieldTypeNormNo = yieldType.UDB_NORMNR;
         y.Behandling = yieldType.UDB_BEHANDLING[0];
         y.Unit = yieldType.UDB_ENHED_ID;

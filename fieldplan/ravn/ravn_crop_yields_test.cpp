@@ -2,10 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "datalayer/normbuffers/norm_classes_open.h"
-#include "fieldplan/keyfigures/key_figure_engine.h"
 #include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/ravn_field_fixture.h"
 #include "fieldplan/ravn/ravn_tables.h"
@@ -20,13 +17,7 @@ protected:
         if (IsSkipped())
             return;
         LoadFixture("minimal.txt");
-        engine = std::make_unique<TKeyFigureEngine>();
-        engine->ConnectToBuffers();
-        engine->Host().SetAar(2003);
-        conversion->KeyFigures = engine.get();
-        conversion->Context.OplandNr = 12;
-        conversion->Context.HostAar = 2003;
-        conversion->Context.EjendomId = "4711";
+        StartConversion();
         ASSERT_TRUE(
             conversion->ConvertFieldBlock(FieldYearRecords<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR, 2003).at(0)));
         crop = FieldYearRecords<fr::TRec_M_MARKAFGR>(M_MARKAFGR, 2003).at(0);
@@ -36,17 +27,11 @@ protected:
         conversion->Buffers.Of<TDBBLKAfgroedeType>(LK_AFGROEDETYPE)
             .GetByNormRefInherited("    10  0LQV", D(2002, 8, 1), &cropType);
     }
-    void TearDown() override {
-        conversion.reset();
-        engine.reset();
-        RavnFieldTest::TearDown();
-    }
 
     bool Convert(int32_t kind) {
         return conversion->ConvertCropYields(crop, 1, stdCrop, cropType, kind, lists);
     }
 
-    std::unique_ptr<TKeyFigureEngine> engine;
     fr::TRec_M_MARKAFGR crop{};
     fr::TRec_M_STDAFGR stdCrop{};
     fr::TRec_LK_AFGROEDETYPE cropType{};

@@ -2,10 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "datalayer/odbc/dyn_sql.h"
-#include "fieldplan/keyfigures/key_figure_engine.h"
 #include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/ravn_field_fixture.h"
 
@@ -19,25 +16,12 @@ protected:
         if (IsSkipped())
             return;
         LoadFixture("field.txt");
-        engine = std::make_unique<TKeyFigureEngine>();
-        engine->ConnectToBuffers();
-        engine->Host().SetAar(2003);
-        conversion->KeyFigures = engine.get();
-        conversion->Context.OplandNr = 12;
-        conversion->Context.HostAar = 2003;
-        conversion->Context.EjendomId = "4711";
-    }
-    void TearDown() override {
-        conversion.reset();
-        engine.reset();
-        RavnFieldTest::TearDown();
+        StartConversion();
     }
 
     static fr::TRec_M_DELMARKAAR SubFieldYear() {
         return FieldYearRecords<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR, 2003).at(0);
     }
-
-    std::unique_ptr<TKeyFigureEngine> engine;
 };
 
 TEST_F(RavnFieldBlockTest, TheFieldRowAndEverySoilSampleOfItsField) {

@@ -11,12 +11,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "datalayer/bufferregistry/buffer_registry.h"
 #include "datalayer/buffers/db_buffer.h"
 #include "datalayer/normbuffers/norm_levels.h"
+#include "fieldplan/keyfigures/key_figure_engine.h"
 #include "fieldplan/ravn/ravn_fixture.h"
 #include "tools/kvnormdemo/demo_rows.h"
 #include "tools/kvnormdemo/norm_demo.h"
@@ -54,9 +56,25 @@ protected:
     }
 
     void TearDown() override {
+        conversion.reset();
+        engine.reset();
         FreeDBBuffers();
         RavnBufferTest::TearDown();
     }
+
+    // The key figures over the field buffers and the conversion context of member 4711,
+    // catchment 12, harvest year 2003.
+    void StartConversion() {
+        engine = std::make_unique<TKeyFigureEngine>();
+        engine->ConnectToBuffers();
+        engine->Host().SetAar(2003);
+        conversion->KeyFigures = engine.get();
+        conversion->Context.OplandNr = 12;
+        conversion->Context.HostAar = 2003;
+        conversion->Context.EjendomId = "4711";
+    }
+
+    std::unique_ptr<TKeyFigureEngine> engine;
 
     // Loads the fixture file's rows and creates the field buffers over them.
     void LoadFixture(const std::string& name) {

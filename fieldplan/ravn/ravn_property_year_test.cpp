@@ -2,9 +2,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "fieldplan/keyfigures/key_figure_engine.h"
 #include "fieldplan/ravn/ravn_field_fixture.h"
 
 namespace kv::test {
@@ -19,22 +16,13 @@ protected:
             FreeDBBuffers();
             CreateDBBuffers();
         }
-        engine = std::make_unique<TKeyFigureEngine>();
-        engine->ConnectToBuffers();
-        engine->Host().SetAar(2003);
-        conversion->KeyFigures = engine.get();
+        StartConversion();
         info = NullRec<fr::TRec_M_WMT_EJENDOMINFO>(M_WMT_EJENDOMINFO);
         PutFieldText(info.DMEIF_EJENDOM_ID, "4711");
         info.DMEIF_HOSTAAR = 2003;
         info.DMEIF_OPLANDSNR = 12;
     }
-    void TearDown() override {
-        conversion.reset();
-        engine.reset();
-        RavnFieldTest::TearDown();
-    }
 
-    std::unique_ptr<TKeyFigureEngine> engine;
     fr::TRec_M_WMT_EJENDOMINFO info{};
 };
 

@@ -39,15 +39,11 @@ double TRavnConversion::CropGrazingRemoval(const fr::TRec_M_MARKAFGR& crop, int3
         fr::TRec_M_MARKFORBRUGSPAKKE package;
         fr::TRec_M_BEHANDLING treatment;
         SkafMFPogBHD(c.MFB_ID, position, year, package, treatment);
-        auto line = NullRecord<fr::TRec_M_STDUDBLINIE>(M_STDUDBLINIE);
-        PutFieldText(line.SUL_STDAFGRREF, ref);
-        line.SUL_STDAFGRTID = stdCrop.SAF_NORMTID;
-        line.SUL_UDBTYPENR = c.MFB_FORBRUGSSPEC;
-        int32_t index = 0;
-        if (!FieldBuffer<TDBBStdUdbLinie>(M_STDUDBLINIE).FindPKIgnoreLastDigit(&line, index) &&
-            line.SUL_ENHED_ID == 4)
+        const std::optional<fr::TRec_M_STDUDBLINIE> line =
+            FindYieldLine(ref, stdCrop.SAF_NORMTID, c.MFB_FORBRUGSSPEC);
+        if (line && line->SUL_ENHED_ID == 4)
             removal = UndefAdd(
-                removal, UndefMul(treatment.BHD_AREAL, HarvestQuantity(c.MFB_MAENGDE, line.SUL_MAENGDE)));
+                removal, UndefMul(treatment.BHD_AREAL, HarvestQuantity(c.MFB_MAENGDE, line->SUL_MAENGDE)));
     }
     return removal;
 }
