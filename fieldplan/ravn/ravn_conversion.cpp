@@ -3,6 +3,7 @@
 
 #include "datalayer/buffers/buffer_connections.h"
 #include "datalayer/buffers/init_record.h"
+#include "datalayer/normbuffers/conversion_classes.h"
 #include "datalayer/normbuffers/norm_env.h"
 #include "fieldplan/ravn/ravn_values.h"
 #include "platform/file_version.h"
@@ -17,6 +18,11 @@ TRavnConversion::TRavnConversion(TBufferConnections& connections)
 
 TRavnConversion::~TRavnConversion() {
     FreeConvBuffers();
+}
+
+void TRavnConversion::FreeConvBuffers() {
+    machines_.reset();
+    Buffers.FreeConvBuffers();
 }
 
 std::array<int32_t, 4> TRavnConversion::ProgramVersion() const {

@@ -9,15 +9,19 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "datalayer/normbuffers/field_records.h"
 #include "fieldplan/ravn/conv_buffers.h"
 #include "fieldplan/ravn/conv_log.h"
+#include "fieldplan/ravn/treatment_classification.h"
 
 namespace kv {
 
 class ODBCdbCl;
+class TDBBLKMaskiner;
+class TKeyFigureEngine;
 class TBufferConnections;
 class TDbStructure;
 
@@ -74,7 +78,7 @@ public:
     TRavnConversion& operator=(const TRavnConversion&) = delete;
 
     void CreateConvBuffers() { Buffers.CreateConvBuffers(); }
-    void FreeConvBuffers() { Buffers.FreeConvBuffers(); }
+    void FreeConvBuffers();
     TConvBufferSet Buffers;
 
     TConversionContext Context;
@@ -120,6 +124,58 @@ public:
     int32_t LkJordbundsproeve(int32_t year, const std::string& member, int32_t dato);
     int32_t LkBehandling(int32_t year, const std::string& member, int32_t delmarkId, int32_t behandlingId);
 
+    // Adds the crop's treatments of the current harvest year to lists, read from the field
+    // database's year buffers, machines from LK_MASKINER at 1 August of the year before.
+    bool ClassifyTreatments(const fr::TRec_M_MARKAFGR& crop, TSubFieldWorkLists& lists);
+
+    // The key figures of the property's field database; the caller owns them.
+    TKeyFigureEngine* KeyFigures = nullptr;
+
+    // The field of a sub-field year: its RAVN field id, the current sub-field's records, the
+    // AAD_MARKER row, the field's soil samples, sub-catchment shares, stations and chronology;
+    // false with a log line when the field gets no id.
+    bool ConvertFieldBlock(const fr::TRec_M_DELMARKAAR& subFieldYear);
+    // The remark text of the monitoring remark id of a year; empty when there is none.
+    std::string WmtRemarkText(int32_t remarkId, int32_t year);
+
+    // The crop's rows: AAD_AFGROEDER by product and yield category, its AAD_NORMER row and the
+    // AAD_FJERNET removal rows; kind 20 main crop, 22 catch crop (false and a log line for
+    // another kind). cropIndex is its position in the year's crop buffer; lists hold the
+    // sub-field's operations classified so far.
+    bool ConvertCropYields(const fr::TRec_M_MARKAFGR& crop, int32_t cropIndex,
+                           const fr::TRec_M_STDAFGR& stdCrop, const fr::TRec_LK_AFGROEDETYPE& cropType,
+                           int32_t kind, const TSubFieldWorkLists& lists);
+
+    // Converts one property-year of the monitoring data as far as its fields go: the property
+    // link, the grazing and removal totals and every sub-field year. The property's rows, stores,
+    // livestock holdings and the area rows after the sub-fields are not written yet.
+    bool ConvertPropertyYear(const fr::TRec_M_WMT_EJENDOMINFO& info);
+    // Asked before each sub-field year is converted; empty: yes.
+    std::function<bool(const fr::TRec_M_DELMARKAAR& subFieldYear)> AcceptSubField;
+    // One sub-field year: its field block, then its crops with their removal by grazing, their
+    // treatments and crop rows, and the field operations. The catch-crop area, irrigation,
+    // green-cover rows and the applications are not written yet.
+    bool ConvertSubFieldYear(const fr::TRec_M_DELMARKAAR& subFieldYear);
+    // The harvested removal of a crop of removal group 1: treated area × quantity of its
+    // harvests of a yield type 8xx whose yield line is in unit 4.
+    double CropGrazingRemoval(const fr::TRec_M_MARKAFGR& crop, int32_t cropIndex);
+    // The year's removal totals of groups 1 and 2 over all crops; a crop without its link or
+    // standard crop is logged and skipped.
+    void ComputeRemovalTotals();
+
+    // DeletePriorConversion and ConvertPropertyYear as one transaction on the target, committed
+    // when the year converted; else (false or an exception, logged as kind 4) rolled back, the
+    // earlier conversion of the year back and the buffers emptied so that they reload.
+    bool ConvertPropertyYearInTransaction(const std::string& member, const fr::TRec_M_WMT_EJENDOMINFO& info);
+    // Inserts a row through its target buffer; a row the target refuses raises EKvFatalErr, so
+    // that no year is reported converted without it.
+    void InsertTargetRow(ODBCTableNo table, const void* rec);
+
+    // The year's grazing totals of the two removal groups, from the livestock holdings of the
+    // harvest year (October to July) and of the next (August and September); false when a
+    // holding gets no link id.
+    bool ComputeGrazeTotals();
+
     // Deletes the member's target rows of that catchment and year from the 35 target tables; the
     // link rows stay, so a rerun hands out the same ids.
     void DeletePriorConversion(const std::string& member, int32_t oplandNr, int32_t year);
@@ -145,6 +201,20 @@ private:
     ODBCdbCl& Target();
     ODBCdbCl& Source();
     bool Ask(const std::string& text);
+    // The field block's rows of the monitoring sub-catchments and stations, and of the history.
+    void ConvertSubCatchmentsAndStations();
+    void ConvertFieldChronology();
+    // The AAD_NORMER row of a crop's first main-product row.
+    fr::TRec_AAD_NORMER CropNormRow(const fr::TRec_M_MARKAFGR& crop, const fr::TRec_M_STDAFGR& stdCrop,
+                                    int32_t kind, int32_t udbId);
+    // The standard yield line of a crop reference, its standard crop's time and a yield type
+    // (the type's last digit not compared); nullopt when there is none.
+    static std::optional<fr::TRec_M_STDUDBLINIE>
+    FindYieldLine(const std::string& cropRef, const TDateRec& stdCropTime, int32_t yieldType);
+    // The catch-crop figure of the current field's chronology in the rows written so far.
+    double PreviousCatchCropFigure();
+    // The N crop type of the crop grown before the sub-field's harvest year; missing when unknown.
+    int32_t PreviousNCropType(int32_t delmarkId, int32_t year, bool& known);
     std::string Tr(const std::string& text) const;
     // The property's sequence number of the current year's member, for the lower link look-ups.
     int32_t PropertyNo(int32_t year, const std::string& member);
@@ -166,6 +236,8 @@ private:
     std::string normSetName_;
     std::unique_ptr<TExDbBuffer> ownKv3_;
     std::unique_ptr<TExDbBuffer> ownRavn_;
+    // The machine link table, which the buffer set does not hold; made on first use.
+    std::unique_ptr<TDBBLKMaskiner> machines_;
 };
 
 } // namespace kv

@@ -10,6 +10,7 @@
 #include "datalayer/normbuffers/column_key.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "fieldplan/ravn/link_buffers.h"
+#include "fieldplan/ravn/null_record.h"
 #include "fieldplan/ravn/ravn_conversion.h"
 #include "fieldplan/ravn/ravn_tables.h"
 #include "fieldplan/ravn/ravn_values.h"
@@ -17,12 +18,6 @@
 namespace kv {
 
 namespace {
-
-template <class T> T NullRecord(ODBCTableNo table) {
-    T rec;
-    InitRecord(TCatalogueGeneration{FieldGeneration}, table, &rec);
-    return rec;
-}
 
 struct TPriorTable {
     ODBCTableNo Table;

@@ -1,0 +1,31 @@
+// The field registry's buffer of a table, and the records of a field-database year buffer of one
+// harvest year copied out in buffer order (record number = position from 1).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "datalayer/general/kv_exceptions.h"
+#include "datalayer/normbuffers/buffer_variables.h"
+#include "datalayer/propertybuffers/year_buffer.h"
+
+namespace kv {
+
+// EKvFatalErr while the field buffers are not created.
+template <class T> T& FieldBuffer(ODBCTableNo table) {
+    T* buffer = BufferOf<T>(SlotOfTable(table));
+    if (buffer == nullptr)
+        throw EKvFatalErr(std::string("RAVN-konvertering: tabellen ") + ODBCTableNames[table] +
+                          " er ikke indlæst");
+    return *buffer;
+}
+
+template <class Rec> std::vector<Rec> FieldYearRecords(ODBCTableNo table, int32_t year) {
+    TDBBYear& buffer = FieldBuffer<TDBBYear>(table);
+    std::vector<Rec> records(static_cast<size_t>(buffer.RecCountForYear(year)));
+    for (size_t i = 0; i < records.size(); ++i)
+        buffer.Get(static_cast<int32_t>(i + 1), year, &records[i]);
+    return records;
+}
+
+} // namespace kv

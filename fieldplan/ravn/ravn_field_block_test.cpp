@@ -1,0 +1,119 @@
+// The field of a sub-field year over member 4711's field database.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "datalayer/odbc/dyn_sql.h"
+#include "fieldplan/ravn/field_year_records.h"
+#include "fieldplan/ravn/ravn_field_fixture.h"
+
+namespace kv::test {
+namespace {
+
+class RavnFieldBlockTest : public RavnFieldTest {
+protected:
+    void SetUp() override {
+        RavnFieldTest::SetUp();
+        if (IsSkipped())
+            return;
+        LoadFixture("field.txt");
+        StartConversion();
+    }
+
+    static fr::TRec_M_DELMARKAAR SubFieldYear() {
+        return FieldYearRecords<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR, 2003).at(0);
+    }
+};
+
+TEST_F(RavnFieldBlockTest, TheFieldRowAndEverySoilSampleOfItsField) {
+    ASSERT_TRUE(conversion->ConvertFieldBlock(SubFieldYear()));
+    EXPECT_EQ(conversion->Context.CurrentSubField.MrkID, 12030101);
+    EXPECT_EQ(conversion->SubFieldLabel(), "7-10");
+
+    ODBCdbCl& db = Target();
+    EXPECT_EQ(Rows(db, AAD_MARKER), 1);
+    EXPECT_EQ(Int(db, "select DAMRK_EJDID from AAD_MARKER"), 120301);
+    EXPECT_EQ(Int(db,
+                  "select count(*) from AAD_MARKER where DAMRK_MARKNR = 7.1 and DAMRK_JORDTYPE = 4 and "
+                  "DAMRK_JBGRUPPE = 2 and "
+                  "DAMRK_MARKANV = 3 and DAMRK_AREAL = 10 and DAMRK_A_I_OPL = 9.5 and DAMRK_EJERFORHOLD = 1 "
+                  "and DAMRK_DRAEN_AREAL = -99 and DAMRK_MARKBLOK = 612345"),
+              1);
+    char remark[81] = {};
+    TDynSQL query("remark", db);
+    query.AddColumn("r", remark, 'C', 80);
+    query.Execute("select DAMRK_BEMAERK from AAD_MARKER");
+    EXPECT_EQ(FieldText(remark), "Ældre dræn, \"vådt\" å");
+
+    // Sub-field 11's analysis stays out; the one of all sub-fields and sub-field 10's go in.
+    EXPECT_EQ(Rows(db, AAD_JBPROEVE), 2);
+    EXPECT_EQ(Rows(db, AAD_JBPROEVE, "where DAJBP_MRKID = 12030101 and DAJBP_PRDATO in (20021001, 20010901)"),
+              2);
+    const int32_t autumn = Int(db, "select DAJBP_PRID from AAD_JBPROEVE where DAJBP_PRDATO = 20021001");
+    EXPECT_EQ(Rows(db, AAD_JBANALYSE, "where DAJBA_PRID = " + std::to_string(autumn)), 3);
+    EXPECT_EQ(
+        Rows(db, AAD_JBANALYSE,
+             "where DAJBA_PRID = " + std::to_string(autumn) +
+                 " and ((DAJBA_PARAM = 1 and DAJBA_OBS = 6.5) or (DAJBA_PARAM = 2 and DAJBA_OBS = 2) or "
+                 "(DAJBA_PARAM = 4 and DAJBA_OBS = 5))"),
+        3);
+    EXPECT_EQ(Rows(db, AAD_JBANALYSE, "where DAJBA_PARAM = 6 and DAJBA_OBS = 0.4"), 1);
+}
+
+TEST_F(RavnFieldBlockTest, SubCatchmentsStationsAndTheFieldsHistoryOfTheYear) {
+    ASSERT_TRUE(conversion->ConvertFieldBlock(SubFieldYear()));
+    ODBCdbCl& db = Target();
+    EXPECT_EQ(Rows(db, AAD_DELOPLAND_FORH), 1);
+    EXPECT_EQ(Rows(db, AAD_DELOPLAND_FORH,
+                   "where DADOF_MRKID = 12030101 and DADOF_DELOPLID = 3 and DADOF_AREAL_I_DELOPL = 4.5"),
+              1);
+    EXPECT_EQ(Rows(db, AAD_MARKSTATION), 2);
+    EXPECT_EQ(Int(db, "select DAMST_STTYPE from AAD_MARKSTATION where DAMST_IDST = 55"), 2);
+    EXPECT_EQ(Int(db, "select DAMST_STTYPE from AAD_MARKSTATION where DAMST_IDST = 56"), -99);
+
+    // Last year's sub-field 0 of field 6 and property 4800's field 3.2; the vanished sub-field
+    // is logged and its history row kept.
+    EXPECT_EQ(Rows(db, AAD_MARKKRON), 2);
+    // The history is walked from its last row: property 4800 is the first of 2002's group.
+    const int32_t earlierField =
+        Int(db, "select L2MRK_MRKID from LK_MARK where L2MRK_HOSTAAR = 2002 and L2MRK_DELMARK_ID = 60");
+    EXPECT_GT(earlierField, 0);
+    EXPECT_EQ(Rows(db, AAD_MARKKRON,
+                   "where DAMKR_MRKID = 12030101 and DAMKR_TIDL_EJDID = 120202 and DAMKR_TIDL_MRKID = " +
+                       std::to_string(earlierField) +
+                       " and DAMKR_TIDL_EJDNR = 4711 and DAMKR_TIDL_MARKNR = 6 and DAMKR_DEL_AREAL = 6 and "
+                       "DAMKR_FORFRUGT = 'J'"),
+              1);
+    EXPECT_EQ(
+        Rows(db, AAD_MARKKRON,
+             "where DAMKR_TIDL_EJDID = 120201 and DAMKR_TIDL_EJDNR = 4800 and DAMKR_TIDL_MARKNR = 3.2 and "
+             "DAMKR_DEL_AREAL = 1 and DAMKR_FORFRUGT = 'N'"),
+        1);
+    EXPECT_THAT(logLines,
+                testing::Contains(testing::HasSubstr(
+                    "En markhistorik record for mark: 7-10 på ejendommen: 4711 springes over, fordi den "
+                    "tidligere (del-)mark ikke mere eksisterer")));
+    EXPECT_EQ(Rows(*connections->MarkdbConn, M_MARKHISTORIK), 3);
+}
+
+TEST_F(RavnFieldBlockTest, AFullFieldGroupWritesNothing) {
+    for (int32_t n = 1; n <= 99; ++n) {
+        auto link = NullRec<fr::TRec_LK_MARK>(LK_MARK);
+        link.L2MRK_OPLNR = 12;
+        link.L2MRK_HOSTAAR = 2003;
+        PutFieldText(link.L2MRK_EJENDOM_ID, "4711");
+        link.L2MRK_DELMARK_ID = 1000 + n;
+        link.L2MRK_MRK_LBNR = n;
+        link.L2MRK_MRKID = 12030100 + n;
+        Put(Target(), LK_MARK, link);
+    }
+    EXPECT_FALSE(conversion->ConvertFieldBlock(SubFieldYear()));
+    EXPECT_EQ(conversion->Context.CurrentSubField.MrkID, -2);
+    EXPECT_THAT(logLines,
+                testing::Contains(testing::HasSubstr("Der er for mange marker på ejendommen: 4711")));
+    EXPECT_EQ(Rows(Target(), AAD_MARKER), 0);
+    EXPECT_EQ(Rows(Target(), AAD_JBPROEVE), 0);
+    EXPECT_EQ(Rows(Target(), AAD_MARKKRON), 0);
+}
+
+} // namespace
+} // namespace kv::test

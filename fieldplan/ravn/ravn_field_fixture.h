@@ -1,0 +1,163 @@
+// Test fixture: the RAVN source and target of RavnBufferTest with the demo norm set (norm
+// database, closed and open norms) and its field database (markdb) beside them, member 4711 at
+// the property level, and rows of a fixture file of fieldplan/ravn/testdata loaded before the
+// field buffers are created: M_ rows into the field database, the others into the RAVN source.
+// The field and norm databases are SQLite files on either target.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datalayer/bufferregistry/buffer_registry.h"
+#include "datalayer/buffers/db_buffer.h"
+#include "datalayer/normbuffers/norm_levels.h"
+#include "fieldplan/keyfigures/key_figure_engine.h"
+#include "fieldplan/ravn/ravn_fixture.h"
+#include "tools/kvnormdemo/demo_rows.h"
+#include "tools/kvnormdemo/norm_demo.h"
+
+namespace kv::test {
+
+class RavnFieldTest : public RavnBufferTest {
+protected:
+    void SetUp() override {
+        RavnBufferTest::SetUp();
+        if (IsSkipped())
+            return;
+        // The demo norm set gives the closed norms and the norm database; it leaves the norm
+        // environment at its start values, so the base's settings are made again.
+        std::string error;
+        ASSERT_TRUE(WriteNormDemo(folder, KV_DEMODATA_DIR, error)) << error;
+        const auto conv = layer.GetODBCConnectString;
+        layer.GetODBCConnectString = [this, conv](const std::string& dsn, const std::string& user,
+                                                  const std::string& password) -> std::optional<std::string> {
+            if (dsn == "markdb" || dsn == "m_norm")
+                return SQLiteConnectString(folder / (dsn + ".mdb"));
+            return conv(dsn, user, password);
+        };
+        connections->OpenMNorm();
+        connections->OpenMarkdb();
+        TNormEnv& env = NormEnv();
+        env.Layer = &layer;
+        env.Notifications = &notifications;
+        env.Connections = connections.get();
+        env.NormerDir = (folder / "normer").string() + "/";
+        env.FieldModuleDir = (folder / "mark").string() + "/";
+        env.UserLevel = 'E';
+        SetKilde("QV", "ABC03", "4711");
+        SetNiveau('E');
+    }
+
+    void TearDown() override {
+        conversion.reset();
+        engine.reset();
+        FreeDBBuffers();
+        RavnBufferTest::TearDown();
+    }
+
+    // The key figures over the field buffers and the conversion context of member 4711,
+    // catchment 12, harvest year 2003.
+    void StartConversion() {
+        engine = std::make_unique<TKeyFigureEngine>();
+        engine->ConnectToBuffers();
+        engine->Host().SetAar(2003);
+        conversion->KeyFigures = engine.get();
+        conversion->Context.OplandNr = 12;
+        conversion->Context.HostAar = 2003;
+        conversion->Context.EjendomId = "4711";
+    }
+
+    std::unique_ptr<TKeyFigureEngine> engine;
+
+    // Loads the fixture file's rows and creates the field buffers over them.
+    void LoadFixture(const std::string& name) {
+        std::vector<TDemoRow> rows;
+        std::string error;
+        ASSERT_TRUE(LoadDemoRows(std::string(KV_RAVN_TESTDATA_DIR) + "/" + name,
+                                 TCatalogueGeneration{FieldGeneration}, rows, error))
+            << error;
+        for (TDemoRow& r : rows) {
+            ODBCdbCl& db = ODBCTableNames[r.Table][0] == 'M' ? *connections->MarkdbConn : Source();
+            ODBCSTMT stmt(db);
+            stmt.SQLInsert(r.Table, r.Record.data());
+            ASSERT_TRUE(stmt.Succeeded()) << ODBCTableNames[r.Table];
+        }
+        CreateDBBuffers();
+    }
+
+    // The target table's rows as tab-separated lines, sorted, under a line of the column names;
+    // reals at 15 significant digits, dates yyyymmdd.
+    std::vector<std::string> DumpTable(ODBCTableNo table) {
+        TDBBuffer rows(&connections->ConvTargetConn, table, "dump", 100, layer);
+        rows.ReadODBC("", 100);
+        const TTableLayout& l = *FindTableLayout(FieldGeneration, table);
+        std::vector<uint8_t> rec(static_cast<size_t>(l.RecordSize));
+        std::vector<std::string> lines;
+        for (int32_t i = 1; i <= rows.RecCount(); ++i) {
+            rows.FindRec(rec.data(), i);
+            std::string line;
+            for (const TColumnDesc& c : l.Columns) {
+                const uint8_t* p = rec.data() + c.Offset;
+                std::string value;
+                if (c.Type == TColumnType::Integer) {
+                    int32_t v;
+                    std::memcpy(&v, p, sizeof v);
+                    value = std::to_string(v);
+                } else if (c.Type == TColumnType::Double) {
+                    double v;
+                    std::memcpy(&v, p, sizeof v);
+                    char text[32];
+                    std::snprintf(text, sizeof text, "%.15g", v);
+                    value = text;
+                } else if (c.Type == TColumnType::Char || c.Type == TColumnType::Memo) {
+                    value = FieldText(reinterpret_cast<const char*>(p), c.Size);
+                } else {
+                    value = "?";
+                }
+                line += (line.empty() ? "" : "\t") + value;
+            }
+            lines.push_back(line);
+        }
+        std::sort(lines.begin(), lines.end());
+        std::string header;
+        for (const TColumnDesc& c : l.Columns)
+            header += (header.empty() ? "" : "\t") + std::string(c.Name);
+        lines.insert(lines.begin(), header);
+        return lines;
+    }
+
+    // The lines of a file of the test data; none when it does not exist.
+    static std::vector<std::string> ExpectedLines(const std::string& name) {
+        std::vector<std::string> lines;
+        std::ifstream in(std::string(KV_RAVN_TESTDATA_DIR) + "/" + name);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    // Every target and link table against expected/<set>/<TABLE>.tsv; a table without a file
+    // must be empty.
+    void ExpectTables(const std::string& set) {
+        std::vector<ODBCTableNo> tables(PriorConversionTables().begin(), PriorConversionTables().end());
+        for (ODBCTableNo t : {LK_EJENDOM, LK_MARK, LK_UDBYTTE, LK_GDNLAGER, LK_HUSDYRHOLD, LK_GDNAFTALE,
+                              LK_GDNUDBRINGNING, LK_JORDBUNDSPROEVE, LK_BEHANDLING})
+            tables.push_back(t);
+        for (ODBCTableNo t : tables) {
+            const std::vector<std::string> actual = DumpTable(t);
+            std::vector<std::string> expected =
+                ExpectedLines("expected/" + set + "/" + ODBCTableNames[t] + ".tsv");
+            if (expected.empty())
+                expected.push_back(actual.front());
+            EXPECT_EQ(actual, expected) << ODBCTableNames[t];
+        }
+    }
+};
+
+} // namespace kv::test
