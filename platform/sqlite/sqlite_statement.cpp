@@ -29,6 +29,12 @@ bool OnlySpaceOrComments(const char* tail, const char* end) {
 
 } // namespace
 
+std::string SqliteRealText(double value) {
+    char text[64];
+    sqlite3_snprintf(sizeof text, text, "%!.15g", value);
+    return text;
+}
+
 SqliteStatement::SqliteStatement(SqliteDatabase& db, std::string_view sql) : db_(db.Handle()) {
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail);

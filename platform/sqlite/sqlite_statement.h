@@ -18,6 +18,10 @@ class SqliteDatabase;
 // The storage class of a value in the current row.
 enum class SqliteType { Integer, Float, Text, Blob, Null };
 
+// A real as SQLite writes it out when it is read as text (fifteen significant digits, a whole
+// number with ".0"), without a statement to read it from.
+std::string SqliteRealText(double value);
+
 class SqliteStatement {
 public:
     // Prepares exactly one statement; trailing SQL after it is refused. Raises SqliteError.
