@@ -73,11 +73,22 @@ RETCODE ODBCSTMT::RefuseSecondStatement() {
 }
 
 RETCODE ODBCSTMT::PrepareText(const std::string& sql) {
-    if (!HoldsOneStatement(sql))
-        return RefuseSecondStatement();
+    if (sql != oneStatementText_) {
+        if (!HoldsOneStatement(sql))
+            return RefuseSecondStatement();
+        oneStatementText_ = sql;
+    }
     lastReturnCode_ = Layer().ODBC().SQLPrepare(hstmt_, Text(sql), SQL_NTS);
     CheckError();
     return lastReturnCode_;
+}
+
+const std::string& ODBCSTMT::InsertTextOf(const TTableLayout& layout) {
+    if (insertLayout_ != &layout) {
+        insertText_ = InsertText(layout);
+        insertLayout_ = &layout;
+    }
+    return insertText_;
 }
 
 void ODBCSTMT::CountRowsChanged() {
@@ -265,7 +276,7 @@ RETCODE ODBCSTMT::SQLInsert(ODBCTableNo tableNo, void* rec) {
         binding_.ForParams(*layout, rec, db_.RealDigits());
         if (const TColumnDesc* column = binding_.StageParams()) {
             RefuseField(*column, *layout);
-        } else if (ODBCSucceeded(PrepareText(InsertText(*layout)))) {
+        } else if (ODBCSucceeded(PrepareText(InsertTextOf(*layout)))) {
             lastReturnCode_ = binding_.BindParams(hstmt_, Layer());
             if (Succeeded()) {
                 lastReturnCode_ = Layer().ODBC().SQLExecute(hstmt_);
