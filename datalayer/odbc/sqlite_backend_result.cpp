@@ -25,25 +25,24 @@ void TSQLiteResult::Clear() {
 void TSQLiteResult::AppendRow(const SqliteStatement& statement, int columns) {
     columns_ = columns;
     for (int i = 0; i < columns; ++i) {
+        const SqliteColumnValue value = statement.ColumnValue(i);
         TSQLiteCell& cell = cells_.emplace_back();
-        cell.type = statement.ColumnType(i);
-        switch (cell.type) {
+        cell.type = value.type;
+        switch (value.type) {
         case SqliteType::Null:
             break;
         case SqliteType::Integer:
-            cell.integer = statement.ColumnInt64(i);
+            cell.integer = value.integer;
             break;
         case SqliteType::Float:
-            cell.real = statement.ColumnDouble(i);
+            cell.real = value.real;
             break;
         case SqliteType::Text:
-        case SqliteType::Blob: {
-            const std::string_view text = statement.ColumnText(i);
+        case SqliteType::Blob:
             cell.textOffset = texts_.size();
-            cell.textLength = static_cast<std::uint32_t>(text.size());
-            texts_.append(text);
+            cell.textLength = static_cast<std::uint32_t>(value.text.size());
+            texts_.append(value.text);
             break;
-        }
         }
     }
 }

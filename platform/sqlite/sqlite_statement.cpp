@@ -161,6 +161,36 @@ SqliteType SqliteStatement::ColumnType(int column) const {
     }
 }
 
+SqliteColumnValue SqliteStatement::ColumnValue(int column) const {
+    // One call on the statement, then only on its value: every connection is opened without a
+    // mutex (SQLITE_OPEN_NOMUTEX), so the value needs none, and the statement's calls each take
+    // their share of the time.
+    sqlite3_value* value = sqlite3_column_value(stmt_, column);
+    SqliteColumnValue read;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        read.type = SqliteType::Integer;
+        read.integer = sqlite3_value_int64(value);
+        break;
+    case SQLITE_FLOAT:
+        read.type = SqliteType::Float;
+        read.real = sqlite3_value_double(value);
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        read.type = sqlite3_value_type(value) == SQLITE_TEXT ? SqliteType::Text : SqliteType::Blob;
+        const unsigned char* text = sqlite3_value_text(value);
+        if (text != nullptr)
+            read.text = {reinterpret_cast<const char*>(text),
+                         static_cast<std::size_t>(sqlite3_value_bytes(value))};
+        break;
+    }
+    default:
+        break;
+    }
+    return read;
+}
+
 std::int64_t SqliteStatement::ColumnInt64(int column) const {
     return sqlite3_column_int64(stmt_, column);
 }

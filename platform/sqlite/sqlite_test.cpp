@@ -139,6 +139,29 @@ TEST_F(SqliteTest, ARealWrittenOutReadsAsTheColumnTextOfTheSameReal) {
     }
 }
 
+TEST_F(SqliteTest, AColumnReadWholeHasTheTypeAndValueOfTheTypedReads) {
+    SqliteDatabase db(File("w.db"), SqliteOpenMode::Create, 0);
+    db.Exec("CREATE TABLE t (v)");
+    db.Exec("INSERT INTO t VALUES (NULL), (-9223372036854775807), (2.5), ('æøå \"x'''), (x'00ff41'), (''), "
+            "(-0.0)");
+    SqliteStatement select(db, "SELECT v FROM t");
+    int rows = 0;
+    for (; select.Step(); ++rows) {
+        // The type first: reading a blob as text makes it a text.
+        const SqliteType type = select.ColumnType(0);
+        const SqliteColumnValue value = select.ColumnValue(0);
+        EXPECT_EQ(value.type, type) << "row " << rows;
+        if (type == SqliteType::Integer) {
+            EXPECT_EQ(value.integer, select.ColumnInt64(0));
+        } else if (type == SqliteType::Float) {
+            EXPECT_EQ(std::bit_cast<uint64_t>(value.real), std::bit_cast<uint64_t>(select.ColumnDouble(0)));
+        } else if (type == SqliteType::Text || type == SqliteType::Blob) {
+            EXPECT_EQ(value.text, select.ColumnText(0)) << "row " << rows;
+        }
+    }
+    EXPECT_EQ(rows, 7);
+}
+
 TEST_F(SqliteTest, OpenModes) {
     const fs::path missing = File("missing.db");
     EXPECT_EQ(CodeOf([&] { SqliteDatabase(missing, SqliteOpenMode::ExistingOnly, 0); }), SQLITE_CANTOPEN);
