@@ -24,9 +24,11 @@ void TSQLiteResult::Clear() {
 
 void TSQLiteResult::AppendRow(const SqliteStatement& statement, int columns) {
     columns_ = columns;
+    const size_t first = cells_.size();
+    cells_.resize(first + static_cast<size_t>(columns));
     for (int i = 0; i < columns; ++i) {
         const SqliteColumnValue value = statement.ColumnValue(i);
-        TSQLiteCell& cell = cells_.emplace_back();
+        TSQLiteCell& cell = cells_[first + static_cast<size_t>(i)];
         cell.type = value.type;
         switch (value.type) {
         case SqliteType::Null:

@@ -167,26 +167,19 @@ SqliteColumnValue SqliteStatement::ColumnValue(int column) const {
     // their share of the time.
     sqlite3_value* value = sqlite3_column_value(stmt_, column);
     SqliteColumnValue read;
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER:
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_INTEGER) {
         read.type = SqliteType::Integer;
         read.integer = sqlite3_value_int64(value);
-        break;
-    case SQLITE_FLOAT:
+    } else if (type == SQLITE_FLOAT) {
         read.type = SqliteType::Float;
         read.real = sqlite3_value_double(value);
-        break;
-    case SQLITE_TEXT:
-    case SQLITE_BLOB: {
-        read.type = sqlite3_value_type(value) == SQLITE_TEXT ? SqliteType::Text : SqliteType::Blob;
+    } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+        read.type = type == SQLITE_TEXT ? SqliteType::Text : SqliteType::Blob;
         const unsigned char* text = sqlite3_value_text(value);
         if (text != nullptr)
             read.text = {reinterpret_cast<const char*>(text),
                          static_cast<std::size_t>(sqlite3_value_bytes(value))};
-        break;
-    }
-    default:
-        break;
     }
     return read;
 }
