@@ -34,16 +34,23 @@ public:
     // Appends the statement's current row of columns values.
     void AppendRow(const SqliteStatement& statement, int columns);
 
-    size_t RowCount() const { return columns_ == 0 ? 0 : cells_.size() / static_cast<size_t>(columns_); }
-    const TSQLiteCell& Cell(size_t row, int column) const {
-        return cells_[row * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
-    }
+    size_t RowCount() const { return rows_.size(); }
+    // The row's cells, one a column.
+    const TSQLiteCell* Row(size_t row) const { return rows_[row]; }
     // The value as SQLite writes it out as text; a number's text stays valid until the next call.
-    std::string_view Text(const TSQLiteCell& cell) const;
+    std::string_view Text(const TSQLiteCell& cell) const {
+        if (cell.type == SqliteType::Text || cell.type == SqliteType::Blob)
+            return std::string_view(texts_).substr(cell.textOffset, cell.textLength);
+        return NumberText(cell);
+    }
 
 private:
-    int columns_ = 0;
-    std::vector<TSQLiteCell> cells_;
+    std::string_view NumberText(const TSQLiteCell& cell) const;
+
+    // The cells in blocks that never move once made, so that a growing result copies none;
+    // each block twice the last, up to a limit.
+    std::vector<std::vector<TSQLiteCell>> blocks_;
+    std::vector<const TSQLiteCell*> rows_;
     std::string texts_;
     mutable std::string numberText_;
 };

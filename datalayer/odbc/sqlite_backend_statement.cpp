@@ -258,6 +258,7 @@ RETCODE TSQLiteStatementHandle::Fetch() {
 
 RETCODE TSQLiteStatementHandle::DeliverRow(size_t row) {
     RETCODE rc = SQL_SUCCESS;
+    const TSQLiteCell* cells = rows_.Row(row);
     const int count = resultColumns_;
     for (size_t i = 0; i < columns_.size(); ++i) {
         const Column& c = columns_[i];
@@ -268,7 +269,7 @@ RETCODE TSQLiteStatementHandle::DeliverRow(size_t row) {
             rc = Fail("S1002", "Kolonne " + std::to_string(i + 1) + " findes ikke i resultatet");
             continue;
         }
-        const TSQLiteCell& cell = rows_.Cell(row, column);
+        const TSQLiteCell& cell = cells[column];
         const SqliteType type = cell.type;
         if (type == SqliteType::Null) {
             if (c.indicator != nullptr)
