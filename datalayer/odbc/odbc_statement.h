@@ -156,6 +156,8 @@ private:
     std::string oneStatementText_;
     const TTableLayout* insertLayout_ = nullptr;
     std::string insertText_;
+    // The binding's parameters are bound to the handle for an insert and may serve the next.
+    bool insertBound_ = false;
 };
 
 } // namespace kv
