@@ -4,10 +4,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace kv::bench {
 
@@ -39,6 +42,12 @@ inline std::map<std::string, double>& BestCpuTimes() {
     return best;
 }
 
+// The processor time of each named step's last run.
+inline std::map<std::string, double>& LastCpuTimes() {
+    static std::map<std::string, double> last;
+    return last;
+}
+
 inline double ProcessCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -53,7 +62,9 @@ public:
     ~BestTimer() {
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
         Keep(BestTimes()[name_], s);
-        Keep(BestCpuTimes()[name_], ProcessCpuSeconds() - cpuStart_);
+        const double cpu = ProcessCpuSeconds() - cpuStart_;
+        Keep(BestCpuTimes()[name_], cpu);
+        LastCpuTimes()[name_] = cpu;
     }
 
 private:
@@ -66,5 +77,43 @@ private:
     std::chrono::steady_clock::time_point start_;
     double cpuStart_;
 };
+
+// The processor-time ratios layer/raw of each round of an interleaved pair, under the layer step's name.
+inline std::map<std::string, std::vector<double>>& RoundRatios() {
+    static std::map<std::string, std::vector<double>> ratios;
+    return ratios;
+}
+
+// A layer step and its raw counterpart, by the names their BestTimers keep.
+struct StepPair {
+    std::string layer;
+    std::string raw;
+};
+
+// Runs the raw side and the layer side by turns (raw, layer, raw, layer …), rounds times each, so
+// that a change in the machine's load falls on both sides of a round alike. Each side times its
+// steps with BestTimer; after each round, the processor-time ratio layer/raw of every pair of steps.
+inline void Interleave(int rounds, const std::function<void()>& raw, const std::function<void()>& layer,
+                       const std::vector<StepPair>& pairs) {
+    for (int round = 0; round < rounds; ++round) {
+        raw();
+        layer();
+        for (const StepPair& pair : pairs) {
+            const double r = LastCpuTimes()[pair.raw];
+            if (r > 0)
+                RoundRatios()[pair.layer].push_back(LastCpuTimes()[pair.layer] / r);
+        }
+    }
+}
+
+// The median of the rounds' ratios of a layer step, 0 when it ran no round.
+inline double MedianRatio(const std::string& layerName) {
+    std::vector<double> ratios = RoundRatios()[layerName];
+    if (ratios.empty())
+        return 0;
+    std::sort(ratios.begin(), ratios.end());
+    const size_t middle = ratios.size() / 2;
+    return ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
+}
 
 } // namespace kv::bench

@@ -7,7 +7,8 @@
 // through the table's index. The keys are a fixed permutation of the ids, so every look-up finds
 // its row. The buffer is timed on the layer's own SQLite connection and through unixODBC and the
 // SQLite3 driver; beside the times, the heap the loaded buffer holds against its records' bytes
-// and its index.
+// and its index. The direct buffer and the raw side run by turns in one process, five rounds each,
+// and their ratios are the medians of the rounds' processor-time ratios.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
@@ -37,6 +38,7 @@ namespace {
 
 constexpr int Rows = 100000;
 constexpr int Finds = 100000;
+constexpr int Rounds = 5; // of each side of the interleaved pair
 constexpr TCatalogueGeneration Catalogue{TSchemaGeneration::Gen6};
 using Row = gen6::TRec_M_ENHEDER;
 
@@ -119,47 +121,62 @@ Memory& BufferMemory() {
     return memory;
 }
 
-void ThroughBuffer(benchmark::State& state, bool throughDriver) {
-    const std::string path = throughDriver ? " (SQLite3 driver)" : " (direct)";
+// The layer's connection to the database file, on its own SQLite backend or through the driver.
+struct LayerSession {
+    explicit LayerSession(bool throughDriver) : connectString(SQLiteConnectString(DatabaseFile())) {
+        layer.Catalogue = Catalogue;
+        layer.SQLiteThroughODBC = [throughDriver] { return throughDriver; };
+        layer.GetODBCConnectString = [this](const std::string&, const std::string&, const std::string&) {
+            return std::optional<std::string>(connectString);
+        };
+        db = std::make_unique<ODBCdbCl>("m_norm", "admin", "", layer);
+        if (!db->Succeeded())
+            throw std::runtime_error("the layer cannot open " + connectString);
+        if (db->SQLiteDirect() == throughDriver)
+            throw std::runtime_error("the layer took the wrong way to " + connectString);
+    }
+    std::string connectString;
+    TODBCLayer layer;
+    std::unique_ptr<ODBCdbCl> db;
+};
+
+std::string PathName(bool throughDriver) {
+    return throughDriver ? " (SQLite3 driver)" : " (direct)";
+}
+
+// One load of a fresh buffer and the look-ups in it, each timed.
+void LoadAndFindThroughBuffer(benchmark::State& state, LayerSession& session, bool throughDriver) {
+    const std::string path = PathName(throughDriver);
     const std::string all = "load and find, TDBBuffer" + path;
     const std::string load = "load, TDBBuffer" + path;
     const std::string find = "find, TDBBuffer" + path;
-    TODBCLayer layer;
-    layer.Catalogue = Catalogue;
-    layer.SQLiteThroughODBC = [throughDriver] { return throughDriver; };
-    const std::string connectString = SQLiteConnectString(DatabaseFile());
-    layer.GetODBCConnectString = [&](const std::string&, const std::string&, const std::string&) {
-        return std::optional<std::string>(connectString);
-    };
-    auto db = std::make_unique<ODBCdbCl>("m_norm", "admin", "", layer);
-    if (!db->Succeeded())
-        throw std::runtime_error("the layer cannot open " + connectString);
-    if (db->SQLiteDirect() == throughDriver)
-        throw std::runtime_error("the layer took the wrong way to " + connectString);
-    for (auto _ : state) {
-        bench::BestTimer allTimer(all.c_str());
-        const size_t heapBefore = HeapInUse();
-        UnitsBuffer buffer(&db, layer);
-        {
-            bench::BestTimer timer(load.c_str());
-            if (buffer.RecCount() != Rows)
-                state.SkipWithError("the buffer loaded a wrong number of rows");
-        }
-        bench::BestTimer timer(find.c_str());
-        int64_t sum = 0;
-        Row row{};
-        for (int i = 0; i < Finds; ++i) {
-            row.ENH_ID = KeyOf(i);
-            int32_t index = 0;
-            if (buffer.Find(&row, index))
-                state.SkipWithError("the buffer missed a key");
-            sum += row.ENH_BASISENHED_ID + index;
-        }
-        benchmark::DoNotOptimize(sum);
-        if (!throughDriver)
-            BufferMemory() = {HeapInUse() - heapBefore, size_t(Rows) * sizeof(Row),
-                              buffer.KeyIndex().Bytes()};
+    bench::BestTimer allTimer(all.c_str());
+    const size_t heapBefore = HeapInUse();
+    UnitsBuffer buffer(&session.db, session.layer);
+    {
+        bench::BestTimer timer(load.c_str());
+        if (buffer.RecCount() != Rows)
+            state.SkipWithError("the buffer loaded a wrong number of rows");
     }
+    bench::BestTimer timer(find.c_str());
+    int64_t sum = 0;
+    Row row{};
+    for (int i = 0; i < Finds; ++i) {
+        row.ENH_ID = KeyOf(i);
+        int32_t index = 0;
+        if (buffer.Find(&row, index))
+            state.SkipWithError("the buffer missed a key");
+        sum += row.ENH_BASISENHED_ID + index;
+    }
+    benchmark::DoNotOptimize(sum);
+    if (!throughDriver)
+        BufferMemory() = {HeapInUse() - heapBefore, size_t(Rows) * sizeof(Row), buffer.KeyIndex().Bytes()};
+}
+
+void ThroughBuffer(benchmark::State& state, bool throughDriver) {
+    LayerSession session(throughDriver);
+    for (auto _ : state)
+        LoadAndFindThroughBuffer(state, session, throughDriver);
 }
 
 void ReadRow(sqlite3_stmt* stmt, Row& row) {
@@ -175,40 +192,52 @@ void ReadRow(sqlite3_stmt* stmt, Row& row) {
     row.ENH_ENHANVTIL = sqlite3_column_int(stmt, 4);
 }
 
-void ThroughSqlite(benchmark::State& state) {
-    RawSession raw;
-    for (auto _ : state) {
-        bench::BestTimer all("load and find, sqlite3");
-        std::vector<Row> rows;
-        {
-            bench::BestTimer timer("load, sqlite3");
-            sqlite3_stmt* stmt = nullptr;
-            sqlite3_prepare_v2(raw.db, "select * from M_ENHEDER", -1, &stmt, nullptr);
-            Row row;
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                ReadRow(stmt, row);
-                rows.push_back(row);
-            }
-            sqlite3_finalize(stmt);
-            if (rows.size() != size_t(Rows))
-                state.SkipWithError("sqlite3 read a wrong number of rows");
-        }
-        bench::BestTimer timer("find, sqlite3");
+// One load of the rows into a vector of records and the look-ups through the index, each timed.
+void LoadAndFindThroughSqlite(benchmark::State& state, RawSession& raw) {
+    bench::BestTimer all("load and find, sqlite3");
+    std::vector<Row> rows;
+    {
+        bench::BestTimer timer("load, sqlite3");
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(raw.db, "select * from M_ENHEDER where ENH_ID = ?", -1, &stmt, nullptr);
-        int64_t sum = 0;
+        sqlite3_prepare_v2(raw.db, "select * from M_ENHEDER", -1, &stmt, nullptr);
         Row row;
-        for (int i = 0; i < Finds; ++i) {
-            sqlite3_bind_int(stmt, 1, KeyOf(i));
-            if (sqlite3_step(stmt) != SQLITE_ROW)
-                state.SkipWithError("sqlite3 missed a key");
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
             ReadRow(stmt, row);
-            sum += row.ENH_BASISENHED_ID;
-            sqlite3_reset(stmt);
+            rows.push_back(row);
         }
         sqlite3_finalize(stmt);
-        benchmark::DoNotOptimize(sum);
+        if (rows.size() != size_t(Rows))
+            state.SkipWithError("sqlite3 read a wrong number of rows");
     }
+    bench::BestTimer timer("find, sqlite3");
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(raw.db, "select * from M_ENHEDER where ENH_ID = ?", -1, &stmt, nullptr);
+    int64_t sum = 0;
+    Row row;
+    for (int i = 0; i < Finds; ++i) {
+        sqlite3_bind_int(stmt, 1, KeyOf(i));
+        if (sqlite3_step(stmt) != SQLITE_ROW)
+            state.SkipWithError("sqlite3 missed a key");
+        ReadRow(stmt, row);
+        sum += row.ENH_BASISENHED_ID;
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(sum);
+}
+
+// The direct buffer and the raw side by turns, Rounds rounds each.
+void Interleaved(benchmark::State& state) {
+    LayerSession session(false);
+    RawSession raw;
+    const std::string path = PathName(false);
+    for (auto _ : state)
+        bench::Interleave(
+            Rounds, [&] { LoadAndFindThroughSqlite(state, raw); },
+            [&] { LoadAndFindThroughBuffer(state, session, false); },
+            {{"load, TDBBuffer" + path, "load, sqlite3"},
+             {"find, TDBBuffer" + path, "find, sqlite3"},
+             {"load and find, TDBBuffer" + path, "load and find, sqlite3"}});
 }
 
 void PrintRatio(const std::string& what, const std::string& path) {
@@ -216,7 +245,14 @@ void PrintRatio(const std::string& what, const std::string& path) {
     const double r = bench::BestTimes()[what + ", sqlite3"];
     const double bc = bench::BestCpuTimes()[what + ", TDBBuffer" + path];
     const double rc = bench::BestCpuTimes()[what + ", sqlite3"];
-    if (bc > 0 && rc > 0)
+    const std::string buffer = what + ", TDBBuffer" + path;
+    const double median = bench::MedianRatio(buffer);
+    if (bc > 0 && rc > 0 && median > 0)
+        std::printf("%-15s TDBBuffer%-18s %9.1f ms   sqlite3 %9.1f ms   ratio %.2f (processor time, median "
+                    "of %zu rounds)\n",
+                    what.c_str(), path.c_str(), bc * 1000, rc * 1000, median,
+                    bench::RoundRatios()[buffer].size());
+    else if (bc > 0 && rc > 0)
         std::printf("%-15s TDBBuffer%-18s %9.1f ms   sqlite3 %9.1f ms   ratio %.2f (processor time)\n",
                     what.c_str(), path.c_str(), bc * 1000, rc * 1000, bc / rc);
     if (b > 0 && r > 0)
@@ -230,14 +266,9 @@ void PrintRatio(const std::string& what, const std::string& path) {
 int main(int argc, char** argv) {
     using namespace kv;
     CreateTable();
-    benchmark::RegisterBenchmark("ThroughBufferDirect", ThroughBuffer, false)
-        ->Iterations(10)
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Interleaved", Interleaved)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ThroughBufferSQLite3Driver", ThroughBuffer, true)
         ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ThroughSqlite", ThroughSqlite)
-        ->Iterations(10)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

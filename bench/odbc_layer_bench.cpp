@@ -6,7 +6,9 @@
 // manager's binding), since a commit a row would measure the disk. The layer is timed on its own
 // SQLite connection (the suite's default) and, beside it, through unixODBC and the SQLite3 driver
 // (the SQLiteThroughODBC setting): there with the suite's connect string, which asks for StepAPI=1
-// (rows stepped), and with StepAPI=0 (the result read whole into memory at execute).
+// (rows stepped), and with StepAPI=0 (the result read whole into memory at execute). The direct
+// layer and the raw side run by turns in one process, five rounds each, and their ratio is the
+// median of the rounds' processor-time ratios, which holds still on a loaded machine.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -35,6 +37,7 @@ namespace kv {
 namespace {
 
 constexpr int Rows = 100000;
+constexpr int Rounds = 5; // of each side of an interleaved pair
 constexpr TCatalogueGeneration Catalogue{TSchemaGeneration::Gen6};
 using Row = gen6::TRec_M_MARKAFGR;
 
@@ -162,33 +165,39 @@ const char* PathName(bool throughDriver) {
     return throughDriver ? "SQLite3 driver" : "direct";
 }
 
+// One pass of the layer's insert: the table dropped, created and filled in one transaction.
+void InsertRowsThroughLayer(LayerSession& session) {
+    Row row;
+    ODBCSTMT stmt(*session.db);
+    // Dropped with both switches off, as every caller drops before it creates.
+    SetRaiseODBCErrors(false, session.layer);
+    SetShowODBCErrors(false, session.layer);
+    stmt.SQLDropTable(M_MARKAFGR);
+    SetShowODBCErrors(true, session.layer);
+    SetRaiseODBCErrors(true, session.layer);
+    stmt.SQLCreateTable(M_MARKAFGR);
+    session.AutoCommit(false);
+    for (int n = 0; n < Rows; ++n) {
+        Fill(n, row);
+        stmt.SQLInsert(M_MARKAFGR, &row);
+    }
+    stmt.SQLCommit();
+    session.AutoCommit(true);
+}
+
 void InsertThroughLayer(benchmark::State& state, bool throughDriver) {
     LayerSession session(LayerConnectString(), throughDriver);
     const std::string name = std::string("insert, layer (") + PathName(throughDriver) + ")";
-    Row row;
     for (auto _ : state) {
         bench::BestTimer timer(name.c_str());
-        ODBCSTMT stmt(*session.db);
-        // Dropped with both switches off, as every caller drops before it creates.
-        SetRaiseODBCErrors(false, session.layer);
-        SetShowODBCErrors(false, session.layer);
-        stmt.SQLDropTable(M_MARKAFGR);
-        SetShowODBCErrors(true, session.layer);
-        SetRaiseODBCErrors(true, session.layer);
-        stmt.SQLCreateTable(M_MARKAFGR);
-        session.AutoCommit(false);
-        for (int n = 0; n < Rows; ++n) {
-            Fill(n, row);
-            stmt.SQLInsert(M_MARKAFGR, &row);
-        }
-        stmt.SQLCommit();
-        session.AutoCommit(true);
+        InsertRowsThroughLayer(session);
     }
     state.SetItemsProcessed(state.iterations() * Rows);
 }
 
-void InsertThroughSqlite(benchmark::State& state) {
-    RawSession raw;
+// One pass of the raw insert: the same table dropped, created and filled by one prepared insert
+// in one transaction.
+void InsertRowsThroughSqlite(RawSession& raw) {
     const TTableLayout& layout = Layout();
     std::string insert = std::string("insert into ") + layout.Name + " values (";
     for (size_t i = 0; i < layout.Columns.size(); ++i)
@@ -196,66 +205,86 @@ void InsertThroughSqlite(benchmark::State& state) {
     insert += ")";
     Row row;
     const char* rec = reinterpret_cast<const char*>(&row);
-    for (auto _ : state) {
-        bench::BestTimer timer("insert, sqlite3");
-        raw.Exec(std::string("drop table if exists ") + layout.Name);
-        raw.Exec(CreateTableText(layout, TSqlDialect::Other));
-        raw.Exec(CreateIndexText(layout));
-        raw.Exec("begin");
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(raw.db, insert.c_str(), -1, &stmt, nullptr);
-        for (int n = 0; n < Rows; ++n) {
-            Fill(n, row);
-            for (size_t i = 0; i < layout.Columns.size(); ++i) {
-                const TColumnDesc& c = layout.Columns[i];
-                const char* field = rec + c.Offset;
-                const int p = static_cast<int>(i) + 1;
-                switch (c.Type) {
-                case TColumnType::Integer:
-                    sqlite3_bind_int(stmt, p, Get<int32_t>(field));
-                    break;
-                case TColumnType::Double:
-                    sqlite3_bind_double(stmt, p, Get<double>(field));
-                    break;
-                case TColumnType::Date:
-                    sqlite3_bind_text(stmt, p, DateText(Get<TDateRec>(field)).c_str(), -1, SQLITE_TRANSIENT);
-                    break;
-                case TColumnType::Timestamp:
-                    sqlite3_bind_text(stmt, p, TimestampText(Get<TTimeStampRec>(field)).c_str(), -1,
-                                      SQLITE_TRANSIENT);
-                    break;
-                case TColumnType::Char:
-                case TColumnType::Memo:
-                    sqlite3_bind_text(stmt, p, field, -1, SQLITE_STATIC);
-                    break;
-                }
+    raw.Exec(std::string("drop table if exists ") + layout.Name);
+    raw.Exec(CreateTableText(layout, TSqlDialect::Other));
+    raw.Exec(CreateIndexText(layout));
+    raw.Exec("begin");
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(raw.db, insert.c_str(), -1, &stmt, nullptr);
+    for (int n = 0; n < Rows; ++n) {
+        Fill(n, row);
+        for (size_t i = 0; i < layout.Columns.size(); ++i) {
+            const TColumnDesc& c = layout.Columns[i];
+            const char* field = rec + c.Offset;
+            const int p = static_cast<int>(i) + 1;
+            switch (c.Type) {
+            case TColumnType::Integer:
+                sqlite3_bind_int(stmt, p, Get<int32_t>(field));
+                break;
+            case TColumnType::Double:
+                sqlite3_bind_double(stmt, p, Get<double>(field));
+                break;
+            case TColumnType::Date:
+                sqlite3_bind_text(stmt, p, DateText(Get<TDateRec>(field)).c_str(), -1, SQLITE_TRANSIENT);
+                break;
+            case TColumnType::Timestamp:
+                sqlite3_bind_text(stmt, p, TimestampText(Get<TTimeStampRec>(field)).c_str(), -1,
+                                  SQLITE_TRANSIENT);
+                break;
+            case TColumnType::Char:
+            case TColumnType::Memo:
+                sqlite3_bind_text(stmt, p, field, -1, SQLITE_STATIC);
+                break;
             }
-            sqlite3_step(stmt);
-            sqlite3_reset(stmt);
         }
-        sqlite3_finalize(stmt);
-        raw.Exec("commit");
+        sqlite3_step(stmt);
+        sqlite3_reset(stmt);
     }
-    state.SetItemsProcessed(state.iterations() * Rows);
+    sqlite3_finalize(stmt);
+    raw.Exec("commit");
+}
+
+// The direct layer's insert and the raw insert by turns, five rounds each.
+void InsertInterleaved(benchmark::State& state) {
+    LayerSession session(LayerConnectString(), false);
+    RawSession raw;
+    for (auto _ : state)
+        bench::Interleave(
+            Rounds,
+            [&] {
+                bench::BestTimer timer("insert, sqlite3");
+                InsertRowsThroughSqlite(raw);
+            },
+            [&] {
+                bench::BestTimer timer("insert, layer (direct)");
+                InsertRowsThroughLayer(session);
+            },
+            {{"insert, layer (direct)", "insert, sqlite3"}});
+    state.SetItemsProcessed(state.iterations() * Rounds * Rows * 2);
+}
+
+// One pass of the layer's select over the whole table; false when it read a wrong number of rows.
+bool SelectRowsThroughLayer(LayerSession& session) {
+    Row row;
+    ODBCSTMT stmt(*session.db);
+    int64_t sum = 0;
+    int rows = 0;
+    for (stmt.SQLSelect(M_MARKAFGR, &row, ""); stmt.Succeeded(); stmt.SQLFetch()) {
+        sum += row.MAF_ID;
+        ++rows;
+    }
+    benchmark::DoNotOptimize(sum);
+    return rows == Rows;
 }
 
 void SelectThroughLayer(benchmark::State& state, bool throughDriver, bool stepApi) {
     LayerSession session(LayerConnectString(stepApi), throughDriver);
     const std::string name =
         std::string("select, layer (") + PathName(throughDriver) + (stepApi ? "" : ", StepAPI=0") + ")";
-    Row row;
     for (auto _ : state) {
         bench::BestTimer timer(name.c_str());
-        ODBCSTMT stmt(*session.db);
-        int64_t sum = 0;
-        int rows = 0;
-        for (stmt.SQLSelect(M_MARKAFGR, &row, ""); stmt.Succeeded(); stmt.SQLFetch()) {
-            sum += row.MAF_ID;
-            ++rows;
-        }
-        if (rows != Rows)
+        if (!SelectRowsThroughLayer(session))
             state.SkipWithError("the layer read a wrong number of rows");
-        benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * Rows);
 }
@@ -267,64 +296,80 @@ void ParseDateTime(const unsigned char* text, TTimeStampRec& t) {
     t = TTimeStampRec{int16_t(y), uint16_t(mo), uint16_t(d), uint16_t(h), uint16_t(mi), uint16_t(s), 0};
 }
 
-void SelectThroughSqlite(benchmark::State& state) {
-    RawSession raw;
+// One pass of the raw select into the same record struct; false when it read a wrong number of rows.
+bool SelectRowsThroughSqlite(RawSession& raw) {
     const TTableLayout& layout = Layout();
     Row row;
     char* rec = reinterpret_cast<char*>(&row);
-    for (auto _ : state) {
-        bench::BestTimer timer("select, sqlite3");
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(raw.db, (std::string("select * from ") + layout.Name).c_str(), -1, &stmt, nullptr);
-        int64_t sum = 0;
-        int rows = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            std::memset(rec, 0, sizeof row);
-            for (size_t i = 0; i < layout.Columns.size(); ++i) {
-                const TColumnDesc& c = layout.Columns[i];
-                char* field = rec + c.Offset;
-                const int col = static_cast<int>(i);
-                const bool null = sqlite3_column_type(stmt, col) == SQLITE_NULL;
-                switch (c.Type) {
-                case TColumnType::Integer:
-                    Put(field, null ? MissingInt : sqlite3_column_int(stmt, col));
-                    break;
-                case TColumnType::Double:
-                    Put(field, null ? MissingFloat : sqlite3_column_double(stmt, col));
-                    break;
-                case TColumnType::Date:
-                case TColumnType::Timestamp: {
-                    TTimeStampRec t = MissingTimestamp;
-                    if (!null)
-                        ParseDateTime(sqlite3_column_text(stmt, col), t);
-                    if (c.Type == TColumnType::Date)
-                        Put(field, TDateRec{t.year, t.month, t.day});
-                    else
-                        Put(field, t);
-                    break;
-                }
-                case TColumnType::Char:
-                case TColumnType::Memo: {
-                    const unsigned char* text = sqlite3_column_text(stmt, col);
-                    size_t length =
-                        std::min<size_t>(static_cast<size_t>(sqlite3_column_bytes(stmt, col)), c.Width);
-                    if (text != nullptr)
-                        std::memcpy(field, text, length);
-                    while (c.Trim == TTrimKind::Trimmed && length > 0 && field[length - 1] == ' ')
-                        field[--length] = 0;
-                    break;
-                }
-                }
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(raw.db, (std::string("select * from ") + layout.Name).c_str(), -1, &stmt, nullptr);
+    int64_t sum = 0;
+    int rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        std::memset(rec, 0, sizeof row);
+        for (size_t i = 0; i < layout.Columns.size(); ++i) {
+            const TColumnDesc& c = layout.Columns[i];
+            char* field = rec + c.Offset;
+            const int col = static_cast<int>(i);
+            const bool null = sqlite3_column_type(stmt, col) == SQLITE_NULL;
+            switch (c.Type) {
+            case TColumnType::Integer:
+                Put(field, null ? MissingInt : sqlite3_column_int(stmt, col));
+                break;
+            case TColumnType::Double:
+                Put(field, null ? MissingFloat : sqlite3_column_double(stmt, col));
+                break;
+            case TColumnType::Date:
+            case TColumnType::Timestamp: {
+                TTimeStampRec t = MissingTimestamp;
+                if (!null)
+                    ParseDateTime(sqlite3_column_text(stmt, col), t);
+                if (c.Type == TColumnType::Date)
+                    Put(field, TDateRec{t.year, t.month, t.day});
+                else
+                    Put(field, t);
+                break;
             }
-            sum += row.MAF_ID;
-            ++rows;
+            case TColumnType::Char:
+            case TColumnType::Memo: {
+                const unsigned char* text = sqlite3_column_text(stmt, col);
+                size_t length =
+                    std::min<size_t>(static_cast<size_t>(sqlite3_column_bytes(stmt, col)), c.Width);
+                if (text != nullptr)
+                    std::memcpy(field, text, length);
+                while (c.Trim == TTrimKind::Trimmed && length > 0 && field[length - 1] == ' ')
+                    field[--length] = 0;
+                break;
+            }
+            }
         }
-        sqlite3_finalize(stmt);
-        if (rows != Rows)
-            state.SkipWithError("sqlite3 read a wrong number of rows");
-        benchmark::DoNotOptimize(sum);
+        sum += row.MAF_ID;
+        ++rows;
     }
-    state.SetItemsProcessed(state.iterations() * Rows);
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(sum);
+    return rows == Rows;
+}
+
+// The direct layer's select and the raw select by turns, five rounds each.
+void SelectInterleaved(benchmark::State& state) {
+    LayerSession session(LayerConnectString(), false);
+    RawSession raw;
+    for (auto _ : state)
+        bench::Interleave(
+            Rounds,
+            [&] {
+                bench::BestTimer timer("select, sqlite3");
+                if (!SelectRowsThroughSqlite(raw))
+                    state.SkipWithError("sqlite3 read a wrong number of rows");
+            },
+            [&] {
+                bench::BestTimer timer("select, layer (direct)");
+                if (!SelectRowsThroughLayer(session))
+                    state.SkipWithError("the layer read a wrong number of rows");
+            },
+            {{"select, layer (direct)", "select, sqlite3"}});
+    state.SetItemsProcessed(state.iterations() * Rounds * Rows * 2);
 }
 
 void PrintRatio(const std::string& layer, const std::string& raw) {
@@ -332,7 +377,12 @@ void PrintRatio(const std::string& layer, const std::string& raw) {
     const double r = bench::BestTimes()[raw];
     const double lc = bench::BestCpuTimes()[layer];
     const double rc = bench::BestCpuTimes()[raw];
-    if (lc > 0 && rc > 0)
+    const double median = bench::MedianRatio(layer);
+    if (lc > 0 && rc > 0 && median > 0)
+        std::printf("%-42s %9.1f ms   %-16s %9.1f ms   ratio %.2f (processor time, median of %zu rounds)\n",
+                    layer.c_str(), lc * 1000, raw.c_str(), rc * 1000, median,
+                    bench::RoundRatios()[layer].size());
+    else if (lc > 0 && rc > 0)
         std::printf("%-42s %9.1f ms   %-16s %9.1f ms   ratio %.2f (processor time)\n", layer.c_str(),
                     lc * 1000, raw.c_str(), rc * 1000, lc / rc);
     if (l > 0 && r > 0)
@@ -349,14 +399,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("InsertThroughLayerSQLite3Driver", InsertThroughLayer, true)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("InsertThroughLayerDirect", InsertThroughLayer, false)
-        ->Iterations(5)
+    benchmark::RegisterBenchmark("InsertInterleaved", InsertInterleaved)
+        ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("InsertThroughSqlite", InsertThroughSqlite)
-        ->Iterations(5)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("SelectThroughLayerDirect", SelectThroughLayer, false, true)
-        ->Iterations(5)
+    benchmark::RegisterBenchmark("SelectInterleaved", SelectInterleaved)
+        ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SelectThroughLayerSQLite3Driver", SelectThroughLayer, true, true)
         ->Iterations(3)
@@ -364,9 +411,6 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("SelectThroughLayerSQLite3DriverWholeResult", SelectThroughLayer, true,
                                  false)
         ->Iterations(3)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("SelectThroughSqlite", SelectThroughSqlite)
-        ->Iterations(5)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -337,6 +337,58 @@ TEST_F(Backend, PreparedInsertRunsAgainAndIsCommitted) {
     EXPECT_EQ(SelectInt(*other, "SELECT sum(n) FROM bulk"), 33) << "visible to another connection";
 }
 
+// One record written row after row, its values changed between the inserts and a refused value
+// among them: every row holds the values the record had at its insert.
+TEST_F(Backend, OneRecordInsertedRowAfterRowStoresTheValuesOfEachInsert) {
+    auto db = Connect();
+    {
+        ODBCSTMT create(*db);
+        ASSERT_EQ(create.SQLCreateTable(M_ENHEDER), 0);
+    }
+    const std::string names[] = {"Kilo", "Tønde æøå", "Liter 'x'", "Hektar"};
+    const auto fill = [&](gen6::TRec_M_ENHEDER& unit, int i) {
+        unit = {};
+        unit.ENH_ID = i + 1;
+        const std::string name = Utf8ToCp1252(names[i]);
+        std::memcpy(unit.ENH_BETEGNELSE, name.data(), name.size());
+        unit.ENH_BASISENHED_ID = 10 * i;
+        unit.ENH_FAKTOR = 0.25 + i;
+        unit.ENH_ENHANVTIL = i % 2;
+    };
+    {
+        ODBCSTMT write(*db);
+        gen6::TRec_M_ENHEDER unit{};
+        for (int i = 0; i < 4; ++i) {
+            fill(unit, i);
+            ASSERT_EQ(write.SQLInsert(M_ENHEDER, &unit), 0) << i;
+            if (i == 1) {
+                // A text that fills its field to the last byte is refused; the next row is whole.
+                SetRaiseODBCErrors(false, layer);
+                std::memset(unit.ENH_BETEGNELSE, 'x', sizeof unit.ENH_BETEGNELSE);
+                unit.ENH_ID = 99;
+                EXPECT_FALSE(ODBCSucceeded(write.SQLInsert(M_ENHEDER, &unit)));
+                SetRaiseODBCErrors(true, layer);
+                boxes.clear();
+            }
+        }
+    }
+    ODBCSTMT read(*db);
+    gen6::TRec_M_ENHEDER row{};
+    int rows = 0;
+    for (read.SQLSelect(M_ENHEDER, &row, " order by ENH_ID"); read.Succeeded(); read.SQLFetch(), ++rows) {
+        ASSERT_LT(rows, 4) << "no row of the refused insert";
+        gen6::TRec_M_ENHEDER expected{};
+        fill(expected, rows);
+        EXPECT_EQ(row.ENH_ID, expected.ENH_ID);
+        EXPECT_STREQ(row.ENH_BETEGNELSE, expected.ENH_BETEGNELSE) << rows;
+        EXPECT_EQ(row.ENH_BASISENHED_ID, expected.ENH_BASISENHED_ID);
+        EXPECT_EQ(row.ENH_FAKTOR, expected.ENH_FAKTOR);
+        EXPECT_EQ(row.ENH_ENHANVTIL, expected.ENH_ENHANVTIL);
+    }
+    EXPECT_EQ(rows, 4);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
 TEST_F(Backend, RowCountTellsHowManyRowsChanged) {
     auto db = Connect();
     Exec(*db, "CREATE TABLE rows_table (k integer, v integer)");

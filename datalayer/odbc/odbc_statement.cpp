@@ -105,6 +105,7 @@ RETCODE ODBCSTMT::SQLCancel() {
         hstmt_ = nullptr;
         // The bindings went with the old handle.
         binding_.Reset();
+        insertBound_ = false;
         lastReturnCode_ = odbc.SQLAllocStmt(db_.ConnectionHandle(), &hstmt_);
     } else {
         objectText_ = "SQLCancel";

@@ -127,7 +127,10 @@ private:
     RETCODE RefuseSecondStatement();
     // Unbinds the handle from the binding's buffers and the record before they change.
     void ReleaseBinding();
+    // Prepares a text that holds one statement; a text found to hold one is not scanned again.
     RETCODE PrepareText(const std::string& sql);
+    // The insert of the layout's every column, made once for the layout a row after row insert writes.
+    const std::string& InsertTextOf(const TTableLayout& layout);
     // Zero-fills the current record, fetches into it and delivers the row.
     RETCODE FetchRow();
     // After a delete or update that succeeded: the rows it changed, leaving the code as it was.
@@ -150,6 +153,11 @@ private:
     RETCODE lastReturnCode_ = 0;
     HSTMT hstmt_ = nullptr;
     std::string objectText_;
+    std::string oneStatementText_;
+    const TTableLayout* insertLayout_ = nullptr;
+    std::string insertText_;
+    // The binding's parameters are bound to the handle for an insert and may serve the next.
+    bool insertBound_ = false;
 };
 
 } // namespace kv

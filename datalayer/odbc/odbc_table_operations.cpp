@@ -61,6 +61,7 @@ RETCODE ODBCSTMT::RefuseDate(const TColumnDesc& column, const TTableLayout& layo
 }
 
 void ODBCSTMT::ReleaseBinding() {
+    insertBound_ = false;
     if (binding_.HasParams())
         Layer().ODBC().SQLFreeStmt(hstmt_, SQL_RESET_PARAMS);
     else if (binding_.HasColumns())
@@ -73,11 +74,22 @@ RETCODE ODBCSTMT::RefuseSecondStatement() {
 }
 
 RETCODE ODBCSTMT::PrepareText(const std::string& sql) {
-    if (!HoldsOneStatement(sql))
-        return RefuseSecondStatement();
+    if (sql != oneStatementText_) {
+        if (!HoldsOneStatement(sql))
+            return RefuseSecondStatement();
+        oneStatementText_ = sql;
+    }
     lastReturnCode_ = Layer().ODBC().SQLPrepare(hstmt_, Text(sql), SQL_NTS);
     CheckError();
     return lastReturnCode_;
+}
+
+const std::string& ODBCSTMT::InsertTextOf(const TTableLayout& layout) {
+    if (insertLayout_ != &layout) {
+        insertText_ = InsertText(layout);
+        insertLayout_ = &layout;
+    }
+    return insertText_;
 }
 
 void ODBCSTMT::CountRowsChanged() {
@@ -254,19 +266,29 @@ RETCODE ODBCSTMT::SQLInsert(ODBCTableNo tableNo, void* rec) {
     objectText_ = TableLabel(tableNo);
     currentTableNo_ = tableNo;
     currentRecord_ = rec;
-    ReleaseBinding();
     const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
+    // The same record inserted again into the same table on the direct SQLite backend keeps its
+    // parameters bound: they point at the same buffers, and only the values are staged anew.
+    const bool bound = insertBound_ && layout != nullptr && binding_.HasParams() &&
+                       binding_.Layout() == layout && binding_.Record() == rec;
+    const TColumnDesc* date = layout != nullptr ? FirstImpossibleDate(*layout, rec) : nullptr;
+    if (!bound || date != nullptr)
+        ReleaseBinding();
     if (layout == nullptr) {
         RefuseTable(tableNo);
-    } else if (const TColumnDesc* date = FirstImpossibleDate(*layout, rec)) {
+    } else if (date != nullptr) {
         RefuseDate(*date, *layout);
     } else {
         BeforeWrite(*layout, rec);
-        binding_.ForParams(*layout, rec, db_.RealDigits());
+        if (!bound)
+            binding_.ForParams(*layout, rec, db_.RealDigits());
         if (const TColumnDesc* column = binding_.StageParams()) {
             RefuseField(*column, *layout);
-        } else if (ODBCSucceeded(PrepareText(InsertText(*layout)))) {
-            lastReturnCode_ = binding_.BindParams(hstmt_, Layer());
+        } else if (ODBCSucceeded(PrepareText(InsertTextOf(*layout)))) {
+            if (!bound) {
+                lastReturnCode_ = binding_.BindParams(hstmt_, Layer());
+                insertBound_ = Succeeded() && db_.SQLiteDirect();
+            }
             if (Succeeded()) {
                 lastReturnCode_ = Layer().ODBC().SQLExecute(hstmt_);
                 CheckError();

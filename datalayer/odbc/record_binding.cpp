@@ -44,6 +44,12 @@ void TRecordBinding::Take(Direction direction, const TTableLayout& layout, void*
     direction_ = direction;
     layout_ = &layout;
     rec_ = static_cast<char*>(rec);
+    // The buffers of the same layout bound the same way serve again: every value is staged or
+    // fetched into them anew, so a row after row insert or a reselect allocates nothing.
+    if (shapeLayout_ == &layout && shapeDirection_ == direction)
+        return;
+    shapeLayout_ = &layout;
+    shapeDirection_ = direction;
     slot_.assign(layout.Columns.size(), NoSlot);
     indicators_.assign(layout.Columns.size(), 0);
     size_t textSize = 0;

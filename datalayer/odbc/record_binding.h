@@ -69,6 +69,9 @@ private:
     const TTableLayout* layout_ = nullptr;
     char* rec_ = nullptr;
     int realDigits_ = 17;
+    // The layout and direction the buffers below were made for; kept over Reset.
+    const TTableLayout* shapeLayout_ = nullptr;
+    Direction shapeDirection_ = Direction::None;
     // Per column: where its buffer lies in text_ (texts), reals_ (reals) or stamps_ (time stamps
     // written), or none.
     std::vector<int32_t> slot_;

@@ -63,52 +63,36 @@ std::string ColumnLabel(const SqliteStatement& statement, int column) {
 }
 
 // The cell as a real: a number, or a text that is a number written out.
-bool Number(const TSQLiteCell& cell, double& value) {
+bool Number(const TSQLiteResult& result, const TSQLiteCell& cell, double& value) {
     if (cell.type == SqliteType::Integer || cell.type == SqliteType::Float) {
-        value = cell.real;
+        value = cell.Real();
         return true;
     }
     if (cell.type != SqliteType::Text)
         return false;
-    const std::string& text = cell.text;
+    const std::string_view text = result.Text(cell);
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size() && !text.empty() && std::isfinite(value);
 }
 
 // The cell as a whole number: an integer, a real without a fraction inside the range of 64 bits,
 // or a text that is one of those written out; false for anything else.
-bool WholeNumber(const TSQLiteCell& cell, std::int64_t& value) {
+bool WholeNumber(const TSQLiteResult& result, const TSQLiteCell& cell, std::int64_t& value) {
     if (cell.type == SqliteType::Integer) {
         value = cell.integer;
         return true;
     }
     double real = 0;
     if (cell.type == SqliteType::Text) {
-        const std::string& text = cell.text;
+        const std::string_view text = result.Text(cell);
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (ec == std::errc() && end == text.data() + text.size() && !text.empty())
             return true;
     }
-    if (!Number(cell, real) || real != std::trunc(real) || std::fabs(real) >= 9.2e18)
+    if (!Number(result, cell, real) || real != std::trunc(real) || std::fabs(real) >= 9.2e18)
         return false;
     value = static_cast<std::int64_t>(real);
     return true;
-}
-
-// The current row of the statement, every value with its own type and as SQLite writes it out.
-std::vector<TSQLiteCell> RowOf(SqliteStatement& st, int columns) {
-    std::vector<TSQLiteCell> row(static_cast<size_t>(columns));
-    for (int i = 0; i < columns; ++i) {
-        TSQLiteCell& cell = row[static_cast<size_t>(i)];
-        cell.type = st.ColumnType(i);
-        if (cell.type == SqliteType::Null)
-            continue;
-        if (cell.type == SqliteType::Integer)
-            cell.integer = st.ColumnInt64(i);
-        cell.real = st.ColumnDouble(i);
-        cell.text = std::string(st.ColumnText(i));
-    }
-    return row;
 }
 
 } // namespace
@@ -127,7 +111,7 @@ void TSQLiteStatementHandle::CloseCursor() {
     if (current_ != nullptr && cursorOpen_)
         current_->Reset();
     cursorOpen_ = false;
-    rows_.clear();
+    rows_.Clear();
     next_ = 0;
     stepFailure_.reset();
 }
@@ -238,7 +222,7 @@ RETCODE TSQLiteStatementHandle::Execute() {
             resultColumns_ = current_->ColumnCount();
             try {
                 for (; row; row = current_->Step())
-                    rows_.push_back(RowOf(*current_, resultColumns_));
+                    rows_.AppendRow(*current_, resultColumns_);
             } catch (const SqliteError& e) {
                 stepFailure_ = SQLiteFailure(e, connection_.BusyTimeoutMs());
             }
@@ -262,8 +246,8 @@ RETCODE TSQLiteStatementHandle::Fetch() {
     diagnostics_.Clear();
     if (!cursorOpen_)
         return Fail("24000", "Der er intet resultat at hente rækker fra");
-    if (next_ < rows_.size())
-        return DeliverRow(rows_[next_++]);
+    if (next_ < rows_.RowCount())
+        return DeliverRow(next_++);
     if (stepFailure_) {
         diagnostics_.Add(std::move(*stepFailure_));
         stepFailure_.reset();
@@ -272,8 +256,9 @@ RETCODE TSQLiteStatementHandle::Fetch() {
     return SQL_NO_DATA_FOUND;
 }
 
-RETCODE TSQLiteStatementHandle::DeliverRow(const std::vector<TSQLiteCell>& row) {
+RETCODE TSQLiteStatementHandle::DeliverRow(size_t row) {
     RETCODE rc = SQL_SUCCESS;
+    const TSQLiteCell* cells = rows_.Row(row);
     const int count = resultColumns_;
     for (size_t i = 0; i < columns_.size(); ++i) {
         const Column& c = columns_[i];
@@ -284,7 +269,7 @@ RETCODE TSQLiteStatementHandle::DeliverRow(const std::vector<TSQLiteCell>& row) 
             rc = Fail("S1002", "Kolonne " + std::to_string(i + 1) + " findes ikke i resultatet");
             continue;
         }
-        const TSQLiteCell& cell = row[static_cast<size_t>(column)];
+        const TSQLiteCell& cell = cells[column];
         const SqliteType type = cell.type;
         if (type == SqliteType::Null) {
             if (c.indicator != nullptr)
@@ -298,9 +283,9 @@ RETCODE TSQLiteStatementHandle::DeliverRow(const std::vector<TSQLiteCell>& row) 
         case SQL_C_SSHORT: {
             // What another program left in the column is read only as the whole number it is.
             std::int64_t value = 0;
-            if (!WholeNumber(cell, value)) {
-                rc = Fail("22018", "Kolonne " + ColumnLabel(*current_, column) + " holder ikke et helt tal: '" +
-                                       cell.text + "'");
+            if (!WholeNumber(rows_, cell, value)) {
+                rc = Fail("22018", "Kolonne " + ColumnLabel(*current_, column) +
+                                       " holder ikke et helt tal: '" + std::string(rows_.Text(cell)) + "'");
                 break;
             }
             const bool isShort = c.cType == SQL_C_SHORT || c.cType == SQL_C_SSHORT;
@@ -320,16 +305,16 @@ RETCODE TSQLiteStatementHandle::DeliverRow(const std::vector<TSQLiteCell>& row) 
         }
         case SQL_C_DOUBLE: {
             double value = 0;
-            if (!Number(cell, value)) {
+            if (!Number(rows_, cell, value)) {
                 rc = Fail("22018", "Kolonne " + ColumnLabel(*current_, column) + " holder ikke et tal: '" +
-                                       cell.text + "'");
+                                       std::string(rows_.Text(cell)) + "'");
                 break;
             }
             Write(c.buffer, value, c.indicator);
             break;
         }
         case SQL_C_CHAR: {
-            const std::string_view text = cell.text;
+            const std::string_view text = rows_.Text(cell);
             if (c.bufferSize <= 0) {
                 rc = Fail("S1090", "Kolonne " + ColumnLabel(*current_, column) + " har ingen plads");
                 break;
@@ -348,20 +333,19 @@ RETCODE TSQLiteStatementHandle::DeliverRow(const std::vector<TSQLiteCell>& row) 
         }
         case SQL_C_DATE:
         case SQL_C_TYPE_DATE:
-            if (const auto date = ParseSQLiteDate(cell.text))
+            if (const auto date = ParseSQLiteDate(rows_.Text(cell)))
                 Write(c.buffer, *date, c.indicator);
             else
                 rc = Fail("22007", "Kolonne " + ColumnLabel(*current_, column) + " holder ingen dato: '" +
-                                       cell.text + "'");
+                                       std::string(rows_.Text(cell)) + "'");
             break;
         case SQL_C_TIMESTAMP:
         case SQL_C_TYPE_TIMESTAMP:
-            if (const auto stamp = ParseSQLiteTimestamp(cell.text))
+            if (const auto stamp = ParseSQLiteTimestamp(rows_.Text(cell)))
                 Write(c.buffer, *stamp, c.indicator);
             else
-                rc =
-                    Fail("22007", "Kolonne " + ColumnLabel(*current_, column) + " holder intet tidspunkt: '" +
-                                      cell.text + "'");
+                rc = Fail("22007", "Kolonne " + ColumnLabel(*current_, column) +
+                                       " holder intet tidspunkt: '" + std::string(rows_.Text(cell)) + "'");
             break;
         default:
             rc = Fail("S1003", "Kolonne " + ColumnLabel(*current_, column) +

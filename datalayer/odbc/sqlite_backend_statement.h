@@ -16,19 +16,12 @@
 
 #include "datalayer/odbc/odbc_types.h"
 #include "datalayer/odbc/sqlite_backend_diagnostics.h"
+#include "datalayer/odbc/sqlite_backend_result.h"
 #include "platform/sqlite/sqlite_statement.h"
 
 namespace kv {
 
 class TSQLiteConnection;
-
-// One value of a result row as read: its type, and as integer, real and text where it has them.
-struct TSQLiteCell {
-    SqliteType type = SqliteType::Null;
-    std::int64_t integer = 0;
-    double real = 0;
-    std::string text;
-};
 
 class TSQLiteStatementHandle {
 public:
@@ -82,7 +75,7 @@ private:
     bool BindParams();
     // Copies the row into the bound columns: SQL_SUCCESS, SQL_SUCCESS_WITH_INFO (a text cut to
     // its buffer) or SQL_ERROR.
-    RETCODE DeliverRow(const std::vector<TSQLiteCell>& row);
+    RETCODE DeliverRow(size_t row);
 
     TSQLiteConnection& connection_;
     std::list<Cached> cache_; // most recently used first
@@ -91,7 +84,7 @@ private:
     std::vector<Column> columns_;
     bool cursorOpen_ = false;
     int resultColumns_ = 0;
-    std::vector<std::vector<TSQLiteCell>> rows_;
+    TSQLiteResult rows_;
     size_t next_ = 0;
     std::optional<TSQLiteDiagnostic> stepFailure_;
     SQLLEN rowCount_ = -1;

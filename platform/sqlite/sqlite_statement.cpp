@@ -29,6 +29,12 @@ bool OnlySpaceOrComments(const char* tail, const char* end) {
 
 } // namespace
 
+std::string SqliteRealText(double value) {
+    char text[64];
+    sqlite3_snprintf(sizeof text, text, "%!.15g", value);
+    return text;
+}
+
 SqliteStatement::SqliteStatement(SqliteDatabase& db, std::string_view sql) : db_(db.Handle()) {
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, &tail);
@@ -153,6 +159,29 @@ SqliteType SqliteStatement::ColumnType(int column) const {
     default:
         return SqliteType::Null;
     }
+}
+
+SqliteColumnValue SqliteStatement::ColumnValue(int column) const {
+    // One call on the statement, then only on its value: every connection is opened without a
+    // mutex (SQLITE_OPEN_NOMUTEX), so the value needs none, and the statement's calls each take
+    // their share of the time.
+    sqlite3_value* value = sqlite3_column_value(stmt_, column);
+    SqliteColumnValue read;
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_INTEGER) {
+        read.type = SqliteType::Integer;
+        read.integer = sqlite3_value_int64(value);
+    } else if (type == SQLITE_FLOAT) {
+        read.type = SqliteType::Float;
+        read.real = sqlite3_value_double(value);
+    } else if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+        read.type = type == SQLITE_TEXT ? SqliteType::Text : SqliteType::Blob;
+        const unsigned char* text = sqlite3_value_text(value);
+        if (text != nullptr)
+            read.text = {reinterpret_cast<const char*>(text),
+                         static_cast<std::size_t>(sqlite3_value_bytes(value))};
+    }
+    return read;
 }
 
 std::int64_t SqliteStatement::ColumnInt64(int column) const {

@@ -18,6 +18,19 @@ class SqliteDatabase;
 // The storage class of a value in the current row.
 enum class SqliteType { Integer, Float, Text, Blob, Null };
 
+// A real as SQLite writes it out when it is read as text (fifteen significant digits, a whole
+// number with ".0"), without a statement to read it from.
+std::string SqliteRealText(double value);
+
+// A value of the current row read whole: its storage class, and its number or its text (valid
+// until the next Step or Reset).
+struct SqliteColumnValue {
+    SqliteType type = SqliteType::Null;
+    std::int64_t integer = 0; // an Integer's
+    double real = 0;          // a Float's
+    std::string_view text;    // a Text's or a Blob's bytes
+};
+
 class SqliteStatement {
 public:
     // Prepares exactly one statement; trailing SQL after it is refused. Raises SqliteError.
@@ -72,6 +85,8 @@ public:
     // Valid until the next Step, Reset or read of the same column as another type.
     std::string_view ColumnText(int column) const;
     std::span<const std::byte> ColumnBlob(int column) const;
+    // The column's type and value in one read, for a reader of every column of many rows.
+    SqliteColumnValue ColumnValue(int column) const;
 
 private:
     void Check(int rc) const;

@@ -101,6 +101,67 @@ TEST_F(SqliteTest, NegativeZeroKeepsItsSignOnlyWithoutRealAffinity) {
     EXPECT_TRUE(std::signbit(select.ColumnDouble(1)));
 }
 
+TEST_F(SqliteTest, ARealWrittenOutReadsAsTheColumnTextOfTheSameReal) {
+    SqliteDatabase db(File("t.db"), SqliteOpenMode::Create, 0);
+    db.Exec("CREATE TABLE t (r DOUBLE, u)");
+    SqliteStatement insert(db, "INSERT INTO t VALUES (?1, ?1)");
+    const double values[] = {0.0,
+                             -0.0,
+                             5.0,
+                             -17.0,
+                             0.1,
+                             1.0 / 3.0,
+                             123456789012345.0,
+                             1e15,
+                             1e16,
+                             1.5e300,
+                             -2.5e-300,
+                             1e-5,
+                             4.9e-324,
+                             100000.25,
+                             14.2857142857143,
+                             2.0 / 3.0 * 1e7,
+                             std::numeric_limits<double>::max()};
+    for (const double value : values) {
+        insert.BindDouble(1, value);
+        EXPECT_FALSE(insert.Step());
+        insert.Reset();
+    }
+    SqliteStatement select(db, "SELECT r, u FROM t");
+    for (size_t row = 0; select.Step(); ++row) {
+        for (int column = 0; column < 2; ++column) {
+            if (select.ColumnType(column) != SqliteType::Float)
+                continue;
+            const double value = select.ColumnDouble(column);
+            EXPECT_EQ(SqliteRealText(value), std::string(select.ColumnText(column)))
+                << "row " << row << ", column " << column;
+        }
+    }
+}
+
+TEST_F(SqliteTest, AColumnReadWholeHasTheTypeAndValueOfTheTypedReads) {
+    SqliteDatabase db(File("w.db"), SqliteOpenMode::Create, 0);
+    db.Exec("CREATE TABLE t (v)");
+    db.Exec("INSERT INTO t VALUES (NULL), (-9223372036854775807), (2.5), ('æøå \"x'''), (x'00ff41'), (''), "
+            "(-0.0)");
+    SqliteStatement select(db, "SELECT v FROM t");
+    int rows = 0;
+    for (; select.Step(); ++rows) {
+        // The type first: reading a blob as text makes it a text.
+        const SqliteType type = select.ColumnType(0);
+        const SqliteColumnValue value = select.ColumnValue(0);
+        EXPECT_EQ(value.type, type) << "row " << rows;
+        if (type == SqliteType::Integer) {
+            EXPECT_EQ(value.integer, select.ColumnInt64(0));
+        } else if (type == SqliteType::Float) {
+            EXPECT_EQ(std::bit_cast<uint64_t>(value.real), std::bit_cast<uint64_t>(select.ColumnDouble(0)));
+        } else if (type == SqliteType::Text || type == SqliteType::Blob) {
+            EXPECT_EQ(value.text, select.ColumnText(0)) << "row " << rows;
+        }
+    }
+    EXPECT_EQ(rows, 7);
+}
+
 TEST_F(SqliteTest, OpenModes) {
     const fs::path missing = File("missing.db");
     EXPECT_EQ(CodeOf([&] { SqliteDatabase(missing, SqliteOpenMode::ExistingOnly, 0); }), SQLITE_CANTOPEN);

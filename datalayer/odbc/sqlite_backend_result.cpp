@@ -1,0 +1,86 @@
+// The rows of a select, read at execute.
+#include "datalayer/odbc/sqlite_backend_result.h"
+
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+
+// Above this many bytes, a result's texts are freed when it is forgotten rather than kept for
+// the next execute: a statement of a loaded buffer must not hold a table's worth of them.
+constexpr size_t TextsKept = 64 * 1024;
+// The cells of the first block and of the largest.
+constexpr size_t FirstBlockCells = 256;
+constexpr size_t LargestBlockCells = 64 * 1024;
+
+} // namespace
+
+void TSQLiteResult::Clear() {
+    // The first block stays for the next execute (a look-up by key reads one row after another).
+    if (blocks_.size() > 1)
+        blocks_.resize(1);
+    if (!blocks_.empty())
+        blocks_.front().clear();
+    rows_.clear();
+    if (rows_.capacity() > FirstBlockCells)
+        rows_ = {};
+    if (texts_.capacity() > TextsKept)
+        texts_ = {};
+    else
+        texts_.clear();
+}
+
+void TSQLiteResult::AppendRow(const SqliteStatement& statement, int columns) {
+    const size_t count = static_cast<size_t>(columns);
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < count) {
+        const size_t previous = blocks_.empty() ? FirstBlockCells / 2 : blocks_.back().capacity();
+        const size_t cells = std::max(std::min(previous * 2, LargestBlockCells), count);
+        if (blocks_.size() == 1 && blocks_.front().empty()) {
+            blocks_.front().reserve(cells);
+        } else {
+            blocks_.emplace_back().reserve(cells);
+        }
+    }
+    std::vector<TSQLiteCell>& block = blocks_.back();
+    const size_t first = block.size();
+    block.resize(first + count);
+    TSQLiteCell* row = block.data() + first;
+    rows_.push_back(row);
+    for (size_t i = 0; i < count; ++i) {
+        const SqliteColumnValue value = statement.ColumnValue(static_cast<int>(i));
+        TSQLiteCell& cell = row[i];
+        cell.type = value.type;
+        switch (value.type) {
+        case SqliteType::Null:
+            break;
+        case SqliteType::Integer:
+            cell.integer = value.integer;
+            break;
+        case SqliteType::Float:
+            cell.real = value.real;
+            break;
+        case SqliteType::Text:
+        case SqliteType::Blob:
+            cell.textOffset = texts_.size();
+            cell.textLength = static_cast<std::uint32_t>(value.text.size());
+            texts_.append(value.text);
+            break;
+        }
+    }
+}
+
+std::string_view TSQLiteResult::NumberText(const TSQLiteCell& cell) const {
+    switch (cell.type) {
+    case SqliteType::Integer:
+        numberText_ = std::to_string(cell.integer);
+        return numberText_;
+    case SqliteType::Float:
+        numberText_ = SqliteRealText(cell.real);
+        return numberText_;
+    default:
+        return {};
+    }
+}
+
+} // namespace kv
