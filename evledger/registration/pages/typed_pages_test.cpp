@@ -763,6 +763,49 @@ TEST_F(TypedPage, TheAmmoniaTypedAndLeftWithTabIsStoredAndTheStrawLineWithIt) {
               752);
 }
 
+// Tab and the keypad's Enter from an open cell editor write the cell and go to the next one, as the
+// Right arrow does; a refused value gives its box and keeps the user in the cell for correction.
+TEST_F(TypedPage, TabAndTheKeypadsEnterWriteTheCellAndGoToTheNext) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Tab", Qt::Key_Tab, Qt::NoModifier}, {"Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+    const std::string meter = "f_eed_elmaaler";
+    const std::string kwh = "f_eed_elforbrug_registr_kwh";
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        ASSERT_NE(OpenNode(34), nullptr);
+        TKvCustomTableGrid* grid = page->grdChildDetail();
+        TDataSet* lines = page->DetailCDS();
+        ASSERT_TRUE(TypeCell(0, meter, "Stald Ø"));
+        user->Press(k.key, k.modifiers);
+        EXPECT_EQ(lines->FieldByName(meter).AsString(), "Stald Ø") << "written at once";
+        ASSERT_EQ(grid->CurrentIdxNo(), Column(kwh));
+        ASSERT_NE(user->Editor(), nullptr);
+
+        user->TypeOver("-500");
+        user->Press(k.key, k.modifiers);
+        EXPECT_EQ(boxes, std::vector<std::string>{OutOfRange});
+        EXPECT_EQ(grid->CurrentIdxNo(), Column(kwh));
+        EXPECT_EQ(user->EditorText().toStdString(), "-500") << "kept for correction";
+        EXPECT_TRUE(lines->FieldByName(kwh).IsNull());
+
+        boxes.clear();
+        user->TypeOver("12000");
+        user->Press(k.key, k.modifiers);
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        EXPECT_EQ(lines->FieldByName(kwh).AsInteger(), 12000);
+        EXPECT_GT(grid->CurrentIdxNo(), Column(kwh));
+        ASSERT_TRUE(LeaveNode()) << (messages.empty() ? std::string() : messages.back());
+    }
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1 AND "
+                     "f_eed_elmaaler = 'Stald Ø' AND f_eed_elforbrug_registr_kwh = 12000",
+                     {Variant::Int(period1)})
+                  .AsInt(),
+              2);
+}
+
 std::string NameOf(const ::testing::TestParamInfo<TypedLine>& line) {
     return line.param.name;
 }
