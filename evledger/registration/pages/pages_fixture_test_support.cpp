@@ -236,10 +236,6 @@ bool TypedPagesFixture::TypeCell(int dataNo, const std::string& field, const QSt
     return true;
 }
 
-void TypedPagesFixture::Enter() {
-    user->Press(Qt::Key_Return);
-}
-
 bool TypedPagesFixture::LeaveNode() {
     // As the tree's change of node: the datasets applied first, then the page's own save.
     bool allowed = true;

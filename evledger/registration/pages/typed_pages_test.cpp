@@ -43,7 +43,7 @@ struct StoredValue {
 
 const char* const OutOfRange = "Tallet er uden for det tilladte værdiområde";
 
-// One value the page refuses: typed into the empty line's cell of field and left to the right, it
+// One value the page refuses: typed into the empty line's cell of field and left with Tab, it
 // stays there for correction with a box saying why, and the line's table keeps its rows.
 struct RefusedValue {
     std::string field; // empty: the page has no typed column
@@ -579,11 +579,15 @@ protected:
                  {"f_fdh_protein1_pct_af_ts", Variant::Float(4)},
                  {"f_fdh_protein2_pct_af_ts", Variant::Float(9)}});
     }
-    // Clicks the empty line, then each further cell of the line being typed, and fills it.
+    // Clicks the empty line, then each further cell of the line being typed, fills it and leaves
+    // a typed cell with Tab.
     void TypeLine(const std::vector<TypedCell>& cells) {
         int dataNo = 0;
         for (const TypedCell& c : cells) {
             ASSERT_TRUE(TypeCell(dataNo, c.field, QString::fromStdString(c.typed))) << c.field;
+            if (user->Editor() && !user->Editor()->inherits("QComboBox")) {
+                user->Press(Qt::Key_Tab);
+            }
             dataNo = page->grdChildDetail()->CurrentDataNo();
             ASSERT_GE(dataNo, 1) << c.field;
         }
@@ -653,7 +657,7 @@ TEST_P(RefusingPages, ARefusedValueStaysInItsCellWithItsBoxAndStoresNothing) {
         ASSERT_TRUE(ChooseList(line.list));
     }
     ASSERT_TRUE(TypeCell(0, line.refused.field, QString::fromStdString(line.refused.typed)));
-    user->Press(Qt::Key_Right);
+    user->Press(Qt::Key_Tab);
     EXPECT_EQ(boxes, std::vector<std::string>{line.refused.box});
     EXPECT_EQ(user->EditorText().toStdString(), line.refused.typed) << "the value stays for correction";
     EXPECT_EQ(page->grdChildDetail()->CurrentIdxNo(), Column(line.refused.field));
