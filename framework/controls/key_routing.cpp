@@ -51,9 +51,11 @@ bool RouteApplicationKey(QWidget* receiver, QKeyEvent* event) {
         // From an open cell editor Tab writes the cell and goes to the next one, as the keypad's
         // Enter does; moving the focus would stop on the grid with the value unwritten. A refused
         // value keeps the user in the cell (its box was shown); past the grid's last cell the
-        // focus goes on to the next control.
-        QWidget* grid = FromParam<QWidget>(CPerform(current, KV_GETGRID));
-        if (grid != nullptr && grid != current) {
+        // focus goes on to the next control. The key's own control tells whether it comes from a
+        // cell editor: under a main form the current control is the grid, not its editor.
+        QWidget* keyControl = FindWinControl(receiver);
+        QWidget* grid = FromParam<QWidget>(CPerform(keyControl, KV_GETGRID));
+        if (grid != nullptr && grid != keyControl) {
             if (CPerform(grid, KV_GRIDACCEPTCELL) != 0 &&
                 CPerform(grid, forward ? KV_GRIDRIGHT : KV_GRIDLEFT) == 0)
                 FocusNextControl(grid, forward);

@@ -15,12 +15,14 @@
 
 #include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/event_loop_guard.h"
+#include "framework/controls/focus_machinery.h"
 #include "framework/controls/framework_filter.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_popup_menu.h"
 #include "framework/grids/grid_custom_editors.h"
 #include "framework/grids/grid_drop_down.h"
+#include "framework/grids/property_sheet_test_support.h"
 #include "framework/grids/table_grid_test_support.h"
 
 namespace kvtest {
@@ -222,6 +224,26 @@ TEST_F(TypedCellTest, TabWritesTheCellAndGoesToTheNextAsTheKeypadsEnterDoes) {
     QTest::keyClick(f.grid->CurrentEditor(), Qt::Key_Tab, Qt::ShiftModifier);
     Flush();
     EXPECT_EQ(f.grid->CurrentCol(), 3);
+}
+
+// Under the program's main form the grid, not its cell editor, is the current control; Tab from
+// the editor still writes the cell and goes to the next one.
+TEST_F(TypedCellTest, TabUnderTheProgramsMainFormWritesTheCellAndGoesToTheNext) {
+    EnsureFrameworkFilter();
+    const StandInMainForm mainForm;
+    f.Show();
+    f.form->activateWindow();
+    ASSERT_EQ(f.grid->MoveCell(TKvEditGrid::mkGoto, 1, 3), 1);
+    Editor()->setFocus();
+    Flush();
+    ASSERT_EQ(CurrentControl(), f.grid);
+    Editor()->selectAll();
+    QTest::keyClicks(Editor(), "3,25");
+    QTest::keyClick(Editor(), Qt::Key_Tab);
+    Flush();
+    EXPECT_EQ(f.rows[1].R, 3.25);
+    EXPECT_EQ(f.grid->CurrentCol(), 4);
+    EXPECT_EQ(f.grid->CurrentRow(), 1);
 }
 
 // A refused value keeps the user in the cell with one box; from the grid's last cell Tab writes

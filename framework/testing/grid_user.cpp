@@ -67,6 +67,15 @@ void GridUser::Type(const QString& text) {
     Settle();
 }
 
+void GridUser::TypeOver(const QString& text) {
+    for (QWidget* w = Editor(); w; w = w->focusProxy()) {
+        if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            line->selectAll();
+        }
+    }
+    Type(text);
+}
+
 void GridUser::Press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     QTest::keyClick(KeyTarget(), key, modifiers);
     Settle();

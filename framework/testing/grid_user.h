@@ -25,6 +25,8 @@ public:
     QString EditorText() const;
     // Types into the open editor (the widget its focus goes to); the grid when none is open.
     void Type(const QString& text);
+    // Types over all the open editor holds, as after a double click that selects it.
+    void TypeOver(const QString& text);
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Chooses item in the open drop-down editor: drops the list when it is closed, moves to the item
     // with the arrow keys and takes it with Enter. False when the editor is no drop-down or the item

@@ -2,7 +2,6 @@
 #include "evledger/registration/pages/pages_fixture_test_support.h"
 
 #include <QCoreApplication>
-#include <QLineEdit>
 #include <QTest>
 
 #include <chrono>
@@ -233,18 +232,8 @@ bool TypedPagesFixture::TypeCell(int dataNo, const std::string& field, const QSt
         }
         return true;
     }
-    // Over what the cell held, as after a double click that selects it.
-    for (QWidget* w = editor; w; w = w->focusProxy()) {
-        if (auto* line = qobject_cast<QLineEdit*>(w)) {
-            line->selectAll();
-        }
-    }
-    user->Type(text);
+    user->TypeOver(text);
     return true;
-}
-
-void TypedPagesFixture::Enter() {
-    user->Press(Qt::Key_Return);
 }
 
 bool TypedPagesFixture::LeaveNode() {

@@ -51,7 +51,7 @@ protected:
 class TKvChildDetailForm;
 
 // A registration page made as the tree makes it for its node and typed into as a user does: a
-// click into a cell, the keys, a drop-down item chosen with the keys, Enter; leaving the node stores
+// click into a cell, the keys, a drop-down item chosen with the keys, Tab; leaving the node stores
 // the page as the tree does. What was stored is read through a second connection.
 class TypedPagesFixture : public PagesFixture {
 protected:
@@ -72,8 +72,6 @@ protected:
     // drop-down cell's item is chosen, any other cell is typed into over what it held. False
     // (with the reason added as a failure) when the cell or the item cannot be reached.
     bool TypeCell(int dataNo, const std::string& field, const QString& text);
-    // The cell's value goes to the row as by a move out of it with Enter.
-    void Enter();
     // Leaves the node as the tree does: the pending row stored, the page freed. False when the
     // page refused (the tree then stays on the node).
     bool LeaveNode();

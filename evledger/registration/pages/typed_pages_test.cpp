@@ -43,7 +43,7 @@ struct StoredValue {
 
 const char* const OutOfRange = "Tallet er uden for det tilladte værdiområde";
 
-// One value the page refuses: typed into the empty line's cell of field and left to the right, it
+// One value the page refuses: typed into the empty line's cell of field and left with Tab, it
 // stays there for correction with a box saying why, and the line's table keeps its rows.
 struct RefusedValue {
     std::string field; // empty: the page has no typed column
@@ -579,11 +579,15 @@ protected:
                  {"f_fdh_protein1_pct_af_ts", Variant::Float(4)},
                  {"f_fdh_protein2_pct_af_ts", Variant::Float(9)}});
     }
-    // Clicks the empty line, then each further cell of the line being typed, and fills it.
+    // Clicks the empty line, then each further cell of the line being typed, fills it and leaves
+    // a typed cell with Tab.
     void TypeLine(const std::vector<TypedCell>& cells) {
         int dataNo = 0;
         for (const TypedCell& c : cells) {
             ASSERT_TRUE(TypeCell(dataNo, c.field, QString::fromStdString(c.typed))) << c.field;
+            if (user->Editor() && !user->Editor()->inherits("QComboBox")) {
+                user->Press(Qt::Key_Tab);
+            }
             dataNo = page->grdChildDetail()->CurrentDataNo();
             ASSERT_GE(dataNo, 1) << c.field;
         }
@@ -653,7 +657,7 @@ TEST_P(RefusingPages, ARefusedValueStaysInItsCellWithItsBoxAndStoresNothing) {
         ASSERT_TRUE(ChooseList(line.list));
     }
     ASSERT_TRUE(TypeCell(0, line.refused.field, QString::fromStdString(line.refused.typed)));
-    user->Press(Qt::Key_Right);
+    user->Press(Qt::Key_Tab);
     EXPECT_EQ(boxes, std::vector<std::string>{line.refused.box});
     EXPECT_EQ(user->EditorText().toStdString(), line.refused.typed) << "the value stays for correction";
     EXPECT_EQ(page->grdChildDetail()->CurrentIdxNo(), Column(line.refused.field));
@@ -761,6 +765,49 @@ TEST_F(TypedPage, TheAmmoniaTypedAndLeftWithTabIsStoredAndTheStrawLineWithIt) {
                      {Variant::Int(period1)})
                   .AsInt(),
               752);
+}
+
+// Tab and the keypad's Enter from an open cell editor write the cell and go to the next one, as the
+// Right arrow does; a refused value gives its box and keeps the user in the cell for correction.
+TEST_F(TypedPage, TabAndTheKeypadsEnterWriteTheCellAndGoToTheNext) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Tab", Qt::Key_Tab, Qt::NoModifier}, {"Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+    const std::string meter = "f_eed_elmaaler";
+    const std::string kwh = "f_eed_elforbrug_registr_kwh";
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        ASSERT_NE(OpenNode(34), nullptr);
+        TKvCustomTableGrid* grid = page->grdChildDetail();
+        TDataSet* lines = page->DetailCDS();
+        ASSERT_TRUE(TypeCell(0, meter, "Stald Ø"));
+        user->Press(k.key, k.modifiers);
+        EXPECT_EQ(lines->FieldByName(meter).AsString(), "Stald Ø") << "written at once";
+        ASSERT_EQ(grid->CurrentIdxNo(), Column(kwh));
+        ASSERT_NE(user->Editor(), nullptr);
+
+        user->TypeOver("-500");
+        user->Press(k.key, k.modifiers);
+        EXPECT_EQ(boxes, std::vector<std::string>{OutOfRange});
+        EXPECT_EQ(grid->CurrentIdxNo(), Column(kwh));
+        EXPECT_EQ(user->EditorText().toStdString(), "-500") << "kept for correction";
+        EXPECT_TRUE(lines->FieldByName(kwh).IsNull());
+
+        boxes.clear();
+        user->TypeOver("12000");
+        user->Press(k.key, k.modifiers);
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+        EXPECT_EQ(lines->FieldByName(kwh).AsInteger(), 12000);
+        EXPECT_GT(grid->CurrentIdxNo(), Column(kwh));
+        ASSERT_TRUE(LeaveNode()) << (messages.empty() ? std::string() : messages.back());
+    }
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM tbl_forbrug_el_detail WHERE f_eed_per_id = :p1 AND "
+                     "f_eed_elmaaler = 'Stald Ø' AND f_eed_elforbrug_registr_kwh = 12000",
+                     {Variant::Int(period1)})
+                  .AsInt(),
+              2);
 }
 
 std::string NameOf(const ::testing::TestParamInfo<TypedLine>& line) {
