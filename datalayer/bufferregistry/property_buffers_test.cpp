@@ -5,7 +5,6 @@
 #include <cstring>
 #include <initializer_list>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -16,6 +15,7 @@
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/normbuffers/buffer_variables.h"
+#include "datalayer/normbuffers/column_key.h"
 #include "datalayer/propertybuffers/manure_event_buffer.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 
@@ -206,12 +206,7 @@ TEST_F(PropertyBufferTest, ARowWithItsGenerationsColumnsIsWrittenAndCopiedToTheN
         SCOPED_TRACE(ODBCTableNames[t.Table]);
         const TTableLayout& layout = *layer.Catalogue.Layout(t.Table);
         const std::string prefix = layout.Prefix;
-        const auto column = [&](const char* name) -> const TColumnDesc& {
-            const TColumnDesc* c = ColumnNamed(layout, name);
-            if (c == nullptr)
-                throw std::logic_error(std::string("no column ") + name);
-            return *c;
-        };
+        const auto column = [&](const char* name) -> const TColumnDesc& { return ColumnOf(layout, name); };
         const auto intAt = [&](const std::vector<uint8_t>& rec, const char* name) {
             int32_t v;
             std::memcpy(&v, rec.data() + column(name).Offset, sizeof v);
