@@ -4,12 +4,18 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
+#include "datalayer/bufferregistry/generation_expectations.h"
 #include "datalayer/bufferregistry/norm_buffer_fixture.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/normbuffers/buffer_variables.h"
+#include "datalayer/normbuffers/column_key.h"
 #include "datalayer/propertybuffers/manure_event_buffer.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 
@@ -111,54 +117,163 @@ TEST_F(PropertyBufferTest, YearsEnterTheIndexInOrderAndAreReadOnce) {
     EXPECT_EQ(years->FirstYear(), 2003);
 }
 
-TEST_F(PropertyBufferTest, ACropWithItsGenerationsColumnsIsWrittenAndCopiedToTheNextYearWhole) {
+// A column value a row sets; Only names the one generation that has the column.
+using TColumnValue = std::variant<int32_t, double, TDateRec, std::string>;
+struct TSetColumn {
+    const char* Column;
+    TColumnValue Value;
+    std::optional<TSchemaGeneration> Only = std::nullopt;
+};
+
+// A table whose row is written through its buffer and copied: the copy takes a new id and the
+// next year where the table has such columns (nil when it has not).
+struct TCopiedTable {
+    ODBCTableNo Table;
+    const char* IdColumn;
+    const char* YearColumn;
+    std::vector<TSetColumn> Values;
+};
+
+const TColumnDesc* ColumnNamed(const TTableLayout& layout, std::string_view name) {
+    for (const TColumnDesc& c : layout.Columns)
+        if (name == c.Name)
+            return &c;
+    return nullptr;
+}
+
+template <class T> void PutAt(uint8_t* rec, const TColumnDesc& c, const T& v) {
+    std::memcpy(rec + c.Offset, &v, sizeof v);
+}
+
+void PutValue(uint8_t* rec, const TColumnDesc& c, const TColumnValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        std::memset(rec + c.Offset, 0, c.Size);
+        std::memcpy(rec + c.Offset, text->data(), std::min<size_t>(text->size(), c.Width));
+    } else {
+        std::visit([&](const auto& v) { PutAt(rec, c, v); }, value);
+    }
+}
+
+TEST_F(PropertyBufferTest, ARowWithItsGenerationsColumnsIsWrittenAndCopiedToTheNextYearWhole) {
+    // The crops' sub-field in both years.
     PutSubField(1, 2004);
     PutSubField(1, 2005);
     Create('E');
-    auto* crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
-    auto crop = Own(NullRec<fr::TRec_M_MARKAFGR>(M_MARKAFGR));
-    crop.MAF_ID = 7;
-    crop.MAF_DELMARK_ID = 1;
-    crop.MAF_TERMIN = 1;
-    crop.MAF_HOSTAAR = 2004;
-    // Generation 6's application mark and nitrogen deduction, where the generation has them.
-    const TTableLayout& layout = *layer.Catalogue.Layout(M_MARKAFGR);
-    for (const TColumnDesc& c : layout.Columns) {
-        auto* at = reinterpret_cast<uint8_t*>(&crop) + c.Offset;
-        if (std::string_view(c.Name) == "MAF_ANSOEGAFGR")
-            at[0] = 'J';
-        if (std::string_view(c.Name) == "MAF_MAXN_FRADRAGFORFR") {
-            const int32_t v = 25;
-            std::memcpy(at, &v, sizeof v);
+    constexpr auto gen4 = TSchemaGeneration::Gen4;
+    constexpr auto gen6 = TSchemaGeneration::Gen6;
+    const std::vector<TCopiedTable> tables{
+        {M_MARKAFGR,
+         "MAF_ID",
+         "MAF_HOSTAAR",
+         {{"MAF_DELMARK_ID", 1},
+          {"MAF_TERMIN", 1},
+          // Generation 6's application mark and nitrogen deduction.
+          {"MAF_ANSOEGAFGR", std::string("J"), gen6},
+          {"MAF_MAXN_FRADRAGFORFR", 25, gen6}}},
+        {M_AFSATGDN,
+         "AGD_GHN_ID",
+         nullptr,
+         {{"AGD_NKORR", 1.5}, {"AGD_DEKORR", -3.25}, {"AGD_NPRDEKORR", 12.5, gen6}}},
+        {M_EJENDOMAAR,
+         nullptr,
+         "EAA_AAR",
+         {{"EAA_EFTERAFGRAREAL", 14.5},
+          {"EAA_NKVOTEOPRETDATO", D(2004, 3, 1)},
+          {"EAA_FORHOJEDEUDBYTTE", std::string("J")},
+          {"EAA_EFTERAFGRAREAL_KORR", 2.5, gen6},
+          {"EAA_EFTERAFGRGRUNDLAG_KORR", 40.75, gen6},
+          {"EAA_EFTERAFGRPCT_KORR", 6.125, gen6}}},
+        {M_HUSDYRHOLD,
+         "HDH_ID",
+         "HDH_AAR",
+         {{"HDH_HUSDYRTYPE_ID", 3},
+          {"HDH_ANTAL", 120},
+          {"HDH_PRODPARAM11", 0.5},
+          {"HDH_BESKRIVELSE", std::string("Malkekøer i \"Æblehøj\"")},
+          {"HDH_PRODPARAM12", 7.5, gen6},
+          {"HDH_PRODPARAM13_P", 8.25, gen6},
+          {"HDH_E_KONTROL_P", std::string("J"), gen6},
+          {"HDH_PRODPARAM9_P_EXTRA", 9.75, gen6},
+          {"HDH_BESAETNINGSNR", 654321, gen6},
+          {"HDH_E_KONTROL_STARTDATO", D(2004, 8, 1), gen6},
+          {"HDH_E_KONTROL_SLUTDATO", D(2005, 7, 31), gen6}}},
+        {M_MARK,
+         "MAR_ID",
+         nullptr,
+         {{"MAR_MARKNR", 12}, {"MAR_OPRETTET", 1998}, {"MAR_OMLAEGDATO", D(2003, 9, 15), gen4}}},
+    };
+    for (const TCopiedTable& t : tables) {
+        SCOPED_TRACE(ODBCTableNames[t.Table]);
+        const TTableLayout& layout = *layer.Catalogue.Layout(t.Table);
+        const std::string prefix = layout.Prefix;
+        const auto column = [&](const char* name) -> const TColumnDesc& { return ColumnOf(layout, name); };
+        const auto intAt = [&](const std::vector<uint8_t>& rec, const char* name) {
+            int32_t v;
+            std::memcpy(&v, rec.data() + column(name).Offset, sizeof v);
+            return v;
+        };
+        std::vector<uint8_t> row(static_cast<size_t>(layout.RecordSize));
+        InitRecord(layer.Catalogue, t.Table, row.data());
+        PutValue(row.data(), column((prefix + "_EJENDOM_ID").c_str()), std::string("1234"));
+        if (t.IdColumn)
+            PutValue(row.data(), column(t.IdColumn), 7);
+        if (t.YearColumn)
+            PutValue(row.data(), column(t.YearColumn), 2004);
+        for (const TSetColumn& v : t.Values) {
+            const TColumnDesc* c = ColumnNamed(layout, v.Column);
+            EXPECT_EQ(c != nullptr, !v.Only || *v.Only == ThisGeneration().Generation) << v.Column;
+            if (c != nullptr)
+                PutValue(row.data(), *c, v.Value);
+        }
+
+        TExDbBuffer& plain = *BufferVar(SlotOfTable(t.Table));
+        TDBBYear* years = YearBufferOf(SlotOfTable(t.Table));
+        const auto insert = [&](const std::vector<uint8_t>& rec, int32_t year) {
+            return years ? years->InsertForYear(rec.data(), year) : plain.Insert(rec.data());
+        };
+        const auto get = [&](int32_t n, int32_t year) {
+            std::vector<uint8_t> rec(row.size(), 0xEE);
+            if (years)
+                years->Get(1, year, rec.data());
+            else
+                plain.Get(n, rec.data());
+            return rec;
+        };
+        ASSERT_TRUE(insert(row, 2004));
+        std::vector<uint8_t> next = get(1, 2004);
+        if (t.IdColumn)
+            PutValue(next.data(), column(t.IdColumn), 8);
+        if (t.YearColumn)
+            PutValue(next.data(), column(t.YearColumn), 2005);
+        ASSERT_TRUE(insert(next, 2005));
+
+        plain.Clear();
+        if (years)
+            years->Clear();
+        else
+            ASSERT_EQ(plain.RecCount(), 2);
+        const std::vector<uint8_t> back = get(1, 2004), backNext = get(2, 2005);
+        // From the field database as written, but the write's stamp; the copy as its original but
+        // its id and year.
+        const std::string stamp = prefix + "_OPTID", editor = prefix + "_REDIGERETAF";
+        const auto same = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                              std::initializer_list<const char*> except) {
+            for (const TColumnDesc& c : layout.Columns)
+                if (c.Name != stamp && c.Name != editor &&
+                    std::none_of(except.begin(), except.end(),
+                                 [&](const char* e) { return e != nullptr && c.Name == std::string_view(e); })) {
+                    EXPECT_EQ(std::memcmp(a.data() + c.Offset, b.data() + c.Offset, c.Size), 0) << c.Name;
+                }
+        };
+        same(back, row, {});
+        same(backNext, back, {t.IdColumn, t.YearColumn});
+        if (t.IdColumn) {
+            EXPECT_EQ(intAt(backNext, t.IdColumn), 8);
+        }
+        if (t.YearColumn) {
+            EXPECT_EQ(intAt(backNext, t.YearColumn), 2005);
         }
     }
-    ASSERT_TRUE(crops->InsertForYear(&crop, 2004));
-    fr::TRec_M_MARKAFGR next{};
-    crops->Get(1, 2004, &next);
-    next.MAF_ID = 8;
-    next.MAF_HOSTAAR = 2005;
-    ASSERT_TRUE(crops->InsertForYear(&next, 2005));
-
-    crops->Clear();
-    fr::TRec_M_MARKAFGR back{}, backNext{};
-    crops->Get(1, 2004, &back);
-    crops->Get(1, 2005, &backNext);
-    // From the field database as written, but the write's stamp; the copy as its original but
-    // its id and year.
-    const auto same = [&](const fr::TRec_M_MARKAFGR& a, const fr::TRec_M_MARKAFGR& b,
-                          std::initializer_list<std::string_view> except) {
-        for (const TColumnDesc& c : layout.Columns)
-            if (std::find(except.begin(), except.end(), std::string_view(c.Name)) == except.end()) {
-                EXPECT_EQ(std::memcmp(reinterpret_cast<const uint8_t*>(&a) + c.Offset,
-                                      reinterpret_cast<const uint8_t*>(&b) + c.Offset, c.Size),
-                          0)
-                    << c.Name;
-            }
-    };
-    same(back, crop, {"MAF_OPTID", "MAF_REDIGERETAF"});
-    same(backNext, back, {"MAF_ID", "MAF_HOSTAAR", "MAF_OPTID", "MAF_REDIGERETAF"});
-    EXPECT_EQ(backNext.MAF_ID, 8);
-    EXPECT_EQ(backNext.MAF_HOSTAAR, 2005);
 }
 
 TEST_F(PropertyBufferTest, AYearBufferWithoutConnectionRefusesReadsAndWrites) {
