@@ -28,7 +28,7 @@ void TKvBasisMaskEdit::SetEditMask(const QString& mask) {
             places_.push_back({false, c});
     }
     setMaxLength(places_.empty() ? 32767 : static_cast<int>(places_.size()));
-    TKvEdit::SetText(Blank());
+    ShowText(Blank());
 }
 
 QString TKvBasisMaskEdit::Blank() const {
@@ -89,7 +89,7 @@ void TKvBasisMaskEdit::SetText(const QString& value) {
         return;
     }
     if (value.size() == static_cast<int>(places_.size())) {
-        TKvEdit::SetText(value);
+        ShowText(value);
         return;
     }
     QString text = Blank();
@@ -98,7 +98,14 @@ void TKvBasisMaskEdit::SetText(const QString& value) {
         if (c.isDigit())
             Put(text, position, c);
     }
+    ShowText(text);
+}
+
+void TKvBasisMaskEdit::ShowText(const QString& text) {
     TKvEdit::SetText(text);
+    // A text put in leaves the caret at its start, as the platform's edit did, where the first
+    // digit typed fills the first place; at the end every digit would find no place left.
+    setCursorPosition(0);
 }
 
 void TKvBasisMaskEdit::paste() {

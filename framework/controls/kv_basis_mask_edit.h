@@ -40,6 +40,8 @@ private:
         QChar literal;
     };
     QString Blank() const;
+    // Shows a text of the mask's shape with the caret at its start.
+    void ShowText(const QString& text);
     int NextPlace(int from) const;
     int PreviousPlace(int before) const;
     void Put(QString& text, int& position, QChar c) const;

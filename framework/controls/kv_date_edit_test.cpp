@@ -83,6 +83,31 @@ TEST_F(DateEditTest, TypingOverTheWholeSelectedTextReplacesItFromTheStart) {
 }
 
 // A separator typed as the user writes a date moves to the next section and fills no place.
+// A value put in, empty or not, leaves the caret on the first place: digits typed at once go in
+// from there rather than beep after the end.
+TEST_F(DateEditTest, DigitsTypedAfterAValueIsPutInFillThePlacesFromTheStart) {
+    int beeps = 0;
+    FrameworkHooks().beep = [&beeps] { ++beeps; };
+    TKvDate date(&form);
+    QTest::keyClicks(&date, "0101");
+    EXPECT_EQ(date.Text().toStdString(), "01-01-    ") << "a new edit";
+    date.SetODBCDate(MissingDate);
+    QTest::keyClicks(&date, "15032004");
+    EXPECT_EQ(date.Text().toStdString(), "15-03-2004") << "the empty text";
+    date.SetODBCDate({2004, 5, 7});
+    QTest::keyClicks(&date, "24");
+    EXPECT_EQ(date.Text().toStdString(), "24-05-2004") << "a date";
+    TKvTime time(&form);
+    time.SetODBCTime({13, 45, 10});
+    QTest::keyClicks(&time, "08");
+    EXPECT_EQ(time.Text().toStdString(), "08:45:10");
+    TKvTimeStamp stamp(&form);
+    stamp.SetODBCDateTime(MissingTimestamp);
+    QTest::keyClicks(&stamp, "30-04-2024 10:20:30");
+    EXPECT_EQ(stamp.Text().toStdString(), "30-04-2024 10:20:30");
+    EXPECT_EQ(beeps, 0);
+}
+
 TEST_F(DateEditTest, TypedSeparatorsMoveToTheNextSectionWithoutABeep) {
     int beeps = 0;
     FrameworkHooks().beep = [&beeps] { ++beeps; };

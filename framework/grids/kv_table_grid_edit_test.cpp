@@ -226,6 +226,56 @@ TEST_F(TypedCellTest, TabWritesTheCellAndGoesToTheNextAsTheKeypadsEnterDoes) {
     EXPECT_EQ(f.grid->CurrentCol(), 3);
 }
 
+// A date or time-stamp cell reached by the keys takes the digits typed at once, as one reached
+// by a click does: its editor opens with the caret on the first place of its text.
+TEST_F(TypedCellTest, ADateAndATimeStampReachedByTabOrRightStoreWhatIsTyped) {
+    EnsureFrameworkFilter();
+    f.columns = [](TKvGridColumnArray& gca) {
+        DefineRecordColumns(gca);
+        gca.GetItem(5).App.EditType = ' ';
+        gca.GetItem(6).App.EditType = 'D';
+        gca.GetItem(7).App.EditType = ' ';
+        gca.GetItem(8).App.EditType = 'S';
+        for (int k = 9; k <= gca.Count(); ++k)
+            gca.GetItem(k).App.EditType = ' ';
+    };
+    auto* next = new TKvEdit(f.form.get());
+    next->setObjectName("edNext");
+    next->setGeometry(10, f.grid->geometry().bottom() + 8, 80, 20);
+    f.grid->SetVisitStrategi(vsEdit); // real, date, time stamp: the editable cells side by side
+    f.Show();
+    f.form->activateWindow();
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Right}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Right");
+        f.rows[1] = NumberedRecord(1);
+        f.rows[1].D = MissingDate;
+        f.grid->RefreshRecord(2);
+        ASSERT_EQ(f.grid->MoveCell(TKvEditGrid::mkGoto, 1, 3), 1);
+        Editor()->setFocus();
+        Flush();
+        Editor()->selectAll();
+        QTest::keyClick(Editor(), key);
+        Flush();
+        ASSERT_EQ(f.grid->CurrentCol(), 5);
+        ASSERT_NE(Editor(), nullptr);
+        QTest::keyClicks(Editor(), "15032004");
+        EXPECT_EQ(Editor()->text().toStdString(), "15-03-2004");
+        QTest::keyClick(Editor(), key);
+        Flush();
+        EXPECT_EQ(f.rows[1].D, (TDateRec{2004, 3, 15}));
+        ASSERT_EQ(f.grid->CurrentCol(), 7);
+        ASSERT_NE(Editor(), nullptr);
+        QTest::keyClicks(Editor(), "30-04-2024 10:20:30");
+        EXPECT_EQ(Editor()->text().toStdString(), "30-04-2024 10:20:30");
+        QTest::keyClick(Editor(), Qt::Key_Tab);
+        Flush();
+        const TTimeStampRec& s = f.rows[1].S;
+        EXPECT_EQ((std::vector<int>{s.year, s.month, s.day, s.hour, s.minute, s.second}),
+                  (std::vector<int>{2024, 4, 30, 10, 20, 30}));
+        EXPECT_EQ(beeps, 0);
+    }
+}
+
 // Under the program's main form the grid, not its cell editor, is the current control; Tab from
 // the editor still writes the cell and goes to the next one.
 TEST_F(TypedCellTest, TabUnderTheProgramsMainFormWritesTheCellAndGoesToTheNext) {

@@ -506,9 +506,12 @@ TEST_F(EvMainFormTest, ANewPeriodTypedIntoThePeriodDialogsEmptyLineIsMadeByOk) {
     ASSERT_TRUE(user.Click(0, 1));
     ASSERT_NE(user.Editor(), nullptr);
     user.Type("01012005");
-    // On to the end date's cell of the same line.
-    ASSERT_TRUE(user.Click(dialog.Page()->grdChildDetail()->CurrentDataNo(), 2));
+    // On to the end date's cell of the same line with Tab, and typed at once.
+    user.Press(Qt::Key_Tab);
+    ASSERT_EQ(dialog.Page()->grdChildDetail()->CurrentIdxNo(), 2);
+    ASSERT_NE(user.Editor(), nullptr);
     user.Type("31122005");
+    EXPECT_EQ(user.EditorText().toStdString(), "31-12-2005");
     dialog.btnOKClick();
     EXPECT_EQ(dialog.ModalResult(), 1) << (log.empty() ? std::string() : log.back());
     EXPECT_EQ(EvBaseFolder::Scalar(base.WorkCopy(),
