@@ -32,6 +32,7 @@
 #include "datalayer/odbc/odbc_statement.h"
 #include "framework/core/suite_config.h"
 #include "framework/forms/framework_message_boxes.h"
+#include "framework/testing/pending_exit_reset.h"
 #include "menu/demo_base_folder.h"
 #include "menu/farm_picture_view.h"
 #include "menu/farm_regions.h"
@@ -52,6 +53,9 @@ inline const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 
 
 class MenuWindow : public ::testing::Test {
 protected:
+    // First, so that it acts last: a menu that ended leaves its end pending.
+    kvtest::PendingExitReset pendingExit_;
+
     void SetUp() override {
         ASSERT_TRUE(fontDpiPinned);
         for (const char* folder : {"home", "run"})
