@@ -36,6 +36,7 @@
 #include "menu/demo_base_folder.h"
 #include "menu/farm_picture_view.h"
 #include "menu/farm_regions.h"
+#include "menu/installation_kind_reset.h"
 #include "menu/kv_menu.h"
 #include "menu/lock_register.h"
 #include "menu/module_manager.h"
@@ -55,6 +56,7 @@ class MenuWindow : public ::testing::Test {
 protected:
     // First, so that it acts last: a menu that ended leaves its end pending.
     kvtest::PendingExitReset pendingExit_;
+    InstallationKindReset installationKind_;
 
     void SetUp() override {
         ASSERT_TRUE(fontDpiPinned);
