@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/testing/layout_check.h"
+#include "menu/installation_kind_reset.h"
 #include "testing/temp_folder.h"
 
 class QWidget;
@@ -44,6 +45,7 @@ protected:
     const std::filesystem::path base_ = root_ / "KorvaneW";
 
 private:
+    menutest::InstallationKindReset installationKind_;
 #ifdef KV_MENU_TEST_POSTGRES
     void MoveMenuDatabaseToServer(const std::string& server, TIniFile& config);
     std::string server_, schema_;

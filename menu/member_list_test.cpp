@@ -60,7 +60,6 @@ protected:
     }
 
     void TearDown() override {
-        SetInstallationKind(0);
         table_.reset();
         db_.reset();
         AdminFixture::TearDown();

@@ -32,9 +32,11 @@
 #include "datalayer/odbc/odbc_statement.h"
 #include "framework/core/suite_config.h"
 #include "framework/forms/framework_message_boxes.h"
+#include "framework/testing/pending_exit_reset.h"
 #include "menu/demo_base_folder.h"
 #include "menu/farm_picture_view.h"
 #include "menu/farm_regions.h"
+#include "menu/installation_kind_reset.h"
 #include "menu/kv_menu.h"
 #include "menu/lock_register.h"
 #include "menu/module_manager.h"
@@ -52,6 +54,10 @@ inline const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 
 
 class MenuWindow : public ::testing::Test {
 protected:
+    // First, so that it acts last: a menu that ended leaves its end pending.
+    kvtest::PendingExitReset pendingExit_;
+    InstallationKindReset installationKind_;
+
     void SetUp() override {
         ASSERT_TRUE(fontDpiPinned);
         for (const char* folder : {"home", "run"})

@@ -20,6 +20,7 @@
 #include "framework/core/suite_config.h"
 #include "framework/testing/when_shown.h"
 #include "menu/ext_message_box.h"
+#include "menu/installation_kind_reset.h"
 #include "menu/member_selection.h"
 #include "platform/ini_file.h"
 #include "platform/ipc/ipc_endpoint.h"
@@ -79,7 +80,6 @@ protected:
     void TearDown() override {
         ResetProgramSwitches();
         ResetSuiteConfig();
-        SetInstallationKind(0);
     }
 
     void WriteVersions(const std::string& local, const std::string& central) {
@@ -117,6 +117,7 @@ protected:
 
     kvtest::TempFolder temp_{"kv_update_"};
     EnvGuard env_;
+    menutest::InstallationKindReset installationKind_;
     fs::path menuDir_ = temp_ / "menu";
     fs::path central_ = temp_ / "nodeway";
     TIniFile config_{temp_ / "CONFIG.INI"};

@@ -30,11 +30,6 @@ using namespace menutest;
 
 class StartDialog : public MenuWindow {
 protected:
-    void TearDown() override {
-        SetInstallationKind(0);
-        MenuWindow::TearDown();
-    }
-
     // Every door filled in, counting the calls.
     TAdminDialogs CountingDialogs() {
         TAdminDialogs dialogs;

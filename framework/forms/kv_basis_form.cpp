@@ -542,8 +542,13 @@ int TKvBasisForm::ShowModal() {
                 modalResult_ = mrCancel;
             break;
         }
-        if (modalResult_ == mrNone)
-            continue;
+        if (modalResult_ == mrNone) {
+            // Ended from outside with no answer: the program ends, and every loop would return at
+            // once from now on.
+            hide();
+            modalResult_ = mrCancel;
+            break;
+        }
         const bool canClose = AskFromEventLoop([this] {
             bool answer = true;
             FormCloseQuery(this, answer);

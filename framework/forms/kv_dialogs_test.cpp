@@ -5,6 +5,7 @@
 
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "framework/controls/virtual_keys.h"
 #include "framework/forms/forms_test_doubles.h"
 #include "framework/forms/kv_message_box.h"
+#include "framework/testing/pending_exit_reset.h"
 #include "platform/platform_errors.h"
 
 namespace kvtest {
@@ -76,6 +78,18 @@ TEST_F(DialogTest, ModalDialogAnswersTheModalResultOfTheButtonThatClosedIt) {
         EXPECT_EQ(dialog.ShowModal(), c.expected) << c.how;
         EXPECT_FALSE(dialog.isVisible());
     }
+}
+
+TEST_F(DialogTest, AModalDialogOpenWhenTheProgramEndsAndOneOpenedAfterwardsAnswerCancel) {
+    PendingExitReset pendingExit;
+    TKvModalPopupDialog open;
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    EXPECT_EQ(open.ShowModal(), mrCancel);
+    EXPECT_FALSE(open.isVisible());
+    ASSERT_TRUE(ExitPending());
+    TKvModalPopupDialog later;
+    EXPECT_EQ(later.ShowModal(), mrCancel);
+    EXPECT_FALSE(later.isVisible());
 }
 
 TEST_F(DialogTest, AnOkButtonLeavesTheDialogOpenWhileItsCloseCheckRefuses) {

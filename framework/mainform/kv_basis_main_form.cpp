@@ -69,6 +69,8 @@ TKvBasisMainForm::TKvBasisMainForm(QWidget* owner) : TKvBasisForm(owner) {
               std::to_string(screen->geometry().height()) + ")");
     SetApplicationMainForm(this);
     ConnectMainFormQueries();
+    // A window shown before the form may have made the application active already.
+    appActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { ActivateApp(state == Qt::ApplicationActive); });
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { QueryEndSession(); });

@@ -17,6 +17,7 @@
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
+#include "framework/testing/pending_exit_reset.h"
 #include "platform/registry.h"
 #include "testing/temp_folder.h"
 
@@ -24,6 +25,9 @@ namespace kvtest {
 
 class ModuleWorldTest : public ::testing::Test {
 protected:
+    // First, so that it acts last: a module that ended leaves its end pending.
+    kvtest::PendingExitReset pendingExit_;
+
     void SetUp() override {
         namespace fs = std::filesystem;
         fs::create_directories(root_ / "home");
