@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <set>
 
+#include "framework/controls/kv_combo_box.h"
 #include "framework/controls/scaling.h"
 #include "framework/forms/kv_basis_form.h"
 #include "framework/grids/kv_title_grid.h"
@@ -196,7 +197,14 @@ private:
     // The text a combo box shows fits the box beside its drop-down button.
     void CheckComboText(const QWidget* widget) {
         const auto* combo = qobject_cast<const QComboBox*>(widget);
-        if (combo == nullptr || combo->currentText().isEmpty())
+        if (combo == nullptr)
+            return;
+        // The suite's box shows one column of a tabbed item.
+        const auto* kvCombo = qobject_cast<const kv::TKvComboBox*>(widget);
+        const QString text = kvCombo != nullptr && !combo->isEditable()
+                                 ? kvCombo->ItemDisplayText(combo->currentIndex())
+                                 : combo->currentText();
+        if (text.isEmpty())
             return;
         int room = 0;
         if (combo->isEditable() && combo->lineEdit() != nullptr) {
@@ -207,17 +215,16 @@ private:
             option.initFrom(combo);
             option.editable = false;
             option.frame = combo->hasFrame();
-            option.currentText = combo->currentText();
+            option.currentText = text;
             room = combo->style()
                        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
                        .width() -
                    2;
         }
-        const int needed = QFontMetrics(combo->font()).horizontalAdvance(combo->currentText());
+        const int needed = QFontMetrics(combo->font()).horizontalAdvance(text);
         if (needed > room)
             Add(widget, TextTooWide,
-                Text(combo->currentText()) + " needs " + std::to_string(needed) + " px, has " +
-                    std::to_string(room));
+                Text(text) + " needs " + std::to_string(needed) + " px, has " + std::to_string(room));
     }
 
     void CheckCaption(const QWidget* widget) {
