@@ -85,6 +85,17 @@ protected:
     std::vector<int> progress_;
 };
 
+TEST_F(BackupDialogs, BothDialogsRenderAtEachScale) {
+    kvtest::AtEachScale([&](int percent) {
+        {
+            TSikUd_ME_udlaes dialog(nullptr, {[] {}, [] {}});
+            ASSERT_NO_FATAL_FAILURE(Render(&dialog, kvtest::PictureAtScale("tsikud_me_udlaes.png", percent)));
+        }
+        TSikInd_ME_indlaes dialog(nullptr, {[] {}, [] {}});
+        ASSERT_NO_FATAL_FAILURE(Render(&dialog, kvtest::PictureAtScale("tsikind_me_indlaes.png", percent)));
+    });
+}
+
 TEST_F(BackupDialogs, ABackupStoresTheFolderArchivesAndLeavesOutAnUnconfiguredOne) {
     int closed = 0, reopened = 0;
     {
@@ -92,7 +103,6 @@ TEST_F(BackupDialogs, ABackupStoresTheFolderArchivesAndLeavesOutAnUnconfiguredOn
         EXPECT_EQ(closed, 1) << "the connections are closed while the dialog is open";
         EXPECT_EQ(reopened, 0);
         EXPECT_EQ(dialog.FolderField()->text().toStdString(), (root_ / "home").string()) << "starts at home";
-        ASSERT_NO_FATAL_FAILURE(Render(&dialog, "tsikud_me_udlaes.png"));
         AnswerBoxes({true, true});
         EXPECT_EQ(RunOk(dialog, target_), 1);
     }
@@ -138,7 +148,6 @@ TEST_F(BackupDialogs, ARestoreAsksForTheNewerFileOnlyAndKeepsItOnNo) {
     int closed = 0, reopened = 0;
     {
         TSikInd_ME_indlaes dialog(nullptr, {[&] { ++closed; }, [&] { ++reopened; }});
-        ASSERT_NO_FATAL_FAILURE(Render(&dialog, "tsikind_me_indlaes.png"));
         AnswerBoxes({false, true});
         EXPECT_EQ(RunOk(dialog, target_), 1);
     }

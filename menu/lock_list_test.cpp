@@ -9,14 +9,14 @@
 
 #include <cstring>
 
+#include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "framework/controls/kv_button.h"
+#include "framework/controls/kv_edit_text.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/grids/kv_table_grid.h"
-#include "datalayer/odbc/connect_string.h"
-#include "framework/controls/kv_edit_text.h"
 #include "framework/mainform/current_records.h"
 #include "framework/setups/installed_setups_test_support.h"
 #include "framework/setups/kv_setup.h"
@@ -102,20 +102,22 @@ TEST(LockNames, SubjectsAndModulesByTheirTables) {
 }
 
 TEST_F(LockList, EveryRowIsShownByModuleNameAndOnlyASuperUserMayDelete) {
-    Run([this](TTAdgangliste& list) {
-        // By module name; equal names by the next columns.
-        EXPECT_EQ(Shown(list), (std::vector<std::string>{"42//x", "evledger/Ejendom/1001", "menu/Adgang/",
-                                                         "menu/Bruger/DEM", "menu/Bruger/DEM"}));
-        EXPECT_FALSE(list.Button("btnSlet")->isEnabled()) << "superbruger is not J";
-        EXPECT_FALSE(list.PopupItem("pmnuSlet")->isEnabled());
-        EXPECT_TRUE(list.Button("btnRefresh")->isEnabled());
-        // "Låsningstidspunkt" shows the time of day with the date.
-        bool symbolFont = false;
-        TKvTableGrid& grid = *list.Grid();
-        grid.GotoColumn(6);
-        const std::string locked = grid.CellText(1, 5, symbolFont);
-        EXPECT_NE(locked.find(':'), std::string::npos) << locked;
-        Render(&list, "tadgangliste.png");
+    kvtest::AtEachScale([&](int percent) {
+        Run([this, percent](TTAdgangliste& list) {
+            // By module name; equal names by the next columns.
+            EXPECT_EQ(Shown(list), (std::vector<std::string>{"42//x", "evledger/Ejendom/1001", "menu/Adgang/",
+                                                             "menu/Bruger/DEM", "menu/Bruger/DEM"}));
+            EXPECT_FALSE(list.Button("btnSlet")->isEnabled()) << "superbruger is not J";
+            EXPECT_FALSE(list.PopupItem("pmnuSlet")->isEnabled());
+            EXPECT_TRUE(list.Button("btnRefresh")->isEnabled());
+            // "Låsningstidspunkt" shows the time of day with the date.
+            bool symbolFont = false;
+            TKvTableGrid& grid = *list.Grid();
+            grid.GotoColumn(6);
+            const std::string locked = grid.CellText(1, 5, symbolFont);
+            EXPECT_NE(locked.find(':'), std::string::npos) << locked;
+            Render(&list, kvtest::PictureAtScale("tadgangliste.png", percent));
+        });
     });
 }
 
@@ -145,13 +147,15 @@ TEST_F(LockList, DeletingALockRemovesEveryRowAlikeAfterTheQuestion) {
 
 TEST_F(LockList, TheSetupSubMenuOffersTheNamedSetupsAndRestsWithoutASetupObject) {
     Run([](TTAdgangliste& list) {
-        QMenu* sub = list.PopupItem("Vlg1") ? qobject_cast<QMenu*>(list.PopupItem("Vlg1")->parent()) : nullptr;
+        QMenu* sub =
+            list.PopupItem("Vlg1") ? qobject_cast<QMenu*>(list.PopupItem("Vlg1")->parent()) : nullptr;
         ASSERT_NE(sub, nullptr);
         EXPECT_EQ(sub->title(), QStringLiteral("O&psætning"));
         std::vector<std::string> captions;
         for (QAction* action : sub->actions())
             captions.push_back(action->text().toStdString());
-        EXPECT_EQ(captions, (std::vector<std::string>{"&Vælg...", "&Redigér...", "&Gem...", "Gem &som...", "S&let..."}));
+        EXPECT_EQ(captions, (std::vector<std::string>{"&Vælg...", "&Redigér...", "&Gem...", "Gem &som...",
+                                                      "S&let..."}));
         ASSERT_EQ(list.Setup(), nullptr) << "no setups installed here";
         emit sub->aboutToShow();
         for (QAction* action : sub->actions())

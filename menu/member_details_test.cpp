@@ -71,23 +71,25 @@ protected:
 };
 
 TEST_F(MemberDetails, NumericFieldsKeepOnlyDigitsAndOkNeedsANumber) {
-    TMEMedlem record{};
-    TMedlemsdetaljer dialog(nullptr, *table_, record, "DEM", true, true);
-    Run(dialog, [&](TMedlemsdetaljer& d) {
-        EXPECT_FALSE(d.OkButton()->isEnabled()) << "no number yet";
-        Type(d.Field("ftMEDLEMNUMMER"), "12 a3");
-        EXPECT_EQ(d.Field("ftMEDLEMNUMMER")->text(), "123");
-        EXPECT_TRUE(d.OkButton()->isEnabled());
-        d.Field("ftTELEFONNR1")->setText(QStringLiteral("86 12-34 56"));
-        EXPECT_EQ(d.Field("ftTELEFONNR1")->text(), "86123456") << "a pasted number keeps its digits";
-        Type(d.Field("ftOKON_NR"), "123456");
-        EXPECT_EQ(d.Field("ftOKON_NR")->text(), "1234") << "the Økonomi number takes 4 characters";
-        Type(d.Field("ftNAVN"), "Ærø 12");
-        EXPECT_EQ(d.Field("ftNAVN")->text(), "Ærø 12") << "a name keeps what it is given";
-        Type(d.Field("ftMEDLEMNUMMER"), "x");
-        EXPECT_FALSE(d.OkButton()->isEnabled());
+    kvtest::AtEachScale([&](int percent) {
+        TMEMedlem record{};
+        TMedlemsdetaljer dialog(nullptr, *table_, record, "DEM", true, true);
+        Run(dialog, [&](TMedlemsdetaljer& d) {
+            EXPECT_FALSE(d.OkButton()->isEnabled()) << "no number yet";
+            Type(d.Field("ftMEDLEMNUMMER"), "12 a3");
+            EXPECT_EQ(d.Field("ftMEDLEMNUMMER")->text(), "123");
+            EXPECT_TRUE(d.OkButton()->isEnabled());
+            d.Field("ftTELEFONNR1")->setText(QStringLiteral("86 12-34 56"));
+            EXPECT_EQ(d.Field("ftTELEFONNR1")->text(), "86123456") << "a pasted number keeps its digits";
+            Type(d.Field("ftOKON_NR"), "123456");
+            EXPECT_EQ(d.Field("ftOKON_NR")->text(), "1234") << "the Økonomi number takes 4 characters";
+            Type(d.Field("ftNAVN"), "Ærø 12");
+            EXPECT_EQ(d.Field("ftNAVN")->text(), "Ærø 12") << "a name keeps what it is given";
+            Type(d.Field("ftMEDLEMNUMMER"), "x");
+            EXPECT_FALSE(d.OkButton()->isEnabled());
+        });
+        ASSERT_NO_FATAL_FAILURE(Render(&dialog, kvtest::PictureAtScale("tmedlemsdetaljer.png", percent)));
     });
-    ASSERT_NO_FATAL_FAILURE(Render(&dialog, "tmedlemsdetaljer.png"));
 }
 
 TEST_F(MemberDetails, CreatingOrCopyingWithATakenNumberIsRefusedAndTheDialogStaysOpen) {

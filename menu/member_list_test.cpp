@@ -124,15 +124,17 @@ protected:
 };
 
 TEST_F(MemberList, NumbersSortAsTextAndAnOrdinaryInstallationHidesTheSelection) {
-    Run([&](TTMedlemliste& list) {
-        EXPECT_EQ(Shown(list), (std::vector<std::string>{"10", "1001", "2002", "9"}));
-        EXPECT_EQ(list.UdvalgtColumn(), 0) << "no Udvalgt column";
-        EXPECT_EQ(list.Grid()->Columns().Count(), 18);
-        EXPECT_TRUE(list.Button("btnVisUdvalgte")->isHidden());
-        EXPECT_EQ(list.CurrentMemberNo(), DemoMemberNumber) << "starts on the start dialog's member";
-        EXPECT_FALSE(list.Button("btnOpret")->isEnabled()) << "opretmedlem is not J";
-        EXPECT_FALSE(list.Button("btnSlet")->isEnabled());
-        Render(&list, "tmedlemliste.png");
+    kvtest::AtEachScale([&](int percent) {
+        Run([&](TTMedlemliste& list) {
+            EXPECT_EQ(Shown(list), (std::vector<std::string>{"10", "1001", "2002", "9"}));
+            EXPECT_EQ(list.UdvalgtColumn(), 0) << "no Udvalgt column";
+            EXPECT_EQ(list.Grid()->Columns().Count(), 18);
+            EXPECT_TRUE(list.Button("btnVisUdvalgte")->isHidden());
+            EXPECT_EQ(list.CurrentMemberNo(), DemoMemberNumber) << "starts on the start dialog's member";
+            EXPECT_FALSE(list.Button("btnOpret")->isEnabled()) << "opretmedlem is not J";
+            EXPECT_FALSE(list.Button("btnSlet")->isEnabled());
+            Render(&list, kvtest::PictureAtScale("tmedlemliste.png", percent));
+        });
     });
     EXPECT_FALSE(fs::exists(selection_)) << "no selection file at kind 0";
 }

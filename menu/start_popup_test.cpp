@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenuBar>
 #include <QTest>
 
 #include <map>
@@ -405,8 +406,12 @@ TEST_F(StartDialog, RendersTheSignedOnDialog) {
     menu_->SetAdminDialogs(CountingDialogs());
     kvtest::AtEachScale([&](int percent) {
         std::unique_ptr<TStart_Popup> dialog = ShowDialog(0);
+        const auto* bar = dialog->findChild<QMenuBar*>("mmnuAdministation");
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->width(), dialog->width());
         // ftBrugernavn shows the user's name, which the demo user lacks.
-        kvtest::SaveCheckedPicture(dialog.get(), KV_MENU_RENDER_DIR, kvtest::PictureAtScale("tstart_popup.png", percent),
+        kvtest::SaveCheckedPicture(dialog.get(), KV_MENU_RENDER_DIR,
+                                   kvtest::PictureAtScale("tstart_popup.png", percent),
                                    kvtest::LayoutExceptions().Allow("ftBrugernavn", kvtest::EmptyCaption));
     });
 }

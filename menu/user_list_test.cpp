@@ -253,19 +253,21 @@ TEST_F(UserList, RenderedWithDemoRows) {
     for (const char* initials : {"AB", "KLM"})
         ASSERT_TRUE(fs::copy_file(base_ / "bruger" / "nybruger.mdb",
                                   base_ / "bruger" / ("brug_" + std::string(initials) + ".mdb")));
-    TTBrugerListe list(nullptr, nullptr, current_);
-    list.FillUserList("DEM");
-    EXPECT_EQ(Items(list), (std::vector<std::string>{"AB", "DEM", "KLM"}));
-    ASSERT_NO_FATAL_FAILURE(Render(&list, "tbrugerliste.png"));
-    TBruger_MP_Rediger edit(nullptr, current_, false);
-    kvtest::WhenShown("TBruger_MP_Rediger", [&](QWidget*) {
-        EXPECT_EQ(edit.Initials()->text(), "DEM");
-        EXPECT_FALSE(edit.Initials()->isEnabled());
-        EXPECT_EQ(edit.Scaling()->Text(), "100");
-        Render(&edit, "tbruger_mp_rediger.png");
-        edit.btnAnnulerClick();
+    kvtest::AtEachScale([&](int percent) {
+        TTBrugerListe list(nullptr, nullptr, current_);
+        list.FillUserList("DEM");
+        EXPECT_EQ(Items(list), (std::vector<std::string>{"AB", "DEM", "KLM"}));
+        ASSERT_NO_FATAL_FAILURE(Render(&list, kvtest::PictureAtScale("tbrugerliste.png", percent)));
+        TBruger_MP_Rediger edit(nullptr, current_, false);
+        kvtest::WhenShown("TBruger_MP_Rediger", [&](QWidget*) {
+            EXPECT_EQ(edit.Initials()->text(), "DEM");
+            EXPECT_FALSE(edit.Initials()->isEnabled());
+            EXPECT_EQ(edit.Scaling()->Text(), "100");
+            Render(&edit, kvtest::PictureAtScale("tbruger_mp_rediger.png", percent));
+            edit.btnAnnulerClick();
+        });
+        edit.ShowModal();
     });
-    edit.ShowModal();
 }
 
 } // namespace

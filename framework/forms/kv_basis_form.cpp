@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QMenuBar>
 #include <QPointer>
 
 #include <algorithm>
@@ -749,6 +750,12 @@ void TKvBasisForm::hideEvent(QHideEvent* event) {
 
 void TKvBasisForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // A menu bar the form draws itself (a popup dialog's) spans the form at any scaling.
+    if (layout() == nullptr) {
+        for (QMenuBar* bar : findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
+            if (!bar->isHidden() && bar->pos() == QPoint(0, 0))
+                bar->resize(width(), bar->height());
+    }
     if (!constructed_ || Destroying())
         return;
     layout_.Apply();

@@ -3,11 +3,15 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QSizeGrip>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVariant>
@@ -18,6 +22,7 @@
 #include <filesystem>
 #include <set>
 
+#include "framework/controls/kv_combo_box.h"
 #include "framework/controls/scaling.h"
 #include "framework/forms/kv_basis_form.h"
 #include "framework/grids/kv_title_grid.h"
@@ -81,6 +86,7 @@ struct Captioned {
     int room = 0;        // the width the text has
     bool measure = true; // false: rich or drawn by Qt's style in its own way
     bool wraps = false;  // the text wraps at word boundaries: it must fit the height
+    int tall = -1;       // the height the text has; -1: the widget's
 };
 
 Captioned CaptionOf(const QWidget* widget) {
@@ -92,7 +98,9 @@ Captioned CaptionOf(const QWidget* widget) {
             return c;
         c.applies = true;
         c.caption = hasCaption ? property.toString() : label->text();
-        c.room = label->contentsRect().width() - 2 * std::max(0, label->margin()) - std::max(0, label->indent());
+        c.room =
+            label->contentsRect().width() - 2 * std::max(0, label->margin()) - std::max(0, label->indent());
+        c.tall = label->contentsRect().height() - 2 * std::max(0, label->margin());
         // The suite's label draws its caption wrapped at words.
         c.wraps = label->wordWrap() || Inherits(widget, "kv::TKvLabel");
         c.measure = label->textFormat() != Qt::RichText &&
@@ -157,6 +165,7 @@ private:
     void Visit(const QWidget* widget) {
         if (!QtInternal(widget)) {
             CheckCaption(widget);
+            CheckComboText(widget);
             CheckMenuBar(widget);
         }
         if (const auto* tabs = qobject_cast<const QTabBar*>(widget))
@@ -167,6 +176,55 @@ private:
         CheckSiblings(widget, children);
         for (const QWidget* child : children)
             Visit(child);
+        VisitHintWindows(widget);
+    }
+
+    // A hint a control shows beside itself is a window of its own, seen together with this one.
+    void VisitHintWindows(const QWidget* owner) {
+        for (const QObject* o : owner->children()) {
+            const auto* hint = qobject_cast<const QWidget*>(o);
+            if (hint == nullptr || !hint->isWindow() || hint->windowType() != Qt::ToolTip ||
+                hint->isHidden() || hint->size().isEmpty())
+                continue;
+            const std::string prefix = PathOf(owner, window_) + "/";
+            for (LayoutProblem p : Walk(hint, allowed_).Run()) {
+                p.where = prefix + p.where;
+                problems_.push_back(std::move(p));
+            }
+        }
+    }
+
+    // The text a combo box shows fits the box beside its drop-down button.
+    void CheckComboText(const QWidget* widget) {
+        const auto* combo = qobject_cast<const QComboBox*>(widget);
+        if (combo == nullptr)
+            return;
+        // The suite's box shows one column of a tabbed item.
+        const auto* kvCombo = qobject_cast<const kv::TKvComboBox*>(widget);
+        const QString text = kvCombo != nullptr && !combo->isEditable()
+                                 ? kvCombo->ItemDisplayText(combo->currentIndex())
+                                 : combo->currentText();
+        if (text.isEmpty())
+            return;
+        int room = 0;
+        if (combo->isEditable() && combo->lineEdit() != nullptr) {
+            // The edit keeps two pixels free on each side of its text.
+            room = combo->lineEdit()->contentsRect().width() - 4;
+        } else {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = false;
+            option.frame = combo->hasFrame();
+            option.currentText = text;
+            room = combo->style()
+                       ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+                       .width() -
+                   2;
+        }
+        const int needed = QFontMetrics(combo->font()).horizontalAdvance(text);
+        if (needed > room)
+            Add(widget, TextTooWide,
+                Text(text) + " needs " + std::to_string(needed) + " px, has " + std::to_string(room));
     }
 
     void CheckCaption(const QWidget* widget) {
@@ -184,11 +242,12 @@ private:
         if (c.wraps) {
             const QRect needed =
                 metrics.boundingRect(QRect(0, 0, std::max(c.room, 1), 100000), Qt::TextWordWrap, shown);
-            if (needed.width() > c.room || needed.height() > widget->height() + 1)
+            const int tall = c.tall >= 0 ? c.tall : widget->height();
+            if (needed.width() > c.room || needed.height() > tall + 1)
                 Add(widget, TextTooWide,
                     Text(shown) + " wrapped needs " + std::to_string(needed.width()) + "x" +
                         std::to_string(needed.height()) + " px, has " + std::to_string(c.room) + "x" +
-                        std::to_string(widget->height()));
+                        std::to_string(tall));
             return;
         }
         int widest = 0;
@@ -223,7 +282,8 @@ private:
             const int needed = metrics.horizontalAdvance(text) + 4;
             if (caption != "-" && needed > room)
                 Add(&grid, TextTooWide,
-                    "column " + Text(text) + " needs " + std::to_string(needed) + " px, has " + std::to_string(room));
+                    "column " + Text(text) + " needs " + std::to_string(needed) + " px, has " +
+                        std::to_string(room));
         };
         int groupWidth = 0;
         for (int col = 0; col < grid.ColCount(); ++col) {
@@ -254,7 +314,8 @@ private:
         }
         auto* form = const_cast<kv::TKvBasisForm*>(qobject_cast<const kv::TKvBasisForm*>(parent));
         if (form != nullptr && !form->inherits("kv::TKvBasisMainForm") && form->MergeMenus())
-            Add(widget, MenuBarInPage, "menu bar drawn by " + Name(parent) + ", whose menu merges into the main form's");
+            Add(widget, MenuBarInPage,
+                "menu bar drawn by " + Name(parent) + ", whose menu merges into the main form's");
     }
 
     // An in-cell editor lies over its grid's cell on purpose, whatever the siblings it covers
@@ -331,8 +392,8 @@ std::vector<LayoutProblem> LayoutProblems(const QWidget* window, const LayoutExc
 
 void ExpectLayoutOk(const QWidget* window, const std::string& picture, const LayoutExceptions& allowed) {
     for (const LayoutProblem& p : LayoutProblems(window, allowed))
-        ADD_FAILURE() << picture << " at " << kv::ScalePercent() << " %: " << RuleName(p.rule) << ": " << p.where
-                      << " " << p.what;
+        ADD_FAILURE() << picture << " at " << kv::ScalePercent() << " %: " << RuleName(p.rule) << ": "
+                      << p.where << " " << p.what;
 }
 
 QImage SaveCheckedPicture(const QWidget* window, const std::string& folder, const std::string& picture,
@@ -346,7 +407,8 @@ QImage SaveCheckedPicture(const QWidget* window, const std::string& folder, cons
     EXPECT_GT(static_cast<int>(colours.size()), leastColours) << picture << " looks blank";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    EXPECT_TRUE(image.save(QString::fromStdString(folder + "/" + picture), "PNG")) << folder << "/" << picture;
+    EXPECT_TRUE(image.save(QString::fromStdString(folder + "/" + picture), "PNG"))
+        << folder << "/" << picture;
     ExpectLayoutOk(window, picture, allowed);
     return image;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "framework/controls/kv_button.h"
+#include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_rc_box.h"
 #include "framework/controls/scaling.h"
@@ -93,6 +94,22 @@ const std::vector<Fault>& Faults() {
              l->setGeometry(10, 60, 80, 6);
              return l;
          }},
+        {"a combo box whose text is cut", TextTooWide,
+         [](QWidget& w) {
+             auto* combo = new TKvComboBox(&w);
+             combo->AddItem("- Vælg arbejdsblokopsætning -", 0);
+             combo->setGeometry(150, 40, 100, 21);
+             return combo;
+         }},
+        {"a hint window cut at the bottom", TextTooWide,
+         [](QWidget& w) {
+             auto* hint = new QLabel("Hvis du indtaster et referencetal, så bliver det vist på udskriften.",
+                                     w.findChild<QWidget*>("lblNavn"), Qt::ToolTip);
+             hint->setWordWrap(true);
+             hint->setFixedSize(120, 20);
+             hint->show();
+             return hint;
+         }},
         {"a menu bar inside a page", MenuBarInPage,
          [](QWidget& w) {
              auto* page = new QWidget(&w);
@@ -119,7 +136,8 @@ TEST(LayoutCheck, FindsEachFaultAndLetsTheWindowNameItsExceptionByObjectName) {
         culprit->setObjectName("culprit");
         EXPECT_EQ(Rules(w.window), std::vector<LayoutRule>{fault.rule});
         EXPECT_TRUE(Rules(w.window, LayoutExceptions().Allow("culprit", fault.rule)).empty());
-        EXPECT_FALSE(Rules(w.window, LayoutExceptions().Allow("culprit", AllLayoutRules & ~fault.rule)).empty());
+        EXPECT_FALSE(
+            Rules(w.window, LayoutExceptions().Allow("culprit", AllLayoutRules & ~fault.rule)).empty());
     }
 }
 
@@ -134,6 +152,15 @@ TEST(LayoutCheck, HiddenWrappedAndScrolledWidgetsAreNotFaults) {
     auto* inside = new QWidget;
     inside->resize(400, 400);
     area->setWidget(inside);
+    auto* combo = new TKvComboBox(&w.window);
+    combo->AddItem("2004", 0);
+    combo->setGeometry(150, 120, 100, 21);
+    auto* hint = new QLabel("Hvis du indtaster et referencetal, så bliver det vist på udskriften.", wrapped,
+                            Qt::ToolTip);
+    hint->setWordWrap(true);
+    hint->setFixedWidth(120);
+    hint->setFixedHeight(hint->heightForWidth(120));
+    hint->show();
     EXPECT_TRUE(Rules(w.window).empty());
 }
 

@@ -129,8 +129,12 @@ TEST_F(NormerTest, TheChooserSwitchesTablesAndARefusedSwitchPutsItBack) {
 
 TEST_F(NormerTest, ThePageAsAUserSeesIt) {
     ASSERT_TRUE(fontDpiPinned);
-    Show();
-    kvtest::SaveCheckedPicture(page.get(), KV_EV_RENDER_DIR, "evledger_tabeller.png", {}, 4);
+    kvtest::AtEachScale([&](int percent) {
+        Show();
+        const std::string picture = kvtest::PictureAtScale("evledger_tabeller.png", percent);
+        kvtest::SaveCheckedPicture(page.get(), KV_EV_RENDER_DIR, picture, {}, 4);
+        page.reset();
+    });
 }
 
 } // namespace

@@ -322,48 +322,50 @@ TEST_F(RegistrationPages, EveryAreaNodeOpensItsModulesPageOnTheCurrentPeriod) {
         page->actLukCDS();
         EXPECT_FALSE(page->DetailCDS()->Active()) << what;
     };
-    for (const Case& c : cases) {
-        const TAreaNode& node = AreaNodes()[static_cast<std::size_t>(c.node)];
-        const std::string what = node.Caption;
-        ASSERT_GE(node.PageKind, 0) << what;
-        const TRegistrationPageFactory& factory = host.Pages[static_cast<std::size_t>(node.PageKind)];
-        ASSERT_TRUE(factory) << what;
-        const auto [detail, sum] = c.sets();
-        ASSERT_NE(detail, nullptr) << what;
-        TRegistrationPage page = factory(main);
-        ASSERT_NE(page.Form, nullptr) << what;
-        if (sum) {
-            auto* container = qobject_cast<TfrmRegistreringDetailSum*>(page.Form);
-            ASSERT_NE(container, nullptr) << what;
-            // The tree counts the same datasets as the pages show.
-            EXPECT_EQ(page.DetailCds, detail) << what;
-            EXPECT_EQ(page.SumCds, sum) << what;
-            // Activation builds the page book and its first page.
-            container->nbpDetailSum->InitPages();
-            check(container->DetailPage(), detail, c.basis, what + " Detail");
-            EXPECT_EQ(container->DetailPage()->HelpContext(), 11200000u + 100u * static_cast<unsigned>(c.node))
-                << what;
-            container->nbpDetailSum->SelectByKvIndex(1);
-            QCoreApplication::processEvents();
-            check(container->SumPage(), sum, false, what + " Sum");
-            EXPECT_EQ(container->SumPage()->HelpContext(), 11300000u + 100u * static_cast<unsigned>(c.node))
-                << what;
-        } else {
-            check(qobject_cast<TKvChildDetailForm*>(page.Form), detail, c.basis, what);
-        }
-        if (const auto file = renders.find(c.node); file != renders.end()) {
-            if (auto* container = qobject_cast<TfrmRegistreringDetailSum*>(page.Form)) {
-                container->nbpDetailSum->SelectByKvIndex(0);
+    kvtest::AtEachScale([&](int percent) {
+        for (const Case& c : cases) {
+            const TAreaNode& node = AreaNodes()[static_cast<std::size_t>(c.node)];
+            const std::string what = node.Caption;
+            ASSERT_GE(node.PageKind, 0) << what;
+            const TRegistrationPageFactory& factory = host.Pages[static_cast<std::size_t>(node.PageKind)];
+            ASSERT_TRUE(factory) << what;
+            const auto [detail, sum] = c.sets();
+            ASSERT_NE(detail, nullptr) << what;
+            TRegistrationPage page = factory(main);
+            ASSERT_NE(page.Form, nullptr) << what;
+            if (sum) {
+                auto* container = qobject_cast<TfrmRegistreringDetailSum*>(page.Form);
+                ASSERT_NE(container, nullptr) << what;
+                // The tree counts the same datasets as the pages show.
+                EXPECT_EQ(page.DetailCds, detail) << what;
+                EXPECT_EQ(page.SumCds, sum) << what;
+                // Activation builds the page book and its first page.
+                container->nbpDetailSum->InitPages();
+                check(container->DetailPage(), detail, c.basis, what + " Detail");
+                EXPECT_EQ(container->DetailPage()->HelpContext(), 11200000u + 100u * static_cast<unsigned>(c.node))
+                    << what;
+                container->nbpDetailSum->SelectByKvIndex(1);
+                QCoreApplication::processEvents();
+                check(container->SumPage(), sum, false, what + " Sum");
+                EXPECT_EQ(container->SumPage()->HelpContext(), 11300000u + 100u * static_cast<unsigned>(c.node))
+                    << what;
+            } else {
+                check(qobject_cast<TKvChildDetailForm*>(page.Form), detail, c.basis, what);
             }
-            page.RefreshForPeriod();
-            // The roughage purchases show every unit column.
-            Render(page.Form, file->second, c.node == 10 ? 1280 : 720);
+            if (const auto file = renders.find(c.node); file != renders.end()) {
+                if (auto* container = qobject_cast<TfrmRegistreringDetailSum*>(page.Form)) {
+                    container->nbpDetailSum->SelectByKvIndex(0);
+                }
+                page.RefreshForPeriod();
+                // The roughage purchases show every unit column.
+                Render(page.Form, kvtest::PictureAtScale(file->second, percent), c.node == 10 ? 1280 : 720);
+            }
+            if (auto* form = qobject_cast<TKvBasisForm*>(page.Form)) {
+                form->BeforeDestruction();
+            }
+            delete page.Form;
         }
-        if (auto* form = qobject_cast<TKvBasisForm*>(page.Form)) {
-            form->BeforeDestruction();
-        }
-        delete page.Form;
-    }
+    });
 }
 
 // The generic pages of every area, made as the program makes them.

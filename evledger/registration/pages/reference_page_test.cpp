@@ -198,12 +198,16 @@ TEST_F(ReferencePage, AnEditShowsItsHintBesideItWhileItHasTheFocus) {
               "Hvis du indtaster et referencetal i \"Kvælstofoverskud\", så bliver det vist på udskriften. "
               "Hvis du ikke indtaster noget i \"Kvælstofoverskud\", så bliver det beregnede referencetal vist "
               "på udskriften.");
-    // The picture with the hint where the user sees it.
-    QImage image = page->grab().toImage();
-    ASSERT_FALSE(image.isNull());
+    // The picture with the hint where the user sees it, all of it, also where it reaches past
+    // the page.
+    const QRect hintRect(page->mapFromGlobal(hint->pos()), hint->size());
+    const QRect shown = page->rect() | hintRect;
+    QImage image(shown.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
     {
         QPainter painter(&image);
-        painter.drawPixmap(page->mapFromGlobal(hint->pos()), hint->grab());
+        painter.drawPixmap(-shown.topLeft(), page->grab());
+        painter.drawPixmap(hintRect.topLeft() - shown.topLeft(), hint->grab());
     }
     SaveRender(page, image, "evreg_referencetal.png");
 

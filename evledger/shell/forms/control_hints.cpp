@@ -35,6 +35,8 @@ void ShowControlHint(QWidget* control) {
         const int width = std::max(40, std::min(200, screenRight - topRight.x()));
         auto* hint = new TControlHintWindow(control);
         hint->setText(control->toolTip());
+        // The height is measured at the font the window shows with.
+        hint->ensurePolished();
         hint->setFixedWidth(width);
         hint->setFixedHeight(hint->heightForWidth(width));
         hint->move(topRight);

@@ -2,11 +2,16 @@
 #include "evledger/shell/forms/ev_main_form.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "datalayer/general/user_message_hooks.h"
 #include "evledger/shell/dm_ev_main.h"
@@ -16,15 +21,16 @@
 #include "evledger/shell/forms/period_dialog.h"
 #include "evledger/shell/grundoplysninger.h"
 #include "framework/controls/framework_messages.h"
-#include "framework/setups/kv_setup.h"
 #include "framework/controls/hourglass.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/kv_tool_bar.h"
 #include "framework/controls/menu_execution.h"
+#include "framework/controls/scaling.h"
 #include "framework/controls/virtual_keys.h"
 #include "framework/core/suite_config.h"
 #include "framework/forms/help_viewer.h"
 #include "framework/forms/kv_message_box.h"
+#include "framework/setups/kv_setup.h"
 #include "platform/platform_errors.h"
 #include "platform/win_path.h"
 
@@ -45,6 +51,17 @@ constexpr int NormVersionNow = 13;
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// The tool bar box's designed width, or wider where the text it shows needs more at its font.
+int WidthShowing(const QComboBox& box, int designed, const QString& text) {
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    option.editable = box.isEditable();
+    const QFontMetrics metrics(box.font());
+    const QSize contents(metrics.horizontalAdvance(text) + 4, metrics.height());
+    return std::max(ScaleSize(designed),
+                    box.style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, &box).width());
 }
 
 } // namespace
@@ -446,24 +463,26 @@ void TfrmEvMain::BuildMenus() {
 void TfrmEvMain::BuildToolBar() {
     cbxToolbarArbBlokOps_ = new TKvComboBox(ToolBar());
     cbxToolbarArbBlokOps_->setObjectName("cbxToolbarArbBlokOps");
-    cbxToolbarArbBlokOps_->setFixedWidth(173);
     cbxToolbarArbBlokOps_->setToolTip(QStringLiteral("Vælg arbejdsopsætning"));
     cbxToolbarArbBlokOps_->AddItem(QStringLiteral("- Vælg arbejdsblokopsætning -"), 0);
+    cbxToolbarArbBlokOps_->setFixedWidth(
+        WidthShowing(*cbxToolbarArbBlokOps_, 173, cbxToolbarArbBlokOps_->itemText(0)));
     cbxToolbarArbBlokOps_->move(2, 2);
     ToolBar()->AddTool("cbxToolbarArbBlokOps", cbxToolbarArbBlokOps_);
     cbxToolbarVaelgPeriode_ = new TKvComboBox(ToolBar());
     cbxToolbarVaelgPeriode_->setObjectName("cbxToolbarVaelgPeriode");
-    cbxToolbarVaelgPeriode_->setFixedWidth(153);
+    cbxToolbarVaelgPeriode_->setFixedWidth(
+        WidthShowing(*cbxToolbarVaelgPeriode_, 153, QStringLiteral("00.00.0000 - 00.00.0000")));
     cbxToolbarVaelgPeriode_->setToolTip(
         QStringLiteral("Vælg periode. Opret ny periode i Rediger, Vælg, Periode"));
-    cbxToolbarVaelgPeriode_->move(179, 2);
+    cbxToolbarVaelgPeriode_->move(cbxToolbarArbBlokOps_->geometry().right() + 7, 2);
     cbxToolbarVaelgPeriode_->OnChange = [this](QObject*) {
         if (!fillingBox_) {
             PeriodChosenInBox();
         }
     };
     ToolBar()->AddTool("cbxToolbarVaelgPeriode", cbxToolbarVaelgPeriode_);
-    int x = 338;
+    int x = cbxToolbarVaelgPeriode_->geometry().right() + 7;
     auto button = [this, &x](const char* name, const char* hint, const char* action) {
         auto* b = new TKvSpeedButton(ToolBar());
         b->setObjectName(name);
@@ -561,7 +580,8 @@ bool TfrmEvMain::RunsWithoutMenu() {
 }
 
 void TfrmEvMain::EnableSetupCommands(bool enabled) {
-    for (const char* name : {"actMainOpsVaelg", "actMainOpsRediger", "actMainOpsGem", "actMainOpsGemSom", "actMainOpsSlet"}) {
+    for (const char* name :
+         {"actMainOpsVaelg", "actMainOpsRediger", "actMainOpsGem", "actMainOpsGemSom", "actMainOpsSlet"}) {
         if (TKvMenuItem* item = Action(name)) {
             item->setEnabled(enabled);
         }
@@ -846,7 +866,8 @@ void TfrmEvMain::SetCurrentPeriod(int id, TDateTime start, TDateTime end) {
     // The registration page's datasets close while their period is still the current one: what
     // an area hands on as it closes then reaches the rows of that period, not of the next. The
     // registration's refresh below opens them again.
-    if (activeDetail_ && bpMain_ && bpMain_->currentIndex() == 0 && registries_.RefreshRegistreringForPeriode) {
+    if (activeDetail_ && bpMain_ && bpMain_->currentIndex() == 0 &&
+        registries_.RefreshRegistreringForPeriode) {
         activeDetail_->CloseDatasets();
     }
     Session.CurrentPeriodId = id;
