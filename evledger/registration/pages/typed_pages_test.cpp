@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -62,6 +63,8 @@ struct TypedLine {
     RefusedValue refused;
     // On a page of several lists, the list the line goes into.
     int list = -1;
+    // The fields the typed line locks: the other of a pair of which a line takes one.
+    std::vector<std::string> locked = {};
 };
 
 // The norm texts of the waste page: a waste type with its one storage and one disposal.
@@ -99,18 +102,24 @@ constexpr int RoughageGoods = 100000002;
 constexpr int FeedGoods = 100000003;
 constexpr int FertiliserGoods = 100000004;
 constexpr int RoughageFedGoods = 100000005;
+// Livestock manure: its manure group, and its goods kind among what is sold.
+constexpr int ManureGroup = 1;
+constexpr int ManureGoods = 20;
+constexpr int Finisher = 100000001;
+constexpr int BarleySeed = 100000001;
 
-// The group sums of an area's Sum page: a goods kind, an amount (with the twins that set it) and
-// the seven nutrients in kg, each stored in the sum line, and the N in the period's totals. tag is
-// the sum table's, konsN the totals' N column; tooMany is refused by the amount column.
-TypedLine SumLine(const char* name, int node, int goods, const std::string& table, const std::string& tag,
-                  std::vector<TypedCell> amounts, const std::string& amountColumn, int amount,
-                  const std::string& nutrientColumn, const std::string& konsTable, const std::string& konsN,
-                  const std::string& tooMany) {
+// The group sums of an area's Sum page: the line's kind chosen in its drop-down (stored by id in
+// kindColumn), an amount (with the twins that set it) and the seven nutrients in kg, each stored in
+// the sum line, and the N in the period's totals. tag is the sum table's, konsN the totals' N
+// column; tooMany is refused by the amount column.
+TypedLine NutrientSumLine(const char* name, int node, const std::string& table, const std::string& tag,
+                          TypedCell kind, const std::string& kindColumn, int kindId,
+                          std::vector<TypedCell> amounts, const std::string& amountColumn, int amount,
+                          const std::string& nutrientColumn, const std::string& konsTable,
+                          const std::string& konsN, const std::string& tooMany) {
     const std::string where = " FROM " + table + " WHERE f_" + tag + "_per_id = :p1";
-    TypedLine line{name, node, 1, {{"lf_" + tag + "_varetype", "Korn"}}, {}, table, "f_" + tag + "_per_id",
-                   {}};
-    line.stored.push_back({"SELECT f_" + tag + "_var_id" + where, Variant::Int(goods)});
+    TypedLine line{name, node, 1, {std::move(kind)}, {}, table, "f_" + tag + "_per_id", {}};
+    line.stored.push_back({"SELECT " + kindColumn + where, Variant::Int(kindId)});
     for (TypedCell& c : amounts) {
         line.cells.push_back(std::move(c));
     }
@@ -128,6 +137,34 @@ TypedLine SumLine(const char* name, int node, int goods, const std::string& tabl
         {"SELECT " + konsN + " FROM " + konsTable + " WHERE f_" + konsN.substr(2, 3) + "_per_id = :p1",
          Variant::Int(800)});
     line.refused = {amountColumn, tooMany};
+    return line;
+}
+
+// A Sum page whose lines are of a goods kind.
+TypedLine SumLine(const char* name, int node, int goods, const std::string& table, const std::string& tag,
+                  std::vector<TypedCell> amounts, const std::string& amountColumn, int amount,
+                  const std::string& nutrientColumn, const std::string& konsTable, const std::string& konsN,
+                  const std::string& tooMany) {
+    return NutrientSumLine(name, node, table, tag, {"lf_" + tag + "_varetype", "Korn"},
+                           "f_" + tag + "_var_id", goods, std::move(amounts), amountColumn, amount,
+                           nutrientColumn, konsTable, konsN, tooMany);
+}
+
+// An organic manure's Sum line also takes the N per animal unit and the N utilisation it is held to
+// in its first and second year; the animal units follow from its N.
+TypedLine ManureSumLine(TypedLine line, const std::string& tag, const std::string& konsTable,
+                        const std::string& konsUnits) {
+    const std::string where = " FROM " + line.table + " WHERE " + line.periodColumn + " = :p1";
+    for (const auto& [column, typed, stored] : {std::tuple{"f_" + tag + "_kg_n_pr_de", "100", 100.0},
+                                                {std::string("f_UdnKrav"), "60", 60.0},
+                                                {std::string("f_EftVirkKrav"), "15", 15.0}}) {
+        line.cells.push_back({column, typed});
+        line.stored.push_back({"SELECT " + column + where, Variant::Float(stored)});
+    }
+    // 800 kg N at 100 kg per animal unit.
+    line.stored.push_back({"SELECT " + konsUnits + " FROM " + konsTable + " WHERE f_" +
+                               konsUnits.substr(2, 3) + "_per_id = :p1",
+                           Variant::Float(8)});
     return line;
 }
 
@@ -504,6 +541,92 @@ std::vector<TypedLine> Lines() {
          "tbl_affald",
          "f_aff_per_id",
          {"f_aff_maengde_pr_aar", "9999999"}},
+        ManureSumLine(NutrientSumLine("OrganicManureBoughtInSums", 12, "tbl_koeb_organisk_goedning_sum",
+                                      "kos", {"lf_kos_goedning", "Husdyrgødning"}, "f_kos_gdg_id",
+                                      ManureGroup, {{"f_kos_indkoebt_maengde_ton", "300"}},
+                                      "f_kos_indkoebt_maengde_ton", 300, "f_kos_kg_@",
+                                      "tbl_koeb_organisk_goedning_kons", "f_kok_husdg_kg_n", "123456"),
+                      "kos", "tbl_koeb_organisk_goedning_kons", "f_kok_de_svarende_til_hsdgmgd"),
+        ManureSumLine(NutrientSumLine("OrganicManureSoldInSums", 23, "tbl_salg_beh_org_goedn_sum", "sos",
+                                      {"lf_sos_varetype", "Husdyrgødning"}, "f_sos_var_id", ManureGoods,
+                                      {{"f_sos_solgt_mgd_ton", "300"}}, "f_sos_solgt_mgd_ton", 300,
+                                      "f_sos_kg_@", "tbl_salg_beh_org_goedn_kons", "f_sok_husdg_solgt_kg_n",
+                                      "123456"),
+                      "sos", "tbl_salg_beh_org_goedn_kons", "f_sok_de_svarende_til_hsdgmgd"),
+        NutrientSumLine("SeedBoughtInSums", 13, "tbl_koeb_beh_udsaed_sum", "kus", {"lf_kud_udsaed", "Vårbyg"},
+                        "f_kus_uds_id", BarleySeed,
+                        {{"f_kus_indkoebt_maengde_kg", "4000"},
+                         {"cf_kus_indkoebt_maengde_hkg", "45"},
+                         {"cf_kus_indkoebt_maengde_ton", "5"}},
+                        "f_kus_indkoebt_maengde_kg", 5000, "f_kus_kg_@", "tbl_koeb_beh_udsaed_kons",
+                        "f_kuk_kg_n", "123456"),
+        NutrientSumLine("AppliedManureInSums", 29, "tbl_udbr_husdyrgoedn_sum", "uhs",
+                        {"lf_uhs_goedningstype", "Husdyrgødning"}, "f_uhs_gdg_id", ManureGroup,
+                        {{"f_uhs_udbragt_maengde_ton", "300"}}, "f_uhs_udbragt_maengde_ton", 300,
+                        "f_uhs_kg_@", "tbl_udbr_husdyrgoedn_kons", "f_uhk_kg_n_udbragt_hsdg", "123456"),
+        // 2,6 % N and 0,5 % P of the live weight.
+        {"AnimalsBoughtInSums",
+         8,
+         1,
+         {{"lf_kds_husdyrart", "Slagtesvin"}, {"f_kds_indkoebt_ialt_kg", "25000"}},
+         {{"SELECT f_kds_hsd_id FROM tbl_koeb_af_dyr_sum WHERE f_kds_per_id = :p1", Variant::Int(Finisher)},
+          {"SELECT f_kds_indkoebt_ialt_kg FROM tbl_koeb_af_dyr_sum WHERE f_kds_per_id = :p1",
+           Variant::Int(25000)},
+          {"SELECT f_kdk_kg_n FROM tbl_koeb_af_dyr_kons WHERE f_kdk_per_id = :p1", Variant::Int(650)},
+          {"SELECT f_kdk_kg_p FROM tbl_koeb_af_dyr_kons WHERE f_kdk_per_id = :p1", Variant::Int(125)}},
+         "tbl_koeb_af_dyr_sum",
+         "f_kds_per_id",
+         {"f_kds_indkoebt_ialt_kg", "1234567"}},
+        {"AnimalsBoughtInDetail",
+         8,
+         0,
+         {{"lf_kdd_husdyrart", "Slagtesvin"},
+          {"f_kdd_antal_dyr_indkoebt_stk", "100"},
+          {"f_kdd_indgangsvaegt_kg_pr_stk", "30,5"}},
+         {{"SELECT f_kdd_hsd_id FROM tbl_koeb_af_dyr_detail WHERE f_kdd_per_id = :p1",
+           Variant::Int(Finisher)},
+          {"SELECT f_kdd_antal_dyr_indkoebt_stk FROM tbl_koeb_af_dyr_detail WHERE f_kdd_per_id = :p1",
+           Variant::Int(100)},
+          {"SELECT f_kdd_indgangsvaegt_kg_pr_stk FROM tbl_koeb_af_dyr_detail WHERE f_kdd_per_id = :p1",
+           Variant::Float(30.5)},
+          // 3050 kg live weight.
+          {"SELECT f_kdk_kg_n FROM tbl_koeb_af_dyr_kons WHERE f_kdk_per_id = :p1", Variant::Int(79)},
+          {"SELECT f_kdk_kg_p FROM tbl_koeb_af_dyr_kons WHERE f_kdk_per_id = :p1", Variant::Int(15)}},
+         "tbl_koeb_af_dyr_detail",
+         "f_kdd_per_id",
+         {"f_kdd_antal_dyr_indkoebt_stk", "1234567"}},
+        {"AnimalsSoldInSums",
+         20,
+         1,
+         {{"f_sds_solgt_ialt_kg", "20000"}, {"lf_sds_husdyrart", "Slagtesvin"}},
+         {{"SELECT f_sds_hsd_id FROM tbl_salg_dyr_sum WHERE f_sds_per_id = :p1", Variant::Int(Finisher)},
+          {"SELECT f_sds_solgt_ialt_kg FROM tbl_salg_dyr_sum WHERE f_sds_per_id = :p1", Variant::Int(20000)},
+          {"SELECT f_sdk_solgt_kg_n FROM tbl_salg_dyr_kons WHERE f_sdk_per_id = :p1", Variant::Int(520)}},
+         "tbl_salg_dyr_sum",
+         "f_sds_per_id",
+         {"f_sds_solgt_ialt_kg", "1234567"},
+         -1,
+         {"f_sds_tilvaekst_ialt_kg"}},
+        {"AnimalsSoldInDetail",
+         20,
+         0,
+         {{"lf_sdd_husdyrart", "Slagtesvin"},
+          {"f_sdd_afgangsvaegt_kg", "110,5"},
+          {"f_sdd_antal_dyr_stk", "100"}},
+         {{"SELECT f_sdd_hsd_id FROM tbl_salg_dyr_detail WHERE f_sdd_per_id = :p1", Variant::Int(Finisher)},
+          {"SELECT f_sdd_antal_dyr_stk FROM tbl_salg_dyr_detail WHERE f_sdd_per_id = :p1", Variant::Int(100)},
+          {"SELECT f_sdd_afgangsvaegt_kg FROM tbl_salg_dyr_detail WHERE f_sdd_per_id = :p1",
+           Variant::Float(110.5)},
+          {"SELECT f_sdd_solgt_ialt_kg FROM tbl_salg_dyr_detail WHERE f_sdd_per_id = :p1",
+           Variant::Int(11050)},
+          // 11050 kg live weight.
+          {"SELECT f_sdk_solgt_kg_n FROM tbl_salg_dyr_kons WHERE f_sdk_per_id = :p1", Variant::Int(287)},
+          {"SELECT f_sdk_solgt_kg_p FROM tbl_salg_dyr_kons WHERE f_sdk_per_id = :p1", Variant::Int(55)}},
+         "tbl_salg_dyr_detail",
+         "f_sdd_per_id",
+         {"f_sdd_afgangsvaegt_kg", "12345"},
+         -1,
+         {"f_sdd_tilvaekst_pr_prod_dyr_kg"}},
     };
 }
 
@@ -569,6 +692,20 @@ protected:
             AddNorm("tbl_norm_varetype", "var", id,
                     {{"f_var_gruppenr", Variant::Int(group)}, {"f_var_varetype", Variant::Text("Korn")}});
         }
+        AddNorm("tbl_norm_varetype", "var", ManureGoods,
+                {{"f_var_gruppenr", Variant::Int(7)}, {"f_var_varetype", Variant::Text("Husdyrgødning")}});
+        // The manure groups are one list for all periods.
+        Exec(dbEvNormer,
+             "INSERT INTO tbl_norm_goedningsgruppe (f_gdg_id, f_gdg_goedningsgruppe) VALUES (:p1, :p2)",
+             {Variant::Int(ManureGroup), Variant::Text("Husdyrgødning")});
+        AddNorm("tbl_norm_udsaed", "uds", BarleySeed,
+                {{"f_uds_udsaed", Variant::Text("Vårbyg")},
+                 {"f_uds_toerstof_pct", Variant::Float(85)},
+                 {"f_uds_gr_n_pr_kg_ts", Variant::Float(20)}});
+        AddNorm("tbl_norm_husdyr", "hsd", Finisher,
+                {{"f_hsd_husdyr", Variant::Text("Slagtesvin")},
+                 {"f_hsd_n_pct", Variant::Float(2.6)},
+                 {"f_hsd_p_pct", Variant::Float(0.5)}});
         AddNorm("tbl_norm_maelk", "mlk", 100000001,
                 {{"f_mlk_art", Variant::Text("Komælk")}, {"f_mlk_p_pct", Variant::Float(0.095)}});
         AddNorm("tbl_norm_aeg", "aeg", 100000001,
@@ -629,7 +766,7 @@ TEST_P(TypedPages, ALineTypedIntoEveryColumnIsStoredWithThePeriodsTotals) {
     if (line.list >= 0) {
         ASSERT_TRUE(ChooseList(line.list));
     }
-    std::set<std::string> typed;
+    std::set<std::string> typed(line.locked.begin(), line.locked.end());
     for (const TypedCell& c : line.cells) {
         typed.insert(c.field);
     }
@@ -637,6 +774,10 @@ TEST_P(TypedPages, ALineTypedIntoEveryColumnIsStoredWithThePeriodsTotals) {
         EXPECT_TRUE(typed.count(f)) << f << " can be typed into but is not in the line";
     }
     ASSERT_NO_FATAL_FAILURE(TypeLine(line.cells));
+    const std::vector<std::string> open = EditableFields();
+    for (const std::string& f : line.locked) {
+        EXPECT_EQ(std::count(open.begin(), open.end(), f), 0) << f << " stays open beside its pair";
+    }
     EXPECT_EQ(boxes, std::vector<std::string>{});
     EXPECT_EQ(messages, std::vector<std::string>{});
     ASSERT_TRUE(LeaveNode()) << (messages.empty() ? std::string() : messages.back());
