@@ -107,6 +107,8 @@ constexpr int ManureGroup = 1;
 constexpr int ManureGoods = 20;
 constexpr int Finisher = 100000001;
 constexpr int BarleySeed = 100000001;
+constexpr int Cow = 100000001;
+constexpr int Slats = 100000001;
 
 // The group sums of an area's Sum page: the line's kind chosen in its drop-down (stored by id in
 // kindColumn), an amount (with the twins that set it) and the seven nutrients in kg, each stored in
@@ -541,6 +543,45 @@ std::vector<TypedLine> Lines() {
          "tbl_affald",
          "f_aff_per_id",
          {"f_aff_maengde_pr_aar", "9999999"}},
+        {"Herd",
+         6,
+         0,
+         {{"lf_bed_husdyrart", "Malkeko, stor race"},
+          {"lf_bed_staldsystem", "Sengestald, spalter"},
+          {"f_bed_ant_aarsdyr_el_dyr_prod", "120"},
+          {"f_bed_andel_aar_paa_graes_pct", "25"},
+          {"f_bed_antal_de", "120,5"},
+          {"f_bed_stald_lagertab_pct_af_n", "18"},
+          {"f_bed_antal_dyr_per_start", "118"},
+          {"f_bed_gns_vaegt_per_start_kg", "590"},
+          {"f_bed_antal_dyr_per_slut", "121"},
+          {"f_bed_gns_vaegt_per_slut_kg", "610,5"}},
+         {{"SELECT f_bed_hsa_id FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1", Variant::Int(Cow)},
+          {"SELECT f_bed_sta_id FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1", Variant::Int(Slats)},
+          {"SELECT f_bed_ant_aarsdyr_el_dyr_prod FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1",
+           Variant::Float(120)},
+          {"SELECT f_bed_andel_aar_paa_graes_pct FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1",
+           Variant::Float(25)},
+          {"SELECT f_bed_antal_de FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1",
+           Variant::Float(120.5)},
+          {"SELECT f_bed_stald_lagertab_pct_af_n FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1",
+           Variant::Float(18)},
+          {"SELECT f_bed_antal_dyr_per_start FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1",
+           Variant::Float(118)},
+          {"SELECT f_bed_gns_vaegt_per_start_kg FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1",
+           Variant::Float(590)},
+          {"SELECT f_bed_antal_dyr_per_slut FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1",
+           Variant::Float(121)},
+          {"SELECT f_bed_gns_vaegt_per_slut_kg FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1",
+           Variant::Float(610.5)},
+          {"SELECT f_bek_antal_de_kvaeg FROM tbl_besaetning_kons WHERE f_bek_per_id = :p1",
+           Variant::Float(120.5)}},
+         "tbl_besaetning_detail",
+         "f_bed_per_id",
+         {"f_bed_andel_aar_paa_graes_pct", "12,5", "Kolonnen \"Tid på græs, %\" tager kun hele tal"},
+         -1,
+         // A cow is counted in animals, not weighed in and out.
+         {"f_bed_indgangsvaegt_kg", "f_bed_afgangsvaegt_kg"}},
         ManureSumLine(NutrientSumLine("OrganicManureBoughtInSums", 12, "tbl_koeb_organisk_goedning_sum",
                                       "kos", {"lf_kos_goedning", "Husdyrgødning"}, "f_kos_gdg_id",
                                       ManureGroup, {{"f_kos_indkoebt_maengde_ton", "300"}},
@@ -706,6 +747,18 @@ protected:
                 {{"f_hsd_husdyr", Variant::Text("Slagtesvin")},
                  {"f_hsd_n_pct", Variant::Float(2.6)},
                  {"f_hsd_p_pct", Variant::Float(0.5)}});
+        AddNorm("tbl_norm_husdyrart", "hsa", Cow,
+                {{"f_hsa_husdyrart", Variant::Text("Malkeko, stor race")},
+                 {"f_hsa_tek_kategori_id", Variant::Int(257)},
+                 {"f_hsa_tek_type_id", Variant::Int(268)},
+                 {"f_hsa_antal_de_pr_dyr", Variant::Float(1)},
+                 {"f_hsa_n_pct", Variant::Float(2.5)},
+                 {"f_hsa_kg_n_pr_de_ab_dyr", Variant::Float(100)}});
+        AddNorm("tbl_norm_staldsystem", "sta", Slats,
+                {{"f_sta_staldsystem", Variant::Text("Sengestald, spalter")},
+                 {"f_sta_stald_lager_tab_pct", Variant::Float(18)}});
+        AddNorm("tbl_norm_husdyrart_tbl_norm_staldsystem", "hsasta", 100000001,
+                {{"f_hsasta_hsa_id", Variant::Int(Cow)}, {"f_hsasta_sta_id", Variant::Int(Slats)}});
         AddNorm("tbl_norm_maelk", "mlk", 100000001,
                 {{"f_mlk_art", Variant::Text("Komælk")}, {"f_mlk_p_pct", Variant::Float(0.095)}});
         AddNorm("tbl_norm_aeg", "aeg", 100000001,
