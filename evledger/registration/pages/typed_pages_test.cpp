@@ -108,6 +108,7 @@ constexpr int ManureGoods = 20;
 constexpr int Finisher = 100000001;
 constexpr int BarleySeed = 100000001;
 constexpr int Cow = 100000001;
+constexpr int CattleSlurry = 100000001;
 constexpr int Slats = 100000001;
 
 // The group sums of an area's Sum page: the line's kind chosen in its drop-down (stored by id in
@@ -582,6 +583,55 @@ std::vector<TypedLine> Lines() {
          -1,
          // A cow is counted in animals, not weighed in and out.
          {"f_bed_indgangsvaegt_kg", "f_bed_afgangsvaegt_kg"}},
+        // The contents typed over those the manure brings.
+        {"OrganicManureBoughtInDetail",
+         12,
+         0,
+         {{"lf_kod_organiskgoedning", "Kvæggylle"},
+          {"f_kod_indkoebt_maengde_ton", "300"},
+          {"f_kod_kg_n_pr_ton", "5,2"},
+          {"f_kod_kg_p_pr_ton", "0,85"},
+          {"f_kod_kg_k_pr_ton", "4,5"},
+          {"f_kod_kg_mg_pr_ton", "0,5"},
+          {"f_kod_kg_s_pr_ton", "0,6"},
+          {"f_kod_kg_cu_pr_ton", "0,025"},
+          {"f_kod_kg_zn_pr_ton", "0,15"},
+          {"f_kod_kg_n_pr_de", "104"}},
+         {{"SELECT f_kod_org_id FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Int(CattleSlurry)},
+          {"SELECT f_kod_indkoebt_maengde_ton FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = "
+           ":p1",
+           Variant::Float(300)},
+          {"SELECT f_kod_kg_n_pr_ton FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Float(5.2)},
+          {"SELECT f_kod_kg_p_pr_ton FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Float(0.85)},
+          {"SELECT f_kod_kg_k_pr_ton FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Float(4.5)},
+          {"SELECT f_kod_kg_mg_pr_ton FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Float(0.5)},
+          {"SELECT f_kod_kg_s_pr_ton FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Float(0.6)},
+          {"SELECT f_kod_kg_cu_pr_ton FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Float(0.025)},
+          {"SELECT f_kod_kg_zn_pr_ton FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Float(0.15)},
+          {"SELECT f_kod_kg_n_pr_de FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Int(104)},
+          // Typed over the norm's: the line's level is the user's own.
+          {"SELECT f_kod_niveau FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Int(3)},
+          // 300 t at 5,2 kg N: 1560 kg, 15 animal units at 104 kg N each.
+          {"SELECT f_kok_husdg_kg_n FROM tbl_koeb_organisk_goedning_kons WHERE f_kok_per_id = :p1",
+           Variant::Int(1560)},
+          {"SELECT f_kok_husdg_kg_p FROM tbl_koeb_organisk_goedning_kons WHERE f_kok_per_id = :p1",
+           Variant::Int(255)},
+          {"SELECT f_kok_de_svarende_til_hsdgmgd FROM tbl_koeb_organisk_goedning_kons WHERE f_kok_per_id = "
+           ":p1",
+           Variant::Float(15)}},
+         "tbl_koeb_organisk_goedning_detail",
+         "f_kod_per_id",
+         {"f_kod_indkoebt_maengde_ton", "123456"}},
         ManureSumLine(NutrientSumLine("OrganicManureBoughtInSums", 12, "tbl_koeb_organisk_goedning_sum",
                                       "kos", {"lf_kos_goedning", "Husdyrgødning"}, "f_kos_gdg_id",
                                       ManureGroup, {{"f_kos_indkoebt_maengde_ton", "300"}},
@@ -759,6 +809,14 @@ protected:
                  {"f_sta_stald_lager_tab_pct", Variant::Float(18)}});
         AddNorm("tbl_norm_husdyrart_tbl_norm_staldsystem", "hsasta", 100000001,
                 {{"f_hsasta_hsa_id", Variant::Int(Cow)}, {"f_hsasta_sta_id", Variant::Int(Slats)}});
+        AddNorm("tbl_norm_organisk_goedntype", "org", CattleSlurry,
+                {{"f_org_goedning", Variant::Text("Kvæggylle")},
+                 {"f_org_gdg_id", Variant::Int(ManureGroup)},
+                 {"f_org_kg_n_pr_ton_ab_lager", Variant::Float(5)},
+                 {"f_org_kg_p_pr_ton_ab_lager", Variant::Float(0.8)},
+                 {"f_org_kg_n_pr_de", Variant::Int(100)},
+                 {"f_org_n_virkning_aar1_pct", Variant::Int(70)},
+                 {"f_org_n_virkning_aar2_pct", Variant::Int(5)}});
         AddNorm("tbl_norm_maelk", "mlk", 100000001,
                 {{"f_mlk_art", Variant::Text("Komælk")}, {"f_mlk_p_pct", Variant::Float(0.095)}});
         AddNorm("tbl_norm_aeg", "aeg", 100000001,
