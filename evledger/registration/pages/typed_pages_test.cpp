@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -62,6 +63,8 @@ struct TypedLine {
     RefusedValue refused;
     // On a page of several lists, the list the line goes into.
     int list = -1;
+    // The fields the typed line locks: the other of a pair of which a line takes one.
+    std::vector<std::string> locked = {};
 };
 
 // The norm texts of the waste page: a waste type with its one storage and one disposal.
@@ -99,18 +102,28 @@ constexpr int RoughageGoods = 100000002;
 constexpr int FeedGoods = 100000003;
 constexpr int FertiliserGoods = 100000004;
 constexpr int RoughageFedGoods = 100000005;
+// Livestock manure: its manure group, and its goods kind among what is sold.
+constexpr int ManureGroup = 1;
+constexpr int ManureGoods = 20;
+constexpr int Finisher = 100000001;
+constexpr int BarleySeed = 100000001;
+constexpr int Cow = 100000001;
+constexpr int CattleSlurry = 100000001;
+constexpr int Npk = 100000001;
+constexpr int Slats = 100000001;
 
-// The group sums of an area's Sum page: a goods kind, an amount (with the twins that set it) and
-// the seven nutrients in kg, each stored in the sum line, and the N in the period's totals. tag is
-// the sum table's, konsN the totals' N column; tooMany is refused by the amount column.
-TypedLine SumLine(const char* name, int node, int goods, const std::string& table, const std::string& tag,
-                  std::vector<TypedCell> amounts, const std::string& amountColumn, int amount,
-                  const std::string& nutrientColumn, const std::string& konsTable, const std::string& konsN,
-                  const std::string& tooMany) {
+// The group sums of an area's Sum page: the line's kind chosen in its drop-down (stored by id in
+// kindColumn), an amount (with the twins that set it) and the seven nutrients in kg, each stored in
+// the sum line, and the N in the period's totals. tag is the sum table's, konsN the totals' N
+// column; tooMany is refused by the amount column.
+TypedLine NutrientSumLine(const char* name, int node, const std::string& table, const std::string& tag,
+                          TypedCell kind, const std::string& kindColumn, int kindId,
+                          std::vector<TypedCell> amounts, const std::string& amountColumn, int amount,
+                          const std::string& nutrientColumn, const std::string& konsTable,
+                          const std::string& konsN, const std::string& tooMany) {
     const std::string where = " FROM " + table + " WHERE f_" + tag + "_per_id = :p1";
-    TypedLine line{name, node, 1, {{"lf_" + tag + "_varetype", "Korn"}}, {}, table, "f_" + tag + "_per_id",
-                   {}};
-    line.stored.push_back({"SELECT f_" + tag + "_var_id" + where, Variant::Int(goods)});
+    TypedLine line{name, node, 1, {std::move(kind)}, {}, table, "f_" + tag + "_per_id", {}};
+    line.stored.push_back({"SELECT " + kindColumn + where, Variant::Int(kindId)});
     for (TypedCell& c : amounts) {
         line.cells.push_back(std::move(c));
     }
@@ -128,6 +141,34 @@ TypedLine SumLine(const char* name, int node, int goods, const std::string& tabl
         {"SELECT " + konsN + " FROM " + konsTable + " WHERE f_" + konsN.substr(2, 3) + "_per_id = :p1",
          Variant::Int(800)});
     line.refused = {amountColumn, tooMany};
+    return line;
+}
+
+// A Sum page whose lines are of a goods kind.
+TypedLine SumLine(const char* name, int node, int goods, const std::string& table, const std::string& tag,
+                  std::vector<TypedCell> amounts, const std::string& amountColumn, int amount,
+                  const std::string& nutrientColumn, const std::string& konsTable, const std::string& konsN,
+                  const std::string& tooMany) {
+    return NutrientSumLine(name, node, table, tag, {"lf_" + tag + "_varetype", "Korn"},
+                           "f_" + tag + "_var_id", goods, std::move(amounts), amountColumn, amount,
+                           nutrientColumn, konsTable, konsN, tooMany);
+}
+
+// An organic manure's Sum line also takes the N per animal unit and the N utilisation it is held to
+// in its first and second year; the animal units follow from its N.
+TypedLine ManureSumLine(TypedLine line, const std::string& tag, const std::string& konsTable,
+                        const std::string& konsUnits) {
+    const std::string where = " FROM " + line.table + " WHERE " + line.periodColumn + " = :p1";
+    for (const auto& [column, typed, stored] : {std::tuple{"f_" + tag + "_kg_n_pr_de", "100", 100.0},
+                                                {std::string("f_UdnKrav"), "60", 60.0},
+                                                {std::string("f_EftVirkKrav"), "15", 15.0}}) {
+        line.cells.push_back({column, typed});
+        line.stored.push_back({"SELECT " + column + where, Variant::Float(stored)});
+    }
+    // 800 kg N at 100 kg per animal unit.
+    line.stored.push_back({"SELECT " + konsUnits + " FROM " + konsTable + " WHERE f_" +
+                               konsUnits.substr(2, 3) + "_per_id = :p1",
+                           Variant::Float(8)});
     return line;
 }
 
@@ -276,6 +317,62 @@ std::vector<TypedLine> Lines() {
                  {"cf_kfs_indkoebt_maengde_ton", "22"}},
                 "f_kfs_indkoebt_maengde_kg", 22000, "f_kfs_kg_@_ialt", "tbl_koeb_beh_foder_halm_kons",
                 "f_kfk_kg_n", "123456789"),
+        // Each amount in kg, then in tonnes: the tonnes typed hold.
+        {"FertiliserBoughtInDetail",
+         11,
+         0,
+         {{"lf_khd_handelsgoedning", "NPK 21-3-10"},
+          {"f_khd_maengde_indkoebt_kg", "9000"},
+          {"f_khd_beholdning_start_kg", "2000"},
+          {"f_khd_beholdning_slut_kg", "1000"},
+          {"f_khd_jordbeholdning_start_kg", "500"},
+          {"f_khd_jordbeholdning_slut_kg", "400"},
+          {"cf_khd_maengde_indkoebt_ton", "10"},
+          {"cf_khd_beholdning_slut_ton", "3"},
+          {"cf_khd_beholdning_start_ton", "1,5"},
+          {"cf_khd_jordbeholdning_start_ton", "0,6"},
+          {"cf_khd_jordbeholdning_slut_ton", "0,2"},
+          {"f_khd_n_pct", "21"},
+          {"f_khd_p_pct", "3"},
+          {"f_khd_k_pct", "10"},
+          {"f_khd_mg_pct", "1,5"},
+          {"f_khd_s_pct", "2"},
+          {"f_khd_cu_pct", "0,025"},
+          {"f_khd_zn_pct", "0,01"}},
+         {{"SELECT f_khd_han_id FROM tbl_koeb_beh_handelsg_detail WHERE f_khd_per_id = :p1",
+           Variant::Int(Npk)},
+          {"SELECT f_khd_maengde_indkoebt_kg FROM tbl_koeb_beh_handelsg_detail WHERE f_khd_per_id = :p1",
+           Variant::Int(10000)},
+          {"SELECT f_khd_beholdning_start_kg FROM tbl_koeb_beh_handelsg_detail WHERE f_khd_per_id = :p1",
+           Variant::Int(3000)},
+          {"SELECT f_khd_beholdning_slut_kg FROM tbl_koeb_beh_handelsg_detail WHERE f_khd_per_id = :p1",
+           Variant::Int(1500)},
+          {"SELECT f_khd_jordbeholdning_start_kg FROM tbl_koeb_beh_handelsg_detail WHERE f_khd_per_id = :p1",
+           Variant::Int(600)},
+          {"SELECT f_khd_jordbeholdning_slut_kg FROM tbl_koeb_beh_handelsg_detail WHERE f_khd_per_id = :p1",
+           Variant::Int(200)},
+          {"SELECT f_khd_n_pct FROM tbl_koeb_beh_handelsg_detail WHERE f_khd_per_id = :p1",
+           Variant::Float(21)},
+          {"SELECT f_khd_p_pct FROM tbl_koeb_beh_handelsg_detail WHERE f_khd_per_id = :p1",
+           Variant::Float(3)},
+          {"SELECT f_khd_k_pct FROM tbl_koeb_beh_handelsg_detail WHERE f_khd_per_id = :p1",
+           Variant::Float(10)},
+          {"SELECT f_khd_mg_pct FROM tbl_koeb_beh_handelsg_detail WHERE f_khd_per_id = :p1",
+           Variant::Float(1.5)},
+          {"SELECT f_khd_s_pct FROM tbl_koeb_beh_handelsg_detail WHERE f_khd_per_id = :p1",
+           Variant::Float(2)},
+          {"SELECT f_khd_cu_pct FROM tbl_koeb_beh_handelsg_detail WHERE f_khd_per_id = :p1",
+           Variant::Float(0.025)},
+          {"SELECT f_khd_zn_pct FROM tbl_koeb_beh_handelsg_detail WHERE f_khd_per_id = :p1",
+           Variant::Float(0.01)},
+          // 21 % N of 10 t bought and of 3 t in store at the start.
+          {"SELECT f_khk_indk_mgd_kg_n FROM tbl_koeb_beh_handelsg_kons WHERE f_khk_per_id = :p1",
+           Variant::Int(2100)},
+          {"SELECT f_khk_beholdn_start_kg_n FROM tbl_koeb_beh_handelsg_kons WHERE f_khk_per_id = :p1",
+           Variant::Int(630)}},
+         "tbl_koeb_beh_handelsg_detail",
+         "f_khd_per_id",
+         {"f_khd_maengde_indkoebt_kg", "1234567"}},
         SumLine("FertiliserBoughtInSums", 11, FertiliserGoods, "tbl_koeb_beh_handelsg_sum", "khs",
                 {{"f_khs_indkoebt_maengde_kg", "9000"}, {"cf_khs_indkoebt_maengde_ton", "10"}},
                 "f_khs_indkoebt_maengde_kg", 10000, "f_khs_kg_@_ialt", "tbl_koeb_beh_handelsg_kons",
@@ -504,6 +601,314 @@ std::vector<TypedLine> Lines() {
          "tbl_affald",
          "f_aff_per_id",
          {"f_aff_maengde_pr_aar", "9999999"}},
+        {"Herd",
+         6,
+         0,
+         {{"lf_bed_husdyrart", "Malkeko, stor race"},
+          {"lf_bed_staldsystem", "Sengestald, spalter"},
+          {"f_bed_ant_aarsdyr_el_dyr_prod", "120"},
+          {"f_bed_andel_aar_paa_graes_pct", "25"},
+          {"f_bed_antal_de", "120,5"},
+          {"f_bed_stald_lagertab_pct_af_n", "18"},
+          {"f_bed_antal_dyr_per_start", "118"},
+          {"f_bed_gns_vaegt_per_start_kg", "590"},
+          {"f_bed_antal_dyr_per_slut", "121"},
+          {"f_bed_gns_vaegt_per_slut_kg", "610,5"}},
+         {{"SELECT f_bed_hsa_id FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1", Variant::Int(Cow)},
+          {"SELECT f_bed_sta_id FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1", Variant::Int(Slats)},
+          {"SELECT f_bed_ant_aarsdyr_el_dyr_prod FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1",
+           Variant::Float(120)},
+          {"SELECT f_bed_andel_aar_paa_graes_pct FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1",
+           Variant::Float(25)},
+          {"SELECT f_bed_antal_de FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1",
+           Variant::Float(120.5)},
+          {"SELECT f_bed_stald_lagertab_pct_af_n FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1",
+           Variant::Float(18)},
+          {"SELECT f_bed_antal_dyr_per_start FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1",
+           Variant::Float(118)},
+          {"SELECT f_bed_gns_vaegt_per_start_kg FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1",
+           Variant::Float(590)},
+          {"SELECT f_bed_antal_dyr_per_slut FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1",
+           Variant::Float(121)},
+          {"SELECT f_bed_gns_vaegt_per_slut_kg FROM tbl_besaetning_detail WHERE f_bed_per_id = :p1",
+           Variant::Float(610.5)},
+          {"SELECT f_bek_antal_de_kvaeg FROM tbl_besaetning_kons WHERE f_bek_per_id = :p1",
+           Variant::Float(120.5)}},
+         "tbl_besaetning_detail",
+         "f_bed_per_id",
+         {"f_bed_andel_aar_paa_graes_pct", "12,5", "Kolonnen \"Tid på græs, %\" tager kun hele tal"},
+         -1,
+         // A cow is counted in animals, not weighed in and out.
+         {"f_bed_indgangsvaegt_kg", "f_bed_afgangsvaegt_kg"}},
+        // The contents typed over those the manure brings.
+        {"OrganicManureBoughtInDetail",
+         12,
+         0,
+         {{"lf_kod_organiskgoedning", "Kvæggylle"},
+          {"f_kod_indkoebt_maengde_ton", "300"},
+          {"f_kod_kg_n_pr_ton", "5,2"},
+          {"f_kod_kg_p_pr_ton", "0,85"},
+          {"f_kod_kg_k_pr_ton", "4,5"},
+          {"f_kod_kg_mg_pr_ton", "0,5"},
+          {"f_kod_kg_s_pr_ton", "0,6"},
+          {"f_kod_kg_cu_pr_ton", "0,025"},
+          {"f_kod_kg_zn_pr_ton", "0,15"},
+          {"f_kod_kg_n_pr_de", "104"}},
+         {{"SELECT f_kod_org_id FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Int(CattleSlurry)},
+          {"SELECT f_kod_indkoebt_maengde_ton FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = "
+           ":p1",
+           Variant::Float(300)},
+          {"SELECT f_kod_kg_n_pr_ton FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Float(5.2)},
+          {"SELECT f_kod_kg_p_pr_ton FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Float(0.85)},
+          {"SELECT f_kod_kg_k_pr_ton FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Float(4.5)},
+          {"SELECT f_kod_kg_mg_pr_ton FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Float(0.5)},
+          {"SELECT f_kod_kg_s_pr_ton FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Float(0.6)},
+          {"SELECT f_kod_kg_cu_pr_ton FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Float(0.025)},
+          {"SELECT f_kod_kg_zn_pr_ton FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Float(0.15)},
+          {"SELECT f_kod_kg_n_pr_de FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Int(104)},
+          // Typed over the norm's: the line's level is the user's own.
+          {"SELECT f_kod_niveau FROM tbl_koeb_organisk_goedning_detail WHERE f_kod_per_id = :p1",
+           Variant::Int(3)},
+          // 300 t at 5,2 kg N: 1560 kg, 15 animal units at 104 kg N each.
+          {"SELECT f_kok_husdg_kg_n FROM tbl_koeb_organisk_goedning_kons WHERE f_kok_per_id = :p1",
+           Variant::Int(1560)},
+          {"SELECT f_kok_husdg_kg_p FROM tbl_koeb_organisk_goedning_kons WHERE f_kok_per_id = :p1",
+           Variant::Int(255)},
+          {"SELECT f_kok_de_svarende_til_hsdgmgd FROM tbl_koeb_organisk_goedning_kons WHERE f_kok_per_id = "
+           ":p1",
+           Variant::Float(15)}},
+         "tbl_koeb_organisk_goedning_detail",
+         "f_kod_per_id",
+         {"f_kod_indkoebt_maengde_ton", "123456"}},
+        ManureSumLine(NutrientSumLine("OrganicManureBoughtInSums", 12, "tbl_koeb_organisk_goedning_sum",
+                                      "kos", {"lf_kos_goedning", "Husdyrgødning"}, "f_kos_gdg_id",
+                                      ManureGroup, {{"f_kos_indkoebt_maengde_ton", "300"}},
+                                      "f_kos_indkoebt_maengde_ton", 300, "f_kos_kg_@",
+                                      "tbl_koeb_organisk_goedning_kons", "f_kok_husdg_kg_n", "123456"),
+                      "kos", "tbl_koeb_organisk_goedning_kons", "f_kok_de_svarende_til_hsdgmgd"),
+        {"OrganicManureSoldInDetail",
+         23,
+         0,
+         {{"lf_sod_type", "Kvæggylle"},
+          {"f_sod_solgt_mgd_ton", "300"},
+          {"f_sod_start_beholdn_ton", "100"},
+          {"f_sod_slut_beholdn_ton", "50,5"},
+          {"f_sod_start_jordbeholdn_ton", "20"},
+          {"f_sod_slut_jordbeholdn_ton", "10"},
+          {"f_sod_kg_n_pr_ton", "5,2"},
+          {"f_sod_kg_p_pr_ton", "0,85"},
+          {"f_sod_kg_k_pr_ton", "4,5"},
+          {"f_sod_kg_mg_pr_ton", "0,5"},
+          {"f_sod_kg_s_pr_ton", "0,6"},
+          {"f_sod_kg_cu_pr_ton", "0,025"},
+          {"f_sod_kg_zn_pr_ton", "0,15"},
+          {"f_sod_kg_n_pr_de", "104"}},
+         {{"SELECT f_sod_org_id FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1",
+           Variant::Int(CattleSlurry)},
+          {"SELECT f_sod_solgt_mgd_ton FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1",
+           Variant::Float(300)},
+          {"SELECT f_sod_start_beholdn_ton FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1",
+           Variant::Float(100)},
+          {"SELECT f_sod_slut_beholdn_ton FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1",
+           Variant::Float(50.5)},
+          {"SELECT f_sod_start_jordbeholdn_ton FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1",
+           Variant::Float(20)},
+          {"SELECT f_sod_slut_jordbeholdn_ton FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1",
+           Variant::Float(10)},
+          {"SELECT f_sod_kg_n_pr_ton FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1",
+           Variant::Float(5.2)},
+          {"SELECT f_sod_kg_p_pr_ton FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1",
+           Variant::Float(0.85)},
+          {"SELECT f_sod_kg_k_pr_ton FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1",
+           Variant::Float(4.5)},
+          {"SELECT f_sod_kg_mg_pr_ton FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1",
+           Variant::Float(0.5)},
+          {"SELECT f_sod_kg_s_pr_ton FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1",
+           Variant::Float(0.6)},
+          {"SELECT f_sod_kg_cu_pr_ton FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1",
+           Variant::Float(0.025)},
+          {"SELECT f_sod_kg_zn_pr_ton FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1",
+           Variant::Float(0.15)},
+          {"SELECT f_sod_kg_n_pr_de FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1",
+           Variant::Int(104)},
+          // 300 t sold and 100 t in stock at 5,2 kg N a tonne; 15 animal units at 104 kg N each.
+          {"SELECT f_sok_husdg_solgt_kg_n FROM tbl_salg_beh_org_goedn_kons WHERE f_sok_per_id = :p1",
+           Variant::Int(1560)},
+          {"SELECT f_sok_husdg_start_beh_kg_n FROM tbl_salg_beh_org_goedn_kons WHERE f_sok_per_id = :p1",
+           Variant::Int(520)},
+          {"SELECT f_sok_de_svarende_til_hsdgmgd FROM tbl_salg_beh_org_goedn_kons WHERE f_sok_per_id = :p1",
+           Variant::Float(15)}},
+         "tbl_salg_beh_org_goedn_detail",
+         "f_sod_per_id",
+         {"f_sod_solgt_mgd_ton", "123456"}},
+        ManureSumLine(NutrientSumLine("OrganicManureSoldInSums", 23, "tbl_salg_beh_org_goedn_sum", "sos",
+                                      {"lf_sos_varetype", "Husdyrgødning"}, "f_sos_var_id", ManureGoods,
+                                      {{"f_sos_solgt_mgd_ton", "300"}}, "f_sos_solgt_mgd_ton", 300,
+                                      "f_sos_kg_@", "tbl_salg_beh_org_goedn_kons", "f_sok_husdg_solgt_kg_n",
+                                      "123456"),
+                      "sos", "tbl_salg_beh_org_goedn_kons", "f_sok_de_svarende_til_hsdgmgd"),
+        // Each amount typed in kg, then in hkg and tonnes: the last one typed holds.
+        {"SeedBoughtInDetail",
+         13,
+         0,
+         {{"lf_kud_udsaed", "Vårbyg"},
+          {"f_kud_indkoebt_maengde_kg", "4000"},
+          {"f_kud_indkoebt_maengde_hkg", "45"},
+          {"f_kud_indkoebt_maengde_ton", "5"},
+          {"f_kud_beholdning_start_kg", "1000"},
+          {"cf_kud_beholdning_start_hkg", "15"},
+          {"cf_kud_beholdning_start_ton", "2"},
+          {"f_kud_beholdning_slut_kg", "500"},
+          {"cf_kud_beholdning_slut_hkg", "8"},
+          {"cf_kud_beholdning_slut_ton", "1"},
+          {"f_kud_jordbeholdning_start_kg", "200"},
+          {"cf_kud_jordbeholdning_start_hkg", "4"},
+          {"cf_kud_jordbeholdning_start_ton", "1"},
+          {"f_kud_jordbeholdning_slut_kg", "300"},
+          {"cf_kud_jordbeholdning_slut_hkg", "25"},
+          {"cf_kud_jordbeholdning_slut_ton", "3"}},
+         {{"SELECT f_kud_uds_id FROM tbl_koeb_beh_udsaed_detail WHERE f_kud_per_id = :p1",
+           Variant::Int(BarleySeed)},
+          {"SELECT f_kud_indkoebt_maengde_kg FROM tbl_koeb_beh_udsaed_detail WHERE f_kud_per_id = :p1",
+           Variant::Int(5000)},
+          {"SELECT f_kud_beholdning_start_kg FROM tbl_koeb_beh_udsaed_detail WHERE f_kud_per_id = :p1",
+           Variant::Int(2000)},
+          {"SELECT f_kud_beholdning_slut_kg FROM tbl_koeb_beh_udsaed_detail WHERE f_kud_per_id = :p1",
+           Variant::Int(1000)},
+          {"SELECT f_kud_jordbeholdning_start_kg FROM tbl_koeb_beh_udsaed_detail WHERE f_kud_per_id = :p1",
+           Variant::Int(1000)},
+          {"SELECT f_kud_jordbeholdning_slut_kg FROM tbl_koeb_beh_udsaed_detail WHERE f_kud_per_id = :p1",
+           Variant::Int(3000)},
+          // 85 % dry matter with 20 g N per kg of it.
+          {"SELECT f_kuk_kg_n FROM tbl_koeb_beh_udsaed_kons WHERE f_kuk_per_id = :p1", Variant::Int(85)},
+          {"SELECT f_kuk_beholdn_start_kg_n FROM tbl_koeb_beh_udsaed_kons WHERE f_kuk_per_id = :p1",
+           Variant::Int(34)},
+          {"SELECT f_kuk_jordbeholdn_slut_kg_n FROM tbl_koeb_beh_udsaed_kons WHERE f_kuk_per_id = :p1",
+           Variant::Int(51)}},
+         "tbl_koeb_beh_udsaed_detail",
+         "f_kud_per_id",
+         {"f_kud_indkoebt_maengde_kg", "1234567"}},
+        NutrientSumLine("SeedBoughtInSums", 13, "tbl_koeb_beh_udsaed_sum", "kus", {"lf_kud_udsaed", "Vårbyg"},
+                        "f_kus_uds_id", BarleySeed,
+                        {{"f_kus_indkoebt_maengde_kg", "4000"},
+                         {"cf_kus_indkoebt_maengde_hkg", "45"},
+                         {"cf_kus_indkoebt_maengde_ton", "5"}},
+                        "f_kus_indkoebt_maengde_kg", 5000, "f_kus_kg_@", "tbl_koeb_beh_udsaed_kons",
+                        "f_kuk_kg_n", "123456"),
+        {"AppliedManureInDetail",
+         29,
+         0,
+         {{"lf_uhd_goedningstype", "Kvæggylle"},
+          {"f_uhd_udbragt_maengde_ton", "300"},
+          {"f_uhd_kg_n_pr_ton", "5,2"},
+          {"f_uhd_kg_p_pr_ton", "0,85"},
+          {"f_uhd_kg_k_pr_ton", "4,5"},
+          {"f_uhd_kg_mg_pr_ton", "0,5"},
+          {"f_uhd_kg_s_pr_ton", "0,6"},
+          {"f_uhd_kg_cu_pr_ton", "0,025"},
+          {"f_uhd_kg_zn_pr_ton", "0,15"}},
+         {{"SELECT f_uhd_org_id FROM tbl_udbr_husdyrgoedn_detail WHERE f_uhd_per_id = :p1",
+           Variant::Int(CattleSlurry)},
+          {"SELECT f_uhd_udbragt_maengde_ton FROM tbl_udbr_husdyrgoedn_detail WHERE f_uhd_per_id = :p1",
+           Variant::Float(300)},
+          {"SELECT f_uhd_kg_n_pr_ton FROM tbl_udbr_husdyrgoedn_detail WHERE f_uhd_per_id = :p1",
+           Variant::Float(5.2)},
+          {"SELECT f_uhd_kg_p_pr_ton FROM tbl_udbr_husdyrgoedn_detail WHERE f_uhd_per_id = :p1",
+           Variant::Float(0.85)},
+          {"SELECT f_uhd_kg_k_pr_ton FROM tbl_udbr_husdyrgoedn_detail WHERE f_uhd_per_id = :p1",
+           Variant::Float(4.5)},
+          {"SELECT f_uhd_kg_mg_pr_ton FROM tbl_udbr_husdyrgoedn_detail WHERE f_uhd_per_id = :p1",
+           Variant::Float(0.5)},
+          {"SELECT f_uhd_kg_s_pr_ton FROM tbl_udbr_husdyrgoedn_detail WHERE f_uhd_per_id = :p1",
+           Variant::Float(0.6)},
+          {"SELECT f_uhd_kg_cu_pr_ton FROM tbl_udbr_husdyrgoedn_detail WHERE f_uhd_per_id = :p1",
+           Variant::Float(0.025)},
+          {"SELECT f_uhd_kg_zn_pr_ton FROM tbl_udbr_husdyrgoedn_detail WHERE f_uhd_per_id = :p1",
+           Variant::Float(0.15)},
+          // 300 t at 5,2 kg N and 0,85 kg P a tonne.
+          {"SELECT f_uhk_kg_n_udbragt_hsdg FROM tbl_udbr_husdyrgoedn_kons WHERE f_uhk_per_id = :p1",
+           Variant::Int(1560)},
+          {"SELECT f_uhk_kg_p_udbragt_hsdg FROM tbl_udbr_husdyrgoedn_kons WHERE f_uhk_per_id = :p1",
+           Variant::Int(255)}},
+         "tbl_udbr_husdyrgoedn_detail",
+         "f_uhd_per_id",
+         {"f_uhd_udbragt_maengde_ton", "1234567"}},
+        NutrientSumLine("AppliedManureInSums", 29, "tbl_udbr_husdyrgoedn_sum", "uhs",
+                        {"lf_uhs_goedningstype", "Husdyrgødning"}, "f_uhs_gdg_id", ManureGroup,
+                        {{"f_uhs_udbragt_maengde_ton", "300"}}, "f_uhs_udbragt_maengde_ton", 300,
+                        "f_uhs_kg_@", "tbl_udbr_husdyrgoedn_kons", "f_uhk_kg_n_udbragt_hsdg", "123456"),
+        // 2,6 % N and 0,5 % P of the live weight.
+        {"AnimalsBoughtInSums",
+         8,
+         1,
+         {{"lf_kds_husdyrart", "Slagtesvin"}, {"f_kds_indkoebt_ialt_kg", "25000"}},
+         {{"SELECT f_kds_hsd_id FROM tbl_koeb_af_dyr_sum WHERE f_kds_per_id = :p1", Variant::Int(Finisher)},
+          {"SELECT f_kds_indkoebt_ialt_kg FROM tbl_koeb_af_dyr_sum WHERE f_kds_per_id = :p1",
+           Variant::Int(25000)},
+          {"SELECT f_kdk_kg_n FROM tbl_koeb_af_dyr_kons WHERE f_kdk_per_id = :p1", Variant::Int(650)},
+          {"SELECT f_kdk_kg_p FROM tbl_koeb_af_dyr_kons WHERE f_kdk_per_id = :p1", Variant::Int(125)}},
+         "tbl_koeb_af_dyr_sum",
+         "f_kds_per_id",
+         {"f_kds_indkoebt_ialt_kg", "1234567"}},
+        {"AnimalsBoughtInDetail",
+         8,
+         0,
+         {{"lf_kdd_husdyrart", "Slagtesvin"},
+          {"f_kdd_antal_dyr_indkoebt_stk", "100"},
+          {"f_kdd_indgangsvaegt_kg_pr_stk", "30,5"}},
+         {{"SELECT f_kdd_hsd_id FROM tbl_koeb_af_dyr_detail WHERE f_kdd_per_id = :p1",
+           Variant::Int(Finisher)},
+          {"SELECT f_kdd_antal_dyr_indkoebt_stk FROM tbl_koeb_af_dyr_detail WHERE f_kdd_per_id = :p1",
+           Variant::Int(100)},
+          {"SELECT f_kdd_indgangsvaegt_kg_pr_stk FROM tbl_koeb_af_dyr_detail WHERE f_kdd_per_id = :p1",
+           Variant::Float(30.5)},
+          // 3050 kg live weight.
+          {"SELECT f_kdk_kg_n FROM tbl_koeb_af_dyr_kons WHERE f_kdk_per_id = :p1", Variant::Int(79)},
+          {"SELECT f_kdk_kg_p FROM tbl_koeb_af_dyr_kons WHERE f_kdk_per_id = :p1", Variant::Int(15)}},
+         "tbl_koeb_af_dyr_detail",
+         "f_kdd_per_id",
+         {"f_kdd_antal_dyr_indkoebt_stk", "1234567"}},
+        {"AnimalsSoldInSums",
+         20,
+         1,
+         {{"f_sds_solgt_ialt_kg", "20000"}, {"lf_sds_husdyrart", "Slagtesvin"}},
+         {{"SELECT f_sds_hsd_id FROM tbl_salg_dyr_sum WHERE f_sds_per_id = :p1", Variant::Int(Finisher)},
+          {"SELECT f_sds_solgt_ialt_kg FROM tbl_salg_dyr_sum WHERE f_sds_per_id = :p1", Variant::Int(20000)},
+          {"SELECT f_sdk_solgt_kg_n FROM tbl_salg_dyr_kons WHERE f_sdk_per_id = :p1", Variant::Int(520)}},
+         "tbl_salg_dyr_sum",
+         "f_sds_per_id",
+         {"f_sds_solgt_ialt_kg", "1234567"},
+         -1,
+         {"f_sds_tilvaekst_ialt_kg"}},
+        {"AnimalsSoldInDetail",
+         20,
+         0,
+         {{"lf_sdd_husdyrart", "Slagtesvin"},
+          {"f_sdd_afgangsvaegt_kg", "110,5"},
+          {"f_sdd_antal_dyr_stk", "100"}},
+         {{"SELECT f_sdd_hsd_id FROM tbl_salg_dyr_detail WHERE f_sdd_per_id = :p1", Variant::Int(Finisher)},
+          {"SELECT f_sdd_antal_dyr_stk FROM tbl_salg_dyr_detail WHERE f_sdd_per_id = :p1", Variant::Int(100)},
+          {"SELECT f_sdd_afgangsvaegt_kg FROM tbl_salg_dyr_detail WHERE f_sdd_per_id = :p1",
+           Variant::Float(110.5)},
+          {"SELECT f_sdd_solgt_ialt_kg FROM tbl_salg_dyr_detail WHERE f_sdd_per_id = :p1",
+           Variant::Int(11050)},
+          // 11050 kg live weight.
+          {"SELECT f_sdk_solgt_kg_n FROM tbl_salg_dyr_kons WHERE f_sdk_per_id = :p1", Variant::Int(287)},
+          {"SELECT f_sdk_solgt_kg_p FROM tbl_salg_dyr_kons WHERE f_sdk_per_id = :p1", Variant::Int(55)}},
+         "tbl_salg_dyr_detail",
+         "f_sdd_per_id",
+         {"f_sdd_afgangsvaegt_kg", "12345"},
+         -1,
+         {"f_sdd_tilvaekst_pr_prod_dyr_kg"}},
     };
 }
 
@@ -569,6 +974,49 @@ protected:
             AddNorm("tbl_norm_varetype", "var", id,
                     {{"f_var_gruppenr", Variant::Int(group)}, {"f_var_varetype", Variant::Text("Korn")}});
         }
+        AddNorm("tbl_norm_varetype", "var", ManureGoods,
+                {{"f_var_gruppenr", Variant::Int(7)}, {"f_var_varetype", Variant::Text("Husdyrgødning")}});
+        // The manure groups are one list for all periods.
+        Exec(dbEvNormer,
+             "INSERT INTO tbl_norm_goedningsgruppe (f_gdg_id, f_gdg_goedningsgruppe) VALUES (:p1, :p2)",
+             {Variant::Int(ManureGroup), Variant::Text("Husdyrgødning")});
+        AddNorm("tbl_norm_udsaed", "uds", BarleySeed,
+                {{"f_uds_udsaed", Variant::Text("Vårbyg")},
+                 {"f_uds_toerstof_pct", Variant::Float(85)},
+                 {"f_uds_gr_n_pr_kg_ts", Variant::Float(20)}});
+        AddNorm("tbl_norm_husdyr", "hsd", Finisher,
+                {{"f_hsd_husdyr", Variant::Text("Slagtesvin")},
+                 {"f_hsd_n_pct", Variant::Float(2.6)},
+                 {"f_hsd_p_pct", Variant::Float(0.5)}});
+        AddNorm("tbl_norm_husdyrart", "hsa", Cow,
+                {{"f_hsa_husdyrart", Variant::Text("Malkeko, stor race")},
+                 {"f_hsa_tek_kategori_id", Variant::Int(257)},
+                 {"f_hsa_tek_type_id", Variant::Int(268)},
+                 {"f_hsa_antal_de_pr_dyr", Variant::Float(1)},
+                 {"f_hsa_n_pct", Variant::Float(2.5)},
+                 {"f_hsa_kg_n_pr_de_ab_dyr", Variant::Float(100)}});
+        AddNorm("tbl_norm_staldsystem", "sta", Slats,
+                {{"f_sta_staldsystem", Variant::Text("Sengestald, spalter")},
+                 {"f_sta_stald_lager_tab_pct", Variant::Float(18)}});
+        AddNorm("tbl_norm_husdyrart_tbl_norm_staldsystem", "hsasta", 100000001,
+                {{"f_hsasta_hsa_id", Variant::Int(Cow)}, {"f_hsasta_sta_id", Variant::Int(Slats)}});
+        AddNorm("tbl_norm_organisk_goedntype", "org", CattleSlurry,
+                {{"f_org_goedning", Variant::Text("Kvæggylle")},
+                 {"f_org_gdg_id", Variant::Int(ManureGroup)},
+                 {"f_org_kg_n_pr_ton_ab_lager", Variant::Float(5)},
+                 {"f_org_kg_p_pr_ton_ab_lager", Variant::Float(0.8)},
+                 {"f_org_kg_n_pr_de", Variant::Int(100)},
+                 {"f_org_n_virkning_aar1_pct", Variant::Int(70)},
+                 {"f_org_n_virkning_aar2_pct", Variant::Int(5)}});
+        AddNorm("tbl_norm_handelsgoedning", "han", Npk,
+                {{"f_han_handelsgoedning", Variant::Text("NPK 21-3-10")},
+                 {"f_han_n_pct", Variant::Float(21)},
+                 {"f_han_p_pct", Variant::Float(3)},
+                 {"f_han_k_pct", Variant::Float(10)},
+                 {"f_han_mg_pct", Variant::Float(0)},
+                 {"f_han_s_pct", Variant::Float(0)},
+                 {"f_han_cu_pct", Variant::Float(0)},
+                 {"f_han_zn_pct", Variant::Float(0)}});
         AddNorm("tbl_norm_maelk", "mlk", 100000001,
                 {{"f_mlk_art", Variant::Text("Komælk")}, {"f_mlk_p_pct", Variant::Float(0.095)}});
         AddNorm("tbl_norm_aeg", "aeg", 100000001,
@@ -633,7 +1081,7 @@ TEST_P(TypedPages, ALineTypedIntoEveryColumnIsStoredWithThePeriodsTotals) {
     if (line.list >= 0) {
         ASSERT_TRUE(ChooseList(line.list));
     }
-    std::set<std::string> typed;
+    std::set<std::string> typed(line.locked.begin(), line.locked.end());
     for (const TypedCell& c : line.cells) {
         typed.insert(c.field);
     }
@@ -641,6 +1089,10 @@ TEST_P(TypedPages, ALineTypedIntoEveryColumnIsStoredWithThePeriodsTotals) {
         EXPECT_TRUE(typed.count(f)) << f << " can be typed into but is not in the line";
     }
     ASSERT_NO_FATAL_FAILURE(TypeLine(line.cells));
+    const std::vector<std::string> open = EditableFields();
+    for (const std::string& f : line.locked) {
+        EXPECT_EQ(std::count(open.begin(), open.end(), f), 0) << f << " stays open beside its pair";
+    }
     EXPECT_EQ(boxes, std::vector<std::string>{});
     EXPECT_EQ(messages, std::vector<std::string>{});
     ASSERT_TRUE(LeaveNode()) << (messages.empty() ? std::string() : messages.back());
