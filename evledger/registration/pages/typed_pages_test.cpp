@@ -1028,13 +1028,15 @@ protected:
                  {"f_fdh_protein2_pct_af_ts", Variant::Float(9)}});
     }
     // Clicks the empty line, then each further cell of the line being typed, fills it and leaves
-    // a typed cell with Tab.
+    // it: the line's last cell with Tab. Tab past the last editable column leaves the grid and
+    // posts the line, so a cell typed before others of the line is left with the Right arrow.
     void TypeLine(const std::vector<TypedCell>& cells) {
         int dataNo = 0;
-        for (const TypedCell& c : cells) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const TypedCell& c = cells[i];
             ASSERT_TRUE(TypeCell(dataNo, c.field, QString::fromStdString(c.typed))) << c.field;
             if (user->Editor() && !user->Editor()->inherits("QComboBox")) {
-                user->Press(Qt::Key_Tab);
+                user->Press(i + 1 < cells.size() ? Qt::Key_Right : Qt::Key_Tab);
             }
             dataNo = page->grdChildDetail()->CurrentDataNo();
             ASSERT_GE(dataNo, 1) << c.field;
