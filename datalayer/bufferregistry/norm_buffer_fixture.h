@@ -16,6 +16,7 @@
 #include "datalayer/buffers/buffer_connections.h"
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/buffers/notification_system.h"
+#include "datalayer/normbuffers/test_records.h"
 #include "datalayer/catalogue/database_kinds.h"
 #include "datalayer/general/user_message_hooks.h"
 #include "datalayer/normbuffers/field_records.h"
@@ -29,17 +30,6 @@
 #include "tools/kvschema/schema_database.h"
 
 namespace kv::test {
-
-// A record of the table with every column missing, as the buffers make fresh records.
-template <class T> T NullRec(ODBCTableNo table) {
-    T r;
-    InitRecord(TCatalogueGeneration{FieldGeneration}, table, &r);
-    return r;
-}
-
-inline TDateRec D(int y, int m, int d) {
-    return {static_cast<int16_t>(y), static_cast<uint16_t>(m), static_cast<uint16_t>(d)};
-}
 
 // On SQLite m_norm and markdb are two files made by CreateSchemaDatabase; on PostgreSQL (the
 // build with KV_ODBC_TEST_POSTGRES) both data sources are the test's one schema, holding the

@@ -19,6 +19,7 @@
 #include "datalayer/buffers/buffer_connections.h"
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/buffers/notification_system.h"
+#include "datalayer/normbuffers/test_records.h"
 #include "datalayer/catalogue/database_kinds.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_env.h"
@@ -32,16 +33,6 @@
 #include "tools/kvschema/schema_database.h"
 
 namespace kv::test {
-
-template <class T> T NullRec(ODBCTableNo table) {
-    T r;
-    InitRecord(TCatalogueGeneration{FieldGeneration}, table, &r);
-    return r;
-}
-
-inline TDateRec D(int y, int m, int d) {
-    return {static_cast<int16_t>(y), static_cast<uint16_t>(m), static_cast<uint16_t>(d)};
-}
 
 class RavnDatabaseTest : public OdbcBackendTest {
 protected:
