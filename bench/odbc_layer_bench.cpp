@@ -5,8 +5,8 @@
 // (the layer's connection has its auto-commit switched off for the run, through the driver
 // manager's binding), since a commit a row would measure the disk. The layer is timed on its own
 // SQLite connection (the suite's default) and, beside it, through unixODBC and the SQLite3 driver
-// (the SQLiteThroughODBC setting): there with the suite's connect string, which asks for StepAPI=1
-// (rows stepped), and with StepAPI=0 (the result read whole into memory at execute). The direct
+// (the SQLiteThroughODBC setting): there with the suite's connect string, which asks for StepAPI=0
+// (the result read whole into memory at execute), and with StepAPI=1 (rows stepped). The direct
 // layer and the raw side run by turns in one process, five rounds each, and their ratio is the
 // median of the rounds' processor-time ratios, which holds still on a loaded machine.
 #include <benchmark/benchmark.h>
@@ -118,10 +118,10 @@ struct LayerSession {
     std::unique_ptr<ODBCdbCl> db;
 };
 
-std::string LayerConnectString(bool stepApi = true) {
+std::string LayerConnectString(bool stepped = false) {
     std::string text = SQLiteConnectString(LayerFile());
-    if (!stepApi)
-        text.replace(text.find(";StepAPI=1"), 10, ";StepAPI=0");
+    if (stepped)
+        text.replace(text.find(";StepAPI=0"), 10, ";StepAPI=1");
     return text;
 }
 
@@ -277,10 +277,10 @@ bool SelectRowsThroughLayer(LayerSession& session) {
     return rows == Rows;
 }
 
-void SelectThroughLayer(benchmark::State& state, bool throughDriver, bool stepApi) {
-    LayerSession session(LayerConnectString(stepApi), throughDriver);
+void SelectThroughLayer(benchmark::State& state, bool throughDriver, bool stepped) {
+    LayerSession session(LayerConnectString(stepped), throughDriver);
     const std::string name =
-        std::string("select, layer (") + PathName(throughDriver) + (stepApi ? "" : ", StepAPI=0") + ")";
+        std::string("select, layer (") + PathName(throughDriver) + (stepped ? ", StepAPI=1" : "") + ")";
     for (auto _ : state) {
         bench::BestTimer timer(name.c_str());
         if (!SelectRowsThroughLayer(session))
@@ -405,11 +405,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("SelectInterleaved", SelectInterleaved)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("SelectThroughLayerSQLite3Driver", SelectThroughLayer, true, true)
+    benchmark::RegisterBenchmark("SelectThroughLayerSQLite3Driver", SelectThroughLayer, true, false)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("SelectThroughLayerSQLite3DriverWholeResult", SelectThroughLayer, true,
-                                 false)
+    benchmark::RegisterBenchmark("SelectThroughLayerSQLite3DriverStepped", SelectThroughLayer, true, true)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
@@ -420,6 +419,6 @@ int main(int argc, char** argv) {
     PrintRatio("insert, layer (SQLite3 driver)", "insert, sqlite3");
     PrintRatio("select, layer (direct)", "select, sqlite3");
     PrintRatio("select, layer (SQLite3 driver)", "select, sqlite3");
-    PrintRatio("select, layer (SQLite3 driver, StepAPI=0)", "select, sqlite3");
+    PrintRatio("select, layer (SQLite3 driver, StepAPI=1)", "select, sqlite3");
     return 0;
 }

@@ -79,7 +79,7 @@ std::string SQLiteConnectString(const std::filesystem::path& file, bool mustExis
         plain = plain && PlainPathByte(c);
     return "DRIVER=SQLite3;Database=" + (plain ? path : FileUri(path)) +
            ";NoCreat=" + (mustExist ? "1" : "0") + ";Timeout=" + std::to_string(busyTimeoutMs) +
-           ";JournalMode=DELETE;StepAPI=1";
+           ";JournalMode=DELETE;StepAPI=0";
 }
 
 std::string MaskConnectStringSecrets(std::string_view text) {

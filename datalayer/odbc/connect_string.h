@@ -11,9 +11,10 @@ namespace kv {
 // timeout, and PostgreSQL's lock timeout on every connection of the layer.
 inline constexpr int DefaultLockTimeoutMs = 10000;
 
-// "DRIVER=SQLite3;Database=<file>;NoCreat=1;Timeout=<ms>;JournalMode=DELETE;StepAPI=1" (NoCreat=0
-// when the file may be created). StepAPI=1 makes the driver step through a result row by row
-// instead of holding all of it in memory. The SQLite driver reads a value up to the next ';' and
+// "DRIVER=SQLite3;Database=<file>;NoCreat=1;Timeout=<ms>;JournalMode=DELETE;StepAPI=0" (NoCreat=0
+// when the file may be created). StepAPI=0 makes the driver read a whole result at once, as the
+// layer's own connection does, so a query a form keeps open holds no read lock that would make
+// another program's write wait. The SQLite driver reads a value up to the next ';' and
 // knows no braces, so a file name with any character outside letters, digits and "/._-+~," is
 // written as a percent-encoded "file:" URI: no file name can add or change an attribute.
 std::string SQLiteConnectString(const std::filesystem::path& file, bool mustExist = true,

@@ -251,7 +251,6 @@ TEST_F(SQLiteFile, AResultReadToItsEndLeavesTheFileFree) {
     count.AddColumn("n", &rows, 'I');
     ASSERT_EQ(count.Execute("SELECT COUNT(*) FROM t"), 0);
     EXPECT_EQ(rows, 2);
-    // The driver steps through a result (StepAPI=1) and learns of its end only at the next fetch.
     EXPECT_EQ(count.Fetch(), ODBCNoDataFound);
     EXPECT_EQ(setup.SQLExecDirect("INSERT INTO t VALUES (3)"), 0) << "the one row read frees the file";
 
@@ -269,8 +268,6 @@ TEST_F(SQLiteFile, AResultReadToItsEndLeavesTheFileFree) {
 // A select whose result is only partly fetched, in another process that keeps it open (as a form
 // keeps its query): that process holds no read lock, and a write here needs no wait.
 TEST_F(SQLiteFile, AnUnfinishedSelectInAnotherProcessLeavesTheFileFreeForAWrite) {
-    if (SQLiteDriver())
-        GTEST_SKIP() << "the SQLite3 driver steps through its result (StepAPI=1) and holds the file until the end";
     {
         SqliteDatabase setup(databaseFile, SqliteOpenMode::ExistingOnly, 1000);
         setup.Exec("CREATE TABLE t (n integer)");
