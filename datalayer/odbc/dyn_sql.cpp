@@ -7,6 +7,7 @@
 
 #include "datalayer/general/date_records.h"
 #include "datalayer/general/missing_values.h"
+#include "datalayer/odbc/fetched_value_text.h"
 #include "datalayer/odbc/odbc_driver_manager.h"
 #include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/text_delivery.h"
@@ -79,6 +80,9 @@ bool IsText(const TDynSQL::Column& column) {
 }
 
 // The characters a text variable holds: one for a flag.
+// Room for a number or a date fetched as text (ODBCdbCl::FetchesValuesAsText).
+constexpr size_t ValueTextCapacity = 64;
+
 size_t TextWidth(const TDynSQL::Column& column) {
     return std::toupper(static_cast<unsigned char>(column.TypeLetter)) == 'B'
                ? 1
@@ -140,8 +144,10 @@ RETCODE TDynSQL::BindColumns() {
             continue;
         SQLLEN* indicator = column.LenPtr != nullptr ? column.LenPtr : &column.Indicator;
         std::vector<char>& staged = staged_[columnNo - 1];
+        if (!IsText(column) && conn_.FetchesValuesAsText() && IsValueTextType(binding.cType))
+            staged.assign(ValueTextCapacity, 0);
         const RETCODE rc =
-            IsText(column) ? stmt_.SQLBindCol(stmt_.StatementHandle(), columnNo, SQL_C_CHAR, staged.data(),
+            !staged.empty() ? stmt_.SQLBindCol(stmt_.StatementHandle(), columnNo, SQL_C_CHAR, staged.data(),
                                               static_cast<SQLLEN>(staged.size()), indicator)
                            : stmt_.SQLBindCol(stmt_.StatementHandle(), columnNo, binding.cType, column.Buffer,
                                               binding.bufferSize, indicator);
@@ -152,7 +158,7 @@ RETCODE TDynSQL::BindColumns() {
 }
 
 void TDynSQL::AfterFetch() {
-    for (size_t i = 0; i < columns_.size(); ++i) {
+    for (size_t i = 0; i < columns_.size() && stmt_.Succeeded(); ++i) {
         Column& column = columns_[i];
         Binding binding{};
         if (!BindingOf(column, binding))
@@ -162,9 +168,12 @@ void TDynSQL::AfterFetch() {
             SetMissing(column);
             continue;
         }
-        if (!IsText(column))
-            continue;
         const std::vector<char>& staged = staged_[i];
+        if (!IsText(column)) {
+            if (!staged.empty())
+                ReadValue(i, binding.cType, binding.bufferSize);
+            continue;
+        }
         const bool flag = std::toupper(static_cast<unsigned char>(column.TypeLetter)) == 'B';
         const bool driverCut = indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(staged.size());
         const TTextDelivery what =
@@ -180,6 +189,19 @@ void TDynSQL::AfterFetch() {
             ShowODBCError(Format(conn_.Layer().Translate(text), {column.Name, label_}), conn_.Layer());
         }
     }
+}
+
+void TDynSQL::ReadValue(size_t i, int16_t cType, SQLLEN valueSize) {
+    Column& column = columns_[i];
+    SQLLEN& indicator = column.LenPtr != nullptr ? *column.LenPtr : column.Indicator;
+    const std::vector<char>& staged = staged_[i];
+    const std::string_view text(staged.data(), strnlen(staged.data(), staged.size()));
+    // A text longer than any number or date is none, whatever its start reads as.
+    const bool cut = indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(staged.size());
+    const TValueFault fault = cut ? NoValueFault(cType) : ReadValueText(text, cType, column.Buffer);
+    indicator = valueSize;
+    if (fault != TValueFault::None)
+        stmt_.RefuseFetchedValue(ValueFaultText(fault, std::to_string(i + 1) + " (" + column.Name + ")", text));
 }
 
 } // namespace kv

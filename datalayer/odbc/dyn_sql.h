@@ -53,10 +53,14 @@ public:
 private:
     RETCODE BindColumns();
     void AfterFetch();
+    // A number or date fetched as text into staged_[column], read into the caller's variable or
+    // refused.
+    void ReadValue(size_t column, int16_t cType, SQLLEN valueSize);
 
     std::string label_;
     std::deque<Column> columns_; // a deque keeps the bound indicators in place as columns are added
-    // Per column: the UTF-8 buffer a text column is bound to, empty for the others.
+    // Per column: the UTF-8 buffer a text column is bound to, the text buffer of a number or a
+    // date the layer reads itself (ODBCdbCl::FetchesValuesAsText), empty for the others.
     std::deque<std::vector<char>> staged_;
     bool deliveryReported_ = false;
     ODBCdbCl& conn_;

@@ -49,6 +49,10 @@ public:
     // row read back keeps the key it was written with. 17 (every double exactly) elsewhere, the
     // layer's own SQLite connections included.
     int RealDigits() const { return dbmsName_ == "SQLite" && !SQLiteDirect() ? 15 : 17; }
+    // Whether the layer fetches numbers and dates as text and reads them itself: the SQLite3 ODBC
+    // driver converts a stored value to the bound type without a word ('abc' in an integer column
+    // reads 0, 2004-02-30 is taken as a date), where a value that does not fit must be refused.
+    bool FetchesValuesAsText() const { return dbmsName_ == "SQLite" && !SQLiteDirect(); }
 
     // The date literal of the dialect: #m-d-yyyy# for Access, {d 'yyyy-mm-dd'} otherwise. In
     // the other dialect a month outside 1 to 12 raises ERangeError.

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "datalayer/catalogue/table_records.h"
+#include "datalayer/general/kv_exceptions.h"
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_backend_fixture.h"
 #include "datalayer/odbc/odbc_driver_manager.h"
@@ -181,8 +182,6 @@ TEST_F(SQLiteFile, RefusedStatementsAreReportedWithTheirSQLiteCode) {
 // Values another program left in typed columns: a value the column's type cannot hold is refused
 // with the column and the value, never read as another value (0, a cut real, a day that is not).
 TEST_F(SQLiteFile, AValueThatDoesNotFitItsColumnIsRefusedWithColumnAndValue) {
-    if (SQLiteDriver())
-        GTEST_SKIP() << "the SQLite3 driver converts such values itself before the layer sees them";
     ODBCdbCl db(DataSource, "admin", "", layer);
     ASSERT_TRUE(db.Succeeded());
     {
@@ -232,6 +231,53 @@ TEST_F(SQLiteFile, AValueThatDoesNotFitItsColumnIsRefusedWithColumnAndValue) {
     EXPECT_NE(q.Execute("SELECT r FROM t WHERE k = 2"), 0);
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes[0].find("Kolonne 1 (r) holder ikke et tal: 'x'"), std::string::npos) << boxes[0];
+}
+
+// The same through a table's record: the select fails on the row and is raised naming the table;
+// the report names column and value.
+TEST_F(SQLiteFile, ARecordsValueThatDoesNotFitIsRefusedWithTableColumnAndValue) {
+    ODBCdbCl db(DataSource, "admin", "", layer);
+    ASSERT_TRUE(db.Succeeded());
+    ODBCSTMT setup(db);
+    ASSERT_TRUE(ODBCSucceeded(setup.SQLCreateTable(M_STRUKVERS)));
+    const struct {
+        std::string stored;
+        const char* report; // empty: read as the number
+        int32_t read;
+    } cases[] = {
+        {"'12'", "", 12},
+        {"3.0", "", 3},
+        {"'abc'", "1 (STV_STRUKVERS) holder ikke et helt tal: 'abc'", 0},
+        {"2.5", "1 (STV_STRUKVERS) holder ikke et helt tal: '2.5'", 0},
+        {"9999999999", "kolonne 1 (STV_STRUKVERS) er for stort: '9999999999'", 0},
+        // Kept as the real 7.8e79 by the column's affinity.
+        {"'" + std::string(80, '7') + "'", "1 (STV_STRUKVERS) holder ikke et helt tal", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_EQ(setup.SQLExecDirect("DELETE FROM M_STRUKVERS"), 0);
+        ASSERT_EQ(setup.SQLExecDirect("INSERT INTO M_STRUKVERS VALUES (" + c.stored + ")"), 0);
+        boxes.clear();
+        ODBCSTMT select(db);
+        TRec_M_STRUKVERS vers{};
+        std::string raised;
+        RETCODE rc = 0;
+        try {
+            rc = select.SQLSelect(M_STRUKVERS, &vers, "");
+        } catch (const EKvFatalErr& e) {
+            raised = e.what();
+        }
+        if (*c.report == 0) {
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(raised, "");
+            EXPECT_EQ(vers.STV_STRUKVERS, c.read);
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        EXPECT_NE(raised.find("Objekt: M_STRUKVERS"), std::string::npos) << raised;
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes[0].find(c.report), std::string::npos) << boxes[0];
+    }
 }
 
 // A result read to its end holds no lock on the file, so another connection (another program)

@@ -114,6 +114,10 @@ public:
     // A line of EvLedger's statement trace (kept while the layer's StatementTrace is on).
     void Trace(const std::string& line);
 
+    // A fetched value its variable cannot hold (ODBCdbCl::FetchesValuesAsText): the fetch fails,
+    // reported with the object and raised like every refusal. Answers SQL_ERROR.
+    RETCODE RefuseFetchedValue(const std::string& refusal);
+
 private:
     void ReportOrCollect(std::string& diagnostics);
     [[noreturn]] void Raise(const char* message, const std::string& diagnostics);

@@ -43,6 +43,10 @@ RETCODE ODBCSTMT::Refuse(const char* reason, const std::string& arg0, const std:
     return lastReturnCode_;
 }
 
+RETCODE ODBCSTMT::RefuseFetchedValue(const std::string& refusal) {
+    return Refuse("¤0 %0:s: %1:s", objectText_, refusal);
+}
+
 RETCODE ODBCSTMT::RefuseTable(ODBCTableNo tableNo) {
     return Refuse("¤0 Tabellen %0:s findes ikke i programmets tabelsæt", TableLabel(tableNo));
 }
@@ -216,7 +220,7 @@ RETCODE ODBCSTMT::SQLSelectAs(ODBCTableNo tableNo, ODBCTableNo sourceTableNo, vo
     } else if (ODBCSucceeded(PrepareText(SelectText(*source) + where))) {
         lastReturnCode_ = Layer().ODBC().SQLExecute(hstmt_);
         if (CheckError() && ODBCSucceeded(CheckResultLayout(*source, rec))) {
-            binding_.ForColumns(*layout, rec);
+            binding_.ForColumns(*layout, rec, db_.FetchesValuesAsText());
             lastReturnCode_ = binding_.BindColumns(hstmt_, Layer());
             if (Succeeded())
                 FetchRow();
@@ -243,7 +247,9 @@ RETCODE ODBCSTMT::FetchRow() {
     if (Succeeded() && bound) {
         const TDeliveryFault fault = binding_.DeliverRow();
         TrimRecord(*binding_.Layout(), currentRecord_);
-        if (fault.Column != nullptr)
+        if (fault.Refused.Fault != TValueFault::None)
+            RefuseFetchedValue(ValueFaultText(fault.Refused.Fault, fault.Refused.ColumnLabel, fault.Refused.Text));
+        else if (fault.Column != nullptr)
             ReportDelivery(fault);
     }
     return lastReturnCode_;

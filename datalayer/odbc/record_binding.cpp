@@ -31,6 +31,9 @@ size_t TextCapacity(const TColumnDesc& c) {
     return 4 * (static_cast<size_t>(c.Size) - 1) + 1;
 }
 
+// Room for a number or a date as the driver writes it; a longer text is no such value.
+constexpr size_t ValueTextCapacity = 64;
+
 bool IsAscii(std::string_view text) {
     for (char ch : text)
         if (static_cast<unsigned char>(ch) >= 0x80)
@@ -40,16 +43,18 @@ bool IsAscii(std::string_view text) {
 
 } // namespace
 
-void TRecordBinding::Take(Direction direction, const TTableLayout& layout, void* rec) {
+void TRecordBinding::Take(Direction direction, const TTableLayout& layout, void* rec, bool valuesAsText) {
     direction_ = direction;
     layout_ = &layout;
     rec_ = static_cast<char*>(rec);
+    valuesAsText_ = valuesAsText && direction == Direction::Columns;
     // The buffers of the same layout bound the same way serve again: every value is staged or
     // fetched into them anew, so a row after row insert or a reselect allocates nothing.
-    if (shapeLayout_ == &layout && shapeDirection_ == direction)
+    if (shapeLayout_ == &layout && shapeDirection_ == direction && shapeValuesAsText_ == valuesAsText_)
         return;
     shapeLayout_ = &layout;
     shapeDirection_ = direction;
+    shapeValuesAsText_ = valuesAsText_;
     slot_.assign(layout.Columns.size(), NoSlot);
     indicators_.assign(layout.Columns.size(), 0);
     size_t textSize = 0;
@@ -60,6 +65,9 @@ void TRecordBinding::Take(Direction direction, const TTableLayout& layout, void*
         if (IsText(c)) {
             slot_[i] = static_cast<int32_t>(textSize);
             textSize += TextCapacity(c);
+        } else if (valuesAsText_) {
+            slot_[i] = static_cast<int32_t>(textSize);
+            textSize += ValueTextCapacity;
         } else if (c.Type == TColumnType::Double) {
             slot_[i] = static_cast<int32_t>(reals++);
         } else if (c.Type == TColumnType::Timestamp && direction == Direction::Params) {
@@ -77,11 +85,15 @@ void TRecordBinding::Reset() {
     rec_ = nullptr;
 }
 
+bool TRecordBinding::StagedAsText(const TColumnDesc& c) const {
+    return IsText(c) || valuesAsText_;
+}
+
 void* TRecordBinding::ValueBuffer(size_t column) {
     const TColumnDesc& c = layout_->Columns[column];
     if (slot_[column] == NoSlot)
         return rec_ + c.Offset;
-    if (IsText(c))
+    if (StagedAsText(c))
         return &text_[static_cast<size_t>(slot_[column])];
     if (c.Type == TColumnType::Timestamp)
         return &stamps_[static_cast<size_t>(slot_[column])];
@@ -92,6 +104,8 @@ SQLLEN TRecordBinding::ValueBufferSize(size_t column) const {
     const TColumnDesc& c = layout_->Columns[column];
     if (IsText(c))
         return static_cast<SQLLEN>(TextCapacity(c));
+    if (valuesAsText_)
+        return static_cast<SQLLEN>(ValueTextCapacity);
     return BindRuleOf(c).BufferLength;
 }
 
@@ -149,16 +163,17 @@ RETCODE TRecordBinding::BindParams(HSTMT hstmt, const TODBCLayer& layer) {
     return rc;
 }
 
-void TRecordBinding::ForColumns(const TTableLayout& layout, void* rec) {
-    Take(Direction::Columns, layout, rec);
+void TRecordBinding::ForColumns(const TTableLayout& layout, void* rec, bool valuesAsText) {
+    Take(Direction::Columns, layout, rec, valuesAsText);
 }
 
 RETCODE TRecordBinding::BindColumns(HSTMT hstmt, const TODBCLayer& layer) {
     RETCODE rc = SQL_SUCCESS;
     for (size_t i = 0; i < layout_->Columns.size() && ODBCSucceeded(rc); ++i) {
-        const TBindRule rule = BindRuleOf(layout_->Columns[i]);
-        rc = BindColChecked(hstmt, static_cast<uint16_t>(i + 1), rule.CType, ValueBuffer(i),
-                            ValueBufferSize(i), &indicators_[i], layer);
+        const TColumnDesc& c = layout_->Columns[i];
+        const int16_t cType = StagedAsText(c) ? odbc_code::CChar : BindRuleOf(c).CType;
+        rc = BindColChecked(hstmt, static_cast<uint16_t>(i + 1), cType, ValueBuffer(i), ValueBufferSize(i),
+                            &indicators_[i], layer);
     }
     CheckODBC(rc, hstmt, layer);
     return rc;
@@ -183,8 +198,19 @@ TDeliveryFault TRecordBinding::DeliverRow() {
             const TTextDelivery what =
                 DeliverText(std::string_view(staged, strnlen(staged, capacity)), driverCut, c.Size - 1, field,
                             c.Trim != TTrimKind::NotText);
-            if ((what.Cut || what.Replaced) && fault.Column == nullptr)
-                fault = {&c, what};
+            if ((what.Cut || what.Replaced) && fault.Column == nullptr) {
+                fault.Column = &c;
+                fault.What = what;
+            }
+        } else if (valuesAsText_) {
+            const char* staged = static_cast<const char*>(ValueBuffer(i));
+            const std::string_view text(staged, strnlen(staged, ValueTextCapacity));
+            const bool cut = indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(ValueTextCapacity);
+            const int16_t cType = BindRuleOf(c).CType;
+            // A text longer than any number or date is none, whatever its start reads as.
+            const TValueFault refused = cut ? NoValueFault(cType) : ReadValueText(text, cType, field);
+            if (refused != TValueFault::None && fault.Refused.Fault == TValueFault::None)
+                fault.Refused = {refused, std::to_string(i + 1) + " (" + c.Name + ")", std::string(text)};
         } else if (c.Type == TColumnType::Double) {
             WriteRecordField(field, reals_[static_cast<size_t>(slot_[i])]);
         }

@@ -15,19 +15,29 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "datalayer/catalogue/catalogue.h"
 #include "datalayer/general/date_records.h"
+#include "datalayer/odbc/fetched_value_text.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "datalayer/odbc/odbc_types.h"
 #include "datalayer/odbc/text_delivery.h"
 
 namespace kv {
 
+// A fetched value its field cannot hold, refused (only when the values come as text).
+struct TValueRefusal {
+    TValueFault Fault = TValueFault::None;
+    std::string ColumnLabel; // "3 (DMA_X)"
+    std::string Text;
+};
+
 struct TDeliveryFault {
     const TColumnDesc* Column = nullptr;
     TTextDelivery What;
+    TValueRefusal Refused;
 };
 
 class TRecordBinding {
@@ -42,13 +52,15 @@ public:
     // more on the last result, which is answered.
     RETCODE BindParams(HSTMT hstmt, const TODBCLayer& layer);
 
-    // Takes rec's columns as result columns: makes the buffers; nothing is bound yet.
-    void ForColumns(const TTableLayout& layout, void* rec);
+    // Takes rec's columns as result columns: makes the buffers; nothing is bound yet. With
+    // valuesAsText every number and date is fetched as text and read by the layer, checked.
+    void ForColumns(const TTableLayout& layout, void* rec, bool valuesAsText = false);
     // BindColChecked for every column in order, as BindParams.
     RETCODE BindColumns(HSTMT hstmt, const TODBCLayer& layer);
     // After a fetch into the zero-filled record: NULLs become markers and texts arrive as
     // Windows-1252, cut to their field at a character. Answers the first text column that was
-    // longer than its field or had characters outside Windows-1252, and what it had.
+    // longer than its field or had characters outside Windows-1252, and what it had, and the
+    // first value fetched as text that its field cannot hold.
     TDeliveryFault DeliverRow();
 
     bool HasParams() const { return direction_ == Direction::Params; }
@@ -61,7 +73,8 @@ public:
 private:
     enum class Direction : uint8_t { None, Params, Columns };
 
-    void Take(Direction direction, const TTableLayout& layout, void* rec);
+    void Take(Direction direction, const TTableLayout& layout, void* rec, bool valuesAsText = false);
+    bool StagedAsText(const TColumnDesc& c) const;
     void* ValueBuffer(size_t column);
     SQLLEN ValueBufferSize(size_t column) const;
 
@@ -69,9 +82,11 @@ private:
     const TTableLayout* layout_ = nullptr;
     char* rec_ = nullptr;
     int realDigits_ = 17;
+    bool valuesAsText_ = false;
     // The layout and direction the buffers below were made for; kept over Reset.
     const TTableLayout* shapeLayout_ = nullptr;
     Direction shapeDirection_ = Direction::None;
+    bool shapeValuesAsText_ = false;
     // Per column: where its buffer lies in text_ (texts), reals_ (reals) or stamps_ (time stamps
     // written), or none.
     std::vector<int32_t> slot_;

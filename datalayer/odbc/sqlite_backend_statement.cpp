@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "datalayer/general/date_records.h"
+#include "datalayer/odbc/fetched_value_text.h"
 #include "datalayer/odbc/odbc_escapes.h"
 #include "datalayer/odbc/sqlite_backend_connection.h"
 #include "datalayer/odbc/sqlite_backend_values.h"
@@ -68,11 +68,7 @@ bool Number(const TSQLiteResult& result, const TSQLiteCell& cell, double& value)
         value = cell.Real();
         return true;
     }
-    if (cell.type != SqliteType::Text)
-        return false;
-    const std::string_view text = result.Text(cell);
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && !text.empty() && std::isfinite(value);
+    return cell.type == SqliteType::Text && ParseNumberText(result.Text(cell), value);
 }
 
 // The cell as a whole number: an integer, a real without a fraction inside the range of 64 bits,
@@ -82,13 +78,9 @@ bool WholeNumber(const TSQLiteResult& result, const TSQLiteCell& cell, std::int6
         value = cell.integer;
         return true;
     }
+    if (cell.type == SqliteType::Text)
+        return ParseWholeNumberText(result.Text(cell), value);
     double real = 0;
-    if (cell.type == SqliteType::Text) {
-        const std::string_view text = result.Text(cell);
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (ec == std::errc() && end == text.data() + text.size() && !text.empty())
-            return true;
-    }
     if (!Number(result, cell, real) || real != std::trunc(real) || std::fabs(real) >= 9.2e18)
         return false;
     value = static_cast<std::int64_t>(real);
@@ -284,8 +276,8 @@ RETCODE TSQLiteStatementHandle::DeliverRow(size_t row) {
             // What another program left in the column is read only as the whole number it is.
             std::int64_t value = 0;
             if (!WholeNumber(rows_, cell, value)) {
-                rc = Fail("22018", "Kolonne " + ColumnLabel(*current_, column) +
-                                       " holder ikke et helt tal: '" + std::string(rows_.Text(cell)) + "'");
+                rc = Fail("22018", ValueFaultText(TValueFault::NotWholeNumber, ColumnLabel(*current_, column),
+                                                  rows_.Text(cell)));
                 break;
             }
             const bool isShort = c.cType == SQL_C_SHORT || c.cType == SQL_C_SSHORT;
@@ -294,8 +286,8 @@ RETCODE TSQLiteStatementHandle::DeliverRow(size_t row) {
             const std::int64_t high =
                 isShort ? std::numeric_limits<int16_t>::max() : std::numeric_limits<int32_t>::max();
             if (value < low || value > high) {
-                rc = Fail("22003", "Tallet i kolonne " + ColumnLabel(*current_, column) + " er for stort: '" +
-                                       std::to_string(value) + "'");
+                rc = Fail("22003", ValueFaultText(TValueFault::NumberTooLarge, ColumnLabel(*current_, column),
+                                                  std::to_string(value)));
             } else if (isShort) {
                 Write(c.buffer, static_cast<int16_t>(value), c.indicator);
             } else {
@@ -306,8 +298,8 @@ RETCODE TSQLiteStatementHandle::DeliverRow(size_t row) {
         case SQL_C_DOUBLE: {
             double value = 0;
             if (!Number(rows_, cell, value)) {
-                rc = Fail("22018", "Kolonne " + ColumnLabel(*current_, column) + " holder ikke et tal: '" +
-                                       std::string(rows_.Text(cell)) + "'");
+                rc = Fail("22018",
+                          ValueFaultText(TValueFault::NotNumber, ColumnLabel(*current_, column), rows_.Text(cell)));
                 break;
             }
             Write(c.buffer, value, c.indicator);
@@ -336,16 +328,16 @@ RETCODE TSQLiteStatementHandle::DeliverRow(size_t row) {
             if (const auto date = ParseSQLiteDate(rows_.Text(cell)))
                 Write(c.buffer, *date, c.indicator);
             else
-                rc = Fail("22007", "Kolonne " + ColumnLabel(*current_, column) + " holder ingen dato: '" +
-                                       std::string(rows_.Text(cell)) + "'");
+                rc = Fail("22007",
+                          ValueFaultText(TValueFault::NotDate, ColumnLabel(*current_, column), rows_.Text(cell)));
             break;
         case SQL_C_TIMESTAMP:
         case SQL_C_TYPE_TIMESTAMP:
             if (const auto stamp = ParseSQLiteTimestamp(rows_.Text(cell)))
                 Write(c.buffer, *stamp, c.indicator);
             else
-                rc = Fail("22007", "Kolonne " + ColumnLabel(*current_, column) +
-                                       " holder intet tidspunkt: '" + std::string(rows_.Text(cell)) + "'");
+                rc = Fail("22007", ValueFaultText(TValueFault::NotTimestamp, ColumnLabel(*current_, column),
+                                                  rows_.Text(cell)));
             break;
         default:
             rc = Fail("S1003", "Kolonne " + ColumnLabel(*current_, column) +
