@@ -112,6 +112,16 @@ bool IsSet(double v) {
     return v != MissingFloat;
 }
 
+// A treatment without an area covers an unknown share of its field: the organic N it moves is
+// missing, never a figure made from the missing marker.
+bool TreatedShareUnknown(const fr::TRec_M_BEHANDLING& bhd, double postAreal) {
+    return postAreal > 0 && !IsSet(bhd.BHD_AREAL);
+}
+
+void SetOrganicNMissing(TMarkForbrugPost& row) {
+    row.OrgN1 = row.OrgN2 = row.Immob1 = row.Immob2 = MissingFloat;
+}
+
 } // namespace
 
 const TJordTekstur& StdJordTekstur(int32_t lag, int32_t jb) {
@@ -521,10 +531,17 @@ void TBeregnBehov::BeregnUdbytteN(const TBeregnPost& post) {
                 row.BehandlingsAreal = bhd.BHD_AREAL;
                 row.BehandlingsDato = bhd.BHD_DATO;
                 row.MarkForbrug = mfb;
+                if (IsNormFloat(mfb.MFB_MAENGDE) && IsSet(sul->SUL_MAENGDE))
+                    row.MarkForbrug.MFB_MAENGDE = sul->SUL_MAENGDE;
+                if (TreatedShareUnknown(bhd, post.Areal)) {
+                    SetOrganicNMissing(row);
+                    Append(udbytte_, &row);
+                    done = true;
+                    continue;
+                }
                 double n = 0;
                 if (IsNormFloat(mfb.MFB_MAENGDE)) {
                     if (IsSet(sul->SUL_MAENGDE)) {
-                        row.MarkForbrug.MFB_MAENGDE = sul->SUL_MAENGDE;
                         if (IsSet(sul->SUL_TORSTOFPRENHED) && IsSet(sul->SUL_N_INDHOLD))
                             n = sul->SUL_TORSTOFPRENHED * sul->SUL_N_INDHOLD * sul->SUL_MAENGDE / 100;
                     }
@@ -580,10 +597,6 @@ void TBeregnBehov::BeregnHusdyrGdnN(const TBeregnPost& post) {
                 immobShare = std::fabs(ghn.GHN_IMMOB) / (n - nh4);
             }
         }
-        double organic = IsSet(mfb.MFB_MAENGDE) ? mfb.MFB_MAENGDE * perUnit : 0;
-        if (post.Areal > 0)
-            organic = organic * bhd.BHD_AREAL / post.Areal;
-        const double immob = organic * immobShare;
         TMarkForbrugPost row;
         row.Aar = y;
         row.MarkNr = post.MarkNr;
@@ -591,10 +604,18 @@ void TBeregnBehov::BeregnHusdyrGdnN(const TBeregnPost& post) {
         row.BehandlingsAreal = bhd.BHD_AREAL;
         row.BehandlingsDato = bhd.BHD_DATO;
         row.MarkForbrug = mfb;
-        row.OrgN1 = organic * firstShare + immob * ImmobFordeling;
-        row.OrgN2 = (1 - firstShare) * organic + (1 - ImmobFordeling) * immob;
-        row.Immob1 = -immob * ImmobFordeling;
-        row.Immob2 = (1 - ImmobFordeling) * -immob;
+        if (TreatedShareUnknown(bhd, post.Areal)) {
+            SetOrganicNMissing(row);
+        } else {
+            double organic = IsSet(mfb.MFB_MAENGDE) ? mfb.MFB_MAENGDE * perUnit : 0;
+            if (post.Areal > 0)
+                organic = organic * bhd.BHD_AREAL / post.Areal;
+            const double immob = organic * immobShare;
+            row.OrgN1 = organic * firstShare + immob * ImmobFordeling;
+            row.OrgN2 = (1 - firstShare) * organic + (1 - ImmobFordeling) * immob;
+            row.Immob1 = -immob * ImmobFordeling;
+            row.Immob2 = (1 - ImmobFordeling) * -immob;
+        }
         Append(husdyrGdn_, &row);
     }
 }

@@ -81,6 +81,42 @@ protected:
             PutSoil(field, l, jb[static_cast<size_t>(l - 1)]);
     }
     const std::string hvede = MakeNormRef(10, 0, 'L', "QV");
+
+    // A harvest removal and two manure applications on a 10 ha wheat field of 2004; the harvest
+    // and the first application cover treatedArea.
+    void PutHarvestAndManure(double treatedArea) {
+        PutLoadBasics();
+        PutStdCrop(10, "Vinterhvede", test::D(1990, 1, 1));
+        PutPlot(1, 2000, 2004, 10.0);
+        PutCrop(41, 10, 1, 2004, hvede);
+        auto sul = test::NullRec<fr::TRec_M_STDUDBLINIE>(M_STDUDBLINIE);
+        PutFieldText(sul.SUL_STDAFGRREF, hvede);
+        sul.SUL_STDAFGRTID = test::D(1990, 1, 1);
+        sul.SUL_UDBTYPENR = 12;
+        PutFieldText(sul.SUL_PRODUKTTYPE, "J");
+        sul.SUL_MAENGDE = 50;
+        sul.SUL_TORSTOFPRENHED = 1;
+        sul.SUL_N_INDHOLD = 2;
+        sul.SUL_PROD_ORG_N = 0.6;
+        sul.SUL_IMMOBILISERET_N = 0.2;
+        PutNorm(M_STDUDBLINIE, sul);
+        auto udb = test::NullRec<fr::TRec_M_UDBTYPE>(M_UDBTYPE);
+        udb.UDB_NORMNR = 11;
+        udb.UDB_NORMTID = test::D(1990, 1, 1);
+        udb.UDB_SLUTTID = test::D(2099, 12, 31);
+        PutFieldText(udb.UDB_BEHANDLING, "N");
+        PutNorm(M_UDBTYPE, udb);
+        PutTreatment(1, 41, 2004, test::D(2004, 8, 1), treatedArea, 100, hvede, 11, NormFloat);
+        PutTreatment(2, 41, 2004, test::D(2004, 4, 1), treatedArea, 40, "77", MissingInt, 15);
+        PutTreatment(3, 41, 2004, test::D(2004, 5, 1), 5.0, 40, "78", MissingInt, 15);
+        auto e = Event(77, 2004, 0, test::D(2004, 4, 1), test::D(2004, 4, 1));
+        e.GHN_N = -100;
+        e.GHN_NH4_N = -40;
+        e.GHN_MAENGDE = -30;
+        e.GHN_ORGN1 = -20;
+        e.GHN_IMMOB = -6;
+        PutEvent(e);
+    }
 };
 
 TEST_F(BeregnBehovTest, SoilTypeGroupOfAField) {
@@ -257,37 +293,7 @@ TEST_F(BeregnBehovTest, NoSpringBarleyAndAnUnknownSoilTypeStopTheLoad) {
 TEST_F(BeregnBehovTest, OrganicNitrogenOfHarvestsAndManure) {
     if (IsSkipped())
         return;
-    PutLoadBasics();
-    PutStdCrop(10, "Vinterhvede", test::D(1990, 1, 1));
-    PutPlot(1, 2000, 2004, 10.0);
-    PutCrop(41, 10, 1, 2004, hvede);
-    auto sul = test::NullRec<fr::TRec_M_STDUDBLINIE>(M_STDUDBLINIE);
-    PutFieldText(sul.SUL_STDAFGRREF, hvede);
-    sul.SUL_STDAFGRTID = test::D(1990, 1, 1);
-    sul.SUL_UDBTYPENR = 12;
-    PutFieldText(sul.SUL_PRODUKTTYPE, "J");
-    sul.SUL_MAENGDE = 50;
-    sul.SUL_TORSTOFPRENHED = 1;
-    sul.SUL_N_INDHOLD = 2;
-    sul.SUL_PROD_ORG_N = 0.6;
-    sul.SUL_IMMOBILISERET_N = 0.2;
-    PutNorm(M_STDUDBLINIE, sul);
-    auto udb = test::NullRec<fr::TRec_M_UDBTYPE>(M_UDBTYPE);
-    udb.UDB_NORMNR = 11;
-    udb.UDB_NORMTID = test::D(1990, 1, 1);
-    udb.UDB_SLUTTID = test::D(2099, 12, 31);
-    PutFieldText(udb.UDB_BEHANDLING, "N");
-    PutNorm(M_UDBTYPE, udb);
-    PutTreatment(1, 41, 2004, test::D(2004, 8, 1), 10.0, 100, hvede, 11, NormFloat);
-    PutTreatment(2, 41, 2004, test::D(2004, 4, 1), 10.0, 40, "77", MissingInt, 15);
-    PutTreatment(3, 41, 2004, test::D(2004, 5, 1), 5.0, 40, "78", MissingInt, 15);
-    auto e = Event(77, 2004, 0, test::D(2004, 4, 1), test::D(2004, 4, 1));
-    e.GHN_N = -100;
-    e.GHN_NH4_N = -40;
-    e.GHN_MAENGDE = -30;
-    e.GHN_ORGN1 = -20;
-    e.GHN_IMMOB = -6;
-    PutEvent(e);
+    PutHarvestAndManure(10.0);
     CreateAtE();
     engine->Host().SetAar(2004);
     TBeregnBehov& bb = engine->BeregnBehov();
@@ -311,6 +317,27 @@ TEST_F(BeregnBehovTest, OrganicNitrogenOfHarvestsAndManure) {
     EXPECT_DOUBLE_EQ(none.BehandlingsAreal, 5.0);
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].second, "TabHusdyrGdnHaend har ingen post med ID = 78");
+}
+
+TEST_F(BeregnBehovTest, ATreatmentWithoutAnAreaGivesMissingOrganicNitrogen) {
+    if (IsSkipped())
+        return;
+    PutHarvestAndManure(MissingFloat);
+    CreateAtE();
+    engine->Host().SetAar(2004);
+    TBeregnBehov& bb = engine->BeregnBehov();
+    bb.LoadData(2004, 0);
+    ASSERT_EQ(bb.UdbytteTab().RecCount(), 1);
+    ASSERT_EQ(bb.HusdyrGdnTab().RecCount(), 2);
+    for (const auto* row : {static_cast<const TMarkForbrugPost*>(bb.UdbytteTab().GetRecPtr(1)),
+                            static_cast<const TMarkForbrugPost*>(bb.HusdyrGdnTab().GetRecPtr(1))}) {
+        EXPECT_TRUE(IsMissingFloat(row->OrgN1)) << row->OrgN1;
+        EXPECT_TRUE(IsMissingFloat(row->OrgN2)) << row->OrgN2;
+        EXPECT_TRUE(IsMissingFloat(row->Immob1)) << row->Immob1;
+        EXPECT_TRUE(IsMissingFloat(row->Immob2)) << row->Immob2;
+    }
+    const auto& known = *static_cast<const TMarkForbrugPost*>(bb.HusdyrGdnTab().GetRecPtr(2));
+    EXPECT_EQ(known.OrgN1, 0) << "the application with an area but no event keeps its zero values";
 }
 
 TEST_F(BeregnBehovTest, ExpectedYieldUpTo1999InTheCropsUnit) {
