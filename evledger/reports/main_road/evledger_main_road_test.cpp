@@ -256,6 +256,9 @@ TEST_F(EvledgerMainRoad, DemoPropertyAccountsToPdf) {
     EXPECT_TRUE(has(FiguresOf(all, field, "N-effektivitet i planteproduktion (korr.), %"), "79"));
     const Figures gate = FiguresOf(all, "Kvælstofregnskab - bedriften, kg N", "Kvælstofoverskud, kg N i alt");
     EXPECT_TRUE(has(gate, "10.550")) << ::testing::PrintToString(gate);
+    // A crop's yield is kept in kg (or FE) per ha and printed with the crop's unit.
+    EXPECT_NE(all.find("7.500 kg"), std::string::npos) << all;
+    EXPECT_EQ(all.find("7.500 hkg"), std::string::npos);
     // pdftotext gives one blank where the page number pads with two.
     const std::string last = report::PdfPageText(pdf, pages);
     EXPECT_NE(last.find(Format("Side %d af %d", {pages, pages})), std::string::npos) << last;
