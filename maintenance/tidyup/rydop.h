@@ -41,6 +41,8 @@ public:
     bool CloseRydop(const std::string& member);
 
     int32_t ErrorTotal() const { return errorTotal_; }
+    // The hooks in force; a window that shows the report while it runs sets the sink for its life.
+    TRydopHooks& Hooks() { return hooks_; }
 
 private:
     void Report(const std::string& text) const;
