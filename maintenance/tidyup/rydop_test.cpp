@@ -316,6 +316,13 @@ TEST_F(RydopTest, AnUnopenableWorkingCopyRaisesAndCopiesNothing) {
     }
 }
 
+TEST_F(RydopTest, AnOldWorkingCopyThatNoOneHoldsIsReplaced) {
+    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+    std::ofstream(WorkingFile(), std::ios::binary) << "rester af en afbrudt kopi";
+    EXPECT_THAT(Tidy(), ElementsAre("Afgrøde slettet i 2004.", "Ialt: 1 afgrøde slettet", "1 fejl fundet i databasen"));
+    EXPECT_THAT(Rows("select count(*) from M_MARKAFGR where MAF_ID = 9"), ElementsAre("0"));
+}
+
 TEST_F(RydopTest, AFullDiskAtTheCopyBackKeepsTheMembersOldFileWhole) {
     Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
     const std::string before = Bytes(MemberFile());
