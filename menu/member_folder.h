@@ -8,9 +8,6 @@
 
 namespace kv {
 
-// The member number may name a property folder: not empty, no separator, not "." or "..".
-bool SafeMemberFolderName(const std::string& memberNo);
-
 // Deletes every file of folder (a link is removed, never followed), making what is protected
 // writable first, and with removeSubfolders each sub-folder likewise and then the sub-folder.
 // False, with the reason in error, when something could not go.

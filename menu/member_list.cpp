@@ -14,6 +14,7 @@
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_popup_menu.h"
+#include "framework/core/member_folder_name.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
 #include "framework/forms/kv_message_box.h"

@@ -4,7 +4,7 @@
 #include "datalayer/general/date_records.h"
 #include "datalayer/general/number_helpers.h"
 #include "datalayer/general/record_field.h"
-#include "framework/controls/date_format.h"
+#include "framework/core/date_format.h"
 #include "framework/controls/number_format.h"
 #include "platform/code_page.h"
 #include "platform/platform_errors.h"

@@ -9,7 +9,7 @@
 
 #include "datalayer/general/date_records.h"
 #include "datalayer/general/missing_values.h"
-#include "framework/controls/date_format.h"
+#include "framework/core/date_format.h"
 #include "platform/platform_errors.h"
 
 namespace kv {

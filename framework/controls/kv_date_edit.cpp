@@ -6,7 +6,7 @@
 
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/user_message_hooks.h"
-#include "framework/controls/date_format.h"
+#include "framework/core/date_format.h"
 #include "framework/controls/guarded_call.h"
 #include "framework/core/translate.h"
 #include "platform/delphi_format.h"

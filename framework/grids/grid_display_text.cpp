@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "datalayer/general/date_records.h"
-#include "framework/controls/date_format.h"
+#include "framework/core/date_format.h"
 #include "framework/controls/field_format.h"
 #include "framework/controls/number_format.h"
 #include "platform/platform_errors.h"

@@ -19,7 +19,7 @@
 #include "framework/setups/setup_installation.h"
 #include "menu/admin_dialog_set.h"
 #include "menu/kv_menu.h"
-#include "menu/menu_exception_handler.h"
+#include "framework/mainform/program_exception_handler.h"
 #include "menu/user_settings_database.h"
 #include "platform/ipc/named_mutex.h"
 #include "platform/platform_errors.h"
@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
     }
     kv::TSuiteConfig& config = kv::SetUpSuiteConfig(kv::SuiteProgram::FromProcess());
     kv::InstallFrameworkMessageBoxes();
-    kv::InstallMenuExceptionHandler();
+    kv::InstallProgramExceptionHandler();
     kv::InstallSetups();
     kv::SetConvertSetups(kv::ConvertSetups);
     const kv::TRecorderSession recorder(argv[0]);

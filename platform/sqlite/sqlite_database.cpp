@@ -20,6 +20,10 @@ void ThrowSqliteError(sqlite3* db, int rc, const std::string& context) {
     throw SqliteError(message, db ? sqlite3_extended_errcode(db) : rc);
 }
 
+bool SqliteError::LockedByOther() const {
+    return PrimaryCode() == SQLITE_BUSY || PrimaryCode() == SQLITE_LOCKED;
+}
+
 SqliteDatabase::SqliteDatabase(const std::filesystem::path& file, SqliteOpenMode mode, int busyTimeoutMs) {
     int flags = 0;
     switch (mode) {

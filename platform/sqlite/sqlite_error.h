@@ -14,6 +14,8 @@ public:
     SqliteError(const std::string& message, int extendedCode) : Exception(message, extendedCode) {}
 
     int PrimaryCode() const { return Code() & 0xff; }
+    // Another connection holds the lock the call needed (SQLITE_BUSY or SQLITE_LOCKED).
+    bool LockedByOther() const;
 };
 
 } // namespace kv

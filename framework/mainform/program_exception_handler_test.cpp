@@ -1,5 +1,5 @@
-// The menu's exception handler: which errors it lets the menu survive, and how it shows them.
-#include "menu/menu_exception_handler.h"
+// The programs' exception handler: which errors a program survives, and how it shows them.
+#include "framework/mainform/program_exception_handler.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 namespace kv {
 namespace {
 
-TEST(MenuExceptionHandler, ANonFatalErrorIsAWarningAndTheMenuGoesOnAnyOtherEndsIt) {
+TEST(ProgramExceptionHandler, ANonFatalErrorIsAWarningAndTheProgramGoesOnAnyOtherEndsIt) {
     InstallFrameworkMessageBoxes();
     struct Case {
         const char* what;
@@ -36,7 +36,7 @@ TEST(MenuExceptionHandler, ANonFatalErrorIsAWarningAndTheMenuGoesOnAnyOtherEndsI
             button = box->OkBut->Caption().remove('&').toStdString();
             box->OkBut->click();
         });
-        EXPECT_EQ(ShowMenuException(c.error), c.goesOn) << c.what;
+        EXPECT_EQ(ShowProgramException(c.error), c.goesOn) << c.what;
         EXPECT_EQ(caption, "Fejl:") << c.what;
         EXPECT_EQ(button, c.button) << c.what;
         std::string message;
@@ -49,10 +49,10 @@ TEST(MenuExceptionHandler, ANonFatalErrorIsAWarningAndTheMenuGoesOnAnyOtherEndsI
     }
 }
 
-TEST(MenuExceptionHandler, TheSilentAbortShowsNoBoxAndTheMenuGoesOn) {
+TEST(ProgramExceptionHandler, TheSilentAbortShowsNoBoxAndTheProgramGoesOn) {
     InstallFrameworkMessageBoxes();
     // A box would wait for an answer nobody gives, and the test would not end.
-    EXPECT_TRUE(ShowMenuException(std::make_exception_ptr(EAbort())));
+    EXPECT_TRUE(ShowProgramException(std::make_exception_ptr(EAbort())));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Tests of date, time and stamp texts, partial dates, format runs and the short-date reader.
-#include "framework/controls/date_format.h"
+#include "framework/core/date_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// The menu's answer to an exception that reached the event loop.
-#include "menu/menu_exception_handler.h"
+// A framework program's answer to an exception that reached the event loop.
+#include "framework/mainform/program_exception_handler.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -13,7 +13,7 @@
 
 namespace kv {
 
-bool ShowMenuException(std::exception_ptr error) {
+bool ShowProgramException(std::exception_ptr error) {
     std::string message;
     bool goesOn = false;
     try {
@@ -33,11 +33,11 @@ bool ShowMenuException(std::exception_ptr error) {
     return goesOn;
 }
 
-void InstallMenuExceptionHandler() {
+void InstallProgramExceptionHandler() {
     FrameworkHooks().applicationException = [](std::exception_ptr error) {
-        if (ShowMenuException(error))
+        if (ShowProgramException(error))
             return;
-        // Leaving the loop lets the menu close its modules and give back its locks on the way out.
+        // Leaving the loop lets the program close what it holds (the menu its modules and locks) on the way out.
         if (QThread::currentThread()->loopLevel() > 0)
             QCoreApplication::exit(1);
         else

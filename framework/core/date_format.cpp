@@ -1,5 +1,5 @@
 // Display texts of date, time and time-stamp fields, partial dates and the short-date reader.
-#include "framework/controls/date_format.h"
+#include "framework/core/date_format.h"
 
 #include <algorithm>
 #include <array>

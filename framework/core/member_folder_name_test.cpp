@@ -1,0 +1,20 @@
+// Tests of the member-number check that guards the property folders.
+#include <gtest/gtest.h>
+
+#include "framework/core/member_folder_name.h"
+
+namespace kv {
+namespace {
+
+TEST(MemberFolderNameTest, OnlyANameInsideThePropertiesFolderPasses) {
+    const struct {
+        const char* member;
+        bool safe;
+    } cases[] = {{"1234", true}, {"12345678", true}, {"Ærø.1", true}, {"", false},      {".", false},
+                 {"..", false},  {"../1234", false}, {"12/34", false}, {"12\\34", false}, {"C:1234", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SafeMemberFolderName(c.member), c.safe) << c.member;
+}
+
+} // namespace
+} // namespace kv

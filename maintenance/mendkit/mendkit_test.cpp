@@ -1,0 +1,219 @@
+// Tests of Mendkit: its forms driven as the user drives them, on member 1234's real files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <functional>
+
+#include "datalayer/general/program_switches.h"
+#include "framework/controls/kv_button.h"
+#include "framework/controls/kv_integer_max.h"
+#include "framework/controls/kv_label.h"
+#include "framework/controls/kv_list_box.h"
+#include "framework/controls/kv_main_menu.h"
+#include "framework/controls/kv_menu_item.h"
+#include "framework/controls/scaling.h"
+#include "framework/controls/test_application.h"
+#include "framework/core/translate.h"
+#include "framework/forms/framework_message_boxes.h"
+#include "framework/forms/kv_message_box.h"
+#include "framework/testing/layout_check.h"
+#include "framework/testing/when_shown.h"
+#include "maintenance/mendkit/exception_handler.h"
+#include "maintenance/mendkit/member_dialog.h"
+#include "maintenance/mendkit/progress_dialog.h"
+#include "maintenance/mendkit/repair_main_form.h"
+#include "maintenance/tidyup/tidy_fixture_test_support.h"
+
+namespace kv {
+namespace {
+
+using ::testing::ElementsAre;
+
+class MendkitTest : public test::TidyFixture {
+protected:
+    void SetUp() override {
+        TidyFixture::SetUp();
+        InstallFrameworkMessageBoxes();
+        scale_ = ScalePercent();
+    }
+
+    void TearDown() override {
+        SetScalePercent(scale_);
+        ResetTranslationDictionary();
+        TidyFixture::TearDown();
+    }
+
+    // Starts Mendkit's main form and answers its member dialog; the program's end ends the loop.
+    void RunMendkit(const std::function<void(TKvModalPopupDialog1& dialog)>& answer, int exitCode = 0) {
+        TKvRepair form;
+        const TExceptionHandler exceptions(form);
+        ASSERT_TRUE(form.Start());
+        bool answered = false;
+        kvtest::WhenShown("TKvModalPopupDialog1", [&](QWidget* window) {
+            answer(*static_cast<TKvModalPopupDialog1*>(window));
+            answered = true;
+        });
+        // The application's own loop, as in the program: the end of the program ends it.
+        QTimer::singleShot(30000, &form, [] { QCoreApplication::exit(2); });
+        form.show();
+        EXPECT_EQ(QApplication::exec(), exitCode) << "2: Mendkit did not end by itself";
+        EXPECT_TRUE(answered);
+        caption_ = form.windowTitle().toStdString();
+    }
+
+    // Types the member and clicks "Reparér"; the progress dialog's list once the run is over.
+    std::vector<std::string> Repair(TKvModalPopupDialog1& dialog, const char* member,
+                                    const std::function<void(TRydOp&)>& whileShown = {}) {
+        std::vector<std::string> lines;
+        kvtest::WhenShown("TRydOp", [&](QWidget* window) {
+            auto& progress = *static_cast<TRydOp*>(window);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return progress.CloseButton()->isEnabled(); }, 20000));
+            for (int i = 0; i < progress.List()->count(); ++i)
+                lines.push_back(progress.List()->item(i)->text().toStdString());
+            if (whileShown)
+                whileShown(progress);
+            QTest::mouseClick(progress.CloseButton(), Qt::LeftButton);
+        });
+        dialog.MemberEdit()->setFocus();
+        dialog.MemberEdit()->selectAll();
+        QTest::keyClicks(dialog.MemberEdit(), member);
+        QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
+        return lines;
+    }
+
+    std::string caption_;
+
+private:
+    int scale_ = 100;
+};
+
+TEST_F(MendkitTest, RepairsAMemberAndStaysOpenForTheNext) {
+    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+    Plant(M_MARKFORBRUG, test::ConsumptionRow(5, 2, 2, 2004, 5));
+    RunMendkit([&](TKvModalPopupDialog1& dialog) {
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Reparation af database for mark-modul");
+        EXPECT_EQ(dialog.VersionLabel()->Caption().toStdString(), "Version, Lnorm: 14 Anorm: 9 Markdb: 19 Udv: 4.31");
+        EXPECT_FALSE(dialog.HelpButton()->isEnabled());
+        kvtest::SaveCheckedPicture(&dialog, KV_MENDKIT_RENDER_DIR, "mendkit_member.png");
+        const std::vector<std::string> lines = Repair(dialog, "1234", [](TRydOp& progress) {
+            EXPECT_EQ(progress.windowTitle().toStdString(), "Databaserettelse under udførelse");
+            EXPECT_FALSE(progress.HelpButton()->isEnabled());
+            EXPECT_FALSE(progress.windowFlags() & Qt::WindowCloseButtonHint);
+            EXPECT_FALSE(progress.windowFlags() & Qt::WindowSystemMenuHint);
+            kvtest::SaveCheckedPicture(&progress, KV_MENDKIT_RENDER_DIR, "mendkit_progress.png");
+        });
+        EXPECT_THAT(lines, ElementsAre("Afgrøde slettet i 2004.", "Ialt: 1 afgrøde slettet",
+                                       "Ialt: 1 forbrugsløbenummer justeret", "2 fejl fundet i databasen"));
+        // Copied back to the member, and the dialog waits for the next member.
+        EXPECT_THAT(Rows("select count(*) from M_MARKAFGR where MAF_ID = 9"), ElementsAre("0"));
+        EXPECT_THAT(Rows("select MFB_ID, MFB_LOBENR from M_MARKFORBRUG where MFB_FORBRUGSPAKKE_ID = 2 "
+                         "order by MFB_LOBENR"),
+                    ElementsAre("2|1", "3|2", "5|3"));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_THAT(Repair(dialog, "1234"), ElementsAre("0 fejl fundet i databasen"));
+        QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+    });
+}
+
+TEST_F(MendkitTest, TheProgressDialogCannotCloseBeforeTheRunEnds) {
+    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+    TRydop rydop({});
+    ASSERT_TRUE(rydop.OpenRydop("1234"));
+    TRydOp progress(nullptr, rydop);
+    EXPECT_FALSE(progress.CloseButton()->isEnabled());
+    bool canClose = true;
+    progress.FormCloseQuery(&progress, canClose);
+    EXPECT_FALSE(canClose);
+    progress.Activated(true, true);
+    EXPECT_TRUE(progress.CloseButton()->isEnabled());
+    canClose = true;
+    progress.FormCloseQuery(&progress, canClose);
+    EXPECT_TRUE(canClose);
+    EXPECT_EQ(progress.List()->count(), 3);
+    rydop.CloseRydop("1234");
+}
+
+TEST_F(MendkitTest, TheCaptionAndTheAboutBoxCarryTheProgramsVersion) {
+    const std::string expected = "Korvane v1.0.0.0 VUVUDOZAVAV Databasereparationsværktøj - C";
+    std::string about;
+    RunMendkit([&](TKvModalPopupDialog1& dialog) {
+        auto* form = static_cast<TKvRepair*>(dialog.parentWidget());
+        EXPECT_EQ(form->windowTitle().toStdString(), expected);
+        kvtest::WhenShown("TKvMessageBox", [&](QWidget* window) {
+            auto* box = static_cast<TKvMessageBox*>(window);
+            about = box->txtCnt->Caption().toStdString();
+            box->OkBut->click();
+        });
+        form->findChild<TKvMenuItem*>("mmnuHjaelpOm")->trigger();
+        QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(caption_, expected);
+    EXPECT_EQ(about, expected);
+}
+
+TEST_F(MendkitTest, AMemberWithoutDatabaseIsToldAndNothingIsCopied) {
+    std::string info;
+    RunMendkit([&](TKvModalPopupDialog1& dialog) {
+        kvtest::WhenShown("TKvMessageBox", [&](QWidget* window) {
+            auto* box = static_cast<TKvMessageBox*>(window);
+            info = box->txtCnt->Caption().toStdString();
+            box->OkBut->click();
+        });
+        QTest::keyClicks(dialog.MemberEdit(), "4321");
+        QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(info, "Medlemsnr. 4321 findes ikke");
+    EXPECT_FALSE(std::filesystem::exists(WorkingFile()));
+}
+
+TEST_F(MendkitTest, AnUnopenableDataSourceIsAnErrorAndEndsTheProgramWithACode) {
+    std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << "ikke en database\r\n";
+    const std::string before = Bytes(MemberFile());
+    // The data layer's box with the driver's diagnostics, then the program's error box.
+    std::vector<std::string> boxes;
+    std::function<void()> answerBoxes = [&] {
+        kvtest::WhenShown("TKvMessageBox", [&](QWidget* window) {
+            auto* box = static_cast<TKvMessageBox*>(window);
+            boxes.push_back(box->windowTitle().toStdString() + " | " + box->txtCnt->Caption().toStdString());
+            box->OkBut->click();
+            if (boxes.size() < 2)
+                answerBoxes();
+        });
+    };
+    RunMendkit(
+        [&](TKvModalPopupDialog1& dialog) {
+            answerBoxes();
+            QTest::keyClicks(dialog.MemberEdit(), "1234");
+            QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
+        },
+        1);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_THAT(boxes[0], ::testing::HasSubstr("er ikke en database"));
+    EXPECT_EQ(boxes[1], "Fejl: | Kunne ikke åbne ODBC-forbindelsen markdb.");
+    EXPECT_EQ(Bytes(MemberFile()), before);
+}
+
+TEST_F(MendkitTest, WithDashHF1PutsTheHelpContextOnTheClipboard) {
+    InitProgramSwitches({"-H"});
+    QApplication::clipboard()->clear();
+    RunMendkit([&](TKvModalPopupDialog1& dialog) {
+        dialog.MemberEdit()->setFocus();
+        QTest::keyClick(dialog.MemberEdit(), Qt::Key_F1);
+        // The edit has no page of its own: its dialog's.
+        EXPECT_NE(dialog.HelpContext(), 0u);
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), std::to_string(dialog.HelpContext()));
+        QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+    });
+    FinishProgramSwitches();
+}
+
+} // namespace
+} // namespace kv

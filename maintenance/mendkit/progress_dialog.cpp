@@ -1,0 +1,91 @@
+// The progress dialog of a repair.
+#include "maintenance/mendkit/progress_dialog.h"
+
+#include <utility>
+
+#include "framework/controls/kv_button.h"
+#include "framework/controls/kv_label.h"
+#include "framework/controls/kv_list_box.h"
+#include "maintenance/tidyup/rydop.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int Margin = 8;
+constexpr int ButtonWidth = 86;
+constexpr int ButtonHeight = 25;
+// The list ends this far above the buttons.
+constexpr int ListGap = 16;
+
+} // namespace
+
+TRydOp::TRydOp(QWidget* owner, TRydop& rydop) : TKvModalPopupDialog(owner), rydop_(rydop) {
+    setObjectName("RydOp");
+    setWindowTitle(QStringLiteral("Databaserettelse under udførelse"));
+    SetBorderStyle(bsSizeable);
+    // No border icons: the window closes by "Luk" only, once the tidy-up is over.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    resize(520, 360);
+    KvLabel1 = new TKvLabel(this);
+    KvLabel1->setObjectName("KvLabel1");
+    KvLabel1->SetCaption(QStringLiteral("Følgende fejl er rettet i databasen:"));
+    KvLabel1->setGeometry(Margin, Margin, 300, 17);
+    KvLabel1->setVisible(true);
+    KvListBox1 = new TKvListBox(this);
+    KvListBox1->setObjectName("KvListBox1");
+    KvListBox1->setGeometry(Margin, 30, 504, 280);
+    KvListBox1->setVisible(true);
+    KvButton1 = new TKvButton(this);
+    KvButton1->setObjectName("KvButton1");
+    KvButton1->SetCaption(QStringLiteral("&Luk"));
+    KvButton1->SetDefault(true);
+    KvButton1->SetModalResult(mrOk);
+    KvButton1->setEnabled(false);
+    KvButton1->setVisible(true);
+    KvButton2 = new TKvButton(this);
+    KvButton2->setObjectName("KvButton2");
+    KvButton2->SetCaption(QStringLiteral("&Hjælp"));
+    KvButton2->setEnabled(false);
+    KvButton2->setVisible(true);
+    AdjustLayout();
+    previousSink_ = std::exchange(rydop_.Hooks().ReportRydopLine,
+                                  [this](const std::string& text) { AddLine(QString::fromStdString(text)); });
+}
+
+TRydOp::~TRydOp() {
+    rydop_.Hooks().ReportRydopLine = std::move(previousSink_);
+}
+
+void TRydOp::AddLine(const QString& text) {
+    KvListBox1->AddItem(text, lineCounter_++);
+    KvListBox1->scrollToBottom();
+    // Painted now, without running other events in the middle of the tidy-up.
+    KvListBox1->repaint();
+}
+
+void TRydOp::Activated(bool active, bool first) {
+    TKvModalPopupDialog::Activated(active, first);
+    if (!first)
+        return;
+    lineCounter_ = 0;
+    rydop_.RunRydop();
+    finished_ = true;
+    KvButton1->setEnabled(true);
+}
+
+void TRydOp::AdjustLayout() {
+    TKvModalPopupDialog::AdjustLayout();
+    const int buttonTop = height() - Margin - ButtonHeight;
+    KvButton2->setGeometry(width() - Margin - ButtonWidth, buttonTop, ButtonWidth, ButtonHeight);
+    KvButton1->setGeometry(KvButton2->x() - Margin - ButtonWidth, buttonTop, ButtonWidth, ButtonHeight);
+    KvListBox1->setGeometry(KvListBox1->x(), KvListBox1->y(), KvButton2->geometry().right() + 1 - KvListBox1->x(),
+                            buttonTop - ListGap - KvListBox1->y());
+}
+
+void TRydOp::FormCloseQuery(QObject* sender, bool& canClose) {
+    TKvModalPopupDialog::FormCloseQuery(sender, canClose);
+    canClose = canClose && finished_;
+}
+
+} // namespace kv

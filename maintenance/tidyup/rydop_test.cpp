@@ -1,0 +1,355 @@
+// Tests of the field-database tidy-up on member 1234's demo database with planted faults.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+
+#include "datalayer/general/kv_exceptions.h"
+#include "datalayer/odbc/odbc_layer.h"
+#include "framework/core/suite_config.h"
+#include "maintenance/tidyup/rydop.h"
+#include "maintenance/tidyup/tidy_fixture_test_support.h"
+#include "platform/sqlite/sqlite_database.h"
+#include "platform/sqlite/sqlite_statement.h"
+#include "testing/file_size_limit.h"
+
+namespace kv {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class RydopTest : public test::TidyFixture {
+protected:
+    void SetUp() override {
+        TidyFixture::SetUp();
+        layer.GetODBCConnectString = [](const std::string& dsn, const std::string& uid,
+                                        const std::string& pwd) -> std::optional<std::string> {
+            std::string connect;
+            if (!GetODBCConnectString(connect, dsn, uid, pwd))
+                return std::nullopt;
+            return connect;
+        };
+    }
+
+    // OpenRydop, RunRydop and CloseRydop on the member, as Mendkit runs them; the report lines.
+    std::vector<std::string> Tidy(const std::string& member = "1234") {
+        lines.clear();
+        EXPECT_TRUE(rydop.OpenRydop(member)) << ::testing::PrintToString(errors) << ::testing::PrintToString(infos);
+        rydop.RunRydop();
+        EXPECT_TRUE(rydop.CloseRydop(member)) << ::testing::PrintToString(errors);
+        return lines;
+    }
+
+    std::vector<std::string> lines;
+    std::vector<std::string> infos;
+    std::vector<std::string> errors;
+    TODBCLayer layer;
+    TRydop rydop{TRydopHooks{[this](const std::string& t) { lines.push_back(t); },
+                             [this](const std::string& t) { infos.push_back(t); },
+                             [this](const std::string& t) { errors.push_back(t); }},
+                 layer, TODBCLogin{}};
+};
+
+TEST_F(RydopTest, ADatabaseWithoutFaultsIsLeftByteForByte) {
+    const std::string before = Bytes(MemberFile());
+    EXPECT_THAT(Tidy(), ElementsAre("0 fejl fundet i databasen"));
+    EXPECT_EQ(Bytes(MemberFile()), before);
+    EXPECT_EQ(rydop.ErrorTotal(), 0);
+    // The treatment without crop keeps its package, so it stays.
+    EXPECT_THAT(Rows("select BHD_ID from M_BEHANDLING order by BHD_ID"), ElementsAre("1", "2", "3"));
+    EXPECT_TRUE(errors.empty() && infos.empty());
+}
+
+TEST_F(RydopTest, OrphanCropsAreDeletedWithTheirTotal) {
+    const struct {
+        std::vector<int32_t> crops;
+        const char* total;
+    } cases[] = {{{9}, "Ialt: 1 afgrøde slettet"}, {{9, 10}, "Ialt: 2 afgrøder slettet"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        for (int32_t id : c.crops)
+            Plant(M_MARKAFGR, test::CropRow(id, 77, 2004)); // sub-field 77 has no year
+        // A crop of an existing sub-field, but of a year that sub-field lacks, is an orphan too.
+        const std::vector<std::string> report = Tidy();
+        EXPECT_THAT(report, Contains(c.total));
+        EXPECT_EQ(std::count(report.begin(), report.end(), "Afgrøde slettet i 2004."),
+                  static_cast<long>(c.crops.size()));
+        EXPECT_EQ(report.back(), std::to_string(c.crops.size()) + " fejl fundet i databasen");
+        EXPECT_THAT(Rows("select MAF_ID from M_MARKAFGR order by MAF_ID"), ElementsAre("1", "2", "3"));
+    }
+}
+
+TEST_F(RydopTest, ConsumptionsOfAPackageAreNumberedByNumberThenId) {
+    const struct {
+        int32_t numbers[3]; // of ids 9, 4, 7
+        const char* total;
+        int32_t changed;
+    } cases[] = {{{2, 5, 5}, "Ialt: 3 forbrugsløbenumre justeret", 3},
+                 {{1, 3, 3}, "Ialt: 1 forbrugsløbenummer justeret", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        Execute("delete from M_MARKFORBRUG where MFB_FORBRUGSPAKKE_ID = 5; "
+                "delete from M_MARKFORBRUGSPAKKE where MFP_ID = 5");
+        Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(5, 1, 1, 2003, 30, 2));
+        const int32_t ids[] = {9, 4, 7};
+        for (int i = 0; i < 3; ++i)
+            Plant(M_MARKFORBRUG, test::ConsumptionRow(ids[i], 5, 1, 2003, c.numbers[i]));
+        const std::vector<std::string> report = Tidy();
+        EXPECT_THAT(report, ElementsAre(c.total, std::to_string(c.changed) + " fejl fundet i databasen"));
+        EXPECT_THAT(Rows("select MFB_ID, MFB_LOBENR from M_MARKFORBRUG where MFB_FORBRUGSPAKKE_ID = 5 "
+                         "order by MFB_LOBENR"),
+                    ElementsAre("9|1", "4|2", "7|3"));
+    }
+}
+
+TEST_F(RydopTest, PackagesOfATreatmentAreNumberedToo) {
+    Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(5, 2, 2, 2004, 30, 7));
+    Plant(M_MARKFORBRUG, test::ConsumptionRow(9, 5, 2, 2004, 1));
+    EXPECT_THAT(Tidy(), ElementsAre("Ialt: 1 emneløbenummer justeret", "1 fejl fundet i databasen"));
+    EXPECT_THAT(Rows("select MFP_ID, MFP_LOBENR from M_MARKFORBRUGSPAKKE where MFP_BEHANDLING_ID = 2 "
+                     "order by MFP_LOBENR"),
+                ElementsAre("2|1", "5|2"));
+}
+
+TEST_F(RydopTest, ManureEventsBefore1970OrAfter2069AreDeleted) {
+    int32_t id = 11;
+    for (int32_t year : {2069, 1969, 2070})
+        Plant(M_HUSDYRGDNHAEND, test::ManureEventRow(id++, 6, year));
+    EXPECT_THAT(Tidy(), ElementsAre("Ialt: 2 husdyrgødningshændelser fra før 1970 eller efter 2069 slettet",
+                                    "2 fejl fundet i databasen"));
+    EXPECT_THAT(Rows("select GHN_ID, GHN_AAR from M_HUSDYRGDNHAEND order by GHN_ID"),
+                ElementsAre("1|2003", "11|2069"));
+}
+
+TEST_F(RydopTest, ATreatmentWithoutCropGoesOnlyWithoutPackage) {
+    // Its consumption gone, the package has none and goes, and with it the treatment.
+    Execute("delete from M_MARKFORBRUG where MFB_ID = 20");
+    EXPECT_THAT(Tidy(), ElementsAre("Emne slettet i 2004. Forbrugstype: Anden maskine.", "Ialt: 1 emne slettet.",
+                                    "Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: .",
+                                    "Ialt: 1 behandling slettet", "2 fejl fundet i databasen"));
+    EXPECT_THAT(Rows("select BHD_ID from M_BEHANDLING order by BHD_ID"), ElementsAre("1", "2"));
+}
+
+TEST_F(RydopTest, AManureConsumptionWhoseReferenceIsNoNumberIsDeleted) {
+    Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(6, 2, 2, 2004, 40, 2));
+    auto withEvent = test::ConsumptionRow(31, 6, 2, 2004, 1);
+    test::SetText(withEvent.MFB_FORBRUGSTYPEREF, "1"); // the demo's manure event 1
+    Plant(M_MARKFORBRUG, withEvent);
+    auto noNumber = test::ConsumptionRow(30, 6, 2, 2004, 2);
+    test::SetText(noNumber.MFB_FORBRUGSTYPEREF, "1a");
+    Plant(M_MARKFORBRUG, noNumber);
+    EXPECT_THAT(Tidy(), ElementsAre("Forbrug (husdyrgødning) slettet i 2004.", "Ialt: 1 husdyrgødningsforbrug slettet.",
+                                    "1 fejl fundet i databasen"));
+    EXPECT_THAT(Rows("select MFB_ID from M_MARKFORBRUG where MFB_FORBRUGSPAKKE_ID = 6"), ElementsAre("31"));
+}
+
+TEST_F(RydopTest, EveryOrphanKindIsReportedInStepOrder) {
+    // A treatment of a crop that is gone, with its package, a problem and a consumption with
+    // its field application; a nitrogen distribution and a registration of a missing crop.
+    Plant(M_BEHANDLING, test::TreatmentRow(8, 50, 2004));
+    Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(8, 8, 50, 2004, 25, 1));
+    auto consumption = test::ConsumptionRow(8, 8, 50, 2004, 1);
+    test::SetText(consumption.MFB_KOMMENTAR, "Gødning på Ærø");
+    Plant(M_MARKFORBRUG, consumption);
+    auto problem = gen6::TRec_M_PROBLEM{};
+    test::SetText(problem.PRB_EJENDOM_ID, "1234");
+    test::SetText(problem.PRB_PROBLEMTYPEREF, "    30  0LQV");
+    problem.PRB_OPTID = {2004, 1, 5, 8, 0, 0, 0};
+    problem.PRB_FORBRUGSPAKKE_ID = 8;
+    problem.PRB_MARKAFGR_ID = 50;
+    problem.PRB_HOSTAAR = 2004;
+    Plant(M_PROBLEM, problem);
+    auto application = test::ManureEventRow(12, 3, 2004);
+    application.GHN_REF_ID = 8;
+    Plant(M_HUSDYRGDNHAEND, application);
+    gen6::TRec_M_N_DELING distribution{};
+    test::SetText(distribution.NDL_EJENDOM_ID, "1234");
+    distribution.NDL_OPTID = {2004, 1, 5, 8, 0, 0, 0};
+    distribution.NDL_MARKAFGR_ID = 50;
+    distribution.NDL_HOSTAAR = 2004;
+    distribution.NDL_DATO = test::D(2004, 3, 15);
+    Plant(M_N_DELING, distribution);
+    gen6::TRec_M_AFGRREGISTRERING registration{};
+    test::SetText(registration.ARG_EJENDOM_ID, "1234");
+    registration.ARG_OPTID = {2004, 1, 5, 8, 0, 0, 0};
+    registration.ARG_MARKAFGR_ID = 50;
+    registration.ARG_HOSTAAR = 2004;
+    registration.ARG_REGDATO = test::D(2004, 6, 1);
+    Plant(M_AFGRREGISTRERING, registration);
+
+    EXPECT_THAT(Tidy(), ElementsAre("NDeling slettet i 2004. Dato: 15-03-2004.", "Ialt: 1 NDdeling slettet",
+                                    "Afgrøderegistrering slettet i 2004. Registreringsdato: 01-06-2004.",
+                                    "Ialt: 1 afgrøderegistrering slettet",
+                                    "Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: .",
+                                    "Ialt: 1 behandling slettet", "Emne slettet i 2004. Forbrugstype: Gødskning.",
+                                    "Ialt: 1 emne slettet", "Problem slettet i 2004.", "Ialt: 1 problem slettet",
+                                    "Forbrug slettet i 2004. Kommentar: Gødning på Ærø.", "Ialt: 1 forbrug slettet",
+                                    "Husdyrgødningshændelse slettet i 2004. Husdyrgødningshændelse: Fordeling. "
+                                    "Startdato: 01-04-2004. Slutdato: 30-04-2004",
+                                    "Ialt: 1 husdyrgødningshændelse slettet", "7 fejl fundet i databasen"));
+    for (const char* table : {"M_BEHANDLING where BHD_ID = 8", "M_MARKFORBRUGSPAKKE where MFP_ID = 8",
+                              "M_MARKFORBRUG where MFB_ID = 8", "M_PROBLEM where PRB_FORBRUGSPAKKE_ID = 8",
+                              "M_HUSDYRGDNHAEND where GHN_ID = 12", "M_N_DELING", "M_AFGRREGISTRERING"})
+        EXPECT_THAT(Rows(std::string("select count(*) from ") + table), ElementsAre("0")) << table;
+}
+
+TEST_F(RydopTest, OpenRydopRefusesWithItsBoxAndCopiesNothing) {
+    const struct {
+        const char* what;
+        const char* sql; // planted first, when not empty
+        std::string member;
+        std::vector<std::string> expectedErrors;
+        std::vector<std::string> expectedInfos;
+    } cases[] = {
+        {"no database", "", "4321", {}, {"Medlemsnr. 4321 findes ikke"}},
+        {"no administration row", "delete from M_ADMEJDDATA", "1234",
+         {"Databasen kan ikke repareres med dette værktøj."}, {}},
+        {"two administration rows",
+         "insert into M_ADMEJDDATA select AED_OPTID, AED_REDIGERETAF, '5678', AED_NORMSAET, AED_STRUKTUR_VERS "
+         "from M_ADMEJDDATA",
+         "1234", {"Databasen kan ikke repareres med dette værktøj."}, {}},
+        {"version 18", "update M_ADMEJDDATA set AED_STRUKTUR_VERS = 18", "1234", {},
+         {"Databasen kan ikke håndteres med denne version af reparationsværktøjet. Denne version af Mendkit er 19, "
+          "og databasen er version 18."}},
+        {"empty member", "", "", {"Ugyldigt medlemsnummer: ''"}, {}},
+        {"parent folder", "", "..", {"Ugyldigt medlemsnummer: '..'"}, {}},
+        {"path up", "", "../1234", {"Ugyldigt medlemsnummer: '../1234'"}, {}},
+        {"separator", "", "12/34", {"Ugyldigt medlemsnummer: '12/34'"}, {}},
+        {"nine characters", "", "123456789", {"Ugyldigt medlemsnummer: '123456789'"}, {}},
+    };
+    // An orphan that a tidy-up would delete: nothing of it may reach the member.
+    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+    const std::string fresh = Bytes(MemberFile());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << fresh;
+        if (*c.sql != '\0')
+            Execute(c.sql);
+        std::filesystem::remove(WorkingFile());
+        const std::string before = Bytes(MemberFile());
+        errors.clear();
+        infos.clear();
+        lines.clear();
+        EXPECT_FALSE(rydop.OpenRydop(c.member));
+        EXPECT_FALSE(rydop.RunRydop());
+        EXPECT_TRUE(rydop.CloseRydop(c.member));
+        EXPECT_EQ(errors, c.expectedErrors);
+        EXPECT_EQ(infos, c.expectedInfos);
+        EXPECT_TRUE(lines.empty());
+        EXPECT_EQ(Bytes(MemberFile()), before);
+        if (c.member != "1234") {
+            EXPECT_FALSE(std::filesystem::exists(WorkingFile()));
+        }
+    }
+}
+
+// A write that fails half-way through: a trigger refuses to let consumptions go.
+TEST_F(RydopTest, AStepThatFailsRollsEverythingBackAndCopiesNothing) {
+    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+    Plant(M_MARKFORBRUG, test::ConsumptionRow(9, 99, 1, 2003, 1));
+    Execute("create trigger keep before delete on M_MARKFORBRUG begin select raise(abort, 'låst af test'); end");
+    const std::string before = Bytes(MemberFile());
+    layer.ShowODBCErrors = false;
+    ASSERT_TRUE(rydop.OpenRydop("1234"));
+    EXPECT_FALSE(rydop.RunRydop());
+    EXPECT_TRUE(rydop.CloseRydop("1234"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), "Afgrøde slettet i 2004.");
+    EXPECT_THAT(lines.back(), HasSubstr("M_MARKFORBRUG"));
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("fejl fundet"))));
+    EXPECT_EQ(Bytes(MemberFile()), before);
+    // The working copy was rolled back too: its crop is still there.
+    SqliteDatabase working(WorkingFile(), SqliteOpenMode::ReadOnly, 1000);
+    SqliteStatement count(working, "select count(*) from M_MARKAFGR where MAF_ID = 9");
+    ASSERT_TRUE(count.Step());
+    EXPECT_EQ(count.ColumnInt64(0), 1);
+}
+
+TEST_F(RydopTest, AReadOnlyMemberFileIsRefusedByName) {
+    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+    const std::string before = Bytes(MemberFile());
+    std::filesystem::permissions(MemberFile(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    EXPECT_FALSE(rydop.OpenRydop("1234"));
+    EXPECT_TRUE(rydop.CloseRydop("1234"));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr(MemberFile().string()));
+    EXPECT_THAT(errors[0], HasSubstr("skrivebeskyttet"));
+    EXPECT_EQ(Bytes(MemberFile()), before);
+}
+
+TEST_F(RydopTest, AnUnopenableWorkingCopyRaisesAndCopiesNothing) {
+    const struct {
+        const char* what;
+        bool lockTheWorkingCopy;
+    } cases[] = {{"locked by another connection", true}, {"not a database", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(WorkingFile());
+        std::optional<SqliteDatabase> other;
+        if (c.lockTheWorkingCopy) {
+            Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+            std::filesystem::copy_file(MemberFile(), WorkingFile());
+            other.emplace(WorkingFile(), SqliteOpenMode::ExistingOnly, 0);
+            other->Exec("begin exclusive");
+        } else {
+            std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << "ikke en database\r\n";
+        }
+        const std::string before = Bytes(MemberFile());
+        layer.ShowODBCErrors = false;
+        try {
+            rydop.OpenRydop("1234");
+            ADD_FAILURE() << "OpenRydop did not raise";
+        } catch (const EKvFatalErr& e) {
+            EXPECT_STREQ(e.what(), "Kunne ikke åbne ODBC-forbindelsen markdb");
+        }
+        EXPECT_FALSE(rydop.RunRydop());
+        EXPECT_TRUE(rydop.CloseRydop("1234"));
+        EXPECT_EQ(Bytes(MemberFile()), before);
+        EXPECT_TRUE(lines.empty());
+    }
+}
+
+TEST_F(RydopTest, AnOldWorkingCopyThatNoOneHoldsIsReplaced) {
+    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+    std::ofstream(WorkingFile(), std::ios::binary) << "rester af en afbrudt kopi";
+    EXPECT_THAT(Tidy(), ElementsAre("Afgrøde slettet i 2004.", "Ialt: 1 afgrøde slettet", "1 fejl fundet i databasen"));
+    EXPECT_THAT(Rows("select count(*) from M_MARKAFGR where MAF_ID = 9"), ElementsAre("0"));
+}
+
+TEST_F(RydopTest, AFullDiskAtTheCopyBackKeepsTheMembersOldFileWhole) {
+    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+    const std::string before = Bytes(MemberFile());
+    ASSERT_TRUE(rydop.OpenRydop("1234"));
+    ASSERT_TRUE(rydop.RunRydop());
+    {
+        const kvtest::FileSizeLimit disk(before.size() / 2);
+        EXPECT_FALSE(rydop.CloseRydop("1234"));
+    }
+    EXPECT_EQ(Bytes(MemberFile()), before);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], HasSubstr(MemberFile().string()));
+    // Nothing half-written is left beside the member's file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(MemberFile().parent_path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(RydopTest, ASecondRepairFindsNothing) {
+    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+    Plant(M_MARKFORBRUG, test::ConsumptionRow(5, 2, 2, 2004, 5));
+    EXPECT_THAT(Tidy(), ElementsAre("Afgrøde slettet i 2004.", "Ialt: 1 afgrøde slettet",
+                                    "Ialt: 1 forbrugsløbenummer justeret", "2 fejl fundet i databasen"));
+    const std::string repaired = Bytes(MemberFile());
+    EXPECT_THAT(Tidy(), ElementsAre("0 fejl fundet i databasen"));
+    EXPECT_EQ(Bytes(MemberFile()), repaired);
+}
+
+} // namespace
+} // namespace kv
