@@ -18,6 +18,7 @@
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/norm_levels.h"
+#include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/normbuffers/test_records.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_statement.h"
@@ -82,7 +83,7 @@ protected:
         b.ReleaseStatement();
     }
     // A row put into the field database (markdb) through SQL, not the buffers.
-    template <class T> void PutMark(ODBCTableNo table, const T& rec) {
+    template <class T> void PutMark(ODBCTableNo table, T rec) {
         ODBCSTMT stmt(*connections->MarkdbConn);
         stmt.SQLInsert(table, &rec);
         ASSERT_TRUE(stmt.Succeeded()) << ODBCTableNames[table];
