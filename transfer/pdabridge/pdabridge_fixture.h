@@ -1,63 +1,34 @@
-// Test fixture of the handheld library's units: the demo norm set and the demo member's field
-// database of generation 6 (what `kvnormdemo --generation 6` writes) in a fresh folder, the
-// buffers created at level E, and the host hooks collected.
+// Test fixture of the handheld library's units: the demo set of generation 6 (what `kvnormdemo
+// --generation 6` writes) in a fresh folder, user PD1 on member 1234, the buffers created at
+// level E, and the host hooks collected.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "datalayer/bufferregistry/buffer_registry.h"
-#include "datalayer/buffers/buffer_connections.h"
 #include "datalayer/buffers/ex_db_buffer.h"
-#include "datalayer/buffers/notification_system.h"
 #include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/field_records.h"
-#include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/normbuffers/test_records.h"
-#include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_statement.h"
-#include "testing/temp_folder.h"
-#include "tools/kvnormdemo/norm_demo.h"
+#include "tools/kvnormdemo/demo_set_fixture.h"
 #include "transfer/pdabridge/pda_hooks.h"
 
 namespace kv::test {
 
-class PdaBridgeTest : public ::testing::Test {
+class PdaBridgeTest : public DemoSetTest {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(WriteNormDemo(temp.Path(), KV_DEMODATA_DIR, error)) << error;
-        layer.Catalogue = TCatalogueGeneration{FieldGeneration};
-        layer.GetODBCConnectString = [this](const std::string& dsn, const std::string&,
-                                            const std::string&) -> std::optional<std::string> {
-            return SQLiteConnectString(temp / (dsn + ".mdb"));
-        };
-        connections = std::make_unique<TBufferConnections>(layer, TODBCLogin{});
-        connections->OpenMNorm();
-        connections->OpenMarkdb();
-        TNormEnv& env = NormEnv();
-        env.Layer = &layer;
-        env.Notifications = &notifications;
-        env.Connections = connections.get();
-        env.NormerDir = (temp / "normer").string() + "/";
-        env.FieldModuleDir = (temp / "mark").string() + "/";
-        env.UserLevel = 'E';
-        env.UserInitials = "PD1";
-        env.MemberNo = "1234";
-        SetKilde("QV", "ABC03", "1234");
+        DemoSetTest::SetUp();
+        NormEnv().UserInitials = "PD1";
+        NormEnv().MemberNo = "1234";
         SetNiveau('E');
         CreateDBBuffers();
-    }
-    void TearDown() override {
-        FreeDBBuffers();
-        connections.reset();
-        ResetNormEnv();
     }
 
     template <class T = TExDbBuffer> T& Buffer(ODBCTableNo table) {
@@ -89,10 +60,6 @@ protected:
         ASSERT_TRUE(stmt.Succeeded()) << ODBCTableNames[table];
     }
 
-    kvtest::TempFolder temp{"kv_pdabridge_"};
-    TODBCLayer layer;
-    TNotificationSystem notifications;
-    std::unique_ptr<TBufferConnections> connections;
     std::vector<std::pair<std::string, int>> log;
     std::vector<std::string> boxes; // caption | text | buttons
     TPdaHooksScope hooks{
