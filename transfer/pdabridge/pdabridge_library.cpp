@@ -31,7 +31,14 @@ TPdaBridgeLibrary::TPdaBridgeLibrary(const std::vector<std::string>& hostArgumen
       traceLevel_(TraceLevelFromArguments(hostArguments)), savedStamp_(NormEnv().SetOptIdStamp) {
     markOpstart_->Start();
     engine_.ConnectToBuffers();
-    BindEconomyLibrary();
+    try {
+        BindEconomyLibrary();
+    } catch (...) {
+        // A load that fails leaves no probe behind in the process's list.
+        TidSondeList().Remove(markOpstart_);
+        TidSondeList().Remove(kopiDyrk_);
+        throw;
+    }
     InstallOptIdStamp();
 }
 

@@ -2,6 +2,7 @@
 // harvest-year host, the id counters, the timing probes, the economy library and the trace level.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/tid_sonde.h"
 #include "datalayer/normbuffers/norm_env.h"
@@ -51,8 +52,20 @@ TEST_F(PdaBridgeLibraryTest, TheProbesAndTheHostLiveFromLoadToUnload) {
         EXPECT_EQ(&library.Host(), &library.Engine().Host());
         EXPECT_EQ(library.Host().Aar(), 0);
         EXPECT_EQ(library.TraceLevel(), 0);
+        EXPECT_FALSE(library.Engine().LogStart) << "the log client is off: the trace writes nothing";
+        EXPECT_FALSE(library.Engine().LogLeave);
     }
     EXPECT_EQ(ProbeNames(), before);
+}
+
+class PdaBridgeLibraryWithoutBaseTest : public test::SuiteFolderTest {};
+
+TEST_F(PdaBridgeLibraryWithoutBaseTest, ALoadThatFailsLeavesNoProbeBehind) {
+    // No base folder: the economy library's module folder cannot be read.
+    SetUpSuiteConfig(Program("pdabridge", {}, std::nullopt, true));
+    const int before = TidSondeList().Count();
+    EXPECT_THROW(TPdaBridgeLibrary library({}), EKvFatalErr);
+    EXPECT_EQ(TidSondeList().Count(), before);
 }
 
 TEST(PdaBridgeTraceLevel, TheTraceLevelComesFromTheHostsFirstNineArguments) {
