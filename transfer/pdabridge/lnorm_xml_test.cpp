@@ -166,6 +166,22 @@ TEST_F(LnormXmlTest, AControlByteInATextIsWrittenAsABlankSoTheFileParses) {
     EXPECT_EQ(tables.at("M_ENHEDER").back().at("BETEGNELSE"), "a b c");
 }
 
+TEST_F(LnormXmlTest, TextsAreWindows1252BytesThatTheReaderTakesWhole) {
+    auto unit = NullRec<fr::TRec_M_ENHEDER>(M_ENHEDER);
+    unit.ENH_ID = 9;
+    std::strcpy(unit.ENH_BETEGNELSE, "\x80/kg \xC6\xD8\xC5");
+    AddToBuffer(M_ENHEDER, unit);
+    WriteLnormXml(File());
+    const std::string bytes = Bytes(File());
+    EXPECT_NE(bytes.find("<BETEGNELSE>\x80/kg \xC6\xD8\xC5</BETEGNELSE>"), std::string::npos);
+    std::string error;
+    const auto tables = ReadBack(bytes, error);
+    ASSERT_EQ(error, "");
+    // Declared ISO-8859-1, the reader keeps byte 0x80 as one character; the handheld side reads
+    // the bytes as Windows-1252.
+    EXPECT_EQ(tables.at("M_ENHEDER").back().at("BETEGNELSE"), "\u0080/kg ÆØÅ");
+}
+
 // The file as it was before a failed run: the old bytes, or no file.
 void ExpectUnchanged(const fs::path& file, const std::string& before) {
     if (before.empty())
