@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "datalayer/buffers/init_record.h"
-#include "datalayer/general/missing_values.h"
 #include "transfer/pdabridge/pdabridge_fixture.h"
 
 namespace kv {
@@ -54,7 +53,7 @@ TEST_F(ChangeWatcherTest, ARunThatOnlyReadsChangesNothing) {
             b.FindRec(rec.data(), 1);
     }
     EXPECT_FALSE(watcher.Changed);
-    EXPECT_TRUE(IsMissingTimestamp(watcher.Stamp().OPTID) || watcher.Stamp().OPTID.year == 0);
+    EXPECT_EQ(watcher.Stamp().OPTID.year, 0) << "never stamped";
 }
 
 TEST_F(ChangeWatcherTest, AnInsertIntoAnyWatchedBufferIsSeenStampedAndPassedOn) {
