@@ -8,8 +8,8 @@
 #include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/norm_files.h"
 #include "datalayer/normbuffers/production_branches.h"
+#include "datalayer/normbuffers/zuvuroza_loader.h"
 #include "datalayer/odbc/dyn_sql.h"
-#include "platform/dynamic_library.h"
 
 namespace kv::test {
 namespace {
@@ -41,18 +41,14 @@ protected:
         NormEnv().MemberNo = "1234";
         NormEnv().UserInitials = "KV";
         std::string error;
-        library = TDynamicLibrary::Open("ZUVUROZA.DLL", error, KV_ECONOMY_DOUBLE_DIR);
-        ASSERT_NE(library, nullptr) << error;
-        ZuvurozaBinding().LibHandle = library.get();
-        ZuvurozaBinding().FindProdgreneEntry = library->Bind<TFindProdgreneEntry>("OX_FindProdgrene");
-        ASSERT_NE(ZuvurozaBinding().FindProdgreneEntry, nullptr);
+        ASSERT_TRUE(LoadZuvuroza(KV_ECONOMY_DOUBLE_DIR, error)) << error;
+        ASSERT_NE(ZuvurozaBinding().FindProdgreneEntry(), nullptr);
         ::setenv("KV_ECONOMY_FILE", (folder / "prodgrene.bin").c_str(), 1);
         ::unsetenv("KV_ECONOMY_COUNT");
     }
     void TearDown() override {
-        ZuvurozaBinding() = {};
+        UnloadZuvuroza();
         NormBufferTest::TearDown();
-        library.reset();
     }
 
     static TBranch Branch(char level, const char* source, int32_t no, const std::string& text) {
@@ -77,8 +73,6 @@ protected:
     }
 
     TDBBProduktionsgrene* Branches() { return BufferOf<TDBBProduktionsgrene>(SlotOfTable(M_PRODUKTIONSGRENE)); }
-
-    std::unique_ptr<TDynamicLibrary> library;
 };
 
 TEST_F(ProductionBranchTest, OnlyNewNumbersInTheRangeAreInsertedOnceAndTextsAreCut) {
@@ -136,7 +130,7 @@ TEST_F(ProductionBranchTest, NoImportInBatchModeAtOtherLevelsOrWithoutTheLibrary
         NormEnv().BatchMode = variant == 0;
         NormEnv().UserLevel = variant == 1 ? 'V' : 'E';
         if (variant == 2)
-            ZuvurozaBinding() = {};
+            UnloadZuvuroza();
         Create('E');
         Branches()->RecCount();
         EXPECT_EQ(OwnRows(), (std::vector<std::pair<int32_t, std::string>>{{300, "Gammel"}})) << variant;

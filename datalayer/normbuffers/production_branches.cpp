@@ -29,9 +29,10 @@ bool IsZuvurozaLoaded() {
 }
 
 int32_t CallFindProdgrene(int32_t memberNo, char* buffer, int32_t bufSize, int32_t& count) {
-    if (ZuvurozaBinding().FindProdgreneEntry == nullptr)
+    const TFindProdgreneEntry entry = ZuvurozaBinding().FindProdgreneEntry();
+    if (entry == nullptr)
         throw EKvKanIkkeKaldes("OX_FindProdgrene", "ZUVUROZA.DLL");
-    return ZuvurozaBinding().FindProdgreneEntry(memberNo, buffer, bufSize, &count);
+    return entry(memberNo, buffer, bufSize, &count);
 }
 
 TProdGrenBuf::TProdGrenBuf() : TKvBuffer(sizeof(TProdGrenEntry), "PGB", 1) {}

@@ -2,6 +2,8 @@
 // what the economy program's library reports.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,10 +16,24 @@ namespace kv {
 // transfer file's name as a length-prefixed text, its capacity (255) and the number of branches.
 using TFindProdgreneEntry = int32_t (*)(int32_t memberNo, char* buffer, int32_t bufSize, int32_t* count);
 
-// Set by the program that loads the economy library, cleared when it unloads it.
+// The economy library's entries, bound by these names when it loads (zuvuroza_loader.h).
+inline constexpr std::array<const char*, 21> ZuvurozaEntryNames = {
+    "OX_DLL_Version",        "OX_StartFindVareKonto", "OX_SlutFindVareKonto",  "OX_FindVareKonto",
+    "OX_FindVareKontoMS",    "OX_FindSteder",         "OX_FindStederMS",       "OX_FindAlternativer",
+    "OX_FindAlternativerMS", "OX_FindProdGrene",      "OX_FindProdGreneMS",    "OX_FindSum",
+    "OX_FindSumMS",          "OX_StartHentBPoster",   "OX_StartHentBPosterMS", "OX_LaesBPoster",
+    "OX_LaesBPosterMS",      "OX_StartHentKPoster",   "OX_StartHentKPosterMS", "OX_LaesKPoster",
+    "OX_LaesKPosterMS"};
+inline constexpr size_t ZuvurozaFindProdGrene = 9;
+
+// Set by the loader of the economy library, cleared when it unloads it.
 struct TZuvurozaBinding {
     void* LibHandle = nullptr;
-    TFindProdgreneEntry FindProdgreneEntry = nullptr;
+    // By ZuvurozaEntryNames; nullptr for an entry the library lacks.
+    std::array<void*, ZuvurozaEntryNames.size()> Entries{};
+    TFindProdgreneEntry FindProdgreneEntry() const {
+        return reinterpret_cast<TFindProdgreneEntry>(Entries[ZuvurozaFindProdGrene]);
+    }
 };
 TZuvurozaBinding& ZuvurozaBinding();
 bool IsZuvurozaLoaded();

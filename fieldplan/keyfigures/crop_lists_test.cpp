@@ -70,6 +70,40 @@ TEST_F(CropListTest, CropRowsHoldThePositionsOfTheirRecords) {
     EXPECT_EQ(list.Count(), 0) << "a year without crops";
 }
 
+TEST_F(CropListTest, ACropIsFoundByItsIdAndLabelledByItsFieldAndSubField) {
+    if (IsSkipped())
+        return;
+    // Field 3 (no. 3) with sub-field 32 (no. 2) and crop 320; crop 330 on a sub-field that
+    // does not exist; crop 320 once more in term 2, so the last row of an id is the one found.
+    PutField(3, 3);
+    PutFieldYear(3, 2004);
+    PutSubField(32, 3, 2, 2000, MissingInt);
+    PutSubFieldYear(32, 2004, 2.0);
+    PutCrop(320, 32, 1, 2004);
+    PutCrop(330, 99, 1, 2004);
+    PutCrop(320, 32, 2, 2004);
+    CreateAtE();
+    TMarkAfgrList& list = engine->MarkAfgrListe();
+    list.SetAar(2004);
+    ASSERT_EQ(list.Count(), 3);
+    const int32_t row = list.IndexOfMarkAfgr(320);
+    ASSERT_EQ(row, 3);
+    EXPECT_EQ(list.FieldLabel(row), "3-2");
+    EXPECT_EQ(list.FieldLabel(1), "3-2");
+    EXPECT_EQ(list.IndexOfMarkAfgr(999), -1);
+    const int32_t orphan = list.IndexOfMarkAfgr(330);
+    ASSERT_EQ(orphan, 2);
+    EXPECT_THROW(list.FieldLabel(orphan), EKvMissingData) << "no sub-field, no field";
+    try {
+        list.FieldLabel(0);
+        ADD_FAILURE() << "no error for row 0";
+    } catch (const EKvMissingData& e) {
+        EXPECT_STREQ(
+            e.what(),
+            "TMarkAfgrList indexeret uden for lovligt område(getitem), Faar : 2004, count : 3, i : 0");
+    }
+}
+
 TEST_F(CropListTest, AChangeOfAnySourceBufferReloadsAtTheNextSetAar) {
     if (IsSkipped())
         return;

@@ -1,45 +1,22 @@
 // The figures of the conversion on the demo member's field database and norm set.
 #include <gtest/gtest.h>
 
-#include "datalayer/bufferregistry/buffer_registry.h"
-#include "datalayer/buffers/buffer_connections.h"
-#include "datalayer/buffers/notification_system.h"
-#include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/norm_levels.h"
-#include "datalayer/odbc/connect_string.h"
 #include "fieldplan/keyfigures/beregn_behov.h"
 #include "fieldplan/keyfigures/disp_areal.h"
 #include "fieldplan/keyfigures/dyrk_mark_afgr.h"
 #include "fieldplan/keyfigures/husdyr_enheder.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
 #include "fieldplan/keyfigures/udb_norm.h"
-#include "testing/temp_folder.h"
-#include "tools/kvnormdemo/norm_demo.h"
+#include "tools/kvnormdemo/demo_set_fixture.h"
 
 namespace kv {
 namespace {
 
-class DemoPropertyTest : public ::testing::Test {
+class DemoPropertyTest : public test::DemoSetTest {
 protected:
     void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(WriteNormDemo(temp.Path(), KV_DEMODATA_DIR, error)) << error;
-        layer.Catalogue = TCatalogueGeneration{FieldGeneration};
-        layer.GetODBCConnectString = [this](const std::string& dsn, const std::string&,
-                                            const std::string&) -> std::optional<std::string> {
-            return SQLiteConnectString(temp / (dsn + ".mdb"));
-        };
-        connections = std::make_unique<TBufferConnections>(layer, TODBCLogin{});
-        connections->OpenMNorm();
-        connections->OpenMarkdb();
-        TNormEnv& env = NormEnv();
-        env.Layer = &layer;
-        env.Notifications = &notifications;
-        env.Connections = connections.get();
-        env.NormerDir = (temp / "normer").string() + "/";
-        env.FieldModuleDir = (temp / "mark").string() + "/";
-        env.UserLevel = 'E';
-        SetKilde("QV", "ABC03", "1234");
+        DemoSetTest::SetUp();
         engine = std::make_unique<TKeyFigureEngine>();
         engine->ConnectToBuffers();
         engine->LogMsg = [this](const std::string&, const std::string& text) { log.push_back(text); };
@@ -50,14 +27,9 @@ protected:
     void TearDown() override {
         FreeDBBuffers();
         engine.reset();
-        connections.reset();
-        ResetNormEnv();
+        DemoSetTest::TearDown();
     }
 
-    kvtest::TempFolder temp{"kv_demoproperty_"};
-    TODBCLayer layer;
-    TNotificationSystem notifications;
-    std::unique_ptr<TBufferConnections> connections;
     std::unique_ptr<TKeyFigureEngine> engine;
     std::vector<std::string> log;
 };

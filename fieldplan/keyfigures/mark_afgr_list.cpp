@@ -125,6 +125,26 @@ int32_t TMarkAfgrList::IndexOfMaf(int32_t mafNo) {
     return -1;
 }
 
+int32_t TMarkAfgrList::IndexOfMarkAfgr(int32_t mafId) {
+    TDBBMarkAfgr& crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
+    for (int32_t i = RecCount(); i >= 1; --i) {
+        fr::TRec_M_MARKAFGR crop;
+        crops.Get(static_cast<const TMarkAfgrRow*>(GetRecPtr(i))->MafNo, aar_, &crop);
+        if (crop.MAF_ID == mafId)
+            return i;
+    }
+    return -1;
+}
+
+std::string TMarkAfgrList::FieldLabel(int32_t n) {
+    const TMarkAfgrRow& row = Get(n);
+    fr::TRec_M_MARK field;
+    Buf<TDBBMark>(M_MARK).Get(row.MarkIndex, &field);
+    fr::TRec_M_DELMARK subField;
+    Buf<TDBBDelmark>(M_DELMARK).Get(row.DelmarkIndex, &subField);
+    return std::to_string(field.MAR_MARKNR) + "-" + std::to_string(subField.DMK_DELMARKNR);
+}
+
 bool TMarkAfgrList::GdnTilladt(int32_t n) {
     const TMarkAfgrRow& row = Get(n);
     fr::TRec_M_MARKAAR maa;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "datalayer/buffers/kv_buffer.h"
 #include "datalayer/buffers/notifier.h"
@@ -42,6 +43,11 @@ public:
     const TMarkAfgrRow& Get(int32_t n);
     // The last row of the crop position; -1 when none.
     int32_t IndexOfMaf(int32_t mafNo);
+    // The last row whose crop record has the id; -1 when none.
+    int32_t IndexOfMarkAfgr(int32_t mafId);
+    // The field's number, "-" and the sub-field's number; EKvMissingData when the row's field or
+    // sub-field record is missing.
+    std::string FieldLabel(int32_t n);
     bool GdnTilladt(int32_t n);
     // Whether the regulation gives the row's standard crop an N, P or K need; false without one.
     bool HarNormBehov(int32_t n);

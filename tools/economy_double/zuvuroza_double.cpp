@@ -1,5 +1,6 @@
-// A stand-in for the economy program's library in tests: OX_FindProdgrene reports the production
-// branches given in the environment and writes them as a transfer file of 40-byte records.
+// A stand-in for the economy program's library in tests: OX_FindProdGrene reports the production
+// branches given in the environment and writes them as a transfer file of 40-byte records;
+// OX_DLL_Version answers 1. The other entries of the real library are absent.
 //
 //   KV_ECONOMY_BRANCHES   "number=text;number=text;..." (texts in UTF-8, stored as Windows-1252)
 //   KV_ECONOMY_FILE       where the transfer file goes
@@ -74,8 +75,8 @@ bool WriteFile(const std::string& name, const std::vector<Entry>& entries) {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int32_t OX_FindProdgrene(int32_t, char* buffer, int32_t bufSize,
-                                                                           int32_t* count) {
+extern "C" __attribute__((visibility("default"))) int32_t OX_FindProdGrene(int32_t, char* buffer,
+                                                                           int32_t bufSize, int32_t* count) {
     const std::vector<Entry> entries = Branches();
     const std::string file = Env("KV_ECONOMY_FILE");
     if (file.empty() || !WriteFile(file, entries) || bufSize < 1)
@@ -86,4 +87,8 @@ extern "C" __attribute__((visibility("default"))) int32_t OX_FindProdgrene(int32
     const std::string reported = Env("KV_ECONOMY_COUNT");
     *count = reported.empty() ? static_cast<int32_t>(entries.size()) : std::atoi(reported.c_str());
     return 0;
+}
+
+extern "C" __attribute__((visibility("default"))) int32_t OX_DLL_Version() {
+    return 1;
 }

@@ -23,6 +23,7 @@
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "testing/temp_folder.h"
 #include "tools/kvnormdemo/demo_rows.h"
+#include "tools/kvnormdemo/demo_set_fixture.h"
 
 namespace kv {
 namespace {
@@ -31,40 +32,10 @@ template <class T> T* Buf(ODBCTableNo table) {
     return BufferOf<T>(SlotOfTable(table));
 }
 
-class NormDemoTest : public ::testing::Test {
+// Texts of the norm files are Windows-1252 whatever the folder's name is written in.
+class NormDemoTest : public test::DemoSetTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(WriteNormDemo(demo, KV_DEMODATA_DIR, error)) << error;
-        layer.Catalogue = TCatalogueGeneration{FieldGeneration};
-        layer.GetODBCConnectString = [this](const std::string& dsn, const std::string&,
-                                            const std::string&) -> std::optional<std::string> {
-            return SQLiteConnectString(demo / (dsn + ".mdb"));
-        };
-        connections = std::make_unique<TBufferConnections>(layer, TODBCLogin{});
-        connections->OpenMNorm();
-        connections->OpenMarkdb();
-        TNormEnv& env = NormEnv();
-        env.Layer = &layer;
-        env.Notifications = &notifications;
-        env.Connections = connections.get();
-        env.NormerDir = (demo / "normer").string() + "/";
-        env.FieldModuleDir = (demo / "mark").string() + "/";
-        env.UserLevel = 'E';
-        SetKilde("QV", "ABC03", "1234");
-    }
-    void TearDown() override {
-        FreeDBBuffers();
-        connections.reset();
-        ResetNormEnv();
-    }
-
-    kvtest::TempFolder temp{"kv_normdemo_"};
-    // Texts of the norm files are Windows-1252 whatever the folder's name is written in.
-    const std::filesystem::path demo = temp / "Æblehøj";
-    TODBCLayer layer;
-    TNotificationSystem notifications;
-    std::unique_ptr<TBufferConnections> connections;
+    NormDemoTest() : DemoSetTest("Æblehøj") {}
 };
 
 TEST_F(NormDemoTest, WritesTheDatabasesAndNormFiles) {
