@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "datalayer/buffers/ram_table.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "platform/platform_errors.h"
+#include "testing/file_size_limit.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -378,27 +378,7 @@ TEST_F(BinFileTest, DestructionClosesAnOpenFile) {
     EXPECT_EQ(fs::file_size(path), 32u + 2 * RS);
 }
 
-// A file size limit makes writes past it fail as a full disk does, for root as well.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        ::sigaction(SIGXFSZ, &ignore, &oldAction_);
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit small = saved_;
-        small.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::sigaction(SIGXFSZ, &oldAction_, nullptr);
-    }
-
-private:
-    rlimit saved_{};
-    struct sigaction oldAction_ {};
-};
+using kvtest::FileSizeLimit;
 
 TEST_F(BinFileTest, AFailedSaveKeepsTheOldFileWhole) {
     const std::string path = Path("norm.bin");
