@@ -1,0 +1,71 @@
+// adofiltr.so: the table filter of the desktop synchronisation software, converting between a
+// desktop database and a handheld database, both SQLite files holding the listed tables.
+#include "platform/code_page.h"
+#include "platform/win_path.h"
+#include "tools/handheld_device/device_root.h"
+#include "tools/handheld_device/table_copy.h"
+#include "transfer/pocksync/device_abi.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#define KV_FILTER_EXPORT extern "C" __attribute__((visibility("default")))
+
+using namespace kv::device;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Ends {
+    fs::path desktop;
+    fs::path device;
+};
+
+bool Given(const char* text) {
+    return text != nullptr && *text != 0;
+}
+
+// Both files of a conversion, or the code that refuses it.
+HRESULT ResolveEnds(const char* desktopFile, const char* tableList, const char* deviceFile, Ends& ends) {
+    const fs::path root = kv::handheld::DeviceRoot();
+    if (const auto code = kv::handheld::TakeFailNext(root))
+        return *code;
+    if (!Given(desktopFile) || !Given(tableList) || !Given(deviceFile))
+        return E_InvalidArg;
+    if (!kv::handheld::Docked(root))
+        return E_Fail;
+    const auto device = kv::handheld::DeviceFilePath(root, kv::Cp1252ToUtf8(deviceFile));
+    if (!device)
+        return E_InvalidArg;
+    ends = {kv::ResolvePath(kv::Cp1252ToUtf8(desktopFile)), *device};
+    return S_Ok;
+}
+
+} // namespace
+
+KV_FILTER_EXPORT HRESULT DESKTOPTODEVICE(const char* desktopFile, const char* tableList, BOOL, std::int32_t overwrite,
+                                         const char* deviceFile) {
+    try {
+        Ends ends;
+        const HRESULT refused = ResolveEnds(desktopFile, tableList, deviceFile, ends);
+        if (refused != S_Ok)
+            return refused;
+        return kv::handheld::CopyListedTables(ends.desktop, ends.device, tableList, overwrite != 0);
+    } catch (...) {
+        return E_Fail;
+    }
+}
+
+KV_FILTER_EXPORT HRESULT DEVICETODESKTOP(const char* desktopFile, const char* tableList, BOOL, std::int32_t overwrite,
+                                         const char* deviceFile) {
+    try {
+        Ends ends;
+        const HRESULT refused = ResolveEnds(desktopFile, tableList, deviceFile, ends);
+        if (refused != S_Ok)
+            return refused;
+        return kv::handheld::CopyListedTables(ends.device, ends.desktop, tableList, overwrite != 0);
+    } catch (...) {
+        return E_Fail;
+    }
+}
