@@ -25,7 +25,10 @@ TEST(Utf16Text, RoundTripsThroughUtf8AndWindows1252) {
 }
 
 TEST(Utf16Text, MalformedInputIsKeptAsCharacters) {
-    EXPECT_EQ(Utf8ToUtf16("a\xF8" "b"), u"aøb") << "a stray byte is Windows-1252";
+    EXPECT_EQ(Utf8ToUtf16("a\xF8"
+                          "b"),
+              u"aøb")
+        << "a stray byte is Windows-1252";
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\uFFFDx") << "lone surrogate";
     EXPECT_EQ(Utf16ToCp1252(u"Ωx"), "?x") << "no place in Windows-1252";
 }

@@ -21,7 +21,8 @@ namespace {
 constexpr std::array<std::string_view, 3> ControlFiles{".journal", ".undocked", ".fail_next"};
 
 bool RefusedInWindowsNames(char c) {
-    return static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos;
+    return static_cast<unsigned char>(c) < 0x20 ||
+           std::string_view("<>:\"|?*").find(c) != std::string_view::npos;
 }
 
 // Whether path lies in folder, both compared after following links.

@@ -42,8 +42,8 @@ protected:
     }
 
     HANDLE Open(const std::u16string& name, DWORD access, DWORD share = FileShareRead) {
-        return create(name.c_str(), access, share, nullptr, access & GenericWrite ? CreateAlways : OpenExisting,
-                      FileAttributeNormal, nullptr);
+        return create(name.c_str(), access, share, nullptr,
+                      access & GenericWrite ? CreateAlways : OpenExisting, FileAttributeNormal, nullptr);
     }
     std::string ReadAll(HANDLE h) {
         std::string bytes(4096, '\0');
@@ -91,8 +91,8 @@ TEST_F(RapiDevice, NoNameLeavesTheRoot) {
     const fs::path outside = device.Root().parent_path();
     fs::create_symlink(outside, device.Root() / "My Documents" / "link");
     device.Put(".journal", "");
-    const std::u16string prefix = u"\\My Documents\\" + std::u16string(200, u'a') + u"\\" +
-                                  std::u16string(200, u'b') + u"\\";
+    const std::u16string prefix =
+        u"\\My Documents\\" + std::u16string(200, u'a') + u"\\" + std::u16string(200, u'b') + u"\\";
     fs::create_directories(device.Root() / "My Documents" / std::string(200, 'a') / std::string(200, 'b'));
     const std::u16string longest = prefix + std::u16string(MaxDeviceNameLength - prefix.size(), u'c');
     ASSERT_EQ(longest.size(), 509u);
@@ -176,7 +176,8 @@ TEST_F(RapiDevice, HandlesFollowTheSharingRulesOfCreateFile) {
     }
     HANDLE reader = Open(u"\\My Documents\\busy.txt", GenericRead, FileShareRead);
     ASSERT_NE(reader, InvalidHandle());
-    EXPECT_EQ(Open(u"\\My Documents\\busy.txt", GenericWrite), InvalidHandle()) << "the reader shares no writing";
+    EXPECT_EQ(Open(u"\\My Documents\\busy.txt", GenericWrite), InvalidHandle())
+        << "the reader shares no writing";
     EXPECT_NE(Open(u"\\My Documents\\other.txt", GenericWrite), InvalidHandle()) << "another file is free";
     EXPECT_TRUE(close(reader));
     EXPECT_TRUE(remove(u"\\My Documents\\busy.txt"));

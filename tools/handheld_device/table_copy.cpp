@@ -72,7 +72,8 @@ std::optional<TableSchema> SchemaOf(SqliteDatabase& db, const std::string& liste
 class TemporaryDatabaseFile {
 public:
     explicit TemporaryDatabaseFile(const fs::path& target)
-        : path_(target.parent_path() / ("." + target.filename().string() + ".new" + std::to_string(::getpid()))) {
+        : path_(target.parent_path() /
+                ("." + target.filename().string() + ".new" + std::to_string(::getpid()))) {
         std::error_code ec;
         fs::remove(path_, ec);
     }

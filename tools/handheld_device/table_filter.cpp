@@ -44,8 +44,8 @@ HRESULT ResolveEnds(const char* desktopFile, const char* tableList, const char* 
 
 } // namespace
 
-KV_FILTER_EXPORT HRESULT DESKTOPTODEVICE(const char* desktopFile, const char* tableList, BOOL, std::int32_t overwrite,
-                                         const char* deviceFile) {
+KV_FILTER_EXPORT HRESULT DESKTOPTODEVICE(const char* desktopFile, const char* tableList, BOOL,
+                                         std::int32_t overwrite, const char* deviceFile) {
     try {
         Ends ends;
         const HRESULT refused = ResolveEnds(desktopFile, tableList, deviceFile, ends);
@@ -57,8 +57,8 @@ KV_FILTER_EXPORT HRESULT DESKTOPTODEVICE(const char* desktopFile, const char* ta
     }
 }
 
-KV_FILTER_EXPORT HRESULT DEVICETODESKTOP(const char* desktopFile, const char* tableList, BOOL, std::int32_t overwrite,
-                                         const char* deviceFile) {
+KV_FILTER_EXPORT HRESULT DEVICETODESKTOP(const char* desktopFile, const char* tableList, BOOL,
+                                         std::int32_t overwrite, const char* deviceFile) {
     try {
         Ends ends;
         const HRESULT refused = ResolveEnds(desktopFile, tableList, deviceFile, ends);

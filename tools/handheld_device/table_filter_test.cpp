@@ -102,12 +102,14 @@ TEST_F(TableFilter, ARefusedConversionLeavesTheTargetAsItWas) {
     }
     EXPECT_FALSE(fs::exists(device.Root().parent_path() / "outside.cdb"));
     EXPECT_EQ(toDevice(nullptr, "M_SYNC..", 0, -1, "\\My Documents\\x.cdb"), E_InvalidArg);
-    EXPECT_EQ(toDevice((device.Desktop() / "missing.mdb").c_str(), "M_SYNC..", 0, -1, "\\My Documents\\x.cdb"),
-              E_FileNotFound);
+    EXPECT_EQ(
+        toDevice((device.Desktop() / "missing.mdb").c_str(), "M_SYNC..", 0, -1, "\\My Documents\\x.cdb"),
+        E_FileNotFound);
     device.Put("My Documents/broken.cdb", "no database here, just text");
     EXPECT_EQ(toDesktop(desktopFile.c_str(), "M_SYNC..", 0, -1, "\\My Documents\\broken.cdb"), E_Fail);
     EXPECT_EQ(kvtest::DatabaseContent(desktopFile).size(), 3u) << "the desktop file kept";
-    EXPECT_EQ(std::distance(fs::directory_iterator(device.Root() / "My Documents"), fs::directory_iterator()), 3)
+    EXPECT_EQ(std::distance(fs::directory_iterator(device.Root() / "My Documents"), fs::directory_iterator()),
+              3)
         << "no temporary file left behind";
 
     device.Undock();

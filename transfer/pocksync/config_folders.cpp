@@ -33,7 +33,8 @@ bool Exists(const fs::path& file) {
 bool Readable(const fs::path& file) {
     std::error_code ec;
     const auto status = fs::status(file, ec);
-    if (ec || !fs::is_regular_file(status) || (status.permissions() & fs::perms::owner_read) == fs::perms::none)
+    if (ec || !fs::is_regular_file(status) ||
+        (status.permissions() & fs::perms::owner_read) == fs::perms::none)
         return false;
     std::string bytes;
     return ReadWholeFile(file, bytes) == 0;
@@ -49,15 +50,15 @@ TIniFile ReadableConfigIni(const fs::path& file) {
 } // namespace
 
 fs::path SuiteFile(std::string_view suitePath) {
-    if (!suitePath.empty() && suitePath[0] == '\\' &&
-        (suitePath.size() == 1 || !IsSeparator(suitePath[1])))
+    if (!suitePath.empty() && suitePath[0] == '\\' && (suitePath.size() == 1 || !IsSeparator(suitePath[1])))
         return ResolvePath("C:" + std::string(suitePath));
     return ResolvePath(suitePath);
 }
 
 std::string readBaseDirectory() {
     std::string directory = "C:\\KorvaneW\\";
-    if (const auto value = TRegistry(RegistryRoot::CurrentUser, "\\Software\\QV\\KV30").ReadString("BaseDirectory"))
+    if (const auto value =
+            TRegistry(RegistryRoot::CurrentUser, "\\Software\\QV\\KV30").ReadString("BaseDirectory"))
         directory = *value;
     std::error_code ec;
     if (!fs::is_directory(SuiteFile(directory), ec)) {
@@ -84,7 +85,8 @@ void readConfigDirectories(std::string& ejendomdir, std::string& normerdir, std:
 }
 
 std::string readDatabaseDirectory() {
-    return ReadableConfigIni(SuiteFile(configIniPath())).ReadString("Databaser", "database", "C:\\Korvanew\\arbejd\\admin");
+    return ReadableConfigIni(SuiteFile(configIniPath()))
+        .ReadString("Databaser", "database", "C:\\Korvanew\\arbejd\\admin");
 }
 
 std::string readModuleDirectory(const std::string& module) {

@@ -12,8 +12,8 @@ namespace kv::pocksync {
 
 // The suite's module identifiers -2 to 11; the synchroniser uses "mark".
 inline constexpr std::array<const char*, 14> ModuleNames{
-    "menu", "gammel menu", "part3", "zuvuroza", "kvaeg",    "mark",     "svin",
-    "bygning", "anden", "kommunik", "faelles", "avl", "evledger", "bidragsb"};
+    "menu",    "gammel menu", "part3",    "zuvuroza", "kvaeg", "mark",     "svin",
+    "bygning", "anden",       "kommunik", "faelles",  "avl",   "evledger", "bidragsb"};
 
 // The file or folder of a suite path; a path that starts with a single "\" lies on the current
 // drive, which is drive C: (the home folder).

@@ -30,7 +30,8 @@ protected:
     }
 
     void SetBaseDirectory(const std::string& value) {
-        ASSERT_TRUE(TRegistry(RegistryRoot::CurrentUser, "\\Software\\QV\\KV30").WriteString("BaseDirectory", value));
+        ASSERT_TRUE(
+            TRegistry(RegistryRoot::CurrentUser, "\\Software\\QV\\KV30").WriteString("BaseDirectory", value));
     }
     void WriteConfigIni(const std::string& text, const fs::path& folder = {}) {
         ReplaceFileContents((folder.empty() ? base : folder) / "Config.ini", text);
@@ -79,9 +80,10 @@ TEST_F(ConfigFolders, TheFoldersOfConfigIniAreReadAsWritten) {
     EXPECT_EQ(readDatabaseDirectory(), "C:\\Korvanew\\arbejd\\admin") << "no file: the default";
     EXPECT_EQ(readModuleDirectory("mark"), "");
 
-    WriteConfigIni("[ejendom]\r\nEjendomdir=C:\\KorvaneW\\ejendom\r\n[NORMER]\r\nnormerdir=C:\\KorvaneW\\normer\\\r\n"
-                   "[MODULER]\r\nmark=C:\\KorvaneW\\Mark\r\nevledger=C:\\KorvaneW\\Ev\\\r\n"
-                   "[Databaser]\r\ndatabase=C:\\KorvaneW\\arbejd\\menu\r\n");
+    WriteConfigIni(
+        "[ejendom]\r\nEjendomdir=C:\\KorvaneW\\ejendom\r\n[NORMER]\r\nnormerdir=C:\\KorvaneW\\normer\\\r\n"
+        "[MODULER]\r\nmark=C:\\KorvaneW\\Mark\r\nevledger=C:\\KorvaneW\\Ev\\\r\n"
+        "[Databaser]\r\ndatabase=C:\\KorvaneW\\arbejd\\menu\r\n");
     std::string ejendomdir, normerdir, arbejddir, markdir;
     readConfigDirectories(ejendomdir, normerdir, arbejddir, markdir);
     EXPECT_EQ(ejendomdir, "C:\\KorvaneW\\ejendom");
@@ -112,8 +114,11 @@ TEST_F(ConfigFolders, ATrailingBackslashIsAddedWhereNoneIs) {
     const struct {
         const char* path;
         const char* expected;
-    } cases[] = {{"", ""}, {"C:\\KorvaneW", "C:\\KorvaneW\\"}, {"C:\\KorvaneW\\", "C:\\KorvaneW\\"},
-                 {"/home/bo/KorvaneW/", "/home/bo/KorvaneW/"}, {"\\", "\\"}};
+    } cases[] = {{"", ""},
+                 {"C:\\KorvaneW", "C:\\KorvaneW\\"},
+                 {"C:\\KorvaneW\\", "C:\\KorvaneW\\"},
+                 {"/home/bo/KorvaneW/", "/home/bo/KorvaneW/"},
+                 {"\\", "\\"}};
     for (const auto& c : cases)
         EXPECT_EQ(ensureTrailingBackslash(c.path), c.expected) << c.path;
 }

@@ -27,14 +27,16 @@ constexpr std::int64_t BlockSize = 1024;
 constexpr int SmallFileBufferCharacters = MaxDeviceNameLength + 1;
 
 constexpr const char* TableFilterKey =
-    "\\Software\\Microsoft\\Windows CE Services\\Services\\Synchronization\\All\\MS.WinCE.Table\\MicrosoftTable";
+    "\\Software\\Microsoft\\Windows CE "
+    "Services\\Services\\Synchronization\\All\\MS.WinCE.Table\\MicrosoftTable";
 constexpr const char* DefaultTableFilter = "adofiltr.so";
 
 // A handle as the 32-bit program printed it.
 std::string Hex(HANDLE handle, int digits) {
     char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits,
-                  static_cast<unsigned>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle))));
+    std::snprintf(
+        text, sizeof text, "%0*X", digits,
+        static_cast<unsigned>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handle))));
     return text;
 }
 
@@ -200,15 +202,15 @@ HANDLE TRapi::CreateFile(const std::string& deviceFile, bool forWriting) {
     }
     // A longer name is not cut to fit: the cut name could be another file.
     const std::u16string name = Cp1252ToUtf16(deviceFile);
-    if (name.size() > static_cast<std::size_t>(MaxDeviceNameLength) || name.find(u'\0') != std::u16string::npos) {
+    if (name.size() > static_cast<std::size_t>(MaxDeviceNameLength) ||
+        name.find(u'\0') != std::u16string::npos) {
         Status("CE file name too long");
         return InvalidHandle();
     }
-    const HANDLE handle = forWriting
-                              ? ceCreateFile_(name.c_str(), GenericWrite, FileShareRead, nullptr, CreateAlways,
-                                              FileAttributeNormal, nullptr)
-                              : ceCreateFile_(name.c_str(), GenericRead, FileShareRead, nullptr, OpenExisting,
-                                              FileAttributeNormal, nullptr);
+    const HANDLE handle = forWriting ? ceCreateFile_(name.c_str(), GenericWrite, FileShareRead, nullptr,
+                                                     CreateAlways, FileAttributeNormal, nullptr)
+                                     : ceCreateFile_(name.c_str(), GenericRead, FileShareRead, nullptr,
+                                                     OpenExisting, FileAttributeNormal, nullptr);
     Status("CeCreateFile siger " + Hex(handle, 8));
     return handle;
 }
@@ -393,7 +395,8 @@ int TRapi::CeCreateSmallFileWithContent(const std::string& deviceFile, const std
     const std::string bytes = Utf16LeBytes(wide);
     int result = 0;
     DWORD written = 0;
-    if (WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), written) && written == bytes.size()) {
+    if (WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), written) &&
+        written == bytes.size()) {
         Status(std::to_string(written) + " bytes written.");
         DoProgress(written, written);
     } else {

@@ -54,10 +54,10 @@ public:
     // The filter's result code, 65535 when the filter or its entry is missing. deviceFile is a
     // Windows-1252 handheld name; a desktop path that Windows-1252 cannot spell is refused with
     // E_InvalidArg before the filter is called.
-    std::int32_t DesktopToDevice(const std::filesystem::path& desktopFile, const std::string& tableList, bool sync,
-                                 std::int32_t overwrite, const std::string& deviceFile);
-    std::int32_t DeviceToDesktop(const std::filesystem::path& desktopFile, const std::string& tableList, bool sync,
-                                 std::int32_t overwrite, const std::string& deviceFile);
+    std::int32_t DesktopToDevice(const std::filesystem::path& desktopFile, const std::string& tableList,
+                                 bool sync, std::int32_t overwrite, const std::string& deviceFile);
+    std::int32_t DeviceToDesktop(const std::filesystem::path& desktopFile, const std::string& tableList,
+                                 bool sync, std::int32_t overwrite, const std::string& deviceFile);
 
     // 0 copied, -1 a block could not be moved (the partial handheld file is deleted), -2 the
     // handheld file could not be created, -3 the local file could not be read.

@@ -160,8 +160,9 @@ TEST_F(DeviceLink, NamesOutsideTheRootOrTooLongOpenNothing) {
     ReplaceFileContents(device.Root().parent_path() / "secret.txt", "x");
     status.clear();
     EXPECT_FALSE(rapi.CeFileExists("\\..\\..\\etc\\passwd"));
-    EXPECT_EQ(status, (std::vector<std::string>{"CeFileExists \\..\\..\\etc\\passwd", "CeCreateFile siger FFFFFFFF",
-                                                "ceCreateFile result: -1", "File doesn't exist.FFFFFFFF"}));
+    EXPECT_EQ(status,
+              (std::vector<std::string>{"CeFileExists \\..\\..\\etc\\passwd", "CeCreateFile siger FFFFFFFF",
+                                        "ceCreateFile result: -1", "File doesn't exist.FFFFFFFF"}));
     EXPECT_FALSE(rapi.CeFileExists("\\..\\secret.txt"));
     EXPECT_EQ(rapi.CeCopyFileFromCe("\\..\\secret.txt", device.Desktop() / "s.txt"), -2);
     EXPECT_EQ(rapi.CeCreateSmallFileWithContent("\\..\\new.txt", "x"), -2);
@@ -169,7 +170,8 @@ TEST_F(DeviceLink, NamesOutsideTheRootOrTooLongOpenNothing) {
     EXPECT_FALSE(rapi.CeFileDelete("\\..\\secret.txt"));
     EXPECT_TRUE(fs::exists(device.Root().parent_path() / "secret.txt"));
 
-    const std::string folders = "\\My Documents\\" + std::string(200, 'a') + "\\" + std::string(200, 'b') + "\\";
+    const std::string folders =
+        "\\My Documents\\" + std::string(200, 'a') + "\\" + std::string(200, 'b') + "\\";
     fs::create_directories(device.Root() / "My Documents" / std::string(200, 'a') / std::string(200, 'b'));
     const std::string longest = folders + std::string(509 - folders.size(), 'c');
     EXPECT_EQ(rapi.CeCreateSmallFileWithContent(longest, "x"), 0) << "509 characters";
@@ -267,7 +269,8 @@ TEST_F(TableConversion, AResetLoadsTheFilterAgain) {
     fs::copy_file(kvtest::HandheldDevice::LibraryFolder() / "adofiltr.so", copy);
     device.SetTableFilterValue(copy.string() + ",0");
     ASSERT_EQ(ToDevice("M_SYNC.."), 0);
-    EXPECT_EQ(rapi.TableFilterFile(), kvtest::HandheldDevice::LibraryFolder() / "adofiltr.so") << "kept loaded";
+    EXPECT_EQ(rapi.TableFilterFile(), kvtest::HandheldDevice::LibraryFolder() / "adofiltr.so")
+        << "kept loaded";
 
     EXPECT_EQ(rapi.RapiUninit(), 0);
     EXPECT_EQ(rapi.TableFilterFile(), fs::path()) << "released";

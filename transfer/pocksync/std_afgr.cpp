@@ -18,7 +18,8 @@
 
 namespace kv::pocksync {
 
-void parseStdAfgrRef(const std::string& ref, int& normNr, int& partiNr, std::string& niveau, std::string& kilde) {
+void parseStdAfgrRef(const std::string& ref, int& normNr, int& partiNr, std::string& niveau,
+                     std::string& kilde) {
     int32_t norm = 0, part = 0;
     char level = 0;
     SplitNormRef(ref, norm, part, level, kilde);
@@ -61,11 +62,9 @@ std::string lookupStdAfgr(ODBCdbCl& db, const std::string& fieldName, int normNr
     TrimBlanks(level);
     TrimBlanks(source);
     query.Execute(std::string("SELECT ") + column->Name + " FROM M_STDAFGR WHERE SAF_NORMNR = " +
-                                     std::to_string(normNr) + " AND SAF_PARTINR = " + std::to_string(partiNr) +
-                                     " AND SAF_NIVEAU = " + SQLQuote(level) + " AND SAF_KILDE = " +
-                                     SQLQuote(source) + " AND " +
-                                     buildYearIntervalFilter(db, year, year, "M_STDAFGR.SAF_NORMTID",
-                                                             "M_STDAFGR.SAF_SLUTTID"));
+                  std::to_string(normNr) + " AND SAF_PARTINR = " + std::to_string(partiNr) +
+                  " AND SAF_NIVEAU = " + SQLQuote(level) + " AND SAF_KILDE = " + SQLQuote(source) + " AND " +
+                  buildYearIntervalFilter(db, year, year, "M_STDAFGR.SAF_NORMTID", "M_STDAFGR.SAF_SLUTTID"));
     // No row: the end of the data is not success.
     if (!query.Succeeded())
         return "(Findes ikke)";

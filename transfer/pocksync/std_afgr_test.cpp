@@ -49,11 +49,13 @@ protected:
             "(14, 0, 'V', 'DJF', {d '2000-01-01'}, {d '2004-12-31'}, 'Udgået', 2)",
         };
         for (const char* row : rows)
-            Exec(std::string("INSERT INTO M_STDAFGR (SAF_NORMNR, SAF_PARTINR, SAF_NIVEAU, SAF_KILDE, SAF_NORMTID, "
-                             "SAF_SLUTTID, SAF_SOGETEKST, SAF_VAEKSTSKALA) VALUES ") +
+            Exec(std::string(
+                     "INSERT INTO M_STDAFGR (SAF_NORMNR, SAF_PARTINR, SAF_NIVEAU, SAF_KILDE, SAF_NORMTID, "
+                     "SAF_SLUTTID, SAF_SOGETEKST, SAF_VAEKSTSKALA) VALUES ") +
                  row);
     }
-    std::string Lookup(const char* field, int normNr, int partiNr, const char* niveau, const char* kilde, int year) {
+    std::string Lookup(const char* field, int normNr, int partiNr, const char* niveau, const char* kilde,
+                       int year) {
         return lookupStdAfgr(*db, field, normNr, partiNr, niveau, kilde, year);
     }
 };
@@ -62,7 +64,8 @@ TEST_F(StdAfgrLookup, TheRowValidOnTheFirstOfJanuaryGivesTheValue) {
     EXPECT_EQ(Lookup("SAF_SOGETEKST", 12, 3, "L", "QVQVQVQV", 2005), "Vårbyg");
     EXPECT_EQ(Lookup("saf_sogetekst", 12, 3, "L", "QVQVQVQV", 2002), "Gammel vårbyg");
     EXPECT_EQ(Lookup("SAF_VAEKSTSKALA", 12, 3, "L", "QVQVQVQV", 2005), "7");
-    EXPECT_EQ(Lookup("SAF_SOGETEKST", 13, 0, "L", "QV      ", 2006), "Ny afgrøde") << "the source as the ref holds it";
+    EXPECT_EQ(Lookup("SAF_SOGETEKST", 13, 0, "L", "QV      ", 2006), "Ny afgrøde")
+        << "the source as the ref holds it";
     EXPECT_EQ(Lookup("SAF_SOGETEKST", 13, 0, "L", "QV", 2005), "(Findes ikke)") << "valid only from June";
     EXPECT_EQ(Lookup("SAF_SOGETEKST", 14, 0, "V", "DJF", 2005), "(Findes ikke)") << "ended before";
     EXPECT_EQ(Lookup("SAF_SOGETEKST", 12, 3, "V", "QVQVQVQV", 2005), "(Findes ikke)") << "another level";

@@ -5,8 +5,8 @@
 
 namespace kv::pocksync {
 
-std::string buildYearIntervalFilter(const ODBCdbCl& db, int fromYear, int toYear, const std::string& startField,
-                                    const std::string& endField) {
+std::string buildYearIntervalFilter(const ODBCdbCl& db, int fromYear, int toYear,
+                                    const std::string& startField, const std::string& endField) {
     std::string noEnd;
     db.SQLDate(TDateRec{1901, 1, 1}, noEnd);
     std::string text = "(";

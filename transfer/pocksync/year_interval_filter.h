@@ -14,7 +14,7 @@ namespace kv::pocksync {
 // "AND (" end ">=" D " OR " end "=" 1 January 1901 ")", then ")"; joined by " OR " and enclosed in
 // "(" ")". D is 1 January Y as db's dialect writes a date. "()" when fromYear > toYear. An end
 // date of 1 January 1901 means the row has no end.
-std::string buildYearIntervalFilter(const ODBCdbCl& db, int fromYear, int toYear, const std::string& startField,
-                                    const std::string& endField);
+std::string buildYearIntervalFilter(const ODBCdbCl& db, int fromYear, int toYear,
+                                    const std::string& startField, const std::string& endField);
 
 } // namespace kv::pocksync

@@ -12,8 +12,10 @@ class YearIntervalFilter : public test::ConnectedBackendTest {};
 
 TEST_F(YearIntervalFilter, EachYearIsOneTermOfDateLiterals) {
     EXPECT_EQ(buildYearIntervalFilter(*db, 2004, 2005, "Saf_NormTid", "Saf_SlutTid"),
-              "((Saf_NormTid<={d '2004-01-01'}AND (Saf_SlutTid>={d '2004-01-01'} OR Saf_SlutTid={d '1901-01-01'})) OR "
-              "(Saf_NormTid<={d '2005-01-01'}AND (Saf_SlutTid>={d '2005-01-01'} OR Saf_SlutTid={d '1901-01-01'})))");
+              "((Saf_NormTid<={d '2004-01-01'}AND (Saf_SlutTid>={d '2004-01-01'} OR Saf_SlutTid={d "
+              "'1901-01-01'})) OR "
+              "(Saf_NormTid<={d '2005-01-01'}AND (Saf_SlutTid>={d '2005-01-01'} OR Saf_SlutTid={d "
+              "'1901-01-01'})))");
     EXPECT_EQ(buildYearIntervalFilter(*db, 2004, 2005, "Saf_NormTid", ""),
               "((Saf_NormTid<={d '2004-01-01'}) OR (Saf_NormTid<={d '2005-01-01'}))");
     EXPECT_EQ(buildYearIntervalFilter(*db, 2005, 2004, "Saf_NormTid", "Saf_SlutTid"), "()");
@@ -31,8 +33,9 @@ TEST_F(YearIntervalFilter, ARowPassesWhenItIsValidOnTheFirstOfJanuaryOfAnyYear) 
         int32_t id = 0;
         TDynSQL query("ids", *db);
         query.AddColumn("ID", &id, 'I');
-        for (RETCODE rc = query.Execute("SELECT ID FROM NORM WHERE " +
-                                        buildYearIntervalFilter(*db, from, to, "NORMTID", "SLUTTID") + " ORDER BY ID");
+        for (RETCODE rc =
+                 query.Execute("SELECT ID FROM NORM WHERE " +
+                               buildYearIntervalFilter(*db, from, to, "NORMTID", "SLUTTID") + " ORDER BY ID");
              rc == 0 || rc == 1; rc = query.Fetch())
             found += std::to_string(id);
         return found;

@@ -17,7 +17,8 @@ HandheldDevice::HandheldDevice() : root_(temp_ / "device"), desktop_(temp_ / "de
     fs::create_directories(root_ / "My Documents");
     fs::create_directories(desktop_);
     environment_.Set("KORVANE_REGISTRY_DIR", Registry().string());
-    if (!kv::TRegistry(kv::RegistryRoot::CurrentUser, "\\Software\\QV\\Handheld").WriteString("Root", root_.string()))
+    if (!kv::TRegistry(kv::RegistryRoot::CurrentUser, "\\Software\\QV\\Handheld")
+             .WriteString("Root", root_.string()))
         throw std::runtime_error("cannot write the test registry");
 }
 
@@ -96,7 +97,8 @@ std::vector<std::string> DatabaseContent(const fs::path& file) {
             text += first ? " " : "|";
             first = false;
             for (int c = 0; c < rows.ColumnCount(); ++c)
-                text += (c > 0 ? "," : "") + (rows.ColumnIsNull(c) ? std::string("NULL") : std::string(rows.ColumnText(c)));
+                text += (c > 0 ? "," : "") +
+                        (rows.ColumnIsNull(c) ? std::string("NULL") : std::string(rows.ColumnText(c)));
         }
         content.push_back(text);
     }
