@@ -6,8 +6,8 @@
 // handheld is undocked. A file created or written appends "create <name>" to the root's journal
 // when its handle is closed, so the line stands for the whole file; a delete appends
 // "delete <name>".
+#include "platform/code_page.h"
 #include "platform/file_bytes.h"
-#include "platform/utf16_text.h"
 #include "tools/handheld_device/device_root.h"
 #include "transfer/pocksync/device_abi.h"
 

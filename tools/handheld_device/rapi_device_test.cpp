@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/code_page.h"
 #include "platform/dynamic_library.h"
-#include "platform/utf16_text.h"
 #include "tools/handheld_device/testing/handheld_fixture.h"
 #include "transfer/pocksync/device_abi.h"
 

@@ -17,17 +17,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Ends {
-    fs::path desktop;
-    fs::path device;
-};
-
 bool Given(const char* text) {
     return text != nullptr && *text != 0;
 }
 
-// Both files of a conversion, or the code that refuses it.
-HRESULT ResolveEnds(const char* desktopFile, const char* tableList, const char* deviceFile, Ends& ends) {
+enum class Direction { ToDevice, ToDesktop };
+
+HRESULT Convert(Direction direction, const char* desktopFile, const char* tableList, std::int32_t overwrite,
+                const char* deviceFile) {
     const fs::path root = kv::handheld::DeviceRoot();
     if (const auto code = kv::handheld::TakeFailNext(root))
         return *code;
@@ -38,8 +35,10 @@ HRESULT ResolveEnds(const char* desktopFile, const char* tableList, const char* 
     const auto device = kv::handheld::DeviceFilePath(root, kv::Cp1252ToUtf8(deviceFile));
     if (!device)
         return E_InvalidArg;
-    ends = {kv::ResolvePath(kv::Cp1252ToUtf8(desktopFile)), *device};
-    return S_Ok;
+    const fs::path desktop = kv::ResolvePath(kv::Cp1252ToUtf8(desktopFile));
+    return direction == Direction::ToDevice
+               ? kv::handheld::CopyListedTables(desktop, *device, tableList, overwrite != 0)
+               : kv::handheld::CopyListedTables(*device, desktop, tableList, overwrite != 0);
 }
 
 } // namespace
@@ -47,11 +46,7 @@ HRESULT ResolveEnds(const char* desktopFile, const char* tableList, const char* 
 KV_FILTER_EXPORT HRESULT DESKTOPTODEVICE(const char* desktopFile, const char* tableList, BOOL,
                                          std::int32_t overwrite, const char* deviceFile) {
     try {
-        Ends ends;
-        const HRESULT refused = ResolveEnds(desktopFile, tableList, deviceFile, ends);
-        if (refused != S_Ok)
-            return refused;
-        return kv::handheld::CopyListedTables(ends.desktop, ends.device, tableList, overwrite != 0);
+        return Convert(Direction::ToDevice, desktopFile, tableList, overwrite, deviceFile);
     } catch (...) {
         return E_Fail;
     }
@@ -60,11 +55,7 @@ KV_FILTER_EXPORT HRESULT DESKTOPTODEVICE(const char* desktopFile, const char* ta
 KV_FILTER_EXPORT HRESULT DEVICETODESKTOP(const char* desktopFile, const char* tableList, BOOL,
                                          std::int32_t overwrite, const char* deviceFile) {
     try {
-        Ends ends;
-        const HRESULT refused = ResolveEnds(desktopFile, tableList, deviceFile, ends);
-        if (refused != S_Ok)
-            return refused;
-        return kv::handheld::CopyListedTables(ends.device, ends.desktop, tableList, overwrite != 0);
+        return Convert(Direction::ToDesktop, desktopFile, tableList, overwrite, deviceFile);
     } catch (...) {
         return E_Fail;
     }

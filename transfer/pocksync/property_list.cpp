@@ -4,6 +4,7 @@
 #include "datalayer/general/text_helpers.h"
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_connection.h"
+#include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/sql_literal.h"
 #include "platform/code_page.h"
 #include "platform/win_path.h"
@@ -18,28 +19,6 @@ namespace kv::pocksync {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The layer's error boxes and raises off while the object lives: a member look-up that fails
-// only leaves its folder out.
-class QuietStatements {
-public:
-    explicit QuietStatements(TODBCLayer& layer)
-        : layer_(layer), show_(layer.ShowODBCErrors), raise_(layer.RaiseODBCErrors) {
-        layer_.ShowODBCErrors = false;
-        layer_.RaiseODBCErrors = false;
-    }
-    ~QuietStatements() {
-        layer_.ShowODBCErrors = show_;
-        layer_.RaiseODBCErrors = raise_;
-    }
-    QuietStatements(const QuietStatements&) = delete;
-    QuietStatements& operator=(const QuietStatements&) = delete;
-
-private:
-    TODBCLayer& layer_;
-    bool show_;
-    bool raise_;
-};
 
 bool HoldsFieldDatabase(const fs::path& folder, const std::string& name) {
     const auto file = PathInside(folder, name + "/Zuzi/MarkDb.mdb");
@@ -67,7 +46,8 @@ void listProperties(const std::string& ejendomdir, ODBCdbCl& menuDb, std::vector
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         names.push_back(it->path().filename().string());
     std::sort(names.begin(), names.end());
-    QuietStatements quiet(menuDb.Layer());
+    // A member look-up that fails only leaves its folder out.
+    TQuietODBCErrors quiet(menuDb.Layer());
     for (const std::string& name : names) {
         if (!HoldsFieldDatabase(folder, name))
             continue;

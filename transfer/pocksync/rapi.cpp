@@ -6,7 +6,6 @@
 #include "platform/file_bytes.h"
 #include "platform/platform_errors.h"
 #include "platform/registry.h"
-#include "platform/utf16_text.h"
 #include "platform/win_path.h"
 
 #include <algorithm>
@@ -291,20 +290,29 @@ int TRapi::CeCopyFileToCe(const fs::path& localFile, const std::string& deviceFi
     return result;
 }
 
-int TRapi::CeCopyFileFromCe(const std::string& deviceFile, const fs::path& localFile) {
-    Status("CeCopyFileFromCe from " + deviceFile + " to " + Local(localFile));
-    LoadRapi();
-    const HANDLE handle = CreateFile(deviceFile, false);
+int TRapi::OpenForReading(const std::string& deviceFile, HANDLE& handle, std::int64_t& size) {
+    handle = CreateFile(deviceFile, false);
     if (handle == InvalidHandle()) {
         Status("CE file NOT opened!");
         return -2;
     }
-    int result = 0;
-    const std::int64_t size = GetFileSize(handle);
+    size = GetFileSize(handle);
     if (size < 0) {
         Status("CE file not found!");
-        result = -3;
-    } else {
+        return -3;
+    }
+    return 0;
+}
+
+int TRapi::CeCopyFileFromCe(const std::string& deviceFile, const fs::path& localFile) {
+    Status("CeCopyFileFromCe from " + deviceFile + " to " + Local(localFile));
+    LoadRapi();
+    HANDLE handle = InvalidHandle();
+    std::int64_t size = 0;
+    int result = OpenForReading(deviceFile, handle, size);
+    if (result == -2)
+        return result;
+    if (result == 0) {
         // The local file is replaced whole once every block arrived, or stays as it was.
         std::optional<TReplacementFile> local;
         try {
@@ -414,17 +422,12 @@ int TRapi::CeGetSmallFileContent(const std::string& deviceFile, std::string& tex
     text.clear();
     Status("Get small file content from " + deviceFile);
     LoadRapi();
-    const HANDLE handle = CreateFile(deviceFile, false);
-    if (handle == InvalidHandle()) {
-        Status("CE file NOT opened!");
-        return -2;
-    }
-    int result = 0;
-    const std::int64_t size = GetFileSize(handle);
-    if (size < 0) {
-        Status("CE file not found!");
-        result = -3;
-    } else {
+    HANDLE handle = InvalidHandle();
+    std::int64_t size = 0;
+    int result = OpenForReading(deviceFile, handle, size);
+    if (result == -2)
+        return result;
+    if (result == 0) {
         Status("File is opened.");
         const auto n = static_cast<DWORD>(std::min(size, BlockSize));
         Status("Read " + std::to_string(n) + " bytes from file");

@@ -77,6 +77,9 @@ public:
 
 private:
     bool LoadRapiLibrary();
+    // The handheld file opened for reading and its size: 0; -2 not opened; -3 the size unknown,
+    // the file left open.
+    int OpenForReading(const std::string& deviceFile, device::HANDLE& handle, std::int64_t& size);
     void Status(const std::string& text);
     void DoProgress(std::int64_t total, std::int64_t done);
     std::int32_t Convert(device::TableConversionFn TRapi::*entry, const std::filesystem::path& desktopFile,

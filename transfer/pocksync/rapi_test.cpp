@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/dynamic_library.h"
 #include "platform/file_bytes.h"
-#include "platform/utf16_text.h"
 #include "testing/file_size_limit.h"
 #include "tools/handheld_device/testing/handheld_fixture.h"
 
