@@ -8,8 +8,8 @@
 // "delete <name>".
 #include "platform/code_page.h"
 #include "platform/file_bytes.h"
+#include "platform/handheld_abi.h"
 #include "tools/handheld_device/device_root.h"
-#include "transfer/pocksync/device_abi.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

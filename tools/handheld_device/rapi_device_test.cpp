@@ -9,8 +9,8 @@
 
 #include "platform/code_page.h"
 #include "platform/dynamic_library.h"
+#include "platform/handheld_abi.h"
 #include "tools/handheld_device/testing/handheld_fixture.h"
-#include "transfer/pocksync/device_abi.h"
 
 namespace kv {
 namespace {

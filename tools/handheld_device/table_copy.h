@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "transfer/pocksync/device_abi.h"
+#include "platform/handheld_abi.h"
 
 namespace kv::handheld {
 

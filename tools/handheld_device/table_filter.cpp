@@ -1,10 +1,10 @@
 // adofiltr.so: the table filter of the desktop synchronisation software, converting between a
 // desktop database and a handheld database, both SQLite files holding the listed tables.
 #include "platform/code_page.h"
+#include "platform/handheld_abi.h"
 #include "platform/win_path.h"
 #include "tools/handheld_device/device_root.h"
 #include "tools/handheld_device/table_copy.h"
-#include "transfer/pocksync/device_abi.h"
 
 #include <cstdint>
 #include <filesystem>

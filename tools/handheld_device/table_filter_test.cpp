@@ -6,10 +6,10 @@
 #include <string>
 
 #include "platform/dynamic_library.h"
+#include "platform/handheld_abi.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
 #include "tools/handheld_device/testing/handheld_fixture.h"
-#include "transfer/pocksync/device_abi.h"
 
 namespace kv {
 namespace {

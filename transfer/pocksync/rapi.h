@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "transfer/pocksync/device_abi.h"
+#include "platform/handheld_abi.h"
 
 namespace kv {
 
