@@ -43,6 +43,19 @@ std::string Decimal(HANDLE handle) {
     return std::to_string(static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(handle)));
 }
 
+bool HoldsZero(const std::string& text) {
+    return text.find('\0') != std::string::npos;
+}
+
+// The UTF-16 name RAPI takes; none for a name that does not fit its 510 characters with the
+// terminator or holds a zero: cut, it could name another file.
+std::optional<std::u16string> DeviceName(const std::string& deviceFile) {
+    std::u16string name = Cp1252ToUtf16(deviceFile);
+    if (name.size() > static_cast<std::size_t>(MaxDeviceNameLength) || HoldsZero(deviceFile))
+        return std::nullopt;
+    return name;
+}
+
 std::string Local(const fs::path& path) {
     return Utf8ToCp1252(path.string());
 }
@@ -173,9 +186,10 @@ std::int32_t TRapi::Convert(TableConversionFn TRapi::*entry, const fs::path& des
                             const std::string& deviceFile) {
     if (LoadTableFilter() == 0 || this->*entry == nullptr)
         return NotAvailable;
+    // A text cut at a zero, or a path Windows-1252 cannot spell, would name another file.
     bool replaced = false;
     const std::string desktop = Utf8ToCp1252(desktopFile.string(), replaced);
-    if (replaced)
+    if (replaced || HoldsZero(desktop) || HoldsZero(tableList) || HoldsZero(deviceFile))
         return E_InvalidArg;
     return (this->*entry)(desktop.c_str(), tableList.c_str(), sync ? 1 : 0, overwrite, deviceFile.c_str());
 }
@@ -199,16 +213,14 @@ HANDLE TRapi::CreateFile(const std::string& deviceFile, bool forWriting) {
         Status("CeCreateFile not defined");
         return InvalidHandle();
     }
-    // A longer name is not cut to fit: the cut name could be another file.
-    const std::u16string name = Cp1252ToUtf16(deviceFile);
-    if (name.size() > static_cast<std::size_t>(MaxDeviceNameLength) ||
-        name.find(u'\0') != std::u16string::npos) {
+    const auto name = DeviceName(deviceFile);
+    if (!name) {
         Status("CE file name too long");
         return InvalidHandle();
     }
-    const HANDLE handle = forWriting ? ceCreateFile_(name.c_str(), GenericWrite, FileShareRead, nullptr,
+    const HANDLE handle = forWriting ? ceCreateFile_(name->c_str(), GenericWrite, FileShareRead, nullptr,
                                                      CreateAlways, FileAttributeNormal, nullptr)
-                                     : ceCreateFile_(name.c_str(), GenericRead, FileShareRead, nullptr,
+                                     : ceCreateFile_(name->c_str(), GenericRead, FileShareRead, nullptr,
                                                      OpenExisting, FileAttributeNormal, nullptr);
     Status("CeCreateFile siger " + Hex(handle, 8));
     return handle;
@@ -229,10 +241,8 @@ bool TRapi::CloseHandle(HANDLE file) {
 }
 
 bool TRapi::DeleteFile(const std::string& deviceFile) {
-    const std::u16string name = Cp1252ToUtf16(deviceFile);
-    if (ceDeleteFile_ == nullptr || name.size() > static_cast<std::size_t>(MaxDeviceNameLength))
-        return false;
-    return ceDeleteFile_(name.c_str()) != 0;
+    const auto name = DeviceName(deviceFile);
+    return ceDeleteFile_ != nullptr && name && ceDeleteFile_(name->c_str()) != 0;
 }
 
 std::int64_t TRapi::GetFileSize(HANDLE file) {

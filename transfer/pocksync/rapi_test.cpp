@@ -180,6 +180,13 @@ TEST_F(DeviceLink, NamesOutsideTheRootOrTooLongOpenNothing) {
     EXPECT_EQ(rapi.CeCreateSmallFileWithContent(longest + "c", "y"), -2);
     EXPECT_FALSE(rapi.CeFileExists(longest + "c"));
     EXPECT_FALSE(rapi.CeFileDelete(longest + "c"));
+    // A zero would end the name early: "keep.txt" is not the file named.
+    device.Put("My Documents/keep.txt", "k");
+    const std::string zeroed = std::string("\\My Documents\\keep.txt\0", 23) + ".bak";
+    EXPECT_FALSE(rapi.CeFileDelete(zeroed));
+    EXPECT_EQ(rapi.CeCreateSmallFileWithContent(zeroed, "z"), -2);
+    EXPECT_EQ(device.Get("My Documents/keep.txt"), "k");
+    EXPECT_EQ(rapi.DesktopToDevice(device.Desktop() / "x.mdb", "M_SYNC..", false, -1, zeroed), E_InvalidArg);
     std::string text;
     EXPECT_EQ(rapi.CeGetSmallFileContent(longest, text), 0);
     EXPECT_EQ(text, "x");
