@@ -215,7 +215,7 @@ HANDLE TRapi::CreateFile(const std::string& deviceFile, bool forWriting) {
     }
     const auto name = DeviceName(deviceFile);
     if (!name) {
-        Status("CE file name too long");
+        Status("CE file name not usable");
         return InvalidHandle();
     }
     const HANDLE handle = forWriting ? ceCreateFile_(name->c_str(), GenericWrite, FileShareRead, nullptr,
