@@ -252,6 +252,21 @@ std::int64_t TRapi::GetFileSize(HANDLE file) {
     return static_cast<std::int32_t>(ceGetFileSize_(file, nullptr));
 }
 
+HANDLE TRapi::CreateForWriting(const std::string& deviceFile, std::int64_t total) {
+    const HANDLE handle = CreateFile(deviceFile, true);
+    DoProgress(total, 0);
+    Status(handle == InvalidHandle() ? "CE file NOT opened!" : "Files are opened.");
+    return handle;
+}
+
+void TRapi::FinishWriting(HANDLE handle, const std::string& deviceFile, int result) {
+    Status("Close CE file.");
+    CloseHandle(handle);
+    // A handheld file written in part must not pass for the whole one.
+    if (result != 0)
+        DeleteFile(deviceFile);
+}
+
 int TRapi::CeCopyFileToCe(const fs::path& localFile, const std::string& deviceFile) {
     Status("CeCopyFileToCe from " + Local(localFile) + " to " + deviceFile);
     LoadRapi();
@@ -263,13 +278,9 @@ int TRapi::CeCopyFileToCe(const fs::path& localFile, const std::string& deviceFi
         Status("Local file NOT opened!");
         return -3;
     }
-    const HANDLE handle = CreateFile(deviceFile, true);
-    DoProgress(size, 0);
-    if (handle == InvalidHandle()) {
-        Status("CE file NOT opened!");
+    const HANDLE handle = CreateForWriting(deviceFile, size);
+    if (handle == InvalidHandle())
         return -2;
-    }
-    Status("Files are opened.");
     int result = 0;
     std::vector<char> block(BlockSize + 1);
     std::int64_t moved = 0;
@@ -292,11 +303,7 @@ int TRapi::CeCopyFileToCe(const fs::path& localFile, const std::string& deviceFi
     }
     Status("Close local file.");
     local.close();
-    Status("Close CE file.");
-    CloseHandle(handle);
-    // A handheld file written in part must not pass for the whole one.
-    if (result != 0)
-        DeleteFile(deviceFile);
+    FinishWriting(handle, deviceFile, result);
     return result;
 }
 
@@ -403,13 +410,9 @@ int TRapi::CeCreateSmallFileWithContent(const std::string& deviceFile, const std
         Status("Text too long");
         return -1;
     }
-    const HANDLE handle = CreateFile(deviceFile, true);
-    DoProgress(SmallFileBufferCharacters, 0);
-    if (handle == InvalidHandle()) {
-        Status("CE file NOT opened!");
+    const HANDLE handle = CreateForWriting(deviceFile, SmallFileBufferCharacters);
+    if (handle == InvalidHandle())
         return -2;
-    }
-    Status("Files are opened.");
     const std::string bytes = Utf16LeBytes(wide);
     int result = 0;
     DWORD written = 0;
@@ -421,10 +424,7 @@ int TRapi::CeCreateSmallFileWithContent(const std::string& deviceFile, const std
         Status("CeWriteFile fails!");
         result = -1;
     }
-    Status("Close CE file.");
-    CloseHandle(handle);
-    if (result != 0)
-        DeleteFile(deviceFile);
+    FinishWriting(handle, deviceFile, result);
     return result;
 }
 

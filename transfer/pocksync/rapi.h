@@ -80,6 +80,11 @@ private:
     // The handheld file opened for reading and its size: 0; -2 not opened; -3 the size unknown,
     // the file left open.
     int OpenForReading(const std::string& deviceFile, device::HANDLE& handle, std::int64_t& size);
+    // The handheld file created for writing, the progress of total bytes begun; invalid when
+    // not created.
+    device::HANDLE CreateForWriting(const std::string& deviceFile, std::int64_t total);
+    // Closes the file written; one that failed (result not 0) is deleted.
+    void FinishWriting(device::HANDLE handle, const std::string& deviceFile, int result);
     void Status(const std::string& text);
     void DoProgress(std::int64_t total, std::int64_t done);
     std::int32_t Convert(device::TableConversionFn TRapi::*entry, const std::filesystem::path& desktopFile,
