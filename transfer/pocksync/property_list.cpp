@@ -58,7 +58,7 @@ void listProperties(const std::string& ejendomdir, ODBCdbCl& menuDb, std::vector
                 list.push_back(name + " - " + trimmed);
             }
         } catch (...) {
-            // The Part's look-up skips a folder whose query fails.
+            // A folder whose look-up fails is left out, as the link editor expects.
         }
     }
 }
