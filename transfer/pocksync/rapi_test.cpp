@@ -249,6 +249,11 @@ TEST_F(TableConversion, TheHandheldDatabaseHoldsExactlyTheListedTables) {
     ASSERT_EQ(rapi.DeviceToDesktop(back, "M_SYNC..", false, -1, "\\My Documents\\kvMarkPDA.cdb"), 0);
     EXPECT_EQ(kvtest::DatabaseContent(back), (std::vector<std::string>{"M_SYNC: BHD,1,0|MFP,2,2"}));
     EXPECT_EQ(ToDevice("M_SYNC..M_MANGLER.."), DB_E_NoTable);
+    // Windows-1252 has no "Ω": the filter would be handed "?" in its place, another file's name.
+    EXPECT_EQ(rapi.DeviceToDesktop(device.Desktop() / "Ω.mdb", "M_SYNC..", false, -1,
+                                   "\\My Documents\\kvMarkPDA.cdb"),
+              E_InvalidArg);
+    EXPECT_FALSE(fs::exists(device.Desktop() / "?.mdb"));
 }
 
 TEST_F(TableConversion, TheFilterIsFoundByTheRegistryOrBesideTheProgram) {
