@@ -211,6 +211,31 @@ std::string MapCase(std::string_view utf8, unsigned char (*rule)(unsigned char))
     return out;
 }
 
+void AppendUtf16(std::u16string& out, char32_t c) {
+    if (c < 0x10000) {
+        out += static_cast<char16_t>(c);
+    } else {
+        c -= 0x10000;
+        out += static_cast<char16_t>(0xD800 | (c >> 10));
+        out += static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+    }
+}
+
+// The code points of UTF-16 text, a lone surrogate as U+FFFD.
+template <typename Sink> void ForEachUtf16Char(std::u16string_view utf16, Sink sink) {
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        char32_t c = utf16[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+            utf16[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        sink(c);
+    }
+}
+
 } // namespace
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
@@ -234,6 +259,39 @@ std::string Utf8ToCp1252(std::string_view utf8, bool& replaced) {
     ForEachChar(utf8, [&out, &replaced](char32_t c) {
         const int b = Cp1252Encode(c);
         replaced = replaced || b < 0;
+        out += b < 0 ? '?' : static_cast<char>(b);
+    });
+    return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    ForEachChar(utf8, [&out](char32_t c) { AppendUtf16(out, c); });
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size());
+    ForEachUtf16Char(utf16, [&out](char32_t c) { AppendUtf8(out, c); });
+    return out;
+}
+
+std::u16string Cp1252ToUtf16(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
+        out += static_cast<char16_t>(Cp1252Decode(static_cast<unsigned char>(ch)));
+    }
+    return out;
+}
+
+std::string Utf16ToCp1252(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size());
+    ForEachUtf16Char(utf16, [&out](char32_t c) {
+        const int b = Cp1252Encode(c);
         out += b < 0 ? '?' : static_cast<char>(b);
     });
     return out;

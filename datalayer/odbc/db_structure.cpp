@@ -7,6 +7,7 @@
 #include "datalayer/catalogue/catalogue.h"
 #include "datalayer/general/user_message_hooks.h"
 #include "datalayer/odbc/odbc_connection.h"
+#include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "platform/delphi_format.h"
@@ -14,27 +15,6 @@
 namespace kv {
 
 namespace {
-
-// Switches the layer's error display and raising off for its life, and back as they were after.
-class TQuietErrors {
-public:
-    explicit TQuietErrors(TODBCLayer& layer)
-        : layer_(layer), show_(layer.ShowODBCErrors), raise_(layer.RaiseODBCErrors) {
-        layer_.ShowODBCErrors = false;
-        layer_.RaiseODBCErrors = false;
-    }
-    ~TQuietErrors() {
-        layer_.ShowODBCErrors = show_;
-        layer_.RaiseODBCErrors = raise_;
-    }
-    TQuietErrors(const TQuietErrors&) = delete;
-    TQuietErrors& operator=(const TQuietErrors&) = delete;
-
-private:
-    TODBCLayer& layer_;
-    bool show_;
-    bool raise_;
-};
 
 std::string Upper(std::string s) {
     for (char& c : s)
@@ -73,7 +53,7 @@ std::unique_ptr<ODBCSTMT> TDbStructure::OpenStatement() const {
 }
 
 bool TDbStructure::ExecQuiet(ODBCSTMT& stmt, const std::string& sql) const {
-    TQuietErrors quiet(conn_.Layer());
+    TQuietODBCErrors quiet(conn_.Layer());
     stmt.SQLExecDirect(sql);
     return stmt.Succeeded();
 }
@@ -107,7 +87,7 @@ bool TDbStructure::RecreateTable(ODBCTableNo table) const {
     auto stmt = OpenStatement();
     bool ok = false;
     if (stmt) {
-        TQuietErrors quiet(conn_.Layer());
+        TQuietODBCErrors quiet(conn_.Layer());
         stmt->SQLCreateTable(table);
         ok = stmt->Succeeded();
     }
@@ -228,7 +208,7 @@ bool TDbStructure::RebuildInCatalogueOrder(ODBCTableNo table) const {
         columns += (columns.empty() ? "" : ",") + std::string(c.Name);
     bool ok = ExecQuiet(*stmt, "ALTER TABLE " + name + " RENAME TO " + old);
     if (ok) {
-        TQuietErrors quiet(conn_.Layer());
+        TQuietODBCErrors quiet(conn_.Layer());
         stmt->SQLCreateTable(table);
         ok = stmt->Succeeded();
     }

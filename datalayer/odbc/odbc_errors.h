@@ -20,6 +20,29 @@ bool ODBCErrorRaises(RETCODE retCode, const TODBCLayer& layer = ODBCLayer());
 void SetShowODBCErrors(bool value, TODBCLayer& layer = ODBCLayer());
 void SetRaiseODBCErrors(bool value, TODBCLayer& layer = ODBCLayer());
 
+// The layer's error boxes off, and its raises too unless told otherwise, for the object's life;
+// both switches as they were after.
+class TQuietODBCErrors {
+public:
+    explicit TQuietODBCErrors(TODBCLayer& layer, bool raisesToo = true)
+        : layer_(layer), show_(layer.ShowODBCErrors), raise_(layer.RaiseODBCErrors) {
+        layer_.ShowODBCErrors = false;
+        if (raisesToo)
+            layer_.RaiseODBCErrors = false;
+    }
+    ~TQuietODBCErrors() {
+        layer_.ShowODBCErrors = show_;
+        layer_.RaiseODBCErrors = raise_;
+    }
+    TQuietODBCErrors(const TQuietODBCErrors&) = delete;
+    TQuietODBCErrors& operator=(const TQuietODBCErrors&) = delete;
+
+private:
+    TODBCLayer& layer_;
+    bool show_;
+    bool raise_;
+};
+
 // "Invalid Handle", "SQL_ERROR", "Success With Info", "Need Data", else the number.
 std::string ODBCRetCodeName(RETCODE retCode);
 

@@ -7,6 +7,7 @@
 #include "datalayer/general/file_helpers.h"
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_connection.h"
+#include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "datalayer/odbc/odbc_transaction.h"
@@ -41,31 +42,9 @@ const TNewColumn Version2Columns[] = {
     {"MED_OKON_NR", "' '", "char(5)"},
 };
 
-// Sets the layer's two switches for a scope and puts them back.
-class TQuietODBC {
-public:
-    explicit TQuietODBC(TODBCLayer& layer, bool raiseToo)
-        : layer_(layer), show_(layer.ShowODBCErrors), raise_(layer.RaiseODBCErrors) {
-        layer.ShowODBCErrors = false;
-        if (raiseToo)
-            layer.RaiseODBCErrors = false;
-    }
-    ~TQuietODBC() {
-        layer_.ShowODBCErrors = show_;
-        layer_.RaiseODBCErrors = raise_;
-    }
-    TQuietODBC(const TQuietODBC&) = delete;
-    TQuietODBC& operator=(const TQuietODBC&) = delete;
-
-private:
-    TODBCLayer& layer_;
-    bool show_;
-    bool raise_;
-};
-
 // The highest version recorded; -1 without a row or on any error (a missing table included).
 int32_t ReadMenuVersion(ODBCdbCl& db) {
-    TQuietODBC quiet(db.Layer(), true);
+    TQuietODBCErrors quiet(db.Layer());
     int32_t value = 0;
     TDynSQL query("MENUDB_VERSION", db);
     query.AddColumn("VER_ADMVERSION", &value, 'I');
@@ -94,7 +73,7 @@ bool AddColumn(ODBCdbCl& db, const std::string& table, const TNewColumn& column)
     }
     bool ok = false;
     {
-        TQuietODBC quiet(db.Layer(), true);
+        TQuietODBCErrors quiet(db.Layer());
         RETCODE rc = stmt.SQLExecDirect("ALTER TABLE " + table + " ADD COLUMN " + column.Column + " " +
                                         (db.IsAccess() ? std::string(column.Type) : column.Type) + ";");
         if (rc == 0 || rc == 1) {
