@@ -79,7 +79,8 @@ TqrEnergi::TqrEnergi(TReportEnvironment& env) : TqrEv(env, "TqrEnergi", "Energi"
             std::any_of(kwhMemos_.begin(), kwhMemos_.end(), [](Memo* m) { return !m->lines.empty(); });
     };
 
-    ReportBand& mj = Report.AddChild(kwh, "cbEnergiforbrug1000MJ", HeadingHeight + 1 + RowHeight);
+    ReportBand& kwhGap = section::GapBelowList(*this, kwh, "cbEnergiforbrugKwhKgLAfstand", *kwhMemos_[0]);
+    ReportBand& mj = Report.AddChild(kwhGap, "cbEnergiforbrug1000MJ", HeadingHeight + 1 + RowHeight);
     mjDates_ = HeadingWithDates(mj, "qrlMJ", "Energiforbrug, 1000 MJ");
     mjMemos_[0] = &section::ColumnMemo(mj, "memMJType", 0, HeadingHeight + 1, 60, TextAlign::Left);
     for (int c = 0; c < ReportColumns; ++c) {

@@ -183,7 +183,8 @@ TqrEvArealOgProduktion::TqrEvArealOgProduktion(TReportEnvironment& env)
         livestockValues_[std::size_t(c)] =
             &SectionMemo(herd, "memHusdyr" + std::to_string(c + 1), c, FirstRowPx);
     }
-    ReportBand& keyBand = Report.AddChild(herdBand, "chbHusdyr", Px(3 * RowPx + 4));
+    ReportBand& herdGap = section::GapBelowList(*this, herdBand, "chbHusdyrartAfstand", *livestockNames_);
+    ReportBand& keyBand = Report.AddChild(herdGap, "chbHusdyr", Px(3 * RowPx + 4));
     for (std::size_t r = 0; r < 3; ++r) {
         keyCaptions_[r] = &section::Text(keyBand, "qrlNoegletal" + std::to_string(r + 1), 0,
                                          Px(double(r) * RowPx), 100, kKeyRows[r]);

@@ -58,6 +58,12 @@ std::string PeriodText(TqrEv& report, const std::string& field, bool* null) {
     return missing ? std::string() : f->AsString();
 }
 
+ReportBand& GapBelowList(TqrEv& report, ReportBand& parent, const std::string& name, const Memo& list) {
+    ReportBand& gap = report.Report.AddChild(parent, name, Px(9));
+    gap.beforePrint = [&list](ReportBand&, bool& printBand) { printBand = !list.lines.empty(); };
+    return gap;
+}
+
 ReportBand& TextBand(TqrEv& report, ReportBand& parent, const std::string& name, const std::string& field,
                      TextPrint when) {
     ReportBand& band = report.Report.AddChild(parent, name, 6);

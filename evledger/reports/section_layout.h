@@ -44,6 +44,11 @@ enum class TextPrint { WhenNotEmpty, WhenNotNull, Always };
 report::ReportBand& TextBand(TqrEv& report, report::ReportBand& parent, const std::string& name,
                              const std::string& field, TextPrint when = TextPrint::WhenNotEmpty);
 
+// A blank child band of parent below a memo list, printed when the list has lines: list lines
+// stand closer than rows, so the next heading would otherwise touch the last line.
+report::ReportBand& GapBelowList(TqrEv& report, report::ReportBand& parent, const std::string& name,
+                                 const report::Memo& list);
+
 // The period's text column; empty when the texts are closed or the column is NULL (null then true).
 std::string PeriodText(TqrEv& report, const std::string& field, bool* null = nullptr);
 
