@@ -3,8 +3,6 @@
 #include <QApplication>
 
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "datalayer/general/program_switches.h"
 #include "framework/controls/framework_messages.h"
@@ -12,28 +10,21 @@
 #include "framework/controls/kv_recorder.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
-#include "framework/forms/framework_message_boxes.h"
 #include "framework/mainform/fatal_exit.h"
 #include "framework/mainform/menu_protocol.h"
+#include "framework/mainform/program_exception_handler.h"
+#include "framework/mainform/program_start.h"
 #include "framework/setups/setup_database.h"
 #include "framework/setups/setup_installation.h"
 #include "menu/admin_dialog_set.h"
 #include "menu/kv_menu.h"
-#include "framework/mainform/program_exception_handler.h"
 #include "menu/user_settings_database.h"
 #include "platform/ipc/named_mutex.h"
 #include "platform/platform_errors.h"
 
 int main(int argc, char* argv[]) {
     kv::TKvApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("menu"));
-    try {
-        kv::InitProgramSwitches(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::exception& e) {
-        kv::FatalExit(e.what());
-    }
-    kv::TSuiteConfig& config = kv::SetUpSuiteConfig(kv::SuiteProgram::FromProcess());
-    kv::InstallFrameworkMessageBoxes();
+    kv::TSuiteConfig& config = kv::StartSuiteProgram(argc, argv, "menu");
     kv::InstallProgramExceptionHandler();
     kv::InstallSetups();
     kv::SetConvertSetups(kv::ConvertSetups);

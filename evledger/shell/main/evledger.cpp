@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "datalayer/general/program_switches.h"
 #include "evledger/shell/ev_files.h"
@@ -12,9 +11,7 @@
 #include "evledger/shell/main/evledger_parts.h"
 #include "framework/controls/kv_application.h"
 #include "framework/controls/kv_recorder.h"
-#include "framework/core/suite_config.h"
-#include "framework/forms/framework_message_boxes.h"
-#include "framework/mainform/fatal_exit.h"
+#include "framework/mainform/program_start.h"
 #include "framework/setups/setup_installation.h"
 #include "platform/dataset/variant.h"
 #include "platform/format_settings.h"
@@ -37,14 +34,7 @@ kv::TDateTime TestToday() {
 
 int main(int argc, char* argv[]) {
     kv::TKvApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("EvLedger"));
-    try {
-        kv::InitProgramSwitches(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::exception& e) {
-        kv::FatalExit(e.what());
-    }
-    kv::SetUpSuiteConfig(kv::SuiteProgram::FromProcess());
-    kv::InstallFrameworkMessageBoxes();
+    kv::StartSuiteProgram(argc, argv, "EvLedger");
     kv::InstallSetups();
     const kv::TRecorderSession recorder(argv[0]);
     // A two-digit year lies in the hundred years that begin 30 years back.

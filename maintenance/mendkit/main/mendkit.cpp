@@ -2,28 +2,18 @@
 #include <QApplication>
 
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "datalayer/general/program_switches.h"
 #include "framework/controls/kv_application.h"
 #include "framework/controls/kv_recorder.h"
-#include "framework/core/suite_config.h"
-#include "framework/forms/framework_message_boxes.h"
 #include "framework/mainform/fatal_exit.h"
+#include "framework/mainform/program_start.h"
 #include "maintenance/mendkit/exception_handler.h"
 #include "maintenance/mendkit/repair_main_form.h"
 
 int main(int argc, char* argv[]) {
     kv::TKvApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Mendkit"));
-    try {
-        kv::InitProgramSwitches(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const std::exception& e) {
-        kv::FatalExit(e.what());
-    }
-    kv::SetUpSuiteConfig(kv::SuiteProgram::FromProcess());
-    kv::InstallFrameworkMessageBoxes();
+    kv::StartSuiteProgram(argc, argv, "Mendkit");
     const kv::TRecorderSession recorder(argv[0]);
     // The form reads the suite's folders as it is made: a missing base folder ends the start.
     std::optional<kv::TKvRepair> form;
