@@ -60,6 +60,20 @@ public:
     void StampPropertyVersion(int32_t version, const std::string& initialsUtf8);
     void StampNormVersion(int32_t version);
 
+    // Counted like Exec's statements, for a step's own queries.
+    void CountStatement() { counter_.Count(); }
+
+    // Writes rec over the one row its key names (the layer's generation); anything but one row
+    // changed raises.
+    template <class Rec> void UpdateRow(ODBCTableNo table, Rec& rec) {
+        ODBCSTMT update(db_);
+        update.SQLUpdate(table, &rec);
+        if (!update.Succeeded() || update.RowsChanged() != 1)
+            throw EKvFatalErr("Rækken i " + std::string(ODBCTableNames[table]) + " kunne ikke opdateres" +
+                              update.WhereText());
+        counter_.Count();
+    }
+
     // Every row of the table (in the records of the layer's generation) that where selects.
     template <class Rec> std::vector<Rec> ReadRows(ODBCTableNo table, const std::string& where = "") {
         std::vector<Rec> rows;

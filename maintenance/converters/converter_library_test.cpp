@@ -18,7 +18,7 @@ TEST(ConverterLibraries, ExportTheirThreeFunctionsAndTellTheirVersions) {
         int step;
         const char* info; // GetDLLInfo's NormVers, EjdVers
         const char* texts; // the version texts' NormVers, EjdVers
-    } cases[] = {{15, "0 15", "0 15"}, {16, "7 16", "7 16"}, {17, "0 17", "8 17"}};
+    } cases[] = {{15, "0 15", "0 15"}, {16, "7 16", "7 16"}, {17, "0 17", "8 17"}, {18, "8 18", "8 18"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
         const auto library = ConverterLibrary(c.step);
