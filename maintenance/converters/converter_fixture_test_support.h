@@ -40,6 +40,9 @@ inline std::string Text(const char* field) {
     return Cp1252ToUtf8(field);
 }
 
+// Writes the file's bytes as they stand.
+void WriteFile(const fs::path& file, const std::string& bytes);
+
 struct TUpgRun {
     bool Ok = false;
     int32_t Code = -1;
@@ -50,8 +53,12 @@ struct TUpgRun {
 // The converter library of the step (15 for upg15.so).
 fs::path ConverterLibrary(int step);
 
+// On SQLite files; in the build with KV_UPG_TEST_POSTGRES, on schemas of the PostgreSQL server of
+// KORVANE_PG_CONNECT (skipped without one).
 class ConverterTest : public ::testing::Test {
 protected:
+    static bool Postgres();
+
     void SetUp() override;
     void TearDown() override;
 
@@ -90,7 +97,7 @@ protected:
     }
     void Disconnect();
 
-    // Plain SQL on the SQLite file, outside the layer.
+    // Plain SQL: on the SQLite file outside the layer, on PostgreSQL through the test's layer.
     void Sql(const std::string& dsn, const std::string& sql);
     std::vector<std::string> Column(const std::string& dsn, const std::string& sql);
     TLayouts Layouts(const std::string& dsn);
@@ -114,7 +121,12 @@ private:
 
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
     TODBCLayer layer_;
-    std::map<std::string, fs::path> files_;
+    std::map<std::string, std::string> connectStrings_;
+    std::vector<std::string> schemas_;
+    std::string server_;
+    // PostgreSQL: a fresh schema made like kvschema makes a file.
+    void MakeSchema(const std::string& kind, TSchemaGeneration gen, const std::string& key);
+    TLayouts SchemaLayouts(const std::string& key);
     std::map<std::string, std::unique_ptr<ODBCdbCl>> connections_;
 };
 

@@ -6,6 +6,7 @@
 #include "datalayer/catalogue/table_records.h"
 #include "datalayer/general/missing_values.h"
 #include "maintenance/converters/converter_fixture_test_support.h"
+#include "maintenance/converters/step_tables_test_support.h"
 
 namespace kv::upg::test {
 namespace {
@@ -13,9 +14,6 @@ namespace {
 constexpr auto G1 = TSchemaGeneration::Gen1;
 constexpr auto G2 = TSchemaGeneration::Gen2;
 
-// Tables whose generation-2 layout differs from generation 1 although Upg16 leaves them alone.
-const std::set<std::string> NotUpg16s = {"M_HUSDYRPRODPARAM", "M_MODTAGETGDNTYPE", "M_RAPPORTER",
-                                         "M_NMODELNIVEAU"};
 
 class Upg16 : public ConverterTest {
 protected:
@@ -109,9 +107,7 @@ TEST_F(Upg16, SubFieldYearsConsumptionsAndLivestockOfAPropertyDatabase) {
     EXPECT_EQ(Rows<gen2::TRec_M_ADMEJDDATA>("markdb", G2, M_ADMEJDDATA).at(0).AED_STRUKTUR_VERS, 17);
 
     ExpectLayouts(before, Layouts("markdb"), FreshLayouts("markdb", G2),
-                  {"M_STDBEHANDLING", "M_STDMARKFORBRUG", "M_MARKFORBRUG", "M_DELMARKAAR", "M_HUSDYRHOLD",
-                   "M_GDNLAGER", "M_NAVNLISTE", "M_EJENDOMAAR", "M_BEHANDLING"},
-                  NotUpg16s);
+                  Upg16s, NotUpg16s);
     // The last column of the widened table.
     EXPECT_EQ(Layouts("markdb").at("M_MARKFORBRUG").back(), std::make_pair(std::string("MFB_KOMMENTAR"),
                                                                           std::string("char(254)")));

@@ -5,6 +5,7 @@
 #include "datalayer/catalogue/table_records.h"
 #include "datalayer/general/missing_values.h"
 #include "maintenance/converters/converter_fixture_test_support.h"
+#include "maintenance/converters/step_tables_test_support.h"
 #include "maintenance/converters/manure_utilisation.h"
 
 namespace kv::upg::test {
@@ -13,10 +14,6 @@ namespace {
 constexpr auto G2 = TSchemaGeneration::Gen2;
 constexpr auto G4 = TSchemaGeneration::Gen4;
 
-// Generation 4 carries these differently although Upg17 leaves them alone.
-const std::set<std::string> NotUpg17s = {"M_PLDBEKENDTGORELSE", "M_NH4_N_VAERDI"};
-const std::set<std::string> Upg17s = {"M_EJENDOMINFO", "M_HANDGDN_PAA_EJENDOM", "M_GDNLAGER", "M_HANDGDN_REGNSKAB",
-                                      "M_NAVNLISTE"};
 
 class Upg17 : public ConverterTest {
 protected:

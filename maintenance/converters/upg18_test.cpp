@@ -13,6 +13,7 @@
 #include "datalayer/general/kv_exceptions.h"
 #include "maintenance/converters/comma_file.h"
 #include "maintenance/converters/converter_fixture_test_support.h"
+#include "maintenance/converters/step_tables_test_support.h"
 
 namespace kv::upg::test {
 namespace {
@@ -21,27 +22,6 @@ constexpr auto G2 = TSchemaGeneration::Gen2;
 constexpr auto G4 = TSchemaGeneration::Gen4;
 constexpr auto G6 = TSchemaGeneration::Gen6;
 
-const std::set<std::string> Upg18s = {"M_STDAFGR", "M_SORTER", "M_HUSDYRHOLD", "M_AFSATGDN",
-                                      "M_MARKAFGR", "M_EJENDOMAAR", "M_MARK"};
-// Generation 6 lacks the plant-protection tables, adds the directorate crops and carries the
-// livestock norms, types and rules anew; Upg18 leaves them alone.
-const std::set<std::string> NotUpg18s = {
-    "M_ADDVIRK", "M_ADMPARTNERE", "M_AFGRKOND", "M_AFGRPLAN", "M_AFGRSKINT", "M_AFGRUDB", "M_ANERKENDELSER",
-    "M_BEKBEHOV", "M_BETYDN", "M_BETYDN_EVAL", "M_BLANDING", "M_DAGUDVIKL", "M_DIREKTORATART", "M_DOSEPLET",
-    "M_DOSESORTFAKT", "M_DOSESYG", "M_EFTERAARBETYDN", "M_EFTERAARBETYDN_EVAL", "M_FORHANDLER", "M_GRONVEJL",
-    "M_HUSDYRPRODPARAM", "M_HUSDYRTYPE", "M_INTERVAL", "M_JORDMIDDELANV", "M_KARAKTERSKALA", "M_KLIMAFAKT",
-    "M_MARKREG", "M_MEDSTRATEGI", "M_MIDDEL", "M_MIDDELAFGR", "M_MIDDELRS", "M_MIDPROB", "M_PCPPARM",
-    "M_PLETMODEL", "M_PROBTYP", "M_REGLER", "M_RISSIK", "M_SAATID", "M_SKADMODEL", "M_SORTSEGENSKAB",
-    "M_SORTSINDEKS", "M_SORTSKARAK", "M_SORTSLISTE", "M_SPRTMETODE", "M_SPRTTEKNIK", "M_SPRTTID", "M_STRREL",
-    "M_SYGDAGREG", "M_SYGMODEL", "M_SYGOPTAELL", "M_TANKBLANDINGER", "M_TANKBLANDSYG", "M_UDENSTRATEGI",
-    "M_UDVIKLFAKT", "M_UKRANTAL", "M_UKRSTR", "M_UKRSTRESSFAKT", "M_VEJRUKR", "M_VIRKMIDDEL", "M_VIRKSTOF"};
-const std::set<std::string> NotUpg18sInTheNorms = {"M_DIREKTORATART", "M_HUSDYRPRODPARAM", "M_HUSDYRTYPE",
-                                                   "M_NH4_N_VAERDI", "M_PLDBEKENDTGORELSE", "M_REGLER",
-                                                   "M_SORTSINDEKS"};
-
-void WriteFile(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
 
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
