@@ -213,7 +213,7 @@ bool TConverterLibrary::Run(int32_t dbType, const std::string& initials) {
             }
         }
         if (!transaction.Commit())
-            throw EKvFatalErr(Format("Konverteringen af %0:s kunne ikke gemmes", {dsn}));
+            throw EKvFatalErr(Format("Konverteringen af %0:s kunne ikke gemmes: %1:s", {dsn, transaction.FailureText()}));
     }
     return true;
 }

@@ -119,6 +119,20 @@ TEST_F(ConverterFailures, ALockedDatabaseFailsWithTheDriversTextAndStaysAsItWas)
     EXPECT_EQ(State(), Unchanged());
 }
 
+// A disk that fills half-way: no write may land past the first 64 KB of any file.
+TEST_F(ConverterFailures, AFullDiskFailsWithTheDriversTextAndLeavesTheRowsAsTheyWere) {
+    MakeProperty();
+    const TLayouts before = Layouts("markdb");
+    const auto run = kvtest::RunShell("trap '' XFSZ; ulimit -f 128; KORVANE_UPG_PAUSE_MS=0 exec '" +
+                                      std::string(KVHOST_PROGRAM) + "' upg '" + ConverterLibrary(16).string() +
+                                      "' run 2 ABC");
+    EXPECT_NE(run.Out.find("KonverterStrukVers: 0"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("GetLastError: 3"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("Sqlstate: "), std::string::npos) << "the driver's text: " << run.Out;
+    EXPECT_EQ(State(), Unchanged());
+    EXPECT_EQ(Layouts("markdb"), before);
+}
+
 // A step killed after its Nth statement leaves the old version and rows; the next run converts.
 TEST_F(ConverterFailures, AStepKilledHalfWayLeavesTheDatabaseAsItWas) {
     for (int n : {1, 4, 9, 23, 47}) {
