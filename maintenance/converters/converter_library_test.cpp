@@ -119,6 +119,20 @@ TEST_F(ConverterFailures, ALockedDatabaseFailsWithTheDriversTextAndStaysAsItWas)
     EXPECT_EQ(State(), Unchanged());
 }
 
+TEST_F(ConverterFailures, TheSecondGenerationRefusesAFaultyInstallation) {
+    MakeProperty();
+    fs::remove(root_ / "base" / "CONFIG.INI");
+    for (int step : {17, 18}) {
+        const TUpgRun run = Run(step, 2);
+        EXPECT_FALSE(run.Ok);
+        EXPECT_EQ(run.Code, 3);
+        EXPECT_EQ(run.Text, "Zuzi (Upg" + std::to_string(step) +
+                                ".dll) kan desværre ikke konvertere databasen pga. fejl i installationen i "
+                                "forbindelse med terminalserveren");
+    }
+    EXPECT_EQ(State(), Unchanged());
+}
+
 // A disk that fills half-way: no write may land past the first 64 KB of any file.
 TEST_F(ConverterFailures, AFullDiskFailsWithTheDriversTextAndLeavesTheRowsAsTheyWere) {
     MakeProperty();

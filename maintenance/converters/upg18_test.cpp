@@ -173,6 +173,33 @@ TEST_F(Upg18, DeliveriesGetTheirNitrogenPerAnimalUnit) {
     ExpectLayouts(before, Layouts("markdb"), FreshLayouts("markdb", G6), Upg18s, NotUpg18s);
 }
 
+// Killed between the rows it converts, the step leaves no delivery converted and no column added.
+TEST_F(Upg18, AStepKilledBetweenItsRowUpdatesLeavesTheDatabaseAsItWas) {
+    for (int32_t id : {1, 2, 3}) {
+        Event(id, 3, "");
+        gen4::TRec_M_AFSATGDN delivery;
+        InitRecord(TCatalogueGeneration{G4}, M_AFSATGDN, &delivery);
+        SetText(delivery.AGD_EJENDOM_ID, "12345678");
+        delivery.AGD_GHN_ID = id;
+        delivery.AGD_NKORR = 5;
+        delivery.AGD_DEKORR = -2;
+        Insert("markdb", G4, M_AFSATGDN, delivery);
+    }
+    const TLayouts before = Layouts("markdb");
+    // The 49th statement is the first delivery's update, the 50th the second's.
+    for (int n : {1, 30, 49, 50, 72}) {
+        SCOPED_TRACE(n);
+        const TUpgRun killed = Run(18, 2, "ABC", {{"KORVANE_UPG_KILL_AFTER", std::to_string(n)}});
+        EXPECT_EQ(killed.Child.ExitCode, -1) << killed.Child.Out;
+        EXPECT_EQ(Layouts("markdb"), before);
+        EXPECT_EQ(Column("markdb", "select AED_STRUKTUR_VERS from M_ADMEJDDATA"), std::vector<std::string>{"18"});
+    }
+    const TUpgRun run = Run(18, 2);
+    ASSERT_TRUE(run.Ok) << run.Text;
+    for (const auto& row : Rows<gen6::TRec_M_AFSATGDN>("markdb", G6, M_AFSATGDN))
+        EXPECT_DOUBLE_EQ(row.AGD_NPRDEKORR, 25) << row.AGD_GHN_ID;
+}
+
 TEST_F(Upg18, LivestockOf2004TakesTheClosedNormsDefaults) {
     WriteClosedNorms(6);
     Herd(1, 2004, "J", "N", 100.0000001, 20);
