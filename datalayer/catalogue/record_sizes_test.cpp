@@ -514,6 +514,7 @@ const TVariantSize VariantSizes[] = {
     {M_HUSDYRPRODPARAM, {1}, 444},
     {M_HUSDYRPRODPARAM, {5}, 584},
     {M_HUSDYRPRODPARAM, {6}, 700},
+    {M_MARKFORBRUG, {1}, 160},
     {M_GDNLAGER, {1}, 124},
     {M_GDNLAGER, {3, 4, 5, 6}, 140},
     {M_HUSDYRHOLD, {1}, 164},

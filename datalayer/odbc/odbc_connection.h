@@ -58,6 +58,9 @@ public:
     // the other dialect a month outside 1 to 12 raises ERangeError.
     void SQLDate(TDateRec d, std::string& s) const;
 
+    // Whether a TODBCTransaction holds the connection's commits back.
+    bool InTransaction() const { return transactionDepth_ > 0; }
+
     HDBC ConnectionHandle() const { return hdbc_; }
     TODBCLayer& Layer() const { return layer_; }
 

@@ -133,6 +133,12 @@ RETCODE ODBCSTMT::SQLExecute() {
 
 RETCODE ODBCSTMT::SQLCommit() {
     objectText_ = "SQLCommit";
+    // Inside a transaction guard the commit is the guard's: committing here would make the
+    // group's first half durable on its own.
+    if (db_.InTransaction()) {
+        lastReturnCode_ = SQL_SUCCESS;
+        return lastReturnCode_;
+    }
     lastReturnCode_ = Layer().ODBC().SQLTransact(Layer().ODBCEnvHandle, db_.ConnectionHandle(), SQL_COMMIT);
     CheckError();
     return lastReturnCode_;

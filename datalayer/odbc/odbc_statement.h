@@ -49,7 +49,7 @@ public:
     // Runs the prepared statement again; after an insert or update its record is first prepared
     // for writing and its values taken anew. Commits after success when the DBMS is not Access.
     RETCODE SQLExecute();
-    // A commit on the connection ("SQLCommit").
+    // A commit on the connection ("SQLCommit"); inside a TODBCTransaction it is left to the guard.
     RETCODE SQLCommit();
     // SQLBindCol passed through: no check, no report.
     RETCODE SQLBindCol(HSTMT hstmt, uint16_t columnNo, int16_t cType, void* buffer, SQLLEN bufferSize,

@@ -5,6 +5,7 @@
 #include <sqlext.h>
 
 #include "datalayer/odbc/odbc_driver_manager.h"
+#include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/odbc_layer.h"
 
 namespace kv {
@@ -49,8 +50,10 @@ bool TODBCTransaction::Commit() {
         End(SQL_ROLLBACK);
         return false;
     }
-    const bool done =
-        Ok(db_.Layer().ODBC().SQLTransact(db_.Layer().ODBCEnvHandle, db_.ConnectionHandle(), SQL_COMMIT));
+    RETCODE rc = db_.Layer().ODBC().SQLTransact(db_.Layer().ODBCEnvHandle, db_.ConnectionHandle(), SQL_COMMIT);
+    const bool done = Ok(rc);
+    if (!done)
+        ODBCErrorText(nullptr, db_.ConnectionHandle(), nullptr, rc, failureText_, db_.Layer());
     End(done ? SQL_COMMIT : SQL_ROLLBACK);
     return done;
 }

@@ -1,6 +1,8 @@
 // A guard that makes a group of writes on one connection all-or-nothing.
 #pragma once
 
+#include <string>
+
 #include "datalayer/odbc/odbc_connection.h"
 
 namespace kv {
@@ -24,8 +26,10 @@ public:
     TODBCTransaction& operator=(const TODBCTransaction&) = delete;
 
     bool Active() const { return active_; }
-    // False (and rolled back at the end) when the commit failed.
+    // False (and rolled back at the end) when the commit failed; FailureText() then holds the
+    // driver's diagnostics.
     bool Commit();
+    const std::string& FailureText() const { return failureText_; }
 
 private:
     void End(unsigned short completion) noexcept;
@@ -34,6 +38,7 @@ private:
     ODBCdbCl& db_;
     bool active_ = false;
     bool nested_ = false;
+    std::string failureText_;
 };
 
 } // namespace kv

@@ -81,5 +81,22 @@ TEST_F(Transaction, AnInnerGuardBelongsToTheOuterGroup) {
     }
 }
 
+// A statement's own commits (after SQLExecute, or SQLCommit called by a step that commits per
+// row) join the guard: rolled back with it.
+TEST_F(Transaction, AStatementsOwnCommitsAreTheGuards) {
+    {
+        TODBCTransaction guard(*db);
+        ASSERT_TRUE(guard.Active());
+        int32_t rec = 1;
+        ODBCSTMT stmt(*db);
+        stmt.SQLInsert(M_STRUKVERS, &rec);
+        rec = 2;
+        stmt.SQLExecute();
+        ASSERT_TRUE(stmt.Succeeded());
+        EXPECT_EQ(stmt.SQLCommit(), 0);
+    }
+    EXPECT_EQ(Rows(M_STRUKVERS), 0);
+}
+
 } // namespace
 } // namespace kv::test

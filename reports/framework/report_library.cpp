@@ -1,7 +1,7 @@
 #include "reports/framework/report_library.h"
 
 #include "platform/code_page.h"
-#include "reports/framework/short_string.h"
+#include "reports/abi/short_string.h"
 
 #include <QApplication>
 

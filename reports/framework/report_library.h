@@ -2,7 +2,7 @@
 // helpers its exports share.
 #pragma once
 
-#include "reports/framework/library_last_error.h"
+#include "reports/abi/library_last_error.h"
 #include "reports/framework/report_library_abi.h"
 #include "reports/framework/tbasis_rapport.h"
 

@@ -2,7 +2,7 @@
 // and the last error. It prints nothing, so it has no report form.
 #pragma once
 
-#include "reports/framework/library_last_error.h"
+#include "reports/abi/library_last_error.h"
 #include "reports/framework/report_library_abi.h"
 #include "reports/xmlout2005/fertiliser_accounts_xml.h"
 

@@ -13,6 +13,7 @@
 //   kvhost xml LIB DIR OUT      (a library that writes the fertiliser accounts as XML)
 //   kvhost hubcall LIB FUNCTION ARG...   (one call of the menu-database library)
 //   kvhost odbcprobe LIB        (whether the ODBC driver probe finds the SQLite3 driver)
+//   kvhost upg LIB info | run DBTYPE INITIALS [--maxlen N]   (a structure-converter library)
 //
 // The exit code is the library's last error code (0 when every call succeeded); a problem of
 // kvhost's own (a missing library, export or fixture field) exits 2 with a "FEJL:" line.
@@ -20,6 +21,7 @@
 #include "platform/date_time.h"
 #include "platform/dynamic_library.h"
 #include "platform/number_text.h"
+#include "tools/kvhost/converter_client.h"
 #include "tools/kvhost/host_data_sets.h"
 #include "tools/kvhost/hubcall_client.h"
 #include "tools/kvhost/report_library_client.h"
@@ -45,7 +47,8 @@ int Usage() {
            "                                          [--layout-check OUT.txt]\n"
            "      kvhost xml LIB DIR OUT\n"
            "      kvhost hubcall LIB FUNKTION ARGUMENTER...\n"
-           "      kvhost odbcprobe LIB\n";
+           "      kvhost odbcprobe LIB\n"
+           "      kvhost upg LIB info | run DBTYPE INITIALER [--maxlen N]\n";
     return 2;
 }
 
@@ -234,6 +237,8 @@ int main(int argc, char** argv) {
         return HubcallMain(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     if (!args.empty() && args[0] == "odbcprobe")
         return OdbcProbeMain(args);
+    if (!args.empty() && args[0] == "upg")
+        return ConverterMain(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     if (args.size() < 3 || args[0] != "report")
         return Usage();
     std::string libraryPath = args[1];

@@ -1,6 +1,6 @@
 // XmlOut2005.so: the exports with which the field program has the fertiliser accounts written
 // as the authority's XML file.
-#include "reports/framework/short_string.h"
+#include "reports/abi/short_string.h"
 #include "reports/xmlout2005/xml_out_library.h"
 
 #include "platform/code_page.h"

@@ -1,6 +1,6 @@
-#include "reports/framework/library_last_error.h"
+#include "reports/abi/library_last_error.h"
 
-#include "reports/framework/short_string.h"
+#include "reports/abi/short_string.h"
 
 namespace kv::reports {
 

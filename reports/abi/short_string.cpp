@@ -1,4 +1,4 @@
-#include "reports/framework/short_string.h"
+#include "reports/abi/short_string.h"
 
 #include "platform/code_page.h"
 

@@ -1,4 +1,4 @@
-// One-byte-length strings of the report-library interface, converted between the suite's UTF-8
+// One-byte-length strings of the plug-in libraries' C interface, converted between the suite's UTF-8
 // and the interface's Windows-1252 at the edge.
 #pragma once
 

@@ -1,0 +1,134 @@
+// Upg16 run through kvhost: generation-1 property and norm databases (16 and 7) become
+// generation-2 ones (17 and 8).
+#include <gtest/gtest.h>
+
+#include "datalayer/buffers/init_record.h"
+#include "datalayer/catalogue/table_records.h"
+#include "datalayer/general/missing_values.h"
+#include "maintenance/converters/converter_fixture_test_support.h"
+#include "maintenance/converters/step_tables_test_support.h"
+
+namespace kv::upg::test {
+namespace {
+
+constexpr auto G1 = TSchemaGeneration::Gen1;
+constexpr auto G2 = TSchemaGeneration::Gen2;
+
+
+class Upg16 : public ConverterTest {
+protected:
+    void StandardTreatment(const std::string& dsn, const std::string& comment) {
+        gen1::TRec_M_STDBEHANDLING row;
+        InitRecord(TCatalogueGeneration{G1}, M_STDBEHANDLING, &row);
+        SetText(row.SBH_STDPLANREF, "PLAN1");
+        row.SBH_ID = 1;
+        SetText(row.SBH_KOMMENTAR, comment);
+        row.SBH_VAEKSTSTADIE = 31;
+        Insert(dsn, G1, M_STDBEHANDLING, row);
+    }
+};
+
+TEST_F(Upg16, SubFieldYearsConsumptionsAndLivestockOfAPropertyDatabase) {
+    MakeDatabase("markdb", G1);
+    const struct {
+        int32_t id;
+        int32_t orgn2;
+        int32_t expected;
+    } orgn[] = {{1, 500, 3000}, {2, 400, 2800}, {3, MissingInt, MissingInt}};
+    for (const auto& o : orgn) {
+        gen1::TRec_M_DELMARKAAR row;
+        InitRecord(TCatalogueGeneration{G1}, M_DELMARKAAR, &row);
+        row.DMA_DELMARK_ID = o.id;
+        row.DMA_HOSTAAR = 2002;
+        SetText(row.DMA_EJENDOM_ID, "12345678");
+        SetText(row.DMA_OKOTILSKUD, o.id == 1 ? "J" : "N");
+        SetText(row.DMA_ORGNINDBERET, "J");
+        row.DMA_ORGN2 = o.orgn2;
+        Insert("markdb", G1, M_DELMARKAAR, row);
+    }
+    gen1::TRec_M_MARKFORBRUG use;
+    InitRecord(TCatalogueGeneration{G1}, M_MARKFORBRUG, &use);
+    use.MFB_ID = 7;
+    SetText(use.MFB_EJENDOM_ID, "12345678");
+    use.MFB_TID = 25;
+    SetText(use.MFB_KOMMENTAR, "Sprøjtet \"før\" regn");
+    Insert("markdb", G1, M_MARKFORBRUG, use);
+    gen1::TRec_M_BEHANDLING treatment;
+    InitRecord(TCatalogueGeneration{G1}, M_BEHANDLING, &treatment);
+    treatment.BHD_ID = 3;
+    SetText(treatment.BHD_EJENDOM_ID, "12345678");
+    SetText(treatment.BHD_KOMMENTAR, "Ærø");
+    Insert("markdb", G1, M_BEHANDLING, treatment);
+    StandardTreatment("markdb", "Std");
+    for (int32_t year : {2002, 2003}) {
+        gen1::TRec_M_HUSDYRHOLD herd;
+        InitRecord(TCatalogueGeneration{G1}, M_HUSDYRHOLD, &herd);
+        herd.HDH_ID = year;
+        SetText(herd.HDH_EJENDOM_ID, "12345678");
+        herd.HDH_AAR = year;
+        Insert("markdb", G1, M_HUSDYRHOLD, herd);
+    }
+    for (int16_t day : {31, 1}) {
+        gen1::TRec_M_GRAESNINGSPERIODE grazing;
+        InitRecord(TCatalogueGeneration{G1}, M_GRAESNINGSPERIODE, &grazing);
+        grazing.GPO_HUSDYRHOLD_ID = 2002;
+        SetText(grazing.GPO_EJENDOM_ID, "12345678");
+        grazing.GPO_STARTDATO = TDateRec{2002, static_cast<uint16_t>(day == 31 ? 7 : 8), static_cast<uint16_t>(day)};
+        Insert("markdb", G1, M_GRAESNINGSPERIODE, grazing);
+    }
+    const TLayouts before = Layouts("markdb");
+
+    const TUpgRun run = Run(16, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    const auto years = Rows<gen2::TRec_M_DELMARKAAR>("markdb", G2, M_DELMARKAAR, "order by DMA_DELMARK_ID");
+    ASSERT_EQ(years.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(years[i].DMA_ORGN2, orgn[i].expected) << orgn[i].orgn2;
+        EXPECT_STREQ(years[i].DMA_OKO_KONV_MARK, i == 0 ? "J" : "N");
+        EXPECT_STREQ(years[i].DMA_ORGNINDBERET, "N");
+    }
+    const auto uses = Rows<gen2::TRec_M_MARKFORBRUG>("markdb", G2, M_MARKFORBRUG);
+    ASSERT_EQ(uses.size(), 1u);
+    EXPECT_DOUBLE_EQ(uses[0].MFB_TID, 2.5);
+    EXPECT_TRUE(IsMissingFloat(uses[0].MFB_TIDEFF));
+    EXPECT_EQ(Text(uses[0].MFB_KOMMENTAR), "Sprøjtet \"før\" regn");
+    const auto treatments = Rows<gen2::TRec_M_BEHANDLING>("markdb", G2, M_BEHANDLING);
+    ASSERT_EQ(treatments.size(), 1u);
+    EXPECT_EQ(Text(treatments[0].BHD_KOMMENTAR), "Ærø");
+    EXPECT_EQ(Column("markdb", "select BHD_KOMMENTAR from M_BEHANDLING"), std::vector<std::string>{"Ærø"});
+    const auto herds = Rows<gen2::TRec_M_HUSDYRHOLD>("markdb", G2, M_HUSDYRHOLD);
+    ASSERT_EQ(herds.size(), 1u) << "harvest year 2003 and later is deleted";
+    EXPECT_EQ(herds[0].HDH_AAR, 2002);
+    EXPECT_STREQ(herds[0].HDH_NKORRFORPRODUKTION, "J");
+    const auto grazing = Rows<gen2::TRec_M_GRAESNINGSPERIODE>("markdb", G2, M_GRAESNINGSPERIODE);
+    ASSERT_EQ(grazing.size(), 1u) << "grazing from 1 August 2002 on is deleted";
+    EXPECT_EQ(grazing[0].GPO_STARTDATO.month, 7);
+    EXPECT_EQ(Rows<gen2::TRec_M_ADMEJDDATA>("markdb", G2, M_ADMEJDDATA).at(0).AED_STRUKTUR_VERS, 17);
+
+    ExpectLayouts(before, Layouts("markdb"), FreshLayouts("markdb", G2),
+                  Upg16s, NotUpg16s);
+    // The last column of the widened table.
+    EXPECT_EQ(Layouts("markdb").at("M_MARKFORBRUG").back(), std::make_pair(std::string("MFB_KOMMENTAR"),
+                                                                          std::string("char(254)")));
+}
+
+TEST_F(Upg16, TheNormDatabaseGetsBothCommentsWidenedAndVersion8) {
+    MakeDatabase("m_norm", G1);
+    StandardTreatment("m_norm", std::string(65, 'k'));
+    const TLayouts before = Layouts("m_norm");
+
+    const TUpgRun run = Run(16, 1);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    const auto rows = Rows<gen2::TRec_M_STDBEHANDLING>("m_norm", G2, M_STDBEHANDLING);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::string(rows[0].SBH_KOMMENTAR), std::string(65, 'k'));
+    EXPECT_EQ(rows[0].SBH_VAEKSTSTADIE, 31);
+    EXPECT_EQ(Column("m_norm", "select STV_STRUKVERS from M_STRUKVERS"), std::vector<std::string>{"8"});
+    ExpectLayouts(before, Layouts("m_norm"), FreshLayouts("m_norm", G2),
+                  {"M_STDBEHANDLING", "M_STDMARKFORBRUG", "M_STRUKVERS"}, NotUpg16s);
+}
+
+} // namespace
+} // namespace kv::upg::test

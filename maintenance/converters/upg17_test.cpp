@@ -1,0 +1,168 @@
+// Upg17 run through kvhost: a generation-2 property database (17) becomes a generation-4 one (18).
+#include <gtest/gtest.h>
+
+#include "datalayer/buffers/init_record.h"
+#include "datalayer/catalogue/table_records.h"
+#include "datalayer/general/missing_values.h"
+#include "maintenance/converters/converter_fixture_test_support.h"
+#include "maintenance/converters/step_tables_test_support.h"
+#include "maintenance/converters/manure_utilisation.h"
+
+namespace kv::upg::test {
+namespace {
+
+constexpr auto G2 = TSchemaGeneration::Gen2;
+constexpr auto G4 = TSchemaGeneration::Gen4;
+
+
+class Upg17 : public ConverterTest {
+protected:
+    void SetUp() override {
+        ConverterTest::SetUp();
+        MakeDatabase("markdb", G2);
+        MakeDatabase("m_norm", G2);
+    }
+    void Store(int32_t id, int32_t nh4Level, std::optional<int32_t> manureType) {
+        gen2::TRec_M_GDNLAGER store;
+        InitRecord(TCatalogueGeneration{G2}, M_GDNLAGER, &store);
+        store.GLG_ID = id;
+        SetText(store.GLG_EJENDOM_ID, "12345678");
+        store.GLG_NH4_N_NIVEAU = nh4Level;
+        Insert("markdb", G2, M_GDNLAGER, store);
+        if (!manureType)
+            return;
+        gen2::TRec_M_GDNLAGERAAR year;
+        InitRecord(TCatalogueGeneration{G2}, M_GDNLAGERAAR, &year);
+        SetText(year.GLA_EJENDOM_ID, "12345678");
+        year.GLA_GDNLAGER_ID = id;
+        year.GLA_HOSTAAR = 2004;
+        year.GLA_GDNTYPENORMNR = *manureType;
+        Insert("markdb", G2, M_GDNLAGERAAR, year);
+    }
+    void Application(int32_t id, int32_t consumptionId, double n, double nh4, const char* text) {
+        gen2::TRec_M_HUSDYRGDNHAEND event;
+        InitRecord(TCatalogueGeneration{G2}, M_HUSDYRGDNHAEND, &event);
+        event.GHN_ID = id;
+        SetText(event.GHN_EJENDOM_ID, "12345678");
+        event.GHN_HAENDTYPE = 3;
+        event.GHN_REF_ID = consumptionId;
+        event.GHN_STARTDATO = TDateRec{2010, 4, 1};
+        event.GHN_AAR = 2010;
+        event.GHN_N = n;
+        event.GHN_NH4_N = nh4;
+        event.GHN_MINFAKTOR = 0.5;
+        SetText(event.GHN_EXTRADATA, text);
+        Insert("markdb", G2, M_HUSDYRGDNHAEND, event);
+    }
+};
+
+TEST(ManureUtilisation, TheTotalPercentageOfAFieldApplication) {
+    const struct {
+        double n, nh4;
+        const char* old;
+        int32_t minimum;
+        std::optional<std::string> text;
+    } cases[] = {
+        {10, 4, "60", 40, "36"},        // (4 × 60 + 6 × 0,5 × 40) / 10
+        {10, 4, "60", 0, "24"},         // no standard crop found
+        {8, 3, " 65 ", 0, "24"},        // 24,375
+        {4, 3, "50", 1, "38"},          // 37,625
+        {8, 1, "100", 0, "13"},         // 12,5 rounds away from zero
+        {0, 4, "60", 40, std::nullopt}, // N 0 keeps its text
+        {MissingFloat, 4, "60", 40, std::nullopt},
+        {10, 4, "", 40, "12"},          // no old percentage: 0
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TotalUtilisationText(c.n, c.nh4, 0.5, LeadingPercent(c.old), c.minimum), c.text)
+            << c.n << " " << c.nh4 << " " << c.old;
+}
+
+TEST_F(Upg17, StoresTakeTheirUtilisationFromTheLevelThenFromTheirManureTypes) {
+    Store(1, 6, 9);         // 70 by the level, then 50 by the type
+    Store(2, 3, std::nullopt);
+    Store(3, 7, std::nullopt);
+    Store(4, 1, 1);
+    Store(5, MissingInt, std::nullopt);
+    const TLayouts before = Layouts("markdb");
+
+    const TUpgRun run = Run(17, 2, "ÆØÅ");
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    const auto stores = Rows<gen4::TRec_M_GDNLAGER>("markdb", G4, M_GDNLAGER, "order by GLG_ID");
+    ASSERT_EQ(stores.size(), 5u);
+    const int32_t expected[] = {50, 50, 70, 75, MissingInt};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(stores[i].GLG_NUDNYTVAERDI, expected[i]) << "store " << i + 1;
+    const auto adm = Rows<gen4::TRec_M_ADMEJDDATA>("markdb", G4, M_ADMEJDDATA);
+    EXPECT_EQ(adm.at(0).AED_STRUKTUR_VERS, 18);
+    EXPECT_EQ(Text(adm.at(0).AED_REDIGERETAF), "ÆØÅ");
+    ExpectLayouts(before, Layouts("markdb"), FreshLayouts("markdb", G4), Upg17s, NotUpg17s);
+}
+
+TEST_F(Upg17, FieldApplicationsGetTheirTotalUtilisationFromTheirCropsStandardCrop) {
+    // An open end (1 January 1901) counts as valid to 2101: the application of 2010 finds it.
+    gen2::TRec_M_STDAFGR crop;
+    InitRecord(TCatalogueGeneration{G2}, M_STDAFGR, &crop);
+    crop.SAF_NORMNR = 101;
+    crop.SAF_PARTINR = 1;
+    SetText(crop.SAF_NIVEAU, "L");
+    SetText(crop.SAF_KILDE, "DJF");
+    crop.SAF_NORMTID = TDateRec{2000, 1, 1};
+    crop.SAF_SLUTTID = TDateRec{1901, 1, 1};
+    crop.SAF_UDNYTPCTMIN_N = 40;
+    Insert("m_norm", G2, M_STDAFGR, crop);
+    gen2::TRec_M_MARKAFGR fieldCrop;
+    InitRecord(TCatalogueGeneration{G2}, M_MARKAFGR, &fieldCrop);
+    fieldCrop.MAF_ID = 1;
+    SetText(fieldCrop.MAF_EJENDOM_ID, "12345678");
+    fieldCrop.MAF_HOSTAAR = 2010;
+    SetText(fieldCrop.MAF_STDAFGRREF, "   101  1LDJF");
+    Insert("markdb", G2, M_MARKAFGR, fieldCrop);
+    gen2::TRec_M_MARKFORBRUG use;
+    InitRecord(TCatalogueGeneration{G2}, M_MARKFORBRUG, &use);
+    use.MFB_ID = 5;
+    SetText(use.MFB_EJENDOM_ID, "12345678");
+    use.MFB_MARKAFGR_ID = 1;
+    Insert("markdb", G2, M_MARKFORBRUG, use);
+    Application(1, 5, 10, 4, "60");
+    Application(2, 99, 10, 4, "60"); // its consumption does not exist: minimum 0
+    Application(3, 5, 0, 4, "60");   // N 0: unchanged
+
+    const TUpgRun run = Run(17, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    const auto events = Rows<gen4::TRec_M_HUSDYRGDNHAEND>("markdb", G4, M_HUSDYRGDNHAEND, "order by GHN_ID");
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_STREQ(events[0].GHN_EXTRADATA, "36");
+    EXPECT_STREQ(events[1].GHN_EXTRADATA, "24");
+    EXPECT_STREQ(events[2].GHN_EXTRADATA, "60");
+    // Nothing of the work is left: no X_STDAFGR and no GHN_X_ columns.
+    const TLayouts after = Layouts("markdb");
+    EXPECT_EQ(after.count("X_STDAFGR"), 0u);
+    EXPECT_EQ(after.at("M_HUSDYRGDNHAEND"), FreshLayouts("markdb", G4).at("M_HUSDYRGDNHAEND"));
+}
+
+TEST_F(Upg17, TheNormDatabaseIsStamped8WhateverItHeld) {
+    for (auto gen : {TSchemaGeneration::Gen1, G2}) {
+        MakeDatabase("m_norm", gen);
+        const TLayouts before = Layouts("m_norm");
+        const TUpgRun run = Run(17, 1);
+        ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+        EXPECT_EQ(Column("m_norm", "select STV_STRUKVERS from M_STRUKVERS"), std::vector<std::string>{"8"});
+        EXPECT_EQ(Layouts("m_norm"), before);
+    }
+}
+
+TEST_F(Upg17, ADatabaseWhoseFileIsNotNamedIsLeftAlone) {
+    Store(1, 6, 9);
+    const std::string bytes = Bytes("markdb");
+    WriteConfig({{"markdb", "Driver=SQLite3;NoCreat=1"}});
+    const TUpgRun run = Run(17, 2);
+    EXPECT_FALSE(run.Ok);
+    EXPECT_EQ(run.Code, 3);
+    EXPECT_EQ(run.Text, "Ukendt sti '' til databasen markdb");
+    EXPECT_EQ(Bytes("markdb"), bytes);
+}
+
+} // namespace
+} // namespace kv::upg::test

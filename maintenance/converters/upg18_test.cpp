@@ -1,0 +1,371 @@
+// Upg18 run through kvhost: a generation-4 property database (18) and a generation-2 norm
+// database (8) become generation-6 ones (19 and 9); the conversion files and the closed norms.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "datalayer/buffers/init_record.h"
+#include "datalayer/buffers/table_block_header.h"
+#include "datalayer/catalogue/table_records.h"
+#include "datalayer/general/missing_values.h"
+#include "datalayer/general/kv_exceptions.h"
+#include "maintenance/converters/comma_file.h"
+#include "maintenance/converters/converter_fixture_test_support.h"
+#include "maintenance/converters/step_tables_test_support.h"
+
+namespace kv::upg::test {
+namespace {
+
+constexpr auto G2 = TSchemaGeneration::Gen2;
+constexpr auto G4 = TSchemaGeneration::Gen4;
+constexpr auto G6 = TSchemaGeneration::Gen6;
+
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(CommaFile, ReadsTheConversionFilesFieldsAndComments) {
+    kvtest::TempFolder folder("kv_commafile_");
+    const fs::path file = folder.Path() / "NyDirAfg.txt";
+    // "// Ærø" in Windows-1252.
+    WriteFile(file, "// \xC6r\xF8 har ingen afgr\xF8" "der\r\n12; 34 ,56\r\n\r\n\"7\";8;9 // sidst\r\n"
+                    "12;34;99\r\n  \r\n");
+    TKonvTabStdAfgr19 table;
+    table.Load(file);
+    EXPECT_EQ(table.Lookup(12, 34), 56) << "the first line of a repeated key wins";
+    EXPECT_EQ(table.Lookup(7, 8), 9);
+    EXPECT_EQ(table.Lookup(34, 12), MissingInt);
+
+    std::vector<std::string> warnings;
+    WriteFile(file, "\"1\"\"2\"; x\r\n");
+    TCommaFile in(file);
+    in.ReportError = [&](const std::string& text) { warnings.push_back(text); };
+    ASSERT_TRUE(in.NextLine());
+    std::string field;
+    ASSERT_TRUE(in.NextField(field));
+    EXPECT_EQ(field, "1\"2");
+    ASSERT_TRUE(in.NextField(field));
+    EXPECT_EQ(in.FieldToInt(field), MissingInt);
+    EXPECT_FALSE(in.NextField(field));
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "x kunne ikke konverteres til et heltal. Derfor bruges værdien udefineret i stedet.",
+                            "Der er ikke flere felter på linien."}));
+
+    WriteFile(file, "1;\"2\r\n");
+    TCommaFile open(file);
+    EXPECT_THROW(open.NextLine(), EKvFatalErr);
+    EXPECT_THROW(TCommaFile(folder.Path() / "UdbSlet.txt"), EKvFatalErr);
+}
+
+class Upg18 : public ConverterTest {
+protected:
+    void SetUp() override {
+        ConverterTest::SetUp();
+        MakeDatabase("markdb", G4);
+        MakeDatabase("m_norm", G2);
+        WriteFile(module_ / "data" / "konvert" / "NyDirAfg.txt", "12;34;56\r\n");
+        WriteFile(module_ / "data" / "konvert" / "UdbSlet.txt", "777\r\n");
+    }
+
+    // The demo set's closed norms of a generation, with one livestock norm in generation 6.
+    void WriteClosedNorms(int generation) {
+        const fs::path demo = root_ / ("demo" + std::to_string(generation));
+        const auto made = kvtest::RunChild(KVNORMDEMO_PROGRAM, {"--generation", std::to_string(generation),
+                                                                 demo.string()});
+        ASSERT_EQ(made.ExitCode, 0) << made.Err;
+        std::string bytes = ReadFile(demo / "mark" / "data" / "m_lnorm.bin");
+        ASSERT_FALSE(bytes.empty());
+        if (generation == 6) {
+            gen6::TRec_M_HUSDYRPRODPARAM norm;
+            InitRecord(TCatalogueGeneration{G6}, M_HUSDYRPRODPARAM, &norm);
+            norm.HPP_NORMNR = 5;
+            norm.HPP_NORMTID = TDateRec{2003, 8, 1};
+            norm.HPP_PARAM1DEF = 100;
+            norm.HPP_PARAM2DEF = 20;
+            norm.HPP_PARAM9DEF = 3;
+            size_t pos = 0;
+            while (pos + TableBlockHeader::Size <= bytes.size()) {
+                TableBlockHeader::TBytes raw;
+                std::memcpy(raw.data(), bytes.data() + pos, raw.size());
+                TableBlockHeader h = TableBlockHeader::Decode(raw);
+                if (std::string(h.Name.data()) == "HPP") {
+                    ASSERT_EQ(h.Count, 0);
+                    h.Count = 1;
+                    h.AllocBytes = sizeof norm;
+                    const auto header = h.Encode();
+                    bytes.replace(pos, TableBlockHeader::Size, reinterpret_cast<const char*>(header.data()),
+                                  header.size());
+                    bytes.insert(pos + TableBlockHeader::Size, reinterpret_cast<const char*>(&norm), sizeof norm);
+                    break;
+                }
+                pos += TableBlockHeader::Size + static_cast<size_t>(h.AllocBytes);
+            }
+            ASSERT_LT(pos, bytes.size()) << "no livestock block";
+        }
+        WriteFile(module_ / "data" / "m_lnorm.bin", bytes);
+    }
+
+    void Herd(int32_t id, int32_t year, const char* nKorr, const char* knownFeed, double p1, double p2) {
+        gen4::TRec_M_HUSDYRHOLD herd;
+        InitRecord(TCatalogueGeneration{G4}, M_HUSDYRHOLD, &herd);
+        herd.HDH_ID = id;
+        SetText(herd.HDH_EJENDOM_ID, "12345678");
+        herd.HDH_HUSDYRTYPE_ID = 5;
+        herd.HDH_AAR = year;
+        herd.HDH_PRODPARAM1 = p1;
+        herd.HDH_PRODPARAM2 = p2;
+        herd.HDH_PRODPARAM9 = 7;
+        SetText(herd.HDH_NKORRFORPRODUKTION, nKorr);
+        SetText(herd.HDH_KENDTFODERFORBRUG, knownFeed);
+        Insert("markdb", G4, M_HUSDYRHOLD, herd);
+    }
+
+    void Event(int32_t id, int32_t type, const std::string& text, double tonnes = 10, double units = 4,
+               double n = 30) {
+        gen4::TRec_M_HUSDYRGDNHAEND event;
+        InitRecord(TCatalogueGeneration{G4}, M_HUSDYRGDNHAEND, &event);
+        event.GHN_ID = id;
+        SetText(event.GHN_EJENDOM_ID, "12345678");
+        event.GHN_HAENDTYPE = type;
+        event.GHN_AAR = 2004;
+        event.GHN_MAENGDE = tonnes;
+        event.GHN_DYREENHEDER = units;
+        event.GHN_N = n;
+        SetText(event.GHN_EXTRADATA, text);
+        Insert("markdb", G4, M_HUSDYRGDNHAEND, event);
+    }
+};
+
+TEST_F(Upg18, DeliveriesGetTheirNitrogenPerAnimalUnit) {
+    const struct {
+        double nKorr, deKorr, expected;
+    } cases[] = {{5, -2, 25}, {5, MissingFloat, 12.5}, {5, 0, MissingFloat}, {MissingFloat, -3, 10},
+                 {MissingFloat, MissingFloat, MissingFloat}};
+    int32_t id = 0;
+    for (const auto& c : cases) {
+        Event(++id, 3, "");
+        gen4::TRec_M_AFSATGDN delivery;
+        InitRecord(TCatalogueGeneration{G4}, M_AFSATGDN, &delivery);
+        SetText(delivery.AGD_EJENDOM_ID, "12345678");
+        delivery.AGD_GHN_ID = id;
+        delivery.AGD_NKORR = c.nKorr;
+        delivery.AGD_DEKORR = c.deKorr;
+        Insert("markdb", G4, M_AFSATGDN, delivery);
+    }
+    const TLayouts before = Layouts("markdb");
+
+    const TUpgRun run = Run(18, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    const auto rows = Rows<gen6::TRec_M_AFSATGDN>("markdb", G6, M_AFSATGDN, "order by AGD_GHN_ID");
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (IsMissingFloat(cases[i].expected))
+            EXPECT_TRUE(IsMissingFloat(rows[i].AGD_NPRDEKORR)) << i << ": " << rows[i].AGD_NPRDEKORR;
+        else
+            EXPECT_DOUBLE_EQ(rows[i].AGD_NPRDEKORR, cases[i].expected) << i;
+    }
+    EXPECT_EQ(Rows<gen6::TRec_M_ADMEJDDATA>("markdb", G6, M_ADMEJDDATA).at(0).AED_STRUKTUR_VERS, 19);
+    ExpectLayouts(before, Layouts("markdb"), FreshLayouts("markdb", G6), Upg18s, NotUpg18s);
+}
+
+// Killed between the rows it converts, the step leaves no delivery converted and no column added.
+TEST_F(Upg18, AStepKilledBetweenItsRowUpdatesLeavesTheDatabaseAsItWas) {
+    for (int32_t id : {1, 2, 3}) {
+        Event(id, 3, "");
+        gen4::TRec_M_AFSATGDN delivery;
+        InitRecord(TCatalogueGeneration{G4}, M_AFSATGDN, &delivery);
+        SetText(delivery.AGD_EJENDOM_ID, "12345678");
+        delivery.AGD_GHN_ID = id;
+        delivery.AGD_NKORR = 5;
+        delivery.AGD_DEKORR = -2;
+        Insert("markdb", G4, M_AFSATGDN, delivery);
+    }
+    const TLayouts before = Layouts("markdb");
+    // The 49th statement is the first delivery's update, the 50th the second's.
+    for (int n : {1, 30, 49, 50, 72}) {
+        SCOPED_TRACE(n);
+        const TUpgRun killed = Run(18, 2, "ABC", {{"KORVANE_UPG_KILL_AFTER", std::to_string(n)}});
+        EXPECT_EQ(killed.Child.ExitCode, -1) << killed.Child.Out;
+        EXPECT_EQ(Layouts("markdb"), before);
+        EXPECT_EQ(Column("markdb", "select AED_STRUKTUR_VERS from M_ADMEJDDATA"), std::vector<std::string>{"18"});
+    }
+    const TUpgRun run = Run(18, 2);
+    ASSERT_TRUE(run.Ok) << run.Text;
+    for (const auto& row : Rows<gen6::TRec_M_AFSATGDN>("markdb", G6, M_AFSATGDN))
+        EXPECT_DOUBLE_EQ(row.AGD_NPRDEKORR, 25) << row.AGD_GHN_ID;
+}
+
+TEST_F(Upg18, LivestockOf2004TakesTheClosedNormsDefaults) {
+    WriteClosedNorms(6);
+    Herd(1, 2004, "J", "N", 100.0000001, 20);
+    Herd(2, 2004, "J", "J", 90, 25); // its own figures: kept in 12 and 13
+    Herd(3, 2005, "J", "N", 100, 20); // deleted with the later livestock data
+
+    const TUpgRun run = Run(18, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    const auto herds = Rows<gen6::TRec_M_HUSDYRHOLD>("markdb", G6, M_HUSDYRHOLD, "order by HDH_ID");
+    ASSERT_EQ(herds.size(), 2u);
+    EXPECT_STREQ(herds[0].HDH_NKORRFORPRODUKTION, "N");
+    EXPECT_DOUBLE_EQ(herds[0].HDH_PRODPARAM12, 100);
+    EXPECT_DOUBLE_EQ(herds[0].HDH_PRODPARAM13, 20);
+    EXPECT_TRUE(IsMissingFloat(herds[0].HDH_PRODPARAM9));
+    EXPECT_STREQ(herds[1].HDH_NKORRFORPRODUKTION, "J");
+    EXPECT_DOUBLE_EQ(herds[1].HDH_PRODPARAM12, 90);
+    EXPECT_DOUBLE_EQ(herds[1].HDH_PRODPARAM13, 25);
+    EXPECT_DOUBLE_EQ(herds[1].HDH_PRODPARAM9, 3);
+}
+
+TEST_F(Upg18, WithoutClosedNormsTheHoldingsStayAndAnotherGenerationsNormsAreRefused) {
+    Herd(1, 2004, "J", "N", 100, 20);
+    const std::string bytes = Bytes("markdb");
+    WriteClosedNorms(4);
+    const TUpgRun refused = Run(18, 2);
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_EQ(refused.Code, 3);
+    EXPECT_NE(refused.Text.find("m_lnorm.bin"), std::string::npos) << refused.Text;
+    EXPECT_EQ(Bytes("markdb"), bytes);
+
+    fs::remove(module_ / "data" / "m_lnorm.bin");
+    const TUpgRun run = Run(18, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+    const auto herds = Rows<gen6::TRec_M_HUSDYRHOLD>("markdb", G6, M_HUSDYRHOLD);
+    ASSERT_EQ(herds.size(), 1u);
+    EXPECT_STREQ(herds[0].HDH_NKORRFORPRODUKTION, "J");
+    EXPECT_TRUE(IsMissingFloat(herds[0].HDH_PRODPARAM12));
+    EXPECT_DOUBLE_EQ(herds[0].HDH_PRODPARAM9, 7);
+}
+
+TEST_F(Upg18, ATreatmentWithAListedConsumptionGoesWithAllItsPackages) {
+    const struct {
+        int32_t treatment, package, type, spec;
+    } packages[] = {{1, 11, 50, 1}, {1, 12, 100, 777}, {1, 13, 50, 2}, {2, 21, 50, 777}};
+    for (int32_t treatment : {1, 2}) {
+        gen4::TRec_M_BEHANDLING bhd;
+        InitRecord(TCatalogueGeneration{G4}, M_BEHANDLING, &bhd);
+        bhd.BHD_ID = treatment;
+        SetText(bhd.BHD_EJENDOM_ID, "12345678");
+        Insert("markdb", G4, M_BEHANDLING, bhd);
+    }
+    for (const auto& p : packages) {
+        gen4::TRec_M_MARKFORBRUGSPAKKE mfp;
+        InitRecord(TCatalogueGeneration{G4}, M_MARKFORBRUGSPAKKE, &mfp);
+        mfp.MFP_ID = p.package;
+        mfp.MFP_BEHANDLING_ID = p.treatment;
+        SetText(mfp.MFP_EJENDOM_ID, "12345678");
+        mfp.MFP_FORBRUGSTYPENR = p.type;
+        Insert("markdb", G4, M_MARKFORBRUGSPAKKE, mfp);
+        gen4::TRec_M_MARKFORBRUG mfb;
+        InitRecord(TCatalogueGeneration{G4}, M_MARKFORBRUG, &mfb);
+        mfb.MFB_ID = p.package * 10;
+        mfb.MFB_FORBRUGSPAKKE_ID = p.package;
+        SetText(mfb.MFB_EJENDOM_ID, "12345678");
+        mfb.MFB_HOSTAAR = 2005;
+        mfb.MFB_FORBRUGSSPEC = p.spec;
+        Insert("markdb", G4, M_MARKFORBRUG, mfb);
+    }
+
+    const TUpgRun run = Run(18, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    EXPECT_EQ(Column("markdb", "select BHD_ID from M_BEHANDLING"), std::vector<std::string>{"2"});
+    EXPECT_EQ(Column("markdb", "select MFP_ID from M_MARKFORBRUGSPAKKE"), std::vector<std::string>{"21"});
+    EXPECT_EQ(Column("markdb", "select MFB_ID from M_MARKFORBRUG"), std::vector<std::string>{"210"});
+}
+
+TEST_F(Upg18, FieldCropsTakeTheirReformTypesFromTheirLevelsStandardCrops) {
+    const struct {
+        const char* dsn;
+        const char* level;
+        int32_t main;
+    } crops[] = {{"markdb", "E", 41}, {"m_norm", "L", 42}, {"markdb", "L", 43}};
+    for (const auto& c : crops) {
+        gen2::TRec_M_STDAFGR saf;
+        InitRecord(TCatalogueGeneration{G2}, M_STDAFGR, &saf);
+        saf.SAF_NORMNR = 300;
+        saf.SAF_PARTINR = 2;
+        SetText(saf.SAF_NIVEAU, c.level);
+        SetText(saf.SAF_KILDE, "EGEN");
+        saf.SAF_NORMTID = TDateRec{2000, 1, 1};
+        saf.SAF_REFORMHOVEDTYPENR = c.main;
+        saf.SAF_REFORMUNDERTYPENR = c.main + 100;
+        Insert(c.dsn, G2, M_STDAFGR, saf);
+    }
+    int32_t id = 0;
+    for (const char* level : {"E", "L"}) {
+        gen4::TRec_M_MARKAFGR maf;
+        InitRecord(TCatalogueGeneration{G4}, M_MARKAFGR, &maf);
+        maf.MAF_ID = ++id;
+        SetText(maf.MAF_EJENDOM_ID, "12345678");
+        maf.MAF_HOSTAAR = 2005;
+        SetText(maf.MAF_STDAFGRREF, std::string("   300  2") + level + "EGEN");
+        Insert("markdb", G4, M_MARKAFGR, maf);
+    }
+
+    const TUpgRun run = Run(18, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    const auto rows = Rows<gen6::TRec_M_MARKAFGR>("markdb", G6, M_MARKAFGR, "order by MAF_ID");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].MAF_REFORMHOVEDTYPENR, 41) << "level E: the property's own";
+    EXPECT_EQ(rows[0].MAF_REFORMUNDERTYPENR, 141);
+    EXPECT_EQ(rows[1].MAF_REFORMHOVEDTYPENR, 42) << "another level: the norm database's";
+}
+
+TEST_F(Upg18, ManureEventTextsGetTheirNFlags) {
+    Event(1, 1, "ABCDEFGHIJK");
+    Event(2, 4, "ABCDEFGHIJ");
+    Event(3, 4, std::string(30, 'x'));
+    Event(4, 3, "ABC");
+
+    const TUpgRun run = Run(18, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    EXPECT_EQ(Column("markdb", "select GHN_EXTRADATA from M_HUSDYRGDNHAEND order by GHN_ID"),
+              (std::vector<std::string>{"A N BCDEFGHIJK", "N N ABCDEFGHIJ", "N N " + std::string(26, 'x'), "ABC"}));
+}
+
+TEST_F(Upg18, TheNormDatabaseGetsItsDirectorateNumbersAndVersion9) {
+    for (int32_t pld : {12, 13}) {
+        gen2::TRec_M_STDAFGR saf;
+        InitRecord(TCatalogueGeneration{G2}, M_STDAFGR, &saf);
+        saf.SAF_NORMNR = pld;
+        SetText(saf.SAF_NIVEAU, "L");
+        SetText(saf.SAF_KILDE, "QV");
+        saf.SAF_NORMTID = TDateRec{2000, 1, 1};
+        saf.SAF_PLD_AFGRNR = pld;
+        saf.SAF_EUARTERNR = 34;
+        Insert("m_norm", G2, M_STDAFGR, saf);
+    }
+    const TLayouts before = Layouts("m_norm");
+
+    const TUpgRun run = Run(18, 1);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    const auto rows = Rows<gen6::TRec_M_STDAFGR>("m_norm", G6, M_STDAFGR, "order by SAF_NORMNR");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].SAF_DIREKTORATARTNORMNR, 56);
+    EXPECT_EQ(rows[1].SAF_DIREKTORATARTNORMNR, MissingInt);
+    EXPECT_EQ(Column("m_norm", "select STV_STRUKVERS from M_STRUKVERS"), std::vector<std::string>{"9"});
+    ExpectLayouts(before, Layouts("m_norm"), FreshLayouts("m_norm", G6), {"M_STDAFGR", "M_SORTER", "M_STRUKVERS"},
+                  NotUpg18sInTheNorms);
+}
+
+TEST_F(Upg18, AMissingConversionFileLeavesTheDatabaseAsItWas) {
+    const std::string bytes = Bytes("markdb");
+    fs::remove(module_ / "data" / "konvert" / "NyDirAfg.txt");
+    const TUpgRun run = Run(18, 2);
+    EXPECT_FALSE(run.Ok);
+    EXPECT_EQ(run.Code, 3);
+    EXPECT_EQ(run.Text.rfind("Fejl ved oprettelse af ", 0), 0u) << run.Text;
+    EXPECT_NE(run.Text.find("NyDirAfg.txt"), std::string::npos) << run.Text;
+    EXPECT_EQ(Bytes("markdb"), bytes);
+}
+
+} // namespace
+} // namespace kv::upg::test
