@@ -30,11 +30,6 @@ bool Remove(const fs::path& path, std::string& error) {
 
 } // namespace
 
-bool SafeMemberFolderName(const std::string& memberNo) {
-    return !memberNo.empty() && memberNo != "." && memberNo != ".." &&
-           memberNo.find_first_of("/\\:") == std::string::npos;
-}
-
 bool DeleteFolderContents(const fs::path& folder, bool removeSubfolders, std::string& error) {
     MakeWritable(folder);
     std::error_code ec;

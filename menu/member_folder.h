@@ -6,10 +6,9 @@
 #include <optional>
 #include <string>
 
-namespace kv {
+#include "framework/core/property_files.h"
 
-// The member number may name a property folder: not empty, no separator, not "." or "..".
-bool SafeMemberFolderName(const std::string& memberNo);
+namespace kv {
 
 // Deletes every file of folder (a link is removed, never followed), making what is protected
 // writable first, and with removeSubfolders each sub-folder likewise and then the sub-folder.

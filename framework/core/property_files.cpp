@@ -38,6 +38,20 @@ std::optional<std::string> WorkingFile(const std::string& subDir, const std::str
 
 } // namespace
 
+bool SafeMemberFolderName(const std::string& memberNo) {
+    if (memberNo.empty() || memberNo == "." || memberNo == "..")
+        return false;
+    // UTF-8: the width counts characters, not the bytes after the first of each.
+    size_t characters = 0;
+    for (unsigned char c : memberNo) {
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':')
+            return false;
+        if ((c & 0xc0) != 0x80)
+            ++characters;
+    }
+    return characters <= 8;
+}
+
 bool CopyFileStr(const std::string& source, const std::string& dest, bool allowProtected) {
     // Protected destinations are never overwritten here, whatever the caller allows.
     (void)allowProtected;

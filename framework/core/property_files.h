@@ -12,6 +12,10 @@
 
 namespace kv {
 
+// The member number may name a property folder: 1 to 8 characters (a member number's width), not
+// "." or "..", without a separator, drive colon or control character.
+bool SafeMemberFolderName(const std::string& memberNo);
+
 bool CopyFileStr(const std::string& source, const std::string& dest, bool allowProtected);
 bool FileExistsEjd(const std::string& member, const std::string& subDir, const std::string& fileName);
 bool CopyEjdToArbejd(const std::string& member, const std::string& subDir, const std::string& fileName);
