@@ -1,6 +1,7 @@
 // The accessors of the export libraries' key figures.
 #include "transfer/keyfigures/transfer_figures.h"
 
+#include "transfer/keyfigures/be_index.h"
 #include "transfer/keyfigures/forbrug_i_gdn_plan.h"
 #include "transfer/keyfigures/graes_pct.h"
 #include "transfer/keyfigures/n_krav_pr_lager.h"
@@ -8,6 +9,14 @@
 #include "transfer/keyfigures/tilledt_pr_lager.h"
 
 namespace kv {
+
+TntBeIndexMarkAfgr& TTransferKeyFigures::ntBeIndexMarkAfgr() {
+    return beIndexMarkAfgr_.Get("ntBeIndexMarkAfgr", *this);
+}
+
+TntBeIndexEjendom& TTransferKeyFigures::ntBeIndexEjendom() {
+    return beIndexEjendom_.Get("ntBeIndexEjendom", *this);
+}
 
 TntForbrugIGdnPlan& TTransferKeyFigures::ntForbrugIGdnPlan() {
     return forbrugIGdnPlan_.Get("ntForbrugIGdnPlan", *this);
