@@ -15,6 +15,7 @@
 #include "datalayer/buffers/notification_system.h"
 #include "datalayer/catalogue/database_kinds.h"
 #include "datalayer/general/norm_reference.h"
+#include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/db_treat.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_env.h"
@@ -22,6 +23,7 @@
 #include "datalayer/normbuffers/norm_files.h"
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/odbc/connect_string.h"
+#include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/be_index_middel.h"
 #include "fieldplan/keyfigures/efter_afgr.h"
 #include "fieldplan/keyfigures/jb_grupper.h"
@@ -198,6 +200,17 @@ inline void Fresh(TKeyFigureEngine& e) {
     e.ResetNoegleTal();
     e.CreateRegistry();
     e.Host().SetAar(0);
+}
+
+// One write to the first field crop of the year (its catch-crop area), so that what reads the
+// field crops computes again.
+inline void WriteOneCrop(int32_t round) {
+    auto* crops = BufferOf<TDBBMarkAfgr>(SlotOfTable(M_MARKAFGR));
+    fr::TRec_M_MARKAFGR crop;
+    crops->Get(1, Year, &crop);
+    crop.MAF_EFTERAFGRAREAL = round;
+    if (!crops->UpdateForYear(&crop, 1, Year))
+        throw std::runtime_error("M_MARKAFGR update");
 }
 
 // The empty databases and folders, the rows (and extraMarkdbSql's), and the session.

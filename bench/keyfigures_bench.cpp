@@ -4,15 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/field_year_bench_support.h"
-#include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/field_records.h"
-#include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/be_index_middel.h"
 #include "fieldplan/keyfigures/beregn_behov.h"
 #include "fieldplan/keyfigures/disp_areal.h"
@@ -82,14 +79,9 @@ void AfterOneCropWrite(benchmark::State& state, AskFigures ask, const char* labe
     Session& s = TheSession();
     Fresh(s.engine);
     ask(s.engine);
-    auto* crops = BufferOf<TDBBMarkAfgr>(SlotOfTable(M_MARKAFGR));
     int32_t round = 0;
     for (auto _ : state) {
-        fr::TRec_M_MARKAFGR crop;
-        crops->Get(1, Year, &crop);
-        crop.MAF_EFTERAFGRAREAL = ++round;
-        if (!crops->UpdateForYear(&crop, 1, Year))
-            throw std::runtime_error("M_MARKAFGR update");
+        bench::WriteOneCrop(++round);
         bench::BestTimer timer(label);
         benchmark::DoNotOptimize(ask(s.engine));
     }

@@ -6,13 +6,10 @@
 
 #include <cstdio>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "bench/bench_support.h"
 #include "bench/field_year_bench_support.h"
-#include "datalayer/normbuffers/buffer_variables.h"
-#include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/host_aar.h"
 #include "transfer/keyfigures/be_index.h"
 #include "transfer/keyfigures/graes_pct.h"
@@ -90,14 +87,9 @@ void AfterOneCropWrite(benchmark::State& state) {
     TKeyFigureEngine& e = bench::TheSession().engine;
     bench::Fresh(e);
     AskTransfer(e);
-    auto* crops = BufferOf<TDBBMarkAfgr>(SlotOfTable(M_MARKAFGR));
     int32_t round = 0;
     for (auto _ : state) {
-        fr::TRec_M_MARKAFGR crop;
-        crops->Get(1, Year, &crop);
-        crop.MAF_EFTERAFGRAREAL = ++round;
-        if (!crops->UpdateForYear(&crop, 1, Year))
-            throw std::runtime_error("M_MARKAFGR update");
+        bench::WriteOneCrop(++round);
         bench::BestTimer timer("after one M_MARKAFGR write");
         benchmark::DoNotOptimize(AskTransfer(e));
     }

@@ -11,6 +11,17 @@ namespace {
 
 class BeIndexMiddelTest : public test::KeyFigureDataTest {
 protected:
+    // Standard crop 101 with plant-protection crop 5, which computes an index.
+    void PutCropComputingBI() {
+    auto saf = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
+    test::OpenHead(saf, 101, 0, 'L', "QV");
+    saf.SAF_PCPAFGR_ID = 5;
+    PutNorm(M_STDAFGR, saf);
+    auto pcp = test::NullRec<fr::TRec_M_PCPAFGR>(M_PCPAFGR);
+    pcp.PCP_ID = 5;
+    PutFieldText(pcp.PCP_BEREGNBI, "J");
+    PutNorm(M_PCPAFGR, pcp);
+    }
     void PutTreatment(int32_t id, int32_t crop, TDateRec date) {
         auto r = test::NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);
         r.BHD_ID = id;
@@ -76,14 +87,7 @@ TEST_F(BeIndexMiddelTest, DoseAndIndexOfEachKindOfConsumption) {
     const std::string crop = MakeNormRef(101, 0, 'L', "QV");
     const std::string p1 = MakeNormRef(501, 0, 'L', "QV");
     const std::string p9 = MakeNormRef(509, 0, 'L', "QV");
-    auto saf = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
-    test::OpenHead(saf, 101, 0, 'L', "QV");
-    saf.SAF_PCPAFGR_ID = 5;
-    PutNorm(M_STDAFGR, saf);
-    auto pcp = test::NullRec<fr::TRec_M_PCPAFGR>(M_PCPAFGR);
-    pcp.PCP_ID = 5;
-    PutFieldText(pcp.PCP_BEREGNBI, "J");
-    PutNorm(M_PCPAFGR, pcp);
+    PutCropComputingBI();
     PutProduct(501, 1, 4.0, 3.0);
     PutProduct(509, 9, 4.0, 3.0);
     // The undated row's problem comes before the dated one's.
@@ -138,14 +142,7 @@ TEST_F(BeIndexMiddelTest, ADateWindowHoldsItsEndsAndTheFilterRefusesByRegistrati
     if (IsSkipped())
         return;
     const std::string p1 = MakeNormRef(501, 0, 'L', "QV");
-    auto saf = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
-    test::OpenHead(saf, 101, 0, 'L', "QV");
-    saf.SAF_PCPAFGR_ID = 5;
-    PutNorm(M_STDAFGR, saf);
-    auto pcp = test::NullRec<fr::TRec_M_PCPAFGR>(M_PCPAFGR);
-    pcp.PCP_ID = 5;
-    PutFieldText(pcp.PCP_BEREGNBI, "J");
-    PutNorm(M_PCPAFGR, pcp);
+    PutCropComputingBI();
     PutProduct(501, 1, 4.0, 3.0);
     PutSpec(1, 301, 415, 8);
     PutHerbicideDose(p1, 8, 1.0);

@@ -22,17 +22,6 @@
 
 namespace kv {
 
-namespace {
-
-template <class T> T& Buf(ODBCTableNo table) {
-    T* b = BufferOf<T>(SlotOfTable(table));
-    if (b == nullptr)
-        throw EKvFatalErr(std::string("LavVareNr: tabellen ") + ODBCTableNames[table] + " er ikke indlæst");
-    return *b;
-}
-
-} // namespace
-
 int32_t NiveauKodeNr(char level) {
     switch (level) {
     case 'L':
@@ -56,11 +45,11 @@ std::string IntToZeroPadStr(int32_t value, int32_t width) {
 std::string LavVareNr(TKeyFigureEngine& engine, int32_t treatmentIndex, int32_t packageIndex, int32_t hostAar,
                       int32_t consumptionIndex) {
     fr::TRec_M_BEHANDLING bhd;
-    Buf<TDBBBehandling>(M_BEHANDLING).Get(treatmentIndex, hostAar, &bhd);
+    RequiredBufferOf<TDBBBehandling>(M_BEHANDLING, "LavVareNr").Get(treatmentIndex, hostAar, &bhd);
     fr::TRec_M_MARKFORBRUGSPAKKE mfp;
-    Buf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE).Get(packageIndex, hostAar, &mfp);
+    RequiredBufferOf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE, "LavVareNr").Get(packageIndex, hostAar, &mfp);
     fr::TRec_M_MARKFORBRUG mfb;
-    Buf<TDBBMarkForbrug>(M_MARKFORBRUG).Get(consumptionIndex, hostAar, &mfb);
+    RequiredBufferOf<TDBBMarkForbrug>(M_MARKFORBRUG, "LavVareNr").Get(consumptionIndex, hostAar, &mfb);
     const int32_t g = mfp.MFP_FORBRUGSTYPENR;
     const std::string ref = FieldText(mfb.MFB_FORBRUGSTYPEREF);
     const bool machine = InForbrugsTypeMask(MaskArbejdsTyper, g);
@@ -70,7 +59,7 @@ std::string LavVareNr(TKeyFigureEngine& engine, int32_t treatmentIndex, int32_t 
     if (machine) {
         akt.AKT_ID = mfb.MFB_FORBRUGSSPEC;
         int32_t index = 0;
-        if (Buf<TDBBBMAktiv>(M_BMAKTIV).Find(&akt, index)) {
+        if (RequiredBufferOf<TDBBBMAktiv>(M_BMAKTIV, "LavVareNr").Find(&akt, index)) {
             akt.AKT_ID = mfb.MFB_FORBRUGSSPEC;
             akt.AKT_AKTIVTYPE = 1;
             PutFieldText(akt.AKT_TEKST1, TextFindesIkke());
@@ -119,7 +108,7 @@ std::string LavVareNr(TKeyFigureEngine& engine, int32_t treatmentIndex, int32_t 
         std::string cropRef;
         try {
             fr::TRec_M_STDAFGR saf;
-            Buf<TDBBStdAfgr>(M_STDAFGR).FindNormInherited(ref, bhd.BHD_DATO, &saf);
+            RequiredBufferOf<TDBBStdAfgr>(M_STDAFGR, "LavVareNr").FindNormInherited(ref, bhd.BHD_DATO, &saf);
             text = CutChars(FieldText(saf.SAF_NAVN), 15);
             cropRef = ref;
         } catch (const Exception&) {

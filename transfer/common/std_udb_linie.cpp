@@ -11,31 +11,20 @@
 
 namespace kv {
 
-namespace {
-
-template <class T> T& Buf(ODBCTableNo table) {
-    T* b = BufferOf<T>(SlotOfTable(table));
-    if (b == nullptr)
-        throw EKvFatalErr(std::string("StdUdbLinieOpslag: tabellen ") + ODBCTableNames[table] + " er ikke indlæst");
-    return *b;
-}
-
-} // namespace
-
 bool StdUdbLinieOpslag(const std::string& stdAfgrRef, int32_t udbTypeNr, int32_t year, fr::TRec_M_STDUDBLINIE& key,
                        fr::TRec_M_UDBTYPE& udbType) {
     PutFieldText(key.SUL_STDAFGRREF, stdAfgrRef);
     try {
         fr::TRec_M_STDAFGR saf;
-        Buf<TDBBStdAfgr>(M_STDAFGR).FindNorm(stdAfgrRef, HostAarStart(year), &saf);
+        RequiredBufferOf<TDBBStdAfgr>(M_STDAFGR, "StdUdbLinieOpslag").FindNorm(stdAfgrRef, HostAarStart(year), &saf);
         key.SUL_STDAFGRTID = saf.SAF_NORMTID;
         key.SUL_UDBTYPENR = udbTypeNr;
         fr::TRec_M_STDUDBLINIE line = key;
         int32_t index = 0;
-        if (Buf<TDBBStdUdbLinie>(M_STDUDBLINIE).Find(&line, index))
+        if (RequiredBufferOf<TDBBStdUdbLinie>(M_STDUDBLINIE, "StdUdbLinieOpslag").Find(&line, index))
             throw EKvMissingData("StdUdbLinie ikke fundet: " + stdAfgrRef + ", " + std::to_string(udbTypeNr));
         fr::TRec_M_UDBTYPE found;
-        Buf<TDBBUdbType>(M_UDBTYPE).GetByNormNo(udbTypeNr, key.SUL_STDAFGRTID, &found);
+        RequiredBufferOf<TDBBUdbType>(M_UDBTYPE, "StdUdbLinieOpslag").GetByNormNo(udbTypeNr, key.SUL_STDAFGRTID, &found);
         key = line;
         udbType = found;
         return true;

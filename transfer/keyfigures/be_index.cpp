@@ -7,6 +7,7 @@
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/undef_arithmetic.h"
 #include "datalayer/general/yes_no.h"
+#include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_classes_fixed.h"
 #include "datalayer/normbuffers/norm_classes_open.h"
@@ -17,7 +18,6 @@
 #include "fieldplan/keyfigures/host_aar.h"
 #include "framework/core/translate.h"
 #include "platform/delphi_format.h"
-#include "transfer/keyfigures/figure_buffers.h"
 #include "transfer/keyfigures/transfer_figures.h"
 
 namespace kv {
@@ -44,10 +44,10 @@ fr::TRec_M_MARKAAR FieldYearOf(int32_t delmarkId, int32_t year) {
     fr::TRec_M_DELMARK dmk{};
     dmk.DMK_ID = delmarkId;
     int32_t index = 0;
-    if (FigureBuffer<TDBBDelmark>(M_DELMARK, Figure).Find(&dmk, index))
+    if (RequiredBufferOf<TDBBDelmark>(M_DELMARK, Figure).Find(&dmk, index))
         throw EKvMissingData("Delmark " + S(delmarkId) + " findes ikke");
     fr::TRec_M_MARKAAR maa;
-    SkafMarkAar(maa, dmk.DMK_MARK_ID, year, FigureBuffer<TDBBMarkAar>(M_MARKAAR, Figure).FirstYear());
+    SkafMarkAar(maa, dmk.DMK_MARK_ID, year, RequiredBufferOf<TDBBMarkAar>(M_MARKAAR, Figure).FirstYear());
     return maa;
 }
 
@@ -64,7 +64,7 @@ void Total(TntBeIndexAfgrResult& r) {
 } // namespace
 
 std::vector<std::pair<std::string, int32_t>> SkafProblemListe(int32_t pakkeId, int32_t year) {
-    auto& problems = FigureBuffer<TDBBProblem>(M_PROBLEM, Figure);
+    auto& problems = RequiredBufferOf<TDBBProblem>(M_PROBLEM, Figure);
     std::vector<std::pair<std::string, int32_t>> list;
     for (int32_t i = problems.RecCountForYear(year); i >= 1; --i) {
         fr::TRec_M_PROBLEM prb;
@@ -78,70 +78,60 @@ std::vector<std::pair<std::string, int32_t>> SkafProblemListe(int32_t pakkeId, i
 TntBeIndexMarkAfgr::TntBeIndexMarkAfgr(TKeyFigureEngine& engine, std::string name, TTransferKeyFigures& figures)
     : TNoegleTal(engine, std::move(name)), figures_(figures) {
     Subscribe(figures.ntBeIndexMiddel());
-    Subscribe(FigureBuffer<TKvBuffer>(M_DELMARKAAR, Figure));
-    Subscribe(FigureBuffer<TKvBuffer>(M_MARKAAR, Figure));
+    Subscribe(RequiredBufferOf<TKvBuffer>(M_DELMARKAAR, Figure));
+    Subscribe(RequiredBufferOf<TKvBuffer>(M_MARKAAR, Figure));
 }
 
 TntBeIndexAfgrResult TntBeIndexMarkAfgr::Value(int32_t mafId, TBehandlingsFilter filter, int32_t year) {
-    if (IsDirty() || mafId != mafId_ || year != year_ || filter != filter_) {
-        mafId_ = mafId;
-        year_ = year;
-        filter_ = filter;
-        try {
-            Recalculate();
-        } catch (...) {
-            SetDirty();
-            throw;
-        }
-    }
+    RecalculateIfNeeded(TArgs{mafId, filter, year}, args_);
     return result_;
 }
 
 void TntBeIndexMarkAfgr::Recalculate() {
     result_ = {};
-    if (year_ > 0)
+    if (args_.Year > 0)
         Compute();
     Total(result_);
     TNoegleTal::Recalculate();
 }
 
 void TntBeIndexMarkAfgr::Compute() {
-    const int32_t y = year_;
+    const int32_t y = args_.Year;
     const TDateRec h = HostAarStart(y);
-    auto& crops = FigureBuffer<TDBBMarkAfgr>(M_MARKAFGR, Figure);
-    const int32_t mafPos = YearPositionOfId(crops, mafId_, y);
+    auto& crops = RequiredBufferOf<TDBBMarkAfgr>(M_MARKAFGR, Figure);
+    const int32_t mafPos = YearPositionOfId(crops, args_.MafId, y);
     if (IsMissingInt(mafPos)) {
-        Log(Format(Translate("¤0 MarkAfgrøde %0:s Høstår %1:s findes ikke!"), {S(mafId_), S(y)}));
+        Log(Format(Translate("¤0 MarkAfgrøde %0:s Høstår %1:s findes ikke!"), {S(args_.MafId), S(y)}));
         return;
     }
     fr::TRec_M_MARKAFGR maf;
     crops.Get(mafPos, y, &maf);
     try {
         fr::TRec_M_STDAFGR saf;
-        FigureBuffer<TDBBStdAfgr>(M_STDAFGR, Figure).FindNorm(FieldText(maf.MAF_STDAFGRREF), h, &saf);
+        RequiredBufferOf<TDBBStdAfgr>(M_STDAFGR, Figure).FindNorm(FieldText(maf.MAF_STDAFGRREF), h, &saf);
         const int32_t dmaPos = crops.GetFather(crops.FatherRef(), mafPos, y);
         if (IsMissingInt(dmaPos)) {
             Log(Format(Translate("¤0 DelMark(år) ID %0:s Høstår %1:s findes ikke!"), {S(maf.MAF_DELMARK_ID), S(y)}));
             return;
         }
         fr::TRec_M_DELMARKAAR dma;
-        FigureBuffer<TDBBDelmarkAar>(M_DELMARKAAR, Figure).Get(dmaPos, y, &dma);
+        RequiredBufferOf<TDBBDelmarkAar>(M_DELMARKAAR, Figure).Get(dmaPos, y, &dma);
         if (FieldYearOf(maf.MAF_DELMARK_ID, y).MAA_STATUS == 3)
             return;
         result_.AfgrNavn = FieldText(saf.SAF_SOGETEKST);
         fr::TRec_M_PCPAFGR pcp{};
         pcp.PCP_ID = saf.SAF_PCPAFGR_ID;
         int32_t index = 0;
-        if (FigureBuffer<TDBBPCPAfgr>(M_PCPAFGR, Figure).Find(&pcp, index) || !IsJaArr(pcp.PCP_BEREGNBI))
+        if (RequiredBufferOf<TDBBPCPAfgr>(M_PCPAFGR, Figure).Find(&pcp, index) || !IsJaArr(pcp.PCP_BEREGNBI))
             return;
         for (int i = 0; i < ComponentCount; ++i)
             *Components(result_, i) = 0;
         result_.Areal = dma.DMA_AREAL;
 
         std::vector<int32_t> consumptions;
-        SkafMFBListe(mafId_, mafPos, PesticideMask, y, consumptions);
-        auto& mfbBuffer = FigureBuffer<TDBBMarkForbrug>(M_MARKFORBRUG, Figure);
-        auto& products = FigureBuffer<TDBBMiddelHandNavn>(M_MIDDELHANDNAVN, Figure);
+        SkafMFBListe(args_.MafId, mafPos, PesticideMask, y, consumptions);
+        auto& mfbBuffer = RequiredBufferOf<TDBBMarkForbrug>(M_MARKFORBRUG, Figure);
+        auto& products = RequiredBufferOf<TDBBMiddelHandNavn>(M_MIDDELHANDNAVN, Figure);
         TntBeIndexMiddel& product = figures_.ntBeIndexMiddel();
         for (int32_t pos : consumptions) {
             fr::TRec_M_MARKFORBRUG mfb;
@@ -149,9 +139,9 @@ void TntBeIndexMarkAfgr::Compute() {
             fr::TRec_M_MARKFORBRUGSPAKKE mfp;
             fr::TRec_M_BEHANDLING bhd;
             SkafMFPogBHD(mfb.MFB_ID, pos, y, mfp, bhd);
-            if (!Counts(filter_, bhd))
+            if (!Counts(args_.Filter, bhd))
                 continue;
-            const double bi = product.Value(mfb.MFB_ID, filter_, y);
+            const double bi = product.Value(mfb.MFB_ID, args_.Filter, y);
             if (IsMissingFloat(bi))
                 continue;
             const double share = UndefMul(UndefDiv(bhd.BHD_AREAL, result_.Areal), bi);
@@ -191,7 +181,7 @@ void TntBeIndexMarkAfgr::Compute() {
         }
     } catch (const Exception&) {
         Log(Format(Translate("¤0 MarkAfgr %0:s: StdAfgr \"%1:s\" Dato %2:s-%3:s-%4:s ikke fundet!"),
-                   {S(mafId_), FieldText(maf.MAF_STDAFGRREF), S(h.day), S(h.month), S(h.year)}));
+                   {S(args_.MafId), FieldText(maf.MAF_STDAFGRREF), S(h.day), S(h.month), S(h.year)}));
     }
 }
 
@@ -201,37 +191,28 @@ TntBeIndexEjendom::TntBeIndexEjendom(TKeyFigureEngine& engine, std::string, TTra
 }
 
 TntBeIndexAfgrResult TntBeIndexEjendom::Value(TBehandlingsFilter filter, int32_t year) {
-    if (IsDirty() || year != year_ || filter != filter_) {
-        year_ = year;
-        filter_ = filter;
-        try {
-            Recalculate();
-        } catch (...) {
-            SetDirty();
-            throw;
-        }
-    }
+    RecalculateIfNeeded(TArgs{filter, year}, args_);
     return result_;
 }
 
 void TntBeIndexEjendom::Recalculate() {
     result_ = {};
     result_.AfgrNavn = "Ejendom";
-    if (year_ > 0)
+    if (args_.Year > 0)
         Compute();
     TNoegleTal::Recalculate();
 }
 
 void TntBeIndexEjendom::Compute() {
-    const int32_t y = year_;
+    const int32_t y = args_.Year;
     struct TDelmarkRec {
         int32_t Status;
         double Areal;
     };
     std::map<int32_t, TDelmarkRec> delmarks;
     std::set<int32_t> counted;
-    auto& crops = FigureBuffer<TDBBMarkAfgr>(M_MARKAFGR, Figure);
-    auto& subFieldYears = FigureBuffer<TDBBDelmarkAar>(M_DELMARKAAR, Figure);
+    auto& crops = RequiredBufferOf<TDBBMarkAfgr>(M_MARKAFGR, Figure);
+    auto& subFieldYears = RequiredBufferOf<TDBBDelmarkAar>(M_DELMARKAAR, Figure);
     TntBeIndexMarkAfgr& cropFigure = figures_.ntBeIndexMarkAfgr();
     const int32_t n = crops.RecCountForYear(y);
     for (int32_t pos = 1; pos <= n; ++pos) {
@@ -253,7 +234,7 @@ void TntBeIndexEjendom::Compute() {
         }
         if (it->second.Status == 3)
             continue;
-        TntBeIndexAfgrResult r = cropFigure.Value(maf.MAF_ID, filter_, y);
+        TntBeIndexAfgrResult r = cropFigure.Value(maf.MAF_ID, args_.Filter, y);
         if (IsMissingFloat(r.Areal))
             continue;
         for (int i = 0; i < ComponentCount; ++i)

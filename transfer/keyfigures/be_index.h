@@ -48,11 +48,16 @@ public:
 private:
     void Compute();
 
+    struct TArgs {
+        int32_t MafId = MissingInt;
+        TBehandlingsFilter Filter = TBehandlingsFilter::Alle;
+        int32_t Year = 0;
+        bool operator==(const TArgs&) const = default;
+    };
+
     TTransferKeyFigures& figures_;
     TntBeIndexAfgrResult result_;
-    int32_t mafId_ = MissingInt;
-    int32_t year_ = 0;
-    TBehandlingsFilter filter_ = TBehandlingsFilter::Alle;
+    TArgs args_;
 };
 
 class TntBeIndexEjendom : public TNoegleTal {
@@ -68,10 +73,15 @@ public:
 private:
     void Compute();
 
+    struct TArgs {
+        TBehandlingsFilter Filter = TBehandlingsFilter::Alle;
+        int32_t Year = 0;
+        bool operator==(const TArgs&) const = default;
+    };
+
     TTransferKeyFigures& figures_;
     TntBeIndexAfgrResult result_;
-    int32_t year_ = 0;
-    TBehandlingsFilter filter_ = TBehandlingsFilter::Alle;
+    TArgs args_;
 };
 
 } // namespace kv

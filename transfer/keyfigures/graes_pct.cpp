@@ -6,11 +6,11 @@
 #include "datalayer/general/kv_string_list.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/undef_arithmetic.h"
+#include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/propertybuffers/manure_event_buffer.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
 #include "platform/date_time.h"
-#include "transfer/keyfigures/figure_buffers.h"
 
 namespace kv {
 
@@ -26,7 +26,7 @@ TDateTime Day(const TDateRec& d) {
 
 TntGraesPctPrHusdyrHold::TntGraesPctPrHusdyrHold(TKeyFigureEngine& engine, std::string name, TTransferKeyFigures&)
     : TNoegleTal(engine, std::move(name)) {
-    Subscribe(FigureBuffer<TKvBuffer>(M_HUSDYRGDNHAEND, Figure));
+    Subscribe(RequiredBufferOf<TKvBuffer>(M_HUSDYRGDNHAEND, Figure));
     engine.Host().Add(*this);
 }
 
@@ -37,7 +37,7 @@ int32_t TntGraesPctPrHusdyrHold::Value(int32_t holdId, const std::string& keyTex
     auto it = cache_.find(key);
     if (it == cache_.end()) {
         const int32_t year = Engine().Host().Aar();
-        auto& events = FigureBuffer<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND, Figure);
+        auto& events = RequiredBufferOf<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND, Figure);
         TKvStringList list;
         events.ListRefDates(holdId, year, list);
         double total = 0, grazed = 0;

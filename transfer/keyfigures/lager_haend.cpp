@@ -2,9 +2,9 @@
 #include "transfer/keyfigures/lager_haend.h"
 
 #include "datalayer/general/kv_string_list.h"
+#include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/propertybuffers/manure_event_buffer.h"
-#include "transfer/keyfigures/figure_buffers.h"
 
 namespace kv {
 
@@ -12,7 +12,7 @@ const std::vector<int32_t>& TLagerHaend::HaendListe(int32_t type) {
     auto& list = lists_.at(static_cast<size_t>(type));
     if (!list) {
         TKvStringList dates;
-        FigureBuffer<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND, "TLagerHaend")
+        RequiredBufferOf<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND, "TLagerHaend")
             .ListStoreDates(lagerId_, aar_, static_cast<uint8_t>(1u << type), dates);
         auto positions = std::make_unique<std::vector<int32_t>>();
         for (int i = 0; i < dates.Count(); ++i)
@@ -25,7 +25,7 @@ const std::vector<int32_t>& TLagerHaend::HaendListe(int32_t type) {
 int32_t TLagerHaend::AnalyseHaend() {
     if (analyse_ == 0) {
         analyse_ = MissingInt;
-        auto& events = FigureBuffer<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND, "TLagerHaend");
+        auto& events = RequiredBufferOf<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND, "TLagerHaend");
         for (int32_t pos : HaendListe(6)) {
             fr::TRec_M_HUSDYRGDNHAEND ghn;
             events.Get(pos, aar_, &ghn);

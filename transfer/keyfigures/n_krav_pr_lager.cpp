@@ -6,11 +6,11 @@
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/undef_arithmetic.h"
+#include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_classes_var.h"
 #include "datalayer/propertybuffers/property_classes.h"
 #include "fieldplan/keyfigures/host_aar.h"
-#include "transfer/keyfigures/figure_buffers.h"
 #include "transfer/keyfigures/org_gdn_pr_lager.h"
 #include "transfer/keyfigures/tilledt_pr_lager.h"
 #include "transfer/keyfigures/transfer_figures.h"
@@ -22,9 +22,9 @@ namespace {
 constexpr const char* Figure = "ntNKravPrLager";
 
 void SubscribeStoreSources(TNoegleTal& figure) {
-    figure.Subscribe(FigureBuffer<TKvBuffer>(M_HUSDYRGDNHAEND, Figure));
-    figure.Subscribe(FigureBuffer<TKvBuffer>(M_GDNLAGER, Figure));
-    figure.Subscribe(FigureBuffer<TKvBuffer>(M_MARKFORBRUG, Figure));
+    figure.Subscribe(RequiredBufferOf<TKvBuffer>(M_HUSDYRGDNHAEND, Figure));
+    figure.Subscribe(RequiredBufferOf<TKvBuffer>(M_GDNLAGER, Figure));
+    figure.Subscribe(RequiredBufferOf<TKvBuffer>(M_MARKFORBRUG, Figure));
 }
 
 int32_t WholeNumber(double x) {
@@ -37,7 +37,7 @@ int32_t WholeNumber(double x) {
 template <class TBuffer, class TRec> double Krav(ODBCTableNo table, int32_t no, const TDateRec& date, int32_t TRec::*krav) {
     TRec rec;
     int32_t index = 0;
-    if (FigureBuffer<TBuffer>(table, Figure).FindByKeyAt(&rec, index, no, date))
+    if (RequiredBufferOf<TBuffer>(table, Figure).FindByKeyAt(&rec, index, no, date))
         return MissingFloat;
     return UndefIntToFloat(rec.*krav);
 }
@@ -46,7 +46,7 @@ template <class TBuffer, class TRec> double Krav(ODBCTableNo table, int32_t no, 
 
 void LovGdnTypeIndex(int32_t lagerId, int32_t year, int32_t& lagerAarIndex, int32_t& lovGdnTypeIndex) {
     lagerAarIndex = lovGdnTypeIndex = MissingInt;
-    auto& years = FigureBuffer<TDBBGdnLagerAar>(M_GDNLAGERAAR, Figure);
+    auto& years = RequiredBufferOf<TDBBGdnLagerAar>(M_GDNLAGERAAR, Figure);
     for (int32_t i = 1; i <= years.RecCount(); ++i) {
         const auto* gla = static_cast<const fr::TRec_M_GDNLAGERAAR*>(years.GetRecPtr(i));
         if (gla->GLA_GDNLAGER_ID != lagerId || gla->GLA_HOSTAAR != year)
@@ -54,7 +54,7 @@ void LovGdnTypeIndex(int32_t lagerId, int32_t year, int32_t& lagerAarIndex, int3
         lagerAarIndex = i;
         fr::TRec_M_LOVGDNTYPE lgt;
         int32_t index = 0;
-        if (!FigureBuffer<TDBBLovGdnType>(M_LOVGDNTYPE, Figure)
+        if (!RequiredBufferOf<TDBBLovGdnType>(M_LOVGDNTYPE, Figure)
                  .FindByKeyAt(&lgt, index, gla->GLA_GDNTYPENORMNR, HostAarStart(year)))
             lovGdnTypeIndex = index;
         return;
@@ -69,29 +69,19 @@ TntNKravPctPrLager::TntNKravPctPrLager(TKeyFigureEngine& engine, std::string nam
 }
 
 std::array<double, 2> TntNKravPctPrLager::ValueFor(int32_t year, int32_t normYear, int32_t lagerId) {
-    if (IsDirty() || year != year_ || normYear != normYear_ || lagerId != lagerId_) {
-        year_ = year;
-        normYear_ = normYear;
-        lagerId_ = lagerId;
-        try {
-            Recalculate();
-        } catch (...) {
-            SetDirty();
-            throw;
-        }
-    }
+    RecalculateIfNeeded(TStoreYearArgs{year, normYear, lagerId}, args_);
     return pct_;
 }
 
 void TntNKravPctPrLager::Recalculate() {
     pct_ = {MissingFloat, MissingFloat};
-    if (year_ >= 2002) {
+    if (args_.Year >= 2002) {
         int32_t lagerAar = MissingInt, lovType = MissingInt;
-        LovGdnTypeIndex(lagerId_, year_, lagerAar, lovType);
+        LovGdnTypeIndex(args_.LagerId, args_.Year, lagerAar, lovType);
         if (!IsMissingInt(lovType)) {
             fr::TRec_M_LOVGDNTYPE lgt;
-            FigureBuffer<TDBBLovGdnType>(M_LOVGDNTYPE, Figure).Get(lovType, &lgt);
-            const TDateRec date = HostAarStart(normYear_);
+            RequiredBufferOf<TDBBLovGdnType>(M_LOVGDNTYPE, Figure).Get(lovType, &lgt);
+            const TDateRec date = HostAarStart(args_.NormYear);
             if (lgt.LGT_TYPE == 1) {
                 pct_[0] = Krav<TDBBLovKrav, fr::TRec_M_LOVKRAV>(M_LOVKRAV, lgt.LGT_LOVKRAVNR, date,
                                                                &fr::TRec_M_LOVKRAV::LVK_KRAV);
@@ -101,26 +91,26 @@ void TntNKravPctPrLager::Recalculate() {
                 SupplyRule();
             }
             // The after-effect requirement was abolished from harvest year 2003.
-            if (year_ >= 2003)
+            if (args_.Year >= 2003)
                 pct_[1] = 0;
         }
-    } else if (year_ >= 1999) {
+    } else if (args_.Year >= 1999) {
         SupplyRule();
     }
     TNoegleTal::Recalculate();
 }
 
 void TntNKravPctPrLager::SupplyRule() {
-    const TDateRec opening = SlutDato(year_ - 1);
+    const TDateRec opening = SlutDato(args_.Year - 1);
     const TOrgGdnTotals stock =
-        figures_.ntOrgGdnPrLager().Value(year_, opening, opening, "", HaendTyper({5}), false, lagerId_);
+        figures_.ntOrgGdnPrLager().Value(args_.Year, opening, opening, "", HaendTyper({5}), false, args_.LagerId);
     const double s0 = stock.Maengde;
-    const TTilfoersel before = figures_.ntTilledtPrLager().Value(year_ - 1, 2, normYear_, lagerId_);
+    const TTilfoersel before = figures_.ntTilledtPrLager().Value(args_.Year - 1, 2, args_.NormYear, args_.LagerId);
     const double r = UndefDiv(s0, before.Maengde);
     const double a1 = UndefMul(before.NUdnKrav, r);
     const double a2 = UndefMul(before.NEftVirkKrav, r);
     const double s0n = UndefMul(s0, before.NPrEnhed);
-    const TTilfoersel now = figures_.ntTilledtPrLager().Value(year_, 2, normYear_, lagerId_);
+    const TTilfoersel now = figures_.ntTilledtPrLager().Value(args_.Year, 2, args_.NormYear, args_.LagerId);
     const double n = UndefAdd(s0n, now.N);
     pct_[0] = UndefPct(UndefAdd(a1, now.NUdnKrav), n);
     pct_[1] = UndefPct(UndefAdd(a2, now.NEftVirkKrav), n);
@@ -135,23 +125,13 @@ TntNKravPrLagerAndenOrgGdn::TntNKravPrLagerAndenOrgGdn(TKeyFigureEngine& engine,
 std::array<int32_t, 3> TntNKravPrLagerAndenOrgGdn::ValueFor(int32_t year, int32_t normYear, int32_t lagerId) {
     if (year < 1999)
         throw EAssertionFailed("ntGdnLgr", "ntNKravPrLagerAndenOrgGdn gælder kun for høstår fra 1999");
-    if (IsDirty() || year != year_ || normYear != normYear_ || lagerId != lagerId_) {
-        year_ = year;
-        normYear_ = normYear;
-        lagerId_ = lagerId;
-        try {
-            Recalculate();
-        } catch (...) {
-            SetDirty();
-            throw;
-        }
-    }
+    RecalculateIfNeeded(TStoreYearArgs{year, normYear, lagerId}, args_);
     return krav_;
 }
 
 void TntNKravPrLagerAndenOrgGdn::Recalculate() {
-    const TOrgGdnTotals t = figures_.ntOrgGdnPrLager().Value(MissingInt, HostAarStart(year_), SlutDato(year_), "",
-                                                             HaendTyper({1}), false, lagerId_);
+    const TOrgGdnTotals t = figures_.ntOrgGdnPrLager().Value(MissingInt, HostAarStart(args_.Year), SlutDato(args_.Year), "",
+                                                             HaendTyper({1}), false, args_.LagerId);
     krav_ = {WholeNumber(UndefPctOf(t.N, t.UdnKrav)), WholeNumber(UndefPctOf(t.N, t.EftVirkKrav)), WholeNumber(t.N)};
     TNoegleTal::Recalculate();
 }

@@ -16,6 +16,12 @@ class TTransferKeyFigures;
 // valid on the first day of year; each MissingInt when not found (both without a year row).
 void LovGdnTypeIndex(int32_t lagerId, int32_t year, int32_t& lagerAarIndex, int32_t& lovGdnTypeIndex);
 
+// The arguments the requirement figures keep their answer for.
+struct TStoreYearArgs {
+    int32_t Year = MissingInt, NormYear = MissingInt, LagerId = MissingInt;
+    bool operator==(const TStoreYearArgs&) const = default;
+};
+
 class TntNKravPctPrLager : public TNoegleTal {
 public:
     TntNKravPctPrLager(TKeyFigureEngine& engine, std::string name, TTransferKeyFigures& figures);
@@ -30,7 +36,7 @@ private:
     void SupplyRule();
 
     TTransferKeyFigures& figures_;
-    int32_t year_ = MissingInt, normYear_ = MissingInt, lagerId_ = MissingInt;
+    TStoreYearArgs args_;
     std::array<double, 2> pct_{MissingFloat, MissingFloat};
 };
 
@@ -47,7 +53,7 @@ public:
 
 private:
     TTransferKeyFigures& figures_;
-    int32_t year_ = MissingInt, normYear_ = MissingInt, lagerId_ = MissingInt;
+    TStoreYearArgs args_;
     std::array<int32_t, 3> krav_{MissingInt, MissingInt, MissingInt};
 };
 

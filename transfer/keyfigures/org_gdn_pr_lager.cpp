@@ -6,13 +6,13 @@
 
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/undef_arithmetic.h"
+#include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/propertybuffers/manure_event_buffer.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/dyrk_func.h"
 #include "platform/date_time.h"
-#include "transfer/keyfigures/figure_buffers.h"
 #include "transfer/keyfigures/forbrug_i_gdn_plan.h"
 #include "transfer/keyfigures/transfer_figures.h"
 
@@ -58,9 +58,9 @@ void AddTotals(TOrgGdnTotals& sum, const TOrgGdnTotals& t) {
 
 TntOrgGdnPrLager::TntOrgGdnPrLager(TKeyFigureEngine& engine, std::string name, TTransferKeyFigures& figures)
     : TNoegleTal(engine, std::move(name)), figures_(figures) {
-    Subscribe(FigureBuffer<TKvBuffer>(M_HUSDYRGDNHAEND, Figure));
-    Subscribe(FigureBuffer<TKvBuffer>(M_GDNLAGER, Figure));
-    Subscribe(FigureBuffer<TKvBuffer>(M_MARKFORBRUG, Figure));
+    Subscribe(RequiredBufferOf<TKvBuffer>(M_HUSDYRGDNHAEND, Figure));
+    Subscribe(RequiredBufferOf<TKvBuffer>(M_GDNLAGER, Figure));
+    Subscribe(RequiredBufferOf<TKvBuffer>(M_MARKFORBRUG, Figure));
 }
 
 bool TntOrgGdnPrLager::Accepts(const void* event, uint8_t eventTypes, const std::string& text, int32_t year,
@@ -71,7 +71,7 @@ bool TntOrgGdnPrLager::Accepts(const void* event, uint8_t eventTypes, const std:
     if (!text.empty() && figures_.ntForbrugIGdnPlan().Value(e.GHN_REF_ID, eventYear).substr(0, 1) != text.substr(0, 1))
         return false;
     if (!IsMissingInt(year)) {
-        auto& consumptions = FigureBuffer<TDBBMarkForbrug>(M_MARKFORBRUG, Figure);
+        auto& consumptions = RequiredBufferOf<TDBBMarkForbrug>(M_MARKFORBRUG, Figure);
         const int32_t pos = YearPositionOfId(consumptions, e.GHN_REF_ID, year);
         if (IsMissingInt(pos) || pos <= 0)
             return false;
@@ -96,7 +96,7 @@ TOrgGdnTotals TntOrgGdnPrLager::Value(int32_t year, const TDateRec& periodStart,
         last = year + 1;
     }
     const TDateTime from = Day(periodStart), to = Day(periodEnd);
-    auto& buffer = FigureBuffer<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND, Figure);
+    auto& buffer = RequiredBufferOf<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND, Figure);
     TOrgGdnTotals sum;
     double yearN = 0, sumN = 0;
     for (int32_t y = first; y <= last; ++y) {
@@ -148,7 +148,7 @@ void AnvendAnalyse(TOrgGdnTotals& t, int32_t eventId, TLagerHaend& item) {
         eventId = item.AnalyseHaend();
     if (IsMissingInt(eventId) || eventId <= 0)
         return;
-    auto& buffer = FigureBuffer<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND, Figure);
+    auto& buffer = RequiredBufferOf<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND, Figure);
     const int32_t pos = YearPositionOfId(buffer, eventId, year);
     if (IsMissingInt(pos))
         return;

@@ -6,12 +6,12 @@
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/undef_arithmetic.h"
+#include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_classes_var.h"
 #include "datalayer/propertybuffers/manure_event_buffer.h"
 #include "fieldplan/keyfigures/host_aar.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
-#include "transfer/keyfigures/figure_buffers.h"
 
 namespace kv {
 
@@ -33,7 +33,7 @@ double Share(int32_t lawNo, int32_t own, const TDateRec& date, ODBCTableNo table
         return UndefDiv(UndefIntToFloat(own), 100);
     try {
         TRec rec;
-        FigureBuffer<TBuffer>(table, Figure).GetByNormNo(lawNo, date, &rec);
+        RequiredBufferOf<TBuffer>(table, Figure).GetByNormNo(lawNo, date, &rec);
         return UndefIntToFloat(rec.*krav);
     } catch (const EKvMissingData&) {
         return 0;
@@ -44,25 +44,14 @@ double Share(int32_t lawNo, int32_t own, const TDateRec& date, ODBCTableNo table
 
 TntTilledtPrLager::TntTilledtPrLager(TKeyFigureEngine& engine, std::string name, TTransferKeyFigures&)
     : TNoegleTal(engine, std::move(name)) {
-    Subscribe(FigureBuffer<TKvBuffer>(M_HUSDYRGDNHAEND, Figure));
-    Subscribe(FigureBuffer<TKvBuffer>(M_GDNLAGER, Figure));
-    Subscribe(FigureBuffer<TKvBuffer>(M_MARKFORBRUG, Figure));
+    Subscribe(RequiredBufferOf<TKvBuffer>(M_HUSDYRGDNHAEND, Figure));
+    Subscribe(RequiredBufferOf<TKvBuffer>(M_GDNLAGER, Figure));
+    Subscribe(RequiredBufferOf<TKvBuffer>(M_MARKFORBRUG, Figure));
     engine.Host().Add(*this);
 }
 
 TTilfoersel TntTilledtPrLager::Value(int32_t year, int32_t lookBack, int32_t normYear, int32_t lagerId) {
-    if (IsDirty() || year != year_ || lookBack != lookBack_ || normYear != normYear_ || lagerId != lagerId_) {
-        year_ = year;
-        lookBack_ = lookBack;
-        normYear_ = normYear;
-        lagerId_ = lagerId;
-        try {
-            Recalculate();
-        } catch (...) {
-            SetDirty();
-            throw;
-        }
-    }
+    RecalculateIfNeeded(TArgs{year, lookBack, normYear, lagerId}, args_);
     return supply_;
 }
 
@@ -70,16 +59,16 @@ void TntTilledtPrLager::Recalculate() {
     if (IsDirty())
         events_.Clear();
     supply_ = {};
-    const TDateRec lawDate = HostAarStart(normYear_);
-    auto& buffer = FigureBuffer<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND, Figure);
+    const TDateRec lawDate = HostAarStart(args_.NormYear);
+    auto& buffer = RequiredBufferOf<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND, Figure);
     // The stored arguments move back with the years looked at, so the next call computes again.
     do {
-        TLagerHaend& item = events_.FindOrAdd(lagerId_, year_);
-        const TDateTime from = StartDag(year_), to = SlutDag(year_);
+        TLagerHaend& item = events_.FindOrAdd(args_.LagerId, args_.Year);
+        const TDateTime from = StartDag(args_.Year), to = SlutDag(args_.Year);
         for (int32_t type : {0, 1, 2}) {
             for (int32_t pos : item.HaendListe(type)) {
                 fr::TRec_M_HUSDYRGDNHAEND e;
-                buffer.Get(pos, year_, &e);
+                buffer.Get(pos, args_.Year, &e);
                 const TDateTime start = Day(e.GHN_STARTDATO), end = Day(e.GHN_SLUTDATO);
                 if (end < from || start > to)
                     continue;
@@ -97,9 +86,9 @@ void TntTilledtPrLager::Recalculate() {
         }
         if (supply_.Maengde > 0)
             break;
-        --year_;
-        --lookBack_;
-    } while (lookBack_ >= 0);
+        --args_.Year;
+        --args_.LookBack;
+    } while (args_.LookBack >= 0);
     if (supply_.Maengde > 0)
         supply_.NPrEnhed = supply_.N / supply_.Maengde;
     TNoegleTal::Recalculate();

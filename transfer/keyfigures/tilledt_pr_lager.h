@@ -28,8 +28,13 @@ public:
     void Recalculate() override;
 
 private:
+    struct TArgs {
+        int32_t Year = MissingInt, LookBack = MissingInt, NormYear = MissingInt, LagerId = MissingInt;
+        bool operator==(const TArgs&) const = default;
+    };
+
     TLagerHaendList events_;
-    int32_t year_ = MissingInt, lookBack_ = MissingInt, normYear_ = MissingInt, lagerId_ = MissingInt;
+    TArgs args_;
     TTilfoersel supply_;
 };
 
