@@ -68,14 +68,13 @@ bool TntOrgGdnPrLager::Accepts(const void* event, uint8_t eventTypes, const std:
     if (eventTypes != HaendTyper({3}))
         return true;
     const auto& e = *static_cast<const TEvent*>(event);
+    // The year's own consumptions first: one that is gone is no application of the year, where
+    // its fertiliser-plan flag would raise.
+    if (!IsMissingInt(year) && IsMissingInt(YearPositionOfId(RequiredBufferOf<TDBBMarkForbrug>(M_MARKFORBRUG, Figure),
+                                                             e.GHN_REF_ID, year)))
+        return false;
     if (!text.empty() && figures_.ntForbrugIGdnPlan().Value(e.GHN_REF_ID, eventYear).substr(0, 1) != text.substr(0, 1))
         return false;
-    if (!IsMissingInt(year)) {
-        auto& consumptions = RequiredBufferOf<TDBBMarkForbrug>(M_MARKFORBRUG, Figure);
-        const int32_t pos = YearPositionOfId(consumptions, e.GHN_REF_ID, year);
-        if (IsMissingInt(pos) || pos <= 0)
-            return false;
-    }
     return true;
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "datalayer/normbuffers/buffer_variables.h"
+#include "datalayer/odbc/odbc_statement.h"
 #include "fieldplan/keyfigures/key_figure_data_fixture.h"
+#include "transfer/keyfigures/forbrug_i_gdn_plan.h"
 #include "transfer/keyfigures/graes_pct.h"
 #include "transfer/keyfigures/n_krav_pr_lager.h"
 #include "transfer/keyfigures/org_gdn_pr_lager.h"
@@ -186,6 +188,141 @@ TEST_F(StoreFiguresTest, AFigureComputesOnceAndIsMadeAnewAfterAReset) {
             ++named;
     EXPECT_EQ(named, 1);
     EXPECT_EQ(second.Value(2002, 1), (std::array<int32_t, 3>{12, 2, 20}));
+}
+
+TEST_F(StoreFiguresTest, AnAnalysisReplacesTheContentsByItsMeasuredOnes) {
+    if (IsSkipped())
+        return;
+    auto supply = Event(1, 2002, 1, D(2002, 1, 1), D(2002, 1, 10));
+    supply.GHN_MAENGDE = 1;
+    supply.GHN_N = 2;
+    supply.GHN_ORGN1 = 5;
+    supply.GHN_NH4_N = 1;
+    supply.GHN_P = 0.5;
+    supply.GHN_UDNKRAV = 6000;
+    PutEvent(supply);
+    // Not an analysis: its flag is not "J".
+    auto draft = Event(2, 2002, 6, D(2002, 1, 5), D(2002, 1, 5), "N");
+    draft.GHN_N = 9;
+    PutEvent(draft);
+    auto analysis = Event(3, 2002, 6, D(2002, 1, 6), D(2002, 1, 6), "J");
+    analysis.GHN_N = 3;
+    analysis.GHN_NH4_N = -1;
+    analysis.GHN_P = 0.2;
+    PutEvent(analysis);
+    CreateAtE();
+    TntOrgGdnPrLager& f = figures->ntOrgGdnPrLager();
+    const TOrgGdnTotals measured = f.Value(2002, HostAarStart(2002), SlutDato(2002), "", HaendTyper({1}), true, 1);
+    EXPECT_DOUBLE_EQ(measured.N, 30);
+    EXPECT_DOUBLE_EQ(measured.OrgN1, 75);
+    EXPECT_DOUBLE_EQ(measured.NH4_N, 10) << "a negative content is no measurement";
+    EXPECT_DOUBLE_EQ(measured.P, 2);
+    // The requirement is weighted by the N before the analysis.
+    EXPECT_DOUBLE_EQ(measured.UdnKrav, 60);
+    const TOrgGdnTotals plain = Supplies(2002);
+    EXPECT_DOUBLE_EQ(plain.N, 20);
+    EXPECT_DOUBLE_EQ(plain.P, 5);
+}
+
+TEST_F(StoreFiguresTest, ApplicationsCountByTheirConsumptionsFieldAndYear) {
+    if (IsSkipped())
+        return;
+    PutField(1, 1);
+    PutField(2, 2);
+    for (int32_t field : {1, 2}) {
+        PutFieldYear(field, 2004);
+        PutSubField(field, field, 1, 2000, MissingInt);
+        PutSubFieldYear(field, 2004, 5.0);
+        PutCrop(field * 10, field, 1, 2004);
+        PutTreatment(field, field * 10, 2004, D(2004, 4, 1), 5.0, 40, "", 1);
+    }
+    {
+        ODBCSTMT stmt(*connections->MarkdbConn);
+        stmt.SQLExecDirect("update M_MARKAAR set MAA_GDNPLAN = case MAA_MARK_ID when 1 then 'J' else 'N' end");
+        ASSERT_TRUE(stmt.Succeeded());
+    }
+    // Applications of consumptions 2001 (in the plan), 2002 (outside) and 9999 (none).
+    const struct {
+        int32_t id, consumption;
+        double amount;
+    } applications[] = {{11, 2001, 1}, {12, 2002, 2}, {13, 9999, 4}};
+    for (const auto& a : applications) {
+        auto e = Event(a.id, 2004, 3, D(2004, 4, 1), D(2004, 4, 10));
+        e.GHN_REF_ID = a.consumption;
+        e.GHN_MAENGDE = a.amount;
+        PutEvent(e);
+    }
+    CreateAtE();
+    TntOrgGdnPrLager& f = figures->ntOrgGdnPrLager();
+    const auto applied = [&](const std::string& text) {
+        return f.Value(2004, HostAarStart(2004), SlutDato(2004), text, HaendTyper({3}), false, 1).Maengde;
+    };
+    EXPECT_DOUBLE_EQ(applied(""), 30);
+    EXPECT_DOUBLE_EQ(applied("N"), 20);
+    EXPECT_DOUBLE_EQ(applied("J"), 10);
+    EXPECT_EQ(figures->ntForbrugIGdnPlan().Value(2001, 2004), "J");
+    EXPECT_EQ(figures->ntForbrugIGdnPlan().Value(2002, 2004), "N");
+    EXPECT_THROW(figures->ntForbrugIGdnPlan().Value(9999, 2004), EKvMissingData);
+}
+
+TEST_F(StoreFiguresTest, RequirementPercentagesOfALawManureType) {
+    if (IsSkipped())
+        return;
+    auto lgt = test::NullRec<fr::TRec_M_LOVGDNTYPE>(M_LOVGDNTYPE);
+    lgt.LGT_NORMNR = 7;
+    lgt.LGT_NORMTID = D(2000, 1, 1);
+    lgt.LGT_SLUTTID = D(2099, 12, 31);
+    lgt.LGT_TYPE = 1;
+    lgt.LGT_LOVKRAVNR = 3;
+    lgt.LGT_LOVEFTERVIRKKRAVNR = 4;
+    PutNorm(M_LOVGDNTYPE, lgt);
+    auto lvk = test::NullRec<fr::TRec_M_LOVKRAV>(M_LOVKRAV);
+    lvk.LVK_LOVKRAVNR = 3;
+    lvk.LVK_NORMTID = D(2000, 1, 1);
+    lvk.LVK_SLUTTID = D(2099, 12, 31);
+    lvk.LVK_KRAV = 70;
+    PutNorm(M_LOVKRAV, lvk);
+    auto lek = test::NullRec<fr::TRec_M_LOVEFTERVIRKKRAV>(M_LOVEFTERVIRKKRAV);
+    lek.LEK_LOVEFTERVIRKKRAVNR = 4;
+    lek.LEK_NORMTID = D(2000, 1, 1);
+    lek.LEK_SLUTTID = D(2099, 12, 31);
+    lek.LEK_KRAV = 10;
+    PutNorm(M_LOVEFTERVIRKKRAV, lek);
+    for (int32_t year : {2002, 2003}) {
+        auto gla = test::NullRec<fr::TRec_M_GDNLAGERAAR>(M_GDNLAGERAAR);
+        gla.GLA_GDNLAGER_ID = 1;
+        gla.GLA_HOSTAAR = year;
+        gla.GLA_GDNTYPENORMNR = 7;
+        PutFieldText(gla.GLA_EJENDOM_ID, "1234");
+        PutMark(M_GDNLAGERAAR, gla);
+    }
+    CreateAtE();
+    TntNKravPctPrLager& f = figures->ntNKravPctPrLager();
+    EXPECT_EQ(f.Value(2002, 1), (std::array<double, 2>{70, 10}));
+    EXPECT_EQ(f.Value(2003, 1), (std::array<double, 2>{70, 0}));
+    for (int32_t year : {2004, 1998}) {
+        const auto none = f.Value(year, 1);
+        EXPECT_TRUE(IsMissingFloat(none[0]) && IsMissingFloat(none[1])) << year;
+    }
+}
+
+TEST_F(StoreFiguresTest, ASupplyLeftOutOfTheStoreNutrientsStillCountsAsSupply) {
+    if (IsSkipped())
+        return;
+    auto marked = Event(1, 2004, 1, D(2004, 1, 1), D(2004, 1, 10), "NNNJ");
+    marked.GHN_MAENGDE = 1;
+    marked.GHN_N = 2;
+    marked.GHN_LOVKRAVNR = -1;
+    marked.GHN_UDNKRAV = 6000;
+    marked.GHN_LOVEFTVIRKKRAVNR = -2;
+    PutEvent(marked);
+    CreateAtE();
+    EXPECT_EQ(Supplies(2004).Maengde, 0);
+    const TTilfoersel supply = figures->ntTilledtPrLager().Value(2004, 0, 2004, 1);
+    EXPECT_DOUBLE_EQ(supply.Maengde, 10);
+    // 60 % of the 20 N falls under the event's own utilisation requirement, none under an after-effect.
+    EXPECT_DOUBLE_EQ(supply.NUdnKrav, 12);
+    EXPECT_DOUBLE_EQ(supply.NEftVirkKrav, 0);
 }
 
 } // namespace
