@@ -219,8 +219,8 @@ inline void PrepareFieldYear(const std::string& extraMarkdbSql = {}) {
     std::filesystem::create_directories(Folder().File("mark") / "data");
     for (const char* kind : {"m_norm", "markdb"}) {
         std::string error;
-        if (!CreateSchemaDatabase(*FindDatabaseKind(kind), FieldGeneration, Folder().File(std::string(kind) + ".mdb"),
-                                  error))
+        if (!CreateSchemaDatabase(*FindDatabaseKind(kind), FieldGeneration,
+                                  Folder().File(std::string(kind) + ".mdb"), error))
             throw std::runtime_error(error);
     }
     Fill();

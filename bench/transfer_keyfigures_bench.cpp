@@ -26,10 +26,14 @@ using bench::Year;
 // Per field one supply to store 1 (type 1, ten days), one production (type 0) and one grazing
 // (type 7) of holding 1, in the harvest year.
 std::string StoreEvents() {
-    return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(Fields) +
-           ") INSERT INTO M_HUSDYRGDNHAEND (GHN_ID, GHN_EJENDOM_ID, GHN_GDNLAGER_ID, GHN_HAENDTYPE, GHN_STARTDATO, "
-           "GHN_SLUTDATO, GHN_AAR, GHN_REF_ID, GHN_MAENGDE, GHN_N, GHN_UDNKRAV, GHN_EFTVIRKKRAV, GHN_MINFAKTOR, "
-           "GHN_EXTRADATA) SELECT i * 10 + t, '1234', 1, t, '2004-01-01', '2004-01-10', 2004, 1, 1.5, 2.0, 6000, "
+    return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+           std::to_string(Fields) +
+           ") INSERT INTO M_HUSDYRGDNHAEND (GHN_ID, GHN_EJENDOM_ID, GHN_GDNLAGER_ID, GHN_HAENDTYPE, "
+           "GHN_STARTDATO, "
+           "GHN_SLUTDATO, GHN_AAR, GHN_REF_ID, GHN_MAENGDE, GHN_N, GHN_UDNKRAV, GHN_EFTVIRKKRAV, "
+           "GHN_MINFAKTOR, "
+           "GHN_EXTRADATA) SELECT i * 10 + t, '1234', 1, t, '2004-01-01', '2004-01-10', 2004, 1, 1.5, 2.0, "
+           "6000, "
            "1000, 0.5, 'N' FROM n, (SELECT 0 AS t UNION SELECT 1 UNION SELECT 7);";
 }
 
@@ -47,7 +51,9 @@ double AskTransfer(TKeyFigureEngine& e) {
     e.Host().SetAar(Year);
     TTransferKeyFigures& f = Figures();
     double sum = f.ntBeIndexEjendom().Value(TBehandlingsFilter::Alle, Year).BITotal;
-    sum += f.ntOrgGdnPrLager().Value(Year, HostAarStart(Year), SlutDato(Year), "", HaendTyper({0, 1, 2}), true, 1).N;
+    sum += f.ntOrgGdnPrLager()
+               .Value(Year, HostAarStart(Year), SlutDato(Year), "", HaendTyper({0, 1, 2}), true, 1)
+               .N;
     sum += f.ntNKravPrLagerAndenOrgGdn().Value(Year, 1)[0];
     sum += f.ntGraesPctPrHusdyrHold().Value(1, "");
     return sum;
@@ -69,7 +75,8 @@ void Cold(benchmark::State& state) {
         benchmark::DoNotOptimize(AskTransfer(e));
     }
     // What was found: a property that was not read would be fast too.
-    state.counters["property BI"] = Figures().ntBeIndexEjendom().Value(TBehandlingsFilter::Alle, Year).BITotal;
+    state.counters["property BI"] =
+        Figures().ntBeIndexEjendom().Value(TBehandlingsFilter::Alle, Year).BITotal;
     state.counters["store N"] = Figures().ntNKravPrLagerAndenOrgGdn().Value(Year, 1)[2];
 }
 
@@ -101,10 +108,14 @@ void AfterOneCropWrite(benchmark::State& state) {
 int main(int argc, char** argv) {
     using namespace kv;
     bench::PrepareFieldYear(StoreEvents());
-    benchmark::RegisterBenchmark("KeyFiguresCold", ColdKeyFigures)->Iterations(5)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("KeyFiguresCold", ColdKeyFigures)
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Cold", Cold)->Iterations(5)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Unchanged", Unchanged)->Iterations(5)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("AfterOneCropWrite", AfterOneCropWrite)->Iterations(5)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("AfterOneCropWrite", AfterOneCropWrite)
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,14 +13,14 @@ class BeIndexMiddelTest : public test::KeyFigureDataTest {
 protected:
     // Standard crop 101 with plant-protection crop 5, which computes an index.
     void PutCropComputingBI() {
-    auto saf = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
-    test::OpenHead(saf, 101, 0, 'L', "QV");
-    saf.SAF_PCPAFGR_ID = 5;
-    PutNorm(M_STDAFGR, saf);
-    auto pcp = test::NullRec<fr::TRec_M_PCPAFGR>(M_PCPAFGR);
-    pcp.PCP_ID = 5;
-    PutFieldText(pcp.PCP_BEREGNBI, "J");
-    PutNorm(M_PCPAFGR, pcp);
+        auto saf = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
+        test::OpenHead(saf, 101, 0, 'L', "QV");
+        saf.SAF_PCPAFGR_ID = 5;
+        PutNorm(M_STDAFGR, saf);
+        auto pcp = test::NullRec<fr::TRec_M_PCPAFGR>(M_PCPAFGR);
+        pcp.PCP_ID = 5;
+        PutFieldText(pcp.PCP_BEREGNBI, "J");
+        PutNorm(M_PCPAFGR, pcp);
     }
     void PutTreatment(int32_t id, int32_t crop, TDateRec date) {
         auto r = test::NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);

@@ -244,7 +244,8 @@ int32_t TMarkAfgrList::Prodgren(int32_t n) {
         return MissingInt;
     fr::TRec_M_STDAFGR saf;
     Buf<TDBBStdAfgr>(M_STDAFGR).Get(row.StdAfgrIndex, &saf);
-    return TNormRef(std::string_view(saf.SAF_PRODGRENREF, strnlen(saf.SAF_PRODGRENREF, sizeof saf.SAF_PRODGRENREF)))
+    return TNormRef(std::string_view(saf.SAF_PRODGRENREF,
+                                     strnlen(saf.SAF_PRODGRENREF, sizeof saf.SAF_PRODGRENREF)))
         .NormNr;
 }
 
@@ -264,7 +265,8 @@ std::string TMarkAfgrList::ProdgrenNavn(int32_t n) {
             TNormRef ref;
             branches.ReadNormRef(ref, branches.GetRecPtr(i));
             if (ref.ExactMatch(wanted) == 2)
-                return FieldText(static_cast<const fr::TRec_M_PRODUKTIONSGRENE*>(branches.GetRecPtr(i))->PDG_PRODTEKST);
+                return FieldText(
+                    static_cast<const fr::TRec_M_PRODUKTIONSGRENE*>(branches.GetRecPtr(i))->PDG_PRODTEKST);
         }
     } catch (const Exception&) {
         // Any failing look-up names the branch as missing.

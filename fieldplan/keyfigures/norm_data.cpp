@@ -36,7 +36,6 @@ template <class T> T& Buf(ODBCTableNo table) {
     return *b;
 }
 
-
 constexpr ODBCTableNo NormDataSources[] = {M_MASKINER, M_HANDGDN,         M_SORTER,      M_SORTSGRUPPER, M_STDAFGR,
                                            M_GDNLAGER, M_MIDDELHANDNAVN, M_STDUDBLINIE, M_ANDREFORBRUG};
 

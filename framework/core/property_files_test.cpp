@@ -78,7 +78,8 @@ TEST_F(PropertyFilesTest, PerUserModeWorksInTheUsersOwnFolder) {
 TEST(SafeMemberFolderName, OneToEightCharactersWithoutSeparatorOrControlCharacter) {
     for (const char* good : {"1", "1234", "12345678", "æøå12345", "12'4"})
         EXPECT_TRUE(SafeMemberFolderName(good)) << good;
-    for (const char* bad : {"", ".", "..", "123456789", "æøå123456", "12/4", "12\\4", "C:12", "12\t4", "12\x7f"})
+    for (const char* bad :
+         {"", ".", "..", "123456789", "æøå123456", "12/4", "12\\4", "C:12", "12\t4", "12\x7f"})
         EXPECT_FALSE(SafeMemberFolderName(bad)) << bad;
 }
 

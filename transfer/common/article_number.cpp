@@ -47,7 +47,8 @@ std::string LavVareNr(TKeyFigureEngine& engine, int32_t treatmentIndex, int32_t 
     fr::TRec_M_BEHANDLING bhd;
     RequiredBufferOf<TDBBBehandling>(M_BEHANDLING, "LavVareNr").Get(treatmentIndex, hostAar, &bhd);
     fr::TRec_M_MARKFORBRUGSPAKKE mfp;
-    RequiredBufferOf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE, "LavVareNr").Get(packageIndex, hostAar, &mfp);
+    RequiredBufferOf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE, "LavVareNr")
+        .Get(packageIndex, hostAar, &mfp);
     fr::TRec_M_MARKFORBRUG mfb;
     RequiredBufferOf<TDBBMarkForbrug>(M_MARKFORBRUG, "LavVareNr").Get(consumptionIndex, hostAar, &mfb);
     const int32_t g = mfp.MFP_FORBRUGSTYPENR;
@@ -65,8 +66,8 @@ std::string LavVareNr(TKeyFigureEngine& engine, int32_t treatmentIndex, int32_t 
             PutFieldText(akt.AKT_TEKST1, TextFindesIkke());
         }
     } else if (g != 40) {
-        norm = TNormRef(std::string_view(mfb.MFB_FORBRUGSTYPEREF, strnlen(mfb.MFB_FORBRUGSTYPEREF,
-                                                                             sizeof mfb.MFB_FORBRUGSTYPEREF)));
+        norm = TNormRef(std::string_view(mfb.MFB_FORBRUGSTYPEREF,
+                                         strnlen(mfb.MFB_FORBRUGSTYPEREF, sizeof mfb.MFB_FORBRUGSTYPEREF)));
     }
 
     const auto normNumbers = [&](const char* group) {
@@ -98,8 +99,8 @@ std::string LavVareNr(TKeyFigureEngine& engine, int32_t treatmentIndex, int32_t 
     const bool maskinpakke = IsJa(mfp.MFP_MASKINPAKKE[0]);
     const auto normName = [&](const std::string& stdAfgrRef) {
         double maengde = MissingFloat;
-        return SkafNormData(engine, 100, maengde, maskinpakke, g, HostAarStart(hostAar), mfb.MFB_FORBRUGSSPEC, ref,
-                            stdAfgrRef)
+        return SkafNormData(engine, 100, maengde, maskinpakke, g, HostAarStart(hostAar), mfb.MFB_FORBRUGSSPEC,
+                            ref, stdAfgrRef)
             .Navn;
     };
     std::string text;

@@ -65,8 +65,8 @@ protected:
         auto& bhd = *BufferOf<TDBBBehandling>(SlotOfTable(M_BEHANDLING));
         auto& mfp = *BufferOf<TDBBMarkForbrugsPakke>(SlotOfTable(M_MARKFORBRUGSPAKKE));
         auto& mfb = *BufferOf<TDBBMarkForbrug>(SlotOfTable(M_MARKFORBRUG));
-        return LavVareNr(*engine, YearPositionOfId(bhd, id, year), YearPositionOfId(mfp, id + 1000, year), year,
-                         YearPositionOfId(mfb, id + 2000, year));
+        return LavVareNr(*engine, YearPositionOfId(bhd, id, year), YearPositionOfId(mfp, id + 1000, year),
+                         year, YearPositionOfId(mfb, id + 2000, year));
     }
 };
 

@@ -162,7 +162,8 @@ int32_t CheckedClosedNormVersion() {
 int32_t ReadOpenNormMdbVersion() {
     fr::TRec_M_STRUKVERS rec{};
     if (!FirstRow(*Connections().MNormConn, M_STRUKVERS, rec))
-        RaiseCode(OpenNormMdbNoStructure, "Markmodulets åbne normer (mdb-fil) indeholder ingen strukturinformation");
+        RaiseCode(OpenNormMdbNoStructure,
+                  "Markmodulets åbne normer (mdb-fil) indeholder ingen strukturinformation");
     return rec.STV_STRUKVERS;
 }
 

@@ -56,20 +56,28 @@ TEST_F(OpenEjdDbTest, EachFaultRaisesItsOwnCodeAndText) {
          "Markdatabasen indeholder ingen strukturinformation"},
         {"no m_lnorm.bin", [](MemberBaseFolder& f) { fs::remove(f.ClosedNormFile()); }, 900002,
          "Kan ikke læse lukkede normer til markmodulet"},
-        {"empty M_STRUKVERS", [](MemberBaseFolder& f) { f.Execute(f.NormDatabase(), "delete from M_STRUKVERS"); },
-         900003, "Markmodulets åbne normer (mdb-fil) indeholder ingen strukturinformation"},
+        {"empty M_STRUKVERS",
+         [](MemberBaseFolder& f) { f.Execute(f.NormDatabase(), "delete from M_STRUKVERS"); }, 900003,
+         "Markmodulets åbne normer (mdb-fil) indeholder ingen strukturinformation"},
         {"no m_aan07.bin", [](MemberBaseFolder& f) { fs::remove(f.AdviserNormFile()); }, 900004,
          "Kan ikke finde/læse bin-fil med åbne normer til markmodulet"},
-        {"closed norms 13", [](MemberBaseFolder& f) { f.SetClosedNormVersion(f.ClosedNormFile(), 13); }, 900005,
+        {"closed norms 13", [](MemberBaseFolder& f) { f.SetClosedNormVersion(f.ClosedNormFile(), 13); },
+         900005,
          "Lukkede normer til markmodulet har strukturversion 13, dette program forventer strukturversion 14"},
-        {"m_norm 8", [](MemberBaseFolder& f) { f.Execute(f.NormDatabase(), "update M_STRUKVERS set STV_STRUKVERS = 8"); },
+        {"m_norm 8",
+         [](MemberBaseFolder& f) { f.Execute(f.NormDatabase(), "update M_STRUKVERS set STV_STRUKVERS = 8"); },
          900006,
-         "Åbne normer (mdb-fil) til markmodulet har strukturversion 8, dette program forventer strukturversion 9"},
+         "Åbne normer (mdb-fil) til markmodulet har strukturversion 8, dette program forventer "
+         "strukturversion 9"},
         {"field database 18",
-         [](MemberBaseFolder& f) { f.Execute(f.PropertyMarkdb(), "update M_ADMEJDDATA set AED_STRUKTUR_VERS = 18"); },
+         [](MemberBaseFolder& f) {
+             f.Execute(f.PropertyMarkdb(), "update M_ADMEJDDATA set AED_STRUKTUR_VERS = 18");
+         },
          900007, "Markdatabasens strukturversion er 18, dette program forventer strukturversion 19"},
-        {"m_aan07.bin 10", [](MemberBaseFolder& f) { f.SetOpenNormVersion(f.AdviserNormFile(), 'V', 10); }, 900008,
-         "Åbne normer (bin-fil) til markmodulet har strukturversion 10, dette program forventer strukturversion 9"},
+        {"m_aan07.bin 10", [](MemberBaseFolder& f) { f.SetOpenNormVersion(f.AdviserNormFile(), 'V', 10); },
+         900008,
+         "Åbne normer (bin-fil) til markmodulet har strukturversion 10, dette program forventer "
+         "strukturversion 9"},
         {"AE2_GDN_BEREGN 1",
          [](MemberBaseFolder& f) {
              f.Execute(f.PropertyMarkdb(), "insert into M_ADMEJDDATA2 (AE2_EJENDOM_ID, AE2_GDN_BEREGN) "
@@ -109,7 +117,8 @@ TEST_F(OpenEjdDbTest, SuccessSetsTheMembersSourcesAndLoadsOnlyItsRows) {
     ASSERT_NE(fields, nullptr);
     ASSERT_GT(fields->RecCount(), 0);
     for (int32_t i = 1; i <= fields->RecCount(); ++i)
-        EXPECT_EQ(FieldText(static_cast<const fr::TRec_M_MARK*>(fields->GetRecPtr(i))->MAR_EJENDOM_ID), "1234");
+        EXPECT_EQ(FieldText(static_cast<const fr::TRec_M_MARK*>(fields->GetRecPtr(i))->MAR_EJENDOM_ID),
+                  "1234");
     EXPECT_TRUE(fs::exists(folder.WorkingMarkdb()));
 }
 
@@ -130,7 +139,8 @@ TEST_F(OpenEjdDbTest, AFailedCopyRaisesBeforeAnOldWorkingCopyIsRead) {
 TEST_F(OpenEjdDbTest, AReadOnlyWorkingCopyIsNotOverwrittenAndRaisesTheCopyFault) {
     ASSERT_EQ(Open().first, 0);
     CloseEjdDb();
-    fs::permissions(folder.WorkingMarkdb(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(folder.WorkingMarkdb(),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     folder.Execute(folder.PropertyMarkdb(), "update M_ADMEJDDATA set AED_STRUKTUR_VERS = 18");
     EXPECT_EQ(Open().first, 900010);
     EXPECT_EQ(fs::status(folder.WorkingMarkdb()).permissions() & fs::perms::owner_write, fs::perms::none);
@@ -138,8 +148,9 @@ TEST_F(OpenEjdDbTest, AReadOnlyWorkingCopyIsNotOverwrittenAndRaisesTheCopyFault)
 }
 
 TEST_F(OpenEjdDbTest, AnUnsafeMemberNumberIsRefusedBeforeAnyPathOrSql) {
-    for (const std::string& member : std::initializer_list<std::string>{"", ".", "..", "123456789", "12/34", "12\\34", "C:12", std::string("12\t4"),
-                                     std::string("12\n4")}) {
+    for (const std::string& member :
+         std::initializer_list<std::string>{"", ".", "..", "123456789", "12/34", "12\\34", "C:12",
+                                            std::string("12\t4"), std::string("12\n4")}) {
         SCOPED_TRACE(member);
         const auto [code, text] = Open(member);
         EXPECT_EQ(code, 0);

@@ -11,12 +11,13 @@
 
 namespace kv {
 
-bool StdUdbLinieOpslag(const std::string& stdAfgrRef, int32_t udbTypeNr, int32_t year, fr::TRec_M_STDUDBLINIE& key,
-                       fr::TRec_M_UDBTYPE& udbType) {
+bool StdUdbLinieOpslag(const std::string& stdAfgrRef, int32_t udbTypeNr, int32_t year,
+                       fr::TRec_M_STDUDBLINIE& key, fr::TRec_M_UDBTYPE& udbType) {
     PutFieldText(key.SUL_STDAFGRREF, stdAfgrRef);
     try {
         fr::TRec_M_STDAFGR saf;
-        RequiredBufferOf<TDBBStdAfgr>(M_STDAFGR, "StdUdbLinieOpslag").FindNorm(stdAfgrRef, HostAarStart(year), &saf);
+        RequiredBufferOf<TDBBStdAfgr>(M_STDAFGR, "StdUdbLinieOpslag")
+            .FindNorm(stdAfgrRef, HostAarStart(year), &saf);
         key.SUL_STDAFGRTID = saf.SAF_NORMTID;
         key.SUL_UDBTYPENR = udbTypeNr;
         fr::TRec_M_STDUDBLINIE line = key;
@@ -24,7 +25,8 @@ bool StdUdbLinieOpslag(const std::string& stdAfgrRef, int32_t udbTypeNr, int32_t
         if (RequiredBufferOf<TDBBStdUdbLinie>(M_STDUDBLINIE, "StdUdbLinieOpslag").Find(&line, index))
             throw EKvMissingData("StdUdbLinie ikke fundet: " + stdAfgrRef + ", " + std::to_string(udbTypeNr));
         fr::TRec_M_UDBTYPE found;
-        RequiredBufferOf<TDBBUdbType>(M_UDBTYPE, "StdUdbLinieOpslag").GetByNormNo(udbTypeNr, key.SUL_STDAFGRTID, &found);
+        RequiredBufferOf<TDBBUdbType>(M_UDBTYPE, "StdUdbLinieOpslag")
+            .GetByNormNo(udbTypeNr, key.SUL_STDAFGRTID, &found);
         key = line;
         udbType = found;
         return true;

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
@@ -29,28 +31,18 @@ fr::TRec_M_ENHEDER Unit(int32_t id) {
 } // namespace
 
 int32_t UnitOfLetter(char letter) {
-    switch (letter) {
-    case 'A': return 15;
-    case 'D': return 30;
-    case 'E': return 44;
-    case 'F': return 4;
-    case 'G': return 7;
-    case 'H': return 2;
-    case 'K': return 1;
-    case 'L': return 8;
-    case 'N': return 20;
-    case 'O': return 5;
-    case 'P': return 24;
-    case 'Q': return 12;
-    case 'S': return 9;
-    case 'T': return 3;
-    case 'V': return 14;
-    case '-': return 44;
-    case 'B': case 'C': case 'I': case 'J': case 'M': case 'R': case 'U': case 'Z':
+    // The economy program's letters and the unit ids of M_ENHEDER they stand for; the letters
+    // without a unit of the field database answer MissingInt.
+    static constexpr std::pair<char, int32_t> Units[] = {
+        {'A', 15}, {'D', 30}, {'E', 44}, {'F', 4},  {'G', 7}, {'H', 2}, {'K', 1},  {'L', 8},
+        {'N', 20}, {'O', 5},  {'P', 24}, {'Q', 12}, {'S', 9}, {'T', 3}, {'V', 14}, {'-', 44},
+    };
+    for (const auto& [l, id] : Units)
+        if (l == letter)
+            return id;
+    if (std::string_view("BCIJMRUZ").find(letter) != std::string_view::npos)
         return MissingInt;
-    default:
-        throw EKvFatalErr(Format("Ukendt enhedsbetegnelse: '%s'", {Cp1252ToUtf8(std::string(1, letter))}));
-    }
+    throw EKvFatalErr(Format("Ukendt enhedsbetegnelse: '%s'", {Cp1252ToUtf8(std::string(1, letter))}));
 }
 
 bool SameBaseUnit(int32_t unitA, int32_t unitB) {

@@ -52,7 +52,8 @@ fr::TRec_M_MARKAAR FieldYearOf(int32_t delmarkId, int32_t year) {
 }
 
 double* Components(TntBeIndexAfgrResult& r, int i) {
-    double* all[] = {&r.BITotal, &r.BIUkrudt, &r.BISkadedyr, &r.BISygdomme, &r.BIVaekstreg, &r.BIKvik, &r.BIFlyvehavre};
+    double* all[] = {&r.BITotal,     &r.BIUkrudt, &r.BISkadedyr,  &r.BISygdomme,
+                     &r.BIVaekstreg, &r.BIKvik,   &r.BIFlyvehavre};
     return all[i];
 }
 constexpr int ComponentCount = 7;
@@ -75,7 +76,8 @@ std::vector<std::pair<std::string, int32_t>> SkafProblemListe(int32_t pakkeId, i
     return list;
 }
 
-TntBeIndexMarkAfgr::TntBeIndexMarkAfgr(TKeyFigureEngine& engine, std::string name, TTransferKeyFigures& figures)
+TntBeIndexMarkAfgr::TntBeIndexMarkAfgr(TKeyFigureEngine& engine, std::string name,
+                                       TTransferKeyFigures& figures)
     : TNoegleTal(engine, std::move(name)), figures_(figures) {
     Subscribe(figures.ntBeIndexMiddel());
     Subscribe(RequiredBufferOf<TKvBuffer>(M_DELMARKAAR, Figure));
@@ -111,7 +113,8 @@ void TntBeIndexMarkAfgr::Compute() {
         RequiredBufferOf<TDBBStdAfgr>(M_STDAFGR, Figure).FindNorm(FieldText(maf.MAF_STDAFGRREF), h, &saf);
         const int32_t dmaPos = crops.GetFather(crops.FatherRef(), mafPos, y);
         if (IsMissingInt(dmaPos)) {
-            Log(Format(Translate("¤0 DelMark(år) ID %0:s Høstår %1:s findes ikke!"), {S(maf.MAF_DELMARK_ID), S(y)}));
+            Log(Format(Translate("¤0 DelMark(år) ID %0:s Høstår %1:s findes ikke!"),
+                       {S(maf.MAF_DELMARK_ID), S(y)}));
             return;
         }
         fr::TRec_M_DELMARKAAR dma;
@@ -228,8 +231,9 @@ void TntBeIndexEjendom::Compute() {
             }
             fr::TRec_M_DELMARKAAR dma;
             subFieldYears.Get(dmaPos, y, &dma);
-            it = delmarks.emplace(maf.MAF_DELMARK_ID, TDelmarkRec{FieldYearOf(maf.MAF_DELMARK_ID, y).MAA_STATUS,
-                                                                  dma.DMA_AREAL})
+            it = delmarks
+                     .emplace(maf.MAF_DELMARK_ID,
+                              TDelmarkRec{FieldYearOf(maf.MAF_DELMARK_ID, y).MAA_STATUS, dma.DMA_AREAL})
                      .first;
         }
         if (it->second.Status == 3)
@@ -238,7 +242,8 @@ void TntBeIndexEjendom::Compute() {
         if (IsMissingFloat(r.Areal))
             continue;
         for (int i = 0; i < ComponentCount; ++i)
-            *Components(result_, i) = UndefAdd(*Components(result_, i), UndefMul(*Components(r, i), it->second.Areal));
+            *Components(result_, i) =
+                UndefAdd(*Components(result_, i), UndefMul(*Components(r, i), it->second.Areal));
         if (counted.insert(maf.MAF_DELMARK_ID).second)
             result_.Areal = UndefAdd(result_.Areal, it->second.Areal);
     }

@@ -40,7 +40,8 @@ std::string TntForbrugIGdnPlan::Value(int32_t forbrugId, int32_t year) {
         dmk.DMK_ID = maf.MAF_DELMARK_ID;
         int32_t index = 0;
         if (RequiredBufferOf<TDBBDelmark>(M_DELMARK, Figure).Find(&dmk, index))
-            throw EKvMissingData("ntForbrugIGdnPlan: delmark " + std::to_string(maf.MAF_DELMARK_ID) + " findes ikke");
+            throw EKvMissingData("ntForbrugIGdnPlan: delmark " + std::to_string(maf.MAF_DELMARK_ID) +
+                                 " findes ikke");
         auto& fieldYears = RequiredBufferOf<TDBBMarkAar>(M_MARKAAR, Figure);
         fr::TRec_M_MARKAAR maa;
         SkafMarkAar(maa, dmk.DMK_MARK_ID, y, fieldYears.FirstYear());

@@ -24,7 +24,8 @@ TDateTime Day(const TDateRec& d) {
 
 } // namespace
 
-TntGraesPctPrHusdyrHold::TntGraesPctPrHusdyrHold(TKeyFigureEngine& engine, std::string name, TTransferKeyFigures&)
+TntGraesPctPrHusdyrHold::TntGraesPctPrHusdyrHold(TKeyFigureEngine& engine, std::string name,
+                                                 TTransferKeyFigures&)
     : TNoegleTal(engine, std::move(name)) {
     Subscribe(RequiredBufferOf<TKvBuffer>(M_HUSDYRGDNHAEND, Figure));
     engine.Host().Add(*this);
@@ -50,7 +51,8 @@ int32_t TntGraesPctPrHusdyrHold::Value(int32_t holdId, const std::string& keyTex
             else if (e.GHN_HAENDTYPE == 7 && (keyText.empty() || keyText[0] == e.GHN_EXTRADATA[0]))
                 grazed = UndefSub(grazed, g);
         }
-        const int32_t pct = IsMissingFloat(total) || total <= 0.0001 ? MissingInt : UndefRound(grazed / total * 100);
+        const int32_t pct =
+            IsMissingFloat(total) || total <= 0.0001 ? MissingInt : UndefRound(grazed / total * 100);
         it = cache_.emplace(key, pct).first;
     }
     if (IsDirty())

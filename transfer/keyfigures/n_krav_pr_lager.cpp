@@ -34,7 +34,8 @@ int32_t WholeNumber(double x) {
     return static_cast<int32_t>(r);
 }
 
-template <class TBuffer, class TRec> double Krav(ODBCTableNo table, int32_t no, const TDateRec& date, int32_t TRec::*krav) {
+template <class TBuffer, class TRec>
+double Krav(ODBCTableNo table, int32_t no, const TDateRec& date, int32_t TRec::*krav) {
     TRec rec;
     int32_t index = 0;
     if (RequiredBufferOf<TBuffer>(table, Figure).FindByKeyAt(&rec, index, no, date))
@@ -61,7 +62,8 @@ void LovGdnTypeIndex(int32_t lagerId, int32_t year, int32_t& lagerAarIndex, int3
     }
 }
 
-TntNKravPctPrLager::TntNKravPctPrLager(TKeyFigureEngine& engine, std::string name, TTransferKeyFigures& figures)
+TntNKravPctPrLager::TntNKravPctPrLager(TKeyFigureEngine& engine, std::string name,
+                                       TTransferKeyFigures& figures)
     : TNoegleTal(engine, std::move(name)), figures_(figures) {
     SubscribeStoreSources(*this);
     Subscribe(figures.ntTilledtPrLager());
@@ -84,9 +86,10 @@ void TntNKravPctPrLager::Recalculate() {
             const TDateRec date = HostAarStart(args_.NormYear);
             if (lgt.LGT_TYPE == 1) {
                 pct_[0] = Krav<TDBBLovKrav, fr::TRec_M_LOVKRAV>(M_LOVKRAV, lgt.LGT_LOVKRAVNR, date,
-                                                               &fr::TRec_M_LOVKRAV::LVK_KRAV);
+                                                                &fr::TRec_M_LOVKRAV::LVK_KRAV);
                 pct_[1] = Krav<TDBBLovEftervirkKrav, fr::TRec_M_LOVEFTERVIRKKRAV>(
-                    M_LOVEFTERVIRKKRAV, lgt.LGT_LOVEFTERVIRKKRAVNR, date, &fr::TRec_M_LOVEFTERVIRKKRAV::LEK_KRAV);
+                    M_LOVEFTERVIRKKRAV, lgt.LGT_LOVEFTERVIRKKRAVNR, date,
+                    &fr::TRec_M_LOVEFTERVIRKKRAV::LEK_KRAV);
             } else if (lgt.LGT_TYPE == 2) {
                 SupplyRule();
             }
@@ -102,10 +105,11 @@ void TntNKravPctPrLager::Recalculate() {
 
 void TntNKravPctPrLager::SupplyRule() {
     const TDateRec opening = SlutDato(args_.Year - 1);
-    const TOrgGdnTotals stock =
-        figures_.ntOrgGdnPrLager().Value(args_.Year, opening, opening, "", HaendTyper({5}), false, args_.LagerId);
+    const TOrgGdnTotals stock = figures_.ntOrgGdnPrLager().Value(args_.Year, opening, opening, "",
+                                                                 HaendTyper({5}), false, args_.LagerId);
     const double s0 = stock.Maengde;
-    const TTilfoersel before = figures_.ntTilledtPrLager().Value(args_.Year - 1, 2, args_.NormYear, args_.LagerId);
+    const TTilfoersel before =
+        figures_.ntTilledtPrLager().Value(args_.Year - 1, 2, args_.NormYear, args_.LagerId);
     const double r = UndefDiv(s0, before.Maengde);
     const double a1 = UndefMul(before.NUdnKrav, r);
     const double a2 = UndefMul(before.NEftVirkKrav, r);
@@ -130,9 +134,11 @@ std::array<int32_t, 3> TntNKravPrLagerAndenOrgGdn::ValueFor(int32_t year, int32_
 }
 
 void TntNKravPrLagerAndenOrgGdn::Recalculate() {
-    const TOrgGdnTotals t = figures_.ntOrgGdnPrLager().Value(MissingInt, HostAarStart(args_.Year), SlutDato(args_.Year), "",
-                                                             HaendTyper({1}), false, args_.LagerId);
-    krav_ = {WholeNumber(UndefPctOf(t.N, t.UdnKrav)), WholeNumber(UndefPctOf(t.N, t.EftVirkKrav)), WholeNumber(t.N)};
+    const TOrgGdnTotals t =
+        figures_.ntOrgGdnPrLager().Value(MissingInt, HostAarStart(args_.Year), SlutDato(args_.Year), "",
+                                         HaendTyper({1}), false, args_.LagerId);
+    krav_ = {WholeNumber(UndefPctOf(t.N, t.UdnKrav)), WholeNumber(UndefPctOf(t.N, t.EftVirkKrav)),
+             WholeNumber(t.N)};
     TNoegleTal::Recalculate();
 }
 

@@ -70,17 +70,19 @@ bool TntOrgGdnPrLager::Accepts(const void* event, uint8_t eventTypes, const std:
     const auto& e = *static_cast<const TEvent*>(event);
     // The year's own consumptions first: one that is gone is no application of the year, where
     // its fertiliser-plan flag would raise.
-    if (!IsMissingInt(year) && IsMissingInt(YearPositionOfId(RequiredBufferOf<TDBBMarkForbrug>(M_MARKFORBRUG, Figure),
-                                                             e.GHN_REF_ID, year)))
+    if (!IsMissingInt(year) &&
+        IsMissingInt(
+            YearPositionOfId(RequiredBufferOf<TDBBMarkForbrug>(M_MARKFORBRUG, Figure), e.GHN_REF_ID, year)))
         return false;
-    if (!text.empty() && figures_.ntForbrugIGdnPlan().Value(e.GHN_REF_ID, eventYear).substr(0, 1) != text.substr(0, 1))
+    if (!text.empty() &&
+        figures_.ntForbrugIGdnPlan().Value(e.GHN_REF_ID, eventYear).substr(0, 1) != text.substr(0, 1))
         return false;
     return true;
 }
 
 TOrgGdnTotals TntOrgGdnPrLager::Value(int32_t year, const TDateRec& periodStart, const TDateRec& periodEnd,
-                                       const std::string& text, uint8_t eventTypes, bool useAnalysis,
-                                       int32_t lagerId) {
+                                      const std::string& text, uint8_t eventTypes, bool useAnalysis,
+                                      int32_t lagerId) {
     if (IsDirty())
         events_.Clear();
     TOrgGdnTotals totals;
@@ -133,7 +135,8 @@ TOrgGdnTotals TntOrgGdnPrLager::Value(int32_t year, const TDateRec& periodStart,
     } else {
         totals.UdnKrav = UndefDiv(UndefMul(totals.UdnKrav, Percent), n);
         // The after-effect requirement was abolished from harvest year 2003.
-        totals.EftVirkKrav = IsMissingInt(year) || year < 2003 ? UndefDiv(UndefMul(totals.EftVirkKrav, Percent), n) : 0;
+        totals.EftVirkKrav =
+            IsMissingInt(year) || year < 2003 ? UndefDiv(UndefMul(totals.EftVirkKrav, Percent), n) : 0;
         totals.MinFaktor = UndefDiv(totals.MinFaktor, n);
     }
     if (IsDirty())

@@ -14,8 +14,8 @@ namespace kv {
 class TTransferKeyFigures;
 
 struct TOrgGdnTotals {
-    double Maengde = 0, OrgN1 = 0, Immob = 0, NH4_N = 0, N = 0, P = 0, K = 0, Mg = 0, S = 0, DE = 0, UdnKrav = 0,
-           EftVirkKrav = 0, MinFaktor = 0;
+    double Maengde = 0, OrgN1 = 0, Immob = 0, NH4_N = 0, N = 0, P = 0, K = 0, Mg = 0, S = 0, DE = 0,
+           UdnKrav = 0, EftVirkKrav = 0, MinFaktor = 0;
 };
 
 // Event types as a set: bit t for type t.
@@ -41,7 +41,8 @@ public:
                         const std::string& text, uint8_t eventTypes, bool useAnalysis, int32_t lagerId);
 
 private:
-    bool Accepts(const void* event, uint8_t eventTypes, const std::string& text, int32_t year, int32_t eventYear);
+    bool Accepts(const void* event, uint8_t eventTypes, const std::string& text, int32_t year,
+                 int32_t eventYear);
 
     TTransferKeyFigures& figures_;
     TLagerHaendList events_;

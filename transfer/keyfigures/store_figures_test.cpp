@@ -41,8 +41,8 @@ protected:
         PutEvent(e);
     }
     TOrgGdnTotals Supplies(int32_t year) {
-        return figures->ntOrgGdnPrLager().Value(year, HostAarStart(year), SlutDato(year), "", HaendTyper({1}), false,
-                                                1);
+        return figures->ntOrgGdnPrLager().Value(year, HostAarStart(year), SlutDato(year), "", HaendTyper({1}),
+                                                false, 1);
     }
 
     std::unique_ptr<TTransferKeyFigures> figures;
@@ -184,7 +184,8 @@ TEST_F(StoreFiguresTest, AFigureComputesOnceAndIsMadeAnewAfterAReset) {
     TntNKravPrLagerAndenOrgGdn& second = figures->ntNKravPrLagerAndenOrgGdn();
     int named = 0;
     for (int i = 0; i < engine->Registry().Count(); ++i)
-        if (auto* f = dynamic_cast<TNoegleTal*>(engine->Registry().Items(i)); f && f->Name() == "ntNKravPrLagerAndenOrgGdn")
+        if (auto* f = dynamic_cast<TNoegleTal*>(engine->Registry().Items(i));
+            f && f->Name() == "ntNKravPrLagerAndenOrgGdn")
             ++named;
     EXPECT_EQ(named, 1);
     EXPECT_EQ(second.Value(2002, 1), (std::array<int32_t, 3>{12, 2, 20}));
@@ -212,7 +213,8 @@ TEST_F(StoreFiguresTest, AnAnalysisReplacesTheContentsByItsMeasuredOnes) {
     PutEvent(analysis);
     CreateAtE();
     TntOrgGdnPrLager& f = figures->ntOrgGdnPrLager();
-    const TOrgGdnTotals measured = f.Value(2002, HostAarStart(2002), SlutDato(2002), "", HaendTyper({1}), true, 1);
+    const TOrgGdnTotals measured =
+        f.Value(2002, HostAarStart(2002), SlutDato(2002), "", HaendTyper({1}), true, 1);
     EXPECT_DOUBLE_EQ(measured.N, 30);
     EXPECT_DOUBLE_EQ(measured.OrgN1, 75);
     EXPECT_DOUBLE_EQ(measured.NH4_N, 10) << "a negative content is no measurement";
@@ -238,7 +240,8 @@ TEST_F(StoreFiguresTest, ApplicationsCountByTheirConsumptionsFieldAndYear) {
     }
     {
         ODBCSTMT stmt(*connections->MarkdbConn);
-        stmt.SQLExecDirect("update M_MARKAAR set MAA_GDNPLAN = case MAA_MARK_ID when 1 then 'J' else 'N' end");
+        stmt.SQLExecDirect(
+            "update M_MARKAAR set MAA_GDNPLAN = case MAA_MARK_ID when 1 then 'J' else 'N' end");
         ASSERT_TRUE(stmt.Succeeded());
     }
     // Applications of consumptions 2001 (in the plan), 2002 (outside) and 9999 (none).

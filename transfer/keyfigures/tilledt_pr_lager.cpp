@@ -75,13 +75,14 @@ void TntTilledtPrLager::Recalculate() {
                 const double days = std::min(to, end) - std::max(from, start) + 1;
                 supply_.Maengde += e.GHN_MAENGDE * days;
                 supply_.N += e.GHN_N * days;
-                const double udn = Share<TDBBLovKrav, fr::TRec_M_LOVKRAV>(e.GHN_LOVKRAVNR, e.GHN_UDNKRAV, lawDate,
-                                                                         M_LOVKRAV, &fr::TRec_M_LOVKRAV::LVK_KRAV);
+                const double udn = Share<TDBBLovKrav, fr::TRec_M_LOVKRAV>(
+                    e.GHN_LOVKRAVNR, e.GHN_UDNKRAV, lawDate, M_LOVKRAV, &fr::TRec_M_LOVKRAV::LVK_KRAV);
                 supply_.NUdnKrav = UndefAdd(supply_.NUdnKrav, UndefMul(e.GHN_N, UndefPctOf(udn, days)));
                 const double eft = Share<TDBBLovEftervirkKrav, fr::TRec_M_LOVEFTERVIRKKRAV>(
                     e.GHN_LOVEFTVIRKKRAVNR, e.GHN_EFTVIRKKRAV, lawDate, M_LOVEFTERVIRKKRAV,
                     &fr::TRec_M_LOVEFTERVIRKKRAV::LEK_KRAV);
-                supply_.NEftVirkKrav = UndefAdd(supply_.NEftVirkKrav, UndefMul(e.GHN_N, UndefPctOf(eft, days)));
+                supply_.NEftVirkKrav =
+                    UndefAdd(supply_.NEftVirkKrav, UndefMul(e.GHN_N, UndefPctOf(eft, days)));
             }
         }
         if (supply_.Maengde > 0)

@@ -85,8 +85,11 @@ MemberBaseFolder::MemberBaseFolder() : home_(temp_.Path() / "home") {
                       "[EJENDOM]\n"
                       "ejendomdir=C:\\KorvaneW\\Ejendom\\\n"
                       "[ODBCConnectStrings]\n"
-                      "markdb=" + kv::SQLiteConnectString(WorkingMarkdb()) + "\n"
-                      "m_norm=" + kv::SQLiteConnectString(NormDatabase()) + "\n");
+                      "markdb=" +
+                          kv::SQLiteConnectString(WorkingMarkdb()) +
+                          "\n"
+                          "m_norm=" +
+                          kv::SQLiteConnectString(NormDatabase()) + "\n");
     if (!kv::WriteIniSeal(config.string()))
         throw std::runtime_error("kan ikke forsegle " + config.string());
 }
