@@ -65,6 +65,11 @@ public:
     TDriverTextCollector& operator=(const TDriverTextCollector&) = delete;
 
     const std::string& Collected() const { return collected_; }
+    // What was said on a successful open goes where it would have gone.
+    void Forward() const {
+        if (saved_ && !collected_.empty())
+            saved_(collected_);
+    }
 
 private:
     std::function<void(const std::string&)> saved_;
@@ -87,11 +92,7 @@ void Open(const std::string& member) {
 
     // An old working copy, perhaps another member's, must never be read as this member's.
     if (!CopyEjdToArbejd(member, "ZUZI", "markdb.mdb")) {
-        std::string source = member + "\\ZUZI\\markdb.mdb";
-        try {
-            source = GetPropertySubDir(member, "ZUZI") + "markdb.mdb";
-        } catch (const Exception&) {
-        }
+        const std::string source = GetPropertySubDir(member, "ZUZI") + "markdb.mdb";
         RaiseCode(EjdDbNotCopied,
                   Format("Kan ikke kopiere markdatabasen %0:s til arbejdsbiblioteket", {source}));
     }
@@ -131,13 +132,12 @@ void OpenEjdDb(const std::string& member) {
     TDriverTextCollector driver;
     try {
         Open(member);
-    } catch (const EKvNonFatalErr&) {
-        throw;
     } catch (const EKvFatalErr& e) {
         if (driver.Collected().empty())
             throw;
         throw EKvFatalErr(e.Message() + "\r\n" + driver.Collected(), e.Code(), e.HelpContext());
     }
+    driver.Forward();
 }
 
 void CloseEjdDb() {

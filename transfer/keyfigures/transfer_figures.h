@@ -15,6 +15,7 @@ class TntTilledtPrLager;
 class TntNKravPctPrLager;
 class TntNKravPrLagerAndenOrgGdn;
 
+// Made after the engine and gone before it: its cells are the engine's.
 class TTransferKeyFigures {
 public:
     explicit TTransferKeyFigures(TKeyFigureEngine& engine) : engine_(engine) {}
