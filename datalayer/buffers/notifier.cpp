@@ -105,8 +105,9 @@ void TNotifier::AddListener(TNotifier* n) {
     if (n == nullptr || n == this)
         return;
     CheckNotifyInvariant(system_, !HasListener(n), "AddListener: listener already listed");
-    listeners_.push_back(n);
+    // The other end first: a check that fails there leaves both lists as they were.
     n->AddSource(this);
+    listeners_.push_back(n);
 }
 
 void TNotifier::RemoveListener(TNotifier* n) {
@@ -114,8 +115,8 @@ void TNotifier::RemoveListener(TNotifier* n) {
     CheckNotifyInvariant(system_, it != listeners_.end(), "RemoveListener: listener not listed");
     if (it == listeners_.end())
         return;
-    listeners_.erase(it);
     n->RemoveSource(this);
+    listeners_.erase(it);
 }
 
 void TNotifier::Changed() {

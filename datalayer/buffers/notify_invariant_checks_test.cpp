@@ -107,5 +107,16 @@ TEST(NotifyInvariantChecks, NotifiersLinkedBothWaysDieQuietlyUnderTheChecks) {
     EXPECT_EQ(system.Count(), 1);
 }
 
+TEST(NotifyInvariantChecks, AFailedCheckAtTheOtherEndOfALinkChangesNeitherEnd) {
+    TNotificationSystem system(true);
+    TNotifier a(&system), b(&system);
+    // b lists a as its source although a does not list b: linking them again must fail whole.
+    b.AddSource(&a);
+    ExpectAssertion([&] { a.AddListener(&b); }, "AddSource: source already listed");
+    EXPECT_TRUE(a.Listeners().empty());
+    EXPECT_EQ(b.Sources().size(), 1u);
+    b.RemoveSource(&a);
+}
+
 } // namespace
 } // namespace kv
