@@ -51,4 +51,12 @@ public:
     using Exception::Exception;
 };
 
+// A broken invariant found by a run-time check: "Assertion failure (<unit>: <check>)". Help context
+// 0, so it reaches a library's caller as an ordinary error with its text.
+class EAssertionFailed : public Exception {
+public:
+    EAssertionFailed(const std::string& unit, const std::string& check)
+        : Exception("Assertion failure (" + unit + ": " + check + ")") {}
+};
+
 } // namespace kv

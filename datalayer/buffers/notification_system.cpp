@@ -17,7 +17,13 @@ void TNotificationSystem::CreateRoot() {
     root_ = std::make_unique<TNotifier>(this);
 }
 
+void CheckNotifyInvariant(const TNotificationSystem* system, bool holds, const char* check) {
+    if (!holds && system != nullptr && system->ChecksInvariants())
+        throw EAssertionFailed("notify", check);
+}
+
 void TNotificationSystem::Register(TNotifier* n) {
+    CheckNotifyInvariant(this, n == nullptr || n->system_ != this, "Register: notifier already registered");
     if (n == nullptr || n->system_ == this)
         return;
     if (n->system_ != nullptr)
@@ -28,6 +34,7 @@ void TNotificationSystem::Register(TNotifier* n) {
 
 void TNotificationSystem::Unregister(TNotifier* n) {
     const auto it = std::find(notifiers_.begin(), notifiers_.end(), n);
+    CheckNotifyInvariant(this, it != notifiers_.end(), "Unregister: notifier not registered");
     if (it == notifiers_.end())
         return;
     notifiers_.erase(it);
@@ -39,6 +46,7 @@ void TNotificationSystem::BeginUpdate() {
 }
 
 void TNotificationSystem::EndUpdate() {
+    CheckNotifyInvariant(this, updateCount_ > 0, "EndUpdate: no batch begun");
     if (updateCount_ < 1)
         throw EKvNonFatalErr("TNotificationSystem.EndUpdate: UpdateCount < 1");
     if (--updateCount_ > 0)

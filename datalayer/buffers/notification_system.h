@@ -13,7 +13,10 @@ namespace kv {
 // One instance is owned by whoever starts the data layer and passed to the notifiers.
 class TNotificationSystem : public TObject {
 public:
-    TNotificationSystem() = default;
+    // With checkInvariants (the export libraries' build) every operation of the hub and its
+    // notifiers first checks what it relies on and raises EAssertionFailed, changing nothing,
+    // when that does not hold.
+    explicit TNotificationSystem(bool checkInvariants = false) : checkInvariants_(checkInvariants) {}
     // Frees the root; notifiers that outlive the system are let go of, so their own destruction
     // stays safe.
     ~TNotificationSystem() override;
@@ -34,11 +37,17 @@ public:
     // raises EKvNonFatalErr "TNotificationSystem.EndUpdate: UpdateCount < 1" and changes nothing.
     void EndUpdate();
     bool InBatch() const { return updateCount_ != 0; }
+    int32_t UpdateCount() const { return updateCount_; }
+    bool ChecksInvariants() const { return checkInvariants_; }
 
 private:
     std::vector<TNotifier*> notifiers_;
     int32_t updateCount_ = 0;
     std::unique_ptr<TNotifier> root_;
+    bool checkInvariants_ = false;
 };
+
+// Raises EAssertionFailed naming check when system checks its invariants and holds is false.
+void CheckNotifyInvariant(const TNotificationSystem* system, bool holds, const char* check);
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "datalayer/buffers/notification_system.h"
+#include "platform/platform_errors.h"
 
 namespace kv {
 
@@ -20,6 +21,9 @@ void EraseFirst(std::vector<TNotifier*>& list, const TNotifier* n) {
 } // namespace
 
 int32_t NextNotifyStamp() {
+    // The counter would wrap into the "never stamped" range of the notifiers.
+    if (notifyCounter >= 0x7fffffffu)
+        throw EAssertionFailed("notify", "NextNotifyStamp: stamp counter exhausted");
     return static_cast<int32_t>(notifyCounter++);
 }
 
@@ -31,19 +35,13 @@ TNotifier::TNotifier(TNotificationSystem* system) {
 TNotifier::~TNotifier() {
     if (system_ != nullptr)
         system_->Unregister(this);
-    // A source's RemoveListener takes one link out of both lists; a link only we knew of is
-    // dropped here, so the loop always ends.
-    while (!sources_.empty()) {
-        const size_t before = sources_.size();
-        sources_.back()->RemoveListener(this);
-        if (sources_.size() == before)
-            sources_.pop_back();
-    }
-    while (!listeners_.empty()) {
-        TNotifier* listener = listeners_.back();
-        listeners_.pop_back();
-        listener->RemoveSource(this);
-    }
+    // The links go directly, past the checked operations: a destructor never raises.
+    for (TNotifier* source : sources_)
+        EraseFirst(source->listeners_, this);
+    sources_.clear();
+    for (TNotifier* listener : listeners_)
+        EraseFirst(listener->sources_, this);
+    listeners_.clear();
 }
 
 void TNotifier::Propagate(TNotifier& source) {
@@ -60,6 +58,8 @@ void TNotifier::Propagate(TNotifier& source) {
 }
 
 void TNotifier::Deliver(TNotifier& source) {
+    CheckNotifyInvariant(system_, source.stamp_ <= stamp_ || stamp_ == -1,
+                         "Deliver: source stamped after the notifier");
     if (!pending_ || suspended_)
         return;
     pending_ = false;
@@ -75,10 +75,14 @@ void TNotifier::ClearPayload() {
 }
 
 void TNotifier::AddSource(TNotifier* n) {
+    CheckNotifyInvariant(system_, std::find(sources_.begin(), sources_.end(), n) == sources_.end(),
+                         "AddSource: source already listed");
     sources_.push_back(n);
 }
 
 void TNotifier::RemoveSource(TNotifier* n) {
+    CheckNotifyInvariant(system_, std::find(sources_.begin(), sources_.end(), n) != sources_.end(),
+                         "RemoveSource: source not listed");
     EraseFirst(sources_, n);
 }
 
@@ -100,16 +104,19 @@ void TNotifier::AddListener(TNotifier* n) {
     // Listening to itself would propagate without end: a notifier is always its own source.
     if (n == nullptr || n == this)
         return;
-    listeners_.push_back(n);
+    CheckNotifyInvariant(system_, !HasListener(n), "AddListener: listener already listed");
+    // The other end first: a check that fails there leaves both lists as they were.
     n->AddSource(this);
+    listeners_.push_back(n);
 }
 
 void TNotifier::RemoveListener(TNotifier* n) {
     const auto it = std::find(listeners_.begin(), listeners_.end(), n);
+    CheckNotifyInvariant(system_, it != listeners_.end(), "RemoveListener: listener not listed");
     if (it == listeners_.end())
         return;
-    listeners_.erase(it);
     n->RemoveSource(this);
+    listeners_.erase(it);
 }
 
 void TNotifier::Changed() {

@@ -110,4 +110,14 @@ std::string TimestampToStr(const TTimeStampRec& stamp) {
            std::to_string(stamp.second) + ':' + std::to_string(stamp.fraction);
 }
 
+std::string CutChars(const std::string& s, int32_t n) {
+    size_t i = 0;
+    for (int32_t count = 0; i < s.size() && count < n; ++count) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+            ++i;
+    }
+    return s.substr(0, i);
+}
+
 } // namespace kv

@@ -2,6 +2,7 @@
 // month-and-day texts and time-stamp texts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,8 @@ std::string MonthDayToStr(int month, int day, const FormatSettings& settings = D
 
 // "year:month:day::hour:minute:second:fraction" in plain decimal numbers.
 std::string TimestampToStr(const TTimeStampRec& stamp);
+
+// The first n characters of a UTF-8 text (all of it when shorter).
+std::string CutChars(const std::string& s, int32_t n);
 
 } // namespace kv

@@ -2,6 +2,7 @@
 #include "datalayer/general/undef_arithmetic.h"
 
 #include <cmath>
+#include <limits>
 
 #include "datalayer/general/missing_values.h"
 #include "platform/number_text.h"
@@ -77,6 +78,24 @@ double UndefAbs(double x) {
 
 double UndefIntToFloat(int32_t i) {
     return IsMissingInt(i) ? MissingFloat : static_cast<double>(i);
+}
+
+double UndefRoundTo(int32_t decimals, double x) {
+    if (IsMissingFloat(x))
+        return MissingFloat;
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = x * scale;
+    double whole = std::trunc(scaled);
+    const double cut = std::fabs(scaled - whole);
+    if (cut >= 0.5 || std::fabs(cut - 0.5) < 1e-6)
+        whole += x > 0 ? 1.0 : -1.0;
+    return whole / scale;
+}
+
+int32_t UndefAbsInt(int32_t i) {
+    if (IsMissingInt(i) || i == std::numeric_limits<int32_t>::min())
+        return MissingInt;
+    return i < 0 ? -i : i;
 }
 
 int32_t UndefAddInt(int32_t a, int32_t b) {

@@ -20,6 +20,9 @@ double UndefSub(double x, double y);
 double UndefNeg(double x);
 double UndefAbs(double x);
 double UndefIntToFloat(int32_t i);
+// x rounded to decimals places, halves away from zero; a part cut off within 1e-6 of one half
+// counts as one half, so 1.005 (stored a little below) rounds to 1.01 at 2 decimals.
+double UndefRoundTo(int32_t decimals, double x);
 
 // Results MissingInt when missing.
 // EIntOverflow when the sum of two present operands leaves 32 bits.
@@ -29,6 +32,8 @@ int32_t UndefAddInt(int32_t a, int32_t b);
 int32_t UndefRound(double x);
 int32_t UndefDivIntRound(int32_t i, double y);
 int32_t UndefMulIntRound(int32_t i, double x);
+// |i|; MissingInt for MissingInt and for -2147483648, which has no positive counterpart.
+int32_t UndefAbsInt(int32_t i);
 
 inline void UndefInc(double& sum, double x) {
     sum = UndefAdd(sum, x);

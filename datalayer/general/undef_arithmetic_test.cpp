@@ -162,5 +162,25 @@ TEST(UndefArithmetic, IncAccumulatesPresentValues) {
     EXPECT_EQ(sum, 7.5);
 }
 
+TEST(UndefArithmetic, RoundToMovesHalvesAwayFromZeroAndCountsNearHalvesAsHalves) {
+    struct {
+        int32_t decimals;
+        double x, expected;
+    } const cases[] = {
+        {2, 1.005, 1.01}, {0, -2.5, -3.0},  {1, 0.04, 0.0},     {0, 2.4999999, 3.0},
+        {0, 2.4999, 2.0}, {1, -0.05, -0.1}, {2, 12.344, 12.34}, {0, 0.0, 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(UndefRoundTo(c.decimals, c.x), c.expected) << c.decimals << " " << c.x;
+    EXPECT_TRUE(IsMissingFloat(UndefRoundTo(2, MissingFloat)));
+}
+
+TEST(UndefArithmetic, AbsIntIsMissingWhereNoPositiveValueExists) {
+    EXPECT_EQ(UndefAbsInt(-7), 7);
+    EXPECT_EQ(UndefAbsInt(7), 7);
+    EXPECT_EQ(UndefAbsInt(MissingInt), MissingInt);
+    EXPECT_EQ(UndefAbsInt(std::numeric_limits<int32_t>::min()), MissingInt);
+}
+
 } // namespace
 } // namespace kv

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "datalayer/catalogue/catalogue.h"
 #include "datalayer/catalogue/odbc_table_no.h"
+#include "datalayer/general/kv_exceptions.h"
 
 namespace kv {
 
@@ -37,6 +40,14 @@ constexpr int32_t SlotOfTable(ODBCTableNo table, char level = 0) {
 TExDbBuffer*& BufferVar(int32_t slot);
 template <class T> T* BufferOf(int32_t slot) {
     return static_cast<T*>(BufferVar(slot));
+}
+// The buffer of a table for user (a figure, a look-up); EKvFatalErr naming both when the
+// registry has made none.
+template <class T> T& RequiredBufferOf(ODBCTableNo table, const char* user) {
+    T* b = BufferOf<T>(SlotOfTable(table));
+    if (b == nullptr)
+        throw EKvFatalErr(std::string(user) + ": tabellen " + ODBCTableNames[table] + " er ikke indlæst");
+    return *b;
 }
 // The variables the conversion's own registry fills, by table (the RAVN tables but AAD_OPLAND,
 // AAD_DELOPLAND, AAD_ADMEJENDOM and AAD_ADMMARK); std::out_of_range for any other table.

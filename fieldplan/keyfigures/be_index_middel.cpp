@@ -47,9 +47,15 @@ TntBeIndexMiddel::TntBeIndexMiddel(TKeyFigureEngine& engine, std::string name)
 }
 
 double TntBeIndexMiddel::Value(int32_t forbrugId, int32_t aar) {
-    if (IsDirty() || forbrugId != forbrugId_ || aar != aar_) {
+    Value(forbrugId, TBehandlingsFilter::Alle, aar);
+    return biDosis_;
+}
+
+double TntBeIndexMiddel::Value(int32_t forbrugId, TBehandlingsFilter filter, int32_t aar) {
+    if (IsDirty() || forbrugId != forbrugId_ || aar != aar_ || filter != filter_) {
         forbrugId_ = forbrugId;
         aar_ = aar;
+        filter_ = filter;
         middelRef_.clear();
         index_ = maengde_ = anvendtMaengde_ = biDosis_ = MissingFloat;
         pcpAfgrId_ = anvendelse_ = MissingInt;
@@ -61,13 +67,16 @@ double TntBeIndexMiddel::Value(int32_t forbrugId, int32_t aar) {
             throw;
         }
     }
-    return biDosis_;
+    return index_;
 }
 
 void TntBeIndexMiddel::Recalculate() {
+    rejected_ = false;
     if (aar_ > 0 && !IsMissingInt(aar_))
         Compute();
     TNoegleTal::Recalculate();
+    if (rejected_)
+        SetDirty();
 }
 
 void TntBeIndexMiddel::Compute() {
@@ -105,6 +114,13 @@ void TntBeIndexMiddel::Compute() {
     if (!IsMissingInt(bhdPos)) {
         fr::TRec_M_BEHANDLING bhd;
         treatments.Get(bhdPos, y, &bhd);
+        const bool registered = IsJaArr(bhd.BHD_REGISTRERET);
+        if ((filter_ == TBehandlingsFilter::Registrerede && !registered) ||
+            (filter_ == TBehandlingsFilter::Planlagte && registered)) {
+            rejected_ = true;
+            biDosis_ = MissingFloat;
+            return;
+        }
         dato_ = bhd.BHD_DATO;
     }
     if (IsMissingInt(mafPos)) {

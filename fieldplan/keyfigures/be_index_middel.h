@@ -10,6 +10,9 @@
 
 namespace kv {
 
+// Which treatments count, by BHD_REGISTRERET: planned only, registered only, or all.
+enum class TBehandlingsFilter : uint8_t { Planlagte = 0, Registrerede = 1, Alle = 2 };
+
 class TntBeIndexMiddel : public TNoegleTal {
 public:
     // Listens to the crop, treatment, consumption, package, product-norm and standard-crop buffers.
@@ -18,6 +21,10 @@ public:
     // The BI dose of consumption forbrugId of year; MissingFloat when it cannot be found (every
     // missing row is logged). No error leaves the figure.
     double Value(int32_t forbrugId, int32_t aar);
+    // The treatment index (applied amount over the BI dose) of consumption forbrugId of year when
+    // the filter counts its treatment; MissingFloat otherwise, and the figure then stays dirty so
+    // that the next request computes again.
+    double Value(int32_t forbrugId, TBehandlingsFilter filter, int32_t aar);
     // The applied amount over the BI dose, from the last Value.
     double BehandlingsIndeks() const { return index_; }
 
@@ -38,6 +45,8 @@ private:
     int32_t anvendelse_ = MissingInt;
     double biDosis_ = MissingFloat;
     int32_t aar_ = MissingInt;
+    TBehandlingsFilter filter_ = TBehandlingsFilter::Alle;
+    bool rejected_ = false;
 };
 
 } // namespace kv

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "datalayer/general/norm_reference.h"
+#include "datalayer/odbc/odbc_statement.h"
 #include "fieldplan/keyfigures/key_figure_data_fixture.h"
 
 namespace kv {
@@ -10,6 +11,17 @@ namespace {
 
 class BeIndexMiddelTest : public test::KeyFigureDataTest {
 protected:
+    // Standard crop 101 with plant-protection crop 5, which computes an index.
+    void PutCropComputingBI() {
+        auto saf = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
+        test::OpenHead(saf, 101, 0, 'L', "QV");
+        saf.SAF_PCPAFGR_ID = 5;
+        PutNorm(M_STDAFGR, saf);
+        auto pcp = test::NullRec<fr::TRec_M_PCPAFGR>(M_PCPAFGR);
+        pcp.PCP_ID = 5;
+        PutFieldText(pcp.PCP_BEREGNBI, "J");
+        PutNorm(M_PCPAFGR, pcp);
+    }
     void PutTreatment(int32_t id, int32_t crop, TDateRec date) {
         auto r = test::NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);
         r.BHD_ID = id;
@@ -75,14 +87,7 @@ TEST_F(BeIndexMiddelTest, DoseAndIndexOfEachKindOfConsumption) {
     const std::string crop = MakeNormRef(101, 0, 'L', "QV");
     const std::string p1 = MakeNormRef(501, 0, 'L', "QV");
     const std::string p9 = MakeNormRef(509, 0, 'L', "QV");
-    auto saf = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
-    test::OpenHead(saf, 101, 0, 'L', "QV");
-    saf.SAF_PCPAFGR_ID = 5;
-    PutNorm(M_STDAFGR, saf);
-    auto pcp = test::NullRec<fr::TRec_M_PCPAFGR>(M_PCPAFGR);
-    pcp.PCP_ID = 5;
-    PutFieldText(pcp.PCP_BEREGNBI, "J");
-    PutNorm(M_PCPAFGR, pcp);
+    PutCropComputingBI();
     PutProduct(501, 1, 4.0, 3.0);
     PutProduct(509, 9, 4.0, 3.0);
     // The undated row's problem comes before the dated one's.
@@ -131,6 +136,42 @@ TEST_F(BeIndexMiddelTest, DoseAndIndexOfEachKindOfConsumption) {
         }
     }
     EXPECT_EQ(figure.Value(300, 0), MissingFloat) << "no year, nothing";
+}
+
+TEST_F(BeIndexMiddelTest, ADateWindowHoldsItsEndsAndTheFilterRefusesByRegistration) {
+    if (IsSkipped())
+        return;
+    const std::string p1 = MakeNormRef(501, 0, 'L', "QV");
+    PutCropComputingBI();
+    PutProduct(501, 1, 4.0, 3.0);
+    PutSpec(1, 301, 415, 8);
+    PutHerbicideDose(p1, 8, 1.0);
+    PutSubField(1, 1, 1, 2000, MissingInt);
+    PutSubFieldYear(1, 2004, 1.0);
+    PutCrop(10, 1, 1, 2004, MakeNormRef(101, 0, 'L', "QV"));
+    // 15 March of the harvest year has the key 315, inside 301-415; of the year before -9685.
+    PutTreatment(100, 10, test::D(2004, 3, 15));
+    PutTreatment(101, 10, test::D(2003, 3, 15));
+    PutPackage(200, 100, 50);
+    PutPackage(201, 101, 50);
+    PutConsumption(300, 200, p1, 2.0);
+    PutConsumption(301, 201, p1, 2.0);
+    {
+        ODBCSTMT stmt(*connections->MarkdbConn);
+        stmt.SQLExecDirect("update M_BEHANDLING set BHD_REGISTRERET = 'J' where BHD_ID = 100");
+        ASSERT_TRUE(stmt.Succeeded());
+    }
+    CreateAtE();
+    TntBeIndexMiddel& figure = engine->ntBeIndexMiddel();
+    EXPECT_DOUBLE_EQ(figure.Value(300, 2004), 1.0);
+    EXPECT_DOUBLE_EQ(figure.Value(301, 2004), 4.0);
+    EXPECT_DOUBLE_EQ(figure.Value(300, TBehandlingsFilter::Alle, 2004), 2.0);
+    EXPECT_DOUBLE_EQ(figure.Value(300, TBehandlingsFilter::Registrerede, 2004), 2.0);
+    EXPECT_TRUE(IsMissingFloat(figure.Value(300, TBehandlingsFilter::Planlagte, 2004)));
+    EXPECT_TRUE(figure.IsDirty());
+    EXPECT_DOUBLE_EQ(figure.Value(301, TBehandlingsFilter::Planlagte, 2004), 0.5);
+    EXPECT_FALSE(figure.IsDirty());
+    EXPECT_TRUE(IsMissingFloat(figure.Value(301, TBehandlingsFilter::Registrerede, 2004)));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "datalayer/general/norm_reference.h"
 #include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
@@ -195,6 +197,142 @@ TEST_F(CropListTest, ASubFieldWithoutItsFieldStopsTheExistenceList) {
     } catch (const EKvFatalErr& e) {
         EXPECT_NE(std::string(e.what()).find("Fejlkode: 5a. MAR: 9; "), std::string::npos) << e.what();
     }
+}
+
+class CropWalkTest : public CropListTest {
+protected:
+    void PutBehandling(int32_t id, int32_t crop) {
+        auto r = test::NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);
+        r.BHD_ID = id;
+        r.BHD_MARKAFGR_ID = crop;
+        r.BHD_HOSTAAR = 2004;
+        r.BHD_DATO = test::D(2004, 4, 1);
+        PutFieldText(r.BHD_EJENDOM_ID, "1234");
+        PutMark(M_BEHANDLING, r);
+    }
+    void PutPakke(int32_t id, int32_t behandling) {
+        auto r = test::NullRec<fr::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE);
+        r.MFP_ID = id;
+        r.MFP_BEHANDLING_ID = behandling;
+        r.MFP_HOSTAAR = 2004;
+        r.MFP_FORBRUGSTYPENR = 30;
+        PutFieldText(r.MFP_EJENDOM_ID, "1234");
+        PutMark(M_MARKFORBRUGSPAKKE, r);
+    }
+    void PutForbrug(int32_t id, int32_t pakke, int32_t lobenr) {
+        auto r = test::NullRec<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG);
+        r.MFB_ID = id;
+        r.MFB_FORBRUGSPAKKE_ID = pakke;
+        r.MFB_HOSTAAR = 2004;
+        r.MFB_LOBENR = lobenr;
+        PutFieldText(r.MFB_EJENDOM_ID, "1234");
+        PutMark(M_MARKFORBRUG, r);
+    }
+    // The row of crop mafId; 0 when none.
+    int32_t RowOf(TMarkAfgrList& list, int32_t mafId) {
+        auto* crops = BufferOf<TDBBMarkAfgr>(SlotOfTable(M_MARKAFGR));
+        for (int32_t n = 1; n <= list.Count(); ++n) {
+            fr::TRec_M_MARKAFGR maf;
+            crops->Get(list.Get(n).MafNo, 2004, &maf);
+            if (maf.MAF_ID == mafId)
+                return n;
+        }
+        return 0;
+    }
+    // The consumption ids a walk of the row of crop mafId visits.
+    std::vector<int32_t> Walk(TMarkAfgrList& list, int32_t mafId) {
+        auto* crops = BufferOf<TDBBMarkAfgr>(SlotOfTable(M_MARKAFGR));
+        auto* consumptions = BufferOf<TDBBMarkForbrug>(SlotOfTable(M_MARKFORBRUG));
+        std::vector<int32_t> ids;
+        for (int32_t n = 1; n <= list.Count(); ++n) {
+            fr::TRec_M_MARKAFGR maf;
+            crops->Get(list.Get(n).MafNo, 2004, &maf);
+            if (maf.MAF_ID != mafId)
+                continue;
+            TMarkAfgrPost post;
+            for (bool found = list.FirstPost(n, post); found; found = list.NextPost(n, post)) {
+                fr::TRec_M_MARKFORBRUG mfb;
+                consumptions->Get(post.Forbrug, 2004, &mfb);
+                ids.push_back(mfb.MFB_ID);
+                if (ids.size() > 10)
+                    break;
+            }
+            EXPECT_TRUE(IsMissingInt(post.Forbrug));
+        }
+        return ids;
+    }
+};
+
+TEST_F(CropWalkTest, ConsumptionsInSonOrderUntilAnEmptyTreatment) {
+    if (IsSkipped())
+        return;
+    // Barley: treatment 1 with one package of two consumptions, treatment 2 with one of one.
+    PutBehandling(1, 101);
+    PutPakke(11, 1);
+    PutForbrug(111, 11, 1);
+    PutForbrug(112, 11, 2);
+    PutBehandling(2, 101);
+    PutPakke(21, 2);
+    PutForbrug(211, 21, 1);
+    // Crop 210: its first treatment has no package, so the second one's consumption is not seen.
+    PutBehandling(3, 210);
+    PutBehandling(4, 210);
+    PutPakke(41, 4);
+    PutForbrug(411, 41, 1);
+    PutProperty();
+    TMarkAfgrList& list = engine->MarkAfgrListe();
+    list.SetAar(2004);
+    EXPECT_EQ(Walk(list, 101), (std::vector<int32_t>{111, 112, 211}));
+    EXPECT_EQ(Walk(list, 210), std::vector<int32_t>{});
+    EXPECT_EQ(Walk(list, 120), std::vector<int32_t>{});
+    const int32_t n = RowOf(list, 210);
+    ASSERT_GT(n, 0);
+    TMarkAfgrPost post;
+    EXPECT_FALSE(list.FirstPost(n, post));
+    EXPECT_FALSE(IsMissingInt(post.Behandling));
+    EXPECT_TRUE(IsMissingInt(post.Pakke));
+    EXPECT_TRUE(IsMissingInt(post.Forbrug));
+}
+
+TEST_F(CropWalkTest, FactsOfARowAndItsProductionBranch) {
+    if (IsSkipped())
+        return;
+    auto pdg = test::NullRec<fr::TRec_M_PRODUKTIONSGRENE>(M_PRODUKTIONSGRENE);
+    pdg.PDG_PRODNR = 77;
+    PutFieldText(pdg.PDG_NIVEAU, "L");
+    PutFieldText(pdg.PDG_KILDE, "QV");
+    PutFieldText(pdg.PDG_PRODTEKST, "Korn til modenhed");
+    PutNorm(M_PRODUKTIONSGRENE, pdg);
+    auto saf = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
+    test::OpenHead(saf, 102, 0, 'L', "QV");
+    PutFieldText(saf.SAF_PRODGRENREF, MakeNormRef(77, 0, 'L', "QV"));
+    PutNorm(M_STDAFGR, saf);
+    // Valid from 2004 only: not on 1 August 2003, the start of harvest year 2004.
+    PutStdCrop(103, "Hvede", test::D(2004, 1, 1));
+    PutCrop(130, 21, 2, 2004, MakeNormRef(102, 0, 'L', "QV"));
+    PutCrop(131, 21, 3, 2004, MakeNormRef(103, 0, 'L', "QV"));
+    PutProperty();
+    TMarkAfgrList& list = engine->MarkAfgrListe();
+    list.SetAar(2004);
+    const int32_t branch = RowOf(list, 130), late = RowOf(list, 131), none = RowOf(list, 101);
+    ASSERT_GT(branch, 0);
+    ASSERT_GT(late, 0);
+    EXPECT_EQ(list.Prodgren(branch), 77);
+    EXPECT_EQ(list.ProdgrenNavn(branch), "Korn til modenhed");
+    for (int32_t n : {late, RowOf(list, 210)}) {
+        EXPECT_EQ(list.Prodgren(n), MissingInt);
+        EXPECT_EQ(list.ProdgrenNavn(n), "(Findes ikke)");
+    }
+    // Barley names a standard crop without a production branch.
+    ASSERT_GT(none, 0);
+    EXPECT_EQ(list.ProdgrenNavn(none), "(Findes ikke)");
+    // The fixture's field years leave MAA_GDNPLAN empty, which is neither yes nor no.
+    EXPECT_THROW(list.GdnPlan(branch), Exception);
+    EXPECT_EQ(list.Termin(branch), 2);
+    EXPECT_EQ(list.MarkId(branch), 2);
+    EXPECT_EQ(list.MarkNr(branch), 3);
+    EXPECT_EQ(list.DelmarkNr(branch), 1);
+    EXPECT_DOUBLE_EQ(list.Areal(branch), 1.0);
 }
 
 } // namespace

@@ -32,6 +32,10 @@ inline constexpr int32_t MaskAlleTyper =
 inline constexpr int32_t MaskMaskinTyper = ForbrugsTypeMask({10, 15, 25, 45, 90, 105});
 inline constexpr int32_t MaskArbejdsTyper = ForbrugsTypeMask({5, 35, 55, 65, 75, 85, 95, 115, 120, 125});
 inline constexpr int32_t MaskUdbytte = ForbrugsTypeMask({100});
+// Whether consumption type `type` is one of the mask's types.
+constexpr bool InForbrugsTypeMask(int32_t mask, int32_t type) {
+    return type > 0 && type <= 160 && type % 5 == 0 && ((mask >> (type / 5 - 1)) & 1) != 0;
+}
 
 // The position of type in ForbrugsTyper; EKvMissingData
 // "Ukendt forbrugstype i DyrkFunc.ForbrugsTypeNrToEnum" for another number.

@@ -35,6 +35,30 @@ TDateRec HostAarStart(int32_t year) {
     return {static_cast<int16_t>(year - 1), 8, 1};
 }
 
+TDateRec SlutDato(int32_t year) {
+    if (IsMissingInt(year))
+        return MissingDate;
+    if (year < std::numeric_limits<int16_t>::min() || year > std::numeric_limits<int16_t>::max())
+        throw ERangeError("Range check error");
+    return {static_cast<int16_t>(year), 7, 31};
+}
+
+namespace {
+
+TDateTime DayOf(const TDateRec& d) {
+    return EncodeDate(d.year, d.month, d.day);
+}
+
+} // namespace
+
+TDateTime StartDag(int32_t year) {
+    return DayOf(HostAarStart(year));
+}
+
+TDateTime SlutDag(int32_t year) {
+    return DayOf(SlutDato(year));
+}
+
 int32_t HostAarListStart(int32_t a, int32_t b) {
     const int32_t m = std::min(a, b);
     if (m > 2092)

@@ -20,6 +20,16 @@ int32_t DateTimeToHostAar(TDateTime dateTime);
 int32_t CurrentHostAar();
 // 1 August of year - 1; MissingDate for MissingInt. ERangeError when the year does not fit a date.
 TDateRec HostAarStart(int32_t year);
+// HostAarStart under the name the export libraries give it.
+inline TDateRec HostAarStartOrMissing(int32_t year) {
+    return HostAarStart(year);
+}
+// 31 July of year; MissingDate for MissingInt. ERangeError when the year does not fit a date.
+TDateRec SlutDato(int32_t year);
+// The first and last day of harvest year as date-times at midnight; for MissingInt the missing
+// date's (1 January 1901).
+TDateTime StartDag(int32_t year);
+TDateTime SlutDag(int32_t year);
 // The first year of a list of harvest years offered around a and b.
 int32_t HostAarListStart(int32_t a, int32_t b);
 

@@ -36,5 +36,17 @@ TEST(HostAar, ListStartKeepsTheListInsideTheCenturies) {
         EXPECT_EQ(HostAarListStart(c.a, c.b), c.start) << c.a << " " << c.b;
 }
 
+TEST(HostAarDays, TheFirstAndLastDayOfAHarvestYear) {
+    EXPECT_EQ(HostAarStartOrMissing(2004), (TDateRec{2003, 8, 1}));
+    EXPECT_EQ(SlutDato(2003), (TDateRec{2003, 7, 31}));
+    EXPECT_EQ(StartDag(2003), EncodeDate(2002, 8, 1));
+    EXPECT_EQ(SlutDag(2003), EncodeDate(2003, 7, 31));
+    EXPECT_EQ(HostAarStartOrMissing(MissingInt), MissingDate);
+    EXPECT_EQ(SlutDato(MissingInt), MissingDate);
+    EXPECT_EQ(StartDag(MissingInt), EncodeDate(1901, 1, 1));
+    EXPECT_EQ(SlutDag(MissingInt), EncodeDate(1901, 1, 1));
+    EXPECT_THROW(SlutDato(40000), ERangeError);
+}
+
 } // namespace
 } // namespace kv

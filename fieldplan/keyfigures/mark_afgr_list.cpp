@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "datalayer/general/fixed_texts.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/yes_no.h"
@@ -11,6 +12,8 @@
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_classes_open.h"
 #include "datalayer/normbuffers/norm_classes_var.h"
+#include "datalayer/normbuffers/norm_ref.h"
+#include "datalayer/normbuffers/production_branches.h"
 #include "datalayer/propertybuffers/property_classes.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/host_aar.h"
@@ -166,6 +169,129 @@ bool TMarkAfgrList::HarNormBehov(int32_t n) {
         return false;
     }
     return bkg.BKG_N_BEHOV > 0 || bkg.BKG_P_BEHOV > 0 || bkg.BKG_K_BEHOV > 0;
+}
+
+} // namespace kv
+
+namespace kv {
+
+namespace {
+
+// The n-th son in table `son` of record index of father, MissingInt when none or no father.
+int32_t Son(TDBBYear& father, ODBCTableNo son, int32_t index, int32_t n, int32_t year) {
+    if (IsMissingInt(index))
+        return MissingInt;
+    return father.GetSon(SlotOfTable(son), index, n, year);
+}
+
+} // namespace
+
+bool TMarkAfgrList::FirstPost(int32_t n, TMarkAfgrPost& post) {
+    const TMarkAfgrRow& row = Get(n);
+    behandlingNr_ = pakkeNr_ = forbrugNr_ = 1;
+    post = {};
+    post.Behandling = Son(Buf<TDBBMarkAfgr>(M_MARKAFGR), M_BEHANDLING, row.MafNo, 1, aar_);
+    post.Pakke = Son(Buf<TDBBBehandling>(M_BEHANDLING), M_MARKFORBRUGSPAKKE, post.Behandling, 1, aar_);
+    post.Forbrug = Son(Buf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE), M_MARKFORBRUG, post.Pakke, 1, aar_);
+    return !IsMissingInt(post.Forbrug);
+}
+
+bool TMarkAfgrList::NextPost(int32_t n, TMarkAfgrPost& post) {
+    const TMarkAfgrRow& row = Get(n);
+    auto& packages = Buf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE);
+    post.Forbrug = Son(packages, M_MARKFORBRUG, post.Pakke, ++forbrugNr_, aar_);
+    if (!IsMissingInt(post.Forbrug))
+        return true;
+    forbrugNr_ = 1;
+    auto& treatments = Buf<TDBBBehandling>(M_BEHANDLING);
+    post.Pakke = Son(treatments, M_MARKFORBRUGSPAKKE, post.Behandling, ++pakkeNr_, aar_);
+    if (IsMissingInt(post.Pakke)) {
+        pakkeNr_ = 1;
+        post.Behandling = Son(Buf<TDBBMarkAfgr>(M_MARKAFGR), M_BEHANDLING, row.MafNo, ++behandlingNr_, aar_);
+        post.Pakke = Son(treatments, M_MARKFORBRUGSPAKKE, post.Behandling, 1, aar_);
+    }
+    post.Forbrug = Son(packages, M_MARKFORBRUG, post.Pakke, forbrugNr_, aar_);
+    return !IsMissingInt(post.Forbrug);
+}
+
+int32_t TMarkAfgrList::MarkStatus(int32_t n) {
+    const TMarkAfgrRow& row = Get(n);
+    fr::TRec_M_MARKAAR maa;
+    Buf<TDBBMarkAar>(M_MARKAAR).Get(row.MarkAarIndex, row.MarkAarAar, &maa);
+    return maa.MAA_STATUS;
+}
+
+bool TMarkAfgrList::GdnPlan(int32_t n) {
+    const TMarkAfgrRow& row = Get(n);
+    fr::TRec_M_MARKAAR maa;
+    Buf<TDBBMarkAar>(M_MARKAAR).Get(row.MarkAarIndex, row.MarkAarAar, &maa);
+    return TestKvBooleanStr(FieldText(maa.MAA_GDNPLAN));
+}
+
+int32_t TMarkAfgrList::Termin(int32_t n) {
+    fr::TRec_M_MARKAFGR maf;
+    Buf<TDBBMarkAfgr>(M_MARKAFGR).Get(Get(n).MafNo, aar_, &maf);
+    return maf.MAF_TERMIN;
+}
+
+double TMarkAfgrList::Areal(int32_t n) {
+    fr::TRec_M_DELMARKAAR dma;
+    Buf<TDBBDelmarkAar>(M_DELMARKAAR).Get(Get(n).DelmarkAarIndex, aar_, &dma);
+    return dma.DMA_AREAL;
+}
+
+int32_t TMarkAfgrList::MarkId(int32_t n) {
+    fr::TRec_M_MARK mar;
+    Buf<TDBBMark>(M_MARK).Get(Get(n).MarkIndex, &mar);
+    return mar.MAR_ID;
+}
+
+int32_t TMarkAfgrList::MarkNr(int32_t n) {
+    fr::TRec_M_MARK mar;
+    Buf<TDBBMark>(M_MARK).Get(Get(n).MarkIndex, &mar);
+    return mar.MAR_MARKNR;
+}
+
+int32_t TMarkAfgrList::DelmarkNr(int32_t n) {
+    fr::TRec_M_DELMARK dmk;
+    Buf<TDBBDelmark>(M_DELMARK).Get(Get(n).DelmarkIndex, &dmk);
+    return dmk.DMK_DELMARKNR;
+}
+
+int32_t TMarkAfgrList::Prodgren(int32_t n) {
+    const TMarkAfgrRow& row = Get(n);
+    if (IsMissingInt(row.StdAfgrIndex))
+        return MissingInt;
+    fr::TRec_M_STDAFGR saf;
+    Buf<TDBBStdAfgr>(M_STDAFGR).Get(row.StdAfgrIndex, &saf);
+    return TNormRef(std::string_view(saf.SAF_PRODGRENREF,
+                                     strnlen(saf.SAF_PRODGRENREF, sizeof saf.SAF_PRODGRENREF)))
+        .NormNr;
+}
+
+std::string TMarkAfgrList::ProdgrenNavn(int32_t n) {
+    try {
+        const TMarkAfgrRow& row = Get(n);
+        if (IsMissingInt(row.StdAfgrIndex))
+            return TextFindesIkke();
+        fr::TRec_M_STDAFGR saf;
+        Buf<TDBBStdAfgr>(M_STDAFGR).Get(row.StdAfgrIndex, &saf);
+        TNormRef wanted(
+            std::string_view(saf.SAF_PRODGRENREF, strnlen(saf.SAF_PRODGRENREF, sizeof saf.SAF_PRODGRENREF)));
+        // A reference pads its source with blanks; the branch rows hold it trimmed.
+        wanted.Kilde.erase(wanted.Kilde.find_last_not_of(' ') + 1);
+        auto& branches = Buf<TDBBProduktionsgrene>(M_PRODUKTIONSGRENE);
+        for (int32_t i = 1; i <= branches.RecCount(); ++i) {
+            TNormRef ref;
+            branches.ReadNormRef(ref, branches.GetRecPtr(i));
+            if (ref.ExactMatch(wanted) == 2)
+                return FieldText(
+                    static_cast<const fr::TRec_M_PRODUKTIONSGRENE*>(branches.GetRecPtr(i))->PDG_PRODTEKST);
+        }
+    } catch (const Exception&) {
+        // Any failing look-up names the branch as missing.
+    }
+    return TextFindesIkke();
 }
 
 } // namespace kv

@@ -8,6 +8,7 @@
 
 #include "datalayer/buffers/kv_buffer.h"
 #include "datalayer/buffers/notifier.h"
+#include "datalayer/general/missing_values.h"
 
 namespace kv {
 
@@ -23,6 +24,14 @@ struct TMarkAfgrRow {
     int32_t MarkAarAar;
 };
 static_assert(sizeof(TMarkAfgrRow) == 28);
+
+// Where a walk of a crop's consumptions stands: positions in the year's treatment, package and
+// consumption buffers, MissingInt for a level the walk found empty.
+struct TMarkAfgrPost {
+    int32_t Behandling = MissingInt;
+    int32_t Pakke = MissingInt;
+    int32_t Forbrug = MissingInt;
+};
 
 class TMarkAfgrList : public TKvBuffer {
 public:
@@ -52,10 +61,34 @@ public:
     // Whether the regulation gives the row's standard crop an N, P or K need; false without one.
     bool HarNormBehov(int32_t n);
 
+    // The consumptions of row n's crop, depth first through treatments and packages in son
+    // order: FirstPost starts at the first, NextPost moves on; each answers whether post now
+    // names a consumption. The walk ends at the first treatment without packages or package
+    // without consumptions.
+    bool FirstPost(int32_t n, TMarkAfgrPost& post);
+    bool NextPost(int32_t n, TMarkAfgrPost& post);
+
+    // Facts of row n's records.
+    int32_t MarkStatus(int32_t n);
+    int32_t Termin(int32_t n);
+    bool GdnPlan(int32_t n);
+    double Areal(int32_t n);
+    int32_t MarkId(int32_t n);
+    int32_t MarkNr(int32_t n);
+    int32_t DelmarkNr(int32_t n);
+    // The norm number of the standard crop's production branch; MissingInt without a standard crop.
+    int32_t Prodgren(int32_t n);
+    // The branch's text; "(Findes ikke)" without a standard crop or branch.
+    std::string ProdgrenNavn(int32_t n);
+
 private:
     std::unique_ptr<TNotifier> notifier_;
     int32_t aar_;
     bool changed_ = false;
+    // The walk's counters, each from 1.
+    int32_t behandlingNr_ = 1;
+    int32_t pakkeNr_ = 1;
+    int32_t forbrugNr_ = 1;
 };
 
 } // namespace kv

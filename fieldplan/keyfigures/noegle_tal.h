@@ -50,6 +50,21 @@ protected:
     // cachedKey := key, then Recalculate; one that raises leaves the figure dirty and the key as
     // it was, so a failed request caches nothing.
     void RecalculateForKey(int32_t key, int32_t& cachedKey);
+    // The same for any comparable key (a figure's arguments), and only when the figure is dirty
+    // or key differs from cachedKey.
+    template <class TKey> void RecalculateIfNeeded(const TKey& key, TKey& cachedKey) {
+        if (!IsDirty() && key == cachedKey)
+            return;
+        const TKey before = cachedKey;
+        cachedKey = key;
+        try {
+            Recalculate();
+        } catch (...) {
+            cachedKey = before;
+            SetDirty();
+            throw;
+        }
+    }
     // For figures that compute their entries on demand after the base part: a buffer read for the
     // first time during a computation takes a new stamp, though nothing changed, so the figure
     // takes one after it (its entries are all current).

@@ -9,6 +9,7 @@
 #include "datalayer/general/fixed_texts.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
+#include "datalayer/general/text_helpers.h"
 #include "datalayer/general/undef_arithmetic.h"
 #include "datalayer/general/yes_no.h"
 #include "datalayer/normbuffers/buffer_variables.h"
@@ -33,21 +34,6 @@ template <class T> T& Buf(ODBCTableNo table) {
     if (b == nullptr)
         throw EKvFatalErr(std::string("Normdata: tabellen ") + ODBCTableNames[table] + " er ikke indlæst");
     return *b;
-}
-
-bool InMask(int32_t mask, int32_t type) {
-    return type > 0 && type <= 160 && type % 5 == 0 && ((mask >> (type / 5 - 1)) & 1) != 0;
-}
-
-// The first n characters of a UTF-8 text.
-std::string CutChars(const std::string& s, int32_t n) {
-    size_t i = 0;
-    for (int32_t count = 0; i < s.size() && count < n; ++count) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-            ++i;
-    }
-    return s.substr(0, i);
 }
 
 constexpr ODBCTableNo NormDataSources[] = {M_MASKINER, M_HANDGDN,         M_SORTER,      M_SORTSGRUPPER, M_STDAFGR,
@@ -104,7 +90,7 @@ template <class TRec> int32_t OpenNorm(TDBBAabenNormTable& table, const std::str
 // be taken from the norm.
 void Lookup(int32_t type, const TDateRec& date, int32_t spec, const std::string& normRef,
             const std::string& sortsGruppe, bool fraNorm, double& maengde, std::string& navn, TNormData& d) {
-    if (InMask(MaskArbejdsTyper, type)) {
+    if (InForbrugsTypeMask(MaskArbejdsTyper, type)) {
         auto akt = fr::TRec_M_BMAKTIV{};
         akt.AKT_ID = spec;
         int32_t index = 0;
@@ -114,7 +100,7 @@ void Lookup(int32_t type, const TDateRec& date, int32_t spec, const std::string&
         d.Enhed = MissingInt;
         return;
     }
-    if (InMask(MaskMaskinTyper, type)) {
+    if (InForbrugsTypeMask(MaskMaskinTyper, type)) {
         fr::TRec_M_MASKINER mas;
         d.Index = OpenNorm(Buf<TDBBMaskiner>(M_MASKINER), normRef, date, mas);
         char tekst[31] = {};
@@ -231,7 +217,7 @@ TNormData SkafNormData(TKeyFigureEngine& engine, int32_t maxLen, double& maengde
     if (!cache->Cache().Lookup(&key, &value)) {
         const bool fraNorm = IsNormFloat(maengde);
         TNormData d{"", MissingInt, ' ', MissingInt};
-        if (fraNorm && !InMask(MaskArbejdsTyper, type) && type != 40 && normRef.size() >= 10)
+        if (fraNorm && !InForbrugsTypeMask(MaskArbejdsTyper, type) && type != 40 && normRef.size() >= 10)
             d.Niveau = normRef[9];
         double m = maengde;
         std::string navn;

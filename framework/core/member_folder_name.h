@@ -5,7 +5,8 @@
 
 namespace kv {
 
-// The member number may name a property folder: not empty, no separator, not "." or "..".
+// The member number may name a property folder: 1 to 8 characters (a member number's width), not
+// "." or "..", without a separator, drive colon or control character.
 bool SafeMemberFolderName(const std::string& memberNo);
 
 } // namespace kv

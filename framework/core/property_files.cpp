@@ -1,6 +1,8 @@
 // The property-file helpers.
 #include "framework/core/property_files.h"
 
+#include "framework/core/member_folder_name.h"
+
 #include <filesystem>
 #include <optional>
 

@@ -1,0 +1,126 @@
+// A member's base folder for the transfer libraries' tests.
+#include "transfer/testing/member_base_folder.h"
+
+#include <cstdint>
+#include <fstream>
+#include <stdexcept>
+
+#include "datalayer/general/crc32_seal.h"
+#include "datalayer/normbuffers/db_treat.h"
+#include "datalayer/normbuffers/norm_file_sets.h"
+#include "datalayer/odbc/connect_string.h"
+#include "framework/core/suite_config.h"
+#include "platform/sqlite/sqlite_database.h"
+#include "tools/kvnormdemo/norm_demo.h"
+
+namespace kvtest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteCrLf(const fs::path& file, const std::string& text) {
+    std::string bytes;
+    for (char c : text) {
+        if (c == '\n')
+            bytes += '\r';
+        bytes += c;
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out.flush())
+        throw std::runtime_error("kan ikke skrive " + file.string());
+}
+
+void SetStructureVersion(const fs::path& file, const kv::TTableSet& set, int version) {
+    kv::TTableBinCheck check;
+    int32_t old = 0;
+    check.WantedTable = kv::M_STRUKVERS;
+    if (!check.Check(set, file.string(), &old, sizeof old) || !check.Found)
+        throw std::runtime_error(file.string() + " har ingen M_STRUKVERS-post");
+    const int64_t at = check.EndPos - static_cast<int64_t>(sizeof old);
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(at);
+    const int32_t value = version;
+    out.write(reinterpret_cast<const char*>(&value), sizeof value);
+    if (!out.flush())
+        throw std::runtime_error("kan ikke skrive " + file.string());
+}
+
+} // namespace
+
+MemberBaseFolder::MemberBaseFolder() : home_(temp_.Path() / "home") {
+    const fs::path base = Base();
+    fs::create_directories(base);
+    environment_.Set("HOME", home_.string());
+    environment_.Set("KORVANE_REGISTRY_DIR", (temp_.Path() / "registry").string());
+    kv::ResetSuiteConfig();
+
+    // The demo writes its files in one folder; they are moved to where the suite keeps them.
+    const fs::path demo = temp_.Path() / "demo";
+    std::string error;
+    if (!kv::WriteNormDemo(demo, KV_DEMODATA_DIR, error))
+        throw std::runtime_error("demonormerne: " + error);
+    fs::create_directories(base / "Normer" / "mark");
+    fs::create_directories(base / "Mark" / "data");
+    fs::create_directories(PropertyMarkdb().parent_path());
+    fs::create_directories(EvledgerFolder());
+    fs::create_directories(WorkingMarkdb().parent_path());
+    fs::rename(demo / "m_norm.mdb", NormDatabase());
+    fs::rename(demo / "markdb.mdb", PropertyMarkdb());
+    fs::rename(demo / "normer" / "mark" / "m_aanla.bin", base / "Normer" / "mark" / "m_aanla.bin");
+    fs::rename(demo / "normer" / "mark" / "m_aan07.bin", AdviserNormFile());
+    fs::rename(demo / "mark" / "data" / "m_lnorm.bin", ClosedNormFile());
+
+    const fs::path config = base / "CONFIG.INI";
+    WriteCrLf(config, "[SETUP]\n"
+                      "flerbruger=N\n"
+                      "loglevel=0\n"
+                      "[MODULER]\n"
+                      "mark=C:\\KorvaneW\\Mark\\\n"
+                      "[ARBEJD]\n"
+                      "arbejddir=C:\\KorvaneW\\Arbejd\\\n"
+                      "[NORMER]\n"
+                      "normerdir=C:\\KorvaneW\\Normer\\\n"
+                      "[EJENDOM]\n"
+                      "ejendomdir=C:\\KorvaneW\\Ejendom\\\n"
+                      "[ODBCConnectStrings]\n"
+                      "markdb=" +
+                          kv::SQLiteConnectString(WorkingMarkdb()) +
+                          "\n"
+                          "m_norm=" +
+                          kv::SQLiteConnectString(NormDatabase()) + "\n");
+    if (!kv::WriteIniSeal(config.string()))
+        throw std::runtime_error("kan ikke forsegle " + config.string());
+}
+
+MemberBaseFolder::~MemberBaseFolder() {
+    kv::ResetSuiteConfig();
+}
+
+fs::path MemberBaseFolder::PropertyMarkdb() const {
+    return Base() / "Ejendom" / Member / "ZUZI" / "markdb.mdb";
+}
+
+fs::path MemberBaseFolder::WorkingMarkdb() const {
+    return WorkingFolder() / "ZUZI" / "markdb.mdb";
+}
+
+fs::path MemberBaseFolder::EvledgerFolder() const {
+    return Base() / "Ejendom" / Member / "evledger";
+}
+
+void MemberBaseFolder::Execute(const fs::path& database, const std::string& sql) {
+    kv::SqliteDatabase db(database, kv::SqliteOpenMode::ExistingOnly, 5000);
+    db.Exec(sql);
+}
+
+void MemberBaseFolder::SetClosedNormVersion(const fs::path& file, int version) {
+    SetStructureVersion(file, kv::ClosedNormSet(), version);
+}
+
+void MemberBaseFolder::SetOpenNormVersion(const fs::path& file, char level, int version) {
+    SetStructureVersion(file, kv::OpenNormSet(level), version);
+}
+
+} // namespace kvtest
