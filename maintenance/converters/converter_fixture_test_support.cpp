@@ -7,7 +7,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "datalayer/buffers/init_record.h"
 #include "datalayer/catalogue/database_kinds.h"
+#include "datalayer/catalogue/table_records.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/sql_literal.h"
@@ -191,6 +193,19 @@ ODBCdbCl& ConverterTest::Connect(const std::string& dsn, TSchemaGeneration gen) 
         db = std::make_unique<ODBCdbCl>(dsn, "", "", layer_);
     EXPECT_TRUE(db->Succeeded()) << dsn;
     return *db;
+}
+
+void ConverterTest::SubFieldYear(const std::string& dsn, int32_t id, const std::string& okoTilskud, int32_t orgn2) {
+    constexpr auto G1 = TSchemaGeneration::Gen1;
+    gen1::TRec_M_DELMARKAAR row;
+    InitRecord(TCatalogueGeneration{G1}, M_DELMARKAAR, &row);
+    row.DMA_DELMARK_ID = id;
+    row.DMA_HOSTAAR = 2002;
+    SetText(row.DMA_EJENDOM_ID, "12345678");
+    SetText(row.DMA_OKOTILSKUD, okoTilskud);
+    SetText(row.DMA_ORGNINDBERET, "J");
+    row.DMA_ORGN2 = orgn2;
+    Insert(dsn, G1, M_DELMARKAAR, row);
 }
 
 void ConverterTest::Disconnect() {

@@ -96,6 +96,8 @@ protected:
         return rows;
     }
     void Disconnect();
+    // A generation-1 sub-field year of harvest year 2002, reported ('J').
+    void SubFieldYear(const std::string& dsn, int32_t id, const std::string& okoTilskud, int32_t orgn2);
 
     // Plain SQL: on the SQLite file outside the layer, on PostgreSQL through the test's layer.
     void Sql(const std::string& dsn, const std::string& sql);

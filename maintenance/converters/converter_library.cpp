@@ -16,6 +16,7 @@
 #include "datalayer/odbc/odbc_login.h"
 #include "datalayer/odbc/sqlite_connect_target.h"
 #include "datalayer/odbc/odbc_transaction.h"
+#include "framework/core/library_layers.h"
 #include "framework/core/suite_config.h"
 #include "menudb/console/small_parser.h"
 #include "platform/code_page.h"
@@ -32,23 +33,10 @@ void SetUpLayers(TSchemaGeneration generation) {
     if (done)
         return;
     done = true;
-    MessageHooks().error = [](const std::string&) {};
-    MessageHooks().warning = [](const std::string&, const std::string&) {};
-    MessageHooks().log = [](const std::string&) {};
+    SetUpSilentLibraryLayers();
     TODBCLayer& odbc = ODBCLayer();
     odbc.Catalogue = TCatalogueGeneration{generation};
-    odbc.ShowODBCErrors = false;
     odbc.RaiseODBCErrors = true;
-    odbc.ConsoleProgram = true;
-    odbc.GetODBCConnectString = [](const std::string& dsn, const std::string& uid,
-                                   const std::string& pwd) -> std::optional<std::string> {
-        std::string connect;
-        if (!kv::GetODBCConnectString(connect, dsn, uid, pwd))
-            return std::nullopt;
-        return connect;
-    };
-    odbc.SQLiteThroughODBC = [] { return SuiteConfig().SQLiteThroughODBC(); };
-    SetUpSuiteConfig(SuiteProgram::FromProcess(true));
 }
 
 std::string Tr(const std::string& text) {

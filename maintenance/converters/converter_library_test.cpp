@@ -42,16 +42,8 @@ protected:
     // A generation-1 property database at 16 with two sub-field years, for Upg16.
     void MakeProperty() {
         MakeDatabase("markdb", G1);
-        for (int32_t id : {1, 2}) {
-            gen1::TRec_M_DELMARKAAR row;
-            InitRecord(TCatalogueGeneration{G1}, M_DELMARKAAR, &row);
-            row.DMA_DELMARK_ID = id;
-            row.DMA_HOSTAAR = 2002;
-            SetText(row.DMA_EJENDOM_ID, "12345678");
-            SetText(row.DMA_OKOTILSKUD, "J");
-            row.DMA_ORGN2 = 500;
-            Insert("markdb", G1, M_DELMARKAAR, row);
-        }
+        for (int32_t id : {1, 2})
+            SubFieldYear("markdb", id, "J", 500);
         Disconnect();
     }
     std::vector<std::string> Unchanged() {

@@ -35,17 +35,8 @@ TEST_F(Upg16, SubFieldYearsConsumptionsAndLivestockOfAPropertyDatabase) {
         int32_t orgn2;
         int32_t expected;
     } orgn[] = {{1, 500, 3000}, {2, 400, 2800}, {3, MissingInt, MissingInt}};
-    for (const auto& o : orgn) {
-        gen1::TRec_M_DELMARKAAR row;
-        InitRecord(TCatalogueGeneration{G1}, M_DELMARKAAR, &row);
-        row.DMA_DELMARK_ID = o.id;
-        row.DMA_HOSTAAR = 2002;
-        SetText(row.DMA_EJENDOM_ID, "12345678");
-        SetText(row.DMA_OKOTILSKUD, o.id == 1 ? "J" : "N");
-        SetText(row.DMA_ORGNINDBERET, "J");
-        row.DMA_ORGN2 = o.orgn2;
-        Insert("markdb", G1, M_DELMARKAAR, row);
-    }
+    for (const auto& o : orgn)
+        SubFieldYear("markdb", o.id, o.id == 1 ? "J" : "N", o.orgn2);
     gen1::TRec_M_MARKFORBRUG use;
     InitRecord(TCatalogueGeneration{G1}, M_MARKFORBRUG, &use);
     use.MFB_ID = 7;
