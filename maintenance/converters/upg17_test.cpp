@@ -4,6 +4,7 @@
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/catalogue/table_records.h"
 #include "datalayer/general/missing_values.h"
+#include "datalayer/odbc/connect_string.h"
 #include "maintenance/converters/converter_fixture_test_support.h"
 #include "maintenance/converters/step_tables_test_support.h"
 #include "maintenance/converters/manure_utilisation.h"
@@ -162,6 +163,13 @@ TEST_F(Upg17, ADatabaseWhoseFileIsNotNamedIsLeftAlone) {
     EXPECT_EQ(run.Code, 3);
     EXPECT_EQ(run.Text, "Ukendt sti '' til databasen markdb");
     EXPECT_EQ(Bytes("markdb"), bytes);
+
+    // A message past 255 characters arrives cut to 255.
+    const std::string missing = "/nonexistent/" + std::string(300, 'x') + ".mdb";
+    WriteConfig({{"markdb", SQLiteConnectString(missing)}});
+    const TUpgRun longer = Run(17, 2);
+    EXPECT_EQ(longer.Code, 3);
+    EXPECT_EQ(longer.Text, ("Ukendt sti '" + missing).substr(0, 255));
 }
 
 } // namespace
