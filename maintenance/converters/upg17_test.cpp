@@ -6,15 +6,14 @@
 #include "datalayer/general/missing_values.h"
 #include "datalayer/odbc/connect_string.h"
 #include "maintenance/converters/converter_fixture_test_support.h"
-#include "maintenance/converters/step_tables_test_support.h"
 #include "maintenance/converters/manure_utilisation.h"
+#include "maintenance/converters/step_tables_test_support.h"
 
 namespace kv::upg::test {
 namespace {
 
 constexpr auto G2 = TSchemaGeneration::Gen2;
 constexpr auto G4 = TSchemaGeneration::Gen4;
-
 
 class Upg17 : public ConverterTest {
 protected:
@@ -71,7 +70,7 @@ TEST(ManureUtilisation, TheTotalPercentageOfAFieldApplication) {
         {8, 1, "100", 0, "13"},         // 12,5 rounds away from zero
         {0, 4, "60", 40, std::nullopt}, // N 0 keeps its text
         {MissingFloat, 4, "60", 40, std::nullopt},
-        {10, 4, "", 40, "12"},          // no old percentage: 0
+        {10, 4, "", 40, "12"}, // no old percentage: 0
     };
     for (const auto& c : cases)
         EXPECT_EQ(TotalUtilisationText(c.n, c.nh4, 0.5, LeadingPercent(c.old), c.minimum), c.text)
@@ -79,7 +78,7 @@ TEST(ManureUtilisation, TheTotalPercentageOfAFieldApplication) {
 }
 
 TEST_F(Upg17, StoresTakeTheirUtilisationFromTheLevelThenFromTheirManureTypes) {
-    Store(1, 6, 9);         // 70 by the level, then 50 by the type
+    Store(1, 6, 9); // 70 by the level, then 50 by the type
     Store(2, 3, std::nullopt);
     Store(3, 7, std::nullopt);
     Store(4, 1, 1);

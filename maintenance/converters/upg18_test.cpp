@@ -9,8 +9,8 @@
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/buffers/table_block_header.h"
 #include "datalayer/catalogue/table_records.h"
-#include "datalayer/general/missing_values.h"
 #include "datalayer/general/kv_exceptions.h"
+#include "datalayer/general/missing_values.h"
 #include "maintenance/converters/comma_file.h"
 #include "maintenance/converters/converter_fixture_test_support.h"
 #include "maintenance/converters/step_tables_test_support.h"
@@ -22,7 +22,6 @@ constexpr auto G2 = TSchemaGeneration::Gen2;
 constexpr auto G4 = TSchemaGeneration::Gen4;
 constexpr auto G6 = TSchemaGeneration::Gen6;
 
-
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -32,7 +31,8 @@ TEST(CommaFile, ReadsTheConversionFilesFieldsAndComments) {
     kvtest::TempFolder folder("kv_commafile_");
     const fs::path file = folder.Path() / "NyDirAfg.txt";
     // "// Ærø" in Windows-1252.
-    WriteFile(file, "// \xC6r\xF8 har ingen afgr\xF8" "der\r\n12; 34 ,56\r\n\r\n\"7\";8;9 // sidst\r\n"
+    WriteFile(file, "// \xC6r\xF8 har ingen afgr\xF8"
+                    "der\r\n12; 34 ,56\r\n\r\n\"7\";8;9 // sidst\r\n"
                     "12;34;99\r\n  \r\n");
     TKonvTabStdAfgr19 table;
     table.Load(file);
@@ -51,9 +51,10 @@ TEST(CommaFile, ReadsTheConversionFilesFieldsAndComments) {
     ASSERT_TRUE(in.NextField(field));
     EXPECT_EQ(in.FieldToInt(field), MissingInt);
     EXPECT_FALSE(in.NextField(field));
-    EXPECT_EQ(warnings, (std::vector<std::string>{
-                            "x kunne ikke konverteres til et heltal. Derfor bruges værdien udefineret i stedet.",
-                            "Der er ikke flere felter på linien."}));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "x kunne ikke konverteres til et heltal. Derfor bruges værdien udefineret i stedet.",
+                  "Der er ikke flere felter på linien."}));
 
     WriteFile(file, "1;\"2\r\n");
     TCommaFile open(file);
@@ -74,8 +75,8 @@ protected:
     // The demo set's closed norms of a generation, with one livestock norm in generation 6.
     void WriteClosedNorms(int generation) {
         const fs::path demo = root_ / ("demo" + std::to_string(generation));
-        const auto made = kvtest::RunChild(KVNORMDEMO_PROGRAM, {"--generation", std::to_string(generation),
-                                                                 demo.string()});
+        const auto made =
+            kvtest::RunChild(KVNORMDEMO_PROGRAM, {"--generation", std::to_string(generation), demo.string()});
         ASSERT_EQ(made.ExitCode, 0) << made.Err;
         std::string bytes = ReadFile(demo / "mark" / "data" / "m_lnorm.bin");
         ASSERT_FALSE(bytes.empty());
@@ -99,7 +100,8 @@ protected:
                     const auto header = h.Encode();
                     bytes.replace(pos, TableBlockHeader::Size, reinterpret_cast<const char*>(header.data()),
                                   header.size());
-                    bytes.insert(pos + TableBlockHeader::Size, reinterpret_cast<const char*>(&norm), sizeof norm);
+                    bytes.insert(pos + TableBlockHeader::Size, reinterpret_cast<const char*>(&norm),
+                                 sizeof norm);
                     break;
                 }
                 pos += TableBlockHeader::Size + static_cast<size_t>(h.AllocBytes);
@@ -143,7 +145,10 @@ protected:
 TEST_F(Upg18, DeliveriesGetTheirNitrogenPerAnimalUnit) {
     const struct {
         double nKorr, deKorr, expected;
-    } cases[] = {{5, -2, 25}, {5, MissingFloat, 12.5}, {5, 0, MissingFloat}, {MissingFloat, -3, 10},
+    } cases[] = {{5, -2, 25},
+                 {5, MissingFloat, 12.5},
+                 {5, 0, MissingFloat},
+                 {MissingFloat, -3, 10},
                  {MissingFloat, MissingFloat, MissingFloat}};
     int32_t id = 0;
     for (const auto& c : cases) {
@@ -192,7 +197,8 @@ TEST_F(Upg18, AStepKilledBetweenItsRowUpdatesLeavesTheDatabaseAsItWas) {
         const TUpgRun killed = Run(18, 2, "ABC", {{"KORVANE_UPG_KILL_AFTER", std::to_string(n)}});
         EXPECT_EQ(killed.Child.ExitCode, -1) << killed.Child.Out;
         EXPECT_EQ(Layouts("markdb"), before);
-        EXPECT_EQ(Column("markdb", "select AED_STRUKTUR_VERS from M_ADMEJDDATA"), std::vector<std::string>{"18"});
+        EXPECT_EQ(Column("markdb", "select AED_STRUKTUR_VERS from M_ADMEJDDATA"),
+                  std::vector<std::string>{"18"});
     }
     const TUpgRun run = Run(18, 2);
     ASSERT_TRUE(run.Ok) << run.Text;
@@ -203,7 +209,7 @@ TEST_F(Upg18, AStepKilledBetweenItsRowUpdatesLeavesTheDatabaseAsItWas) {
 TEST_F(Upg18, LivestockOf2004TakesTheClosedNormsDefaults) {
     WriteClosedNorms(6);
     Herd(1, 2004, "J", "N", 100.0000001, 20);
-    Herd(2, 2004, "J", "J", 90, 25); // its own figures: kept in 12 and 13
+    Herd(2, 2004, "J", "J", 90, 25);  // its own figures: kept in 12 and 13
     Herd(3, 2005, "J", "N", 100, 20); // deleted with the later livestock data
 
     const TUpgRun run = Run(18, 2);
@@ -326,8 +332,9 @@ TEST_F(Upg18, ManureEventTextsGetTheirNFlags) {
     const TUpgRun run = Run(18, 2);
     ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
 
-    EXPECT_EQ(Column("markdb", "select GHN_EXTRADATA from M_HUSDYRGDNHAEND order by GHN_ID"),
-              (std::vector<std::string>{"A N BCDEFGHIJK", "N N ABCDEFGHIJ", "N N " + std::string(26, 'x'), "ABC"}));
+    EXPECT_EQ(
+        Column("markdb", "select GHN_EXTRADATA from M_HUSDYRGDNHAEND order by GHN_ID"),
+        (std::vector<std::string>{"A N BCDEFGHIJK", "N N ABCDEFGHIJ", "N N " + std::string(26, 'x'), "ABC"}));
 }
 
 TEST_F(Upg18, TheNormDatabaseGetsItsDirectorateNumbersAndVersion9) {
@@ -352,8 +359,8 @@ TEST_F(Upg18, TheNormDatabaseGetsItsDirectorateNumbersAndVersion9) {
     EXPECT_EQ(rows[0].SAF_DIREKTORATARTNORMNR, 56);
     EXPECT_EQ(rows[1].SAF_DIREKTORATARTNORMNR, MissingInt);
     EXPECT_EQ(Column("m_norm", "select STV_STRUKVERS from M_STRUKVERS"), std::vector<std::string>{"9"});
-    ExpectLayouts(before, Layouts("m_norm"), FreshLayouts("m_norm", G6), {"M_STDAFGR", "M_SORTER", "M_STRUKVERS"},
-                  NotUpg18sInTheNorms);
+    ExpectLayouts(before, Layouts("m_norm"), FreshLayouts("m_norm", G6),
+                  {"M_STDAFGR", "M_SORTER", "M_STRUKVERS"}, NotUpg18sInTheNorms);
 }
 
 TEST_F(Upg18, AMissingConversionFileLeavesTheDatabaseAsItWas) {
