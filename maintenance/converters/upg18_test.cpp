@@ -72,7 +72,8 @@ protected:
         WriteFile(module_ / "data" / "konvert" / "UdbSlet.txt", "777\r\n");
     }
 
-    // The demo set's closed norms of a generation, with one livestock norm in generation 6.
+    // The demo set's closed norms of a generation; in generation 6 with the norms of livestock
+    // types 5 and 135 of harvest year 2004.
     void WriteClosedNorms(int generation) {
         const fs::path demo = root_ / ("demo" + std::to_string(generation));
         const auto made =
@@ -81,13 +82,17 @@ protected:
         std::string bytes = ReadFile(demo / "mark" / "data" / "m_lnorm.bin");
         ASSERT_FALSE(bytes.empty());
         if (generation == 6) {
-            gen6::TRec_M_HUSDYRPRODPARAM norm;
-            InitRecord(TCatalogueGeneration{G6}, M_HUSDYRPRODPARAM, &norm);
-            norm.HPP_NORMNR = 5;
-            norm.HPP_NORMTID = TDateRec{2003, 8, 1};
-            norm.HPP_PARAM1DEF = 100;
-            norm.HPP_PARAM2DEF = 20;
-            norm.HPP_PARAM9DEF = 3;
+            std::string records;
+            for (int32_t type : {5, 135}) {
+                gen6::TRec_M_HUSDYRPRODPARAM norm;
+                InitRecord(TCatalogueGeneration{G6}, M_HUSDYRPRODPARAM, &norm);
+                norm.HPP_NORMNR = type;
+                norm.HPP_NORMTID = TDateRec{2003, 8, 1};
+                norm.HPP_PARAM1DEF = 100;
+                norm.HPP_PARAM2DEF = 20;
+                norm.HPP_PARAM9DEF = 3;
+                records.append(reinterpret_cast<const char*>(&norm), sizeof norm);
+            }
             size_t pos = 0;
             while (pos + TableBlockHeader::Size <= bytes.size()) {
                 TableBlockHeader::TBytes raw;
@@ -95,13 +100,12 @@ protected:
                 TableBlockHeader h = TableBlockHeader::Decode(raw);
                 if (std::string(h.Name.data()) == "HPP") {
                     ASSERT_EQ(h.Count, 0);
-                    h.Count = 1;
-                    h.AllocBytes = sizeof norm;
+                    h.Count = 2;
+                    h.AllocBytes = static_cast<int32_t>(records.size());
                     const auto header = h.Encode();
                     bytes.replace(pos, TableBlockHeader::Size, reinterpret_cast<const char*>(header.data()),
                                   header.size());
-                    bytes.insert(pos + TableBlockHeader::Size, reinterpret_cast<const char*>(&norm),
-                                 sizeof norm);
+                    bytes.insert(pos + TableBlockHeader::Size, records);
                     break;
                 }
                 pos += TableBlockHeader::Size + static_cast<size_t>(h.AllocBytes);
@@ -111,12 +115,13 @@ protected:
         WriteFile(module_ / "data" / "m_lnorm.bin", bytes);
     }
 
-    void Herd(int32_t id, int32_t year, const char* nKorr, const char* knownFeed, double p1, double p2) {
+    void Herd(int32_t id, int32_t year, const char* nKorr, const char* knownFeed, double p1, double p2,
+              int32_t type = 5) {
         gen4::TRec_M_HUSDYRHOLD herd;
         InitRecord(TCatalogueGeneration{G4}, M_HUSDYRHOLD, &herd);
         herd.HDH_ID = id;
         SetText(herd.HDH_EJENDOM_ID, "12345678");
-        herd.HDH_HUSDYRTYPE_ID = 5;
+        herd.HDH_HUSDYRTYPE_ID = type;
         herd.HDH_AAR = year;
         herd.HDH_PRODPARAM1 = p1;
         herd.HDH_PRODPARAM2 = p2;
@@ -209,14 +214,16 @@ TEST_F(Upg18, AStepKilledBetweenItsRowUpdatesLeavesTheDatabaseAsItWas) {
 TEST_F(Upg18, LivestockOf2004TakesTheClosedNormsDefaults) {
     WriteClosedNorms(6);
     Herd(1, 2004, "J", "N", 100.0000001, 20);
-    Herd(2, 2004, "J", "J", 90, 25);  // its own figures: kept in 12 and 13
-    Herd(3, 2005, "J", "N", 100, 20); // deleted with the later livestock data
+    Herd(2, 2004, "J", "J", 90, 25);      // its own figures: kept in 12 and 13
+    Herd(3, 2005, "J", "N", 100, 20);     // deleted with the later livestock data
+    Herd(4, 2004, "N", "N", 90, 25, 135); // a type that must correct its nitrogen
+    Herd(5, 2004, "N", "J", 90, 25, 135); // unless its feed use is known
 
     const TUpgRun run = Run(18, 2);
     ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
 
     const auto herds = Rows<gen6::TRec_M_HUSDYRHOLD>("markdb", G6, M_HUSDYRHOLD, "order by HDH_ID");
-    ASSERT_EQ(herds.size(), 2u);
+    ASSERT_EQ(herds.size(), 4u);
     EXPECT_STREQ(herds[0].HDH_NKORRFORPRODUKTION, "N");
     EXPECT_DOUBLE_EQ(herds[0].HDH_PRODPARAM12, 100);
     EXPECT_DOUBLE_EQ(herds[0].HDH_PRODPARAM13, 20);
@@ -225,6 +232,11 @@ TEST_F(Upg18, LivestockOf2004TakesTheClosedNormsDefaults) {
     EXPECT_DOUBLE_EQ(herds[1].HDH_PRODPARAM12, 90);
     EXPECT_DOUBLE_EQ(herds[1].HDH_PRODPARAM13, 25);
     EXPECT_DOUBLE_EQ(herds[1].HDH_PRODPARAM9, 3);
+    EXPECT_STREQ(herds[2].HDH_NKORRFORPRODUKTION, "J");
+    EXPECT_DOUBLE_EQ(herds[2].HDH_PRODPARAM12, 100) << "the defaults, taken before the correction was set";
+    EXPECT_TRUE(IsMissingFloat(herds[2].HDH_PRODPARAM9));
+    EXPECT_STREQ(herds[3].HDH_NKORRFORPRODUKTION, "N");
+    EXPECT_DOUBLE_EQ(herds[3].HDH_PRODPARAM9, 3);
 }
 
 TEST_F(Upg18, WithoutClosedNormsTheHoldingsStayAndAnotherGenerationsNormsAreRefused) {
