@@ -50,7 +50,8 @@ bool TODBCTransaction::Commit() {
         End(SQL_ROLLBACK);
         return false;
     }
-    RETCODE rc = db_.Layer().ODBC().SQLTransact(db_.Layer().ODBCEnvHandle, db_.ConnectionHandle(), SQL_COMMIT);
+    RETCODE rc =
+        db_.Layer().ODBC().SQLTransact(db_.Layer().ODBCEnvHandle, db_.ConnectionHandle(), SQL_COMMIT);
     const bool done = Ok(rc);
     if (!done)
         ODBCErrorText(nullptr, db_.ConnectionHandle(), nullptr, rc, failureText_, db_.Layer());

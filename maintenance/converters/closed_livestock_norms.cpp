@@ -44,7 +44,8 @@ std::optional<std::vector<TClosedLivestockNorm>> ReadClosedLivestockNorms(const 
             for (int32_t i = 0; i < h.Count; ++i) {
                 TNormRecord r;
                 std::memcpy(&r, bytes.data() + pos + static_cast<size_t>(i) * sizeof r, sizeof r);
-                norms.push_back({r.HPP_NORMNR, r.HPP_NORMTID, r.HPP_PARAM1DEF, r.HPP_PARAM2DEF, r.HPP_PARAM9DEF});
+                norms.push_back(
+                    {r.HPP_NORMNR, r.HPP_NORMTID, r.HPP_PARAM1DEF, r.HPP_PARAM2DEF, r.HPP_PARAM9DEF});
             }
             return norms;
         }

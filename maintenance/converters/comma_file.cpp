@@ -133,7 +133,8 @@ int32_t TCommaFile::FieldToInt(const std::string& field) {
     if (TryStrToInt(field, value))
         return value;
     if (ReportError)
-        ReportError(field + " kunne ikke konverteres til et heltal. Derfor bruges værdien udefineret i stedet.");
+        ReportError(field +
+                    " kunne ikke konverteres til et heltal. Derfor bruges værdien udefineret i stedet.");
     return MissingInt;
 }
 

@@ -57,8 +57,7 @@ void TStatementCounter::Count() {
 TConversion::TConversion(ODBCdbCl& db, std::string dsn, TStatementCounter& counter)
     : db_(db), dsn_(std::move(dsn)), counter_(counter), stmt_(std::make_unique<ODBCSTMT>(db)) {
     if (!stmt_->Succeeded() || stmt_->StatementHandle() == nullptr)
-        throw EKvFatalErr(
-            Format(StripTranslationPrefix("¤0 Kunne ikke åbne ODBC-markør til %0:s"), {dsn_}));
+        throw EKvFatalErr(Format(StripTranslationPrefix("¤0 Kunne ikke åbne ODBC-markør til %0:s"), {dsn_}));
 }
 
 TConversion::~TConversion() = default;
@@ -93,8 +92,8 @@ std::string TConversion::ColumnType(const std::string& accessType) const {
     return accessType;
 }
 
-void TConversion::AddColumn(const std::string& table, const std::string& column, const std::string& accessType,
-                            const std::string& defaultValue) {
+void TConversion::AddColumn(const std::string& table, const std::string& column,
+                            const std::string& accessType, const std::string& defaultValue) {
     Exec("ALTER TABLE " + table + " ADD COLUMN " + column + " " + ColumnType(accessType) + ";");
     Exec("UPDATE " + table + " SET " + column + " = " + defaultValue + ";");
 }
@@ -126,8 +125,9 @@ std::string TConversion::DateLiteral(TDateRec d) const {
 
 std::string TConversion::TimestampLiteral(const TTimeStampRec& t) const {
     if (IsAccess())
-        return "#" + std::to_string(t.month) + "-" + std::to_string(t.day) + "-" + std::to_string(t.year) + " " +
-               std::to_string(t.hour) + ":" + std::to_string(t.minute) + ":" + std::to_string(t.second) + "#";
+        return "#" + std::to_string(t.month) + "-" + std::to_string(t.day) + "-" + std::to_string(t.year) +
+               " " + std::to_string(t.hour) + ":" + std::to_string(t.minute) + ":" +
+               std::to_string(t.second) + "#";
     return "{ts '" + Four(t.year) + "-" + Two(t.month) + "-" + Two(t.day) + " " + Two(t.hour) + ":" +
            Two(t.minute) + ":" + Two(t.second) + "'}";
 }
@@ -156,8 +156,8 @@ int32_t TConversion::NormVersion() {
 
 void TConversion::StampPropertyVersion(int32_t version, const std::string& initialsUtf8) {
     Exec("UPDATE M_ADMEJDDATA SET AED_OPTID = " + TimestampLiteral(GetNowTimestamp()) +
-         ", AED_REDIGERETAF = " + SQLQuote(initialsUtf8) + ", AED_STRUKTUR_VERS = " + std::to_string(version) +
-         ";");
+         ", AED_REDIGERETAF = " + SQLQuote(initialsUtf8) +
+         ", AED_STRUKTUR_VERS = " + std::to_string(version) + ";");
 }
 
 void TConversion::StampNormVersion(int32_t version) {

@@ -85,7 +85,8 @@ public:
             select.SQLFetch();
         }
         if (select.LastReturnCode() != 100)
-            throw EKvFatalErr("SQL-stmt: 'select * from " + std::string(ODBCTableNames[table]) + " " + where + "'");
+            throw EKvFatalErr("SQL-stmt: 'select * from " + std::string(ODBCTableNames[table]) + " " + where +
+                              "'");
         return rows;
     }
 

@@ -42,14 +42,7 @@ TEST_F(ConverterChain, APropertyAt15AndItsNormsAt7EndAt19And9) {
     MakeDatabase("m_norm", G1);
     WriteFile(module_ / "data" / "konvert" / "NyDirAfg.txt", "12;34;56\r\n");
     WriteFile(module_ / "data" / "konvert" / "UdbSlet.txt", "777\r\n");
-    gen1::TRec_M_DELMARKAAR year;
-    InitRecord(TCatalogueGeneration{G1}, M_DELMARKAAR, &year);
-    year.DMA_DELMARK_ID = 1;
-    year.DMA_HOSTAAR = 2002;
-    SetText(year.DMA_EJENDOM_ID, "12345678");
-    SetText(year.DMA_OKOTILSKUD, "J");
-    year.DMA_ORGN2 = 400;
-    Insert("markdb", G1, M_DELMARKAAR, year);
+    SubFieldYear("markdb", 1, "J", 400);
     gen1::TRec_M_MARKFORBRUG use;
     InitRecord(TCatalogueGeneration{G1}, M_MARKFORBRUG, &use);
     use.MFB_ID = 7;

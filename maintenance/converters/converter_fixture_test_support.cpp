@@ -2,12 +2,14 @@
 #include "maintenance/converters/converter_fixture_test_support.h"
 
 #include <cstdlib>
-#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <unistd.h>
 
+#include "datalayer/buffers/init_record.h"
 #include "datalayer/catalogue/database_kinds.h"
+#include "datalayer/catalogue/table_records.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/sql_literal.h"
@@ -81,8 +83,9 @@ void ConverterTest::TearDown() {
 }
 
 void ConverterTest::WriteConfig(const std::map<std::string, std::string>& connectStrings) {
-    std::string text = "[ARBEJD]\r\narbejddir=" + (root_ / "work").string() + "/\r\n[SETUP]\r\nflerbruger=N\r\n" +
-                       "[MODULER]\r\nZuzi=" + module_.string() + "/\r\n[ODBCConnectStrings]\r\n";
+    std::string text = "[ARBEJD]\r\narbejddir=" + (root_ / "work").string() +
+                       "/\r\n[SETUP]\r\nflerbruger=N\r\n" + "[MODULER]\r\nZuzi=" + module_.string() +
+                       "/\r\n[ODBCConnectStrings]\r\n";
     for (const char* dsn : {"m_norm", "markdb", "impexp"}) {
         auto given = connectStrings.find(dsn);
         std::string connect = SQLiteConnectString(File(dsn));
@@ -130,13 +133,15 @@ void ConverterTest::MakeSchema(const std::string& kind, TSchemaGeneration gen, c
             values += (values.empty() ? "" : ", ") + (text ? SQLQuote(v.Value) : std::string(v.Value));
         }
         ODBCSTMT stmt(db);
-        stmt.SQLExecDirect("insert into " + std::string(layout->Name) + " (" + columns + ") values (" + values + ")");
+        stmt.SQLExecDirect("insert into " + std::string(layout->Name) + " (" + columns + ") values (" +
+                           values + ")");
         ASSERT_TRUE(stmt.Succeeded());
     }
     Disconnect();
 }
 
-void ConverterTest::MakeDatabase(const std::string& dsn, TSchemaGeneration gen, std::optional<int32_t> version) {
+void ConverterTest::MakeDatabase(const std::string& dsn, TSchemaGeneration gen,
+                                 std::optional<int32_t> version) {
     if (Postgres()) {
         MakeSchema(dsn, gen, dsn);
         WriteConfig();
@@ -163,7 +168,8 @@ TUpgRun ConverterTest::Run(int step, int32_t dbType, const std::string& initials
     Disconnect();
     std::vector<std::pair<std::string, std::string>> childEnv{{"KORVANE_UPG_PAUSE_MS", "0"}};
     childEnv.insert(childEnv.end(), env.begin(), env.end());
-    std::vector<std::string> args{"upg", ConverterLibrary(step).string(), "run", std::to_string(dbType), initials};
+    std::vector<std::string> args{"upg", ConverterLibrary(step).string(), "run", std::to_string(dbType),
+                                  initials};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     TUpgRun run;
     run.Child = kvtest::RunChild(KVHOST_PROGRAM, args, childEnv);
@@ -191,6 +197,20 @@ ODBCdbCl& ConverterTest::Connect(const std::string& dsn, TSchemaGeneration gen) 
         db = std::make_unique<ODBCdbCl>(dsn, "", "", layer_);
     EXPECT_TRUE(db->Succeeded()) << dsn;
     return *db;
+}
+
+void ConverterTest::SubFieldYear(const std::string& dsn, int32_t id, const std::string& okoTilskud,
+                                 int32_t orgn2) {
+    constexpr auto G1 = TSchemaGeneration::Gen1;
+    gen1::TRec_M_DELMARKAAR row;
+    InitRecord(TCatalogueGeneration{G1}, M_DELMARKAAR, &row);
+    row.DMA_DELMARK_ID = id;
+    row.DMA_HOSTAAR = 2002;
+    SetText(row.DMA_EJENDOM_ID, "12345678");
+    SetText(row.DMA_OKOTILSKUD, okoTilskud);
+    SetText(row.DMA_ORGNINDBERET, "J");
+    row.DMA_ORGN2 = orgn2;
+    Insert(dsn, G1, M_DELMARKAAR, row);
 }
 
 void ConverterTest::Disconnect() {
@@ -265,11 +285,13 @@ TLayouts ConverterTest::SchemaLayouts(const std::string& key) {
         query.AddColumn("c", column, 'C', 63);
         query.AddColumn("d", type, 'C', 63);
         query.AddColumn("w", &width, 'I');
-        query.Execute("select upper(table_name), upper(column_name), data_type, coalesce(character_maximum_length, 0) "
-                      "from information_schema.columns where table_schema = '" + schema +
-                      "' order by table_name, ordinal_position");
+        query.Execute(
+            "select upper(table_name), upper(column_name), data_type, coalesce(character_maximum_length, 0) "
+            "from information_schema.columns where table_schema = '" +
+            schema + "' order by table_name, ordinal_position");
         while (query.Succeeded()) {
-            layouts[table].emplace_back(column, std::string(type) + (width > 0 ? "(" + std::to_string(width) + ")" : ""));
+            layouts[table].emplace_back(column, std::string(type) +
+                                                    (width > 0 ? "(" + std::to_string(width) + ")" : ""));
             query.Fetch();
         }
     }

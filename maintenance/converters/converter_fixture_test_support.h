@@ -76,7 +76,8 @@ protected:
 
     // A connection of the test's own layer to the data source, with that generation's records.
     ODBCdbCl& Connect(const std::string& dsn, TSchemaGeneration gen);
-    template <class Rec> void Insert(const std::string& dsn, TSchemaGeneration gen, ODBCTableNo table, Rec& rec) {
+    template <class Rec>
+    void Insert(const std::string& dsn, TSchemaGeneration gen, ODBCTableNo table, Rec& rec) {
         ODBCSTMT stmt(Connect(dsn, gen));
         stmt.SQLInsert(table, &rec);
         ASSERT_TRUE(stmt.Succeeded()) << ODBCTableNames[table];
@@ -96,6 +97,8 @@ protected:
         return rows;
     }
     void Disconnect();
+    // A generation-1 sub-field year of harvest year 2002, reported ('J').
+    void SubFieldYear(const std::string& dsn, int32_t id, const std::string& okoTilskud, int32_t orgn2);
 
     // Plain SQL: on the SQLite file outside the layer, on PostgreSQL through the test's layer.
     void Sql(const std::string& dsn, const std::string& sql);
@@ -109,7 +112,8 @@ protected:
     // After a step: every touched table equals the fresh one; every other table kept its
     // layout and, unless listed as an expected difference, equals the fresh one too.
     static void ExpectLayouts(const TLayouts& before, const TLayouts& after, const TLayouts& fresh,
-                              const std::set<std::string>& touched, const std::set<std::string>& expectedDifferences);
+                              const std::set<std::string>& touched,
+                              const std::set<std::string>& expectedDifferences);
 
     kvtest::TempFolder temp_{"kv_upg_"};
     const fs::path root_ = temp_.Path();

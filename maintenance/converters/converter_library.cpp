@@ -3,8 +3,8 @@
 #include "maintenance/converters/converter_library.h"
 
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -14,8 +14,9 @@
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "datalayer/odbc/odbc_login.h"
-#include "datalayer/odbc/sqlite_connect_target.h"
 #include "datalayer/odbc/odbc_transaction.h"
+#include "datalayer/odbc/sqlite_connect_target.h"
+#include "framework/core/library_layers.h"
 #include "framework/core/suite_config.h"
 #include "menudb/console/small_parser.h"
 #include "platform/code_page.h"
@@ -32,23 +33,10 @@ void SetUpLayers(TSchemaGeneration generation) {
     if (done)
         return;
     done = true;
-    MessageHooks().error = [](const std::string&) {};
-    MessageHooks().warning = [](const std::string&, const std::string&) {};
-    MessageHooks().log = [](const std::string&) {};
+    SetUpSilentLibraryLayers();
     TODBCLayer& odbc = ODBCLayer();
     odbc.Catalogue = TCatalogueGeneration{generation};
-    odbc.ShowODBCErrors = false;
     odbc.RaiseODBCErrors = true;
-    odbc.ConsoleProgram = true;
-    odbc.GetODBCConnectString = [](const std::string& dsn, const std::string& uid,
-                                   const std::string& pwd) -> std::optional<std::string> {
-        std::string connect;
-        if (!kv::GetODBCConnectString(connect, dsn, uid, pwd))
-            return std::nullopt;
-        return connect;
-    };
-    odbc.SQLiteThroughODBC = [] { return SuiteConfig().SQLiteThroughODBC(); };
-    SetUpSuiteConfig(SuiteProgram::FromProcess(true));
 }
 
 std::string Tr(const std::string& text) {
@@ -89,7 +77,8 @@ bool HasEntry(const std::string& connect, const char* key) {
 // A database on a file must name an existing one; a server database has no file.
 void CheckDatabaseFile(const std::string& dsn) {
     const std::string connect = ConnectStringOf(dsn);
-    const bool server = HasEntry(connect, "DRIVER=") && !SQLiteConnectTarget(connect) && !HasEntry(connect, "DBQ=");
+    const bool server =
+        HasEntry(connect, "DRIVER=") && !SQLiteConnectTarget(connect) && !HasEntry(connect, "DBQ=");
     if (server)
         return;
     const std::string file = dbqFromConnectString(connect);
@@ -99,8 +88,9 @@ void CheckDatabaseFile(const std::string& dsn) {
 }
 
 [[noreturn]] void RefuseVersion(const std::string& dsn, int32_t found, int32_t from) {
-    throw EKvFatalErr(Format("Databasen %0:s har strukturversion %1:d; dette program konverterer fra version %2:d",
-                             {dsn, found, from}));
+    throw EKvFatalErr(
+        Format("Databasen %0:s har strukturversion %1:d; dette program konverterer fra version %2:d",
+               {dsn, found, from}));
 }
 
 class TFrameContext : public TStepContext {
@@ -135,10 +125,14 @@ private:
 
 std::string DbTypeToDSN(int32_t dbType) {
     switch (dbType) {
-    case NormDb: return "m_norm";
-    case PropertyDb: return "markdb";
-    case ExchangeDb: return "impexp";
-    default: return {};
+    case NormDb:
+        return "m_norm";
+    case PropertyDb:
+        return "markdb";
+    case ExchangeDb:
+        return "impexp";
+    default:
+        return {};
     }
 }
 
@@ -177,9 +171,10 @@ kv_bool TConverterLibrary::KonverterStrukVers(int32_t dbType, const char* initia
 bool TConverterLibrary::Run(int32_t dbType, const std::string& initials) {
     SetUpLayers(step_.Generation);
     if (step_.SecondGeneration && !CheckInstallation())
-        throw EKvFatalErr(Format(Tr("%0:s kan desværre ikke konvertere databasen pga. fejl i installationen i "
-                                    "forbindelse med terminalserveren"),
-                                 {step_.Name}));
+        throw EKvFatalErr(
+            Format(Tr("%0:s kan desværre ikke konvertere databasen pga. fejl i installationen i "
+                      "forbindelse med terminalserveren"),
+                   {step_.Name}));
     if (dbType == NormDb && step_.ToNorm == 0)
         return true;
     const std::string dsn = DbTypeToDSN(dbType);
@@ -213,7 +208,8 @@ bool TConverterLibrary::Run(int32_t dbType, const std::string& initials) {
             }
         }
         if (!transaction.Commit())
-            throw EKvFatalErr(Format("Konverteringen af %0:s kunne ikke gemmes: %1:s", {dsn, transaction.FailureText()}));
+            throw EKvFatalErr(
+                Format("Konverteringen af %0:s kunne ikke gemmes: %1:s", {dsn, transaction.FailureText()}));
     }
     return true;
 }

@@ -33,15 +33,15 @@ public:
 };
 
 struct TStepDefinition {
-    const char* Name;                    // "Zuzi (Upg17.dll)": the library in messages
-    int32_t InfoNormVers, InfoEjdVers;   // what GetDLLInfo answers
+    const char* Name;                  // "Zuzi (Upg17.dll)": the library in messages
+    int32_t InfoNormVers, InfoEjdVers; // what GetDLLInfo answers
     int32_t FromProperty, ToProperty;
-    int32_t FromNorm, ToNorm;            // FromNorm -1: any norm version; ToNorm 0: nothing to do
-    bool SecondGeneration;               // installation check first, pause after
-    TSchemaGeneration Generation;        // the records the step reads and writes
-    void (*Property)(TStepContext&);     // the property and exchange databases' work
-    void (*Norm)(TStepContext&);         // the norm database's work before its stamp; may be null
-    bool NeedsDatabaseFile = false;      // a property or exchange database on a file must name it
+    int32_t FromNorm, ToNorm;        // FromNorm -1: any norm version; ToNorm 0: nothing to do
+    bool SecondGeneration;           // installation check first, pause after
+    TSchemaGeneration Generation;    // the records the step reads and writes
+    void (*Property)(TStepContext&); // the property and exchange databases' work
+    void (*Norm)(TStepContext&);     // the norm database's work before its stamp; may be null
+    bool NeedsDatabaseFile = false;  // a property or exchange database on a file must name it
 };
 
 // One library's state between its exports.
@@ -67,21 +67,22 @@ int PauseAfterStepMs();
 } // namespace kv::upg
 
 // The three exports of a converter library whose step is the TStepDefinition named definition.
-#define KV_CONVERTER_EXPORTS(definition)                                                                 \
-    namespace {                                                                                           \
-    kv::upg::TConverterLibrary& ThisLibrary() {                                                           \
-        static kv::upg::TConverterLibrary library(definition);                                           \
-        return library;                                                                                   \
-    }                                                                                                     \
-    }                                                                                                     \
-    extern "C" __attribute__((visibility("default"))) kv_bool GetDLLInfo(int32_t* normVers, int32_t* ejdVers) { \
-        return ThisLibrary().GetDLLInfo(normVers, ejdVers);                                               \
-    }                                                                                                     \
-    extern "C" __attribute__((visibility("default"))) kv_bool KonverterStrukVers(int32_t dbType,         \
-                                                                                const char* initials) {   \
-        return ThisLibrary().KonverterStrukVers(dbType, initials);                                        \
-    }                                                                                                     \
+#define KV_CONVERTER_EXPORTS(definition)                                                                     \
+    namespace {                                                                                              \
+    kv::upg::TConverterLibrary& ThisLibrary() {                                                              \
+        static kv::upg::TConverterLibrary library(definition);                                               \
+        return library;                                                                                      \
+    }                                                                                                        \
+    }                                                                                                        \
+    extern "C" __attribute__((visibility("default"))) kv_bool GetDLLInfo(int32_t* normVers,                  \
+                                                                         int32_t* ejdVers) {                 \
+        return ThisLibrary().GetDLLInfo(normVers, ejdVers);                                                  \
+    }                                                                                                        \
+    extern "C" __attribute__((visibility("default"))) kv_bool KonverterStrukVers(int32_t dbType,             \
+                                                                                 const char* initials) {     \
+        return ThisLibrary().KonverterStrukVers(dbType, initials);                                           \
+    }                                                                                                        \
     extern "C" __attribute__((visibility("default"))) void GetLastError(int32_t* code, kv_short_string* msg, \
-                                                                       int32_t maxLen) {                  \
-        ThisLibrary().GetLastError(code, msg, maxLen);                                                    \
+                                                                        int32_t maxLen) {                    \
+        ThisLibrary().GetLastError(code, msg, maxLen);                                                       \
     }

@@ -4,8 +4,8 @@
 
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/catalogue/table_records.h"
-#include "maintenance/converters/converter_fixture_test_support.h"
 #include "datalayer/odbc/connect_string.h"
+#include "maintenance/converters/converter_fixture_test_support.h"
 #include "platform/sqlite/sqlite_database.h"
 
 namespace kv::upg::test {
@@ -16,13 +16,14 @@ constexpr auto G1 = TSchemaGeneration::Gen1;
 TEST(ConverterLibraries, ExportTheirThreeFunctionsAndTellTheirVersions) {
     const struct {
         int step;
-        const char* info; // GetDLLInfo's NormVers, EjdVers
+        const char* info;  // GetDLLInfo's NormVers, EjdVers
         const char* texts; // the version texts' NormVers, EjdVers
     } cases[] = {{15, "0 15", "0 15"}, {16, "7 16", "7 16"}, {17, "0 17", "8 17"}, {18, "8 18", "8 18"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
         const auto library = ConverterLibrary(c.step);
-        const auto symbols = kvtest::RunShell("nm -D --defined-only '" + library.string() + "' | awk '{print $3}'");
+        const auto symbols =
+            kvtest::RunShell("nm -D --defined-only '" + library.string() + "' | awk '{print $3}'");
         EXPECT_EQ(symbols.Out, "GetDLLInfo\nGetLastError\nKonverterStrukVers\n");
         const auto info = kvtest::RunChild(KVHOST_PROGRAM, {"upg", library.string(), "info"});
         ASSERT_EQ(info.ExitCode, 0) << info.Err;
@@ -30,10 +31,11 @@ TEST(ConverterLibraries, ExportTheirThreeFunctionsAndTellTheirVersions) {
         const std::string info2 = std::string(c.info).substr(std::string(c.info).find(' ') + 1);
         const std::string text1 = std::string(c.texts).substr(0, std::string(c.texts).find(' '));
         const std::string text2 = std::string(c.texts).substr(std::string(c.texts).find(' ') + 1);
-        EXPECT_EQ(info.Out, "GetDLLInfo: 1\nNormVers: " + info1 + "\nEjdVers: " + info2 +
-                                "\nVersionsinfo NormVers: " + text1 + "\nVersionsinfo EjdVers: " + text2 +
-                                "\nVersionsinfo Comments: Konverterer fra versionerne\nVersionsinfo FileVersion: " +
-                                "1.0.0.0\nGetLastError: 0\nFejltekst: \n");
+        EXPECT_EQ(info.Out,
+                  "GetDLLInfo: 1\nNormVers: " + info1 + "\nEjdVers: " + info2 +
+                      "\nVersionsinfo NormVers: " + text1 + "\nVersionsinfo EjdVers: " + text2 +
+                      "\nVersionsinfo Comments: Konverterer fra versionerne\nVersionsinfo FileVersion: " +
+                      "1.0.0.0\nGetLastError: 0\nFejltekst: \n");
     }
 }
 
@@ -42,21 +44,11 @@ protected:
     // A generation-1 property database at 16 with two sub-field years, for Upg16.
     void MakeProperty() {
         MakeDatabase("markdb", G1);
-        for (int32_t id : {1, 2}) {
-            gen1::TRec_M_DELMARKAAR row;
-            InitRecord(TCatalogueGeneration{G1}, M_DELMARKAAR, &row);
-            row.DMA_DELMARK_ID = id;
-            row.DMA_HOSTAAR = 2002;
-            SetText(row.DMA_EJENDOM_ID, "12345678");
-            SetText(row.DMA_OKOTILSKUD, "J");
-            row.DMA_ORGN2 = 500;
-            Insert("markdb", G1, M_DELMARKAAR, row);
-        }
+        for (int32_t id : {1, 2})
+            SubFieldYear("markdb", id, "J", 500);
         Disconnect();
     }
-    std::vector<std::string> Unchanged() {
-        return {"16", "500", "500"};
-    }
+    std::vector<std::string> Unchanged() { return {"16", "500", "500"}; }
     std::vector<std::string> State() {
         auto values = Column("markdb", "select AED_STRUKTUR_VERS from M_ADMEJDDATA");
         for (const auto& v : Column("markdb", "select DMA_ORGN2 from M_DELMARKAAR order by DMA_DELMARK_ID"))
@@ -71,14 +63,16 @@ TEST_F(ConverterFailures, ADatabaseNotAtTheFromVersionIsRefusedUntouched) {
     const TUpgRun wrong = Run(15, 2);
     EXPECT_FALSE(wrong.Ok);
     EXPECT_EQ(wrong.Code, 3);
-    EXPECT_EQ(wrong.Text, "Databasen markdb har strukturversion 16; dette program konverterer fra version 15");
+    EXPECT_EQ(wrong.Text,
+              "Databasen markdb har strukturversion 16; dette program konverterer fra version 15");
     EXPECT_EQ(Bytes("markdb"), bytes);
 
     ASSERT_TRUE(Run(16, 2).Ok);
     const std::string converted = Bytes("markdb");
     const TUpgRun again = Run(16, 2);
     EXPECT_FALSE(again.Ok);
-    EXPECT_EQ(again.Text, "Databasen markdb har strukturversion 17; dette program konverterer fra version 16");
+    EXPECT_EQ(again.Text,
+              "Databasen markdb har strukturversion 17; dette program konverterer fra version 16");
     EXPECT_EQ(Bytes("markdb"), converted) << "a second run multiplies nothing again";
 }
 
@@ -138,8 +132,8 @@ TEST_F(ConverterFailures, AFullDiskFailsWithTheDriversTextAndLeavesTheRowsAsThey
     MakeProperty();
     const TLayouts before = Layouts("markdb");
     const auto run = kvtest::RunShell("trap '' XFSZ; ulimit -f 128; KORVANE_UPG_PAUSE_MS=0 exec '" +
-                                      std::string(KVHOST_PROGRAM) + "' upg '" + ConverterLibrary(16).string() +
-                                      "' run 2 ABC");
+                                      std::string(KVHOST_PROGRAM) + "' upg '" +
+                                      ConverterLibrary(16).string() + "' run 2 ABC");
     EXPECT_NE(run.Out.find("KonverterStrukVers: 0"), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find("GetLastError: 3"), std::string::npos) << run.Out;
     EXPECT_NE(run.Out.find("Sqlstate: "), std::string::npos) << "the driver's text: " << run.Out;

@@ -21,7 +21,8 @@ std::string Trimmed(std::string_view text) {
 
 } // namespace
 
-std::string StandardCropReference(int32_t normNr, int32_t partiNr, std::string_view niveau, std::string_view kilde) {
+std::string StandardCropReference(int32_t normNr, int32_t partiNr, std::string_view niveau,
+                                  std::string_view kilde) {
     std::string source(kilde.substr(0, 8));
     source.resize(8, ' ');
     return RightAligned(std::to_string(normNr), 6) + RightAligned(std::to_string(partiNr), 3) +

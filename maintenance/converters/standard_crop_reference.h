@@ -10,7 +10,8 @@
 namespace kv::upg {
 
 // From the columns as stored (Windows-1252 bytes); the source is cut to 8 characters.
-std::string StandardCropReference(int32_t normNr, int32_t partiNr, std::string_view niveau, std::string_view kilde);
+std::string StandardCropReference(int32_t normNr, int32_t partiNr, std::string_view niveau,
+                                  std::string_view kilde);
 
 struct TStandardCropKey {
     int32_t NormNr = 0;

@@ -13,7 +13,7 @@ void ConvertProperty(TStepContext& c) {
 
 } // namespace
 
-const TStepDefinition Upg15Step{"Zuzi (Upg15.dll)", 0, 15, 15, 16, -1, 0, false, TSchemaGeneration::Gen1,
-                                ConvertProperty, nullptr};
+const TStepDefinition Upg15Step{"Zuzi (Upg15.dll)", 0,      15, 15, 16, -1, 0, false, TSchemaGeneration::Gen1,
+                                ConvertProperty,    nullptr};
 
 } // namespace kv::upg

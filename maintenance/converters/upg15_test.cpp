@@ -25,15 +25,8 @@ TEST_F(Upg15, EverySubFieldYearLosesItsOrganicMarkAndTheDatabaseIsStamped16) {
         SCOPED_TRACE(dsn);
         const int32_t dbType = std::string(dsn) == "markdb" ? 2 : 3;
         MakeDatabase(dsn, G1, 15);
-        for (int32_t id : {1, 2}) {
-            gen1::TRec_M_DELMARKAAR row;
-            InitRecord(TCatalogueGeneration{G1}, M_DELMARKAAR, &row);
-            row.DMA_DELMARK_ID = id;
-            row.DMA_HOSTAAR = 2002;
-            SetText(row.DMA_EJENDOM_ID, "12345678");
-            SetText(row.DMA_OKOTILSKUD, id == 1 ? "J" : "N");
-            Insert(dsn, G1, M_DELMARKAAR, row);
-        }
+        for (int32_t id : {1, 2})
+            SubFieldYear(dsn, id, id == 1 ? "J" : "N", 500);
         const TLayouts before = Layouts(dsn);
 
         const TUpgRun run = Run(15, dbType, "O'B");

@@ -59,7 +59,8 @@ void ConvertProperty(TStepContext& c) {
 
 } // namespace
 
-const TStepDefinition Upg16Step{"Zuzi (Upg16.dll)", 7, 16, 16, 17, 7, 8, false, TSchemaGeneration::Gen2,
-                                ConvertProperty, WidenStandardComments};
+const TStepDefinition Upg16Step{
+    "Zuzi (Upg16.dll)",   7, 16, 16, 17, 7, 8, false, TSchemaGeneration::Gen2, ConvertProperty,
+    WidenStandardComments};
 
 } // namespace kv::upg

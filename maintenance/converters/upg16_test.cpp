@@ -14,7 +14,6 @@ namespace {
 constexpr auto G1 = TSchemaGeneration::Gen1;
 constexpr auto G2 = TSchemaGeneration::Gen2;
 
-
 class Upg16 : public ConverterTest {
 protected:
     void StandardTreatment(const std::string& dsn, const std::string& comment) {
@@ -35,17 +34,8 @@ TEST_F(Upg16, SubFieldYearsConsumptionsAndLivestockOfAPropertyDatabase) {
         int32_t orgn2;
         int32_t expected;
     } orgn[] = {{1, 500, 3000}, {2, 400, 2800}, {3, MissingInt, MissingInt}};
-    for (const auto& o : orgn) {
-        gen1::TRec_M_DELMARKAAR row;
-        InitRecord(TCatalogueGeneration{G1}, M_DELMARKAAR, &row);
-        row.DMA_DELMARK_ID = o.id;
-        row.DMA_HOSTAAR = 2002;
-        SetText(row.DMA_EJENDOM_ID, "12345678");
-        SetText(row.DMA_OKOTILSKUD, o.id == 1 ? "J" : "N");
-        SetText(row.DMA_ORGNINDBERET, "J");
-        row.DMA_ORGN2 = o.orgn2;
-        Insert("markdb", G1, M_DELMARKAAR, row);
-    }
+    for (const auto& o : orgn)
+        SubFieldYear("markdb", o.id, o.id == 1 ? "J" : "N", o.orgn2);
     gen1::TRec_M_MARKFORBRUG use;
     InitRecord(TCatalogueGeneration{G1}, M_MARKFORBRUG, &use);
     use.MFB_ID = 7;
@@ -73,7 +63,8 @@ TEST_F(Upg16, SubFieldYearsConsumptionsAndLivestockOfAPropertyDatabase) {
         InitRecord(TCatalogueGeneration{G1}, M_GRAESNINGSPERIODE, &grazing);
         grazing.GPO_HUSDYRHOLD_ID = 2002;
         SetText(grazing.GPO_EJENDOM_ID, "12345678");
-        grazing.GPO_STARTDATO = TDateRec{2002, static_cast<uint16_t>(day == 31 ? 7 : 8), static_cast<uint16_t>(day)};
+        grazing.GPO_STARTDATO =
+            TDateRec{2002, static_cast<uint16_t>(day == 31 ? 7 : 8), static_cast<uint16_t>(day)};
         Insert("markdb", G1, M_GRAESNINGSPERIODE, grazing);
     }
     const TLayouts before = Layouts("markdb");
@@ -106,11 +97,10 @@ TEST_F(Upg16, SubFieldYearsConsumptionsAndLivestockOfAPropertyDatabase) {
     EXPECT_EQ(grazing[0].GPO_STARTDATO.month, 7);
     EXPECT_EQ(Rows<gen2::TRec_M_ADMEJDDATA>("markdb", G2, M_ADMEJDDATA).at(0).AED_STRUKTUR_VERS, 17);
 
-    ExpectLayouts(before, Layouts("markdb"), FreshLayouts("markdb", G2),
-                  Upg16s, NotUpg16s);
+    ExpectLayouts(before, Layouts("markdb"), FreshLayouts("markdb", G2), Upg16s, NotUpg16s);
     // The last column of the widened table.
-    EXPECT_EQ(Layouts("markdb").at("M_MARKFORBRUG").back(), std::make_pair(std::string("MFB_KOMMENTAR"),
-                                                                          std::string("char(254)")));
+    EXPECT_EQ(Layouts("markdb").at("M_MARKFORBRUG").back(),
+              std::make_pair(std::string("MFB_KOMMENTAR"), std::string("char(254)")));
 }
 
 TEST_F(Upg16, TheNormDatabaseGetsBothCommentsWidenedAndVersion8) {

@@ -42,7 +42,8 @@ bool OnOrBefore(const TDateRec& a, const TDateRec& b) {
 void ReadCropMinimums(TConversion& db, std::vector<TCropMinimum>& crops) {
     for (const auto& saf : db.ReadRows<rec::TRec_M_STDAFGR>(M_STDAFGR)) {
         TCropMinimum crop;
-        crop.Reference = StandardCropReference(saf.SAF_NORMNR, saf.SAF_PARTINR, saf.SAF_NIVEAU, saf.SAF_KILDE);
+        crop.Reference =
+            StandardCropReference(saf.SAF_NORMNR, saf.SAF_PARTINR, saf.SAF_NIVEAU, saf.SAF_KILDE);
         crop.From = saf.SAF_NORMTID;
         crop.To = saf.SAF_SLUTTID;
         if (crop.To.year == 1901 && crop.To.month == 1 && crop.To.day == 1)
@@ -71,7 +72,8 @@ void RecomputeFieldApplications(TStepContext& c) {
     for (const auto& maf : m.ReadRows<rec::TRec_M_MARKAFGR>(M_MARKAFGR))
         referenceOfCrop.emplace(maf.MAF_ID, std::string(maf.MAF_STDAFGRREF));
 
-    for (const auto& ghn : m.ReadRows<rec::TRec_M_HUSDYRGDNHAEND>(M_HUSDYRGDNHAEND, "where GHN_HAENDTYPE = 3")) {
+    for (const auto& ghn :
+         m.ReadRows<rec::TRec_M_HUSDYRGDNHAEND>(M_HUSDYRGDNHAEND, "where GHN_HAENDTYPE = 3")) {
         int32_t minimum = 0;
         auto consumption = cropOfConsumption.find(ghn.GHN_REF_ID);
         if (consumption != cropOfConsumption.end()) {
@@ -111,8 +113,8 @@ void ConvertProperty(TStepContext& c) {
     } byType[] = {{75, "(1)"}, {70, "(2,4,5,7)"}, {65, "(6,8)"}, {50, "(9)"}, {45, "(3,11)"}, {40, "(10)"}};
     for (const auto& t : byType)
         m.Exec("UPDATE M_GDNLAGER SET GLG_NUDNYTVAERDI = " + std::to_string(t.value) +
-               " WHERE GLG_ID IN (SELECT GLA_GDNLAGER_ID FROM M_GDNLAGERAAR WHERE GLA_GDNTYPENORMNR IN " + t.types +
-               ");");
+               " WHERE GLG_ID IN (SELECT GLA_GDNLAGER_ID FROM M_GDNLAGERAAR WHERE GLA_GDNTYPENORMNR IN " +
+               t.types + ");");
     m.DropColumn("M_GDNLAGER", "GLG_NH4_N_NIVEAU");
     // The old program's temporary table, left by a run that failed half-way.
     m.DropTableIfExists("X_STDAFGR");
@@ -136,7 +138,7 @@ void ConvertProperty(TStepContext& c) {
 
 } // namespace
 
-const TStepDefinition Upg17Step{"Zuzi (Upg17.dll)", 0, 17, 17, 18, -1, 8, true, TSchemaGeneration::Gen4,
-                                ConvertProperty, nullptr, true};
+const TStepDefinition Upg17Step{
+    "Zuzi (Upg17.dll)", 0, 17, 17, 18, -1, 8, true, TSchemaGeneration::Gen4, ConvertProperty, nullptr, true};
 
 } // namespace kv::upg

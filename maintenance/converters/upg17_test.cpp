@@ -4,16 +4,16 @@
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/catalogue/table_records.h"
 #include "datalayer/general/missing_values.h"
+#include "datalayer/odbc/connect_string.h"
 #include "maintenance/converters/converter_fixture_test_support.h"
-#include "maintenance/converters/step_tables_test_support.h"
 #include "maintenance/converters/manure_utilisation.h"
+#include "maintenance/converters/step_tables_test_support.h"
 
 namespace kv::upg::test {
 namespace {
 
 constexpr auto G2 = TSchemaGeneration::Gen2;
 constexpr auto G4 = TSchemaGeneration::Gen4;
-
 
 class Upg17 : public ConverterTest {
 protected:
@@ -70,7 +70,7 @@ TEST(ManureUtilisation, TheTotalPercentageOfAFieldApplication) {
         {8, 1, "100", 0, "13"},         // 12,5 rounds away from zero
         {0, 4, "60", 40, std::nullopt}, // N 0 keeps its text
         {MissingFloat, 4, "60", 40, std::nullopt},
-        {10, 4, "", 40, "12"},          // no old percentage: 0
+        {10, 4, "", 40, "12"}, // no old percentage: 0
     };
     for (const auto& c : cases)
         EXPECT_EQ(TotalUtilisationText(c.n, c.nh4, 0.5, LeadingPercent(c.old), c.minimum), c.text)
@@ -78,7 +78,7 @@ TEST(ManureUtilisation, TheTotalPercentageOfAFieldApplication) {
 }
 
 TEST_F(Upg17, StoresTakeTheirUtilisationFromTheLevelThenFromTheirManureTypes) {
-    Store(1, 6, 9);         // 70 by the level, then 50 by the type
+    Store(1, 6, 9); // 70 by the level, then 50 by the type
     Store(2, 3, std::nullopt);
     Store(3, 7, std::nullopt);
     Store(4, 1, 1);
@@ -162,6 +162,13 @@ TEST_F(Upg17, ADatabaseWhoseFileIsNotNamedIsLeftAlone) {
     EXPECT_EQ(run.Code, 3);
     EXPECT_EQ(run.Text, "Ukendt sti '' til databasen markdb");
     EXPECT_EQ(Bytes("markdb"), bytes);
+
+    // A message past 255 characters arrives cut to 255.
+    const std::string missing = "/nonexistent/" + std::string(300, 'x') + ".mdb";
+    WriteConfig({{"markdb", SQLiteConnectString(missing)}});
+    const TUpgRun longer = Run(17, 2);
+    EXPECT_EQ(longer.Code, 3);
+    EXPECT_EQ(longer.Text, ("Ukendt sti '" + missing).substr(0, 255));
 }
 
 } // namespace

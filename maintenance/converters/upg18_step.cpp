@@ -84,8 +84,8 @@ void ConvertDeliveries(TConversion& m) {
             continue;
         const auto& ghn = event->second;
         if (n && de)
-            agd.AGD_NPRDEKORR =
-                MissingAwareNegate(MissingAwareDivide(agd.AGD_DEKORR, MissingAwareMultiply(agd.AGD_NKORR, ghn.GHN_MAENGDE)));
+            agd.AGD_NPRDEKORR = MissingAwareNegate(
+                MissingAwareDivide(agd.AGD_DEKORR, MissingAwareMultiply(agd.AGD_NKORR, ghn.GHN_MAENGDE)));
         else if (n)
             agd.AGD_NPRDEKORR =
                 MissingAwareDivide(ghn.GHN_DYREENHEDER, MissingAwareMultiply(agd.AGD_NKORR, ghn.GHN_MAENGDE));
@@ -119,8 +119,8 @@ void ConvertLivestock2004(TConversion& m) {
         }
         hdh.HDH_PRODPARAM9 = Is(hdh.HDH_KENDTFODERFORBRUG, 'N') ? MissingFloat : norm->Param9Def;
         const int32_t type = hdh.HDH_HUSDYRTYPE_ID;
-        if ((type == 135 || type == 136 || type == 139 || type == 141) && !Is(hdh.HDH_NKORRFORPRODUKTION, 'J') &&
-            !Is(hdh.HDH_KENDTFODERFORBRUG, 'J'))
+        if ((type == 135 || type == 136 || type == 139 || type == 141) &&
+            !Is(hdh.HDH_NKORRFORPRODUKTION, 'J') && !Is(hdh.HDH_KENDTFODERFORBRUG, 'J'))
             std::memcpy(hdh.HDH_NKORRFORPRODUKTION, "J", 2);
         if (hdh.HDH_PRODPARAM12 != read.HDH_PRODPARAM12 || hdh.HDH_PRODPARAM13 != read.HDH_PRODPARAM13 ||
             hdh.HDH_PRODPARAM9 != read.HDH_PRODPARAM9 ||
@@ -144,10 +144,12 @@ std::optional<TReformTypes> ReformTypes(TConversion& db, const TStandardCropKey&
     query.AddColumn("SAF_SLUTTID", &to, 'D');
     query.AddColumn("SAF_REFORMHOVEDTYPENR", &types.Main, 'I');
     query.AddColumn("SAF_REFORMUNDERTYPENR", &types.Sub, 'I');
-    query.Execute("select SAF_NORMTID, SAF_SLUTTID, SAF_REFORMHOVEDTYPENR, SAF_REFORMUNDERTYPENR from M_STDAFGR "
-                  "where SAF_NORMNR = " + std::to_string(key.NormNr) + " and SAF_PARTINR = " +
-                  std::to_string(key.PartiNr) + " and SAF_NIVEAU = " + SQLQuote(Cp1252ToUtf8(key.Niveau)) +
-                  " and SAF_KILDE = " + SQLQuote(Cp1252ToUtf8(key.Kilde)));
+    query.Execute(
+        "select SAF_NORMTID, SAF_SLUTTID, SAF_REFORMHOVEDTYPENR, SAF_REFORMUNDERTYPENR from M_STDAFGR "
+        "where SAF_NORMNR = " +
+        std::to_string(key.NormNr) + " and SAF_PARTINR = " + std::to_string(key.PartiNr) +
+        " and SAF_NIVEAU = " + SQLQuote(Cp1252ToUtf8(key.Niveau)) +
+        " and SAF_KILDE = " + SQLQuote(Cp1252ToUtf8(key.Kilde)));
     db.CountStatement();
     while (query.Succeeded()) {
         // The missing date (1 January 1901) as end leaves the period open.
@@ -163,7 +165,8 @@ void ConvertFieldCrops(TStepContext& c) {
     m.AddColumn("M_MARKAFGR", "MAF_DIREKTORATARTNORMNR", "LONG", "-2147483647");
     m.AddColumn("M_MARKAFGR", "MAF_ANSOEGAFGR", "CHAR(1)", "'N'");
     m.Exec("UPDATE M_MARKAFGR SET MAF_ANSOEGAFGR = 'J' WHERE MAF_TERMIN = 1;");
-    m.Exec("UPDATE M_MARKAFGR SET MAF_FORVUDBGDN = -1E+125, MAF_MAXNBEHOV = -1E+125, MAF_UDBKORRN_TILNORM = -1E+125, "
+    m.Exec("UPDATE M_MARKAFGR SET MAF_FORVUDBGDN = -1E+125, MAF_MAXNBEHOV = -1E+125, MAF_UDBKORRN_TILNORM = "
+           "-1E+125, "
            "MAF_MAXNBEHOV_NORM = -1E+125, MAF_MAXNBEHOV_KORR = -2147483647 WHERE MAF_HOSTAAR >= 2005;");
     m.AddColumn("M_MARKAFGR", "MAF_MAXN_FRADRAGFORFR", "LONG", "-2147483647");
     // A crop of the property's own level is matched against the property's standard crops, any
@@ -172,7 +175,8 @@ void ConvertFieldCrops(TStepContext& c) {
         const auto key = SplitStandardCropReference(maf.MAF_STDAFGRREF);
         if (!key)
             continue;
-        const auto types = ReformTypes(key->Niveau == "E" ? m : c.Norm(), *key, HarvestYearStart(maf.MAF_HOSTAAR));
+        const auto types =
+            ReformTypes(key->Niveau == "E" ? m : c.Norm(), *key, HarvestYearStart(maf.MAF_HOSTAAR));
         if (!types)
             continue;
         maf.MAF_REFORMHOVEDTYPENR = types->Main;
@@ -183,15 +187,16 @@ void ConvertFieldCrops(TStepContext& c) {
 
 // Type 1 gets an "N" flag after its first one, type 4 two in front; cut to the column's width.
 std::string MarkedEventText(int32_t eventType, const std::string& text) {
-    std::string marked = eventType == 1 ? text.substr(0, 1) + " N " + (text.size() > 1 ? text.substr(1) : "")
-                                        : "N N " + text;
+    std::string marked =
+        eventType == 1 ? text.substr(0, 1) + " N " + (text.size() > 1 ? text.substr(1) : "") : "N N " + text;
     while (!marked.empty() && marked.back() == ' ')
         marked.pop_back();
     return marked.substr(0, 30);
 }
 
 void MarkManureEventTexts(TConversion& m) {
-    for (auto& ghn : m.ReadRows<rec::TRec_M_HUSDYRGDNHAEND>(M_HUSDYRGDNHAEND, "where GHN_HAENDTYPE IN (1, 4)")) {
+    for (auto& ghn :
+         m.ReadRows<rec::TRec_M_HUSDYRGDNHAEND>(M_HUSDYRGDNHAEND, "where GHN_HAENDTYPE IN (1, 4)")) {
         const std::string marked = MarkedEventText(ghn.GHN_HAENDTYPE, ghn.GHN_EXTRADATA);
         std::memset(ghn.GHN_EXTRADATA, 0, sizeof ghn.GHN_EXTRADATA);
         std::memcpy(ghn.GHN_EXTRADATA, marked.data(), marked.size());
@@ -212,8 +217,8 @@ void DeleteListedTreatments(TConversion& m) {
                  M_MARKFORBRUGSPAKKE, "WHERE MFP_ID = " + std::to_string(mfb.MFB_FORBRUGSPAKKE_ID))) {
             if (mfp.MFP_FORBRUGSTYPENR != 100)
                 continue;
-            if (!m.ReadRows<rec::TRec_M_BEHANDLING>(M_BEHANDLING, "WHERE BHD_ID = " +
-                                                                      std::to_string(mfp.MFP_BEHANDLING_ID))
+            if (!m.ReadRows<rec::TRec_M_BEHANDLING>(M_BEHANDLING,
+                                                    "WHERE BHD_ID = " + std::to_string(mfp.MFP_BEHANDLING_ID))
                      .empty())
                 treatments.push_back(mfp.MFP_BEHANDLING_ID);
             break;
@@ -221,8 +226,8 @@ void DeleteListedTreatments(TConversion& m) {
     }
     for (int32_t treatment : treatments) {
         const std::string id = std::to_string(treatment);
-        for (const auto& mfp :
-             m.ReadRows<rec::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE, "WHERE MFP_BEHANDLING_ID = " + id)) {
+        for (const auto& mfp : m.ReadRows<rec::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE,
+                                                                         "WHERE MFP_BEHANDLING_ID = " + id)) {
             const std::string package = std::to_string(mfp.MFP_ID);
             m.Exec("DELETE FROM M_MARKFORBRUG WHERE MFB_FORBRUGSPAKKE_ID = " + package + ";");
             m.Exec("DELETE FROM M_MARKFORBRUGSPAKKE WHERE MFP_ID = " + package + ";");
@@ -240,15 +245,16 @@ void ConvertProperty(TStepContext& c) {
     m.Exec("DELETE FROM M_GRAESNINGSPERIODE WHERE ( GPO_STARTDATO  >= " + start + " );");
     m.Exec("DELETE FROM M_PRODUKTIONSPROFIL WHERE ( PPR_STARTDATO  >= " + start + " );");
     m.Exec("DELETE FROM M_HUSDYRHOLD WHERE ( HDH_AAR  > 2004 );");
-    m.Exec("DELETE FROM M_HUSDYRGDNHAEND WHERE (GHN_AAR > 2004) AND ((GHN_HAENDTYPE = 0) OR (GHN_HAENDTYPE = 7));");
+    m.Exec("DELETE FROM M_HUSDYRGDNHAEND WHERE (GHN_AAR > 2004) AND ((GHN_HAENDTYPE = 0) OR (GHN_HAENDTYPE = "
+           "7));");
     for (const char* column : {"HDH_PRODPARAM12", "HDH_PRODPARAM13", "HDH_PRODPARAM3_P", "HDH_PRODPARAM5_P",
                                "HDH_PRODPARAM6_P", "HDH_PRODPARAM7_P", "HDH_PRODPARAM8_P", "HDH_PRODPARAM9_P",
                                "HDH_PRODPARAM12_P", "HDH_PRODPARAM13_P"})
         m.AddColumn("M_HUSDYRHOLD", column, "DOUBLE", "-1E+125");
     m.AddColumn("M_HUSDYRHOLD", "HDH_E_KONTROL_P", "CHAR(1)", "'N'");
-    for (const char* column : {"HDH_PRODPARAM3_EXTRA", "HDH_PRODPARAM4_EXTRA", "HDH_PRODPARAM8_EXTRA",
-                               "HDH_PRODPARAM9_EXTRA", "HDH_PRODPARAM3_P_EXTRA", "HDH_PRODPARAM8_P_EXTRA",
-                               "HDH_PRODPARAM9_P_EXTRA"})
+    for (const char* column :
+         {"HDH_PRODPARAM3_EXTRA", "HDH_PRODPARAM4_EXTRA", "HDH_PRODPARAM8_EXTRA", "HDH_PRODPARAM9_EXTRA",
+          "HDH_PRODPARAM3_P_EXTRA", "HDH_PRODPARAM8_P_EXTRA", "HDH_PRODPARAM9_P_EXTRA"})
         m.AddColumn("M_HUSDYRHOLD", column, "DOUBLE", "-1E+125");
     m.AddColumn("M_AFSATGDN", "AGD_NPRDEKORR", "DOUBLE", "-1E+125");
     ConvertDeliveries(m);
@@ -258,7 +264,8 @@ void ConvertProperty(TStepContext& c) {
     m.AddColumn("M_HUSDYRHOLD", "HDH_E_KONTROL_SLUTDATO", "DATE", noDate);
     ConvertLivestock2004(m);
     ConvertFieldCrops(c);
-    for (const char* column : {"EAA_EFTERAFGRAREAL_KORR", "EAA_EFTERAFGRGRUNDLAG_KORR", "EAA_EFTERAFGRPCT_KORR"})
+    for (const char* column :
+         {"EAA_EFTERAFGRAREAL_KORR", "EAA_EFTERAFGRGRUNDLAG_KORR", "EAA_EFTERAFGRPCT_KORR"})
         m.AddColumn("M_EJENDOMAAR", column, "DOUBLE", "-1E+125");
     m.Exec("UPDATE M_HANDGDN_PAA_EJENDOM SET HPE_EGENPRIS = -2147483647 WHERE HPE_EGENPRIS < -100000 OR "
            "HPE_EGENPRIS > 100000;");
@@ -269,7 +276,8 @@ void ConvertProperty(TStepContext& c) {
 
 } // namespace
 
-const TStepDefinition Upg18Step{"Zuzi (Upg18.dll)", 8, 18, 18, 19, 8, 9, true, TSchemaGeneration::Gen6,
-                                ConvertProperty, ConvertStandardCrops};
+const TStepDefinition Upg18Step{
+    "Zuzi (Upg18.dll)",  8, 18, 18, 19, 8, 9, true, TSchemaGeneration::Gen6, ConvertProperty,
+    ConvertStandardCrops};
 
 } // namespace kv::upg

@@ -9,8 +9,8 @@
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/buffers/table_block_header.h"
 #include "datalayer/catalogue/table_records.h"
-#include "datalayer/general/missing_values.h"
 #include "datalayer/general/kv_exceptions.h"
+#include "datalayer/general/missing_values.h"
 #include "maintenance/converters/comma_file.h"
 #include "maintenance/converters/converter_fixture_test_support.h"
 #include "maintenance/converters/step_tables_test_support.h"
@@ -22,7 +22,6 @@ constexpr auto G2 = TSchemaGeneration::Gen2;
 constexpr auto G4 = TSchemaGeneration::Gen4;
 constexpr auto G6 = TSchemaGeneration::Gen6;
 
-
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -32,7 +31,8 @@ TEST(CommaFile, ReadsTheConversionFilesFieldsAndComments) {
     kvtest::TempFolder folder("kv_commafile_");
     const fs::path file = folder.Path() / "NyDirAfg.txt";
     // "// Ærø" in Windows-1252.
-    WriteFile(file, "// \xC6r\xF8 har ingen afgr\xF8" "der\r\n12; 34 ,56\r\n\r\n\"7\";8;9 // sidst\r\n"
+    WriteFile(file, "// \xC6r\xF8 har ingen afgr\xF8"
+                    "der\r\n12; 34 ,56\r\n\r\n\"7\";8;9 // sidst\r\n"
                     "12;34;99\r\n  \r\n");
     TKonvTabStdAfgr19 table;
     table.Load(file);
@@ -51,9 +51,10 @@ TEST(CommaFile, ReadsTheConversionFilesFieldsAndComments) {
     ASSERT_TRUE(in.NextField(field));
     EXPECT_EQ(in.FieldToInt(field), MissingInt);
     EXPECT_FALSE(in.NextField(field));
-    EXPECT_EQ(warnings, (std::vector<std::string>{
-                            "x kunne ikke konverteres til et heltal. Derfor bruges værdien udefineret i stedet.",
-                            "Der er ikke flere felter på linien."}));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{
+                  "x kunne ikke konverteres til et heltal. Derfor bruges værdien udefineret i stedet.",
+                  "Der er ikke flere felter på linien."}));
 
     WriteFile(file, "1;\"2\r\n");
     TCommaFile open(file);
@@ -71,22 +72,27 @@ protected:
         WriteFile(module_ / "data" / "konvert" / "UdbSlet.txt", "777\r\n");
     }
 
-    // The demo set's closed norms of a generation, with one livestock norm in generation 6.
+    // The demo set's closed norms of a generation; in generation 6 with the norms of livestock
+    // types 5 and 135 of harvest year 2004.
     void WriteClosedNorms(int generation) {
         const fs::path demo = root_ / ("demo" + std::to_string(generation));
-        const auto made = kvtest::RunChild(KVNORMDEMO_PROGRAM, {"--generation", std::to_string(generation),
-                                                                 demo.string()});
+        const auto made =
+            kvtest::RunChild(KVNORMDEMO_PROGRAM, {"--generation", std::to_string(generation), demo.string()});
         ASSERT_EQ(made.ExitCode, 0) << made.Err;
         std::string bytes = ReadFile(demo / "mark" / "data" / "m_lnorm.bin");
         ASSERT_FALSE(bytes.empty());
         if (generation == 6) {
-            gen6::TRec_M_HUSDYRPRODPARAM norm;
-            InitRecord(TCatalogueGeneration{G6}, M_HUSDYRPRODPARAM, &norm);
-            norm.HPP_NORMNR = 5;
-            norm.HPP_NORMTID = TDateRec{2003, 8, 1};
-            norm.HPP_PARAM1DEF = 100;
-            norm.HPP_PARAM2DEF = 20;
-            norm.HPP_PARAM9DEF = 3;
+            std::string records;
+            for (int32_t type : {5, 135}) {
+                gen6::TRec_M_HUSDYRPRODPARAM norm;
+                InitRecord(TCatalogueGeneration{G6}, M_HUSDYRPRODPARAM, &norm);
+                norm.HPP_NORMNR = type;
+                norm.HPP_NORMTID = TDateRec{2003, 8, 1};
+                norm.HPP_PARAM1DEF = 100;
+                norm.HPP_PARAM2DEF = 20;
+                norm.HPP_PARAM9DEF = 3;
+                records.append(reinterpret_cast<const char*>(&norm), sizeof norm);
+            }
             size_t pos = 0;
             while (pos + TableBlockHeader::Size <= bytes.size()) {
                 TableBlockHeader::TBytes raw;
@@ -94,12 +100,12 @@ protected:
                 TableBlockHeader h = TableBlockHeader::Decode(raw);
                 if (std::string(h.Name.data()) == "HPP") {
                     ASSERT_EQ(h.Count, 0);
-                    h.Count = 1;
-                    h.AllocBytes = sizeof norm;
+                    h.Count = 2;
+                    h.AllocBytes = static_cast<int32_t>(records.size());
                     const auto header = h.Encode();
                     bytes.replace(pos, TableBlockHeader::Size, reinterpret_cast<const char*>(header.data()),
                                   header.size());
-                    bytes.insert(pos + TableBlockHeader::Size, reinterpret_cast<const char*>(&norm), sizeof norm);
+                    bytes.insert(pos + TableBlockHeader::Size, records);
                     break;
                 }
                 pos += TableBlockHeader::Size + static_cast<size_t>(h.AllocBytes);
@@ -109,12 +115,13 @@ protected:
         WriteFile(module_ / "data" / "m_lnorm.bin", bytes);
     }
 
-    void Herd(int32_t id, int32_t year, const char* nKorr, const char* knownFeed, double p1, double p2) {
+    void Herd(int32_t id, int32_t year, const char* nKorr, const char* knownFeed, double p1, double p2,
+              int32_t type = 5) {
         gen4::TRec_M_HUSDYRHOLD herd;
         InitRecord(TCatalogueGeneration{G4}, M_HUSDYRHOLD, &herd);
         herd.HDH_ID = id;
         SetText(herd.HDH_EJENDOM_ID, "12345678");
-        herd.HDH_HUSDYRTYPE_ID = 5;
+        herd.HDH_HUSDYRTYPE_ID = type;
         herd.HDH_AAR = year;
         herd.HDH_PRODPARAM1 = p1;
         herd.HDH_PRODPARAM2 = p2;
@@ -143,7 +150,10 @@ protected:
 TEST_F(Upg18, DeliveriesGetTheirNitrogenPerAnimalUnit) {
     const struct {
         double nKorr, deKorr, expected;
-    } cases[] = {{5, -2, 25}, {5, MissingFloat, 12.5}, {5, 0, MissingFloat}, {MissingFloat, -3, 10},
+    } cases[] = {{5, -2, 25},
+                 {5, MissingFloat, 12.5},
+                 {5, 0, MissingFloat},
+                 {MissingFloat, -3, 10},
                  {MissingFloat, MissingFloat, MissingFloat}};
     int32_t id = 0;
     for (const auto& c : cases) {
@@ -192,7 +202,8 @@ TEST_F(Upg18, AStepKilledBetweenItsRowUpdatesLeavesTheDatabaseAsItWas) {
         const TUpgRun killed = Run(18, 2, "ABC", {{"KORVANE_UPG_KILL_AFTER", std::to_string(n)}});
         EXPECT_EQ(killed.Child.ExitCode, -1) << killed.Child.Out;
         EXPECT_EQ(Layouts("markdb"), before);
-        EXPECT_EQ(Column("markdb", "select AED_STRUKTUR_VERS from M_ADMEJDDATA"), std::vector<std::string>{"18"});
+        EXPECT_EQ(Column("markdb", "select AED_STRUKTUR_VERS from M_ADMEJDDATA"),
+                  std::vector<std::string>{"18"});
     }
     const TUpgRun run = Run(18, 2);
     ASSERT_TRUE(run.Ok) << run.Text;
@@ -203,14 +214,16 @@ TEST_F(Upg18, AStepKilledBetweenItsRowUpdatesLeavesTheDatabaseAsItWas) {
 TEST_F(Upg18, LivestockOf2004TakesTheClosedNormsDefaults) {
     WriteClosedNorms(6);
     Herd(1, 2004, "J", "N", 100.0000001, 20);
-    Herd(2, 2004, "J", "J", 90, 25); // its own figures: kept in 12 and 13
-    Herd(3, 2005, "J", "N", 100, 20); // deleted with the later livestock data
+    Herd(2, 2004, "J", "J", 90, 25);      // its own figures: kept in 12 and 13
+    Herd(3, 2005, "J", "N", 100, 20);     // deleted with the later livestock data
+    Herd(4, 2004, "N", "N", 90, 25, 135); // a type that must correct its nitrogen
+    Herd(5, 2004, "N", "J", 90, 25, 135); // unless its feed use is known
 
     const TUpgRun run = Run(18, 2);
     ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
 
     const auto herds = Rows<gen6::TRec_M_HUSDYRHOLD>("markdb", G6, M_HUSDYRHOLD, "order by HDH_ID");
-    ASSERT_EQ(herds.size(), 2u);
+    ASSERT_EQ(herds.size(), 4u);
     EXPECT_STREQ(herds[0].HDH_NKORRFORPRODUKTION, "N");
     EXPECT_DOUBLE_EQ(herds[0].HDH_PRODPARAM12, 100);
     EXPECT_DOUBLE_EQ(herds[0].HDH_PRODPARAM13, 20);
@@ -219,6 +232,11 @@ TEST_F(Upg18, LivestockOf2004TakesTheClosedNormsDefaults) {
     EXPECT_DOUBLE_EQ(herds[1].HDH_PRODPARAM12, 90);
     EXPECT_DOUBLE_EQ(herds[1].HDH_PRODPARAM13, 25);
     EXPECT_DOUBLE_EQ(herds[1].HDH_PRODPARAM9, 3);
+    EXPECT_STREQ(herds[2].HDH_NKORRFORPRODUKTION, "J");
+    EXPECT_DOUBLE_EQ(herds[2].HDH_PRODPARAM12, 100) << "the defaults, taken before the correction was set";
+    EXPECT_TRUE(IsMissingFloat(herds[2].HDH_PRODPARAM9));
+    EXPECT_STREQ(herds[3].HDH_NKORRFORPRODUKTION, "N");
+    EXPECT_DOUBLE_EQ(herds[3].HDH_PRODPARAM9, 3);
 }
 
 TEST_F(Upg18, WithoutClosedNormsTheHoldingsStayAndAnotherGenerationsNormsAreRefused) {
@@ -326,8 +344,9 @@ TEST_F(Upg18, ManureEventTextsGetTheirNFlags) {
     const TUpgRun run = Run(18, 2);
     ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
 
-    EXPECT_EQ(Column("markdb", "select GHN_EXTRADATA from M_HUSDYRGDNHAEND order by GHN_ID"),
-              (std::vector<std::string>{"A N BCDEFGHIJK", "N N ABCDEFGHIJ", "N N " + std::string(26, 'x'), "ABC"}));
+    EXPECT_EQ(
+        Column("markdb", "select GHN_EXTRADATA from M_HUSDYRGDNHAEND order by GHN_ID"),
+        (std::vector<std::string>{"A N BCDEFGHIJK", "N N ABCDEFGHIJ", "N N " + std::string(26, 'x'), "ABC"}));
 }
 
 TEST_F(Upg18, TheNormDatabaseGetsItsDirectorateNumbersAndVersion9) {
@@ -352,8 +371,8 @@ TEST_F(Upg18, TheNormDatabaseGetsItsDirectorateNumbersAndVersion9) {
     EXPECT_EQ(rows[0].SAF_DIREKTORATARTNORMNR, 56);
     EXPECT_EQ(rows[1].SAF_DIREKTORATARTNORMNR, MissingInt);
     EXPECT_EQ(Column("m_norm", "select STV_STRUKVERS from M_STRUKVERS"), std::vector<std::string>{"9"});
-    ExpectLayouts(before, Layouts("m_norm"), FreshLayouts("m_norm", G6), {"M_STDAFGR", "M_SORTER", "M_STRUKVERS"},
-                  NotUpg18sInTheNorms);
+    ExpectLayouts(before, Layouts("m_norm"), FreshLayouts("m_norm", G6),
+                  {"M_STDAFGR", "M_SORTER", "M_STRUKVERS"}, NotUpg18sInTheNorms);
 }
 
 TEST_F(Upg18, AMissingConversionFileLeavesTheDatabaseAsItWas) {

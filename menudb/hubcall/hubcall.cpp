@@ -19,6 +19,7 @@
 #include "datalayer/odbc/odbc_layer.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "datalayer/odbc/sql_literal.h"
+#include "framework/core/library_layers.h"
 #include "framework/core/suite_config.h"
 #include "menu/lock_register.h"
 #include "menudb/console/console_frame.h"
@@ -67,21 +68,7 @@ void SetUpLayers() {
     if (done)
         return;
     done = true;
-    MessageHooks().error = [](const std::string&) {};
-    MessageHooks().warning = [](const std::string&, const std::string&) {};
-    MessageHooks().log = [](const std::string&) {};
-    TODBCLayer& odbc = ODBCLayer();
-    odbc.ShowODBCErrors = false;
-    odbc.ConsoleProgram = true;
-    odbc.GetODBCConnectString = [](const std::string& dsn, const std::string& uid,
-                                   const std::string& pwd) -> std::optional<std::string> {
-        std::string connect;
-        if (!GetODBCConnectString(connect, dsn, uid, pwd))
-            return std::nullopt;
-        return connect;
-    };
-    odbc.SQLiteThroughODBC = [] { return SuiteConfig().SQLiteThroughODBC(); };
-    SetUpSuiteConfig(SuiteProgram::FromProcess(true));
+    SetUpSilentLibraryLayers();
     OpenLockLog();
 }
 

@@ -1,7 +1,7 @@
+#include "reports/abi/short_string.h"
 #include "reports/framework/data_set_list.h"
 #include "reports/framework/data_sets.h"
 #include "reports/framework/group_trigger.h"
-#include "reports/abi/short_string.h"
 #include "reports/framework/sort_comparers.h"
 
 #include "platform/code_page.h"

@@ -1,6 +1,6 @@
 // The exports every report library shares; GetDLLInfo and AllocateResources are the report's.
-#include "reports/framework/report_library.h"
 #include "reports/abi/short_string.h"
+#include "reports/framework/report_library.h"
 
 using kv::reports::ReportLibrary;
 

@@ -86,7 +86,8 @@ int ConverterMain(const std::vector<std::string>& args, std::ostream& out, std::
         int32_t normVers = -1;
         int32_t ejdVers = -1;
         const bool ok = upg.GetDLLInfo(&normVers, &ejdVers) != 0;
-        out << "GetDLLInfo: " << (ok ? 1 : 0) << "\nNormVers: " << normVers << "\nEjdVers: " << ejdVers << "\n";
+        out << "GetDLLInfo: " << (ok ? 1 : 0) << "\nNormVers: " << normVers << "\nEjdVers: " << ejdVers
+            << "\n";
         for (const char* key : {"NormVers", "EjdVers", "Comments", "FileVersion"}) {
             std::string value;
             ReadFileVersion(path, key, value);
