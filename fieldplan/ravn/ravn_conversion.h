@@ -11,10 +11,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "datalayer/normbuffers/field_records.h"
 #include "fieldplan/ravn/conv_buffers.h"
 #include "fieldplan/ravn/conv_log.h"
+#include "fieldplan/ravn/crop_section.h"
+#include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/treatment_classification.h"
 
 namespace kv {
@@ -152,9 +155,9 @@ public:
     bool ConvertPropertyYear(const fr::TRec_M_WMT_EJENDOMINFO& info);
     // Asked before each sub-field year is converted; empty: yes.
     std::function<bool(const fr::TRec_M_DELMARKAAR& subFieldYear)> AcceptSubField;
-    // One sub-field year: its field block, then its crops with their removal by grazing, their
-    // treatments and crop rows, and the field operations. The catch-crop area, irrigation,
-    // green-cover rows and the applications are not written yet.
+    // One sub-field year: its field block and catch-crop area, then its crops with their removal
+    // by grazing, their treatments and crop rows, and the field operations. Irrigation, green
+    // cover and the applications are not written yet.
     bool ConvertSubFieldYear(const fr::TRec_M_DELMARKAAR& subFieldYear);
     // The harvested removal of a crop of removal group 1: treated area × quantity of its
     // harvests of a yield type 8xx whose yield line is in unit 4.
@@ -199,6 +202,15 @@ public:
 
 private:
     ODBCdbCl& Target();
+    // The LK_MASKINER row of a machine reference at 1 August before the harvest year.
+    TMachineLookup MachineLink();
+    TConvLogSink LogSink();
+    // The crop's LK_AFGROEDETYPE row at a norm date; nullopt when there is none.
+    std::optional<fr::TRec_LK_AFGROEDETYPE> CropTypeOf(const fr::TRec_M_MARKAFGR& crop, const TDateRec& date);
+    // CatchCropAreaRow of the current sub-field, its AAD_EFTERAFGROEDEAREAL row and the year's
+    // catch-crop sums; crops are the harvest year's.
+    void ConvertCatchCropArea(const fr::TRec_M_DELMARKAAR& subFieldYear,
+                              const std::vector<fr::TRec_M_MARKAFGR>& crops);
     ODBCdbCl& Source();
     bool Ask(const std::string& text);
     // The field block's rows of the monitoring sub-catchments and stations, and of the history.

@@ -1,5 +1,6 @@
 // A sub-field year: its field block, its crops and the field operations they give.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,10 +86,9 @@ bool TRavnConversion::ConvertSubFieldYear(const fr::TRec_M_DELMARKAAR& subFieldY
     if (!ConvertFieldBlock(subFieldYear))
         return true;
     const int32_t mrkId = Context.CurrentSubField.MrkID;
-    InitRecord(TCatalogueGeneration{FieldGeneration}, AAD_EFTERAFGROEDEAREAL, &CatchCropAreaRow);
-    CatchCropAreaRow.DAEAA_MRKID = mrkId;
-
     const auto crops = FieldYearRecords<fr::TRec_M_MARKAFGR>(M_MARKAFGR, year);
+    ConvertCatchCropArea(subFieldYear, crops);
+
     TIntPairList cropList(5);
     cropList.SetSorted(true);
     cropList.Duplicates = 1;
@@ -99,21 +99,19 @@ bool TRavnConversion::ConvertSubFieldYear(const fr::TRec_M_DELMARKAAR& subFieldY
     bool result = true;
     TCropSectionFlags flags;
     TGreenCover green;
-    auto& cropTypes = Buffers.Of<TDBBLKAfgroedeType>(LK_AFGROEDETYPE);
     auto& stdCrops = FieldBuffer<TDBBStdAfgr>(M_STDAFGR);
-    const auto log = [this](int kind, const std::string& text) { WriteConvLog(kind, text); };
+    const TConvLogSink log = LogSink();
     for (int32_t n = 1; n <= cropList.Count(); ++n) {
         const auto [termin, cropIndex] = cropList.Get(n);
         const fr::TRec_M_MARKAFGR& crop = crops[static_cast<size_t>(cropIndex - 1)];
         const std::string ref = FieldText(crop.MAF_STDAFGRREF);
-        auto type = NullRecord<fr::TRec_LK_AFGROEDETYPE>(LK_AFGROEDETYPE);
         auto stdCrop = NullRecord<fr::TRec_M_STDAFGR>(M_STDAFGR);
-        try {
-            cropTypes.GetByNormRefInherited(ref, normDate, &type);
-        } catch (const EKvMissingData&) {
+        const std::optional<fr::TRec_LK_AFGROEDETYPE> found = CropTypeOf(crop, normDate);
+        if (!found) {
             WriteConvLog(2, "LK_AFGROEDETYPE: " + ref + " mangler på mark: " + SubFieldLabel());
             continue;
         }
+        const fr::TRec_LK_AFGROEDETYPE& type = *found;
         try {
             stdCrops.FindNormInherited(ref, normDate, &stdCrop);
         } catch (const EKvMissingData&) {
