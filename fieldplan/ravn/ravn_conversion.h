@@ -156,8 +156,8 @@ public:
     // Asked before each sub-field year is converted; empty: yes.
     std::function<bool(const fr::TRec_M_DELMARKAAR& subFieldYear)> AcceptSubField;
     // One sub-field year: its field block and catch-crop area, then its crops with their removal
-    // by grazing, their treatments and crop rows, and the field operations. Irrigation, green
-    // cover and the applications are not written yet.
+    // by grazing, their treatments and crop rows, and from the working lists the field
+    // operations, irrigations, green cover, plant protection, fertiliser and manure rows.
     bool ConvertSubFieldYear(const fr::TRec_M_DELMARKAAR& subFieldYear);
     // The harvested removal of a crop of removal group 1: treated area × quantity of its
     // harvests of a yield type 8xx whose yield line is in unit 4.
@@ -211,6 +211,29 @@ private:
     // catch-crop sums; crops are the harvest year's.
     void ConvertCatchCropArea(const fr::TRec_M_DELMARKAAR& subFieldYear,
                               const std::vector<fr::TRec_M_MARKAFGR>& crops);
+    // The rows of the working lists after the crops. mainCropRef is the sub-field's main crop.
+    void ConvertIrrigations(const TSubFieldWorkLists& lists, const TYearTreatmentBuffers& year);
+    void ConvertPesticides(const TSubFieldWorkLists& lists, const TYearTreatmentBuffers& year,
+                           const std::string& mainCropRef);
+    void ConvertFertilisers(const TSubFieldWorkLists& lists, const TYearTreatmentBuffers& year);
+    void ConvertManureApplications(const TSubFieldWorkLists& lists, const TYearTreatmentBuffers& year);
+    // The efficiency of one manure group of an application in the month of date; nullopt (logged)
+    // when the norm table has none.
+    std::optional<double> GroupEfficiency(int32_t nytteGrp, int32_t group, int32_t month, int32_t date,
+                                          int32_t eventId, int32_t method, bool machineFound,
+                                          const TIntPairList& operationList);
+    // The green-cover rows of the current sub-field; firstCrop is the first of its crop list.
+    void ConvertGreenCover(TGreenCover& green, const fr::TRec_M_MARKAFGR* firstCrop,
+                           const TYearTreatmentBuffers& year);
+    void AddIncorporatedStraw(TGreenCover& green, const fr::TRec_M_MARKAFGR& crop,
+                              const TYearTreatmentBuffers& year);
+    void InsertGreenArea(int32_t group, const std::string& ref, double area);
+    // The first consumption, in buffer order, of the package a package list holds for a treatment.
+    static const fr::TRec_M_MARKFORBRUG* FirstConsumptionOfPackage(const TYearTreatmentBuffers& year,
+                                                                   const TIntPairList& packages,
+                                                                   int32_t treatmentId);
+    // False, logged as kind 4, for a link id below 1: a row under it would point nowhere.
+    bool LinkAccepted(const char* what, int32_t id);
     ODBCdbCl& Source();
     bool Ask(const std::string& text);
     // The field block's rows of the monitoring sub-catchments and stations, and of the history.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,20 +77,28 @@ protected:
 
     std::unique_ptr<TKeyFigureEngine> engine;
 
-    // Loads the fixture file's rows and creates the field buffers over them.
-    void LoadFixture(const std::string& name) {
-        std::vector<TDemoRow> rows;
-        std::string error;
-        ASSERT_TRUE(LoadDemoRows(std::string(KV_RAVN_TESTDATA_DIR) + "/" + name,
-                                 TCatalogueGeneration{FieldGeneration}, rows, error))
-            << error;
-        for (TDemoRow& r : rows) {
-            ODBCdbCl& db = ODBCTableNames[r.Table][0] == 'M' ? *connections->MarkdbConn : Source();
-            ODBCSTMT stmt(db);
-            stmt.SQLInsert(r.Table, r.Record.data());
-            ASSERT_TRUE(stmt.Succeeded()) << ODBCTableNames[r.Table];
+    // Loads the fixture files' rows and creates the field buffers over them.
+    void LoadFixture(std::initializer_list<std::string> names) {
+        for (const std::string& name : names) {
+            std::vector<TDemoRow> rows;
+            std::string error;
+            ASSERT_TRUE(LoadDemoRows(std::string(KV_RAVN_TESTDATA_DIR) + "/" + name,
+                                     TCatalogueGeneration{FieldGeneration}, rows, error))
+                << error;
+            for (TDemoRow& r : rows) {
+                ODBCSTMT stmt(DatabaseOf(r.Table));
+                stmt.SQLInsert(r.Table, r.Record.data());
+                ASSERT_TRUE(stmt.Succeeded()) << ODBCTableNames[r.Table];
+            }
         }
         CreateDBBuffers();
+    }
+    void LoadFixture(const std::string& name) { LoadFixture({name}); }
+
+    // M_ rows, the norms of the property level among them, go into the field database, the others
+    // into the RAVN source.
+    ODBCdbCl& DatabaseOf(ODBCTableNo table) {
+        return ODBCTableNames[table][0] == 'M' ? *connections->MarkdbConn : Source();
     }
 
     // The target table's rows as tab-separated lines, sorted, under a line of the column names;

@@ -147,6 +147,14 @@ bool TRavnConversion::ConvertSubFieldYear(const fr::TRec_M_DELMARKAAR& subFieldY
                                          std::min(lists.OperationList.Get(i).Value, 2)};
         InsertTargetRow(AAD_MARKOPERA, &row);
     }
+    const TYearTreatmentBuffers treatments(year);
+    ConvertIrrigations(lists, treatments);
+    const fr::TRec_M_MARKAFGR* firstCrop =
+        cropList.Count() > 0 ? &crops[static_cast<size_t>(cropList.Get(1).Value - 1)] : nullptr;
+    ConvertGreenCover(green, firstCrop, treatments);
+    ConvertPesticides(lists, treatments, green.MainRef);
+    ConvertFertilisers(lists, treatments);
+    ConvertManureApplications(lists, treatments);
     return result;
 }
 
