@@ -183,6 +183,10 @@ public:
     // link rows stay, so a rerun hands out the same ids.
     void DeletePriorConversion(const std::string& member, int32_t oplandNr, int32_t year);
 
+    // Why the target may not be written (its SQLite file or folder without write permission);
+    // empty when it may.
+    std::string TargetReadOnlyReason();
+
     // The target's version check: true when the run may convert. The source must be at structure
     // 5; the target is raised to 14 and its code tables refreshed when the source's are newer.
     bool CheckTargetVersion(int32_t& targetStructVers, int32_t& ravnVersionTil, int32_t& ravnVersionFra);

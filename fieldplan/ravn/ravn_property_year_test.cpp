@@ -2,6 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <utility>
+
 #include "fieldplan/ravn/ravn_field_fixture.h"
 
 namespace kv::test {
@@ -97,6 +100,59 @@ TEST_F(RavnPropertyYearTest, ARowTheTargetRefusesLeavesNothingOfTheYear) {
     EXPECT_THAT(logLines, testing::Contains(
                               testing::AllOf(testing::StartsWith("### "), testing::HasSubstr("AAD_NORMER"))));
     ExpectTables("empty");
+}
+
+// The mode of a file or folder for the test's run, put back however it ends.
+class TModeForTest {
+public:
+    TModeForTest(std::filesystem::path path, std::filesystem::perms mode)
+        : path_(std::move(path)), saved_(std::filesystem::status(path_).permissions()) {
+        std::filesystem::permissions(path_, mode);
+    }
+    ~TModeForTest() { std::filesystem::permissions(path_, saved_); }
+    TModeForTest(const TModeForTest&) = delete;
+    TModeForTest& operator=(const TModeForTest&) = delete;
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::perms saved_;
+};
+
+TEST_F(RavnPropertyYearTest, ATargetWithoutWritePermissionIsRefusedBeforeAnythingIsWritten) {
+    if (Postgres())
+        GTEST_SKIP() << "a server's read-only role is refused by the server (TargetVersion)";
+    using std::filesystem::perms;
+    const std::filesystem::path file = folder / "wmt_til.mdb";
+    struct Case {
+        std::filesystem::path path;
+        perms mode;
+        std::string message;
+    } cases[] = {
+        {file, perms::owner_read | perms::group_read | perms::others_read,
+         "RAVN-databasen " + file.string() + " er skrivebeskyttet"},
+        {folder, perms::owner_read | perms::owner_exec,
+         "Mappen " + folder.string() + " med RAVN-databasen er skrivebeskyttet"},
+    };
+    Start("minimal.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        logLines.clear();
+        {
+            const TModeForTest readOnly(c.path, c.mode);
+            EXPECT_FALSE(conversion->ConvertPropertyYearInTransaction("4711", info));
+            int32_t structVers = 0, til = 0, fra = 0;
+            EXPECT_FALSE(conversion->CheckTargetVersion(structVers, til, fra));
+            EXPECT_EQ(structVers, -1);
+        }
+        EXPECT_THAT(logLines, testing::Contains(
+                                  testing::AllOf(testing::StartsWith("### "), testing::EndsWith(c.message))));
+        EXPECT_THAT(logLines, testing::Contains(
+                                  testing::AllOf(testing::StartsWith("!!! "), testing::EndsWith(c.message))));
+        ExpectTables("empty");
+    }
+    // Written again, the target converts.
+    EXPECT_TRUE(conversion->ConvertPropertyYearInTransaction("4711", info));
+    ExpectTables("minimal");
 }
 
 } // namespace
