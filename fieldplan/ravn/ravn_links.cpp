@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "datalayer/buffers/init_record.h"
+#include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/record_field.h"
 #include "datalayer/general/user_message_hooks.h"
@@ -105,7 +106,9 @@ std::string TRavnConversion::SubFieldLabel() const {
 
 int32_t TRavnConversion::Link(ODBCTableNo table, int32_t year, const std::string& propertyId,
                               std::initializer_list<int32_t> keys, int32_t propertyNo, int32_t fieldNo) {
-    // Every link row begins catchment, year and property id; the keys follow in table order.
+    // Every link row begins catchment, year and property id; the keys follow in table order. The
+    // property id is the member whose sequence number the id carries, so that an earlier field of
+    // another property gets the id that property's own conversion finds.
     const TTableLayout& layout = *FindTableLayout(FieldGeneration, table);
     std::vector<uint8_t> rec(static_cast<size_t>(layout.RecordSize));
     InitRecord(TCatalogueGeneration{FieldGeneration}, table, rec.data());
@@ -136,7 +139,7 @@ int32_t TRavnConversion::FieldNo(int32_t year, const std::string& member, int32_
 int32_t TRavnConversion::LkMark(int32_t year, const std::string& member, int32_t delmarkId) {
     if (member.empty() || IsMissingInt(delmarkId))
         return RavnMissing;
-    return Link(LK_MARK, year, Context.EjendomId, {delmarkId}, PropertyNo(year, member), 0);
+    return Link(LK_MARK, year, member, {delmarkId}, PropertyNo(year, member), 0);
 }
 
 int32_t TRavnConversion::LkUdbytte(int32_t year, const std::string& member, int32_t delmarkId,
@@ -144,20 +147,20 @@ int32_t TRavnConversion::LkUdbytte(int32_t year, const std::string& member, int3
     if (member.empty() || IsMissingInt(delmarkId))
         return RavnMissing;
     // The field crop's column between them is not part of the key.
-    return Link(LK_UDBYTTE, year, Context.EjendomId, {delmarkId, MissingInt, udbytteType},
-                PropertyNo(year, member), FieldNo(year, member, delmarkId));
+    return Link(LK_UDBYTTE, year, member, {delmarkId, MissingInt, udbytteType}, PropertyNo(year, member),
+                FieldNo(year, member, delmarkId));
 }
 
 int32_t TRavnConversion::LkGdnLager(int32_t year, const std::string& member, int32_t gdnLagerId) {
-    return Link(LK_GDNLAGER, year, Context.EjendomId, {gdnLagerId}, PropertyNo(year, member), 0);
+    return Link(LK_GDNLAGER, year, member, {gdnLagerId}, PropertyNo(year, member), 0);
 }
 
 int32_t TRavnConversion::LkHusdyrhold(int32_t year, const std::string& member, int32_t husdyrholdId) {
-    return Link(LK_HUSDYRHOLD, year, Context.EjendomId, {husdyrholdId}, PropertyNo(year, member), 0);
+    return Link(LK_HUSDYRHOLD, year, member, {husdyrholdId}, PropertyNo(year, member), 0);
 }
 
 int32_t TRavnConversion::LkGdnAftale(int32_t year, const std::string& member, int32_t haendelseId) {
-    return Link(LK_GDNAFTALE, year, Context.EjendomId, {haendelseId}, PropertyNo(year, member), 0);
+    return Link(LK_GDNAFTALE, year, member, {haendelseId}, PropertyNo(year, member), 0);
 }
 
 int32_t TRavnConversion::LkGdnUdbringning(int32_t year, const std::string& member, int32_t haendelseId,
@@ -170,16 +173,15 @@ int32_t TRavnConversion::LkGdnUdbringning(int32_t year, const std::string& membe
 
 int32_t TRavnConversion::LkJordbundsproeve(int32_t year, const std::string& member, int32_t dato) {
     const TCurrentSubField& sub = Context.CurrentSubField;
-    return Link(LK_JORDBUNDSPROEVE, year, Context.EjendomId,
-                {sub.Mark.MAR_ID, sub.Delmark.DMK_DELMARKNR, dato}, PropertyNo(year, member),
-                sub.MrkID % 100);
+    return Link(LK_JORDBUNDSPROEVE, year, member, {sub.Mark.MAR_ID, sub.Delmark.DMK_DELMARKNR, dato},
+                PropertyNo(year, member), sub.MrkID % 100);
 }
 
 int32_t TRavnConversion::LkBehandling(int32_t year, const std::string& member, int32_t delmarkId,
                                       int32_t behandlingId) {
     if (member.empty() || IsMissingInt(delmarkId))
         return RavnMissing;
-    return Link(LK_BEHANDLING, year, Context.EjendomId, {delmarkId, behandlingId}, PropertyNo(year, member),
+    return Link(LK_BEHANDLING, year, member, {delmarkId, behandlingId}, PropertyNo(year, member),
                 FieldNo(year, member, delmarkId));
 }
 
@@ -205,9 +207,12 @@ void TRavnConversion::DeletePriorConversion(const std::string& member, int32_t o
             TExDbBuffer& buffer = Buffers.Existing(t.Table);
             for (int32_t i = buffer.RecCount(); i >= 1; --i) {
                 const int32_t key = ReadRecordField<int32_t>(buffer.GetRecPtr(i));
-                if (t.SubKey ? MatchSubKey(lbnr, year, oplandNr, key)
-                             : MatchEjdKey(lbnr, year, oplandNr, key))
-                    buffer.Delete(i);
+                // A row left behind would stand beside the new conversion's rows.
+                if ((t.SubKey ? MatchSubKey(lbnr, year, oplandNr, key)
+                              : MatchEjdKey(lbnr, year, oplandNr, key)) &&
+                    !buffer.Delete(i))
+                    throw EKvFatalErr(std::string("RAVN-databasen afviste sletning af en række i ") +
+                                      ODBCTableNames[t.Table]);
             }
         }
     }

@@ -102,6 +102,34 @@ TEST_F(RavnPropertyYearTest, ARowTheTargetRefusesLeavesNothingOfTheYear) {
     ExpectTables("empty");
 }
 
+TEST_F(RavnPropertyYearTest, ADeleteTheTargetRefusesFailsTheYearAndKeepsTheEarlierConversion) {
+    Start("minimal.txt");
+    ASSERT_TRUE(conversion->ConvertPropertyYearInTransaction("4711", info));
+#ifdef KV_ODBC_TEST_POSTGRES
+    Exec(Target(),
+         "create function refuse_delete() returns trigger as $$ begin raise exception 'nej'; end $$ "
+         "language plpgsql");
+    Exec(Target(), "create trigger refuse_delete before delete on AAD_MARKER for each row execute function "
+                   "refuse_delete()");
+#else
+    Exec(Target(),
+         "create trigger refuse_delete before delete on AAD_MARKER begin select raise(abort, 'nej'); end");
+#endif
+    // Whether the layer raises the refusal or only reports it, the year fails.
+    const bool raise = layer.RaiseODBCErrors;
+    for (const bool raising : {true, false}) {
+        SCOPED_TRACE(raising ? "raised" : "reported");
+        layer.RaiseODBCErrors = raising;
+        logLines.clear();
+        EXPECT_FALSE(conversion->ConvertPropertyYearInTransaction("4711", info));
+        layer.RaiseODBCErrors = raise;
+        EXPECT_THAT(logLines, testing::Contains(testing::AllOf(testing::StartsWith("### "),
+                                                               testing::HasSubstr("AAD_MARKER"))));
+        EXPECT_THAT(logLines, testing::Not(testing::Contains(testing::HasSubstr("START"))));
+        ExpectTables("minimal");
+    }
+}
+
 // The mode of a file or folder for the test's run, put back however it ends.
 class TModeForTest {
 public:
