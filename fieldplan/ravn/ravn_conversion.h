@@ -261,6 +261,8 @@ private:
     // The id of the link row of catchment, year, property id and keys, created on first use.
     int32_t Link(ODBCTableNo table, int32_t year, const std::string& propertyId,
                  std::initializer_list<int32_t> keys, int32_t propertyNo, int32_t fieldNo);
+    // The rows of a property-year (sequence number lbnr) in one target table, by its id column.
+    void DeletePriorRows(ODBCTableNo table, bool subKey, int32_t lbnr, int32_t oplandNr, int32_t year);
     bool RunUpgradeStep(int32_t from, int32_t& version, const std::function<bool(TDbStructure&)>& changes);
     bool RecreateTables(const ODBCTableNo* tables, size_t count);
     void ForgetBufferedRows();

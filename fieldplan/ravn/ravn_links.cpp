@@ -1,5 +1,7 @@
 // The link look-ups, the monitoring look-ups and the rerun clean-up.
 #include <array>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "datalayer/buffers/init_record.h"
@@ -10,6 +12,7 @@
 #include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/column_key.h"
 #include "datalayer/normbuffers/norm_ref.h"
+#include "datalayer/odbc/odbc_statement.h"
 #include "fieldplan/ravn/link_buffers.h"
 #include "fieldplan/ravn/null_record.h"
 #include "fieldplan/ravn/ravn_conversion.h"
@@ -203,19 +206,40 @@ void TRavnConversion::DeletePriorConversion(const std::string& member, int32_t o
         }
         if (lbnr < 1)
             return;
-        for (const TPriorTable& t : PriorTables) {
-            TExDbBuffer& buffer = Buffers.Existing(t.Table);
-            for (int32_t i = buffer.RecCount(); i >= 1; --i) {
-                const int32_t key = ReadRecordField<int32_t>(buffer.GetRecPtr(i));
-                // A row left behind would stand beside the new conversion's rows.
-                if ((t.SubKey ? MatchSubKey(lbnr, year, oplandNr, key)
-                              : MatchEjdKey(lbnr, year, oplandNr, key)) &&
-                    !buffer.Delete(i))
-                    throw EKvFatalErr(std::string("RAVN-databasen afviste sletning af en række i ") +
-                                      ODBCTableNames[t.Table]);
-            }
-        }
+        for (const TPriorTable& t : PriorTables)
+            DeletePriorRows(t.Table, t.SubKey, lbnr, oplandNr, year);
     }
+}
+
+void TRavnConversion::DeletePriorRows(ODBCTableNo table, bool subKey, int32_t lbnr, int32_t oplandNr,
+                                      int32_t year) {
+    TExDbBuffer& buffer = Buffers.Existing(table);
+    const auto matches = [&](int32_t i) {
+        const int32_t key = ReadRecordField<int32_t>(buffer.GetRecPtr(i));
+        return subKey ? MatchSubKey(lbnr, year, oplandNr, key) : MatchEjdKey(lbnr, year, oplandNr, key);
+    };
+    std::set<int32_t> keys;
+    for (int32_t i = 1; i <= buffer.RecCount(); ++i)
+        if (matches(i))
+            keys.insert(ReadRecordField<int32_t>(buffer.GetRecPtr(i)));
+    if (keys.empty())
+        return;
+    std::string ids;
+    for (const int32_t key : keys)
+        ids += (ids.empty() ? "" : ",") + std::to_string(key);
+    // By the id column, not the table's key: rows of a field may share a key (two fertiliser
+    // applications of one day), and a keyed delete refuses them, leaving them beside the new ones.
+    const TTableLayout& layout = *FindTableLayout(FieldGeneration, table);
+    ODBCSTMT stmt(Target());
+    stmt.SQLExecDirect(std::string("delete from ") + ODBCTableNames[table] + " where " +
+                       layout.Columns[0].Name + " in (" + ids + ")");
+    if (!stmt.Succeeded())
+        throw EKvFatalErr(std::string("RAVN-databasen afviste sletning af rækker i ") +
+                          ODBCTableNames[table]);
+    for (int32_t i = buffer.RecCount(); i >= 1; --i)
+        if (matches(i))
+            buffer.DeleteRecAt(buffer.GetRecPtr(i));
+    buffer.Notifier().Changed();
 }
 
 } // namespace kv

@@ -13,7 +13,10 @@ namespace {
 class RavnPropertyYearTest : public RavnFieldTest {
 protected:
     void Start(const std::string& fixture, const char* removeFirst = nullptr) {
-        LoadFixture(fixture);
+        Start({fixture}, removeFirst);
+    }
+    void Start(std::initializer_list<std::string> fixtures, const char* removeFirst = nullptr) {
+        LoadFixture(fixtures);
         if (removeFirst != nullptr) {
             Exec(*connections->MarkdbConn, removeFirst);
             FreeDBBuffers();
@@ -34,6 +37,26 @@ TEST_F(RavnPropertyYearTest, TheMinimalPropertyYear) {
     ASSERT_TRUE(conversion->ConvertPropertyYear(info));
     ExpectTables("minimal");
     EXPECT_EQ(logLines, ExpectedLines("expected/minimal/log.txt"));
+}
+
+// The minimal year with a second field (soil samples, history, sub-catchments, stations), the
+// crop's applications and harvest, and the property's grazing livestock; the crop's type is
+// grazed (removal group 1) and takes manure of efficiency group 1.
+TEST_F(RavnPropertyYearTest, TheFieldPropertyYear) {
+    Start({"minimal.txt", "field.txt", "applications.txt", "grazing.txt", "harvest.txt"});
+    Exec(Source(),
+         "update LK_AFGROEDETYPE set L1AGT_UDBINDGRP = 1, L1AGT_NYTTEGRP = 1 where L1AGT_NORMNR = 10");
+    conversion->FreeConvBuffers();
+    conversion->CreateConvBuffers();
+    ASSERT_TRUE(conversion->ConvertPropertyYear(info));
+    ExpectTables("field");
+    EXPECT_EQ(logLines, ExpectedLines("expected/field/log.txt"));
+
+    // Converted again in its transaction, the year has the same rows under the same ids.
+    logLines.clear();
+    ASSERT_TRUE(conversion->ConvertPropertyYearInTransaction("4711", info));
+    ExpectTables("field");
+    EXPECT_EQ(logLines, ExpectedLines("expected/field/log.txt"));
 }
 
 TEST_F(RavnPropertyYearTest, ARerunAfterTheCleanUpWritesTheSameRowsUnderTheSameIds) {
