@@ -6,7 +6,6 @@
 #include "datalayer/buffers/notification_system.h"
 #include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/norm_levels.h"
-#include "datalayer/odbc/connect_string.h"
 #include "fieldplan/keyfigures/beregn_behov.h"
 #include "fieldplan/keyfigures/disp_areal.h"
 #include "fieldplan/keyfigures/dyrk_mark_afgr.h"
@@ -15,6 +14,7 @@
 #include "fieldplan/keyfigures/udb_norm.h"
 #include "testing/temp_folder.h"
 #include "tools/kvnormdemo/norm_demo.h"
+#include "tools/kvnormdemo/norm_demo_env.h"
 
 namespace kv {
 namespace {
@@ -27,19 +27,10 @@ protected:
         layer.Catalogue = TCatalogueGeneration{FieldGeneration};
         layer.GetODBCConnectString = [this](const std::string& dsn, const std::string&,
                                             const std::string&) -> std::optional<std::string> {
-            return SQLiteConnectString(temp / (dsn + ".mdb"));
+            return NormDemoConnectString(temp.Path(), dsn);
         };
         connections = std::make_unique<TBufferConnections>(layer, TODBCLogin{});
-        connections->OpenMNorm();
-        connections->OpenMarkdb();
-        TNormEnv& env = NormEnv();
-        env.Layer = &layer;
-        env.Notifications = &notifications;
-        env.Connections = connections.get();
-        env.NormerDir = (temp / "normer").string() + "/";
-        env.FieldModuleDir = (temp / "mark").string() + "/";
-        env.UserLevel = 'E';
-        SetKilde("QV", "ABC03", "1234");
+        OpenNormDemo(temp.Path(), layer, notifications, *connections, "1234");
         engine = std::make_unique<TKeyFigureEngine>();
         engine->ConnectToBuffers();
         engine->LogMsg = [this](const std::string&, const std::string& text) { log.push_back(text); };

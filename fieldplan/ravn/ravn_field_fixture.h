@@ -23,6 +23,7 @@
 #include "fieldplan/ravn/ravn_fixture.h"
 #include "tools/kvnormdemo/demo_rows.h"
 #include "tools/kvnormdemo/norm_demo.h"
+#include "tools/kvnormdemo/norm_demo_env.h"
 
 namespace kv::test {
 
@@ -40,19 +41,10 @@ protected:
         layer.GetODBCConnectString = [this, conv](const std::string& dsn, const std::string& user,
                                                   const std::string& password) -> std::optional<std::string> {
             if (dsn == "markdb" || dsn == "m_norm")
-                return SQLiteConnectString(folder / (dsn + ".mdb"));
+                return NormDemoConnectString(folder, dsn);
             return conv(dsn, user, password);
         };
-        connections->OpenMNorm();
-        connections->OpenMarkdb();
-        TNormEnv& env = NormEnv();
-        env.Layer = &layer;
-        env.Notifications = &notifications;
-        env.Connections = connections.get();
-        env.NormerDir = (folder / "normer").string() + "/";
-        env.FieldModuleDir = (folder / "mark").string() + "/";
-        env.UserLevel = 'E';
-        SetKilde("QV", "ABC03", "4711");
+        OpenNormDemo(folder, layer, notifications, *connections, "4711");
         SetNiveau('E');
     }
 

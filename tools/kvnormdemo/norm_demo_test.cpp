@@ -18,11 +18,11 @@
 #include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/norm_files.h"
 #include "datalayer/normbuffers/norm_levels.h"
-#include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "testing/temp_folder.h"
 #include "tools/kvnormdemo/demo_rows.h"
+#include "tools/kvnormdemo/norm_demo_env.h"
 
 namespace kv {
 namespace {
@@ -39,19 +39,10 @@ protected:
         layer.Catalogue = TCatalogueGeneration{FieldGeneration};
         layer.GetODBCConnectString = [this](const std::string& dsn, const std::string&,
                                             const std::string&) -> std::optional<std::string> {
-            return SQLiteConnectString(demo / (dsn + ".mdb"));
+            return NormDemoConnectString(demo, dsn);
         };
         connections = std::make_unique<TBufferConnections>(layer, TODBCLogin{});
-        connections->OpenMNorm();
-        connections->OpenMarkdb();
-        TNormEnv& env = NormEnv();
-        env.Layer = &layer;
-        env.Notifications = &notifications;
-        env.Connections = connections.get();
-        env.NormerDir = (demo / "normer").string() + "/";
-        env.FieldModuleDir = (demo / "mark").string() + "/";
-        env.UserLevel = 'E';
-        SetKilde("QV", "ABC03", "1234");
+        OpenNormDemo(demo, layer, notifications, *connections, "1234");
     }
     void TearDown() override {
         FreeDBBuffers();
