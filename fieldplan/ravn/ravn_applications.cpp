@@ -39,7 +39,44 @@ bool SharePresent(double share) {
     return !IsMissingFloat(share) && share != 0;
 }
 
+// An application of a working list: its date and the consumption and treatment it names.
+struct TApplication {
+    int32_t Date;
+    const fr::TRec_M_MARKFORBRUG& Consumption;
+    const fr::TRec_M_BEHANDLING& Treatment;
+};
+
+// Each pair of an application list whose day number gives a date.
+template <class Visit>
+void EachApplication(const TIntPairList& list, const TYearTreatmentBuffers& year, Visit visit) {
+    for (int32_t i = 1; i <= list.Count(); ++i) {
+        const auto [key, consumptionNo] = list.Get(i);
+        const int32_t date = DayNoToRavnDate(key / 10000);
+        if (date > 0)
+            visit(TApplication{date, year.Consumptions[static_cast<size_t>(consumptionNo - 1)],
+                               year.Treatments[static_cast<size_t>(key % 10000 - 1)]});
+    }
+}
+
+// The open norm of a reference at the norm date; nullopt when there is none.
+template <class Buffer, class Rec>
+std::optional<Rec> OpenNormOf(ODBCTableNo table, const std::string& ref, const TDateRec& normDate) {
+    auto rec = NullRecord<Rec>(table);
+    try {
+        FieldBuffer<Buffer>(table).FindNormInherited(ref, normDate, &rec);
+    } catch (const EKvMissingData&) {
+        return std::nullopt;
+    }
+    return rec;
+}
+
 } // namespace
+
+std::string TRavnConversion::MissingRowText(const std::string& table, const std::string& ref,
+                                            int32_t date) const {
+    return "Kunne ikke finde post i " + table + ": " + ref + " Pr. " + std::to_string(date) +
+           " på mark: " + SubFieldLabel();
+}
 
 const fr::TRec_M_MARKFORBRUG* TRavnConversion::FirstConsumptionOfPackage(const TYearTreatmentBuffers& year,
                                                                          const TIntPairList& packages,
@@ -64,16 +101,13 @@ void TRavnConversion::ConvertIrrigations(const TSubFieldWorkLists& lists, const 
         const fr::TRec_M_MARKFORBRUG& c = year.Consumptions[static_cast<size_t>(consumptionNo - 1)];
         double quantity = c.MFB_MAENGDE;
         if (IsNormFloat(quantity)) {
-            auto machine = NullRecord<fr::TRec_M_MASKINER>(M_MASKINER);
-            try {
-                FieldBuffer<TDBBMaskiner>(M_MASKINER)
-                    .FindNormInherited(FieldText(c.MFB_FORBRUGSTYPEREF), normDate, &machine);
-            } catch (const EKvMissingData&) {
-                WriteConvLog(3, "Kunne ikke finde post i M_MASKINER: " + FieldText(c.MFB_FORBRUGSTYPEREF) +
-                                    " Pr. " + std::to_string(date) + " på mark: " + SubFieldLabel());
+            const std::string ref = FieldText(c.MFB_FORBRUGSTYPEREF);
+            const auto machine = OpenNormOf<TDBBMaskiner, fr::TRec_M_MASKINER>(M_MASKINER, ref, normDate);
+            if (!machine) {
+                WriteConvLog(3, MissingRowText("M_MASKINER", ref, date));
                 continue;
             }
-            quantity = machine.MAS_MAENGDE;
+            quantity = machine->MAS_MAENGDE;
         }
         const fr::TRec_AAD_MARKVANDING row{Context.CurrentSubField.MrkID, date,
                                            IntToRavn(UndefRound(quantity))};
@@ -81,45 +115,51 @@ void TRavnConversion::ConvertIrrigations(const TSubFieldWorkLists& lists, const 
     }
 }
 
+int32_t TRavnConversion::MachineLinkColumn(const TIntPairList& packages, const TYearTreatmentBuffers& year,
+                                           int32_t treatmentId, int32_t date,
+                                           int32_t fr::TRec_LK_MASKINER::*column, bool* found) {
+    const fr::TRec_M_MARKFORBRUG* m = FirstConsumptionOfPackage(year, packages, treatmentId);
+    if (m == nullptr)
+        return RavnMissing;
+    const std::string ref = FieldText(m->MFB_FORBRUGSTYPEREF);
+    const std::optional<fr::TRec_LK_MASKINER> link = MachineLink()(ref);
+    if (!link) {
+        WriteConvLog(3, MissingRowText("LK_MASKINER", ref, date));
+        return RavnMissing;
+    }
+    if (found != nullptr)
+        *found = true;
+    return (*link).*column;
+}
+
 void TRavnConversion::ConvertPesticides(const TSubFieldWorkLists& lists, const TYearTreatmentBuffers& year,
                                         const std::string& mainCropRef) {
     const TCurrentSubField& sub = Context.CurrentSubField;
     const int32_t hostAar = Context.HostAar;
     const TDateRec normDate = NormDateToDate(801, hostAar - 1);
-    const TMachineLookup machine = MachineLink();
     auto& substances = Buffers.Of<TDBBWMT_VirkMiddel>(KO_VIRKMIDDEL);
-    for (int32_t i = 1; i <= lists.PesticideApplicationList.Count(); ++i) {
-        const auto [key, consumptionNo] = lists.PesticideApplicationList.Get(i);
-        const int32_t date = DayNoToRavnDate(key / 10000);
-        if (date <= 0)
-            continue;
-        const fr::TRec_M_MARKFORBRUG& c = year.Consumptions[static_cast<size_t>(consumptionNo - 1)];
-        const fr::TRec_M_BEHANDLING& t = year.Treatments[static_cast<size_t>(key % 10000 - 1)];
+    EachApplication(lists.PesticideApplicationList, year, [&](const TApplication& a) {
+        const fr::TRec_M_MARKFORBRUG& c = a.Consumption;
+        const fr::TRec_M_BEHANDLING& t = a.Treatment;
         const std::string ref = FieldText(c.MFB_FORBRUGSTYPEREF);
-        auto product = NullRecord<fr::TRec_M_MIDDELHANDNAVN>(M_MIDDELHANDNAVN);
-        try {
-            FieldBuffer<TDBBMiddelHandNavn>(M_MIDDELHANDNAVN).FindNormInherited(ref, normDate, &product);
-        } catch (const EKvMissingData&) {
-            WriteConvLog(3, "Kunne ikke finde post i M_MIDDELHANDNAVN: " + ref + " Pr. " +
-                                std::to_string(date) + " på mark: " + SubFieldLabel());
-            continue;
+        const auto product =
+            OpenNormOf<TDBBMiddelHandNavn, fr::TRec_M_MIDDELHANDNAVN>(M_MIDDELHANDNAVN, ref, normDate);
+        if (!product) {
+            WriteConvLog(3, MissingRowText("M_MIDDELHANDNAVN", ref, a.Date));
+            return;
         }
         const int32_t behId = LkBehandling(hostAar, FieldText(sub.DelmarkAar.DMA_EJENDOM_ID),
                                            sub.DelmarkAar.DMA_DELMARK_ID, c.MFB_ID);
-        if (behId < 1) {
-            // A row under it would point at no treatment.
-            WriteConvLog(4, "Fejl ved udtagning af BehID på: " + Context.EjendomId +
-                                " returkode: " + std::to_string(behId));
-            continue;
-        }
+        if (!LinkAccepted("BehID", behId))
+            return;
         auto row = NullRecord<fr::TRec_AAD_PLANTEVAERN>(AAD_PLANTEVAERN);
         row.DAPLV_MRKID = sub.MrkID;
         row.DAPLV_BEHID = behId;
         PutFieldText(row.DAPLV_MIDDELREF, ref);
-        row.DAPLV_BEHTYPE = IntToRavn(product.MHN_DOSERINGSTYPE);
+        row.DAPLV_BEHTYPE = IntToRavn(product->MHN_DOSERINGSTYPE);
         row.DAPLV_GODK_ANERK_DOSIS = RealToRavn(KeyFigures->ntBeIndexMiddel().Value(c.MFB_ID, hostAar));
-        row.DAPLV_DOSIS_ENHED = product.MHN_ENHED_ID;
-        row.DAPLV_MAENGDE = RealToRavn(IsNormFloat(c.MFB_MAENGDE) ? product.MHN_ANBMAENGDE : c.MFB_MAENGDE);
+        row.DAPLV_DOSIS_ENHED = product->MHN_ENHED_ID;
+        row.DAPLV_MAENGDE = RealToRavn(IsNormFloat(c.MFB_MAENGDE) ? product->MHN_ANBMAENGDE : c.MFB_MAENGDE);
         int32_t consumptionType = MissingInt;
         for (const fr::TRec_M_MARKFORBRUGSPAKKE& p : year.Packages)
             if (p.MFP_ID == c.MFB_FORBRUGSPAKKE_ID)
@@ -128,19 +168,12 @@ void TRavnConversion::ConvertPesticides(const TSubFieldWorkLists& lists, const T
         if (row.DAPLV_EMNE == RavnMissing)
             WriteConvLog(4, "Ukendt EMNE (forbrugstypenr): " + IntToStrOrBlank(consumptionType) +
                                 " på mark: " + SubFieldLabel());
-        row.DAPLV_DATO = date;
+        row.DAPLV_DATO = a.Date;
         row.DAPLV_AREAL = RealToRavn(t.BHD_AREAL);
         PutFieldText(row.DAPLV_AFGRTYPEREF, mainCropRef);
         row.DAPLV_VAEKSTSTADIE = IntToRavn(t.BHD_VAEKSTSTADIENR);
-        row.DAPLV_BEHTEKNIK = RavnMissing;
-        if (const fr::TRec_M_MARKFORBRUG* m =
-                FirstConsumptionOfPackage(year, lists.TreatmentTechniquePackages, t.BHD_ID)) {
-            if (const auto link = machine(FieldText(m->MFB_FORBRUGSTYPEREF)))
-                row.DAPLV_BEHTEKNIK = link->L1MAS_BEHTEKNIK;
-            else
-                WriteConvLog(3, "Kunne ikke finde post i LK_MASKINER: " + FieldText(m->MFB_FORBRUGSTYPEREF) +
-                                    " Pr. " + std::to_string(date) + " på mark: " + SubFieldLabel());
-        }
+        row.DAPLV_BEHTEKNIK = MachineLinkColumn(lists.TreatmentTechniquePackages, year, t.BHD_ID, a.Date,
+                                                &fr::TRec_LK_MASKINER::L1MAS_BEHTEKNIK);
         PutFieldText(row.DAPLV_BEMAERK,
                      PesticideRemark(FieldText(t.BHD_KOMMENTAR), FieldText(c.MFB_KOMMENTAR)));
         InsertTargetRow(AAD_PLANTEVAERN, &row);
@@ -149,7 +182,7 @@ void TRavnConversion::ConvertPesticides(const TSubFieldWorkLists& lists, const T
         for (int32_t s = 1; s <= substances.RecCount(); ++s) {
             fr::TRec_KO_VIRKMIDDEL substance;
             substances.Get(s, &substance);
-            if (substance.DKVMD_MIDDEL_ID != product.MHN_NORMNR)
+            if (substance.DKVMD_MIDDEL_ID != product->MHN_NORMNR)
                 continue;
             const fr::TRec_AAD_AKTIVSTOF active{sub.MrkID, behId, substance.DKVMD_VIRKSTOF_ID,
                                                 substance.DKVMD_VIRKMGD, substance.DKVMD_ENHED_ID};
@@ -158,42 +191,34 @@ void TRavnConversion::ConvertPesticides(const TSubFieldWorkLists& lists, const T
         }
         if (!any)
             WriteConvLog(3, "Der findes intet aktivstof til middel med ID = " +
-                                IntToStrOrBlank(product.MHN_MIDDEL_ID) + " (" + FieldText(product.MHN_TEKST) +
-                                ")");
-    }
+                                IntToStrOrBlank(product->MHN_MIDDEL_ID) + " (" +
+                                FieldText(product->MHN_TEKST) + ")");
+    });
 }
 
 void TRavnConversion::ConvertFertilisers(const TSubFieldWorkLists& lists, const TYearTreatmentBuffers& year) {
     const TDateRec normDate = NormDateToDate(801, Context.HostAar - 1);
-    for (int32_t i = 1; i <= lists.FertiliserApplicationList.Count(); ++i) {
-        const auto [key, consumptionNo] = lists.FertiliserApplicationList.Get(i);
-        const int32_t date = DayNoToRavnDate(key / 10000);
-        if (date <= 0)
-            continue;
-        const fr::TRec_M_MARKFORBRUG& c = year.Consumptions[static_cast<size_t>(consumptionNo - 1)];
-        const fr::TRec_M_BEHANDLING& t = year.Treatments[static_cast<size_t>(key % 10000 - 1)];
-        const std::string ref = FieldText(c.MFB_FORBRUGSTYPEREF);
-        auto fertiliser = NullRecord<fr::TRec_M_HANDGDN>(M_HANDGDN);
-        try {
-            FieldBuffer<TDBBHandGdn>(M_HANDGDN).FindNormInherited(ref, normDate, &fertiliser);
-        } catch (const EKvMissingData&) {
-            WriteConvLog(3, "Kunne ikke finde post i M_HANDGDN: " + ref + " Pr. " + std::to_string(date) +
-                                " på mark: " + SubFieldLabel());
-            continue;
+    EachApplication(lists.FertiliserApplicationList, year, [&](const TApplication& a) {
+        const std::string ref = FieldText(a.Consumption.MFB_FORBRUGSTYPEREF);
+        const auto fertiliser = OpenNormOf<TDBBHandGdn, fr::TRec_M_HANDGDN>(M_HANDGDN, ref, normDate);
+        if (!fertiliser) {
+            WriteConvLog(3, MissingRowText("M_HANDGDN", ref, a.Date));
+            return;
         }
         auto row = NullRecord<fr::TRec_AAD_HANDGOEDN>(AAD_HANDGOEDN);
         row.DAHAG_MRKID = Context.CurrentSubField.MrkID;
-        row.DAHAG_BEH_AREAL = RealToRavn(t.BHD_AREAL);
+        row.DAHAG_BEH_AREAL = RealToRavn(a.Treatment.BHD_AREAL);
         PutFieldText(row.DAHAG_HANDGDNREF, ref);
-        row.DAHAG_UDBRDATO = date;
+        row.DAHAG_UDBRDATO = a.Date;
         row.DAHAG_MAENGDE =
-            RealToRavn(IsNormFloat(c.MFB_MAENGDE) ? UndefIntToFloat(fertiliser.HAG_MIN) : c.MFB_MAENGDE);
-        row.DAHAG_N = RealToRavn0(fertiliser.HAG_N_INDHOLD);
-        row.DAHAG_P = RealToRavn0(fertiliser.HAG_P_INDHOLD);
-        row.DAHAG_K = RealToRavn0(fertiliser.HAG_K_INDHOLD);
-        PutFieldText(row.DAHAG_NAVN, FieldText(fertiliser.HAG_TEKST));
+            RealToRavn(IsNormFloat(a.Consumption.MFB_MAENGDE) ? UndefIntToFloat(fertiliser->HAG_MIN)
+                                                              : a.Consumption.MFB_MAENGDE);
+        row.DAHAG_N = RealToRavn0(fertiliser->HAG_N_INDHOLD);
+        row.DAHAG_P = RealToRavn0(fertiliser->HAG_P_INDHOLD);
+        row.DAHAG_K = RealToRavn0(fertiliser->HAG_K_INDHOLD);
+        PutFieldText(row.DAHAG_NAVN, FieldText(fertiliser->HAG_TEKST));
         InsertTargetRow(AAD_HANDGOEDN, &row);
-    }
+    });
 }
 
 bool TRavnConversion::LinkAccepted(const char* what, int32_t id) {
@@ -209,24 +234,19 @@ void TRavnConversion::ConvertManureApplications(const TSubFieldWorkLists& lists,
     const TCurrentSubField& sub = Context.CurrentSubField;
     const int32_t hostAar = Context.HostAar;
     const TDateRec normDate = NormDateToDate(801, hostAar - 1);
-    const TMachineLookup machine = MachineLink();
     auto& events = FieldBuffer<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND);
     const auto crops = FieldYearRecords<fr::TRec_M_MARKAFGR>(M_MARKAFGR, hostAar);
-    for (int32_t i = 1; i <= lists.ManureApplicationList.Count(); ++i) {
-        const auto [key, consumptionNo] = lists.ManureApplicationList.Get(i);
-        const int32_t date = DayNoToRavnDate(key / 10000);
-        if (date <= 0)
-            continue;
-        const fr::TRec_M_MARKFORBRUG& c = year.Consumptions[static_cast<size_t>(consumptionNo - 1)];
-        const fr::TRec_M_BEHANDLING& t = year.Treatments[static_cast<size_t>(key % 10000 - 1)];
+    EachApplication(lists.ManureApplicationList, year, [&](const TApplication& a) {
+        const int32_t date = a.Date;
+        const fr::TRec_M_MARKFORBRUG& c = a.Consumption;
+        const fr::TRec_M_BEHANDLING& t = a.Treatment;
         auto event = NullRecord<fr::TRec_M_HUSDYRGDNHAEND>(M_HUSDYRGDNHAEND);
         event.GHN_ID = StrToIntOrMissing(FieldText(c.MFB_FORBRUGSTYPEREF).c_str());
         event.GHN_STARTDATO = t.BHD_DATO;
         int32_t index = 0;
         if (IsMissingInt(event.GHN_ID) || events.FindAnyYear(&event, index)) {
-            WriteConvLog(3, "Kunne ikke finde post i M_HUSDYRGDNHAEND: " + FieldText(c.MFB_FORBRUGSTYPEREF) +
-                                " Pr. " + std::to_string(date) + " på mark: " + SubFieldLabel());
-            continue;
+            WriteConvLog(3, MissingRowText("M_HUSDYRGDNHAEND", FieldText(c.MFB_FORBRUGSTYPEREF), date));
+            return;
         }
 
         auto row = NullRecord<fr::TRec_AAD_HUSDGOEDN>(AAD_HUSDGOEDN);
@@ -235,28 +255,19 @@ void TRavnConversion::ConvertManureApplications(const TSubFieldWorkLists& lists,
         row.DAHUG_GDNID = LkGdnUdbringning(hostAar, FieldText(sub.DelmarkAar.DMA_EJENDOM_ID), event.GHN_ID,
                                            sub.DelmarkAar.DMA_DELMARK_ID);
         if (!LinkAccepted("GdnID", row.DAHUG_GDNID))
-            continue;
+            return;
         // An event without its store would get a store link of its own that points at no store.
         row.DAHUG_LAGERID = IsMissingInt(event.GHN_GDNLAGER_ID) || event.GHN_GDNLAGER_ID < 1
                                 ? RavnMissing
                                 : LkGdnLager(hostAar, Context.EjendomId, event.GHN_GDNLAGER_ID);
         if (!LinkAccepted("LagerID", row.DAHUG_LAGERID))
-            continue;
+            return;
         row.DAHUG_UDBRDATO = date;
         const int32_t month = (date / 100) % 100;
 
-        row.DAHUG_UDBRMAADE = RavnMissing;
         bool machineFound = false;
-        if (const fr::TRec_M_MARKFORBRUG* m =
-                FirstConsumptionOfPackage(year, lists.ApplicationMethodPackages, t.BHD_ID)) {
-            if (const auto link = machine(FieldText(m->MFB_FORBRUGSTYPEREF))) {
-                row.DAHUG_UDBRMAADE = link->L1MAS_UDBRINGMAADE;
-                machineFound = true;
-            } else {
-                WriteConvLog(3, "Kunne ikke finde post i LK_MASKINER: " + FieldText(m->MFB_FORBRUGSTYPEREF) +
-                                    " Pr. " + std::to_string(date) + " på mark: " + SubFieldLabel());
-            }
-        }
+        row.DAHUG_UDBRMAADE = MachineLinkColumn(lists.ApplicationMethodPackages, year, t.BHD_ID, date,
+                                                &fr::TRec_LK_MASKINER::L1MAS_UDBRINGMAADE, &machineFound);
         row.DAHUG_NEDBRDATO = IncorporationDate(lists.IncorporationList, date);
 
         const fr::TRec_M_MARKFORBRUG* applied = nullptr;
@@ -284,10 +295,8 @@ void TRavnConversion::ConvertManureApplications(const TSubFieldWorkLists& lists,
                                     IntToStrOrBlank(applied->MFB_MARKAFGR_ID) + " MAF_HOSTAAR = " +
                                     std::to_string(hostAar) + " på mark: " + SubFieldLabel());
             else if (!(type = CropTypeOf(*crop, normDate)))
-                WriteConvLog(3,
-                             "Kunne ikke finde post i LK_AFGROEDETYPE: " + FieldText(crop->MAF_STDAFGRREF) +
-                                 " Pr. " + std::to_string(DateRecToRavnDate(normDate)) +
-                                 " på mark: " + SubFieldLabel());
+                WriteConvLog(3, MissingRowText("LK_AFGROEDETYPE", FieldText(crop->MAF_STDAFGRREF),
+                                               DateRecToRavnDate(normDate)));
             if (type) {
                 const int32_t nytteGrp = type->L1AGT_NYTTEGRP;
                 row.DAHUG_NYTTEV = nytteGrp <= 0
@@ -313,7 +322,7 @@ void TRavnConversion::ConvertManureApplications(const TSubFieldWorkLists& lists,
                                                  shares[g]};
             InsertTargetRow(AAD_PRODFORHOLD, &share);
         }
-    }
+    });
 }
 
 std::optional<double> TRavnConversion::GroupEfficiency(int32_t nytteGrp, int32_t group, int32_t month,

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/ravn_field_fixture.h"
 
 namespace kv::test {
@@ -16,35 +15,21 @@ protected:
         if (IsSkipped())
             return;
         LoadFixture({"minimal.txt", "applications.txt"});
-        Exec(Source(), "update LK_AFGROEDETYPE set L1AGT_NYTTEGRP = 1");
-        conversion->FreeConvBuffers();
-        conversion->CreateConvBuffers();
+        UpdateSource("update LK_AFGROEDETYPE set L1AGT_NYTTEGRP = 1");
         StartConversion();
-    }
-
-    void Convert() {
-        ASSERT_TRUE(conversion->ConvertSubFieldYear(
-            FieldYearRecords<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR, 2003).at(0)));
-    }
-
-    // The table's rows without the line of column names.
-    std::vector<std::string> RowsOf(ODBCTableNo table) {
-        std::vector<std::string> rows = DumpTable(table);
-        rows.erase(rows.begin());
-        return rows;
     }
 
     std::string Id(const std::string& sql) { return std::to_string(Int(Target(), sql)); }
 };
 
 TEST_F(RavnApplicationsTest, IrrigationsTakeTheMachinesNormWhereTheQuantityIsFromTheNorm) {
-    Convert();
+    ConvertFirstSubFieldYear();
     EXPECT_EQ(RowsOf(AAD_MARKVANDING),
               (std::vector<std::string>{"12030101\t20030601\t25", "12030101\t20030615\t30"}));
 }
 
 TEST_F(RavnApplicationsTest, FertiliserRowsTakeTheirNormsContentsAndMinimumForAQuantityFromTheNorm) {
-    Convert();
+    ConvertFirstSubFieldYear();
     EXPECT_EQ(RowsOf(AAD_HANDGOEDN),
               (std::vector<std::string>{
                   "12030101\t   800  0E4711\t20030410\t250\t27\t0\t0\t10\tKalkammonsalpeter",
@@ -52,7 +37,7 @@ TEST_F(RavnApplicationsTest, FertiliserRowsTakeTheirNormsContentsAndMinimumForAQ
 }
 
 TEST_F(RavnApplicationsTest, ASprayingGetsItsTreatmentIdSprayerRemarkAndActiveSubstances) {
-    Convert();
+    ConvertFirstSubFieldYear();
     const std::string behId =
         Id("select L2BEH_BEH_LBNR from LK_BEHANDLING where L2BEH_DELMARK_ID = 10 and L2BEH_BEHANDL_ID = 44");
     ASSERT_NE(behId, "-1");
@@ -70,7 +55,7 @@ TEST_F(RavnApplicationsTest, ASprayingGetsItsTreatmentIdSprayerRemarkAndActiveSu
 }
 
 TEST_F(RavnApplicationsTest, AManureApplicationWithItsSpreaderIncorporationEfficiencyAndManureTypeShares) {
-    Convert();
+    ConvertFirstSubFieldYear();
     const std::string gdnId =
         Id("select L2GDU_UDBR_LBNR from LK_GDNUDBRINGNING where L2GDU_HUSDGDNHAEND_ID = 5");
     const std::string lagerId = Id("select L2GDL_LAGERID from LK_GDNLAGER where L2GDL_GDNLAGER_ID = 2");
@@ -86,7 +71,7 @@ TEST_F(RavnApplicationsTest, AManureApplicationWithItsSpreaderIncorporationEffic
 }
 
 TEST_F(RavnApplicationsTest, AnEventWithoutStoreWritesNoRowThatPointsNowhere) {
-    Convert();
+    ConvertFirstSubFieldYear();
     EXPECT_EQ(Rows(Target(), AAD_HUSDGOEDN, "where DAHUG_UDBRDATO = 20030420"), 0);
     EXPECT_EQ(Rows(Target(), AAD_HUSDGOEDN, "where DAHUG_LAGERID < 1 and DAHUG_LAGERID <> -99"), 0);
     EXPECT_THAT(logLines, testing::Contains(
@@ -97,7 +82,7 @@ TEST_F(RavnApplicationsTest, AFullStoreGroupLogsTheReturnCodeAndWritesNoRow) {
     // The property's 99 store links of the year are taken.
     for (int32_t store = 101; store <= 199; ++store)
         ASSERT_GT(conversion->LkGdnLager(2003, "4711", store), 0);
-    Convert();
+    ConvertFirstSubFieldYear();
     EXPECT_EQ(Rows(Target(), AAD_HUSDGOEDN, "where DAHUG_UDBRDATO in (20030320, 20030425)"), 0);
     EXPECT_EQ(Rows(Target(), AAD_PRODFORHOLD), 0);
     EXPECT_THAT(logLines,
@@ -105,7 +90,7 @@ TEST_F(RavnApplicationsTest, AFullStoreGroupLogsTheReturnCodeAndWritesNoRow) {
 }
 
 TEST_F(RavnApplicationsTest, AnApplicationWithoutItsQuantityIsLoggedAndWrittenWithoutEfficiency) {
-    Convert();
+    ConvertFirstSubFieldYear();
     EXPECT_EQ(Rows(Target(), AAD_HUSDGOEDN,
                    "where DAHUG_UDBRDATO = 20030425 and DAHUG_MAENGDE = -99 and DAHUG_NYTTEV = -99 and "
                    "DAHUG_NYT_GRP = -99 and DAHUG_UDBRMAADE = -99 and DAHUG_NEDBRDATO = -99"),
@@ -115,7 +100,7 @@ TEST_F(RavnApplicationsTest, AnApplicationWithoutItsQuantityIsLoggedAndWrittenWi
 }
 
 TEST_F(RavnApplicationsTest, TheIncorporatingPloughIsAFieldOperation) {
-    Convert();
+    ConvertFirstSubFieldYear();
     EXPECT_EQ(RowsOf(AAD_MARKOPERA), (std::vector<std::string>{"12030101\t1\t20030330\t1"}));
 }
 

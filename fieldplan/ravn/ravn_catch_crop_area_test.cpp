@@ -2,7 +2,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/ravn_field_fixture.h"
 
 namespace kv::test {
@@ -14,27 +13,15 @@ protected:
     // 4 ha after the main crop.
     void Start(const std::string& cropType, bool catchCrop) {
         LoadFixture("minimal.txt");
-        Exec(Source(), "update LK_AFGROEDETYPE set " + cropType);
-        if (catchCrop)
+        if (catchCrop) {
             Exec(*connections->MarkdbConn,
                  "update M_MARKAFGR set MAF_BEVOKSET_I_AAR = 'J', MAF_EFTERAFGRTYPE = 1, "
                  "MAF_EFTERAFGRAREAL = 4");
-        FreeDBBuffers();
-        CreateDBBuffers();
-        conversion->FreeConvBuffers();
-        conversion->CreateConvBuffers();
+            FreeDBBuffers();
+            CreateDBBuffers();
+        }
+        UpdateSource("update LK_AFGROEDETYPE set " + cropType);
         StartConversion();
-    }
-
-    void Convert() {
-        ASSERT_TRUE(conversion->ConvertSubFieldYear(
-            FieldYearRecords<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR, 2003).at(0)));
-    }
-
-    std::vector<std::string> CatchCropRows() {
-        std::vector<std::string> rows = DumpTable(AAD_EFTERAFGROEDEAREAL);
-        rows.erase(rows.begin());
-        return rows;
     }
 };
 
@@ -52,8 +39,8 @@ class RavnCatchCropAreaCaseTest : public RavnCatchCropAreaTest,
 TEST_P(RavnCatchCropAreaCaseTest, TheRowByTheMainCropsRuleAndTheCatchCropItsFieldHas) {
     const CatchCropCase& c = GetParam();
     Start(c.cropType, c.catchCrop);
-    Convert();
-    EXPECT_EQ(CatchCropRows(), c.rows);
+    ConvertFirstSubFieldYear();
+    EXPECT_EQ(RowsOf(AAD_EFTERAFGROEDEAREAL), c.rows);
     EXPECT_EQ(conversion->Year.SumEAA, c.sumEAA);
     EXPECT_EQ(conversion->Year.SumPct1Areal, c.sumPct1);
     EXPECT_EQ(conversion->Year.SumBrakAreal, 0);
@@ -77,14 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RavnCatchCropAreaTest, SetAsideGrassCountsTheSubFieldsArea) {
     Start("L1AGT_PCTGRUND = 1, L1AGT_PCTGRP = 3, L1AGT_BRAKGRAES = 1", true);
-    Convert();
+    ConvertFirstSubFieldYear();
     EXPECT_EQ(conversion->Year.SumBrakAreal, 10);
     EXPECT_EQ(conversion->CatchCropAreaRow.DAEAA_TYPE, 3);
 }
 
 TEST_F(RavnCatchCropAreaTest, AMainCropWithoutCropTypeIsLoggedAndHasNoRow) {
     Start("L1AGT_NORMNR = 99", true);
-    Convert();
+    ConvertFirstSubFieldYear();
     EXPECT_EQ(Rows(Target(), AAD_EFTERAFGROEDEAREAL), 0);
     EXPECT_THAT(
         logLines,

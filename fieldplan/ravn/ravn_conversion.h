@@ -236,6 +236,13 @@ private:
     static const fr::TRec_M_MARKFORBRUG* FirstConsumptionOfPackage(const TYearTreatmentBuffers& year,
                                                                    const TIntPairList& packages,
                                                                    int32_t treatmentId);
+    // A column of the LK_MASKINER row of the first consumption of the package a package list holds
+    // for a treatment; -99 without package, and logged without row. found tells a row was found.
+    int32_t MachineLinkColumn(const TIntPairList& packages, const TYearTreatmentBuffers& year,
+                              int32_t treatmentId, int32_t date, int32_t fr::TRec_LK_MASKINER::*column,
+                              bool* found = nullptr);
+    // "Kunne ikke finde post i <table>: <ref> Pr. <date> på mark: <label>".
+    std::string MissingRowText(const std::string& table, const std::string& ref, int32_t date) const;
     // False, logged as kind 4, for a link id below 1: a row under it would point nowhere.
     bool LinkAccepted(const char* what, int32_t id);
     ODBCdbCl& Source();

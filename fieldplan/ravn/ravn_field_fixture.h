@@ -20,6 +20,7 @@
 #include "datalayer/buffers/db_buffer.h"
 #include "datalayer/normbuffers/norm_levels.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
+#include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/ravn_fixture.h"
 #include "tools/kvnormdemo/demo_rows.h"
 #include "tools/kvnormdemo/norm_demo.h"
@@ -91,6 +92,26 @@ protected:
     // into the RAVN source.
     ODBCdbCl& DatabaseOf(ODBCTableNo table) {
         return ODBCTableNames[table][0] == 'M' ? *connections->MarkdbConn : Source();
+    }
+
+    // Changes rows of the RAVN source, which the conversion's buffers then read anew.
+    void UpdateSource(const std::string& sql) {
+        Exec(Source(), sql);
+        conversion->FreeConvBuffers();
+        conversion->CreateConvBuffers();
+    }
+
+    // Converts the first sub-field year of 2003.
+    void ConvertFirstSubFieldYear() {
+        ASSERT_TRUE(conversion->ConvertSubFieldYear(
+            FieldYearRecords<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR, 2003).at(0)));
+    }
+
+    // The target table's rows as DumpTable gives them, without the line of column names.
+    std::vector<std::string> RowsOf(ODBCTableNo table) {
+        std::vector<std::string> rows = DumpTable(table);
+        rows.erase(rows.begin());
+        return rows;
     }
 
     // The target table's rows as tab-separated lines, sorted, under a line of the column names;

@@ -45,9 +45,8 @@ void TRavnConversion::ConvertGreenCover(TGreenCover& green, const fr::TRec_M_MAR
     const int32_t hostAar = Context.HostAar;
     const fr::TRec_M_DELMARKAAR& sub = Context.CurrentSubField.DelmarkAar;
     const auto logMissingType = [this](const fr::TRec_M_MARKAFGR& crop, const TDateRec& date) {
-        WriteConvLog(3, "Kunne ikke finde post i LK_AFGROEDETYPE: " + FieldText(crop.MAF_STDAFGRREF) +
-                            " Pr. " + std::to_string(DateRecToRavnDate(date)) +
-                            " på mark: " + SubFieldLabel());
+        WriteConvLog(
+            3, MissingRowText("LK_AFGROEDETYPE", FieldText(crop.MAF_STDAFGRREF), DateRecToRavnDate(date)));
     };
 
     // The fields of next year that this sub-field's area goes into.
@@ -90,9 +89,7 @@ void TRavnConversion::ConvertGreenCover(TGreenCover& green, const fr::TRec_M_MAR
                 FieldBuffer<TDBBStdAfgr>(M_STDAFGR).FindNormInherited(ref, normDate, &stdCrop);
                 strawIncorporated = IsJaArr(stdCrop.SAF_HALMNEDMULD);
             } catch (const EKvMissingData&) {
-                WriteConvLog(3, "Kunne ikke finde post i M_STDAFGR: " + ref + " Pr. " +
-                                    std::to_string(DateRecToRavnDate(normDate)) +
-                                    " på mark: " + SubFieldLabel());
+                WriteConvLog(3, MissingRowText("M_STDAFGR", ref, DateRecToRavnDate(normDate)));
             }
             if (strawIncorporated)
                 AddIncorporatedStraw(green, *firstCrop, year);

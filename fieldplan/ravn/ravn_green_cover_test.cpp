@@ -1,7 +1,6 @@
 // A sub-field year's green-cover rows over member 4711's minimal field database.
 #include <gtest/gtest.h>
 
-#include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/ravn_field_fixture.h"
 
 namespace kv::test {
@@ -23,15 +22,11 @@ TEST_P(RavnGreenCoverTest, NextYearsCropsAndTheMainCropsGroupShareTheSubFieldsAr
         LoadFixture({"minimal.txt", "green.txt"});
     else
         LoadFixture("minimal.txt");
-    Exec(Source(), std::string("update LK_AFGROEDETYPE set L1AGT_GRMRKGRP = ") + c.mainGroup +
-                       " where L1AGT_NORMNR = 10");
-    conversion->FreeConvBuffers();
-    conversion->CreateConvBuffers();
+    UpdateSource(std::string("update LK_AFGROEDETYPE set L1AGT_GRMRKGRP = ") + c.mainGroup +
+                 " where L1AGT_NORMNR = 10");
     StartConversion();
-    ASSERT_TRUE(
-        conversion->ConvertSubFieldYear(FieldYearRecords<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR, 2003).at(0)));
-    std::vector<std::string> rows = DumpTable(AAD_GROENAREAL);
-    rows.erase(rows.begin());
+    ConvertFirstSubFieldYear();
+    const std::vector<std::string> rows = RowsOf(AAD_GROENAREAL);
     EXPECT_EQ(rows, c.rows);
     EXPECT_EQ(conversion->Year.SumGRA, c.sumGRA);
 }
