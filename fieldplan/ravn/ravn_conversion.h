@@ -179,8 +179,9 @@ public:
     // holding gets no link id.
     bool ComputeGrazeTotals();
 
-    // Deletes the member's target rows of that catchment and year from the 35 target tables; the
-    // link rows stay, so a rerun hands out the same ids.
+    // Deletes the member's target rows of that catchment and year from the 35 target tables, by
+    // their id column; a delete the target refuses raises. The link rows stay, so a rerun hands
+    // out the same ids.
     void DeletePriorConversion(const std::string& member, int32_t oplandNr, int32_t year);
 
     // Why the target may not be written (its SQLite file or folder without write permission);
