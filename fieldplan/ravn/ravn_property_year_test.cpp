@@ -76,6 +76,18 @@ TEST_F(RavnPropertyYearTest, AYearWithoutPropertyInformationWritesNothing) {
                               testing::EndsWith("*** Ejendom: 4711 mangler ejendomsinfo for høstår 2003")));
 }
 
+TEST_F(RavnPropertyYearTest, ACropWithoutCropTypeIsLoggedAndTheYearGoesOn) {
+    Start("minimal.txt");
+    UpdateSource("update LK_AFGROEDETYPE set L1AGT_NORMNR = 99");
+    ASSERT_TRUE(conversion->ConvertPropertyYear(info));
+    EXPECT_THAT(logLines,
+                testing::Contains(testing::StartsWith(
+                    "!!! Kunne ikke finde post i LK_AFGROEDETYPE:     10  0LQV Pr. 20020801 på mark: ")));
+    EXPECT_THAT(logLines, testing::Contains("*** LK_AFGROEDETYPE:     10  0LQV mangler på mark: 1-0"));
+    EXPECT_EQ(Rows(Target(), AAD_MARKER), 1);
+    EXPECT_EQ(Rows(Target(), AAD_AFGROEDER), 0);
+}
+
 TEST_F(RavnPropertyYearTest, ARefusedSubFieldEndsTheYearUnconverted) {
     Start("minimal.txt");
     conversion->AcceptSubField = [](const fr::TRec_M_DELMARKAAR&) { return false; };
