@@ -113,6 +113,8 @@ public:
     std::string WmtRemarkText(const fr::TRec_M_WMT_BEMAERK& remark) const;
     // The label "<field number>-<sub-field number>" of the current sub-field for log texts.
     std::string SubFieldLabel() const;
+    // The same label of any sub-field of the field database; blank parts when it is unknown.
+    std::string SubFieldLabelOf(int32_t delmarkId);
 
     // The link look-ups: the RAVN id (or sequence number) of a field-program key, created on first
     // use; -99 refused by a guard (an empty member, a missing sub-field id), -2 a full group, -3

@@ -13,6 +13,8 @@
 #include "datalayer/normbuffers/column_key.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "datalayer/propertybuffers/property_classes.h"
+#include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/link_buffers.h"
 #include "fieldplan/ravn/null_record.h"
 #include "fieldplan/ravn/ravn_conversion.h"
@@ -105,6 +107,19 @@ std::string TRavnConversion::WmtRemarkText(const fr::TRec_M_WMT_BEMAERK& remark)
 std::string TRavnConversion::SubFieldLabel() const {
     return IntToStrOrBlank(Context.CurrentSubField.Mark.MAR_MARKNR) + "-" +
            IntToStrOrBlank(Context.CurrentSubField.Delmark.DMK_DELMARKNR);
+}
+
+std::string TRavnConversion::SubFieldLabelOf(int32_t delmarkId) {
+    auto sub = NullRecord<fr::TRec_M_DELMARK>(M_DELMARK);
+    auto field = NullRecord<fr::TRec_M_MARK>(M_MARK);
+    try {
+        FieldBuffer<TDBBDelmark>(M_DELMARK).GetById(delmarkId, &sub);
+        field.MAR_ID = sub.DMK_MARK_ID;
+        int32_t index = 0;
+        FieldBuffer<TDBBMark>(M_MARK).Find(&field, index);
+    } catch (const EKvMissingData&) {
+    }
+    return IntToStrOrBlank(field.MAR_MARKNR) + "-" + IntToStrOrBlank(sub.DMK_DELMARKNR);
 }
 
 int32_t TRavnConversion::Link(ODBCTableNo table, int32_t year, const std::string& propertyId,

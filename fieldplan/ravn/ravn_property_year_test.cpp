@@ -80,9 +80,10 @@ TEST_F(RavnPropertyYearTest, ACropWithoutCropTypeIsLoggedAndTheYearGoesOn) {
     Start("minimal.txt");
     UpdateSource("update LK_AFGROEDETYPE set L1AGT_NORMNR = 99");
     ASSERT_TRUE(conversion->ConvertPropertyYear(info));
+    // The removal totals come before any sub-field is converted, and name the crop's own.
     EXPECT_THAT(logLines,
-                testing::Contains(testing::StartsWith(
-                    "!!! Kunne ikke finde post i LK_AFGROEDETYPE:     10  0LQV Pr. 20020801 på mark: ")));
+                testing::Contains(
+                    "!!! Kunne ikke finde post i LK_AFGROEDETYPE:     10  0LQV Pr. 20020801 på mark: 1-0"));
     EXPECT_THAT(logLines, testing::Contains("*** LK_AFGROEDETYPE:     10  0LQV mangler på mark: 1-0"));
     EXPECT_EQ(Rows(Target(), AAD_MARKER), 1);
     EXPECT_EQ(Rows(Target(), AAD_AFGROEDER), 0);

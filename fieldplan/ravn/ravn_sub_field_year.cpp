@@ -71,9 +71,10 @@ void TRavnConversion::ComputeRemovalTotals() {
                 else if (type.L1AGT_UDBINDGRP == 2)
                     Year.UdbTot2 = UndefAdd(Year.UdbTot2, sub.DMA_AREAL);
             } catch (const EKvMissingData&) {
+                // No sub-field is being converted yet: the line names the crop's own.
                 WriteConvLog(3, "Kunne ikke finde post i LK_AFGROEDETYPE: " + ref + " Pr. " +
                                     std::to_string(DateRecToRavnDate(normDate)) +
-                                    " på mark: " + SubFieldLabel());
+                                    " på mark: " + SubFieldLabelOf(sub.DMA_DELMARK_ID));
             }
         }
     }
