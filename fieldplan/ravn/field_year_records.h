@@ -1,5 +1,6 @@
-// The field registry's buffer of a table, and the records of a field-database year buffer of one
-// harvest year copied out in buffer order (record number = position from 1).
+// The field registry's buffer of a table, the records of a field-database year buffer of one
+// harvest year copied out in buffer order (record number = position from 1), and a year's
+// treatments, packages and consumptions copied out together.
 #pragma once
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/propertybuffers/year_buffer.h"
+#include "fieldplan/ravn/treatment_classification.h"
 
 namespace kv {
 
@@ -27,5 +29,17 @@ template <class Rec> std::vector<Rec> FieldYearRecords(ODBCTableNo table, int32_
         buffer.Get(static_cast<int32_t>(i + 1), year, &records[i]);
     return records;
 }
+
+struct TYearTreatmentBuffers {
+    explicit TYearTreatmentBuffers(int32_t year)
+        : Treatments(FieldYearRecords<fr::TRec_M_BEHANDLING>(M_BEHANDLING, year)),
+          Packages(FieldYearRecords<fr::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE, year)),
+          Consumptions(FieldYearRecords<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG, year)) {}
+    TYearTreatmentRecords Records() const { return {Treatments, Packages, Consumptions}; }
+
+    std::vector<fr::TRec_M_BEHANDLING> Treatments;
+    std::vector<fr::TRec_M_MARKFORBRUGSPAKKE> Packages;
+    std::vector<fr::TRec_M_MARKFORBRUG> Consumptions;
+};
 
 } // namespace kv

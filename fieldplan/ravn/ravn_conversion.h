@@ -11,10 +11,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "datalayer/normbuffers/field_records.h"
 #include "fieldplan/ravn/conv_buffers.h"
 #include "fieldplan/ravn/conv_log.h"
+#include "fieldplan/ravn/crop_section.h"
+#include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/treatment_classification.h"
 
 namespace kv {
@@ -110,6 +113,8 @@ public:
     std::string WmtRemarkText(const fr::TRec_M_WMT_BEMAERK& remark) const;
     // The label "<field number>-<sub-field number>" of the current sub-field for log texts.
     std::string SubFieldLabel() const;
+    // The same label of any sub-field of the field database; blank parts when it is unknown.
+    std::string SubFieldLabelOf(int32_t delmarkId);
 
     // The link look-ups: the RAVN id (or sequence number) of a field-program key, created on first
     // use; -99 refused by a guard (an empty member, a missing sub-field id), -2 a full group, -3
@@ -152,9 +157,9 @@ public:
     bool ConvertPropertyYear(const fr::TRec_M_WMT_EJENDOMINFO& info);
     // Asked before each sub-field year is converted; empty: yes.
     std::function<bool(const fr::TRec_M_DELMARKAAR& subFieldYear)> AcceptSubField;
-    // One sub-field year: its field block, then its crops with their removal by grazing, their
-    // treatments and crop rows, and the field operations. The catch-crop area, irrigation,
-    // green-cover rows and the applications are not written yet.
+    // One sub-field year: its field block and catch-crop area, then its crops with their removal
+    // by grazing, their treatments and crop rows, and from the working lists the field
+    // operations, irrigations, green cover, plant protection, fertiliser and manure rows.
     bool ConvertSubFieldYear(const fr::TRec_M_DELMARKAAR& subFieldYear);
     // The harvested removal of a crop of removal group 1: treated area × quantity of its
     // harvests of a yield type 8xx whose yield line is in unit 4.
@@ -176,9 +181,14 @@ public:
     // holding gets no link id.
     bool ComputeGrazeTotals();
 
-    // Deletes the member's target rows of that catchment and year from the 35 target tables; the
-    // link rows stay, so a rerun hands out the same ids.
+    // Deletes the member's target rows of that catchment and year from the 35 target tables, by
+    // their id column; a delete the target refuses raises. The link rows stay, so a rerun hands
+    // out the same ids.
     void DeletePriorConversion(const std::string& member, int32_t oplandNr, int32_t year);
+
+    // Why the target may not be written (its SQLite file or folder without write permission);
+    // empty when it may.
+    std::string TargetReadOnlyReason();
 
     // The target's version check: true when the run may convert. The source must be at structure
     // 5; the target is raised to 14 and its code tables refreshed when the source's are newer.
@@ -199,6 +209,45 @@ public:
 
 private:
     ODBCdbCl& Target();
+    // The LK_MASKINER row of a machine reference at 1 August before the harvest year.
+    TMachineLookup MachineLink();
+    TConvLogSink LogSink();
+    // The crop's LK_AFGROEDETYPE row at a norm date; nullopt when there is none.
+    std::optional<fr::TRec_LK_AFGROEDETYPE> CropTypeOf(const fr::TRec_M_MARKAFGR& crop, const TDateRec& date);
+    // CatchCropAreaRow of the current sub-field, its AAD_EFTERAFGROEDEAREAL row and the year's
+    // catch-crop sums; crops are the harvest year's.
+    void ConvertCatchCropArea(const fr::TRec_M_DELMARKAAR& subFieldYear,
+                              const std::vector<fr::TRec_M_MARKAFGR>& crops);
+    // The rows of the working lists after the crops. mainCropRef is the sub-field's main crop.
+    void ConvertIrrigations(const TSubFieldWorkLists& lists, const TYearTreatmentBuffers& year);
+    void ConvertPesticides(const TSubFieldWorkLists& lists, const TYearTreatmentBuffers& year,
+                           const std::string& mainCropRef);
+    void ConvertFertilisers(const TSubFieldWorkLists& lists, const TYearTreatmentBuffers& year);
+    void ConvertManureApplications(const TSubFieldWorkLists& lists, const TYearTreatmentBuffers& year);
+    // The efficiency of one manure group of an application in the month of date; nullopt (logged)
+    // when the norm table has none.
+    std::optional<double> GroupEfficiency(int32_t nytteGrp, int32_t group, int32_t month, int32_t date,
+                                          int32_t eventId, int32_t method, bool machineFound,
+                                          const TIntPairList& operationList);
+    // The green-cover rows of the current sub-field; firstCrop is the first of its crop list.
+    void ConvertGreenCover(TGreenCover& green, const fr::TRec_M_MARKAFGR* firstCrop,
+                           const TYearTreatmentBuffers& year);
+    void AddIncorporatedStraw(TGreenCover& green, const fr::TRec_M_MARKAFGR& crop,
+                              const TYearTreatmentBuffers& year);
+    void InsertGreenArea(int32_t group, const std::string& ref, double area);
+    // The first consumption, in buffer order, of the package a package list holds for a treatment.
+    static const fr::TRec_M_MARKFORBRUG* FirstConsumptionOfPackage(const TYearTreatmentBuffers& year,
+                                                                   const TIntPairList& packages,
+                                                                   int32_t treatmentId);
+    // A column of the LK_MASKINER row of the first consumption of the package a package list holds
+    // for a treatment; -99 without package, and logged without row. found tells a row was found.
+    int32_t MachineLinkColumn(const TIntPairList& packages, const TYearTreatmentBuffers& year,
+                              int32_t treatmentId, int32_t date, int32_t fr::TRec_LK_MASKINER::*column,
+                              bool* found = nullptr);
+    // "Kunne ikke finde post i <table>: <ref> Pr. <date> på mark: <label>".
+    std::string MissingRowText(const std::string& table, const std::string& ref, int32_t date) const;
+    // False, logged as kind 4, for a link id below 1: a row under it would point nowhere.
+    bool LinkAccepted(const char* what, int32_t id);
     ODBCdbCl& Source();
     bool Ask(const std::string& text);
     // The field block's rows of the monitoring sub-catchments and stations, and of the history.
@@ -222,6 +271,8 @@ private:
     // The id of the link row of catchment, year, property id and keys, created on first use.
     int32_t Link(ODBCTableNo table, int32_t year, const std::string& propertyId,
                  std::initializer_list<int32_t> keys, int32_t propertyNo, int32_t fieldNo);
+    // The rows of a property-year (sequence number lbnr) in one target table, by its id column.
+    void DeletePriorRows(ODBCTableNo table, bool subKey, int32_t lbnr, int32_t oplandNr, int32_t year);
     bool RunUpgradeStep(int32_t from, int32_t& version, const std::function<bool(TDbStructure&)>& changes);
     bool RecreateTables(const ODBCTableNo* tables, size_t count);
     void ForgetBufferedRows();

@@ -95,6 +95,23 @@ TEST_F(RavnFieldBlockTest, SubCatchmentsStationsAndTheFieldsHistoryOfTheYear) {
     EXPECT_EQ(Rows(*connections->MarkdbConn, M_MARKHISTORIK), 3);
 }
 
+TEST_F(RavnFieldBlockTest, AnEarlierFieldOfAnotherPropertyHasTheIdThatPropertysConversionFinds) {
+    ASSERT_TRUE(conversion->ConvertFieldBlock(SubFieldYear()));
+    ODBCdbCl& db = Target();
+    const int32_t earlier =
+        Int(db, "select DAMKR_TIDL_MRKID from AAD_MARKKRON where DAMKR_TIDL_EJDNR = 4800");
+    EXPECT_EQ(earlier / 100, 120201) << "property 4800's id of 2002";
+    EXPECT_EQ(Rows(db, LK_MARK, "where L2MRK_DELMARK_ID = 900 and L2MRK_EJENDOM_ID = '4800'"), 1);
+
+    // Property 4800 converting 2002 finds its sub-field's id, and its next sub-field gets another.
+    conversion->Context.EjendomId = "4800";
+    conversion->Context.HostAar = 2002;
+    EXPECT_EQ(conversion->LkMark(2002, "4800", 900), earlier);
+    const int32_t next = conversion->LkMark(2002, "4800", 901);
+    EXPECT_EQ(next / 100, 120201);
+    EXPECT_NE(next, earlier);
+}
+
 TEST_F(RavnFieldBlockTest, AFullFieldGroupWritesNothing) {
     for (int32_t n = 1; n <= 99; ++n) {
         auto link = NullRec<fr::TRec_LK_MARK>(LK_MARK);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,9 +20,11 @@
 #include "datalayer/buffers/db_buffer.h"
 #include "datalayer/normbuffers/norm_levels.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
+#include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/ravn_fixture.h"
 #include "tools/kvnormdemo/demo_rows.h"
 #include "tools/kvnormdemo/norm_demo.h"
+#include "tools/kvnormdemo/norm_demo_env.h"
 
 namespace kv::test {
 
@@ -39,19 +42,10 @@ protected:
         layer.GetODBCConnectString = [this, conv](const std::string& dsn, const std::string& user,
                                                   const std::string& password) -> std::optional<std::string> {
             if (dsn == "markdb" || dsn == "m_norm")
-                return SQLiteConnectString(folder / (dsn + ".mdb"));
+                return NormDemoConnectString(folder, dsn);
             return conv(dsn, user, password);
         };
-        connections->OpenMNorm();
-        connections->OpenMarkdb();
-        TNormEnv& env = NormEnv();
-        env.Layer = &layer;
-        env.Notifications = &notifications;
-        env.Connections = connections.get();
-        env.NormerDir = (folder / "normer").string() + "/";
-        env.FieldModuleDir = (folder / "mark").string() + "/";
-        env.UserLevel = 'E';
-        SetKilde("QV", "ABC03", "4711");
+        OpenNormDemo(folder, layer, notifications, *connections, "4711");
         SetNiveau('E');
     }
 
@@ -76,20 +70,48 @@ protected:
 
     std::unique_ptr<TKeyFigureEngine> engine;
 
-    // Loads the fixture file's rows and creates the field buffers over them.
-    void LoadFixture(const std::string& name) {
-        std::vector<TDemoRow> rows;
-        std::string error;
-        ASSERT_TRUE(LoadDemoRows(std::string(KV_RAVN_TESTDATA_DIR) + "/" + name,
-                                 TCatalogueGeneration{FieldGeneration}, rows, error))
-            << error;
-        for (TDemoRow& r : rows) {
-            ODBCdbCl& db = ODBCTableNames[r.Table][0] == 'M' ? *connections->MarkdbConn : Source();
-            ODBCSTMT stmt(db);
-            stmt.SQLInsert(r.Table, r.Record.data());
-            ASSERT_TRUE(stmt.Succeeded()) << ODBCTableNames[r.Table];
+    // Loads the fixture files' rows and creates the field buffers over them.
+    void LoadFixture(std::initializer_list<std::string> names) {
+        for (const std::string& name : names) {
+            std::vector<TDemoRow> rows;
+            std::string error;
+            ASSERT_TRUE(LoadDemoRows(std::string(KV_RAVN_TESTDATA_DIR) + "/" + name,
+                                     TCatalogueGeneration{FieldGeneration}, rows, error))
+                << error;
+            for (TDemoRow& r : rows) {
+                ODBCSTMT stmt(DatabaseOf(r.Table));
+                stmt.SQLInsert(r.Table, r.Record.data());
+                ASSERT_TRUE(stmt.Succeeded()) << ODBCTableNames[r.Table];
+            }
         }
         CreateDBBuffers();
+    }
+    void LoadFixture(const std::string& name) { LoadFixture({name}); }
+
+    // M_ rows, the norms of the property level among them, go into the field database, the others
+    // into the RAVN source.
+    ODBCdbCl& DatabaseOf(ODBCTableNo table) {
+        return ODBCTableNames[table][0] == 'M' ? *connections->MarkdbConn : Source();
+    }
+
+    // Changes rows of the RAVN source, which the conversion's buffers then read anew.
+    void UpdateSource(const std::string& sql) {
+        Exec(Source(), sql);
+        conversion->FreeConvBuffers();
+        conversion->CreateConvBuffers();
+    }
+
+    // Converts the first sub-field year of 2003.
+    void ConvertFirstSubFieldYear() {
+        ASSERT_TRUE(conversion->ConvertSubFieldYear(
+            FieldYearRecords<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR, 2003).at(0)));
+    }
+
+    // The target table's rows as DumpTable gives them, without the line of column names.
+    std::vector<std::string> RowsOf(ODBCTableNo table) {
+        std::vector<std::string> rows = DumpTable(table);
+        rows.erase(rows.begin());
+        return rows;
     }
 
     // The target table's rows as tab-separated lines, sorted, under a line of the column names;

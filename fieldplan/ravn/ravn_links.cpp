@@ -1,14 +1,20 @@
 // The link look-ups, the monitoring look-ups and the rerun clean-up.
 #include <array>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "datalayer/buffers/init_record.h"
+#include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/record_field.h"
 #include "datalayer/general/user_message_hooks.h"
 #include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/column_key.h"
 #include "datalayer/normbuffers/norm_ref.h"
+#include "datalayer/odbc/odbc_statement.h"
+#include "datalayer/propertybuffers/property_classes.h"
+#include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/link_buffers.h"
 #include "fieldplan/ravn/null_record.h"
 #include "fieldplan/ravn/ravn_conversion.h"
@@ -103,9 +109,24 @@ std::string TRavnConversion::SubFieldLabel() const {
            IntToStrOrBlank(Context.CurrentSubField.Delmark.DMK_DELMARKNR);
 }
 
+std::string TRavnConversion::SubFieldLabelOf(int32_t delmarkId) {
+    auto sub = NullRecord<fr::TRec_M_DELMARK>(M_DELMARK);
+    auto field = NullRecord<fr::TRec_M_MARK>(M_MARK);
+    try {
+        FieldBuffer<TDBBDelmark>(M_DELMARK).GetById(delmarkId, &sub);
+        field.MAR_ID = sub.DMK_MARK_ID;
+        int32_t index = 0;
+        FieldBuffer<TDBBMark>(M_MARK).Find(&field, index);
+    } catch (const EKvMissingData&) {
+    }
+    return IntToStrOrBlank(field.MAR_MARKNR) + "-" + IntToStrOrBlank(sub.DMK_DELMARKNR);
+}
+
 int32_t TRavnConversion::Link(ODBCTableNo table, int32_t year, const std::string& propertyId,
                               std::initializer_list<int32_t> keys, int32_t propertyNo, int32_t fieldNo) {
-    // Every link row begins catchment, year and property id; the keys follow in table order.
+    // Every link row begins catchment, year and property id; the keys follow in table order. The
+    // property id is the member whose sequence number the id carries, so that an earlier field of
+    // another property gets the id that property's own conversion finds.
     const TTableLayout& layout = *FindTableLayout(FieldGeneration, table);
     std::vector<uint8_t> rec(static_cast<size_t>(layout.RecordSize));
     InitRecord(TCatalogueGeneration{FieldGeneration}, table, rec.data());
@@ -136,7 +157,7 @@ int32_t TRavnConversion::FieldNo(int32_t year, const std::string& member, int32_
 int32_t TRavnConversion::LkMark(int32_t year, const std::string& member, int32_t delmarkId) {
     if (member.empty() || IsMissingInt(delmarkId))
         return RavnMissing;
-    return Link(LK_MARK, year, Context.EjendomId, {delmarkId}, PropertyNo(year, member), 0);
+    return Link(LK_MARK, year, member, {delmarkId}, PropertyNo(year, member), 0);
 }
 
 int32_t TRavnConversion::LkUdbytte(int32_t year, const std::string& member, int32_t delmarkId,
@@ -144,20 +165,20 @@ int32_t TRavnConversion::LkUdbytte(int32_t year, const std::string& member, int3
     if (member.empty() || IsMissingInt(delmarkId))
         return RavnMissing;
     // The field crop's column between them is not part of the key.
-    return Link(LK_UDBYTTE, year, Context.EjendomId, {delmarkId, MissingInt, udbytteType},
-                PropertyNo(year, member), FieldNo(year, member, delmarkId));
+    return Link(LK_UDBYTTE, year, member, {delmarkId, MissingInt, udbytteType}, PropertyNo(year, member),
+                FieldNo(year, member, delmarkId));
 }
 
 int32_t TRavnConversion::LkGdnLager(int32_t year, const std::string& member, int32_t gdnLagerId) {
-    return Link(LK_GDNLAGER, year, Context.EjendomId, {gdnLagerId}, PropertyNo(year, member), 0);
+    return Link(LK_GDNLAGER, year, member, {gdnLagerId}, PropertyNo(year, member), 0);
 }
 
 int32_t TRavnConversion::LkHusdyrhold(int32_t year, const std::string& member, int32_t husdyrholdId) {
-    return Link(LK_HUSDYRHOLD, year, Context.EjendomId, {husdyrholdId}, PropertyNo(year, member), 0);
+    return Link(LK_HUSDYRHOLD, year, member, {husdyrholdId}, PropertyNo(year, member), 0);
 }
 
 int32_t TRavnConversion::LkGdnAftale(int32_t year, const std::string& member, int32_t haendelseId) {
-    return Link(LK_GDNAFTALE, year, Context.EjendomId, {haendelseId}, PropertyNo(year, member), 0);
+    return Link(LK_GDNAFTALE, year, member, {haendelseId}, PropertyNo(year, member), 0);
 }
 
 int32_t TRavnConversion::LkGdnUdbringning(int32_t year, const std::string& member, int32_t haendelseId,
@@ -170,16 +191,15 @@ int32_t TRavnConversion::LkGdnUdbringning(int32_t year, const std::string& membe
 
 int32_t TRavnConversion::LkJordbundsproeve(int32_t year, const std::string& member, int32_t dato) {
     const TCurrentSubField& sub = Context.CurrentSubField;
-    return Link(LK_JORDBUNDSPROEVE, year, Context.EjendomId,
-                {sub.Mark.MAR_ID, sub.Delmark.DMK_DELMARKNR, dato}, PropertyNo(year, member),
-                sub.MrkID % 100);
+    return Link(LK_JORDBUNDSPROEVE, year, member, {sub.Mark.MAR_ID, sub.Delmark.DMK_DELMARKNR, dato},
+                PropertyNo(year, member), sub.MrkID % 100);
 }
 
 int32_t TRavnConversion::LkBehandling(int32_t year, const std::string& member, int32_t delmarkId,
                                       int32_t behandlingId) {
     if (member.empty() || IsMissingInt(delmarkId))
         return RavnMissing;
-    return Link(LK_BEHANDLING, year, Context.EjendomId, {delmarkId, behandlingId}, PropertyNo(year, member),
+    return Link(LK_BEHANDLING, year, member, {delmarkId, behandlingId}, PropertyNo(year, member),
                 FieldNo(year, member, delmarkId));
 }
 
@@ -201,16 +221,40 @@ void TRavnConversion::DeletePriorConversion(const std::string& member, int32_t o
         }
         if (lbnr < 1)
             return;
-        for (const TPriorTable& t : PriorTables) {
-            TExDbBuffer& buffer = Buffers.Existing(t.Table);
-            for (int32_t i = buffer.RecCount(); i >= 1; --i) {
-                const int32_t key = ReadRecordField<int32_t>(buffer.GetRecPtr(i));
-                if (t.SubKey ? MatchSubKey(lbnr, year, oplandNr, key)
-                             : MatchEjdKey(lbnr, year, oplandNr, key))
-                    buffer.Delete(i);
-            }
-        }
+        for (const TPriorTable& t : PriorTables)
+            DeletePriorRows(t.Table, t.SubKey, lbnr, oplandNr, year);
     }
+}
+
+void TRavnConversion::DeletePriorRows(ODBCTableNo table, bool subKey, int32_t lbnr, int32_t oplandNr,
+                                      int32_t year) {
+    TExDbBuffer& buffer = Buffers.Existing(table);
+    const auto matches = [&](int32_t i) {
+        const int32_t key = ReadRecordField<int32_t>(buffer.GetRecPtr(i));
+        return subKey ? MatchSubKey(lbnr, year, oplandNr, key) : MatchEjdKey(lbnr, year, oplandNr, key);
+    };
+    std::set<int32_t> keys;
+    for (int32_t i = 1; i <= buffer.RecCount(); ++i)
+        if (matches(i))
+            keys.insert(ReadRecordField<int32_t>(buffer.GetRecPtr(i)));
+    if (keys.empty())
+        return;
+    std::string ids;
+    for (const int32_t key : keys)
+        ids += (ids.empty() ? "" : ",") + std::to_string(key);
+    // By the id column, not the table's key: rows of a field may share a key (two fertiliser
+    // applications of one day), and a keyed delete refuses them, leaving them beside the new ones.
+    const TTableLayout& layout = *FindTableLayout(FieldGeneration, table);
+    ODBCSTMT stmt(Target());
+    stmt.SQLExecDirect(std::string("delete from ") + ODBCTableNames[table] + " where " +
+                       layout.Columns[0].Name + " in (" + ids + ")");
+    if (!stmt.Succeeded())
+        throw EKvFatalErr(std::string("RAVN-databasen afviste sletning af rækker i ") +
+                          ODBCTableNames[table]);
+    for (int32_t i = buffer.RecCount(); i >= 1; --i)
+        if (matches(i))
+            buffer.DeleteRecAt(buffer.GetRecPtr(i));
+    buffer.Notifier().Changed();
 }
 
 } // namespace kv

@@ -75,6 +75,10 @@ bool TRavnConversion::ConvertPropertyYearInTransaction(const std::string& member
                                                        const fr::TRec_M_WMT_EJENDOMINFO& info) {
     bool done = false;
     try {
+        if (const std::string readOnly = TargetReadOnlyReason(); !readOnly.empty()) {
+            WriteConvLog(4, readOnly);
+            return false;
+        }
         TODBCTransaction transaction(Target());
         DeletePriorConversion(member, info.DMEIF_OPLANDSNR, info.DMEIF_HOSTAAR);
         done = ConvertPropertyYear(info) && transaction.Commit();

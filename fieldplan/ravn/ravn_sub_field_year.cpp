@@ -1,5 +1,6 @@
 // A sub-field year: its field block, its crops and the field operations they give.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,9 +71,10 @@ void TRavnConversion::ComputeRemovalTotals() {
                 else if (type.L1AGT_UDBINDGRP == 2)
                     Year.UdbTot2 = UndefAdd(Year.UdbTot2, sub.DMA_AREAL);
             } catch (const EKvMissingData&) {
+                // No sub-field is being converted yet: the line names the crop's own.
                 WriteConvLog(3, "Kunne ikke finde post i LK_AFGROEDETYPE: " + ref + " Pr. " +
                                     std::to_string(DateRecToRavnDate(normDate)) +
-                                    " på mark: " + SubFieldLabel());
+                                    " på mark: " + SubFieldLabelOf(sub.DMA_DELMARK_ID));
             }
         }
     }
@@ -85,10 +87,9 @@ bool TRavnConversion::ConvertSubFieldYear(const fr::TRec_M_DELMARKAAR& subFieldY
     if (!ConvertFieldBlock(subFieldYear))
         return true;
     const int32_t mrkId = Context.CurrentSubField.MrkID;
-    InitRecord(TCatalogueGeneration{FieldGeneration}, AAD_EFTERAFGROEDEAREAL, &CatchCropAreaRow);
-    CatchCropAreaRow.DAEAA_MRKID = mrkId;
-
     const auto crops = FieldYearRecords<fr::TRec_M_MARKAFGR>(M_MARKAFGR, year);
+    ConvertCatchCropArea(subFieldYear, crops);
+
     TIntPairList cropList(5);
     cropList.SetSorted(true);
     cropList.Duplicates = 1;
@@ -99,21 +100,19 @@ bool TRavnConversion::ConvertSubFieldYear(const fr::TRec_M_DELMARKAAR& subFieldY
     bool result = true;
     TCropSectionFlags flags;
     TGreenCover green;
-    auto& cropTypes = Buffers.Of<TDBBLKAfgroedeType>(LK_AFGROEDETYPE);
     auto& stdCrops = FieldBuffer<TDBBStdAfgr>(M_STDAFGR);
-    const auto log = [this](int kind, const std::string& text) { WriteConvLog(kind, text); };
+    const TConvLogSink log = LogSink();
     for (int32_t n = 1; n <= cropList.Count(); ++n) {
         const auto [termin, cropIndex] = cropList.Get(n);
         const fr::TRec_M_MARKAFGR& crop = crops[static_cast<size_t>(cropIndex - 1)];
         const std::string ref = FieldText(crop.MAF_STDAFGRREF);
-        auto type = NullRecord<fr::TRec_LK_AFGROEDETYPE>(LK_AFGROEDETYPE);
         auto stdCrop = NullRecord<fr::TRec_M_STDAFGR>(M_STDAFGR);
-        try {
-            cropTypes.GetByNormRefInherited(ref, normDate, &type);
-        } catch (const EKvMissingData&) {
+        const std::optional<fr::TRec_LK_AFGROEDETYPE> found = CropTypeOf(crop, normDate);
+        if (!found) {
             WriteConvLog(2, "LK_AFGROEDETYPE: " + ref + " mangler på mark: " + SubFieldLabel());
             continue;
         }
+        const fr::TRec_LK_AFGROEDETYPE& type = *found;
         try {
             stdCrops.FindNormInherited(ref, normDate, &stdCrop);
         } catch (const EKvMissingData&) {
@@ -149,6 +148,14 @@ bool TRavnConversion::ConvertSubFieldYear(const fr::TRec_M_DELMARKAAR& subFieldY
                                          std::min(lists.OperationList.Get(i).Value, 2)};
         InsertTargetRow(AAD_MARKOPERA, &row);
     }
+    const TYearTreatmentBuffers treatments(year);
+    ConvertIrrigations(lists, treatments);
+    const fr::TRec_M_MARKAFGR* firstCrop =
+        cropList.Count() > 0 ? &crops[static_cast<size_t>(cropList.Get(1).Value - 1)] : nullptr;
+    ConvertGreenCover(green, firstCrop, treatments);
+    ConvertPesticides(lists, treatments, green.MainRef);
+    ConvertFertilisers(lists, treatments);
+    ConvertManureApplications(lists, treatments);
     return result;
 }
 

@@ -1,4 +1,5 @@
-// A crop's treatments read from the field database's year buffers into the working lists.
+// A crop's treatments read from the field database's year buffers into the working lists, and
+// the machine links they are sorted by.
 #include <string>
 
 #include "datalayer/general/kv_exceptions.h"
@@ -9,15 +10,11 @@
 
 namespace kv {
 
-bool TRavnConversion::ClassifyTreatments(const fr::TRec_M_MARKAFGR& crop, TSubFieldWorkLists& lists) {
-    const int32_t year = Context.HostAar;
-    const auto treatments = FieldYearRecords<fr::TRec_M_BEHANDLING>(M_BEHANDLING, year);
-    const auto packages = FieldYearRecords<fr::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE, year);
-    const auto consumptions = FieldYearRecords<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG, year);
+TMachineLookup TRavnConversion::MachineLink() {
     if (!machines_)
         machines_ = std::make_unique<TDBBLKMaskiner>();
-    const TDateRec machineDate = NormDateToDate(801, year - 1);
-    const TMachineLookup machine = [&](const std::string& ref) -> std::optional<fr::TRec_LK_MASKINER> {
+    const TDateRec machineDate = NormDateToDate(801, Context.HostAar - 1);
+    return [this, machineDate](const std::string& ref) -> std::optional<fr::TRec_LK_MASKINER> {
         fr::TRec_LK_MASKINER rec;
         try {
             machines_->GetByNormRefInherited(ref, machineDate, &rec);
@@ -26,9 +23,15 @@ bool TRavnConversion::ClassifyTreatments(const fr::TRec_M_MARKAFGR& crop, TSubFi
         }
         return rec;
     };
-    return kv::ClassifyTreatments(
-        crop, {treatments, packages, consumptions}, machine, SubFieldLabel(),
-        [this](int kind, const std::string& text) { WriteConvLog(kind, text); }, lists);
+}
+
+TConvLogSink TRavnConversion::LogSink() {
+    return [this](int kind, const std::string& text) { WriteConvLog(kind, text); };
+}
+
+bool TRavnConversion::ClassifyTreatments(const fr::TRec_M_MARKAFGR& crop, TSubFieldWorkLists& lists) {
+    const TYearTreatmentBuffers year(Context.HostAar);
+    return kv::ClassifyTreatments(crop, year.Records(), MachineLink(), SubFieldLabel(), LogSink(), lists);
 }
 
 } // namespace kv

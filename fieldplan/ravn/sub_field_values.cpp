@@ -78,7 +78,13 @@ std::string PesticideRemark(const std::string& treatmentComment, const std::stri
     if (!remark.empty() && !consumptionComment.empty())
         remark += " - ";
     remark += consumptionComment;
-    return remark.substr(0, 80);
+    // 80 characters, not bytes: a cut inside a letter such as "ø" would write a broken one.
+    size_t at = 0;
+    for (int32_t characters = 0; at < remark.size() && characters < 80; ++characters)
+        do
+            ++at;
+        while (at < remark.size() && (static_cast<unsigned char>(remark[at]) & 0xC0) == 0x80);
+    return remark.substr(0, at);
 }
 
 double ManureContent(double nutrient, double quantity) {

@@ -36,7 +36,7 @@ bool HasAutumnSoilWork(const TIntPairList& operationList, int32_t hostAar);
 // DAPLV_EMNE of the package's consumption type: 50 → 1, 60 → 4, 70 → 2, 80 → 3, else -99.
 int32_t PesticideSubject(int32_t consumptionType);
 // The treatment's and the consumption's comments joined by " - " (or the one present), at most
-// 80 characters.
+// 80 characters (UTF-8 in and out).
 std::string PesticideRemark(const std::string& treatmentComment, const std::string& consumptionComment);
 
 // DAHUG_N, _P and _K: the nutrient per unit of the event's quantity, 0 when either is missing or

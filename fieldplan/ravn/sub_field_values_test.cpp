@@ -88,7 +88,10 @@ TEST(SubFieldValues, PesticideSubjectsAndRemarks) {
     EXPECT_EQ(PesticideRemark("Æø å", "vind"), "Æø å - vind");
     EXPECT_EQ(PesticideRemark("", "vind"), "vind");
     EXPECT_EQ(PesticideRemark("sprøjtet", ""), "sprøjtet");
-    EXPECT_EQ(PesticideRemark(std::string(70, 'a'), std::string(20, 'b')).size(), 80u);
+    EXPECT_EQ(PesticideRemark(std::string(70, 'a'), std::string(20, 'b')),
+              std::string(70, 'a') + " - " + std::string(7, 'b'));
+    // Cut by characters: the 80th is a whole "ø".
+    EXPECT_EQ(PesticideRemark(std::string(76, 'a'), "øøøø"), std::string(76, 'a') + " - ø");
 }
 
 TEST(SubFieldValues, ManureContentsAreZeroWithoutQuantityOrNutrient) {

@@ -76,7 +76,11 @@ bool TRavnConversion::FindParameter(TExDbBuffer& buffer, int32_t code, void* rec
 
 bool TRavnConversion::CheckTargetVersion(int32_t& targetStructVers, int32_t& ravnVersionTil,
                                          int32_t& ravnVersionFra) {
-    Target();
+    if (const std::string readOnly = TargetReadOnlyReason(); !readOnly.empty()) {
+        targetStructVers = ravnVersionTil = ravnVersionFra = -1;
+        WriteConvLog(3, readOnly);
+        return false;
+    }
     TExDbBuffer& source = RavnParameters();
     Reload(source);
     ravnVersionFra = -1;

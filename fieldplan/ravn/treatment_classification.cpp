@@ -148,4 +148,35 @@ bool ClassifyTreatments(const fr::TRec_M_MARKAFGR& crop, const TYearTreatmentRec
     return true;
 }
 
+bool SowsCatchCrop(const fr::TRec_M_MARKAFGR& crop, const TYearTreatmentRecords& year, int32_t hostAar,
+                   const TMachineLookup& machine, const std::string& subFieldLabel, const TConvLogSink& log) {
+    TIntPairList treatments(5);
+    MakeSorted(treatments, AcceptDuplicates);
+    for (size_t i = 0; i < year.Treatments.size(); ++i) {
+        const fr::TRec_M_BEHANDLING& t = year.Treatments[i];
+        const int32_t d = DateRecToRavnDate(t.BHD_DATO);
+        if (t.BHD_MARKAFGR_ID == crop.MAF_ID && d / 10000 == hostAar && d % 10000 <= 820)
+            treatments.Add({d, static_cast<int32_t>(i + 1)});
+    }
+    for (int32_t n = 1; n <= treatments.Count(); ++n) {
+        const auto [d, treatmentNo] = treatments.Get(n);
+        TTreatmentPass pass(year, year.Treatments[static_cast<size_t>(treatmentNo - 1)]);
+        pass.Collect([](const auto& p, int32_t) { return IsMachinePackage(p) && IsType(p, 15); });
+        bool sows = false;
+        pass.EachConsumption([&](const fr::TRec_M_MARKFORBRUG& c, int32_t) {
+            if (sows)
+                return;
+            const std::optional<fr::TRec_LK_MASKINER> m = machine(c.MFB_FORBRUGSTYPEREF);
+            if (!m)
+                log(3, std::string("Kunne ikke finde post i LK_MASKINER: ") + c.MFB_FORBRUGSTYPEREF +
+                           " Pr. " + std::to_string(d) + " på mark: " + subFieldLabel);
+            else if (m->L1MAS_OPERATION == 1)
+                sows = true;
+        });
+        if (sows)
+            return true;
+    }
+    return false;
+}
+
 } // namespace kv

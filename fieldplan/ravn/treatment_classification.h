@@ -47,4 +47,10 @@ bool ClassifyTreatments(const fr::TRec_M_MARKAFGR& crop, const TYearTreatmentRec
                         const TMachineLookup& machine, const std::string& subFieldLabel,
                         const TConvLogSink& log, TSubFieldWorkLists& lists);
 
+// Whether a machine of the crop's sowing packages (machine packages of type 15, by running
+// number) on a treatment of the harvest year up to 20 August, in date order, sows a catch crop
+// (L1MAS_OPERATION 1). A machine without LK_MASKINER row is logged and passed over.
+bool SowsCatchCrop(const fr::TRec_M_MARKAFGR& crop, const TYearTreatmentRecords& year, int32_t hostAar,
+                   const TMachineLookup& machine, const std::string& subFieldLabel, const TConvLogSink& log);
+
 } // namespace kv

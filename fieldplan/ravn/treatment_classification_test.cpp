@@ -70,16 +70,24 @@ public:
 
     void Classify() {
         const TYearTreatmentRecords year{treatments, packages, consumptions};
-        const TMachineLookup machine = [this](const std::string& ref) -> std::optional<fr::TRec_LK_MASKINER> {
+        EXPECT_TRUE(ClassifyTreatments(crop, year, Lookup(), "7-1", Log(), lists));
+    }
+
+    bool SowsCatchCrop() {
+        const TYearTreatmentRecords year{treatments, packages, consumptions};
+        return kv::SowsCatchCrop(crop, year, 2003, Lookup(), "7-1", Log());
+    }
+
+    TMachineLookup Lookup() {
+        return [this](const std::string& ref) -> std::optional<fr::TRec_LK_MASKINER> {
             const auto it = machines.find(ref);
             if (it == machines.end())
                 return std::nullopt;
             return it->second;
         };
-        const TConvLogSink log = [this](int kind, const std::string& text) {
-            logLines.emplace_back(kind, text);
-        };
-        EXPECT_TRUE(ClassifyTreatments(crop, year, machine, "7-1", log, lists));
+    }
+    TConvLogSink Log() {
+        return [this](int kind, const std::string& text) { logLines.emplace_back(kind, text); };
     }
 
     fr::TRec_M_MARKAFGR crop = Null<fr::TRec_M_MARKAFGR>(M_MARKAFGR);
@@ -215,6 +223,44 @@ TEST(ClassifyTreatments, ClearEmptiesEveryListAndKeepsTheOrderRules) {
     y.lists.OperationList.Add({5, 2});
     EXPECT_EQ(Pairs(y.lists.ApplicationMethodPackages), (std::vector<TIntPair>{{5, 1}}));
     EXPECT_EQ(Pairs(y.lists.OperationList), (std::vector<TIntPair>{{5, 2}, {5, 1}}));
+}
+
+TEST(SowsCatchCrop, ASowingMachineOfTheYearUpTo20AugustSowsTheCatchCrop) {
+    struct Case {
+        TDateRec date;
+        int32_t packageType;
+        bool machinePackage;
+        int32_t operation;
+        bool sows;
+    } cases[] = {
+        {{2003, 8, 20}, 15, true, 1, true},  // the last day
+        {{2003, 8, 21}, 15, true, 1, false}, // too late
+        {{2002, 8, 1}, 15, true, 1, false},  // the year before
+        {{2003, 4, 1}, 10, true, 1, false},  // a soil-work package
+        {{2003, 4, 1}, 15, false, 1, false}, // no machine package
+        {{2003, 4, 1}, 15, true, 2, false},  // a machine that does not sow
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(DateRecToRavnDate(c.date));
+        Year y;
+        y.Machine("SÅ", c.operation, 2);
+        y.Consumption(y.Package(y.Treatment(c.date), c.packageType, c.machinePackage), "SÅ");
+        EXPECT_EQ(y.SowsCatchCrop(), c.sows);
+        EXPECT_TRUE(y.logLines.empty());
+    }
+}
+
+TEST(SowsCatchCrop, AMachineWithoutLinkIsLoggedAndTheSearchGoesOn) {
+    Year y;
+    y.Machine("SÅ", 1, 2);
+    const int32_t p = y.Package(y.Treatment({2003, 5, 1}), 15, true);
+    y.Consumption(p, "VÆK");
+    y.Consumption(p, "SÅ");
+    y.Consumption(y.Package(y.Treatment({2003, 5, 1}, 999), 15, true), "ANDEN"); // another crop's
+    EXPECT_TRUE(y.SowsCatchCrop());
+    ASSERT_EQ(y.logLines.size(), 1u);
+    EXPECT_EQ(y.logLines[0], (std::pair<int, std::string>{
+                                 3, "Kunne ikke finde post i LK_MASKINER: VÆK Pr. 20030501 på mark: 7-1"}));
 }
 
 } // namespace

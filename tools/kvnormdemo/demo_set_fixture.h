@@ -15,10 +15,9 @@
 #include "datalayer/buffers/notification_system.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_env.h"
-#include "datalayer/normbuffers/norm_levels.h"
-#include "datalayer/odbc/connect_string.h"
 #include "testing/temp_folder.h"
 #include "tools/kvnormdemo/norm_demo.h"
+#include "tools/kvnormdemo/norm_demo_env.h"
 
 namespace kv::test {
 
@@ -34,19 +33,10 @@ protected:
         layer.Catalogue = TCatalogueGeneration{FieldGeneration};
         layer.GetODBCConnectString = [this](const std::string& dsn, const std::string&,
                                             const std::string&) -> std::optional<std::string> {
-            return SQLiteConnectString(demo / (dsn + ".mdb"));
+            return NormDemoConnectString(demo, dsn);
         };
         connections = std::make_unique<TBufferConnections>(layer, TODBCLogin{});
-        connections->OpenMNorm();
-        connections->OpenMarkdb();
-        TNormEnv& env = NormEnv();
-        env.Layer = &layer;
-        env.Notifications = &notifications;
-        env.Connections = connections.get();
-        env.NormerDir = (demo / "normer").string() + "/";
-        env.FieldModuleDir = (demo / "mark").string() + "/";
-        env.UserLevel = 'E';
-        SetKilde("QV", "ABC03", "1234");
+        OpenNormDemo(demo, layer, notifications, *connections, "1234");
     }
     void TearDown() override {
         FreeDBBuffers();

@@ -22,6 +22,7 @@
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "tools/kvnormdemo/demo_rows.h"
+#include "tools/kvnormdemo/norm_demo_env.h"
 #include "tools/kvschema/schema_database.h"
 
 namespace kv {
@@ -145,12 +146,7 @@ bool Write(const std::filesystem::path& folder, const std::filesystem::path& dat
         !InsertRows(*connections.MarkdbConn, rows["markdb"], error))
         return false;
 
-    TNormEnv& env = NormEnv();
-    env.Layer = &layer;
-    env.Notifications = &notifications;
-    env.Connections = &connections;
-    env.NormerDir = (folder / "normer").string() + "/";
-    env.FieldModuleDir = (folder / "mark").string() + "/";
+    PointNormEnvAtDemo(folder, layer, notifications, connections);
     SetKilde(NationalSource, AdviserSet, Member);
     try {
         SetNiveau('L');
