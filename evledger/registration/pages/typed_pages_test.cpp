@@ -50,10 +50,12 @@ struct RefusedValue {
     std::string field; // empty: the page has no typed column
     std::string typed;
     std::string box = OutOfRange;
+    // A further refusal's test is the line's name with this after it.
+    std::string name = {};
 };
 
 struct TypedLine {
-    const char* name; // the test's name
+    std::string name; // the test's name
     int node;
     int subPage;
     std::vector<TypedCell> cells;
@@ -65,6 +67,8 @@ struct TypedLine {
     int list = -1;
     // The fields the typed line locks: the other of a pair of which a line takes one.
     std::vector<std::string> locked = {};
+    // Refusals of other columns, each a test of its own beside refused.
+    std::vector<RefusedValue> alsoRefused = {};
 };
 
 // The norm texts of the waste page: a waste type with its one storage and one disposal.
@@ -169,6 +173,12 @@ TypedLine ManureSumLine(TypedLine line, const std::string& tag, const std::strin
     line.stored.push_back({"SELECT " + konsUnits + " FROM " + konsTable + " WHERE f_" +
                                konsUnits.substr(2, 3) + "_per_id = :p1",
                            Variant::Float(8)});
+    return line;
+}
+
+// A line with a further refusal.
+TypedLine AlsoRefusing(TypedLine line, RefusedValue refused) {
+    line.alsoRefused.push_back(std::move(refused));
     return line;
 }
 
@@ -639,7 +649,8 @@ std::vector<TypedLine> Lines() {
          {"f_bed_andel_aar_paa_graes_pct", "12,5", "Kolonnen \"Tid på græs, %\" tager kun hele tal"},
          -1,
          // A cow is counted in animals, not weighed in and out.
-         {"f_bed_indgangsvaegt_kg", "f_bed_afgangsvaegt_kg"}},
+         {"f_bed_indgangsvaegt_kg", "f_bed_afgangsvaegt_kg"},
+         {{"f_bed_andel_aar_paa_graes_pct", "101", OutOfRange, "MoreThanTheWholeYearOnGrass"}}},
         // The contents typed over those the manure brings.
         {"OrganicManureBoughtInDetail",
          12,
@@ -688,13 +699,22 @@ std::vector<TypedLine> Lines() {
            Variant::Float(15)}},
          "tbl_koeb_organisk_goedning_detail",
          "f_kod_per_id",
-         {"f_kod_indkoebt_maengde_ton", "123456"}},
-        ManureSumLine(NutrientSumLine("OrganicManureBoughtInSums", 12, "tbl_koeb_organisk_goedning_sum",
-                                      "kos", {"lf_kos_goedning", "Husdyrgødning"}, "f_kos_gdg_id",
-                                      ManureGroup, {{"f_kos_indkoebt_maengde_ton", "300"}},
-                                      "f_kos_indkoebt_maengde_ton", 300, "f_kos_kg_@",
-                                      "tbl_koeb_organisk_goedning_kons", "f_kok_husdg_kg_n", "123456"),
-                      "kos", "tbl_koeb_organisk_goedning_kons", "f_kok_de_svarende_til_hsdgmgd"),
+         {"f_kod_indkoebt_maengde_ton", "123456"},
+         -1,
+         {},
+         // A decimal beyond the column's three: refused with its box, never dropped with a beep.
+         {{"f_kod_kg_cu_pr_ton", "0,0255", "Kolonnen \"Indhold, kg pr ton Cu\" tager højst 3 decimaler",
+           "AFourthDecimal"}}},
+        // The box names the column with the head line it stands under.
+        AlsoRefusing(
+            ManureSumLine(NutrientSumLine("OrganicManureBoughtInSums", 12, "tbl_koeb_organisk_goedning_sum",
+                                          "kos", {"lf_kos_goedning", "Husdyrgødning"}, "f_kos_gdg_id",
+                                          ManureGroup, {{"f_kos_indkoebt_maengde_ton", "300"}},
+                                          "f_kos_indkoebt_maengde_ton", 300, "f_kos_kg_@",
+                                          "tbl_koeb_organisk_goedning_kons", "f_kok_husdg_kg_n", "123456"),
+                          "kos", "tbl_koeb_organisk_goedning_kons", "f_kok_de_svarende_til_hsdgmgd"),
+            {"f_EftVirkKrav", "12,5", "Kolonnen \"N udnyttelseskrav, % 2. år\" tager kun hele tal",
+             "InTheSecondYear"}),
         {"OrganicManureSoldInDetail",
          23,
          0,
@@ -1068,6 +1088,12 @@ std::vector<TypedLine> LinesWithARefusal() {
     for (const TypedLine& line : Lines()) {
         if (!line.refused.field.empty()) {
             lines.push_back(line);
+        }
+        for (const RefusedValue& r : line.alsoRefused) {
+            TypedLine further = line;
+            further.name += r.name;
+            further.refused = r;
+            lines.push_back(further);
         }
     }
     return lines;
