@@ -115,6 +115,8 @@ constexpr int Cow = 100000001;
 constexpr int CattleSlurry = 100000001;
 constexpr int Npk = 100000001;
 constexpr int Slats = 100000001;
+constexpr int BarleyFeed = 100000001;
+constexpr int Silage = 100000002;
 
 // The group sums of an area's Sum page: the line's kind chosen in its drop-down (stored by id in
 // kindColumn), an amount (with the twins that set it) and the seven nutrients in kg, each stored in
@@ -191,8 +193,94 @@ TypedLine TextLine(const char* name, int node, int list, const std::string& tag,
     return line;
 }
 
+// The further kinds of technical installations, each a list of the installations page: a column
+// is a text of its text group chosen in its drop-down, or a whole number typed.
+struct InstallationColumn {
+    std::string field;
+    int group; // 0: a number
+    std::string typed;
+};
+
+struct Installation {
+    const char* name;
+    int list;
+    std::string table;
+    std::string tag;
+    std::vector<InstallationColumn> columns;
+    RefusedValue refused;
+};
+
+const std::vector<Installation>& Installations() {
+    static const std::vector<Installation> kinds = {
+        {"SewageOfTheInstallations",
+         1,
+         "tbl_spildevandsanlaeg",
+         "sva",
+         {{"f_sva_tek_spildevandstype_id", 73, "Husspildevand"},
+          {"f_sva_anl_anlaeg_id", 74, "Nedsivningsanlæg"},
+          {"f_sva_anlaegsaar", 0, "1985"},
+          {"f_sva_anl_bortledn_id", 75, "Offentlig kloak"}},
+         {"f_sva_anlaegsaar", "12345"}},
+        {"FillingAndWashingPlacesOfTheInstallations",
+         2,
+         "tbl_fylde_rengoeringspladser",
+         "frp",
+         {{"f_frp_tek_type_id", 33, "Vaskeplads"},
+          {"f_frp_anl_befaestn_id", 34, "Beton med afløb"},
+          {"f_frp_anlaegsaar", 0, "2001"},
+          {"f_frp_anl_bortledn_id", 35, "Opsamlingstank"}},
+         {"f_frp_anlaegsaar", "12345"}},
+        {"FuelTanksOfTheInstallations",
+         3,
+         "tbl_braendstoftanke",
+         "bst",
+         {{"f_bst_tek_type_id", 22, "Overjordisk tank"},
+          {"f_bst_kapacitet_l", 0, "2500"},
+          {"f_bst_anl_placerin_id", 23, "Under tag"},
+          {"f_bst_anl_optankpl_id", 24, "Tæt belægning"}},
+         {"f_bst_kapacitet_l", "1234567"}},
+        {"WaterAbstractionOfTheInstallations",
+         4,
+         "tbl_vandindvindingsanlaeg",
+         "via",
+         {{"f_via_tek_type_id", 76, "Boring"},
+          {"f_via_anl_id", 77, "Markvanding"},
+          {"f_via_vandindvind_tillad_m3", 0, "50000"},
+          {"f_via_udloebsaar", 0, "2012"}},
+         {"f_via_vandindvind_tillad_m3", "1234567"}},
+        {"StablesOfTheInstallations",
+         5,
+         "tbl_staldanlaeg",
+         "sal",
+         {{"f_sal_tek_type_id", 78, "Kostald"},
+          {"f_sal_tek_husdyrgdn_id", 79, "Gylle"},
+          {"f_sal_kapacitet_pladser_baase", 0, "180"},
+          {"f_sal_byggeaar", 0, "1995"},
+          {"f_sal_renoveret_aar", 0, "2003"},
+          {"f_sal_tek_ventilation_id", 80, "Naturlig ventilation"}},
+         {"f_sal_kapacitet_pladser_baase", "1234567"}},
+    };
+    return kinds;
+}
+
+// The norm text of a text group the installations' lines choose.
+int InstallationText(int group) {
+    return 100000100 + group;
+}
+
+TypedLine InstallationLine(const Installation& kind) {
+    const std::string period = "f_" + kind.tag + "_per_id";
+    TypedLine line{kind.name, 3, 0, {}, {}, kind.table, period, kind.refused, kind.list};
+    for (const InstallationColumn& c : kind.columns) {
+        line.cells.push_back({c.group ? "lf_" + c.field.substr(2) : c.field, c.typed});
+        line.stored.push_back({"SELECT " + c.field + " FROM " + kind.table + " WHERE " + period + " = :p1",
+                               Variant::Int(c.group ? InstallationText(c.group) : std::stoi(c.typed))});
+    }
+    return line;
+}
+
 std::vector<TypedLine> Lines() {
-    return {
+    std::vector<TypedLine> lines = {
         {"Electricity",
          34,
          0,
@@ -930,6 +1018,10 @@ std::vector<TypedLine> Lines() {
          -1,
          {"f_sdd_tilvaekst_pr_prod_dyr_kg"}},
     };
+    for (const Installation& kind : Installations()) {
+        lines.push_back(InstallationLine(kind));
+    }
+    return lines;
 }
 
 // The norms every page's drop-downs offer.
@@ -976,6 +1068,14 @@ protected:
              {std::tuple{StoreText, 36, "Gyllebeholder"}, {CoverText, 37, "Teltdug"}}) {
             AddNorm("tbl_norm_tekster", "tek", id,
                     {{"f_tek_teg_id", Variant::Int(group)}, {"f_tek_tekst", Variant::Text(text)}});
+        }
+        for (const Installation& kind : Installations()) {
+            for (const InstallationColumn& c : kind.columns) {
+                if (c.group) {
+                    AddNorm("tbl_norm_tekster", "tek", InstallationText(c.group),
+                            {{"f_tek_teg_id", Variant::Int(c.group)}, {"f_tek_tekst", Variant::Text(c.typed)}});
+                }
+            }
         }
         for (const auto& d : DataSources) {
             AddNorm("tbl_norm_tekster", "tek", d.id,
@@ -1037,6 +1137,23 @@ protected:
                  {"f_han_s_pct", Variant::Float(0)},
                  {"f_han_cu_pct", Variant::Float(0)},
                  {"f_han_zn_pct", Variant::Float(0)}});
+        // A concentrate and a roughage, each with its code and lot.
+        AddNorm("tbl_norm_fodermiddel", "fdm", BarleyFeed,
+                {{"f_fdm_fodermiddel", Variant::Text("Byg")},
+                 {"f_fdm_fodermiddelkode", Variant::Int(101)},
+                 {"f_fdm_partinr", Variant::Int(1)},
+                 {"f_fdm_toerstof_pct", Variant::Float(87)},
+                 {"f_fdm_kg_ts_pr_fe", Variant::Float(1.1)},
+                 {"f_fdm_protein_gr_pr_kg_ts", Variant::Float(125)},
+                 {"f_fdm_gr_p_pr_kg_ts", Variant::Float(4)}});
+        AddNorm("tbl_norm_fodermiddel", "fdm", Silage,
+                {{"f_fdm_fodermiddel", Variant::Text("Græsensilage")},
+                 {"f_fdm_fodermiddelkode", Variant::Int(501)},
+                 {"f_fdm_partinr", Variant::Int(1)},
+                 {"f_fdm_toerstof_pct", Variant::Float(35)},
+                 {"f_fdm_kg_ts_pr_fe", Variant::Float(1.2)},
+                 {"f_fdm_protein_gr_pr_kg_ts", Variant::Float(150)},
+                 {"f_fdm_gr_p_pr_kg_ts", Variant::Float(3)}});
         AddNorm("tbl_norm_maelk", "mlk", 100000001,
                 {{"f_mlk_art", Variant::Text("Komælk")}, {"f_mlk_p_pct", Variant::Float(0.095)}});
         AddNorm("tbl_norm_aeg", "aeg", 100000001,
@@ -1158,22 +1275,41 @@ TEST_F(TypedPage, AnAmountChangedOnAStoredWasteLineIsStored) {
     EXPECT_EQ(LinesStored("tbl_affald", "f_aff_per_id"), 1);
 }
 
-// The base information lives in the program's own property database: its environmental approvals
-// take the approved and registered livestock units with a decimal.
-TEST_F(TypedPage, TheApprovedLivestockUnitsOfTheBaseInformationKeepTheirDecimal) {
-    std::unique_ptr<TdmEvMain> dm = ProgramDatabases();
-    ASSERT_NE(dm, nullptr);
-    Exec(dm->dbEvEjendom,
-         "INSERT INTO tbl_periode (f_per_id, f_per_med_id, f_per_periode_start, f_per_periode_slut) "
-         "VALUES (:p1, 1, :p2, :p3)",
-         {Variant::Int(period1), Variant::Date(session.CurrentPeriodStart),
-          Variant::Date(session.CurrentPeriodEnd)});
-    const std::filesystem::path programDb = dm->WorkPropertyDbName;
-    auto grund = std::make_unique<TdmGrundoplysninger>(*dm, main->Session, app.get());
-    // As the program's start wires them: the texts are the norm module's.
-    grund->SetNormTexts(&app->As<TdmNormerAndet>(EvSlot::dmNormerAndet)->cdsNormTekster);
-    app->Adopt(EvSlot::dmGrundoplysninger, std::move(grund));
-    app->Adopt(EvSlot::dmEvMain, std::move(dm));
+// The base information lives in the program's own property database: its lists are read back
+// from there.
+class BaseInformation : public TypedPage {
+protected:
+    void SetUp() override {
+        TypedPage::SetUp();
+        std::unique_ptr<TdmEvMain> dm = ProgramDatabases();
+        ASSERT_NE(dm, nullptr);
+        Exec(dm->dbEvEjendom,
+             "INSERT INTO tbl_periode (f_per_id, f_per_med_id, f_per_periode_start, f_per_periode_slut) "
+             "VALUES (:p1, 1, :p2, :p3)",
+             {Variant::Int(period1), Variant::Date(session.CurrentPeriodStart),
+              Variant::Date(session.CurrentPeriodEnd)});
+        programDb = dm->WorkPropertyDbName;
+        auto grund = std::make_unique<TdmGrundoplysninger>(*dm, main->Session, app.get());
+        // As the program's start wires them: the texts are the norm module's.
+        grund->SetNormTexts(&app->As<TdmNormerAndet>(EvSlot::dmNormerAndet)->cdsNormTekster);
+        app->Adopt(EvSlot::dmGrundoplysninger, std::move(grund));
+        app->Adopt(EvSlot::dmEvMain, std::move(dm));
+    }
+    // The first column of the first row of the period's lines in the program's database.
+    Variant StoredInProgram(const std::string& sql) {
+        TDAODatabase stored("dbProgramLaeser");
+        stored.DatabaseName = programDb;
+        stored.Open();
+        const Variant v = Scalar(stored, sql, {Variant::Int(period1)});
+        stored.Close();
+        return v;
+    }
+
+    std::filesystem::path programDb;
+};
+
+// The environmental approvals take the approved and registered livestock units with a decimal.
+TEST_F(BaseInformation, TheApprovedLivestockUnitsKeepTheirDecimal) {
     AddNorm("tbl_norm_tekster", "tek", 100000031,
             {{"f_tek_teg_id", Variant::Int(87)}, {"f_tek_tekst", Variant::Text("Godkendt efter § 12")}});
     ASSERT_NE(OpenNode(0), nullptr);
@@ -1182,18 +1318,50 @@ TEST_F(TypedPage, TheApprovedLivestockUnitsOfTheBaseInformationKeepTheirDecimal)
                                       {"f_mil_godkendt_til_antal_de", "7,5"},
                                       {"f_mil_antal_de_registr_kommune", "0.5"}}));
     ASSERT_TRUE(LeaveNode()) << (messages.empty() ? std::string() : messages.back());
-    TDAODatabase stored("dbProgramLaeser");
-    stored.DatabaseName = programDb;
-    stored.Open();
     const std::string where = " FROM tbl_bedrift_miljoegodkendelse WHERE f_mil_per_id = :p1";
-    EXPECT_EQ(Scalar(stored, "SELECT f_mil_tek_miljoegodkend_id" + where, {Variant::Int(period1)}).AsInt(),
-              100000031);
-    EXPECT_DOUBLE_EQ(
-        Scalar(stored, "SELECT f_mil_godkendt_til_antal_de" + where, {Variant::Int(period1)}).AsFloat(), 7.5);
-    EXPECT_DOUBLE_EQ(
-        Scalar(stored, "SELECT f_mil_antal_de_registr_kommune" + where, {Variant::Int(period1)}).AsFloat(),
-        0.5);
-    stored.Close();
+    EXPECT_EQ(StoredInProgram("SELECT f_mil_tek_miljoegodkend_id" + where).AsInt(), 100000031);
+    EXPECT_DOUBLE_EQ(StoredInProgram("SELECT f_mil_godkendt_til_antal_de" + where).AsFloat(), 7.5);
+    EXPECT_DOUBLE_EQ(StoredInProgram("SELECT f_mil_antal_de_registr_kommune" + where).AsFloat(), 0.5);
+}
+
+// The other lists take one text of their group each, chosen in the line's drop-down.
+TEST_F(BaseInformation, TheTextChosenInEachOtherListIsStored) {
+    const struct {
+        int list, group, text;
+        const char* name;
+        const char* lookup;
+        const char* table;
+        const char* tag;
+        const char* idColumn;
+    } lists[] = {
+        {0, 86, 100000032, "Maskinstation", "lf_bak_biaktivitet", "tbl_bedrift_biaktivitet", "bak",
+         "f_bak_tek_biaktivitet_id"},
+        {1, 85, 100000033, "Planteavl", "lf_hak_hovedaktivitet", "tbl_bedrift_hovedaktivitet", "hak",
+         "f_hak_tek_hovedaktivitet_id"},
+        {3, 88, 100000034, "Energiforbrug \"pr. ha\"", "lf_res_ressource_miljoe", "tbl_bedrift_ressource_miljoe",
+         "res", "f_res_tek_ressource_miljoe_id"},
+    };
+    for (const auto& l : lists) {
+        AddNorm("tbl_norm_tekster", "tek", l.text,
+                {{"f_tek_teg_id", Variant::Int(l.group)}, {"f_tek_tekst", Variant::Text(l.name)}});
+    }
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.table);
+        ASSERT_NE(OpenNode(0), nullptr);
+        ASSERT_TRUE(ChooseList(l.list));
+        EXPECT_EQ(EditableFields(), std::vector<std::string>{l.lookup});
+        ASSERT_NO_FATAL_FAILURE(TypeLine({{l.lookup, l.name}}));
+        ASSERT_TRUE(LeaveNode()) << (messages.empty() ? std::string() : messages.back());
+        const std::string tag = l.tag;
+        EXPECT_EQ(StoredInProgram("SELECT COUNT(*) FROM " + std::string(l.table) + " WHERE f_" + tag +
+                                  "_per_id = :p1")
+                      .AsInt(),
+                  1);
+        EXPECT_EQ(StoredInProgram("SELECT " + std::string(l.idColumn) + " FROM " + l.table + " WHERE f_" + tag +
+                                  "_per_id = :p1")
+                      .AsInt(),
+                  l.text);
+    }
 }
 
 // A straw line that takes up more nitrogen than the period's ammonia held is refused; the user
