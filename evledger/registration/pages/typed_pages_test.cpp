@@ -52,6 +52,8 @@ struct RefusedValue {
     std::string box = OutOfRange;
     // A further refusal's test is the line's name with this after it.
     std::string name = {};
+    // The cells the line's columns open after, filled first in the same line.
+    std::vector<TypedCell> first = {};
 };
 
 struct TypedLine {
@@ -115,6 +117,7 @@ constexpr int Cow = 100000001;
 constexpr int CattleSlurry = 100000001;
 constexpr int Npk = 100000001;
 constexpr int Slats = 100000001;
+constexpr int CloverGrass = 100000001;
 constexpr int BarleyFeed = 100000001;
 constexpr int Silage = 100000002;
 
@@ -1021,6 +1024,29 @@ std::vector<TypedLine> Lines() {
     for (const Installation& kind : Installations()) {
         lines.push_back(InstallationLine(kind));
     }
+    // A clover grass opens its clover share, area and yield once chosen: 7000 FE a ha on 10 ha at
+    // 1,2 kg dry matter a FE, 30 % clover with 4 % N in its dry matter and 75 % of it fixed on JB 4.
+    const std::string fixation = " FROM tbl_kvaelstoffiksering_detail WHERE f_kvd_per_id = :p1";
+    lines.push_back({"NitrogenFixation",
+                     15,
+                     0,
+                     {{"lf_kvd_afgroede", "Kløvergræs"},
+                      {"f_kvd_antal_ha", "10"},
+                      {"lf_kvd_jordtype", "4"},
+                      {"f_kvd_udbytte_kg_el_fe_pr_ha", "7000"},
+                      {"f_kvd_kloeverprocent_pct_af_ts", "30"}},
+                     {{"SELECT f_kvd_kva_id" + fixation, Variant::Int(CloverGrass)},
+                      {"SELECT f_kvd_jordtype_id" + fixation, Variant::Int(100000001)},
+                      {"SELECT f_kvd_kloeverprocent_pct_af_ts" + fixation, Variant::Int(30)},
+                      {"SELECT f_kvd_antal_ha" + fixation, Variant::Float(10)},
+                      {"SELECT f_kvd_udbytte_kg_el_fe_pr_ha" + fixation, Variant::Int(7000)},
+                      {"SELECT f_kvd_fikseret_andet_pct" + fixation, Variant::Int(75)},
+                      {"SELECT f_kvd_kg_n_fikseret" + fixation, Variant::Int(756)},
+                      {"SELECT f_kvk_kg_n_fikseret FROM tbl_kvaelsstoffiksering_kons WHERE f_kvk_per_id = :p1",
+                       Variant::Int(756)}},
+                     "tbl_kvaelstoffiksering_detail",
+                     "f_kvd_per_id",
+                     {"f_kvd_kloeverprocent_pct_af_ts", "101", OutOfRange, {}, {{"lf_kvd_afgroede", "Kløvergræs"}}}});
     return lines;
 }
 
@@ -1137,6 +1163,15 @@ protected:
                  {"f_han_s_pct", Variant::Float(0)},
                  {"f_han_cu_pct", Variant::Float(0)},
                  {"f_han_zn_pct", Variant::Float(0)}});
+        AddNorm("tbl_norm_kvaelstoffiks_afgr", "kva", CloverGrass,
+                {{"f_kva_afgroede", Variant::Text("Kløvergræs")},
+                 {"f_kva_tek_afgroedetype_id", Variant::Int(284)},
+                 {"f_kva_enh_id", Variant::Int(1)},
+                 {"f_kva_kg_ts_pr_fe", Variant::Float(1.2)},
+                 {"f_kva_n_indhold_pct_af_ts", Variant::Float(4)},
+                 {"f_kva_fikseret_andel_pct", Variant::Int(75)},
+                 {"f_kva_fikseret_andel_pct_2", Variant::Int(60)},
+                 {"f_kva_n_faktor", Variant::Float(1)}});
         // A concentrate and a roughage, each with its code and lot.
         AddNorm("tbl_norm_fodermiddel", "fdm", BarleyFeed,
                 {{"f_fdm_fodermiddel", Variant::Text("Byg")},
@@ -1252,6 +1287,9 @@ TEST_P(RefusingPages, ARefusedValueStaysInItsCellWithItsBoxAndStoresNothing) {
     ASSERT_NE(OpenNode(line.node, line.subPage), nullptr);
     if (line.list >= 0) {
         ASSERT_TRUE(ChooseList(line.list));
+    }
+    for (const TypedCell& c : line.refused.first) {
+        ASSERT_TRUE(TypeCell(0, c.field, QString::fromStdString(c.typed))) << c.field;
     }
     ASSERT_TRUE(TypeCell(0, line.refused.field, QString::fromStdString(line.refused.typed)));
     user->Press(Qt::Key_Tab);
