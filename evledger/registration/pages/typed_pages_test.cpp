@@ -118,6 +118,7 @@ constexpr int CattleSlurry = 100000001;
 constexpr int Npk = 100000001;
 constexpr int Slats = 100000001;
 constexpr int CloverGrass = 100000001;
+constexpr int Glyphosate = 100000001;
 constexpr int BarleyFeed = 100000001;
 constexpr int Silage = 100000002;
 
@@ -1047,6 +1048,33 @@ std::vector<TypedLine> Lines() {
                      "tbl_kvaelstoffiksering_detail",
                      "f_kvd_per_id",
                      {"f_kvd_kloeverprocent_pct_af_ts", "101", OutOfRange, {}, {{"lf_kvd_afgroede", "Kløvergræs"}}}});
+    // 20 l bought, 5 l in store and 2 l on the fields at the start, 3 and 1 at the end, 4 used
+    // elsewhere: 19 l used at 360 g active substance a litre.
+    const std::string pesticide = " FROM tbl_pesticider_aktivstof_detail WHERE f_pad_per_id = :p1";
+    lines.push_back({"ActiveSubstance",
+                     32,
+                     0,
+                     {{"lf_pad_sproejtemiddel", "Glyfosat 360"},
+                      {"f_pad_maengde", "20"},
+                      {"f_pad_start_beholdning", "5"},
+                      {"f_pad_slut_beheholdning", "3"},
+                      {"f_pad_start_jordbeholdning", "2,5"},
+                      {"f_pad_slut_jordbeholdning", "1,5"},
+                      {"f_pad_anvendt_udenfor_bedrift", "4"}},
+                     {{"SELECT f_pad_spr_id" + pesticide, Variant::Int(Glyphosate)},
+                      {"SELECT f_pad_enhed" + pesticide, Variant::Int(5)},
+                      {"SELECT f_pad_maengde" + pesticide, Variant::Float(20)},
+                      {"SELECT f_pad_start_beholdning" + pesticide, Variant::Float(5)},
+                      {"SELECT f_pad_slut_beheholdning" + pesticide, Variant::Float(3)},
+                      {"SELECT f_pad_start_jordbeholdning" + pesticide, Variant::Float(2.5)},
+                      {"SELECT f_pad_slut_jordbeholdning" + pesticide, Variant::Float(1.5)},
+                      {"SELECT f_pad_anvendt_udenfor_bedrift" + pesticide, Variant::Float(4)},
+                      {"SELECT f_pad_forbrugt_paa_bedrift" + pesticide, Variant::Float(19)},
+                      {"SELECT f_pak_kg_aktivstof_ialt FROM tbl_pesticider_aktivstof_kons WHERE f_pak_per_id = :p1",
+                       Variant::Float(6.84)}},
+                     "tbl_pesticider_aktivstof_detail",
+                     "f_pad_per_id",
+                     {"f_pad_maengde", "12345"}});
     return lines;
 }
 
@@ -1172,6 +1200,11 @@ protected:
                  {"f_kva_fikseret_andel_pct", Variant::Int(75)},
                  {"f_kva_fikseret_andel_pct_2", Variant::Int(60)},
                  {"f_kva_n_faktor", Variant::Float(1)}});
+        AddNorm("tbl_norm_sproejtemiddel", "spr", Glyphosate,
+                {{"f_spr_handelsnavn", Variant::Text("Glyfosat 360")},
+                 {"f_spr_enh_id", Variant::Int(5)},
+                 {"f_spr_aktivstof_navn_1", Variant::Text("Glyphosat")},
+                 {"f_spr_aktivstof_indhold_1", Variant::Float(360)}});
         // A concentrate and a roughage, each with its code and lot.
         AddNorm("tbl_norm_fodermiddel", "fdm", BarleyFeed,
                 {{"f_fdm_fodermiddel", Variant::Text("Byg")},
