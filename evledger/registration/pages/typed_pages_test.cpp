@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -180,6 +181,33 @@ TypedLine ManureSumLine(TypedLine line, const std::string& tag, const std::strin
                                konsUnits.substr(2, 3) + "_per_id = :p1",
                            Variant::Float(8)});
     return line;
+}
+
+// A feed line's seven contents in their three forms (per kg dry matter, per kg product, percent of
+// the product; Cu and Zn in mg), each form typed over the others and the percent last: it holds,
+// and the other two follow from it at the line's dry matter.
+void AddContentsInThreeForms(TypedLine& line, const std::string& tag, const std::string& where, double dryMatter,
+                             const std::array<std::string, 7>& perKgDm, const std::array<std::string, 7>& perKgProduct,
+                             const std::string& pctStem) {
+    const char* const symbols[] = {"n", "p", "k", "mg", "s", "cu", "zn"};
+    const char* const dmTyped[] = {"140", "3", "4", "1,5", "2", "8", "30"};
+    const char* const productTyped[] = {"110", "2,5", "3,5", "1,2", "1,8", "7", "25"};
+    const char* const pctTyped[] = {"12", "0,32", "0,4", "0,16", "0,2", "0,01", "0,02"};
+    const double pcts[] = {12, 0.32, 0.4, 0.16, 0.2, 0.01, 0.02};
+    for (int i = 0; i < 7; ++i) {
+        line.cells.push_back({perKgDm[i], dmTyped[i]});
+    }
+    for (int i = 0; i < 7; ++i) {
+        line.cells.push_back({perKgProduct[i], productTyped[i]});
+    }
+    for (int i = 0; i < 7; ++i) {
+        const std::string pct = "f_" + tag + "_" + pctStem + symbols[i];
+        line.cells.push_back({pct, pctTyped[i]});
+        const double perDm = pcts[i] * (i >= 5 ? 1000000.0 : 1000.0) / dryMatter;
+        line.stored.push_back({"SELECT " + pct + where, Variant::Float(pcts[i])});
+        line.stored.push_back({"SELECT " + perKgDm[i] + where, Variant::Float(perDm)});
+        line.stored.push_back({"SELECT " + perKgProduct[i] + where, Variant::Float(perDm * dryMatter / 100)});
+    }
 }
 
 // A line with a further refusal.
@@ -1048,6 +1076,80 @@ std::vector<TypedLine> Lines() {
                      "tbl_kvaelstoffiksering_detail",
                      "f_kvd_per_id",
                      {"f_kvd_kloeverprocent_pct_af_ts", "101", OutOfRange, {}, {{"lf_kvd_afgroede", "Kløvergræs"}}}});
+    // A concentrate bought and in store, typed at 80 % dry matter over the norm's 87 %; each amount
+    // in kg, then hkg and tonnes: the tonnes hold. 12 % protein of the product is 150 g per kg DM.
+    {
+        const std::string where = " FROM tbl_koeb_beh_foder_halm_detail WHERE f_kfd_per_id = :p1";
+        TypedLine line{"FeedAndStrawBoughtInDetail",
+                       9,
+                       0,
+                       {{"lf_kfd_fodermiddel", "Byg"},
+                        {"lf_kfd_kode_parti", "101-1"},
+                        {"f_kfd_indkoebt_maengde_kg", "20000"},
+                        {"cf_kfd_indkoebt_maengde_hkg", "210"},
+                        {"cf_kfd_indkoebt_maengde_ton", "22"},
+                        {"f_kfd_beholdning_start_kg", "2000"},
+                        {"f_kfd_beholdning_slut_kg", "1000"},
+                        {"cf_kfd_beholdning_start_hkg", "25"},
+                        {"cf_kfd_beholdning_slut_hkg", "15"},
+                        {"cf_kfd_beholdning_start_ton", "3"},
+                        {"cf_kfd_beholdning_slut_ton", "2"},
+                        {"f_kfd_toerstof_pct", "80"}},
+                       {{"SELECT f_kfd_fdm_id" + where, Variant::Int(BarleyFeed)},
+                        {"SELECT f_kfd_indkoebt_maengde_kg" + where, Variant::Int(22000)},
+                        {"SELECT f_kfd_beholdning_start_kg" + where, Variant::Int(3000)},
+                        {"SELECT f_kfd_beholdning_slut_kg" + where, Variant::Int(2000)},
+                        {"SELECT f_kfd_toerstof_pct" + where, Variant::Float(80)},
+                        // 22 t at 80 % DM and 150 g protein per kg DM: 2640 kg protein, 422 kg N.
+                        {"SELECT f_kfk_kg_n FROM tbl_koeb_beh_foder_halm_kons WHERE f_kfk_per_id = :p1",
+                         Variant::Int(422)},
+                        {"SELECT f_kfk_beholdn_start_kg_n FROM tbl_koeb_beh_foder_halm_kons WHERE f_kfk_per_id = :p1",
+                         Variant::Int(58)},
+                        {"SELECT f_kfk_kg_p FROM tbl_koeb_beh_foder_halm_kons WHERE f_kfk_per_id = :p1",
+                         Variant::Int(70)}},
+                       "tbl_koeb_beh_foder_halm_detail",
+                       "f_kfd_per_id",
+                       {"f_kfd_toerstof_pct", "101"}};
+        AddContentsInThreeForms(line, "kfd", where, 80,
+                                {"f_kfd_protein_g_pr_kg_ts", "f_kfd_gr_p_pr_kg_ts", "f_kfd_gr_k_pr_kg_ts",
+                                 "f_kfd_gr_mg_pr_kg_ts", "f_kfd_gr_s_pr_kg_ts", "f_kfd_mg_cu_pr_kg_ts",
+                                 "f_kfd_mg_zn_pr_kg_ts"},
+                                {"f_kfd_gr_n_pr_kg_vare", "f_kfd_gr_p_pr_kg_vare", "f_kfd_gr_k_pr_kg_vare",
+                                 "f_kfd_gr_mg_pr_kg_vare", "f_kfd_gr_s_pr_kg_vare", "f_kfd_gr_cu_pr_kg_vare",
+                                 "f_kfd_gr_zn_pr_kg_vare"},
+                                "procent_af_vare_");
+        lines.push_back(line);
+    }
+    // The same concentrate fed: 62 t at 120 g protein per kg product is 7440 kg protein, 1190 kg N.
+    {
+        const std::string where = " FROM tbl_foder_opfodret_detail WHERE f_fod_per_id = :p1";
+        TypedLine line{"FeedFedInDetail",
+                       26,
+                       0,
+                       {{"lf_fod_fodermiddel", "Byg"},
+                        {"lf_fod_kode_parti", "101-1"},
+                        {"f_fod_opfodret_maengde_kg", "60000"},
+                        {"cf_fod_opfodret_maengde_hkg", "610"},
+                        {"cf_fod_opfodret_maengde_ton", "62"},
+                        {"f_fod_toerstofprocent", "80"}},
+                       {{"SELECT f_fod_fdm_id" + where, Variant::Int(BarleyFeed)},
+                        {"SELECT f_fod_opfodret_maengde_kg" + where, Variant::Int(62000)},
+                        {"SELECT f_fod_toerstofprocent" + where, Variant::Float(80)},
+                        {"SELECT f_fok_kg_n FROM tbl_foder_opfodret_kons WHERE f_fok_per_id = :p1", Variant::Int(1190)},
+                        {"SELECT f_fok_kg_p FROM tbl_foder_opfodret_kons WHERE f_fok_per_id = :p1", Variant::Int(198)}},
+                       "tbl_foder_opfodret_detail",
+                       "f_fod_per_id",
+                       {"f_fod_opfodret_maengde_kg", "123456789"}};
+        AddContentsInThreeForms(line, "fod", where, 80,
+                                {"f_fod_g_protein_pr_kg_ts", "f_fod_gr_p_pr_kg_ts", "f_fod_gr_k_pr_kg_ts",
+                                 "f_fod_gr_mg_pr_kg_ts", "f_fod_gr_s_pr_kg_ts", "f_fod_mg_cu_pr_kg_ts",
+                                 "f_fod_mg_zn_pr_kg_ts"},
+                                {"f_fod_gr_n_pr_kg_vare", "f_fod_gr_p_pr_kg_vare", "f_fod_gr_k_pr_kg_vare",
+                                 "f_fod_gr_mg_pr_kg_vare", "f_fod_gr_s_pr_kg_vare", "f_fod_mg_cu_pr_kg_vare",
+                                 "f_fod_mg_zn_pr_kg_vare"},
+                                "procent_af_vare_");
+        lines.push_back(line);
+    }
     // 20 l bought, 5 l in store and 2 l on the fields at the start, 3 and 1 at the end, 4 used
     // elsewhere: 19 l used at 360 g active substance a litre.
     const std::string pesticide = " FROM tbl_pesticider_aktivstof_detail WHERE f_pad_per_id = :p1";
