@@ -210,6 +210,42 @@ void AddContentsInThreeForms(TypedLine& line, const std::string& tag, const std:
     }
 }
 
+// A roughage line, counted in FE: the feed chosen by name and by code and lot, the amounts typed
+// (FE and their twins in kg, ae, hkg and tonnes, each the last word on the FE) at the norm's 1,2 kg
+// dry matter a FE, then 1,25 typed over it (the FE stay), and the contents per kg dry matter with
+// the percent of dry matter of the first five typed over them: 16 % protein holds as 160 g.
+TypedLine RoughageLine(const char* name, int node, const std::string& tag, const std::string& table,
+                       std::vector<TypedCell> amounts, const std::vector<std::pair<std::string, int>>& fe,
+                       const std::array<std::string, 7>& contents, const std::array<std::string, 5>& pcts,
+                       StoredValue kons, RefusedValue refused) {
+    const std::string where = " FROM " + table + " WHERE f_" + tag + "_per_id = :p1";
+    TypedLine line{name, node, 0, {{"lf_" + tag + "_fodermiddel", "Græsensilage"}, {"lf_" + tag + "_kode_parti", "501-1"}},
+                   {{"SELECT f_" + tag + (tag == "god" ? "_fdm_kode_parti_id" : "_fdm_id") + where,
+                     Variant::Int(Silage)}},
+                   table, "f_" + tag + "_per_id", std::move(refused)};
+    for (TypedCell& c : amounts) {
+        line.cells.push_back(std::move(c));
+    }
+    for (const auto& [field, value] : fe) {
+        line.stored.push_back({"SELECT " + field + where, Variant::Int(value)});
+    }
+    line.cells.push_back({"f_" + tag + "_kg_ts_pr_fe", "1,25"});
+    line.stored.push_back({"SELECT f_" + tag + "_kg_ts_pr_fe" + where, Variant::Float(1.25)});
+    // Each percent typed differs from the one the grams show, or the cell would keep its value.
+    const char* const typed[] = {"150", "3", "25", "1,8", "2,2", "8", "30"};
+    const char* const pctTyped[] = {"16", "0,4", "2,8", "0,3", "0,3"};
+    const double held[] = {160, 4, 28, 3, 3, 8, 30};
+    for (int i = 0; i < 7; ++i) {
+        line.cells.push_back({contents[i], typed[i]});
+        line.stored.push_back({"SELECT " + contents[i] + where, Variant::Float(held[i])});
+    }
+    for (int i = 0; i < 5; ++i) {
+        line.cells.push_back({pcts[i], pctTyped[i]});
+    }
+    line.stored.push_back(std::move(kons));
+    return line;
+}
+
 // A line with a further refusal.
 TypedLine AlsoRefusing(TypedLine line, RefusedValue refused) {
     line.alsoRefused.push_back(std::move(refused));
@@ -1120,6 +1156,76 @@ std::vector<TypedLine> Lines() {
                                 "procent_af_vare_");
         lines.push_back(line);
     }
+    // 35000 FE bought at 1,25 kg dry matter with 160 g protein a kg: 7000 kg protein, 1120 kg N.
+    lines.push_back(RoughageLine(
+        "RoughageBoughtInDetail", 10, "kgd", "tbl_koeb_beh_grovfoder_detail",
+        {{"f_kgd_indkoebt_maengde_fe", "30000"},
+         {"cf_kgd_indkoebt_maengde_kg", "37200"},
+         {"cf_kgd_indkoebt_maengde_ae", "320"},
+         {"cf_kgd_indkoebt_maengde_hkg", "400"},
+         {"cf_kgd_indkoebt_maengde_ton", "42"},
+         {"f_kgd_beholdning_start_fe", "1000"},
+         {"f_kgd_beholdning_slut_fe", "500"},
+         {"cf_kgd_beholdning_start_kg", "2400"},
+         {"cf_kgd_beholdning_slut_kg", "1200"},
+         {"cf_kgd_beholdning_start_ae", "25"},
+         {"cf_kgd_beholdning_slut_ae", "15"},
+         {"cf_kgd_beholdning_start_hkg", "36"},
+         {"cf_kgd_beholdning_slut_hkg", "24"},
+         {"cf_kgd_beholdning_start_ton", "4,2"},
+         {"cf_kgd_beholdning_slut_ton", "3"}},
+        {{"f_kgd_indkoebt_maengde_fe", 35000}, {"f_kgd_beholdning_start_fe", 3500}, {"f_kgd_beholdning_slut_fe", 2500}},
+        {"f_kgd_protein_gr_pr_kg_ts", "f_kgd_gr_p_pr_kg_ts", "f_kgd_gr_k_pr_kg_ts", "f_kgd_gr_mg_pr_kg_ts",
+         "f_kgd_gr_s_pr_kg_ts", "f_kgd_mg_cu_pr_kg_ts", "f_kgd_mg_zn_pr_kg_ts"},
+        {"cf_kgd_pct_n_ts", "cf_kgd_pct_p_ts", "cf_kgd_pct_k_ts", "cf_kgd_pct_Mg_ts", "cf_kgd_pct_S_ts"},
+        {"SELECT f_kgk_kg_n FROM tbl_koeb_beh_grovfoder_kons WHERE f_kgk_periode_id = :p1", Variant::Int(1120)},
+        {"f_kgd_kg_ts_pr_fe", "1000"}));
+    {
+        TypedLine sums = SumLine("RoughageBoughtInSums", 10, RoughageFedGoods, "tbl_koeb_beh_grovfoder_sum", "kgs",
+                                 {{"f_kgs_indkoebt_maengde_fe", "30000"}, {"cf_kgs_indkoebt_maengde_ae", "310"}},
+                                 "f_kgs_indkoebt_maengde_fe", 31000, "f_kgs_kg_@_ialt", "tbl_koeb_beh_grovfoder_kons",
+                                 "f_kgk_kg_n", "1234567");
+        // Its totals name their period column in full.
+        sums.stored.back().query = "SELECT f_kgk_kg_n FROM tbl_koeb_beh_grovfoder_kons WHERE f_kgk_periode_id = :p1";
+        lines.push_back(sums);
+    }
+    lines.push_back(RoughageLine(
+        "RoughageSoldInDetail", 19, "sgd", "tbl_salg_beh_grovfoder_detail",
+        {{"f_sgd_solgt_maengde_fe", "30000"},
+         {"cf_sgd_solgt_maengde_kg", "37200"},
+         {"cf_sgd_solgt_maengde_ae", "320"},
+         {"cf_sgd_solgt_maengde_hkg", "400"},
+         {"cf_sgd_solgt_maengde_ton", "42"},
+         {"f_sgd_start_beholdn_fe", "1000"},
+         {"f_sgd_slut_beholdn_fe", "500"},
+         {"cf_sgd_beholdning_start_kg", "2400"},
+         {"cf_sgd_beholdning_slut_kg", "1200"},
+         {"cf_sgd_beholdning_start_hkg", "36"},
+         {"cf_sgd_beholdning_slut_hkg", "24"},
+         {"cf_sgd_beholdning_start_ton", "4,2"},
+         {"cf_sgd_beholdning_slut_ton", "3"},
+         {"cf_sgd_beholdning_start_ae", "40"},
+         {"cf_sgd_beholdning_slut_ae", "30"}},
+        {{"f_sgd_solgt_maengde_fe", 35000}, {"f_sgd_start_beholdn_fe", 4000}, {"f_sgd_slut_beholdn_fe", 3000}},
+        {"f_sgd_gr_protein_pr_kg_ts", "f_sgd_gr_p_pr_kg_ts", "f_sgd_gr_k_pr_kg_ts", "f_sgd_gr_mg_pr_kg_ts",
+         "f_sgd_gr_s_pr_kg_ts", "f_sgd_mg_cu_pr_kg_ts", "f_sgd_mg_zn_pr_kg_ts"},
+        {"cf_sgd_pct_n_ts", "cf_sgd_pct_p_ts", "cf_sgd_pct_k_ts", "cf_sgd_pct_Mg_ts", "cf_sgd_pct_s_ts"},
+        {"SELECT f_sgk_solgt_mgd_kg_n FROM tbl_salg_beh_grovfoder_kons WHERE f_sgk_per_id = :p1", Variant::Int(1120)},
+        {"f_sgd_kg_ts_pr_fe", "100"}));
+    // 44000 FE fed at 1,25 kg dry matter with 160 g protein a kg: 1408 kg N.
+    lines.push_back(RoughageLine(
+        "RoughageFedInDetail", 27, "god", "tbl_grovfoder_opfodret_detail",
+        {{"f_god_opfodret_maengde_fe", "40000"},
+         {"cf_god_opfodret_maengde_kg", "49200"},
+         {"cf_god_opfodret_maengde_ae", "420"},
+         {"cf_god_opfodret_maengde_hkg", "516"},
+         {"cf_god_opfodret_maengde_ton", "52,8"}},
+        {{"f_god_opfodret_maengde_fe", 44000}},
+        {"f_god_gr_protein_pr_kg_ts", "f_god_gr_p_pr_kg_ts", "f_god_gr_k_pr_kg_ts", "f_god_gr_mg_pr_kg_ts",
+         "f_god_gr_s_pr_kg_ts", "f_god_mg_cu_pr_kg_ts", "f_god_mg_zn_pr_kg_ts"},
+        {"cf_god_pct_n_ts", "cf_god_pct_p_ts", "cf_god_pct_k_ts", "cf_god_pct_mg_ts", "cf_god_pct_s_ts"},
+        {"SELECT f_gok_kg_n FROM tbl_grovfoder_opfodret_kons WHERE f_gok_per_id = :p1", Variant::Int(1408)},
+        {"f_god_gr_protein_pr_kg_ts", "3001"}));
     // The same concentrate fed: 62 t at 120 g protein per kg product is 7440 kg protein, 1190 kg N.
     {
         const std::string where = " FROM tbl_foder_opfodret_detail WHERE f_fod_per_id = :p1";
