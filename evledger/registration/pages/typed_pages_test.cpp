@@ -119,6 +119,7 @@ constexpr int CattleSlurry = 100000001;
 constexpr int Npk = 100000001;
 constexpr int Slats = 100000001;
 constexpr int CloverGrass = 100000001;
+constexpr int WheatGrain = 100000001;
 constexpr int Glyphosate = 100000001;
 constexpr int BarleyFeed = 100000001;
 constexpr int Silage = 100000002;
@@ -1226,6 +1227,57 @@ std::vector<TypedLine> Lines() {
         {"cf_god_pct_n_ts", "cf_god_pct_p_ts", "cf_god_pct_k_ts", "cf_god_pct_mg_ts", "cf_god_pct_s_ts"},
         {"SELECT f_gok_kg_n FROM tbl_grovfoder_opfodret_kons WHERE f_gok_per_id = :p1", Variant::Int(1408)},
         {"f_god_gr_protein_pr_kg_ts", "3001"}));
+    // Wheat sold and in store, typed at 80 % dry matter over the norm's 85 %; each amount in kg,
+    // then hkg and tonnes: the tonnes hold. The protein as percent of the product, then per kg dry
+    // matter, then per kg product: the last holds, 100 g a kg product is 125 g a kg dry matter.
+    {
+        const std::string where = " FROM tbl_salg_beh_afgroede_detail WHERE f_sad_per_id = :p1";
+        TypedLine line{"CropsSoldInDetail",
+                       18,
+                       0,
+                       {{"lf_sad_afgroede", "Hvede, kerne"},
+                        {"f_sad_solgt_mgd_kg", "20000"},
+                        {"cf_sad_solgt_mgd_hkg", "210"},
+                        {"cf_sad_solgt_mgd_ton", "22"},
+                        {"f_sad_beholdn_start_kg", "2000"},
+                        {"cf_sad_beholdn_start_hkg", "25"},
+                        {"cf_sad_beholdn_start_ton", "3"},
+                        {"f_sad_beholdn_slut_kg", "1000"},
+                        {"cf_sad_beholdn_slut_hkg", "15"},
+                        {"cf_sad_beholdn_slut_ton", "2"},
+                        {"f_sad_toerstof_pct", "80"},
+                        {"f_sad_pct_protein_af_vare", "10"}},
+                       {{"SELECT f_sad_afp_id" + where, Variant::Int(WheatGrain)},
+                        {"SELECT f_sad_solgt_mgd_kg" + where, Variant::Int(22000)},
+                        {"SELECT f_sad_beholdn_start_kg" + where, Variant::Int(3000)},
+                        {"SELECT f_sad_beholdn_slut_kg" + where, Variant::Int(2000)},
+                        {"SELECT f_sad_toerstof_pct" + where, Variant::Float(80)},
+                        // 22 t at 80 % dry matter and 125 g protein a kg of it: 2200 kg protein, 352 kg N.
+                        {"SELECT f_sak_solgt_mgd_kg_n FROM tbl_salg_beh_afgroede_kons WHERE f_sak_per_id = :p1",
+                         Variant::Int(352)}},
+                       "tbl_salg_beh_afgroede_detail",
+                       "f_sad_per_id",
+                       {"f_sad_toerstof_pct", "100"}};
+        const char* const perDm[] = {"f_sad_gr_protein_pr_kg_ts", "f_sad_gr_p_pr_kg_ts", "f_sad_gr_k_pr_gk_ts",
+                                     "f_sad_gr_mg_pr_gk_ts",      "f_sad_gr_s_pr_gk_ts", "f_sad_mg_cu_pr_gk_ts",
+                                     "f_sad_mg_zn_pr_gk_ts"};
+        const char* const perProduct[] = {"cf_sad_gr_protein_pr_kg_vare", "cf_sad_gr_p_pr_kg_vare",
+                                          "cf_sad_gr_k_pr_kg_vare",       "cf_sad_gr_mg_pr_kg_vare",
+                                          "cf_sad_gr_s_pr_kg_vare",       "cf_sad_gr_cu_pr_kg_vare",
+                                          "cf_sad_gr_zn_pr_kg_vare"};
+        // A figure per kg product that the one per kg dry matter already shows changes nothing.
+        const char* const dmTyped[] = {"120", "3", "5", "1,2", "1,5", "5", "30"};
+        const char* const productTyped[] = {"100", "3,2", "4", "0,8", "1,6", "8", "24"};
+        const double held[] = {125, 4, 5, 1, 2, 10, 30};
+        for (int i = 0; i < 7; ++i) {
+            line.cells.push_back({perDm[i], dmTyped[i]});
+        }
+        for (int i = 0; i < 7; ++i) {
+            line.cells.push_back({perProduct[i], productTyped[i]});
+            line.stored.push_back({std::string("SELECT ") + perDm[i] + where, Variant::Float(held[i])});
+        }
+        lines.push_back(line);
+    }
     // The same concentrate fed: 62 t at 120 g protein per kg product is 7440 kg protein, 1190 kg N.
     {
         const std::string where = " FROM tbl_foder_opfodret_detail WHERE f_fod_per_id = :p1";
@@ -1408,6 +1460,11 @@ protected:
                  {"f_kva_fikseret_andel_pct", Variant::Int(75)},
                  {"f_kva_fikseret_andel_pct_2", Variant::Int(60)},
                  {"f_kva_n_faktor", Variant::Float(1)}});
+        AddNorm("tbl_norm_afgroedeprodukter", "afp", WheatGrain,
+                {{"f_afp_afgroedeprodukt", Variant::Text("Hvede, kerne")},
+                 {"f_afp_toerstofprocent", Variant::Float(85)},
+                 {"f_afp_gr_protein_pr_kg_ts", Variant::Float(110)},
+                 {"f_afp_gr_p_pr_kg_ts", Variant::Float(3.5)}});
         AddNorm("tbl_norm_sproejtemiddel", "spr", Glyphosate,
                 {{"f_spr_handelsnavn", Variant::Text("Glyfosat 360")},
                  {"f_spr_enh_id", Variant::Int(5)},
