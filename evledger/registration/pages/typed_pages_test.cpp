@@ -16,6 +16,7 @@
 
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/registration/pages/ammonia_page.h"
+#include "evledger/registration/pages/field_pages.h"
 #include "evledger/registration/pages/pages_fixture_test_support.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/child_detail_form.h"
@@ -1308,6 +1309,32 @@ std::vector<TypedLine> Lines() {
                                 "procent_af_vare_");
         lines.push_back(line);
     }
+    // 12000 m³ of irrigation water with 2,5 mg N a litre bring 30 kg N.
+    {
+        const std::string where = " FROM tbl_vanding_detail WHERE f_vad_per_id = :p1";
+        const std::string kons = " FROM tbl_vanding_kons WHERE f_vak_per_id = :p1";
+        lines.push_back({"IrrigationWaterOfTheDeposition",
+                         16,
+                         0,
+                         {{"f_vad_vandmaengde_m3", "12000"},
+                          {"f_vad_mg_n_pr_l", "2,5"},
+                          {"f_vad_mg_p_pr_l", "0,1"},
+                          {"f_vad_mg_k_pr_l", "3"},
+                          {"f_vad_mg_mg_pr_l", "4"},
+                          {"f_vad_mg_s_pr_l", "8"}},
+                         {{"SELECT f_vad_vandmaengde_m3" + where, Variant::Int(12000)},
+                          {"SELECT f_vad_mg_n_pr_l" + where, Variant::Float(2.5)},
+                          {"SELECT f_vad_mg_p_pr_l" + where, Variant::Float(0.1)},
+                          {"SELECT f_vad_mg_k_pr_l" + where, Variant::Float(3)},
+                          {"SELECT f_vad_mg_mg_pr_l" + where, Variant::Float(4)},
+                          {"SELECT f_vad_mg_s_pr_l" + where, Variant::Float(8)},
+                          {"SELECT f_vak_vanding_kg_n" + kons, Variant::Int(30)},
+                          {"SELECT f_vak_vanding_kg_k" + kons, Variant::Int(36)},
+                          {"SELECT f_vak_vanding_kg_s" + kons, Variant::Int(96)}},
+                         "tbl_vanding_detail",
+                         "f_vad_per_id",
+                         {"f_vad_vandmaengde_m3", "1234567"}});
+    }
     // 20 l bought, 5 l in store and 2 l on the fields at the start, 3 and 1 at the end, 4 used
     // elsewhere: 19 l used at 360 g active substance a litre.
     const std::string pesticide = " FROM tbl_pesticider_aktivstof_detail WHERE f_pad_per_id = :p1";
@@ -1749,6 +1776,52 @@ TEST_F(TypedPage, TheAmmoniaTypedAndLeftWithTabIsStoredAndTheStrawLineWithIt) {
                      {Variant::Int(period1)})
                   .AsInt(),
               752);
+}
+
+// The deposition's rates are typed into their edits beside the grid: each one left with Tab is
+// stored in the period's row; a rate outside its edit's limits gives its box, stays in the edit
+// for correction and leaves the stored rate as it was (not the 100 or the 0 typed on the way).
+TEST_F(TypedPage, TheDepositionRatesTypedIntoTheirEditsAreStored) {
+    auto* deposition = dynamic_cast<TfrmRegistreringDepositionVanding*>(OpenNode(16));
+    ASSERT_NE(deposition, nullptr);
+    const char* const columns[] = {"f_ded_kg_n_pr_ha", "f_ded_kg_p_pr_ha", "f_ded_kg_k_pr_ha", "f_ded_kg_mg_pr_ha",
+                                   "f_ded_kg_s_pr_ha"};
+    // P and Mg are whole kg too, as their edits are laid out.
+    const char* const typed[] = {"15", "1", "4", "2", "12"};
+    const double rates[] = {15, 1, 4, 2, 12};
+    auto type = [](QWidget* edit, const QString& text) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        GridUser::Settle();
+        if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+            line->selectAll();
+        }
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        GridUser::Settle();
+    };
+    for (int i = 0; i < 5; ++i) {
+        type(deposition->Rate(i), typed[i]);
+    }
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    auto stored = [this](const std::string& column) {
+        return Stored("SELECT " + column + " FROM tbl_deposition WHERE f_ded_per_id = :p1", {Variant::Int(period1)});
+    };
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(stored(columns[i]).AsFloat(), rates[i], 1e-9) << columns[i];
+    }
+    const struct {
+        int rate;
+        const char* typed;
+        const char* box;
+    } refused[] = {{0, "1000", OutOfRange}, {1, "0,5", "Feltet tager kun hele tal"}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.typed);
+        boxes.clear();
+        type(deposition->Rate(r.rate), r.typed);
+        EXPECT_EQ(boxes, std::vector<std::string>{r.box});
+        EXPECT_EQ(deposition->Rate(r.rate)->Text().toStdString(), r.typed) << "kept for correction";
+        EXPECT_NEAR(stored(columns[r.rate]).AsFloat(), rates[r.rate], 1e-9) << "the stored rate stands";
+    }
 }
 
 // Tab and the keypad's Enter from an open cell editor write the cell and go to the next one, as the
