@@ -1335,6 +1335,28 @@ std::vector<TypedLine> Lines() {
                          "f_vad_per_id",
                          {"f_vad_vandmaengde_m3", "1234567"}});
     }
+    // 10 ha spring barley on JB 1-4 without irrigation in climate area 2, its straw removed and
+    // grown as a second crop: the norm's 45 kg N a ha, without the deposition a main crop adds.
+    {
+        const std::string where = " FROM tbl_reftal_n_overskud_detail WHERE f_rnd_per_id = :p1";
+        lines.push_back({"CropsOfTheReferenceFigures",
+                         24,
+                         0,
+                         {{"lf_rnd_afgroede", "Vårbyg"},
+                          {"lf_rnd_normgruppe", "JB 1-4, uvandet"},
+                          {"f_rnd_afgroede_2_termin", " "},
+                          {"f_rnd_areal_ha", "10,5"},
+                          {"f_rnd_halm_top_fjernet", " "}},
+                         {{"SELECT f_rnd_gna_id" + where, Variant::Int(ReferenceBarley)},
+                          {"SELECT f_rnd_gdn_id" + where, Variant::Int(ReferenceNormGroup)},
+                          {"SELECT f_rnd_afgroede_2_termin" + where, Variant::Int(1)},
+                          {"SELECT f_rnd_areal_ha" + where, Variant::Float(10.5)},
+                          {"SELECT f_rnd_halm_top_fjernet" + where, Variant::Int(1)},
+                          {"SELECT f_rnd_afgr_kvaelsstofbalance" + where, Variant::Int(45)}},
+                         "tbl_reftal_n_overskud_detail",
+                         "f_rnd_per_id",
+                         {"f_rnd_areal_ha", "1000"}});
+    }
     // 20 l bought, 5 l in store and 2 l on the fields at the start, 3 and 1 at the end, 4 used
     // elsewhere: 19 l used at 360 g active substance a litre.
     const std::string pesticide = " FROM tbl_pesticider_aktivstof_detail WHERE f_pad_per_id = :p1";
@@ -1487,6 +1509,7 @@ protected:
                  {"f_kva_fikseret_andel_pct", Variant::Int(75)},
                  {"f_kva_fikseret_andel_pct_2", Variant::Int(60)},
                  {"f_kva_n_faktor", Variant::Float(1)}});
+        AddReferenceNorms();
         AddNorm("tbl_norm_afgroedeprodukter", "afp", WheatGrain,
                 {{"f_afp_afgroedeprodukt", Variant::Text("Hvede, kerne")},
                  {"f_afp_toerstofprocent", Variant::Float(85)},
