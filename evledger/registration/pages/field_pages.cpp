@@ -221,12 +221,22 @@ TfrmRegistreringPesticiderBehandlingsindex::TfrmRegistreringPesticiderBehandling
     }
     for (const auto& [edit, kind] : {std::pair{edtKvikBI, 0}, {edtFlyvehavremidlerBI, 1}}) {
         const int k = kind;
+        // Outside the edit's limits the figure from before the typing stands, as for the rates.
         connect(edit, &QLineEdit::textChanged, this, [this, k, edit] {
-            if (!loading_ && WithinLimits(edit)) {
+            if (loading_) {
+                return;
+            }
+            if (WithinLimits(edit)) {
                 StoreFarmBI(k);
+            } else {
+                dm_.StoreFarmBI(k, left_[std::size_t(k)]);
+                KvConsequenceTable1()->RefreshData();
             }
         });
-        edit->OnCanExit = [this, k](bool&, QObject*) { StoreFarmBI(k); };
+        edit->OnCanExit = [this, k, edit](bool&, QObject*) {
+            StoreFarmBI(k);
+            left_[std::size_t(k)] = EditValue(edit);
+        };
     }
     auto open = actAabnCDS;
     actAabnCDS = [this, open, figures = grid->parentWidget()] {
@@ -250,6 +260,7 @@ void TfrmRegistreringPesticiderBehandlingsindex::ShowFarmFigures() {
         const bool row = !m.IsEmpty();
         ShowField(edtKvikBI, row ? &m.FieldByName("f_pbd_kvik_BI") : nullptr);
         ShowField(edtFlyvehavremidlerBI, row ? &m.FieldByName("f_pbd_flyvehavremidler_BI") : nullptr);
+        left_ = {EditValue(edtKvikBI), EditValue(edtFlyvehavremidlerBI)};
         edtKvikMaal->SetValue(dm_.GlyphosateTarget());
     } catch (const std::exception& e) {
         main_.Session.Dialogs.Fail(e.what());

@@ -70,6 +70,8 @@ private:
     void ShowFarmFigures();
 
     TdmPesticiderBehandlingsindex& dm_;
+    // The glyphosate and the wild-oat BI as they stood before the user began to type over them.
+    std::array<std::optional<double>, 2> left_{};
     bool loading_ = false;
 };
 

@@ -23,6 +23,7 @@
 #include "evledger/shell/grundoplysninger.h"
 #include "evledger/shell/registration/registration_tree.h"
 #include "framework/controls/kv_integer_max.h"
+#include "framework/controls/kv_real.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/grids/kv_table_grid.h"
 #include "platform/dataset/client_data_set.h"
@@ -1577,6 +1578,17 @@ protected:
                        .AsInt());
     }
     int LinesStored(const TypedLine& line) { return LinesStored(line.table, line.periodColumn); }
+    // Clicks an edit beside the grid, types over what it holds and leaves it with Tab.
+    static void TypeIntoEdit(QWidget* edit, const QString& text) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        GridUser::Settle();
+        if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+            line->selectAll();
+        }
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        GridUser::Settle();
+    }
 };
 
 class TypedPages : public TypedPage, public ::testing::WithParamInterface<TypedLine> {};
@@ -1812,18 +1824,8 @@ TEST_F(TypedPage, TheDepositionRatesTypedIntoTheirEditsAreStored) {
     // P and Mg are whole kg too, as their edits are laid out.
     const char* const typed[] = {"15", "1", "4", "2", "12"};
     const double rates[] = {15, 1, 4, 2, 12};
-    auto type = [](QWidget* edit, const QString& text) {
-        QTest::mouseClick(edit, Qt::LeftButton);
-        GridUser::Settle();
-        if (auto* line = qobject_cast<QLineEdit*>(edit)) {
-            line->selectAll();
-        }
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Tab);
-        GridUser::Settle();
-    };
     for (int i = 0; i < 5; ++i) {
-        type(deposition->Rate(i), typed[i]);
+        TypeIntoEdit(deposition->Rate(i), typed[i]);
     }
     EXPECT_EQ(boxes, std::vector<std::string>{});
     auto stored = [this](const std::string& column) {
@@ -1840,11 +1842,30 @@ TEST_F(TypedPage, TheDepositionRatesTypedIntoTheirEditsAreStored) {
     for (const auto& r : refused) {
         SCOPED_TRACE(r.typed);
         boxes.clear();
-        type(deposition->Rate(r.rate), r.typed);
+        TypeIntoEdit(deposition->Rate(r.rate), r.typed);
         EXPECT_EQ(boxes, std::vector<std::string>{r.box});
         EXPECT_EQ(deposition->Rate(r.rate)->Text().toStdString(), r.typed) << "kept for correction";
         EXPECT_NEAR(stored(columns[r.rate]).AsFloat(), rates[r.rate], 1e-9) << "the stored rate stands";
     }
+}
+
+// The farm's glyphosate and wild-oat BI beside the treatment-index grid, likewise.
+TEST_F(TypedPage, TheFarmsBehandlingsindexTypedIntoItsEditsIsStored) {
+    auto* index = dynamic_cast<TfrmRegistreringPesticiderBehandlingsindex*>(OpenNode(31));
+    ASSERT_NE(index, nullptr);
+    auto stored = [this](const std::string& column) {
+        return Stored("SELECT " + column + " FROM tbl_pesticider_beh_index_maaltal WHERE f_pbd_per_id = :p1",
+                      {Variant::Int(period1)});
+    };
+    TypeIntoEdit(index->edtKvikBI, "1,25");
+    TypeIntoEdit(index->edtFlyvehavremidlerBI, "0,4");
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(stored("f_pbd_kvik_BI").AsFloat(), 1.25);
+    EXPECT_DOUBLE_EQ(stored("f_pbd_flyvehavremidler_BI").AsFloat(), 0.4);
+    TypeIntoEdit(index->edtKvikBI, "1,375");
+    EXPECT_EQ(boxes, std::vector<std::string>{"Feltet tager højst 2 decimaler"});
+    EXPECT_EQ(index->edtKvikBI->Text().toStdString(), "1,375") << "kept for correction";
+    EXPECT_DOUBLE_EQ(stored("f_pbd_kvik_BI").AsFloat(), 1.25) << "not the 1,37 typed on the way";
 }
 
 // Tab and the keypad's Enter from an open cell editor write the cell and go to the next one, as the
