@@ -102,8 +102,8 @@ std::string RemoveThousandSeparators(std::string_view s, const FormatSettings& s
     return text;
 }
 
-bool SplitNumberText(std::string_view text, int precision, std::string& intPart,
-                     std::string& fracPart, bool& positive, const FormatSettings& settings) {
+bool SplitNumberText(std::string_view text, int precision, std::string& intPart, std::string& fracPart,
+                     bool& positive, const FormatSettings& settings) {
     std::string s = RemoveThousandSeparators(text, settings);
     intPart.clear();
     fracPart.clear();

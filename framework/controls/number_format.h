@@ -51,9 +51,8 @@ inline constexpr int MaxTypedDigits = 18;
 // digits than the edit's decimals) is valid here: the edit refuses it with its box when the value
 // is checked, so a keystroke is never dropped with only a beep, nor what was typed turned into
 // another number.
-bool SplitNumberText(std::string_view text, int precision, std::string& intPart,
-                     std::string& fracPart, bool& positive,
-                     const FormatSettings& settings = DefaultFormatSettings());
+bool SplitNumberText(std::string_view text, int precision, std::string& intPart, std::string& fracPart,
+                     bool& positive, const FormatSettings& settings = DefaultFormatSettings());
 // How many integer digits a split text holds, leading zeros not counted.
 int SignificantIntegerDigits(const std::string& intPart);
 

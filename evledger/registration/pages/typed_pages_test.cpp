@@ -23,8 +23,8 @@
 #include "evledger/shell/grundoplysninger.h"
 #include "evledger/shell/registration/registration_tree.h"
 #include "framework/controls/kv_integer_max.h"
-#include "framework/controls/kv_real.h"
 #include "framework/controls/kv_menu_item.h"
+#include "framework/controls/kv_real.h"
 #include "framework/grids/kv_table_grid.h"
 #include "platform/dataset/client_data_set.h"
 
@@ -189,9 +189,9 @@ TypedLine ManureSumLine(TypedLine line, const std::string& tag, const std::strin
 // A feed line's seven contents in their three forms (per kg dry matter, per kg product, percent of
 // the product; Cu and Zn in mg), each form typed over the others and the percent last: it holds,
 // and the other two follow from it at the line's dry matter.
-void AddContentsInThreeForms(TypedLine& line, const std::string& tag, const std::string& where, double dryMatter,
-                             const std::array<std::string, 7>& perKgDm, const std::array<std::string, 7>& perKgProduct,
-                             const std::string& pctStem) {
+void AddContentsInThreeForms(TypedLine& line, const std::string& tag, const std::string& where,
+                             double dryMatter, const std::array<std::string, 7>& perKgDm,
+                             const std::array<std::string, 7>& perKgProduct, const std::string& pctStem) {
     const char* const symbols[] = {"n", "p", "k", "mg", "s", "cu", "zn"};
     const char* const dmTyped[] = {"140", "3", "4", "1,5", "2", "8", "30"};
     const char* const productTyped[] = {"110", "2,5", "3,5", "1,2", "1,8", "7", "25"};
@@ -222,10 +222,15 @@ TypedLine RoughageLine(const char* name, int node, const std::string& tag, const
                        const std::array<std::string, 7>& contents, const std::array<std::string, 5>& pcts,
                        StoredValue kons, RefusedValue refused) {
     const std::string where = " FROM " + table + " WHERE f_" + tag + "_per_id = :p1";
-    TypedLine line{name, node, 0, {{"lf_" + tag + "_fodermiddel", "Græsensilage"}, {"lf_" + tag + "_kode_parti", "501-1"}},
+    TypedLine line{name,
+                   node,
+                   0,
+                   {{"lf_" + tag + "_fodermiddel", "Græsensilage"}, {"lf_" + tag + "_kode_parti", "501-1"}},
                    {{"SELECT f_" + tag + (tag == "god" ? "_fdm_kode_parti_id" : "_fdm_id") + where,
                      Variant::Int(Silage)}},
-                   table, "f_" + tag + "_per_id", std::move(refused)};
+                   table,
+                   "f_" + tag + "_per_id",
+                   std::move(refused)};
     for (TypedCell& c : amounts) {
         line.cells.push_back(std::move(c));
     }
@@ -1095,60 +1100,62 @@ std::vector<TypedLine> Lines() {
     // A clover grass opens its clover share, area and yield once chosen: 7000 FE a ha on 10 ha at
     // 1,2 kg dry matter a FE, 30 % clover with 4 % N in its dry matter and 75 % of it fixed on JB 4.
     const std::string fixation = " FROM tbl_kvaelstoffiksering_detail WHERE f_kvd_per_id = :p1";
-    lines.push_back({"NitrogenFixation",
-                     15,
-                     0,
-                     {{"lf_kvd_afgroede", "Kløvergræs"},
-                      {"f_kvd_antal_ha", "10"},
-                      {"lf_kvd_jordtype", "4"},
-                      {"f_kvd_udbytte_kg_el_fe_pr_ha", "7000"},
-                      {"f_kvd_kloeverprocent_pct_af_ts", "30"}},
-                     {{"SELECT f_kvd_kva_id" + fixation, Variant::Int(CloverGrass)},
-                      {"SELECT f_kvd_jordtype_id" + fixation, Variant::Int(100000001)},
-                      {"SELECT f_kvd_kloeverprocent_pct_af_ts" + fixation, Variant::Int(30)},
-                      {"SELECT f_kvd_antal_ha" + fixation, Variant::Float(10)},
-                      {"SELECT f_kvd_udbytte_kg_el_fe_pr_ha" + fixation, Variant::Int(7000)},
-                      {"SELECT f_kvd_fikseret_andet_pct" + fixation, Variant::Int(75)},
-                      {"SELECT f_kvd_kg_n_fikseret" + fixation, Variant::Int(756)},
-                      {"SELECT f_kvk_kg_n_fikseret FROM tbl_kvaelsstoffiksering_kons WHERE f_kvk_per_id = :p1",
-                       Variant::Int(756)}},
-                     "tbl_kvaelstoffiksering_detail",
-                     "f_kvd_per_id",
-                     {"f_kvd_kloeverprocent_pct_af_ts", "101", OutOfRange, {}, {{"lf_kvd_afgroede", "Kløvergræs"}}}});
+    lines.push_back(
+        {"NitrogenFixation",
+         15,
+         0,
+         {{"lf_kvd_afgroede", "Kløvergræs"},
+          {"f_kvd_antal_ha", "10"},
+          {"lf_kvd_jordtype", "4"},
+          {"f_kvd_udbytte_kg_el_fe_pr_ha", "7000"},
+          {"f_kvd_kloeverprocent_pct_af_ts", "30"}},
+         {{"SELECT f_kvd_kva_id" + fixation, Variant::Int(CloverGrass)},
+          {"SELECT f_kvd_jordtype_id" + fixation, Variant::Int(100000001)},
+          {"SELECT f_kvd_kloeverprocent_pct_af_ts" + fixation, Variant::Int(30)},
+          {"SELECT f_kvd_antal_ha" + fixation, Variant::Float(10)},
+          {"SELECT f_kvd_udbytte_kg_el_fe_pr_ha" + fixation, Variant::Int(7000)},
+          {"SELECT f_kvd_fikseret_andet_pct" + fixation, Variant::Int(75)},
+          {"SELECT f_kvd_kg_n_fikseret" + fixation, Variant::Int(756)},
+          {"SELECT f_kvk_kg_n_fikseret FROM tbl_kvaelsstoffiksering_kons WHERE f_kvk_per_id = :p1",
+           Variant::Int(756)}},
+         "tbl_kvaelstoffiksering_detail",
+         "f_kvd_per_id",
+         {"f_kvd_kloeverprocent_pct_af_ts", "101", OutOfRange, {}, {{"lf_kvd_afgroede", "Kløvergræs"}}}});
     // A concentrate bought and in store, typed at 80 % dry matter over the norm's 87 %; each amount
     // in kg, then hkg and tonnes: the tonnes hold. 12 % protein of the product is 150 g per kg DM.
     {
         const std::string where = " FROM tbl_koeb_beh_foder_halm_detail WHERE f_kfd_per_id = :p1";
-        TypedLine line{"FeedAndStrawBoughtInDetail",
-                       9,
-                       0,
-                       {{"lf_kfd_fodermiddel", "Byg"},
-                        {"lf_kfd_kode_parti", "101-1"},
-                        {"f_kfd_indkoebt_maengde_kg", "20000"},
-                        {"cf_kfd_indkoebt_maengde_hkg", "210"},
-                        {"cf_kfd_indkoebt_maengde_ton", "22"},
-                        {"f_kfd_beholdning_start_kg", "2000"},
-                        {"f_kfd_beholdning_slut_kg", "1000"},
-                        {"cf_kfd_beholdning_start_hkg", "25"},
-                        {"cf_kfd_beholdning_slut_hkg", "15"},
-                        {"cf_kfd_beholdning_start_ton", "3"},
-                        {"cf_kfd_beholdning_slut_ton", "2"},
-                        {"f_kfd_toerstof_pct", "80"}},
-                       {{"SELECT f_kfd_fdm_id" + where, Variant::Int(BarleyFeed)},
-                        {"SELECT f_kfd_indkoebt_maengde_kg" + where, Variant::Int(22000)},
-                        {"SELECT f_kfd_beholdning_start_kg" + where, Variant::Int(3000)},
-                        {"SELECT f_kfd_beholdning_slut_kg" + where, Variant::Int(2000)},
-                        {"SELECT f_kfd_toerstof_pct" + where, Variant::Float(80)},
-                        // 22 t at 80 % DM and 150 g protein per kg DM: 2640 kg protein, 422 kg N.
-                        {"SELECT f_kfk_kg_n FROM tbl_koeb_beh_foder_halm_kons WHERE f_kfk_per_id = :p1",
-                         Variant::Int(422)},
-                        {"SELECT f_kfk_beholdn_start_kg_n FROM tbl_koeb_beh_foder_halm_kons WHERE f_kfk_per_id = :p1",
-                         Variant::Int(58)},
-                        {"SELECT f_kfk_kg_p FROM tbl_koeb_beh_foder_halm_kons WHERE f_kfk_per_id = :p1",
-                         Variant::Int(70)}},
-                       "tbl_koeb_beh_foder_halm_detail",
-                       "f_kfd_per_id",
-                       {"f_kfd_toerstof_pct", "101"}};
+        TypedLine line{
+            "FeedAndStrawBoughtInDetail",
+            9,
+            0,
+            {{"lf_kfd_fodermiddel", "Byg"},
+             {"lf_kfd_kode_parti", "101-1"},
+             {"f_kfd_indkoebt_maengde_kg", "20000"},
+             {"cf_kfd_indkoebt_maengde_hkg", "210"},
+             {"cf_kfd_indkoebt_maengde_ton", "22"},
+             {"f_kfd_beholdning_start_kg", "2000"},
+             {"f_kfd_beholdning_slut_kg", "1000"},
+             {"cf_kfd_beholdning_start_hkg", "25"},
+             {"cf_kfd_beholdning_slut_hkg", "15"},
+             {"cf_kfd_beholdning_start_ton", "3"},
+             {"cf_kfd_beholdning_slut_ton", "2"},
+             {"f_kfd_toerstof_pct", "80"}},
+            {{"SELECT f_kfd_fdm_id" + where, Variant::Int(BarleyFeed)},
+             {"SELECT f_kfd_indkoebt_maengde_kg" + where, Variant::Int(22000)},
+             {"SELECT f_kfd_beholdning_start_kg" + where, Variant::Int(3000)},
+             {"SELECT f_kfd_beholdning_slut_kg" + where, Variant::Int(2000)},
+             {"SELECT f_kfd_toerstof_pct" + where, Variant::Float(80)},
+             // 22 t at 80 % DM and 150 g protein per kg DM: 2640 kg protein, 422 kg N.
+             {"SELECT f_kfk_kg_n FROM tbl_koeb_beh_foder_halm_kons WHERE f_kfk_per_id = :p1",
+              Variant::Int(422)},
+             {"SELECT f_kfk_beholdn_start_kg_n FROM tbl_koeb_beh_foder_halm_kons WHERE f_kfk_per_id = :p1",
+              Variant::Int(58)},
+             {"SELECT f_kfk_kg_p FROM tbl_koeb_beh_foder_halm_kons WHERE f_kfk_per_id = :p1",
+              Variant::Int(70)}},
+            "tbl_koeb_beh_foder_halm_detail",
+            "f_kfd_per_id",
+            {"f_kfd_toerstof_pct", "101"}};
         AddContentsInThreeForms(line, "kfd", where, 80,
                                 {"f_kfd_protein_g_pr_kg_ts", "f_kfd_gr_p_pr_kg_ts", "f_kfd_gr_k_pr_kg_ts",
                                  "f_kfd_gr_mg_pr_kg_ts", "f_kfd_gr_s_pr_kg_ts", "f_kfd_mg_cu_pr_kg_ts",
@@ -1177,19 +1184,24 @@ std::vector<TypedLine> Lines() {
          {"cf_kgd_beholdning_slut_hkg", "24"},
          {"cf_kgd_beholdning_start_ton", "4,2"},
          {"cf_kgd_beholdning_slut_ton", "3"}},
-        {{"f_kgd_indkoebt_maengde_fe", 35000}, {"f_kgd_beholdning_start_fe", 3500}, {"f_kgd_beholdning_slut_fe", 2500}},
+        {{"f_kgd_indkoebt_maengde_fe", 35000},
+         {"f_kgd_beholdning_start_fe", 3500},
+         {"f_kgd_beholdning_slut_fe", 2500}},
         {"f_kgd_protein_gr_pr_kg_ts", "f_kgd_gr_p_pr_kg_ts", "f_kgd_gr_k_pr_kg_ts", "f_kgd_gr_mg_pr_kg_ts",
          "f_kgd_gr_s_pr_kg_ts", "f_kgd_mg_cu_pr_kg_ts", "f_kgd_mg_zn_pr_kg_ts"},
         {"cf_kgd_pct_n_ts", "cf_kgd_pct_p_ts", "cf_kgd_pct_k_ts", "cf_kgd_pct_Mg_ts", "cf_kgd_pct_S_ts"},
-        {"SELECT f_kgk_kg_n FROM tbl_koeb_beh_grovfoder_kons WHERE f_kgk_periode_id = :p1", Variant::Int(1120)},
+        {"SELECT f_kgk_kg_n FROM tbl_koeb_beh_grovfoder_kons WHERE f_kgk_periode_id = :p1",
+         Variant::Int(1120)},
         {"f_kgd_kg_ts_pr_fe", "1000"}));
     {
-        TypedLine sums = SumLine("RoughageBoughtInSums", 10, RoughageFedGoods, "tbl_koeb_beh_grovfoder_sum", "kgs",
-                                 {{"f_kgs_indkoebt_maengde_fe", "30000"}, {"cf_kgs_indkoebt_maengde_ae", "310"}},
-                                 "f_kgs_indkoebt_maengde_fe", 31000, "f_kgs_kg_@_ialt", "tbl_koeb_beh_grovfoder_kons",
-                                 "f_kgk_kg_n", "1234567");
+        TypedLine sums =
+            SumLine("RoughageBoughtInSums", 10, RoughageFedGoods, "tbl_koeb_beh_grovfoder_sum", "kgs",
+                    {{"f_kgs_indkoebt_maengde_fe", "30000"}, {"cf_kgs_indkoebt_maengde_ae", "310"}},
+                    "f_kgs_indkoebt_maengde_fe", 31000, "f_kgs_kg_@_ialt", "tbl_koeb_beh_grovfoder_kons",
+                    "f_kgk_kg_n", "1234567");
         // Its totals name their period column in full.
-        sums.stored.back().query = "SELECT f_kgk_kg_n FROM tbl_koeb_beh_grovfoder_kons WHERE f_kgk_periode_id = :p1";
+        sums.stored.back().query =
+            "SELECT f_kgk_kg_n FROM tbl_koeb_beh_grovfoder_kons WHERE f_kgk_periode_id = :p1";
         lines.push_back(sums);
     }
     lines.push_back(RoughageLine(
@@ -1209,11 +1221,14 @@ std::vector<TypedLine> Lines() {
          {"cf_sgd_beholdning_slut_ton", "3"},
          {"cf_sgd_beholdning_start_ae", "40"},
          {"cf_sgd_beholdning_slut_ae", "30"}},
-        {{"f_sgd_solgt_maengde_fe", 35000}, {"f_sgd_start_beholdn_fe", 4000}, {"f_sgd_slut_beholdn_fe", 3000}},
+        {{"f_sgd_solgt_maengde_fe", 35000},
+         {"f_sgd_start_beholdn_fe", 4000},
+         {"f_sgd_slut_beholdn_fe", 3000}},
         {"f_sgd_gr_protein_pr_kg_ts", "f_sgd_gr_p_pr_kg_ts", "f_sgd_gr_k_pr_kg_ts", "f_sgd_gr_mg_pr_kg_ts",
          "f_sgd_gr_s_pr_kg_ts", "f_sgd_mg_cu_pr_kg_ts", "f_sgd_mg_zn_pr_kg_ts"},
         {"cf_sgd_pct_n_ts", "cf_sgd_pct_p_ts", "cf_sgd_pct_k_ts", "cf_sgd_pct_Mg_ts", "cf_sgd_pct_s_ts"},
-        {"SELECT f_sgk_solgt_mgd_kg_n FROM tbl_salg_beh_grovfoder_kons WHERE f_sgk_per_id = :p1", Variant::Int(1120)},
+        {"SELECT f_sgk_solgt_mgd_kg_n FROM tbl_salg_beh_grovfoder_kons WHERE f_sgk_per_id = :p1",
+         Variant::Int(1120)},
         {"f_sgd_kg_ts_pr_fe", "100"}));
     // 44000 FE fed at 1,25 kg dry matter with 160 g protein a kg: 1408 kg N.
     lines.push_back(RoughageLine(
@@ -1234,34 +1249,36 @@ std::vector<TypedLine> Lines() {
     // matter, then per kg product: the last holds, 100 g a kg product is 125 g a kg dry matter.
     {
         const std::string where = " FROM tbl_salg_beh_afgroede_detail WHERE f_sad_per_id = :p1";
-        TypedLine line{"CropsSoldInDetail",
-                       18,
-                       0,
-                       {{"lf_sad_afgroede", "Hvede, kerne"},
-                        {"f_sad_solgt_mgd_kg", "20000"},
-                        {"cf_sad_solgt_mgd_hkg", "210"},
-                        {"cf_sad_solgt_mgd_ton", "22"},
-                        {"f_sad_beholdn_start_kg", "2000"},
-                        {"cf_sad_beholdn_start_hkg", "25"},
-                        {"cf_sad_beholdn_start_ton", "3"},
-                        {"f_sad_beholdn_slut_kg", "1000"},
-                        {"cf_sad_beholdn_slut_hkg", "15"},
-                        {"cf_sad_beholdn_slut_ton", "2"},
-                        {"f_sad_toerstof_pct", "80"},
-                        {"f_sad_pct_protein_af_vare", "10"}},
-                       {{"SELECT f_sad_afp_id" + where, Variant::Int(WheatGrain)},
-                        {"SELECT f_sad_solgt_mgd_kg" + where, Variant::Int(22000)},
-                        {"SELECT f_sad_beholdn_start_kg" + where, Variant::Int(3000)},
-                        {"SELECT f_sad_beholdn_slut_kg" + where, Variant::Int(2000)},
-                        {"SELECT f_sad_toerstof_pct" + where, Variant::Float(80)},
-                        // 22 t at 80 % dry matter and 125 g protein a kg of it: 2200 kg protein, 352 kg N.
-                        {"SELECT f_sak_solgt_mgd_kg_n FROM tbl_salg_beh_afgroede_kons WHERE f_sak_per_id = :p1",
-                         Variant::Int(352)}},
-                       "tbl_salg_beh_afgroede_detail",
-                       "f_sad_per_id",
-                       {"f_sad_toerstof_pct", "100"}};
-        const char* const perDm[] = {"f_sad_gr_protein_pr_kg_ts", "f_sad_gr_p_pr_kg_ts", "f_sad_gr_k_pr_gk_ts",
-                                     "f_sad_gr_mg_pr_gk_ts",      "f_sad_gr_s_pr_gk_ts", "f_sad_mg_cu_pr_gk_ts",
+        TypedLine line{
+            "CropsSoldInDetail",
+            18,
+            0,
+            {{"lf_sad_afgroede", "Hvede, kerne"},
+             {"f_sad_solgt_mgd_kg", "20000"},
+             {"cf_sad_solgt_mgd_hkg", "210"},
+             {"cf_sad_solgt_mgd_ton", "22"},
+             {"f_sad_beholdn_start_kg", "2000"},
+             {"cf_sad_beholdn_start_hkg", "25"},
+             {"cf_sad_beholdn_start_ton", "3"},
+             {"f_sad_beholdn_slut_kg", "1000"},
+             {"cf_sad_beholdn_slut_hkg", "15"},
+             {"cf_sad_beholdn_slut_ton", "2"},
+             {"f_sad_toerstof_pct", "80"},
+             {"f_sad_pct_protein_af_vare", "10"}},
+            {{"SELECT f_sad_afp_id" + where, Variant::Int(WheatGrain)},
+             {"SELECT f_sad_solgt_mgd_kg" + where, Variant::Int(22000)},
+             {"SELECT f_sad_beholdn_start_kg" + where, Variant::Int(3000)},
+             {"SELECT f_sad_beholdn_slut_kg" + where, Variant::Int(2000)},
+             {"SELECT f_sad_toerstof_pct" + where, Variant::Float(80)},
+             // 22 t at 80 % dry matter and 125 g protein a kg of it: 2200 kg protein, 352 kg N.
+             {"SELECT f_sak_solgt_mgd_kg_n FROM tbl_salg_beh_afgroede_kons WHERE f_sak_per_id = :p1",
+              Variant::Int(352)}},
+            "tbl_salg_beh_afgroede_detail",
+            "f_sad_per_id",
+            {"f_sad_toerstof_pct", "100"}};
+        const char* const perDm[] = {"f_sad_gr_protein_pr_kg_ts", "f_sad_gr_p_pr_kg_ts",
+                                     "f_sad_gr_k_pr_gk_ts",       "f_sad_gr_mg_pr_gk_ts",
+                                     "f_sad_gr_s_pr_gk_ts",       "f_sad_mg_cu_pr_gk_ts",
                                      "f_sad_mg_zn_pr_gk_ts"};
         const char* const perProduct[] = {"cf_sad_gr_protein_pr_kg_vare", "cf_sad_gr_p_pr_kg_vare",
                                           "cf_sad_gr_k_pr_kg_vare",       "cf_sad_gr_mg_pr_kg_vare",
@@ -1283,23 +1300,24 @@ std::vector<TypedLine> Lines() {
     // The same concentrate fed: 62 t at 120 g protein per kg product is 7440 kg protein, 1190 kg N.
     {
         const std::string where = " FROM tbl_foder_opfodret_detail WHERE f_fod_per_id = :p1";
-        TypedLine line{"FeedFedInDetail",
-                       26,
-                       0,
-                       {{"lf_fod_fodermiddel", "Byg"},
-                        {"lf_fod_kode_parti", "101-1"},
-                        {"f_fod_opfodret_maengde_kg", "60000"},
-                        {"cf_fod_opfodret_maengde_hkg", "610"},
-                        {"cf_fod_opfodret_maengde_ton", "62"},
-                        {"f_fod_toerstofprocent", "80"}},
-                       {{"SELECT f_fod_fdm_id" + where, Variant::Int(BarleyFeed)},
-                        {"SELECT f_fod_opfodret_maengde_kg" + where, Variant::Int(62000)},
-                        {"SELECT f_fod_toerstofprocent" + where, Variant::Float(80)},
-                        {"SELECT f_fok_kg_n FROM tbl_foder_opfodret_kons WHERE f_fok_per_id = :p1", Variant::Int(1190)},
-                        {"SELECT f_fok_kg_p FROM tbl_foder_opfodret_kons WHERE f_fok_per_id = :p1", Variant::Int(198)}},
-                       "tbl_foder_opfodret_detail",
-                       "f_fod_per_id",
-                       {"f_fod_opfodret_maengde_kg", "123456789"}};
+        TypedLine line{
+            "FeedFedInDetail",
+            26,
+            0,
+            {{"lf_fod_fodermiddel", "Byg"},
+             {"lf_fod_kode_parti", "101-1"},
+             {"f_fod_opfodret_maengde_kg", "60000"},
+             {"cf_fod_opfodret_maengde_hkg", "610"},
+             {"cf_fod_opfodret_maengde_ton", "62"},
+             {"f_fod_toerstofprocent", "80"}},
+            {{"SELECT f_fod_fdm_id" + where, Variant::Int(BarleyFeed)},
+             {"SELECT f_fod_opfodret_maengde_kg" + where, Variant::Int(62000)},
+             {"SELECT f_fod_toerstofprocent" + where, Variant::Float(80)},
+             {"SELECT f_fok_kg_n FROM tbl_foder_opfodret_kons WHERE f_fok_per_id = :p1", Variant::Int(1190)},
+             {"SELECT f_fok_kg_p FROM tbl_foder_opfodret_kons WHERE f_fok_per_id = :p1", Variant::Int(198)}},
+            "tbl_foder_opfodret_detail",
+            "f_fod_per_id",
+            {"f_fod_opfodret_maengde_kg", "123456789"}};
         AddContentsInThreeForms(line, "fod", where, 80,
                                 {"f_fod_g_protein_pr_kg_ts", "f_fod_gr_p_pr_kg_ts", "f_fod_gr_k_pr_kg_ts",
                                  "f_fod_gr_mg_pr_kg_ts", "f_fod_gr_s_pr_kg_ts", "f_fod_mg_cu_pr_kg_ts",
@@ -1361,30 +1379,31 @@ std::vector<TypedLine> Lines() {
     // 20 l bought, 5 l in store and 2 l on the fields at the start, 3 and 1 at the end, 4 used
     // elsewhere: 19 l used at 360 g active substance a litre.
     const std::string pesticide = " FROM tbl_pesticider_aktivstof_detail WHERE f_pad_per_id = :p1";
-    lines.push_back({"ActiveSubstance",
-                     32,
-                     0,
-                     {{"lf_pad_sproejtemiddel", "Glyfosat 360"},
-                      {"f_pad_maengde", "20"},
-                      {"f_pad_start_beholdning", "5"},
-                      {"f_pad_slut_beheholdning", "3"},
-                      {"f_pad_start_jordbeholdning", "2,5"},
-                      {"f_pad_slut_jordbeholdning", "1,5"},
-                      {"f_pad_anvendt_udenfor_bedrift", "4"}},
-                     {{"SELECT f_pad_spr_id" + pesticide, Variant::Int(Glyphosate)},
-                      {"SELECT f_pad_enhed" + pesticide, Variant::Int(5)},
-                      {"SELECT f_pad_maengde" + pesticide, Variant::Float(20)},
-                      {"SELECT f_pad_start_beholdning" + pesticide, Variant::Float(5)},
-                      {"SELECT f_pad_slut_beheholdning" + pesticide, Variant::Float(3)},
-                      {"SELECT f_pad_start_jordbeholdning" + pesticide, Variant::Float(2.5)},
-                      {"SELECT f_pad_slut_jordbeholdning" + pesticide, Variant::Float(1.5)},
-                      {"SELECT f_pad_anvendt_udenfor_bedrift" + pesticide, Variant::Float(4)},
-                      {"SELECT f_pad_forbrugt_paa_bedrift" + pesticide, Variant::Float(19)},
-                      {"SELECT f_pak_kg_aktivstof_ialt FROM tbl_pesticider_aktivstof_kons WHERE f_pak_per_id = :p1",
-                       Variant::Float(6.84)}},
-                     "tbl_pesticider_aktivstof_detail",
-                     "f_pad_per_id",
-                     {"f_pad_maengde", "12345"}});
+    lines.push_back(
+        {"ActiveSubstance",
+         32,
+         0,
+         {{"lf_pad_sproejtemiddel", "Glyfosat 360"},
+          {"f_pad_maengde", "20"},
+          {"f_pad_start_beholdning", "5"},
+          {"f_pad_slut_beheholdning", "3"},
+          {"f_pad_start_jordbeholdning", "2,5"},
+          {"f_pad_slut_jordbeholdning", "1,5"},
+          {"f_pad_anvendt_udenfor_bedrift", "4"}},
+         {{"SELECT f_pad_spr_id" + pesticide, Variant::Int(Glyphosate)},
+          {"SELECT f_pad_enhed" + pesticide, Variant::Int(5)},
+          {"SELECT f_pad_maengde" + pesticide, Variant::Float(20)},
+          {"SELECT f_pad_start_beholdning" + pesticide, Variant::Float(5)},
+          {"SELECT f_pad_slut_beheholdning" + pesticide, Variant::Float(3)},
+          {"SELECT f_pad_start_jordbeholdning" + pesticide, Variant::Float(2.5)},
+          {"SELECT f_pad_slut_jordbeholdning" + pesticide, Variant::Float(1.5)},
+          {"SELECT f_pad_anvendt_udenfor_bedrift" + pesticide, Variant::Float(4)},
+          {"SELECT f_pad_forbrugt_paa_bedrift" + pesticide, Variant::Float(19)},
+          {"SELECT f_pak_kg_aktivstof_ialt FROM tbl_pesticider_aktivstof_kons WHERE f_pak_per_id = :p1",
+           Variant::Float(6.84)}},
+         "tbl_pesticider_aktivstof_detail",
+         "f_pad_per_id",
+         {"f_pad_maengde", "12345"}});
     return lines;
 }
 
@@ -1436,8 +1455,9 @@ protected:
         for (const Installation& kind : Installations()) {
             for (const InstallationColumn& c : kind.columns) {
                 if (c.group) {
-                    AddNorm("tbl_norm_tekster", "tek", InstallationText(c.group),
-                            {{"f_tek_teg_id", Variant::Int(c.group)}, {"f_tek_tekst", Variant::Text(c.typed)}});
+                    AddNorm(
+                        "tbl_norm_tekster", "tek", InstallationText(c.group),
+                        {{"f_tek_teg_id", Variant::Int(c.group)}, {"f_tek_tekst", Variant::Text(c.typed)}});
                 }
             }
         }
@@ -1736,8 +1756,8 @@ TEST_F(BaseInformation, TheTextChosenInEachOtherListIsStored) {
          "f_bak_tek_biaktivitet_id"},
         {1, 85, 100000033, "Planteavl", "lf_hak_hovedaktivitet", "tbl_bedrift_hovedaktivitet", "hak",
          "f_hak_tek_hovedaktivitet_id"},
-        {3, 88, 100000034, "Energiforbrug \"pr. ha\"", "lf_res_ressource_miljoe", "tbl_bedrift_ressource_miljoe",
-         "res", "f_res_tek_ressource_miljoe_id"},
+        {3, 88, 100000034, "Energiforbrug \"pr. ha\"", "lf_res_ressource_miljoe",
+         "tbl_bedrift_ressource_miljoe", "res", "f_res_tek_ressource_miljoe_id"},
     };
     for (const auto& l : lists) {
         AddNorm("tbl_norm_tekster", "tek", l.text,
@@ -1755,8 +1775,8 @@ TEST_F(BaseInformation, TheTextChosenInEachOtherListIsStored) {
                                   "_per_id = :p1")
                       .AsInt(),
                   1);
-        EXPECT_EQ(StoredInProgram("SELECT " + std::string(l.idColumn) + " FROM " + l.table + " WHERE f_" + tag +
-                                  "_per_id = :p1")
+        EXPECT_EQ(StoredInProgram("SELECT " + std::string(l.idColumn) + " FROM " + l.table + " WHERE f_" +
+                                  tag + "_per_id = :p1")
                       .AsInt(),
                   l.text);
     }
@@ -1819,8 +1839,8 @@ TEST_F(TypedPage, TheAmmoniaTypedAndLeftWithTabIsStoredAndTheStrawLineWithIt) {
 TEST_F(TypedPage, TheDepositionRatesTypedIntoTheirEditsAreStored) {
     auto* deposition = dynamic_cast<TfrmRegistreringDepositionVanding*>(OpenNode(16));
     ASSERT_NE(deposition, nullptr);
-    const char* const columns[] = {"f_ded_kg_n_pr_ha", "f_ded_kg_p_pr_ha", "f_ded_kg_k_pr_ha", "f_ded_kg_mg_pr_ha",
-                                   "f_ded_kg_s_pr_ha"};
+    const char* const columns[] = {"f_ded_kg_n_pr_ha", "f_ded_kg_p_pr_ha", "f_ded_kg_k_pr_ha",
+                                   "f_ded_kg_mg_pr_ha", "f_ded_kg_s_pr_ha"};
     // P and Mg are whole kg too, as their edits are laid out.
     const char* const typed[] = {"15", "1", "4", "2", "12"};
     const double rates[] = {15, 1, 4, 2, 12};
@@ -1829,7 +1849,8 @@ TEST_F(TypedPage, TheDepositionRatesTypedIntoTheirEditsAreStored) {
     }
     EXPECT_EQ(boxes, std::vector<std::string>{});
     auto stored = [this](const std::string& column) {
-        return Stored("SELECT " + column + " FROM tbl_deposition WHERE f_ded_per_id = :p1", {Variant::Int(period1)});
+        return Stored("SELECT " + column + " FROM tbl_deposition WHERE f_ded_per_id = :p1",
+                      {Variant::Int(period1)});
     };
     for (int i = 0; i < 5; ++i) {
         EXPECT_NEAR(stored(columns[i]).AsFloat(), rates[i], 1e-9) << columns[i];
