@@ -1889,6 +1889,24 @@ TEST_F(TypedPage, TheFarmsBehandlingsindexTypedIntoItsEditsIsStored) {
     EXPECT_DOUBLE_EQ(stored("f_pbd_kvik_BI").AsFloat(), 1.25) << "not the 1,37 typed on the way";
 }
 
+// The active substance's reference figure beside its grid, likewise.
+TEST_F(TypedPage, TheActiveSubstancesReferenceFigureTypedIntoItsEditIsStored) {
+    auto* substance = dynamic_cast<TfrmRegistreringPesticiderAktivstof*>(OpenNode(32));
+    ASSERT_NE(substance, nullptr);
+    auto stored = [this] {
+        return Stored(
+            "SELECT f_pas_referencetal_aktivstof FROM tbl_pesticider_aktivstof_sum WHERE f_pas_per_id = :p1",
+            {Variant::Int(period1)});
+    };
+    TypeIntoEdit(substance->edtReferencetalAktivstof, "1,25");
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(stored().AsFloat(), 1.25);
+    TypeIntoEdit(substance->edtReferencetalAktivstof, "123");
+    EXPECT_EQ(boxes, std::vector<std::string>{OutOfRange});
+    EXPECT_EQ(substance->edtReferencetalAktivstof->Text().toStdString(), "123") << "kept for correction";
+    EXPECT_DOUBLE_EQ(stored().AsFloat(), 1.25);
+}
+
 // Tab and the keypad's Enter from an open cell editor write the cell and go to the next one, as the
 // Right arrow does; a refused value gives its box and keeps the user in the cell for correction.
 TEST_F(TypedPage, TabAndTheKeypadsEnterWriteTheCellAndGoToTheNext) {
