@@ -16,6 +16,7 @@
 
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/registration/pages/ammonia_page.h"
+#include "evledger/registration/pages/areal_page.h"
 #include "evledger/registration/pages/field_pages.h"
 #include "evledger/registration/pages/pages_fixture_test_support.h"
 #include "evledger/shell/dm_ev_main.h"
@@ -1887,6 +1888,27 @@ TEST_F(TypedPage, TheFarmsBehandlingsindexTypedIntoItsEditsIsStored) {
     EXPECT_EQ(boxes, std::vector<std::string>{"Feltet tager højst 2 decimaler"});
     EXPECT_EQ(index->edtKvikBI->Text().toStdString(), "1,375") << "kept for correction";
     EXPECT_DOUBLE_EQ(stored("f_pbd_kvik_BI").AsFloat(), 1.25) << "not the 1,37 typed on the way";
+}
+
+// The areas beside the crops' grid, likewise: 12345 ha (at most 9999,9) keeps the 120,5 ha stored,
+// not the 1234 typed on the way.
+TEST_F(TypedPage, TheAreasTypedIntoTheirEditsAreStored) {
+    auto* area = dynamic_cast<TfrmArealOgProduktion*>(OpenNode(2));
+    ASSERT_NE(area, nullptr);
+    auto stored = [this](const std::string& column) {
+        return Stored("SELECT " + column + " FROM tbl_areal WHERE f_are_per_id = :p1",
+                      {Variant::Int(period1)});
+    };
+    TypeIntoEdit(area->Edit(TArealBalance::DyrketAreal), "120,5");
+    TypeIntoEdit(area->Edit(TArealBalance::Skov), "4");
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(stored("f_are_dyrket_ha").AsFloat(), 120.5);
+    EXPECT_DOUBLE_EQ(stored("f_are_samlet_ha").AsFloat(), 124.5);
+    TypeIntoEdit(area->Edit(TArealBalance::DyrketAreal), "12345");
+    EXPECT_EQ(boxes, std::vector<std::string>{OutOfRange});
+    EXPECT_EQ(area->Edit(TArealBalance::DyrketAreal)->Text().toStdString(), "12345") << "kept for correction";
+    EXPECT_DOUBLE_EQ(stored("f_are_dyrket_ha").AsFloat(), 120.5);
+    EXPECT_DOUBLE_EQ(stored("f_are_samlet_ha").AsFloat(), 124.5);
 }
 
 // The active substance's reference figure beside its grid, likewise.
