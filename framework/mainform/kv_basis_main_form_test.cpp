@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_edit_text.h"
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/framework_filter.h"
 #include "framework/controls/virtual_keys.h"
@@ -490,6 +491,50 @@ TEST_F(BasisMainFormTest, AltFFourClosesOnlyAFormWithASystemMenu) {
         EXPECT_EQ(main.Perform(KV_MAINKEY, VK_F4, KvShiftAlt), 1) << "handled in any case";
         Settle();
         EXPECT_EQ(form.isVisible(), !systemMenu);
+    }
+}
+
+// A child form passes Alt+F4 on to the form that holds it: the one whose page book shows it, or
+// its owner when it is shown as a window of its own.
+TEST_F(BasisMainFormTest, AltFFourInAChildFormClosesTheFormThatOwnsIt) {
+    PlainMainForm main;
+    ASSERT_TRUE(main.Start());
+    kvtest::ShowAndWaitActive(&main);
+    for (const bool inPageBook : {true, false}) {
+        SCOPED_TRACE(inPageBook ? "in a page book" : "a window of its own");
+        TKvBasisForm owner;
+        owner.setObjectName("Dialog");
+        QPointer<QWidget> child;
+        if (inPageBook) {
+            auto* book = new TKvPageBook(&owner);
+            book->setGeometry(0, 0, 300, 200);
+            book->AddPage(0, "Side")->OnNbkCreate = [](QObject* tab, QWidget*& frm, QWidget* handle) {
+                frm = new TKvChildForm(static_cast<QWidget*>(tab), handle);
+                new TKvFreeText(frm);
+            };
+            owner.show();
+            kvtest::ShowAndWaitActive(&owner);
+            book->InitPages();
+            Settle();
+            child = book->ActivePageForm();
+        } else {
+            child = new TKvChildForm(&owner, nullptr);
+            new TKvFreeText(child);
+            owner.show();
+            child->show();
+            kvtest::ShowAndWaitActive(child);
+        }
+        ASSERT_NE(child, nullptr);
+        auto* edit = child->findChild<TKvFreeText*>();
+        ASSERT_NE(edit, nullptr);
+        CSetFocus(edit, true);
+        Settle();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        EXPECT_EQ(child->isWindow(), !inPageBook);
+        EXPECT_EQ(main.Perform(KV_MAINKEY, VK_F4, KvShiftAlt), 1);
+        Settle();
+        EXPECT_FALSE(owner.isVisible()) << "the owning form closed";
+        delete child.data();
     }
 }
 

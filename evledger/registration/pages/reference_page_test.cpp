@@ -21,6 +21,8 @@
 #include "framework/controls/kv_group_panel.h"
 #include "framework/controls/kv_main_menu.h"
 #include "framework/controls/kv_menu_item.h"
+#include "framework/controls/framework_messages.h"
+#include "framework/controls/kv_perform.h"
 
 namespace kv {
 namespace {
@@ -92,10 +94,11 @@ TEST_F(ReferencePage, ATypedFigureIsStoredAtOnceAndAClearedOneReopensEmpty) {
     EXPECT_TRUE(p->Text().isEmpty());
     QTest::keyClicks(p, "12");
     EXPECT_EQ(Typed("f_rod_p_overskud_kg_pr_ha").AsInt(), 12);
-    // Beyond the edit's digits the text stays for correction and the stored figure stays.
+    // Beyond the edit's digits the text stays for correction, and the figure from before the typing
+    // stands: none, not the 12 typed on the way to 123.
     QTest::keyClicks(p, "3");
     EXPECT_EQ(p->Text().toStdString(), "123");
-    EXPECT_EQ(Typed("f_rod_p_overskud_kg_pr_ha").AsInt(), 12);
+    EXPECT_TRUE(Typed("f_rod_p_overskud_kg_pr_ha").IsNull());
     QTest::keyClick(p, Qt::Key_Backspace);
     EXPECT_EQ(Typed("f_rod_p_overskud_kg_pr_ha").AsInt(), 12);
     QTest::keyClicks(n, "140");
@@ -142,6 +145,29 @@ TEST_F(ReferencePage, CopperAndZincAreTypedWithOneDecimalUpTo9Point9) {
         QTest::keyClicks(edit, "9,9");
         EXPECT_DOUBLE_EQ(Typed(column).AsFloat(), 9.9);
     }
+    page->actLukCDS();
+    delete page;
+}
+
+// A figure left with its edit is the one a later refused text leaves stored: 9,95 in the zinc edit
+// (one decimal) gives its box on leaving and keeps 0,4, not the 9,9 typed on the way.
+TEST_F(ReferencePage, ATextBeyondTheEditsLimitsLeavesTheFigureLeftBeforeIt) {
+    auto* page = MakePage();
+    page->actAabnCDS();
+    page->setParent(nullptr);
+    page->show();
+    QCoreApplication::processEvents();
+    TKvEdit* zn = page->EditByName("edtZnKgPrHa");
+    ASSERT_NE(zn, nullptr);
+    zn->setFocus();
+    QTest::keyClicks(zn, "0,4");
+    EXPECT_EQ(CPerform(zn, KV_CANEXIT, ToParam<QWidget>(page)), 0) << "left with 0,4";
+    zn->selectAll();
+    QTest::keyClicks(zn, "9,95");
+    EXPECT_EQ(zn->Text().toStdString(), "9,95") << "kept for correction";
+    EXPECT_DOUBLE_EQ(Typed("f_rod_zn_overskud_kg_pr_ha").AsFloat(), 0.4);
+    EXPECT_NE(CPerform(zn, KV_CANEXIT, 0), 0) << "refused on leaving";
+    EXPECT_DOUBLE_EQ(Typed("f_rod_zn_overskud_kg_pr_ha").AsFloat(), 0.4);
     page->actLukCDS();
     delete page;
 }
