@@ -25,7 +25,9 @@
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/scaling.h"
 #include "framework/forms/kv_basis_form.h"
+#include "framework/grids/kv_grid.h"
 #include "framework/grids/kv_title_grid.h"
+#include "framework/grids/title_grid_columns.h"
 
 namespace kvtest {
 
@@ -172,6 +174,8 @@ private:
             CheckTabs(tabs);
         if (auto* grid = const_cast<kv::TKvTitleGrid*>(qobject_cast<const kv::TKvTitleGrid*>(widget)))
             CheckColumnCaptions(*grid);
+        if (auto* grid = const_cast<kv::TKvGrid*>(qobject_cast<const kv::TKvGrid*>(widget)))
+            CheckCellTexts(*grid);
         const std::vector<const QWidget*> children = ShownChildren(widget);
         CheckSiblings(widget, children);
         for (const QWidget* child : children)
@@ -279,7 +283,7 @@ private:
         const QFontMetrics metrics(grid.font());
         const auto check = [&](const std::string& caption, int room) {
             const QString text = QString::fromStdString(caption);
-            const int needed = metrics.horizontalAdvance(text) + 4;
+            const int needed = metrics.horizontalAdvance(text) + kv::TitleCaptionMargin;
             if (caption != "-" && needed > room)
                 Add(&grid, TextTooWide,
                     "column " + Text(text) + " needs " + std::to_string(needed) + " px, has " +
@@ -300,6 +304,24 @@ private:
                 check(grid.Columns().GetItem(leader).App.SuperCaption, groupWidth);
                 groupWidth = 0;
             }
+        }
+    }
+
+    // Every text the grid paints in its visible cells (titles, row titles, values, units) fits the
+    // room its cell gives it; the grid notes each one that does not while it paints.
+    void CheckCellTexts(kv::TKvGrid& grid) {
+        std::vector<kv::TKvGridCutText> cut;
+        grid.SetCutTextSink(&cut);
+        grid.grab();
+        grid.SetCutTextSink(nullptr);
+        std::set<std::string> told;
+        for (const kv::TKvGridCutText& c : cut) {
+            const std::string what = "cell " + Text(QString::fromStdString(c.Text)) + " needs " +
+                                     std::to_string(c.Needed) + " px, has " + std::to_string(c.Room);
+            // A text over several cells is painted once in each.
+            if (told.insert(what).second)
+                Add(&grid, TextTooWide,
+                    what + " (column " + std::to_string(c.Col) + ", row " + std::to_string(c.Row) + ")");
         }
     }
 

@@ -19,6 +19,8 @@
 #include "framework/controls/scaling.h"
 #include "framework/controls/test_application.h"
 #include "framework/forms/kv_basis_form.h"
+#include "framework/grids/consequence_table.h"
+#include "framework/grids/grid_test_support.h"
 
 namespace kvtest {
 namespace {
@@ -174,6 +176,68 @@ TEST(LayoutCheck, AFormThatMergesItsMenuMustNotDrawItEvenAsItsOwnWindow) {
     EXPECT_EQ(Rules(page), std::vector<LayoutRule>{MenuBarInPage});
     bar->hide();
     EXPECT_TRUE(Rules(page).empty());
+}
+
+// The texts a grid paints in its cells are measured as the grid paints them.
+struct GridCase {
+    const char* name;
+    int columnWidth;     // of the text column
+    int gridWidth;       // the grid's
+    const char* text;
+    bool cut;
+};
+
+TEST(LayoutCheck, FindsACellTextThatDoesNotFitItsColumnButNotOneTheGridScrollsTo) {
+    const GridCase cases[] = {
+        {"a name that fits", 130, 400, "Opfodret grovfoder", false},
+        {"a name cut by its column", 50, 400, "Opfodret grovfoder", true},
+        // The text column is the last, partly beyond the grid's edge: the bar brings it in.
+        {"a column the grid's edge cuts", 130, 150, "Opfodret grovfoder", false},
+    };
+    for (const GridCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridOnForm<TestDataGrid> on{QRect(0, 0, c.gridWidth, 120)};
+        on.grid->setObjectName("grdFoder");
+        TestRecord record = MissingRecord();
+        std::strcpy(record.C, c.text);
+        record.I = 12;
+        on.Show([&] {
+            on.grid->Define({{'I', offsetof(TestRecord, I), 6, 0, 60}, {'C', offsetof(TestRecord, C), 1, 0, c.columnWidth}});
+            on.grid->SetRows({record});
+        });
+        const std::vector<LayoutProblem> problems = LayoutProblems(on.form.get());
+        if (!c.cut) {
+            EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems[0].what);
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].rule, TextTooWide);
+        EXPECT_EQ(problems[0].where, "Form1/grdFoder");
+        EXPECT_NE(problems[0].what.find("\"Opfodret grovfoder\""), std::string::npos) << problems[0].what;
+        EXPECT_TRUE(LayoutProblems(on.form.get(), LayoutExceptions().Allow("grdFoder", TextTooWide)).empty());
+    }
+}
+
+TEST(LayoutCheck, FindsAKeyFigureTableTooNarrowForItsGroupTitle) {
+    for (const int width : {60, 400}) {
+        SCOPED_TRACE(width);
+        GridOnForm<TKvConsequenceTable> on{QRect(0, 0, width, 120)};
+        on.grid->OnGetTypeDef = [](TKvKeyNumberArray& kna) {
+            kna.DefineGroup(1, "Opfodret grovfoder");
+            kna.DefineKeyNumber(10, "Tal");
+        };
+        on.grid->OnGetData = [](int, int, TKvKeyNumberDatArray& data) {
+            data.Clear();
+            data.GetItem(1) = {"N", "12", "kg"};
+        };
+        on.Show([] {});
+        const std::vector<LayoutRule> rules = Rules(*on.form);
+        if (width == 400)
+            EXPECT_TRUE(rules.empty());
+        else
+            EXPECT_FALSE(rules.empty());
+        EXPECT_TRUE(std::all_of(rules.begin(), rules.end(), [](LayoutRule r) { return r == TextTooWide; }));
+    }
 }
 
 TEST(LayoutCheck, AFailureNamesThePictureTheScaleTheRuleAndTheWidget) {
