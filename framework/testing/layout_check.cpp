@@ -19,10 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
 #include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_disabled_window.h"
+#include "framework/controls/suite_fonts.h"
 #include "framework/controls/scaling.h"
 #include "framework/forms/kv_basis_form.h"
 #include "framework/grids/kv_grid.h"
@@ -168,6 +171,7 @@ private:
         if (!QtInternal(widget)) {
             CheckCaption(widget);
             CheckComboText(widget);
+            CheckOverlayText(widget);
             CheckMenuBar(widget);
         }
         if (const auto* tabs = qobject_cast<const QTabBar*>(widget))
@@ -227,6 +231,20 @@ private:
         }
         const int needed = QFontMetrics(combo->font()).horizontalAdvance(text);
         if (needed > room)
+            Add(widget, TextTooWide,
+                Text(text) + " needs " + std::to_string(needed) + " px, has " + std::to_string(room));
+    }
+
+    // The overlay that shows a disabled control's text draws it in its own font, one line.
+    void CheckOverlayText(const QWidget* widget) {
+        const auto* overlay = qobject_cast<const kv::TKvDisabledWindow*>(widget);
+        if (overlay == nullptr || overlay->MultiLine())
+            return;
+        const QString text = kv::TKvDisabledWindow::SingleLineText(overlay->Text());
+        const QFontMetrics metrics(kv::SuiteFont(overlay->FontName().toStdString(), std::abs(overlay->FontHeight())));
+        const int needed = metrics.horizontalAdvance(text);
+        const int room = overlay->width() - kv::ScaleSize(2);
+        if (!text.isEmpty() && needed > room)
             Add(widget, TextTooWide,
                 Text(text) + " needs " + std::to_string(needed) + " px, has " + std::to_string(room));
     }

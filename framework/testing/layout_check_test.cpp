@@ -14,6 +14,7 @@
 
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_disabled_window.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_rc_box.h"
 #include "framework/controls/scaling.h"
@@ -102,6 +103,15 @@ const std::vector<Fault>& Faults() {
              combo->AddItem("- Vælg arbejdsblokopsætning -", 0);
              combo->setGeometry(150, 40, 100, 21);
              return combo;
+         }},
+        {"a disabled control's overlay that cuts its text", TextTooWide,
+         [](QWidget& w) {
+             auto* overlay = new TKvDisabledWindow(&w);
+             overlay->SetText("- Vælg arbejdsblokopsætning -");
+             overlay->SetFontName(w.font().family());
+             overlay->SetFontHeight(-11);
+             overlay->setGeometry(150, 40, 50, 17);
+             return overlay;
          }},
         {"a hint window cut at the bottom", TextTooWide,
          [](QWidget& w) {
