@@ -34,6 +34,8 @@ TfrmNormerSide::TfrmNormerSide(QWidget* owner, QWidget* parentWindow, TNormPageK
     page_.OpenTable();
     if (host_.GridPage) {
         grid_ = host_.GridPage(page_, this);
+        // Where the page keeps it: the layout measures it there, at any scaling.
+        PlaceGrid();
     }
     // The page's controls keep their place from its upper left corner whatever its size.
     SetChildControlsExplosion(this, exUpperLeft);
@@ -42,8 +44,14 @@ TfrmNormerSide::TfrmNormerSide(QWidget* owner, QWidget* parentWindow, TNormPageK
 
 void TfrmNormerSide::resizeEvent(QResizeEvent* event) {
     TKvChildForm::resizeEvent(event);
+    PlaceGrid();
+}
+
+void TfrmNormerSide::PlaceGrid() {
     if (grid_) {
-        grid_->setGeometry(0, 34, width(), std::max(0, height() - 34));
+        // Below the chooser, wherever the page's layout and scaling put it.
+        const int top = cbxNormer->geometry().bottom() + 2;
+        grid_->setGeometry(0, top, width(), std::max(0, height() - top));
     }
 }
 
