@@ -24,7 +24,9 @@
 #include <set>
 
 #include "framework/controls/kv_combo_box.h"
+#include "framework/controls/font_property.h"
 #include "framework/controls/kv_disabled_window.h"
+#include "framework/controls/kv_header.h"
 #include "framework/controls/suite_fonts.h"
 #include "framework/controls/scaling.h"
 #include "framework/forms/kv_basis_form.h"
@@ -172,6 +174,7 @@ private:
             CheckCaption(widget);
             CheckComboText(widget);
             CheckOverlayText(widget);
+            CheckHeader(widget);
             CheckMenuBar(widget);
         }
         if (const auto* tabs = qobject_cast<const QTabBar*>(widget))
@@ -233,6 +236,35 @@ private:
         if (needed > room)
             Add(widget, TextTooWide,
                 Text(text) + " needs " + std::to_string(needed) + " px, has " + std::to_string(room));
+    }
+
+    // A form's header draws its large upper texts and below them its lower ones: each line
+    // within the header's height, the left and the right text of a line side by side.
+    void CheckHeader(const QWidget* widget) {
+        const auto* header = qobject_cast<const kv::TKvHeader*>(widget);
+        if (header == nullptr)
+            return;
+        const QFontMetrics large(kv::FontOfProperty(kv::kvLargeFontBold, true));
+        const QFontMetrics right(kv::FontOfProperty(kv::TKvHeader::UpperRightFont(header->UpperRightText()), true));
+        const QFontMetrics medium(kv::FontOfProperty(kv::kvMediumFontBold, true));
+        const auto line = [&](const QString& left, const QFontMetrics& leftFont, const QString& rightText,
+                              const QFontMetrics& rightFont, int bottom) {
+            if (left.isEmpty() && rightText.isEmpty())
+                return;
+            if (bottom > header->height())
+                Add(widget, TextTooWide,
+                    Text(left + rightText) + " needs " + std::to_string(bottom) + " px of height, has " +
+                        std::to_string(header->height()));
+            const int needed = leftFont.horizontalAdvance(left) + rightFont.horizontalAdvance(rightText) +
+                               (left.isEmpty() || rightText.isEmpty() ? 0 : 8);
+            if (needed > header->width())
+                Add(widget, TextTooWide,
+                    Text(left) + " and " + Text(rightText) + " need " + std::to_string(needed) + " px, have " +
+                        std::to_string(header->width()));
+        };
+        line(header->UpperLeftText(), large, header->UpperRightText(), right, large.height());
+        line(header->LowerLeftText(), medium, header->LowerRightText(), medium,
+             large.height() + kv::ScaleSize(4) + medium.height());
     }
 
     // The overlay that shows a disabled control's text draws it in its own font, one line.

@@ -15,6 +15,7 @@
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_disabled_window.h"
+#include "framework/controls/kv_header.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_rc_box.h"
 #include "framework/controls/scaling.h"
@@ -112,6 +113,14 @@ const std::vector<Fault>& Faults() {
              overlay->SetFontHeight(-11);
              overlay->setGeometry(150, 40, 50, 17);
              return overlay;
+         }},
+        {"a header too low for its lower text", TextTooWide,
+         [](QWidget& w) {
+             auto* header = new TKvHeader(&w);
+             header->SetUpperLeftText("Ejendom");
+             header->SetLowerLeftText("Udlæs data");
+             header->setGeometry(0, 100, 300, 40);
+             return header;
          }},
         {"a hint window cut at the bottom", TextTooWide,
          [](QWidget& w) {

@@ -7,6 +7,7 @@
 #include "framework/controls/kv_header.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_page_book.h"
+#include "framework/controls/scaling.h"
 
 namespace kv {
 
@@ -122,8 +123,10 @@ TfrmNormer::~TfrmNormer() = default;
 
 void TfrmNormer::resizeEvent(QResizeEvent* event) {
     TKvChildForm::resizeEvent(event);
-    hdrNormer->setGeometry(0, 0, width(), 60);
-    nbNormer->setGeometry(0, 60, width(), std::max(0, height() - 60));
+    // The header holds its large and its lower texts at any scaling.
+    const int header = ScaleSize(60);
+    hdrNormer->setGeometry(0, 0, width(), header);
+    nbNormer->setGeometry(0, header, width(), std::max(0, height() - header));
 }
 
 void TfrmNormer::showEvent(QShowEvent* event) {

@@ -17,6 +17,7 @@
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/kv_rtf_edit.h"
 #include "framework/controls/kv_tree_view.h"
+#include "framework/controls/scaling.h"
 #include "platform/dao/dao_query.h"
 
 namespace kv {
@@ -101,8 +102,10 @@ TfrmRegistrering::TfrmRegistrering(QWidget* owner, QWidget* parentWindow, TEvSes
 
 void TfrmRegistrering::resizeEvent(QResizeEvent* event) {
     TKvChildForm::resizeEvent(event);
-    hdrRegistrering->setGeometry(0, 0, width(), 60);
-    nbRegistrering->setGeometry(0, 60, width(), std::max(0, height() - 60));
+    // The header holds its large and its lower texts at any scaling.
+    const int header = ScaleSize(60);
+    hdrRegistrering->setGeometry(0, 0, width(), header);
+    nbRegistrering->setGeometry(0, header, width(), std::max(0, height() - header));
 }
 
 void TfrmRegistrering::showEvent(QShowEvent* event) {
