@@ -485,16 +485,19 @@ QImage SaveCheckedPicture(const QWidget* window, const std::string& folder, cons
     return image;
 }
 
-void AtEachScale(const std::function<void(int percent)>& body) {
+void AtScale(int percent, const std::function<void()>& body) {
     struct Restore {
         int percent = kv::ScalePercent();
         ~Restore() { kv::SetScalePercent(percent); }
     } restore;
-    for (const int percent : {100, 125}) {
-        SCOPED_TRACE(std::to_string(percent) + " %");
-        kv::SetScalePercent(percent);
-        body(percent);
-    }
+    SCOPED_TRACE(std::to_string(percent) + " %");
+    kv::SetScalePercent(percent);
+    body();
+}
+
+void AtEachScale(const std::function<void(int percent)>& body) {
+    for (const int percent : {100, 125})
+        AtScale(percent, [&] { body(percent); });
 }
 
 std::string PictureAtScale(const std::string& picture, int percent) {

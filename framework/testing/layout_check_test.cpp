@@ -278,6 +278,8 @@ TEST(LayoutCheck, EachScaleRunsOnceAndTheScalingComesBack) {
     });
     EXPECT_EQ(seen, (std::vector<int>{100, 125}));
     EXPECT_EQ(ScalePercent(), 100);
+    AtScale(125, [] { EXPECT_EQ(ScalePercent(), 125); });
+    EXPECT_EQ(ScalePercent(), 100);
     EXPECT_EQ(PictureAtScale("tstart_popup.png", 125), "tstart_popup_125.png");
     EXPECT_EQ(PictureAtScale("tstart_popup.png", 100), "tstart_popup.png");
 }
