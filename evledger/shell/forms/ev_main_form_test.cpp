@@ -568,8 +568,9 @@ TEST_F(EvMainFormTest, RenderTheMainFormAndThePeriodDialog) {
                        " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
                        " (1, '2003-01-01 00:00:00', '2003-12-31 00:00:00', 0, 1),"
                        " (1, '2004-01-01 00:00:00', '2004-12-31 00:00:00', 1, 1)");
-    kvtest::AtEachScale([&](int percent) {
-        // The program takes its scaling from the user's record, as the menu hands it over.
+    // The program is made before it knows the user's scaling: it takes it from the user's
+    // record, as the menu hands it over, when it starts.
+    for (const int percent : {100, 125}) kvtest::AtScale(100, [&] {
         Start({{"BRUGER", "skalering", std::to_string(percent)}});
         ShowAndWait();
         ASSERT_EQ(ScalePercent(), percent);
@@ -584,7 +585,7 @@ TEST_F(EvMainFormTest, RenderTheMainFormAndThePeriodDialog) {
             EXPECT_EQ(dialog.Page()->RowRecordCount(), 2);
             Render(dialog, kvtest::PictureAtScale("evledger_periode.png", percent));
         }
-        // The next scale starts the program anew.
+        // The next scaling starts the program anew.
         app.reset();
         ResetSuiteConfig();
         ResetProgramSwitches();
