@@ -14,6 +14,8 @@
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -175,6 +177,7 @@ private:
             CheckComboText(widget);
             CheckOverlayText(widget);
             CheckHeader(widget);
+            CheckTreeItems(widget);
             CheckMenuBar(widget);
         }
         if (const auto* tabs = qobject_cast<const QTabBar*>(widget))
@@ -236,6 +239,27 @@ private:
         if (needed > room)
             Add(widget, TextTooWide,
                 Text(text) + " needs " + std::to_string(needed) + " px, has " + std::to_string(room));
+    }
+
+    // Each item a tree shows, in its column, whole: the tree elides what does not fit.
+    void CheckTreeItems(const QWidget* widget) {
+        const auto* tree = qobject_cast<const QTreeWidget*>(widget);
+        if (tree == nullptr)
+            return;
+        const int margin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+        for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it != nullptr; ++it) {
+            const QRect shown = tree->visualItemRect(*it);
+            if (shown.isEmpty() || (*it)->isHidden())
+                continue;
+            const QString text = (*it)->text(0);
+            const int iconWidth = (*it)->icon(0).isNull() ? 0 : tree->iconSize().width() + margin;
+            const QFont font = (*it)->data(0, Qt::FontRole).isValid() ? (*it)->font(0) : tree->font();
+            const int needed = QFontMetrics(font).horizontalAdvance(text) + margin + iconWidth;
+            if (needed > shown.width())
+                Add(widget, TextTooWide,
+                    "item " + Text(text) + " needs " + std::to_string(needed) + " px, has " +
+                        std::to_string(shown.width()));
+        }
     }
 
     // A form's header draws its large upper texts and below them its lower ones: each line

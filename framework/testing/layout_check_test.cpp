@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QTreeWidget>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -121,6 +122,15 @@ const std::vector<Fault>& Faults() {
              header->SetLowerLeftText("Udlæs data");
              header->setGeometry(0, 100, 300, 40);
              return header;
+         }},
+        {"a tree too narrow for an item", TextTooWide,
+         [](QWidget& w) {
+             auto* tree = new QTreeWidget(&w);
+             tree->setHeaderHidden(true);
+             tree->setGeometry(100, 40, 90, 100);
+             new QTreeWidgetItem(tree, QStringList{"Affald"});
+             new QTreeWidgetItem(tree, QStringList{"Datagrundlag og regnskabspraksis"});
+             return tree;
          }},
         {"a hint window cut at the bottom", TextTooWide,
          [](QWidget& w) {

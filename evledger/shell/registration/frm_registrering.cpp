@@ -5,7 +5,11 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QTreeWidgetItem>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
 
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/shell/dm_ev_main.h"
@@ -51,6 +55,23 @@ void PrepareTree(TKvTreeView* tree) {
     QPalette p = tree->palette();
     p.setColor(QPalette::Base, Qt::white);
     tree->setPalette(p);
+}
+
+// The designed width, or wider where an item with its indentation, or the scroll bar beside
+// the items, needs more at the tree's font.
+int TreeWidthShowing(const QTreeWidget& tree, int designed) {
+    const QFontMetrics metrics(tree.font());
+    const int margin = 2 * (tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1);
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&tree)); *it != nullptr; ++it) {
+        int depth = 1;
+        for (const QTreeWidgetItem* up = (*it)->parent(); up != nullptr; up = up->parent()) {
+            ++depth;
+        }
+        widest = std::max(widest, depth * tree.indentation() + metrics.horizontalAdvance((*it)->text(0)) + margin);
+    }
+    const int bar = tree.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &tree);
+    return std::max(ScaleSize(designed), widest + bar + 2 * tree.frameWidth());
 }
 
 } // namespace
@@ -207,8 +228,11 @@ bool TfrmRegistreringData::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmRegistreringData::resizeEvent(QResizeEvent* event) {
     TKvChildForm::resizeEvent(event);
-    trvData->setGeometry(0, 0, 200, height());
-    rfpRegistreringData->setGeometry(204, 0, std::max(0, width() - 204), height());
+    // The tree is as wide as its longest area at any scaling, also beside its scroll bar.
+    const int tree = TreeWidthShowing(*trvData, 200);
+    const int gap = ScaleSize(4);
+    trvData->setGeometry(0, 0, tree, height());
+    rfpRegistreringData->setGeometry(tree + gap, 0, std::max(0, width() - tree - gap), height());
     if (page_.Form) {
         page_.Form->setGeometry(0, 0, rfpRegistreringData->width(), rfpRegistreringData->height());
     }
@@ -359,8 +383,10 @@ TfrmRegistreringTekst::TfrmRegistreringTekst(QWidget* owner, QWidget* parentWind
 
 void TfrmRegistreringTekst::resizeEvent(QResizeEvent* event) {
     TKvChildForm::resizeEvent(event);
-    trvTekstredigering->setGeometry(0, 0, 193, height());
-    edtTekstredigering->setGeometry(197, 0, std::max(0, width() - 197), height());
+    const int tree = TreeWidthShowing(*trvTekstredigering, 193);
+    const int gap = ScaleSize(4);
+    trvTekstredigering->setGeometry(0, 0, tree, height());
+    edtTekstredigering->setGeometry(tree + gap, 0, std::max(0, width() - tree - gap), height());
 }
 
 bool TfrmRegistreringTekst::eventFilter(QObject* watched, QEvent* event) {
