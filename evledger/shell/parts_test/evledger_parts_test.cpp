@@ -104,14 +104,15 @@ protected:
     std::vector<std::string> log;
     int scalingFound = ScalePercent();
 
-    // Every page in the program's own main form, at the size an adviser's laptop gives it: the
-    // property page, each tables page and every area of the registration tree.
+    // Every page in the program's own main form, at the size an adviser's laptop gives it (1024 x
+    // 768 at 100 %): the property page, each tables page and every area of the registration tree.
     void PictureEveryPage(int percent) {
         ASSERT_TRUE(fontDpiPinned);
         ASSERT_EQ(ScalePercent(), percent);
         const auto name = [percent](const std::string& picture) { return kvtest::PictureAtScale(picture, percent); };
+        // A screen that wants 125 % has the pixels for it: the window grows with the scaling.
         form->showNormal();
-        form->resize(1024, 768);
+        form->resize(ScaleSize(1024), ScaleSize(768));
         ASSERT_EQ(form->BannerPages()->currentIndex(), 2);
         Picture(name("evledger_main_ejendom.png"));
         ASSERT_NO_FATAL_FAILURE(ChooseMunicipality());
