@@ -29,6 +29,8 @@
 #include "framework/controls/font_property.h"
 #include "framework/controls/kv_disabled_window.h"
 #include "framework/controls/kv_header.h"
+#include "framework/controls/kv_integer_max.h"
+#include "framework/controls/kv_real.h"
 #include "framework/controls/suite_fonts.h"
 #include "framework/controls/scaling.h"
 #include "framework/forms/kv_basis_form.h"
@@ -178,6 +180,7 @@ private:
             CheckOverlayText(widget);
             CheckHeader(widget);
             CheckTreeItems(widget);
+            CheckNumberText(widget);
             CheckMenuBar(widget);
         }
         if (const auto* tabs = qobject_cast<const QTabBar*>(widget))
@@ -239,6 +242,23 @@ private:
         if (needed > room)
             Add(widget, TextTooWide,
                 Text(text) + " needs " + std::to_string(needed) + " px, has " + std::to_string(room));
+    }
+
+    // A number edit shows its whole value: a figure cut at the edge reads as another figure.
+    void CheckNumberText(const QWidget* widget) {
+        if (qobject_cast<const kv::TKvReal*>(widget) == nullptr &&
+            qobject_cast<const kv::TKvIntegerMax*>(widget) == nullptr)
+            return;
+        const auto* edit = static_cast<const QLineEdit*>(widget);
+        if (edit->text().isEmpty())
+            return;
+        const QMargins margins = edit->textMargins();
+        // The edit keeps two pixels free on each side of its text.
+        const int room = edit->contentsRect().width() - margins.left() - margins.right() - 4;
+        const int needed = edit->fontMetrics().horizontalAdvance(edit->text());
+        if (needed > room)
+            Add(widget, TextTooWide,
+                Text(edit->text()) + " needs " + std::to_string(needed) + " px, has " + std::to_string(room));
     }
 
     // Each item a tree shows, in its column, whole: the tree elides what does not fit.

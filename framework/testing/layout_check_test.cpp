@@ -19,6 +19,7 @@
 #include "framework/controls/kv_header.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_rc_box.h"
+#include "framework/controls/kv_real.h"
 #include "framework/controls/scaling.h"
 #include "framework/controls/test_application.h"
 #include "framework/forms/kv_basis_form.h"
@@ -131,6 +132,13 @@ const std::vector<Fault>& Faults() {
              new QTreeWidgetItem(tree, QStringList{"Affald"});
              new QTreeWidgetItem(tree, QStringList{"Datagrundlag og regnskabspraksis"});
              return tree;
+         }},
+        {"a number edit too narrow for its value", TextTooWide,
+         [](QWidget& w) {
+             auto* edit = new TKvReal(&w);
+             edit->setText("12.345,6");
+             edit->setGeometry(150, 100, 30, 21);
+             return edit;
          }},
         {"a hint window cut at the bottom", TextTooWide,
          [](QWidget& w) {
