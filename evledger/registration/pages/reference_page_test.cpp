@@ -23,6 +23,8 @@
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_perform.h"
+#include "framework/controls/scaling.h"
+#include "framework/testing/layout_check.h"
 
 namespace kv {
 namespace {
@@ -67,6 +69,20 @@ protected:
     static void Focus(QWidget* w, QEvent::Type type) {
         QFocusEvent e(type, Qt::TabFocusReason);
         QCoreApplication::sendEvent(w, &e);
+    }
+    // The picture with the hint where the user sees it, all of it, also where it reaches past
+    // the page.
+    void SaveWithHint(QWidget* page, QWidget* hint, const std::string& file) {
+        const QRect hintRect(page->mapFromGlobal(hint->pos()), hint->size());
+        const QRect shown = page->rect() | hintRect;
+        QImage image(shown.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.drawPixmap(-shown.topLeft(), page->grab());
+            painter.drawPixmap(hintRect.topLeft() - shown.topLeft(), hint->grab());
+        }
+        SaveRender(page, image, file);
     }
     static QList<TControlHintWindow*> Hints(QWidget* edit) {
         return edit->findChildren<TControlHintWindow*>(Qt::FindDirectChildrenOnly);
@@ -224,18 +240,7 @@ TEST_F(ReferencePage, AnEditShowsItsHintBesideItWhileItHasTheFocus) {
               "Hvis du indtaster et referencetal i \"Kvælstofoverskud\", så bliver det vist på udskriften. "
               "Hvis du ikke indtaster noget i \"Kvælstofoverskud\", så bliver det beregnede referencetal vist "
               "på udskriften.");
-    // The picture with the hint where the user sees it, all of it, also where it reaches past
-    // the page.
-    const QRect hintRect(page->mapFromGlobal(hint->pos()), hint->size());
-    const QRect shown = page->rect() | hintRect;
-    QImage image(shown.size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.drawPixmap(-shown.topLeft(), page->grab());
-        painter.drawPixmap(hintRect.topLeft() - shown.topLeft(), hint->grab());
-    }
-    SaveRender(page, image, "evreg_referencetal.png");
+    SaveWithHint(page, hint, "evreg_referencetal.png");
 
     Focus(n, QEvent::FocusOut);
     EXPECT_TRUE(Hints(n).empty());
@@ -266,7 +271,27 @@ TEST_F(ReferencePage, AnEditShowsItsHintBesideItWhileItHasTheFocus) {
     page->Activated(false, false);
     EXPECT_TRUE(Hints(zn).empty());
     main->SetActiveDetailForm(nullptr);
+    page->actLukCDS();
     delete page;
+    // The page a user at 125 % opens, with what was typed and the hint of the focused edit.
+    kvtest::AtScale(125, [&] {
+        auto* scaled = MakePage();
+        scaled->actAabnCDS();
+        scaled->setParent(nullptr);
+        scaled->resize(ScaleSize(900), ScaleSize(520));
+        scaled->show();
+        scaled->grdChildDetail()->ReInit();
+        scaled->KvConsequenceTable1()->RefreshData();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(scaled->EditByName("edtNKgPrHaMark")->Text().toStdString(), "9");
+        TKvEdit* focused = scaled->EditByName("edtNKgPrHaBedrift");
+        Focus(focused, QEvent::FocusIn);
+        ASSERT_EQ(Hints(focused).size(), 1u);
+        SaveWithHint(scaled, Hints(focused)[0], "evreg_referencetal_125.png");
+        scaled->Activated(false, false);
+        scaled->actLukCDS();
+        delete scaled;
+    });
 }
 
 TEST_F(ReferencePage, EachPeriodKeepsItsOwnTypedFigures) {
