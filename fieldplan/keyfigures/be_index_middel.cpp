@@ -42,25 +42,37 @@ int32_t DateCode(const TDateRec& d, int32_t year) {
 TntBeIndexMiddel::TntBeIndexMiddel(TKeyFigureEngine& engine, std::string name)
     : TNoegleTal(engine, std::move(name)) {
     for (ODBCTableNo t :
-         {M_MARKAFGR, M_BEHANDLING, M_MARKFORBRUG, M_MARKFORBRUGSPAKKE, M_MIDDELHANDNAVN, M_STDAFGR})
+         {M_MARKAFGR, M_BEHANDLING, M_MARKFORBRUG, M_MARKFORBRUGSPAKKE, M_MIDDELHANDNAVN, M_STDAFGR, M_PCPAFGR,
+          M_BIHSPEC, M_BI_UKRUDT, M_BI_ANDRE})
         Subscribe(Buf<TKvBuffer>(t));
 }
 
 double TntBeIndexMiddel::Value(int32_t forbrugId, int32_t aar) {
-    if (IsDirty() || forbrugId != forbrugId_ || aar != aar_) {
-        forbrugId_ = forbrugId;
-        aar_ = aar;
-        middelRef_.clear();
-        index_ = maengde_ = anvendtMaengde_ = biDosis_ = MissingFloat;
-        pcpAfgrId_ = anvendelse_ = MissingInt;
-        dato_ = MissingDate;
-        try {
-            Recalculate();
-        } catch (...) {
-            SetDirty();
-            throw;
-        }
+    forbrugId_ = forbrugId;
+    aar_ = aar;
+    if (const TDose* kept = answers_.Find(*this, {forbrugId, aar})) {
+        index_ = kept->Index;
+        middelRef_ = kept->MiddelRef;
+        maengde_ = kept->Maengde;
+        anvendtMaengde_ = kept->AnvendtMaengde;
+        pcpAfgrId_ = kept->PcpAfgrId;
+        dato_ = kept->Dato;
+        anvendelse_ = kept->Anvendelse;
+        biDosis_ = kept->BiDosis;
+        return biDosis_;
     }
+    middelRef_.clear();
+    index_ = maengde_ = anvendtMaengde_ = biDosis_ = MissingFloat;
+    pcpAfgrId_ = anvendelse_ = MissingInt;
+    dato_ = MissingDate;
+    try {
+        Recalculate();
+    } catch (...) {
+        SetDirty();
+        throw;
+    }
+    answers_.Keep(*this, {forbrugId, aar},
+                  {index_, middelRef_, maengde_, anvendtMaengde_, pcpAfgrId_, dato_, anvendelse_, biDosis_});
     return biDosis_;
 }
 

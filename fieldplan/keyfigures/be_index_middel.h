@@ -4,15 +4,18 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "datalayer/general/date_records.h"
+#include "fieldplan/keyfigures/kept_answers.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
 
 namespace kv {
 
 class TntBeIndexMiddel : public TNoegleTal {
 public:
-    // Listens to the crop, treatment, consumption, package, product-norm and standard-crop buffers.
+    // Listens to the crop, treatment, consumption, package, product-norm, standard-crop, PCP-crop
+    // and BI-table buffers.
     TntBeIndexMiddel(TKeyFigureEngine& engine, std::string name);
 
     // The BI dose of consumption forbrugId of year; MissingFloat when it cannot be found (every
@@ -24,6 +27,18 @@ public:
     void Recalculate() override;
 
 private:
+    // What one consumption's computation leaves behind.
+    struct TDose {
+        double Index = MissingFloat;
+        std::string MiddelRef;
+        double Maengde = MissingFloat;
+        double AnvendtMaengde = MissingFloat;
+        int32_t PcpAfgrId = MissingInt;
+        TDateRec Dato = MissingDate;
+        int32_t Anvendelse = MissingInt;
+        double BiDosis = MissingFloat;
+    };
+
     void Compute();
     // Leaves the dose as it is when the tables hold none for the product.
     void FindBiDose(int32_t doseringstype, int32_t problem, int32_t dateCode, const TDateRec& productDate);
@@ -38,6 +53,7 @@ private:
     int32_t anvendelse_ = MissingInt;
     double biDosis_ = MissingFloat;
     int32_t aar_ = MissingInt;
+    TKeptAnswers<std::pair<int32_t, int32_t>, TDose> answers_;
 };
 
 } // namespace kv

@@ -30,11 +30,11 @@ bool TNoegleTal::IsDirty() {
         return true;
     for (const TSubscription& s : subscriptions_) {
         if (s.Source->GetChangeStamp() > GetChangeStamp()) {
-            dirty_ = true;
+            MarkDirty();
             break;
         }
         if (auto* figure = dynamic_cast<TNoegleTal*>(s.Source); figure != nullptr && figure->IsDirty()) {
-            dirty_ = true;
+            MarkDirty();
             break;
         }
     }
@@ -42,7 +42,7 @@ bool TNoegleTal::IsDirty() {
 }
 
 void TNoegleTal::Invalidate(TKvBuffer*) {
-    dirty_ = true;
+    MarkDirty();
     Notify();
 }
 
@@ -87,7 +87,7 @@ void TNoegleTal::RecalculateForKey(int32_t key, int32_t& cachedKey) {
         Recalculate();
     } catch (...) {
         cachedKey = before;
-        dirty_ = true;
+        MarkDirty();
         throw;
     }
 }

@@ -12,6 +12,7 @@
 namespace kv {
 
 class TKeyFigureEngine;
+template <class TKey, class TAnswer> class TKeptAnswers;
 
 // A figure is a buffer itself, so figures and listeners subscribe to it as to a table buffer. Its
 // change stamp is that of its last recalculation.
@@ -46,7 +47,7 @@ public:
     int SubscriptionCount() const { return static_cast<int>(subscriptions_.size()); }
 
 protected:
-    void SetDirty() { dirty_ = true; }
+    void SetDirty() { MarkDirty(); }
     // cachedKey := key, then Recalculate; one that raises leaves the figure dirty and the key as
     // it was, so a failed request caches nothing.
     void RecalculateForKey(int32_t key, int32_t& cachedKey);
@@ -58,15 +59,25 @@ protected:
     void SourceChanged(TKvBuffer& source) { Invalidate(&source); }
 
 private:
+    template <class TKey, class TAnswer> friend class TKeptAnswers;
+
     struct TSubscription {
         TKvBuffer* Source;
         TBufferCallback Callback;
     };
 
+    // Every mark counts, so kept answers see a change even when the figure was clean again before
+    // they were asked for.
+    void MarkDirty() {
+        dirty_ = true;
+        ++dirtyMarks_;
+    }
+
     TKeyFigureEngine& engine_;
     std::string name_;
     std::vector<TSubscription> subscriptions_;
     bool dirty_ = true;
+    uint32_t dirtyMarks_ = 0;
 };
 
 // A figure of one real value for one key at a time: another key recomputes.
