@@ -158,12 +158,11 @@ protected:
         return a;
     }
 
-    // The figures asked; one that computed anything has a new stamp. The catch-crop figure is left
-    // out: it listens to the sub-field count, which takes a new stamp for every key it computes.
+    // The figures asked; one that computed anything has a new stamp.
     std::vector<TNoegleTal*> Figures() {
         TKeyFigureEngine& e = *engine;
-        return {&e.ntJBGruppe_lov(), &e.ntJBGruppe_MaxN(),        &e.ntJBGruppe_GeoNMin(), &e.ntBeIndexMiddel(),
-                &e.ntDelmarkAntal(), &e.ntPrognoseBetingelser(), &e.ntEjendomOmraade()};
+        return {&e.ntJBGruppe_lov(),     &e.ntJBGruppe_MaxN(), &e.ntJBGruppe_GeoNMin(),     &e.ntEfterAfgrDelmark(),
+                &e.ntBeIndexMiddel(),    &e.ntDelmarkAntal(),  &e.ntPrognoseBetingelser(), &e.ntEjendomOmraade()};
     }
     std::vector<int32_t> Stamps() {
         std::vector<int32_t> s;
@@ -207,11 +206,11 @@ TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) 
     const TCase cases[] = {
         {"a field's area",
          [&] { ChangeYearRow<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR, 2, [](auto& r) { r.DMA_AREAL = 3.5; }); },
-         {"ntJBGruppe_lov", "ntJBGruppe_MaxN", "ntJBGruppe_GeoNMin",
+         {"ntJBGruppe_lov", "ntJBGruppe_MaxN", "ntJBGruppe_GeoNMin", "ntEfterAfgrDelmark",
           "ntPrognoseBetingelser"}},
         {"a harvest",
          [&] { ChangeYearRow<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG, 2, [](auto& r) { r.MFB_MAENGDE = 6.0; }); },
-         {"ntBeIndexMiddel"}},
+         {"ntEfterAfgrDelmark", "ntBeIndexMiddel"}},
         {"a soil layer",
          [&] { ChangeYearRow<fr::TRec_M_BONITET>(M_BONITET, 1, [](auto& r) { r.BON_JB_NUMMER = 1; }); },
          {"ntJBGruppe_lov", "ntJBGruppe_MaxN", "ntJBGruppe_GeoNMin"}},
@@ -219,10 +218,10 @@ TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) 
          [&] {
              ChangeYearRow<fr::TRec_M_MARKAFGR>(M_MARKAFGR, 3, [](auto& r) { r.MAF_EFTERAFGRAREAL = 1.5; });
          },
-         {"ntBeIndexMiddel", "ntDelmarkAntal", "ntPrognoseBetingelser"}},
+         {"ntEfterAfgrDelmark", "ntBeIndexMiddel", "ntDelmarkAntal", "ntPrognoseBetingelser"}},
         {"a field year",
          [&] { ChangeYearRow<fr::TRec_M_MARKAAR>(M_MARKAAR, 1, [](auto& r) { r.MAA_STATUS = 3; }); },
-         {"ntJBGruppe_MaxN", "ntJBGruppe_GeoNMin", "ntPrognoseBetingelser"}},
+         {"ntJBGruppe_MaxN", "ntJBGruppe_GeoNMin", "ntEfterAfgrDelmark", "ntPrognoseBetingelser"}},
         {"a BI norm row",
          [&] { ChangeNormRow<fr::TRec_M_BI_UKRUDT>(M_BI_UKRUDT, [](auto& r) { r.BIU_BIDOS = 1.25; }); },
          {"ntBeIndexMiddel"}},
@@ -231,19 +230,16 @@ TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) 
          {"ntBeIndexMiddel"}},
         {"a catch-crop rule",
          [&] { ChangeNormRow<fr::TRec_M_REGLERAFGR>(M_REGLERAFGR, [](auto& r) { r.RGA_VIRKNING = 60; }); },
-         {}},
+         {"ntEfterAfgrDelmark"}},
         {"a standard crop",
          [&] { ChangeNormRow<fr::TRec_M_STDAFGR>(M_STDAFGR, [](auto& r) { r.SAF_EFTAFGRTYPE = 2; }); },
-         {"ntBeIndexMiddel", "ntPrognoseBetingelser"}},
+         {"ntEfterAfgrDelmark", "ntBeIndexMiddel", "ntPrognoseBetingelser"}},
         {"a municipality",
          [&] { ChangeNormRow<fr::TRec_M_STDKOMMUNE>(M_STDKOMMUNE, [](auto& r) { r.SKM_GRIDELEMENT = 2; }); },
          {"ntEjendomOmraade"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Source);
-        // A figure that asks another for a new key sees its new stamp once; the pass after that
-        // is settled.
-        AskAll();
         const std::vector<double> before = AskAll();
         const std::vector<int32_t> stamps = Stamps();
         EXPECT_EQ(AskAll(), before);

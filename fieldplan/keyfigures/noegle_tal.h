@@ -47,7 +47,7 @@ public:
     int SubscriptionCount() const { return static_cast<int>(subscriptions_.size()); }
 
 protected:
-    void SetDirty() { MarkDirty(); }
+    void SetDirty() { dirty_ = true; }
     // cachedKey := key, then Recalculate; one that raises leaves the figure dirty and the key as
     // it was, so a failed request caches nothing.
     void RecalculateForKey(int32_t key, int32_t& cachedKey);
@@ -57,6 +57,11 @@ protected:
     void StampAfterComputing() { TNoegleTal::Recalculate(); }
     // The callback Subscribe(source) uses.
     void SourceChanged(TKvBuffer& source) { Invalidate(&source); }
+    // What every invalidation does first: dirty, and counted for the kept answers.
+    void MarkInvalidated() {
+        dirty_ = true;
+        ++invalidations_;
+    }
 
 private:
     template <class TKey, class TAnswer> friend class TKeptAnswers;
@@ -64,20 +69,24 @@ private:
     struct TSubscription {
         TKvBuffer* Source;
         TBufferCallback Callback;
+        // The source as a figure; nil for a table buffer.
+        TNoegleTal* Figure;
     };
-
-    // Every mark counts, so kept answers see a change even when the figure was clean again before
-    // they were asked for.
-    void MarkDirty() {
-        dirty_ = true;
-        ++dirtyMarks_;
-    }
+    // Of the sources, and the figures among them down to the table buffers: whether one of those
+    // buffers took a stamp after stamp, and the invalidations of this figure and of those figures.
+    // A figure's own new stamp counts for nothing: computing another key changes no answer.
+    struct TSourceState {
+        bool Written = false;
+        uint64_t Invalidations = 0;
+    };
+    void AddSourceState(int32_t stamp, TSourceState& state, int depth) const;
+    TSourceState SourceState(int32_t stamp) const;
 
     TKeyFigureEngine& engine_;
     std::string name_;
     std::vector<TSubscription> subscriptions_;
     bool dirty_ = true;
-    uint32_t dirtyMarks_ = 0;
+    uint64_t invalidations_ = 0;
 };
 
 // A figure of one real value for one key at a time: another key recomputes.
