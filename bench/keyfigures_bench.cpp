@@ -244,15 +244,20 @@ void Cold(benchmark::State& state) {
 
 using AskFigures = double (*)(TKeyFigureEngine&);
 
-// The figures asked again with nothing changed: every answer comes from the cache.
+// The figures asked again with nothing changed: every answer comes from the cache, and the sum
+// is the cold pass's.
 void Unchanged(benchmark::State& state, AskFigures ask, const char* label) {
     Session& s = TheSession();
     Fresh(s.engine);
-    ask(s.engine);
+    const double cold = ask(s.engine);
+    double again = cold;
     for (auto _ : state) {
         bench::BestTimer timer(label);
-        benchmark::DoNotOptimize(ask(s.engine));
+        again = ask(s.engine);
+        benchmark::DoNotOptimize(again);
     }
+    if (again != cold)
+        state.SkipWithError("an unchanged pass answered otherwise than the cold one");
 }
 
 // The figures asked again after one crop row was written: only what reads it is computed again.
