@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fieldplan/keyfigures/kept_answers.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
 
 namespace kv {
@@ -102,9 +103,15 @@ public:
 private:
     int32_t Compute(int32_t y);
 
+    struct TKode {
+        int32_t Kode;
+        std::string Tekst;
+    };
+
     int32_t kode_ = MissingInt;
     std::string tekst_;
     int32_t aar_ = MissingInt;
+    TKeptAnswers<int32_t, TKode> answers_;
 };
 
 } // namespace kv

@@ -17,6 +17,7 @@
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/be_index_middel.h"
 #include "fieldplan/keyfigures/efter_afgr.h"
+#include "fieldplan/keyfigures/husdyr_enheder.h"
 #include "fieldplan/keyfigures/jb_grupper.h"
 #include "fieldplan/keyfigures/key_figure_data_fixture.h"
 
@@ -71,6 +72,12 @@ protected:
         dose.BIU_SPRTID_ID = 7;
         dose.BIU_BIDOS = 2.5;
         PutNorm(M_BI_UKRUDT, dose);
+        auto brug = test::NullRec<fr::TRec_M_REGLER>(M_REGLER);
+        brug.RGL_NORMTID = test::D(1990, 1, 1);
+        brug.RGL_SLUTTID = test::D(2099, 12, 31);
+        brug.RGL_BRUGKRITERIE = 0.5;
+        brug.RGL_BRUGKVAEG3 = 50;
+        PutNorm(M_REGLER, brug);
         auto rule = test::NullRec<fr::TRec_M_REGLERAFGR>(M_REGLERAFGR);
         rule.RGA_NORMTID = test::D(2003, 8, 1);
         rule.RGA_SLUTTID = test::D(2099, 12, 31);
@@ -155,6 +162,7 @@ protected:
         }
         const TEjendomOmraade& area = e.ntEjendomOmraade().Value(Year);
         a.insert(a.end(), {double(area.GridElement), double(area.PrognoseOmraade)});
+        a.push_back(e.ntBrugsType().Value(Year));
         return a;
     }
 
@@ -162,7 +170,8 @@ protected:
     std::vector<TNoegleTal*> Figures() {
         TKeyFigureEngine& e = *engine;
         return {&e.ntJBGruppe_lov(),     &e.ntJBGruppe_MaxN(), &e.ntJBGruppe_GeoNMin(),     &e.ntEfterAfgrDelmark(),
-                &e.ntBeIndexMiddel(),    &e.ntDelmarkAntal(),  &e.ntPrognoseBetingelser(), &e.ntEjendomOmraade()};
+                &e.ntBeIndexMiddel(),    &e.ntDelmarkAntal(),  &e.ntPrognoseBetingelser(), &e.ntEjendomOmraade(),
+                &e.ntBrugsType()};
     }
     std::vector<int32_t> Stamps() {
         std::vector<int32_t> s;
@@ -180,6 +189,15 @@ protected:
         buffer->Get(n, Year, &rec);
         edit(rec);
         ASSERT_TRUE(buffer->UpdateForYear(&rec, n, Year)) << ODBCTableNames[table];
+    }
+    // Row 1 of a property table, changed by edit and written through the buffer.
+    template <class TRec> void ChangeRow(ODBCTableNo table, const std::function<void(TRec&)>& edit) {
+        auto* buffer = BufferOf<TExDbBuffer>(SlotOfTable(table));
+        ASSERT_NE(buffer, nullptr);
+        TRec rec;
+        buffer->Get(1, &rec);
+        edit(rec);
+        ASSERT_TRUE(buffer->Update(&rec, 1)) << ODBCTableNames[table];
     }
     // Row 1 of a norm table, changed in memory and announced, as an editing page does.
     template <class TRec> void ChangeNormRow(ODBCTableNo table, const std::function<void(TRec&)>& edit) {
@@ -207,7 +225,7 @@ TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) 
         {"a field's area",
          [&] { ChangeYearRow<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR, 2, [](auto& r) { r.DMA_AREAL = 3.5; }); },
          {"ntJBGruppe_lov", "ntJBGruppe_MaxN", "ntJBGruppe_GeoNMin", "ntEfterAfgrDelmark",
-          "ntPrognoseBetingelser"}},
+          "ntPrognoseBetingelser", "ntBrugsType"}},
         {"a harvest",
          [&] { ChangeYearRow<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG, 2, [](auto& r) { r.MFB_MAENGDE = 6.0; }); },
          {"ntEfterAfgrDelmark", "ntBeIndexMiddel"}},
@@ -218,10 +236,11 @@ TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) 
          [&] {
              ChangeYearRow<fr::TRec_M_MARKAFGR>(M_MARKAFGR, 3, [](auto& r) { r.MAF_EFTERAFGRAREAL = 1.5; });
          },
-         {"ntEfterAfgrDelmark", "ntBeIndexMiddel", "ntDelmarkAntal", "ntPrognoseBetingelser"}},
+         {"ntEfterAfgrDelmark", "ntBeIndexMiddel", "ntDelmarkAntal", "ntPrognoseBetingelser", "ntBrugsType"}},
         {"a field year",
          [&] { ChangeYearRow<fr::TRec_M_MARKAAR>(M_MARKAAR, 1, [](auto& r) { r.MAA_STATUS = 3; }); },
-         {"ntJBGruppe_MaxN", "ntJBGruppe_GeoNMin", "ntEfterAfgrDelmark", "ntPrognoseBetingelser"}},
+         {"ntJBGruppe_MaxN", "ntJBGruppe_GeoNMin", "ntEfterAfgrDelmark", "ntPrognoseBetingelser",
+          "ntBrugsType"}},
         {"a BI norm row",
          [&] { ChangeNormRow<fr::TRec_M_BI_UKRUDT>(M_BI_UKRUDT, [](auto& r) { r.BIU_BIDOS = 1.25; }); },
          {"ntBeIndexMiddel"}},
@@ -237,6 +256,9 @@ TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) 
         {"a municipality",
          [&] { ChangeNormRow<fr::TRec_M_STDKOMMUNE>(M_STDKOMMUNE, [](auto& r) { r.SKM_GRIDELEMENT = 2; }); },
          {"ntEjendomOmraade"}},
+        {"the property's info",
+         [&] { ChangeRow<fr::TRec_M_EJENDOMINFO>(M_EJENDOMINFO, [](auto& r) { PutFieldText(r.EIF_KVAEGBRUG2, "J"); }); },
+         {"ntEjendomOmraade", "ntBrugsType"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Source);
