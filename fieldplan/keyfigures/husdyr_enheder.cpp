@@ -117,8 +117,13 @@ TnxGdnAar::TnxGdnAar(TKeyFigureEngine& engine, std::string name) : TNoegleTal(en
 double TnxGdnAar::Kategori(int32_t kategori, int32_t aar) {
     if (kategori < 1 || kategori > 5)
         throw ERangeError("Range check error");
-    if (IsDirty() || aar != aar_)
+    if (const std::array<double, 5>* kept = answers_.Find(*this, aar)) {
+        aar_ = aar;
+        enheder_ = *kept;
+    } else {
         RecalculateForKey(aar, aar_);
+        answers_.Keep(*this, aar, enheder_);
+    }
     return enheder_[static_cast<size_t>(kategori - 1)];
 }
 

@@ -43,7 +43,8 @@ private:
     int32_t aar_ = MissingInt;
 };
 
-// The property's livestock units of a year per category 1-5 (deductions included).
+// The property's livestock units of a year per category 1-5 (deductions included), kept for every
+// year asked for.
 class TnxGdnAar : public TNoegleTal {
 public:
     TnxGdnAar(TKeyFigureEngine& engine, std::string name);
@@ -54,6 +55,7 @@ public:
 private:
     std::array<double, 5> enheder_{};
     int32_t aar_ = MissingInt;
+    TKeptAnswers<int32_t, std::array<double, 5>> answers_;
 };
 
 // The units of one category: 1 cattle, 2 pigs, 3 other, 4 fur animals and poultry, 5 sheep and

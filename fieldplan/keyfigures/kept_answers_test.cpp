@@ -16,6 +16,7 @@
 #include "datalayer/propertybuffers/property_classes.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/be_index_middel.h"
+#include "fieldplan/keyfigures/disp_areal.h"
 #include "fieldplan/keyfigures/efter_afgr.h"
 #include "fieldplan/keyfigures/husdyr_enheder.h"
 #include "fieldplan/keyfigures/jb_grupper.h"
@@ -109,6 +110,7 @@ protected:
             maf.MAF_HOSTAAR = Year;
             PutFieldText(maf.MAF_STDAFGRREF, MakeNormRef(101, 0, 'L', "QV"));
             PutFieldText(maf.MAF_BEVOKSET_I_AAR, "J");
+            PutFieldText(maf.MAF_GRAESROER, i == 1 ? "J" : "N");
             PutFieldText(maf.MAF_EJENDOM_ID, "1234");
             PutMark(M_MARKAFGR, maf);
             auto bhd = test::NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);
@@ -163,6 +165,8 @@ protected:
         const TEjendomOmraade& area = e.ntEjendomOmraade().Value(Year);
         a.insert(a.end(), {double(area.GridElement), double(area.PrognoseOmraade)});
         a.push_back(e.ntBrugsType().Value(Year));
+        a.push_back(e.ntHarmoniGraesRoer().Value(Year));
+        a.push_back(e.ntDEKvaeg().Value(Year));
         return a;
     }
 
@@ -171,7 +175,7 @@ protected:
         TKeyFigureEngine& e = *engine;
         return {&e.ntJBGruppe_lov(),     &e.ntJBGruppe_MaxN(), &e.ntJBGruppe_GeoNMin(),     &e.ntEfterAfgrDelmark(),
                 &e.ntBeIndexMiddel(),    &e.ntDelmarkAntal(),  &e.ntPrognoseBetingelser(), &e.ntEjendomOmraade(),
-                &e.ntBrugsType()};
+                &e.ntBrugsType(),        &e.ntHarmoniGraesRoer(), &e.nxGdnAar()};
     }
     std::vector<int32_t> Stamps() {
         std::vector<int32_t> s;
@@ -225,7 +229,7 @@ TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) 
         {"a field's area",
          [&] { ChangeYearRow<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR, 2, [](auto& r) { r.DMA_AREAL = 3.5; }); },
          {"ntJBGruppe_lov", "ntJBGruppe_MaxN", "ntJBGruppe_GeoNMin", "ntEfterAfgrDelmark",
-          "ntPrognoseBetingelser", "ntBrugsType"}},
+          "ntPrognoseBetingelser", "ntBrugsType", "ntHarmoniGraesRoer"}},
         {"a harvest",
          [&] { ChangeYearRow<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG, 2, [](auto& r) { r.MFB_MAENGDE = 6.0; }); },
          {"ntEfterAfgrDelmark", "ntBeIndexMiddel"}},
@@ -236,11 +240,12 @@ TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) 
          [&] {
              ChangeYearRow<fr::TRec_M_MARKAFGR>(M_MARKAFGR, 3, [](auto& r) { r.MAF_EFTERAFGRAREAL = 1.5; });
          },
-         {"ntEfterAfgrDelmark", "ntBeIndexMiddel", "ntDelmarkAntal", "ntPrognoseBetingelser", "ntBrugsType"}},
+         {"ntEfterAfgrDelmark", "ntBeIndexMiddel", "ntDelmarkAntal", "ntPrognoseBetingelser", "ntBrugsType",
+          "ntHarmoniGraesRoer"}},
         {"a field year",
          [&] { ChangeYearRow<fr::TRec_M_MARKAAR>(M_MARKAAR, 1, [](auto& r) { r.MAA_STATUS = 3; }); },
          {"ntJBGruppe_MaxN", "ntJBGruppe_GeoNMin", "ntEfterAfgrDelmark", "ntPrognoseBetingelser",
-          "ntBrugsType"}},
+          "ntBrugsType", "ntHarmoniGraesRoer"}},
         {"a BI norm row",
          [&] { ChangeNormRow<fr::TRec_M_BI_UKRUDT>(M_BI_UKRUDT, [](auto& r) { r.BIU_BIDOS = 1.25; }); },
          {"ntBeIndexMiddel"}},
