@@ -38,8 +38,6 @@ public:
         answers_.insert_or_assign(key, std::move(answer));
     }
 
-    int Count() const { return static_cast<int>(answers_.size()); }
-
 private:
     bool Hold(const TNoegleTal& figure) const {
         if (answers_.empty() || figure.GetChangeStamp() != stamp_)
