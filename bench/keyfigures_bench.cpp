@@ -326,11 +326,11 @@ int main(int argc, char** argv) {
     auto best = [](const char* label) { return bench::BestTimes()[label]; };
     std::printf("\n%d fields: cold %.1f ms   unchanged %.1f ms   after one M_MARKAFGR write %.1f ms   "
                 "ratio unchanged/cold %.2f\n",
-                Fields, best("cold") * 1000, best("unchanged") * 1000, best("after one M_MARKAFGR write") * 1000,
-                best("unchanged") / best("cold"));
+                Fields, best("cold") * 1000, best("unchanged") * 1000,
+                best("after one M_MARKAFGR write") * 1000, best("unchanged") / best("cold"));
     std::printf("%d fields, records, yield norms, prognoses, harmony area, operation type: cold %.1f ms   "
                 "unchanged %.1f ms   after one M_MARKAFGR write %.1f ms   ratio unchanged/cold %.2f\n",
-                Fields, best("cold 2") * 1000, best("unchanged 2") * 1000, best("after one M_MARKAFGR write 2") * 1000,
-                best("unchanged 2") / best("cold 2"));
+                Fields, best("cold 2") * 1000, best("unchanged 2") * 1000,
+                best("after one M_MARKAFGR write 2") * 1000, best("unchanged 2") / best("cold 2"));
     return 0;
 }

@@ -41,9 +41,8 @@ int32_t DateCode(const TDateRec& d, int32_t year) {
 
 TntBeIndexMiddel::TntBeIndexMiddel(TKeyFigureEngine& engine, std::string name)
     : TNoegleTal(engine, std::move(name)) {
-    for (ODBCTableNo t :
-         {M_MARKAFGR, M_BEHANDLING, M_MARKFORBRUG, M_MARKFORBRUGSPAKKE, M_MIDDELHANDNAVN, M_STDAFGR, M_PCPAFGR,
-          M_BIHSPEC, M_BI_UKRUDT, M_BI_ANDRE})
+    for (ODBCTableNo t : {M_MARKAFGR, M_BEHANDLING, M_MARKFORBRUG, M_MARKFORBRUGSPAKKE, M_MIDDELHANDNAVN,
+                          M_STDAFGR, M_PCPAFGR, M_BIHSPEC, M_BI_UKRUDT, M_BI_ANDRE})
         Subscribe(Buf<TKvBuffer>(t));
 }
 

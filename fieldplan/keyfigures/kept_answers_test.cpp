@@ -173,9 +173,10 @@ protected:
     // The figures asked; one that computed anything has a new stamp.
     std::vector<TNoegleTal*> Figures() {
         TKeyFigureEngine& e = *engine;
-        return {&e.ntJBGruppe_lov(),     &e.ntJBGruppe_MaxN(), &e.ntJBGruppe_GeoNMin(),     &e.ntEfterAfgrDelmark(),
-                &e.ntBeIndexMiddel(),    &e.ntDelmarkAntal(),  &e.ntPrognoseBetingelser(), &e.ntEjendomOmraade(),
-                &e.ntBrugsType(),        &e.ntHarmoniGraesRoer(), &e.nxGdnAar()};
+        return {&e.ntJBGruppe_lov(),        &e.ntJBGruppe_MaxN(),  &e.ntJBGruppe_GeoNMin(),
+                &e.ntEfterAfgrDelmark(),    &e.ntBeIndexMiddel(),  &e.ntDelmarkAntal(),
+                &e.ntPrognoseBetingelser(), &e.ntEjendomOmraade(), &e.ntBrugsType(),
+                &e.ntHarmoniGraesRoer(),    &e.nxGdnAar()};
     }
     std::vector<int32_t> Stamps() {
         std::vector<int32_t> s;
@@ -194,14 +195,15 @@ protected:
         edit(rec);
         ASSERT_TRUE(buffer->UpdateForYear(&rec, n, Year)) << ODBCTableNames[table];
     }
-    // Row 1 of a property table, changed by edit and written through the buffer.
-    template <class TRec> void ChangeRow(ODBCTableNo table, const std::function<void(TRec&)>& edit) {
+    // Row n of a property table, changed by edit and written through the buffer.
+    template <class TRec>
+    void ChangeRow(ODBCTableNo table, int32_t n, const std::function<void(TRec&)>& edit) {
         auto* buffer = BufferOf<TExDbBuffer>(SlotOfTable(table));
         ASSERT_NE(buffer, nullptr);
         TRec rec;
-        buffer->Get(1, &rec);
+        buffer->Get(n, &rec);
         edit(rec);
-        ASSERT_TRUE(buffer->Update(&rec, 1)) << ODBCTableNames[table];
+        ASSERT_TRUE(buffer->Update(&rec, n)) << ODBCTableNames[table];
     }
     // Row 1 of a norm table, changed in memory and announced, as an editing page does.
     template <class TRec> void ChangeNormRow(ODBCTableNo table, const std::function<void(TRec&)>& edit) {
@@ -224,6 +226,8 @@ TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) 
         const char* Source;
         std::function<void()> Change;
         std::set<std::string> Recomputed;
+        // A change that leaves every answer as it was shows only that nothing stale is kept.
+        bool ChangesAnAnswer = true;
     };
     const TCase cases[] = {
         {"a field's area",
@@ -231,7 +235,9 @@ TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) 
          {"ntJBGruppe_lov", "ntJBGruppe_MaxN", "ntJBGruppe_GeoNMin", "ntEfterAfgrDelmark",
           "ntPrognoseBetingelser", "ntBrugsType", "ntHarmoniGraesRoer"}},
         {"a harvest",
-         [&] { ChangeYearRow<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG, 2, [](auto& r) { r.MFB_MAENGDE = 6.0; }); },
+         [&] {
+             ChangeYearRow<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG, 2, [](auto& r) { r.MFB_MAENGDE = 6.0; });
+         },
          {"ntEfterAfgrDelmark", "ntBeIndexMiddel"}},
         {"a soil layer",
          [&] { ChangeYearRow<fr::TRec_M_BONITET>(M_BONITET, 1, [](auto& r) { r.BON_JB_NUMMER = 1; }); },
@@ -249,8 +255,19 @@ TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) 
         {"a BI norm row",
          [&] { ChangeNormRow<fr::TRec_M_BI_UKRUDT>(M_BI_UKRUDT, [](auto& r) { r.BIU_BIDOS = 1.25; }); },
          {"ntBeIndexMiddel"}},
-        {"a product norm row",
-         [&] { ChangeNormRow<fr::TRec_M_PCPAFGR>(M_PCPAFGR, [](auto& r) { PutFieldText(r.PCP_BEREGNBI, "N"); }); },
+        {"a BI specification",
+         [&] { ChangeNormRow<fr::TRec_M_BIHSPEC>(M_BIHSPEC, [](auto& r) { r.BHS_SPTRNR_PROBL_ID = 8; }); },
+         {"ntBeIndexMiddel"}},
+        {"a PCP crop",
+         [&] {
+             ChangeNormRow<fr::TRec_M_PCPAFGR>(M_PCPAFGR, [](auto& r) { PutFieldText(r.PCP_BEREGNBI, "N"); });
+         },
+         {"ntBeIndexMiddel"}},
+        {"a product norm",
+         [&] {
+             ChangeNormRow<fr::TRec_M_MIDDELHANDNAVN>(M_MIDDELHANDNAVN,
+                                                      [](auto& r) { r.MHN_DOSERINGSTYPE = 9; });
+         },
          {"ntBeIndexMiddel"}},
         {"a catch-crop rule",
          [&] { ChangeNormRow<fr::TRec_M_REGLERAFGR>(M_REGLERAFGR, [](auto& r) { r.RGA_VIRKNING = 60; }); },
@@ -261,8 +278,22 @@ TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) 
         {"a municipality",
          [&] { ChangeNormRow<fr::TRec_M_STDKOMMUNE>(M_STDKOMMUNE, [](auto& r) { r.SKM_GRIDELEMENT = 2; }); },
          {"ntEjendomOmraade"}},
+        {"a sub-field",
+         [&] { ChangeRow<fr::TRec_M_DELMARK>(M_DELMARK, 1, [](auto& r) { r.DMK_OPRETTET = 2005; }); },
+         {"ntJBGruppe_lov", "ntJBGruppe_MaxN", "ntJBGruppe_GeoNMin", "ntEfterAfgrDelmark", "ntDelmarkAntal",
+          "ntPrognoseBetingelser", "ntBrugsType", "ntHarmoniGraesRoer"}},
+        {"a field",
+         [&] { ChangeRow<fr::TRec_M_MARK>(M_MARK, 2, [](auto& r) { r.MAR_OPRETTET = Year + 1; }); },
+         {"ntEfterAfgrDelmark", "ntDelmarkAntal", "ntBrugsType", "ntHarmoniGraesRoer"}},
+        {"another harvest year and back",
+         [&] { engine->Host().SetAar(Year - 1); },
+         {"ntJBGruppe_lov", "ntJBGruppe_GeoNMin", "ntPrognoseBetingelser", "ntEjendomOmraade"},
+         false},
         {"the property's info",
-         [&] { ChangeRow<fr::TRec_M_EJENDOMINFO>(M_EJENDOMINFO, [](auto& r) { PutFieldText(r.EIF_KVAEGBRUG2, "J"); }); },
+         [&] {
+             ChangeRow<fr::TRec_M_EJENDOMINFO>(M_EJENDOMINFO, 1,
+                                               [](auto& r) { PutFieldText(r.EIF_KVAEGBRUG2, "J"); });
+         },
          {"ntEjendomOmraade", "ntBrugsType"}},
     };
     for (const TCase& c : cases) {
@@ -284,7 +315,9 @@ TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) 
         engine->CreateRegistry();
         const std::vector<double> cold = AskAll();
         EXPECT_EQ(after, cold);
-        EXPECT_NE(after, before) << "the change must reach an answer to show anything";
+        if (c.ChangesAnAnswer) {
+            EXPECT_NE(after, before) << "the change must reach an answer to show anything";
+        }
     }
 }
 
