@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,114 @@
 #include "fieldplan/keyfigures/husdyr_enheder.h"
 #include "fieldplan/keyfigures/jb_grupper.h"
 #include "fieldplan/keyfigures/key_figure_data_fixture.h"
+#include "fieldplan/keyfigures/source_buffer_fixture.h"
 
 namespace kv {
 namespace {
+
+// A keyed figure that keeps its answers; each answer is the key times ten plus what it asks of the
+// figure below it, and every computation is counted.
+class TKeepingFigure : public TNoegleTal {
+public:
+    TKeepingFigure(TKeyFigureEngine& engine, std::string name, TKeepingFigure* below = nullptr)
+        : TNoegleTal(engine, std::move(name)), below_(below) {}
+    double Value(int32_t key) {
+        if (const double* kept = answers_.Find(*this, key))
+            return *kept;
+        key_ = key;
+        try {
+            Recalculate();
+        } catch (...) {
+            SetDirty();
+            throw;
+        }
+        answers_.Keep(*this, key, value_);
+        return value_;
+    }
+    void Recalculate() override {
+        ++Computed;
+        if (key_ == FailingKey)
+            throw std::runtime_error("kan ikke");
+        value_ = key_ * 10.0 + (below_ != nullptr ? below_->Value(key_) : 0);
+        TNoegleTal::Recalculate();
+    }
+    int Computed = 0;
+    int32_t FailingKey = MissingInt;
+
+private:
+    TKeepingFigure* below_;
+    int32_t key_ = MissingInt;
+    double value_ = MissingFloat;
+    TKeptAnswers<int32_t, double> answers_;
+};
+
+class KeptAnswersMechanismTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        below.Subscribe(source);
+        above.Subscribe(below);
+        for (int32_t key : {1, 2})
+            above.Value(key);
+        above.Computed = below.Computed = 0;
+    }
+    void TearDown() override {
+        above.CancelSubscriptions();
+        below.CancelSubscriptions();
+    }
+    // How many keys each figure computed when both keys are asked of the upper one again.
+    std::pair<int, int> ComputedOnAskingAgain() {
+        above.Computed = below.Computed = 0;
+        EXPECT_EQ(above.Value(1), 20.0);
+        EXPECT_EQ(above.Value(2), 40.0);
+        return {above.Computed, below.Computed};
+    }
+
+    TKeyFigureEngine engine;
+    test::TSourceBuffer source;
+    TKeepingFigure below{engine, "ntUnder"};
+    TKeepingFigure above{engine, "ntOver", &below};
+};
+
+TEST_F(KeptAnswersMechanismTest, AnotherKeyOfTheFigureBelowKeepsTheAnswersAbove) {
+    EXPECT_EQ(below.Value(3), 30.0);
+    EXPECT_EQ(ComputedOnAskingAgain(), std::make_pair(0, 0));
+}
+
+TEST_F(KeptAnswersMechanismTest, EveryKindOfChangeBeneathForgetsTheAnswersAbove) {
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a write", [&] { source.Write(); }},
+        {"a write with notifications locked",
+         [&] {
+             source.LockNotifications();
+             source.Write();
+             source.UnlockNotifications();
+         }},
+        {"an invalidation below", [&] { below.Invalidate(nullptr); }},
+        {"a harvest year the figure below belongs to",
+         [&] {
+             engine.Host().Add(below);
+             engine.Host().SetAar(engine.Host().Aar() + 1);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        EXPECT_EQ(ComputedOnAskingAgain(), std::make_pair(2, 2));
+        EXPECT_EQ(ComputedOnAskingAgain(), std::make_pair(0, 0)) << "kept again";
+    }
+}
+
+TEST_F(KeptAnswersMechanismTest, ARecalculationFromOutsideForgetsOnlyThatFiguresAnswers) {
+    above.Recalculate();
+    EXPECT_EQ(ComputedOnAskingAgain(), std::make_pair(2, 0)) << "both keys again, nothing below";
+}
+
+TEST_F(KeptAnswersMechanismTest, AKeyThatFailsKeepsNothingAndTheOtherKeysStay) {
+    above.FailingKey = 9;
+    EXPECT_THROW(above.Value(9), std::runtime_error);
+    EXPECT_THROW(above.Value(9), std::runtime_error) << "nothing kept for the failed key";
+    EXPECT_EQ(ComputedOnAskingAgain(), std::make_pair(0, 0));
+}
 
 constexpr int Fields = 3;
 constexpr int32_t Year = 2004;
