@@ -146,20 +146,27 @@ void BM_FullRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
 
-// Moves through every row with one kind of move, painting after each step; the slowest step is
-// what a user feels.
+// The step time that the slowest 0.1 % of steps reach or pass.
+double SlowestTenthPercent(std::vector<double> ms) {
+    if (ms.empty())
+        return 0;
+    const size_t at = ms.size() - 1 - (ms.size() - 1) / 1000;
+    std::nth_element(ms.begin(), ms.begin() + static_cast<std::ptrdiff_t>(at), ms.end());
+    return ms[at];
+}
+
+// Moves through every row with one kind of move, painting after each step; the slowest steps are
+// what a user feels, and the machine's load says how far they are the grid's own.
 void StepThrough(benchmark::State& state, int kind) {
     Fixture& f = Shared();
     double slowest = 0;
-    int steps = 0;
     int late = 0; // steps longer than a frame at 60 Hz
-    double total = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         f.grid->MoveCell(TKvEditGrid::mkGoto, 0, 2);
         Process();
-        steps = 0;
         late = 0;
-        total = 0;
+        times.clear();
         QElapsedTimer step;
         while (true) {
             step.start();
@@ -169,16 +176,22 @@ void StepThrough(benchmark::State& state, int kind) {
             const double ms = step.nsecsElapsed() / 1e6;
             slowest = std::max(slowest, ms);
             late += ms > 16.0 ? 1 : 0;
-            total += ms;
-            ++steps;
+            times.push_back(ms);
         }
         if (f.grid->CurrentRow() != f.grid->RowCount() - 1)
             state.SkipWithError("did not reach the last row");
     }
-    state.counters["steps"] = steps;
-    state.counters["mean_ms"] = steps > 0 ? total / steps : 0;
+    double total = 0;
+    for (double ms : times)
+        total += ms;
+    state.counters["steps"] = static_cast<double>(times.size());
+    state.counters["mean_ms"] = times.empty() ? 0 : total / static_cast<double>(times.size());
+    state.counters["p99.9_ms"] = SlowestTenthPercent(times);
     state.counters["slowest_ms"] = slowest;
     state.counters["over_16ms"] = late;
+    double load[1] = {0};
+    if (getloadavg(load, 1) == 1)
+        state.counters["load_1min"] = load[0];
 }
 
 void BM_RowByRow(benchmark::State& state) {

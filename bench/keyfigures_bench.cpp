@@ -63,15 +63,20 @@ void Cold(benchmark::State& state) {
 
 using AskFigures = double (*)(TKeyFigureEngine&);
 
-// The figures asked again with nothing changed: every answer comes from the cache.
+// The figures asked again with nothing changed: every answer comes from the cache, and the sum
+// is the cold pass's.
 void Unchanged(benchmark::State& state, AskFigures ask, const char* label) {
     Session& s = TheSession();
     Fresh(s.engine);
-    ask(s.engine);
+    const double cold = ask(s.engine);
+    double again = cold;
     for (auto _ : state) {
         bench::BestTimer timer(label);
-        benchmark::DoNotOptimize(ask(s.engine));
+        again = ask(s.engine);
+        benchmark::DoNotOptimize(again);
     }
+    if (again != cold)
+        state.SkipWithError("an unchanged pass answered otherwise than the cold one");
 }
 
 // The figures asked again after one crop row was written: only what reads it is computed again.
@@ -123,12 +128,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%d fields: cold %.1f ms   unchanged %.1f ms   after one M_MARKAFGR write %.1f ms\n",
-                Fields, bench::BestTimes()["cold"] * 1000, bench::BestTimes()["unchanged"] * 1000,
-                bench::BestTimes()["after one M_MARKAFGR write"] * 1000);
+    auto best = [](const char* label) { return bench::BestTimes()[label]; };
+    std::printf("\n%d fields: cold %.1f ms   unchanged %.1f ms   after one M_MARKAFGR write %.1f ms   "
+                "ratio unchanged/cold %.2f\n",
+                Fields, best("cold") * 1000, best("unchanged") * 1000,
+                best("after one M_MARKAFGR write") * 1000, best("unchanged") / best("cold"));
     std::printf("%d fields, records, yield norms, prognoses, harmony area, operation type: cold %.1f ms   "
-                "unchanged %.1f ms   after one M_MARKAFGR write %.1f ms\n",
-                Fields, bench::BestTimes()["cold 2"] * 1000, bench::BestTimes()["unchanged 2"] * 1000,
-                bench::BestTimes()["after one M_MARKAFGR write 2"] * 1000);
+                "unchanged %.1f ms   after one M_MARKAFGR write %.1f ms   ratio unchanged/cold %.2f\n",
+                Fields, best("cold 2") * 1000, best("unchanged 2") * 1000,
+                best("after one M_MARKAFGR write 2") * 1000, best("unchanged 2") / best("cold 2"));
     return 0;
 }

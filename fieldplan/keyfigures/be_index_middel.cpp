@@ -41,8 +41,8 @@ int32_t DateCode(const TDateRec& d, int32_t year) {
 
 TntBeIndexMiddel::TntBeIndexMiddel(TKeyFigureEngine& engine, std::string name)
     : TNoegleTal(engine, std::move(name)) {
-    for (ODBCTableNo t :
-         {M_MARKAFGR, M_BEHANDLING, M_MARKFORBRUG, M_MARKFORBRUGSPAKKE, M_MIDDELHANDNAVN, M_STDAFGR})
+    for (ODBCTableNo t : {M_MARKAFGR, M_BEHANDLING, M_MARKFORBRUG, M_MARKFORBRUGSPAKKE, M_MIDDELHANDNAVN,
+                          M_STDAFGR, M_PCPAFGR, M_BIHSPEC, M_BI_UKRUDT, M_BI_ANDRE})
         Subscribe(Buf<TKvBuffer>(t));
 }
 
@@ -52,21 +52,33 @@ double TntBeIndexMiddel::Value(int32_t forbrugId, int32_t aar) {
 }
 
 double TntBeIndexMiddel::Value(int32_t forbrugId, TBehandlingsFilter filter, int32_t aar) {
-    if (IsDirty() || forbrugId != forbrugId_ || aar != aar_ || filter != filter_) {
-        forbrugId_ = forbrugId;
-        aar_ = aar;
-        filter_ = filter;
-        middelRef_.clear();
-        index_ = maengde_ = anvendtMaengde_ = biDosis_ = MissingFloat;
-        pcpAfgrId_ = anvendelse_ = MissingInt;
-        dato_ = MissingDate;
-        try {
-            Recalculate();
-        } catch (...) {
-            SetDirty();
-            throw;
-        }
+    forbrugId_ = forbrugId;
+    aar_ = aar;
+    filter_ = filter;
+    if (const TDose* kept = answers_.Find(*this, {forbrugId, filter, aar})) {
+        index_ = kept->Index;
+        middelRef_ = kept->MiddelRef;
+        maengde_ = kept->Maengde;
+        anvendtMaengde_ = kept->AnvendtMaengde;
+        pcpAfgrId_ = kept->PcpAfgrId;
+        dato_ = kept->Dato;
+        anvendelse_ = kept->Anvendelse;
+        biDosis_ = kept->BiDosis;
+        return index_;
     }
+    middelRef_.clear();
+    index_ = maengde_ = anvendtMaengde_ = biDosis_ = MissingFloat;
+    pcpAfgrId_ = anvendelse_ = MissingInt;
+    dato_ = MissingDate;
+    try {
+        Recalculate();
+    } catch (...) {
+        SetDirty();
+        throw;
+    }
+    // A treatment the filter rejects leaves the figure dirty, and nothing is kept for it.
+    answers_.Keep(*this, {forbrugId, filter, aar},
+                  {index_, middelRef_, maengde_, anvendtMaengde_, pcpAfgrId_, dato_, anvendelse_, biDosis_});
     return index_;
 }
 

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "datalayer/general/date_records.h"
+#include "fieldplan/keyfigures/kept_answers.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
 
 namespace kv {
@@ -15,7 +18,8 @@ enum class TBehandlingsFilter : uint8_t { Planlagte = 0, Registrerede = 1, Alle 
 
 class TntBeIndexMiddel : public TNoegleTal {
 public:
-    // Listens to the crop, treatment, consumption, package, product-norm and standard-crop buffers.
+    // Listens to the crop, treatment, consumption, package, product-norm, standard-crop, PCP-crop
+    // and BI-table buffers.
     TntBeIndexMiddel(TKeyFigureEngine& engine, std::string name);
 
     // The BI dose of consumption forbrugId of year; MissingFloat when it cannot be found (every
@@ -31,6 +35,18 @@ public:
     void Recalculate() override;
 
 private:
+    // What one consumption's computation leaves behind.
+    struct TDose {
+        double Index = MissingFloat;
+        std::string MiddelRef;
+        double Maengde = MissingFloat;
+        double AnvendtMaengde = MissingFloat;
+        int32_t PcpAfgrId = MissingInt;
+        TDateRec Dato = MissingDate;
+        int32_t Anvendelse = MissingInt;
+        double BiDosis = MissingFloat;
+    };
+
     void Compute();
     // Leaves the dose as it is when the tables hold none for the product.
     void FindBiDose(int32_t doseringstype, int32_t problem, int32_t dateCode, const TDateRec& productDate);
@@ -47,6 +63,7 @@ private:
     int32_t aar_ = MissingInt;
     TBehandlingsFilter filter_ = TBehandlingsFilter::Alle;
     bool rejected_ = false;
+    TKeptAnswers<std::tuple<int32_t, TBehandlingsFilter, int32_t>, TDose> answers_;
 };
 
 } // namespace kv

@@ -173,6 +173,17 @@ TntHarmoniGraesRoer::TntHarmoniGraesRoer(TKeyFigureEngine& engine, std::string n
         Subscribe(TableBuffer<TKvBuffer>(t));
 }
 
+double TntHarmoniGraesRoer::Value(int32_t aar) {
+    if (const double* kept = answers_.Find(*this, aar)) {
+        FKey = aar;
+        FValue = *kept;
+        return FValue;
+    }
+    RecalculateForKey(aar, FKey);
+    answers_.Keep(*this, aar, FValue);
+    return FValue;
+}
+
 void TntHarmoniGraesRoer::Recalculate() {
     const int32_t y = FKey;
     if (y < 1999) {

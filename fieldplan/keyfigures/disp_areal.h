@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fieldplan/keyfigures/kept_answers.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
 
 namespace kv {
@@ -72,7 +73,12 @@ public:
 class TntHarmoniGraesRoer : public TNoegleTalDouble {
 public:
     TntHarmoniGraesRoer(TKeyFigureEngine& engine, std::string name);
+    // Kept for every year asked for.
+    double Value(int32_t aar) override;
     void Recalculate() override;
+
+private:
+    TKeptAnswers<int32_t, double> answers_;
 };
 
 } // namespace kv

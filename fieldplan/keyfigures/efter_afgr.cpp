@@ -177,19 +177,24 @@ TntDelmarkTaeller::TntDelmarkTaeller(TKeyFigureEngine& engine, std::string name)
 }
 
 int32_t TntDelmarkTaeller::Antal(int32_t markId, int32_t aar) {
-    if (IsDirty() || markId != markId_ || aar != aar_) {
-        const int32_t before[2] = {markId_, aar_};
+    if (const int32_t* kept = answers_.Find(*this, {markId, aar})) {
         markId_ = markId;
         aar_ = aar;
-        try {
-            Recalculate();
-        } catch (...) {
-            markId_ = before[0];
-            aar_ = before[1];
-            SetDirty();
-            throw;
-        }
+        antal_ = *kept;
+        return antal_;
     }
+    const int32_t before[2] = {markId_, aar_};
+    markId_ = markId;
+    aar_ = aar;
+    try {
+        Recalculate();
+    } catch (...) {
+        markId_ = before[0];
+        aar_ = before[1];
+        SetDirty();
+        throw;
+    }
+    answers_.Keep(*this, {markId, aar}, antal_);
     return antal_;
 }
 
@@ -223,8 +228,8 @@ int32_t TntDelmarkAntalWithAfgr::Count(int32_t markId, int32_t aar) {
 
 TntEfterAfgrDelmark::TntEfterAfgrDelmark(TKeyFigureEngine& engine, std::string name)
     : TNoegleTal(engine, std::move(name)) {
-    for (ODBCTableNo t : {M_MARKAAR, M_DELMARK, M_DELMARKAAR, M_MARKAFGR, M_BEHANDLING, M_MARKFORBRUGSPAKKE,
-                          M_MARKFORBRUG, M_STDAFGR, M_STDUDBLINIE})
+    for (ODBCTableNo t : {M_MARK, M_MARKAAR, M_DELMARK, M_DELMARKAAR, M_MARKAFGR, M_BEHANDLING,
+                          M_MARKFORBRUGSPAKKE, M_MARKFORBRUG, M_STDAFGR, M_STDUDBLINIE})
         Subscribe(Buf<TKvBuffer>(t));
     Subscribe(engine.ntDelmarkAntal());
     Subscribe(engine.ntDelmarkAntalWithAfgr());
@@ -232,17 +237,20 @@ TntEfterAfgrDelmark::TntEfterAfgrDelmark(TKeyFigureEngine& engine, std::string n
 }
 
 TEfterAfgrResultat TntEfterAfgrDelmark::Value(int32_t delmarkId, int32_t aar) {
-    if (IsDirty() || delmarkId != delmarkId_ || aar != aar_) {
-        delmarkId_ = delmarkId;
-        aar_ = aar;
-        try {
-            Recalculate();
-        } catch (...) {
-            result_ = {};
-            SetDirty();
-            throw;
-        }
+    delmarkId_ = delmarkId;
+    aar_ = aar;
+    if (const TEfterAfgrResultat* kept = answers_.Find(*this, {delmarkId, aar})) {
+        result_ = *kept;
+        return result_;
     }
+    try {
+        Recalculate();
+    } catch (...) {
+        result_ = {};
+        SetDirty();
+        throw;
+    }
+    answers_.Keep(*this, {delmarkId, aar}, result_);
     return result_;
 }
 

@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "fieldplan/keyfigures/kept_answers.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
 
 namespace kv {
 
-// A count of a field's sub-fields in a year; the last (field, year) is cached.
+// A count of a field's sub-fields in a year, kept for every (field, year) asked for.
 class TntDelmarkTaeller : public TNoegleTal {
 public:
     // Listens to the field, sub-field and field-crop buffers.
@@ -23,6 +25,7 @@ private:
     int32_t antal_ = MissingInt;
     int32_t markId_ = MissingInt;
     int32_t aar_ = MissingInt;
+    TKeptAnswers<std::pair<int32_t, int32_t>, int32_t> answers_;
 };
 
 // The sub-fields that exist in the year.
@@ -64,6 +67,7 @@ private:
     TEfterAfgrResultat result_;
     int32_t delmarkId_ = MissingInt;
     int32_t aar_ = 0;
+    TKeptAnswers<std::pair<int32_t, int32_t>, TEfterAfgrResultat> answers_;
 };
 
 } // namespace kv

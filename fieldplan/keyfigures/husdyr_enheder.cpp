@@ -117,8 +117,13 @@ TnxGdnAar::TnxGdnAar(TKeyFigureEngine& engine, std::string name) : TNoegleTal(en
 double TnxGdnAar::Kategori(int32_t kategori, int32_t aar) {
     if (kategori < 1 || kategori > 5)
         throw ERangeError("Range check error");
-    if (IsDirty() || aar != aar_)
+    if (const std::array<double, 5>* kept = answers_.Find(*this, aar)) {
+        aar_ = aar;
+        enheder_ = *kept;
+    } else {
         RecalculateForKey(aar, aar_);
+        answers_.Keep(*this, aar, enheder_);
+    }
     return enheder_[static_cast<size_t>(kategori - 1)];
 }
 
@@ -172,13 +177,19 @@ TntBrugsType::TntBrugsType(TKeyFigureEngine& engine, std::string name) : TNoegle
     Subscribe(engine.ntHarmoniGraesRoer());
     Subscribe(engine.nxDispAreal());
     // Read here as well; an organic number registered later must change the code of the year.
-    for (ODBCTableNo t : {M_HUSDYRHOLD, M_EJENDOMINFO, M_REGLER})
+    for (ODBCTableNo t : {M_HUSDYRHOLD, M_EJENDOMINFO, M_REGLER, M_FASTETEKSTER})
         Subscribe(TableBuffer<TKvBuffer>(t));
 }
 
 int32_t TntBrugsType::Value(int32_t aar) {
-    if (IsDirty() || aar != aar_)
-        RecalculateForKey(aar, aar_);
+    if (const TKode* kept = answers_.Find(*this, aar)) {
+        aar_ = aar;
+        kode_ = kept->Kode;
+        tekst_ = kept->Tekst;
+        return kode_;
+    }
+    RecalculateForKey(aar, aar_);
+    answers_.Keep(*this, aar, {kode_, tekst_});
     return kode_;
 }
 

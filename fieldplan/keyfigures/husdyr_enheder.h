@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fieldplan/keyfigures/kept_answers.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
 
 namespace kv {
@@ -42,7 +43,8 @@ private:
     int32_t aar_ = MissingInt;
 };
 
-// The property's livestock units of a year per category 1-5 (deductions included).
+// The property's livestock units of a year per category 1-5 (deductions included), kept for every
+// year asked for.
 class TnxGdnAar : public TNoegleTal {
 public:
     TnxGdnAar(TKeyFigureEngine& engine, std::string name);
@@ -53,6 +55,7 @@ public:
 private:
     std::array<double, 5> enheder_{};
     int32_t aar_ = MissingInt;
+    TKeptAnswers<int32_t, std::array<double, 5>> answers_;
 };
 
 // The units of one category: 1 cattle, 2 pigs, 3 other, 4 fur animals and poultry, 5 sheep and
@@ -102,9 +105,15 @@ public:
 private:
     int32_t Compute(int32_t y);
 
+    struct TKode {
+        int32_t Kode;
+        std::string Tekst;
+    };
+
     int32_t kode_ = MissingInt;
     std::string tekst_;
     int32_t aar_ = MissingInt;
+    TKeptAnswers<int32_t, TKode> answers_;
 };
 
 } // namespace kv

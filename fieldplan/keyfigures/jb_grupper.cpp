@@ -165,19 +165,24 @@ TntJBFigure::TntJBFigure(TKeyFigureEngine& engine, std::string name, bool hostMe
 }
 
 int32_t TntJBFigure::ValueForYear(int32_t delmarkId, int32_t year) {
-    if (IsDirty() || delmarkId != delmarkId_ || year != year_) {
-        const int32_t beforeId = delmarkId_, beforeYear = year_;
+    if (const int32_t* kept = answers_.Find(*this, {delmarkId, year})) {
         delmarkId_ = delmarkId;
         year_ = year;
-        try {
-            Recalculate();
-        } catch (...) {
-            delmarkId_ = beforeId;
-            year_ = beforeYear;
-            SetDirty();
-            throw;
-        }
+        value_ = *kept;
+        return value_;
     }
+    const int32_t beforeId = delmarkId_, beforeYear = year_;
+    delmarkId_ = delmarkId;
+    year_ = year;
+    try {
+        Recalculate();
+    } catch (...) {
+        delmarkId_ = beforeId;
+        year_ = beforeYear;
+        SetDirty();
+        throw;
+    }
+    answers_.Keep(*this, {delmarkId, year}, value_);
     return value_;
 }
 
@@ -260,6 +265,11 @@ int32_t TntJBGruppe_lov::Compute(int32_t delmarkId, int32_t year) {
     return JBGruppeLovRule(Layers(markId, year, year >= 2004 ? 1 : 4), year);
 }
 
+TntJBGruppe_GeoNMin::TntJBGruppe_GeoNMin(TKeyFigureEngine& engine, std::string name)
+    : TntJBFigure(engine, std::move(name), true) {
+    Subscribe(Buf<TKvBuffer>(M_MARKAAR));
+}
+
 int32_t TntJBGruppe_GeoNMin::Compute(int32_t delmarkId, int32_t year) {
     if (year <= 0)
         return MissingInt;
@@ -318,21 +328,27 @@ TntJBGruppe_MaxN::TntJBGruppe_MaxN(TKeyFigureEngine& engine, std::string name)
 }
 
 int32_t TntJBGruppe_MaxN::Value(int32_t delmarkId, int32_t nAfgrTypeId, int32_t year) {
-    if (IsDirty() || delmarkId != delmarkId_ || nAfgrTypeId != nAfgrTypeId_ || year != year_) {
-        const int32_t before[3] = {delmarkId_, nAfgrTypeId_, year_};
+    if (const int32_t* kept = answers_.Find(*this, {delmarkId, nAfgrTypeId, year})) {
         delmarkId_ = delmarkId;
         nAfgrTypeId_ = nAfgrTypeId;
         year_ = year;
-        try {
-            Recalculate();
-        } catch (...) {
-            delmarkId_ = before[0];
-            nAfgrTypeId_ = before[1];
-            year_ = before[2];
-            SetDirty();
-            throw;
-        }
+        value_ = *kept;
+        return value_;
     }
+    const int32_t before[3] = {delmarkId_, nAfgrTypeId_, year_};
+    delmarkId_ = delmarkId;
+    nAfgrTypeId_ = nAfgrTypeId;
+    year_ = year;
+    try {
+        Recalculate();
+    } catch (...) {
+        delmarkId_ = before[0];
+        nAfgrTypeId_ = before[1];
+        year_ = before[2];
+        SetDirty();
+        throw;
+    }
+    answers_.Keep(*this, {delmarkId, nAfgrTypeId, year}, value_);
     return value_;
 }
 
@@ -362,25 +378,30 @@ void TntJBGruppe_MaxN::Recalculate() {
 
 TntPrognoseBetingelser::TntPrognoseBetingelser(TKeyFigureEngine& engine, std::string name)
     : TNoegleTal(engine, std::move(name)) {
-    for (ODBCTableNo t : {M_MARKAFGR, M_MARKAAR, M_DELMARKAAR})
+    for (ODBCTableNo t : {M_MARKAFGR, M_MARKAAR, M_DELMARKAAR, M_DELMARK, M_MARK_N_MIN, M_STDAFGR})
         Subscribe(Buf<TKvBuffer>(t));
     engine.Host().Add(*this);
 }
 
 bool TntPrognoseBetingelser::Value(int32_t markAfgrId, int32_t year) {
-    if (IsDirty() || markAfgrId != markAfgrId_ || year != year_) {
-        const int32_t before[2] = {markAfgrId_, year_};
+    if (const bool* kept = answers_.Find(*this, {markAfgrId, year})) {
         markAfgrId_ = markAfgrId;
         year_ = year;
-        try {
-            Recalculate();
-        } catch (...) {
-            markAfgrId_ = before[0];
-            year_ = before[1];
-            SetDirty();
-            throw;
-        }
+        value_ = *kept;
+        return value_;
     }
+    const int32_t before[2] = {markAfgrId_, year_};
+    markAfgrId_ = markAfgrId;
+    year_ = year;
+    try {
+        Recalculate();
+    } catch (...) {
+        markAfgrId_ = before[0];
+        year_ = before[1];
+        SetDirty();
+        throw;
+    }
+    answers_.Keep(*this, {markAfgrId, year}, value_);
     return value_;
 }
 
@@ -435,22 +456,26 @@ void TntPrognoseBetingelser::Recalculate() {
 
 TntEjendomOmraade::TntEjendomOmraade(TKeyFigureEngine& engine, std::string name)
     : TNoegleTal(engine, std::move(name)) {
-    Subscribe(Buf<TKvBuffer>(M_EJENDOMINFO));
+    for (ODBCTableNo t : {M_EJENDOMINFO, M_STDKOMMUNE, M_STDOMRAADE})
+        Subscribe(Buf<TKvBuffer>(t));
     engine.Host().Add(*this);
 }
 
 const TEjendomOmraade& TntEjendomOmraade::Value(int32_t year) {
-    if (IsDirty() || year != value_.Aar) {
-        const int32_t before = value_.Aar;
-        value_.Aar = year;
-        try {
-            Recalculate();
-        } catch (...) {
-            value_.Aar = before;
-            SetDirty();
-            throw;
-        }
+    if (const TEjendomOmraade* kept = answers_.Find(*this, year)) {
+        value_ = *kept;
+        return value_;
     }
+    const int32_t before = value_.Aar;
+    value_.Aar = year;
+    try {
+        Recalculate();
+    } catch (...) {
+        value_.Aar = before;
+        SetDirty();
+        throw;
+    }
+    answers_.Keep(*this, year, value_);
     return value_;
 }
 

@@ -4,8 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "datalayer/normbuffers/field_records.h"
+#include "fieldplan/keyfigures/kept_answers.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
 
 namespace kv {
@@ -24,7 +27,7 @@ int32_t JBGruppeGeoNMinRule(int32_t g, int32_t year, bool irrigated, bool& unkno
 // The prognosis area 1, 2 or 3 of a grid element; MissingInt for an unknown one.
 int32_t PrognoseOmraade(int32_t gridElement);
 
-// A figure of a sub-field and a year: the last pair is cached.
+// A figure of a sub-field and a year, kept for every pair asked for.
 class TntJBFigure : public TNoegleTal {
 public:
     // Listens to the sub-field-year, sub-field and soil-quality buffers; a host member when told.
@@ -45,6 +48,7 @@ private:
     int32_t delmarkId_ = MissingInt;
     int32_t year_ = MissingInt;
     int32_t value_ = MissingInt;
+    TKeptAnswers<std::pair<int32_t, int32_t>, int32_t> answers_;
 };
 
 class TntJBnrGrundlForProg : public TntJBFigure {
@@ -81,8 +85,8 @@ protected:
 // The group for geological N-min; an irrigated sub-field of group 1 or 2 gives 6.
 class TntJBGruppe_GeoNMin : public TntJBFigure {
 public:
-    TntJBGruppe_GeoNMin(TKeyFigureEngine& engine, std::string name)
-        : TntJBFigure(engine, std::move(name), true) {}
+    // Also listens to the field-year buffer, whose missing row stops it.
+    TntJBGruppe_GeoNMin(TKeyFigureEngine& engine, std::string name);
     int32_t Value(int32_t delmarkId, int32_t year) { return ValueForYear(delmarkId, year); }
 
 protected:
@@ -113,13 +117,15 @@ private:
     int32_t nAfgrTypeId_ = MissingInt;
     int32_t year_ = MissingInt;
     int32_t value_ = MissingInt;
+    TKeptAnswers<std::tuple<int32_t, int32_t, int32_t>, int32_t> answers_;
 };
 
 // Whether a main crop meets the conditions of the N prognosis: a field year with fertiliser plan
 // that is not status 3, no own N-min row, and a standard crop with prognosis correction.
 class TntPrognoseBetingelser : public TNoegleTal {
 public:
-    // Listens to the field-crop, field-year and sub-field-year buffers; a host member.
+    // Listens to the field-crop, field-year, sub-field-year, sub-field, own N-min and standard-crop
+    // buffers; a host member.
     TntPrognoseBetingelser(TKeyFigureEngine& engine, std::string name);
     bool Value(int32_t markAfgrId, int32_t year);
     void Recalculate() override;
@@ -128,6 +134,7 @@ private:
     bool value_ = false;
     int32_t markAfgrId_ = MissingInt;
     int32_t year_ = MissingInt;
+    TKeptAnswers<std::pair<int32_t, int32_t>, bool> answers_;
 };
 
 struct TEjendomOmraade {
@@ -140,12 +147,14 @@ struct TEjendomOmraade {
 // The property's grid element, prognosis area and standard-area row of a year.
 class TntEjendomOmraade : public TNoegleTal {
 public:
+    // Listens to the property-info, municipality and standard-area buffers; a host member.
     TntEjendomOmraade(TKeyFigureEngine& engine, std::string name);
     const TEjendomOmraade& Value(int32_t year);
     void Recalculate() override;
 
 private:
     TEjendomOmraade value_;
+    TKeptAnswers<int32_t, TEjendomOmraade> answers_;
 };
 
 } // namespace kv

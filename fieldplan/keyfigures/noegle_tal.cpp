@@ -42,13 +42,35 @@ bool TNoegleTal::IsDirty() {
 }
 
 void TNoegleTal::Invalidate(TKvBuffer*) {
-    dirty_ = true;
+    MarkInvalidated();
     Notify();
 }
 
 void TNoegleTal::Subscribe(TKvBuffer& source, TBufferCallback callback) {
     source.Subscribe(callback);
-    subscriptions_.push_back({&source, callback});
+    subscriptions_.push_back({&source, callback, dynamic_cast<TNoegleTal*>(&source)});
+}
+
+void TNoegleTal::AddSourceState(int32_t stamp, TSourceState& state, int depth) const {
+    // Deeper than any chain of figures there is: a loop, and taken as a change.
+    constexpr int MaxDepth = 32;
+    if (depth > MaxDepth) {
+        state.Written = true;
+        return;
+    }
+    state.Invalidations += invalidations_;
+    for (const TSubscription& s : subscriptions_) {
+        if (s.Figure != nullptr)
+            s.Figure->AddSourceState(stamp, state, depth + 1);
+        else if (s.Source->GetChangeStamp() > stamp)
+            state.Written = true;
+    }
+}
+
+TNoegleTal::TSourceState TNoegleTal::SourceState(int32_t stamp) const {
+    TSourceState state;
+    AddSourceState(stamp, state, 0);
+    return state;
 }
 
 void TNoegleTal::Subscribe(TKvBuffer& source) {
@@ -113,7 +135,7 @@ double TNoegleTalInteger::ValueAsDouble(int32_t key) {
 }
 
 void TAgent::Invalidate(TKvBuffer*) {
-    SetDirty();
+    MarkInvalidated();
     Execute();
 }
 

@@ -12,6 +12,7 @@
 namespace kv {
 
 class TKeyFigureEngine;
+template <class TKey, class TAnswer> class TKeptAnswers;
 
 // A figure is a buffer itself, so figures and listeners subscribe to it as to a table buffer. Its
 // change stamp is that of its last recalculation.
@@ -71,17 +72,36 @@ protected:
     void StampAfterComputing() { TNoegleTal::Recalculate(); }
     // The callback Subscribe(source) uses.
     void SourceChanged(TKvBuffer& source) { Invalidate(&source); }
+    // What every invalidation does first: dirty, and counted for the kept answers.
+    void MarkInvalidated() {
+        dirty_ = true;
+        ++invalidations_;
+    }
 
 private:
+    template <class TKey, class TAnswer> friend class TKeptAnswers;
+
     struct TSubscription {
         TKvBuffer* Source;
         TBufferCallback Callback;
+        // The source as a figure; nil for a table buffer.
+        TNoegleTal* Figure;
     };
+    // Of the sources, and the figures among them down to the table buffers: whether one of those
+    // buffers took a stamp after stamp, and the invalidations of this figure and of those figures.
+    // A figure's own new stamp counts for nothing: computing another key changes no answer.
+    struct TSourceState {
+        bool Written = false;
+        uint64_t Invalidations = 0;
+    };
+    void AddSourceState(int32_t stamp, TSourceState& state, int depth) const;
+    TSourceState SourceState(int32_t stamp) const;
 
     TKeyFigureEngine& engine_;
     std::string name_;
     std::vector<TSubscription> subscriptions_;
     bool dirty_ = true;
+    uint64_t invalidations_ = 0;
 };
 
 // A figure of one real value for one key at a time: another key recomputes.

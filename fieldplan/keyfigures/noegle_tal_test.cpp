@@ -9,20 +9,13 @@
 #include <vector>
 
 #include "fieldplan/keyfigures/key_figure_engine.h"
+#include "fieldplan/keyfigures/source_buffer_fixture.h"
 #include "platform/platform_errors.h"
 
 namespace kv {
 namespace {
 
-// A source that stands for a table buffer: each write takes a stamp and notifies.
-class TSourceBuffer : public TKvBuffer {
-public:
-    TSourceBuffer() : TKvBuffer(4, "SRC", 1) {}
-    void Write() {
-        ContentChanged();
-        Notify();
-    }
-};
+using test::TSourceBuffer;
 
 // Counts its recalculations; its value is the key times ten, or what Next says.
 class TCountingFigure : public TNoegleTalDouble {

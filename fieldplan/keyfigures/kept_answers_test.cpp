@@ -1,0 +1,431 @@
+// The answers the figures keep per key: each kind of source change recomputes exactly the figures
+// that read it, and every answer afterwards is the one a cold engine gives on the same data.
+#include "fieldplan/keyfigures/kept_answers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "datalayer/general/norm_reference.h"
+#include "datalayer/normbuffers/buffer_variables.h"
+#include "datalayer/normbuffers/norm_classes_fixed.h"
+#include "datalayer/normbuffers/norm_classes_var.h"
+#include "datalayer/propertybuffers/property_classes.h"
+#include "datalayer/propertybuffers/sub_field_chain.h"
+#include "fieldplan/keyfigures/be_index_middel.h"
+#include "fieldplan/keyfigures/disp_areal.h"
+#include "fieldplan/keyfigures/efter_afgr.h"
+#include "fieldplan/keyfigures/husdyr_enheder.h"
+#include "fieldplan/keyfigures/jb_grupper.h"
+#include "fieldplan/keyfigures/key_figure_data_fixture.h"
+#include "fieldplan/keyfigures/source_buffer_fixture.h"
+
+namespace kv {
+namespace {
+
+// A keyed figure that keeps its answers; each answer is the key times ten plus what it asks of the
+// figure below it, and every computation is counted.
+class TKeepingFigure : public TNoegleTal {
+public:
+    TKeepingFigure(TKeyFigureEngine& engine, std::string name, TKeepingFigure* below = nullptr)
+        : TNoegleTal(engine, std::move(name)), below_(below) {}
+    double Value(int32_t key) {
+        if (const double* kept = answers_.Find(*this, key))
+            return *kept;
+        key_ = key;
+        try {
+            Recalculate();
+        } catch (...) {
+            SetDirty();
+            throw;
+        }
+        answers_.Keep(*this, key, value_);
+        return value_;
+    }
+    void Recalculate() override {
+        ++Computed;
+        if (key_ == FailingKey)
+            throw std::runtime_error("kan ikke");
+        value_ = key_ * 10.0 + (below_ != nullptr ? below_->Value(key_) : 0);
+        TNoegleTal::Recalculate();
+    }
+    int Computed = 0;
+    int32_t FailingKey = MissingInt;
+
+private:
+    TKeepingFigure* below_;
+    int32_t key_ = MissingInt;
+    double value_ = MissingFloat;
+    TKeptAnswers<int32_t, double> answers_;
+};
+
+class KeptAnswersMechanismTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        below.Subscribe(source);
+        above.Subscribe(below);
+        for (int32_t key : {1, 2})
+            above.Value(key);
+        above.Computed = below.Computed = 0;
+    }
+    void TearDown() override {
+        above.CancelSubscriptions();
+        below.CancelSubscriptions();
+    }
+    // How many keys each figure computed when both keys are asked of the upper one again.
+    std::pair<int, int> ComputedOnAskingAgain() {
+        above.Computed = below.Computed = 0;
+        EXPECT_EQ(above.Value(1), 20.0);
+        EXPECT_EQ(above.Value(2), 40.0);
+        return {above.Computed, below.Computed};
+    }
+
+    TKeyFigureEngine engine;
+    test::TSourceBuffer source;
+    TKeepingFigure below{engine, "ntUnder"};
+    TKeepingFigure above{engine, "ntOver", &below};
+};
+
+TEST_F(KeptAnswersMechanismTest, AnotherKeyOfTheFigureBelowKeepsTheAnswersAbove) {
+    EXPECT_EQ(below.Value(3), 30.0);
+    EXPECT_EQ(ComputedOnAskingAgain(), std::make_pair(0, 0));
+}
+
+TEST_F(KeptAnswersMechanismTest, EveryKindOfChangeBeneathForgetsTheAnswersAbove) {
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a write", [&] { source.Write(); }},
+        {"a write with notifications locked",
+         [&] {
+             source.LockNotifications();
+             source.Write();
+             source.UnlockNotifications();
+         }},
+        {"an invalidation below", [&] { below.Invalidate(nullptr); }},
+        {"a harvest year the figure below belongs to",
+         [&] {
+             engine.Host().Add(below);
+             engine.Host().SetAar(engine.Host().Aar() + 1);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        EXPECT_EQ(ComputedOnAskingAgain(), std::make_pair(2, 2));
+        EXPECT_EQ(ComputedOnAskingAgain(), std::make_pair(0, 0)) << "kept again";
+    }
+}
+
+TEST_F(KeptAnswersMechanismTest, ARecalculationFromOutsideForgetsOnlyThatFiguresAnswers) {
+    above.Recalculate();
+    EXPECT_EQ(ComputedOnAskingAgain(), std::make_pair(2, 0)) << "both keys again, nothing below";
+}
+
+TEST_F(KeptAnswersMechanismTest, AKeyThatFailsKeepsNothingAndTheOtherKeysStay) {
+    above.FailingKey = 9;
+    EXPECT_THROW(above.Value(9), std::runtime_error);
+    EXPECT_THROW(above.Value(9), std::runtime_error) << "nothing kept for the failed key";
+    EXPECT_EQ(ComputedOnAskingAgain(), std::make_pair(0, 0));
+}
+
+constexpr int Fields = 3;
+constexpr int32_t Year = 2004;
+
+class KeptAnswersTest : public test::KeyFigureDataTest {
+protected:
+    // Three fields of one sub-field each, with a spring barley crop, four soil layers, a herbicide
+    // treatment and the norm rows the BI dose and the catch-crop effect need.
+    void PutProperty() {
+        auto info = test::NullRec<fr::TRec_M_EJENDOMINFO>(M_EJENDOMINFO);
+        PutFieldText(info.EIF_EJENDOM_ID, "1234");
+        info.EIF_GYLDIGFRA = 2000;
+        info.EIF_KOMMUNENR = 791;
+        PutMark(M_EJENDOMINFO, info);
+        auto kommune = test::NullRec<fr::TRec_M_STDKOMMUNE>(M_STDKOMMUNE);
+        kommune.SKM_KOMMUNENR = 791;
+        PutFieldText(kommune.SKM_KOMMUNETEKST, "Viborg");
+        kommune.SKM_GRIDELEMENT = 14;
+        PutNorm(M_STDKOMMUNE, kommune);
+
+        auto saf = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
+        test::OpenHead(saf, 101, 0, 'L', "QV", test::D(2000, 1, 1), test::D(2099, 12, 31));
+        PutFieldText(saf.SAF_NAVN, "Vårbyg");
+        PutFieldText(saf.SAF_SOGETEKST, "Vårbyg");
+        saf.SAF_PCPAFGR_ID = 5;
+        saf.SAF_EFTAFGRTYPE = 1;
+        PutNorm(M_STDAFGR, saf);
+        auto pcp = test::NullRec<fr::TRec_M_PCPAFGR>(M_PCPAFGR);
+        pcp.PCP_ID = 5;
+        PutFieldText(pcp.PCP_BEREGNBI, "J");
+        PutNorm(M_PCPAFGR, pcp);
+        auto product = test::NullRec<fr::TRec_M_MIDDELHANDNAVN>(M_MIDDELHANDNAVN);
+        test::OpenHead(product, 501, 0, 'L', "QV", test::D(2000, 1, 1), test::D(2099, 12, 31));
+        product.MHN_MAENGDE = 4;
+        product.MHN_ANBMAENGDE = 3;
+        product.MHN_MIDDELGRUPPENR = 10;
+        product.MHN_DOSERINGSTYPE = 2;
+        PutNorm(M_MIDDELHANDNAVN, product);
+        auto spec = test::NullRec<fr::TRec_M_BIHSPEC>(M_BIHSPEC);
+        spec.BHS_NORMDOSISTYPE = 2;
+        spec.BHS_SPTRNR_PROBL_ID = 7;
+        PutNorm(M_BIHSPEC, spec);
+        auto dose = test::NullRec<fr::TRec_M_BI_UKRUDT>(M_BI_UKRUDT);
+        PutFieldText(dose.BIU_MIDDELHANDNAVNREF, Product());
+        dose.BIU_MIDDELHANDNAVNTID = test::D(2000, 1, 1);
+        dose.BIU_PCPAFGR_ID = 5;
+        dose.BIU_SPRTID_ID = 7;
+        dose.BIU_BIDOS = 2.5;
+        PutNorm(M_BI_UKRUDT, dose);
+        auto brug = test::NullRec<fr::TRec_M_REGLER>(M_REGLER);
+        brug.RGL_NORMTID = test::D(1990, 1, 1);
+        brug.RGL_SLUTTID = test::D(2099, 12, 31);
+        brug.RGL_BRUGKRITERIE = 0.5;
+        brug.RGL_BRUGKVAEG3 = 50;
+        PutNorm(M_REGLER, brug);
+        auto rule = test::NullRec<fr::TRec_M_REGLERAFGR>(M_REGLERAFGR);
+        rule.RGA_NORMTID = test::D(2003, 8, 1);
+        rule.RGA_SLUTTID = test::D(2099, 12, 31);
+        rule.RGA_EFTERAFGRTYPE = 1;
+        rule.RGA_VIRKNING = 40;
+        PutNorm(M_REGLERAFGR, rule);
+
+        for (int i = 1; i <= Fields; ++i) {
+            PutField(i, i);
+            PutSubField(SubField(i), i, 1, 2000, MissingInt);
+            // The field's first year too: its history is read down to it.
+            for (int32_t y : {2000, Year}) {
+                PutFieldYear(i, y);
+                PutSubFieldYear(SubField(i), y, 5.0);
+            }
+            for (int soilLayer = 1; soilLayer <= 4; ++soilLayer) {
+                auto b = test::NullRec<fr::TRec_M_BONITET>(M_BONITET);
+                b.BON_MARK_ID = i;
+                b.BON_JORDLAG = soilLayer;
+                b.BON_HOSTAAR = Year;
+                b.BON_JB_NUMMER = 4;
+                PutFieldText(b.BON_EJENDOM_ID, "1234");
+                PutMark(M_BONITET, b);
+            }
+            auto maf = test::NullRec<fr::TRec_M_MARKAFGR>(M_MARKAFGR);
+            maf.MAF_ID = Crop(i);
+            maf.MAF_DELMARK_ID = SubField(i);
+            maf.MAF_TERMIN = 1;
+            maf.MAF_HOSTAAR = Year;
+            PutFieldText(maf.MAF_STDAFGRREF, MakeNormRef(101, 0, 'L', "QV"));
+            PutFieldText(maf.MAF_BEVOKSET_I_AAR, "J");
+            PutFieldText(maf.MAF_GRAESROER, i == 1 ? "J" : "N");
+            PutFieldText(maf.MAF_EJENDOM_ID, "1234");
+            PutMark(M_MARKAFGR, maf);
+            auto bhd = test::NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);
+            bhd.BHD_ID = 200 + i;
+            bhd.BHD_MARKAFGR_ID = Crop(i);
+            bhd.BHD_HOSTAAR = Year;
+            bhd.BHD_DATO = test::D(Year, 5, 1);
+            bhd.BHD_AREAL = 5.0;
+            PutFieldText(bhd.BHD_EJENDOM_ID, "1234");
+            PutMark(M_BEHANDLING, bhd);
+            auto mfp = test::NullRec<fr::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE);
+            mfp.MFP_ID = 300 + i;
+            mfp.MFP_BEHANDLING_ID = 200 + i;
+            mfp.MFP_HOSTAAR = Year;
+            mfp.MFP_FORBRUGSTYPENR = 50;
+            PutFieldText(mfp.MFP_MASKINPAKKE, "N");
+            PutFieldText(mfp.MFP_EJENDOM_ID, "1234");
+            PutMark(M_MARKFORBRUGSPAKKE, mfp);
+            auto mfb = test::NullRec<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG);
+            mfb.MFB_ID = Consumption(i);
+            mfb.MFB_FORBRUGSPAKKE_ID = 300 + i;
+            mfb.MFB_MARKAFGR_ID = Crop(i);
+            mfb.MFB_HOSTAAR = Year;
+            mfb.MFB_LOBENR = 1;
+            mfb.MFB_MAENGDE = 2.0;
+            PutFieldText(mfb.MFB_FORBRUGSTYPEREF, Product());
+            PutFieldText(mfb.MFB_EJENDOM_ID, "1234");
+            PutMark(M_MARKFORBRUG, mfb);
+        }
+    }
+    static int32_t SubField(int i) { return 10 + i; }
+    static int32_t Crop(int i) { return 100 + i; }
+    static int32_t Consumption(int i) { return 400 + i; }
+    static std::string Product() { return MakeNormRef(501, 0, 'L', "QV"); }
+
+    // Every figure's answers for every field, in one order.
+    std::vector<double> AskAll() {
+        TKeyFigureEngine& e = *engine;
+        e.Host().SetAar(Year);
+        std::vector<double> a;
+        for (int i = 1; i <= Fields; ++i) {
+            a.push_back(e.ntJBGruppe_lov().ValueForYear(SubField(i), Year));
+            a.push_back(e.ntJBGruppe_MaxN().Value(SubField(i), 1000, Year));
+            a.push_back(e.ntJBGruppe_GeoNMin().Value(SubField(i), Year));
+            const TEfterAfgrResultat r = e.ntEfterAfgrDelmark().Value(SubField(i), Year);
+            a.insert(a.end(), {r.EfterAfgrAreal, r.VirkningType1, r.VirkningType2});
+            a.push_back(e.ntBeIndexMiddel().Value(Consumption(i), Year));
+            a.push_back(e.ntBeIndexMiddel().BehandlingsIndeks());
+            a.push_back(e.ntDelmarkAntal().Antal(i, Year));
+            a.push_back(e.ntPrognoseBetingelser().Value(Crop(i), Year) ? 1 : 0);
+        }
+        const TEjendomOmraade& area = e.ntEjendomOmraade().Value(Year);
+        a.insert(a.end(), {double(area.GridElement), double(area.PrognoseOmraade)});
+        a.push_back(e.ntBrugsType().Value(Year));
+        a.push_back(e.ntHarmoniGraesRoer().Value(Year));
+        a.push_back(e.ntDEKvaeg().Value(Year));
+        return a;
+    }
+
+    // The figures asked; one that computed anything has a new stamp.
+    std::vector<TNoegleTal*> Figures() {
+        TKeyFigureEngine& e = *engine;
+        return {&e.ntJBGruppe_lov(),        &e.ntJBGruppe_MaxN(),  &e.ntJBGruppe_GeoNMin(),
+                &e.ntEfterAfgrDelmark(),    &e.ntBeIndexMiddel(),  &e.ntDelmarkAntal(),
+                &e.ntPrognoseBetingelser(), &e.ntEjendomOmraade(), &e.ntBrugsType(),
+                &e.ntHarmoniGraesRoer(),    &e.nxGdnAar()};
+    }
+    std::vector<int32_t> Stamps() {
+        std::vector<int32_t> s;
+        for (TNoegleTal* f : Figures())
+            s.push_back(f->GetChangeStamp());
+        return s;
+    }
+
+    // Row n of a field table's year, changed by edit and written through the buffer.
+    template <class TRec>
+    void ChangeYearRow(ODBCTableNo table, int32_t n, const std::function<void(TRec&)>& edit) {
+        auto* buffer = BufferOf<TDBBYear>(SlotOfTable(table));
+        ASSERT_NE(buffer, nullptr);
+        TRec rec;
+        buffer->Get(n, Year, &rec);
+        edit(rec);
+        ASSERT_TRUE(buffer->UpdateForYear(&rec, n, Year)) << ODBCTableNames[table];
+    }
+    // Row n of a property table, changed by edit and written through the buffer.
+    template <class TRec>
+    void ChangeRow(ODBCTableNo table, int32_t n, const std::function<void(TRec&)>& edit) {
+        auto* buffer = BufferOf<TExDbBuffer>(SlotOfTable(table));
+        ASSERT_NE(buffer, nullptr);
+        TRec rec;
+        buffer->Get(n, &rec);
+        edit(rec);
+        ASSERT_TRUE(buffer->Update(&rec, n)) << ODBCTableNames[table];
+    }
+    // Row 1 of a norm table, changed in memory and announced, as an editing page does.
+    template <class TRec> void ChangeNormRow(ODBCTableNo table, const std::function<void(TRec&)>& edit) {
+        auto* buffer = BufferOf<TExDbBuffer>(SlotOfTable(table));
+        ASSERT_NE(buffer, nullptr);
+        TRec rec;
+        buffer->Get(1, &rec);
+        edit(rec);
+        buffer->PutRec(&rec, 1);
+        buffer->Notify();
+    }
+};
+
+TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) {
+    if (IsSkipped())
+        return;
+    PutProperty();
+    CreateAtE();
+    struct TCase {
+        const char* Source;
+        std::function<void()> Change;
+        std::set<std::string> Recomputed;
+        // A change that leaves every answer as it was shows only that nothing stale is kept.
+        bool ChangesAnAnswer = true;
+    };
+    const TCase cases[] = {
+        {"a field's area",
+         [&] { ChangeYearRow<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR, 2, [](auto& r) { r.DMA_AREAL = 3.5; }); },
+         {"ntJBGruppe_lov", "ntJBGruppe_MaxN", "ntJBGruppe_GeoNMin", "ntEfterAfgrDelmark",
+          "ntPrognoseBetingelser", "ntBrugsType", "ntHarmoniGraesRoer"}},
+        {"a harvest",
+         [&] {
+             ChangeYearRow<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG, 2, [](auto& r) { r.MFB_MAENGDE = 6.0; });
+         },
+         {"ntEfterAfgrDelmark", "ntBeIndexMiddel"}},
+        {"a soil layer",
+         [&] { ChangeYearRow<fr::TRec_M_BONITET>(M_BONITET, 1, [](auto& r) { r.BON_JB_NUMMER = 1; }); },
+         {"ntJBGruppe_lov", "ntJBGruppe_MaxN", "ntJBGruppe_GeoNMin"}},
+        {"a crop",
+         [&] {
+             ChangeYearRow<fr::TRec_M_MARKAFGR>(M_MARKAFGR, 3, [](auto& r) { r.MAF_EFTERAFGRAREAL = 1.5; });
+         },
+         {"ntEfterAfgrDelmark", "ntBeIndexMiddel", "ntDelmarkAntal", "ntPrognoseBetingelser", "ntBrugsType",
+          "ntHarmoniGraesRoer"}},
+        {"a field year",
+         [&] { ChangeYearRow<fr::TRec_M_MARKAAR>(M_MARKAAR, 1, [](auto& r) { r.MAA_STATUS = 3; }); },
+         {"ntJBGruppe_MaxN", "ntJBGruppe_GeoNMin", "ntEfterAfgrDelmark", "ntPrognoseBetingelser",
+          "ntBrugsType", "ntHarmoniGraesRoer"}},
+        {"a BI norm row",
+         [&] { ChangeNormRow<fr::TRec_M_BI_UKRUDT>(M_BI_UKRUDT, [](auto& r) { r.BIU_BIDOS = 1.25; }); },
+         {"ntBeIndexMiddel"}},
+        {"a BI specification",
+         [&] { ChangeNormRow<fr::TRec_M_BIHSPEC>(M_BIHSPEC, [](auto& r) { r.BHS_SPTRNR_PROBL_ID = 8; }); },
+         {"ntBeIndexMiddel"}},
+        {"a PCP crop",
+         [&] {
+             ChangeNormRow<fr::TRec_M_PCPAFGR>(M_PCPAFGR, [](auto& r) { PutFieldText(r.PCP_BEREGNBI, "N"); });
+         },
+         {"ntBeIndexMiddel"}},
+        {"a product norm",
+         [&] {
+             ChangeNormRow<fr::TRec_M_MIDDELHANDNAVN>(M_MIDDELHANDNAVN,
+                                                      [](auto& r) { r.MHN_DOSERINGSTYPE = 9; });
+         },
+         {"ntBeIndexMiddel"}},
+        {"a catch-crop rule",
+         [&] { ChangeNormRow<fr::TRec_M_REGLERAFGR>(M_REGLERAFGR, [](auto& r) { r.RGA_VIRKNING = 60; }); },
+         {"ntEfterAfgrDelmark"}},
+        {"a standard crop",
+         [&] { ChangeNormRow<fr::TRec_M_STDAFGR>(M_STDAFGR, [](auto& r) { r.SAF_EFTAFGRTYPE = 2; }); },
+         {"ntEfterAfgrDelmark", "ntBeIndexMiddel", "ntPrognoseBetingelser"}},
+        {"a municipality",
+         [&] { ChangeNormRow<fr::TRec_M_STDKOMMUNE>(M_STDKOMMUNE, [](auto& r) { r.SKM_GRIDELEMENT = 2; }); },
+         {"ntEjendomOmraade"}},
+        {"a sub-field",
+         [&] { ChangeRow<fr::TRec_M_DELMARK>(M_DELMARK, 1, [](auto& r) { r.DMK_OPRETTET = 2005; }); },
+         {"ntJBGruppe_lov", "ntJBGruppe_MaxN", "ntJBGruppe_GeoNMin", "ntEfterAfgrDelmark", "ntDelmarkAntal",
+          "ntPrognoseBetingelser", "ntBrugsType", "ntHarmoniGraesRoer"}},
+        {"a field",
+         [&] { ChangeRow<fr::TRec_M_MARK>(M_MARK, 2, [](auto& r) { r.MAR_OPRETTET = Year + 1; }); },
+         {"ntEfterAfgrDelmark", "ntDelmarkAntal", "ntBrugsType", "ntHarmoniGraesRoer"}},
+        {"another harvest year and back",
+         [&] { engine->Host().SetAar(Year - 1); },
+         {"ntJBGruppe_lov", "ntJBGruppe_GeoNMin", "ntPrognoseBetingelser", "ntEjendomOmraade"},
+         false},
+        {"the property's info",
+         [&] {
+             ChangeRow<fr::TRec_M_EJENDOMINFO>(M_EJENDOMINFO, 1,
+                                               [](auto& r) { PutFieldText(r.EIF_KVAEGBRUG2, "J"); });
+         },
+         {"ntEjendomOmraade", "ntBrugsType"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Source);
+        const std::vector<double> before = AskAll();
+        const std::vector<int32_t> stamps = Stamps();
+        EXPECT_EQ(AskAll(), before);
+        EXPECT_EQ(Stamps(), stamps) << "an unchanged pass computes nothing";
+
+        c.Change();
+        const std::vector<double> after = AskAll();
+        const std::vector<int32_t> afterStamps = Stamps();
+        const std::vector<TNoegleTal*> figures = Figures();
+        for (size_t f = 0; f < figures.size(); ++f)
+            EXPECT_EQ(afterStamps[f] != stamps[f], c.Recomputed.count(figures[f]->Name()) == 1)
+                << figures[f]->Name();
+
+        engine->ResetNoegleTal();
+        engine->CreateRegistry();
+        const std::vector<double> cold = AskAll();
+        EXPECT_EQ(after, cold);
+        if (c.ChangesAnAnswer) {
+            EXPECT_NE(after, before) << "the change must reach an answer to show anything";
+        }
+    }
+}
+
+} // namespace
+} // namespace kv
