@@ -71,8 +71,4 @@ private:
     std::string ejendomdir_, normerdir_, arbejddir_, markdir_;
 };
 
-// The norm-version query of the norm database for norm set s (adviser code + 2-digit number);
-// nothing when s does not end in a number.
-std::optional<std::string> NormVersionQuery(const std::string& s);
-
 } // namespace kv::pocksync

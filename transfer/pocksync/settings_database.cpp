@@ -70,7 +70,8 @@ bool TdtmMain::openSettingsDatabase() {
         char name[129] = {};
         TDynSQL tables("openSettingsDatabase", settings.Connection());
         tables.AddColumn("name", name, 'C', sizeof name - 1);
-        TQueryResult row = settings.Query(tables, "SELECT name FROM sqlite_master WHERE type = 'table'", error);
+        TQueryResult row =
+            settings.Query(tables, "SELECT name FROM sqlite_master WHERE type = 'table'", error);
         for (; row == TQueryResult::Row; row = settings.Next(tables, error))
             hasVersion = hasVersion || AnsiSameText(name, "Version");
         if (row == TQueryResult::Failed) {

@@ -38,14 +38,16 @@ TEST_F(SettingsDatabase, AnOldDatabaseGetsItsVersionAndItsLinksMoveOutOfPdaid) {
     MakeSettings(OldSettings);
     ASSERT_TRUE(dtm->openSettingsDatabase());
     EXPECT_EQ(Version(), "1.2");
-    EXPECT_EQ(Rows(Settings(), "SELECT * FROM PDABedrift ORDER BY ID"), "1,1,1234,2003,2005,N|2,3,5678,2004,2004,J")
+    EXPECT_EQ(Rows(Settings(), "SELECT * FROM PDABedrift ORDER BY ID"),
+              "1,1,1234,2003,2005,N|2,3,5678,2004,2004,J")
         << "Bedrift 00000000 is no link";
     EXPECT_EQ(Rows(Settings(), "SELECT * FROM PDAID ORDER BY ID"),
               "1,{A1},Mark-PDA Ærø|2,{B2},Uden bedrift|3,{C3},Marken's");
     EXPECT_EQ(log, std::vector<std::string>{});
     EXPECT_EQ(boxes, std::vector<std::string>{});
 
-    Exec(Settings(), "INSERT INTO PDABedrift (PDAID_ID, Bedrift, Startaar, Slutaar) VALUES (2, '1111', 2005, 2006)");
+    Exec(Settings(),
+         "INSERT INTO PDABedrift (PDAID_ID, Bedrift, Startaar, Slutaar) VALUES (2, '1111', 2005, 2006)");
     EXPECT_EQ(Rows(Settings(), "SELECT TvingNormOpd FROM PDABedrift WHERE Bedrift = '1111'"), "J");
     EXPECT_EQ(Rows(Settings(), "SELECT max(ID) FROM PDABedrift"), "3") << "the key is given by the database";
 

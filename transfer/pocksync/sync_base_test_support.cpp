@@ -37,11 +37,12 @@ SyncBaseFolder::SyncBaseFolder() : hook([this](const std::string& text) { boxes.
     for (const char* folder : {"ejendom", "normer/mark", "arbejd/admin", "arbejd/Zuzi", "mark/data"})
         fs::create_directories(base / folder);
     const std::string root = base.string() + "/";
-    EXPECT_TRUE(TRegistry(RegistryRoot::CurrentUser, "\\Software\\QV\\KV30").WriteString("BaseDirectory", root));
-    ReplaceFileContents(base / "CONFIG.INI", "[EJENDOM]\r\nejendomdir=" + root + "ejendom\r\n[NORMER]\r\nnormerdir=" +
-                                                 root + "normer\r\n[ARBEJD]\r\narbejddir=" + root +
-                                                 "arbejd\r\n[MODULER]\r\nmark=" + root + "mark\r\n[Databaser]\r\n" +
-                                                 "database=" + root + "arbejd/admin\r\n");
+    EXPECT_TRUE(
+        TRegistry(RegistryRoot::CurrentUser, "\\Software\\QV\\KV30").WriteString("BaseDirectory", root));
+    ReplaceFileContents(base / "CONFIG.INI",
+                        "[EJENDOM]\r\nejendomdir=" + root + "ejendom\r\n[NORMER]\r\nnormerdir=" + root +
+                            "normer\r\n[ARBEJD]\r\narbejddir=" + root + "arbejd\r\n[MODULER]\r\nmark=" +
+                            root + "mark\r\n[Databaser]\r\n" + "database=" + root + "arbejd/admin\r\n");
     fs::copy_file(DemoFolder() / "m_norm.mdb", NormDatabase());
     dtm = std::make_unique<TdtmMain>();
     dtm->OnLog = [this](const std::string& line) { log.push_back(line); };
@@ -59,6 +60,15 @@ fs::path SyncBaseFolder::AddProperty(const std::string& p) const {
     return FieldDatabase(p);
 }
 
+void SyncBaseFolder::AddParameter(int group, int number, int plan, const std::string& text,
+                                  const std::string& optid, const std::string& p) const {
+    Exec(FieldDatabase(p),
+         "INSERT INTO M_DIVERSEPARAMETRE (DVP_OPTID, DVP_REDIGERETAF, DVP_EJENDOM_ID, "
+         "DVP_PARAMETERGRUPPE, DVP_PARAMETERNR, DVP_PLANNR, DVP_TEKST, DVP_VAERDI) VALUES ('" +
+             optid + "', 'PD1', '" + p + "', " + std::to_string(group) + ", " + std::to_string(number) +
+             ", " + std::to_string(plan) + ", '" + text + "', 0)");
+}
+
 void SyncBaseFolder::Exec(const fs::path& file, const std::string& sql) {
     SqliteDatabase db(file, SqliteOpenMode::ExistingOnly, 1000);
     db.Exec(sql);
@@ -73,7 +83,8 @@ std::string SyncBaseFolder::Rows(const fs::path& file, const std::string& sql) {
         text += first ? "" : "|";
         first = false;
         for (int c = 0; c < rows.ColumnCount(); ++c)
-            text += (c > 0 ? "," : "") + (rows.ColumnIsNull(c) ? std::string("NULL") : std::string(rows.ColumnText(c)));
+            text += (c > 0 ? "," : "") +
+                    (rows.ColumnIsNull(c) ? std::string("NULL") : std::string(rows.ColumnText(c)));
     }
     return text;
 }

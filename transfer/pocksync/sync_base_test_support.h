@@ -24,6 +24,9 @@ protected:
     void MakeSettings(const std::string& sql) const;
     // Member p's field database: the demo's, copied to <ejendomdir>/<p>/Zuzi/markdb.mdb.
     std::filesystem::path AddProperty(const std::string& p = "1234") const;
+    // A row of M_DIVERSEPARAMETRE in p's field database, written as "PD1" writes it.
+    void AddParameter(int group, int number, int plan, const std::string& text, const std::string& optid,
+                      const std::string& p = "1234") const;
     // Runs sql on a database file of the base folder.
     static void Exec(const std::filesystem::path& file, const std::string& sql);
     // The rows of a query as "a,b|c,d".
