@@ -9,6 +9,7 @@
 #include <string>
 
 #include "datalayer/odbc/connect_string.h"
+#include "transfer/pocksync/closed_norms.h"
 
 namespace kv {
 class TRapi;
@@ -46,6 +47,13 @@ public:
     // settings database). False when a database could not be opened or the norm query failed.
     bool decidePropertySend(const std::string& p, const std::string& pdaId, TRapi& rapi, bool& sendData,
                             bool& sendNorms);
+
+    // The closed norms of <arbejddir>\mark\Lnorm.xml loaded into ClosedNorms, the lines to addLog
+    // (the extraction's log, which counts the "Fejl" lines). Raises EKvUtilError when CONFIG.INI
+    // or the file cannot be read, the tables then closed.
+    void OpenLukketNorm(const TSyncLog& addLog);
+    void CloseLukketNorm(const TSyncLog& addLog);
+    TClosedNorms ClosedNorms;
 
     // The folders as last read.
     const std::string& Ejendomdir() const { return ejendomdir_; }
