@@ -18,13 +18,42 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string StatementError(ODBCSTMT& stmt) {
-    RETCODE code = stmt.LastReturnCode();
-    std::string text;
-    ODBCErrorText(nullptr, nullptr, stmt.StatementHandle(), code, text, stmt.Layer());
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+// While it lives, a failing call of the layer raises with the driver's diagnostics in its text
+// (the console programs' form) and shows no box: the text goes to the run log instead. The
+// layer's switches are put back after.
+class TCollectedErrors {
+public:
+    explicit TCollectedErrors(TODBCLayer& layer)
+        : layer_(layer), show_(layer.ShowODBCErrors), raise_(layer.RaiseODBCErrors),
+          console_(layer.ConsoleProgram) {
+        layer_.ShowODBCErrors = false;
+        layer_.RaiseODBCErrors = true;
+        layer_.ConsoleProgram = true;
+    }
+    ~TCollectedErrors() {
+        layer_.ShowODBCErrors = show_;
+        layer_.RaiseODBCErrors = raise_;
+        layer_.ConsoleProgram = console_;
+    }
+    TCollectedErrors(const TCollectedErrors&) = delete;
+    TCollectedErrors& operator=(const TCollectedErrors&) = delete;
+
+private:
+    TODBCLayer& layer_;
+    bool show_, raise_, console_;
+};
+
+// The driver's own words: the diagnostics before the layer's "ODBC fejl sted" line.
+std::string Diagnostics(const std::string& raised) {
+    std::string text = raised;
+    if (const size_t layerLine = text.find("ODBC fejl sted"); layerLine != std::string::npos && layerLine > 0)
+        text.erase(layerLine);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
         text.pop_back();
-    return text.empty() ? "SQL-fejl " + ODBCRetCodeName(code) : text;
+    for (char& c : text)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return text;
 }
 
 } // namespace
@@ -68,35 +97,35 @@ void TSyncDatabase::Close() {
 }
 
 bool TSyncDatabase::Execute(const std::string& sql, std::string& error) {
-    TQuietODBCErrors quiet(db_->Layer());
-    ODBCSTMT stmt(*db_);
-    stmt.SQLExecDirect(sql);
-    if (stmt.Succeeded())
+    TCollectedErrors collected(db_->Layer());
+    try {
+        ODBCSTMT stmt(*db_);
+        stmt.SQLExecDirect(sql);
         return true;
-    error = StatementError(stmt);
-    return false;
+    } catch (const std::exception& e) {
+        error = Diagnostics(e.what());
+        return false;
+    }
 }
 
 TQueryResult TSyncDatabase::Query(TDynSQL& query, const std::string& sql, std::string& error) {
-    TQuietODBCErrors quiet(db_->Layer());
-    const RETCODE code = query.Execute(sql);
-    if (query.Succeeded())
-        return TQueryResult::Row;
-    if (code == SQL_NO_DATA_FOUND)
-        return TQueryResult::NoRow;
-    error = StatementError(query.Stmt());
-    return TQueryResult::Failed;
+    TCollectedErrors collected(db_->Layer());
+    try {
+        return query.Execute(sql) == SQL_NO_DATA_FOUND ? TQueryResult::NoRow : TQueryResult::Row;
+    } catch (const std::exception& e) {
+        error = Diagnostics(e.what());
+        return TQueryResult::Failed;
+    }
 }
 
 TQueryResult TSyncDatabase::Next(TDynSQL& query, std::string& error) {
-    TQuietODBCErrors quiet(db_->Layer());
-    const RETCODE code = query.Fetch();
-    if (query.Succeeded())
-        return TQueryResult::Row;
-    if (code == SQL_NO_DATA_FOUND)
-        return TQueryResult::NoRow;
-    error = StatementError(query.Stmt());
-    return TQueryResult::Failed;
+    TCollectedErrors collected(db_->Layer());
+    try {
+        return query.Fetch() == SQL_NO_DATA_FOUND ? TQueryResult::NoRow : TQueryResult::Row;
+    } catch (const std::exception& e) {
+        error = Diagnostics(e.what());
+        return TQueryResult::Failed;
+    }
 }
 
 std::string NowLiteral() {
