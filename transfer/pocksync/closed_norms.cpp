@@ -138,21 +138,18 @@ void Define(TClientDataSet& set, std::initializer_list<TColumn> columns) {
         set.AddFieldOfType(c.type, c.field, c.size);
 }
 
-// The records of one table into set; an absent element stays NULL unless a default is given.
-void Fill(TClientDataSet& set, const std::vector<TXmlRecord>& records, std::initializer_list<TColumn> columns,
-          const std::map<std::string, std::string>& defaults = {}) {
+// The records of one table into set; an absent element stays NULL.
+void Fill(TClientDataSet& set, const std::vector<TXmlRecord>& records,
+          std::initializer_list<TColumn> columns) {
     set.CreateDataSet();
     const FormatSettings danish = DanishFormatSettings();
     for (const TXmlRecord& record : records) {
         set.Append();
         for (const TColumn& c : columns) {
             auto value = record.find(c.element);
-            const std::string* text = value != record.end() ? &value->second : nullptr;
-            if (text == nullptr)
-                if (auto fallback = defaults.find(c.element); fallback != defaults.end())
-                    text = &fallback->second;
-            if (text == nullptr)
+            if (value == record.end())
                 continue;
+            const std::string* text = &value->second;
             TField& field = set.FieldByName(c.field);
             if (c.type == TFieldType::ftInteger) {
                 int32_t number = 0;
@@ -208,13 +205,13 @@ void TClosedNorms::Load(const std::filesystem::path& lnormXml) {
         auto tables = TLnormReader(bytes).ReadTables();
         Fill(cdEnheder, tables["M_ENHEDER"], Units);
         Fill(cdFasteTekster, tables["M_FASTETEKSTER"], Texts);
-        // The writer leaves out a missing end: it is the open end 0 of the filter.
-        Fill(cdStdUdbytter, tables["M_UDBTYPE"], Yields, {{"SLUTTID", "0"}});
+        Fill(cdStdUdbytter, tables["M_UDBTYPE"], Yields);
         // Each load starts from the tables' own filters: the yields' filter of the last
         // property's years must not carry over to the next.
         cdEnheder.SetFilter("ENHANVTIL = 1");
         cdFasteTekster.SetFilter("TEKSTGRUPPE = 5");
-        cdStdUdbytter.SetFilter("NORMTID>29068 and (SLUTTID>36371 or SLUTTID=0)");
+        // The writer leaves out a missing end: it passes as the open end 0 does.
+        cdStdUdbytter.SetFilter("NORMTID>29068 and (SLUTTID>36371 or SLUTTID=0 or SLUTTID IS NULL)");
         for (TClientDataSet* set : {&cdEnheder, &cdFasteTekster, &cdStdUdbytter}) {
             set->SetFiltered(true);
             set->First();

@@ -19,7 +19,7 @@ public:
     // Fixed texts of group 5: TEKSTGRUPPE, TEKSTNR, TEKST.
     TClientDataSet cdFasteTekster{"cdFasteTekster"};
     // Yield types valid after 1979 and open or ending after 1999; the day numbers are the
-    // file's, an absent SLUTTID an open end (0).
+    // file's, an absent SLUTTID (NULL) an open end like 0.
     TClientDataSet cdStdUdbytter{"StdUdbytter.xml"};
 
     // Fills and opens the three tables from the file, each filtered by its own filter above;

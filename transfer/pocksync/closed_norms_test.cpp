@@ -79,7 +79,7 @@ TEST_F(ClosedNorms, EachTableKeepsTheRowsOfItsFilter) {
     EXPECT_EQ(View(norms.cdEnheder), "5,hkg,2,100,1|8,l & æøå €,NULL,0.5,1");
     EXPECT_EQ(View(norms.cdFasteTekster), "5,1002, (egen)");
     EXPECT_EQ(View(norms.cdStdUdbytter), "20,37991.3333333333,36526,73050,Kerne,N,NULL,8,5,NULL|"
-                                         "29,NULL,29069,0,Halm <strå>,NULL,NULL,NULL,NULL,NULL|"
+                                         "29,NULL,29069,NULL,Halm <strå>,NULL,NULL,NULL,NULL,NULL|"
                                          "32,NULL,36000,36372,NULL,NULL,NULL,NULL,NULL,NULL")
         << "an absent end is open; 29068 and 36371 are the filter's bounds";
     EXPECT_EQ(extractionLog,
@@ -90,7 +90,7 @@ TEST_F(ClosedNorms, EachTableKeepsTheRowsOfItsFilter) {
                   "Standardudbytter transformeret", "OpenLukketNorm done"}));
 
     // The norm extraction sets a filter of its own on the yields.
-    norms.cdStdUdbytter.SetFilter("NORMTID<36500 AND (SLUTTID=0 or SLUTTID>36000)");
+    norms.cdStdUdbytter.SetFilter("NORMTID<36500 AND (SLUTTID=0 or SLUTTID IS NULL or SLUTTID>36000)");
     EXPECT_EQ(View(norms.cdStdUdbytter).substr(0, 3), "29,");
 
     extractionLog.clear();
@@ -103,7 +103,8 @@ TEST_F(ClosedNorms, EachTableKeepsTheRowsOfItsFilter) {
     Write("", "", "");
     dtm->OpenLukketNorm(addLog);
     EXPECT_EQ(View(norms.cdStdUdbytter), "");
-    EXPECT_EQ(norms.cdStdUdbytter.Filter(), "NORMTID>29068 and (SLUTTID>36371 or SLUTTID=0)");
+    EXPECT_EQ(norms.cdStdUdbytter.Filter(),
+              "NORMTID>29068 and (SLUTTID>36371 or SLUTTID=0 or SLUTTID IS NULL)");
 }
 
 TEST_F(ClosedNorms, TheHandheldLibrarysFileOfTheDemoNormsIsRead) {
