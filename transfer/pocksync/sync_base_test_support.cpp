@@ -69,6 +69,24 @@ void SyncBaseFolder::AddParameter(int group, int number, int plan, const std::st
              ", " + std::to_string(plan) + ", '" + text + "', 0)");
 }
 
+void SyncBaseFolder::AddExtractionFiles() const {
+    for (const char* file : {"kvMarkPDA.mdb", "PDANorm.mdb"})
+        fs::copy_file(fs::path(KV_HANDHELD_TEMPLATE_DIR) / file, Templates() / file);
+    SqliteDatabase menu(Arbejd() / "admin" / "menudb.mdb", SqliteOpenMode::Create, 1000);
+    menu.Exec("CREATE TABLE MENUDB_MEDLEM (MED_MEDLEMNUMMER char(8), MED_NAVN char(40));"
+              "INSERT INTO MENUDB_MEDLEM VALUES ('1234', 'Jens Ærø')");
+    fs::create_directories(Arbejd() / "mark");
+    ReplaceFileContents(
+        Arbejd() / "mark" / "Lnorm.xml",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><MARKDB><M_ENHEDER><ENH>\r\n<ID>5</ID>\r\n"
+        "<BETEGNELSE>hkg</BETEGNELSE>\r\n<ENHANVTIL>1</ENHANVTIL>\r\n</ENH>\r\n</M_ENHEDER>"
+        "<M_FASTETEKSTER><FTK>\r\n<TEKSTGRUPPE>5</TEKSTGRUPPE>\r\n<TEKSTNR>1</TEKSTNR>\r\n"
+        "<TEKST>Egen</TEKST>\r\n</FTK>\r\n</M_FASTETEKSTER><M_UDBTYPE><UDB>\r\n<NORMNR>20</NORMNR>"
+        "\r\n<NORMTID>36526</NORMTID>\r\n<NAVN>Kerne</NAVN>\r\n</UDB>\r\n<UDB>\r\n<NORMNR>29"
+        "</NORMNR>\r\n<NORMTID>36526</NORMTID>\r\n<NAVN>Halm</NAVN>\r\n</UDB>\r\n</M_UDBTYPE>"
+        "</MARKDB>");
+}
+
 void SyncBaseFolder::Exec(const fs::path& file, const std::string& sql) {
     SqliteDatabase db(file, SqliteOpenMode::ExistingOnly, 1000);
     db.Exec(sql);

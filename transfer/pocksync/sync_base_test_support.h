@@ -27,6 +27,9 @@ protected:
     // A row of M_DIVERSEPARAMETRE in p's field database, written as "PD1" writes it.
     void AddParameter(int group, int number, int plan, const std::string& text, const std::string& optid,
                       const std::string& p = "1234") const;
+    // What an extraction reads besides the property: the two templates in <mark>/data, the menu
+    // database with member 1234 and a closed-norm file with units, texts and two yield types.
+    void AddExtractionFiles() const;
     // Runs sql on a database file of the base folder.
     static void Exec(const std::filesystem::path& file, const std::string& sql);
     // The rows of a query as "a,b|c,d".
@@ -34,6 +37,7 @@ protected:
 
     std::filesystem::path Ejendom() const { return base / "ejendom"; }
     std::filesystem::path Arbejd() const { return base / "arbejd"; }
+    std::filesystem::path Templates() const { return base / "mark" / "data"; }
     std::filesystem::path Settings() const { return base / "arbejd" / "admin" / "kvSettings.mdb"; }
     std::filesystem::path NormDatabase() const { return base / "normer" / "mark" / "m_norm.mdb"; }
     std::filesystem::path FieldDatabase(const std::string& p = "1234") const {
