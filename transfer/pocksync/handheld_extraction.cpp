@@ -2,11 +2,13 @@
 #include "transfer/pocksync/handheld_extraction.h"
 
 #include "platform/date_time.h"
+#include "platform/string_list.h"
 #include "transfer/pocksync/config_folders.h"
 #include "transfer/pocksync/database_files.h"
 #include "transfer/pocksync/extraction_progress.h"
 #include "transfer/pocksync/field_plan_extract.h"
 #include "transfer/pocksync/norm_extract.h"
+#include "transfer/pocksync/property_list.h"
 #include "transfer/pocksync/sync_database.h"
 #include "transfer/pocksync/util_error.h"
 #include "transfer/pocksync/util_messages.h"
@@ -83,6 +85,14 @@ void TfrmUdtraek::AddLog(const std::string& text) {
         ++fejlAntal_;
 }
 
+namespace {
+
+fs::path MenuDatabaseFile() {
+    return SuiteFile(ensureTrailingBackslash(readDatabaseDirectory()) + "menudb.mdb");
+}
+
+} // namespace
+
 bool TfrmUdtraek::makeConnections(bool raiseOnError) {
     const fs::path norms = dtm_.NormDatabaseFile();
     if (!Readable(norms, dtm_.LockTimeoutMs)) {
@@ -93,13 +103,30 @@ bool TfrmUdtraek::makeConnections(bool raiseOnError) {
                            "mark\\m_norm.mdb" + StillOpen);
     }
     const std::string menu = ensureTrailingBackslash(readDatabaseDirectory()) + "menudb.mdb";
-    if (!Readable(SuiteFile(menu), dtm_.LockTimeoutMs)) {
+    if (!Readable(MenuDatabaseFile(), dtm_.LockTimeoutMs)) {
         if (!raiseOnError)
             return false;
         AddLog("makeConnections kan ikke åbne menufil");
         throw EKvUtilError("Programmet kan ikke åbne " + menu + StillOpen);
     }
     return true;
+}
+
+void TfrmUdtraek::GetEjendomsListe(std::vector<std::string>& list) {
+    makeConnections(true);
+    TSyncDatabase menu;
+    std::string error;
+    if (!menu.Open(MenuDatabaseFile(), error, false, dtm_.LockTimeoutMs))
+        throw EKvUtilError(error);
+    std::vector<std::string> found;
+    listProperties(dtm_.Ejendomdir(), menu.Connection(), found);
+    TStringList sorted;
+    for (const std::string& entry : found)
+        sorted.Add(entry);
+    sorted.Sort();
+    list.clear();
+    for (int i = 0; i < sorted.Count(); ++i)
+        list.push_back(sorted.Strings(i));
 }
 
 bool TfrmUdtraek::CancelledNow() {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "transfer/pocksync/dtm_main.h"
 
@@ -29,6 +30,10 @@ public:
     // Whether the norm and menu databases can be opened; with raiseOnError a failure is logged
     // ("makeConnections kan ikke åbne normfil" or "… menufil") and raises EKvUtilError.
     bool makeConnections(bool raiseOnError);
+
+    // The link editor's properties, sorted: "<member> - <name>" for each property folder with a
+    // field database whose member the menu database knows. Raises as makeConnections does.
+    void GetEjendomsListe(std::vector<std::string>& list);
 
     // False when both databases were built (PDANorm.mdb only withNorms); true when the user
     // cancelled or the extraction failed. Raises when the norm or menu database, a template or

@@ -185,6 +185,18 @@ TEST_F(HandheldExtraction, AFailedFieldPhaseFailsTheExtraction) {
     EXPECT_TRUE(LoggedStart("Fejl: Kunne ikke forbinde til ")) << "the field database's failure is logged";
 }
 
+TEST_F(HandheldExtraction, TheLinkEditorListsTheMembersWithAFieldDatabase) {
+    AddProperty("5678");
+    Exec(Arbejd() / "admin" / "menudb.mdb", "INSERT INTO MENUDB_MEDLEM VALUES ('5678', ' Anne Bech ')");
+    AddProperty("9999"); // no member
+    std::vector<std::string> list{"old"};
+    extraction.GetEjendomsListe(list);
+    EXPECT_EQ(list, (std::vector<std::string>{"1234 - Jens Ærø", "5678 - Anne Bech"}));
+    fs::remove(Arbejd() / "admin" / "menudb.mdb");
+    EXPECT_THROW(extraction.GetEjendomsListe(list), EKvUtilError);
+    EXPECT_TRUE(Logged("makeConnections kan ikke åbne menufil"));
+}
+
 TEST_F(HandheldExtraction, NoYearsOfTheLinkAreLoggedErrors) {
     EXPECT_FALSE(extraction.ExtractEjendom("1234", 2004, 2003, true));
     EXPECT_GE(extraction.FejlAntal(), 5);
