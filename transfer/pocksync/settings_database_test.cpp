@@ -123,6 +123,14 @@ TEST_F(SettingsDatabase, AMissingReadOnlyOrLockedDatabaseFailsAndStaysAsItWas) {
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].rfind("Fejl: ", 0), 0u) << log[0];
     EXPECT_EQ(Bytes(Settings()), before);
+
+    // A file that is no database is reported, not repaired.
+    ReplaceFileContents(Settings(), std::string(4096, 'x'));
+    log.clear();
+    EXPECT_FALSE(dtm->openSettingsDatabase());
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("Fejl: ", 0), 0u) << log[0];
+    EXPECT_EQ(Bytes(Settings()), std::string(4096, 'x'));
 }
 
 } // namespace
