@@ -113,7 +113,7 @@ TEST_F(ClosedNorms, TheHandheldLibrarysFileOfTheDemoNormsIsRead) {
     dtm->OpenLukketNorm(addLog);
     EXPECT_EQ(View(dtm->ClosedNorms.cdEnheder), "") << "the demo units carry no use flag";
     EXPECT_EQ(dtm->ClosedNorms.cdFasteTekster.RecordCount(), 2);
-    EXPECT_EQ(dtm->ClosedNorms.cdStdUdbytter.RecordCount(), 2);
+    EXPECT_EQ(dtm->ClosedNorms.cdStdUdbytter.RecordCount(), 5) << "the demo's three and the test's two";
 }
 
 TEST_F(ClosedNorms, AFileThatDoesNotReadRaisesAndLeavesTheTablesClosed) {
