@@ -1,20 +1,24 @@
-// The handheld import's treatment pass: each treatment the handheld touched is decided against
-// the field database (locked year, deleted crop, newer field data, registration) and updated,
-// created, deleted or ignored with its children. Packages and consumptions that the handheld
-// changed are not taken in yet: a delivery that holds such changes is refused with its reason,
-// so that nothing the handheld recorded is dropped in silence and the field database stays as
-// it was.
+// The handheld import: three passes over M_SYNC, treatments, packages and consumptions, each row
+// decided against the field database (missing parent, locked year, deleted crop, newer field
+// data, registration) with the user's answers and updated, created, deleted or ignored with its
+// children. Manure from a store is not booked yet: a delivery that changes such a consumption is
+// refused, so that no withdrawal lacks its store's nutrients and nothing is saved.
 #include "transfer/pdabridge/handheld_import.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/yes_no.h"
 #include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/field_records.h"
+#include "datalayer/normbuffers/norm_classes_fixed.h"
 #include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/normbuffers/opt_id_stamp.h"
@@ -69,83 +73,278 @@ bool KindIs(const TSyncRow& row, const char* kind) {
     return true;
 }
 
+const char* const MsgNoPackage = "Markforbrug mangler oplysning om tilhørende markforbrugspakke\r\nData indlæses ikke !";
+const char* const MsgNoTreatment =
+    "Markforbrugspakke mangler oplysning om tilhørende behandling\r\nData indlæses ikke !";
+
 bool Ask(const char* text, const std::string& label) {
     return PdaBox(Caption, Format(text, {label}), "Ja", "Nej") == 1;
 }
 
-class TTreatmentPass {
+// A child table of the hierarchy: its buffer and the columns the sequence numbers use.
+template <class Rec> struct TChildTable {
+    TDBBYear& Buffer;
+    ODBCTableNo Table;
+    int32_t Rec::*Id;
+    int32_t Rec::*Father;
+    int32_t Rec::*LobeNr;
+    const char* What;
+
+    // The positions of the year's records under the father.
+    std::vector<int32_t> Under(int32_t fatherId, int32_t year) const {
+        std::vector<int32_t> positions;
+        for (int32_t i = 1; i <= Buffer.RecCountForYear(year); ++i)
+            if (Record(i, year).*Father == fatherId)
+                positions.push_back(i);
+        return positions;
+    }
+    const Rec& Record(int32_t index, int32_t year) const {
+        return *static_cast<const Rec*>(Buffer.RecForYear(index, year));
+    }
+    // The record's position in its year; EKvMissingData with text when it is not there.
+    int32_t IndexOf(const Rec& rec, int32_t year, const std::string& text) const {
+        for (int32_t i = 1; i <= Buffer.RecCountForYear(year); ++i)
+            if (Record(i, year).*Id == rec.*Id)
+                return i;
+        throw EKvMissingData(text);
+    }
+    // Moves every child at position from or later by step (+1 up, -1 down): up from the last,
+    // down from the first, each by an update.
+    void Shift(int32_t fatherId, int32_t year, int32_t from, int32_t step) const {
+        std::vector<Rec> moving;
+        for (int32_t i : Under(fatherId, year))
+            if (Record(i, year).*LobeNr >= from)
+                moving.push_back(Record(i, year));
+        std::sort(moving.begin(), moving.end(),
+                  [&](const Rec& a, const Rec& b) { return step > 0 ? a.*LobeNr > b.*LobeNr : a.*LobeNr < b.*LobeNr; });
+        for (Rec rec : moving) {
+            rec.*LobeNr += step;
+            SetOptIdStamp(Table, &rec);
+            if (!Buffer.UpdateForYear(&rec, IndexOf(rec, year, "¤0 Databasefejl. Løbenummer kan ikke flyttes"), year))
+                throw EKvFatalErr(Format("¤0 Databasefejl. Kunne ikke flytte %0:s med ID: %1:d", {What, rec.*Id}));
+        }
+    }
+    // Inserts rec under its father at its own sequence number, or last when that is missing.
+    void InsertAt(Rec& rec, int32_t year, const std::string& failure) const {
+        const int32_t count = static_cast<int32_t>(Under(rec.*Father, year).size());
+        int32_t position = rec.*LobeNr;
+        if (IsMissingInt(position) || position > count + 1)
+            position = count + 1;
+        if (position < 1)
+            position = 1;
+        Shift(rec.*Father, year, position, +1);
+        rec.*LobeNr = position;
+        SetOptIdStamp(Table, &rec);
+        if (!Buffer.InsertForYear(&rec, year))
+            throw EKvFatalErr(failure);
+    }
+    // Deletes the record after moving the later children down.
+    void Remove(const Rec& rec, int32_t year, const std::string& missing) const {
+        const Rec stored = Record(IndexOf(rec, year, missing), year);
+        Shift(stored.*Father, year, stored.*LobeNr + 1, -1);
+        if (!Buffer.DeleteForYear(IndexOf(stored, year, missing), year))
+            throw EKvFatalErr(Format("¤0 Databasefejl. Kunne ikke slette %0:s med ID: %1:d", {What, stored.*Id}));
+    }
+    // Updates the stored record with rec, keeping its sequence number.
+    void Update(Rec rec, int32_t year, const std::string& missing) const {
+        const int32_t index = IndexOf(rec, year, missing);
+        rec.*LobeNr = Record(index, year).*LobeNr;
+        SetOptIdStamp(Table, &rec);
+        if (!Buffer.UpdateForYear(&rec, index, year))
+            throw EKvFatalErr(missing);
+    }
+};
+
+enum TPass { TreatmentPass = 0, PackagePass = 1, ConsumptionPass = 2 };
+
+// A row's record with its package and treatment as the decision filled them in.
+struct TFamily {
+    fr::TRec_M_BEHANDLING Treatment{};
+    fr::TRec_M_MARKFORBRUGSPAKKE Package{};
+    fr::TRec_M_MARKFORBRUG Consumption{};
+};
+
+class THandheldImport {
 public:
-    TTreatmentPass(TPdaBridgeLibrary& library, TTransferTables& tables, bool& tidyUpNeeded)
+    THandheldImport(TPdaBridgeLibrary& library, TTransferTables& tables, bool& tidyUpNeeded)
         : library_(library), tables_(tables), tidy_(tidyUpNeeded),
           treatments_(RequiredBufferOf<TDBBBehandling>(M_BEHANDLING, "ImportHandheldChanges")),
-          packages_(RequiredBufferOf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE, "ImportHandheldChanges")),
-          consumptions_(RequiredBufferOf<TDBBMarkForbrug>(M_MARKFORBRUG, "ImportHandheldChanges")),
+          packages_{RequiredBufferOf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE, "ImportHandheldChanges"),
+                    M_MARKFORBRUGSPAKKE,
+                    &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_ID,
+                    &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_BEHANDLING_ID,
+                    &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_LOBENR,
+                    "forbrugspakke"},
+          consumptions_{RequiredBufferOf<TDBBMarkForbrug>(M_MARKFORBRUG, "ImportHandheldChanges"),
+                        M_MARKFORBRUG,
+                        &fr::TRec_M_MARKFORBRUG::MFB_ID,
+                        &fr::TRec_M_MARKFORBRUG::MFB_FORBRUGSPAKKE_ID,
+                        &fr::TRec_M_MARKFORBRUG::MFB_LOBENR,
+                        "forbrug"},
           problems_(RequiredBufferOf<TDBBProblem>(M_PROBLEM, "ImportHandheldChanges")),
           crops_(std::make_unique<TMarkAfgrList>(NormEnv().Notifications, MissingInt)) {}
 
     // -1, or -2 when the user aborted.
     int32_t Run() {
-        PdaLog("Søger efter behandlinger ...", 60);
-        for (size_t i = 0; i < tables_.Sync.size(); ++i) {
-            const TSyncRow row = tables_.Sync[i];
-            if (!KindIs(row, "BHD") || row.SNC_STATUS < 0)
-                continue;
-            fr::TRec_M_BEHANDLING* treatment = TransferTreatment(row.SNC_MT_REFID);
-            if (treatment == nullptr) {
-                PdaLog(Format("Der mangler data i overførselsfil vedrørende BHDid %0:d Status %1:s ",
-                              {row.SNC_MT_REFID, SyncStatusText(row.SNC_STATUS)}),
-                       100);
-                continue;
+        const struct {
+            TPass pass;
+            const char* kind;
+            const char* announce;
+        } passes[] = {{TreatmentPass, "BHD", "Søger efter behandlinger ..."},
+                      {PackagePass, "MFP", "Søger efter markforbrugspakker ..."},
+                      {ConsumptionPass, "MFB", "Søger efter markforbrug"}};
+        for (const auto& p : passes) {
+            PdaLog(p.announce, 60);
+            for (size_t i = 0; i < tables_.Sync.size(); ++i) {
+                const TSyncRow row = tables_.Sync[i];
+                if (!KindIs(row, p.kind) || row.SNC_STATUS < 0 || (p.pass == ConsumptionPass && row.SNC_STATUS == 0))
+                    continue;
+                if (!Handle(p.pass, p.kind, i))
+                    return PDA_USER_ABORT;
             }
-            PdaLog(Format("BHDid %0:d Status %1:s ", {row.SNC_MT_REFID, SyncStatusText(row.SNC_STATUS)}), 50);
-            if (crops_->Aar() != treatment->BHD_HOSTAAR) {
-                crops_->SetAar(treatment->BHD_HOSTAAR);
-                library_.Host().SetAar(treatment->BHD_HOSTAAR);
-            }
-            int32_t fieldIndex = 0;
-            const int32_t decision = Decide(row.SNC_STATUS, *treatment, fieldIndex);
-            if (!Act(decision, i, *treatment, fieldIndex))
-                return PDA_USER_ABORT;
         }
         return PDA_OK;
     }
 
 private:
-    fr::TRec_M_BEHANDLING* TransferTreatment(int32_t id) {
-        for (auto& t : tables_.Behandling)
-            if (t.BHD_ID == id)
-                return &t;
+    template <class Rec> static Rec* Find(std::vector<Rec>& rows, int32_t Rec::*id, int32_t value) {
+        for (Rec& r : rows)
+            if (r.*id == value)
+                return &r;
         return nullptr;
     }
 
-    std::string Label(const fr::TRec_M_BEHANDLING& t) {
-        const int32_t row = crops_->IndexOfMarkAfgr(t.BHD_MARKAFGR_ID);
+    // False after an abort.
+    bool Handle(TPass pass, const char* kind, size_t syncIndex) {
+        const TSyncRow row = tables_.Sync[syncIndex];
+        const int level = pass == TreatmentPass ? 50 : 100;
+        TFamily family;
+        int32_t year = MissingInt;
+        bool present = false;
+        if (pass == TreatmentPass) {
+            if (auto* t = Find(tables_.Behandling, &fr::TRec_M_BEHANDLING::BHD_ID, row.SNC_MT_REFID)) {
+                family.Treatment = *t;
+                year = t->BHD_HOSTAAR;
+                present = true;
+            }
+        } else if (pass == PackagePass) {
+            if (auto* p = Find(tables_.Pakker, &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_ID, row.SNC_MT_REFID)) {
+                family.Package = *p;
+                year = p->MFP_HOSTAAR;
+                present = true;
+            }
+        } else if (auto* c = Find(tables_.Forbrug, &fr::TRec_M_MARKFORBRUG::MFB_ID, row.SNC_MT_REFID)) {
+            family.Consumption = *c;
+            year = c->MFB_HOSTAAR;
+            present = true;
+        }
+        const std::string idStatus = Format(std::string(kind) + "id %0:d Status %1:s ",
+                                            {row.SNC_MT_REFID, SyncStatusText(row.SNC_STATUS)});
+        if (!present) {
+            PdaLog("Der mangler data i overførselsfil vedrørende " + idStatus, 100);
+            return true;
+        }
+        PdaLog(idStatus, level);
+        if (crops_->Aar() != year) {
+            crops_->SetAar(year);
+            library_.Host().SetAar(year);
+        }
+        const int32_t decision = Decide(pass, row.SNC_STATUS, family);
+        if (decision == -2) {
+            PdaLog("Overførsel afbrydes", 90);
+            return false;
+        }
+        if (pass == TreatmentPass)
+            ActOnTreatment(decision, syncIndex, family.Treatment);
+        else if (pass == PackagePass)
+            ActOnPackage(decision, syncIndex, family);
+        else
+            ActOnConsumption(decision, syncIndex, family);
+        return true;
+    }
+
+    std::string Label(TPass pass, const TFamily& f) {
+        const int32_t row = crops_->IndexOfMarkAfgr(f.Treatment.BHD_MARKAFGR_ID);
         std::string label = row >= 0 ? crops_->FieldLabel(row) : "Ukendt mark";
-        label += ", " + DatoTekst(t.BHD_DATO);
-        if (IsJaArr(t.BHD_REGISTRERET))
+        label += ", " + DatoTekst(f.Treatment.BHD_DATO);
+        if (IsJaArr(f.Treatment.BHD_REGISTRERET))
             label += ", registreret";
+        if (pass != TreatmentPass) {
+            char text[31] = {};
+            try {
+                RequiredBufferOf<TDBBFasteTekster>(M_FASTETEKSTER, "ImportHandheldChanges")
+                    .GetText(5, f.Package.MFP_FORBRUGSTYPENR, text);
+            } catch (const EKvMissingData&) {
+                // A type without text labels the package by nothing more.
+            }
+            label += ", " + FieldText(text);
+        }
+        if (pass == ConsumptionPass)
+            label += ", " + FieldText(f.Consumption.MFB_FORBRUGSTYPEREF).substr(0, 30);
         return label;
     }
 
-    // The decision of the three tables; fieldIndex is the treatment's position in its year of
-    // the field database when it was found there.
-    int32_t Decide(int32_t status, fr::TRec_M_BEHANDLING& t, int32_t& fieldIndex) {
-        const std::string label = Label(t);
+    // Whether the record is in the field database's year, and whether the field database changed
+    // it after the last synchronisation.
+    template <class Rec>
+    std::pair<bool, bool> FoundNewer(TDBBYear& buffer, const Rec& rec, int32_t Rec::*id, TTimeStampRec Rec::*optid,
+                                     char (Rec::*ejendom)[9], Rec& field) {
+        field = rec;
+        PutFieldText(field.*ejendom, NormEnv().MemberNo);
+        int32_t index = 0;
+        const bool found = rec.*id > 0 && !buffer.Find(&field, index);
+        return {found, found && CompareTimestamp(field.*optid, tables_.LastSyncTime()) > 0};
+    }
+
+    int32_t Decide(TPass pass, int32_t status, TFamily& f) {
+        if (pass == ConsumptionPass) {
+            const int32_t id = f.Consumption.MFB_FORBRUGSPAKKE_ID;
+            if (auto* p = Find(tables_.Pakker, &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_ID, id))
+                f.Package = *p;
+            else if (!FieldRecord(packages_.Buffer, id, f.Consumption.MFB_HOSTAAR, f.Package,
+                                  &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_ID, &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_HOSTAAR,
+                                  &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_EJENDOM_ID)) {
+                PdaBox(Caption, MsgNoPackage, "Ok");
+                return 0;
+            }
+        }
+        if (pass != TreatmentPass) {
+            const int32_t id = f.Package.MFP_BEHANDLING_ID;
+            if (auto* t = Find(tables_.Behandling, &fr::TRec_M_BEHANDLING::BHD_ID, id))
+                f.Treatment = *t;
+            else if (!FieldRecord(treatments_, id, f.Package.MFP_HOSTAAR, f.Treatment, &fr::TRec_M_BEHANDLING::BHD_ID,
+                                  &fr::TRec_M_BEHANDLING::BHD_HOSTAAR, &fr::TRec_M_BEHANDLING::BHD_EJENDOM_ID)) {
+                PdaBox(Caption, MsgNoTreatment, "Ok");
+                return 0;
+            }
+        }
+        const std::string label = Label(pass, f);
         const int32_t locked = tables_.LockedYear();
-        const bool yearLocked = !IsMissingInt(locked) && t.BHD_HOSTAAR <= locked;
-        const bool cropExists = crops_->IndexOfMarkAfgr(t.BHD_MARKAFGR_ID) >= 0;
-        if (yearLocked)
+        if (!IsMissingInt(locked) && f.Treatment.BHD_HOSTAAR <= locked)
             return PdaBox(Caption, Format(MsgYearLocked, {label}), "Ok", "Annuller") == 1 ? -1 : -2;
-        if (!cropExists) {
+        if (crops_->IndexOfMarkAfgr(f.Treatment.BHD_MARKAFGR_ID) < 0) {
             PdaBox(Caption, Format(MsgCropDeleted, {label}), "Ok");
             return -1;
         }
         if (status <= 0)
             return status;
-        fr::TRec_M_BEHANDLING field = t;
-        PutFieldText(field.BHD_EJENDOM_ID, NormEnv().MemberNo);
-        const bool found = t.BHD_ID > 0 && !treatments_.Find(&field, fieldIndex);
-        const bool newer = found && CompareTimestamp(field.BHD_OPTID, tables_.LastSyncTime()) > 0;
+        bool found = false, newer = false;
+        fr::TRec_M_BEHANDLING fieldTreatment{};
+        if (pass == TreatmentPass) {
+            std::tie(found, newer) = FoundNewer(treatments_, f.Treatment, &fr::TRec_M_BEHANDLING::BHD_ID,
+                                                &fr::TRec_M_BEHANDLING::BHD_OPTID,
+                                                &fr::TRec_M_BEHANDLING::BHD_EJENDOM_ID, fieldTreatment);
+        } else if (pass == PackagePass) {
+            fr::TRec_M_MARKFORBRUGSPAKKE field{};
+            std::tie(found, newer) = FoundNewer(packages_.Buffer, f.Package, &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_ID,
+                                                &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_OPTID,
+                                                &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_EJENDOM_ID, field);
+        } else {
+            fr::TRec_M_MARKFORBRUG field{};
+            std::tie(found, newer) = FoundNewer(consumptions_.Buffer, f.Consumption, &fr::TRec_M_MARKFORBRUG::MFB_ID,
+                                                &fr::TRec_M_MARKFORBRUG::MFB_OPTID,
+                                                &fr::TRec_M_MARKFORBRUG::MFB_EJENDOM_ID, field);
+        }
         if (status == 1) {
             if (found && newer && !Ask(MsgMarkNewerOverwrite, label))
                 return -1;
@@ -160,118 +359,213 @@ private:
             if (newer && !Ask(MsgMarkNewerDelete, label))
                 return -1;
         }
-        const bool registeredInField = found && IsJaArr(field.BHD_REGISTRERET);
-        if (registeredInField &&
-            !Ask(IsJaArr(t.BHD_REGISTRERET) ? MsgRegisteredBoth : MsgRegisteredInPlan, label))
+        // Manure from a store carries a withdrawal event with the store's nutrients, which this
+        // import cannot book yet: nothing of the delivery is saved rather than a wrong balance.
+        if (pass == ConsumptionPass && f.Package.MFP_FORBRUGSTYPENR == ManureFromStore)
+            throw EKvFatalErr("Forbrug af husdyrgødning fra lager kan endnu ikke indlæses fra håndholdt PC. Data fra "
+                              "håndholdt PC er ikke indlæst.");
+        if (pass == TreatmentPass && found && IsJaArr(fieldTreatment.BHD_REGISTRERET) &&
+            !Ask(IsJaArr(f.Treatment.BHD_REGISTRERET) ? MsgRegisteredBoth : MsgRegisteredInPlan, label))
             return -1;
         return status;
     }
 
-    // False after an abort.
-    bool Act(int32_t decision, size_t syncIndex, fr::TRec_M_BEHANDLING& t, int32_t fieldIndex) {
-        switch (decision) {
-        case 1:
-            Update(t, fieldIndex);
-            break;
-        case 2:
-            Create(syncIndex, t);
-            break;
-        case 3:
-            Delete(t.BHD_ID, fieldIndex, t.BHD_HOSTAAR);
-            tidy_ = true;
-            break;
-        case -1:
-            Ignore(syncIndex, t.BHD_ID);
-            tidy_ = true;
-            break;
-        case -2:
-            PdaLog("Overførsel afbrydes", 90);
+    // The field database's record of the id in the year into rec; false when there is none.
+    template <class Rec>
+    static bool FieldRecord(TDBBYear& buffer, int32_t id, int32_t year, Rec& rec, int32_t Rec::*idColumn,
+                            int32_t Rec::*yearColumn, char (Rec::*ejendom)[9]) {
+        if (id <= 0)
             return false;
-        default:
-            break;
-        }
+        rec = Rec{};
+        rec.*idColumn = id;
+        rec.*yearColumn = year;
+        PutFieldText(rec.*ejendom, NormEnv().MemberNo);
+        int32_t index = 0;
+        if (buffer.Find(&rec, index))
+            return false;
+        buffer.Get(index, year, &rec);
         return true;
     }
 
-    void Update(fr::TRec_M_BEHANDLING t, int32_t index) {
-        SetOptIdStamp(M_BEHANDLING, &t);
-        if (!treatments_.UpdateForYear(&t, index, t.BHD_HOSTAAR))
-            throw EKvFatalErr(Format("¤0 Databasefejl. Behandling: %0:d kan ikke lokaliseres", {t.BHD_ID}));
-    }
-
-    void Create(size_t syncIndex, fr::TRec_M_BEHANDLING& t) {
-        const int32_t oldId = t.BHD_ID;
-        fr::TRec_M_BEHANDLING created = t;
-        created.BHD_ID = library_.UniqueIds().GET_UNIK_BHD_ID();
-        SetOptIdStamp(M_BEHANDLING, &created);
-        if (!treatments_.InsertForYear(&created, created.BHD_HOSTAAR))
-            throw EKvFatalErr(
-                Format("¤0 Databasefejl. Kunne ikke oprette behandling med ID: %0:d", {created.BHD_ID}));
-        PdaLog(Format("Behandling oprettet med BHDid %0:d ", {created.BHD_ID}), 50);
-        t.BHD_ID = created.BHD_ID;
-        tables_.Sync[syncIndex].SNC_MT_REFID = created.BHD_ID;
-        for (auto& p : tables_.Pakker)
-            if (p.MFP_BEHANDLING_ID == oldId)
-                p.MFP_BEHANDLING_ID = created.BHD_ID;
-        tidy_ = true;
-    }
-
-    // The treatment with its packages, each with its problems and consumptions.
-    void Delete(int32_t id, int32_t index, int32_t year) {
-        for (int32_t p = packages_.RecCountForYear(year); p >= 1; --p) {
-            const auto* package = static_cast<const fr::TRec_M_MARKFORBRUGSPAKKE*>(packages_.RecForYear(p, year));
-            if (package->MFP_BEHANDLING_ID == id && package->MFP_FORBRUGSTYPENR == ManureFromStore)
-                throw EKvFatalErr("Behandlinger med husdyrgødning fra lager kan endnu ikke slettes fra håndholdt PC. "
-                                  "Data fra håndholdt PC er ikke indlæst.");
+    void ActOnTreatment(int32_t decision, size_t syncIndex, fr::TRec_M_BEHANDLING& t) {
+        const int32_t year = t.BHD_HOSTAAR;
+        switch (decision) {
+        case 1: {
+            fr::TRec_M_BEHANDLING rec = t;
+            PutFieldText(rec.BHD_EJENDOM_ID, NormEnv().MemberNo);
+            int32_t index = 0;
+            if (treatments_.Find(&rec, index))
+                throw EKvMissingData(Format("¤0 Databasefejl. Behandling: %0:d kan ikke lokaliseres", {t.BHD_ID}));
+            rec = t;
+            SetOptIdStamp(M_BEHANDLING, &rec);
+            if (!treatments_.UpdateForYear(&rec, index, year))
+                throw EKvFatalErr(Format("¤0 Databasefejl. Behandling: %0:d kan ikke lokaliseres", {t.BHD_ID}));
+            break;
         }
-        for (int32_t p = packages_.RecCountForYear(year); p >= 1; --p) {
-            const auto package = *static_cast<const fr::TRec_M_MARKFORBRUGSPAKKE*>(packages_.RecForYear(p, year));
-            if (package.MFP_BEHANDLING_ID != id)
-                continue;
-            for (int32_t r = problems_.RecCountForYear(year); r >= 1; --r)
-                if (static_cast<const fr::TRec_M_PROBLEM*>(problems_.RecForYear(r, year))->PRB_FORBRUGSPAKKE_ID ==
-                    package.MFP_ID)
-                    DeleteOrRaise(problems_, r, year, "problem");
-            for (int32_t c = consumptions_.RecCountForYear(year); c >= 1; --c)
-                if (static_cast<const fr::TRec_M_MARKFORBRUG*>(consumptions_.RecForYear(c, year))
-                        ->MFB_FORBRUGSPAKKE_ID == package.MFP_ID)
-                    DeleteOrRaise(consumptions_, c, year, "forbrug");
-            DeleteOrRaise(packages_, FindIndex(packages_, package), year, "forbrugspakke");
+        case 2: {
+            const int32_t oldId = t.BHD_ID;
+            fr::TRec_M_BEHANDLING created = t;
+            created.BHD_ID = library_.UniqueIds().GET_UNIK_BHD_ID();
+            SetOptIdStamp(M_BEHANDLING, &created);
+            if (!treatments_.InsertForYear(&created, year))
+                throw EKvFatalErr(
+                    Format("¤0 Databasefejl. Kunne ikke oprette behandling med ID: %0:d", {created.BHD_ID}));
+            PdaLog(Format("Behandling oprettet med BHDid %0:d ", {created.BHD_ID}), 50);
+            Renumber(syncIndex, created.BHD_ID);
+            for (auto& p : tables_.Pakker)
+                if (p.MFP_BEHANDLING_ID == oldId)
+                    p.MFP_BEHANDLING_ID = created.BHD_ID;
+            tidy_ = true;
+            break;
         }
-        DeleteOrRaise(treatments_, index, year, "behandling");
+        case 3:
+            DeleteTreatment(t.BHD_ID, year);
+            tidy_ = true;
+            break;
+        case -1:
+            tables_.Sync[syncIndex].SNC_STATUS = -tables_.Sync[syncIndex].SNC_STATUS;
+            for (const auto& p : tables_.Pakker)
+                if (p.MFP_BEHANDLING_ID == t.BHD_ID)
+                    IgnorePackageChildren(p.MFP_ID, true);
+            tidy_ = true;
+            break;
+        default:
+            break;
+        }
     }
 
-    template <class Rec> static int32_t FindIndex(TDBBYear& buffer, Rec rec) {
+    void ActOnPackage(int32_t decision, size_t syncIndex, TFamily& f) {
+        fr::TRec_M_MARKFORBRUGSPAKKE& p = f.Package;
+        const int32_t year = p.MFP_HOSTAAR;
+        const std::string missing = Format("¤0 Databasefejl. Forbrugspakke:%0:d kan ikke lokaliseres", {p.MFP_ID});
+        switch (decision) {
+        case 1:
+            PutFieldText(p.MFP_EJENDOM_ID, NormEnv().MemberNo);
+            packages_.Update(p, year, missing);
+            break;
+        case 2: {
+            const int32_t oldId = p.MFP_ID;
+            fr::TRec_M_MARKFORBRUGSPAKKE created = p;
+            created.MFP_ID = library_.UniqueIds().GET_UNIK_MFP_ID();
+            created.MFP_BEHANDLING_ID = f.Treatment.BHD_ID;
+            created.MFP_MARKAFGR_ID = f.Treatment.BHD_MARKAFGR_ID;
+            packages_.InsertAt(created, year,
+                               Format("¤0 Databasefejl. Kunne ikke oprette forbrugspakke med ID: %0:d",
+                                      {created.MFP_ID}));
+            PdaLog(Format("Markforbrugspakke oprettet med MFPid %0:d ", {created.MFP_ID}), 100);
+            Renumber(syncIndex, created.MFP_ID);
+            for (auto& c : tables_.Forbrug)
+                if (c.MFB_FORBRUGSPAKKE_ID == oldId)
+                    c.MFB_FORBRUGSPAKKE_ID = created.MFP_ID;
+            tidy_ = true;
+            break;
+        }
+        case 3:
+            DeletePackage(p, year);
+            tidy_ = true;
+            break;
+        case -1:
+            tables_.Sync[syncIndex].SNC_STATUS = -tables_.Sync[syncIndex].SNC_STATUS;
+            IgnorePackageChildren(p.MFP_ID, false);
+            tidy_ = true;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void ActOnConsumption(int32_t decision, size_t syncIndex, TFamily& f) {
+        fr::TRec_M_MARKFORBRUG& c = f.Consumption;
+        const int32_t year = c.MFB_HOSTAAR;
+        const std::string missing = Format("¤0 Databasefejl. Forbrug:%0:d kan ikke lokaliseres", {c.MFB_ID});
+        switch (decision) {
+        case 1:
+            PutFieldText(c.MFB_EJENDOM_ID, NormEnv().MemberNo);
+            consumptions_.Update(c, year, missing);
+            break;
+        case 2: {
+            // The handheld lists its machine consumptions itself: none is added automatically.
+            fr::TRec_M_MARKFORBRUG created = c;
+            created.MFB_ID = library_.UniqueIds().GET_UNIK_MFB_ID();
+            created.MFB_FORBRUGSPAKKE_ID = f.Package.MFP_ID;
+            created.MFB_MARKAFGR_ID = f.Treatment.BHD_MARKAFGR_ID;
+            consumptions_.InsertAt(created, year,
+                                   Format("¤0 Databasefejl. Kunne ikke oprette forbrug med ID: %0:d", {created.MFB_ID}));
+            PdaLog(Format("Markforbrug oprettet med MFBid %0:d ", {created.MFB_ID}), 100);
+            Renumber(syncIndex, created.MFB_ID);
+            tidy_ = true;
+            break;
+        }
+        case 3:
+            PutFieldText(c.MFB_EJENDOM_ID, NormEnv().MemberNo);
+            consumptions_.Remove(c, year, missing);
+            tidy_ = true;
+            break;
+        case -1:
+            tables_.Sync[syncIndex].SNC_STATUS = -tables_.Sync[syncIndex].SNC_STATUS;
+            tidy_ = true;
+            break;
+        default:
+            break;
+        }
+    }
+
+    void Renumber(size_t syncIndex, int32_t newId) { tables_.Sync[syncIndex].SNC_MT_REFID = newId; }
+
+    void IgnorePackageChildren(int32_t packageId, bool package) {
+        if (package)
+            tables_.NegateSyncStatus("MFP", packageId);
+        for (const auto& c : tables_.Forbrug)
+            if (c.MFB_FORBRUGSPAKKE_ID == packageId)
+                tables_.NegateSyncStatus("MFB", c.MFB_ID);
+    }
+
+    void RefuseStorePackage(const fr::TRec_M_MARKFORBRUGSPAKKE& p) {
+        if (p.MFP_FORBRUGSTYPENR == ManureFromStore)
+            throw EKvFatalErr("Husdyrgødning fra lager kan endnu ikke slettes fra håndholdt PC. Data fra håndholdt PC "
+                              "er ikke indlæst.");
+    }
+
+    // The package with its problems and consumptions, after the later packages moved down.
+    void DeletePackage(fr::TRec_M_MARKFORBRUGSPAKKE p, int32_t year) {
+        PutFieldText(p.MFP_EJENDOM_ID, NormEnv().MemberNo);
+        const std::string missing = Format("¤0 Databasefejl. ForbrugsPakke:%0:d kan ikke lokaliseres", {p.MFP_ID});
+        const fr::TRec_M_MARKFORBRUGSPAKKE stored = packages_.Record(packages_.IndexOf(p, year, missing), year);
+        RefuseStorePackage(stored);
+        for (int32_t r = problems_.RecCountForYear(year); r >= 1; --r)
+            if (static_cast<const fr::TRec_M_PROBLEM*>(problems_.RecForYear(r, year))->PRB_FORBRUGSPAKKE_ID == p.MFP_ID &&
+                !problems_.DeleteForYear(r, year))
+                throw EKvFatalErr(Format("¤0 Databasefejl. Kunne ikke slette problem for forbrugspakke: %0:d",
+                                         {p.MFP_ID}));
+        const std::vector<int32_t> under = consumptions_.Under(p.MFP_ID, year);
+        for (auto it = under.rbegin(); it != under.rend(); ++it)
+            if (!consumptions_.Buffer.DeleteForYear(*it, year))
+                throw EKvFatalErr(Format("¤0 Databasefejl. Kunne ikke slette forbrug i forbrugspakke: %0:d", {p.MFP_ID}));
+        packages_.Remove(stored, year, missing);
+    }
+
+    void DeleteTreatment(int32_t id, int32_t year) {
+        for (int32_t i : packages_.Under(id, year))
+            RefuseStorePackage(packages_.Record(i, year));
+        for (std::vector<int32_t> under = packages_.Under(id, year); !under.empty(); under = packages_.Under(id, year))
+            DeletePackage(packages_.Record(under.front(), year), year);
+        fr::TRec_M_BEHANDLING rec{};
+        rec.BHD_ID = id;
+        rec.BHD_HOSTAAR = year;
+        PutFieldText(rec.BHD_EJENDOM_ID, NormEnv().MemberNo);
         int32_t index = 0;
-        if (buffer.Find(&rec, index))
-            throw EKvMissingData("¤0 Databasefejl. Posten kan ikke lokaliseres");
-        return index;
-    }
-
-    static void DeleteOrRaise(TDBBYear& buffer, int32_t index, int32_t year, const char* what) {
-        if (!buffer.DeleteForYear(index, year))
-            throw EKvFatalErr(Format("¤0 Databasefejl. Kunne ikke slette %0:s", {what}));
-    }
-
-    // The row, the treatment's packages and their consumptions leave the later passes.
-    void Ignore(size_t syncIndex, int32_t id) {
-        tables_.Sync[syncIndex].SNC_STATUS = -tables_.Sync[syncIndex].SNC_STATUS;
-        for (const auto& p : tables_.Pakker) {
-            if (p.MFP_BEHANDLING_ID != id)
-                continue;
-            tables_.NegateSyncStatus("MFP", p.MFP_ID);
-            for (const auto& c : tables_.Forbrug)
-                if (c.MFB_FORBRUGSPAKKE_ID == p.MFP_ID)
-                    tables_.NegateSyncStatus("MFB", c.MFB_ID);
-        }
+        if (treatments_.Find(&rec, index))
+            throw EKvMissingData(Format("¤0 Databasefejl. Behandling: %0:d kan ikke lokaliseres", {id}));
+        if (!treatments_.DeleteForYear(index, year))
+            throw EKvFatalErr(Format("¤0 Databasefejl. Kunne ikke slette behandling: %0:d", {id}));
     }
 
     TPdaBridgeLibrary& library_;
     TTransferTables& tables_;
     bool& tidy_;
     TDBBBehandling& treatments_;
-    TDBBMarkForbrugsPakke& packages_;
-    TDBBMarkForbrug& consumptions_;
+    TChildTable<fr::TRec_M_MARKFORBRUGSPAKKE> packages_;
+    TChildTable<fr::TRec_M_MARKFORBRUG> consumptions_;
     TDBBProblem& problems_;
     std::unique_ptr<TMarkAfgrList> crops_;
 };
@@ -280,14 +574,7 @@ private:
 
 int32_t ImportHandheldChanges(TPdaBridgeLibrary& library, TTransferTables& tables, bool& tidyUpNeeded) {
     tidyUpNeeded = false;
-    const int32_t result = TTreatmentPass(library, tables, tidyUpNeeded).Run();
-    if (result != PDA_OK)
-        return result;
-    for (const TSyncRow& row : tables.Sync)
-        if ((KindIs(row, "MFP") || KindIs(row, "MFB")) && row.SNC_STATUS > 0)
-            throw EKvFatalErr("Markforbrugspakker og markforbrug fra håndholdt PC kan endnu ikke indlæses i denne "
-                              "version af Korvane. Data fra håndholdt PC er ikke indlæst.");
-    return PDA_OK;
+    return THandheldImport(library, tables, tidyUpNeeded).Run();
 }
 
 } // namespace kv

@@ -103,11 +103,18 @@ TEST_F(HandheldImportTest, DecisionsLeaveTheFieldDatabaseAsItWas) {
          Treatment(82, 2, 2004) + Sync("BHD", 82, 2) + Treatment(83, 1, 2003) + Sync("BHD", 83, 2), locked2003, {2},
          PDA_USER_ABORT, {"Behandlingen fra Marvik vedrørende"},
          "Ændrede ejendomsdata gemmes ikke pga afbrydelse af overførsel"},
-        {"a created treatment with a changed package not taken in yet",
+        {"manure from a store, not booked yet",
          Treatment(84, 2, 2004) + Sync("BHD", 84, 2) +
-             "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_HOSTAAR) values (51, 84, 2004);" +
-             Sync("MFP", 51, 2),
+             "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_HOSTAAR, MFP_FORBRUGSTYPENR) values "
+             "(51, 84, 2004, 40);" +
+             Sync("MFP", 51, 2) +
+             "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_HOSTAAR, MFB_MAENGDE, MFB_FORBRUGSSPEC) "
+             "values (52, 51, 2004, 20, 1);" +
+             Sync("MFB", 52, 2),
          "", {}, PDA_ERROR, {}, "Ændrede ejendomsdata gemmes ikke pga fejl ved overførsel"},
+        {"a consumption without its package", "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_HOSTAAR) "
+         "values (53, 9999, 2004);" + Sync("MFB", 53, 2), "", {}, PDA_OK,
+         {"Markforbrug mangler oplysning om tilhørende markforbrugspakke"}, ""},
     };
     for (const TDecisionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +138,7 @@ TEST_F(HandheldImportTest, DecisionsLeaveTheFieldDatabaseAsItWas) {
         if (c.code == PDA_USER_ABORT) {
             EXPECT_TRUE(Logged("Overførsel afbrydes", 90));
         }
-        EXPECT_EQ(FileBytes(folder.PropertyMarkdb()), fieldBefore);
+        EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == fieldBefore) << "the file changed";
         EXPECT_FALSE(Logged("Gemmer ejendomsdata", 60));
     }
 }
@@ -165,6 +172,31 @@ TEST_F(HandheldImportTest, DeletedTreatmentGoesWithItsPackagesAndConsumptions) {
     EXPECT_EQ(Saved("select count(*) from M_MARKFORBRUG where MFB_ID = 70"), "0");
 }
 
+// A new treatment from the handheld with a new package of two consumptions: every child points
+// to its new parent, in the handheld's order.
+TEST_F(HandheldImportTest, CreatedChildrenFollowTheirNewParents) {
+    OnTransfer(Treatment(90, 2, 2004) + Sync("BHD", 90, 2) +
+               "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_HOSTAAR, "
+               "MFP_FORBRUGSTYPENR, MFP_LOBENR) values (91, 90, 2, 2004, 30, 1);" +
+               Sync("MFP", 91, 2) +
+               "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, MFB_LOBENR, "
+               "MFB_MAENGDE, MFB_FORBRUGSTYPEREF) values (92, 91, 2, 2004, 1, 150, 'N1'), "
+               "(93, 91, 2, 2004, 1, 40, 'N2');" +
+               Sync("MFB", 92, 2) + Sync("MFB", 93, 2));
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    // The demo property's packages end at 2.
+    EXPECT_TRUE(Logged("Markforbrugspakke oprettet med MFPid 3 ", 100));
+    EXPECT_EQ(Saved("select MFP_ID || '|' || MFP_LOBENR from M_MARKFORBRUGSPAKKE where MFP_BEHANDLING_ID = 4"), "3|1");
+    // The second consumption asked for position 1: the first moved to 2.
+    EXPECT_EQ(Saved("select group_concat(MFB_FORBRUGSTYPEREF || '@' || MFB_LOBENR, ' ') from (select * from "
+                    "M_MARKFORBRUG where MFB_FORBRUGSPAKKE_ID = 3 order by MFB_LOBENR)"),
+              "N2@1 N1@2");
+    EXPECT_EQ(Saved("select count(*) from M_MARKFORBRUG where MFB_REDIGERETAF = 'PD1' and MFB_EJENDOM_ID = '1234'"),
+              "2");
+}
+
 TEST_F(HandheldImportTest, SaveThatCannotBeMadeLeavesThePropertyFile) {
     OnTransfer(Treatment(77, 2, 2004) + Sync("BHD", 77, 2));
     // The field program still holds the working copy.
@@ -175,7 +207,7 @@ TEST_F(HandheldImportTest, SaveThatCannotBeMadeLeavesThePropertyFile) {
     EXPECT_EQ(r.Code, PDA_ERROR);
     EXPECT_EQ(r.Msg, "Ændrede ejendomsdata kunne ikke gemmes, da markdatabasen stadig er i brug");
     EXPECT_TRUE(Logged("Der opstod en fejl 0 " + r.Msg, 110));
-    EXPECT_EQ(FileBytes(folder.PropertyMarkdb()), original);
+    EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == original) << "the file changed";
 
     // A property file the copy may not replace.
     fs::remove(folder.WorkingFolder() / "ZUZI" / "markdb.ldb");
@@ -185,7 +217,7 @@ TEST_F(HandheldImportTest, SaveThatCannotBeMadeLeavesThePropertyFile) {
     r = Run(PDA_FLAG_IMPORT);
     EXPECT_EQ(r.Code, PDA_ERROR);
     EXPECT_EQ(r.Msg.rfind("Kunne ikke kopiere ", 0), 0u) << r.Msg;
-    EXPECT_EQ(FileBytes(folder.PropertyMarkdb()), original);
+    EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == original) << "the file changed";
 }
 
 } // namespace

@@ -183,7 +183,7 @@ TEST_F(PdaRunTest, ImportThatChangesNothingLeavesTheFieldDatabase) {
     fs::create_directories(Lnorm().parent_path());
     const TPdaRunResult r = Run(PDA_FLAG_IMPORT | PDA_FLAG_LNORM_XML);
     EXPECT_EQ(r.Code, PDA_OK) << r.Msg;
-    EXPECT_EQ(FileBytes(folder.PropertyMarkdb()), before);
+    EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == before) << "the file changed";
     EXPECT_TRUE(fs::exists(Lnorm()));
     EXPECT_FALSE(Logged("Gemmer ejendomsdata", 60));
 }
@@ -196,7 +196,7 @@ TEST_F(PdaRunTest, TransferThatIsNoDatabaseIsNoConnection) {
     EXPECT_EQ(r.Code, PDA_ERROR);
     EXPECT_EQ(r.Msg, "Det lykkedes ikke at skabe forbindelse til PDAfil");
     EXPECT_TRUE(Logged("Der opstod en fejl 0 Det lykkedes ikke at skabe forbindelse til PDAfil", 110));
-    EXPECT_EQ(FileBytes(folder.PropertyMarkdb()), before);
+    EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == before) << "the file changed";
 }
 
 TEST_F(PdaRunTest, FieldDatabaseThatFailsItsCheckIsReportedInABox) {
