@@ -34,8 +34,8 @@ std::string Text(const char* cp1252) {
     return cp1252 == nullptr ? std::string() : Cp1252ToUtf8(cp1252);
 }
 
-int32_t OnBox(const char* caption, const char* text, const char* button1, const char* button2, int32_t, int32_t,
-              int32_t, int32_t) {
+int32_t OnBox(const char* caption, const char* text, const char* button1, const char* button2, int32_t,
+              int32_t, int32_t, int32_t) {
     const std::string one = Text(button1), two = Text(button2);
     int32_t answer = 1;
     if (!answers.empty()) {
@@ -43,8 +43,8 @@ int32_t OnBox(const char* caption, const char* text, const char* button1, const 
         answers.pop_front();
         answer = (given == "2" || (!two.empty() && given == two)) ? 2 : 1;
     }
-    *output << "Boks: " << Text(caption) << " | " << Text(text) << " | " << one << (two.empty() ? "" : "/" + two)
-            << " -> " << (answer == 1 ? one : two) << "\n";
+    *output << "Boks: " << Text(caption) << " | " << Text(text) << " | " << one
+            << (two.empty() ? "" : "/" + two) << " -> " << (answer == 1 ? one : two) << "\n";
     return answer;
 }
 
@@ -88,8 +88,8 @@ int PdaBridgeMain(const std::vector<std::string>& args, std::ostream& out, std::
             member = value;
         else if (option == "--answers")
             answersFile = value;
-        else if (option == "--flags" ? !TryStrToInt(value, flags)
-                 : option == "--plan" ? !TryStrToInt(value, plan)
+        else if (option == "--flags"    ? !TryStrToInt(value, flags)
+                 : option == "--plan"   ? !TryStrToInt(value, plan)
                  : option == "--msglen" ? !TryStrToInt(value, msgLen) || msgLen < 0 || msgLen > 255
                                         : true)
             return Usage(err);

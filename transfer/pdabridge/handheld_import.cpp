@@ -40,26 +40,34 @@ constexpr const char* Caption = "PDA -> Zuzi";
 constexpr int32_t ManureFromStore = 40;
 
 const char* const MsgYearLocked =
-    "Behandlingen fra Marvik vedrørende\r\n   [%0:s] \r\nkan ikke indlæses da høståret som der ønskes indlæst til "
-    "er låst i Zuzi.\r\n\r\nVælges Ok overspringes behandlingen og indlæsningen fortsætter.\r\nVælges Annuller "
+    "Behandlingen fra Marvik vedrørende\r\n   [%0:s] \r\nkan ikke indlæses da høståret som der ønskes "
+    "indlæst til "
+    "er låst i Zuzi.\r\n\r\nVælges Ok overspringes behandlingen og indlæsningen fortsætter.\r\nVælges "
+    "Annuller "
     "afbrydes indlæsning og du kan fjerne markering for låsning i Zuzi og efterfølgende indlæse data.";
-const char* const MsgCropDeleted = "Behandlingen fra Marvik vedrørende\r\n   [%0:s] \r\nkan ikke indlæses, da "
-                                   "afgrøden/marken er slettet i Zuzi.";
+const char* const MsgCropDeleted =
+    "Behandlingen fra Marvik vedrørende\r\n   [%0:s] \r\nkan ikke indlæses, da "
+    "afgrøden/marken er slettet i Zuzi.";
 const char* const MsgRecreate =
     "Behandlingen i Marvik vedrørende\r\n   [%0:s]\r\nsom indeholder ændringer der ønskes indlæst til "
-    "behandlingen i Zuzi findes ikke længere i Zuzi.\r\nØnsker du at oprette den igen med oplysningerne fra PDA?";
+    "behandlingen i Zuzi findes ikke længere i Zuzi.\r\nØnsker du at oprette den igen med oplysningerne fra "
+    "PDA?";
 const char* const MsgMarkNewerDelete =
-    "Der er oplysninger i Zuzi om behandlingen, der ønskes indlæst fra Marvik:\r\n   [%0:s]\r\nsom er nyere end "
+    "Der er oplysninger i Zuzi om behandlingen, der ønskes indlæst fra Marvik:\r\n   [%0:s]\r\nsom er nyere "
+    "end "
     "oplysningerne i Marvik.\r\nØnsker du at slette og dermed miste data i Zuzi?";
 const char* const MsgMarkNewerOverwrite =
-    "Der er oplysninger i Zuzi om behandlingen, der ønskes indlæst fra Marvik:\r\n   [%0:s]\r\nsom er nyere end "
+    "Der er oplysninger i Zuzi om behandlingen, der ønskes indlæst fra Marvik:\r\n   [%0:s]\r\nsom er nyere "
+    "end "
     "oplysningerne i Marvik.\r\nØnsker du at indlæse og dermed overskrive data i Zuzi?";
 const char* const MsgRegisteredInPlan =
     "Behandlingen fra Marvik som indlæst vedrørende\r\n   [%0:s] \r\ner ikke registreret i Marvik, men er "
-    "registreret i dyrkningsplanen i Zuzi.\r\n\r\nØnsker du at indlæse og derved overskrive de registrerede data "
+    "registreret i dyrkningsplanen i Zuzi.\r\n\r\nØnsker du at indlæse og derved overskrive de registrerede "
+    "data "
     "i dyrkningsplanen?";
 const char* const MsgRegisteredBoth =
-    "Behandlingen fra Marvik ønskes indlæst vedrørende\r\n   [%0:s] \r\ner registreret i Marvik og er ligeledes "
+    "Behandlingen fra Marvik ønskes indlæst vedrørende\r\n   [%0:s] \r\ner registreret i Marvik og er "
+    "ligeledes "
     "registreret i dyrkningsplanen i Zuzi.\r\n\r\nØnsker du at indlæse og derved overskrive data i "
     "dyrkningsplanen?";
 
@@ -73,7 +81,8 @@ bool KindIs(const TSyncRow& row, const char* kind) {
     return true;
 }
 
-const char* const MsgNoPackage = "Markforbrug mangler oplysning om tilhørende markforbrugspakke\r\nData indlæses ikke !";
+const char* const MsgNoPackage =
+    "Markforbrug mangler oplysning om tilhørende markforbrugspakke\r\nData indlæses ikke !";
 const char* const MsgNoTreatment =
     "Markforbrugspakke mangler oplysning om tilhørende behandling\r\nData indlæses ikke !";
 
@@ -115,13 +124,16 @@ template <class Rec> struct TChildTable {
         for (int32_t i : Under(fatherId, year))
             if (Record(i, year).*LobeNr >= from)
                 moving.push_back(Record(i, year));
-        std::sort(moving.begin(), moving.end(),
-                  [&](const Rec& a, const Rec& b) { return step > 0 ? a.*LobeNr > b.*LobeNr : a.*LobeNr < b.*LobeNr; });
+        std::sort(moving.begin(), moving.end(), [&](const Rec& a, const Rec& b) {
+            return step > 0 ? a.*LobeNr > b.*LobeNr : a.*LobeNr < b.*LobeNr;
+        });
         for (Rec rec : moving) {
             rec.*LobeNr += step;
             SetOptIdStamp(Table, &rec);
-            if (!Buffer.UpdateForYear(&rec, IndexOf(rec, year, "¤0 Databasefejl. Løbenummer kan ikke flyttes"), year))
-                throw EKvFatalErr(Format("¤0 Databasefejl. Kunne ikke flytte %0:s med ID: %1:d", {What, rec.*Id}));
+            if (!Buffer.UpdateForYear(
+                    &rec, IndexOf(rec, year, "¤0 Databasefejl. Løbenummer kan ikke flyttes"), year))
+                throw EKvFatalErr(
+                    Format("¤0 Databasefejl. Kunne ikke flytte %0:s med ID: %1:d", {What, rec.*Id}));
         }
     }
     // Inserts rec under its father at its own sequence number, or last when that is missing.
@@ -143,7 +155,8 @@ template <class Rec> struct TChildTable {
         const Rec stored = Record(IndexOf(rec, year, missing), year);
         Shift(stored.*Father, year, stored.*LobeNr + 1, -1);
         if (!Buffer.DeleteForYear(IndexOf(stored, year, missing), year))
-            throw EKvFatalErr(Format("¤0 Databasefejl. Kunne ikke slette %0:s med ID: %1:d", {What, stored.*Id}));
+            throw EKvFatalErr(
+                Format("¤0 Databasefejl. Kunne ikke slette %0:s med ID: %1:d", {What, stored.*Id}));
     }
     // Updates the stored record with rec, keeping its sequence number.
     void Update(Rec rec, int32_t year, const std::string& missing) const {
@@ -197,7 +210,8 @@ public:
             PdaLog(p.announce, 60);
             for (size_t i = 0; i < tables_.Sync.size(); ++i) {
                 const TSyncRow row = tables_.Sync[i];
-                if (!KindIs(row, p.kind) || row.SNC_STATUS < 0 || (p.pass == ConsumptionPass && row.SNC_STATUS == 0))
+                if (!KindIs(row, p.kind) || row.SNC_STATUS < 0 ||
+                    (p.pass == ConsumptionPass && row.SNC_STATUS == 0))
                     continue;
                 if (!Handle(p.pass, p.kind, i))
                     return PDA_USER_ABORT;
@@ -287,8 +301,8 @@ private:
     // Whether the record is in the field database's year, and whether the field database changed
     // it after the last synchronisation.
     template <class Rec>
-    std::pair<bool, bool> FoundNewer(TDBBYear& buffer, const Rec& rec, int32_t Rec::*id, TTimeStampRec Rec::*optid,
-                                     char (Rec::*ejendom)[9], Rec& field) {
+    std::pair<bool, bool> FoundNewer(TDBBYear& buffer, const Rec& rec, int32_t Rec::*id,
+                                     TTimeStampRec Rec::*optid, char (Rec::*ejendom)[9], Rec& field) {
         field = rec;
         PutFieldText(field.*ejendom, NormEnv().MemberNo);
         int32_t index = 0;
@@ -302,7 +316,8 @@ private:
             if (auto* p = Find(tables_.Pakker, &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_ID, id))
                 f.Package = *p;
             else if (!FieldRecord(packages_.Buffer, id, f.Consumption.MFB_HOSTAAR, f.Package,
-                                  &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_ID, &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_HOSTAAR,
+                                  &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_ID,
+                                  &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_HOSTAAR,
                                   &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_EJENDOM_ID)) {
                 PdaBox(Caption, MsgNoPackage, "Ok");
                 return 0;
@@ -312,8 +327,9 @@ private:
             const int32_t id = f.Package.MFP_BEHANDLING_ID;
             if (auto* t = Find(tables_.Behandling, &fr::TRec_M_BEHANDLING::BHD_ID, id))
                 f.Treatment = *t;
-            else if (!FieldRecord(treatments_, id, f.Package.MFP_HOSTAAR, f.Treatment, &fr::TRec_M_BEHANDLING::BHD_ID,
-                                  &fr::TRec_M_BEHANDLING::BHD_HOSTAAR, &fr::TRec_M_BEHANDLING::BHD_EJENDOM_ID)) {
+            else if (!FieldRecord(treatments_, id, f.Package.MFP_HOSTAAR, f.Treatment,
+                                  &fr::TRec_M_BEHANDLING::BHD_ID, &fr::TRec_M_BEHANDLING::BHD_HOSTAAR,
+                                  &fr::TRec_M_BEHANDLING::BHD_EJENDOM_ID)) {
                 PdaBox(Caption, MsgNoTreatment, "Ok");
                 return 0;
             }
@@ -336,14 +352,15 @@ private:
                                                 &fr::TRec_M_BEHANDLING::BHD_EJENDOM_ID, fieldTreatment);
         } else if (pass == PackagePass) {
             fr::TRec_M_MARKFORBRUGSPAKKE field{};
-            std::tie(found, newer) = FoundNewer(packages_.Buffer, f.Package, &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_ID,
-                                                &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_OPTID,
-                                                &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_EJENDOM_ID, field);
+            std::tie(found, newer) =
+                FoundNewer(packages_.Buffer, f.Package, &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_ID,
+                           &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_OPTID,
+                           &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_EJENDOM_ID, field);
         } else {
             fr::TRec_M_MARKFORBRUG field{};
-            std::tie(found, newer) = FoundNewer(consumptions_.Buffer, f.Consumption, &fr::TRec_M_MARKFORBRUG::MFB_ID,
-                                                &fr::TRec_M_MARKFORBRUG::MFB_OPTID,
-                                                &fr::TRec_M_MARKFORBRUG::MFB_EJENDOM_ID, field);
+            std::tie(found, newer) = FoundNewer(
+                consumptions_.Buffer, f.Consumption, &fr::TRec_M_MARKFORBRUG::MFB_ID,
+                &fr::TRec_M_MARKFORBRUG::MFB_OPTID, &fr::TRec_M_MARKFORBRUG::MFB_EJENDOM_ID, field);
         }
         if (status == 1) {
             if (found && newer && !Ask(MsgMarkNewerOverwrite, label))
@@ -362,8 +379,9 @@ private:
         // Manure from a store carries a withdrawal event with the store's nutrients, which this
         // import cannot book yet: nothing of the delivery is saved rather than a wrong balance.
         if (pass == ConsumptionPass && f.Package.MFP_FORBRUGSTYPENR == ManureFromStore)
-            throw EKvFatalErr("Forbrug af husdyrgødning fra lager kan endnu ikke indlæses fra håndholdt PC. Data fra "
-                              "håndholdt PC er ikke indlæst.");
+            throw EKvFatalErr(
+                "Forbrug af husdyrgødning fra lager kan endnu ikke indlæses fra håndholdt PC. Data fra "
+                "håndholdt PC er ikke indlæst.");
         if (pass == TreatmentPass && found && IsJaArr(fieldTreatment.BHD_REGISTRERET) &&
             !Ask(IsJaArr(f.Treatment.BHD_REGISTRERET) ? MsgRegisteredBoth : MsgRegisteredInPlan, label))
             return -1;
@@ -395,11 +413,13 @@ private:
             PutFieldText(rec.BHD_EJENDOM_ID, NormEnv().MemberNo);
             int32_t index = 0;
             if (treatments_.Find(&rec, index))
-                throw EKvMissingData(Format("¤0 Databasefejl. Behandling: %0:d kan ikke lokaliseres", {t.BHD_ID}));
+                throw EKvMissingData(
+                    Format("¤0 Databasefejl. Behandling: %0:d kan ikke lokaliseres", {t.BHD_ID}));
             rec = t;
             SetOptIdStamp(M_BEHANDLING, &rec);
             if (!treatments_.UpdateForYear(&rec, index, year))
-                throw EKvFatalErr(Format("¤0 Databasefejl. Behandling: %0:d kan ikke lokaliseres", {t.BHD_ID}));
+                throw EKvFatalErr(
+                    Format("¤0 Databasefejl. Behandling: %0:d kan ikke lokaliseres", {t.BHD_ID}));
             break;
         }
         case 2: {
@@ -437,7 +457,8 @@ private:
     void ActOnPackage(int32_t decision, size_t syncIndex, TFamily& f) {
         fr::TRec_M_MARKFORBRUGSPAKKE& p = f.Package;
         const int32_t year = p.MFP_HOSTAAR;
-        const std::string missing = Format("¤0 Databasefejl. Forbrugspakke:%0:d kan ikke lokaliseres", {p.MFP_ID});
+        const std::string missing =
+            Format("¤0 Databasefejl. Forbrugspakke:%0:d kan ikke lokaliseres", {p.MFP_ID});
         switch (decision) {
         case 1:
             PutFieldText(p.MFP_EJENDOM_ID, NormEnv().MemberNo);
@@ -449,9 +470,9 @@ private:
             created.MFP_ID = library_.UniqueIds().GET_UNIK_MFP_ID();
             created.MFP_BEHANDLING_ID = f.Treatment.BHD_ID;
             created.MFP_MARKAFGR_ID = f.Treatment.BHD_MARKAFGR_ID;
-            packages_.InsertAt(created, year,
-                               Format("¤0 Databasefejl. Kunne ikke oprette forbrugspakke med ID: %0:d",
-                                      {created.MFP_ID}));
+            packages_.InsertAt(
+                created, year,
+                Format("¤0 Databasefejl. Kunne ikke oprette forbrugspakke med ID: %0:d", {created.MFP_ID}));
             PdaLog(Format("Markforbrugspakke oprettet med MFPid %0:d ", {created.MFP_ID}), 100);
             Renumber(syncIndex, created.MFP_ID);
             for (auto& c : tables_.Forbrug)
@@ -489,8 +510,9 @@ private:
             created.MFB_ID = library_.UniqueIds().GET_UNIK_MFB_ID();
             created.MFB_FORBRUGSPAKKE_ID = f.Package.MFP_ID;
             created.MFB_MARKAFGR_ID = f.Treatment.BHD_MARKAFGR_ID;
-            consumptions_.InsertAt(created, year,
-                                   Format("¤0 Databasefejl. Kunne ikke oprette forbrug med ID: %0:d", {created.MFB_ID}));
+            consumptions_.InsertAt(
+                created, year,
+                Format("¤0 Databasefejl. Kunne ikke oprette forbrug med ID: %0:d", {created.MFB_ID}));
             PdaLog(Format("Markforbrug oprettet med MFBid %0:d ", {created.MFB_ID}), 100);
             Renumber(syncIndex, created.MFB_ID);
             tidy_ = true;
@@ -522,32 +544,38 @@ private:
 
     void RefuseStorePackage(const fr::TRec_M_MARKFORBRUGSPAKKE& p) {
         if (p.MFP_FORBRUGSTYPENR == ManureFromStore)
-            throw EKvFatalErr("Husdyrgødning fra lager kan endnu ikke slettes fra håndholdt PC. Data fra håndholdt PC "
-                              "er ikke indlæst.");
+            throw EKvFatalErr(
+                "Husdyrgødning fra lager kan endnu ikke slettes fra håndholdt PC. Data fra håndholdt PC "
+                "er ikke indlæst.");
     }
 
     // The package with its problems and consumptions, after the later packages moved down.
     void DeletePackage(fr::TRec_M_MARKFORBRUGSPAKKE p, int32_t year) {
         PutFieldText(p.MFP_EJENDOM_ID, NormEnv().MemberNo);
-        const std::string missing = Format("¤0 Databasefejl. ForbrugsPakke:%0:d kan ikke lokaliseres", {p.MFP_ID});
-        const fr::TRec_M_MARKFORBRUGSPAKKE stored = packages_.Record(packages_.IndexOf(p, year, missing), year);
+        const std::string missing =
+            Format("¤0 Databasefejl. ForbrugsPakke:%0:d kan ikke lokaliseres", {p.MFP_ID});
+        const fr::TRec_M_MARKFORBRUGSPAKKE stored =
+            packages_.Record(packages_.IndexOf(p, year, missing), year);
         RefuseStorePackage(stored);
         for (int32_t r = problems_.RecCountForYear(year); r >= 1; --r)
-            if (static_cast<const fr::TRec_M_PROBLEM*>(problems_.RecForYear(r, year))->PRB_FORBRUGSPAKKE_ID == p.MFP_ID &&
+            if (static_cast<const fr::TRec_M_PROBLEM*>(problems_.RecForYear(r, year))->PRB_FORBRUGSPAKKE_ID ==
+                    p.MFP_ID &&
                 !problems_.DeleteForYear(r, year))
-                throw EKvFatalErr(Format("¤0 Databasefejl. Kunne ikke slette problem for forbrugspakke: %0:d",
-                                         {p.MFP_ID}));
+                throw EKvFatalErr(
+                    Format("¤0 Databasefejl. Kunne ikke slette problem for forbrugspakke: %0:d", {p.MFP_ID}));
         const std::vector<int32_t> under = consumptions_.Under(p.MFP_ID, year);
         for (auto it = under.rbegin(); it != under.rend(); ++it)
             if (!consumptions_.Buffer.DeleteForYear(*it, year))
-                throw EKvFatalErr(Format("¤0 Databasefejl. Kunne ikke slette forbrug i forbrugspakke: %0:d", {p.MFP_ID}));
+                throw EKvFatalErr(
+                    Format("¤0 Databasefejl. Kunne ikke slette forbrug i forbrugspakke: %0:d", {p.MFP_ID}));
         packages_.Remove(stored, year, missing);
     }
 
     void DeleteTreatment(int32_t id, int32_t year) {
         for (int32_t i : packages_.Under(id, year))
             RefuseStorePackage(packages_.Record(i, year));
-        for (std::vector<int32_t> under = packages_.Under(id, year); !under.empty(); under = packages_.Under(id, year))
+        for (std::vector<int32_t> under = packages_.Under(id, year); !under.empty();
+             under = packages_.Under(id, year))
             DeletePackage(packages_.Record(under.front(), year), year);
         fr::TRec_M_BEHANDLING rec{};
         rec.BHD_ID = id;

@@ -75,8 +75,8 @@ TEST_F(HandheldImportTest, CreatedTreatmentIsSavedMarkedAndTidied) {
 
 struct TDecisionCase {
     const char* name;
-    std::string transfer;    // rows of the transfer database
-    std::string field;       // rows added to the field database first ("" none)
+    std::string transfer; // rows of the transfer database
+    std::string field;    // rows added to the field database first ("" none)
     std::vector<int> answers;
     int32_t code;
     std::vector<std::string> boxStarts; // the start of each box's text, in order
@@ -84,37 +84,74 @@ struct TDecisionCase {
 };
 
 TEST_F(HandheldImportTest, DecisionsLeaveTheFieldDatabaseAsItWas) {
-    const std::string locked2003 = "insert into M_DIVERSEPARAMETRE (DVP_OPTID, DVP_EJENDOM_ID, DVP_PARAMETERGRUPPE, "
-                                   "DVP_PARAMETERNR, DVP_PLANNR, DVP_VAERDI) values "
-                                   "('2004-01-01 00:00:00', '1234', 8, 0, 0, 2003)";
+    const std::string locked2003 =
+        "insert into M_DIVERSEPARAMETRE (DVP_OPTID, DVP_EJENDOM_ID, DVP_PARAMETERGRUPPE, "
+        "DVP_PARAMETERNR, DVP_PLANNR, DVP_VAERDI) values "
+        "('2004-01-01 00:00:00', '1234', 8, 0, 0, 2003)";
     const TDecisionCase cases[] = {
-        {"deleted on the handheld, not in the field database", Treatment(999, 2, 2004) + Sync("BHD", 999, 3), "", {},
-         PDA_OK, {}, ""},
+        {"deleted on the handheld, not in the field database",
+         Treatment(999, 2, 2004) + Sync("BHD", 999, 3),
+         "",
+         {},
+         PDA_OK,
+         {},
+         ""},
         {"changed, the field database newer, Nej; its package is skipped",
          Treatment(2, 2, 2004) + Sync("BHD", 2, 1) +
-             "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_HOSTAAR) values (50, 2, 2004);" +
+             "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_HOSTAAR) values (50, 2, "
+             "2004);" +
              Sync("MFP", 50, 1),
-         "", {2}, PDA_OK, {"Der er oplysninger i Zuzi om behandlingen"}, ""},
-        {"crop gone", Treatment(80, 55, 2004) + Sync("BHD", 80, 2), "", {}, PDA_OK,
-         {"Behandlingen fra Marvik vedrørende\r\n   [Ukendt mark, 1.6.2004] \r\nkan ikke indlæses, da afgrøden"}, ""},
-        {"locked year, Ok", Treatment(81, 1, 2003) + Sync("BHD", 81, 2), locked2003, {1}, PDA_OK,
-         {"Behandlingen fra Marvik vedrørende"}, ""},
+         "",
+         {2},
+         PDA_OK,
+         {"Der er oplysninger i Zuzi om behandlingen"},
+         ""},
+        {"crop gone",
+         Treatment(80, 55, 2004) + Sync("BHD", 80, 2),
+         "",
+         {},
+         PDA_OK,
+         {"Behandlingen fra Marvik vedrørende\r\n   [Ukendt mark, 1.6.2004] \r\nkan ikke indlæses, da "
+          "afgrøden"},
+         ""},
+        {"locked year, Ok",
+         Treatment(81, 1, 2003) + Sync("BHD", 81, 2),
+         locked2003,
+         {1},
+         PDA_OK,
+         {"Behandlingen fra Marvik vedrørende"},
+         ""},
         {"created, then a locked year, Annuller",
-         Treatment(82, 2, 2004) + Sync("BHD", 82, 2) + Treatment(83, 1, 2003) + Sync("BHD", 83, 2), locked2003, {2},
-         PDA_USER_ABORT, {"Behandlingen fra Marvik vedrørende"},
+         Treatment(82, 2, 2004) + Sync("BHD", 82, 2) + Treatment(83, 1, 2003) + Sync("BHD", 83, 2),
+         locked2003,
+         {2},
+         PDA_USER_ABORT,
+         {"Behandlingen fra Marvik vedrørende"},
          "Ændrede ejendomsdata gemmes ikke pga afbrydelse af overførsel"},
         {"manure from a store, not booked yet",
          Treatment(84, 2, 2004) + Sync("BHD", 84, 2) +
-             "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_HOSTAAR, MFP_FORBRUGSTYPENR) values "
+             "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_HOSTAAR, MFP_FORBRUGSTYPENR) "
+             "values "
              "(51, 84, 2004, 40);" +
              Sync("MFP", 51, 2) +
-             "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_HOSTAAR, MFB_MAENGDE, MFB_FORBRUGSSPEC) "
+             "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_HOSTAAR, MFB_MAENGDE, "
+             "MFB_FORBRUGSSPEC) "
              "values (52, 51, 2004, 20, 1);" +
              Sync("MFB", 52, 2),
-         "", {}, PDA_ERROR, {}, "Ændrede ejendomsdata gemmes ikke pga fejl ved overførsel"},
-        {"a consumption without its package", "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_HOSTAAR) "
-         "values (53, 9999, 2004);" + Sync("MFB", 53, 2), "", {}, PDA_OK,
-         {"Markforbrug mangler oplysning om tilhørende markforbrugspakke"}, ""},
+         "",
+         {},
+         PDA_ERROR,
+         {},
+         "Ændrede ejendomsdata gemmes ikke pga fejl ved overførsel"},
+        {"a consumption without its package",
+         "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_HOSTAAR) "
+         "values (53, 9999, 2004);" +
+             Sync("MFB", 53, 2),
+         "",
+         {},
+         PDA_OK,
+         {"Markforbrug mangler oplysning om tilhørende markforbrugspakke"},
+         ""},
     };
     for (const TDecisionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,13 +193,15 @@ TEST_F(HandheldImportTest, ChangedTreatmentOverwritesTheFieldDatabaseAfterJa) {
 }
 
 TEST_F(HandheldImportTest, DeletedTreatmentGoesWithItsPackagesAndConsumptions) {
-    OnField("insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_EJENDOM_ID, "
-            "MFP_HOSTAAR, MFP_FORBRUGSTYPENR, MFP_LOBENR) values (60, 2, 2, '1234', 2004, 30, 1);"
-            "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, MFB_LOBENR, "
-            "MFB_EJENDOM_ID) values (70, 60, 2, 2004, 1, '1234')");
+    OnField(
+        "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_EJENDOM_ID, "
+        "MFP_HOSTAAR, MFP_FORBRUGSTYPENR, MFP_LOBENR) values (60, 2, 2, '1234', 2004, 30, 1);"
+        "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, MFB_LOBENR, "
+        "MFB_EJENDOM_ID) values (70, 60, 2, 2004, 1, '1234')");
     // A last synchronisation after the field database's change: no question.
-    OnField("insert into M_DIVERSEPARAMETRE (DVP_OPTID, DVP_EJENDOM_ID, DVP_PARAMETERGRUPPE, DVP_PARAMETERNR, "
-            "DVP_PLANNR) values ('2030-01-01 00:00:00', '1234', 14, 2, 1)");
+    OnField(
+        "insert into M_DIVERSEPARAMETRE (DVP_OPTID, DVP_EJENDOM_ID, DVP_PARAMETERGRUPPE, DVP_PARAMETERNR, "
+        "DVP_PLANNR) values ('2030-01-01 00:00:00', '1234', 14, 2, 1)");
     OnTransfer(Treatment(2, 2, 2004) + Sync("BHD", 2, 3));
     const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
     ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
@@ -175,26 +214,30 @@ TEST_F(HandheldImportTest, DeletedTreatmentGoesWithItsPackagesAndConsumptions) {
 // A new treatment from the handheld with a new package of two consumptions: every child points
 // to its new parent, in the handheld's order.
 TEST_F(HandheldImportTest, CreatedChildrenFollowTheirNewParents) {
-    OnTransfer(Treatment(90, 2, 2004) + Sync("BHD", 90, 2) +
-               "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_HOSTAAR, "
-               "MFP_FORBRUGSTYPENR, MFP_LOBENR) values (91, 90, 2, 2004, 30, 1);" +
-               Sync("MFP", 91, 2) +
-               "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, MFB_LOBENR, "
-               "MFB_MAENGDE, MFB_FORBRUGSTYPEREF) values (92, 91, 2, 2004, 1, 150, 'N1'), "
-               "(93, 91, 2, 2004, 1, 40, 'N2');" +
-               Sync("MFB", 92, 2) + Sync("MFB", 93, 2));
+    OnTransfer(
+        Treatment(90, 2, 2004) + Sync("BHD", 90, 2) +
+        "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_HOSTAAR, "
+        "MFP_FORBRUGSTYPENR, MFP_LOBENR) values (91, 90, 2, 2004, 30, 1);" +
+        Sync("MFP", 91, 2) +
+        "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, MFB_LOBENR, "
+        "MFB_MAENGDE, MFB_FORBRUGSTYPEREF) values (92, 91, 2, 2004, 1, 150, 'N1'), "
+        "(93, 91, 2, 2004, 1, 40, 'N2');" +
+        Sync("MFB", 92, 2) + Sync("MFB", 93, 2));
     const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
     ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     // The demo property's packages end at 2.
     EXPECT_TRUE(Logged("Markforbrugspakke oprettet med MFPid 3 ", 100));
-    EXPECT_EQ(Saved("select MFP_ID || '|' || MFP_LOBENR from M_MARKFORBRUGSPAKKE where MFP_BEHANDLING_ID = 4"), "3|1");
+    EXPECT_EQ(
+        Saved("select MFP_ID || '|' || MFP_LOBENR from M_MARKFORBRUGSPAKKE where MFP_BEHANDLING_ID = 4"),
+        "3|1");
     // The second consumption asked for position 1: the first moved to 2.
     EXPECT_EQ(Saved("select group_concat(MFB_FORBRUGSTYPEREF || '@' || MFB_LOBENR, ' ') from (select * from "
                     "M_MARKFORBRUG where MFB_FORBRUGSPAKKE_ID = 3 order by MFB_LOBENR)"),
               "N2@1 N1@2");
-    EXPECT_EQ(Saved("select count(*) from M_MARKFORBRUG where MFB_REDIGERETAF = 'PD1' and MFB_EJENDOM_ID = '1234'"),
-              "2");
+    EXPECT_EQ(
+        Saved("select count(*) from M_MARKFORBRUG where MFB_REDIGERETAF = 'PD1' and MFB_EJENDOM_ID = '1234'"),
+        "2");
 }
 
 TEST_F(HandheldImportTest, SaveThatCannotBeMadeLeavesThePropertyFile) {
@@ -211,7 +254,8 @@ TEST_F(HandheldImportTest, SaveThatCannotBeMadeLeavesThePropertyFile) {
 
     // A property file the copy may not replace.
     fs::remove(folder.WorkingFolder() / "ZUZI" / "markdb.ldb");
-    fs::permissions(folder.PropertyMarkdb(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(folder.PropertyMarkdb(),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     if (geteuid() != 0)
         GTEST_SKIP() << "the working copy of a read-only file is writable for root only";
     r = Run(PDA_FLAG_IMPORT);

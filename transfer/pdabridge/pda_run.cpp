@@ -48,7 +48,8 @@ constexpr const char* HandheldSubDir = "Zuzi";
 
 bool EqualsNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -62,7 +63,8 @@ fs::path WorkingTransferFile() {
 // the norm environment at level E. The driver's texts go to the host's log.
 class TRunDataLayer {
 public:
-    TRunDataLayer(const TPdaRunRequest& request) : notifications_(std::make_unique<TNotificationSystem>(false)) {
+    TRunDataLayer(const TPdaRunRequest& request)
+        : notifications_(std::make_unique<TNotificationSystem>(false)) {
         layer_.Catalogue = TCatalogueGeneration{FieldGeneration};
         layer_.GetODBCConnectString = [](const std::string& dsn, const std::string& uid,
                                          const std::string& pwd) -> std::optional<std::string> {
@@ -142,7 +144,8 @@ void WriteImportMarker(ODBCdbCl& markdb, const std::string& member) {
     rec.DVP_PARAMETERNR = 2;
     rec.DVP_PLANNR = 0;
     const auto existing = ReadAllRows<fr::TRec_M_DIVERSEPARAMETRE>(
-        markdb, M_DIVERSEPARAMETRE, "where DVP_PARAMETERGRUPPE = 11 and DVP_PARAMETERNR = 2 and DVP_PLANNR = 0");
+        markdb, M_DIVERSEPARAMETRE,
+        "where DVP_PARAMETERGRUPPE = 11 and DVP_PARAMETERNR = 2 and DVP_PLANNR = 0");
     SetOptIdStamp(M_DIVERSEPARAMETRE, &rec);
     PutFieldText(rec.DVP_TEKST, "Marvik");
     rec.DVP_VAERDI = 0;
@@ -221,7 +224,8 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
         fs::create_directories(working.parent_path(), ec);
         // A run must never read an older copy of another delivery.
         if (!SafeCopyFile(resolved.string(), working.string(), false))
-            return {PDA_ERROR, Format("Kunne ikke kopiere %0:s til %1:s", {resolved.string(), working.string()})};
+            return {PDA_ERROR,
+                    Format("Kunne ikke kopiere %0:s til %1:s", {resolved.string(), working.string()})};
     }
 
     TRunDataLayer data(request);
@@ -316,8 +320,7 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
     }
     // Copying a file still in use could save half a write.
     if (!unlocked) {
-        result = {PDA_ERROR,
-                  "Ændrede ejendomsdata kunne ikke gemmes, da markdatabasen stadig er i brug"};
+        result = {PDA_ERROR, "Ændrede ejendomsdata kunne ikke gemmes, da markdatabasen stadig er i brug"};
         LogFailure(result);
         return result;
     }

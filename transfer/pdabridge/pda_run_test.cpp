@@ -29,49 +29,45 @@ namespace {
 namespace fs = std::filesystem;
 using kvtest::MemberBaseFolder;
 
-using test::PdaRunTest;
 using test::FileBytes;
+using test::PdaRunTest;
 
 struct TCheckCase {
     const char* name;
     const char* transferSql; // what differs on the handheld's side
-    int32_t beforeImport; // flags 2
-    int32_t exportCheck;  // flags 4
-    const char* box;      // the start of the pre-import check's box text; nullptr for none
+    int32_t beforeImport;    // flags 2
+    int32_t exportCheck;     // flags 4
+    const char* box;         // the start of the pre-import check's box text; nullptr for none
 };
 
 TEST_F(PdaRunTest, TransferDatabaseCheckedAgainstTheFieldDatabase) {
     const TCheckCase cases[] = {
-        {"transfer M_ADMEJDDATA empty", "delete from M_ADMEJDDATA",
-         PDA_NORM_DATA_ERROR, PDA_NORM_DATA_ERROR, nullptr},
-        {"transfer M_ADMEJDDATA2 empty", "delete from M_ADMEJDDATA2",
-         PDA_NORM_DATA_ERROR, PDA_NORM_DATA_ERROR, nullptr},
-        {"norm sets differ", "update M_ADMEJDDATA set AED_NORMSAET = 'XYZ07'",
-         PDA_NORMSET_DIFFERS, PDA_NORMSET_DIFFERS,
-         "Normsættet er skiftet eller mangler på ejendom. Normsættet på ejendom i Zuzi er ABC03 og normsættet "
+        {"transfer M_ADMEJDDATA empty", "delete from M_ADMEJDDATA", PDA_NORM_DATA_ERROR, PDA_NORM_DATA_ERROR,
+         nullptr},
+        {"transfer M_ADMEJDDATA2 empty", "delete from M_ADMEJDDATA2", PDA_NORM_DATA_ERROR,
+         PDA_NORM_DATA_ERROR, nullptr},
+        {"norm sets differ", "update M_ADMEJDDATA set AED_NORMSAET = 'XYZ07'", PDA_NORMSET_DIFFERS,
+         PDA_NORMSET_DIFFERS,
+         "Normsættet er skiftet eller mangler på ejendom. Normsættet på ejendom i Zuzi er ABC03 og "
+         "normsættet "
          "på håndholdt PC er XYZ07."},
-        {"handheld structure newer",
-         "update M_ADMEJDDATA set AED_STRUKTUR_VERS = 20",
+        {"handheld structure newer", "update M_ADMEJDDATA set AED_STRUKTUR_VERS = 20",
          PDA_HANDHELD_VERSION_OLD, PDA_HANDHELD_VERSION_OLD, "Data kan ikke indlæses på grund af forældet"},
-        {"handheld structure older",
-         "update M_ADMEJDDATA set AED_STRUKTUR_VERS = 18",
+        {"handheld structure older", "update M_ADMEJDDATA set AED_STRUKTUR_VERS = 18",
          PDA_HANDHELD_VERSION_OLD, PDA_HANDHELD_VERSION_OLD, "Data kan ikke indlæses på grund af forældet"},
         {"closed and open norms both older in the field database",
          "update M_ADMEJDDATA2 set AE2_LNORM_VERS = AE2_LNORM_VERS + 1, "
-                          "AE2_AANLA_VERS = AE2_AANLA_VERS + 1",
+         "AE2_AANLA_VERS = AE2_AANLA_VERS + 1",
          PDA_NORM_VERSION_OLD, PDA_NORM_VERSION_DIFFERS, "Data kan ikke indlæses da normversionen er ældre"},
         {"open norms older in the field database",
-         "update M_ADMEJDDATA2 set AE2_AANLA_VERS = AE2_AANLA_VERS + 1",
-         PDA_OPEN_NORM_VERSION_OLD, PDA_OPEN_NORM_VERSION_DIFFERS,
-         "Data kan ikke indlæses da versionen af åbne normer er ældre"},
-        {"open norms older on the handheld",
-         "update M_ADMEJDDATA2 set AE2_AANLA_VERS = AE2_AANLA_VERS - 1",
+         "update M_ADMEJDDATA2 set AE2_AANLA_VERS = AE2_AANLA_VERS + 1", PDA_OPEN_NORM_VERSION_OLD,
+         PDA_OPEN_NORM_VERSION_DIFFERS, "Data kan ikke indlæses da versionen af åbne normer er ældre"},
+        {"open norms older on the handheld", "update M_ADMEJDDATA2 set AE2_AANLA_VERS = AE2_AANLA_VERS - 1",
          PDA_OK, PDA_OPEN_NORM_VERSION_DIFFERS, nullptr},
-        {"all equal but the norm set's version",
-         "update M_NORMSAET set NST_VNORM_VERS = NST_VNORM_VERS + 1",
+        {"all equal but the norm set's version", "update M_NORMSAET set NST_VNORM_VERS = NST_VNORM_VERS + 1",
          PDA_OK, PDA_NORMS_CHANGED, nullptr},
-        {"set missing from the transfer's M_NORMSAET", "delete from M_NORMSAET",
-         PDA_OK, PDA_NORM_DATA_ERROR, nullptr},
+        {"set missing from the transfer's M_NORMSAET", "delete from M_NORMSAET", PDA_OK, PDA_NORM_DATA_ERROR,
+         nullptr},
         {"all equal", "", PDA_OK, PDA_OK, nullptr},
     };
     for (const TCheckCase& c : cases) {
@@ -101,10 +97,12 @@ TEST_F(PdaRunTest, TransferDatabaseCheckedAgainstTheFieldDatabase) {
 
 TEST_F(PdaRunTest, ExportedPropertyAsksBeforeTheImport) {
     MakeTransfer();
-    const std::string question = "PDA -> Zuzi | Ejendommen er udlæst fra Zuzi. Originaldata findes dermed ikke "
-                                 "på i Zuzi. Ønsker du at indlæse data alligevel? | Ja/Nej";
-    const std::string exportRow = "insert into M_DIVERSEPARAMETRE (DVP_OPTID, DVP_EJENDOM_ID, DVP_PARAMETERGRUPPE, "
-                                  "DVP_PARAMETERNR, DVP_PLANNR) values ('2005-03-01 10:00:00', '1234', 11, 3, 0)";
+    const std::string question =
+        "PDA -> Zuzi | Ejendommen er udlæst fra Zuzi. Originaldata findes dermed ikke "
+        "på i Zuzi. Ønsker du at indlæse data alligevel? | Ja/Nej";
+    const std::string exportRow =
+        "insert into M_DIVERSEPARAMETRE (DVP_OPTID, DVP_EJENDOM_ID, DVP_PARAMETERGRUPPE, "
+        "DVP_PARAMETERNR, DVP_PLANNR) values ('2005-03-01 10:00:00', '1234', 11, 3, 0)";
     OnField(exportRow);
     answers = {2};
     EXPECT_EQ(Run(PDA_FLAG_IMPORT).Code, PDA_IMPORT_DECLINED);
@@ -115,8 +113,9 @@ TEST_F(PdaRunTest, ExportedPropertyAsksBeforeTheImport) {
     EXPECT_EQ(boxes, std::vector<std::string>{question});
 
     // A return after the export asks nothing; one before it asks again.
-    OnField("insert into M_DIVERSEPARAMETRE (DVP_OPTID, DVP_EJENDOM_ID, DVP_PARAMETERGRUPPE, DVP_PARAMETERNR, "
-            "DVP_PLANNR) values ('2005-03-02 08:00:00', '1234', 11, 4, 0)");
+    OnField(
+        "insert into M_DIVERSEPARAMETRE (DVP_OPTID, DVP_EJENDOM_ID, DVP_PARAMETERGRUPPE, DVP_PARAMETERNR, "
+        "DVP_PLANNR) values ('2005-03-02 08:00:00', '1234', 11, 4, 0)");
     boxes.clear();
     EXPECT_EQ(Run(PDA_FLAG_IMPORT).Code, PDA_OK);
     EXPECT_TRUE(boxes.empty());
@@ -214,8 +213,8 @@ TEST_F(PdaRunTest, ThroughKvhost) {
     MakeTransfer();
     MemberBaseFolder::Execute(folder.NormDatabase(), "update M_STRUKVERS set STV_STRUKVERS = 8");
     auto run = [&](std::vector<std::string> extra) {
-        std::vector<std::string> args = {"pdabridge", KV_PDABRIDGE_LIBRARY, "--user", "PD1", "--member", "1234",
-                                         "--plan", "1"};
+        std::vector<std::string> args = {
+            "pdabridge", KV_PDABRIDGE_LIBRARY, "--user", "PD1", "--member", "1234", "--plan", "1"};
         args.insert(args.end(), extra.begin(), extra.end());
         return kvtest::RunChild(KVHOST_PROGRAM, args, {{"HOME", folder.Home().string()}});
     };
@@ -226,7 +225,8 @@ TEST_F(PdaRunTest, ThroughKvhost) {
     const kvtest::ChildResult cut = run({"--flags", "2", "--msglen", "10"});
     EXPECT_EQ(cut.ExitCode, 0) << cut.Err;
     EXPECT_NE(cut.Out.find("60\tSøger efter ejendomsdata mm\n"), std::string::npos) << cut.Out;
-    EXPECT_NE(cut.Out.find("Boks: Fejl ved åbning af markdatabase | Åbne normer (mdb-fil)"), std::string::npos)
+    EXPECT_NE(cut.Out.find("Boks: Fejl ved åbning af markdatabase | Åbne normer (mdb-fil)"),
+              std::string::npos)
         << cut.Out;
     // Ten Windows-1252 characters: "Å" is one byte there.
     EXPECT_NE(cut.Out.find("Resultat: 900006\nMsg: Åbne norme\n"), std::string::npos) << cut.Out;
@@ -237,7 +237,8 @@ TEST_F(PdaRunTest, ThroughKvhost) {
     std::ofstream(answerFile) << "Ok\n";
     const kvtest::ChildResult refused = run({"--flags", "6", "--answers", answerFile.string()});
     EXPECT_EQ(refused.ExitCode, 0) << refused.Err;
-    EXPECT_NE(refused.Out.find("Boks: PDA -> Zuzi | Normsættet er skiftet"), std::string::npos) << refused.Out;
+    EXPECT_NE(refused.Out.find("Boks: PDA -> Zuzi | Normsættet er skiftet"), std::string::npos)
+        << refused.Out;
     EXPECT_NE(refused.Out.find("110\tDer opstod en fejl 850400 \n"), std::string::npos) << refused.Out;
     EXPECT_NE(refused.Out.find("Resultat: 850400\nMsg: \n"), std::string::npos) << refused.Out;
 }

@@ -42,14 +42,19 @@ protected:
         OnField("insert into M_ADMEJDDATA2 select '2004-01-05 08:00:00', 'KV', '1234', 1, 0, 5, 7 "
                 "where not exists (select 1 from M_ADMEJDDATA2)");
         std::string error;
-        ASSERT_TRUE(CreateSchemaDatabase(*FindDatabaseKind("pocksync"), TSchemaGeneration::Gen6, Transfer(), error))
+        ASSERT_TRUE(
+            CreateSchemaDatabase(*FindDatabaseKind("pocksync"), TSchemaGeneration::Gen6, Transfer(), error))
             << error;
         MemberBaseFolder::Execute(Transfer(), "delete from M_ADMEJDDATA;"
-                                              "attach '" + folder.PropertyMarkdb().string() + "' as f;"
-                                              "insert into M_ADMEJDDATA select * from f.M_ADMEJDDATA;"
-                                              "insert into M_ADMEJDDATA2 select * from f.M_ADMEJDDATA2;"
-                                              "attach '" + folder.NormDatabase().string() + "' as n;"
-                                              "insert into M_NORMSAET select * from n.M_NORMSAET;");
+                                              "attach '" +
+                                                  folder.PropertyMarkdb().string() +
+                                                  "' as f;"
+                                                  "insert into M_ADMEJDDATA select * from f.M_ADMEJDDATA;"
+                                                  "insert into M_ADMEJDDATA2 select * from f.M_ADMEJDDATA2;"
+                                                  "attach '" +
+                                                  folder.NormDatabase().string() +
+                                                  "' as n;"
+                                                  "insert into M_NORMSAET select * from n.M_NORMSAET;");
     }
     void OnTransfer(const std::string& sql) { MemberBaseFolder::Execute(Transfer(), sql); }
     void OnField(const std::string& sql) { MemberBaseFolder::Execute(folder.PropertyMarkdb(), sql); }
@@ -75,17 +80,17 @@ protected:
     std::vector<std::pair<std::string, int>> log;
     std::vector<std::string> boxes; // caption | text | buttons
     std::deque<int> answers;        // 1 or 2; the first button when none is left
-    TPdaHooksScope hooks{TPdaHooks{[this](const std::string& text, int level) { log.emplace_back(text, level); },
-                                   [this](const std::string& caption, const std::string& text,
-                                          const std::string& b1, const std::string& b2) {
-                                       boxes.push_back(caption + " | " + text + " | " + b1 +
-                                                       (b2.empty() ? "" : "/" + b2));
-                                       if (answers.empty())
-                                           return 1;
-                                       const int a = answers.front();
-                                       answers.pop_front();
-                                       return a;
-                                   }}};
+    TPdaHooksScope hooks{
+        TPdaHooks{[this](const std::string& text, int level) { log.emplace_back(text, level); },
+                  [this](const std::string& caption, const std::string& text, const std::string& b1,
+                         const std::string& b2) {
+                      boxes.push_back(caption + " | " + text + " | " + b1 + (b2.empty() ? "" : "/" + b2));
+                      if (answers.empty())
+                          return 1;
+                      const int a = answers.front();
+                      answers.pop_front();
+                      return a;
+                  }}};
 };
 
 } // namespace kv::test

@@ -32,8 +32,8 @@ int32_t Refuse(int32_t code, const std::string& text) {
 // The row of M_DIVERSEPARAMETRE with the group and number (and plan, when given).
 std::optional<fr::TRec_M_DIVERSEPARAMETRE> DiverseParameter(ODBCdbCl& markdb, int32_t group, int32_t number,
                                                             std::optional<int32_t> plan = std::nullopt) {
-    std::string where = "where DVP_PARAMETERGRUPPE = " + IntToStr(group) + " and DVP_PARAMETERNR = " +
-                        IntToStr(number);
+    std::string where =
+        "where DVP_PARAMETERGRUPPE = " + IntToStr(group) + " and DVP_PARAMETERNR = " + IntToStr(number);
     if (plan)
         where += " and DVP_PLANNR = " + IntToStr(*plan);
     const auto rows = ReadAllRows<fr::TRec_M_DIVERSEPARAMETRE>(markdb, M_DIVERSEPARAMETRE, where);
@@ -61,10 +61,11 @@ int32_t TTransferTables::CheckBeforeImport(ODBCdbCl& markdb) const {
     const std::string fieldSet = FieldText(fieldAdm[0].AED_NORMSAET);
     const std::string handheldSet = FieldText(AdmEjd[0].AED_NORMSAET);
     if (fieldSet != handheldSet)
-        return Refuse(PDA_NORMSET_DIFFERS,
-                      Format("Normsættet er skiftet eller mangler på ejendom. Normsættet på ejendom i Zuzi er "
-                             "%0:s og normsættet på håndholdt PC er %1:s.\r\nData kan derfor ikke indlæses.",
-                             {fieldSet, handheldSet}));
+        return Refuse(
+            PDA_NORMSET_DIFFERS,
+            Format("Normsættet er skiftet eller mangler på ejendom. Normsættet på ejendom i Zuzi er "
+                   "%0:s og normsættet på håndholdt PC er %1:s.\r\nData kan derfor ikke indlæses.",
+                   {fieldSet, handheldSet}));
     // Either direction refuses: a handheld of another structure cannot be read safely.
     if (fieldAdm[0].AED_STRUKTUR_VERS != AdmEjd[0].AED_STRUKTUR_VERS)
         return Refuse(PDA_HANDHELD_VERSION_OLD,
@@ -74,13 +75,15 @@ int32_t TTransferTables::CheckBeforeImport(ODBCdbCl& markdb) const {
     if (fieldAdm2.empty() || AdmEjd2.empty())
         return NormDataError();
     if (fieldAdm2[0].AE2_LNORM_VERS < AdmEjd2[0].AE2_LNORM_VERS)
-        return Refuse(PDA_NORM_VERSION_OLD,
-                      "Data kan ikke indlæses da normversionen er ældre i Zuzi end i data som ønskes indlæst. "
-                      "Opdater Korvane med nyeste programversion og indlæs data igen.");
+        return Refuse(
+            PDA_NORM_VERSION_OLD,
+            "Data kan ikke indlæses da normversionen er ældre i Zuzi end i data som ønskes indlæst. "
+            "Opdater Korvane med nyeste programversion og indlæs data igen.");
     if (fieldAdm2[0].AE2_AANLA_VERS < AdmEjd2[0].AE2_AANLA_VERS)
-        return Refuse(PDA_OPEN_NORM_VERSION_OLD,
-                      "Data kan ikke indlæses da versionen af åbne normer er ældre i Zuzi end i data som ønskes "
-                      "indlæst. Indlæs nyeste version af normer i Korvane Zuzi og indlæs data igen.");
+        return Refuse(
+            PDA_OPEN_NORM_VERSION_OLD,
+            "Data kan ikke indlæses da versionen af åbne normer er ældre i Zuzi end i data som ønskes "
+            "indlæst. Indlæs nyeste version af normer i Korvane Zuzi og indlæs data igen.");
     return PDA_OK;
 }
 
@@ -147,7 +150,8 @@ void TTransferTables::NegateSyncStatus(const std::string& kind, int32_t id) {
         const std::string name = FieldText(row.SNC_MT_NAVN);
         if (name.size() == kind.size() && row.SNC_MT_REFID == id &&
             std::equal(name.begin(), name.end(), kind.begin(), [](char a, char b) {
-                return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+                return std::toupper(static_cast<unsigned char>(a)) ==
+                       std::toupper(static_cast<unsigned char>(b));
             })) {
             row.SNC_STATUS = -row.SNC_STATUS;
             return;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "datalayer/normbuffers/field_records.h"
 #include "datalayer/general/kv_exceptions.h"
+#include "datalayer/normbuffers/field_records.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_statement.h"
 
@@ -54,7 +54,8 @@ private:
 };
 
 // Every row of table on db in table order; raises EKvFatalErr naming the table when the read fails.
-template <class Rec> std::vector<Rec> ReadAllRows(ODBCdbCl& db, ODBCTableNo table, const std::string& where = {}) {
+template <class Rec>
+std::vector<Rec> ReadAllRows(ODBCdbCl& db, ODBCTableNo table, const std::string& where = {}) {
     std::vector<Rec> rows;
     Rec rec{};
     ODBCSTMT stmt(db);

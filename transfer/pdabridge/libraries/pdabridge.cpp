@@ -111,8 +111,9 @@ __attribute__((visibility("default"))) PdaProgressCallback AddCallBackSP(PdaProg
     return callback;
 }
 
-__attribute__((visibility("default"))) int32_t PDAtoMark(const kv_short_string* user, const kv_short_string* member,
-                                                         int32_t flags, int32_t planNo, kv_short_string* msg,
+__attribute__((visibility("default"))) int32_t PDAtoMark(const kv_short_string* user,
+                                                         const kv_short_string* member, int32_t flags,
+                                                         int32_t planNo, kv_short_string* msg,
                                                          int32_t msgLen) {
     try {
         ToShortString({}, msg, msgLen);
