@@ -107,6 +107,10 @@ void TArealBalance::Change(TEdit edit, std::optional<double> value) {
     }
 }
 
+void TArealBalance::OutsideLimits(TEdit edit) {
+    Change(edit, before_[edit]);
+}
+
 void TArealBalance::actSamletAreal() {
     // Permanent grass is part of the cultivated area and leased area part of the total.
     const double total = values_[DyrketAreal].value_or(0) + values_[Skov].value_or(0) + values_[IkkeDyrket].value_or(0);

@@ -44,6 +44,9 @@ public:
     void Enter(TEdit edit);
     // The edit's text changed: stored at once; the total follows its three parts.
     void Change(TEdit edit, std::optional<double> value);
+    // The edit's text lies outside its limits (leaving will refuse it): the value from before the
+    // typing is stored again, never a part of the refused text.
+    void OutsideLimits(TEdit edit);
     // Leaving the edit: false (the message shown) keeps the focus in it.
     bool Exit(TEdit edit);
     // The total of cultivated, forest and uncultivated area, stored.

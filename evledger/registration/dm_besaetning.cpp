@@ -143,6 +143,9 @@ TdmBesaetning::TdmBesaetning(TDAODatabase& dbEvEjendom, TEvSession& session, Tdm
     exit.ConstraintErrorMessage = "Afgangsvægt skal oplyses";
     TField& pasture =
         Design(d.AddField<TIntegerField>("f_bed_andel_aar_paa_graes_pct"), "Tid på græs, %", 80, "###", 1);
+    // A share of the year: the format's three digits would let 101 to 999 in.
+    pasture.MinValue = 0;
+    pasture.MaxValue = 100;
     Design(d.AddField<TFloatField>("f_bed_antal_de"), "Antal DE", 50, "####,#", 1);
     Design(d.AddField<TStringField>("f_bed_husdyrgoedningstype", 50), "Husdyrgødning", 150, "", 1000001);
     TField& loss = Design(d.AddField<TFloatField>("f_bed_stald_lagertab_pct_af_n"),

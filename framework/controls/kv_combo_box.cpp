@@ -218,12 +218,9 @@ void TKvComboBox::UpdateDisabled() {
         overlay_->SetText(ItemDisplayText(currentIndex()));
         overlay_->SetFontHeight(-font().pixelSize());
         overlay_->SetFontName(font().family());
-        if (QLineEdit* edit = lineEdit()) {
-            overlay_->setGeometry(2, 2, edit->width() + 2, edit->height() + 2);
+        PlaceOverlay();
+        if (QLineEdit* edit = lineEdit())
             edit->hide();
-        } else {
-            overlay_->setGeometry(2, 2, width() - 16 - 4, height() - 4);
-        }
         overlay_->show();
     } else if (isEnabled() && overlay_ != nullptr) {
         TKvDisabledWindow* overlay = overlay_;
@@ -232,6 +229,20 @@ void TKvComboBox::UpdateDisabled() {
         if (QLineEdit* edit = lineEdit())
             edit->show();
     }
+}
+
+void TKvComboBox::PlaceOverlay() {
+    if (overlay_ == nullptr)
+        return;
+    if (const QLineEdit* edit = lineEdit())
+        overlay_->setGeometry(2, 2, edit->width() + 2, edit->height() + 2);
+    else
+        overlay_->setGeometry(2, 2, width() - 16 - 4, height() - 4);
+}
+
+void TKvComboBox::resizeEvent(QResizeEvent* event) {
+    QComboBox::resizeEvent(event);
+    PlaceOverlay();
 }
 
 KvParam TKvComboBox::Perform(int msg, KvParam wParam, KvParam lParam) {

@@ -78,11 +78,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void SelectByPrefix(const QString& text);
     void MeasureColumns();
     void UpdateDisabled();
+    // The overlay lies over the edit field, wherever the box's layout puts it.
+    void PlaceOverlay();
     bool SearchApplies() const { return incrementalSearch_ && style_ == csDropDownList; }
 
     TComboBoxStyle style_ = csDropDown;

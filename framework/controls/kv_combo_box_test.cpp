@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,28 @@ TEST_F(ListTest, AKeyMarkedPartIsTheDisplayTextOfTheFieldAndTheOverlay) {
     EXPECT_EQ(marked.Id(), 10) << "several columns: paste finds the key text";
     marked.copy();
     EXPECT_EQ(QApplication::clipboard()->text(), "Kvæg");
+}
+
+// A tool bar's box is disabled before its first layout: its overlay follows the edit field to
+// the width the box gets.
+TEST_F(ListTest, TheOverlayOfABoxDisabledBeforeItIsLaidOutCoversItsEditField) {
+    for (const bool editable : {true, false}) {
+        SCOPED_TRACE(editable);
+        TKvComboBox box(form.get());
+        box.setEditable(editable);
+        box.AddItem("- Vælg arbejdsblokopsætning -", 0);
+        box.SetItemIndex(0);
+        box.setEnabled(false);
+        CPerform(&box, KV_UPDATEDISABLED);
+        ASSERT_NE(box.Overlay(), nullptr);
+        form->show();
+        box.setGeometry(4, 4, 190, 21);
+        box.show();
+        QCoreApplication::processEvents();
+        const int field = editable ? box.lineEdit()->width() + 2 : box.width() - 20;
+        EXPECT_EQ(box.Overlay()->width(), field);
+        EXPECT_GT(box.Overlay()->width(), box.fontMetrics().horizontalAdvance("- Vælg arbejdsblokopsætning -"));
+    }
 }
 
 TEST_F(ListTest, CopyWithoutSelectionIsEmptyCutBeepsAndASinglePasteMayMiss) {

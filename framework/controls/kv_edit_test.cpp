@@ -345,6 +345,9 @@ TEST_F(EditTest, WhatIsTypedOverASelectedValueStandsOrIsRefusedWithItsBox) {
         {false, 0, "-500", "-500", nullptr, range},
         {false, 0, "99999999", "99999999", nullptr, range}, // precision 7: never 9999999
         {false, 1, "7.5", "7,5", "7,5", ""},
+        // A decimal beyond the edit's is refused with its box, never dropped with only a beep.
+        {true, 2, "1,505", "1,505", nullptr, "Feltet tager højst 2 decimaler"},
+        {false, 1, "7,55", "7,55", nullptr, "Feltet tager højst én decimal"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -390,7 +393,7 @@ TEST_F(EditTest, WhatIsTypedOverASelectedValueStandsOrIsRefusedWithItsBox) {
     }
 }
 
-TEST_F(EditTest, ARealEditShowsItsDecimalsAndRefusesOneMore) {
+TEST_F(EditTest, ARealEditShowsItsDecimalsAndRefusesOneMoreWithItsBox) {
     auto* edit = Make<TKvReal>("Real");
     edit->SetKvNoOfDecimals(2);
     edit->SetKvPrecision(8);
@@ -406,7 +409,12 @@ TEST_F(EditTest, ARealEditShowsItsDecimalsAndRefusesOneMore) {
     EXPECT_DOUBLE_EQ(edit->GetValue(), 1.5);
     edit->setCursorPosition(4);
     QTest::keyClick(edit, '7');
-    EXPECT_EQ(edit->Text(), "1,50") << "a third decimal is refused";
+    EXPECT_EQ(edit->Text(), "1,507") << "the third decimal stands for the user to see";
+    EXPECT_EQ(CPerform(edit, KV_CANEXIT, 0), 1);
+    EXPECT_EQ(errors, std::vector<std::string>{"Feltet tager højst 2 decimaler"});
+    EXPECT_EQ(edit->Text(), "1,507") << "kept for correction";
+    errors.clear();
+    QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, "-");
     EXPECT_EQ(edit->Text(), "1,50");
     edit->SetValue(150);

@@ -91,6 +91,8 @@ void TKvEditText::KeyPressWithDecimalSeparator(QKeyEvent* event) {
 std::string TKvEditText::TooManyDecimalsText(int decimals) {
     if (decimals == 0)
         return Translate("¤0 Feltet tager kun hele tal");
+    if (decimals == 1)
+        return Translate("¤0 Feltet tager højst én decimal");
     return Format(Translate("¤0 Feltet tager højst %0:d decimaler"), {decimals});
 }
 

@@ -45,7 +45,7 @@ void TKvIntegerMax::SetKvNoOfDecimals(int value) {
 }
 
 bool TKvIntegerMax::SplitText(std::string& intPart, std::string& fracPart, bool& positive) {
-    return SplitNumberText(ToStd(Text()), precision_, decimals_, intPart, fracPart, positive);
+    return SplitNumberText(ToStd(Text()), precision_, intPart, fracPart, positive);
 }
 
 namespace {

@@ -25,7 +25,7 @@ void TKvReal::SetKvNoOfDecimals(int value) {
 }
 
 bool TKvReal::SplitText(std::string& intPart, std::string& fracPart, bool& positive) {
-    return SplitNumberText(Text().toStdString(), precision_, decimals_, intPart, fracPart, positive);
+    return SplitNumberText(Text().toStdString(), precision_, intPart, fracPart, positive);
 }
 
 bool TKvReal::IsTextValid() {

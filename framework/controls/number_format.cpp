@@ -102,8 +102,8 @@ std::string RemoveThousandSeparators(std::string_view s, const FormatSettings& s
     return text;
 }
 
-bool SplitNumberText(std::string_view text, int precision, int decimals, std::string& intPart,
-                     std::string& fracPart, bool& positive, const FormatSettings& settings) {
+bool SplitNumberText(std::string_view text, int precision, std::string& intPart, std::string& fracPart,
+                     bool& positive, const FormatSettings& settings) {
     std::string s = RemoveThousandSeparators(text, settings);
     intPart.clear();
     fracPart.clear();
@@ -127,8 +127,6 @@ bool SplitNumberText(std::string_view text, int precision, int decimals, std::st
         return false;
     if (precision <= 0)
         return intPart.empty() && fracPart.empty();
-    if (decimals > 0 && static_cast<int>(fracPart.size()) > decimals)
-        return false;
     return static_cast<int>(intPart.size() + fracPart.size()) <= MaxTypedDigits;
 }
 

@@ -46,14 +46,13 @@ inline constexpr int MaxTypedDigits = 18;
 // The sign, integer digits and fraction digits of a numeric edit's text, thousand separators
 // removed; an empty text is valid and has no digits. This is the typing rule: false when a part is
 // not all digits (a second separator fails here), when the edit has no precision yet and the text
-// has digits, when there are more than decimals fraction digits while decimals is above 0, or
-// more than MaxTypedDigits digits in all. A text that breaks only the value's limits (a sign below
-// a minimum of 0, more integer digits than the precision, a fraction where the edit has no
-// decimals) is valid here: the edit refuses it with its box when the value is checked, so a
-// keystroke never turns what was typed into another number.
-bool SplitNumberText(std::string_view text, int precision, int decimals, std::string& intPart,
-                     std::string& fracPart, bool& positive,
-                     const FormatSettings& settings = DefaultFormatSettings());
+// has digits, or more than MaxTypedDigits digits in all. A text that breaks only the value's
+// limits (a sign below a minimum of 0, more integer digits than the precision, more fraction
+// digits than the edit's decimals) is valid here: the edit refuses it with its box when the value
+// is checked, so a keystroke is never dropped with only a beep, nor what was typed turned into
+// another number.
+bool SplitNumberText(std::string_view text, int precision, std::string& intPart, std::string& fracPart,
+                     bool& positive, const FormatSettings& settings = DefaultFormatSettings());
 // How many integer digits a split text holds, leading zeros not counted.
 int SignificantIntegerDigits(const std::string& intPart);
 

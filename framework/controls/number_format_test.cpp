@@ -132,30 +132,29 @@ TEST(SplitNumberTextTest, PartsAndTheTypingRuleOfANumberText) {
     const struct {
         const char* text;
         int precision;
-        int decimals;
         bool valid;
         const char* intPart;
         const char* fracPart;
         bool positive;
     } cases[] = {
-        {"", 6, 2, true, "", "", true},             // empty: valid, no digits
-        {"1.234,5", 6, 2, true, "1234", "5", true}, // thousand separators removed
-        {"+12", 6, 2, true, "12", "", true},        // a plus sign is dropped
-        {"-3,25", 6, 2, true, "3", "25", false},    // a sign stands; the limits judge it
-        {"3,255", 6, 2, false, "3", "255", true},   // too many decimals
-        {"12345", 6, 2, true, "12345", "", true},   // more integer digits than precision 6 has room for
-        {"1,5", 6, 0, true, "1", "5", true},        // a fraction without decimals: refused by the limits
-        {"1,5,", 6, 0, false, "1", "5,", true},     // a second separator
-        {"1a", 6, 2, false, "1a", "", true},        // not all digits
-        {"1", 0, 0, false, "1", "", true},          // no precision yet: no digit
-        {"-", 0, 0, true, "", "", false},
-        {"1234567890123456789", 20, 0, false, "1234567890123456789", "", true}, // beyond 18 digits
+        {"", 6, true, "", "", true},             // empty: valid, no digits
+        {"1.234,5", 6, true, "1234", "5", true}, // thousand separators removed
+        {"+12", 6, true, "12", "", true},        // a plus sign is dropped
+        {"-3,25", 6, true, "3", "25", false},    // a sign stands; the limits judge it
+        {"3,255", 6, true, "3", "255", true},    // more decimals than the edit has: refused by the limits
+        {"12345", 6, true, "12345", "", true},   // more integer digits than precision 6 has room for
+        {"1,5", 6, true, "1", "5", true},        // a fraction where the edit has no decimals, likewise
+        {"1,5,", 6, false, "1", "5,", true},     // a second separator
+        {"1a", 6, false, "1a", "", true},        // not all digits
+        {"1", 0, false, "1", "", true},          // no precision yet: no digit
+        {"-", 0, true, "", "", false},
+        {"1234567890123456789", 20, false, "1234567890123456789", "", true}, // beyond 18 digits
     };
     for (const auto& c : cases) {
         std::string intPart = "x";
         std::string fracPart = "x";
         bool positive = false;
-        EXPECT_EQ(SplitNumberText(c.text, c.precision, c.decimals, intPart, fracPart, positive, kDanish), c.valid)
+        EXPECT_EQ(SplitNumberText(c.text, c.precision, intPart, fracPart, positive, kDanish), c.valid)
             << c.text;
         EXPECT_EQ(intPart, c.intPart) << c.text;
         EXPECT_EQ(fracPart, c.fracPart) << c.text;

@@ -1,12 +1,12 @@
 // The layers of a silent library deliverable.
 #include "framework/core/library_layers.h"
 
-#include <optional>
 #include <string>
 
 #include "datalayer/general/user_message_hooks.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "framework/core/suite_config.h"
+#include "framework/core/suite_connect_strings.h"
 
 namespace kv {
 
@@ -17,14 +17,7 @@ void SetUpSilentLibraryLayers() {
     TODBCLayer& odbc = ODBCLayer();
     odbc.ShowODBCErrors = false;
     odbc.ConsoleProgram = true;
-    odbc.GetODBCConnectString = [](const std::string& dsn, const std::string& uid,
-                                   const std::string& pwd) -> std::optional<std::string> {
-        std::string connect;
-        if (!GetODBCConnectString(connect, dsn, uid, pwd))
-            return std::nullopt;
-        return connect;
-    };
-    odbc.SQLiteThroughODBC = [] { return SuiteConfig().SQLiteThroughODBC(); };
+    UseSuiteConnectStrings(odbc);
     SetUpSuiteConfig(SuiteProgram::FromProcess(true));
 }
 

@@ -13,6 +13,7 @@
 #include "framework/controls/kv_recorder.h"
 #include "framework/controls/trace_hook.h"
 #include "framework/core/suite_config.h"
+#include "framework/core/suite_connect_strings.h"
 #include "framework/core/translate.h"
 #include "framework/forms/help_viewer.h"
 #include "framework/forms/kv_basis_form.h"
@@ -43,14 +44,7 @@ void InstallFrameworkMessageBoxes() {
 
     TODBCLayer& odbc = ODBCLayer();
     odbc.Translate = [](const std::string& text) { return Translate(text); };
-    odbc.GetODBCConnectString = [](const std::string& dsn, const std::string& uid,
-                                   const std::string& pwd) -> std::optional<std::string> {
-        std::string connect;
-        if (!GetODBCConnectString(connect, dsn, uid, pwd))
-            return std::nullopt;
-        return connect;
-    };
-    odbc.SQLiteThroughODBC = [] { return SuiteConfig().SQLiteThroughODBC(); };
+    UseSuiteConnectStrings(odbc);
 }
 
 void ConnectMainFormQueries() {

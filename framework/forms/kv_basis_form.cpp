@@ -126,7 +126,8 @@ void TKvBasisForm::AfterConstruction() {
     panelForm_ = layout_.Capture({NoScrollBars(), UseMargins()}, hostedInFormPanel_);
     QRect bounds = geometry();
     if (UseDefaultBounds(bounds)) {
-        if (ScalePercent() != 100 && !isMaximized())
+        // A form inside another widget is placed and sized by its host.
+        if (ScalePercent() != 100 && !isMaximized() && isWindow())
             ScaleForm();
     } else {
         setGeometry(bounds);

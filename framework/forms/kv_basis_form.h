@@ -248,6 +248,8 @@ private:
     QPointer<TKvBasisForm> kvasiModal_;
     bool releasingDialog_ = false;
     bool focusPending_ = false;
+    // PlaceFocus is running: a focus change it causes that asks for it again is answered by it.
+    bool placingFocus_ = false;
     QPointer<TKvMainMenu> menu_;
     QPointer<TKvMainMenu> savedMenu_;
     bool suppressFocus_ = false;

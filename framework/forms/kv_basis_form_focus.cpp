@@ -35,8 +35,15 @@ void EnterPanel(QWidget* panel) {
 } // namespace
 
 void TKvBasisForm::PlaceFocus() {
-    if (busy_ || isMinimized())
+    // A control that is not the suite's takes the focus without becoming the current control, and
+    // giving the current control the focus again would come back here without end.
+    if (busy_ || isMinimized() || placingFocus_)
         return;
+    placingFocus_ = true;
+    const struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{placingFocus_};
     try {
         focusPending_ = false;
         const bool backwards = (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0;

@@ -40,11 +40,6 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-void DrawLine(QPainter& painter, const QRect& rect, Qt::Alignment align, const QString& text) {
-    if (rect.width() > 0)
-        painter.drawText(rect, static_cast<int>(align | Qt::AlignVCenter | Qt::TextSingleLine), text);
-}
-
 } // namespace
 
 TKvConsequenceTable::TKvConsequenceTable(QWidget* parent) : TKvGrid(parent) {
@@ -217,37 +212,39 @@ void TKvConsequenceTable::PaintDataCell(int row, int col, bool notEmptyLine, con
         return;
     QPainter& painter = *Canvas();
     painter.setPen(PaletteColor(PalText));
+    // What lies beyond the cell is not seen: each part has the room the cell leaves it.
+    const auto line = [&](int x, int width, Qt::Alignment align, const std::string& text) {
+        DrawCellText(QRect(x, rect.top(), width, rect.height()) & rect, align, Text(text));
+    };
     const int left = rect.left() + 12;
     if (!cell.IsData) {
         QFont bold = font();
         bold.setBold(true);
         painter.setFont(bold);
-        DrawLine(painter, QRect(left, rect.top(), rect.right() + 1 - left, rect.height()), Qt::AlignLeft,
-                 Text(cell.Title));
+        line(left, rect.right() + 1 - left, Qt::AlignLeft, cell.Title);
         painter.setFont(font());
         return;
     }
     painter.setFont(font());
     if (singleColumn_) {
-        const QRect inner(left, rect.top(), rect.width() - 24, rect.height());
-        DrawLine(painter, inner, Qt::AlignLeft, Text(cell.Dat.Label));
-        DrawLine(painter, inner, Qt::AlignRight, Text(cell.Dat.Value + " " + cell.Dat.Unit));
+        // The label stops short of the value at the right.
+        const std::string value = cell.Dat.Value + " " + cell.Dat.Unit;
+        const int valueWidth = painter.fontMetrics().horizontalAdvance(Text(value));
+        line(left, rect.width() - 24, Qt::AlignRight, value);
+        line(left, rect.width() - 24 - valueWidth - 4, Qt::AlignLeft, cell.Dat.Label);
         return;
     }
     // Label, integer part right-aligned, the separator with the fraction, unit.
     const auto [integer, fraction] = SplitKeyNumberValue(cell.Dat.Value, DefaultFormatSettings());
     int x = left;
-    DrawLine(painter, QRect(x, rect.top(), widths_.LabelWidth, rect.height()), Qt::AlignLeft,
-             Text(cell.Dat.Label));
+    line(x, widths_.LabelWidth, Qt::AlignLeft, cell.Dat.Label);
     x += widths_.LabelWidth + 5;
-    DrawLine(painter, QRect(x, rect.top(), widths_.IntWidth, rect.height()), Qt::AlignRight, Text(integer));
+    line(x, widths_.IntWidth, Qt::AlignRight, integer);
     x += widths_.IntWidth;
     if (!fraction.empty())
-        DrawLine(painter, QRect(x, rect.top(), widths_.SepWidth + widths_.FracWidth, rect.height()),
-                 Qt::AlignLeft, Text(fraction));
+        line(x, widths_.SepWidth + widths_.FracWidth, Qt::AlignLeft, fraction);
     x += widths_.SepWidth + widths_.FracWidth + 5;
-    DrawLine(painter, QRect(x, rect.top(), widths_.UnitTextWidth, rect.height()), Qt::AlignLeft,
-             Text(cell.Dat.Unit));
+    line(x, widths_.UnitTextWidth, Qt::AlignLeft, cell.Dat.Unit);
 }
 
 void TKvConsequenceTable::paintEvent(QPaintEvent* event) {

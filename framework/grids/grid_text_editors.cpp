@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 
+#include "datalayer/general/text_helpers.h"
 #include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/kv_perform.h"
@@ -220,15 +221,22 @@ KvParam TKvGridTimeStamp::Perform(int msg, KvParam wParam, KvParam lParam) {
 
 namespace {
 
-// The column's caption as the user sees it over the cell.
+// The column's caption as the user sees it over the cell: its head line and its own line. A
+// head line of "-" is the one of the column before, which spans both.
 std::string ColumnName(const TGridLink& link) {
     auto* grid = dynamic_cast<IPropertySheetGrid*>(link.GridWindow.data());
     std::string superCaption;
     std::string caption;
-    if (grid == nullptr || !grid->GetColumnTitles(grid->CurrentIdxNo(), superCaption, caption))
+    const int colNo = grid == nullptr ? 0 : grid->CurrentIdxNo();
+    if (grid == nullptr || !grid->GetColumnTitles(colNo, superCaption, caption))
         return std::string();
+    std::string ignored;
+    for (int before = colNo - 1; superCaption == "-" && before >= 1; --before)
+        grid->GetColumnTitles(before, superCaption, ignored);
     if (superCaption == "-")
         superCaption.clear();
+    TrimBlanks(superCaption);
+    TrimBlanks(caption);
     if (superCaption.empty() || caption.empty())
         return superCaption + caption;
     return superCaption + " " + caption;
@@ -240,6 +248,8 @@ void ReportColumnTooManyDecimals(const TGridLink& link, int decimals) {
         KvError(TKvEditText::TooManyDecimalsText(decimals));
     } else if (decimals == 0) {
         KvError(Format(Translate("¤0 Kolonnen \"%0:s\" tager kun hele tal"), {column}));
+    } else if (decimals == 1) {
+        KvError(Format(Translate("¤0 Kolonnen \"%0:s\" tager højst én decimal"), {column}));
     } else {
         KvError(Format(Translate("¤0 Kolonnen \"%0:s\" tager højst %1:d decimaler"), {column, decimals}));
     }

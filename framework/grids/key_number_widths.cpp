@@ -56,8 +56,8 @@ TKvKeyNumberWidths MeasureKeyNumbers(TKvKeyNumberArray& numbers, const QFont& fo
     w.UnitTextWidth = unit + 1;
     w.SepWidth = Width(normal, std::string(1, settings.decimalSeparator)) + 1;
     w.ItemWidth = w.LabelWidth + w.IntWidth + w.SepWidth + w.FracWidth + w.UnitTextWidth + 32;
-    if (w.ItemWidth < w.TitleWidth + 24)
-        w.ItemWidth = w.TitleWidth + 4;
+    // A group's title stands in one item's column, 12 pixels in, with as much room after it.
+    w.ItemWidth = std::max(w.ItemWidth, w.TitleWidth + 24);
     return w;
 }
 

@@ -53,7 +53,16 @@ TEST(KeyNumberWidths, TheItemHoldsItsColumnsOrItsWidestTitle) {
     EXPECT_EQ(wide.TitleWidth, Width(bold, "En meget lang gruppetitel over alle tallene i gruppen") + 1);
     ASSERT_LT(wide.LabelWidth + wide.IntWidth + wide.SepWidth + wide.FracWidth + wide.UnitTextWidth + 32,
               wide.TitleWidth + 24);
-    EXPECT_EQ(wide.ItemWidth, wide.TitleWidth + 4);
+    EXPECT_EQ(wide.ItemWidth, wide.TitleWidth + 24);
+    // A title about as wide as the values widens the item when it needs to; it never narrows it.
+    for (const char* title : {"N", "Strøelse", "Opfodret grovfoder", "Opfodret grovfoder i alt"}) {
+        SCOPED_TRACE(title);
+        numbers.GetItem(1).App.Title = title;
+        const TKvKeyNumberWidths near = MeasureKeyNumbers(numbers, font, comma);
+        EXPECT_EQ(near.ItemWidth, std::max(near.LabelWidth + near.IntWidth + near.SepWidth + near.FracWidth +
+                                               near.UnitTextWidth + 32,
+                                           near.TitleWidth + 24));
+    }
 
     numbers.GetItem(2).Visible = false; // a hidden figure's values are not measured
     EXPECT_EQ(MeasureKeyNumbers(numbers, font, comma).LabelWidth, 1);

@@ -413,8 +413,8 @@ bool TKvBaseGrid::PaintResultLineText(int col, const QRect& rect) {
     RaisedFrame(p, span);
     p.setPen(PaletteColor(PalText));
     p.setFont(font());
-    p.drawText(span.adjusted(2, 1, -2, -1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               Q(ResultLineText));
+    SetPaintedCellWhole(last.width() >= ColWidth(lastCovered));
+    DrawCellText(span.adjusted(2, 1, -2, -1), Qt::AlignLeft, Q(ResultLineText));
     return true;
 }
 
@@ -481,7 +481,7 @@ void TKvBaseGrid::PaintDataCell(int row, int col, bool notEmptyLine, const QRect
         if (!field.UnitText.empty() && !whitened) {
             p.setFont(textFont);
             p.setPen(textColor);
-            p.drawText(unitArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Q(field.UnitText));
+            DrawCellText(unitArea, Qt::AlignLeft, Q(field.UnitText));
         }
     }
     if (field.NormSymbol != nullptr && *field.NormSymbol != '\0' && showNormSymbols_ &&
@@ -515,15 +515,15 @@ void TKvBaseGrid::PaintDataCell(int row, int col, bool notEmptyLine, const QRect
                 const QChar separator = QChar::fromLatin1(DefaultFormatSettings().decimalSeparator);
                 const int left = DecimalAlignedLeft(metrics, qtext, field.Decimals, separator,
                                                     textArea.right() + 1, textArea.width());
-                p.drawText(QRect(left, textArea.top(),
-                                 textArea.right() + 1 - left + metrics.horizontalAdvance(qtext),
-                                 textArea.height()),
+                const int advance = metrics.horizontalAdvance(qtext);
+                p.drawText(QRect(left, textArea.top(), textArea.right() + 1 - left + advance, textArea.height()),
                            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, qtext);
+                NoteCellText(qtext, QRect(left, textArea.top(), advance, textArea.height()), textArea);
             } else {
                 const Qt::Alignment align = field.Alignment == 0   ? Qt::AlignLeft
                                             : field.Alignment == 2 ? Qt::AlignHCenter
                                                                    : Qt::AlignRight;
-                p.drawText(textArea, align | Qt::AlignVCenter | Qt::TextSingleLine, qtext);
+                DrawCellText(textArea, align, qtext);
             }
         }
     }

@@ -737,6 +737,31 @@ void TKvGrid::SetFocus() {
 
 // ---- painting ---------------------------------------------------------------------------------
 
+void TKvGrid::DrawCellText(const QRect& room, Qt::Alignment align, const QString& text) {
+    if (text.isEmpty())
+        return;
+    if (room.width() > 0)
+        canvas_->drawText(room, static_cast<int>(align | Qt::AlignVCenter | Qt::TextSingleLine), text);
+    if (cutTexts_ == nullptr)
+        return;
+    const int needed = canvas_->fontMetrics().horizontalAdvance(text);
+    int left = room.left();
+    if (align & Qt::AlignRight)
+        left = room.right() + 1 - needed;
+    else if (align & Qt::AlignHCenter)
+        left = room.left() + (room.width() - needed) / 2;
+    NoteCellText(text, QRect(left, room.top(), needed, room.height()), room);
+}
+
+void TKvGrid::NoteCellText(const QString& text, const QRect& drawn, const QRect& room) {
+    // A cell the edge cuts scrolls into view whole.
+    if (cutTexts_ == nullptr || text.trimmed().isEmpty() || (!paintedWhole_ && horzShown_))
+        return;
+    if (room.width() > 0 && drawn.left() >= room.left() && drawn.right() <= room.right())
+        return;
+    cutTexts_->push_back({paintedCol_, paintedRow_, text.toStdString(), drawn.width(), std::max(0, room.width())});
+}
+
 QRect TKvGrid::ClipToDataArea(const QRect& rect) const {
     int right = width();
     int bottom = height();
@@ -811,6 +836,9 @@ void TKvGrid::PaintCell(int col, int row, const QRect& rect, const QRegion& area
         return;
     canvas_->save();
     canvas_->setClipRect(r);
+    paintedCol_ = col;
+    paintedRow_ = row;
+    paintedWhole_ = r.width() >= ColWidth(col);
     if (row < titleRows_) {
         PaintTitleCell(row, col, r);
     } else if (row >= topRow_ + VisibleRowCount() - resultRows_) {

@@ -26,6 +26,15 @@ enum TGridScrollTypes : std::uint8_t { scNeeded, scAlways, scNever };
 class TKvGrid;
 class GridPool;
 
+// A text a cell drew wider than the room it has there: the layout check's view into a grid.
+struct TKvGridCutText {
+    int Col = 0;
+    int Row = 0; // the grid's row, title rows first
+    std::string Text;
+    int Needed = 0;
+    int Room = 0;
+};
+
 // A grid's scroll bar: a changed position scrolls the grid while the bar is shown.
 class TKvGridScrollBar : public QScrollBar {
     Q_OBJECT
@@ -178,12 +187,24 @@ public:
     // Set while the grid paints (and starts at its first paint): widgets Qt is painting must not
     // be freed then.
     bool InPaint() const { return inPaint_; }
+    // While set, every cell text the grid paints that does not fit its room is added to it.
+    void SetCutTextSink(std::vector<TKvGridCutText>* sink) { cutTexts_ = sink; }
 
 protected:
     // The painter of the running paint; descendants draw their cells with it.
     QPainter* Canvas() const { return canvas_; }
     // The rectangle less the shown bars and a 2-pixel gap.
     QRect ClipToDataArea(const QRect& rect) const;
+    // Draws a cell's one-line text in room at the canvas's font. A text wider than its room is
+    // noted for the layout check, unless the grid's edge cuts the cell and the grid scrolls.
+    void DrawCellText(const QRect& room, Qt::Alignment align, const QString& text);
+    // Notes a text drawn at its own place (lined up on the decimal separator) that leaves room.
+    void NoteCellText(const QString& text, const QRect& drawn, const QRect& room);
+    // The painted cell shows its whole column; false while the grid's edge cuts it.
+    bool PaintedCellWhole() const { return paintedWhole_; }
+    // A cell drawing a text over several cells (a group's caption, the result line's text)
+    // tells whether one of them is cut by the edge or scrolled out.
+    void SetPaintedCellWhole(bool whole) { paintedWhole_ = whole; }
     void SetRebuildOnStart(bool value) { rebuildOnStart_ = value; }
     bool RebuildsOnStart() const { return rebuildOnStart_; }
     // Back to the state before Startup: the next KV_GRIDSTART or paint starts the grid again.
@@ -268,6 +289,11 @@ private:
     bool rebuildOnStart_ = false;
     bool inPaint_ = false;
     QPainter* canvas_ = nullptr;
+    // The cell being painted, for the notes of cut texts.
+    int paintedCol_ = 0;
+    int paintedRow_ = 0;
+    bool paintedWhole_ = true;
+    std::vector<TKvGridCutText>* cutTexts_ = nullptr;
     std::unique_ptr<GridPool> pool_;
 };
 

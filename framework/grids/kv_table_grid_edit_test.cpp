@@ -80,8 +80,9 @@ TEST_F(TableGridEditTest, ARealThatShowsTheSameKeepsItsStoredBytesAndFiresNothin
 
 // What the user types into a cell is what the row holds, or it is refused with a box and stays in
 // the cell for correction while the row keeps its value. The columns: a whole-number column
-// "Tal Heltal" formatted "#######" (0 to 9 999 999, grid column 1), a real "Real" with two decimals
-// from 0 to 1000 (column 3), and the time stamp "Stempel" (column 7).
+// "Tal Heltal" formatted "#######" (0 to 9 999 999, grid column 1), a fixed-point "Fast" with two
+// decimals under the same head line (column 2), a real "Real" with two decimals from 0 to 1000
+// (column 3), and the time stamp "Stempel" (column 7).
 class TypedCellTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -145,6 +146,10 @@ TEST_F(TypedCellTest, ANumberTypedIsStoredAsTypedOrRefusedWithItsBoxAndKeptInThe
         {1, "12,5", 100, "whole"},  // never 125
         {1, "12.5", 100, "whole"},
         {1, "99999999", 100, "range"}, // never 9999999
+        // A decimal beyond the column's is refused with its box, never dropped with a beep; the
+        // box names the column with the head line it stands under.
+        {3, "1,505", 1.5, "Kolonnen \"Real\" tager højst 2 decimaler"},
+        {2, "1,505", 10, "Kolonnen \"Tal Fast\" tager højst 2 decimaler"},
     };
     f.Show();
     for (const Case& c : cases) {
@@ -153,7 +158,7 @@ TEST_F(TypedCellTest, ANumberTypedIsStoredAsTypedOrRefusedWithItsBoxAndKeptInThe
         f.rows[1] = NumberedRecord(1);
         f.grid->RefreshRecord(2);
         const int moved = TypeOver(1, c.col, c.typed);
-        const double stored = c.col == 3 ? f.rows[1].R : f.rows[1].I;
+        const double stored = c.col == 3 ? f.rows[1].R : c.col == 2 ? f.rows[1].N : f.rows[1].I;
         EXPECT_EQ(stored, c.stored);
         if (c.box == nullptr) {
             EXPECT_EQ(moved, 1);
@@ -161,8 +166,10 @@ TEST_F(TypedCellTest, ANumberTypedIsStoredAsTypedOrRefusedWithItsBoxAndKeptInThe
             continue;
         }
         EXPECT_EQ(moved, 0) << "the refused cell keeps the user";
-        const std::string expected =
-            std::string(c.box) == "range" ? range : "Kolonnen \"Tal Heltal\" tager kun hele tal";
+        const std::string box = c.box;
+        const std::string expected = box == "range"   ? range
+                                     : box == "whole" ? "Kolonnen \"Tal Heltal\" tager kun hele tal"
+                                                      : box;
         EXPECT_EQ(errors, std::vector<std::string>{expected});
         ASSERT_NE(Editor(), nullptr);
         EXPECT_EQ(Editor()->text().toStdString(), typedText) << "kept for correction";

@@ -311,6 +311,7 @@ void TKvTitleGrid::PaintTitleCell(int titleRow, int col, const QRect& rect) {
             last = col;
         }
         QRect span;
+        bool whole = true;
         for (int c = first; c <= last; ++c) {
             const QRect cell = CellRect(c, titleRow);
             if (cell.isEmpty()) {
@@ -320,8 +321,10 @@ void TKvTitleGrid::PaintTitleCell(int titleRow, int col, const QRect& rect) {
                     outRight = true;
                 continue;
             }
+            whole = whole && cell.width() >= ColWidth(c);
             span = span.isNull() ? cell : span.united(cell);
         }
+        SetPaintedCellWhole(whole && !outLeft && !outRight);
         if (!span.isNull())
             box = QRect(span.left(), rect.top(), span.width(), rect.height());
         if (TitleRows() >= 2 && !groupHasCaption) {
@@ -341,7 +344,8 @@ void TKvTitleGrid::PaintTitleCell(int titleRow, int col, const QRect& rect) {
     p.setPen(PaletteColor(PalText));
     p.setFont(font());
     if (!text.empty())
-        p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, Q(text));
+        DrawCellText(QRect(box.left() + 2, r.top(), box.width() - TitleCaptionMargin, r.height()), Qt::AlignHCenter,
+                     Q(text));
     if (outLeft || outRight) {
         const QRectF marks = QRectF(r.adjusted(1, 1, -1, -1));
         const KvSymbols symbols(font());

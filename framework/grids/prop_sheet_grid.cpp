@@ -36,11 +36,6 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-void DrawLine(QPainter& p, const QRect& rect, Qt::Alignment align, const QString& text) {
-    if (rect.width() > 0)
-        p.drawText(rect, static_cast<int>(align | Qt::AlignVCenter | Qt::TextSingleLine), text);
-}
-
 } // namespace
 
 TKvPropertySheet::TKvPropertySheet(QWidget* parent) : TKvGrid(parent) {
@@ -589,7 +584,7 @@ void TKvPropertySheet::PaintTitleCell(int titleRow, int col, const QRect& rect) 
     p.fillRect(QRect(rect.right() - 1, rect.top() + 1, 1, rect.height() - 2), Grey);
     p.setPen(PaletteColor(PalText));
     p.setFont(font());
-    DrawLine(p, rect.adjusted(2, 0, -2, 0), Qt::AlignHCenter,
+    DrawCellText(rect.adjusted(2, 0, -2, 0), Qt::AlignHCenter,
              Q(Translate(col == 0 ? "¤1 Titel" : "¤1 Værdi")));
 }
 
@@ -665,7 +660,7 @@ void TKvPropertySheet::PaintTitle(int row, const QRect& rect, bool current) {
     const QRect area = rect.adjusted(3, 0, -3, 0);
     p.setFont(font());
     p.setPen(PaletteColor(PalText));
-    DrawLine(p, area, Qt::AlignLeft, Q(text));
+    DrawCellText(area, Qt::AlignLeft, Q(text));
     if (current) {
         QPen pen(QColor(128, 128, 0));
         pen.setStyle(Qt::DotLine);
@@ -689,7 +684,7 @@ void TKvPropertySheet::PaintValue(int row, const QRect& rect, bool current) {
     p.setPen(PaletteColor(PalText));
     if (!units.empty()) {
         const int w = QFontMetrics(font()).horizontalAdvance(Q(units));
-        DrawLine(p, area, Qt::AlignRight, Q(units));
+        DrawCellText(area, Qt::AlignRight, Q(units));
         area.setRight(area.right() - w - 2);
     }
     if (!normSymbol.empty()) {
@@ -705,7 +700,7 @@ void TKvPropertySheet::PaintValue(int row, const QRect& rect, bool current) {
         KvSymbols(valueFont).Draw(p, QRectF(area), Qt::AlignLeft | Qt::AlignVCenter, Q(value));
     } else {
         p.setFont(valueFont);
-        DrawLine(p, area, Qt::AlignLeft, Q(value));
+        DrawCellText(area, Qt::AlignLeft, Q(value));
     }
     if (current) {
         QPen pen(QColor(128, 128, 0));

@@ -47,7 +47,7 @@ void WidenDesignedGroups(TKvGridColumnArray& columns, const QFontMetrics& metric
         while (last < columns.Count() && columns.GetItem(last + 1).App.SuperGroup == group)
             total += columns.GetItem(++last).Usr.Width;
         const int members = last - n + 1;
-        const int needed = TextWidth(metrics, columns.GetItem(n).App.SuperCaption) + 4;
+        const int needed = TextWidth(metrics, columns.GetItem(n).App.SuperCaption) + TitleCaptionMargin;
         if (members > 1 && columns.GetItem(n).App.DefWidth != 0 && needed > total) {
             const int more = (needed - total + members - 1) / members;
             for (int k = n; k <= last; ++k)
@@ -100,9 +100,9 @@ void ComputeColumnWidths(TKvGridColumnArray& columns, const QFont& font) {
             // column that stands alone under it.
             const bool alone = n == columns.Count() || columns.GetItem(n + 1).App.SuperGroup != first.App.SuperGroup;
             const bool leader = first.App.SuperGroup == n;
-            int width = std::max(ScaleSize(first.App.DefWidth), TextWidth(metrics, first.App.Caption) + 4);
+            int width = std::max(ScaleSize(first.App.DefWidth), TextWidth(metrics, first.App.Caption) + TitleCaptionMargin);
             if (alone && leader)
-                width = std::max(width, TextWidth(metrics, first.App.SuperCaption) + 4);
+                width = std::max(width, TextWidth(metrics, first.App.SuperCaption) + TitleCaptionMargin);
             first.Usr.Width = width;
             ++n;
             continue;
@@ -117,17 +117,17 @@ void ComputeColumnWidths(TKvGridColumnArray& columns, const QFont& font) {
             if (app.DefWidth == 0) {
                 const int content = FieldDisplayWidth(xWidth, app.BaseType, app.EditType, ScalePercent(),
                                                       app.EditPrecision, app.BasePrecision);
-                app.DefWidth = std::max(content, TextWidth(metrics, app.Caption)) + 4;
+                app.DefWidth = std::max(content + 4, TextWidth(metrics, app.Caption) + TitleCaptionMargin);
                 columns.GetItem(k).Usr.Width = app.DefWidth;
             }
             total += app.DefWidth;
         }
         const int super = TextWidth(metrics, first.App.SuperCaption);
         const int members = last - n + 1;
-        if (members == 1 && first.App.DefWidth < super + 4) {
-            first.App.DefWidth = super + 4;
+        if (members == 1 && first.App.DefWidth < super + TitleCaptionMargin) {
+            first.App.DefWidth = super + TitleCaptionMargin;
             first.Usr.Width = first.App.DefWidth;
-        } else if (members > 1 && super + 4 > total) {
+        } else if (members > 1 && super + TitleCaptionMargin > total) {
             for (int k = n; k <= last; ++k) {
                 TKvGridColumn& column = columns.GetItem(k);
                 column.App.DefWidth += (super - total) / members + 5;

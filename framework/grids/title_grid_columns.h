@@ -10,14 +10,17 @@
 
 namespace kv {
 
+// What a title cell keeps beside its caption: its raised frame and a pixel's gap on each side.
+constexpr int TitleCaptionMargin = 6;
+
 // Repairs and initialises the definitions after the program's OnGetTypeDef, showing each fault
 // in the error box: an empty list, a leading repetition "-" (becomes "comtitle1"), an empty
 // super caption (becomes "comtitle" + n). Every definition is shown at its own position; a "-"
 // super caption joins the group before it.
 void CheckTypeDef(TKvGridColumnArray& columns, const std::string& gridName);
 
-// Widths from DefWidth, or from content and caption; a group narrower than its super caption
-// widens evenly.
+// Widths from DefWidth, or from content and caption, each caption with its TitleCaptionMargin;
+// a group narrower than its super caption widens evenly.
 void ComputeColumnWidths(TKvGridColumnArray& columns, const QFont& font);
 
 // After the user moved or hid columns: closes the gaps in the display positions and rebuilds

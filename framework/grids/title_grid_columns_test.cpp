@@ -91,7 +91,7 @@ TEST_F(TitleGridColumns, AGroupNarrowerThanItsSuperCaptionWidensEvenly) {
     const std::string wide = "Et langt fællesoverskrift over to kolonner";
     const int super = QFontMetrics(font).horizontalAdvance(QString::fromStdString(wide));
     const int total = narrow[0] + narrow[1];
-    ASSERT_GT(super + 4, total);
+    ASSERT_GT(super + TitleCaptionMargin, total);
     const std::vector<int> widened = build(wide);
     EXPECT_EQ(widened[0], narrow[0] + (super - total) / 2 + 5);
     EXPECT_EQ(widened[1], narrow[1] + (super - total) / 2 + 5);
@@ -108,7 +108,7 @@ TEST_F(TitleGridColumns, AGroupNarrowerThanItsSuperCaptionWidensEvenly) {
 TEST_F(TitleGridColumns, ADesignedWidthWidensToItsCaptionAndToTheSuperCaptionItStandsAloneUnder) {
     const QFont font = SuiteFont("MS Sans Serif", 11);
     const QFontMetrics metrics(font);
-    const auto width = [&](const char* text) { return metrics.horizontalAdvance(QString::fromUtf8(text)) + 4; };
+    const auto width = [&](const char* text) { return metrics.horizontalAdvance(QString::fromUtf8(text)) + TitleCaptionMargin; };
     Define({"Udbytte pr ha", "-", "Jordbeholdning, hkg", "Kg"});
     const struct {
         const char* caption;

@@ -32,6 +32,7 @@
 #include "framework/controls/text_init_procs.h"
 #include "framework/controls/trace_hook.h"
 #include "framework/controls/virtual_keys.h"
+#include "framework/forms/kv_child_form.h"
 #include "framework/core/suite_config.h"
 #include "framework/forms/framework_message_boxes.h"
 #include "framework/forms/help_viewer.h"
@@ -50,6 +51,19 @@ namespace {
 bool HasSystemMenu(const QWidget* window) {
     const Qt::WindowFlags flags = window->windowFlags();
     return (flags & Qt::WindowSystemMenuHint) != 0 && (flags & Qt::FramelessWindowHint) == 0;
+}
+
+// The outermost window that holds the widget: a child form shown without a parent window passes
+// on to its owner, whose window the key closes.
+QWidget* OutermostWindow(QWidget* widget) {
+    QWidget* outer = widget != nullptr ? widget->window() : nullptr;
+    while (auto* child = qobject_cast<TKvChildForm*>(outer)) {
+        auto* owner = qobject_cast<QWidget*>(child->Owner());
+        if (owner == nullptr || owner->window() == outer)
+            break;
+        outer = owner->window();
+    }
+    return outer;
 }
 
 std::optional<Qt::KeyboardModifiers>& StartModifiers() {
@@ -428,7 +442,7 @@ KvParam TKvBasisMainForm::MainKey(int virtualKey, int shiftBits) {
     QWidget* focused = QApplication::focusWidget();
     if (virtualKey == VK_F4 && shiftBits == KvShiftAlt) {
         // Only a form the user could close from its system menu closes by the key.
-        QWidget* outer = focused != nullptr ? focused->window() : nullptr;
+        QWidget* outer = OutermostWindow(focused);
         if (outer != nullptr && (outer == this || IsForm(outer)) && HasSystemMenu(outer)) {
             if (outer == this)
                 CloseModule();

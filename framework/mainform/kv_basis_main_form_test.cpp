@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_edit_text.h"
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/framework_filter.h"
 #include "framework/controls/virtual_keys.h"
@@ -491,6 +492,60 @@ TEST_F(BasisMainFormTest, AltFFourClosesOnlyAFormWithASystemMenu) {
         Settle();
         EXPECT_EQ(form.isVisible(), !systemMenu);
     }
+}
+
+// A child form passes Alt+F4 on to the form that holds it: the one whose page book shows it, or
+// its owner when it is shown as a window of its own. The focus may be in a suite edit or in a plain
+// Qt edit, which never becomes the current control (placing the focus once went round for ever).
+TEST_F(BasisMainFormTest, AltFFourInAChildFormClosesTheFormThatOwnsIt) {
+    PlainMainForm main;
+    ASSERT_TRUE(main.Start());
+    kvtest::ShowAndWaitActive(&main);
+    for (const bool plainQt : {false, true})
+        for (const bool inPageBook : {true, false}) {
+            SCOPED_TRACE(std::string(inPageBook ? "in a page book" : "a window of its own") +
+                         (plainQt ? ", a plain Qt edit" : ", a suite edit"));
+            const auto addEdit = [plainQt](QWidget* form) {
+                if (plainQt)
+                    new QLineEdit(form);
+                else
+                    new TKvFreeText(form);
+            };
+            TKvBasisForm owner;
+            owner.setObjectName("Dialog");
+            QPointer<QWidget> child;
+            if (inPageBook) {
+                auto* book = new TKvPageBook(&owner);
+                book->setGeometry(0, 0, 300, 200);
+                book->AddPage(0, "Side")->OnNbkCreate = [addEdit](QObject* tab, QWidget*& frm, QWidget* handle) {
+                    frm = new TKvChildForm(static_cast<QWidget*>(tab), handle);
+                    addEdit(frm);
+                };
+                owner.show();
+                kvtest::ShowAndWaitActive(&owner);
+                book->InitPages();
+                Settle();
+                child = book->ActivePageForm();
+            } else {
+                child = new TKvChildForm(&owner, nullptr);
+                addEdit(child);
+                owner.show();
+                child->show();
+                kvtest::ShowAndWaitActive(child);
+            }
+            ASSERT_NE(child, nullptr);
+            QWidget* edit = plainQt ? static_cast<QWidget*>(child->findChild<QLineEdit*>())
+                                    : static_cast<QWidget*>(child->findChild<TKvFreeText*>());
+            ASSERT_NE(edit, nullptr);
+            CSetFocus(edit, true);
+            Settle();
+            ASSERT_EQ(QApplication::focusWidget(), edit);
+            EXPECT_EQ(child->isWindow(), !inPageBook);
+            EXPECT_EQ(main.Perform(KV_MAINKEY, VK_F4, KvShiftAlt), 1);
+            Settle();
+            EXPECT_FALSE(owner.isVisible()) << "the owning form closed";
+            delete child.data();
+        }
 }
 
 // The open list of a combo box is a popup window of its own: Ctrl with a key there is the combo's,

@@ -14,18 +14,29 @@
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVariant>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
 #include "framework/controls/kv_combo_box.h"
+#include "framework/controls/font_property.h"
+#include "framework/controls/kv_disabled_window.h"
+#include "framework/controls/kv_header.h"
+#include "framework/controls/kv_integer_max.h"
+#include "framework/controls/kv_real.h"
+#include "framework/controls/suite_fonts.h"
 #include "framework/controls/scaling.h"
 #include "framework/forms/kv_basis_form.h"
+#include "framework/grids/kv_grid.h"
 #include "framework/grids/kv_title_grid.h"
+#include "framework/grids/title_grid_columns.h"
 
 namespace kvtest {
 
@@ -166,12 +177,18 @@ private:
         if (!QtInternal(widget)) {
             CheckCaption(widget);
             CheckComboText(widget);
+            CheckOverlayText(widget);
+            CheckHeader(widget);
+            CheckTreeItems(widget);
+            CheckNumberText(widget);
             CheckMenuBar(widget);
         }
         if (const auto* tabs = qobject_cast<const QTabBar*>(widget))
             CheckTabs(tabs);
         if (auto* grid = const_cast<kv::TKvTitleGrid*>(qobject_cast<const kv::TKvTitleGrid*>(widget)))
             CheckColumnCaptions(*grid);
+        if (auto* grid = const_cast<kv::TKvGrid*>(qobject_cast<const kv::TKvGrid*>(widget)))
+            CheckCellTexts(*grid);
         const std::vector<const QWidget*> children = ShownChildren(widget);
         CheckSiblings(widget, children);
         for (const QWidget* child : children)
@@ -223,6 +240,87 @@ private:
         }
         const int needed = QFontMetrics(combo->font()).horizontalAdvance(text);
         if (needed > room)
+            Add(widget, TextTooWide,
+                Text(text) + " needs " + std::to_string(needed) + " px, has " + std::to_string(room));
+    }
+
+    // A number edit shows its whole value: a figure cut at the edge reads as another figure.
+    void CheckNumberText(const QWidget* widget) {
+        if (qobject_cast<const kv::TKvReal*>(widget) == nullptr &&
+            qobject_cast<const kv::TKvIntegerMax*>(widget) == nullptr)
+            return;
+        const auto* edit = static_cast<const QLineEdit*>(widget);
+        if (edit->text().isEmpty())
+            return;
+        const QMargins margins = edit->textMargins();
+        // The edit keeps two pixels free on each side of its text.
+        const int room = edit->contentsRect().width() - margins.left() - margins.right() - 4;
+        const int needed = edit->fontMetrics().horizontalAdvance(edit->text());
+        if (needed > room)
+            Add(widget, TextTooWide,
+                Text(edit->text()) + " needs " + std::to_string(needed) + " px, has " + std::to_string(room));
+    }
+
+    // Each item a tree shows, in its column, whole: the tree elides what does not fit.
+    void CheckTreeItems(const QWidget* widget) {
+        const auto* tree = qobject_cast<const QTreeWidget*>(widget);
+        if (tree == nullptr)
+            return;
+        const int margin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+        for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it != nullptr; ++it) {
+            const QRect shown = tree->visualItemRect(*it);
+            if (shown.isEmpty() || (*it)->isHidden())
+                continue;
+            const QString text = (*it)->text(0);
+            const int iconWidth = (*it)->icon(0).isNull() ? 0 : tree->iconSize().width() + margin;
+            const QFont font = (*it)->data(0, Qt::FontRole).isValid() ? (*it)->font(0) : tree->font();
+            const int needed = QFontMetrics(font).horizontalAdvance(text) + margin + iconWidth;
+            if (needed > shown.width())
+                Add(widget, TextTooWide,
+                    "item " + Text(text) + " needs " + std::to_string(needed) + " px, has " +
+                        std::to_string(shown.width()));
+        }
+    }
+
+    // A form's header draws its large upper texts and below them its lower ones: each line
+    // within the header's height, the left and the right text of a line side by side.
+    void CheckHeader(const QWidget* widget) {
+        const auto* header = qobject_cast<const kv::TKvHeader*>(widget);
+        if (header == nullptr)
+            return;
+        const QFontMetrics large(kv::FontOfProperty(kv::kvLargeFontBold, true));
+        const QFontMetrics right(kv::FontOfProperty(kv::TKvHeader::UpperRightFont(header->UpperRightText()), true));
+        const QFontMetrics medium(kv::FontOfProperty(kv::kvMediumFontBold, true));
+        const auto line = [&](const QString& left, const QFontMetrics& leftFont, const QString& rightText,
+                              const QFontMetrics& rightFont, int bottom) {
+            if (left.isEmpty() && rightText.isEmpty())
+                return;
+            if (bottom > header->height())
+                Add(widget, TextTooWide,
+                    Text(left + rightText) + " needs " + std::to_string(bottom) + " px of height, has " +
+                        std::to_string(header->height()));
+            const int needed = leftFont.horizontalAdvance(left) + rightFont.horizontalAdvance(rightText) +
+                               (left.isEmpty() || rightText.isEmpty() ? 0 : 8);
+            if (needed > header->width())
+                Add(widget, TextTooWide,
+                    Text(left) + " and " + Text(rightText) + " need " + std::to_string(needed) + " px, have " +
+                        std::to_string(header->width()));
+        };
+        line(header->UpperLeftText(), large, header->UpperRightText(), right, large.height());
+        line(header->LowerLeftText(), medium, header->LowerRightText(), medium,
+             large.height() + kv::ScaleSize(4) + medium.height());
+    }
+
+    // The overlay that shows a disabled control's text draws it in its own font, one line.
+    void CheckOverlayText(const QWidget* widget) {
+        const auto* overlay = qobject_cast<const kv::TKvDisabledWindow*>(widget);
+        if (overlay == nullptr || overlay->MultiLine())
+            return;
+        const QString text = kv::TKvDisabledWindow::SingleLineText(overlay->Text());
+        const QFontMetrics metrics(kv::SuiteFont(overlay->FontName().toStdString(), std::abs(overlay->FontHeight())));
+        const int needed = metrics.horizontalAdvance(text);
+        const int room = overlay->width() - kv::ScaleSize(2);
+        if (!text.isEmpty() && needed > room)
             Add(widget, TextTooWide,
                 Text(text) + " needs " + std::to_string(needed) + " px, has " + std::to_string(room));
     }
@@ -279,7 +377,7 @@ private:
         const QFontMetrics metrics(grid.font());
         const auto check = [&](const std::string& caption, int room) {
             const QString text = QString::fromStdString(caption);
-            const int needed = metrics.horizontalAdvance(text) + 4;
+            const int needed = metrics.horizontalAdvance(text) + kv::TitleCaptionMargin;
             if (caption != "-" && needed > room)
                 Add(&grid, TextTooWide,
                     "column " + Text(text) + " needs " + std::to_string(needed) + " px, has " +
@@ -300,6 +398,24 @@ private:
                 check(grid.Columns().GetItem(leader).App.SuperCaption, groupWidth);
                 groupWidth = 0;
             }
+        }
+    }
+
+    // Every text the grid paints in its visible cells (titles, row titles, values, units) fits the
+    // room its cell gives it; the grid notes each one that does not while it paints.
+    void CheckCellTexts(kv::TKvGrid& grid) {
+        std::vector<kv::TKvGridCutText> cut;
+        grid.SetCutTextSink(&cut);
+        grid.grab();
+        grid.SetCutTextSink(nullptr);
+        std::set<std::string> told;
+        for (const kv::TKvGridCutText& c : cut) {
+            const std::string what = "cell " + Text(QString::fromStdString(c.Text)) + " needs " +
+                                     std::to_string(c.Needed) + " px, has " + std::to_string(c.Room);
+            // A text over several cells is painted once in each.
+            if (told.insert(what).second)
+                Add(&grid, TextTooWide,
+                    what + " (column " + std::to_string(c.Col) + ", row " + std::to_string(c.Row) + ")");
         }
     }
 
@@ -413,16 +529,19 @@ QImage SaveCheckedPicture(const QWidget* window, const std::string& folder, cons
     return image;
 }
 
-void AtEachScale(const std::function<void(int percent)>& body) {
+void AtScale(int percent, const std::function<void()>& body) {
     struct Restore {
         int percent = kv::ScalePercent();
         ~Restore() { kv::SetScalePercent(percent); }
     } restore;
-    for (const int percent : {100, 125}) {
-        SCOPED_TRACE(std::to_string(percent) + " %");
-        kv::SetScalePercent(percent);
-        body(percent);
-    }
+    SCOPED_TRACE(std::to_string(percent) + " %");
+    kv::SetScalePercent(percent);
+    body();
+}
+
+void AtEachScale(const std::function<void(int percent)>& body) {
+    for (const int percent : {100, 125})
+        AtScale(percent, [&] { body(percent); });
 }
 
 std::string PictureAtScale(const std::string& picture, int percent) {

@@ -59,6 +59,8 @@ QImage SaveCheckedPicture(const QWidget* window, const std::string& folder, cons
 // Runs body at the suite's scaling of 100 % and again at 125 % (what a 120-dpi screen gives),
 // and puts the scaling back. The body builds, checks and pictures the window itself.
 void AtEachScale(const std::function<void(int percent)>& body);
+// Runs body at one scaling and puts the scaling back: a window made inside it is made at it.
+void AtScale(int percent, const std::function<void()>& body);
 
 // The picture's file name at a scaling: "x.png" at 100 %, "x_125.png" at 125 %.
 std::string PictureAtScale(const std::string& picture, int percent);

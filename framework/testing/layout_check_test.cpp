@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QTreeWidget>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -14,11 +15,16 @@
 
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_disabled_window.h"
+#include "framework/controls/kv_header.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_rc_box.h"
+#include "framework/controls/kv_real.h"
 #include "framework/controls/scaling.h"
 #include "framework/controls/test_application.h"
 #include "framework/forms/kv_basis_form.h"
+#include "framework/grids/consequence_table.h"
+#include "framework/grids/grid_test_support.h"
 
 namespace kvtest {
 namespace {
@@ -101,6 +107,39 @@ const std::vector<Fault>& Faults() {
              combo->setGeometry(150, 40, 100, 21);
              return combo;
          }},
+        {"a disabled control's overlay that cuts its text", TextTooWide,
+         [](QWidget& w) {
+             auto* overlay = new TKvDisabledWindow(&w);
+             overlay->SetText("- Vælg arbejdsblokopsætning -");
+             overlay->SetFontName(w.font().family());
+             overlay->SetFontHeight(-11);
+             overlay->setGeometry(150, 40, 50, 17);
+             return overlay;
+         }},
+        {"a header too low for its lower text", TextTooWide,
+         [](QWidget& w) {
+             auto* header = new TKvHeader(&w);
+             header->SetUpperLeftText("Ejendom");
+             header->SetLowerLeftText("Udlæs data");
+             header->setGeometry(0, 100, 300, 40);
+             return header;
+         }},
+        {"a tree too narrow for an item", TextTooWide,
+         [](QWidget& w) {
+             auto* tree = new QTreeWidget(&w);
+             tree->setHeaderHidden(true);
+             tree->setGeometry(100, 40, 90, 100);
+             new QTreeWidgetItem(tree, QStringList{"Affald"});
+             new QTreeWidgetItem(tree, QStringList{"Datagrundlag og regnskabspraksis"});
+             return tree;
+         }},
+        {"a number edit too narrow for its value", TextTooWide,
+         [](QWidget& w) {
+             auto* edit = new TKvReal(&w);
+             edit->setText("12.345,6");
+             edit->setGeometry(150, 100, 30, 21);
+             return edit;
+         }},
         {"a hint window cut at the bottom", TextTooWide,
          [](QWidget& w) {
              auto* hint = new QLabel("Hvis du indtaster et referencetal, så bliver det vist på udskriften.",
@@ -176,6 +215,68 @@ TEST(LayoutCheck, AFormThatMergesItsMenuMustNotDrawItEvenAsItsOwnWindow) {
     EXPECT_TRUE(Rules(page).empty());
 }
 
+// The texts a grid paints in its cells are measured as the grid paints them.
+struct GridCase {
+    const char* name;
+    int columnWidth;     // of the text column
+    int gridWidth;       // the grid's
+    const char* text;
+    bool cut;
+};
+
+TEST(LayoutCheck, FindsACellTextThatDoesNotFitItsColumnButNotOneTheGridScrollsTo) {
+    const GridCase cases[] = {
+        {"a name that fits", 130, 400, "Opfodret grovfoder", false},
+        {"a name cut by its column", 50, 400, "Opfodret grovfoder", true},
+        // The text column is the last, partly beyond the grid's edge: the bar brings it in.
+        {"a column the grid's edge cuts", 130, 150, "Opfodret grovfoder", false},
+    };
+    for (const GridCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridOnForm<TestDataGrid> on{QRect(0, 0, c.gridWidth, 120)};
+        on.grid->setObjectName("grdFoder");
+        TestRecord record = MissingRecord();
+        std::strcpy(record.C, c.text);
+        record.I = 12;
+        on.Show([&] {
+            on.grid->Define({{'I', offsetof(TestRecord, I), 6, 0, 60}, {'C', offsetof(TestRecord, C), 1, 0, c.columnWidth}});
+            on.grid->SetRows({record});
+        });
+        const std::vector<LayoutProblem> problems = LayoutProblems(on.form.get());
+        if (!c.cut) {
+            EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems[0].what);
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].rule, TextTooWide);
+        EXPECT_EQ(problems[0].where, "Form1/grdFoder");
+        EXPECT_NE(problems[0].what.find("\"Opfodret grovfoder\""), std::string::npos) << problems[0].what;
+        EXPECT_TRUE(LayoutProblems(on.form.get(), LayoutExceptions().Allow("grdFoder", TextTooWide)).empty());
+    }
+}
+
+TEST(LayoutCheck, FindsAKeyFigureTableTooNarrowForItsGroupTitle) {
+    for (const int width : {60, 400}) {
+        SCOPED_TRACE(width);
+        GridOnForm<TKvConsequenceTable> on{QRect(0, 0, width, 120)};
+        on.grid->OnGetTypeDef = [](TKvKeyNumberArray& kna) {
+            kna.DefineGroup(1, "Opfodret grovfoder");
+            kna.DefineKeyNumber(10, "Tal");
+        };
+        on.grid->OnGetData = [](int, int, TKvKeyNumberDatArray& data) {
+            data.Clear();
+            data.GetItem(1) = {"N", "12", "kg"};
+        };
+        on.Show([] {});
+        const std::vector<LayoutRule> rules = Rules(*on.form);
+        if (width == 400)
+            EXPECT_TRUE(rules.empty());
+        else
+            EXPECT_FALSE(rules.empty());
+        EXPECT_TRUE(std::all_of(rules.begin(), rules.end(), [](LayoutRule r) { return r == TextTooWide; }));
+    }
+}
+
 TEST(LayoutCheck, AFailureNamesThePictureTheScaleTheRuleAndTheWidget) {
     SmallWindow w;
     w.window.setObjectName("Start_Popup");
@@ -194,6 +295,8 @@ TEST(LayoutCheck, EachScaleRunsOnceAndTheScalingComesBack) {
         seen.push_back(percent);
     });
     EXPECT_EQ(seen, (std::vector<int>{100, 125}));
+    EXPECT_EQ(ScalePercent(), 100);
+    AtScale(125, [] { EXPECT_EQ(ScalePercent(), 125); });
     EXPECT_EQ(ScalePercent(), 100);
     EXPECT_EQ(PictureAtScale("tstart_popup.png", 125), "tstart_popup_125.png");
     EXPECT_EQ(PictureAtScale("tstart_popup.png", 100), "tstart_popup.png");

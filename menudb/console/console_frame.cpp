@@ -9,6 +9,7 @@
 #include "datalayer/general/user_message_hooks.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "framework/core/suite_config.h"
+#include "framework/core/suite_connect_strings.h"
 #include "framework/core/translate.h"
 #include "menudb/console/console_output.h"
 #include "platform/ini_file.h"
@@ -33,14 +34,7 @@ void ConnectLayers() {
     odbc.ShowODBCErrors = false;
     odbc.ConsoleProgram = true;
     odbc.Translate = [](const std::string& text) { return Translate(text); };
-    odbc.GetODBCConnectString = [](const std::string& dsn, const std::string& uid,
-                                   const std::string& pwd) -> std::optional<std::string> {
-        std::string connect;
-        if (!GetODBCConnectString(connect, dsn, uid, pwd))
-            return std::nullopt;
-        return connect;
-    };
-    odbc.SQLiteThroughODBC = [] { return SuiteConfig().SQLiteThroughODBC(); };
+    UseSuiteConnectStrings(odbc);
 }
 
 } // namespace

@@ -108,7 +108,8 @@ std::map<std::string, TRecords> ReadBack(const std::string& bytes, std::string& 
 }
 
 TEST_F(LnormXmlTest, TheDemoNormsGiveTheGoldenFileThatAnXmlReaderReads) {
-    AddYieldTypes();
+    AddYieldTypes(); // after the demo's own
+
     WriteLnormXml(File());
     const std::string written = Bytes(File());
     const fs::path stored = TestData / "Lnorm.xml";
@@ -129,13 +130,16 @@ TEST_F(LnormXmlTest, TheDemoNormsGiveTheGoldenFileThatAnXmlReaderReads) {
     ASSERT_EQ(static_cast<int32_t>(texts.size()), Buffer(M_FASTETEKSTER).RecCount());
     EXPECT_EQ(texts.front().at("TEKST"), " (egen)") << "the leading blank is kept";
     const TRecords& yields = tables.at("M_UDBTYPE");
-    ASSERT_EQ(yields.size(), 2u);
-    EXPECT_EQ(yields[0].at("(tag)"), "UDB");
-    EXPECT_EQ(yields[0].at("SLUTTID"), "73050");
-    EXPECT_EQ(yields[0].at("OPTID"), "37991,3333333333");
-    EXPECT_EQ(yields[1].count("SLUTTID"), 0u) << "no end date, no element";
-    EXPECT_EQ(yields[1].count("MAANED"), 0u);
-    EXPECT_EQ(yields[1].at("NAVN"), "Halm & strå") << "one byte E5, read back as å";
+    ASSERT_EQ(static_cast<int32_t>(yields.size()), Buffer(M_UDBTYPE).RecCount());
+    ASSERT_GE(yields.size(), 2u);
+    const auto& kerne = yields[yields.size() - 2];
+    const auto& straw = yields.back();
+    EXPECT_EQ(kerne.at("(tag)"), "UDB");
+    EXPECT_EQ(kerne.at("SLUTTID"), "73050");
+    EXPECT_EQ(kerne.at("OPTID"), "37991,3333333333");
+    EXPECT_EQ(straw.count("SLUTTID"), 0u) << "no end date, no element";
+    EXPECT_EQ(straw.count("MAANED"), 0u);
+    EXPECT_EQ(straw.at("NAVN"), "Halm & strå") << "one byte E5, read back as å";
     EXPECT_NE(written.find("Halm &amp; str\xE5"), std::string::npos);
 }
 

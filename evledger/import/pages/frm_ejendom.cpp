@@ -6,6 +6,7 @@
 #include "evledger/import/pages/frm_ejendom_udlaes.h"
 #include "framework/controls/kv_header.h"
 #include "framework/controls/kv_page_book.h"
+#include "framework/controls/scaling.h"
 
 namespace kv {
 
@@ -48,8 +49,10 @@ TfrmEjendom::TfrmEjendom(QWidget* owner, QWidget* parentWindow, TEvSession& sess
 
 void TfrmEjendom::resizeEvent(QResizeEvent* event) {
     TKvChildForm::resizeEvent(event);
-    hdrEjendom->setGeometry(0, 0, width(), 60);
-    nbEjendom->setGeometry(0, 60, width(), std::max(0, height() - 60));
+    // The header holds its large and its lower texts at any scaling.
+    const int header = ScaleSize(60);
+    hdrEjendom->setGeometry(0, 0, width(), header);
+    nbEjendom->setGeometry(0, header, width(), std::max(0, height() - header));
 }
 
 void TfrmEjendom::showEvent(QShowEvent* event) {

@@ -86,6 +86,10 @@ protected:
         host.SetRegistrationEnabled = [this](bool on) {
             log.push_back(on ? "registrering til" : "registrering fra");
         };
+        MakePage();
+    }
+    void MakePage() {
+        page.reset();
         page = std::make_unique<TfrmEjendom>(nullptr, nullptr, session, host, norms->dmNormerAndet, *grund);
         page->resize(560, 380);
     }
@@ -314,9 +318,13 @@ TEST_F(EjendomPagesTest, AnotherMembersPropertyIsAskedAboutAndARefusalNeitherRes
 
 TEST_F(EjendomPagesTest, ThePageAsAUserSeesIt) {
     ASSERT_TRUE(fontDpiPinned);
-    Show(3);
-    EXPECT_EQ(page->hdrEjendom->LowerLeftText(), QStringLiteral("Udlæs data"));
-    kvtest::SaveCheckedPicture(page.get(), KV_EV_RENDER_DIR, "evledger_ejendom.png", {}, 4);
+    kvtest::AtEachScale([&](int percent) {
+        MakePage();
+        Show(3);
+        EXPECT_EQ(page->hdrEjendom->LowerLeftText(), QStringLiteral("Udlæs data"));
+        kvtest::SaveCheckedPicture(page.get(), KV_EV_RENDER_DIR, kvtest::PictureAtScale("evledger_ejendom.png", percent),
+                                   {}, 4);
+    });
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "framework/controls/kv_header.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_page_book.h"
+#include "framework/controls/scaling.h"
 
 namespace kv {
 
@@ -34,6 +35,8 @@ TfrmNormerSide::TfrmNormerSide(QWidget* owner, QWidget* parentWindow, TNormPageK
     page_.OpenTable();
     if (host_.GridPage) {
         grid_ = host_.GridPage(page_, this);
+        // Where the page keeps it: the layout measures it there, at any scaling.
+        PlaceGrid();
     }
     // The page's controls keep their place from its upper left corner whatever its size.
     SetChildControlsExplosion(this, exUpperLeft);
@@ -42,8 +45,14 @@ TfrmNormerSide::TfrmNormerSide(QWidget* owner, QWidget* parentWindow, TNormPageK
 
 void TfrmNormerSide::resizeEvent(QResizeEvent* event) {
     TKvChildForm::resizeEvent(event);
+    PlaceGrid();
+}
+
+void TfrmNormerSide::PlaceGrid() {
     if (grid_) {
-        grid_->setGeometry(0, 34, width(), std::max(0, height() - 34));
+        // Below the chooser, wherever the page's layout and scaling put it.
+        const int top = cbxNormer->geometry().bottom() + 2;
+        grid_->setGeometry(0, top, width(), std::max(0, height() - top));
     }
 }
 
@@ -114,8 +123,10 @@ TfrmNormer::~TfrmNormer() = default;
 
 void TfrmNormer::resizeEvent(QResizeEvent* event) {
     TKvChildForm::resizeEvent(event);
-    hdrNormer->setGeometry(0, 0, width(), 60);
-    nbNormer->setGeometry(0, 60, width(), std::max(0, height() - 60));
+    // The header holds its large and its lower texts at any scaling.
+    const int header = ScaleSize(60);
+    hdrNormer->setGeometry(0, 0, width(), header);
+    nbNormer->setGeometry(0, header, width(), std::max(0, height() - header));
 }
 
 void TfrmNormer::showEvent(QShowEvent* event) {

@@ -55,6 +55,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The grid page fills the page below the chooser.
+    void PlaceGrid();
+
     TNormPage page_;
     TNormerHost& host_;
     QWidget* grid_ = nullptr;

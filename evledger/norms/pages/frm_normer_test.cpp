@@ -11,12 +11,19 @@
 #include <cstdlib>
 #include <set>
 
+#include "datalayer/general/program_switches.h"
 #include "datalayer/general/user_message_hooks.h"
+#include "evledger/norms/pages/norm_grid_page.h"
 #include "evledger/shell/dm_ev_main.h"
+#include "evledger/shell/ev_instances.h"
+#include "evledger/shell/forms/child_detail_form.h"
+#include "evledger/shell/forms/ev_main_form.h"
+#include "evledger/shell/forms/ev_test_base_test_support.h"
 #include "evledger/shell/ev_template_databases_test_support.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/test_application.h"
+#include "framework/core/suite_config.h"
 #include "framework/testing/layout_check.h"
 #include "testing/temp_folder.h"
 
@@ -127,14 +134,44 @@ TEST_F(NormerTest, TheChooserSwitchesTablesAndARefusedSwitchPutsItBack) {
     EXPECT_EQ(log.back(), "fejl: Programmet fejlede. Data blev ikke gemt.");
 }
 
+// The page with the program's own grid page on its norm tables, as the main form gives it.
 TEST_F(NormerTest, ThePageAsAUserSeesIt) {
     ASSERT_TRUE(fontDpiPinned);
+    dm->dbEvNormer.Execute(
+        "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_startdato, f_afg_niv_id, f_afg_afgroede, "
+        "f_afg_referencetal, f_afg_maaltal_ukrudt) VALUES "
+        "(2, '2000-01-01 00:00:00', 1, 'Vinterhvede', 1.25, 0.5),"
+        "(3, '2000-01-01 00:00:00', 1, 'Vårbyg', 0.9, 0.35),"
+        "(4, '2000-01-01 00:00:00', 1, 'Kløvergræs til slæt, fabriksgræs', 0, 0)");
+    // The main form finds the suite in a base folder of its own.
+    kvtest::EvBaseFolder suite;
+    InitProgramSwitches({"-C"});
+    SetUpSuiteConfig(SuiteProgram{"EvLedger", {"-C"}, false, std::string("tester")});
+    TEvApplication app;
+    auto owned = std::make_unique<TfrmEvMain>(app, TEvRegistries{});
+    TfrmEvMain& main = *owned;
+    app.Adopt(EvSlot::frmEvMain, std::move(owned));
+    main.Session.UserLevel = "V";
+    host.GridPage = [&main](TNormPage& shown, QWidget* parent) -> QWidget* {
+        return MakeNormGridPage(main, shown, parent);
+    };
+    host.TableChanged = ShowNormTable;
+    // The page's grid pages belong to the main form: the page goes first.
+    struct PageGone {
+        std::unique_ptr<TfrmNormer>& page;
+        ~PageGone() { page.reset(); }
+    } gone{page};
     kvtest::AtEachScale([&](int percent) {
         Show();
+        auto* grid = qobject_cast<TKvChildDetailForm*>(page->CropPage()->Grid());
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->RowRecordCount(), 4);
         const std::string picture = kvtest::PictureAtScale("evledger_tabeller.png", percent);
         kvtest::SaveCheckedPicture(page.get(), KV_EV_RENDER_DIR, picture, {}, 4);
         page.reset();
     });
+    ResetSuiteConfig();
+    ResetProgramSwitches();
 }
 
 } // namespace

@@ -209,15 +209,19 @@ TEST_F(TranslationPageTest, OnlyTheTranslationAdministratorOpensTheFieldPrograms
 
 TEST_F(TranslationPageTest, ThePageAsAUserSeesIt) {
     ASSERT_TRUE(fontDpiPinned);
-    page->setParent(nullptr);
-    page->resize(640, 300);
-    page->show();
-    page->Activated(true, false);
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-    }
-    kvtest::SaveCheckedPicture(page.get(), KV_EV_RENDER_DIR, "evledger_oversaettelse.png", {}, 4);
-    page->Activated(false, false);
+    kvtest::AtEachScale([&](int percent) {
+        Start(true);
+        page->setParent(nullptr);
+        page->resize(640, 300);
+        page->show();
+        page->Activated(true, false);
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+        kvtest::SaveCheckedPicture(page.get(), KV_EV_RENDER_DIR,
+                                   kvtest::PictureAtScale("evledger_oversaettelse.png", percent), {}, 4);
+        page->Activated(false, false);
+    });
 }
 
 } // namespace

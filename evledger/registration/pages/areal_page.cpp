@@ -117,11 +117,16 @@ QWidget* TfrmArealOgProduktion::BuildEdits() {
         }
         const E::TEdit which = d.edit;
         connect(edit, &QLineEdit::textChanged, this, [this, which] {
-            // A text outside the edit's limits stays for the user to correct; leaving refuses it.
-            if (loading_ || !WithinLimits(edits_[which])) {
+            // A text outside the edit's limits stays for the user to correct and leaving refuses
+            // it; meanwhile the value from before the typing stands.
+            if (loading_) {
                 return;
             }
-            balance_.Change(which, EditValue(edits_[which]));
+            if (WithinLimits(edits_[which])) {
+                balance_.Change(which, EditValue(edits_[which]));
+            } else {
+                balance_.OutsideLimits(which);
+            }
             ShowBalance(E::SamletAreal);
         });
         edit->OnCanExit = [this, which](bool& accept, QObject*) {

@@ -76,15 +76,22 @@ TfrmRegistreringDepositionVanding::TfrmRegistreringDepositionVanding(TfrmEvMain&
         FigureLabel(grid, labels[i], 0, i * 2)->SetFocusControl(rates_[std::size_t(i)]);
         grid->addWidget(rates_[std::size_t(i)], 1, i * 2);
         FigureLabel(grid, "kg pr ha", 1, i * 2 + 1);
-        // A text outside the edit's limits stays for the user to correct; leaving refuses it.
+        // A text outside the edit's limits stays for the user to correct and leaving refuses it;
+        // meanwhile the rate from before the typing stands, never the last text within them.
         connect(rates_[std::size_t(i)], &QLineEdit::textChanged, this, [this, i] {
-            if (!loading_ && WithinLimits(rates_[std::size_t(i)])) {
+            if (loading_) {
+                return;
+            }
+            if (WithinLimits(rates_[std::size_t(i)])) {
                 StoreRate(i, false);
+            } else {
+                StoreRateValue(i, left_[std::size_t(i)], true);
             }
         });
         rates_[std::size_t(i)]->OnCanExit = [this, i](bool&, QObject*) {
             if (WithinLimits(rates_[std::size_t(i)])) {
                 StoreRate(i, true);
+                left_[std::size_t(i)] = EditValue(rates_[std::size_t(i)]);
             }
         };
     }
@@ -162,16 +169,20 @@ void TfrmRegistreringDepositionVanding::ShowRates() {
     for (int i = 0; i < 5; ++i) {
         ShowField(rates_[std::size_t(i)],
                row ? &r.FieldByName(std::string("f_ded_kg_") + kNutrients[i] + "_pr_ha") : nullptr);
+        left_[std::size_t(i)] = EditValue(rates_[std::size_t(i)]);
     }
     loading_ = false;
 }
 
 void TfrmRegistreringDepositionVanding::StoreRate(int nutrient, bool onExit) {
+    StoreRateValue(nutrient, EditValue(rates_[std::size_t(nutrient)]), onExit);
+}
+
+void TfrmRegistreringDepositionVanding::StoreRateValue(int nutrient, std::optional<double> v, bool onExit) {
     TClientDataSet& r = dm_.cdsDeposition;
     if (onExit && !r.Active()) {
         return;
     }
-    const std::optional<double> v = EditValue(rates_[std::size_t(nutrient)]);
     // While typing an empty edit counts 0; a rate left empty is stored as none.
     Variant value;
     if (v || !onExit) {
@@ -210,12 +221,22 @@ TfrmRegistreringPesticiderBehandlingsindex::TfrmRegistreringPesticiderBehandling
     }
     for (const auto& [edit, kind] : {std::pair{edtKvikBI, 0}, {edtFlyvehavremidlerBI, 1}}) {
         const int k = kind;
+        // Outside the edit's limits the figure from before the typing stands, as for the rates.
         connect(edit, &QLineEdit::textChanged, this, [this, k, edit] {
-            if (!loading_ && WithinLimits(edit)) {
+            if (loading_) {
+                return;
+            }
+            if (WithinLimits(edit)) {
                 StoreFarmBI(k);
+            } else {
+                dm_.StoreFarmBI(k, left_[std::size_t(k)]);
+                KvConsequenceTable1()->RefreshData();
             }
         });
-        edit->OnCanExit = [this, k](bool&, QObject*) { StoreFarmBI(k); };
+        edit->OnCanExit = [this, k, edit](bool&, QObject*) {
+            StoreFarmBI(k);
+            left_[std::size_t(k)] = EditValue(edit);
+        };
     }
     auto open = actAabnCDS;
     actAabnCDS = [this, open, figures = grid->parentWidget()] {
@@ -239,6 +260,7 @@ void TfrmRegistreringPesticiderBehandlingsindex::ShowFarmFigures() {
         const bool row = !m.IsEmpty();
         ShowField(edtKvikBI, row ? &m.FieldByName("f_pbd_kvik_BI") : nullptr);
         ShowField(edtFlyvehavremidlerBI, row ? &m.FieldByName("f_pbd_flyvehavremidler_BI") : nullptr);
+        left_ = {EditValue(edtKvikBI), EditValue(edtFlyvehavremidlerBI)};
         edtKvikMaal->SetValue(dm_.GlyphosateTarget());
     } catch (const std::exception& e) {
         main_.Session.Dialogs.Fail(e.what());

@@ -38,10 +38,13 @@ public:
 
 private:
     void ShowRates();
+    void StoreRateValue(int nutrient, std::optional<double> value, bool onExit);
 
     TdmDepositionVanding& dm_;
     TdmArealOgProduktion& area_;
     std::array<TKvEdit*, 5> rates_{};
+    // Each rate as it stood before the user began to type over it: shown, or left with its edit.
+    std::array<std::optional<double>, 5> left_{};
     bool loading_ = false;
 };
 
@@ -67,6 +70,8 @@ private:
     void ShowFarmFigures();
 
     TdmPesticiderBehandlingsindex& dm_;
+    // The glyphosate and the wild-oat BI as they stood before the user began to type over them.
+    std::array<std::optional<double>, 2> left_{};
     bool loading_ = false;
 };
 

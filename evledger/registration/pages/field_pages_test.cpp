@@ -25,7 +25,9 @@
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_popup_menu.h"
 #include "framework/controls/kv_real.h"
+#include "framework/controls/scaling.h"
 #include "framework/forms/form_setup.h"
+#include "framework/testing/layout_check.h"
 #include "platform/date_time.h"
 
 namespace kv {
@@ -163,6 +165,17 @@ TEST_F(FieldAreaPages, TheAreaBalanceIsStoredAsItIsTypedAndTheTotalFollowsItsPar
     Render(page, "evreg_areal_og_produktion.png", 900, 360);
     page->Activated(false, false);
     Destroy(page);
+    // What was typed, on the page a user at 125 % opens.
+    kvtest::AtScale(125, [&] {
+        auto* scaled = Make<TfrmArealOgProduktion>(1);
+        ASSERT_NE(scaled, nullptr);
+        scaled->Activated(true, false);
+        EXPECT_EQ(scaled->Edit(E::Harmoni)->Text().toStdString(), "90,0");
+        scaled->ChooseSubject(1);
+        Render(scaled, "evreg_areal_og_produktion_125.png", ScaleSize(900), ScaleSize(360));
+        scaled->Activated(false, false);
+        Destroy(scaled);
+    });
 }
 
 TEST_F(FieldAreaPages, TheAreaPageSwitchesItsListsAndClosingItHandsTheAreasOn) {
@@ -292,6 +305,17 @@ TEST_F(FieldAreaPages, DepositionRatesAreTypedBesideTheIrrigationLinesAndBasisVa
     page->actLukCDS();
     EXPECT_FALSE(dm->cdsDeposition.Active());
     Destroy(page);
+    kvtest::AtScale(125, [&] {
+        auto* scaled = Make<TfrmRegistreringDepositionVanding>(13);
+        ASSERT_NE(scaled, nullptr);
+        scaled->actAabnCDS();
+        EXPECT_EQ(scaled->Rate(0)->Text().toStdString(), "15");
+        scaled->grdChildDetail()->ReInit();
+        scaled->KvConsequenceTable1()->RefreshData();
+        Render(scaled, "evreg_deposition_vanding_125.png", ScaleSize(760), ScaleSize(340));
+        scaled->actLukCDS();
+        Destroy(scaled);
+    });
 }
 
 TEST_F(FieldAreaPages, ARateTheDatabaseRefusesIsSaidAndLeavesTheStoredRowAndItsTotals) {
@@ -365,6 +389,17 @@ TEST_F(FieldAreaPages, TheFarmsGlyphosateAndWildOatIndexAreTypedOverTheCropLines
     page->Activated(false, false);
     EXPECT_TRUE(hints(page->edtKvikBI).empty());
     Destroy(page);
+    kvtest::AtScale(125, [&] {
+        auto* scaled = Make<TfrmRegistreringPesticiderBehandlingsindex>(25);
+        ASSERT_NE(scaled, nullptr);
+        scaled->actAabnCDS();
+        EXPECT_EQ(scaled->edtKvikBI->Text().toStdString(), "0,20");
+        scaled->grdChildDetail()->ReInit();
+        scaled->KvConsequenceTable1()->RefreshData();
+        Render(scaled, "evreg_behandlingsindeks_125.png", ScaleSize(900), ScaleSize(320));
+        scaled->actLukCDS();
+        Destroy(scaled);
+    });
 }
 
 TEST_F(FieldAreaPages, TheActiveSubstanceReferenceFigureIsStoredAsItsEditIsLeft) {

@@ -5,11 +5,14 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "datalayer/general/missing_values.h"
 #include "framework/controls/kv_custom_panel.h"
 #include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_real.h"
+#include "framework/controls/scaling.h"
 #include "platform/dataset/field.h"
 
 namespace kv {
@@ -26,7 +29,12 @@ Edit* Limited(QWidget* parent, const char* name, int decimals, int precision, Li
     e->SetKvAbsMax(max);
     e->SetKvNormMax(max);
     e->SetLimitUpdate(false);
-    e->setMaximumWidth(70);
+    // Room for the widest value it takes at its font, as wide as designed where that is more.
+    const QString widest = QString(std::max(1, precision - decimals), QLatin1Char('0')) +
+                           (decimals > 0 ? QStringLiteral(",") + QString(decimals, QLatin1Char('0')) : QString());
+    const int needed = e->fontMetrics().horizontalAdvance(widest) + ScaleSize(10);
+    e->setMinimumWidth(needed);
+    e->setMaximumWidth(std::max(ScaleSize(70), needed));
     return e;
 }
 

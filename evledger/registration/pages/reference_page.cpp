@@ -120,14 +120,25 @@ TfrmRegistreringReferencetal::TfrmRegistreringReferencetal(TfrmEvMain& main, QWi
         grid->addWidget(unit, row, col + 2);
         edits_[std::size_t(i)] = edit;
         edit->installEventFilter(this);
-        // A text outside the edit's limits stays for the user to correct; leaving refuses it.
+        // A text outside the edit's limits stays for the user to correct and leaving refuses it;
+        // meanwhile the figure from before the typing stands, never the last text within them.
         connect(edit, &QLineEdit::textChanged, this, [this, i, edit] {
-            if (!loading_ && WithinLimits(edit)) {
+            if (loading_) {
+                return;
+            }
+            if (WithinLimits(edit)) {
                 StoreEdit(i);
                 HideControlHints(edit);
+            } else {
+                StoreFigure(i, left_[std::size_t(i)]);
             }
         });
-        edit->OnCanExit = [this, i](bool&, QObject*) { StoreEdit(i); };
+        edit->OnCanExit = [this, i](bool&, QObject*) {
+            StoreEdit(i);
+            TClientDataSet& typed = dm_.cdsReferencetalOevrigeNaeringsstoffer;
+            left_[std::size_t(i)] =
+                typed.Active() && !typed.IsEmpty() ? typed.FieldByName(kEdits[i].Field).Value() : Variant();
+        };
     }
     grid->setColumnMinimumWidth(3, 40);
     grid->setColumnStretch(7, 1);
@@ -200,6 +211,7 @@ void TfrmRegistreringReferencetal::LoadEdits() {
     for (int i = 0; i < EditCount; ++i) {
         TKvEdit* edit = edits_[std::size_t(i)];
         const Variant v = typed.Active() && !typed.IsEmpty() ? typed.FieldByName(kEdits[i].Field).Value() : Variant();
+        left_[std::size_t(i)] = v;
         if (v.IsNull()) {
             edit->SetText(QString());
         } else if (kEdits[i].Real) {
@@ -216,8 +228,14 @@ void TfrmRegistreringReferencetal::LoadEdits() {
 }
 
 void TfrmRegistreringReferencetal::StoreEdit(int index) {
-    const TEditSpec& spec = kEdits[index];
     TKvEdit* edit = edits_[std::size_t(index)];
+    // An empty edit stores the missing value of its kind, as the reports read it.
+    StoreFigure(index, kEdits[index].Real ? Variant::Float(static_cast<TKvReal*>(edit)->GetValue())
+                                          : Variant::Int(static_cast<TKvIntegerMax*>(edit)->GetValue()));
+}
+
+void TfrmRegistreringReferencetal::StoreFigure(int index, const Variant& value) {
+    const TEditSpec& spec = kEdits[index];
     TClientDataSet& typed = dm_.cdsReferencetalOevrigeNaeringsstoffer;
     try {
         if (!typed.Active()) {
@@ -228,13 +246,7 @@ void TfrmRegistreringReferencetal::StoreEdit(int index) {
         } else if (typed.State() == TDataSetState::dsBrowse) {
             typed.Edit();
         }
-        TField& field = typed.FieldByName(spec.Field);
-        // An empty edit stores the missing value of its kind, as the reports read it.
-        if (spec.Real) {
-            field.SetAsFloat(static_cast<TKvReal*>(edit)->GetValue());
-        } else {
-            field.SetAsInteger(static_cast<TKvIntegerMax*>(edit)->GetValue());
-        }
+        typed.FieldByName(spec.Field).SetValue(value);
         typed.Post();
     } catch (const std::exception& e) {
         try {

@@ -45,10 +45,14 @@ private:
     // The edits from the period's typed figures; empty where a figure is missing.
     void LoadEdits();
     void HideAllHints();
+    // A value into the edit's field, stored as StoreEdit does.
+    void StoreFigure(int index, const Variant& value);
 
     TdmReferencetal& dm_;
     TKvGroupPanel* panel_ = nullptr;
     std::array<TKvEdit*, EditCount> edits_{};
+    // Each figure as it stood before the user began to type over it: read, or left with its edit.
+    std::array<Variant, EditCount> left_{};
     bool loading_ = false;
 };
 

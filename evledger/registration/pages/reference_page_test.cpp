@@ -21,6 +21,10 @@
 #include "framework/controls/kv_group_panel.h"
 #include "framework/controls/kv_main_menu.h"
 #include "framework/controls/kv_menu_item.h"
+#include "framework/controls/framework_messages.h"
+#include "framework/controls/kv_perform.h"
+#include "framework/controls/scaling.h"
+#include "framework/testing/layout_check.h"
 
 namespace kv {
 namespace {
@@ -66,6 +70,20 @@ protected:
         QFocusEvent e(type, Qt::TabFocusReason);
         QCoreApplication::sendEvent(w, &e);
     }
+    // The picture with the hint where the user sees it, all of it, also where it reaches past
+    // the page.
+    void SaveWithHint(QWidget* page, QWidget* hint, const std::string& file) {
+        const QRect hintRect(page->mapFromGlobal(hint->pos()), hint->size());
+        const QRect shown = page->rect() | hintRect;
+        QImage image(shown.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.drawPixmap(-shown.topLeft(), page->grab());
+            painter.drawPixmap(hintRect.topLeft() - shown.topLeft(), hint->grab());
+        }
+        SaveRender(page, image, file);
+    }
     static QList<TControlHintWindow*> Hints(QWidget* edit) {
         return edit->findChildren<TControlHintWindow*>(Qt::FindDirectChildrenOnly);
     }
@@ -92,10 +110,11 @@ TEST_F(ReferencePage, ATypedFigureIsStoredAtOnceAndAClearedOneReopensEmpty) {
     EXPECT_TRUE(p->Text().isEmpty());
     QTest::keyClicks(p, "12");
     EXPECT_EQ(Typed("f_rod_p_overskud_kg_pr_ha").AsInt(), 12);
-    // Beyond the edit's digits the text stays for correction and the stored figure stays.
+    // Beyond the edit's digits the text stays for correction, and the figure from before the typing
+    // stands: none, not the 12 typed on the way to 123.
     QTest::keyClicks(p, "3");
     EXPECT_EQ(p->Text().toStdString(), "123");
-    EXPECT_EQ(Typed("f_rod_p_overskud_kg_pr_ha").AsInt(), 12);
+    EXPECT_TRUE(Typed("f_rod_p_overskud_kg_pr_ha").IsNull());
     QTest::keyClick(p, Qt::Key_Backspace);
     EXPECT_EQ(Typed("f_rod_p_overskud_kg_pr_ha").AsInt(), 12);
     QTest::keyClicks(n, "140");
@@ -142,6 +161,29 @@ TEST_F(ReferencePage, CopperAndZincAreTypedWithOneDecimalUpTo9Point9) {
         QTest::keyClicks(edit, "9,9");
         EXPECT_DOUBLE_EQ(Typed(column).AsFloat(), 9.9);
     }
+    page->actLukCDS();
+    delete page;
+}
+
+// A figure left with its edit is the one a later refused text leaves stored: 9,95 in the zinc edit
+// (one decimal) gives its box on leaving and keeps 0,4, not the 9,9 typed on the way.
+TEST_F(ReferencePage, ATextBeyondTheEditsLimitsLeavesTheFigureLeftBeforeIt) {
+    auto* page = MakePage();
+    page->actAabnCDS();
+    page->setParent(nullptr);
+    page->show();
+    QCoreApplication::processEvents();
+    TKvEdit* zn = page->EditByName("edtZnKgPrHa");
+    ASSERT_NE(zn, nullptr);
+    zn->setFocus();
+    QTest::keyClicks(zn, "0,4");
+    EXPECT_EQ(CPerform(zn, KV_CANEXIT, ToParam<QWidget>(page)), 0) << "left with 0,4";
+    zn->selectAll();
+    QTest::keyClicks(zn, "9,95");
+    EXPECT_EQ(zn->Text().toStdString(), "9,95") << "kept for correction";
+    EXPECT_DOUBLE_EQ(Typed("f_rod_zn_overskud_kg_pr_ha").AsFloat(), 0.4);
+    EXPECT_NE(CPerform(zn, KV_CANEXIT, 0), 0) << "refused on leaving";
+    EXPECT_DOUBLE_EQ(Typed("f_rod_zn_overskud_kg_pr_ha").AsFloat(), 0.4);
     page->actLukCDS();
     delete page;
 }
@@ -198,18 +240,7 @@ TEST_F(ReferencePage, AnEditShowsItsHintBesideItWhileItHasTheFocus) {
               "Hvis du indtaster et referencetal i \"Kvælstofoverskud\", så bliver det vist på udskriften. "
               "Hvis du ikke indtaster noget i \"Kvælstofoverskud\", så bliver det beregnede referencetal vist "
               "på udskriften.");
-    // The picture with the hint where the user sees it, all of it, also where it reaches past
-    // the page.
-    const QRect hintRect(page->mapFromGlobal(hint->pos()), hint->size());
-    const QRect shown = page->rect() | hintRect;
-    QImage image(shown.size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.drawPixmap(-shown.topLeft(), page->grab());
-        painter.drawPixmap(hintRect.topLeft() - shown.topLeft(), hint->grab());
-    }
-    SaveRender(page, image, "evreg_referencetal.png");
+    SaveWithHint(page, hint, "evreg_referencetal.png");
 
     Focus(n, QEvent::FocusOut);
     EXPECT_TRUE(Hints(n).empty());
@@ -240,7 +271,27 @@ TEST_F(ReferencePage, AnEditShowsItsHintBesideItWhileItHasTheFocus) {
     page->Activated(false, false);
     EXPECT_TRUE(Hints(zn).empty());
     main->SetActiveDetailForm(nullptr);
+    page->actLukCDS();
     delete page;
+    // The page a user at 125 % opens, with what was typed and the hint of the focused edit.
+    kvtest::AtScale(125, [&] {
+        auto* scaled = MakePage();
+        scaled->actAabnCDS();
+        scaled->setParent(nullptr);
+        scaled->resize(ScaleSize(900), ScaleSize(520));
+        scaled->show();
+        scaled->grdChildDetail()->ReInit();
+        scaled->KvConsequenceTable1()->RefreshData();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(scaled->EditByName("edtNKgPrHaMark")->Text().toStdString(), "9");
+        TKvEdit* focused = scaled->EditByName("edtNKgPrHaBedrift");
+        Focus(focused, QEvent::FocusIn);
+        ASSERT_EQ(Hints(focused).size(), 1u);
+        SaveWithHint(scaled, Hints(focused)[0], "evreg_referencetal_125.png");
+        scaled->Activated(false, false);
+        scaled->actLukCDS();
+        delete scaled;
+    });
 }
 
 TEST_F(ReferencePage, EachPeriodKeepsItsOwnTypedFigures) {

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -15,6 +16,8 @@
 
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/registration/pages/ammonia_page.h"
+#include "evledger/registration/pages/areal_page.h"
+#include "evledger/registration/pages/field_pages.h"
 #include "evledger/registration/pages/pages_fixture_test_support.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/child_detail_form.h"
@@ -22,6 +25,7 @@
 #include "evledger/shell/registration/registration_tree.h"
 #include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_menu_item.h"
+#include "framework/controls/kv_real.h"
 #include "framework/grids/kv_table_grid.h"
 #include "platform/dataset/client_data_set.h"
 
@@ -50,10 +54,14 @@ struct RefusedValue {
     std::string field; // empty: the page has no typed column
     std::string typed;
     std::string box = OutOfRange;
+    // A further refusal's test is the line's name with this after it.
+    std::string name = {};
+    // The cells the line's columns open after, filled first in the same line.
+    std::vector<TypedCell> first = {};
 };
 
 struct TypedLine {
-    const char* name; // the test's name
+    std::string name; // the test's name
     int node;
     int subPage;
     std::vector<TypedCell> cells;
@@ -65,6 +73,8 @@ struct TypedLine {
     int list = -1;
     // The fields the typed line locks: the other of a pair of which a line takes one.
     std::vector<std::string> locked = {};
+    // Refusals of other columns, each a test of its own beside refused.
+    std::vector<RefusedValue> alsoRefused = {};
 };
 
 // The norm texts of the waste page: a waste type with its one storage and one disposal.
@@ -111,6 +121,11 @@ constexpr int Cow = 100000001;
 constexpr int CattleSlurry = 100000001;
 constexpr int Npk = 100000001;
 constexpr int Slats = 100000001;
+constexpr int CloverGrass = 100000001;
+constexpr int WheatGrain = 100000001;
+constexpr int Glyphosate = 100000001;
+constexpr int BarleyFeed = 100000001;
+constexpr int Silage = 100000002;
 
 // The group sums of an area's Sum page: the line's kind chosen in its drop-down (stored by id in
 // kindColumn), an amount (with the twins that set it) and the seven nutrients in kg, each stored in
@@ -172,6 +187,80 @@ TypedLine ManureSumLine(TypedLine line, const std::string& tag, const std::strin
     return line;
 }
 
+// A feed line's seven contents in their three forms (per kg dry matter, per kg product, percent of
+// the product; Cu and Zn in mg), each form typed over the others and the percent last: it holds,
+// and the other two follow from it at the line's dry matter.
+void AddContentsInThreeForms(TypedLine& line, const std::string& tag, const std::string& where,
+                             double dryMatter, const std::array<std::string, 7>& perKgDm,
+                             const std::array<std::string, 7>& perKgProduct, const std::string& pctStem) {
+    const char* const symbols[] = {"n", "p", "k", "mg", "s", "cu", "zn"};
+    const char* const dmTyped[] = {"140", "3", "4", "1,5", "2", "8", "30"};
+    const char* const productTyped[] = {"110", "2,5", "3,5", "1,2", "1,8", "7", "25"};
+    const char* const pctTyped[] = {"12", "0,32", "0,4", "0,16", "0,2", "0,01", "0,02"};
+    const double pcts[] = {12, 0.32, 0.4, 0.16, 0.2, 0.01, 0.02};
+    for (int i = 0; i < 7; ++i) {
+        line.cells.push_back({perKgDm[i], dmTyped[i]});
+    }
+    for (int i = 0; i < 7; ++i) {
+        line.cells.push_back({perKgProduct[i], productTyped[i]});
+    }
+    for (int i = 0; i < 7; ++i) {
+        const std::string pct = "f_" + tag + "_" + pctStem + symbols[i];
+        line.cells.push_back({pct, pctTyped[i]});
+        const double perDm = pcts[i] * (i >= 5 ? 1000000.0 : 1000.0) / dryMatter;
+        line.stored.push_back({"SELECT " + pct + where, Variant::Float(pcts[i])});
+        line.stored.push_back({"SELECT " + perKgDm[i] + where, Variant::Float(perDm)});
+        line.stored.push_back({"SELECT " + perKgProduct[i] + where, Variant::Float(perDm * dryMatter / 100)});
+    }
+}
+
+// A roughage line, counted in FE: the feed chosen by name and by code and lot, the amounts typed
+// (FE and their twins in kg, ae, hkg and tonnes, each the last word on the FE) at the norm's 1,2 kg
+// dry matter a FE, then 1,25 typed over it (the FE stay), and the contents per kg dry matter with
+// the percent of dry matter of the first five typed over them: 16 % protein holds as 160 g.
+TypedLine RoughageLine(const char* name, int node, const std::string& tag, const std::string& table,
+                       std::vector<TypedCell> amounts, const std::vector<std::pair<std::string, int>>& fe,
+                       const std::array<std::string, 7>& contents, const std::array<std::string, 5>& pcts,
+                       StoredValue kons, RefusedValue refused) {
+    const std::string where = " FROM " + table + " WHERE f_" + tag + "_per_id = :p1";
+    TypedLine line{name,
+                   node,
+                   0,
+                   {{"lf_" + tag + "_fodermiddel", "Græsensilage"}, {"lf_" + tag + "_kode_parti", "501-1"}},
+                   {{"SELECT f_" + tag + (tag == "god" ? "_fdm_kode_parti_id" : "_fdm_id") + where,
+                     Variant::Int(Silage)}},
+                   table,
+                   "f_" + tag + "_per_id",
+                   std::move(refused)};
+    for (TypedCell& c : amounts) {
+        line.cells.push_back(std::move(c));
+    }
+    for (const auto& [field, value] : fe) {
+        line.stored.push_back({"SELECT " + field + where, Variant::Int(value)});
+    }
+    line.cells.push_back({"f_" + tag + "_kg_ts_pr_fe", "1,25"});
+    line.stored.push_back({"SELECT f_" + tag + "_kg_ts_pr_fe" + where, Variant::Float(1.25)});
+    // Each percent typed differs from the one the grams show, or the cell would keep its value.
+    const char* const typed[] = {"150", "3", "25", "1,8", "2,2", "8", "30"};
+    const char* const pctTyped[] = {"16", "0,4", "2,8", "0,3", "0,3"};
+    const double held[] = {160, 4, 28, 3, 3, 8, 30};
+    for (int i = 0; i < 7; ++i) {
+        line.cells.push_back({contents[i], typed[i]});
+        line.stored.push_back({"SELECT " + contents[i] + where, Variant::Float(held[i])});
+    }
+    for (int i = 0; i < 5; ++i) {
+        line.cells.push_back({pcts[i], pctTyped[i]});
+    }
+    line.stored.push_back(std::move(kons));
+    return line;
+}
+
+// A line with a further refusal.
+TypedLine AlsoRefusing(TypedLine line, RefusedValue refused) {
+    line.alsoRefused.push_back(std::move(refused));
+    return line;
+}
+
 // A list whose line is one norm text chosen in its drop-down, on a page of several lists.
 TypedLine TextLine(const char* name, int node, int list, const std::string& tag, const std::string& lookup,
                    const std::string& table, int text) {
@@ -181,8 +270,94 @@ TypedLine TextLine(const char* name, int node, int list, const std::string& tag,
     return line;
 }
 
+// The further kinds of technical installations, each a list of the installations page: a column
+// is a text of its text group chosen in its drop-down, or a whole number typed.
+struct InstallationColumn {
+    std::string field;
+    int group; // 0: a number
+    std::string typed;
+};
+
+struct Installation {
+    const char* name;
+    int list;
+    std::string table;
+    std::string tag;
+    std::vector<InstallationColumn> columns;
+    RefusedValue refused;
+};
+
+const std::vector<Installation>& Installations() {
+    static const std::vector<Installation> kinds = {
+        {"SewageOfTheInstallations",
+         1,
+         "tbl_spildevandsanlaeg",
+         "sva",
+         {{"f_sva_tek_spildevandstype_id", 73, "Husspildevand"},
+          {"f_sva_anl_anlaeg_id", 74, "Nedsivningsanlæg"},
+          {"f_sva_anlaegsaar", 0, "1985"},
+          {"f_sva_anl_bortledn_id", 75, "Offentlig kloak"}},
+         {"f_sva_anlaegsaar", "12345"}},
+        {"FillingAndWashingPlacesOfTheInstallations",
+         2,
+         "tbl_fylde_rengoeringspladser",
+         "frp",
+         {{"f_frp_tek_type_id", 33, "Vaskeplads"},
+          {"f_frp_anl_befaestn_id", 34, "Beton med afløb"},
+          {"f_frp_anlaegsaar", 0, "2001"},
+          {"f_frp_anl_bortledn_id", 35, "Opsamlingstank"}},
+         {"f_frp_anlaegsaar", "12345"}},
+        {"FuelTanksOfTheInstallations",
+         3,
+         "tbl_braendstoftanke",
+         "bst",
+         {{"f_bst_tek_type_id", 22, "Overjordisk tank"},
+          {"f_bst_kapacitet_l", 0, "2500"},
+          {"f_bst_anl_placerin_id", 23, "Under tag"},
+          {"f_bst_anl_optankpl_id", 24, "Tæt belægning"}},
+         {"f_bst_kapacitet_l", "1234567"}},
+        {"WaterAbstractionOfTheInstallations",
+         4,
+         "tbl_vandindvindingsanlaeg",
+         "via",
+         {{"f_via_tek_type_id", 76, "Boring"},
+          {"f_via_anl_id", 77, "Markvanding"},
+          {"f_via_vandindvind_tillad_m3", 0, "50000"},
+          {"f_via_udloebsaar", 0, "2012"}},
+         {"f_via_vandindvind_tillad_m3", "1234567"}},
+        {"StablesOfTheInstallations",
+         5,
+         "tbl_staldanlaeg",
+         "sal",
+         {{"f_sal_tek_type_id", 78, "Kostald"},
+          {"f_sal_tek_husdyrgdn_id", 79, "Gylle"},
+          {"f_sal_kapacitet_pladser_baase", 0, "180"},
+          {"f_sal_byggeaar", 0, "1995"},
+          {"f_sal_renoveret_aar", 0, "2003"},
+          {"f_sal_tek_ventilation_id", 80, "Naturlig ventilation"}},
+         {"f_sal_kapacitet_pladser_baase", "1234567"}},
+    };
+    return kinds;
+}
+
+// The norm text of a text group the installations' lines choose.
+int InstallationText(int group) {
+    return 100000100 + group;
+}
+
+TypedLine InstallationLine(const Installation& kind) {
+    const std::string period = "f_" + kind.tag + "_per_id";
+    TypedLine line{kind.name, 3, 0, {}, {}, kind.table, period, kind.refused, kind.list};
+    for (const InstallationColumn& c : kind.columns) {
+        line.cells.push_back({c.group ? "lf_" + c.field.substr(2) : c.field, c.typed});
+        line.stored.push_back({"SELECT " + c.field + " FROM " + kind.table + " WHERE " + period + " = :p1",
+                               Variant::Int(c.group ? InstallationText(c.group) : std::stoi(c.typed))});
+    }
+    return line;
+}
+
 std::vector<TypedLine> Lines() {
-    return {
+    std::vector<TypedLine> lines = {
         {"Electricity",
          34,
          0,
@@ -639,7 +814,8 @@ std::vector<TypedLine> Lines() {
          {"f_bed_andel_aar_paa_graes_pct", "12,5", "Kolonnen \"Tid på græs, %\" tager kun hele tal"},
          -1,
          // A cow is counted in animals, not weighed in and out.
-         {"f_bed_indgangsvaegt_kg", "f_bed_afgangsvaegt_kg"}},
+         {"f_bed_indgangsvaegt_kg", "f_bed_afgangsvaegt_kg"},
+         {{"f_bed_andel_aar_paa_graes_pct", "101", OutOfRange, "MoreThanTheWholeYearOnGrass"}}},
         // The contents typed over those the manure brings.
         {"OrganicManureBoughtInDetail",
          12,
@@ -688,13 +864,22 @@ std::vector<TypedLine> Lines() {
            Variant::Float(15)}},
          "tbl_koeb_organisk_goedning_detail",
          "f_kod_per_id",
-         {"f_kod_indkoebt_maengde_ton", "123456"}},
-        ManureSumLine(NutrientSumLine("OrganicManureBoughtInSums", 12, "tbl_koeb_organisk_goedning_sum",
-                                      "kos", {"lf_kos_goedning", "Husdyrgødning"}, "f_kos_gdg_id",
-                                      ManureGroup, {{"f_kos_indkoebt_maengde_ton", "300"}},
-                                      "f_kos_indkoebt_maengde_ton", 300, "f_kos_kg_@",
-                                      "tbl_koeb_organisk_goedning_kons", "f_kok_husdg_kg_n", "123456"),
-                      "kos", "tbl_koeb_organisk_goedning_kons", "f_kok_de_svarende_til_hsdgmgd"),
+         {"f_kod_indkoebt_maengde_ton", "123456"},
+         -1,
+         {},
+         // A decimal beyond the column's three: refused with its box, never dropped with a beep.
+         {{"f_kod_kg_cu_pr_ton", "0,0255", "Kolonnen \"Indhold, kg pr ton Cu\" tager højst 3 decimaler",
+           "AFourthDecimal"}}},
+        // The box names the column with the head line it stands under.
+        AlsoRefusing(
+            ManureSumLine(NutrientSumLine("OrganicManureBoughtInSums", 12, "tbl_koeb_organisk_goedning_sum",
+                                          "kos", {"lf_kos_goedning", "Husdyrgødning"}, "f_kos_gdg_id",
+                                          ManureGroup, {{"f_kos_indkoebt_maengde_ton", "300"}},
+                                          "f_kos_indkoebt_maengde_ton", 300, "f_kos_kg_@",
+                                          "tbl_koeb_organisk_goedning_kons", "f_kok_husdg_kg_n", "123456"),
+                          "kos", "tbl_koeb_organisk_goedning_kons", "f_kok_de_svarende_til_hsdgmgd"),
+            {"f_EftVirkKrav", "12,5", "Kolonnen \"N udnyttelseskrav, % 2. år\" tager kun hele tal",
+             "InTheSecondYear"}),
         {"OrganicManureSoldInDetail",
          23,
          0,
@@ -910,6 +1095,317 @@ std::vector<TypedLine> Lines() {
          -1,
          {"f_sdd_tilvaekst_pr_prod_dyr_kg"}},
     };
+    for (const Installation& kind : Installations()) {
+        lines.push_back(InstallationLine(kind));
+    }
+    // A clover grass opens its clover share, area and yield once chosen: 7000 FE a ha on 10 ha at
+    // 1,2 kg dry matter a FE, 30 % clover with 4 % N in its dry matter and 75 % of it fixed on JB 4.
+    const std::string fixation = " FROM tbl_kvaelstoffiksering_detail WHERE f_kvd_per_id = :p1";
+    lines.push_back(
+        {"NitrogenFixation",
+         15,
+         0,
+         {{"lf_kvd_afgroede", "Kløvergræs"},
+          {"f_kvd_antal_ha", "10"},
+          {"lf_kvd_jordtype", "4"},
+          {"f_kvd_udbytte_kg_el_fe_pr_ha", "7000"},
+          {"f_kvd_kloeverprocent_pct_af_ts", "30"}},
+         {{"SELECT f_kvd_kva_id" + fixation, Variant::Int(CloverGrass)},
+          {"SELECT f_kvd_jordtype_id" + fixation, Variant::Int(100000001)},
+          {"SELECT f_kvd_kloeverprocent_pct_af_ts" + fixation, Variant::Int(30)},
+          {"SELECT f_kvd_antal_ha" + fixation, Variant::Float(10)},
+          {"SELECT f_kvd_udbytte_kg_el_fe_pr_ha" + fixation, Variant::Int(7000)},
+          {"SELECT f_kvd_fikseret_andet_pct" + fixation, Variant::Int(75)},
+          {"SELECT f_kvd_kg_n_fikseret" + fixation, Variant::Int(756)},
+          {"SELECT f_kvk_kg_n_fikseret FROM tbl_kvaelsstoffiksering_kons WHERE f_kvk_per_id = :p1",
+           Variant::Int(756)}},
+         "tbl_kvaelstoffiksering_detail",
+         "f_kvd_per_id",
+         {"f_kvd_kloeverprocent_pct_af_ts", "101", OutOfRange, {}, {{"lf_kvd_afgroede", "Kløvergræs"}}}});
+    // A concentrate bought and in store, typed at 80 % dry matter over the norm's 87 %; each amount
+    // in kg, then hkg and tonnes: the tonnes hold. 12 % protein of the product is 150 g per kg DM.
+    {
+        const std::string where = " FROM tbl_koeb_beh_foder_halm_detail WHERE f_kfd_per_id = :p1";
+        TypedLine line{
+            "FeedAndStrawBoughtInDetail",
+            9,
+            0,
+            {{"lf_kfd_fodermiddel", "Byg"},
+             {"lf_kfd_kode_parti", "101-1"},
+             {"f_kfd_indkoebt_maengde_kg", "20000"},
+             {"cf_kfd_indkoebt_maengde_hkg", "210"},
+             {"cf_kfd_indkoebt_maengde_ton", "22"},
+             {"f_kfd_beholdning_start_kg", "2000"},
+             {"f_kfd_beholdning_slut_kg", "1000"},
+             {"cf_kfd_beholdning_start_hkg", "25"},
+             {"cf_kfd_beholdning_slut_hkg", "15"},
+             {"cf_kfd_beholdning_start_ton", "3"},
+             {"cf_kfd_beholdning_slut_ton", "2"},
+             {"f_kfd_toerstof_pct", "80"}},
+            {{"SELECT f_kfd_fdm_id" + where, Variant::Int(BarleyFeed)},
+             {"SELECT f_kfd_indkoebt_maengde_kg" + where, Variant::Int(22000)},
+             {"SELECT f_kfd_beholdning_start_kg" + where, Variant::Int(3000)},
+             {"SELECT f_kfd_beholdning_slut_kg" + where, Variant::Int(2000)},
+             {"SELECT f_kfd_toerstof_pct" + where, Variant::Float(80)},
+             // 22 t at 80 % DM and 150 g protein per kg DM: 2640 kg protein, 422 kg N.
+             {"SELECT f_kfk_kg_n FROM tbl_koeb_beh_foder_halm_kons WHERE f_kfk_per_id = :p1",
+              Variant::Int(422)},
+             {"SELECT f_kfk_beholdn_start_kg_n FROM tbl_koeb_beh_foder_halm_kons WHERE f_kfk_per_id = :p1",
+              Variant::Int(58)},
+             {"SELECT f_kfk_kg_p FROM tbl_koeb_beh_foder_halm_kons WHERE f_kfk_per_id = :p1",
+              Variant::Int(70)}},
+            "tbl_koeb_beh_foder_halm_detail",
+            "f_kfd_per_id",
+            {"f_kfd_toerstof_pct", "101"}};
+        AddContentsInThreeForms(line, "kfd", where, 80,
+                                {"f_kfd_protein_g_pr_kg_ts", "f_kfd_gr_p_pr_kg_ts", "f_kfd_gr_k_pr_kg_ts",
+                                 "f_kfd_gr_mg_pr_kg_ts", "f_kfd_gr_s_pr_kg_ts", "f_kfd_mg_cu_pr_kg_ts",
+                                 "f_kfd_mg_zn_pr_kg_ts"},
+                                {"f_kfd_gr_n_pr_kg_vare", "f_kfd_gr_p_pr_kg_vare", "f_kfd_gr_k_pr_kg_vare",
+                                 "f_kfd_gr_mg_pr_kg_vare", "f_kfd_gr_s_pr_kg_vare", "f_kfd_gr_cu_pr_kg_vare",
+                                 "f_kfd_gr_zn_pr_kg_vare"},
+                                "procent_af_vare_");
+        lines.push_back(line);
+    }
+    // 35000 FE bought at 1,25 kg dry matter with 160 g protein a kg: 7000 kg protein, 1120 kg N.
+    lines.push_back(RoughageLine(
+        "RoughageBoughtInDetail", 10, "kgd", "tbl_koeb_beh_grovfoder_detail",
+        {{"f_kgd_indkoebt_maengde_fe", "30000"},
+         {"cf_kgd_indkoebt_maengde_kg", "37200"},
+         {"cf_kgd_indkoebt_maengde_ae", "320"},
+         {"cf_kgd_indkoebt_maengde_hkg", "400"},
+         {"cf_kgd_indkoebt_maengde_ton", "42"},
+         {"f_kgd_beholdning_start_fe", "1000"},
+         {"f_kgd_beholdning_slut_fe", "500"},
+         {"cf_kgd_beholdning_start_kg", "2400"},
+         {"cf_kgd_beholdning_slut_kg", "1200"},
+         {"cf_kgd_beholdning_start_ae", "25"},
+         {"cf_kgd_beholdning_slut_ae", "15"},
+         {"cf_kgd_beholdning_start_hkg", "36"},
+         {"cf_kgd_beholdning_slut_hkg", "24"},
+         {"cf_kgd_beholdning_start_ton", "4,2"},
+         {"cf_kgd_beholdning_slut_ton", "3"}},
+        {{"f_kgd_indkoebt_maengde_fe", 35000},
+         {"f_kgd_beholdning_start_fe", 3500},
+         {"f_kgd_beholdning_slut_fe", 2500}},
+        {"f_kgd_protein_gr_pr_kg_ts", "f_kgd_gr_p_pr_kg_ts", "f_kgd_gr_k_pr_kg_ts", "f_kgd_gr_mg_pr_kg_ts",
+         "f_kgd_gr_s_pr_kg_ts", "f_kgd_mg_cu_pr_kg_ts", "f_kgd_mg_zn_pr_kg_ts"},
+        {"cf_kgd_pct_n_ts", "cf_kgd_pct_p_ts", "cf_kgd_pct_k_ts", "cf_kgd_pct_Mg_ts", "cf_kgd_pct_S_ts"},
+        {"SELECT f_kgk_kg_n FROM tbl_koeb_beh_grovfoder_kons WHERE f_kgk_periode_id = :p1",
+         Variant::Int(1120)},
+        {"f_kgd_kg_ts_pr_fe", "1000"}));
+    {
+        TypedLine sums =
+            SumLine("RoughageBoughtInSums", 10, RoughageFedGoods, "tbl_koeb_beh_grovfoder_sum", "kgs",
+                    {{"f_kgs_indkoebt_maengde_fe", "30000"}, {"cf_kgs_indkoebt_maengde_ae", "310"}},
+                    "f_kgs_indkoebt_maengde_fe", 31000, "f_kgs_kg_@_ialt", "tbl_koeb_beh_grovfoder_kons",
+                    "f_kgk_kg_n", "1234567");
+        // Its totals name their period column in full.
+        sums.stored.back().query =
+            "SELECT f_kgk_kg_n FROM tbl_koeb_beh_grovfoder_kons WHERE f_kgk_periode_id = :p1";
+        lines.push_back(sums);
+    }
+    lines.push_back(RoughageLine(
+        "RoughageSoldInDetail", 19, "sgd", "tbl_salg_beh_grovfoder_detail",
+        {{"f_sgd_solgt_maengde_fe", "30000"},
+         {"cf_sgd_solgt_maengde_kg", "37200"},
+         {"cf_sgd_solgt_maengde_ae", "320"},
+         {"cf_sgd_solgt_maengde_hkg", "400"},
+         {"cf_sgd_solgt_maengde_ton", "42"},
+         {"f_sgd_start_beholdn_fe", "1000"},
+         {"f_sgd_slut_beholdn_fe", "500"},
+         {"cf_sgd_beholdning_start_kg", "2400"},
+         {"cf_sgd_beholdning_slut_kg", "1200"},
+         {"cf_sgd_beholdning_start_hkg", "36"},
+         {"cf_sgd_beholdning_slut_hkg", "24"},
+         {"cf_sgd_beholdning_start_ton", "4,2"},
+         {"cf_sgd_beholdning_slut_ton", "3"},
+         {"cf_sgd_beholdning_start_ae", "40"},
+         {"cf_sgd_beholdning_slut_ae", "30"}},
+        {{"f_sgd_solgt_maengde_fe", 35000},
+         {"f_sgd_start_beholdn_fe", 4000},
+         {"f_sgd_slut_beholdn_fe", 3000}},
+        {"f_sgd_gr_protein_pr_kg_ts", "f_sgd_gr_p_pr_kg_ts", "f_sgd_gr_k_pr_kg_ts", "f_sgd_gr_mg_pr_kg_ts",
+         "f_sgd_gr_s_pr_kg_ts", "f_sgd_mg_cu_pr_kg_ts", "f_sgd_mg_zn_pr_kg_ts"},
+        {"cf_sgd_pct_n_ts", "cf_sgd_pct_p_ts", "cf_sgd_pct_k_ts", "cf_sgd_pct_Mg_ts", "cf_sgd_pct_s_ts"},
+        {"SELECT f_sgk_solgt_mgd_kg_n FROM tbl_salg_beh_grovfoder_kons WHERE f_sgk_per_id = :p1",
+         Variant::Int(1120)},
+        {"f_sgd_kg_ts_pr_fe", "100"}));
+    // 44000 FE fed at 1,25 kg dry matter with 160 g protein a kg: 1408 kg N.
+    lines.push_back(RoughageLine(
+        "RoughageFedInDetail", 27, "god", "tbl_grovfoder_opfodret_detail",
+        {{"f_god_opfodret_maengde_fe", "40000"},
+         {"cf_god_opfodret_maengde_kg", "49200"},
+         {"cf_god_opfodret_maengde_ae", "420"},
+         {"cf_god_opfodret_maengde_hkg", "516"},
+         {"cf_god_opfodret_maengde_ton", "52,8"}},
+        {{"f_god_opfodret_maengde_fe", 44000}},
+        {"f_god_gr_protein_pr_kg_ts", "f_god_gr_p_pr_kg_ts", "f_god_gr_k_pr_kg_ts", "f_god_gr_mg_pr_kg_ts",
+         "f_god_gr_s_pr_kg_ts", "f_god_mg_cu_pr_kg_ts", "f_god_mg_zn_pr_kg_ts"},
+        {"cf_god_pct_n_ts", "cf_god_pct_p_ts", "cf_god_pct_k_ts", "cf_god_pct_mg_ts", "cf_god_pct_s_ts"},
+        {"SELECT f_gok_kg_n FROM tbl_grovfoder_opfodret_kons WHERE f_gok_per_id = :p1", Variant::Int(1408)},
+        {"f_god_gr_protein_pr_kg_ts", "3001"}));
+    // Wheat sold and in store, typed at 80 % dry matter over the norm's 85 %; each amount in kg,
+    // then hkg and tonnes: the tonnes hold. The protein as percent of the product, then per kg dry
+    // matter, then per kg product: the last holds, 100 g a kg product is 125 g a kg dry matter.
+    {
+        const std::string where = " FROM tbl_salg_beh_afgroede_detail WHERE f_sad_per_id = :p1";
+        TypedLine line{
+            "CropsSoldInDetail",
+            18,
+            0,
+            {{"lf_sad_afgroede", "Hvede, kerne"},
+             {"f_sad_solgt_mgd_kg", "20000"},
+             {"cf_sad_solgt_mgd_hkg", "210"},
+             {"cf_sad_solgt_mgd_ton", "22"},
+             {"f_sad_beholdn_start_kg", "2000"},
+             {"cf_sad_beholdn_start_hkg", "25"},
+             {"cf_sad_beholdn_start_ton", "3"},
+             {"f_sad_beholdn_slut_kg", "1000"},
+             {"cf_sad_beholdn_slut_hkg", "15"},
+             {"cf_sad_beholdn_slut_ton", "2"},
+             {"f_sad_toerstof_pct", "80"},
+             {"f_sad_pct_protein_af_vare", "10"}},
+            {{"SELECT f_sad_afp_id" + where, Variant::Int(WheatGrain)},
+             {"SELECT f_sad_solgt_mgd_kg" + where, Variant::Int(22000)},
+             {"SELECT f_sad_beholdn_start_kg" + where, Variant::Int(3000)},
+             {"SELECT f_sad_beholdn_slut_kg" + where, Variant::Int(2000)},
+             {"SELECT f_sad_toerstof_pct" + where, Variant::Float(80)},
+             // 22 t at 80 % dry matter and 125 g protein a kg of it: 2200 kg protein, 352 kg N.
+             {"SELECT f_sak_solgt_mgd_kg_n FROM tbl_salg_beh_afgroede_kons WHERE f_sak_per_id = :p1",
+              Variant::Int(352)}},
+            "tbl_salg_beh_afgroede_detail",
+            "f_sad_per_id",
+            {"f_sad_toerstof_pct", "100"}};
+        const char* const perDm[] = {"f_sad_gr_protein_pr_kg_ts", "f_sad_gr_p_pr_kg_ts",
+                                     "f_sad_gr_k_pr_gk_ts",       "f_sad_gr_mg_pr_gk_ts",
+                                     "f_sad_gr_s_pr_gk_ts",       "f_sad_mg_cu_pr_gk_ts",
+                                     "f_sad_mg_zn_pr_gk_ts"};
+        const char* const perProduct[] = {"cf_sad_gr_protein_pr_kg_vare", "cf_sad_gr_p_pr_kg_vare",
+                                          "cf_sad_gr_k_pr_kg_vare",       "cf_sad_gr_mg_pr_kg_vare",
+                                          "cf_sad_gr_s_pr_kg_vare",       "cf_sad_gr_cu_pr_kg_vare",
+                                          "cf_sad_gr_zn_pr_kg_vare"};
+        // A figure per kg product that the one per kg dry matter already shows changes nothing.
+        const char* const dmTyped[] = {"120", "3", "5", "1,2", "1,5", "5", "30"};
+        const char* const productTyped[] = {"100", "3,2", "4", "0,8", "1,6", "8", "24"};
+        const double held[] = {125, 4, 5, 1, 2, 10, 30};
+        for (int i = 0; i < 7; ++i) {
+            line.cells.push_back({perDm[i], dmTyped[i]});
+        }
+        for (int i = 0; i < 7; ++i) {
+            line.cells.push_back({perProduct[i], productTyped[i]});
+            line.stored.push_back({std::string("SELECT ") + perDm[i] + where, Variant::Float(held[i])});
+        }
+        lines.push_back(line);
+    }
+    // The same concentrate fed: 62 t at 120 g protein per kg product is 7440 kg protein, 1190 kg N.
+    {
+        const std::string where = " FROM tbl_foder_opfodret_detail WHERE f_fod_per_id = :p1";
+        TypedLine line{
+            "FeedFedInDetail",
+            26,
+            0,
+            {{"lf_fod_fodermiddel", "Byg"},
+             {"lf_fod_kode_parti", "101-1"},
+             {"f_fod_opfodret_maengde_kg", "60000"},
+             {"cf_fod_opfodret_maengde_hkg", "610"},
+             {"cf_fod_opfodret_maengde_ton", "62"},
+             {"f_fod_toerstofprocent", "80"}},
+            {{"SELECT f_fod_fdm_id" + where, Variant::Int(BarleyFeed)},
+             {"SELECT f_fod_opfodret_maengde_kg" + where, Variant::Int(62000)},
+             {"SELECT f_fod_toerstofprocent" + where, Variant::Float(80)},
+             {"SELECT f_fok_kg_n FROM tbl_foder_opfodret_kons WHERE f_fok_per_id = :p1", Variant::Int(1190)},
+             {"SELECT f_fok_kg_p FROM tbl_foder_opfodret_kons WHERE f_fok_per_id = :p1", Variant::Int(198)}},
+            "tbl_foder_opfodret_detail",
+            "f_fod_per_id",
+            {"f_fod_opfodret_maengde_kg", "123456789"}};
+        AddContentsInThreeForms(line, "fod", where, 80,
+                                {"f_fod_g_protein_pr_kg_ts", "f_fod_gr_p_pr_kg_ts", "f_fod_gr_k_pr_kg_ts",
+                                 "f_fod_gr_mg_pr_kg_ts", "f_fod_gr_s_pr_kg_ts", "f_fod_mg_cu_pr_kg_ts",
+                                 "f_fod_mg_zn_pr_kg_ts"},
+                                {"f_fod_gr_n_pr_kg_vare", "f_fod_gr_p_pr_kg_vare", "f_fod_gr_k_pr_kg_vare",
+                                 "f_fod_gr_mg_pr_kg_vare", "f_fod_gr_s_pr_kg_vare", "f_fod_mg_cu_pr_kg_vare",
+                                 "f_fod_mg_zn_pr_kg_vare"},
+                                "procent_af_vare_");
+        lines.push_back(line);
+    }
+    // 12000 m³ of irrigation water with 2,5 mg N a litre bring 30 kg N.
+    {
+        const std::string where = " FROM tbl_vanding_detail WHERE f_vad_per_id = :p1";
+        const std::string kons = " FROM tbl_vanding_kons WHERE f_vak_per_id = :p1";
+        lines.push_back({"IrrigationWaterOfTheDeposition",
+                         16,
+                         0,
+                         {{"f_vad_vandmaengde_m3", "12000"},
+                          {"f_vad_mg_n_pr_l", "2,5"},
+                          {"f_vad_mg_p_pr_l", "0,1"},
+                          {"f_vad_mg_k_pr_l", "3"},
+                          {"f_vad_mg_mg_pr_l", "4"},
+                          {"f_vad_mg_s_pr_l", "8"}},
+                         {{"SELECT f_vad_vandmaengde_m3" + where, Variant::Int(12000)},
+                          {"SELECT f_vad_mg_n_pr_l" + where, Variant::Float(2.5)},
+                          {"SELECT f_vad_mg_p_pr_l" + where, Variant::Float(0.1)},
+                          {"SELECT f_vad_mg_k_pr_l" + where, Variant::Float(3)},
+                          {"SELECT f_vad_mg_mg_pr_l" + where, Variant::Float(4)},
+                          {"SELECT f_vad_mg_s_pr_l" + where, Variant::Float(8)},
+                          {"SELECT f_vak_vanding_kg_n" + kons, Variant::Int(30)},
+                          {"SELECT f_vak_vanding_kg_k" + kons, Variant::Int(36)},
+                          {"SELECT f_vak_vanding_kg_s" + kons, Variant::Int(96)}},
+                         "tbl_vanding_detail",
+                         "f_vad_per_id",
+                         {"f_vad_vandmaengde_m3", "1234567"}});
+    }
+    // 10 ha spring barley on JB 1-4 without irrigation in climate area 2, its straw removed and
+    // grown as a second crop: the norm's 45 kg N a ha, without the deposition a main crop adds.
+    {
+        const std::string where = " FROM tbl_reftal_n_overskud_detail WHERE f_rnd_per_id = :p1";
+        lines.push_back({"CropsOfTheReferenceFigures",
+                         24,
+                         0,
+                         {{"lf_rnd_afgroede", "Vårbyg"},
+                          {"lf_rnd_normgruppe", "JB 1-4, uvandet"},
+                          {"f_rnd_afgroede_2_termin", " "},
+                          {"f_rnd_areal_ha", "10,5"},
+                          {"f_rnd_halm_top_fjernet", " "}},
+                         {{"SELECT f_rnd_gna_id" + where, Variant::Int(ReferenceBarley)},
+                          {"SELECT f_rnd_gdn_id" + where, Variant::Int(ReferenceNormGroup)},
+                          {"SELECT f_rnd_afgroede_2_termin" + where, Variant::Int(1)},
+                          {"SELECT f_rnd_areal_ha" + where, Variant::Float(10.5)},
+                          {"SELECT f_rnd_halm_top_fjernet" + where, Variant::Int(1)},
+                          {"SELECT f_rnd_afgr_kvaelsstofbalance" + where, Variant::Int(45)}},
+                         "tbl_reftal_n_overskud_detail",
+                         "f_rnd_per_id",
+                         {"f_rnd_areal_ha", "1000"}});
+    }
+    // 20 l bought, 5 l in store and 2 l on the fields at the start, 3 and 1 at the end, 4 used
+    // elsewhere: 19 l used at 360 g active substance a litre.
+    const std::string pesticide = " FROM tbl_pesticider_aktivstof_detail WHERE f_pad_per_id = :p1";
+    lines.push_back(
+        {"ActiveSubstance",
+         32,
+         0,
+         {{"lf_pad_sproejtemiddel", "Glyfosat 360"},
+          {"f_pad_maengde", "20"},
+          {"f_pad_start_beholdning", "5"},
+          {"f_pad_slut_beheholdning", "3"},
+          {"f_pad_start_jordbeholdning", "2,5"},
+          {"f_pad_slut_jordbeholdning", "1,5"},
+          {"f_pad_anvendt_udenfor_bedrift", "4"}},
+         {{"SELECT f_pad_spr_id" + pesticide, Variant::Int(Glyphosate)},
+          {"SELECT f_pad_enhed" + pesticide, Variant::Int(5)},
+          {"SELECT f_pad_maengde" + pesticide, Variant::Float(20)},
+          {"SELECT f_pad_start_beholdning" + pesticide, Variant::Float(5)},
+          {"SELECT f_pad_slut_beheholdning" + pesticide, Variant::Float(3)},
+          {"SELECT f_pad_start_jordbeholdning" + pesticide, Variant::Float(2.5)},
+          {"SELECT f_pad_slut_jordbeholdning" + pesticide, Variant::Float(1.5)},
+          {"SELECT f_pad_anvendt_udenfor_bedrift" + pesticide, Variant::Float(4)},
+          {"SELECT f_pad_forbrugt_paa_bedrift" + pesticide, Variant::Float(19)},
+          {"SELECT f_pak_kg_aktivstof_ialt FROM tbl_pesticider_aktivstof_kons WHERE f_pak_per_id = :p1",
+           Variant::Float(6.84)}},
+         "tbl_pesticider_aktivstof_detail",
+         "f_pad_per_id",
+         {"f_pad_maengde", "12345"}});
+    return lines;
 }
 
 // The norms every page's drop-downs offer.
@@ -956,6 +1452,15 @@ protected:
              {std::tuple{StoreText, 36, "Gyllebeholder"}, {CoverText, 37, "Teltdug"}}) {
             AddNorm("tbl_norm_tekster", "tek", id,
                     {{"f_tek_teg_id", Variant::Int(group)}, {"f_tek_tekst", Variant::Text(text)}});
+        }
+        for (const Installation& kind : Installations()) {
+            for (const InstallationColumn& c : kind.columns) {
+                if (c.group) {
+                    AddNorm(
+                        "tbl_norm_tekster", "tek", InstallationText(c.group),
+                        {{"f_tek_teg_id", Variant::Int(c.group)}, {"f_tek_tekst", Variant::Text(c.typed)}});
+                }
+            }
         }
         for (const auto& d : DataSources) {
             AddNorm("tbl_norm_tekster", "tek", d.id,
@@ -1017,6 +1522,43 @@ protected:
                  {"f_han_s_pct", Variant::Float(0)},
                  {"f_han_cu_pct", Variant::Float(0)},
                  {"f_han_zn_pct", Variant::Float(0)}});
+        AddNorm("tbl_norm_kvaelstoffiks_afgr", "kva", CloverGrass,
+                {{"f_kva_afgroede", Variant::Text("Kløvergræs")},
+                 {"f_kva_tek_afgroedetype_id", Variant::Int(284)},
+                 {"f_kva_enh_id", Variant::Int(1)},
+                 {"f_kva_kg_ts_pr_fe", Variant::Float(1.2)},
+                 {"f_kva_n_indhold_pct_af_ts", Variant::Float(4)},
+                 {"f_kva_fikseret_andel_pct", Variant::Int(75)},
+                 {"f_kva_fikseret_andel_pct_2", Variant::Int(60)},
+                 {"f_kva_n_faktor", Variant::Float(1)}});
+        AddReferenceNorms();
+        AddNorm("tbl_norm_afgroedeprodukter", "afp", WheatGrain,
+                {{"f_afp_afgroedeprodukt", Variant::Text("Hvede, kerne")},
+                 {"f_afp_toerstofprocent", Variant::Float(85)},
+                 {"f_afp_gr_protein_pr_kg_ts", Variant::Float(110)},
+                 {"f_afp_gr_p_pr_kg_ts", Variant::Float(3.5)}});
+        AddNorm("tbl_norm_sproejtemiddel", "spr", Glyphosate,
+                {{"f_spr_handelsnavn", Variant::Text("Glyfosat 360")},
+                 {"f_spr_enh_id", Variant::Int(5)},
+                 {"f_spr_aktivstof_navn_1", Variant::Text("Glyphosat")},
+                 {"f_spr_aktivstof_indhold_1", Variant::Float(360)}});
+        // A concentrate and a roughage, each with its code and lot.
+        AddNorm("tbl_norm_fodermiddel", "fdm", BarleyFeed,
+                {{"f_fdm_fodermiddel", Variant::Text("Byg")},
+                 {"f_fdm_fodermiddelkode", Variant::Int(101)},
+                 {"f_fdm_partinr", Variant::Int(1)},
+                 {"f_fdm_toerstof_pct", Variant::Float(87)},
+                 {"f_fdm_kg_ts_pr_fe", Variant::Float(1.1)},
+                 {"f_fdm_protein_gr_pr_kg_ts", Variant::Float(125)},
+                 {"f_fdm_gr_p_pr_kg_ts", Variant::Float(4)}});
+        AddNorm("tbl_norm_fodermiddel", "fdm", Silage,
+                {{"f_fdm_fodermiddel", Variant::Text("Græsensilage")},
+                 {"f_fdm_fodermiddelkode", Variant::Int(501)},
+                 {"f_fdm_partinr", Variant::Int(1)},
+                 {"f_fdm_toerstof_pct", Variant::Float(35)},
+                 {"f_fdm_kg_ts_pr_fe", Variant::Float(1.2)},
+                 {"f_fdm_protein_gr_pr_kg_ts", Variant::Float(150)},
+                 {"f_fdm_gr_p_pr_kg_ts", Variant::Float(3)}});
         AddNorm("tbl_norm_maelk", "mlk", 100000001,
                 {{"f_mlk_art", Variant::Text("Komælk")}, {"f_mlk_p_pct", Variant::Float(0.095)}});
         AddNorm("tbl_norm_aeg", "aeg", 100000001,
@@ -1057,6 +1599,17 @@ protected:
                        .AsInt());
     }
     int LinesStored(const TypedLine& line) { return LinesStored(line.table, line.periodColumn); }
+    // Clicks an edit beside the grid, types over what it holds and leaves it with Tab.
+    static void TypeIntoEdit(QWidget* edit, const QString& text) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        GridUser::Settle();
+        if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+            line->selectAll();
+        }
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        GridUser::Settle();
+    }
 };
 
 class TypedPages : public TypedPage, public ::testing::WithParamInterface<TypedLine> {};
@@ -1068,6 +1621,12 @@ std::vector<TypedLine> LinesWithARefusal() {
     for (const TypedLine& line : Lines()) {
         if (!line.refused.field.empty()) {
             lines.push_back(line);
+        }
+        for (const RefusedValue& r : line.alsoRefused) {
+            TypedLine further = line;
+            further.name += r.name;
+            further.refused = r;
+            lines.push_back(further);
         }
     }
     return lines;
@@ -1110,6 +1669,9 @@ TEST_P(RefusingPages, ARefusedValueStaysInItsCellWithItsBoxAndStoresNothing) {
     if (line.list >= 0) {
         ASSERT_TRUE(ChooseList(line.list));
     }
+    for (const TypedCell& c : line.refused.first) {
+        ASSERT_TRUE(TypeCell(0, c.field, QString::fromStdString(c.typed))) << c.field;
+    }
     ASSERT_TRUE(TypeCell(0, line.refused.field, QString::fromStdString(line.refused.typed)));
     user->Press(Qt::Key_Tab);
     EXPECT_EQ(boxes, std::vector<std::string>{line.refused.box});
@@ -1132,22 +1694,41 @@ TEST_F(TypedPage, AnAmountChangedOnAStoredWasteLineIsStored) {
     EXPECT_EQ(LinesStored("tbl_affald", "f_aff_per_id"), 1);
 }
 
-// The base information lives in the program's own property database: its environmental approvals
-// take the approved and registered livestock units with a decimal.
-TEST_F(TypedPage, TheApprovedLivestockUnitsOfTheBaseInformationKeepTheirDecimal) {
-    std::unique_ptr<TdmEvMain> dm = ProgramDatabases();
-    ASSERT_NE(dm, nullptr);
-    Exec(dm->dbEvEjendom,
-         "INSERT INTO tbl_periode (f_per_id, f_per_med_id, f_per_periode_start, f_per_periode_slut) "
-         "VALUES (:p1, 1, :p2, :p3)",
-         {Variant::Int(period1), Variant::Date(session.CurrentPeriodStart),
-          Variant::Date(session.CurrentPeriodEnd)});
-    const std::filesystem::path programDb = dm->WorkPropertyDbName;
-    auto grund = std::make_unique<TdmGrundoplysninger>(*dm, main->Session, app.get());
-    // As the program's start wires them: the texts are the norm module's.
-    grund->SetNormTexts(&app->As<TdmNormerAndet>(EvSlot::dmNormerAndet)->cdsNormTekster);
-    app->Adopt(EvSlot::dmGrundoplysninger, std::move(grund));
-    app->Adopt(EvSlot::dmEvMain, std::move(dm));
+// The base information lives in the program's own property database: its lists are read back
+// from there.
+class BaseInformation : public TypedPage {
+protected:
+    void SetUp() override {
+        TypedPage::SetUp();
+        std::unique_ptr<TdmEvMain> dm = ProgramDatabases();
+        ASSERT_NE(dm, nullptr);
+        Exec(dm->dbEvEjendom,
+             "INSERT INTO tbl_periode (f_per_id, f_per_med_id, f_per_periode_start, f_per_periode_slut) "
+             "VALUES (:p1, 1, :p2, :p3)",
+             {Variant::Int(period1), Variant::Date(session.CurrentPeriodStart),
+              Variant::Date(session.CurrentPeriodEnd)});
+        programDb = dm->WorkPropertyDbName;
+        auto grund = std::make_unique<TdmGrundoplysninger>(*dm, main->Session, app.get());
+        // As the program's start wires them: the texts are the norm module's.
+        grund->SetNormTexts(&app->As<TdmNormerAndet>(EvSlot::dmNormerAndet)->cdsNormTekster);
+        app->Adopt(EvSlot::dmGrundoplysninger, std::move(grund));
+        app->Adopt(EvSlot::dmEvMain, std::move(dm));
+    }
+    // The first column of the first row of the period's lines in the program's database.
+    Variant StoredInProgram(const std::string& sql) {
+        TDAODatabase stored("dbProgramLaeser");
+        stored.DatabaseName = programDb;
+        stored.Open();
+        const Variant v = Scalar(stored, sql, {Variant::Int(period1)});
+        stored.Close();
+        return v;
+    }
+
+    std::filesystem::path programDb;
+};
+
+// The environmental approvals take the approved and registered livestock units with a decimal.
+TEST_F(BaseInformation, TheApprovedLivestockUnitsKeepTheirDecimal) {
     AddNorm("tbl_norm_tekster", "tek", 100000031,
             {{"f_tek_teg_id", Variant::Int(87)}, {"f_tek_tekst", Variant::Text("Godkendt efter § 12")}});
     ASSERT_NE(OpenNode(0), nullptr);
@@ -1156,18 +1737,50 @@ TEST_F(TypedPage, TheApprovedLivestockUnitsOfTheBaseInformationKeepTheirDecimal)
                                       {"f_mil_godkendt_til_antal_de", "7,5"},
                                       {"f_mil_antal_de_registr_kommune", "0.5"}}));
     ASSERT_TRUE(LeaveNode()) << (messages.empty() ? std::string() : messages.back());
-    TDAODatabase stored("dbProgramLaeser");
-    stored.DatabaseName = programDb;
-    stored.Open();
     const std::string where = " FROM tbl_bedrift_miljoegodkendelse WHERE f_mil_per_id = :p1";
-    EXPECT_EQ(Scalar(stored, "SELECT f_mil_tek_miljoegodkend_id" + where, {Variant::Int(period1)}).AsInt(),
-              100000031);
-    EXPECT_DOUBLE_EQ(
-        Scalar(stored, "SELECT f_mil_godkendt_til_antal_de" + where, {Variant::Int(period1)}).AsFloat(), 7.5);
-    EXPECT_DOUBLE_EQ(
-        Scalar(stored, "SELECT f_mil_antal_de_registr_kommune" + where, {Variant::Int(period1)}).AsFloat(),
-        0.5);
-    stored.Close();
+    EXPECT_EQ(StoredInProgram("SELECT f_mil_tek_miljoegodkend_id" + where).AsInt(), 100000031);
+    EXPECT_DOUBLE_EQ(StoredInProgram("SELECT f_mil_godkendt_til_antal_de" + where).AsFloat(), 7.5);
+    EXPECT_DOUBLE_EQ(StoredInProgram("SELECT f_mil_antal_de_registr_kommune" + where).AsFloat(), 0.5);
+}
+
+// The other lists take one text of their group each, chosen in the line's drop-down.
+TEST_F(BaseInformation, TheTextChosenInEachOtherListIsStored) {
+    const struct {
+        int list, group, text;
+        const char* name;
+        const char* lookup;
+        const char* table;
+        const char* tag;
+        const char* idColumn;
+    } lists[] = {
+        {0, 86, 100000032, "Maskinstation", "lf_bak_biaktivitet", "tbl_bedrift_biaktivitet", "bak",
+         "f_bak_tek_biaktivitet_id"},
+        {1, 85, 100000033, "Planteavl", "lf_hak_hovedaktivitet", "tbl_bedrift_hovedaktivitet", "hak",
+         "f_hak_tek_hovedaktivitet_id"},
+        {3, 88, 100000034, "Energiforbrug \"pr. ha\"", "lf_res_ressource_miljoe",
+         "tbl_bedrift_ressource_miljoe", "res", "f_res_tek_ressource_miljoe_id"},
+    };
+    for (const auto& l : lists) {
+        AddNorm("tbl_norm_tekster", "tek", l.text,
+                {{"f_tek_teg_id", Variant::Int(l.group)}, {"f_tek_tekst", Variant::Text(l.name)}});
+    }
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.table);
+        ASSERT_NE(OpenNode(0), nullptr);
+        ASSERT_TRUE(ChooseList(l.list));
+        EXPECT_EQ(EditableFields(), std::vector<std::string>{l.lookup});
+        ASSERT_NO_FATAL_FAILURE(TypeLine({{l.lookup, l.name}}));
+        ASSERT_TRUE(LeaveNode()) << (messages.empty() ? std::string() : messages.back());
+        const std::string tag = l.tag;
+        EXPECT_EQ(StoredInProgram("SELECT COUNT(*) FROM " + std::string(l.table) + " WHERE f_" + tag +
+                                  "_per_id = :p1")
+                      .AsInt(),
+                  1);
+        EXPECT_EQ(StoredInProgram("SELECT " + std::string(l.idColumn) + " FROM " + l.table + " WHERE f_" +
+                                  tag + "_per_id = :p1")
+                      .AsInt(),
+                  l.text);
+    }
 }
 
 // A straw line that takes up more nitrogen than the period's ammonia held is refused; the user
@@ -1219,6 +1832,101 @@ TEST_F(TypedPage, TheAmmoniaTypedAndLeftWithTabIsStoredAndTheStrawLineWithIt) {
                      {Variant::Int(period1)})
                   .AsInt(),
               752);
+}
+
+// The deposition's rates are typed into their edits beside the grid: each one left with Tab is
+// stored in the period's row; a rate outside its edit's limits gives its box, stays in the edit
+// for correction and leaves the stored rate as it was (not the 100 or the 0 typed on the way).
+TEST_F(TypedPage, TheDepositionRatesTypedIntoTheirEditsAreStored) {
+    auto* deposition = dynamic_cast<TfrmRegistreringDepositionVanding*>(OpenNode(16));
+    ASSERT_NE(deposition, nullptr);
+    const char* const columns[] = {"f_ded_kg_n_pr_ha", "f_ded_kg_p_pr_ha", "f_ded_kg_k_pr_ha",
+                                   "f_ded_kg_mg_pr_ha", "f_ded_kg_s_pr_ha"};
+    // P and Mg are whole kg too, as their edits are laid out.
+    const char* const typed[] = {"15", "1", "4", "2", "12"};
+    const double rates[] = {15, 1, 4, 2, 12};
+    for (int i = 0; i < 5; ++i) {
+        TypeIntoEdit(deposition->Rate(i), typed[i]);
+    }
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    auto stored = [this](const std::string& column) {
+        return Stored("SELECT " + column + " FROM tbl_deposition WHERE f_ded_per_id = :p1",
+                      {Variant::Int(period1)});
+    };
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(stored(columns[i]).AsFloat(), rates[i], 1e-9) << columns[i];
+    }
+    const struct {
+        int rate;
+        const char* typed;
+        const char* box;
+    } refused[] = {{0, "1000", OutOfRange}, {1, "0,5", "Feltet tager kun hele tal"}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.typed);
+        boxes.clear();
+        TypeIntoEdit(deposition->Rate(r.rate), r.typed);
+        EXPECT_EQ(boxes, std::vector<std::string>{r.box});
+        EXPECT_EQ(deposition->Rate(r.rate)->Text().toStdString(), r.typed) << "kept for correction";
+        EXPECT_NEAR(stored(columns[r.rate]).AsFloat(), rates[r.rate], 1e-9) << "the stored rate stands";
+    }
+}
+
+// The farm's glyphosate and wild-oat BI beside the treatment-index grid, likewise.
+TEST_F(TypedPage, TheFarmsBehandlingsindexTypedIntoItsEditsIsStored) {
+    auto* index = dynamic_cast<TfrmRegistreringPesticiderBehandlingsindex*>(OpenNode(31));
+    ASSERT_NE(index, nullptr);
+    auto stored = [this](const std::string& column) {
+        return Stored("SELECT " + column + " FROM tbl_pesticider_beh_index_maaltal WHERE f_pbd_per_id = :p1",
+                      {Variant::Int(period1)});
+    };
+    TypeIntoEdit(index->edtKvikBI, "1,25");
+    TypeIntoEdit(index->edtFlyvehavremidlerBI, "0,4");
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(stored("f_pbd_kvik_BI").AsFloat(), 1.25);
+    EXPECT_DOUBLE_EQ(stored("f_pbd_flyvehavremidler_BI").AsFloat(), 0.4);
+    TypeIntoEdit(index->edtKvikBI, "1,375");
+    EXPECT_EQ(boxes, std::vector<std::string>{"Feltet tager højst 2 decimaler"});
+    EXPECT_EQ(index->edtKvikBI->Text().toStdString(), "1,375") << "kept for correction";
+    EXPECT_DOUBLE_EQ(stored("f_pbd_kvik_BI").AsFloat(), 1.25) << "not the 1,37 typed on the way";
+}
+
+// The areas beside the crops' grid, likewise: 12345 ha (at most 9999,9) keeps the 120,5 ha stored,
+// not the 1234 typed on the way.
+TEST_F(TypedPage, TheAreasTypedIntoTheirEditsAreStored) {
+    auto* area = dynamic_cast<TfrmArealOgProduktion*>(OpenNode(2));
+    ASSERT_NE(area, nullptr);
+    auto stored = [this](const std::string& column) {
+        return Stored("SELECT " + column + " FROM tbl_areal WHERE f_are_per_id = :p1",
+                      {Variant::Int(period1)});
+    };
+    TypeIntoEdit(area->Edit(TArealBalance::DyrketAreal), "120,5");
+    TypeIntoEdit(area->Edit(TArealBalance::Skov), "4");
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(stored("f_are_dyrket_ha").AsFloat(), 120.5);
+    EXPECT_DOUBLE_EQ(stored("f_are_samlet_ha").AsFloat(), 124.5);
+    TypeIntoEdit(area->Edit(TArealBalance::DyrketAreal), "12345");
+    EXPECT_EQ(boxes, std::vector<std::string>{OutOfRange});
+    EXPECT_EQ(area->Edit(TArealBalance::DyrketAreal)->Text().toStdString(), "12345") << "kept for correction";
+    EXPECT_DOUBLE_EQ(stored("f_are_dyrket_ha").AsFloat(), 120.5);
+    EXPECT_DOUBLE_EQ(stored("f_are_samlet_ha").AsFloat(), 124.5);
+}
+
+// The active substance's reference figure beside its grid, likewise.
+TEST_F(TypedPage, TheActiveSubstancesReferenceFigureTypedIntoItsEditIsStored) {
+    auto* substance = dynamic_cast<TfrmRegistreringPesticiderAktivstof*>(OpenNode(32));
+    ASSERT_NE(substance, nullptr);
+    auto stored = [this] {
+        return Stored(
+            "SELECT f_pas_referencetal_aktivstof FROM tbl_pesticider_aktivstof_sum WHERE f_pas_per_id = :p1",
+            {Variant::Int(period1)});
+    };
+    TypeIntoEdit(substance->edtReferencetalAktivstof, "1,25");
+    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(stored().AsFloat(), 1.25);
+    TypeIntoEdit(substance->edtReferencetalAktivstof, "123");
+    EXPECT_EQ(boxes, std::vector<std::string>{OutOfRange});
+    EXPECT_EQ(substance->edtReferencetalAktivstof->Text().toStdString(), "123") << "kept for correction";
+    EXPECT_DOUBLE_EQ(stored().AsFloat(), 1.25);
 }
 
 // Tab and the keypad's Enter from an open cell editor write the cell and go to the next one, as the

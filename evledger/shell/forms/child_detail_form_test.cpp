@@ -126,6 +126,10 @@ protected:
             names[2] = "hkg";
             return names;
         };
+        MakePage();
+    }
+    void MakePage() {
+        delete page;
         page = new TKvChildDetailKonsForm(*main, main, main);
         page->SetDetailCDS(&chain.cds);
         page->SetKonsCDS(&kons.cds);
@@ -515,14 +519,18 @@ TEST_F(GridPageTest, ACopyIntoAClientDatasetIsStoredWholeOrNotAtAll) {
 
 TEST_F(GridPageTest, RenderAKonsPageWithUnitsAndANormSymbol) {
     ASSERT_TRUE(fontDpiPinned);
-    page->setParent(nullptr);
-    page->SetShowUnits(true);
-    page->SetShowNormSymbols(true);
-    page->show();
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-    }
-    kvtest::SaveCheckedPicture(page, KV_EV_RENDER_DIR, "evledger_grid_page.png", {}, 4);
+    kvtest::AtEachScale([&](int percent) {
+        MakePage();
+        page->setParent(nullptr);
+        page->SetShowUnits(true);
+        page->SetShowNormSymbols(true);
+        page->show();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+        kvtest::SaveCheckedPicture(page, KV_EV_RENDER_DIR, kvtest::PictureAtScale("evledger_grid_page.png", percent),
+                                   {}, 4);
+    });
 }
 
 } // namespace

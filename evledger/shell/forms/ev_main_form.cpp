@@ -465,14 +465,17 @@ void TfrmEvMain::BuildToolBar() {
     cbxToolbarArbBlokOps_->setObjectName("cbxToolbarArbBlokOps");
     cbxToolbarArbBlokOps_->setToolTip(QStringLiteral("Vælg arbejdsopsætning"));
     cbxToolbarArbBlokOps_->AddItem(QStringLiteral("- Vælg arbejdsblokopsætning -"), 0);
-    cbxToolbarArbBlokOps_->setFixedWidth(
-        WidthShowing(*cbxToolbarArbBlokOps_, 173, cbxToolbarArbBlokOps_->itemText(0)));
+    // The tools get their designed sizes and places; the form's layout scales them with the
+    // scaling the user's settings give once the program has started.
+    cbxToolbarArbBlokOps_->resize(WidthShowing(*cbxToolbarArbBlokOps_, 173, cbxToolbarArbBlokOps_->itemText(0)),
+                                  cbxToolbarArbBlokOps_->height());
     cbxToolbarArbBlokOps_->move(2, 2);
     ToolBar()->AddTool("cbxToolbarArbBlokOps", cbxToolbarArbBlokOps_);
     cbxToolbarVaelgPeriode_ = new TKvComboBox(ToolBar());
     cbxToolbarVaelgPeriode_->setObjectName("cbxToolbarVaelgPeriode");
-    cbxToolbarVaelgPeriode_->setFixedWidth(
-        WidthShowing(*cbxToolbarVaelgPeriode_, 153, QStringLiteral("00.00.0000 - 00.00.0000")));
+    cbxToolbarVaelgPeriode_->resize(
+        WidthShowing(*cbxToolbarVaelgPeriode_, 153, QStringLiteral("00.00.0000 - 00.00.0000")),
+        cbxToolbarVaelgPeriode_->height());
     cbxToolbarVaelgPeriode_->setToolTip(
         QStringLiteral("Vælg periode. Opret ny periode i Rediger, Vælg, Periode"));
     cbxToolbarVaelgPeriode_->move(cbxToolbarArbBlokOps_->geometry().right() + 7, 2);
@@ -486,7 +489,7 @@ void TfrmEvMain::BuildToolBar() {
     auto button = [this, &x](const char* name, const char* hint, const char* action) {
         auto* b = new TKvSpeedButton(ToolBar());
         b->setObjectName(name);
-        b->setFixedSize(24, 22);
+        b->resize(24, 22);
         b->move(x, 2);
         x += 26;
         // A letter stands in for the glyph until the program's pictures are drawn.

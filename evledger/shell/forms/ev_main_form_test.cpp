@@ -32,6 +32,7 @@
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_popup_menu.h"
 #include "framework/controls/test_application.h"
+#include "framework/controls/scaling.h"
 #include "framework/testing/layout_check.h"
 #include "framework/controls/virtual_keys.h"
 #include "framework/core/suite_config.h"
@@ -553,7 +554,7 @@ TEST_F(EvMainFormTest, TheListPagesSletDeletesAnotherPeriodButNotTheCurrent) {
 }
 
 // Writes a window to the render folder for a person to look at, and runs the layout check on it.
-void Render(QWidget& w, const char* name) {
+void Render(QWidget& w, const std::string& name) {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
     }
@@ -567,17 +568,28 @@ TEST_F(EvMainFormTest, RenderTheMainFormAndThePeriodDialog) {
                        " f_per_forrige_sammenh_periode, f_per_ny) VALUES"
                        " (1, '2003-01-01 00:00:00', '2003-12-31 00:00:00', 0, 1),"
                        " (1, '2004-01-01 00:00:00', '2004-12-31 00:00:00', 1, 1)");
-    Start();
-    ShowAndWait();
-    // The size an adviser's laptop gives it (the offscreen screen would maximise it smaller).
-    form->showNormal();
-    form->resize(1024, 768);
-    Render(*form, "evledger_main.png");
-    EXPECT_EQ(form->size(), QSize(1024, 768));
-    TfrmPeriodeBasis dialog(*form, *form->dmGrundoplysninger());
-    dialog.show();
-    EXPECT_EQ(dialog.Page()->RowRecordCount(), 2);
-    Render(dialog, "evledger_periode.png");
+    // The program is made before it knows the user's scaling: it takes it from the user's
+    // record, as the menu hands it over, when it starts.
+    for (const int percent : {100, 125}) kvtest::AtScale(100, [&] {
+        Start({{"BRUGER", "skalering", std::to_string(percent)}});
+        ShowAndWait();
+        ASSERT_EQ(ScalePercent(), percent);
+        // The size an adviser's laptop gives it (the offscreen screen would maximise it smaller).
+        form->showNormal();
+        form->resize(1024, 768);
+        Render(*form, kvtest::PictureAtScale("evledger_main.png", percent));
+        EXPECT_EQ(form->size(), QSize(1024, 768));
+        {
+            TfrmPeriodeBasis dialog(*form, *form->dmGrundoplysninger());
+            dialog.show();
+            EXPECT_EQ(dialog.Page()->RowRecordCount(), 2);
+            Render(dialog, kvtest::PictureAtScale("evledger_periode.png", percent));
+        }
+        // The next scaling starts the program anew.
+        app.reset();
+        ResetSuiteConfig();
+        ResetProgramSwitches();
+    });
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_main_menu.h"
 #include "framework/controls/kv_page_book.h"
+#include "framework/controls/scaling.h"
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_config.h"
 #include "framework/testing/layout_check.h"
@@ -51,7 +52,9 @@ protected:
                                    "INSERT INTO tbl_norm_kommune (f_kom_id, f_kom_startdato, "
                                    "f_kom_niv_id, f_kom_kommune) VALUES (7, '2000-01-01 00:00:00', 1, "
                                    "'Viborg')");
-        base.WriteStartFile(menu.Id(), {{"START", "menuvalg", "evledger1"}});
+        // The user's scaling comes with the start file, as the menu hands it over.
+        base.WriteStartFile(menu.Id(), {{"START", "menuvalg", "evledger1"},
+                                        {"BRUGER", "skalering", std::to_string(UserScaling())}});
         InitProgramSwitches({"/menu", "-C", "evledger"});
         SetUpSuiteConfig(SuiteProgram{"EvLedger", {"/menu", "-C", "evledger"}, false, std::string("tester")});
         app = std::make_unique<TEvApplication>();
@@ -70,7 +73,9 @@ protected:
         ResetSuiteConfig();
         ResetProgramSwitches();
         ResetMessageHooks();
+        SetScalePercent(scalingFound);
     }
+    virtual int UserScaling() const { return 100; }
     void Settle() {
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::processEvents();
@@ -97,6 +102,55 @@ protected:
     std::unique_ptr<TEvApplication> app;
     TfrmEvMain* form = nullptr;
     std::vector<std::string> log;
+    int scalingFound = ScalePercent();
+
+    // Every page in the program's own main form, at the size an adviser's laptop gives it (1024 x
+    // 768 at 100 %): the property page, each tables page and every area of the registration tree.
+    void PictureEveryPage(int percent) {
+        ASSERT_TRUE(fontDpiPinned);
+        ASSERT_EQ(ScalePercent(), percent);
+        const auto name = [percent](const std::string& picture) { return kvtest::PictureAtScale(picture, percent); };
+        // A screen that wants 125 % has the pixels for it: the window grows with the scaling.
+        form->showNormal();
+        form->resize(ScaleSize(1024), ScaleSize(768));
+        ASSERT_EQ(form->BannerPages()->currentIndex(), 2);
+        Picture(name("evledger_main_ejendom.png"));
+        ASSERT_NO_FATAL_FAILURE(ChooseMunicipality());
+
+        form->BannerPages()->setCurrentIndex(1);
+        Settle();
+        auto* normer = qobject_cast<TfrmNormer*>(form->PageForm(1));
+        ASSERT_NE(normer, nullptr);
+        for (int page = 0; page < 4; ++page) {
+            normer->nbNormer->SelectByKvIndex(page);
+            Picture(name("evledger_main_tabeller_" + std::to_string(page) + ".png"));
+        }
+
+        form->BannerPages()->setCurrentIndex(0);
+        Settle();
+        auto* registrering = qobject_cast<TfrmRegistrering*>(form->PageForm(0));
+        ASSERT_NE(registrering, nullptr);
+        ASSERT_NE(registrering->DataPage(), nullptr);
+        for (int node = 0; node < AreaNodeCount; ++node) {
+            if (AreaNodes()[std::size_t(node)].PageKind < 0 && node != 0) {
+                continue;
+            }
+            SCOPED_TRACE(AreaNodes()[std::size_t(node)].Text);
+            registrering->DataPage()->SelectNode(node);
+            Picture(name("evledger_main_registrering_" + std::string(node < 10 ? "0" : "") + std::to_string(node) +
+                         ".png"));
+        }
+        EXPECT_EQ(
+            std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("fejl", 0) == 0; }),
+            0)
+            << (log.empty() ? "" : log.back());
+    }
+};
+
+// The program of a user who set the scaling to 125 %.
+class EvLedgerPartsAt125Test : public EvLedgerPartsTest {
+protected:
+    int UserScaling() const override { return 125; }
 };
 
 TEST_F(EvLedgerPartsTest, TheMemberChoosesAMunicipalityAndTheOtherPagesOpen) {
@@ -191,42 +245,12 @@ TEST_F(EvLedgerPartsTest, TheNormAdministratorsFourthTablesPageIsTheTranslationP
     EXPECT_FALSE(form->dmEvMain()->dbMarkLNormer.Connected());
 }
 
-// Every page in the program's own main form, at the size an adviser's laptop gives it: the
-// property page, each tables page and every area of the registration tree.
 TEST_F(EvLedgerPartsTest, EveryPageAsTheUserSeesItInsideTheMainForm) {
-    ASSERT_TRUE(fontDpiPinned);
-    form->showNormal();
-    form->resize(1024, 768);
-    ASSERT_EQ(form->BannerPages()->currentIndex(), 2);
-    Picture("evledger_main_ejendom.png");
-    ASSERT_NO_FATAL_FAILURE(ChooseMunicipality());
+    PictureEveryPage(100);
+}
 
-    form->BannerPages()->setCurrentIndex(1);
-    Settle();
-    auto* normer = qobject_cast<TfrmNormer*>(form->PageForm(1));
-    ASSERT_NE(normer, nullptr);
-    for (int page = 0; page < 4; ++page) {
-        normer->nbNormer->SelectByKvIndex(page);
-        Picture("evledger_main_tabeller_" + std::to_string(page) + ".png");
-    }
-
-    form->BannerPages()->setCurrentIndex(0);
-    Settle();
-    auto* registrering = qobject_cast<TfrmRegistrering*>(form->PageForm(0));
-    ASSERT_NE(registrering, nullptr);
-    ASSERT_NE(registrering->DataPage(), nullptr);
-    for (int node = 0; node < AreaNodeCount; ++node) {
-        if (AreaNodes()[std::size_t(node)].PageKind < 0 && node != 0) {
-            continue;
-        }
-        SCOPED_TRACE(AreaNodes()[std::size_t(node)].Text);
-        registrering->DataPage()->SelectNode(node);
-        Picture("evledger_main_registrering_" + std::string(node < 10 ? "0" : "") + std::to_string(node) + ".png");
-    }
-    EXPECT_EQ(
-        std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("fejl", 0) == 0; }),
-        0)
-        << (log.empty() ? "" : log.back());
+TEST_F(EvLedgerPartsAt125Test, EveryPageAsTheUserSeesItInsideTheMainForm) {
+    PictureEveryPage(125);
 }
 
 } // namespace

@@ -5,7 +5,11 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QTreeWidgetItem>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
 
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/shell/dm_ev_main.h"
@@ -17,6 +21,7 @@
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/kv_rtf_edit.h"
 #include "framework/controls/kv_tree_view.h"
+#include "framework/controls/scaling.h"
 #include "platform/dao/dao_query.h"
 
 namespace kv {
@@ -50,6 +55,23 @@ void PrepareTree(TKvTreeView* tree) {
     QPalette p = tree->palette();
     p.setColor(QPalette::Base, Qt::white);
     tree->setPalette(p);
+}
+
+// The designed width, or wider where an item with its indentation, or the scroll bar beside
+// the items, needs more at the tree's font.
+int TreeWidthShowing(const QTreeWidget& tree, int designed) {
+    const QFontMetrics metrics(tree.font());
+    const int margin = 2 * (tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1);
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(&tree)); *it != nullptr; ++it) {
+        int depth = 1;
+        for (const QTreeWidgetItem* up = (*it)->parent(); up != nullptr; up = up->parent()) {
+            ++depth;
+        }
+        widest = std::max(widest, depth * tree.indentation() + metrics.horizontalAdvance((*it)->text(0)) + margin);
+    }
+    const int bar = tree.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &tree);
+    return std::max(ScaleSize(designed), widest + bar + 2 * tree.frameWidth());
 }
 
 } // namespace
@@ -101,8 +123,10 @@ TfrmRegistrering::TfrmRegistrering(QWidget* owner, QWidget* parentWindow, TEvSes
 
 void TfrmRegistrering::resizeEvent(QResizeEvent* event) {
     TKvChildForm::resizeEvent(event);
-    hdrRegistrering->setGeometry(0, 0, width(), 60);
-    nbRegistrering->setGeometry(0, 60, width(), std::max(0, height() - 60));
+    // The header holds its large and its lower texts at any scaling.
+    const int header = ScaleSize(60);
+    hdrRegistrering->setGeometry(0, 0, width(), header);
+    nbRegistrering->setGeometry(0, header, width(), std::max(0, height() - header));
 }
 
 void TfrmRegistrering::showEvent(QShowEvent* event) {
@@ -204,8 +228,11 @@ bool TfrmRegistreringData::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmRegistreringData::resizeEvent(QResizeEvent* event) {
     TKvChildForm::resizeEvent(event);
-    trvData->setGeometry(0, 0, 200, height());
-    rfpRegistreringData->setGeometry(204, 0, std::max(0, width() - 204), height());
+    // The tree is as wide as its longest area at any scaling, also beside its scroll bar.
+    const int tree = TreeWidthShowing(*trvData, 200);
+    const int gap = ScaleSize(4);
+    trvData->setGeometry(0, 0, tree, height());
+    rfpRegistreringData->setGeometry(tree + gap, 0, std::max(0, width() - tree - gap), height());
     if (page_.Form) {
         page_.Form->setGeometry(0, 0, rfpRegistreringData->width(), rfpRegistreringData->height());
     }
@@ -356,8 +383,10 @@ TfrmRegistreringTekst::TfrmRegistreringTekst(QWidget* owner, QWidget* parentWind
 
 void TfrmRegistreringTekst::resizeEvent(QResizeEvent* event) {
     TKvChildForm::resizeEvent(event);
-    trvTekstredigering->setGeometry(0, 0, 193, height());
-    edtTekstredigering->setGeometry(197, 0, std::max(0, width() - 197), height());
+    const int tree = TreeWidthShowing(*trvTekstredigering, 193);
+    const int gap = ScaleSize(4);
+    trvTekstredigering->setGeometry(0, 0, tree, height());
+    edtTekstredigering->setGeometry(tree + gap, 0, std::max(0, width() - tree - gap), height());
 }
 
 bool TfrmRegistreringTekst::eventFilter(QObject* watched, QEvent* event) {
