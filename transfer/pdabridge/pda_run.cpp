@@ -26,6 +26,7 @@
 #include "datalayer/odbc/odbc_statement.h"
 #include "framework/core/property_files.h"
 #include "framework/core/suite_config.h"
+#include "framework/core/suite_connect_strings.h"
 #include "maintenance/tidyup/rydop.h"
 #include "platform/delphi_format.h"
 #include "platform/win_path.h"
@@ -66,11 +67,12 @@ public:
     TRunDataLayer(const TPdaRunRequest& request)
         : notifications_(std::make_unique<TNotificationSystem>(false)) {
         layer_.Catalogue = TCatalogueGeneration{FieldGeneration};
-        layer_.GetODBCConnectString = [](const std::string& dsn, const std::string& uid,
-                                         const std::string& pwd) -> std::optional<std::string> {
-            std::string connect;
-            if (GetODBCConnectString(connect, dsn, uid, pwd))
-                return connect;
+        UseSuiteConnectStrings(layer_);
+        layer_.GetODBCConnectString =
+            [suite = layer_.GetODBCConnectString](const std::string& dsn, const std::string& uid,
+                                                  const std::string& pwd) -> std::optional<std::string> {
+            if (auto configured = suite(dsn, uid, pwd))
+                return configured;
             if (EqualsNoCase(dsn, "Pocksync"))
                 return SQLiteConnectString(WorkingTransferFile());
             return std::nullopt;
