@@ -240,6 +240,52 @@ TEST_F(HandheldImportTest, CreatedChildrenFollowTheirNewParents) {
         "2");
 }
 
+// Every row of the database file becomes the member's.
+void MoveToMember(const fs::path& database, const std::string& member) {
+    SqliteDatabase db(database, SqliteOpenMode::ExistingOnly, 5000);
+    std::vector<std::string> updates;
+    SqliteStatement columns(db, "select m.name, p.name from sqlite_master m, pragma_table_info(m.name) p "
+                                "where m.type = 'table' and p.name like '%\\_EJENDOM\\_ID' escape '\\'");
+    while (columns.Step())
+        updates.push_back("update " + std::string(columns.ColumnText(0)) + " set " +
+                          std::string(columns.ColumnText(1)) + " = '" + member + "'");
+    for (const std::string& sql : updates)
+        db.Exec(sql);
+}
+
+// A second run of the same load on another property counts ids from that property's own rows and
+// knows no last synchronisation of the first.
+TEST_F(HandheldImportTest, ASecondRunServesItsOwnPropertyOnly) {
+    const fs::path other = folder.Base() / "Ejendom" / "5678";
+    fs::create_directories(other / "ZUZI");
+    OnField(
+        "insert into M_DIVERSEPARAMETRE (DVP_OPTID, DVP_EJENDOM_ID, DVP_PARAMETERGRUPPE, DVP_PARAMETERNR, "
+        "DVP_PLANNR) values ('2030-01-01 00:00:00', '1234', 14, 2, 1)");
+    fs::copy_file(folder.PropertyMarkdb(), other / "ZUZI" / "markdb.mdb");
+    MoveToMember(other / "ZUZI" / "markdb.mdb", "5678");
+    MemberBaseFolder::Execute(other / "ZUZI" / "markdb.mdb",
+                              "delete from M_DIVERSEPARAMETRE where DVP_PARAMETERGRUPPE = 14");
+    OnTransfer(Treatment(2, 2, 2004) + Sync("BHD", 2, 1));
+    ASSERT_EQ(Run(PDA_FLAG_IMPORT).Code, PDA_OK);
+    EXPECT_TRUE(boxes.empty()) << "1234 was synchronised after its change: " << boxes.front();
+
+    fs::copy_file(Transfer(), other / "ZUZI" / "Pocksync.mdb");
+    MemberBaseFolder::Execute(other / "ZUZI" / "Pocksync.mdb",
+                              "update M_ADMEJDDATA set AED_EJENDOM_ID = '5678';"
+                              "update M_BEHANDLING set BHD_EJENDOM_ID = '5678';");
+    TPdaRunRequest request;
+    request.User = "PD1";
+    request.Member = "5678";
+    request.Flags = PDA_FLAG_IMPORT;
+    request.PlanNo = 1;
+    request.LockWaitMs = 0;
+    answers = {1};
+    const TPdaRunResult second = PDAtoMarkRun(library, request);
+    ASSERT_EQ(second.Code, PDA_OK) << second.Msg;
+    ASSERT_EQ(boxes.size(), 1u) << "5678 has no last synchronisation: its field data counts as newer";
+    EXPECT_EQ(boxes[0].rfind("PDA -> Zuzi | Der er oplysninger i Zuzi om behandlingen", 0), 0u) << boxes[0];
+}
+
 TEST_F(HandheldImportTest, SaveThatCannotBeMadeLeavesThePropertyFile) {
     OnTransfer(Treatment(77, 2, 2004) + Sync("BHD", 77, 2));
     // The field program still holds the working copy.

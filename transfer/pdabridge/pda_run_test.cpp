@@ -138,6 +138,20 @@ TEST_F(PdaRunTest, EarlyEndsTouchNoFile) {
     EXPECT_EQ(missing.Code, PDA_NO_TRANSFER_DB);
     EXPECT_EQ(missing.Msg, "Outputfil " + Transfer().string() + " fra PDA findes ikke");
 
+    // A working copy the delivery may not replace: nothing is opened, no older copy is read.
+    MakeTransfer();
+    fs::create_directories(WorkingTransfer().parent_path());
+    std::ofstream(WorkingTransfer()) << "an older delivery";
+    fs::permissions(WorkingTransfer(), fs::perms::owner_read);
+    log.clear();
+    const TPdaRunResult notCopied = Run(PDA_FLAG_IMPORT);
+    EXPECT_EQ(notCopied.Code, PDA_ERROR);
+    EXPECT_EQ(notCopied.Msg.rfind("Kunne ikke kopiere ", 0), 0u) << notCopied.Msg;
+    EXPECT_FALSE(Logged("Etablerer forbindelse til markdatabase", 60));
+    EXPECT_FALSE(fs::exists(folder.WorkingMarkdb()));
+    fs::permissions(WorkingTransfer(), fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove(WorkingTransfer());
+
     fs::remove_all(HandheldFolder().parent_path());
     const TPdaRunResult noFolder = Run(PDA_FLAG_LNORM_XML);
     EXPECT_EQ(noFolder.Code, PDA_NO_MARK_DIR);
