@@ -1,7 +1,8 @@
 // Which catalogue tables each kind of database holds, and the rows that record its structure version.
 //
 // The kinds are the suite's databases by their data-source names: menudb, opsdb, m_norm, markdb,
-// impexp, wmt_fra (the RAVN conversion's source) and wmt_til (the RAVN target). A kind's tables
+// impexp, wmt_fra (the RAVN conversion's source), wmt_til (the RAVN target) and pocksync (the
+// handheld's transfer database). A kind's tables
 // in one generation are those of its list that the generation carries. The version rows are
 // what an empty database of the kind holds at the current structure versions; every column a
 // row does not name holds its missing-value marker.

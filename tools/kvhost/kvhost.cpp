@@ -14,6 +14,7 @@
 //   kvhost hubcall LIB FUNCTION ARG...   (one call of the menu-database library)
 //   kvhost odbcprobe LIB        (whether the ODBC driver probe finds the SQLite3 driver)
 //   kvhost upg LIB info | run DBTYPE INITIALS [--maxlen N]   (a structure-converter library)
+//   kvhost pdabridge LIB --user U --member M --flags F --plan N [--answers FILE]   (the handheld library)
 //
 // The exit code is the library's last error code (0 when every call succeeded); a problem of
 // kvhost's own (a missing library, export or fixture field) exits 2 with a "FEJL:" line.
@@ -24,6 +25,7 @@
 #include "tools/kvhost/converter_client.h"
 #include "tools/kvhost/host_data_sets.h"
 #include "tools/kvhost/hubcall_client.h"
+#include "tools/kvhost/pdabridge_client.h"
 #include "tools/kvhost/report_library_client.h"
 #include "tools/kvhost/xml_library_client.h"
 
@@ -48,7 +50,8 @@ int Usage() {
            "      kvhost xml LIB DIR OUT\n"
            "      kvhost hubcall LIB FUNKTION ARGUMENTER...\n"
            "      kvhost odbcprobe LIB\n"
-           "      kvhost upg LIB info | run DBTYPE INITIALER [--maxlen N]\n";
+           "      kvhost upg LIB info | run DBTYPE INITIALER [--maxlen N]\n"
+           "      kvhost pdabridge LIB --user U --member M --flags F --plan N [--answers FIL]\n";
     return 2;
 }
 
@@ -239,6 +242,8 @@ int main(int argc, char** argv) {
         return OdbcProbeMain(args);
     if (!args.empty() && args[0] == "upg")
         return ConverterMain(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+    if (!args.empty() && args[0] == "pdabridge")
+        return PdaBridgeMain(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     if (args.size() < 3 || args[0] != "report")
         return Usage();
     std::string libraryPath = args[1];

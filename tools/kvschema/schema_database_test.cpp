@@ -194,6 +194,7 @@ TEST_F(SchemaDatabase, EveryKindOpensInTheOdbcDriverWithItsTablesAndColumns) {
         {"impexp", {"select AED_STRUKTUR_VERS from M_ADMEJDDATA", "19"}},
         {"wmt_fra", {"select DKRAVN_I_VAL from KO_RAVN_PARAMETER where DKRAVN_KODE = 0", "5"}},
         {"wmt_til", {"select DKKV3_I_VAL from KO_KV3_PARAMETER where DKKV3_KODE = 0", "14"}},
+        {"pocksync", {"select AED_STRUKTUR_VERS from M_ADMEJDDATA", "19"}},
     };
     ASSERT_EQ(DatabaseKinds().size(), versions.size());
     for (const auto& kind : DatabaseKinds()) {

@@ -25,7 +25,9 @@ int PdaBox(const std::string& caption, const std::string& text, const std::strin
 }
 
 void PdaErrorBox(const std::string& text) {
-    PdaBox(NormEnv().Tr("¤0 Fejl"), NormEnv().Tr(text), "Ok");
+    const std::string translated = NormEnv().Tr(text);
+    PdaLog(translated, 100);
+    PdaBox("PDA -> Zuzi", translated, "Ok");
 }
 
 TPdaHooksScope::TPdaHooksScope(TPdaHooks hooks) : saved_(std::exchange(PdaHooks(), std::move(hooks))) {}

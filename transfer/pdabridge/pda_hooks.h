@@ -24,7 +24,8 @@ TPdaHooks& PdaHooks();
 void PdaLog(const std::string& text, int level);
 int PdaBox(const std::string& caption, const std::string& text, const std::string& button1,
            const std::string& button2 = {});
-// The error box: text translated, caption "Fejl", button "Ok".
+// The error box of the field operations: text translated, logged at 100, then shown with the
+// caption "PDA -> Zuzi" and the button "Ok".
 void PdaErrorBox(const std::string& text);
 
 // Sets the hooks for its life and puts the earlier ones back (tests, and the exports around a run).

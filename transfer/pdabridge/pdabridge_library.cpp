@@ -8,6 +8,7 @@
 #include "datalayer/general/tid_sonde.h"
 #include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/opt_id_stamp.h"
+#include "framework/core/suite_config.h"
 #include "platform/number_text.h"
 #include "transfer/pdabridge/economy_library.h"
 
@@ -47,6 +48,13 @@ TPdaBridgeLibrary::~TPdaBridgeLibrary() {
     NormEnv().SetOptIdStamp = std::move(savedStamp_);
     TidSondeList().Remove(markOpstart_);
     TidSondeList().Remove(kopiDyrk_);
+}
+
+void TPdaBridgeLibrary::CheckInstallationOnce() {
+    if (installationChecked_)
+        return;
+    installationChecked_ = true;
+    SuiteConfig().CheckInstallation();
 }
 
 void TPdaBridgeLibrary::LogStart(const std::string& name, const std::string& what,

@@ -33,6 +33,8 @@ public:
     tTidSonde& KopiDyrk() { return *kopiDyrk_; }
     tTidSonde& MarkOpstart() { return *markOpstart_; }
     int TraceLevel() const { return traceLevel_; }
+    // The suite's installation check, on the first run after the load only.
+    void CheckInstallationOnce();
 
     // "Starter " + what (level above 0) and "Parametre" + params (level above 1); "Forlader " +
     // what (level above 0). They go to the engine's log client, which this library leaves off.
@@ -45,6 +47,7 @@ private:
     tTidSonde* kopiDyrk_;
     tTidSonde* markOpstart_;
     int traceLevel_;
+    bool installationChecked_ = false;
     std::function<void(int table, void* rec)> savedStamp_;
 };
 

@@ -66,7 +66,8 @@ TEST_F(UniqueIdsTest, ASelectThatCannotBePreparedShowsTheBoxAndRaises) {
     } catch (const EKvFatalErr& e) {
         EXPECT_STREQ(e.what(), "DBfejl i GET_UNIK_MFB_ID");
     }
-    EXPECT_EQ(boxes, std::vector<std::string>{"Fejl | DBfejl i GET_UNIK_MFB_ID | Ok"});
+    EXPECT_EQ(boxes, std::vector<std::string>{"PDA -> Zuzi | DBfejl i GET_UNIK_MFB_ID | Ok"});
+    EXPECT_EQ(log, (std::vector<std::pair<std::string, int>>{{"DBfejl i GET_UNIK_MFB_ID", 100}}));
     EXPECT_EQ(ids.GET_UNIK_BHD_ID(), 4) << "the other kinds still count";
 }
 

@@ -1,0 +1,314 @@
+// The handheld import's treatment pass through a whole PDAtoMark run: the decisions with the
+// user's answers, a created treatment saved, stamped and tidied, and every failed or cancelled
+// import leaving the member's field database as it was.
+#include "transfer/pdabridge/handheld_import.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/sqlite/sqlite_database.h"
+#include "platform/sqlite/sqlite_statement.h"
+#include "transfer/pdabridge/pda_codes.h"
+#include "transfer/pdabridge/pda_run_test_support.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using kvtest::MemberBaseFolder;
+using test::FileBytes;
+
+// A treatment row of the transfer database: id, crop, harvest year, registered.
+std::string Treatment(int id, int crop, int year, const char* registered = "N") {
+    return "insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_OPTID, BHD_REDIGERETAF, BHD_EJENDOM_ID, "
+           "BHD_HOSTAAR, BHD_DATO, BHD_AREAL, BHD_REGISTRERET) values (" +
+           std::to_string(id) + ", " + std::to_string(crop) + ", '2005-01-01 00:00:00', 'HH', '1234', " +
+           std::to_string(year) + ", '" + std::to_string(year) + "-06-01', 3.5, '" + registered + "');";
+}
+std::string Sync(const char* kind, int id, int status) {
+    return std::string("insert into M_SYNC values ('") + kind + "', " + std::to_string(id) + ", " +
+           std::to_string(status) + ");";
+}
+
+class HandheldImportTest : public test::PdaRunTest {
+protected:
+    void SetUp() override {
+        MakeTransfer();
+        before = FileBytes(folder.PropertyMarkdb());
+    }
+    // One value of the member's saved field database.
+    std::string Saved(const std::string& sql) {
+        SqliteDatabase db(folder.PropertyMarkdb(), SqliteOpenMode::ExistingOnly, 5000);
+        SqliteStatement stmt(db, sql);
+        return stmt.Step() ? std::string(stmt.ColumnText(0)) : std::string("<no row>");
+    }
+    std::string before;
+};
+
+TEST_F(HandheldImportTest, CreatedTreatmentIsSavedMarkedAndTidied) {
+    OnTransfer(Treatment(77, 2, 2004) + Sync("BHD", 77, 2));
+    fs::create_directories(Lnorm().parent_path());
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT | PDA_FLAG_LNORM_XML);
+    ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    // The demo property's highest treatment id is 3: the handheld's 77 is not kept.
+    EXPECT_TRUE(Logged("Behandling oprettet med BHDid 4 ", 50));
+    EXPECT_EQ(Saved("select count(*) from M_BEHANDLING where BHD_ID = 77"), "0");
+    EXPECT_EQ(Saved("select DVP_TEKST || '|' || DVP_VAERDI || '|' || DVP_REDIGERETAF from M_DIVERSEPARAMETRE "
+                    "where DVP_PARAMETERGRUPPE = 11 and DVP_PARAMETERNR = 2 and DVP_PLANNR = 0"),
+              "Marvik|0.0|PD1");
+    EXPECT_TRUE(Logged("Gemmer ejendomsdata", 60));
+    EXPECT_TRUE(Logged("Checker ejendomsdata for fejl", 60));
+    // The tidy-up ran on the saved file and reported at level 50: a treatment without packages
+    // goes, the created one (1 June 2004) among them.
+    EXPECT_TRUE(Logged("Behandling slettet i 2004. Dato: 01-06-2004. Kommentar: .", 50));
+    EXPECT_TRUE(Logged("Ialt: 2 behandlinger slettet", 50));
+    EXPECT_EQ(Saved("select count(*) from M_BEHANDLING where BHD_ID = 4"), "0");
+    EXPECT_NE(FileBytes(Lnorm()).find("<MARKDB>"), std::string::npos);
+}
+
+struct TDecisionCase {
+    const char* name;
+    std::string transfer; // rows of the transfer database
+    std::string field;    // rows added to the field database first ("" none)
+    std::vector<int> answers;
+    int32_t code;
+    std::vector<std::string> boxStarts; // the start of each box's text, in order
+    const char* logged;                 // a line at level 90 or 100 ("" none)
+};
+
+TEST_F(HandheldImportTest, DecisionsLeaveTheFieldDatabaseAsItWas) {
+    const std::string locked2003 =
+        "insert into M_DIVERSEPARAMETRE (DVP_OPTID, DVP_EJENDOM_ID, DVP_PARAMETERGRUPPE, "
+        "DVP_PARAMETERNR, DVP_PLANNR, DVP_VAERDI) values "
+        "('2004-01-01 00:00:00', '1234', 8, 0, 0, 2003)";
+    const TDecisionCase cases[] = {
+        {"deleted on the handheld, not in the field database",
+         Treatment(999, 2, 2004) + Sync("BHD", 999, 3),
+         "",
+         {},
+         PDA_OK,
+         {},
+         ""},
+        {"changed, the field database newer, Nej; its package is skipped",
+         Treatment(2, 2, 2004) + Sync("BHD", 2, 1) +
+             "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_HOSTAAR) values (50, 2, "
+             "2004);" +
+             Sync("MFP", 50, 1),
+         "",
+         {2},
+         PDA_OK,
+         {"Der er oplysninger i Zuzi om behandlingen"},
+         ""},
+        {"crop gone",
+         Treatment(80, 55, 2004) + Sync("BHD", 80, 2),
+         "",
+         {},
+         PDA_OK,
+         {"Behandlingen fra Marvik vedrørende\r\n   [Ukendt mark, 1.6.2004] \r\nkan ikke indlæses, da "
+          "afgrøden"},
+         ""},
+        {"locked year, Ok",
+         Treatment(81, 1, 2003) + Sync("BHD", 81, 2),
+         locked2003,
+         {1},
+         PDA_OK,
+         {"Behandlingen fra Marvik vedrørende"},
+         ""},
+        {"created, then a locked year, Annuller",
+         Treatment(82, 2, 2004) + Sync("BHD", 82, 2) + Treatment(83, 1, 2003) + Sync("BHD", 83, 2),
+         locked2003,
+         {2},
+         PDA_USER_ABORT,
+         {"Behandlingen fra Marvik vedrørende"},
+         "Ændrede ejendomsdata gemmes ikke pga afbrydelse af overførsel"},
+        {"manure from a store, not booked yet",
+         Treatment(84, 2, 2004) + Sync("BHD", 84, 2) +
+             "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_HOSTAAR, MFP_FORBRUGSTYPENR) "
+             "values "
+             "(51, 84, 2004, 40);" +
+             Sync("MFP", 51, 2) +
+             "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_HOSTAAR, MFB_MAENGDE, "
+             "MFB_FORBRUGSSPEC) "
+             "values (52, 51, 2004, 20, 1);" +
+             Sync("MFB", 52, 2),
+         "",
+         {},
+         PDA_ERROR,
+         {},
+         "Ændrede ejendomsdata gemmes ikke pga fejl ved overførsel"},
+        {"a consumption without its package",
+         "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_HOSTAAR) "
+         "values (53, 9999, 2004);" +
+             Sync("MFB", 53, 2),
+         "",
+         {},
+         PDA_OK,
+         {"Markforbrug mangler oplysning om tilhørende markforbrugspakke"},
+         ""},
+    };
+    for (const TDecisionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Transfer());
+        MakeTransfer();
+        OnTransfer(c.transfer);
+        if (!c.field.empty())
+            OnField(c.field);
+        const std::string fieldBefore = FileBytes(folder.PropertyMarkdb());
+        log.clear();
+        boxes.clear();
+        answers.assign(c.answers.begin(), c.answers.end());
+        const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+        EXPECT_EQ(r.Code, c.code) << r.Msg;
+        ASSERT_EQ(boxes.size(), c.boxStarts.size()) << (boxes.empty() ? "" : boxes.front());
+        for (size_t i = 0; i < boxes.size(); ++i)
+            EXPECT_EQ(boxes[i].rfind(std::string("PDA -> Zuzi | ") + c.boxStarts[i], 0), 0u) << boxes[i];
+        if (*c.logged != '\0') {
+            EXPECT_TRUE(Logged(c.logged, c.code == PDA_USER_ABORT ? 90 : 100));
+        }
+        if (c.code == PDA_USER_ABORT) {
+            EXPECT_TRUE(Logged("Overførsel afbrydes", 90));
+        }
+        EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == fieldBefore) << "the file changed";
+        EXPECT_FALSE(Logged("Gemmer ejendomsdata", 60));
+    }
+}
+
+TEST_F(HandheldImportTest, ChangedTreatmentOverwritesTheFieldDatabaseAfterJa) {
+    OnTransfer(Treatment(2, 2, 2004, "J") + Sync("BHD", 2, 1));
+    answers = {1};
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("[1-1, 1.6.2004, registreret]"), std::string::npos) << boxes[0];
+    EXPECT_EQ(Saved("select BHD_AREAL || '|' || BHD_REGISTRERET || '|' || BHD_REDIGERETAF from M_BEHANDLING "
+                    "where BHD_ID = 2"),
+              "3.5|J|PD1");
+}
+
+TEST_F(HandheldImportTest, DeletedTreatmentGoesWithItsPackagesAndConsumptions) {
+    OnField(
+        "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_EJENDOM_ID, "
+        "MFP_HOSTAAR, MFP_FORBRUGSTYPENR, MFP_LOBENR) values (60, 2, 2, '1234', 2004, 30, 1);"
+        "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, MFB_LOBENR, "
+        "MFB_EJENDOM_ID) values (70, 60, 2, 2004, 1, '1234')");
+    // A last synchronisation after the field database's change: no question.
+    OnField(
+        "insert into M_DIVERSEPARAMETRE (DVP_OPTID, DVP_EJENDOM_ID, DVP_PARAMETERGRUPPE, DVP_PARAMETERNR, "
+        "DVP_PLANNR) values ('2030-01-01 00:00:00', '1234', 14, 2, 1)");
+    OnTransfer(Treatment(2, 2, 2004) + Sync("BHD", 2, 3));
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(Saved("select count(*) from M_BEHANDLING where BHD_ID = 2"), "0");
+    EXPECT_EQ(Saved("select count(*) from M_MARKFORBRUGSPAKKE where MFP_ID = 60"), "0");
+    EXPECT_EQ(Saved("select count(*) from M_MARKFORBRUG where MFB_ID = 70"), "0");
+}
+
+// A new treatment from the handheld with a new package of two consumptions: every child points
+// to its new parent, in the handheld's order.
+TEST_F(HandheldImportTest, CreatedChildrenFollowTheirNewParents) {
+    OnTransfer(
+        Treatment(90, 2, 2004) + Sync("BHD", 90, 2) +
+        "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_HOSTAAR, "
+        "MFP_FORBRUGSTYPENR, MFP_LOBENR) values (91, 90, 2, 2004, 30, 1);" +
+        Sync("MFP", 91, 2) +
+        "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, MFB_LOBENR, "
+        "MFB_MAENGDE, MFB_FORBRUGSTYPEREF) values (92, 91, 2, 2004, 1, 150, 'N1'), "
+        "(93, 91, 2, 2004, 1, 40, 'N2');" +
+        Sync("MFB", 92, 2) + Sync("MFB", 93, 2));
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    // The demo property's packages end at 2.
+    EXPECT_TRUE(Logged("Markforbrugspakke oprettet med MFPid 3 ", 100));
+    EXPECT_EQ(
+        Saved("select MFP_ID || '|' || MFP_LOBENR from M_MARKFORBRUGSPAKKE where MFP_BEHANDLING_ID = 4"),
+        "3|1");
+    // The second consumption asked for position 1: the first moved to 2.
+    EXPECT_EQ(Saved("select group_concat(MFB_FORBRUGSTYPEREF || '@' || MFB_LOBENR, ' ') from (select * from "
+                    "M_MARKFORBRUG where MFB_FORBRUGSPAKKE_ID = 3 order by MFB_LOBENR)"),
+              "N2@1 N1@2");
+    EXPECT_EQ(
+        Saved("select count(*) from M_MARKFORBRUG where MFB_REDIGERETAF = 'PD1' and MFB_EJENDOM_ID = '1234'"),
+        "2");
+}
+
+// Every row of the database file becomes the member's.
+void MoveToMember(const fs::path& database, const std::string& member) {
+    SqliteDatabase db(database, SqliteOpenMode::ExistingOnly, 5000);
+    std::vector<std::string> updates;
+    SqliteStatement columns(db, "select m.name, p.name from sqlite_master m, pragma_table_info(m.name) p "
+                                "where m.type = 'table' and p.name like '%\\_EJENDOM\\_ID' escape '\\'");
+    while (columns.Step())
+        updates.push_back("update " + std::string(columns.ColumnText(0)) + " set " +
+                          std::string(columns.ColumnText(1)) + " = '" + member + "'");
+    for (const std::string& sql : updates)
+        db.Exec(sql);
+}
+
+// A second run of the same load on another property counts ids from that property's own rows and
+// knows no last synchronisation of the first.
+TEST_F(HandheldImportTest, ASecondRunServesItsOwnPropertyOnly) {
+    const fs::path other = folder.Base() / "Ejendom" / "5678";
+    fs::create_directories(other / "ZUZI");
+    OnField(
+        "insert into M_DIVERSEPARAMETRE (DVP_OPTID, DVP_EJENDOM_ID, DVP_PARAMETERGRUPPE, DVP_PARAMETERNR, "
+        "DVP_PLANNR) values ('2030-01-01 00:00:00', '1234', 14, 2, 1)");
+    fs::copy_file(folder.PropertyMarkdb(), other / "ZUZI" / "markdb.mdb");
+    MoveToMember(other / "ZUZI" / "markdb.mdb", "5678");
+    MemberBaseFolder::Execute(other / "ZUZI" / "markdb.mdb",
+                              "delete from M_DIVERSEPARAMETRE where DVP_PARAMETERGRUPPE = 14");
+    OnTransfer(Treatment(2, 2, 2004) + Sync("BHD", 2, 1));
+    ASSERT_EQ(Run(PDA_FLAG_IMPORT).Code, PDA_OK);
+    EXPECT_TRUE(boxes.empty()) << "1234 was synchronised after its change: " << boxes.front();
+
+    fs::copy_file(Transfer(), other / "ZUZI" / "Pocksync.mdb");
+    MemberBaseFolder::Execute(other / "ZUZI" / "Pocksync.mdb",
+                              "update M_ADMEJDDATA set AED_EJENDOM_ID = '5678';"
+                              "update M_BEHANDLING set BHD_EJENDOM_ID = '5678';");
+    TPdaRunRequest request;
+    request.User = "PD1";
+    request.Member = "5678";
+    request.Flags = PDA_FLAG_IMPORT;
+    request.PlanNo = 1;
+    request.LockWaitMs = 0;
+    answers = {1};
+    const TPdaRunResult second = PDAtoMarkRun(library, request);
+    ASSERT_EQ(second.Code, PDA_OK) << second.Msg;
+    ASSERT_EQ(boxes.size(), 1u) << "5678 has no last synchronisation: its field data counts as newer";
+    EXPECT_EQ(boxes[0].rfind("PDA -> Zuzi | Der er oplysninger i Zuzi om behandlingen", 0), 0u) << boxes[0];
+}
+
+TEST_F(HandheldImportTest, SaveThatCannotBeMadeLeavesThePropertyFile) {
+    OnTransfer(Treatment(77, 2, 2004) + Sync("BHD", 77, 2));
+    // The field program still holds the working copy.
+    fs::create_directories(folder.WorkingFolder() / "ZUZI");
+    std::ofstream(folder.WorkingFolder() / "ZUZI" / "markdb.ldb") << "";
+    const std::string original = FileBytes(folder.PropertyMarkdb());
+    TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    EXPECT_EQ(r.Code, PDA_ERROR);
+    EXPECT_EQ(r.Msg, "Ændrede ejendomsdata kunne ikke gemmes, da markdatabasen stadig er i brug");
+    EXPECT_TRUE(Logged("Der opstod en fejl 0 " + r.Msg, 110));
+    EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == original) << "the file changed";
+
+    // A property file the copy may not replace.
+    fs::remove(folder.WorkingFolder() / "ZUZI" / "markdb.ldb");
+    fs::permissions(folder.PropertyMarkdb(),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the working copy of a read-only file is writable for root only";
+    r = Run(PDA_FLAG_IMPORT);
+    EXPECT_EQ(r.Code, PDA_ERROR);
+    EXPECT_EQ(r.Msg.rfind("Kunne ikke kopiere ", 0), 0u) << r.Msg;
+    EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == original) << "the file changed";
+}
+
+} // namespace
+} // namespace kv
