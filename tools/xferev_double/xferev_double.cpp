@@ -25,7 +25,7 @@
 #include "datalayer/buffers/bin_file.h"
 #include "datalayer/buffers/ram_table.h"
 #include "datalayer/general/missing_values.h"
-#include "evledger/import/xferev_decl.h"
+#include "transfer/common/xferev_records.h"
 #include "platform/code_page.h"
 
 namespace {
