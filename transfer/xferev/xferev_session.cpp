@@ -1,0 +1,181 @@
+// A transfer run of Xferev: open and check the member's field database, run the six writers in
+// their order, reset the key figures.
+#include "transfer/xferev/xferev_session.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <system_error>
+
+#include "datalayer/bufferregistry/buffer_registry.h"
+#include "datalayer/buffers/buffer_connections.h"
+#include "datalayer/buffers/notification_system.h"
+#include "datalayer/general/user_message_hooks.h"
+#include "datalayer/normbuffers/field_records.h"
+#include "datalayer/normbuffers/norm_env.h"
+#include "datalayer/normbuffers/norm_levels.h"
+#include "framework/core/member_folder_name.h"
+#include "framework/core/suite_config.h"
+#include "platform/delphi_format.h"
+#include "platform/platform_errors.h"
+#include "platform/win_path.h"
+#include "transfer/common/open_ejd_db.h"
+#include "transfer/keyfigures/transfer_figures.h"
+#include "transfer/xferev/aktiv_writer.h"
+#include "transfer/xferev/besaetning_writer.h"
+#include "transfer/xferev/ejd_info_writer.h"
+#include "transfer/xferev/hand_goed_writer.h"
+#include "transfer/xferev/husd_goed_writer.h"
+#include "transfer/xferev/mark_writer.h"
+#include "transfer/xferev/xferev_log.h"
+
+namespace kv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The code and text of a failure: an exception of the suite's hierarchy gives its help context.
+int32_t Failure(const std::exception& e, std::string& message) {
+    message = e.what();
+    const auto* suite = dynamic_cast<const Exception*>(&e);
+    return suite != nullptr ? suite->HelpContext() : 0;
+}
+
+} // namespace
+
+TXferevSession::TXferevSession() : notifications_(std::make_unique<TNotificationSystem>(true)) {
+    layer_.Catalogue = TCatalogueGeneration{FieldGeneration};
+    layer_.GetODBCConnectString = [](const std::string& dsn, const std::string& uid,
+                                     const std::string& pwd) -> std::optional<std::string> {
+        std::string connect;
+        if (!GetODBCConnectString(connect, dsn, uid, pwd))
+            return std::nullopt;
+        return connect;
+    };
+    connections_ = std::make_unique<TBufferConnections>(layer_, TODBCLogin{});
+    // A library shows nothing: its caller gets every failure as code and text.
+    MessageHooks().error = [](const std::string&) {};
+    MessageHooks().log = [](const std::string&) {};
+    ResetNormEnv();
+    TNormEnv& env = NormEnv();
+    env.Layer = &layer_;
+    env.Notifications = notifications_.get();
+    env.Connections = connections_.get();
+    env.IsLibrary = true;
+    env.UserLevel = 'E';
+    env.NormerDir = GetNormerDir();
+    env.FieldModuleDir = GetModuleDir("mark");
+    ResetNormLevels();
+    engine_.ConnectToBuffers();
+}
+
+TXferevSession::~TXferevSession() {
+    try {
+        CloseEjdDb();
+    } catch (...) {
+        // Unloading goes on: the process's data layer state is put back below all the same.
+    }
+    try {
+        engine_.ResetNoegleTal();
+    } catch (...) {
+    }
+    connections_.reset();
+    ResetNormEnv();
+    ResetNormLevels();
+    ResetMessageHooks();
+}
+
+int32_t TXferevSession::SaveToBin(int32_t harvestYear, const std::string& member, std::string& message) {
+    message.clear();
+    try {
+        return Run(harvestYear, member, message);
+    } catch (const std::exception& e) {
+        return Failure(e, message);
+    } catch (...) {
+        message = "Ukendt fejl";
+        return 0;
+    }
+}
+
+int32_t TXferevSession::Run(int32_t harvestYear, const std::string& member, std::string& message) {
+    // Before the member names a folder: "../1234" must touch nothing.
+    if (!SafeMemberFolderName(member)) {
+        message = Format("Ugyldigt medlemsnummer: '%0:s'", {member});
+        return 0;
+    }
+    const std::string dir = GetPropertySubDir(member, "evledger");
+    if (!DirectoryExists(dir)) {
+        message = Format("Bibliotek %0:s findes ikke", {dir});
+        return 0;
+    }
+    const fs::path folder = ResolvePath(dir);
+    // Each run starts a new log.
+    std::error_code ec;
+    fs::remove(folder / "xferev.log", ec);
+    if (ec) {
+        message =
+            Format("Kan ikke slette filen %0:s: %1:s", {(folder / "xferev.log").string(), ec.message()});
+        return 0;
+    }
+    SetNiveau('E');
+    try {
+        if (!installationChecked_) {
+            installationChecked_ = true;
+            CheckInstallation();
+        }
+        OpenEjdDb(member);
+    } catch (const std::exception& e) {
+        return Failure(e, message);
+    }
+    return RunWriters(harvestYear, member, folder.string(), message);
+}
+
+int32_t TXferevSession::RunWriters(int32_t harvestYear, const std::string& member, const std::string& folder,
+                                   std::string& message) {
+    int32_t result = -1;
+    {
+        TTransferKeyFigures figures(engine_);
+        try {
+            if (!engine_.HasRegistry())
+                engine_.CreateRegistry();
+            engine_.Host().SetAar(harvestYear);
+            const TXferevLog log(fs::path(folder) / "xferev.log");
+            const std::string dir = folder + "/";
+            const std::function<std::unique_ptr<TEvFileWriter>()> writers[] = {
+                [&] { return std::make_unique<TEjdInfotoEv>(dir + "EjdToEv.bin", harvestYear, figures); },
+                [&] { return std::make_unique<TmarktoEv>(dir + "MarkToEv.bin", harvestYear, figures); },
+                [&] { return std::make_unique<TBesatoEv>(dir + "Besaetn.bin", harvestYear, figures); },
+                [&] { return std::make_unique<THusdGoedToEv>(dir + "HusdrGdn.bin", harvestYear, figures); },
+                [&] {
+                    return std::make_unique<THandGoedToEv>(dir + "HandGdn.bin", harvestYear, engine_, log);
+                },
+                [&] { return std::make_unique<TAktivtoEv>(dir + "Aktvstof.bin", harvestYear, engine_, log); },
+            };
+            for (const auto& make : writers) {
+                std::unique_ptr<TEvFileWriter> writer = make();
+                try {
+                    writer->Execute();
+                } catch (const std::exception& e) {
+                    // A later failure overwrites an earlier one: the caller sees the last.
+                    result = Failure(e, message);
+                    if (message.empty()) {
+                        message = Format(writer->FallbackText(), {member});
+                        result = 0;
+                    }
+                }
+            }
+        } catch (const std::exception& e) {
+            result = Failure(e, message);
+        }
+        // The figures of this year must not answer the next run, whatever happened.
+        try {
+            engine_.ResetNoegleTal();
+        } catch (const std::exception& e) {
+            result = Failure(e, message);
+        }
+    }
+    return result;
+}
+
+} // namespace kv
