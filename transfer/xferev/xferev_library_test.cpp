@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -169,6 +170,23 @@ TEST_F(XferevLibraryTest, TheDemoYearGivesTheStoredFilesAndNoLog) {
     EXPECT_FALSE(fs::exists(Ev("xferev.log")));
 }
 
+TEST(XferevExports, OnlyTheTwoFunctionsAreExported) {
+    const std::string command = std::string("nm -D --defined-only ") + KV_XFEREV_LIBRARY;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    ASSERT_EQ(::pclose(pipe), 0) << out;
+    std::vector<std::string> names;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = out.substr(at, end - at);
+        names.push_back(line.substr(line.rfind(' ') + 1));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"mark_ev_DLL_Version", "saveToBin"}));
+}
+
 TEST_F(XferevLibraryTest, RefusedRunsTouchNothing) {
     struct TCase {
         const char* name;
@@ -258,6 +276,88 @@ TEST_F(XferevLibraryTest, AFileThatCannotBeReplacedStaysWholeAndIsNamed) {
     }
     EXPECT_EQ(Bytes(Ev("EjdToEv.bin")), "old EjdToEv.bin");
     EXPECT_EQ(fs::file_size(Ev("MarkToEv.bin")), 3232u);
+}
+
+// A treatment of 2003 on crop mafId with one package of type `type` holding the consumptions
+// (id, reference, quantity).
+struct TConsumption {
+    int32_t Id;
+    const char* Ref;
+    const char* Maengde;
+};
+std::string Treatment(int32_t id, int32_t mafId, const char* date, int32_t type,
+                      const std::vector<TConsumption>& consumptions) {
+    const std::string ids = std::to_string(id);
+    const std::string maf = std::to_string(mafId);
+    std::string sql =
+        "insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_EJENDOM_ID, BHD_HOSTAAR, BHD_DATO, "
+        "BHD_AREAL) values (" +
+        ids + ", " + maf + ", '1234', 2003, '" + date +
+        "', 4.5);"
+        "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_EJENDOM_ID, "
+        "MFP_HOSTAAR, MFP_LOBENR, MFP_FORBRUGSTYPENR) values (" +
+        ids + ", " + ids + ", " + maf + ", '1234', 2003, 1, " + std::to_string(type) + ");";
+    int lobenr = 1;
+    for (const TConsumption& c : consumptions)
+        sql += "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
+               "MFB_LOBENR, "
+               "MFB_EJENDOM_ID, MFB_MAENGDE, MFB_FORBRUGSTYPEREF) values (" +
+               std::to_string(c.Id) + ", " + ids + ", " + maf + ", 2003, " + std::to_string(lobenr++) +
+               ", '1234', " + c.Maengde + ", '" + c.Ref + "');";
+    return sql;
+}
+
+TEST_F(XferevLibraryTest, ConsumptionsWithoutANormAreListedInTheLog) {
+    // A catch crop beside the main crop, so that pesticides lie on two crops.
+    Property("insert into M_MARKAFGR (MAF_ID, MAF_EJENDOM_ID, MAF_DELMARK_ID, MAF_TERMIN, MAF_HOSTAAR, "
+             "MAF_STDAFGRREF) values (4, '1234', 1, 2, 2003, '    10  0LQV')");
+    // Two fertilisers (type 30) on the main crop, one pesticide (type 50) on each crop, no norm.
+    Property(Treatment(11, 1, "2003-05-01", 30, {{11, "   901  0LQV", "200"}, {12, "   902  0LQV", "100"}}));
+    Property(Treatment(12, 1, "2003-05-20", 50, {{13, "   903  0LQV", "1.5"}}));
+    Property(Treatment(13, 4, "2003-09-02", 50, {{14, "   904  0LQV", "0.5"}}));
+    EarlierFiles();
+    XferevSo xferev;
+    const auto answer = xferev.Save(2003, "1234");
+    ASSERT_EQ(answer.Result, -1) << answer.Msg;
+    const std::string log = Bytes(Ev("xferev.log"));
+    const fs::path stored = TestData / "left_out.log";
+    if (std::getenv("KORVANE_UPDATE_GOLDEN") != nullptr)
+        ReplaceFileContents(stored, log);
+    EXPECT_EQ(log, Bytes(stored));
+    const auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    // One heading for the run's fertilisers, one per crop for the pesticides; Windows-1252.
+    EXPECT_EQ(count(Utf8ToCp1252("Følgende handelsgødning blev ikke overført")), 1u);
+    EXPECT_EQ(count(Utf8ToCp1252("Følgende aktivstoffer blev ikke overført")), 2u);
+    EXPECT_EQ(count("\tManglende normreference\r\n"), 4u);
+    EXPECT_EQ(count("1-1\t01-05-2003\t"), 2u);
+    EXPECT_EQ(count("\n"), count("\r\n"));
+    // Nothing to transfer: the earlier files go.
+    EXPECT_FALSE(fs::exists(Ev("HandGdn.bin")));
+    EXPECT_FALSE(fs::exists(Ev("Aktvstof.bin")));
+    EXPECT_EQ(Records<TMarklisteRec>(Ev("MarkToEv.bin")).size(), 2u);
+}
+
+TEST_F(XferevLibraryTest, UnknownVarietiesAreNamedSoAndTheStrawIsTakenOff) {
+    // Sown from the norm and by hand, neither variety in the norms; the straw is taken off
+    // (specification 3109).
+    Property(
+        Treatment(21, 1, "2003-04-01", 20, {{21, "    21  0LQV", "-1e123"}, {22, "    22  0LQV", "100"}}));
+    Property("update M_MARKFORBRUG set MFB_FORBRUGSSPEC = 3109 where MFB_ID = 1");
+    XferevSo xferev;
+    const auto answer = xferev.Save(2003, "1234");
+    ASSERT_EQ(answer.Result, -1) << answer.Msg;
+    const auto crops = Records<TMarklisteRec>(Ev("MarkToEv.bin"));
+    ASSERT_EQ(crops.size(), 1u);
+    EXPECT_STREQ(crops[0].Sorter, "(Findes ikke),(Findes ikke),");
+    EXPECT_EQ(crops[0].HalmFjernet, 0);
+    // The norm's quantity is unknown without the variety: only the hand-sown 100 per ha count.
+    EXPECT_DOUBLE_EQ(crops[0].UdsaedMaengde, 4.5 * 100);
+    EXPECT_EQ(crops[0].UdsaedEnhed, MissingInt);
 }
 
 TEST_F(XferevLibraryTest, EachRunOfALoadEqualsAFreshLoadsRun) {
