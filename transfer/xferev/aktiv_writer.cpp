@@ -20,6 +20,7 @@
 #include "platform/delphi_format.h"
 #include "platform/number_text.h"
 #include "transfer/common/xferev_records.h"
+#include "transfer/xferev/crop_consumptions.h"
 #include "transfer/xferev/left_out_log.h"
 
 namespace kv {
@@ -66,17 +67,9 @@ void TAktivtoEv::AddConsumptions(int32_t row, int32_t mask, TAktivstofRec& rec, 
                                     {std::to_string(crop.MAF_ID), std::to_string(Aar())}));
         return;
     }
-    auto& consumptions = TableBuffer<TDBBMarkForbrug>(M_MARKFORBRUG);
     const TDateRec start = HostAarStart(Aar());
     leftOut.NewHeading();
-    std::vector<int32_t> posts;
-    SkafMFBListe(crop.MAF_ID, r.MafNo, mask, Aar(), posts);
-    for (const int32_t pos : posts) {
-        fr::TRec_M_MARKFORBRUG mfb;
-        consumptions.Get(pos, Aar(), &mfb);
-        fr::TRec_M_MARKFORBRUGSPAKKE pakke;
-        fr::TRec_M_BEHANDLING beh;
-        SkafMFPogBHD(mfb.MFB_ID, pos, Aar(), pakke, beh);
+    for (const auto& [mfb, pakke, beh] : CropConsumptions(crop.MAF_ID, r.MafNo, mask, Aar())) {
         rec.BehAreal = beh.BHD_AREAL;
         rec.BehDato = beh.BHD_DATO;
         rec.ForbrugsType = pakke.MFP_FORBRUGSTYPENR;

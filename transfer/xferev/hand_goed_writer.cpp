@@ -17,6 +17,7 @@
 #include "fieldplan/keyfigures/table_buffer.h"
 #include "transfer/common/units.h"
 #include "transfer/common/xferev_records.h"
+#include "transfer/xferev/crop_consumptions.h"
 #include "transfer/xferev/left_out_log.h"
 
 namespace kv {
@@ -40,7 +41,6 @@ void THandGoedToEv::Fill() {
     // The crop list as the field writer left it for this year.
     TMarkAfgrList& list = engine_.MarkAfgrListe();
     auto& crops = TableBuffer<TDBBMarkAfgr>(M_MARKAFGR);
-    auto& consumptions = TableBuffer<TDBBMarkForbrug>(M_MARKFORBRUG);
     auto& products = TableBuffer<TDBBHandGdn>(M_HANDGDN);
     const TDateRec start = HostAarStart(Aar());
     TLeftOutLog leftOut(
@@ -51,14 +51,8 @@ void THandGoedToEv::Fill() {
         const TMarkAfgrRow& row = list.Get(i);
         fr::TRec_M_MARKAFGR crop;
         crops.Get(row.MafNo, Aar(), &crop);
-        std::vector<int32_t> posts;
-        SkafMFBListe(crop.MAF_ID, row.MafNo, MaskHandelsgoedning, Aar(), posts);
-        for (const int32_t pos : posts) {
-            fr::TRec_M_MARKFORBRUG mfb;
-            consumptions.Get(pos, Aar(), &mfb);
-            fr::TRec_M_MARKFORBRUGSPAKKE pakke;
-            fr::TRec_M_BEHANDLING beh;
-            SkafMFPogBHD(mfb.MFB_ID, pos, Aar(), pakke, beh);
+        for (const auto& [mfb, pakke, beh] :
+             CropConsumptions(crop.MAF_ID, row.MafNo, MaskHandelsgoedning, Aar())) {
             double quantity = mfb.MFB_MAENGDE;
             const TNormData norm = SkafNormData(engine_, 30, quantity, false, pakke.MFP_FORBRUGSTYPENR, start,
                                                 mfb.MFB_FORBRUGSSPEC, FieldText(mfb.MFB_FORBRUGSTYPEREF), "");

@@ -29,6 +29,7 @@
 #include "transfer/keyfigures/be_index.h"
 #include "transfer/keyfigures/transfer_figures.h"
 #include "transfer/xferev/assign_kv_boolean.h"
+#include "transfer/xferev/crop_consumptions.h"
 
 namespace kv {
 
@@ -113,18 +114,10 @@ void TmarktoEv::PrecedingTypes(int32_t delmarkId, int32_t& p1, int32_t& p2) {
 
 TmarktoEv::TYield TmarktoEv::YieldPerHa(int32_t mafId, int32_t mafPos) {
     TKeyFigureEngine& engine = figures_.Engine();
-    auto& consumptions = TableBuffer<TDBBMarkForbrug>(M_MARKFORBRUG);
     double sum = MissingFloat;
     double area = MissingFloat;
     int32_t unit = MissingInt;
-    std::vector<int32_t> list;
-    SkafMFBListe(mafId, mafPos, MaskUdbytteForbrug, Aar(), list);
-    for (const int32_t pos : list) {
-        fr::TRec_M_MARKFORBRUG mfb;
-        consumptions.Get(pos, Aar(), &mfb);
-        fr::TRec_M_MARKFORBRUGSPAKKE pakke;
-        fr::TRec_M_BEHANDLING beh;
-        SkafMFPogBHD(mfb.MFB_ID, pos, Aar(), pakke, beh);
+    for (const auto& [mfb, pakke, beh] : CropConsumptions(mafId, mafPos, MaskUdbytteForbrug, Aar())) {
         area = beh.BHD_AREAL;
         try {
             const std::string ref = FieldText(mfb.MFB_FORBRUGSTYPEREF);
@@ -164,17 +157,9 @@ TmarktoEv::TYield TmarktoEv::YieldPerHa(int32_t mafId, int32_t mafPos) {
 }
 
 TmarktoEv::TSeed TmarktoEv::SeedAndVarieties(int32_t mafId, int32_t mafPos, const std::string& stdAfgrRef) {
-    auto& consumptions = TableBuffer<TDBBMarkForbrug>(M_MARKFORBRUG);
     TSeed seed{"", MissingFloat, MissingInt};
-    std::vector<int32_t> list;
-    SkafMFBListe(mafId, mafPos, MaskUdsaed, Aar(), list);
     const TDateRec start = HostAarStart(Aar());
-    for (const int32_t pos : list) {
-        fr::TRec_M_MARKFORBRUG mfb;
-        consumptions.Get(pos, Aar(), &mfb);
-        fr::TRec_M_MARKFORBRUGSPAKKE pakke;
-        fr::TRec_M_BEHANDLING beh;
-        SkafMFPogBHD(mfb.MFB_ID, pos, Aar(), pakke, beh);
+    for (const auto& [mfb, pakke, beh] : CropConsumptions(mafId, mafPos, MaskUdsaed, Aar())) {
         double q = mfb.MFB_MAENGDE;
         try {
             fr::TRec_M_SORTER sor;
