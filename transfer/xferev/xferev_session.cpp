@@ -4,15 +4,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <system_error>
 
-#include "datalayer/bufferregistry/buffer_registry.h"
-#include "datalayer/buffers/buffer_connections.h"
-#include "datalayer/buffers/notification_system.h"
-#include "datalayer/general/user_message_hooks.h"
-#include "datalayer/normbuffers/field_records.h"
-#include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/norm_levels.h"
 #include "framework/core/member_folder_name.h"
 #include "framework/core/suite_config.h"
@@ -44,46 +37,17 @@ int32_t Failure(const std::exception& e, std::string& message) {
 
 } // namespace
 
-TXferevSession::TXferevSession() : notifications_(std::make_unique<TNotificationSystem>(true)) {
-    layer_.Catalogue = TCatalogueGeneration{FieldGeneration};
-    layer_.GetODBCConnectString = [](const std::string& dsn, const std::string& uid,
-                                     const std::string& pwd) -> std::optional<std::string> {
-        std::string connect;
-        if (!GetODBCConnectString(connect, dsn, uid, pwd))
-            return std::nullopt;
-        return connect;
-    };
-    connections_ = std::make_unique<TBufferConnections>(layer_, TODBCLogin{});
-    // A library shows nothing: its caller gets every failure as code and text.
-    MessageHooks().error = [](const std::string&) {};
-    MessageHooks().log = [](const std::string&) {};
-    ResetNormEnv();
-    TNormEnv& env = NormEnv();
-    env.Layer = &layer_;
-    env.Notifications = notifications_.get();
-    env.Connections = connections_.get();
-    env.IsLibrary = true;
-    env.UserLevel = 'E';
-    env.NormerDir = GetNormerDir();
-    env.FieldModuleDir = GetModuleDir("mark");
-    ResetNormLevels();
+TXferevSession::TXferevSession() {
     engine_.ConnectToBuffers();
 }
 
 TXferevSession::~TXferevSession() {
     try {
         CloseEjdDb();
-    } catch (...) {
-        // Unloading goes on: the process's data layer state is put back below all the same.
-    }
-    try {
         engine_.ResetNoegleTal();
     } catch (...) {
+        // The data layer goes all the same.
     }
-    connections_.reset();
-    ResetNormEnv();
-    ResetNormLevels();
-    ResetMessageHooks();
 }
 
 int32_t TXferevSession::SaveToBin(int32_t harvestYear, const std::string& member, std::string& message) {

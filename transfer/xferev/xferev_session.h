@@ -1,26 +1,21 @@
-// What Xferev holds from its first call to its unload: the data layer on the suite configuration's
-// connect strings, the key-figure engine, and the transfer run that saveToBin makes of a
-// member's harvest year.
+// What Xferev holds from its first call to its unload: the data layer, the key-figure engine, and
+// the transfer run that saveToBin makes of a member's harvest year.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "datalayer/odbc/odbc_layer.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
+#include "transfer/common/library_data_layer.h"
 
 namespace kv {
-
-class TBufferConnections;
-class TNotificationSystem;
 
 class TXferevSession {
 public:
     // The suite configuration must be readable (the caller's HOME); nothing is opened yet.
     TXferevSession();
-    // Frees the buffers, closes the field database and puts the norm environment back; never
-    // throws.
+    // Resets the key figures, then the data layer goes; never throws.
     ~TXferevSession();
     TXferevSession(const TXferevSession&) = delete;
     TXferevSession& operator=(const TXferevSession&) = delete;
@@ -35,9 +30,7 @@ private:
     int32_t RunWriters(int32_t harvestYear, const std::string& member, const std::string& folder,
                        std::string& message);
 
-    TODBCLayer layer_;
-    std::unique_ptr<TNotificationSystem> notifications_;
-    std::unique_ptr<TBufferConnections> connections_;
+    TLibraryDataLayer data_;
     TKeyFigureEngine engine_;
     bool installationChecked_ = false;
 };
