@@ -9,7 +9,7 @@
 #include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/opt_id_stamp.h"
 #include "platform/number_text.h"
-#include "transfer/pdabridge/economy_library.h"
+#include "transfer/common/economy_library.h"
 
 namespace kv {
 
