@@ -223,6 +223,40 @@ TEST_F(MarkLibraryTest, FailuresAreACodeAndATextAndTheNextGoodCallClearsThem) {
     EXPECT_EQ(mark.LastError(), (std::pair<int32_t, std::string>{0, ""}));
 }
 
+TEST_F(MarkLibraryTest, TheControlListTakesRegisteredTreatmentsWithTheArticleText) {
+    Fertiliser();
+    // The same line once more, planned only.
+    Property(
+        "insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_EJENDOM_ID, BHD_HOSTAAR, BHD_DATO, "
+        "BHD_AREAL, "
+        "BHD_REGISTRERET, BHD_OMKTILMARKBRUG) values (32, 1, '1234', 2003, '2003-05-20', 3.0, 'N', 'N');"
+        "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_EJENDOM_ID, "
+        "MFP_HOSTAAR, MFP_LOBENR, MFP_FORBRUGSTYPENR, MFP_MASKINPAKKE) values (32, 32, 1, '1234', 2003, 1, "
+        "20, "
+        "'N');"
+        "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, MFB_LOBENR, "
+        "MFB_EJENDOM_ID, MFB_MAENGDE, MFB_PRISPRENHED, MFB_FORBRUGSTYPEREF) values (32, 32, 1, 2003, 1, "
+        "'1234', 200, 150, '   501  0LQV')");
+    EconomyLibrary();
+    MarkSo mark;
+    ASSERT_EQ(mark.Budget(2003, true, false).Count, 2);
+    const auto answer = mark.Control(2003, true, false);
+    ASSERT_EQ(answer.Result, -1) << mark.LastError().second;
+    ASSERT_EQ(answer.Count, 1);
+    const std::string bytes = Bytes(tmp / "M_kontrol.bin");
+    ASSERT_EQ(bytes.size(), 32u + 176u);
+    TKontrolPostRec rec;
+    std::memcpy(&rec, bytes.data() + 32, sizeof rec);
+    EXPECT_EQ(rec.Head.DatoFra.day, 20);
+    EXPECT_EQ(rec.Head.DatoFra.month, 4);
+    // The article number's last digit, then its text, at most 31 characters with the terminator.
+    const std::string log = Bytes(folder.Home() / "economy.log");
+    const size_t find = log.find("Find ");
+    ASSERT_NE(find, std::string::npos);
+    EXPECT_EQ(rec.Tekst[0], log[find + 5 + 15]);
+    EXPECT_LE(std::strlen(rec.Tekst), 30u);
+}
+
 // Both libraries in one host keep their own state: a mark call between two runs of Xferev
 // changes none of Xferev's bytes.
 TEST_F(MarkLibraryTest, AMarkCallBetweenTwoXferevRunsChangesNoByte) {
