@@ -257,6 +257,20 @@ TEST_F(MarkLibraryTest, TheControlListTakesRegisteredTreatmentsWithTheArticleTex
     EXPECT_LE(std::strlen(rec.Tekst), 30u);
 }
 
+TEST_F(MarkLibraryTest, AReloadedLibraryWritesTheSameBytes) {
+    Fertiliser();
+    std::string first;
+    for (int load = 0; load < 2; ++load) {
+        MarkSo mark;
+        ASSERT_EQ(mark.Budget(2003, false, true).Result, -1);
+        const std::string bytes = Bytes(tmp / "M_Budget.bin");
+        if (load == 0)
+            first = bytes;
+        else
+            EXPECT_EQ(bytes, first);
+    }
+}
+
 // Both libraries in one host keep their own state: a mark call between two runs of Xferev
 // changes none of Xferev's bytes.
 TEST_F(MarkLibraryTest, AMarkCallBetweenTwoXferevRunsChangesNoByte) {
