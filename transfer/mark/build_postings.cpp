@@ -8,7 +8,6 @@
 #include "datalayer/general/undef_arithmetic.h"
 #include "datalayer/normbuffers/business_model_classes.h"
 #include "datalayer/normbuffers/field_records.h"
-#include "datalayer/normbuffers/norm_classes_fixed.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/host_aar.h"
@@ -55,16 +54,6 @@ template <class T> double Hours(T value) {
         return IsMissingInt(value) ? MissingFloat : double(value);
     else
         return value;
-}
-
-int32_t BaseUnit(int32_t unit) {
-    fr::TRec_M_ENHEDER enh;
-    InitRecord(TCatalogueGeneration{FieldGeneration}, M_ENHEDER, &enh);
-    enh.ENH_ID = unit;
-    int32_t index = 0;
-    if (TableBuffer<TDBBEnheder>(M_ENHEDER).Find(&enh, index))
-        return MissingInt;
-    return enh.ENH_BASISENHED_ID;
 }
 
 // Machines of these kinds carry quantities to the economy program.

@@ -8,7 +8,6 @@
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/undef_arithmetic.h"
 #include "datalayer/normbuffers/field_records.h"
-#include "datalayer/normbuffers/norm_classes_fixed.h"
 #include "datalayer/normbuffers/norm_classes_open.h"
 #include "datalayer/normbuffers/norm_classes_var.h"
 #include "datalayer/normbuffers/norm_ref.h"
@@ -43,16 +42,6 @@ fr::TRec_M_STDAFGR StdAfgr(const std::string& ref, const TDateRec& date) {
     InitRecord(TCatalogueGeneration{FieldGeneration}, M_STDAFGR, &saf);
     TableBuffer<TDBBStdAfgr>(M_STDAFGR).FindNorm(ref, date, &saf);
     return saf;
-}
-
-int32_t BaseUnit(int32_t unit) {
-    fr::TRec_M_ENHEDER enh;
-    InitRecord(TCatalogueGeneration{FieldGeneration}, M_ENHEDER, &enh);
-    enh.ENH_ID = unit;
-    int32_t index = 0;
-    if (TableBuffer<TDBBEnheder>(M_ENHEDER).Find(&enh, index))
-        throw EKvMissingData(Format("Ukendt enhed %0:d", {unit}));
-    return enh.ENH_BASISENHED_ID;
 }
 
 // The N type of the crop with id mafId in year, by its standard crop at that year's start; 0 when
