@@ -23,10 +23,10 @@ TMarkSession::~TMarkSession() {
     try {
         CloseEjdDb();
         engine_.ResetNoegleTal();
-        UnbindEconomyLibrary();
     } catch (...) {
         // The data layer goes all the same.
     }
+    UnbindEconomyLibrary();
 }
 
 int32_t TMarkSession::Fetch(const TFetch& fetch, std::string& fileName, int32_t& count) {

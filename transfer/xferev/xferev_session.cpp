@@ -12,6 +12,7 @@
 #include "platform/delphi_format.h"
 #include "platform/platform_errors.h"
 #include "platform/win_path.h"
+#include "transfer/common/economy_library.h"
 #include "transfer/common/open_ejd_db.h"
 #include "transfer/keyfigures/transfer_figures.h"
 #include "transfer/xferev/aktiv_writer.h"
@@ -39,6 +40,8 @@ int32_t Failure(const std::exception& e, std::string& message) {
 
 TXferevSession::TXferevSession() {
     engine_.ConnectToBuffers();
+    // The production-branch buffer takes the economy program's own branches when it is installed.
+    BindEconomyLibrary();
 }
 
 TXferevSession::~TXferevSession() {
@@ -48,6 +51,7 @@ TXferevSession::~TXferevSession() {
     } catch (...) {
         // The data layer goes all the same.
     }
+    UnbindEconomyLibrary();
 }
 
 int32_t TXferevSession::SaveToBin(int32_t harvestYear, const std::string& member, std::string& message) {

@@ -72,6 +72,8 @@ __attribute__((visibility("default"))) int32_t MX_DLL_Version() {
 }
 
 __attribute__((visibility("default"))) void MX_GetLastError(int32_t* code, uint8_t* msg, int32_t capacity) {
+    if (code != nullptr)
+        *code = 0;
     try {
         const bool own = outsideCode != 0 || !outsideText.empty();
         const kv::TMarkSession* s = nullptr;
