@@ -25,6 +25,7 @@
 #include "tools/kvhost/host_data_sets.h"
 #include "tools/kvhost/hubcall_client.h"
 #include "tools/kvhost/report_library_client.h"
+#include "tools/kvhost/transfer_client.h"
 #include "tools/kvhost/xml_library_client.h"
 
 #include <cstdio>
@@ -48,7 +49,10 @@ int Usage() {
            "      kvhost xml LIB DIR OUT\n"
            "      kvhost hubcall LIB FUNKTION ARGUMENTER...\n"
            "      kvhost odbcprobe LIB\n"
-           "      kvhost upg LIB info | run DBTYPE INITIALER [--maxlen N]\n";
+           "      kvhost upg LIB info | run DBTYPE INITIALER [--maxlen N]\n"
+           "      kvhost xferev LIB HØSTÅR MEDLEM [--capacity N]\n"
+           "      kvhost mark LIB budget|control MEDLEM HØSTÅR [--int] [--prodgren N] [--economy] [--sums]\n"
+           "                                                [--capacity N]\n";
     return 2;
 }
 
@@ -237,6 +241,10 @@ int main(int argc, char** argv) {
         return HubcallMain(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     if (!args.empty() && args[0] == "odbcprobe")
         return OdbcProbeMain(args);
+    if (!args.empty() && args[0] == "xferev")
+        return XferevMain(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+    if (!args.empty() && args[0] == "mark")
+        return MarkMain(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     if (!args.empty() && args[0] == "upg")
         return ConverterMain(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     if (args.size() < 3 || args[0] != "report")

@@ -15,6 +15,7 @@
 #include "platform/code_page.h"
 #include "platform/dynamic_library.h"
 #include "platform/file_bytes.h"
+#include "testing/child_process.h"
 #include "testing/environment_overrides.h"
 #include "transfer/common/xferev_records.h"
 #include "transfer/mark/ovf_list.h"
@@ -255,6 +256,15 @@ TEST_F(MarkLibraryTest, TheControlListTakesRegisteredTreatmentsWithTheArticleTex
     ASSERT_NE(find, std::string::npos);
     EXPECT_EQ(rec.Tekst[0], log[find + 5 + 15]);
     EXPECT_LE(std::strlen(rec.Tekst), 30u);
+}
+
+TEST_F(MarkLibraryTest, KvhostPrintsTheAnswersOfTheIntegerForm) {
+    const auto child = kvtest::RunChild(
+        KVHOST_PROGRAM, {"mark", KV_MARK_LIBRARY, "control", "1234", "2010", "--int", "--sums"});
+    EXPECT_EQ(child.ExitCode, 0) << child.Err;
+    EXPECT_EQ(child.Out, "MX_DLL_Version: 5\nResultat: -1\nFilnavn: " + (tmp / "M_kontrol.bin").string() +
+                             "\nAntal: 0\nMX_GetLastError: 0\nFejltekst: \n");
+    EXPECT_EQ(Bytes(tmp / "M_kontrol.bin").size(), 32u);
 }
 
 TEST_F(MarkLibraryTest, AReloadedLibraryWritesTheSameBytes) {

@@ -21,6 +21,7 @@
 #include "platform/code_page.h"
 #include "platform/dynamic_library.h"
 #include "platform/file_bytes.h"
+#include "testing/child_process.h"
 #include "transfer/common/xferev_records.h"
 #include "transfer/testing/member_base_folder.h"
 
@@ -185,6 +186,15 @@ TEST(XferevExports, OnlyTheTwoFunctionsAreExported) {
         names.push_back(line.substr(line.rfind(' ') + 1));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"mark_ev_DLL_Version", "saveToBin"}));
+}
+
+TEST_F(XferevLibraryTest, KvhostPrintsTheVersionTheResultAndTheMessage) {
+    Property("update M_ADMEJDDATA set AED_STRUKTUR_VERS = 18");
+    const auto child =
+        kvtest::RunChild(KVHOST_PROGRAM, {"xferev", KV_XFEREV_LIBRARY, "2003", "1234", "--capacity", "40"});
+    EXPECT_EQ(child.ExitCode, 0) << child.Err;
+    EXPECT_EQ(child.Out,
+              "mark_ev_DLL_Version: 2\nResultat: 900007\nMsg: Markdatabasens strukturversion er 18, de\n");
 }
 
 TEST_F(XferevLibraryTest, RefusedRunsTouchNothing) {
