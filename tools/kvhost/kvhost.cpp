@@ -21,6 +21,7 @@
 #include "platform/date_time.h"
 #include "platform/dynamic_library.h"
 #include "platform/number_text.h"
+#include "tools/kvhost/bin_dump.h"
 #include "tools/kvhost/converter_client.h"
 #include "tools/kvhost/host_data_sets.h"
 #include "tools/kvhost/hubcall_client.h"
@@ -51,6 +52,7 @@ int Usage() {
            "      kvhost odbcprobe LIB\n"
            "      kvhost upg LIB info | run DBTYPE INITIALER [--maxlen N]\n"
            "      kvhost xferev LIB HØSTÅR MEDLEM [--capacity N]\n"
+           "      kvhost bindump FIL\n"
            "      kvhost mark LIB budget|control MEDLEM HØSTÅR [--int] [--prodgren N] [--economy] [--sums]\n"
            "                                                [--capacity N]\n";
     return 2;
@@ -241,6 +243,8 @@ int main(int argc, char** argv) {
         return HubcallMain(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     if (!args.empty() && args[0] == "odbcprobe")
         return OdbcProbeMain(args);
+    if (!args.empty() && args[0] == "bindump")
+        return BinDumpMain(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     if (!args.empty() && args[0] == "xferev")
         return XferevMain(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     if (!args.empty() && args[0] == "mark")

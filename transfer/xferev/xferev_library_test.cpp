@@ -197,6 +197,17 @@ TEST_F(XferevLibraryTest, KvhostPrintsTheVersionTheResultAndTheMessage) {
               "mark_ev_DLL_Version: 2\nResultat: 900007\nMsg: Markdatabasens strukturversion er 18, de\n");
 }
 
+TEST_F(XferevLibraryTest, BindumpPrintsTheDemoCropFieldByField) {
+    ASSERT_EQ(XferevSo().Save(2003, "1234").Result, -1);
+    const auto child = kvtest::RunChild(KVHOST_PROGRAM, {"bindump", Ev("MarkToEv.bin").string()});
+    EXPECT_EQ(child.ExitCode, 0) << child.Err;
+    for (const char* line :
+         {"Postlængde: 320\nAntal: 1\nAreal: 3200\nTabelværdi: 1\nNavn: Markliste\n--- 1\n",
+          "\nDelmarkAreal=4.5\n", "\nJBNr=4\n", "\nStdAfgrRef=    11  0LQV\n", "\nUdbEnhed=-\n"})
+        EXPECT_NE(child.Out.find(line), std::string::npos) << line << "\n" << child.Out;
+    EXPECT_EQ(kvtest::RunChild(KVHOST_PROGRAM, {"bindump", Ev("xferev.log").string()}).ExitCode, 2);
+}
+
 TEST_F(XferevLibraryTest, RefusedRunsTouchNothing) {
     struct TCase {
         const char* name;
