@@ -15,6 +15,7 @@
 
 #include "datalayer/general/kv_exceptions.h"
 #include "framework/core/suite_config.h"
+#include "framework/core/temp_folder.h"
 #include "platform/platform_errors.h"
 #include "platform/win_path.h"
 
@@ -300,17 +301,6 @@ bool WriteEntry(zip_t* za, const Entry& entry, const fs::path& target, uint64_t&
 
 std::string BackupFileName() {
     return "korvanew.zip";
-}
-
-std::string GetTempFolder() {
-    std::error_code ec;
-    const fs::path system = fs::temp_directory_path(ec);
-    if (!ec && fs::is_directory(system, ec))
-        return (system / "").string();
-    const std::string own = SuiteConfig().GetConfigDir() + "Temp";
-    if (DirectoryExists(own))
-        return (ResolvePath(own) / "").string();
-    throw EKvFatalErr("Unable to find the path to the temporary files");
 }
 
 uint64_t FolderSize(const fs::path& folder) {

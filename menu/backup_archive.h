@@ -14,10 +14,6 @@ namespace kv {
 
 std::string BackupFileName();
 
-// The system's temporary folder with a trailing separator ($TMPDIR, else /tmp); when neither is
-// a folder, "Temp" in the configuration folder. Raises EKvFatalErr when none exists.
-std::string GetTempFolder();
-
 // The bytes of every regular file below folder (symbolic links are not followed); 0 for a
 // missing folder. Raises EInOutError ("<path> is not a valid folder") for a path that is no folder.
 uint64_t FolderSize(const std::filesystem::path& folder);

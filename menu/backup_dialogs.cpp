@@ -13,6 +13,7 @@
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_progress_bar.h"
 #include "framework/core/suite_config.h"
+#include "framework/core/temp_folder.h"
 #include "framework/core/translate.h"
 #include "framework/forms/kv_message_box.h"
 #include "menu/backup_messages.h"

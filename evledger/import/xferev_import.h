@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "evledger/import/xferev_decl.h"
+#include "transfer/common/xferev_records.h"
 
 namespace kv {
 

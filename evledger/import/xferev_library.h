@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "evledger/import/xferev_decl.h"
+#include "transfer/common/xferev_records.h"
 
 namespace kv {
 

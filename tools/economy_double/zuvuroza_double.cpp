@@ -1,10 +1,17 @@
 // A stand-in for the economy program's library in tests: OX_FindProdGrene reports the production
 // branches given in the environment and writes them as a transfer file of 40-byte records;
-// OX_DLL_Version answers 1. The other entries of the real library are absent.
+// OX_FindVareKontoMS answers an article's account and unit letters from the environment, between
+// OX_StartFindVareKonto and OX_SlutFindVareKonto; OX_DLL_Version answers 1. The other entries of
+// the real library are absent.
 //
 //   KV_ECONOMY_BRANCHES   "number=text;number=text;..." (texts in UTF-8, stored as Windows-1252)
 //   KV_ECONOMY_FILE       where the transfer file goes
 //   KV_ECONOMY_COUNT      the count to report when it should differ from the file's entries
+//   KV_ECONOMY_ACCOUNTS   "article number=account:letters;..." by the article's first 16
+//                         characters, letters two characters ("--" without units); an article
+//                         not listed gets account 0 and "--"
+//   KV_ECONOMY_LOG        a file the article calls are appended to, one line each:
+//                         "Start <member> <mode>", "Find <article number>", "Slut"
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -86,6 +93,58 @@ extern "C" __attribute__((visibility("default"))) int32_t OX_FindProdGrene(int32
     std::memcpy(buffer + 1, file.data(), n);
     const std::string reported = Env("KV_ECONOMY_COUNT");
     *count = reported.empty() ? static_cast<int32_t>(entries.size()) : std::atoi(reported.c_str());
+    return 0;
+}
+
+namespace {
+
+void LogCall(const std::string& line) {
+    const std::string file = Env("KV_ECONOMY_LOG");
+    if (file.empty())
+        return;
+    if (std::FILE* f = std::fopen(file.c_str(), "ab")) {
+        std::fputs((line + "\n").c_str(), f);
+        std::fclose(f);
+    }
+}
+
+std::string ShortText(const uint8_t* text) {
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) void OX_StartFindVareKonto(const uint8_t* member,
+                                                                             int32_t mode) {
+    LogCall("Start " + ShortText(member) + " " + std::to_string(mode));
+}
+
+extern "C" __attribute__((visibility("default"))) void OX_SlutFindVareKonto() {
+    LogCall("Slut");
+}
+
+extern "C" __attribute__((visibility("default"))) int32_t
+OX_FindVareKontoMS(const uint8_t*, const uint8_t* article, int32_t* kontoNr, char* letterA, char* letterB) {
+    const std::string number = ShortText(article).substr(0, 16);
+    LogCall("Find " + number);
+    *kontoNr = 0;
+    *letterA = *letterB = '-';
+    const std::string list = Env("KV_ECONOMY_ACCOUNTS");
+    for (size_t start = 0; start < list.size();) {
+        size_t end = list.find(';', start);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string item = list.substr(start, end - start);
+        const size_t eq = item.find('=');
+        const size_t colon = item.find(':', eq);
+        if (eq != std::string::npos && colon != std::string::npos && item.substr(0, eq) == number &&
+            item.size() >= colon + 3) {
+            *kontoNr = std::atoi(item.substr(eq + 1, colon - eq - 1).c_str());
+            *letterA = item[colon + 1];
+            *letterB = item[colon + 2];
+        }
+        start = end + 1;
+    }
     return 0;
 }
 

@@ -22,11 +22,13 @@
 #include "platform/date_time.h"
 #include "platform/dynamic_library.h"
 #include "platform/number_text.h"
+#include "tools/kvhost/bin_dump.h"
 #include "tools/kvhost/converter_client.h"
 #include "tools/kvhost/host_data_sets.h"
 #include "tools/kvhost/hubcall_client.h"
 #include "tools/kvhost/pdabridge_client.h"
 #include "tools/kvhost/report_library_client.h"
+#include "tools/kvhost/transfer_client.h"
 #include "tools/kvhost/xml_library_client.h"
 
 #include <cstdio>
@@ -51,7 +53,11 @@ int Usage() {
            "      kvhost hubcall LIB FUNKTION ARGUMENTER...\n"
            "      kvhost odbcprobe LIB\n"
            "      kvhost upg LIB info | run DBTYPE INITIALER [--maxlen N]\n"
-           "      kvhost pdabridge LIB --user U --member M --flags F --plan N [--answers FIL]\n";
+           "      kvhost pdabridge LIB --user U --member M --flags F --plan N [--answers FIL]\n"
+           "      kvhost xferev LIB HØSTÅR MEDLEM [--capacity N]\n"
+           "      kvhost bindump FIL\n"
+           "      kvhost mark LIB budget|control MEDLEM HØSTÅR [--int] [--prodgren N] [--economy] [--sums]\n"
+           "                                                [--capacity N]\n";
     return 2;
 }
 
@@ -240,6 +246,12 @@ int main(int argc, char** argv) {
         return HubcallMain(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     if (!args.empty() && args[0] == "odbcprobe")
         return OdbcProbeMain(args);
+    if (!args.empty() && args[0] == "bindump")
+        return BinDumpMain(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+    if (!args.empty() && args[0] == "xferev")
+        return XferevMain(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
+    if (!args.empty() && args[0] == "mark")
+        return MarkMain(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     if (!args.empty() && args[0] == "upg")
         return ConverterMain(std::vector<std::string>(args.begin() + 1, args.end()), std::cout, std::cerr);
     if (!args.empty() && args[0] == "pdabridge")

@@ -42,7 +42,8 @@ private:
     std::unique_ptr<TDynamicLibrary> library_;
 };
 
-template <class BindOwn> bool LibraryClient::Load(const std::string& path, std::string& errorText, BindOwn bindOwn) {
+template <class BindOwn>
+bool LibraryClient::Load(const std::string& path, std::string& errorText, BindOwn bindOwn) {
     std::unique_ptr<TDynamicLibrary> library = TDynamicLibrary::Open(path, errorText);
     if (!library)
         return false;

@@ -25,81 +25,15 @@
 #include "datalayer/buffers/bin_file.h"
 #include "datalayer/buffers/ram_table.h"
 #include "datalayer/general/missing_values.h"
-#include "evledger/import/xferev_decl.h"
 #include "platform/code_page.h"
+#include "transfer/common/xferev_fields.h"
+#include "transfer/common/xferev_records.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using kv::TAktivstofRec;
-using kv::TBesaetningRec;
-using kv::TEjendomInfoRec;
-using kv::THusDGoednRec;
-using kv::TMarklisteRec;
-
-enum class Kind { Int, Real, Byte, Date, Text };
-struct Field {
-    const char* name;
-    std::size_t offset;
-    Kind kind;
-    std::size_t size = 0;
-};
-
-#define KV_F(Rec, name, kind)                                                                                \
-    Field {                                                                                                  \
-#name, offsetof(Rec, name), Kind::kind, sizeof(Rec::name)                                            \
-    }
-
-const std::vector<Field> kFields[6] = {
-    {KV_F(TEjendomInfoRec, KommuneNr, Int), KV_F(TEjendomInfoRec, JordEjet, Real),
-     KV_F(TEjendomInfoRec, JordForpagtet, Real), KV_F(TEjendomInfoRec, JordBortforpagtet, Real),
-     KV_F(TEjendomInfoRec, BIFlyvehavre, Real), KV_F(TEjendomInfoRec, BIKvik, Real)},
-    {KV_F(TMarklisteRec, MarkNr, Int),        KV_F(TMarklisteRec, DelmarkNr, Int),
-     KV_F(TMarklisteRec, Termin, Int),        KV_F(TMarklisteRec, Aar, Int),
-     KV_F(TMarklisteRec, DelmarkAreal, Real), KV_F(TMarklisteRec, HovedafgrAreal, Real),
-     KV_F(TMarklisteRec, Harmoniareal, Byte), KV_F(TMarklisteRec, JBNr, Int),
-     KV_F(TMarklisteRec, MarkStatus, Int),    KV_F(TMarklisteRec, Vanding, Byte),
-     KV_F(TMarklisteRec, ProdgrenNavn, Text), KV_F(TMarklisteRec, ProdgrenNr, Int),
-     KV_F(TMarklisteRec, UdbPrHa, Real),      KV_F(TMarklisteRec, UdbEnhed, Int),
-     KV_F(TMarklisteRec, IGdnPlan, Byte),     KV_F(TMarklisteRec, GdnNormGrp, Int),
-     KV_F(TMarklisteRec, PLDAfgrKode, Int),   KV_F(TMarklisteRec, HalmFjernet, Byte),
-     KV_F(TMarklisteRec, Sorter, Text),       KV_F(TMarklisteRec, UdsaedMaengde, Real),
-     KV_F(TMarklisteRec, UdsaedEnhed, Int),   KV_F(TMarklisteRec, NFiksering, Byte),
-     KV_F(TMarklisteRec, BIUkrudt, Real),     KV_F(TMarklisteRec, BIVaekstreg, Real),
-     KV_F(TMarklisteRec, BISygdomme, Real),   KV_F(TMarklisteRec, BISkadedyr, Real)},
-    {KV_F(TBesaetningRec, HusdyrType, Int), KV_F(TBesaetningRec, Staldsystem, Int),
-     KV_F(TBesaetningRec, AntalAarsdyr, Real), KV_F(TBesaetningRec, Indgangsvaegt, Real),
-     KV_F(TBesaetningRec, Afgangsvaegt, Real), KV_F(TBesaetningRec, GraesPct, Int),
-     KV_F(TBesaetningRec, ProdKategori, Int), KV_F(TBesaetningRec, AntalDE, Real)},
-    {},
-    {},
-    {KV_F(TAktivstofRec, MarkNr, Int), KV_F(TAktivstofRec, DelmarkNr, Int),
-     KV_F(TAktivstofRec, BehDato, Date), KV_F(TAktivstofRec, MiddelNavn, Text),
-     KV_F(TAktivstofRec, ForbrugsType, Int), KV_F(TAktivstofRec, MiddelNormNr, Int),
-     KV_F(TAktivstofRec, BehAreal, Real), KV_F(TAktivstofRec, Maengde, Real),
-     KV_F(TAktivstofRec, Enhed, Int)},
-};
-
-const std::vector<Field> kManureFields = {KV_F(THusDGoednRec, MarkNr, Int),
-                                          KV_F(THusDGoednRec, DelmarkNr, Int),
-                                          KV_F(THusDGoednRec, Aar, Int),
-                                          KV_F(THusDGoednRec, Termin, Int),
-                                          KV_F(THusDGoednRec, AndenOrgGdn, Byte),
-                                          KV_F(THusDGoednRec, HaendType, Int),
-                                          KV_F(THusDGoednRec, StartDato, Date),
-                                          KV_F(THusDGoednRec, SlutDato, Date),
-                                          KV_F(THusDGoednRec, NKg, Real),
-                                          KV_F(THusDGoednRec, PKg, Real),
-                                          KV_F(THusDGoednRec, KKg, Real),
-                                          KV_F(THusDGoednRec, MgKg, Real),
-                                          KV_F(THusDGoednRec, SKg, Real),
-                                          KV_F(THusDGoednRec, CuKg, Real),
-                                          KV_F(THusDGoednRec, AntalDE, Real),
-                                          KV_F(THusDGoednRec, ZnKg, Real),
-                                          KV_F(THusDGoednRec, UdnyttelsesKrav, Real),
-                                          KV_F(THusDGoednRec, EftervirkningsKrav, Real)};
-
-#undef KV_F
+using Field = kv::XferevField;
+using Kind = kv::XferevFieldKind;
 
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
@@ -225,8 +159,7 @@ extern "C" __attribute__((visibility("default"))) int32_t saveToBin(int32_t /*ha
         for (int i = 0; i < 6; ++i) {
             const kv::TXferevFile& f = kv::XferevFiles[i];
             const fs::path fixture = fixtures / (fs::path(f.FileName).stem().string() + ".txt");
-            const auto records = fs::exists(fixture) ? Records(ReadText(fixture),
-                                                               i == 3 || i == 4 ? kManureFields : kFields[i],
+            const auto records = fs::exists(fixture) ? Records(ReadText(fixture), kv::XferevFields(i),
                                                                static_cast<std::size_t>(f.RecSize))
                                                      : std::vector<std::vector<uint8_t>>{};
             const fs::path file = dir / f.FileName;

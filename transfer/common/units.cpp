@@ -30,6 +30,10 @@ fr::TRec_M_ENHEDER Unit(int32_t id) {
 
 } // namespace
 
+int32_t BaseUnit(int32_t unit) {
+    return Unit(unit).ENH_BASISENHED_ID;
+}
+
 int32_t UnitOfLetter(char letter) {
     // The economy program's letters and the unit ids of M_ENHEDER they stand for; the letters
     // without a unit of the field database answer MissingInt.

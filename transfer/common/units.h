@@ -8,6 +8,8 @@ namespace kv {
 // The unit id a letter stands for; MissingInt for B, C, I, J, M, R, U and Z. Any other character
 // raises EKvFatalErr "Ukendt enhedsbetegnelse: '<letter>'".
 int32_t UnitOfLetter(char letter);
+// The base unit of a unit id; an unknown id raises EKvMissingData.
+int32_t BaseUnit(int32_t unit);
 // False when either id is MissingInt; else whether both units have one base unit. An unknown id
 // raises EKvMissingData.
 bool SameBaseUnit(int32_t unitA, int32_t unitB);

@@ -1,5 +1,5 @@
 // The economy library under the module "zuvuroza", with the test double of the economy program.
-#include "transfer/pdabridge/economy_library.h"
+#include "transfer/common/economy_library.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "datalayer/normbuffers/opt_id_stamp.h"
 #include "framework/core/suite_config.h"
 #include "platform/number_text.h"
-#include "transfer/pdabridge/economy_library.h"
+#include "transfer/common/economy_library.h"
 
 namespace kv {
 

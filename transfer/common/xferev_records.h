@@ -1,6 +1,6 @@
-// The six transfer files of the field program's transfer library: their record layouts, shared
-// by the reader here and by the library's stand-in in the tests. Texts are Windows-1252, zero
-// terminated; missing values carry the suite's markers (MissingInt, MissingFloat).
+// The six transfer files of the transfer library Xferev: their record layouts, shared by the
+// library, Evledger's field import and the library's stand-in in the tests. Texts are
+// Windows-1252, zero terminated; missing values carry the suite's markers (MissingInt, MissingFloat).
 #pragma once
 
 #include <cstddef>

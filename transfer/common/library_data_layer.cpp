@@ -1,0 +1,55 @@
+// An export library's data layer.
+#include "transfer/common/library_data_layer.h"
+
+#include <optional>
+#include <string>
+
+#include "datalayer/buffers/buffer_connections.h"
+#include "datalayer/buffers/notification_system.h"
+#include "datalayer/general/user_message_hooks.h"
+#include "datalayer/normbuffers/field_records.h"
+#include "datalayer/normbuffers/norm_env.h"
+#include "datalayer/normbuffers/norm_levels.h"
+#include "framework/core/suite_config.h"
+#include "transfer/common/open_ejd_db.h"
+
+namespace kv {
+
+TLibraryDataLayer::TLibraryDataLayer() : notifications_(std::make_unique<TNotificationSystem>(true)) {
+    layer_.Catalogue = TCatalogueGeneration{FieldGeneration};
+    layer_.GetODBCConnectString = [](const std::string& dsn, const std::string& uid,
+                                     const std::string& pwd) -> std::optional<std::string> {
+        std::string connect;
+        if (!GetODBCConnectString(connect, dsn, uid, pwd))
+            return std::nullopt;
+        return connect;
+    };
+    connections_ = std::make_unique<TBufferConnections>(layer_, TODBCLogin{});
+    MessageHooks().error = [](const std::string&) {};
+    MessageHooks().log = [](const std::string&) {};
+    ResetNormEnv();
+    TNormEnv& env = NormEnv();
+    env.Layer = &layer_;
+    env.Notifications = notifications_.get();
+    env.Connections = connections_.get();
+    env.IsLibrary = true;
+    env.UserLevel = 'E';
+    env.NormerDir = GetNormerDir();
+    env.FieldModuleDir = GetModuleDir("mark");
+    ResetNormLevels();
+    SetNiveau('E');
+}
+
+TLibraryDataLayer::~TLibraryDataLayer() {
+    try {
+        CloseEjdDb();
+    } catch (...) {
+        // Unloading goes on: the process's data layer state is put back below all the same.
+    }
+    connections_.reset();
+    ResetNormEnv();
+    ResetNormLevels();
+    ResetMessageHooks();
+}
+
+} // namespace kv

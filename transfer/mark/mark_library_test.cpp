@@ -1,0 +1,309 @@
+// mark.so loaded as the economy program loads it, over the demo member's base folder: the codes,
+// the last error, and the posting files (the demo year's byte for byte against a stored file;
+// KORVANE_UPDATE_GOLDEN=1 rewrites it).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "datalayer/general/crc32_seal.h"
+#include "datalayer/general/date_records.h"
+#include "platform/code_page.h"
+#include "platform/dynamic_library.h"
+#include "platform/file_bytes.h"
+#include "testing/child_process.h"
+#include "testing/environment_overrides.h"
+#include "transfer/common/xferev_records.h"
+#include "transfer/mark/ovf_list.h"
+#include "transfer/testing/member_base_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using kvtest::MemberBaseFolder;
+
+const fs::path TestData = KV_MARK_TESTDATA_DIR;
+
+std::string Bytes(const fs::path& file) {
+    std::string bytes;
+    ReadWholeFile(file, bytes);
+    return bytes;
+}
+
+using TMxVersion = int32_t (*)();
+using TMxGetLastError = void (*)(int32_t*, uint8_t*, int32_t);
+using TMxHentBPosterMS = int32_t (*)(const uint8_t*, int32_t, int32_t, int32_t, int32_t, const TDateRec*,
+                                     const TDateRec*, uint8_t, uint8_t, uint8_t*, int32_t, int32_t*);
+using TMxHentKPosterMS = int32_t (*)(const uint8_t*, int32_t, int32_t, int32_t, const TDateRec*,
+                                     const TDateRec*, uint8_t, uint8_t, uint8_t*, int32_t, int32_t*);
+
+class MarkSo {
+public:
+    MarkSo() {
+        std::string error;
+        library_ = TDynamicLibrary::Open(KV_MARK_LIBRARY, error);
+        if (!library_)
+            throw std::runtime_error(error);
+        version = library_->Bind<TMxVersion>("MX_DLL_Version");
+        lastError_ = library_->Bind<TMxGetLastError>("MX_GetLastError");
+        budget_ = library_->Bind<TMxHentBPosterMS>("MX_HentBPosterMS");
+        control_ = library_->Bind<TMxHentKPosterMS>("MX_HentKPosterMS");
+        if (!version || !lastError_ || !budget_ || !control_)
+            throw std::runtime_error(library_->ErrorText());
+    }
+
+    struct TAnswer {
+        int32_t Result;
+        std::string FileName;
+        int32_t Count;
+    };
+    TAnswer Budget(int32_t year, bool economy, bool sums, int32_t capacity = 255) const {
+        uint8_t name[256] = {};
+        int32_t count = -7;
+        const TDateRec d{2003, 1, 1};
+        const int32_t r = budget_(Member, 0, 0, 0, year, &d, &d, economy, sums, name, capacity, &count);
+        return {r, std::string(reinterpret_cast<const char*>(name + 1), name[0]), count};
+    }
+    TAnswer Control(int32_t year, bool economy, bool sums) const {
+        uint8_t name[256] = {};
+        int32_t count = -7;
+        const TDateRec d{2003, 1, 1};
+        const int32_t r = control_(Member, 0, 0, year, &d, &d, economy, sums, name, 255, &count);
+        return {r, std::string(reinterpret_cast<const char*>(name + 1), name[0]), count};
+    }
+    std::pair<int32_t, std::string> LastError() const {
+        int32_t code = -7;
+        uint8_t msg[256] = {};
+        lastError_(&code, msg, 255);
+        return {code, Cp1252ToUtf8(std::string(reinterpret_cast<const char*>(msg + 1), msg[0]))};
+    }
+
+    TMxVersion version = nullptr;
+
+private:
+    static constexpr uint8_t Member[] = {4, '1', '2', '3', '4'};
+    std::unique_ptr<TDynamicLibrary> library_;
+    TMxGetLastError lastError_ = nullptr;
+    TMxHentBPosterMS budget_ = nullptr;
+    TMxHentKPosterMS control_ = nullptr;
+};
+
+class MarkLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tmp = folder.Home() / "tmp";
+        fs::create_directories(tmp);
+        environment.Set("TMPDIR", tmp.string());
+    }
+    void Property(const std::string& sql) const { MemberBaseFolder::Execute(folder.PropertyMarkdb(), sql); }
+    // A registered fertiliser line (type 20) of 200 kg/ha on 3.0 ha at 1,50 kr per kg on the crop.
+    void Fertiliser() const {
+        Property(
+            "insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_EJENDOM_ID, BHD_HOSTAAR, BHD_DATO, "
+            "BHD_AREAL, BHD_REGISTRERET, BHD_OMKTILMARKBRUG) values (31, 1, '1234', 2003, '2003-04-20', 3.0, "
+            "'J', 'N');"
+            "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_EJENDOM_ID, "
+            "MFP_HOSTAAR, MFP_LOBENR, MFP_FORBRUGSTYPENR, MFP_MASKINPAKKE) values (31, 31, 1, '1234', 2003, "
+            "1, "
+            "20, 'N');"
+            "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
+            "MFB_LOBENR, "
+            "MFB_EJENDOM_ID, MFB_MAENGDE, MFB_PRISPRENHED, MFB_FORBRUGSTYPEREF) values (31, 31, 1, 2003, 1, "
+            "'1234', 200, 150, '   501  0LQV')");
+    }
+    // The economy program's stand-in under module zuvuroza, answering account 4711 without units.
+    void EconomyLibrary() {
+        const fs::path exe = folder.Base() / "Zuvuroza" / "EXE";
+        fs::create_directories(exe);
+        fs::copy_file(KV_ECONOMY_DOUBLE, exe / "ZUVUROZA.so");
+        const fs::path config = folder.Base() / "CONFIG.INI";
+        std::string ini = Bytes(config);
+        const std::string section = "[MODULER]\r\n";
+        ini.insert(ini.find(section) + section.size(), "zuvuroza=C:\\KorvaneW\\Zuvuroza\\\r\n");
+        ReplaceFileContents(config, ini);
+        ASSERT_TRUE(WriteIniSeal(config.string()));
+        environment.Set("KV_ECONOMY_LOG", (folder.Home() / "economy.log").string());
+        environment.Set("KV_ECONOMY_ACCOUNTS", "");
+    }
+
+    MemberBaseFolder folder;
+    kvtest::EnvironmentOverrides environment;
+    fs::path tmp;
+};
+
+TEST_F(MarkLibraryTest, AYearWithoutCropsGivesAnEmptyBlock) {
+    MarkSo mark;
+    EXPECT_EQ(mark.version(), 5);
+    const auto answer = mark.Budget(2010, false, true);
+    ASSERT_EQ(answer.Result, -1) << mark.LastError().second;
+    EXPECT_EQ(answer.FileName, (tmp / "M_Budget.bin").string());
+    EXPECT_EQ(answer.Count, 0);
+    EXPECT_EQ(Bytes(tmp / "M_Budget.bin"),
+              std::string("\x01\x00\x00\x00\x90\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+                          "\x00\x03\x00\x00\x00"
+                          "BPL\x00\x00\x00\x00\x00\x00\x00\x00\x00",
+                          32));
+    EXPECT_EQ(mark.LastError(), (std::pair<int32_t, std::string>{0, ""}));
+}
+
+TEST_F(MarkLibraryTest, WithoutTheEconomyLookupOnlyTheBranchAreaIsPosted) {
+    Fertiliser();
+    MarkSo mark;
+    const auto answer = mark.Budget(2003, false, true);
+    ASSERT_EQ(answer.Result, -1) << mark.LastError().second;
+    ASSERT_EQ(answer.Count, 1);
+    const std::string bytes = Bytes(tmp / "M_Budget.bin");
+    ASSERT_EQ(bytes.size(), 32u + 144u);
+    TBudgetPostRec rec;
+    std::memcpy(&rec, bytes.data() + 32, sizeof rec);
+    EXPECT_EQ(rec.Head.PostType, SumAreal);
+    EXPECT_EQ(rec.Head.Beloeb, 4.5);
+    EXPECT_EQ(rec.Head.KontoNr, 0);
+    EXPECT_EQ(rec.Head.DatoFra.month, 1);
+    EXPECT_EQ(rec.Head.DatoTil.day, 31);
+    const fs::path stored = TestData / "M_Budget_1234_2003.bin";
+    if (std::getenv("KORVANE_UPDATE_GOLDEN") != nullptr)
+        ReplaceFileContents(stored, bytes);
+    EXPECT_EQ(bytes, Bytes(stored));
+}
+
+TEST_F(MarkLibraryTest, TheEconomyLookupPricesAConsumptionBetweenStartAndSlut) {
+    Fertiliser();
+    EconomyLibrary();
+    environment.Set("KV_ECONOMY_ACCOUNTS", "");
+    MarkSo mark;
+    const auto answer = mark.Control(2003, true, false);
+    ASSERT_EQ(answer.Result, -1) << mark.LastError().second;
+    ASSERT_EQ(answer.Count, 1);
+    const std::string bytes = Bytes(tmp / "M_kontrol.bin");
+    TKontrolPostRec rec;
+    std::memcpy(&rec, bytes.data() + 32, sizeof rec);
+    EXPECT_EQ(rec.Head.PostType, PostForbrug);
+    EXPECT_EQ(rec.Head.Beloeb, -900.0);
+    EXPECT_EQ(rec.Head.Maengde1, -600.0);
+    EXPECT_EQ(rec.Head.Maengde2, -600.0);
+    EXPECT_EQ(rec.Head.HostAar, 2003);
+    const std::string log = Bytes(folder.Home() / "economy.log");
+    EXPECT_EQ(log.substr(0, 13), "Start 1234 3\n");
+    EXPECT_EQ(log.substr(log.size() - 5), "Slut\n");
+}
+
+TEST_F(MarkLibraryTest, FailuresAreACodeAndATextAndTheNextGoodCallClearsThem) {
+    Fertiliser();
+    MarkSo mark;
+    // No economy library, lookup on.
+    auto answer = mark.Budget(2003, true, false);
+    EXPECT_EQ(answer.Result, 0);
+    EXPECT_EQ(answer.FileName, "");
+    EXPECT_EQ(answer.Count, 0);
+    EXPECT_EQ(mark.LastError(),
+              (std::pair<int32_t, std::string>{0, "Kan ikke kalde funktion OX_FindVareKontoMS i link-library "
+                                                  "ZUVUROZA.DLL"}));
+    // A file name longer than the caller's room: nothing written.
+    answer = mark.Budget(2003, false, false, 10);
+    EXPECT_EQ(answer.Result, 0);
+    EXPECT_EQ(mark.LastError().second,
+              "Filnavnet " + (tmp / "M_Budget.bin").string() + " kan ikke rummes i 10 tegn");
+    EXPECT_FALSE(fs::exists(tmp / "M_Budget.bin"));
+    // The field database of structure version 18.
+    Property("update M_ADMEJDDATA set AED_STRUKTUR_VERS = 18");
+    answer = mark.Budget(2003, false, false);
+    EXPECT_EQ(answer.Result, 900007);
+    EXPECT_EQ(
+        mark.LastError(),
+        (std::pair<int32_t, std::string>{
+            900007, "Markdatabasens strukturversion er 18, dette program forventer strukturversion 19"}));
+    Property("update M_ADMEJDDATA set AED_STRUKTUR_VERS = 19");
+    answer = mark.Budget(2003, false, false);
+    EXPECT_EQ(answer.Result, -1);
+    EXPECT_EQ(mark.LastError(), (std::pair<int32_t, std::string>{0, ""}));
+}
+
+TEST_F(MarkLibraryTest, TheControlListTakesRegisteredTreatmentsWithTheArticleText) {
+    Fertiliser();
+    // The same line once more, planned only.
+    Property(
+        "insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_EJENDOM_ID, BHD_HOSTAAR, BHD_DATO, "
+        "BHD_AREAL, "
+        "BHD_REGISTRERET, BHD_OMKTILMARKBRUG) values (32, 1, '1234', 2003, '2003-05-20', 3.0, 'N', 'N');"
+        "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_EJENDOM_ID, "
+        "MFP_HOSTAAR, MFP_LOBENR, MFP_FORBRUGSTYPENR, MFP_MASKINPAKKE) values (32, 32, 1, '1234', 2003, 1, "
+        "20, "
+        "'N');"
+        "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, MFB_LOBENR, "
+        "MFB_EJENDOM_ID, MFB_MAENGDE, MFB_PRISPRENHED, MFB_FORBRUGSTYPEREF) values (32, 32, 1, 2003, 1, "
+        "'1234', 200, 150, '   501  0LQV')");
+    EconomyLibrary();
+    MarkSo mark;
+    ASSERT_EQ(mark.Budget(2003, true, false).Count, 2);
+    const auto answer = mark.Control(2003, true, false);
+    ASSERT_EQ(answer.Result, -1) << mark.LastError().second;
+    ASSERT_EQ(answer.Count, 1);
+    const std::string bytes = Bytes(tmp / "M_kontrol.bin");
+    ASSERT_EQ(bytes.size(), 32u + 176u);
+    TKontrolPostRec rec;
+    std::memcpy(&rec, bytes.data() + 32, sizeof rec);
+    EXPECT_EQ(rec.Head.DatoFra.day, 20);
+    EXPECT_EQ(rec.Head.DatoFra.month, 4);
+    // The article number's last digit, then its text, at most 31 characters with the terminator.
+    const std::string log = Bytes(folder.Home() / "economy.log");
+    const size_t find = log.find("Find ");
+    ASSERT_NE(find, std::string::npos);
+    EXPECT_EQ(rec.Tekst[0], log[find + 5 + 15]);
+    EXPECT_LE(std::strlen(rec.Tekst), 30u);
+}
+
+TEST_F(MarkLibraryTest, KvhostPrintsTheAnswersOfTheIntegerForm) {
+    const auto child = kvtest::RunChild(
+        KVHOST_PROGRAM, {"mark", KV_MARK_LIBRARY, "control", "1234", "2010", "--int", "--sums"});
+    EXPECT_EQ(child.ExitCode, 0) << child.Err;
+    EXPECT_EQ(child.Out, "MX_DLL_Version: 5\nResultat: -1\nFilnavn: " + (tmp / "M_kontrol.bin").string() +
+                             "\nAntal: 0\nMX_GetLastError: 0\nFejltekst: \n");
+    EXPECT_EQ(Bytes(tmp / "M_kontrol.bin").size(), 32u);
+}
+
+TEST_F(MarkLibraryTest, AReloadedLibraryWritesTheSameBytes) {
+    Fertiliser();
+    std::string first;
+    for (int load = 0; load < 2; ++load) {
+        MarkSo mark;
+        ASSERT_EQ(mark.Budget(2003, false, true).Result, -1);
+        const std::string bytes = Bytes(tmp / "M_Budget.bin");
+        if (load == 0)
+            first = bytes;
+        else
+            EXPECT_EQ(bytes, first);
+    }
+}
+
+// Both libraries in one host keep their own state: a mark call between two runs of Xferev
+// changes none of Xferev's bytes.
+TEST_F(MarkLibraryTest, AMarkCallBetweenTwoXferevRunsChangesNoByte) {
+    std::string error;
+    const auto xferev = TDynamicLibrary::Open(KV_XFEREV_LIBRARY, error);
+    ASSERT_TRUE(xferev) << error;
+    const auto saveToBin = xferev->Bind<TSaveToBin>("saveToBin");
+    ASSERT_NE(saveToBin, nullptr);
+    const auto run = [&] {
+        const uint8_t member[] = {4, '1', '2', '3', '4'};
+        const uint8_t source[] = {0};
+        uint8_t msg[256] = {};
+        EXPECT_EQ(saveToBin(2003, source, member, msg, 255), -1);
+        std::string all;
+        for (const char* name : {"EjdToEv.bin", "MarkToEv.bin", "HusdrGdn.bin"})
+            all += Bytes(folder.EvledgerFolder() / name);
+        return all;
+    };
+    const std::string first = run();
+    MarkSo mark;
+    ASSERT_EQ(mark.Budget(2004, false, true).Result, -1);
+    EXPECT_EQ(run(), first);
+}
+
+} // namespace
+} // namespace kv

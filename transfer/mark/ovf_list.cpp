@@ -1,0 +1,48 @@
+// Building and writing a posting list.
+#include "transfer/mark/ovf_list.h"
+
+#include <cstring>
+
+#include "datalayer/buffers/bin_file.h"
+#include "datalayer/general/missing_values.h"
+#include "datalayer/normbuffers/norm_ref.h"
+
+namespace kv {
+
+TOvfList::TOvfList(TOvfKind kind)
+    : kind_(kind), table_(kind == TOvfKind::Budget ? sizeof(TBudgetPostRec) : sizeof(TKontrolPostRec),
+                          RAMTableModeNotifying, kind == TOvfKind::Budget ? "BPL" : "KPL", 1) {}
+
+void TOvfList::AddPost(int32_t kontoNr, int32_t hostAar, int32_t prodgren, int32_t postType,
+                       const TDateRec& fra, const TDateRec& til, const std::string& text, double maengde1,
+                       double maengde2, double beloeb) {
+    const TPostHead head{kontoNr, prodgren, postType, hostAar, fra, til, beloeb, maengde1, maengde2};
+    if (kind_ == TOvfKind::Budget) {
+        TBudgetPostRec rec{};
+        rec.Head = head;
+        table_.AddRec(&rec);
+    } else {
+        TKontrolPostRec rec{};
+        rec.Head = head;
+        PutFieldText(rec.Tekst, text);
+        table_.AddRec(&rec);
+    }
+}
+
+void TOvfList::AddSum(int32_t hostAar, int32_t prodgren, int32_t postType, double value) {
+    if (IsMissingFloat(value) || value == 0)
+        return;
+    const TDateRec first{static_cast<int16_t>(hostAar), 1, 1};
+    const TDateRec last{static_cast<int16_t>(hostAar), 12, 31};
+    AddPost(0, hostAar, prodgren, postType, first, last, "", 0, 0, value);
+}
+
+void TOvfList::SaveToFile(const std::string& fileName) {
+    table_.TrimCapacity();
+    TBinFile file(fileName);
+    file.OpenWrite();
+    table_.SaveToBinFile(file);
+    file.Close();
+}
+
+} // namespace kv

@@ -1,0 +1,44 @@
+// Filling and storing one transfer file.
+#include "transfer/xferev/ev_file_writer.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "datalayer/buffers/bin_file.h"
+#include "datalayer/general/kv_exceptions.h"
+#include "platform/delphi_format.h"
+
+namespace kv {
+
+TEvFileWriter::TEvFileWriter(std::string fileName, int32_t aar, int32_t recSize, std::string_view tableName)
+    : fileName_(std::move(fileName)), aar_(aar), table_(recSize, RAMTableModePlain, tableName, 1) {}
+
+TEvFileWriter::~TEvFileWriter() = default;
+
+void TEvFileWriter::Execute() {
+    Fill();
+    Store();
+}
+
+void TEvFileWriter::Append(const void* rec, int32_t capacity) {
+    if (table_.RecCount() == 0)
+        table_.InitWithRec(rec, capacity);
+    else
+        table_.AddRec(rec);
+}
+
+void TEvFileWriter::Store() {
+    if (table_.RecCount() > 0) {
+        TBinFile file(fileName_);
+        file.OpenWrite();
+        table_.SaveToBinFile(file);
+        file.Close();
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::remove(fileName_, ec);
+    if (ec)
+        throw EKvIOErr(Format("Kan ikke slette filen %0:s: %1:s", {fileName_, ec.message()}));
+}
+
+} // namespace kv

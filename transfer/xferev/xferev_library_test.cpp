@@ -1,0 +1,403 @@
+// Xferev.so loaded as Evledger loads it, over the demo member's base folder with rows of each
+// case's own: codes, texts, the files left in the evledger folder (the demo year's byte for byte
+// against stored files; KORVANE_UPDATE_GOLDEN=1 rewrites them) and the run log.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "datalayer/buffers/bin_file.h"
+#include "datalayer/buffers/ram_table.h"
+#include "datalayer/general/missing_values.h"
+#include "platform/code_page.h"
+#include "platform/dynamic_library.h"
+#include "platform/file_bytes.h"
+#include "testing/child_process.h"
+#include "transfer/common/xferev_records.h"
+#include "transfer/testing/member_base_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using kvtest::MemberBaseFolder;
+
+const fs::path TestData = KV_XFEREV_TESTDATA_DIR;
+
+std::string Bytes(const fs::path& file) {
+    std::string bytes;
+    ReadWholeFile(file, bytes);
+    return bytes;
+}
+
+// The library as a host binds it: its own copy for the test, unloaded when the object goes.
+class XferevSo {
+public:
+    XferevSo() {
+        std::string error;
+        library_ = TDynamicLibrary::Open(KV_XFEREV_LIBRARY, error);
+        if (!library_)
+            throw std::runtime_error(error);
+        version_ = library_->Bind<TMarkEvDllVersion>("mark_ev_DLL_Version");
+        save_ = library_->Bind<TSaveToBin>("saveToBin");
+        if (version_ == nullptr || save_ == nullptr)
+            throw std::runtime_error(library_->ErrorText());
+    }
+
+    int32_t Version() const { return version_(); }
+
+    struct TAnswer {
+        int32_t Result;
+        std::string Msg; // Windows-1252, as the host receives it
+    };
+    TAnswer Save(int32_t year, const std::string& member, int32_t capacity = 255) const {
+        uint8_t source[256] = {3, 'A', 'B', 'C'};
+        uint8_t memberText[256] = {static_cast<uint8_t>(member.size())};
+        std::memcpy(memberText + 1, member.data(), member.size());
+        uint8_t msg[256] = {};
+        const int32_t result = save_(year, source, memberText, msg, capacity);
+        return {result, std::string(reinterpret_cast<const char*>(msg + 1), msg[0])};
+    }
+
+private:
+    std::unique_ptr<TDynamicLibrary> library_;
+    TMarkEvDllVersion version_ = nullptr;
+    TSaveToBin save_ = nullptr;
+};
+
+// The records of a transfer file as the reader takes them.
+template <class TRec> std::vector<TRec> Records(const fs::path& file) {
+    TRAMTable table(sizeof(TRec), RAMTableModePlain, "Test", 1);
+    TBinFile bin(file.string());
+    bin.OpenRead();
+    table.LoadFromBinFile(bin);
+    bin.Close();
+    std::vector<TRec> records(static_cast<size_t>(table.RecCount()));
+    for (int32_t i = 1; i <= table.RecCount(); ++i)
+        table.GetRec(&records[static_cast<size_t>(i - 1)], i);
+    return records;
+}
+
+constexpr const char* FileNames[] = {"EjdToEv.bin",  "MarkToEv.bin", "Besaetn.bin",
+                                     "HusdrGdn.bin", "HandGdn.bin",  "Aktvstof.bin"};
+
+class XferevLibraryTest : public ::testing::Test {
+protected:
+    fs::path Ev(const std::string& name) const { return folder.EvledgerFolder() / name; }
+    void Property(const std::string& sql) const { MemberBaseFolder::Execute(folder.PropertyMarkdb(), sql); }
+    // Every file of the folder with its bytes.
+    std::map<std::string, std::string> Folder() const {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(folder.EvledgerFolder()))
+            files[e.path().filename().string()] = Bytes(e.path());
+        return files;
+    }
+    // An earlier run's six files, each "old <name>".
+    void EarlierFiles() const {
+        for (const char* name : FileNames)
+            ReplaceFileContents(Ev(name), std::string("old ") + name);
+    }
+    // A holding of 2003 of livestock type `type`, 12.5 animals, weights from the norm.
+    void Holding(int32_t type) const {
+        Property("insert into M_HUSDYRHOLD (HDH_ID, HDH_EJENDOM_ID, HDH_HUSDYRTYPE_ID, HDH_STALDSYSTEMNR, "
+                 "HDH_AAR, HDH_ANTAL, HDH_PRODPARAM1, HDH_PRODPARAM2) values (7, '1234', " +
+                 std::to_string(type) + ", 3, 2003, 125, -1e123, 650)");
+    }
+
+    MemberBaseFolder folder;
+};
+
+TEST_F(XferevLibraryTest, TheDemoYearGivesTheStoredFilesAndNoLog) {
+    XferevSo xferev;
+    EXPECT_EQ(xferev.Version(), 2);
+    const auto answer = xferev.Save(2003, "1234");
+    ASSERT_EQ(answer.Result, -1) << answer.Msg;
+    EXPECT_EQ(answer.Msg, "");
+
+    const auto files = Folder();
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files)
+        names.push_back(name);
+    // No holding, fertiliser or pesticide in the demo year: those files are not there.
+    EXPECT_EQ(names, (std::vector<std::string>{"EjdToEv.bin", "HusdrGdn.bin", "MarkToEv.bin"}));
+    EXPECT_EQ(files.at("EjdToEv.bin").size(), 472u);
+    EXPECT_EQ(files.at("MarkToEv.bin").size(), 3232u);
+    for (const auto& [name, bytes] : files) {
+        const fs::path stored = TestData / "demo_2003" / name;
+        if (std::getenv("KORVANE_UPDATE_GOLDEN") != nullptr) {
+            fs::create_directories(stored.parent_path());
+            ReplaceFileContents(stored, bytes);
+        }
+        EXPECT_EQ(bytes, Bytes(stored)) << name;
+    }
+    // The block header: word 1, record size, count, area, table value 1, the name cut to 10.
+    const std::string& header = files.at("EjdToEv.bin");
+    EXPECT_EQ(header.substr(0, 32),
+              std::string("\x01\x00\x00\x00\x2c\x00\x00\x00\x01\x00\x00\x00\xb8\x01\x00\x00"
+                          "\x01\x00\x00\x00"
+                          "EjendomInf\x00\x00",
+                          32));
+    EXPECT_EQ(files.at("HusdrGdn.bin").substr(20, 12), std::string("HusDGoednL\0\0", 12));
+
+    const auto crops = Records<TMarklisteRec>(Ev("MarkToEv.bin"));
+    ASSERT_EQ(crops.size(), 1u);
+    EXPECT_EQ(crops[0].MarkNr, 1);
+    EXPECT_EQ(crops[0].DelmarkAreal, 4.5);
+    EXPECT_EQ(crops[0].HovedafgrAreal, 4.5);
+    EXPECT_EQ(crops[0].JBNr, 4);
+    EXPECT_EQ(crops[0].Harmoniareal, 1);
+    EXPECT_EQ(crops[0].HalmFjernet, 1);
+    EXPECT_EQ(crops[0].UdbPrHa, 0.0);
+    EXPECT_EQ(crops[0].UdbEnhed, MissingInt);
+    EXPECT_EQ(crops[0].Aar, 2003);
+
+    // The manure event is no application to a field: no field, sub-field or term of another.
+    const auto events = Records<THusDGoednRec>(Ev("HusdrGdn.bin"));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].HaendType, 6);
+    EXPECT_EQ(events[0].MarkNr, MissingInt);
+    EXPECT_EQ(events[0].DelmarkNr, MissingInt);
+    EXPECT_EQ(events[0].Termin, MissingInt);
+    EXPECT_EQ(events[0].Aar, 2003);
+    EXPECT_FALSE(fs::exists(Ev("xferev.log")));
+}
+
+TEST(XferevExports, OnlyTheTwoFunctionsAreExported) {
+    const std::string command = std::string("nm -D --defined-only ") + KV_XFEREV_LIBRARY;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    ASSERT_EQ(::pclose(pipe), 0) << out;
+    std::vector<std::string> names;
+    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = out.substr(at, end - at);
+        names.push_back(line.substr(line.rfind(' ') + 1));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"mark_ev_DLL_Version", "saveToBin"}));
+}
+
+TEST_F(XferevLibraryTest, KvhostPrintsTheVersionTheResultAndTheMessage) {
+    Property("update M_ADMEJDDATA set AED_STRUKTUR_VERS = 18");
+    const auto child =
+        kvtest::RunChild(KVHOST_PROGRAM, {"xferev", KV_XFEREV_LIBRARY, "2003", "1234", "--capacity", "40"});
+    EXPECT_EQ(child.ExitCode, 0) << child.Err;
+    EXPECT_EQ(child.Out,
+              "mark_ev_DLL_Version: 2\nResultat: 900007\nMsg: Markdatabasens strukturversion er 18, de\n");
+}
+
+TEST_F(XferevLibraryTest, BindumpPrintsTheDemoCropFieldByField) {
+    ASSERT_EQ(XferevSo().Save(2003, "1234").Result, -1);
+    const auto child = kvtest::RunChild(KVHOST_PROGRAM, {"bindump", Ev("MarkToEv.bin").string()});
+    EXPECT_EQ(child.ExitCode, 0) << child.Err;
+    for (const char* line :
+         {"Postlængde: 320\nAntal: 1\nAreal: 3200\nTabelværdi: 1\nNavn: Markliste\n--- 1\n",
+          "\nDelmarkAreal=4.5\n", "\nJBNr=4\n", "\nStdAfgrRef=    11  0LQV\n", "\nUdbEnhed=-\n"})
+        EXPECT_NE(child.Out.find(line), std::string::npos) << line << "\n" << child.Out;
+    EXPECT_EQ(kvtest::RunChild(KVHOST_PROGRAM, {"bindump", Ev("xferev.log").string()}).ExitCode, 2);
+}
+
+TEST_F(XferevLibraryTest, RefusedRunsTouchNothing) {
+    struct TCase {
+        const char* name;
+        std::function<void(MemberBaseFolder&)> make;
+        const char* member;
+        int32_t capacity;
+        int32_t result;
+        std::string msg; // UTF-8
+    };
+    const std::string noFolder = "Bibliotek C:\\KorvaneW\\Ejendom\\12345678\\evledger\\ findes ikke";
+    const std::string version18 =
+        "Markdatabasens strukturversion er 18, dette program forventer strukturversion 19";
+    const TCase cases[] = {
+        {"no evledger folder", [](MemberBaseFolder&) {}, "12345678", 255, 0, noFolder},
+        {"member naming a path", [](MemberBaseFolder&) {}, "../1234", 255, 0,
+         "Ugyldigt medlemsnummer: '../1234'"},
+        {"field database 18",
+         [](MemberBaseFolder& f) {
+             f.Execute(f.PropertyMarkdb(), "update M_ADMEJDDATA set AED_STRUKTUR_VERS = 18");
+         },
+         "1234", 255, 900007, version18},
+        {"capacity 40",
+         [](MemberBaseFolder& f) {
+             f.Execute(f.PropertyMarkdb(), "update M_ADMEJDDATA set AED_STRUKTUR_VERS = 18");
+         },
+         "1234", 40, 900007, version18.substr(0, 40)},
+        {"capacity 40, no folder", [](MemberBaseFolder&) {}, "12345678", 40, 0, noFolder.substr(0, 40)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemberBaseFolder f;
+        c.make(f);
+        for (const char* name : FileNames)
+            ReplaceFileContents(f.EvledgerFolder() / name, std::string("old ") + name);
+        ReplaceFileContents(f.EvledgerFolder() / "xferev.log", "old log");
+        XferevSo xferev;
+        const auto answer = xferev.Save(2003, c.member, c.capacity);
+        EXPECT_EQ(answer.Result, c.result);
+        EXPECT_EQ(answer.Msg, Utf8ToCp1252(c.msg));
+        for (const char* name : FileNames)
+            EXPECT_EQ(Bytes(f.EvledgerFolder() / name), std::string("old ") + name) << name;
+        EXPECT_FALSE(fs::exists(f.Base() / "Ejendom" / "12345678"));
+        EXPECT_FALSE(fs::exists(f.Base() / "Ejendom" / ".." / "1234"));
+    }
+}
+
+TEST_F(XferevLibraryTest, AFailingWriterKeepsItsFileAndTheOthersAreWritten) {
+    Holding(999); // a livestock type without production parameters
+    EarlierFiles();
+    XferevSo xferev;
+    const auto answer = xferev.Save(2003, "1234");
+    EXPECT_EQ(answer.Result, 0);
+    EXPECT_EQ(answer.Msg, Utf8ToCp1252("M_HUSDYRPRODPARAM har intet normnr '999'"));
+    EXPECT_EQ(Bytes(Ev("Besaetn.bin")), "old Besaetn.bin");
+    EXPECT_EQ(fs::file_size(Ev("EjdToEv.bin")), 472u);
+    EXPECT_EQ(fs::file_size(Ev("MarkToEv.bin")), 3232u);
+    EXPECT_EQ(fs::file_size(Ev("HusdrGdn.bin")), 1192u);
+    // Empty tables: their old files go.
+    EXPECT_FALSE(fs::exists(Ev("HandGdn.bin")));
+    EXPECT_FALSE(fs::exists(Ev("Aktvstof.bin")));
+}
+
+TEST_F(XferevLibraryTest, AHoldingTakesItsWeightsAndCategoryFromTheNorm) {
+    Holding(1); // the demo's dairy cows: entry weight 42.5, exit weight 600, category 1
+    XferevSo xferev;
+    const auto answer = xferev.Save(2003, "1234");
+    ASSERT_EQ(answer.Result, -1) << answer.Msg;
+    const auto holdings = Records<TBesaetningRec>(Ev("Besaetn.bin"));
+    ASSERT_EQ(holdings.size(), 1u);
+    EXPECT_EQ(holdings[0].HusdyrType, 1);
+    EXPECT_EQ(holdings[0].Staldsystem, 3);
+    EXPECT_EQ(holdings[0].AntalAarsdyr, 12.5);
+    EXPECT_EQ(holdings[0].Indgangsvaegt, 42.5);
+    EXPECT_EQ(holdings[0].Afgangsvaegt, 650.0);
+    EXPECT_EQ(holdings[0].ProdKategori, 1);
+    EXPECT_EQ(Bytes(Ev("Besaetn.bin")).substr(20, 12), std::string("Besaetning\0\0", 12));
+}
+
+TEST_F(XferevLibraryTest, AFileThatCannotBeReplacedStaysWholeAndIsNamed) {
+    EarlierFiles();
+    ASSERT_EQ(::chmod(Ev("EjdToEv.bin").c_str(), 0444), 0);
+    {
+        XferevSo xferev;
+        const auto answer = xferev.Save(2003, "1234");
+        EXPECT_EQ(answer.Result, 0);
+        EXPECT_NE(answer.Msg.find("EjdToEv.bin"), std::string::npos) << answer.Msg;
+    }
+    EXPECT_EQ(Bytes(Ev("EjdToEv.bin")), "old EjdToEv.bin");
+    EXPECT_EQ(fs::file_size(Ev("MarkToEv.bin")), 3232u);
+}
+
+// A treatment of 2003 on crop mafId with one package of type `type` holding the consumptions
+// (id, reference, quantity).
+struct TConsumption {
+    int32_t Id;
+    const char* Ref;
+    const char* Maengde;
+};
+std::string Treatment(int32_t id, int32_t mafId, const char* date, int32_t type,
+                      const std::vector<TConsumption>& consumptions) {
+    const std::string ids = std::to_string(id);
+    const std::string maf = std::to_string(mafId);
+    std::string sql =
+        "insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_EJENDOM_ID, BHD_HOSTAAR, BHD_DATO, "
+        "BHD_AREAL) values (" +
+        ids + ", " + maf + ", '1234', 2003, '" + date +
+        "', 4.5);"
+        "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_EJENDOM_ID, "
+        "MFP_HOSTAAR, MFP_LOBENR, MFP_FORBRUGSTYPENR) values (" +
+        ids + ", " + ids + ", " + maf + ", '1234', 2003, 1, " + std::to_string(type) + ");";
+    int lobenr = 1;
+    for (const TConsumption& c : consumptions)
+        sql += "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
+               "MFB_LOBENR, "
+               "MFB_EJENDOM_ID, MFB_MAENGDE, MFB_FORBRUGSTYPEREF) values (" +
+               std::to_string(c.Id) + ", " + ids + ", " + maf + ", 2003, " + std::to_string(lobenr++) +
+               ", '1234', " + c.Maengde + ", '" + c.Ref + "');";
+    return sql;
+}
+
+TEST_F(XferevLibraryTest, ConsumptionsWithoutANormAreListedInTheLog) {
+    // A catch crop beside the main crop, so that pesticides lie on two crops.
+    Property("insert into M_MARKAFGR (MAF_ID, MAF_EJENDOM_ID, MAF_DELMARK_ID, MAF_TERMIN, MAF_HOSTAAR, "
+             "MAF_STDAFGRREF) values (4, '1234', 1, 2, 2003, '    10  0LQV')");
+    // Two fertilisers (type 30) on the main crop, one pesticide (type 50) on each crop, no norm.
+    Property(Treatment(11, 1, "2003-05-01", 30, {{11, "   901  0LQV", "200"}, {12, "   902  0LQV", "100"}}));
+    Property(Treatment(12, 1, "2003-05-20", 50, {{13, "   903  0LQV", "1.5"}}));
+    Property(Treatment(13, 4, "2003-09-02", 50, {{14, "   904  0LQV", "0.5"}}));
+    EarlierFiles();
+    XferevSo xferev;
+    const auto answer = xferev.Save(2003, "1234");
+    ASSERT_EQ(answer.Result, -1) << answer.Msg;
+    const std::string log = Bytes(Ev("xferev.log"));
+    const fs::path stored = TestData / "left_out.log";
+    if (std::getenv("KORVANE_UPDATE_GOLDEN") != nullptr)
+        ReplaceFileContents(stored, log);
+    EXPECT_EQ(log, Bytes(stored));
+    const auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    // One heading for the run's fertilisers, one per crop for the pesticides; Windows-1252.
+    EXPECT_EQ(count(Utf8ToCp1252("Følgende handelsgødning blev ikke overført")), 1u);
+    EXPECT_EQ(count(Utf8ToCp1252("Følgende aktivstoffer blev ikke overført")), 2u);
+    EXPECT_EQ(count("\tManglende normreference\r\n"), 4u);
+    EXPECT_EQ(count("1-1\t01-05-2003\t"), 2u);
+    EXPECT_EQ(count("\n"), count("\r\n"));
+    // Nothing to transfer: the earlier files go.
+    EXPECT_FALSE(fs::exists(Ev("HandGdn.bin")));
+    EXPECT_FALSE(fs::exists(Ev("Aktvstof.bin")));
+    EXPECT_EQ(Records<TMarklisteRec>(Ev("MarkToEv.bin")).size(), 2u);
+}
+
+TEST_F(XferevLibraryTest, UnknownVarietiesAreNamedSoAndTheStrawIsTakenOff) {
+    // Sown from the norm and by hand, neither variety in the norms; the straw is taken off
+    // (specification 3109).
+    Property(
+        Treatment(21, 1, "2003-04-01", 20, {{21, "    21  0LQV", "-1e123"}, {22, "    22  0LQV", "100"}}));
+    Property("update M_MARKFORBRUG set MFB_FORBRUGSSPEC = 3109 where MFB_ID = 1");
+    XferevSo xferev;
+    const auto answer = xferev.Save(2003, "1234");
+    ASSERT_EQ(answer.Result, -1) << answer.Msg;
+    const auto crops = Records<TMarklisteRec>(Ev("MarkToEv.bin"));
+    ASSERT_EQ(crops.size(), 1u);
+    EXPECT_STREQ(crops[0].Sorter, "(Findes ikke),(Findes ikke),");
+    EXPECT_EQ(crops[0].HalmFjernet, 0);
+    // The norm's quantity is unknown without the variety: only the hand-sown 100 per ha count.
+    EXPECT_DOUBLE_EQ(crops[0].UdsaedMaengde, 4.5 * 100);
+    EXPECT_EQ(crops[0].UdsaedEnhed, MissingInt);
+}
+
+TEST_F(XferevLibraryTest, EachRunOfALoadEqualsAFreshLoadsRun) {
+    std::map<int32_t, std::map<std::string, std::string>> fresh;
+    for (const int32_t year : {2003, 2004}) {
+        XferevSo xferev;
+        ASSERT_EQ(xferev.Save(year, "1234").Result, -1);
+        fresh[year] = Folder();
+        for (const auto& e : fs::directory_iterator(folder.EvledgerFolder()))
+            fs::remove(e.path());
+    }
+    EXPECT_NE(fresh[2003], fresh[2004]);
+    XferevSo xferev;
+    for (const int32_t year : {2003, 2004, 2003}) {
+        SCOPED_TRACE(year);
+        ASSERT_EQ(xferev.Save(year, "1234").Result, -1);
+        EXPECT_EQ(Folder(), fresh[year]);
+    }
+}
+
+} // namespace
+} // namespace kv
