@@ -99,13 +99,14 @@ protected:
                 std::memcpy(raw.data(), bytes.data() + pos, raw.size());
                 TableBlockHeader h = TableBlockHeader::Decode(raw);
                 if (std::string(h.Name.data()) == "HPP") {
-                    ASSERT_EQ(h.Count, 0);
+                    // The test's two livestock norms in place of the demo's.
+                    const auto demoBytes = static_cast<size_t>(h.AllocBytes);
                     h.Count = 2;
                     h.AllocBytes = static_cast<int32_t>(records.size());
                     const auto header = h.Encode();
                     bytes.replace(pos, TableBlockHeader::Size, reinterpret_cast<const char*>(header.data()),
                                   header.size());
-                    bytes.insert(pos + TableBlockHeader::Size, records);
+                    bytes.replace(pos + TableBlockHeader::Size, demoBytes, records);
                     break;
                 }
                 pos += TableBlockHeader::Size + static_cast<size_t>(h.AllocBytes);
