@@ -51,8 +51,10 @@ constexpr int32_t Fertiliser = 30;
 constexpr int32_t SpreadingMachine = 25;
 constexpr int32_t SpreadingActivity = 55;
 
-const char* const MsgStoreGone = "¤0 Et husdyrgødningsforbrug, som refererer til et ikke-eksisterende "
-                                 "husdyrgødningslager %0:s, er ikke blevet kopieret";
+const char* const MsgStoreGone = "Behandlingen fra Marvik vedrørende:\r\n   [%0:s] \r\n kan ikke indlæses da "
+                                 "gødningslageret er nedlagt eller slettet i Zuzi.";
+const char* const MsgStoreGoneOnDay = "¤0 Et husdyrgødningsforbrug, som refererer til et ikke-eksisterende "
+                                      "husdyrgødningslager %0:s, er ikke blevet kopieret";
 const char* const MsgEventMissing = "¤0 Manglende GødningsHændelse i databasen: %0:s";
 
 const char* const MsgYearLocked =
@@ -191,6 +193,8 @@ struct TFamily {
     fr::TRec_M_BEHANDLING Treatment{};
     fr::TRec_M_MARKFORBRUGSPAKKE Package{};
     fr::TRec_M_MARKFORBRUG Consumption{};
+    // The store of the consumption as the field database has it; MissingInt when not found there.
+    int32_t MarkStoreId = MissingInt;
 };
 
 class THandheldImport {
@@ -378,6 +382,8 @@ private:
             std::tie(found, newer) = FoundNewer(
                 consumptions_.Buffer, f.Consumption, &fr::TRec_M_MARKFORBRUG::MFB_ID,
                 &fr::TRec_M_MARKFORBRUG::MFB_OPTID, &fr::TRec_M_MARKFORBRUG::MFB_EJENDOM_ID, field);
+            if (found)
+                f.MarkStoreId = field.MFB_FORBRUGSSPEC;
         }
         if (status == 1) {
             if (found && newer && !Ask(MsgMarkNewerOverwrite, label))
@@ -393,10 +399,9 @@ private:
             if (newer && !Ask(MsgMarkNewerDelete, label))
                 return -1;
         }
-        // A withdrawal needs its store on the treatment's day.
-        if (pass == ConsumptionPass && status != 3 && f.Package.MFP_FORBRUGSTYPENR == ManureFromStore &&
-            !StoreExistsOn(f.Consumption.MFB_FORBRUGSSPEC, f.Treatment.BHD_DATO)) {
-            PdaErrorBox(Format(MsgStoreGone, {DatoTekst(f.Treatment.BHD_DATO)}));
+        if (pass == ConsumptionPass && f.Package.MFP_FORBRUGSTYPENR == ManureFromStore &&
+            !StoreActiveInYear(f.Consumption.MFB_FORBRUGSSPEC, f.Consumption.MFB_HOSTAAR)) {
+            PdaBox(Caption, Format(MsgStoreGone, {label}), "Ok");
             return -1;
         }
         if (pass == TreatmentPass && found && IsJaArr(fieldTreatment.BHD_REGISTRERET) &&
@@ -519,32 +524,26 @@ private:
         switch (decision) {
         case 1:
             PutFieldText(c.MFB_EJENDOM_ID, NormEnv().MemberNo);
-            consumptions_.Update(c, year, missing);
-            if (f.Package.MFP_FORBRUGSTYPENR == ManureFromStore)
+            if (f.Package.MFP_FORBRUGSTYPENR != ManureFromStore) {
+                consumptions_.Update(c, year, missing);
+            } else if (f.MarkStoreId == c.MFB_FORBRUGSSPEC) {
+                consumptions_.Update(c, year, missing);
                 RetGdnHaendelse(f.Treatment, c);
-            break;
-        case 2: {
-            // The handheld lists its machine consumptions itself: none is added automatically.
-            fr::TRec_M_MARKFORBRUG created = c;
-            created.MFB_ID = library_.UniqueIds().GET_UNIK_MFB_ID();
-            created.MFB_FORBRUGSPAKKE_ID = f.Package.MFP_ID;
-            created.MFB_MARKAFGR_ID = f.Treatment.BHD_MARKAFGR_ID;
-            const bool fromStore = f.Package.MFP_FORBRUGSTYPENR == ManureFromStore;
-            int32_t eventId = MissingInt;
-            if (fromStore) {
-                eventId = library_.UniqueIds().GET_UNIK_GHN_ID();
-                PutFieldText(created.MFB_FORBRUGSTYPEREF, std::to_string(eventId));
+            } else {
+                // Another store: a new consumption with its own withdrawal replaces the old one.
+                const fr::TRec_M_MARKFORBRUG old = consumptions_.Record(consumptions_.IndexOf(c, year, missing), year);
+                if (CreateConsumption(syncIndex, f)) {
+                    fr::TRec_M_MARKFORBRUGSPAKKE package;
+                    fr::TRec_M_BEHANDLING treatment;
+                    SkafMFPogBHD(old.MFB_ID, MissingInt, year, package, treatment);
+                    DeleteWithdrawal(treatment, old);
+                    consumptions_.Remove(old, year, missing);
+                }
             }
-            consumptions_.InsertAt(
-                created, year,
-                Format("¤0 Databasefejl. Kunne ikke oprette forbrug med ID: %0:d", {created.MFB_ID}));
-            if (fromStore)
-                BookWithdrawal(f.Treatment, created, eventId);
-            PdaLog(Format("Markforbrug oprettet med MFBid %0:d ", {created.MFB_ID}), 100);
-            Renumber(syncIndex, created.MFB_ID);
-            tidy_ = true;
             break;
-        }
+        case 2:
+            CreateConsumption(syncIndex, f);
+            break;
         case 3:
             PutFieldText(c.MFB_EJENDOM_ID, NormEnv().MemberNo);
             if (f.Package.MFP_FORBRUGSTYPENR == ManureFromStore)
@@ -560,6 +559,36 @@ private:
         default:
             break;
         }
+    }
+
+    // The consumption created in its package, a store consumption with its withdrawal; false when
+    // its store did not exist on the treatment's day (reported, nothing created).
+    bool CreateConsumption(size_t syncIndex, TFamily& f) {
+        const fr::TRec_M_MARKFORBRUG& c = f.Consumption;
+        const int32_t year = c.MFB_HOSTAAR;
+        const bool fromStore = f.Package.MFP_FORBRUGSTYPENR == ManureFromStore;
+        if (fromStore && !StoreExistsOn(c.MFB_FORBRUGSSPEC, f.Treatment.BHD_DATO)) {
+            PdaErrorBox(Format(MsgStoreGoneOnDay, {DatoTekst(f.Treatment.BHD_DATO)}));
+            return false;
+        }
+        // The handheld lists its machine consumptions itself: none is added automatically.
+        fr::TRec_M_MARKFORBRUG created = c;
+        created.MFB_ID = library_.UniqueIds().GET_UNIK_MFB_ID();
+        created.MFB_FORBRUGSPAKKE_ID = f.Package.MFP_ID;
+        created.MFB_MARKAFGR_ID = f.Treatment.BHD_MARKAFGR_ID;
+        int32_t eventId = MissingInt;
+        if (fromStore) {
+            eventId = library_.UniqueIds().GET_UNIK_GHN_ID();
+            PutFieldText(created.MFB_FORBRUGSTYPEREF, std::to_string(eventId));
+        }
+        consumptions_.InsertAt(created, year,
+                               Format("¤0 Databasefejl. Kunne ikke oprette forbrug med ID: %0:d", {created.MFB_ID}));
+        if (fromStore)
+            BookWithdrawal(f.Treatment, created, eventId);
+        PdaLog(Format("Markforbrug oprettet med MFBid %0:d ", {created.MFB_ID}), 100);
+        Renumber(syncIndex, created.MFB_ID);
+        tidy_ = true;
+        return true;
     }
 
     void Renumber(size_t syncIndex, int32_t newId) { tables_.Sync[syncIndex].SNC_MT_REFID = newId; }

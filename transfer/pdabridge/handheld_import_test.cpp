@@ -395,8 +395,9 @@ TEST_F(HandheldImportTest, StoreClosedBeforeTheTreatmentIgnoresTheConsumption) {
     const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
     ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("Et husdyrgødningsforbrug, som refererer til et ikke-eksisterende "
-                            "husdyrgødningslager 1.6.2004, er ikke blevet kopieret | Ok"),
+    EXPECT_EQ(boxes[0].rfind("PDA -> Zuzi | Behandlingen fra Marvik vedrørende:\r\n   [1-1, 1.6.2004, ", 0), 0u)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find("] \r\n kan ikke indlæses da gødningslageret er nedlagt eller slettet i Zuzi. | Ok"),
               std::string::npos)
         << boxes[0];
     EXPECT_EQ(Saved("select count(*) from M_MARKFORBRUG where MFB_FORBRUGSSPEC = 1"), "0");
@@ -423,8 +424,8 @@ std::string StoreTreatmentInField() {
 
 TEST_F(HandheldImportTest, DeletingTheOnlyStoreConsumptionTakesItsTreatment) {
     OnField(StoreTreatmentInField());
-    OnTransfer("insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR) values "
-               "(30, 20, 2, 2004);" +
+    OnTransfer("insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
+               "MFB_FORBRUGSSPEC) values (30, 20, 2, 2004, 1);" +
                Sync("MFB", 30, 3));
     const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
     ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
@@ -438,6 +439,46 @@ TEST_F(HandheldImportTest, DeletingTheOnlyStoreConsumptionTakesItsTreatment) {
               "1 1001 1002");
 }
 
+struct TChangedStoreConsumptionCase {
+    const char* name;
+    const char* store; // of the handheld's consumption
+    const char* withdrawals; // store, amount, N and P of the type-3 events after the import
+    const char* consumptions; // id and event reference of the treatment's store consumptions
+};
+
+// The handheld changed consumption 30 (4 t/ha from store 1) to 2 t/ha.
+TEST_F(HandheldImportTest, ChangedStoreConsumptionBooksItsWithdrawalAgain) {
+    const TChangedStoreConsumptionCase cases[] = {
+        {"the same store: the event is filled again", "1", "5:1|-7.0|-28.0|-5.6", "30|5"},
+        // The new consumption follows the highest id 31, its event the highest event 1002.
+        {"another store: consumption and event made anew", "2", "1003:2|-7.0|0.0|0.0", "32|1003"},
+    };
+    for (const TChangedStoreConsumptionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string original = FileBytes(folder.PropertyMarkdb());
+        OnField(StoreTreatmentInField() +
+                "insert into M_GDNLAGER (GLG_ID, GLG_OPTID, GLG_EJENDOM_ID, GLG_OPRETTET, GLG_NAVN) values "
+                "(2, '2004-01-05 08:00:00', '1234', 2004, 'Ny beholder')");
+        fs::remove(Transfer());
+        MakeTransfer();
+        OnTransfer(std::string("insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, "
+                               "MFB_HOSTAAR, MFB_LOBENR, MFB_MAENGDE, MFB_FORBRUGSTYPEREF, MFB_FORBRUGSSPEC) "
+                               "values (30, 20, 2, 2004, 1, 2, '5', ") +
+                   c.store + ");" + Sync("MFB", 30, 1));
+        boxes.clear();
+        const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+        ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        EXPECT_EQ(Saved("select group_concat(GHN_ID || ':' || GHN_GDNLAGER_ID || '|' || GHN_MAENGDE || '|' || "
+                        "GHN_N || '|' || GHN_P, ' ') from M_HUSDYRGDNHAEND where GHN_HAENDTYPE = 3"),
+                  c.withdrawals);
+        EXPECT_EQ(Saved("select group_concat(MFB_ID || '|' || MFB_FORBRUGSTYPEREF, ' ') from M_MARKFORBRUG "
+                        "where MFB_FORBRUGSPAKKE_ID = 20"),
+                  c.consumptions);
+        std::ofstream(folder.PropertyMarkdb(), std::ios::binary | std::ios::trunc) << original;
+    }
+}
+
 TEST_F(HandheldImportTest, FailureAfterABookedWithdrawalSavesNothing) {
     OnField(Store() + Supplies());
     // The withdrawal is booked, then the deletion of a store consumption fails: in the field
@@ -447,8 +488,8 @@ TEST_F(HandheldImportTest, FailureAfterABookedWithdrawalSavesNothing) {
             "'2004-01-05 08:00:00', '1234', '7')");
     const std::string fieldBefore = FileBytes(folder.PropertyMarkdb());
     OnTransfer(NewStoreConsumption("4") +
-               "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR) "
-               "values (40, 51, 2, 2004);" +
+               "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
+               "MFB_FORBRUGSSPEC) values (40, 51, 2, 2004, 1);" +
                Sync("MFB", 40, 3));
     answers = {1, 1};
     const TPdaRunResult r = Run(PDA_FLAG_IMPORT);

@@ -89,13 +89,29 @@ void JusterLagerUdtag(TTransferKeyFigures& figures, int32_t storeId, const TDate
     }
 }
 
-bool StoreExistsOn(int32_t storeId, const TDateRec& date) {
-    fr::TRec_M_GDNLAGER store;
+namespace {
+
+bool FindStore(int32_t storeId, fr::TRec_M_GDNLAGER& store) {
     try {
         RequiredBufferOf<TDBBGdnLager>(M_GDNLAGER, Caller).GetById(storeId, &store);
     } catch (const EKvMissingData&) {
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool StoreActiveInYear(int32_t storeId, int32_t year) {
+    fr::TRec_M_GDNLAGER store;
+    return FindStore(storeId, store) && (IsMissingInt(store.GLG_OPRETTET) || store.GLG_OPRETTET <= year) &&
+           (IsMissingInt(store.GLG_NEDLAGT) || store.GLG_NEDLAGT >= year);
+}
+
+bool StoreExistsOn(int32_t storeId, const TDateRec& date) {
+    fr::TRec_M_GDNLAGER store;
+    if (!FindStore(storeId, store))
+        return false;
     const int32_t day = DayKey(date);
     if (!IsMissingInt(store.GLG_OPRETTET) && day < (store.GLG_OPRETTET - 1) * 10000 + 801)
         return false;

@@ -21,6 +21,10 @@ void UdfyldLagerUdtag(TTransferKeyFigures& figures, fr::TRec_M_HUSDYRGDNHAEND& e
 // that starts on or after from, in date order, so that each sees the ones before it.
 void JusterLagerUdtag(TTransferKeyFigures& figures, int32_t storeId, const TDateRec& from);
 
+// Whether the store exists and is in use in the harvest year: created in it or before, not closed
+// before it.
+bool StoreActiveInYear(int32_t storeId, int32_t year);
+
 // Whether the store exists and date lies in its life: from 1 August before its first harvest
 // year to 31 July of its last (a missing year leaves that side open).
 bool StoreExistsOn(int32_t storeId, const TDateRec& date);
