@@ -439,6 +439,20 @@ TEST_F(HandheldImportTest, DeletingTheOnlyStoreConsumptionTakesItsTreatment) {
               "1 1001 1002");
 }
 
+TEST_F(HandheldImportTest, DeletedTreatmentTakesTheWithdrawalsOfItsStorePackage) {
+    // The later withdrawal was booked after the one that goes.
+    OnField(StoreTreatmentInField() + StoreEvent(1003, 3, "2004-07-01", "-10", "-44.186", "-8.837", "62", "3"));
+    OnTransfer(Treatment(10, 2, 2004) + Sync("BHD", 10, 3));
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(Saved("select count(*) from M_BEHANDLING where BHD_ID = 10"), "0");
+    EXPECT_EQ(Saved("select group_concat(GHN_ID, ' ') from M_HUSDYRGDNHAEND where GHN_HAENDTYPE = 3"), "1003");
+    // The later withdrawal sees the full store again: 10 of 100 t.
+    EXPECT_EQ(Saved("select GHN_N || '|' || GHN_REDIGERETAF from M_HUSDYRGDNHAEND where GHN_ID = 1003"),
+              "-40.0|PD1");
+}
+
 struct TChangedStoreConsumptionCase {
     const char* name;
     const char* store; // of the handheld's consumption
