@@ -50,6 +50,7 @@ constexpr int32_t ManureFromStore = 40;
 constexpr int32_t Fertiliser = 30;
 constexpr int32_t SpreadingMachine = 25;
 constexpr int32_t SpreadingActivity = 55;
+constexpr int32_t OpeningStock = 5;
 
 const char* const MsgStoreGone = "Behandlingen fra Marvik vedrørende:\r\n   [%0:s] \r\n kan ikke indlæses da "
                                  "gødningslageret er nedlagt eller slettet i Zuzi.";
@@ -628,7 +629,26 @@ private:
 
     // The store's withdrawals after the day take the changed content.
     void RebookAfter(int32_t storeId, const TDateRec& day) {
-        JusterLagerUdtag(figures_, storeId, DateTimeToDateRec(DateRecToDateTime(day) + 1));
+        RebookFrom(storeId, DateTimeToDateRec(DateRecToDateTime(day) + 1));
+    }
+
+    // The store's withdrawals from the day on, and every following year's opening stock and
+    // withdrawals up to the last year with events.
+    void RebookFrom(int32_t storeId, const TDateRec& day) {
+        JusterLagerUdtag(figures_, storeId, day, &library_.UniqueIds());
+        int32_t lastYear = events_.LastYear();
+        const int32_t firstYear = events_.FirstYear();
+        for (; lastYear >= firstYear; --lastYear) {
+            bool movement = false;
+            for (int32_t i = 1; i <= events_.RecCountForYear(lastYear) && !movement; ++i)
+                movement = static_cast<const fr::TRec_M_HUSDYRGDNHAEND*>(events_.RecForYear(i, lastYear))
+                               ->GHN_HAENDTYPE != OpeningStock;
+            if (movement)
+                break;
+        }
+        for (int32_t year = DatoToHostAar(day) + 1; year <= lastYear; ++year)
+            JusterLagerUdtag(figures_, storeId, TDateRec{static_cast<int16_t>(year - 1), 8, 1},
+                             &library_.UniqueIds());
     }
 
     // The withdrawal event of an updated store consumption filled again from its store; a missing
@@ -670,7 +690,7 @@ private:
         if (!events_.DeleteEvent(pos, year))
             throw EKvFatalErr(
                 Format("¤0 Databasefejl. Kunne ikke slette husdyrgødningshændelse med ID: %0:d", {e.GHN_ID}));
-        JusterLagerUdtag(figures_, e.GHN_GDNLAGER_ID, e.GHN_STARTDATO);
+        RebookFrom(e.GHN_GDNLAGER_ID, e.GHN_STARTDATO);
     }
 
     // A store consumption deleted with its event. When it was its package's only consumption the

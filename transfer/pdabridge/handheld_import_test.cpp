@@ -302,16 +302,16 @@ std::string Store(const char* closed = "null") {
                        "GLG_NAVN) values (1, '2004-01-05 08:00:00', '1234', 2003, ") +
            closed + ", 'Gyllebeholder');";
 }
-// A one-day event of store 1 in harvest year 2004: id, type, date, amount, N, P, utilisation and
-// the consumption of a withdrawal.
+// A one-day event of store 1 in harvest year 2004 under its own utilisation: id, type, date,
+// amount, N, P, utilisation and the consumption of a withdrawal.
 std::string StoreEvent(int id, int type, const char* date, const char* amount, const char* n, const char* p,
                        const char* udnKrav, const char* consumption = "null") {
     return "insert into M_HUSDYRGDNHAEND (GHN_ID, GHN_OPTID, GHN_EJENDOM_ID, GHN_GDNLAGER_ID, GHN_HAENDTYPE, "
            "GHN_STARTDATO, GHN_SLUTDATO, GHN_AAR, GHN_MAENGDE, GHN_N, GHN_P, GHN_UDNKRAV, GHN_MINFAKTOR, "
-           "GHN_REF_ID) values (" +
+           "GHN_REF_ID, GHN_LOVKRAVNR) values (" +
            std::to_string(id) + ", '2004-01-05 08:00:00', '1234', 1, " + std::to_string(type) + ", '" + date +
            "', '" + date + "', 2004, " + amount + ", " + n + ", " + p + ", " + udnKrav + ", 0.5, " + consumption +
-           ");";
+           ", -1);";
 }
 // Two supplies: 60 t with 300 kg N at 50 % and 40 t with 100 kg N at 100 %, so the store holds
 // 100 t, 400 kg N, 80 kg P at a utilisation of (50 × 300 + 100 × 100) / 400 = 62.5 %.
@@ -336,6 +336,12 @@ const char* const WithdrawalColumns =
     "GHN_AAR || '|' || GHN_MAENGDE || '|' || GHN_N || '|' || GHN_P || '|' || GHN_GDNTYPE || '|' || "
     "GHN_LOVKRAVNR || '|' || GHN_LOVEFTVIRKKRAVNR || '|' || coalesce(GHN_UDNKRAV, 'null') || '|' || "
     "GHN_REDIGERETAF || '|' || GHN_EJENDOM_ID from M_HUSDYRGDNHAEND ";
+
+const char* const OpeningColumns =
+    "select GHN_GDNLAGER_ID || '|' || GHN_HAENDTYPE || '|' || GHN_STARTDATO || '|' || GHN_SLUTDATO || '|' || "
+    "GHN_AAR || '|' || GHN_MAENGDE || '|' || GHN_N || '|' || GHN_P || '|' || GHN_UDNKRAV || '|' || "
+    "GHN_EFTVIRKKRAV || '|' || GHN_EXTRADATA || '|' || GHN_REDIGERETAF || '|' || GHN_EJENDOM_ID "
+    "from M_HUSDYRGDNHAEND ";
 
 struct TWithdrawalCase {
     const char* name;
@@ -384,9 +390,9 @@ TEST_F(HandheldImportTest, LaterWithdrawalsOfTheStoreSeeTheBookedOne) {
     // (25000 + 62 × -56) / 344 = 62.58 %.
     EXPECT_EQ(Saved(std::string(WithdrawalColumns) + "where GHN_ID = 1003"),
               "1|3|2004-07-01|2004-07-01|2004|-10.0|-40.0|-8.0|0|-2|-2|63|PD1|1234");
-    // A withdrawal before the booked one is not touched.
-    EXPECT_EQ(Saved("select count(*) from M_HUSDYRGDNHAEND where GHN_ID = 1003 and GHN_REDIGERETAF = 'PD1'"),
-              "1");
+    // The next year opens with what is left after both: 76 t, 304 kg N, 60.8 kg P.
+    EXPECT_EQ(Saved(std::string(OpeningColumns) + "where GHN_HAENDTYPE = 5"),
+              "1|5|2004-07-31|2004-07-31|2005|76.0|304.0|60.8|62|0|625000|PD1|1234");
 }
 
 TEST_F(HandheldImportTest, StoreClosedBeforeTheTreatmentIgnoresTheConsumption) {
@@ -434,9 +440,12 @@ TEST_F(HandheldImportTest, DeletingTheOnlyStoreConsumptionTakesItsTreatment) {
     EXPECT_EQ(Saved("select count(*) from M_MARKFORBRUG where MFB_ID in (30, 31)"), "0");
     EXPECT_EQ(Saved("select count(*) from M_MARKFORBRUGSPAKKE where MFP_BEHANDLING_ID = 10"), "0");
     EXPECT_EQ(Saved("select count(*) from M_BEHANDLING where BHD_ID = 10"), "0");
-    // The store's analysis and its supplies stay.
+    // The store's analysis and its supplies stay; the next year opens with all that was supplied,
+    // at their mean utilisation (62.5 % to even), carried over as 10000 × 62.5.
     EXPECT_EQ(Saved("select group_concat(GHN_ID, ' ') from M_HUSDYRGDNHAEND where GHN_GDNLAGER_ID = 1"),
-              "1 1001 1002");
+              "1 1001 1002 1003");
+    EXPECT_EQ(Saved(std::string(OpeningColumns) + "where GHN_ID = 1003"),
+              "1|5|2004-07-31|2004-07-31|2005|100.0|400.0|80.0|62|0|625000|PD1|1234");
 }
 
 TEST_F(HandheldImportTest, DeletedTreatmentTakesTheWithdrawalsOfItsStorePackage) {

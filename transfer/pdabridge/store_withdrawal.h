@@ -17,9 +17,21 @@ class TTransferKeyFigures;
 // requirements (legal requirement "none", -2).
 void UdfyldLagerUdtag(TTransferKeyFigures& figures, fr::TRec_M_HUSDYRGDNHAEND& event);
 
+class TUniqueIds;
+
 // Refills and updates every withdrawal (types 3 and 4) of the store in the harvest year of from
-// that starts on or after from, in date order, so that each sees the ones before it.
-void JusterLagerUdtag(TTransferKeyFigures& figures, int32_t storeId, const TDateRec& from);
+// that starts on or after from, in date order, so that each sees the ones before it. With ids,
+// the next year's opening stock (type 5, dated 31 July that ends the year) is computed anew, made
+// with a fresh id when the store has none, unless the store was closed before the year.
+void JusterLagerUdtag(TTransferKeyFigures& figures, int32_t storeId, const TDateRec& from,
+                      TUniqueIds* ids = nullptr);
+
+// The opening stock of its store for its harvest year GHN_AAR from every event of the year
+// before: the withdrawals of that year taken in date order, the year's analyses applied, a
+// missing amount taking the whole remainder; the utilisation requirements are the N-weighted
+// means of the year's supplies (types 0, 1, 2 and 7) under the law in force, GHN_EXTRADATA the
+// means of the year before's as 10000 × utilisation + after-effect.
+void BeregnPrimoLager(fr::TRec_M_HUSDYRGDNHAEND& opening);
 
 // Whether the store exists and is in use in the harvest year: created in it or before, not closed
 // before it.
