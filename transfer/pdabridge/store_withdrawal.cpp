@@ -120,7 +120,7 @@ TDateRec SameDay(int16_t year, uint16_t month, uint16_t day) {
 }
 
 // What the events before E hold on the day before E's end: each event's days up to then times its
-// daily amounts; N × mineral factor summed into MinFaktor.
+// daily amounts; N × mineral factor summed into MinFaktor (the requirement sums are not used).
 TOrgGdnTotals HeldBefore(const std::vector<TYearEvent>& events, size_t e) {
     TOrgGdnTotals t;
     const int32_t until = events[e].End - 1;
@@ -128,20 +128,7 @@ TOrgGdnTotals HeldBefore(const std::vector<TYearEvent>& events, size_t e) {
         const TYearEvent& f = events[i];
         if (i == e || f.Start > until)
             continue;
-        const double d = std::min(until, f.End) - f.Start + 1;
-        const fr::TRec_M_HUSDYRGDNHAEND& x = f.Event;
-        const auto add = [d](double& sum, double rate) { sum = UndefAdd(sum, UndefMul(d, rate)); };
-        add(t.Maengde, x.GHN_MAENGDE);
-        add(t.OrgN1, x.GHN_ORGN1);
-        add(t.Immob, x.GHN_IMMOB);
-        add(t.NH4_N, x.GHN_NH4_N);
-        add(t.N, x.GHN_N);
-        add(t.P, x.GHN_P);
-        add(t.K, x.GHN_K);
-        add(t.Mg, x.GHN_MG);
-        add(t.S, x.GHN_S);
-        add(t.DE, x.GHN_DYREENHEDER);
-        add(t.MinFaktor, UndefMul(x.GHN_N, x.GHN_MINFAKTOR));
+        AddEvent(t, f.Event, std::min(until, f.End) - f.Start + 1);
     }
     return t;
 }
