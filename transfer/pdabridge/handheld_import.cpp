@@ -638,6 +638,8 @@ private:
         JusterLagerUdtag(figures_, storeId, day, &library_.UniqueIds());
         int32_t lastYear = events_.LastYear();
         const int32_t firstYear = events_.FirstYear();
+        if (IsMissingInt(lastYear) || IsMissingInt(firstYear))
+            return;
         for (; lastYear >= firstYear; --lastYear) {
             bool movement = false;
             for (int32_t i = 1; i <= events_.RecCountForYear(lastYear) && !movement; ++i)
