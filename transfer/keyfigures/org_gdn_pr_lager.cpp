@@ -28,25 +28,6 @@ TDateTime Day(const TDateRec& d) {
     return EncodeDate(d.year, d.month, d.day);
 }
 
-void AddEvent(TOrgGdnTotals& t, const TEvent& e, double days) {
-    const auto add = [days](double& sum, double rate) { sum = UndefAdd(sum, UndefMul(days, rate)); };
-    add(t.Maengde, e.GHN_MAENGDE);
-    add(t.OrgN1, e.GHN_ORGN1);
-    add(t.Immob, e.GHN_IMMOB);
-    add(t.NH4_N, e.GHN_NH4_N);
-    add(t.N, e.GHN_N);
-    add(t.P, e.GHN_P);
-    add(t.K, e.GHN_K);
-    add(t.Mg, e.GHN_MG);
-    add(t.S, e.GHN_S);
-    add(t.DE, e.GHN_DYREENHEDER);
-    // The requirements are weighted by the event's N over its days.
-    const double n = UndefMul(e.GHN_N, days);
-    t.UdnKrav = UndefAdd(t.UdnKrav, UndefMul(UndefIntToFloat(e.GHN_UDNKRAV), n));
-    t.EftVirkKrav = UndefAdd(t.EftVirkKrav, UndefMul(UndefIntToFloat(e.GHN_EFTVIRKKRAV), n));
-    t.MinFaktor = UndefAdd(t.MinFaktor, UndefMul(e.GHN_MINFAKTOR, n));
-}
-
 void AddTotals(TOrgGdnTotals& sum, const TOrgGdnTotals& t) {
     double* s = &sum.Maengde;
     const double* x = &t.Maengde;
@@ -142,6 +123,25 @@ TOrgGdnTotals TntOrgGdnPrLager::Value(int32_t year, const TDateRec& periodStart,
     if (IsDirty())
         StampAfterComputing();
     return totals;
+}
+
+void AddEvent(TOrgGdnTotals& t, const fr::TRec_M_HUSDYRGDNHAEND& e, double days) {
+    const auto add = [days](double& sum, double rate) { sum = UndefAdd(sum, UndefMul(days, rate)); };
+    add(t.Maengde, e.GHN_MAENGDE);
+    add(t.OrgN1, e.GHN_ORGN1);
+    add(t.Immob, e.GHN_IMMOB);
+    add(t.NH4_N, e.GHN_NH4_N);
+    add(t.N, e.GHN_N);
+    add(t.P, e.GHN_P);
+    add(t.K, e.GHN_K);
+    add(t.Mg, e.GHN_MG);
+    add(t.S, e.GHN_S);
+    add(t.DE, e.GHN_DYREENHEDER);
+    // The requirements are weighted by the event's N over its days.
+    const double n = UndefMul(e.GHN_N, days);
+    t.UdnKrav = UndefAdd(t.UdnKrav, UndefMul(UndefIntToFloat(e.GHN_UDNKRAV), n));
+    t.EftVirkKrav = UndefAdd(t.EftVirkKrav, UndefMul(UndefIntToFloat(e.GHN_EFTVIRKKRAV), n));
+    t.MinFaktor = UndefAdd(t.MinFaktor, UndefMul(e.GHN_MINFAKTOR, n));
 }
 
 void AnvendAnalyse(TOrgGdnTotals& t, int32_t eventId, TLagerHaend& item) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "datalayer/general/date_records.h"
+#include "datalayer/normbuffers/field_records.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
 #include "transfer/keyfigures/lager_haend.h"
 
@@ -47,6 +48,10 @@ private:
     TTransferKeyFigures& figures_;
     TLagerHaendList events_;
 };
+
+// days × the event's daily amounts added to the totals; the requirements and the mineral factor
+// weighted by its N over the days.
+void AddEvent(TOrgGdnTotals& totals, const fr::TRec_M_HUSDYRGDNHAEND& event, double days);
 
 // The measured contents of an analysis event applied to totals (plain arithmetic): with eventId
 // 0 or less the first analysis event of item's store and year.

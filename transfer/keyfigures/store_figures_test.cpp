@@ -4,9 +4,11 @@
 
 #include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "datalayer/propertybuffers/manure_event_buffer.h"
 #include "fieldplan/keyfigures/key_figure_data_fixture.h"
 #include "transfer/keyfigures/forbrug_i_gdn_plan.h"
 #include "transfer/keyfigures/graes_pct.h"
+#include "transfer/keyfigures/lager_indhold.h"
 #include "transfer/keyfigures/n_krav_pr_lager.h"
 #include "transfer/keyfigures/org_gdn_pr_lager.h"
 #include "transfer/keyfigures/tilledt_pr_lager.h"
@@ -66,6 +68,34 @@ TEST_F(StoreFiguresTest, AnEventCountsItsDaysInsideThePeriod) {
     // Another store, and the analyses (type 6), count nothing.
     EXPECT_DOUBLE_EQ(f.Value(2003, D(2002, 8, 1), D(2003, 7, 31), "", supply, false, 2).Maengde, 0);
     EXPECT_DOUBLE_EQ(f.Value(2003, D(2002, 8, 1), D(2003, 7, 31), "", HaendTyper({6}), false, 1).Maengde, 0);
+}
+
+// The content at the start of a day: from the opening stock dated 31 July before the harvest year
+// up to the day before, analyses left out.
+TEST_F(StoreFiguresTest, TheContentOfADayCountsTheDaysBeforeIt) {
+    if (IsSkipped())
+        return;
+    auto opening = Event(1, 2004, 5, D(2003, 7, 31), D(2003, 7, 31));
+    opening.GHN_MAENGDE = 50;
+    PutEvent(opening);
+    // Ten days at 2 t a day from 6 March: four of them lie before 10 March.
+    auto supply = Event(2, 2004, 1, D(2004, 3, 6), D(2004, 3, 15));
+    supply.GHN_MAENGDE = 2;
+    PutEvent(supply);
+    auto analysis = Event(3, 2004, 6, D(2004, 1, 1), D(2004, 1, 1));
+    analysis.GHN_MAENGDE = 1000;
+    PutEvent(analysis);
+    CreateAtE();
+    TntLagerIndhold& f = figures->ntLagerIndhold();
+    EXPECT_DOUBLE_EQ(f.Value(1, D(2004, 3, 10)).Maengde, 58);
+    EXPECT_DOUBLE_EQ(f.Value(1, D(2004, 3, 6)).Maengde, 50);
+    EXPECT_DOUBLE_EQ(f.Value(1, D(2004, 7, 31)).Maengde, 70);
+    EXPECT_DOUBLE_EQ(f.Value(2, D(2004, 3, 10)).Maengde, 0);
+    // The kept contents go when the events change.
+    auto more = Event(4, 2004, 1, D(2004, 3, 1), D(2004, 3, 1));
+    more.GHN_MAENGDE = 7;
+    ASSERT_TRUE(RequiredBufferOf<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND, "test").InsertEvent(&more, 2004));
+    EXPECT_DOUBLE_EQ(f.Value(1, D(2004, 3, 10)).Maengde, 65);
 }
 
 TEST_F(StoreFiguresTest, RequirementsAreMeansWeightedByNAndOtherOrganicManureInKilograms) {

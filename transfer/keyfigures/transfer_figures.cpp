@@ -4,6 +4,7 @@
 #include "transfer/keyfigures/be_index.h"
 #include "transfer/keyfigures/forbrug_i_gdn_plan.h"
 #include "transfer/keyfigures/graes_pct.h"
+#include "transfer/keyfigures/lager_indhold.h"
 #include "transfer/keyfigures/n_krav_pr_lager.h"
 #include "transfer/keyfigures/org_gdn_pr_lager.h"
 #include "transfer/keyfigures/tilledt_pr_lager.h"
@@ -28,6 +29,10 @@ TntGraesPctPrHusdyrHold& TTransferKeyFigures::ntGraesPctPrHusdyrHold() {
 
 TntOrgGdnPrLager& TTransferKeyFigures::ntOrgGdnPrLager() {
     return orgGdnPrLager_.Get("ntOrgGdnPrLager", *this);
+}
+
+TntLagerIndhold& TTransferKeyFigures::ntLagerIndhold() {
+    return lagerIndhold_.Get("ntLagerIndhold", *this);
 }
 
 TntTilledtPrLager& TTransferKeyFigures::ntTilledtPrLager() {

@@ -10,6 +10,7 @@ class TntBeIndexMarkAfgr;
 class TntBeIndexEjendom;
 class TntForbrugIGdnPlan;
 class TntGraesPctPrHusdyrHold;
+class TntLagerIndhold;
 class TntOrgGdnPrLager;
 class TntTilledtPrLager;
 class TntNKravPctPrLager;
@@ -31,6 +32,7 @@ public:
     TntForbrugIGdnPlan& ntForbrugIGdnPlan();
     TntGraesPctPrHusdyrHold& ntGraesPctPrHusdyrHold();
     TntOrgGdnPrLager& ntOrgGdnPrLager();
+    TntLagerIndhold& ntLagerIndhold();
     TntTilledtPrLager& ntTilledtPrLager();
     TntNKravPctPrLager& ntNKravPctPrLager();
     TntNKravPrLagerAndenOrgGdn& ntNKravPrLagerAndenOrgGdn();
@@ -42,6 +44,7 @@ private:
     TFigureCell<TntForbrugIGdnPlan> forbrugIGdnPlan_{engine_};
     TFigureCell<TntGraesPctPrHusdyrHold> graesPct_{engine_};
     TFigureCell<TntOrgGdnPrLager> orgGdnPrLager_{engine_};
+    TFigureCell<TntLagerIndhold> lagerIndhold_{engine_};
     TFigureCell<TntTilledtPrLager> tilledtPrLager_{engine_};
     TFigureCell<TntNKravPctPrLager> nKravPct_{engine_};
     TFigureCell<TntNKravPrLagerAndenOrgGdn> nKravAndenOrgGdn_{engine_};

@@ -1,12 +1,14 @@
 // The handheld import: three passes over M_SYNC, treatments, packages and consumptions, each row
 // decided against the field database (missing parent, locked year, deleted crop, newer field
 // data, registration) with the user's answers and updated, created, deleted or ignored with its
-// children. Manure from a store is not booked yet: a delivery that changes such a consumption is
-// refused, so that no withdrawal lacks its store's nutrients and nothing is saved.
+// children. A consumption of manure from a store carries its withdrawal event, booked with the
+// store's content on the day; the store's later withdrawals are booked again after it.
 #include "transfer/pdabridge/handheld_import.h"
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -16,19 +18,25 @@
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/yes_no.h"
+#include "datalayer/buffers/init_record.h"
 #include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_classes_fixed.h"
 #include "datalayer/normbuffers/norm_env.h"
+#include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/normbuffers/opt_id_stamp.h"
+#include "datalayer/propertybuffers/manure_event_buffer.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
+#include "fieldplan/keyfigures/dyrk_func.h"
 #include "fieldplan/keyfigures/mark_afgr_list.h"
 #include "platform/delphi_format.h"
+#include "transfer/keyfigures/transfer_figures.h"
 #include "transfer/pdabridge/date_texts.h"
 #include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pdabridge/pda_hooks.h"
 #include "transfer/pdabridge/pdabridge_library.h"
+#include "transfer/pdabridge/store_withdrawal.h"
 #include "transfer/pdabridge/sync_status.h"
 #include "transfer/pdabridge/transfer_tables.h"
 
@@ -38,6 +46,17 @@ namespace {
 
 constexpr const char* Caption = "PDA -> Zuzi";
 constexpr int32_t ManureFromStore = 40;
+// The packages that go with a spread of fertiliser: spreading machine work and its activity.
+constexpr int32_t Fertiliser = 30;
+constexpr int32_t SpreadingMachine = 25;
+constexpr int32_t SpreadingActivity = 55;
+constexpr int32_t OpeningStock = 5;
+
+const char* const MsgStoreGone = "Behandlingen fra Marvik vedrørende:\r\n   [%0:s] \r\n kan ikke indlæses da "
+                                 "gødningslageret er nedlagt eller slettet i Zuzi.";
+const char* const MsgStoreGoneOnDay = "¤0 Et husdyrgødningsforbrug, som refererer til et ikke-eksisterende "
+                                      "husdyrgødningslager %0:s, er ikke blevet kopieret";
+const char* const MsgEventMissing = "¤0 Manglende GødningsHændelse i databasen: %0:s";
 
 const char* const MsgYearLocked =
     "Behandlingen fra Marvik vedrørende\r\n   [%0:s] \r\nkan ikke indlæses da høståret som der ønskes "
@@ -175,6 +194,8 @@ struct TFamily {
     fr::TRec_M_BEHANDLING Treatment{};
     fr::TRec_M_MARKFORBRUGSPAKKE Package{};
     fr::TRec_M_MARKFORBRUG Consumption{};
+    // The store of the consumption as the field database has it; MissingInt when not found there.
+    int32_t MarkStoreId = MissingInt;
 };
 
 class THandheldImport {
@@ -195,7 +216,8 @@ public:
                         &fr::TRec_M_MARKFORBRUG::MFB_LOBENR,
                         "forbrug"},
           problems_(RequiredBufferOf<TDBBProblem>(M_PROBLEM, "ImportHandheldChanges")),
-          crops_(std::make_unique<TMarkAfgrList>(NormEnv().Notifications, MissingInt)) {}
+          events_(RequiredBufferOf<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND, "ImportHandheldChanges")),
+          figures_(library.Engine()), crops_(std::make_unique<TMarkAfgrList>(NormEnv().Notifications, MissingInt)) {}
 
     // -1, or -2 when the user aborted.
     int32_t Run() {
@@ -361,6 +383,8 @@ private:
             std::tie(found, newer) = FoundNewer(
                 consumptions_.Buffer, f.Consumption, &fr::TRec_M_MARKFORBRUG::MFB_ID,
                 &fr::TRec_M_MARKFORBRUG::MFB_OPTID, &fr::TRec_M_MARKFORBRUG::MFB_EJENDOM_ID, field);
+            if (found)
+                f.MarkStoreId = field.MFB_FORBRUGSSPEC;
         }
         if (status == 1) {
             if (found && newer && !Ask(MsgMarkNewerOverwrite, label))
@@ -376,12 +400,11 @@ private:
             if (newer && !Ask(MsgMarkNewerDelete, label))
                 return -1;
         }
-        // Manure from a store carries a withdrawal event with the store's nutrients, which this
-        // import cannot book yet: nothing of the delivery is saved rather than a wrong balance.
-        if (pass == ConsumptionPass && f.Package.MFP_FORBRUGSTYPENR == ManureFromStore)
-            throw EKvFatalErr(
-                "Forbrug af husdyrgødning fra lager kan endnu ikke indlæses fra håndholdt PC. Data fra "
-                "håndholdt PC er ikke indlæst.");
+        if (pass == ConsumptionPass && f.Package.MFP_FORBRUGSTYPENR == ManureFromStore &&
+            !StoreActiveInYear(f.Consumption.MFB_FORBRUGSSPEC, f.Consumption.MFB_HOSTAAR)) {
+            PdaBox(Caption, Format(MsgStoreGone, {label}), "Ok");
+            return -1;
+        }
         if (pass == TreatmentPass && found && IsJaArr(fieldTreatment.BHD_REGISTRERET) &&
             !Ask(IsJaArr(f.Treatment.BHD_REGISTRERET) ? MsgRegisteredBoth : MsgRegisteredInPlan, label))
             return -1;
@@ -502,25 +525,32 @@ private:
         switch (decision) {
         case 1:
             PutFieldText(c.MFB_EJENDOM_ID, NormEnv().MemberNo);
-            consumptions_.Update(c, year, missing);
+            if (f.Package.MFP_FORBRUGSTYPENR != ManureFromStore) {
+                consumptions_.Update(c, year, missing);
+            } else if (f.MarkStoreId == c.MFB_FORBRUGSSPEC) {
+                consumptions_.Update(c, year, missing);
+                RetGdnHaendelse(f.Treatment, c);
+            } else {
+                // Another store: a new consumption with its own withdrawal replaces the old one.
+                const fr::TRec_M_MARKFORBRUG old = consumptions_.Record(consumptions_.IndexOf(c, year, missing), year);
+                if (CreateConsumption(syncIndex, f)) {
+                    fr::TRec_M_MARKFORBRUGSPAKKE package;
+                    fr::TRec_M_BEHANDLING treatment;
+                    SkafMFPogBHD(old.MFB_ID, MissingInt, year, package, treatment);
+                    DeleteWithdrawal(treatment, old);
+                    consumptions_.Remove(old, year, missing);
+                }
+            }
             break;
-        case 2: {
-            // The handheld lists its machine consumptions itself: none is added automatically.
-            fr::TRec_M_MARKFORBRUG created = c;
-            created.MFB_ID = library_.UniqueIds().GET_UNIK_MFB_ID();
-            created.MFB_FORBRUGSPAKKE_ID = f.Package.MFP_ID;
-            created.MFB_MARKAFGR_ID = f.Treatment.BHD_MARKAFGR_ID;
-            consumptions_.InsertAt(
-                created, year,
-                Format("¤0 Databasefejl. Kunne ikke oprette forbrug med ID: %0:d", {created.MFB_ID}));
-            PdaLog(Format("Markforbrug oprettet med MFBid %0:d ", {created.MFB_ID}), 100);
-            Renumber(syncIndex, created.MFB_ID);
-            tidy_ = true;
+        case 2:
+            CreateConsumption(syncIndex, f);
             break;
-        }
         case 3:
             PutFieldText(c.MFB_EJENDOM_ID, NormEnv().MemberNo);
-            consumptions_.Remove(c, year, missing);
+            if (f.Package.MFP_FORBRUGSTYPENR == ManureFromStore)
+                SletGdnForbrug(c, year);
+            else
+                consumptions_.Remove(c, year, missing);
             tidy_ = true;
             break;
         case -1:
@@ -530,6 +560,36 @@ private:
         default:
             break;
         }
+    }
+
+    // The consumption created in its package, a store consumption with its withdrawal; false when
+    // its store did not exist on the treatment's day (reported, nothing created).
+    bool CreateConsumption(size_t syncIndex, TFamily& f) {
+        const fr::TRec_M_MARKFORBRUG& c = f.Consumption;
+        const int32_t year = c.MFB_HOSTAAR;
+        const bool fromStore = f.Package.MFP_FORBRUGSTYPENR == ManureFromStore;
+        if (fromStore && !StoreExistsOn(c.MFB_FORBRUGSSPEC, f.Treatment.BHD_DATO)) {
+            PdaErrorBox(Format(MsgStoreGoneOnDay, {DatoTekst(f.Treatment.BHD_DATO)}));
+            return false;
+        }
+        // The handheld lists its machine consumptions itself: none is added automatically.
+        fr::TRec_M_MARKFORBRUG created = c;
+        created.MFB_ID = library_.UniqueIds().GET_UNIK_MFB_ID();
+        created.MFB_FORBRUGSPAKKE_ID = f.Package.MFP_ID;
+        created.MFB_MARKAFGR_ID = f.Treatment.BHD_MARKAFGR_ID;
+        int32_t eventId = MissingInt;
+        if (fromStore) {
+            eventId = library_.UniqueIds().GET_UNIK_GHN_ID();
+            PutFieldText(created.MFB_FORBRUGSTYPEREF, std::to_string(eventId));
+        }
+        consumptions_.InsertAt(created, year,
+                               Format("¤0 Databasefejl. Kunne ikke oprette forbrug med ID: %0:d", {created.MFB_ID}));
+        if (fromStore)
+            BookWithdrawal(f.Treatment, created, eventId);
+        PdaLog(Format("Markforbrug oprettet med MFBid %0:d ", {created.MFB_ID}), 100);
+        Renumber(syncIndex, created.MFB_ID);
+        tidy_ = true;
+        return true;
     }
 
     void Renumber(size_t syncIndex, int32_t newId) { tables_.Sync[syncIndex].SNC_MT_REFID = newId; }
@@ -542,11 +602,130 @@ private:
                 tables_.NegateSyncStatus("MFB", c.MFB_ID);
     }
 
-    void RefuseStorePackage(const fr::TRec_M_MARKFORBRUGSPAKKE& p) {
-        if (p.MFP_FORBRUGSTYPENR == ManureFromStore)
+    // The year and position of the withdrawal event of a store consumption in the treatment's
+    // year; MissingInt when the event is not there.
+    int32_t EventPosition(const fr::TRec_M_BEHANDLING& t, const fr::TRec_M_MARKFORBRUG& c, int32_t& year) {
+        year = DatoToHostAar(t.BHD_DATO);
+        const std::string ref = FieldText(c.MFB_FORBRUGSTYPEREF);
+        char* end = nullptr;
+        const long id = std::strtol(ref.c_str(), &end, 10);
+        if (ref.empty() || *end != '\0' || id <= 0 || id > INT32_MAX)
+            return MissingInt;
+        return YearPositionOfId(events_, static_cast<int32_t>(id), year);
+    }
+
+    // The withdrawal event of a store consumption just inserted, and the store's later
+    // withdrawals booked again.
+    void BookWithdrawal(const fr::TRec_M_BEHANDLING& t, const fr::TRec_M_MARKFORBRUG& c, int32_t eventId) {
+        fr::TRec_M_HUSDYRGDNHAEND e;
+        InitRecord(TCatalogueGeneration{FieldGeneration}, M_HUSDYRGDNHAEND, &e);
+        e.GHN_ID = eventId;
+        FillStoreConsumptionEvent(figures_, t, c, e);
+        if (!events_.InsertEvent(&e, e.GHN_AAR))
             throw EKvFatalErr(
-                "Husdyrgødning fra lager kan endnu ikke slettes fra håndholdt PC. Data fra håndholdt PC "
-                "er ikke indlæst.");
+                Format("¤0 Databasefejl. Kunne ikke oprette husdyrgødningshændelse med ID: %0:d", {eventId}));
+        RebookAfter(e.GHN_GDNLAGER_ID, e.GHN_STARTDATO);
+    }
+
+    // The store's withdrawals after the day take the changed content.
+    void RebookAfter(int32_t storeId, const TDateRec& day) {
+        RebookFrom(storeId, DateTimeToDateRec(DateRecToDateTime(day) + 1));
+    }
+
+    // The store's withdrawals from the day on, and every following year's opening stock and
+    // withdrawals up to the last year with events.
+    void RebookFrom(int32_t storeId, const TDateRec& day) {
+        JusterLagerUdtag(figures_, storeId, day, &library_.UniqueIds());
+        int32_t lastYear = events_.LastYear();
+        const int32_t firstYear = events_.FirstYear();
+        if (IsMissingInt(lastYear) || IsMissingInt(firstYear))
+            return;
+        for (; lastYear >= firstYear; --lastYear) {
+            bool movement = false;
+            for (int32_t i = 1; i <= events_.RecCountForYear(lastYear) && !movement; ++i)
+                movement = static_cast<const fr::TRec_M_HUSDYRGDNHAEND*>(events_.RecForYear(i, lastYear))
+                               ->GHN_HAENDTYPE != OpeningStock;
+            if (movement)
+                break;
+        }
+        for (int32_t year = DatoToHostAar(day) + 1; year <= lastYear; ++year)
+            JusterLagerUdtag(figures_, storeId, TDateRec{static_cast<int16_t>(year - 1), 8, 1},
+                             &library_.UniqueIds());
+    }
+
+    // The withdrawal event of an updated store consumption filled again from its store; a missing
+    // event is reported and left.
+    void RetGdnHaendelse(const fr::TRec_M_BEHANDLING& t, const fr::TRec_M_MARKFORBRUG& c) {
+        int32_t year = 0;
+        const int32_t pos = EventPosition(t, c, year);
+        if (IsMissingInt(pos)) {
+            PdaErrorBox(Format(MsgEventMissing, {FieldText(c.MFB_FORBRUGSTYPEREF)}));
+            return;
+        }
+        fr::TRec_M_HUSDYRGDNHAEND e;
+        events_.Get(pos, year, &e);
+        const int32_t formerStore = e.GHN_GDNLAGER_ID;
+        const TDateRec formerDay = e.GHN_STARTDATO;
+        FillStoreConsumptionEvent(figures_, t, c, e);
+        if (!events_.UpdateEvent(&e, pos, year))
+            throw EKvFatalErr(
+                Format("¤0 Databasefejl. Kunne ikke rette husdyrgødningshændelse med ID: %0:d", {e.GHN_ID}));
+        // The withdrawals that saw the event at its former store or day see it no more.
+        if (formerStore != e.GHN_GDNLAGER_ID || DatoToHostAar(formerDay) != e.GHN_AAR)
+            RebookAfter(formerStore, formerDay);
+        const bool movedLater = formerStore == e.GHN_GDNLAGER_ID &&
+                                DateRecToDateTime(formerDay) < DateRecToDateTime(e.GHN_STARTDATO);
+        RebookAfter(e.GHN_GDNLAGER_ID, movedLater ? formerDay : e.GHN_STARTDATO);
+    }
+
+    // The withdrawal event of a store consumption deleted (a missing one is reported and the
+    // deletion goes on), and the store's later withdrawals booked again.
+    void DeleteWithdrawal(const fr::TRec_M_BEHANDLING& t, const fr::TRec_M_MARKFORBRUG& c) {
+        int32_t year = 0;
+        const int32_t pos = EventPosition(t, c, year);
+        if (IsMissingInt(pos)) {
+            PdaErrorBox(Format(MsgEventMissing, {FieldText(c.MFB_FORBRUGSTYPEREF)}));
+            return;
+        }
+        fr::TRec_M_HUSDYRGDNHAEND e;
+        events_.Get(pos, year, &e);
+        if (!events_.DeleteEvent(pos, year))
+            throw EKvFatalErr(
+                Format("¤0 Databasefejl. Kunne ikke slette husdyrgødningshændelse med ID: %0:d", {e.GHN_ID}));
+        RebookFrom(e.GHN_GDNLAGER_ID, e.GHN_STARTDATO);
+    }
+
+    // A store consumption deleted with its event. When it was its package's only consumption the
+    // package goes; when the treatment then holds no fertiliser or store manure, its spreading
+    // packages go; an empty treatment goes last.
+    void SletGdnForbrug(const fr::TRec_M_MARKFORBRUG& c, int32_t year) {
+        const std::string missing = Format("¤0 Databasefejl. Forbrug:%0:d kan ikke lokaliseres", {c.MFB_ID});
+        const fr::TRec_M_MARKFORBRUG stored =
+            consumptions_.Record(consumptions_.IndexOf(c, year, missing), year);
+        fr::TRec_M_MARKFORBRUGSPAKKE package;
+        fr::TRec_M_BEHANDLING treatment;
+        SkafMFPogBHD(stored.MFB_ID, MissingInt, year, package, treatment);
+        DeleteWithdrawal(treatment, stored);
+        consumptions_.Remove(stored, year, missing);
+        if (!consumptions_.Under(package.MFP_ID, year).empty())
+            return;
+        DeletePackage(package, year);
+        const auto typeOf = [&](int32_t i) { return packages_.Record(i, year).MFP_FORBRUGSTYPENR; };
+        std::vector<int32_t> left = packages_.Under(treatment.BHD_ID, year);
+        if (std::none_of(left.begin(), left.end(),
+                         [&](int32_t i) { return typeOf(i) == Fertiliser || typeOf(i) == ManureFromStore; })) {
+            for (bool again = true; again;) {
+                again = false;
+                for (int32_t i : packages_.Under(treatment.BHD_ID, year))
+                    if (typeOf(i) == SpreadingMachine || typeOf(i) == SpreadingActivity) {
+                        DeletePackage(packages_.Record(i, year), year);
+                        again = true;
+                        break;
+                    }
+            }
+        }
+        if (packages_.Under(treatment.BHD_ID, year).empty())
+            DeleteTreatment(treatment.BHD_ID, treatment.BHD_HOSTAAR);
     }
 
     // The package with its problems and consumptions, after the later packages moved down.
@@ -556,7 +735,15 @@ private:
             Format("¤0 Databasefejl. ForbrugsPakke:%0:d kan ikke lokaliseres", {p.MFP_ID});
         const fr::TRec_M_MARKFORBRUGSPAKKE stored =
             packages_.Record(packages_.IndexOf(p, year, missing), year);
-        RefuseStorePackage(stored);
+        if (stored.MFP_FORBRUGSTYPENR == ManureFromStore) {
+            fr::TRec_M_BEHANDLING treatment{};
+            if (!FieldRecord(treatments_, stored.MFP_BEHANDLING_ID, year, treatment, &fr::TRec_M_BEHANDLING::BHD_ID,
+                             &fr::TRec_M_BEHANDLING::BHD_HOSTAAR, &fr::TRec_M_BEHANDLING::BHD_EJENDOM_ID))
+                throw EKvMissingData(Format("¤0 Databasefejl. Behandling:%0:d kan ikke lokaliseres",
+                                            {stored.MFP_BEHANDLING_ID}));
+            for (int32_t i : consumptions_.Under(p.MFP_ID, year))
+                DeleteWithdrawal(treatment, consumptions_.Record(i, year));
+        }
         for (int32_t r = problems_.RecCountForYear(year); r >= 1; --r)
             if (static_cast<const fr::TRec_M_PROBLEM*>(problems_.RecForYear(r, year))->PRB_FORBRUGSPAKKE_ID ==
                     p.MFP_ID &&
@@ -572,8 +759,6 @@ private:
     }
 
     void DeleteTreatment(int32_t id, int32_t year) {
-        for (int32_t i : packages_.Under(id, year))
-            RefuseStorePackage(packages_.Record(i, year));
         for (std::vector<int32_t> under = packages_.Under(id, year); !under.empty();
              under = packages_.Under(id, year))
             DeletePackage(packages_.Record(under.front(), year), year);
@@ -595,6 +780,8 @@ private:
     TChildTable<fr::TRec_M_MARKFORBRUGSPAKKE> packages_;
     TChildTable<fr::TRec_M_MARKFORBRUG> consumptions_;
     TDBBProblem& problems_;
+    TDBBHusdyrGdnHaend& events_;
+    TTransferKeyFigures figures_;
     std::unique_ptr<TMarkAfgrList> crops_;
 };
 

@@ -128,21 +128,6 @@ TEST_F(HandheldImportTest, DecisionsLeaveTheFieldDatabaseAsItWas) {
          PDA_USER_ABORT,
          {"Behandlingen fra Marvik vedrørende"},
          "Ændrede ejendomsdata gemmes ikke pga afbrydelse af overførsel"},
-        {"manure from a store, not booked yet",
-         Treatment(84, 2, 2004) + Sync("BHD", 84, 2) +
-             "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_HOSTAAR, MFP_FORBRUGSTYPENR) "
-             "values "
-             "(51, 84, 2004, 40);" +
-             Sync("MFP", 51, 2) +
-             "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_HOSTAAR, MFB_MAENGDE, "
-             "MFB_FORBRUGSSPEC) "
-             "values (52, 51, 2004, 20, 1);" +
-             Sync("MFB", 52, 2),
-         "",
-         {},
-         PDA_ERROR,
-         {},
-         "Ændrede ejendomsdata gemmes ikke pga fejl ved overførsel"},
         {"a consumption without its package",
          "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_HOSTAAR) "
          "values (53, 9999, 2004);" +
@@ -308,6 +293,233 @@ TEST_F(HandheldImportTest, SaveThatCannotBeMadeLeavesThePropertyFile) {
     EXPECT_EQ(r.Code, PDA_ERROR);
     EXPECT_EQ(r.Msg.rfind("Kunne ikke kopiere ", 0), 0u) << r.Msg;
     EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == original) << "the file changed";
+}
+
+// Store 1 from harvest year 2003 (closed after 2003 with closed set) and its supplies, for
+// withdrawals booked through the import.
+std::string Store(const char* closed = "null") {
+    return std::string("insert into M_GDNLAGER (GLG_ID, GLG_OPTID, GLG_EJENDOM_ID, GLG_OPRETTET, GLG_NEDLAGT, "
+                       "GLG_NAVN) values (1, '2004-01-05 08:00:00', '1234', 2003, ") +
+           closed + ", 'Gyllebeholder');";
+}
+// A one-day event of store 1 in harvest year 2004 under its own utilisation: id, type, date,
+// amount, N, P, utilisation and the consumption of a withdrawal.
+std::string StoreEvent(int id, int type, const char* date, const char* amount, const char* n, const char* p,
+                       const char* udnKrav, const char* consumption = "null") {
+    return "insert into M_HUSDYRGDNHAEND (GHN_ID, GHN_OPTID, GHN_EJENDOM_ID, GHN_GDNLAGER_ID, GHN_HAENDTYPE, "
+           "GHN_STARTDATO, GHN_SLUTDATO, GHN_AAR, GHN_MAENGDE, GHN_N, GHN_P, GHN_UDNKRAV, GHN_MINFAKTOR, "
+           "GHN_REF_ID, GHN_LOVKRAVNR) values (" +
+           std::to_string(id) + ", '2004-01-05 08:00:00', '1234', 1, " + std::to_string(type) + ", '" + date +
+           "', '" + date + "', 2004, " + amount + ", " + n + ", " + p + ", " + udnKrav + ", 0.5, " + consumption +
+           ", -1);";
+}
+// Two supplies: 60 t with 300 kg N at 50 % and 40 t with 100 kg N at 100 %, so the store holds
+// 100 t, 400 kg N, 80 kg P at a utilisation of (50 × 300 + 100 × 100) / 400 = 62.5 %.
+std::string Supplies() {
+    return StoreEvent(1001, 1, "2003-09-01", "60", "300", "60", "50") +
+           StoreEvent(1002, 1, "2003-10-01", "40", "100", "20", "100");
+}
+// A new treatment on crop 2 (1 June 2004, 3.5 ha) with a store package and a consumption of
+// amount t/ha from store 1.
+std::string NewStoreConsumption(const char* amount) {
+    return Treatment(84, 2, 2004) + Sync("BHD", 84, 2) +
+           "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_HOSTAAR, "
+           "MFP_FORBRUGSTYPENR, MFP_LOBENR) values (51, 84, 2, 2004, 40, 1);" +
+           Sync("MFP", 51, 2) +
+           "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, MFB_LOBENR, "
+           "MFB_MAENGDE, MFB_FORBRUGSSPEC) values (52, 51, 2, 2004, 1, " +
+           amount + ", 1);" + Sync("MFB", 52, 2);
+}
+
+const char* const WithdrawalColumns =
+    "select GHN_GDNLAGER_ID || '|' || GHN_HAENDTYPE || '|' || GHN_STARTDATO || '|' || GHN_SLUTDATO || '|' || "
+    "GHN_AAR || '|' || GHN_MAENGDE || '|' || GHN_N || '|' || GHN_P || '|' || GHN_GDNTYPE || '|' || "
+    "GHN_LOVKRAVNR || '|' || GHN_LOVEFTVIRKKRAVNR || '|' || coalesce(GHN_UDNKRAV, 'null') || '|' || "
+    "GHN_REDIGERETAF || '|' || GHN_EJENDOM_ID from M_HUSDYRGDNHAEND ";
+
+const char* const OpeningColumns =
+    "select GHN_GDNLAGER_ID || '|' || GHN_HAENDTYPE || '|' || GHN_STARTDATO || '|' || GHN_SLUTDATO || '|' || "
+    "GHN_AAR || '|' || GHN_MAENGDE || '|' || GHN_N || '|' || GHN_P || '|' || GHN_UDNKRAV || '|' || "
+    "GHN_EFTVIRKKRAV || '|' || GHN_EXTRADATA || '|' || GHN_REDIGERETAF || '|' || GHN_EJENDOM_ID "
+    "from M_HUSDYRGDNHAEND ";
+
+struct TWithdrawalCase {
+    const char* name;
+    std::string field;  // the store's rows in the field database
+    const char* amount; // t/ha of the handheld's consumption
+    const char* event;  // the booked event, WithdrawalColumns
+};
+
+// The demo property's highest consumption id is 3: the booked one is 4.
+TEST_F(HandheldImportTest, StoreConsumptionBooksTheStoresShareOfItsContent) {
+    const TWithdrawalCase cases[] = {
+        {"share of the content: 14 t of 100 t", Store() + Supplies(), "4",
+         "1|3|2004-06-01|2004-06-01|2004|-14.0|-56.0|-11.2|0|-2|-2|62|PD1|1234"},
+        {"an empty store: no nutrients, the amount kept", Store(), "4",
+         "1|3|2004-06-01|2004-06-01|2004|-14.0|0.0|0.0|0|-2|-2|0|PD1|1234"},
+        {"no amount: the whole content goes out", Store() + Supplies(), "null",
+         "1|3|2004-06-01|2004-06-01|2004|-100.0|-400.0|-80.0|0|-2|-2|62|PD1|1234"},
+    };
+    for (const TWithdrawalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string original = FileBytes(folder.PropertyMarkdb());
+        OnField(c.field);
+        fs::remove(Transfer());
+        MakeTransfer();
+        OnTransfer(NewStoreConsumption(c.amount));
+        boxes.clear();
+        const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+        ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        EXPECT_EQ(Saved(std::string(WithdrawalColumns) + "where GHN_REF_ID = 4"), c.event);
+        // The consumption names its event; the event's id follows the property's highest.
+        EXPECT_EQ(Saved("select count(*) from M_HUSDYRGDNHAEND, M_MARKFORBRUG where GHN_REF_ID = 4 and MFB_ID = 4 "
+                        "and MFB_FORBRUGSTYPEREF = cast(GHN_ID as text) and GHN_ID > 1"),
+                  "1");
+        std::ofstream(folder.PropertyMarkdb(), std::ios::binary | std::ios::trunc) << original;
+    }
+}
+
+TEST_F(HandheldImportTest, LaterWithdrawalsOfTheStoreSeeTheBookedOne) {
+    // 10 t taken out on 1 July: before the import it saw the full store.
+    OnField(Store() + Supplies() + StoreEvent(1003, 3, "2004-07-01", "-10", "-40", "-8", "62", "3"));
+    OnTransfer(NewStoreConsumption("4"));
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+    // 86 t with 344 kg N and 68.8 kg P are left; the utilisation is that of the remainder,
+    // (25000 + 62 × -56) / 344 = 62.58 %.
+    EXPECT_EQ(Saved(std::string(WithdrawalColumns) + "where GHN_ID = 1003"),
+              "1|3|2004-07-01|2004-07-01|2004|-10.0|-40.0|-8.0|0|-2|-2|63|PD1|1234");
+    // The next year opens with what is left after both: 76 t, 304 kg N, 60.8 kg P.
+    EXPECT_EQ(Saved(std::string(OpeningColumns) + "where GHN_HAENDTYPE = 5"),
+              "1|5|2004-07-31|2004-07-31|2005|76.0|304.0|60.8|62|0|625000|PD1|1234");
+}
+
+TEST_F(HandheldImportTest, StoreClosedBeforeTheTreatmentIgnoresTheConsumption) {
+    OnField(Store("2003") + Supplies());
+    OnTransfer(NewStoreConsumption("4"));
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("PDA -> Zuzi | Behandlingen fra Marvik vedrørende:\r\n   [1-1, 1.6.2004, ", 0), 0u)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find("] \r\n kan ikke indlæses da gødningslageret er nedlagt eller slettet i Zuzi. | Ok"),
+              std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(Saved("select count(*) from M_MARKFORBRUG where MFB_FORBRUGSSPEC = 1"), "0");
+    EXPECT_EQ(Saved("select count(*) from M_HUSDYRGDNHAEND where GHN_HAENDTYPE = 3"), "0");
+}
+
+// Treatment 10 of crop 2 holds a store package (one consumption, event 5) and its spreading
+// machine package; the handheld deleted the consumption after the last synchronisation.
+std::string StoreTreatmentInField() {
+    return "insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_OPTID, BHD_EJENDOM_ID, BHD_HOSTAAR, "
+           "BHD_DATO, BHD_AREAL) values (10, 2, '2004-01-05 08:00:00', '1234', 2004, '2004-06-01', 3.5);"
+           "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_OPTID, "
+           "MFP_EJENDOM_ID, MFP_HOSTAAR, MFP_FORBRUGSTYPENR, MFP_LOBENR) values "
+           "(20, 10, 2, '2004-01-05 08:00:00', '1234', 2004, 40, 1), "
+           "(21, 10, 2, '2004-01-05 08:00:00', '1234', 2004, 25, 2);"
+           "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, MFB_LOBENR, "
+           "MFB_OPTID, MFB_EJENDOM_ID, MFB_MAENGDE, MFB_FORBRUGSTYPEREF, MFB_FORBRUGSSPEC) values "
+           "(30, 20, 2, 2004, 1, '2004-01-05 08:00:00', '1234', 4, '5', 1), "
+           "(31, 21, 2, 2004, 1, '2004-01-05 08:00:00', '1234', 4, 'GYLLEVOGN', null);" +
+           Store() + Supplies() + StoreEvent(5, 3, "2004-06-01", "-14", "-56", "-11.2", "62", "30") +
+           "insert into M_DIVERSEPARAMETRE (DVP_OPTID, DVP_EJENDOM_ID, DVP_PARAMETERGRUPPE, DVP_PARAMETERNR, "
+           "DVP_PLANNR) values ('2030-01-01 00:00:00', '1234', 14, 2, 1);";
+}
+
+TEST_F(HandheldImportTest, DeletingTheOnlyStoreConsumptionTakesItsTreatment) {
+    OnField(StoreTreatmentInField());
+    OnTransfer("insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
+               "MFB_FORBRUGSSPEC) values (30, 20, 2, 2004, 1);" +
+               Sync("MFB", 30, 3));
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(Saved("select count(*) from M_HUSDYRGDNHAEND where GHN_ID = 5"), "0");
+    EXPECT_EQ(Saved("select count(*) from M_MARKFORBRUG where MFB_ID in (30, 31)"), "0");
+    EXPECT_EQ(Saved("select count(*) from M_MARKFORBRUGSPAKKE where MFP_BEHANDLING_ID = 10"), "0");
+    EXPECT_EQ(Saved("select count(*) from M_BEHANDLING where BHD_ID = 10"), "0");
+    // The store's analysis and its supplies stay; the next year opens with all that was supplied,
+    // at their mean utilisation (62.5 % to even), carried over as 10000 × 62.5.
+    EXPECT_EQ(Saved("select group_concat(GHN_ID, ' ') from M_HUSDYRGDNHAEND where GHN_GDNLAGER_ID = 1"),
+              "1 1001 1002 1003");
+    EXPECT_EQ(Saved(std::string(OpeningColumns) + "where GHN_ID = 1003"),
+              "1|5|2004-07-31|2004-07-31|2005|100.0|400.0|80.0|62|0|625000|PD1|1234");
+}
+
+TEST_F(HandheldImportTest, DeletedTreatmentTakesTheWithdrawalsOfItsStorePackage) {
+    // The later withdrawal was booked after the one that goes.
+    OnField(StoreTreatmentInField() + StoreEvent(1003, 3, "2004-07-01", "-10", "-44.186", "-8.837", "62", "3"));
+    OnTransfer(Treatment(10, 2, 2004) + Sync("BHD", 10, 3));
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(Saved("select count(*) from M_BEHANDLING where BHD_ID = 10"), "0");
+    EXPECT_EQ(Saved("select group_concat(GHN_ID, ' ') from M_HUSDYRGDNHAEND where GHN_HAENDTYPE = 3"), "1003");
+    // The later withdrawal sees the full store again: 10 of 100 t.
+    EXPECT_EQ(Saved("select GHN_N || '|' || GHN_REDIGERETAF from M_HUSDYRGDNHAEND where GHN_ID = 1003"),
+              "-40.0|PD1");
+}
+
+struct TChangedStoreConsumptionCase {
+    const char* name;
+    const char* store; // of the handheld's consumption
+    const char* withdrawals; // store, amount, N and P of the type-3 events after the import
+    const char* consumptions; // id and event reference of the treatment's store consumptions
+};
+
+// The handheld changed consumption 30 (4 t/ha from store 1) to 2 t/ha.
+TEST_F(HandheldImportTest, ChangedStoreConsumptionBooksItsWithdrawalAgain) {
+    const TChangedStoreConsumptionCase cases[] = {
+        {"the same store: the event is filled again", "1", "5:1|-7.0|-28.0|-5.6", "30|5"},
+        // The new consumption follows the highest id 31, its event the highest event 1002.
+        {"another store: consumption and event made anew", "2", "1003:2|-7.0|0.0|0.0", "32|1003"},
+    };
+    for (const TChangedStoreConsumptionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string original = FileBytes(folder.PropertyMarkdb());
+        OnField(StoreTreatmentInField() +
+                "insert into M_GDNLAGER (GLG_ID, GLG_OPTID, GLG_EJENDOM_ID, GLG_OPRETTET, GLG_NAVN) values "
+                "(2, '2004-01-05 08:00:00', '1234', 2004, 'Ny beholder')");
+        fs::remove(Transfer());
+        MakeTransfer();
+        OnTransfer(std::string("insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, "
+                               "MFB_HOSTAAR, MFB_LOBENR, MFB_MAENGDE, MFB_FORBRUGSTYPEREF, MFB_FORBRUGSSPEC) "
+                               "values (30, 20, 2, 2004, 1, 2, '5', ") +
+                   c.store + ");" + Sync("MFB", 30, 1));
+        boxes.clear();
+        const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+        ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        EXPECT_EQ(Saved("select group_concat(GHN_ID || ':' || GHN_GDNLAGER_ID || '|' || GHN_MAENGDE || '|' || "
+                        "GHN_N || '|' || GHN_P, ' ') from M_HUSDYRGDNHAEND where GHN_HAENDTYPE = 3"),
+                  c.withdrawals);
+        EXPECT_EQ(Saved("select group_concat(MFB_ID || '|' || MFB_FORBRUGSTYPEREF, ' ') from M_MARKFORBRUG "
+                        "where MFB_FORBRUGSPAKKE_ID = 20"),
+                  c.consumptions);
+        std::ofstream(folder.PropertyMarkdb(), std::ios::binary | std::ios::trunc) << original;
+    }
+}
+
+TEST_F(HandheldImportTest, FailureAfterABookedWithdrawalSavesNothing) {
+    OnField(Store() + Supplies());
+    // The withdrawal is booked, then the deletion of a store consumption fails: in the field
+    // database it lost its package.
+    OnField("insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, MFB_LOBENR, "
+            "MFB_OPTID, MFB_EJENDOM_ID, MFB_FORBRUGSTYPEREF) values (40, 999, 2, 2004, 1, "
+            "'2004-01-05 08:00:00', '1234', '7')");
+    const std::string fieldBefore = FileBytes(folder.PropertyMarkdb());
+    OnTransfer(NewStoreConsumption("4") +
+               "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
+               "MFB_FORBRUGSSPEC) values (40, 51, 2, 2004, 1);" +
+               Sync("MFB", 40, 3));
+    answers = {1, 1};
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    EXPECT_NE(r.Code, PDA_OK);
+    EXPECT_NE(r.Code, PDA_USER_ABORT);
+    EXPECT_TRUE(Logged("Ændrede ejendomsdata gemmes ikke pga fejl ved overførsel", 100)) << r.Msg;
+    EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == fieldBefore) << "the file changed";
 }
 
 } // namespace
