@@ -99,6 +99,8 @@ public:
     std::function<int(const std::string& text)> Question;
     // The hour-glass cursor on (true) and off.
     std::function<void(bool on)> HourGlass;
+    // RavnVersionFra of the run's last successful target check (CheckTargetVersion); -99 before one.
+    int32_t RavnVersionFra = -99;
     // The running program's version text; tests set their own.
     std::string ProgramVersionText;
     // Its four numbers; a part that is no number raises EConvertError.
@@ -151,9 +153,9 @@ public:
                            const fr::TRec_M_STDAFGR& stdCrop, const fr::TRec_LK_AFGROEDETYPE& cropType,
                            int32_t kind, const TSubFieldWorkLists& lists);
 
-    // Converts one property-year of the monitoring data as far as its fields go: the property
-    // link, the grazing and removal totals and every sub-field year. The property's rows, stores,
-    // livestock holdings and the area rows after the sub-fields are not written yet.
+    // Converts one property-year of the monitoring data: the property's rows (property, area and
+    // operation specification, average yields, silage, point sources, livestock units), the
+    // grazing and removal totals, every sub-field year, then the catch-crop areas and balance.
     bool ConvertPropertyYear(const fr::TRec_M_WMT_EJENDOMINFO& info);
     // Asked before each sub-field year is converted; empty: yes.
     std::function<bool(const fr::TRec_M_DELMARKAAR& subFieldYear)> AcceptSubField;
@@ -209,6 +211,28 @@ public:
 
 private:
     ODBCdbCl& Target();
+    // The property-level rows of the year (see ConvertPropertyYear).
+    TKeyFigureEngine& Figures();
+    // Livestock units of group 1 (cattle), 2 (pigs) or 3 (fur, poultry, sheep, goats and others).
+    double LivestockUnits(int32_t group);
+    // DAEJD_BEDRTP from the written units and the harmony type.
+    int32_t OperationType(const fr::TRec_M_EJENDOMINFO& property, double units, int32_t harmonyType);
+    fr::TRec_AAD_EJENDOM PropertyRow(const fr::TRec_M_WMT_EJENDOMINFO& info, const fr::TRec_M_EJENDOMINFO& property);
+    double CommercialFertiliserN();
+    double LivestockManureN();
+    int32_t SubFieldYearStatus(const fr::TRec_M_DELMARKAAR& sub, int32_t year, int32_t firstFieldYear);
+    void InsertAreaRow(int32_t areaType, double area);
+    void ConvertAreaSpecification();
+    void ConvertOperationSpecification(const fr::TRec_M_WMT_EJENDOMINFO& info);
+    void ConvertAverageYields();
+    void ConvertSilage();
+    void ConvertPointSources(const fr::TRec_M_WMT_EJENDOMINFO& info);
+    void ConvertLivestockUnits();
+    // Area types 7, 8 and 9, and 5 and 6 when the year's basis allows, else the year's
+    // AAD_EFTERAFGROEDEAREAL rows deleted.
+    void ConvertCatchCropBalance();
+    // The target table's rows whose id column matches, from the target and the buffer.
+    void DeleteTargetRows(ODBCTableNo table, const std::function<bool(int32_t id)>& matches);
     // The LK_MASKINER row of a machine reference at 1 August before the harvest year.
     TMachineLookup MachineLink();
     TConvLogSink LogSink();

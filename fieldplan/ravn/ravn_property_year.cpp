@@ -47,6 +47,13 @@ bool TRavnConversion::ConvertPropertyYear(const fr::TRec_M_WMT_EJENDOMINFO& info
     if (Context.EjdId < 1)
         return false;
     Context.EjdLbnr = Context.EjdId % 100;
+    fr::TRec_AAD_EJENDOM propertyRow = PropertyRow(info, property);
+    ConvertAreaSpecification();
+    ConvertOperationSpecification(info);
+    ConvertAverageYields();
+    ConvertSilage();
+    ConvertPointSources(info);
+    ConvertLivestockUnits();
 
     if (!ComputeGrazeTotals())
         return false;
@@ -61,6 +68,10 @@ bool TRavnConversion::ConvertPropertyYear(const fr::TRec_M_WMT_EJENDOMINFO& info
         }
         result = ConvertSubFieldYear(sub);
     }
+    if (Year.NoEAAflag)
+        propertyRow.DAEJD_FRITAGETEFTERAFGR = 1;
+    InsertTargetRow(AAD_EJENDOM, &propertyRow);
+    ConvertCatchCropBalance();
 
     WriteConvLog(0, "SLUT  RAVN Konvertering af ejendom: " + member + yearText);
     return result;

@@ -92,9 +92,12 @@ TEST_F(RavnPropertyYearTest, ACropWithoutCropTypeIsLoggedAndTheYearGoesOn) {
 TEST_F(RavnPropertyYearTest, ARefusedSubFieldEndsTheYearUnconverted) {
     Start("minimal.txt");
     conversion->AcceptSubField = [](const fr::TRec_M_DELMARKAAR&) { return false; };
+    // The year ends as a year does, unconverted; in its transaction nothing of it stays.
+    EXPECT_FALSE(conversion->ConvertPropertyYearInTransaction("4711", info));
+    EXPECT_EQ(logLines, ExpectedLines("expected/minimal/log.txt"));
+    ExpectTables("empty");
     EXPECT_FALSE(conversion->ConvertPropertyYear(info));
     EXPECT_EQ(Rows(Target(), AAD_MARKER), 0);
-    EXPECT_EQ(logLines.size(), 2u);
 }
 
 TEST_F(RavnPropertyYearTest, AnErrorInsideTheYearRollsBackToTheEarlierConversion) {
