@@ -25,6 +25,7 @@ namespace kv {
 class ODBCdbCl;
 class TDBBLKMaskiner;
 class TKeyFigureEngine;
+class TTransferKeyFigures;
 class TBufferConnections;
 class TDbStructure;
 
@@ -135,8 +136,10 @@ public:
     // database's year buffers, machines from LK_MASKINER at 1 August of the year before.
     bool ClassifyTreatments(const fr::TRec_M_MARKAFGR& crop, TSubFieldWorkLists& lists);
 
-    // The key figures of the property's field database; the caller owns them.
+    // The key figures of the property's field database and the export layer's figures over
+    // them (the stores' and holdings'); the caller owns them.
     TKeyFigureEngine* KeyFigures = nullptr;
+    TTransferKeyFigures* TransferFigures = nullptr;
 
     // The field of a sub-field year: its RAVN field id, the current sub-field's records, the
     // AAD_MARKER row, the field's soil samples, sub-catchment shares, stations and chronology;
@@ -231,6 +234,30 @@ private:
     // Area types 7, 8 and 9, and 5 and 6 when the year's basis allows, else the year's
     // AAD_EFTERAFGROEDEAREAL rows deleted.
     void ConvertCatchCropBalance();
+    // Every store of the harvest year in ascending GLG_ID with its monitoring record; false when a
+    // store gets no link id.
+    bool ConvertManureStores();
+    // One store: the balance with its write-back, then its statement, capacity, inflow,
+    // analysis and agreement rows; true.
+    bool ConvertManureStore(const fr::TRec_M_GDNLAGER& store, const fr::TRec_M_WMT_GDNLAGER& wmtStore,
+                            int32_t lagerId);
+    // The store's nitrogen by RAVN manure type over the harvest year and into the next, its
+    // shares written into the store's events.
+    void BalanceManureStore(const fr::TRec_M_GDNLAGER& store);
+    // The RAVN manure type of a balanced event of year: -1 for status and removal, 0 for inflow,
+    // -99 (logged) when it cannot be found.
+    int32_t EventManureType(const fr::TRec_M_HUSDYRGDNHAEND& e, int32_t year);
+    // HDT_KATEGORI of the livestock type valid on 1 August before year; nullopt when none is.
+    std::optional<int32_t> LivestockCategory(int32_t livestockType, int32_t year);
+    // The manure-type look-up's mask of a livestock category.
+    static int32_t CategoryMask(int32_t category);
+    void WriteStoreStatement(const fr::TRec_M_GDNLAGER& store, const fr::TRec_M_WMT_GDNLAGER& wmtStore,
+                             int32_t lagerId);
+    void WriteStoreCapacity(const fr::TRec_M_GDNLAGER& store, const fr::TRec_M_WMT_GDNLAGER& wmtStore,
+                            int32_t lagerId);
+    void WriteStoreInflows(const fr::TRec_M_GDNLAGER& store, int32_t lagerId);
+    void WriteStoreAnalyses(const fr::TRec_M_GDNLAGER& store, int32_t lagerId);
+    void WriteStoreAgreements(const fr::TRec_M_GDNLAGER& store, int32_t lagerId);
     // The target table's rows whose id column matches, from the target and the buffer.
     void DeleteTargetRows(ODBCTableNo table, const std::function<bool(int32_t id)>& matches);
     // The LK_MASKINER row of a machine reference at 1 August before the harvest year.

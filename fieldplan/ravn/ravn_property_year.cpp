@@ -44,7 +44,7 @@ bool TRavnConversion::ConvertPropertyYear(const fr::TRec_M_WMT_EJENDOMINFO& info
         return false;
     }
     Context.EjdId = LkEjendom(year, member);
-    if (Context.EjdId < 1)
+    if (!LinkAccepted("EjdID", Context.EjdId))
         return false;
     Context.EjdLbnr = Context.EjdId % 100;
     fr::TRec_AAD_EJENDOM propertyRow = PropertyRow(info, property);
@@ -54,6 +54,9 @@ bool TRavnConversion::ConvertPropertyYear(const fr::TRec_M_WMT_EJENDOMINFO& info
     ConvertSilage();
     ConvertPointSources(info);
     ConvertLivestockUnits();
+    // The sub-fields read the manure-type shares the stores write back.
+    if (!ConvertManureStores())
+        return false;
 
     if (!ComputeGrazeTotals())
         return false;

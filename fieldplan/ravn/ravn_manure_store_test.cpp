@@ -1,0 +1,125 @@
+// The manure stores of a property-year over member 4711's minimal field database with its manure:
+// the balance's shares written back into the events, the stores' rows, and their edge cases.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/win_path.h"
+#include "fieldplan/ravn/ravn_field_fixture.h"
+
+namespace kv::test {
+namespace {
+
+class RavnManureStoreTest : public RavnFieldTest {
+protected:
+    // minimal.txt and manure.txt (the demo's dairy cows are of category 1), and the field-database
+    // statements run before the field buffers are made again.
+    void Start(const std::vector<std::string>& fieldChanges = {}) {
+        LoadFixture({"minimal.txt", "manure.txt"});
+        if (!fieldChanges.empty()) {
+            for (const std::string& sql : fieldChanges)
+                Exec(*connections->MarkdbConn, sql);
+            FreeDBBuffers();
+            CreateDBBuffers();
+        }
+        StartConversion();
+        info = NullRec<fr::TRec_M_WMT_EJENDOMINFO>(M_WMT_EJENDOMINFO);
+        PutFieldText(info.DMEIF_EJENDOM_ID, "4711");
+        info.DMEIF_HOSTAAR = 2003;
+        info.DMEIF_OPLANDSNR = 12;
+    }
+
+    // The events' ids with their first two manure-type shares, as the field database holds them.
+    std::vector<std::string> EventShares() {
+        std::vector<std::string> lines;
+        TDynSQL query("shares", *connections->MarkdbConn);
+        int32_t id = 0;
+        double a = 0, b = 0;
+        query.AddColumn("id", &id, 'I');
+        query.AddColumn("a", &a, 'R');
+        query.AddColumn("b", &b, 'R');
+        for (RETCODE rc = query.Execute("select GHN_ID, GHN_WMT_GDNTYPER_01, GHN_WMT_GDNTYPER_02 from "
+                                        "M_HUSDYRGDNHAEND where GHN_GDNLAGER_ID = 1 and GHN_ID > 100 order by GHN_ID");
+             rc == ODBCSuccess || rc == ODBCSuccessWithInfo; rc = query.Fetch()) {
+            char text[96];
+            std::snprintf(text, sizeof text, "%d\t%.6g\t%.6g", id, a, b);
+            lines.push_back(text);
+        }
+        return lines;
+    }
+
+    fr::TRec_M_WMT_EJENDOMINFO info{};
+};
+
+TEST_F(RavnManureStoreTest, TheManurePropertyYear) {
+    Start();
+    ASSERT_TRUE(conversion->ConvertPropertyYear(info));
+    ExpectTables("manure");
+    EXPECT_EQ(EventShares(), ExpectedLines("expected/manure/shares.txt"));
+    EXPECT_EQ(logLines, ExpectedLines("expected/manure/log.txt"));
+
+    // Converted again in its transaction: the same rows under the same ids, the same shares.
+    logLines.clear();
+    ASSERT_TRUE(conversion->ConvertPropertyYearInTransaction("4711", info));
+    ExpectTables("manure");
+    EXPECT_EQ(EventShares(), ExpectedLines("expected/manure/shares.txt"));
+    EXPECT_EQ(logLines, ExpectedLines("expected/manure/log.txt"));
+}
+
+TEST_F(RavnManureStoreTest, AStoreNameReachesTheLogFileAsWritten) {
+    // Opening shares that do not sum to 1 are zeroed, and the line names the store.
+    Start({"update M_HUSDYRGDNHAEND set GHN_WMT_GDNTYPER_01 = 0.7 where GHN_ID = 101"});
+    ASSERT_TRUE(conversion->ConvertPropertyYear(info));
+    const std::string line = "*** Pr. 20020801 fordeling af startindhold NULSTILLET!  for gødningslager: \"Gylle "
+                             "æøå\" (GLG_ID, GHN_ID, HT):1, 101, 5";
+    EXPECT_THAT(logLines, testing::Contains(line));
+    // Nothing to share out at first; the production's type 2 alone from the first period's end on.
+    EXPECT_EQ(EventShares(), (std::vector<std::string>{"101\t0.7\t0.4", "102\t0\t0", "103\t0\t1"}));
+    const std::filesystem::path file = ResolvePath(conversion->Log.FileName());
+    conversion->Log.Close();
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("\"Gylle \xE6\xF8\xE5\" (GLG_ID, GHN_ID, HT):1, 101, 5\r\n"), std::string::npos);
+}
+
+TEST_F(RavnManureStoreTest, AStoreStartedEmptyIgnoresItsOpeningStatus) {
+    Start();
+    conversion->ResetStoresFlag = true;
+    ASSERT_TRUE(conversion->ConvertPropertyYear(info));
+    // Nothing to share out: the production's type 2 alone from the first period's end on.
+    EXPECT_EQ(EventShares(), (std::vector<std::string>{"101\t0.6\t0.4", "102\t0\t0", "103\t0\t1"}));
+}
+
+class RavnManureTypeRangeTest : public RavnManureStoreTest, public testing::WithParamInterface<int32_t> {};
+
+TEST_P(RavnManureTypeRangeTest, AManureTypeOutsideTheShareColumnsIsLoggedAndLeftOut) {
+    const int32_t type = GetParam();
+    Start();
+    UpdateSource("update LK_GOEDNINGSTYPER set L1GDT_RAVNTYPENR = " + std::to_string(type));
+    ASSERT_TRUE(conversion->ConvertPropertyYearInTransaction("4711", info));
+    EXPECT_THAT(logLines,
+                testing::Contains("!!! Ugyldig RAVN gødningstype " + std::to_string(type) + " (GHN_ID): 102"));
+    // Without the production the removal takes from the opening contents alone.
+    EXPECT_EQ(EventShares(), (std::vector<std::string>{"101\t0.6\t0.4", "102\t0.6\t0.4", "103\t0.6\t0.4"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, RavnManureTypeRangeTest, testing::Values(-1, 0, 21));
+
+TEST_F(RavnManureStoreTest, AWriteBackTheFieldDatabaseRefusesLeavesNothingOfTheYear) {
+    Start();
+    Exec(*connections->MarkdbConn,
+         "create trigger refuse_shares before update on M_HUSDYRGDNHAEND begin select raise(abort, 'nej'); end");
+    EXPECT_FALSE(conversion->ConvertPropertyYearInTransaction("4711", info));
+    EXPECT_THAT(logLines, testing::Contains(testing::AllOf(testing::StartsWith("### "),
+                                                           testing::HasSubstr("M_HUSDYRGDNHAEND"))));
+    EXPECT_THAT(logLines, testing::Not(testing::Contains(testing::HasSubstr("SLUT"))));
+    ExpectTables("empty");
+}
+
+} // namespace
+} // namespace kv::test
