@@ -258,6 +258,12 @@ private:
     void WriteStoreInflows(const fr::TRec_M_GDNLAGER& store, int32_t lagerId);
     void WriteStoreAnalyses(const fr::TRec_M_GDNLAGER& store, int32_t lagerId);
     void WriteStoreAgreements(const fr::TRec_M_GDNLAGER& store, int32_t lagerId);
+    // Every holding of the harvest year, and the link rows of the next year's; false (logged)
+    // when a holding gets no link id.
+    bool ConvertLivestockHoldings();
+    // One holding's AAD_HUSDYRHOLD row, production corrections, manure production by store and
+    // grazing periods; true.
+    bool ConvertLivestockHolding(const fr::TRec_M_HUSDYRHOLD& holding, int32_t husdId);
     // The target table's rows whose id column matches, from the target and the buffer.
     void DeleteTargetRows(ODBCTableNo table, const std::function<bool(int32_t id)>& matches);
     // The LK_MASKINER row of a machine reference at 1 August before the harvest year.

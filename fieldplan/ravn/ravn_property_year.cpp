@@ -55,7 +55,7 @@ bool TRavnConversion::ConvertPropertyYear(const fr::TRec_M_WMT_EJENDOMINFO& info
     ConvertPointSources(info);
     ConvertLivestockUnits();
     // The sub-fields read the manure-type shares the stores write back.
-    if (!ConvertManureStores())
+    if (!ConvertManureStores() || !ConvertLivestockHoldings())
         return false;
 
     if (!ComputeGrazeTotals())
