@@ -121,5 +121,73 @@ TEST_F(RavnManureStoreTest, AWriteBackTheFieldDatabaseRefusesLeavesNothingOfTheY
     ExpectTables("empty");
 }
 
+struct HeadCase {
+    const char* count; // HDH_ANTAL in tenths
+    int32_t written;
+};
+
+class RavnLivestockHeadsTest : public RavnManureStoreTest, public testing::WithParamInterface<HeadCase> {};
+
+TEST_P(RavnLivestockHeadsTest, TheHeadCountInWholeAnimalsHalvesToEven) {
+    Start({std::string("update M_HUSDYRHOLD set HDH_ANTAL = ") + GetParam().count});
+    ASSERT_TRUE(conversion->ConvertPropertyYear(info));
+    EXPECT_EQ(Int(Target(), "select DAHDH_ANTAL from AAD_HUSDYRHOLD where DAHDH_HUSDID = 12030101"),
+              GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, RavnLivestockHeadsTest,
+                         testing::Values(HeadCase{"124", 12}, HeadCase{"125", 12}, HeadCase{"126", 13},
+                                         HeadCase{"135", 14}, HeadCase{"NULL", -99}));
+
+TEST_F(RavnManureStoreTest, ProductionParametersWithTheirLinkAreWrittenAndTheOthersLogged) {
+    Start({"update M_HUSDYRHOLD set HDH_PRODPARAM1 = 7.5, HDH_PRODPARAM2 = 0, HDH_PRODPARAM3 = -1, "
+           "HDH_PRODPARAM4 = 2, HDH_KENDTFODERFORBRUG = 'J'"});
+    Exec(Source(), "insert into LK_HUSDYRPRODPARAM (L1HDP_NORMNR, L1HDP_PARAM, L1HDP_KORRPARAM, L1HDP_BESKRIV) "
+                   "values (1, 1, 31, 'Ydelse')");
+    conversion->FreeConvBuffers();
+    conversion->CreateConvBuffers();
+    ASSERT_TRUE(conversion->ConvertPropertyYear(info));
+    EXPECT_EQ(RowsOf(AAD_KORRNHUSDGDN), std::vector<std::string>{"12030101\t1\t31\t7.5\t1\t2"});
+    EXPECT_THAT(logLines, testing::Contains("!!! Kunne ikke finde post i LK_HUSDYRPRODPARAM med NORMNR = 1 for "
+                                            "prodparam nr. 4"));
+    EXPECT_THAT(logLines, testing::Not(testing::Contains(testing::HasSubstr("prodparam nr. 2"))));
+}
+
+struct CapacityCase {
+    const char* name;
+    std::vector<std::string> changes;
+    std::vector<std::string> rows;
+};
+
+class RavnStoreCapacityTest : public RavnManureStoreTest, public testing::WithParamInterface<CapacityCase> {};
+
+TEST_P(RavnStoreCapacityTest, TheCapacityRowOfTheUnmonitoredStore) {
+    Start(GetParam().changes);
+    ASSERT_TRUE(conversion->ConvertPropertyYear(info));
+    std::vector<std::string> rows = {"120301\t12030101\t500\t9\t"};
+    rows.insert(rows.end(), GetParam().rows.begin(), GetParam().rows.end());
+    EXPECT_EQ(RowsOf(AAD_OPBEV_KAP), rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RavnStoreCapacityTest,
+    testing::Values(CapacityCase{"Missing", {}, {}},
+                    CapacityCase{"Of500", {"update M_GDNLAGER set GLG_KAPACITET = 500 where GLG_ID = 2"},
+                                 {"120301\t12030102\t500\t-99\t"}}),
+    [](const testing::TestParamInfo<CapacityCase>& i) { return std::string(i.param.name); });
+
+TEST_F(RavnManureStoreTest, TheHundredthAgreementOfThePropertyGetsNoRow) {
+    Start();
+    // 99 agreements of the property in the catchment and year already.
+    for (int32_t i = 1; i <= 99; ++i)
+        Exec(Target(), "insert into LK_GDNAFTALE values (12, 2003, '4711', " + std::to_string(1000 + i) + ", " +
+                           std::to_string(i) + ", " + std::to_string(12030100 + i) + ")");
+    conversion->FreeConvBuffers();
+    conversion->CreateConvBuffers();
+    ASSERT_TRUE(conversion->ConvertPropertyYear(info));
+    EXPECT_THAT(logLines, testing::Contains("!!! Der er for mange gødningsaftaler på ejendommen: 4711"));
+    EXPECT_EQ(Rows(Target(), AAD_GOEDNAFTAL), 0);
+}
+
 } // namespace
 } // namespace kv::test
