@@ -173,8 +173,8 @@ public:
     // standard crop is logged and skipped.
     void ComputeRemovalTotals();
 
-    // DeletePriorConversion and ConvertPropertyYear as one transaction on the target, committed
-    // when the year converted; else (false or an exception, logged as kind 4) rolled back, the
+    // DeletePriorConversion and ConvertPropertyYear as one transaction on the target and one on
+    // the field database (the events' shares), committed when the year converted; else (false or an exception, logged as kind 4) rolled back, the
     // earlier conversion of the year back and the buffers emptied so that they reload.
     bool ConvertPropertyYearInTransaction(const std::string& member, const fr::TRec_M_WMT_EJENDOMINFO& info);
     // Inserts a row through its target buffer; a row the target refuses raises EKvFatalErr, so

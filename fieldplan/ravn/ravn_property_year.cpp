@@ -1,13 +1,17 @@
 // One property-year of the conversion as far as its fields go.
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/normbuffers/norm_classes_open.h"
 #include "datalayer/normbuffers/norm_ref.h"
+#include "datalayer/buffers/buffer_connections.h"
 #include "datalayer/odbc/odbc_transaction.h"
 #include "datalayer/propertybuffers/property_classes.h"
+#include "fieldplan/keyfigures/host_aar.h"
+#include "fieldplan/keyfigures/key_figure_engine.h"
 #include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/null_record.h"
 #include "fieldplan/ravn/ravn_conversion.h"
@@ -47,6 +51,8 @@ bool TRavnConversion::ConvertPropertyYear(const fr::TRec_M_WMT_EJENDOMINFO& info
     if (!LinkAccepted("EjdID", Context.EjdId))
         return false;
     Context.EjdLbnr = Context.EjdId % 100;
+    // The figures of the year's host (the holdings', the stores') are the harvest year's.
+    Figures().Host().SetAar(year);
     fr::TRec_AAD_EJENDOM propertyRow = PropertyRow(info, property);
     ConvertAreaSpecification();
     ConvertOperationSpecification(info);
@@ -94,8 +100,12 @@ bool TRavnConversion::ConvertPropertyYearInTransaction(const std::string& member
             return false;
         }
         TODBCTransaction transaction(Target());
+        // The shares written back into the manure events go with the year.
+        std::optional<TODBCTransaction> fieldTransaction;
+        if (connections_.MarkdbConn)
+            fieldTransaction.emplace(*connections_.MarkdbConn);
         DeletePriorConversion(member, info.DMEIF_OPLANDSNR, info.DMEIF_HOSTAAR);
-        done = ConvertPropertyYear(info) && transaction.Commit();
+        done = ConvertPropertyYear(info) && (!fieldTransaction || fieldTransaction->Commit()) && transaction.Commit();
     } catch (const std::exception& e) {
         WriteConvLog(4, e.what());
     }
