@@ -112,9 +112,13 @@ INSTANTIATE_TEST_SUITE_P(Types, RavnManureTypeRangeTest, testing::Values(-1, 0, 
 
 TEST_F(RavnManureStoreTest, AWriteBackTheFieldDatabaseRefusesLeavesNothingOfTheYear) {
     Start();
-    Exec(*connections->MarkdbConn,
-         "create trigger refuse_shares before update on M_HUSDYRGDNHAEND begin select raise(abort, 'nej'); end");
+    // The production's shares are written, the removal's refused.
+    Exec(*connections->MarkdbConn, "create trigger refuse_shares before update on M_HUSDYRGDNHAEND when "
+                                   "new.GHN_ID = 103 begin select raise(abort, 'nej'); end");
     EXPECT_FALSE(conversion->ConvertPropertyYearInTransaction("4711", info));
+    EXPECT_EQ(Int(*connections->MarkdbConn, "select count(*) from M_HUSDYRGDNHAEND where GHN_ID = 102 and "
+                                            "GHN_WMT_GDNTYPER_01 = 0.6"),
+              0);
     EXPECT_THAT(logLines, testing::Contains(testing::AllOf(testing::StartsWith("### "),
                                                            testing::HasSubstr("M_HUSDYRGDNHAEND"))));
     EXPECT_THAT(logLines, testing::Not(testing::Contains(testing::HasSubstr("SLUT"))));
