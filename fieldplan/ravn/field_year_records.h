@@ -41,11 +41,12 @@ template <class Rec> std::vector<Rec> FieldRecords(ODBCTableNo table) {
 
 struct TYearTreatmentBuffers {
     explicit TYearTreatmentBuffers(int32_t year)
-        : Treatments(FieldYearRecords<fr::TRec_M_BEHANDLING>(M_BEHANDLING, year)),
+        : Year(year), Treatments(FieldYearRecords<fr::TRec_M_BEHANDLING>(M_BEHANDLING, year)),
           Packages(FieldYearRecords<fr::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE, year)),
           Consumptions(FieldYearRecords<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG, year)) {}
     TYearTreatmentRecords Records() const { return {Treatments, Packages, Consumptions}; }
 
+    int32_t Year;
     std::vector<fr::TRec_M_BEHANDLING> Treatments;
     std::vector<fr::TRec_M_MARKFORBRUGSPAKKE> Packages;
     std::vector<fr::TRec_M_MARKFORBRUG> Consumptions;

@@ -264,6 +264,11 @@ private:
     // One holding's AAD_HUSDYRHOLD row, production corrections, manure production by store and
     // grazing periods; true.
     bool ConvertLivestockHolding(const fr::TRec_M_HUSDYRHOLD& holding, int32_t husdId);
+    // The year's treatments, packages and consumptions: read once while a property-year's
+    // sub-fields convert (nothing writes them meanwhile), else read anew at each call.
+    const TYearTreatmentBuffers& YearTreatments(int32_t year);
+    std::unique_ptr<TYearTreatmentBuffers> yearTreatments_;
+    bool keepYearTreatments_ = false;
     // The target table's rows whose id column matches, from the target and the buffer.
     void DeleteTargetRows(ODBCTableNo table, const std::function<bool(int32_t id)>& matches);
     // The LK_MASKINER row of a machine reference at 1 August before the harvest year.
