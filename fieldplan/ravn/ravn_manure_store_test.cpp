@@ -71,6 +71,29 @@ TEST_F(RavnManureStoreTest, TheManurePropertyYear) {
     EXPECT_EQ(logLines, ExpectedLines("expected/manure/log.txt"));
 }
 
+// The field year of the sub-field conversion with the manure year's stores and holding beside it:
+// holding 7 comes fourth, the applications' store 2 second, and holding 7's grazing adds to the
+// grazing totals (61 / 365 × 8 / 24 × 12.5 × 0.5 units).
+TEST_F(RavnManureStoreTest, TheFullPropertyYear) {
+    LoadFixture({"minimal.txt", "field.txt", "applications.txt", "grazing.txt", "harvest.txt", "manure.txt"});
+    StartConversion();
+    UpdateSource("update LK_AFGROEDETYPE set L1AGT_UDBINDGRP = 1, L1AGT_NYTTEGRP = 1 where L1AGT_NORMNR = 10");
+    info = NullRec<fr::TRec_M_WMT_EJENDOMINFO>(M_WMT_EJENDOMINFO);
+    PutFieldText(info.DMEIF_EJENDOM_ID, "4711");
+    info.DMEIF_HOSTAAR = 2003;
+    info.DMEIF_OPLANDSNR = 12;
+    ASSERT_TRUE(conversion->ConvertPropertyYear(info));
+    ExpectTables("full");
+    EXPECT_EQ(EventShares(), ExpectedLines("expected/full/shares.txt"));
+    EXPECT_EQ(logLines, ExpectedLines("expected/full/log.txt"));
+
+    logLines.clear();
+    ASSERT_TRUE(conversion->ConvertPropertyYearInTransaction("4711", info));
+    ExpectTables("full");
+    EXPECT_EQ(EventShares(), ExpectedLines("expected/full/shares.txt"));
+    EXPECT_EQ(logLines, ExpectedLines("expected/full/log.txt"));
+}
+
 TEST_F(RavnManureStoreTest, AStoreNameReachesTheLogFileAsWritten) {
     // Opening shares that do not sum to 1 are zeroed, and the line names the store.
     Start({"update M_HUSDYRGDNHAEND set GHN_WMT_GDNTYPER_01 = 0.7 where GHN_ID = 101"});
