@@ -15,8 +15,8 @@
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/catalogue/catalogue.h"
 #include "datalayer/general/missing_values.h"
-#include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/normbuffers/field_records.h"
+#include "datalayer/normbuffers/norm_ref.h"
 #include "fieldplan/keyfigures/husdyr_enheder.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
 #include "fieldplan/keyfigures/udb_norm.h"
@@ -40,15 +40,16 @@ struct Conversion {
                                       bench::Folder().File(std::string(kind) + ".mdb"), error))
                 throw std::runtime_error(error);
         }
-        bench::Exec(bench::Folder().File("wmt_fra.mdb"),
-                    "INSERT INTO LK_AFGROEDETYPE (L1AGT_NORMNR, L1AGT_PARTINR, L1AGT_NIVEAU, L1AGT_NORMTID, "
-                    "L1AGT_SLUTTID, L1AGT_KILDE, L1AGT_AFGRGRP, L1AGT_UDBINDGRP, L1AGT_PCTGRUND, L1AGT_PCTGRP) "
-                    "VALUES (101, 0, 'L', '2000-01-01', '2099-12-31', 'QV', 1, 0, 1, 3);"
-                    "INSERT INTO LK_GOEDNINGSTYPER (L1GDT_KV3GDNTYPE, L1GDT_KV3TYPENR, L1GDT_RAVNTYPENR, "
-                    "L1GDT_KAT_MASKEVAL) VALUES ('Gylle', 3, 1, 1), ('Modtaget', 2, 2, 16);"
-                    "INSERT INTO KO_HUSDYRTYPE_KV (DKHDT_NORMNR, DKHDT_NORMTID, DKHDT_SLUTTID, DKHDT_BESKRIVELSE, "
-                    "DKHDT_DE_FAKTOR, DKHDT_KG_HA, DKHDT_KG_N, DKHDT_KG_P, DKHDT_KG_K, DKHDT_UDBIND_KATEGORI) "
-                    "VALUES (1, '2000-01-01', '2099-12-31', 'Malkekøer', 0.5, 1000, 20, 3, 10, 1);");
+        bench::Exec(
+            bench::Folder().File("wmt_fra.mdb"),
+            "INSERT INTO LK_AFGROEDETYPE (L1AGT_NORMNR, L1AGT_PARTINR, L1AGT_NIVEAU, L1AGT_NORMTID, "
+            "L1AGT_SLUTTID, L1AGT_KILDE, L1AGT_AFGRGRP, L1AGT_UDBINDGRP, L1AGT_PCTGRUND, L1AGT_PCTGRP) "
+            "VALUES (101, 0, 'L', '2000-01-01', '2099-12-31', 'QV', 1, 0, 1, 3);"
+            "INSERT INTO LK_GOEDNINGSTYPER (L1GDT_KV3GDNTYPE, L1GDT_KV3TYPENR, L1GDT_RAVNTYPENR, "
+            "L1GDT_KAT_MASKEVAL) VALUES ('Gylle', 3, 1, 1), ('Modtaget', 2, 2, 16);"
+            "INSERT INTO KO_HUSDYRTYPE_KV (DKHDT_NORMNR, DKHDT_NORMTID, DKHDT_SLUTTID, DKHDT_BESKRIVELSE, "
+            "DKHDT_DE_FAKTOR, DKHDT_KG_HA, DKHDT_KG_N, DKHDT_KG_P, DKHDT_KG_K, DKHDT_UDBIND_KATEGORI) "
+            "VALUES (1, '2000-01-01', '2099-12-31', 'Malkekøer', 0.5, 1000, 20, 3, 10, 1);");
         s.connections.OpenConvConnections();
         conversion = std::make_unique<TRavnConversion>(s.connections);
         conversion->ProgramVersionText = "1.0.0.0";
@@ -150,15 +151,20 @@ int main(int argc, char** argv) {
                                 "DELETE FROM M_HUSDYRGDNHAEND WHERE GHN_HAENDTYPE = 1 AND GHN_ID > 100;",
                             bench::StoreNormSql());
     benchmark::RegisterBenchmark("Baseline", Baseline)->Iterations(5)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ConversionCold", ConversionCold)->Iterations(5)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ConversionRerun", ConversionRerun)->Iterations(5)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ConversionCold", ConversionCold)
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ConversionRerun", ConversionRerun)
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const double baseline = bench::BestTimes()["baseline"], cold = bench::BestTimes()["cold"],
                  rerun = bench::BestTimes()["rerun"];
-    std::printf("\n%d fields: key figures cold %.1f ms   conversion cold %.1f ms (%.2f x)   rerun %.1f ms (%.2f x); "
-                "goal 3 x each\n",
-                Fields, baseline * 1000, cold * 1000, cold / baseline, rerun * 1000, rerun / baseline);
+    std::printf(
+        "\n%d fields: key figures cold %.1f ms   conversion cold %.1f ms (%.2f x)   rerun %.1f ms (%.2f x); "
+        "goal 3 x each\n",
+        Fields, baseline * 1000, cold * 1000, cold / baseline, rerun * 1000, rerun / baseline);
     return cold <= 3 * baseline && rerun <= 3 * baseline ? 0 : 1;
 }

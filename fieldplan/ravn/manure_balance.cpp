@@ -39,8 +39,8 @@ void TManureBalance::LogNegativeTypes(const char* mark, int32_t date, const TMan
         return;
     for (int32_t t = 1; t <= RavnManureTypeCount; ++t)
         if (Dist[t - 1] < 0)
-            log_(2, std::string(mark) + " Pr. " + std::to_string(date) + " Negativt lagerindhold for GT= " +
-                        std::to_string(t) + StoreText(e));
+            log_(2, std::string(mark) + " Pr. " + std::to_string(date) +
+                        " Negativt lagerindhold for GT= " + std::to_string(t) + StoreText(e));
 }
 
 void TManureBalance::OwnSupply(int32_t type, double quantity, double n, const TManureBalanceEvent& e) {
@@ -49,8 +49,8 @@ void TManureBalance::OwnSupply(int32_t type, double quantity, double n, const TM
     double& slot = Dist[static_cast<size_t>(type - 1)];
     slot = UndefAdd(slot, n);
     if (slot < 0 && e.From < logLimit_)
-        log_(2, "A. Pr. " + std::to_string(e.From) + " Negativt lagerindhold for GT= " + std::to_string(type) +
-                    StoreText(e));
+        log_(2, "A. Pr. " + std::to_string(e.From) +
+                    " Negativt lagerindhold for GT= " + std::to_string(type) + StoreText(e));
     const double sum = Sum(Dist);
     if (std::fabs(NS - sum) <= 1e-10)
         return;
@@ -62,8 +62,9 @@ void TManureBalance::OwnSupply(int32_t type, double quantity, double n, const TM
     for (double& d : Dist)
         d *= f;
     log_(2, "Pr. " + std::to_string(e.Start) + " Produktionsforhold justeret med faktor " + TwoDecimals(f) +
-                " for gødningslager: \"" + e.StoreName + "\" (GLG_ID, GHN_ID, HT): (" + std::to_string(e.StoreId) +
-                ", " + std::to_string(e.EventId) + ", " + std::to_string(e.EventType) + ")");
+                " for gødningslager: \"" + e.StoreName + "\" (GLG_ID, GHN_ID, HT): (" +
+                std::to_string(e.StoreId) + ", " + std::to_string(e.EventId) + ", " +
+                std::to_string(e.EventType) + ")");
 }
 
 void TManureBalance::Inflow(double quantity, double n) {
@@ -114,8 +115,9 @@ void TManureBalance::OpeningStatus(double quantity, double n, const TManureTypeS
         Dist[t] = Saved[t] = Known(n) * g[t];
     LogNegativeTypes("D.", e.Start, e);
     if (zeroed)
-        log_(2, "Pr. " + std::to_string(e.Start) + " fordeling af startindhold NULSTILLET!  for gødningslager: \"" +
-                    e.StoreName + "\" (GLG_ID, GHN_ID, HT):" + std::to_string(e.StoreId) + ", " +
+        log_(2, "Pr. " + std::to_string(e.Start) +
+                    " fordeling af startindhold NULSTILLET!  for gødningslager: \"" + e.StoreName +
+                    "\" (GLG_ID, GHN_ID, HT):" + std::to_string(e.StoreId) + ", " +
                     std::to_string(e.EventId) + ", " + std::to_string(e.EventType));
 }
 

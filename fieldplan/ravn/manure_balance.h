@@ -40,7 +40,8 @@ public:
     void Removal(double quantity, double n, const TManureBalanceEvent& e);
     // The status that opens the harvest year: the measured contents with their manure-type
     // shares (zeroed when invalid or when the quantity is 0, which is logged).
-    void OpeningStatus(double quantity, double n, const TManureTypeShares& shares, const TManureBalanceEvent& e);
+    void OpeningStatus(double quantity, double n, const TManureTypeShares& shares,
+                       const TManureBalanceEvent& e);
     // The status that opens the following year: the distribution scaled to its N.
     void FollowingStatus(double quantity, double n, const TManureBalanceEvent& e);
     // Everything 0 (a run that starts the stores empty).

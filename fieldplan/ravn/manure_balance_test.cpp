@@ -65,9 +65,9 @@ TEST_P(ManureOpeningTest, TheOpeningSharesAreKeptOnlyWhenValidAndTheStoreHoldsMa
     EXPECT_DOUBLE_EQ(balance.Dist[1], c.dist2);
     EXPECT_EQ(balance.Saved, balance.Dist);
     EXPECT_DOUBLE_EQ(balance.NS, 10);
-    const std::vector<std::string> expected = {
-        "2 Pr. 20030301 fordeling af startindhold NULSTILLET!  for gødningslager: \"Gylle æøå\" (GLG_ID, GHN_ID, "
-        "HT):3, 77, 5"};
+    const std::vector<std::string> expected = {"2 Pr. 20030301 fordeling af startindhold NULSTILLET!  for "
+                                               "gødningslager: \"Gylle æøå\" (GLG_ID, GHN_ID, "
+                                               "HT):3, 77, 5"};
     EXPECT_EQ(lines, c.zeroedLine ? expected : std::vector<std::string>{});
 }
 
@@ -76,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ManureOpeningTest,
                                          OpeningCase{"SumAboveOne", 100, 0.6, 0.5, 0, 0, true},
                                          OpeningCase{"EmptyStore", 0, 0.5, 0.5, 0, 0, true},
                                          OpeningCase{"NoSharesInAnEmptyStore", 0, 0, 1, 0, 0, true}),
-                         [](const testing::TestParamInfo<OpeningCase>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<OpeningCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST_F(ManureBalanceTest, NegativeContentsAreLoggedOnlyBeforeDecember) {
     for (const int32_t from : {20031130, 20031201}) {
@@ -88,11 +90,12 @@ TEST_F(ManureBalanceTest, NegativeContentsAreLoggedOnlyBeforeDecember) {
         event.From = from;
         balance.Removal(-5, -5, event);
         if (from < 20031201) {
-            EXPECT_THAT(lines, testing::ElementsAre(
-                                   "2 B. Pr. 20031130 Negativt lagerindhold for GT= 1 i gødningslager: \"Gylle æøå\" "
-                                   "(GLG_ID, GHN_ID):3, 77",
-                                   "2 C. Pr. 20031130 Negativt lagerindhold i gødningslager: \"Gylle æøå\" "
-                                   "(GLG_ID, GHN_ID):3, 77"));
+            EXPECT_THAT(
+                lines, testing::ElementsAre(
+                           "2 B. Pr. 20031130 Negativt lagerindhold for GT= 1 i gødningslager: \"Gylle æøå\" "
+                           "(GLG_ID, GHN_ID):3, 77",
+                           "2 C. Pr. 20031130 Negativt lagerindhold i gødningslager: \"Gylle æøå\" "
+                           "(GLG_ID, GHN_ID):3, 77"));
         } else {
             EXPECT_TRUE(lines.empty());
         }
@@ -120,7 +123,8 @@ TEST_F(ManureBalanceTest, ASupplyKeepsTheDistributionOnTheStoresNitrogen) {
     balance.NS = 5;
     balance.OwnSupply(3, -1, -1, event);
     EXPECT_EQ(balance.Dist, TManureTypeShares{});
-    EXPECT_THAT(lines, testing::ElementsAre(testing::StartsWith("2 A. Pr. 20030301 Negativt lagerindhold for GT= 3")));
+    EXPECT_THAT(lines, testing::ElementsAre(
+                           testing::StartsWith("2 A. Pr. 20030301 Negativt lagerindhold for GT= 3")));
 }
 
 TEST_F(ManureBalanceTest, AFollowingStatusScalesTheDistributionToItsNitrogenUnlessEqual) {

@@ -174,8 +174,9 @@ public:
     void ComputeRemovalTotals();
 
     // DeletePriorConversion and ConvertPropertyYear as one transaction on the target and one on
-    // the field database (the events' shares), committed when the year converted; else (false or an exception, logged as kind 4) rolled back, the
-    // earlier conversion of the year back and the buffers emptied so that they reload.
+    // the field database (the events' shares), committed when the year converted; else (false or an
+    // exception, logged as kind 4) rolled back, the earlier conversion of the year back and the buffers
+    // emptied so that they reload.
     bool ConvertPropertyYearInTransaction(const std::string& member, const fr::TRec_M_WMT_EJENDOMINFO& info);
     // Inserts a row through its target buffer; a row the target refuses raises EKvFatalErr, so
     // that no year is reported converted without it.
@@ -220,7 +221,8 @@ private:
     double LivestockUnits(int32_t group);
     // DAEJD_BEDRTP from the written units and the harmony type.
     int32_t OperationType(const fr::TRec_M_EJENDOMINFO& property, double units, int32_t harmonyType);
-    fr::TRec_AAD_EJENDOM PropertyRow(const fr::TRec_M_WMT_EJENDOMINFO& info, const fr::TRec_M_EJENDOMINFO& property);
+    fr::TRec_AAD_EJENDOM PropertyRow(const fr::TRec_M_WMT_EJENDOMINFO& info,
+                                     const fr::TRec_M_EJENDOMINFO& property);
     double CommercialFertiliserN();
     double LivestockManureN();
     int32_t SubFieldYearStatus(const fr::TRec_M_DELMARKAAR& sub, int32_t year, int32_t firstFieldYear);

@@ -23,9 +23,9 @@
 #include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/ravn_fixture.h"
 #include "tools/kvnormdemo/demo_rows.h"
-#include "transfer/keyfigures/transfer_figures.h"
 #include "tools/kvnormdemo/norm_demo.h"
 #include "tools/kvnormdemo/norm_demo_env.h"
+#include "transfer/keyfigures/transfer_figures.h"
 
 namespace kv::test {
 

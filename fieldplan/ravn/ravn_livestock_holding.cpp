@@ -63,7 +63,8 @@ bool TRavnConversion::ConvertLivestockHolding(const fr::TRec_M_HUSDYRHOLD& holdi
         int32_t index = 0;
         if (parameters.Find(&link, index)) {
             WriteConvLog(3, "Kunne ikke finde post i LK_HUSDYRPRODPARAM med NORMNR = " +
-                                IntToStrOrBlank(holding.HDH_HUSDYRTYPE_ID) + " for prodparam nr. " + std::to_string(k));
+                                IntToStrOrBlank(holding.HDH_HUSDYRTYPE_ID) + " for prodparam nr. " +
+                                std::to_string(k));
             continue;
         }
         fr::TRec_AAD_KORRNHUSDGDN correction;
@@ -88,7 +89,8 @@ bool TRavnConversion::ConvertLivestockHolding(const fr::TRec_M_HUSDYRHOLD& holdi
         fr::TRec_AAD_GOEDNPROD production;
         InitRecord(TCatalogueGeneration{FieldGeneration}, AAD_GOEDNPROD, &production);
         production.DAGPR_HUSDID = husdId;
-        production.DAGPR_GDNTYPE = category ? LkGoedningsType(e.GHN_GDNTYPE, CategoryMask(*category)) : RavnMissing;
+        production.DAGPR_GDNTYPE =
+            category ? LkGoedningsType(e.GHN_GDNTYPE, CategoryMask(*category)) : RavnMissing;
         production.DAGPR_LAGERID = IntToRavn(LkGdnLager(y, Context.EjendomId, storeId));
         TGdnSummer sums{};
         sums.fill(MissingFloat);

@@ -103,9 +103,10 @@ int32_t TRavnConversion::EventManureType(const TEvent& e, int32_t year) {
     if (type == 1) {
         const int32_t o = LkGoedningsType(e.GHN_REF_ID, 16);
         if (o == RavnMissing)
-            WriteConvLog(3, "Ukendt modtaget gødningstype (GT = -99):  (GHN_ID):" + IntToStrOrBlank(e.GHN_ID) +
-                                " (GLG_ID): " + IntToStrOrBlank(e.GHN_GDNLAGER_ID) +
-                                " (GHN_REF_ID): " + IntToStrOrBlank(e.GHN_REF_ID));
+            WriteConvLog(3,
+                         "Ukendt modtaget gødningstype (GT = -99):  (GHN_ID):" + IntToStrOrBlank(e.GHN_ID) +
+                             " (GLG_ID): " + IntToStrOrBlank(e.GHN_GDNLAGER_ID) +
+                             " (GHN_REF_ID): " + IntToStrOrBlank(e.GHN_REF_ID));
         return o;
     }
     if (type != 0 && type != 7)
@@ -114,8 +115,9 @@ int32_t TRavnConversion::EventManureType(const TEvent& e, int32_t year) {
     int32_t livestockType = MissingInt;
     int32_t category = RavnMissing;
     const auto holdings = FieldYearRecords<fr::TRec_M_HUSDYRHOLD>(M_HUSDYRHOLD, year);
-    const auto holding = std::find_if(holdings.begin(), holdings.end(),
-                                      [&](const fr::TRec_M_HUSDYRHOLD& h) { return h.HDH_ID == e.GHN_REF_ID; });
+    const auto holding = std::find_if(holdings.begin(), holdings.end(), [&](const fr::TRec_M_HUSDYRHOLD& h) {
+        return h.HDH_ID == e.GHN_REF_ID;
+    });
     if (holding == holdings.end())
         return RavnMissing;
     livestockType = holding->HDH_HUSDYRTYPE_ID;
@@ -125,9 +127,9 @@ int32_t TRavnConversion::EventManureType(const TEvent& e, int32_t year) {
     }
     if (o == RavnMissing)
         WriteConvLog(3, "Ukendt gødningstype (GT = -99) for hændelsestype: " + IntToStrOrBlank(type) +
-                            " (GHN_ID):" + IntToStrOrBlank(e.GHN_ID) + " (GLG_ID): " +
-                            IntToStrOrBlank(e.GHN_GDNLAGER_ID) + " HusdType: " + IntToStrOrBlank(livestockType) +
-                            " HusdKat.: " + IntToStrOrBlank(category));
+                            " (GHN_ID):" + IntToStrOrBlank(e.GHN_ID) +
+                            " (GLG_ID): " + IntToStrOrBlank(e.GHN_GDNLAGER_ID) + " HusdType: " +
+                            IntToStrOrBlank(livestockType) + " HusdKat.: " + IntToStrOrBlank(category));
     return o;
 }
 
@@ -163,7 +165,8 @@ void TRavnConversion::BalanceManureStore(const fr::TRec_M_GDNLAGER& store) {
             const int32_t shift = e.GHN_HAENDTYPE == 5 ? 1 : 0;
             const int32_t s = RavnDatePlus(e.GHN_STARTDATO, shift);
             const int32_t end = RavnDatePlus(e.GHN_SLUTDATO, shift + 1);
-            const bool inWindow = (!IsMissingInt(s) && w0 <= s && s < w1) || (!IsMissingInt(end) && w0 <= end && end < w1);
+            const bool inWindow =
+                (!IsMissingInt(s) && w0 <= s && s < w1) || (!IsMissingInt(end) && w0 <= end && end < w1);
             if (!inWindow || IsMissingInt(s))
                 continue;
             const int32_t code = OrderCode(e.GHN_HAENDTYPE);
@@ -172,7 +175,8 @@ void TRavnConversion::BalanceManureStore(const fr::TRec_M_GDNLAGER& store) {
                                     " ID=" + IntToStrOrBlank(e.GHN_ID));
                 continue;
             }
-            list.push_back({int64_t{s} * 10 + code, static_cast<int32_t>(list.size()), static_cast<int32_t>(i + 1), k});
+            list.push_back(
+                {int64_t{s} * 10 + code, static_cast<int32_t>(list.size()), static_cast<int32_t>(i + 1), k});
             boundaries.push_back(s);
             if (code >= 3 && !IsMissingInt(end))
                 boundaries.push_back(end);
@@ -183,7 +187,8 @@ void TRavnConversion::BalanceManureStore(const fr::TRec_M_GDNLAGER& store) {
     boundaries.erase(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
     SortListed(list);
 
-    TManureBalance balance(Ymd(y, 12, 1), [this](int kind, const std::string& text) { WriteConvLog(kind, text); });
+    TManureBalance balance(Ymd(y, 12, 1),
+                           [this](int kind, const std::string& text) { WriteConvLog(kind, text); });
     size_t first = 0;
     while (first + 1 < boundaries.size() && boundaries[first] < w0)
         ++first;
@@ -244,8 +249,8 @@ void TRavnConversion::BalanceManureStore(const fr::TRec_M_GDNLAGER& store) {
     }
 }
 
-bool TRavnConversion::ConvertManureStore(const fr::TRec_M_GDNLAGER& store, const fr::TRec_M_WMT_GDNLAGER& wmtStore,
-                                         int32_t lagerId) {
+bool TRavnConversion::ConvertManureStore(const fr::TRec_M_GDNLAGER& store,
+                                         const fr::TRec_M_WMT_GDNLAGER& wmtStore, int32_t lagerId) {
     BalanceManureStore(store);
     WriteStoreStatement(store, wmtStore, lagerId);
     WriteStoreCapacity(store, wmtStore, lagerId);
@@ -255,8 +260,8 @@ bool TRavnConversion::ConvertManureStore(const fr::TRec_M_GDNLAGER& store, const
     return true;
 }
 
-void TRavnConversion::WriteStoreStatement(const fr::TRec_M_GDNLAGER& store, const fr::TRec_M_WMT_GDNLAGER& wmtStore,
-                                          int32_t lagerId) {
+void TRavnConversion::WriteStoreStatement(const fr::TRec_M_GDNLAGER& store,
+                                          const fr::TRec_M_WMT_GDNLAGER& wmtStore, int32_t lagerId) {
     const int32_t y = Context.HostAar;
     if (TransferFigures == nullptr)
         KvSysError("Intern fejl: RAVN-konverteringen har ingen lagernøgletal");
@@ -265,7 +270,8 @@ void TRavnConversion::WriteStoreStatement(const fr::TRec_M_GDNLAGER& store, cons
     const TDateRec from{static_cast<int16_t>(y - 1), 8, 1};
     const TDateRec to{static_cast<int16_t>(y), 7, 31};
     const TOrgGdnTotals open = figure.Value(y, opening, opening, "", HaendTyper({5}), false, store.GLG_ID);
-    const TOrgGdnTotals supply = figure.Value(MissingInt, from, to, "", HaendTyper({0, 1, 2, 4, 7}), false, store.GLG_ID);
+    const TOrgGdnTotals supply =
+        figure.Value(MissingInt, from, to, "", HaendTyper({0, 1, 2, 4, 7}), false, store.GLG_ID);
     const TOrgGdnTotals spread = figure.Value(MissingInt, from, to, "", HaendTyper({3}), false, store.GLG_ID);
 
     fr::TRec_AAD_LAGEROPGOERELSE row;
@@ -294,12 +300,13 @@ void TRavnConversion::WriteStoreStatement(const fr::TRec_M_GDNLAGER& store, cons
     InsertTargetRow(AAD_LAGEROPGOERELSE, &row);
 }
 
-void TRavnConversion::WriteStoreCapacity(const fr::TRec_M_GDNLAGER& store, const fr::TRec_M_WMT_GDNLAGER& wmtStore,
-                                         int32_t lagerId) {
+void TRavnConversion::WriteStoreCapacity(const fr::TRec_M_GDNLAGER& store,
+                                         const fr::TRec_M_WMT_GDNLAGER& wmtStore, int32_t lagerId) {
     const bool monitored = !IsMissingInt(wmtStore.DMGLG_ID);
-    const bool written = monitored ? !(IsMissingInt(store.GLG_KAPACITET) && IsMissingInt(wmtStore.DMGLG_MDRLAGERKAP) &&
-                                       wmtStore.DMGLG_KAPBEMAERK_ID <= 0)
-                                   : !IsMissingInt(store.GLG_KAPACITET);
+    const bool written =
+        monitored ? !(IsMissingInt(store.GLG_KAPACITET) && IsMissingInt(wmtStore.DMGLG_MDRLAGERKAP) &&
+                      wmtStore.DMGLG_KAPBEMAERK_ID <= 0)
+                  : !IsMissingInt(store.GLG_KAPACITET);
     if (!written)
         return;
     fr::TRec_AAD_OPBEV_KAP row;
@@ -308,7 +315,8 @@ void TRavnConversion::WriteStoreCapacity(const fr::TRec_M_GDNLAGER& store, const
     row.DAOKP_LAGERID = lagerId;
     row.DAOKP_MAENGDE = IntToRavn(store.GLG_KAPACITET);
     row.DAOKP_MDR = monitored ? IntToRavn(wmtStore.DMGLG_MDRLAGERKAP) : RavnMissing;
-    PutFieldText(row.DAOKP_BEMAERK, monitored ? WmtRemarkText(wmtStore.DMGLG_KAPBEMAERK_ID, Context.HostAar) : "");
+    PutFieldText(row.DAOKP_BEMAERK,
+                 monitored ? WmtRemarkText(wmtStore.DMGLG_KAPBEMAERK_ID, Context.HostAar) : "");
     InsertTargetRow(AAD_OPBEV_KAP, &row);
 }
 
@@ -363,7 +371,8 @@ void TRavnConversion::WriteStoreAnalyses(const fr::TRec_M_GDNLAGER& store, int32
         if (IsMissingInt(year) || year <= 1900 || IsMissingInt(month) || month < 1 || month > 12 ||
             IsMissingInt(day) || day < 1 || day > 31)
             continue;
-        list.push_back({Ymd(year, month, day), static_cast<int32_t>(list.size()), static_cast<int32_t>(i), 0});
+        list.push_back(
+            {Ymd(year, month, day), static_cast<int32_t>(list.size()), static_cast<int32_t>(i), 0});
     }
     SortListed(list);
     for (const TListedEvent& listed : list) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win_path.h"
 #include "fieldplan/ravn/ravn_field_fixture.h"
+#include "platform/win_path.h"
 
 namespace kv::test {
 namespace {
@@ -43,8 +43,9 @@ protected:
         query.AddColumn("id", &id, 'I');
         query.AddColumn("a", &a, 'R');
         query.AddColumn("b", &b, 'R');
-        for (RETCODE rc = query.Execute("select GHN_ID, GHN_WMT_GDNTYPER_01, GHN_WMT_GDNTYPER_02 from "
-                                        "M_HUSDYRGDNHAEND where GHN_GDNLAGER_ID = 1 and GHN_ID > 100 order by GHN_ID");
+        for (RETCODE rc =
+                 query.Execute("select GHN_ID, GHN_WMT_GDNTYPER_01, GHN_WMT_GDNTYPER_02 from "
+                               "M_HUSDYRGDNHAEND where GHN_GDNLAGER_ID = 1 and GHN_ID > 100 order by GHN_ID");
              rc == ODBCSuccess || rc == ODBCSuccessWithInfo; rc = query.Fetch()) {
             char text[96];
             std::snprintf(text, sizeof text, "%d\t%.6g\t%.6g", id, a, b);
@@ -77,7 +78,8 @@ TEST_F(RavnManureStoreTest, TheManurePropertyYear) {
 TEST_F(RavnManureStoreTest, TheFullPropertyYear) {
     LoadFixture({"minimal.txt", "field.txt", "applications.txt", "grazing.txt", "harvest.txt", "manure.txt"});
     StartConversion();
-    UpdateSource("update LK_AFGROEDETYPE set L1AGT_UDBINDGRP = 1, L1AGT_NYTTEGRP = 1 where L1AGT_NORMNR = 10");
+    UpdateSource(
+        "update LK_AFGROEDETYPE set L1AGT_UDBINDGRP = 1, L1AGT_NYTTEGRP = 1 where L1AGT_NORMNR = 10");
     info = NullRec<fr::TRec_M_WMT_EJENDOMINFO>(M_WMT_EJENDOMINFO);
     PutFieldText(info.DMEIF_EJENDOM_ID, "4711");
     info.DMEIF_HOSTAAR = 2003;
@@ -98,8 +100,9 @@ TEST_F(RavnManureStoreTest, AStoreNameReachesTheLogFileAsWritten) {
     // Opening shares that do not sum to 1 are zeroed, and the line names the store.
     Start({"update M_HUSDYRGDNHAEND set GHN_WMT_GDNTYPER_01 = 0.7 where GHN_ID = 101"});
     ASSERT_TRUE(conversion->ConvertPropertyYear(info));
-    const std::string line = "*** Pr. 20020801 fordeling af startindhold NULSTILLET!  for gødningslager: \"Gylle "
-                             "æøå\" (GLG_ID, GHN_ID, HT):1, 101, 5";
+    const std::string line =
+        "*** Pr. 20020801 fordeling af startindhold NULSTILLET!  for gødningslager: \"Gylle "
+        "æøå\" (GLG_ID, GHN_ID, HT):1, 101, 5";
     EXPECT_THAT(logLines, testing::Contains(line));
     // Nothing to share out at first; the production's type 2 alone from the first period's end on.
     EXPECT_EQ(EventShares(), (std::vector<std::string>{"101\t0.7\t0.4", "102\t0\t0", "103\t0\t1"}));
@@ -125,8 +128,8 @@ TEST_P(RavnManureTypeRangeTest, AManureTypeOutsideTheShareColumnsIsLoggedAndLeft
     Start();
     UpdateSource("update LK_GOEDNINGSTYPER set L1GDT_RAVNTYPENR = " + std::to_string(type));
     ASSERT_TRUE(conversion->ConvertPropertyYearInTransaction("4711", info));
-    EXPECT_THAT(logLines,
-                testing::Contains("!!! Ugyldig RAVN gødningstype " + std::to_string(type) + " (GHN_ID): 102"));
+    EXPECT_THAT(logLines, testing::Contains("!!! Ugyldig RAVN gødningstype " + std::to_string(type) +
+                                            " (GHN_ID): 102"));
     // Without the production the removal takes from the opening contents alone.
     EXPECT_EQ(EventShares(), (std::vector<std::string>{"101\t0.6\t0.4", "102\t0.6\t0.4", "103\t0.6\t0.4"}));
 }
@@ -169,14 +172,16 @@ INSTANTIATE_TEST_SUITE_P(Counts, RavnLivestockHeadsTest,
 TEST_F(RavnManureStoreTest, ProductionParametersWithTheirLinkAreWrittenAndTheOthersLogged) {
     Start({"update M_HUSDYRHOLD set HDH_PRODPARAM1 = 7.5, HDH_PRODPARAM2 = 0, HDH_PRODPARAM3 = -1, "
            "HDH_PRODPARAM4 = 2, HDH_KENDTFODERFORBRUG = 'J'"});
-    Exec(Source(), "insert into LK_HUSDYRPRODPARAM (L1HDP_NORMNR, L1HDP_PARAM, L1HDP_KORRPARAM, L1HDP_BESKRIV) "
-                   "values (1, 1, 31, 'Ydelse')");
+    Exec(Source(),
+         "insert into LK_HUSDYRPRODPARAM (L1HDP_NORMNR, L1HDP_PARAM, L1HDP_KORRPARAM, L1HDP_BESKRIV) "
+         "values (1, 1, 31, 'Ydelse')");
     conversion->FreeConvBuffers();
     conversion->CreateConvBuffers();
     ASSERT_TRUE(conversion->ConvertPropertyYear(info));
     EXPECT_EQ(RowsOf(AAD_KORRNHUSDGDN), std::vector<std::string>{"12030101\t1\t31\t7.5\t1\t2"});
-    EXPECT_THAT(logLines, testing::Contains("!!! Kunne ikke finde post i LK_HUSDYRPRODPARAM med NORMNR = 1 for "
-                                            "prodparam nr. 4"));
+    EXPECT_THAT(logLines,
+                testing::Contains("!!! Kunne ikke finde post i LK_HUSDYRPRODPARAM med NORMNR = 1 for "
+                                  "prodparam nr. 4"));
     EXPECT_THAT(logLines, testing::Not(testing::Contains(testing::HasSubstr("prodparam nr. 2"))));
 }
 
@@ -199,7 +204,8 @@ TEST_P(RavnStoreCapacityTest, TheCapacityRowOfTheUnmonitoredStore) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RavnStoreCapacityTest,
     testing::Values(CapacityCase{"Missing", {}, {}},
-                    CapacityCase{"Of500", {"update M_GDNLAGER set GLG_KAPACITET = 500 where GLG_ID = 2"},
+                    CapacityCase{"Of500",
+                                 {"update M_GDNLAGER set GLG_KAPACITET = 500 where GLG_ID = 2"},
                                  {"120301\t12030102\t500\t-99\t"}}),
     [](const testing::TestParamInfo<CapacityCase>& i) { return std::string(i.param.name); });
 
@@ -207,8 +213,8 @@ TEST_F(RavnManureStoreTest, TheHundredthAgreementOfThePropertyGetsNoRow) {
     Start();
     // 99 agreements of the property in the catchment and year already.
     for (int32_t i = 1; i <= 99; ++i)
-        Exec(Target(), "insert into LK_GDNAFTALE values (12, 2003, '4711', " + std::to_string(1000 + i) + ", " +
-                           std::to_string(i) + ", " + std::to_string(12030100 + i) + ")");
+        Exec(Target(), "insert into LK_GDNAFTALE values (12, 2003, '4711', " + std::to_string(1000 + i) +
+                           ", " + std::to_string(i) + ", " + std::to_string(12030100 + i) + ")");
     conversion->FreeConvBuffers();
     conversion->CreateConvBuffers();
     ASSERT_TRUE(conversion->ConvertPropertyYear(info));

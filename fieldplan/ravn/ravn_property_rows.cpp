@@ -57,7 +57,8 @@ double TRavnConversion::LivestockUnits(int32_t group) {
     }
 }
 
-int32_t TRavnConversion::OperationType(const fr::TRec_M_EJENDOMINFO& property, double units, int32_t harmonyType) {
+int32_t TRavnConversion::OperationType(const fr::TRec_M_EJENDOMINFO& property, double units,
+                                       int32_t harmonyType) {
     if (Context.HostAar < 2002)
         return harmonyType;
     const double area =
@@ -94,10 +95,10 @@ fr::TRec_AAD_EJENDOM TRavnConversion::PropertyRow(const fr::TRec_M_WMT_EJENDOMIN
     row.DAEJD_BEDRLEDER_ID = memberNo;
     row.DAEJD_KONTAKT = IntToRavn(info.DMEIF_KONTAKT);
     row.DAEJD_EJDNR = memberNo;
-    row.DAEJD_BE_DE = RealToRavn(UndefAdd(UndefAdd(UndefAdd(UndefAdd(LivestockUnits(1), LivestockUnits(2)),
-                                                            figures.ntDEAndet().Value(year)),
-                                                   figures.ntDEFaarGeder().Value(year)),
-                                          figures.ntDEFjerPels().Value(year)));
+    row.DAEJD_BE_DE = RealToRavn(UndefAdd(
+        UndefAdd(UndefAdd(UndefAdd(LivestockUnits(1), LivestockUnits(2)), figures.ntDEAndet().Value(year)),
+                 figures.ntDEFaarGeder().Value(year)),
+        figures.ntDEFjerPels().Value(year)));
     row.DAEJD_INDDATO = RavnDateOf(Log.Clock());
     row.DAEJD_HARMONITYPE = figures.ntBrugsType().Value(year);
     row.DAEJD_BEDRTP = OperationType(property, row.DAEJD_BE_DE, row.DAEJD_HARMONITYPE);
@@ -143,7 +144,8 @@ double TRavnConversion::LivestockManureN() {
     double n = MissingFloat;
     for (const auto& r : FieldRecords<fr::TRec_M_HUSDYRGDN_REGNSKAB>(M_HUSDYRGDN_REGNSKAB))
         if (r.DGR_AAR == Context.HostAar && r.DGR_LAGER_ID < 0)
-            n = UndefAdd(n, UndefDiv(UndefMul(UndefIntToFloat(r.DGR_EFTERVIRKKGTOTALN), UndefIntToFloat(r.DGR_EFTERVIRKPCT)),
+            n = UndefAdd(n, UndefDiv(UndefMul(UndefIntToFloat(r.DGR_EFTERVIRKKGTOTALN),
+                                              UndefIntToFloat(r.DGR_EFTERVIRKPCT)),
                                      100.0));
     return n;
 }
@@ -196,7 +198,8 @@ void TRavnConversion::ConvertAreaSpecification() {
         InsertAreaRow(4, RealToRavn(harmonyArea));
 }
 
-int32_t TRavnConversion::SubFieldYearStatus(const fr::TRec_M_DELMARKAAR& sub, int32_t year, int32_t firstFieldYear) {
+int32_t TRavnConversion::SubFieldYearStatus(const fr::TRec_M_DELMARKAAR& sub, int32_t year,
+                                            int32_t firstFieldYear) {
     fr::TRec_M_DELMARK delmark{};
     FieldBuffer<TDBBDelmark>(M_DELMARK).GetById(sub.DMA_DELMARK_ID, &delmark);
     fr::TRec_M_MARKAAR fieldYear{};
@@ -320,7 +323,8 @@ void TRavnConversion::ConvertCatchCropBalance() {
                 fr::TRec_AAD_AREALSPECIFIKATION r;
                 areas.Get(i, &r);
                 if (r.DAASP_EJDID == previous && r.DAASP_AREALTYPE == 5) {
-                    Year.SaldoAreal = UndefSub(UndefMul(Year.SumPct1Areal, 0.06), UndefAdd(Year.SumEAA, r.DAASP_AREAL));
+                    Year.SaldoAreal =
+                        UndefSub(UndefMul(Year.SumPct1Areal, 0.06), UndefAdd(Year.SumEAA, r.DAASP_AREAL));
                     found = true;
                 }
             }

@@ -32,7 +32,8 @@ protected:
 
     // A column of the year's AAD_EJENDOM row.
     int32_t PropertyColumn(const std::string& column, int32_t ejdId = 120301) {
-        return Int(Target(), "select " + column + " from AAD_EJENDOM where DAEJD_EJDID = " + std::to_string(ejdId));
+        return Int(Target(),
+                   "select " + column + " from AAD_EJENDOM where DAEJD_EJDID = " + std::to_string(ejdId));
     }
 
     fr::TRec_M_WMT_EJENDOMINFO info{};
@@ -45,7 +46,8 @@ struct OperationTypeCase {
     int32_t operationType;
 };
 
-class RavnOperationTypeTest : public RavnPropertyRowsTest, public testing::WithParamInterface<OperationTypeCase> {};
+class RavnOperationTypeTest : public RavnPropertyRowsTest,
+                              public testing::WithParamInterface<OperationTypeCase> {};
 
 TEST_P(RavnOperationTypeTest, TheOperationTypeByYearAndUnitsPerHectare) {
     const OperationTypeCase& c = GetParam();
@@ -56,17 +58,18 @@ TEST_P(RavnOperationTypeTest, TheOperationTypeByYearAndUnitsPerHectare) {
     EXPECT_EQ(PropertyColumn("DAEJD_BEDRTP", ejdId), c.operationType);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RavnOperationTypeTest,
-    testing::Values(
-        // Before 2002 the harmony type stands, whatever the units per hectare.
-        OperationTypeCase{"Before2002", 2001, "NULL", 1},
-        // Under 0.1 units per hectare: a plant operation.
-        OperationTypeCase{"FewUnitsPerHectare", 2003, "400", 1},
-        // Without an area the share is unknown and counts as reached; no cattle below two thirds of
-        // no units: a cattle operation, as the NULL arithmetic has it.
-        OperationTypeCase{"NoArea", 2003, "NULL", 2}),
-    [](const testing::TestParamInfo<OperationTypeCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RavnOperationTypeTest,
+                         testing::Values(
+                             // Before 2002 the harmony type stands, whatever the units per hectare.
+                             OperationTypeCase{"Before2002", 2001, "NULL", 1},
+                             // Under 0.1 units per hectare: a plant operation.
+                             OperationTypeCase{"FewUnitsPerHectare", 2003, "400", 1},
+                             // Without an area the share is unknown and counts as reached; no cattle below
+                             // two thirds of no units: a cattle operation, as the NULL arithmetic has it.
+                             OperationTypeCase{"NoArea", 2003, "NULL", 2}),
+                         [](const testing::TestParamInfo<OperationTypeCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 struct BalanceCase {
     const char* name;
@@ -77,7 +80,8 @@ struct BalanceCase {
     bool balanceMissingLogged;
 };
 
-class RavnCatchCropBalanceTest : public RavnPropertyRowsTest, public testing::WithParamInterface<BalanceCase> {};
+class RavnCatchCropBalanceTest : public RavnPropertyRowsTest,
+                                 public testing::WithParamInterface<BalanceCase> {};
 
 TEST_P(RavnCatchCropBalanceTest, TheBalanceOfTheYearAndTheYearBefore) {
     const BalanceCase& c = GetParam();
@@ -103,33 +107,34 @@ TEST_P(RavnCatchCropBalanceTest, TheBalanceOfTheYearAndTheYearBefore) {
         EXPECT_THAT(logLines, testing::Not(testing::Contains(missing)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RavnCatchCropBalanceTest,
-    testing::Values(
-        // 0.06 × 100 - (4 + 1) = 1.
-        BalanceCase{"BasisOf100",
-                    "100",
-                    true,
-                    {"120301\t1\t100", "120301\t5\t1", "120301\t6\t4", "120301\t7\t100", "120301\t8\t0",
-                     "120301\t9\t0"},
-                    1,
-                    false},
-        // Without last year's balance it is 0, not 0.06 × 100 - 4.
-        BalanceCase{"NoBalanceOfTheYearBefore",
-                    "100",
-                    false,
-                    {"120301\t1\t100", "120301\t5\t0", "120301\t6\t4", "120301\t7\t100", "120301\t8\t0",
-                     "120301\t9\t0"},
-                    1,
-                    true},
-        // A basis of 2 ha or less has no balance, and its catch-crop rows go.
-        BalanceCase{"BasisOf1Point5",
-                    "1.5",
-                    true,
-                    {"120301\t1\t1.5", "120301\t7\t1.5", "120301\t8\t0", "120301\t9\t0"},
-                    0,
-                    false}),
-    [](const testing::TestParamInfo<BalanceCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RavnCatchCropBalanceTest,
+                         testing::Values(
+                             // 0.06 × 100 - (4 + 1) = 1.
+                             BalanceCase{"BasisOf100",
+                                         "100",
+                                         true,
+                                         {"120301\t1\t100", "120301\t5\t1", "120301\t6\t4", "120301\t7\t100",
+                                          "120301\t8\t0", "120301\t9\t0"},
+                                         1,
+                                         false},
+                             // Without last year's balance it is 0, not 0.06 × 100 - 4.
+                             BalanceCase{"NoBalanceOfTheYearBefore",
+                                         "100",
+                                         false,
+                                         {"120301\t1\t100", "120301\t5\t0", "120301\t6\t4", "120301\t7\t100",
+                                          "120301\t8\t0", "120301\t9\t0"},
+                                         1,
+                                         true},
+                             // A basis of 2 ha or less has no balance, and its catch-crop rows go.
+                             BalanceCase{"BasisOf1Point5",
+                                         "1.5",
+                                         true,
+                                         {"120301\t1\t1.5", "120301\t7\t1.5", "120301\t8\t0", "120301\t9\t0"},
+                                         0,
+                                         false}),
+                         [](const testing::TestParamInfo<BalanceCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST_F(RavnPropertyRowsTest, AYearWithoutSubFieldsIsExemptFromCatchCrops) {
     Start({"delete from M_DELMARKAAR"});
@@ -152,7 +157,8 @@ TEST_F(RavnPropertyRowsTest, TheMonitoringValuesReachTheirColumns) {
     info.DMEIF_INTERV_DATO = TDateRec{2003, 10, 2};
     ASSERT_TRUE(conversion->ConvertPropertyYear(info));
     EXPECT_EQ(RowsOf(AAD_DRIFTSSPECIFIKATION), std::vector<std::string>{"120301\t3\t20020401\t"});
-    EXPECT_EQ(RowsOf(AAD_PUNKTKILDER), std::vector<std::string>{"120301\t4\t2\t-99\t-99\t-99\t1\t-99\t-99\t"});
+    EXPECT_EQ(RowsOf(AAD_PUNKTKILDER),
+              std::vector<std::string>{"120301\t4\t2\t-99\t-99\t-99\t1\t-99\t-99\t"});
     EXPECT_EQ(PropertyColumn("DAEJD_INTERV_DATO"), 20031002);
     EXPECT_EQ(PropertyColumn("DAEJD_DRAENFORH"), 1);
 }
@@ -197,7 +203,8 @@ TEST_F(RavnPropertyRowsTest, ANormProbeErrorOtherThanMissingDataEndsTheYearBefor
         EXPECT_FALSE(conversion->ConvertPropertyYear(info));
     }
     EXPECT_EQ(logLines.size(), 2u);
-    EXPECT_THAT(logLines.back(), testing::AllOf(testing::StartsWith("!!! "), testing::HasSubstr("M_STDAFGR")));
+    EXPECT_THAT(logLines.back(),
+                testing::AllOf(testing::StartsWith("!!! "), testing::HasSubstr("M_STDAFGR")));
     ExpectTables("empty");
 }
 

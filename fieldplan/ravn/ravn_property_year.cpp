@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "datalayer/buffers/buffer_connections.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/normbuffers/norm_classes_open.h"
 #include "datalayer/normbuffers/norm_ref.h"
-#include "datalayer/buffers/buffer_connections.h"
 #include "datalayer/odbc/odbc_transaction.h"
 #include "datalayer/propertybuffers/property_classes.h"
 #include "fieldplan/keyfigures/host_aar.h"
@@ -110,7 +110,8 @@ bool TRavnConversion::ConvertPropertyYearInTransaction(const std::string& member
         if (connections_.MarkdbConn)
             fieldTransaction.emplace(*connections_.MarkdbConn);
         DeletePriorConversion(member, info.DMEIF_OPLANDSNR, info.DMEIF_HOSTAAR);
-        done = ConvertPropertyYear(info) && (!fieldTransaction || fieldTransaction->Commit()) && transaction.Commit();
+        done = ConvertPropertyYear(info) && (!fieldTransaction || fieldTransaction->Commit()) &&
+               transaction.Commit();
     } catch (const std::exception& e) {
         WriteConvLog(4, e.what());
     }
