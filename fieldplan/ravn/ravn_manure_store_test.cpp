@@ -151,6 +151,34 @@ TEST_F(RavnManureStoreTest, AWriteBackTheFieldDatabaseRefusesLeavesNothingOfTheY
     ExpectTables("empty");
 }
 
+struct UnitsCase {
+    const char* name;
+    const char* unitsPerDay; // GHN_DYREENHEDER of the production, a whole year long
+    int32_t operationType;
+    const char* unitsRow;
+};
+
+class RavnLivestockUnitsTest : public RavnManureStoreTest, public testing::WithParamInterface<UnitsCase> {};
+
+// The dairy cows' units on 400 ha: under 0.1 a hectare a plant operation, else, with all units
+// cattle, a cattle operation; only the cattle group has a units row.
+TEST_P(RavnLivestockUnitsTest, TheUnitsGiveTheOperationTypeAndTheirGroupsRow) {
+    const UnitsCase& c = GetParam();
+    Start({std::string("update M_HUSDYRGDNHAEND set GHN_DYREENHEDER = ") + c.unitsPerDay +
+               " where GHN_ID = 102",
+           "update M_EJENDOMINFO set EIF_JORDEJET = 400"});
+    ASSERT_TRUE(conversion->ConvertPropertyYear(info));
+    EXPECT_EQ(Int(Target(), "select DAEJD_BEDRTP from AAD_EJENDOM"), c.operationType);
+    EXPECT_EQ(RowsOf(AAD_DE), std::vector<std::string>{c.unitsRow});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RavnLivestockUnitsTest,
+                         testing::Values(UnitsCase{"ThirtyOn400Hectares", "30.0 / 365", 1, "120301\t1\t30"},
+                                         UnitsCase{"CattleOn400Hectares", "1", 2, "120301\t1\t365"}),
+                         [](const testing::TestParamInfo<UnitsCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
 struct HeadCase {
     const char* count; // HDH_ANTAL in tenths
     int32_t written;
