@@ -213,8 +213,51 @@ inline void WriteOneCrop(int32_t round) {
         throw std::runtime_error("M_MARKAFGR update");
 }
 
-// The empty databases and folders, the rows (and extraMarkdbSql's), and the session.
-inline void PrepareFieldYear(const std::string& extraMarkdbSql = {}) {
+// Per field one supply to store 1 (type 1, ten days), one production (type 0) and one grazing
+// (type 7) of holding 1, in the harvest year.
+inline std::string StoreEventsSql() {
+    return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+           std::to_string(Fields) +
+           ") INSERT INTO M_HUSDYRGDNHAEND (GHN_ID, GHN_EJENDOM_ID, GHN_GDNLAGER_ID, GHN_HAENDTYPE, "
+           "GHN_STARTDATO, "
+           "GHN_SLUTDATO, GHN_AAR, GHN_REF_ID, GHN_MAENGDE, GHN_N, GHN_UDNKRAV, GHN_EFTVIRKKRAV, "
+           "GHN_MINFAKTOR, "
+           "GHN_EXTRADATA) SELECT i * 10 + t, '1234', 1, t, '2004-01-01', '2004-01-10', 2004, 1, 1.5, 2.0, "
+           "6000, "
+           "1000, 0.5, 'N' FROM n, (SELECT 0 AS t UNION SELECT 1 UNION SELECT 7);";
+}
+
+// StoreEventsSql's events of manure type 3 (the received manure of type 2, not from a holding), their store
+// and holding (dairy cows, StoreNormSql's type 1), the store's opening status and its monitoring record of
+// the harvest year.
+inline std::string StoreRowsSql() {
+    return StoreEventsSql() +
+           "UPDATE M_HUSDYRGDNHAEND SET GHN_GDNTYPE = 3 WHERE GHN_HAENDTYPE IN (0, 7);"
+           "UPDATE M_HUSDYRGDNHAEND SET GHN_REF_ID = 2 WHERE GHN_HAENDTYPE = 1;"
+           "INSERT INTO M_GDNLAGER (GLG_ID, GLG_EJENDOM_ID, GLG_OPRETTET, GLG_NAVN, GLG_KAPACITET) VALUES "
+           "(1, '1234', "
+           "2000, 'Gylle', 3000);"
+           "INSERT INTO M_WMT_GDNLAGER (DMGLG_ID, DMGLG_EJENDOM_ID, DMGLG_HOSTAAR, DMGLG_LAGEROPGORELSE, "
+           "DMGLG_MDRLAGERKAP) VALUES (1, '1234', 2004, 900, 9);"
+           "INSERT INTO M_HUSDYRHOLD (HDH_ID, HDH_EJENDOM_ID, HDH_HUSDYRTYPE_ID, HDH_AAR, HDH_ANTAL) VALUES "
+           "(1, "
+           "'1234', 1, 2004, 1200);"
+           "INSERT INTO M_HUSDYRGDNHAEND (GHN_ID, GHN_EJENDOM_ID, GHN_GDNLAGER_ID, GHN_HAENDTYPE, "
+           "GHN_STARTDATO, "
+           "GHN_SLUTDATO, GHN_AAR, GHN_MAENGDE, GHN_N, GHN_WMT_GDNTYPER_01) VALUES (1, '1234', 1, 5, "
+           "'2003-07-31', "
+           "'2003-07-31', 2004, 800, 4000, 1);";
+}
+
+// The livestock type of StoreRowsSql's holding, for the norm database.
+inline std::string StoreNormSql() {
+    return "INSERT INTO M_HUSDYRTYPE (HDT_NORMNR, HDT_OPTID, HDT_NORMTID, HDT_BESKRIVELSE, HDT_KATEGORI) "
+           "VALUES (1, "
+           "'2004-01-05 08:00:00', '2000-01-01', 'Malkekøer', 1);";
+}
+
+// The empty databases and folders, the rows (and extraMarkdbSql's and extraNormSql's), and the session.
+inline void PrepareFieldYear(const std::string& extraMarkdbSql = {}, const std::string& extraNormSql = {}) {
     std::filesystem::create_directories(Folder().File("normer") / "mark");
     std::filesystem::create_directories(Folder().File("mark") / "data");
     for (const char* kind : {"m_norm", "markdb"}) {
@@ -226,6 +269,8 @@ inline void PrepareFieldYear(const std::string& extraMarkdbSql = {}) {
     Fill();
     if (!extraMarkdbSql.empty())
         Exec(Folder().File("markdb.mdb"), extraMarkdbSql);
+    if (!extraNormSql.empty())
+        Exec(Folder().File("m_norm.mdb"), extraNormSql);
     TheSession();
 }
 

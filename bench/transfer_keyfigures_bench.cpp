@@ -23,20 +23,6 @@ namespace {
 using bench::Fields;
 using bench::Year;
 
-// Per field one supply to store 1 (type 1, ten days), one production (type 0) and one grazing
-// (type 7) of holding 1, in the harvest year.
-std::string StoreEvents() {
-    return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-           std::to_string(Fields) +
-           ") INSERT INTO M_HUSDYRGDNHAEND (GHN_ID, GHN_EJENDOM_ID, GHN_GDNLAGER_ID, GHN_HAENDTYPE, "
-           "GHN_STARTDATO, "
-           "GHN_SLUTDATO, GHN_AAR, GHN_REF_ID, GHN_MAENGDE, GHN_N, GHN_UDNKRAV, GHN_EFTVIRKKRAV, "
-           "GHN_MINFAKTOR, "
-           "GHN_EXTRADATA) SELECT i * 10 + t, '1234', 1, t, '2004-01-01', '2004-01-10', 2004, 1, 1.5, 2.0, "
-           "6000, "
-           "1000, 0.5, 'N' FROM n, (SELECT 0 AS t UNION SELECT 1 UNION SELECT 7);";
-}
-
 struct TransferFigures {
     TransferFigures() : figures(std::make_unique<TTransferKeyFigures>(bench::TheSession().engine)) {}
     std::unique_ptr<TTransferKeyFigures> figures;
@@ -107,7 +93,7 @@ void AfterOneCropWrite(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     using namespace kv;
-    bench::PrepareFieldYear(StoreEvents());
+    bench::PrepareFieldYear(bench::StoreEventsSql());
     benchmark::RegisterBenchmark("KeyFiguresCold", ColdKeyFigures)
         ->Iterations(5)
         ->Unit(benchmark::kMillisecond);

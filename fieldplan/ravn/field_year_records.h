@@ -1,5 +1,5 @@
-// The field registry's buffer of a table, the records of a field-database year buffer of one
-// harvest year copied out in buffer order (record number = position from 1), and a year's
+// The field registry's buffer of a table, the records of a field-database buffer and of a year
+// buffer of one harvest year copied out in buffer order (record number = position from 1), and a year's
 // treatments, packages and consumptions copied out together.
 #pragma once
 
@@ -30,13 +30,23 @@ template <class Rec> std::vector<Rec> FieldYearRecords(ODBCTableNo table, int32_
     return records;
 }
 
+// Every record of a field-database buffer of the property, in buffer order.
+template <class Rec> std::vector<Rec> FieldRecords(ODBCTableNo table) {
+    TExDbBuffer& buffer = FieldBuffer<TExDbBuffer>(table);
+    std::vector<Rec> records(static_cast<size_t>(buffer.RecCount()));
+    for (size_t i = 0; i < records.size(); ++i)
+        buffer.Get(static_cast<int32_t>(i + 1), &records[i]);
+    return records;
+}
+
 struct TYearTreatmentBuffers {
     explicit TYearTreatmentBuffers(int32_t year)
-        : Treatments(FieldYearRecords<fr::TRec_M_BEHANDLING>(M_BEHANDLING, year)),
+        : Year(year), Treatments(FieldYearRecords<fr::TRec_M_BEHANDLING>(M_BEHANDLING, year)),
           Packages(FieldYearRecords<fr::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE, year)),
           Consumptions(FieldYearRecords<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG, year)) {}
     TYearTreatmentRecords Records() const { return {Treatments, Packages, Consumptions}; }
 
+    int32_t Year;
     std::vector<fr::TRec_M_BEHANDLING> Treatments;
     std::vector<fr::TRec_M_MARKFORBRUGSPAKKE> Packages;
     std::vector<fr::TRec_M_MARKFORBRUG> Consumptions;

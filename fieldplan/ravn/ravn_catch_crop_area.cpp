@@ -89,7 +89,7 @@ void TRavnConversion::ConvertCatchCropArea(const fr::TRec_M_DELMARKAAR& subField
         } else {
             row.DAEAA_TYPE = next->L1AGT_PCTGRP;
             if (row.DAEAA_TYPE == 2 && year >= 2002) {
-                const TYearTreatmentBuffers treatments(year);
+                const TYearTreatmentBuffers& treatments = YearTreatments(year);
                 if (SowsCatchCrop(*nextCrop, treatments.Records(), year, MachineLink(), SubFieldLabel(),
                                   LogSink()))
                     row.DAEAA_AREAL = RealToRavn(figure.EfterAfgrAreal);

@@ -25,6 +25,7 @@ namespace kv {
 class ODBCdbCl;
 class TDBBLKMaskiner;
 class TKeyFigureEngine;
+class TTransferKeyFigures;
 class TBufferConnections;
 class TDbStructure;
 
@@ -99,6 +100,8 @@ public:
     std::function<int(const std::string& text)> Question;
     // The hour-glass cursor on (true) and off.
     std::function<void(bool on)> HourGlass;
+    // RavnVersionFra of the run's last successful target check (CheckTargetVersion); -99 before one.
+    int32_t RavnVersionFra = -99;
     // The running program's version text; tests set their own.
     std::string ProgramVersionText;
     // Its four numbers; a part that is no number raises EConvertError.
@@ -133,8 +136,10 @@ public:
     // database's year buffers, machines from LK_MASKINER at 1 August of the year before.
     bool ClassifyTreatments(const fr::TRec_M_MARKAFGR& crop, TSubFieldWorkLists& lists);
 
-    // The key figures of the property's field database; the caller owns them.
+    // The key figures of the property's field database and the export layer's figures over
+    // them (the stores' and holdings'); the caller owns them.
     TKeyFigureEngine* KeyFigures = nullptr;
+    TTransferKeyFigures* TransferFigures = nullptr;
 
     // The field of a sub-field year: its RAVN field id, the current sub-field's records, the
     // AAD_MARKER row, the field's soil samples, sub-catchment shares, stations and chronology;
@@ -151,9 +156,9 @@ public:
                            const fr::TRec_M_STDAFGR& stdCrop, const fr::TRec_LK_AFGROEDETYPE& cropType,
                            int32_t kind, const TSubFieldWorkLists& lists);
 
-    // Converts one property-year of the monitoring data as far as its fields go: the property
-    // link, the grazing and removal totals and every sub-field year. The property's rows, stores,
-    // livestock holdings and the area rows after the sub-fields are not written yet.
+    // Converts one property-year of the monitoring data: the property's rows (property, area and
+    // operation specification, average yields, silage, point sources, livestock units), the
+    // grazing and removal totals, every sub-field year, then the catch-crop areas and balance.
     bool ConvertPropertyYear(const fr::TRec_M_WMT_EJENDOMINFO& info);
     // Asked before each sub-field year is converted; empty: yes.
     std::function<bool(const fr::TRec_M_DELMARKAAR& subFieldYear)> AcceptSubField;
@@ -168,9 +173,10 @@ public:
     // standard crop is logged and skipped.
     void ComputeRemovalTotals();
 
-    // DeletePriorConversion and ConvertPropertyYear as one transaction on the target, committed
-    // when the year converted; else (false or an exception, logged as kind 4) rolled back, the
-    // earlier conversion of the year back and the buffers emptied so that they reload.
+    // DeletePriorConversion and ConvertPropertyYear as one transaction on the target and one on
+    // the field database (the events' shares), committed when the year converted; else (false or an
+    // exception, logged as kind 4) rolled back, the earlier conversion of the year back and the buffers
+    // emptied so that they reload.
     bool ConvertPropertyYearInTransaction(const std::string& member, const fr::TRec_M_WMT_EJENDOMINFO& info);
     // Inserts a row through its target buffer; a row the target refuses raises EKvFatalErr, so
     // that no year is reported converted without it.
@@ -209,6 +215,64 @@ public:
 
 private:
     ODBCdbCl& Target();
+    // The property-level rows of the year (see ConvertPropertyYear).
+    TKeyFigureEngine& Figures();
+    // Livestock units of group 1 (cattle), 2 (pigs) or 3 (fur, poultry, sheep, goats and others).
+    double LivestockUnits(int32_t group);
+    // DAEJD_BEDRTP from the written units and the harmony type.
+    int32_t OperationType(const fr::TRec_M_EJENDOMINFO& property, double units, int32_t harmonyType);
+    fr::TRec_AAD_EJENDOM PropertyRow(const fr::TRec_M_WMT_EJENDOMINFO& info,
+                                     const fr::TRec_M_EJENDOMINFO& property);
+    double CommercialFertiliserN();
+    double LivestockManureN();
+    int32_t SubFieldYearStatus(const fr::TRec_M_DELMARKAAR& sub, int32_t year, int32_t firstFieldYear);
+    void InsertAreaRow(int32_t areaType, double area);
+    void ConvertAreaSpecification();
+    void ConvertOperationSpecification(const fr::TRec_M_WMT_EJENDOMINFO& info);
+    void ConvertAverageYields();
+    void ConvertSilage();
+    void ConvertPointSources(const fr::TRec_M_WMT_EJENDOMINFO& info);
+    void ConvertLivestockUnits();
+    // Area types 7, 8 and 9, and 5 and 6 when the year's basis allows, else the year's
+    // AAD_EFTERAFGROEDEAREAL rows deleted.
+    void ConvertCatchCropBalance();
+    // Every store of the harvest year in ascending GLG_ID with its monitoring record; false when a
+    // store gets no link id.
+    bool ConvertManureStores();
+    // One store: the balance with its write-back, then its statement, capacity, inflow,
+    // analysis and agreement rows; true.
+    bool ConvertManureStore(const fr::TRec_M_GDNLAGER& store, const fr::TRec_M_WMT_GDNLAGER& wmtStore,
+                            int32_t lagerId);
+    // The store's nitrogen by RAVN manure type over the harvest year and into the next, its
+    // shares written into the store's events.
+    void BalanceManureStore(const fr::TRec_M_GDNLAGER& store);
+    // The RAVN manure type of a balanced event of year: -1 for status and removal, 0 for inflow,
+    // -99 (logged) when it cannot be found.
+    int32_t EventManureType(const fr::TRec_M_HUSDYRGDNHAEND& e, int32_t year);
+    // HDT_KATEGORI of the livestock type valid on 1 August before year; nullopt when none is.
+    std::optional<int32_t> LivestockCategory(int32_t livestockType, int32_t year);
+    // The manure-type look-up's mask of a livestock category.
+    static int32_t CategoryMask(int32_t category);
+    void WriteStoreStatement(const fr::TRec_M_GDNLAGER& store, const fr::TRec_M_WMT_GDNLAGER& wmtStore,
+                             int32_t lagerId);
+    void WriteStoreCapacity(const fr::TRec_M_GDNLAGER& store, const fr::TRec_M_WMT_GDNLAGER& wmtStore,
+                            int32_t lagerId);
+    void WriteStoreInflows(const fr::TRec_M_GDNLAGER& store, int32_t lagerId);
+    void WriteStoreAnalyses(const fr::TRec_M_GDNLAGER& store, int32_t lagerId);
+    void WriteStoreAgreements(const fr::TRec_M_GDNLAGER& store, int32_t lagerId);
+    // Every holding of the harvest year, and the link rows of the next year's; false (logged)
+    // when a holding gets no link id.
+    bool ConvertLivestockHoldings();
+    // One holding's AAD_HUSDYRHOLD row, production corrections, manure production by store and
+    // grazing periods; true.
+    bool ConvertLivestockHolding(const fr::TRec_M_HUSDYRHOLD& holding, int32_t husdId);
+    // The year's treatments, packages and consumptions: read once while a property-year's
+    // sub-fields convert (nothing writes them meanwhile), else read anew at each call.
+    const TYearTreatmentBuffers& YearTreatments(int32_t year);
+    std::unique_ptr<TYearTreatmentBuffers> yearTreatments_;
+    bool keepYearTreatments_ = false;
+    // The target table's rows whose id column matches, from the target and the buffer.
+    void DeleteTargetRows(ODBCTableNo table, const std::function<bool(int32_t id)>& matches);
     // The LK_MASKINER row of a machine reference at 1 August before the harvest year.
     TMachineLookup MachineLink();
     TConvLogSink LogSink();

@@ -25,6 +25,7 @@
 #include "tools/kvnormdemo/demo_rows.h"
 #include "tools/kvnormdemo/norm_demo.h"
 #include "tools/kvnormdemo/norm_demo_env.h"
+#include "transfer/keyfigures/transfer_figures.h"
 
 namespace kv::test {
 
@@ -51,6 +52,7 @@ protected:
 
     void TearDown() override {
         conversion.reset();
+        transferFigures.reset();
         engine.reset();
         FreeDBBuffers();
         RavnBufferTest::TearDown();
@@ -63,12 +65,15 @@ protected:
         engine->ConnectToBuffers();
         engine->Host().SetAar(2003);
         conversion->KeyFigures = engine.get();
+        transferFigures = std::make_unique<TTransferKeyFigures>(*engine);
+        conversion->TransferFigures = transferFigures.get();
         conversion->Context.OplandNr = 12;
         conversion->Context.HostAar = 2003;
         conversion->Context.EjendomId = "4711";
     }
 
     std::unique_ptr<TKeyFigureEngine> engine;
+    std::unique_ptr<TTransferKeyFigures> transferFigures;
 
     // Loads the fixture files' rows and creates the field buffers over them.
     void LoadFixture(std::initializer_list<std::string> names) {

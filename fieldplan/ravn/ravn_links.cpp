@@ -228,15 +228,18 @@ void TRavnConversion::DeletePriorConversion(const std::string& member, int32_t o
 
 void TRavnConversion::DeletePriorRows(ODBCTableNo table, bool subKey, int32_t lbnr, int32_t oplandNr,
                                       int32_t year) {
-    TExDbBuffer& buffer = Buffers.Existing(table);
-    const auto matches = [&](int32_t i) {
-        const int32_t key = ReadRecordField<int32_t>(buffer.GetRecPtr(i));
+    DeleteTargetRows(table, [&](int32_t key) {
         return subKey ? MatchSubKey(lbnr, year, oplandNr, key) : MatchEjdKey(lbnr, year, oplandNr, key);
-    };
+    });
+}
+
+void TRavnConversion::DeleteTargetRows(ODBCTableNo table, const std::function<bool(int32_t id)>& matches) {
+    TExDbBuffer& buffer = Buffers.Existing(table);
+    const auto idAt = [&](int32_t i) { return ReadRecordField<int32_t>(buffer.GetRecPtr(i)); };
     std::set<int32_t> keys;
     for (int32_t i = 1; i <= buffer.RecCount(); ++i)
-        if (matches(i))
-            keys.insert(ReadRecordField<int32_t>(buffer.GetRecPtr(i)));
+        if (matches(idAt(i)))
+            keys.insert(idAt(i));
     if (keys.empty())
         return;
     std::string ids;
@@ -252,7 +255,7 @@ void TRavnConversion::DeletePriorRows(ODBCTableNo table, bool subKey, int32_t lb
         throw EKvFatalErr(std::string("RAVN-databasen afviste sletning af rækker i ") +
                           ODBCTableNames[table]);
     for (int32_t i = buffer.RecCount(); i >= 1; --i)
-        if (matches(i))
+        if (matches(idAt(i)))
             buffer.DeleteRecAt(buffer.GetRecPtr(i));
     buffer.Notifier().Changed();
 }

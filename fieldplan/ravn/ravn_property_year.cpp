@@ -1,13 +1,17 @@
 // One property-year of the conversion as far as its fields go.
 #include <exception>
+#include <optional>
 #include <string>
 
+#include "datalayer/buffers/buffer_connections.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/normbuffers/norm_classes_open.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/odbc/odbc_transaction.h"
 #include "datalayer/propertybuffers/property_classes.h"
+#include "fieldplan/keyfigures/host_aar.h"
+#include "fieldplan/keyfigures/key_figure_engine.h"
 #include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/null_record.h"
 #include "fieldplan/ravn/ravn_conversion.h"
@@ -44,9 +48,21 @@ bool TRavnConversion::ConvertPropertyYear(const fr::TRec_M_WMT_EJENDOMINFO& info
         return false;
     }
     Context.EjdId = LkEjendom(year, member);
-    if (Context.EjdId < 1)
+    if (!LinkAccepted("EjdID", Context.EjdId))
         return false;
     Context.EjdLbnr = Context.EjdId % 100;
+    // The figures of the year's host (the holdings', the stores') are the harvest year's.
+    Figures().Host().SetAar(year);
+    fr::TRec_AAD_EJENDOM propertyRow = PropertyRow(info, property);
+    ConvertAreaSpecification();
+    ConvertOperationSpecification(info);
+    ConvertAverageYields();
+    ConvertSilage();
+    ConvertPointSources(info);
+    ConvertLivestockUnits();
+    // The sub-fields read the manure-type shares the stores write back.
+    if (!ConvertManureStores() || !ConvertLivestockHoldings())
+        return false;
 
     if (!ComputeGrazeTotals())
         return false;
@@ -54,6 +70,11 @@ bool TRavnConversion::ConvertPropertyYear(const fr::TRec_M_WMT_EJENDOMINFO& info
 
     Year.SaldoAreal = Year.SumEAA = Year.SumPct1Areal = Year.SumGRA = Year.SumBrakAreal = 0;
     bool result = true;
+    struct TKeepYearTreatments {
+        bool& keep;
+        explicit TKeepYearTreatments(bool& k) : keep(k) { keep = true; }
+        ~TKeepYearTreatments() { keep = false; }
+    } keepTreatments(keepYearTreatments_);
     for (const fr::TRec_M_DELMARKAAR& sub : FieldYearRecords<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR, year)) {
         if (AcceptSubField && !AcceptSubField(sub)) {
             result = false;
@@ -61,6 +82,10 @@ bool TRavnConversion::ConvertPropertyYear(const fr::TRec_M_WMT_EJENDOMINFO& info
         }
         result = ConvertSubFieldYear(sub);
     }
+    if (Year.NoEAAflag)
+        propertyRow.DAEJD_FRITAGETEFTERAFGR = 1;
+    InsertTargetRow(AAD_EJENDOM, &propertyRow);
+    ConvertCatchCropBalance();
 
     WriteConvLog(0, "SLUT  RAVN Konvertering af ejendom: " + member + yearText);
     return result;
@@ -80,8 +105,13 @@ bool TRavnConversion::ConvertPropertyYearInTransaction(const std::string& member
             return false;
         }
         TODBCTransaction transaction(Target());
+        // The shares written back into the manure events go with the year.
+        std::optional<TODBCTransaction> fieldTransaction;
+        if (connections_.MarkdbConn)
+            fieldTransaction.emplace(*connections_.MarkdbConn);
         DeletePriorConversion(member, info.DMEIF_OPLANDSNR, info.DMEIF_HOSTAAR);
-        done = ConvertPropertyYear(info) && transaction.Commit();
+        done = ConvertPropertyYear(info) && (!fieldTransaction || fieldTransaction->Commit()) &&
+               transaction.Commit();
     } catch (const std::exception& e) {
         WriteConvLog(4, e.what());
     }

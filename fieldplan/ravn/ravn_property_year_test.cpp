@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "datalayer/odbc/connect_string.h"
+#include "datalayer/odbc/odbc_transaction.h"
 #include "fieldplan/ravn/ravn_field_fixture.h"
 
 namespace kv::test {
@@ -92,9 +94,12 @@ TEST_F(RavnPropertyYearTest, ACropWithoutCropTypeIsLoggedAndTheYearGoesOn) {
 TEST_F(RavnPropertyYearTest, ARefusedSubFieldEndsTheYearUnconverted) {
     Start("minimal.txt");
     conversion->AcceptSubField = [](const fr::TRec_M_DELMARKAAR&) { return false; };
+    // The year ends as a year does, unconverted; in its transaction nothing of it stays.
+    EXPECT_FALSE(conversion->ConvertPropertyYearInTransaction("4711", info));
+    EXPECT_EQ(logLines, ExpectedLines("expected/minimal/log.txt"));
+    ExpectTables("empty");
     EXPECT_FALSE(conversion->ConvertPropertyYear(info));
     EXPECT_EQ(Rows(Target(), AAD_MARKER), 0);
-    EXPECT_EQ(logLines.size(), 2u);
 }
 
 TEST_F(RavnPropertyYearTest, AnErrorInsideTheYearRollsBackToTheEarlierConversion) {
@@ -216,6 +221,25 @@ TEST_F(RavnPropertyYearTest, ATargetWithoutWritePermissionIsRefusedBeforeAnythin
     }
     // Written again, the target converts.
     EXPECT_TRUE(conversion->ConvertPropertyYearInTransaction("4711", info));
+    ExpectTables("minimal");
+}
+
+TEST_F(RavnPropertyYearTest, AYearAnotherConnectionHoldsTheTargetForFailsWhole) {
+    if (Postgres())
+        GTEST_SKIP() << "the server lets the two transactions write side by side";
+    Start("minimal.txt");
+    {
+        // Another conversion's transaction, open on its own connection.
+        ODBCdbCl other(ODBCdbCl::Unconnected{}, layer);
+        other.DriverConnect(SQLiteConnectString(folder / "wmt_til.mdb", true, 200));
+        TODBCTransaction pending(other);
+        Exec(other, "insert into AAD_DE values (120399, 1, 5)");
+        EXPECT_FALSE(conversion->ConvertPropertyYearInTransaction("4711", info));
+        EXPECT_THAT(logLines, testing::Contains(testing::StartsWith("### ")));
+    }
+    ExpectTables("empty");
+    logLines.clear();
+    ASSERT_TRUE(conversion->ConvertPropertyYearInTransaction("4711", info));
     ExpectTables("minimal");
 }
 

@@ -148,7 +148,7 @@ bool TRavnConversion::ConvertSubFieldYear(const fr::TRec_M_DELMARKAAR& subFieldY
                                          std::min(lists.OperationList.Get(i).Value, 2)};
         InsertTargetRow(AAD_MARKOPERA, &row);
     }
-    const TYearTreatmentBuffers treatments(year);
+    const TYearTreatmentBuffers& treatments = YearTreatments(year);
     ConvertIrrigations(lists, treatments);
     const fr::TRec_M_MARKAFGR* firstCrop =
         cropList.Count() > 0 ? &crops[static_cast<size_t>(cropList.Get(1).Value - 1)] : nullptr;

@@ -29,8 +29,14 @@ TConvLogSink TRavnConversion::LogSink() {
     return [this](int kind, const std::string& text) { WriteConvLog(kind, text); };
 }
 
+const TYearTreatmentBuffers& TRavnConversion::YearTreatments(int32_t year) {
+    if (!keepYearTreatments_ || !yearTreatments_ || yearTreatments_->Year != year)
+        yearTreatments_ = std::make_unique<TYearTreatmentBuffers>(year);
+    return *yearTreatments_;
+}
+
 bool TRavnConversion::ClassifyTreatments(const fr::TRec_M_MARKAFGR& crop, TSubFieldWorkLists& lists) {
-    const TYearTreatmentBuffers year(Context.HostAar);
+    const TYearTreatmentBuffers& year = YearTreatments(Context.HostAar);
     return kv::ClassifyTreatments(crop, year.Records(), MachineLink(), SubFieldLabel(), LogSink(), lists);
 }
 

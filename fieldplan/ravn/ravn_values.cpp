@@ -67,8 +67,12 @@ int32_t DayNoToRavnDate(int32_t dayNo) {
 }
 
 int32_t RavnToday() {
+    return RavnDateOf(Date());
+}
+
+int32_t RavnDateOf(TDateTime t) {
     int year, month, day;
-    DecodeDate(Date(), year, month, day);
+    DecodeDate(t, year, month, day);
     return year * 10000 + month * 100 + day;
 }
 

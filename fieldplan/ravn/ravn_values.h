@@ -7,6 +7,7 @@
 #include <string>
 
 #include "datalayer/general/date_records.h"
+#include "platform/date_time.h"
 
 namespace kv {
 
@@ -29,6 +30,8 @@ TDateRec RavnDateToDateRec(int32_t ravnDate);
 int32_t RavnDateToDayNo(int32_t ravnDate);
 int32_t DayNoToRavnDate(int32_t dayNo);
 int32_t RavnToday();
+// The day of a time as yyyymmdd.
+int32_t RavnDateOf(TDateTime t);
 int32_t RavnJaNej(bool b);
 int32_t RavnDyrGrp(int32_t n);
 

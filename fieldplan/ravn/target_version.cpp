@@ -76,6 +76,7 @@ bool TRavnConversion::FindParameter(TExDbBuffer& buffer, int32_t code, void* rec
 
 bool TRavnConversion::CheckTargetVersion(int32_t& targetStructVers, int32_t& ravnVersionTil,
                                          int32_t& ravnVersionFra) {
+    RavnVersionFra = -99;
     if (const std::string readOnly = TargetReadOnlyReason(); !readOnly.empty()) {
         targetStructVers = ravnVersionTil = ravnVersionFra = -1;
         WriteConvLog(3, readOnly);
@@ -148,6 +149,8 @@ bool TRavnConversion::CheckTargetVersion(int32_t& targetStructVers, int32_t& rav
             }
         }
     }
+    if (ok)
+        RavnVersionFra = ravnVersionFra;
     return ok;
 }
 
