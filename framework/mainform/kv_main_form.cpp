@@ -79,6 +79,7 @@ void TKvMainForm::SetSetupDatabaseCheck(SetupDatabaseCheck check) {
     SetupCheck() = std::move(check);
 }
 
+
 TKvMainForm::TKvMainForm(QWidget* owner) : TKvBasisMainForm(owner) {
     tiBackup.setInterval(300000);
     tiRamCheck.setInterval(30000);
@@ -175,7 +176,7 @@ bool TKvMainForm::CheckStart() {
                              {key}));
         if (!hub_->StartFileExists())
             FatalExit(Format("%0:s kan desværre ikke arbejde da startfilen mangler", {key}));
-        if (!StartedFromMenu() && !IsBatchMode())
+        if (!StartedFromMenu() && !IsBatchMode() && !MayStartWithoutMenu())
             FatalExit(Format("Fagmodulet %0:s SKAL startes fra menuprogrammet", {key}));
         try {
             readStart = hub_->ReadCheckedStartFile();
