@@ -16,6 +16,7 @@
 #include "fieldplan/keyfigures/host_aar.h"
 #include "fieldplan/ravnport/signon_dialog.h"
 #include "fieldplan/ravnport/start_checks.h"
+#include "fieldplan/ravnport/structure_upgrade.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_main_menu.h"
 #include "framework/controls/kv_menu_item.h"
@@ -320,6 +321,13 @@ bool TmfrMarkHoved::StartModule() {
     hooks.Question = [](const std::string& text) { return KvQuestion(text); };
     hooks.ProcessMessages = [] { QCoreApplication::processEvents(); };
     hooks.SetLogOn = [this](bool on) { log_.SetLogOn(on); };
+    hooks.UpgradeNormDatabase = [](int32_t fromVersion) {
+        TUpgradeHooks upgrade;
+        upgrade.Error = [](const std::string& text) { KvError(text); };
+        upgrade.Information = [](const std::string& text) { KvInformation(text); };
+        upgrade.Initials = CurrentUserInitials();
+        return UpgradeStructure(fromVersion, 1, upgrade);
+    };
     TRavnportStartChecks checks(*connections_, *conversion_, hooks);
     const bool ok = checks.StartInitialise(settings);
     log_.SetLogLevel(settings.LogLevel);
