@@ -75,7 +75,7 @@ TEST_F(NormCheckTest, ANormDatabaseAtSevenIsRaisedByUpg16AloneAndTheOpenNormFile
     std::ofstream(base_.NationalOpenNorms(), std::ios::trunc) << "gammel";
     std::ofstream(base_.NormFolder() / "m_aan99.bin") << "gammel";
     const ChildResult run = Start();
-    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.ExitCode, 0) << run.Err << run.Out;
     // The backup existed while the step ran and is gone since it succeeded.
     EXPECT_THAT(Runs(), ElementsAre("upg16 1 findes"));
     EXPECT_FALSE(fs::exists(base_.NormFolder() / "m_norm.idb"));
@@ -158,7 +158,7 @@ TEST_F(NormCheckTest, ClosedNormsOfAnotherStructureVersionEndTheStart) {
 TEST_F(NormCheckTest, AMissingNationalOpenNormFileIsRebuilt) {
     fs::remove(base_.NationalOpenNorms());
     const ChildResult run = Start();
-    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.ExitCode, 0) << run.Err << run.Out;
     EXPECT_TRUE(fs::exists(base_.NationalOpenNorms()));
 }
 
@@ -166,7 +166,7 @@ TEST_F(NormCheckTest, ANationalOpenNormFileOfAnotherVersionIsRebuiltOnceThenChec
     MemberBaseFolder::SetOpenNormVersion(base_.NationalOpenNorms(), 'L', 7);
     const std::string old = RavnportBaseFolder::Bytes(base_.NationalOpenNorms());
     const ChildResult run = Start();
-    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.ExitCode, 0) << run.Err << run.Out;
     EXPECT_NE(RavnportBaseFolder::Bytes(base_.NationalOpenNorms()), old);
 }
 

@@ -10,6 +10,10 @@
 #include "datalayer/catalogue/database_kinds.h"
 #include "datalayer/general/crc32_seal.h"
 #include "datalayer/odbc/connect_string.h"
+#include "datalayer/odbc/odbc_connection.h"
+#include "datalayer/odbc/odbc_layer.h"
+#include "datalayer/odbc/odbc_statement.h"
+#include "tools/kvnormdemo/demo_rows.h"
 #include "framework/core/suite_config.h"
 #include "platform/code_page.h"
 #include "platform/sqlite/sqlite_database.h"
@@ -170,6 +174,35 @@ std::vector<std::string> RavnportBaseFolder::Snapshot() const {
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+void RavnportBaseFolder::Plant(const fs::path& fixture, const std::string& member) const {
+    const kv::TCatalogueGeneration gen4{kv::TSchemaGeneration::Gen4};
+    std::vector<kv::TDemoRow> rows;
+    std::string error;
+    if (!kv::LoadDemoRows(fixture, gen4, rows, error))
+        throw std::runtime_error(error);
+    kv::TODBCLayer layer;
+    layer.Catalogue = gen4;
+    const fs::path markdb = PropertyMarkdb(member);
+    const fs::path source = Source();
+    layer.GetODBCConnectString = [&](const std::string& dsn, const std::string&, const std::string&) {
+        return std::optional<std::string>(kv::SQLiteConnectString(dsn == "markdb" ? markdb : source));
+    };
+    kv::ODBCdbCl field("markdb", "", "", layer);
+    kv::ODBCdbCl wmt("wmt_fra", "", "", layer);
+    for (kv::TDemoRow& row : rows) {
+        kv::ODBCSTMT stmt(kv::ODBCTableNames[row.Table][0] == 'M' ? field : wmt);
+        stmt.SQLInsert(row.Table, row.Record.data());
+        if (!stmt.Succeeded())
+            throw std::runtime_error(std::string("kan ikke indsætte i ") + kv::ODBCTableNames[row.Table]);
+    }
+}
+
+void RavnportBaseFolder::AddMember(const std::string& number, const std::string& name) const {
+    Execute(MenuDatabase(), "INSERT INTO MENUDB_MEDLEM (MED_MEDLEMNUMMER, MED_NAVN, MED_ADRESSE1, MED_ADRESSE2, "
+                            "MED_ADRESSE3, MED_POSTNR, MED_TELEFONNR1) VALUES ('" + number + "', '" + name +
+                                "', 'Vejen 1', '', 'Byen', 7000, '75123456')");
 }
 
 void RavnportBaseFolder::Execute(const fs::path& database, const std::string& sql) {

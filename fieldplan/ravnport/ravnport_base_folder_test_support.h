@@ -56,6 +56,12 @@ public:
     // Every file of the base folder with its bytes' size and time: what a refused start must leave.
     std::vector<std::string> Snapshot() const;
 
+    // The rows of a fixture file (tools/kvnormdemo's format): M_ rows into the member's field
+    // database, the others into the conversion's source.
+    void Plant(const std::filesystem::path& fixture, const std::string& member) const;
+    // The members of the menu database: number, name, first and third address line.
+    void AddMember(const std::string& number, const std::string& name) const;
+
     static void Execute(const std::filesystem::path& database, const std::string& sql);
     static std::string Scalar(const std::filesystem::path& database, const std::string& sql);
     static std::string Bytes(const std::filesystem::path& file);

@@ -123,21 +123,20 @@ protected:
     std::unique_ptr<TmfrMarkHoved> form_;
 };
 
-TEST_F(RavnportFormTest, TheYearBoxHoldsTwentyYearsAroundTodayAndAllYearsOnlyWhenAsked) {
+TEST_F(RavnportFormTest, TheYearBoxHoldsTwentyYearsAroundTodayAndAllYearsWhileTheConversionFormIsActive) {
     TmfrMarkHoved& form = StartForm();
     EXPECT_EQ(form.HarvestYear(), 2004);
     std::vector<std::string> years;
     for (int y = 1995; y <= 2014; ++y)
         years.push_back(std::to_string(y));
-    EXPECT_EQ(YearItems(), years);
+    std::vector<std::string> withAll = years;
+    withAll.insert(withAll.begin(), "Alle høstår");
+    // The conversion form is the active page: all years are offered.
+    EXPECT_EQ(YearItems(), withAll);
     EXPECT_EQ(form.YearBox()->Text().toStdString(), "2004");
     EXPECT_TRUE(form.YearBox()->isEnabled());
     kvtest::SaveCheckedPicture(&form, KV_RAVNPORT_RENDER_DIR, "ravnport_main.png");
 
-    form.FillYearList(true);
-    ASSERT_EQ(form.YearBox()->count(), 21);
-    EXPECT_EQ(form.YearBox()->itemText(0).toStdString(), "Alle høstår");
-    EXPECT_EQ(form.YearBox()->Text().toStdString(), "2004");
     // Choosing "Alle høstår" in the box: year 0, and the year buttons have nothing to step.
     form.YearBox()->setFocus();
     QTest::keyClick(form.YearBox(), Qt::Key_Home);
@@ -285,6 +284,18 @@ TEST_F(RavnportFormTest, AnExceptionIsLoggedWithTheComponentAndAWarningGoesOn) {
     EXPECT_THAT(boxes, ElementsAre(::testing::HasSubstr("Noget gik galt")));
     EXPECT_THAT(kvtest::RavnportBaseFolder::Bytes(logFile), ::testing::EndsWith("\r\n*** Fejl (btnFejl)***\tNoget gik galt\r\n"));
     EXPECT_FALSE(form.Failed());
+}
+
+} // namespace
+} // namespace kv
+
+namespace kv {
+namespace {
+
+TEST_F(RavnportFormTest, StartsAfterRebuildingTheNationalOpenNorms) {
+    std::filesystem::remove(base_->NationalOpenNorms());
+    StartForm();
+    EXPECT_TRUE(std::filesystem::exists(base_->NationalOpenNorms()));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "fieldplan/ravnport/ravnport_main_form.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -14,7 +15,9 @@
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "fieldplan/keyfigures/host_aar.h"
+#include "fieldplan/ravnport/ravn_setup_form.h"
 #include "fieldplan/ravnport/signon_dialog.h"
+#include "framework/core/property_files.h"
 #include "fieldplan/ravnport/start_checks.h"
 #include "fieldplan/ravnport/structure_upgrade.h"
 #include "framework/controls/kv_combo_box.h"
@@ -92,6 +95,9 @@ TmfrMarkHoved::TmfrMarkHoved(const TRavnportSwitches& switches, TLogClient& log)
 
 TmfrMarkHoved::~TmfrMarkHoved() {
     SetMayStartWithoutMenu(false);
+    // The conversion form uses the conversion object to its end.
+    delete setupForm_;
+    setupForm_ = nullptr;
     conversion_.reset();
     keyFigures_.reset();
     connections_.reset();
@@ -193,7 +199,7 @@ void TmfrMarkHoved::mmnuHovedmenuClick() {
     const std::string key = ModuleKey();
     for (QAction* item : mmnuHovedmenu->actions())
         item->setEnabled(!modal && item->objectName().toStdString() != key);
-    mmnuAfslut->setEnabled(!modal);
+    mmnuAfslut->setEnabled(!modal && !yearsLocked_);
 }
 
 void TmfrMarkHoved::SetHarvestYear(int32_t year) {
@@ -215,7 +221,18 @@ void TmfrMarkHoved::HarvestYearChanged() {
         listener(harvestYear_);
 }
 
+void TmfrMarkHoved::LockYearAndExit(bool locked) {
+    yearsLocked_ = locked;
+    mmnuAfslut->setEnabled(!locked);
+    EnableYearControls();
+}
+
 void TmfrMarkHoved::EnableYearControls() {
+    if (yearsLocked_) {
+        for (QWidget* w : std::initializer_list<QWidget*>{cmbHostaar, sbtnPrevYear, sbtnNextYear})
+            w->setEnabled(false);
+        return;
+    }
     cmbHostaar->setEnabled(true);
     const bool enabled = cmbHostaar->isEnabled() && harvestYear_ != 0;
     sbtnPrevYear->setEnabled(enabled && harvestYear_ >= FirstYearWithPrevious);
@@ -255,6 +272,18 @@ void TmfrMarkHoved::InitForm() {
     TKvMainForm::InitForm();
     allYearsMode_ = false;
     SetHarvestYear(TodayHarvestYear());
+    // The conversion form is the only page and always the active one: it offers all years.
+    if (setupForm_ != nullptr)
+        FillYearList(true);
+}
+
+void TmfrMarkHoved::closeEvent(QCloseEvent* event) {
+    if (setupForm_ != nullptr && setupForm_->Running()) {
+        setupForm_->RequestAbort();
+        event->ignore();
+        return;
+    }
+    TKvMainForm::closeEvent(event);
 }
 
 int TmfrMarkHoved::ResourceTimerInterval() {
@@ -339,6 +368,11 @@ void TmfrMarkHoved::AfterCreate() {
     CreateDBBuffers();
     conversion_->CreateConvBuffers();
     keyFigures_->ConnectToBuffers();
+    setupForm_ = new TRAVN_Opsaetning(*this, nbpRAVN_konvertering);
+    auto* page = new QVBoxLayout(nbpRAVN_konvertering);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(setupForm_);
+    setupForm_->show();
     // Ravnport never takes interval backups.
     tiBackup.stop();
 }
@@ -349,12 +383,25 @@ void TmfrMarkHoved::ResetKeyFigures() {
 }
 
 void TmfrMarkHoved::ReleaseModule() {
+    const std::string member = setupForm_ != nullptr ? setupForm_->MemberToSave() : std::string();
     keyFigures_->ResetNoegleTal();
     FreeDBBuffers();
     conversion_->FreeConvBuffers();
     connections_->CloseMNorm();
     connections_->CloseConvConnections();
     connections_->CloseMarkdb();
+    // Only the working copy of a property whose last year converted goes back.
+    if (CurrentUserLevel() == 'E' && !switches_.PCPAloneMode && !member.empty()) {
+        if (CopyArbejdToEjd(member, "ZUZI", "markdb.mdb")) {
+            DeleteFileEjd(member, "ZUZI", "markdb.idb");
+        } else {
+            KvMessageDlg(Translate("¤0 Fejl under nedlukning af Zuzi."),
+                         Format(Translate("¤0 Markdata er desværre ikke gemt, da der er opstået en fejl. Der ligger en "
+                                          "kopi i %0:s\\markdb.mdb, som skal kopieres til %1:smarkdb.mdb."),
+                                {GetUserArbejdDir() + "ZUZI", GetPropertySubDir(member, "ZUZI")}),
+                         kbError);
+        }
+    }
     TKvMainForm::ReleaseModule();
 }
 

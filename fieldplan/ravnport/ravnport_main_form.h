@@ -27,6 +27,7 @@ class TKvComboBox;
 class TKvMainMenu;
 class TKvMenuItem;
 class TKvSpeedButton;
+class TRAVN_Opsaetning;
 
 // The harvest-year box's range.
 inline constexpr int32_t YearListBefore = 9;
@@ -62,6 +63,8 @@ public:
     // The year box around the harvest year; with allYears also "Alle høstår" (id 0) first.
     void FillYearList(bool allYears);
     bool AllYearsMode() const { return allYearsMode_; }
+    // While a run goes on the year controls and "Afslut" are off; afterwards as the year says.
+    void LockYearAndExit(bool locked);
 
     // "Korvane <FileVersion> RAVN Konvertering / 4.31 / <build mark>".
     static std::string AboutText();
@@ -72,6 +75,7 @@ public:
     TKvSpeedButton* PrevYearButton() const { return sbtnPrevYear; }
     TKvSpeedButton* NextYearButton() const { return sbtnNextYear; }
     QWidget* ConversionPage() const { return nbpRAVN_konvertering; }
+    TRAVN_Opsaetning* SetupForm() const { return setupForm_; }
     TKvMenuItem* AboutItem() const { return mmnuOmRAVNKonvertering; }
     TKvMenuItem* ExitItem() const { return mmnuAfslut; }
 
@@ -82,6 +86,10 @@ public:
     TKeyFigureEngine& KeyFigures() { return *keyFigures_; }
     // Drops the key figures and makes the host and registry anew.
     void ResetKeyFigures();
+
+protected:
+    // A close during a run counts as AFBRYD.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildMenu();
@@ -95,6 +103,7 @@ private:
     TLogClient& log_;
     bool constructionDone_ = false;
     bool allYearsMode_ = false;
+    bool yearsLocked_ = false;
     int32_t harvestYear_ = 0;
     std::vector<std::function<void(int32_t)>> yearListeners_;
 
@@ -112,6 +121,7 @@ private:
     TKvSpeedButton* sbtnPrevYear;
     TKvSpeedButton* sbtnNextYear;
     QWidget* nbpRAVN_konvertering;
+    TRAVN_Opsaetning* setupForm_ = nullptr;
 };
 
 } // namespace kv
