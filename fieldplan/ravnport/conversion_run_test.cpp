@@ -5,7 +5,11 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <fstream>
+
 #include "datalayer/normbuffers/norm_messages.h"
+#include "fieldplan/ravnport/box_recorder_test_support.h"
 #include "fieldplan/ravnport/ravn_setup_form.h"
 #include "fieldplan/ravnport/ravnport_base_folder_test_support.h"
 #include "fieldplan/ravnport/ravnport_main_form.h"
@@ -14,6 +18,7 @@
 #include "framework/controls/kv_double_radio_button.h"
 #include "framework/controls/kv_header.h"
 #include "framework/controls/kv_list_box.h"
+#include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_rc_box.h"
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_config.h"
@@ -119,6 +124,53 @@ TEST_F(ConversionRunTest, AllPropertiesFromStartToEnd) {
     EXPECT_TRUE(setup.CloseButton()->isEnabled());
     EXPECT_FALSE(setup.AbortButton()->isEnabled());
     kvtest::SaveCheckedPicture(form_.get(), KV_RAVNPORT_RENDER_DIR, "ravnport_run.png");
+}
+
+TEST_F(ConversionRunTest, AfbrydDuringAPropertyStopsBeforeTheNext) {
+    TRAVN_Opsaetning& setup = StartForm();
+    bool clicked = false;
+    QObject::connect(setup.Results()->model(), &QAbstractItemModel::rowsInserted, &setup, [&] {
+        const std::vector<std::string> lines = setup.ResultLines();
+        if (!clicked && lines.back().find("START RAVN Konvertering af ejendom: 4711") != std::string::npos) {
+            clicked = true;
+            EXPECT_TRUE(setup.AbortButton()->isEnabled());
+            // Only AFBRYD is live while the run goes on.
+            EXPECT_FALSE(setup.ConvertButton()->isEnabled());
+            EXPECT_FALSE(setup.CloseButton()->isEnabled());
+            EXPECT_FALSE(form_->YearBox()->isEnabled());
+            EXPECT_FALSE(form_->ExitItem()->isEnabled());
+            QTest::mouseClick(setup.AbortButton(), Qt::LeftButton);
+        }
+    });
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    EXPECT_TRUE(clicked);
+    const std::vector<std::string> lines = setup.ResultLines();
+    EXPECT_THAT(lines, Contains("*** Konvertering afbrudt af operatøren!"));
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("4712"))));
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("4713"))));
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM AAD_MARKER"), "1");
+    EXPECT_EQ(setup.MemberToSave(), "4711");
+    EXPECT_TRUE(form_->YearBox()->isEnabled());
+}
+
+TEST_F(ConversionRunTest, ACorruptFieldDatabaseFailsItsPropertyAndTheRunGoesOn) {
+    std::ofstream(base_->PropertyMarkdb("4711"), std::ios::binary | std::ios::trunc) << "ikke en database";
+    TRAVN_Opsaetning& setup = StartForm();
+    std::vector<std::string> boxes;
+    {
+        kvtest::BoxRecorder recorder(boxes);
+        QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    }
+    const std::vector<std::string> lines = setup.ResultLines();
+    const auto at = [&lines](const std::string& text) { return std::find(lines.begin(), lines.end(), text); };
+    const auto failed = std::find_if(lines.begin(), lines.end(),
+                                     [](const std::string& line) { return line.rfind("### ", 0) == 0; });
+    ASSERT_NE(failed, lines.end());
+    EXPECT_LT(failed, at("*** Ejendom: 4711 IKKE konverteret"));
+    EXPECT_LT(at("*** Ejendom: 4711 IKKE konverteret"), at("*** Ejendom: 4712 har ikke markdata"));
+    EXPECT_NE(at("*** Ejendom: 4713 IKKE konverteret"), lines.end());
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Bytes(base_->PropertyMarkdb("4711")), "ikke en database");
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM AAD_MARKER"), "0");
 }
 
 TEST_F(ConversionRunTest, OnePropertyWithoutAChoiceHasNoFieldDatabase) {

@@ -14,6 +14,7 @@
 
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/normbuffers/norm_messages.h"
+#include "fieldplan/ravnport/box_recorder_test_support.h"
 #include "fieldplan/ravnport/exception_handler.h"
 #include "fieldplan/ravnport/ravnport_base_folder_test_support.h"
 #include "fieldplan/ravnport/ravnport_main_form.h"
@@ -43,28 +44,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// Each box's text, answered with its default button.
-class BoxRecorder {
-public:
-    explicit BoxRecorder(std::vector<std::string>& texts) : texts_(texts) { Next(); }
-    ~BoxRecorder() { stopped_ = true; }
-
-private:
-    void Next() {
-        kvtest::WhenShown(
-            "TKvMessageBox",
-            [this](QWidget* window) {
-                auto* box = static_cast<TKvMessageBox*>(window);
-                texts_.push_back(box->txtCnt->Caption().toStdString());
-                box->OkBut->click();
-                if (!stopped_)
-                    Next();
-            },
-            std::chrono::milliseconds(100000));
-    }
-    std::vector<std::string>& texts_;
-    bool stopped_ = false;
-};
+using kvtest::BoxRecorder;
 
 class RavnportFormTest : public ::testing::Test {
 protected:
