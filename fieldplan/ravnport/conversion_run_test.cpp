@@ -173,6 +173,37 @@ TEST_F(ConversionRunTest, ACorruptFieldDatabaseFailsItsPropertyAndTheRunGoesOn) 
     EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM AAD_MARKER"), "0");
 }
 
+TEST_F(ConversionRunTest, AWrongFieldDatabaseVersionKeepsThePropertysEarlierConversion) {
+    TRAVN_Opsaetning& setup = StartForm();
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    ASSERT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM AAD_MARKER"), "1");
+    kvtest::RavnportBaseFolder::Execute(base_->PropertyMarkdb("4711"), "UPDATE M_ADMEJDDATA SET AED_STRUKTUR_VERS = 17");
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    EXPECT_THAT(setup.ResultLines(), Contains("*** Ejendom: 4711 forkert DB-version - KØR Zuzi-programmet"));
+    EXPECT_THAT(setup.ResultLines(), Contains("*** Ejendom: 4711 IKKE konverteret"));
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM AAD_MARKER"), "1");
+}
+
+TEST_F(ConversionRunTest, TheCloseCopiesTheLastConvertedPropertyBackAndDropsItsBackup) {
+    const std::filesystem::path backup = base_->PropertyMarkdb("4711").parent_path() / "markdb.idb";
+    std::ofstream(backup) << "backup";
+    TRAVN_Opsaetning& setup = StartForm();
+    QTest::mouseClick(setup.PropertyChoice()->LeftButton(), Qt::LeftButton);
+    setup.Properties()->setFocus();
+    QTest::keyClick(setup.Properties(), Qt::Key_Home);
+    ASSERT_EQ(setup.Properties()->Text().toStdString(), "4711");
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    ASSERT_EQ(setup.MemberToSave(), "4711");
+    // The working copy changed after the run: the close brings that copy home.
+    kvtest::RavnportBaseFolder::Execute(base_->WorkingMarkdb(), "UPDATE M_ADMEJDDATA SET AED_REDIGERETAF = 'ZZ'");
+    form_->ReleaseModule();
+    form_.reset();
+    EXPECT_FALSE(std::filesystem::exists(backup));
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->PropertyMarkdb("4711"),
+                                                 "SELECT COUNT(*) FROM M_ADMEJDDATA WHERE AED_REDIGERETAF = 'ZZ'"),
+              "2");
+}
+
 TEST_F(ConversionRunTest, OnePropertyWithoutAChoiceHasNoFieldDatabase) {
     TRAVN_Opsaetning& setup = StartForm();
     QTest::mouseClick(setup.PropertyChoice()->LeftButton(), Qt::LeftButton);
