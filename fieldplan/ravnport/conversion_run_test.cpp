@@ -144,6 +144,7 @@ TEST_F(ConversionRunTest, AfbrydDuringAPropertyStopsBeforeTheNext) {
     });
     QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
     EXPECT_TRUE(clicked);
+    EXPECT_TRUE(form_->isVisible());
     const std::vector<std::string> lines = setup.ResultLines();
     EXPECT_THAT(lines, Contains("*** Konvertering afbrudt af operatøren!"));
     EXPECT_THAT(lines, Not(Contains(HasSubstr("4712"))));
@@ -151,6 +152,22 @@ TEST_F(ConversionRunTest, AfbrydDuringAPropertyStopsBeforeTheNext) {
     EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM AAD_MARKER"), "1");
     EXPECT_EQ(setup.MemberToSave(), "4711");
     EXPECT_TRUE(form_->YearBox()->isEnabled());
+}
+
+TEST_F(ConversionRunTest, ClosingTheWindowDuringARunCountsAsAfbryd) {
+    TRAVN_Opsaetning& setup = StartForm();
+    bool closed = false;
+    QObject::connect(setup.Results()->model(), &QAbstractItemModel::rowsInserted, &setup, [&] {
+        if (!closed && setup.ResultLines().back().find("ejendom: 4711") != std::string::npos) {
+            closed = true;
+            EXPECT_FALSE(form_->close());
+        }
+    });
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_THAT(setup.ResultLines(), Contains("*** Konvertering afbrudt af operatøren!"));
+    EXPECT_THAT(setup.ResultLines(), Not(Contains(HasSubstr("4712"))));
 }
 
 TEST_F(ConversionRunTest, ACorruptFieldDatabaseFailsItsPropertyAndTheRunGoesOn) {

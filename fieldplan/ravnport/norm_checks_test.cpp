@@ -147,6 +147,20 @@ TEST_F(NormCheckTest, TwoConvertersWithOnePairEndTheStartBeforeAnyRuns) {
     EXPECT_THAT(Boxes(), Contains(HasSubstr("duplicates")));
 }
 
+TEST_F(NormCheckTest, ABackupLeftByAnEarlierUpgradeIsAskedAboutAndNoEndsTheStartQuietly) {
+    std::ofstream(base_.NormFolder() / "m_norm.idb") << "backup";
+    // In batch mode the question gets its default answer, Nej.
+    const ChildResult run = Start();
+    EXPECT_NE(run.ExitCode, 0);
+    const std::vector<std::string> boxes = Boxes();
+    EXPECT_THAT(boxes, Contains(HasSubstr("Der forefindes allerede en backup-fil m_norm.idb (for m_norm.mdb). "
+                                          "Ønsker du at fortsætte?")));
+    EXPECT_THAT(boxes, Not(Contains(HasSubstr("Skal m_norm.mdb bruges som den er"))));
+    EXPECT_THAT(boxes, Not(Contains(HasSubstr("kan desværre ikke"))));
+    EXPECT_EQ(RavnportBaseFolder::Bytes(base_.NormFolder() / "m_norm.idb"), "backup");
+    EXPECT_EQ(NormDbVersion(), "8");
+}
+
 TEST_F(NormCheckTest, ClosedNormsOfAnotherStructureVersionEndTheStart) {
     MemberBaseFolder::SetClosedNormVersion(base_.ClosedNorms(), 12);
     const ChildResult run = Start();
