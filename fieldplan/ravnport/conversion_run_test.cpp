@@ -81,7 +81,8 @@ protected:
     static std::vector<std::string> Texts(const TRAVN_Opsaetning& setup) {
         std::vector<std::string> texts;
         for (const std::string& line : setup.ResultLines())
-            texts.push_back(line.substr(line.find(' ', line.rfind(':', 17) == std::string::npos ? 0 : 17) + 1));
+            texts.push_back(
+                line.substr(line.find(' ', line.rfind(':', 17) == std::string::npos ? 0 : 17) + 1));
         return texts;
     }
 
@@ -112,11 +113,12 @@ TEST_F(ConversionRunTest, AllPropertiesFromStartToEnd) {
     EXPECT_THAT(lines[lines.size() - 2], ::testing::EndsWith("Konvertering SLUT! Version: " + version));
     EXPECT_EQ(lines.back(), "--- LOGFIL: " + form_->Conversion().Log.FileName());
     // 4711's year is in the target, and every member is a farm manager there.
-    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT DAMRK_MRKID FROM AAD_MARKER"), "12030101");
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT DAMRK_MRKID FROM AAD_MARKER"),
+              "12030101");
     EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM KO_BEDRLEDER"), "3");
-    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(),
-                                                 "SELECT DKBDR_NAVN || '|' || DKBDR_ADRESSE || '|' || DKBDR_POSTNR "
-                                                 "|| '|' || DKBDR_TLFNR FROM KO_BEDRLEDER WHERE DKBDR_BEDRL_ID = 4711"),
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(
+                  base_->Target(), "SELECT DKBDR_NAVN || '|' || DKBDR_ADRESSE || '|' || DKBDR_POSTNR "
+                                   "|| '|' || DKBDR_TLFNR FROM KO_BEDRLEDER WHERE DKBDR_BEDRL_ID = 4711"),
               "Gård 4711|Vejen 1, Byen|7000|75123456");
     EXPECT_EQ(setup.MemberToSave(), "");
     // Idle again: KONVERTÉR and LUK live, AFBRYD not.
@@ -194,7 +196,8 @@ TEST_F(ConversionRunTest, AWrongFieldDatabaseVersionKeepsThePropertysEarlierConv
     TRAVN_Opsaetning& setup = StartForm();
     QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
     ASSERT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM AAD_MARKER"), "1");
-    kvtest::RavnportBaseFolder::Execute(base_->PropertyMarkdb("4711"), "UPDATE M_ADMEJDDATA SET AED_STRUKTUR_VERS = 17");
+    kvtest::RavnportBaseFolder::Execute(base_->PropertyMarkdb("4711"),
+                                        "UPDATE M_ADMEJDDATA SET AED_STRUKTUR_VERS = 17");
     QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
     EXPECT_THAT(setup.ResultLines(), Contains("*** Ejendom: 4711 forkert DB-version - KØR Zuzi-programmet"));
     EXPECT_THAT(setup.ResultLines(), Contains("*** Ejendom: 4711 IKKE konverteret"));
@@ -212,13 +215,15 @@ TEST_F(ConversionRunTest, TheCloseCopiesTheLastConvertedPropertyBackAndDropsItsB
     QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
     ASSERT_EQ(setup.MemberToSave(), "4711");
     // The working copy changed after the run: the close brings that copy home.
-    kvtest::RavnportBaseFolder::Execute(base_->WorkingMarkdb(), "UPDATE M_ADMEJDDATA SET AED_REDIGERETAF = 'ZZ'");
+    kvtest::RavnportBaseFolder::Execute(base_->WorkingMarkdb(),
+                                        "UPDATE M_ADMEJDDATA SET AED_REDIGERETAF = 'ZZ'");
     form_->ReleaseModule();
     form_.reset();
     EXPECT_FALSE(std::filesystem::exists(backup));
-    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->PropertyMarkdb("4711"),
-                                                 "SELECT COUNT(*) FROM M_ADMEJDDATA WHERE AED_REDIGERETAF = 'ZZ'"),
-              "2");
+    EXPECT_EQ(
+        kvtest::RavnportBaseFolder::Scalar(base_->PropertyMarkdb("4711"),
+                                           "SELECT COUNT(*) FROM M_ADMEJDDATA WHERE AED_REDIGERETAF = 'ZZ'"),
+        "2");
 }
 
 TEST_F(ConversionRunTest, OnePropertyWithoutAChoiceHasNoFieldDatabase) {
@@ -231,8 +236,8 @@ TEST_F(ConversionRunTest, OnePropertyWithoutAChoiceHasNoFieldDatabase) {
 }
 
 TEST_F(ConversionRunTest, ASourceOfAnotherStructureStopsBeforeAnyMember) {
-    kvtest::RavnportBaseFolder::Execute(base_->Source(),
-                                        "UPDATE KO_RAVN_PARAMETER SET DKRAVN_I_VAL = 4 WHERE DKRAVN_KODE = 0");
+    kvtest::RavnportBaseFolder::Execute(
+        base_->Source(), "UPDATE KO_RAVN_PARAMETER SET DKRAVN_I_VAL = 4 WHERE DKRAVN_KODE = 0");
     TRAVN_Opsaetning& setup = StartForm();
     QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
     EXPECT_THAT(setup.ResultLines(), Contains("!!! Konvertering afbrudt pga versionsfejl i WMT-data"));

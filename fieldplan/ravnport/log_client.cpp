@@ -33,7 +33,8 @@ bool TLogClient::EnsureLogServer() {
             if (!command.empty()) {
                 started_ = std::make_unique<ipc::ChildProcess>(
                     command.front(), std::vector<std::string>(command.begin() + 1, command.end()));
-                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ServerStartMs);
+                const auto until =
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(ServerStartMs);
                 while (server_ == 0 && started_->Running() && std::chrono::steady_clock::now() < until) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                     server_ = ipc::FindWindowByCaption(LogServerCaption);

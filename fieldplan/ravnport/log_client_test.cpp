@@ -110,7 +110,9 @@ TEST_F(LogClientTest, ALostServerIsStartedOnceMoreAndTheLineSentAgain) {
 }
 
 TEST_F(LogClientTest, AServerThatCannotBeStartedCountsAsNone) {
-    client_.ServerCommand = [this] { return std::vector<std::string>{(folder_.Path() / "findes_ikke").string()}; };
+    client_.ServerCommand = [this] {
+        return std::vector<std::string>{(folder_.Path() / "findes_ikke").string()};
+    };
     client_.LogMsg("a", "1");
     client_.LogMsg("b", "2");
     EXPECT_THAT(boxes_, ElementsAre("Kunne ikke starte Logserver. Logging kan ikke udføres"));

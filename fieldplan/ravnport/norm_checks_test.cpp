@@ -31,15 +31,15 @@ protected:
     void Install(const std::string& testCase, std::initializer_list<int> versions) {
         for (int v : versions) {
             const std::string name = "upg" + std::to_string(v) + ".so";
-            fs::copy_file(fs::path(KV_RAVNPORT_TEST_CONVERTERS) / testCase / name, base_.ConverterFolder() / name,
-                          fs::copy_options::overwrite_existing);
+            fs::copy_file(fs::path(KV_RAVNPORT_TEST_CONVERTERS) / testCase / name,
+                          base_.ConverterFolder() / name, fs::copy_options::overwrite_existing);
         }
     }
     void InstallChain() { Install("chain", {15, 16, 17, 18}); }
 
     void SetNormDbVersion(int version) {
-        RavnportBaseFolder::Execute(base_.NormDatabase(), "UPDATE M_STRUKVERS SET STV_STRUKVERS = " +
-                                                              std::to_string(version));
+        RavnportBaseFolder::Execute(base_.NormDatabase(),
+                                    "UPDATE M_STRUKVERS SET STV_STRUKVERS = " + std::to_string(version));
     }
     std::string NormDbVersion() const {
         return RavnportBaseFolder::Scalar(base_.NormDatabase(), "SELECT STV_STRUKVERS FROM M_STRUKVERS");
@@ -153,8 +153,9 @@ TEST_F(NormCheckTest, ABackupLeftByAnEarlierUpgradeIsAskedAboutAndNoEndsTheStart
     const ChildResult run = Start();
     EXPECT_NE(run.ExitCode, 0);
     const std::vector<std::string> boxes = Boxes();
-    EXPECT_THAT(boxes, Contains(HasSubstr("Der forefindes allerede en backup-fil m_norm.idb (for m_norm.mdb). "
-                                          "Ønsker du at fortsætte?")));
+    EXPECT_THAT(boxes,
+                Contains(HasSubstr("Der forefindes allerede en backup-fil m_norm.idb (for m_norm.mdb). "
+                                   "Ønsker du at fortsætte?")));
     EXPECT_THAT(boxes, Not(Contains(HasSubstr("Skal m_norm.mdb bruges som den er"))));
     EXPECT_THAT(boxes, Not(Contains(HasSubstr("kan desværre ikke"))));
     EXPECT_EQ(RavnportBaseFolder::Bytes(base_.NormFolder() / "m_norm.idb"), "backup");
@@ -165,8 +166,9 @@ TEST_F(NormCheckTest, ClosedNormsOfAnotherStructureVersionEndTheStart) {
     MemberBaseFolder::SetClosedNormVersion(base_.ClosedNorms(), 12);
     const ChildResult run = Start();
     EXPECT_NE(run.ExitCode, 0);
-    EXPECT_THAT(Boxes(), Contains(HasSubstr("Konverteringsprogrammet kan desværre ikke arbejde på grund af forkert "
-                                            "version af lukkede normer. Forsøg geninstallation eller søg assistance")));
+    EXPECT_THAT(Boxes(), Contains(HasSubstr(
+                             "Konverteringsprogrammet kan desværre ikke arbejde på grund af forkert "
+                             "version af lukkede normer. Forsøg geninstallation eller søg assistance")));
 }
 
 TEST_F(NormCheckTest, AMissingNationalOpenNormFileIsRebuilt) {
@@ -187,7 +189,9 @@ TEST_F(NormCheckTest, ANationalOpenNormFileOfAnotherVersionIsRebuiltOnceThenChec
 // The chain in the test's own process, on the base folder's configuration.
 class UpgradeChainTest : public NormCheckTest {
 protected:
-    void SetUp() override { kv::SetUpSuiteConfig(kv::SuiteProgram{"Ravnport", {}, false, std::string("tester")}); }
+    void SetUp() override {
+        kv::SetUpSuiteConfig(kv::SuiteProgram{"Ravnport", {}, false, std::string("tester")});
+    }
     void TearDown() override {
         ::unsetenv("KORVANE_TEST_UPG_RUNLOG");
         kv::ResetSuiteConfig();

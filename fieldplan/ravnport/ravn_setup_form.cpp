@@ -68,7 +68,8 @@ std::string Text(const char* field, std::size_t size) {
 
 fr::TRec_KO_BEDRLEDER MemberLeaderRecord(const fr::TRec_MENUDB_MEDLEM& member) {
     fr::TRec_KO_BEDRLEDER rec{};
-    rec.DKBDR_BEDRL_ID = IntToRavn(StrToIntOrMissing(Text(member.MED_MEDLEMNUMMER, sizeof member.MED_MEDLEMNUMMER).c_str()));
+    rec.DKBDR_BEDRL_ID =
+        IntToRavn(StrToIntOrMissing(Text(member.MED_MEDLEMNUMMER, sizeof member.MED_MEDLEMNUMMER).c_str()));
     const std::string name = Text(member.MED_NAVN, sizeof member.MED_NAVN);
     PutFieldText(rec.DKBDR_NAVN, sizeof rec.DKBDR_NAVN, name.empty() ? " " : name);
     std::string address;
@@ -79,7 +80,8 @@ fr::TRec_KO_BEDRLEDER MemberLeaderRecord(const fr::TRec_MENUDB_MEDLEM& member) {
             address += (address.empty() ? "" : ", ") + part;
     PutFieldText(rec.DKBDR_ADRESSE, sizeof rec.DKBDR_ADRESSE, address.empty() ? " " : address);
     rec.DKBDR_POSTNR = IntToRavn(member.MED_POSTNR);
-    rec.DKBDR_TLFNR = IntToRavn(StrToIntOrMissing(Text(member.MED_TELEFONNR1, sizeof member.MED_TELEFONNR1).c_str()));
+    rec.DKBDR_TLFNR =
+        IntToRavn(StrToIntOrMissing(Text(member.MED_TELEFONNR1, sizeof member.MED_TELEFONNR1).c_str()));
     rec.DKBDR_BEMAERK = -99;
     return rec;
 }
@@ -121,7 +123,8 @@ TRAVN_Opsaetning::TRAVN_Opsaetning(TmfrMarkHoved& mainForm, QWidget* page)
     btnKonverter->OnClick = [this](QObject*) { btnKonverterClick(); };
     btnAfbryd->OnClick = [this](QObject*) { RequestAbort(); };
     btnLuk->OnClick = [this](QObject*) {
-        QMetaObject::invokeMethod(&main_, [this] { main_.close(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &main_, [this] { main_.close(); }, Qt::QueuedConnection);
     };
     btnSletDB->OnClick = [this](QObject*) { main_.Conversion().RecreateTargetDatabase(); };
     btnSletKonvTab2->OnClick = [this](QObject*) { main_.Conversion().ClearLinkTables(); };
@@ -197,8 +200,8 @@ void TRAVN_Opsaetning::SetRunning(bool running) {
     running_ = running;
     // During a run only AFBRYD is live.
     btnAfbryd->setEnabled(running);
-    for (QWidget* w : std::initializer_list<QWidget*>{btnKonverter, btnLuk, btnSletDB, btnSletKonvTab2, drbEjendomme,
-                                                      cmbEjendomme})
+    for (QWidget* w : std::initializer_list<QWidget*>{btnKonverter, btnLuk, btnSletDB, btnSletKonvTab2,
+                                                      drbEjendomme, cmbEjendomme})
         w->setEnabled(!running && (w != cmbEjendomme || !allProperties_));
     main_.LockYearAndExit(running);
 }
@@ -220,7 +223,8 @@ void TRAVN_Opsaetning::CopyMembersToTarget() {
         bool exists = false;
         {
             ODBCSTMT select(target);
-            select.SQLSelect(KO_BEDRLEDER, &found, "WHERE DKBDR_BEDRL_ID = " + std::to_string(rec.DKBDR_BEDRL_ID));
+            select.SQLSelect(KO_BEDRLEDER, &found,
+                             "WHERE DKBDR_BEDRL_ID = " + std::to_string(rec.DKBDR_BEDRL_ID));
             exists = select.Succeeded();
         }
         ODBCSTMT write(target);
@@ -229,7 +233,8 @@ void TRAVN_Opsaetning::CopyMembersToTarget() {
         else
             write.SQLInsert(KO_BEDRLEDER, &rec);
         if (!write.Succeeded())
-            throw EKvFatalErr("KO_BEDRLEDER: " + Text(member.MED_MEDLEMNUMMER, sizeof member.MED_MEDLEMNUMMER));
+            throw EKvFatalErr("KO_BEDRLEDER: " +
+                              Text(member.MED_MEDLEMNUMMER, sizeof member.MED_MEDLEMNUMMER));
     }
 }
 
@@ -239,8 +244,8 @@ void TRAVN_Opsaetning::btnKonverterClick() {
     SetRunning(true);
     lbResult->clear();
     const auto v = conversion.ProgramVersion();
-    const std::string version = std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) +
-                                "." + std::to_string(v[3]);
+    const std::string version = std::to_string(v[0]) + "." + std::to_string(v[1]) + "." +
+                                std::to_string(v[2]) + "." + std::to_string(v[3]);
     conversion.WriteConvLog(0, "Konvertering START! Version: " + version);
     if (!firstRunDone_) {
         firstRunDone_ = true;
@@ -268,8 +273,9 @@ void TRAVN_Opsaetning::btnKonverterClick() {
             conversion.FreeConvBuffers();
         } else {
             conversion.WriteConvLog(3, "Konvertering afbrudt pga versionsfejl i WMT-data");
-            conversion.WriteConvLog(3, "   WMT_Til StrukVers=" + IntToStrOrBlank(structure) + ", RAVN-version Til=" +
-                                           IntToStrOrBlank(til) + ", RAVN-version Fra=" + IntToStrOrBlank(fra));
+            conversion.WriteConvLog(3, "   WMT_Til StrukVers=" + IntToStrOrBlank(structure) +
+                                           ", RAVN-version Til=" + IntToStrOrBlank(til) +
+                                           ", RAVN-version Fra=" + IntToStrOrBlank(fra));
         }
     } catch (const std::exception& e) {
         conversion.WriteConvLog(4, e.what());

@@ -13,11 +13,11 @@
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "datalayer/odbc/odbc_statement.h"
-#include "tools/kvnormdemo/demo_rows.h"
 #include "framework/core/suite_config.h"
 #include "platform/code_page.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
+#include "tools/kvnormdemo/demo_rows.h"
 #include "tools/kvschema/schema_database.h"
 
 namespace kvtest {
@@ -30,7 +30,8 @@ namespace {
 const fs::path& DemoFolder() {
     static const std::unique_ptr<TempFolder> folder = [] {
         auto made = std::make_unique<TempFolder>("kv_ravnport_demo_");
-        const ChildResult run = RunChild(KV_KVNORMDEMO, {"--generation", "4", (made->Path() / "demo").string()});
+        const ChildResult run =
+            RunChild(KV_KVNORMDEMO, {"--generation", "4", (made->Path() / "demo").string()});
         if (run.ExitCode != 0)
             throw std::runtime_error("kvnormdemo: " + run.Err);
         return made;
@@ -98,12 +99,23 @@ void RavnportBaseFolder::WriteConfig() {
                        "[EJENDOM]\nejendomdir=C:\\KorvaneW\\Ejendom\\\n"
                        "[BRUGER]\nbrugerdir=C:\\KorvaneW\\Bruger\\\n"
                        "[ODBCConnectStrings]\n"
-                       "markdb=" + kv::SQLiteConnectString(WorkingMarkdb()) + "\n"
-                       "m_norm=" + kv::SQLiteConnectString(NormDatabase()) + "\n"
-                       "wmt_fra=" + kv::SQLiteConnectString(Source()) + "\n"
-                       "wmt_til=" + kv::SQLiteConnectString(Target()) + "\n"
-                       "menudb=" + kv::SQLiteConnectString(MenuDatabase()) + "\n"
-                       "OPSDB=" + kv::SQLiteConnectString(Base() / "Arbejd" / "admin" / "opsdb.mdb") + "\n";
+                       "markdb=" +
+                       kv::SQLiteConnectString(WorkingMarkdb()) +
+                       "\n"
+                       "m_norm=" +
+                       kv::SQLiteConnectString(NormDatabase()) +
+                       "\n"
+                       "wmt_fra=" +
+                       kv::SQLiteConnectString(Source()) +
+                       "\n"
+                       "wmt_til=" +
+                       kv::SQLiteConnectString(Target()) +
+                       "\n"
+                       "menudb=" +
+                       kv::SQLiteConnectString(MenuDatabase()) +
+                       "\n"
+                       "OPSDB=" +
+                       kv::SQLiteConnectString(Base() / "Arbejd" / "admin" / "opsdb.mdb") + "\n";
     for (const std::string& line : configExtra_)
         text += line + "\n";
     std::string bytes;
@@ -125,9 +137,11 @@ void RavnportBaseFolder::AddToConfig(const std::vector<std::string>& lines) {
 
 void RavnportBaseFolder::WriteStartFile(const std::vector<StartFileEntry>& extra) {
     std::vector<StartFileEntry> entries = {
-        {"START", "windowshandle", "0"},   {"START", "foerstegang", "1"},       {"START", "interfaceversion", "1"},
-        {"START", "LogLevel", "0"},        {"BRUGER", "initialer", "ABC"},      {"BRUGER", "defaultniveau", "L"},
-        {"BRUGER", "toolbar", "J"},        {"MEDLEM", "medlemnummer", "4711"},  {"MODULER", "mark", "Zuzi"},
+        {"START", "windowshandle", "0"},    {"START", "foerstegang", "1"},
+        {"START", "interfaceversion", "1"}, {"START", "LogLevel", "0"},
+        {"BRUGER", "initialer", "ABC"},     {"BRUGER", "defaultniveau", "L"},
+        {"BRUGER", "toolbar", "J"},         {"MEDLEM", "medlemnummer", "4711"},
+        {"MODULER", "mark", "Zuzi"},
     };
     // A later entry of the same key replaces the default one.
     for (const StartFileEntry& e : extra) {
@@ -142,8 +156,9 @@ void RavnportBaseFolder::WriteStartFile(const std::vector<StartFileEntry>& extra
     WriteSealedStartFile(StartFile().string(), entries);
 }
 
-ChildResult RavnportBaseFolder::RunRavnport(const std::vector<std::string>& arguments,
-                                            const std::vector<std::pair<std::string, std::string>>& env) const {
+ChildResult
+RavnportBaseFolder::RunRavnport(const std::vector<std::string>& arguments,
+                                const std::vector<std::pair<std::string, std::string>>& env) const {
     std::vector<std::string> args = {"-C"};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<std::pair<std::string, std::string>> all = {{"QT_QPA_PLATFORM", "offscreen"},
@@ -200,9 +215,10 @@ void RavnportBaseFolder::Plant(const fs::path& fixture, const std::string& membe
 }
 
 void RavnportBaseFolder::AddMember(const std::string& number, const std::string& name) const {
-    Execute(MenuDatabase(), "INSERT INTO MENUDB_MEDLEM (MED_MEDLEMNUMMER, MED_NAVN, MED_ADRESSE1, MED_ADRESSE2, "
-                            "MED_ADRESSE3, MED_POSTNR, MED_TELEFONNR1) VALUES ('" + number + "', '" + name +
-                                "', 'Vejen 1', '', 'Byen', 7000, '75123456')");
+    Execute(MenuDatabase(),
+            "INSERT INTO MENUDB_MEDLEM (MED_MEDLEMNUMMER, MED_NAVN, MED_ADRESSE1, MED_ADRESSE2, "
+            "MED_ADRESSE3, MED_POSTNR, MED_TELEFONNR1) VALUES ('" +
+                number + "', '" + name + "', 'Vejen 1', '', 'Byen', 7000, '75123456')");
 }
 
 void RavnportBaseFolder::Execute(const fs::path& database, const std::string& sql) {

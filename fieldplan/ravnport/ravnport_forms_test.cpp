@@ -28,10 +28,10 @@
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
-#include "framework/mainform/current_records.h"
-#include "framework/mainform/fatal_exit.h"
 #include "framework/forms/framework_message_boxes.h"
 #include "framework/forms/kv_message_box.h"
+#include "framework/mainform/current_records.h"
+#include "framework/mainform/fatal_exit.h"
 #include "framework/setups/installed_setups_test_support.h"
 #include "framework/testing/layout_check.h"
 #include "framework/testing/when_shown.h"
@@ -73,7 +73,8 @@ protected:
         EXPECT_TRUE(form_->StartRavnport());
         form_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return form_->YearBox()->count() > 0 && form_->ToolBarVisible(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return form_->YearBox()->count() > 0 && form_->ToolBarVisible(); }, 10000));
         form_->layout()->activate();
         return *form_;
     }
@@ -138,8 +139,8 @@ TEST_F(RavnportFormTest, TheYearButtonsStopAtTheEndsOfTheRange) {
         bool previous;
         bool next;
     };
-    for (const Case c : {Case{1903, true, true}, Case{1902, false, true}, Case{2101, true, true},
-                         Case{2102, true, false}}) {
+    for (const Case c :
+         {Case{1903, true, true}, Case{1902, false, true}, Case{2101, true, true}, Case{2102, true, false}}) {
         form.SetHarvestYear(c.year);
         EXPECT_EQ(form.PrevYearButton()->isEnabled(), c.previous) << c.year;
         EXPECT_EQ(form.NextYearButton()->isEnabled(), c.next) << c.year;
@@ -262,7 +263,8 @@ TEST_F(RavnportFormTest, AnExceptionIsLoggedWithTheComponentAndAWarningGoesOn) {
     server.Kill(SIGKILL);
     server.WaitForExit(10000);
     EXPECT_THAT(boxes, ElementsAre(::testing::HasSubstr("Noget gik galt")));
-    EXPECT_THAT(kvtest::RavnportBaseFolder::Bytes(logFile), ::testing::EndsWith("\r\n*** Fejl (btnFejl)***\tNoget gik galt\r\n"));
+    EXPECT_THAT(kvtest::RavnportBaseFolder::Bytes(logFile),
+                ::testing::EndsWith("\r\n*** Fejl (btnFejl)***\tNoget gik galt\r\n"));
     EXPECT_FALSE(form.Failed());
 }
 

@@ -17,7 +17,6 @@
 #include "fieldplan/keyfigures/host_aar.h"
 #include "fieldplan/ravnport/ravn_setup_form.h"
 #include "fieldplan/ravnport/signon_dialog.h"
-#include "framework/core/property_files.h"
 #include "fieldplan/ravnport/start_checks.h"
 #include "fieldplan/ravnport/structure_upgrade.h"
 #include "framework/controls/kv_combo_box.h"
@@ -25,6 +24,7 @@
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_speed_button.h"
 #include "framework/controls/kv_tool_bar.h"
+#include "framework/core/property_files.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
 #include "framework/forms/kv_message_box.h"
@@ -115,9 +115,13 @@ void TmfrMarkHoved::SetUpDataLayer() {
     };
     notifications_ = std::make_unique<TNotificationSystem>();
     connections_ = std::make_unique<TBufferConnections>(layer_, TODBCLogin{});
-    connections_->LogMsg = [this](const std::string& name, const std::string& text) { log_.LogMsg(name, text); };
+    connections_->LogMsg = [this](const std::string& name, const std::string& text) {
+        log_.LogMsg(name, text);
+    };
     keyFigures_ = std::make_unique<TKeyFigureEngine>();
-    keyFigures_->LogMsg = [this](const std::string& name, const std::string& text) { log_.LogMsg(name, text); };
+    keyFigures_->LogMsg = [this](const std::string& name, const std::string& text) {
+        log_.LogMsg(name, text);
+    };
     ResetNormEnv();
     TNormEnv& env = NormEnv();
     env.Layer = &layer_;
@@ -190,8 +194,8 @@ void TmfrMarkHoved::BuildToolBar() {
 }
 
 std::string TmfrMarkHoved::AboutText() {
-    return Format(Translate("¤0 Korvane %0:s RAVN Konvertering"), {ProgramVersion()}) + " / " + DevelopmentVersion +
-           " / " + BuildMark;
+    return Format(Translate("¤0 Korvane %0:s RAVN Konvertering"), {ProgramVersion()}) + " / " +
+           DevelopmentVersion + " / " + BuildMark;
 }
 
 void TmfrMarkHoved::mmnuHovedmenuClick() {
@@ -395,11 +399,13 @@ void TmfrMarkHoved::ReleaseModule() {
         if (CopyArbejdToEjd(member, "ZUZI", "markdb.mdb")) {
             DeleteFileEjd(member, "ZUZI", "markdb.idb");
         } else {
-            KvMessageDlg(Translate("¤0 Fejl under nedlukning af Zuzi."),
-                         Format(Translate("¤0 Markdata er desværre ikke gemt, da der er opstået en fejl. Der ligger en "
-                                          "kopi i %0:s\\markdb.mdb, som skal kopieres til %1:smarkdb.mdb."),
-                                {GetUserArbejdDir() + "ZUZI", GetPropertySubDir(member, "ZUZI")}),
-                         kbError);
+            KvMessageDlg(
+                Translate("¤0 Fejl under nedlukning af Zuzi."),
+                Format(
+                    Translate("¤0 Markdata er desværre ikke gemt, da der er opstået en fejl. Der ligger en "
+                              "kopi i %0:s\\markdb.mdb, som skal kopieres til %1:smarkdb.mdb."),
+                    {GetUserArbejdDir() + "ZUZI", GetPropertySubDir(member, "ZUZI")}),
+                kbError);
         }
     }
     TKvMainForm::ReleaseModule();

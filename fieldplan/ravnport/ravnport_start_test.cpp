@@ -70,8 +70,9 @@ TEST_P(RavnportRefusalTest, RefusesToStartBesideTheMenuOrTheFieldProgramAndTouch
     EXPECT_NE(run.ExitCode, 0);
     const std::vector<std::string> lines = base.BatchLines();
     EXPECT_THAT(lines, Contains(c.message)) << run.Err;
-    for (const char* other : {"Menu- og Zuzi-programmet skal være lukket ned!!!",
-                              "Menu-programmet skal være lukket ned!!!", "Zuzi-programmet skal være lukket ned!!!"}) {
+    for (const char* other :
+         {"Menu- og Zuzi-programmet skal være lukket ned!!!", "Menu-programmet skal være lukket ned!!!",
+          "Zuzi-programmet skal være lukket ned!!!"}) {
         if (std::string(other) != c.message) {
             EXPECT_THAT(lines, Not(Contains(other)));
         }
@@ -90,17 +91,18 @@ TEST(RavnportStartTest, AnotherInterfaceVersionOfTheMenuEndsTheStart) {
     base.WriteStartFile({{"START", "interfaceversion", "2"}});
     const ChildResult run = base.RunRavnport({});
     EXPECT_NE(run.ExitCode, 0);
-    EXPECT_THAT(base.BatchLines(),
-                Contains(HasSubstr("Konverteringsprogrammet kan desværre ikke arbejde sammen med det installerede "
-                         "menuprogram. Geninstaller programmerne eller søg assistance")));
+    EXPECT_THAT(
+        base.BatchLines(),
+        Contains(HasSubstr("Konverteringsprogrammet kan desværre ikke arbejde sammen med det installerede "
+                           "menuprogram. Geninstaller programmerne eller søg assistance")));
 }
 
 TEST(RavnportStartTest, AReadOnlyConversionLogEndsTheStartWithItsPath) {
     RavnportBaseFolder base;
     std::ofstream(base.ConversionLog()) << "gammel\r\n";
-    std::filesystem::permissions(base.ConversionLog(), std::filesystem::perms::owner_read |
-                                                           std::filesystem::perms::group_read |
-                                                           std::filesystem::perms::others_read,
+    std::filesystem::permissions(base.ConversionLog(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                     std::filesystem::perms::others_read,
                                  std::filesystem::perm_options::replace);
     // As root the mode bits alone do not stop a write: the folder is made read-only as well.
     std::filesystem::permissions(base.ConversionLog().parent_path(),

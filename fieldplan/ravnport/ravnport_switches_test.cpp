@@ -36,8 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{EightThenL5, 5, false, false},
                       // A "-L" without an integer is passed over; the next one counts.
                       SwitchCase{{"-Lx", "-L2"}, 2, false, false}, SwitchCase{{"-L"}, 0, false, false},
-                      SwitchCase{{"/pcpalene"}, 0, true, false}, SwitchCase{{"/PCPAlene", "-l1"}, 1, true, false},
-                      SwitchCase{{"-qtx"}, 0, false, true}, SwitchCase{{"/Qtx"}, 0, false, true},
+                      SwitchCase{{"/pcpalene"}, 0, true, false},
+                      SwitchCase{{"/PCPAlene", "-l1"}, 1, true, false}, SwitchCase{{"-qtx"}, 0, false, true},
+                      SwitchCase{{"/Qtx"}, 0, false, true},
                       SwitchCase{{"pcpalene", "qtx"}, 0, false, false}));
 
 } // namespace

@@ -118,9 +118,10 @@ bool TRavnportStartChecks::StartInitialise(TStartCheckSettings& settings) {
 bool TRavnportStartChecks::CheckmLNormBinVersion(int logLevel) {
     const std::string file = ClosedNormBinFileName();
     if (!fs::exists(file)) {
-        Message(Format(Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde fordi filen %0:s for de "
-                                 "lukkede normer mangler"),
-                       {file}));
+        Message(
+            Format(Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde fordi filen %0:s for de "
+                             "lukkede normer mangler"),
+                   {file}));
         return false;
     }
     if (logLevel > 0 && ReadOnly(file)) {
@@ -139,8 +140,9 @@ bool TRavnportStartChecks::CheckmLNormBinVersion(int logLevel) {
         return false;
     }
     if (strukVers != ClosedNormStructureVersion) {
-        Message(Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde på grund af forkert version af "
-                          "lukkede normer. Forsøg geninstallation eller søg assistance"));
+        Message(
+            Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde på grund af forkert version af "
+                      "lukkede normer. Forsøg geninstallation eller søg assistance"));
         return false;
     }
     return true;
@@ -168,12 +170,16 @@ bool TRavnportStartChecks::CheckNormMdbVersion() {
     const std::string folder = NormFolder();
     const fs::path backup = ResolvePath(folder + "m_norm.idb");
     if (fs::exists(backup)) {
-        const auto ask = [this](const std::string& text) { return hooks_.Question ? hooks_.Question(text) : 7; };
-        if (ask(Translate("¤0 Der forefindes allerede en backup-fil m_norm.idb (for m_norm.mdb). Ønsker du at "
-                          "fortsætte? Hvis du er i tvivl så svar Nej, og søg assistance.")) != Yes)
+        const auto ask = [this](const std::string& text) {
+            return hooks_.Question ? hooks_.Question(text) : 7;
+        };
+        if (ask(Translate(
+                "¤0 Der forefindes allerede en backup-fil m_norm.idb (for m_norm.mdb). Ønsker du at "
+                "fortsætte? Hvis du er i tvivl så svar Nej, og søg assistance.")) != Yes)
             return false;
-        if (ask(Translate("¤0 Skal m_norm.mdb bruges som den er (JA), eller skal den erstattes af backup-filen "
-                          "(NEJ)")) == Yes) {
+        if (ask(Translate(
+                "¤0 Skal m_norm.mdb bruges som den er (JA), eller skal den erstattes af backup-filen "
+                "(NEJ)")) == Yes) {
             std::error_code ignored;
             fs::remove(backup, ignored);
         } else if (!CopyInNormFolder("m_norm.idb", "m_norm.mdb")) {
@@ -196,9 +202,10 @@ bool TRavnportStartChecks::CheckNormMdbVersion() {
     connections_.OpenConvConnections();
     int32_t version = MissingInt;
     if (!ReadNormDbVersion(version)) {
-        Message(Format(Translate("¤0 %0:s kan desværre ikke arbejde på grund af manglende versions informationer "
-                                 "i norm-databasen"),
-                       {ProgramText()}));
+        Message(
+            Format(Translate("¤0 %0:s kan desværre ikke arbejde på grund af manglende versions informationer "
+                             "i norm-databasen"),
+                   {ProgramText()}));
         return false;
     }
     const auto wrongVersion = [this] {
@@ -284,13 +291,15 @@ bool TRavnportStartChecks::CheckmAanlaBinVersion(int logLevel) {
             regenerated = true;
         }
         if (!fs::exists(file)) {
-            Message(Format(Translate("¤0 Zuzi-progammet kan desværre ikke arbejde fordi filen %0:s mangler"), {file}));
+            Message(Format(Translate("¤0 Zuzi-progammet kan desværre ikke arbejde fordi filen %0:s mangler"),
+                           {file}));
             return false;
         }
         if (logLevel > 0 && ReadOnly(file)) {
-            Message(Format(Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde fordi filen %0:s er "
-                                     "skrivebeskyttet"),
-                           {file}));
+            Message(
+                Format(Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde fordi filen %0:s er "
+                                 "skrivebeskyttet"),
+                       {file}));
             return false;
         }
         int32_t version = MissingInt;
@@ -305,20 +314,22 @@ bool TRavnportStartChecks::CheckmAanlaBinVersion(int logLevel) {
                 FreeDBBuffers();
             } catch (const std::exception&) {
                 FreeDBBuffers();
-                Message(Format(Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde på grund af fejl i "
-                                         "filen %0:s for åbne normer i normsættet %1:s"),
-                               {file, NationalSource}));
+                Message(Format(
+                    Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde på grund af fejl i "
+                              "filen %0:s for åbne normer i normsættet %1:s"),
+                    {file, NationalSource}));
                 return false;
             }
         }
         if (version == OpenNormStructureVersion)
             return true;
         if (regenerated || attempt > 0) {
-            Message(IsMissingInt(version) || version <= 0
-                        ? Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde på grund af manglende "
-                                    "versions informationer i den binære fil for de åbne normer")
-                        : Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde på grund af forkert "
-                                    "version af åbne normer. Forsøg geninstallation eller søg assistance"));
+            Message(
+                IsMissingInt(version) || version <= 0
+                    ? Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde på grund af manglende "
+                                "versions informationer i den binære fil for de åbne normer")
+                    : Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde på grund af forkert "
+                                "version af åbne normer. Forsøg geninstallation eller søg assistance"));
             return false;
         }
         DeleteOpenNormFiles();

@@ -31,15 +31,16 @@ struct TStartCheckHooks {
 
 struct TStartCheckSettings {
     bool PCPAloneMode = false;
-    bool Restart = false;          // the start file's [START] foerstegang = 0
-    int StartFileLogLevel = 0;      // its [START] LogLevel (0 without a start file)
-    int InterfaceVersion = 1;       // its [START] interfaceversion
-    int LogLevel = 0;               // the program's; replaced by the start file's unless PCPAloneMode
+    bool Restart = false;      // the start file's [START] foerstegang = 0
+    int StartFileLogLevel = 0; // its [START] LogLevel (0 without a start file)
+    int InterfaceVersion = 1;  // its [START] interfaceversion
+    int LogLevel = 0;          // the program's; replaced by the start file's unless PCPAloneMode
 };
 
 class TRavnportStartChecks {
 public:
-    TRavnportStartChecks(TBufferConnections& connections, TRavnConversion& conversion, TStartCheckHooks hooks);
+    TRavnportStartChecks(TBufferConnections& connections, TRavnConversion& conversion,
+                         TStartCheckHooks hooks);
 
     // The main form's StartModule: false when a check failed (its box shown), the connections closed.
     bool StartInitialise(TStartCheckSettings& settings);

@@ -160,7 +160,8 @@ bool TKonvertDLLWrapper::GetDLLInfo(int32_t& normVers, int32_t& ejdVers) {
 }
 
 bool TKonvertDLLWrapper::KonverterStrukVers(int32_t dbType, const std::string& initials) {
-    auto* entry = reinterpret_cast<kv_upg_KonverterStrukVers>(BindEntry(konverterStrukVers_, "KonverterStrukVers"));
+    auto* entry =
+        reinterpret_cast<kv_upg_KonverterStrukVers>(BindEntry(konverterStrukVers_, "KonverterStrukVers"));
     const std::string bytes = Utf8ToCp1252(initials);
     const bool ok = entry(dbType, bytes.c_str()) != 0;
     if (!ok)
@@ -187,7 +188,9 @@ bool UpgradeStructure(int32_t fromVersion, int32_t dbType, const TUpgradeHooks& 
         if (KeyVersion(keys[i], dbType) != KeyVersion(keys[i - 1], dbType) + 1)
             return false;
     const TKonvertDLLWrapper::Hooks libraryHooks{hooks.Information};
-    const auto fileOf = [&folder](int32_t key) { return folder + "upg" + std::to_string(key / KeyFactor) + ".so"; };
+    const auto fileOf = [&folder](int32_t key) {
+        return folder + "upg" + std::to_string(key / KeyFactor) + ".so";
+    };
     for (int32_t key : keys) {
         TKonvertDLLWrapper library(fileOf(key), libraryHooks);
         int32_t normVers = 0, ejdVers = 0;
@@ -211,9 +214,10 @@ bool UpgradeStructure(int32_t fromVersion, int32_t dbType, const TUpgradeHooks& 
     }
     if (current < target) {
         if (hooks.Error)
-            hooks.Error(Format(Translate("¤0 Konvertering af %0:s databasen mellem strukversion %1:s og version %2:s kan "
-                                         "ikke udføres"),
-                               {dsn, IntToStr(current), IntToStr(target)}));
+            hooks.Error(Format(
+                Translate("¤0 Konvertering af %0:s databasen mellem strukversion %1:s og version %2:s kan "
+                          "ikke udføres"),
+                {dsn, IntToStr(current), IntToStr(target)}));
         return false;
     }
     return true;

@@ -82,7 +82,8 @@ void TKvApplication::Report(std::exception_ptr error, QObject* receiver, const Q
     }
     failedPainting_.emplace_back(receiver);
     // A box opened inside a paint would run its loop in the middle of the window's repaint.
-    QTimer::singleShot(0, this, [error, sender = QPointer<QObject>(receiver)] { HandleFrom(sender.data(), error); });
+    QTimer::singleShot(0, this,
+                       [error, sender = QPointer<QObject>(receiver)] { HandleFrom(sender.data(), error); });
 }
 
 } // namespace kv

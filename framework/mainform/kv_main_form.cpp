@@ -79,7 +79,6 @@ void TKvMainForm::SetSetupDatabaseCheck(SetupDatabaseCheck check) {
     SetupCheck() = std::move(check);
 }
 
-
 TKvMainForm::TKvMainForm(QWidget* owner) : TKvBasisMainForm(owner) {
     tiBackup.setInterval(300000);
     tiRamCheck.setInterval(30000);

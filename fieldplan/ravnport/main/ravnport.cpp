@@ -48,7 +48,8 @@ int main(int argc, char* argv[]) {
     kv::FillDbErrorTexts();
     kv::InstallSetups();
     const kv::TRecorderSession recorder(argv[0]);
-    const kv::TRavnportSwitches switches = kv::ReadRavnportSwitches(std::vector<std::string>(argv + 1, argv + argc));
+    const kv::TRavnportSwitches switches =
+        kv::ReadRavnportSwitches(std::vector<std::string>(argv + 1, argv + argc));
 
     kv::TLogClient log;
     log.SetLogLevel(switches.LogLevel);

@@ -23,9 +23,17 @@ void NormStep(kv::upg::TStepContext&) {
         throw kv::EKvFatalErr(std::string(fail).substr(own.size()));
 }
 
-const kv::upg::TStepDefinition Step{"Zuzi (testkonverter)", KV_TEST_INFO_NORM, KV_TEST_INFO_EJD,
-                                    KV_TEST_EJD, KV_TEST_EJD + 1, KV_TEST_FROM_NORM, KV_TEST_TO_NORM,
-                                    false, kv::TSchemaGeneration::Gen4, PropertyStep, NormStep};
+const kv::upg::TStepDefinition Step{"Zuzi (testkonverter)",
+                                    KV_TEST_INFO_NORM,
+                                    KV_TEST_INFO_EJD,
+                                    KV_TEST_EJD,
+                                    KV_TEST_EJD + 1,
+                                    KV_TEST_FROM_NORM,
+                                    KV_TEST_TO_NORM,
+                                    false,
+                                    kv::TSchemaGeneration::Gen4,
+                                    PropertyStep,
+                                    NormStep};
 
 kv::upg::TConverterLibrary& ThisLibrary() {
     static kv::upg::TConverterLibrary library(Step);
@@ -38,7 +46,8 @@ extern "C" __attribute__((visibility("default"))) kv_bool GetDLLInfo(int32_t* no
     return ThisLibrary().GetDLLInfo(normVers, ejdVers);
 }
 
-extern "C" __attribute__((visibility("default"))) kv_bool KonverterStrukVers(int32_t dbType, const char* initials) {
+extern "C" __attribute__((visibility("default"))) kv_bool KonverterStrukVers(int32_t dbType,
+                                                                             const char* initials) {
     if (const char* log = std::getenv("KORVANE_TEST_UPG_RUNLOG")) {
         std::ofstream out(log, std::ios::app);
         out << "upg" << KV_TEST_EJD << " " << dbType;
