@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include "framework/controls/event_loop_guard.h"
 #include "framework/controls/trace_hook.h"
@@ -26,7 +27,28 @@ std::string MessageOf(std::exception_ptr error) {
     }
 }
 
+QPointer<QObject>& Sender() {
+    static QPointer<QObject> sender;
+    return sender;
+}
+
+// The handler sees which object's event raised while it runs.
+void HandleFrom(QObject* receiver, std::exception_ptr error) {
+    const QPointer<QObject> previous = std::exchange(Sender(), QPointer<QObject>(receiver));
+    try {
+        HandleApplicationException(error);
+    } catch (...) {
+        Sender() = previous;
+        throw;
+    }
+    Sender() = previous;
+}
+
 } // namespace
+
+QObject* TKvApplication::ExceptionSender() {
+    return Sender().data();
+}
 
 TKvApplication::TKvApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -49,7 +71,7 @@ bool TKvApplication::notify(QObject* receiver, QEvent* event) {
 
 void TKvApplication::Report(std::exception_ptr error, QObject* receiver, const QEvent* event) {
     if (!Painting(event->type())) {
-        HandleApplicationException(error);
+        HandleFrom(receiver, error);
         return;
     }
     if (std::find(failedPainting_.begin(), failedPainting_.end(), receiver) != failedPainting_.end()) {
@@ -60,7 +82,8 @@ void TKvApplication::Report(std::exception_ptr error, QObject* receiver, const Q
     }
     failedPainting_.emplace_back(receiver);
     // A box opened inside a paint would run its loop in the middle of the window's repaint.
-    QTimer::singleShot(0, this, [error] { HandleApplicationException(error); });
+    QTimer::singleShot(0, this,
+                       [error, sender = QPointer<QObject>(receiver)] { HandleFrom(sender.data(), error); });
 }
 
 } // namespace kv

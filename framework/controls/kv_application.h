@@ -16,6 +16,9 @@ public:
     TKvApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
+    // While the application's exception handler runs: the object whose event raised (nullptr
+    // for an exception from elsewhere, or when that object has gone).
+    static QObject* ExceptionSender();
 
 private:
     // An event's exception: reported at once, or, from painting, after the paint has finished.

@@ -28,8 +28,25 @@ void TAHubcallImp::Connect(std::unique_ptr<TBasis> basis, TMenuBuilder* builder,
         basis_->SetWindows(MenuWindow(), OwnWindow());
 }
 
+namespace {
+
+bool& MayStart() {
+    static bool may = false;
+    return may;
+}
+
+} // namespace
+
+void SetMayStartWithoutMenu(bool may) {
+    MayStart() = may;
+}
+
+bool MayStartWithoutMenu() {
+    return MayStart();
+}
+
 bool TAHubcallImp::CheckStartFile() {
-    if (StartedFromMenu() || IsBatchMode())
+    if (StartedFromMenu() || IsBatchMode() || MayStartWithoutMenu())
         return IniSealOk(StartFilePath());
     FatalExit(Format("Fagmodulet %0:s SKAL startes fra menuprogrammet", {ModuleKey()}));
 }

@@ -11,6 +11,11 @@ namespace kv {
 
 class TMenuBuilder;
 
+// A module that may start without the menu's "/menu" says so before its start check runs
+// (process-wide); it still reads the start file the menu last wrote, with its seal checked.
+void SetMayStartWithoutMenu(bool may);
+bool MayStartWithoutMenu();
+
 class TAHubcallImp : public THubcallImp {
 public:
     using THubcallImp::THubcallImp;

@@ -175,7 +175,7 @@ bool TKvMainForm::CheckStart() {
                              {key}));
         if (!hub_->StartFileExists())
             FatalExit(Format("%0:s kan desværre ikke arbejde da startfilen mangler", {key}));
-        if (!StartedFromMenu() && !IsBatchMode())
+        if (!StartedFromMenu() && !IsBatchMode() && !MayStartWithoutMenu())
             FatalExit(Format("Fagmodulet %0:s SKAL startes fra menuprogrammet", {key}));
         try {
             readStart = hub_->ReadCheckedStartFile();

@@ -1,0 +1,267 @@
+// The conversion run from the conversion form, as the operator starts it: members 4711 (the
+// conversion's minimal property-year), 4712 (no field database) and 4713 (field database at 17).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <algorithm>
+#include <fstream>
+
+#include "datalayer/normbuffers/norm_messages.h"
+#include "fieldplan/ravnport/box_recorder_test_support.h"
+#include "fieldplan/ravnport/ravn_setup_form.h"
+#include "fieldplan/ravnport/ravnport_base_folder_test_support.h"
+#include "fieldplan/ravnport/ravnport_main_form.h"
+#include "framework/controls/kv_button.h"
+#include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_double_radio_button.h"
+#include "framework/controls/kv_header.h"
+#include "framework/controls/kv_list_box.h"
+#include "framework/controls/kv_menu_item.h"
+#include "framework/controls/kv_rc_box.h"
+#include "framework/controls/test_application.h"
+#include "framework/core/suite_config.h"
+#include "framework/core/translate.h"
+#include "framework/forms/framework_message_boxes.h"
+#include "framework/mainform/fatal_exit.h"
+#include "framework/setups/installed_setups_test_support.h"
+#include "framework/testing/layout_check.h"
+#include "platform/file_version.h"
+
+namespace kv {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class ConversionRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base_ = std::make_unique<kvtest::RavnportBaseFolder>();
+        // 4711's field database holds the minimal property-year; 4713's is one version behind.
+        base_->Plant(std::string(KV_RAVN_TESTDATA_DIR) + "/minimal.txt", "4711");
+        base_->Plant(std::string(KV_RAVNPORT_TESTDATA_DIR) + "/run.txt", "4711");
+        std::filesystem::create_directories(base_->PropertyMarkdb("4713").parent_path());
+        std::filesystem::copy_file(base_->PropertyMarkdb("4711"), base_->PropertyMarkdb("4713"));
+        kvtest::RavnportBaseFolder::Execute(base_->PropertyMarkdb("4713"),
+                                            "UPDATE M_ADMEJDDATA SET AED_STRUKTUR_VERS = 17");
+        for (const char* member : {"4711", "4712", "4713"})
+            base_->AddMember(member, std::string("Gård ") + member);
+        SetUpSuiteConfig(SuiteProgram{"Ravnport", {}, false, std::string("tester")});
+        InstallFrameworkMessageBoxes();
+        setups_ = std::make_unique<kvtest::InstalledSetups>();
+        FillDbErrorTexts();
+    }
+
+    void TearDown() override {
+        if (form_) {
+            form_->ReleaseModule();
+            form_.reset();
+        }
+        setups_.reset();
+        ResetTranslationDictionary();
+        ResetSuiteConfig();
+        base_.reset();
+    }
+
+    TRAVN_Opsaetning& StartForm(TRavnportSwitches switches = {}) {
+        form_ = std::make_unique<TmfrMarkHoved>(switches, log_);
+        form_->TodayHarvestYear = [] { return 2003; };
+        EXPECT_TRUE(form_->StartRavnport());
+        form_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return form_->YearBox()->count() > 0; }, 10000));
+        return *form_->SetupForm();
+    }
+
+    // The log lines without their time or kind prefix.
+    static std::vector<std::string> Texts(const TRAVN_Opsaetning& setup) {
+        std::vector<std::string> texts;
+        for (const std::string& line : setup.ResultLines())
+            texts.push_back(
+                line.substr(line.find(' ', line.rfind(':', 17) == std::string::npos ? 0 : 17) + 1));
+        return texts;
+    }
+
+    TFatalExitHook fatalExit_{[](const std::string& text, int code) {
+        ADD_FAILURE() << "fatal exit " << code << ": " << text;
+        throw std::runtime_error(text);
+    }};
+    std::unique_ptr<kvtest::RavnportBaseFolder> base_;
+    std::unique_ptr<kvtest::InstalledSetups> setups_;
+    TLogClient log_;
+    std::unique_ptr<TmfrMarkHoved> form_;
+};
+
+TEST_F(ConversionRunTest, AllPropertiesFromStartToEnd) {
+    TRAVN_Opsaetning& setup = StartForm();
+    EXPECT_EQ(form_->HarvestYear(), 2003);
+    EXPECT_EQ(setup.Header()->UpperRightText().toStdString(), "2003");
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    const std::vector<std::string> lines = setup.ResultLines();
+    ASSERT_FALSE(lines.empty());
+    const std::string version = ProgramVersion();
+    EXPECT_THAT(lines.front(), ::testing::EndsWith("Konvertering START! Version: " + version));
+    EXPECT_THAT(lines, Contains("*** Ejendom: 4712 har ikke markdata"));
+    EXPECT_THAT(lines, Contains("*** Ejendom: 4713 forkert DB-version - KØR Zuzi-programmet"));
+    EXPECT_THAT(lines, Contains("*** Ejendom: 4713 IKKE konverteret"));
+    EXPECT_THAT(lines, Not(Contains("*** Ejendom: 4711 IKKE konverteret")));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_THAT(lines[lines.size() - 2], ::testing::EndsWith("Konvertering SLUT! Version: " + version));
+    EXPECT_EQ(lines.back(), "--- LOGFIL: " + form_->Conversion().Log.FileName());
+    // 4711's year is in the target, and every member is a farm manager there.
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT DAMRK_MRKID FROM AAD_MARKER"),
+              "12030101");
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM KO_BEDRLEDER"), "3");
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(
+                  base_->Target(), "SELECT DKBDR_NAVN || '|' || DKBDR_ADRESSE || '|' || DKBDR_POSTNR "
+                                   "|| '|' || DKBDR_TLFNR FROM KO_BEDRLEDER WHERE DKBDR_BEDRL_ID = 4711"),
+              "Gård 4711|Vejen 1, Byen|7000|75123456");
+    EXPECT_EQ(setup.MemberToSave(), "");
+    // Idle again: KONVERTÉR and LUK live, AFBRYD not.
+    EXPECT_TRUE(setup.ConvertButton()->isEnabled());
+    EXPECT_TRUE(setup.CloseButton()->isEnabled());
+    EXPECT_FALSE(setup.AbortButton()->isEnabled());
+    kvtest::SaveCheckedPicture(form_.get(), KV_RAVNPORT_RENDER_DIR, "ravnport_run.png");
+}
+
+TEST_F(ConversionRunTest, AfbrydDuringAPropertyStopsBeforeTheNext) {
+    TRAVN_Opsaetning& setup = StartForm();
+    bool clicked = false;
+    QObject::connect(setup.Results()->model(), &QAbstractItemModel::rowsInserted, &setup, [&] {
+        const std::vector<std::string> lines = setup.ResultLines();
+        if (!clicked && lines.back().find("START RAVN Konvertering af ejendom: 4711") != std::string::npos) {
+            clicked = true;
+            EXPECT_TRUE(setup.AbortButton()->isEnabled());
+            // Only AFBRYD is live while the run goes on.
+            EXPECT_FALSE(setup.ConvertButton()->isEnabled());
+            EXPECT_FALSE(setup.CloseButton()->isEnabled());
+            EXPECT_FALSE(form_->YearBox()->isEnabled());
+            EXPECT_FALSE(form_->ExitItem()->isEnabled());
+            QTest::mouseClick(setup.AbortButton(), Qt::LeftButton);
+        }
+    });
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(form_->isVisible());
+    const std::vector<std::string> lines = setup.ResultLines();
+    EXPECT_THAT(lines, Contains("*** Konvertering afbrudt af operatøren!"));
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("4712"))));
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("4713"))));
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM AAD_MARKER"), "1");
+    EXPECT_EQ(setup.MemberToSave(), "4711");
+    EXPECT_TRUE(form_->YearBox()->isEnabled());
+}
+
+TEST_F(ConversionRunTest, ClosingTheWindowDuringARunCountsAsAfbryd) {
+    TRAVN_Opsaetning& setup = StartForm();
+    bool closed = false;
+    QObject::connect(setup.Results()->model(), &QAbstractItemModel::rowsInserted, &setup, [&] {
+        if (!closed && setup.ResultLines().back().find("ejendom: 4711") != std::string::npos) {
+            closed = true;
+            EXPECT_FALSE(form_->close());
+        }
+    });
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_THAT(setup.ResultLines(), Contains("*** Konvertering afbrudt af operatøren!"));
+    EXPECT_THAT(setup.ResultLines(), Not(Contains(HasSubstr("4712"))));
+}
+
+TEST_F(ConversionRunTest, ACorruptFieldDatabaseFailsItsPropertyAndTheRunGoesOn) {
+    std::ofstream(base_->PropertyMarkdb("4711"), std::ios::binary | std::ios::trunc) << "ikke en database";
+    TRAVN_Opsaetning& setup = StartForm();
+    std::vector<std::string> boxes;
+    {
+        kvtest::BoxRecorder recorder(boxes);
+        QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    }
+    const std::vector<std::string> lines = setup.ResultLines();
+    const auto at = [&lines](const std::string& text) { return std::find(lines.begin(), lines.end(), text); };
+    const auto failed = std::find_if(lines.begin(), lines.end(),
+                                     [](const std::string& line) { return line.rfind("### ", 0) == 0; });
+    ASSERT_NE(failed, lines.end());
+    EXPECT_LT(failed, at("*** Ejendom: 4711 IKKE konverteret"));
+    EXPECT_LT(at("*** Ejendom: 4711 IKKE konverteret"), at("*** Ejendom: 4712 har ikke markdata"));
+    EXPECT_NE(at("*** Ejendom: 4713 IKKE konverteret"), lines.end());
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Bytes(base_->PropertyMarkdb("4711")), "ikke en database");
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM AAD_MARKER"), "0");
+}
+
+TEST_F(ConversionRunTest, AWrongFieldDatabaseVersionKeepsThePropertysEarlierConversion) {
+    TRAVN_Opsaetning& setup = StartForm();
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    ASSERT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM AAD_MARKER"), "1");
+    kvtest::RavnportBaseFolder::Execute(base_->PropertyMarkdb("4711"),
+                                        "UPDATE M_ADMEJDDATA SET AED_STRUKTUR_VERS = 17");
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    EXPECT_THAT(setup.ResultLines(), Contains("*** Ejendom: 4711 forkert DB-version - KØR Zuzi-programmet"));
+    EXPECT_THAT(setup.ResultLines(), Contains("*** Ejendom: 4711 IKKE konverteret"));
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM AAD_MARKER"), "1");
+}
+
+TEST_F(ConversionRunTest, TheCloseCopiesTheLastConvertedPropertyBackAndDropsItsBackup) {
+    const std::filesystem::path backup = base_->PropertyMarkdb("4711").parent_path() / "markdb.idb";
+    std::ofstream(backup) << "backup";
+    TRAVN_Opsaetning& setup = StartForm();
+    QTest::mouseClick(setup.PropertyChoice()->LeftButton(), Qt::LeftButton);
+    setup.Properties()->setFocus();
+    QTest::keyClick(setup.Properties(), Qt::Key_Home);
+    ASSERT_EQ(setup.Properties()->Text().toStdString(), "4711");
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    ASSERT_EQ(setup.MemberToSave(), "4711");
+    // The working copy changed after the run: the close brings that copy home.
+    kvtest::RavnportBaseFolder::Execute(base_->WorkingMarkdb(),
+                                        "UPDATE M_ADMEJDDATA SET AED_REDIGERETAF = 'ZZ'");
+    form_->ReleaseModule();
+    form_.reset();
+    EXPECT_FALSE(std::filesystem::exists(backup));
+    EXPECT_EQ(
+        kvtest::RavnportBaseFolder::Scalar(base_->PropertyMarkdb("4711"),
+                                           "SELECT COUNT(*) FROM M_ADMEJDDATA WHERE AED_REDIGERETAF = 'ZZ'"),
+        "2");
+}
+
+TEST_F(ConversionRunTest, OnePropertyWithoutAChoiceHasNoFieldDatabase) {
+    TRAVN_Opsaetning& setup = StartForm();
+    QTest::mouseClick(setup.PropertyChoice()->LeftButton(), Qt::LeftButton);
+    EXPECT_TRUE(setup.Properties()->isEnabled());
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    EXPECT_THAT(setup.ResultLines(), Contains("*** Ejendom:  har ikke markdata"));
+    EXPECT_THAT(setup.ResultLines(), Not(Contains(HasSubstr("4711"))));
+}
+
+TEST_F(ConversionRunTest, ASourceOfAnotherStructureStopsBeforeAnyMember) {
+    kvtest::RavnportBaseFolder::Execute(
+        base_->Source(), "UPDATE KO_RAVN_PARAMETER SET DKRAVN_I_VAL = 4 WHERE DKRAVN_KODE = 0");
+    TRAVN_Opsaetning& setup = StartForm();
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    EXPECT_THAT(setup.ResultLines(), Contains("!!! Konvertering afbrudt pga versionsfejl i WMT-data"));
+    EXPECT_THAT(setup.ResultLines(), Contains(HasSubstr("   WMT_Til StrukVers=")));
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM KO_BEDRLEDER"), "0");
+}
+
+TEST_F(ConversionRunTest, TheHiddenSwitchShowsTheDeleteButtonsAndYearZeroIsAllYears) {
+    TRavnportSwitches switches;
+    switches.ShowMaintenanceButtons = true;
+    TRAVN_Opsaetning& setup = StartForm(switches);
+    EXPECT_TRUE(setup.DeleteDatabaseButton()->isVisible());
+    EXPECT_TRUE(setup.DeleteLinkTablesButton()->isVisible());
+    form_->YearBox()->setFocus();
+    QTest::keyClick(form_->YearBox(), Qt::Key_Home);
+    EXPECT_EQ(form_->HarvestYear(), 0);
+    EXPECT_EQ(setup.Header()->UpperRightText().toStdString(), "Alle høstår");
+}
+
+TEST_F(ConversionRunTest, WithoutTheSwitchTheDeleteButtonsStayHidden) {
+    TRAVN_Opsaetning& setup = StartForm();
+    EXPECT_FALSE(setup.DeleteDatabaseButton()->isVisible());
+    EXPECT_FALSE(setup.DeleteLinkTablesButton()->isVisible());
+}
+
+} // namespace
+} // namespace kv

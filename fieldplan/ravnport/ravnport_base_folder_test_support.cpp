@@ -1,0 +1,240 @@
+// Ravnport's test base folder.
+#include "fieldplan/ravnport/ravnport_base_folder_test_support.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+
+#include "datalayer/catalogue/database_kinds.h"
+#include "datalayer/general/crc32_seal.h"
+#include "datalayer/odbc/connect_string.h"
+#include "datalayer/odbc/odbc_connection.h"
+#include "datalayer/odbc/odbc_layer.h"
+#include "datalayer/odbc/odbc_statement.h"
+#include "framework/core/suite_config.h"
+#include "platform/code_page.h"
+#include "platform/sqlite/sqlite_database.h"
+#include "platform/sqlite/sqlite_statement.h"
+#include "tools/kvnormdemo/demo_rows.h"
+#include "tools/kvschema/schema_database.h"
+
+namespace kvtest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Written once per test program: the demo set takes a while.
+const fs::path& DemoFolder() {
+    static const std::unique_ptr<TempFolder> folder = [] {
+        auto made = std::make_unique<TempFolder>("kv_ravnport_demo_");
+        const ChildResult run =
+            RunChild(KV_KVNORMDEMO, {"--generation", "4", (made->Path() / "demo").string()});
+        if (run.ExitCode != 0)
+            throw std::runtime_error("kvnormdemo: " + run.Err);
+        return made;
+    }();
+    static const fs::path demo = folder->Path() / "demo";
+    return demo;
+}
+
+void Copy(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to.parent_path());
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+void MakeDatabase(const char* kind, kv::TSchemaGeneration gen, const fs::path& file) {
+    std::string error;
+    fs::create_directories(file.parent_path());
+    if (!kv::CreateSchemaDatabase(*kv::FindDatabaseKind(kind), gen, file, error))
+        throw std::runtime_error(std::string(kind) + ": " + error);
+}
+
+} // namespace
+
+RavnportBaseFolder::RavnportBaseFolder() : home_(root_.Path() / "home") {
+    fs::create_directories(Base());
+    fs::create_directories(root_ / "run");
+    fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+    environment_.Set("HOME", home_.string());
+    environment_.Set("KORVANE_REGISTRY_DIR", (root_ / "registry").string());
+    environment_.Set("XDG_RUNTIME_DIR", (root_ / "run").string());
+    environment_.Set("KORVANE_BATCH_LOG", BatchLog().string());
+    kv::ResetSuiteConfig();
+
+    const fs::path& demo = DemoFolder();
+    Copy(demo / "m_norm.mdb", NormDatabase());
+    Copy(demo / "normer" / "mark" / "m_aanla.bin", NationalOpenNorms());
+    Copy(demo / "normer" / "mark" / "m_aan07.bin", AdviserOpenNorms());
+    Copy(demo / "mark" / "data" / "m_lnorm.bin", ClosedNorms());
+    Copy(demo / "mark" / "data" / "m_pcp.bin", Base() / "Mark" / "data" / "m_pcp.bin");
+    Copy(demo / "markdb.mdb", PropertyMarkdb("4711"));
+    // The working copy the menu made when it last started the field module for 4711.
+    Copy(demo / "markdb.mdb", WorkingMarkdb());
+    fs::create_directories(ConversionLog().parent_path());
+    fs::create_directories(ConverterFolder());
+    MakeDatabase("wmt_fra", kv::TSchemaGeneration::Gen4, Source());
+    MakeDatabase("wmt_til", kv::TSchemaGeneration::Gen4, Target());
+    MakeDatabase("menudb", kv::TSchemaGeneration::Gen6, MenuDatabase());
+    const fs::path userSetups = Base() / "Bruger" / "brug_ABC.mdb";
+    MakeDatabase("opsdb", kv::TSchemaGeneration::Gen6, userSetups);
+    // The menu's own format row beside the one a new file comes with.
+    Execute(userSetups, "INSERT INTO OPSDB_VERSION (VER_FAG, VER_BRUGERVERSION) VALUES (-2, 4)");
+    Copy(userSetups, Base() / "Arbejd" / "admin" / "opsdb.mdb");
+    WriteConfig();
+    WriteStartFile();
+}
+
+RavnportBaseFolder::~RavnportBaseFolder() {
+    kv::ResetSuiteConfig();
+}
+
+void RavnportBaseFolder::WriteConfig() {
+    std::string text = "[SETUP]\nflerbruger=N\nloglevel=0\n"
+                       "[MODULER]\nmark=C:\\KorvaneW\\Mark\\\n"
+                       "[ARBEJD]\narbejddir=C:\\KorvaneW\\Arbejd\\\n"
+                       "[NORMER]\nnormerdir=C:\\KorvaneW\\Normer\\\n"
+                       "[EJENDOM]\nejendomdir=C:\\KorvaneW\\Ejendom\\\n"
+                       "[BRUGER]\nbrugerdir=C:\\KorvaneW\\Bruger\\\n"
+                       "[ODBCConnectStrings]\n"
+                       "markdb=" +
+                       kv::SQLiteConnectString(WorkingMarkdb()) +
+                       "\n"
+                       "m_norm=" +
+                       kv::SQLiteConnectString(NormDatabase()) +
+                       "\n"
+                       "wmt_fra=" +
+                       kv::SQLiteConnectString(Source()) +
+                       "\n"
+                       "wmt_til=" +
+                       kv::SQLiteConnectString(Target()) +
+                       "\n"
+                       "menudb=" +
+                       kv::SQLiteConnectString(MenuDatabase()) +
+                       "\n"
+                       "OPSDB=" +
+                       kv::SQLiteConnectString(Base() / "Arbejd" / "admin" / "opsdb.mdb") + "\n";
+    for (const std::string& line : configExtra_)
+        text += line + "\n";
+    std::string bytes;
+    for (char c : text) {
+        if (c == '\n')
+            bytes += '\r';
+        bytes += c;
+    }
+    const fs::path config = Base() / "CONFIG.INI";
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << bytes;
+    if (!kv::WriteIniSeal(config.string()))
+        throw std::runtime_error("kan ikke forsegle " + config.string());
+}
+
+void RavnportBaseFolder::AddToConfig(const std::vector<std::string>& lines) {
+    configExtra_.insert(configExtra_.end(), lines.begin(), lines.end());
+    WriteConfig();
+}
+
+void RavnportBaseFolder::WriteStartFile(const std::vector<StartFileEntry>& extra) {
+    std::vector<StartFileEntry> entries = {
+        {"START", "windowshandle", "0"},    {"START", "foerstegang", "1"},
+        {"START", "interfaceversion", "1"}, {"START", "LogLevel", "0"},
+        {"BRUGER", "initialer", "ABC"},     {"BRUGER", "defaultniveau", "L"},
+        {"BRUGER", "toolbar", "J"},         {"MEDLEM", "medlemnummer", "4711"},
+        {"MODULER", "mark", "Zuzi"},
+    };
+    // A later entry of the same key replaces the default one.
+    for (const StartFileEntry& e : extra) {
+        auto same = std::find_if(entries.begin(), entries.end(), [&](const StartFileEntry& d) {
+            return d.section == e.section && d.key == e.key;
+        });
+        if (same != entries.end())
+            *same = e;
+        else
+            entries.push_back(e);
+    }
+    WriteSealedStartFile(StartFile().string(), entries);
+}
+
+ChildResult
+RavnportBaseFolder::RunRavnport(const std::vector<std::string>& arguments,
+                                const std::vector<std::pair<std::string, std::string>>& env) const {
+    std::vector<std::string> args = {"-C"};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<std::pair<std::string, std::string>> all = {{"QT_QPA_PLATFORM", "offscreen"},
+                                                            {"KORVANE_RAVNPORT_CLOCK", "2004-03-01"}};
+    all.insert(all.end(), env.begin(), env.end());
+    return RunChild(KV_RAVNPORT_PROGRAM, args, all);
+}
+
+std::vector<std::string> RavnportBaseFolder::BatchLines() const {
+    std::vector<std::string> lines;
+    std::ifstream in(BatchLog(), std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(kv::Cp1252ToUtf8(line));
+    }
+    return lines;
+}
+
+std::vector<std::string> RavnportBaseFolder::Snapshot() const {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(Base())) {
+        std::string line = fs::relative(entry.path(), Base()).string();
+        if (entry.is_regular_file())
+            line += " " + std::to_string(entry.file_size()) + " " +
+                    std::to_string(entry.last_write_time().time_since_epoch().count());
+        files.push_back(line);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void RavnportBaseFolder::Plant(const fs::path& fixture, const std::string& member) const {
+    const kv::TCatalogueGeneration gen4{kv::TSchemaGeneration::Gen4};
+    std::vector<kv::TDemoRow> rows;
+    std::string error;
+    if (!kv::LoadDemoRows(fixture, gen4, rows, error))
+        throw std::runtime_error(error);
+    kv::TODBCLayer layer;
+    layer.Catalogue = gen4;
+    const fs::path markdb = PropertyMarkdb(member);
+    const fs::path source = Source();
+    layer.GetODBCConnectString = [&](const std::string& dsn, const std::string&, const std::string&) {
+        return std::optional<std::string>(kv::SQLiteConnectString(dsn == "markdb" ? markdb : source));
+    };
+    kv::ODBCdbCl field("markdb", "", "", layer);
+    kv::ODBCdbCl wmt("wmt_fra", "", "", layer);
+    for (kv::TDemoRow& row : rows) {
+        kv::ODBCSTMT stmt(kv::ODBCTableNames[row.Table][0] == 'M' ? field : wmt);
+        stmt.SQLInsert(row.Table, row.Record.data());
+        if (!stmt.Succeeded())
+            throw std::runtime_error(std::string("kan ikke indsætte i ") + kv::ODBCTableNames[row.Table]);
+    }
+}
+
+void RavnportBaseFolder::AddMember(const std::string& number, const std::string& name) const {
+    Execute(MenuDatabase(),
+            "INSERT INTO MENUDB_MEDLEM (MED_MEDLEMNUMMER, MED_NAVN, MED_ADRESSE1, MED_ADRESSE2, "
+            "MED_ADRESSE3, MED_POSTNR, MED_TELEFONNR1) VALUES ('" +
+                number + "', '" + name + "', 'Vejen 1', '', 'Byen', 7000, '75123456')");
+}
+
+void RavnportBaseFolder::Execute(const fs::path& database, const std::string& sql) {
+    kv::SqliteDatabase db(database, kv::SqliteOpenMode::ExistingOnly, 5000);
+    db.Exec(sql);
+}
+
+std::string RavnportBaseFolder::Scalar(const fs::path& database, const std::string& sql) {
+    kv::SqliteDatabase db(database, kv::SqliteOpenMode::ReadOnly, 5000);
+    kv::SqliteStatement st(db, sql);
+    return st.Step() ? std::string(st.ColumnText(0)) : "<ingen>";
+}
+
+std::string RavnportBaseFolder::Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace kvtest

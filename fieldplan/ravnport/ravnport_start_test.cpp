@@ -1,0 +1,138 @@
+// Ravnport started as a process on a fresh base folder: the refusals beside the menu and the field
+// program, the start file's checks, the conversion log, and the switches as the program reads them.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include "fieldplan/ravnport/ravnport_base_folder_test_support.h"
+#include "framework/mainform/testmenu/test_menu.h"
+#include "platform/ipc/child_process.h"
+#include "platform/ipc/ipc_folder.h"
+#include "testing/temp_folder.h"
+
+namespace kvtest {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// The field program's window "Zuzi", from the field program's double.
+class FieldProgram {
+public:
+    explicit FieldProgram(const std::filesystem::path& folder) {
+        const std::filesystem::path script = folder / "fakemark.script";
+        std::ofstream(script) << "stay\n";
+        ::setenv("FAKEMARK_SCRIPT", script.c_str(), 1);
+        child_ = std::make_unique<kv::ipc::ChildProcess>(KV_FAKEMARK, std::vector<std::string>{});
+        ::unsetenv("FAKEMARK_SCRIPT");
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (kv::ipc::FindWindowByCaption("Zuzi") == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ~FieldProgram() {
+        child_->Kill(SIGKILL);
+        child_->WaitForExit(10000);
+    }
+    bool Up() const { return kv::ipc::FindWindowByCaption("Zuzi") != 0; }
+
+private:
+    std::unique_ptr<kv::ipc::ChildProcess> child_;
+};
+
+struct RefusalCase {
+    bool menu;
+    bool field;
+    const char* message;
+};
+
+class RavnportRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RavnportRefusalTest, RefusesToStartBesideTheMenuOrTheFieldProgramAndTouchesNothing) {
+    const RefusalCase& c = GetParam();
+    RavnportBaseFolder base;
+    std::unique_ptr<TestMenu> menu;
+    std::unique_ptr<FieldProgram> field;
+    if (c.menu)
+        menu = std::make_unique<TestMenu>();
+    if (c.field) {
+        field = std::make_unique<FieldProgram>(base.Home());
+        ASSERT_TRUE(field->Up());
+    }
+    const std::vector<std::string> before = base.Snapshot();
+    const ChildResult run = base.RunRavnport({});
+    EXPECT_NE(run.ExitCode, 0);
+    const std::vector<std::string> lines = base.BatchLines();
+    EXPECT_THAT(lines, Contains(c.message)) << run.Err;
+    for (const char* other :
+         {"Menu- og Zuzi-programmet skal være lukket ned!!!", "Menu-programmet skal være lukket ned!!!",
+          "Zuzi-programmet skal være lukket ned!!!"}) {
+        if (std::string(other) != c.message) {
+            EXPECT_THAT(lines, Not(Contains(other)));
+        }
+    }
+    EXPECT_EQ(base.Snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, RavnportRefusalTest,
+    ::testing::Values(RefusalCase{true, true, "Menu- og Zuzi-programmet skal være lukket ned!!!"},
+                      RefusalCase{true, false, "Menu-programmet skal være lukket ned!!!"},
+                      RefusalCase{false, true, "Zuzi-programmet skal være lukket ned!!!"}));
+
+TEST(RavnportStartTest, AnotherInterfaceVersionOfTheMenuEndsTheStart) {
+    RavnportBaseFolder base;
+    base.WriteStartFile({{"START", "interfaceversion", "2"}});
+    const ChildResult run = base.RunRavnport({});
+    EXPECT_NE(run.ExitCode, 0);
+    EXPECT_THAT(
+        base.BatchLines(),
+        Contains(HasSubstr("Konverteringsprogrammet kan desværre ikke arbejde sammen med det installerede "
+                           "menuprogram. Geninstaller programmerne eller søg assistance")));
+}
+
+TEST(RavnportStartTest, AReadOnlyConversionLogEndsTheStartWithItsPath) {
+    RavnportBaseFolder base;
+    std::ofstream(base.ConversionLog()) << "gammel\r\n";
+    std::filesystem::permissions(base.ConversionLog(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                     std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::replace);
+    // As root the mode bits alone do not stop a write: the folder is made read-only as well.
+    std::filesystem::permissions(base.ConversionLog().parent_path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::replace);
+    const ChildResult run = base.RunRavnport({});
+    std::filesystem::permissions(base.ConversionLog().parent_path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    EXPECT_NE(run.ExitCode, 0);
+    const std::vector<std::string> lines = base.BatchLines();
+    bool found = false;
+    for (const std::string& line : lines)
+        found = found || (line.find("Kunne ikke åbne logfilen: ") != std::string::npos &&
+                          line.find("Ravnport.log") != std::string::npos);
+    EXPECT_TRUE(found) << run.Err;
+    EXPECT_EQ(RavnportBaseFolder::Bytes(base.ConversionLog()), "gammel\r\n");
+}
+
+TEST(RavnportStartTest, StartsOnTheInstallationAndEndsWhenChosenToEnd) {
+    RavnportBaseFolder base;
+    const ChildResult run = base.RunRavnport({}, {{"KORVANE_CHOOSE_AT_START", "mmnuAfslut"}});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    for (const std::string& line : base.BatchLines())
+        EXPECT_THAT(line, Not(HasSubstr("kan desværre ikke")));
+    EXPECT_TRUE(std::filesystem::exists(base.ConversionLog()));
+    // The restart marker of the field module's working folder.
+    EXPECT_TRUE(std::filesystem::exists(base.Base() / "Arbejd" / "mark" / "pl_ns.tmp"));
+    // No stop file: the menu did not start Ravnport.
+    EXPECT_FALSE(std::filesystem::exists(base.Base() / "mark.STP"));
+}
+
+} // namespace
+} // namespace kvtest
