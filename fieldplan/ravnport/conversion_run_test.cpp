@@ -12,6 +12,7 @@
 #include "fieldplan/ravnport/box_recorder_test_support.h"
 #include "fieldplan/ravnport/ravn_setup_form.h"
 #include "fieldplan/ravnport/ravnport_base_folder_test_support.h"
+#include "fieldplan/ravnport/ravnport_form_fixture_test_support.h"
 #include "fieldplan/ravnport/ravnport_main_form.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
@@ -37,10 +38,10 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class ConversionRunTest : public ::testing::Test {
+class ConversionRunTest : public RavnportFormFixture {
 protected:
     void SetUp() override {
-        base_ = std::make_unique<kvtest::RavnportBaseFolder>();
+        RavnportFormFixture::SetUp();
         // 4711's field database holds the minimal property-year; 4713's is one version behind.
         base_->Plant(std::string(KV_RAVN_TESTDATA_DIR) + "/minimal.txt", "4711");
         base_->Plant(std::string(KV_RAVNPORT_TESTDATA_DIR) + "/run.txt", "4711");
@@ -50,31 +51,10 @@ protected:
                                             "UPDATE M_ADMEJDDATA SET AED_STRUKTUR_VERS = 17");
         for (const char* member : {"4711", "4712", "4713"})
             base_->AddMember(member, std::string("Gård ") + member);
-        SetUpSuiteConfig(SuiteProgram{"Ravnport", {}, false, std::string("tester")});
-        InstallFrameworkMessageBoxes();
-        setups_ = std::make_unique<kvtest::InstalledSetups>();
-        FillDbErrorTexts();
-    }
-
-    void TearDown() override {
-        if (form_) {
-            form_->ReleaseModule();
-            form_.reset();
-        }
-        setups_.reset();
-        ResetTranslationDictionary();
-        ResetSuiteConfig();
-        base_.reset();
     }
 
     TRAVN_Opsaetning& StartForm(TRavnportSwitches switches = {}) {
-        form_ = std::make_unique<TmfrMarkHoved>(switches, log_);
-        form_->TodayHarvestYear = [] { return 2003; };
-        EXPECT_TRUE(form_->StartRavnport());
-        form_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return form_->YearBox()->count() > 0; }, 10000));
-        return *form_->SetupForm();
+        return *StartMainForm(2003, switches).SetupForm();
     }
 
     // The log lines without their time or kind prefix.
@@ -90,10 +70,6 @@ protected:
         ADD_FAILURE() << "fatal exit " << code << ": " << text;
         throw std::runtime_error(text);
     }};
-    std::unique_ptr<kvtest::RavnportBaseFolder> base_;
-    std::unique_ptr<kvtest::InstalledSetups> setups_;
-    TLogClient log_;
-    std::unique_ptr<TmfrMarkHoved> form_;
 };
 
 TEST_F(ConversionRunTest, AllPropertiesFromStartToEnd) {

@@ -17,6 +17,7 @@
 #include "fieldplan/ravnport/box_recorder_test_support.h"
 #include "fieldplan/ravnport/exception_handler.h"
 #include "fieldplan/ravnport/ravnport_base_folder_test_support.h"
+#include "fieldplan/ravnport/ravnport_form_fixture_test_support.h"
 #include "fieldplan/ravnport/ravnport_main_form.h"
 #include "fieldplan/ravnport/signon_dialog.h"
 #include "framework/controls/kv_button.h"
@@ -46,37 +47,12 @@ using ::testing::ElementsAre;
 
 using kvtest::BoxRecorder;
 
-class RavnportFormTest : public ::testing::Test {
+class RavnportFormTest : public RavnportFormFixture {
 protected:
-    void SetUp() override {
-        base_ = std::make_unique<kvtest::RavnportBaseFolder>();
-        SetUpSuiteConfig(SuiteProgram{"Ravnport", {}, false, std::string("tester")});
-        InstallFrameworkMessageBoxes();
-        setups_ = std::make_unique<kvtest::InstalledSetups>();
-        FillDbErrorTexts();
-    }
-
-    void TearDown() override {
-        if (form_) {
-            form_->ReleaseModule();
-            form_.reset();
-        }
-        setups_.reset();
-        ResetTranslationDictionary();
-        ResetSuiteConfig();
-        base_.reset();
-    }
-
     TmfrMarkHoved& StartForm(TRavnportSwitches switches = {}) {
-        form_ = std::make_unique<TmfrMarkHoved>(switches, log_);
-        form_->TodayHarvestYear = [] { return 2004; };
-        EXPECT_TRUE(form_->StartRavnport());
-        form_->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [this] { return form_->YearBox()->count() > 0 && form_->ToolBarVisible(); }, 10000));
-        form_->layout()->activate();
-        return *form_;
+        TmfrMarkHoved& form = StartMainForm(2004, switches, [this] { return form_->ToolBarVisible(); });
+        form.layout()->activate();
+        return form;
     }
 
     // Shown as ShowModal shows it, the controls' visibility applied once the form is created.
@@ -98,10 +74,6 @@ protected:
         ADD_FAILURE() << "fatal exit " << code << ": " << text;
         throw std::runtime_error(text);
     }};
-    std::unique_ptr<kvtest::RavnportBaseFolder> base_;
-    std::unique_ptr<kvtest::InstalledSetups> setups_;
-    TLogClient log_;
-    std::unique_ptr<TmfrMarkHoved> form_;
 };
 
 TEST_F(RavnportFormTest, TheYearBoxHoldsTwentyYearsAroundTodayAndAllYearsWhileTheConversionFormIsActive) {
