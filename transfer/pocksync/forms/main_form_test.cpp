@@ -1,0 +1,158 @@
+// Pocksync's run end to end: the form on the tests' base folder, a handheld of the test's own
+// playing Marvik's side of the handshake, the boxes answered from a file.
+#include "transfer/pocksync/forms/main_form.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "framework/controls/test_application.h"
+#include "platform/code_page.h"
+#include "platform/file_bytes.h"
+#include "platform/registry.h"
+#include "tools/handheld_device/testing/handheld_fixture.h"
+#include "transfer/pocksync/sync_base_test_support.h"
+
+namespace kv::pocksync {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Utf16(const std::string& utf8) {
+    std::string bytes;
+    for (char16_t c : QString::fromStdString(utf8).toStdU16String()) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+class SyncRun : public test::SyncBaseFolder {
+protected:
+    void SetUp() override {
+        // The handheld's registry is the one in force: the base folder goes into it too.
+        ASSERT_TRUE(TRegistry(RegistryRoot::CurrentUser, "\\Software\\QV\\KV30")
+                        .WriteString("BaseDirectory", base.string() + "/"));
+        AddProperty();
+        AddExtractionFiles();
+        MakeSettings("CREATE TABLE Version (Version FLOAT); INSERT INTO Version VALUES (1.2);"
+                     "CREATE TABLE PDAID (ID INTEGER PRIMARY KEY, PDAID TEXT(40), Navn TEXT(40));"
+                     "CREATE TABLE PDABedrift (ID INTEGER PRIMARY KEY, PDAID_ID INTEGER, Bedrift TEXT(8), "
+                     "Startaar INTEGER, Slutaar INTEGER, TvingNormOpd TEXT(1) DEFAULT 'J');"
+                     "INSERT INTO PDAID VALUES (5, '{G5}', 'Mark-PDA');");
+        fs::create_directories(programFolder);
+        environment.Set("KORVANE_TEST_ANSWERS", (temp / "answers.txt").string());
+        device.Put("My Documents/mvIdent.txt", Utf16("{G5}"));
+        device.Put("My Documents/mvReady.txt", "");
+    }
+    void Link(const std::string& p = "1234") const {
+        Exec(Settings(), "INSERT INTO PDABedrift (PDAID_ID, Bedrift, Startaar, Slutaar, TvingNormOpd) "
+                         "VALUES (5, '" +
+                             p + "', 2004, 2005, 'J')");
+    }
+    // Runs the tray run to its end.
+    void Run() {
+        TfrmMain form(false, programFolder, kvtest::HandheldDevice::LibraryFolder(), TSyncTiming{0, 0, 1, 0});
+        bool ended = false;
+        QObject::connect(&form, &TfrmMain::RunFinished, [&] { ended = true; });
+        form.Start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 120000)) << "state " << form.State();
+    }
+    // The handheld files the desktop wrote, in journal order.
+    std::vector<std::string> Written() const {
+        std::vector<std::string> written;
+        for (const std::string& line : device.Journal())
+            if (line.rfind("create ", 0) == 0 || line.rfind("convert ", 0) == 0)
+                written.push_back(line);
+        return written;
+    }
+    std::string Text(const std::string& name) const {
+        const std::string bytes = device.Get("My Documents/" + name);
+        std::u16string text;
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+            text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                          static_cast<unsigned char>(bytes[i + 1]) << 8);
+        return QString::fromStdU16String(text).toStdString();
+    }
+    std::string Boxes() const {
+        std::string bytes;
+        ReadWholeFile(temp / "answers.txt.log", bytes);
+        return bytes;
+    }
+
+    kvtest::HandheldDevice device;
+    const fs::path programFolder = temp / "program";
+};
+
+TEST_F(SyncRun, NoChangesSendsTheLinkedPropertyAndSignsOff) {
+    Link();
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    Run();
+    EXPECT_EQ(device.Journal(), (std::vector<std::string>{"create \\My Documents\\mvStart.txt",
+                                                          "create \\My Documents\\mvRead.txt",
+                                                          "create \\My Documents\\mvWrite.txt",
+                                                          "create \\My Documents\\mvBedrifter.txt",
+                                                          "create \\My Documents\\mvDone.txt"}));
+    EXPECT_EQ(Text("mvRead.txt"), "Ingen data");
+    EXPECT_EQ(Text("mvWrite.txt"), "Data udlæst");
+    EXPECT_EQ(device.Get("My Documents/mvBedrifter.txt"), "1234\r\n");
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+    EXPECT_TRUE(device.Has("My Documents/1234.cdb"));
+    EXPECT_TRUE(device.Has("My Documents/Norm1234.cdb"));
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(Rows(Settings(), "SELECT TvingNormOpd FROM PDABedrift"), "N");
+    std::string logBytes;
+    ASSERT_EQ(ReadWholeFile(programFolder / "log.txt", logBytes), 0);
+    EXPECT_NE(logBytes.find(" Opdatering f\xE6rdig\r\n"), std::string::npos) << "Windows-1252, CR LF";
+    EXPECT_FALSE(fs::exists(programFolder / "mvChanged.txt"));
+}
+
+TEST_F(SyncRun, AnEmptyChangeListSendsNothingAndSaysSo) {
+    Link();
+    device.Put("My Documents/mvChanged.txt", "");
+    Run();
+    EXPECT_EQ(device.Journal(), (std::vector<std::string>{"create \\My Documents\\mvStart.txt",
+                                                          "create \\My Documents\\mvDone.txt"}));
+    EXPECT_FALSE(device.Has("My Documents/1234.cdb"));
+    EXPECT_EQ(Boxes(), "Pocksync | Det lykkedes ikke at sende nye Korvane data til Marvik | OK\n-> OK\n");
+}
+
+TEST_F(SyncRun, WithoutLinkedPropertiesTheHandheldIsToldItsDataAreDeleted) {
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    Run();
+    EXPECT_EQ(Text("mvWrite.txt"), "Data slettet");
+    EXPECT_TRUE(device.Has("My Documents/mvBedrifter.txt"));
+    EXPECT_EQ(device.Get("My Documents/mvBedrifter.txt"), "");
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+    EXPECT_EQ(Boxes(), "");
+}
+
+TEST_F(SyncRun, AChangedPropertyWithoutPdabridgeFailsItsImportWithTheCause) {
+    Link();
+    AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
+    device.Put("My Documents/mvChanged.txt", "../x\r\na/b\r\n1234\r\n");
+    kvtest::MakeDatabase(
+        device.Root() / "My Documents" / "1234.cdb",
+        "CREATE TABLE M_SYNC (SNC_MT_NAVN TEXT(3), SNC_MT_REFID INTEGER, SNC_STATUS INTEGER);"
+        "CREATE TABLE M_ADMEJDDATA (AED_EJENDOM_ID TEXT(8));"
+        "CREATE TABLE M_ADMEJDDATA2 (AE2_EJENDOM_ID TEXT(8));"
+        "CREATE TABLE M_NORMSAET (NST_VEJLEDER TEXT(6));"
+        "CREATE TABLE M_BEHANDLING (BEH_ID INTEGER);"
+        "CREATE TABLE M_MARKFORBRUGSPAKKE (MFP_ID INTEGER);"
+        "CREATE TABLE M_MARKFORBRUG (MFB_ID INTEGER);"
+        "INSERT INTO M_SYNC VALUES ('BEH', 1, 1)");
+    const std::string before = Rows(FieldDatabase(), "SELECT COUNT(*) FROM M_BEHANDLING");
+    Run();
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst med fejl");
+    EXPECT_NE(Boxes().find("Data fra PDA kunne ikke indl\xC3\xA6ses. F\xC3\xB8lgende bedrifter blev ikke "
+                           "indl\xC3\xA6st:\\n\\r1234, Transmissionsfejl: \\n\\r"),
+              std::string::npos)
+        << Boxes();
+    EXPECT_EQ(Rows(FieldDatabase(), "SELECT COUNT(*) FROM M_BEHANDLING"), before);
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+}
+
+} // namespace
+} // namespace kv::pocksync
