@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -21,6 +22,7 @@
 #include "platform/file_bytes.h"
 #include "transfer/pocksync/config_folders.h"
 #include "transfer/pocksync/dtm_main.h"
+#include "transfer/pocksync/forms/create_identity.h"
 #include "transfer/pocksync/forms/extraction_window.h"
 #include "transfer/pocksync/forms/progress_window.h"
 #include "transfer/pocksync/forms/sync_box.h"
@@ -324,10 +326,56 @@ bool TfrmMain::CheckIdentity() {
             return true;
         }
     }
-    // Naming a new handheld is the identity dialog's; until it is there the run ends unchanged.
-    Box("Den netop tilsluttede PDA har ingen Korvane identitet.");
-    state_ = 99;
+    return NameHandheld(settings);
+}
+
+bool TfrmMain::NameHandheld(TSyncDatabase& settings) {
+    std::string error;
+    std::vector<TIdentityRow> rows;
+    {
+        char guid[41] = {}, name[41] = {};
+        int32_t id = MissingInt;
+        TDynSQL query("PDAID", settings.Connection());
+        query.AddColumn("ID", &id, 'I');
+        query.AddColumn("PDAID", guid, 'C', 40);
+        query.AddColumn("Navn", name, 'C', 40);
+        TQueryResult row = settings.Query(query, "SELECT ID, PDAID, Navn FROM PDAID", error);
+        for (; row == TQueryResult::Row; row = settings.Next(query, error))
+            rows.push_back({id, Trimmed(guid), Trimmed(name)});
+        if (row == TQueryResult::Failed)
+            throw std::runtime_error(error);
+    }
+    TfrmCreateIdentity dialog(isVisible() ? this : nullptr);
+    dialog.SetIdentities(std::move(rows));
+    if (dialog.exec() != QDialog::Accepted) {
+        close();
+        state_ = 9999;
+        emit RunFinished();
+        return false;
+    }
+    pdaName_ = dialog.PdaName;
+    if (dialog.IdentityId == -1) {
+        // A new name is a new handheld, whatever GUID it carried before.
+        pdaGuid_ = NewGuid();
+        if (!settings.Execute("INSERT INTO PDAID (PDAID, Navn) VALUES (" + SQLQuote(pdaGuid_) + ", " +
+                                  SQLQuote(pdaName_) + ")",
+                              error))
+            throw std::runtime_error(error);
+    } else {
+        pdaGuid_ = dialog.IdentityGuid;
+        pdaId_ = std::to_string(dialog.IdentityId);
+        if (!settings.Execute("UPDATE PDAID SET PDAID = " + SQLQuote(pdaGuid_) + " WHERE ID = " + pdaId_,
+                              error))
+            throw std::runtime_error(error);
+    }
+    settings.Close();
+    if (!WriteHandheld("mvIdent.txt", pdaGuid_))
+        throw std::runtime_error("Fejl: Kan ikke skrive mvIdent.txt på PDA");
     return true;
+}
+
+std::string TfrmMain::NewGuid() {
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper().toStdString();
 }
 
 void TfrmMain::GetBedriftsData() {

@@ -31,6 +31,7 @@ class TfrmProgress;
 class TfrmUdtraek;
 class THandheldLinkRows;
 class TPdaBridgeBinding;
+class TSyncDatabase;
 
 // The waits of a run; tests shorten them.
 struct TSyncTiming {
@@ -88,6 +89,10 @@ private:
     // The states' work; each answers whether the next state runs at once (else a timer waits).
     bool OpenDatabases();
     bool CheckIdentity();
+    // The identity dialog for a handheld the settings do not know; true when it was named (the
+    // identity step then runs again), false when the user declined (the program ends).
+    bool NameHandheld(TSyncDatabase& settings);
+    static std::string NewGuid();
     bool CheckReady();
     bool ImportChanged();
     bool ExportLinked();

@@ -2,17 +2,23 @@
 // playing Marvik's side of the handshake, the boxes answered from a file.
 #include "transfer/pocksync/forms/main_form.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "framework/controls/test_application.h"
+#include "framework/testing/layout_check.h"
 #include "platform/code_page.h"
 #include "platform/file_bytes.h"
 #include "platform/registry.h"
 #include "tools/handheld_device/testing/handheld_fixture.h"
+#include "transfer/pocksync/forms/create_identity.h"
 #include "transfer/pocksync/sync_base_test_support.h"
 
 namespace kv::pocksync {
@@ -152,6 +158,54 @@ TEST_F(SyncRun, AChangedPropertyWithoutPdabridgeFailsItsImportWithTheCause) {
         << Boxes();
     EXPECT_EQ(Rows(FieldDatabase(), "SELECT COUNT(*) FROM M_BEHANDLING"), before);
     EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+}
+
+// Answers the identity dialog as the user does once it shows: "Ja", then a name typed, then "Gem".
+void NameWhenAsked(const QString& name, const fs::path& picture = {}) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [name, picture, poll] {
+        auto* dialog = qobject_cast<TfrmCreateIdentity*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            QTimer::singleShot(10, *poll);
+            return;
+        }
+        QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
+        QTest::keyClicks(dialog->edtIdentity(), name);
+        if (!picture.empty())
+            kvtest::SaveCheckedPicture(dialog, picture.parent_path().string(), picture.filename().string());
+        QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+TEST_F(SyncRun, AnUnknownHandheldIsNamedAndGetsANewGuid) {
+    fs::remove(device.Root() / "My Documents" / "mvIdent.txt");
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    NameWhenAsked("Marks \"æøå\"", fs::path(KV_POCKSYNC_RENDER_DIR) / "pocksync_identity.png");
+    Run();
+    const std::string rows = Rows(Settings(), "SELECT ID, Navn FROM PDAID ORDER BY ID");
+    EXPECT_EQ(rows, "5,Mark-PDA|6,Marks \"æøå\"");
+    const std::string guid = Text("mvIdent.txt");
+    EXPECT_EQ(guid.size(), 38u);
+    EXPECT_EQ(guid, QString::fromStdString(guid).toUpper().toStdString());
+    EXPECT_EQ(Rows(Settings(), "SELECT PDAID FROM PDAID WHERE ID = 6"), guid);
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+}
+
+TEST_F(SyncRun, DecliningTheIdentityEndsTheRunWithoutTouchingTheHandheld) {
+    fs::remove(device.Root() / "My Documents" / "mvIdent.txt");
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [poll] {
+        auto* dialog = qobject_cast<TfrmCreateIdentity*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            QTimer::singleShot(10, *poll);
+        else
+            QTest::mouseClick(dialog->btnNej(), Qt::LeftButton);
+    };
+    QTimer::singleShot(0, *poll);
+    Run();
+    EXPECT_EQ(device.Journal(), std::vector<std::string>{});
+    EXPECT_EQ(Rows(Settings(), "SELECT COUNT(*) FROM PDAID"), "1");
 }
 
 } // namespace
