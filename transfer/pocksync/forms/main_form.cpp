@@ -97,11 +97,11 @@ TfrmMain::TfrmMain(bool manual, fs::path programFolder, fs::path rapiFolder, TSy
     auto* label1 = new QLabel("Status:", this);
     label1->setGeometry(8, 8, 70, 16);
     lblStatus_ = new QLabel("Ledig...", this);
-    lblStatus_->setGeometry(90, 8, 180, 16);
+    lblStatus_->setGeometry(100, 8, 170, 16);
     auto* label3 = new QLabel("Identifikation:", this);
-    label3->setGeometry(8, 28, 80, 16);
+    label3->setGeometry(8, 28, 90, 16);
     lblPDAID_ = new QLabel(this);
-    lblPDAID_->setGeometry(90, 28, 180, 16);
+    lblPDAID_->setGeometry(100, 28, 170, 16);
     progress_ = new QProgressBar(this);
     progress_->setGeometry(8, 50, 261, 18);
     progress_->setTextVisible(false);

@@ -3,6 +3,8 @@
 #include "transfer/pocksync/forms/main_form.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -206,6 +208,30 @@ TEST_F(SyncRun, DecliningTheIdentityEndsTheRunWithoutTouchingTheHandheld) {
     Run();
     EXPECT_EQ(device.Journal(), std::vector<std::string>{});
     EXPECT_EQ(Rows(Settings(), "SELECT COUNT(*) FROM PDAID"), "1");
+}
+
+TEST_F(SyncRun, AManualRunWithSendDataClearedOnlyStartsAndSignsOff) {
+    Link();
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    TfrmMain form(true, programFolder, kvtest::HandheldDevice::LibraryFolder(), TSyncTiming{0, 0, 1, 0});
+    form.Start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(form.cbHent()->isChecked());
+    EXPECT_FALSE(form.cbSend()->isChecked());
+    QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
+    EXPECT_EQ(device.Journal(), (std::vector<std::string>{"create \\My Documents\\mvStart.txt",
+                                                          "create \\My Documents\\mvDone.txt"}));
+
+    // Ready for the next click: now with "Send data".
+    QTest::mouseClick(form.cbSend(), Qt::LeftButton);
+    QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
+    EXPECT_EQ(Text("mvWrite.txt"), "Data udlæst");
+    EXPECT_TRUE(device.Has("My Documents/1234.cdb"));
+    EXPECT_EQ(form.lblPDAID()->text(), "Mark-PDA");
+    EXPECT_EQ(Boxes(), "");
+    kvtest::SaveCheckedPicture(&form, KV_POCKSYNC_RENDER_DIR, "pocksync_main.png");
 }
 
 } // namespace
