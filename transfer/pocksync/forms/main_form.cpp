@@ -20,6 +20,7 @@
 #include "datalayer/odbc/sql_literal.h"
 #include "platform/code_page.h"
 #include "platform/file_bytes.h"
+#include "platform/win_path.h"
 #include "transfer/pocksync/config_folders.h"
 #include "transfer/pocksync/dtm_main.h"
 #include "transfer/pocksync/forms/create_identity.h"
@@ -197,7 +198,8 @@ void TfrmMain::Wait(int ms) {
 }
 
 fs::path TfrmMain::ZuziFile(const std::string& name) const {
-    return SuiteFile(dtm_->Ejendomdir()) / currentBedrift_ / "Zuzi" / name;
+    // The property's folder may be spelt "ZUZI": found without regard to case.
+    return ResolveNativePath(SuiteFile(dtm_->Ejendomdir()) / currentBedrift_ / "Zuzi" / name);
 }
 
 bool TfrmMain::WriteHandheld(const std::string& name, const std::string& utf8) {
