@@ -27,6 +27,7 @@
 #include "transfer/pocksync/forms/extraction_window.h"
 #include "transfer/pocksync/forms/progress_window.h"
 #include "transfer/pocksync/forms/sync_box.h"
+#include "transfer/pocksync/forms/term_list.h"
 #include "transfer/pocksync/handheld_extraction.h"
 #include "transfer/pocksync/handheld_link_rows.h"
 #include "transfer/pocksync/pdabridge_binding.h"
@@ -363,6 +364,21 @@ bool TfrmMain::NameHandheld(TSyncDatabase& settings) {
                                   SQLQuote(pdaName_) + ")",
                               error))
             throw std::runtime_error(error);
+        int32_t newId = MissingInt;
+        {
+            TDynSQL query("ID", settings.Connection());
+            query.AddColumn("ID", &newId, 'I');
+            if (settings.Query(query, "SELECT ID FROM PDAID WHERE PDAID = " + SQLQuote(pdaGuid_), error) !=
+                TQueryResult::Row)
+                throw std::runtime_error(error);
+        }
+        settings.Close();
+        // A new handheld carries nothing until it is linked to its properties.
+        std::vector<std::string> properties;
+        udtraek_->GetEjendomsListe(properties);
+        TfrmTermList editor(dtm_->SettingsFile(), std::move(properties), isVisible() ? this : nullptr);
+        editor.InitialPdaId = std::to_string(newId);
+        editor.exec();
     } else {
         pdaGuid_ = dialog.IdentityGuid;
         pdaId_ = std::to_string(dialog.IdentityId);

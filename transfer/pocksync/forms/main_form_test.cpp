@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +22,9 @@
 #include "platform/registry.h"
 #include "tools/handheld_device/testing/handheld_fixture.h"
 #include "transfer/pocksync/forms/create_identity.h"
+#include "transfer/pocksync/forms/modal_answer_test_support.h"
+#include "transfer/pocksync/forms/relation_dialog.h"
+#include "transfer/pocksync/forms/term_list.h"
 #include "transfer/pocksync/sync_base_test_support.h"
 
 namespace kv::pocksync {
@@ -164,20 +168,28 @@ TEST_F(SyncRun, AChangedPropertyWithoutPdabridgeFailsItsImportWithTheCause) {
 
 // Answers the identity dialog as the user does once it shows: "Ja", then a name typed, then "Gem".
 void NameWhenAsked(const QString& name, const fs::path& picture = {}) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [name, picture, poll] {
-        auto* dialog = qobject_cast<TfrmCreateIdentity*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            QTimer::singleShot(10, *poll);
-            return;
-        }
+    test::WhenModal<TfrmCreateIdentity>([name, picture](TfrmCreateIdentity* dialog) {
         QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
         QTest::keyClicks(dialog->edtIdentity(), name);
         if (!picture.empty())
             kvtest::SaveCheckedPicture(dialog, picture.parent_path().string(), picture.filename().string());
         QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
-    };
-    QTimer::singleShot(0, *poll);
+    });
+    // Then the link editor for the new handheld: linked to 1234.
+    test::WhenModal<TfrmTermList>([](TfrmTermList* editor) {
+        test::WhenModal<TfmNewEditRelationData>([](TfmNewEditRelationData* dialog) {
+            const int index = dialog->SelBedrift()->findText("1234 - Jens Ærø");
+            ASSERT_GE(index, 0);
+            dialog->SelBedrift()->setCurrentIndex(index);
+            emit dialog->SelBedrift()->activated(index);
+            QTest::mouseClick(dialog->btnGem(), Qt::LeftButton);
+            QTimer::singleShot(0, [] {
+                if (auto* list = qobject_cast<TfrmTermList*>(QApplication::activeModalWidget()))
+                    QTest::mouseClick(list->Button1(), Qt::LeftButton);
+            });
+        });
+        editor->acNew()->trigger();
+    });
 }
 
 TEST_F(SyncRun, AnUnknownHandheldIsNamedAndGetsANewGuid) {
@@ -191,20 +203,15 @@ TEST_F(SyncRun, AnUnknownHandheldIsNamedAndGetsANewGuid) {
     EXPECT_EQ(guid.size(), 38u);
     EXPECT_EQ(guid, QString::fromStdString(guid).toUpper().toStdString());
     EXPECT_EQ(Rows(Settings(), "SELECT PDAID FROM PDAID WHERE ID = 6"), guid);
+    EXPECT_EQ(Rows(Settings(), "SELECT PDAID_ID, Bedrift, TvingNormOpd FROM PDABedrift"), "6,1234,N");
+    EXPECT_EQ(device.Get("My Documents/mvBedrifter.txt"), "1234\r\n");
     EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
 }
 
 TEST_F(SyncRun, DecliningTheIdentityEndsTheRunWithoutTouchingTheHandheld) {
     fs::remove(device.Root() / "My Documents" / "mvIdent.txt");
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [poll] {
-        auto* dialog = qobject_cast<TfrmCreateIdentity*>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            QTimer::singleShot(10, *poll);
-        else
-            QTest::mouseClick(dialog->btnNej(), Qt::LeftButton);
-    };
-    QTimer::singleShot(0, *poll);
+    test::WhenModal<TfrmCreateIdentity>(
+        [](TfrmCreateIdentity* dialog) { QTest::mouseClick(dialog->btnNej(), Qt::LeftButton); });
     Run();
     EXPECT_EQ(device.Journal(), std::vector<std::string>{});
     EXPECT_EQ(Rows(Settings(), "SELECT COUNT(*) FROM PDAID"), "1");

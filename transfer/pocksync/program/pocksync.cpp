@@ -1,13 +1,17 @@
 // Pocksync: keeps a docked handheld and the properties it carries in step, from the tray (no
-// argument) or by hand ("/M").
+// argument) or by hand ("/M"); "/C" edits which handheld carries which properties.
 #include <QApplication>
 #include <QSystemTrayIcon>
 
 #include "transfer/pocksync/config_folders.h"
+#include "transfer/pocksync/dtm_main.h"
+#include "transfer/pocksync/forms/extraction_window.h"
 #include "transfer/pocksync/forms/main_form.h"
+#include "transfer/pocksync/forms/progress_window.h"
 #include "transfer/pocksync/forms/sync_box.h"
+#include "transfer/pocksync/forms/term_list.h"
+#include "transfer/pocksync/handheld_extraction.h"
 #include "transfer/pocksync/single_instance.h"
-#include "transfer/pocksync/util_error.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -18,6 +22,19 @@ int main(int argc, char* argv[]) {
     try {
         std::string ejendomdir, normerdir, arbejddir, markdir;
         kv::pocksync::readConfigDirectories(ejendomdir, normerdir, arbejddir, markdir);
+        if (mode == "/C") {
+            QApplication::setApplicationDisplayName("Korvane opdatering af Marvik");
+            kv::pocksync::TdtmMain dtm;
+            kv::pocksync::TfrmProgress progressWindow;
+            kv::pocksync::TExtractionWindow progress(progressWindow);
+            kv::pocksync::TfrmUdtraek udtraek(dtm, progress);
+            std::vector<std::string> properties;
+            udtraek.GetEjendomsListe(properties);
+            kv::pocksync::TfrmTermList editor(dtm.SettingsFile(), std::move(properties));
+            editor.exec();
+            kv::pocksync::releaseSingleInstanceGuard();
+            return 0;
+        }
         kv::pocksync::TfrmMain main(mode == "/M", QCoreApplication::applicationDirPath().toStdString());
         std::unique_ptr<QSystemTrayIcon> tray;
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -33,7 +50,7 @@ int main(int argc, char* argv[]) {
         QObject::connect(&main, &kv::pocksync::TfrmMain::RunFinished, &app, &QApplication::quit);
         main.Start();
         exitCode = app.exec();
-    } catch (const kv::pocksync::EKvUtilError& e) {
+    } catch (const std::exception& e) {
         kv::pocksync::SyncBox(nullptr, "Pocksync", QString::fromStdString(e.what()),
                               kv::pocksync::TSyncButtons::Ok);
         exitCode = 1;
