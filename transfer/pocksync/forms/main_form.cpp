@@ -670,7 +670,14 @@ bool TfrmMain::ExportLinked() {
                 linkRows_->PdaName = pdaName_;
                 linkRows_->CurrentBedrift = p;
                 linkRows_->UpdateLinkRows(p);
-                if (ExportData()) {
+                bool exportFailed = true;
+                try {
+                    exportFailed = ExportData();
+                } catch (const std::exception& e) {
+                    // A property whose extract cannot be built is not sent; the others still are.
+                    Rapi1Status(e.what());
+                }
+                if (exportFailed) {
                     Rapi1Status("Fejl ved eksport af bedrift " + p);
                     link.SendStatus = 3;
                     continue;

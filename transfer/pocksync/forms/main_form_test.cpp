@@ -121,6 +121,20 @@ TEST_F(SyncRun, NoChangesSendsTheLinkedPropertyAndSignsOff) {
     EXPECT_FALSE(fs::exists(programFolder / "mvChanged.txt"));
 }
 
+TEST_F(SyncRun, AFailedExtractionSendsNothingOfThatProperty) {
+    Link();
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    device.Put("My Documents/1234.cdb", "gammel");
+    device.Put("My Documents/Norm1234.cdb", "gamle normer");
+    fs::remove(Templates() / "kvMarkPDA.mdb");
+    Run();
+    EXPECT_EQ(device.Get("My Documents/1234.cdb"), "gammel");
+    EXPECT_EQ(device.Get("My Documents/Norm1234.cdb"), "gamle normer");
+    EXPECT_EQ(Boxes(), "Pocksync | Det lykkedes ikke at sende nye Korvane data til Marvik | OK\n-> OK\n");
+    EXPECT_EQ(device.Get("My Documents/mvBedrifter.txt"), "1234\r\n");
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+}
+
 TEST_F(SyncRun, AnEmptyChangeListSendsNothingAndSaysSo) {
     Link();
     device.Put("My Documents/mvChanged.txt", "");
