@@ -11,6 +11,7 @@
 #include "platform/file_bytes.h"
 #include "tools/handheld_device/testing/handheld_fixture.h"
 #include "tools/kvschema/schema_database.h"
+#include "transfer/pocksync/forms/sync_run_test_support.h"
 #include "transfer/testing/member_base_folder.h"
 
 namespace kv::pocksync {
@@ -18,15 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using kvtest::MemberBaseFolder;
-
-std::string Utf16(const std::string& utf8) {
-    std::string bytes;
-    for (char16_t c : QString::fromStdString(utf8).toStdU16String()) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
 
 class SyncRunWithBridge : public ::testing::Test {
 protected:
@@ -75,7 +67,7 @@ protected:
                                              "' as n;"
                                              "insert into M_NORMSAET select * from n.M_NORMSAET;"
                                              "insert into M_SYNC values ('BHD', 17, 0)");
-        device.Put("My Documents/mvIdent.txt", Utf16("{G5}"));
+        device.Put("My Documents/mvIdent.txt", test::Utf16Le("{G5}"));
         device.Put("My Documents/mvReady.txt", "");
         device.Put("My Documents/mvChanged.txt", "1234\r\n");
         fs::create_directories(programFolder);
@@ -83,31 +75,10 @@ protected:
     }
     fs::path Cdb() const { return device.Root() / "My Documents" / "1234.cdb"; }
     void OnField(const std::string& sql) const { MemberBaseFolder::Execute(folder.PropertyMarkdb(), sql); }
-    void Run() {
-        TfrmMain form(false, programFolder, kvtest::HandheldDevice::LibraryFolder(), TSyncTiming{0, 0, 1, 0});
-        bool ended = false;
-        QObject::connect(&form, &TfrmMain::RunFinished, [&] { ended = true; });
-        form.Start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 120000)) << "state " << form.State();
-    }
-    std::string Text(const std::string& name) const {
-        const std::string bytes = device.Get("My Documents/" + name);
-        std::u16string text;
-        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-            text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                          static_cast<unsigned char>(bytes[i + 1]) << 8);
-        return QString::fromStdU16String(text).toStdString();
-    }
-    std::string Boxes() const {
-        std::string bytes;
-        ReadWholeFile(folder.Home() / "answers.txt.log", bytes);
-        return bytes;
-    }
-    std::string Log() const {
-        std::string bytes;
-        ReadWholeFile(programFolder / "log.txt", bytes);
-        return bytes;
-    }
+    void Run() const { test::RunTrayRun(programFolder); }
+    std::string Text(const std::string& name) const { return test::HandheldText(device, name); }
+    std::string Boxes() const { return test::FileText(folder.Home() / "answers.txt.log"); }
+    std::string Log() const { return test::FileText(programFolder / "log.txt"); }
 
     MemberBaseFolder folder;
     kvtest::HandheldDevice device;

@@ -24,6 +24,7 @@
 #include "transfer/pocksync/forms/create_identity.h"
 #include "transfer/pocksync/forms/modal_answer_test_support.h"
 #include "transfer/pocksync/forms/relation_dialog.h"
+#include "transfer/pocksync/forms/sync_run_test_support.h"
 #include "transfer/pocksync/forms/term_list.h"
 #include "transfer/pocksync/sync_base_test_support.h"
 
@@ -31,15 +32,6 @@ namespace kv::pocksync {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Utf16(const std::string& utf8) {
-    std::string bytes;
-    for (char16_t c : QString::fromStdString(utf8).toStdU16String()) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
 
 class SyncRun : public test::SyncBaseFolder {
 protected:
@@ -56,7 +48,7 @@ protected:
                      "INSERT INTO PDAID VALUES (5, '{G5}', 'Mark-PDA');");
         fs::create_directories(programFolder);
         environment.Set("KORVANE_TEST_ANSWERS", (temp / "answers.txt").string());
-        device.Put("My Documents/mvIdent.txt", Utf16("{G5}"));
+        device.Put("My Documents/mvIdent.txt", test::Utf16Le("{G5}"));
         device.Put("My Documents/mvReady.txt", "");
     }
     void Link(const std::string& p = "1234") const {
@@ -64,14 +56,7 @@ protected:
                          "VALUES (5, '" +
                              p + "', 2004, 2005, 'J')");
     }
-    // Runs the tray run to its end.
-    void Run() {
-        TfrmMain form(false, programFolder, kvtest::HandheldDevice::LibraryFolder(), TSyncTiming{0, 0, 1, 0});
-        bool ended = false;
-        QObject::connect(&form, &TfrmMain::RunFinished, [&] { ended = true; });
-        form.Start();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 120000)) << "state " << form.State();
-    }
+    void Run() const { test::RunTrayRun(programFolder); }
     // The handheld files the desktop wrote, in journal order.
     std::vector<std::string> Written() const {
         std::vector<std::string> written;
@@ -80,19 +65,8 @@ protected:
                 written.push_back(line);
         return written;
     }
-    std::string Text(const std::string& name) const {
-        const std::string bytes = device.Get("My Documents/" + name);
-        std::u16string text;
-        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-            text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                          static_cast<unsigned char>(bytes[i + 1]) << 8);
-        return QString::fromStdU16String(text).toStdString();
-    }
-    std::string Boxes() const {
-        std::string bytes;
-        ReadWholeFile(temp / "answers.txt.log", bytes);
-        return bytes;
-    }
+    std::string Text(const std::string& name) const { return test::HandheldText(device, name); }
+    std::string Boxes() const { return test::FileText(temp / "answers.txt.log"); }
 
     kvtest::HandheldDevice device;
     const fs::path programFolder = temp / "program";

@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 #include "testing/child_process.h"
 #include "tools/handheld_device/testing/handheld_fixture.h"
+#include "transfer/pocksync/forms/sync_run_test_support.h"
 #include "transfer/pocksync/single_instance.h"
 #include "transfer/pocksync/sync_base_test_support.h"
 
@@ -32,11 +33,7 @@ protected:
         for (const char* library : {"RAPI.so", "adofiltr.so"})
             fs::copy_file(kvtest::HandheldDevice::LibraryFolder() / library, program.parent_path() / library);
     }
-    std::string Boxes() const {
-        std::string bytes;
-        ReadWholeFile(temp / "answers.txt.log", bytes);
-        return bytes;
-    }
+    std::string Boxes() const { return test::FileText(temp / "answers.txt.log"); }
 
     kvtest::HandheldDevice device;
     const fs::path program = temp / "program" / "Pocksync";
@@ -68,10 +65,7 @@ TEST_F(PocksyncProgram, TheTrayRunExchangesWithTheHandheldAndExits) {
         "Startaar INTEGER, Slutaar INTEGER, TvingNormOpd TEXT(1) DEFAULT 'J');"
         "INSERT INTO PDAID VALUES (5, '{G5}', 'Mark-PDA');"
         "INSERT INTO PDABedrift (PDAID_ID, Bedrift, Startaar, Slutaar) VALUES (5, '1234', 2004, 2005)");
-    std::string ident;
-    for (char c : std::string("{G5}"))
-        ident += std::string{c, '\0'};
-    device.Put("My Documents/mvIdent.txt", ident);
+    device.Put("My Documents/mvIdent.txt", test::Utf16Le("{G5}"));
     device.Put("My Documents/mvReady.txt", "");
     device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
     const kvtest::ChildResult run = kvtest::RunChild(program, {});
