@@ -196,6 +196,24 @@ TEST_F(SyncRun, AnUnknownHandheldIsNamedAndGetsANewGuid) {
     EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
 }
 
+TEST_F(SyncRun, AResetHandheldTakesBackItsOldNameAndGuid) {
+    fs::remove(device.Root() / "My Documents" / "mvIdent.txt");
+    Link();
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    test::WhenModal<TfrmCreateIdentity>([](TfrmCreateIdentity* dialog) {
+        QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
+        ASSERT_EQ(dialog->cbIdentity()->count(), 2);
+        dialog->cbIdentity()->setCurrentIndex(1);
+        emit dialog->cbIdentity()->activated(1);
+        EXPECT_EQ(dialog->edtIdentity()->text(), "Mark-PDA");
+        QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
+    });
+    Run();
+    EXPECT_EQ(Text("mvIdent.txt"), "{G5}");
+    EXPECT_EQ(Rows(Settings(), "SELECT ID, PDAID, Navn FROM PDAID"), "5,{G5},Mark-PDA");
+    EXPECT_EQ(device.Get("My Documents/mvBedrifter.txt"), "1234\r\n");
+}
+
 TEST_F(SyncRun, DecliningTheIdentityEndsTheRunWithoutTouchingTheHandheld) {
     fs::remove(device.Root() / "My Documents" / "mvIdent.txt");
     test::WhenModal<TfrmCreateIdentity>(

@@ -12,11 +12,17 @@
 #include "transfer/pocksync/forms/term_list.h"
 #include "transfer/pocksync/handheld_extraction.h"
 #include "transfer/pocksync/single_instance.h"
+#include "transfer/pocksync/util_messages.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (!kv::pocksync::singleInstanceGuard())
         return 0;
+    // The helpers' messages are boxes like every other of the program's.
+    kv::pocksync::TUtilMessageHook messages([](const std::string& text) {
+        kv::pocksync::SyncBox(nullptr, "Pocksync", QString::fromStdString(text),
+                              kv::pocksync::TSyncButtons::Ok);
+    });
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]).toUpper() : QString();
     int exitCode = 0;
     try {
