@@ -109,6 +109,26 @@ TEST_F(SyncRun, AFailedExtractionSendsNothingOfThatProperty) {
     EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
 }
 
+TEST_F(SyncRun, AFetchThatFailsTwiceIsTriedOnceMoreAndReportedOnce) {
+    Link();
+    AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
+    device.Put("My Documents/mvChanged.txt", "1234\r\n");
+    device.FailNext(0x80040E19u, 2);
+    Run();
+    EXPECT_FALSE(device.Has(".fail_next")) << "both calls answered";
+    const std::string runLog = test::FileText(programFolder / "log.txt");
+    EXPECT_EQ(runLog.find("Uspecificeret Access database fejl"),
+              runLog.rfind("Uspecificeret Access database fejl"));
+    EXPECT_NE(runLog.find("Uspecificeret Access database fejl"), std::string::npos);
+    EXPECT_NE(Boxes().find(
+                  "Registreringsdata kunne ikke l\xC3\xA6ses fra PDA. F\xC3\xB8lgende bedrifter blev ikke "
+                  "indl\xC3\xA6st:\\n\\r1234, Transmissionsfejl: Uspecificeret Access database fejl\\n\\r"),
+              std::string::npos)
+        << Boxes();
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst med fejl");
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+}
+
 TEST_F(SyncRun, AnEmptyChangeListSendsNothingAndSaysSo) {
     Link();
     device.Put("My Documents/mvChanged.txt", "");
