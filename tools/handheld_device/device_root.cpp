@@ -103,9 +103,19 @@ std::optional<std::int32_t> TakeFailNext(const fs::path& root) {
     std::string text;
     if (ReadWholeFile(file, text) != 0)
         return std::nullopt;
+    // One code a line, for the calls one after the other.
+    const std::size_t lineEnd = text.find('\n');
+    const std::string rest = lineEnd == std::string::npos ? std::string() : text.substr(lineEnd + 1);
     std::error_code ec;
-    fs::remove(file, ec);
-    std::string_view digits = text;
+    try {
+        if (rest.find_first_not_of("\r\n ") == std::string::npos)
+            fs::remove(file, ec);
+        else
+            ReplaceFileContents(file, rest);
+    } catch (const std::exception&) {
+        fs::remove(file, ec); // a file that cannot be rewritten answers this call only
+    }
+    std::string_view digits = std::string_view(text).substr(0, lineEnd);
     while (!digits.empty() && (digits.back() == '\n' || digits.back() == '\r' || digits.back() == ' '))
         digits.remove_suffix(1);
     if (digits.starts_with("0x") || digits.starts_with("0X"))

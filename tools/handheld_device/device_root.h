@@ -25,8 +25,8 @@ std::optional<std::filesystem::path> DeviceFilePath(const std::filesystem::path&
 // is left as it is.
 void AppendJournal(const std::filesystem::path& root, std::string_view verb, std::string_view name);
 
-// The code a test left in ".fail_next" (hexadecimal, "0x" optional), removed as it is read, so
-// that it answers one call only.
+// The first code a test left in ".fail_next" (hexadecimal, "0x" optional, one a line), taken
+// from the file as it is read, so that each line answers one call.
 std::optional<std::int32_t> TakeFailNext(const std::filesystem::path& root);
 
 } // namespace kv::handheld

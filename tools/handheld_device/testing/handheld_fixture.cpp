@@ -51,9 +51,10 @@ void HandheldDevice::Dock() const {
     fs::remove(root_ / ".undocked");
 }
 
-void HandheldDevice::FailNext(std::uint32_t code) const {
+void HandheldDevice::FailNext(std::uint32_t code, int calls) const {
     std::ostringstream text;
-    text << std::hex << std::uppercase << code;
+    for (int i = 0; i < calls; ++i)
+        text << std::hex << std::uppercase << code << "\n";
     kv::ReplaceFileContents(root_ / ".fail_next", text.str());
 }
 

@@ -33,8 +33,8 @@ public:
 
     void Undock() const;
     void Dock() const;
-    // The next conversion of the table filter answers code.
-    void FailNext(std::uint32_t code) const;
+    // The next conversions of the table filter, as many as calls, answer code.
+    void FailNext(std::uint32_t code, int calls = 1) const;
     // The journal's lines, oldest first.
     std::vector<std::string> Journal() const;
     // The local machine's value naming the table filter.

@@ -1,0 +1,123 @@
+// Pocksync's run with the project's pdabridge.so in the mark module's exe/ folder, on the
+// transfer libraries' member base folder, the handheld playing Marvik with a changed property.
+#include "transfer/pocksync/forms/main_form.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "datalayer/catalogue/database_kinds.h"
+#include "framework/controls/test_application.h"
+#include "platform/file_bytes.h"
+#include "tools/handheld_device/testing/handheld_fixture.h"
+#include "tools/kvschema/schema_database.h"
+#include "transfer/pocksync/forms/sync_run_test_support.h"
+#include "transfer/testing/member_base_folder.h"
+
+namespace kv::pocksync {
+namespace {
+
+namespace fs = std::filesystem;
+using kvtest::MemberBaseFolder;
+
+class SyncRunWithBridge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path base = folder.Base();
+        fs::create_directories(base / "Normer" / "mark");
+        fs::copy_file(folder.NormDatabase(), base / "Normer" / "mark" / "m_norm.mdb");
+        fs::create_directories(base / "Arbejd" / "admin");
+        fs::create_directories(base / "Arbejd" / "mark");
+        kvtest::MakeDatabase(base / "Arbejd" / "admin" / "menudb.mdb",
+                             "CREATE TABLE MENUDB_MEDLEM (MED_MEDLEMNUMMER char(8), MED_NAVN char(40));"
+                             "INSERT INTO MENUDB_MEDLEM VALUES ('1234', 'Jens')");
+        kvtest::MakeDatabase(
+            base / "Arbejd" / "admin" / "kvSettings.mdb",
+            "CREATE TABLE Version (Version FLOAT); INSERT INTO Version VALUES (1.2);"
+            "CREATE TABLE PDAID (ID INTEGER PRIMARY KEY, PDAID TEXT(40), Navn TEXT(40));"
+            "CREATE TABLE PDABedrift (ID INTEGER PRIMARY KEY, PDAID_ID INTEGER, Bedrift TEXT(8), "
+            "Startaar INTEGER, Slutaar INTEGER, TvingNormOpd TEXT(1) DEFAULT 'J');"
+            "INSERT INTO PDAID VALUES (5, '{G5}', 'Mark-PDA');"
+            "INSERT INTO PDABedrift (PDAID_ID, Bedrift, Startaar, Slutaar, TvingNormOpd) "
+            "VALUES (5, '1234', 2004, 2005, 'J')");
+        for (const char* file : {"kvMarkPDA.mdb", "PDANorm.mdb"})
+            fs::copy_file(fs::path(KV_HANDHELD_TEMPLATE_DIR) / file, base / "Mark" / "data" / file);
+        fs::create_directories(base / "Mark" / "exe");
+        fs::copy_file(KV_PDABRIDGE_LIBRARY, base / "Mark" / "exe" / "pdabridge.so");
+        OnField("INSERT INTO M_DIVERSEPARAMETRE (DVP_OPTID, DVP_REDIGERETAF, DVP_EJENDOM_ID, "
+                "DVP_PARAMETERGRUPPE, DVP_PARAMETERNR, DVP_PLANNR, DVP_TEKST, DVP_VAERDI) "
+                "VALUES ('2004-01-01 08:00:00.000', 'PD1', '1234', 14, 0, 2, '5', 0)");
+        OnField("insert into M_ADMEJDDATA2 select '2004-01-05 08:00:00', 'KV', '1234', 1, 0, 5, 7 "
+                "where not exists (select 1 from M_ADMEJDDATA2)");
+
+        // The handheld's database of 1234 with the property's own administration rows and norm
+        // sets, so that its checks pass until a test changes one side.
+        std::string error;
+        ASSERT_TRUE(
+            CreateSchemaDatabase(*FindDatabaseKind("pocksync"), TSchemaGeneration::Gen6, Cdb(), error))
+            << error;
+        MemberBaseFolder::Execute(Cdb(), "delete from M_ADMEJDDATA;"
+                                         "attach '" +
+                                             folder.PropertyMarkdb().string() +
+                                             "' as f;"
+                                             "insert into M_ADMEJDDATA select * from f.M_ADMEJDDATA;"
+                                             "insert into M_ADMEJDDATA2 select * from f.M_ADMEJDDATA2;"
+                                             "attach '" +
+                                             folder.NormDatabase().string() +
+                                             "' as n;"
+                                             "insert into M_NORMSAET select * from n.M_NORMSAET;"
+                                             "insert into M_SYNC values ('BHD', 17, 0)");
+        device.Put("My Documents/mvIdent.txt", test::Utf16Le("{G5}"));
+        device.Put("My Documents/mvReady.txt", "");
+        device.Put("My Documents/mvChanged.txt", "1234\r\n");
+        fs::create_directories(programFolder);
+        environment.Set("KORVANE_TEST_ANSWERS", (folder.Home() / "answers.txt").string());
+    }
+    fs::path Cdb() const { return device.Root() / "My Documents" / "1234.cdb"; }
+    void OnField(const std::string& sql) const { MemberBaseFolder::Execute(folder.PropertyMarkdb(), sql); }
+    void Run() const { test::RunTrayRun(programFolder); }
+    std::string Text(const std::string& name) const { return test::HandheldText(device, name); }
+    std::string Boxes() const { return test::FileText(folder.Home() / "answers.txt.log"); }
+    std::string Log() const { return test::FileText(programFolder / "log.txt"); }
+
+    MemberBaseFolder folder;
+    kvtest::HandheldDevice device;
+    kvtest::EnvironmentOverrides environment;
+    fs::path programFolder = folder.Home() / "program";
+};
+
+TEST_F(SyncRunWithBridge, AnImportedPropertyIsSentBackWithFreshNorms) {
+    Run();
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst") << Log();
+    EXPECT_NE(Log().find(" K\xF8rsel af dll giver -1. Fejlstreng: \r\n"), std::string::npos) << Log();
+    EXPECT_EQ(Text("mvWrite.txt"), "Data udlæst") << Log();
+    EXPECT_TRUE(fs::exists(folder.WorkingFolder() / "mark" / "Lnorm.xml"));
+    EXPECT_TRUE(device.Has("My Documents/Norm1234.cdb"));
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+}
+
+TEST_F(SyncRunWithBridge, ANormSetThatDiffersStopsTheImportWithTheBridgesBoxAndTheCause) {
+    MemberBaseFolder::Execute(Cdb(), "update M_ADMEJDDATA set AED_NORMSAET = 'XYZ07'");
+    const std::string before = [&] {
+        std::string bytes;
+        ReadWholeFile(folder.PropertyMarkdb(), bytes);
+        return bytes;
+    }();
+    Run();
+    const std::string boxes = Boxes();
+    EXPECT_NE(boxes.find("(Bedrift 1234) PDA -> Zuzi | Normsættet er skiftet"), std::string::npos) << boxes;
+    EXPECT_NE(boxes.find("PDA normversionen afviger fra Korvane. Følgende bedrifter blev ikke indlæst:"
+                         "\\n\\r1234, Transmissionsfejl: "),
+              std::string::npos)
+        << boxes;
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst med fejl");
+    EXPECT_FALSE(device.Has("My Documents/mvWrite.txt"));
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+    std::string after;
+    ReadWholeFile(folder.PropertyMarkdb(), after);
+    EXPECT_TRUE(after == before) << "the property file changed";
+}
+
+} // namespace
+} // namespace kv::pocksync

@@ -1,0 +1,271 @@
+// Pocksync's run end to end: the form on the tests' base folder, a handheld of the test's own
+// playing Marvik's side of the handshake, the boxes answered from a file.
+#include "transfer/pocksync/forms/main_form.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "framework/controls/test_application.h"
+#include "framework/testing/layout_check.h"
+#include "platform/code_page.h"
+#include "platform/file_bytes.h"
+#include "platform/registry.h"
+#include "tools/handheld_device/testing/handheld_fixture.h"
+#include "transfer/pocksync/forms/create_identity.h"
+#include "transfer/pocksync/forms/modal_answer_test_support.h"
+#include "transfer/pocksync/forms/relation_dialog.h"
+#include "transfer/pocksync/forms/sync_run_test_support.h"
+#include "transfer/pocksync/forms/term_list.h"
+#include "transfer/pocksync/sync_base_test_support.h"
+
+namespace kv::pocksync {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SyncRun : public test::SyncBaseFolder {
+protected:
+    void SetUp() override {
+        // The handheld's registry is the one in force: the base folder goes into it too.
+        ASSERT_TRUE(TRegistry(RegistryRoot::CurrentUser, "\\Software\\QV\\KV30")
+                        .WriteString("BaseDirectory", base.string() + "/"));
+        AddProperty();
+        AddExtractionFiles();
+        MakeSettings("CREATE TABLE Version (Version FLOAT); INSERT INTO Version VALUES (1.2);"
+                     "CREATE TABLE PDAID (ID INTEGER PRIMARY KEY, PDAID TEXT(40), Navn TEXT(40));"
+                     "CREATE TABLE PDABedrift (ID INTEGER PRIMARY KEY, PDAID_ID INTEGER, Bedrift TEXT(8), "
+                     "Startaar INTEGER, Slutaar INTEGER, TvingNormOpd TEXT(1) DEFAULT 'J');"
+                     "INSERT INTO PDAID VALUES (5, '{G5}', 'Mark-PDA');");
+        fs::create_directories(programFolder);
+        environment.Set("KORVANE_TEST_ANSWERS", (temp / "answers.txt").string());
+        device.Put("My Documents/mvIdent.txt", test::Utf16Le("{G5}"));
+        device.Put("My Documents/mvReady.txt", "");
+    }
+    void Link(const std::string& p = "1234") const {
+        Exec(Settings(), "INSERT INTO PDABedrift (PDAID_ID, Bedrift, Startaar, Slutaar, TvingNormOpd) "
+                         "VALUES (5, '" +
+                             p + "', 2004, 2005, 'J')");
+    }
+    void Run() const { test::RunTrayRun(programFolder); }
+    // The handheld files the desktop wrote, in journal order.
+    std::vector<std::string> Written() const {
+        std::vector<std::string> written;
+        for (const std::string& line : device.Journal())
+            if (line.rfind("create ", 0) == 0 || line.rfind("convert ", 0) == 0)
+                written.push_back(line);
+        return written;
+    }
+    std::string Text(const std::string& name) const { return test::HandheldText(device, name); }
+    std::string Boxes() const { return test::FileText(temp / "answers.txt.log"); }
+
+    kvtest::HandheldDevice device;
+    const fs::path programFolder = temp / "program";
+};
+
+TEST_F(SyncRun, NoChangesSendsTheLinkedPropertyAndSignsOff) {
+    Link();
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    Run();
+    EXPECT_EQ(device.Journal(), (std::vector<std::string>{"create \\My Documents\\mvStart.txt",
+                                                          "create \\My Documents\\mvRead.txt",
+                                                          "create \\My Documents\\mvWrite.txt",
+                                                          "create \\My Documents\\mvBedrifter.txt",
+                                                          "create \\My Documents\\mvDone.txt"}));
+    EXPECT_EQ(Text("mvRead.txt"), "Ingen data");
+    EXPECT_EQ(Text("mvWrite.txt"), "Data udlæst");
+    EXPECT_EQ(device.Get("My Documents/mvBedrifter.txt"), "1234\r\n");
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+    EXPECT_TRUE(device.Has("My Documents/1234.cdb"));
+    EXPECT_TRUE(device.Has("My Documents/Norm1234.cdb"));
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(Rows(Settings(), "SELECT TvingNormOpd FROM PDABedrift"), "N");
+    std::string logBytes;
+    ASSERT_EQ(ReadWholeFile(programFolder / "log.txt", logBytes), 0);
+    EXPECT_NE(logBytes.find(" Opdatering f\xE6rdig\r\n"), std::string::npos) << "Windows-1252, CR LF";
+    EXPECT_FALSE(fs::exists(programFolder / "mvChanged.txt"));
+}
+
+TEST_F(SyncRun, AFailedExtractionSendsNothingOfThatProperty) {
+    Link();
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    device.Put("My Documents/1234.cdb", "gammel");
+    device.Put("My Documents/Norm1234.cdb", "gamle normer");
+    fs::remove(Templates() / "kvMarkPDA.mdb");
+    Run();
+    EXPECT_EQ(device.Get("My Documents/1234.cdb"), "gammel");
+    EXPECT_EQ(device.Get("My Documents/Norm1234.cdb"), "gamle normer");
+    EXPECT_EQ(Boxes(), "Pocksync | Det lykkedes ikke at sende nye Korvane data til Marvik | OK\n-> OK\n");
+    EXPECT_EQ(device.Get("My Documents/mvBedrifter.txt"), "1234\r\n");
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+}
+
+TEST_F(SyncRun, AFetchThatFailsTwiceIsTriedOnceMoreAndReportedOnce) {
+    Link();
+    AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
+    device.Put("My Documents/mvChanged.txt", "1234\r\n");
+    device.FailNext(0x80040E19u, 2);
+    Run();
+    EXPECT_FALSE(device.Has(".fail_next")) << "both calls answered";
+    const std::string runLog = test::FileText(programFolder / "log.txt");
+    EXPECT_EQ(runLog.find("Uspecificeret Access database fejl"),
+              runLog.rfind("Uspecificeret Access database fejl"));
+    EXPECT_NE(runLog.find("Uspecificeret Access database fejl"), std::string::npos);
+    EXPECT_NE(Boxes().find(
+                  "Registreringsdata kunne ikke l\xC3\xA6ses fra PDA. F\xC3\xB8lgende bedrifter blev ikke "
+                  "indl\xC3\xA6st:\\n\\r1234, Transmissionsfejl: Uspecificeret Access database fejl\\n\\r"),
+              std::string::npos)
+        << Boxes();
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst med fejl");
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+}
+
+TEST_F(SyncRun, AnEmptyChangeListSendsNothingAndSaysSo) {
+    Link();
+    device.Put("My Documents/mvChanged.txt", "");
+    Run();
+    EXPECT_EQ(device.Journal(), (std::vector<std::string>{"create \\My Documents\\mvStart.txt",
+                                                          "create \\My Documents\\mvDone.txt"}));
+    EXPECT_FALSE(device.Has("My Documents/1234.cdb"));
+    EXPECT_EQ(Boxes(), "Pocksync | Det lykkedes ikke at sende nye Korvane data til Marvik | OK\n-> OK\n");
+}
+
+TEST_F(SyncRun, WithoutLinkedPropertiesTheHandheldIsToldItsDataAreDeleted) {
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    Run();
+    EXPECT_EQ(Text("mvWrite.txt"), "Data slettet");
+    EXPECT_TRUE(device.Has("My Documents/mvBedrifter.txt"));
+    EXPECT_EQ(device.Get("My Documents/mvBedrifter.txt"), "");
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+    EXPECT_EQ(Boxes(), "");
+}
+
+TEST_F(SyncRun, AChangedPropertyWithoutPdabridgeFailsItsImportWithTheCause) {
+    Link();
+    AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
+    device.Put("My Documents/mvChanged.txt", "../x\r\na/b\r\n1234\r\n");
+    kvtest::MakeDatabase(
+        device.Root() / "My Documents" / "1234.cdb",
+        "CREATE TABLE M_SYNC (SNC_MT_NAVN TEXT(3), SNC_MT_REFID INTEGER, SNC_STATUS INTEGER);"
+        "CREATE TABLE M_ADMEJDDATA (AED_EJENDOM_ID TEXT(8));"
+        "CREATE TABLE M_ADMEJDDATA2 (AE2_EJENDOM_ID TEXT(8));"
+        "CREATE TABLE M_NORMSAET (NST_VEJLEDER TEXT(6));"
+        "CREATE TABLE M_BEHANDLING (BEH_ID INTEGER);"
+        "CREATE TABLE M_MARKFORBRUGSPAKKE (MFP_ID INTEGER);"
+        "CREATE TABLE M_MARKFORBRUG (MFB_ID INTEGER);"
+        "INSERT INTO M_SYNC VALUES ('BEH', 1, 1)");
+    const std::string before = Rows(FieldDatabase(), "SELECT COUNT(*) FROM M_BEHANDLING");
+    Run();
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst med fejl");
+    EXPECT_NE(Boxes().find("Data fra PDA kunne ikke indl\xC3\xA6ses. F\xC3\xB8lgende bedrifter blev ikke "
+                           "indl\xC3\xA6st:\\n\\r1234, Transmissionsfejl: \\n\\r"),
+              std::string::npos)
+        << Boxes();
+    EXPECT_EQ(Rows(FieldDatabase(), "SELECT COUNT(*) FROM M_BEHANDLING"), before);
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+}
+
+// Answers the identity dialog as the user does once it shows: "Ja", then a name typed, then "Gem".
+void NameWhenAsked(const QString& name, const fs::path& picture = {}) {
+    test::WhenModal<TfrmCreateIdentity>([name, picture](TfrmCreateIdentity* dialog) {
+        QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
+        QTest::keyClicks(dialog->edtIdentity(), name);
+        if (!picture.empty())
+            kvtest::SaveCheckedPicture(dialog, picture.parent_path().string(), picture.filename().string());
+        QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
+    });
+    // Then the link editor for the new handheld: linked to 1234.
+    test::WhenModal<TfrmTermList>([](TfrmTermList* editor) {
+        test::WhenModal<TfmNewEditRelationData>([](TfmNewEditRelationData* dialog) {
+            const int index = dialog->SelBedrift()->findText("1234 - Jens Ærø");
+            ASSERT_GE(index, 0);
+            dialog->SelBedrift()->setCurrentIndex(index);
+            emit dialog->SelBedrift()->activated(index);
+            QTest::mouseClick(dialog->btnGem(), Qt::LeftButton);
+            QTimer::singleShot(0, [] {
+                if (auto* list = qobject_cast<TfrmTermList*>(QApplication::activeModalWidget()))
+                    QTest::mouseClick(list->Button1(), Qt::LeftButton);
+            });
+        });
+        editor->acNew()->trigger();
+    });
+}
+
+TEST_F(SyncRun, AnUnknownHandheldIsNamedAndGetsANewGuid) {
+    fs::remove(device.Root() / "My Documents" / "mvIdent.txt");
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    NameWhenAsked("Marks \"æøå\"", fs::path(KV_POCKSYNC_RENDER_DIR) / "pocksync_identity.png");
+    Run();
+    const std::string rows = Rows(Settings(), "SELECT ID, Navn FROM PDAID ORDER BY ID");
+    EXPECT_EQ(rows, "5,Mark-PDA|6,Marks \"æøå\"");
+    const std::string guid = Text("mvIdent.txt");
+    EXPECT_EQ(guid.size(), 38u);
+    EXPECT_EQ(guid, QString::fromStdString(guid).toUpper().toStdString());
+    EXPECT_EQ(Rows(Settings(), "SELECT PDAID FROM PDAID WHERE ID = 6"), guid);
+    EXPECT_EQ(Rows(Settings(), "SELECT PDAID_ID, Bedrift, TvingNormOpd FROM PDABedrift"), "6,1234,N");
+    EXPECT_EQ(device.Get("My Documents/mvBedrifter.txt"), "1234\r\n");
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+}
+
+TEST_F(SyncRun, AResetHandheldTakesBackItsOldNameAndGuid) {
+    fs::remove(device.Root() / "My Documents" / "mvIdent.txt");
+    Link();
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    test::WhenModal<TfrmCreateIdentity>([](TfrmCreateIdentity* dialog) {
+        QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
+        ASSERT_EQ(dialog->cbIdentity()->count(), 2);
+        dialog->cbIdentity()->setCurrentIndex(1);
+        emit dialog->cbIdentity()->activated(1);
+        EXPECT_EQ(dialog->edtIdentity()->text(), "Mark-PDA");
+        QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
+    });
+    Run();
+    EXPECT_EQ(Text("mvIdent.txt"), "{G5}");
+    EXPECT_EQ(Rows(Settings(), "SELECT ID, PDAID, Navn FROM PDAID"), "5,{G5},Mark-PDA");
+    EXPECT_EQ(device.Get("My Documents/mvBedrifter.txt"), "1234\r\n");
+}
+
+TEST_F(SyncRun, DecliningTheIdentityEndsTheRunWithoutTouchingTheHandheld) {
+    fs::remove(device.Root() / "My Documents" / "mvIdent.txt");
+    test::WhenModal<TfrmCreateIdentity>(
+        [](TfrmCreateIdentity* dialog) { QTest::mouseClick(dialog->btnNej(), Qt::LeftButton); });
+    Run();
+    EXPECT_EQ(device.Journal(), std::vector<std::string>{});
+    EXPECT_EQ(Rows(Settings(), "SELECT COUNT(*) FROM PDAID"), "1");
+}
+
+TEST_F(SyncRun, AManualRunWithSendDataClearedOnlyStartsAndSignsOff) {
+    Link();
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    TfrmMain form(true, programFolder, kvtest::HandheldDevice::LibraryFolder(), TSyncTiming{0, 0, 1, 0});
+    form.Start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(form.cbHent()->isChecked());
+    EXPECT_FALSE(form.cbSend()->isChecked());
+    QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
+    EXPECT_EQ(device.Journal(), (std::vector<std::string>{"create \\My Documents\\mvStart.txt",
+                                                          "create \\My Documents\\mvDone.txt"}));
+
+    // Ready for the next click: now with "Send data".
+    QTest::mouseClick(form.cbSend(), Qt::LeftButton);
+    QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
+    EXPECT_EQ(Text("mvWrite.txt"), "Data udlæst");
+    EXPECT_TRUE(device.Has("My Documents/1234.cdb"));
+    EXPECT_EQ(form.lblPDAID()->text(), "Mark-PDA");
+    EXPECT_EQ(Boxes(), "");
+    kvtest::SaveCheckedPicture(&form, KV_POCKSYNC_RENDER_DIR, "pocksync_main.png");
+}
+
+} // namespace
+} // namespace kv::pocksync

@@ -1,0 +1,82 @@
+// The Pocksync program as the tray starts it: its exit codes, one instance at a time, and a whole
+// automatic run on a handheld of the test's own.
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include "platform/file_bytes.h"
+#include "platform/registry.h"
+#include "testing/child_process.h"
+#include "tools/handheld_device/testing/handheld_fixture.h"
+#include "transfer/pocksync/forms/sync_run_test_support.h"
+#include "transfer/pocksync/single_instance.h"
+#include "transfer/pocksync/sync_base_test_support.h"
+
+namespace kv::pocksync {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PocksyncProgram : public test::SyncBaseFolder {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(TRegistry(RegistryRoot::CurrentUser, "\\Software\\QV\\KV30")
+                        .WriteString("BaseDirectory", base.string() + "/"));
+        environment.Set("XDG_RUNTIME_DIR", (temp / "run").string());
+        fs::create_directories(temp / "run");
+        fs::permissions(temp / "run", fs::perms::owner_all);
+        environment.Set("KORVANE_TEST_ANSWERS", (temp / "answers.txt").string());
+        environment.Set("QT_QPA_PLATFORM", "offscreen");
+        // The installed layout: the program beside the remote API and the table filter.
+        fs::create_directories(program.parent_path());
+        fs::copy_file(KV_POCKSYNC_PROGRAM, program);
+        for (const char* library : {"RAPI.so", "adofiltr.so"})
+            fs::copy_file(kvtest::HandheldDevice::LibraryFolder() / library, program.parent_path() / library);
+    }
+    std::string Boxes() const { return test::FileText(temp / "answers.txt.log"); }
+
+    kvtest::HandheldDevice device;
+    const fs::path program = temp / "program" / "Pocksync";
+};
+
+TEST_F(PocksyncProgram, AStartWithoutConfigIniFailsWithItsMessage) {
+    fs::remove(base / "CONFIG.INI");
+    const kvtest::ChildResult run = kvtest::RunChild(program, {"/m"});
+    EXPECT_NE(run.ExitCode, 0);
+    EXPECT_EQ(Boxes(), "Pocksync | Fejl: Filen Config.ini kan ikke findes | OK\n-> OK\n");
+}
+
+TEST_F(PocksyncProgram, ASecondStartEndsAtOnceAndSilently) {
+    ASSERT_TRUE(singleInstanceGuard());
+    const kvtest::ChildResult run = kvtest::RunChild(program, {});
+    releaseSingleInstanceGuard();
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(device.Journal(), std::vector<std::string>{});
+}
+
+TEST_F(PocksyncProgram, TheTrayRunExchangesWithTheHandheldAndExits) {
+    AddProperty();
+    AddExtractionFiles();
+    MakeSettings(
+        "CREATE TABLE Version (Version FLOAT); INSERT INTO Version VALUES (1.2);"
+        "CREATE TABLE PDAID (ID INTEGER PRIMARY KEY, PDAID TEXT(40), Navn TEXT(40));"
+        "CREATE TABLE PDABedrift (ID INTEGER PRIMARY KEY, PDAID_ID INTEGER, Bedrift TEXT(8), "
+        "Startaar INTEGER, Slutaar INTEGER, TvingNormOpd TEXT(1) DEFAULT 'J');"
+        "INSERT INTO PDAID VALUES (5, '{G5}', 'Mark-PDA');"
+        "INSERT INTO PDABedrift (PDAID_ID, Bedrift, Startaar, Slutaar) VALUES (5, '1234', 2004, 2005)");
+    device.Put("My Documents/mvIdent.txt", test::Utf16Le("{G5}"));
+    device.Put("My Documents/mvReady.txt", "");
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    const kvtest::ChildResult run = kvtest::RunChild(program, {});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(device.Get("My Documents/mvBedrifter.txt"), "1234\r\n");
+    EXPECT_TRUE(device.Has("My Documents/mvDone.txt"));
+    std::string logBytes;
+    ASSERT_EQ(ReadWholeFile(program.parent_path() / "log.txt", logBytes), 0);
+    EXPECT_EQ(logBytes.find("Opdatering f\xE6rdig\r\n"), 20u) << "this run's last line first";
+}
+
+} // namespace
+} // namespace kv::pocksync

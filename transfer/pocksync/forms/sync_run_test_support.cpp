@@ -1,0 +1,48 @@
+// Test support for Pocksync's run.
+#include "transfer/pocksync/forms/sync_run_test_support.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "platform/code_page.h"
+#include "platform/file_bytes.h"
+#include "tools/handheld_device/testing/handheld_fixture.h"
+#include "transfer/pocksync/forms/main_form.h"
+
+namespace kv::pocksync::test {
+
+std::string Utf16Le(const std::string& utf8) {
+    std::string bytes;
+    for (char16_t c : Utf8ToUtf16(utf8)) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+std::string HandheldText(const kvtest::HandheldDevice& device, const std::string& name) {
+    const std::string bytes = device.Get("My Documents/" + name);
+    std::u16string text;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                      static_cast<unsigned char>(bytes[i + 1]) << 8);
+    return Utf16ToUtf8(text);
+}
+
+std::string FileText(const std::filesystem::path& file) {
+    std::string bytes;
+    ReadWholeFile(file, bytes);
+    return bytes;
+}
+
+void RunTrayRun(const std::filesystem::path& programFolder) {
+    TfrmMain form(false, programFolder, kvtest::HandheldDevice::LibraryFolder(), TSyncTiming{0, 0, 1, 0});
+    bool ended = false;
+    QObject::connect(&form, &TfrmMain::RunFinished, [&] { ended = true; });
+    form.Start();
+    // A bound far above any run, so that a run that hangs fails instead of blocking the suite.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 120000)) << "state " << form.State();
+}
+
+} // namespace kv::pocksync::test

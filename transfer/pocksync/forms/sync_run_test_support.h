@@ -1,0 +1,23 @@
+// Test support for Pocksync's run: the handheld's UTF-16 texts, the answered boxes, and a tray
+// run taken to its end with the waits shortened.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace kvtest {
+class HandheldDevice;
+}
+
+namespace kv::pocksync::test {
+
+// The UTF-16LE bytes (no byte-order mark) of a UTF-8 text, as the handshake files hold it.
+std::string Utf16Le(const std::string& utf8);
+// The text of the handheld's "\My Documents\<name>", read as UTF-16LE.
+std::string HandheldText(const kvtest::HandheldDevice& device, const std::string& name);
+// The whole of a file; empty when it is missing.
+std::string FileText(const std::filesystem::path& file);
+// A tray run with the program folder given, on the test's handheld, until it has ended.
+void RunTrayRun(const std::filesystem::path& programFolder);
+
+} // namespace kv::pocksync::test
