@@ -9,6 +9,8 @@
 #include "datalayer/catalogue/database_kinds.h"
 #include "framework/controls/test_application.h"
 #include "platform/file_bytes.h"
+#include "platform/sqlite/sqlite_database.h"
+#include "platform/sqlite/sqlite_statement.h"
 #include "tools/handheld_device/testing/handheld_fixture.h"
 #include "tools/kvschema/schema_database.h"
 #include "transfer/pocksync/forms/sync_run_test_support.h"
@@ -75,6 +77,13 @@ protected:
     }
     fs::path Cdb() const { return device.Root() / "My Documents" / "1234.cdb"; }
     void OnField(const std::string& sql) const { MemberBaseFolder::Execute(folder.PropertyMarkdb(), sql); }
+    std::string OnFieldValue(const std::string& sql) const { return Value(folder.PropertyMarkdb(), sql); }
+    // The first column of the first row of a query on a SQLite file.
+    static std::string Value(const fs::path& file, const std::string& sql) {
+        SqliteDatabase db(file, SqliteOpenMode::ExistingOnly, 5000);
+        SqliteStatement stmt(db, sql);
+        return stmt.Step() ? std::string(stmt.ColumnText(0)) : std::string("<no row>");
+    }
     void Run() const { test::RunTrayRun(programFolder); }
     std::string Text(const std::string& name) const { return test::HandheldText(device, name); }
     std::string Boxes() const { return test::FileText(folder.Home() / "answers.txt.log"); }
@@ -95,6 +104,39 @@ TEST_F(SyncRunWithBridge, AnImportedPropertyIsSentBackWithFreshNorms) {
     EXPECT_TRUE(fs::exists(folder.WorkingFolder() / "mark" / "Lnorm.xml"));
     EXPECT_TRUE(device.Has("My Documents/Norm1234.cdb"));
     EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+}
+
+// A treatment made on the handheld, with a package of two consumptions, reaches the member's
+// field database through the whole run and the import is marked there.
+TEST_F(SyncRunWithBridge, ATreatmentMadeOnTheHandheldIsSavedInTheFieldDatabaseAndMarked) {
+    MemberBaseFolder::Execute(
+        Cdb(), "delete from M_SYNC;"
+               "insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_OPTID, BHD_REDIGERETAF, "
+               "BHD_EJENDOM_ID, BHD_HOSTAAR, BHD_DATO, BHD_AREAL, BHD_REGISTRERET) values "
+               "(90, 2, '2005-01-01 00:00:00', 'HH', '1234', 2004, '2004-06-01', 3.5, 'N');"
+               "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_HOSTAAR, "
+               "MFP_FORBRUGSTYPENR, MFP_LOBENR) values (91, 90, 2, 2004, 30, 1);"
+               "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
+               "MFB_LOBENR, MFB_MAENGDE, MFB_FORBRUGSTYPEREF) values (92, 91, 2, 2004, 1, 150, 'N1');"
+               "insert into M_SYNC values ('BHD', 90, 2), ('MFP', 91, 2), ('MFB', 92, 2)");
+    Run();
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst") << Log();
+    // The demo property's treatments end at 3 and its packages at 2: the handheld's ids are not kept.
+    EXPECT_EQ(OnFieldValue("select count(*) from M_BEHANDLING where BHD_ID = 90"), "0");
+    EXPECT_EQ(OnFieldValue("select BHD_AREAL || '|' || BHD_REDIGERETAF from M_BEHANDLING where BHD_ID = 4"),
+              "3.5|PD1");
+    EXPECT_EQ(OnFieldValue("select MFB_MAENGDE || '|' || MFB_FORBRUGSTYPEREF || '|' || MFB_REDIGERETAF "
+                           "from M_MARKFORBRUG, M_MARKFORBRUGSPAKKE "
+                           "where MFB_FORBRUGSPAKKE_ID = MFP_ID and MFP_BEHANDLING_ID = 4"),
+              "150.0|N1|PD1");
+    EXPECT_EQ(OnFieldValue("select DVP_TEKST || '|' || DVP_VAERDI || '|' || DVP_REDIGERETAF from "
+                           "M_DIVERSEPARAMETRE where DVP_PARAMETERGRUPPE = 11 and DVP_PARAMETERNR = 2 "
+                           "and DVP_PLANNR = 0"),
+              "Marvik|0.0|PD1");
+    // What was saved goes back out: the handheld's new database carries the treatment.
+    EXPECT_EQ(Text("mvWrite.txt"), "Data udlæst") << Log();
+    EXPECT_EQ(Value(Cdb(), "select count(*) from Behandling where Bhd_id = 4"), "1");
 }
 
 TEST_F(SyncRunWithBridge, ANormSetThatDiffersStopsTheImportWithTheBridgesBoxAndTheCause) {
