@@ -204,7 +204,11 @@ fs::path TfrmMain::ZuziFile(const std::string& name) const {
 }
 
 bool TfrmMain::WriteHandheld(const std::string& name, const std::string& utf8) {
-    return rapi_->CeCreateSmallFileWithContent(Device(name), Utf8ToCp1252(utf8)) == 0;
+    const int result = rapi_->CeCreateSmallFileWithContent(Device(name), Utf8ToCp1252(utf8));
+    // The handheld never hears this step (undocked, full): the log must not pass it over.
+    if (result != 0)
+        Rapi1Status("Fejl: Kan ikke skrive " + name + " på PDA (" + std::to_string(result) + ")");
+    return result == 0;
 }
 
 void TfrmMain::TimerTimer() {

@@ -85,6 +85,12 @@ protected:
         return stmt.Step() ? std::string(stmt.ColumnText(0)) : std::string("<no row>");
     }
     void Run() const { test::RunTrayRun(programFolder); }
+    // A run in which the handheld is undocked once the log shows a line holding text.
+    void RunUndockingAt(const std::string& text) const {
+        test::RunTrayRun(programFolder,
+                         [&](TfrmMain& form) { test::OnLogLine(form, text, [&] { device.Undock(); }); });
+        device.Dock();
+    }
     std::string Text(const std::string& name) const { return test::HandheldText(device, name); }
     std::string Boxes() const { return test::FileText(folder.Home() / "answers.txt.log"); }
     std::string Log() const { return test::FileText(programFolder / "log.txt"); }
@@ -159,6 +165,47 @@ TEST_F(SyncRunWithBridge, ANormSetThatDiffersStopsTheImportWithTheBridgesBoxAndT
     std::string after;
     ReadWholeFile(folder.PropertyMarkdb(), after);
     EXPECT_TRUE(after == before) << "the property file changed";
+}
+
+// The handheld undocked while its changes are fetched: the fetch's outcome is the cause in the
+// box and the log, nothing reaches the member's field database, and the handheld is not told of
+// a transfer that never was.
+TEST_F(SyncRunWithBridge, AHandheldUndockedWhileItsChangesAreFetchedLeavesThePropertyFile) {
+    const std::string before = test::FileText(folder.PropertyMarkdb());
+    RunUndockingAt("Henter ændrede dyrkningsdata");
+    const std::string boxes = Boxes();
+    EXPECT_NE(boxes.find("Registreringsdata kunne ikke læses fra PDA. Følgende bedrifter blev ikke indlæst:"
+                         "\\n\\r1234, Transmissionsfejl: Fejl under overførsel af data: -2147467259"),
+              std::string::npos)
+        << boxes;
+    const std::string log = Log();
+    EXPECT_NE(log.find(" Fejl under overf\xF8rsel af data: -2147467259\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" Fejl: Kan ikke skrive mvDone.txt p\xE5 PDA (-2)\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" Opdatering f\xE6rdig\r\n"), std::string::npos) << log;
+    EXPECT_TRUE(test::FileText(folder.PropertyMarkdb()) == before) << "the property file changed";
+    EXPECT_EQ(OnFieldValue("select count(*) from M_DIVERSEPARAMETRE where DVP_PARAMETERGRUPPE = 11"), "0");
+    for (const char* file : {"mvRead.txt", "mvWrite.txt", "mvDone.txt", "Norm1234.cdb"})
+        EXPECT_FALSE(device.Has(std::string("My Documents/") + file)) << file;
+}
+
+// The handheld undocked before its new database is sent: the one it has is kept whole, no norms
+// go out, the norm flag stays and the run ends with the send's box.
+TEST_F(SyncRunWithBridge, AHandheldUndockedBeforeItsDatabaseIsSentKeepsTheOneItHas) {
+    const std::string handheldBefore = device.Get("My Documents/1234.cdb");
+    RunUndockingAt("Udtræk dyrkningsdata for 1234 til PDA");
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst") << Log();
+    EXPECT_EQ(Boxes(), "Pocksync | Det lykkedes ikke at sende nye Korvane data til Marvik | OK\n-> OK\n");
+    const std::string log = Log();
+    EXPECT_NE(log.find(" Fejl under overf\xF8rsel af data: -2147467259\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" Dyrkningsdata sendt (med fejl!)\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" Fejl: Kan ikke skrive mvDone.txt p\xE5 PDA (-2)\r\n"), std::string::npos) << log;
+    EXPECT_TRUE(device.Get("My Documents/1234.cdb") == handheldBefore) << "the handheld's database changed";
+    EXPECT_FALSE(device.Has("My Documents/Norm1234.cdb"));
+    EXPECT_FALSE(device.Has("My Documents/mvWrite.txt"));
+    EXPECT_FALSE(device.Has("My Documents/mvDone.txt"));
+    EXPECT_EQ(
+        Value(folder.Base() / "Arbejd" / "admin" / "kvSettings.mdb", "select TvingNormOpd from PDABedrift"),
+        "J");
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // Test support for Pocksync's run.
 #include "transfer/pocksync/forms/sync_run_test_support.h"
 
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "platform/code_page.h"
 #include "platform/file_bytes.h"
@@ -36,13 +39,27 @@ std::string FileText(const std::filesystem::path& file) {
     return bytes;
 }
 
-void RunTrayRun(const std::filesystem::path& programFolder) {
+void RunTrayRun(const std::filesystem::path& programFolder, const std::function<void(TfrmMain&)>& prepare) {
     TfrmMain form(false, programFolder, kvtest::HandheldDevice::LibraryFolder(), TSyncTiming{0, 0, 1, 0});
+    if (prepare)
+        prepare(form);
     bool ended = false;
     QObject::connect(&form, &TfrmMain::RunFinished, [&] { ended = true; });
     form.Start();
     // A bound far above any run, so that a run that hangs fails instead of blocking the suite.
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 120000)) << "state " << form.State();
+}
+
+void OnLogLine(TfrmMain& form, const std::string& text, std::function<void()> act) {
+    // The log is written as the run goes, so the act falls between two of the run's steps.
+    QPlainTextEdit* memo = form.Memo1();
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, text, act = std::move(act), done] {
+        if (!*done && memo->toPlainText().contains(QString::fromStdString(text))) {
+            *done = true;
+            act();
+        }
+    });
 }
 
 } // namespace kv::pocksync::test

@@ -3,10 +3,15 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace kvtest {
 class HandheldDevice;
+}
+
+namespace kv::pocksync {
+class TfrmMain;
 }
 
 namespace kv::pocksync::test {
@@ -17,7 +22,11 @@ std::string Utf16Le(const std::string& utf8);
 std::string HandheldText(const kvtest::HandheldDevice& device, const std::string& name);
 // The whole of a file; empty when it is missing.
 std::string FileText(const std::filesystem::path& file);
-// A tray run with the program folder given, on the test's handheld, until it has ended.
-void RunTrayRun(const std::filesystem::path& programFolder);
+// A tray run with the program folder given, on the test's handheld, until it has ended; prepare
+// sees the form before the run starts.
+void RunTrayRun(const std::filesystem::path& programFolder,
+                const std::function<void(TfrmMain&)>& prepare = {});
+// Calls act once, when the run's log first shows a line holding text.
+void OnLogLine(TfrmMain& form, const std::string& text, std::function<void()> act);
 
 } // namespace kv::pocksync::test
