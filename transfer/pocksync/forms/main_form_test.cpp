@@ -57,6 +57,20 @@ protected:
                              p + "', 2004, 2005, 'J')");
     }
     void Run() const { test::RunTrayRun(programFolder); }
+    // The handheld's database of 1234 with one changed treatment, as far as the fetch reads it.
+    void PutChangedDatabase() const {
+        fs::remove(device.Root() / "My Documents" / "1234.cdb");
+        kvtest::MakeDatabase(
+            device.Root() / "My Documents" / "1234.cdb",
+            "CREATE TABLE M_SYNC (SNC_MT_NAVN TEXT(3), SNC_MT_REFID INTEGER, SNC_STATUS INTEGER);"
+            "CREATE TABLE M_ADMEJDDATA (AED_EJENDOM_ID TEXT(8));"
+            "CREATE TABLE M_ADMEJDDATA2 (AE2_EJENDOM_ID TEXT(8));"
+            "CREATE TABLE M_NORMSAET (NST_VEJLEDER TEXT(6));"
+            "CREATE TABLE M_BEHANDLING (BEH_ID INTEGER);"
+            "CREATE TABLE M_MARKFORBRUGSPAKKE (MFP_ID INTEGER);"
+            "CREATE TABLE M_MARKFORBRUG (MFB_ID INTEGER);"
+            "INSERT INTO M_SYNC VALUES ('BEH', 1, 1)");
+    }
     // The handheld files the desktop wrote, in journal order.
     std::vector<std::string> Written() const {
         std::vector<std::string> written;
@@ -153,16 +167,7 @@ TEST_F(SyncRun, AChangedPropertyWithoutPdabridgeFailsItsImportWithTheCause) {
     Link();
     AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
     device.Put("My Documents/mvChanged.txt", "../x\r\na/b\r\n1234\r\n");
-    kvtest::MakeDatabase(
-        device.Root() / "My Documents" / "1234.cdb",
-        "CREATE TABLE M_SYNC (SNC_MT_NAVN TEXT(3), SNC_MT_REFID INTEGER, SNC_STATUS INTEGER);"
-        "CREATE TABLE M_ADMEJDDATA (AED_EJENDOM_ID TEXT(8));"
-        "CREATE TABLE M_ADMEJDDATA2 (AE2_EJENDOM_ID TEXT(8));"
-        "CREATE TABLE M_NORMSAET (NST_VEJLEDER TEXT(6));"
-        "CREATE TABLE M_BEHANDLING (BEH_ID INTEGER);"
-        "CREATE TABLE M_MARKFORBRUGSPAKKE (MFP_ID INTEGER);"
-        "CREATE TABLE M_MARKFORBRUG (MFB_ID INTEGER);"
-        "INSERT INTO M_SYNC VALUES ('BEH', 1, 1)");
+    PutChangedDatabase();
     const std::string before = Rows(FieldDatabase(), "SELECT COUNT(*) FROM M_BEHANDLING");
     Run();
     EXPECT_EQ(Text("mvRead.txt"), "Data indlæst med fejl");
@@ -172,6 +177,60 @@ TEST_F(SyncRun, AChangedPropertyWithoutPdabridgeFailsItsImportWithTheCause) {
         << Boxes();
     EXPECT_EQ(Rows(FieldDatabase(), "SELECT COUNT(*) FROM M_BEHANDLING"), before);
     EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+}
+
+struct TBridgeAnswerCase {
+    const char* name;
+    const char* forceNorms; // the link's TvingNormOpd
+    const char* answers;    // pdabridge's answers, one a call
+    const char* importCall; // how pdabridge was called for the import
+    const char* read;       // mvRead.txt
+    const char* logged;     // a line of the run's log (Windows-1252)
+    const char* box;        // the start of the run's box ("" none)
+};
+
+// pdabridge's answers to the import and the flags it is called with, through the whole run.
+TEST_F(SyncRun, TheImportTakesPdabridgesAnswer) {
+    const TBridgeAnswerCase cases[] = {
+        {"norms changed, norms forced", "J", "850550\n", "PD1 1234 3 2", "Data indlæst",
+         " DLL rapporterer normer \xE6ndrede\r\n", ""},
+        {"norms changed, norms not forced", "N", "850550\n", "PD1 1234 6 2", "Data indlæst",
+         " Import giver IncludeNorm=1\r\n", ""},
+        {"done, norms not forced", "N", "-1\n", "PD1 1234 6 2", "Data indlæst",
+         " Import giver IncludeNorm=0\r\n", ""},
+        {"declined", "J", "850300 Indl\xE6sning afvist\n", "PD1 1234 3 2", "Data indlæst med fejl",
+         " DLL rapporterer anden fejl end normer \xE6ndrede\r\n",
+         "Pocksync | Data fra PDA kunne ikke indlæses. Følgende bedrifter blev ikke "
+         "indlæst:\\n\\r1234, Transmissionsfejl: Indlæsning afvist\\n\\r"},
+    };
+    fs::create_directories(base / "mark" / "exe");
+    fs::copy_file(KV_PDABRIDGE_DOUBLE, base / "mark" / "exe" / "pdabridge.so");
+    Link();
+    AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
+    const fs::path script = temp / "bridge.txt";
+    environment.Set("KV_PDABRIDGE_SCRIPT", script.string());
+    for (const TBridgeAnswerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec(Settings(), std::string("UPDATE PDABedrift SET TvingNormOpd = '") + c.forceNorms + "'");
+        ReplaceFileContents(script, c.answers);
+        fs::remove(temp / "bridge.txt.log");
+        fs::remove(temp / "answers.txt.log");
+        fs::remove(programFolder / "log.txt");
+        device.Put("My Documents/mvChanged.txt", "1234\r\n");
+        PutChangedDatabase();
+        Run();
+        // Any later call is the export's, for Lnorm.xml, as the send decision asks.
+        const std::string calls = test::FileText(temp / "bridge.txt.log");
+        EXPECT_EQ(calls.substr(0, calls.find('\n')), c.importCall) << calls;
+        EXPECT_EQ(Text("mvRead.txt"), c.read);
+        const std::string runLog = test::FileText(programFolder / "log.txt");
+        EXPECT_NE(runLog.find(c.logged), std::string::npos) << runLog;
+        EXPECT_EQ(Boxes().substr(0, std::string(c.box).size()), c.box) << Boxes();
+        if (*c.box == '\0') {
+            EXPECT_EQ(Boxes(), "");
+        }
+        EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+    }
 }
 
 // Answers the identity dialog as the user does once it shows: "Ja", then a name typed, then "Gem".
