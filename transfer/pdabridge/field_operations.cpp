@@ -8,19 +8,84 @@
 
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/general/yes_no.h"
+#include "datalayer/normbuffers/norm_classes_mon.h"
+#include "datalayer/normbuffers/norm_classes_open.h"
 #include "datalayer/normbuffers/norm_env.h"
+#include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/propertybuffers/property_classes.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/dyrk_func.h"
+#include "fieldplan/keyfigures/host_aar.h"
 #include "transfer/pdabridge/unique_ids.h"
 
 namespace kv {
 
 namespace {
 
+constexpr int32_t Seed = 20;
+constexpr int32_t Fertiliser = 30;
 constexpr int32_t ManureFromStore = 40;
+constexpr int32_t SowingMachine = 15;
 constexpr int32_t SpreadingMachine = 25;
+constexpr int32_t SprayingMachine = 45;
+
+// The machine linked to the code in the machine link table: own links of part 1 first, then the
+// adviser's of part 1, then the national ones of part 0; "" without one.
+std::string LinkedMachine(int32_t code) {
+    auto& links = RequiredBufferOf<TDBBMaskinTilknytning>(M_MASKINTILKNYTNING, "TilfojForbrug");
+    const struct {
+        int32_t part;
+        char level;
+    } order[] = {{1, 'E'}, {1, 'V'}, {0, 'L'}};
+    for (const auto& o : order) {
+        const std::string source = GetKilde(o.level);
+        for (int32_t i = 1; i <= links.RecCount(); ++i) {
+            const auto* r = static_cast<const fr::TRec_M_MASKINTILKNYTNING*>(links.GetRecPtr(i));
+            if (r->MTK_NORMNR == code && r->MTK_PARTINR == o.part && r->MTK_NIVEAU[0] == o.level &&
+                FieldText(r->MTK_KILDE) == source)
+                return FieldText(r->MTK_MASKHANDLINGREF);
+        }
+    }
+    return {};
+}
+
+// The machine name and machine package type that go with an input package; "" when none does.
+// A missing norm record on the way means none.
+std::string MachineOf(const fr::TRec_M_MARKFORBRUGSPAKKE& package, const fr::TRec_M_MARKFORBRUG& input,
+                      int32_t& machineType) {
+    const std::string ref = FieldText(input.MFB_FORBRUGSTYPEREF);
+    switch (package.MFP_FORBRUGSTYPENR) {
+    case ManureFromStore: {
+        fr::TRec_M_GDNLAGER store;
+        RequiredBufferOf<TDBBGdnLager>(M_GDNLAGER, "TilfojForbrug").GetById(input.MFB_FORBRUGSSPEC, &store);
+        machineType = SpreadingMachine;
+        return FieldText(store.GLG_MASKINFORBRUGREF);
+    }
+    case Seed: {
+        fr::TRec_M_SORTER variety;
+        RequiredBufferOf<TDBBSorter>(M_SORTER, "TilfojForbrug")
+            .FindNorm(ref, HostAarStart(input.MFB_HOSTAAR), &variety);
+        machineType = SowingMachine;
+        return LinkedMachine(20000 + variety.SOR_SORTSGRUPPENR);
+    }
+    case Fertiliser: {
+        fr::TRec_M_HANDGDN fertiliser;
+        RequiredBufferOf<TDBBHandGdn>(M_HANDGDN, "TilfojForbrug")
+            .FindNorm(ref, HostAarStart(input.MFB_HOSTAAR), &fertiliser);
+        machineType = SpreadingMachine;
+        return LinkedMachine(30000 + fertiliser.HAG_GDNTYP);
+    }
+    case 50:
+    case 60:
+    case 70:
+    case 80:
+        machineType = SprayingMachine;
+        return LinkedMachine(50000);
+    default:
+        return {};
+    }
+}
 
 bool SameTextNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -125,15 +190,10 @@ void TFieldOperations::AddMachineConsumption(int32_t markAfgrId, fr::TRec_M_BEHA
                                              const fr::TRec_M_MARKFORBRUGSPAKKE& package) {
     if (IsJaArr(package.MFP_MASKINPAKKE) || !MachineConsumptionAllowed())
         return;
-    // Only a spread from a store names its machine here; the other inputs' machines come from the
-    // machine link table, which this library does not read.
-    if (package.MFP_FORBRUGSTYPENR != ManureFromStore)
-        return;
+    int32_t machineType = 0;
     std::string machine;
     try {
-        fr::TRec_M_GDNLAGER store;
-        RequiredBufferOf<TDBBGdnLager>(M_GDNLAGER, "TilfojForbrug").GetById(input.MFB_FORBRUGSSPEC, &store);
-        machine = FieldText(store.GLG_MASKINFORBRUGREF);
+        machine = MachineOf(package, input, machineType);
     } catch (const EKvMissingData&) {
         return;
     }
@@ -142,19 +202,19 @@ void TFieldOperations::AddMachineConsumption(int32_t markAfgrId, fr::TRec_M_BEHA
     const int32_t year = input.MFB_HOSTAAR;
     for (int32_t p : packages_.Under(treatment.BHD_ID, year)) {
         const auto& candidate = packages_.Record(p, year);
-        if (candidate.MFP_FORBRUGSTYPENR != SpreadingMachine)
+        if (candidate.MFP_FORBRUGSTYPENR != machineType)
             continue;
         for (int32_t c : consumptions_.Under(candidate.MFP_ID, year))
             if (SameTextNoCase(FieldText(consumptions_.Record(c, year).MFB_FORBRUGSTYPEREF), machine))
                 return;
     }
     fr::TRec_M_MARKFORBRUGSPAKKE machinePackage = package;
-    machinePackage.MFP_FORBRUGSTYPENR = SpreadingMachine;
+    machinePackage.MFP_FORBRUGSTYPENR = machineType;
     PutFieldText(machinePackage.MFP_MASKINPAKKE, "J");
     machinePackage.MFP_LOBENR = MissingInt;
     fr::TRec_M_MARKFORBRUG work;
     InitRecord(TCatalogueGeneration{FieldGeneration}, M_MARKFORBRUG, &work);
-    work.MFB_MAENGDE = input.MFB_MAENGDE;
+    work.MFB_MAENGDE = package.MFP_FORBRUGSTYPENR == ManureFromStore ? input.MFB_MAENGDE : NormFloat;
     work.MFB_PRISPRENHED = NormInt;
     PutFieldText(work.MFB_FORBRUGSTYPEREF, machine);
     work.MFB_MARKAFGR_ID = markAfgrId;

@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "datalayer/bufferregistry/norm_buffer_fixture.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
+#include "datalayer/general/norm_reference.h"
 #include "datalayer/general/yes_no.h"
+#include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "transfer/pdabridge/pdabridge_fixture.h"
@@ -248,6 +251,91 @@ INSTANTIATE_TEST_SUITE_P(
                       TMachineCase{"SwitchedOffByTheCaller", std::nullopt, "Gyllevogn", NoMachineConsumption,
                                    0}),
     [](const ::testing::TestParamInfo<TMachineCase>& param) { return std::string(param.param.name); });
+
+struct TLink {
+    int32_t code;
+    int32_t part;
+    char level;
+    const char* machine;
+};
+struct TLinkCase {
+    const char* name;
+    int32_t inputType;
+    std::vector<TLink> links;
+    const char* machine; // "" none
+    int32_t machineType;
+};
+
+class FieldOperationsLinkTest : public FieldOperationsTest,
+                                public ::testing::WithParamInterface<TLinkCase> {};
+
+TEST_P(FieldOperationsLinkTest, TheMachineLinkTableNamesTheMachineOfAnInput) {
+    const TLinkCase& k = GetParam();
+    for (const TLink& l : k.links) {
+        auto r = test::NullRec<fr::TRec_M_MASKINTILKNYTNING>(M_MASKINTILKNYTNING);
+        r.MTK_NORMNR = l.code;
+        r.MTK_PARTINR = l.part;
+        r.MTK_NIVEAU[0] = l.level;
+        PutFieldText(r.MTK_KILDE, GetKilde(l.level));
+        PutFieldText(r.MTK_MASKHANDLINGREF, l.machine);
+        AddToBuffer(M_MASKINTILKNYTNING, r);
+    }
+    auto fertiliser = test::NullRec<fr::TRec_M_HANDGDN>(M_HANDGDN);
+    test::OpenHead(fertiliser, 31, 0, 'L', GetKilde('L').c_str());
+    fertiliser.HAG_GDNTYP = 2;
+    AddToBuffer(M_HANDGDN, fertiliser);
+
+    TFieldOperations ops(ids);
+    fr::TRec_M_BEHANDLING t{};
+    auto p = Package(2, k.inputType);
+    auto c = Consumption(MissingInt, MissingInt, 4);
+    if (k.inputType == 30)
+        PutFieldText(c.MFB_FORBRUGSTYPEREF, MakeNormRef(31, 0, 'L', GetKilde('L')));
+    int32_t machine = MissingInt;
+    ops.TilfojForbrug(fbthNyPakke, 2, t, machine, c, p);
+
+    std::vector<std::string> made;
+    int32_t madeType = 0;
+    const auto packages = Stored<fr::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE);
+    for (const auto& r : Stored<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG))
+        for (const auto& q : packages)
+            if (q.MFP_ID == r.MFB_FORBRUGSPAKKE_ID && IsJaArr(q.MFP_MASKINPAKKE)) {
+                made.push_back(FieldText(r.MFB_FORBRUGSTYPEREF));
+                madeType = q.MFP_FORBRUGSTYPENR;
+                EXPECT_EQ(machine, r.MFB_ID);
+                EXPECT_TRUE(IsNormFloat(r.MFB_MAENGDE)) << "the amount comes from the norm";
+            }
+    if (std::string(k.machine).empty()) {
+        EXPECT_TRUE(made.empty());
+        EXPECT_EQ(machine, MissingInt);
+        return;
+    }
+    EXPECT_EQ(made, std::vector<std::string>{k.machine});
+    EXPECT_EQ(madeType, k.machineType);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FieldOperationsLinkTest,
+    ::testing::Values(TLinkCase{"SprayNational", 50, {{50000, 0, 'L', "Sprojte L"}}, "Sprojte L", 45},
+                      TLinkCase{"SprayOwnBeforeNational",
+                                70,
+                                {{50000, 0, 'L', "Sprojte L"}, {50000, 1, 'E', "Sprojte E"}},
+                                "Sprojte E",
+                                45},
+                      TLinkCase{"SprayAdviserBeforeNational",
+                                80,
+                                {{50000, 0, 'L', "Sprojte L"}, {50000, 1, 'V', "Sprojte V"}},
+                                "Sprojte V",
+                                45},
+                      TLinkCase{"OwnLinkOfPartZeroCountsNot", 60, {{50000, 0, 'E', "Sprojte E"}}, "", 0},
+                      TLinkCase{"FertiliserByItsType",
+                                30,
+                                {{30002, 0, 'L', "Gødningsspreder"}, {30001, 0, 'L', "Forkert"}},
+                                "Gødningsspreder",
+                                25},
+                      TLinkCase{"FertiliserWithoutLink", 30, {{30001, 0, 'L', "Forkert"}}, "", 0},
+                      TLinkCase{"OtherConsumptionHasNone", 110, {{50000, 0, 'L', "Sprojte L"}}, "", 0}),
+    [](const ::testing::TestParamInfo<TLinkCase>& param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace kv
