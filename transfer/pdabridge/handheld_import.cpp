@@ -34,6 +34,7 @@
 #include "transfer/keyfigures/transfer_figures.h"
 #include "transfer/pdabridge/child_table.h"
 #include "transfer/pdabridge/date_texts.h"
+#include "transfer/pdabridge/field_operations.h"
 #include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pdabridge/pda_hooks.h"
 #include "transfer/pdabridge/pdabridge_library.h"
@@ -140,7 +141,8 @@ public:
                         "forbrug"},
           problems_(RequiredBufferOf<TDBBProblem>(M_PROBLEM, "ImportHandheldChanges")),
           events_(RequiredBufferOf<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND, "ImportHandheldChanges")),
-          figures_(library.Engine()), crops_(std::make_unique<TMarkAfgrList>(NormEnv().Notifications, MissingInt)) {}
+          figures_(library.Engine()), crops_(std::make_unique<TMarkAfgrList>(NormEnv().Notifications, MissingInt)),
+          operations_(library.UniqueIds()) {}
 
     // -1, or -2 when the user aborted.
     int32_t Run() {
@@ -413,12 +415,9 @@ private:
         case 2: {
             const int32_t oldId = p.MFP_ID;
             fr::TRec_M_MARKFORBRUGSPAKKE created = p;
-            created.MFP_ID = library_.UniqueIds().GET_UNIK_MFP_ID();
             created.MFP_BEHANDLING_ID = f.Treatment.BHD_ID;
-            created.MFP_MARKAFGR_ID = f.Treatment.BHD_MARKAFGR_ID;
-            packages_.InsertAt(
-                created, year,
-                Format("¤0 Databasefejl. Kunne ikke oprette forbrugspakke med ID: %0:d", {created.MFP_ID}));
+            fr::TRec_M_BEHANDLING treatment{};
+            operations_.TilfojFBPakke(fbthNyPakke, f.Treatment.BHD_MARKAFGR_ID, treatment, created);
             PdaLog(Format("Markforbrugspakke oprettet med MFPid %0:d ", {created.MFP_ID}), 100);
             Renumber(syncIndex, created.MFP_ID);
             for (auto& c : tables_.Forbrug)
@@ -706,6 +705,7 @@ private:
     TDBBHusdyrGdnHaend& events_;
     TTransferKeyFigures figures_;
     std::unique_ptr<TMarkAfgrList> crops_;
+    TFieldOperations operations_;
 };
 
 } // namespace

@@ -165,6 +165,20 @@ TEST_F(HandheldImportTest, DecisionsLeaveTheFieldDatabaseAsItWas) {
     }
 }
 
+TEST_F(HandheldImportTest, APackageUnderATreatmentTheFieldDatabaseLacksEndsTheImport) {
+    // The handheld's treatment 84 is unchanged, so it is not created; its new package has no
+    // treatment to go into.
+    OnTransfer(Treatment(84, 2, 2004) + Sync("BHD", 84, 0) +
+               "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_HOSTAAR, MFP_FORBRUGSTYPENR) "
+               "values (60, 84, 2004, 30);" +
+               Sync("MFP", 60, 2));
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    EXPECT_EQ(r.Msg, "¤0 Databasefejl. Behandling:84 kan ikke lokaliseres");
+    EXPECT_GE(r.Code, 0);
+    EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == before) << "nothing saved";
+    EXPECT_FALSE(Logged("Gemmer ejendomsdata", 60));
+}
+
 TEST_F(HandheldImportTest, ChangedTreatmentOverwritesTheFieldDatabaseAfterJa) {
     OnTransfer(Treatment(2, 2, 2004, "J") + Sync("BHD", 2, 1));
     answers = {1};
