@@ -29,8 +29,11 @@
 #include "datalayer/propertybuffers/manure_event_buffer.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/dyrk_func.h"
+#include "fieldplan/keyfigures/host_aar.h"
 #include "fieldplan/keyfigures/mark_afgr_list.h"
+#include "fieldplan/keyfigures/norm_data.h"
 #include "platform/delphi_format.h"
+#include "platform/platform_errors.h"
 #include "transfer/keyfigures/transfer_figures.h"
 #include "transfer/pdabridge/child_table.h"
 #include "transfer/pdabridge/date_texts.h"
@@ -224,6 +227,21 @@ private:
         return true;
     }
 
+    // The consumption's name as its norm gives it; a reference that is no norm reference at all
+    // names it by itself.
+    std::string ConsumptionName(const TFamily& f) {
+        const std::string ref = FieldText(f.Consumption.MFB_FORBRUGSTYPEREF);
+        double amount = f.Consumption.MFB_MAENGDE;
+        try {
+            return SkafNormData(library_.Engine(), 30, amount, IsJaArr(f.Package.MFP_MASKINPAKKE),
+                                f.Package.MFP_FORBRUGSTYPENR, HostAarStart(f.Consumption.MFB_HOSTAAR),
+                                f.Consumption.MFB_FORBRUGSSPEC, ref, "")
+                .Navn;
+        } catch (const EConvertError&) {
+            return ref.substr(0, 30);
+        }
+    }
+
     std::string Label(TPass pass, const TFamily& f) {
         const int32_t row = crops_->IndexOfMarkAfgr(f.Treatment.BHD_MARKAFGR_ID);
         std::string label = row >= 0 ? crops_->FieldLabel(row) : "Ukendt mark";
@@ -241,7 +259,7 @@ private:
             label += ", " + FieldText(text);
         }
         if (pass == ConsumptionPass)
-            label += ", " + FieldText(f.Consumption.MFB_FORBRUGSTYPEREF).substr(0, 30);
+            label += ", " + ConsumptionName(f);
         return label;
     }
 
