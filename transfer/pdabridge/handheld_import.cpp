@@ -29,10 +29,15 @@
 #include "datalayer/propertybuffers/manure_event_buffer.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/dyrk_func.h"
+#include "fieldplan/keyfigures/host_aar.h"
 #include "fieldplan/keyfigures/mark_afgr_list.h"
+#include "fieldplan/keyfigures/norm_data.h"
 #include "platform/delphi_format.h"
+#include "platform/platform_errors.h"
 #include "transfer/keyfigures/transfer_figures.h"
+#include "transfer/pdabridge/child_table.h"
 #include "transfer/pdabridge/date_texts.h"
+#include "transfer/pdabridge/field_operations.h"
 #include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pdabridge/pda_hooks.h"
 #include "transfer/pdabridge/pdabridge_library.h"
@@ -109,84 +114,6 @@ bool Ask(const char* text, const std::string& label) {
     return PdaBox(Caption, Format(text, {label}), "Ja", "Nej") == 1;
 }
 
-// A child table of the hierarchy: its buffer and the columns the sequence numbers use.
-template <class Rec> struct TChildTable {
-    TDBBYear& Buffer;
-    ODBCTableNo Table;
-    int32_t Rec::*Id;
-    int32_t Rec::*Father;
-    int32_t Rec::*LobeNr;
-    const char* What;
-
-    // The positions of the year's records under the father.
-    std::vector<int32_t> Under(int32_t fatherId, int32_t year) const {
-        std::vector<int32_t> positions;
-        for (int32_t i = 1; i <= Buffer.RecCountForYear(year); ++i)
-            if (Record(i, year).*Father == fatherId)
-                positions.push_back(i);
-        return positions;
-    }
-    const Rec& Record(int32_t index, int32_t year) const {
-        return *static_cast<const Rec*>(Buffer.RecForYear(index, year));
-    }
-    // The record's position in its year; EKvMissingData with text when it is not there.
-    int32_t IndexOf(const Rec& rec, int32_t year, const std::string& text) const {
-        for (int32_t i = 1; i <= Buffer.RecCountForYear(year); ++i)
-            if (Record(i, year).*Id == rec.*Id)
-                return i;
-        throw EKvMissingData(text);
-    }
-    // Moves every child at position from or later by step (+1 up, -1 down): up from the last,
-    // down from the first, each by an update.
-    void Shift(int32_t fatherId, int32_t year, int32_t from, int32_t step) const {
-        std::vector<Rec> moving;
-        for (int32_t i : Under(fatherId, year))
-            if (Record(i, year).*LobeNr >= from)
-                moving.push_back(Record(i, year));
-        std::sort(moving.begin(), moving.end(), [&](const Rec& a, const Rec& b) {
-            return step > 0 ? a.*LobeNr > b.*LobeNr : a.*LobeNr < b.*LobeNr;
-        });
-        for (Rec rec : moving) {
-            rec.*LobeNr += step;
-            SetOptIdStamp(Table, &rec);
-            if (!Buffer.UpdateForYear(
-                    &rec, IndexOf(rec, year, "¤0 Databasefejl. Løbenummer kan ikke flyttes"), year))
-                throw EKvFatalErr(
-                    Format("¤0 Databasefejl. Kunne ikke flytte %0:s med ID: %1:d", {What, rec.*Id}));
-        }
-    }
-    // Inserts rec under its father at its own sequence number, or last when that is missing.
-    void InsertAt(Rec& rec, int32_t year, const std::string& failure) const {
-        const int32_t count = static_cast<int32_t>(Under(rec.*Father, year).size());
-        int32_t position = rec.*LobeNr;
-        if (IsMissingInt(position) || position > count + 1)
-            position = count + 1;
-        if (position < 1)
-            position = 1;
-        Shift(rec.*Father, year, position, +1);
-        rec.*LobeNr = position;
-        SetOptIdStamp(Table, &rec);
-        if (!Buffer.InsertForYear(&rec, year))
-            throw EKvFatalErr(failure);
-    }
-    // Deletes the record after moving the later children down.
-    void Remove(const Rec& rec, int32_t year, const std::string& missing) const {
-        const Rec stored = Record(IndexOf(rec, year, missing), year);
-        Shift(stored.*Father, year, stored.*LobeNr + 1, -1);
-        if (!Buffer.DeleteForYear(IndexOf(stored, year, missing), year))
-            throw EKvFatalErr(
-                Format("¤0 Databasefejl. Kunne ikke slette %0:s med ID: %1:d", {What, stored.*Id}));
-    }
-    // Updates the stored record with rec, keeping its sequence number.
-    void Update(Rec rec, int32_t year, const std::string& missing) const {
-        const int32_t index = IndexOf(rec, year, missing);
-        rec.*LobeNr = Record(index, year).*LobeNr;
-        SetOptIdStamp(Table, &rec);
-        if (!Buffer.UpdateForYear(&rec, index, year))
-            throw EKvFatalErr(missing);
-    }
-};
-
 enum TPass { TreatmentPass = 0, PackagePass = 1, ConsumptionPass = 2 };
 
 // A row's record with its package and treatment as the decision filled them in.
@@ -217,7 +144,8 @@ public:
                         "forbrug"},
           problems_(RequiredBufferOf<TDBBProblem>(M_PROBLEM, "ImportHandheldChanges")),
           events_(RequiredBufferOf<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND, "ImportHandheldChanges")),
-          figures_(library.Engine()), crops_(std::make_unique<TMarkAfgrList>(NormEnv().Notifications, MissingInt)) {}
+          figures_(library.Engine()), crops_(std::make_unique<TMarkAfgrList>(NormEnv().Notifications, MissingInt)),
+          operations_(library.UniqueIds()) {}
 
     // -1, or -2 when the user aborted.
     int32_t Run() {
@@ -299,6 +227,21 @@ private:
         return true;
     }
 
+    // The consumption's name as its norm gives it; a reference that is no norm reference at all
+    // names it by itself.
+    std::string ConsumptionName(const TFamily& f) {
+        const std::string ref = FieldText(f.Consumption.MFB_FORBRUGSTYPEREF);
+        double amount = f.Consumption.MFB_MAENGDE;
+        try {
+            return SkafNormData(library_.Engine(), 30, amount, IsJaArr(f.Package.MFP_MASKINPAKKE),
+                                f.Package.MFP_FORBRUGSTYPENR, HostAarStart(f.Consumption.MFB_HOSTAAR),
+                                f.Consumption.MFB_FORBRUGSSPEC, ref, "")
+                .Navn;
+        } catch (const EConvertError&) {
+            return ref.substr(0, 30);
+        }
+    }
+
     std::string Label(TPass pass, const TFamily& f) {
         const int32_t row = crops_->IndexOfMarkAfgr(f.Treatment.BHD_MARKAFGR_ID);
         std::string label = row >= 0 ? crops_->FieldLabel(row) : "Ukendt mark";
@@ -316,7 +259,7 @@ private:
             label += ", " + FieldText(text);
         }
         if (pass == ConsumptionPass)
-            label += ", " + FieldText(f.Consumption.MFB_FORBRUGSTYPEREF).substr(0, 30);
+            label += ", " + ConsumptionName(f);
         return label;
     }
 
@@ -490,12 +433,9 @@ private:
         case 2: {
             const int32_t oldId = p.MFP_ID;
             fr::TRec_M_MARKFORBRUGSPAKKE created = p;
-            created.MFP_ID = library_.UniqueIds().GET_UNIK_MFP_ID();
             created.MFP_BEHANDLING_ID = f.Treatment.BHD_ID;
-            created.MFP_MARKAFGR_ID = f.Treatment.BHD_MARKAFGR_ID;
-            packages_.InsertAt(
-                created, year,
-                Format("¤0 Databasefejl. Kunne ikke oprette forbrugspakke med ID: %0:d", {created.MFP_ID}));
+            fr::TRec_M_BEHANDLING treatment{};
+            operations_.TilfojFBPakke(fbthNyPakke, f.Treatment.BHD_MARKAFGR_ID, treatment, created);
             PdaLog(Format("Markforbrugspakke oprettet med MFPid %0:d ", {created.MFP_ID}), 100);
             Renumber(syncIndex, created.MFP_ID);
             for (auto& c : tables_.Forbrug)
@@ -783,6 +723,7 @@ private:
     TDBBHusdyrGdnHaend& events_;
     TTransferKeyFigures figures_;
     std::unique_ptr<TMarkAfgrList> crops_;
+    TFieldOperations operations_;
 };
 
 } // namespace

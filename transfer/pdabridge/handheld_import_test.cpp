@@ -165,6 +165,36 @@ TEST_F(HandheldImportTest, DecisionsLeaveTheFieldDatabaseAsItWas) {
     }
 }
 
+TEST_F(HandheldImportTest, APackageUnderATreatmentTheFieldDatabaseLacksEndsTheImport) {
+    // The handheld's treatment 84 is unchanged, so it is not created; its new package has no
+    // treatment to go into.
+    OnTransfer(Treatment(84, 2, 2004) + Sync("BHD", 84, 0) +
+               "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_HOSTAAR, MFP_FORBRUGSTYPENR) "
+               "values (60, 84, 2004, 30);" +
+               Sync("MFP", 60, 2));
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    EXPECT_EQ(r.Msg, "¤0 Databasefejl. Behandling:84 kan ikke lokaliseres");
+    EXPECT_GE(r.Code, 0);
+    EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == before) << "nothing saved";
+    EXPECT_FALSE(Logged("Gemmer ejendomsdata", 60));
+}
+
+TEST_F(HandheldImportTest, AConsumptionWhoseReferenceIsNoNormIsNamedByItsReference) {
+    OnField("insert into M_DIVERSEPARAMETRE (DVP_OPTID, DVP_EJENDOM_ID, DVP_PARAMETERGRUPPE, DVP_PARAMETERNR, "
+            "DVP_PLANNR, DVP_VAERDI) values ('2004-01-01 00:00:00', '1234', 8, 0, 0, 2003);"
+            "update M_MARKFORBRUGSPAKKE set MFP_FORBRUGSTYPENR = 30 where MFP_ID = 1");
+    before = FileBytes(folder.PropertyMarkdb());
+    OnTransfer("insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
+               "MFB_FORBRUGSTYPEREF) values (54, 1, 1, 2003, 'N1');" +
+               Sync("MFB", 54, 2));
+    answers = {1};
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(", N1] \r\nkan ikke indlæses da høståret"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == before) << "the locked year keeps its rows";
+}
+
 TEST_F(HandheldImportTest, ChangedTreatmentOverwritesTheFieldDatabaseAfterJa) {
     OnTransfer(Treatment(2, 2, 2004, "J") + Sync("BHD", 2, 1));
     answers = {1};
@@ -403,7 +433,9 @@ TEST_F(HandheldImportTest, StoreClosedBeforeTheTreatmentIgnoresTheConsumption) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("PDA -> Zuzi | Behandlingen fra Marvik vedrørende:\r\n   [1-1, 1.6.2004, ", 0), 0u)
         << boxes[0];
-    EXPECT_NE(boxes[0].find("] \r\n kan ikke indlæses da gødningslageret er nedlagt eller slettet i Zuzi. | Ok"),
+    // The consumption goes by its norm name: the store's.
+    EXPECT_NE(boxes[0].find(", Gyllebeholder] \r\n kan ikke indlæses da gødningslageret er nedlagt eller slettet i "
+                            "Zuzi. | Ok"),
               std::string::npos)
         << boxes[0];
     EXPECT_EQ(Saved("select count(*) from M_MARKFORBRUG where MFB_FORBRUGSSPEC = 1"), "0");
