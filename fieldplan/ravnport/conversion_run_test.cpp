@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "datalayer/normbuffers/norm_messages.h"
+#include "datalayer/odbc/odbc_connection.h"
+#include "fieldplan/ravn/ravn_expected_tables.h"
 #include "fieldplan/ravnport/box_recorder_test_support.h"
 #include "fieldplan/ravnport/ravn_setup_form.h"
 #include "fieldplan/ravnport/ravnport_base_folder_test_support.h"
@@ -28,6 +32,7 @@
 #include "framework/mainform/fatal_exit.h"
 #include "framework/setups/installed_setups_test_support.h"
 #include "framework/testing/layout_check.h"
+#include "platform/date_time.h"
 #include "platform/file_version.h"
 
 namespace kv {
@@ -66,6 +71,21 @@ protected:
         return texts;
     }
 
+    // The target against the conversion's golden rows of the minimal property-year, read through
+    // the connection the program's settings name. The run stamps the property row with the
+    // program's own version and the source's RAVN version, which this source does not hold.
+    static void ExpectMinimalYearInTarget() {
+        const auto target = std::make_unique<ODBCdbCl>("wmt_til", "", "");
+        ASSERT_TRUE(target->Succeeded());
+        std::map<std::string, std::string> columns{{"DAEJD_RAVN_VERSION", "-1"}};
+        std::istringstream version(ProgramVersion());
+        std::string part;
+        for (int i = 1; std::getline(version, part, '.'); ++i)
+            columns["DAEJD_PROG_VERSION" + std::to_string(i)] = part;
+        ASSERT_EQ(columns.size(), 5u) << ProgramVersion();
+        test::ExpectRavnTables(&target, ODBCLayer(), "minimal", columns);
+    }
+
     TFatalExitHook fatalExit_{[](const std::string& text, int code) {
         ADD_FAILURE() << "fatal exit " << code << ": " << text;
         throw std::runtime_error(text);
@@ -74,6 +94,8 @@ protected:
 
 TEST_F(ConversionRunTest, AllPropertiesFromStartToEnd) {
     TRAVN_Opsaetning& setup = StartForm();
+    // The golden rows' entry date.
+    form_->Conversion().Log.Clock = [] { return EncodeDate(2003, 11, 5) + EncodeTime(14, 7, 0, 0); };
     EXPECT_EQ(form_->HarvestYear(), 2003);
     EXPECT_EQ(setup.Header()->UpperRightText().toStdString(), "2003");
     QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
@@ -88,9 +110,9 @@ TEST_F(ConversionRunTest, AllPropertiesFromStartToEnd) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_THAT(lines[lines.size() - 2], ::testing::EndsWith("Konvertering SLUT! Version: " + version));
     EXPECT_EQ(lines.back(), "--- LOGFIL: " + form_->Conversion().Log.FileName());
-    // 4711's year is in the target, and every member is a farm manager there.
-    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT DAMRK_MRKID FROM AAD_MARKER"),
-              "12030101");
+    // 4711's year is in the target as the conversion writes it, and every member is a farm
+    // manager there.
+    ExpectMinimalYearInTarget();
     EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM KO_BEDRLEDER"), "3");
     EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(
                   base_->Target(), "SELECT DKBDR_NAVN || '|' || DKBDR_ADRESSE || '|' || DKBDR_POSTNR "
