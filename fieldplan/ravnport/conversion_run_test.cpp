@@ -1,5 +1,6 @@
 // The conversion run from the conversion form, as the operator starts it: members 4711 (the
 // conversion's minimal property-year), 4712 (no field database) and 4713 (field database at 17).
+// The target is a SQLite file, and a PostgreSQL schema in the server build (label postgres).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -47,6 +48,8 @@ class ConversionRunTest : public RavnportFormFixture {
 protected:
     void SetUp() override {
         RavnportFormFixture::SetUp();
+        if (IsSkipped())
+            return;
         // 4711's field database holds the minimal property-year; 4713's is one version behind.
         base_->Plant(std::string(KV_RAVN_TESTDATA_DIR) + "/minimal.txt", "4711");
         base_->Plant(std::string(KV_RAVNPORT_TESTDATA_DIR) + "/run.txt", "4711");
@@ -113,9 +116,8 @@ TEST_F(ConversionRunTest, AllPropertiesFromStartToEnd) {
     // 4711's year is in the target as the conversion writes it, and every member is a farm
     // manager there.
     ExpectMinimalYearInTarget();
-    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM KO_BEDRLEDER"), "3");
-    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(
-                  base_->Target(), "SELECT DKBDR_NAVN || '|' || DKBDR_ADRESSE || '|' || DKBDR_POSTNR "
+    EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM KO_BEDRLEDER"), "3");
+    EXPECT_EQ(base_->TargetScalar("SELECT DKBDR_NAVN || '|' || DKBDR_ADRESSE || '|' || DKBDR_POSTNR "
                                    "|| '|' || DKBDR_TLFNR FROM KO_BEDRLEDER WHERE DKBDR_BEDRL_ID = 4711"),
               "Gård 4711|Vejen 1, Byen|7000|75123456");
     EXPECT_EQ(setup.MemberToSave(), "");
@@ -149,7 +151,7 @@ TEST_F(ConversionRunTest, AfbrydDuringAPropertyStopsBeforeTheNext) {
     EXPECT_THAT(lines, Contains("*** Konvertering afbrudt af operatøren!"));
     EXPECT_THAT(lines, Not(Contains(HasSubstr("4712"))));
     EXPECT_THAT(lines, Not(Contains(HasSubstr("4713"))));
-    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM AAD_MARKER"), "1");
+    EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM AAD_MARKER"), "1");
     EXPECT_EQ(setup.MemberToSave(), "4711");
     EXPECT_TRUE(form_->YearBox()->isEnabled());
 }
@@ -187,19 +189,19 @@ TEST_F(ConversionRunTest, ACorruptFieldDatabaseFailsItsPropertyAndTheRunGoesOn) 
     EXPECT_LT(at("*** Ejendom: 4711 IKKE konverteret"), at("*** Ejendom: 4712 har ikke markdata"));
     EXPECT_NE(at("*** Ejendom: 4713 IKKE konverteret"), lines.end());
     EXPECT_EQ(kvtest::RavnportBaseFolder::Bytes(base_->PropertyMarkdb("4711")), "ikke en database");
-    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM AAD_MARKER"), "0");
+    EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM AAD_MARKER"), "0");
 }
 
 TEST_F(ConversionRunTest, AWrongFieldDatabaseVersionKeepsThePropertysEarlierConversion) {
     TRAVN_Opsaetning& setup = StartForm();
     QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
-    ASSERT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM AAD_MARKER"), "1");
+    ASSERT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM AAD_MARKER"), "1");
     kvtest::RavnportBaseFolder::Execute(base_->PropertyMarkdb("4711"),
                                         "UPDATE M_ADMEJDDATA SET AED_STRUKTUR_VERS = 17");
     QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
     EXPECT_THAT(setup.ResultLines(), Contains("*** Ejendom: 4711 forkert DB-version - KØR Zuzi-programmet"));
     EXPECT_THAT(setup.ResultLines(), Contains("*** Ejendom: 4711 IKKE konverteret"));
-    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM AAD_MARKER"), "1");
+    EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM AAD_MARKER"), "1");
 }
 
 TEST_F(ConversionRunTest, TheCloseCopiesTheLastConvertedPropertyBackAndDropsItsBackup) {
@@ -240,7 +242,7 @@ TEST_F(ConversionRunTest, ASourceOfAnotherStructureStopsBeforeAnyMember) {
     QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
     EXPECT_THAT(setup.ResultLines(), Contains("!!! Konvertering afbrudt pga versionsfejl i WMT-data"));
     EXPECT_THAT(setup.ResultLines(), Contains(HasSubstr("   WMT_Til StrukVers=")));
-    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM KO_BEDRLEDER"), "0");
+    EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM KO_BEDRLEDER"), "0");
 }
 
 TEST_F(ConversionRunTest, TheHiddenSwitchShowsTheDeleteButtonsAndYearZeroIsAllYears) {
