@@ -7,10 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -20,6 +16,7 @@
 #include "datalayer/buffers/db_buffer.h"
 #include "datalayer/normbuffers/norm_levels.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
+#include "fieldplan/ravn/ravn_expected_tables.h"
 #include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/ravn_fixture.h"
 #include "tools/kvnormdemo/demo_rows.h"
@@ -119,72 +116,15 @@ protected:
         return rows;
     }
 
-    // The target table's rows as tab-separated lines, sorted, under a line of the column names;
-    // reals at 15 significant digits, dates yyyymmdd.
+    // The target table's rows as tab-separated lines, sorted, under a line of the column names.
     std::vector<std::string> DumpTable(ODBCTableNo table) {
-        TDBBuffer rows(&connections->ConvTargetConn, table, "dump", 100, layer);
-        rows.ReadODBC("", 100);
-        const TTableLayout& l = *FindTableLayout(FieldGeneration, table);
-        std::vector<uint8_t> rec(static_cast<size_t>(l.RecordSize));
-        std::vector<std::string> lines;
-        for (int32_t i = 1; i <= rows.RecCount(); ++i) {
-            rows.FindRec(rec.data(), i);
-            std::string line;
-            for (const TColumnDesc& c : l.Columns) {
-                const uint8_t* p = rec.data() + c.Offset;
-                std::string value;
-                if (c.Type == TColumnType::Integer) {
-                    int32_t v;
-                    std::memcpy(&v, p, sizeof v);
-                    value = std::to_string(v);
-                } else if (c.Type == TColumnType::Double) {
-                    double v;
-                    std::memcpy(&v, p, sizeof v);
-                    char text[32];
-                    std::snprintf(text, sizeof text, "%.15g", v);
-                    value = text;
-                } else if (c.Type == TColumnType::Char || c.Type == TColumnType::Memo) {
-                    value = FieldText(reinterpret_cast<const char*>(p), c.Size);
-                } else {
-                    value = "?";
-                }
-                line += (line.empty() ? "" : "\t") + value;
-            }
-            lines.push_back(line);
-        }
-        std::sort(lines.begin(), lines.end());
-        std::string header;
-        for (const TColumnDesc& c : l.Columns)
-            header += (header.empty() ? "" : "\t") + std::string(c.Name);
-        lines.insert(lines.begin(), header);
-        return lines;
+        return DumpRavnTable(&connections->ConvTargetConn, table, layer);
     }
 
-    // The lines of a file of the test data; none when it does not exist.
-    static std::vector<std::string> ExpectedLines(const std::string& name) {
-        std::vector<std::string> lines;
-        std::ifstream in(std::string(KV_RAVN_TESTDATA_DIR) + "/" + name);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    static std::vector<std::string> ExpectedLines(const std::string& name) { return RavnExpectedLines(name); }
 
-    // Every target and link table against expected/<set>/<TABLE>.tsv; a table without a file
-    // must be empty.
-    void ExpectTables(const std::string& set) {
-        std::vector<ODBCTableNo> tables(PriorConversionTables().begin(), PriorConversionTables().end());
-        for (ODBCTableNo t : {LK_EJENDOM, LK_MARK, LK_UDBYTTE, LK_GDNLAGER, LK_HUSDYRHOLD, LK_GDNAFTALE,
-                              LK_GDNUDBRINGNING, LK_JORDBUNDSPROEVE, LK_BEHANDLING})
-            tables.push_back(t);
-        for (ODBCTableNo t : tables) {
-            const std::vector<std::string> actual = DumpTable(t);
-            std::vector<std::string> expected =
-                ExpectedLines("expected/" + set + "/" + ODBCTableNames[t] + ".tsv");
-            if (expected.empty())
-                expected.push_back(actual.front());
-            EXPECT_EQ(actual, expected) << ODBCTableNames[t];
-        }
-    }
+    // Every target and link table against expected/<set>/<TABLE>.tsv.
+    void ExpectTables(const std::string& set) { ExpectRavnTables(&connections->ConvTargetConn, layer, set); }
 };
 
 } // namespace kv::test

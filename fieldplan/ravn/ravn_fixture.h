@@ -29,6 +29,7 @@
 #include "datalayer/odbc/odbc_backend_fixture.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "fieldplan/ravn/ravn_conversion.h"
+#include "fieldplan/ravn/server_kind_database.h"
 #include "platform/date_time.h"
 #include "tools/kvschema/schema_database.h"
 
@@ -115,44 +116,8 @@ protected:
 #ifdef KV_ODBC_TEST_POSTGRES
         ODBCdbCl db(std::string(kind), "admin", "", layer);
         ASSERT_TRUE(db.Succeeded());
-        {
-            const bool raise = layer.RaiseODBCErrors;
-            layer.RaiseODBCErrors = false;
-            layer.ShowODBCErrors = false;
-            for (ODBCTableNo t : k.Tables) {
-                ODBCSTMT stmt(db);
-                stmt.SQLExecDirect(std::string("drop table if exists ") + ODBCTableNames[t]);
-            }
-            layer.RaiseODBCErrors = raise;
-            layer.ShowODBCErrors = true;
-        }
-        for (ODBCTableNo t : DatabaseTables(k, gen)) {
-            const TTableLayout& l = *FindTableLayout(gen, t);
-            ODBCSTMT stmt(db);
-            stmt.SQLExecDirect(CreateTableText(l, TSqlDialect::Other));
-            ASSERT_TRUE(stmt.Succeeded()) << l.Name;
-            if (const char* index = CreateIndexText(l))
-                stmt.SQLExecDirect(index);
-        }
-        const auto rows = VersionRows(k, gen);
-        ASSERT_TRUE(rows.has_value());
-        for (const TKindVersionRow* row : *rows) {
-            std::string columns, values;
-            for (const TKindRowValue& v : row->Values) {
-                columns += (columns.empty() ? "" : ",") + std::string(v.Column);
-                const TColumnDesc* c = nullptr;
-                for (const TColumnDesc& d : FindTableLayout(gen, row->Table)->Columns)
-                    if (std::string(d.Name) == v.Column)
-                        c = &d;
-                const bool text = c && (c->Type == TColumnType::Char || c->Type == TColumnType::Memo);
-                values += (values.empty() ? "" : ",") +
-                          (text ? "'" + std::string(v.Value) + "'" : std::string(v.Value));
-            }
-            ODBCSTMT stmt(db);
-            stmt.SQLExecDirect(std::string("insert into ") + ODBCTableNames[row->Table] + " (" + columns +
-                               ") values (" + values + ")");
-            ASSERT_TRUE(stmt.Succeeded());
-        }
+        std::string error;
+        ASSERT_TRUE(CreateServerKindDatabase(db, k, gen, error)) << error;
 #else
         const std::filesystem::path file = folder / (std::string(kind) + ".mdb");
         std::filesystem::remove(file);

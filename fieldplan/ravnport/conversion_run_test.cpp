@@ -1,5 +1,6 @@
 // The conversion run from the conversion form, as the operator starts it: members 4711 (the
 // conversion's minimal property-year), 4712 (no field database) and 4713 (field database at 17).
+// The target is a SQLite file, and a PostgreSQL schema in the server build (label postgres).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,8 +8,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "datalayer/normbuffers/norm_messages.h"
+#include "datalayer/odbc/odbc_connection.h"
+#include "fieldplan/ravn/ravn_expected_tables.h"
 #include "fieldplan/ravnport/box_recorder_test_support.h"
 #include "fieldplan/ravnport/ravn_setup_form.h"
 #include "fieldplan/ravnport/ravnport_base_folder_test_support.h"
@@ -28,6 +33,7 @@
 #include "framework/mainform/fatal_exit.h"
 #include "framework/setups/installed_setups_test_support.h"
 #include "framework/testing/layout_check.h"
+#include "platform/date_time.h"
 #include "platform/file_version.h"
 
 namespace kv {
@@ -42,6 +48,8 @@ class ConversionRunTest : public RavnportFormFixture {
 protected:
     void SetUp() override {
         RavnportFormFixture::SetUp();
+        if (IsSkipped())
+            return;
         // 4711's field database holds the minimal property-year; 4713's is one version behind.
         base_->Plant(std::string(KV_RAVN_TESTDATA_DIR) + "/minimal.txt", "4711");
         base_->Plant(std::string(KV_RAVNPORT_TESTDATA_DIR) + "/run.txt", "4711");
@@ -66,6 +74,21 @@ protected:
         return texts;
     }
 
+    // The target against the conversion's golden rows of the minimal property-year, read through
+    // the connection the program's settings name. The run stamps the property row with the
+    // program's own version and the source's RAVN version, which this source does not hold.
+    static void ExpectMinimalYearInTarget() {
+        const auto target = std::make_unique<ODBCdbCl>("wmt_til", "", "");
+        ASSERT_TRUE(target->Succeeded());
+        std::map<std::string, std::string> columns{{"DAEJD_RAVN_VERSION", "-1"}};
+        std::istringstream version(ProgramVersion());
+        std::string part;
+        for (int i = 1; std::getline(version, part, '.'); ++i)
+            columns["DAEJD_PROG_VERSION" + std::to_string(i)] = part;
+        ASSERT_EQ(columns.size(), 5u) << ProgramVersion();
+        test::ExpectRavnTables(&target, ODBCLayer(), "minimal", columns);
+    }
+
     TFatalExitHook fatalExit_{[](const std::string& text, int code) {
         ADD_FAILURE() << "fatal exit " << code << ": " << text;
         throw std::runtime_error(text);
@@ -74,6 +97,8 @@ protected:
 
 TEST_F(ConversionRunTest, AllPropertiesFromStartToEnd) {
     TRAVN_Opsaetning& setup = StartForm();
+    // The golden rows' entry date.
+    form_->Conversion().Log.Clock = [] { return EncodeDate(2003, 11, 5) + EncodeTime(14, 7, 0, 0); };
     EXPECT_EQ(form_->HarvestYear(), 2003);
     EXPECT_EQ(setup.Header()->UpperRightText().toStdString(), "2003");
     QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
@@ -88,12 +113,11 @@ TEST_F(ConversionRunTest, AllPropertiesFromStartToEnd) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_THAT(lines[lines.size() - 2], ::testing::EndsWith("Konvertering SLUT! Version: " + version));
     EXPECT_EQ(lines.back(), "--- LOGFIL: " + form_->Conversion().Log.FileName());
-    // 4711's year is in the target, and every member is a farm manager there.
-    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT DAMRK_MRKID FROM AAD_MARKER"),
-              "12030101");
-    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM KO_BEDRLEDER"), "3");
-    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(
-                  base_->Target(), "SELECT DKBDR_NAVN || '|' || DKBDR_ADRESSE || '|' || DKBDR_POSTNR "
+    // 4711's year is in the target as the conversion writes it, and every member is a farm
+    // manager there.
+    ExpectMinimalYearInTarget();
+    EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM KO_BEDRLEDER"), "3");
+    EXPECT_EQ(base_->TargetScalar("SELECT DKBDR_NAVN || '|' || DKBDR_ADRESSE || '|' || DKBDR_POSTNR "
                                    "|| '|' || DKBDR_TLFNR FROM KO_BEDRLEDER WHERE DKBDR_BEDRL_ID = 4711"),
               "Gård 4711|Vejen 1, Byen|7000|75123456");
     EXPECT_EQ(setup.MemberToSave(), "");
@@ -127,7 +151,7 @@ TEST_F(ConversionRunTest, AfbrydDuringAPropertyStopsBeforeTheNext) {
     EXPECT_THAT(lines, Contains("*** Konvertering afbrudt af operatøren!"));
     EXPECT_THAT(lines, Not(Contains(HasSubstr("4712"))));
     EXPECT_THAT(lines, Not(Contains(HasSubstr("4713"))));
-    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM AAD_MARKER"), "1");
+    EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM AAD_MARKER"), "1");
     EXPECT_EQ(setup.MemberToSave(), "4711");
     EXPECT_TRUE(form_->YearBox()->isEnabled());
 }
@@ -165,19 +189,19 @@ TEST_F(ConversionRunTest, ACorruptFieldDatabaseFailsItsPropertyAndTheRunGoesOn) 
     EXPECT_LT(at("*** Ejendom: 4711 IKKE konverteret"), at("*** Ejendom: 4712 har ikke markdata"));
     EXPECT_NE(at("*** Ejendom: 4713 IKKE konverteret"), lines.end());
     EXPECT_EQ(kvtest::RavnportBaseFolder::Bytes(base_->PropertyMarkdb("4711")), "ikke en database");
-    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM AAD_MARKER"), "0");
+    EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM AAD_MARKER"), "0");
 }
 
 TEST_F(ConversionRunTest, AWrongFieldDatabaseVersionKeepsThePropertysEarlierConversion) {
     TRAVN_Opsaetning& setup = StartForm();
     QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
-    ASSERT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM AAD_MARKER"), "1");
+    ASSERT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM AAD_MARKER"), "1");
     kvtest::RavnportBaseFolder::Execute(base_->PropertyMarkdb("4711"),
                                         "UPDATE M_ADMEJDDATA SET AED_STRUKTUR_VERS = 17");
     QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
     EXPECT_THAT(setup.ResultLines(), Contains("*** Ejendom: 4711 forkert DB-version - KØR Zuzi-programmet"));
     EXPECT_THAT(setup.ResultLines(), Contains("*** Ejendom: 4711 IKKE konverteret"));
-    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM AAD_MARKER"), "1");
+    EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM AAD_MARKER"), "1");
 }
 
 TEST_F(ConversionRunTest, TheCloseCopiesTheLastConvertedPropertyBackAndDropsItsBackup) {
@@ -218,7 +242,7 @@ TEST_F(ConversionRunTest, ASourceOfAnotherStructureStopsBeforeAnyMember) {
     QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
     EXPECT_THAT(setup.ResultLines(), Contains("!!! Konvertering afbrudt pga versionsfejl i WMT-data"));
     EXPECT_THAT(setup.ResultLines(), Contains(HasSubstr("   WMT_Til StrukVers=")));
-    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->Target(), "SELECT COUNT(*) FROM KO_BEDRLEDER"), "0");
+    EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM KO_BEDRLEDER"), "0");
 }
 
 TEST_F(ConversionRunTest, TheHiddenSwitchShowsTheDeleteButtonsAndYearZeroIsAllYears) {

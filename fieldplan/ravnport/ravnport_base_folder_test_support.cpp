@@ -2,6 +2,7 @@
 #include "fieldplan/ravnport/ravnport_base_folder_test_support.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -10,9 +11,12 @@
 #include "datalayer/catalogue/database_kinds.h"
 #include "datalayer/general/crc32_seal.h"
 #include "datalayer/odbc/connect_string.h"
+#include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_layer.h"
+#include "datalayer/odbc/odbc_backend_fixture.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "fieldplan/ravn/server_kind_database.h"
 #include "framework/core/suite_config.h"
 #include "platform/code_page.h"
 #include "platform/sqlite/sqlite_database.h"
@@ -76,7 +80,12 @@ RavnportBaseFolder::RavnportBaseFolder() : home_(root_.Path() / "home") {
     fs::create_directories(ConversionLog().parent_path());
     fs::create_directories(ConverterFolder());
     MakeDatabase("wmt_fra", kv::TSchemaGeneration::Gen4, Source());
+#ifdef KV_ODBC_TEST_POSTGRES
+    MakeServerTarget();
+#else
     MakeDatabase("wmt_til", kv::TSchemaGeneration::Gen4, Target());
+    targetConnect_ = kv::SQLiteConnectString(Target());
+#endif
     MakeDatabase("menudb", kv::TSchemaGeneration::Gen6, MenuDatabase());
     const fs::path userSetups = Base() / "Bruger" / "brug_ABC.mdb";
     MakeDatabase("opsdb", kv::TSchemaGeneration::Gen6, userSetups);
@@ -88,7 +97,63 @@ RavnportBaseFolder::RavnportBaseFolder() : home_(root_.Path() / "home") {
 }
 
 RavnportBaseFolder::~RavnportBaseFolder() {
+#ifdef KV_ODBC_TEST_POSTGRES
+    if (!schema_.empty()) {
+        // The server's notice of the cascade is no failure to show.
+        kv::TODBCLayer& layer = kv::ODBCLayer();
+        const bool raise = layer.RaiseODBCErrors;
+        const bool show = layer.ShowODBCErrors;
+        layer.RaiseODBCErrors = false;
+        layer.ShowODBCErrors = false;
+        {
+            kv::ODBCdbCl admin(kv::ODBCdbCl::Unconnected{});
+            admin.DriverConnect(std::getenv("KORVANE_PG_CONNECT"));
+            kv::ODBCSTMT stmt(admin);
+            stmt.SQLExecDirect("DROP SCHEMA " + schema_ + " CASCADE");
+        }
+        layer.RaiseODBCErrors = raise;
+        layer.ShowODBCErrors = show;
+    }
+#endif
     kv::ResetSuiteConfig();
+}
+
+#ifdef KV_ODBC_TEST_POSTGRES
+void RavnportBaseFolder::MakeServerTarget() {
+    const char* server = std::getenv("KORVANE_PG_CONNECT");
+    if (server == nullptr || *server == 0)
+        throw std::runtime_error("KORVANE_PG_CONNECT is not set");
+    const std::string schema = kv::test::UniqueName("kv_ravnport_");
+    {
+        kv::ODBCdbCl admin(kv::ODBCdbCl::Unconnected{});
+        admin.DriverConnect(server);
+        kv::ODBCSTMT stmt(admin);
+        stmt.SQLExecDirect("CREATE SCHEMA " + schema);
+        if (!stmt.Succeeded())
+            throw std::runtime_error("cannot create schema " + schema);
+    }
+    schema_ = schema;
+    targetConnect_ = std::string(server) + ";ConnSettings=SET search_path TO " + schema;
+    kv::ODBCdbCl db(kv::ODBCdbCl::Unconnected{});
+    db.DriverConnect(targetConnect_);
+    std::string error;
+    if (!db.Succeeded() ||
+        !kv::test::CreateServerKindDatabase(db, *kv::FindDatabaseKind("wmt_til"), kv::TSchemaGeneration::Gen4, error))
+        throw std::runtime_error("wmt_til: " + error);
+}
+#endif
+
+std::string RavnportBaseFolder::TargetScalar(const std::string& sql) const {
+    kv::ODBCdbCl db(kv::ODBCdbCl::Unconnected{});
+    db.DriverConnect(targetConnect_);
+    if (!db.Succeeded())
+        throw std::runtime_error("cannot open the target");
+    char text[256] = {};
+    kv::TDynSQL query("scalar", db);
+    query.AddColumn("value", text, 'C', sizeof text - 1);
+    if (!kv::ODBCSucceeded(query.Execute(sql)))
+        return "<ingen>";
+    return kv::Cp1252ToUtf8(text);
 }
 
 void RavnportBaseFolder::WriteConfig() {
@@ -108,8 +173,7 @@ void RavnportBaseFolder::WriteConfig() {
                        "wmt_fra=" +
                        kv::SQLiteConnectString(Source()) +
                        "\n"
-                       "wmt_til=" +
-                       kv::SQLiteConnectString(Target()) +
+                       "wmt_til=" + targetConnect_ +
                        "\n"
                        "menudb=" +
                        kv::SQLiteConnectString(MenuDatabase()) +

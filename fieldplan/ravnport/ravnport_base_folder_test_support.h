@@ -2,6 +2,8 @@
 // installation of kvnormdemo (closed norms 13, norm database 8, open norms 8, member 4711's field
 // database at 18), the conversion's source and target, the user's setup database with the menu's
 // working copy, a sealed CONFIG.INI and a sealed mark.STR; and Ravnport run as a process on it.
+// Built with KV_ODBC_TEST_POSTGRES, the target is a schema of its own on KORVANE_PG_CONNECT's
+// server.
 #pragma once
 
 #include <filesystem>
@@ -62,17 +64,26 @@ public:
     // The members of the menu database: number, name, first and third address line.
     void AddMember(const std::string& number, const std::string& name) const;
 
+    // The first value of a query on the conversion's target, through its connect string: a SQLite
+    // file, or in the server build a fresh schema of KORVANE_PG_CONNECT's server.
+    std::string TargetScalar(const std::string& sql) const;
+
     static void Execute(const std::filesystem::path& database, const std::string& sql);
     static std::string Scalar(const std::filesystem::path& database, const std::string& sql);
     static std::string Bytes(const std::filesystem::path& file);
 
 private:
     void WriteConfig();
+#ifdef KV_ODBC_TEST_POSTGRES
+    void MakeServerTarget();
+    std::string schema_;
+#endif
 
     TempFolder root_{"kv_ravnport_"};
     std::filesystem::path home_;
     EnvironmentOverrides environment_;
     std::vector<std::string> configExtra_;
+    std::string targetConnect_;
 };
 
 } // namespace kvtest

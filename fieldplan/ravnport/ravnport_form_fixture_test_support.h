@@ -1,11 +1,13 @@
 // Test fixture: Ravnport's main form made in the test's process on a fresh base folder, with the
-// suite's settings, message boxes, setups and database error texts in place.
+// suite's settings, message boxes, setups and database error texts in place; in the server build
+// it skips when KORVANE_PG_CONNECT is unset.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -23,6 +25,12 @@ namespace kv {
 class RavnportFormFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+#ifdef KV_ODBC_TEST_POSTGRES
+        const char* server = std::getenv("KORVANE_PG_CONNECT");
+        if (server == nullptr || *server == 0)
+            GTEST_SKIP() << "KORVANE_PG_CONNECT is not set; start a server with "
+                            "eval \"$(tools/pg_test_cluster.sh start)\"";
+#endif
         base_ = std::make_unique<kvtest::RavnportBaseFolder>();
         SetUpSuiteConfig(SuiteProgram{"Ravnport", {}, false, std::string("tester")});
         InstallFrameworkMessageBoxes();
