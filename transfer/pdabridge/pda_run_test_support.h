@@ -12,10 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "datalayer/catalogue/database_kinds.h"
-#include "tools/kvschema/schema_database.h"
 #include "transfer/pdabridge/pda_hooks.h"
 #include "transfer/pdabridge/pda_run.h"
+#include "transfer/testing/handheld_transfer_database.h"
 #include "transfer/testing/member_base_folder.h"
 
 namespace kv::test {
@@ -35,27 +34,7 @@ protected:
     fs::path WorkingTransfer() const { return folder.WorkingFolder() / "Zuzi" / "Pocksync.mdb"; }
     fs::path Lnorm() const { return folder.WorkingFolder() / "mark" / "Lnorm.xml"; }
 
-    // The handheld's transfer database with the property's own administration rows and norm sets,
-    // so that every check passes until a test changes one side. The demo property has no second
-    // administration row: it gets one.
-    void MakeTransfer() {
-        OnField("insert into M_ADMEJDDATA2 select '2004-01-05 08:00:00', 'KV', '1234', 1, 0, 5, 7 "
-                "where not exists (select 1 from M_ADMEJDDATA2)");
-        std::string error;
-        ASSERT_TRUE(
-            CreateSchemaDatabase(*FindDatabaseKind("pocksync"), TSchemaGeneration::Gen6, Transfer(), error))
-            << error;
-        MemberBaseFolder::Execute(Transfer(), "delete from M_ADMEJDDATA;"
-                                              "attach '" +
-                                                  folder.PropertyMarkdb().string() +
-                                                  "' as f;"
-                                                  "insert into M_ADMEJDDATA select * from f.M_ADMEJDDATA;"
-                                                  "insert into M_ADMEJDDATA2 select * from f.M_ADMEJDDATA2;"
-                                                  "attach '" +
-                                                  folder.NormDatabase().string() +
-                                                  "' as n;"
-                                                  "insert into M_NORMSAET select * from n.M_NORMSAET;");
-    }
+    void MakeTransfer() { ASSERT_EQ(MakeHandheldTransferDatabase(folder, Transfer()), ""); }
     void OnTransfer(const std::string& sql) { MemberBaseFolder::Execute(Transfer(), sql); }
     void OnField(const std::string& sql) { MemberBaseFolder::Execute(folder.PropertyMarkdb(), sql); }
 

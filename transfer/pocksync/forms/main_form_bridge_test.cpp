@@ -6,14 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "datalayer/catalogue/database_kinds.h"
 #include "framework/controls/test_application.h"
 #include "platform/file_bytes.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
 #include "tools/handheld_device/testing/handheld_fixture.h"
-#include "tools/kvschema/schema_database.h"
 #include "transfer/pocksync/forms/sync_run_test_support.h"
+#include "transfer/testing/handheld_transfer_database.h"
 #include "transfer/testing/member_base_folder.h"
 
 namespace kv::pocksync {
@@ -49,26 +48,10 @@ protected:
         OnField("INSERT INTO M_DIVERSEPARAMETRE (DVP_OPTID, DVP_REDIGERETAF, DVP_EJENDOM_ID, "
                 "DVP_PARAMETERGRUPPE, DVP_PARAMETERNR, DVP_PLANNR, DVP_TEKST, DVP_VAERDI) "
                 "VALUES ('2004-01-01 08:00:00.000', 'PD1', '1234', 14, 0, 2, '5', 0)");
-        OnField("insert into M_ADMEJDDATA2 select '2004-01-05 08:00:00', 'KV', '1234', 1, 0, 5, 7 "
-                "where not exists (select 1 from M_ADMEJDDATA2)");
-
         // The handheld's database of 1234 with the property's own administration rows and norm
         // sets, so that its checks pass until a test changes one side.
-        std::string error;
-        ASSERT_TRUE(
-            CreateSchemaDatabase(*FindDatabaseKind("pocksync"), TSchemaGeneration::Gen6, Cdb(), error))
-            << error;
-        MemberBaseFolder::Execute(Cdb(), "delete from M_ADMEJDDATA;"
-                                         "attach '" +
-                                             folder.PropertyMarkdb().string() +
-                                             "' as f;"
-                                             "insert into M_ADMEJDDATA select * from f.M_ADMEJDDATA;"
-                                             "insert into M_ADMEJDDATA2 select * from f.M_ADMEJDDATA2;"
-                                             "attach '" +
-                                             folder.NormDatabase().string() +
-                                             "' as n;"
-                                             "insert into M_NORMSAET select * from n.M_NORMSAET;"
-                                             "insert into M_SYNC values ('BHD', 17, 0)");
+        ASSERT_EQ(MakeHandheldTransferDatabase(folder, Cdb()), "");
+        MemberBaseFolder::Execute(Cdb(), "insert into M_SYNC values ('BHD', 17, 0)");
         device.Put("My Documents/mvIdent.txt", test::Utf16Le("{G5}"));
         device.Put("My Documents/mvReady.txt", "");
         device.Put("My Documents/mvChanged.txt", "1234\r\n");
