@@ -361,7 +361,7 @@ TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) 
         {"a BI norm row",
          [&] { ChangeNormRow<fr::TRec_M_BI_UKRUDT>(M_BI_UKRUDT, [](auto& r) { r.BIU_BIDOS = 1.25; }); },
          {"ntBeIndexMiddel"}},
-        {"a BI specification",
+        {"a BI problem row (M_BIHSPEC)",
          [&] { ChangeNormRow<fr::TRec_M_BIHSPEC>(M_BIHSPEC, [](auto& r) { r.BHS_SPTRNR_PROBL_ID = 8; }); },
          {"ntBeIndexMiddel"}},
         {"a PCP crop",

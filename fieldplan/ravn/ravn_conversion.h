@@ -156,8 +156,8 @@ public:
                            const fr::TRec_M_STDAFGR& stdCrop, const fr::TRec_LK_AFGROEDETYPE& cropType,
                            int32_t kind, const TSubFieldWorkLists& lists);
 
-    // Converts one property-year of the monitoring data: the property's rows (property, area and
-    // operation specification, average yields, silage, point sources, livestock units), the
+    // Converts one property-year of the monitoring data: the property's rows (property, the area
+    // and operation rows, average yields, silage, point sources, livestock units), the
     // grazing and removal totals, every sub-field year, then the catch-crop areas and balance.
     bool ConvertPropertyYear(const fr::TRec_M_WMT_EJENDOMINFO& info);
     // Asked before each sub-field year is converted; empty: yes.
@@ -227,8 +227,8 @@ private:
     double LivestockManureN();
     int32_t SubFieldYearStatus(const fr::TRec_M_DELMARKAAR& sub, int32_t year, int32_t firstFieldYear);
     void InsertAreaRow(int32_t areaType, double area);
-    void ConvertAreaSpecification();
-    void ConvertOperationSpecification(const fr::TRec_M_WMT_EJENDOMINFO& info);
+    void ConvertAreaRows();
+    void ConvertOperationRows(const fr::TRec_M_WMT_EJENDOMINFO& info);
     void ConvertAverageYields();
     void ConvertSilage();
     void ConvertPointSources(const fr::TRec_M_WMT_EJENDOMINFO& info);

@@ -1,5 +1,5 @@
-// The property-level rows of a property-year: the property row, its area and operation
-// specification, average yields, silage, point sources, livestock units and, after the
+// The property-level rows of a property-year: the property row, its area and operation rows,
+// average yields, silage, point sources, livestock units and, after the
 // sub-fields, the catch-crop areas and balance.
 #include <map>
 #include <string>
@@ -158,7 +158,7 @@ void TRavnConversion::InsertAreaRow(int32_t areaType, double area) {
     InsertTargetRow(AAD_AREALSPECIFIKATION, &row);
 }
 
-void TRavnConversion::ConvertAreaSpecification() {
+void TRavnConversion::ConvertAreaRows() {
     const int32_t year = Context.HostAar;
     const TDateRec normDate = NormDateToDate(801, year - 1);
     const auto crops = FieldYearRecords<fr::TRec_M_MARKAFGR>(M_MARKAFGR, year);
@@ -207,7 +207,7 @@ int32_t TRavnConversion::SubFieldYearStatus(const fr::TRec_M_DELMARKAAR& sub, in
     return fieldYear.MAA_STATUS;
 }
 
-void TRavnConversion::ConvertOperationSpecification(const fr::TRec_M_WMT_EJENDOMINFO& info) {
+void TRavnConversion::ConvertOperationRows(const fr::TRec_M_WMT_EJENDOMINFO& info) {
     auto row = TargetRecord<fr::TRec_AAD_DRIFTSSPECIFIKATION>(AAD_DRIFTSSPECIFIKATION);
     row.DADRS_EJDID = Context.EjdId;
     row.DADRS_DRIFTSTYPE = IntToRavn(info.DMEIF_DRIFTSTYPE);

@@ -54,8 +54,8 @@ bool TRavnConversion::ConvertPropertyYear(const fr::TRec_M_WMT_EJENDOMINFO& info
     // The figures of the year's host (the holdings', the stores') are the harvest year's.
     Figures().Host().SetAar(year);
     fr::TRec_AAD_EJENDOM propertyRow = PropertyRow(info, property);
-    ConvertAreaSpecification();
-    ConvertOperationSpecification(info);
+    ConvertAreaRows();
+    ConvertOperationRows(info);
     ConvertAverageYields();
     ConvertSilage();
     ConvertPointSources(info);

@@ -51,7 +51,7 @@ private:
     std::vector<TRecord> records_;
 };
 
-// UdbSlet.txt: the consumption specifications whose treatments are deleted.
+// UdbSlet.txt: the consumption specs (MFB_FORBRUGSSPEC) whose treatments are deleted.
 class TKonvTabUdbSlet {
 public:
     void Load(const std::filesystem::path& file);

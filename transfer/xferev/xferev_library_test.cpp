@@ -365,7 +365,7 @@ TEST_F(XferevLibraryTest, ConsumptionsWithoutANormAreListedInTheLog) {
 
 TEST_F(XferevLibraryTest, UnknownVarietiesAreNamedSoAndTheStrawIsTakenOff) {
     // Sown from the norm and by hand, neither variety in the norms; the straw is taken off
-    // (specification 3109).
+    // (consumption spec 3109).
     Property(
         Treatment(21, 1, "2003-04-01", 20, {{21, "    21  0LQV", "-1e123"}, {22, "    22  0LQV", "100"}}));
     Property("update M_MARKFORBRUG set MFB_FORBRUGSSPEC = 3109 where MFB_ID = 1");
