@@ -2,7 +2,8 @@
 // crop line, an N-fixation line and a treatment-index line per field and period), a herd, and
 // every period total filled, on fresh template databases opened as the program opens them.
 // (a) every figure of the stable and field balance, seven nutrients by three period columns,
-// through the balance engine; (b) the whole print job of every section into one PDF file.
+// through the balance engine; (b) the whole print job of every section into one PDF file; (c) the
+// rendering alone of that job's prepared pages to the file.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -35,6 +36,7 @@
 #include "platform/dao/dao_query.h"
 #include "platform/date_time.h"
 #include "platform/format_settings.h"
+#include "platform/report/report_output.h"
 
 namespace kv {
 namespace {
@@ -495,6 +497,31 @@ void BM_WholeJobToPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeJobToPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// (c): the rendering alone: the pages of one job, already prepared, written to the PDF file.
+void BM_RenderingOfThePreparedJob(benchmark::State& state) {
+    Farm& f = TheFarm();
+    TReportTreeState tree{};
+    for (const TReportNode& node : ReportNodes()) {
+        tree[node.Index].Image = node.Index == 7 || node.Index == 15 ? imgChosenGroup : imgChosen;
+    }
+    std::string error;
+    TReportProduction job;
+    job.PreviousPeriods = 2;
+    job.ShowError = [&error](const std::string& text) { error = text; };
+    const fs::path pdf = f.folder.File("gengivet.pdf");
+    TPdfReportOutput output(pdf.string(), "Evledger");
+    if (!job.Produce(f.udskrifter(), tree, output)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        bench::BestTimer timer("rendering");
+        report::WritePdf(output.Pages(), pdf, 1, "Evledger");
+    }
+    state.counters["pages"] = static_cast<double>(output.Pages().pages.size());
+}
+BENCHMARK(BM_RenderingOfThePreparedJob)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace
 } // namespace kv
 
@@ -514,6 +541,12 @@ int main(int argc, char** argv) {
     if (best.count("job")) {
         std::printf("best: whole job to PDF (%d pages) %.1f ms (CPU %.1f ms)\n", kv::JobPages(),
                     best.at("job") * 1e3, cpu.at("job") * 1e3);
+    }
+    if (best.count("job") && best.count("rendering")) {
+        std::printf(
+            "best: rendering of the prepared pages %.1f ms (CPU %.1f ms); ratio whole job / rendering "
+            "%.2f (goal <= 2)\n",
+            best.at("rendering") * 1e3, cpu.at("rendering") * 1e3, cpu.at("job") / cpu.at("rendering"));
     }
     benchmark::Shutdown();
     return 0;

@@ -34,6 +34,27 @@ void Track(TDataSet& ds, std::vector<std::string>& log) {
     ds.AfterClose = ev("AfterClose");
 }
 
+// Field names are looked up without regard to the case of ASCII letters; other bytes, among
+// them the signs one case bit away from a letter and the bytes of æøå, must match exactly.
+TEST(FieldNames, OnlyAsciiLettersMatchInEitherCase) {
+    const struct {
+        const char *a, *b;
+        bool same;
+    } cases[] = {{"f_agr_id", "F_AGR_ID", true},
+                 {"f_agr_id", "f_agr_id", true},
+                 {"Z", "z", true},
+                 {"@", "`", false},
+                 {"[", "{", false},
+                 {"_", "\x7f", false},
+                 {"f_å", "f_Å", false},
+                 {"f_å", "f_å", true},
+                 {"f_agr", "f_agr_id", false},
+                 {"1", "\x11", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SameName(c.a, c.b), c.same) << c.a << " / " << c.b;
+    }
+}
+
 TEST(ClientDataSetTest, StatesAndEventsComeInTheClassLibrarysOrder) {
     TClientDataSet ds("cdsEl");
     TField& name = ds.AddField<TStringField>("f_eed_elmaaler", 50);
@@ -60,9 +81,9 @@ TEST(ClientDataSetTest, StatesAndEventsComeInTheClassLibrarysOrder) {
     EXPECT_EQ(name.AsString(), "Måler 1");
     ds.Delete();
     ds.Close();
-    EXPECT_EQ(log, (std::vector<std::string>{"BeforeEdit", "AfterEdit", "OnChange", "BeforeCancel", "AfterCancel",
-                                             "BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll",
-                                             "BeforeClose", "AfterClose"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"BeforeEdit", "AfterEdit", "OnChange", "BeforeCancel",
+                                             "AfterCancel", "BeforeDelete", "BeforeScroll", "AfterDelete",
+                                             "AfterScroll", "BeforeClose", "AfterClose"}));
     EXPECT_EQ(ds.State(), TDataSetState::dsInactive);
 }
 
@@ -97,7 +118,8 @@ TEST(ClientDataSetTest, AnEmptyRequiredFieldRefusesThePostNamingItsDisplayName) 
         ds.Post();
         FAIL() << "posted without the required field";
     } catch (const EDatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("Field 'Elmåler|Navn eller nummer' must have a value"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("Field 'Elmåler|Navn eller nummer' must have a value"),
+                  std::string::npos)
             << e.what();
     }
     EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
@@ -302,8 +324,8 @@ protected:
             source.table[id] = t;
         }
         provider.DataSet = &source;
-        provider.BeforeUpdateRecord = [this](TDataSetProvider&, TDataSet&, TClientDataSet& delta, TUpdateKind kind,
-                                             bool& applied) {
+        provider.BeforeUpdateRecord = [this](TDataSetProvider&, TDataSet&, TClientDataSet& delta,
+                                             TUpdateKind kind, bool& applied) {
             TField& id = delta.FieldByName("f_id");
             const std::string text = delta.FieldByName("f_tekst").AsString();
             if (text == "fejl") {
@@ -354,7 +376,8 @@ TEST_F(ApplyTest, AppliedChangesLeaveTheLogAndKeysReachTheRecord) {
 
 TEST_F(ApplyTest, FailedChangesStayInTheLogAndReachTheReconcileHandler) {
     std::vector<std::string> seen;
-    cds.OnReconcileError = [&](TClientDataSet&, EReconcileError& e, TUpdateKind kind, TReconcileAction& action) {
+    cds.OnReconcileError = [&](TClientDataSet&, EReconcileError& e, TUpdateKind kind,
+                               TReconcileAction& action) {
         seen.push_back(std::string(e.what()) + (kind == TUpdateKind::ukModify ? " (modify)" : ""));
         action = TReconcileAction::raSkip;
     };
