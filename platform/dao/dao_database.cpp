@@ -11,6 +11,18 @@
 
 namespace kv {
 
+namespace {
+
+// SQLite matches table names without regard to the case of ASCII letters.
+std::string LowerName(const std::string& name) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; });
+    return lower;
+}
+
+} // namespace
+
 std::string QuoteIdentifier(const std::string& name) {
     std::string out = "\"";
     for (char c : name) {
@@ -64,6 +76,10 @@ void TDAODatabase::Close() {
         q->Close();
         q->Unprepare();
     }
+    statements_.Clear();
+    columns_.clear();
+    tableExists_.clear();
+    catalogueSchema_ = -1;
     if (!db_->IsAutocommit()) {
         try {
             db_->Exec("ROLLBACK");
@@ -79,6 +95,20 @@ SqliteDatabase& TDAODatabase::Connection() const {
         throw EDAOError((Name.empty() ? std::string("Databasen") : Name) + " er ikke åben");
     }
     return *db_;
+}
+
+TBorrowedStatement TDAODatabase::Statement(const std::string& sql) const {
+    return statements_.Take(Connection(), sql);
+}
+
+void TDAODatabase::ForgetCatalogueIfSchemaChanged() const {
+    TBorrowedStatement st = Statement("PRAGMA schema_version");
+    const std::int64_t version = st->Step() ? st->ColumnInt64(0) : -1;
+    if (version != catalogueSchema_) {
+        columns_.clear();
+        tableExists_.clear();
+        catalogueSchema_ = version;
+    }
 }
 
 void TDAODatabase::Attach(TDAOQuery* q) {
@@ -126,11 +156,16 @@ std::vector<std::string> TDAODatabase::TableNames() const {
 std::vector<TDAOColumn> TDAODatabase::Columns(const std::string& table) const {
     std::vector<TDAOColumn> cols;
     try {
-        SqliteStatement st(Connection(), "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)");
-        st.BindText(1, table);
-        while (st.Step()) {
-            cols.push_back(TDAOColumn{std::string(st.ColumnText(0)), std::string(st.ColumnText(1)),
-                                      st.ColumnInt64(2) != 0, st.ColumnInt64(3) != 0});
+        ForgetCatalogueIfSchemaChanged();
+        const auto known = columns_.find(LowerName(table));
+        if (known != columns_.end()) {
+            return known->second;
+        }
+        TBorrowedStatement st = Statement("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)");
+        st->BindText(1, table);
+        while (st->Step()) {
+            cols.push_back(TDAOColumn{std::string(st->ColumnText(0)), std::string(st->ColumnText(1)),
+                                      st->ColumnInt64(2) != 0, st->ColumnInt64(3) != 0});
         }
     } catch (const SqliteError& e) {
         Fail("Kolonnerne i " + table + " kan ikke læses", e);
@@ -138,15 +173,23 @@ std::vector<TDAOColumn> TDAODatabase::Columns(const std::string& table) const {
     if (cols.empty()) {
         throw EDAOError("Tabellen " + table + " findes ikke i " + DatabaseName.string());
     }
+    columns_[LowerName(table)] = cols;
     return cols;
 }
 
 bool TDAODatabase::TableExists(const std::string& table) const {
     try {
-        SqliteStatement st(Connection(), "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? "
-                                         "COLLATE NOCASE");
-        st.BindText(1, table);
-        return st.Step();
+        ForgetCatalogueIfSchemaChanged();
+        const auto known = tableExists_.find(LowerName(table));
+        if (known != tableExists_.end()) {
+            return known->second;
+        }
+        TBorrowedStatement st = Statement("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? "
+                                          "COLLATE NOCASE");
+        st->BindText(1, table);
+        const bool exists = st->Step();
+        tableExists_[LowerName(table)] = exists;
+        return exists;
     } catch (const SqliteError& e) {
         Fail("Tabellerne kan ikke læses", e);
     }

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/dao/statement_cache.h"
 #include "platform/dataset/database_error.h"
 
 namespace kv {
@@ -69,6 +71,9 @@ public:
 
     // The connection, for the queries on this database; raises when closed.
     SqliteDatabase& Connection() const;
+    // A prepared statement of sql on the connection, lent from its idle ones when there is one;
+    // raises when closed and SqliteError as a prepare does.
+    TBorrowedStatement Statement(const std::string& sql) const;
     // Raises EDAOError with the database's name and the error's text.
     [[noreturn]] void Fail(const std::string& what, const std::exception& e) const;
 
@@ -76,8 +81,16 @@ private:
     friend class TDAOQuery;
     void Attach(TDAOQuery* q);
     void Detach(TDAOQuery* q);
+    // The catalogue read for the file's schema version; read again once another version is seen.
+    void ForgetCatalogueIfSchemaChanged() const;
+
     std::unique_ptr<SqliteDatabase> db_;
     std::vector<TDAOQuery*> queries_;
+    mutable TStatementCache statements_;
+    mutable std::int64_t catalogueSchema_ = -1;
+    // By the table's name in lower case.
+    mutable std::map<std::string, std::vector<TDAOColumn>> columns_;
+    mutable std::map<std::string, bool> tableExists_;
 };
 
 // An identifier in double quotes, quotes doubled.

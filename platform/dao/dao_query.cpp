@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "platform/dao/dao_database.h"
 #include "platform/sqlite/sqlite_database.h"
@@ -235,17 +236,20 @@ TDataPacket TDAOQuery::InternalOpen() {
     TDAODatabase& db = Db();
     TDataPacket packet;
     try {
-        std::unique_ptr<SqliteStatement> made;
+        std::optional<TBorrowedStatement> made;
         if (!prepared_) {
-            made = std::make_unique<SqliteStatement>(db.Connection(), sql_);
+            made.emplace(db.Statement(sql_));
         }
-        SqliteStatement& st = made ? *made : *prepared_;
+        SqliteStatement& st = made ? **made : *prepared_;
         BindParams(st);
         const std::string table = TableName();
         std::string key;
         if (!table.empty() && db.TableExists(table)) {
             key = db.KeyColumn(table);
         }
+        // The columns are read after the first step: a statement prepared before the table's
+        // structure changed is prepared again by that step, and only then shows the new columns.
+        bool more = st.Step();
         const int n = st.ColumnCount();
         std::vector<bool> typed(static_cast<std::size_t>(n), false);
         for (int c = 0; c < n; ++c) {
@@ -261,7 +265,7 @@ TDataPacket TDAOQuery::InternalOpen() {
             }
             packet.defs.push_back(d);
         }
-        while (st.Step()) {
+        for (; more; more = st.Step()) {
             std::vector<Variant> row;
             row.reserve(static_cast<std::size_t>(n));
             for (int c = 0; c < n; ++c) {
@@ -280,7 +284,7 @@ TDataPacket TDAOQuery::InternalOpen() {
         }
         st.Reset();
         if (KeepPrepared && made) {
-            prepared_ = std::move(made);
+            prepared_ = made->Release();
         }
     } catch (const SqliteError& e) {
         Unprepare();
@@ -292,18 +296,18 @@ TDataPacket TDAOQuery::InternalOpen() {
 void TDAOQuery::ExecSQL() {
     TDAODatabase& db = Db();
     try {
-        std::unique_ptr<SqliteStatement> made;
+        std::optional<TBorrowedStatement> made;
         if (!prepared_) {
-            made = std::make_unique<SqliteStatement>(db.Connection(), sql_);
+            made.emplace(db.Statement(sql_));
         }
-        SqliteStatement& st = made ? *made : *prepared_;
+        SqliteStatement& st = made ? **made : *prepared_;
         BindParams(st);
         while (st.Step()) {
         }
         rowsAffected_ = db.Connection().Changes();
         st.Reset();
         if (KeepPrepared && made) {
-            prepared_ = std::move(made);
+            prepared_ = made->Release();
         }
     } catch (const SqliteError& e) {
         Unprepare();
@@ -372,13 +376,13 @@ void TDAOQuery::InternalPost(const TRecord* existing, std::vector<Variant>& buff
                 sql += (i ? ", " : "") + QuoteIdentifier(cols[i]->FieldName()) + " = ?";
             }
             sql += " WHERE " + QuoteIdentifier(key.FieldName()) + " = ?";
-            SqliteStatement st(db.Connection(), sql);
+            TBorrowedStatement st = db.Statement(sql);
             int p = 1;
             for (const TField* f : cols) {
-                BindValue(st, p++, ValueOf(*f, now));
+                BindValue(*st, p++, ValueOf(*f, now));
             }
-            BindValue(st, p, keyValue);
-            st.Step();
+            BindValue(*st, p, keyValue);
+            st->Step();
             if (db.Connection().Changes() != 1) {
                 RaiseError("Posten med " + key.FieldName() + " = " + keyValue.AsString() + " findes ikke i " + table);
             }
@@ -395,12 +399,12 @@ void TDAOQuery::InternalPost(const TRecord* existing, std::vector<Variant>& buff
             }
             sql += " (" + names + ") VALUES (" + marks + ")";
         }
-        SqliteStatement st(db.Connection(), sql);
+        TBorrowedStatement st = db.Statement(sql);
         int p = 1;
         for (const TField* f : cols) {
-            BindValue(st, p++, ValueOf(*f, now));
+            BindValue(*st, p++, ValueOf(*f, now));
         }
-        st.Step();
+        st->Step();
         if (ValueOf(key, now).IsNull()) {
             // The database gave the key.
             buffer[static_cast<std::size_t>(SlotOf(key))] = Variant::Int(db.Connection().LastInsertRowid());
@@ -422,10 +426,10 @@ void TDAOQuery::InternalDelete(const TRecord& record) {
         RaiseError("Posten i " + table + " har ingen nøgle og kan ikke slettes");
     }
     try {
-        SqliteStatement st(db.Connection(),
-                           "DELETE FROM " + QuoteIdentifier(table) + " WHERE " + QuoteIdentifier(key.FieldName()) + " = ?");
-        BindValue(st, 1, keyValue);
-        st.Step();
+        TBorrowedStatement st =
+            db.Statement("DELETE FROM " + QuoteIdentifier(table) + " WHERE " + QuoteIdentifier(key.FieldName()) + " = ?");
+        BindValue(*st, 1, keyValue);
+        st->Step();
     } catch (const SqliteError& e) {
         db.Fail("Posten kunne ikke slettes i " + table, e);
     }

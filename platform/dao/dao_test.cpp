@@ -7,6 +7,7 @@
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_engine.h"
 #include "platform/dao/dao_query.h"
+#include "platform/dao/statement_cache.h"
 #include "platform/dataset/client_data_set.h"
 #include "platform/dataset/data_set_provider.h"
 #include "platform/sqlite/sqlite_database.h"
@@ -247,6 +248,78 @@ TEST_F(DaoTest, TheCatalogueListsTablesColumnsAndKeys) {
     query.Append();
     query.FieldByName("f_div_vaerdi").SetAsString("9");
     EXPECT_THROW(query.Post(), EDatabaseError);
+}
+
+// Statements and the catalogue are kept between opens; a change of the file's structure, made on
+// this connection or on another, must show at the next open all the same.
+TEST_F(DaoTest, AStructureChangedBetweenTwoOpensIsReadAsItNowStands) {
+    query.SetSQL("SELECT * FROM tbl_periode ORDER BY 1");
+    query.Open();
+    EXPECT_EQ(query.FieldCount(), 7);
+    EXPECT_FALSE(database.TableExists("tbl_ny"));
+    query.Close();
+
+    database.Execute("ALTER TABLE tbl_periode ADD COLUMN f_per_note varchar(20)");
+    database.Execute("UPDATE tbl_periode SET f_per_note = 'ny' WHERE f_per_id = 1");
+    query.Open();
+    ASSERT_EQ(query.FieldCount(), 8);
+    EXPECT_EQ(query.FieldByName("f_per_note").AsString(), "ny");
+    EXPECT_EQ(database.Columns("tbl_periode").size(), 8u);
+    query.Close();
+
+    {
+        // Another program replaces the table with one keyed on another column, and adds one.
+        SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("CREATE TABLE tbl_ny (f_ny_id INTEGER PRIMARY KEY); DROP TABLE tbl_periode;"
+                   "CREATE TABLE tbl_periode (f_per_nr INTEGER PRIMARY KEY, f_per_tekst varchar(50));"
+                   "INSERT INTO tbl_periode VALUES (41, 'genskabt')");
+    }
+    EXPECT_TRUE(database.TableExists("tbl_ny"));
+    EXPECT_EQ(database.KeyColumn("tbl_periode"), "f_per_nr");
+    query.Open();
+    ASSERT_EQ(query.FieldCount(), 2);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"genskabt"}));
+    // The key the post finds is the new table's.
+    query.First();
+    query.Edit();
+    query.FieldByName("f_per_tekst").SetAsString("rettet");
+    query.Post();
+    query.Close();
+    query.Open();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"rettet"}));
+}
+
+TEST(StatementCache, AStatementIsLentToOneUserAtATimeAndComesBackResetAndUnbound) {
+    kvtest::TempFolder dir{"kv_statement_cache_"};
+    SqliteDatabase db(dir / "c.db", SqliteOpenMode::Create, 1000);
+    db.Exec("CREATE TABLE t (v INTEGER); INSERT INTO t VALUES (1), (2)");
+    TStatementCache cache(2);
+    const std::string sql = "SELECT v FROM t WHERE v >= ? ORDER BY v";
+    SqliteStatement* first = nullptr;
+    {
+        TBorrowedStatement a = cache.Take(db, sql);
+        TBorrowedStatement b = cache.Take(db, sql);
+        EXPECT_NE(&*a, &*b) << "two users of one text share no statement";
+        first = &*a;
+        a->BindInt64(1, 2);
+        ASSERT_TRUE(a->Step()); // left in the middle of its rows
+    }
+    EXPECT_EQ(cache.IdleCount(), 2u);
+    {
+        TBorrowedStatement again = cache.Take(db, sql);
+        EXPECT_EQ(&*again, first) << "the one given back last is lent first";
+        // Unbound: NULL matches no row; reset: it runs from the start.
+        EXPECT_FALSE(again->Step());
+    }
+    // Full, the least recently given back goes.
+    { TBorrowedStatement other = cache.Take(db, "SELECT count(*) FROM t"); }
+    EXPECT_EQ(cache.IdleCount(), 2u);
+    // A statement lent before the cache is cleared is not kept after it.
+    TBorrowedStatement lent = cache.Take(db, sql);
+    cache.Clear();
+    EXPECT_EQ(cache.IdleCount(), 0u);
+    { TBorrowedStatement moved = std::move(lent); }
+    EXPECT_EQ(cache.IdleCount(), 0u);
 }
 
 TEST_F(DaoTest, AClientDatasetAppliesThroughTheQueryInOneTransaction) {
