@@ -3,7 +3,7 @@
 
 #include <QVariant>
 
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/control_tree.h"
 #include "framework/controls/exe_short_cut.h"
 #include "framework/controls/focus_machinery.h"

@@ -1,5 +1,5 @@
 // Class identification by name, in one module, across two copies of the framework, and hosted.
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 
 #include <QAction>
 #include <QPushButton>

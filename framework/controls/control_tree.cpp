@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/host_link.h"
 #include "framework/controls/kv_control.h"
 #include "framework/controls/kv_perform.h"

@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/clipboard_shortcuts.h"
 #include "framework/controls/control_messages.h"
 #include "framework/controls/control_tree.h"

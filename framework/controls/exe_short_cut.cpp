@@ -5,7 +5,7 @@
 #include <QVariant>
 #include <QWidget>
 
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/control_tree.h"
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/kv_control.h"

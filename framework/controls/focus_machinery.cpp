@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QPointer>
 
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/control_messages.h"
 #include "framework/controls/control_tree.h"
 #include "framework/controls/host_link.h"

@@ -3,7 +3,7 @@
 
 #include <QFocusEvent>
 
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/event_loop_guard.h"
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/host_services.h"

@@ -1,4 +1,4 @@
-// Where the framework state shared by a host program and its library modules lives.
+// The host's main form as the framework's widgets reach it.
 #include "framework/controls/host_link.h"
 
 #include "framework/controls/kv_perform.h"
@@ -7,7 +7,6 @@ namespace kv {
 
 namespace {
 
-const THostLinkRecord* hostLink = nullptr;
 QPointer<QWidget> applicationMainForm;
 
 bool IsSentRequest(int msg, KvParam wParam) {
@@ -26,14 +25,6 @@ bool IsSentRequest(int msg, KvParam wParam) {
 
 } // namespace
 
-void SetHostLink(const THostLinkRecord* link) {
-    hostLink = link;
-}
-
-const THostLinkRecord* HostLink() {
-    return hostLink;
-}
-
 void SetApplicationMainForm(QWidget* form) {
     applicationMainForm = form;
 }
@@ -43,19 +34,15 @@ QWidget* ApplicationMainForm() {
 }
 
 QWidget* HostMainForm() {
-    return hostLink != nullptr ? hostLink->MainForm : applicationMainForm.data();
-}
-
-bool IsLocalApplication() {
-    return hostLink == nullptr || hostLink->MainForm == nullptr;
+    return HostLink() != nullptr ? HostLink()->MainForm : applicationMainForm.data();
 }
 
 KvParam PerformOnHostMainForm(int msg, KvParam wParam, KvParam lParam) {
     QWidget* mainForm = HostMainForm();
     if (mainForm == nullptr)
         return 0;
-    if (!IsLocalApplication() && hostLink->Perform != nullptr)
-        return hostLink->Perform(mainForm, msg, wParam, lParam);
+    if (!IsLocalApplication() && HostLink()->Perform != nullptr)
+        return HostLink()->Perform(mainForm, msg, wParam, lParam);
     return CPerform(mainForm, msg, wParam, lParam);
 }
 

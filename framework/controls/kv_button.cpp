@@ -8,7 +8,7 @@
 #include <QVariant>
 #include <qdrawutil.h>
 
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/control_tree.h"
 #include "framework/controls/event_loop_guard.h"
 #include "framework/controls/focus_machinery.h"

@@ -10,7 +10,7 @@
 #include <QStylePainter>
 
 #include "datalayer/general/missing_values.h"
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/guarded_call.h"

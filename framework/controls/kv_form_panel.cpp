@@ -3,7 +3,7 @@
 
 #include <QFocusEvent>
 
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/control_tree.h"
 #include "framework/controls/guarded_call.h"
 #include "framework/controls/kv_page_book.h"

@@ -8,12 +8,11 @@
 #include "framework/controls/event_loop_guard.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/kv_popup_menu.h"
+#include "framework/modulelink/command_pool.h"
 
 namespace kv {
 
 namespace {
-
-int nextCommand = 1;
 
 // A menu whose own item hangs in no other menu: the root of a popup menu's tree.
 bool IsRootMenu(const QMenu* menu) {
@@ -35,7 +34,7 @@ QMenu* HoldingMenu(const QAction* item) {
 } // namespace
 
 TKvMenuItem::TKvMenuItem(const QString& caption, QObject* parent)
-    : QAction(caption, parent), command_(nextCommand++) {
+    : QAction(caption, parent), command_(TakeMenuCommand()) {
     connect(this, &QAction::triggered, this, &TKvMenuItem::Chosen);
 }
 
@@ -66,10 +65,6 @@ void TKvMenuItem::Run() {
         HandlePopupMenuClick(this);
     else if (OnClick)
         OnClick(this);
-}
-
-void AdvanceMenuCommandPool(int count) {
-    nextCommand += count;
 }
 
 int MenuGroupIndex(const QAction* item) {

@@ -52,9 +52,6 @@ private:
     uint helpContext_ = 0;
 };
 
-// Moves the module's pool of menu command numbers on by count numbers (DLLUpdateCommandPool).
-void AdvanceMenuCommandPool(int count);
-
 // The group index of any menu item (0 without one).
 int MenuGroupIndex(const QAction* item);
 // The item whose submenu holds item; nullptr for a top-level item of a menu or menu bar.

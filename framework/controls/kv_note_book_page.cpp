@@ -3,7 +3,7 @@
 
 #include <QVariant>
 
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/guarded_call.h"
 #include "framework/controls/kv_perform.h"
 

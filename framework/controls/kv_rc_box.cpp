@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/form_color.h"
 #include "framework/controls/guarded_call.h"

@@ -5,7 +5,7 @@
 #include <QMenuBar>
 #include <QVariant>
 
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/control_tree.h"
 #include "framework/controls/exe_short_cut.h"
 #include "framework/controls/host_link.h"

@@ -1,12 +1,9 @@
 // The suite's screen scaling: every designed size is multiplied by the user's scaling percentage.
 #pragma once
 
-namespace kv {
+#include "framework/modulelink/scale_percent.h"
 
-// 100 is unscaled. The main form sets it from the user's settings; a hosted module takes the
-// host's (DLLSetMLR).
-int ScalePercent();
-void SetScalePercent(int percent);
+namespace kv {
 
 // value * ScalePercent / 100, the division toward zero (-11 at 75 % is -8).
 int ScaleSize(int value);

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/control_tree.h"
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/host_services.h"

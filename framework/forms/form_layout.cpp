@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/control_tree.h"
 #include "framework/controls/kv_control.h"
 #include "framework/controls/kv_perform.h"

@@ -11,7 +11,7 @@
 
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/program_switches.h"
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/control_messages.h"
 #include "framework/controls/control_tree.h"
 #include "framework/controls/event_loop_guard.h"

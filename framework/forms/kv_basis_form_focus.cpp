@@ -2,7 +2,7 @@
 #include <QGuiApplication>
 
 #include "datalayer/general/kv_exceptions.h"
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/control_tree.h"
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/host_services.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "datalayer/general/kv_exceptions.h"
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/control_messages.h"
 #include "framework/controls/control_tree.h"
 #include "framework/controls/exe_short_cut.h"

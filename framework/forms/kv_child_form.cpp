@@ -2,7 +2,7 @@
 #include "framework/forms/kv_child_form.h"
 
 #include "datalayer/general/program_switches.h"
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/core/suite_config.h"

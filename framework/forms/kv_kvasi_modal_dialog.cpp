@@ -3,7 +3,7 @@
 
 #include <QScreen>
 
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/control_tree.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/kv_perform.h"

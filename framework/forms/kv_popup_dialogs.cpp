@@ -1,7 +1,7 @@
 // The modal and the modeless dialog bases.
 #include "framework/forms/kv_popup_dialogs.h"
 
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 
 namespace kv {
 

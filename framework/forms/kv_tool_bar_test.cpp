@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_form_panel.h"

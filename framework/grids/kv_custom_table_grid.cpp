@@ -7,7 +7,7 @@
 #include <string>
 
 #include "datalayer/general/user_message_hooks.h"
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/control_tree.h"
 #include "framework/controls/host_link.h"
 #include "framework/controls/hourglass.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "datalayer/general/user_message_hooks.h"
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/suite_palette.h"
 #include "framework/grids/table_grid_test_support.h"

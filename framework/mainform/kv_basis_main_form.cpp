@@ -29,7 +29,7 @@
 #include "framework/controls/kv_tool_bar.h"
 #include "framework/controls/scaling.h"
 #include "framework/controls/menu_execution.h"
-#include "framework/controls/text_init_procs.h"
+#include "framework/core/text_init_procs.h"
 #include "framework/controls/trace_hook.h"
 #include "framework/controls/virtual_keys.h"
 #include "framework/forms/kv_child_form.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 #include "framework/controls/kv_button.h"
 #include "framework/forms/kv_basis_form.h"
 

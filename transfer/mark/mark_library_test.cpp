@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datalayer/general/crc32_seal.h"
 #include "datalayer/general/date_records.h"
@@ -17,8 +18,10 @@
 #include "platform/file_bytes.h"
 #include "testing/child_process.h"
 #include "testing/environment_overrides.h"
+#include "testing/library_exports.h"
 #include "transfer/common/xferev_records.h"
 #include "transfer/mark/ovf_list.h"
+#include "transfer/testing/framework_exports_check.h"
 #include "transfer/testing/member_base_folder.h"
 
 namespace kv {
@@ -303,6 +306,17 @@ TEST_F(MarkLibraryTest, AMarkCallBetweenTwoXferevRunsChangesNoByte) {
     MarkSo mark;
     ASSERT_EQ(mark.Budget(2004, false, true).Result, -1);
     EXPECT_EQ(run(), first);
+}
+
+TEST(MarkExports, OnlyItsSixFunctionsAndTheFrameworksThreeAreExported) {
+    EXPECT_EQ(kvtest::DefinedExports(KV_MARK_LIBRARY),
+              (std::vector<std::string>{"DLLIsIdentifier", "DLLSetMLR", "DLLUpdateCommandPool", "MX_DLL_Version",
+                                        "MX_GetLastError", "MX_HentBPoster", "MX_HentBPosterMS", "MX_HentKPoster",
+                                        "MX_HentKPosterMS"}));
+}
+
+TEST(MarkExports, TheFrameworkExportsAnswerFromTheLibrarysOwnClasses) {
+    kvtest::ExpectFrameworkExportsAnswer(KV_MARK_LIBRARY);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/test_records.h"
 #include "framework/core/suite_test_fixture.h"
+#include "testing/library_exports.h"
+#include "transfer/testing/framework_exports_check.h"
 
 namespace kv {
 namespace {
@@ -121,6 +123,16 @@ TEST_F(PdaBridgeLibraryTest, TheLoadedLibraryStampsTheRowsTheBuffersWrite) {
         EXPECT_FALSE(IsMissingTimestamp(r.BHD_OPTID));
     }
     EXPECT_FALSE(NormEnv().SetOptIdStamp) << "put back at the unload";
+}
+
+TEST(PdaBridgeExports, OnlyItsFourFunctionsAndTheFrameworksThreeAreExported) {
+    EXPECT_EQ(kvtest::DefinedExports(KV_PDABRIDGE_LIBRARY),
+              (std::vector<std::string>{"AddCallBackLog", "AddCallBackMsg", "AddCallBackSP", "DLLIsIdentifier",
+                                        "DLLSetMLR", "DLLUpdateCommandPool", "PDAtoMark"}));
+}
+
+TEST(PdaBridgeExports, TheFrameworkExportsAnswerFromTheLibrarysOwnClasses) {
+    kvtest::ExpectFrameworkExportsAnswer(KV_PDABRIDGE_LIBRARY);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "datalayer/buffers/init_record.h"
+#include "datalayer/general/fixed_texts.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/undef_arithmetic.h"
@@ -167,7 +168,7 @@ TmarktoEv::TSeed TmarktoEv::SeedAndVarieties(int32_t mafId, int32_t mafPos, cons
             seed.Enhed = IsMissingInt(sor.SOR_ENHED_ID) ? sog.SOG_ENHED_ID : sor.SOR_ENHED_ID;
             q = ConvertUnit(seed.Enhed, BaseUnit(seed.Enhed), q);
         } catch (const EKvMissingData&) {
-            seed.Sorter += Translate("(Findes ikke)") + ",";
+            seed.Sorter += TextFindesIkke() + ",";
             if (IsNormFloat(q))
                 q = MissingFloat;
         }

@@ -5,7 +5,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,7 +21,9 @@
 #include "platform/dynamic_library.h"
 #include "platform/file_bytes.h"
 #include "testing/child_process.h"
+#include "testing/library_exports.h"
 #include "transfer/common/xferev_records.h"
+#include "transfer/testing/framework_exports_check.h"
 #include "transfer/testing/member_base_folder.h"
 
 namespace kv {
@@ -171,21 +172,14 @@ TEST_F(XferevLibraryTest, TheDemoYearGivesTheStoredFilesAndNoLog) {
     EXPECT_FALSE(fs::exists(Ev("xferev.log")));
 }
 
-TEST(XferevExports, OnlyTheTwoFunctionsAreExported) {
-    const std::string command = std::string("nm -D --defined-only ") + KV_XFEREV_LIBRARY;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    ASSERT_EQ(::pclose(pipe), 0) << out;
-    std::vector<std::string> names;
-    for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
-        const std::string line = out.substr(at, end - at);
-        names.push_back(line.substr(line.rfind(' ') + 1));
-    }
-    EXPECT_EQ(names, (std::vector<std::string>{"mark_ev_DLL_Version", "saveToBin"}));
+TEST(XferevExports, OnlyItsTwoFunctionsAndTheFrameworksThreeAreExported) {
+    EXPECT_EQ(kvtest::DefinedExports(KV_XFEREV_LIBRARY),
+              (std::vector<std::string>{"DLLIsIdentifier", "DLLSetMLR", "DLLUpdateCommandPool", "mark_ev_DLL_Version",
+                                        "saveToBin"}));
+}
+
+TEST(XferevExports, TheFrameworkExportsAnswerFromTheLibrarysOwnClasses) {
+    kvtest::ExpectFrameworkExportsAnswer(KV_XFEREV_LIBRARY);
 }
 
 TEST_F(XferevLibraryTest, KvhostPrintsTheVersionTheResultAndTheMessage) {

@@ -6,9 +6,12 @@
 #include <functional>
 #include <system_error>
 
+#include "datalayer/general/fixed_texts.h"
 #include "datalayer/normbuffers/norm_levels.h"
 #include "framework/core/member_folder_name.h"
 #include "framework/core/suite_config.h"
+#include "framework/core/text_init_procs.h"
+#include "framework/core/translate.h"
 #include "platform/delphi_format.h"
 #include "platform/platform_errors.h"
 #include "platform/win_path.h"
@@ -36,9 +39,21 @@ int32_t Failure(const std::exception& e, std::string& message) {
     return suite != nullptr ? suite->HelpContext() : 0;
 }
 
+// The fixed texts of the units the library links, registered once however often it is loaded.
+void RegisterTextInitProcs() {
+    static const bool registered = [] {
+        RegisterTextInitProc([] { SetupFixedTexts(&Translate); });
+        return true;
+    }();
+    (void)registered;
+}
+
 } // namespace
 
 TXferevSession::TXferevSession() {
+    // The library's start: its units' texts once they all exist.
+    RegisterTextInitProcs();
+    CallTextInitProcs();
     engine_.ConnectToBuffers();
     // The production-branch buffer takes the economy program's own branches when it is installed.
     BindEconomyLibrary();
@@ -67,6 +82,8 @@ int32_t TXferevSession::SaveToBin(int32_t harvestYear, const std::string& member
 }
 
 int32_t TXferevSession::Run(int32_t harvestYear, const std::string& member, std::string& message) {
+    // The texts of this run follow the translation in force now.
+    CallTextInitProcs();
     // Before the member names a folder: "../1234" must touch nothing.
     if (!SafeMemberFolderName(member)) {
         message = Format("Ugyldigt medlemsnummer: '%0:s'", {member});

@@ -1,17 +1,16 @@
 // Type tests on components by class name, across modules.
-#include "framework/controls/class_identification.h"
+#include "framework/modulelink/class_identification.h"
 
-#include <QAction>
 #include <QMetaObject>
+#include <QObject>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
 
-#include "framework/controls/control_tree.h"
-#include "framework/controls/host_link.h"
-#include "framework/controls/kv_perform.h"
+#include "framework/modulelink/host_link_record.h"
+#include "framework/modulelink/widget_layer.h"
 
 namespace kv {
 
@@ -67,8 +66,14 @@ std::string_view WithoutNamespace(const char* className) {
     return colons == std::string_view::npos ? name : name.substr(colons + 2);
 }
 
+// Without the widget layer the module has no controls, forms or dying components of its own.
+bool Ask(bool (*test)(const QObject*), const QObject* component) {
+    return test != nullptr && test(component);
+}
+
 bool LocalAnswer(const QObject* component, std::string_view className) {
-    if (component == nullptr || IsDestroying(component))
+    const TWidgetLayer& widgets = WidgetLayer();
+    if (component == nullptr || Ask(widgets.IsDestroying, component))
         return false;
     const auto entry = std::find_if(IdentifierNames.begin(), IdentifierNames.end(),
                                     [&](std::string_view name) { return SameName(name, className); });
@@ -78,13 +83,13 @@ bool LocalAnswer(const QObject* component, std::string_view className) {
     if (name == "TComponent")
         return true;
     if (name == "TMenuItem")
-        return qobject_cast<const QAction*>(component) != nullptr;
+        return component->inherits("QAction");
     if (name == "TControl")
-        return IsControl(component);
+        return Ask(widgets.IsControl, component);
     if (name == "TWinControl")
-        return IsWindowed(component);
+        return Ask(widgets.IsWindowed, component);
     if (name == "TForm")
-        return IsForm(component);
+        return Ask(widgets.IsForm, component);
     return HasClassNamed(component, name);
 }
 

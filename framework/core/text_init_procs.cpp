@@ -1,5 +1,5 @@
-// The procedures that translate the fixed texts of the framework's units, run once at start.
-#include "framework/controls/text_init_procs.h"
+// The start-up call list of the framework: the procedures that translate the fixed texts.
+#include "framework/core/text_init_procs.h"
 
 #include <vector>
 

@@ -1,13 +1,14 @@
-// The exports by name of every program and library that carries the framework: the host link,
-// class identification for other modules, and the pool of menu command numbers.
+// The exports by name of every program and library that carries the framework, with or without
+// its widgets: the host link, class identification for other modules, and the pool of menu
+// command numbers.
 #include <QObject>
 
 #include <cstdint>
 
-#include "framework/controls/class_identification.h"
-#include "framework/controls/host_link.h"
-#include "framework/controls/kv_menu_item.h"
-#include "framework/controls/scaling.h"
+#include "framework/modulelink/class_identification.h"
+#include "framework/modulelink/command_pool.h"
+#include "framework/modulelink/host_link_record.h"
+#include "framework/modulelink/scale_percent.h"
 
 // No exception leaves an export: another module cannot catch ours.
 extern "C" {
