@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "datalayer/general/crc32_seal.h"
@@ -28,6 +30,11 @@ namespace fs = std::filesystem;
 using kvtest::MemberBaseFolder;
 
 const fs::path TestData = KV_MARK_TESTDATA_DIR;
+
+std::string ZeroPadded(int32_t n) {
+    std::string text = std::to_string(n);
+    return std::string(6 - text.size(), '0') + text;
+}
 
 std::string Bytes(const fs::path& file) {
     std::string bytes;
@@ -115,6 +122,46 @@ protected:
             "MFB_LOBENR, "
             "MFB_EJENDOM_ID, MFB_MAENGDE, MFB_PRISPRENHED, MFB_FORBRUGSTYPEREF) values (31, 31, 1, 2003, 1, "
             "'1234', 200, 150, '   501  0LQV')");
+    }
+    // The 2003 crop becomes the demo's Christmas trees (branch 160) on 10 ha.
+    void ChristmasTrees() const {
+        Property("update M_MARKAFGR set MAF_STDAFGRREF = '   510  0LQV' where MAF_ID = 1;"
+                 "update M_DELMARKAAR set DMA_AREAL = 10 where DMA_HOSTAAR = 2003");
+    }
+    // A registered treatment of the crop with one package of type `type` and one consumption.
+    void Line(int32_t id, const char* date, int32_t type, const std::string& columns,
+              const std::string& values) const {
+        const std::string i = std::to_string(id);
+        Property("insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_EJENDOM_ID, BHD_HOSTAAR, BHD_DATO, "
+                 "BHD_AREAL, BHD_REGISTRERET, BHD_OMKTILMARKBRUG) values (" +
+                 i + ", 1, '1234', 2003, '" + date +
+                 "', 10, 'J', 'N');"
+                 "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_EJENDOM_ID, "
+                 "MFP_HOSTAAR, MFP_LOBENR, MFP_FORBRUGSTYPENR, MFP_MASKINPAKKE) values (" +
+                 i + ", " + i + ", 1, '1234', 2003, 1, " + std::to_string(type) + ", '" + (type == 35 ? "J" : "N") +
+                 "');"
+                 "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
+                 "MFB_LOBENR, MFB_EJENDOM_ID, " +
+                 columns + ") values (" + i + ", " + i + ", 1, 2003, 1, '1234', " + values + ")");
+    }
+    // 600 trees sold at 150 kr (yield type 21 of the crop's norm).
+    void Sale() const {
+        Line(42, "2003-11-20", 100, "MFB_FORBRUGSTYPEREF, MFB_FORBRUGSSPEC, MFB_MAENGDE, MFB_PRISPRENHED",
+             "'   510  0LQV', 21, 60, 15000");
+    }
+    // 2.5 hours at 400 kr of machine 61, whose kind is `kind` (no row: the machine is unknown).
+    void MachineWork(std::optional<int32_t> kind) const {
+        if (kind)
+            Property("insert into M_BMAKTIV (AKT_ID, AKT_EJENDOM_ID, AKT_AKTIVTYPE, AKT_TEKST1) values (61, "
+                     "'1234', " +
+                     std::to_string(*kind) + ", 'Plantemaskine')");
+        Line(41, "2003-04-21", 35, "MFB_FORBRUGSSPEC, MFB_TID, MFB_TIMEPRIS", "61, 2.5, 40000");
+    }
+    std::vector<TBudgetPostRec> BudgetRecords() const {
+        const std::string bytes = Bytes(tmp / "M_Budget.bin");
+        std::vector<TBudgetPostRec> records((bytes.size() - 32) / sizeof(TBudgetPostRec));
+        std::memcpy(records.data(), bytes.data() + 32, records.size() * sizeof(TBudgetPostRec));
+        return records;
     }
     // The economy program's stand-in under module zuvuroza, answering account 4711 without units.
     void EconomyLibrary() {
@@ -256,6 +303,69 @@ TEST_F(MarkLibraryTest, TheControlListTakesRegisteredTreatmentsWithTheArticleTex
     ASSERT_NE(find, std::string::npos);
     EXPECT_EQ(rec.Tekst[0], log[find + 5 + 15]);
     EXPECT_LE(std::strlen(rec.Tekst), 30u);
+}
+
+struct TMachineCase {
+    const char* name;
+    std::optional<int32_t> kind;
+    double quantity;
+};
+
+class MarkMachineTest : public MarkLibraryTest, public ::testing::WithParamInterface<TMachineCase> {};
+
+TEST_P(MarkMachineTest, MachineWorkIsPricedByTheHourAndOnlySomeKindsCarryQuantities) {
+    const TMachineCase& c = GetParam();
+    MachineWork(c.kind);
+    EconomyLibrary();
+    // The article: group 98, the machine's kind (1 when it is unknown) and its id. Hours (Q, unit
+    // 12) for the account's first unit, no unit for its second: both keep the hours.
+    const std::string article = "0398" + ZeroPadded(c.kind.value_or(1)) + ZeroPadded(61);
+    environment.Set("KV_ECONOMY_ACCOUNTS", article + "=4720:Q-");
+    MarkSo mark;
+    const auto answer = mark.Budget(2003, true, false);
+    ASSERT_EQ(answer.Result, -1) << mark.LastError().second;
+    const auto records = BudgetRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].Head.KontoNr, 4720);
+    EXPECT_EQ(records[0].Head.PostType, PostForbrug);
+    EXPECT_EQ(records[0].Head.Beloeb, -1000.0);
+    EXPECT_EQ(records[0].Head.Maengde1, c.quantity);
+    EXPECT_EQ(records[0].Head.Maengde2, c.quantity);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MarkMachineTest,
+                         ::testing::Values(TMachineCase{"Kind60", 60, -2.5}, TMachineCase{"Kind90", 90, -2.5},
+                                           TMachineCase{"Kind100", 100, -2.5}, TMachineCase{"Kind20", 20, 0.0},
+                                           TMachineCase{"UnknownMachine", std::nullopt, 0.0}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(MarkLibraryTest, BranchSumsGiveAreaYieldYieldPerHaAndPrice) {
+    ChristmasTrees();
+    Sale();
+    MarkSo mark;
+    ASSERT_EQ(mark.Budget(2003, false, true).Result, -1) << mark.LastError().second;
+    auto records = BudgetRecords();
+    ASSERT_EQ(records.size(), 5u);
+    // Without the look-up the sale has no account and no units.
+    EXPECT_EQ(records[0].Head.PostType, PostUdbytte);
+    EXPECT_EQ(records[0].Head.KontoNr, 0);
+    EXPECT_EQ(records[0].Head.Beloeb, 90000.0);
+    EXPECT_EQ(records[0].Head.Maengde1, 0.0);
+    const std::pair<int32_t, double> sums[] = {
+        {SumAreal, 10}, {SumUdbytte, 600}, {SumUdbyttePrHa, 60}, {SumPrisPrEnhed, 150}};
+    for (size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(records[k + 1].Head.PostType, sums[k].first);
+        EXPECT_EQ(records[k + 1].Head.Prodgren, 160);
+        EXPECT_EQ(records[k + 1].Head.Beloeb, sums[k].second);
+    }
+    // No yield: the area only.
+    Property("delete from M_MARKFORBRUG where MFB_ID = 42");
+    ASSERT_EQ(mark.Budget(2003, false, true).Result, -1) << mark.LastError().second;
+    records = BudgetRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].Head.PostType, SumAreal);
+    EXPECT_EQ(records[0].Head.Beloeb, 10.0);
 }
 
 TEST_F(MarkLibraryTest, KvhostPrintsTheAnswersOfTheIntegerForm) {

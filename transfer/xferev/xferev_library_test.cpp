@@ -381,6 +381,50 @@ TEST_F(XferevLibraryTest, UnknownVarietiesAreNamedSoAndTheStrawIsTakenOff) {
     EXPECT_EQ(crops[0].UdsaedEnhed, MissingInt);
 }
 
+TEST_F(XferevLibraryTest, FoundVarietiesTheYieldAndTheBranchNameCutTo18Characters) {
+    // The crop becomes the demo's Christmas trees: branch 160, whose name has 25 characters.
+    Property("update M_MARKAFGR set MAF_STDAFGRREF = '   510  0LQV' where MAF_ID = 1");
+    // Both varieties sown at the norm's quantity: 4500 a hectare of its own, 5000 of its group.
+    Property(
+        Treatment(21, 1, "2003-04-01", 20, {{21, "    41  0LQV", "-1e123"}, {22, "    42  0LQV", "-1e123"}}));
+    // The trees sold, at the norm's 60 a hectare.
+    Property(Treatment(22, 1, "2003-11-20", 100, {{23, "   510  0LQV", "-1e123"}}));
+    Property("update M_MARKFORBRUG set MFB_FORBRUGSSPEC = 21 where MFB_ID = 23;"
+             "update M_MARKFORBRUG set MFB_FORBRUGSSPEC = 3109 where MFB_ID = 1");
+    XferevSo xferev;
+    const auto answer = xferev.Save(2003, "1234");
+    ASSERT_EQ(answer.Result, -1) << answer.Msg;
+    const auto crops = Records<TMarklisteRec>(Ev("MarkToEv.bin"));
+    ASSERT_EQ(crops.size(), 1u);
+    EXPECT_STREQ(crops[0].Sorter, "Nordmannsgran,Nobilisgran,");
+    EXPECT_DOUBLE_EQ(crops[0].UdsaedMaengde, 4.5 * 4500 + 4.5 * 5000);
+    EXPECT_EQ(crops[0].UdsaedEnhed, 0);
+    EXPECT_EQ(crops[0].HalmFjernet, 0);
+    EXPECT_EQ(crops[0].ProdgrenNr, 160);
+    // 18 characters, not 18 bytes of UTF-8: "æ" is one byte of the file.
+    const std::string cut = Utf8ToCp1252("Juletræer og nobil");
+    EXPECT_EQ(std::string(crops[0].ProdgrenNavn), cut);
+    EXPECT_EQ(std::string(crops[0].ProdgrenNavn2), cut);
+    EXPECT_DOUBLE_EQ(crops[0].UdbPrHa, 60.0);
+    EXPECT_EQ(crops[0].UdbEnhed, 0);
+}
+
+TEST_F(XferevLibraryTest, AQuarterGrazedHoldingHasGrazingPercent25) {
+    Holding(1);
+    // Production over 10 days at 10 a day; grazing over 5 days at 5 a day.
+    Property("insert into M_HUSDYRGDNHAEND (GHN_ID, GHN_EJENDOM_ID, GHN_GDNLAGER_ID, GHN_HAENDTYPE, "
+             "GHN_STARTDATO, GHN_SLUTDATO, GHN_AAR, GHN_REF_ID, GHN_MAENGDE) values "
+             "(11, '1234', 1, 0, '2003-01-01', '2003-01-10', 2003, 7, 10), "
+             "(12, '1234', 1, 7, '2003-06-01', '2003-06-05', 2003, 7, 5)");
+    XferevSo xferev;
+    const auto answer = xferev.Save(2003, "1234");
+    ASSERT_EQ(answer.Result, -1) << answer.Msg;
+    const auto holdings = Records<TBesaetningRec>(Ev("Besaetn.bin"));
+    ASSERT_EQ(holdings.size(), 1u);
+    EXPECT_EQ(holdings[0].AntalAarsdyr, 12.5);
+    EXPECT_EQ(holdings[0].GraesPct, 25);
+}
+
 TEST_F(XferevLibraryTest, EachRunOfALoadEqualsAFreshLoadsRun) {
     std::map<int32_t, std::map<std::string, std::string>> fresh;
     for (const int32_t year : {2003, 2004}) {
