@@ -368,6 +368,77 @@ TEST_F(MarkLibraryTest, BranchSumsGiveAreaYieldYieldPerHaAndPrice) {
     EXPECT_EQ(records[0].Head.Beloeb, 10.0);
 }
 
+// The demo year with a consumption, machine work and a sale on the Christmas trees, the economy
+// look-up and the sums on: both files byte for byte, and each figure as worked out by hand.
+TEST_F(MarkLibraryTest, TheEconomyAndSumsFilesOfTheDemoYearAreTheStoredOnes) {
+    ChristmasTrees();
+    Fertiliser();    // 200 a ha on 3 ha at 1,50 kr
+    MachineWork(60); // 2.5 h at 400 kr
+    Sale();          // 60 a ha on 10 ha at 150 kr
+    EconomyLibrary();
+    // Articles: group 91 norm 501; group 98 kind 60 machine 61; the yield group 00 of norm 510,
+    // 510 × 1000 + yield type 21. The sale's second unit (B) is none.
+    environment.Set("KV_ECONOMY_ACCOUNTS",
+                    "0391000501000000=4711:--;0398000060000061=4720:QQ;0300510021000000=3100:-B");
+    struct TExpected {
+        int32_t konto, postType;
+        int16_t month, day;
+        double beloeb, m1, m2;
+    };
+    const TExpected expected[] = {
+        {4711, PostForbrug, 4, 20, -900, -600, -600},  {4720, PostForbrug, 4, 21, -1000, -2.5, -2.5},
+        {3100, PostUdbytte, 11, 20, 90000, 600, 0},    {0, SumAreal, 1, 1, 10, 0, 0},
+        {0, SumUdbytte, 1, 1, 600, 0, 0},              {0, SumUdbyttePrHa, 1, 1, 60, 0, 0},
+        {0, SumPrisPrEnhed, 1, 1, 150, 0, 0},
+    };
+    const auto check = [&](const TPostHead& head, const TExpected& e) {
+        EXPECT_EQ(head.KontoNr, e.konto);
+        EXPECT_EQ(head.Prodgren, 160);
+        EXPECT_EQ(head.PostType, e.postType);
+        EXPECT_EQ(head.HostAar, 2003);
+        EXPECT_EQ(head.DatoFra.month, e.month);
+        EXPECT_EQ(head.DatoFra.day, e.day);
+        EXPECT_EQ(head.DatoTil.month, e.postType < PostForbrug ? 12 : e.month);
+        EXPECT_EQ(head.Beloeb, e.beloeb);
+        EXPECT_EQ(head.Maengde1, e.m1);
+        EXPECT_EQ(head.Maengde2, e.m2);
+    };
+    const auto golden = [](const std::string& bytes, const std::string& name) {
+        const fs::path stored = TestData / name;
+        if (std::getenv("KORVANE_UPDATE_GOLDEN") != nullptr)
+            ReplaceFileContents(stored, bytes);
+        EXPECT_EQ(bytes, Bytes(stored)) << name;
+    };
+    MarkSo mark;
+    auto answer = mark.Budget(2003, true, true);
+    ASSERT_EQ(answer.Result, -1) << mark.LastError().second;
+    ASSERT_EQ(answer.Count, 7);
+    const auto budget = BudgetRecords();
+    ASSERT_EQ(budget.size(), 7u);
+    for (size_t i = 0; i < budget.size(); ++i) {
+        SCOPED_TRACE(i);
+        check(budget[i].Head, expected[i]);
+    }
+    golden(Bytes(tmp / "M_Budget.bin"), "M_Budget_1234_2003_economy_sums.bin");
+
+    answer = mark.Control(2003, true, true);
+    ASSERT_EQ(answer.Result, -1) << mark.LastError().second;
+    ASSERT_EQ(answer.Count, 7);
+    const std::string bytes = Bytes(tmp / "M_kontrol.bin");
+    ASSERT_EQ(bytes.size(), 32u + 7 * sizeof(TKontrolPostRec));
+    // The article number's last digit, then the article's text.
+    // Norm 501 is not in the demo norms.
+    const std::string texts[] = {"0(Findes ikke)", "1Plantemaskine", Utf8ToCp1252("0Juletræer,Juletræer, sol"), "", "", "", ""};
+    for (size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        TKontrolPostRec rec;
+        std::memcpy(&rec, bytes.data() + 32 + i * sizeof rec, sizeof rec);
+        check(rec.Head, expected[i]);
+        EXPECT_EQ(std::string(rec.Tekst), texts[i]);
+    }
+    golden(bytes, "M_kontrol_1234_2003_economy_sums.bin");
+}
+
 TEST_F(MarkLibraryTest, KvhostPrintsTheAnswersOfTheIntegerForm) {
     const auto child = kvtest::RunChild(
         KVHOST_PROGRAM, {"mark", KV_MARK_LIBRARY, "control", "1234", "2010", "--int", "--sums"});
