@@ -3,6 +3,7 @@
 // KORVANE_UPDATE_GOLDEN=1 rewrites it).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,14 +12,15 @@
 #include <optional>
 #include <vector>
 #include <string>
+#include <system_error>
 
-#include "datalayer/general/crc32_seal.h"
 #include "datalayer/general/date_records.h"
 #include "platform/code_page.h"
 #include "platform/dynamic_library.h"
 #include "platform/file_bytes.h"
 #include "testing/child_process.h"
 #include "testing/environment_overrides.h"
+#include "testing/file_size_limit.h"
 #include "transfer/common/xferev_records.h"
 #include "transfer/mark/ovf_list.h"
 #include "transfer/testing/member_base_folder.h"
@@ -165,15 +167,7 @@ protected:
     }
     // The economy program's stand-in under module zuvuroza, answering account 4711 without units.
     void EconomyLibrary() {
-        const fs::path exe = folder.Base() / "Zuvuroza" / "EXE";
-        fs::create_directories(exe);
-        fs::copy_file(KV_ECONOMY_DOUBLE, exe / "ZUVUROZA.so");
-        const fs::path config = folder.Base() / "CONFIG.INI";
-        std::string ini = Bytes(config);
-        const std::string section = "[MODULER]\r\n";
-        ini.insert(ini.find(section) + section.size(), "zuvuroza=C:\\KorvaneW\\Zuvuroza\\\r\n");
-        ReplaceFileContents(config, ini);
-        ASSERT_TRUE(WriteIniSeal(config.string()));
+        folder.InstallEconomyLibrary(KV_ECONOMY_DOUBLE);
         environment.Set("KV_ECONOMY_LOG", (folder.Home() / "economy.log").string());
         environment.Set("KV_ECONOMY_ACCOUNTS", "");
     }
@@ -437,6 +431,49 @@ TEST_F(MarkLibraryTest, TheEconomyAndSumsFilesOfTheDemoYearAreTheStoredOnes) {
         EXPECT_EQ(std::string(rec.Tekst), texts[i]);
     }
     golden(bytes, "M_kontrol_1234_2003_economy_sums.bin");
+}
+
+// The economy program's stand-in calls mark back from inside the walk, as a second caller would.
+TEST_F(MarkLibraryTest, ACallWhileAnotherRunsIsRefusedAndTheRunningCallKeepsItsAnswer) {
+    Fertiliser();
+    EconomyLibrary();
+    environment.Set("KV_ECONOMY_REENTER", KV_MARK_LIBRARY);
+    MarkSo mark;
+    const auto answer = mark.Budget(2003, false, true);
+    ASSERT_EQ(answer.Result, -1) << mark.LastError().second;
+    EXPECT_EQ(answer.Count, 1);
+    EXPECT_EQ(answer.FileName, (tmp / "M_Budget.bin").string());
+    EXPECT_EQ(mark.LastError(), (std::pair<int32_t, std::string>{0, ""})) << "not the refused call's text";
+    const std::string log = Bytes(folder.Home() / "economy.log");
+    EXPECT_NE(log.find("Reenter 0 0 Biblioteket er optaget af et andet kald\n"), std::string::npos) << log;
+    environment.Set("KV_ECONOMY_REENTER", "");
+    EXPECT_EQ(mark.Budget(2003, false, true).Result, -1) << "free again";
+}
+
+// The disk fills once the field database is copied: the stand-in lowers the file-size limit
+// (root-proof) at the start of the walk.
+TEST_F(MarkLibraryTest, AFileTheFullDiskCutsShortIsAFailureAndTheOldFileStays) {
+    Fertiliser();
+    EconomyLibrary();
+    ReplaceFileContents(tmp / "M_kontrol.bin", "old");
+    environment.Set("KV_ECONOMY_FILE_LIMIT", "100");
+    MarkSo mark;
+    MarkSo::TAnswer answer;
+    {
+        const kvtest::FileSizeLimit restored(RLIM_INFINITY);
+        answer = mark.Control(2003, false, true); // one record: 32 + 176 bytes
+    }
+    EXPECT_EQ(answer.Result, 0);
+    EXPECT_EQ(answer.FileName, "");
+    EXPECT_EQ(answer.Count, 0);
+    EXPECT_EQ(mark.LastError(), (std::pair<int32_t, std::string>{
+                                    0, "Kan ikke skrive filen " + (tmp / "M_kontrol.bin").string() + ": " +
+                                           std::system_category().message(EFBIG)}));
+    EXPECT_EQ(Bytes(tmp / "M_kontrol.bin"), "old");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(tmp))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"M_kontrol.bin"}) << "no half file beside it";
 }
 
 TEST_F(MarkLibraryTest, KvhostPrintsTheAnswersOfTheIntegerForm) {

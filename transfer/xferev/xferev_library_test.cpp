@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "datalayer/buffers/bin_file.h"
@@ -22,6 +24,8 @@
 #include "platform/dynamic_library.h"
 #include "platform/file_bytes.h"
 #include "testing/child_process.h"
+#include "testing/environment_overrides.h"
+#include "testing/file_size_limit.h"
 #include "transfer/common/xferev_records.h"
 #include "transfer/testing/member_base_folder.h"
 
@@ -423,6 +427,52 @@ TEST_F(XferevLibraryTest, AQuarterGrazedHoldingHasGrazingPercent25) {
     ASSERT_EQ(holdings.size(), 1u);
     EXPECT_EQ(holdings[0].AntalAarsdyr, 12.5);
     EXPECT_EQ(holdings[0].GraesPct, 25);
+}
+
+// The economy program's stand-in, which the run's first call loads, calls Xferev back while that
+// call is on, as a second caller would.
+TEST_F(XferevLibraryTest, ACallWhileARunIsOnIsRefusedAndTheRunGoesOn) {
+    folder.InstallEconomyLibrary(KV_ECONOMY_DOUBLE);
+    kvtest::EnvironmentOverrides environment;
+    environment.Set("KV_ECONOMY_LOG", (folder.Home() / "economy.log").string());
+    environment.Set("KV_ECONOMY_REENTER", KV_XFEREV_LIBRARY);
+    XferevSo xferev;
+    const auto answer = xferev.Save(2003, "1234");
+    ASSERT_EQ(answer.Result, -1) << answer.Msg;
+    EXPECT_EQ(answer.Msg, "");
+    EXPECT_EQ(Bytes(folder.Home() / "economy.log"), "Reenter 0 0 Biblioteket er optaget af et andet kald\n");
+    EXPECT_EQ(fs::file_size(Ev("MarkToEv.bin")), 3232u);
+    EXPECT_EQ(xferev.Save(2003, "1234").Result, -1) << "free again";
+}
+
+// A disk that fills between the copy of the field database and the crops' file (a file-size
+// limit, root-proof): the copy, made small, fits; the records of its 5001 crops (320 bytes each)
+// do not.
+TEST_F(XferevLibraryTest, AFileTheFullDiskCutsShortKeepsTheOldOneAndIsNamed) {
+    Property("with recursive n(i) as (select 100 union all select i + 1 from n where i < 5099) "
+             "insert into M_MARKAFGR (MAF_ID, MAF_EJENDOM_ID, MAF_DELMARK_ID, MAF_TERMIN, MAF_HOSTAAR, "
+             "MAF_STDAFGRREF) select i, '1234', 1, i, 2003, '    11  0LQV' from n");
+    Property("pragma page_size = 512; vacuum");
+    const uintmax_t copy = fs::file_size(folder.PropertyMarkdb());
+    const uintmax_t crops = 32 + 5001 * sizeof(TMarklisteRec);
+    ASSERT_LT(copy + 100000, crops);
+    EarlierFiles();
+    XferevSo::TAnswer answer;
+    {
+        const kvtest::FileSizeLimit disk(copy + (crops - copy) / 2);
+        answer = XferevSo().Save(2003, "1234");
+    }
+    EXPECT_EQ(answer.Result, 0);
+    EXPECT_EQ(answer.Msg, Utf8ToCp1252("Kan ikke skrive filen " + Ev("MarkToEv.bin").string() + ": " +
+                                       std::system_category().message(EFBIG)));
+    EXPECT_EQ(Bytes(Ev("MarkToEv.bin")), "old MarkToEv.bin");
+    EXPECT_EQ(fs::file_size(Ev("EjdToEv.bin")), 472u);
+    EXPECT_EQ(fs::file_size(Ev("HusdrGdn.bin")), 1192u);
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : Folder())
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"EjdToEv.bin", "HusdrGdn.bin", "MarkToEv.bin"}))
+        << "no half file beside them";
 }
 
 TEST_F(XferevLibraryTest, EachRunOfALoadEqualsAFreshLoadsRun) {
