@@ -12,6 +12,17 @@
 //                         not listed gets account 0 and "--"
 //   KV_ECONOMY_LOG        a file the article calls are appended to, one line each:
 //                         "Start <member> <mode>", "Find <article number>", "Slut"
+//   KV_ECONOMY_REENTER    a library already loaded by the caller (mark.so or Xferev.so) that
+//                         this library calls back while the caller's own call runs, as a second
+//                         caller would (member 1234, harvest year 2003): when it is loaded, and
+//                         in OX_StartFindVareKonto; the answer is logged as
+//                         "Reenter <result> <code> <text>"
+//   KV_ECONOMY_FILE_LIMIT OX_StartFindVareKonto lowers the process's file-size limit to this many
+//                         bytes, as a disk that fills while the caller works (what the caller
+//                         copied before is whole; what it writes after fails)
+#include <dlfcn.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -80,6 +91,58 @@ bool WriteFile(const std::string& name, const std::vector<Entry>& entries) {
     return std::fclose(f) == 0 && ok;
 }
 
+void LogCall(const std::string& line);
+
+void LowerFileLimit() {
+    const std::string limit = Env("KV_ECONOMY_FILE_LIMIT");
+    if (limit.empty())
+        return;
+    rlimit r{};
+    if (::getrlimit(RLIMIT_FSIZE, &r) == 0) {
+        r.rlim_cur = std::strtoull(limit.c_str(), nullptr, 10);
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    }
+}
+
+// The caller's library called back from inside its own call; its answer goes to the log.
+void Reenter() {
+    const std::string library = Env("KV_ECONOMY_REENTER");
+    if (library.empty())
+        return;
+    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) {
+        LogCall("Reenter: " + library + " is not loaded");
+        return;
+    }
+    const uint8_t member[] = {4, '1', '2', '3', '4'};
+    uint8_t text[256] = {};
+    int32_t code = 0;
+    int32_t result = 0;
+    using TBudget = int32_t (*)(const uint8_t*, int32_t, int32_t, int32_t, int32_t, const void*, const void*,
+                                uint8_t, uint8_t, uint8_t*, int32_t, int32_t*);
+    using TLastError = void (*)(int32_t*, uint8_t*, int32_t);
+    using TSaveToBin = int32_t (*)(int32_t, const uint8_t*, const uint8_t*, uint8_t*, int32_t);
+    if (auto budget = reinterpret_cast<TBudget>(::dlsym(handle, "MX_HentBPosterMS"))) {
+        const int16_t date[3] = {2003, 1, 1};
+        uint8_t name[256] = {};
+        int32_t count = 0;
+        result = budget(member, 0, 0, 0, 2003, date, date, 0, 0, name, 255, &count);
+        if (auto lastError = reinterpret_cast<TLastError>(::dlsym(handle, "MX_GetLastError")))
+            lastError(&code, text, 255);
+    } else if (auto save = reinterpret_cast<TSaveToBin>(::dlsym(handle, "saveToBin"))) {
+        const uint8_t source[] = {0};
+        result = save(2003, source, member, text, 255);
+    }
+    ::dlclose(handle);
+    LogCall("Reenter " + std::to_string(result) + " " + std::to_string(code) + " " +
+            std::string(reinterpret_cast<const char*>(text + 1), text[0]));
+}
+
+// Loaded by the caller's first call, while that call runs.
+__attribute__((constructor)) void Loaded() {
+    Reenter();
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int32_t OX_FindProdGrene(int32_t, char* buffer,
@@ -117,6 +180,8 @@ std::string ShortText(const uint8_t* text) {
 extern "C" __attribute__((visibility("default"))) void OX_StartFindVareKonto(const uint8_t* member,
                                                                              int32_t mode) {
     LogCall("Start " + ShortText(member) + " " + std::to_string(mode));
+    LowerFileLimit();
+    Reenter();
 }
 
 extern "C" __attribute__((visibility("default"))) void OX_SlutFindVareKonto() {

@@ -3,21 +3,24 @@
 // KORVANE_UPDATE_GOLDEN=1 rewrites it).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "datalayer/general/crc32_seal.h"
 #include "datalayer/general/date_records.h"
 #include "platform/code_page.h"
 #include "platform/dynamic_library.h"
 #include "platform/file_bytes.h"
 #include "testing/child_process.h"
 #include "testing/environment_overrides.h"
+#include "testing/file_size_limit.h"
 #include "testing/library_exports.h"
 #include "transfer/common/xferev_records.h"
 #include "transfer/mark/ovf_list.h"
@@ -31,6 +34,11 @@ namespace fs = std::filesystem;
 using kvtest::MemberBaseFolder;
 
 const fs::path TestData = KV_MARK_TESTDATA_DIR;
+
+std::string ZeroPadded(int32_t n) {
+    std::string text = std::to_string(n);
+    return std::string(6 - text.size(), '0') + text;
+}
 
 std::string Bytes(const fs::path& file) {
     std::string bytes;
@@ -119,17 +127,51 @@ protected:
             "MFB_EJENDOM_ID, MFB_MAENGDE, MFB_PRISPRENHED, MFB_FORBRUGSTYPEREF) values (31, 31, 1, 2003, 1, "
             "'1234', 200, 150, '   501  0LQV')");
     }
+    // The 2003 crop becomes the demo's Christmas trees (branch 160) on 10 ha.
+    void ChristmasTrees() const {
+        Property("update M_MARKAFGR set MAF_STDAFGRREF = '   510  0LQV' where MAF_ID = 1;"
+                 "update M_DELMARKAAR set DMA_AREAL = 10 where DMA_HOSTAAR = 2003");
+    }
+    // A registered treatment of the crop with one package of type `type` and one consumption.
+    void Line(int32_t id, const char* date, int32_t type, const std::string& columns,
+              const std::string& values) const {
+        const std::string i = std::to_string(id);
+        Property(
+            "insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_EJENDOM_ID, BHD_HOSTAAR, BHD_DATO, "
+            "BHD_AREAL, BHD_REGISTRERET, BHD_OMKTILMARKBRUG) values (" +
+            i + ", 1, '1234', 2003, '" + date +
+            "', 10, 'J', 'N');"
+            "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_EJENDOM_ID, "
+            "MFP_HOSTAAR, MFP_LOBENR, MFP_FORBRUGSTYPENR, MFP_MASKINPAKKE) values (" +
+            i + ", " + i + ", 1, '1234', 2003, 1, " + std::to_string(type) + ", '" +
+            (type == 35 ? "J" : "N") +
+            "');"
+            "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
+            "MFB_LOBENR, MFB_EJENDOM_ID, " +
+            columns + ") values (" + i + ", " + i + ", 1, 2003, 1, '1234', " + values + ")");
+    }
+    // 600 trees sold at 150 kr (yield type 21 of the crop's norm).
+    void Sale() const {
+        Line(42, "2003-11-20", 100, "MFB_FORBRUGSTYPEREF, MFB_FORBRUGSSPEC, MFB_MAENGDE, MFB_PRISPRENHED",
+             "'   510  0LQV', 21, 60, 15000");
+    }
+    // 2.5 hours at 400 kr of machine 61, whose kind is `kind` (no row: the machine is unknown).
+    void MachineWork(std::optional<int32_t> kind) const {
+        if (kind)
+            Property("insert into M_BMAKTIV (AKT_ID, AKT_EJENDOM_ID, AKT_AKTIVTYPE, AKT_TEKST1) values (61, "
+                     "'1234', " +
+                     std::to_string(*kind) + ", 'Plantemaskine')");
+        Line(41, "2003-04-21", 35, "MFB_FORBRUGSSPEC, MFB_TID, MFB_TIMEPRIS", "61, 2.5, 40000");
+    }
+    std::vector<TBudgetPostRec> BudgetRecords() const {
+        const std::string bytes = Bytes(tmp / "M_Budget.bin");
+        std::vector<TBudgetPostRec> records((bytes.size() - 32) / sizeof(TBudgetPostRec));
+        std::memcpy(records.data(), bytes.data() + 32, records.size() * sizeof(TBudgetPostRec));
+        return records;
+    }
     // The economy program's stand-in under module zuvuroza, answering account 4711 without units.
     void EconomyLibrary() {
-        const fs::path exe = folder.Base() / "Zuvuroza" / "EXE";
-        fs::create_directories(exe);
-        fs::copy_file(KV_ECONOMY_DOUBLE, exe / "ZUVUROZA.so");
-        const fs::path config = folder.Base() / "CONFIG.INI";
-        std::string ini = Bytes(config);
-        const std::string section = "[MODULER]\r\n";
-        ini.insert(ini.find(section) + section.size(), "zuvuroza=C:\\KorvaneW\\Zuvuroza\\\r\n");
-        ReplaceFileContents(config, ini);
-        ASSERT_TRUE(WriteIniSeal(config.string()));
+        folder.InstallEconomyLibrary(KV_ECONOMY_DOUBLE);
         environment.Set("KV_ECONOMY_LOG", (folder.Home() / "economy.log").string());
         environment.Set("KV_ECONOMY_ACCOUNTS", "");
     }
@@ -261,6 +303,188 @@ TEST_F(MarkLibraryTest, TheControlListTakesRegisteredTreatmentsWithTheArticleTex
     EXPECT_LE(std::strlen(rec.Tekst), 30u);
 }
 
+struct TMachineCase {
+    const char* name;
+    std::optional<int32_t> kind;
+    double quantity;
+};
+
+class MarkMachineTest : public MarkLibraryTest, public ::testing::WithParamInterface<TMachineCase> {};
+
+TEST_P(MarkMachineTest, MachineWorkIsPricedByTheHourAndOnlySomeKindsCarryQuantities) {
+    const TMachineCase& c = GetParam();
+    MachineWork(c.kind);
+    EconomyLibrary();
+    // The article: group 98, the machine's kind (1 when it is unknown) and its id. Hours (Q, unit
+    // 12) for the account's first unit, no unit for its second: both keep the hours.
+    const std::string article = "0398" + ZeroPadded(c.kind.value_or(1)) + ZeroPadded(61);
+    environment.Set("KV_ECONOMY_ACCOUNTS", article + "=4720:Q-");
+    MarkSo mark;
+    const auto answer = mark.Budget(2003, true, false);
+    ASSERT_EQ(answer.Result, -1) << mark.LastError().second;
+    const auto records = BudgetRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].Head.KontoNr, 4720);
+    EXPECT_EQ(records[0].Head.PostType, PostForbrug);
+    EXPECT_EQ(records[0].Head.Beloeb, -1000.0);
+    EXPECT_EQ(records[0].Head.Maengde1, c.quantity);
+    EXPECT_EQ(records[0].Head.Maengde2, c.quantity);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MarkMachineTest,
+                         ::testing::Values(TMachineCase{"Kind60", 60, -2.5}, TMachineCase{"Kind90", 90, -2.5},
+                                           TMachineCase{"Kind100", 100, -2.5},
+                                           TMachineCase{"Kind20", 20, 0.0},
+                                           TMachineCase{"UnknownMachine", std::nullopt, 0.0}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(MarkLibraryTest, BranchSumsGiveAreaYieldYieldPerHaAndPrice) {
+    ChristmasTrees();
+    Sale();
+    MarkSo mark;
+    ASSERT_EQ(mark.Budget(2003, false, true).Result, -1) << mark.LastError().second;
+    auto records = BudgetRecords();
+    ASSERT_EQ(records.size(), 5u);
+    // Without the look-up the sale has no account and no units.
+    EXPECT_EQ(records[0].Head.PostType, PostUdbytte);
+    EXPECT_EQ(records[0].Head.KontoNr, 0);
+    EXPECT_EQ(records[0].Head.Beloeb, 90000.0);
+    EXPECT_EQ(records[0].Head.Maengde1, 0.0);
+    const std::pair<int32_t, double> sums[] = {
+        {SumAreal, 10}, {SumUdbytte, 600}, {SumUdbyttePrHa, 60}, {SumPrisPrEnhed, 150}};
+    for (size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(records[k + 1].Head.PostType, sums[k].first);
+        EXPECT_EQ(records[k + 1].Head.Prodgren, 160);
+        EXPECT_EQ(records[k + 1].Head.Beloeb, sums[k].second);
+    }
+    // No yield: the area only.
+    Property("delete from M_MARKFORBRUG where MFB_ID = 42");
+    ASSERT_EQ(mark.Budget(2003, false, true).Result, -1) << mark.LastError().second;
+    records = BudgetRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].Head.PostType, SumAreal);
+    EXPECT_EQ(records[0].Head.Beloeb, 10.0);
+}
+
+// The demo year with a consumption, machine work and a sale on the Christmas trees, the economy
+// look-up and the sums on: both files byte for byte, and each figure as worked out by hand.
+TEST_F(MarkLibraryTest, TheEconomyAndSumsFilesOfTheDemoYearAreTheStoredOnes) {
+    ChristmasTrees();
+    Fertiliser();    // 200 a ha on 3 ha at 1,50 kr
+    MachineWork(60); // 2.5 h at 400 kr
+    Sale();          // 60 a ha on 10 ha at 150 kr
+    EconomyLibrary();
+    // Articles: group 91 norm 501; group 98 kind 60 machine 61; the yield group 00 of norm 510,
+    // 510 × 1000 + yield type 21. The sale's second unit (B) is none.
+    environment.Set("KV_ECONOMY_ACCOUNTS",
+                    "0391000501000000=4711:--;0398000060000061=4720:QQ;0300510021000000=3100:-B");
+    struct TExpected {
+        int32_t konto, postType;
+        int16_t month, day;
+        double beloeb, m1, m2;
+    };
+    const TExpected expected[] = {
+        {4711, PostForbrug, 4, 20, -900, -600, -600},
+        {4720, PostForbrug, 4, 21, -1000, -2.5, -2.5},
+        {3100, PostUdbytte, 11, 20, 90000, 600, 0},
+        {0, SumAreal, 1, 1, 10, 0, 0},
+        {0, SumUdbytte, 1, 1, 600, 0, 0},
+        {0, SumUdbyttePrHa, 1, 1, 60, 0, 0},
+        {0, SumPrisPrEnhed, 1, 1, 150, 0, 0},
+    };
+    const auto check = [&](const TPostHead& head, const TExpected& e) {
+        EXPECT_EQ(head.KontoNr, e.konto);
+        EXPECT_EQ(head.Prodgren, 160);
+        EXPECT_EQ(head.PostType, e.postType);
+        EXPECT_EQ(head.HostAar, 2003);
+        EXPECT_EQ(head.DatoFra.month, e.month);
+        EXPECT_EQ(head.DatoFra.day, e.day);
+        EXPECT_EQ(head.DatoTil.month, e.postType < PostForbrug ? 12 : e.month);
+        EXPECT_EQ(head.Beloeb, e.beloeb);
+        EXPECT_EQ(head.Maengde1, e.m1);
+        EXPECT_EQ(head.Maengde2, e.m2);
+    };
+    const auto golden = [](const std::string& bytes, const std::string& name) {
+        const fs::path stored = TestData / name;
+        if (std::getenv("KORVANE_UPDATE_GOLDEN") != nullptr)
+            ReplaceFileContents(stored, bytes);
+        EXPECT_EQ(bytes, Bytes(stored)) << name;
+    };
+    MarkSo mark;
+    auto answer = mark.Budget(2003, true, true);
+    ASSERT_EQ(answer.Result, -1) << mark.LastError().second;
+    ASSERT_EQ(answer.Count, 7);
+    const auto budget = BudgetRecords();
+    ASSERT_EQ(budget.size(), 7u);
+    for (size_t i = 0; i < budget.size(); ++i) {
+        SCOPED_TRACE(i);
+        check(budget[i].Head, expected[i]);
+    }
+    golden(Bytes(tmp / "M_Budget.bin"), "M_Budget_1234_2003_economy_sums.bin");
+
+    answer = mark.Control(2003, true, true);
+    ASSERT_EQ(answer.Result, -1) << mark.LastError().second;
+    ASSERT_EQ(answer.Count, 7);
+    const std::string bytes = Bytes(tmp / "M_kontrol.bin");
+    ASSERT_EQ(bytes.size(), 32u + 7 * sizeof(TKontrolPostRec));
+    // The article number's last digit, then the article's text.
+    // Norm 501 is not in the demo norms.
+    const std::string texts[] = {
+        "0(Findes ikke)", "1Plantemaskine", Utf8ToCp1252("0Juletræer,Juletræer, sol"), "", "", "", ""};
+    for (size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        TKontrolPostRec rec;
+        std::memcpy(&rec, bytes.data() + 32 + i * sizeof rec, sizeof rec);
+        check(rec.Head, expected[i]);
+        EXPECT_EQ(std::string(rec.Tekst), texts[i]);
+    }
+    golden(bytes, "M_kontrol_1234_2003_economy_sums.bin");
+}
+
+// The economy program's stand-in calls mark back from inside the walk, as a second caller would.
+TEST_F(MarkLibraryTest, ACallWhileAnotherRunsIsRefusedAndTheRunningCallKeepsItsAnswer) {
+    Fertiliser();
+    EconomyLibrary();
+    environment.Set("KV_ECONOMY_REENTER", KV_MARK_LIBRARY);
+    MarkSo mark;
+    const auto answer = mark.Budget(2003, false, true);
+    ASSERT_EQ(answer.Result, -1) << mark.LastError().second;
+    EXPECT_EQ(answer.Count, 1);
+    EXPECT_EQ(answer.FileName, (tmp / "M_Budget.bin").string());
+    EXPECT_EQ(mark.LastError(), (std::pair<int32_t, std::string>{0, ""})) << "not the refused call's text";
+    const std::string log = Bytes(folder.Home() / "economy.log");
+    EXPECT_NE(log.find("Reenter 0 0 Biblioteket er optaget af et andet kald\n"), std::string::npos) << log;
+    environment.Set("KV_ECONOMY_REENTER", "");
+    EXPECT_EQ(mark.Budget(2003, false, true).Result, -1) << "free again";
+}
+
+// The disk fills once the field database is copied: the stand-in lowers the file-size limit
+// (root-proof) at the start of the walk.
+TEST_F(MarkLibraryTest, AFileTheFullDiskCutsShortIsAFailureAndTheOldFileStays) {
+    Fertiliser();
+    EconomyLibrary();
+    ReplaceFileContents(tmp / "M_kontrol.bin", "old");
+    environment.Set("KV_ECONOMY_FILE_LIMIT", "100");
+    MarkSo mark;
+    MarkSo::TAnswer answer;
+    {
+        const kvtest::FileSizeLimit restored(RLIM_INFINITY);
+        answer = mark.Control(2003, false, true); // one record: 32 + 176 bytes
+    }
+    EXPECT_EQ(answer.Result, 0);
+    EXPECT_EQ(answer.FileName, "");
+    EXPECT_EQ(answer.Count, 0);
+    EXPECT_EQ(mark.LastError(), (std::pair<int32_t, std::string>{
+                                    0, "Kan ikke skrive filen " + (tmp / "M_kontrol.bin").string() + ": " +
+                                           std::system_category().message(EFBIG)}));
+    EXPECT_EQ(Bytes(tmp / "M_kontrol.bin"), "old");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(tmp))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"M_kontrol.bin"}) << "no half file beside it";
+}
+
 TEST_F(MarkLibraryTest, KvhostPrintsTheAnswersOfTheIntegerForm) {
     const auto child = kvtest::RunChild(
         KVHOST_PROGRAM, {"mark", KV_MARK_LIBRARY, "control", "1234", "2010", "--int", "--sums"});
@@ -310,9 +534,9 @@ TEST_F(MarkLibraryTest, AMarkCallBetweenTwoXferevRunsChangesNoByte) {
 
 TEST(MarkExports, OnlyItsSixFunctionsAndTheFrameworksThreeAreExported) {
     EXPECT_EQ(kvtest::DefinedExports(KV_MARK_LIBRARY),
-              (std::vector<std::string>{"DLLIsIdentifier", "DLLSetMLR", "DLLUpdateCommandPool", "MX_DLL_Version",
-                                        "MX_GetLastError", "MX_HentBPoster", "MX_HentBPosterMS", "MX_HentKPoster",
-                                        "MX_HentKPosterMS"}));
+              (std::vector<std::string>{"DLLIsIdentifier", "DLLSetMLR", "DLLUpdateCommandPool",
+                                        "MX_DLL_Version", "MX_GetLastError", "MX_HentBPoster",
+                                        "MX_HentBPosterMS", "MX_HentKPoster", "MX_HentKPosterMS"}));
 }
 
 TEST(MarkExports, TheFrameworkExportsAnswerFromTheLibrarysOwnClasses) {

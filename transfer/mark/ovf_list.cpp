@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "datalayer/buffers/bin_file.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/normbuffers/norm_ref.h"
+#include "transfer/common/transfer_file.h"
 
 namespace kv {
 
@@ -39,10 +39,7 @@ void TOvfList::AddSum(int32_t hostAar, int32_t prodgren, int32_t postType, doubl
 
 void TOvfList::SaveToFile(const std::string& fileName) {
     table_.TrimCapacity();
-    TBinFile file(fileName);
-    file.OpenWrite();
-    table_.SaveToBinFile(file);
-    file.Close();
+    SaveTransferFile(table_, fileName);
 }
 
 } // namespace kv

@@ -264,6 +264,7 @@ struct TLinkCase {
     std::vector<TLink> links;
     const char* machine; // "" none
     int32_t machineType;
+    int32_t variety = 0; // the seed's variety in the demo norms (0 none)
 };
 
 class FieldOperationsLinkTest : public FieldOperationsTest,
@@ -291,6 +292,8 @@ TEST_P(FieldOperationsLinkTest, TheMachineLinkTableNamesTheMachineOfAnInput) {
     auto c = Consumption(MissingInt, MissingInt, 4);
     if (k.inputType == 30)
         PutFieldText(c.MFB_FORBRUGSTYPEREF, MakeNormRef(31, 0, 'L', GetKilde('L')));
+    if (k.variety != 0)
+        PutFieldText(c.MFB_FORBRUGSTYPEREF, MakeNormRef(k.variety, 0, 'L', GetKilde('L')));
     int32_t machine = MissingInt;
     ops.TilfojForbrug(fbthNyPakke, 2, t, machine, c, p);
 
@@ -334,6 +337,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Gødningsspreder",
                                 25},
                       TLinkCase{"FertiliserWithoutLink", 30, {{30001, 0, 'L', "Forkert"}}, "", 0},
+                      // Nordmannsgran of the demo's variety group 1.
+                      TLinkCase{"SeedByItsVarietyGroup",
+                                20,
+                                {{20002, 0, 'L', "Forkert"}, {20001, 0, 'L', "Plantemaskine"}},
+                                "Plantemaskine",
+                                15,
+                                41},
+                      TLinkCase{"SeedWithoutLink", 20, {{20002, 0, 'L', "Forkert"}}, "", 0, 41},
+                      TLinkCase{"SeedOfAVarietyTheNormsLack", 20, {{20001, 0, 'L', "Plantemaskine"}}, "", 0, 49},
                       TLinkCase{"OtherConsumptionHasNone", 110, {{50000, 0, 'L', "Sprojte L"}}, "", 0}),
     [](const ::testing::TestParamInfo<TLinkCase>& param) { return std::string(param.param.name); });
 

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -124,8 +125,10 @@ TEST_F(LnormXmlTest, TheDemoNormsGiveTheGoldenFileThatAnXmlReaderReads) {
     const TRecords& units = tables.at("M_ENHEDER");
     ASSERT_EQ(static_cast<int32_t>(units.size()), Buffer(M_ENHEDER).RecCount());
     EXPECT_EQ(units.front().at("(tag)"), "ENH");
-    EXPECT_EQ(units.back().at("BETEGNELSE"), "hkg");
-    EXPECT_EQ(units.back().at("FAKTOR"), "100");
+    const auto hkg = std::find_if(units.begin(), units.end(), [](const auto& u) { return u.at("ID") == "5"; });
+    ASSERT_NE(hkg, units.end());
+    EXPECT_EQ(hkg->at("BETEGNELSE"), "hkg");
+    EXPECT_EQ(hkg->at("FAKTOR"), "100");
     const TRecords& texts = tables.at("M_FASTETEKSTER");
     ASSERT_EQ(static_cast<int32_t>(texts.size()), Buffer(M_FASTETEKSTER).RecCount());
     EXPECT_EQ(texts.front().at("TEKST"), " (egen)") << "the leading blank is kept";

@@ -113,7 +113,14 @@ TEST_F(ClosedNorms, TheHandheldLibrarysFileOfTheDemoNormsIsRead) {
     dtm->OpenLukketNorm(addLog);
     EXPECT_EQ(View(dtm->ClosedNorms.cdEnheder), "") << "the demo units carry no use flag";
     EXPECT_EQ(dtm->ClosedNorms.cdFasteTekster.RecordCount(), 2);
-    EXPECT_EQ(dtm->ClosedNorms.cdStdUdbytter.RecordCount(), 5) << "the demo's three and the test's two";
+    // Every yield type of the file, the demo's and the test's.
+    std::string xml;
+    ASSERT_EQ(ReadWholeFile(File(), xml), 0);
+    int32_t yieldTypes = 0;
+    for (size_t at = xml.find("<UDB>"); at != std::string::npos; at = xml.find("<UDB>", at + 1))
+        ++yieldTypes;
+    EXPECT_GE(yieldTypes, 5);
+    EXPECT_EQ(dtm->ClosedNorms.cdStdUdbytter.RecordCount(), yieldTypes);
 }
 
 TEST_F(ClosedNorms, AFileThatDoesNotReadRaisesAndLeavesTheTablesClosed) {

@@ -80,8 +80,12 @@ TEST_F(HandheldExtraction, BothDatabasesAreBuiltAndReplaceTheOldOnes) {
     EXPECT_FALSE(extraction.ExtractEjendom("1234", 2003, 2004, true));
     EXPECT_EQ(Rows(FieldPlan(), "SELECT Id, Afgroede FROM MarkPlan ORDER BY Id"),
               "1,Vårbyg|2,Vinterhvede|3,Vinterhvede");
-    EXPECT_EQ(Rows(Norms(), "SELECT StdForbRef, IBrug FROM StdForbrug WHERE GruppeNr = -1 ORDER BY 1"),
-              "    10  0LQV,1|    11  0LQV,1");
+    // The field plan's two crops are the crops in use; the demo's other crops go unflagged.
+    EXPECT_EQ(Rows(Norms(), "SELECT StdForbRef FROM StdForbrug WHERE GruppeNr = -1 AND IBrug = 1 ORDER BY 1"),
+              "    10  0LQV|    11  0LQV");
+    EXPECT_EQ(Rows(Norms(), "SELECT count(*) FROM StdForbrug WHERE GruppeNr = -1 AND IBrug = 0 AND StdForbRef "
+                            "IN ('    10  0LQV', '    11  0LQV')"),
+              "0");
     EXPECT_EQ(Rows(Norms(), "SELECT Tekst, Maengde FROM StdForbrug WHERE GruppeNr = 100 ORDER BY 1"),
               "Halm,40.0|Kerne,72.5");
     EXPECT_EQ(Rows(Norms(), "SELECT * FROM Enheder"), "5,hkg,NULL,NULL");

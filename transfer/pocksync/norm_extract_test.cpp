@@ -138,7 +138,8 @@ TEST_F(NormExtract, ClosedYieldTypesNameTheYieldLinesOfEachExtractedCrop) {
     extract.ExtractStdAfgr(2003, 2004);
     extract.ExtractUdbytteLinier();
     EXPECT_EQ(Rows(Extract(), "SELECT StdForbRef, Tekst, Maengde, Enhed FROM StdForbrug WHERE GruppeNr = 100 "
-                              "ORDER BY StdForbRef, Tekst"),
+                              "AND StdForbRef IN ('    10  0LQV', '    12  0LQV', '  1234  0LQV', "
+                              "'    99  0LQV') ORDER BY StdForbRef, Tekst"),
               "    10  0LQV,Halm,40.0,|    10  0LQV,Kerne,72.5,|    12  0LQV,Kerne,55.0,hkg|  1234  "
               "0LQV,Kerne,66.0,hkg")
         << "the line of norm 99, which is not extracted, goes";
@@ -170,7 +171,9 @@ TEST_F(NormExtract, ItemsTheFieldPlanUsesAreFlaggedInUse) {
                    "SELECT count(*) FROM StdForbrug WHERE IBrug = 0 AND StdForbRef IN ('    11  0LQV', "
                    "'    21  0LQV', '8')"),
               "3");
-    EXPECT_EQ(Rows(Extract(), "SELECT Tekst FROM StdForbrug WHERE GruppeNr = -2 ORDER BY 1"), "Byg|Hvede");
+    EXPECT_EQ(Rows(Extract(), "SELECT Tekst FROM StdForbrug WHERE GruppeNr = -2 AND StdForbRef IN ('7', '8') "
+                              "ORDER BY 1"),
+              "Byg|Hvede");
     EXPECT_EQ(Rows(Extract(), "SELECT * FROM FasteTekster"), "5,1002,(egen)");
 }
 

@@ -10,6 +10,7 @@
 #include "datalayer/normbuffers/norm_file_sets.h"
 #include "datalayer/odbc/connect_string.h"
 #include "framework/core/suite_config.h"
+#include "platform/file_bytes.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "tools/kvnormdemo/norm_demo.h"
 
@@ -108,6 +109,24 @@ fs::path MemberBaseFolder::WorkingMarkdb() const {
 
 fs::path MemberBaseFolder::EvledgerFolder() const {
     return Base() / "Ejendom" / Member / "evledger";
+}
+
+void MemberBaseFolder::InstallEconomyLibrary(const fs::path& library) const {
+    const fs::path exe = Base() / "Zuvuroza" / "EXE";
+    fs::create_directories(exe);
+    fs::copy_file(library, exe / "ZUVUROZA.so", fs::copy_options::overwrite_existing);
+    const fs::path config = Base() / "CONFIG.INI";
+    std::string ini;
+    if (kv::ReadWholeFile(config, ini) != 0)
+        throw std::runtime_error("kan ikke læse " + config.string());
+    const std::string section = "[MODULER]\r\n";
+    const size_t at = ini.find(section);
+    if (at == std::string::npos)
+        throw std::runtime_error("ingen [MODULER] i " + config.string());
+    ini.insert(at + section.size(), "zuvuroza=C:\\KorvaneW\\Zuvuroza\\\r\n");
+    kv::ReplaceFileContents(config, ini);
+    if (!kv::WriteIniSeal(config.string()))
+        throw std::runtime_error("kan ikke forsegle " + config.string());
 }
 
 void MemberBaseFolder::Execute(const fs::path& database, const std::string& sql) {

@@ -39,6 +39,10 @@ public:
     // The folder the transfer files of the environmental accounts go to.
     std::filesystem::path EvledgerFolder() const;
 
+    // Installs library as the economy program's ZUVUROZA.so of module zuvuroza
+    // (C:\KorvaneW\Zuvuroza\EXE\), named in CONFIG.INI, which is sealed again; raises on failure.
+    void InstallEconomyLibrary(const std::filesystem::path& library) const;
+
     // Runs SQL (UTF-8, SQLite's dialect) on a database file of the folder; raises on failure.
     static void Execute(const std::filesystem::path& database, const std::string& sql);
     // Sets the first M_STRUKVERS record of a binary norm file (closed, or an open-norm file of

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "datalayer/buffers/bin_file.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "platform/delphi_format.h"
+#include "transfer/common/transfer_file.h"
 
 namespace kv {
 
@@ -29,10 +29,7 @@ void TEvFileWriter::Append(const void* rec, int32_t capacity) {
 
 void TEvFileWriter::Store() {
     if (table_.RecCount() > 0) {
-        TBinFile file(fileName_);
-        file.OpenWrite();
-        table_.SaveToBinFile(file);
-        file.Close();
+        SaveTransferFile(table_, fileName_);
         return;
     }
     std::error_code ec;

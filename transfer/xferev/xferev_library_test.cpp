@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "datalayer/buffers/bin_file.h"
@@ -21,6 +24,8 @@
 #include "platform/dynamic_library.h"
 #include "platform/file_bytes.h"
 #include "testing/child_process.h"
+#include "testing/environment_overrides.h"
+#include "testing/file_size_limit.h"
 #include "testing/library_exports.h"
 #include "transfer/common/xferev_records.h"
 #include "transfer/testing/framework_exports_check.h"
@@ -174,8 +179,8 @@ TEST_F(XferevLibraryTest, TheDemoYearGivesTheStoredFilesAndNoLog) {
 
 TEST(XferevExports, OnlyItsTwoFunctionsAndTheFrameworksThreeAreExported) {
     EXPECT_EQ(kvtest::DefinedExports(KV_XFEREV_LIBRARY),
-              (std::vector<std::string>{"DLLIsIdentifier", "DLLSetMLR", "DLLUpdateCommandPool", "mark_ev_DLL_Version",
-                                        "saveToBin"}));
+              (std::vector<std::string>{"DLLIsIdentifier", "DLLSetMLR", "DLLUpdateCommandPool",
+                                        "mark_ev_DLL_Version", "saveToBin"}));
 }
 
 TEST(XferevExports, TheFrameworkExportsAnswerFromTheLibrarysOwnClasses) {
@@ -373,6 +378,96 @@ TEST_F(XferevLibraryTest, UnknownVarietiesAreNamedSoAndTheStrawIsTakenOff) {
     // The norm's quantity is unknown without the variety: only the hand-sown 100 per ha count.
     EXPECT_DOUBLE_EQ(crops[0].UdsaedMaengde, 4.5 * 100);
     EXPECT_EQ(crops[0].UdsaedEnhed, MissingInt);
+}
+
+TEST_F(XferevLibraryTest, FoundVarietiesTheYieldAndTheBranchNameCutTo18Characters) {
+    // The crop becomes the demo's Christmas trees: branch 160, whose name has 25 characters.
+    Property("update M_MARKAFGR set MAF_STDAFGRREF = '   510  0LQV' where MAF_ID = 1");
+    // Both varieties sown at the norm's quantity: 4500 a hectare of its own, 5000 of its group.
+    Property(
+        Treatment(21, 1, "2003-04-01", 20, {{21, "    41  0LQV", "-1e123"}, {22, "    42  0LQV", "-1e123"}}));
+    // The trees sold, at the norm's 60 a hectare.
+    Property(Treatment(22, 1, "2003-11-20", 100, {{23, "   510  0LQV", "-1e123"}}));
+    Property("update M_MARKFORBRUG set MFB_FORBRUGSSPEC = 21 where MFB_ID = 23;"
+             "update M_MARKFORBRUG set MFB_FORBRUGSSPEC = 3109 where MFB_ID = 1");
+    XferevSo xferev;
+    const auto answer = xferev.Save(2003, "1234");
+    ASSERT_EQ(answer.Result, -1) << answer.Msg;
+    const auto crops = Records<TMarklisteRec>(Ev("MarkToEv.bin"));
+    ASSERT_EQ(crops.size(), 1u);
+    EXPECT_STREQ(crops[0].Sorter, "Nordmannsgran,Nobilisgran,");
+    EXPECT_DOUBLE_EQ(crops[0].UdsaedMaengde, 4.5 * 4500 + 4.5 * 5000);
+    EXPECT_EQ(crops[0].UdsaedEnhed, 0);
+    EXPECT_EQ(crops[0].HalmFjernet, 0);
+    EXPECT_EQ(crops[0].ProdgrenNr, 160);
+    // 18 characters, not 18 bytes of UTF-8: "æ" is one byte of the file.
+    const std::string cut = Utf8ToCp1252("Juletræer og nobil");
+    EXPECT_EQ(std::string(crops[0].ProdgrenNavn), cut);
+    EXPECT_EQ(std::string(crops[0].ProdgrenNavn2), cut);
+    EXPECT_DOUBLE_EQ(crops[0].UdbPrHa, 60.0);
+    EXPECT_EQ(crops[0].UdbEnhed, 0);
+}
+
+TEST_F(XferevLibraryTest, AQuarterGrazedHoldingHasGrazingPercent25) {
+    Holding(1);
+    // Production over 10 days at 10 a day; grazing over 5 days at 5 a day.
+    Property("insert into M_HUSDYRGDNHAEND (GHN_ID, GHN_EJENDOM_ID, GHN_GDNLAGER_ID, GHN_HAENDTYPE, "
+             "GHN_STARTDATO, GHN_SLUTDATO, GHN_AAR, GHN_REF_ID, GHN_MAENGDE) values "
+             "(11, '1234', 1, 0, '2003-01-01', '2003-01-10', 2003, 7, 10), "
+             "(12, '1234', 1, 7, '2003-06-01', '2003-06-05', 2003, 7, 5)");
+    XferevSo xferev;
+    const auto answer = xferev.Save(2003, "1234");
+    ASSERT_EQ(answer.Result, -1) << answer.Msg;
+    const auto holdings = Records<TBesaetningRec>(Ev("Besaetn.bin"));
+    ASSERT_EQ(holdings.size(), 1u);
+    EXPECT_EQ(holdings[0].AntalAarsdyr, 12.5);
+    EXPECT_EQ(holdings[0].GraesPct, 25);
+}
+
+// The economy program's stand-in, which the run's first call loads, calls Xferev back while that
+// call is on, as a second caller would.
+TEST_F(XferevLibraryTest, ACallWhileARunIsOnIsRefusedAndTheRunGoesOn) {
+    folder.InstallEconomyLibrary(KV_ECONOMY_DOUBLE);
+    kvtest::EnvironmentOverrides environment;
+    environment.Set("KV_ECONOMY_LOG", (folder.Home() / "economy.log").string());
+    environment.Set("KV_ECONOMY_REENTER", KV_XFEREV_LIBRARY);
+    XferevSo xferev;
+    const auto answer = xferev.Save(2003, "1234");
+    ASSERT_EQ(answer.Result, -1) << answer.Msg;
+    EXPECT_EQ(answer.Msg, "");
+    EXPECT_EQ(Bytes(folder.Home() / "economy.log"), "Reenter 0 0 Biblioteket er optaget af et andet kald\n");
+    EXPECT_EQ(fs::file_size(Ev("MarkToEv.bin")), 3232u);
+    EXPECT_EQ(xferev.Save(2003, "1234").Result, -1) << "free again";
+}
+
+// A disk that fills between the copy of the field database and the crops' file (a file-size
+// limit, root-proof): the copy, made small, fits; the records of its 5001 crops (320 bytes each)
+// do not.
+TEST_F(XferevLibraryTest, AFileTheFullDiskCutsShortKeepsTheOldOneAndIsNamed) {
+    Property("with recursive n(i) as (select 100 union all select i + 1 from n where i < 5099) "
+             "insert into M_MARKAFGR (MAF_ID, MAF_EJENDOM_ID, MAF_DELMARK_ID, MAF_TERMIN, MAF_HOSTAAR, "
+             "MAF_STDAFGRREF) select i, '1234', 1, i, 2003, '    11  0LQV' from n");
+    Property("pragma page_size = 512; vacuum");
+    const uintmax_t copy = fs::file_size(folder.PropertyMarkdb());
+    const uintmax_t crops = 32 + 5001 * sizeof(TMarklisteRec);
+    ASSERT_LT(copy + 100000, crops);
+    EarlierFiles();
+    XferevSo::TAnswer answer;
+    {
+        const kvtest::FileSizeLimit disk(copy + (crops - copy) / 2);
+        answer = XferevSo().Save(2003, "1234");
+    }
+    EXPECT_EQ(answer.Result, 0);
+    EXPECT_EQ(answer.Msg, Utf8ToCp1252("Kan ikke skrive filen " + Ev("MarkToEv.bin").string() + ": " +
+                                       std::system_category().message(EFBIG)));
+    EXPECT_EQ(Bytes(Ev("MarkToEv.bin")), "old MarkToEv.bin");
+    EXPECT_EQ(fs::file_size(Ev("EjdToEv.bin")), 472u);
+    EXPECT_EQ(fs::file_size(Ev("HusdrGdn.bin")), 1192u);
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : Folder())
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"EjdToEv.bin", "HusdrGdn.bin", "MarkToEv.bin"}))
+        << "no half file beside them";
 }
 
 TEST_F(XferevLibraryTest, EachRunOfALoadEqualsAFreshLoadsRun) {

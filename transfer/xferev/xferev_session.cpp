@@ -126,16 +126,17 @@ int32_t TXferevSession::RunWriters(int32_t harvestYear, const std::string& membe
                 engine_.CreateRegistry();
             engine_.Host().SetAar(harvestYear);
             const TXferevLog log(fs::path(folder) / "xferev.log");
-            const std::string dir = folder + "/";
+            // The folder may end with a separator already; joined as paths, no name has "//".
+            const auto in = [&](const char* name) { return (fs::path(folder) / name).string(); };
             const std::function<std::unique_ptr<TEvFileWriter>()> writers[] = {
-                [&] { return std::make_unique<TEjdInfotoEv>(dir + "EjdToEv.bin", harvestYear, figures); },
-                [&] { return std::make_unique<TmarktoEv>(dir + "MarkToEv.bin", harvestYear, figures); },
-                [&] { return std::make_unique<TBesatoEv>(dir + "Besaetn.bin", harvestYear, figures); },
-                [&] { return std::make_unique<THusdGoedToEv>(dir + "HusdrGdn.bin", harvestYear, figures); },
+                [&] { return std::make_unique<TEjdInfotoEv>(in("EjdToEv.bin"), harvestYear, figures); },
+                [&] { return std::make_unique<TmarktoEv>(in("MarkToEv.bin"), harvestYear, figures); },
+                [&] { return std::make_unique<TBesatoEv>(in("Besaetn.bin"), harvestYear, figures); },
+                [&] { return std::make_unique<THusdGoedToEv>(in("HusdrGdn.bin"), harvestYear, figures); },
                 [&] {
-                    return std::make_unique<THandGoedToEv>(dir + "HandGdn.bin", harvestYear, engine_, log);
+                    return std::make_unique<THandGoedToEv>(in("HandGdn.bin"), harvestYear, engine_, log);
                 },
-                [&] { return std::make_unique<TAktivtoEv>(dir + "Aktvstof.bin", harvestYear, engine_, log); },
+                [&] { return std::make_unique<TAktivtoEv>(in("Aktvstof.bin"), harvestYear, engine_, log); },
             };
             for (const auto& make : writers) {
                 std::unique_ptr<TEvFileWriter> writer = make();

@@ -2,8 +2,10 @@
 // program, and the last error. State is made on the first call and goes at unload; one caller
 // thread at a time. A short text is a pointer to its length byte; a text buffer is followed by
 // its highest index; dates point to their 6-byte record; flags are bytes; out values pointers.
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "datalayer/general/date_records.h"
 #include "reports/abi/short_string.h"
@@ -23,26 +25,33 @@ __attribute__((destructor)) void UnloadSession() {
 
 int32_t Fetch(kv::TOvfKind kind, const std::string& member, int32_t prodgren, int32_t hostAar,
               uint8_t economy, uint8_t sums, uint8_t* fileName, int32_t fileNameCapacity, int32_t* count) {
-    outsideCode = 0;
-    outsideText.clear();
     if (!session.Enter()) {
+        outsideCode = 0;
         outsideText = kv::LibraryBusyText;
+        if (fileName != nullptr)
+            fileName[0] = 0;
+        if (count != nullptr)
+            *count = 0;
         return 0;
     }
     int32_t result = 0;
     std::string name;
     int32_t n = 0;
+    std::string outside;
     try {
         result = session.Get().Fetch(
             {kind, member, prodgren, hostAar, economy != 0, sums != 0, std::min(fileNameCapacity, 255)}, name,
             n);
     } catch (const std::exception& e) {
-        outsideText = e.what();
+        outside = e.what();
         result = 0;
     } catch (...) {
-        outsideText = "Ukendt fejl";
+        outside = "Ukendt fejl";
         result = 0;
     }
+    // Set after the run: a call refused while it ran must not stand as this call's answer.
+    outsideCode = 0;
+    outsideText = std::move(outside);
     try {
         if (fileName != nullptr)
             kv::reports::ToShortString(name, reinterpret_cast<kv_short_string*>(fileName), fileNameCapacity);
