@@ -14,6 +14,7 @@
 
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
+#include "testing/child_process.h"
 #include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pdabridge/pda_run_test_support.h"
 
@@ -423,6 +424,33 @@ TEST_F(HandheldImportTest, LaterWithdrawalsOfTheStoreSeeTheBookedOne) {
     // The next year opens with what is left after both: 76 t, 304 kg N, 60.8 kg P.
     EXPECT_EQ(Saved(std::string(OpeningColumns) + "where GHN_HAENDTYPE = 5"),
               "1|5|2004-07-31|2004-07-31|2005|76.0|304.0|60.8|62|0|625000|PD1|1234");
+}
+
+// The same withdrawal made on the handheld, taken in as the synchroniser does it: pdabridge.so
+// loaded by kvhost, the field database saved with the booked withdrawal, the later one booked
+// again and the next year's opening stock.
+TEST_F(HandheldImportTest, StoreConsumptionThroughKvhostArrivesBooked) {
+    OnField(Store() + Supplies() + StoreEvent(1003, 3, "2004-07-01", "-10", "-40", "-8", "62", "3"));
+    OnTransfer(NewStoreConsumption("4"));
+    const kvtest::ChildResult r =
+        kvtest::RunChild(KVHOST_PROGRAM,
+                         {"pdabridge", KV_PDABRIDGE_LIBRARY, "--user", "PD1", "--member", "1234", "--flags",
+                          std::to_string(PDA_FLAG_IMPORT), "--plan", "1"},
+                         {{"HOME", folder.Home().string()}});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_NE(r.Out.find("Resultat: -1\n"), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find("Boks: "), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("60\tGemmer ejendomsdata\n"), std::string::npos) << r.Out;
+    EXPECT_EQ(Saved(std::string(WithdrawalColumns) + "where GHN_REF_ID = 4"),
+              "1|3|2004-06-01|2004-06-01|2004|-14.0|-56.0|-11.2|0|-2|-2|62|PD1|1234");
+    EXPECT_EQ(Saved(std::string(WithdrawalColumns) + "where GHN_ID = 1003"),
+              "1|3|2004-07-01|2004-07-01|2004|-10.0|-40.0|-8.0|0|-2|-2|63|PD1|1234");
+    EXPECT_EQ(Saved(std::string(OpeningColumns) + "where GHN_HAENDTYPE = 5"),
+              "1|5|2004-07-31|2004-07-31|2005|76.0|304.0|60.8|62|0|625000|PD1|1234");
+    EXPECT_EQ(
+        Saved("select MFB_FORBRUGSPAKKE_ID || '|' || MFB_FORBRUGSTYPEREF || '|' || MFB_REDIGERETAF from "
+              "M_MARKFORBRUG where MFB_ID = 4"),
+        "3|1004|PD1");
 }
 
 TEST_F(HandheldImportTest, StoreClosedBeforeTheTreatmentIgnoresTheConsumption) {
