@@ -543,6 +543,72 @@ INSTANTIATE_TEST_SUITE_P(
                    "¤0 Databasefejl. ForbrugsPakke:99 kan ikke lokaliseres", StoreState, ""}),
     [](const ::testing::TestParamInfo<TStoreCase>& param) { return std::string(param.param.name); });
 
+struct TStoreDeletionCase {
+    const char* name;
+    bool secondConsumption; // consumption 32 (event 1006) beside 30 in the store package
+    bool fertiliser;        // a fertiliser package 23 in the treatment
+    const char* state;      // State() afterwards
+    const char* events;     // Events() afterwards
+};
+
+class StoreConsumptionDeletionTest : public StoreConsumptionTest,
+                                     public ::testing::WithParamInterface<TStoreDeletionCase> {};
+
+// Treatment 10's store package 20 holds consumption 30 (event 1005); its spreading machine
+// package 21 (consumption 31) and spreading package 22 go with the last store manure.
+TEST_P(StoreConsumptionDeletionTest, DeletingAStoreConsumptionTakesWhatItLeavesEmpty) {
+    const TStoreDeletionCase& k = GetParam();
+    const auto put = [&](int32_t id, int32_t package, int32_t lobenr, const char* ref) {
+        auto c = StoreConsumption(package, 4, 1);
+        c.MFB_ID = id;
+        c.MFB_LOBENR = lobenr;
+        c.MFB_MARKAFGR_ID = 2;
+        PutFieldText(c.MFB_EJENDOM_ID, "1234");
+        PutFieldText(c.MFB_FORBRUGSTYPEREF, ref);
+        PutMark(M_MARKFORBRUG, c);
+    };
+    const auto putPackage = [&](int32_t id, int32_t type, int32_t lobenr) {
+        auto p = Package(10, type);
+        p.MFP_ID = id;
+        p.MFP_MARKAFGR_ID = 2;
+        p.MFP_LOBENR = lobenr;
+        PutFieldText(p.MFP_EJENDOM_ID, "1234");
+        PutMark(M_MARKFORBRUGSPAKKE, p);
+    };
+    put(30, 20, 1, "1005");
+    PutEvent(1005, 3, {2004, 6, 1}, -14, -56, -11.2, 62, 30);
+    if (k.secondConsumption) {
+        put(32, 20, 2, "1006");
+        PutEvent(1006, 3, {2004, 6, 1}, -7, -28, -5.6, 62, 32);
+    }
+    putPackage(21, 25, 2);
+    put(31, 21, 1, "GYLLEVOGN");
+    putPackage(22, 55, 3);
+    if (k.fertiliser)
+        putPackage(23, 30, 4);
+    TFieldOperations ops(ids, figures);
+    ops.SletGdnForbrug(30, Year);
+    EXPECT_EQ(State(), k.state);
+    EXPECT_EQ(Events(), k.events);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreConsumptionDeletionTest,
+    ::testing::Values(
+        TStoreDeletionCase{"TheOnlyOneTakesTheTreatment", false, false,
+                           "BHD 2:- 3:-; MFP 2@1/-; MFB 2@1=150 3@2=80; PRB 2", ""},
+        TStoreDeletionCase{
+            "AFertiliserKeepsTheSpreading", false, true,
+            "BHD 2:- 3:- 10:3.5; MFP 2@1/- 21@1/25* 22@2/55* 23@3/30*; MFB 2@1=150 3@2=80 31@1=4; "
+            "PRB 2",
+            ""},
+        TStoreDeletionCase{"ASecondOneKeepsThePackage", true, false,
+                           "BHD 2:- 3:- 10:3.5; MFP 2@1/- 20@1/40 21@2/25 22@3/55; MFB 2@1=150 3@2=80 31@1=4 "
+                           "32@1=4*; PRB 2",
+                           "1006:1/3/-7/-28/62//32"}),
+    [](const ::testing::TestParamInfo<TStoreDeletionCase>& param) { return std::string(param.param.name); });
+
 // With the agent of an import, the store's later withdrawal (10 t on 1 July) and the next year's
 // opening stock follow every change of an earlier withdrawal: booked, moved to another store,
 // deleted.
