@@ -166,18 +166,42 @@ TEST_F(HandheldImportTest, DecisionsLeaveTheFieldDatabaseAsItWas) {
     }
 }
 
-TEST_F(HandheldImportTest, APackageUnderATreatmentTheFieldDatabaseLacksEndsTheImport) {
-    // The handheld's treatment 84 is unchanged, so it is not created; its new package has no
-    // treatment to go into.
-    OnTransfer(Treatment(84, 2, 2004) + Sync("BHD", 84, 0) +
-               "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_HOSTAAR, MFP_FORBRUGSTYPENR) "
-               "values (60, 84, 2004, 30);" +
-               Sync("MFP", 60, 2));
-    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
-    EXPECT_EQ(r.Msg, "¤0 Databasefejl. Behandling:84 kan ikke lokaliseres");
-    EXPECT_GE(r.Code, 0);
-    EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == before) << "nothing saved";
-    EXPECT_FALSE(Logged("Gemmer ejendomsdata", 60));
+// A child the handheld created under a parent that it left unchanged but the field database
+// lacks has nowhere to go: the import ends and nothing is saved, no orphan row.
+TEST_F(HandheldImportTest, AChildUnderAParentTheFieldDatabaseLacksEndsTheImport) {
+    const struct {
+        const char* name;
+        std::string transfer;
+        const char* error;
+    } cases[] = {
+        {"a package under treatment 84",
+         Treatment(84, 2, 2004) + Sync("BHD", 84, 0) +
+             "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_HOSTAAR, MFP_FORBRUGSTYPENR) "
+             "values (60, 84, 2004, 30);" +
+             Sync("MFP", 60, 2),
+         "¤0 Databasefejl. Behandling:84 kan ikke lokaliseres"},
+        {"a consumption under package 61 of treatment 2",
+         "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_HOSTAAR, MFP_FORBRUGSTYPENR) "
+         "values (61, 2, 2004, 30);" +
+             Sync("MFP", 61, 0) +
+             "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
+             "MFB_MAENGDE) "
+             "values (62, 61, 2, 2004, 10);" +
+             Sync("MFB", 62, 2),
+         "¤0 Databasefejl. ForbrugsPakke:61 kan ikke lokaliseres"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Transfer());
+        MakeTransfer();
+        OnTransfer(c.transfer);
+        log.clear();
+        const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+        EXPECT_EQ(r.Msg, c.error);
+        EXPECT_GE(r.Code, 0);
+        EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == before) << "nothing saved";
+        EXPECT_FALSE(Logged("Gemmer ejendomsdata", 60));
+    }
 }
 
 TEST_F(HandheldImportTest, AConsumptionWhoseReferenceIsNoNormIsNamedByItsReference) {
