@@ -435,6 +435,22 @@ TEST_F(HandheldImportTest, StoreConsumptionBooksTheStoresShareOfItsContent) {
     }
 }
 
+// A store consumption brings its store's machine into the treatment, as a consumption made in
+// the field program does; the handheld's other inputs bring none.
+TEST_F(HandheldImportTest, StoreConsumptionBringsItsStoresMachine) {
+    OnField(Store() + Supplies() + "update M_GDNLAGER set GLG_MASKINFORBRUGREF = 'Gyllevogn' where GLG_ID = 1");
+    OnTransfer(NewStoreConsumption("4"));
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+    EXPECT_EQ(Saved("select group_concat(MFP_FORBRUGSTYPENR || '/' || coalesce(MFP_MASKINPAKKE, '') || '@' || "
+                    "MFP_LOBENR, ' ') from (select * from M_MARKFORBRUGSPAKKE where MFP_BEHANDLING_ID = 4 "
+                    "order by MFP_LOBENR)"),
+              "40/@1 25/J@2");
+    EXPECT_EQ(Saved("select MFB_FORBRUGSTYPEREF || '|' || MFB_MAENGDE || '|' || MFB_REDIGERETAF from M_MARKFORBRUG "
+                    "join M_MARKFORBRUGSPAKKE on MFP_ID = MFB_FORBRUGSPAKKE_ID where MFP_FORBRUGSTYPENR = 25"),
+              "Gyllevogn|4.0|PD1");
+}
+
 TEST_F(HandheldImportTest, LaterWithdrawalsOfTheStoreSeeTheBookedOne) {
     // 10 t taken out on 1 July: before the import it saw the full store.
     OnField(Store() + Supplies() + StoreEvent(1003, 3, "2004-07-01", "-10", "-40", "-8", "62", "3"));
