@@ -196,7 +196,7 @@ void TFieldOperations::SletBehandling(int32_t id, int32_t index, int32_t year) {
     for (std::vector<int32_t> under = packages_.Under(id, year); !under.empty();
          under = packages_.Under(id, year))
         SletFBPakke(packages_.Record(under.front(), year).MFP_ID, under.front(), year, false);
-    // The packages' deletions moved no treatment, but their writes may have reloaded the year.
+    // Looked up again: the position is taken after every write below the treatment.
     index = CheckedPosition(treatments_, id, MissingInt, year, TreatmentMissing(id));
     if (!treatments_.DeleteForYear(index, year))
         throw EKvFatalErr(Format("¤0 Databasefejl. Kunne ikke slette behandling: %0:d", {id}));
@@ -246,8 +246,11 @@ void TFieldOperations::SletFBPakke(int32_t id, int32_t index, int32_t year, bool
         treatment = ExistingTreatment(package.MFP_BEHANDLING_ID, year);
     SletProblemer(id, year);
     for (std::vector<int32_t> under = consumptions_.Under(id, year); !under.empty();
-         under = consumptions_.Under(id, year))
-        DeleteConsumption(consumptions_.Record(under.front(), year), package, treatment, year);
+         under = consumptions_.Under(id, year)) {
+        // A copy: the deletion of its event lets the agent write while it runs.
+        const fr::TRec_M_MARKFORBRUG consumption = consumptions_.Record(under.front(), year);
+        DeleteConsumption(consumption, package, treatment, year);
+    }
     packages_.Remove(package, year, missing);
     if (deleteEmptyParent && packages_.Under(package.MFP_BEHANDLING_ID, year).empty() &&
         !IsMissingInt(YearPositionOfId(treatments_, package.MFP_BEHANDLING_ID, year)))
