@@ -72,7 +72,7 @@ public:
     void RetForbrug(const fr::TRec_M_MARKFORBRUG& consumption, int32_t index);
     // A store consumption's event goes first (a missing one is reported and the deletion goes
     // on); the later consumptions move down; with deleteEmptyParent a package left empty goes
-    // with deleteEmptyParent.
+    // too, and then a treatment left without packages.
     void SletForbrug(int32_t id, int32_t index, int32_t year, bool deleteEmptyParent);
     // A store consumption deleted with its event; a package left empty goes, then the treatment's
     // spreading packages (types 25 and 55) when it holds no fertiliser or store manure any more,
