@@ -529,6 +529,47 @@ TEST_F(PropertyBufferTest, AnEventMovedToAnotherYearKeepsItsIdAndLosesItsAmounts
     EXPECT_EQ(events->RecCountForYear(2003), 0);
 }
 
+// What each notification of the events lets its subscriber read as changed: the records written
+// since the one before, in year order, also when a bracket holds several writes back.
+TEST_F(PropertyBufferTest, ASubscriberReadsTheEventsWrittenSinceTheLastNotification) {
+    auto e = NullRec<fr::TRec_M_HUSDYRGDNHAEND>(M_HUSDYRGDNHAEND);
+    e.GHN_ID = 5;
+    e.GHN_AAR = 2003;
+    e.GHN_HAENDTYPE = 1;
+    PutMark(M_HUSDYRGDNHAEND, Own(e));
+    Create('E');
+    auto* events = Buf<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND);
+    using TSeen = std::vector<std::pair<int32_t, int32_t>>; // year, id
+    struct Reader {
+        TDBBHusdyrGdnHaend* events;
+        std::vector<TSeen> told;
+        void Changed(TKvBuffer&) {
+            int32_t index, inYear;
+            fr::TRec_M_HUSDYRGDNHAEND r;
+            told.emplace_back();
+            for (events->FirstModifiedAll(&r, index, inYear); !IsMissingInt(index);
+                 events->NextModifiedAll(&r, index, inYear))
+                told.back().emplace_back(inYear, r.GHN_ID);
+        }
+    } reader{events, {}};
+    ASSERT_EQ(events->RecCountForYear(2003), 1);
+    events->Subscribe(MethodCallback<&Reader::Changed>(reader));
+    auto added = Own(e);
+    added.GHN_ID = 7;
+    added.GHN_AAR = 2004;
+    ASSERT_TRUE(events->InsertEvent(&added, 2004));
+    auto changed = Own(e);
+    changed.GHN_MAENGDE = 12;
+    ASSERT_TRUE(events->UpdateEvent(&changed, 1, 2003));
+    events->BeginUpdate();
+    ASSERT_TRUE(events->UpdateEvent(&added, 1, 2004));
+    ASSERT_TRUE(events->UpdateEvent(&changed, 1, 2003));
+    events->EndUpdate();
+    ASSERT_TRUE(events->DeleteEvent(1, 2004));
+    events->Unsubscribe(MethodCallback<&Reader::Changed>(reader));
+    EXPECT_EQ(reader.told, (std::vector<TSeen>{{{2004, 7}}, {{2003, 5}}, {{2003, 5}, {2004, 7}}, {}}));
+}
+
 TEST_F(PropertyBufferTest, PropertyLookUps) {
     for (int32_t from : {2001, 2003}) {
         auto r = NullRec<fr::TRec_M_EJENDOMINFO>(M_EJENDOMINFO);

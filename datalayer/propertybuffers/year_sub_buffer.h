@@ -45,6 +45,9 @@ public:
     // year. Without a connection EKvFatalErr "¤0 Der er ikke givet en ODBC-forbindelse til
     // dbbuffer for tabel %0:s". Links other buffers hold are not touched.
     bool Delete(int32_t index) override;
+    // A year has no listeners of its own: its owner tells its subscribers and clears the marks
+    // after them, so they can read which records changed (marks cleared here were gone first).
+    void Notify() override {}
 
     std::vector<TYearLink>& FatherLinks(int32_t index) { return links_.at(static_cast<size_t>(index - 1)).Fathers; }
     std::vector<TYearLink>& SonLinks(int32_t index) { return links_.at(static_cast<size_t>(index - 1)).Sons; }

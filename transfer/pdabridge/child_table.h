@@ -12,9 +12,25 @@
 #include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/opt_id_stamp.h"
 #include "datalayer/propertybuffers/year_buffer.h"
+#include "fieldplan/keyfigures/dyrk_func.h"
 #include "platform/delphi_format.h"
 
 namespace kv {
+
+// The position of the record of id (its first column) among the year's records: index when it
+// holds that record, looked up by id when index is MissingInt; EKvMissingData with missing
+// otherwise.
+inline int32_t CheckedPosition(TDBBYear& buffer, int32_t id, int32_t index, int32_t year,
+                               const std::string& missing) {
+    if (IsMissingInt(index))
+        index = YearPositionOfId(buffer, id, year);
+    else if (index < 1 || index > buffer.RecCountForYear(year) ||
+             *static_cast<const int32_t*>(buffer.RecForYear(index, year)) != id)
+        index = MissingInt;
+    if (IsMissingInt(index))
+        throw EKvMissingData(missing);
+    return index;
+}
 
 template <class Rec> struct TChildTable {
     TDBBYear& Buffer;
@@ -83,9 +99,10 @@ template <class Rec> struct TChildTable {
             throw EKvFatalErr(
                 Format("¤0 Databasefejl. Kunne ikke slette %0:s med ID: %1:d", {What, stored.*Id}));
     }
-    // Updates the stored record with rec, keeping its sequence number.
-    void Update(Rec rec, int32_t year, const std::string& missing) const {
-        const int32_t index = IndexOf(rec, year, missing);
+    // Updates the stored record at index (MissingInt: found by id) with rec, keeping its
+    // sequence number.
+    void Update(Rec rec, int32_t index, int32_t year, const std::string& missing) const {
+        index = CheckedPosition(Buffer, rec.*Id, index, year, missing);
         rec.*LobeNr = Record(index, year).*LobeNr;
         SetOptIdStamp(Table, &rec);
         if (!Buffer.UpdateForYear(&rec, index, year))

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <functional>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,9 @@
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
+#include "fieldplan/keyfigures/key_figure_engine.h"
+#include "transfer/keyfigures/transfer_figures.h"
+#include "transfer/pdabridge/husdyr_gdn_haend_agent.h"
 #include "transfer/pdabridge/pdabridge_fixture.h"
 #include "transfer/pdabridge/unique_ids.h"
 
@@ -28,6 +33,16 @@ constexpr int32_t Year = 2004;
 
 class FieldOperationsTest : public test::PdaBridgeTest {
 protected:
+    void SetUp() override {
+        engine.ConnectToBuffers();
+        test::PdaBridgeTest::SetUp();
+        engine.CreateRegistry();
+    }
+    // The figures and agents leave the buffers they listen to before those go.
+    void TearDown() override {
+        engine.ResetNoegleTal();
+        test::PdaBridgeTest::TearDown();
+    }
     fr::TRec_M_MARKFORBRUG Consumption(int32_t packageId, int32_t lobenr, double amount) {
         auto c = test::NullRec<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG);
         c.MFB_FORBRUGSPAKKE_ID = packageId;
@@ -61,6 +76,41 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
+    // The year's treatments, packages (@position/type), consumptions (@position=amount) and the
+    // packages the problems name, by id; "*" marks a row this user stamped.
+    std::string State() {
+        const auto stamp = [](const char(&initials)[4]) { return FieldText(initials) == "PD1" ? "*" : ""; };
+        const auto num = [](double v) {
+            std::ostringstream out;
+            out << v;
+            return IsMissingFloat(v) ? std::string("-") : out.str();
+        };
+        const auto integer = [](int32_t v) { return IsMissingInt(v) ? std::string("-") : std::to_string(v); };
+        std::string text;
+        // The rows by id after their kind.
+        const auto add = [&](const char* kind, const std::map<int32_t, std::string>& rows) {
+            text += text.empty() ? kind : std::string("; ") + kind;
+            for (const auto& [id, row] : rows)
+                text += " " + row;
+        };
+        std::map<int32_t, std::string> treatments, packages, consumptions;
+        for (const auto& r : Stored<fr::TRec_M_BEHANDLING>(M_BEHANDLING))
+            treatments[r.BHD_ID] =
+                std::to_string(r.BHD_ID) + ":" + num(r.BHD_AREAL) + stamp(r.BHD_REDIGERETAF);
+        for (const auto& r : Stored<fr::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE))
+            packages[r.MFP_ID] = std::to_string(r.MFP_ID) + "@" + std::to_string(r.MFP_LOBENR) + "/" +
+                                 integer(r.MFP_FORBRUGSTYPENR) + stamp(r.MFP_REDIGERETAF);
+        for (const auto& r : Stored<fr::TRec_M_MARKFORBRUG>(M_MARKFORBRUG))
+            consumptions[r.MFB_ID] = std::to_string(r.MFB_ID) + "@" + std::to_string(r.MFB_LOBENR) + "=" +
+                                     num(r.MFB_MAENGDE) + stamp(r.MFB_REDIGERETAF);
+        add("BHD", treatments);
+        add("MFP", packages);
+        add("MFB", consumptions);
+        text += "; PRB";
+        for (const auto& r : Stored<fr::TRec_M_PROBLEM>(M_PROBLEM))
+            text += " " + std::to_string(r.PRB_FORBRUGSPAKKE_ID);
+        return text;
+    }
     void PutStore(const char* machine) {
         auto s = test::NullRec<fr::TRec_M_GDNLAGER>(M_GDNLAGER);
         s.GLG_ID = 7;
@@ -78,11 +128,13 @@ protected:
         d.DVP_VAERDI = value;
         PutMark(M_DIVERSEPARAMETRE, d);
     }
+    TKeyFigureEngine engine;
+    TTransferKeyFigures figures{engine};
     TUniqueIds ids;
 };
 
 TEST_F(FieldOperationsTest, KindNewConsumptionIsAProgramFaultOfTilfojFBPakke) {
-    TFieldOperations ops(ids);
+    TFieldOperations ops(ids, figures);
     fr::TRec_M_BEHANDLING t{};
     auto p = Package(2, 30);
     try {
@@ -96,7 +148,7 @@ TEST_F(FieldOperationsTest, KindNewConsumptionIsAProgramFaultOfTilfojFBPakke) {
 }
 
 TEST_F(FieldOperationsTest, AMissingParentRaisesMissingData) {
-    TFieldOperations ops(ids);
+    TFieldOperations ops(ids, figures);
     fr::TRec_M_BEHANDLING t{};
     auto p = Package(99, 30);
     EXPECT_THROW(
@@ -125,7 +177,7 @@ TEST_F(FieldOperationsTest, AMissingParentRaisesMissingData) {
 }
 
 TEST_F(FieldOperationsTest, ConsumptionsAppendOrMoveTheLaterOnesUp) {
-    TFieldOperations ops(ids);
+    TFieldOperations ops(ids, figures);
     fr::TRec_M_BEHANDLING t{};
     fr::TRec_M_MARKFORBRUGSPAKKE p{};
     int32_t machine = NoMachineConsumption;
@@ -152,7 +204,7 @@ TEST_F(FieldOperationsTest, ConsumptionsAppendOrMoveTheLaterOnesUp) {
 }
 
 TEST_F(FieldOperationsTest, KindsZeroAndOneCreateTheParentsFirst) {
-    TFieldOperations ops(ids);
+    TFieldOperations ops(ids, figures);
     int32_t machine = NoMachineConsumption;
     fr::TRec_M_BEHANDLING t = test::NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);
     fr::TRec_M_MARKFORBRUGSPAKKE p = Package(MissingInt, 30);
@@ -182,6 +234,439 @@ TEST_F(FieldOperationsTest, KindsZeroAndOneCreateTheParentsFirst) {
         std::count_if(treatments.begin(), treatments.end(), [](const auto& r) { return r.BHD_ID == 4; }), 1);
 }
 
+// The demo member's harvest year 2004: treatment 2 holds package 2 (consumptions 2 and 3 at
+// positions 1 and 2, and a problem); treatment 3 holds nothing. No area or type is given.
+const char* const Demo2004 = "BHD 2:- 3:-; MFP 2@1/-; MFB 2@1=150 3@2=80; PRB 2";
+
+struct TChangeCase {
+    const char* name;
+    std::function<void(TFieldOperations&)> change;
+    const char* error; // the EKvMissingData text, "" none
+    const char* state; // State() afterwards
+};
+
+class FieldOperationsChangeTest : public FieldOperationsTest,
+                                  public ::testing::WithParamInterface<TChangeCase> {};
+
+TEST_P(FieldOperationsChangeTest, UpdatesAndDeletionsKeepTheHierarchyWhole) {
+    const TChangeCase& k = GetParam();
+    TFieldOperations ops(ids, figures);
+    if (*k.error == '\0') {
+        k.change(ops);
+    } else {
+        try {
+            k.change(ops);
+            FAIL() << "no error";
+        } catch (const EKvMissingData& e) {
+            EXPECT_STREQ(e.what(), k.error);
+        }
+    }
+    EXPECT_EQ(State(), k.state);
+}
+
+fr::TRec_M_MARKFORBRUG StoredConsumption(int32_t id) {
+    auto& b = *BufferOf<TDBBMarkForbrug>(SlotOfTable(M_MARKFORBRUG));
+    fr::TRec_M_MARKFORBRUG c;
+    b.Get(YearPositionOfId(b, id, Year), Year, &c);
+    return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FieldOperationsChangeTest,
+    ::testing::Values(TChangeCase{"RetForbrugKeepsThePosition",
+                                  [](TFieldOperations& ops) {
+                                      auto c = StoredConsumption(3);
+                                      c.MFB_LOBENR = 9;
+                                      c.MFB_MAENGDE = 99;
+                                      ops.RetForbrug(c, MissingInt);
+                                  },
+                                  "", "BHD 2:- 3:-; MFP 2@1/-; MFB 2@1=150 3@2=99*; PRB 2"},
+                      TChangeCase{"RetForbrugAtItsPosition",
+                                  [](TFieldOperations& ops) {
+                                      auto c = StoredConsumption(3);
+                                      c.MFB_MAENGDE = 99;
+                                      ops.RetForbrug(c, 2);
+                                  },
+                                  "", "BHD 2:- 3:-; MFP 2@1/-; MFB 2@1=150 3@2=99*; PRB 2"},
+                      TChangeCase{"RetForbrugAtAnotherRecordsPosition",
+                                  [](TFieldOperations& ops) {
+                                      auto c = StoredConsumption(3);
+                                      c.MFB_MAENGDE = 99;
+                                      ops.RetForbrug(c, 1);
+                                  },
+                                  "¤0 Databasefejl. Forbrug:3 kan ikke lokaliseres", Demo2004},
+                      TChangeCase{"RetFBPakke",
+                                  [](TFieldOperations& ops) {
+                                      auto p =
+                                          test::NullRec<fr::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE);
+                                      p.MFP_ID = 2;
+                                      p.MFP_BEHANDLING_ID = 2;
+                                      p.MFP_MARKAFGR_ID = 2;
+                                      p.MFP_HOSTAAR = Year;
+                                      p.MFP_FORBRUGSTYPENR = 30;
+                                      p.MFP_LOBENR = 5;
+                                      ops.RetFBPakke(p, MissingInt);
+                                  },
+                                  "", "BHD 2:- 3:-; MFP 2@1/30*; MFB 2@1=150 3@2=80; PRB 2"},
+                      TChangeCase{"RetFBPakkeUnknown",
+                                  [](TFieldOperations& ops) {
+                                      auto p =
+                                          test::NullRec<fr::TRec_M_MARKFORBRUGSPAKKE>(M_MARKFORBRUGSPAKKE);
+                                      p.MFP_ID = 99;
+                                      p.MFP_HOSTAAR = Year;
+                                      ops.RetFBPakke(p, MissingInt);
+                                  },
+                                  "¤0 Databasefejl. Forbrugspakke:99 kan ikke lokaliseres", Demo2004},
+                      TChangeCase{"RetBehandling",
+                                  [](TFieldOperations& ops) {
+                                      auto treatment = test::NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);
+                                      treatment.BHD_ID = 2;
+                                      treatment.BHD_MARKAFGR_ID = 2;
+                                      treatment.BHD_HOSTAAR = Year;
+                                      treatment.BHD_AREAL = 7.5;
+                                      ops.RetBehandling(treatment, MissingInt);
+                                  },
+                                  "", "BHD 2:7.5* 3:-; MFP 2@1/-; MFB 2@1=150 3@2=80; PRB 2"},
+                      TChangeCase{"RetBehandlingUnknown",
+                                  [](TFieldOperations& ops) {
+                                      auto treatment = test::NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);
+                                      treatment.BHD_ID = 99;
+                                      treatment.BHD_HOSTAAR = Year;
+                                      ops.RetBehandling(treatment, MissingInt);
+                                  },
+                                  "¤0 Databasefejl. Behandling: 99 kan ikke lokaliseres", Demo2004},
+                      TChangeCase{"SletForbrugMovesTheLaterOnesDown",
+                                  [](TFieldOperations& ops) { ops.SletForbrug(2, MissingInt, Year, true); },
+                                  "", "BHD 2:- 3:-; MFP 2@1/-; MFB 3@1=80*; PRB 2"},
+                      TChangeCase{"SletForbrugOfTheLastKeepsAnEmptyPackage",
+                                  [](TFieldOperations& ops) {
+                                      ops.SletForbrug(3, MissingInt, Year, false);
+                                      ops.SletForbrug(2, MissingInt, Year, false);
+                                  },
+                                  "", "BHD 2:- 3:-; MFP 2@1/-; MFB; PRB 2"},
+                      TChangeCase{"SletForbrugOfTheLastTakesItsPackageAndTreatment",
+                                  [](TFieldOperations& ops) {
+                                      ops.SletForbrug(3, MissingInt, Year, true);
+                                      ops.SletForbrug(2, 1, Year, true);
+                                  },
+                                  "", "BHD 3:-; MFP; MFB; PRB"},
+                      TChangeCase{"SletForbrugUnknown",
+                                  [](TFieldOperations& ops) { ops.SletForbrug(99, MissingInt, Year, true); },
+                                  "¤0 Databasefejl. Forbrug:99 kan ikke lokaliseres", Demo2004},
+                      TChangeCase{"SletFBPakkeTakesItsConsumptionsAndProblems",
+                                  [](TFieldOperations& ops) { ops.SletFBPakke(2, MissingInt, Year, false); },
+                                  "", "BHD 2:- 3:-; MFP; MFB; PRB"},
+                      TChangeCase{"SletFBPakkeWithAnEmptyParent",
+                                  [](TFieldOperations& ops) { ops.SletFBPakke(2, 1, Year, true); }, "",
+                                  "BHD 3:-; MFP; MFB; PRB"},
+                      TChangeCase{"SletFBPakkeUnknown",
+                                  [](TFieldOperations& ops) { ops.SletFBPakke(99, MissingInt, Year, true); },
+                                  "¤0 Databasefejl. ForbrugsPakke:99 kan ikke lokaliseres", Demo2004},
+                      TChangeCase{"SletBehandlingTakesEverythingUnderIt",
+                                  [](TFieldOperations& ops) { ops.SletBehandling(2, MissingInt, Year); }, "",
+                                  "BHD 3:-; MFP; MFB; PRB"},
+                      TChangeCase{"SletBehandlingUnknown",
+                                  [](TFieldOperations& ops) { ops.SletBehandling(99, MissingInt, Year); },
+                                  "¤0 Databasefejl. Behandling: 99 kan ikke lokaliseres", Demo2004},
+                      TChangeCase{"SletProblemer", [](TFieldOperations& ops) { ops.SletProblemer(2, Year); },
+                                  "", "BHD 2:- 3:-; MFP 2@1/-; MFB 2@1=150 3@2=80; PRB"}),
+    [](const ::testing::TestParamInfo<TChangeCase>& param) { return std::string(param.param.name); });
+
+// Store 1 of the member from harvest year 2003 (utilisation value 70) with two supplies: 60 t with
+// 300 kg N and 40 t with 100 kg N, so it holds 100 t and 400 kg N; store 2 from 2004, empty.
+// Treatment 10 on crop 2 (1 June 2004, 3.5 ha) holds an empty store package 20.
+class StoreConsumptionTest : public FieldOperationsTest {
+protected:
+    void SetUp() override {
+        FieldOperationsTest::SetUp();
+        PutStoreRow(1, 2003, MissingInt);
+        PutStoreRow(2, 2004, MissingInt);
+        PutEvent(1001, 1, {2003, 9, 1}, 60, 300, 60, 50);
+        PutEvent(1002, 1, {2003, 10, 1}, 40, 100, 20, 100);
+        auto t = test::NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);
+        t.BHD_ID = 10;
+        t.BHD_MARKAFGR_ID = 2;
+        PutFieldText(t.BHD_EJENDOM_ID, "1234");
+        t.BHD_HOSTAAR = Year;
+        t.BHD_DATO = {2004, 6, 1};
+        t.BHD_AREAL = 3.5;
+        PutMark(M_BEHANDLING, t);
+        auto p = Package(10, 40);
+        p.MFP_ID = 20;
+        p.MFP_MARKAFGR_ID = 2;
+        p.MFP_LOBENR = 1;
+        PutFieldText(p.MFP_EJENDOM_ID, "1234");
+        PutMark(M_MARKFORBRUGSPAKKE, p);
+    }
+    void PutStoreRow(int32_t id, int32_t created, int32_t closed, const char* machine = "") {
+        auto s = test::NullRec<fr::TRec_M_GDNLAGER>(M_GDNLAGER);
+        s.GLG_ID = id;
+        PutFieldText(s.GLG_EJENDOM_ID, "1234");
+        PutFieldText(s.GLG_NAVN, "Gyllebeholder");
+        PutFieldText(s.GLG_MASKINFORBRUGREF, machine);
+        s.GLG_OPRETTET = created;
+        s.GLG_NEDLAGT = closed;
+        s.GLG_NUDNYTVAERDI = 70;
+        PutMark(M_GDNLAGER, s);
+    }
+    // A one-day event of a store under its own utilisation requirement.
+    void PutEvent(int32_t id, int32_t type, TDateRec day, double amount, double n, double p, int32_t udnKrav,
+                  int32_t consumption = MissingInt) {
+        auto e = test::NullRec<fr::TRec_M_HUSDYRGDNHAEND>(M_HUSDYRGDNHAEND);
+        e.GHN_ID = id;
+        PutFieldText(e.GHN_EJENDOM_ID, "1234");
+        e.GHN_GDNLAGER_ID = 1;
+        e.GHN_HAENDTYPE = type;
+        e.GHN_STARTDATO = e.GHN_SLUTDATO = day;
+        e.GHN_AAR = DatoToHostAar(day);
+        e.GHN_MAENGDE = amount;
+        e.GHN_N = n;
+        e.GHN_P = p;
+        e.GHN_UDNKRAV = udnKrav;
+        e.GHN_MINFAKTOR = 0.5;
+        e.GHN_LOVKRAVNR = -1;
+        e.GHN_REF_ID = consumption;
+        PutMark(M_HUSDYRGDNHAEND, e);
+    }
+    fr::TRec_M_BEHANDLING StoredTreatment(int32_t id) {
+        fr::TRec_M_BEHANDLING t{};
+        for (const auto& r : Stored<fr::TRec_M_BEHANDLING>(M_BEHANDLING))
+            if (r.BHD_ID == id)
+                t = r;
+        return t;
+    }
+    // The withdrawals (type 3) and opening stocks (type 5) of the years 2004 and 2005 by id:
+    // "id:store/type/amount/N/GHN_UDNKRAV/GHN_EXTRADATA/consumption", "*" when this user stamped it.
+    std::string Events() {
+        auto& b = Buffer<TDBBYear>(M_HUSDYRGDNHAEND);
+        b.Clear();
+        std::map<int32_t, std::string> rows;
+        for (int32_t year : {2004, 2005})
+            for (int32_t i = 1; i <= b.RecCountForYear(year); ++i) {
+                const auto& e = *static_cast<const fr::TRec_M_HUSDYRGDNHAEND*>(b.RecForYear(i, year));
+                if (e.GHN_HAENDTYPE != 3 && e.GHN_HAENDTYPE != 5)
+                    continue;
+                std::ostringstream out;
+                out << e.GHN_ID << ":" << e.GHN_GDNLAGER_ID << "/" << e.GHN_HAENDTYPE << "/" << e.GHN_MAENGDE
+                    << "/" << e.GHN_N << "/" << e.GHN_UDNKRAV << "/" << FieldText(e.GHN_EXTRADATA) << "/"
+                    << (IsMissingInt(e.GHN_REF_ID) ? std::string("-") : std::to_string(e.GHN_REF_ID))
+                    << (FieldText(e.GHN_REDIGERETAF) == "PD1" ? "*" : "");
+                rows[e.GHN_ID] = out.str();
+            }
+        std::string text;
+        for (auto& [id, row] : rows)
+            text += (text.empty() ? "" : " ") + row;
+        return text;
+    }
+    fr::TRec_M_MARKFORBRUG StoreConsumption(int32_t packageId, double amount, int32_t store) {
+        auto c = Consumption(packageId, MissingInt, amount);
+        c.MFB_FORBRUGSSPEC = store;
+        return c;
+    }
+};
+
+const char* const StoreState = "BHD 2:- 3:- 10:3.5; MFP 2@1/- 20@1/40; MFB 2@1=150 3@2=80; PRB 2";
+
+struct TStoreCase {
+    const char* name;
+    TFbThKind kind;
+    int32_t closed;      // the store's last harvest year
+    const char* machine; // the store's machine
+    bool useEventNumber;
+    int32_t packageId; // of a kind-2 consumption
+    bool created;
+    const char* box;    // "" none
+    const char* error;  // EKvMissingData, "" none
+    const char* state;  // State() afterwards
+    const char* events; // Events() afterwards
+};
+
+class StoreConsumptionCreateTest : public StoreConsumptionTest,
+                                   public ::testing::WithParamInterface<TStoreCase> {};
+
+// The demo member's highest ids: consumption 3, event 1002; here treatment 10, package 20.
+TEST_P(StoreConsumptionCreateTest, AStoreConsumptionComesWithItsWithdrawalOrNotAtAll) {
+    const TStoreCase& k = GetParam();
+    PutStoreRow(3, 2003, k.closed, k.machine);
+    ASSERT_EQ(State(), StoreState);
+    TFieldOperations ops(ids, figures);
+    auto t = test::NullRec<fr::TRec_M_BEHANDLING>(M_BEHANDLING);
+    t.BHD_DATO = {2004, 6, 1};
+    t.BHD_AREAL = 3.5;
+    auto p = Package(10, 40);
+    auto c = StoreConsumption(k.packageId, 4, 3);
+    try {
+        EXPECT_EQ(ops.TilfojGdnForbrug(k.kind, 2, t, 12, k.useEventNumber, c, p), k.created);
+        EXPECT_STREQ("", k.error);
+    } catch (const EKvMissingData& e) {
+        EXPECT_STREQ(e.what(), k.error);
+    }
+    if (*k.box == '\0')
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    else
+        EXPECT_EQ(boxes, std::vector<std::string>{k.box});
+    EXPECT_EQ(State(), k.state);
+    EXPECT_EQ(Events(), k.events);
+    if (k.created) {
+        EXPECT_EQ(FieldText(c.MFB_FORBRUGSTYPEREF), "1003") << "the consumption names its event";
+        EXPECT_EQ(c.MFB_FORBRUGSPAKKE_ID, p.MFP_ID);
+    }
+}
+
+const char* const StoreGone =
+    "PDA -> Zuzi | Et husdyrgødningsforbrug, som refererer til et ikke-eksisterende "
+    "husdyrgødningslager 1.6.2004, er ikke blevet kopieret | Ok";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreConsumptionCreateTest,
+    ::testing::Values(
+        // 14 t of the store's 100 t: 56 kg N at the supplies' (50 × 300 + 100 × 100) / 400 = 62.5 %.
+        TStoreCase{"IntoItsPackage", fbthNytForbrug, MissingInt, "", false, 20, true, "", "",
+                   "BHD 2:- 3:- 10:3.5; MFP 2@1/- 20@1/40; MFB 2@1=150 3@2=80 4@1=4*; PRB 2",
+                   "1003:3/3/-14/0/0/70/4*"},
+        TStoreCase{"WithTheEventNumber", fbthNytForbrug, MissingInt, "", true, 20, true, "", "",
+                   "BHD 2:- 3:- 10:3.5; MFP 2@1/- 20@1/40; MFB 2@1=150 3@2=80 4@1=4*; PRB 2",
+                   "1003:3/3/-14/0/0/12/4*"},
+        TStoreCase{
+            "NewTreatmentWithTheStoresMachine", fbthNyBehandling, MissingInt, "Gyllevogn", false, MissingInt,
+            true, "", "",
+            "BHD 2:- 3:- 10:3.5 11:3.5*; MFP 2@1/- 20@1/40 21@1/40* 22@2/25*; MFB 2@1=150 3@2=80 4@1=4* "
+            "5@1=4*; PRB 2",
+            "1003:3/3/-14/0/0/70/4*"},
+        TStoreCase{"StoreClosedBeforeTheDayCreatesNoTreatment", fbthNyBehandling, 2003, "Gyllevogn", false,
+                   MissingInt, false, StoreGone, "", StoreState, ""},
+        TStoreCase{"StoreClosedBeforeTheDayCreatesNoPackage", fbthNyPakke, 2003, "Gyllevogn", false,
+                   MissingInt, false, StoreGone, "", StoreState, ""},
+        TStoreCase{"StoreClosedBeforeTheDay", fbthNytForbrug, 2003, "", false, 20, false, StoreGone, "",
+                   StoreState, ""},
+        TStoreCase{"UnknownPackage", fbthNytForbrug, MissingInt, "", false, 99, false, "",
+                   "¤0 Databasefejl. ForbrugsPakke:99 kan ikke lokaliseres", StoreState, ""}),
+    [](const ::testing::TestParamInfo<TStoreCase>& param) { return std::string(param.param.name); });
+
+struct TStoreDeletionCase {
+    const char* name;
+    bool secondConsumption; // consumption 32 (event 1006) beside 30 in the store package
+    bool fertiliser;        // a fertiliser package 23 in the treatment
+    const char* state;      // State() afterwards
+    const char* events;     // Events() afterwards
+};
+
+class StoreConsumptionDeletionTest : public StoreConsumptionTest,
+                                     public ::testing::WithParamInterface<TStoreDeletionCase> {};
+
+// Treatment 10's store package 20 holds consumption 30 (event 1005); its spreading machine
+// package 21 (consumption 31) and spreading package 22 go with the last store manure.
+TEST_P(StoreConsumptionDeletionTest, DeletingAStoreConsumptionTakesWhatItLeavesEmpty) {
+    const TStoreDeletionCase& k = GetParam();
+    const auto put = [&](int32_t id, int32_t package, int32_t lobenr, const char* ref) {
+        auto c = StoreConsumption(package, 4, 1);
+        c.MFB_ID = id;
+        c.MFB_LOBENR = lobenr;
+        c.MFB_MARKAFGR_ID = 2;
+        PutFieldText(c.MFB_EJENDOM_ID, "1234");
+        PutFieldText(c.MFB_FORBRUGSTYPEREF, ref);
+        PutMark(M_MARKFORBRUG, c);
+    };
+    const auto putPackage = [&](int32_t id, int32_t type, int32_t lobenr) {
+        auto p = Package(10, type);
+        p.MFP_ID = id;
+        p.MFP_MARKAFGR_ID = 2;
+        p.MFP_LOBENR = lobenr;
+        PutFieldText(p.MFP_EJENDOM_ID, "1234");
+        PutMark(M_MARKFORBRUGSPAKKE, p);
+    };
+    put(30, 20, 1, "1005");
+    PutEvent(1005, 3, {2004, 6, 1}, -14, -56, -11.2, 62, 30);
+    if (k.secondConsumption) {
+        put(32, 20, 2, "1006");
+        PutEvent(1006, 3, {2004, 6, 1}, -7, -28, -5.6, 62, 32);
+    }
+    putPackage(21, 25, 2);
+    put(31, 21, 1, "GYLLEVOGN");
+    putPackage(22, 55, 3);
+    if (k.fertiliser)
+        putPackage(23, 30, 4);
+    TFieldOperations ops(ids, figures);
+    ops.SletGdnForbrug(30, Year);
+    EXPECT_EQ(State(), k.state);
+    EXPECT_EQ(Events(), k.events);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreConsumptionDeletionTest,
+    ::testing::Values(
+        TStoreDeletionCase{"TheOnlyOneTakesTheTreatment", false, false,
+                           "BHD 2:- 3:-; MFP 2@1/-; MFB 2@1=150 3@2=80; PRB 2", ""},
+        TStoreDeletionCase{
+            "AFertiliserKeepsTheSpreading", false, true,
+            "BHD 2:- 3:- 10:3.5; MFP 2@1/- 21@1/25* 22@2/55* 23@3/30*; MFB 2@1=150 3@2=80 31@1=4; "
+            "PRB 2",
+            ""},
+        TStoreDeletionCase{"ASecondOneKeepsThePackage", true, false,
+                           "BHD 2:- 3:- 10:3.5; MFP 2@1/- 20@1/40 21@2/25 22@3/55; MFB 2@1=150 3@2=80 31@1=4 "
+                           "32@1=4*; PRB 2",
+                           "1006:1/3/-7/-28/62//32"}),
+    [](const ::testing::TestParamInfo<TStoreDeletionCase>& param) { return std::string(param.param.name); });
+
+// With the agent of an import, the store's later withdrawal (10 t on 1 July) and the next year's
+// opening stock follow every change of an earlier withdrawal: booked, moved to another store,
+// deleted.
+TEST_F(StoreConsumptionTest, TheAgentBooksTheStoresLaterWithdrawalsAgain) {
+    PutEvent(1004, 3, {2004, 7, 1}, -10, -40, -8, 62, 3);
+    std::vector<std::string> probes;
+    engine.LogStart = [&](const std::string& name, const std::string& what) {
+        probes.push_back(name + " " + what);
+    };
+    engine.LogLeave = [&](const std::string& name, const std::string& what) {
+        probes.push_back(name + " /" + what);
+    };
+    engine.LogMsg = [&](const std::string& name, const std::string& text) {
+        probes.push_back(name + " " + text);
+    };
+    THusdyrGdnHaendAgent& agent = THusdyrGdnHaendAgent::Create(figures, ids);
+    engine.Host().SetAar(Year);
+    TFieldOperations ops(ids, figures, &agent);
+    fr::TRec_M_BEHANDLING t{};
+    fr::TRec_M_MARKFORBRUGSPAKKE p{};
+    auto c = StoreConsumption(20, 4, 1);
+    ASSERT_TRUE(ops.TilfojGdnForbrug(fbthNytForbrug, 2, t, 0, false, c, p));
+    // 86 t with 344 kg N are left for 1 July; the remainder's utilisation is 62.58 %. The next
+    // year opens with 76 t.
+    EXPECT_EQ(Events(), "1004:1/3/-10/-40/63//3* 1005:1/3/-14/-56/62/70/4* 1006:1/5/76/304/62/625000/-*");
+    EXPECT_NE(std::find(probes.begin(), probes.end(), "HusdyrGdnHaendAgent Trigger"), probes.end());
+    EXPECT_NE(std::find(probes.begin(), probes.end(), "GdnFunc Lager: 1"), probes.end());
+    for (const char* routine :
+         {"HusdyrGdnHaendAgent Trigger", "GdnFunc JusterLagerUdtag", "GdnFunc UdfyldLagerUdtag"}) {
+        const std::string name(routine);
+        const std::string leave = name.substr(0, name.find(' ')) + " /" + name.substr(name.find(' ') + 1);
+        EXPECT_GT(std::count(probes.begin(), probes.end(), name), 0) << name;
+        EXPECT_EQ(std::count(probes.begin(), probes.end(), name),
+                  std::count(probes.begin(), probes.end(), leave))
+            << name;
+    }
+
+    // Moved to store 2: store 1's later withdrawal and opening see the full store again (62.5 %
+    // to even).
+    c.MFB_FORBRUGSSPEC = 2;
+    ops.RetForbrug(c, MissingInt);
+    ops.RetGdnHaendelse(StoredTreatment(10), c, false, 0);
+    EXPECT_EQ(Events(), "1004:1/3/-10/-40/62//3* 1005:2/3/-14/0/0/70/4* 1006:1/5/90/360/62/625000/-* "
+                        "1007:2/5/-14/0/0/0/-*");
+    // Back to store 1 and deleted: the same.
+    c.MFB_FORBRUGSSPEC = 1;
+    ops.RetForbrug(c, MissingInt);
+    ops.RetGdnHaendelse(StoredTreatment(10), c, false, 0);
+    EXPECT_EQ(Events(), "1004:1/3/-10/-40/63//3* 1005:1/3/-14/-56/62/70/4* 1006:1/5/76/304/62/625000/-* "
+                        "1007:2/5/0/0/0/0/-*");
+    ops.SletGdnForbrug(c.MFB_ID, Year);
+    EXPECT_EQ(Events(), "1004:1/3/-10/-40/62//3* 1006:1/5/90/360/62/625000/-* 1007:2/5/0/0/0/0/-*");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    engine.LogStart = nullptr;
+    engine.LogLeave = nullptr;
+    engine.LogMsg = nullptr;
+}
+
 struct TMachineCase {
     const char* name;
     std::optional<double> setting; // the group-10 row, none when unset
@@ -198,7 +683,7 @@ TEST_P(FieldOperationsMachineTest, AStoreSpreadGetsOneMachineConsumptionPerMachi
     PutStore(k.storeMachine);
     if (k.setting)
         PutSetting(*k.setting);
-    TFieldOperations ops(ids);
+    TFieldOperations ops(ids, figures);
     fr::TRec_M_BEHANDLING t{};
     auto p = Package(2, 40);
     auto c = Consumption(MissingInt, MissingInt, 25);
@@ -286,7 +771,7 @@ TEST_P(FieldOperationsLinkTest, TheMachineLinkTableNamesTheMachineOfAnInput) {
     fertiliser.HAG_GDNTYP = 2;
     AddToBuffer(M_HANDGDN, fertiliser);
 
-    TFieldOperations ops(ids);
+    TFieldOperations ops(ids, figures);
     fr::TRec_M_BEHANDLING t{};
     auto p = Package(2, k.inputType);
     auto c = Consumption(MissingInt, MissingInt, 4);

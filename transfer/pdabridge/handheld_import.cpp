@@ -1,14 +1,11 @@
 // The handheld import: three passes over M_SYNC, treatments, packages and consumptions, each row
 // decided against the field database (missing parent, locked year, deleted crop, newer field
 // data, registration) with the user's answers and updated, created, deleted or ignored with its
-// children. A consumption of manure from a store carries its withdrawal event, booked with the
-// store's content on the day; the store's later withdrawals are booked again after it.
+// children through the field operations. A consumption of manure from a store carries its
+// withdrawal event; the manure-event agent books the store's later withdrawals again.
 #include "transfer/pdabridge/handheld_import.h"
 
-#include <algorithm>
 #include <cctype>
-#include <climits>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -18,15 +15,12 @@
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/yes_no.h"
-#include "datalayer/buffers/init_record.h"
 #include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_classes_fixed.h"
 #include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/normbuffers/norm_ref.h"
-#include "datalayer/normbuffers/opt_id_stamp.h"
-#include "datalayer/propertybuffers/manure_event_buffer.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/dyrk_func.h"
 #include "fieldplan/keyfigures/host_aar.h"
@@ -34,8 +28,6 @@
 #include "fieldplan/keyfigures/norm_data.h"
 #include "platform/delphi_format.h"
 #include "platform/platform_errors.h"
-#include "transfer/keyfigures/transfer_figures.h"
-#include "transfer/pdabridge/child_table.h"
 #include "transfer/pdabridge/date_texts.h"
 #include "transfer/pdabridge/field_operations.h"
 #include "transfer/pdabridge/pda_codes.h"
@@ -51,17 +43,8 @@ namespace {
 
 constexpr const char* Caption = "PDA -> Zuzi";
 constexpr int32_t ManureFromStore = 40;
-// The packages that go with a spread of fertiliser: spreading machine work and its activity.
-constexpr int32_t Fertiliser = 30;
-constexpr int32_t SpreadingMachine = 25;
-constexpr int32_t SpreadingActivity = 55;
-constexpr int32_t OpeningStock = 5;
-
 const char* const MsgStoreGone = "Behandlingen fra Marvik vedrørende:\r\n   [%0:s] \r\n kan ikke indlæses da "
                                  "gødningslageret er nedlagt eller slettet i Zuzi.";
-const char* const MsgStoreGoneOnDay = "¤0 Et husdyrgødningsforbrug, som refererer til et ikke-eksisterende "
-                                      "husdyrgødningslager %0:s, er ikke blevet kopieret";
-const char* const MsgEventMissing = "¤0 Manglende GødningsHændelse i databasen: %0:s";
 
 const char* const MsgYearLocked =
     "Behandlingen fra Marvik vedrørende\r\n   [%0:s] \r\nkan ikke indlæses da høståret som der ønskes "
@@ -127,25 +110,13 @@ struct TFamily {
 
 class THandheldImport {
 public:
-    THandheldImport(TPdaBridgeLibrary& library, TTransferTables& tables, bool& tidyUpNeeded)
-        : library_(library), tables_(tables), tidy_(tidyUpNeeded),
+    THandheldImport(TPdaBridgeLibrary& library, TFieldOperations& operations, TTransferTables& tables,
+                    bool& tidyUpNeeded)
+        : library_(library), operations_(operations), tables_(tables), tidy_(tidyUpNeeded),
           treatments_(RequiredBufferOf<TDBBBehandling>(M_BEHANDLING, "ImportHandheldChanges")),
-          packages_{RequiredBufferOf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE, "ImportHandheldChanges"),
-                    M_MARKFORBRUGSPAKKE,
-                    &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_ID,
-                    &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_BEHANDLING_ID,
-                    &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_LOBENR,
-                    "forbrugspakke"},
-          consumptions_{RequiredBufferOf<TDBBMarkForbrug>(M_MARKFORBRUG, "ImportHandheldChanges"),
-                        M_MARKFORBRUG,
-                        &fr::TRec_M_MARKFORBRUG::MFB_ID,
-                        &fr::TRec_M_MARKFORBRUG::MFB_FORBRUGSPAKKE_ID,
-                        &fr::TRec_M_MARKFORBRUG::MFB_LOBENR,
-                        "forbrug"},
-          problems_(RequiredBufferOf<TDBBProblem>(M_PROBLEM, "ImportHandheldChanges")),
-          events_(RequiredBufferOf<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND, "ImportHandheldChanges")),
-          figures_(library.Engine()), crops_(std::make_unique<TMarkAfgrList>(NormEnv().Notifications, MissingInt)),
-          operations_(library.UniqueIds()) {}
+          packages_(RequiredBufferOf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE, "ImportHandheldChanges")),
+          consumptions_(RequiredBufferOf<TDBBMarkForbrug>(M_MARKFORBRUG, "ImportHandheldChanges")),
+          crops_(std::make_unique<TMarkAfgrList>(NormEnv().Notifications, MissingInt)) {}
 
     // -1, or -2 when the user aborted.
     int32_t Run() {
@@ -280,7 +251,7 @@ private:
             const int32_t id = f.Consumption.MFB_FORBRUGSPAKKE_ID;
             if (auto* p = Find(tables_.Pakker, &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_ID, id))
                 f.Package = *p;
-            else if (!FieldRecord(packages_.Buffer, id, f.Consumption.MFB_HOSTAAR, f.Package,
+            else if (!FieldRecord(packages_, id, f.Consumption.MFB_HOSTAAR, f.Package,
                                   &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_ID,
                                   &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_HOSTAAR,
                                   &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_EJENDOM_ID)) {
@@ -317,15 +288,14 @@ private:
                                                 &fr::TRec_M_BEHANDLING::BHD_EJENDOM_ID, fieldTreatment);
         } else if (pass == PackagePass) {
             fr::TRec_M_MARKFORBRUGSPAKKE field{};
-            std::tie(found, newer) =
-                FoundNewer(packages_.Buffer, f.Package, &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_ID,
-                           &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_OPTID,
-                           &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_EJENDOM_ID, field);
+            std::tie(found, newer) = FoundNewer(packages_, f.Package, &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_ID,
+                                                &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_OPTID,
+                                                &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_EJENDOM_ID, field);
         } else {
             fr::TRec_M_MARKFORBRUG field{};
-            std::tie(found, newer) = FoundNewer(
-                consumptions_.Buffer, f.Consumption, &fr::TRec_M_MARKFORBRUG::MFB_ID,
-                &fr::TRec_M_MARKFORBRUG::MFB_OPTID, &fr::TRec_M_MARKFORBRUG::MFB_EJENDOM_ID, field);
+            std::tie(found, newer) = FoundNewer(consumptions_, f.Consumption, &fr::TRec_M_MARKFORBRUG::MFB_ID,
+                                                &fr::TRec_M_MARKFORBRUG::MFB_OPTID,
+                                                &fr::TRec_M_MARKFORBRUG::MFB_EJENDOM_ID, field);
             if (found)
                 f.MarkStoreId = field.MFB_FORBRUGSSPEC;
         }
@@ -374,28 +344,13 @@ private:
     void ActOnTreatment(int32_t decision, size_t syncIndex, fr::TRec_M_BEHANDLING& t) {
         const int32_t year = t.BHD_HOSTAAR;
         switch (decision) {
-        case 1: {
-            fr::TRec_M_BEHANDLING rec = t;
-            PutFieldText(rec.BHD_EJENDOM_ID, NormEnv().MemberNo);
-            int32_t index = 0;
-            if (treatments_.Find(&rec, index))
-                throw EKvMissingData(
-                    Format("¤0 Databasefejl. Behandling: %0:d kan ikke lokaliseres", {t.BHD_ID}));
-            rec = t;
-            SetOptIdStamp(M_BEHANDLING, &rec);
-            if (!treatments_.UpdateForYear(&rec, index, year))
-                throw EKvFatalErr(
-                    Format("¤0 Databasefejl. Behandling: %0:d kan ikke lokaliseres", {t.BHD_ID}));
+        case 1:
+            operations_.RetBehandling(t, MissingInt);
             break;
-        }
         case 2: {
             const int32_t oldId = t.BHD_ID;
             fr::TRec_M_BEHANDLING created = t;
-            created.BHD_ID = library_.UniqueIds().GET_UNIK_BHD_ID();
-            SetOptIdStamp(M_BEHANDLING, &created);
-            if (!treatments_.InsertForYear(&created, year))
-                throw EKvFatalErr(
-                    Format("¤0 Databasefejl. Kunne ikke oprette behandling med ID: %0:d", {created.BHD_ID}));
+            operations_.TilfojBehandling(t.BHD_MARKAFGR_ID, created);
             PdaLog(Format("Behandling oprettet med BHDid %0:d ", {created.BHD_ID}), 50);
             Renumber(syncIndex, created.BHD_ID);
             for (auto& p : tables_.Pakker)
@@ -405,7 +360,7 @@ private:
             break;
         }
         case 3:
-            DeleteTreatment(t.BHD_ID, year);
+            operations_.SletBehandling(t.BHD_ID, MissingInt, year);
             tidy_ = true;
             break;
         case -1:
@@ -422,13 +377,9 @@ private:
 
     void ActOnPackage(int32_t decision, size_t syncIndex, TFamily& f) {
         fr::TRec_M_MARKFORBRUGSPAKKE& p = f.Package;
-        const int32_t year = p.MFP_HOSTAAR;
-        const std::string missing =
-            Format("¤0 Databasefejl. Forbrugspakke:%0:d kan ikke lokaliseres", {p.MFP_ID});
         switch (decision) {
         case 1:
-            PutFieldText(p.MFP_EJENDOM_ID, NormEnv().MemberNo);
-            packages_.Update(p, year, missing);
+            operations_.RetFBPakke(p, MissingInt);
             break;
         case 2: {
             const int32_t oldId = p.MFP_ID;
@@ -445,7 +396,7 @@ private:
             break;
         }
         case 3:
-            DeletePackage(p, year);
+            operations_.SletFBPakke(p.MFP_ID, MissingInt, p.MFP_HOSTAAR, false);
             tidy_ = true;
             break;
         case -1:
@@ -461,36 +412,29 @@ private:
     void ActOnConsumption(int32_t decision, size_t syncIndex, TFamily& f) {
         fr::TRec_M_MARKFORBRUG& c = f.Consumption;
         const int32_t year = c.MFB_HOSTAAR;
-        const std::string missing = Format("¤0 Databasefejl. Forbrug:%0:d kan ikke lokaliseres", {c.MFB_ID});
+        const bool fromStore = f.Package.MFP_FORBRUGSTYPENR == ManureFromStore;
         switch (decision) {
         case 1:
-            PutFieldText(c.MFB_EJENDOM_ID, NormEnv().MemberNo);
-            if (f.Package.MFP_FORBRUGSTYPENR != ManureFromStore) {
-                consumptions_.Update(c, year, missing);
+            if (!fromStore) {
+                operations_.RetForbrug(c, MissingInt);
             } else if (f.MarkStoreId == c.MFB_FORBRUGSSPEC) {
-                consumptions_.Update(c, year, missing);
-                RetGdnHaendelse(f.Treatment, c);
+                operations_.RetForbrug(c, MissingInt);
+                operations_.RetGdnHaendelse(f.Treatment, c, false, MissingInt);
             } else {
                 // Another store: a new consumption with its own withdrawal replaces the old one.
-                const fr::TRec_M_MARKFORBRUG old = consumptions_.Record(consumptions_.IndexOf(c, year, missing), year);
-                if (CreateConsumption(syncIndex, f)) {
-                    fr::TRec_M_MARKFORBRUGSPAKKE package;
-                    fr::TRec_M_BEHANDLING treatment;
-                    SkafMFPogBHD(old.MFB_ID, MissingInt, year, package, treatment);
-                    DeleteWithdrawal(treatment, old);
-                    consumptions_.Remove(old, year, missing);
-                }
+                const int32_t oldId = c.MFB_ID;
+                if (CreateConsumption(syncIndex, f))
+                    operations_.SletForbrug(oldId, MissingInt, year, false);
             }
             break;
         case 2:
             CreateConsumption(syncIndex, f);
             break;
         case 3:
-            PutFieldText(c.MFB_EJENDOM_ID, NormEnv().MemberNo);
-            if (f.Package.MFP_FORBRUGSTYPENR == ManureFromStore)
-                SletGdnForbrug(c, year);
+            if (fromStore)
+                operations_.SletGdnForbrug(c.MFB_ID, year);
             else
-                consumptions_.Remove(c, year, missing);
+                operations_.SletForbrug(c.MFB_ID, MissingInt, year, false);
             tidy_ = true;
             break;
         case -1:
@@ -502,30 +446,24 @@ private:
         }
     }
 
-    // The consumption created in its package, a store consumption with its withdrawal; false when
-    // its store did not exist on the treatment's day (reported, nothing created).
+    // The consumption created in its package of the field database, a store consumption with its
+    // withdrawal; false when its store did not exist on the treatment's day (reported, nothing
+    // created).
     bool CreateConsumption(size_t syncIndex, TFamily& f) {
-        const fr::TRec_M_MARKFORBRUG& c = f.Consumption;
-        const int32_t year = c.MFB_HOSTAAR;
-        const bool fromStore = f.Package.MFP_FORBRUGSTYPENR == ManureFromStore;
-        if (fromStore && !StoreExistsOn(c.MFB_FORBRUGSSPEC, f.Treatment.BHD_DATO)) {
-            PdaErrorBox(Format(MsgStoreGoneOnDay, {DatoTekst(f.Treatment.BHD_DATO)}));
-            return false;
-        }
-        // The handheld lists its machine consumptions itself: none is added automatically.
-        fr::TRec_M_MARKFORBRUG created = c;
-        created.MFB_ID = library_.UniqueIds().GET_UNIK_MFB_ID();
+        fr::TRec_M_MARKFORBRUG created = f.Consumption;
         created.MFB_FORBRUGSPAKKE_ID = f.Package.MFP_ID;
-        created.MFB_MARKAFGR_ID = f.Treatment.BHD_MARKAFGR_ID;
-        int32_t eventId = MissingInt;
-        if (fromStore) {
-            eventId = library_.UniqueIds().GET_UNIK_GHN_ID();
-            PutFieldText(created.MFB_FORBRUGSTYPEREF, std::to_string(eventId));
+        fr::TRec_M_MARKFORBRUGSPAKKE package{};
+        fr::TRec_M_BEHANDLING treatment{};
+        const int32_t crop = f.Treatment.BHD_MARKAFGR_ID;
+        if (f.Package.MFP_FORBRUGSTYPENR == ManureFromStore) {
+            if (!operations_.TilfojGdnForbrug(fbthNytForbrug, crop, treatment, MissingInt, false, created,
+                                              package))
+                return false;
+        } else {
+            // The handheld lists the machine consumptions of its other inputs itself.
+            int32_t machinePos = NoMachineConsumption;
+            operations_.TilfojForbrug(fbthNytForbrug, crop, treatment, machinePos, created, package);
         }
-        consumptions_.InsertAt(created, year,
-                               Format("¤0 Databasefejl. Kunne ikke oprette forbrug med ID: %0:d", {created.MFB_ID}));
-        if (fromStore)
-            BookWithdrawal(f.Treatment, created, eventId);
         PdaLog(Format("Markforbrug oprettet med MFBid %0:d ", {created.MFB_ID}), 100);
         Renumber(syncIndex, created.MFB_ID);
         tidy_ = true;
@@ -542,195 +480,22 @@ private:
                 tables_.NegateSyncStatus("MFB", c.MFB_ID);
     }
 
-    // The year and position of the withdrawal event of a store consumption in the treatment's
-    // year; MissingInt when the event is not there.
-    int32_t EventPosition(const fr::TRec_M_BEHANDLING& t, const fr::TRec_M_MARKFORBRUG& c, int32_t& year) {
-        year = DatoToHostAar(t.BHD_DATO);
-        const std::string ref = FieldText(c.MFB_FORBRUGSTYPEREF);
-        char* end = nullptr;
-        const long id = std::strtol(ref.c_str(), &end, 10);
-        if (ref.empty() || *end != '\0' || id <= 0 || id > INT32_MAX)
-            return MissingInt;
-        return YearPositionOfId(events_, static_cast<int32_t>(id), year);
-    }
-
-    // The withdrawal event of a store consumption just inserted, and the store's later
-    // withdrawals booked again.
-    void BookWithdrawal(const fr::TRec_M_BEHANDLING& t, const fr::TRec_M_MARKFORBRUG& c, int32_t eventId) {
-        fr::TRec_M_HUSDYRGDNHAEND e;
-        InitRecord(TCatalogueGeneration{FieldGeneration}, M_HUSDYRGDNHAEND, &e);
-        e.GHN_ID = eventId;
-        FillStoreConsumptionEvent(figures_, t, c, e);
-        if (!events_.InsertEvent(&e, e.GHN_AAR))
-            throw EKvFatalErr(
-                Format("¤0 Databasefejl. Kunne ikke oprette husdyrgødningshændelse med ID: %0:d", {eventId}));
-        RebookAfter(e.GHN_GDNLAGER_ID, e.GHN_STARTDATO);
-    }
-
-    // The store's withdrawals after the day take the changed content.
-    void RebookAfter(int32_t storeId, const TDateRec& day) {
-        RebookFrom(storeId, DateTimeToDateRec(DateRecToDateTime(day) + 1));
-    }
-
-    // The store's withdrawals from the day on, and every following year's opening stock and
-    // withdrawals up to the last year with events.
-    void RebookFrom(int32_t storeId, const TDateRec& day) {
-        JusterLagerUdtag(figures_, storeId, day, &library_.UniqueIds());
-        int32_t lastYear = events_.LastYear();
-        const int32_t firstYear = events_.FirstYear();
-        if (IsMissingInt(lastYear) || IsMissingInt(firstYear))
-            return;
-        for (; lastYear >= firstYear; --lastYear) {
-            bool movement = false;
-            for (int32_t i = 1; i <= events_.RecCountForYear(lastYear) && !movement; ++i)
-                movement = static_cast<const fr::TRec_M_HUSDYRGDNHAEND*>(events_.RecForYear(i, lastYear))
-                               ->GHN_HAENDTYPE != OpeningStock;
-            if (movement)
-                break;
-        }
-        for (int32_t year = DatoToHostAar(day) + 1; year <= lastYear; ++year)
-            JusterLagerUdtag(figures_, storeId, TDateRec{static_cast<int16_t>(year - 1), 8, 1},
-                             &library_.UniqueIds());
-    }
-
-    // The withdrawal event of an updated store consumption filled again from its store; a missing
-    // event is reported and left.
-    void RetGdnHaendelse(const fr::TRec_M_BEHANDLING& t, const fr::TRec_M_MARKFORBRUG& c) {
-        int32_t year = 0;
-        const int32_t pos = EventPosition(t, c, year);
-        if (IsMissingInt(pos)) {
-            PdaErrorBox(Format(MsgEventMissing, {FieldText(c.MFB_FORBRUGSTYPEREF)}));
-            return;
-        }
-        fr::TRec_M_HUSDYRGDNHAEND e;
-        events_.Get(pos, year, &e);
-        const int32_t formerStore = e.GHN_GDNLAGER_ID;
-        const TDateRec formerDay = e.GHN_STARTDATO;
-        FillStoreConsumptionEvent(figures_, t, c, e);
-        if (!events_.UpdateEvent(&e, pos, year))
-            throw EKvFatalErr(
-                Format("¤0 Databasefejl. Kunne ikke rette husdyrgødningshændelse med ID: %0:d", {e.GHN_ID}));
-        // The withdrawals that saw the event at its former store or day see it no more.
-        if (formerStore != e.GHN_GDNLAGER_ID || DatoToHostAar(formerDay) != e.GHN_AAR)
-            RebookAfter(formerStore, formerDay);
-        const bool movedLater = formerStore == e.GHN_GDNLAGER_ID &&
-                                DateRecToDateTime(formerDay) < DateRecToDateTime(e.GHN_STARTDATO);
-        RebookAfter(e.GHN_GDNLAGER_ID, movedLater ? formerDay : e.GHN_STARTDATO);
-    }
-
-    // The withdrawal event of a store consumption deleted (a missing one is reported and the
-    // deletion goes on), and the store's later withdrawals booked again.
-    void DeleteWithdrawal(const fr::TRec_M_BEHANDLING& t, const fr::TRec_M_MARKFORBRUG& c) {
-        int32_t year = 0;
-        const int32_t pos = EventPosition(t, c, year);
-        if (IsMissingInt(pos)) {
-            PdaErrorBox(Format(MsgEventMissing, {FieldText(c.MFB_FORBRUGSTYPEREF)}));
-            return;
-        }
-        fr::TRec_M_HUSDYRGDNHAEND e;
-        events_.Get(pos, year, &e);
-        if (!events_.DeleteEvent(pos, year))
-            throw EKvFatalErr(
-                Format("¤0 Databasefejl. Kunne ikke slette husdyrgødningshændelse med ID: %0:d", {e.GHN_ID}));
-        RebookFrom(e.GHN_GDNLAGER_ID, e.GHN_STARTDATO);
-    }
-
-    // A store consumption deleted with its event. When it was its package's only consumption the
-    // package goes; when the treatment then holds no fertiliser or store manure, its spreading
-    // packages go; an empty treatment goes last.
-    void SletGdnForbrug(const fr::TRec_M_MARKFORBRUG& c, int32_t year) {
-        const std::string missing = Format("¤0 Databasefejl. Forbrug:%0:d kan ikke lokaliseres", {c.MFB_ID});
-        const fr::TRec_M_MARKFORBRUG stored =
-            consumptions_.Record(consumptions_.IndexOf(c, year, missing), year);
-        fr::TRec_M_MARKFORBRUGSPAKKE package;
-        fr::TRec_M_BEHANDLING treatment;
-        SkafMFPogBHD(stored.MFB_ID, MissingInt, year, package, treatment);
-        DeleteWithdrawal(treatment, stored);
-        consumptions_.Remove(stored, year, missing);
-        if (!consumptions_.Under(package.MFP_ID, year).empty())
-            return;
-        DeletePackage(package, year);
-        const auto typeOf = [&](int32_t i) { return packages_.Record(i, year).MFP_FORBRUGSTYPENR; };
-        std::vector<int32_t> left = packages_.Under(treatment.BHD_ID, year);
-        if (std::none_of(left.begin(), left.end(),
-                         [&](int32_t i) { return typeOf(i) == Fertiliser || typeOf(i) == ManureFromStore; })) {
-            for (bool again = true; again;) {
-                again = false;
-                for (int32_t i : packages_.Under(treatment.BHD_ID, year))
-                    if (typeOf(i) == SpreadingMachine || typeOf(i) == SpreadingActivity) {
-                        DeletePackage(packages_.Record(i, year), year);
-                        again = true;
-                        break;
-                    }
-            }
-        }
-        if (packages_.Under(treatment.BHD_ID, year).empty())
-            DeleteTreatment(treatment.BHD_ID, treatment.BHD_HOSTAAR);
-    }
-
-    // The package with its problems and consumptions, after the later packages moved down.
-    void DeletePackage(fr::TRec_M_MARKFORBRUGSPAKKE p, int32_t year) {
-        PutFieldText(p.MFP_EJENDOM_ID, NormEnv().MemberNo);
-        const std::string missing =
-            Format("¤0 Databasefejl. ForbrugsPakke:%0:d kan ikke lokaliseres", {p.MFP_ID});
-        const fr::TRec_M_MARKFORBRUGSPAKKE stored =
-            packages_.Record(packages_.IndexOf(p, year, missing), year);
-        if (stored.MFP_FORBRUGSTYPENR == ManureFromStore) {
-            fr::TRec_M_BEHANDLING treatment{};
-            if (!FieldRecord(treatments_, stored.MFP_BEHANDLING_ID, year, treatment, &fr::TRec_M_BEHANDLING::BHD_ID,
-                             &fr::TRec_M_BEHANDLING::BHD_HOSTAAR, &fr::TRec_M_BEHANDLING::BHD_EJENDOM_ID))
-                throw EKvMissingData(Format("¤0 Databasefejl. Behandling:%0:d kan ikke lokaliseres",
-                                            {stored.MFP_BEHANDLING_ID}));
-            for (int32_t i : consumptions_.Under(p.MFP_ID, year))
-                DeleteWithdrawal(treatment, consumptions_.Record(i, year));
-        }
-        for (int32_t r = problems_.RecCountForYear(year); r >= 1; --r)
-            if (static_cast<const fr::TRec_M_PROBLEM*>(problems_.RecForYear(r, year))->PRB_FORBRUGSPAKKE_ID ==
-                    p.MFP_ID &&
-                !problems_.DeleteForYear(r, year))
-                throw EKvFatalErr(
-                    Format("¤0 Databasefejl. Kunne ikke slette problem for forbrugspakke: %0:d", {p.MFP_ID}));
-        const std::vector<int32_t> under = consumptions_.Under(p.MFP_ID, year);
-        for (auto it = under.rbegin(); it != under.rend(); ++it)
-            if (!consumptions_.Buffer.DeleteForYear(*it, year))
-                throw EKvFatalErr(
-                    Format("¤0 Databasefejl. Kunne ikke slette forbrug i forbrugspakke: %0:d", {p.MFP_ID}));
-        packages_.Remove(stored, year, missing);
-    }
-
-    void DeleteTreatment(int32_t id, int32_t year) {
-        for (std::vector<int32_t> under = packages_.Under(id, year); !under.empty();
-             under = packages_.Under(id, year))
-            DeletePackage(packages_.Record(under.front(), year), year);
-        fr::TRec_M_BEHANDLING rec{};
-        rec.BHD_ID = id;
-        rec.BHD_HOSTAAR = year;
-        PutFieldText(rec.BHD_EJENDOM_ID, NormEnv().MemberNo);
-        int32_t index = 0;
-        if (treatments_.Find(&rec, index))
-            throw EKvMissingData(Format("¤0 Databasefejl. Behandling: %0:d kan ikke lokaliseres", {id}));
-        if (!treatments_.DeleteForYear(index, year))
-            throw EKvFatalErr(Format("¤0 Databasefejl. Kunne ikke slette behandling: %0:d", {id}));
-    }
-
     TPdaBridgeLibrary& library_;
+    TFieldOperations& operations_;
     TTransferTables& tables_;
     bool& tidy_;
     TDBBBehandling& treatments_;
-    TChildTable<fr::TRec_M_MARKFORBRUGSPAKKE> packages_;
-    TChildTable<fr::TRec_M_MARKFORBRUG> consumptions_;
-    TDBBProblem& problems_;
-    TDBBHusdyrGdnHaend& events_;
-    TTransferKeyFigures figures_;
+    TDBBMarkForbrugsPakke& packages_;
+    TDBBMarkForbrug& consumptions_;
     std::unique_ptr<TMarkAfgrList> crops_;
-    TFieldOperations operations_;
 };
 
 } // namespace
 
-int32_t ImportHandheldChanges(TPdaBridgeLibrary& library, TTransferTables& tables, bool& tidyUpNeeded) {
+int32_t ImportHandheldChanges(TPdaBridgeLibrary& library, TFieldOperations& operations,
+                              TTransferTables& tables, bool& tidyUpNeeded) {
     tidyUpNeeded = false;
-    return THandheldImport(library, tables, tidyUpNeeded).Run();
+    return THandheldImport(library, operations, tables, tidyUpNeeded).Run();
 }
 
 } // namespace kv

@@ -5,11 +5,13 @@
 
 namespace kv {
 
+class TFieldOperations;
 class TPdaBridgeLibrary;
 class TTransferTables;
 
 // -1 when the import went through, -2 when the user aborted it; tidyUpNeeded tells whether the
 // field database must be tidied after the save. A failing field operation raises.
-int32_t ImportHandheldChanges(TPdaBridgeLibrary& library, TTransferTables& tables, bool& tidyUpNeeded);
+int32_t ImportHandheldChanges(TPdaBridgeLibrary& library, TFieldOperations& operations,
+                              TTransferTables& tables, bool& tidyUpNeeded);
 
 } // namespace kv

@@ -14,6 +14,7 @@
 
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
+#include "testing/child_process.h"
 #include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pdabridge/pda_run_test_support.h"
 
@@ -165,18 +166,42 @@ TEST_F(HandheldImportTest, DecisionsLeaveTheFieldDatabaseAsItWas) {
     }
 }
 
-TEST_F(HandheldImportTest, APackageUnderATreatmentTheFieldDatabaseLacksEndsTheImport) {
-    // The handheld's treatment 84 is unchanged, so it is not created; its new package has no
-    // treatment to go into.
-    OnTransfer(Treatment(84, 2, 2004) + Sync("BHD", 84, 0) +
-               "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_HOSTAAR, MFP_FORBRUGSTYPENR) "
-               "values (60, 84, 2004, 30);" +
-               Sync("MFP", 60, 2));
-    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
-    EXPECT_EQ(r.Msg, "¤0 Databasefejl. Behandling:84 kan ikke lokaliseres");
-    EXPECT_GE(r.Code, 0);
-    EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == before) << "nothing saved";
-    EXPECT_FALSE(Logged("Gemmer ejendomsdata", 60));
+// A child the handheld created under a parent that it left unchanged but the field database
+// lacks has nowhere to go: the import ends and nothing is saved, no orphan row.
+TEST_F(HandheldImportTest, AChildUnderAParentTheFieldDatabaseLacksEndsTheImport) {
+    const struct {
+        const char* name;
+        std::string transfer;
+        const char* error;
+    } cases[] = {
+        {"a package under treatment 84",
+         Treatment(84, 2, 2004) + Sync("BHD", 84, 0) +
+             "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_HOSTAAR, MFP_FORBRUGSTYPENR) "
+             "values (60, 84, 2004, 30);" +
+             Sync("MFP", 60, 2),
+         "¤0 Databasefejl. Behandling:84 kan ikke lokaliseres"},
+        {"a consumption under package 61 of treatment 2",
+         "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_HOSTAAR, MFP_FORBRUGSTYPENR) "
+         "values (61, 2, 2004, 30);" +
+             Sync("MFP", 61, 0) +
+             "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
+             "MFB_MAENGDE) "
+             "values (62, 61, 2, 2004, 10);" +
+             Sync("MFB", 62, 2),
+         "¤0 Databasefejl. ForbrugsPakke:61 kan ikke lokaliseres"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Transfer());
+        MakeTransfer();
+        OnTransfer(c.transfer);
+        log.clear();
+        const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+        EXPECT_EQ(r.Msg, c.error);
+        EXPECT_GE(r.Code, 0);
+        EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == before) << "nothing saved";
+        EXPECT_FALSE(Logged("Gemmer ejendomsdata", 60));
+    }
 }
 
 TEST_F(HandheldImportTest, AConsumptionWhoseReferenceIsNoNormIsNamedByItsReference) {
@@ -410,6 +435,22 @@ TEST_F(HandheldImportTest, StoreConsumptionBooksTheStoresShareOfItsContent) {
     }
 }
 
+// A store consumption brings its store's machine into the treatment, as a consumption made in
+// the field program does; the handheld's other inputs bring none.
+TEST_F(HandheldImportTest, StoreConsumptionBringsItsStoresMachine) {
+    OnField(Store() + Supplies() + "update M_GDNLAGER set GLG_MASKINFORBRUGREF = 'Gyllevogn' where GLG_ID = 1");
+    OnTransfer(NewStoreConsumption("4"));
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+    EXPECT_EQ(Saved("select group_concat(MFP_FORBRUGSTYPENR || '/' || coalesce(MFP_MASKINPAKKE, '') || '@' || "
+                    "MFP_LOBENR, ' ') from (select * from M_MARKFORBRUGSPAKKE where MFP_BEHANDLING_ID = 4 "
+                    "order by MFP_LOBENR)"),
+              "40/@1 25/J@2");
+    EXPECT_EQ(Saved("select MFB_FORBRUGSTYPEREF || '|' || MFB_MAENGDE || '|' || MFB_REDIGERETAF from M_MARKFORBRUG "
+                    "join M_MARKFORBRUGSPAKKE on MFP_ID = MFB_FORBRUGSPAKKE_ID where MFP_FORBRUGSTYPENR = 25"),
+              "Gyllevogn|4.0|PD1");
+}
+
 TEST_F(HandheldImportTest, LaterWithdrawalsOfTheStoreSeeTheBookedOne) {
     // 10 t taken out on 1 July: before the import it saw the full store.
     OnField(Store() + Supplies() + StoreEvent(1003, 3, "2004-07-01", "-10", "-40", "-8", "62", "3"));
@@ -423,6 +464,33 @@ TEST_F(HandheldImportTest, LaterWithdrawalsOfTheStoreSeeTheBookedOne) {
     // The next year opens with what is left after both: 76 t, 304 kg N, 60.8 kg P.
     EXPECT_EQ(Saved(std::string(OpeningColumns) + "where GHN_HAENDTYPE = 5"),
               "1|5|2004-07-31|2004-07-31|2005|76.0|304.0|60.8|62|0|625000|PD1|1234");
+}
+
+// The same withdrawal made on the handheld, taken in as the synchroniser does it: pdabridge.so
+// loaded by kvhost, the field database saved with the booked withdrawal, the later one booked
+// again and the next year's opening stock.
+TEST_F(HandheldImportTest, StoreConsumptionThroughKvhostArrivesBooked) {
+    OnField(Store() + Supplies() + StoreEvent(1003, 3, "2004-07-01", "-10", "-40", "-8", "62", "3"));
+    OnTransfer(NewStoreConsumption("4"));
+    const kvtest::ChildResult r =
+        kvtest::RunChild(KVHOST_PROGRAM,
+                         {"pdabridge", KV_PDABRIDGE_LIBRARY, "--user", "PD1", "--member", "1234", "--flags",
+                          std::to_string(PDA_FLAG_IMPORT), "--plan", "1"},
+                         {{"HOME", folder.Home().string()}});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_NE(r.Out.find("Resultat: -1\n"), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find("Boks: "), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("60\tGemmer ejendomsdata\n"), std::string::npos) << r.Out;
+    EXPECT_EQ(Saved(std::string(WithdrawalColumns) + "where GHN_REF_ID = 4"),
+              "1|3|2004-06-01|2004-06-01|2004|-14.0|-56.0|-11.2|0|-2|-2|62|PD1|1234");
+    EXPECT_EQ(Saved(std::string(WithdrawalColumns) + "where GHN_ID = 1003"),
+              "1|3|2004-07-01|2004-07-01|2004|-10.0|-40.0|-8.0|0|-2|-2|63|PD1|1234");
+    EXPECT_EQ(Saved(std::string(OpeningColumns) + "where GHN_HAENDTYPE = 5"),
+              "1|5|2004-07-31|2004-07-31|2005|76.0|304.0|60.8|62|0|625000|PD1|1234");
+    EXPECT_EQ(
+        Saved("select MFB_FORBRUGSPAKKE_ID || '|' || MFB_FORBRUGSTYPEREF || '|' || MFB_REDIGERETAF from "
+              "M_MARKFORBRUG where MFB_ID = 4"),
+        "3|1004|PD1");
 }
 
 TEST_F(HandheldImportTest, StoreClosedBeforeTheTreatmentIgnoresTheConsumption) {

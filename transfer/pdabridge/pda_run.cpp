@@ -31,8 +31,11 @@
 #include "platform/delphi_format.h"
 #include "platform/win_path.h"
 #include "transfer/common/open_ejd_db.h"
+#include "transfer/keyfigures/transfer_figures.h"
 #include "transfer/pdabridge/change_watcher.h"
+#include "transfer/pdabridge/field_operations.h"
 #include "transfer/pdabridge/handheld_import.h"
+#include "transfer/pdabridge/husdyr_gdn_haend_agent.h"
 #include "transfer/pdabridge/lnorm_xml.h"
 #include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pdabridge/pda_hooks.h"
@@ -250,10 +253,14 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
     }
 
     std::unique_ptr<TNotifdbb> watcher;
+    // The registry's figures and the agent use it until the registry goes.
+    TTransferKeyFigures figures(library.Engine());
     bool importSucceeded = false;
     bool tidyUpNeeded = false;
     try {
         library.Engine().CreateRegistry();
+        THusdyrGdnHaendAgent* agent =
+            import ? &THusdyrGdnHaendAgent::Create(figures, library.UniqueIds()) : nullptr;
         library.Host().SetAar(1999);
         if (import || normCheck) {
             watcher = std::make_unique<TNotifdbb>(NormEnv().Notifications);
@@ -268,8 +275,10 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
                     result.Code = tables.CheckBeforeImport(markdb);
                     if (result.Code == PDA_OK)
                         result.Code = tables.CheckExportedProperty(markdb, request.PlanNo);
-                    if (result.Code == PDA_OK)
-                        result.Code = ImportHandheldChanges(library, tables, tidyUpNeeded);
+                    if (result.Code == PDA_OK) {
+                        TFieldOperations operations(library.UniqueIds(), figures, agent);
+                        result.Code = ImportHandheldChanges(library, operations, tables, tidyUpNeeded);
+                    }
                     importSucceeded = result.Code == PDA_OK;
                 }
                 if (result.Code == PDA_OK && normCheck)

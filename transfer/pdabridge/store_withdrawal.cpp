@@ -3,12 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "datalayer/buffers/init_record.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/undef_arithmetic.h"
-#include "datalayer/buffers/init_record.h"
 #include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/norm_classes_var.h"
 #include "datalayer/normbuffers/norm_levels.h"
@@ -21,6 +22,7 @@
 #include "transfer/keyfigures/lager_indhold.h"
 #include "transfer/keyfigures/org_gdn_pr_lager.h"
 #include "transfer/keyfigures/transfer_figures.h"
+#include "transfer/pdabridge/timing_probe.h"
 #include "transfer/pdabridge/unique_ids.h"
 
 namespace kv {
@@ -45,6 +47,7 @@ int32_t PercentOf(double share) {
 } // namespace
 
 void UdfyldLagerUdtag(TTransferKeyFigures& figures, fr::TRec_M_HUSDYRGDNHAEND& e) {
+    const TTimingProbe probe(figures.Engine(), "GdnFunc", "UdfyldLagerUdtag");
     const TOrgGdnTotals content = figures.ntLagerIndhold().Value(e.GHN_GDNLAGER_ID, e.GHN_STARTDATO);
     // A withdrawal lowers the store: the whole content is taken out, not added.
     if (IsMissingFloat(e.GHN_MAENGDE))
@@ -233,6 +236,8 @@ void BeregnPrimoLager(fr::TRec_M_HUSDYRGDNHAEND& opening) {
 }
 
 void JusterLagerUdtag(TTransferKeyFigures& figures, int32_t storeId, const TDateRec& from, TUniqueIds* ids) {
+    const TTimingProbe probe(figures.Engine(), "GdnFunc", "JusterLagerUdtag",
+                             "Lager: " + std::to_string(storeId));
     auto& events = RequiredBufferOf<TDBBHusdyrGdnHaend>(M_HUSDYRGDNHAEND, "JusterLagerUdtag");
     const int32_t year = DatoToHostAar(from);
     struct TDue {
@@ -288,6 +293,11 @@ void JusterLagerUdtag(TTransferKeyFigures& figures, int32_t storeId, const TDate
         IsMissingInt(pos) ? events.InsertEvent(&opening, next) : events.UpdateEvent(&opening, pos, next);
     if (!written)
         throw EKvFatalErr(Format("¤0 Databasefejl. Kunne ikke gemme primolager med ID: %0:d", {opening.GHN_ID}));
+}
+
+bool StoreExists(int32_t storeId) {
+    fr::TRec_M_GDNLAGER store;
+    return FindStore(storeId, store);
 }
 
 bool StoreActiveInYear(int32_t storeId, int32_t year) {

@@ -33,6 +33,8 @@ void JusterLagerUdtag(TTransferKeyFigures& figures, int32_t storeId, const TDate
 // means of the year before's as 10000 × utilisation + after-effect.
 void BeregnPrimoLager(fr::TRec_M_HUSDYRGDNHAEND& opening);
 
+bool StoreExists(int32_t storeId);
+
 // Whether the store exists and is in use in the harvest year: created in it or before, not closed
 // before it.
 bool StoreActiveInYear(int32_t storeId, int32_t year);
