@@ -254,12 +254,14 @@ void TfrmMain::TimerTimer() {
                 break;
             }
         } catch (const std::exception& e) {
-            // The run stops where it failed; the handheld still hears that it is over.
+            // The run stops where it failed; a handheld that heard the start still hears that it
+            // is over. Either way the run ends with its log: a tray run that idled here would keep
+            // every later docking out, and a manual run could not be started again.
             Rapi1Status(e.what());
             Box(e.what());
-            next = state_ >= 2 && state_ != 4 && state_ != 99;
+            next = state_ != 99 && state_ != 9999;
             if (next)
-                state_ = 4;
+                state_ = state_ >= 2 && state_ != 4 ? 4 : 99;
         }
     }
     busy_ = false;
@@ -282,10 +284,8 @@ bool TfrmMain::CheckIdentity() {
     udtraek_->makeConnections(true);
     TSyncDatabase settings;
     std::string error;
-    if (!settings.Open(dtm_->SettingsFile(), error, true, dtm_->LockTimeoutMs)) {
-        Box("Fejl: Kunne ikke forbinde til Settings databasen - kvSettings.mdb.");
-        return false;
-    }
+    if (!settings.Open(dtm_->SettingsFile(), error, true, dtm_->LockTimeoutMs))
+        throw std::runtime_error("Fejl: Kunne ikke forbinde til Settings databasen - kvSettings.mdb.");
     Rapi1Status("Checker PDA identitet...");
     ShowStatus("Checker PDA identitet...");
     const std::string identFile = Device("mvIdent.txt");

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -300,6 +301,59 @@ TEST_F(SyncRun, DecliningTheIdentityEndsTheRunWithoutTouchingTheHandheld) {
     Run();
     EXPECT_EQ(device.Journal(), std::vector<std::string>{});
     EXPECT_EQ(Rows(Settings(), "SELECT COUNT(*) FROM PDAID"), "1");
+}
+
+// No handheld answers at all (no device root): the identity file counts as absent only after
+// every wait, and a handheld that cannot be reached is never told a name.
+TEST_F(SyncRun, WithoutAHandheldRootTheIdentityDialogComesAfterTheWaits) {
+    fs::remove_all(device.Root());
+    for (const char* answer : {"Nej", "Ja"}) {
+        SCOPED_TRACE(answer);
+        fs::remove(temp / "answers.txt.log");
+        TfrmMain* running = nullptr;
+        std::string logAtDialog;
+        test::WhenModal<TfrmCreateIdentity>([&running, &logAtDialog, answer](TfrmCreateIdentity* dialog) {
+            logAtDialog = running->Memo1()->toPlainText().toStdString();
+            if (std::string(answer) == "Nej") {
+                QTest::mouseClick(dialog->btnNej(), Qt::LeftButton);
+                return;
+            }
+            QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
+            QTest::keyClicks(dialog->edtIdentity(), "Ny-PDA");
+            QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
+            test::WhenModal<TfrmTermList>(
+                [](TfrmTermList* editor) { QTest::mouseClick(editor->Button1(), Qt::LeftButton); });
+        });
+        test::RunTrayRun(programFolder, [&](TfrmMain& form) { running = &form; });
+        EXPECT_NE(logAtDialog.find("Checker PDA identitet..."), std::string::npos) << logAtDialog;
+        EXPECT_EQ(logAtDialog.find("Hent identitet..."), std::string::npos) << logAtDialog;
+        EXPECT_FALSE(fs::exists(device.Root())) << "nothing written for a handheld that is not there";
+        EXPECT_NE(test::FileText(programFolder / "log.txt").find(" Opdatering f\xE6rdig\r\n"), std::string::npos);
+    }
+    EXPECT_EQ(Boxes(), "Pocksync | Fejl: Kan ikke skrive mvIdent.txt på PDA | OK\n-> OK\n");
+    EXPECT_EQ(Rows(Settings(), "SELECT Navn FROM PDAID ORDER BY ID"), "Mark-PDA|Ny-PDA");
+}
+
+// A manual run that stops on an error at its start can be started again once the cause is gone.
+TEST_F(SyncRun, AManualRunStoppedByAReadOnlySettingsDatabaseCanBeStartedAgain) {
+    Link();
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    fs::permissions(Settings(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    TfrmMain form(true, programFolder, kvtest::HandheldDevice::LibraryFolder(), TSyncTiming{0, 0, 1, 0});
+    form.Start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
+    EXPECT_EQ(Boxes(),
+              "Pocksync | Fejl: Kunne ikke forbinde til Settings databasen - kvSettings.mdb. | OK\n-> OK\n");
+    EXPECT_EQ(device.Journal(), std::vector<std::string>{});
+
+    fs::permissions(Settings(), fs::perms::owner_write, fs::perm_options::add);
+    QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
+    EXPECT_EQ(device.Journal(), (std::vector<std::string>{"create \\My Documents\\mvStart.txt",
+                                                          "create \\My Documents\\mvDone.txt"}));
 }
 
 TEST_F(SyncRun, AManualRunWithSendDataClearedOnlyStartsAndSignsOff) {
