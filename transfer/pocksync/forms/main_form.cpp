@@ -776,8 +776,13 @@ void TfrmMain::FinishRun(bool fromClose) {
         return;
     Rapi1Status("Opdatering færdig");
     std::string error;
-    if (!WriteRunLog(programFolder_ / "log.txt", memoLines_, error))
+    if (!WriteRunLog(programFolder_ / "log.txt", memoLines_, error)) {
         Rapi1Status(error);
+        // The tray run's window is never shown: the user hears of it in a box, unless the
+        // session is ending.
+        if (autoRun_ && !fromClose)
+            Box(error);
+    }
     btnDoIt_->setEnabled(true);
     if (autoRun_) {
         state_ = 9999;

@@ -328,7 +328,8 @@ TEST_F(SyncRun, WithoutAHandheldRootTheIdentityDialogComesAfterTheWaits) {
         EXPECT_NE(logAtDialog.find("Checker PDA identitet..."), std::string::npos) << logAtDialog;
         EXPECT_EQ(logAtDialog.find("Hent identitet..."), std::string::npos) << logAtDialog;
         EXPECT_FALSE(fs::exists(device.Root())) << "nothing written for a handheld that is not there";
-        EXPECT_NE(test::FileText(programFolder / "log.txt").find(" Opdatering f\xE6rdig\r\n"), std::string::npos);
+        EXPECT_NE(test::FileText(programFolder / "log.txt").find(" Opdatering f\xE6rdig\r\n"),
+                  std::string::npos);
     }
     EXPECT_EQ(Boxes(), "Pocksync | Fejl: Kan ikke skrive mvIdent.txt på PDA | OK\n-> OK\n");
     EXPECT_EQ(Rows(Settings(), "SELECT Navn FROM PDAID ORDER BY ID"), "Mark-PDA|Ny-PDA");
@@ -354,6 +355,48 @@ TEST_F(SyncRun, AManualRunStoppedByAReadOnlySettingsDatabaseCanBeStartedAgain) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
     EXPECT_EQ(device.Journal(), (std::vector<std::string>{"create \\My Documents\\mvStart.txt",
                                                           "create \\My Documents\\mvDone.txt"}));
+}
+
+// A log.txt without its write bit (root writes it all the same): the run still exchanges
+// everything, the old log stays as it was and the user is told, in the window or, for the tray
+// run whose window is never shown, in a box.
+TEST_F(SyncRun, AReadOnlyRunLogIsReportedAndTheRunStillSucceeds) {
+    Link();
+    const fs::path runLog = programFolder / "log.txt";
+    const std::string told =
+        "Kan ikke skrive " + runLog.string() + ": filen er skrivebeskyttet. Kørslens log er ikke gemt.";
+    for (const bool manual : {true, false}) {
+        SCOPED_TRACE(manual ? "manual" : "tray");
+        fs::remove(temp / "answers.txt.log");
+        fs::remove(device.Root() / "My Documents" / "mvDone.txt");
+        device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+        fs::remove(runLog);
+        ReplaceFileContents(runLog, "gammel linje\r\n");
+        fs::permissions(runLog, fs::perms(0444), fs::perm_options::replace);
+        std::string memo;
+        if (manual) {
+            TfrmMain form(true, programFolder, kvtest::HandheldDevice::LibraryFolder(),
+                          TSyncTiming{0, 0, 1, 0});
+            form.Start();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+            QTest::mouseClick(form.cbSend(), Qt::LeftButton);
+            QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
+            memo = form.Memo1()->toPlainText().toStdString();
+            EXPECT_EQ(Boxes(), "");
+        } else {
+            test::RunTrayRun(programFolder, [&](TfrmMain& form) {
+                QObject::connect(&form, &TfrmMain::RunFinished,
+                                 [&] { memo = form.Memo1()->toPlainText().toStdString(); });
+            });
+            EXPECT_EQ(Boxes(), "Pocksync | " + told + " | OK\n-> OK\n");
+        }
+        EXPECT_EQ(memo.substr(20, memo.find('\n') - 20), told) << memo;
+        EXPECT_EQ(test::FileText(runLog), "gammel linje\r\n");
+        EXPECT_EQ((fs::status(runLog).permissions() & fs::perms::all), fs::perms(0444));
+        EXPECT_EQ(Text("mvWrite.txt"), "Data udlæst");
+        EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+    }
 }
 
 TEST_F(SyncRun, AManualRunWithSendDataClearedOnlyStartsAndSignsOff) {

@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "platform/file_bytes.h"

@@ -81,8 +81,8 @@ TfrmTermList::TfrmTermList(std::filesystem::path settingsFile, std::vector<std::
     toolBar_->addActions({acCut_, acCopy_, acPaste_});
     separator2_ = toolBar_->addSeparator();
     toolBar_->addActions({acChangeData_, acRenamePDA_});
-    for (QAction* a : {acNew_, acDelete_, acCut_, acCopy_, acPaste_, acChangeData_, acRenamePDA_, acDeletePDA_,
-                       separator2_})
+    for (QAction* a : {acNew_, acDelete_, acCut_, acCopy_, acPaste_, acChangeData_, acRenamePDA_,
+                       acDeletePDA_, separator2_})
         a->setVisible(false);
 
     auto* lists = new QHBoxLayout;

@@ -81,7 +81,8 @@ protected:
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         std::vector<std::string> shown;
         for (QAction* a : editor.ToolBar3()->actions())
-            if (QWidget* button = editor.ToolBar3()->widgetForAction(a); button != nullptr && button->isVisible())
+            if (QWidget* button = editor.ToolBar3()->widgetForAction(a);
+                button != nullptr && button->isVisible())
                 shown.push_back(Offer(a));
         return Joined(shown);
     }
@@ -138,7 +139,8 @@ protected:
     }
     static void WhenPopup(std::function<void(QMenu*)> answer) {
         QTimer::singleShot(10, [answer] {
-            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && menu->isVisible())
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                menu && menu->isVisible())
                 answer(menu);
             else
                 WhenPopup(answer);
@@ -236,11 +238,13 @@ TEST_F(LinkEditor, TheToolBarAndPopupsOfferTheActionsOfTheListWithTheFocus) {
     EXPECT_EQ(ToolBarOffers(), handheldSet) << "after the popup closed";
 
     ClickLink(0);
-    EXPECT_EQ(ToolBarOffers(), "Ny bedrift Slet bedrift | Klip bedrift Kopier bedrift (Indsæt bedrift) | Ændre data");
+    EXPECT_EQ(ToolBarOffers(),
+              "Ny bedrift Slet bedrift | Klip bedrift Kopier bedrift (Indsæt bedrift) | Ændre data");
     EXPECT_EQ(Popup(editor.lwBedrift()),
               "Ny bedrift Slet bedrift | Klip bedrift Kopier bedrift (Indsæt bedrift) | Ændre data");
     ClickTool("Kopier bedrift");
-    EXPECT_EQ(ToolBarOffers(), "Ny bedrift Slet bedrift | Klip bedrift Kopier bedrift Indsæt bedrift | Ændre data");
+    EXPECT_EQ(ToolBarOffers(),
+              "Ny bedrift Slet bedrift | Klip bedrift Kopier bedrift Indsæt bedrift | Ændre data");
 
     // A handheld without links: only a new link or a paste.
     SelectHandheld("Stald-PDA");
@@ -307,7 +311,7 @@ struct TActionCase {
     const char* handheld; // selected first
     bool inLinks;         // the focus in the link list, on its first row; else in the handheld list
     const char* caption;
-    QKeyCombination key; // the shortcut
+    QKeyCombination key;          // the shortcut
     std::function<void()> answer; // answers the dialog the action opens, set before it is done
     const char* pasteTo;          // then, for a copy or a cut: the handheld pasted to
     const char* links;            // PDABedrift afterwards
@@ -339,20 +343,57 @@ const std::vector<TActionCase>& ActionCases() {
          "Mark-PDA|Stald-PDA"},
         {"ChangeLink", "Mark-PDA", true, "Ændre data", QKeyCombination(Qt::Key_F2),
          [] { AnswerLinkDialog("", "2025", "2026"); }, "", "5,1234,2025,2026,J", "Mark-PDA|Stald-PDA"},
-        {"DeleteLink", "Mark-PDA", true, "Slet bedrift", QKeyCombination(Qt::Key_Delete), {}, "", "",
+        {"DeleteLink",
+         "Mark-PDA",
+         true,
+         "Slet bedrift",
+         QKeyCombination(Qt::Key_Delete),
+         {},
+         "",
+         "",
          "Mark-PDA|Stald-PDA"},
-        {"CutLink", "Mark-PDA", true, "Klip bedrift", Qt::CTRL | Qt::Key_X, {}, "Stald-PDA", "6,1234,1990,2005,J",
+        {"CutLink",
+         "Mark-PDA",
+         true,
+         "Klip bedrift",
+         Qt::CTRL | Qt::Key_X,
+         {},
+         "Stald-PDA",
+         "6,1234,1990,2005,J",
          "Mark-PDA|Stald-PDA"},
-        {"CopyLink", "Mark-PDA", true, "Kopier bedrift", Qt::CTRL | Qt::Key_C, {}, "Stald-PDA",
-         "5,1234,1990,2005,N|6,1234,1990,2005,J", "Mark-PDA|Stald-PDA"},
-        {"RenameHandheld", "Stald-PDA", false, "Omdøb PDA", QKeyCombination(Qt::Key_F2), {}, "",
-         "5,1234,1990,2005,N", "Mark-PDA|Stald 2"},
-        {"DeleteHandheld", "Mark-PDA", false, "Slet PDA", QKeyCombination(Qt::Key_Delete), {}, "", "", "Stald-PDA"},
+        {"CopyLink",
+         "Mark-PDA",
+         true,
+         "Kopier bedrift",
+         Qt::CTRL | Qt::Key_C,
+         {},
+         "Stald-PDA",
+         "5,1234,1990,2005,N|6,1234,1990,2005,J",
+         "Mark-PDA|Stald-PDA"},
+        {"RenameHandheld",
+         "Stald-PDA",
+         false,
+         "Omdøb PDA",
+         QKeyCombination(Qt::Key_F2),
+         {},
+         "",
+         "5,1234,1990,2005,N",
+         "Mark-PDA|Stald 2"},
+        {"DeleteHandheld",
+         "Mark-PDA",
+         false,
+         "Slet PDA",
+         QKeyCombination(Qt::Key_Delete),
+         {},
+         "",
+         "",
+         "Stald-PDA"},
     };
     return cases;
 }
 
-class LinkEditorAction : public LinkEditor, public ::testing::WithParamInterface<std::tuple<std::size_t, TRoute>> {
+class LinkEditorAction : public LinkEditor,
+                         public ::testing::WithParamInterface<std::tuple<std::size_t, TRoute>> {
 protected:
     // The action done as the route says, with the focus where the user has it.
     void Do(const TActionCase& c, TRoute route, const QString& caption, QKeyCombination key) {
