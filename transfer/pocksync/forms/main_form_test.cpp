@@ -144,6 +144,45 @@ TEST_F(SyncRun, AFetchThatFailsTwiceIsTriedOnceMoreAndReportedOnce) {
     EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
 }
 
+// A fetch answered "unspecified Access engine error" resets the link once and is tried once
+// more; any other answer, or a fetch that goes through, leaves the link alone.
+TEST_F(SyncRun, OnlyAnUnspecifiedFetchErrorResetsTheLinkOnceBeforeTheSecondTry) {
+    const struct {
+        const char* name;
+        std::uint32_t code;
+        int failing; // calls answered code
+        int resets;  // CeRapiUninit calls during the fetch
+        const char* read;
+    } cases[] = {
+        {"twice unspecified", 0x80040E19u, 2, 1, "Data indlæst med fejl"},
+        {"once unspecified", 0x80040E19u, 1, 1, "Data indlæst"},
+        {"access denied", 0x80070005u, 1, 0, "Data indlæst med fejl"},
+        {"no error", 0, 0, 0, "Data indlæst"},
+    };
+    fs::create_directories(base / "mark" / "exe");
+    fs::copy_file(KV_PDABRIDGE_DOUBLE, base / "mark" / "exe" / "pdabridge.so");
+    environment.Set("KV_PDABRIDGE_SCRIPT", (temp / "bridge.txt").string());
+    Link();
+    AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.Put("My Documents/mvChanged.txt", "1234\r\n");
+        PutChangedDatabase();
+        if (c.failing > 0)
+            device.FailNext(c.code, c.failing);
+        fs::remove(device.Root() / ".links");
+        std::vector<std::string> atFetchEnd;
+        test::RunTrayRun(programFolder, [&](TfrmMain& form) {
+            test::OnLogLine(form, "Ændrede dyrkningsdata hentet", [&] { atFetchEnd = device.LinkEvents(); });
+        });
+        EXPECT_FALSE(device.Has(".fail_next")) << "every failing answer was asked for";
+        EXPECT_EQ(std::count(atFetchEnd.begin(), atFetchEnd.end(), "uninit"), c.resets)
+            << ::testing::PrintToString(atFetchEnd);
+        EXPECT_EQ(Text("mvRead.txt"), c.read);
+        EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+    }
+}
+
 TEST_F(SyncRun, AnEmptyChangeListSendsNothingAndSaysSo) {
     Link();
     device.Put("My Documents/mvChanged.txt", "");
