@@ -183,6 +183,47 @@ TEST_F(SyncRun, OnlyAnUnspecifiedFetchErrorResetsTheLinkOnceBeforeTheSecondTry) 
     }
 }
 
+// The handheld's database breaks while it is fetched: its change table, the last one fetched,
+// has damaged pages, so the tables before it are already copied. The desktop keeps the file of
+// the last fetch, the handheld its database, nothing reaches the property, and the run ends with
+// the fetch's box and the sign-off.
+TEST_F(SyncRun, AFetchThatBreaksPartWayLeavesBothSidesWholeAndSignsOff) {
+    fs::create_directories(base / "mark" / "exe");
+    fs::copy_file(KV_PDABRIDGE_DOUBLE, base / "mark" / "exe" / "pdabridge.so");
+    environment.Set("KV_PDABRIDGE_SCRIPT", (temp / "bridge.txt").string());
+    Link();
+    AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
+    device.Put("My Documents/mvChanged.txt", "1234\r\n");
+    const fs::path cdb = device.Root() / "My Documents" / "1234.cdb";
+    PutChangedDatabase();
+    kvtest::MakeDatabase(cdb,
+                         "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                         "INSERT INTO M_SYNC SELECT 'BEH', i, 1 FROM n");
+    std::string bytes = test::FileText(cdb);
+    ASSERT_GT(bytes.size(), 16u * 4096);
+    // The change table's rows went in last: its leaves are the file's last pages.
+    std::fill(bytes.end() - 3 * 4096, bytes.end() - 100, '\xA5');
+    ReplaceFileContents(cdb, bytes);
+    const fs::path desktop = Ejendom() / "1234" / "Zuzi" / "Pocksync.mdb";
+    ReplaceFileContents(desktop, "the last fetch");
+    const std::string field = test::FileText(FieldDatabase());
+
+    Run();
+    EXPECT_EQ(test::FileText(desktop), "the last fetch");
+    for (const auto& entry : fs::directory_iterator(desktop.parent_path()))
+        EXPECT_NE(entry.path().filename().string().rfind(".Pocksync", 0), 0u) << entry.path();
+    EXPECT_TRUE(test::FileText(cdb) == bytes) << "the handheld's database changed";
+    EXPECT_TRUE(test::FileText(FieldDatabase()) == field) << "the property file changed";
+    EXPECT_FALSE(fs::exists(temp / "bridge.txt.log")) << "pdabridge ran on a broken fetch";
+    EXPECT_EQ(Boxes(), "Pocksync | Registreringsdata kunne ikke læses fra PDA. Følgende bedrifter blev ikke "
+                       "indlæst:\\n\\r1234, Transmissionsfejl: Fejl under overførsel af data: "
+                       "-2147467259\\n\\rOverførslen afbrydes nu. Prøv igen. Hvis overførslen stadig fejler, "
+                       "kontakt Ostrelund | OK\n-> OK\n");
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst med fejl");
+    EXPECT_FALSE(device.Has("My Documents/mvWrite.txt"));
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+}
+
 TEST_F(SyncRun, AnEmptyChangeListSendsNothingAndSaysSo) {
     Link();
     device.Put("My Documents/mvChanged.txt", "");
