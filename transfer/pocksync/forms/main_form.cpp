@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -179,8 +180,9 @@ void TfrmMain::Rapi1Status(const std::string& line) {
     const std::string stamped =
         QDateTime::currentDateTime().toString("dd-MM-yyyy hh:mm:ss").toStdString() + " " + line;
     memoLines_.insert(memoLines_.begin(), stamped);
+    const bool first = memo_->document()->isEmpty();
     memo_->moveCursor(QTextCursor::Start);
-    memo_->insertPlainText(QString::fromStdString(stamped) + (memoLines_.size() > 1 ? "\n" : ""));
+    memo_->insertPlainText(QString::fromStdString(stamped) + (first ? "" : "\n"));
 }
 
 void TfrmMain::ShowStatus(const std::string& text) {
@@ -776,7 +778,11 @@ void TfrmMain::FinishRun(bool fromClose) {
         return;
     Rapi1Status("Opdatering færdig");
     std::string error;
-    if (!WriteRunLog(programFolder_ / "log.txt", memoLines_, error)) {
+    // The lines written leave the list, so that the next manual run, or a close in the middle of
+    // this one, adds only its own; lines that could not be written wait for the next try.
+    if (WriteRunLog(programFolder_ / "log.txt", memoLines_, error)) {
+        memoLines_.clear();
+    } else {
         Rapi1Status(error);
         // The tray run's window is never shown: the user hears of it in a box, unless the
         // session is ending.

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -479,6 +480,35 @@ TEST_F(SyncRun, AReadOnlyRunLogIsReportedAndTheRunStillSucceeds) {
     }
 }
 
+// What a read-only log.txt could not take goes into it with the next manual run of the window.
+TEST_F(SyncRun, TheLinesALogCouldNotTakeGoIntoItWithTheNextRun) {
+    Link();
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    const fs::path runLog = programFolder / "log.txt";
+    ReplaceFileContents(runLog, "gammel linje\r\n");
+    fs::permissions(runLog, fs::perms(0444), fs::perm_options::replace);
+    TfrmMain form(true, programFolder, kvtest::HandheldDevice::LibraryFolder(), TSyncTiming{0, 0, 1, 0});
+    form.Start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
+    ASSERT_EQ(test::FileText(runLog), "gammel linje\r\n");
+
+    fs::permissions(runLog, fs::perms(0644), fs::perm_options::replace);
+    QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
+    const std::string written = test::FileText(runLog);
+    const std::string told = " Kan ikke skrive " + runLog.string() +
+                             ": filen er skrivebeskyttet. K\xF8rslens log er ikke gemt.\r\n";
+    const std::size_t first = written.find(" Checker PDA identitet...\r\n");
+    const std::size_t second = written.find(" Checker PDA identitet...\r\n", first + 1);
+    ASSERT_NE(second, std::string::npos) << written;
+    EXPECT_EQ(written.find(" Checker PDA identitet...\r\n", second + 1), std::string::npos) << written;
+    EXPECT_LT(first, written.find(told)) << "the second run's lines above the first's";
+    EXPECT_LT(written.find(told), second) << written;
+    EXPECT_EQ(written.substr(written.size() - 14), "gammel linje\r\n");
+}
+
 TEST_F(SyncRun, AManualRunWithSendDataClearedOnlyStartsAndSignsOff) {
     Link();
     device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
@@ -501,6 +531,20 @@ TEST_F(SyncRun, AManualRunWithSendDataClearedOnlyStartsAndSignsOff) {
     EXPECT_EQ(form.lblPDAID()->text(), "Mark-PDA");
     EXPECT_EQ(Boxes(), "");
     kvtest::SaveCheckedPicture(&form, KV_POCKSYNC_RENDER_DIR, "pocksync_main.png");
+    // Each run's lines go into log.txt once, though the window shows both runs.
+    const std::string runLog = test::FileText(programFolder / "log.txt");
+    auto count = [](const std::string& text, const std::string& line) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(runLog, " Checker PDA identitet...\r\n"), 2u) << runLog;
+    EXPECT_EQ(count(runLog, " Opdatering f\xE6rdig\r\n"), 2u) << runLog;
+    EXPECT_EQ(count(form.Memo1()->toPlainText().toStdString(), " Opdatering færdig"), 2u);
+    const QRegularExpression stamped("^\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d ");
+    for (const QString& line : form.Memo1()->toPlainText().split('\n'))
+        EXPECT_TRUE(stamped.match(line).hasMatch()) << line.toStdString();
 }
 
 } // namespace
