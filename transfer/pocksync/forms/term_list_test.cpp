@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <tuple>
 
 #include "framework/controls/test_application.h"
@@ -305,6 +306,12 @@ TEST_F(LinkEditor, DeletingAHandheldAsksAndTakesItsLinks) {
 
 enum class TRoute { ToolBar, Popup, Key };
 
+const char* const RouteNames[] = {"ToolBar", "Popup", "Key"};
+
+void PrintTo(TRoute route, std::ostream* out) {
+    *out << RouteNames[static_cast<int>(route)];
+}
+
 // One action of the editor, done with the focus in its list, then read back from the database.
 struct TActionCase {
     const char* name;
@@ -442,9 +449,8 @@ TEST_P(LinkEditorAction, DoneWithTheFocusInItsListIsStored) {
 }
 
 std::string ActionCaseName(const ::testing::TestParamInfo<std::tuple<std::size_t, TRoute>>& param) {
-    static const char* const routeNames[] = {"ToolBar", "Popup", "Key"};
     return std::string(ActionCases()[std::get<0>(param.param)].name) + "By" +
-           routeNames[static_cast<int>(std::get<1>(param.param))];
+           RouteNames[static_cast<int>(std::get<1>(param.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(EachRoute, LinkEditorAction,
