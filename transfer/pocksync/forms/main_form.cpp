@@ -312,10 +312,10 @@ bool TfrmMain::CheckIdentity() {
         std::string foundName;
         int32_t foundId = 0;
         {
-            char name[41] = {};
+            char name[PdaNameLength + 1] = {};
             int32_t id = MissingInt;
             TDynSQL query("PDAID", settings.Connection());
-            query.AddColumn("Navn", name, 'C', 40);
+            query.AddColumn("Navn", name, 'C', PdaNameLength);
             query.AddColumn("ID", &id, 'I');
             for (TQueryResult row = settings.Query(
                      query, "SELECT Navn, ID FROM PDAID WHERE PDAID = " + SQLQuote(pdaGuid_), error);
@@ -342,12 +342,12 @@ bool TfrmMain::NameHandheld(TSyncDatabase& settings) {
     std::string error;
     std::vector<TIdentityRow> rows;
     {
-        char guid[41] = {}, name[41] = {};
+        char guid[41] = {}, name[PdaNameLength + 1] = {};
         int32_t id = MissingInt;
         TDynSQL query("PDAID", settings.Connection());
         query.AddColumn("ID", &id, 'I');
         query.AddColumn("PDAID", guid, 'C', 40);
-        query.AddColumn("Navn", name, 'C', 40);
+        query.AddColumn("Navn", name, 'C', PdaNameLength);
         TQueryResult row = settings.Query(query, "SELECT ID, PDAID, Navn FROM PDAID", error);
         for (; row == TQueryResult::Row; row = settings.Next(query, error))
             rows.push_back({id, Trimmed(guid), Trimmed(name)});

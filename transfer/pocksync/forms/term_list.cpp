@@ -7,7 +7,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
@@ -18,6 +20,7 @@
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/sql_literal.h"
 #include "platform/code_page.h"
+#include "transfer/pocksync/dtm_main.h"
 #include "transfer/pocksync/forms/relation_dialog.h"
 #include "transfer/pocksync/forms/sync_box.h"
 #include "transfer/pocksync/sync_database.h"
@@ -48,6 +51,19 @@ const char* const HelpText =
     "<p><b>Skift høstår:</b> dobbeltklik på bedriften, eller vælg <i>Ændre data</i>.</p>"
     "<p><b>Flere bedrifter:</b> en PDA kan bære flere bedrifter. Med <i>Kopier bedrift</i> og "
     "<i>Indsæt bedrift</i> lægges samme bedrift på flere PDA'er; <i>Klip bedrift</i> flytter den.</p>";
+
+// The in-place editor of a handheld's name takes no more than the settings keep of it.
+class TNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setMaxLength(PdaNameLength);
+        return editor;
+    }
+};
 
 } // namespace
 
@@ -96,6 +112,7 @@ TfrmTermList::TfrmTermList(std::filesystem::path settingsFile, std::vector<std::
     lwPDA_->setSortingEnabled(true);
     lwPDA_->sortByColumn(0, Qt::AscendingOrder);
     lwPDA_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lwPDA_->setItemDelegateForColumn(0, new TNameDelegate(lwPDA_));
     lwPDA_->setContextMenuPolicy(Qt::ActionsContextMenu);
     lwPDA_->addActions({acRenamePDA_, acDeletePDA_});
     pdaLayout->addWidget(lwPDA_);
@@ -226,10 +243,10 @@ void TfrmTermList::FillHandhelds() {
     filling_ = true;
     lwPDA_->clear();
     {
-        char name[41] = {};
+        char name[PdaNameLength + 1] = {};
         int32_t id = MissingInt;
         TDynSQL query("PDAID", settings_->Connection());
-        query.AddColumn("Navn", name, 'C', 40);
+        query.AddColumn("Navn", name, 'C', PdaNameLength);
         query.AddColumn("ID", &id, 'I');
         std::string error;
         for (TQueryResult row =

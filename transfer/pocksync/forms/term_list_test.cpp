@@ -287,6 +287,18 @@ TEST_F(LinkEditor, ARenameToNothingKeepsTheNameAndQuotesAreStoredAsTyped) {
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Rows(Settings(), "SELECT Navn FROM PDAID WHERE ID = 6"), "Stald 'æøå' \"2\"");
+
+    // No longer than the settings keep of a name: what is read back is what was stored.
+    editor.acRenamePDA()->trigger();
+    edit = editor.lwPDA()->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QString(45, QChar(u'ø')));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Rows(Settings(), "SELECT Navn FROM PDAID WHERE ID = 6"),
+              QString(40, QChar(u'ø')).toStdString());
 }
 
 TEST_F(LinkEditor, DeletingAHandheldAsksAndTakesItsLinks) {
