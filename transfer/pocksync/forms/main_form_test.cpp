@@ -315,6 +315,56 @@ TEST_F(SyncRun, TheImportTakesPdabridgesAnswer) {
     }
 }
 
+// pdabridge's questions during the import: the box's buttons by the two button texts, its title
+// naming the property, and the user's answer handed back as 1 (OK, Yes) or 2.
+TEST_F(SyncRun, PdabridgesQuestionsAreAskedWithTheirButtonsAndAnswered) {
+    const struct {
+        const char* buttons; // button 1|button 2 as pdabridge passes them
+        const char* answer;  // the user's
+        const char* shown;   // the box's buttons
+        const char* chosen;
+        int handedBack;
+    } cases[] = {
+        {"Ja|Nej", "Nej", "Ja/Nej", "Nej", 2},
+        {"Ja|Nej", "Ja", "Ja/Nej", "Ja", 1},
+        {"OK|Annuller", "Annuller", "OK/Annuller", "Annuller", 2},
+        {"OK|Annuller", "OK", "OK/Annuller", "OK", 1},
+        {"OK|", "", "OK", "OK", 1},
+        {"Fortsæt|Stop", "", "OK", "OK", 1},
+    };
+    fs::create_directories(base / "mark" / "exe");
+    fs::copy_file(KV_PDABRIDGE_DOUBLE, base / "mark" / "exe" / "pdabridge.so");
+    const fs::path script = temp / "bridge.txt";
+    environment.Set("KV_PDABRIDGE_SCRIPT", script.string());
+    Link();
+    AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        // Windows-1252, as pdabridge writes its texts.
+        environment.Set("KV_PDABRIDGE_ASK",
+                        Utf8ToCp1252(std::string("Import|Skal ændringerne gemmes?|") + c.buttons));
+        ReplaceFileContents(script, "-1\n");
+        fs::remove(temp / "bridge.txt.log");
+        fs::remove(temp / "answers.txt.log");
+        ReplaceFileContents(temp / "answers.txt", std::string(c.answer) + "\n");
+        device.Put("My Documents/mvChanged.txt", "1234\r\n");
+        PutChangedDatabase();
+        Run();
+        const std::string calls = test::FileText(temp / "bridge.txt.log");
+        // The import's call is the first; a later one is the export's, which asks again.
+        const std::string importCall = calls.substr(0, calls.find('\n'));
+        EXPECT_EQ(importCall.substr(importCall.find(" asked")), " asked " + std::to_string(c.handedBack));
+        const std::string firstBox = Boxes().substr(0, Boxes().find("\n-> ") + 4);
+        EXPECT_EQ(firstBox,
+                  std::string("(Bedrift 1234) Import | Skal ændringerne gemmes? | ") + c.shown + "\n-> ");
+        EXPECT_EQ(Boxes().substr(firstBox.size(), std::string(c.chosen).size() + 1),
+                  std::string(c.chosen) + "\n");
+        EXPECT_NE(test::FileText(programFolder / "log.txt")
+                      .find(" Pdabridge siger: Skal \xE6ndringerne gemmes?\r\n"),
+                  std::string::npos);
+    }
+}
+
 // Answers the identity dialog as the user does once it shows: "Ja", then a name typed, then "Gem".
 void NameWhenAsked(const QString& name, const fs::path& picture = {}) {
     test::WhenModal<TfrmCreateIdentity>([name, picture](TfrmCreateIdentity* dialog) {
