@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <tuple>
 
@@ -90,8 +91,8 @@ protected:
     // Opens the popup of the list with the focus on its current row, as a right click does, and
     // answers what it shows; chooses the entry captioned choose, else closes it.
     std::string Popup(QTreeWidget* list, const QString& choose = {}) {
-        std::string offered;
-        WhenPopup([&offered, choose](QMenu* menu) {
+        auto offered = std::make_shared<std::string>();
+        WhenPopup([offered, choose](QMenu* menu) {
             std::vector<std::string> shown;
             QAction* chosen = nullptr;
             for (QAction* a : menu->actions())
@@ -100,11 +101,11 @@ protected:
                     if (!choose.isEmpty() && a->text() == choose && a->isEnabled())
                         chosen = a;
                 }
-            offered = Joined(shown);
+            *offered = Joined(shown);
             if (chosen != nullptr) {
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
             } else {
-                EXPECT_TRUE(choose.isEmpty()) << choose.toStdString() << " not offered: " << offered;
+                EXPECT_TRUE(choose.isEmpty()) << choose.toStdString() << " not offered: " << *offered;
                 menu->close();
             }
         });
@@ -112,7 +113,7 @@ protected:
         const QPoint at = item != nullptr ? list->visualItemRect(item).center() : QPoint(5, 5);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
         QApplication::sendEvent(list->viewport(), &event);
-        return offered;
+        return *offered;
     }
     // Clicks the tool bar's button of the action captioned caption.
     void ClickTool(const QString& caption) {
@@ -138,13 +139,16 @@ protected:
             text += (text.empty() ? "" : " ") + part;
         return text;
     }
-    static void WhenPopup(std::function<void(QMenu*)> answer) {
-        QTimer::singleShot(10, [answer] {
+    // Bounded, so that a popup that never shows cannot answer another test's.
+    static void WhenPopup(std::function<void(QMenu*)> answer, int triesLeft = 1000) {
+        QTimer::singleShot(10, [answer, triesLeft] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                 menu && menu->isVisible())
                 answer(menu);
+            else if (triesLeft > 0)
+                WhenPopup(answer, triesLeft - 1);
             else
-                WhenPopup(answer);
+                ADD_FAILURE() << "no popup showed";
         });
     }
     std::string Names() const { return Rows(Settings(), "SELECT Navn FROM PDAID ORDER BY ID"); }
