@@ -49,8 +49,12 @@ const char* const HelpText =
     "<p><b>Tilføj en bedrift:</b> vælg PDA'en til venstre, og dobbeltklik i listen til højre eller "
     "vælg <i>Ny bedrift</i>. Vælg bedriften og de høstår, der skal med.</p>"
     "<p><b>Skift høstår:</b> dobbeltklik på bedriften, eller vælg <i>Ændre data</i>.</p>"
+    "<p><b>Skift bedrift:</b> vælg bedriften og <i>Slet bedrift</i>, og tilføj den rigtige med "
+    "<i>Ny bedrift</i>.</p>"
     "<p><b>Flere bedrifter:</b> en PDA kan bære flere bedrifter. Med <i>Kopier bedrift</i> og "
-    "<i>Indsæt bedrift</i> lægges samme bedrift på flere PDA'er; <i>Klip bedrift</i> flytter den.</p>";
+    "<i>Indsæt bedrift</i> lægges samme bedrift på flere PDA'er; <i>Klip bedrift</i> flytter den.</p>"
+    "<p>Værktøjslinjen viser handlingerne for den liste, du står i: klik i PDA-listen for at omdøbe "
+    "eller slette en PDA, og i listen over bedrifter for bedrifternes handlinger.</p>";
 
 // The in-place editor of a handheld's name takes no more than the settings keep of it.
 class TNameDelegate : public QStyledItemDelegate {
@@ -154,7 +158,7 @@ TfrmTermList::TfrmTermList(std::filesystem::path settingsFile, std::vector<std::
         auto* ok = new QPushButton("OK", help);
         connect(ok, &QPushButton::clicked, help, &QDialog::close);
         helpLayout->addWidget(ok, 0, Qt::AlignRight);
-        help->resize(420, 320);
+        help->resize(460, 400);
         help->show();
     });
     lwPDA_->installEventFilter(this);

@@ -52,6 +52,7 @@ public:
     QAction* acChangeData() const { return acChangeData_; }
     QAction* acRenamePDA() const { return acRenamePDA_; }
     QAction* acDeletePDA() const { return acDeletePDA_; }
+    QPushButton* btnHelp() const { return btnHelp_; }
     QPushButton* Button1() const { return button1_; }
 
     QToolBar* ToolBar3() const { return toolBar_; }

@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -318,6 +320,34 @@ TEST_F(LinkEditor, DeletingAHandheldAsksAndTakesItsLinks) {
               "bedrifter? | Ja/Nej\n-> Nej\n"
               "Slet PDA fra tilknytninger | Er du sikker på du vil slette PDA\\n\\rMark-PDA og alle dens "
               "bedrifter? | Ja/Nej\n-> Ja\n");
+}
+
+// The guide opens beside the editor, which stays in use, and "OK" closes it.
+TEST_F(LinkEditor, TheGuideOpensBesideTheEditorAndOkClosesIt) {
+    QTest::mouseClick(editor.btnHelp(), Qt::LeftButton);
+    QDialog* help = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == "Hjælp til Marvik tilknytning")
+            help = qobject_cast<QDialog*>(w);
+    ASSERT_NE(help, nullptr);
+    auto* reHelp = help->findChild<QTextBrowser*>();
+    ASSERT_NE(reHelp, nullptr);
+    EXPECT_TRUE(reHelp->isReadOnly());
+    EXPECT_TRUE(reHelp->toPlainText().contains("Skift høstår")) << reHelp->toPlainText().toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    kvtest::SaveCheckedPicture(help, KV_POCKSYNC_RENDER_DIR, "pocksync_help.png");
+    SelectHandheld("Stald-PDA");
+    EXPECT_EQ(editor.lwPDA()->currentItem()->text(0), "Stald-PDA")
+        << "the editor answers while the guide shows";
+    const QPointer<QDialog> guard(help);
+    QPushButton* ok = nullptr;
+    for (QPushButton* b : help->findChildren<QPushButton*>())
+        if (b->text() == "OK")
+            ok = b;
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull()) << "closed and gone";
 }
 
 enum class TRoute { ToolBar, Popup, Key };
