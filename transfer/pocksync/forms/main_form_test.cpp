@@ -225,6 +225,29 @@ TEST_F(SyncRun, AFetchThatBreaksPartWayLeavesBothSidesWholeAndSignsOff) {
     EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
 }
 
+// A property whose fetch fails, followed by one that imports: the import's outcome stands for
+// the run, as the handheld is told, and no box is shown.
+TEST_F(SyncRun, AFailedPropertyFollowedByAnImportedOneLeavesTheRunImported) {
+    fs::create_directories(base / "mark" / "exe");
+    fs::copy_file(KV_PDABRIDGE_DOUBLE, base / "mark" / "exe" / "pdabridge.so");
+    environment.Set("KV_PDABRIDGE_SCRIPT", (temp / "bridge.txt").string());
+    Link();
+    AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
+    AddProperty("5678");
+    AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000", "5678");
+    // The handheld names 5678 changed but holds no database of it.
+    device.Put("My Documents/mvChanged.txt", "5678\r\n1234\r\n");
+    PutChangedDatabase();
+    Run();
+    const std::string runLog = test::FileText(programFolder / "log.txt");
+    EXPECT_NE(runLog.find(" \xC6ndrede dyrkningsdata hentet (med fejl : "), std::string::npos) << runLog;
+    EXPECT_EQ(test::FileText(temp / "bridge.txt.log").substr(0, 12), "PD1 1234 3 2") << "only 1234 imported";
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst");
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(Text("mvWrite.txt"), "Data udlæst");
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+}
+
 TEST_F(SyncRun, AnEmptyChangeListSendsNothingAndSaysSo) {
     Link();
     device.Put("My Documents/mvChanged.txt", "");
