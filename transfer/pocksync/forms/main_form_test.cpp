@@ -59,6 +59,16 @@ protected:
                              p + "', 2004, 2005, 'J')");
     }
     void Run() const { test::RunTrayRun(programFolder); }
+    // 1234 linked, in the settings and in its field database, and pdabridge answering from the
+    // script file that this gives (one answer a line; none: done).
+    fs::path LinkWithScriptedBridge() {
+        fs::create_directories(base / "mark" / "exe");
+        fs::copy_file(KV_PDABRIDGE_DOUBLE, base / "mark" / "exe" / "pdabridge.so");
+        environment.Set("KV_PDABRIDGE_SCRIPT", (temp / "bridge.txt").string());
+        Link();
+        AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
+        return temp / "bridge.txt";
+    }
     // The handheld's database of 1234 with one changed treatment, as far as the fetch reads it.
     void PutChangedDatabase() const {
         fs::remove(device.Root() / "My Documents" / "1234.cdb");
@@ -160,11 +170,7 @@ TEST_F(SyncRun, OnlyAnUnspecifiedFetchErrorResetsTheLinkOnceBeforeTheSecondTry) 
         {"access denied", 0x80070005u, 1, 0, "Data indlæst med fejl"},
         {"no error", 0, 0, 0, "Data indlæst"},
     };
-    fs::create_directories(base / "mark" / "exe");
-    fs::copy_file(KV_PDABRIDGE_DOUBLE, base / "mark" / "exe" / "pdabridge.so");
-    environment.Set("KV_PDABRIDGE_SCRIPT", (temp / "bridge.txt").string());
-    Link();
-    AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
+    LinkWithScriptedBridge();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         device.Put("My Documents/mvChanged.txt", "1234\r\n");
@@ -189,11 +195,7 @@ TEST_F(SyncRun, OnlyAnUnspecifiedFetchErrorResetsTheLinkOnceBeforeTheSecondTry) 
 // the last fetch, the handheld its database, nothing reaches the property, and the run ends with
 // the fetch's box and the sign-off.
 TEST_F(SyncRun, AFetchThatBreaksPartWayLeavesBothSidesWholeAndSignsOff) {
-    fs::create_directories(base / "mark" / "exe");
-    fs::copy_file(KV_PDABRIDGE_DOUBLE, base / "mark" / "exe" / "pdabridge.so");
-    environment.Set("KV_PDABRIDGE_SCRIPT", (temp / "bridge.txt").string());
-    Link();
-    AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
+    LinkWithScriptedBridge();
     device.Put("My Documents/mvChanged.txt", "1234\r\n");
     const fs::path cdb = device.Root() / "My Documents" / "1234.cdb";
     PutChangedDatabase();
@@ -228,11 +230,7 @@ TEST_F(SyncRun, AFetchThatBreaksPartWayLeavesBothSidesWholeAndSignsOff) {
 // A property whose fetch fails, followed by one that imports: the import's outcome stands for
 // the run, as the handheld is told, and no box is shown.
 TEST_F(SyncRun, AFailedPropertyFollowedByAnImportedOneLeavesTheRunImported) {
-    fs::create_directories(base / "mark" / "exe");
-    fs::copy_file(KV_PDABRIDGE_DOUBLE, base / "mark" / "exe" / "pdabridge.so");
-    environment.Set("KV_PDABRIDGE_SCRIPT", (temp / "bridge.txt").string());
-    Link();
-    AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
+    LinkWithScriptedBridge();
     AddProperty("5678");
     AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000", "5678");
     // The handheld names 5678 changed but holds no database of it.
@@ -308,12 +306,7 @@ TEST_F(SyncRun, TheImportTakesPdabridgesAnswer) {
          "Pocksync | Data fra PDA kunne ikke indlæses. Følgende bedrifter blev ikke "
          "indlæst:\\n\\r1234, Transmissionsfejl: Indlæsning afvist\\n\\r"},
     };
-    fs::create_directories(base / "mark" / "exe");
-    fs::copy_file(KV_PDABRIDGE_DOUBLE, base / "mark" / "exe" / "pdabridge.so");
-    Link();
-    AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
-    const fs::path script = temp / "bridge.txt";
-    environment.Set("KV_PDABRIDGE_SCRIPT", script.string());
+    const fs::path script = LinkWithScriptedBridge();
     for (const TBridgeAnswerCase& c : cases) {
         SCOPED_TRACE(c.name);
         Exec(Settings(), std::string("UPDATE PDABedrift SET TvingNormOpd = '") + c.forceNorms + "'");
@@ -355,12 +348,7 @@ TEST_F(SyncRun, PdabridgesQuestionsAreAskedWithTheirButtonsAndAnswered) {
         {"OK|", "", "OK", "OK", 1},
         {"Fortsæt|Stop", "", "OK", "OK", 1},
     };
-    fs::create_directories(base / "mark" / "exe");
-    fs::copy_file(KV_PDABRIDGE_DOUBLE, base / "mark" / "exe" / "pdabridge.so");
-    const fs::path script = temp / "bridge.txt";
-    environment.Set("KV_PDABRIDGE_SCRIPT", script.string());
-    Link();
-    AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
+    const fs::path script = LinkWithScriptedBridge();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.buttons);
         // Windows-1252, as pdabridge writes its texts.
