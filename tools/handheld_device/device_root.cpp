@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<std::string_view, 3> ControlFiles{".journal", ".undocked", ".fail_next"};
+constexpr std::array<std::string_view, 4> ControlFiles{".journal", ".undocked", ".fail_next", ".links"};
 
 bool RefusedInWindowsNames(char c) {
     return static_cast<unsigned char>(c) < 0x20 ||
@@ -95,6 +95,14 @@ void AppendJournal(const fs::path& root, std::string_view verb, std::string_view
         AppendToFile(root / ".journal", std::string(verb) + " " + std::string(name) + "\n");
     } catch (...) {
         // The journal is what a test reads back; the handheld's own work does not depend on it.
+    }
+}
+
+void AppendLinkEvent(const fs::path& root, std::string_view event) {
+    try {
+        AppendToFile(root / ".links", std::string(event) + "\n");
+    } catch (...) {
+        // As the journal: read back by tests only.
     }
 }
 

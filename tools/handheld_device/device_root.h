@@ -25,6 +25,10 @@ std::optional<std::filesystem::path> DeviceFilePath(const std::filesystem::path&
 // is left as it is.
 void AppendJournal(const std::filesystem::path& root, std::string_view verb, std::string_view name);
 
+// Appends event ("init", "uninit") to the root's ".links": the remote API's link opened or
+// closed, for a test to count.
+void AppendLinkEvent(const std::filesystem::path& root, std::string_view event);
+
 // The first code a test left in ".fail_next" (hexadecimal, "0x" optional, one a line), taken
 // from the file as it is read, so that each line answers one call.
 std::optional<std::int32_t> TakeFailNext(const std::filesystem::path& root);

@@ -5,7 +5,7 @@
 // between the handles open at once. Nothing works before CeRapiInit has succeeded or while the
 // handheld is undocked. A file created or written appends "create <name>" to the root's journal
 // when its handle is closed, so the line stands for the whole file; a delete appends
-// "delete <name>".
+// "delete <name>". CeRapiInit and CeRapiUninit append "init" and "uninit" to the root's ".links".
 #include "platform/code_page.h"
 #include "platform/file_bytes.h"
 #include "platform/handheld_abi.h"
@@ -169,9 +169,11 @@ KV_RAPI_EXPORT HRESULT CeRapiInit() {
     try {
         Device& device = TheDevice();
         std::lock_guard lock(device.mutex);
-        if (!kv::handheld::Docked(kv::handheld::DeviceRoot()))
+        const fs::path root = kv::handheld::DeviceRoot();
+        if (!kv::handheld::Docked(root))
             return E_Fail;
         ++device.initCount;
+        kv::handheld::AppendLinkEvent(root, "init");
         return S_Ok;
     } catch (...) {
         return E_Fail;
@@ -185,6 +187,8 @@ KV_RAPI_EXPORT HRESULT CeRapiUninit() {
         if (device.initCount == 0)
             return E_Fail;
         --device.initCount;
+        if (const fs::path root = kv::handheld::DeviceRoot(); kv::handheld::Docked(root))
+            kv::handheld::AppendLinkEvent(root, "uninit");
         return S_Ok;
     } catch (...) {
         return E_Fail;

@@ -111,6 +111,7 @@ TEST_F(RapiDevice, NoNameLeavesTheRoot) {
         {u"\\My Documents\\link\\escaped", "a link that leads out"},
         {u"\\.journal", "the journal"},
         {u"\\.UNDOCKED", "a control file in another case"},
+        {u"\\.links", "the link events"},
         {u"\\My Documents\\a:b", "a character Windows refuses"},
         {u"\\My Documents\\a?b", "a character Windows refuses"},
         {u"", "empty"},
@@ -150,6 +151,8 @@ TEST_F(RapiDevice, NothingOpensWhileTheLinkIsDown) {
     EXPECT_EQ(size(h, nullptr), InvalidFileSize);
     EXPECT_TRUE(close(h)) << "a handle is given back also when the link is gone";
     device.Dock();
+    EXPECT_EQ(device.LinkEvents(), (std::vector<std::string>{"init", "uninit", "init"}))
+        << "only the calls that reached the handheld";
 }
 
 TEST_F(RapiDevice, HandlesFollowTheSharingRulesOfCreateFile) {

@@ -1,16 +1,19 @@
 // A stand-in for pdabridge.so in the synchroniser's tests: PDAtoMark answers what the test wrote
-// and notes how it was called. The callbacks are taken and never called.
+// and notes how it was called; it asks the host's message box only when told to.
 //
 //   KV_PDABRIDGE_SCRIPT   a file of answers, one a line, "<code>" or "<code> <message>"; call n
 //                         takes line n, a call past the last line answers -1 (done)
 //   <script>.log          each call appends "<user> <member> <flags> <plan>" (this file's lines
 //                         count the calls, as the host unloads the library after each one)
+//   KV_PDABRIDGE_ASK      "<caption>|<text>|<button 1>|<button 2>": each call first shows that box
+//                         through the message callback, and its log line ends " asked <answer>"
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "transfer/pdabridge/pdabridge_abi.h"
 
@@ -42,9 +45,26 @@ std::size_t LineCount(const std::string& file) {
     return count;
 }
 
+PdaMsgCallback hostBox = nullptr;
+
+// The four parts of KV_PDABRIDGE_ASK; empty when it is not set.
+std::vector<std::string> Question() {
+    const char* ask = std::getenv("KV_PDABRIDGE_ASK");
+    std::vector<std::string> parts;
+    if (ask == nullptr)
+        return parts;
+    std::string rest = ask;
+    for (std::size_t bar; (bar = rest.find('|')) != std::string::npos; rest.erase(0, bar + 1))
+        parts.push_back(rest.substr(0, bar));
+    parts.push_back(rest);
+    parts.resize(4);
+    return parts;
+}
+
 } // namespace
 
 KV_DOUBLE_EXPORT PdaMsgCallback AddCallBackMsg(PdaMsgCallback callback) {
+    hostBox = callback;
     return callback;
 }
 KV_DOUBLE_EXPORT PdaLogCallback AddCallBackLog(PdaLogCallback callback) {
@@ -61,8 +81,13 @@ KV_DOUBLE_EXPORT int32_t PDAtoMark(const kv_short_string* user, const kv_short_s
         return 0;
     const std::string log = std::string(script) + ".log";
     const std::string answer = Line(script, LineCount(log));
+    std::string asked;
+    if (const std::vector<std::string> question = Question(); !question.empty() && hostBox != nullptr)
+        asked = " asked " +
+                std::to_string(hostBox(question[0].c_str(), question[1].c_str(), question[2].c_str(),
+                                       question[3].empty() ? nullptr : question[3].c_str(), 0, 1, 2, 0));
     std::ofstream(log, std::ios::binary | std::ios::app)
-        << Text(user) << ' ' << Text(member) << ' ' << flags << ' ' << planNo << '\n';
+        << Text(user) << ' ' << Text(member) << ' ' << flags << ' ' << planNo << asked << '\n';
     if (answer.empty())
         return -1;
     const std::size_t space = answer.find(' ');

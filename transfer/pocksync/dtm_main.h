@@ -19,6 +19,9 @@ namespace kv::pocksync {
 
 class TSyncDatabase;
 
+// The longest handheld name (PDAID.Navn) the synchroniser reads back: names are typed no longer.
+inline constexpr int PdaNameLength = 40;
+
 // A line for the program's run log.
 using TSyncLog = std::function<void(const std::string& line)>;
 

@@ -1,8 +1,6 @@
 // The run log file.
 #include "transfer/pocksync/run_log.h"
 
-#include <cstring>
-
 #include "platform/code_page.h"
 #include "platform/file_bytes.h"
 #include "platform/platform_errors.h"
@@ -21,9 +19,11 @@ bool WriteRunLog(const std::filesystem::path& file, const std::vector<std::strin
     };
     for (const std::string& line : newestFirst)
         add(Utf8ToCp1252(line));
+    // The user reads these in the window: what failed, and that this run's lines are not saved.
+    const std::string notSaved = ". Kørslens log er ikke gemt.";
     std::string old;
-    if (std::filesystem::exists(file) && ReadWholeFile(file, old) != 0) {
-        error = "Kan ikke læse " + file.string();
+    if (const int code = std::filesystem::exists(file) ? ReadWholeFile(file, old) : 0; code != 0) {
+        error = "Kan ikke læse " + file.string() + " (fejl " + std::to_string(code) + ")" + notSaved;
         return false;
     }
     std::size_t start = 0;
@@ -37,10 +37,14 @@ bool WriteRunLog(const std::filesystem::path& file, const std::vector<std::strin
         add(line);
         start = end + 1;
     }
+    if (IsReadOnlyFile(file)) {
+        error = "Kan ikke skrive " + file.string() + ": filen er skrivebeskyttet" + notSaved;
+        return false;
+    }
     try {
         ReplaceFileContents(file, text);
     } catch (const Exception& e) {
-        error = "Kan ikke skrive " + file.string() + ": " + e.what();
+        error = "Kan ikke skrive " + file.string() + " (fejl " + std::to_string(e.Code()) + ")" + notSaved;
         return false;
     }
     return true;

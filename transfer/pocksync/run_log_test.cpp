@@ -29,10 +29,12 @@ TEST(RunLog, ThisRunsLinesComeFirstAndTheOldestGoPast2000) {
         old += "gammel " + std::to_string(i) + "\r\n";
     ReplaceFileContents(file, old);
     std::string error;
-    ASSERT_TRUE(WriteRunLog(file, {"19-12-2026 10:00:01 Opdatering færdig", "19-12-2026 10:00:00 Start"}, error))
+    ASSERT_TRUE(
+        WriteRunLog(file, {"19-12-2026 10:00:01 Opdatering færdig", "19-12-2026 10:00:00 Start"}, error))
         << error;
     const std::string bytes = Bytes(file);
-    EXPECT_EQ(bytes.rfind("19-12-2026 10:00:01 Opdatering f\xE6rdig\r\n19-12-2026 10:00:00 Start\r\ngammel 1\r\n", 0),
+    EXPECT_EQ(bytes.rfind(
+                  "19-12-2026 10:00:01 Opdatering f\xE6rdig\r\n19-12-2026 10:00:00 Start\r\ngammel 1\r\n", 0),
               0u);
     std::size_t lines = 0;
     for (char c : bytes)
@@ -49,7 +51,8 @@ TEST(RunLog, AReadOnlyLogIsReportedAndKept) {
     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
     std::string error;
     EXPECT_FALSE(WriteRunLog(file, {"ny"}, error));
-    EXPECT_NE(error.find("log.txt"), std::string::npos);
+    EXPECT_EQ(error,
+              "Kan ikke skrive " + file.string() + ": filen er skrivebeskyttet. Kørslens log er ikke gemt.");
     EXPECT_EQ(Bytes(file), "gammel\r\n");
 }
 

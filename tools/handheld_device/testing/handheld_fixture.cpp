@@ -58,14 +58,26 @@ void HandheldDevice::FailNext(std::uint32_t code, int calls) const {
     kv::ReplaceFileContents(root_ / ".fail_next", text.str());
 }
 
-std::vector<std::string> HandheldDevice::Journal() const {
+namespace {
+
+std::vector<std::string> FileLines(const fs::path& file) {
     std::string bytes;
-    kv::ReadWholeFile(root_ / ".journal", bytes);
+    kv::ReadWholeFile(file, bytes);
     std::vector<std::string> lines;
     std::istringstream in(bytes);
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+} // namespace
+
+std::vector<std::string> HandheldDevice::Journal() const {
+    return FileLines(root_ / ".journal");
+}
+
+std::vector<std::string> HandheldDevice::LinkEvents() const {
+    return FileLines(root_ / ".links");
 }
 
 void HandheldDevice::SetTableFilterValue(const std::string& defaultIcon) const {

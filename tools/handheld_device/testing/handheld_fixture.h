@@ -37,6 +37,8 @@ public:
     void FailNext(std::uint32_t code, int calls = 1) const;
     // The journal's lines, oldest first.
     std::vector<std::string> Journal() const;
+    // The remote API's link opened ("init") and closed ("uninit"), oldest first.
+    std::vector<std::string> LinkEvents() const;
     // The local machine's value naming the table filter.
     void SetTableFilterValue(const std::string& defaultIcon) const;
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "transfer/pocksync/dtm_main.h"
 #include "transfer/pocksync/forms/sync_box.h"
 
 namespace kv::pocksync {
@@ -34,6 +35,7 @@ TfrmCreateIdentity::TfrmCreateIdentity(QWidget* parent) : QDialog(parent) {
     label("Eller du kan give  din PDA et navn her:", 12, 98, 336);
     label("Brugernavn:", 12, 120, 80);
     edtIdentity_ = new QLineEdit(panIdentity_);
+    edtIdentity_->setMaxLength(PdaNameLength);
     edtIdentity_->setGeometry(100, 118, 248, 22);
     panIdentity_->hide();
     btnJa_ = new QPushButton("Ja", this);

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -179,8 +180,9 @@ void TfrmMain::Rapi1Status(const std::string& line) {
     const std::string stamped =
         QDateTime::currentDateTime().toString("dd-MM-yyyy hh:mm:ss").toStdString() + " " + line;
     memoLines_.insert(memoLines_.begin(), stamped);
+    const bool first = memo_->document()->isEmpty();
     memo_->moveCursor(QTextCursor::Start);
-    memo_->insertPlainText(QString::fromStdString(stamped) + (memoLines_.size() > 1 ? "\n" : ""));
+    memo_->insertPlainText(QString::fromStdString(stamped) + (first ? "" : "\n"));
 }
 
 void TfrmMain::ShowStatus(const std::string& text) {
@@ -254,12 +256,14 @@ void TfrmMain::TimerTimer() {
                 break;
             }
         } catch (const std::exception& e) {
-            // The run stops where it failed; the handheld still hears that it is over.
+            // The run stops where it failed; a handheld that heard the start still hears that it
+            // is over. Either way the run ends with its log: a tray run that idled here would keep
+            // every later docking out, and a manual run could not be started again.
             Rapi1Status(e.what());
             Box(e.what());
-            next = state_ >= 2 && state_ != 4 && state_ != 99;
+            next = state_ != 99 && state_ != 9999;
             if (next)
-                state_ = 4;
+                state_ = state_ >= 2 && state_ != 4 ? 4 : 99;
         }
     }
     busy_ = false;
@@ -282,10 +286,8 @@ bool TfrmMain::CheckIdentity() {
     udtraek_->makeConnections(true);
     TSyncDatabase settings;
     std::string error;
-    if (!settings.Open(dtm_->SettingsFile(), error, true, dtm_->LockTimeoutMs)) {
-        Box("Fejl: Kunne ikke forbinde til Settings databasen - kvSettings.mdb.");
-        return false;
-    }
+    if (!settings.Open(dtm_->SettingsFile(), error, true, dtm_->LockTimeoutMs))
+        throw std::runtime_error("Fejl: Kunne ikke forbinde til Settings databasen - kvSettings.mdb.");
     Rapi1Status("Checker PDA identitet...");
     ShowStatus("Checker PDA identitet...");
     const std::string identFile = Device("mvIdent.txt");
@@ -310,10 +312,10 @@ bool TfrmMain::CheckIdentity() {
         std::string foundName;
         int32_t foundId = 0;
         {
-            char name[41] = {};
+            char name[PdaNameLength + 1] = {};
             int32_t id = MissingInt;
             TDynSQL query("PDAID", settings.Connection());
-            query.AddColumn("Navn", name, 'C', 40);
+            query.AddColumn("Navn", name, 'C', PdaNameLength);
             query.AddColumn("ID", &id, 'I');
             for (TQueryResult row = settings.Query(
                      query, "SELECT Navn, ID FROM PDAID WHERE PDAID = " + SQLQuote(pdaGuid_), error);
@@ -340,12 +342,12 @@ bool TfrmMain::NameHandheld(TSyncDatabase& settings) {
     std::string error;
     std::vector<TIdentityRow> rows;
     {
-        char guid[41] = {}, name[41] = {};
+        char guid[41] = {}, name[PdaNameLength + 1] = {};
         int32_t id = MissingInt;
         TDynSQL query("PDAID", settings.Connection());
         query.AddColumn("ID", &id, 'I');
         query.AddColumn("PDAID", guid, 'C', 40);
-        query.AddColumn("Navn", name, 'C', 40);
+        query.AddColumn("Navn", name, 'C', PdaNameLength);
         TQueryResult row = settings.Query(query, "SELECT ID, PDAID, Navn FROM PDAID", error);
         for (; row == TQueryResult::Row; row = settings.Next(query, error))
             rows.push_back({id, Trimmed(guid), Trimmed(name)});
@@ -776,8 +778,17 @@ void TfrmMain::FinishRun(bool fromClose) {
         return;
     Rapi1Status("Opdatering færdig");
     std::string error;
-    if (!WriteRunLog(programFolder_ / "log.txt", memoLines_, error))
+    // The lines written leave the list, so that the next manual run, or a close in the middle of
+    // this one, adds only its own; lines that could not be written wait for the next try.
+    if (WriteRunLog(programFolder_ / "log.txt", memoLines_, error)) {
+        memoLines_.clear();
+    } else {
         Rapi1Status(error);
+        // The tray run's window is never shown: the user hears of it in a box, unless the
+        // session is ending.
+        if (autoRun_ && !fromClose)
+            Box(error);
+    }
     btnDoIt_->setEnabled(true);
     if (autoRun_) {
         state_ = 9999;

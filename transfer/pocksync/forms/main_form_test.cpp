@@ -7,7 +7,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -57,6 +59,16 @@ protected:
                              p + "', 2004, 2005, 'J')");
     }
     void Run() const { test::RunTrayRun(programFolder); }
+    // 1234 linked, in the settings and in its field database, and pdabridge answering from the
+    // script file that this gives (one answer a line; none: done).
+    fs::path LinkWithScriptedBridge() {
+        fs::create_directories(base / "mark" / "exe");
+        fs::copy_file(KV_PDABRIDGE_DOUBLE, base / "mark" / "exe" / "pdabridge.so");
+        environment.Set("KV_PDABRIDGE_SCRIPT", (temp / "bridge.txt").string());
+        Link();
+        AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
+        return temp / "bridge.txt";
+    }
     // The handheld's database of 1234 with one changed treatment, as far as the fetch reads it.
     void PutChangedDatabase() const {
         fs::remove(device.Root() / "My Documents" / "1234.cdb");
@@ -143,6 +155,97 @@ TEST_F(SyncRun, AFetchThatFailsTwiceIsTriedOnceMoreAndReportedOnce) {
     EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
 }
 
+// A fetch answered "unspecified Access engine error" resets the link once and is tried once
+// more; any other answer, or a fetch that goes through, leaves the link alone.
+TEST_F(SyncRun, OnlyAnUnspecifiedFetchErrorResetsTheLinkOnceBeforeTheSecondTry) {
+    const struct {
+        const char* name;
+        std::uint32_t code;
+        int failing; // calls answered code
+        int resets;  // CeRapiUninit calls during the fetch
+        const char* read;
+    } cases[] = {
+        {"twice unspecified", 0x80040E19u, 2, 1, "Data indlæst med fejl"},
+        {"once unspecified", 0x80040E19u, 1, 1, "Data indlæst"},
+        {"access denied", 0x80070005u, 1, 0, "Data indlæst med fejl"},
+        {"no error", 0, 0, 0, "Data indlæst"},
+    };
+    LinkWithScriptedBridge();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.Put("My Documents/mvChanged.txt", "1234\r\n");
+        PutChangedDatabase();
+        if (c.failing > 0)
+            device.FailNext(c.code, c.failing);
+        fs::remove(device.Root() / ".links");
+        std::vector<std::string> atFetchEnd;
+        test::RunTrayRun(programFolder, [&](TfrmMain& form) {
+            test::OnLogLine(form, "Ændrede dyrkningsdata hentet", [&] { atFetchEnd = device.LinkEvents(); });
+        });
+        EXPECT_FALSE(device.Has(".fail_next")) << "every failing answer was asked for";
+        EXPECT_EQ(std::count(atFetchEnd.begin(), atFetchEnd.end(), "uninit"), c.resets)
+            << ::testing::PrintToString(atFetchEnd);
+        EXPECT_EQ(Text("mvRead.txt"), c.read);
+        EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+    }
+}
+
+// The handheld's database breaks while it is fetched: its change table, the last one fetched,
+// has damaged pages, so the tables before it are already copied. The desktop keeps the file of
+// the last fetch, the handheld its database, nothing reaches the property, and the run ends with
+// the fetch's box and the sign-off.
+TEST_F(SyncRun, AFetchThatBreaksPartWayLeavesBothSidesWholeAndSignsOff) {
+    LinkWithScriptedBridge();
+    device.Put("My Documents/mvChanged.txt", "1234\r\n");
+    const fs::path cdb = device.Root() / "My Documents" / "1234.cdb";
+    PutChangedDatabase();
+    kvtest::MakeDatabase(cdb,
+                         "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                         "INSERT INTO M_SYNC SELECT 'BEH', i, 1 FROM n");
+    std::string bytes = test::FileText(cdb);
+    ASSERT_GT(bytes.size(), 16u * 4096);
+    // The change table's rows went in last: its leaves are the file's last pages.
+    std::fill(bytes.end() - 3 * 4096, bytes.end() - 100, '\xA5');
+    ReplaceFileContents(cdb, bytes);
+    const fs::path desktop = Ejendom() / "1234" / "Zuzi" / "Pocksync.mdb";
+    ReplaceFileContents(desktop, "the last fetch");
+    const std::string field = test::FileText(FieldDatabase());
+
+    Run();
+    EXPECT_EQ(test::FileText(desktop), "the last fetch");
+    for (const auto& entry : fs::directory_iterator(desktop.parent_path()))
+        EXPECT_NE(entry.path().filename().string().rfind(".Pocksync", 0), 0u) << entry.path();
+    EXPECT_TRUE(test::FileText(cdb) == bytes) << "the handheld's database changed";
+    EXPECT_TRUE(test::FileText(FieldDatabase()) == field) << "the property file changed";
+    EXPECT_FALSE(fs::exists(temp / "bridge.txt.log")) << "pdabridge ran on a broken fetch";
+    EXPECT_EQ(Boxes(), "Pocksync | Registreringsdata kunne ikke læses fra PDA. Følgende bedrifter blev ikke "
+                       "indlæst:\\n\\r1234, Transmissionsfejl: Fejl under overførsel af data: "
+                       "-2147467259\\n\\rOverførslen afbrydes nu. Prøv igen. Hvis overførslen stadig fejler, "
+                       "kontakt Ostrelund | OK\n-> OK\n");
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst med fejl");
+    EXPECT_FALSE(device.Has("My Documents/mvWrite.txt"));
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+}
+
+// A property whose fetch fails, followed by one that imports: the import's outcome stands for
+// the run, as the handheld is told, and no box is shown.
+TEST_F(SyncRun, AFailedPropertyFollowedByAnImportedOneLeavesTheRunImported) {
+    LinkWithScriptedBridge();
+    AddProperty("5678");
+    AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000", "5678");
+    // The handheld names 5678 changed but holds no database of it.
+    device.Put("My Documents/mvChanged.txt", "5678\r\n1234\r\n");
+    PutChangedDatabase();
+    Run();
+    const std::string runLog = test::FileText(programFolder / "log.txt");
+    EXPECT_NE(runLog.find(" \xC6ndrede dyrkningsdata hentet (med fejl : "), std::string::npos) << runLog;
+    EXPECT_EQ(test::FileText(temp / "bridge.txt.log").substr(0, 12), "PD1 1234 3 2") << "only 1234 imported";
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst");
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(Text("mvWrite.txt"), "Data udlæst");
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+}
+
 TEST_F(SyncRun, AnEmptyChangeListSendsNothingAndSaysSo) {
     Link();
     device.Put("My Documents/mvChanged.txt", "");
@@ -203,12 +306,7 @@ TEST_F(SyncRun, TheImportTakesPdabridgesAnswer) {
          "Pocksync | Data fra PDA kunne ikke indlæses. Følgende bedrifter blev ikke "
          "indlæst:\\n\\r1234, Transmissionsfejl: Indlæsning afvist\\n\\r"},
     };
-    fs::create_directories(base / "mark" / "exe");
-    fs::copy_file(KV_PDABRIDGE_DOUBLE, base / "mark" / "exe" / "pdabridge.so");
-    Link();
-    AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
-    const fs::path script = temp / "bridge.txt";
-    environment.Set("KV_PDABRIDGE_SCRIPT", script.string());
+    const fs::path script = LinkWithScriptedBridge();
     for (const TBridgeAnswerCase& c : cases) {
         SCOPED_TRACE(c.name);
         Exec(Settings(), std::string("UPDATE PDABedrift SET TvingNormOpd = '") + c.forceNorms + "'");
@@ -230,6 +328,51 @@ TEST_F(SyncRun, TheImportTakesPdabridgesAnswer) {
             EXPECT_EQ(Boxes(), "");
         }
         EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+    }
+}
+
+// pdabridge's questions during the import: the box's buttons by the two button texts, its title
+// naming the property, and the user's answer handed back as 1 (OK, Yes) or 2.
+TEST_F(SyncRun, PdabridgesQuestionsAreAskedWithTheirButtonsAndAnswered) {
+    const struct {
+        const char* buttons; // button 1|button 2 as pdabridge passes them
+        const char* answer;  // the user's
+        const char* shown;   // the box's buttons
+        const char* chosen;
+        int handedBack;
+    } cases[] = {
+        {"Ja|Nej", "Nej", "Ja/Nej", "Nej", 2},
+        {"Ja|Nej", "Ja", "Ja/Nej", "Ja", 1},
+        {"OK|Annuller", "Annuller", "OK/Annuller", "Annuller", 2},
+        {"OK|Annuller", "OK", "OK/Annuller", "OK", 1},
+        {"OK|", "", "OK", "OK", 1},
+        {"Fortsæt|Stop", "", "OK", "OK", 1},
+    };
+    const fs::path script = LinkWithScriptedBridge();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        // Windows-1252, as pdabridge writes its texts.
+        environment.Set("KV_PDABRIDGE_ASK",
+                        Utf8ToCp1252(std::string("Import|Skal ændringerne gemmes?|") + c.buttons));
+        ReplaceFileContents(script, "-1\n");
+        fs::remove(temp / "bridge.txt.log");
+        fs::remove(temp / "answers.txt.log");
+        ReplaceFileContents(temp / "answers.txt", std::string(c.answer) + "\n");
+        device.Put("My Documents/mvChanged.txt", "1234\r\n");
+        PutChangedDatabase();
+        Run();
+        const std::string calls = test::FileText(temp / "bridge.txt.log");
+        // The import's call is the first; a later one is the export's, which asks again.
+        const std::string importCall = calls.substr(0, calls.find('\n'));
+        EXPECT_EQ(importCall.substr(importCall.find(" asked")), " asked " + std::to_string(c.handedBack));
+        const std::string firstBox = Boxes().substr(0, Boxes().find("\n-> ") + 4);
+        EXPECT_EQ(firstBox,
+                  std::string("(Bedrift 1234) Import | Skal ændringerne gemmes? | ") + c.shown + "\n-> ");
+        EXPECT_EQ(Boxes().substr(firstBox.size(), std::string(c.chosen).size() + 1),
+                  std::string(c.chosen) + "\n");
+        EXPECT_NE(test::FileText(programFolder / "log.txt")
+                      .find(" Pdabridge siger: Skal \xE6ndringerne gemmes?\r\n"),
+                  std::string::npos);
     }
 }
 
@@ -302,6 +445,131 @@ TEST_F(SyncRun, DecliningTheIdentityEndsTheRunWithoutTouchingTheHandheld) {
     EXPECT_EQ(Rows(Settings(), "SELECT COUNT(*) FROM PDAID"), "1");
 }
 
+// No handheld answers at all (no device root): the identity file counts as absent only after
+// every wait, and a handheld that cannot be reached is never told a name.
+TEST_F(SyncRun, WithoutAHandheldRootTheIdentityDialogComesAfterTheWaits) {
+    fs::remove_all(device.Root());
+    for (const char* answer : {"Nej", "Ja"}) {
+        SCOPED_TRACE(answer);
+        fs::remove(temp / "answers.txt.log");
+        TfrmMain* running = nullptr;
+        std::string logAtDialog;
+        test::WhenModal<TfrmCreateIdentity>([&running, &logAtDialog, answer](TfrmCreateIdentity* dialog) {
+            logAtDialog = running->Memo1()->toPlainText().toStdString();
+            if (std::string(answer) == "Nej") {
+                QTest::mouseClick(dialog->btnNej(), Qt::LeftButton);
+                return;
+            }
+            QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
+            QTest::keyClicks(dialog->edtIdentity(), "Ny-PDA");
+            QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
+            test::WhenModal<TfrmTermList>(
+                [](TfrmTermList* editor) { QTest::mouseClick(editor->Button1(), Qt::LeftButton); });
+        });
+        test::RunTrayRun(programFolder, [&](TfrmMain& form) { running = &form; });
+        EXPECT_NE(logAtDialog.find("Checker PDA identitet..."), std::string::npos) << logAtDialog;
+        EXPECT_EQ(logAtDialog.find("Hent identitet..."), std::string::npos) << logAtDialog;
+        EXPECT_FALSE(fs::exists(device.Root())) << "nothing written for a handheld that is not there";
+        EXPECT_NE(test::FileText(programFolder / "log.txt").find(" Opdatering f\xE6rdig\r\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(Boxes(), "Pocksync | Fejl: Kan ikke skrive mvIdent.txt på PDA | OK\n-> OK\n");
+    EXPECT_EQ(Rows(Settings(), "SELECT Navn FROM PDAID ORDER BY ID"), "Mark-PDA|Ny-PDA");
+}
+
+// A manual run that stops on an error at its start can be started again once the cause is gone.
+TEST_F(SyncRun, AManualRunStoppedByAReadOnlySettingsDatabaseCanBeStartedAgain) {
+    Link();
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    fs::permissions(Settings(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    TfrmMain form(true, programFolder, kvtest::HandheldDevice::LibraryFolder(), TSyncTiming{0, 0, 1, 0});
+    form.Start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
+    EXPECT_EQ(Boxes(),
+              "Pocksync | Fejl: Kunne ikke forbinde til Settings databasen - kvSettings.mdb. | OK\n-> OK\n");
+    EXPECT_EQ(device.Journal(), std::vector<std::string>{});
+
+    fs::permissions(Settings(), fs::perms::owner_write, fs::perm_options::add);
+    QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
+    EXPECT_EQ(device.Journal(), (std::vector<std::string>{"create \\My Documents\\mvStart.txt",
+                                                          "create \\My Documents\\mvDone.txt"}));
+}
+
+// A log.txt without its write bit (root writes it all the same): the run still exchanges
+// everything, the old log stays as it was and the user is told, in the window or, for the tray
+// run whose window is never shown, in a box.
+TEST_F(SyncRun, AReadOnlyRunLogIsReportedAndTheRunStillSucceeds) {
+    Link();
+    const fs::path runLog = programFolder / "log.txt";
+    const std::string told =
+        "Kan ikke skrive " + runLog.string() + ": filen er skrivebeskyttet. Kørslens log er ikke gemt.";
+    for (const bool manual : {true, false}) {
+        SCOPED_TRACE(manual ? "manual" : "tray");
+        fs::remove(temp / "answers.txt.log");
+        fs::remove(device.Root() / "My Documents" / "mvDone.txt");
+        device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+        fs::remove(runLog);
+        ReplaceFileContents(runLog, "gammel linje\r\n");
+        fs::permissions(runLog, fs::perms(0444), fs::perm_options::replace);
+        std::string memo;
+        if (manual) {
+            TfrmMain form(true, programFolder, kvtest::HandheldDevice::LibraryFolder(),
+                          TSyncTiming{0, 0, 1, 0});
+            form.Start();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+            QTest::mouseClick(form.cbSend(), Qt::LeftButton);
+            QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
+            memo = form.Memo1()->toPlainText().toStdString();
+            EXPECT_EQ(Boxes(), "");
+        } else {
+            test::RunTrayRun(programFolder, [&](TfrmMain& form) {
+                QObject::connect(&form, &TfrmMain::RunFinished,
+                                 [&] { memo = form.Memo1()->toPlainText().toStdString(); });
+            });
+            EXPECT_EQ(Boxes(), "Pocksync | " + told + " | OK\n-> OK\n");
+        }
+        EXPECT_EQ(memo.substr(20, memo.find('\n') - 20), told) << memo;
+        EXPECT_EQ(test::FileText(runLog), "gammel linje\r\n");
+        EXPECT_EQ((fs::status(runLog).permissions() & fs::perms::all), fs::perms(0444));
+        EXPECT_EQ(Text("mvWrite.txt"), "Data udlæst");
+        EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+    }
+}
+
+// What a read-only log.txt could not take goes into it with the next manual run of the window.
+TEST_F(SyncRun, TheLinesALogCouldNotTakeGoIntoItWithTheNextRun) {
+    Link();
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    const fs::path runLog = programFolder / "log.txt";
+    ReplaceFileContents(runLog, "gammel linje\r\n");
+    fs::permissions(runLog, fs::perms(0444), fs::perm_options::replace);
+    TfrmMain form(true, programFolder, kvtest::HandheldDevice::LibraryFolder(), TSyncTiming{0, 0, 1, 0});
+    form.Start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
+    ASSERT_EQ(test::FileText(runLog), "gammel linje\r\n");
+
+    fs::permissions(runLog, fs::perms(0644), fs::perm_options::replace);
+    QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
+    const std::string written = test::FileText(runLog);
+    const std::string told = " Kan ikke skrive " + runLog.string() +
+                             ": filen er skrivebeskyttet. K\xF8rslens log er ikke gemt.\r\n";
+    const std::size_t first = written.find(" Checker PDA identitet...\r\n");
+    const std::size_t second = written.find(" Checker PDA identitet...\r\n", first + 1);
+    ASSERT_NE(second, std::string::npos) << written;
+    EXPECT_EQ(written.find(" Checker PDA identitet...\r\n", second + 1), std::string::npos) << written;
+    EXPECT_LT(first, written.find(told)) << "the second run's lines above the first's";
+    EXPECT_LT(written.find(told), second) << written;
+    EXPECT_EQ(written.substr(written.size() - 14), "gammel linje\r\n");
+}
+
 TEST_F(SyncRun, AManualRunWithSendDataClearedOnlyStartsAndSignsOff) {
     Link();
     device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
@@ -324,6 +592,20 @@ TEST_F(SyncRun, AManualRunWithSendDataClearedOnlyStartsAndSignsOff) {
     EXPECT_EQ(form.lblPDAID()->text(), "Mark-PDA");
     EXPECT_EQ(Boxes(), "");
     kvtest::SaveCheckedPicture(&form, KV_POCKSYNC_RENDER_DIR, "pocksync_main.png");
+    // Each run's lines go into log.txt once, though the window shows both runs.
+    const std::string runLog = test::FileText(programFolder / "log.txt");
+    auto count = [](const std::string& text, const std::string& line) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(runLog, " Checker PDA identitet...\r\n"), 2u) << runLog;
+    EXPECT_EQ(count(runLog, " Opdatering f\xE6rdig\r\n"), 2u) << runLog;
+    EXPECT_EQ(count(form.Memo1()->toPlainText().toStdString(), " Opdatering færdig"), 2u);
+    const QRegularExpression stamped("^\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d ");
+    for (const QString& line : form.Memo1()->toPlainText().split('\n'))
+        EXPECT_TRUE(stamped.match(line).hasMatch()) << line.toStdString();
 }
 
 } // namespace

@@ -4,7 +4,12 @@
 
 #include <QString>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include "platform/file_bytes.h"
+#include "platform/ipc/child_process.h"
 #include "platform/registry.h"
 #include "testing/child_process.h"
 #include "tools/handheld_device/testing/handheld_fixture.h"
@@ -34,6 +39,22 @@ protected:
             fs::copy_file(kvtest::HandheldDevice::LibraryFolder() / library, program.parent_path() / library);
     }
     std::string Boxes() const { return test::FileText(temp / "answers.txt.log"); }
+    // Member 1234 linked to the docked handheld, which is ready and has no changes.
+    void PrepareExchange() {
+        AddProperty();
+        AddExtractionFiles();
+        MakeSettings(
+            "CREATE TABLE Version (Version FLOAT); INSERT INTO Version VALUES (1.2);"
+            "CREATE TABLE PDAID (ID INTEGER PRIMARY KEY, PDAID TEXT(40), Navn TEXT(40));"
+            "CREATE TABLE PDABedrift (ID INTEGER PRIMARY KEY, PDAID_ID INTEGER, Bedrift TEXT(8), "
+            "Startaar INTEGER, Slutaar INTEGER, TvingNormOpd TEXT(1) DEFAULT 'J');"
+            "INSERT INTO PDAID VALUES (5, '{G5}', 'Mark-PDA');"
+            "INSERT INTO PDABedrift (PDAID_ID, Bedrift, Startaar, Slutaar) VALUES (5, '1234', 2004, 2005)");
+        device.Put("My Documents/mvIdent.txt", test::Utf16Le("{G5}"));
+        device.Put("My Documents/mvReady.txt", "");
+        device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    }
+    fs::path RunLog() const { return program.parent_path() / "log.txt"; }
 
     kvtest::HandheldDevice device;
     const fs::path program = temp / "program" / "Pocksync";
@@ -56,18 +77,7 @@ TEST_F(PocksyncProgram, ASecondStartEndsAtOnceAndSilently) {
 }
 
 TEST_F(PocksyncProgram, TheTrayRunExchangesWithTheHandheldAndExits) {
-    AddProperty();
-    AddExtractionFiles();
-    MakeSettings(
-        "CREATE TABLE Version (Version FLOAT); INSERT INTO Version VALUES (1.2);"
-        "CREATE TABLE PDAID (ID INTEGER PRIMARY KEY, PDAID TEXT(40), Navn TEXT(40));"
-        "CREATE TABLE PDABedrift (ID INTEGER PRIMARY KEY, PDAID_ID INTEGER, Bedrift TEXT(8), "
-        "Startaar INTEGER, Slutaar INTEGER, TvingNormOpd TEXT(1) DEFAULT 'J');"
-        "INSERT INTO PDAID VALUES (5, '{G5}', 'Mark-PDA');"
-        "INSERT INTO PDABedrift (PDAID_ID, Bedrift, Startaar, Slutaar) VALUES (5, '1234', 2004, 2005)");
-    device.Put("My Documents/mvIdent.txt", test::Utf16Le("{G5}"));
-    device.Put("My Documents/mvReady.txt", "");
-    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    PrepareExchange();
     const kvtest::ChildResult run = kvtest::RunChild(program, {});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(Boxes(), "");
@@ -76,6 +86,35 @@ TEST_F(PocksyncProgram, TheTrayRunExchangesWithTheHandheldAndExits) {
     std::string logBytes;
     ASSERT_EQ(ReadWholeFile(program.parent_path() / "log.txt", logBytes), 0);
     EXPECT_EQ(logBytes.find("Opdatering f\xE6rdig\r\n"), 20u) << "this run's last line first";
+}
+
+// "/m" as "/M": the window waits for "Gør det!" and touches nothing by itself; when the session
+// ends, the program closes it as the user would and keeps its log.
+TEST_F(PocksyncProgram, AManualRunWaitsForTheUserAndKeepsItsLogWhenTheSessionEnds) {
+    PrepareExchange();
+    for (const char* mode : {"/m", "/M"}) {
+        SCOPED_TRACE(mode);
+        fs::remove(RunLog());
+        // The form removes the local copies of the handshake files when it is made.
+        const fs::path localCopy = program.parent_path() / "mvReady.txt";
+        ReplaceFileContents(localCopy, "");
+        ipc::ChildProcess run(program.string(), {mode});
+        for (int i = 0; i < 6000 && fs::exists(localCopy) && run.Running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(run.Running()) << run.Poll()->Describe();
+        ASSERT_FALSE(fs::exists(localCopy)) << "the window was never made";
+        run.Kill(SIGTERM);
+        const auto& status = run.WaitForExit(60000);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(status->exited) << status->Describe();
+        EXPECT_EQ(status->code, 0);
+        EXPECT_EQ(device.Journal(), std::vector<std::string>{});
+        EXPECT_FALSE(device.Has("My Documents/mvStart.txt"));
+        const std::string runLog = test::FileText(RunLog());
+        EXPECT_EQ(runLog.find("Opdatering f\xE6rdig\r\n"), 20u) << runLog;
+        EXPECT_EQ(runLog.find("Checker PDA identitet"), std::string::npos) << runLog;
+    }
+    EXPECT_EQ(Boxes(), "");
 }
 
 } // namespace

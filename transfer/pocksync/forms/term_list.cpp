@@ -2,11 +2,16 @@
 #include "transfer/pocksync/forms/term_list.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -15,6 +20,7 @@
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/sql_literal.h"
 #include "platform/code_page.h"
+#include "transfer/pocksync/dtm_main.h"
 #include "transfer/pocksync/forms/relation_dialog.h"
 #include "transfer/pocksync/forms/sync_box.h"
 #include "transfer/pocksync/sync_database.h"
@@ -43,8 +49,25 @@ const char* const HelpText =
     "<p><b>Tilføj en bedrift:</b> vælg PDA'en til venstre, og dobbeltklik i listen til højre eller "
     "vælg <i>Ny bedrift</i>. Vælg bedriften og de høstår, der skal med.</p>"
     "<p><b>Skift høstår:</b> dobbeltklik på bedriften, eller vælg <i>Ændre data</i>.</p>"
+    "<p><b>Skift bedrift:</b> vælg bedriften og <i>Slet bedrift</i>, og tilføj den rigtige med "
+    "<i>Ny bedrift</i>.</p>"
     "<p><b>Flere bedrifter:</b> en PDA kan bære flere bedrifter. Med <i>Kopier bedrift</i> og "
-    "<i>Indsæt bedrift</i> lægges samme bedrift på flere PDA'er; <i>Klip bedrift</i> flytter den.</p>";
+    "<i>Indsæt bedrift</i> lægges samme bedrift på flere PDA'er; <i>Klip bedrift</i> flytter den.</p>"
+    "<p>Værktøjslinjen viser handlingerne for den liste, du står i: klik i PDA-listen for at omdøbe "
+    "eller slette en PDA, og i listen over bedrifter for bedrifternes handlinger.</p>";
+
+// The in-place editor of a handheld's name takes no more than the settings keep of it.
+class TNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setMaxLength(PdaNameLength);
+        return editor;
+    }
+};
 
 } // namespace
 
@@ -66,17 +89,21 @@ TfrmTermList::TfrmTermList(std::filesystem::path settingsFile, std::vector<std::
     };
     acNew_ = action("Ny bedrift", "Tilføj ny bedrift til PDA", Qt::Key_Insert);
     acDelete_ = action("Slet bedrift", "Fjern bedrift fra PDA", Qt::Key_Delete);
-    acDeletePDA_ = action("Slet PDA", "Slet PDA", QKeySequence());
+    acDeletePDA_ = action("Slet PDA", "Slet PDA", Qt::Key_Delete);
     acCut_ = action("Klip bedrift", "Flyt bedrift til anden PDA", QKeySequence::Cut);
     acCopy_ = action("Kopier bedrift", "Kopier bedrift til anden PDA", QKeySequence::Copy);
     acPaste_ = action("Indsæt bedrift", "Indsæt bedrift fra anden PDA", QKeySequence::Paste);
     acChangeData_ = action("Ændre data", "Skift høstår på bedrift", Qt::Key_F2);
-    acRenamePDA_ = action("Omdøb PDA", "Omdøb PDA", QKeySequence());
+    // Delete and F2 serve both lists: only the actions of the list with the focus are shown.
+    acRenamePDA_ = action("Omdøb PDA", "Omdøb PDA", Qt::Key_F2);
     toolBar_->addActions({acNew_, acDelete_, acDeletePDA_});
     toolBar_->addSeparator();
     toolBar_->addActions({acCut_, acCopy_, acPaste_});
-    toolBar_->addSeparator();
+    separator2_ = toolBar_->addSeparator();
     toolBar_->addActions({acChangeData_, acRenamePDA_});
+    for (QAction* a : {acNew_, acDelete_, acCut_, acCopy_, acPaste_, acChangeData_, acRenamePDA_,
+                       acDeletePDA_, separator2_})
+        a->setVisible(false);
 
     auto* lists = new QHBoxLayout;
     auto* grpPDA = new QGroupBox("PDA", this);
@@ -89,6 +116,7 @@ TfrmTermList::TfrmTermList(std::filesystem::path settingsFile, std::vector<std::
     lwPDA_->setSortingEnabled(true);
     lwPDA_->sortByColumn(0, Qt::AscendingOrder);
     lwPDA_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lwPDA_->setItemDelegateForColumn(0, new TNameDelegate(lwPDA_));
     lwPDA_->setContextMenuPolicy(Qt::ActionsContextMenu);
     lwPDA_->addActions({acRenamePDA_, acDeletePDA_});
     pdaLayout->addWidget(lwPDA_);
@@ -100,7 +128,12 @@ TfrmTermList::TfrmTermList(std::filesystem::path settingsFile, std::vector<std::
     lwBedrift_->setRootIsDecorated(false);
     lwBedrift_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lwBedrift_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    lwBedrift_->addActions({acNew_, acDelete_, acCut_, acCopy_, acPaste_, acChangeData_});
+    auto line = [this] {
+        auto* a = new QAction(this);
+        a->setSeparator(true);
+        return a;
+    };
+    lwBedrift_->addActions({acNew_, acDelete_, line(), acCut_, acCopy_, acPaste_, line(), acChangeData_});
     bedriftLayout->addWidget(lwBedrift_);
     lists->addWidget(grpPDA, 1);
     lists->addWidget(grpBedrift, 3);
@@ -125,13 +158,12 @@ TfrmTermList::TfrmTermList(std::filesystem::path settingsFile, std::vector<std::
         auto* ok = new QPushButton("OK", help);
         connect(ok, &QPushButton::clicked, help, &QDialog::close);
         helpLayout->addWidget(ok, 0, Qt::AlignRight);
-        help->resize(420, 320);
+        help->resize(460, 400);
         help->show();
     });
-    connect(lwPDA_, &QTreeWidget::itemSelectionChanged, this, [this] {
-        FillLinks();
-        UpdateActions();
-    });
+    lwPDA_->installEventFilter(this);
+    lwBedrift_->installEventFilter(this);
+    connect(lwPDA_, &QTreeWidget::itemSelectionChanged, this, &TfrmTermList::FillLinks);
     connect(lwBedrift_, &QTreeWidget::itemSelectionChanged, this, &TfrmTermList::UpdateActions);
     connect(lwPDA_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         renaming_ = item->text(0).toStdString();
@@ -178,6 +210,31 @@ void TfrmTermList::showEvent(QShowEvent* event) {
     }
     FillHandhelds();
     btnHelp_->setFocus();
+    // Once the editor has settled, it offers the handheld actions, as if the focus were there.
+    QTimer::singleShot(10, this, [this] {
+        actionSet_ = TActionSet::Handheld;
+        handheldFocus_ = true;
+        UpdateActions();
+    });
+}
+
+bool TfrmTermList::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        actionSet_ = watched == lwPDA_ ? TActionSet::Handheld : TActionSet::Link;
+        handheldFocus_ = watched == lwPDA_;
+        UpdateActions();
+    } else if (event->type() == QEvent::FocusOut && watched == lwPDA_) {
+        // A popup, another window or the list's own in-place editor does not take the focus
+        // out of the list as the user sees it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        QWidget* now = QApplication::focusWidget();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+            (now == nullptr || !lwPDA_->isAncestorOf(now))) {
+            handheldFocus_ = false;
+            UpdateActions();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmTermList::Execute(const std::string& sql) {
@@ -190,10 +247,10 @@ void TfrmTermList::FillHandhelds() {
     filling_ = true;
     lwPDA_->clear();
     {
-        char name[41] = {};
+        char name[PdaNameLength + 1] = {};
         int32_t id = MissingInt;
         TDynSQL query("PDAID", settings_->Connection());
-        query.AddColumn("Navn", name, 'C', 40);
+        query.AddColumn("Navn", name, 'C', PdaNameLength);
         query.AddColumn("ID", &id, 'I');
         std::string error;
         for (TQueryResult row =
@@ -211,7 +268,6 @@ void TfrmTermList::FillHandhelds() {
     if (first != nullptr)
         lwPDA_->setCurrentItem(first);
     FillLinks();
-    UpdateActions();
 }
 
 std::string TfrmTermList::SelectedPdaId() const {
@@ -230,8 +286,10 @@ std::string TfrmTermList::FindPropertyName(const std::string& number) const {
 void TfrmTermList::FillLinks() {
     lwBedrift_->clear();
     const std::string pdaId = SelectedPdaId();
-    if (pdaId.empty() || !settings_)
+    if (pdaId.empty() || !settings_) {
+        UpdateActions();
         return;
+    }
     {
         char bedrift[9] = {}, norm[2] = {};
         int32_t start = 0, end = 0, id = 0;
@@ -269,6 +327,7 @@ void TfrmTermList::FillLinks() {
             lwBedrift_->setColumnWidth(c, widths[c]);
         }
     }
+    UpdateActions();
 }
 
 QTreeWidgetItem* TfrmTermList::LinkOf(const std::string& bedrift) const {
@@ -280,11 +339,17 @@ QTreeWidgetItem* TfrmTermList::LinkOf(const std::string& bedrift) const {
 }
 
 void TfrmTermList::UpdateActions() {
+    const bool handhelds = actionSet_ == TActionSet::Handheld;
+    const bool links = actionSet_ == TActionSet::Link;
+    for (QAction* a : {acRenamePDA_, acDeletePDA_})
+        a->setVisible(handhelds);
+    for (QAction* a : {acNew_, acDelete_, acCut_, acCopy_, acPaste_, acChangeData_, separator2_})
+        a->setVisible(links);
     const bool pda = !SelectedPdaId().empty();
     QTreeWidgetItem* link = lwBedrift_->currentItem();
     const bool linkSelected = pda && link != nullptr && link->isSelected() && link->text(5) != "-1";
-    acRenamePDA_->setEnabled(pda);
-    acDeletePDA_->setEnabled(pda);
+    acRenamePDA_->setEnabled(handhelds && handheldFocus_ && pda);
+    acDeletePDA_->setEnabled(handhelds && handheldFocus_ && pda);
     acNew_->setEnabled(pda);
     acPaste_->setEnabled(pda && clipboard_.has_value());
     for (QAction* a : {acCut_, acCopy_, acDelete_, acChangeData_})
@@ -345,7 +410,6 @@ void TfrmTermList::Cut() {
         return;
     Execute("DELETE FROM PDABEDRIFT where ID=" + clipboard_->Id);
     FillLinks();
-    UpdateActions();
 }
 
 void TfrmTermList::Paste() {
@@ -371,7 +435,6 @@ void TfrmTermList::DeleteLink() {
         return;
     Execute("DELETE FROM PDABEDRIFT WHERE ID=" + item->text(5).toStdString());
     FillLinks();
-    UpdateActions();
 }
 
 void TfrmTermList::DeletePDA() {

@@ -52,10 +52,14 @@ public:
     QAction* acChangeData() const { return acChangeData_; }
     QAction* acRenamePDA() const { return acRenamePDA_; }
     QAction* acDeletePDA() const { return acDeletePDA_; }
+    QPushButton* btnHelp() const { return btnHelp_; }
     QPushButton* Button1() const { return button1_; }
+
+    QToolBar* ToolBar3() const { return toolBar_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Execute(const std::string& sql);
@@ -75,12 +79,19 @@ private:
     void Renamed(QTreeWidgetItem* item);
     void UpdateActions();
 
+    // Which list's actions the tool bar and the popups offer: none until the editor has settled
+    // after its activation, then those of the list the focus entered last.
+    enum class TActionSet { None, Handheld, Link };
+
     std::filesystem::path settingsFile_;
     std::vector<std::string> propertyList_;
     std::unique_ptr<TSyncDatabase> settings_;
     std::optional<TTermBedrift> clipboard_;
     std::string renaming_;
     bool filling_ = false;
+    TActionSet actionSet_ = TActionSet::None;
+    // The handheld actions act only while the handheld list has the focus.
+    bool handheldFocus_ = false;
     QTreeWidget* lwPDA_;
     QTreeWidget* lwBedrift_;
     QToolBar* toolBar_;
@@ -94,6 +105,7 @@ private:
     QAction* acChangeData_;
     QAction* acRenamePDA_;
     QAction* acDeletePDA_;
+    QAction* separator2_;
 };
 
 } // namespace kv::pocksync

@@ -8,6 +8,7 @@
 #include "transfer/pocksync/forms/extraction_window.h"
 #include "transfer/pocksync/forms/main_form.h"
 #include "transfer/pocksync/forms/progress_window.h"
+#include "transfer/pocksync/forms/session_end.h"
 #include "transfer/pocksync/forms/sync_box.h"
 #include "transfer/pocksync/forms/term_list.h"
 #include "transfer/pocksync/handheld_extraction.h"
@@ -18,6 +19,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (!kv::pocksync::singleInstanceGuard())
         return 0;
+    // A session that ends closes the window as the user would: the run's log is kept.
+    kv::pocksync::TSessionEnd sessionEnd;
     // The helpers' messages are boxes like every other of the program's.
     kv::pocksync::TUtilMessageHook messages([](const std::string& text) {
         kv::pocksync::SyncBox(nullptr, "Pocksync", QString::fromStdString(text),
@@ -37,6 +40,7 @@ int main(int argc, char* argv[]) {
             std::vector<std::string> properties;
             udtraek.GetEjendomsListe(properties);
             kv::pocksync::TfrmTermList editor(dtm.SettingsFile(), std::move(properties));
+            QObject::connect(&sessionEnd, &kv::pocksync::TSessionEnd::Ended, &editor, &QDialog::reject);
             editor.exec();
             kv::pocksync::releaseSingleInstanceGuard();
             return 0;
@@ -54,6 +58,10 @@ int main(int argc, char* argv[]) {
             tray->show();
         }
         QObject::connect(&main, &kv::pocksync::TfrmMain::RunFinished, &app, &QApplication::quit);
+        QObject::connect(&sessionEnd, &kv::pocksync::TSessionEnd::Ended, &main, [&main] {
+            main.close();
+            QApplication::quit();
+        });
         main.Start();
         exitCode = app.exec();
     } catch (const std::exception& e) {
