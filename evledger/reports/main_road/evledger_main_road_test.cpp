@@ -44,6 +44,7 @@
 #include "framework/mainform/menu_protocol.h"
 #include "framework/mainform/testmenu/test_menu.h"
 #include "framework/setups/installed_setups_test_support.h"
+#include "framework/testing/pending_exit_reset.h"
 #include "framework/testing/show_active.h"
 #include "framework/testing/when_shown.h"
 #include "menu/demo_base_folder.h"
@@ -181,6 +182,8 @@ protected:
         ODBCLayer().GetODBCConnectString = nullptr;
     }
 
+    // Afslut asks the application to end; the next test's dialogs must run all the same.
+    kvtest::PendingExitReset pendingExit;
     kvtest::TempFolder root{"kv_evmainroad_"};
     fs::path base = root / "base";
     ProgramEnvironment environment{root.Path()};
