@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "evledger/registration/job_refreshes.h"
 #include "evledger/shell/dataset_helpers.h"
 #include "evledger/shell/period_selection.h"
 #include "platform/dao/dao_database.h"
@@ -217,11 +218,18 @@ void TRegistrationArea::WireKons(const std::string& table, const std::string& ta
         if (storing_ || !RecomputeOnOpen()) {
             return;
         }
+        TJobRefreshes* job = session_.JobRefreshes;
+        if (job && job->StillFresh(this, session_.CurrentPeriodId, db_.ChangeStamp()) && !LinesPending()) {
+            return;
+        }
         try {
             LinesOfCurrentPeriod();
             // Totals with no lines behind them (an upgraded or hand-edited file) are all there is
             // of the period's figures: opening a page or printing never replaces them.
             Store(true);
+            if (job) {
+                job->Refreshed(this, session_.CurrentPeriodId, db_.ChangeStamp());
+            }
         } catch (const std::exception& e) {
             session_.Dialogs.Fail(e.what());
         }
@@ -298,6 +306,12 @@ bool TRegistrationArea::OfCurrentPeriod(TClientDataSet& cds) const {
 
 void TRegistrationArea::actUpdateKons() {
     Store();
+}
+
+bool TRegistrationArea::LinesPending() {
+    const std::vector<TClientDataSet*> lines = Lines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [](TClientDataSet* c) { return c->Active() && (Editing(*c) || c->ChangeCount() > 0); });
 }
 
 void TRegistrationArea::LinesOfCurrentPeriod() {

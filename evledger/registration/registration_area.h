@@ -140,6 +140,8 @@ private:
     // Lines left open on another period than the session's are read again on the current one, so
     // that opening or recomputing the totals never stores one period's lines as another's.
     void LinesOfCurrentPeriod();
+    // A line being typed or posted and not yet stored.
+    bool LinesPending();
     void WriteKons(const TKonsFigures& figures, bool remove);
     void ApplyOrRaise(TClientDataSet& cds, const std::string& what);
     void ShowDatabase();

@@ -10,9 +10,11 @@
 #include "evledger/registration/dm_areal_og_produktion.h"
 #include "evledger/registration/dm_energi_el.h"
 #include "evledger/registration/dm_vand_markvanding.h"
+#include "evledger/registration/job_refreshes.h"
 #include "evledger/registration/registration_fixture_test_support.h"
 #include "platform/dataset/database_error.h"
 #include "platform/date_time.h"
+#include "platform/sqlite/sqlite_database.h"
 
 namespace kv {
 namespace {
@@ -150,12 +152,51 @@ TEST_F(TotalsOfThePeriod, RecomputingReadsTheCurrentPeriodsLines) {
     EXPECT_EQ(el->cdsEnergiElDetail.FieldByName("f_eed_forbrug_bedrift_kwh").AsInteger(), 500);
 }
 
+// While a print job runs, totals brought up to date are recomputed on the next opening only
+// after a write to the file: a line changed by this program or by another one, or another period.
+TEST_F(TotalsOfThePeriod, DuringAPrintJobTheTotalsFollowEveryWriteToTheFile) {
+    TJobRefreshes job;
+    session.JobRefreshes = &job;
+    TClientDataSet& k = el->cdsEnergiElKons;
+    auto reopened = [&] {
+        k.Close();
+        k.Open();
+        return k.FieldByName("f_eek_forbrug_bedrift_kwh").AsInteger();
+    };
+    EXPECT_EQ(reopened(), 500);
+    el->cdsEnergiElDetail.Close();
+    // The lines' own figure of the farm's use is what the totals add up.
+    Exec(
+        dbEvEjendom,
+        "UPDATE tbl_forbrug_el_detail SET f_eed_elforbrug_registr_kwh = 900, f_eed_forbrug_bedrift_kwh = 900 "
+        "WHERE f_eed_per_id = :p1",
+        {Variant::Int(p2003)});
+    EXPECT_EQ(reopened(), 900) << "a write of this connection";
+    EXPECT_EQ(Stored(p2003), 900);
+    el->cdsEnergiElDetail.Close();
+    {
+        SqliteDatabase other(dbEvEjendom.DatabaseName, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("UPDATE tbl_forbrug_el_detail SET f_eed_elforbrug_registr_kwh = 650, "
+                   "f_eed_forbrug_bedrift_kwh = 650 - coalesce(f_eed_forbrug_privat_kwh, 0)");
+    }
+    EXPECT_EQ(reopened(), 650) << "a write of another program";
+    EXPECT_EQ(Stored(p2003), 650);
+    UsePeriod(period1);
+    el->cdsEnergiElDetail.Close(); // as the page does when the period changes
+    EXPECT_EQ(reopened(), 450) << "the other period's lines, 650 less 200 private";
+    EXPECT_EQ(Stored(period1), 450);
+    UsePeriod(p2003);
+    EXPECT_EQ(reopened(), 650);
+    EXPECT_TRUE(messages.empty());
+    session.JobRefreshes = nullptr;
+}
+
 // Recomputing totals equal to the stored row writes nothing; a changed figure, or a row another
 // writer changed while the totals were open, is written.
 TEST_F(TotalsOfThePeriod, EqualTotalsAreNotWrittenAgainButChangedOnesAre) {
     Exec(dbEvEjendom, "CREATE TABLE kons_writes (n INTEGER)");
-    Exec(dbEvEjendom,
-         "CREATE TRIGGER kons_written AFTER UPDATE ON tbl_forbrug_el_kons BEGIN INSERT INTO kons_writes VALUES (1); END");
+    Exec(dbEvEjendom, "CREATE TRIGGER kons_written AFTER UPDATE ON tbl_forbrug_el_kons BEGIN INSERT INTO "
+                      "kons_writes VALUES (1); END");
     auto writes = [this] { return Scalar(dbEvEjendom, "SELECT COUNT(*) FROM kons_writes").AsInt(); };
     el->cdsEnergiElKons.Open();
     ASSERT_EQ(Stored(p2003), 500);

@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "evledger/registration/job_refreshes.h"
 #include "evledger/reports/dm_udskrifter.h"
 #include "evledger/reports/qr_ev.h"
 #include "platform/report/report_output.h"
@@ -53,6 +54,21 @@ void TPdfReportOutput::Finish() {
 
 bool TReportProduction::Produce(TdmUdskrifter& dm, TReportTreeState& tree, TReportOutput& output) const {
     TReportJob& job = dm.Env.Job;
+    // Nothing but the job writes while it runs: totals and datasets it brought up to date stay so
+    // for its later sections and its output pass until the file is written again.
+    TJobRefreshes refreshes;
+    struct JobRefreshesSet {
+        TEvSession* session;
+        TJobRefreshes* before;
+        ~JobRefreshesSet() {
+            if (session) {
+                session->JobRefreshes = before;
+            }
+        }
+    } refreshesSet{dm.Env.Session, dm.Env.Session ? dm.Env.Session->JobRefreshes : nullptr};
+    if (dm.Env.Session) {
+        dm.Env.Session->JobRefreshes = &refreshes;
+    }
     job.ChosenReports.clear();
     job.TotalPages = 0;
 

@@ -29,6 +29,8 @@ struct TEvUserDialogs {
     bool Ask(const std::string& text) const;
 };
 
+class TJobRefreshes;
+
 struct TEvSession {
     int CurrentPeriodId = 0;
     TDateTime CurrentPeriodStart = 0;
@@ -55,6 +57,9 @@ struct TEvSession {
     bool TablesPageShown = false;
 
     TEvUserDialogs Dialogs;
+    // Set while a print job runs: what the job brought up to date is not done again until the
+    // property file is written.
+    TJobRefreshes* JobRefreshes = nullptr;
 };
 
 // Reads the start file's BRUGER and MEDLEM values in the order of the table of start values:

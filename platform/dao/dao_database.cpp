@@ -129,6 +129,16 @@ void TDAODatabase::Execute(const std::string& sql) {
 
 int64_t TDAODatabase::RowsAffected() const { return Connection().Changes(); }
 
+TDatabaseChangeStamp TDAODatabase::ChangeStamp() const {
+    try {
+        TBorrowedStatement st = Statement("PRAGMA data_version");
+        const std::int64_t others = st->Step() ? st->ColumnInt64(0) : -1;
+        return {Connection().TotalChanges(), others};
+    } catch (const SqliteError& e) {
+        Fail("Databasens tilstand kan ikke læses", e);
+    }
+}
+
 int64_t TDAODatabase::LastInsertId() const { return Connection().LastInsertRowid(); }
 
 void TDAODatabase::StartTransaction() { Execute("BEGIN IMMEDIATE"); }

@@ -23,6 +23,14 @@ public:
     using EDatabaseError::EDatabaseError;
 };
 
+// Where the file stood at a moment: the rows this connection had changed, and the version of
+// the data as other connections left it. Equal stamps: nothing was written in between.
+struct TDatabaseChangeStamp {
+    std::int64_t Own = -1;
+    std::int64_t Others = -1;
+    bool operator==(const TDatabaseChangeStamp&) const = default;
+};
+
 struct TDAOColumn {
     std::string Name;
     std::string DeclType;
@@ -52,6 +60,8 @@ public:
     // One or more statements without rows and without parameters (program texts only).
     void Execute(const std::string& sql);
     int64_t RowsAffected() const;
+    // Raises when closed.
+    TDatabaseChangeStamp ChangeStamp() const;
     int64_t LastInsertId() const;
 
     // A write transaction (taken at once, so two programs never interleave their writes).

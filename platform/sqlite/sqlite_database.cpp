@@ -95,6 +95,10 @@ std::int64_t SqliteDatabase::Changes() const {
     return sqlite3_changes64(db_);
 }
 
+std::int64_t SqliteDatabase::TotalChanges() const {
+    return sqlite3_total_changes64(db_);
+}
+
 bool SqliteDatabase::IsAutocommit() const {
     return sqlite3_get_autocommit(db_) != 0;
 }

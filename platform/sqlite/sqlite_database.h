@@ -35,6 +35,8 @@ public:
     std::int64_t LastInsertRowid() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     std::int64_t Changes() const;
+    // Rows changed by every INSERT, UPDATE and DELETE of this connection since it opened.
+    std::int64_t TotalChanges() const;
     // False while a transaction begun by BEGIN is open.
     bool IsAutocommit() const;
     // Makes a running statement on this connection stop with SQLITE_INTERRUPT; safe from another thread.

@@ -1,0 +1,29 @@
+// What one print job has brought up to date, and where the property file stood then. While the
+// job runs only the job itself writes, so the totals of an area recomputed for a period, or a
+// dataset read again, are still up to date while the file's change stamp is the same: the job's
+// later sections, and its output pass after the preparation, need not do it again.
+#pragma once
+
+#include <map>
+#include <utility>
+
+#include "platform/dao/dao_database.h"
+
+namespace kv {
+
+class TJobRefreshes {
+public:
+    // True when what (an area, a dataset) was brought up to date for the period at stamp now.
+    bool StillFresh(const void* what, int periodId, const TDatabaseChangeStamp& now) const {
+        const auto kept = refreshed_.find({what, periodId});
+        return kept != refreshed_.end() && kept->second == now;
+    }
+    void Refreshed(const void* what, int periodId, const TDatabaseChangeStamp& now) {
+        refreshed_[{what, periodId}] = now;
+    }
+
+private:
+    std::map<std::pair<const void*, int>, TDatabaseChangeStamp> refreshed_;
+};
+
+} // namespace kv
