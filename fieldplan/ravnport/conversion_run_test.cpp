@@ -19,6 +19,7 @@
 #include "fieldplan/ravnport/ravnport_base_folder_test_support.h"
 #include "fieldplan/ravnport/ravnport_form_fixture_test_support.h"
 #include "fieldplan/ravnport/ravnport_main_form.h"
+#include "framework/controls/framework_hooks.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_double_radio_button.h"
@@ -35,6 +36,8 @@
 #include "framework/testing/layout_check.h"
 #include "platform/date_time.h"
 #include "platform/file_version.h"
+#include "platform/sqlite/sqlite_database.h"
+#include "platform/sqlite/sqlite_error.h"
 
 namespace kv {
 namespace {
@@ -118,7 +121,7 @@ TEST_F(ConversionRunTest, AllPropertiesFromStartToEnd) {
     ExpectMinimalYearInTarget();
     EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM KO_BEDRLEDER"), "3");
     EXPECT_EQ(base_->TargetScalar("SELECT DKBDR_NAVN || '|' || DKBDR_ADRESSE || '|' || DKBDR_POSTNR "
-                                   "|| '|' || DKBDR_TLFNR FROM KO_BEDRLEDER WHERE DKBDR_BEDRL_ID = 4711"),
+                                  "|| '|' || DKBDR_TLFNR FROM KO_BEDRLEDER WHERE DKBDR_BEDRL_ID = 4711"),
               "Gård 4711|Vejen 1, Byen|7000|75123456");
     EXPECT_EQ(setup.MemberToSave(), "");
     // Idle again: KONVERTÉR and LUK live, AFBRYD not.
@@ -190,6 +193,103 @@ TEST_F(ConversionRunTest, ACorruptFieldDatabaseFailsItsPropertyAndTheRunGoesOn) 
     EXPECT_NE(at("*** Ejendom: 4713 IKKE konverteret"), lines.end());
     EXPECT_EQ(kvtest::RavnportBaseFolder::Bytes(base_->PropertyMarkdb("4711")), "ikke en database");
     EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM AAD_MARKER"), "0");
+}
+
+TEST_F(ConversionRunTest, AFieldDatabaseAnotherProgramIsWritingFailsItsPropertyAndTheRunGoesOn) {
+    const std::string before = kvtest::RavnportBaseFolder::Bytes(base_->PropertyMarkdb("4711"));
+    TRAVN_Opsaetning& setup = StartForm();
+    // Another program is half-way through a write of 4711's field database: a plain copy of the
+    // file would succeed and could hold half of it.
+    SqliteDatabase other(base_->PropertyMarkdb("4711"), SqliteOpenMode::ExistingOnly, 0);
+    other.Exec("BEGIN IMMEDIATE; UPDATE M_ADMEJDDATA SET AED_REDIGERETAF = 'XX'");
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    other.Exec("ROLLBACK");
+    const std::vector<std::string> lines = setup.ResultLines();
+    const auto at = [&lines](const std::string& text) { return std::find(lines.begin(), lines.end(), text); };
+    const auto locked = at("### Ejendom: 4711 markdata er låst af et andet program");
+    ASSERT_NE(locked, lines.end()) << ::testing::PrintToString(lines);
+    EXPECT_LT(locked, at("*** Ejendom: 4711 IKKE konverteret"));
+    EXPECT_LT(at("*** Ejendom: 4711 IKKE konverteret"), at("*** Ejendom: 4712 har ikke markdata"));
+    EXPECT_NE(at("*** Ejendom: 4713 IKKE konverteret"), lines.end());
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("START RAVN Konvertering af ejendom: 4711"))));
+    EXPECT_THAT(lines[lines.size() - 2], HasSubstr("Konvertering SLUT!"));
+    EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM AAD_MARKER"), "0");
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Bytes(base_->PropertyMarkdb("4711")), before);
+    EXPECT_EQ(setup.MemberToSave(), "");
+}
+
+TEST_F(ConversionRunTest, NoOtherProgramWritesAFieldDatabaseWhileItsPropertyIsConverted) {
+    TRAVN_Opsaetning& setup = StartForm();
+    int refused = 0;
+    QObject::connect(setup.Results()->model(), &QAbstractItemModel::rowsInserted, &setup, [&] {
+        if (setup.ResultLines().back().find("START RAVN Konvertering af ejendom: 4711") == std::string::npos)
+            return;
+        SqliteDatabase other(base_->PropertyMarkdb("4711"), SqliteOpenMode::ExistingOnly, 0);
+        try {
+            other.Exec("BEGIN IMMEDIATE");
+            other.Exec("ROLLBACK");
+        } catch (const SqliteError& e) {
+            refused += e.LockedByOther() ? 1 : 0;
+        }
+    });
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM AAD_MARKER"), "1");
+    // Let go of once the property is done.
+    SqliteDatabase after(base_->PropertyMarkdb("4711"), SqliteOpenMode::ExistingOnly, 0);
+    EXPECT_NO_THROW(after.Exec("BEGIN IMMEDIATE; ROLLBACK"));
+}
+
+TEST_F(ConversionRunTest, AFailureThatEndsTheRunNeverCopiesOnePropertysWorkingCopyToAnother) {
+    // 4714 converts like 4711, and the disk fills while it does.
+    std::filesystem::create_directories(base_->PropertyMarkdb("4714").parent_path());
+    std::filesystem::copy_file(base_->PropertyMarkdb("4711"), base_->PropertyMarkdb("4714"));
+    for (const char* column :
+         {"ADMEJDDATA.AED", "BONITET.BON", "DELMARK.DMK", "DELMARKAAR.DMA", "EJENDOMINFO.EIF", "MARK.MAR",
+          "MARKAAR.MAA", "MARKAFGR.MAF", "WMT_EJENDOMINFO.DMEIF"}) {
+        const std::string c = column;
+        kvtest::RavnportBaseFolder::Execute(base_->PropertyMarkdb("4714"),
+                                            "UPDATE M_" + c.substr(0, c.find('.')) + " SET " +
+                                                c.substr(c.find('.') + 1) + "_EJENDOM_ID = '4714'");
+    }
+    base_->AddMember("4714", "Gård 4714");
+    const std::filesystem::path full = base_->Home() / "fuld";
+    std::filesystem::create_directories(full / "ZUZI");
+    std::filesystem::create_symlink("/dev/full", full / "ZUZI" / "Ravnport.log");
+    TRAVN_Opsaetning& setup = StartForm();
+    std::vector<std::string> errors;
+    auto previous = std::exchange(FrameworkHooks().applicationException, [&errors](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& error) {
+            errors.push_back(error.what());
+        }
+    });
+    // 4711 alone first: it is converted and to be saved at the close.
+    QTest::mouseClick(setup.PropertyChoice()->LeftButton(), Qt::LeftButton);
+    setup.Properties()->setFocus();
+    QTest::keyClick(setup.Properties(), Qt::Key_Home);
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    ASSERT_EQ(setup.MemberToSave(), "4711");
+    // Then 4714 alone, and the disk fills once its year has begun.
+    setup.Properties()->setFocus();
+    QTest::keyClick(setup.Properties(), Qt::Key_End);
+    ASSERT_EQ(setup.Properties()->Text().toStdString(), "4714");
+    QObject::connect(setup.Results()->model(), &QAbstractItemModel::rowsInserted, &setup, [&] {
+        if (setup.ResultLines().back().find("START RAVN Konvertering af ejendom: 4714") != std::string::npos)
+            form_->Conversion().Log.Open(full.string());
+    });
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    FrameworkHooks().applicationException = std::move(previous);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(setup.ResultLines());
+    EXPECT_THAT(errors[0], HasSubstr("Kunne ikke skrive i logfilen"));
+    EXPECT_EQ(setup.MemberToSave(), "");
+    // The working copy is 4714's now: the close leaves 4711's field database alone.
+    form_->ReleaseModule();
+    form_.reset();
+    const std::string rows4714 = "SELECT COUNT(*) FROM M_ADMEJDDATA WHERE AED_EJENDOM_ID = '4714'";
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->PropertyMarkdb("4711"), rows4714), "0");
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(base_->WorkingMarkdb(), rows4714), "2");
 }
 
 TEST_F(ConversionRunTest, AWrongFieldDatabaseVersionKeepsThePropertysEarlierConversion) {

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 
 #include <algorithm>
+#include <optional>
 
 #include "datalayer/bufferregistry/buffer_registry.h"
 #include "datalayer/buffers/buffer_connections.h"
@@ -19,6 +20,7 @@
 #include "datalayer/odbc/odbc_statement.h"
 #include "datalayer/propertybuffers/property_classes.h"
 #include "fieldplan/ravn/ravn_values.h"
+#include "fieldplan/ravnport/field_database_hold.h"
 #include "fieldplan/ravnport/ravnport_main_form.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
@@ -307,9 +309,12 @@ void TRAVN_Opsaetning::ConvertProperty(const std::string& member) {
     NormEnv().UserLevel = 'E';
     NormEnv().MemberNo = member;
     SetNiveau('E');
+    // From here on the working copy is this property's, whatever happens to it.
+    memberToSave_.clear();
+    std::optional<TFieldDatabaseHold> hold;
     try {
-        if (!CopyEjdToArbejd(member, "ZUZI", "markdb.mdb"))
-            throw EKvFatalErr("Kunne ikke kopiere markdata for ejendom " + member + " til arbejdsmappen");
+        hold.emplace(member);
+        hold->CopyToWorking();
         SetKilde(NationalSource, conversion.CurrentNormSetName(), member);
         main_.Connections().OpenMarkdb();
         CreateDBBuffers();
@@ -355,10 +360,11 @@ void TRAVN_Opsaetning::ConvertProperty(const std::string& member) {
     FreeDBBuffers();
     main_.Connections().CloseMarkdb();
     if (converted) {
-        converted = CopyArbejdToEjd(member, "ZUZI", "markdb.mdb");
+        converted = hold->CopyBack();
         if (!converted)
             conversion.WriteConvLog(4, "Kunne ikke kopiere markdata tilbage til ejendom " + member);
     }
+    hold.reset();
     memberToSave_ = converted ? member : std::string();
     PutFieldText(user.defaultniveau, sizeof user.defaultniveau, "E");
     if (!converted)
