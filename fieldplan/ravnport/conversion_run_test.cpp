@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "datalayer/normbuffers/norm_messages.h"
@@ -325,6 +326,86 @@ TEST_F(ConversionRunTest, TheCloseCopiesTheLastConvertedPropertyBackAndDropsItsB
                                            "SELECT COUNT(*) FROM M_ADMEJDDATA WHERE AED_REDIGERETAF = 'ZZ'"),
         "2");
 }
+
+// How the property's field database can refuse the copy at the close, also to root.
+enum class CopyBackFailure { ReadOnlyFile, FolderInItsPlace, PropertyFolderGone, AnotherProgramWrites };
+
+class CopyBackAtCloseTest : public ConversionRunTest,
+                            public ::testing::WithParamInterface<CopyBackFailure> {};
+
+TEST_P(CopyBackAtCloseTest, AFailedCopyIsToldAndLeavesTheFieldDatabaseAndItsBackup) {
+    const std::filesystem::path markdb = base_->PropertyMarkdb("4711");
+    const std::filesystem::path backup = markdb.parent_path() / "markdb.idb";
+    std::ofstream(backup) << "backup";
+    TRAVN_Opsaetning& setup = StartForm();
+    QTest::mouseClick(setup.PropertyChoice()->LeftButton(), Qt::LeftButton);
+    setup.Properties()->setFocus();
+    QTest::keyClick(setup.Properties(), Qt::Key_Home);
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    ASSERT_EQ(setup.MemberToSave(), "4711");
+    kvtest::RavnportBaseFolder::Execute(base_->WorkingMarkdb(),
+                                        "UPDATE M_ADMEJDDATA SET AED_REDIGERETAF = 'ZZ'");
+    const std::string saved = kvtest::RavnportBaseFolder::Bytes(markdb);
+    std::optional<SqliteDatabase> other;
+    switch (GetParam()) {
+    case CopyBackFailure::ReadOnlyFile:
+        std::filesystem::permissions(markdb, std::filesystem::perms::owner_read,
+                                     std::filesystem::perm_options::replace);
+        break;
+    case CopyBackFailure::FolderInItsPlace:
+        std::filesystem::remove(markdb);
+        std::filesystem::create_directories(markdb / "x");
+        break;
+    case CopyBackFailure::PropertyFolderGone:
+        std::filesystem::remove_all(markdb.parent_path());
+        break;
+    case CopyBackFailure::AnotherProgramWrites:
+        other.emplace(markdb, SqliteOpenMode::ExistingOnly, 0);
+        other->Exec("BEGIN IMMEDIATE; UPDATE M_ADMEJDDATA SET AED_REDIGERETAF = 'XX'");
+        break;
+    }
+    std::vector<std::string> boxes;
+    {
+        kvtest::BoxRecorder recorder(boxes);
+        form_->ReleaseModule();
+    }
+    if (other)
+        other->Exec("ROLLBACK");
+    const std::string log = kvtest::RavnportBaseFolder::Bytes(base_->ConversionLog());
+    form_.reset();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(boxes[0],
+                HasSubstr("Markdata er desværre ikke gemt, da der er opstået en fejl. Der ligger en "
+                          "kopi i "));
+    EXPECT_THAT(boxes[0], HasSubstr("markdb.mdb, som skal kopieres til "));
+    EXPECT_THAT(log, HasSubstr("### Kunne ikke kopiere markdata tilbage til ejendom 4711"));
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(
+                  base_->WorkingMarkdb(), "SELECT COUNT(*) FROM M_ADMEJDDATA WHERE AED_REDIGERETAF = 'ZZ'"),
+              "2");
+    switch (GetParam()) {
+    case CopyBackFailure::AnotherProgramWrites:
+        EXPECT_THAT(boxes[0], HasSubstr("Fejltekst: Ejendom: 4711 markdata er låst af et andet program"));
+        [[fallthrough]];
+    case CopyBackFailure::ReadOnlyFile:
+        std::filesystem::permissions(markdb, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add);
+        EXPECT_EQ(kvtest::RavnportBaseFolder::Bytes(markdb), saved);
+        EXPECT_EQ(kvtest::RavnportBaseFolder::Bytes(backup), "backup");
+        break;
+    case CopyBackFailure::FolderInItsPlace:
+        EXPECT_TRUE(std::filesystem::is_directory(markdb / "x"));
+        EXPECT_EQ(kvtest::RavnportBaseFolder::Bytes(backup), "backup");
+        break;
+    case CopyBackFailure::PropertyFolderGone:
+        EXPECT_FALSE(std::filesystem::exists(markdb.parent_path()));
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, CopyBackAtCloseTest,
+                         ::testing::Values(CopyBackFailure::ReadOnlyFile, CopyBackFailure::FolderInItsPlace,
+                                           CopyBackFailure::PropertyFolderGone,
+                                           CopyBackFailure::AnotherProgramWrites));
 
 TEST_F(ConversionRunTest, OnePropertyWithoutAChoiceHasNoFieldDatabase) {
     TRAVN_Opsaetning& setup = StartForm();
