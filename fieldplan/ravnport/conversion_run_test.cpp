@@ -25,9 +25,12 @@
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_double_radio_button.h"
 #include "framework/controls/kv_header.h"
+#include "framework/controls/kv_integer_max.h"
+#include "framework/controls/kv_label.h"
 #include "framework/controls/kv_list_box.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_rc_box.h"
+#include "framework/controls/kv_speed_button.h"
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
@@ -436,6 +439,57 @@ TEST_F(ConversionRunTest, TheHiddenSwitchShowsTheDeleteButtonsAndYearZeroIsAllYe
     QTest::keyClick(form_->YearBox(), Qt::Key_Home);
     EXPECT_EQ(form_->HarvestYear(), 0);
     EXPECT_EQ(setup.Header()->UpperRightText().toStdString(), "Alle høstår");
+}
+
+TEST_F(ConversionRunTest, TheStoreResetWarnsWhileItsYearIsTheHarvestYear) {
+    TRAVN_Opsaetning& setup = StartForm();
+    bool& flag = form_->Conversion().ResetStoresFlag;
+    // As designed the reset is not offered.
+    EXPECT_FALSE(setup.StoreResetBox()->isVisible());
+    EXPECT_FALSE(setup.StoreResetYear()->isVisible());
+    EXPECT_FALSE(setup.StoreResetYear()->isEnabled());
+    EXPECT_FALSE(setup.StoreResetWarning()->isVisible());
+    EXPECT_FALSE(flag);
+    // A version that offers it.
+    for (QWidget* w : std::initializer_list<QWidget*>{setup.StoreResetBox(), setup.StoreResetYear()}) {
+        w->setVisible(true);
+    }
+    setup.StoreResetBox()->setEnabled(true);
+    QTest::mouseClick(setup.StoreResetBox(), Qt::LeftButton);
+    EXPECT_TRUE(setup.StoreResetYear()->isEnabled());
+    EXPECT_EQ(setup.StoreResetYear()->text().toStdString(), "2003");
+    EXPECT_TRUE(setup.StoreResetWarning()->isVisible());
+    EXPECT_TRUE(flag);
+    const auto typeYear = [&setup](const char* year) {
+        setup.StoreResetYear()->setFocus();
+        setup.StoreResetYear()->selectAll();
+        QTest::keyClicks(setup.StoreResetYear(), year);
+        QTest::keyClick(setup.StoreResetYear(), Qt::Key_Tab);
+    };
+    typeYear("2002");
+    EXPECT_FALSE(setup.StoreResetWarning()->isVisible());
+    EXPECT_FALSE(flag);
+    typeYear("2003");
+    EXPECT_TRUE(setup.StoreResetWarning()->isVisible());
+    EXPECT_TRUE(flag);
+    // Another harvest year on the main form: the stores of 2003 are not reset in 2002.
+    QTest::mouseClick(form_->PrevYearButton(), Qt::LeftButton);
+    EXPECT_EQ(form_->HarvestYear(), 2002);
+    EXPECT_FALSE(setup.StoreResetWarning()->isVisible());
+    EXPECT_FALSE(flag);
+    // A year beyond the hard limits is refused with its box; one beyond the usual years is not.
+    std::vector<std::string> boxes;
+    {
+        kvtest::BoxRecorder recorder(boxes);
+        typeYear("2150");
+        typeYear("2050");
+    }
+    EXPECT_THAT(boxes, ElementsAre("Gødningslagre kan kun nulstilles i mellem år 1998 og 2100"));
+    QTest::mouseClick(setup.StoreResetBox(), Qt::LeftButton);
+    EXPECT_FALSE(setup.StoreResetYear()->isEnabled());
+    EXPECT_EQ(setup.StoreResetYear()->text().toStdString(), "");
+    EXPECT_FALSE(setup.StoreResetWarning()->isVisible());
+    EXPECT_FALSE(flag);
 }
 
 TEST_F(ConversionRunTest, WithoutTheSwitchTheDeleteButtonsStayHidden) {
