@@ -405,10 +405,17 @@ TEST_P(CopyBackAtCloseTest, AFailedCopyIsToldAndLeavesTheFieldDatabaseAndItsBack
     }
 }
 
+std::string CopyBackFailureName(const ::testing::TestParamInfo<CopyBackFailure>& tested) {
+    static const char* const names[] = {"ReadOnlyFile", "FolderInItsPlace", "PropertyFolderGone",
+                                        "AnotherProgramWrites"};
+    return names[static_cast<int>(tested.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Failures, CopyBackAtCloseTest,
                          ::testing::Values(CopyBackFailure::ReadOnlyFile, CopyBackFailure::FolderInItsPlace,
                                            CopyBackFailure::PropertyFolderGone,
-                                           CopyBackFailure::AnotherProgramWrites));
+                                           CopyBackFailure::AnotherProgramWrites),
+                         CopyBackFailureName);
 
 TEST_F(ConversionRunTest, OnePropertyWithoutAChoiceHasNoFieldDatabase) {
     TRAVN_Opsaetning& setup = StartForm();
