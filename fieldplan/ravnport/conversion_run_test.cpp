@@ -222,6 +222,20 @@ TEST_F(ConversionRunTest, AFieldDatabaseAnotherProgramIsWritingFailsItsPropertyA
     EXPECT_EQ(setup.MemberToSave(), "");
 }
 
+TEST_F(ConversionRunTest, AReadOnlyFieldDatabaseIsNotConverted) {
+    const std::string before = kvtest::RavnportBaseFolder::Bytes(base_->PropertyMarkdb("4711"));
+    std::filesystem::permissions(base_->PropertyMarkdb("4711"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read,
+                                 std::filesystem::perm_options::replace);
+    TRAVN_Opsaetning& setup = StartForm();
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    EXPECT_THAT(setup.ResultLines(), Contains("### Ejendom: 4711 markdata er skrivebeskyttet"));
+    EXPECT_THAT(setup.ResultLines(), Contains("*** Ejendom: 4711 IKKE konverteret"));
+    EXPECT_THAT(setup.ResultLines(), Contains("*** Ejendom: 4713 IKKE konverteret"));
+    EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM AAD_MARKER"), "0");
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Bytes(base_->PropertyMarkdb("4711")), before);
+}
+
 TEST_F(ConversionRunTest, NoOtherProgramWritesAFieldDatabaseWhileItsPropertyIsConverted) {
     TRAVN_Opsaetning& setup = StartForm();
     int refused = 0;

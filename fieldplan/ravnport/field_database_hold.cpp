@@ -5,6 +5,7 @@
 
 #include "datalayer/general/kv_exceptions.h"
 #include "framework/core/property_files.h"
+#include "platform/file_bytes.h"
 #include "platform/sqlite/sqlite_backup.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_error.h"
@@ -27,6 +28,9 @@ std::string Required(const std::optional<std::string>& file, const std::string& 
 
 TFieldDatabaseHold::TFieldDatabaseHold(const std::string& member) : member_(member) {
     const std::string file = Required(PropertyFile(member, SubDir, FileName), member);
+    // By its mode bits, which root would write through: its working copy could never come back.
+    if (IsReadOnlyFile(ResolvePath(file)))
+        throw EKvFatalErr("Ejendom: " + member + " markdata er skrivebeskyttet");
     try {
         file_ = ResolvePath(file);
         db_ = std::make_unique<SqliteDatabase>(file_, SqliteOpenMode::ExistingOnly, WaitMs);

@@ -17,7 +17,7 @@ public:
     static constexpr int WaitMs = 2000;
 
     // Holds the member's ZUZI\markdb.mdb. Raises EKvFatalErr with the log's text when another
-    // program holds it or it is no database.
+    // program holds it, it is read-only or it is no database.
     explicit TFieldDatabaseHold(const std::string& member);
     ~TFieldDatabaseHold();
     TFieldDatabaseHold(const TFieldDatabaseHold&) = delete;
