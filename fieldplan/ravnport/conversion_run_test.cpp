@@ -222,6 +222,39 @@ TEST_F(ConversionRunTest, AFieldDatabaseAnotherProgramIsWritingFailsItsPropertyA
     EXPECT_EQ(setup.MemberToSave(), "");
 }
 
+TEST_F(ConversionRunTest, AFieldDatabaseLeftHalfWrittenByAProgramThatDiedIsConvertedAsLastCommitted) {
+    namespace fs = std::filesystem;
+    const fs::path markdb = base_->PropertyMarkdb("4711");
+    const fs::path journal = markdb.string() + "-journal";
+    // The file and its journal as a program leaves them that dies half-way through a write whose
+    // pages have already gone into the file.
+    const fs::path scratch = base_->Home() / "skrives.mdb";
+    fs::copy_file(markdb, scratch);
+    {
+        SqliteDatabase writer(scratch, SqliteOpenMode::ExistingOnly, 0);
+        writer.Exec("PRAGMA cache_size = 1; BEGIN IMMEDIATE; UPDATE M_ADMEJDDATA SET AED_REDIGERETAF = 'XX'");
+        writer.Exec("CREATE TABLE KV_HALVT (x BLOB)");
+        for (int i = 0; i < 200; ++i)
+            writer.Exec("INSERT INTO KV_HALVT VALUES (randomblob(2000))");
+        fs::copy_file(scratch, markdb, fs::copy_options::overwrite_existing);
+        fs::copy_file(scratch.string() + "-journal", journal);
+        writer.Exec("ROLLBACK");
+    }
+    TRAVN_Opsaetning& setup = StartForm();
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    EXPECT_THAT(setup.ResultLines(), Not(Contains(HasSubstr("Ejendom: 4711 IKKE konverteret"))));
+    EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM AAD_MARKER"), "1");
+    // What came back is the last committed state, whole, with no journal to be played onto it.
+    EXPECT_FALSE(fs::exists(journal));
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(markdb, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(
+                  markdb, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'KV_HALVT'"),
+              "0");
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(
+                  markdb, "SELECT COUNT(*) FROM M_ADMEJDDATA WHERE AED_REDIGERETAF = 'XX'"),
+              "0");
+}
+
 TEST_F(ConversionRunTest, AReadOnlyFieldDatabaseIsNotConverted) {
     const std::string before = kvtest::RavnportBaseFolder::Bytes(base_->PropertyMarkdb("4711"));
     std::filesystem::permissions(base_->PropertyMarkdb("4711"),
