@@ -291,6 +291,36 @@ TEST_F(ConversionRunTest, NoOtherProgramWritesAFieldDatabaseWhileItsPropertyIsCo
     EXPECT_NO_THROW(after.Exec("BEGIN IMMEDIATE; ROLLBACK"));
 }
 
+TEST_F(ConversionRunTest, APropertyWhoseCopyBackFailsIsNotConvertedAndNotSavedAtTheClose) {
+    const std::filesystem::path markdb = base_->PropertyMarkdb("4711");
+    const std::string before = kvtest::RavnportBaseFolder::Bytes(markdb);
+    TRAVN_Opsaetning& setup = StartForm();
+    // The property's file turns read-only while its year is converted.
+    QObject::connect(setup.Results()->model(), &QAbstractItemModel::rowsInserted, &setup, [&] {
+        if (setup.ResultLines().back().find("SLUT  RAVN Konvertering af ejendom: 4711") != std::string::npos)
+            std::filesystem::permissions(markdb, std::filesystem::perms::owner_read,
+                                         std::filesystem::perm_options::replace);
+    });
+    QTest::mouseClick(setup.ConvertButton(), Qt::LeftButton);
+    const std::vector<std::string> lines = setup.ResultLines();
+    const auto at = [&lines](const std::string& text) { return std::find(lines.begin(), lines.end(), text); };
+    const auto failed = at("### Kunne ikke kopiere markdata tilbage til ejendom 4711");
+    ASSERT_NE(failed, lines.end()) << ::testing::PrintToString(lines);
+    EXPECT_LT(failed, at("*** Ejendom: 4711 IKKE konverteret"));
+    EXPECT_NE(at("*** Ejendom: 4713 IKKE konverteret"), lines.end());
+    EXPECT_EQ(setup.MemberToSave(), "");
+    std::vector<std::string> boxes;
+    {
+        kvtest::BoxRecorder recorder(boxes);
+        form_->ReleaseModule();
+    }
+    form_.reset();
+    EXPECT_THAT(boxes, ::testing::IsEmpty());
+    std::filesystem::permissions(markdb, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Bytes(markdb), before);
+}
+
 TEST_F(ConversionRunTest, AFailureThatEndsTheRunNeverCopiesOnePropertysWorkingCopyToAnother) {
     // 4714 converts like 4711, and the disk fills while it does.
     std::filesystem::create_directories(base_->PropertyMarkdb("4714").parent_path());
