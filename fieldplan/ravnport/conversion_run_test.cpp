@@ -123,10 +123,17 @@ TEST_F(ConversionRunTest, AllPropertiesFromStartToEnd) {
     // 4711's year is in the target as the conversion writes it, and every member is a farm
     // manager there.
     ExpectMinimalYearInTarget();
-    EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM KO_BEDRLEDER"), "3");
-    EXPECT_EQ(base_->TargetScalar("SELECT DKBDR_NAVN || '|' || DKBDR_ADRESSE || '|' || DKBDR_POSTNR "
-                                  "|| '|' || DKBDR_TLFNR FROM KO_BEDRLEDER WHERE DKBDR_BEDRL_ID = 4711"),
-              "Gård 4711|Vejen 1, Byen|7000|75123456");
+    {
+        const auto target = std::make_unique<ODBCdbCl>("wmt_til", "", "");
+        // The menu database's members, as AddMember wrote them: the empty second address line is
+        // left out and the remark is missing.
+        EXPECT_THAT(
+            test::DumpRavnTable(&target, KO_BEDRLEDER, ODBCLayer()),
+            ElementsAre("DKBDR_BEDRL_ID\tDKBDR_NAVN\tDKBDR_ADRESSE\tDKBDR_POSTNR\tDKBDR_TLFNR\tDKBDR_BEMAERK",
+                        "4711\tGård 4711\tVejen 1, Byen\t7000\t75123456\t-99",
+                        "4712\tGård 4712\tVejen 1, Byen\t7000\t75123456\t-99",
+                        "4713\tGård 4713\tVejen 1, Byen\t7000\t75123456\t-99"));
+    }
     EXPECT_EQ(setup.MemberToSave(), "");
     // Idle again: KONVERTÉR and LUK live, AFBRYD not.
     EXPECT_TRUE(setup.ConvertButton()->isEnabled());
