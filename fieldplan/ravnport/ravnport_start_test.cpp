@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "fieldplan/ravnport/log_client.h"
@@ -15,6 +16,7 @@
 #include "framework/mainform/testmenu/test_menu.h"
 #include "platform/ipc/child_process.h"
 #include "platform/ipc/ipc_folder.h"
+#include "testing/environment_overrides.h"
 #include "testing/temp_folder.h"
 
 namespace kvtest {
@@ -45,6 +47,23 @@ public:
 
 private:
     std::unique_ptr<kv::ipc::ChildProcess> child_;
+};
+
+// A child the test ends itself, whichever way the test ends.
+class KilledAtEnd {
+public:
+    explicit KilledAtEnd(kv::ipc::ChildProcess& child) : child_(child) {}
+    ~KilledAtEnd() {
+        if (!child_.WaitForExit(0)) {
+            child_.Kill(SIGKILL);
+            child_.WaitForExit(10000);
+        }
+    }
+    KilledAtEnd(const KilledAtEnd&) = delete;
+    KilledAtEnd& operator=(const KilledAtEnd&) = delete;
+
+private:
+    kv::ipc::ChildProcess& child_;
 };
 
 struct RefusalCase {
@@ -129,6 +148,7 @@ TEST(RavnportStartTest, AnErrorThatReachesTheEventLoopIsLoggedShownAndEndsThePro
     base.WriteStartFile({{"START", "LogLevel", "1"}});
     const std::filesystem::path serverLog = base.Home() / "zm.log";
     kv::ipc::ChildProcess server(KV_KVLOGGER, {serverLog.string()});
+    const KilledAtEnd serverEnds(server);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (kv::ipc::FindWindowByCaption(kv::LogServerCaption) == 0 &&
            std::chrono::steady_clock::now() < until)
@@ -139,8 +159,6 @@ TEST(RavnportStartTest, AnErrorThatReachesTheEventLoopIsLoggedShownAndEndsThePro
     std::filesystem::create_symlink("/dev/full", base.ConversionLog());
     const std::string field = RavnportBaseFolder::Bytes(base.PropertyMarkdb("4711"));
     const ChildResult run = base.RunRavnport({}, {{"KORVANE_CHOOSE_AT_START", "btnKonverter"}});
-    server.Kill(SIGKILL);
-    server.WaitForExit(10000);
     EXPECT_NE(run.ExitCode, 0) << run.Err;
     EXPECT_THAT(base.BatchLines(), Contains(HasSubstr("Kunne ikke skrive i logfilen"))) << run.Err;
     EXPECT_THAT(RavnportBaseFolder::Bytes(serverLog),
@@ -150,9 +168,11 @@ TEST(RavnportStartTest, AnErrorThatReachesTheEventLoopIsLoggedShownAndEndsThePro
 
 TEST(RavnportStartTest, ASecondStartWithSwitchesWhileOneRunsIsRefusedAndTheFirstGoesOn) {
     RavnportBaseFolder base;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::optional<EnvironmentOverrides> offscreen(std::in_place);
+    offscreen->Set("QT_QPA_PLATFORM", "offscreen");
     kv::ipc::ChildProcess first(KV_RAVNPORT_PROGRAM, {"-C"});
-    ::unsetenv("QT_QPA_PLATFORM");
+    std::optional<KilledAtEnd> firstEnds(std::in_place, first);
+    offscreen.reset();
     // Its start has opened the conversion log, so it holds the program's mutex by now.
     ASSERT_FALSE(std::filesystem::exists(base.ConversionLog()));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -164,8 +184,7 @@ TEST(RavnportStartTest, ASecondStartWithSwitchesWhileOneRunsIsRefusedAndTheFirst
     EXPECT_THAT(base.BatchLines(), Contains("Konverteringsprogrammet kører allerede!!!")) << second.Err;
     // The first one is not told anything and runs on.
     EXPECT_FALSE(first.WaitForExit(500).has_value());
-    first.Kill(SIGKILL);
-    first.WaitForExit(10000);
+    firstEnds.reset();
     // Once it has gone, a start is not refused.
     const ChildResult third = base.RunRavnport({}, {{"KORVANE_CHOOSE_AT_START", "mmnuAfslut"}});
     EXPECT_EQ(third.ExitCode, 0) << third.Err;
