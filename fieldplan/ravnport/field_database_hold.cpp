@@ -27,12 +27,11 @@ std::string Required(const std::optional<std::string>& file, const std::string& 
 } // namespace
 
 TFieldDatabaseHold::TFieldDatabaseHold(const std::string& member) : member_(member) {
-    const std::string file = Required(PropertyFile(member, SubDir, FileName), member);
+    file_ = ResolvePath(Required(PropertyFile(member, SubDir, FileName), member));
     // By its mode bits, which root would write through: its working copy could never come back.
-    if (IsReadOnlyFile(ResolvePath(file)))
+    if (IsReadOnlyFile(file_))
         throw EKvFatalErr("Ejendom: " + member + " markdata er skrivebeskyttet");
     try {
-        file_ = ResolvePath(file);
         db_ = std::make_unique<SqliteDatabase>(file_, SqliteOpenMode::ExistingOnly, WaitMs);
         db_->Exec("BEGIN IMMEDIATE");
     } catch (const SqliteError& e) {
