@@ -2,6 +2,7 @@
 #include "fieldplan/ravnport/box_recorder_test_support.h"
 
 #include <chrono>
+#include <utility>
 
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_label.h"
@@ -10,7 +11,8 @@
 
 namespace kvtest {
 
-BoxRecorder::BoxRecorder(std::vector<std::string>& texts) : texts_(texts) {
+BoxRecorder::BoxRecorder(std::vector<std::string>& texts, std::deque<bool> answers)
+    : texts_(texts), answers_(std::move(answers)) {
     Next();
 }
 
@@ -24,7 +26,13 @@ void BoxRecorder::Next() {
         [this](QWidget* window) {
             auto* box = static_cast<kv::TKvMessageBox*>(window);
             texts_.push_back(box->txtCnt->Caption().toStdString());
-            box->OkBut->click();
+            const bool question = box->CanBut != nullptr && !box->CanBut->isHidden();
+            if (question && !answers_.empty()) {
+                (answers_.front() ? box->OkBut : box->CanBut)->click();
+                answers_.pop_front();
+            } else {
+                box->OkBut->click();
+            }
             if (!stopped_)
                 Next();
         },

@@ -5,10 +5,12 @@
 #include <QCloseEvent>
 
 #include <algorithm>
+#include <optional>
 
 #include "datalayer/bufferregistry/buffer_registry.h"
 #include "datalayer/buffers/buffer_connections.h"
 #include "datalayer/general/missing_values.h"
+#include "datalayer/general/user_message_hooks.h"
 #include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/norm_files.h"
@@ -19,6 +21,7 @@
 #include "datalayer/odbc/odbc_statement.h"
 #include "datalayer/propertybuffers/property_classes.h"
 #include "fieldplan/ravn/ravn_values.h"
+#include "fieldplan/ravnport/field_database_hold.h"
 #include "fieldplan/ravnport/ravnport_main_form.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
@@ -104,8 +107,13 @@ TRAVN_Opsaetning::TRAVN_Opsaetning(TmfrMarkHoved& mainForm, QWidget* page)
     iNulAar->setObjectName("iNulAar");
     iNulAar->setGeometry(200, 84, 60, 21);
     iNulAar->SetKvNoOfDecimals(0);
+    iNulAar->SetKvPrecision(4);
+    iNulAar->SetLimitUpdate(true);
     iNulAar->SetKvAbsMin(1998);
     iNulAar->SetKvAbsMax(2100);
+    iNulAar->SetKvNormMin(1998);
+    iNulAar->SetKvNormMax(2020);
+    iNulAar->SetLimitUpdate(false);
     lbAdvarsel1 = Place(new TKvLabel(this), "lbAdvarsel1", 270, 84, 120, 20);
     lbAdvarsel1->SetCaption(QStringLiteral("Nulstilles!"));
     lbResult = Place(new TKvListBox(this), "lbResult", Margin, 110, 624, 290);
@@ -120,6 +128,13 @@ TRAVN_Opsaetning::TRAVN_Opsaetning(TmfrMarkHoved& mainForm, QWidget* page)
         if (allProperties_)
             cmbEjendomme->SetId(-1);
     };
+    cbNulstilGdn->OnChange = [this](QObject*) { cbNulstilGdnChange(); };
+    iNulAar->OnExitWithNormalValue = [this](QObject*) { ShowStoreResetWarning(); };
+    iNulAar->OnAbsExceed = [](QObject*, bool, int32_t, int32_t) {
+        KvError(Translate("¤0 Gødningslagre kan kun nulstilles i mellem år 1998 og 2100"));
+    };
+    // A year outside the usual ones is no warning here.
+    iNulAar->OnNormExceed = [](QObject*, bool, int32_t, int32_t) {};
     btnKonverter->OnClick = [this](QObject*) { btnKonverterClick(); };
     btnAfbryd->OnClick = [this](QObject*) { RequestAbort(); };
     btnLuk->OnClick = [this](QObject*) {
@@ -149,6 +164,7 @@ void TRAVN_Opsaetning::FormCreate() {
     cbNulstilGdn->setVisible(false);
     cbNulstilGdn->setEnabled(false);
     iNulAar->setVisible(false);
+    iNulAar->SetText(QString());
     iNulAar->setEnabled(false);
     lbAdvarsel1->setVisible(false);
     main_.Conversion().ResetStoresFlag = false;
@@ -178,8 +194,21 @@ void TRAVN_Opsaetning::HarvestYearNewValue(int32_t year) {
         return;
     NormHeader->SetUpperRightText(year == 0 ? QString::fromStdString(Translate("¤1 Alle høstår"))
                                             : QString::number(year));
-    lbAdvarsel1->setVisible(iNulAar->text() == QString::number(year));
-    main_.Conversion().ResetStoresFlag = lbAdvarsel1->isVisible();
+    ShowStoreResetWarning();
+}
+
+void TRAVN_Opsaetning::ShowStoreResetWarning() {
+    lbAdvarsel1->setVisible(iNulAar->text() == QString::number(main_.HarvestYear()));
+    // The label's own flag: the form may not be on the screen yet.
+    main_.Conversion().ResetStoresFlag = !lbAdvarsel1->isHidden();
+}
+
+void TRAVN_Opsaetning::cbNulstilGdnChange() {
+    const bool ticked = cbNulstilGdn->Checked();
+    iNulAar->setEnabled(ticked);
+    iNulAar->SetText(ticked ? QString::number(main_.HarvestYear()) : QString());
+    lbAdvarsel1->setVisible(ticked);
+    main_.Conversion().ResetStoresFlag = !lbAdvarsel1->isHidden();
 }
 
 void TRAVN_Opsaetning::AddResultLine(const std::string& text) {
@@ -307,9 +336,12 @@ void TRAVN_Opsaetning::ConvertProperty(const std::string& member) {
     NormEnv().UserLevel = 'E';
     NormEnv().MemberNo = member;
     SetNiveau('E');
+    // From here on the working copy is this property's, whatever happens to it.
+    memberToSave_.clear();
+    std::optional<TFieldDatabaseHold> hold;
     try {
-        if (!CopyEjdToArbejd(member, "ZUZI", "markdb.mdb"))
-            throw EKvFatalErr("Kunne ikke kopiere markdata for ejendom " + member + " til arbejdsmappen");
+        hold.emplace(member);
+        hold->CopyToWorking();
         SetKilde(NationalSource, conversion.CurrentNormSetName(), member);
         main_.Connections().OpenMarkdb();
         CreateDBBuffers();
@@ -355,10 +387,11 @@ void TRAVN_Opsaetning::ConvertProperty(const std::string& member) {
     FreeDBBuffers();
     main_.Connections().CloseMarkdb();
     if (converted) {
-        converted = CopyArbejdToEjd(member, "ZUZI", "markdb.mdb");
+        converted = hold->CopyBack();
         if (!converted)
             conversion.WriteConvLog(4, "Kunne ikke kopiere markdata tilbage til ejendom " + member);
     }
+    hold.reset();
     memberToSave_ = converted ? member : std::string();
     PutFieldText(user.defaultniveau, sizeof user.defaultniveau, "E");
     if (!converted)

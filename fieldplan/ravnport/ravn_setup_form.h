@@ -48,6 +48,10 @@ public:
     TKvButton* CloseButton() const { return btnLuk; }
     TKvButton* DeleteDatabaseButton() const { return btnSletDB; }
     TKvButton* DeleteLinkTablesButton() const { return btnSletKonvTab2; }
+    // The store reset, hidden and disabled as the form is designed.
+    TKvCheckBox* StoreResetBox() const { return cbNulstilGdn; }
+    TKvInteger* StoreResetYear() const { return iNulAar; }
+    TKvLabel* StoreResetWarning() const { return lbAdvarsel1; }
     std::vector<std::string> ResultLines() const;
 
 protected:
@@ -57,6 +61,9 @@ private:
     void FormCreate();
     void ReadMembers();
     void HarvestYearNewValue(int32_t year);
+    // "Nulstilles!" exactly while the reset year is the harvest year; the stores flag follows it.
+    void ShowStoreResetWarning();
+    void cbNulstilGdnChange();
     void AddResultLine(const std::string& text);
     void CopyMembersToTarget();
     void ConvertProperty(const std::string& member);

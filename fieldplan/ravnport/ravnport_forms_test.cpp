@@ -254,3 +254,85 @@ TEST_F(RavnportFormTest, StartsAfterRebuildingTheNationalOpenNorms) {
 
 } // namespace
 } // namespace kv
+
+namespace kv {
+namespace {
+
+// A backup m_norm.idb that an earlier upgrade left: the first question answered Ja, the second
+// keeps m_norm.mdb (Ja) or puts the backup in its place (Nej).
+struct BackupCase {
+    const char* name;
+    bool useDatabase;
+    bool backupIsFolder;
+};
+
+class NormBackupQuestionTest : public RavnportFormTest, public ::testing::WithParamInterface<BackupCase> {};
+
+TEST_P(NormBackupQuestionTest, TheSecondQuestionKeepsTheDatabaseOrRestoresTheBackup) {
+    const BackupCase& c = GetParam();
+    namespace fs = std::filesystem;
+    const fs::path database = base_->NormDatabase();
+    const fs::path backup = base_->NormFolder() / "m_norm.idb";
+    if (c.backupIsFolder) {
+        fs::create_directories(backup / "x");
+        std::ofstream(database, std::ios::binary | std::ios::trunc) << "halvt opgraderet";
+    } else if (c.useDatabase) {
+        std::ofstream(backup) << "gammel backup";
+    } else {
+        // The upgrade was broken off half-way: the backup is the whole database.
+        fs::copy_file(database, backup);
+        std::ofstream(database, std::ios::binary | std::ios::trunc) << "halvt opgraderet";
+    }
+    const std::string before = kvtest::RavnportBaseFolder::Bytes(database);
+    form_ = std::make_unique<TmfrMarkHoved>(TRavnportSwitches{}, log_);
+    form_->TodayHarvestYear = [] { return 2004; };
+    std::vector<std::string> boxes;
+    bool started = false;
+    int exitCode = 0;
+    {
+        // A failed start ends the program.
+        const TFatalExitHook ends([&exitCode](const std::string&, int code) {
+            exitCode = code;
+            throw std::runtime_error("ende");
+        });
+        BoxRecorder recorder(boxes, {true, c.useDatabase});
+        try {
+            started = form_->StartRavnport();
+        } catch (const std::runtime_error&) {
+        }
+    }
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_THAT(boxes[0], ::testing::HasSubstr("Der forefindes allerede en backup-fil m_norm.idb"));
+    EXPECT_EQ(boxes[1],
+              "Skal m_norm.mdb bruges som den er (JA), eller skal den erstattes af backup-filen (NEJ)");
+    if (c.backupIsFolder) {
+        EXPECT_FALSE(started);
+        EXPECT_NE(exitCode, 0);
+        EXPECT_THAT(boxes, ElementsAre(::testing::_, ::testing::_,
+                                       "Retablering ud fra sikkerhedskopi af m_norm fejlede"));
+        EXPECT_EQ(kvtest::RavnportBaseFolder::Bytes(database), before);
+        EXPECT_TRUE(fs::is_directory(backup));
+        return;
+    }
+    EXPECT_TRUE(started);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(kvtest::RavnportBaseFolder::Scalar(database, "SELECT STV_STRUKVERS FROM M_STRUKVERS"), "8");
+    if (c.useDatabase) {
+        EXPECT_FALSE(fs::exists(backup));
+        EXPECT_EQ(kvtest::RavnportBaseFolder::Bytes(database), before);
+    } else {
+        EXPECT_EQ(kvtest::RavnportBaseFolder::Bytes(database), kvtest::RavnportBaseFolder::Bytes(backup));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, NormBackupQuestionTest,
+                         ::testing::Values(BackupCase{"JaUsesTheDatabaseAndDropsTheBackup", true, false},
+                                           BackupCase{"NejPutsTheBackupInItsPlace", false, false},
+                                           BackupCase{"NejWithABackupThatCannotBeCopied", false, true}),
+                         [](const ::testing::TestParamInfo<BackupCase>& tested) {
+                             return tested.param.name;
+                         });
+
+} // namespace
+} // namespace kv

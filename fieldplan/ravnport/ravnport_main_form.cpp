@@ -15,6 +15,7 @@
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "fieldplan/keyfigures/host_aar.h"
+#include "fieldplan/ravnport/field_database_hold.h"
 #include "fieldplan/ravnport/ravn_setup_form.h"
 #include "fieldplan/ravnport/signon_dialog.h"
 #include "fieldplan/ravnport/start_checks.h"
@@ -386,6 +387,36 @@ void TmfrMarkHoved::ResetKeyFigures() {
     keyFigures_->CreateRegistry();
 }
 
+void TmfrMarkHoved::CopyBackAtClose(const std::string& member) {
+    const std::string text =
+        Format(Translate("¤0 Markdata er desværre ikke gemt, da der er opstået en fejl. Der ligger en kopi i "
+                         "%0:s\\markdb.mdb, som skal kopieres til %1:smarkdb.mdb."),
+               {GetUserArbejdDir() + "ZUZI", GetPropertySubDir(member, "ZUZI")});
+    std::string failure;
+    try {
+        // No other program may be writing the file the copy replaces.
+        TFieldDatabaseHold hold(member);
+        if (hold.CopyBack()) {
+            DeleteFileEjd(member, "ZUZI", "markdb.idb");
+            return;
+        }
+        failure = text;
+    } catch (const std::exception& e) {
+        failure = Format(
+            Translate("¤0 Markdata er desværre ikke gemt, da der er opstået en fejl. Der ligger en kopi i "
+                      "%0:s\\markdb.mdb, som skal kopieres til %1:smarkdb.mdb. Fejltekst: %2:s"),
+            {GetUserArbejdDir() + "ZUZI", GetPropertySubDir(member, "ZUZI"), e.what()});
+    }
+    if (conversion_->Log.IsOpen()) {
+        try {
+            conversion_->WriteConvLog(4, "Kunne ikke kopiere markdata tilbage til ejendom " + member);
+        } catch (const std::exception&) {
+            // The box below says it all the same.
+        }
+    }
+    KvMessageDlg(Translate("¤0 Fejl under nedlukning af Zuzi."), failure, kbError);
+}
+
 void TmfrMarkHoved::ReleaseModule() {
     const std::string member = setupForm_ != nullptr ? setupForm_->MemberToSave() : std::string();
     keyFigures_->ResetNoegleTal();
@@ -395,19 +426,8 @@ void TmfrMarkHoved::ReleaseModule() {
     connections_->CloseConvConnections();
     connections_->CloseMarkdb();
     // Only the working copy of a property whose last year converted goes back.
-    if (CurrentUserLevel() == 'E' && !switches_.PCPAloneMode && !member.empty()) {
-        if (CopyArbejdToEjd(member, "ZUZI", "markdb.mdb")) {
-            DeleteFileEjd(member, "ZUZI", "markdb.idb");
-        } else {
-            KvMessageDlg(
-                Translate("¤0 Fejl under nedlukning af Zuzi."),
-                Format(
-                    Translate("¤0 Markdata er desværre ikke gemt, da der er opstået en fejl. Der ligger en "
-                              "kopi i %0:s\\markdb.mdb, som skal kopieres til %1:smarkdb.mdb."),
-                    {GetUserArbejdDir() + "ZUZI", GetPropertySubDir(member, "ZUZI")}),
-                kbError);
-        }
-    }
+    if (CurrentUserLevel() == 'E' && !switches_.PCPAloneMode && !member.empty())
+        CopyBackAtClose(member);
     TKvMainForm::ReleaseModule();
 }
 

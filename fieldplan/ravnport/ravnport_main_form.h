@@ -98,6 +98,9 @@ private:
     void HarvestYearChanged();
     void EnableYearControls();
     void mmnuHovedmenuClick();
+    // The working copy back to the member's property folder, its backup markdb.idb deleted; a
+    // failure leaves both as they were, is logged and told in a box.
+    void CopyBackAtClose(const std::string& member);
 
     TRavnportSwitches switches_;
     TLogClient& log_;

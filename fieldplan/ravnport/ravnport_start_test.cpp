@@ -8,12 +8,15 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <optional>
 #include <thread>
 
+#include "fieldplan/ravnport/log_client.h"
 #include "fieldplan/ravnport/ravnport_base_folder_test_support.h"
 #include "framework/mainform/testmenu/test_menu.h"
 #include "platform/ipc/child_process.h"
 #include "platform/ipc/ipc_folder.h"
+#include "testing/environment_overrides.h"
 #include "testing/temp_folder.h"
 
 namespace kvtest {
@@ -44,6 +47,23 @@ public:
 
 private:
     std::unique_ptr<kv::ipc::ChildProcess> child_;
+};
+
+// A child the test ends itself, whichever way the test ends.
+class KilledAtEnd {
+public:
+    explicit KilledAtEnd(kv::ipc::ChildProcess& child) : child_(child) {}
+    ~KilledAtEnd() {
+        if (!child_.WaitForExit(0)) {
+            child_.Kill(SIGKILL);
+            child_.WaitForExit(10000);
+        }
+    }
+    KilledAtEnd(const KilledAtEnd&) = delete;
+    KilledAtEnd& operator=(const KilledAtEnd&) = delete;
+
+private:
+    kv::ipc::ChildProcess& child_;
 };
 
 struct RefusalCase {
@@ -119,6 +139,55 @@ TEST(RavnportStartTest, AReadOnlyConversionLogEndsTheStartWithItsPath) {
                           line.find("Ravnport.log") != std::string::npos);
     EXPECT_TRUE(found) << run.Err;
     EXPECT_EQ(RavnportBaseFolder::Bytes(base.ConversionLog()), "gammel\r\n");
+}
+
+TEST(RavnportStartTest, AnErrorThatReachesTheEventLoopIsLoggedShownAndEndsTheProgram) {
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full to fill the disk with";
+    RavnportBaseFolder base;
+    base.WriteStartFile({{"START", "LogLevel", "1"}});
+    const std::filesystem::path serverLog = base.Home() / "zm.log";
+    kv::ipc::ChildProcess server(KV_KVLOGGER, {serverLog.string()});
+    const KilledAtEnd serverEnds(server);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (kv::ipc::FindWindowByCaption(kv::LogServerCaption) == 0 &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_NE(kv::ipc::FindWindowByCaption(kv::LogServerCaption), 0);
+    // The conversion log's disk is full: the run's first line cannot be written.
+    std::filesystem::remove(base.ConversionLog());
+    std::filesystem::create_symlink("/dev/full", base.ConversionLog());
+    const std::string field = RavnportBaseFolder::Bytes(base.PropertyMarkdb("4711"));
+    const ChildResult run = base.RunRavnport({}, {{"KORVANE_CHOOSE_AT_START", "btnKonverter"}});
+    EXPECT_NE(run.ExitCode, 0) << run.Err;
+    EXPECT_THAT(base.BatchLines(), Contains(HasSubstr("Kunne ikke skrive i logfilen"))) << run.Err;
+    EXPECT_THAT(RavnportBaseFolder::Bytes(serverLog),
+                HasSubstr("*** Fejl (btnKonverter)***\tKunne ikke skrive i logfilen"));
+    EXPECT_EQ(RavnportBaseFolder::Bytes(base.PropertyMarkdb("4711")), field);
+}
+
+TEST(RavnportStartTest, ASecondStartWithSwitchesWhileOneRunsIsRefusedAndTheFirstGoesOn) {
+    RavnportBaseFolder base;
+    std::optional<EnvironmentOverrides> offscreen(std::in_place);
+    offscreen->Set("QT_QPA_PLATFORM", "offscreen");
+    kv::ipc::ChildProcess first(KV_RAVNPORT_PROGRAM, {"-C"});
+    std::optional<KilledAtEnd> firstEnds(std::in_place, first);
+    offscreen.reset();
+    // Its start has opened the conversion log, so it holds the program's mutex by now.
+    ASSERT_FALSE(std::filesystem::exists(base.ConversionLog()));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(base.ConversionLog()) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(std::filesystem::exists(base.ConversionLog())) << ::testing::PrintToString(base.BatchLines());
+    const ChildResult second = base.RunRavnport({"-L3", "-qtx", "/pcpalene"});
+    EXPECT_NE(second.ExitCode, 0);
+    EXPECT_THAT(base.BatchLines(), Contains("Konverteringsprogrammet kører allerede!!!")) << second.Err;
+    // The first one is not told anything and runs on.
+    EXPECT_FALSE(first.WaitForExit(500).has_value());
+    firstEnds.reset();
+    // Once it has gone, a start is not refused.
+    const ChildResult third = base.RunRavnport({}, {{"KORVANE_CHOOSE_AT_START", "mmnuAfslut"}});
+    EXPECT_EQ(third.ExitCode, 0) << third.Err;
 }
 
 TEST(RavnportStartTest, StartsOnTheInstallationAndEndsWhenChosenToEnd) {

@@ -22,6 +22,8 @@ std::optional<std::string> FileIn(const std::string& folder, const std::string& 
     return folder + fileName;
 }
 
+} // namespace
+
 std::optional<std::string> PropertyFile(const std::string& member, const std::string& subDir,
                                         const std::string& fileName) {
     try {
@@ -37,8 +39,6 @@ std::optional<std::string> WorkingFile(const std::string& subDir, const std::str
         return std::nullopt;
     return FileIn(folder + subDir + "\\", fileName);
 }
-
-} // namespace
 
 bool CopyFileStr(const std::string& source, const std::string& dest, bool allowProtected) {
     // Protected destinations are never overwritten here, whatever the caller allows.

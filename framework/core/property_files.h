@@ -8,9 +8,16 @@
 // destination as it was when it fails.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace kv {
+
+// The member's file in its property sub-folder, and the file in the working sub-folder (suite
+// paths); nothing when a name would lead outside its folder.
+std::optional<std::string> PropertyFile(const std::string& member, const std::string& subDir,
+                                        const std::string& fileName);
+std::optional<std::string> WorkingFile(const std::string& subDir, const std::string& fileName);
 
 bool CopyFileStr(const std::string& source, const std::string& dest, bool allowProtected);
 bool FileExistsEjd(const std::string& member, const std::string& subDir, const std::string& fileName);

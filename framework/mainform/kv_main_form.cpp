@@ -16,6 +16,7 @@
 #include "datalayer/general/user_message_hooks.h"
 #include "framework/controls/framework_hooks.h"
 #include "framework/controls/framework_messages.h"
+#include "framework/controls/kv_button.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/scaling.h"
@@ -267,8 +268,9 @@ void TKvMainForm::FirstActivation() {
     ChooseMenuItemForTest();
 }
 
-// KORVANE_CHOOSE_AT_START names a menu item that is chosen once the window has come up, as the
-// user would choose it: the end-to-end tests drive a program that runs as a process of its own.
+// KORVANE_CHOOSE_AT_START names a menu item or a button that is chosen once the window has come
+// up, as the user would choose it: the end-to-end tests drive a program that runs as a process of
+// its own.
 void TKvMainForm::ChooseMenuItemForTest() {
     const char* name = std::getenv("KORVANE_CHOOSE_AT_START");
     if (name == nullptr || *name == '\0')
@@ -276,6 +278,10 @@ void TKvMainForm::ChooseMenuItemForTest() {
     QTimer::singleShot(0, this, [this, item = QString::fromUtf8(name)] {
         if (auto* choice = findChild<TKvMenuItem*>(item))
             choice->Click();
+        else if (auto* button = findChild<TKvButton*>(item))
+            // Through the button's own event, as a click of the user's comes.
+            QMetaObject::invokeMethod(
+                button, [button] { button->Click(); }, Qt::QueuedConnection);
     });
 }
 

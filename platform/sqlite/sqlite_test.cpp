@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 
+#include "platform/sqlite/sqlite_backup.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_error.h"
 #include "platform/sqlite/sqlite_statement.h"
@@ -241,6 +242,64 @@ TEST_F(SqliteTest, AWriterWaitsForTheBusyTimeoutThenGivesUp) {
     EXPECT_TRUE(first.IsAutocommit());
     second.Exec("INSERT INTO t VALUES (1)");
     EXPECT_EQ(second.Changes(), 1);
+}
+
+TEST_F(SqliteTest, ACopyBesideAWriterHoldsWhatWasCommittedOrIsRefused) {
+    const fs::path file = File("held.db");
+    const fs::path copyFile = File("copy.db");
+    {
+        SqliteDatabase setup(file, SqliteOpenMode::Create, 0);
+        setup.Exec("CREATE TABLE t (x INTEGER, y TEXT); INSERT INTO t VALUES (1, 'æøå')");
+    }
+    // An earlier copy and its journal are replaced, never played back onto the new copy.
+    std::ofstream(copyFile) << "gammel kopi";
+    std::ofstream(fs::path(copyFile.string() + "-journal")) << "gammel journal";
+    SqliteDatabase writer(file, SqliteOpenMode::ExistingOnly, 0);
+    writer.Exec("BEGIN IMMEDIATE; INSERT INTO t VALUES (2, 'ikke gemt')");
+    SqliteDatabase reader(file, SqliteOpenMode::ExistingOnly, 50);
+    CopyDatabaseInto(reader, copyFile);
+    EXPECT_FALSE(fs::exists(copyFile.string() + "-journal"));
+    EXPECT_FALSE(fs::exists(copyFile.string() + ".kvkopi"));
+    {
+        SqliteDatabase copy(copyFile, SqliteOpenMode::ReadOnly, 0);
+        SqliteStatement rows(copy, "SELECT COUNT(*), MIN(y) FROM t");
+        ASSERT_TRUE(rows.Step());
+        EXPECT_EQ(rows.ColumnInt64(0), 1);
+        EXPECT_EQ(rows.ColumnText(1), "æøå");
+        SqliteStatement check(copy, "PRAGMA integrity_check");
+        ASSERT_TRUE(check.Step());
+        EXPECT_EQ(check.ColumnText(0), "ok");
+    }
+    // A tiny cache makes the writer spill its rows into the file under an exclusive lock: then
+    // no copy can be taken, and the earlier copy stays.
+    writer.Exec("PRAGMA cache_size = 1");
+    for (int i = 0; i < 500; ++i)
+        writer.Exec("INSERT INTO t VALUES (" + std::to_string(i + 3) + ", randomblob(500))");
+    const auto before = fs::file_size(copyFile);
+    try {
+        CopyDatabaseInto(reader, copyFile);
+        ADD_FAILURE() << "copied beside an exclusive lock";
+    } catch (const SqliteError& e) {
+        EXPECT_TRUE(e.LockedByOther()) << e.what();
+    }
+    writer.Exec("ROLLBACK");
+    EXPECT_EQ(fs::file_size(copyFile), before);
+    EXPECT_FALSE(fs::exists(copyFile.string() + ".kvkopi"));
+}
+
+TEST_F(SqliteTest, ACopyThatCannotBeMadeLeavesTheDestinationAsItWas) {
+    const fs::path file = File("source.db");
+    SqliteDatabase source(file, SqliteOpenMode::Create, 0);
+    source.Exec("CREATE TABLE t (x INTEGER)");
+    // The new file cannot be made: a folder stands in its place.
+    const fs::path dest = File("dest.db");
+    std::ofstream(dest) << "som den var";
+    fs::create_directories(dest.string() + ".kvkopi/x");
+    EXPECT_THROW(CopyDatabaseInto(source, dest), SqliteError);
+    std::ifstream in(dest);
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "som den var");
 }
 
 } // namespace

@@ -26,6 +26,8 @@
 #include "framework/setups/setup_installation.h"
 #include "platform/date_time.h"
 #include "platform/ini_file.h"
+#include "platform/ipc/named_mutex.h"
+#include "platform/platform_errors.h"
 #include "platform/win_path.h"
 
 namespace {
@@ -55,6 +57,17 @@ int main(int argc, char* argv[]) {
     log.SetLogLevel(switches.LogLevel);
     log.ServerCommand = LogServerCommand;
     log.NoServerBox = [](const std::string& text) { kv::KvError(text); };
+
+    // Two conversions would share the working copy of the field database: one runs at a time.
+    // The kernel lets go of the mutex however the process ends.
+    std::optional<kv::ipc::NamedMutex> single;
+    try {
+        single.emplace("Ravnport");
+    } catch (const kv::Exception& e) {
+        kv::FatalExit("Konverteringsprogrammet kan desværre ikke arbejde: " + e.Message());
+    }
+    if (!single->TryLock())
+        kv::FatalExit(kv::Translate("¤0 Konverteringsprogrammet kører allerede!!!"));
 
     std::optional<kv::TmfrMarkHoved> form;
     try {
