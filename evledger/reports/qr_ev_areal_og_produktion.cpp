@@ -374,7 +374,7 @@ void TqrEvArealOgProduktion::QuickRepBeforePrint(bool& printReport) {
         refresh.push_back(&herd->cdsBesaetningKons);
     }
     for (TDataSet* ds : refresh) {
-        section::Refresh({ds});
+        section::Refresh(Env(), {ds});
     }
 
     TClientDataSet& prod = area.cdsArealProdUdskrift;

@@ -179,18 +179,18 @@ void TqrEvNaeringsstofferBedrift::Build() {
 void TqrEvNaeringsstofferBedrift::RefreshSources() {
     TReportEnvironment& env = Env();
     if (auto* reference = env.As<TdmReferencetal>(EvSlot::dmReferencetal))
-        section::Refresh({&reference->cdsReferencetalOevrigeNaeringsstoffer,
+        section::Refresh(Env(), {&reference->cdsReferencetalOevrigeNaeringsstoffer,
                           &reference->cdsReferencetalNOverskudDetail, &reference->cdsReferencetalKons});
     for (EvSlot slot : KonsSlots)
         if (auto* area = env.As<TRegistrationArea>(slot))
-            section::Refresh({&area->Kons.cds});
+            section::Refresh(Env(), {&area->Kons.cds});
     if (auto* water = env.As<TdmDepositionVanding>(EvSlot::dmDepositionVanding))
-        section::Refresh({&water->cdsDeposition, &water->cdsVandingKons});
+        section::Refresh(Env(), {&water->cdsDeposition, &water->cdsVandingKons});
     for (EvSlot slot : LaterKonsSlots)
         if (auto* area = env.As<TRegistrationArea>(slot))
-            section::Refresh({&area->Kons.cds});
+            section::Refresh(Env(), {&area->Kons.cds});
     if (auto* areas = env.As<TdmArealOgProduktion>(EvSlot::dmArealOgProduktion))
-        section::Refresh({&areas->cdsAreal});
+        section::Refresh(Env(), {&areas->cdsAreal});
 }
 
 void TqrEvNaeringsstofferBedrift::QuickRepBeforePrint(bool& printReport) {

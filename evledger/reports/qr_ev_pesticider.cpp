@@ -252,9 +252,9 @@ void TqrEvPesticider::QuickRepBeforePrint(bool& printReport) {
     TEvApplication& app = Env().App;
     auto& substance = section::Module<TdmPesticiderAktivstof>(app, EvSlot::dmPesticiderAktivstof);
     auto& index = section::Module<TdmPesticiderBehandlingsindex>(app, EvSlot::dmPesticiderBehandlingsindex);
-    section::Refresh({&substance.cdsPesticiderAktivstofDetail, &substance.cdsPesticiderAktivstofSum,
+    section::Refresh(Env(), {&substance.cdsPesticiderAktivstofDetail, &substance.cdsPesticiderAktivstofSum,
                       &substance.cdsPesticiderAktivstofKons});
-    section::Refresh({&index.cdsPesticiderBehandlingsindexDetail, &index.cdsPesticiderBehandlingsindexKons});
+    section::Refresh(Env(), {&index.cdsPesticiderBehandlingsindexDetail, &index.cdsPesticiderBehandlingsindexKons});
     BuildProductRows();
     FillProductMemos();
     RecomputeTreatmentIndex();

@@ -166,7 +166,7 @@ void TqrVand::QuickRepBeforePrint(bool& printReport) {
     TEvApplication& app = Env().App;
     auto& irrigation = section::Module<TdmVandMarkvanding>(app, EvSlot::dmVandMarkvanding);
     auto& water = section::Module<TdmVandStaldMark>(app, EvSlot::dmVandStaldMark);
-    section::Refresh(
+    section::Refresh(Env(),
         {&water.cdsVandOevrigtDetail, &water.cdsVandOevrigtKons, &irrigation.cdsMarkvandingKons});
 
     TClientDataSet& i = irrigation.cdsMarkvandingUdskrift;

@@ -1,9 +1,12 @@
 // The shared layout of the period-column sections.
 #include "evledger/reports/section_layout.h"
 
+#include "evledger/registration/job_refreshes.h"
 #include "evledger/reports/qr_ev.h"
 #include "evledger/reports/report_environment.h"
+#include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/grundoplysninger.h"
+#include "platform/dataset/client_data_set.h"
 
 namespace kv::section {
 
@@ -79,12 +82,26 @@ ReportBand& TextBand(TqrEv& report, ReportBand& parent, const std::string& name,
     return band;
 }
 
-void Refresh(std::initializer_list<TDataSet*> dataSets) {
+void Refresh(TReportEnvironment& env, std::initializer_list<TDataSet*> dataSets) {
+    TJobRefreshes* job = env.Session ? env.Session->JobRefreshes : nullptr;
+    TDAODatabase* property = job ? &env.dmEvMain().dbEvEjendom : nullptr;
+    const int period = env.Session ? env.Session->CurrentPeriodId : 0;
     for (TDataSet* ds : dataSets) {
+        auto* cds = dynamic_cast<TClientDataSet*>(ds);
+        const bool pending = cds && cds->Active() && cds->ChangeCount() > 0;
+        if (job && !pending && job->StillFresh(ds, period, property->ChangeStamp())) {
+            if (ds->Active()) {
+                ds->First();
+            }
+            continue;
+        }
         bool wasClosed = false;
         TqrEv::ReopenDataSet(*ds, wasClosed);
         if (wasClosed) {
             ds->Close();
+        }
+        if (job) {
+            job->Refreshed(ds, period, property->ChangeStamp());
         }
     }
 }

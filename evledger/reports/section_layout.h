@@ -14,6 +14,7 @@ namespace kv {
 
 class TDataSet;
 class TqrEv;
+struct TReportEnvironment;
 
 namespace section {
 
@@ -61,8 +62,10 @@ template <class T> T& Module(TEvApplication& app, EvSlot slot) {
     return *module;
 }
 
-// Reopens each dataset (pending changes applied) and closes again those that were closed.
-void Refresh(std::initializer_list<TDataSet*> dataSets);
+// Reopens each dataset (pending changes applied) and closes again those that were closed. In a
+// print job, a dataset the job refreshed for the period is left as it is (an open one at its
+// first row) until the property file is written again.
+void Refresh(TReportEnvironment& env, std::initializer_list<TDataSet*> dataSets);
 
 } // namespace section
 } // namespace kv
