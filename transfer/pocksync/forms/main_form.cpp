@@ -476,6 +476,11 @@ bool TfrmMain::ImportChanged() {
         state_ = 3;
         return true;
     }
+    // A failure of any property stands for the run, whatever the properties after it give: the
+    // handheld keeps its change marks only when it hears that not everything was taken in.
+    importFailure_ = 0;
+    normVersionDiffers_ = false;
+    nothingToImport_ = true;
     for (const std::string& p : lines) {
         if (!UsableProperty(p))
             continue;
@@ -503,6 +508,7 @@ bool TfrmMain::ImportChanged() {
                 errorList_.push_back(p + ", Transmissionsfejl: " + TransferResultTexts(result).Log);
                 Rapi1Status("Ændrede dyrkningsdata hentet (med fejl : " + std::to_string(result) + ")");
                 state_ = 103;
+                importFailure_ = 103;
             } else {
                 Rapi1Status("Ændrede dyrkningsdata hentet");
                 if (cbHent_->isChecked() || autoRun_) {
@@ -517,16 +523,36 @@ bool TfrmMain::ImportChanged() {
                         errorList_.push_back(p + ", Transmissionsfejl: " + bridge_->PdaMsg);
                         Rapi1Status("Fejl under import af data.");
                         state_ = 102;
+                        NoteFailedImport();
                     }
                 }
             }
         }
         linkRows_->CheckPropertyLink(p);
     }
+    if (importFailure_ != 0)
+        state_ = importFailure_;
     WriteHandheld("mvRead.txt", state_ == 3 ? "Data indlæst" : "Data indlæst med fejl");
     if (state_ == 2)
         state_ = 3;
     return true;
+}
+
+void TfrmMain::NoteFailedImport() {
+    // The working copy is the one of this import only until the next property's import.
+    bool nothing = false;
+    try {
+        nothing = linkRows_->SyncTableEmpty();
+    } catch (const std::exception& e) {
+        // No working copy: pdabridge never got as far as reading the handheld's changes.
+        Rapi1Status(e.what());
+    }
+    nothingToImport_ = nothingToImport_ && nothing;
+    const int32_t r = bridge_->PdaResult;
+    normVersionDiffers_ = normVersionDiffers_ || (r >= 850400 && r <= 850403);
+    // A fetch that failed weighs more: its changes never reached any working copy.
+    if (importFailure_ == 0)
+        importFailure_ = 102;
 }
 
 int32_t TfrmMain::GetData() {
@@ -738,21 +764,13 @@ bool TfrmMain::ErrorState() {
     }
     std::string heading;
     if (failed == 102) {
-        bool nothingImported = false;
-        try {
-            nothingImported = linkRows_->SyncTableEmpty();
-        } catch (const std::exception& e) {
-            // No working copy: pdabridge never got as far as reading the handheld's changes.
-            Rapi1Status(e.what());
-        }
-        if (nothingImported) {
+        if (nothingToImport_) {
             Rapi1Status("Intet at importere, eksporterer nye data ubetinget.");
             state_ = 3;
             return true;
         }
-        const int32_t r = bridge_->PdaResult;
-        heading = r >= 850400 && r <= 850403 ? "PDA normversionen afviger fra Korvane."
-                                             : "Data fra PDA kunne ikke indlæses.";
+        heading = normVersionDiffers_ ? "PDA normversionen afviger fra Korvane."
+                                      : "Data fra PDA kunne ikke indlæses.";
     } else {
         heading = "Registreringsdata kunne ikke læses fra PDA.";
     }

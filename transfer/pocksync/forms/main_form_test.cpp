@@ -69,11 +69,12 @@ protected:
         AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
         return temp / "bridge.txt";
     }
-    // The handheld's database of 1234 with one changed treatment, as far as the fetch reads it.
-    void PutChangedDatabase() const {
-        fs::remove(device.Root() / "My Documents" / "1234.cdb");
+    // The handheld's database of a property with one changed treatment, as far as the fetch
+    // reads it.
+    void PutChangedDatabase(const std::string& p = "1234") const {
+        fs::remove(device.Root() / "My Documents" / (p + ".cdb"));
         kvtest::MakeDatabase(
-            device.Root() / "My Documents" / "1234.cdb",
+            device.Root() / "My Documents" / (p + ".cdb"),
             "CREATE TABLE M_SYNC (SNC_MT_NAVN TEXT(3), SNC_MT_REFID INTEGER, SNC_STATUS INTEGER);"
             "CREATE TABLE M_ADMEJDDATA (AED_EJENDOM_ID TEXT(8));"
             "CREATE TABLE M_ADMEJDDATA2 (AE2_EJENDOM_ID TEXT(8));"
@@ -227,23 +228,50 @@ TEST_F(SyncRun, AFetchThatBreaksPartWayLeavesBothSidesWholeAndSignsOff) {
     EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
 }
 
-// A property whose fetch fails, followed by one that imports: the import's outcome stands for
-// the run, as the handheld is told, and no box is shown.
-TEST_F(SyncRun, AFailedPropertyFollowedByAnImportedOneLeavesTheRunImported) {
-    LinkWithScriptedBridge();
+// A property that fails, followed by one that imports: the later import is kept, yet the run
+// stands failed. The handheld hears that not all was taken in (it keeps its change marks), the
+// box names the failed property, and nothing is sent back over the changes it still holds.
+TEST_F(SyncRun, AFailedPropertyFollowedByAnImportedOneLeavesTheRunFailed) {
+    const struct {
+        const char* name;
+        bool firstOnHandheld; // whether the handheld holds a database of the first property
+        const char* answers;  // pdabridge's, one a call
+        const char* imports;  // pdabridge's calls
+        const char* box;
+    } cases[] = {
+        {"fetch fails", false, "", "PD1 1234 3 2\n",
+         "Pocksync | Registreringsdata kunne ikke læses fra PDA. Følgende bedrifter blev ikke "
+         "indlæst:\\n\\r5678, Transmissionsfejl: Fejl under overførsel af data: "},
+        {"import fails", true, "850401 Normerne afviger\n", "PD1 5678 3 2\nPD1 1234 3 2\n",
+         "Pocksync | PDA normversionen afviger fra Korvane. Følgende bedrifter blev ikke "
+         "indlæst:\\n\\r5678, Transmissionsfejl: Normerne afviger\\n\\rOverførslen afbrydes nu."},
+    };
+    const fs::path script = LinkWithScriptedBridge();
     AddProperty("5678");
     AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000", "5678");
-    // The handheld names 5678 changed but holds no database of it.
-    device.Put("My Documents/mvChanged.txt", "5678\r\n1234\r\n");
-    PutChangedDatabase();
-    Run();
-    const std::string runLog = test::FileText(programFolder / "log.txt");
-    EXPECT_NE(runLog.find(" \xC6ndrede dyrkningsdata hentet (med fejl : "), std::string::npos) << runLog;
-    EXPECT_EQ(test::FileText(temp / "bridge.txt.log").substr(0, 12), "PD1 1234 3 2") << "only 1234 imported";
-    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst");
-    EXPECT_EQ(Boxes(), "");
-    EXPECT_EQ(Text("mvWrite.txt"), "Data udlæst");
-    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+    Link("5678");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplaceFileContents(script, c.answers);
+        fs::remove(temp / "bridge.txt.log");
+        fs::remove(temp / "answers.txt.log");
+        fs::remove(device.Root() / "My Documents" / "mvWrite.txt");
+        fs::remove(device.Root() / "My Documents" / "5678.cdb");
+        if (c.firstOnHandheld)
+            PutChangedDatabase("5678");
+        PutChangedDatabase();
+        device.Put("My Documents/mvChanged.txt", "5678\r\n1234\r\n");
+        const std::string handheld1234 = device.Get("My Documents/1234.cdb");
+        Run();
+        EXPECT_EQ(test::FileText(temp / "bridge.txt.log"), c.imports) << "1234 still imported";
+        EXPECT_EQ(Text("mvRead.txt"), "Data indlæst med fejl");
+        const std::string shown = Boxes();
+        EXPECT_EQ(shown.substr(0, std::string(c.box).size()), c.box) << shown;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 2) << "one box";
+        EXPECT_FALSE(device.Has("My Documents/mvWrite.txt")) << "nothing sent over the changes it holds";
+        EXPECT_TRUE(device.Get("My Documents/1234.cdb") == handheld1234);
+        EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+    }
 }
 
 TEST_F(SyncRun, AnEmptyChangeListSendsNothingAndSaysSo) {
