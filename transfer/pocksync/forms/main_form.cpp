@@ -363,9 +363,13 @@ bool TfrmMain::NameHandheld(TSyncDatabase& settings) {
         return false;
     }
     pdaName_ = dialog.PdaName;
+    // A new name is a new handheld, whatever GUID it carried before.
+    pdaGuid_ = dialog.IdentityId == -1 ? NewGuid() : dialog.IdentityGuid;
+    // The handheld takes its identity before the settings store it: a handheld that cannot be
+    // reached leaves no name behind that a later docking could pick.
+    if (!WriteHandheld("mvIdent.txt", pdaGuid_))
+        throw std::runtime_error("Fejl: Kan ikke skrive mvIdent.txt på PDA");
     if (dialog.IdentityId == -1) {
-        // A new name is a new handheld, whatever GUID it carried before.
-        pdaGuid_ = NewGuid();
         if (!settings.Execute("INSERT INTO PDAID (PDAID, Navn) VALUES (" + SQLQuote(pdaGuid_) + ", " +
                                   SQLQuote(pdaName_) + ")",
                               error))
@@ -386,15 +390,12 @@ bool TfrmMain::NameHandheld(TSyncDatabase& settings) {
         editor.InitialPdaId = std::to_string(newId);
         editor.exec();
     } else {
-        pdaGuid_ = dialog.IdentityGuid;
         pdaId_ = std::to_string(dialog.IdentityId);
         if (!settings.Execute("UPDATE PDAID SET PDAID = " + SQLQuote(pdaGuid_) + " WHERE ID = " + pdaId_,
                               error))
             throw std::runtime_error(error);
     }
     settings.Close();
-    if (!WriteHandheld("mvIdent.txt", pdaGuid_))
-        throw std::runtime_error("Fejl: Kan ikke skrive mvIdent.txt på PDA");
     return true;
 }
 

@@ -474,7 +474,7 @@ TEST_F(SyncRun, DecliningTheIdentityEndsTheRunWithoutTouchingTheHandheld) {
 }
 
 // No handheld answers at all (no device root): the identity file counts as absent only after
-// every wait, and a handheld that cannot be reached is never told a name.
+// every wait, and a handheld that cannot be reached is never told a name, nor is one stored.
 TEST_F(SyncRun, WithoutAHandheldRootTheIdentityDialogComesAfterTheWaits) {
     fs::remove_all(device.Root());
     for (const char* answer : {"Nej", "Ja"}) {
@@ -491,8 +491,6 @@ TEST_F(SyncRun, WithoutAHandheldRootTheIdentityDialogComesAfterTheWaits) {
             QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
             QTest::keyClicks(dialog->edtIdentity(), "Ny-PDA");
             QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
-            test::WhenModal<TfrmTermList>(
-                [](TfrmTermList* editor) { QTest::mouseClick(editor->Button1(), Qt::LeftButton); });
         });
         test::RunTrayRun(programFolder, [&](TfrmMain& form) { running = &form; });
         EXPECT_NE(logAtDialog.find("Checker PDA identitet..."), std::string::npos) << logAtDialog;
@@ -502,7 +500,9 @@ TEST_F(SyncRun, WithoutAHandheldRootTheIdentityDialogComesAfterTheWaits) {
                   std::string::npos);
     }
     EXPECT_EQ(Boxes(), "Pocksync | Fejl: Kan ikke skrive mvIdent.txt på PDA | OK\n-> OK\n");
-    EXPECT_EQ(Rows(Settings(), "SELECT Navn FROM PDAID ORDER BY ID"), "Mark-PDA|Ny-PDA");
+    // The name the handheld never got is not stored, so no later docking can pick it.
+    EXPECT_EQ(Rows(Settings(), "SELECT ID, PDAID, Navn FROM PDAID"), "5,{G5},Mark-PDA");
+    EXPECT_EQ(Rows(Settings(), "SELECT COUNT(*) FROM PDABedrift"), "0");
 }
 
 // A manual run that stops on an error at its start can be started again once the cause is gone.
