@@ -117,5 +117,31 @@ TEST_F(PocksyncProgram, AManualRunWaitsForTheUserAndKeepsItsLogWhenTheSessionEnd
     EXPECT_EQ(Boxes(), "");
 }
 
+// "/c" as "/C" opens the link editor and no run: here on a settings database that is no
+// database, so the editor says so in its box, stays open without touching the handheld or the
+// run's log, and closes when the session ends.
+TEST_F(PocksyncProgram, TheLinkEditorStartOpensTheEditorAndNoRun) {
+    PrepareExchange();
+    ReplaceFileContents(Settings(), "ikke en database");
+    const std::string told = "Rediger Marvik tilhørsforhold | Fejl: Kunne ikke forbinde til Settings databasen "
+                             "- kvSettings.mdb. | OK\n-> OK\n";
+    for (const char* mode : {"/c", "/C"}) {
+        SCOPED_TRACE(mode);
+        fs::remove(temp / "answers.txt.log");
+        ipc::ChildProcess run(program.string(), {mode});
+        for (int i = 0; i < 6000 && Boxes().size() < told.size() && run.Running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(run.Running()) << run.Poll()->Describe();
+        EXPECT_EQ(Boxes(), told);
+        run.Kill(SIGTERM);
+        const auto& status = run.WaitForExit(60000);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(status->exited) << status->Describe();
+        EXPECT_EQ(status->code, 0);
+        EXPECT_EQ(device.Journal(), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(RunLog()));
+    }
+}
+
 } // namespace
 } // namespace kv::pocksync
