@@ -88,6 +88,38 @@ TEST_F(PocksyncProgram, TheTrayRunExchangesWithTheHandheldAndExits) {
     EXPECT_EQ(logBytes.find("Opdatering f\xE6rdig\r\n"), 20u) << "this run's last line first";
 }
 
+// Marvik's side played by the fake handheld, as by hand: it docks ready with nothing changed,
+// and afterwards prints what the desktop told it and in which order.
+TEST_F(PocksyncProgram, TheFakeHandheldPlaysMarviksSideOfATrayRun) {
+    PrepareExchange();
+    fs::remove_all(device.Root() / "My Documents");
+    auto marvik = [this](std::vector<std::string> args) {
+        args.insert(args.begin(), device.Root().string());
+        const kvtest::ChildResult result = kvtest::RunChild(KV_FAKEHANDHELD, args);
+        EXPECT_EQ(result.ExitCode, 0) << result.Err;
+        return result.Out;
+    };
+    marvik({"ident", "{G5}"});
+    marvik({"ready"});
+    marvik({"changed", "<Empty>"});
+    const kvtest::ChildResult run = kvtest::RunChild(program, {});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(marvik({"desktop"}), "mvStart.txt: Start overførsel\n"
+                                   "mvRead.txt: Ingen data\n"
+                                   "mvWrite.txt: Data udlæst\n"
+                                   "mvBedrifter.txt: 1234\\r\\n\n"
+                                   "mvDone.txt: Overførsel udført\n"
+                                   "mvIdent.txt: {G5}\n");
+    EXPECT_EQ(marvik({"journal"}), "create \\My Documents\\mvStart.txt\n"
+                                   "create \\My Documents\\mvRead.txt\n"
+                                   "create \\My Documents\\mvWrite.txt\n"
+                                   "create \\My Documents\\mvBedrifter.txt\n"
+                                   "create \\My Documents\\mvDone.txt\n");
+    EXPECT_TRUE(device.Has("My Documents/1234.cdb"));
+    EXPECT_TRUE(device.Has("My Documents/Norm1234.cdb"));
+}
+
 // "/m" as "/M": the window waits for "Gør det!" and touches nothing by itself; when the session
 // ends, the program closes it as the user would and keeps its log.
 TEST_F(PocksyncProgram, AManualRunWaitsForTheUserAndKeepsItsLogWhenTheSessionEnds) {
