@@ -363,9 +363,13 @@ bool TfrmMain::NameHandheld(TSyncDatabase& settings) {
         return false;
     }
     pdaName_ = dialog.PdaName;
+    // A new name is a new handheld, whatever GUID it carried before.
+    pdaGuid_ = dialog.IdentityId == -1 ? NewGuid() : dialog.IdentityGuid;
+    // The handheld takes its identity before the settings store it: a handheld that cannot be
+    // reached leaves no name behind that a later docking could pick.
+    if (!WriteHandheld("mvIdent.txt", pdaGuid_))
+        throw std::runtime_error("Fejl: Kan ikke skrive mvIdent.txt på PDA");
     if (dialog.IdentityId == -1) {
-        // A new name is a new handheld, whatever GUID it carried before.
-        pdaGuid_ = NewGuid();
         if (!settings.Execute("INSERT INTO PDAID (PDAID, Navn) VALUES (" + SQLQuote(pdaGuid_) + ", " +
                                   SQLQuote(pdaName_) + ")",
                               error))
@@ -386,15 +390,12 @@ bool TfrmMain::NameHandheld(TSyncDatabase& settings) {
         editor.InitialPdaId = std::to_string(newId);
         editor.exec();
     } else {
-        pdaGuid_ = dialog.IdentityGuid;
         pdaId_ = std::to_string(dialog.IdentityId);
         if (!settings.Execute("UPDATE PDAID SET PDAID = " + SQLQuote(pdaGuid_) + " WHERE ID = " + pdaId_,
                               error))
             throw std::runtime_error(error);
     }
     settings.Close();
-    if (!WriteHandheld("mvIdent.txt", pdaGuid_))
-        throw std::runtime_error("Fejl: Kan ikke skrive mvIdent.txt på PDA");
     return true;
 }
 
@@ -476,6 +477,11 @@ bool TfrmMain::ImportChanged() {
         state_ = 3;
         return true;
     }
+    // A failure of any property stands for the run, whatever the properties after it give: the
+    // handheld keeps its change marks only when it hears that not everything was taken in.
+    importFailure_ = 0;
+    normVersionDiffers_ = false;
+    nothingToImport_ = true;
     for (const std::string& p : lines) {
         if (!UsableProperty(p))
             continue;
@@ -503,6 +509,7 @@ bool TfrmMain::ImportChanged() {
                 errorList_.push_back(p + ", Transmissionsfejl: " + TransferResultTexts(result).Log);
                 Rapi1Status("Ændrede dyrkningsdata hentet (med fejl : " + std::to_string(result) + ")");
                 state_ = 103;
+                importFailure_ = 103;
             } else {
                 Rapi1Status("Ændrede dyrkningsdata hentet");
                 if (cbHent_->isChecked() || autoRun_) {
@@ -517,16 +524,36 @@ bool TfrmMain::ImportChanged() {
                         errorList_.push_back(p + ", Transmissionsfejl: " + bridge_->PdaMsg);
                         Rapi1Status("Fejl under import af data.");
                         state_ = 102;
+                        NoteFailedImport();
                     }
                 }
             }
         }
         linkRows_->CheckPropertyLink(p);
     }
+    if (importFailure_ != 0)
+        state_ = importFailure_;
     WriteHandheld("mvRead.txt", state_ == 3 ? "Data indlæst" : "Data indlæst med fejl");
     if (state_ == 2)
         state_ = 3;
     return true;
+}
+
+void TfrmMain::NoteFailedImport() {
+    // The working copy is the one of this import only until the next property's import.
+    bool nothing = false;
+    try {
+        nothing = linkRows_->SyncTableEmpty();
+    } catch (const std::exception& e) {
+        // No working copy: pdabridge never got as far as reading the handheld's changes.
+        Rapi1Status(e.what());
+    }
+    nothingToImport_ = nothingToImport_ && nothing;
+    const int32_t r = bridge_->PdaResult;
+    normVersionDiffers_ = normVersionDiffers_ || (r >= 850400 && r <= 850403);
+    // A fetch that failed weighs more: its changes never reached any working copy.
+    if (importFailure_ == 0)
+        importFailure_ = 102;
 }
 
 int32_t TfrmMain::GetData() {
@@ -738,21 +765,13 @@ bool TfrmMain::ErrorState() {
     }
     std::string heading;
     if (failed == 102) {
-        bool nothingImported = false;
-        try {
-            nothingImported = linkRows_->SyncTableEmpty();
-        } catch (const std::exception& e) {
-            // No working copy: pdabridge never got as far as reading the handheld's changes.
-            Rapi1Status(e.what());
-        }
-        if (nothingImported) {
+        if (nothingToImport_) {
             Rapi1Status("Intet at importere, eksporterer nye data ubetinget.");
             state_ = 3;
             return true;
         }
-        const int32_t r = bridge_->PdaResult;
-        heading = r >= 850400 && r <= 850403 ? "PDA normversionen afviger fra Korvane."
-                                             : "Data fra PDA kunne ikke indlæses.";
+        heading = normVersionDiffers_ ? "PDA normversionen afviger fra Korvane."
+                                      : "Data fra PDA kunne ikke indlæses.";
     } else {
         heading = "Registreringsdata kunne ikke læses fra PDA.";
     }

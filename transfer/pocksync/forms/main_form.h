@@ -95,6 +95,8 @@ private:
     static std::string NewGuid();
     bool CheckReady();
     bool ImportChanged();
+    // Notes a property whose import failed, for the box and for whether the run may still send.
+    void NoteFailedImport();
     bool ExportLinked();
     bool SignOff();
     void FinishRun(bool fromClose);
@@ -120,6 +122,11 @@ private:
     bool includeNorm_ = false;
     int32_t startYear_ = 0, endYear_ = 0;
     std::vector<std::string> errorList_;
+    // The run's import failure (0 none, 102 an import, 103 a fetch) and what the failed imports
+    // had in common: pdabridge's norm-version answer, a working copy without changes.
+    int importFailure_ = 0;
+    bool normVersionDiffers_ = false;
+    bool nothingToImport_ = true;
     std::vector<std::pair<std::string, TBedriftsdata>> bedrifter_;
     std::vector<std::string> memoLines_; // newest first
 

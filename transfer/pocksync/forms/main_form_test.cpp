@@ -69,11 +69,12 @@ protected:
         AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000");
         return temp / "bridge.txt";
     }
-    // The handheld's database of 1234 with one changed treatment, as far as the fetch reads it.
-    void PutChangedDatabase() const {
-        fs::remove(device.Root() / "My Documents" / "1234.cdb");
+    // The handheld's database of a property with one changed treatment, as far as the fetch
+    // reads it.
+    void PutChangedDatabase(const std::string& p = "1234") const {
+        fs::remove(device.Root() / "My Documents" / (p + ".cdb"));
         kvtest::MakeDatabase(
-            device.Root() / "My Documents" / "1234.cdb",
+            device.Root() / "My Documents" / (p + ".cdb"),
             "CREATE TABLE M_SYNC (SNC_MT_NAVN TEXT(3), SNC_MT_REFID INTEGER, SNC_STATUS INTEGER);"
             "CREATE TABLE M_ADMEJDDATA (AED_EJENDOM_ID TEXT(8));"
             "CREATE TABLE M_ADMEJDDATA2 (AE2_EJENDOM_ID TEXT(8));"
@@ -82,14 +83,6 @@ protected:
             "CREATE TABLE M_MARKFORBRUGSPAKKE (MFP_ID INTEGER);"
             "CREATE TABLE M_MARKFORBRUG (MFB_ID INTEGER);"
             "INSERT INTO M_SYNC VALUES ('BEH', 1, 1)");
-    }
-    // The handheld files the desktop wrote, in journal order.
-    std::vector<std::string> Written() const {
-        std::vector<std::string> written;
-        for (const std::string& line : device.Journal())
-            if (line.rfind("create ", 0) == 0 || line.rfind("convert ", 0) == 0)
-                written.push_back(line);
-        return written;
     }
     std::string Text(const std::string& name) const { return test::HandheldText(device, name); }
     std::string Boxes() const { return test::FileText(temp / "answers.txt.log"); }
@@ -101,7 +94,17 @@ protected:
 TEST_F(SyncRun, NoChangesSendsTheLinkedPropertyAndSignsOff) {
     Link();
     device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
-    Run();
+    // The conversions are not in the journal: their databases are on the handheld once the
+    // property is sent, between mvRead.txt and mvWrite.txt.
+    std::vector<std::string> atSent;
+    test::RunTrayRun(programFolder, [&](TfrmMain& form) {
+        test::OnLogLine(form, "Dyrkningsdata sendt", [&] {
+            for (const char* name : {"mvRead.txt", "1234.cdb", "Norm1234.cdb", "mvWrite.txt"})
+                if (device.Has(std::string("My Documents/") + name))
+                    atSent.push_back(name);
+        });
+    });
+    EXPECT_EQ(atSent, (std::vector<std::string>{"mvRead.txt", "1234.cdb", "Norm1234.cdb"}));
     EXPECT_EQ(device.Journal(), (std::vector<std::string>{"create \\My Documents\\mvStart.txt",
                                                           "create \\My Documents\\mvRead.txt",
                                                           "create \\My Documents\\mvWrite.txt",
@@ -118,6 +121,9 @@ TEST_F(SyncRun, NoChangesSendsTheLinkedPropertyAndSignsOff) {
     std::string logBytes;
     ASSERT_EQ(ReadWholeFile(programFolder / "log.txt", logBytes), 0);
     EXPECT_NE(logBytes.find(" Opdatering f\xE6rdig\r\n"), std::string::npos) << "Windows-1252, CR LF";
+    EXPECT_NE(logBytes.find(" SendData finder at normfil for 1234 ikke findes og tvinger send af normer\r\n"),
+              std::string::npos)
+        << logBytes;
     EXPECT_FALSE(fs::exists(programFolder / "mvChanged.txt"));
 }
 
@@ -130,6 +136,24 @@ TEST_F(SyncRun, AFailedExtractionSendsNothingOfThatProperty) {
     Run();
     EXPECT_EQ(device.Get("My Documents/1234.cdb"), "gammel");
     EXPECT_EQ(device.Get("My Documents/Norm1234.cdb"), "gamle normer");
+    EXPECT_EQ(Boxes(), "Pocksync | Det lykkedes ikke at sende nye Korvane data til Marvik | OK\n-> OK\n");
+    EXPECT_EQ(device.Get("My Documents/mvBedrifter.txt"), "1234\r\n");
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+}
+
+// The handheld lacks the norms, so pdabridge is asked for the norm file first; when that run
+// fails, the property's databases on the handheld stay as they are.
+TEST_F(SyncRun, AFailedNormFileRunSendsNothingOfThatProperty) {
+    const fs::path script = LinkWithScriptedBridge();
+    ReplaceFileContents(script, "850300 Normfilen kunne ikke dannes\n");
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    device.Put("My Documents/1234.cdb", "gammel");
+    Run();
+    EXPECT_EQ(test::FileText(temp / "bridge.txt.log"), "PD1 1234 1 -1\n");
+    EXPECT_EQ(device.Get("My Documents/1234.cdb"), "gammel");
+    EXPECT_FALSE(device.Has("My Documents/Norm1234.cdb"));
+    EXPECT_NE(test::FileText(programFolder / "log.txt").find(" Fejl ved eksport af bedrift 1234\r\n"),
+              std::string::npos);
     EXPECT_EQ(Boxes(), "Pocksync | Det lykkedes ikke at sende nye Korvane data til Marvik | OK\n-> OK\n");
     EXPECT_EQ(device.Get("My Documents/mvBedrifter.txt"), "1234\r\n");
     EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
@@ -227,23 +251,50 @@ TEST_F(SyncRun, AFetchThatBreaksPartWayLeavesBothSidesWholeAndSignsOff) {
     EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
 }
 
-// A property whose fetch fails, followed by one that imports: the import's outcome stands for
-// the run, as the handheld is told, and no box is shown.
-TEST_F(SyncRun, AFailedPropertyFollowedByAnImportedOneLeavesTheRunImported) {
-    LinkWithScriptedBridge();
+// A property that fails, followed by one that imports: the later import is kept, yet the run
+// stands failed. The handheld hears that not all was taken in (it keeps its change marks), the
+// box names the failed property, and nothing is sent back over the changes it still holds.
+TEST_F(SyncRun, AFailedPropertyFollowedByAnImportedOneLeavesTheRunFailed) {
+    const struct {
+        const char* name;
+        bool firstOnHandheld; // whether the handheld holds a database of the first property
+        const char* answers;  // pdabridge's, one a call
+        const char* imports;  // pdabridge's calls
+        const char* box;
+    } cases[] = {
+        {"fetch fails", false, "", "PD1 1234 3 2\n",
+         "Pocksync | Registreringsdata kunne ikke læses fra PDA. Følgende bedrifter blev ikke "
+         "indlæst:\\n\\r5678, Transmissionsfejl: Fejl under overførsel af data: "},
+        {"import fails", true, "850401 Normerne afviger\n", "PD1 5678 3 2\nPD1 1234 3 2\n",
+         "Pocksync | PDA normversionen afviger fra Korvane. Følgende bedrifter blev ikke "
+         "indlæst:\\n\\r5678, Transmissionsfejl: Normerne afviger\\n\\rOverførslen afbrydes nu."},
+    };
+    const fs::path script = LinkWithScriptedBridge();
     AddProperty("5678");
     AddParameter(14, 0, 2, "5", "2004-01-01 08:00:00.000", "5678");
-    // The handheld names 5678 changed but holds no database of it.
-    device.Put("My Documents/mvChanged.txt", "5678\r\n1234\r\n");
-    PutChangedDatabase();
-    Run();
-    const std::string runLog = test::FileText(programFolder / "log.txt");
-    EXPECT_NE(runLog.find(" \xC6ndrede dyrkningsdata hentet (med fejl : "), std::string::npos) << runLog;
-    EXPECT_EQ(test::FileText(temp / "bridge.txt.log").substr(0, 12), "PD1 1234 3 2") << "only 1234 imported";
-    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst");
-    EXPECT_EQ(Boxes(), "");
-    EXPECT_EQ(Text("mvWrite.txt"), "Data udlæst");
-    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+    Link("5678");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplaceFileContents(script, c.answers);
+        fs::remove(temp / "bridge.txt.log");
+        fs::remove(temp / "answers.txt.log");
+        fs::remove(device.Root() / "My Documents" / "mvWrite.txt");
+        fs::remove(device.Root() / "My Documents" / "5678.cdb");
+        if (c.firstOnHandheld)
+            PutChangedDatabase("5678");
+        PutChangedDatabase();
+        device.Put("My Documents/mvChanged.txt", "5678\r\n1234\r\n");
+        const std::string handheld1234 = device.Get("My Documents/1234.cdb");
+        Run();
+        EXPECT_EQ(test::FileText(temp / "bridge.txt.log"), c.imports) << "1234 still imported";
+        EXPECT_EQ(Text("mvRead.txt"), "Data indlæst med fejl");
+        const std::string shown = Boxes();
+        EXPECT_EQ(shown.substr(0, std::string(c.box).size()), c.box) << shown;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 2) << "one box";
+        EXPECT_FALSE(device.Has("My Documents/mvWrite.txt")) << "nothing sent over the changes it holds";
+        EXPECT_TRUE(device.Get("My Documents/1234.cdb") == handheld1234);
+        EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+    }
 }
 
 TEST_F(SyncRun, AnEmptyChangeListSendsNothingAndSaysSo) {
@@ -278,7 +329,29 @@ TEST_F(SyncRun, AChangedPropertyWithoutPdabridgeFailsItsImportWithTheCause) {
                            "indl\xC3\xA6st:\\n\\r1234, Transmissionsfejl: \\n\\r"),
               std::string::npos)
         << Boxes();
+    // The lines that name other folders are passed over: no box or log line of their own.
+    const std::string shown = Boxes();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 2) << shown;
+    const std::string runLog = test::FileText(programFolder / "log.txt");
+    EXPECT_EQ(runLog.find("../x"), std::string::npos) << runLog;
+    EXPECT_EQ(runLog.find("a/b"), std::string::npos) << runLog;
     EXPECT_EQ(Rows(FieldDatabase(), "SELECT COUNT(*) FROM M_BEHANDLING"), before);
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+}
+
+// The mark module's library folder serves when its program folder holds no pdabridge.so.
+TEST_F(SyncRun, PdabridgeIsFoundInTheMarkModulesLibraryFolderToo) {
+    const fs::path script = LinkWithScriptedBridge();
+    fs::create_directories(base / "mark" / "dll" / "pdabridge");
+    fs::rename(base / "mark" / "exe" / "pdabridge.so", base / "mark" / "dll" / "pdabridge" / "pdabridge.so");
+    ReplaceFileContents(script, "-1\n");
+    device.Put("My Documents/mvChanged.txt", "1234\r\n");
+    PutChangedDatabase();
+    Run();
+    const std::string calls = test::FileText(temp / "bridge.txt.log");
+    EXPECT_EQ(calls.substr(0, calls.find('\n')), "PD1 1234 3 2") << calls;
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst");
+    EXPECT_EQ(Boxes(), "");
     EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
 }
 
@@ -418,6 +491,22 @@ TEST_F(SyncRun, AnUnknownHandheldIsNamedAndGetsANewGuid) {
     EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
 }
 
+// Two handhelds carry the same GUID (one was copied from the other): the handheld named anew gets
+// a GUID of its own, and the two rows keep theirs.
+TEST_F(SyncRun, ANewNameGetsANewGuidThoughSeveralHandheldsSharedTheOldOne) {
+    Exec(Settings(), "INSERT INTO PDAID VALUES (6, '{G5}', 'Stald-PDA')");
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    NameWhenAsked("Ny-PDA");
+    Run();
+    const std::string guid = Text("mvIdent.txt");
+    EXPECT_EQ(guid.size(), 38u);
+    EXPECT_NE(guid, "{G5}");
+    EXPECT_EQ(Rows(Settings(), "SELECT ID, PDAID, Navn FROM PDAID ORDER BY ID"),
+              "5,{G5},Mark-PDA|6,{G5},Stald-PDA|7," + guid + ",Ny-PDA");
+    EXPECT_EQ(Rows(Settings(), "SELECT PDAID_ID, Bedrift FROM PDABedrift"), "7,1234");
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+}
+
 TEST_F(SyncRun, AResetHandheldTakesBackItsOldNameAndGuid) {
     fs::remove(device.Root() / "My Documents" / "mvIdent.txt");
     Link();
@@ -446,7 +535,7 @@ TEST_F(SyncRun, DecliningTheIdentityEndsTheRunWithoutTouchingTheHandheld) {
 }
 
 // No handheld answers at all (no device root): the identity file counts as absent only after
-// every wait, and a handheld that cannot be reached is never told a name.
+// every wait, and a handheld that cannot be reached is never told a name, nor is one stored.
 TEST_F(SyncRun, WithoutAHandheldRootTheIdentityDialogComesAfterTheWaits) {
     fs::remove_all(device.Root());
     for (const char* answer : {"Nej", "Ja"}) {
@@ -463,8 +552,6 @@ TEST_F(SyncRun, WithoutAHandheldRootTheIdentityDialogComesAfterTheWaits) {
             QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
             QTest::keyClicks(dialog->edtIdentity(), "Ny-PDA");
             QTest::mouseClick(dialog->btnJa(), Qt::LeftButton);
-            test::WhenModal<TfrmTermList>(
-                [](TfrmTermList* editor) { QTest::mouseClick(editor->Button1(), Qt::LeftButton); });
         });
         test::RunTrayRun(programFolder, [&](TfrmMain& form) { running = &form; });
         EXPECT_NE(logAtDialog.find("Checker PDA identitet..."), std::string::npos) << logAtDialog;
@@ -474,7 +561,9 @@ TEST_F(SyncRun, WithoutAHandheldRootTheIdentityDialogComesAfterTheWaits) {
                   std::string::npos);
     }
     EXPECT_EQ(Boxes(), "Pocksync | Fejl: Kan ikke skrive mvIdent.txt på PDA | OK\n-> OK\n");
-    EXPECT_EQ(Rows(Settings(), "SELECT Navn FROM PDAID ORDER BY ID"), "Mark-PDA|Ny-PDA");
+    // The name the handheld never got is not stored, so no later docking can pick it.
+    EXPECT_EQ(Rows(Settings(), "SELECT ID, PDAID, Navn FROM PDAID"), "5,{G5},Mark-PDA");
+    EXPECT_EQ(Rows(Settings(), "SELECT COUNT(*) FROM PDABedrift"), "0");
 }
 
 // A manual run that stops on an error at its start can be started again once the cause is gone.
@@ -568,6 +657,37 @@ TEST_F(SyncRun, TheLinesALogCouldNotTakeGoIntoItWithTheNextRun) {
     EXPECT_LT(first, written.find(told)) << "the second run's lines above the first's";
     EXPECT_LT(written.find(told), second) << written;
     EXPECT_EQ(written.substr(written.size() - 14), "gammel linje\r\n");
+}
+
+// The window activated in the middle of a manual run (the user clicks it, the tray icon raises
+// it): the run goes on to its sign-off and the button is ready again.
+TEST_F(SyncRun, AnActivationDuringAManualRunLeavesTheRunGoing) {
+    Link();
+    device.Put("My Documents/mvChanged.txt", "<Empty>\r\n");
+    TfrmMain form(true, programFolder, kvtest::HandheldDevice::LibraryFolder(), TSyncTiming{0, 0, 1, 0});
+    form.Start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.cbSend(), Qt::LeftButton);
+    int stateAtActivation = -2;
+    test::OnLogLine(form, "Ingen ændrede bedrifter", [&] {
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&form, &activate);
+        form.activateWindow();
+        form.raise();
+        QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        stateAtActivation = form.State();
+    });
+    QTest::mouseClick(form.btnDoIt(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.btnDoIt()->isEnabled(); }, 120000)) << form.State();
+    EXPECT_EQ(stateAtActivation, 2);
+    EXPECT_EQ(device.Journal(), (std::vector<std::string>{"create \\My Documents\\mvStart.txt",
+                                                          "create \\My Documents\\mvRead.txt",
+                                                          "create \\My Documents\\mvWrite.txt",
+                                                          "create \\My Documents\\mvBedrifter.txt",
+                                                          "create \\My Documents\\mvDone.txt"}));
+    EXPECT_EQ(form.State(), 0);
+    EXPECT_EQ(Boxes(), "");
 }
 
 TEST_F(SyncRun, AManualRunWithSendDataClearedOnlyStartsAndSignsOff) {

@@ -88,6 +88,38 @@ TEST_F(PocksyncProgram, TheTrayRunExchangesWithTheHandheldAndExits) {
     EXPECT_EQ(logBytes.find("Opdatering f\xE6rdig\r\n"), 20u) << "this run's last line first";
 }
 
+// Marvik's side played by the fake handheld, as by hand: it docks ready with nothing changed,
+// and afterwards prints what the desktop told it and in which order.
+TEST_F(PocksyncProgram, TheFakeHandheldPlaysMarviksSideOfATrayRun) {
+    PrepareExchange();
+    fs::remove_all(device.Root() / "My Documents");
+    auto marvik = [this](std::vector<std::string> args) {
+        args.insert(args.begin(), device.Root().string());
+        const kvtest::ChildResult result = kvtest::RunChild(KV_FAKEHANDHELD, args);
+        EXPECT_EQ(result.ExitCode, 0) << result.Err;
+        return result.Out;
+    };
+    marvik({"ident", "{G5}"});
+    marvik({"ready"});
+    marvik({"changed", "<Empty>"});
+    const kvtest::ChildResult run = kvtest::RunChild(program, {});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(marvik({"desktop"}), "mvStart.txt: Start overførsel\n"
+                                   "mvRead.txt: Ingen data\n"
+                                   "mvWrite.txt: Data udlæst\n"
+                                   "mvBedrifter.txt: 1234\\r\\n\n"
+                                   "mvDone.txt: Overførsel udført\n"
+                                   "mvIdent.txt: {G5}\n");
+    EXPECT_EQ(marvik({"journal"}), "create \\My Documents\\mvStart.txt\n"
+                                   "create \\My Documents\\mvRead.txt\n"
+                                   "create \\My Documents\\mvWrite.txt\n"
+                                   "create \\My Documents\\mvBedrifter.txt\n"
+                                   "create \\My Documents\\mvDone.txt\n");
+    EXPECT_TRUE(device.Has("My Documents/1234.cdb"));
+    EXPECT_TRUE(device.Has("My Documents/Norm1234.cdb"));
+}
+
 // "/m" as "/M": the window waits for "Gør det!" and touches nothing by itself; when the session
 // ends, the program closes it as the user would and keeps its log.
 TEST_F(PocksyncProgram, AManualRunWaitsForTheUserAndKeepsItsLogWhenTheSessionEnds) {
@@ -115,6 +147,32 @@ TEST_F(PocksyncProgram, AManualRunWaitsForTheUserAndKeepsItsLogWhenTheSessionEnd
         EXPECT_EQ(runLog.find("Checker PDA identitet"), std::string::npos) << runLog;
     }
     EXPECT_EQ(Boxes(), "");
+}
+
+// "/c" as "/C" opens the link editor and no run: here on a settings database that is no
+// database, so the editor says so in its box, stays open without touching the handheld or the
+// run's log, and closes when the session ends.
+TEST_F(PocksyncProgram, TheLinkEditorStartOpensTheEditorAndNoRun) {
+    PrepareExchange();
+    ReplaceFileContents(Settings(), "ikke en database");
+    const std::string told = "Rediger Marvik tilhørsforhold | Fejl: Kunne ikke forbinde til Settings databasen "
+                             "- kvSettings.mdb. | OK\n-> OK\n";
+    for (const char* mode : {"/c", "/C"}) {
+        SCOPED_TRACE(mode);
+        fs::remove(temp / "answers.txt.log");
+        ipc::ChildProcess run(program.string(), {mode});
+        for (int i = 0; i < 6000 && Boxes().size() < told.size() && run.Running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(run.Running()) << run.Poll()->Describe();
+        EXPECT_EQ(Boxes(), told);
+        run.Kill(SIGTERM);
+        const auto& status = run.WaitForExit(60000);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(status->exited) << status->Describe();
+        EXPECT_EQ(status->code, 0);
+        EXPECT_EQ(device.Journal(), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(RunLog()));
+    }
 }
 
 } // namespace
