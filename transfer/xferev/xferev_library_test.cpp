@@ -292,10 +292,41 @@ TEST_F(XferevLibraryTest, AFileThatCannotBeReplacedStaysWholeAndIsNamed) {
         XferevSo xferev;
         const auto answer = xferev.Save(2003, "1234");
         EXPECT_EQ(answer.Result, 0);
-        EXPECT_NE(answer.Msg.find("EjdToEv.bin"), std::string::npos) << answer.Msg;
+        EXPECT_EQ(answer.Msg, Utf8ToCp1252("Kan ikke skrive filen " + Ev("EjdToEv.bin").string() + ": " +
+                                           std::system_category().message(EACCES)));
     }
     EXPECT_EQ(Bytes(Ev("EjdToEv.bin")), "old EjdToEv.bin");
     EXPECT_EQ(fs::file_size(Ev("MarkToEv.bin")), 3232u);
+}
+
+// Read-only by its mode bits, which hold for root too. Every writer fails; the last one's text
+// stands.
+TEST_F(XferevLibraryTest, AReadOnlyFolderKeepsEveryOldFileAndTheLastFailureIsNamed) {
+    const struct {
+        const char* name;
+        bool oldLog;
+        const char* named;
+        const char* text;
+    } cases[] = {
+        {"an old log: refused before any writer", true, "xferev.log", "Kan ikke slette filen "},
+        {"no old log: the last writer's removal", false, "Aktvstof.bin", "Kan ikke slette filen "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EarlierFiles();
+        std::error_code ec;
+        fs::remove(Ev("xferev.log"), ec);
+        if (c.oldLog)
+            ReplaceFileContents(Ev("xferev.log"), "old log");
+        const auto before = Folder();
+        ASSERT_EQ(::chmod(folder.EvledgerFolder().c_str(), 0555), 0);
+        const auto answer = XferevSo().Save(2003, "1234");
+        ASSERT_EQ(::chmod(folder.EvledgerFolder().c_str(), 0755), 0);
+        EXPECT_EQ(answer.Result, 0);
+        EXPECT_EQ(answer.Msg, Utf8ToCp1252(c.text + Ev(c.named).string() + ": " +
+                                           std::system_category().message(EACCES)));
+        EXPECT_EQ(Folder(), before);
+    }
 }
 
 // A treatment of 2003 on crop mafId with one package of type `type` holding the consumptions
