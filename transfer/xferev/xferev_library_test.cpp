@@ -215,25 +215,34 @@ TEST_F(XferevLibraryTest, RefusedRunsTouchNothing) {
         int32_t capacity;
         int32_t result;
         std::string msg; // UTF-8
+        bool logStays;   // refused before the run's log is started anew
     };
     const std::string noFolder = "Bibliotek C:\\KorvaneW\\Ejendom\\12345678\\evledger\\ findes ikke";
     const std::string version18 =
         "Markdatabasens strukturversion er 18, dette program forventer strukturversion 19";
     const TCase cases[] = {
-        {"no evledger folder", [](MemberBaseFolder&) {}, "12345678", 255, 0, noFolder},
+        {"no evledger folder", [](MemberBaseFolder&) {}, "12345678", 255, 0, noFolder, true},
         {"member naming a path", [](MemberBaseFolder&) {}, "../1234", 255, 0,
-         "Ugyldigt medlemsnummer: '../1234'"},
+         "Ugyldigt medlemsnummer: '../1234'", true},
         {"field database 18",
          [](MemberBaseFolder& f) {
              f.Execute(f.PropertyMarkdb(), "update M_ADMEJDDATA set AED_STRUKTUR_VERS = 18");
          },
-         "1234", 255, 900007, version18},
+         "1234", 255, 900007, version18, false},
         {"capacity 40",
          [](MemberBaseFolder& f) {
              f.Execute(f.PropertyMarkdb(), "update M_ADMEJDDATA set AED_STRUKTUR_VERS = 18");
          },
-         "1234", 40, 900007, version18.substr(0, 40)},
-        {"capacity 40, no folder", [](MemberBaseFolder&) {}, "12345678", 40, 0, noFolder.substr(0, 40)},
+         "1234", 40, 900007, version18.substr(0, 40), false},
+        {"capacity 40, no folder", [](MemberBaseFolder&) {}, "12345678", 40, 0, noFolder.substr(0, 40), true},
+        {"open norms 8: the text's first letter is one byte",
+         [](MemberBaseFolder& f) {
+             f.Execute(f.NormDatabase(), "update M_STRUKVERS set STV_STRUKVERS = 8");
+         },
+         "1234", 255, 900006,
+         "Åbne normer (mdb-fil) til markmodulet har strukturversion 8, dette program forventer "
+         "strukturversion 9",
+         false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,8 +255,15 @@ TEST_F(XferevLibraryTest, RefusedRunsTouchNothing) {
         const auto answer = xferev.Save(2003, c.member, c.capacity);
         EXPECT_EQ(answer.Result, c.result);
         EXPECT_EQ(answer.Msg, Utf8ToCp1252(c.msg));
+        if (c.result == 900006) {
+            EXPECT_EQ(answer.Msg.substr(0, 5), "\xc5" "bne ");
+        }
         for (const char* name : FileNames)
             EXPECT_EQ(Bytes(f.EvledgerFolder() / name), std::string("old ") + name) << name;
+        if (c.logStays)
+            EXPECT_EQ(Bytes(f.EvledgerFolder() / "xferev.log"), "old log");
+        else
+            EXPECT_FALSE(fs::exists(f.EvledgerFolder() / "xferev.log")) << "each run starts a new log";
         EXPECT_FALSE(fs::exists(f.Base() / "Ejendom" / "12345678"));
         EXPECT_FALSE(fs::exists(f.Base() / "Ejendom" / ".." / "1234"));
     }
