@@ -409,6 +409,33 @@ TEST_F(XferevLibraryTest, ConsumptionsWithoutANormAreListedInTheLog) {
     EXPECT_EQ(Records<TMarklisteRec>(Ev("MarkToEv.bin")).size(), 2u);
 }
 
+// A pesticide of a norm without a quantity of its own: a line without a quantity stays missing,
+// not the missing marker times the area.
+TEST(XferevPesticides, AMissingQuantityStaysMissingAndAKnownOneIsPerHectareTimesTheArea) {
+    const MemberBaseFolder folder("M_MIDDELHANDNAVN\tMHN_NORMNR=903\tMHN_PARTINR=0\tMHN_NIVEAU=L"
+                                  "\tMHN_OPTID=2004-01-05 08:00:00\tMHN_NORMTID=2000-01-01"
+                                  "\tMHN_SLUTTID=2099-12-31\tMHN_KILDE=QV\tMHN_TEKST=Svampemiddel"
+                                  "\tMHN_UDVALG=J\tMHN_ENHED_ID=2\n");
+    MemberBaseFolder::Execute(folder.PropertyMarkdb(),
+                              Treatment(12, 1, "2003-05-20", 50,
+                                        {{13, "   903  0LQV", "1.5"},
+                                         {14, "   903  0LQV", "null"},
+                                         {15, "   903  0LQV", "-1e123"}}));
+    const auto answer = XferevSo().Save(2003, "1234");
+    ASSERT_EQ(answer.Result, -1) << answer.Msg;
+    const auto lines = Records<TAktivstofRec>(folder.EvledgerFolder() / "Aktvstof.bin");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_STREQ(lines[0].MiddelNavn, "Svampemiddel");
+    EXPECT_EQ(lines[0].MiddelNormNr, 903);
+    EXPECT_EQ(lines[0].Enhed, 2);
+    EXPECT_EQ(lines[0].ForbrugsType, 50);
+    EXPECT_DOUBLE_EQ(lines[0].Maengde, 1.5 * 4.5);
+    EXPECT_EQ(lines[1].Maengde, MissingFloat) << "no quantity";
+    EXPECT_EQ(lines[2].Maengde, MissingFloat) << "the norm's quantity, which it lacks";
+    EXPECT_EQ(lines[2].BehAreal, 4.5);
+    EXPECT_FALSE(fs::exists(folder.EvledgerFolder() / "xferev.log"));
+}
+
 TEST_F(XferevLibraryTest, UnknownVarietiesAreNamedSoAndTheStrawIsTakenOff) {
     // Sown from the norm and by hand, neither variety in the norms; the straw is taken off
     // (consumption spec 3109).
@@ -469,6 +496,58 @@ TEST_F(XferevLibraryTest, AQuarterGrazedHoldingHasGrazingPercent25) {
     ASSERT_EQ(holdings.size(), 1u);
     EXPECT_EQ(holdings[0].AntalAarsdyr, 12.5);
     EXPECT_EQ(holdings[0].GraesPct, 25);
+}
+
+// A record whose value is not found keeps none of the record before it: a crop whose
+// announcement code gives nothing to try, manure events that went to no field.
+TEST_F(XferevLibraryTest, EachRecordStartsMissingAndKeepsNothingOfTheOneBefore) {
+    // Field 1 grows winter wheat (an even code, 4) on soil type 4; field 2, on soil type 6, spring
+    // barley, whose missing code is odd and whose sub-field has no crop before it.
+    Property("update M_MARKAFGR set MAF_STDAFGRREF = '    10  0LQV' where MAF_ID = 1;"
+             "insert into M_MARK (MAR_ID, MAR_EJENDOM_ID, MAR_MARKNR, MAR_OPRETTET, MAR_NEDLAGT) values "
+             "(2, '1234', 2, 2001, 2099);"
+             "insert into M_DELMARK (DMK_ID, DMK_MARK_ID, DMK_EJENDOM_ID, DMK_DELMARKNR, DMK_OPRETTET, "
+             "DMK_NEDLAGT) values (2, 2, '1234', 1, 2003, 2099);"
+             "insert into M_MARKAAR (MAA_MARK_ID, MAA_EJENDOM_ID, MAA_HOSTAAR, MAA_STATUS, MAA_GDNPLAN, "
+             "MAA_GDNTILLADT) values (2, '1234', 2003, 1, 'J', 'J');"
+             "insert into M_BONITET (BON_MARK_ID, BON_JORDLAG, BON_EJENDOM_ID, BON_HOSTAAR, BON_JB_NUMMER) "
+             "values (2, 1, '1234', 2003, 6), (2, 2, '1234', 2003, 6), (2, 3, '1234', 2003, 6), "
+             "(2, 4, '1234', 2003, 6);"
+             "insert into M_DELMARKAAR (DMA_DELMARK_ID, DMA_EJENDOM_ID, DMA_HOSTAAR, DMA_NAVN, DMA_AREAL) "
+             "values (2, '1234', 2003, 'Ved skoven', 2.0);"
+             "insert into M_MARKAFGR (MAF_ID, MAF_EJENDOM_ID, MAF_DELMARK_ID, MAF_TERMIN, MAF_HOSTAAR, "
+             "MAF_STDAFGRREF) values (5, '1234', 2, 1, 2003, '    11  0LQV')");
+    // An application to the first crop's consumption, then an event of type 6, then an
+    // application whose consumption does not exist.
+    Property("delete from M_HUSDYRGDNHAEND;"
+             "insert into M_HUSDYRGDNHAEND (GHN_ID, GHN_EJENDOM_ID, GHN_GDNLAGER_ID, GHN_HAENDTYPE, "
+             "GHN_STARTDATO, GHN_SLUTDATO, GHN_AAR, GHN_REF_ID, GHN_MAENGDE) values "
+             "(10, '1234', 1, 3, '2003-04-01', '2003-04-01', 2003, 1, 20), "
+             "(20, '1234', 1, 6, '2003-04-15', '2003-04-15', 2003, 1, 300), "
+             "(30, '1234', 1, 3, '2003-05-01', '2003-05-01', 2003, 999, 20)");
+    XferevSo xferev;
+    const auto answer = xferev.Save(2003, "1234");
+    ASSERT_EQ(answer.Result, -1) << answer.Msg;
+
+    const auto crops = Records<TMarklisteRec>(Ev("MarkToEv.bin"));
+    ASSERT_EQ(crops.size(), 2u);
+    ASSERT_EQ(crops[0].MarkNr, 1);
+    EXPECT_EQ(crops[0].JBNr, 4);
+    EXPECT_EQ(crops[0].PLDAfgrKode, 4);
+    ASSERT_EQ(crops[1].MarkNr, 2);
+    EXPECT_EQ(crops[1].JBNr, 6);
+    EXPECT_EQ(crops[1].PLDAfgrKode, MissingInt);
+
+    const auto events = Records<THusDGoednRec>(Ev("HusdrGdn.bin"));
+    ASSERT_EQ(events.size(), 3u);
+    const std::pair<int32_t, int32_t> kinds[] = {{3, 1}, {6, MissingInt}, {3, MissingInt}};
+    for (size_t k = 0; k < events.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(events[k].HaendType, kinds[k].first);
+        EXPECT_EQ(events[k].MarkNr, kinds[k].second);
+        EXPECT_EQ(events[k].DelmarkNr, kinds[k].second);
+        EXPECT_EQ(events[k].Termin, kinds[k].second);
+    }
 }
 
 // The economy program's stand-in, which the run's first call loads, calls Xferev back while that
