@@ -527,6 +527,35 @@ TEST_F(MarkLibraryTest, KvhostPrintsTheAnswersOfTheIntegerForm) {
     EXPECT_EQ(Bytes(tmp / "M_kontrol.bin").size(), 32u);
 }
 
+// The short-text form with each of the other options: the branch filter, the economy look-up
+// without an economy library, the caller's room for the file name.
+TEST_F(MarkLibraryTest, KvhostPassesTheBranchTheLookUpAndTheCapacity) {
+    ChristmasTrees();
+    Fertiliser();
+    const std::string budget = (tmp / "M_Budget.bin").string();
+    const struct {
+        std::vector<std::string> options;
+        std::string out;
+    } cases[] = {
+        {{"--sums", "--prodgren", "160"},
+         "Resultat: -1\nFilnavn: " + budget + "\nAntal: 1\nMX_GetLastError: 0\nFejltekst: \n"},
+        {{"--sums", "--prodgren", "150"},
+         "Resultat: -1\nFilnavn: " + budget + "\nAntal: 0\nMX_GetLastError: 0\nFejltekst: \n"},
+        {{"--economy"}, "Resultat: 0\nFilnavn: \nAntal: 0\nMX_GetLastError: 0\nFejltekst: Kan ikke kalde "
+                        "funktion OX_FindVareKontoMS i link-library ZUVUROZA.DLL\n"},
+        {{"--capacity", "10"}, "Resultat: 0\nFilnavn: \nAntal: 0\nMX_GetLastError: 0\nFejltekst: Filnavnet " +
+                                   budget + " kan ikke rummes i 10 tegn\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.front());
+        std::vector<std::string> args{"mark", KV_MARK_LIBRARY, "budget", "1234", "2003"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto child = kvtest::RunChild(KVHOST_PROGRAM, args);
+        EXPECT_EQ(child.ExitCode, 0) << child.Err;
+        EXPECT_EQ(child.Out, "MX_DLL_Version: 5\n" + c.out);
+    }
+}
+
 TEST_F(MarkLibraryTest, AReloadedLibraryWritesTheSameBytes) {
     Fertiliser();
     std::string first;
