@@ -119,6 +119,13 @@ protected:
                  std::to_string(type) + ", 3, 2003, 125, -1e123, 650)");
     }
 
+    // Manure events, each "(id, member, store, type, start, end, year, reference, quantity)".
+    void ManureEvents(const std::string& rows) const {
+        Property("insert into M_HUSDYRGDNHAEND (GHN_ID, GHN_EJENDOM_ID, GHN_GDNLAGER_ID, GHN_HAENDTYPE, "
+                 "GHN_STARTDATO, GHN_SLUTDATO, GHN_AAR, GHN_REF_ID, GHN_MAENGDE) values " +
+                 rows);
+    }
+
     MemberBaseFolder folder;
 };
 
@@ -485,10 +492,8 @@ TEST_F(XferevLibraryTest, FoundVarietiesTheYieldAndTheBranchNameCutTo18Character
 TEST_F(XferevLibraryTest, AQuarterGrazedHoldingHasGrazingPercent25) {
     Holding(1);
     // Production over 10 days at 10 a day; grazing over 5 days at 5 a day.
-    Property("insert into M_HUSDYRGDNHAEND (GHN_ID, GHN_EJENDOM_ID, GHN_GDNLAGER_ID, GHN_HAENDTYPE, "
-             "GHN_STARTDATO, GHN_SLUTDATO, GHN_AAR, GHN_REF_ID, GHN_MAENGDE) values "
-             "(11, '1234', 1, 0, '2003-01-01', '2003-01-10', 2003, 7, 10), "
-             "(12, '1234', 1, 7, '2003-06-01', '2003-06-05', 2003, 7, 5)");
+    ManureEvents("(11, '1234', 1, 0, '2003-01-01', '2003-01-10', 2003, 7, 10), "
+                 "(12, '1234', 1, 7, '2003-06-01', '2003-06-05', 2003, 7, 5)");
     XferevSo xferev;
     const auto answer = xferev.Save(2003, "1234");
     ASSERT_EQ(answer.Result, -1) << answer.Msg;
@@ -519,12 +524,10 @@ TEST_F(XferevLibraryTest, EachRecordStartsMissingAndKeepsNothingOfTheOneBefore) 
              "MAF_STDAFGRREF) values (5, '1234', 2, 1, 2003, '    11  0LQV')");
     // An application to the first crop's consumption, then an event of type 6, then an
     // application whose consumption does not exist.
-    Property("delete from M_HUSDYRGDNHAEND;"
-             "insert into M_HUSDYRGDNHAEND (GHN_ID, GHN_EJENDOM_ID, GHN_GDNLAGER_ID, GHN_HAENDTYPE, "
-             "GHN_STARTDATO, GHN_SLUTDATO, GHN_AAR, GHN_REF_ID, GHN_MAENGDE) values "
-             "(10, '1234', 1, 3, '2003-04-01', '2003-04-01', 2003, 1, 20), "
-             "(20, '1234', 1, 6, '2003-04-15', '2003-04-15', 2003, 1, 300), "
-             "(30, '1234', 1, 3, '2003-05-01', '2003-05-01', 2003, 999, 20)");
+    Property("delete from M_HUSDYRGDNHAEND");
+    ManureEvents("(10, '1234', 1, 3, '2003-04-01', '2003-04-01', 2003, 1, 20), "
+                 "(20, '1234', 1, 6, '2003-04-15', '2003-04-15', 2003, 1, 300), "
+                 "(30, '1234', 1, 3, '2003-05-01', '2003-05-01', 2003, 999, 20)");
     XferevSo xferev;
     const auto answer = xferev.Save(2003, "1234");
     ASSERT_EQ(answer.Result, -1) << answer.Msg;
