@@ -16,6 +16,8 @@ namespace kv {
 
 namespace {
 
+constexpr const char* WriteErrorText = "Kan ikke skrive filen %0:s: %1:s";
+
 [[noreturn]] void RaiseFileError(const char* text, const std::string& fileName, int code) {
     throw EKvIOErr(Format(text, {fileName, std::system_category().message(code)}));
 }
@@ -29,22 +31,31 @@ bool InReadOnlyFolder(const std::string& fileName) {
 } // namespace
 
 void SaveTransferFile(TRAMTable& table, const std::string& fileName) {
-    constexpr const char* text = "Kan ikke skrive filen %0:s: %1:s";
     if (InReadOnlyFolder(fileName))
-        RaiseFileError(text, fileName, EACCES);
+        RaiseFileError(WriteErrorText, fileName, EACCES);
     TBinFile file(fileName);
     try {
         file.OpenWrite();
     } catch (const EKvIOErr&) {
         // The file's own text names the file but not the reason.
-        RaiseFileError(text, fileName, file.OpenWriteError());
+        RaiseFileError(WriteErrorText, fileName, file.OpenWriteError());
     }
     try {
         table.SaveToBinFile(file);
         file.Close();
     } catch (const EInOutError& e) {
         // The file's own "I/O error <n>" names neither the file nor the reason.
-        RaiseFileError(text, fileName, e.Code());
+        RaiseFileError(WriteErrorText, fileName, e.Code());
+    }
+}
+
+void AppendToTransferFile(const std::string& fileName, const std::string& bytes) {
+    if (InReadOnlyFolder(fileName))
+        RaiseFileError(WriteErrorText, fileName, EACCES);
+    try {
+        AppendToFile(fileName, bytes);
+    } catch (const EInOutError& e) {
+        RaiseFileError(WriteErrorText, fileName, e.Code());
     }
 }
 

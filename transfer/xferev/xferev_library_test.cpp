@@ -322,36 +322,6 @@ TEST_F(XferevLibraryTest, AFileThatCannotBeReplacedStaysWholeAndIsNamed) {
     EXPECT_EQ(fs::file_size(Ev("MarkToEv.bin")), 3232u);
 }
 
-// Read-only by its mode bits, which hold for root too. Every writer fails; the last one's text
-// stands.
-TEST_F(XferevLibraryTest, AReadOnlyFolderKeepsEveryOldFileAndTheLastFailureIsNamed) {
-    const struct {
-        const char* name;
-        bool oldLog;
-        const char* named;
-        const char* text;
-    } cases[] = {
-        {"an old log: refused before any writer", true, "xferev.log", "Kan ikke slette filen "},
-        {"no old log: the last writer's removal", false, "Aktvstof.bin", "Kan ikke slette filen "},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EarlierFiles();
-        std::error_code ec;
-        fs::remove(Ev("xferev.log"), ec);
-        if (c.oldLog)
-            ReplaceFileContents(Ev("xferev.log"), "old log");
-        const auto before = Folder();
-        ASSERT_EQ(::chmod(folder.EvledgerFolder().c_str(), 0555), 0);
-        const auto answer = XferevSo().Save(2003, "1234");
-        ASSERT_EQ(::chmod(folder.EvledgerFolder().c_str(), 0755), 0);
-        EXPECT_EQ(answer.Result, 0);
-        EXPECT_EQ(answer.Msg, Utf8ToCp1252(c.text + Ev(c.named).string() + ": " +
-                                           std::system_category().message(EACCES)));
-        EXPECT_EQ(Folder(), before);
-    }
-}
-
 // A treatment of 2003 on crop mafId with one package of type `type` holding the consumptions
 // (id, reference, quantity).
 struct TConsumption {
@@ -379,6 +349,42 @@ std::string Treatment(int32_t id, int32_t mafId, const char* date, int32_t type,
                std::to_string(c.Id) + ", " + ids + ", " + maf + ", 2003, " + std::to_string(lobenr++) +
                ", '1234', " + c.Maengde + ", '" + c.Ref + "');";
     return sql;
+}
+
+// Read-only by its mode bits, which hold for root too. Every writer that has a file to write or
+// remove fails; the last one's text stands.
+TEST_F(XferevLibraryTest, AReadOnlyFolderKeepsEveryOldFileAndTheLastFailureIsNamed) {
+    const struct {
+        const char* name;
+        bool oldLog;
+        bool fertiliserWithoutNorm; // a line for the log
+        const char* named;
+        const char* text;
+    } cases[] = {
+        {"an old log: refused before any writer", true, false, "xferev.log", "Kan ikke slette filen "},
+        {"no old log: the last writer's removal", false, false, "Aktvstof.bin", "Kan ikke slette filen "},
+        {"a line for the log, no pesticide file", false, true, "xferev.log", "Kan ikke skrive filen "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(folder.EvledgerFolder()))
+            fs::remove(e.path());
+        EarlierFiles();
+        if (c.oldLog)
+            ReplaceFileContents(Ev("xferev.log"), "old log");
+        if (c.fertiliserWithoutNorm) {
+            Property(Treatment(11, 1, "2003-05-01", 30, {{11, "   901  0LQV", "200"}}));
+            fs::remove(Ev("Aktvstof.bin"));
+        }
+        const auto before = Folder();
+        ASSERT_EQ(::chmod(folder.EvledgerFolder().c_str(), 0555), 0);
+        const auto answer = XferevSo().Save(2003, "1234");
+        ASSERT_EQ(::chmod(folder.EvledgerFolder().c_str(), 0755), 0);
+        EXPECT_EQ(answer.Result, 0);
+        EXPECT_EQ(answer.Msg, Utf8ToCp1252(c.text + Ev(c.named).string() + ": " +
+                                           std::system_category().message(EACCES)));
+        EXPECT_EQ(Folder(), before);
+    }
 }
 
 TEST_F(XferevLibraryTest, ConsumptionsWithoutANormAreListedInTheLog) {
