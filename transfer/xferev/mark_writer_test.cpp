@@ -1,5 +1,5 @@
 // The announcement code of a crop by the crops grown before it, over the demo norms (code 4 on
-// soil groups 0 and 3).
+// soil groups 0 and 3) and announcement rows of a test's own.
 #include "transfer/xferev/mark_writer.h"
 
 #include <gtest/gtest.h>
