@@ -44,9 +44,11 @@ void TBinFile::OpenWrite() {
         return;
     try {
         out_ = std::make_unique<TReplacementFile>(fileName_);
-    } catch (const EInOutError&) {
+    } catch (const EInOutError& e) {
+        openWriteError_ = e.Code();
         throw EKvIOErr("Unable to create the compressed file \"" + fileName_ + "\".");
     }
+    openWriteError_ = 0;
     writeFailed_ = false;
     exceptionsAtOpen_ = std::uncaught_exceptions();
     state_ = TBinFileState::Writing;

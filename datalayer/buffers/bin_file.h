@@ -40,6 +40,8 @@ public:
     void CloseRead();
     // Closes in whatever state.
     void Close();
+    // The system's error code of the last OpenWrite that failed; 0 when none did.
+    int OpenWriteError() const { return openWriteError_; }
 
     void BinWriteHeader(const TableBlockHeader& header);
     void BinWriteBlock(const void* buffer, int32_t n);
@@ -63,6 +65,7 @@ private:
     std::FILE* file_ = nullptr;
     std::unique_ptr<TReplacementFile> out_;
     bool writeFailed_ = false;
+    int openWriteError_ = 0;
     int exceptionsAtOpen_ = 0;
     TBinFileState state_ = TBinFileState::Closed;
 };

@@ -238,6 +238,35 @@ TEST_F(MarkLibraryTest, TheEconomyLookupPricesAConsumptionBetweenStartAndSlut) {
     EXPECT_EQ(log.substr(log.size() - 5), "Slut\n");
 }
 
+// The economy library answers a unit letter outside the table: the walk stops between Start and
+// Slut, and Slut is called all the same.
+TEST_F(MarkLibraryTest, AWalkThatFailsStillEndsTheArticleLookUp) {
+    Fertiliser();
+    EconomyLibrary();
+    const fs::path log = folder.Home() / "economy.log";
+    std::string article;
+    std::string earlier;
+    {
+        MarkSo mark;
+        ASSERT_EQ(mark.Budget(2003, true, false).Result, -1) << mark.LastError().second;
+        earlier = Bytes(tmp / "M_Budget.bin");
+        const std::string calls = Bytes(log);
+        const size_t find = calls.find("Find ");
+        ASSERT_NE(find, std::string::npos) << calls;
+        article = calls.substr(find + 5, 16);
+    }
+    fs::remove(log);
+    environment.Set("KV_ECONOMY_ACCOUNTS", article + "=4711:W-");
+    MarkSo mark;
+    const auto answer = mark.Budget(2003, true, false);
+    EXPECT_EQ(answer.Result, 0);
+    EXPECT_EQ(answer.Count, 0);
+    EXPECT_EQ(answer.FileName, "");
+    EXPECT_EQ(mark.LastError(), (std::pair<int32_t, std::string>{0, "Ukendt enhedsbetegnelse: 'W'"}));
+    EXPECT_EQ(Bytes(log), "Start 1234 3\nFind " + article + "\nSlut\n");
+    EXPECT_EQ(Bytes(tmp / "M_Budget.bin"), earlier) << "the earlier call's file stays";
+}
+
 TEST_F(MarkLibraryTest, FailuresAreACodeAndATextAndTheNextGoodCallClearsThem) {
     Fertiliser();
     MarkSo mark;
@@ -252,6 +281,8 @@ TEST_F(MarkLibraryTest, FailuresAreACodeAndATextAndTheNextGoodCallClearsThem) {
     // A file name longer than the caller's room: nothing written.
     answer = mark.Budget(2003, false, false, 10);
     EXPECT_EQ(answer.Result, 0);
+    EXPECT_EQ(answer.FileName, "");
+    EXPECT_EQ(answer.Count, 0);
     EXPECT_EQ(mark.LastError().second,
               "Filnavnet " + (tmp / "M_Budget.bin").string() + " kan ikke rummes i 10 tegn");
     EXPECT_FALSE(fs::exists(tmp / "M_Budget.bin"));
@@ -259,6 +290,8 @@ TEST_F(MarkLibraryTest, FailuresAreACodeAndATextAndTheNextGoodCallClearsThem) {
     Property("update M_ADMEJDDATA set AED_STRUKTUR_VERS = 18");
     answer = mark.Budget(2003, false, false);
     EXPECT_EQ(answer.Result, 900007);
+    EXPECT_EQ(answer.FileName, "");
+    EXPECT_EQ(answer.Count, 0);
     EXPECT_EQ(
         mark.LastError(),
         (std::pair<int32_t, std::string>{
@@ -492,6 +525,35 @@ TEST_F(MarkLibraryTest, KvhostPrintsTheAnswersOfTheIntegerForm) {
     EXPECT_EQ(child.Out, "MX_DLL_Version: 5\nResultat: -1\nFilnavn: " + (tmp / "M_kontrol.bin").string() +
                              "\nAntal: 0\nMX_GetLastError: 0\nFejltekst: \n");
     EXPECT_EQ(Bytes(tmp / "M_kontrol.bin").size(), 32u);
+}
+
+// The short-text form with each of the other options: the branch filter, the economy look-up
+// without an economy library, the caller's room for the file name.
+TEST_F(MarkLibraryTest, KvhostPassesTheBranchTheLookUpAndTheCapacity) {
+    ChristmasTrees();
+    Fertiliser();
+    const std::string budget = (tmp / "M_Budget.bin").string();
+    const struct {
+        std::vector<std::string> options;
+        std::string out;
+    } cases[] = {
+        {{"--sums", "--prodgren", "160"},
+         "Resultat: -1\nFilnavn: " + budget + "\nAntal: 1\nMX_GetLastError: 0\nFejltekst: \n"},
+        {{"--sums", "--prodgren", "150"},
+         "Resultat: -1\nFilnavn: " + budget + "\nAntal: 0\nMX_GetLastError: 0\nFejltekst: \n"},
+        {{"--economy"}, "Resultat: 0\nFilnavn: \nAntal: 0\nMX_GetLastError: 0\nFejltekst: Kan ikke kalde "
+                        "funktion OX_FindVareKontoMS i link-library ZUVUROZA.DLL\n"},
+        {{"--capacity", "10"}, "Resultat: 0\nFilnavn: \nAntal: 0\nMX_GetLastError: 0\nFejltekst: Filnavnet " +
+                                   budget + " kan ikke rummes i 10 tegn\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.front());
+        std::vector<std::string> args{"mark", KV_MARK_LIBRARY, "budget", "1234", "2003"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto child = kvtest::RunChild(KVHOST_PROGRAM, args);
+        EXPECT_EQ(child.ExitCode, 0) << child.Err;
+        EXPECT_EQ(child.Out, "MX_DLL_Version: 5\n" + c.out);
+    }
 }
 
 TEST_F(MarkLibraryTest, AReloadedLibraryWritesTheSameBytes) {

@@ -48,9 +48,22 @@ void SetStructureVersion(const fs::path& file, const kv::TTableSet& set, int ver
         throw std::runtime_error("kan ikke skrive " + file.string());
 }
 
+// The demo's data files in folder, with rows added to its norms.
+fs::path DemoDataWith(const fs::path& folder, const std::string& extraNormRows) {
+    fs::create_directories(folder);
+    for (const auto& e : fs::directory_iterator(KV_DEMODATA_DIR))
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), folder / e.path().filename());
+    std::string norms;
+    if (kv::ReadWholeFile(folder / "m_norm.txt", norms) != 0)
+        throw std::runtime_error("kan ikke læse " + (folder / "m_norm.txt").string());
+    kv::ReplaceFileContents(folder / "m_norm.txt", norms + extraNormRows);
+    return folder;
+}
+
 } // namespace
 
-MemberBaseFolder::MemberBaseFolder() : home_(temp_.Path() / "home") {
+MemberBaseFolder::MemberBaseFolder(const std::string& extraNormRows) : home_(temp_.Path() / "home") {
     const fs::path base = Base();
     fs::create_directories(base);
     environment_.Set("HOME", home_.string());
@@ -60,7 +73,9 @@ MemberBaseFolder::MemberBaseFolder() : home_(temp_.Path() / "home") {
     // The demo writes its files in one folder; they are moved to where the suite keeps them.
     const fs::path demo = temp_.Path() / "demo";
     std::string error;
-    if (!kv::WriteNormDemo(demo, KV_DEMODATA_DIR, error))
+    const fs::path data =
+        extraNormRows.empty() ? fs::path(KV_DEMODATA_DIR) : DemoDataWith(temp_.Path() / "demodata", extraNormRows);
+    if (!kv::WriteNormDemo(demo, data, error))
         throw std::runtime_error("demonormerne: " + error);
     fs::create_directories(base / "Normer" / "mark");
     fs::create_directories(base / "Mark" / "data");

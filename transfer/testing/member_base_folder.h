@@ -21,8 +21,9 @@ public:
     static constexpr const char* Member = "1234";
     static constexpr const char* NormSet = "ABC03";
 
-    // Raises std::runtime_error with the reason when the folder cannot be made.
-    MemberBaseFolder();
+    // Raises std::runtime_error with the reason when the folder cannot be made. extraNormRows
+    // (lines in the form of the demo's m_norm.txt) join this folder's norms alone.
+    explicit MemberBaseFolder(const std::string& extraNormRows = "");
     ~MemberBaseFolder();
     MemberBaseFolder(const MemberBaseFolder&) = delete;
     MemberBaseFolder& operator=(const MemberBaseFolder&) = delete;

@@ -1,11 +1,6 @@
 // Filling and storing one transfer file.
 #include "transfer/xferev/ev_file_writer.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "datalayer/general/kv_exceptions.h"
-#include "platform/delphi_format.h"
 #include "transfer/common/transfer_file.h"
 
 namespace kv {
@@ -32,10 +27,7 @@ void TEvFileWriter::Store() {
         SaveTransferFile(table_, fileName_);
         return;
     }
-    std::error_code ec;
-    std::filesystem::remove(fileName_, ec);
-    if (ec)
-        throw EKvIOErr(Format("Kan ikke slette filen %0:s: %1:s", {fileName_, ec.message()}));
+    RemoveTransferFile(fileName_);
 }
 
 } // namespace kv

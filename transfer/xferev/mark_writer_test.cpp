@@ -1,8 +1,11 @@
 // The announcement code of a crop by the crops grown before it, over the demo norms (code 4 on
-// soil groups 0 and 3).
+// soil groups 0 and 3) and announcement rows of a test's own.
 #include "transfer/xferev/mark_writer.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "datalayer/general/missing_values.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
@@ -42,6 +45,60 @@ TEST(ChoosePLDCode, TheFirstCodeFoundEndsTheSearchAndNoTryGivesNoCode) {
         EXPECT_EQ(choice.Found, c.found);
         EXPECT_EQ(choice.NBehov, c.nBehov);
         EXPECT_EQ(choice.Code, c.code);
+    }
+    CloseEjdDb();
+}
+
+// An announcement row of code on soil group j, whose N requirement is its code, so that the row
+// found shows which code won.
+std::string AnnouncementRow(int32_t code, int32_t j) {
+    const std::string c = std::to_string(code);
+    return "M_PLDBEKENDTGORELSE\tBKG_NORMNR=" + c +
+           "\tBKG_OPTID=2004-01-05 08:00:00\tBKG_NORMTID=1990-01-01\tBKG_SLUTTID=2099-12-31"
+           "\tBKG_KVOTE_FAKTOR1=0\tBKG_KVOTE_FAKTOR2=0\tBKG_JBGRUPPE=" +
+           std::to_string(j) + "\tBKG_NAVN=Kode " + c + "\tBKG_N_BEHOV=" + c + "\n";
+}
+
+// Each case has a soil group of its own holding only the codes it names, none on the general
+// group: which code is found, or the last one tried, shows the order of the tries.
+TEST(ChoosePLDCode, TheAnnouncementCodesAreTriedInTheOrderThePrecedingCropGives) {
+    struct TCase {
+        const char* name;
+        int32_t y, j, p1, c;
+        std::vector<int32_t> codes;
+        bool found;
+        int32_t code;
+    };
+    const TCase cases[] = {
+        {"512 after type 150: only 512, not 516 or 513", 1999, 20, 150, 512, {516, 513}, false, 512},
+        {"512 after type 150, found", 1999, 21, 150, 512, {516, 513, 512}, true, 512},
+        {"511 after type 150, 1999: 515 first", 1999, 30, 150, 511, {515, 512, 511}, true, 515},
+        {"511 after type 150, 1999: then 512", 1999, 31, 150, 511, {512, 511}, true, 512},
+        {"511 after type 150, 1999: then 511", 1999, 32, 150, 511, {511}, true, 511},
+        {"511 after type 150, 1999: 517 and 518 are not tried", 1999, 33, 150, 511, {517, 518}, false, 511},
+        {"511 after type 450, 1997: 517 first", 1997, 40, 450, 511, {517, 515, 512}, true, 517},
+        {"511 after type 450, 1997: then 515", 1997, 41, 450, 511, {515, 512}, true, 515},
+        {"511 after type 450, 1997: then 512", 1997, 42, 450, 511, {512, 511}, true, 512},
+        {"511 after type 450, 1997: nothing found", 1997, 43, 450, 511, {}, false, 511},
+        {"511 after type 450, 1999: 515 found and passed over", 1999, 45, 450, 511, {515, 512}, true, 512},
+        {"511 after type 450, 1999: only 515 there", 1999, 44, 450, 511, {515}, false, 511},
+    };
+    std::string rows;
+    for (const TCase& c : cases)
+        for (const int32_t code : c.codes)
+            rows += AnnouncementRow(code, c.j);
+    kvtest::MemberBaseFolder folder(rows);
+    kvtest::MemberNormEnvironment data;
+    TKeyFigureEngine engine;
+    engine.ConnectToBuffers();
+    OpenEjdDb("1234");
+    engine.Host().SetAar(2003);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TPLDCodeChoice choice = ChoosePLDCode(engine, c.y, c.j, c.p1, 0, c.c);
+        EXPECT_EQ(choice.Found, c.found);
+        EXPECT_EQ(choice.Code, c.code);
+        EXPECT_EQ(choice.NBehov, c.found ? c.code : MissingInt);
     }
     CloseEjdDb();
 }

@@ -119,6 +119,13 @@ protected:
                  std::to_string(type) + ", 3, 2003, 125, -1e123, 650)");
     }
 
+    // Manure events, each "(id, member, store, type, start, end, year, reference, quantity)".
+    void ManureEvents(const std::string& rows) const {
+        Property("insert into M_HUSDYRGDNHAEND (GHN_ID, GHN_EJENDOM_ID, GHN_GDNLAGER_ID, GHN_HAENDTYPE, "
+                 "GHN_STARTDATO, GHN_SLUTDATO, GHN_AAR, GHN_REF_ID, GHN_MAENGDE) values " +
+                 rows);
+    }
+
     MemberBaseFolder folder;
 };
 
@@ -215,25 +222,34 @@ TEST_F(XferevLibraryTest, RefusedRunsTouchNothing) {
         int32_t capacity;
         int32_t result;
         std::string msg; // UTF-8
+        bool logStays;   // refused before the run's log is started anew
     };
     const std::string noFolder = "Bibliotek C:\\KorvaneW\\Ejendom\\12345678\\evledger\\ findes ikke";
     const std::string version18 =
         "Markdatabasens strukturversion er 18, dette program forventer strukturversion 19";
     const TCase cases[] = {
-        {"no evledger folder", [](MemberBaseFolder&) {}, "12345678", 255, 0, noFolder},
+        {"no evledger folder", [](MemberBaseFolder&) {}, "12345678", 255, 0, noFolder, true},
         {"member naming a path", [](MemberBaseFolder&) {}, "../1234", 255, 0,
-         "Ugyldigt medlemsnummer: '../1234'"},
+         "Ugyldigt medlemsnummer: '../1234'", true},
         {"field database 18",
          [](MemberBaseFolder& f) {
              f.Execute(f.PropertyMarkdb(), "update M_ADMEJDDATA set AED_STRUKTUR_VERS = 18");
          },
-         "1234", 255, 900007, version18},
+         "1234", 255, 900007, version18, false},
         {"capacity 40",
          [](MemberBaseFolder& f) {
              f.Execute(f.PropertyMarkdb(), "update M_ADMEJDDATA set AED_STRUKTUR_VERS = 18");
          },
-         "1234", 40, 900007, version18.substr(0, 40)},
-        {"capacity 40, no folder", [](MemberBaseFolder&) {}, "12345678", 40, 0, noFolder.substr(0, 40)},
+         "1234", 40, 900007, version18.substr(0, 40), false},
+        {"capacity 40, no folder", [](MemberBaseFolder&) {}, "12345678", 40, 0, noFolder.substr(0, 40), true},
+        {"open norms 8: the text's first letter is one byte",
+         [](MemberBaseFolder& f) {
+             f.Execute(f.NormDatabase(), "update M_STRUKVERS set STV_STRUKVERS = 8");
+         },
+         "1234", 255, 900006,
+         "Åbne normer (mdb-fil) til markmodulet har strukturversion 8, dette program forventer "
+         "strukturversion 9",
+         false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,8 +262,15 @@ TEST_F(XferevLibraryTest, RefusedRunsTouchNothing) {
         const auto answer = xferev.Save(2003, c.member, c.capacity);
         EXPECT_EQ(answer.Result, c.result);
         EXPECT_EQ(answer.Msg, Utf8ToCp1252(c.msg));
+        if (c.result == 900006) {
+            EXPECT_EQ(answer.Msg.substr(0, 5), "\xc5" "bne ");
+        }
         for (const char* name : FileNames)
             EXPECT_EQ(Bytes(f.EvledgerFolder() / name), std::string("old ") + name) << name;
+        if (c.logStays)
+            EXPECT_EQ(Bytes(f.EvledgerFolder() / "xferev.log"), "old log");
+        else
+            EXPECT_FALSE(fs::exists(f.EvledgerFolder() / "xferev.log")) << "each run starts a new log";
         EXPECT_FALSE(fs::exists(f.Base() / "Ejendom" / "12345678"));
         EXPECT_FALSE(fs::exists(f.Base() / "Ejendom" / ".." / "1234"));
     }
@@ -292,7 +315,8 @@ TEST_F(XferevLibraryTest, AFileThatCannotBeReplacedStaysWholeAndIsNamed) {
         XferevSo xferev;
         const auto answer = xferev.Save(2003, "1234");
         EXPECT_EQ(answer.Result, 0);
-        EXPECT_NE(answer.Msg.find("EjdToEv.bin"), std::string::npos) << answer.Msg;
+        EXPECT_EQ(answer.Msg, Utf8ToCp1252("Kan ikke skrive filen " + Ev("EjdToEv.bin").string() + ": " +
+                                           std::system_category().message(EACCES)));
     }
     EXPECT_EQ(Bytes(Ev("EjdToEv.bin")), "old EjdToEv.bin");
     EXPECT_EQ(fs::file_size(Ev("MarkToEv.bin")), 3232u);
@@ -325,6 +349,42 @@ std::string Treatment(int32_t id, int32_t mafId, const char* date, int32_t type,
                std::to_string(c.Id) + ", " + ids + ", " + maf + ", 2003, " + std::to_string(lobenr++) +
                ", '1234', " + c.Maengde + ", '" + c.Ref + "');";
     return sql;
+}
+
+// Read-only by its mode bits, which hold for root too. Every writer that has a file to write or
+// remove fails; the last one's text stands.
+TEST_F(XferevLibraryTest, AReadOnlyFolderKeepsEveryOldFileAndTheLastFailureIsNamed) {
+    const struct {
+        const char* name;
+        bool oldLog;
+        bool fertiliserWithoutNorm; // a line for the log
+        const char* named;
+        const char* text;
+    } cases[] = {
+        {"an old log: refused before any writer", true, false, "xferev.log", "Kan ikke slette filen "},
+        {"no old log: the last writer's removal", false, false, "Aktvstof.bin", "Kan ikke slette filen "},
+        {"a line for the log, no pesticide file", false, true, "xferev.log", "Kan ikke skrive filen "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(folder.EvledgerFolder()))
+            fs::remove(e.path());
+        EarlierFiles();
+        if (c.oldLog)
+            ReplaceFileContents(Ev("xferev.log"), "old log");
+        if (c.fertiliserWithoutNorm) {
+            Property(Treatment(11, 1, "2003-05-01", 30, {{11, "   901  0LQV", "200"}}));
+            fs::remove(Ev("Aktvstof.bin"));
+        }
+        const auto before = Folder();
+        ASSERT_EQ(::chmod(folder.EvledgerFolder().c_str(), 0555), 0);
+        const auto answer = XferevSo().Save(2003, "1234");
+        ASSERT_EQ(::chmod(folder.EvledgerFolder().c_str(), 0755), 0);
+        EXPECT_EQ(answer.Result, 0);
+        EXPECT_EQ(answer.Msg, Utf8ToCp1252(c.text + Ev(c.named).string() + ": " +
+                                           std::system_category().message(EACCES)));
+        EXPECT_EQ(Folder(), before);
+    }
 }
 
 TEST_F(XferevLibraryTest, ConsumptionsWithoutANormAreListedInTheLog) {
@@ -360,6 +420,33 @@ TEST_F(XferevLibraryTest, ConsumptionsWithoutANormAreListedInTheLog) {
     EXPECT_FALSE(fs::exists(Ev("HandGdn.bin")));
     EXPECT_FALSE(fs::exists(Ev("Aktvstof.bin")));
     EXPECT_EQ(Records<TMarklisteRec>(Ev("MarkToEv.bin")).size(), 2u);
+}
+
+// A pesticide of a norm without a quantity of its own: a line without a quantity stays missing,
+// not the missing marker times the area.
+TEST(XferevPesticides, AMissingQuantityStaysMissingAndAKnownOneIsPerHectareTimesTheArea) {
+    const MemberBaseFolder folder("M_MIDDELHANDNAVN\tMHN_NORMNR=903\tMHN_PARTINR=0\tMHN_NIVEAU=L"
+                                  "\tMHN_OPTID=2004-01-05 08:00:00\tMHN_NORMTID=2000-01-01"
+                                  "\tMHN_SLUTTID=2099-12-31\tMHN_KILDE=QV\tMHN_TEKST=Svampemiddel"
+                                  "\tMHN_UDVALG=J\tMHN_ENHED_ID=2\n");
+    MemberBaseFolder::Execute(folder.PropertyMarkdb(),
+                              Treatment(12, 1, "2003-05-20", 50,
+                                        {{13, "   903  0LQV", "1.5"},
+                                         {14, "   903  0LQV", "null"},
+                                         {15, "   903  0LQV", "-1e123"}}));
+    const auto answer = XferevSo().Save(2003, "1234");
+    ASSERT_EQ(answer.Result, -1) << answer.Msg;
+    const auto lines = Records<TAktivstofRec>(folder.EvledgerFolder() / "Aktvstof.bin");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_STREQ(lines[0].MiddelNavn, "Svampemiddel");
+    EXPECT_EQ(lines[0].MiddelNormNr, 903);
+    EXPECT_EQ(lines[0].Enhed, 2);
+    EXPECT_EQ(lines[0].ForbrugsType, 50);
+    EXPECT_DOUBLE_EQ(lines[0].Maengde, 1.5 * 4.5);
+    EXPECT_EQ(lines[1].Maengde, MissingFloat) << "no quantity";
+    EXPECT_EQ(lines[2].Maengde, MissingFloat) << "the norm's quantity, which it lacks";
+    EXPECT_EQ(lines[2].BehAreal, 4.5);
+    EXPECT_FALSE(fs::exists(folder.EvledgerFolder() / "xferev.log"));
 }
 
 TEST_F(XferevLibraryTest, UnknownVarietiesAreNamedSoAndTheStrawIsTakenOff) {
@@ -411,10 +498,8 @@ TEST_F(XferevLibraryTest, FoundVarietiesTheYieldAndTheBranchNameCutTo18Character
 TEST_F(XferevLibraryTest, AQuarterGrazedHoldingHasGrazingPercent25) {
     Holding(1);
     // Production over 10 days at 10 a day; grazing over 5 days at 5 a day.
-    Property("insert into M_HUSDYRGDNHAEND (GHN_ID, GHN_EJENDOM_ID, GHN_GDNLAGER_ID, GHN_HAENDTYPE, "
-             "GHN_STARTDATO, GHN_SLUTDATO, GHN_AAR, GHN_REF_ID, GHN_MAENGDE) values "
-             "(11, '1234', 1, 0, '2003-01-01', '2003-01-10', 2003, 7, 10), "
-             "(12, '1234', 1, 7, '2003-06-01', '2003-06-05', 2003, 7, 5)");
+    ManureEvents("(11, '1234', 1, 0, '2003-01-01', '2003-01-10', 2003, 7, 10), "
+                 "(12, '1234', 1, 7, '2003-06-01', '2003-06-05', 2003, 7, 5)");
     XferevSo xferev;
     const auto answer = xferev.Save(2003, "1234");
     ASSERT_EQ(answer.Result, -1) << answer.Msg;
@@ -422,6 +507,56 @@ TEST_F(XferevLibraryTest, AQuarterGrazedHoldingHasGrazingPercent25) {
     ASSERT_EQ(holdings.size(), 1u);
     EXPECT_EQ(holdings[0].AntalAarsdyr, 12.5);
     EXPECT_EQ(holdings[0].GraesPct, 25);
+}
+
+// A record whose value is not found keeps none of the record before it: a crop whose
+// announcement code gives nothing to try, manure events that went to no field.
+TEST_F(XferevLibraryTest, EachRecordStartsMissingAndKeepsNothingOfTheOneBefore) {
+    // Field 1 grows winter wheat (an even code, 4) on soil type 4; field 2, on soil type 6, spring
+    // barley, whose missing code is odd and whose sub-field has no crop before it.
+    Property("update M_MARKAFGR set MAF_STDAFGRREF = '    10  0LQV' where MAF_ID = 1;"
+             "insert into M_MARK (MAR_ID, MAR_EJENDOM_ID, MAR_MARKNR, MAR_OPRETTET, MAR_NEDLAGT) values "
+             "(2, '1234', 2, 2001, 2099);"
+             "insert into M_DELMARK (DMK_ID, DMK_MARK_ID, DMK_EJENDOM_ID, DMK_DELMARKNR, DMK_OPRETTET, "
+             "DMK_NEDLAGT) values (2, 2, '1234', 1, 2003, 2099);"
+             "insert into M_MARKAAR (MAA_MARK_ID, MAA_EJENDOM_ID, MAA_HOSTAAR, MAA_STATUS, MAA_GDNPLAN, "
+             "MAA_GDNTILLADT) values (2, '1234', 2003, 1, 'J', 'J');"
+             "insert into M_BONITET (BON_MARK_ID, BON_JORDLAG, BON_EJENDOM_ID, BON_HOSTAAR, BON_JB_NUMMER) "
+             "values (2, 1, '1234', 2003, 6), (2, 2, '1234', 2003, 6), (2, 3, '1234', 2003, 6), "
+             "(2, 4, '1234', 2003, 6);"
+             "insert into M_DELMARKAAR (DMA_DELMARK_ID, DMA_EJENDOM_ID, DMA_HOSTAAR, DMA_NAVN, DMA_AREAL) "
+             "values (2, '1234', 2003, 'Ved skoven', 2.0);"
+             "insert into M_MARKAFGR (MAF_ID, MAF_EJENDOM_ID, MAF_DELMARK_ID, MAF_TERMIN, MAF_HOSTAAR, "
+             "MAF_STDAFGRREF) values (5, '1234', 2, 1, 2003, '    11  0LQV')");
+    // An application to the first crop's consumption, then an event of type 6, then an
+    // application whose consumption does not exist.
+    Property("delete from M_HUSDYRGDNHAEND");
+    ManureEvents("(10, '1234', 1, 3, '2003-04-01', '2003-04-01', 2003, 1, 20), "
+                 "(20, '1234', 1, 6, '2003-04-15', '2003-04-15', 2003, 1, 300), "
+                 "(30, '1234', 1, 3, '2003-05-01', '2003-05-01', 2003, 999, 20)");
+    XferevSo xferev;
+    const auto answer = xferev.Save(2003, "1234");
+    ASSERT_EQ(answer.Result, -1) << answer.Msg;
+
+    const auto crops = Records<TMarklisteRec>(Ev("MarkToEv.bin"));
+    ASSERT_EQ(crops.size(), 2u);
+    ASSERT_EQ(crops[0].MarkNr, 1);
+    EXPECT_EQ(crops[0].JBNr, 4);
+    EXPECT_EQ(crops[0].PLDAfgrKode, 4);
+    ASSERT_EQ(crops[1].MarkNr, 2);
+    EXPECT_EQ(crops[1].JBNr, 6);
+    EXPECT_EQ(crops[1].PLDAfgrKode, MissingInt);
+
+    const auto events = Records<THusDGoednRec>(Ev("HusdrGdn.bin"));
+    ASSERT_EQ(events.size(), 3u);
+    const std::pair<int32_t, int32_t> kinds[] = {{3, 1}, {6, MissingInt}, {3, MissingInt}};
+    for (size_t k = 0; k < events.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(events[k].HaendType, kinds[k].first);
+        EXPECT_EQ(events[k].MarkNr, kinds[k].second);
+        EXPECT_EQ(events[k].DelmarkNr, kinds[k].second);
+        EXPECT_EQ(events[k].Termin, kinds[k].second);
+    }
 }
 
 // The economy program's stand-in, which the run's first call loads, calls Xferev back while that

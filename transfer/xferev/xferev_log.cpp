@@ -2,12 +2,12 @@
 #include "transfer/xferev/xferev_log.h"
 
 #include "platform/code_page.h"
-#include "platform/file_bytes.h"
+#include "transfer/common/transfer_file.h"
 
 namespace kv {
 
 void TXferevLog::Write(const std::string& text) const {
-    AppendToFile(file_, Utf8ToCp1252(text));
+    AppendToTransferFile(file_.string(), Utf8ToCp1252(text));
 }
 
 } // namespace kv

@@ -11,7 +11,7 @@ public:
     explicit TXferevLog(std::filesystem::path file) : file_(std::move(file)) {}
 
     // Appends text (UTF-8, with its own CR LF) as Windows-1252, creating the file when missing;
-    // raises EInOutError when the write fails.
+    // raises EKvIOErr with the file's name and the system's reason when the write fails.
     void Write(const std::string& text) const;
     const std::filesystem::path& File() const { return file_; }
 

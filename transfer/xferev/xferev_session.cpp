@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <system_error>
 
 #include "datalayer/general/fixed_texts.h"
 #include "datalayer/normbuffers/norm_levels.h"
@@ -17,6 +16,7 @@
 #include "platform/win_path.h"
 #include "transfer/common/economy_library.h"
 #include "transfer/common/open_ejd_db.h"
+#include "transfer/common/transfer_file.h"
 #include "transfer/keyfigures/transfer_figures.h"
 #include "transfer/xferev/aktiv_writer.h"
 #include "transfer/xferev/besaetning_writer.h"
@@ -96,12 +96,10 @@ int32_t TXferevSession::Run(int32_t harvestYear, const std::string& member, std:
     }
     const fs::path folder = ResolvePath(dir);
     // Each run starts a new log.
-    std::error_code ec;
-    fs::remove(folder / "xferev.log", ec);
-    if (ec) {
-        message =
-            Format("Kan ikke slette filen %0:s: %1:s", {(folder / "xferev.log").string(), ec.message()});
-        return 0;
+    try {
+        RemoveTransferFile((folder / "xferev.log").string());
+    } catch (const std::exception& e) {
+        return Failure(e, message);
     }
     SetNiveau('E');
     try {
