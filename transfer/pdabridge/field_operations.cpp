@@ -389,7 +389,16 @@ int32_t TFieldOperations::StoredEvent(const fr::TRec_M_BEHANDLING& treatment,
     year = DatoToHostAar(treatment.BHD_DATO);
     const std::string ref = FieldText(consumption.MFB_FORBRUGSTYPEREF);
     int32_t id = 0;
-    const int32_t index = TryStrToInt(ref, id) && id > 0 ? YearPositionOfId(events_, id, year) : MissingInt;
+    if (!TryStrToInt(ref, id) || id <= 0) {
+        PdaErrorBox(Format(MsgEventMissing, {ref}));
+        return MissingInt;
+    }
+    int32_t index = YearPositionOfId(events_, id, year);
+    // A treatment moved to another harvest year finds its event in the year it was booked in.
+    const int32_t first = events_.FirstYear();
+    for (int32_t y = first; IsMissingInt(index) && !IsMissingInt(first) && y <= events_.LastYear(); ++y)
+        if (y != year && !IsMissingInt(index = YearPositionOfId(events_, id, y)))
+            year = y;
     if (IsMissingInt(index))
         PdaErrorBox(Format(MsgEventMissing, {ref}));
     else

@@ -95,8 +95,8 @@ private:
     fr::TRec_M_MARKFORBRUGSPAKKE ExistingPackage(int32_t id, int32_t year);
     fr::TRec_M_BEHANDLING ExistingTreatment(int32_t id, int32_t year);
     // The withdrawal event of a store consumption by its MFB_FORBRUGSTYPEREF, in the harvest year
-    // of the treatment's date, and its position; MissingInt after the error box when it is not
-    // there.
+    // of the treatment's date or else in the year it was booked in, with its position and year;
+    // MissingInt after the error box when it is not there.
     int32_t StoredEvent(const fr::TRec_M_BEHANDLING& treatment, const fr::TRec_M_MARKFORBRUG& consumption,
                         int32_t& year, fr::TRec_M_HUSDYRGDNHAEND& event);
     // The event of the consumption deleted, its store noted for the agent; a missing one is

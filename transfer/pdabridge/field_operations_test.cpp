@@ -22,6 +22,7 @@
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
 #include "transfer/keyfigures/transfer_figures.h"
+#include "transfer/pdabridge/date_texts.h"
 #include "transfer/pdabridge/husdyr_gdn_haend_agent.h"
 #include "transfer/pdabridge/pdabridge_fixture.h"
 #include "transfer/pdabridge/unique_ids.h"
@@ -665,6 +666,49 @@ TEST_F(StoreConsumptionTest, TheAgentBooksTheStoresLaterWithdrawalsAgain) {
     engine.LogStart = nullptr;
     engine.LogLeave = nullptr;
     engine.LogMsg = nullptr;
+}
+
+// The handheld moved treatment 10 from 1 June to 2 August 2004, into harvest year 2005: its
+// store consumption's event is found where it was booked, refilled, moved to 2005 and deleted
+// with the consumption; an event that is nowhere is reported.
+TEST_F(StoreConsumptionTest, AnEventIsFoundWhenItsTreatmentMovedToAnotherHarvestYear) {
+    TFieldOperations ops(ids, figures);
+    fr::TRec_M_BEHANDLING t{};
+    fr::TRec_M_MARKFORBRUGSPAKKE p{};
+    auto c = StoreConsumption(20, 4, 1);
+    ASSERT_TRUE(ops.TilfojGdnForbrug(fbthNytForbrug, 2, t, 0, false, c, p));
+    ASSERT_EQ(Events(), "1003:1/3/-14/-56/62/70/4*");
+    fr::TRec_M_BEHANDLING moved = StoredTreatment(10);
+    moved.BHD_DATO = {2004, 8, 2};
+    ops.RetBehandling(moved, MissingInt);
+    c.MFB_MAENGDE = 2;
+    ops.RetForbrug(c, MissingInt);
+    ops.RetGdnHaendelse(moved, c, false, 0);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    auto& events = Buffer<TDBBYear>(M_HUSDYRGDNHAEND);
+    events.Clear();
+    const auto in = [&](int32_t year) {
+        std::string text;
+        for (int32_t i = 1; i <= events.RecCountForYear(year); ++i) {
+            const auto& e = *static_cast<const fr::TRec_M_HUSDYRGDNHAEND*>(events.RecForYear(i, year));
+            if (e.GHN_ID == 1003)
+                text = std::to_string(e.GHN_AAR) + "|" + DatoTekst(e.GHN_STARTDATO) + "|" +
+                       std::to_string(e.GHN_MAENGDE);
+        }
+        return text;
+    };
+    EXPECT_EQ(in(2004), "");
+    // All 100 t are in the store on 2 August; 7 t of them go.
+    EXPECT_EQ(in(2005), "2005|2.8.2004|-7.000000");
+    ops.SletGdnForbrug(c.MFB_ID, Year);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(in(2005), "");
+    EXPECT_EQ(State(), "BHD 2:- 3:-; MFP 2@1/-; MFB 2@1=150 3@2=80; PRB 2");
+
+    auto lost = StoreConsumption(20, 4, 1);
+    PutFieldText(lost.MFB_FORBRUGSTYPEREF, "4711");
+    ops.RetGdnHaendelse(StoredTreatment(2), lost, false, 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{"PDA -> Zuzi | Manglende GødningsHændelse i databasen: 4711 | Ok"});
 }
 
 struct TMachineCase {

@@ -565,16 +565,20 @@ TEST_F(HandheldImportTest, DeletedTreatmentTakesTheWithdrawalsOfItsStorePackage)
 struct TChangedStoreConsumptionCase {
     const char* name;
     const char* store; // of the handheld's consumption
-    const char* withdrawals; // store, amount, N and P of the type-3 events after the import
+    const char* date;  // of treatment 10 when the handheld changed it too, else ""
+    const char* withdrawals; // store, day, harvest year, amount, N and P of the type-3 events after the import
     const char* consumptions; // id and event reference of the treatment's store consumptions
 };
 
 // The handheld changed consumption 30 (4 t/ha from store 1) to 2 t/ha.
 TEST_F(HandheldImportTest, ChangedStoreConsumptionBooksItsWithdrawalAgain) {
     const TChangedStoreConsumptionCase cases[] = {
-        {"the same store: the event is filled again", "1", "5:1|-7.0|-28.0|-5.6", "30|5"},
+        {"the same store: the event is filled again", "1", "", "5:1|2004-06-01|2004|-7.0|-28.0|-5.6", "30|5"},
         // The new consumption follows the highest id 31, its event the highest event 1002.
-        {"another store: consumption and event made anew", "2", "1003:2|-7.0|0.0|0.0", "32|1003"},
+        {"another store: consumption and event made anew", "2", "", "1003:2|2004-06-01|2004|-7.0|0.0|0.0",
+         "32|1003"},
+        {"the treatment moved into the next harvest year: the event goes with it", "1", "2004-08-02",
+         "5:1|2004-08-02|2005|-7.0|-28.0|-5.6", "30|5"},
     };
     for (const TChangedStoreConsumptionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -587,13 +591,18 @@ TEST_F(HandheldImportTest, ChangedStoreConsumptionBooksItsWithdrawalAgain) {
         OnTransfer(std::string("insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, "
                                "MFB_HOSTAAR, MFB_LOBENR, MFB_MAENGDE, MFB_FORBRUGSTYPEREF, MFB_FORBRUGSSPEC) "
                                "values (30, 20, 2, 2004, 1, 2, '5', ") +
-                   c.store + ");" + Sync("MFB", 30, 1));
+                   c.store + ");" + Sync("MFB", 30, 1) +
+                   (*c.date == '\0' ? std::string()
+                                     : "insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_EJENDOM_ID, "
+                                       "BHD_HOSTAAR, BHD_DATO, BHD_AREAL, BHD_REGISTRERET) values (10, 2, '1234', "
+                                       "2004, '" + std::string(c.date) + "', 3.5, 'N');" + Sync("BHD", 10, 1)));
         boxes.clear();
         const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
         ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
         EXPECT_TRUE(boxes.empty()) << boxes.front();
-        EXPECT_EQ(Saved("select group_concat(GHN_ID || ':' || GHN_GDNLAGER_ID || '|' || GHN_MAENGDE || '|' || "
-                        "GHN_N || '|' || GHN_P, ' ') from M_HUSDYRGDNHAEND where GHN_HAENDTYPE = 3"),
+        EXPECT_EQ(Saved("select group_concat(GHN_ID || ':' || GHN_GDNLAGER_ID || '|' || GHN_STARTDATO || '|' || "
+                        "GHN_AAR || '|' || GHN_MAENGDE || '|' || GHN_N || '|' || GHN_P, ' ') from M_HUSDYRGDNHAEND "
+                        "where GHN_HAENDTYPE = 3"),
                   c.withdrawals);
         EXPECT_EQ(Saved("select group_concat(MFB_ID || '|' || MFB_FORBRUGSTYPEREF, ' ') from M_MARKFORBRUG "
                         "where MFB_FORBRUGSPAKKE_ID = 20"),
