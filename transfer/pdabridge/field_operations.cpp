@@ -283,7 +283,7 @@ void TFieldOperations::TilfojForbrug(TFbThKind kind, int32_t markAfgrId, fr::TRe
 bool TFieldOperations::TilfojGdnForbrug(TFbThKind kind, int32_t markAfgrId, fr::TRec_M_BEHANDLING& treatment,
                                         int32_t eventNumber, bool useEventNumber,
                                         fr::TRec_M_MARKFORBRUG& consumption,
-                                        fr::TRec_M_MARKFORBRUGSPAKKE& package) {
+                                        fr::TRec_M_MARKFORBRUGSPAKKE& package, int32_t machinePos) {
     const int32_t year = consumption.MFB_HOSTAAR;
     // The store is checked on the treatment's date before anything is written, so a refused
     // consumption leaves no package or machine consumption behind.
@@ -328,9 +328,22 @@ bool TFieldOperations::TilfojGdnForbrug(TFbThKind kind, int32_t markAfgrId, fr::
     if (!events_.InsertEvent(&e, e.GHN_AAR))
         throw EKvFatalErr(
             Format("¤0 Databasefejl. Kunne ikke oprette husdyrgødningshændelse med ID: %0:d", {eventId}));
-    int32_t machinePos = MissingInt;
-    AddMachineConsumption(markAfgrId, treatment, machinePos, consumption, package);
+    if (machinePos != NoMachineConsumption) {
+        machinePos = MissingInt;
+        AddMachineConsumption(markAfgrId, treatment, machinePos, consumption, package);
+    }
     return true;
+}
+
+int32_t TFieldOperations::TilfojMaskinForbrug(int32_t consumptionId, int32_t year) {
+    const int32_t index =
+        CheckedPosition(consumptions_.Buffer, consumptionId, MissingInt, year, ConsumptionMissing(consumptionId));
+    const fr::TRec_M_MARKFORBRUG consumption = consumptions_.Record(index, year);
+    const fr::TRec_M_MARKFORBRUGSPAKKE package = ExistingPackage(consumption.MFB_FORBRUGSPAKKE_ID, year);
+    fr::TRec_M_BEHANDLING treatment = ExistingTreatment(package.MFP_BEHANDLING_ID, year);
+    int32_t machinePos = MissingInt;
+    AddMachineConsumption(consumption.MFB_MARKAFGR_ID, treatment, machinePos, consumption, package);
+    return machinePos;
 }
 
 void TFieldOperations::RetForbrug(const fr::TRec_M_MARKFORBRUG& consumption, int32_t index) {

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "datalayer/general/missing_values.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "transfer/pdabridge/child_table.h"
 
@@ -61,13 +62,18 @@ public:
                        int32_t& machinePos, fr::TRec_M_MARKFORBRUG& consumption,
                        fr::TRec_M_MARKFORBRUGSPAKKE& package);
     // A consumption of manure from the store MFB_FORBRUGSSPEC on the treatment's date, created as
-    // TilfojForbrug creates one (with the automatic machine consumption) together with its
-    // withdrawal event, whose id becomes MFB_FORBRUGSTYPEREF and whose GHN_EXTRADATA is
-    // eventNumber when useEventNumber, else the store's GLG_NUDNYTVAERDI. A store that does not
-    // exist on that date is reported in an error box and nothing at all is created: false.
+    // TilfojForbrug creates one (with the automatic machine consumption unless machinePos is
+    // NoMachineConsumption) together with its withdrawal event, whose id becomes
+    // MFB_FORBRUGSTYPEREF and whose GHN_EXTRADATA is eventNumber when useEventNumber, else the
+    // store's GLG_NUDNYTVAERDI. A store that does not exist on that date is reported in an error
+    // box and nothing at all is created: false.
     bool TilfojGdnForbrug(TFbThKind kind, int32_t markAfgrId, fr::TRec_M_BEHANDLING& treatment,
                           int32_t eventNumber, bool useEventNumber, fr::TRec_M_MARKFORBRUG& consumption,
-                          fr::TRec_M_MARKFORBRUGSPAKKE& package);
+                          fr::TRec_M_MARKFORBRUGSPAKKE& package, int32_t machinePos = MissingInt);
+    // The automatic machine consumption of a stored consumption, as its creation adds it: none
+    // when its treatment holds one of that machine already. The new machine consumption's id, or
+    // MissingInt.
+    int32_t TilfojMaskinForbrug(int32_t consumptionId, int32_t year);
     // Stamped and written over the stored consumption, which keeps its MFB_LOBENR.
     void RetForbrug(const fr::TRec_M_MARKFORBRUG& consumption, int32_t index);
     // A store consumption's event goes first (a missing one is reported and the deletion goes

@@ -748,6 +748,18 @@ TEST_P(FieldOperationsMachineTest, AStoreSpreadGetsOneMachineConsumptionPerMachi
     ASSERT_EQ(static_cast<int>(found.size()), k.machinesAfterFirst);
     if (k.machinesAfterFirst == 0) {
         EXPECT_EQ(machine, k.machinePos == NoMachineConsumption ? NoMachineConsumption : MissingInt);
+        // Added afterwards, once, where the setting and the store allow one at all.
+        const int32_t later = ops.TilfojMaskinForbrug(c.MFB_ID, Year);
+        found = machines();
+        if (k.machinePos != NoMachineConsumption) {
+            EXPECT_EQ(later, MissingInt);
+            EXPECT_TRUE(found.empty());
+            return;
+        }
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(later, found[0].MFB_ID);
+        EXPECT_EQ(ops.TilfojMaskinForbrug(c.MFB_ID, Year), MissingInt);
+        EXPECT_EQ(machines().size(), 1u);
         return;
     }
     EXPECT_EQ(machine, found[0].MFB_ID);

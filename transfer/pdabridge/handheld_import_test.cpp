@@ -451,6 +451,60 @@ TEST_F(HandheldImportTest, StoreConsumptionBringsItsStoresMachine) {
               "Gyllevogn|4.0|PD1");
 }
 
+struct TStoreMachineCase {
+    const char* name;
+    std::vector<int> machineConsumptions; // the handheld's consumptions of the store machine, by id
+    bool machineFirst;                    // listed in M_SYNC before the store consumption
+    const char* packages;                 // type/machine package@position of the new treatment
+    const char* machines;                 // the treatment's machine consumptions, reference=amount
+};
+
+// The handheld may send the spreader of a store consumption itself, in a machine package 53 of
+// its own (3 t/ha each): whatever the order of its list, the treatment then holds the handheld's
+// machine consumptions and no automatic one beside them.
+TEST_F(HandheldImportTest, AStoreMachineTheHandheldSendsIsNotMadeTwice) {
+    const TStoreMachineCase cases[] = {
+        {"none sent: the automatic one", {}, false, "40/@1 25/J@2", "Gyllevogn=4.0"},
+        {"sent after the store consumption", {55}, false, "40/@1 25/J@2", "GYLLEVOGN=3.0"},
+        {"sent before the store consumption", {55}, true, "40/@1 25/J@2", "GYLLEVOGN=3.0"},
+        {"two sent: both kept", {55, 56}, false, "40/@1 25/J@2", "GYLLEVOGN=3.0 GYLLEVOGN=3.0"},
+    };
+    for (const TStoreMachineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string original = FileBytes(folder.PropertyMarkdb());
+        OnField(Store() + Supplies() + "update M_GDNLAGER set GLG_MASKINFORBRUGREF = 'Gyllevogn' where GLG_ID = 1");
+        fs::remove(Transfer());
+        MakeTransfer();
+        std::string machines;
+        if (!c.machineConsumptions.empty())
+            machines = "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_HOSTAAR, "
+                       "MFP_FORBRUGSTYPENR, MFP_MASKINPAKKE, MFP_LOBENR) values (53, 84, 2, 2004, 25, 'J', 2);" +
+                       Sync("MFP", 53, 2);
+        for (size_t i = 0; i < c.machineConsumptions.size(); ++i)
+            machines += "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
+                        "MFB_LOBENR, MFB_MAENGDE, MFB_FORBRUGSTYPEREF) values (" +
+                        std::to_string(c.machineConsumptions[i]) + ", 53, 2, 2004, " + std::to_string(i + 1) +
+                        ", 3, 'GYLLEVOGN');" + Sync("MFB", c.machineConsumptions[i], 2);
+        // The passes take treatments, then packages, then consumptions: only the consumptions'
+        // order in the list counts.
+        OnTransfer(c.machineFirst ? machines + NewStoreConsumption("4") : NewStoreConsumption("4") + machines);
+        boxes.clear();
+        const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+        ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        EXPECT_EQ(Saved("select count(*) from M_BEHANDLING where BHD_REDIGERETAF = 'PD1'"), "1");
+        EXPECT_EQ(Saved("select group_concat(MFP_FORBRUGSTYPENR || '/' || coalesce(MFP_MASKINPAKKE, '') || '@' || "
+                        "MFP_LOBENR, ' ') from (select * from M_MARKFORBRUGSPAKKE where MFP_BEHANDLING_ID = "
+                        "(select BHD_ID from M_BEHANDLING where BHD_REDIGERETAF = 'PD1') order by MFP_LOBENR)"),
+                  c.packages);
+        EXPECT_EQ(Saved("select group_concat(MFB_FORBRUGSTYPEREF || '=' || MFB_MAENGDE, ' ') from (select * from "
+                        "M_MARKFORBRUG join M_MARKFORBRUGSPAKKE on MFP_ID = MFB_FORBRUGSPAKKE_ID where "
+                        "MFP_FORBRUGSTYPENR = 25 order by MFB_ID)"),
+                  c.machines);
+        std::ofstream(folder.PropertyMarkdb(), std::ios::binary | std::ios::trunc) << original;
+    }
+}
+
 TEST_F(HandheldImportTest, LaterWithdrawalsOfTheStoreSeeTheBookedOne) {
     // 10 t taken out on 1 July: before the import it saw the full store.
     OnField(Store() + Supplies() + StoreEvent(1003, 3, "2004-07-01", "-10", "-40", "-8", "62", "3"));
