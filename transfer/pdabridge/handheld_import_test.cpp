@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
 #include "testing/child_process.h"
+#include "testing/file_size_limit.h"
 #include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pdabridge/pda_run_test_support.h"
 
@@ -348,6 +351,42 @@ TEST_F(HandheldImportTest, SaveThatCannotBeMadeLeavesThePropertyFile) {
     EXPECT_EQ(r.Code, PDA_ERROR);
     EXPECT_EQ(r.Msg.rfind("Kunne ikke kopiere ", 0), 0u) << r.Msg;
     EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == original) << "the file changed";
+}
+
+// The disk fills as the changed field database is copied back: the run fails with the copy's
+// text and the property keeps its file, with no half copy beside it.
+TEST_F(HandheldImportTest, ADiskThatFillsDuringTheSaveLeavesThePropertyFile) {
+    OnTransfer(Treatment(77, 2, 2004) + Sync("BHD", 77, 2));
+    const fs::path zuzi = folder.PropertyMarkdb().parent_path();
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(zuzi))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<std::string> namesBefore = names();
+    std::optional<kvtest::FileSizeLimit> full;
+    TPdaHooks filling = PdaHooks();
+    filling.Log = [&, logged = filling.Log](const std::string& text, int level) {
+        logged(text, level);
+        if (text == "Gemmer ejendomsdata")
+            full.emplace(4096);
+    };
+    TPdaRunResult r;
+    {
+        TPdaHooksScope diskFills(filling);
+        r = Run(PDA_FLAG_IMPORT);
+        full.reset();
+    }
+    ASSERT_TRUE(Logged("Gemmer ejendomsdata", 60)) << r.Msg;
+    EXPECT_EQ(r.Code, PDA_ERROR);
+    EXPECT_EQ(r.Msg, "Kunne ikke kopiere " + (folder.WorkingFolder() / "ZUZI" / "markdb.mdb").string() + " til " +
+                         folder.PropertyMarkdb().string());
+    EXPECT_TRUE(Logged("Der opstod en fejl 0 " + r.Msg, 110));
+    EXPECT_FALSE(Logged("Checker ejendomsdata for fejl", 60));
+    EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == before) << "the file changed";
+    EXPECT_EQ(names(), namesBefore) << "no half copy beside it";
 }
 
 // Store 1 from harvest year 2003 (closed after 2003 with closed set) and its supplies, for

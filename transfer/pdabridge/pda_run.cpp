@@ -339,7 +339,8 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
     if (!CopyArbejdToEjd(request.Member, "ZUZI", "markdb.mdb")) {
         result = {PDA_ERROR, Format("Kunne ikke kopiere %0:s til %1:s",
                                     {(ResolvePath(GetUserArbejdDir()) / "ZUZI" / "markdb.mdb").string(),
-                                     GetPropertySubDir(request.Member, "ZUZI") + "markdb.mdb"})};
+                                     (ResolvePath(GetPropertySubDir(request.Member, "ZUZI")) / "markdb.mdb")
+                                         .string()})};
         LogFailure(result);
         return result;
     }
