@@ -704,6 +704,24 @@ TEST_F(HandheldImportTest, ChangedStoreConsumptionBooksItsWithdrawalAgain) {
     }
 }
 
+// The highest treatment id cannot be read (a row of another year whose id is no number): the
+// handheld's treatment is not made under a guessed id; the run ends with the counter's text and
+// saves nothing.
+TEST_F(HandheldImportTest, AnIdThatCannotBeCountedEndsTheRun) {
+    OnField("insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_EJENDOM_ID, BHD_HOSTAAR) values "
+            "('x', 1, '1234', 1990)");
+    before = FileBytes(folder.PropertyMarkdb());
+    OnTransfer(Treatment(77, 2, 2004) + Sync("BHD", 77, 2) + Treatment(78, 2, 2004) + Sync("BHD", 78, 2));
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    EXPECT_EQ(r.Code, PDA_ERROR);
+    EXPECT_EQ(r.Msg, "DBfejl i GET_UNIK_BHD_ID");
+    EXPECT_EQ(boxes, std::vector<std::string>{"PDA -> Zuzi | DBfejl i GET_UNIK_BHD_ID | Ok"});
+    EXPECT_TRUE(Logged("Der opstod en fejl 0 DBfejl i GET_UNIK_BHD_ID", 110));
+    EXPECT_FALSE(Logged("BHDid 78 Status nyoprettet ", 50)) << "the import went on";
+    EXPECT_FALSE(Logged("Gemmer ejendomsdata", 60));
+    EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == before) << "the file changed";
+}
+
 TEST_F(HandheldImportTest, FailureAfterABookedWithdrawalSavesNothing) {
     OnField(Store() + Supplies());
     // The withdrawal is booked, then the deletion of a store consumption fails: in the field
