@@ -125,6 +125,19 @@ TEST_F(HandheldImportTest, DecisionsLeaveTheFieldDatabaseAsItWas) {
          PDA_OK,
          {"Behandlingen fra Marvik vedrørende"},
          ""},
+        {"locked year, Ok: its package and consumption are skipped, no box of their own",
+         Treatment(81, 1, 2003) + Sync("BHD", 81, 2) +
+             "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_HOSTAAR, "
+             "MFP_FORBRUGSTYPENR, MFP_LOBENR) values (86, 81, 1, 2003, 30, 1);" +
+             Sync("MFP", 86, 2) +
+             "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
+             "MFB_LOBENR, MFB_MAENGDE) values (87, 86, 1, 2003, 1, 10);" +
+             Sync("MFB", 87, 2),
+         locked2003,
+         {1},
+         PDA_OK,
+         {"Behandlingen fra Marvik vedrørende"},
+         ""},
         {"created, then a locked year, Annuller",
          Treatment(82, 2, 2004) + Sync("BHD", 82, 2) + Treatment(83, 1, 2003) + Sync("BHD", 83, 2),
          locked2003,
