@@ -185,10 +185,23 @@ void TFieldOperations::TilfojBehandling(int32_t markAfgrId, fr::TRec_M_BEHANDLIN
 void TFieldOperations::RetBehandling(const fr::TRec_M_BEHANDLING& treatment, int32_t index) {
     const int32_t year = treatment.BHD_HOSTAAR;
     index = CheckedPosition(treatments_, treatment.BHD_ID, index, year, TreatmentMissing(treatment.BHD_ID));
+    fr::TRec_M_BEHANDLING stored;
+    treatments_.Get(index, year, &stored);
     fr::TRec_M_BEHANDLING rec = treatment;
     SetOptIdStamp(M_BEHANDLING, &rec);
     if (!treatments_.UpdateForYear(&rec, index, year))
         throw EKvFatalErr(Format("¤0 Databasefejl. Kunne ikke rette behandling med ID: %0:d", {rec.BHD_ID}));
+    // A withdrawal takes its day and its amount from its treatment's date and area.
+    if (DayKey(stored.BHD_DATO) != DayKey(rec.BHD_DATO) || stored.BHD_AREAL != rec.BHD_AREAL)
+        for (int32_t p : packages_.Under(rec.BHD_ID, year)) {
+            if (packages_.Record(p, year).MFP_FORBRUGSTYPENR != ManureFromStore)
+                continue;
+            for (int32_t c : consumptions_.Under(packages_.Record(p, year).MFP_ID, year)) {
+                // A copy: filling the event again lets the agent write meanwhile.
+                const fr::TRec_M_MARKFORBRUG consumption = consumptions_.Record(c, year);
+                RetGdnHaendelse(rec, consumption, false, MissingInt);
+            }
+        }
 }
 
 void TFieldOperations::SletBehandling(int32_t id, int32_t index, int32_t year) {

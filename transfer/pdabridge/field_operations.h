@@ -39,7 +39,8 @@ public:
 
     // A new id and stamp; the crop := markAfgrId; inserted for BHD_HOSTAAR.
     void TilfojBehandling(int32_t markAfgrId, fr::TRec_M_BEHANDLING& treatment);
-    // Stamped and written over the stored treatment of its id and year.
+    // Stamped and written over the stored treatment of its id and year; a changed date or area
+    // fills the withdrawal events of its store consumptions again.
     void RetBehandling(const fr::TRec_M_BEHANDLING& treatment, int32_t index);
     // Each package with its problems and consumptions, then the treatment.
     void SletBehandling(int32_t id, int32_t index, int32_t year);

@@ -668,6 +668,31 @@ TEST_F(StoreConsumptionTest, TheAgentBooksTheStoresLaterWithdrawalsAgain) {
     engine.LogMsg = nullptr;
 }
 
+// A treatment whose area or date changes takes its store consumption's withdrawal with it: 4 t/ha
+// on 5 ha are 20 t; on 2 August 2004 the withdrawal lies in harvest year 2005.
+TEST_F(StoreConsumptionTest, ATreatmentChangedInAreaOrDateBooksItsWithdrawalAgain) {
+    TFieldOperations ops(ids, figures);
+    fr::TRec_M_BEHANDLING t{};
+    fr::TRec_M_MARKFORBRUGSPAKKE p{};
+    auto c = StoreConsumption(20, 4, 1);
+    ASSERT_TRUE(ops.TilfojGdnForbrug(fbthNytForbrug, 2, t, 0, false, c, p));
+    ASSERT_EQ(Events(), "1003:1/3/-14/-56/62/70/4*");
+    fr::TRec_M_BEHANDLING changed = StoredTreatment(10);
+    changed.BHD_AREAL = 5;
+    ops.RetBehandling(changed, MissingInt);
+    EXPECT_EQ(Events(), "1003:1/3/-20/-80/62/70/4*");
+    changed.BHD_DATO = {2004, 8, 2};
+    ops.RetBehandling(changed, MissingInt);
+    auto& events = Buffer<TDBBYear>(M_HUSDYRGDNHAEND);
+    events.Clear();
+    ASSERT_EQ(events.RecCountForYear(2005), 1);
+    const auto& moved = *static_cast<const fr::TRec_M_HUSDYRGDNHAEND*>(events.RecForYear(1, 2005));
+    EXPECT_EQ(moved.GHN_ID, 1003);
+    EXPECT_EQ(DatoTekst(moved.GHN_STARTDATO), "2.8.2004");
+    EXPECT_DOUBLE_EQ(moved.GHN_MAENGDE, -20);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
 // The handheld moved treatment 10 from 1 June to 2 August 2004, into harvest year 2005: its
 // store consumption's event is found where it was booked, refilled, moved to 2005 and deleted
 // with the consumption; an event that is nowhere is reported.

@@ -717,6 +717,21 @@ TEST_F(HandheldImportTest, ChangedStoreConsumptionBooksItsWithdrawalAgain) {
     }
 }
 
+// The handheld moved treatment 10 to 2 August 2004 on 5 ha and left its store consumption (4 t/ha)
+// alone: the withdrawal follows the treatment into harvest year 2005 with 20 t.
+TEST_F(HandheldImportTest, AMovedTreatmentTakesItsWithdrawalAlong) {
+    OnField(StoreTreatmentInField());
+    OnTransfer("insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_EJENDOM_ID, BHD_HOSTAAR, BHD_DATO, BHD_AREAL, "
+               "BHD_REGISTRERET) values (10, 2, '1234', 2004, '2004-08-02', 5, 'N');" +
+               Sync("BHD", 10, 1));
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(Saved("select GHN_STARTDATO || '|' || GHN_AAR || '|' || GHN_MAENGDE || '|' || GHN_N || '|' || GHN_P "
+                    "from M_HUSDYRGDNHAEND where GHN_ID = 5"),
+              "2004-08-02|2005|-20.0|-80.0|-16.0");
+}
+
 // The highest treatment id cannot be read (a row of another year whose id is no number): the
 // handheld's treatment is not made under a guessed id; the run ends with the counter's text and
 // saves nothing.
