@@ -464,6 +464,29 @@ protected:
         c.MFB_FORBRUGSSPEC = store;
         return c;
     }
+    // 4 t/ha from store 1 in package 20 of treatment 10: consumption 4 with its event 1003.
+    fr::TRec_M_MARKFORBRUG BookStoreConsumption(TFieldOperations& ops) {
+        fr::TRec_M_BEHANDLING t{};
+        fr::TRec_M_MARKFORBRUGSPAKKE p{};
+        auto c = StoreConsumption(20, 4, 1);
+        EXPECT_TRUE(ops.TilfojGdnForbrug(fbthNytForbrug, 2, t, 0, false, c, p));
+        EXPECT_EQ(Events(), "1003:1/3/-14/-56/62/70/4*");
+        return c;
+    }
+    // The event of the id in the harvest year: "GHN_AAR|start|amount", "" when it is not there.
+    std::string EventIn(int32_t id, int32_t year) {
+        auto& events = Buffer<TDBBYear>(M_HUSDYRGDNHAEND);
+        events.Clear();
+        for (int32_t i = 1; i <= events.RecCountForYear(year); ++i) {
+            const auto& e = *static_cast<const fr::TRec_M_HUSDYRGDNHAEND*>(events.RecForYear(i, year));
+            if (e.GHN_ID == id) {
+                std::ostringstream out;
+                out << e.GHN_AAR << "|" << DatoTekst(e.GHN_STARTDATO) << "|" << e.GHN_MAENGDE;
+                return out.str();
+            }
+        }
+        return {};
+    }
 };
 
 const char* const StoreState = "BHD 2:- 3:- 10:3.5; MFP 2@1/- 20@1/40; MFB 2@1=150 3@2=80; PRB 2";
@@ -672,62 +695,38 @@ TEST_F(StoreConsumptionTest, TheAgentBooksTheStoresLaterWithdrawalsAgain) {
 // on 5 ha are 20 t; on 2 August 2004 the withdrawal lies in harvest year 2005.
 TEST_F(StoreConsumptionTest, ATreatmentChangedInAreaOrDateBooksItsWithdrawalAgain) {
     TFieldOperations ops(ids, figures);
-    fr::TRec_M_BEHANDLING t{};
-    fr::TRec_M_MARKFORBRUGSPAKKE p{};
-    auto c = StoreConsumption(20, 4, 1);
-    ASSERT_TRUE(ops.TilfojGdnForbrug(fbthNytForbrug, 2, t, 0, false, c, p));
-    ASSERT_EQ(Events(), "1003:1/3/-14/-56/62/70/4*");
+    BookStoreConsumption(ops);
     fr::TRec_M_BEHANDLING changed = StoredTreatment(10);
     changed.BHD_AREAL = 5;
     ops.RetBehandling(changed, MissingInt);
     EXPECT_EQ(Events(), "1003:1/3/-20/-80/62/70/4*");
     changed.BHD_DATO = {2004, 8, 2};
     ops.RetBehandling(changed, MissingInt);
-    auto& events = Buffer<TDBBYear>(M_HUSDYRGDNHAEND);
-    events.Clear();
-    ASSERT_EQ(events.RecCountForYear(2005), 1);
-    const auto& moved = *static_cast<const fr::TRec_M_HUSDYRGDNHAEND*>(events.RecForYear(1, 2005));
-    EXPECT_EQ(moved.GHN_ID, 1003);
-    EXPECT_EQ(DatoTekst(moved.GHN_STARTDATO), "2.8.2004");
-    EXPECT_DOUBLE_EQ(moved.GHN_MAENGDE, -20);
+    EXPECT_EQ(EventIn(1003, 2004), "");
+    EXPECT_EQ(EventIn(1003, 2005), "2005|2.8.2004|-20");
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
-// The handheld moved treatment 10 from 1 June to 2 August 2004, into harvest year 2005: its
-// store consumption's event is found where it was booked, refilled, moved to 2005 and deleted
-// with the consumption; an event that is nowhere is reported.
+// The handheld moved treatment 10 from 1 June to 2 August 2004, into harvest year 2005, and sent
+// its store consumption changed: the event is found where it was booked, filled again, moved to
+// 2005 and deleted with the consumption; an event that is nowhere is reported.
 TEST_F(StoreConsumptionTest, AnEventIsFoundWhenItsTreatmentMovedToAnotherHarvestYear) {
     TFieldOperations ops(ids, figures);
-    fr::TRec_M_BEHANDLING t{};
-    fr::TRec_M_MARKFORBRUGSPAKKE p{};
-    auto c = StoreConsumption(20, 4, 1);
-    ASSERT_TRUE(ops.TilfojGdnForbrug(fbthNytForbrug, 2, t, 0, false, c, p));
-    ASSERT_EQ(Events(), "1003:1/3/-14/-56/62/70/4*");
+    fr::TRec_M_MARKFORBRUG c = BookStoreConsumption(ops);
     fr::TRec_M_BEHANDLING moved = StoredTreatment(10);
     moved.BHD_DATO = {2004, 8, 2};
-    ops.RetBehandling(moved, MissingInt);
+    // The field database's treatment keeps its day: the consumption brings the handheld's.
     c.MFB_MAENGDE = 2;
     ops.RetForbrug(c, MissingInt);
     ops.RetGdnHaendelse(moved, c, false, 0);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
-    auto& events = Buffer<TDBBYear>(M_HUSDYRGDNHAEND);
-    events.Clear();
-    const auto in = [&](int32_t year) {
-        std::string text;
-        for (int32_t i = 1; i <= events.RecCountForYear(year); ++i) {
-            const auto& e = *static_cast<const fr::TRec_M_HUSDYRGDNHAEND*>(events.RecForYear(i, year));
-            if (e.GHN_ID == 1003)
-                text = std::to_string(e.GHN_AAR) + "|" + DatoTekst(e.GHN_STARTDATO) + "|" +
-                       std::to_string(e.GHN_MAENGDE);
-        }
-        return text;
-    };
-    EXPECT_EQ(in(2004), "");
+    EXPECT_EQ(EventIn(1003, 2004), "");
     // All 100 t are in the store on 2 August; 7 t of them go.
-    EXPECT_EQ(in(2005), "2005|2.8.2004|-7.000000");
+    EXPECT_EQ(EventIn(1003, 2005), "2005|2.8.2004|-7");
+    ops.RetBehandling(moved, MissingInt);
     ops.SletGdnForbrug(c.MFB_ID, Year);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
-    EXPECT_EQ(in(2005), "");
+    EXPECT_EQ(EventIn(1003, 2005), "");
     EXPECT_EQ(State(), "BHD 2:- 3:-; MFP 2@1/-; MFB 2@1=150 3@2=80; PRB 2");
 
     auto lost = StoreConsumption(20, 4, 1);

@@ -634,6 +634,13 @@ std::string StoreTreatmentInField() {
            "DVP_PLANNR) values ('2030-01-01 00:00:00', '1234', 14, 2, 1);";
 }
 
+// Treatment 10 of StoreTreatmentInField as the handheld changed it: its date and area.
+std::string ChangedStoreTreatment(const std::string& date, const char* area) {
+    return "insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_EJENDOM_ID, BHD_HOSTAAR, BHD_DATO, BHD_AREAL, "
+           "BHD_REGISTRERET) values (10, 2, '1234', 2004, '" +
+           date + "', " + area + ", 'N');" + Sync("BHD", 10, 1);
+}
+
 TEST_F(HandheldImportTest, DeletingTheOnlyStoreConsumptionTakesItsTreatment) {
     OnField(StoreTreatmentInField());
     OnTransfer("insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
@@ -698,10 +705,7 @@ TEST_F(HandheldImportTest, ChangedStoreConsumptionBooksItsWithdrawalAgain) {
                                "MFB_HOSTAAR, MFB_LOBENR, MFB_MAENGDE, MFB_FORBRUGSTYPEREF, MFB_FORBRUGSSPEC) "
                                "values (30, 20, 2, 2004, 1, 2, '5', ") +
                    c.store + ");" + Sync("MFB", 30, 1) +
-                   (*c.date == '\0' ? std::string()
-                                     : "insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_EJENDOM_ID, "
-                                       "BHD_HOSTAAR, BHD_DATO, BHD_AREAL, BHD_REGISTRERET) values (10, 2, '1234', "
-                                       "2004, '" + std::string(c.date) + "', 3.5, 'N');" + Sync("BHD", 10, 1)));
+                   (*c.date == '\0' ? std::string() : ChangedStoreTreatment(c.date, "3.5")));
         boxes.clear();
         const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
         ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
@@ -721,9 +725,7 @@ TEST_F(HandheldImportTest, ChangedStoreConsumptionBooksItsWithdrawalAgain) {
 // alone: the withdrawal follows the treatment into harvest year 2005 with 20 t.
 TEST_F(HandheldImportTest, AMovedTreatmentTakesItsWithdrawalAlong) {
     OnField(StoreTreatmentInField());
-    OnTransfer("insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_EJENDOM_ID, BHD_HOSTAAR, BHD_DATO, BHD_AREAL, "
-               "BHD_REGISTRERET) values (10, 2, '1234', 2004, '2004-08-02', 5, 'N');" +
-               Sync("BHD", 10, 1));
+    OnTransfer(ChangedStoreTreatment("2004-08-02", "5"));
     const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
     ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
     EXPECT_TRUE(boxes.empty()) << boxes.front();
