@@ -321,9 +321,11 @@ TEST_F(HandheldImportTest, ASecondRunServesItsOwnPropertyOnly) {
     MoveToMember(other / "ZUZI" / "markdb.mdb", "5678");
     MemberBaseFolder::Execute(other / "ZUZI" / "markdb.mdb",
                               "delete from M_DIVERSEPARAMETRE where DVP_PARAMETERGRUPPE = 14");
-    OnTransfer(Treatment(2, 2, 2004) + Sync("BHD", 2, 1));
+    OnTransfer(Treatment(2, 2, 2004) + Sync("BHD", 2, 1) + Treatment(95, 2, 2004) + Sync("BHD", 95, 2));
     ASSERT_EQ(Run(PDA_FLAG_IMPORT).Code, PDA_OK);
     EXPECT_TRUE(boxes.empty()) << "1234 was synchronised after its change: " << boxes.front();
+    EXPECT_TRUE(Logged("Behandling oprettet med BHDid 4 ", 50));
+    log.clear();
 
     fs::copy_file(Transfer(), other / "ZUZI" / "Pocksync.mdb");
     MemberBaseFolder::Execute(other / "ZUZI" / "Pocksync.mdb",
@@ -340,6 +342,7 @@ TEST_F(HandheldImportTest, ASecondRunServesItsOwnPropertyOnly) {
     ASSERT_EQ(second.Code, PDA_OK) << second.Msg;
     ASSERT_EQ(boxes.size(), 1u) << "5678 has no last synchronisation: its field data counts as newer";
     EXPECT_EQ(boxes[0].rfind("PDA -> Zuzi | Der er oplysninger i Zuzi om behandlingen", 0), 0u) << boxes[0];
+    EXPECT_TRUE(Logged("Behandling oprettet med BHDid 4 ", 50)) << "5678 counts from its own highest id, 3";
 }
 
 TEST_F(HandheldImportTest, SaveThatCannotBeMadeLeavesThePropertyFile) {
