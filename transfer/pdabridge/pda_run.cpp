@@ -286,7 +286,7 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
             }
         }
         if ((lnorm && result.Code == PDA_OK) ||
-            (result.Code >= PDA_NORMS_CHANGED_FIRST && result.Code < PDA_NORMS_CHANGED_LAST)) {
+            (result.Code >= PDA_NORMS_CHANGED_FIRST && result.Code <= PDA_NORMS_CHANGED_LAST)) {
             std::error_code ec;
             fs::create_directories(LnormXmlFileName().parent_path(), ec);
             WriteLnormXml();
