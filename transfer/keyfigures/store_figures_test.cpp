@@ -70,6 +70,22 @@ TEST_F(StoreFiguresTest, AnEventCountsItsDaysInsideThePeriod) {
     EXPECT_DOUBLE_EQ(f.Value(2003, D(2002, 8, 1), D(2003, 7, 31), "", HaendTyper({6}), false, 1).Maengde, 0);
 }
 
+// Ten days of 2 t a day, 28 July to 6 August, of which 3 to 6 August lie in the period: 8 t.
+TEST_F(StoreFiguresTest, ADailyAmountCountsOnlyTheDaysInsideThePeriod) {
+    if (IsSkipped())
+        return;
+    auto e = Event(1, 2003, 1, D(2003, 7, 28), D(2003, 8, 6));
+    e.GHN_MAENGDE = 2;
+    e.GHN_N = 0.5;
+    PutEvent(e);
+    CreateAtE();
+    TntOrgGdnPrLager& f = figures->ntOrgGdnPrLager();
+    const TOrgGdnTotals inside = f.Value(2003, D(2003, 8, 3), D(2004, 7, 31), "", HaendTyper({1}), false, 1);
+    EXPECT_DOUBLE_EQ(inside.Maengde, 8);
+    EXPECT_DOUBLE_EQ(inside.N, 2);
+    EXPECT_DOUBLE_EQ(f.Value(2003, D(2003, 7, 1), D(2003, 8, 31), "", HaendTyper({1}), false, 1).Maengde, 20);
+}
+
 // The content at the start of a day: from the opening stock dated 31 July before the harvest year
 // up to the day before, analyses left out.
 TEST_F(StoreFiguresTest, TheContentOfADayCountsTheDaysBeforeIt) {

@@ -185,10 +185,23 @@ void TFieldOperations::TilfojBehandling(int32_t markAfgrId, fr::TRec_M_BEHANDLIN
 void TFieldOperations::RetBehandling(const fr::TRec_M_BEHANDLING& treatment, int32_t index) {
     const int32_t year = treatment.BHD_HOSTAAR;
     index = CheckedPosition(treatments_, treatment.BHD_ID, index, year, TreatmentMissing(treatment.BHD_ID));
+    fr::TRec_M_BEHANDLING stored;
+    treatments_.Get(index, year, &stored);
     fr::TRec_M_BEHANDLING rec = treatment;
     SetOptIdStamp(M_BEHANDLING, &rec);
     if (!treatments_.UpdateForYear(&rec, index, year))
         throw EKvFatalErr(Format("¤0 Databasefejl. Kunne ikke rette behandling med ID: %0:d", {rec.BHD_ID}));
+    // A withdrawal takes its day and its amount from its treatment's date and area.
+    if (DayKey(stored.BHD_DATO) != DayKey(rec.BHD_DATO) || stored.BHD_AREAL != rec.BHD_AREAL)
+        for (int32_t p : packages_.Under(rec.BHD_ID, year)) {
+            if (packages_.Record(p, year).MFP_FORBRUGSTYPENR != ManureFromStore)
+                continue;
+            for (int32_t c : consumptions_.Under(packages_.Record(p, year).MFP_ID, year)) {
+                // A copy: filling the event again lets the agent write meanwhile.
+                const fr::TRec_M_MARKFORBRUG consumption = consumptions_.Record(c, year);
+                RetGdnHaendelse(rec, consumption, false, MissingInt);
+            }
+        }
 }
 
 void TFieldOperations::SletBehandling(int32_t id, int32_t index, int32_t year) {
@@ -283,7 +296,7 @@ void TFieldOperations::TilfojForbrug(TFbThKind kind, int32_t markAfgrId, fr::TRe
 bool TFieldOperations::TilfojGdnForbrug(TFbThKind kind, int32_t markAfgrId, fr::TRec_M_BEHANDLING& treatment,
                                         int32_t eventNumber, bool useEventNumber,
                                         fr::TRec_M_MARKFORBRUG& consumption,
-                                        fr::TRec_M_MARKFORBRUGSPAKKE& package) {
+                                        fr::TRec_M_MARKFORBRUGSPAKKE& package, int32_t machinePos) {
     const int32_t year = consumption.MFB_HOSTAAR;
     // The store is checked on the treatment's date before anything is written, so a refused
     // consumption leaves no package or machine consumption behind.
@@ -328,9 +341,22 @@ bool TFieldOperations::TilfojGdnForbrug(TFbThKind kind, int32_t markAfgrId, fr::
     if (!events_.InsertEvent(&e, e.GHN_AAR))
         throw EKvFatalErr(
             Format("¤0 Databasefejl. Kunne ikke oprette husdyrgødningshændelse med ID: %0:d", {eventId}));
-    int32_t machinePos = MissingInt;
-    AddMachineConsumption(markAfgrId, treatment, machinePos, consumption, package);
+    if (machinePos != NoMachineConsumption) {
+        machinePos = MissingInt;
+        AddMachineConsumption(markAfgrId, treatment, machinePos, consumption, package);
+    }
     return true;
+}
+
+int32_t TFieldOperations::TilfojMaskinForbrug(int32_t consumptionId, int32_t year) {
+    const int32_t index =
+        CheckedPosition(consumptions_.Buffer, consumptionId, MissingInt, year, ConsumptionMissing(consumptionId));
+    const fr::TRec_M_MARKFORBRUG consumption = consumptions_.Record(index, year);
+    const fr::TRec_M_MARKFORBRUGSPAKKE package = ExistingPackage(consumption.MFB_FORBRUGSPAKKE_ID, year);
+    fr::TRec_M_BEHANDLING treatment = ExistingTreatment(package.MFP_BEHANDLING_ID, year);
+    int32_t machinePos = MissingInt;
+    AddMachineConsumption(consumption.MFB_MARKAFGR_ID, treatment, machinePos, consumption, package);
+    return machinePos;
 }
 
 void TFieldOperations::RetForbrug(const fr::TRec_M_MARKFORBRUG& consumption, int32_t index) {
@@ -389,7 +415,16 @@ int32_t TFieldOperations::StoredEvent(const fr::TRec_M_BEHANDLING& treatment,
     year = DatoToHostAar(treatment.BHD_DATO);
     const std::string ref = FieldText(consumption.MFB_FORBRUGSTYPEREF);
     int32_t id = 0;
-    const int32_t index = TryStrToInt(ref, id) && id > 0 ? YearPositionOfId(events_, id, year) : MissingInt;
+    if (!TryStrToInt(ref, id) || id <= 0) {
+        PdaErrorBox(Format(MsgEventMissing, {ref}));
+        return MissingInt;
+    }
+    int32_t index = YearPositionOfId(events_, id, year);
+    // A treatment moved to another harvest year finds its event in the year it was booked in.
+    const int32_t first = events_.FirstYear();
+    for (int32_t y = first; IsMissingInt(index) && !IsMissingInt(first) && y <= events_.LastYear(); ++y)
+        if (y != year && !IsMissingInt(index = YearPositionOfId(events_, id, y)))
+            year = y;
     if (IsMissingInt(index))
         PdaErrorBox(Format(MsgEventMissing, {ref}));
     else

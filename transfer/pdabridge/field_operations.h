@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "datalayer/general/missing_values.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "transfer/pdabridge/child_table.h"
 
@@ -38,7 +39,8 @@ public:
 
     // A new id and stamp; the crop := markAfgrId; inserted for BHD_HOSTAAR.
     void TilfojBehandling(int32_t markAfgrId, fr::TRec_M_BEHANDLING& treatment);
-    // Stamped and written over the stored treatment of its id and year.
+    // Stamped and written over the stored treatment of its id and year; a changed date or area
+    // fills the withdrawal events of its store consumptions again.
     void RetBehandling(const fr::TRec_M_BEHANDLING& treatment, int32_t index);
     // Each package with its problems and consumptions, then the treatment.
     void SletBehandling(int32_t id, int32_t index, int32_t year);
@@ -61,13 +63,18 @@ public:
                        int32_t& machinePos, fr::TRec_M_MARKFORBRUG& consumption,
                        fr::TRec_M_MARKFORBRUGSPAKKE& package);
     // A consumption of manure from the store MFB_FORBRUGSSPEC on the treatment's date, created as
-    // TilfojForbrug creates one (with the automatic machine consumption) together with its
-    // withdrawal event, whose id becomes MFB_FORBRUGSTYPEREF and whose GHN_EXTRADATA is
-    // eventNumber when useEventNumber, else the store's GLG_NUDNYTVAERDI. A store that does not
-    // exist on that date is reported in an error box and nothing at all is created: false.
+    // TilfojForbrug creates one (with the automatic machine consumption unless machinePos is
+    // NoMachineConsumption) together with its withdrawal event, whose id becomes
+    // MFB_FORBRUGSTYPEREF and whose GHN_EXTRADATA is eventNumber when useEventNumber, else the
+    // store's GLG_NUDNYTVAERDI. A store that does not exist on that date is reported in an error
+    // box and nothing at all is created: false.
     bool TilfojGdnForbrug(TFbThKind kind, int32_t markAfgrId, fr::TRec_M_BEHANDLING& treatment,
                           int32_t eventNumber, bool useEventNumber, fr::TRec_M_MARKFORBRUG& consumption,
-                          fr::TRec_M_MARKFORBRUGSPAKKE& package);
+                          fr::TRec_M_MARKFORBRUGSPAKKE& package, int32_t machinePos = MissingInt);
+    // The automatic machine consumption of a stored consumption, as its creation adds it: none
+    // when its treatment holds one of that machine already. The new machine consumption's id, or
+    // MissingInt.
+    int32_t TilfojMaskinForbrug(int32_t consumptionId, int32_t year);
     // Stamped and written over the stored consumption, which keeps its MFB_LOBENR.
     void RetForbrug(const fr::TRec_M_MARKFORBRUG& consumption, int32_t index);
     // A store consumption's event goes first (a missing one is reported and the deletion goes
@@ -95,8 +102,8 @@ private:
     fr::TRec_M_MARKFORBRUGSPAKKE ExistingPackage(int32_t id, int32_t year);
     fr::TRec_M_BEHANDLING ExistingTreatment(int32_t id, int32_t year);
     // The withdrawal event of a store consumption by its MFB_FORBRUGSTYPEREF, in the harvest year
-    // of the treatment's date, and its position; MissingInt after the error box when it is not
-    // there.
+    // of the treatment's date or else in the year it was booked in, with its position and year;
+    // MissingInt after the error box when it is not there.
     int32_t StoredEvent(const fr::TRec_M_BEHANDLING& treatment, const fr::TRec_M_MARKFORBRUG& consumption,
                         int32_t& year, fr::TRec_M_HUSDYRGDNHAEND& event);
     // The event of the consumption deleted, its store noted for the agent; a missing one is

@@ -22,6 +22,7 @@
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
 #include "transfer/keyfigures/transfer_figures.h"
+#include "transfer/pdabridge/date_texts.h"
 #include "transfer/pdabridge/husdyr_gdn_haend_agent.h"
 #include "transfer/pdabridge/pdabridge_fixture.h"
 #include "transfer/pdabridge/unique_ids.h"
@@ -463,6 +464,29 @@ protected:
         c.MFB_FORBRUGSSPEC = store;
         return c;
     }
+    // 4 t/ha from store 1 in package 20 of treatment 10: consumption 4 with its event 1003.
+    fr::TRec_M_MARKFORBRUG BookStoreConsumption(TFieldOperations& ops) {
+        fr::TRec_M_BEHANDLING t{};
+        fr::TRec_M_MARKFORBRUGSPAKKE p{};
+        auto c = StoreConsumption(20, 4, 1);
+        EXPECT_TRUE(ops.TilfojGdnForbrug(fbthNytForbrug, 2, t, 0, false, c, p));
+        EXPECT_EQ(Events(), "1003:1/3/-14/-56/62/70/4*");
+        return c;
+    }
+    // The event of the id in the harvest year: "GHN_AAR|start|amount", "" when it is not there.
+    std::string EventIn(int32_t id, int32_t year) {
+        auto& events = Buffer<TDBBYear>(M_HUSDYRGDNHAEND);
+        events.Clear();
+        for (int32_t i = 1; i <= events.RecCountForYear(year); ++i) {
+            const auto& e = *static_cast<const fr::TRec_M_HUSDYRGDNHAEND*>(events.RecForYear(i, year));
+            if (e.GHN_ID == id) {
+                std::ostringstream out;
+                out << e.GHN_AAR << "|" << DatoTekst(e.GHN_STARTDATO) << "|" << e.GHN_MAENGDE;
+                return out.str();
+            }
+        }
+        return {};
+    }
 };
 
 const char* const StoreState = "BHD 2:- 3:- 10:3.5; MFP 2@1/- 20@1/40; MFB 2@1=150 3@2=80; PRB 2";
@@ -667,6 +691,50 @@ TEST_F(StoreConsumptionTest, TheAgentBooksTheStoresLaterWithdrawalsAgain) {
     engine.LogMsg = nullptr;
 }
 
+// A treatment whose area or date changes takes its store consumption's withdrawal with it: 4 t/ha
+// on 5 ha are 20 t; on 2 August 2004 the withdrawal lies in harvest year 2005.
+TEST_F(StoreConsumptionTest, ATreatmentChangedInAreaOrDateBooksItsWithdrawalAgain) {
+    TFieldOperations ops(ids, figures);
+    BookStoreConsumption(ops);
+    fr::TRec_M_BEHANDLING changed = StoredTreatment(10);
+    changed.BHD_AREAL = 5;
+    ops.RetBehandling(changed, MissingInt);
+    EXPECT_EQ(Events(), "1003:1/3/-20/-80/62/70/4*");
+    changed.BHD_DATO = {2004, 8, 2};
+    ops.RetBehandling(changed, MissingInt);
+    EXPECT_EQ(EventIn(1003, 2004), "");
+    EXPECT_EQ(EventIn(1003, 2005), "2005|2.8.2004|-20");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// The handheld moved treatment 10 from 1 June to 2 August 2004, into harvest year 2005, and sent
+// its store consumption changed: the event is found where it was booked, filled again, moved to
+// 2005 and deleted with the consumption; an event that is nowhere is reported.
+TEST_F(StoreConsumptionTest, AnEventIsFoundWhenItsTreatmentMovedToAnotherHarvestYear) {
+    TFieldOperations ops(ids, figures);
+    fr::TRec_M_MARKFORBRUG c = BookStoreConsumption(ops);
+    fr::TRec_M_BEHANDLING moved = StoredTreatment(10);
+    moved.BHD_DATO = {2004, 8, 2};
+    // The field database's treatment keeps its day: the consumption brings the handheld's.
+    c.MFB_MAENGDE = 2;
+    ops.RetForbrug(c, MissingInt);
+    ops.RetGdnHaendelse(moved, c, false, 0);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(EventIn(1003, 2004), "");
+    // All 100 t are in the store on 2 August; 7 t of them go.
+    EXPECT_EQ(EventIn(1003, 2005), "2005|2.8.2004|-7");
+    ops.RetBehandling(moved, MissingInt);
+    ops.SletGdnForbrug(c.MFB_ID, Year);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(EventIn(1003, 2005), "");
+    EXPECT_EQ(State(), "BHD 2:- 3:-; MFP 2@1/-; MFB 2@1=150 3@2=80; PRB 2");
+
+    auto lost = StoreConsumption(20, 4, 1);
+    PutFieldText(lost.MFB_FORBRUGSTYPEREF, "4711");
+    ops.RetGdnHaendelse(StoredTreatment(2), lost, false, 0);
+    EXPECT_EQ(boxes, std::vector<std::string>{"PDA -> Zuzi | Manglende GødningsHændelse i databasen: 4711 | Ok"});
+}
+
 struct TMachineCase {
     const char* name;
     std::optional<double> setting; // the group-10 row, none when unset
@@ -704,6 +772,18 @@ TEST_P(FieldOperationsMachineTest, AStoreSpreadGetsOneMachineConsumptionPerMachi
     ASSERT_EQ(static_cast<int>(found.size()), k.machinesAfterFirst);
     if (k.machinesAfterFirst == 0) {
         EXPECT_EQ(machine, k.machinePos == NoMachineConsumption ? NoMachineConsumption : MissingInt);
+        // Added afterwards, once, where the setting and the store allow one at all.
+        const int32_t later = ops.TilfojMaskinForbrug(c.MFB_ID, Year);
+        found = machines();
+        if (k.machinePos != NoMachineConsumption) {
+            EXPECT_EQ(later, MissingInt);
+            EXPECT_TRUE(found.empty());
+            return;
+        }
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(later, found[0].MFB_ID);
+        EXPECT_EQ(ops.TilfojMaskinForbrug(c.MFB_ID, Year), MissingInt);
+        EXPECT_EQ(machines().size(), 1u);
         return;
     }
     EXPECT_EQ(machine, found[0].MFB_ID);

@@ -138,6 +138,11 @@ public:
                     return PDA_USER_ABORT;
             }
         }
+        // Only now, when every consumption the handheld sent is in: a machine consumption that
+        // the handheld lists after its store consumption is then found and not made twice.
+        for (const auto& [id, year] : storeConsumptions_)
+            if (!IsMissingInt(YearPositionOfId(consumptions_, id, year)))
+                operations_.TilfojMaskinForbrug(id, year);
         return PDA_OK;
     }
 
@@ -457,8 +462,9 @@ private:
         const int32_t crop = f.Treatment.BHD_MARKAFGR_ID;
         if (f.Package.MFP_FORBRUGSTYPENR == ManureFromStore) {
             if (!operations_.TilfojGdnForbrug(fbthNytForbrug, crop, treatment, MissingInt, false, created,
-                                              package))
+                                              package, NoMachineConsumption))
                 return false;
+            storeConsumptions_.emplace_back(created.MFB_ID, created.MFB_HOSTAAR);
         } else {
             // The handheld lists the machine consumptions of its other inputs itself.
             int32_t machinePos = NoMachineConsumption;
@@ -488,6 +494,8 @@ private:
     TDBBMarkForbrugsPakke& packages_;
     TDBBMarkForbrug& consumptions_;
     std::unique_ptr<TMarkAfgrList> crops_;
+    // The store consumptions created, by id and year, whose store machine is still to come.
+    std::vector<std::pair<int32_t, int32_t>> storeConsumptions_;
 };
 
 } // namespace

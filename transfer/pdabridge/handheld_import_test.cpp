@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
 #include "testing/child_process.h"
+#include "testing/file_size_limit.h"
 #include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pdabridge/pda_run_test_support.h"
 
@@ -117,6 +120,19 @@ TEST_F(HandheldImportTest, DecisionsLeaveTheFieldDatabaseAsItWas) {
          ""},
         {"locked year, Ok",
          Treatment(81, 1, 2003) + Sync("BHD", 81, 2),
+         locked2003,
+         {1},
+         PDA_OK,
+         {"Behandlingen fra Marvik vedrørende"},
+         ""},
+        {"locked year, Ok: its package and consumption are skipped, no box of their own",
+         Treatment(81, 1, 2003) + Sync("BHD", 81, 2) +
+             "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_HOSTAAR, "
+             "MFP_FORBRUGSTYPENR, MFP_LOBENR) values (86, 81, 1, 2003, 30, 1);" +
+             Sync("MFP", 86, 2) +
+             "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
+             "MFB_LOBENR, MFB_MAENGDE) values (87, 86, 1, 2003, 1, 10);" +
+             Sync("MFB", 87, 2),
          locked2003,
          {1},
          PDA_OK,
@@ -305,9 +321,11 @@ TEST_F(HandheldImportTest, ASecondRunServesItsOwnPropertyOnly) {
     MoveToMember(other / "ZUZI" / "markdb.mdb", "5678");
     MemberBaseFolder::Execute(other / "ZUZI" / "markdb.mdb",
                               "delete from M_DIVERSEPARAMETRE where DVP_PARAMETERGRUPPE = 14");
-    OnTransfer(Treatment(2, 2, 2004) + Sync("BHD", 2, 1));
+    OnTransfer(Treatment(2, 2, 2004) + Sync("BHD", 2, 1) + Treatment(95, 2, 2004) + Sync("BHD", 95, 2));
     ASSERT_EQ(Run(PDA_FLAG_IMPORT).Code, PDA_OK);
     EXPECT_TRUE(boxes.empty()) << "1234 was synchronised after its change: " << boxes.front();
+    EXPECT_TRUE(Logged("Behandling oprettet med BHDid 4 ", 50));
+    log.clear();
 
     fs::copy_file(Transfer(), other / "ZUZI" / "Pocksync.mdb");
     MemberBaseFolder::Execute(other / "ZUZI" / "Pocksync.mdb",
@@ -324,6 +342,7 @@ TEST_F(HandheldImportTest, ASecondRunServesItsOwnPropertyOnly) {
     ASSERT_EQ(second.Code, PDA_OK) << second.Msg;
     ASSERT_EQ(boxes.size(), 1u) << "5678 has no last synchronisation: its field data counts as newer";
     EXPECT_EQ(boxes[0].rfind("PDA -> Zuzi | Der er oplysninger i Zuzi om behandlingen", 0), 0u) << boxes[0];
+    EXPECT_TRUE(Logged("Behandling oprettet med BHDid 4 ", 50)) << "5678 counts from its own highest id, 3";
 }
 
 TEST_F(HandheldImportTest, SaveThatCannotBeMadeLeavesThePropertyFile) {
@@ -348,6 +367,42 @@ TEST_F(HandheldImportTest, SaveThatCannotBeMadeLeavesThePropertyFile) {
     EXPECT_EQ(r.Code, PDA_ERROR);
     EXPECT_EQ(r.Msg.rfind("Kunne ikke kopiere ", 0), 0u) << r.Msg;
     EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == original) << "the file changed";
+}
+
+// The disk fills as the changed field database is copied back: the run fails with the copy's
+// text and the property keeps its file, with no half copy beside it.
+TEST_F(HandheldImportTest, ADiskThatFillsDuringTheSaveLeavesThePropertyFile) {
+    OnTransfer(Treatment(77, 2, 2004) + Sync("BHD", 77, 2));
+    const fs::path zuzi = folder.PropertyMarkdb().parent_path();
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(zuzi))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<std::string> namesBefore = names();
+    std::optional<kvtest::FileSizeLimit> full;
+    TPdaHooks filling = PdaHooks();
+    filling.Log = [&, logged = filling.Log](const std::string& text, int level) {
+        logged(text, level);
+        if (text == "Gemmer ejendomsdata")
+            full.emplace(4096);
+    };
+    TPdaRunResult r;
+    {
+        TPdaHooksScope diskFills(filling);
+        r = Run(PDA_FLAG_IMPORT);
+        full.reset();
+    }
+    ASSERT_TRUE(Logged("Gemmer ejendomsdata", 60)) << r.Msg;
+    EXPECT_EQ(r.Code, PDA_ERROR);
+    EXPECT_EQ(r.Msg, "Kunne ikke kopiere " + (folder.WorkingFolder() / "ZUZI" / "markdb.mdb").string() + " til " +
+                         folder.PropertyMarkdb().string());
+    EXPECT_TRUE(Logged("Der opstod en fejl 0 " + r.Msg, 110));
+    EXPECT_FALSE(Logged("Checker ejendomsdata for fejl", 60));
+    EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == before) << "the file changed";
+    EXPECT_EQ(names(), namesBefore) << "no half copy beside it";
 }
 
 // Store 1 from harvest year 2003 (closed after 2003 with closed set) and its supplies, for
@@ -451,6 +506,60 @@ TEST_F(HandheldImportTest, StoreConsumptionBringsItsStoresMachine) {
               "Gyllevogn|4.0|PD1");
 }
 
+struct TStoreMachineCase {
+    const char* name;
+    std::vector<int> machineConsumptions; // the handheld's consumptions of the store machine, by id
+    bool machineFirst;                    // listed in M_SYNC before the store consumption
+    const char* packages;                 // type/machine package@position of the new treatment
+    const char* machines;                 // the treatment's machine consumptions, reference=amount
+};
+
+// The handheld may send the spreader of a store consumption itself, in a machine package 53 of
+// its own (3 t/ha each): whatever the order of its list, the treatment then holds the handheld's
+// machine consumptions and no automatic one beside them.
+TEST_F(HandheldImportTest, AStoreMachineTheHandheldSendsIsNotMadeTwice) {
+    const TStoreMachineCase cases[] = {
+        {"none sent: the automatic one", {}, false, "40/@1 25/J@2", "Gyllevogn=4.0"},
+        {"sent after the store consumption", {55}, false, "40/@1 25/J@2", "GYLLEVOGN=3.0"},
+        {"sent before the store consumption", {55}, true, "40/@1 25/J@2", "GYLLEVOGN=3.0"},
+        {"two sent: both kept", {55, 56}, false, "40/@1 25/J@2", "GYLLEVOGN=3.0 GYLLEVOGN=3.0"},
+    };
+    for (const TStoreMachineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string original = FileBytes(folder.PropertyMarkdb());
+        OnField(Store() + Supplies() + "update M_GDNLAGER set GLG_MASKINFORBRUGREF = 'Gyllevogn' where GLG_ID = 1");
+        fs::remove(Transfer());
+        MakeTransfer();
+        std::string machines;
+        if (!c.machineConsumptions.empty())
+            machines = "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_HOSTAAR, "
+                       "MFP_FORBRUGSTYPENR, MFP_MASKINPAKKE, MFP_LOBENR) values (53, 84, 2, 2004, 25, 'J', 2);" +
+                       Sync("MFP", 53, 2);
+        for (size_t i = 0; i < c.machineConsumptions.size(); ++i)
+            machines += "insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
+                        "MFB_LOBENR, MFB_MAENGDE, MFB_FORBRUGSTYPEREF) values (" +
+                        std::to_string(c.machineConsumptions[i]) + ", 53, 2, 2004, " + std::to_string(i + 1) +
+                        ", 3, 'GYLLEVOGN');" + Sync("MFB", c.machineConsumptions[i], 2);
+        // The passes take treatments, then packages, then consumptions: only the consumptions'
+        // order in the list counts.
+        OnTransfer(c.machineFirst ? machines + NewStoreConsumption("4") : NewStoreConsumption("4") + machines);
+        boxes.clear();
+        const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+        ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        EXPECT_EQ(Saved("select count(*) from M_BEHANDLING where BHD_REDIGERETAF = 'PD1'"), "1");
+        EXPECT_EQ(Saved("select group_concat(MFP_FORBRUGSTYPENR || '/' || coalesce(MFP_MASKINPAKKE, '') || '@' || "
+                        "MFP_LOBENR, ' ') from (select * from M_MARKFORBRUGSPAKKE where MFP_BEHANDLING_ID = "
+                        "(select BHD_ID from M_BEHANDLING where BHD_REDIGERETAF = 'PD1') order by MFP_LOBENR)"),
+                  c.packages);
+        EXPECT_EQ(Saved("select group_concat(MFB_FORBRUGSTYPEREF || '=' || MFB_MAENGDE, ' ') from (select * from "
+                        "M_MARKFORBRUG join M_MARKFORBRUGSPAKKE on MFP_ID = MFB_FORBRUGSPAKKE_ID where "
+                        "MFP_FORBRUGSTYPENR = 25 order by MFB_ID)"),
+                  c.machines);
+        std::ofstream(folder.PropertyMarkdb(), std::ios::binary | std::ios::trunc) << original;
+    }
+}
+
 TEST_F(HandheldImportTest, LaterWithdrawalsOfTheStoreSeeTheBookedOne) {
     // 10 t taken out on 1 July: before the import it saw the full store.
     OnField(Store() + Supplies() + StoreEvent(1003, 3, "2004-07-01", "-10", "-40", "-8", "62", "3"));
@@ -528,6 +637,13 @@ std::string StoreTreatmentInField() {
            "DVP_PLANNR) values ('2030-01-01 00:00:00', '1234', 14, 2, 1);";
 }
 
+// Treatment 10 of StoreTreatmentInField as the handheld changed it: its date and area.
+std::string ChangedStoreTreatment(const std::string& date, const char* area) {
+    return "insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_EJENDOM_ID, BHD_HOSTAAR, BHD_DATO, BHD_AREAL, "
+           "BHD_REGISTRERET) values (10, 2, '1234', 2004, '" +
+           date + "', " + area + ", 'N');" + Sync("BHD", 10, 1);
+}
+
 TEST_F(HandheldImportTest, DeletingTheOnlyStoreConsumptionTakesItsTreatment) {
     OnField(StoreTreatmentInField());
     OnTransfer("insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, MFB_HOSTAAR, "
@@ -565,16 +681,20 @@ TEST_F(HandheldImportTest, DeletedTreatmentTakesTheWithdrawalsOfItsStorePackage)
 struct TChangedStoreConsumptionCase {
     const char* name;
     const char* store; // of the handheld's consumption
-    const char* withdrawals; // store, amount, N and P of the type-3 events after the import
+    const char* date;  // of treatment 10 when the handheld changed it too, else ""
+    const char* withdrawals; // store, day, harvest year, amount, N and P of the type-3 events after the import
     const char* consumptions; // id and event reference of the treatment's store consumptions
 };
 
 // The handheld changed consumption 30 (4 t/ha from store 1) to 2 t/ha.
 TEST_F(HandheldImportTest, ChangedStoreConsumptionBooksItsWithdrawalAgain) {
     const TChangedStoreConsumptionCase cases[] = {
-        {"the same store: the event is filled again", "1", "5:1|-7.0|-28.0|-5.6", "30|5"},
+        {"the same store: the event is filled again", "1", "", "5:1|2004-06-01|2004|-7.0|-28.0|-5.6", "30|5"},
         // The new consumption follows the highest id 31, its event the highest event 1002.
-        {"another store: consumption and event made anew", "2", "1003:2|-7.0|0.0|0.0", "32|1003"},
+        {"another store: consumption and event made anew", "2", "", "1003:2|2004-06-01|2004|-7.0|0.0|0.0",
+         "32|1003"},
+        {"the treatment moved into the next harvest year: the event goes with it", "1", "2004-08-02",
+         "5:1|2004-08-02|2005|-7.0|-28.0|-5.6", "30|5"},
     };
     for (const TChangedStoreConsumptionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -587,19 +707,52 @@ TEST_F(HandheldImportTest, ChangedStoreConsumptionBooksItsWithdrawalAgain) {
         OnTransfer(std::string("insert into M_MARKFORBRUG (MFB_ID, MFB_FORBRUGSPAKKE_ID, MFB_MARKAFGR_ID, "
                                "MFB_HOSTAAR, MFB_LOBENR, MFB_MAENGDE, MFB_FORBRUGSTYPEREF, MFB_FORBRUGSSPEC) "
                                "values (30, 20, 2, 2004, 1, 2, '5', ") +
-                   c.store + ");" + Sync("MFB", 30, 1));
+                   c.store + ");" + Sync("MFB", 30, 1) +
+                   (*c.date == '\0' ? std::string() : ChangedStoreTreatment(c.date, "3.5")));
         boxes.clear();
         const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
         ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
         EXPECT_TRUE(boxes.empty()) << boxes.front();
-        EXPECT_EQ(Saved("select group_concat(GHN_ID || ':' || GHN_GDNLAGER_ID || '|' || GHN_MAENGDE || '|' || "
-                        "GHN_N || '|' || GHN_P, ' ') from M_HUSDYRGDNHAEND where GHN_HAENDTYPE = 3"),
+        EXPECT_EQ(Saved("select group_concat(GHN_ID || ':' || GHN_GDNLAGER_ID || '|' || GHN_STARTDATO || '|' || "
+                        "GHN_AAR || '|' || GHN_MAENGDE || '|' || GHN_N || '|' || GHN_P, ' ') from M_HUSDYRGDNHAEND "
+                        "where GHN_HAENDTYPE = 3"),
                   c.withdrawals);
         EXPECT_EQ(Saved("select group_concat(MFB_ID || '|' || MFB_FORBRUGSTYPEREF, ' ') from M_MARKFORBRUG "
                         "where MFB_FORBRUGSPAKKE_ID = 20"),
                   c.consumptions);
         std::ofstream(folder.PropertyMarkdb(), std::ios::binary | std::ios::trunc) << original;
     }
+}
+
+// The handheld moved treatment 10 to 2 August 2004 on 5 ha and left its store consumption (4 t/ha)
+// alone: the withdrawal follows the treatment into harvest year 2005 with 20 t.
+TEST_F(HandheldImportTest, AMovedTreatmentTakesItsWithdrawalAlong) {
+    OnField(StoreTreatmentInField());
+    OnTransfer(ChangedStoreTreatment("2004-08-02", "5"));
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(Saved("select GHN_STARTDATO || '|' || GHN_AAR || '|' || GHN_MAENGDE || '|' || GHN_N || '|' || GHN_P "
+                    "from M_HUSDYRGDNHAEND where GHN_ID = 5"),
+              "2004-08-02|2005|-20.0|-80.0|-16.0");
+}
+
+// The highest treatment id cannot be read (a row of another year whose id is no number): the
+// handheld's treatment is not made under a guessed id; the run ends with the counter's text and
+// saves nothing.
+TEST_F(HandheldImportTest, AnIdThatCannotBeCountedEndsTheRun) {
+    OnField("insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_EJENDOM_ID, BHD_HOSTAAR) values "
+            "('x', 1, '1234', 1990)");
+    before = FileBytes(folder.PropertyMarkdb());
+    OnTransfer(Treatment(77, 2, 2004) + Sync("BHD", 77, 2) + Treatment(78, 2, 2004) + Sync("BHD", 78, 2));
+    const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
+    EXPECT_EQ(r.Code, PDA_ERROR);
+    EXPECT_EQ(r.Msg, "DBfejl i GET_UNIK_BHD_ID");
+    EXPECT_EQ(boxes, std::vector<std::string>{"PDA -> Zuzi | DBfejl i GET_UNIK_BHD_ID | Ok"});
+    EXPECT_TRUE(Logged("Der opstod en fejl 0 DBfejl i GET_UNIK_BHD_ID", 110));
+    EXPECT_FALSE(Logged("BHDid 78 Status nyoprettet ", 50)) << "the import went on";
+    EXPECT_FALSE(Logged("Gemmer ejendomsdata", 60));
+    EXPECT_TRUE(FileBytes(folder.PropertyMarkdb()) == before) << "the file changed";
 }
 
 TEST_F(HandheldImportTest, FailureAfterABookedWithdrawalSavesNothing) {

@@ -286,7 +286,7 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
             }
         }
         if ((lnorm && result.Code == PDA_OK) ||
-            (result.Code >= PDA_NORMS_CHANGED_FIRST && result.Code < PDA_NORMS_CHANGED_LAST)) {
+            (result.Code >= PDA_NORMS_CHANGED_FIRST && result.Code <= PDA_NORMS_CHANGED_LAST)) {
             std::error_code ec;
             fs::create_directories(LnormXmlFileName().parent_path(), ec);
             WriteLnormXml();
@@ -339,7 +339,8 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
     if (!CopyArbejdToEjd(request.Member, "ZUZI", "markdb.mdb")) {
         result = {PDA_ERROR, Format("Kunne ikke kopiere %0:s til %1:s",
                                     {(ResolvePath(GetUserArbejdDir()) / "ZUZI" / "markdb.mdb").string(),
-                                     GetPropertySubDir(request.Member, "ZUZI") + "markdb.mdb"})};
+                                     (ResolvePath(GetPropertySubDir(request.Member, "ZUZI")) / "markdb.mdb")
+                                         .string()})};
         LogFailure(result);
         return result;
     }

@@ -95,6 +95,41 @@ TEST_F(PdaRunTest, TransferDatabaseCheckedAgainstTheFieldDatabase) {
     }
 }
 
+// The field database's side of an empty administration table: without M_ADMEJDDATA the field
+// database's own open refuses it, in a box; without M_ADMEJDDATA2 the check finds no norm data.
+TEST_F(PdaRunTest, FieldDatabaseWithoutAdministrationData) {
+    MakeTransfer();
+    const std::string original = FileBytes(folder.PropertyMarkdb());
+    const struct {
+        const char* sql;
+        int32_t code;
+        const char* msg;
+        bool normDataError;
+    } cases[] = {
+        {"delete from M_ADMEJDDATA", 900001, "Markdatabasen indeholder ingen strukturinformation", false},
+        {"delete from M_ADMEJDDATA2", PDA_NORM_DATA_ERROR, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        OnField(c.sql);
+        for (const int32_t flags : {PDA_FLAG_IMPORT, PDA_FLAG_NORM_CHECK}) {
+            SCOPED_TRACE(flags);
+            log.clear();
+            boxes.clear();
+            const TPdaRunResult result = Run(flags);
+            EXPECT_EQ(result.Code, c.code) << result.Msg;
+            EXPECT_EQ(result.Msg, c.msg);
+            EXPECT_EQ(Logged("Fejl i normdata", 100), c.normDataError);
+            if (c.normDataError)
+                EXPECT_TRUE(boxes.empty()) << boxes.front();
+            else
+                EXPECT_EQ(boxes, std::vector<std::string>{std::string("Fejl ved åbning af markdatabase | ") + c.msg +
+                                                          " | Ok"});
+        }
+        std::ofstream(folder.PropertyMarkdb(), std::ios::binary | std::ios::trunc) << original;
+    }
+}
+
 TEST_F(PdaRunTest, ExportedPropertyAsksBeforeTheImport) {
     MakeTransfer();
     const std::string question =
@@ -126,13 +161,36 @@ TEST_F(PdaRunTest, ExportedPropertyAsksBeforeTheImport) {
 
 TEST_F(PdaRunTest, EarlyEndsTouchNoFile) {
     const std::string before = FileBytes(folder.PropertyMarkdb());
-    {
-        TPdaHooksScope noBox(TPdaHooks{PdaHooks().Log, {}});
-        const TPdaRunResult r = Run(PDA_FLAG_IMPORT | PDA_FLAG_NORM_CHECK);
-        EXPECT_EQ(r.Code, PDA_NO_MSG_CALLBACK);
-        EXPECT_EQ(r.Msg, "CallBack messagebox er ikke klar");
+    // The callbacks are checked in the order message, log, progress.
+    const struct {
+        bool box, logs, progress;
+        int32_t code;
+        const char* msg;
+    } callbacks[] = {
+        {false, true, true, PDA_NO_MSG_CALLBACK, "CallBack messagebox er ikke klar"},
+        {false, false, false, PDA_NO_MSG_CALLBACK, "CallBack messagebox er ikke klar"},
+        {true, false, true, PDA_NO_LOG_CALLBACK, "CallBack logmessage er ikke klar"},
+        {true, false, false, PDA_NO_LOG_CALLBACK, "CallBack logmessage er ikke klar"},
+        {true, true, false, PDA_NO_SP_CALLBACK, "CallBack showprogress er ikke klar"},
+    };
+    for (const auto& c : callbacks) {
+        SCOPED_TRACE(c.msg);
+        TPdaHooksScope missing(
+            TPdaHooks{c.logs ? PdaHooks().Log : nullptr, c.box ? PdaHooks().Box : nullptr});
+        TPdaRunRequest request;
+        request.User = "PD1";
+        request.Member = "1234";
+        request.Flags = PDA_FLAG_IMPORT | PDA_FLAG_NORM_CHECK | PDA_FLAG_LNORM_XML;
+        request.PlanNo = 1;
+        request.ProgressRegistered = c.progress;
+        const TPdaRunResult r = PDAtoMarkRun(library, request);
+        EXPECT_EQ(r.Code, c.code);
+        EXPECT_EQ(r.Msg, c.msg);
     }
     EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(fs::exists(folder.WorkingMarkdb()));
+    EXPECT_FALSE(fs::exists(Lnorm()));
 
     const TPdaRunResult missing = Run(PDA_FLAG_IMPORT | PDA_FLAG_NORM_CHECK);
     EXPECT_EQ(missing.Code, PDA_NO_TRANSFER_DB);
