@@ -22,6 +22,7 @@
 #include "platform/code_page.h"
 #include "platform/file_bytes.h"
 #include "platform/win_path.h"
+#include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pocksync/config_folders.h"
 #include "transfer/pocksync/dtm_main.h"
 #include "transfer/pocksync/forms/create_identity.h"
@@ -585,12 +586,12 @@ bool TfrmMain::ImportData(int32_t planNo) {
     ShowStatus("Importerer data fra PDA i Kv");
     const int32_t r = bridge_->RunPDAtoMark("PD1", currentBedrift_, flags, planNo);
     bridge_->UnloadPdabridge();
-    if (r >= 850500 && r <= 850599) {
+    if (r >= PDA_NORMS_CHANGED_FIRST && r <= PDA_NORMS_CHANGED_LAST) {
         Rapi1Status("DLL rapporterer normer ændrede");
         includeNorm_ = true;
         return true;
     }
-    if (r == -1)
+    if (r == PDA_OK)
         return true;
     Rapi1Status("DLL rapporterer anden fejl end normer ændrede");
     return false;
