@@ -69,6 +69,8 @@ public:
     // (a load it starts asks it again).
     TntUdbGnsPLDResult Value(int32_t markAfgrId, int32_t year);
     void Recalculate() override;
+    // While its recomputation runs; a load it starts then takes none of its answers.
+    bool Running() const { return running_; }
 
 private:
     void Compute();
