@@ -267,7 +267,8 @@ TBeregnBehov::TBeregnBehov(TKeyFigureEngine& engine)
     : engine_(engine), beregn_(sizeof(TBeregnPost), "TKvBBeregn", 1),
       beregnMark_(sizeof(fr::TRec_M_DELMARKAAR), "TKvBBeregnMark", 1),
       udbytte_(sizeof(TMarkForbrugPost), "TMarkForbrugTab", 1),
-      husdyrGdn_(sizeof(TMarkForbrugPost), "TMarkForbrugTab", 1), sources_(engine) {}
+      husdyrGdn_(sizeof(TMarkForbrugPost), "TMarkForbrugTab", 1), basis_(1, "TKvBBeregnGrundlag", 1),
+      sources_(engine) {}
 
 TBeregnBehov::~TBeregnBehov() = default;
 
@@ -313,10 +314,15 @@ void TBeregnBehov::LoadData(int32_t year, int32_t markId) {
             engine_.NoegletalLog(line);
         return;
     }
+    if (!KeptLoadHolds(year, markId, !fromYieldNorm))
+        basis_.Clear();
     TLoad load{year, markId, fromYieldNorm, 0, {}};
-    {
+    try {
         TKeyFigureEngine::TLogNotes notes(engine_, load.Log);
         Build(year, markId);
+    } catch (...) {
+        basis_.Clear();
+        throw;
     }
     whole_ = true;
     TLoadDataSources* sources = nullptr;

@@ -84,6 +84,10 @@ public:
     const fr::TRec_M_DELMARKAAR& DelmarkAar(int32_t n);
     // The records' table: its stamp changes when a load makes them anew.
     TKvBuffer& Records() { return beregn_; }
+    // A table of no rows whose stamp changes when a load makes the records of another year or
+    // fields, from changed sources, or fails; not when only the expected yields differ (a load
+    // for the yield norm takes none), as no figure reads those from the records.
+    TKvBuffer& RecordsBasis() { return basis_; }
     TKvBuffer& UdbytteTab() { return udbytte_; }
     TKvBuffer& HusdyrGdnTab() { return husdyrGdn_; }
 
@@ -116,6 +120,7 @@ private:
     TKvBuffer beregnMark_;
     TKvBuffer udbytte_;
     TKvBuffer husdyrGdn_;
+    TKvBuffer basis_;
     TFigureCell<TLoadDataSources> sources_;
     // The last load, while its tables are whole; one at most, as the tables hold one.
     TKeptAnswers<int, TLoad> kept_;

@@ -489,11 +489,14 @@ protected:
     }
 
     // What a load of every field of the year makes and logs: its records as numbers, the
-    // municipality's grid element it sets, and its log lines.
+    // municipality's grid element it sets, and its log lines; then the yield norms of the crops,
+    // their documentation groups and group 7, and the norm number the last look-up found.
     struct TLoadResult {
         std::vector<double> Records;
         int32_t GridElement;
         std::vector<std::string> Log;
+        std::vector<double> YieldNorms;
+        int32_t SidstFundneNormNr;
         friend bool operator==(const TLoadResult&, const TLoadResult&) = default;
     };
     TLoadResult Load() {
@@ -501,10 +504,33 @@ protected:
         engine->KommuneGridElement = MissingInt;
         log.clear();
         bb.LoadData(Year, 0);
-        TLoadResult r{{}, engine->KommuneGridElement, {}};
+        TLoadResult r{{}, engine->KommuneGridElement, {}, {}, MissingInt};
         for (const auto& [name, text] : log)
             r.Log.push_back(text);
-        std::vector<double>& d = r.Records;
+        Digest(r.Records);
+        engine->SidstFundneNormNr = 4711;
+        auto add = [&](const TntUdbGnsPLDResult& u) {
+            r.YieldNorms.insert(r.YieldNorms.end(),
+                                {double(u.NormNr), u.UdbNorm, double(u.DokGrpNr), u.RealUdb, u.VejetUdbNorm,
+                                 double(u.EnhedId), u.Korrektion ? 1.0 : 0.0, u.UdbKorrektion, u.Areal,
+                                 double(u.JBGruppe)});
+        };
+        for (int32_t crop : {101, 102})
+            add(engine->ntUdbNorm().Value(crop, Year));
+        const std::vector<int32_t> crops{101, 102};
+        for (int32_t g = 0; g < engine->ntUdbGnsPLD().Count(crops, Year); ++g)
+            add(engine->ntUdbGnsPLD().Item(g, crops, Year));
+        add(engine->ntUdbPLDAfgr().Value(7, Year, Year));
+        r.SidstFundneNormNr = engine->SidstFundneNormNr;
+        return r;
+    }
+    std::vector<int32_t> YieldNormStamps() {
+        return {engine->ntUdbNorm().GetChangeStamp(), engine->ntUdbGnsPLD().GetChangeStamp(),
+                engine->ntUdbPLDAfgr().GetChangeStamp()};
+    }
+    // The records of the last load as numbers.
+    void Digest(std::vector<double>& d) {
+        TBeregnBehov& bb = engine->BeregnBehov();
         for (int32_t i = 1; i <= bb.PostCount(); ++i) {
             const TBeregnPost& p = bb.Post(i);
             d.insert(d.end(), {double(p.Aar),
@@ -539,7 +565,6 @@ protected:
                                    row.MarkForbrug.MFB_MAENGDE});
             }
         }
-        return r;
     }
     // The row of a field table's year for which pick answers true, changed by edit and written
     // through the buffer.
@@ -695,8 +720,10 @@ TEST_F(KeptLoadTest, EachSourceOfTheLoadMakesItAgainAsACold) {
         SCOPED_TRACE(c.Source);
         const TLoadResult before = Load();
         const int32_t stamp = engine->BeregnBehov().Records().GetChangeStamp();
+        const std::vector<int32_t> stamps = YieldNormStamps();
         EXPECT_EQ(Load(), before);
         EXPECT_EQ(engine->BeregnBehov().Records().GetChangeStamp(), stamp) << "an unchanged load is kept";
+        EXPECT_EQ(YieldNormStamps(), stamps) << "unchanged yield norms are kept";
 
         c.Change();
         const TLoadResult after = Load();
