@@ -19,10 +19,12 @@
 #include "fieldplan/keyfigures/be_index_middel.h"
 #include "fieldplan/keyfigures/beregn_behov.h"
 #include "fieldplan/keyfigures/disp_areal.h"
+#include "fieldplan/keyfigures/dyrk_mark_afgr.h"
 #include "fieldplan/keyfigures/efter_afgr.h"
 #include "fieldplan/keyfigures/husdyr_enheder.h"
 #include "fieldplan/keyfigures/jb_grupper.h"
 #include "fieldplan/keyfigures/key_figure_data_fixture.h"
+#include "fieldplan/keyfigures/mark_afgr_list.h"
 #include "fieldplan/keyfigures/source_buffer_fixture.h"
 #include "fieldplan/keyfigures/udb_norm.h"
 
@@ -382,7 +384,8 @@ TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) 
          {"ntEfterAfgrDelmark"}},
         {"a standard crop",
          [&] { ChangeNormRow<fr::TRec_M_STDAFGR>(M_STDAFGR, [](auto& r) { r.SAF_EFTAFGRTYPE = 2; }); },
-         {"ntEfterAfgrDelmark", "ntBeIndexMiddel", "ntPrognoseBetingelser"}},
+         // The operation type reads the disposable area, which asks the crops' norm needs.
+         {"ntEfterAfgrDelmark", "ntBeIndexMiddel", "ntPrognoseBetingelser", "ntBrugsType"}},
         {"a municipality",
          [&] { ChangeNormRow<fr::TRec_M_STDKOMMUNE>(M_STDKOMMUNE, [](auto& r) { r.SKM_GRIDELEMENT = 2; }); },
          {"ntEjendomOmraade"}},
@@ -451,7 +454,7 @@ protected:
         type.NAF_ID = 3;
         type.NAF_MAX_RODDYBDE = 4;
         PutNorm(M_N_AFGRTYPE, type);
-        PutPld(20, 70, 5, 7, "Korn");
+        PutPld(20, 70, 5, 7, "Korn", 150);
         auto sul = test::NullRec<fr::TRec_M_STDUDBLINIE>(M_STDUDBLINIE);
         PutFieldText(sul.SUL_STDAFGRREF, Ref(30));
         sul.SUL_STDAFGRTID = test::D(1990, 1, 1);
@@ -469,8 +472,15 @@ protected:
         udb.UDB_SLUTTID = test::D(2099, 12, 31);
         PutFieldText(udb.UDB_BEHANDLING, "N");
         PutNorm(M_UDBTYPE, udb);
-        PutPlot(1, 2000, Year, 10.0);
-        PutPlot(2, 2000, Year, 8.0);
+        for (int32_t n : {1, 2}) {
+            PutField(n, n, 2000);
+            PutFieldYear(n, 2000, "J");
+            PutSubField(n * 10, n, 1, 2000, MissingInt);
+            for (int32_t y = 2000; y <= Year; ++y)
+                PutSubFieldYear(n * 10, y, n == 1 ? 10.0 : 8.0);
+            for (int32_t l = 1; l <= 4; ++l)
+                PutSoil(n, l, 4);
+        }
         PutCropWithYield(91, 10, Year - 1, 30);
         PutCropWithYield(101, 10, Year, 30);
         PutCropWithYield(102, 20, Year, 30);
@@ -490,13 +500,18 @@ protected:
 
     // What a load of every field of the year makes and logs: its records as numbers, the
     // municipality's grid element it sets, and its log lines; then the yield norms of the crops,
-    // their documentation groups and group 7, and the norm number the last look-up found.
+    // their documentation groups and group 7, and the norm number the last look-up found; the
+    // area sums of two years and the year they leave the shared crop list at; the grid element of
+    // two years and what each sets.
     struct TLoadResult {
         std::vector<double> Records;
         int32_t GridElement;
         std::vector<std::string> Log;
         std::vector<double> YieldNorms;
         int32_t SidstFundneNormNr;
+        std::vector<double> Areas;
+        int32_t ListYear;
+        std::vector<int32_t> GridElements;
         friend bool operator==(const TLoadResult&, const TLoadResult&) = default;
     };
     TLoadResult Load() {
@@ -504,7 +519,7 @@ protected:
         engine->KommuneGridElement = MissingInt;
         log.clear();
         bb.LoadData(Year, 0);
-        TLoadResult r{{}, engine->KommuneGridElement, {}, {}, MissingInt};
+        TLoadResult r{{}, engine->KommuneGridElement, {}, {}, MissingInt, {}, MissingInt, {}};
         for (const auto& [name, text] : log)
             r.Log.push_back(text);
         Digest(r.Records);
@@ -522,11 +537,25 @@ protected:
             add(engine->ntUdbGnsPLD().Item(g, crops, Year));
         add(engine->ntUdbPLDAfgr().Value(7, Year, Year));
         r.SidstFundneNormNr = engine->SidstFundneNormNr;
+
+        engine->MarkAfgrListe().SetAar(Year - 2);
+        TnxDispAreal& area = engine->nxDispAreal();
+        for (int32_t y : {Year - 1, Year}) {
+            r.Areas.insert(r.Areas.end(), {area.Value(y), area.UdtagetAreal, area.BrakAreal});
+            r.Areas.insert(r.Areas.end(), area.ArealPrReformType.begin(), area.ArealPrReformType.end());
+        }
+        r.ListYear = engine->MarkAfgrListe().Aar();
+        for (int32_t y : {Year - 1, Year}) {
+            engine->KommuneGridElement = MissingInt;
+            r.GridElements.push_back(engine->ntGridNr().Value(y));
+            r.GridElements.push_back(engine->KommuneGridElement);
+        }
         return r;
     }
-    std::vector<int32_t> YieldNormStamps() {
+    std::vector<int32_t> FigureStamps() {
         return {engine->ntUdbNorm().GetChangeStamp(), engine->ntUdbGnsPLD().GetChangeStamp(),
-                engine->ntUdbPLDAfgr().GetChangeStamp()};
+                engine->ntUdbPLDAfgr().GetChangeStamp(), engine->nxDispAreal().GetChangeStamp(),
+                engine->ntGridNr().GetChangeStamp()};
     }
     // The records of the last load as numbers.
     void Digest(std::vector<double>& d) {
@@ -698,7 +727,12 @@ TEST_F(KeptLoadTest, EachSourceOfTheLoadMakesItAgainAsACold) {
                  M_ENHEDER, [](const auto& r) { return r.ENH_ID == 5; }, [](auto& r) { r.ENH_FAKTOR = 10; });
          },
          false},
-        // The last ones take rows out of the load.
+        // The last ones take rows out of the load and the areas.
+        {"a regulation row's N need",
+         [&] {
+             ChangeNormRowWhere<fr::TRec_M_PLDBEKENDTGORELSE>(
+                 M_PLDBEKENDTGORELSE, [](const auto&) { return true; }, [](auto& r) { r.BKG_N_BEHOV = 0; });
+         }},
         {"a yield type",
          [&] {
              ChangeNormRowWhere<fr::TRec_M_UDBTYPE>(
@@ -720,10 +754,10 @@ TEST_F(KeptLoadTest, EachSourceOfTheLoadMakesItAgainAsACold) {
         SCOPED_TRACE(c.Source);
         const TLoadResult before = Load();
         const int32_t stamp = engine->BeregnBehov().Records().GetChangeStamp();
-        const std::vector<int32_t> stamps = YieldNormStamps();
+        const std::vector<int32_t> stamps = FigureStamps();
         EXPECT_EQ(Load(), before);
         EXPECT_EQ(engine->BeregnBehov().Records().GetChangeStamp(), stamp) << "an unchanged load is kept";
-        EXPECT_EQ(YieldNormStamps(), stamps) << "unchanged yield norms are kept";
+        EXPECT_EQ(FigureStamps(), stamps) << "unchanged figures are kept";
 
         c.Change();
         const TLoadResult after = Load();
