@@ -43,6 +43,8 @@ public:
         : path_(std::move(path)), title_(std::move(title)) {}
     void Output(TqrEv& section, const report::PreparedReport& pages, int copies) override;
     void Finish() override;
+    // The pages gathered so far, as Finish writes them.
+    const report::PreparedReport& Pages() const { return job_; }
 
 private:
     std::string path_, title_;
