@@ -455,23 +455,7 @@ protected:
         type.NAF_MAX_RODDYBDE = 4;
         PutNorm(M_N_AFGRTYPE, type);
         PutPld(20, 70, 5, 7, "Korn", 150);
-        auto sul = test::NullRec<fr::TRec_M_STDUDBLINIE>(M_STDUDBLINIE);
-        PutFieldText(sul.SUL_STDAFGRREF, Ref(30));
-        sul.SUL_STDAFGRTID = test::D(1990, 1, 1);
-        sul.SUL_UDBTYPENR = 12;
-        PutFieldText(sul.SUL_PRODUKTTYPE, "J");
-        sul.SUL_MAENGDE = 50;
-        sul.SUL_TORSTOFPRENHED = 1;
-        sul.SUL_N_INDHOLD = 2;
-        sul.SUL_PROD_ORG_N = 0.6;
-        sul.SUL_IMMOBILISERET_N = 0.2;
-        PutNorm(M_STDUDBLINIE, sul);
-        auto udb = test::NullRec<fr::TRec_M_UDBTYPE>(M_UDBTYPE);
-        udb.UDB_NORMNR = 11;
-        udb.UDB_NORMTID = test::D(1990, 1, 1);
-        udb.UDB_SLUTTID = test::D(2099, 12, 31);
-        PutFieldText(udb.UDB_BEHANDLING, "N");
-        PutNorm(M_UDBTYPE, udb);
+        PutHarvestNorms(Ref(30));
         for (int32_t n : {1, 2}) {
             PutField(n, n, 2000);
             PutFieldYear(n, 2000, "J");

@@ -228,6 +228,27 @@ protected:
             PutSoil(n, l, jb);
     }
 
+    // The yield line of harvest type 12 of standard crop ref (50 units of 1 dry matter at 2 % N,
+    // 60 % of it organic, 20 % immobilised) from 1990 and the N-treated yield type 11 it counts for.
+    void PutHarvestNorms(const std::string& ref) {
+        auto sul = NullRec<fr::TRec_M_STDUDBLINIE>(M_STDUDBLINIE);
+        PutFieldText(sul.SUL_STDAFGRREF, ref);
+        sul.SUL_STDAFGRTID = D(1990, 1, 1);
+        sul.SUL_UDBTYPENR = 12;
+        PutFieldText(sul.SUL_PRODUKTTYPE, "J");
+        sul.SUL_MAENGDE = 50;
+        sul.SUL_TORSTOFPRENHED = 1;
+        sul.SUL_N_INDHOLD = 2;
+        sul.SUL_PROD_ORG_N = 0.6;
+        sul.SUL_IMMOBILISERET_N = 0.2;
+        PutNorm(M_STDUDBLINIE, sul);
+        auto udb = NullRec<fr::TRec_M_UDBTYPE>(M_UDBTYPE);
+        udb.UDB_NORMNR = 11;
+        udb.UDB_NORMTID = D(1990, 1, 1);
+        udb.UDB_SLUTTID = D(2099, 12, 31);
+        PutFieldText(udb.UDB_BEHANDLING, "N");
+        PutNorm(M_UDBTYPE, udb);
+    }
     // Standard crop normNr with its PLD crop number and yield unit.
     void PutPldCrop(int32_t normNr, const std::string& name, int32_t pld, int32_t unit) {
         auto r = NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
