@@ -71,7 +71,26 @@ void TDAODatabase::Close() {
             // Closing the connection rolls back in any case.
         }
     }
+    schemaVersion_.reset();
+    facts_.clear();
+    factsVersion_ = -1;
     db_.reset();
+}
+
+TDAODatabase::TTableFacts& TDAODatabase::Facts(const std::string& table) const {
+    if (!schemaVersion_) {
+        schemaVersion_ = std::make_unique<SqliteStatement>(Connection(), "PRAGMA schema_version");
+    }
+    schemaVersion_->Step();
+    const int64_t version = schemaVersion_->ColumnInt64(0);
+    schemaVersion_->Reset();
+    if (version != factsVersion_) {
+        facts_.clear();
+        factsVersion_ = version;
+    }
+    std::string key = table;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    return facts_[key];
 }
 
 SqliteDatabase& TDAODatabase::Connection() const {
@@ -87,7 +106,9 @@ void TDAODatabase::Attach(TDAOQuery* q) {
     }
 }
 
-void TDAODatabase::Detach(TDAOQuery* q) { queries_.erase(std::remove(queries_.begin(), queries_.end(), q), queries_.end()); }
+void TDAODatabase::Detach(TDAOQuery* q) {
+    queries_.erase(std::remove(queries_.begin(), queries_.end(), q), queries_.end());
+}
 
 void TDAODatabase::Execute(const std::string& sql) {
     try {
@@ -97,23 +118,36 @@ void TDAODatabase::Execute(const std::string& sql) {
     }
 }
 
-int64_t TDAODatabase::RowsAffected() const { return Connection().Changes(); }
+int64_t TDAODatabase::RowsAffected() const {
+    return Connection().Changes();
+}
 
-int64_t TDAODatabase::LastInsertId() const { return Connection().LastInsertRowid(); }
+int64_t TDAODatabase::LastInsertId() const {
+    return Connection().LastInsertRowid();
+}
 
-void TDAODatabase::StartTransaction() { Execute("BEGIN IMMEDIATE"); }
+void TDAODatabase::StartTransaction() {
+    Execute("BEGIN IMMEDIATE");
+}
 
-void TDAODatabase::Commit() { Execute("COMMIT"); }
+void TDAODatabase::Commit() {
+    Execute("COMMIT");
+}
 
-void TDAODatabase::Rollback() { Execute("ROLLBACK"); }
+void TDAODatabase::Rollback() {
+    Execute("ROLLBACK");
+}
 
-bool TDAODatabase::InTransaction() const { return db_ && !db_->IsAutocommit(); }
+bool TDAODatabase::InTransaction() const {
+    return db_ && !db_->IsAutocommit();
+}
 
 std::vector<std::string> TDAODatabase::TableNames() const {
     std::vector<std::string> names;
     try {
-        SqliteStatement st(Connection(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                                         "'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+        SqliteStatement st(Connection(),
+                           "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                           "'sqlite\\_%' ESCAPE '\\' ORDER BY name");
         while (st.Step()) {
             names.emplace_back(st.ColumnText(0));
         }
@@ -124,29 +158,38 @@ std::vector<std::string> TDAODatabase::TableNames() const {
 }
 
 std::vector<TDAOColumn> TDAODatabase::Columns(const std::string& table) const {
-    std::vector<TDAOColumn> cols;
     try {
-        SqliteStatement st(Connection(), "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)");
-        st.BindText(1, table);
-        while (st.Step()) {
-            cols.push_back(TDAOColumn{std::string(st.ColumnText(0)), std::string(st.ColumnText(1)),
-                                      st.ColumnInt64(2) != 0, st.ColumnInt64(3) != 0});
+        TTableFacts& facts = Facts(table);
+        if (!facts.Columns) {
+            std::vector<TDAOColumn> cols;
+            SqliteStatement st(Connection(), "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)");
+            st.BindText(1, table);
+            while (st.Step()) {
+                cols.push_back(TDAOColumn{std::string(st.ColumnText(0)), std::string(st.ColumnText(1)),
+                                          st.ColumnInt64(2) != 0, st.ColumnInt64(3) != 0});
+            }
+            facts.Columns = std::move(cols);
         }
+        if (facts.Columns->empty()) {
+            throw EDAOError("Tabellen " + table + " findes ikke i " + DatabaseName.string());
+        }
+        return *facts.Columns;
     } catch (const SqliteError& e) {
         Fail("Kolonnerne i " + table + " kan ikke læses", e);
     }
-    if (cols.empty()) {
-        throw EDAOError("Tabellen " + table + " findes ikke i " + DatabaseName.string());
-    }
-    return cols;
 }
 
 bool TDAODatabase::TableExists(const std::string& table) const {
     try {
-        SqliteStatement st(Connection(), "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? "
-                                         "COLLATE NOCASE");
-        st.BindText(1, table);
-        return st.Step();
+        TTableFacts& facts = Facts(table);
+        if (!facts.Exists) {
+            SqliteStatement st(Connection(),
+                               "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? "
+                               "COLLATE NOCASE");
+            st.BindText(1, table);
+            facts.Exists = st.Step();
+        }
+        return *facts.Exists;
     } catch (const SqliteError& e) {
         Fail("Tabellerne kan ikke læses", e);
     }
@@ -166,14 +209,18 @@ std::string TDAODatabase::KeyColumn(const std::string& table) const {
 
 bool TDAODatabase::IsAutoIncrement(const std::string& table) const {
     try {
-        SqliteStatement st(Connection(), "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
-        st.BindText(1, table);
-        if (!st.Step()) {
-            return false;
+        TTableFacts& facts = Facts(table);
+        if (!facts.AutoIncrement) {
+            SqliteStatement st(
+                Connection(),
+                "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE");
+            st.BindText(1, table);
+            std::string sql(st.Step() ? st.ColumnText(0) : std::string_view());
+            std::transform(sql.begin(), sql.end(), sql.begin(),
+                           [](unsigned char c) { return std::toupper(c); });
+            facts.AutoIncrement = sql.find("AUTOINCREMENT") != std::string::npos;
         }
-        std::string sql(st.ColumnText(0));
-        std::transform(sql.begin(), sql.end(), sql.begin(), [](unsigned char c) { return std::toupper(c); });
-        return sql.find("AUTOINCREMENT") != std::string::npos;
+        return *facts.AutoIncrement;
     } catch (const SqliteError& e) {
         Fail("Tabellen " + table + " kan ikke læses", e);
     }

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 namespace kv {
 
 class SqliteDatabase;
+class SqliteStatement;
 class TDAOQuery;
 
 // A database failure, with SQLite's message in the text.
@@ -59,7 +62,8 @@ public:
     bool InTransaction() const;
 
     std::vector<std::string> TableNames() const;
-    // Raises EDAOError for a table the database lacks.
+    // Raises EDAOError for a table the database lacks. What it and the three below read of a
+    // table is kept until the database's schema changes, by any connection.
     std::vector<TDAOColumn> Columns(const std::string& table) const;
     bool TableExists(const std::string& table) const;
     // The table's key column (its single primary-key column), empty when it has none.
@@ -76,8 +80,24 @@ private:
     friend class TDAOQuery;
     void Attach(TDAOQuery* q);
     void Detach(TDAOQuery* q);
+
+    // What the catalogue said of a table, each part read when first asked.
+    struct TTableFacts {
+        std::optional<bool> Exists;
+        std::optional<std::vector<TDAOColumn>> Columns;
+        std::optional<bool> AutoIncrement;
+    };
+    // The facts of the table, emptied first when the schema is no longer the one they were read
+    // from.
+    TTableFacts& Facts(const std::string& table) const;
+
     std::unique_ptr<SqliteDatabase> db_;
     std::vector<TDAOQuery*> queries_;
+    // Declared after the connection, so it goes first.
+    mutable std::unique_ptr<SqliteStatement> schemaVersion_;
+    mutable int64_t factsVersion_ = -1;
+    // By the name in lower case, as SQLite compares names.
+    mutable std::map<std::string, TTableFacts> facts_;
 };
 
 // An identifier in double quotes, quotes doubled.

@@ -249,6 +249,38 @@ TEST_F(DaoTest, TheCatalogueListsTablesColumnsAndKeys) {
     EXPECT_THROW(query.Post(), EDatabaseError);
 }
 
+// What the catalogue read of a table holds only while the schema is the same: a table made, altered
+// or dropped, by this connection or by another program's, is read anew; a change rolled back too.
+TEST_F(DaoTest, TheCatalogueFollowsEverySchemaChange) {
+    EXPECT_FALSE(database.TableExists("tbl_diverse"));
+    EXPECT_THROW(database.Columns("tbl_diverse"), EDAOError);
+    database.Execute("CREATE TABLE tbl_diverse (f_div_id INTEGER PRIMARY KEY, f_div_vaerdi varchar(50))");
+    EXPECT_TRUE(database.TableExists("tbl_diverse"));
+    EXPECT_EQ(database.KeyColumn("tbl_diverse"), "f_div_id");
+    EXPECT_FALSE(database.IsAutoIncrement("tbl_diverse"));
+    {
+        SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("ALTER TABLE tbl_diverse ADD COLUMN f_div_tekst varchar(20)");
+    }
+    EXPECT_EQ(database.Columns("TBL_DIVERSE").size(), 3u) << "another connection's column";
+    database.StartTransaction();
+    database.Execute("DROP TABLE tbl_diverse");
+    EXPECT_FALSE(database.TableExists("tbl_diverse"));
+    database.Rollback();
+    EXPECT_TRUE(database.TableExists("tbl_diverse")) << "the drop was rolled back";
+    EXPECT_EQ(database.Columns("tbl_diverse").size(), 3u);
+    {
+        SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec(
+            "DROP TABLE tbl_diverse; CREATE TABLE tbl_diverse (f_div_nr INTEGER PRIMARY KEY AUTOINCREMENT)");
+    }
+    EXPECT_EQ(database.KeyColumn("tbl_diverse"), "f_div_nr");
+    EXPECT_TRUE(database.IsAutoIncrement("tbl_diverse"));
+    database.Close();
+    database.Open();
+    EXPECT_EQ(database.Columns("tbl_diverse").size(), 1u);
+}
+
 TEST_F(DaoTest, AClientDatasetAppliesThroughTheQueryInOneTransaction) {
     query.SetSQL("SELECT * FROM tbl_periode WHERE f_per_med_id = :par_med_id");
     TDataSetProvider provider("prvPeriode");
