@@ -71,13 +71,14 @@ void TDAODatabase::Close() {
             // Closing the connection rolls back in any case.
         }
     }
+    idle_.clear();
     schemaVersion_.reset();
     facts_.clear();
     factsVersion_ = -1;
     db_.reset();
 }
 
-TDAODatabase::TTableFacts& TDAODatabase::Facts(const std::string& table) const {
+void TDAODatabase::CheckSchema() const {
     if (!schemaVersion_) {
         schemaVersion_ = std::make_unique<SqliteStatement>(Connection(), "PRAGMA schema_version");
     }
@@ -86,11 +87,39 @@ TDAODatabase::TTableFacts& TDAODatabase::Facts(const std::string& table) const {
     schemaVersion_->Reset();
     if (version != factsVersion_) {
         facts_.clear();
+        idle_.clear();
         factsVersion_ = version;
+    }
+}
+
+TDAODatabase::TTableFacts& TDAODatabase::Facts(const std::string& table, bool checked) const {
+    if (!checked) {
+        CheckSchema();
     }
     std::string key = table;
     std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
     return facts_[key];
+}
+
+std::unique_ptr<SqliteStatement> TDAODatabase::Statement(const std::string& sql) const {
+    const auto it = idle_.find(sql);
+    if (it == idle_.end()) {
+        return std::make_unique<SqliteStatement>(Connection(), sql);
+    }
+    std::unique_ptr<SqliteStatement> statement = std::move(it->second);
+    idle_.erase(it);
+    return statement;
+}
+
+void TDAODatabase::Idle(const std::string& sql, std::unique_ptr<SqliteStatement> statement) const {
+    // Enough for the datasets of every section of a print job.
+    constexpr std::size_t MaxIdle = 128;
+    if (!statement || idle_.size() >= MaxIdle) {
+        return;
+    }
+    statement->Reset();
+    statement->ClearBindings();
+    idle_.emplace(sql, std::move(statement));
 }
 
 SqliteDatabase& TDAODatabase::Connection() const {
@@ -157,23 +186,55 @@ std::vector<std::string> TDAODatabase::TableNames() const {
     return names;
 }
 
+namespace {
+
+// The key column of a table's columns: its single primary-key column, else empty.
+std::string KeyOf(const std::vector<TDAOColumn>& columns) {
+    std::string key;
+    int count = 0;
+    for (const TDAOColumn& c : columns) {
+        if (c.PrimaryKey) {
+            key = c.Name;
+            ++count;
+        }
+    }
+    return count == 1 ? key : std::string();
+}
+
+} // namespace
+
+bool TDAODatabase::Exists(TTableFacts& facts, const std::string& table) const {
+    if (!facts.Exists) {
+        SqliteStatement st(Connection(),
+                           "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? "
+                           "COLLATE NOCASE");
+        st.BindText(1, table);
+        facts.Exists = st.Step();
+    }
+    return *facts.Exists;
+}
+
+const std::vector<TDAOColumn>& TDAODatabase::ColumnList(TTableFacts& facts, const std::string& table) const {
+    if (!facts.Columns) {
+        std::vector<TDAOColumn> cols;
+        SqliteStatement st(Connection(), "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)");
+        st.BindText(1, table);
+        while (st.Step()) {
+            cols.push_back(TDAOColumn{std::string(st.ColumnText(0)), std::string(st.ColumnText(1)),
+                                      st.ColumnInt64(2) != 0, st.ColumnInt64(3) != 0});
+        }
+        facts.Columns = std::move(cols);
+    }
+    return *facts.Columns;
+}
+
 std::vector<TDAOColumn> TDAODatabase::Columns(const std::string& table) const {
     try {
-        TTableFacts& facts = Facts(table);
-        if (!facts.Columns) {
-            std::vector<TDAOColumn> cols;
-            SqliteStatement st(Connection(), "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)");
-            st.BindText(1, table);
-            while (st.Step()) {
-                cols.push_back(TDAOColumn{std::string(st.ColumnText(0)), std::string(st.ColumnText(1)),
-                                          st.ColumnInt64(2) != 0, st.ColumnInt64(3) != 0});
-            }
-            facts.Columns = std::move(cols);
-        }
-        if (facts.Columns->empty()) {
+        const std::vector<TDAOColumn>& cols = ColumnList(Facts(table), table);
+        if (cols.empty()) {
             throw EDAOError("Tabellen " + table + " findes ikke i " + DatabaseName.string());
         }
-        return *facts.Columns;
+        return cols;
     } catch (const SqliteError& e) {
         Fail("Kolonnerne i " + table + " kan ikke læses", e);
     }
@@ -181,30 +242,23 @@ std::vector<TDAOColumn> TDAODatabase::Columns(const std::string& table) const {
 
 bool TDAODatabase::TableExists(const std::string& table) const {
     try {
-        TTableFacts& facts = Facts(table);
-        if (!facts.Exists) {
-            SqliteStatement st(Connection(),
-                               "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? "
-                               "COLLATE NOCASE");
-            st.BindText(1, table);
-            facts.Exists = st.Step();
-        }
-        return *facts.Exists;
+        return Exists(Facts(table), table);
     } catch (const SqliteError& e) {
         Fail("Tabellerne kan ikke læses", e);
     }
 }
 
 std::string TDAODatabase::KeyColumn(const std::string& table) const {
-    std::string key;
-    int count = 0;
-    for (const TDAOColumn& c : Columns(table)) {
-        if (c.PrimaryKey) {
-            key = c.Name;
-            ++count;
-        }
+    return KeyOf(Columns(table));
+}
+
+std::string TDAODatabase::KeyOfTable(const std::string& table) const {
+    try {
+        TTableFacts& facts = Facts(table, true);
+        return Exists(facts, table) ? KeyOf(ColumnList(facts, table)) : std::string();
+    } catch (const SqliteError& e) {
+        Fail("Kolonnerne i " + table + " kan ikke læses", e);
     }
-    return count == 1 ? key : std::string();
 }
 
 bool TDAODatabase::IsAutoIncrement(const std::string& table) const {

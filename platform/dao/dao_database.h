@@ -87,17 +87,31 @@ private:
         std::optional<std::vector<TDAOColumn>> Columns;
         std::optional<bool> AutoIncrement;
     };
-    // The facts of the table, emptied first when the schema is no longer the one they were read
-    // from.
-    TTableFacts& Facts(const std::string& table) const;
+    // Reads the schema version: what was kept of another schema (the tables' facts, the idle
+    // statements) goes.
+    void CheckSchema() const;
+    // The facts of the table; checked first unless checked says the caller just did.
+    TTableFacts& Facts(const std::string& table, bool checked = false) const;
+    // The parts of the facts, read when missing.
+    bool Exists(TTableFacts& facts, const std::string& table) const;
+    const std::vector<TDAOColumn>& ColumnList(TTableFacts& facts, const std::string& table) const;
+    // For a query that has just checked the schema: a statement of sql, idle or prepared anew,
+    // its parameters all NULL; and one it has run and may give back to be used again.
+    std::unique_ptr<SqliteStatement> Statement(const std::string& sql) const;
+    void Idle(const std::string& sql, std::unique_ptr<SqliteStatement> statement) const;
+    // For a query that has just checked the schema: the key column of a table or view of that
+    // name, empty when there is none.
+    std::string KeyOfTable(const std::string& table) const;
 
     std::unique_ptr<SqliteDatabase> db_;
     std::vector<TDAOQuery*> queries_;
-    // Declared after the connection, so it goes first.
+    // Declared after the connection, so they go first.
     mutable std::unique_ptr<SqliteStatement> schemaVersion_;
     mutable int64_t factsVersion_ = -1;
     // By the name in lower case, as SQLite compares names.
     mutable std::map<std::string, TTableFacts> facts_;
+    // Statements prepared under the current schema that no query uses, by their text.
+    mutable std::multimap<std::string, std::unique_ptr<SqliteStatement>> idle_;
 };
 
 // An identifier in double quotes, quotes doubled.

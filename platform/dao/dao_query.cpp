@@ -18,7 +18,9 @@ std::string Upper(std::string s) {
     return s;
 }
 
-bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
 
 // Words of the text outside quotes and brackets, upper-cased, with "(" ")" "," as words.
 std::vector<std::string> TopLevelWords(const std::string& sql) {
@@ -154,7 +156,9 @@ TDAODatabase& TDAOQuery::Db() const {
     return *database_;
 }
 
-void TDAOQuery::Unprepare() { prepared_.reset(); }
+void TDAOQuery::Unprepare() {
+    prepared_.reset();
+}
 
 void TDAOQuery::SetSQL(const std::string& sql) {
     Close();
@@ -180,7 +184,8 @@ void TDAOQuery::SetSQL(const std::string& sql) {
                 Params.CreateParam(TFieldType::ftUnknown, name);
             }
             const std::string spelling = sql.substr(i, j - i);
-            if (std::none_of(spellings_.begin(), spellings_.end(), [&](const auto& s) { return s.second == spelling; })) {
+            if (std::none_of(spellings_.begin(), spellings_.end(),
+                             [&](const auto& s) { return s.second == spelling; })) {
                 spellings_.emplace_back(name, spelling);
             }
             i = j;
@@ -235,17 +240,18 @@ TDataPacket TDAOQuery::InternalOpen() {
     TDAODatabase& db = Db();
     TDataPacket packet;
     try {
+        db.CheckSchema();
         std::unique_ptr<SqliteStatement> made;
         if (!prepared_) {
-            made = std::make_unique<SqliteStatement>(db.Connection(), sql_);
+            made = db.Statement(sql_);
         }
         SqliteStatement& st = made ? *made : *prepared_;
         BindParams(st);
         const std::string table = TableName();
-        std::string key;
-        if (!table.empty() && db.TableExists(table)) {
-            key = db.KeyColumn(table);
-        }
+        const std::string key = table.empty() ? std::string() : db.KeyOfTable(table);
+        // The columns once the first step ran: a statement prepared before another program changed
+        // the table's columns is prepared again by that step, and names the columns it delivers.
+        bool row = st.Step();
         const int n = st.ColumnCount();
         std::vector<bool> typed(static_cast<std::size_t>(n), false);
         for (int c = 0; c < n; ++c) {
@@ -261,27 +267,28 @@ TDataPacket TDAOQuery::InternalOpen() {
             }
             packet.defs.push_back(d);
         }
-        while (st.Step()) {
-            std::vector<Variant> row;
-            row.reserve(static_cast<std::size_t>(n));
+        for (; row; row = st.Step()) {
+            std::vector<Variant> values;
+            values.reserve(static_cast<std::size_t>(n));
             for (int c = 0; c < n; ++c) {
-                row.push_back(ReadColumn(st, c));
+                values.push_back(ReadColumn(st, c));
                 // An expression column takes its type from the first value it gives.
-                if (!typed[static_cast<std::size_t>(c)] && !row.back().IsNull()) {
+                if (!typed[static_cast<std::size_t>(c)] && !values.back().IsNull()) {
                     typed[static_cast<std::size_t>(c)] = true;
-                    const VariantKind k = row.back().Kind();
+                    const VariantKind k = values.back().Kind();
                     packet.defs[static_cast<std::size_t>(c)].DataType =
                         k == VariantKind::Integer ? TFieldType::ftInteger
                         : k == VariantKind::Float ? TFieldType::ftFloat
                                                   : TFieldType::ftString;
                 }
             }
-            packet.rows.push_back(std::move(row));
+            packet.rows.push_back(std::move(values));
         }
         st.Reset();
         if (KeepPrepared && made) {
             prepared_ = std::move(made);
         }
+        db.Idle(sql_, std::move(made));
     } catch (const SqliteError& e) {
         Unprepare();
         db.Fail(Name.empty() ? "Forespørgslen kunne ikke åbnes" : Name + " kunne ikke åbnes", e);
@@ -292,9 +299,10 @@ TDataPacket TDAOQuery::InternalOpen() {
 void TDAOQuery::ExecSQL() {
     TDAODatabase& db = Db();
     try {
+        db.CheckSchema();
         std::unique_ptr<SqliteStatement> made;
         if (!prepared_) {
-            made = std::make_unique<SqliteStatement>(db.Connection(), sql_);
+            made = db.Statement(sql_);
         }
         SqliteStatement& st = made ? *made : *prepared_;
         BindParams(st);
@@ -305,6 +313,7 @@ void TDAOQuery::ExecSQL() {
         if (KeepPrepared && made) {
             prepared_ = std::move(made);
         }
+        db.Idle(sql_, std::move(made));
     } catch (const SqliteError& e) {
         Unprepare();
         db.Fail(Name.empty() ? "Sætningen kunne ikke udføres" : Name + " kunne ikke udføres", e);
@@ -339,7 +348,8 @@ void TDAOQuery::InternalPost(const TRecord* existing, std::vector<Variant>& buff
     }
     auto isColumn = [&](const TField& f) {
         return f.FieldKind() == TFieldKind::fkData && (f.ProviderFlags & pfInUpdate) &&
-               std::any_of(tableColumns.begin(), tableColumns.end(), [&](const std::string& c) { return SameName(c, f.FieldName()); });
+               std::any_of(tableColumns.begin(), tableColumns.end(),
+                           [&](const std::string& c) { return SameName(c, f.FieldName()); });
     };
     TRecord now{buffer};
     std::vector<const TField*> cols;
@@ -380,7 +390,8 @@ void TDAOQuery::InternalPost(const TRecord* existing, std::vector<Variant>& buff
             BindValue(st, p, keyValue);
             st.Step();
             if (db.Connection().Changes() != 1) {
-                RaiseError("Posten med " + key.FieldName() + " = " + keyValue.AsString() + " findes ikke i " + table);
+                RaiseError("Posten med " + key.FieldName() + " = " + keyValue.AsString() + " findes ikke i " +
+                           table);
             }
             return;
         }
@@ -422,8 +433,8 @@ void TDAOQuery::InternalDelete(const TRecord& record) {
         RaiseError("Posten i " + table + " har ingen nøgle og kan ikke slettes");
     }
     try {
-        SqliteStatement st(db.Connection(),
-                           "DELETE FROM " + QuoteIdentifier(table) + " WHERE " + QuoteIdentifier(key.FieldName()) + " = ?");
+        SqliteStatement st(db.Connection(), "DELETE FROM " + QuoteIdentifier(table) + " WHERE " +
+                                                QuoteIdentifier(key.FieldName()) + " = ?");
         BindValue(st, 1, keyValue);
         st.Step();
     } catch (const SqliteError& e) {

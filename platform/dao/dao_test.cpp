@@ -281,6 +281,45 @@ TEST_F(DaoTest, TheCatalogueFollowsEverySchemaChange) {
     EXPECT_EQ(database.Columns("tbl_diverse").size(), 1u);
 }
 
+// A statement a query ran is used again by the next query of the same text, which still reads
+// the rows as they are now, binds only its own values, and sees a column another program added.
+TEST_F(DaoTest, AStatementUsedAgainReadsWhatTheDatabaseHoldsNow) {
+    const std::string sql = "SELECT * FROM tbl_periode WHERE f_per_med_id = :m ORDER BY f_per_id";
+    auto open = [&](int member) {
+        TDAOQuery q;
+        q.SetDatabase(&database);
+        q.SetSQL(sql);
+        q.ParamByName("m").SetAsInteger(member);
+        q.Open();
+        std::vector<std::string> texts;
+        for (q.First(); !q.Eof(); q.Next()) {
+            texts.push_back(q.FieldByName("f_per_tekst").AsString() + " " +
+                            q.FieldByName("f_per_areal").AsString());
+        }
+        return std::make_pair(texts, q.FieldCount());
+    };
+    EXPECT_EQ(open(7).first, (std::vector<std::string>{"Første 12.5", "Anden 'år' "}));
+    EXPECT_EQ(open(8).first, (std::vector<std::string>{"æøå 3"}));
+    {
+        SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("UPDATE tbl_periode SET f_per_tekst = 'ændret' WHERE f_per_med_id = 8");
+    }
+    EXPECT_EQ(open(8).first, (std::vector<std::string>{"ændret 3"})) << "another program's write";
+    EXPECT_EQ(open(8).second, 7);
+    {
+        SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("ALTER TABLE tbl_periode ADD COLUMN f_per_note varchar(20)");
+    }
+    EXPECT_EQ(open(8).second, 8) << "another program's column";
+    {
+        SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("ALTER TABLE tbl_periode DROP COLUMN f_per_aktiv");
+    }
+    EXPECT_EQ(open(8), std::make_pair(std::vector<std::string>{"ændret 3"}, 7))
+        << "the columns after it moved";
+    EXPECT_TRUE(open(9).first.empty());
+}
+
 TEST_F(DaoTest, AClientDatasetAppliesThroughTheQueryInOneTransaction) {
     query.SetSQL("SELECT * FROM tbl_periode WHERE f_per_med_id = :par_med_id");
     TDataSetProvider provider("prvPeriode");
