@@ -44,9 +44,13 @@ int TField::Index() const {
     return -1;
 }
 
-Variant TField::Value() const { return dataSet_.GetFieldValue(*this); }
+Variant TField::Value() const {
+    return dataSet_.GetFieldValue(*this);
+}
 
-void TField::SetValue(const Variant& value) { dataSet_.SetFieldValue(*this, value); }
+void TField::SetValue(const Variant& value) {
+    dataSet_.SetFieldValue(*this, value);
+}
 
 int64_t TField::AsInteger() const {
     const Variant v = Value();
@@ -68,7 +72,9 @@ TDateTime TField::AsDateTime() const {
     return v.IsNull() ? 0.0 : v.AsDateTime();
 }
 
-std::string TField::AsString() const { return Value().AsString(); }
+std::string TField::AsString() const {
+    return Value().AsString();
+}
 
 std::string TField::DisplayText() const {
     const Variant v = Value();
@@ -80,20 +86,28 @@ std::string TField::DisplayText() const {
     case TFieldType::ftInteger:
     case TFieldType::ftSmallint:
     case TFieldType::ftAutoInc:
-        return DisplayFormat.empty() && type_ != TFieldType::ftFloat ? v.AsString()
-                                                                     : FormatFloat(DisplayFormat, v.AsFloat());
+        return DisplayFormat.empty() && type_ != TFieldType::ftFloat
+                   ? v.AsString()
+                   : FormatFloat(DisplayFormat, v.AsFloat());
     case TFieldType::ftDateTime:
-        return DisplayFormat.empty() ? DateTimeToStr(v.AsDateTime()) : FormatDateTime(DisplayFormat, v.AsDateTime());
+        return DisplayFormat.empty() ? DateTimeToStr(v.AsDateTime())
+                                     : FormatDateTime(DisplayFormat, v.AsDateTime());
     default:
         return v.AsString();
     }
 }
 
-Variant TField::OldValue() const { return dataSet_.GetOldValue(*this); }
+Variant TField::OldValue() const {
+    return dataSet_.GetOldValue(*this);
+}
 
-std::optional<Variant> TField::NewValue() const { return dataSet_.GetNewValue(*this); }
+std::optional<Variant> TField::NewValue() const {
+    return dataSet_.GetNewValue(*this);
+}
 
-void TField::SetNewValue(const Variant& value) { dataSet_.SetNewValueOf(*this, value); }
+void TField::SetNewValue(const Variant& value) {
+    dataSet_.SetNewValueOf(*this, value);
+}
 
 Variant TField::Convert(const Variant& value) const {
     if (value.IsNull()) {
@@ -159,7 +173,8 @@ std::vector<std::string> SplitFieldNames(const std::string& names) {
     std::size_t start = 0;
     while (start <= names.size()) {
         const std::size_t end = names.find(';', start);
-        const std::string part = Trimmed(names.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        const std::string part =
+            Trimmed(names.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (!part.empty()) {
             out.push_back(part);
         }
@@ -175,8 +190,13 @@ bool SameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) {
         return false;
     }
+    // By hand rather than by the C locale, which Qt sets from the environment: under a Latin-1
+    // locale it would take "Æ" and "æ" for one letter.
+    auto lower = [](unsigned char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+    };
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) {
             return false;
         }
     }
