@@ -93,13 +93,7 @@ protected:
         PutTreatment(1, 41, 2004, test::D(2004, 8, 1), treatedArea, 100, hvede, 11, NormFloat);
         PutTreatment(2, 41, 2004, test::D(2004, 4, 1), treatedArea, 40, "77", MissingInt, 15);
         PutTreatment(3, 41, 2004, test::D(2004, 5, 1), 5.0, 40, "78", MissingInt, 15);
-        auto e = Event(77, 2004, 0, test::D(2004, 4, 1), test::D(2004, 4, 1));
-        e.GHN_N = -100;
-        e.GHN_NH4_N = -40;
-        e.GHN_MAENGDE = -30;
-        e.GHN_ORGN1 = -20;
-        e.GHN_IMMOB = -6;
-        PutEvent(e);
+        PutManureWithdrawal(77, 2004);
     }
 };
 

@@ -472,15 +472,6 @@ protected:
         // Manure of an event the property does not hold yet.
         PutTreatment(2, 102, Year, test::D(Year, 4, 1), 8.0, 40, "77", MissingInt, 15);
     }
-    void PutManureEvent() {
-        auto e = Event(77, Year, 0, test::D(Year, 4, 1), test::D(Year, 4, 1));
-        e.GHN_N = -100;
-        e.GHN_NH4_N = -40;
-        e.GHN_MAENGDE = -30;
-        e.GHN_ORGN1 = -20;
-        e.GHN_IMMOB = -6;
-        PutEvent(e);
-    }
 
     // What a load of every field of the year makes and logs: its records as numbers, the
     // municipality's grid element it sets, and its log lines; then the yield norms of the crops,
@@ -630,7 +621,7 @@ TEST_F(KeptLoadTest, EachSourceOfTheLoadMakesItAgainAsACold) {
         bool ChangesTheLoad = true;
     };
     const TCase cases[] = {
-        {"a manure event written past the buffers", [&] { PutManureEvent(); }},
+        {"a manure event written past the buffers", [&] { PutManureWithdrawal(77, Year); }},
         {"the manure event",
          [&] {
              ChangeYearRowWhere<fr::TRec_M_HUSDYRGDNHAEND>(

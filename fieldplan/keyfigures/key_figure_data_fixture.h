@@ -194,6 +194,17 @@ protected:
         return r;
     }
     void PutEvent(const fr::TRec_M_HUSDYRGDNHAEND& r) { PutMark(M_HUSDYRGDNHAEND, r); }
+    // Event id of 1 April of year: 30 units with 100 N, 40 of it NH4, 20 organic N in the first
+    // year and 6 immobilised, withdrawn from the store.
+    void PutManureWithdrawal(int32_t id, int32_t year) {
+        auto e = Event(id, year, 0, D(year, 4, 1), D(year, 4, 1));
+        e.GHN_N = -100;
+        e.GHN_NH4_N = -40;
+        e.GHN_MAENGDE = -30;
+        e.GHN_ORGN1 = -20;
+        e.GHN_IMMOB = -6;
+        PutEvent(e);
+    }
 
     void PutPropertyInfo(int32_t gyldigFra, int32_t kommune) {
         auto r = NullRec<fr::TRec_M_EJENDOMINFO>(M_EJENDOMINFO);
