@@ -320,6 +320,21 @@ TEST_F(DaoTest, AStatementUsedAgainReadsWhatTheDatabaseHoldsNow) {
     EXPECT_TRUE(open(9).first.empty());
 }
 
+// The fields a query made of its columns go when it closes: opened again on other columns, it finds
+// only those, by any case of their names.
+TEST_F(DaoTest, AReopenedQueryFindsTheFieldsOfItsNewColumnsOnly) {
+    query.SetSQL("SELECT f_per_tekst FROM tbl_periode WHERE f_per_id = 1");
+    query.Open();
+    EXPECT_EQ(query.FieldByName("F_PER_TEKST").AsString(), "Første");
+    query.Close();
+    query.SetSQL("SELECT f_per_areal AS f_per_tekst_areal, f_per_med_id FROM tbl_periode WHERE f_per_id = 1");
+    query.Open();
+    EXPECT_EQ(query.FindField("f_per_tekst"), nullptr);
+    EXPECT_DOUBLE_EQ(query.FieldByName("f_per_tekst_AREAL").AsFloat(), 12.5);
+    EXPECT_EQ(query.FieldByName("f_per_med_id").AsInteger(), 7);
+    EXPECT_EQ(&query.FieldByName("F_Per_Med_Id"), &query.Fields(1));
+}
+
 TEST_F(DaoTest, AClientDatasetAppliesThroughTheQueryInOneTransaction) {
     query.SetSQL("SELECT * FROM tbl_periode WHERE f_per_med_id = :par_med_id");
     TDataSetProvider provider("prvPeriode");

@@ -33,9 +33,11 @@ void TDataSet::AdoptField(std::unique_ptr<TField> field) {
         RaiseError("Duplicate field name '" + field->FieldName() + "'");
     }
     fields_.push_back(std::move(field));
+    FieldsChanged();
 }
 
-std::unique_ptr<TField> TDataSet::MakeField(TFieldType type, const std::string& name, int size, TFieldKind kind) {
+std::unique_ptr<TField> TDataSet::MakeField(TFieldType type, const std::string& name, int size,
+                                            TFieldKind kind) {
     switch (type) {
     case TFieldType::ftString:
     case TFieldType::ftUnknown:
@@ -65,13 +67,22 @@ TField& TDataSet::AddFieldOfType(TFieldType type, const std::string& name, int s
     return ref;
 }
 
+std::size_t TDataSet::TNameHash::operator()(const std::string& name) const {
+    std::size_t h = 14695981039346656037u;
+    for (unsigned char c : name) {
+        h = (h ^ (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)) * 1099511628211u;
+    }
+    return h;
+}
+
 TField* TDataSet::FindField(const std::string& name) const {
-    for (const auto& f : fields_) {
-        if (SameName(f->FieldName(), name)) {
-            return f.get();
+    if (byName_.empty()) {
+        for (const auto& f : fields_) {
+            byName_.emplace(f->FieldName(), f.get());
         }
     }
-    return nullptr;
+    const auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
 }
 
 TField& TDataSet::FieldByName(const std::string& name) const {
@@ -106,9 +117,13 @@ void TDataSet::RecordPosted(TRecord&, const std::vector<Variant>*) {}
 
 void TDataSet::RecordRemoved(std::unique_ptr<TRecord>, std::size_t) {}
 
-Variant TDataSet::GetOldValue(const TField& field) const { return GetFieldValue(field); }
+Variant TDataSet::GetOldValue(const TField& field) const {
+    return GetFieldValue(field);
+}
 
-std::optional<Variant> TDataSet::GetNewValue(const TField& field) const { return GetFieldValue(field); }
+std::optional<Variant> TDataSet::GetNewValue(const TField& field) const {
+    return GetFieldValue(field);
+}
 
 void TDataSet::SetNewValueOf(const TField&, const Variant&) {
     RaiseError("A new value can only be recorded in a change log");
@@ -131,6 +146,7 @@ void TDataSet::BindFields(const std::vector<TFieldDef>& defs, std::vector<int>& 
             made.push_back(std::move(f));
         }
         fields_ = std::move(made);
+        FieldsChanged();
     }
     slotCount_ = 0;
     columnOfSlot.clear();
@@ -224,6 +240,7 @@ void TDataSet::Close() {
     // Fields made from the data source's columns go with it; declared fields stay.
     fields_.erase(std::remove_if(fields_.begin(), fields_.end(), [](const auto& f) { return f->dynamic_; }),
                   fields_.end());
+    FieldsChanged();
     InternalClose();
     DataChanged();
     Fire(AfterClose, *this);
@@ -283,7 +300,8 @@ Variant TDataSet::GetFieldValue(const TField& field) const {
 
 void TDataSet::SetFieldValue(TField& field, const Variant& value) {
     if (state_ == TDataSetState::dsCalcFields) {
-        if (field.FieldKind() != TFieldKind::fkCalculated && field.FieldKind() != TFieldKind::fkInternalCalc) {
+        if (field.FieldKind() != TFieldKind::fkCalculated &&
+            field.FieldKind() != TFieldKind::fkInternalCalc) {
             RaiseError("Field '" + field.DisplayName() + "' cannot be modified");
         }
         (*calcBuffer_)[static_cast<std::size_t>(field.slot_)] = field.Convert(value);
@@ -455,9 +473,13 @@ int TDataSet::MoveBy(int distance) {
     return moved;
 }
 
-void TDataSet::Next() { MoveBy(1); }
+void TDataSet::Next() {
+    MoveBy(1);
+}
 
-void TDataSet::Prior() { MoveBy(-1); }
+void TDataSet::Prior() {
+    MoveBy(-1);
+}
 
 int TDataSet::RecNo() const {
     if (!Active() || state_ == TDataSetState::dsInsert || view_.empty()) {
@@ -618,9 +640,13 @@ void TDataSet::StartInsert(bool append) {
     Fire(AfterScroll, *this);
 }
 
-void TDataSet::Insert() { StartInsert(false); }
+void TDataSet::Insert() {
+    StartInsert(false);
+}
 
-void TDataSet::Append() { StartInsert(true); }
+void TDataSet::Append() {
+    StartInsert(true);
+}
 
 void TDataSet::CheckRequiredFields() {
     for (auto& f : fields_) {
@@ -654,7 +680,8 @@ void TDataSet::Post() {
         auto rec = std::make_unique<TRecord>();
         rec->values = std::move(buffer);
         TRecord* raw = rec.get();
-        records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(NaturalIndexOf(insertBefore_)), std::move(rec));
+        records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(NaturalIndexOf(insertBefore_)),
+                        std::move(rec));
         insertBefore_ = nullptr;
         state_ = TDataSetState::dsBrowse;
         editBuffer_.clear();

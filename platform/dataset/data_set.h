@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dataset/database_error.h"
@@ -61,8 +62,7 @@ public:
     bool ReadOnly = false;
 
     // Persistent fields, declared before the dataset opens; field order is declaration order.
-    template <class F, class... A>
-    F& AddField(A&&... args) {
+    template <class F, class... A> F& AddField(A&&... args) {
         auto f = std::make_unique<F>(*this, std::forward<A>(args)...);
         F& ref = *f;
         AdoptField(std::move(f));
@@ -204,7 +204,18 @@ private:
     void BindFields(const std::vector<TFieldDef>& defs, std::vector<int>& columnOfSlot);
     std::size_t NaturalIndexOf(const TRecord* record) const;
 
+    // Emptied at every change of fields_; FindField fills it again.
+    void FieldsChanged() { byName_.clear(); }
+
     std::vector<std::unique_ptr<TField>> fields_;
+    // The first field of each name, by the name as SameName compares it.
+    struct TNameHash {
+        std::size_t operator()(const std::string& name) const;
+    };
+    struct TNameEqual {
+        bool operator()(const std::string& a, const std::string& b) const { return SameName(a, b); }
+    };
+    mutable std::unordered_map<std::string, TField*, TNameHash, TNameEqual> byName_;
     std::vector<std::unique_ptr<TRecord>> records_;
     std::vector<TRecord*> view_;
     int cur_ = -1;
