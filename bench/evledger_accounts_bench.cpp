@@ -2,8 +2,8 @@
 // crop line, an N-fixation line and a treatment-index line per field and period), a herd, and
 // every period total filled, on fresh template databases opened as the program opens them.
 // (a) every figure of the stable and field balance, seven nutrients by three period columns,
-// through the balance engine; (b) the whole print job of every section into one PDF file; (c) the
-// rendering alone of that job's prepared pages to the file.
+// through the balance engine; (b) the whole print job of every section into one PDF file; (c) that
+// job by turns with the rendering alone of its prepared pages to a PDF file.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -456,20 +456,32 @@ void BM_EveryBalanceFigure(benchmark::State& state) {
 }
 BENCHMARK(BM_EveryBalanceFigure)->Unit(benchmark::kMillisecond);
 
+// Every section of the tree chosen, its two groups switched on.
+TReportTreeState EverySection() {
+    TReportTreeState tree{};
+    for (const TReportNode& node : ReportNodes()) {
+        tree[node.Index].Image = node.Index == 7 || node.Index == 15 ? imgChosenGroup : imgChosen;
+    }
+    return tree;
+}
+
+// The current period and the two before it, one copy; an error box's text goes to error.
+TReportProduction ThreePeriodsOneCopy(std::string& error) {
+    TReportProduction job;
+    job.PreviousPeriods = 2;
+    job.Copies = 1;
+    job.ShowError = [&error](const std::string& text) { error = text; };
+    return job;
+}
+
 // (b): every section of the tree chosen, the current period and the two before it, one copy, into
 // one PDF file, as "&Udskriv" to "PDF-fil" runs it: the preparation pass that counts the pages,
 // the output pass and the file written.
 void BM_WholeJobToPdf(benchmark::State& state) {
     Farm& f = TheFarm();
-    TReportTreeState tree{};
-    for (const TReportNode& node : ReportNodes()) {
-        tree[node.Index].Image = node.Index == 7 || node.Index == 15 ? imgChosenGroup : imgChosen;
-    }
+    TReportTreeState tree = EverySection();
     std::string error;
-    TReportProduction job;
-    job.PreviousPeriods = 2;
-    job.Copies = 1;
-    job.ShowError = [&error](const std::string& text) { error = text; };
+    const TReportProduction job = ThreePeriodsOneCopy(error);
     const fs::path pdf = f.folder.File("regnskab.pdf");
     for (auto _ : state) {
         bench::BestTimer timer("job");
@@ -497,30 +509,43 @@ void BM_WholeJobToPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeJobToPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// (c): the rendering alone: the pages of one job, already prepared, written to the PDF file.
-void BM_RenderingOfThePreparedJob(benchmark::State& state) {
+// (c): the job of (b) and the rendering of the pages it prepared, by turns five rounds each: what
+// the job costs beyond drawing its pages.
+void BM_JobAgainstItsRendering(benchmark::State& state) {
     Farm& f = TheFarm();
-    TReportTreeState tree{};
-    for (const TReportNode& node : ReportNodes()) {
-        tree[node.Index].Image = node.Index == 7 || node.Index == 15 ? imgChosenGroup : imgChosen;
-    }
+    TReportTreeState tree = EverySection();
     std::string error;
-    TReportProduction job;
-    job.PreviousPeriods = 2;
-    job.ShowError = [&error](const std::string& text) { error = text; };
-    const fs::path pdf = f.folder.File("gengivet.pdf");
-    TPdfReportOutput output(pdf.string(), "Evledger");
-    if (!job.Produce(f.udskrifter(), tree, output)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    const TReportProduction job = ThreePeriodsOneCopy(error);
+    const fs::path pdf = f.folder.File("regnskab.pdf");
+    const fs::path rendered = f.folder.File("sider.pdf");
     for (auto _ : state) {
-        bench::BestTimer timer("rendering");
-        report::WritePdf(output.Pages(), pdf, 1, "Evledger");
+        report::PreparedReport pages;
+        {
+            TPdfReportOutput output(pdf.string(), "Evledger");
+            if (!job.Produce(f.udskrifter(), tree, output)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            pages = output.Pages();
+        }
+        bench::Interleave(
+            5,
+            [&] {
+                bench::BestTimer timer("rendering");
+                report::WritePdf(pages, rendered, 1, "Evledger");
+            },
+            [&] {
+                bench::BestTimer timer("job 2");
+                TPdfReportOutput output(pdf.string(), "Evledger");
+                if (!job.Produce(f.udskrifter(), tree, output)) {
+                    state.SkipWithError(error.c_str());
+                }
+            },
+            {{"job 2", "rendering"}});
+        state.counters["pages"] = static_cast<double>(pages.pages.size());
     }
-    state.counters["pages"] = static_cast<double>(output.Pages().pages.size());
 }
-BENCHMARK(BM_RenderingOfThePreparedJob)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_JobAgainstItsRendering)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 } // namespace kv
@@ -542,11 +567,12 @@ int main(int argc, char** argv) {
         std::printf("best: whole job to PDF (%d pages) %.1f ms (CPU %.1f ms)\n", kv::JobPages(),
                     best.at("job") * 1e3, cpu.at("job") * 1e3);
     }
-    if (best.count("job") && best.count("rendering")) {
+    if (best.count("rendering")) {
         std::printf(
-            "best: rendering of the prepared pages %.1f ms (CPU %.1f ms); ratio whole job / rendering "
-            "%.2f (goal <= 2)\n",
-            best.at("rendering") * 1e3, cpu.at("rendering") * 1e3, cpu.at("job") / cpu.at("rendering"));
+            "best: rendering of the prepared pages to PDF %.1f ms (CPU %.1f ms), the job %.1f ms (CPU %.1f "
+            "ms)   ratio job/rendering %.2f (median of 5 rounds)\n",
+            best.at("rendering") * 1e3, cpu.at("rendering") * 1e3, best.at("job 2") * 1e3,
+            cpu.at("job 2") * 1e3, kv::bench::MedianRatio("job 2"));
     }
     benchmark::Shutdown();
     return 0;

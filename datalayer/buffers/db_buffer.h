@@ -87,12 +87,13 @@ public:
     bool IsStructureChanged() const { return structureChanged_; }
     ODBCTableNo GetTableNo() const { return tableNo_; }
     TConnVar GetConnVar() const { return connVar_; }
+    // The layer its statements go through, which counts the writes of its table.
+    TODBCLayer& Layer() const { return layer_; }
     int32_t GetScanPos() const { return scanPos_; }
     // One mark per record the capacity holds; mark n-1 belongs to record n.
     const std::vector<bool>& ModifiedBits() const { return modified_; }
 
 protected:
-    TODBCLayer& Layer() const { return layer_; }
     const TCatalogueGeneration& Catalogue() const { return catalogue_; }
     const TTableLayout& Layout() const { return *layout_; }
     void EnsureLoaded() {

@@ -14,6 +14,7 @@
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_statement_registry.h"
 #include "datalayer/odbc/odbc_types.h"
+#include "datalayer/odbc/table_writes.h"
 
 namespace kv {
 
@@ -63,6 +64,8 @@ public:
 
     TODBCStmtReg ODBCStmtRegistry;
     int32_t ODBCStmtCounter = 0;
+    // Every insert, update and delete this copy's statements make, by table.
+    TTableWrites TableWrites;
 
     // The framework's Translate; by default a "¤n " category prefix is removed.
     std::function<std::string(const std::string& text)> Translate;

@@ -7,6 +7,7 @@
 #include "datalayer/odbc/record_dates.h"
 #include "datalayer/odbc/record_preparation.h"
 #include "datalayer/odbc/single_statement.h"
+#include "datalayer/odbc/table_writes.h"
 #include "platform/date_time.h"
 #include "platform/delphi_format.h"
 
@@ -78,6 +79,12 @@ bool ODBCSTMT::CheckFetchError() {
 }
 
 RETCODE ODBCSTMT::SQLExecDirect(const std::string& sql) {
+    if (!IsReadOnlyText(sql.c_str()))
+        Layer().TableWrites.CountUnnamed();
+    return ExecText(sql);
+}
+
+RETCODE ODBCSTMT::ExecText(const std::string& sql) {
     Trace("(>) SQLExecDirect: " + sql);
     objectText_ = sql;
     if (!HoldsOneStatement(sql))
@@ -124,6 +131,7 @@ RETCODE ODBCSTMT::SQLExecute() {
         BeforeWrite(*binding_.Layout(), binding_.Record());
         if (const TColumnDesc* column = binding_.StageParams())
             return RefuseField(*column, *binding_.Layout());
+        Layer().TableWrites.Count(binding_.Layout()->Table);
     }
     lastReturnCode_ = Layer().ODBC().SQLExecute(hstmt_);
     if (CheckError() && db_.IsNotAccess())

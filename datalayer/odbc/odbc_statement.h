@@ -129,6 +129,8 @@ private:
     RETCODE RefuseDate(const TColumnDesc& column, const TTableLayout& layout);
     // A text with a statement after its first is sent to no DBMS.
     RETCODE RefuseSecondStatement();
+    // SQLExecDirect without counting the text as a write of an unnamed table.
+    RETCODE ExecText(const std::string& sql);
     // Unbinds the handle from the binding's buffers and the record before they change.
     void ReleaseBinding();
     // Prepares a text that holds one statement; a text found to hold one is not scanned again.

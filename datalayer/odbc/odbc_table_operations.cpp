@@ -272,6 +272,7 @@ RETCODE ODBCSTMT::SQLInsert(ODBCTableNo tableNo, void* rec) {
     objectText_ = TableLabel(tableNo);
     currentTableNo_ = tableNo;
     currentRecord_ = rec;
+    Layer().TableWrites.Count(tableNo);
     const TTableLayout* layout = Layer().Catalogue.Layout(tableNo);
     // The same record inserted again into the same table on the direct SQLite backend keeps its
     // parameters bound: they point at the same buffers, and only the values are staged anew.
@@ -327,7 +328,8 @@ RETCODE ODBCSTMT::SQLDelete(ODBCTableNo tableNo, const void* rec) {
         std::string sql = std::string("delete from ") + layout->Name + " ";
         if (!condition.empty())
             sql += "where " + condition + " ";
-        if (ODBCSucceeded(SQLExecDirect(sql)))
+        Layer().TableWrites.Count(tableNo);
+        if (ODBCSucceeded(ExecText(sql)))
             CountRowsChanged();
     }
     Trace("(<) SQLDelete");
@@ -355,6 +357,7 @@ RETCODE ODBCSTMT::DoSQLUpdate(ODBCTableNo tableNo, void* rec, const void* keyRec
         return lastReturnCode_;
     }
     BeforeWrite(*layout, rec);
+    Layer().TableWrites.Count(tableNo);
     binding_.ForParams(*layout, rec, db_.RealDigits());
     std::string condition;
     const TColumnDesc* bad = binding_.StageParams();

@@ -386,6 +386,44 @@ TEST_F(TableOperations, KeyedUpdateAndDeleteHitExactlyTheRowOfTheirKey) {
     EXPECT_TRUE(boxes.empty()) << FirstBox();
 }
 
+// Each insert, update and delete counts as a write of its own table only; a text executed as it
+// stands counts for every table unless it only reads.
+TEST_F(TableOperations, EveryWriteIsCountedForItsTable) {
+    const ODBCTableNo table = M_STDBEHANDLING, other = M_KLIMA;
+    Create(table);
+    Create(other);
+    auto writes = [&] { return std::make_pair(layer.TableWrites.Of(table), layer.TableWrites.Of(other)); };
+    Record rec = NewRecord(table);
+    Fill(table, rec, 1);
+    const std::pair<const char*, std::function<void(ODBCSTMT&)>> steps[] = {
+        {"insert", [&](ODBCSTMT& s) { ASSERT_EQ(s.SQLInsert(table, rec.data()), 0); }},
+        {"insert again",
+         [&](ODBCSTMT& s) {
+             Put(Field(table, rec, "SBH_ID"), int32_t(9));
+             ASSERT_EQ(s.SQLExecute(), 0);
+         }},
+        {"update", [&](ODBCSTMT& s) { ASSERT_EQ(s.SQLUpdate(table, rec.data()), 0); }},
+        {"delete", [&](ODBCSTMT& s) { ASSERT_EQ(s.SQLDelete(table, rec.data()), 0); }},
+    };
+    ODBCSTMT stmt(*db);
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        const auto before = writes();
+        step(stmt);
+        EXPECT_GT(writes().first, before.first);
+        EXPECT_EQ(writes().second, before.second) << "another table is not written";
+    }
+    const auto beforeReads = writes();
+    EXPECT_EQ(SelectAll(table).size(), 1u);
+    ASSERT_EQ(stmt.SQLExecDirect("  SELECT count(*) FROM " + std::string(Layout(table).Name)), 0);
+    stmt.SQLCancel();
+    EXPECT_EQ(writes(), beforeReads) << "reading writes nothing";
+    ASSERT_EQ(stmt.SQLExecDirect("delete from " + std::string(Layout(other).Name)), 0);
+    EXPECT_GT(writes().first, beforeReads.first) << "the text's table is not known to the layer";
+    EXPECT_GT(writes().second, beforeReads.second);
+    EXPECT_TRUE(boxes.empty()) << FirstBox();
+}
+
 // Two rows that differ in one column where a table's key and its key condition differ: a delete
 // by the first row removes both when the column is outside the condition, else the first alone.
 TEST_F(TableOperations, TheSixTablesDeleteByTheirOwnConditions) {

@@ -267,7 +267,8 @@ TBeregnBehov::TBeregnBehov(TKeyFigureEngine& engine)
     : engine_(engine), beregn_(sizeof(TBeregnPost), "TKvBBeregn", 1),
       beregnMark_(sizeof(fr::TRec_M_DELMARKAAR), "TKvBBeregnMark", 1),
       udbytte_(sizeof(TMarkForbrugPost), "TMarkForbrugTab", 1),
-      husdyrGdn_(sizeof(TMarkForbrugPost), "TMarkForbrugTab", 1) {}
+      husdyrGdn_(sizeof(TMarkForbrugPost), "TMarkForbrugTab", 1), basis_(1, "TKvBBeregnGrundlag", 1),
+      sources_(engine) {}
 
 TBeregnBehov::~TBeregnBehov() = default;
 
@@ -295,37 +296,87 @@ void TBeregnBehov::Append(TKvBuffer& table, const void* rec) {
 void TBeregnBehov::LoadData(int32_t year, int32_t markId) {
     if (busy_ == INT32_MAX)
         throw EIntOverflow("Integer overflow");
+    const bool fromYieldNorm = engine_.YieldNormRunning();
     ++busy_;
     struct TLeave {
         int32_t& Busy;
         ~TLeave() { --Busy; }
     } leave{busy_};
-    Build(year, markId);
+    if (KeptLoadHolds(year, markId, fromYieldNorm)) {
+        try {
+            Prepare(year);
+        } catch (...) {
+            // As the load would have left them.
+            Clear();
+            throw;
+        }
+        for (const std::string& line : kept_.Find(*sources_.IfMade(), 0)->Log)
+            engine_.NoegletalLog(line);
+        return;
+    }
+    if (!KeptLoadHolds(year, markId, !fromYieldNorm))
+        basis_.Clear();
+    TLoad load{year, markId, fromYieldNorm, 0, {}};
+    try {
+        TKeyFigureEngine::TLogNotes notes(engine_, load.Log);
+        Build(year, markId);
+    } catch (...) {
+        basis_.Clear();
+        throw;
+    }
+    whole_ = true;
+    TLoadDataSources* sources = nullptr;
+    try {
+        sources = &sources_.Get("ntLoadDataSources");
+    } catch (...) {
+        // A source that cannot be listened to: the next load is made again.
+        return;
+    }
+    load.Writes = sources->TableWrites();
+    sources->Recalculate();
+    kept_.Keep(*sources, 0, std::move(load));
+}
+
+bool TBeregnBehov::KeptLoadHolds(int32_t year, int32_t markId, bool fromYieldNorm) {
+    TLoadDataSources* sources = sources_.IfMade();
+    if (!whole_ || sources == nullptr)
+        return false;
+    const TLoad* kept = kept_.Find(*sources, 0);
+    return kept != nullptr && kept->Aar == year && kept->MarkId == markId &&
+           kept->FromYieldNorm == fromYieldNorm && kept->Writes == sources->TableWrites();
+}
+
+void TBeregnBehov::Prepare(int32_t year) {
+    SkafKommune(engine_, year);
+    engine_.ntEjendomOmraade().Value(year);
+
+    // The stored 18 characters end in the source's padding, which the buffers trim.
+    const std::string vaarbyg = MakeNormRef(10101, 0, 'L', "QV");
+    try {
+        fr::TRec_M_STDAFGR saf;
+        TableBuffer<TDBBStdAfgr>(M_STDAFGR).FindNorm(vaarbyg, HostAarStart(year - 2), &saf);
+    } catch (const EKvMissingData&) {
+        throw EKvFatalErr(Translate("¤0 Systemfejl, Kan ikke finde afgrødenorm for vårbyg"));
+    }
+}
+
+void TBeregnBehov::Clear() {
+    whole_ = false;
+    beregn_.Clear();
+    beregnMark_.Clear();
+    udbytte_.Clear();
+    husdyrGdn_.Clear();
 }
 
 void TBeregnBehov::Build(int32_t year, int32_t markId) {
     // The existence lists are this run's own and go with it, also on an error.
     TMarkEksistererList_KvBuffer fields(sizeof(TMarkEksistererRow), true, 1, "MarkX");
     TMarkAfgroedeEksistererList_KvBuffer crops(sizeof(TMarkAfgroedeEksistererRow), true, 1, "MarkAfgrX");
-    beregn_.Clear();
-    beregnMark_.Clear();
-    udbytte_.Clear();
-    husdyrGdn_.Clear();
+    Clear();
     aar_ = year;
+    Prepare(year);
 
-    SkafKommune(engine_, year);
-    engine_.ntEjendomOmraade().Value(year);
-
-    // The stored 18 characters end in the source's padding, which the buffers trim.
-    const std::string vaarbyg = MakeNormRef(10101, 0, 'L', "QV");
     auto& stdAfgr = TableBuffer<TDBBStdAfgr>(M_STDAFGR);
-    try {
-        fr::TRec_M_STDAFGR saf;
-        stdAfgr.FindNorm(vaarbyg, HostAarStart(year - 2), &saf);
-    } catch (const EKvMissingData&) {
-        throw EKvFatalErr(Translate("¤0 Systemfejl, Kan ikke finde afgrødenorm for vårbyg"));
-    }
-
     auto& subFields = TableBuffer<TDBBDelmark>(M_DELMARK);
     auto& fieldYears = TableBuffer<TDBBMarkAar>(M_MARKAAR);
     auto& cropBuf = TableBuffer<TDBBMarkAfgr>(M_MARKAFGR);

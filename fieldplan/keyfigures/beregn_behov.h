@@ -6,10 +6,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datalayer/buffers/kv_buffer.h"
 #include "datalayer/general/date_records.h"
 #include "fieldplan/keyfigures/beregn_post.h"
+#include "fieldplan/keyfigures/kept_answers.h"
+#include "fieldplan/keyfigures/key_figure_engine.h"
+#include "fieldplan/keyfigures/load_data_sources.h"
 
 namespace kv {
 
@@ -64,7 +68,10 @@ public:
     TBeregnBehov& operator=(const TBeregnBehov&) = delete;
 
     // Rebuilds every table for the year (markId 0: every field, else that field only). Whatever
-    // goes wrong, the busy count is restored and the existence lists freed.
+    // goes wrong, the busy count is restored and the existence lists freed. The tables are kept
+    // as they are when the last load was of the same year and fields, asked in the same way, and
+    // none of its sources has changed since: the property's municipality is then read again, as
+    // its grid element is the engine's, and what the load logged is logged again.
     void LoadData(int32_t year, int32_t markId);
     // Readers skip loading and reading while a load runs.
     bool Busy() const { return busy_ != 0; }
@@ -75,6 +82,12 @@ public:
     const TBeregnPost& Post(int32_t n);
     int32_t DelmarkAarCount() { return beregnMark_.RecCount(); }
     const fr::TRec_M_DELMARKAAR& DelmarkAar(int32_t n);
+    // The records' table: its stamp changes when a load makes them anew.
+    TKvBuffer& Records() { return beregn_; }
+    // A table of no rows whose stamp changes when a load makes the records of another year or
+    // fields, from changed sources, or fails; not when only the expected yields differ (a load
+    // for the yield norm takes none), as no figure reads those from the records.
+    TKvBuffer& RecordsBasis() { return basis_; }
     TKvBuffer& UdbytteTab() { return udbytte_; }
     TKvBuffer& HusdyrGdnTab() { return husdyrGdn_; }
 
@@ -82,6 +95,20 @@ public:
     void BeregnHusdyrGdnN(const TBeregnPost& post);
 
 private:
+    // What a kept load was: its year, fields, whether the yield norm asked for it while computing
+    // (its answers are then left out), the source tables' writes and its log lines.
+    struct TLoad {
+        int32_t Aar;
+        int32_t MarkId;
+        bool FromYieldNorm;
+        uint64_t Writes;
+        std::vector<std::string> Log;
+    };
+    // Whether the tables are those a load of year and fields, asked so, would make now.
+    bool KeptLoadHolds(int32_t year, int32_t markId, bool fromYieldNorm);
+    // The municipality, the property's area and the spring barley norm every load needs.
+    void Prepare(int32_t year);
+    void Clear();
     void Build(int32_t year, int32_t markId);
     void Link();
     static void Append(TKvBuffer& table, const void* rec);
@@ -93,6 +120,11 @@ private:
     TKvBuffer beregnMark_;
     TKvBuffer udbytte_;
     TKvBuffer husdyrGdn_;
+    TKvBuffer basis_;
+    TFigureCell<TLoadDataSources> sources_;
+    // The last load, while its tables are whole; one at most, as the tables hold one.
+    TKeptAnswers<int, TLoad> kept_;
+    bool whole_ = false;
 };
 
 } // namespace kv

@@ -89,33 +89,11 @@ protected:
         PutStdCrop(10, "Vinterhvede", test::D(1990, 1, 1));
         PutPlot(1, 2000, 2004, 10.0);
         PutCrop(41, 10, 1, 2004, hvede);
-        auto sul = test::NullRec<fr::TRec_M_STDUDBLINIE>(M_STDUDBLINIE);
-        PutFieldText(sul.SUL_STDAFGRREF, hvede);
-        sul.SUL_STDAFGRTID = test::D(1990, 1, 1);
-        sul.SUL_UDBTYPENR = 12;
-        PutFieldText(sul.SUL_PRODUKTTYPE, "J");
-        sul.SUL_MAENGDE = 50;
-        sul.SUL_TORSTOFPRENHED = 1;
-        sul.SUL_N_INDHOLD = 2;
-        sul.SUL_PROD_ORG_N = 0.6;
-        sul.SUL_IMMOBILISERET_N = 0.2;
-        PutNorm(M_STDUDBLINIE, sul);
-        auto udb = test::NullRec<fr::TRec_M_UDBTYPE>(M_UDBTYPE);
-        udb.UDB_NORMNR = 11;
-        udb.UDB_NORMTID = test::D(1990, 1, 1);
-        udb.UDB_SLUTTID = test::D(2099, 12, 31);
-        PutFieldText(udb.UDB_BEHANDLING, "N");
-        PutNorm(M_UDBTYPE, udb);
+        PutHarvestNorms(hvede);
         PutTreatment(1, 41, 2004, test::D(2004, 8, 1), treatedArea, 100, hvede, 11, NormFloat);
         PutTreatment(2, 41, 2004, test::D(2004, 4, 1), treatedArea, 40, "77", MissingInt, 15);
         PutTreatment(3, 41, 2004, test::D(2004, 5, 1), 5.0, 40, "78", MissingInt, 15);
-        auto e = Event(77, 2004, 0, test::D(2004, 4, 1), test::D(2004, 4, 1));
-        e.GHN_N = -100;
-        e.GHN_NH4_N = -40;
-        e.GHN_MAENGDE = -30;
-        e.GHN_ORGN1 = -20;
-        e.GHN_IMMOB = -6;
-        PutEvent(e);
+        PutManureWithdrawal(77, 2004);
     }
 };
 

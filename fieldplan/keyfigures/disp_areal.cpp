@@ -20,7 +20,7 @@ namespace kv {
 
 TnxDelmarkInfo::TnxDelmarkInfo(TKeyFigureEngine& engine, std::string name)
     : TNoegleTal(engine, std::move(name)) {
-    for (ODBCTableNo t : {M_MARKAAR, M_DELMARKAAR, M_MARKAFGR, M_ORDNING})
+    for (ODBCTableNo t : {M_MARKAAR, M_DELMARKAAR, M_DELMARK, M_MARKAFGR, M_ORDNING})
         Subscribe(TableBuffer<TKvBuffer>(t));
 }
 
@@ -86,15 +86,32 @@ TDelmarkInfo TnxDelmarkInfo::Compute(int32_t delmarkId, int32_t aar) {
 
 TnxDispAreal::TnxDispAreal(TKeyFigureEngine& engine, std::string name) : TNoegleTal(engine, std::move(name)) {
     Subscribe(engine.nxDelmarkInfo());
+    // Its own reading and the crop list's, whose rows and norm needs it asks.
+    for (ODBCTableNo t :
+         {M_DELMARKAAR, M_MARKAFGR, M_ORDNING, M_MARKAAR, M_DELMARK, M_MARK, M_STDAFGR, M_PLDBEKENDTGORELSE})
+        Subscribe(TableBuffer<TKvBuffer>(t));
 }
 
 double TnxDispAreal::Value(int32_t aar) {
-    if (IsDirty() || aar != aar_)
-        RecalculateForKey(aar, aar_);
+    if (!IsDirty() && aar == aar_)
+        return DispAreal;
+    if (const TKept* kept = answers_.Find(*this, aar)) {
+        if (kept->ListYear)
+            Engine().MarkAfgrListe().SetAar(aar);
+        aar_ = aar;
+        DispAreal = kept->Sums.DispAreal;
+        UdtagetAreal = kept->Sums.UdtagetAreal;
+        ArealPrReformType = kept->Sums.ArealPrReformType;
+        BrakAreal = kept->Sums.BrakAreal;
+        return DispAreal;
+    }
+    RecalculateForKey(aar, aar_);
+    answers_.Keep(*this, aar, {Sums(), listYear_});
     return DispAreal;
 }
 
 void TnxDispAreal::Recalculate() {
+    listYear_ = false;
     Compute();
     TNoegleTal::Recalculate();
 }
@@ -125,6 +142,7 @@ void TnxDispAreal::Compute() {
             if (y > 2002 && c.MAF_TERMIN == 1) {
                 TMarkAfgrList& list = Engine().MarkAfgrListe();
                 list.SetAar(y);
+                listYear_ = true;
                 const int32_t row = list.IndexOfMaf(pos);
                 if (row >= 1 && list.HarNormBehov(row) && list.GdnTilladt(row))
                     UndefInc(DispAreal, r.Areal);

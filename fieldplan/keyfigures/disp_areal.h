@@ -32,7 +32,7 @@ struct TDelmarkInfo {
 // Per sub-field and year, the facts the area sums need.
 class TnxDelmarkInfo : public TNoegleTal {
 public:
-    // Listens to the field-year, sub-field-year, field-crop and scheme buffers.
+    // Listens to the field-year, sub-field-year, sub-field, field-crop and scheme buffers.
     TnxDelmarkInfo(TKeyFigureEngine& engine, std::string name);
     // A sub-field without a field year back to the first one raises the fetch routine's error.
     TDelmarkInfo Info(int32_t delmarkId, int32_t aar);
@@ -46,9 +46,11 @@ private:
 
 class TnxDispAreal : public TNoegleTal {
 public:
+    // Listens to the sub-field facts and to every buffer it and the shared crop list read.
     TnxDispAreal(TKeyFigureEngine& engine, std::string name);
     // The disposable area; the sums below are those of the year asked last. A reform main type
-    // above 7 raises ERangeError.
+    // above 7 raises ERangeError. Kept for every year asked for; a kept year sets the shared crop
+    // list to it when its computation did.
     double Value(int32_t aar);
     void Recalculate() override;
 
@@ -58,9 +60,23 @@ public:
     double BrakAreal = 0;
 
 private:
+    struct TSums {
+        double DispAreal = 0;
+        double UdtagetAreal = 0;
+        std::array<double, 8> ArealPrReformType{};
+        double BrakAreal = 0;
+    };
+    struct TKept {
+        TSums Sums;
+        // Whether the computation set the shared crop list to its year.
+        bool ListYear;
+    };
     void Compute();
+    TSums Sums() const { return {DispAreal, UdtagetAreal, ArealPrReformType, BrakAreal}; }
 
     int32_t aar_ = MissingInt;
+    bool listYear_ = false;
+    TKeptAnswers<int32_t, TKept> answers_;
 };
 
 class TntArealHarmoni : public TClientNoegleTalDouble {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "datalayer/normbuffers/buffer_variables.h"
+#include "datalayer/propertybuffers/property_classes.h"
 #include "fieldplan/keyfigures/key_figure_data_fixture.h"
 #include "platform/platform_errors.h"
 
@@ -62,6 +64,27 @@ protected:
         PutArea(6, 1.0);
     }
 };
+
+// A sub-field moved to another field takes that field's facts: the sub-field buffer is a source
+// of the sub-field facts as well.
+TEST_F(DispArealTest, ASubFieldMovedToAnotherFieldTakesItsFacts) {
+    if (IsSkipped())
+        return;
+    PutReformCrop(1, 10, 1, 2002, 40, 0, 0);
+    CreateAtE();
+    engine->Host().SetAar(2002);
+    EXPECT_DOUBLE_EQ(engine->nxDispAreal().Value(2002), 4.0);
+    auto* subFields = BufferOf<TExDbBuffer>(SlotOfTable(M_DELMARK));
+    ASSERT_NE(subFields, nullptr);
+    fr::TRec_M_DELMARK dmk{};
+    dmk.DMK_ID = 10;
+    int32_t index = 0;
+    ASSERT_FALSE(subFields->Find(&dmk, index));
+    dmk.DMK_MARK_ID = 3;
+    ASSERT_TRUE(subFields->Update(&dmk, index));
+    EXPECT_EQ(engine->nxDelmarkInfo().Info(10, 2002).MarkId, 3);
+    EXPECT_DOUBLE_EQ(engine->nxDispAreal().Value(2002), 0.0) << "field 3 may not take manure";
+}
 
 TEST_F(DispArealTest, From2003TermOneCropsWithANeedOnAllowedFields) {
     if (IsSkipped())

@@ -234,6 +234,20 @@ TntGridNr::TntGridNr(TKeyFigureEngine& engine, std::string name)
     Subscribe(TableBuffer<TKvBuffer>(M_EJENDOMINFO));
 }
 
+int32_t TntGridNr::Value(int32_t year) {
+    if (!IsDirty() && year == FKey)
+        return FValue;
+    if (const int32_t* kept = answers_.Find(*this, year)) {
+        FKey = year;
+        FValue = *kept;
+        Engine().KommuneGridElement = FValue;
+        return FValue;
+    }
+    RecalculateForKey(year, FKey);
+    answers_.Keep(*this, year, FValue);
+    return FValue;
+}
+
 void TntGridNr::Recalculate() {
     FValue = SkafKommune(Engine(), FKey).GridElement;
     TNoegleTal::Recalculate();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fieldplan/keyfigures/kept_answers.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
 
 namespace kv {
@@ -65,7 +66,13 @@ class TntGridNr : public TNoegleTalInteger {
 public:
     // Listens to the standard-municipality and property-information buffers.
     TntGridNr(TKeyFigureEngine& engine, std::string name);
+    // Kept for every year asked for; a kept year sets the engine's KommuneGridElement as its
+    // computation does.
+    int32_t Value(int32_t year) override;
     void Recalculate() override;
+
+private:
+    TKeptAnswers<int32_t, int32_t> answers_;
 };
 
 } // namespace kv

@@ -17,12 +17,16 @@
 #include "datalayer/propertybuffers/property_classes.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/be_index_middel.h"
+#include "fieldplan/keyfigures/beregn_behov.h"
 #include "fieldplan/keyfigures/disp_areal.h"
+#include "fieldplan/keyfigures/dyrk_mark_afgr.h"
 #include "fieldplan/keyfigures/efter_afgr.h"
 #include "fieldplan/keyfigures/husdyr_enheder.h"
 #include "fieldplan/keyfigures/jb_grupper.h"
 #include "fieldplan/keyfigures/key_figure_data_fixture.h"
+#include "fieldplan/keyfigures/mark_afgr_list.h"
 #include "fieldplan/keyfigures/source_buffer_fixture.h"
+#include "fieldplan/keyfigures/udb_norm.h"
 
 namespace kv {
 namespace {
@@ -380,7 +384,8 @@ TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) 
          {"ntEfterAfgrDelmark"}},
         {"a standard crop",
          [&] { ChangeNormRow<fr::TRec_M_STDAFGR>(M_STDAFGR, [](auto& r) { r.SAF_EFTAFGRTYPE = 2; }); },
-         {"ntEfterAfgrDelmark", "ntBeIndexMiddel", "ntPrognoseBetingelser"}},
+         // The operation type reads the disposable area, which asks the crops' norm needs.
+         {"ntEfterAfgrDelmark", "ntBeIndexMiddel", "ntPrognoseBetingelser", "ntBrugsType"}},
         {"a municipality",
          [&] { ChangeNormRow<fr::TRec_M_STDKOMMUNE>(M_STDKOMMUNE, [](auto& r) { r.SKM_GRIDELEMENT = 2; }); },
          {"ntEjendomOmraade"}},
@@ -425,6 +430,346 @@ TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) 
             EXPECT_NE(after, before) << "the change must reach an answer to show anything";
         }
     }
+}
+
+// Two fields of spring wheat with a harvest, a manure application and last year's crop, and the
+// norm rows a fertiliser-need load reads for them.
+class KeptLoadTest : public KeptAnswersTest {
+protected:
+    void PutFarm() {
+        PutLoadBasics();
+        PutKommune(792, "Skive", 15);
+        PutUnit(2, 2, 1, "kg");
+        PutUnit(5, 2, 100, "hkg");
+        auto saf = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
+        test::OpenHead(saf, 30, 0, 'L', "QV", test::D(1990, 1, 1), test::D(2099, 12, 31));
+        PutFieldText(saf.SAF_NAVN, "Vårhvede");
+        PutFieldText(saf.SAF_SOGETEKST, "Vårhvede");
+        saf.SAF_PLD_AFGRNR = 20;
+        saf.SAF_UDBENHED_ID = 5;
+        saf.SAF_N_AFGR_TYPE_ID = 3;
+        saf.SAF_NOPMDSLUT = 7;
+        PutNorm(M_STDAFGR, saf);
+        auto type = test::NullRec<fr::TRec_M_N_AFGRTYPE>(M_N_AFGRTYPE);
+        type.NAF_ID = 3;
+        type.NAF_MAX_RODDYBDE = 4;
+        PutNorm(M_N_AFGRTYPE, type);
+        PutPld(20, 70, 5, 7, "Korn", 150);
+        PutHarvestNorms(Ref(30));
+        for (int32_t n : {1, 2}) {
+            PutField(n, n, 2000);
+            PutFieldYear(n, 2000, "J");
+            PutSubField(n * 10, n, 1, 2000, MissingInt);
+            for (int32_t y = 2000; y <= Year; ++y)
+                PutSubFieldYear(n * 10, y, n == 1 ? 10.0 : 8.0);
+            for (int32_t l = 1; l <= 4; ++l)
+                PutSoil(n, l, 4);
+        }
+        PutCropWithYield(91, 10, Year - 1, 30);
+        PutCropWithYield(101, 10, Year, 30);
+        PutCropWithYield(102, 20, Year, 30);
+        PutTreatment(1, 101, Year, test::D(Year, 8, 1), 10.0, 100, Ref(30), 11, NormFloat);
+        // Manure of an event the property does not hold yet.
+        PutTreatment(2, 102, Year, test::D(Year, 4, 1), 8.0, 40, "77", MissingInt, 15);
+    }
+
+    // What a load of every field of the year makes and logs: its records as numbers, the
+    // municipality's grid element it sets, and its log lines; then the yield norms of the crops,
+    // their documentation groups and group 7, and the norm number the last look-up found; the
+    // area sums of two years and the year they leave the shared crop list at; the grid element of
+    // two years and what each sets.
+    struct TLoadResult {
+        std::vector<double> Records;
+        int32_t GridElement;
+        std::vector<std::string> Log;
+        std::vector<double> YieldNorms;
+        int32_t SidstFundneNormNr;
+        std::vector<double> Areas;
+        int32_t ListYear;
+        std::vector<int32_t> GridElements;
+        friend bool operator==(const TLoadResult&, const TLoadResult&) = default;
+    };
+    TLoadResult Load() {
+        TBeregnBehov& bb = engine->BeregnBehov();
+        engine->KommuneGridElement = MissingInt;
+        log.clear();
+        bb.LoadData(Year, 0);
+        TLoadResult r{{}, engine->KommuneGridElement, {}, {}, MissingInt, {}, MissingInt, {}};
+        for (const auto& [name, text] : log)
+            r.Log.push_back(text);
+        Digest(r.Records);
+        engine->SidstFundneNormNr = 4711;
+        auto add = [&](const TntUdbGnsPLDResult& u) {
+            r.YieldNorms.insert(r.YieldNorms.end(),
+                                {double(u.NormNr), u.UdbNorm, double(u.DokGrpNr), u.RealUdb, u.VejetUdbNorm,
+                                 double(u.EnhedId), u.Korrektion ? 1.0 : 0.0, u.UdbKorrektion, u.Areal,
+                                 double(u.JBGruppe)});
+        };
+        for (int32_t crop : {101, 102})
+            add(engine->ntUdbNorm().Value(crop, Year));
+        const std::vector<int32_t> crops{101, 102};
+        for (int32_t g = 0; g < engine->ntUdbGnsPLD().Count(crops, Year); ++g)
+            add(engine->ntUdbGnsPLD().Item(g, crops, Year));
+        add(engine->ntUdbPLDAfgr().Value(7, Year, Year));
+        r.SidstFundneNormNr = engine->SidstFundneNormNr;
+
+        engine->MarkAfgrListe().SetAar(Year - 2);
+        TnxDispAreal& area = engine->nxDispAreal();
+        for (int32_t y : {Year - 1, Year}) {
+            r.Areas.insert(r.Areas.end(), {area.Value(y), area.UdtagetAreal, area.BrakAreal});
+            r.Areas.insert(r.Areas.end(), area.ArealPrReformType.begin(), area.ArealPrReformType.end());
+        }
+        r.ListYear = engine->MarkAfgrListe().Aar();
+        for (int32_t y : {Year - 1, Year}) {
+            engine->KommuneGridElement = MissingInt;
+            r.GridElements.push_back(engine->ntGridNr().Value(y));
+            r.GridElements.push_back(engine->KommuneGridElement);
+        }
+        return r;
+    }
+    std::vector<int32_t> FigureStamps() {
+        return {engine->ntUdbNorm().GetChangeStamp(), engine->ntUdbGnsPLD().GetChangeStamp(),
+                engine->ntUdbPLDAfgr().GetChangeStamp(), engine->nxDispAreal().GetChangeStamp(),
+                engine->ntGridNr().GetChangeStamp()};
+    }
+    // The records of the last load as numbers.
+    void Digest(std::vector<double>& d) {
+        TBeregnBehov& bb = engine->BeregnBehov();
+        for (int32_t i = 1; i <= bb.PostCount(); ++i) {
+            const TBeregnPost& p = bb.Post(i);
+            d.insert(d.end(), {double(p.Aar),
+                               double(p.MarkId),
+                               double(p.DelmarkId),
+                               double(p.Termin),
+                               double(p.MarkAfgr.MAF_ID),
+                               p.MarkAfgr.MAF_FORVUDBGDN,
+                               p.MarkAfgr.MAF_NORMUDB,
+                               double(p.StdAfgr.SAF_NORMNR),
+                               double(p.NAfgrType.NAF_MAX_RODDYBDE),
+                               double(p.MarkAar.MAA_STATUS),
+                               p.Areal,
+                               double(p.JBGruppe),
+                               double(p.JBNummerLag1),
+                               double(p.RodLag),
+                               p.PloejelagsFaktor,
+                               double(p.NOptimeringSlutMaaned),
+                               double(p.GruppeFoersteNr),
+                               double(p.GruppeSidsteNr),
+                               p.Forfrugt != nullptr ? double(p.Forfrugt->PostNr) : 0,
+                               p.DelmarkAar != nullptr ? p.DelmarkAar->DMA_AREAL : -1});
+            d.insert(d.end(), p.MarkKapacitet.begin(), p.MarkKapacitet.end());
+            d.insert(d.end(), p.VisnePunkt.begin(), p.VisnePunkt.end());
+        }
+        d.push_back(bb.DelmarkAarCount());
+        for (TKvBuffer* rows : {&bb.UdbytteTab(), &bb.HusdyrGdnTab()}) {
+            d.push_back(rows->RecCount());
+            for (int32_t i = 1; i <= rows->RecCount(); ++i) {
+                const auto& row = *static_cast<const TMarkForbrugPost*>(rows->GetRecPtr(i));
+                d.insert(d.end(), {row.BehandlingsAreal, row.OrgN1, row.OrgN2, row.Immob1, row.Immob2,
+                                   row.MarkForbrug.MFB_MAENGDE});
+            }
+        }
+    }
+    // The row of a field table's year for which pick answers true, changed by edit and written
+    // through the buffer.
+    template <class TRec>
+    void ChangeYearRowWhere(ODBCTableNo table, int32_t year, const std::function<bool(const TRec&)>& pick,
+                            const std::function<void(TRec&)>& edit) {
+        auto* buffer = BufferOf<TDBBYear>(SlotOfTable(table));
+        ASSERT_NE(buffer, nullptr);
+        for (int32_t n = 1; n <= buffer->RecCountForYear(year); ++n) {
+            TRec rec;
+            buffer->Get(n, year, &rec);
+            if (!pick(rec))
+                continue;
+            edit(rec);
+            ASSERT_TRUE(buffer->UpdateForYear(&rec, n, year)) << ODBCTableNames[table];
+            return;
+        }
+        FAIL() << ODBCTableNames[table] << " has no such row in " << year;
+    }
+    // The norm row of the table for which pick answers true, changed in memory and announced.
+    template <class TRec>
+    void ChangeNormRowWhere(ODBCTableNo table, const std::function<bool(const TRec&)>& pick,
+                            const std::function<void(TRec&)>& edit) {
+        auto* buffer = BufferOf<TExDbBuffer>(SlotOfTable(table));
+        ASSERT_NE(buffer, nullptr);
+        for (int32_t n = 1; n <= buffer->RecCount(); ++n) {
+            TRec rec;
+            buffer->Get(n, &rec);
+            if (!pick(rec))
+                continue;
+            edit(rec);
+            buffer->PutRec(&rec, n);
+            buffer->Notify();
+            return;
+        }
+        FAIL() << ODBCTableNames[table] << " has no such row";
+    }
+};
+
+TEST_F(KeptLoadTest, EachSourceOfTheLoadMakesItAgainAsACold) {
+    if (IsSkipped())
+        return;
+    PutFarm();
+    CreateAtE();
+    engine->Host().SetAar(Year);
+    struct TCase {
+        const char* Source;
+        std::function<void()> Change;
+        // A change that reaches no record shows only that nothing stale is kept.
+        bool ChangesTheLoad = true;
+    };
+    const TCase cases[] = {
+        {"a manure event written past the buffers", [&] { PutManureWithdrawal(77, Year); }},
+        {"the manure event",
+         [&] {
+             ChangeYearRowWhere<fr::TRec_M_HUSDYRGDNHAEND>(
+                 M_HUSDYRGDNHAEND, Year, [](const auto& r) { return r.GHN_ID == 77; },
+                 [](auto& r) { r.GHN_N = -120; });
+         }},
+        {"the property's municipality",
+         [&] {
+             ChangeRow<fr::TRec_M_EJENDOMINFO>(M_EJENDOMINFO, 1, [](auto& r) { r.EIF_KOMMUNENR = 792; });
+         }},
+        {"a municipality's grid element",
+         [&] {
+             ChangeNormRowWhere<fr::TRec_M_STDKOMMUNE>(
+                 M_STDKOMMUNE, [](const auto& r) { return r.SKM_KOMMUNENR == 792; },
+                 [](auto& r) { r.SKM_GRIDELEMENT = 16; });
+         }},
+        {"a field year",
+         [&] {
+             ChangeYearRowWhere<fr::TRec_M_MARKAAR>(
+                 M_MARKAAR, 2000, [](const auto& r) { return r.MAA_MARK_ID == 1; },
+                 [](auto& r) { r.MAA_KORRRODDYBDE = 30; });
+         }},
+        {"an N crop type",
+         [&] {
+             ChangeNormRowWhere<fr::TRec_M_N_AFGRTYPE>(
+                 M_N_AFGRTYPE, [](const auto&) { return true; }, [](auto& r) { r.NAF_MAX_RODDYBDE = 1; });
+         }},
+        {"a standard crop",
+         [&] {
+             ChangeNormRowWhere<fr::TRec_M_STDAFGR>(
+                 M_STDAFGR, [](const auto& r) { return r.SAF_NORMNR == 30; },
+                 [](auto& r) { r.SAF_NOPMDSLUT = 5; });
+         }},
+        {"a regulation row",
+         [&] {
+             ChangeNormRowWhere<fr::TRec_M_PLDBEKENDTGORELSE>(
+                 M_PLDBEKENDTGORELSE, [](const auto&) { return true; }, [](auto& r) { r.BKG_UDB = 65; });
+         }},
+        {"a yield line",
+         [&] {
+             ChangeNormRowWhere<fr::TRec_M_STDUDBLINIE>(
+                 M_STDUDBLINIE, [](const auto& r) { return r.SUL_UDBTYPENR == 12; },
+                 [](auto& r) { r.SUL_N_INDHOLD = 3; });
+         }},
+        {"a sub-field's area",
+         [&] {
+             ChangeYearRowWhere<fr::TRec_M_DELMARKAAR>(
+                 M_DELMARKAAR, Year, [](const auto& r) { return r.DMA_DELMARK_ID == 10; },
+                 [](auto& r) { r.DMA_AREAL = 12.5; });
+         }},
+        {"a crop",
+         [&] {
+             ChangeYearRowWhere<fr::TRec_M_MARKAFGR>(
+                 M_MARKAFGR, Year, [](const auto& r) { return r.MAF_ID == 101; },
+                 [](auto& r) { r.MAF_NOPTMDSLUT = 4; });
+         }},
+        {"a soil layer",
+         [&] {
+             ChangeYearRowWhere<fr::TRec_M_BONITET>(
+                 M_BONITET, 1990, [](const auto& r) { return r.BON_MARK_ID == 1 && r.BON_JORDLAG == 1; },
+                 [](auto& r) { r.BON_JB_NUMMER = 7; });
+         }},
+        {"a treatment",
+         [&] {
+             ChangeYearRowWhere<fr::TRec_M_BEHANDLING>(
+                 M_BEHANDLING, Year, [](const auto& r) { return r.BHD_ID == 1; },
+                 [](auto& r) { r.BHD_AREAL = 6.0; });
+         }},
+        {"a consumption",
+         [&] {
+             ChangeYearRowWhere<fr::TRec_M_MARKFORBRUG>(
+                 M_MARKFORBRUG, Year, [](const auto& r) { return r.MFB_ID == 2002; },
+                 [](auto& r) { r.MFB_MAENGDE = 20; });
+         }},
+        {"a unit", // read for harvests before 2000 only
+         [&] {
+             ChangeNormRowWhere<fr::TRec_M_ENHEDER>(
+                 M_ENHEDER, [](const auto& r) { return r.ENH_ID == 5; }, [](auto& r) { r.ENH_FAKTOR = 10; });
+         },
+         false},
+        // The last ones take rows out of the load and the areas.
+        {"a regulation row's N need",
+         [&] {
+             ChangeNormRowWhere<fr::TRec_M_PLDBEKENDTGORELSE>(
+                 M_PLDBEKENDTGORELSE, [](const auto&) { return true; }, [](auto& r) { r.BKG_N_BEHOV = 0; });
+         }},
+        {"a yield type",
+         [&] {
+             ChangeNormRowWhere<fr::TRec_M_UDBTYPE>(
+                 M_UDBTYPE, [](const auto&) { return true; },
+                 [](auto& r) { PutFieldText(r.UDB_BEHANDLING, "J"); });
+         }},
+        {"a consumption package",
+         [&] {
+             ChangeYearRowWhere<fr::TRec_M_MARKFORBRUGSPAKKE>(
+                 M_MARKFORBRUGSPAKKE, Year, [](const auto& r) { return r.MFP_ID == 1002; },
+                 [](auto& r) { r.MFP_FORBRUGSTYPENR = 50; });
+         }},
+        {"a sub-field",
+         [&] { ChangeRow<fr::TRec_M_DELMARK>(M_DELMARK, 2, [](auto& r) { r.DMK_OPRETTET = Year + 1; }); }},
+        {"a field",
+         [&] { ChangeRow<fr::TRec_M_MARK>(M_MARK, 1, [](auto& r) { r.MAR_OPRETTET = Year + 1; }); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Source);
+        const TLoadResult before = Load();
+        const int32_t stamp = engine->BeregnBehov().Records().GetChangeStamp();
+        const std::vector<int32_t> stamps = FigureStamps();
+        EXPECT_EQ(Load(), before);
+        EXPECT_EQ(engine->BeregnBehov().Records().GetChangeStamp(), stamp) << "an unchanged load is kept";
+        EXPECT_EQ(FigureStamps(), stamps) << "unchanged figures are kept";
+
+        c.Change();
+        const TLoadResult after = Load();
+        EXPECT_NE(engine->BeregnBehov().Records().GetChangeStamp(), stamp) << "a changed source loads again";
+
+        engine->ResetNoegleTal();
+        engine->CreateRegistry();
+        engine->Host().SetAar(Year);
+        EXPECT_EQ(after, Load());
+        if (c.ChangesTheLoad) {
+            EXPECT_NE(after, before) << "the change must reach the load to show anything";
+        }
+    }
+}
+
+// The yield norm computing for a crop starts a load that takes none of its answers; the load
+// asked directly takes them, and neither is kept for the other.
+TEST_F(KeptLoadTest, ALoadForTheYieldNormIsNotKeptForOneAskedDirectly) {
+    if (IsSkipped())
+        return;
+    PutFarm();
+    CreateAtE();
+    engine->Host().SetAar(Year);
+    TBeregnBehov& bb = engine->BeregnBehov();
+    auto expected = [&](int32_t crop) {
+        for (int32_t i = 1; i <= bb.PostCount(); ++i)
+            if (bb.Post(i).MarkAfgr.MAF_ID == crop)
+                return bb.Post(i).MarkAfgr.MAF_FORVUDBGDN;
+        return -1.0;
+    };
+    EXPECT_DOUBLE_EQ(engine->ntUdbNorm().Value(101, Year).UdbNorm, 70);
+    EXPECT_EQ(expected(102), MissingFloat) << "loaded while the yield norm computed";
+    bb.LoadData(Year, 0);
+    EXPECT_DOUBLE_EQ(expected(102), 70);
+    engine->ntUdbNorm().Invalidate(nullptr);
+    EXPECT_DOUBLE_EQ(engine->ntUdbNorm().Value(101, Year).UdbNorm, 70);
+    EXPECT_EQ(expected(102), MissingFloat);
 }
 
 } // namespace

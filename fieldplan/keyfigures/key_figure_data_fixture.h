@@ -194,6 +194,17 @@ protected:
         return r;
     }
     void PutEvent(const fr::TRec_M_HUSDYRGDNHAEND& r) { PutMark(M_HUSDYRGDNHAEND, r); }
+    // Event id of 1 April of year: 30 units with 100 N, 40 of it NH4, 20 organic N in the first
+    // year and 6 immobilised, withdrawn from the store.
+    void PutManureWithdrawal(int32_t id, int32_t year) {
+        auto e = Event(id, year, 0, D(year, 4, 1), D(year, 4, 1));
+        e.GHN_N = -100;
+        e.GHN_NH4_N = -40;
+        e.GHN_MAENGDE = -30;
+        e.GHN_ORGN1 = -20;
+        e.GHN_IMMOB = -6;
+        PutEvent(e);
+    }
 
     void PutPropertyInfo(int32_t gyldigFra, int32_t kommune) {
         auto r = NullRec<fr::TRec_M_EJENDOMINFO>(M_EJENDOMINFO);
@@ -228,6 +239,27 @@ protected:
             PutSoil(n, l, jb);
     }
 
+    // The yield line of harvest type 12 of standard crop ref (50 units of 1 dry matter at 2 % N,
+    // 60 % of it organic, 20 % immobilised) from 1990 and the N-treated yield type 11 it counts for.
+    void PutHarvestNorms(const std::string& ref) {
+        auto sul = NullRec<fr::TRec_M_STDUDBLINIE>(M_STDUDBLINIE);
+        PutFieldText(sul.SUL_STDAFGRREF, ref);
+        sul.SUL_STDAFGRTID = D(1990, 1, 1);
+        sul.SUL_UDBTYPENR = 12;
+        PutFieldText(sul.SUL_PRODUKTTYPE, "J");
+        sul.SUL_MAENGDE = 50;
+        sul.SUL_TORSTOFPRENHED = 1;
+        sul.SUL_N_INDHOLD = 2;
+        sul.SUL_PROD_ORG_N = 0.6;
+        sul.SUL_IMMOBILISERET_N = 0.2;
+        PutNorm(M_STDUDBLINIE, sul);
+        auto udb = NullRec<fr::TRec_M_UDBTYPE>(M_UDBTYPE);
+        udb.UDB_NORMNR = 11;
+        udb.UDB_NORMTID = D(1990, 1, 1);
+        udb.UDB_SLUTTID = D(2099, 12, 31);
+        PutFieldText(udb.UDB_BEHANDLING, "N");
+        PutNorm(M_UDBTYPE, udb);
+    }
     // Standard crop normNr with its PLD crop number and yield unit.
     void PutPldCrop(int32_t normNr, const std::string& name, int32_t pld, int32_t unit) {
         auto r = NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);

@@ -95,6 +95,11 @@ void TKeyFigureEngine::ResetNoegleTal() {
     host_.Clear();
 }
 
+bool TKeyFigureEngine::YieldNormRunning() const {
+    const TntUdbNorm* figure = udbNorm_.IfMade();
+    return figure != nullptr && figure->Running();
+}
+
 TntBeIndexMiddel& TKeyFigureEngine::ntBeIndexMiddel() {
     return beIndexMiddel_.Get("ntBeIndexMiddel");
 }
@@ -264,6 +269,8 @@ void TKeyFigureEngine::CallLogLeave(const std::string& name, const std::string& 
 }
 
 void TKeyFigureEngine::NoegletalLog(const std::string& text) const {
+    if (logNotes_ != nullptr)
+        logNotes_->push_back(text);
     if (LogMsg)
         LogMsg(Translate("¤0 Nøgletal "), text);
 }

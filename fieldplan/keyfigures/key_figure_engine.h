@@ -87,6 +87,8 @@ public:
     // The figure, made with name (and args after the engine) and registered when the cell is
     // empty.
     template <class... TArgs> T& Get(std::string_view name, TArgs&&... args);
+    // The figure when it has been made; nil otherwise.
+    T* IfMade() const { return static_cast<T*>(object_); }
 };
 
 class TKeyFigureEngine {
@@ -156,6 +158,9 @@ public:
     TntPrognosePrMarkAfgr& ntPrognosePrMarkAfgr();
     TntGridNr& ntGridNr();
 
+    // Whether the yield norm has been made and is computing an answer.
+    bool YieldNormRunning() const;
+
     // The fertiliser-need calculation records, one object for the engine's life.
     TBeregnBehov& BeregnBehov() { return *beregnBehov_; }
 
@@ -170,6 +175,21 @@ public:
     void CallLogLeave(const std::string& name, const std::string& what) const;
     // LogMsg under the key figures' log name.
     void NoegletalLog(const std::string& text) const;
+    // While one lives, every text NoegletalLog logs is noted in notes too.
+    class TLogNotes {
+    public:
+        TLogNotes(TKeyFigureEngine& engine, std::vector<std::string>& notes)
+            : engine_(engine), outer_(engine.logNotes_) {
+            engine.logNotes_ = &notes;
+        }
+        ~TLogNotes() { engine_.logNotes_ = outer_; }
+        TLogNotes(const TLogNotes&) = delete;
+        TLogNotes& operator=(const TLogNotes&) = delete;
+
+    private:
+        TKeyFigureEngine& engine_;
+        std::vector<std::string>* outer_;
+    };
 
     // The price cache of the price look-up: made by make on first use and registered, so it goes
     // with the figures before the buffers do.
@@ -238,6 +258,7 @@ private:
     std::unique_ptr<TBeregnBehov> beregnBehov_;
     TObject* prisCache_ = nullptr;
     TObject* normDataCache_ = nullptr;
+    std::vector<std::string>* logNotes_ = nullptr;
     bool connected_ = false;
     std::function<bool()> savedExist_;
     std::function<void()> savedCreate_;

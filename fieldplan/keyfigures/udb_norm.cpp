@@ -164,9 +164,18 @@ fr::TRec_M_PLDBEKENDTGORELSE SkafPLDBekendtgorelse(TKeyFigureEngine& engine, int
 }
 
 TntUdbFigure::TntUdbFigure(TKeyFigureEngine& engine, std::string name) : TNoegleTal(engine, std::move(name)) {
-    for (ODBCTableNo t :
-         {M_MARKAFGR, M_DELMARKAAR, M_MARKAAR, M_BEHANDLING, M_MARKFORBRUG, M_STDAFGR, M_STDUDBLINIE})
+    for (ODBCTableNo t : {M_MARKAFGR, M_DELMARKAAR, M_MARKAAR, M_DELMARK, M_BEHANDLING, M_MARKFORBRUGSPAKKE,
+                          M_MARKFORBRUG, M_STDAFGR, M_STDUDBLINIE, M_ENHEDER, M_PLDBEKENDTGORELSE})
         Subscribe(TableBuffer<TKvBuffer>(t));
+    Subscribe(engine.ntJBGruppe_MaxN());
+    Subscribe(engine.ntEjendomOmraade());
+    Subscribe(engine.BeregnBehov().RecordsBasis());
+    engine.Host().Add(*this);
+}
+
+void TntUdbFigure::TGlobals::Apply(TKeyFigureEngine& engine) const {
+    if (SidstFundneNormNr)
+        engine.SidstFundneNormNr = *SidstFundneNormNr;
 }
 
 void TntUdbFigure::AddHoest(const fr::TRec_M_MARKAFGR& maf, int32_t year, int32_t jbGruppe, const THoest& how,
@@ -267,7 +276,9 @@ int32_t TntUdbFigure::ValgtNorm(const fr::TRec_M_MARKAFGR& maf, int32_t pldNr) {
             p.DelmarkAar->DMA_HOSTAAR != bb.Aar())
             continue;
         int32_t valgt = 0, nBehov = 0;
-        return UdbytteNormForPost(Engine(), p, pldNr, valgt, nBehov) ? Engine().SidstFundneNormNr : pldNr;
+        const bool found = UdbytteNormForPost(Engine(), p, pldNr, valgt, nBehov);
+        globals_.SidstFundneNormNr = Engine().SidstFundneNormNr;
+        return found ? Engine().SidstFundneNormNr : pldNr;
     }
     return pldNr;
 }
@@ -275,29 +286,44 @@ int32_t TntUdbFigure::ValgtNorm(const fr::TRec_M_MARKAFGR& maf, int32_t pldNr) {
 TntUdbGnsPLDResult TntUdbNorm::Value(int32_t markAfgrId, int32_t year) {
     if (running_)
         return result_;
-    const bool dirty = IsDirty();
-    if (dirty || markAfgrId != markAfgrId_ || year != aar_) {
-        reload_ = dirty || year != aar_;
-        const int32_t before[2] = {markAfgrId_, aar_};
+    TBeregnBehov& bb = Engine().BeregnBehov();
+    const bool busy = bb.Busy();
+    if (!IsDirty() && markAfgrId == markAfgrId_ && year == aar_ && busy == resultBusy_)
+        return result_;
+    // What the computation loads first, kept answer or not: the records of another year.
+    const bool reload = (IsDirty() || year != aar_) && !busy && year > 0;
+    const int32_t before[2] = {markAfgrId_, aar_};
+    running_ = true;
+    try {
+        // A load asks this figure for each crop and takes no answer from it.
+        result_ = {};
+        if (reload)
+            bb.LoadData(year, 0);
         markAfgrId_ = markAfgrId;
         aar_ = year;
-        running_ = true;
-        try {
-            Recalculate();
-        } catch (...) {
+        resultBusy_ = busy;
+        if (const TKept* kept = answers_.Find(*this, {markAfgrId, year, busy})) {
             running_ = false;
-            markAfgrId_ = before[0];
-            aar_ = before[1];
-            SetDirty();
-            throw;
+            result_ = kept->Result;
+            kept->Globals.Apply(Engine());
+            return result_;
         }
+        Recalculate();
+    } catch (...) {
         running_ = false;
+        markAfgrId_ = before[0];
+        aar_ = before[1];
+        SetDirty();
+        throw;
     }
+    running_ = false;
+    answers_.Keep(*this, {markAfgrId, year, busy}, {result_, globals_});
     return result_;
 }
 
 void TntUdbNorm::Recalculate() {
     result_ = {};
+    globals_ = {};
     Compute();
     TNoegleTal::Recalculate();
 }
@@ -306,9 +332,6 @@ void TntUdbNorm::Compute() {
     const int32_t y = aar_;
     if (y <= 0)
         return;
-    TBeregnBehov& bb = Engine().BeregnBehov();
-    if (reload_ && !bb.Busy())
-        bb.LoadData(y, 0);
     int32_t pos = 0;
     const std::optional<fr::TRec_M_MARKAFGR> found = Crop(markAfgrId_, y, pos);
     if (!found) {
@@ -357,18 +380,23 @@ void TntUdbNorm::Compute() {
 }
 
 TntUdbGnsPLDResult TntUdbPLDAfgr::Value(int32_t group, int32_t year, int32_t normYear) {
-    if (IsDirty() || group != group_ || year != aar_ || normYear != normAar_) {
-        group_ = group;
-        aar_ = year;
-        normAar_ = normYear;
-        try {
-            Recalculate();
-        } catch (...) {
-            result_ = {};
-            SetDirty();
-            throw;
-        }
+    if (!IsDirty() && group == group_ && year == aar_ && normYear == normAar_)
+        return result_;
+    group_ = group;
+    aar_ = year;
+    normAar_ = normYear;
+    if (const TntUdbGnsPLDResult* kept = answers_.Find(*this, {group, year, normYear})) {
+        result_ = *kept;
+        return result_;
     }
+    try {
+        Recalculate();
+    } catch (...) {
+        result_ = {};
+        SetDirty();
+        throw;
+    }
+    answers_.Keep(*this, {group, year, normYear}, result_);
     return result_;
 }
 
@@ -478,21 +506,34 @@ const TntUdbGnsPLDResult& TntUdbGnsPLD::Item(int32_t index, const std::vector<in
 }
 
 void TntUdbGnsPLD::Refresh(const std::vector<int32_t>& markAfgrIds, int32_t year) {
-    if (!IsDirty() && markAfgrIds == ids_ && year == aar_)
+    TBeregnBehov& bb = Engine().BeregnBehov();
+    const bool busy = bb.Busy();
+    if (!IsDirty() && markAfgrIds == ids_ && year == aar_ && busy == recordsBusy_)
         return;
     ids_ = markAfgrIds;
     aar_ = year;
+    recordsBusy_ = busy;
     try {
+        // What the computation does first, kept answer or not.
+        if (!ids_.empty() && year > 0 && !busy)
+            bb.LoadData(year, 0);
+        if (const TKept* kept = answers_.Find(*this, {ids_, year, busy})) {
+            records_ = kept->Records;
+            kept->Globals.Apply(Engine());
+            return;
+        }
         Recalculate();
     } catch (...) {
         records_.clear();
         SetDirty();
         throw;
     }
+    answers_.Keep(*this, {ids_, year, busy}, {records_, globals_});
 }
 
 void TntUdbGnsPLD::Recalculate() {
     records_.clear();
+    globals_ = {};
     Compute();
     TNoegleTal::Recalculate();
 }
@@ -501,9 +542,6 @@ void TntUdbGnsPLD::Compute() {
     const int32_t y = aar_;
     if (ids_.empty() || y <= 0)
         return;
-    TBeregnBehov& bb = Engine().BeregnBehov();
-    if (!bb.Busy())
-        bb.LoadData(y, 0);
     TArealAfgrList arealAfgr;
     TDelmarkList delmarker;
     std::vector<double> korrektion;

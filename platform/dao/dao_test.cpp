@@ -322,6 +322,92 @@ TEST(StatementCache, AStatementIsLentToOneUserAtATimeAndComesBackResetAndUnbound
     EXPECT_EQ(cache.IdleCount(), 0u);
 }
 
+// What the catalogue read of a table holds only while the schema is the same: a table made, altered
+// or dropped, by this connection or by another program's, is read anew; a change rolled back too.
+TEST_F(DaoTest, TheCatalogueFollowsEverySchemaChange) {
+    EXPECT_FALSE(database.TableExists("tbl_diverse"));
+    EXPECT_THROW(database.Columns("tbl_diverse"), EDAOError);
+    database.Execute("CREATE TABLE tbl_diverse (f_div_id INTEGER PRIMARY KEY, f_div_vaerdi varchar(50))");
+    EXPECT_TRUE(database.TableExists("tbl_diverse"));
+    EXPECT_EQ(database.KeyColumn("tbl_diverse"), "f_div_id");
+    EXPECT_FALSE(database.IsAutoIncrement("tbl_diverse"));
+    {
+        SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("ALTER TABLE tbl_diverse ADD COLUMN f_div_tekst varchar(20)");
+    }
+    EXPECT_EQ(database.Columns("TBL_DIVERSE").size(), 3u) << "another connection's column";
+    database.StartTransaction();
+    database.Execute("DROP TABLE tbl_diverse");
+    EXPECT_FALSE(database.TableExists("tbl_diverse"));
+    database.Rollback();
+    EXPECT_TRUE(database.TableExists("tbl_diverse")) << "the drop was rolled back";
+    EXPECT_EQ(database.Columns("tbl_diverse").size(), 3u);
+    {
+        SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec(
+            "DROP TABLE tbl_diverse; CREATE TABLE tbl_diverse (f_div_nr INTEGER PRIMARY KEY AUTOINCREMENT)");
+    }
+    EXPECT_EQ(database.KeyColumn("tbl_diverse"), "f_div_nr");
+    EXPECT_TRUE(database.IsAutoIncrement("tbl_diverse"));
+    database.Close();
+    database.Open();
+    EXPECT_EQ(database.Columns("tbl_diverse").size(), 1u);
+}
+
+// A statement a query ran is used again by the next query of the same text, which still reads
+// the rows as they are now, binds only its own values, and sees a column another program added.
+TEST_F(DaoTest, AStatementUsedAgainReadsWhatTheDatabaseHoldsNow) {
+    const std::string sql = "SELECT * FROM tbl_periode WHERE f_per_med_id = :m ORDER BY f_per_id";
+    auto open = [&](int member) {
+        TDAOQuery q;
+        q.SetDatabase(&database);
+        q.SetSQL(sql);
+        q.ParamByName("m").SetAsInteger(member);
+        q.Open();
+        std::vector<std::string> texts;
+        for (q.First(); !q.Eof(); q.Next()) {
+            texts.push_back(q.FieldByName("f_per_tekst").AsString() + " " +
+                            q.FieldByName("f_per_areal").AsString());
+        }
+        return std::make_pair(texts, q.FieldCount());
+    };
+    EXPECT_EQ(open(7).first, (std::vector<std::string>{"Første 12.5", "Anden 'år' "}));
+    EXPECT_EQ(open(8).first, (std::vector<std::string>{"æøå 3"}));
+    {
+        SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("UPDATE tbl_periode SET f_per_tekst = 'ændret' WHERE f_per_med_id = 8");
+    }
+    EXPECT_EQ(open(8).first, (std::vector<std::string>{"ændret 3"})) << "another program's write";
+    EXPECT_EQ(open(8).second, 7);
+    {
+        SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("ALTER TABLE tbl_periode ADD COLUMN f_per_note varchar(20)");
+    }
+    EXPECT_EQ(open(8).second, 8) << "another program's column";
+    {
+        SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("ALTER TABLE tbl_periode DROP COLUMN f_per_aktiv");
+    }
+    EXPECT_EQ(open(8), std::make_pair(std::vector<std::string>{"ændret 3"}, 7))
+        << "the columns after it moved";
+    EXPECT_TRUE(open(9).first.empty());
+}
+
+// The fields a query made of its columns go when it closes: opened again on other columns, it finds
+// only those, by any case of their names.
+TEST_F(DaoTest, AReopenedQueryFindsTheFieldsOfItsNewColumnsOnly) {
+    query.SetSQL("SELECT f_per_tekst FROM tbl_periode WHERE f_per_id = 1");
+    query.Open();
+    EXPECT_EQ(query.FieldByName("F_PER_TEKST").AsString(), "Første");
+    query.Close();
+    query.SetSQL("SELECT f_per_areal AS f_per_tekst_areal, f_per_med_id FROM tbl_periode WHERE f_per_id = 1");
+    query.Open();
+    EXPECT_EQ(query.FindField("f_per_tekst"), nullptr);
+    EXPECT_DOUBLE_EQ(query.FieldByName("f_per_tekst_AREAL").AsFloat(), 12.5);
+    EXPECT_EQ(query.FieldByName("f_per_med_id").AsInteger(), 7);
+    EXPECT_EQ(&query.FieldByName("F_Per_Med_Id"), &query.Fields(1));
+}
+
 TEST_F(DaoTest, AClientDatasetAppliesThroughTheQueryInOneTransaction) {
     query.SetSQL("SELECT * FROM tbl_periode WHERE f_per_med_id = :par_med_id");
     TDataSetProvider provider("prvPeriode");
