@@ -4,6 +4,7 @@
 // later sections, and its output pass after the preparation, need not do it again.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -13,6 +14,20 @@ namespace kv {
 
 class TJobRefreshes {
 public:
+    TJobRefreshes() = default;
+    TJobRefreshes(const TJobRefreshes&) = delete;
+    TJobRefreshes& operator=(const TJobRefreshes&) = delete;
+    // What the job left open for its later sections is closed as the job ends.
+    ~TJobRefreshes() {
+        for (auto& [what, close] : atEnd_) {
+            try {
+                close();
+            } catch (...) {
+                // The next job opens them afresh in any case.
+            }
+        }
+    }
+
     // True when what (an area, a dataset) was brought up to date for the period at stamp now.
     bool StillFresh(const void* what, int periodId, const TDatabaseChangeStamp& now) const {
         const auto kept = refreshed_.find({what, periodId});
@@ -21,9 +36,12 @@ public:
     void Refreshed(const void* what, int periodId, const TDatabaseChangeStamp& now) {
         refreshed_[{what, periodId}] = now;
     }
+    // Closes what when the job ends, instead of now (once, whatever the number of calls).
+    void CloseAtEnd(const void* what, std::function<void()> close) { atEnd_.emplace(what, std::move(close)); }
 
 private:
     std::map<std::pair<const void*, int>, TDatabaseChangeStamp> refreshed_;
+    std::map<const void*, std::function<void()>> atEnd_;
 };
 
 } // namespace kv

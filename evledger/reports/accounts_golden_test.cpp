@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "evledger/balances/dm_udskrifter_stald_og_mark.h"
 #include "evledger/reports/dm_udskrifter.h"
 #include "evledger/reports/qr_ev.h"
 #include "evledger/reports/qr_ev_areal_og_produktion.h"
@@ -22,6 +23,7 @@
 #include "platform/report/golden/golden_pages.h"
 #include "platform/report/gui_test_application.h"
 #include "platform/report/layout_check.h"
+#include "platform/sqlite/sqlite_database.h"
 
 namespace kv {
 namespace {
@@ -211,6 +213,48 @@ TEST_F(AccountsGoldenTest, TheIntroductionPrintsItsLookUpsInTheWholeJob) {
     SectionTraceOutput output("TqrEvindledning");
     ProduceWholeJob(udskrifter(), output);
     EXPECT_EQ(FarmDescription(output.trace), expected);
+}
+
+// A job keeps what it read open from one section to the next only while the property file is not
+// written: a change another program makes while the job runs is printed by the sections after it,
+// as a job started after the change prints it, and the job leaves the balance engine closed.
+TEST_F(AccountsGoldenTest, AChangeWhileTheJobRunsIsReadByTheSectionsAfterIt) {
+    TReportTreeState tree{};
+    for (int node : {7, 15})
+        tree[std::size_t(node)].Image = imgChosenGroup;
+    for (int node : {8, 16, 17})
+        tree[std::size_t(node)].Image = imgChosen;
+    TReportProduction job;
+    job.PreviousPeriods = 2;
+    std::string errors;
+    job.ShowError = [&](const std::string& text) { errors += text + "\n"; };
+    auto stableAndField = [&] {
+        SectionTraceOutput output("TqrEvStaldOgMarkbalance");
+        EXPECT_TRUE(job.Produce(udskrifter(), tree, output)) << errors;
+        return output.trace;
+    };
+    const std::string before = stableAndField();
+
+    // After the first of the two stable and field sections was prepared.
+    bool changed = false;
+    int prepared = 0;
+    job.ProgressStep = [&] {
+        if (++prepared != 2)
+            return;
+        changed = true;
+        SqliteDatabase other(dm().dbEvEjendom.DatabaseName, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("UPDATE tbl_besaetning_detail SET f_bed_stald_lagertab_pct_af_n = 40");
+    };
+    const std::string during = stableAndField();
+    job.ProgressStep = nullptr;
+    const std::string after = stableAndField();
+    ASSERT_TRUE(changed);
+    EXPECT_NE(after, before) << "the change shows in the stable balance";
+    EXPECT_EQ(during, after);
+    auto* engine = app.As<TdmUdskrifterStaldOgMark>(EvSlot::dmUdskrifterStaldOgMark);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_FALSE(engine->cdsStaldMarkUdskrift.Active());
+    EXPECT_FALSE(engine->cdsBesaetningsdata.Active());
 }
 
 // The sections whose registration datasets close the shared norm texts put them back.

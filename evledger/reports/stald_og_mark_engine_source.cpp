@@ -2,8 +2,10 @@
 
 #include "datalayer/general/missing_values.h"
 #include "evledger/balances/dm_udskrifter_stald_og_mark.h"
+#include "evledger/registration/job_refreshes.h"
 #include "evledger/reports/report_environment.h"
 #include "evledger/reports/section_layout.h"
+#include "evledger/shell/dm_ev_main.h"
 
 namespace kv {
 
@@ -18,20 +20,39 @@ public:
         Engine().SetNaeringsstof(uint8_t(nutrient >= 0 && nutrient <= 255 ? nutrient : 255));
     }
 
+    // In a print job the engine's datasets stay open from one nutrient's section to the next
+    // while the property file is not written, and close as the job ends.
     void Open(const std::function<void(TDataSet&)>& narrow) override {
         TdmUdskrifterStaldOgMark& e = Engine();
-        e.CloseDataSets();
-        e.OpenDataSets();
+        TJobRefreshes* job = Job();
+        const bool open = e.cdsStaldMarkUdskrift.Active() && e.cdsStaldOgMarkUdskrift2.Active() &&
+                          e.cdsBesaetningsdata.Active();
+        if (!job || !open || !job->StillFresh(&e, Period(), Stamp())) {
+            e.CloseDataSets();
+            e.OpenDataSets();
+            if (job) {
+                job->Refreshed(&e, Period(), Stamp());
+            }
+        }
         narrow(e.cdsStaldMarkUdskrift);
         narrow(e.cdsStaldOgMarkUdskrift2);
     }
 
     void Close() override {
-        if (auto* e = env_.As<TdmUdskrifterStaldOgMark>(EvSlot::dmUdskrifterStaldOgMark)) {
+        auto* e = env_.As<TdmUdskrifterStaldOgMark>(EvSlot::dmUdskrifterStaldOgMark);
+        if (!e) {
+            return;
+        }
+        auto close = [e] {
             try {
                 e->CloseDataSets();
             } catch (...) {
             }
+        };
+        if (TJobRefreshes* job = Job()) {
+            job->CloseAtEnd(e, close);
+        } else {
+            close();
         }
     }
 
@@ -137,6 +158,9 @@ private:
     TdmUdskrifterStaldOgMark& Engine() const {
         return section::Module<TdmUdskrifterStaldOgMark>(env_.App, EvSlot::dmUdskrifterStaldOgMark);
     }
+    TJobRefreshes* Job() const { return env_.Session ? env_.Session->JobRefreshes : nullptr; }
+    int Period() const { return env_.Session ? env_.Session->CurrentPeriodId : 0; }
+    TDatabaseChangeStamp Stamp() const { return env_.dmEvMain().dbEvEjendom.ChangeStamp(); }
 
     TReportEnvironment& env_;
 };
