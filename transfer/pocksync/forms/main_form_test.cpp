@@ -332,7 +332,11 @@ TEST_F(SyncRun, AChangedPropertyWithoutPdabridgeFailsItsImportWithTheCause) {
     // The lines that name other folders are passed over: no box or log line of their own.
     const std::string shown = Boxes();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 2) << shown;
-    const std::string runLog = test::FileText(programFolder / "log.txt");
+    // The test's folder has a random name that may itself hold "a/b": it is taken out first.
+    std::string runLog = test::FileText(programFolder / "log.txt");
+    const std::string folder = temp.Path().string();
+    for (std::size_t at; (at = runLog.find(folder)) != std::string::npos;)
+        runLog.erase(at, folder.size());
     EXPECT_EQ(runLog.find("../x"), std::string::npos) << runLog;
     EXPECT_EQ(runLog.find("a/b"), std::string::npos) << runLog;
     EXPECT_EQ(Rows(FieldDatabase(), "SELECT COUNT(*) FROM M_BEHANDLING"), before);
