@@ -6,6 +6,7 @@
 #include "evledger/registration/job_refreshes.h"
 #include "evledger/reports/dm_udskrifter.h"
 #include "evledger/reports/qr_ev.h"
+#include "evledger/shell/dm_ev_main.h"
 #include "platform/report/report_output.h"
 
 namespace kv {
@@ -19,6 +20,13 @@ const char* const kHelpText = "Hjælp: Såfremt du kan genskabe denne fejl syste
 bool GroupOn(const TReportTreeState& tree, const TReportNode& node) {
     return node.Parent < 0 || tree[node.Parent].Image == imgChosen ||
            tree[node.Parent].Image == imgChosenGroup;
+}
+
+// A section reads the norms a few thousand times and never writes them: one read transaction
+// for its run instead of one per statement. Between sections a norm update can go in.
+TDAOReadSnapshot NormSnapshot(const TReportEnvironment& env) {
+    auto* main = env.App.As<TdmEvMain>(EvSlot::dmEvMain);
+    return TDAOReadSnapshot(main ? &main->dbEvNormer : nullptr);
 }
 
 } // namespace
@@ -114,6 +122,7 @@ bool TReportProduction::Produce(TdmUdskrifter& dm, TReportTreeState& tree, TRepo
                     }
                     section->SelectNode(node.Variant);
                     section->PageNumber = job.TotalPages;
+                    const TDAOReadSnapshot norms = NormSnapshot(dm.Env);
                     state.Pages = static_cast<int>(section->Run().pages.size());
                     job.TotalPages += state.Pages;
                 }
@@ -142,7 +151,10 @@ bool TReportProduction::Produce(TdmUdskrifter& dm, TReportTreeState& tree, TRepo
         try {
             section.SelectNode(node.Variant);
             section.PageNumber = pagesBefore;
-            const report::PreparedReport pages = section.Run();
+            const report::PreparedReport pages = [&] {
+                const TDAOReadSnapshot norms = NormSnapshot(dm.Env);
+                return section.Run();
+            }();
             output.Output(section, pages, Copies);
             section.AfterOutput();
         } catch (const std::exception& e) {

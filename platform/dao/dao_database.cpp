@@ -76,6 +76,8 @@ void TDAODatabase::Close() {
         q->Close();
         q->Unprepare();
     }
+    snapshot_.reset();
+    snapshotDepth_ = 0;
     statements_.Clear();
     columns_.clear();
     tableExists_.clear();
@@ -120,6 +122,8 @@ void TDAODatabase::Attach(TDAOQuery* q) {
 void TDAODatabase::Detach(TDAOQuery* q) { queries_.erase(std::remove(queries_.begin(), queries_.end(), q), queries_.end()); }
 
 void TDAODatabase::Execute(const std::string& sql) {
+    // A write beside an open read transaction would not wait for another program's write.
+    const TWriteBesideSnapshot write(*this);
     try {
         Connection().Exec(sql);
     } catch (const SqliteError& e) {
@@ -146,6 +150,41 @@ void TDAODatabase::StartTransaction() { Execute("BEGIN IMMEDIATE"); }
 void TDAODatabase::Commit() { Execute("COMMIT"); }
 
 void TDAODatabase::Rollback() { Execute("ROLLBACK"); }
+
+void TDAODatabase::BeginReadSnapshot() {
+    if (snapshotDepth_++ == 0) {
+        TakeSnapshot();
+    }
+}
+
+void TDAODatabase::EndReadSnapshot() {
+    if (snapshotDepth_ > 0 && --snapshotDepth_ == 0) {
+        snapshot_.reset();
+    }
+}
+
+void TDAODatabase::TakeSnapshot() {
+    // Not inside a write transaction: that one holds the file already, and ends on its own.
+    if (snapshotDepth_ == 0 || !db_ || !db_->IsAutocommit()) {
+        return;
+    }
+    try {
+        if (!snapshot_) {
+            snapshot_ = std::make_unique<SqliteStatement>(*db_, "PRAGMA schema_version");
+        }
+        snapshot_->Reset();
+        snapshot_->Step();
+    } catch (const SqliteError&) {
+        // A file another program keeps locked: the statements then read one by one.
+        snapshot_.reset();
+    }
+}
+
+void TDAODatabase::GiveUpSnapshot() {
+    if (snapshot_) {
+        snapshot_->Reset();
+    }
+}
 
 bool TDAODatabase::InTransaction() const { return db_ && !db_->IsAutocommit(); }
 

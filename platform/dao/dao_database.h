@@ -65,10 +65,19 @@ public:
     int64_t LastInsertId() const;
 
     // A write transaction (taken at once, so two programs never interleave their writes).
+    // A read snapshot gives way to it until it ends.
     void StartTransaction();
     void Commit();
     void Rollback();
     bool InTransaction() const;
+
+    // Between these, one read transaction stays open on the connection: the statements read one
+    // state of the file, and each no longer takes and gives back the file's lock. Nests. For a
+    // file the holder mostly reads: another program's write waits until the outer end. The
+    // transactions and Execute above give way to it for their time. Never raises: without the
+    // snapshot each statement reads as before.
+    void BeginReadSnapshot();
+    void EndReadSnapshot();
 
     std::vector<std::string> TableNames() const;
     // Raises EDAOError for a table the database lacks.
@@ -93,14 +102,46 @@ private:
     void Detach(TDAOQuery* q);
     // The catalogue read for the file's schema version; read again once another version is seen.
     void ForgetCatalogueIfSchemaChanged() const;
+    // The snapshot's statement stepped once (its read transaction open), or reset.
+    void TakeSnapshot();
+    void GiveUpSnapshot();
+    // A write through one of the queries: the snapshot gives way for its time.
+    struct TWriteBesideSnapshot {
+        explicit TWriteBesideSnapshot(TDAODatabase& database) : db(database) { db.GiveUpSnapshot(); }
+        ~TWriteBesideSnapshot() { db.TakeSnapshot(); }
+        TDAODatabase& db;
+    };
 
     std::unique_ptr<SqliteDatabase> db_;
     std::vector<TDAOQuery*> queries_;
     mutable TStatementCache statements_;
+    int snapshotDepth_ = 0;
+    std::unique_ptr<SqliteStatement> snapshot_;
     mutable std::int64_t catalogueSchema_ = -1;
     // By the table's name in lower case.
     mutable std::map<std::string, std::vector<TDAOColumn>> columns_;
     mutable std::map<std::string, bool> tableExists_;
+};
+
+// A read snapshot on a database for the life of the object; nothing when there is no database or
+// it is closed.
+class TDAOReadSnapshot {
+public:
+    explicit TDAOReadSnapshot(TDAODatabase* db) : db_(db && db->Connected() ? db : nullptr) {
+        if (db_) {
+            db_->BeginReadSnapshot();
+        }
+    }
+    ~TDAOReadSnapshot() {
+        if (db_ && db_->Connected()) {
+            db_->EndReadSnapshot();
+        }
+    }
+    TDAOReadSnapshot(const TDAOReadSnapshot&) = delete;
+    TDAOReadSnapshot& operator=(const TDAOReadSnapshot&) = delete;
+
+private:
+    TDAODatabase* db_;
 };
 
 // An identifier in double quotes, quotes doubled.

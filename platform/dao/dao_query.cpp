@@ -295,6 +295,7 @@ TDataPacket TDAOQuery::InternalOpen() {
 
 void TDAOQuery::ExecSQL() {
     TDAODatabase& db = Db();
+    const TDAODatabase::TWriteBesideSnapshot write(db);
     try {
         std::optional<TBorrowedStatement> made;
         if (!prepared_) {
@@ -332,6 +333,7 @@ const TField& TDAOQuery::KeyField() const {
 
 void TDAOQuery::InternalPost(const TRecord* existing, std::vector<Variant>& buffer) {
     TDAODatabase& db = Db();
+    const TDAODatabase::TWriteBesideSnapshot write(db);
     const std::string table = TableName();
     if (table.empty()) {
         RaiseError("Forespørgslen kan kun læses");
@@ -416,6 +418,7 @@ void TDAOQuery::InternalPost(const TRecord* existing, std::vector<Variant>& buff
 
 void TDAOQuery::InternalDelete(const TRecord& record) {
     TDAODatabase& db = Db();
+    const TDAODatabase::TWriteBesideSnapshot write(db);
     const std::string table = TableName();
     if (table.empty()) {
         RaiseError("Forespørgslen kan kun læses");

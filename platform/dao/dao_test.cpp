@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include <fstream>
 
@@ -11,6 +14,7 @@
 #include "platform/dataset/client_data_set.h"
 #include "platform/dataset/data_set_provider.h"
 #include "platform/sqlite/sqlite_database.h"
+#include "platform/sqlite/sqlite_error.h"
 #include "platform/sqlite/sqlite_statement.h"
 #include "testing/temp_folder.h"
 
@@ -444,6 +448,97 @@ TEST_F(DaoTest, AClientDatasetAppliesThroughTheQueryInOneTransaction) {
     check.Open();
     EXPECT_EQ(check.FieldByName("f_per_tekst").AsString(), "Første"); // rolled back
     EXPECT_FALSE(database.InTransaction());
+}
+
+// Inside a snapshot the queries read one state of the file: another program's change goes in
+// only after it ends, and waits until then.
+TEST_F(DaoTest, AReadSnapshotReadsOneStateAndHoldsOffOtherWritersUntilItEnds) {
+    query.SetSQL("SELECT f_per_tekst FROM tbl_periode WHERE f_per_id = 1");
+    SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 50);
+    {
+        TDAOReadSnapshot outer(&database);
+        {
+            TDAOReadSnapshot inner(&database);
+            query.Open();
+            query.Close();
+        }
+        EXPECT_THROW(other.Exec("UPDATE tbl_periode SET f_per_tekst = 'Ændret' WHERE f_per_id = 1"), SqliteError)
+            << "the outer snapshot still holds";
+        query.Open();
+        EXPECT_EQ(query.FieldByName("f_per_tekst").AsString(), "Første");
+        query.Close();
+    }
+    other.Exec("UPDATE tbl_periode SET f_per_tekst = 'Ændret' WHERE f_per_id = 1");
+    query.Open();
+    EXPECT_EQ(query.FieldByName("f_per_tekst").AsString(), "Ændret");
+    query.Close();
+
+    // Closing the database ends it; the snapshot's end then finds nothing to do.
+    TDAOReadSnapshot closed(&database);
+    database.Close();
+    other.Exec("UPDATE tbl_periode SET f_per_tekst = 'Igen' WHERE f_per_id = 1");
+    TDAOReadSnapshot none(nullptr);
+}
+
+// Our own writes inside a snapshot go in at once, and wait for another program's write as
+// they would without one, whichever way they are made.
+TEST_F(DaoTest, AWriteInsideAReadSnapshotWaitsForAnotherProgramsWriteAndGoesIn) {
+    database.BusyTimeoutMs = 5000;
+    database.Close();
+    database.Open();
+    const std::vector<std::pair<const char*, std::function<void(int)>>> writes = {
+        {"transaction",
+         [&](int id) {
+             database.StartTransaction();
+             database.Execute("INSERT INTO tbl_periode (f_per_id) VALUES (" + std::to_string(id) + ")");
+             database.Commit();
+         }},
+        {"Execute", [&](int id) { database.Execute("INSERT INTO tbl_periode (f_per_id) VALUES (" + std::to_string(id) + ")"); }},
+        {"ExecSQL",
+         [&](int id) {
+             TDAOQuery insert;
+             insert.SetDatabase(&database);
+             insert.SetSQL("INSERT INTO tbl_periode (f_per_id) VALUES (:id)");
+             insert.ParamByName("id").SetAsInteger(id);
+             insert.ExecSQL();
+         }},
+        {"Post",
+         [&](int id) {
+             query.SetSQL("SELECT * FROM tbl_periode");
+             query.Open();
+             query.Append();
+             query.FieldByName("f_per_id").SetAsInteger(id);
+             query.Post();
+             query.Close();
+         }},
+    };
+    auto rows = [&] {
+        TDAOQuery count;
+        count.SetDatabase(&database);
+        count.SetSQL("SELECT count(*) AS n FROM tbl_periode");
+        count.Open();
+        return count.FieldByName("n").AsInteger();
+    };
+    int id = 100;
+    for (const auto& [how, write] : writes) {
+        SCOPED_TRACE(how);
+        TDAOReadSnapshot snapshot(&database);
+        const int before = rows();
+
+        std::promise<void> holding;
+        std::thread writer([&, otherId = ++id] {
+            SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 5000);
+            other.Exec("BEGIN IMMEDIATE");
+            other.Exec("INSERT INTO tbl_periode (f_per_id) VALUES (" + std::to_string(otherId) + ")");
+            holding.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            other.Exec("COMMIT");
+        });
+        holding.get_future().wait();
+        EXPECT_NO_THROW(write(++id));
+        writer.join();
+        EXPECT_EQ(rows(), before + 2) << "both writes went in";
+    }
 }
 
 class EngineTest : public ::testing::Test {
