@@ -3,6 +3,7 @@
 #include "evledger/balances/dm_udskrifter_stald_og_mark.h"
 
 #include "evledger/norms/dm_normer_husdyr.h"
+#include "evledger/registration/job_refreshes.h"
 #include "evledger/shell/ev_session.h"
 #include "evledger/shell/period_selection.h"
 #include "platform/dao/dao_database.h"
@@ -179,27 +180,6 @@ struct TShown {
 
 // The norm row of an animal type in a stable system valid in the period. The norm dataset holds
 // only those, except while the tables page shows every validity; then the dates decide.
-const TRecord* ValidNorm(const TClientDataSet& norms, const Variant& hsa, const Variant& sta, TDateTime start,
-                         TDateTime end) {
-    if (hsa.IsNull() || sta.IsNull()) {
-        return nullptr;
-    }
-    const TField& fHsa = norms.FieldByName("f_hsasta_hsa_id");
-    const TField& fSta = norms.FieldByName("f_hsasta_sta_id");
-    const TField& fStart = norms.FieldByName("f_hsasta_startdato");
-    const TField& fEnd = norms.FieldByName("f_hsasta_slutdato");
-    for (const TRecord* r : norms.ViewRecords()) {
-        if (!SameValue(norms.ValueOf(fHsa, *r), hsa) || !SameValue(norms.ValueOf(fSta, *r), sta)) {
-            continue;
-        }
-        const Variant from = norms.ValueOf(fStart, *r), to = norms.ValueOf(fEnd, *r);
-        if ((from.IsNull() || from.AsDateTime() <= end) && (to.IsNull() || to.AsDateTime() >= start)) {
-            return r;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 TdmUdskrifterStaldOgMark::TdmUdskrifterStaldOgMark(TDAODatabase& dbEvEjendom, TDAODatabase& dbEvNormer,
@@ -548,9 +528,53 @@ double TdmUdskrifterStaldOgMark::ReftalStaldPrDE(int periodRow) {
     if (IsMissingFloat(de) || de == 0 || lines.empty() || Naeringsstof >= balance::kNutrientCount) {
         return balance::ReftalStaldPrDE(true, de, lines);
     }
-    // The norms valid in the row's period, read through the norm module's dataset, which is left
-    // as it was: open with its former dates, or closed.
+    const TDateTime start = PeriodeStartDato(periodRow), end = PeriodeSlutDato(periodRow);
+    const std::vector<TStableNorm>& norms = StableNormsOfPeriod(start, end);
+    std::size_t i = 0;
+    for (b.First(); !b.Eof() && i < lines.size(); b.Next(), ++i) {
+        const Variant hsa = b.FieldByName("f_bed_hsa_id").Value(), sta = b.FieldByName("f_bed_sta_id").Value();
+        if (const TStableNorm* norm = ValidNorm(norms, hsa, sta, start, end)) {
+            const Variant& kg = norm->kgPerDe[std::size_t(Naeringsstof)];
+            lines[i].NormAbLager = kg.IsNull() ? TReal() : TReal(kg.AsFloat());
+        }
+    }
+    return balance::ReftalStaldPrDE(true, de, lines);
+}
+
+const TdmUdskrifterStaldOgMark::TStableNorm* TdmUdskrifterStaldOgMark::ValidNorm(
+    const std::vector<TStableNorm>& norms, const Variant& hsa, const Variant& sta, TDateTime start, TDateTime end) {
+    if (hsa.IsNull() || sta.IsNull()) {
+        return nullptr;
+    }
+    for (const TStableNorm& n : norms) {
+        if (!SameValue(n.hsa, hsa) || !SameValue(n.sta, sta)) {
+            continue;
+        }
+        if ((n.from.IsNull() || n.from.AsDateTime() <= end) && (n.to.IsNull() || n.to.AsDateTime() >= start)) {
+            return &n;
+        }
+    }
+    return nullptr;
+}
+
+const std::vector<TdmUdskrifterStaldOgMark::TStableNorm>&
+TdmUdskrifterStaldOgMark::StableNormsOfPeriod(TDateTime start, TDateTime end) {
     TNormTable& norms = normerHusdyr_.NormHusdyrartStaldsystem;
+    const bool allLevels = norms.Context().TablesPageShown;
+    TJobRefreshes* job = session_.JobRefreshes;
+    const TDatabaseChangeStamp stamp = norms.qry.Database()->ChangeStamp();
+    if (job) {
+        for (const TStableNormsOfPeriod& kept : jobStableNorms_) {
+            if (kept.start == start && kept.end == end && kept.allLevels == allLevels && kept.stamp == stamp) {
+                return kept.rows;
+            }
+        }
+    } else {
+        jobStableNorms_.clear();
+    }
+
+    // Read through the norm module's dataset, which is left as it was: open with its former
+    // dates, or closed.
     TClientDataSet& n = norms.cds;
     const bool wasOpen = n.Active();
     const Variant oldStart = norms.qry.ParamByName("par_periode_startdato").Value;
@@ -563,28 +587,41 @@ double TdmUdskrifterStaldOgMark::ReftalStaldPrDE(int periodRow) {
             n.Open();
         }
     };
-    const TDateTime start = PeriodeStartDato(periodRow), end = PeriodeSlutDato(periodRow);
+    TStableNormsOfPeriod read{start, end, allLevels, stamp, {}};
     try {
         n.Close();
         norms.SetPeriod(start, end);
         n.Open();
-        const TField& column =
-            n.FieldByName(std::string("f_hsasta_kg_") + kNutrientSuffixes[Naeringsstof] + "_pr_DE_ab_lager");
-        std::size_t i = 0;
-        for (b.First(); !b.Eof() && i < lines.size(); b.Next(), ++i) {
-            const Variant hsa = b.FieldByName("f_bed_hsa_id").Value(),
-                          sta = b.FieldByName("f_bed_sta_id").Value();
-            if (const TRecord* norm = ValidNorm(n, hsa, sta, start, end)) {
-                const Variant kg = n.ValueOf(column, *norm);
-                lines[i].NormAbLager = kg.IsNull() ? TReal() : TReal(kg.AsFloat());
+        const TField& fHsa = n.FieldByName("f_hsasta_hsa_id");
+        const TField& fSta = n.FieldByName("f_hsasta_sta_id");
+        const TField& fStart = n.FieldByName("f_hsasta_startdato");
+        const TField& fEnd = n.FieldByName("f_hsasta_slutdato");
+        std::array<const TField*, balance::kNutrientCount> kg{};
+        for (std::size_t k = 0; k < kg.size(); ++k) {
+            kg[k] = &n.FieldByName(std::string("f_hsasta_kg_") + kNutrientSuffixes[k] + "_pr_DE_ab_lager");
+        }
+        for (const TRecord* r : n.ViewRecords()) {
+            TStableNorm norm{n.ValueOf(fHsa, *r), n.ValueOf(fSta, *r), n.ValueOf(fStart, *r), n.ValueOf(fEnd, *r), {}};
+            for (std::size_t k = 0; k < kg.size(); ++k) {
+                norm.kgPerDe[k] = n.ValueOf(*kg[k], *r);
             }
+            read.rows.push_back(std::move(norm));
         }
     } catch (...) {
         restore();
         throw;
     }
     restore();
-    return balance::ReftalStaldPrDE(true, de, lines);
+    if (!job) {
+        jobStableNorms_ = {std::move(read)};
+        return jobStableNorms_.back().rows;
+    }
+    // Every nutrient's section asks for the same few periods; the job's end lets them go.
+    if (jobStableNorms_.empty()) {
+        job->CloseAtEnd(&jobStableNorms_, [this] { jobStableNorms_.clear(); });
+    }
+    jobStableNorms_.push_back(std::move(read));
+    return jobStableNorms_.back().rows;
 }
 
 double TdmUdskrifterStaldOgMark::NVirkningPct(int kind, int id) {

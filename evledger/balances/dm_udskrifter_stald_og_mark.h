@@ -12,12 +12,12 @@
 #include "evledger/balances/balance_figures.h"
 #include "evledger/shell/ev_chain.h"
 #include "evledger/shell/ev_instances.h"
+#include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
 #include "platform/date_time.h"
 
 namespace kv {
 
-class TDAODatabase;
 class TdmNormerHusdyr;
 struct TEvSession;
 
@@ -168,8 +168,28 @@ private:
     // The livestock lines of a row's period (filter "f_per_id = <id>" switched on).
     std::vector<balance::TLivestockLine> FilterLivestock(int periodeId);
 
+    // A livestock type's manure in a stable system: its validity and, per nutrient (N..Zn), kg
+    // per DE ab lager.
+    struct TStableNorm {
+        Variant hsa, sta, from, to;
+        std::array<Variant, 7> kgPerDe;
+    };
+    // The livestock norms valid in a period, in the order the norm module's dataset shows them.
+    const std::vector<TStableNorm>& StableNormsOfPeriod(TDateTime start, TDateTime end);
+    // The first of them for the livestock type in the stable system, valid in the period.
+    static const TStableNorm* ValidNorm(const std::vector<TStableNorm>& norms, const Variant& hsa,
+                                        const Variant& sta, TDateTime start, TDateTime end);
+
     TEvSession& session_;
     TdmNormerHusdyr& normerHusdyr_;
+    struct TStableNormsOfPeriod {
+        TDateTime start = 0, end = 0;
+        bool allLevels = false;
+        TDatabaseChangeStamp stamp;
+        std::vector<TStableNorm> rows;
+    };
+    // Within a print job, while the norm file is unchanged; otherwise only the last read.
+    std::vector<TStableNormsOfPeriod> jobStableNorms_;
     // The single-period look-ups, each prepared once and bound again for every use.
     TDAOQuery qryUdnyttelsesKrav_{"qryUdnyttelsesKrav"};
     TDAOQuery qryStaldsystemVirkningsProcent_{"qryStaldsystemVirkningsProcent"};

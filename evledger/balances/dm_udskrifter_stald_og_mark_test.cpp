@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "evledger/balances/balance_fixture_test_support.h"
+#include "evledger/registration/job_refreshes.h"
 #include "platform/dao/dao_database.h"
+#include "platform/sqlite/sqlite_database.h"
 #include "platform/date_time.h"
 
 namespace kv {
@@ -112,6 +114,42 @@ TEST_F(BalanceEngineTest, TheReferenceFiguresLeaveTheNormDatasetAsTheyFoundIt) {
     EXPECT_DOUBLE_EQ(e.ReftalPrDE(1), 104.0);
     EXPECT_TRUE(e.cdsBesaetningsdata.Filtered());
     EXPECT_EQ(e.cdsBesaetningsdata.Filter(), "f_per_id = " + std::to_string(period1));
+}
+
+// In a print job every nutrient's section asks for the livestock norms of the same periods:
+// they are read once while the norm file is unchanged, a change to it is read by the next
+// figure, and outside a job every figure reads them.
+TEST_F(BalanceEngineTest, APrintJobReadsAPeriodsLivestockNormsOnceWhileTheNormFileIsUnchanged) {
+    WorkedExample(period1);
+    WorkedNorms();
+    TdmUdskrifterStaldOgMark& e = *engine;
+    e.OpenDataSets();
+    TNormTable& norm = norms->dmNormerHusdyr.NormHusdyrartStaldsystem;
+    int reads = 0;
+    norm.cds.AfterOpen = [&](TDataSet&) { ++reads; };
+    double changed = 0;
+    {
+        TJobRefreshes job;
+        session.JobRefreshes = &job;
+        for (int nutrient : {0, 1, 6, 0}) {
+            e.SetNaeringsstof(nutrient);
+            e.ReftalStaldPrDE(1);
+        }
+        EXPECT_DOUBLE_EQ(e.ReftalStaldPrDE(1), 72.0);
+        EXPECT_EQ(reads, 1);
+        EXPECT_FALSE(norm.cds.Active()) << "left closed, as it was";
+
+        SqliteDatabase other(dbEvNormer.DatabaseName, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("UPDATE tbl_norm_husdyrart_tbl_norm_staldsystem SET f_hsasta_kg_n_pr_de_ab_lager = 50 "
+                   "WHERE f_hsasta_hsa_id = 1");
+        changed = e.ReftalStaldPrDE(1);
+        EXPECT_NE(changed, 72.0);
+        EXPECT_EQ(reads, 2);
+        session.JobRefreshes = nullptr;
+    }
+    EXPECT_DOUBLE_EQ(e.ReftalStaldPrDE(1), changed) << "as read afresh";
+    EXPECT_DOUBLE_EQ(e.ReftalStaldPrDE(1), changed);
+    EXPECT_EQ(reads, 4);
 }
 
 TEST_F(BalanceEngineTest, NormsAndHerdTotalsThatAreNotThere) {
