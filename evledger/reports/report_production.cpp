@@ -22,12 +22,20 @@ bool GroupOn(const TReportTreeState& tree, const TReportNode& node) {
            tree[node.Parent].Image == imgChosenGroup;
 }
 
-// A section reads the norms a few thousand times and never writes them: one read transaction
-// for its run instead of one per statement. Between sections a norm update can go in.
-TDAOReadSnapshot NormSnapshot(const TReportEnvironment& env) {
-    auto* main = env.App.As<TdmEvMain>(EvSlot::dmEvMain);
-    return TDAOReadSnapshot(main ? &main->dbEvNormer : nullptr);
-}
+// A section reads the property and norm files a few thousand times: one read transaction on
+// each for its run instead of one per statement. Its own writes give way to another program's
+// write meanwhile; another program's write goes in between two sections.
+class TSectionReads {
+public:
+    explicit TSectionReads(const TReportEnvironment& env)
+        : main_(env.App.As<TdmEvMain>(EvSlot::dmEvMain)), property_(main_ ? &main_->dbEvEjendom : nullptr),
+          norms_(main_ ? &main_->dbEvNormer : nullptr) {}
+
+private:
+    TdmEvMain* main_;
+    TDAOReadSnapshot property_;
+    TDAOReadSnapshot norms_;
+};
 
 } // namespace
 
@@ -122,7 +130,7 @@ bool TReportProduction::Produce(TdmUdskrifter& dm, TReportTreeState& tree, TRepo
                     }
                     section->SelectNode(node.Variant);
                     section->PageNumber = job.TotalPages;
-                    const TDAOReadSnapshot norms = NormSnapshot(dm.Env);
+                    const TSectionReads reads(dm.Env);
                     state.Pages = static_cast<int>(section->Run().pages.size());
                     job.TotalPages += state.Pages;
                 }
@@ -152,7 +160,7 @@ bool TReportProduction::Produce(TdmUdskrifter& dm, TReportTreeState& tree, TRepo
             section.SelectNode(node.Variant);
             section.PageNumber = pagesBefore;
             const report::PreparedReport pages = [&] {
-                const TDAOReadSnapshot norms = NormSnapshot(dm.Env);
+                const TSectionReads reads(dm.Env);
                 return section.Run();
             }();
             output.Output(section, pages, Copies);

@@ -1,10 +1,62 @@
 #include "platform/report/text_measure.h"
 
 #include <QFontMetricsF>
+#include <QHashFunctions>
 #include <QImage>
 #include <QStringList>
 
+#include <functional>
+#include <unordered_map>
+
 namespace kv::report {
+
+namespace {
+
+// A report measures the same texts in the same fonts again and again (every run of a section,
+// every page header): the answers are kept, per thread, as the fonts of a process do not change.
+struct MeasureKey {
+    QFont font;
+    QString text;
+    double widthMm;
+    bool operator==(const MeasureKey&) const = default;
+};
+
+struct MeasureKeyHash {
+    std::size_t operator()(const MeasureKey& k) const {
+        return qHashMulti(0, k.font, k.text, k.widthMm);
+    }
+};
+
+template <typename Answer>
+class MeasureMemo {
+public:
+    template <typename Measure>
+    const Answer& Get(const QFont& font, const QString& text, double widthMm, Measure&& measure) {
+        MeasureKey key{font, text, widthMm};
+        if (const auto kept = answers_.find(key); kept != answers_.end()) {
+            return kept->second;
+        }
+        if (answers_.size() >= kMaxAnswers) {
+            answers_.clear();
+        }
+        return answers_.emplace(std::move(key), measure()).first->second;
+    }
+
+private:
+    static constexpr std::size_t kMaxAnswers = 20000;
+    std::unordered_map<MeasureKey, Answer, MeasureKeyHash> answers_;
+};
+
+struct Wrapped {
+    std::vector<QString> lines;
+    std::vector<bool> brokenWord;
+};
+
+// The wrapping itself; brokenWord is always given.
+std::vector<QString> WrapTextNow(const QFont& font, const QString& text, double widthMm,
+                                 std::vector<bool>* brokenWord);
+
+} // namespace
 
 QPaintDevice* ReferenceDevice() {
     static QImage* device = [] {
@@ -18,15 +70,37 @@ QPaintDevice* ReferenceDevice() {
 }
 
 double LineHeightMm(const QFont& font) {
-    return PixelsToMm(QFontMetricsF(font, ReferenceDevice()).lineSpacing(), ReferenceDpi);
+    thread_local MeasureMemo<double> heights;
+    return heights.Get(font, QString(), 0, [&] {
+        return PixelsToMm(QFontMetricsF(font, ReferenceDevice()).lineSpacing(), ReferenceDpi);
+    });
 }
 
 double TextWidthMm(const QFont& font, const QString& text) {
-    return PixelsToMm(QFontMetricsF(font, ReferenceDevice()).horizontalAdvance(text), ReferenceDpi);
+    thread_local MeasureMemo<double> widths;
+    return widths.Get(font, text, 0, [&] {
+        return PixelsToMm(QFontMetricsF(font, ReferenceDevice()).horizontalAdvance(text), ReferenceDpi);
+    });
 }
 
 std::vector<QString> WrapText(const QFont& font, const QString& text, double widthMm,
                               std::vector<bool>* brokenWord) {
+    thread_local MeasureMemo<Wrapped> wraps;
+    const Wrapped& wrapped = wraps.Get(font, text, widthMm, [&] {
+        Wrapped w;
+        w.lines = WrapTextNow(font, text, widthMm, &w.brokenWord);
+        return w;
+    });
+    if (brokenWord != nullptr) {
+        *brokenWord = wrapped.brokenWord;
+    }
+    return wrapped.lines;
+}
+
+namespace {
+
+std::vector<QString> WrapTextNow(const QFont& font, const QString& text, double widthMm,
+                                 std::vector<bool>* brokenWord) {
     const QFontMetricsF metrics(font, ReferenceDevice());
     const double limit = MmToPixels(widthMm, ReferenceDpi);
     std::vector<QString> lines;
@@ -59,10 +133,8 @@ std::vector<QString> WrapText(const QFont& font, const QString& text, double wid
                 while (fit < word.size() && metrics.horizontalAdvance(word.left(fit + 1)) <= limit)
                     ++fit;
                 lines.push_back(word.left(fit));
-                if (brokenWord != nullptr) {
-                    brokenWord->resize(lines.size(), false);
-                    brokenWord->back() = true;
-                }
+                brokenWord->resize(lines.size(), false);
+                brokenWord->back() = true;
                 word = word.mid(fit);
             }
             line = word;
@@ -72,9 +144,10 @@ std::vector<QString> WrapText(const QFont& font, const QString& text, double wid
             flushWord(word);
         lines.push_back(line);
     }
-    if (brokenWord != nullptr)
-        brokenWord->resize(lines.size(), false);
+    brokenWord->resize(lines.size(), false);
     return lines;
 }
+
+} // namespace
 
 } // namespace kv::report
