@@ -85,6 +85,10 @@ bool TReportProduction::Produce(TdmUdskrifter& dm, TReportTreeState& tree, TRepo
     if (dm.Env.Session) {
         dm.Env.Session->JobRefreshes = &refreshes;
     }
+    // Every section reads the same tables, and the output pass all of them again.
+    auto* main = dm.Env.App.As<TdmEvMain>(EvSlot::dmEvMain);
+    const TDAOKeptReads propertyReads(main ? &main->dbEvEjendom : nullptr);
+    const TDAOKeptReads normReads(main ? &main->dbEvNormer : nullptr);
     job.ChosenReports.clear();
     job.TotalPages = 0;
 

@@ -78,6 +78,7 @@ void TDAODatabase::Close() {
     }
     snapshot_.reset();
     snapshotDepth_ = 0;
+    keptReads_.Clear();
     statements_.Clear();
     columns_.clear();
     tableExists_.clear();
@@ -160,6 +161,14 @@ void TDAODatabase::BeginReadSnapshot() {
 void TDAODatabase::EndReadSnapshot() {
     if (snapshotDepth_ > 0 && --snapshotDepth_ == 0) {
         snapshot_.reset();
+    }
+}
+
+void TDAODatabase::BeginKeepingReads() { ++keepingReadsDepth_; }
+
+void TDAODatabase::EndKeepingReads() {
+    if (keepingReadsDepth_ > 0 && --keepingReadsDepth_ == 0) {
+        keptReads_.Clear();
     }
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dao/change_stamp.h"
+#include "platform/dao/kept_reads.h"
 #include "platform/dao/statement_cache.h"
 #include "platform/dataset/database_error.h"
 
@@ -21,14 +23,6 @@ class TDAOQuery;
 class EDAOError : public EDatabaseError {
 public:
     using EDatabaseError::EDatabaseError;
-};
-
-// Where the file stood at a moment: the rows this connection had changed, and the version of
-// the data as other connections left it. Equal stamps: nothing was written in between.
-struct TDatabaseChangeStamp {
-    std::int64_t Own = -1;
-    std::int64_t Others = -1;
-    bool operator==(const TDatabaseChangeStamp&) const = default;
 };
 
 struct TDAOColumn {
@@ -79,6 +73,12 @@ public:
     void BeginReadSnapshot();
     void EndReadSnapshot();
 
+    // Between these, a query opened again with the same text and values while the file's change
+    // stamp is the same gets the rows it read before, without reading the file. Nests. A write
+    // through this connection, or another's, makes every query read afresh.
+    void BeginKeepingReads();
+    void EndKeepingReads();
+
     std::vector<std::string> TableNames() const;
     // Raises EDAOError for a table the database lacks.
     std::vector<TDAOColumn> Columns(const std::string& table) const;
@@ -106,16 +106,24 @@ private:
     void TakeSnapshot();
     void GiveUpSnapshot();
     // A write through one of the queries: the snapshot gives way for its time.
+    // What was read before may be changed by it as well.
     struct TWriteBesideSnapshot {
-        explicit TWriteBesideSnapshot(TDAODatabase& database) : db(database) { db.GiveUpSnapshot(); }
+        explicit TWriteBesideSnapshot(TDAODatabase& database) : db(database) {
+            db.GiveUpSnapshot();
+            db.keptReads_.Clear();
+        }
         ~TWriteBesideSnapshot() { db.TakeSnapshot(); }
         TDAODatabase& db;
     };
+    // The reads kept, or null when none are.
+    TKeptReads* KeptReads() { return keepingReadsDepth_ > 0 ? &keptReads_ : nullptr; }
 
     std::unique_ptr<SqliteDatabase> db_;
     std::vector<TDAOQuery*> queries_;
     mutable TStatementCache statements_;
     int snapshotDepth_ = 0;
+    int keepingReadsDepth_ = 0;
+    TKeptReads keptReads_;
     std::unique_ptr<SqliteStatement> snapshot_;
     mutable std::int64_t catalogueSchema_ = -1;
     // By the table's name in lower case.
@@ -139,6 +147,27 @@ public:
     }
     TDAOReadSnapshot(const TDAOReadSnapshot&) = delete;
     TDAOReadSnapshot& operator=(const TDAOReadSnapshot&) = delete;
+
+private:
+    TDAODatabase* db_;
+};
+
+// Reads kept on a database for the life of the object; nothing when there is no database or it
+// is closed.
+class TDAOKeptReads {
+public:
+    explicit TDAOKeptReads(TDAODatabase* db) : db_(db && db->Connected() ? db : nullptr) {
+        if (db_) {
+            db_->BeginKeepingReads();
+        }
+    }
+    ~TDAOKeptReads() {
+        if (db_) {
+            db_->EndKeepingReads();
+        }
+    }
+    TDAOKeptReads(const TDAOKeptReads&) = delete;
+    TDAOKeptReads& operator=(const TDAOKeptReads&) = delete;
 
 private:
     TDAODatabase* db_;

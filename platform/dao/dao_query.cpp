@@ -2,6 +2,7 @@
 #include "platform/dao/dao_query.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 #include <optional>
 
@@ -88,6 +89,37 @@ void BindValue(SqliteStatement& st, int index, const Variant& v) {
         st.BindText(index, v.AsString());
         break;
     }
+}
+
+// The one table a plain select reads, empty for any other text.
+std::string TableOfSelect(const std::string& sql) {
+    const std::vector<std::string> w = TopLevelWords(sql);
+    if (w.empty() || Upper(w[0]) != "SELECT") {
+        return {};
+    }
+    int depth = 0;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        if (w[i] == "(") {
+            ++depth;
+        } else if (w[i] == ")") {
+            --depth;
+        } else if (depth == 0 && Upper(w[i]) == "FROM" && i + 1 < w.size()) {
+            if (w[i + 1] == "(") {
+                return {}; // a sub-select
+            }
+            for (std::size_t j = i + 2; j < w.size(); ++j) {
+                const std::string u = Upper(w[j]);
+                if (u == "WHERE" || u == "ORDER") {
+                    break;
+                }
+                if (u == "," || u == "JOIN" || u == "UNION" || u == "GROUP" || u == "(") {
+                    return {};
+                }
+            }
+            return w[i + 1];
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -191,6 +223,7 @@ void TDAOQuery::SetSQL(const std::string& sql) {
     }
     Params.AssignValues(old);
     sql_ = sql;
+    tableOfSql_ = TableOfSelect(sql_);
 }
 
 void TDAOQuery::BindParams(SqliteStatement& st) const {
@@ -200,40 +233,52 @@ void TDAOQuery::BindParams(SqliteStatement& st) const {
 }
 
 std::string TDAOQuery::TableName() const {
-    if (!UpdateTable.empty()) {
-        return UpdateTable;
-    }
-    const std::vector<std::string> w = TopLevelWords(sql_);
-    if (w.empty() || Upper(w[0]) != "SELECT") {
-        return {};
-    }
-    int depth = 0;
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        if (w[i] == "(") {
-            ++depth;
-        } else if (w[i] == ")") {
-            --depth;
-        } else if (depth == 0 && Upper(w[i]) == "FROM" && i + 1 < w.size()) {
-            if (w[i + 1] == "(") {
-                return {}; // a sub-select
-            }
-            for (std::size_t j = i + 2; j < w.size(); ++j) {
-                const std::string u = Upper(w[j]);
-                if (u == "WHERE" || u == "ORDER") {
-                    break;
-                }
-                if (u == "," || u == "JOIN" || u == "UNION" || u == "GROUP" || u == "(") {
-                    return {};
-                }
-            }
-            return w[i + 1];
+    return UpdateTable.empty() ? tableOfSql_ : UpdateTable;
+}
+
+std::string TDAOQuery::ReadKey() const {
+    std::string key = sql_;
+    for (const auto& [name, spelling] : spellings_) {
+        const Variant& v = Params.FindParam(name)->Value;
+        key += '\0';
+        switch (v.Kind()) {
+        case VariantKind::Null:
+            key += 'N';
+            break;
+        case VariantKind::Integer:
+        case VariantKind::Boolean:
+            key += 'I' + std::to_string(v.Kind() == VariantKind::Boolean ? (v.AsBool() ? 1 : 0) : v.AsInt());
+            break;
+        case VariantKind::Float: {
+            // Every bit of the value, as it is bound.
+            const double d = v.AsFloat();
+            char bits[sizeof d];
+            std::memcpy(bits, &d, sizeof d);
+            key += 'F';
+            key.append(bits, sizeof bits);
+            break;
+        }
+        case VariantKind::String:
+        case VariantKind::DateTime:
+            key += 'T' + v.AsString();
+            break;
         }
     }
-    return {};
+    return key;
 }
 
 TDataPacket TDAOQuery::InternalOpen() {
     TDAODatabase& db = Db();
+    TKeptReads* kept = db.KeptReads();
+    std::string readKey;
+    TDatabaseChangeStamp stamp;
+    if (kept) {
+        readKey = ReadKey();
+        stamp = db.ChangeStamp();
+        if (const TDataPacket* rows = kept->Find(readKey, stamp)) {
+            return *rows;
+        }
+    }
     TDataPacket packet;
     try {
         std::optional<TBorrowedStatement> made;
@@ -285,6 +330,10 @@ TDataPacket TDAOQuery::InternalOpen() {
         st.Reset();
         if (KeepPrepared && made) {
             prepared_ = made->Release();
+        }
+        // Only a text that writes nothing is read again from what it read.
+        if (kept && st.IsReadOnly()) {
+            kept->Keep(std::move(readKey), stamp, packet);
         }
     } catch (const SqliteError& e) {
         Unprepare();

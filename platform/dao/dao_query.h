@@ -56,11 +56,14 @@ protected:
 
 private:
     void BindParams(SqliteStatement& st) const;
+    // The text and the values bound to it, as the reads kept on the database know them.
+    std::string ReadKey() const;
     const TField& KeyField() const;
     TDAODatabase& Db() const;
 
     TDAODatabase* database_ = nullptr;
     std::string sql_;
+    std::string tableOfSql_;
     // Every spelling of each parameter in the text, as SQLite names it (":Par", ":par").
     std::vector<std::pair<std::string, std::string>> spellings_;
     std::unique_ptr<SqliteStatement> prepared_;

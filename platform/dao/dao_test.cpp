@@ -541,6 +541,65 @@ TEST_F(DaoTest, AWriteInsideAReadSnapshotWaitsForAnotherProgramsWriteAndGoesIn) 
     }
 }
 
+// While reads are kept, a query opened again reads the file only when something wrote to it
+// since, whichever way the write came.
+TEST_F(DaoTest, KeptReadsGiveWayToEveryWrite) {
+    query.SetSQL("SELECT f_per_tekst FROM tbl_periode WHERE f_per_id = :id");
+    auto text = [&](const Variant& id) {
+        query.ParamByName("id").Value = id;
+        query.Open();
+        const std::string t = query.IsEmpty() ? "-" : query.FieldByName("f_per_tekst").AsString();
+        query.Close();
+        return t;
+    };
+    SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 1000);
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> writes = {
+        {"another program", [&](const std::string& sql) { other.Exec(sql); }},
+        {"Execute", [&](const std::string& sql) { database.Execute(sql); }},
+        {"ExecSQL",
+         [&](const std::string& sql) {
+             TDAOQuery q;
+             q.SetDatabase(&database);
+             q.SetSQL(sql);
+             q.ExecSQL();
+         }},
+        {"the connection itself", [&](const std::string& sql) { database.Connection().Exec(sql); }},
+    };
+    TDAOKeptReads keep(&database);
+    int n = 0;
+    for (const auto& [how, write] : writes) {
+        SCOPED_TRACE(how);
+        EXPECT_NE(text(Variant::Int(1)), "Ny " + std::to_string(n + 1));
+        write("UPDATE tbl_periode SET f_per_tekst = 'Ny " + std::to_string(++n) + "' WHERE f_per_id = 1");
+        EXPECT_EQ(text(Variant::Int(1)), "Ny " + std::to_string(n));
+    }
+    // Other values are other reads.
+    EXPECT_EQ(text(Variant::Int(2)), "Anden 'år'");
+    EXPECT_EQ(text(Variant()), "-");
+    EXPECT_EQ(text(Variant::Int(1)), "Ny 4");
+}
+
+// What is kept is what was read: a query that gives another answer every time gives the first
+// while reads are kept, and a text that writes runs every time.
+TEST_F(DaoTest, KeptReadsAreReadOnceAndWritesAlwaysRun) {
+    auto first = [&](const std::string& sql) {
+        query.SetSQL(sql);
+        query.Open();
+        const Variant v = query.Fields(0).Value();
+        query.Close();
+        return v.AsString();
+    };
+    const std::string random = "SELECT hex(randomblob(8)) AS r FROM tbl_periode WHERE f_per_id = 1";
+    EXPECT_NE(first(random), first(random));
+    {
+        TDAOKeptReads keep(&database);
+        EXPECT_EQ(first(random), first(random));
+        const std::string insert = "INSERT INTO tbl_periode (f_per_tekst) VALUES ('x') RETURNING f_per_id";
+        EXPECT_NE(first(insert), first(insert));
+    }
+    EXPECT_NE(first(random), first(random)) << "read afresh once the keeping ends";
+}
+
 class EngineTest : public ::testing::Test {
 protected:
     void MakeDatabase() {

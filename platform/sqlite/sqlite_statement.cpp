@@ -132,6 +132,8 @@ void SqliteStatement::ClearBindings() {
     sqlite3_clear_bindings(stmt_);
 }
 
+bool SqliteStatement::IsReadOnly() const { return sqlite3_stmt_readonly(stmt_) != 0; }
+
 int SqliteStatement::ColumnCount() const {
     return sqlite3_column_count(stmt_);
 }

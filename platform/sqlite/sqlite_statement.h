@@ -74,6 +74,8 @@ public:
     void ClearBindings();
 
     int ColumnCount() const;
+    // True when running the statement changes nothing in the database.
+    bool IsReadOnly() const;
     std::string ColumnName(int column) const;
     // The declared type of a result column that is a table's column ("INTEGER", "varchar(20)"),
     // empty for an expression.

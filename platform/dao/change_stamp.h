@@ -1,0 +1,16 @@
+// Where a database file stood at a moment.
+#pragma once
+
+#include <cstdint>
+
+namespace kv {
+
+// The rows this connection had changed, and the version of the data as other connections left
+// it. Equal stamps: nothing was written in between.
+struct TDatabaseChangeStamp {
+    std::int64_t Own = -1;
+    std::int64_t Others = -1;
+    bool operator==(const TDatabaseChangeStamp&) const = default;
+};
+
+} // namespace kv

@@ -1,0 +1,17 @@
+#include "platform/dao/kept_reads.h"
+
+namespace kv {
+
+const TDataPacket* TKeptReads::Find(const std::string& key, const TDatabaseChangeStamp& stamp) const {
+    const auto kept = reads_.find(key);
+    return kept != reads_.end() && kept->second.stamp == stamp ? &kept->second.rows : nullptr;
+}
+
+void TKeptReads::Keep(std::string key, const TDatabaseChangeStamp& stamp, const TDataPacket& rows) {
+    if (reads_.size() >= kMaxReads && !reads_.contains(key)) {
+        reads_.clear();
+    }
+    reads_.insert_or_assign(std::move(key), TRead{stamp, rows});
+}
+
+} // namespace kv
