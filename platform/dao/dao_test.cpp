@@ -541,6 +541,31 @@ TEST_F(DaoTest, AWriteInsideAReadSnapshotWaitsForAnotherProgramsWriteAndGoesIn) 
     }
 }
 
+// A declared field takes the first column of its name, in any case, also in a wide select; a
+// declared field the select lacks is refused by name.
+TEST_F(DaoTest, DeclaredFieldsFindTheirColumnInAWideSelect) {
+    std::string sql = "SELECT f_per_tekst AS Navn";
+    for (int c = 0; c < 20; ++c) {
+        sql += ", " + std::to_string(c) + " AS c" + std::to_string(c);
+    }
+    query.SetSQL(sql + ", f_per_med_id AS NAVN, f_per_areal FROM tbl_periode WHERE f_per_id = 1");
+    TField& name = query.AddFieldOfType(TFieldType::ftString, "navn", 50);
+    TField& area = query.AddFieldOfType(TFieldType::ftFloat, "F_PER_AREAL");
+    TField& last = query.AddFieldOfType(TFieldType::ftInteger, "c19");
+    query.Open();
+    EXPECT_EQ(name.AsString(), "Første");
+    EXPECT_EQ(area.AsFloat(), 12.5);
+    EXPECT_EQ(last.AsInteger(), 19);
+    query.Close();
+    query.AddFieldOfType(TFieldType::ftInteger, "c20");
+    try {
+        query.Open();
+        FAIL() << "opened without c20";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("Field 'c20' not found"), std::string::npos) << e.what();
+    }
+}
+
 // While reads are kept, a query opened again reads the file only when something wrote to it
 // since, whichever way the write came.
 TEST_F(DaoTest, KeptReadsGiveWayToEveryWrite) {

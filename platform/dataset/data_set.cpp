@@ -155,6 +155,28 @@ void TDataSet::BindFields(const std::vector<TFieldDef>& defs, std::vector<int>& 
     }
     slotCount_ = 0;
     columnOfSlot.clear();
+    // The first column of each name. A wide select is looked up by name, as comparing every
+    // field with every column would cost its square.
+    constexpr std::size_t kNarrow = 16;
+    std::unordered_map<std::string, int, TNameHash, TNameEqual> columnByName;
+    if (defs.size() > kNarrow) {
+        columnByName.reserve(defs.size());
+        for (std::size_t c = 0; c < defs.size(); ++c) {
+            columnByName.emplace(defs[c].Name, static_cast<int>(c));
+        }
+    }
+    auto columnOf = [&](const std::string& name) {
+        if (defs.size() > kNarrow) {
+            const auto found = columnByName.find(name);
+            return found == columnByName.end() ? -1 : found->second;
+        }
+        for (std::size_t c = 0; c < defs.size(); ++c) {
+            if (SameName(defs[c].Name, name)) {
+                return static_cast<int>(c);
+            }
+        }
+        return -1;
+    };
     for (auto& f : fields_) {
         if (!IsStored(*f)) {
             f->slot_ = -1;
@@ -163,12 +185,7 @@ void TDataSet::BindFields(const std::vector<TFieldDef>& defs, std::vector<int>& 
         f->slot_ = static_cast<int>(slotCount_++);
         int column = -1;
         if (f->FieldKind() == TFieldKind::fkData || f->FieldKind() == TFieldKind::fkInternalCalc) {
-            for (std::size_t c = 0; c < defs.size(); ++c) {
-                if (SameName(defs[c].Name, f->FieldName())) {
-                    column = static_cast<int>(c);
-                    break;
-                }
-            }
+            column = columnOf(f->FieldName());
             if (column < 0 && f->FieldKind() == TFieldKind::fkData) {
                 RaiseError("Field '" + f->FieldName() + "' not found");
             }
