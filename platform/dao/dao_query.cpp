@@ -267,18 +267,30 @@ std::string TDAOQuery::ReadKey() const {
     return key;
 }
 
-TDataPacket TDAOQuery::InternalOpen() {
+std::shared_ptr<const TDataPacket> TDAOQuery::OpenRows() {
     TDAODatabase& db = Db();
     TKeptReads* kept = db.KeptReads();
-    std::string readKey;
-    TDatabaseChangeStamp stamp;
-    if (kept) {
-        readKey = ReadKey();
-        stamp = db.ChangeStamp();
-        if (const TDataPacket* rows = kept->Find(readKey, stamp)) {
-            return *rows;
-        }
+    if (!kept) {
+        return TDataSet::OpenRows();
     }
+    std::string key = ReadKey();
+    const TDatabaseChangeStamp stamp = db.ChangeStamp();
+    if (std::shared_ptr<const TDataPacket> rows = kept->Find(key, stamp)) {
+        return rows;
+    }
+    bool readOnly = false;
+    auto rows = std::make_shared<const TDataPacket>(Read(&readOnly));
+    // Only a text that writes nothing is read again from what it read.
+    if (readOnly) {
+        kept->Keep(std::move(key), stamp, rows);
+    }
+    return rows;
+}
+
+TDataPacket TDAOQuery::InternalOpen() { return Read(nullptr); }
+
+TDataPacket TDAOQuery::Read(bool* readOnly) {
+    TDAODatabase& db = Db();
     TDataPacket packet;
     try {
         std::optional<TBorrowedStatement> made;
@@ -331,9 +343,8 @@ TDataPacket TDAOQuery::InternalOpen() {
         if (KeepPrepared && made) {
             prepared_ = made->Release();
         }
-        // Only a text that writes nothing is read again from what it read.
-        if (kept && st.IsReadOnly()) {
-            kept->Keep(std::move(readKey), stamp, packet);
+        if (readOnly) {
+            *readOnly = st.IsReadOnly();
         }
     } catch (const SqliteError& e) {
         Unprepare();

@@ -51,6 +51,7 @@ public:
 
 protected:
     TDataPacket InternalOpen() override;
+    std::shared_ptr<const TDataPacket> OpenRows() override;
     void InternalPost(const TRecord* existing, std::vector<Variant>& buffer) override;
     void InternalDelete(const TRecord& record) override;
 
@@ -58,6 +59,8 @@ private:
     void BindParams(SqliteStatement& st) const;
     // The text and the values bound to it, as the reads kept on the database know them.
     std::string ReadKey() const;
+    // Runs the text and reads its rows; readOnly, when given, tells whether the text wrote.
+    TDataPacket Read(bool* readOnly);
     const TField& KeyField() const;
     TDAODatabase& Db() const;
 

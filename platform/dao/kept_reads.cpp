@@ -2,16 +2,17 @@
 
 namespace kv {
 
-const TDataPacket* TKeptReads::Find(const std::string& key, const TDatabaseChangeStamp& stamp) const {
+std::shared_ptr<const TDataPacket> TKeptReads::Find(const std::string& key,
+                                                   const TDatabaseChangeStamp& stamp) const {
     const auto kept = reads_.find(key);
-    return kept != reads_.end() && kept->second.stamp == stamp ? &kept->second.rows : nullptr;
+    return kept != reads_.end() && kept->second.stamp == stamp ? kept->second.rows : nullptr;
 }
 
-void TKeptReads::Keep(std::string key, const TDatabaseChangeStamp& stamp, const TDataPacket& rows) {
+void TKeptReads::Keep(std::string key, const TDatabaseChangeStamp& stamp, std::shared_ptr<const TDataPacket> rows) {
     if (reads_.size() >= kMaxReads && !reads_.contains(key)) {
         reads_.clear();
     }
-    reads_.insert_or_assign(std::move(key), TRead{stamp, rows});
+    reads_.insert_or_assign(std::move(key), TRead{stamp, std::move(rows)});
 }
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -15,14 +16,14 @@ namespace kv {
 class TKeptReads {
 public:
     // The rows read for key at stamp, or null.
-    const TDataPacket* Find(const std::string& key, const TDatabaseChangeStamp& stamp) const;
-    void Keep(std::string key, const TDatabaseChangeStamp& stamp, const TDataPacket& rows);
+    std::shared_ptr<const TDataPacket> Find(const std::string& key, const TDatabaseChangeStamp& stamp) const;
+    void Keep(std::string key, const TDatabaseChangeStamp& stamp, std::shared_ptr<const TDataPacket> rows);
     void Clear() { reads_.clear(); }
 
 private:
     struct TRead {
         TDatabaseChangeStamp stamp;
-        TDataPacket rows;
+        std::shared_ptr<const TDataPacket> rows;
     };
     // More than a job reads: they go all at once rather than one by one.
     static constexpr std::size_t kMaxReads = 1000;

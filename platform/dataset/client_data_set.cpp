@@ -387,7 +387,7 @@ void TClientDataSet::Refresh() {
         keyValues.push_back(f->Value());
     }
     const int recNo = RecNo();
-    LoadPacket(InternalOpen());
+    LoadPacket(*OpenRows());
     bool found = false;
     if (!keyNames.empty()) {
         std::vector<const TField*> fields;

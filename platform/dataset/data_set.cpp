@@ -194,7 +194,7 @@ void TDataSet::BindFields(const std::vector<TFieldDef>& defs, std::vector<int>& 
     }
 }
 
-void TDataSet::LoadPacket(TDataPacket packet) {
+void TDataSet::LoadPacket(const TDataPacket& packet) {
     std::vector<int> columnOfSlot;
     BindFields(packet.defs, columnOfSlot);
     FieldDefs = packet.defs;
@@ -206,7 +206,7 @@ void TDataSet::LoadPacket(TDataPacket packet) {
             bySlot[static_cast<std::size_t>(f->slot_)] = f.get();
         }
     }
-    for (auto& row : packet.rows) {
+    for (const auto& row : packet.rows) {
         auto rec = std::make_unique<TRecord>();
         rec->values.resize(slotCount_);
         for (std::size_t s = 0; s < slotCount_; ++s) {
@@ -229,14 +229,18 @@ void TDataSet::LoadPacket(TDataPacket packet) {
     DataChanged();
 }
 
+std::shared_ptr<const TDataPacket> TDataSet::OpenRows() {
+    return std::make_shared<const TDataPacket>(InternalOpen());
+}
+
 void TDataSet::Open() {
     if (Active()) {
         return;
     }
     Fire(BeforeOpen, *this);
-    TDataPacket packet = InternalOpen();
+    const std::shared_ptr<const TDataPacket> rows = OpenRows();
     try {
-        LoadPacket(std::move(packet));
+        LoadPacket(*rows);
     } catch (...) {
         state_ = TDataSetState::dsInactive;
         records_.clear();

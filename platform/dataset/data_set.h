@@ -149,6 +149,9 @@ public:
 protected:
     // Fills the packet the dataset opens on; the default raises "Missing data provider or data packet".
     virtual TDataPacket InternalOpen();
+    // The rows an open or a refresh loads: InternalOpen's by default. A dataset that keeps rows
+    // it read gives those, shared rather than copied.
+    virtual std::shared_ptr<const TDataPacket> OpenRows();
     // Stores a posted buffer in the data source before the dataset takes it: existing is null for
     // an insert. May change the buffer (a key given by the database). Raises to refuse the post.
     virtual void InternalPost(const TRecord* existing, std::vector<Variant>& buffer);
@@ -185,7 +188,7 @@ protected:
     void CalculateFields(std::vector<Variant>& buffer);
     void CheckActive() const;
     // Rebinds the records to a fresh packet, as on open, without events.
-    void LoadPacket(TDataPacket packet);
+    void LoadPacket(const TDataPacket& packet);
 
 private:
     friend class TField;
