@@ -78,6 +78,7 @@ void TDAODatabase::Close() {
     }
     snapshot_.reset();
     snapshotDepth_ = 0;
+    snapshotHeld_ = false;
     keptReads_.Clear();
     statements_.Clear();
     columns_.clear();
@@ -123,6 +124,11 @@ void TDAODatabase::Attach(TDAOQuery* q) {
 void TDAODatabase::Detach(TDAOQuery* q) { queries_.erase(std::remove(queries_.begin(), queries_.end(), q), queries_.end()); }
 
 void TDAODatabase::Execute(const std::string& sql) {
+    ForgetKeptReads();
+    ExecuteBesideSnapshot(sql);
+}
+
+void TDAODatabase::ExecuteBesideSnapshot(const std::string& sql) {
     // A write beside an open read transaction would not wait for another program's write.
     const TWriteBesideSnapshot write(*this);
     try {
@@ -136,8 +142,15 @@ int64_t TDAODatabase::RowsAffected() const { return Connection().Changes(); }
 
 TDatabaseChangeStamp TDAODatabase::ChangeStamp() const {
     try {
+        // No other connection commits while the snapshot holds the file.
+        if (snapshotHeld_ && snapshotDataVersion_ >= 0) {
+            return {Connection().TotalChanges(), snapshotDataVersion_};
+        }
         TBorrowedStatement st = Statement("PRAGMA data_version");
         const std::int64_t others = st->Step() ? st->ColumnInt64(0) : -1;
+        if (snapshotHeld_) {
+            snapshotDataVersion_ = others;
+        }
         return {Connection().TotalChanges(), others};
     } catch (const SqliteError& e) {
         Fail("Databasens tilstand kan ikke læses", e);
@@ -146,11 +159,11 @@ TDatabaseChangeStamp TDAODatabase::ChangeStamp() const {
 
 int64_t TDAODatabase::LastInsertId() const { return Connection().LastInsertRowid(); }
 
-void TDAODatabase::StartTransaction() { Execute("BEGIN IMMEDIATE"); }
+void TDAODatabase::StartTransaction() { ExecuteBesideSnapshot("BEGIN IMMEDIATE"); }
 
-void TDAODatabase::Commit() { Execute("COMMIT"); }
+void TDAODatabase::Commit() { ExecuteBesideSnapshot("COMMIT"); }
 
-void TDAODatabase::Rollback() { Execute("ROLLBACK"); }
+void TDAODatabase::Rollback() { ExecuteBesideSnapshot("ROLLBACK"); }
 
 void TDAODatabase::BeginReadSnapshot() {
     if (snapshotDepth_++ == 0) {
@@ -161,6 +174,7 @@ void TDAODatabase::BeginReadSnapshot() {
 void TDAODatabase::EndReadSnapshot() {
     if (snapshotDepth_ > 0 && --snapshotDepth_ == 0) {
         snapshot_.reset();
+        snapshotHeld_ = false;
     }
 }
 
@@ -182,10 +196,13 @@ void TDAODatabase::TakeSnapshot() {
             snapshot_ = std::make_unique<SqliteStatement>(*db_, "PRAGMA schema_version");
         }
         snapshot_->Reset();
+        snapshotDataVersion_ = -1;
         snapshot_->Step();
+        snapshotHeld_ = true;
     } catch (const SqliteError&) {
         // A file another program keeps locked: the statements then read one by one.
         snapshot_.reset();
+        snapshotHeld_ = false;
     }
 }
 
@@ -193,6 +210,7 @@ void TDAODatabase::GiveUpSnapshot() {
     if (snapshot_) {
         snapshot_->Reset();
     }
+    snapshotHeld_ = false;
 }
 
 bool TDAODatabase::InTransaction() const { return db_ && !db_->IsAutocommit(); }

@@ -106,17 +106,18 @@ private:
     void TakeSnapshot();
     void GiveUpSnapshot();
     // A write through one of the queries: the snapshot gives way for its time.
-    // What was read before may be changed by it as well.
     struct TWriteBesideSnapshot {
-        explicit TWriteBesideSnapshot(TDAODatabase& database) : db(database) {
-            db.GiveUpSnapshot();
-            db.keptReads_.Clear();
-        }
+        explicit TWriteBesideSnapshot(TDAODatabase& database) : db(database) { db.GiveUpSnapshot(); }
         ~TWriteBesideSnapshot() { db.TakeSnapshot(); }
         TDAODatabase& db;
     };
     // The reads kept, or null when none are.
     TKeptReads* KeptReads() { return keepingReadsDepth_ > 0 ? &keptReads_ : nullptr; }
+    // A statement of the program's own may change the tables' structure, which the change stamp
+    // does not count: what was read goes.
+    void ForgetKeptReads() { keptReads_.Clear(); }
+    // A statement without rows, with the snapshot giving way; what was read stays.
+    void ExecuteBesideSnapshot(const std::string& sql);
 
     std::unique_ptr<SqliteDatabase> db_;
     std::vector<TDAOQuery*> queries_;
@@ -125,6 +126,9 @@ private:
     int keepingReadsDepth_ = 0;
     TKeptReads keptReads_;
     std::unique_ptr<SqliteStatement> snapshot_;
+    bool snapshotHeld_ = false;
+    // The other connections' data version, read once while the snapshot is held.
+    mutable std::int64_t snapshotDataVersion_ = -1;
     mutable std::int64_t catalogueSchema_ = -1;
     // By the table's name in lower case.
     mutable std::map<std::string, std::vector<TDAOColumn>> columns_;

@@ -356,6 +356,7 @@ TDataPacket TDAOQuery::Read(bool* readOnly) {
 void TDAOQuery::ExecSQL() {
     TDAODatabase& db = Db();
     const TDAODatabase::TWriteBesideSnapshot write(db);
+    db.ForgetKeptReads();
     try {
         std::optional<TBorrowedStatement> made;
         if (!prepared_) {

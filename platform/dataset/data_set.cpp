@@ -1,6 +1,8 @@
 // The dataset's states, cursor, edit buffer, filter and calculated fields.
 #include "platform/dataset/data_set.h"
 
+#include <cstring>
+
 #include <algorithm>
 
 #include "platform/dataset/expression.h"
@@ -68,15 +70,30 @@ TField& TDataSet::AddFieldOfType(TFieldType type, const std::string& name, int s
     return ref;
 }
 
-std::size_t TDataSet::TNameHash::operator()(const std::string& name) const {
-    // FNV-1a over the bytes with the ASCII letters' case bit cleared, so that names SameName
-    // holds equal hash alike.
-    std::size_t h = 1469598103934665603ull;
-    for (unsigned char c : name) {
-        const unsigned char lower = c | 0x20;
-        h = (h ^ (lower >= 'a' && lower <= 'z' ? lower : c)) * 1099511628211ull;
+std::size_t TDataSet::TNameHash::operator()(std::string_view name) const {
+    // Eight bytes at a time, each with its case bit set: names SameName holds equal hash alike
+    // (names that differ in that bit of a character other than a letter merely share a hash).
+    constexpr std::uint64_t kCaseBits = 0x2020202020202020ull;
+    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ name.size();
+    auto mix = [&h](std::uint64_t w) {
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    };
+    const char* p = name.data();
+    std::size_t left = name.size();
+    for (; left >= 8; p += 8, left -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        mix(w | kCaseBits);
     }
-    return h;
+    if (left > 0) {
+        std::uint64_t w = 0;
+        for (std::size_t i = 0; i < left; ++i) {
+            w |= std::uint64_t(static_cast<unsigned char>(p[i]) | 0x20u) << (8 * i);
+        }
+        mix(w);
+    }
+    return static_cast<std::size_t>(h);
 }
 
 TField* TDataSet::FindField(const std::string& name) const {
@@ -158,7 +175,7 @@ void TDataSet::BindFields(const std::vector<TFieldDef>& defs, std::vector<int>& 
     // The first column of each name. A wide select is looked up by name, as comparing every
     // field with every column would cost its square.
     constexpr std::size_t kNarrow = 16;
-    std::unordered_map<std::string, int, TNameHash, TNameEqual> columnByName;
+    std::unordered_map<std::string_view, int, TNameHash, TNameEqual> columnByName;
     if (defs.size() > kNarrow) {
         columnByName.reserve(defs.size());
         for (std::size_t c = 0; c < defs.size(); ++c) {

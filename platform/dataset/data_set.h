@@ -210,15 +210,18 @@ private:
     // Names to fields, built at the first look-up after the fields changed: values are read by
     // field name throughout, and a dataset has tens of fields.
     struct TNameHash {
-        std::size_t operator()(const std::string& name) const;
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
     };
     struct TNameEqual {
-        bool operator()(const std::string& a, const std::string& b) const { return SameName(a, b); }
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const { return SameName(a, b); }
     };
     void FieldsChanged() { byName_.clear(); }
 
     std::vector<std::unique_ptr<TField>> fields_;
-    mutable std::unordered_map<std::string, TField*, TNameHash, TNameEqual> byName_;
+    // By the fields' own names, which live as long as the fields.
+    mutable std::unordered_map<std::string_view, TField*, TNameHash, TNameEqual> byName_;
     std::vector<std::unique_ptr<TRecord>> records_;
     std::vector<TRecord*> view_;
     int cur_ = -1;

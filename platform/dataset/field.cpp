@@ -186,7 +186,7 @@ std::vector<std::string> SplitFieldNames(const std::string& names) {
     return out;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
+bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
     }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dataset/variant.h"
@@ -191,6 +192,6 @@ public:
 // "a;b" into its names, blanks trimmed, empty parts dropped.
 std::vector<std::string> SplitFieldNames(const std::string& names);
 // ASCII case-insensitive equality of names.
-bool SameName(const std::string& a, const std::string& b);
+bool SameName(std::string_view a, std::string_view b);
 
 } // namespace kv
