@@ -621,6 +621,19 @@ TEST_F(DaoTest, KeptReadsAreReadOnceAndWritesAlwaysRun) {
         EXPECT_EQ(first(random), first(random));
         const std::string insert = "INSERT INTO tbl_periode (f_per_tekst) VALUES ('x') RETURNING f_per_id";
         EXPECT_NE(first(insert), first(insert));
+        const std::string kept = first(random);
+        database.StartTransaction();
+        database.Commit();
+        EXPECT_EQ(first(random), kept) << "a transaction that wrote nothing changed nothing";
+
+        // A change of structure is not counted as a change of rows, and is read all the same.
+        query.SetSQL("SELECT * FROM tbl_periode WHERE f_per_id = 1");
+        query.Open();
+        query.Close();
+        database.Execute("ALTER TABLE tbl_periode ADD COLUMN f_per_ny INTEGER");
+        query.Open();
+        EXPECT_NE(query.FindField("f_per_ny"), nullptr);
+        query.Close();
     }
     EXPECT_NE(first(random), first(random)) << "read afresh once the keeping ends";
 }
