@@ -312,6 +312,35 @@ bool TdmUdskrifterStaldOgMark::GoToRow(TDataSet& ds, int periodRow) {
 }
 
 balance::TBalancePeriod TdmUdskrifterStaldOgMark::Period(int periodRow) {
+    // Every figure of a column reads its period: read once while the datasets stay as they are.
+    const TPeriodReadState state = PeriodReadState(periodRow);
+    for (const TKeptPeriod& kept : keptPeriods_) {
+        if (kept.state == state) {
+            return kept.period;
+        }
+    }
+    balance::TBalancePeriod p = ReadPeriod(periodRow);
+    if (state.browsing) {
+        const TPeriodReadState after = PeriodReadState(periodRow);
+        if (keptPeriods_.size() >= kKeptPeriods) {
+            keptPeriods_.clear();
+        }
+        keptPeriods_.push_back({after, p});
+    }
+    return p;
+}
+
+TdmUdskrifterStaldOgMark::TPeriodReadState TdmUdskrifterStaldOgMark::PeriodReadState(int periodRow) const {
+    auto browsing = [](const TDataSet& ds) { return !ds.Active() || ds.State() == TDataSetState::dsBrowse; };
+    return {Naeringsstof,
+            periodRow,
+            {cdsStaldMarkUdskrift.ContentGeneration(), cdsStaldOgMarkUdskrift2.ContentGeneration(),
+             qryTidPaaGraes.ContentGeneration()},
+            {cdsStaldMarkUdskrift.Active(), cdsStaldOgMarkUdskrift2.Active(), qryTidPaaGraes.Active()},
+            browsing(cdsStaldMarkUdskrift) && browsing(cdsStaldOgMarkUdskrift2) && browsing(qryTidPaaGraes)};
+}
+
+balance::TBalancePeriod TdmUdskrifterStaldOgMark::ReadPeriod(int periodRow) {
     balance::TBalancePeriod p;
     p.Nutrient = Naeringsstof;
     TClientDataSet& d1 = cdsStaldMarkUdskrift;

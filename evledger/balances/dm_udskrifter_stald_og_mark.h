@@ -168,6 +168,25 @@ private:
     // The livestock lines of a row's period (filter "f_per_id = <id>" switched on).
     std::vector<balance::TLivestockLine> FilterLivestock(int periodeId);
 
+    // What a period's figures are read from: the nutrient, the row, and the datasets as they
+    // stand (their content generations and whether open); kept only while none is being edited.
+    struct TPeriodReadState {
+        int nutrient = 0;
+        int row = 0;
+        std::array<std::uint64_t, 3> generations{};
+        std::array<bool, 3> active{};
+        bool browsing = false;
+        bool operator==(const TPeriodReadState&) const = default;
+    };
+    struct TKeptPeriod {
+        TPeriodReadState state;
+        balance::TBalancePeriod period;
+    };
+    static constexpr std::size_t kKeptPeriods = 32;
+    TPeriodReadState PeriodReadState(int periodRow) const;
+    balance::TBalancePeriod ReadPeriod(int periodRow);
+    std::vector<TKeptPeriod> keptPeriods_;
+
     // A livestock type's manure in a stable system: its validity and, per nutrient (N..Zn), kg
     // per DE ab lager.
     struct TStableNorm {

@@ -152,6 +152,29 @@ TEST_F(BalanceEngineTest, APrintJobReadsAPeriodsLivestockNormsOnceWhileTheNormFi
     EXPECT_EQ(reads, 4);
 }
 
+// The figures of a column are read from its period once; a refresh, a filter or another
+// nutrient reads it again.
+TEST_F(BalanceEngineTest, AFiguresPeriodIsReadAgainOnceItsDatasetsChange) {
+    WorkedExample(period1);
+    WorkedNorms();
+    TdmUdskrifterStaldOgMark& e = *engine;
+    e.OpenDataSets();
+    const int32_t before = e.HusdyrgoedningIndkoebt(1);
+    SqliteDatabase other(dbEvEjendom.DatabaseName, SqliteOpenMode::ExistingOnly, 1000);
+    other.Exec("UPDATE tbl_koeb_organisk_goedning_kons SET f_kok_husdg_kg_n = 1234 WHERE f_kok_per_id = " +
+               std::to_string(period1));
+    EXPECT_EQ(e.HusdyrgoedningIndkoebt(1), before) << "the datasets still show what they read";
+    e.cdsStaldMarkUdskrift.Refresh();
+    EXPECT_EQ(e.HusdyrgoedningIndkoebt(1), 1234);
+    e.SetNaeringsstof(1);
+    EXPECT_EQ(e.HusdyrgoedningIndkoebt(1), MissingInt) << "P has no figure here";
+    e.SetNaeringsstof(0);
+    EXPECT_EQ(e.HusdyrgoedningIndkoebt(1), 1234);
+    e.cdsStaldMarkUdskrift.SetFilter("f_per_id = 0");
+    e.cdsStaldMarkUdskrift.SetFiltered(true);
+    EXPECT_EQ(e.HusdyrgoedningIndkoebt(1), MissingInt) << "the period is filtered away";
+}
+
 TEST_F(BalanceEngineTest, NormsAndHerdTotalsThatAreNotThere) {
     WorkedExample(period1);
     // Animal types the norms lack: 0 ex animal; no norm valid in the period: 0 ex storage.

@@ -36,6 +36,14 @@ public:
     void Refreshed(const void* what, int periodId, const TDatabaseChangeStamp& now) {
         refreshed_[{what, periodId}] = now;
     }
+    // Writes since before changed no value: what was up to date then still is.
+    void Restamp(const TDatabaseChangeStamp& before, const TDatabaseChangeStamp& now) {
+        for (auto& [what, stamp] : refreshed_) {
+            if (stamp == before) {
+                stamp = now;
+            }
+        }
+    }
     // Closes what when the job ends, instead of now (once, whatever the number of calls).
     void CloseAtEnd(const void* what, std::function<void()> close) { atEnd_.emplace(what, std::move(close)); }
 

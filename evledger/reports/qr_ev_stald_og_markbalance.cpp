@@ -1,6 +1,7 @@
 #include "evledger/reports/qr_ev_stald_og_markbalance.h"
 
 #include "evledger/registration/dm_referencetal.h"
+#include "evledger/registration/job_refreshes.h"
 #include "evledger/registration/registration_area.h"
 #include "evledger/reports/nutrient_series.h"
 #include "evledger/reports/plant_efficiency.h"
@@ -291,7 +292,14 @@ void TqrEvStaldOgMarkbalance::AfterOutput() {
     source_->Close();
     if (runNutrient_ != 0)
         return;
-    WriteUtilisationRequirements(Env().dmEvMain().dbEvEjendom, requirements_);
+    TDAODatabase& property = Env().dmEvMain().dbEvEjendom;
+    const TDatabaseChangeStamp before = property.ChangeStamp();
+    if (WriteUtilisationRequirements(property, requirements_)) {
+        // The job's later sections, and what it brought up to date, read the file as it was.
+        property.WritesChangedNothingSince(before);
+        if (TJobRefreshes* job = Env().Session ? Env().Session->JobRefreshes : nullptr)
+            job->Restamp(before, property.ChangeStamp());
+    }
     // An open manure-applied page shows the stored row, so that it never adds a second row for a
     // period the write-back gave one.
     if (auto* area = Env().As<TRegistrationArea>(EvSlot::dmUdbragtHusdyrgoedning))

@@ -1,13 +1,15 @@
 #include "evledger/reports/requirement_writeback.h"
 
 #include "evledger/registration/registration_area.h"
+#include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
+#include "platform/sqlite/sqlite_database.h"
 
 namespace kv {
 
-void WriteUtilisationRequirements(TDAODatabase& db, const std::vector<TPeriodRequirements>& periods) {
+bool WriteUtilisationRequirements(TDAODatabase& db, const std::vector<TPeriodRequirements>& periods) {
     if (periods.empty())
-        return;
+        return true;
     TDAOQuery update("qryUdnKravOpdater");
     update.SetDatabase(&db);
     update.SetSQL("UPDATE tbl_udbr_husdyrgoedn_kons SET f_uhk_udn_krav_husdyrgdn = :krav_husdyr, "
@@ -16,18 +18,38 @@ void WriteUtilisationRequirements(TDAODatabase& db, const std::vector<TPeriodReq
     insert.SetDatabase(&db);
     insert.SetSQL("INSERT INTO tbl_udbr_husdyrgoedn_kons (f_uhk_per_id, f_uhk_udn_krav_husdyrgdn, "
                   "f_uhk_udn_krav_anden_org_gdn) VALUES (:per_id, :krav_husdyr, :krav_anden)");
+    TDAOQuery stored("qryUdnKravGemte");
+    stored.SetDatabase(&db);
+    stored.SetSQL("SELECT f_uhk_udn_krav_husdyrgdn AS husdyr, f_uhk_udn_krav_anden_org_gdn AS anden FROM "
+                  "tbl_udbr_husdyrgoedn_kons WHERE f_uhk_per_id = :per_id");
+    bool unchanged = true;
+    std::int64_t updated = 0;
+    const std::int64_t changesBefore = db.Connection().TotalChanges();
     InTransaction(db, [&] {
         for (const TPeriodRequirements& p : periods) {
+            stored.ParamByName("per_id").SetAsInteger(p.periodId);
+            stored.Open();
+            for (stored.First(); !stored.Eof(); stored.Next()) {
+                const Variant manure = stored.FieldByName("husdyr").Value();
+                const Variant other = stored.FieldByName("anden").Value();
+                unchanged = unchanged && !manure.IsNull() && !other.IsNull() && manure.AsFloat() == p.manure &&
+                            other.AsFloat() == p.otherOrganic;
+            }
+            stored.Close();
             for (TDAOQuery* q : {&update, &insert}) {
                 q->ParamByName("per_id").SetAsInteger(p.periodId);
                 q->ParamByName("krav_husdyr").SetAsFloat(p.manure);
                 q->ParamByName("krav_anden").SetAsFloat(p.otherOrganic);
             }
             update.ExecSQL();
-            if (update.RowsAffected() == 0)
+            updated += update.RowsAffected();
+            if (update.RowsAffected() == 0) {
                 insert.ExecSQL();
+                unchanged = false;
+            }
         }
     });
+    return unchanged && db.Connection().TotalChanges() - changesBefore == updated;
 }
 
 } // namespace kv

@@ -16,7 +16,8 @@ struct TPeriodRequirements {
 
 // One transaction (the caller's, when one is open): each period's totals row gets the two
 // requirements, and a period without a row gets one. On any failure nothing is written and the
-// error (EDAOError) passes on.
-void WriteUtilisationRequirements(TDAODatabase& db, const std::vector<TPeriodRequirements>& periods);
+// error (EDAOError) passes on. True when every row held these requirements already and nothing
+// else was written with them (no row added, no trigger's write): the file holds what it held.
+bool WriteUtilisationRequirements(TDAODatabase& db, const std::vector<TPeriodRequirements>& periods);
 
 } // namespace kv

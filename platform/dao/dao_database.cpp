@@ -180,6 +180,10 @@ void TDAODatabase::EndReadSnapshot() {
 
 void TDAODatabase::BeginKeepingReads() { ++keepingReadsDepth_; }
 
+void TDAODatabase::WritesChangedNothingSince(const TDatabaseChangeStamp& before) {
+    keptReads_.Restamp(before, ChangeStamp());
+}
+
 void TDAODatabase::EndKeepingReads() {
     if (keepingReadsDepth_ > 0 && --keepingReadsDepth_ == 0) {
         keptReads_.Clear();

@@ -79,6 +79,10 @@ public:
     void BeginKeepingReads();
     void EndKeepingReads();
 
+    // The caller's writes since before left every value as it was (a row set to what it held):
+    // what was read then is still what the file holds.
+    void WritesChangedNothingSince(const TDatabaseChangeStamp& before);
+
     std::vector<std::string> TableNames() const;
     // Raises EDAOError for a table the database lacks.
     std::vector<TDAOColumn> Columns(const std::string& table) const;

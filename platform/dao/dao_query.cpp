@@ -224,6 +224,10 @@ void TDAOQuery::SetSQL(const std::string& sql) {
     Params.AssignValues(old);
     sql_ = sql;
     tableOfSql_ = TableOfSelect(sql_);
+    const std::vector<std::string> words = TopLevelWords(sql_);
+    const std::string first = words.empty() ? std::string() : Upper(words.front());
+    changesRowsOnly_ = first == "SELECT" || first == "INSERT" || first == "UPDATE" || first == "DELETE" ||
+                       first == "REPLACE" || first == "WITH";
 }
 
 void TDAOQuery::BindParams(SqliteStatement& st) const {
@@ -356,7 +360,10 @@ TDataPacket TDAOQuery::Read(bool* readOnly) {
 void TDAOQuery::ExecSQL() {
     TDAODatabase& db = Db();
     const TDAODatabase::TWriteBesideSnapshot write(db);
-    db.ForgetKeptReads();
+    // A change of rows moves the change stamp; one of structure does not.
+    if (!changesRowsOnly_) {
+        db.ForgetKeptReads();
+    }
     try {
         std::optional<TBorrowedStatement> made;
         if (!prepared_) {

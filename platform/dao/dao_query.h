@@ -67,6 +67,7 @@ private:
     TDAODatabase* database_ = nullptr;
     std::string sql_;
     std::string tableOfSql_;
+    bool changesRowsOnly_ = false;
     // Every spelling of each parameter in the text, as SQLite names it (":Par", ":par").
     std::vector<std::pair<std::string, std::string>> spellings_;
     std::unique_ptr<SqliteStatement> prepared_;

@@ -15,4 +15,12 @@ void TKeptReads::Keep(std::string key, const TDatabaseChangeStamp& stamp, std::s
     reads_.insert_or_assign(std::move(key), TRead{stamp, std::move(rows)});
 }
 
+void TKeptReads::Restamp(const TDatabaseChangeStamp& before, const TDatabaseChangeStamp& now) {
+    for (auto& [key, read] : reads_) {
+        if (read.stamp == before) {
+            read.stamp = now;
+        }
+    }
+}
+
 } // namespace kv

@@ -19,6 +19,8 @@ public:
     std::shared_ptr<const TDataPacket> Find(const std::string& key, const TDatabaseChangeStamp& stamp) const;
     void Keep(std::string key, const TDatabaseChangeStamp& stamp, std::shared_ptr<const TDataPacket> rows);
     void Clear() { reads_.clear(); }
+    // What was read at before holds at now as well.
+    void Restamp(const TDatabaseChangeStamp& before, const TDatabaseChangeStamp& now);
 
 private:
     struct TRead {

@@ -273,6 +273,7 @@ void TDataSet::Close() {
         return;
     }
     Fire(BeforeClose, *this);
+    ++contentGeneration_;
     state_ = TDataSetState::dsInactive;
     editBuffer_.clear();
     modified_ = false;
@@ -437,6 +438,7 @@ bool TDataSet::PassesFilter(TRecord& record) {
 }
 
 void TDataSet::RebuildView(const TRecord* keep) {
+    ++contentGeneration_;
     const int oldCur = cur_;
     if (filtered_ && filterExpr_ && !filterBound_) {
         filterExpr_->Bind(*this);

@@ -80,6 +80,9 @@ public:
 
     bool Active() const { return state_ != TDataSetState::dsInactive; }
     TDataSetState State() const { return state_; }
+    // Moves on whenever the records or the view change (open, close, refresh, post, delete, a
+    // filter or an index): equal numbers, the same records in the same order.
+    std::uint64_t ContentGeneration() const { return contentGeneration_; }
     void Open();
     void Close();
     void SetActive(bool active) { active ? Open() : Close(); }
@@ -225,6 +228,7 @@ private:
     std::vector<std::unique_ptr<TRecord>> records_;
     std::vector<TRecord*> view_;
     int cur_ = -1;
+    std::uint64_t contentGeneration_ = 0;
     bool bof_ = true;
     bool eof_ = true;
     TDataSetState state_ = TDataSetState::dsInactive;
