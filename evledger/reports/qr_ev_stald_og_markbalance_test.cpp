@@ -8,6 +8,7 @@
 #include "evledger/reports/qr_ev_forside.h"
 #include "evledger/reports/report_production.h"
 #include "evledger/reports/reports_fixture_test_support.h"
+#include "evledger/reports/requirement_writeback.h"
 #include "evledger/reports/section_classes.h"
 #include "platform/dao/dao_database.h"
 #include "platform/platform_errors.h"
@@ -243,6 +244,24 @@ protected:
     }
     int previous = 0;
 };
+
+// The write-back says the file holds what it held only when every row had the requirements
+// already and nothing else was written: no row added, no trigger's write elsewhere.
+TEST_F(RequirementsTest, TheWriteBackTellsWhenItChangedNothing) {
+    TDAODatabase& db = dm().dbEvEjendom;
+    const std::vector<TPeriodRequirements> both{{previous, 65.5, 40}, {period, 70, 0}};
+    EXPECT_FALSE(WriteUtilisationRequirements(db, both)) << "a row added, one changed";
+    EXPECT_EQ(Stored(previous), "65.5/40.0/7000");
+    EXPECT_TRUE(WriteUtilisationRequirements(db, both));
+    EXPECT_FALSE(WriteUtilisationRequirements(db, {{previous, 65.5, 41}}));
+    EXPECT_TRUE(WriteUtilisationRequirements(db, {{previous, 65.5, 41}}));
+    EXPECT_TRUE(WriteUtilisationRequirements(db, {}));
+
+    Exec("CREATE TRIGGER noter AFTER UPDATE ON tbl_udbr_husdyrgoedn_kons BEGIN UPDATE tbl_medlem SET "
+         "f_med_kom_id = f_med_kom_id; END");
+    EXPECT_FALSE(WriteUtilisationRequirements(db, {{previous, 65.5, 41}})) << "the trigger wrote";
+    EXPECT_EQ(Stored(previous), "65.5/41.0/7000");
+}
 
 TEST_F(RequirementsTest, NitrogenOutputStoresEachPeriodsRequirementsAndOtherNutrientsNothing) {
     Run(2);

@@ -634,6 +634,13 @@ TEST_F(DaoTest, KeptReadsAreReadOnceAndWritesAlwaysRun) {
         query.Open();
         EXPECT_NE(query.FindField("f_per_ny"), nullptr);
         query.Close();
+        TDAOQuery alter;
+        alter.SetDatabase(&database);
+        alter.SetSQL("ALTER TABLE tbl_periode ADD COLUMN f_per_nyere INTEGER");
+        alter.ExecSQL();
+        query.Open();
+        EXPECT_NE(query.FindField("f_per_nyere"), nullptr);
+        query.Close();
     }
     EXPECT_NE(first(random), first(random)) << "read afresh once the keeping ends";
 }
