@@ -421,6 +421,13 @@ void TRegistrationArea::Store(bool keepTotalsWithoutLines) {
     }
     TFlag storing(storing_);
     const bool writeKons = !(KonsOnlyWhenOpen() && !Kons.cds.Active());
+    // The lines this store reads first, and the totals it compares under the transaction, show
+    // the file as it is when nothing was written: they need no second read.
+    std::vector<TClientDataSet*> readHere;
+    if (!Kons.cds.Active() || (Kons.cds.ChangeCount() == 0 && !Editing(Kons.cds))) {
+        readHere.push_back(&Kons.cds); // opened or read again by WriteKons
+    }
+    TDatabaseChangeStamp before;
     try {
         TKonsFigures figures;
         bool remove = false;
@@ -428,6 +435,7 @@ void TRegistrationArea::Store(bool keepTotalsWithoutLines) {
             for (TClientDataSet* c : Lines()) {
                 if (!c->Active()) {
                     c->Open();
+                    readHere.push_back(c);
                 }
             }
             const std::vector<TClientDataSet*> sources = TotalsSources();
@@ -447,6 +455,7 @@ void TRegistrationArea::Store(bool keepTotalsWithoutLines) {
                 }
             }
         }
+        before = db_.ChangeStamp();
         InTransaction(db_, [&] {
             for (TClientDataSet* c : Lines()) {
                 if (c->Active()) {
@@ -461,10 +470,12 @@ void TRegistrationArea::Store(bool keepTotalsWithoutLines) {
         ShowDatabase();
         throw;
     }
+    const bool wroteNothing = writeKons && db_.ChangeStamp() == before;
     std::vector<TClientDataSet*> all = Lines();
     all.push_back(&Kons.cds);
     for (TClientDataSet* c : all) {
-        if (c->Active() && c->ChangeCount() == 0) {
+        const bool current = wroteNothing && std::find(readHere.begin(), readHere.end(), c) != readHere.end();
+        if (c->Active() && c->ChangeCount() == 0 && !current) {
             c->Refresh();
         }
     }

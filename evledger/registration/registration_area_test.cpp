@@ -214,6 +214,22 @@ TEST_F(TotalsOfThePeriod, EqualTotalsAreNotWrittenAgainButChangedOnesAre) {
     EXPECT_TRUE(messages.empty());
 }
 
+// A store that writes nothing still reads again the lines that were open before it: another
+// program may have changed what they show without changing the totals.
+TEST_F(TotalsOfThePeriod, AStoreThatWritesNothingReadsAgainTheLinesOpenBeforeIt) {
+    TClientDataSet& d = el->cdsEnergiElDetail;
+    d.Open();
+    {
+        SqliteDatabase other(dbEvEjendom.DatabaseName, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("UPDATE tbl_forbrug_el_detail SET f_eed_elmaaler = 'Lade'");
+    }
+    el->RecomputeKons();
+    EXPECT_EQ(Stored(p2003), 500);
+    ASSERT_TRUE(d.Active());
+    EXPECT_EQ(d.FieldByName("f_eed_elmaaler").AsString(), "Lade");
+    EXPECT_TRUE(messages.empty());
+}
+
 // With the database refusing every write of the totals: reopening equal totals reports nothing,
 // a changed figure is tried and its refusal reported, and a refused line goes with its totals.
 TEST_F(TotalsOfThePeriod, ARefusedWriteOfChangedTotalsIsStillReported) {
