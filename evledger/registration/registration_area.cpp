@@ -218,10 +218,10 @@ void TRegistrationArea::WireKons(const std::string& table, const std::string& ta
         if (storing_ || !RecomputeOnOpen()) {
             return;
         }
-        TJobRefreshes* job = session_.JobRefreshes;
-        if (job && job->StillFresh(this, session_.CurrentPeriodId, db_.ChangeStamp()) && !LinesPending()) {
+        if (TotalsUpToDateInJob(session_.CurrentPeriodId)) {
             return;
         }
+        TJobRefreshes* job = session_.JobRefreshes;
         try {
             LinesOfCurrentPeriod();
             // Totals with no lines behind them (an upgraded or hand-edited file) are all there is
@@ -306,6 +306,11 @@ bool TRegistrationArea::OfCurrentPeriod(TClientDataSet& cds) const {
 
 void TRegistrationArea::actUpdateKons() {
     Store();
+}
+
+bool TRegistrationArea::TotalsUpToDateInJob(int periodId) {
+    const TJobRefreshes* job = session_.JobRefreshes;
+    return job && job->StillFresh(this, periodId, db_.ChangeStamp()) && !LinesPending();
 }
 
 bool TRegistrationArea::LinesPending() {

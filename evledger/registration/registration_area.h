@@ -61,6 +61,9 @@ public:
     void actUpdateKons();
     // The lines and totals shown are read again from the database first, then stored as above.
     void RecomputeKons() override;
+    // In a print job: the period's totals were brought up to date while the file stood as it
+    // stands now, and no line waits to be stored; opening the area on it recomputes nothing.
+    bool TotalsUpToDateInJob(int periodId);
     // Deletes the area's rows of the period: Detail first, then Kons (then the rest).
     void SletPeriode(int periodeId) override;
 
@@ -116,9 +119,8 @@ protected:
     static void StoreAsItStands(TClientDataSet& lines);
 
     // True while a refused line is put back for correction: field rules stay quiet.
-    bool Restoring() const {
-        return restoring_;
-    } // The dataset was read for the session's current period. A hand-over as a dataset closes is
+    bool Restoring() const { return restoring_; }
+    // The dataset was read for the session's current period. A hand-over as a dataset closes is
     // skipped when not: the period has changed under it, and its figures belong to another period.
     bool OfCurrentPeriod(TClientDataSet& cds) const;
 

@@ -322,10 +322,14 @@ void TqrEvPesticider::RecomputeTreatmentIndex() {
             s.CurrentPeriodEnd = end;
         }
     } restore{s, s.CurrentPeriodId, s.CurrentPeriodStart, s.CurrentPeriodEnd};
-    // The oldest period first, so that the area's datasets end on the current period.
+    // The oldest period first, so that the area's datasets end on the current period. An older
+    // period whose totals the job brought up to date already has nothing to recompute.
     for (auto it = data_.Columns.rbegin(); it != data_.Columns.rend(); ++it) {
         const TPesticideColumn& col = *it;
         if (col.PeriodId == 0) {
+            continue;
+        }
+        if (col.PeriodId != restore.id && index.TotalsUpToDateInJob(col.PeriodId)) {
             continue;
         }
         s.CurrentPeriodId = col.PeriodId;
