@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cctype>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/dao/dao_database.h"
 #include "platform/sqlite/sqlite_database.h"
@@ -189,12 +190,22 @@ TDAODatabase& TDAOQuery::Db() const {
 
 void TDAOQuery::Unprepare() { prepared_.reset(); }
 
-void TDAOQuery::SetSQL(const std::string& sql) {
-    Close();
-    Unprepare();
-    TParams old = Params;
-    Params.Clear();
-    spellings_.clear();
+// What SetSQL reads off a text: its parameters in order of appearance, every spelling of each,
+// the one table a plain select reads, and whether it changes nothing but rows.
+struct TDAOQuery::TParsedSql {
+    std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::string>> spellings;
+    std::string table;
+    bool changesRowsOnly = false;
+};
+
+std::shared_ptr<const TDAOQuery::TParsedSql> TDAOQuery::Parse(const std::string& sql) {
+    // A look-up made once per line sets the same text again and again.
+    thread_local std::unordered_map<std::string, std::shared_ptr<const TParsedSql>> parsed;
+    if (const auto known = parsed.find(sql); known != parsed.end()) {
+        return known->second;
+    }
+    auto p = std::make_shared<TParsedSql>();
     std::size_t i = 0;
     while (i < sql.size()) {
         const char c = sql[i];
@@ -209,25 +220,44 @@ void TDAOQuery::SetSQL(const std::string& sql) {
                 ++j;
             }
             const std::string name = sql.substr(i + 1, j - i - 1);
-            if (!Params.FindParam(name)) {
-                Params.CreateParam(TFieldType::ftUnknown, name);
+            if (std::none_of(p->names.begin(), p->names.end(), [&](const std::string& n) { return SameName(n, name); })) {
+                p->names.push_back(name);
             }
             const std::string spelling = sql.substr(i, j - i);
-            if (std::none_of(spellings_.begin(), spellings_.end(), [&](const auto& s) { return s.second == spelling; })) {
-                spellings_.emplace_back(name, spelling);
+            if (std::none_of(p->spellings.begin(), p->spellings.end(), [&](const auto& sp) { return sp.second == spelling; })) {
+                p->spellings.emplace_back(name, spelling);
             }
             i = j;
             continue;
         }
         ++i;
     }
+    p->table = TableOfSelect(sql);
+    const std::vector<std::string> words = TopLevelWords(sql);
+    const std::string first = words.empty() ? std::string() : Upper(words.front());
+    p->changesRowsOnly = first == "SELECT" || first == "INSERT" || first == "UPDATE" || first == "DELETE" ||
+                         first == "REPLACE" || first == "WITH";
+    if (parsed.size() >= 4096) {
+        parsed.clear();
+    }
+    parsed.emplace(sql, p);
+    return p;
+}
+
+void TDAOQuery::SetSQL(const std::string& sql) {
+    Close();
+    Unprepare();
+    const std::shared_ptr<const TParsedSql> p = Parse(sql);
+    TParams old = Params;
+    Params.Clear();
+    for (const std::string& name : p->names) {
+        Params.CreateParam(TFieldType::ftUnknown, name);
+    }
+    spellings_ = p->spellings;
     Params.AssignValues(old);
     sql_ = sql;
-    tableOfSql_ = TableOfSelect(sql_);
-    const std::vector<std::string> words = TopLevelWords(sql_);
-    const std::string first = words.empty() ? std::string() : Upper(words.front());
-    changesRowsOnly_ = first == "SELECT" || first == "INSERT" || first == "UPDATE" || first == "DELETE" ||
-                       first == "REPLACE" || first == "WITH";
+    tableOfSql_ = p->table;
+    changesRowsOnly_ = p->changesRowsOnly;
 }
 
 void TDAOQuery::BindParams(SqliteStatement& st) const {

@@ -56,6 +56,8 @@ protected:
     void InternalDelete(const TRecord& record) override;
 
 private:
+    struct TParsedSql;
+    static std::shared_ptr<const TParsedSql> Parse(const std::string& sql);
     void BindParams(SqliteStatement& st) const;
     // The text and the values bound to it, as the reads kept on the database know them.
     std::string ReadKey() const;
