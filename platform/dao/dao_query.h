@@ -52,6 +52,7 @@ public:
 protected:
     TDataPacket InternalOpen() override;
     std::shared_ptr<const TDataPacket> OpenRows() override;
+    bool ViewIsNaturalOrder() const override { return true; }
     void InternalPost(const TRecord* existing, std::vector<Variant>& buffer) override;
     void InternalDelete(const TRecord& record) override;
 

@@ -566,6 +566,46 @@ TEST_F(DaoTest, DeclaredFieldsFindTheirColumnInAWideSelect) {
     }
 }
 
+// A provider copies a closed query's rows without opening it when nobody could tell: the
+// client gets the same fields, types and values as through an opened query.
+TEST_F(DaoTest, AProviderGivesTheSameRowsWhetherItOpensItsQueryOrNot) {
+    query.SetSQL("SELECT f_per_id, f_per_tekst, f_per_periode_start, f_per_areal, f_per_aktiv, "
+                 "f_per_med_id AS medlem, f_per_periode_slut FROM tbl_periode ORDER BY f_per_id");
+    TDataSetProvider provider("prvPeriode");
+    provider.DataSet = &query;
+    auto client = [&] {
+        TClientDataSet cds("cdsPeriode");
+        cds.SetProvider(&provider);
+        cds.Open();
+        std::vector<std::string> out;
+        for (int i = 0; i < cds.FieldCount(); ++i) {
+            const TField& f = cds.Fields(i);
+            out.push_back(f.FieldName() + ":" + std::to_string(int(f.DataType())) + ":" +
+                          std::to_string(f.Size) + ":" + std::to_string(f.ProviderFlags));
+        }
+        for (cds.First(); !cds.Eof(); cds.Next()) {
+            std::string row;
+            for (int i = 0; i < cds.FieldCount(); ++i) {
+                const Variant v = cds.Fields(i).Value();
+                row += (v.IsNull() ? std::string("NULL") : std::to_string(int(v.Kind())) + "=" + v.AsString()) + "|";
+            }
+            out.push_back(row);
+        }
+        return out;
+    };
+    const std::vector<std::string> unopened = client();
+    EXPECT_FALSE(query.Active());
+    int opened = 0;
+    query.AfterOpen = [&](TDataSet&) { ++opened; };
+    const std::vector<std::string> throughOpen = client();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(unopened, throughOpen);
+    ASSERT_EQ(unopened.size(), 7u + 3u);
+    // The dates read as dates, a missing end as NULL.
+    EXPECT_NE(unopened[7].find("|5=2024-01-01 00:00:00|"), std::string::npos) << unopened[7];
+    EXPECT_NE(unopened[9].find("|NULL|"), std::string::npos) << unopened[9];
+}
+
 // While reads are kept, a query opened again reads the file only when something wrote to it
 // since, whichever way the write came.
 TEST_F(DaoTest, KeptReadsGiveWayToEveryWrite) {

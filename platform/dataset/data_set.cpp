@@ -246,6 +246,52 @@ void TDataSet::LoadPacket(const TDataPacket& packet) {
     DataChanged();
 }
 
+bool TDataSet::RowsAsProvided(TDataPacket& packet) {
+    const bool quiet = !BeforeOpen && !AfterOpen && !AfterScroll && !BeforeClose && !AfterClose && !OnCalcFields &&
+                       !OnFilterRecord;
+    if (Active() || !fields_.empty() || !quiet || filtered_ || !ViewIsNaturalOrder()) {
+        return false;
+    }
+    const std::shared_ptr<const TDataPacket> rows = OpenRows();
+    // The fields an open would make, and the column each reads (the first of its name).
+    std::vector<std::unique_ptr<TField>> made;
+    std::vector<int> columns;
+    for (const TFieldDef& d : rows->defs) {
+        std::unique_ptr<TField> f = MakeField(d.DataType, d.Name, d.Size, TFieldKind::fkData);
+        f->Required = d.Required;
+        f->ProviderFlags = d.ProviderFlags;
+        made.push_back(std::move(f));
+    }
+    {
+        std::unordered_map<std::string_view, int, TNameHash, TNameEqual> first;
+        for (std::size_t c = 0; c < rows->defs.size(); ++c) {
+            first.emplace(rows->defs[c].Name, static_cast<int>(c));
+        }
+        for (const auto& f : made) {
+            columns.push_back(first.at(f->FieldName()));
+        }
+    }
+    packet.defs.clear();
+    for (const auto& f : made) {
+        packet.defs.push_back(TFieldDef{f->FieldName(), f->DataType(), f->Size, f->Required, f->ProviderFlags});
+    }
+    packet.rows.clear();
+    packet.rows.reserve(rows->rows.size());
+    for (const auto& row : rows->rows) {
+        std::vector<Variant> values;
+        values.reserve(made.size());
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            const auto c = static_cast<std::size_t>(columns[i]);
+            values.push_back(c < row.size() ? made[i]->Convert(row[c]) : Variant());
+        }
+        packet.rows.push_back(std::move(values));
+    }
+    // As an open and a close leave it.
+    FieldDefs = rows->defs;
+    contentGeneration_ += 2;
+    return true;
+}
+
 std::shared_ptr<const TDataPacket> TDataSet::OpenRows() {
     return std::make_shared<const TDataPacket>(InternalOpen());
 }

@@ -138,6 +138,11 @@ public:
 
     // The value of a field in a record of this dataset (lookup fields computed).
     Variant ValueOf(const TField& field, const TRecord& record) const;
+
+    // What a provider copies from this dataset opened and closed again, made without opening it:
+    // false when that could be told apart, and the provider opens it (an open dataset, declared
+    // fields, an event handler, a filter, or a dataset that orders its records).
+    bool RowsAsProvided(TDataPacket& packet);
     // The records of the current view, in view order.
     const std::vector<TRecord*>& ViewRecords() const { return view_; }
     // The current record, null when empty or inserting.
@@ -162,6 +167,8 @@ protected:
     virtual void InternalDelete(const TRecord& record);
     // Orders the view (an index); the default keeps natural order.
     virtual void SortView(std::vector<TRecord*>& view) const;
+    // True for a dataset whose view is its records in the order read, whatever it is set to.
+    virtual bool ViewIsNaturalOrder() const { return false; }
     // Called after the records changed (open, post, delete, cancel of a change log).
     virtual void DataChanged() {}
     // Change-log hooks: a record posted (before = its values before the edit, null for an insert)

@@ -19,11 +19,14 @@ TDataPacket TDataSetProvider::GetRecords(const TParams& params) {
         own->AssignValues(params);
     }
     const bool wasOpen = source.Active();
+    TDataPacket packet;
+    if (!wasOpen && source.RowsAsProvided(packet)) {
+        return packet;
+    }
     if (wasOpen && own && own->Count() > 0) {
         source.Close(); // run again with the parameters just given
     }
     source.Open();
-    TDataPacket packet;
     for (int i = 0; i < source.FieldCount(); ++i) {
         const TField& f = source.Fields(i);
         if (f.FieldKind() == TFieldKind::fkData) {
