@@ -24,4 +24,12 @@ std::optional<std::vector<Variant>> NormRowById(TDAODatabase& db, const std::str
     return row;
 }
 
+const std::optional<std::vector<Variant>>& TNormRowsById::Row(const Variant& id) {
+    std::pair<int, std::string> key{static_cast<int>(id.Kind()), id.IsNull() ? std::string() : id.AsString()};
+    if (const auto known = rows_.find(key); known != rows_.end()) {
+        return known->second;
+    }
+    return rows_.emplace(std::move(key), NormRowById(db_, sql_, id)).first->second;
+}
+
 } // namespace kv

@@ -406,9 +406,9 @@ void TqrEvArealOgProduktion::QuickRepBeforePrint(bool& printReport) {
         soilRows.Close();
     }
     soilRows.Open();
-    soil_ = BuildSoilTypeRows(soilRows, columns_, [&norms](const Variant& id) -> std::optional<int> {
-        const auto row =
-            NormRowById(norms, "SELECT f_jrd_jb_nr FROM tbl_norm_jordtype WHERE f_jrd_id = :id", id);
+    TNormRowsById soilNorms(norms, "SELECT f_jrd_jb_nr FROM tbl_norm_jordtype WHERE f_jrd_id = :id");
+    soil_ = BuildSoilTypeRows(soilRows, columns_, [&soilNorms](const Variant& id) -> std::optional<int> {
+        const auto& row = soilNorms.Row(id);
         if (!row || row->front().IsNull()) {
             return std::nullopt;
         }
@@ -429,12 +429,11 @@ void TqrEvArealOgProduktion::QuickRepBeforePrint(bool& printReport) {
             }
         }
     } closeCrops{cropRows};
-    crops_ = BuildCropRows(cropRows, columns_, [&norms](const Variant& id) -> std::optional<TCropNorm> {
-        const auto row = NormRowById(norms,
-                                     "SELECT a.f_afg_afgroede, e.f_enh_enhed FROM tbl_norm_afgroeder a "
-                                     "LEFT JOIN tbl_norm_enheder e ON e.f_enh_id = a.f_afg_enh_id "
-                                     "WHERE a.f_afg_id = :id",
-                                     id);
+    TNormRowsById cropNorms(norms, "SELECT a.f_afg_afgroede, e.f_enh_enhed FROM tbl_norm_afgroeder a "
+                                   "LEFT JOIN tbl_norm_enheder e ON e.f_enh_id = a.f_afg_enh_id "
+                                   "WHERE a.f_afg_id = :id");
+    crops_ = BuildCropRows(cropRows, columns_, [&cropNorms](const Variant& id) -> std::optional<TCropNorm> {
+        const auto& row = cropNorms.Row(id);
         if (!row) {
             return std::nullopt;
         }
@@ -448,9 +447,9 @@ void TqrEvArealOgProduktion::QuickRepBeforePrint(bool& printReport) {
     herdRows.ParamByName("par_per_med_id").SetAsInteger(Env().Sess().CurrentMemberId);
     herdRows.ParamByName("par_Slutdato").SetAsDateTime(Env().Sess().CurrentPeriodEnd);
     herdRows.Open();
-    livestock_ = BuildLivestockRows(herdRows, columns_, [&norms](const Variant& id) {
-        const auto row =
-            NormRowById(norms, "SELECT f_hsa_husdyrart FROM tbl_norm_husdyrart WHERE f_hsa_id = :id", id);
+    TNormRowsById animalNorms(norms, "SELECT f_hsa_husdyrart FROM tbl_norm_husdyrart WHERE f_hsa_id = :id");
+    livestock_ = BuildLivestockRows(herdRows, columns_, [&animalNorms](const Variant& id) {
+        const auto& row = animalNorms.Row(id);
         return row ? (*row)[0].AsString() : std::string();
     });
     herdRows.Close();

@@ -270,16 +270,14 @@ void TqrEvPesticider::BuildProductRows() {
     rows.ParamByName("par_Slutdato").SetAsDateTime(Env().Sess().CurrentPeriodEnd);
     rows.Open();
     SetPeriodFilter(rows, PreviousPeriods);
-    TDAODatabase& norms = Env().dmEvMain().dbEvNormer;
+    TNormRowsById products(Env().dmEvMain().dbEvNormer,
+                           "SELECT s.f_spr_handelsnavn, s.f_spr_tek_sproejtemtype_id, s.f_spr_fareklasse_1, "
+                           "s.f_spr_fareklasse_2, e.f_enh_enhed FROM tbl_norm_sproejtemiddel s "
+                           "LEFT JOIN tbl_norm_enheder e ON e.f_enh_id = s.f_spr_enh_id "
+                           "WHERE s.f_spr_id = :id");
     data_ = ReadPesticideData(
-        rows, Env().Sess().CurrentPeriodId, [&norms](const Variant& id) -> std::optional<TProductNorm> {
-            const auto row =
-                NormRowById(norms,
-                            "SELECT s.f_spr_handelsnavn, s.f_spr_tek_sproejtemtype_id, s.f_spr_fareklasse_1, "
-                            "s.f_spr_fareklasse_2, e.f_enh_enhed FROM tbl_norm_sproejtemiddel s "
-                            "LEFT JOIN tbl_norm_enheder e ON e.f_enh_id = s.f_spr_enh_id "
-                            "WHERE s.f_spr_id = :id",
-                            id);
+        rows, Env().Sess().CurrentPeriodId, [&products](const Variant& id) -> std::optional<TProductNorm> {
+            const auto& row = products.Row(id);
             if (!row) {
                 return std::nullopt;
             }
@@ -398,11 +396,11 @@ void TqrEvPesticider::FillCropTreatmentIndex() {
                                "f_pbd_behindex_vaekstreg"};
     const char* const goal[4] = {"f_pbd_Maal_ukrudt", "f_pbd_Maal_sygdomme", "f_pbd_Maal_skadedyr",
                                  "f_pbd_Maal_vaekstreg"};
+    // The crop by its norm id, also when its norm is no longer valid.
+    TNormRowsById cropNorms(Env().dmEvMain().dbEvNormer,
+                            "SELECT f_afg_afgroede FROM tbl_norm_afgroeder WHERE f_afg_id = :id");
     for (d.First(); !d.Eof(); d.Next()) {
-        // The crop by its norm id, also when its norm is no longer valid.
-        const auto crop = NormRowById(Env().dmEvMain().dbEvNormer,
-                                      "SELECT f_afg_afgroede FROM tbl_norm_afgroeder WHERE f_afg_id = :id",
-                                      d.FieldByName("f_pbd_afg_id").Value());
+        const auto& crop = cropNorms.Row(d.FieldByName("f_pbd_afg_id").Value());
         cropMemos_[0]->lines.push_back(crop ? crop->front().AsString() : std::string());
         cropMemos_[1]->lines.push_back(IndexText(d.FieldByName("f_pbd_areal_ha"), fs));
         double sumBI = 0, sumGoal = 0;
