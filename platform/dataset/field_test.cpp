@@ -65,3 +65,41 @@ TEST(SameNameTest, AsciiLettersWithoutCaseAndOtherBytesAsTheyStand) {
 
 } // namespace
 } // namespace kv
+
+namespace kv {
+namespace {
+
+// Dates stored as text: the file's own two forms, and the other spellings the pattern allows,
+// read alike; anything that is no date or no time of day is refused.
+TEST(IsoTextDates, TheStoredFormsAndTheLooserSpellingsReadAlike) {
+    const TDateTime day = EncodeDate(2024, 1, 31);
+    const TDateTime noon = day + 0.5;
+    const struct {
+        const char* text;
+        bool ok;
+        TDateTime value;
+    } cases[] = {
+        {"2024-01-31", true, day},
+        {"2024-01-31 12:00:00", true, noon},
+        {"2024-01-31T12:00:00", true, noon},
+        {"2024-1-31 12:0:0", true, noon},
+        {"2024-01-31  12:00:00", true, noon},
+        {"1899-12-29 06:00:00", true, EncodeDate(1899, 12, 29) - 0.25},
+        {"2024-02-30", false, 0},
+        {"2024-01-31 24:00:00", false, 0},
+        {"2024-01-31 12:00:00x", false, 0},
+        {"2024-01-3", false, 0},
+        {"2024-01-31 12:00", false, 0},
+        {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        TDateTime value = -1;
+        EXPECT_EQ(TryIsoTextToDateTime(c.text, value), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+} // namespace
+} // namespace kv

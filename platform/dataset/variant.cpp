@@ -212,7 +212,29 @@ std::string DateTimeToIsoText(TDateTime value) {
 bool TryIsoTextToDateTime(const std::string& text, TDateTime& value) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     char tail = 0;
-    const int n = std::sscanf(text.c_str(), "%4d-%2d-%2d%*[ T]%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail);
+    int n = 0;
+    // The file's own forms, "2024-01-31" and "2024-01-31 12:00:00", read digit by digit (a
+    // column of dates is read on every open); anything else as the pattern below reads it.
+    auto digits = [&text](std::size_t at, std::size_t count, int& out) {
+        out = 0;
+        for (std::size_t i = at; i < at + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') {
+                return false;
+            }
+            out = out * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    const bool datePart = text.size() >= 10 && text[4] == '-' && text[7] == '-' && digits(0, 4, y) &&
+                          digits(5, 2, mo) && digits(8, 2, d);
+    if (datePart && text.size() == 10) {
+        n = 3;
+    } else if (datePart && text.size() == 19 && (text[10] == ' ' || text[10] == 'T') && text[13] == ':' &&
+               text[16] == ':' && digits(11, 2, h) && digits(14, 2, mi) && digits(17, 2, s)) {
+        n = 6;
+    } else {
+        n = std::sscanf(text.c_str(), "%4d-%2d-%2d%*[ T]%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail);
+    }
     TDateTime date = 0, time = 0;
     if (n == 3 && text.size() == 10) {
         if (!TryEncodeDate(y, mo, d, date)) {
