@@ -5,6 +5,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "evledger/norms/dm_normer_andet.h"
 #include "evledger/reports/report_environment.h"
@@ -389,9 +390,17 @@ QString TqrEv::PeriodTextHtml(const std::string& text) {
     if (Qt::mightBeRichText(q)) {
         return q;
     }
+    // Each run of a section turns the same period texts into the same html.
+    thread_local std::unordered_map<std::string, QString> html;
+    if (const auto known = html.find(text); known != html.end()) {
+        return known->second;
+    }
     QTextDocument document;
     document.setPlainText(q);
-    return document.toHtml();
+    if (html.size() >= 2000) {
+        html.clear();
+    }
+    return html.emplace(text, document.toHtml()).first->second;
 }
 
 } // namespace kv

@@ -364,6 +364,33 @@ TEST(BandReportTest, WordWrapAndRichTextStretchTheirBand) {
     EXPECT_THAT(prepared.Trace(), HasSubstr("richtext rtNote: Første afsnit"));
 }
 
+// A rich text is laid out once for its font and width: a second run shares the first's layout,
+// while another width or font is laid out for itself.
+TEST(BandReportTest, ARichTextIsLaidOutOncePerFontAndWidth) {
+    const std::string html = "<p>Kvælstofoverskuddet er faldet med to kilo pr. hektar siden sidste år</p>";
+    auto laidOut = [&](double width, bool bold) {
+        BandReport report;
+        ReportBand& detail = report.AddBand(BandType::Detail, "detail", 5);
+        RichText& rich = detail.Add<RichText>("rtNote", 0, 0, width, 5);
+        rich.stretch = true;
+        rich.font = ReportFont("Arial", 10, bold);
+        rich.html = QString::fromStdString(html);
+        const PreparedReport prepared = report.Prepare();
+        for (const PreparedBand& band : prepared.pages.at(0).bands)
+            for (const PreparedItem& item : band.items)
+                if (item.kind == ItemKind::RichText)
+                    return std::make_pair(item.document, item.rect.height());
+        return std::make_pair(std::shared_ptr<QTextDocument>(), 0.0);
+    };
+    const auto wide = laidOut(150, false);
+    ASSERT_NE(wide.first, nullptr);
+    EXPECT_EQ(laidOut(150, false).first, wide.first);
+    const auto narrow = laidOut(30, false);
+    EXPECT_NE(narrow.first, wide.first);
+    EXPECT_GT(narrow.second, wide.second) << "the narrow text wraps onto more lines";
+    EXPECT_NE(laidOut(150, true).first, wide.first);
+}
+
 TEST(BandReportTest, TheTraceMarksBoldAndItalicText) {
     BandReport report;
     ReportBand& detail = report.AddBand(BandType::Detail, "detail", 5);

@@ -3,11 +3,14 @@
 #include "platform/report/text_measure.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QHashFunctions>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 
 namespace kv::report {
 
@@ -42,6 +45,41 @@ double RichTextBreak(const PreparedItem& item, double available) {
 
 bool IsTextItem(const PreparedItem& item) {
     return item.kind == ItemKind::Text || item.kind == ItemKind::RichText;
+}
+
+struct LaidOutText {
+    std::shared_ptr<QTextDocument> document;
+    std::string plainText;
+};
+
+struct RichTextKey {
+    QString html;
+    QFont font;
+    double widthMm;
+    bool operator==(const RichTextKey&) const = default;
+};
+
+struct RichTextKeyHash {
+    std::size_t operator()(const RichTextKey& k) const { return qHashMulti(0, k.html, k.font, k.widthMm); }
+};
+
+// A rich text laid out in a font at a width, once per thread: every run of a section lays out
+// the same period texts, and the pages that print them only read the document.
+const LaidOutText& LaidOutRichText(const QString& html, const QFont& font, double widthMm) {
+    thread_local std::unordered_map<RichTextKey, LaidOutText, RichTextKeyHash> laidOut;
+    RichTextKey key{html, font, widthMm};
+    if (const auto known = laidOut.find(key); known != laidOut.end())
+        return known->second;
+    if (laidOut.size() >= 2000)
+        laidOut.clear();
+    auto document = std::make_shared<QTextDocument>();
+    document->documentLayout()->setPaintDevice(ReferenceDevice());
+    document->setDefaultFont(font);
+    document->setDocumentMargin(0);
+    document->setHtml(html);
+    document->setTextWidth(MmToPixels(widthMm, ReferenceDpi));
+    std::string plain = document->toPlainText().toStdString();
+    return laidOut.emplace(std::move(key), LaidOutText{std::move(document), std::move(plain)}).first->second;
 }
 
 } // namespace
@@ -345,16 +383,12 @@ void ReportLayout::LayOutControls(ReportBand& band, PreparedBand& laid) {
         }
         case ControlKind::RichText: {
             auto& rich = static_cast<RichText&>(control);
-            auto document = std::make_shared<QTextDocument>();
-            document->documentLayout()->setPaintDevice(ReferenceDevice());
-            document->setDefaultFont(rich.font);
-            document->setDocumentMargin(0);
-            document->setHtml(rich.html);
-            document->setTextWidth(MmToPixels(rich.width, ReferenceDpi));
+            const LaidOutText& laidOut = LaidOutRichText(rich.html, rich.font, rich.width);
+            std::shared_ptr<QTextDocument> document = laidOut.document;
             PreparedItem item;
             item.kind = ItemKind::RichText;
             item.control = rich.Name();
-            item.text = document->toPlainText().toStdString();
+            item.text = laidOut.plainText;
             const double documentHeight = PixelsToMm(document->size().height(), ReferenceDpi);
             const double height = rich.stretch ? std::max(rich.height, documentHeight) : rich.height;
             item.rect = QRectF(rich.left, rich.top, rich.width, height);
