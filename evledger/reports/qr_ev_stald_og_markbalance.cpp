@@ -296,9 +296,9 @@ void TqrEvStaldOgMarkbalance::AfterOutput() {
     const TDatabaseChangeStamp before = property.ChangeStamp();
     if (WriteUtilisationRequirements(property, requirements_)) {
         // The job's later sections, and what it brought up to date, read the file as it was.
-        property.WritesChangedNothingSince(before);
-        if (TJobRefreshes* job = Env().Session ? Env().Session->JobRefreshes : nullptr)
-            job->Restamp(before, property.ChangeStamp());
+        if (const auto now = property.WritesChangedNothingSince(before))
+            if (TJobRefreshes* job = Env().Session ? Env().Session->JobRefreshes : nullptr)
+                job->Restamp(before, *now);
     }
     // An open manure-applied page shows the stored row, so that it never adds a second row for a
     // period the write-back gave one.

@@ -180,8 +180,13 @@ void TDAODatabase::EndReadSnapshot() {
 
 void TDAODatabase::BeginKeepingReads() { ++keepingReadsDepth_; }
 
-void TDAODatabase::WritesChangedNothingSince(const TDatabaseChangeStamp& before) {
-    keptReads_.Restamp(before, ChangeStamp());
+std::optional<TDatabaseChangeStamp> TDAODatabase::WritesChangedNothingSince(const TDatabaseChangeStamp& before) {
+    const TDatabaseChangeStamp now = ChangeStamp();
+    if (now.Others != before.Others) {
+        return std::nullopt;
+    }
+    keptReads_.Restamp(before, now);
+    return now;
 }
 
 void TDAODatabase::EndKeepingReads() {

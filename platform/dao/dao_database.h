@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,9 @@ public:
     void EndKeepingReads();
 
     // The caller's writes since before left every value as it was (a row set to what it held):
-    // what was read then is still what the file holds.
-    void WritesChangedNothingSince(const TDatabaseChangeStamp& before);
+    // what was read then is still what the file holds, and the stamp it holds at now is given.
+    // Nothing when another connection wrote in between.
+    std::optional<TDatabaseChangeStamp> WritesChangedNothingSince(const TDatabaseChangeStamp& before);
 
     std::vector<std::string> TableNames() const;
     // Raises EDAOError for a table the database lacks.

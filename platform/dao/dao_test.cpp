@@ -644,6 +644,38 @@ TEST_F(DaoTest, KeptReadsGiveWayToEveryWrite) {
     EXPECT_EQ(text(Variant::Int(1)), "Ny 4");
 }
 
+// Writes that changed no value leave the kept reads standing, unless another program wrote
+// in between.
+TEST_F(DaoTest, KeptReadsStandAfterWritesThatChangedNothingButNotAfterAnotherProgramsWrite) {
+    query.SetSQL("SELECT f_per_tekst FROM tbl_periode WHERE f_per_id = 1");
+    auto text = [&] {
+        query.Open();
+        const std::string t = query.FieldByName("f_per_tekst").AsString();
+        query.Close();
+        return t;
+    };
+    auto sameValue = [&] {
+        TDAOQuery update;
+        update.SetDatabase(&database);
+        update.SetSQL("UPDATE tbl_periode SET f_per_tekst = f_per_tekst WHERE f_per_id = 1");
+        update.ExecSQL();
+    };
+    TDAOKeptReads keep(&database);
+    EXPECT_EQ(text(), "Første");
+    TDatabaseChangeStamp before = database.ChangeStamp();
+    sameValue();
+    const auto now = database.WritesChangedNothingSince(before);
+    ASSERT_TRUE(now.has_value());
+    EXPECT_EQ(*now, database.ChangeStamp());
+
+    before = database.ChangeStamp();
+    sameValue();
+    SqliteDatabase other(file, SqliteOpenMode::ExistingOnly, 1000);
+    other.Exec("UPDATE tbl_periode SET f_per_tekst = 'Ændret' WHERE f_per_id = 1");
+    EXPECT_FALSE(database.WritesChangedNothingSince(before).has_value());
+    EXPECT_EQ(text(), "Ændret");
+}
+
 // What is kept is what was read: a query that gives another answer every time gives the first
 // while reads are kept, and a text that writes runs every time.
 TEST_F(DaoTest, KeptReadsAreReadOnceAndWritesAlwaysRun) {
