@@ -57,7 +57,15 @@ protected:
         return bytes;
     }
     void Answers(const std::string& lines) const { ReplaceFileContents(temp / "answers.txt", lines); }
+    // A closed popup hands the window its activation back queued, on a loaded machine after the
+    // next click, whose focus then never arrives. The user's click finds the window active.
+    void Activate() {
+        if (QApplication::activeWindow() != &editor)
+            editor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &editor; }, 5000));
+    }
     void SelectHandheld(const QString& name) {
+        Activate();
         const auto found = editor.lwPDA()->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1);
         const QRect rect = editor.lwPDA()->visualItemRect(found[0]);
@@ -65,10 +73,12 @@ protected:
     }
     // Gives the focus to the link list by a click on a row, as the user does.
     void ClickLink(int row) {
+        Activate();
         const QRect rect = editor.lwBedrift()->visualItemRect(editor.lwBedrift()->topLevelItem(row));
         QTest::mouseClick(editor.lwBedrift()->viewport(), Qt::LeftButton, {}, rect.center());
     }
     void DoubleClickLink(int row) {
+        Activate();
         const QRect rect = editor.lwBedrift()->visualItemRect(editor.lwBedrift()->topLevelItem(row));
         QTest::mouseClick(editor.lwBedrift()->viewport(), Qt::LeftButton, {}, rect.center());
         QTest::mouseDClick(editor.lwBedrift()->viewport(), Qt::LeftButton, {}, rect.center());
@@ -119,6 +129,7 @@ protected:
     }
     // Clicks the tool bar's button of the action captioned caption.
     void ClickTool(const QString& caption) {
+        Activate();
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         for (QAction* a : editor.ToolBar3()->actions())
             if (a->text() == caption) {
