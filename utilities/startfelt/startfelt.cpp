@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -66,7 +67,8 @@ bool BatchRequested(const std::vector<std::string>& args) {
     return std::any_of(args.begin(), args.end(), [](const std::string& a) { return SameLetters(a, "-C"); });
 }
 
-// -1 when absent or not a non-negative decimal number in characters 3 to 12.
+// -1 when absent or not a non-negative decimal number in characters 3 to 12 that fits the member
+// number's 32-bit integer.
 long long MemberFromArguments(const std::vector<std::string>& args) {
     for (const std::string& a : args) {
         if (a.size() < 2 || !SameLetters(a.substr(0, 2), "-M"))
@@ -75,7 +77,8 @@ long long MemberFromArguments(const std::vector<std::string>& args) {
         if (digits.empty() ||
             !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return -1;
-        return std::stoll(digits);
+        const long long member = std::stoll(digits);
+        return member > std::numeric_limits<int32_t>::max() ? -1 : member;
     }
     return -1;
 }

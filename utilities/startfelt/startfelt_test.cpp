@@ -84,6 +84,31 @@ TEST_F(StartfeltTest, TheStartFileAndTheBatchLogsCopy) {
     EXPECT_EQ(ReadBytes(home_ / "ejd" / "1234567890" / "mark" / "batch.log"), "FEJL: x\r\n");
 }
 
+TEST_F(StartfeltTest, TheMemberNumberIsA32BitInteger) {
+    struct Case {
+        const char* argument;
+        int exitCode;
+        const char* startFileLine; // empty: no start file is written
+    };
+    const Case cases[] = {
+        {"-M2147483647", 8, "medlemnummer=2147483647\r\n"},
+        {"-M2147483648", 6, ""},
+        {"-M4294967297", 6, ""},
+        {"-M9999999999", 6, ""},
+        {"-M-2147483648", 6, ""},
+        {"-M0", 8, "medlemnummer=0\r\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(home_ / "KorvaneW" / "mark.str");
+        EXPECT_EQ(Run({"-C", c.argument}, "exit 0\n").ExitCode, c.exitCode) << c.argument;
+        const std::string startFile = ReadBytes(home_ / "KorvaneW" / "mark.str");
+        if (*c.startFileLine == 0)
+            EXPECT_EQ(startFile, "") << c.argument;
+        else
+            EXPECT_TRUE(startFile.ends_with(std::string("[MEDLEM]\r\n") + c.startFileLine)) << startFile;
+    }
+}
+
 TEST_F(StartfeltTest, AStartFileThatCannotBeWrittenGives5) {
     fs::create_directories(home_ / "KorvaneW" / "mark.str" / "inside");
     EXPECT_EQ(Run({"-C", "-M1"}, "exit 0\n").ExitCode, 5);
