@@ -196,7 +196,10 @@ int32_t Extract(const char* name, const char* bulkName, ODBCTableNo table, int32
     int32_t result = Call(name, errMsg, errLen, [&] {
         file = ResolvePath(GetArbejdDir() + "Menu\\" + bulkName).string();
         if (!fileName || fileNameLen < static_cast<int32_t>(Utf8ToCp1252(file).size())) {
-            // A cut name would put the file somewhere the caller never looks.
+            // A cut name would put the file somewhere the caller never looks; the caller reads
+            // an empty name rather than the bytes that were there.
+            if (fileName && fileNameLen >= 0)
+                fileName[0] = 0;
             std::string path = file;
             file.clear();
             throw EHubcall(0, Format("Filnavnsbufferen er for kort til %0:s", {path}));

@@ -207,11 +207,12 @@ TEST_F(HubcallTest, HentMedlemsDataWritesOneBlockOfEveryMatchingMember) {
     EXPECT_EQ(file.Text(), bin.string());
     EXPECT_FALSE(fs::exists(bin)) << "no rows, no file";
 
-    Short shortName;
+    Short shortName("stale text");
     EXPECT_EQ(hent(any.bytes, any.bytes, any.bytes, any.bytes, any.bytes, shortName.bytes, 10, &count,
                    err.bytes, 255),
               0);
     EXPECT_EQ(err.Text(), "Filnavnsbufferen er for kort til " + bin.string());
+    EXPECT_EQ(shortName.bytes[0], 0) << "the refused buffer holds an empty text, not what was there";
     EXPECT_EQ(count, 0);
     EXPECT_FALSE(fs::exists(bin));
 }
