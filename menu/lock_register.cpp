@@ -32,6 +32,11 @@ std::string Field(const char* text) {
     return std::string(text);
 }
 
+// The same on every workstation that shares the file, whatever its locale: "27-12-2026 07:52:29".
+std::string LockLogTime(const TTimeStampRec& t) {
+    return Format("%.2d-%.2d-%.4d %.2d:%.2d:%.2d", {t.day, t.month, t.year, t.hour, t.minute, t.second});
+}
+
 void CopyCut(char* dest, std::size_t size, std::string_view text) {
     std::string value(text);
     TrimBlanks(value);
@@ -274,7 +279,7 @@ void SkrivLaaseLog(const TLockRow& row, std::string_view type) {
         return;
     const std::string line = std::to_string(row.ADG_FAG) + ";" + Field(row.ADG_EMNE) + ";" + Field(row.ADG_ID) + ";" +
                              Field(row.ADG_BRUGER) + ";" + (type.empty() ? Field(row.ADG_TYPE) : std::string(type)) +
-                             ";" + TimestampToStr(row.ADG_OPTID) + ";" + Utf8ToCp1252(ProgramPath());
+                             ";" + LockLogTime(row.ADG_OPTID) + ";" + Utf8ToCp1252(ProgramPath());
     AppendLine(lockLogFile, line, false);
 }
 

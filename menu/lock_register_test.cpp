@@ -141,7 +141,7 @@ TEST_F(LockRegister, TheLockLogIsWrittenOnlyWhileItsMarkerFileExists) {
     text << in.rdbuf();
     const std::string log = text.str();
     EXPECT_EQ(log.rfind("ADG_FAG;ADG_EMNE;ADG_ID;ADG_BRUGER;ADG_TYPE;ADG_OPTID;paramstr(0)\r\n", 0), 0u) << log;
-    EXPECT_NE(log.find("\r\n3;E;1002;ABC;Aktiv;"), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\n3;E;1002;ABC;Aktiv;01-12-2026 09:00:00;"), std::string::npos) << log;
     EXPECT_NE(log.find("\r\n3;E;1002;ABC;Aktiv;", log.find("3;E;1002") + 1), std::string::npos)
         << "the lifting is logged too: " << log;
     EXPECT_EQ(log.find("1001"), std::string::npos) << "nothing before the marker existed";
