@@ -197,18 +197,16 @@ std::string ConsoleLayout(const std::string& text) {
                 wordLen = 0;
                 continue;
             }
-            if (lineLen + wordLen > WrapWidth) {
-                if (!TrimRight(line).empty())
-                    writeLine(line);
-                line = word;
-                lineLen = wordLen;
-                word.clear();
-                wordLen = 0;
+            // The word goes on to the next line; one longer than a line stays whole there.
+            if (lineLen + wordLen > WrapWidth && !TrimRight(line).empty()) {
+                writeLine(line);
+                line.clear();
+                lineLen = 0;
             }
             word += c;
             ++wordLen;
         }
-        if (lineLen + wordLen > WrapWidth + 1) {
+        if (lineLen + wordLen > WrapWidth + 1 && !TrimRight(line).empty()) {
             writeLine(line);
             writeLine(word);
         } else {

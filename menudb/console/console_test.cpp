@@ -89,6 +89,24 @@ TEST(ConsoleLayout, WrapsAtWordsByCharactersAndBreaksEveryKindOfLineEnd) {
     EXPECT_EQ(ConsoleLayout("a  \r\nb\n\rc\nd\re"), "a\nb\nc\nd\ne\n");
 }
 
+TEST(ConsoleLayout, AWordLongerThanALineStaysWholeOnALineOfItsOwn) {
+    const std::string path = "/home/raadgiver/" + std::string(100, 'p') + "/okon_nr.csv"; // 127 characters
+    const std::string w80(80, 'w'), w81(81, 'w');
+    struct Case {
+        std::string text, shown;
+    };
+    const Case cases[] = {
+        {"ADVARSEL: " + path, "ADVARSEL:\n" + path + "\n"},
+        {path + " kunne ikke aabnes.", path + "\nkunne ikke aabnes.\n"},
+        {"Logfilen " + path + " kunne ikke aabnes.", "Logfilen\n" + path + "\nkunne ikke aabnes.\n"},
+        {w80, w80 + "\n"},
+        {w81, w81 + "\n"},
+        {"a " + w81 + " b", "a\n" + w81 + "\nb\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConsoleLayout(c.text), c.shown) << c.text;
+}
+
 // Two slots and the letters a (flag), l (value into slot 1).
 class TestParameter : public TParameter {
 public:
