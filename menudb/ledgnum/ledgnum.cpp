@@ -329,6 +329,12 @@ void RunLedgnum(const TLedgnumParameter& parameter) {
         }
     };
     try {
+        // Without the key the run would take a file database for a server and skip the backup.
+        std::string connect;
+        if (!GetODBCConnectString(connect, "menudb", "admin", MenuDatabasePassword())) {
+            FejlFmt("Konfigurationsfilen mangler oplysninger om menudatabasen (menudb).", {}, true);
+            return;
+        }
         TIniFile ini(ResolvePath(GetConfigIniName()).string());
         const std::string permission = ini.ReadString("SETUP", "opretmedlem", "n");
         if (permission.empty() || (permission[0] != 'J' && permission[0] != 'j')) {
@@ -339,8 +345,6 @@ void RunLedgnum(const TLedgnumParameter& parameter) {
             return;
         }
 
-        std::string connect;
-        GetODBCConnectString(connect, "menudb", "admin", MenuDatabasePassword());
         database = dbqFromConnectString(connect);
         // A database server has no file to copy.
         if (!database.empty()) {

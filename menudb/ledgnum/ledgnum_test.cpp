@@ -147,6 +147,14 @@ TEST_F(LedgnumTest, RunsThatStopBeforeTheTransfer) {
         {"version 1",
          [this] { MenuSql("delete from MENUDB_VERSION; insert into MENUDB_VERSION values (1)"); },
          WithPath("menudatabase versionen (1) er \xc3\xa6ldre end version 2. K\xc3\xb8r Hubconv."), true},
+        {"no menudb key",
+         [this] {
+             std::string config = ReadBytes(root_ / "base" / "CONFIG.INI");
+             const size_t key = config.find("menudb=");
+             config.erase(key, config.find("\r\n", key) + 2 - key);
+             std::ofstream(root_ / "base" / "CONFIG.INI", std::ios::binary) << config;
+         },
+         WithPath("Konfigurationsfilen mangler oplysninger om menudatabasen (menudb)."), false},
         {"no library", [this] { fs::remove(root_ / "menu" / "EXE" / "Hubcall.so"); },
          WithPath("Kan ikke kalde funktion MenudbVersion i link-library HUBCALL.DLL"), true},
     };
