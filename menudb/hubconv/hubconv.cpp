@@ -16,6 +16,7 @@
 #include "menudb/console/console_frame.h"
 #include "menudb/console/console_output.h"
 #include "menudb/console/small_parser.h"
+#include "platform/file_bytes.h"
 #include "platform/win_path.h"
 
 namespace kv {
@@ -103,8 +104,11 @@ bool Upgrade(ODBCdbCl& db, int32_t version) {
     return transaction.Commit();
 }
 
-// The backup put back over the database in one replace, so the database is never missing.
+// The backup put back over the database in one replace, so the database is never missing; a
+// database the failed run left as it was needs none.
 void RestoreMenuBackup(const std::string& backup, const std::string& database) {
+    if (SameFileBytes(backup, database))
+        return;
     if (!SafeCopyFile(backup, database, false))
         FejlFmt("Kunne ikke omdøbe den orginale bakfil %s til %s.", {backup, database}, true);
 }

@@ -180,6 +180,22 @@ TEST_F(HubconvTest, AFailedColumnStepPutsTheBackupBackAndRecordsNoVersion) {
     EXPECT_EQ(Column("select VER_ADMVERSION from MENUDB_VERSION"), std::vector<std::string>{"1"});
 }
 
+// A read-only database (the mode bits; root writes it all the same) whose upgrade fails: the
+// rolled-back run changed nothing, so nothing is put back and no restore is reported.
+TEST_F(HubconvTest, AFailedRunOnAReadOnlyDatabaseSaysOnlyWhatHappened) {
+    Sql("delete from MENUDB_VERSION; insert into MENUDB_VERSION values (1);"
+        "alter table MENUDB_MEDLEM drop column MED_PLAN_NR;"
+        "alter table MENUDB_MEDLEM drop column MED_OKON_NR;");
+    fs::permissions(database_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::replace);
+    const std::string before = ReadBytes(database_);
+    kvtest::ChildResult run = Run({});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Out, "FEJL:     Kunne ikke udvide MENUDB_MEDLEM\n");
+    EXPECT_EQ(ReadBytes(database_), before);
+    EXPECT_EQ(fs::status(database_).permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
 TEST_F(HubconvTest, ParameterErrorsShowTheUsageAndExit2) {
     struct Case {
         std::vector<std::string> arguments;
