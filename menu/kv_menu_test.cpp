@@ -181,6 +181,34 @@ TEST_F(MenuWindow, ASecondStartBringsTheFirstForwardAndEnds) {
     EXPECT_TRUE(first.WaitForExit(Limit).has_value());
 }
 
+// A logout, a closed terminal or Ctrl-C ends the menu as Afslut does: no sign-on row stays to
+// refuse the user's next start.
+TEST_F(MenuWindow, ATerminatedMenuGivesBackItsSignOnLockAndTheNextStartSignsOn) {
+    const auto signedOn = [this](const ipc::ChildProcess& menu) {
+        if (ipc::FindWindowByCaption("Korvane - MENU") != menu.Pid())
+            return false;
+        for (const TLockRow& row : Locks())
+            if (row.ADG_FAG == MenuLockModule && row.ADG_EMNE[0] == 'B')
+                return true;
+        return false;
+    };
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        ipc::ChildProcess menu(KV_MENU_PROGRAM, {"-C"});
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+        while (!signedOn(menu)) {
+            ASSERT_TRUE(menu.Running()) << "the menu ended before it signed on, after " << strsignal(signal)
+                                        << "; batch log:\n" << BatchLog();
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << "the menu never signed on";
+            QTest::qWait(20);
+        }
+        menu.Kill(signal);
+        const auto& status = menu.WaitForExit(Limit);
+        ASSERT_TRUE(status.has_value()) << strsignal(signal) << ": the menu did not end";
+        EXPECT_TRUE(status->exited) << strsignal(signal) << ": " << status->Describe();
+        EXPECT_EQ(Locks().size(), 0u) << strsignal(signal) << ": the sign-on row stays";
+    }
+}
+
 TEST_F(MenuWindow, ARuntimeFolderOpenToOthersIsRefusedInABoxAndTheMenuEndsNonZero) {
     fs::create_directories(root_ / "run" / "korvane");
     fs::permissions(root_ / "run" / "korvane", fs::perms(0755), fs::perm_options::replace);

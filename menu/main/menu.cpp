@@ -21,6 +21,7 @@
 #include "menu/user_settings_database.h"
 #include "platform/ipc/named_mutex.h"
 #include "platform/platform_errors.h"
+#include "platform/session/session_end.h"
 
 int main(int argc, char* argv[]) {
     kv::TKvApplication application(argc, argv);
@@ -45,7 +46,11 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     config.WriteMenuLog("\r\n>>> Menu start <<<");
+    // A logout (SIGTERM), a closed terminal or Ctrl-C ends the menu as Afslut does: its modules
+    // asked to close and its sign-on locks given back.
+    kv::TSessionEnd sessionEnd;
     kv::TKvMenu menu;
+    QObject::connect(&sessionEnd, &kv::TSessionEnd::Ended, &menu, [&menu] { menu.QueryEndSession(); });
     menu.SetAdminDialogs(kv::MenuAdminDialogs());
     if (!menu.Start())
         return 1;

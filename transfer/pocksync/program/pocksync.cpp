@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 
+#include "platform/session/session_end.h"
 #include "transfer/pocksync/config_folders.h"
 #include "transfer/pocksync/dtm_main.h"
 #include "transfer/pocksync/forms/extraction_window.h"
 #include "transfer/pocksync/forms/main_form.h"
 #include "transfer/pocksync/forms/progress_window.h"
-#include "transfer/pocksync/forms/session_end.h"
 #include "transfer/pocksync/forms/sync_box.h"
 #include "transfer/pocksync/forms/term_list.h"
 #include "transfer/pocksync/handheld_extraction.h"
@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
     if (!kv::pocksync::singleInstanceGuard())
         return 0;
     // A session that ends closes the window as the user would: the run's log is kept.
-    kv::pocksync::TSessionEnd sessionEnd;
+    kv::TSessionEnd sessionEnd;
     // The helpers' messages are boxes like every other of the program's.
     kv::pocksync::TUtilMessageHook messages([](const std::string& text) {
         kv::pocksync::SyncBox(nullptr, "Pocksync", QString::fromStdString(text),
@@ -40,7 +40,7 @@ int main(int argc, char* argv[]) {
             std::vector<std::string> properties;
             udtraek.GetEjendomsListe(properties);
             kv::pocksync::TfrmTermList editor(dtm.SettingsFile(), std::move(properties));
-            QObject::connect(&sessionEnd, &kv::pocksync::TSessionEnd::Ended, &editor, &QDialog::reject);
+            QObject::connect(&sessionEnd, &kv::TSessionEnd::Ended, &editor, &QDialog::reject);
             editor.exec();
             kv::pocksync::releaseSingleInstanceGuard();
             return 0;
@@ -58,7 +58,7 @@ int main(int argc, char* argv[]) {
             tray->show();
         }
         QObject::connect(&main, &kv::pocksync::TfrmMain::RunFinished, &app, &QApplication::quit);
-        QObject::connect(&sessionEnd, &kv::pocksync::TSessionEnd::Ended, &main, [&main] {
+        QObject::connect(&sessionEnd, &kv::TSessionEnd::Ended, &main, [&main] {
             main.close();
             QApplication::quit();
         });
