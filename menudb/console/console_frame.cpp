@@ -6,6 +6,7 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/user_message_hooks.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "framework/core/suite_config.h"
@@ -13,6 +14,7 @@
 #include "framework/core/translate.h"
 #include "menudb/console/console_output.h"
 #include "platform/ini_file.h"
+#include "platform/termination_signals.h"
 #include "platform/win_path.h"
 
 namespace kv {
@@ -39,6 +41,11 @@ void ConnectLayers() {
 
 } // namespace
 
+void StopIfAskedToEnd() {
+    if (const int signal = TTerminationSignals::Received(); signal != 0)
+        throw EKvFatalErr(Format("Kørslen blev afbrudt (%s).", {SignalName(signal)}));
+}
+
 void PrepareLogFile() {
     TConsoleState& state = ConsoleState();
     std::error_code ec;
@@ -60,6 +67,8 @@ int RunConsoleProgram(const std::string& programName, const std::vector<std::str
                       TParameter& parameter, const std::function<void()>& work) {
     // A closed pipe is a failed write, never the end of the run: the run gives its locks back.
     std::signal(SIGPIPE, SIG_IGN);
+    // An interruption ends the run where it stops, its locks and backup given back as well.
+    const TTerminationSignals termination;
     SuiteProgram program = SuiteProgram::FromProcess();
     program.fileName = programName;
     program.arguments = arguments;

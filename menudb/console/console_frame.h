@@ -15,6 +15,10 @@ namespace kv {
 int RunConsoleProgram(const std::string& programName, const std::vector<std::string>& arguments,
                       TParameter& parameter, const std::function<void()>& work);
 
+// Raises once the run was asked to end (Ctrl-C, SIGTERM, SIGHUP), so that the work stops where
+// it calls this, gives back what it holds and the frame reports the interruption.
+void StopIfAskedToEnd();
+
 // The log file starts empty unless appended to; a log that cannot be removed is warned of
 // once and the messages go to the console only.
 void PrepareLogFile();

@@ -101,6 +101,8 @@ bool Upgrade(ODBCdbCl& db, int32_t version) {
         }
         Execute(db, "insert into MENUDB_VERSION values (" + std::to_string(TargetVersion) + ")");
     }
+    // Interrupted, the upgrade is rolled back whole.
+    StopIfAskedToEnd();
     return transaction.Commit();
 }
 

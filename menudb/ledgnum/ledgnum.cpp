@@ -1,9 +1,12 @@
 #include "menudb/ledgnum/ledgnum.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 
 #include "datalayer/buffers/bin_file.h"
@@ -25,6 +28,7 @@
 #include "platform/delphi_format.h"
 #include "platform/file_version.h"
 #include "platform/ini_file.h"
+#include "platform/termination_signals.h"
 #include "platform/win_path.h"
 
 namespace kv {
@@ -132,12 +136,26 @@ public:
         });
         ODBCdbCl economy(ODBCdbCl::Unconnected{});
         bool updated = false;
-        for (const TRec_MENUDB_MEDLEM* member : members)
+        for (const TRec_MENUDB_MEDLEM* member : members) {
+            StopIfAskedToEnd();
             updated = Member(economy, tmpl, *member) || updated;
+            PauseAfterMember();
+        }
         return updated;
     }
 
 private:
+    // KORVANE_LEDGNUM_PAUSE_MS: a pause after each member, for the tests that stop a run midway;
+    // an interruption cuts it short.
+    static void PauseAfterMember() {
+        const char* pause = std::getenv("KORVANE_LEDGNUM_PAUSE_MS");
+        if (pause == nullptr)
+            return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(pause));
+        while (std::chrono::steady_clock::now() < until && TTerminationSignals::Received() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
     static std::string EconomyPassword() {
         TIniFile ini(ResolvePath(GetConfigIniName()).string());
         return ini.ReadString("ODBC", "ledgnumpwd", "");
@@ -315,18 +333,25 @@ void RunLedgnum(const TLedgnumParameter& parameter) {
     std::string database;
     std::string backup;
 
+    // The database back to the bytes it had, in one replace, and the backup gone.
+    auto putBackupBack = [&] {
+        if (SafeCopyFile(backup, database, false))
+            RemoveFile(backup);
+        else
+            FejlFmt("Kunne ikke omdøbe den oprindlige bakfil %s til %s.", {backup, database}, true);
+    };
     auto finish = [&] {
+        // An interrupted run undoes what it did while its menu lock still keeps every other
+        // program out; the backup holds no lock row.
+        const bool interrupted = !transferEnded && TTerminationSignals::Received() != 0;
+        if (interrupted && backupMade && menuLockSet)
+            putBackupBack();
         std::string errText;
         if (menuLockSet && hubcall.SletMenuLaas(errText) != -1)
             FejlFmt("%s", {errText}, true);
-        if (backupMade && transferEnded && nothingUpdated) {
-            // Nothing changed but the lock rows: the database goes back to the bytes it had, in
-            // one replace, and the backup goes.
-            if (SafeCopyFile(backup, database, false))
-                RemoveFile(backup);
-            else
-                FejlFmt("Kunne ikke omdøbe den oprindlige bakfil %s til %s.", {backup, database}, true);
-        }
+        // Nothing changed but the lock rows.
+        if (backupMade && transferEnded && nothingUpdated)
+            putBackupBack();
     };
     try {
         // Without the key the run would take a file database for a server and skip the backup.
@@ -357,6 +382,7 @@ void RunLedgnum(const TLedgnumParameter& parameter) {
             }
             backupMade = true;
         }
+        StopIfAskedToEnd();
 
         int32_t version = -1;
         std::string errText;
@@ -383,6 +409,7 @@ void RunLedgnum(const TLedgnumParameter& parameter) {
             return;
         }
         menuLockSet = true;
+        StopIfAskedToEnd();
         std::string fileName;
         int32_t count = 0;
         if (hubcall.HentMedlemsData(fileName, count, errText) != -1) {

@@ -2,7 +2,9 @@
 // folder, and one SQLite economy database per member holding O_Medlem.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,9 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "datalayer/odbc/connect_string.h"
 #include "framework/core/suite_config.h"
+#include "platform/ipc/child_process.h"
 #include "platform/registry.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
@@ -83,6 +87,12 @@ protected:
         while (stmt.Step())
             rows.emplace_back(stmt.ColumnText(0));
         return rows;
+    }
+
+    std::int64_t MenuLocks() {
+        SqliteDatabase db(database_, SqliteOpenMode::ExistingOnly, 1000);
+        SqliteStatement locks(db, "select count(*) from MENUDB_ADGANG");
+        return locks.Step() ? locks.ColumnInt64(0) : -1;
     }
 
     kvtest::ChildResult Run(const std::vector<std::string>& arguments) {
@@ -216,6 +226,47 @@ TEST_F(LedgnumTest, AClosedPipeEndsTheRunWithAnErrorAndItsLockGivenBack) {
     kvtest::ChildResult next = Run({"-c", csv_.string()});
     EXPECT_EQ(next.ExitCode, 1) << next.Out;
     EXPECT_EQ(next.Out, "FEJL:     [1005] Fejl ved tilgang af \xc3\xb8konomi.\n");
+}
+
+// Ctrl-C, a logout or a closed terminal midway through the members: the run puts the menu
+// database back as it found it, gives back the menu's lock and says so, and the next run works.
+TEST_F(LedgnumTest, AnInterruptedRunUndoesItsWorkAndGivesBackItsLock) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // Each signal on a fresh installation.
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        SetUp();
+        const std::string before = ReadBytes(database_);
+        const std::vector<std::string> membersBefore = Members();
+        const fs::path log = root_ / "ledgnum.log";
+        ::setenv("HOME", (root_ / "home").c_str(), 1);
+        ::setenv("KORVANE_LEDGNUM_PAUSE_MS", "30000", 1);
+        ipc::ChildProcess run(LEDGNUM_PROGRAM, {"-l", log.string(), "-c", csv_.string()});
+        ::unsetenv("KORVANE_LEDGNUM_PAUSE_MS");
+        // Midway: the first member is updated, under the menu's lock.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Members()[0] == membersBefore[0] || MenuLocks() == 0) {
+            ASSERT_TRUE(run.Running()) << strsignal(signal) << ": the run ended before its first member";
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << strsignal(signal);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        run.Kill(signal);
+        const auto& status = run.WaitForExit(30000);
+        ASSERT_TRUE(status.has_value()) << strsignal(signal) << ": the run did not end";
+        EXPECT_TRUE(status->exited) << strsignal(signal) << ": " << status->Describe();
+        EXPECT_EQ(status->code, 1) << strsignal(signal);
+        EXPECT_NE(ReadBytes(log).find("FEJL:     " + fs::canonical(LEDGNUM_PROGRAM).string() +
+                                      "\r\n\r\nK\xf8rslen blev afbrudt (SIG" + sigabbrev_np(signal) + ")."),
+                  std::string::npos)
+            << strsignal(signal) << ": " << ReadBytes(log);
+        EXPECT_EQ(MenuLocks(), 0) << strsignal(signal);
+        EXPECT_EQ(ReadBytes(database_), before) << strsignal(signal) << ": the database as it was";
+        EXPECT_FALSE(fs::exists(backup_)) << strsignal(signal);
+
+        kvtest::ChildResult next = Run({"-c", csv_.string()});
+        EXPECT_EQ(next.Out, "FEJL:     [1005] Fejl ved tilgang af \xc3\xb8konomi.\n") << strsignal(signal);
+        EXPECT_EQ(Members()[0], "1001|12|7|4711|SE1") << strsignal(signal);
+    }
 }
 
 TEST_F(LedgnumTest, VersionAndParameterErrors) {
