@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/file_bytes.h"
+#include "platform/spawn_descriptors.h"
 #include "platform/win_path.h"
 
 extern char** environ;
@@ -130,7 +131,8 @@ int RunProgram(const std::filesystem::path& program, std::vector<std::string> ar
         argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    const TSpawnDescriptors descriptors;
+    if (::posix_spawn(&pid, program.c_str(), descriptors.Actions(), nullptr, argv.data(), environ) != 0)
         return -1;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {

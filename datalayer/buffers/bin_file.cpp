@@ -62,7 +62,7 @@ void TBinFile::CloseWrite() {
 void TBinFile::OpenRead() {
     if (state_ != TBinFileState::Closed)
         return;
-    file_ = std::fopen(fileName_.c_str(), "rb");
+    file_ = std::fopen(fileName_.c_str(), "rbe");
     if (file_ == nullptr)
         throw EKvIOErr("Unable to open the compressed file \"" + fileName_ + "\".");
     state_ = TBinFileState::Reading;

@@ -29,7 +29,7 @@ void TConvLog::Open(const std::string& normerDir) {
         !ec && std::filesystem::is_regular_file(status) &&
         (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
     if (!readOnly)
-        file_ = std::fopen(path.c_str(), "wb");
+        file_ = std::fopen(path.c_str(), "wbe");
     if (file_ == nullptr) {
         const std::string pattern = "¤0 Kunne ikke åbne logfilen: %0:s";
         throw EKvFatalErr(

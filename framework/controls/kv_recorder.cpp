@@ -120,7 +120,7 @@ TKvRecorder::TKvRecorder(int mode, const std::string& programFile, const std::st
         SafeCopyFile(files_[1], files_[3], false);
         StartFile(1);
     } else if (mode_ == ModePlay) {
-        play_ = std::fopen(playFile_.c_str(), "rb");
+        play_ = std::fopen(playFile_.c_str(), "rbe");
         playTimer_.setInterval(2000);
         connect(&playTimer_, &QTimer::timeout, this, [this] {
             if (QWidget* main = ApplicationMainForm(); main != nullptr && !playEnded_)
@@ -145,7 +145,7 @@ std::string TKvRecorder::DefaultFolder() {
 void TKvRecorder::StartFile(int number) {
     currentNumber_ = number;
     const std::string& file = files_[number - 1];
-    std::FILE* f = std::fopen(file.c_str(), "wb");
+    std::FILE* f = std::fopen(file.c_str(), "wbe");
     if (f == nullptr)
         throw EInOutError("Kan ikke oprette " + file);
     std::fclose(f);
@@ -163,7 +163,7 @@ bool TKvRecorder::OpenStream() {
     if (stream_ != nullptr)
         return true;
     for (int attempt = 0; attempt < 10; ++attempt) {
-        stream_ = std::fopen(files_[currentNumber_ - 1].c_str(), "ab");
+        stream_ = std::fopen(files_[currentNumber_ - 1].c_str(), "abe");
         if (stream_ != nullptr) {
             writesSinceOpen_ = 0;
             return true;

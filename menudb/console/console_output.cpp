@@ -84,7 +84,7 @@ void ShowLabelled(const char* label, const std::string& text, int kind) {
 }
 
 bool AppendToLog(const std::string& text) {
-    std::FILE* file = std::fopen(ConsoleState().LogFileName.c_str(), "ab");
+    std::FILE* file = std::fopen(ConsoleState().LogFileName.c_str(), "abe");
     if (!file)
         return false;
     std::string bytes = Utf8ToCp1252(text) + CrLf;

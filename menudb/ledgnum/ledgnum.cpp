@@ -110,7 +110,7 @@ public:
     // Whether any member was updated.
     bool Run(const std::string& fileName, int32_t count) {
         if (!csvFile_.empty()) {
-            csv_ = std::fopen(csvFile_.c_str(), "wb");
+            csv_ = std::fopen(csvFile_.c_str(), "wbe");
             if (!csv_)
                 throw EKvIOErr("Kunne ikke oprette csv filen " + csvFile_);
         }

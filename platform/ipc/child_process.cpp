@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "platform/platform_errors.h"
+#include "platform/spawn_descriptors.h"
 
 extern char** environ;
 
@@ -59,7 +60,8 @@ std::string ExitStatus::Describe() const {
     return "stoppet af signal " + std::to_string(signal);
 }
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args) {
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                           const std::vector<int>& passed) {
     ReapOrphans();
     std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
@@ -68,7 +70,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
         argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    const TSpawnDescriptors descriptors(passed);
+    const int error = ::posix_spawn(&pid, program.c_str(), descriptors.Actions(), nullptr, argv.data(), environ);
     if (error != 0)
         throw EInOutError("Programmet " + program + " kan ikke startes: " + std::strerror(error), error);
     pid_ = pid;

@@ -23,9 +23,12 @@ struct ExitStatus {
 
 class ChildProcess {
 public:
-    // Starts program (a path) with args after argv[0], which is the program's path. Raises
-    // kv::EInOutError (code = errno) when it cannot be started (missing, not executable).
-    ChildProcess(const std::string& program, const std::vector<std::string>& args);
+    // Starts program (a path) with args after argv[0], which is the program's path. It gets
+    // standard input, output and error, and of the starter's other descriptors only those
+    // passed. Raises kv::EInOutError (code = errno) when it cannot be started (missing, not
+    // executable).
+    ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::vector<int>& passed = {});
     // A child still running when the object goes is reaped later by the next ChildProcess call
     // of this process, so that no zombie stays.
     ~ChildProcess();

@@ -1,5 +1,13 @@
 #include "platform/ipc/child_process.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
 #include "platform/ipc/ipc_test_support.h"
 #include "platform/ipc/named_mutex.h"
 #include "platform/platform_errors.h"
@@ -39,6 +47,37 @@ TEST_F(ChildProcessTest, ArgumentsReachTheProgramAsTheyStandWithoutAShell) {
     EXPECT_EQ(FindWindowByCaption(caption), child.Pid());
     child.Kill(SIGKILL);
     EXPECT_TRUE(child.WaitForExit(30000));
+}
+
+// The files a starter holds open (some opened without close-on-exec, as a stream or a library
+// opens them) stay its own; the child gets its standard descriptors and those passed.
+TEST_F(ChildProcessTest, AChildGetsNoDescriptorItWasNotHanded) {
+    const std::filesystem::path held = runtime_.Path() / "held.log";
+    const int plain = ::open(held.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    ASSERT_GE(plain, 0);
+    std::FILE* stream = std::fopen(held.c_str(), "a");
+    ASSERT_NE(stream, nullptr);
+    int passed[2];
+    ASSERT_EQ(::pipe(passed), 0);
+    ::fcntl(passed[1], F_SETFD, FD_CLOEXEC); // handed on all the same
+    const std::filesystem::path listing = runtime_.Path() / "fds.txt";
+    const auto descriptorsOfChild = [&](const std::vector<int>& handed) {
+        // ls reads the folder through one descriptor of its own, the lowest free one.
+        ChildProcess child("/bin/sh", {"-c", "exec ls /proc/self/fd > '" + listing.string() + "'"}, handed);
+        EXPECT_TRUE(child.WaitForExit(30000));
+        std::ifstream in(listing);
+        std::set<int> fds;
+        for (int fd; in >> fd;)
+            fds.insert(fd);
+        return fds;
+    };
+    EXPECT_EQ(descriptorsOfChild({}), (std::set<int>{0, 1, 2, 3}));
+    EXPECT_EQ(descriptorsOfChild({passed[1]}), (std::set<int>{0, 1, 2, 3, passed[1]}))
+        << "the pipe's end at its own number";
+    std::fclose(stream);
+    ::close(plain);
+    ::close(passed[0]);
+    ::close(passed[1]);
 }
 
 TEST_F(ChildProcessTest, AProgramThatCannotStartRaises) {

@@ -185,12 +185,12 @@ int RunFieldProgramBatch(const kv::TIniFile& config, long long member) {
     int event[2];
     if (::pipe2(event, O_CLOEXEC) != 0)
         return ExitNotStarted;
-    ::fcntl(event[1], F_SETFD, 0); // the field program inherits the write end
     const fs::path program = kv::ResolvePath(config.ReadString("MODULER", "mark", "") + "\\exe\\mark");
     const std::uintmax_t logOffset = BatchLogSize();
     std::optional<kv::ipc::ChildProcess> child;
     try {
-        child.emplace(program.string(), std::vector<std::string>{"-C", "~" + std::to_string(event[1])});
+        child.emplace(program.string(), std::vector<std::string>{"-C", "~" + std::to_string(event[1])},
+                      std::vector<int>{event[1]});
     } catch (const std::exception&) {
         ::close(event[0]);
         ::close(event[1]);

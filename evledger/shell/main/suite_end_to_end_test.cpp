@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,32 @@ TEST_F(SuiteOnDemoBase, AfslutInEvledgerEndsEvledgerAndTheMenuAndLeavesNoLockOrS
     EXPECT_EQ(LockRows(), 0) << "the sign-on and module locks are gone";
     EXPECT_TRUE(fs::exists(base_ / "ejendom" / DemoMemberNumber / "EvLedger" / "Ev.MDB"))
         << "Evledger's work went back to the property";
+}
+
+// The menu's own files, its recorder's log above all, stay the menu's: the Evledger it starts
+// has none of them open.
+TEST_F(SuiteOnDemoBase, EvledgerStartedByTheMenuHoldsNoneOfTheMenusFiles) {
+    menu_ = std::make_unique<ipc::ChildProcess>(KV_MENU_PROGRAM, std::vector<std::string>{"-C"});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+    while (module_ == 0 && menu_->Running() && std::chrono::steady_clock::now() < until) {
+        module_ = ipc::FindWindowByCaption("evledger");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(module_, 0) << "the menu never started Evledger; batch log:\n" << BatchLog();
+    const auto openFiles = [](int pid) {
+        std::vector<std::string> files;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+            files.push_back(fs::read_symlink(entry.path(), ec).string());
+        return files;
+    };
+    const std::vector<std::string> menuFiles = openFiles(menu_->Pid());
+    const auto recorderLog = std::find_if(menuFiles.begin(), menuFiles.end(), [](const std::string& file) {
+        return fs::path(file).extension() == ".BIN" && fs::path(file).filename().string().rfind("menu", 0) == 0;
+    });
+    ASSERT_NE(recorderLog, menuFiles.end()) << "the menu keeps its recorder's log open";
+    for (const std::string& file : openFiles(module_))
+        EXPECT_NE(file, *recorderLog) << "Evledger holds the menu's recorder log";
 }
 
 } // namespace
