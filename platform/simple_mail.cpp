@@ -1,9 +1,11 @@
 #include "platform/simple_mail.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,32 +54,88 @@ bool IsPlainAscii(std::string_view text) {
     return true;
 }
 
-// A header text: as it stands when plain ASCII, else one encoded word.
-std::string HeaderText(const std::string& text) {
-    if (IsPlainAscii(text))
-        return text;
-    std::string b64 = Base64(text);
-    std::erase(b64, '\r');
-    std::erase(b64, '\n');
-    return "=?UTF-8?B?" + b64 + "?=";
+// RFC 5322 asks for header lines of at most 78 characters (998 at the very most); a longer
+// header is folded onto continuation lines that begin with a blank.
+constexpr size_t HeaderLineWidth = 78;
+// The bytes of one encoded word: 42 bytes are 56 base64 digits, and with "=?UTF-8?B?" and "?="
+// the word is 68 characters, so that it fits a line after any of our header names.
+constexpr size_t EncodedWordBytes = 42;
+
+// The text folded before blanks so that every line fits, the first after used characters; none
+// when a run without blanks is too long for a line.
+std::optional<std::string> FoldedAtBlanks(const std::string& text, size_t used) {
+    std::string out;
+    size_t lineLength = used;
+    for (size_t start = 0; start < text.size();) {
+        // One piece: its blanks and the word after them.
+        size_t word = text.find_first_not_of(' ', start);
+        size_t end = word == std::string::npos ? text.size() : text.find(' ', word);
+        if (end == std::string::npos)
+            end = text.size();
+        const size_t length = end - start;
+        if (start > 0 && word != std::string::npos && lineLength + length > HeaderLineWidth) {
+            out += CrLf;
+            lineLength = 0;
+        }
+        if (lineLength + length > HeaderLineWidth)
+            return std::nullopt;
+        out.append(text, start, length);
+        lineLength += length;
+        start = end;
+    }
+    return out;
 }
 
-std::string Mailbox(const TMailAddress& a) {
+// RFC 2047 encoded words of whole UTF-8 characters, one a line.
+std::string EncodedWords(const std::string& text) {
+    std::string out;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = std::min(start + EncodedWordBytes, text.size());
+        while (end < text.size() && end > start + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        // After a blank where there is one late in the word: a reader that wrongly keeps the
+        // fold between two words then shows a wider gap, not a word cut in two.
+        if (const size_t blank = text.rfind(' ', end - 1);
+            end < text.size() && blank != std::string::npos && blank > start + EncodedWordBytes / 2)
+            end = blank + 1;
+        std::string b64 = Base64(std::string_view(text).substr(start, end - start));
+        std::erase(b64, '\r');
+        std::erase(b64, '\n');
+        if (!out.empty())
+            out += std::string(CrLf) + " ";
+        out += "=?UTF-8?B?" + b64 + "?=";
+        start = end;
+    }
+    return out;
+}
+
+// A header's text after "Name: " (used characters): as it stands, folded where it is long, when
+// plain ASCII; else encoded words.
+std::string HeaderText(const std::string& text, size_t used) {
+    if (IsPlainAscii(text))
+        if (std::optional<std::string> folded = FoldedAtBlanks(text, used))
+            return *folded;
+    return EncodedWords(text);
+}
+
+std::string Mailbox(const TMailAddress& a, size_t used) {
     if (a.Name.empty() || a.Name == a.Address)
         return "<" + a.Address + ">";
-    std::string name = a.Name;
-    if (IsPlainAscii(name)) {
-        std::string quoted = "\"";
-        for (char c : name) {
+    std::string name;
+    if (IsPlainAscii(a.Name)) {
+        name = "\"";
+        for (char c : a.Name) {
             if (c == '"' || c == '\\')
-                quoted += '\\';
-            quoted += c;
+                name += '\\';
+            name += c;
         }
-        name = quoted + "\"";
-    } else {
-        name = HeaderText(name);
+        name += "\"";
     }
-    return name + " <" + a.Address + ">";
+    if (name.empty() || used + name.size() > HeaderLineWidth)
+        name = EncodedWords(a.Name);
+    const std::string address = "<" + a.Address + ">";
+    const size_t lastLine = name.rfind('\n') == std::string::npos ? used + name.size() : name.size() - name.rfind('\n') - 1;
+    return name + (lastLine + 1 + address.size() > HeaderLineWidth ? std::string(CrLf) : std::string()) + " " + address;
 }
 
 // RFC 2231: the file name's bytes percent-encoded where they are not plain.
@@ -170,11 +228,11 @@ bool SendMailMessage(const TMailMessage& message, std::filesystem::path& file, s
     std::string mail;
     mail += "Date: " + DateHeader() + CrLf;
     if (message.Originator)
-        mail += "From: " + Mailbox(*message.Originator) + CrLf;
+        mail += "From: " + Mailbox(*message.Originator, 6) + CrLf;
     if (message.Recipient)
-        mail += "To: " + Mailbox(*message.Recipient) + CrLf;
+        mail += "To: " + Mailbox(*message.Recipient, 4) + CrLf;
     if (message.Subject)
-        mail += "Subject: " + HeaderText(*message.Subject) + CrLf;
+        mail += "Subject: " + HeaderText(*message.Subject, 9) + CrLf;
     mail += "MIME-Version: 1.0" + std::string(CrLf);
     mail += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"" + CrLf + CrLf;
     mail += "--" + boundary + CrLf;

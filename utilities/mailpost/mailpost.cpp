@@ -31,7 +31,11 @@ std::optional<kv::TMailAddress> Address(const kv::TIniFile& ini, const char* nam
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "Mailpost Usage: Mailpost.EXE <inifilename>\n";
+        std::cerr << "Mailpost Usage: Mailpost.EXE <inifilename>\n"
+                     "Afslutningskoder:\n"
+                     "   0  posten er givet til mailprogrammet, og ini-filen er slettet\n"
+                     "   1  posten kunne ikke gives videre; ini-filen er beholdt til et nyt forsøg\n"
+                     "   2  intet ini-filnavn\n";
         return 2;
     }
     const std::filesystem::path iniFile = argv[1];

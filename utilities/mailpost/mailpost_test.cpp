@@ -165,6 +165,75 @@ TEST_F(MailpostTest, AttachmentsSubjectAndAddressesReachTheComposerIntact) {
     EXPECT_FALSE(fs::exists(ini_));
 }
 
+// A header as a reader gets it back: continuation lines joined, and encoded words decoded and
+// joined without the blanks between them.
+std::string HeaderValue(const std::string& headers, const std::string& name) {
+    const size_t start = headers.find("\r\n" + name + ": ");
+    if (start == std::string::npos)
+        return "<none>";
+    std::string value;
+    size_t end = start + 2;
+    do {
+        end = headers.find("\r\n", end + 2);
+    } while (end != std::string::npos && headers[end + 2] == ' ');
+    const std::string folded = headers.substr(start + name.size() + 4, end - start - name.size() - 4);
+    std::string unfolded;
+    for (size_t i = 0; i < folded.size(); ++i)
+        if (folded.compare(i, 2, "\r\n") == 0)
+            ++i;
+        else
+            unfolded += folded[i];
+    for (size_t i = 0; i < unfolded.size();) {
+        const size_t word = unfolded.find("=?UTF-8?B?", i);
+        if (word == std::string::npos) {
+            value += unfolded.substr(i);
+            break;
+        }
+        const size_t close = unfolded.find("?=", word + 10);
+        value += DecodeBase64(unfolded.substr(word + 10, close - word - 10));
+        i = close + 2;
+        if (unfolded.compare(i, 11, " =?UTF-8?B?") == 0)
+            ++i; // the blank between two words is no part of the text
+    }
+    return value;
+}
+
+TEST_F(MailpostTest, LongHeadersAreFoldedIntoLinesOfAtMost78Characters) {
+    std::string danish;
+    for (int i = 0; i < 24999; ++i)
+        danish += "æøå ";
+    danish += "æøåæ"; // 100 000 characters; the ini file keeps no blank at the end
+    const std::string longWord(2000, 'x');
+    struct Case {
+        const char* what;
+        std::string subject, receiver;
+    };
+    const Case cases[] = {
+        {"100 000 Danish characters", danish, "Åse"},
+        {"plain words", "Data til notering for " + std::string(300, 'a') + " og mere end det hele",
+         std::string(120, 'B')},
+        {"one word longer than a line", longWord, "Søren " + std::string(200, 'S')},
+        {"short", "Data til notering", "Åse"},
+    };
+    for (const Case& c : cases) {
+        std::error_code ec;
+        fs::remove_all(root_ / "data", ec);
+        WriteIni("TITLE=" + c.subject + "\r\nRECEIVER=" + c.receiver + "\r\nRECEIVERMAIL=aase@example.dk\r\n");
+        kvtest::ChildResult run = Run(false);
+        ASSERT_EQ(run.ExitCode, 0) << c.what << run.Err;
+        const Mail mail = OnlyMail();
+        for (size_t start = 0, end; (end = mail.headers.find("\r\n", start)) != std::string::npos; start = end + 2)
+            EXPECT_LE(end - start, 78u) << c.what << ": " << mail.headers.substr(start, std::min<size_t>(end - start, 120));
+        const std::string subject = HeaderValue(mail.headers, "Subject");
+        EXPECT_TRUE(subject == c.subject) << c.what << ": " << subject.size() << " bytes, "
+                                          << subject.substr(0, 200);
+        std::string to = HeaderValue(mail.headers, "To");
+        if (to.starts_with('"'))
+            to.erase(to.find('"', 1), 1).erase(0, 1);
+        EXPECT_EQ(to, c.receiver + " <aase@example.dk>") << c.what;
+    }
+}
+
 TEST_F(MailpostTest, AMailThatIsNotHandedOverKeepsItsIniFile) {
     struct Case {
         const char* what;
@@ -191,7 +260,11 @@ TEST_F(MailpostTest, AMailThatIsNotHandedOverKeepsItsIniFile) {
 TEST_F(MailpostTest, WithoutAnArgumentTheUsageGoesToStandardError) {
     kvtest::ChildResult run = kvtest::RunChild(MAILPOST_PROGRAM, {});
     EXPECT_EQ(run.ExitCode, 2);
-    EXPECT_EQ(run.Err, "Mailpost Usage: Mailpost.EXE <inifilename>\n");
+    EXPECT_EQ(run.Err, "Mailpost Usage: Mailpost.EXE <inifilename>\n"
+                       "Afslutningskoder:\n"
+                       "   0  posten er givet til mailprogrammet, og ini-filen er slettet\n"
+                       "   1  posten kunne ikke gives videre; ini-filen er beholdt til et nyt forsøg\n"
+                       "   2  intet ini-filnavn\n");
     EXPECT_EQ(run.Out, "");
 }
 
