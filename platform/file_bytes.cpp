@@ -60,11 +60,6 @@ int WriteAll(int fd, const void* data, std::size_t size) {
     return 0;
 }
 
-bool SameFileBytes(const fs::path& a, const fs::path& b) {
-    std::string left, right;
-    return ReadWholeFile(a, left) == 0 && ReadWholeFile(b, right) == 0 && left == right;
-}
-
 bool IsReadOnlyFile(const fs::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;

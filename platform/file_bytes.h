@@ -14,9 +14,6 @@ int ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
 // Writes all of data to fd, retrying after interruptions; 0, or the errno of the failure.
 int WriteAll(int fd, const void* data, std::size_t size);
 
-// True when both files can be read and hold the same bytes.
-bool SameFileBytes(const std::filesystem::path& a, const std::filesystem::path& b);
-
 // Read-only as Windows means it: the file exists and its owner has no write permission. Read
 // from the mode bits, so that root, whose access ignores them, gets the same answer.
 bool IsReadOnlyFile(const std::filesystem::path& path);

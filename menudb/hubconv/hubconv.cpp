@@ -106,11 +106,8 @@ bool Upgrade(ODBCdbCl& db, int32_t version) {
     return transaction.Commit();
 }
 
-// The backup put back over the database in one replace, so the database is never missing; a
-// database the failed run left as it was needs none.
+// The backup put back over the database in one replace, so the database is never missing.
 void RestoreMenuBackup(const std::string& backup, const std::string& database) {
-    if (SameFileBytes(backup, database))
-        return;
     if (!SafeCopyFile(backup, database, false))
         FejlFmt("Kunne ikke omdøbe den orginale bakfil %s til %s.", {backup, database}, true);
 }
@@ -175,6 +172,11 @@ void RunHubconv() {
     std::string backup;
     // A database server has no file to copy: its transaction alone keeps it whole.
     if (!database.empty()) {
+        // A read-only database is left as it is, by root too, and the run says only that.
+        if (IsReadOnlyFile(database)) {
+            FejlFmt("Menudatabasen %s er skrivebeskyttet og er ikke ændret.", {database}, true);
+            return;
+        }
         backup = ResolvePath(GetArbejdDir() + "menu\\menubak.mdb").string();
         const char* const backupError = "bakfil (%s) kunne ikke laves.";
         state.ErrText = Format(backupError, {backup});

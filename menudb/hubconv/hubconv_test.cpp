@@ -1,6 +1,7 @@
 // Hubconv run as a process on menu databases that kvschema makes, brought back to versions 0 and 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -180,19 +181,23 @@ TEST_F(HubconvTest, AFailedColumnStepPutsTheBackupBackAndRecordsNoVersion) {
     EXPECT_EQ(Column("select VER_ADMVERSION from MENUDB_VERSION"), std::vector<std::string>{"1"});
 }
 
-// A read-only database (the mode bits; root writes it all the same) whose upgrade fails: the
-// rolled-back run changed nothing, so nothing is put back and no restore is reported.
-TEST_F(HubconvTest, AFailedRunOnAReadOnlyDatabaseSaysOnlyWhatHappened) {
-    Sql("delete from MENUDB_VERSION; insert into MENUDB_VERSION values (1);"
-        "alter table MENUDB_MEDLEM drop column MED_PLAN_NR;"
-        "alter table MENUDB_MEDLEM drop column MED_OKON_NR;");
+// A read-only database (the mode bits; root could write it all the same) is not upgraded, and
+// the run says that and nothing else: no backup is made and none is put back.
+TEST_F(HubconvTest, AReadOnlyDatabaseIsLeftAsItIsAndTheRunSaysSo) {
+    MakeVersion0();
     fs::permissions(database_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
                     fs::perm_options::replace);
     const std::string before = ReadBytes(database_);
     kvtest::ChildResult run = Run({});
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Out, "FEJL:     Kunne ikke udvide MENUDB_MEDLEM\n");
+    // The console wraps the line where the folder's length puts its end.
+    std::string shown = run.Out;
+    const size_t text = shown.find("\n\n") + 2;
+    std::replace(shown.begin() + static_cast<std::ptrdiff_t>(text), shown.end() - 1, '\n', ' ');
+    EXPECT_EQ(shown, WithPath("FEJL:     ", "Menudatabasen " + database_.string() +
+                                               " er skrivebeskyttet og er ikke \xc3\xa6ndret."));
     EXPECT_EQ(ReadBytes(database_), before);
+    EXPECT_FALSE(fs::exists(backup_));
     EXPECT_EQ(fs::status(database_).permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
