@@ -3,6 +3,7 @@
 // process and follows it until it has closed, and the render of the signed-on window.
 #include "menu/kv_menu.h"
 
+#include <csignal>
 #include <fstream>
 
 #include "framework/controls/framework_messages.h"
@@ -192,6 +193,9 @@ TEST_F(MenuWindow, ATerminatedMenuGivesBackItsSignOnLockAndTheNextStartSignsOn) 
                 return true;
         return false;
     };
+    // As a terminal starts the program, whatever the test's own runner ignores.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, SIG_DFL);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         ipc::ChildProcess menu(KV_MENU_PROGRAM, {"-C"});
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);

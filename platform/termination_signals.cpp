@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <iterator>
 
 namespace kv {
 
@@ -15,6 +16,7 @@ constexpr int Caught[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile std::sig_atomic_t received = 0;
 int wakePipe[2] = {-1, -1};
+struct sigaction before[std::size(Caught)];
 
 void OnSignal(int signal) {
     received = signal;
@@ -36,13 +38,17 @@ TTerminationSignals::TTerminationSignals() {
     for (int signal : Caught)
         sigaddset(&action.sa_mask, signal);
     action.sa_flags = SA_RESTART;
-    for (int signal : Caught)
-        ::sigaction(signal, &action, nullptr);
+    for (std::size_t i = 0; i < std::size(Caught); ++i) {
+        ::sigaction(Caught[i], nullptr, &before[i]);
+        // A signal the starter ignores (nohup) stays ignored.
+        if (before[i].sa_handler != SIG_IGN)
+            ::sigaction(Caught[i], &action, nullptr);
+    }
 }
 
 TTerminationSignals::~TTerminationSignals() {
-    for (int signal : Caught)
-        ::signal(signal, SIG_DFL);
+    for (std::size_t i = 0; i < std::size(Caught); ++i)
+        ::sigaction(Caught[i], &before[i], nullptr);
     for (int& fd : wakePipe) {
         if (fd >= 0)
             ::close(fd);

@@ -9,8 +9,8 @@ namespace kv {
 
 class TTerminationSignals {
 public:
-    // Catches the three signals from now on; one object a process. Its end gives the signals
-    // their default action back.
+    // Catches the three signals from now on, but for one the process was started to ignore;
+    // one object a process. Its end gives the signals their earlier action back.
     TTerminationSignals();
     ~TTerminationSignals();
     TTerminationSignals(const TTerminationSignals&) = delete;

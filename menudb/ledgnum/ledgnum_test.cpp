@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -231,6 +232,9 @@ TEST_F(LedgnumTest, AClosedPipeEndsTheRunWithAnErrorAndItsLockGivenBack) {
 // Ctrl-C, a logout or a closed terminal midway through the members: the run puts the menu
 // database back as it found it, gives back the menu's lock and says so, and the next run works.
 TEST_F(LedgnumTest, AnInterruptedRunUndoesItsWorkAndGivesBackItsLock) {
+    // As a terminal starts the program, whatever the test's own runner ignores.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, SIG_DFL);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         // Each signal on a fresh installation.
         fs::remove_all(root_);
