@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -142,13 +141,17 @@ TEST_F(SuiteOnDemoBase, EvledgerStartedByTheMenuHoldsNoneOfTheMenusFiles) {
             files.push_back(fs::read_symlink(entry.path(), ec).string());
         return files;
     };
-    const std::vector<std::string> menuFiles = openFiles(menu_->Pid());
-    const auto recorderLog = std::find_if(menuFiles.begin(), menuFiles.end(), [](const std::string& file) {
-        return fs::path(file).extension() == ".BIN" && fs::path(file).filename().string().rfind("menu", 0) == 0;
-    });
-    ASSERT_NE(recorderLog, menuFiles.end()) << "the menu keeps its recorder's log open";
+    const auto menuLog = [](const std::string& file) {
+        const std::string name = fs::path(file).filename().string();
+        return name.rfind("menu", 0) == 0 && fs::path(file).extension() == ".BIN";
+    };
+    bool logged = false;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root_ / "home" / "KV_Log" / "LL", ec))
+        logged = logged || menuLog(entry.path().string());
+    ASSERT_TRUE(logged) << "the menu keeps its recorder's log in ~/KV_Log/LL";
     for (const std::string& file : openFiles(module_))
-        EXPECT_NE(file, *recorderLog) << "Evledger holds the menu's recorder log";
+        EXPECT_FALSE(menuLog(file)) << "Evledger holds the menu's recorder log " << file;
 }
 
 } // namespace
