@@ -111,7 +111,20 @@ struct TFamily {
     int32_t MarkStoreId = MissingInt;
     // What an earlier import made of the handheld's record, when it did.
     std::optional<THandheldIdentities::THeld> Held;
+    // The record label of the decision's boxes.
+    std::string Label;
 };
+
+// A treatment the import wrote into the field database.
+struct TWrittenTreatment {
+    int32_t Id = 0;
+    int32_t Year = 0;
+    std::string Label;
+};
+
+const char* const MsgNotKept =
+    "Disse behandlinger fra Marvik gemmes ikke i Zuzi, da de ikke indeholder noget "
+    "markforbrug:";
 
 class THandheldImport {
 public:
@@ -149,6 +162,7 @@ public:
         for (const auto& [id, year] : storeConsumptions_)
             if (!IsMissingInt(YearPositionOfId(consumptions_, id, year)))
                 operations_.TilfojMaskinForbrug(id, year);
+        TellTreatmentsNotKept();
         return PDA_OK;
     }
 
@@ -220,7 +234,39 @@ private:
             identities_.Remember(kind, row.SNC_MT_REFID, created);
         else if (family.Held && decision == 1)
             identities_.Remember(kind, row.SNC_MT_REFID, family.Held->FieldId);
+        if (pass == TreatmentPass && (decision == 1 || !IsMissingInt(created)))
+            written_.push_back(
+                {IsMissingInt(created) ? family.Treatment.BHD_ID : created, year, family.Label});
         return true;
+    }
+
+    // The tidy-up after a save removes a treatment without a package holding a consumption: the
+    // user hears which of the handheld's treatments go that way, not the log alone.
+    void TellTreatmentsNotKept() {
+        if (!tidy_)
+            return;
+        std::string text;
+        for (const TWrittenTreatment& t : written_)
+            if (!HoldsConsumption(t.Id, t.Year))
+                text += "\r\n   [" + t.Label + "]";
+        if (!text.empty())
+            PdaBox(Caption, MsgNotKept + text, "Ok");
+    }
+
+    bool HoldsConsumption(int32_t treatmentId, int32_t year) {
+        fr::TRec_M_MARKFORBRUGSPAKKE p{};
+        fr::TRec_M_MARKFORBRUG c{};
+        for (int32_t i = 1; i <= packages_.RecCountForYear(year); ++i) {
+            packages_.Get(i, year, &p);
+            if (p.MFP_BEHANDLING_ID != treatmentId)
+                continue;
+            for (int32_t j = 1; j <= consumptions_.RecCountForYear(year); ++j) {
+                consumptions_.Get(j, year, &c);
+                if (c.MFB_FORBRUGSPAKKE_ID == p.MFP_ID)
+                    return true;
+            }
+        }
+        return false;
     }
 
     // The handheld's record taken as the field database's record an earlier import made of it,
@@ -313,6 +359,7 @@ private:
             }
         }
         const std::string label = Label(pass, f);
+        f.Label = label;
         const int32_t locked = tables_.LockedYear();
         if (!IsMissingInt(locked) && f.Treatment.BHD_HOSTAAR <= locked)
             return PdaBox(Caption, Format(MsgYearLocked, {label}), "Ok", "Annuller") == 1 ? -1 : -2;
@@ -555,6 +602,7 @@ private:
     TDBBMarkForbrugsPakke& packages_;
     TDBBMarkForbrug& consumptions_;
     std::unique_ptr<TMarkAfgrList> crops_;
+    std::vector<TWrittenTreatment> written_;
     // The store consumptions created, by id and year, whose store machine is still to come.
     std::vector<std::pair<int32_t, int32_t>> storeConsumptions_;
 };
