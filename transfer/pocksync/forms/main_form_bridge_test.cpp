@@ -36,6 +36,9 @@ TEST_F(SyncRunWithBridge, AnImportedPropertyIsSentBackWithFreshNorms) {
     EXPECT_EQ(Text("mvWrite.txt"), "Data udlæst") << Log();
     EXPECT_TRUE(fs::exists(folder.WorkingFolder() / "mark" / "Lnorm.xml"));
     EXPECT_TRUE(device.Has("My Documents/Norm1234.cdb"));
+    // The handheld shows its amounts in the demo norms' units.
+    EXPECT_EQ(Value(Cdb().parent_path() / "Norm1234.cdb", "select group_concat(Betegnelse, '|') from Enheder"),
+              "stk|kg|hkg|tim");
     EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
 }
 
