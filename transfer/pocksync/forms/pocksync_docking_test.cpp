@@ -88,6 +88,8 @@ TEST_P(PocksyncRedocking, ATreatmentOfferedAgainAfterAnotherPropertyFailedComesI
     Marvik({"changed", "5678", "1234"});
     Dock();
     EXPECT_EQ(Text("mvRead.txt"), "Data indlæst med fejl") << Log();
+    EXPECT_NE(Boxes().find("\\n\\r5678, Transmissionsfejl: Fejl under overførsel af data: "), std::string::npos)
+        << Boxes();
     EXPECT_EQ(HandheldWork(), "1|1|1") << Log();
     EXPECT_FALSE(device.Has("My Documents/mvWrite.txt")) << "nothing is sent after a failure";
 
