@@ -321,7 +321,8 @@ bool TfrmMain::CheckIdentity() {
         }
         pdaGuid_ = Cp1252ToUtf8(guid);
         if (guid.size() > IdentityLength) {
-            // No handheld to answer: the run ends and tells why, naming no handheld of the settings.
+            // No identity, so no answer for the handheld: the run ends with the cause in its log,
+            // and a tray run, whose window nobody sees, opens no dialog.
             const std::string refused = "Fejl: mvIdent.txt på PDA er ingen identitet (over " +
                                         std::to_string(IdentityLength) + " tegn)";
             Rapi1Status(refused);
@@ -514,7 +515,7 @@ bool TfrmMain::ImportChanged() {
     std::vector<std::string> handled;
     for (std::size_t lineNo = 1; lineNo <= lines.size(); ++lineNo) {
         const std::string& p = lines[lineNo - 1];
-        if (p.size() > PropertyNumberLength) {
+        if (static_cast<std::size_t>(QString::fromStdString(p).size()) > PropertyNumberLength) {
             // No property number: the handheld's list was not read whole.
             const std::string refused = "Linje " + std::to_string(lineNo) + " i mvChanged.txt har over " +
                                         std::to_string(PropertyNumberLength) + " tegn";

@@ -138,13 +138,14 @@ TEST_F(PocksyncDocking, AHandshakeFileAboveItsBoundIsRefusedWithItsName) {
 // A property number has at most 8 characters: a longer line is refused, named by its line in the
 // handheld's list, and the handheld hears that not everything came in; a line of 8 is a property.
 TEST_F(PocksyncDocking, ALineOfTheChangeListLongerThanAPropertyNumberIsRefused) {
-    AddLinkedProperty("12345678");
+    // Eight characters, one of them æ: two bytes in UTF-8, one in the handheld's file.
+    AddLinkedProperty("1234567æ");
     AddHandheldTreatment();
-    Marvik({"changed", "12345678", "123456789", "1234"});
+    Marvik({"changed", "1234567æ", "123456789", "1234"});
     Dock();
     const std::string boxes = Boxes();
     EXPECT_NE(boxes.find("Registreringsdata kunne ikke læses fra PDA. Følgende bedrifter blev ikke indlæst:"
-                         "\\n\\r12345678, Transmissionsfejl: "),
+                         "\\n\\r1234567æ, Transmissionsfejl: "),
               std::string::npos)
         << boxes;
     EXPECT_NE(boxes.find("\\n\\rLinje 2 i mvChanged.txt har over 8 tegn\\n\\r"), std::string::npos) << boxes;
