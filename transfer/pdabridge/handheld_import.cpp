@@ -6,7 +6,9 @@
 #include "transfer/pdabridge/handheld_import.h"
 
 #include <cctype>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -30,6 +32,7 @@
 #include "platform/platform_errors.h"
 #include "transfer/pdabridge/date_texts.h"
 #include "transfer/pdabridge/field_operations.h"
+#include "transfer/pdabridge/handheld_identities.h"
 #include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pdabridge/pda_hooks.h"
 #include "transfer/pdabridge/pdabridge_library.h"
@@ -106,13 +109,29 @@ struct TFamily {
     fr::TRec_M_MARKFORBRUG Consumption{};
     // The store of the consumption as the field database has it; MissingInt when not found there.
     int32_t MarkStoreId = MissingInt;
+    // What an earlier import made of the handheld's record, when it did.
+    std::optional<THandheldIdentities::THeld> Held;
+    // The record label of the decision's boxes.
+    std::string Label;
 };
+
+// A treatment the import wrote into the field database.
+struct TWrittenTreatment {
+    int32_t Id = 0;
+    int32_t Year = 0;
+    std::string Label;
+};
+
+const char* const MsgNotKept =
+    "Disse behandlinger fra Marvik gemmes ikke i Zuzi, da de ikke indeholder noget "
+    "markforbrug:";
 
 class THandheldImport {
 public:
     THandheldImport(TPdaBridgeLibrary& library, TFieldOperations& operations, TTransferTables& tables,
-                    bool& tidyUpNeeded)
-        : library_(library), operations_(operations), tables_(tables), tidy_(tidyUpNeeded),
+                    THandheldIdentities& identities, bool& tidyUpNeeded)
+        : library_(library), operations_(operations), tables_(tables), identities_(identities),
+          tidy_(tidyUpNeeded),
           treatments_(RequiredBufferOf<TDBBBehandling>(M_BEHANDLING, "ImportHandheldChanges")),
           packages_(RequiredBufferOf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE, "ImportHandheldChanges")),
           consumptions_(RequiredBufferOf<TDBBMarkForbrug>(M_MARKFORBRUG, "ImportHandheldChanges")),
@@ -143,6 +162,7 @@ public:
         for (const auto& [id, year] : storeConsumptions_)
             if (!IsMissingInt(YearPositionOfId(consumptions_, id, year)))
                 operations_.TilfojMaskinForbrug(id, year);
+        TellTreatmentsNotKept();
         return PDA_OK;
     }
 
@@ -189,18 +209,80 @@ private:
             crops_->SetAar(year);
             library_.Host().SetAar(year);
         }
-        const int32_t decision = Decide(pass, row.SNC_STATUS, family);
+        // A handheld that did not hear that its changes came in offers them again: a record an
+        // earlier import made is that record, changed once more, never made twice.
+        int32_t status = row.SNC_STATUS;
+        family.Held = identities_.Find(kind, row.SNC_MT_REFID);
+        if (family.Held) {
+            Adopt(pass, syncIndex, family);
+            if (status == 2)
+                status = 1;
+        }
+        const int32_t decision = Decide(pass, status, family);
         if (decision == -2) {
             PdaLog("Overførsel afbrydes", 90);
             return false;
         }
+        int32_t created = MissingInt;
         if (pass == TreatmentPass)
-            ActOnTreatment(decision, syncIndex, family.Treatment);
+            created = ActOnTreatment(decision, syncIndex, family.Treatment);
         else if (pass == PackagePass)
-            ActOnPackage(decision, syncIndex, family);
+            created = ActOnPackage(decision, syncIndex, family);
         else
-            ActOnConsumption(decision, syncIndex, family);
+            created = ActOnConsumption(decision, syncIndex, family);
+        if (!IsMissingInt(created))
+            identities_.Remember(kind, row.SNC_MT_REFID, created);
+        else if (family.Held && decision == 1)
+            identities_.Remember(kind, row.SNC_MT_REFID, family.Held->FieldId);
+        if (pass == TreatmentPass && (decision == 1 || !IsMissingInt(created)))
+            written_.push_back(
+                {IsMissingInt(created) ? family.Treatment.BHD_ID : created, year, family.Label});
         return true;
+    }
+
+    // The tidy-up after a save removes a treatment without a package holding a consumption: the
+    // user hears which of the handheld's treatments go that way, not the log alone.
+    void TellTreatmentsNotKept() {
+        if (!tidy_)
+            return;
+        std::string text;
+        for (const TWrittenTreatment& t : written_)
+            if (!HoldsConsumption(t.Id, t.Year))
+                text += "\r\n   [" + t.Label + "]";
+        if (!text.empty())
+            PdaBox(Caption, MsgNotKept + text, "Ok");
+    }
+
+    bool HoldsConsumption(int32_t treatmentId, int32_t year) {
+        fr::TRec_M_MARKFORBRUGSPAKKE p{};
+        fr::TRec_M_MARKFORBRUG c{};
+        for (int32_t i = 1; i <= packages_.RecCountForYear(year); ++i) {
+            packages_.Get(i, year, &p);
+            if (p.MFP_BEHANDLING_ID != treatmentId)
+                continue;
+            for (int32_t j = 1; j <= consumptions_.RecCountForYear(year); ++j) {
+                consumptions_.Get(j, year, &c);
+                if (c.MFB_FORBRUGSPAKKE_ID == p.MFP_ID)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // The handheld's record taken as the field database's record an earlier import made of it,
+    // its children pointing at it.
+    void Adopt(TPass pass, size_t syncIndex, TFamily& f) {
+        const int32_t fieldId = f.Held->FieldId;
+        if (pass == TreatmentPass) {
+            MoveTreatmentId(syncIndex, f.Treatment.BHD_ID, fieldId);
+            f.Treatment.BHD_ID = fieldId;
+        } else if (pass == PackagePass) {
+            MovePackageId(syncIndex, f.Package.MFP_ID, fieldId);
+            f.Package.MFP_ID = fieldId;
+        } else {
+            Renumber(syncIndex, fieldId);
+            f.Consumption.MFB_ID = fieldId;
+        }
     }
 
     // The consumption's name as its norm gives it; a reference that is no norm reference at all
@@ -242,13 +324,14 @@ private:
     // Whether the record is in the field database's year, and whether the field database changed
     // it after the last synchronisation.
     template <class Rec>
-    std::pair<bool, bool> FoundNewer(TDBBYear& buffer, const Rec& rec, int32_t Rec::*id,
-                                     TTimeStampRec Rec::*optid, char (Rec::*ejendom)[9], Rec& field) {
+    static std::pair<bool, bool> FoundNewer(TDBBYear& buffer, const Rec& rec, int32_t Rec::*id,
+                                            TTimeStampRec Rec::*optid, char (Rec::*ejendom)[9],
+                                            const TTimeStampRec& since, Rec& field) {
         field = rec;
         PutFieldText(field.*ejendom, NormEnv().MemberNo);
         int32_t index = 0;
         const bool found = rec.*id > 0 && !buffer.Find(&field, index);
-        return {found, found && CompareTimestamp(field.*optid, tables_.LastSyncTime()) > 0};
+        return {found, found && CompareTimestamp(field.*optid, since) > 0};
     }
 
     int32_t Decide(TPass pass, int32_t status, TFamily& f) {
@@ -276,6 +359,7 @@ private:
             }
         }
         const std::string label = Label(pass, f);
+        f.Label = label;
         const int32_t locked = tables_.LockedYear();
         if (!IsMissingInt(locked) && f.Treatment.BHD_HOSTAAR <= locked)
             return PdaBox(Caption, Format(MsgYearLocked, {label}), "Ok", "Annuller") == 1 ? -1 : -2;
@@ -286,23 +370,34 @@ private:
         if (status <= 0)
             return status;
         bool found = false, newer = false;
+        // A record an earlier import wrote is newer in the field database only when changed there since.
+        const TTimeStampRec& since = f.Held ? f.Held->Written : tables_.LastSyncTime();
         fr::TRec_M_BEHANDLING fieldTreatment{};
         if (pass == TreatmentPass) {
-            std::tie(found, newer) = FoundNewer(treatments_, f.Treatment, &fr::TRec_M_BEHANDLING::BHD_ID,
-                                                &fr::TRec_M_BEHANDLING::BHD_OPTID,
-                                                &fr::TRec_M_BEHANDLING::BHD_EJENDOM_ID, fieldTreatment);
+            std::tie(found, newer) = FoundNewer(
+                treatments_, f.Treatment, &fr::TRec_M_BEHANDLING::BHD_ID, &fr::TRec_M_BEHANDLING::BHD_OPTID,
+                &fr::TRec_M_BEHANDLING::BHD_EJENDOM_ID, since, fieldTreatment);
         } else if (pass == PackagePass) {
             fr::TRec_M_MARKFORBRUGSPAKKE field{};
             std::tie(found, newer) = FoundNewer(packages_, f.Package, &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_ID,
                                                 &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_OPTID,
-                                                &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_EJENDOM_ID, field);
+                                                &fr::TRec_M_MARKFORBRUGSPAKKE::MFP_EJENDOM_ID, since, field);
         } else {
             fr::TRec_M_MARKFORBRUG field{};
             std::tie(found, newer) = FoundNewer(consumptions_, f.Consumption, &fr::TRec_M_MARKFORBRUG::MFB_ID,
                                                 &fr::TRec_M_MARKFORBRUG::MFB_OPTID,
-                                                &fr::TRec_M_MARKFORBRUG::MFB_EJENDOM_ID, field);
+                                                &fr::TRec_M_MARKFORBRUG::MFB_EJENDOM_ID, since, field);
             if (found)
                 f.MarkStoreId = field.MFB_FORBRUGSSPEC;
+            // The withdrawal event of a store consumption is the field database's own.
+            if (found && f.Held && f.Package.MFP_FORBRUGSTYPENR == ManureFromStore)
+                std::memcpy(f.Consumption.MFB_FORBRUGSTYPEREF, field.MFB_FORBRUGSTYPEREF,
+                            sizeof field.MFB_FORBRUGSTYPEREF);
+        }
+        if (f.Held && !found) {
+            // Removed in the field database after it came in: the handheld does not bring it back.
+            PdaLog("Indlæst før og siden slettet i Zuzi: " + label, 50);
+            return status == 3 ? 0 : -1;
         }
         if (status == 1) {
             if (found && newer && !Ask(MsgMarkNewerOverwrite, label))
@@ -346,23 +441,20 @@ private:
         return true;
     }
 
-    void ActOnTreatment(int32_t decision, size_t syncIndex, fr::TRec_M_BEHANDLING& t) {
+    // The id of the treatment created, else MissingInt; likewise for packages and consumptions.
+    int32_t ActOnTreatment(int32_t decision, size_t syncIndex, fr::TRec_M_BEHANDLING& t) {
         const int32_t year = t.BHD_HOSTAAR;
         switch (decision) {
         case 1:
             operations_.RetBehandling(t, MissingInt);
             break;
         case 2: {
-            const int32_t oldId = t.BHD_ID;
             fr::TRec_M_BEHANDLING created = t;
             operations_.TilfojBehandling(t.BHD_MARKAFGR_ID, created);
             PdaLog(Format("Behandling oprettet med BHDid %0:d ", {created.BHD_ID}), 50);
-            Renumber(syncIndex, created.BHD_ID);
-            for (auto& p : tables_.Pakker)
-                if (p.MFP_BEHANDLING_ID == oldId)
-                    p.MFP_BEHANDLING_ID = created.BHD_ID;
+            MoveTreatmentId(syncIndex, t.BHD_ID, created.BHD_ID);
             tidy_ = true;
-            break;
+            return created.BHD_ID;
         }
         case 3:
             operations_.SletBehandling(t.BHD_ID, MissingInt, year);
@@ -378,27 +470,24 @@ private:
         default:
             break;
         }
+        return MissingInt;
     }
 
-    void ActOnPackage(int32_t decision, size_t syncIndex, TFamily& f) {
+    int32_t ActOnPackage(int32_t decision, size_t syncIndex, TFamily& f) {
         fr::TRec_M_MARKFORBRUGSPAKKE& p = f.Package;
         switch (decision) {
         case 1:
             operations_.RetFBPakke(p, MissingInt);
             break;
         case 2: {
-            const int32_t oldId = p.MFP_ID;
             fr::TRec_M_MARKFORBRUGSPAKKE created = p;
             created.MFP_BEHANDLING_ID = f.Treatment.BHD_ID;
             fr::TRec_M_BEHANDLING treatment{};
             operations_.TilfojFBPakke(fbthNyPakke, f.Treatment.BHD_MARKAFGR_ID, treatment, created);
             PdaLog(Format("Markforbrugspakke oprettet med MFPid %0:d ", {created.MFP_ID}), 100);
-            Renumber(syncIndex, created.MFP_ID);
-            for (auto& c : tables_.Forbrug)
-                if (c.MFB_FORBRUGSPAKKE_ID == oldId)
-                    c.MFB_FORBRUGSPAKKE_ID = created.MFP_ID;
+            MovePackageId(syncIndex, p.MFP_ID, created.MFP_ID);
             tidy_ = true;
-            break;
+            return created.MFP_ID;
         }
         case 3:
             operations_.SletFBPakke(p.MFP_ID, MissingInt, p.MFP_HOSTAAR, false);
@@ -412,9 +501,10 @@ private:
         default:
             break;
         }
+        return MissingInt;
     }
 
-    void ActOnConsumption(int32_t decision, size_t syncIndex, TFamily& f) {
+    int32_t ActOnConsumption(int32_t decision, size_t syncIndex, TFamily& f) {
         fr::TRec_M_MARKFORBRUG& c = f.Consumption;
         const int32_t year = c.MFB_HOSTAAR;
         const bool fromStore = f.Package.MFP_FORBRUGSTYPENR == ManureFromStore;
@@ -428,13 +518,14 @@ private:
             } else {
                 // Another store: a new consumption with its own withdrawal replaces the old one.
                 const int32_t oldId = c.MFB_ID;
-                if (CreateConsumption(syncIndex, f))
+                const int32_t created = CreateConsumption(syncIndex, f);
+                if (!IsMissingInt(created))
                     operations_.SletForbrug(oldId, MissingInt, year, false);
+                return created;
             }
             break;
         case 2:
-            CreateConsumption(syncIndex, f);
-            break;
+            return CreateConsumption(syncIndex, f);
         case 3:
             if (fromStore)
                 operations_.SletGdnForbrug(c.MFB_ID, year);
@@ -449,12 +540,13 @@ private:
         default:
             break;
         }
+        return MissingInt;
     }
 
-    // The consumption created in its package of the field database, a store consumption with its
-    // withdrawal; false when its store did not exist on the treatment's day (reported, nothing
-    // created).
-    bool CreateConsumption(size_t syncIndex, TFamily& f) {
+    // The id of the consumption created in its package of the field database, a store
+    // consumption with its withdrawal; MissingInt when its store did not exist on the treatment's
+    // day (reported, nothing created).
+    int32_t CreateConsumption(size_t syncIndex, TFamily& f) {
         fr::TRec_M_MARKFORBRUG created = f.Consumption;
         created.MFB_FORBRUGSPAKKE_ID = f.Package.MFP_ID;
         fr::TRec_M_MARKFORBRUGSPAKKE package{};
@@ -463,7 +555,7 @@ private:
         if (f.Package.MFP_FORBRUGSTYPENR == ManureFromStore) {
             if (!operations_.TilfojGdnForbrug(fbthNytForbrug, crop, treatment, MissingInt, false, created,
                                               package, NoMachineConsumption))
-                return false;
+                return MissingInt;
             storeConsumptions_.emplace_back(created.MFB_ID, created.MFB_HOSTAAR);
         } else {
             // The handheld lists the machine consumptions of its other inputs itself.
@@ -473,10 +565,25 @@ private:
         PdaLog(Format("Markforbrug oprettet med MFBid %0:d ", {created.MFB_ID}), 100);
         Renumber(syncIndex, created.MFB_ID);
         tidy_ = true;
-        return true;
+        return created.MFB_ID;
     }
 
     void Renumber(size_t syncIndex, int32_t newId) { tables_.Sync[syncIndex].SNC_MT_REFID = newId; }
+
+    // The treatment's row and its packages in the handheld's tables follow it to its new id.
+    void MoveTreatmentId(size_t syncIndex, int32_t oldId, int32_t newId) {
+        Renumber(syncIndex, newId);
+        for (auto& p : tables_.Pakker)
+            if (p.MFP_BEHANDLING_ID == oldId)
+                p.MFP_BEHANDLING_ID = newId;
+    }
+
+    void MovePackageId(size_t syncIndex, int32_t oldId, int32_t newId) {
+        Renumber(syncIndex, newId);
+        for (auto& c : tables_.Forbrug)
+            if (c.MFB_FORBRUGSPAKKE_ID == oldId)
+                c.MFB_FORBRUGSPAKKE_ID = newId;
+    }
 
     void IgnorePackageChildren(int32_t packageId, bool package) {
         if (package)
@@ -489,11 +596,13 @@ private:
     TPdaBridgeLibrary& library_;
     TFieldOperations& operations_;
     TTransferTables& tables_;
+    THandheldIdentities& identities_;
     bool& tidy_;
     TDBBBehandling& treatments_;
     TDBBMarkForbrugsPakke& packages_;
     TDBBMarkForbrug& consumptions_;
     std::unique_ptr<TMarkAfgrList> crops_;
+    std::vector<TWrittenTreatment> written_;
     // The store consumptions created, by id and year, whose store machine is still to come.
     std::vector<std::pair<int32_t, int32_t>> storeConsumptions_;
 };
@@ -501,9 +610,9 @@ private:
 } // namespace
 
 int32_t ImportHandheldChanges(TPdaBridgeLibrary& library, TFieldOperations& operations,
-                              TTransferTables& tables, bool& tidyUpNeeded) {
+                              TTransferTables& tables, THandheldIdentities& identities, bool& tidyUpNeeded) {
     tidyUpNeeded = false;
-    return THandheldImport(library, operations, tables, tidyUpNeeded).Run();
+    return THandheldImport(library, operations, tables, identities, tidyUpNeeded).Run();
 }
 
 } // namespace kv

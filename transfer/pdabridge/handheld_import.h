@@ -6,12 +6,15 @@
 namespace kv {
 
 class TFieldOperations;
+class THandheldIdentities;
 class TPdaBridgeLibrary;
 class TTransferTables;
 
 // -1 when the import went through, -2 when the user aborted it; tidyUpNeeded tells whether the
-// field database must be tidied after the save. A failing field operation raises.
+// field database must be tidied after the save. What the import makes of the handheld's records
+// is kept in identities, and a record found there is not made again. A failing field operation
+// raises.
 int32_t ImportHandheldChanges(TPdaBridgeLibrary& library, TFieldOperations& operations,
-                              TTransferTables& tables, bool& tidyUpNeeded);
+                              TTransferTables& tables, THandheldIdentities& identities, bool& tidyUpNeeded);
 
 } // namespace kv

@@ -40,6 +40,13 @@ std::string Sync(const char* kind, int id, int status) {
            std::to_string(status) + ");";
 }
 
+// The box that names the handheld's treatments the tidy-up after the save will remove.
+std::string NotKeptBox(const std::string& labels) {
+    return "PDA -> Zuzi | Disse behandlinger fra Marvik gemmes ikke i Zuzi, da de ikke indeholder noget "
+           "markforbrug:" +
+           labels + " | Ok";
+}
+
 class HandheldImportTest : public test::PdaRunTest {
 protected:
     void SetUp() override {
@@ -60,7 +67,8 @@ TEST_F(HandheldImportTest, CreatedTreatmentIsSavedMarkedAndTidied) {
     fs::create_directories(Lnorm().parent_path());
     const TPdaRunResult r = Run(PDA_FLAG_IMPORT | PDA_FLAG_LNORM_XML);
     ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    // Without a package the created treatment goes in the tidy-up, and the user hears so.
+    EXPECT_EQ(boxes, std::vector<std::string>{NotKeptBox("\r\n   [1-1, 1.6.2004]")});
     // The demo property's highest treatment id is 3: the handheld's 77 is not kept.
     EXPECT_TRUE(Logged("Behandling oprettet med BHDid 4 ", 50));
     EXPECT_EQ(Saved("select count(*) from M_BEHANDLING where BHD_ID = 77"), "0");
@@ -323,9 +331,12 @@ TEST_F(HandheldImportTest, ASecondRunServesItsOwnPropertyOnly) {
                               "delete from M_DIVERSEPARAMETRE where DVP_PARAMETERGRUPPE = 14");
     OnTransfer(Treatment(2, 2, 2004) + Sync("BHD", 2, 1) + Treatment(95, 2, 2004) + Sync("BHD", 95, 2));
     ASSERT_EQ(Run(PDA_FLAG_IMPORT).Code, PDA_OK);
-    EXPECT_TRUE(boxes.empty()) << "1234 was synchronised after its change: " << boxes.front();
+    // 1234 was synchronised after its change: no question, only the new treatment without a
+    // package is named as not kept.
+    EXPECT_EQ(boxes, std::vector<std::string>{NotKeptBox("\r\n   [1-1, 1.6.2004]")});
     EXPECT_TRUE(Logged("Behandling oprettet med BHDid 4 ", 50));
     log.clear();
+    boxes.clear();
 
     fs::copy_file(Transfer(), other / "ZUZI" / "Pocksync.mdb");
     MemberBaseFolder::Execute(other / "ZUZI" / "Pocksync.mdb",
@@ -340,8 +351,9 @@ TEST_F(HandheldImportTest, ASecondRunServesItsOwnPropertyOnly) {
     answers = {1};
     const TPdaRunResult second = PDAtoMarkRun(library, request);
     ASSERT_EQ(second.Code, PDA_OK) << second.Msg;
-    ASSERT_EQ(boxes.size(), 1u) << "5678 has no last synchronisation: its field data counts as newer";
+    ASSERT_EQ(boxes.size(), 2u) << "5678 has no last synchronisation: its field data counts as newer";
     EXPECT_EQ(boxes[0].rfind("PDA -> Zuzi | Der er oplysninger i Zuzi om behandlingen", 0), 0u) << boxes[0];
+    EXPECT_EQ(boxes[1], NotKeptBox("\r\n   [1-1, 1.6.2004]"));
     EXPECT_TRUE(Logged("Behandling oprettet med BHDid 4 ", 50)) << "5678 counts from its own highest id, 3";
 }
 
@@ -607,9 +619,11 @@ TEST_F(HandheldImportTest, StoreClosedBeforeTheTreatmentIgnoresTheConsumption) {
     OnTransfer(NewStoreConsumption("4"));
     const TPdaRunResult r = Run(PDA_FLAG_IMPORT);
     ASSERT_EQ(r.Code, PDA_OK) << r.Msg;
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].rfind("PDA -> Zuzi | Behandlingen fra Marvik vedrørende:\r\n   [1-1, 1.6.2004, ", 0), 0u)
         << boxes[0];
+    // Its treatment is left without a consumption.
+    EXPECT_EQ(boxes[1], NotKeptBox("\r\n   [1-1, 1.6.2004]"));
     // The consumption goes by its norm name: the store's.
     EXPECT_NE(boxes[0].find(", Gyllebeholder] \r\n kan ikke indlæses da gødningslageret er nedlagt eller slettet i "
                             "Zuzi. | Ok"),

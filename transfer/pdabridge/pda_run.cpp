@@ -34,6 +34,7 @@
 #include "transfer/keyfigures/transfer_figures.h"
 #include "transfer/pdabridge/change_watcher.h"
 #include "transfer/pdabridge/field_operations.h"
+#include "transfer/pdabridge/handheld_identities.h"
 #include "transfer/pdabridge/handheld_import.h"
 #include "transfer/pdabridge/husdyr_gdn_haend_agent.h"
 #include "transfer/pdabridge/lnorm_xml.h"
@@ -277,7 +278,9 @@ TPdaRunResult Run(TPdaBridgeLibrary& library, const TPdaRunRequest& request) {
                         result.Code = tables.CheckExportedProperty(markdb, request.PlanNo);
                     if (result.Code == PDA_OK) {
                         TFieldOperations operations(library.UniqueIds(), figures, agent);
-                        result.Code = ImportHandheldChanges(library, operations, tables, tidyUpNeeded);
+                        THandheldIdentities identities(markdb, request.Member, request.PlanNo);
+                        result.Code =
+                            ImportHandheldChanges(library, operations, tables, identities, tidyUpNeeded);
                     }
                     importSucceeded = result.Code == PDA_OK;
                 }

@@ -111,7 +111,8 @@ TEST_F(ClosedNorms, TheHandheldLibrarysFileOfTheDemoNormsIsRead) {
     fs::create_directories(File().parent_path());
     fs::copy_file(KV_LNORM_XML_GOLDEN, File());
     dtm->OpenLukketNorm(addLog);
-    EXPECT_EQ(View(dtm->ClosedNorms.cdEnheder), "") << "the demo units carry no use flag";
+    // The demo's units that a handheld uses; "enheder" carries no use flag.
+    EXPECT_EQ(View(dtm->ClosedNorms.cdEnheder), "0,stk,0,1,1|2,kg,2,1,1|5,hkg,2,100,1|12,tim,12,1,1");
     EXPECT_EQ(dtm->ClosedNorms.cdFasteTekster.RecordCount(), 2);
     // Every yield type of the file, the demo's and the test's.
     std::string xml;

@@ -5,6 +5,7 @@
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_transaction.h"
 #include "datalayer/odbc/sql_literal.h"
+#include "transfer/pdabridge/handheld_identity_rows.h"
 #include "transfer/pocksync/config_folders.h"
 #include "transfer/pocksync/dtm_main.h"
 #include "transfer/pocksync/sync_database.h"
@@ -183,6 +184,15 @@ void THandheldLinkRows::UpdateLinkRows(const std::string& p) {
     if (!transaction.Commit())
         throw EKvUtilError("Bedriftstilknytningen kunne ikke gemmes: " + p);
     dtm_.Log("Bedriftstilknytning oprettet/tilpasset");
+}
+
+void THandheldLinkRows::ForgetHandheldIdentities(const std::string& p) {
+    TSyncDatabase db;
+    OpenFieldDatabase(db, p, true);
+    for (const int32_t plan : LinkPlans(db))
+        Execute(db, "DELETE FROM M_DIVERSEPARAMETRE WHERE DVP_PARAMETERGRUPPE = " +
+                        std::to_string(HandheldLinkGroup) + " AND DVP_PLANNR = " + std::to_string(plan) +
+                        " AND DVP_PARAMETERNR >= " + std::to_string(FirstHandheldIdentityNumber));
 }
 
 } // namespace kv::pocksync

@@ -36,6 +36,9 @@ public:
     // The link rows of property p after a send: the times and the norm version text brought up to
     // date, or four new rows with a new plan number. All rows or none; raises EKvUtilError.
     void UpdateLinkRows(const std::string& p);
+    // Once the handheld holds property p's fresh field data, the ids of its own records are gone
+    // with its old database: what pdabridge kept of them is dropped. Raises EKvUtilError.
+    void ForgetHandheldIdentities(const std::string& p);
 
 private:
     // The plan numbers of the handheld's number-0 rows.

@@ -321,7 +321,7 @@ int TRapi::OpenForReading(const std::string& deviceFile, HANDLE& handle, std::in
     return 0;
 }
 
-int TRapi::CeCopyFileFromCe(const std::string& deviceFile, const fs::path& localFile) {
+int TRapi::CeCopyFileFromCe(const std::string& deviceFile, const fs::path& localFile, std::int64_t maxBytes) {
     Status("CeCopyFileFromCe from " + deviceFile + " to " + Local(localFile));
     LoadRapi();
     HANDLE handle = InvalidHandle();
@@ -329,6 +329,10 @@ int TRapi::CeCopyFileFromCe(const std::string& deviceFile, const fs::path& local
     int result = OpenForReading(deviceFile, handle, size);
     if (result == -2)
         return result;
+    if (result == 0 && size > maxBytes) {
+        Status("CE file too large: " + std::to_string(size) + " bytes");
+        result = -4;
+    }
     if (result == 0) {
         // The local file is replaced whole once every block arrived, or stays as it was.
         std::optional<TReplacementFile> local;

@@ -63,8 +63,10 @@ public:
     // handheld file could not be created, -3 the local file could not be read.
     int CeCopyFileToCe(const std::filesystem::path& localFile, const std::string& deviceFile);
     // 0 copied, -1 a block could not be read or the local file could not be created (the local
-    // file then stays as it was), -2 not opened, -3 size unknown.
-    int CeCopyFileFromCe(const std::string& deviceFile, const std::filesystem::path& localFile);
+    // file then stays as it was), -2 not opened, -3 size unknown, -4 larger than maxBytes (nothing
+    // is read).
+    int CeCopyFileFromCe(const std::string& deviceFile, const std::filesystem::path& localFile,
+                         std::int64_t maxBytes);
     // Whether the handheld file can be opened for reading.
     bool CeFileExists(const std::string& deviceFile);
     bool CeFileDelete(const std::string& deviceFile);

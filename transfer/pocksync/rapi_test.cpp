@@ -87,7 +87,7 @@ TEST_F(DeviceLink, CopiesMoveTheBytesInBlocksWithProgress) {
     device.Put("My Documents/Pocksync.cdb", bytes);
     const fs::path local = device.Desktop() / "Pocksync.mdb";
     ReplaceFileContents(local, "older content");
-    ASSERT_EQ(rapi.CeCopyFileFromCe("\\My Documents\\Pocksync.cdb", local), 0);
+    ASSERT_EQ(rapi.CeCopyFileFromCe("\\My Documents\\Pocksync.cdb", local, 2500), 0);
     std::string copied;
     ASSERT_EQ(ReadWholeFile(local, copied), 0);
     EXPECT_EQ(copied, bytes);
@@ -99,7 +99,7 @@ TEST_F(DeviceLink, CopiesMoveTheBytesInBlocksWithProgress) {
     EXPECT_EQ(progress, (std::vector<int>{0, 40, 81, 100}));
 
     device.Put("My Documents/empty.txt", "");
-    EXPECT_EQ(rapi.CeCopyFileFromCe("\\My Documents\\empty.txt", device.Desktop() / "empty.txt"), 0);
+    EXPECT_EQ(rapi.CeCopyFileFromCe("\\My Documents\\empty.txt", device.Desktop() / "empty.txt", 0), 0);
     ASSERT_TRUE(fs::exists(device.Desktop() / "empty.txt"));
     EXPECT_EQ(fs::file_size(device.Desktop() / "empty.txt"), 0u);
 }
@@ -107,13 +107,19 @@ TEST_F(DeviceLink, CopiesMoveTheBytesInBlocksWithProgress) {
 TEST_F(DeviceLink, AFailedCopyLeavesNoPartOfAFileAndTheHandheldFileClosed) {
     const fs::path local = device.Desktop() / "local.mdb";
     ReplaceFileContents(local, "keep me");
-    EXPECT_EQ(rapi.CeCopyFileFromCe("\\My Documents\\missing.cdb", local), -2);
+    EXPECT_EQ(rapi.CeCopyFileFromCe("\\My Documents\\missing.cdb", local, 4096), -2);
     EXPECT_EQ(rapi.CeCopyFileToCe(device.Desktop() / "missing.mdb", "\\My Documents\\x.cdb"), -3);
     EXPECT_FALSE(device.Has("My Documents/x.cdb"));
 
     device.Put("My Documents/Pocksync.cdb", Pattern(2500));
+    // One byte above the bound: nothing is read. At the bound the copy is made (above).
+    EXPECT_EQ(rapi.CeCopyFileFromCe("\\My Documents\\Pocksync.cdb", local, 2499), -4);
+    std::string untouched;
+    ASSERT_EQ(ReadWholeFile(local, untouched), 0);
+    EXPECT_EQ(untouched, "keep me");
     fs::permissions(local, fs::perms::owner_read);
-    EXPECT_LT(rapi.CeCopyFileFromCe("\\My Documents\\Pocksync.cdb", local), 0) << "local target read-only";
+    EXPECT_LT(rapi.CeCopyFileFromCe("\\My Documents\\Pocksync.cdb", local, 4096), 0)
+        << "local target read-only";
     std::string kept;
     ASSERT_EQ(ReadWholeFile(local, kept), 0);
     EXPECT_EQ(kept, "keep me");
@@ -164,7 +170,7 @@ TEST_F(DeviceLink, NamesOutsideTheRootOrTooLongOpenNothing) {
               (std::vector<std::string>{"CeFileExists \\..\\..\\etc\\passwd", "CeCreateFile siger FFFFFFFF",
                                         "ceCreateFile result: -1", "File doesn't exist.FFFFFFFF"}));
     EXPECT_FALSE(rapi.CeFileExists("\\..\\secret.txt"));
-    EXPECT_EQ(rapi.CeCopyFileFromCe("\\..\\secret.txt", device.Desktop() / "s.txt"), -2);
+    EXPECT_EQ(rapi.CeCopyFileFromCe("\\..\\secret.txt", device.Desktop() / "s.txt", 4096), -2);
     EXPECT_EQ(rapi.CeCreateSmallFileWithContent("\\..\\new.txt", "x"), -2);
     EXPECT_FALSE(fs::exists(device.Root().parent_path() / "new.txt"));
     EXPECT_FALSE(rapi.CeFileDelete("\\..\\secret.txt"));
@@ -201,7 +207,7 @@ TEST_F(DeviceLink, WithoutRapiEveryFileOperationReportsTheFileNotOpened) {
     std::string text;
     EXPECT_EQ(absent.CeCreateSmallFileWithContent("\\My Documents\\mvStart.txt", "x"), -2);
     EXPECT_EQ(absent.CeGetSmallFileContent("\\My Documents\\mvStart.txt", text), -2);
-    EXPECT_EQ(absent.CeCopyFileFromCe("\\My Documents\\a", empty / "a"), -2);
+    EXPECT_EQ(absent.CeCopyFileFromCe("\\My Documents\\a", empty / "a", 4096), -2);
     ReplaceFileContents(empty / "b", "b");
     EXPECT_EQ(absent.CeCopyFileToCe(empty / "b", "\\My Documents\\b"), -2);
     EXPECT_FALSE(absent.CeFileExists("\\My Documents\\a"));

@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "datalayer/general/missing_values.h"
 #include "datalayer/odbc/dyn_sql.h"
@@ -52,6 +53,14 @@ const char* const FieldPlanTables = "Behandling..MarkForbrugsPakke..MarkForbrug.
 const char* const NormTables = "Enheder..FasteTekster..StdForbrug..";
 
 const char* const LocalCopies[] = {"mvBedrifter.txt", "mvChanged.txt", "mvIdent.txt", "mvReady.txt"};
+
+// What the handheld's files can hold: a property number has at most 8 characters, an identity
+// no more than the settings' PDAID column. The bounds keep a broken or hostile file from the
+// program's memory, its boxes and the log kept for later runs.
+constexpr std::size_t PropertyNumberLength = 8;
+constexpr std::size_t IdentityLength = 40;
+constexpr std::int64_t HandshakeFileMaxBytes = 64 * 1024;
+constexpr int LogLineMaxCharacters = 1000;
 
 std::string Device(const std::string& name) {
     return "\\My Documents\\" + name;
@@ -178,8 +187,11 @@ void TfrmMain::btnDoItClick() {
 }
 
 void TfrmMain::Rapi1Status(const std::string& line) {
+    QString text = QString::fromStdString(line);
+    if (text.size() > LogLineMaxCharacters)
+        text = text.left(LogLineMaxCharacters) + "...";
     const std::string stamped =
-        QDateTime::currentDateTime().toString("dd-MM-yyyy hh:mm:ss").toStdString() + " " + line;
+        QDateTime::currentDateTime().toString("dd-MM-yyyy hh:mm:ss").toStdString() + " " + text.toStdString();
     memoLines_.insert(memoLines_.begin(), stamped);
     const bool first = memo_->document()->isEmpty();
     memo_->moveCursor(QTextCursor::Start);
@@ -308,6 +320,17 @@ bool TfrmMain::CheckIdentity() {
             return false;
         }
         pdaGuid_ = Cp1252ToUtf8(guid);
+        if (guid.size() > IdentityLength) {
+            // No identity, so no answer for the handheld: the run ends with the cause in its log,
+            // and a tray run, whose window nobody sees, opens no dialog.
+            const std::string refused = "Fejl: mvIdent.txt på PDA er ingen identitet (over " +
+                                        std::to_string(IdentityLength) + " tegn)";
+            Rapi1Status(refused);
+            if (!autoRun_)
+                Box(refused);
+            state_ = 99;
+            return true;
+        }
         Rapi1Status("GUID læst: " + pdaGuid_ + ", resultat: 0");
         int rows = 0;
         std::string foundName;
@@ -446,7 +469,10 @@ bool TfrmMain::CheckReady() {
     }
     state_ = 2;
     Rapi1Status("PDA har ID:" + pdaId_ + " (" + pdaName_ + ")");
-    rapi_->CeCopyFileFromCe(Device("mvReady.txt"), programFolder_ / "mvReady.txt");
+    // Only its being there counts: a larger file is not copied.
+    if (rapi_->CeCopyFileFromCe(Device("mvReady.txt"), programFolder_ / "mvReady.txt",
+                                HandshakeFileMaxBytes) == -4)
+        Rapi1Status("mvReady.txt på PDA er for stor til at blive kopieret");
     WriteHandheld("mvStart.txt", "Start overførsel");
     return true;
 }
@@ -460,7 +486,10 @@ bool TfrmMain::ImportChanged() {
     errorList_.clear();
     const fs::path local = programFolder_ / "mvChanged.txt";
     std::string bytes;
-    const int copied = rapi_->CeCopyFileFromCe(Device("mvChanged.txt"), local);
+    const int copied = rapi_->CeCopyFileFromCe(Device("mvChanged.txt"), local, HandshakeFileMaxBytes);
+    if (copied == -4)
+        throw std::runtime_error("Fejl: mvChanged.txt på PDA er for stor (over " +
+                                 std::to_string(HandshakeFileMaxBytes / 1024) + " KB)");
     if (copied != 0 || ReadWholeFile(local, bytes) != 0)
         throw std::runtime_error("Fejl: Kan ikke hente mvChanged.txt fra PDA (" + std::to_string(copied) +
                                  ")");
@@ -483,9 +512,27 @@ bool TfrmMain::ImportChanged() {
     importFailure_ = 0;
     normVersionDiffers_ = false;
     nothingToImport_ = true;
-    for (const std::string& p : lines) {
+    std::vector<std::string> handled;
+    for (std::size_t lineNo = 1; lineNo <= lines.size(); ++lineNo) {
+        const std::string& p = lines[lineNo - 1];
+        if (static_cast<std::size_t>(QString::fromStdString(p).size()) > PropertyNumberLength) {
+            // No property number: the handheld's list was not read whole.
+            const std::string refused = "Linje " + std::to_string(lineNo) + " i mvChanged.txt har over " +
+                                        std::to_string(PropertyNumberLength) + " tegn";
+            Rapi1Status("Fejl: " + refused);
+            errorList_.push_back(refused);
+            state_ = 103;
+            importFailure_ = 103;
+            continue;
+        }
         if (!UsableProperty(p))
             continue;
+        // A property named twice is imported once: its changes are in the field database already.
+        if (std::find(handled.begin(), handled.end(), p) != handled.end()) {
+            Rapi1Status("Bedrift " + p + " er allerede behandlet i denne overførsel");
+            continue;
+        }
+        handled.push_back(p);
         currentBedrift_ = p;
         auto linked =
             std::find_if(bedrifter_.begin(), bedrifter_.end(), [&](const auto& b) { return b.first == p; });
@@ -631,6 +678,8 @@ int TfrmMain::SendData() {
     ShowTransferResult(sent);
     if (sent != 0)
         result = 1;
+    else
+        linkRows_->ForgetHandheldIdentities(currentBedrift_);
     const std::string normDevice = Device("Norm" + currentBedrift_ + ".cdb");
     if (!rapi_->CeFileExists(normDevice)) {
         Rapi1Status("SendData finder at normfil for " + currentBedrift_ +

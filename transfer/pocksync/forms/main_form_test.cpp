@@ -359,6 +359,22 @@ TEST_F(SyncRun, PdabridgeIsFoundInTheMarkModulesLibraryFolderToo) {
     EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
 }
 
+// Whatever pdabridge says, the run's log kept for later runs holds short lines: a text of 5000
+// characters is shown whole in its box and cut in the log.
+TEST_F(SyncRun, ALongTextFromPdabridgeIsCutInTheRunsLog) {
+    const fs::path script = LinkWithScriptedBridge();
+    ReplaceFileContents(script, "-1\n");
+    environment.Set("KV_PDABRIDGE_ASK", "PDA -> Zuzi|" + std::string(5000, 'x') + "|Ok|");
+    device.Put("My Documents/mvChanged.txt", "1234\r\n");
+    PutChangedDatabase();
+    Run();
+    EXPECT_NE(Boxes().find(std::string(5000, 'x') + " | OK"), std::string::npos);
+    const std::string runLog = test::FileText(programFolder / "log.txt");
+    EXPECT_NE(runLog.find(" Pdabridge siger: " + std::string(983, 'x') + "...\r\n"), std::string::npos) << runLog;
+    for (std::size_t start = 0, end; (end = runLog.find("\r\n", start)) != std::string::npos; start = end + 2)
+        EXPECT_LE(end - start, 20u + 1000u + 3u) << runLog.substr(start, 80);
+}
+
 struct TBridgeAnswerCase {
     const char* name;
     const char* forceNorms; // the link's TvingNormOpd

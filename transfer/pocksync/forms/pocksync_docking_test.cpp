@@ -1,0 +1,201 @@
+// Dockings one after the other, as the tray starts the Pocksync program for each: Marvik's side
+// played by the fake handheld, the import by the project's pdabridge.so. What the handheld made
+// reaches the property's field database once, whatever the docking before it did.
+#include <gtest/gtest.h>
+
+#include "platform/ipc/child_process.h"
+#include "testing/child_process.h"
+#include "transfer/pocksync/forms/bridge_run_test_support.h"
+#include "transfer/pocksync/forms/sync_run_test_support.h"
+#include "transfer/testing/handheld_transfer_database.h"
+
+namespace kv::pocksync {
+namespace {
+
+namespace fs = std::filesystem;
+using kvtest::MemberBaseFolder;
+
+class PocksyncDocking : public test::BridgeRunFolder {
+protected:
+    void SetUp() override {
+        BridgeRunFolder::SetUp();
+        environment.Set("XDG_RUNTIME_DIR", (folder.Home() / "run").string());
+        fs::create_directories(folder.Home() / "run");
+        fs::permissions(folder.Home() / "run", fs::perms::owner_all);
+        environment.Set("QT_QPA_PLATFORM", "offscreen");
+        // The installed layout: the program beside the remote API and the table filter.
+        fs::copy_file(KV_POCKSYNC_PROGRAM, programFolder / "Pocksync");
+        for (const char* library : {"RAPI.so", "adofiltr.so"})
+            fs::copy_file(kvtest::HandheldDevice::LibraryFolder() / library, programFolder / library);
+        Marvik({"ident", "{G5}"});
+        Marvik({"ready"});
+    }
+    std::string Marvik(std::vector<std::string> args) const {
+        args.insert(args.begin(), device.Root().string());
+        const kvtest::ChildResult result = kvtest::RunChild(KV_FAKEHANDHELD, args);
+        EXPECT_EQ(result.ExitCode, 0) << result.Err;
+        return result.Out;
+    }
+    // One docking: the tray's run of the program to its end.
+    void Dock() const {
+        const kvtest::ChildResult run = kvtest::RunChild(programFolder / "Pocksync", {});
+        EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    }
+    // The treatments of the handheld's day, with their packages and consumptions: "1|1|1" once.
+    std::string HandheldWork() const {
+        return OnFieldValue(
+            "select (select count(*) from M_BEHANDLING where BHD_DATO = '2004-06-01') || '|' || "
+            "(select count(*) from M_MARKFORBRUGSPAKKE, M_BEHANDLING where MFP_BEHANDLING_ID = BHD_ID "
+            "and BHD_DATO = '2004-06-01') || '|' || "
+            "(select count(*) from M_MARKFORBRUG, M_MARKFORBRUGSPAKKE, M_BEHANDLING "
+            "where MFB_FORBRUGSPAKKE_ID = MFP_ID and MFP_BEHANDLING_ID = BHD_ID and BHD_DATO = "
+            "'2004-06-01')");
+    }
+    // How many imports the log tells of.
+    int Imports() const {
+        const std::string log = Log();
+        const std::string line = " S\xF8ger efter behandlinger ...\r\n";
+        int imports = 0;
+        for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++imports;
+        return imports;
+    }
+};
+
+// A property listed twice in the handheld's change list is imported once.
+TEST_F(PocksyncDocking, APropertyListedTwiceIsImportedOnce) {
+    AddHandheldTreatment();
+    Marvik({"changed", "1234", "1234"});
+    Dock();
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst") << Log();
+    EXPECT_EQ(Imports(), 1) << Log();
+    EXPECT_EQ(HandheldWork(), "1|1|1") << Log();
+}
+
+class PocksyncRedocking : public PocksyncDocking, public ::testing::WithParamInterface<bool> {};
+
+// 5678 is linked as 1234 is, but its database cannot be fetched: the handheld hears that not
+// everything came in and keeps its marks, so it offers 1234's new treatment again at the next
+// docking, where 5678 fails once more or (true) comes in too. The treatment, its package and its
+// consumption are there once, and what the handheld changed in it meanwhile is taken in.
+TEST_P(PocksyncRedocking, ATreatmentOfferedAgainAfterAnotherPropertyFailedComesInOnce) {
+    const bool secondSucceeds = GetParam();
+    AddLinkedProperty("5678");
+    const fs::path cdb5678 = folder.Home() / "5678.cdb";
+    ASSERT_EQ(MakeHandheldTransferDatabase(folder, cdb5678), "");
+    AddHandheldTreatment();
+    ASSERT_EQ(HandheldWork(), "0|0|0");
+    Marvik({"changed", "5678", "1234"});
+    Dock();
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst med fejl") << Log();
+    EXPECT_NE(Boxes().find("\\n\\r5678, Transmissionsfejl: Fejl under overførsel af data: "), std::string::npos)
+        << Boxes();
+    EXPECT_EQ(HandheldWork(), "1|1|1") << Log();
+    EXPECT_FALSE(device.Has("My Documents/mvWrite.txt")) << "nothing is sent after a failure";
+
+    MemberBaseFolder::Execute(Cdb(), "update M_BEHANDLING set BHD_AREAL = 4.5 where BHD_ID = 90");
+    if (secondSucceeds)
+        fs::copy_file(cdb5678, Cdb("5678"));
+    Dock();
+    EXPECT_EQ(Text("mvRead.txt"), secondSucceeds ? "Data indlæst" : "Data indlæst med fejl") << Log();
+    EXPECT_EQ(HandheldWork(), "1|1|1") << Log();
+    EXPECT_EQ(OnFieldValue("select BHD_AREAL from M_BEHANDLING where BHD_DATO = '2004-06-01'"), "4.5");
+    // Once the handheld has its fresh data, what its ids became is no longer kept.
+    EXPECT_EQ(OnFieldValue("select count(*) from M_DIVERSEPARAMETRE where DVP_PARAMETERGRUPPE = 14 "
+                           "and DVP_PARAMETERNR >= 100"),
+              secondSucceeds ? "0" : "3");
+    EXPECT_EQ(device.Has("My Documents/mvWrite.txt"), secondSucceeds) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondDocking, PocksyncRedocking, ::testing::Bool());
+
+// The handheld's handshake files are read with a bound: a list of changed properties larger
+// than 64 KB is refused with its name in the box and nothing is imported; one of 64 KB is taken,
+// its property once. A ready file too large to copy still tells that the handheld is ready.
+TEST_F(PocksyncDocking, AHandshakeFileAboveItsBoundIsRefusedWithItsName) {
+    AddHandheldTreatment();
+    std::string list;
+    while (list.size() + 6 <= 64 * 1024)
+        list += "1234\r\n";
+    list += std::string(64 * 1024 - list.size(), '\n');
+    ASSERT_EQ(list.size(), 64u * 1024);
+    device.Put("My Documents/mvReady.txt", std::string(64 * 1024 + 1, 'x'));
+    device.Put("My Documents/mvChanged.txt", list + "\n");
+    Dock();
+    EXPECT_EQ(Boxes(), "Pocksync | Fejl: mvChanged.txt på PDA er for stor (over 64 KB) | OK\n-> OK\n");
+    EXPECT_EQ(HandheldWork(), "0|0|0");
+    EXPECT_FALSE(device.Has("My Documents/mvRead.txt"));
+    EXPECT_EQ(Text("mvDone.txt"), "Overførsel udført");
+    EXPECT_NE(Log().find(" mvReady.txt p\xE5 PDA er for stor til at blive kopieret\r\n"), std::string::npos)
+        << Log();
+
+    device.Put("My Documents/mvChanged.txt", list);
+    Dock();
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst") << Log();
+    EXPECT_EQ(HandheldWork(), "1|1|1");
+}
+
+// A property number has at most 8 characters: a longer line is refused, named by its line in the
+// handheld's list, and the handheld hears that not everything came in; a line of 8 is a property.
+TEST_F(PocksyncDocking, ALineOfTheChangeListLongerThanAPropertyNumberIsRefused) {
+    // Eight characters, one of them æ: two bytes in UTF-8, one in the handheld's file.
+    AddLinkedProperty("1234567æ");
+    AddHandheldTreatment();
+    Marvik({"changed", "1234567æ", "123456789", "1234"});
+    Dock();
+    const std::string boxes = Boxes();
+    EXPECT_NE(boxes.find("Registreringsdata kunne ikke læses fra PDA. Følgende bedrifter blev ikke indlæst:"
+                         "\\n\\r1234567æ, Transmissionsfejl: "),
+              std::string::npos)
+        << boxes;
+    EXPECT_NE(boxes.find("\\n\\rLinje 2 i mvChanged.txt har over 8 tegn\\n\\r"), std::string::npos) << boxes;
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst med fejl");
+    EXPECT_EQ(HandheldWork(), "1|1|1") << "the properties around it are taken in";
+}
+
+// An identity file longer than any identity leaves the tray run nothing to answer: it ends with
+// the cause in its log, without waiting for the identity dialog nobody sees, and the handheld
+// hears of no transfer.
+TEST_F(PocksyncDocking, AnIdentityLongerThanAnyEndsTheTrayRunWithoutADialog) {
+    device.Put("My Documents/mvIdent.txt", test::Utf16Le(std::string(41, 'A')) + std::string(200000, 'B'));
+    ipc::ChildProcess run((programFolder / "Pocksync").string(), {});
+    // Well inside the test's own time limit, so that a run that waits fails here.
+    const auto& status = run.WaitForExit(30000);
+    ASSERT_TRUE(status.has_value()) << "the run waits";
+    EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_NE(Log().find(" Fejl: mvIdent.txt p\xE5 PDA er ingen identitet (over 40 tegn)\r\n"),
+              std::string::npos)
+        << Log();
+    EXPECT_FALSE(device.Has("My Documents/mvStart.txt"));
+    EXPECT_EQ(Value(folder.Base() / "Arbejd" / "admin" / "kvSettings.mdb", "select count(*) from PDAID"),
+              "1");
+}
+
+// Treatments the handheld made without a consumption, one without a package and one whose
+// package is empty, are removed by the tidy-up after the save: the run's box names them and says
+// why; the treatment with its consumption is kept.
+TEST_F(PocksyncDocking, TreatmentsWithoutAConsumptionAreNamedInTheRunsBoxAsNotKept) {
+    AddHandheldTreatment();
+    MemberBaseFolder::Execute(
+        Cdb(), "insert into M_BEHANDLING (BHD_ID, BHD_MARKAFGR_ID, BHD_OPTID, BHD_REDIGERETAF, "
+               "BHD_EJENDOM_ID, BHD_HOSTAAR, BHD_DATO, BHD_AREAL, BHD_REGISTRERET) values "
+               "(93, 2, '2005-01-01 00:00:00', 'HH', '1234', 2004, '2004-07-02', 1, 'N'),"
+               "(94, 2, '2005-01-01 00:00:00', 'HH', '1234', 2004, '2004-07-03', 1, 'J');"
+               "insert into M_MARKFORBRUGSPAKKE (MFP_ID, MFP_BEHANDLING_ID, MFP_MARKAFGR_ID, MFP_HOSTAAR, "
+               "MFP_FORBRUGSTYPENR, MFP_LOBENR) values (95, 94, 2, 2004, 30, 1);"
+               "insert into M_SYNC values ('BHD', 93, 2), ('BHD', 94, 2), ('MFP', 95, 2)");
+    Marvik({"changed", "1234"});
+    Dock();
+    EXPECT_EQ(Text("mvRead.txt"), "Data indlæst") << Log();
+    EXPECT_EQ(HandheldWork(), "1|1|1");
+    EXPECT_EQ(
+        OnFieldValue("select count(*) from M_BEHANDLING where BHD_DATO in ('2004-07-02', '2004-07-03')"),
+        "0");
+    EXPECT_EQ(Boxes(), "(Bedrift 1234) PDA -> Zuzi | Disse behandlinger fra Marvik gemmes ikke i Zuzi, da de "
+                       "ikke indeholder noget markforbrug:\\r\\n   [1-1, 2.7.2004]\\r\\n   [1-1, 3.7.2004, "
+                       "registreret] | OK\n-> OK\n");
+}
+
+} // namespace
+} // namespace kv::pocksync
