@@ -1,6 +1,8 @@
 // The progress dialog of a repair.
 #include "maintenance/mendkit/progress_dialog.h"
 
+#include <QCoreApplication>
+
 #include <utility>
 
 #include "framework/controls/kv_button.h"
@@ -17,6 +19,7 @@ constexpr int ButtonWidth = 86;
 constexpr int ButtonHeight = 25;
 // The list ends this far above the buttons.
 constexpr int ListGap = 16;
+constexpr int RepaintInterval = 100; // ms
 
 } // namespace
 
@@ -35,6 +38,8 @@ TRydOp::TRydOp(QWidget* owner, TRydop& rydop) : TKvModalPopupDialog(owner), rydo
     KvListBox1 = new TKvListBox(this);
     KvListBox1->setObjectName("KvListBox1");
     KvListBox1->setGeometry(Margin, 30, 504, 280);
+    // One line a correction: the list need not measure every item to lay itself out.
+    KvListBox1->setUniformItemSizes(true);
     KvListBox1->setVisible(true);
     KvButton1 = new TKvButton(this);
     KvButton1->setObjectName("KvButton1");
@@ -59,8 +64,17 @@ TRydOp::~TRydOp() {
 
 void TRydOp::AddLine(const QString& text) {
     KvListBox1->AddItem(text, lineCounter_++);
+    // A damaged database gives thousands of lines: the list is shown and the window answers a few
+    // times a second, not once a line. Input waits for the end of the run, as "Luk" does.
+    if (!shownLately_.isValid() || shownLately_.elapsed() >= RepaintInterval) {
+        ShowLatestLine();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        shownLately_.start();
+    }
+}
+
+void TRydOp::ShowLatestLine() {
     KvListBox1->scrollToBottom();
-    // Painted now, without running other events in the middle of the tidy-up.
     KvListBox1->repaint();
 }
 
@@ -70,6 +84,7 @@ void TRydOp::Activated(bool active, bool first) {
         return;
     lineCounter_ = 0;
     rydop_.RunRydop();
+    ShowLatestLine();
     finished_ = true;
     KvButton1->setEnabled(true);
 }

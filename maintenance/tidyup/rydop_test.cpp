@@ -285,21 +285,35 @@ TEST_F(RydopTest, AReadOnlyMemberFileIsRefusedByName) {
 }
 
 TEST_F(RydopTest, AnUnopenableWorkingCopyRaisesAndCopiesNothing) {
+    enum Damage { LockedByAnotherConnection, NotADatabase, Empty, Truncated };
     const struct {
         const char* what;
-        bool lockTheWorkingCopy;
-    } cases[] = {{"locked by another connection", true}, {"not a database", false}};
+        Damage damage;
+    } cases[] = {{"locked by another connection", LockedByAnotherConnection},
+                 {"not a database", NotADatabase},
+                 {"an empty file", Empty},
+                 {"cut after its first page", Truncated}};
+    const std::string sound = Bytes(MemberFile());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(WorkingFile());
         std::optional<SqliteDatabase> other;
-        if (c.lockTheWorkingCopy) {
+        switch (c.damage) {
+        case LockedByAnotherConnection:
             Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
             std::filesystem::copy_file(MemberFile(), WorkingFile());
             other.emplace(WorkingFile(), SqliteOpenMode::ExistingOnly, 0);
             other->Exec("begin exclusive");
-        } else {
+            break;
+        case NotADatabase:
             std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << "ikke en database\r\n";
+            break;
+        case Empty:
+            std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc);
+            break;
+        case Truncated:
+            std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << sound.substr(0, 4096);
+            break;
         }
         const std::string before = Bytes(MemberFile());
         layer.ShowODBCErrors = false;
