@@ -142,6 +142,47 @@ TEST_F(MendkitTest, ACopyBackKilledInAnEarlierRunLeavesNothingAfterTheNext) {
     EXPECT_THAT(Rows("select count(*) from M_MARKAFGR where MAF_ID = 9"), ElementsAre("0"));
 }
 
+TEST_F(MendkitTest, ARunThatIsRolledBackSaysTheDatabaseIsUnchanged) {
+    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+    Plant(M_MARKFORBRUG, test::ConsumptionRow(9, 99, 1, 2003, 1));
+    Execute("create trigger keep before delete on M_MARKFORBRUG begin select raise(abort, 'låst af test'); end");
+    const std::string before = Bytes(MemberFile());
+    // The data layer's box with the refusal comes in the middle of the run, and the progress
+    // dialog does not get the activation back from it offscreen: both are answered as they show.
+    std::vector<std::string> boxes;
+    std::vector<std::string> lines;
+    std::string heading;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<TKvMessageBox*>(window); box != nullptr && box->isVisible()) {
+                boxes.push_back(box->txtCnt->Caption().toStdString());
+                box->OkBut->click();
+            } else if (auto* progress = qobject_cast<TRydOp*>(window);
+                       progress != nullptr && progress->isVisible() && progress->CloseButton()->isEnabled()) {
+                heading = progress->Heading()->Caption().toStdString();
+                for (int i = 0; i < progress->List()->count(); ++i)
+                    lines.push_back(progress->List()->item(i)->text().toStdString());
+                kvtest::SaveCheckedPicture(progress, KV_MENDKIT_RENDER_DIR, "mendkit_rolled_back.png");
+                progress->CloseButton()->click();
+            }
+        }
+    });
+    answer.start(50);
+    RunMendkit([&](TKvModalPopupDialog1& dialog) {
+        QTest::keyClicks(dialog.MemberEdit(), "1234");
+        QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(heading, "Databasen er uændret: rettelserne nedenfor blev ikke udført.");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Afgrøde slettet i 2004.");
+    EXPECT_EQ(lines.back(), "Rettelsen blev afbrudt, og databasen er ikke ændret.");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_THAT(boxes.front(), ::testing::HasSubstr("låst af test"));
+    EXPECT_EQ(Bytes(MemberFile()), before);
+}
+
 TEST_F(MendkitTest, TheProgressDialogCannotCloseBeforeTheRunEnds) {
     Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
     TRydop rydop({});

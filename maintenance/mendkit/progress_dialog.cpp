@@ -1,8 +1,6 @@
 // The progress dialog of a repair.
 #include "maintenance/mendkit/progress_dialog.h"
 
-#include <QCoreApplication>
-
 #include <utility>
 
 #include "framework/controls/kv_button.h"
@@ -64,11 +62,10 @@ TRydOp::~TRydOp() {
 
 void TRydOp::AddLine(const QString& text) {
     KvListBox1->AddItem(text, lineCounter_++);
-    // A damaged database gives thousands of lines: the list is shown and the window answers a few
-    // times a second, not once a line. Input waits for the end of the run, as "Luk" does.
+    // A damaged database gives thousands of lines: the list is painted a few times a second, not
+    // once a line, and without running other events in the middle of the tidy-up.
     if (!shownLately_.isValid() || shownLately_.elapsed() >= RepaintInterval) {
         ShowLatestLine();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         shownLately_.start();
     }
 }
@@ -83,7 +80,11 @@ void TRydOp::Activated(bool active, bool first) {
     if (!first)
         return;
     lineCounter_ = 0;
-    rydop_.RunRydop();
+    if (!rydop_.RunRydop()) {
+        // Rolled back: the lines shown so far were never carried out.
+        KvLabel1->SetCaption(QStringLiteral("Databasen er uændret: rettelserne nedenfor blev ikke udført."));
+        AddLine(QStringLiteral("Rettelsen blev afbrudt, og databasen er ikke ændret."));
+    }
     ShowLatestLine();
     finished_ = true;
     KvButton1->setEnabled(true);
@@ -96,6 +97,7 @@ void TRydOp::AdjustLayout() {
     KvButton1->setGeometry(KvButton2->x() - Margin - ButtonWidth, buttonTop, ButtonWidth, ButtonHeight);
     KvListBox1->setGeometry(KvListBox1->x(), KvListBox1->y(), KvButton2->geometry().right() + 1 - KvListBox1->x(),
                             buttonTop - ListGap - KvListBox1->y());
+    KvLabel1->setGeometry(KvLabel1->x(), KvLabel1->y(), KvListBox1->width(), KvLabel1->height());
 }
 
 void TRydOp::FormCloseQuery(QObject* sender, bool& canClose) {

@@ -33,6 +33,7 @@ public:
     void AdjustLayout() override;
     void FormCloseQuery(QObject* sender, bool& canClose) override;
 
+    TKvLabel* Heading() const { return KvLabel1; }
     TKvListBox* List() const { return KvListBox1; }
     TKvButton* CloseButton() const { return KvButton1; }
     TKvButton* HelpButton() const { return KvButton2; }
