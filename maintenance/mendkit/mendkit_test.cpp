@@ -23,6 +23,8 @@
 #include "framework/controls/test_application.h"
 #include "framework/core/translate.h"
 #include "framework/forms/framework_message_boxes.h"
+#include "framework/forms/help_viewer.h"
+#include "framework/mainform/hint_handler.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/testing/layout_check.h"
 #include "framework/testing/when_shown.h"
@@ -217,6 +219,34 @@ TEST_F(MendkitTest, TheCaptionAndTheAboutBoxCarryTheProgramsVersion) {
     });
     EXPECT_EQ(caption_, expected);
     EXPECT_EQ(about, expected);
+    EXPECT_EQ(THintHandler::Pause(), 0);
+    EXPECT_EQ(THintHandler::HidePause(), 10000);
+}
+
+TEST_F(MendkitTest, TheHelpMenuOpensTheContentsAndTheFinder) {
+    std::string contents;
+    std::string finder;
+    RunMendkit([&](TKvModalPopupDialog1& dialog) {
+        auto* form = static_cast<TKvRepair*>(dialog.parentWidget());
+        // Without a start file from the menu the field module's help file is not named: name one.
+        SetApplicationHelpFile((root_ / "base" / "mark" / "HELP" / "mark.HLP").string());
+        const std::filesystem::path folder = root_ / "base" / "mark" / "HELP" / "mark";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "index.html") << "<html><head><title>Indhold</title></head><p>Forside</p></html>";
+        std::ofstream(folder / "12.html") << "<html><head><title>Reparation</title></head></html>";
+        form->findChild<TKvMenuItem*>("mmnuHjaelpIndhold")->trigger();
+        ASSERT_NE(HelpWindow(), nullptr);
+        contents = HelpWindow()->toPlainText().toStdString();
+        form->findChild<TKvMenuItem*>("mmnuHjaelpSoeg")->trigger();
+        finder = HelpWindow()->toPlainText().toStdString();
+        HelpWindow()->close();
+        SetApplicationHelpFile("");
+        QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(contents, "Forside");
+    EXPECT_THAT(finder, ::testing::HasSubstr("Emner"));
+    EXPECT_THAT(finder, ::testing::HasSubstr("Indhold"));
+    EXPECT_THAT(finder, ::testing::HasSubstr("Reparation"));
 }
 
 TEST_F(MendkitTest, AMemberWithoutDatabaseIsToldAndNothingIsCopied) {
