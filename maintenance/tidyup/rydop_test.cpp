@@ -86,6 +86,16 @@ TEST_F(RydopTest, OrphanCropsAreDeletedWithTheirTotal) {
     }
 }
 
+TEST_F(RydopTest, AnOrphanWhoseKeyTextEndsInABlankIsDeletedToo) {
+    // Written by another program than the data layer, which never stores a trailing blank.
+    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+    Execute("update M_MARKAFGR set MAF_EJENDOM_ID = '1234 ' where MAF_ID = 9");
+    const std::vector<std::string> report = Tidy();
+    EXPECT_THAT(report, Contains("Ialt: 1 afgrøde slettet"));
+    EXPECT_EQ(report.back(), "1 fejl fundet i databasen");
+    EXPECT_THAT(Rows("select MAF_ID from M_MARKAFGR order by MAF_ID"), ElementsAre("1", "2", "3"));
+}
+
 TEST_F(RydopTest, ConsumptionsOfAPackageAreNumberedByNumberThenId) {
     const struct {
         int32_t numbers[3]; // of ids 9, 4, 7
