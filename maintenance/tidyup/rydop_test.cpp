@@ -130,12 +130,12 @@ TEST_F(RydopTest, PackagesOfATreatmentAreNumberedToo) {
 
 TEST_F(RydopTest, ManureEventsBefore1970OrAfter2069AreDeleted) {
     int32_t id = 11;
-    for (int32_t year : {2069, 1969, 2070})
+    for (int32_t year : {2069, 1969, 2070, 1970})
         Plant(M_HUSDYRGDNHAEND, test::ManureEventRow(id++, 6, year));
     EXPECT_THAT(Tidy(), ElementsAre("Ialt: 2 husdyrgødningshændelser fra før 1970 eller efter 2069 slettet",
                                     "2 fejl fundet i databasen"));
     EXPECT_THAT(Rows("select GHN_ID, GHN_AAR from M_HUSDYRGDNHAEND order by GHN_ID"),
-                ElementsAre("1|2003", "11|2069"));
+                ElementsAre("1|2003", "11|2069", "14|1970"));
 }
 
 TEST_F(RydopTest, ATreatmentWithoutCropGoesOnlyWithoutPackage) {
