@@ -228,10 +228,11 @@ void TKvMenu::BuildMenuBar() {
     logging_ = logging;
     QMenu* help = mainMenu_->addMenu(QStringLiteral("&Hjælp"));
     help->setObjectName("mmnuHjaelp");
-    // The help layer has one index page per help file: contents and search both open it.
-    Item(help, "mmnuHjaelpIndhold", "Indhold", true)->OnClick = [](QObject*) { ShowHelpContext(0); };
+    Item(help, "mmnuHjaelpIndhold", "Indhold", true)->OnClick = [](QObject*) {
+        ShowHelpCommand(THelpCommand::Contents);
+    };
     Item(help, "mmnuHjaelpSoeg", "Søg efter hjælp om...", true)->OnClick = [](QObject*) {
-        ShowHelpContext(0);
+        ShowHelpCommand(THelpCommand::Finder);
     };
     newLog_ = Item(help, "mmnuVisInstLogNy", "Vis installationslog (nyeste)", true);
     newLog_->OnClick = [this](QObject*) { ShowInstallationLog(NewInstallationLog); };

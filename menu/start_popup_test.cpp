@@ -176,17 +176,19 @@ TEST_F(StartDialog, MenuCommandsAndAModulesHandBackOpenItWithTheirFocusRequest) 
     EXPECT_TRUE(menu_->isEnabled());
 }
 
-TEST_F(StartDialog, TheHelpItemsOpenTheMenusHelpIndex) {
+TEST_F(StartDialog, TheHelpItemsOpenTheMenusHelpContentsAndFinder) {
     const fs::path help = base_ / "menu" / "HELP" / "menu";
     fs::create_directories(help);
     std::ofstream(help / "index.html") << "<p>Menu</p>";
+    std::ofstream(help / "536871104.html") << "<html><head><title>Medlemmer</title></head></html>";
     ASSERT_NO_FATAL_FAILURE(StartMenu());
-    for (const char* name : {"mmnuHjaelpIndhold", "mmnuHjaelpSoeg"}) {
-        menu_->MainMenu()->findChild<QAction*>(name)->trigger();
-        ASSERT_NE(HelpWindow(), nullptr) << name;
-        EXPECT_EQ(HelpWindow()->Page(), help / "index.html") << name;
-        HelpWindow()->close();
-    }
+    menu_->MainMenu()->findChild<QAction*>("mmnuHjaelpIndhold")->trigger();
+    ASSERT_NE(HelpWindow(), nullptr);
+    EXPECT_EQ(HelpWindow()->Page(), help / "index.html");
+    menu_->MainMenu()->findChild<QAction*>("mmnuHjaelpSoeg")->trigger();
+    EXPECT_EQ(HelpWindow()->Page(), fs::path());
+    EXPECT_NE(HelpWindow()->toPlainText().indexOf("Medlemmer"), -1);
+    HelpWindow()->close();
 }
 
 TEST_F(StartDialog, LukGivesFiveWhenNothingChangedAndOneWhenOnlyTheLevelDid) {

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -18,6 +20,52 @@ namespace {
 
 [[noreturn]] void RaiseIo(const std::string& what, const fs::path& path, int code) {
     throw EInOutError(what + " " + path.string() + ": " + std::generic_category().message(code), code);
+}
+
+// ".<target name>.<pid>-<n>.tmp": the temporary file of a replacement of target.
+std::string TemporaryName(const fs::path& target, pid_t pid, unsigned n) {
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + std::string.
+    std::string name(1, '.');
+    name += target.filename().string();
+    name += '.' + std::to_string(pid) + '-' + std::to_string(n) + ".tmp";
+    return name;
+}
+
+// The pid in a temporary name of target, or 0 when the name is none.
+pid_t TemporaryNameOwner(const std::string& name, const fs::path& target) {
+    const std::string prefix = '.' + target.filename().string() + '.';
+    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - 4, 4, ".tmp") != 0)
+        return 0;
+    const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    const std::size_t dash = middle.find('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == middle.size() ||
+        middle.find_first_not_of("0123456789-") != std::string::npos || middle.find('-', dash + 1) != std::string::npos)
+        return 0;
+    try {
+        return static_cast<pid_t>(std::stol(middle.substr(0, dash)));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// A replacement killed before its commit leaves its temporary file, as large as the target: the
+// next replacement of the same target removes it. A file is left whose writer still lives here, or
+// still holds its lock (a writer on another machine sharing the folder).
+void RemoveAbandonedReplacements(const fs::path& target, const fs::path& folder) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const pid_t owner = TemporaryNameOwner(name, target);
+        if (owner <= 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(it->path().c_str());
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -74,18 +122,17 @@ TReplacementFile::TReplacementFile(fs::path target) : target_(std::move(target))
     if (::stat(target_.c_str(), &old) == 0)
         mode_ = static_cast<int>(old.st_mode & 07777);
     const fs::path folder = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+    RemoveAbandonedReplacements(target_, folder);
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        // Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + std::string.
-        std::string name(1, '.');
-        name += target_.filename().string();
-        name += '.' + std::to_string(::getpid()) + '-' + std::to_string(counter++) + ".tmp";
-        temp_ = folder / name;
+        temp_ = folder / TemporaryName(target_, ::getpid(), counter++);
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST)
             RaiseIo("Cannot write", target_, errno);
     }
     if (fd_ < 0)
         RaiseIo("Cannot write", target_, EEXIST);
+    // Held until the file is renamed or removed: the sign that its writer is still at work.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
 }
 
 TReplacementFile::~TReplacementFile() {

@@ -1,6 +1,8 @@
 // The suite's list box.
 #include "framework/controls/kv_list_box.h"
 
+#include <algorithm>
+
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/guarded_call.h"
 #include "framework/controls/item_columns.h"
@@ -24,7 +26,16 @@ TKvListBox::TKvListBox(QWidget* parent) : QListWidget(parent), TKvControl(this) 
 void TKvListBox::AddItem(const QString& text, int id) {
     auto* item = new QListWidgetItem(text, this);
     item->setData(Qt::UserRole, id);
-    measured_ = false;
+    if (measured_ && count() == measuredCount_ + 1) {
+        const std::vector<int> added = MeasureColumns({text}, font());
+        if (measuredWidths_.size() < added.size())
+            measuredWidths_.resize(added.size(), 0);
+        for (std::size_t j = 0; j < added.size(); ++j)
+            measuredWidths_[j] = std::max(measuredWidths_[j], added[j]);
+        measuredCount_ = count();
+    } else {
+        measured_ = false;
+    }
 }
 
 int TKvListBox::Id() const {
@@ -50,21 +61,24 @@ void TKvListBox::RecalcColumns() {
 }
 
 const std::vector<int>& TKvListBox::ColumnWidths() {
-    if (!measured_) {
+    // Items removed or changed without AddItem leave the count behind: measure them all again.
+    if (!measured_ || count() != measuredCount_) {
         QStringList texts;
         for (int row = 0; row < count(); ++row)
             texts << item(row)->text();
-        widths_ = MeasureColumns(texts, font());
-        int total = 0;
-        for (int w : widths_)
-            total += w;
-        const int room = viewport()->width();
-        if (!widths_.empty() && total < room) {
-            const int extra = (room - total) / static_cast<int>(widths_.size());
-            for (int& w : widths_)
-                w += extra;
-        }
+        measuredWidths_ = MeasureColumns(texts, font());
+        measuredCount_ = count();
         measured_ = true;
+    }
+    widths_ = measuredWidths_;
+    int total = 0;
+    for (int w : widths_)
+        total += w;
+    const int room = viewport()->width();
+    if (!widths_.empty() && total < room) {
+        const int extra = (room - total) / static_cast<int>(widths_.size());
+        for (int& w : widths_)
+            w += extra;
     }
     return widths_;
 }

@@ -43,8 +43,12 @@ private:
     void Click();
 
     TFontProperty kvFont_ = kvSmallFont;
-    std::vector<int> widths_;
+    // The widest part of each column over the measured items, and how many items that was: an
+    // item added after them is measured alone, so filling a long list costs each item once.
+    std::vector<int> measuredWidths_;
+    int measuredCount_ = 0;
     bool measured_ = false;
+    std::vector<int> widths_;
     bool settingId_ = false;
 };
 

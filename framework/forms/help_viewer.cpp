@@ -1,8 +1,13 @@
 // The suite's help window and the pages a help file stands for.
 #include "framework/forms/help_viewer.h"
 
+#include <QFile>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
 #include <QUrl>
+
+#include <algorithm>
 
 #include "framework/core/translate.h"
 #include "platform/win_path.h"
@@ -17,6 +22,30 @@ QPointer<THelpWindow> helpWindow;
 bool IsFile(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
+}
+
+void ShowWindow(const std::function<void(THelpWindow&)>& show) {
+    if (helpWindow == nullptr)
+        helpWindow = new THelpWindow();
+    show(*helpWindow);
+    helpWindow->show();
+    helpWindow->raise();
+    helpWindow->activateWindow();
+}
+
+// The text of a page's <title>, or empty.
+std::string PageTitle(const std::filesystem::path& page) {
+    QFile file(QString::fromStdString(page.string()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // A title stands in a page's head: its first few kilobytes.
+    const QString head = QString::fromUtf8(file.read(16384));
+    static const QRegularExpression title(QStringLiteral("<title[^>]*>([^<]*)</title>"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = title.match(head);
+    if (!match.hasMatch())
+        return {};
+    return QTextDocumentFragment::fromHtml(match.captured(1)).toPlainText().simplified().toStdString();
 }
 
 } // namespace
@@ -57,25 +86,65 @@ THelpWindow::THelpWindow(QWidget* parent) : QTextBrowser(parent) {
 }
 
 void THelpWindow::ShowContext(const std::string& file, std::uint32_t context) {
-    page_ = HelpPageFor(file, context);
+    ShowPage(HelpPageFor(file, context), Translate("¤0 Ingen hjælp") + " (" + std::to_string(context) + ")");
+}
+
+void THelpWindow::ShowPage(const std::filesystem::path& page, const std::string& noPage) {
+    page_ = page;
     setWindowTitle(QString::fromStdString(Translate("¤1 Hjælp")));
     if (page_.empty()) {
-        setPlainText(
-            QString::fromStdString(Translate("¤0 Ingen hjælp") + " (" + std::to_string(context) + ")"));
+        setPlainText(QString::fromStdString(noPage));
         return;
     }
     setSource(QUrl::fromLocalFile(QString::fromStdString(page_.string())));
 }
 
+std::vector<std::pair<std::string, std::filesystem::path>> HelpTopics(const std::string& file) {
+    std::vector<std::pair<std::string, std::filesystem::path>> topics;
+    const std::filesystem::path folder = HelpFolderOf(file);
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error))
+        return topics;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::filesystem::path& page = it->path();
+        std::string extension = page.extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+        if (!IsFile(page) || (extension != ".html" && extension != ".htm"))
+            continue;
+        std::string title = PageTitle(page);
+        topics.emplace_back(title.empty() ? page.stem().string() : title, page);
+    }
+    std::sort(topics.begin(), topics.end());
+    return topics;
+}
+
+void THelpWindow::ShowCommand(const std::string& file, THelpCommand command) {
+    const auto topics = HelpTopics(file);
+    if (command == THelpCommand::Contents || topics.empty()) {
+        const std::filesystem::path folder = HelpFolderOf(file);
+        std::filesystem::path index = folder.empty() ? folder : ResolveNativePath(folder / "index.html");
+        ShowPage(IsFile(index) ? index : std::filesystem::path(), Translate("¤0 Ingen hjælp"));
+        return;
+    }
+    page_.clear();
+    setWindowTitle(QString::fromStdString(Translate("¤1 Hjælp")));
+    QString html = QStringLiteral("<h3>") + QString::fromStdString(Translate("¤1 Emner")).toHtmlEscaped() +
+                   QStringLiteral("</h3><ul>");
+    for (const auto& [title, page] : topics)
+        html += QStringLiteral("<li><a href=\"%1\">%2</a></li>")
+                    .arg(QUrl::fromLocalFile(QString::fromStdString(page.string())).toString(QUrl::FullyEncoded),
+                         QString::fromStdString(title).toHtmlEscaped());
+    setHtml(html + QStringLiteral("</ul>"));
+}
+
 void ShowHelpContext(std::uint32_t context) {
     if (HelpContextHandler() && HelpContextHandler()(context))
         return;
-    if (helpWindow == nullptr)
-        helpWindow = new THelpWindow();
-    helpWindow->ShowContext(helpFile, context);
-    helpWindow->show();
-    helpWindow->raise();
-    helpWindow->activateWindow();
+    ShowWindow([context](THelpWindow& window) { window.ShowContext(helpFile, context); });
+}
+
+void ShowHelpCommand(THelpCommand command) {
+    ShowWindow([command](THelpWindow& window) { window.ShowCommand(helpFile, command); });
 }
 
 std::function<bool(std::uint32_t)>& HelpContextHandler() {

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kv {
 
@@ -22,6 +24,14 @@ std::filesystem::path HelpFolderOf(const std::string& helpFile);
 // The page for a context: its own, else the index page; empty when neither exists.
 std::filesystem::path HelpPageFor(const std::string& helpFile, std::uint32_t context);
 
+// The help commands a program gives besides a context: the help file's contents (its index page)
+// and the finder, a list of every page of the help file by its title.
+enum class THelpCommand : std::uint32_t { Contents = 3, Finder = 11 };
+
+// The pages of a help file's folder with their titles (the file name where a page has none),
+// sorted by title.
+std::vector<std::pair<std::string, std::filesystem::path>> HelpTopics(const std::string& helpFile);
+
 // The one help window: the page of the context in the application's help file.
 class THelpWindow : public QTextBrowser {
     Q_OBJECT
@@ -30,16 +40,22 @@ public:
     explicit THelpWindow(QWidget* parent = nullptr);
 
     void ShowContext(const std::string& helpFile, std::uint32_t context);
+    void ShowCommand(const std::string& helpFile, THelpCommand command);
     // The page shown; empty while the window shows the note that there is no help.
     const std::filesystem::path& Page() const { return page_; }
 
 private:
+    // Shows page, or the text noPage when it is empty.
+    void ShowPage(const std::filesystem::path& page, const std::string& noPage);
+
     std::filesystem::path page_;
 };
 
 // Shows the context's page in the help window (made on first use) and brings it to the front.
 // A context pop-up is shown the same way.
 void ShowHelpContext(std::uint32_t context);
+// Shows the contents or the finder of the application's help file in the help window.
+void ShowHelpCommand(THelpCommand command);
 // Asked first by ShowHelpContext; answering true takes the request (the main form's help
 // handler in help-context mode). Empty by default.
 std::function<bool(std::uint32_t context)>& HelpContextHandler();

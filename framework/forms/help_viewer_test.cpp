@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QUrl>
+
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/program_switches.h"
@@ -45,6 +49,37 @@ TEST_F(HelpTest, AContextShowsItsPageOrTheIndexOrNothing) {
     Page("index.html", "<p>Indhold</p>");
     EXPECT_EQ(HelpPageFor(ApplicationHelpFile(), 7), folder_ / "index.html");
     EXPECT_EQ(HelpPageFor("", 532), std::filesystem::path());
+}
+
+TEST_F(HelpTest, TheContentsShowTheIndexPageAndTheFinderEveryPageByItsTitle) {
+    Page("0.html", "<p>Ikke indholdet</p>");
+    Page("index.html", "<html><head><title>Indhold</title></head><p>Indhold</p></html>");
+    Page("7.html", "<html><head><TITLE> Gødning &amp; kalk </TITLE></head></html>");
+    Page("notes.txt", "no page");
+    ShowHelpCommand(THelpCommand::Contents);
+    ASSERT_NE(HelpWindow(), nullptr);
+    EXPECT_EQ(HelpWindow()->Page(), folder_ / "index.html");
+
+    ShowHelpCommand(THelpCommand::Finder);
+    EXPECT_EQ(HelpWindow()->Page(), std::filesystem::path());
+    const std::string shown = HelpWindow()->toPlainText().toStdString();
+    const std::vector<std::string> expected = {"0", "532", "Gødning & kalk", "Indhold"};
+    std::vector<std::string> titles;
+    for (const auto& [title, page] : HelpTopics(ApplicationHelpFile()))
+        titles.push_back(title);
+    EXPECT_EQ(titles, expected);
+    for (const char* title : {"Emner", "532", "Gødning & kalk", "Indhold"})
+        EXPECT_NE(shown.find(title), std::string::npos) << title;
+    const QString html = HelpWindow()->toHtml();
+    EXPECT_TRUE(html.contains(QUrl::fromLocalFile(QString::fromStdString((folder_ / "7.html").string()))
+                                  .toString(QUrl::FullyEncoded)));
+
+    // A help file without pages: both commands say so.
+    SetApplicationHelpFile((temp_.Path() / "HELP" / "NONE.HLP").string());
+    for (THelpCommand command : {THelpCommand::Contents, THelpCommand::Finder}) {
+        ShowHelpCommand(command);
+        EXPECT_EQ(HelpWindow()->toPlainText().toStdString(), "Ingen hjælp");
+    }
 }
 
 TEST_F(HelpTest, AControlsContextIsAnOffsetInItsFormsRange) {

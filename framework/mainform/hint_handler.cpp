@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QProxyStyle>
 #include <QToolTip>
 #include <QWidget>
 
@@ -10,6 +11,46 @@
 #include "framework/controls/page_hint.h"
 
 namespace kv {
+
+namespace {
+
+// Qt's own timings until a program sets the pauses.
+int hidePause = -1;
+
+// The hint pause is a style's answer to the tool tips.
+class THintPauseStyle : public QProxyStyle {
+public:
+    THintPauseStyle(const QString& baseStyle, int pause) : QProxyStyle(baseStyle), pause_(pause) {}
+    void SetPause(int pause) { pause_ = pause; }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ToolTip_WakeUpDelay)
+            return pause_;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    int pause_;
+};
+
+} // namespace
+
+void THintHandler::SetPauses(int pauseMs, int hidePauseMs) {
+    if (auto* style = dynamic_cast<THintPauseStyle*>(QApplication::style()))
+        style->SetPause(pauseMs);
+    else
+        QApplication::setStyle(new THintPauseStyle(QApplication::style()->name(), pauseMs));
+    hidePause = hidePauseMs;
+}
+
+int THintHandler::Pause() {
+    return QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay);
+}
+
+int THintHandler::HidePause() {
+    return hidePause;
+}
 
 THintHandler::THintHandler() {
     qApp->installEventFilter(this);
@@ -43,10 +84,10 @@ bool THintHandler::eventFilter(QObject* watched, QEvent* event) {
     QString text = control->toolTip();
     bool canShow = true;
     QPoint hintPos = help->globalPos();
-    if (!ShowHint(control, help->pos(), text, canShow, hintPos))
+    if (!ShowHint(control, help->pos(), text, canShow, hintPos) && hidePause < 0)
         return false;
     if (canShow && !text.isEmpty())
-        QToolTip::showText(hintPos, text, control);
+        QToolTip::showText(hintPos, text, control, {}, hidePause);
     else
         QToolTip::hideText();
     return true;

@@ -25,6 +25,12 @@ public:
     // hint as it is; else text, canShow and hintPos (screen) are its answer.
     static bool ShowHint(QWidget* control, QPoint pos, QString& text, bool& canShow, QPoint& hintPos);
 
+    // The application's hint pause (from the mouse's rest to the hint) and hide pause (how long
+    // a hint stays), for every control of the process from now on.
+    static void SetPauses(int pauseMs, int hidePauseMs);
+    static int Pause();
+    static int HidePause();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -67,6 +67,19 @@ TEST_F(Upg16, SubFieldYearsConsumptionsAndLivestockOfAPropertyDatabase) {
             TDateRec{2002, static_cast<uint16_t>(day == 31 ? 7 : 8), static_cast<uint16_t>(day)};
         Insert("markdb", G1, M_GRAESNINGSPERIODE, grazing);
     }
+    // Manure events of the livestock (types 0, 1 and 7) from harvest year 2003 go; others stay.
+    const struct {
+        int32_t id, type, year;
+    } events[] = {{1, 0, 2003}, {2, 1, 2003}, {3, 7, 2003}, {4, 3, 2003}, {5, 0, 2002}, {6, 7, 2004}};
+    for (const auto& e : events) {
+        gen1::TRec_M_HUSDYRGDNHAEND event;
+        InitRecord(TCatalogueGeneration{G1}, M_HUSDYRGDNHAEND, &event);
+        event.GHN_ID = e.id;
+        SetText(event.GHN_EJENDOM_ID, "12345678");
+        event.GHN_HAENDTYPE = e.type;
+        event.GHN_AAR = e.year;
+        Insert("markdb", G1, M_HUSDYRGDNHAEND, event);
+    }
     const TLayouts before = Layouts("markdb");
 
     const TUpgRun run = Run(16, 2);
@@ -95,6 +108,8 @@ TEST_F(Upg16, SubFieldYearsConsumptionsAndLivestockOfAPropertyDatabase) {
     const auto grazing = Rows<gen2::TRec_M_GRAESNINGSPERIODE>("markdb", G2, M_GRAESNINGSPERIODE);
     ASSERT_EQ(grazing.size(), 1u) << "grazing from 1 August 2002 on is deleted";
     EXPECT_EQ(grazing[0].GPO_STARTDATO.month, 7);
+    EXPECT_EQ(Column("markdb", "select GHN_ID from M_HUSDYRGDNHAEND order by GHN_ID"),
+              (std::vector<std::string>{"4", "5"}));
     EXPECT_EQ(Rows<gen2::TRec_M_ADMEJDDATA>("markdb", G2, M_ADMEJDDATA).at(0).AED_STRUKTUR_VERS, 17);
 
     ExpectLayouts(before, Layouts("markdb"), FreshLayouts("markdb", G2), Upg16s, NotUpg16s);

@@ -7,6 +7,7 @@
 #include "datalayer/odbc/connect_string.h"
 #include "maintenance/converters/converter_fixture_test_support.h"
 #include "maintenance/converters/manure_utilisation.h"
+#include "maintenance/converters/standard_crop_reference.h"
 #include "maintenance/converters/step_tables_test_support.h"
 
 namespace kv::upg::test {
@@ -140,6 +141,60 @@ TEST_F(Upg17, FieldApplicationsGetTheirTotalUtilisationFromTheirCropsStandardCro
     const TLayouts after = Layouts("markdb");
     EXPECT_EQ(after.count("X_STDAFGR"), 0u);
     EXPECT_EQ(after.at("M_HUSDYRGDNHAEND"), FreshLayouts("markdb", G4).at("M_HUSDYRGDNHAEND"));
+}
+
+// One standard crop per row, each with a field crop, a consumption and an application of
+// 1 April 2010: the validity's first and last day, the days beside them and a missing minimum.
+TEST_F(Upg17, AStandardCropCountsFromItsFirstToItsLastValidDayAndAMissingMinimumIsNone) {
+    const struct {
+        const char* what;
+        TDateRec from;
+        TDateRec to;
+        int32_t minimum;
+        const char* expected;
+    } cases[] = {
+        {"valid to the application's day", {2000, 1, 1}, {2010, 4, 1}, 40, "36"},
+        {"valid to the day before", {2000, 1, 1}, {2010, 3, 31}, 40, "24"},
+        {"valid from the application's day", {2010, 4, 1}, {2011, 1, 1}, 40, "36"},
+        {"valid from the day after", {2010, 4, 2}, {2011, 1, 1}, 40, "24"},
+        {"no minimum", {2000, 1, 1}, {2011, 1, 1}, MissingInt, "24"},
+    };
+    int32_t id = 0;
+    for (const auto& c : cases) {
+        ++id;
+        gen2::TRec_M_STDAFGR crop;
+        InitRecord(TCatalogueGeneration{G2}, M_STDAFGR, &crop);
+        crop.SAF_NORMNR = 100 + id;
+        crop.SAF_PARTINR = 1;
+        SetText(crop.SAF_NIVEAU, "L");
+        SetText(crop.SAF_KILDE, "DJF");
+        crop.SAF_NORMTID = c.from;
+        crop.SAF_SLUTTID = c.to;
+        crop.SAF_UDNYTPCTMIN_N = c.minimum;
+        Insert("m_norm", G2, M_STDAFGR, crop);
+        gen2::TRec_M_MARKAFGR fieldCrop;
+        InitRecord(TCatalogueGeneration{G2}, M_MARKAFGR, &fieldCrop);
+        fieldCrop.MAF_ID = id;
+        SetText(fieldCrop.MAF_EJENDOM_ID, "12345678");
+        fieldCrop.MAF_HOSTAAR = 2010;
+        SetText(fieldCrop.MAF_STDAFGRREF, StandardCropReference(100 + id, 1, "L", "DJF").c_str());
+        Insert("markdb", G2, M_MARKAFGR, fieldCrop);
+        gen2::TRec_M_MARKFORBRUG use;
+        InitRecord(TCatalogueGeneration{G2}, M_MARKFORBRUG, &use);
+        use.MFB_ID = 10 + id;
+        SetText(use.MFB_EJENDOM_ID, "12345678");
+        use.MFB_MARKAFGR_ID = id;
+        Insert("markdb", G2, M_MARKFORBRUG, use);
+        Application(id, 10 + id, 10, 4, "60");
+    }
+
+    const TUpgRun run = Run(17, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    const auto events = Rows<gen4::TRec_M_HUSDYRGDNHAEND>("markdb", G4, M_HUSDYRGDNHAEND, "order by GHN_ID");
+    ASSERT_EQ(events.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_STREQ(events[i].GHN_EXTRADATA, cases[i].expected) << cases[i].what;
 }
 
 TEST_F(Upg17, TheNormDatabaseIsStamped8WhateverItHeld) {

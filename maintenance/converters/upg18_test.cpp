@@ -73,7 +73,7 @@ protected:
     }
 
     // The demo set's closed norms of a generation; in generation 6 with the norms of livestock
-    // types 5 and 135 of harvest year 2004.
+    // types 5, 135 to 141 of harvest year 2004.
     void WriteClosedNorms(int generation) {
         const fs::path demo = root_ / ("demo" + std::to_string(generation));
         const auto made =
@@ -83,7 +83,7 @@ protected:
         ASSERT_FALSE(bytes.empty());
         if (generation == 6) {
             std::string records;
-            for (int32_t type : {5, 135}) {
+            for (int32_t type : {5, 135, 136, 137, 138, 139, 140, 141}) {
                 gen6::TRec_M_HUSDYRPRODPARAM norm;
                 InitRecord(TCatalogueGeneration{G6}, M_HUSDYRPRODPARAM, &norm);
                 norm.HPP_NORMNR = type;
@@ -99,9 +99,9 @@ protected:
                 std::memcpy(raw.data(), bytes.data() + pos, raw.size());
                 TableBlockHeader h = TableBlockHeader::Decode(raw);
                 if (std::string(h.Name.data()) == "HPP") {
-                    // The test's two livestock norms in place of the demo's.
+                    // The test's livestock norms in place of the demo's.
                     const auto demoBytes = static_cast<size_t>(h.AllocBytes);
-                    h.Count = 2;
+                    h.Count = static_cast<int32_t>(records.size() / sizeof(gen6::TRec_M_HUSDYRPRODPARAM));
                     h.AllocBytes = static_cast<int32_t>(records.size());
                     const auto header = h.Encode();
                     bytes.replace(pos, TableBlockHeader::Size, reinterpret_cast<const char*>(header.data()),
@@ -219,12 +219,13 @@ TEST_F(Upg18, LivestockOf2004TakesTheClosedNormsDefaults) {
     Herd(3, 2005, "J", "N", 100, 20);     // deleted with the later livestock data
     Herd(4, 2004, "N", "N", 90, 25, 135); // a type that must correct its nitrogen
     Herd(5, 2004, "N", "J", 90, 25, 135); // unless its feed use is known
+    Herd(6, 2004, "J", "N", 100, 25);     // only its first figure is the default: its own stay
 
     const TUpgRun run = Run(18, 2);
     ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
 
     const auto herds = Rows<gen6::TRec_M_HUSDYRHOLD>("markdb", G6, M_HUSDYRHOLD, "order by HDH_ID");
-    ASSERT_EQ(herds.size(), 4u);
+    ASSERT_EQ(herds.size(), 5u);
     EXPECT_STREQ(herds[0].HDH_NKORRFORPRODUKTION, "N");
     EXPECT_DOUBLE_EQ(herds[0].HDH_PRODPARAM12, 100);
     EXPECT_DOUBLE_EQ(herds[0].HDH_PRODPARAM13, 20);
@@ -238,6 +239,29 @@ TEST_F(Upg18, LivestockOf2004TakesTheClosedNormsDefaults) {
     EXPECT_TRUE(IsMissingFloat(herds[2].HDH_PRODPARAM9));
     EXPECT_STREQ(herds[3].HDH_NKORRFORPRODUKTION, "N");
     EXPECT_DOUBLE_EQ(herds[3].HDH_PRODPARAM9, 3);
+    EXPECT_STREQ(herds[4].HDH_NKORRFORPRODUKTION, "J");
+    EXPECT_DOUBLE_EQ(herds[4].HDH_PRODPARAM12, 100);
+    EXPECT_DOUBLE_EQ(herds[4].HDH_PRODPARAM13, 25);
+}
+
+TEST_F(Upg18, TheLivestockTypesThatMustCorrectTheirNitrogenAreThoseFour) {
+    WriteClosedNorms(6);
+    const struct {
+        int32_t type;
+        const char* corrected;
+    } cases[] = {{5, "N"},   {135, "J"}, {136, "J"}, {137, "N"}, {138, "N"},
+                 {139, "J"}, {140, "N"}, {141, "J"}};
+    int32_t id = 0;
+    for (const auto& c : cases)
+        Herd(++id, 2004, "N", "N", 90, 25, c.type);
+
+    const TUpgRun run = Run(18, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    const auto herds = Rows<gen6::TRec_M_HUSDYRHOLD>("markdb", G6, M_HUSDYRHOLD, "order by HDH_ID");
+    ASSERT_EQ(herds.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_STREQ(herds[i].HDH_NKORRFORPRODUKTION, cases[i].corrected) << "type " << cases[i].type;
 }
 
 TEST_F(Upg18, WithoutClosedNormsTheHoldingsStayAndAnotherGenerationsNormsAreRefused) {
@@ -316,13 +340,17 @@ TEST_F(Upg18, FieldCropsTakeTheirReformTypesFromTheirLevelsStandardCrops) {
         Insert(c.dsn, G2, M_STDAFGR, saf);
     }
     int32_t id = 0;
-    for (const char* level : {"E", "L"}) {
+    const struct {
+        const char* level;
+        int32_t year;
+    } fieldCrops[] = {{"E", 2005}, {"L", 2005}, {"L", 2004}};
+    for (const auto& f : fieldCrops) {
         gen4::TRec_M_MARKAFGR maf;
         InitRecord(TCatalogueGeneration{G4}, M_MARKAFGR, &maf);
         maf.MAF_ID = ++id;
         SetText(maf.MAF_EJENDOM_ID, "12345678");
-        maf.MAF_HOSTAAR = 2005;
-        SetText(maf.MAF_STDAFGRREF, std::string("   300  2") + level + "EGEN");
+        maf.MAF_HOSTAAR = f.year;
+        SetText(maf.MAF_STDAFGRREF, std::string("   300  2") + f.level + "EGEN");
         Insert("markdb", G4, M_MARKAFGR, maf);
     }
 
@@ -330,10 +358,11 @@ TEST_F(Upg18, FieldCropsTakeTheirReformTypesFromTheirLevelsStandardCrops) {
     ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
 
     const auto rows = Rows<gen6::TRec_M_MARKAFGR>("markdb", G6, M_MARKAFGR, "order by MAF_ID");
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].MAF_REFORMHOVEDTYPENR, 41) << "level E: the property's own";
     EXPECT_EQ(rows[0].MAF_REFORMUNDERTYPENR, 141);
     EXPECT_EQ(rows[1].MAF_REFORMHOVEDTYPENR, 42) << "another level: the norm database's";
+    EXPECT_TRUE(IsMissingInt(rows[2].MAF_REFORMHOVEDTYPENR)) << "harvest year 2004 keeps its old types";
 }
 
 TEST_F(Upg18, ManureEventTextsGetTheirNFlags) {

@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 
 #include "datalayer/general/program_switches.h"
@@ -21,6 +23,8 @@
 #include "framework/controls/test_application.h"
 #include "framework/core/translate.h"
 #include "framework/forms/framework_message_boxes.h"
+#include "framework/forms/help_viewer.h"
+#include "framework/mainform/hint_handler.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/testing/layout_check.h"
 #include "framework/testing/when_shown.h"
@@ -121,6 +125,66 @@ TEST_F(MendkitTest, RepairsAMemberAndStaysOpenForTheNext) {
     });
 }
 
+TEST_F(MendkitTest, ACopyBackKilledInAnEarlierRunLeavesNothingAfterTheNext) {
+    // What a kill in the middle of the copy back leaves: a full-size temporary file of a process
+    // that is gone.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::filesystem::path leftover =
+        MemberFile().parent_path() / (".markdb.mdb." + std::to_string(gone) + "-2.tmp");
+    std::filesystem::copy_file(MemberFile(), leftover);
+    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+    RunMendkit([&](TKvModalPopupDialog1& dialog) {
+        EXPECT_THAT(Repair(dialog, "1234"), ::testing::Contains("Afgrøde slettet i 2004."));
+        QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_THAT(Rows("select count(*) from M_MARKAFGR where MAF_ID = 9"), ElementsAre("0"));
+}
+
+TEST_F(MendkitTest, ARunThatIsRolledBackSaysTheDatabaseIsUnchanged) {
+    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+    Plant(M_MARKFORBRUG, test::ConsumptionRow(9, 99, 1, 2003, 1));
+    Execute("create trigger keep before delete on M_MARKFORBRUG begin select raise(abort, 'låst af test'); end");
+    const std::string before = Bytes(MemberFile());
+    // The data layer's box with the refusal comes in the middle of the run, and the progress
+    // dialog does not get the activation back from it offscreen: both are answered as they show.
+    std::vector<std::string> boxes;
+    std::vector<std::string> lines;
+    std::string heading;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<TKvMessageBox*>(window); box != nullptr && box->isVisible()) {
+                boxes.push_back(box->txtCnt->Caption().toStdString());
+                box->OkBut->click();
+            } else if (auto* progress = qobject_cast<TRydOp*>(window);
+                       progress != nullptr && progress->isVisible() && progress->CloseButton()->isEnabled()) {
+                heading = progress->Heading()->Caption().toStdString();
+                for (int i = 0; i < progress->List()->count(); ++i)
+                    lines.push_back(progress->List()->item(i)->text().toStdString());
+                kvtest::SaveCheckedPicture(progress, KV_MENDKIT_RENDER_DIR, "mendkit_rolled_back.png");
+                progress->CloseButton()->click();
+            }
+        }
+    });
+    answer.start(50);
+    RunMendkit([&](TKvModalPopupDialog1& dialog) {
+        QTest::keyClicks(dialog.MemberEdit(), "1234");
+        QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(heading, "Databasen er uændret: rettelserne nedenfor blev ikke udført.");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Afgrøde slettet i 2004.");
+    EXPECT_EQ(lines.back(), "Rettelsen blev afbrudt, og databasen er ikke ændret.");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_THAT(boxes.front(), ::testing::HasSubstr("låst af test"));
+    EXPECT_EQ(Bytes(MemberFile()), before);
+}
+
 TEST_F(MendkitTest, TheProgressDialogCannotCloseBeforeTheRunEnds) {
     Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
     TRydop rydop({});
@@ -155,6 +219,34 @@ TEST_F(MendkitTest, TheCaptionAndTheAboutBoxCarryTheProgramsVersion) {
     });
     EXPECT_EQ(caption_, expected);
     EXPECT_EQ(about, expected);
+    EXPECT_EQ(THintHandler::Pause(), 0);
+    EXPECT_EQ(THintHandler::HidePause(), 10000);
+}
+
+TEST_F(MendkitTest, TheHelpMenuOpensTheContentsAndTheFinder) {
+    std::string contents;
+    std::string finder;
+    RunMendkit([&](TKvModalPopupDialog1& dialog) {
+        auto* form = static_cast<TKvRepair*>(dialog.parentWidget());
+        // Without a start file from the menu the field module's help file is not named: name one.
+        SetApplicationHelpFile((root_ / "base" / "mark" / "HELP" / "mark.HLP").string());
+        const std::filesystem::path folder = root_ / "base" / "mark" / "HELP" / "mark";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "index.html") << "<html><head><title>Indhold</title></head><p>Forside</p></html>";
+        std::ofstream(folder / "12.html") << "<html><head><title>Reparation</title></head></html>";
+        form->findChild<TKvMenuItem*>("mmnuHjaelpIndhold")->trigger();
+        ASSERT_NE(HelpWindow(), nullptr);
+        contents = HelpWindow()->toPlainText().toStdString();
+        form->findChild<TKvMenuItem*>("mmnuHjaelpSoeg")->trigger();
+        finder = HelpWindow()->toPlainText().toStdString();
+        HelpWindow()->close();
+        SetApplicationHelpFile("");
+        QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+    });
+    EXPECT_EQ(contents, "Forside");
+    EXPECT_THAT(finder, ::testing::HasSubstr("Emner"));
+    EXPECT_THAT(finder, ::testing::HasSubstr("Indhold"));
+    EXPECT_THAT(finder, ::testing::HasSubstr("Reparation"));
 }
 
 TEST_F(MendkitTest, AMemberWithoutDatabaseIsToldAndNothingIsCopied) {

@@ -17,6 +17,7 @@ constexpr int ButtonWidth = 86;
 constexpr int ButtonHeight = 25;
 // The list ends this far above the buttons.
 constexpr int ListGap = 16;
+constexpr int RepaintInterval = 100; // ms
 
 } // namespace
 
@@ -35,6 +36,8 @@ TRydOp::TRydOp(QWidget* owner, TRydop& rydop) : TKvModalPopupDialog(owner), rydo
     KvListBox1 = new TKvListBox(this);
     KvListBox1->setObjectName("KvListBox1");
     KvListBox1->setGeometry(Margin, 30, 504, 280);
+    // One line a correction: the list need not measure every item to lay itself out.
+    KvListBox1->setUniformItemSizes(true);
     KvListBox1->setVisible(true);
     KvButton1 = new TKvButton(this);
     KvButton1->setObjectName("KvButton1");
@@ -59,8 +62,16 @@ TRydOp::~TRydOp() {
 
 void TRydOp::AddLine(const QString& text) {
     KvListBox1->AddItem(text, lineCounter_++);
+    // A damaged database gives thousands of lines: the list is painted a few times a second, not
+    // once a line, and without running other events in the middle of the tidy-up.
+    if (!shownLately_.isValid() || shownLately_.elapsed() >= RepaintInterval) {
+        ShowLatestLine();
+        shownLately_.start();
+    }
+}
+
+void TRydOp::ShowLatestLine() {
     KvListBox1->scrollToBottom();
-    // Painted now, without running other events in the middle of the tidy-up.
     KvListBox1->repaint();
 }
 
@@ -69,7 +80,12 @@ void TRydOp::Activated(bool active, bool first) {
     if (!first)
         return;
     lineCounter_ = 0;
-    rydop_.RunRydop();
+    if (!rydop_.RunRydop()) {
+        // Rolled back: the lines shown so far were never carried out.
+        KvLabel1->SetCaption(QStringLiteral("Databasen er uændret: rettelserne nedenfor blev ikke udført."));
+        AddLine(QStringLiteral("Rettelsen blev afbrudt, og databasen er ikke ændret."));
+    }
+    ShowLatestLine();
     finished_ = true;
     KvButton1->setEnabled(true);
 }
@@ -81,6 +97,7 @@ void TRydOp::AdjustLayout() {
     KvButton1->setGeometry(KvButton2->x() - Margin - ButtonWidth, buttonTop, ButtonWidth, ButtonHeight);
     KvListBox1->setGeometry(KvListBox1->x(), KvListBox1->y(), KvButton2->geometry().right() + 1 - KvListBox1->x(),
                             buttonTop - ListGap - KvListBox1->y());
+    KvLabel1->setGeometry(KvLabel1->x(), KvLabel1->y(), KvListBox1->width(), KvLabel1->height());
 }
 
 void TRydOp::FormCloseQuery(QObject* sender, bool& canClose) {

@@ -1,6 +1,7 @@
 // Mendkit's progress dialog: the tidy-up runs when it first shows and lists every correction.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -24,7 +25,7 @@ public:
     TRydOp(QWidget* owner, TRydop& rydop);
     ~TRydOp() override;
 
-    // The tidy-up's report sink: the next line of the list, painted at once.
+    // The tidy-up's report sink: the next line of the list, shown a few times a second.
     void AddLine(const QString& text);
     bool Finished() const { return finished_; }
 
@@ -32,11 +33,14 @@ public:
     void AdjustLayout() override;
     void FormCloseQuery(QObject* sender, bool& canClose) override;
 
+    TKvLabel* Heading() const { return KvLabel1; }
     TKvListBox* List() const { return KvListBox1; }
     TKvButton* CloseButton() const { return KvButton1; }
     TKvButton* HelpButton() const { return KvButton2; }
 
 private:
+    void ShowLatestLine();
+
     TRydop& rydop_;
     std::function<void(const std::string& text)> previousSink_;
     TKvLabel* KvLabel1;
@@ -44,6 +48,7 @@ private:
     TKvButton* KvButton1;
     TKvButton* KvButton2;
     int lineCounter_ = 0;
+    QElapsedTimer shownLately_;
     bool finished_ = false;
 };
 

@@ -15,6 +15,7 @@
 #include "framework/core/translate.h"
 #include "framework/forms/help_viewer.h"
 #include "framework/forms/kv_message_box.h"
+#include "framework/mainform/hint_handler.h"
 #include "maintenance/mendkit/member_dialog.h"
 #include "platform/delphi_format.h"
 #include "platform/file_version.h"
@@ -46,6 +47,8 @@ TKvRepair::TKvRepair() : rydop_(FrameworkBoxes()) {
     setObjectName("KvRepair");
     // Forms are not rescaled.
     SetScalePercent(100);
+    // Hints show as soon as the mouse rests and stay ten seconds.
+    THintHandler::SetPauses(0, 10000);
     resize(640, 420);
     QPalette olive = palette();
     olive.setColor(QPalette::Window, QColor(128, 128, 0));
@@ -60,9 +63,10 @@ TKvRepair::TKvRepair() : rydop_(FrameworkBoxes()) {
     QMenu* help = MenuMainMenu->addMenu(QStringLiteral("&Hjælp"));
     help->setObjectName("mmnuHjaelp");
     help->menuAction()->setProperty("GroupIndex", HelpMenuGroup);
-    // The help layer has one index page per help file: contents and search both open it.
-    Item(help, "mmnuHjaelpIndhold", "Indhold")->OnClick = [](QObject*) { ShowHelpContext(0); };
-    Item(help, "mmnuHjaelpSoeg", "Søg efter hjælp om...")->OnClick = [](QObject*) { ShowHelpContext(0); };
+    Item(help, "mmnuHjaelpIndhold", "Indhold")->OnClick = [](QObject*) { ShowHelpCommand(THelpCommand::Contents); };
+    Item(help, "mmnuHjaelpSoeg", "Søg efter hjælp om...")->OnClick = [](QObject*) {
+        ShowHelpCommand(THelpCommand::Finder);
+    };
     Item(help, "mmnuHjaelpOm", "Om Mendkit...")->OnClick = [](QObject*) { KvInformation(CaptionText()); };
     SetMenu(MenuMainMenu);
     FormCreate();

@@ -8,8 +8,9 @@
 
 namespace kv {
 
-// Deletes the buffer's row in the database and then in memory. A delete the database refuses or
-// that changed no row raises EKvFatalErr, so that the run rolls back.
+// Deletes the buffer's row in the database and then in memory, also when another program stored
+// its key text with trailing blanks. A delete the database refuses or that changed no row raises
+// EKvFatalErr, so that the run rolls back.
 void DeleteTidyRow(TDBBuffer& buffer, int32_t index);
 // Updates the row with rec's key likewise.
 void UpdateTidyRow(TDBBuffer& buffer, const void* rec, int32_t index);

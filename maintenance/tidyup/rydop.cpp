@@ -72,8 +72,10 @@ bool TRydop::OpenRydop(const std::string& member) {
         return Refuse(Format(Translate("¤0 Databasen %0:s er skrivebeskyttet og kan ikke repareres."),
                              {memberFile.string()}),
                       true);
+    // An empty file would open as an empty database: it is no field database at all.
+    std::error_code sizeError;
     // A program that has the working copy open would go on with the old one after the copy.
-    if (WorkingCopyInUse(WorkingFile()))
+    if (std::filesystem::file_size(memberFile, sizeError) == 0 || WorkingCopyInUse(WorkingFile()))
         KvSysError(Translate(CannotConnect));
     if (!CopyEjdToArbejd(member, SubDir, FileName))
         return Refuse(Format(Translate("¤0 Databasen %0:s kunne ikke kopieres til arbejdsmappen %1:s."),

@@ -86,6 +86,16 @@ TEST_F(RydopTest, OrphanCropsAreDeletedWithTheirTotal) {
     }
 }
 
+TEST_F(RydopTest, AnOrphanWhoseKeyTextEndsInABlankIsDeletedToo) {
+    // Written by another program than the data layer, which never stores a trailing blank.
+    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+    Execute("update M_MARKAFGR set MAF_EJENDOM_ID = '1234 ' where MAF_ID = 9");
+    const std::vector<std::string> report = Tidy();
+    EXPECT_THAT(report, Contains("Ialt: 1 afgrøde slettet"));
+    EXPECT_EQ(report.back(), "1 fejl fundet i databasen");
+    EXPECT_THAT(Rows("select MAF_ID from M_MARKAFGR order by MAF_ID"), ElementsAre("1", "2", "3"));
+}
+
 TEST_F(RydopTest, ConsumptionsOfAPackageAreNumberedByNumberThenId) {
     const struct {
         int32_t numbers[3]; // of ids 9, 4, 7
@@ -120,12 +130,12 @@ TEST_F(RydopTest, PackagesOfATreatmentAreNumberedToo) {
 
 TEST_F(RydopTest, ManureEventsBefore1970OrAfter2069AreDeleted) {
     int32_t id = 11;
-    for (int32_t year : {2069, 1969, 2070})
+    for (int32_t year : {2069, 1969, 2070, 1970})
         Plant(M_HUSDYRGDNHAEND, test::ManureEventRow(id++, 6, year));
     EXPECT_THAT(Tidy(), ElementsAre("Ialt: 2 husdyrgødningshændelser fra før 1970 eller efter 2069 slettet",
                                     "2 fejl fundet i databasen"));
     EXPECT_THAT(Rows("select GHN_ID, GHN_AAR from M_HUSDYRGDNHAEND order by GHN_ID"),
-                ElementsAre("1|2003", "11|2069"));
+                ElementsAre("1|2003", "11|2069", "14|1970"));
 }
 
 TEST_F(RydopTest, ATreatmentWithoutCropGoesOnlyWithoutPackage) {
@@ -285,21 +295,35 @@ TEST_F(RydopTest, AReadOnlyMemberFileIsRefusedByName) {
 }
 
 TEST_F(RydopTest, AnUnopenableWorkingCopyRaisesAndCopiesNothing) {
+    enum Damage { LockedByAnotherConnection, NotADatabase, Empty, Truncated };
     const struct {
         const char* what;
-        bool lockTheWorkingCopy;
-    } cases[] = {{"locked by another connection", true}, {"not a database", false}};
+        Damage damage;
+    } cases[] = {{"locked by another connection", LockedByAnotherConnection},
+                 {"not a database", NotADatabase},
+                 {"an empty file", Empty},
+                 {"cut after its first page", Truncated}};
+    const std::string sound = Bytes(MemberFile());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(WorkingFile());
         std::optional<SqliteDatabase> other;
-        if (c.lockTheWorkingCopy) {
+        switch (c.damage) {
+        case LockedByAnotherConnection:
             Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
             std::filesystem::copy_file(MemberFile(), WorkingFile());
             other.emplace(WorkingFile(), SqliteOpenMode::ExistingOnly, 0);
             other->Exec("begin exclusive");
-        } else {
+            break;
+        case NotADatabase:
             std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << "ikke en database\r\n";
+            break;
+        case Empty:
+            std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc);
+            break;
+        case Truncated:
+            std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << sound.substr(0, 4096);
+            break;
         }
         const std::string before = Bytes(MemberFile());
         layer.ShowODBCErrors = false;

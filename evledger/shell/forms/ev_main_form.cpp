@@ -1089,8 +1089,8 @@ std::string TfrmEvMain::HelpFile() const {
 void TfrmEvMain::ShowHelp(int command) {
     HideDetailHints();
     SetApplicationHelpFile(HelpFile());
-    if (command == 3 || command == 11) {
-        ShowHelpContext(0);
+    if (command == static_cast<int>(THelpCommand::Contents) || command == static_cast<int>(THelpCommand::Finder)) {
+        ShowHelpCommand(static_cast<THelpCommand>(command));
         return;
     }
     std::uint32_t context = 100;
