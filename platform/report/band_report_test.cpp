@@ -424,6 +424,35 @@ protected:
 
 using ReportPdfTest = ReportFolder;
 
+// The layout measures a text as the PDF prints it: a wrapped line ends in the PDF where the
+// layout said, inside its label, not a few per cent further as at the screen's 96 dpi.
+TEST_F(ReportPdfTest, ALineEndsInThePdfWhereTheLayoutMeasuredIt) {
+    if (RunTool("command -v pdftotext").empty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    BandReport report;
+    ReportBand& band = report.AddBand(BandType::Detail, "bndNote", 10);
+    Label& note = band.AddLabel("lblNote", 0, 0, 190, 4,
+                                "(2) Du har valgt undtagelsen med 2,3 DE/ha for kvægbrug. Bemærk, at programmet ikke "
+                                "kontrollerer for 70 % arealkravet og for at mindst 2/3 af dyreenhederne er kvæg. "
+                                "Derudover gælder flere betingelser, se mere herom i vejledningen.");
+    note.font = ReportFont("Arial", 7);
+    note.wordWrap = true;
+    const PreparedReport prepared = report.Prepare();
+    const PreparedItem& first = prepared.pages.at(0).bands.at(0).items.at(0);
+    const double measured = TextWidthMm(first.font, QString::fromStdString(first.text));
+    ASSERT_LE(measured, 190.0);
+    const std::filesystem::path pdf = folder_ / "note.pdf";
+    WritePdf(prepared, pdf, 1, "note");
+    // The words of the first line as the PDF placed them: their right edge, in points.
+    const std::string boxes = RunTool("pdftotext -bbox " + pdf.string() + " -");
+    const std::string lastWord = first.text.substr(first.text.rfind(' ') + 1);
+    const std::size_t at = boxes.find(">" + lastWord + "</word>");
+    ASSERT_NE(at, std::string::npos) << boxes;
+    const std::size_t xMax = boxes.rfind("xMax=\"", at);
+    const double right = std::stod(boxes.substr(xMax + 6)) * 25.4 / 72;
+    EXPECT_NEAR(right, first.rect.left() + measured, 0.3);
+}
+
 TEST_F(ReportPdfTest, ThreeCopiesGiveThePagesThriceCollated) {
     if (RunTool("command -v pdftotext").empty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";

@@ -29,6 +29,10 @@ QRectF InkBox(const PreparedItem& item) {
         return item.rect;
     const QString text = QString::fromStdString(item.text);
     const double width = TextWidthMm(item.font, text);
+    // Blanks at either end print nothing: the ink is the text between them.
+    const QString ink = text.trimmed();
+    const double inkWidth = TextWidthMm(item.font, ink);
+    const double leading = ink.isEmpty() ? 0 : TextWidthMm(item.font, text.left(text.indexOf(ink.front())));
     const QFontMetricsF metrics(item.font, ReferenceDevice());
     const double height = PixelsToMm(metrics.ascent() + metrics.descent(), ReferenceDpi);
     double left = item.rect.left();
@@ -36,7 +40,7 @@ QRectF InkBox(const PreparedItem& item) {
         left = item.rect.right() - width;
     else if (item.alignment == TextAlign::Center)
         left = item.rect.center().x() - width / 2;
-    return QRectF(left, item.rect.top(), width, height);
+    return QRectF(left + leading, item.rect.top(), inkWidth, height);
 }
 
 bool Overlaps(const QRectF& a, const QRectF& b) {
@@ -48,6 +52,48 @@ bool Overlaps(const QRectF& a, const QRectF& b) {
 bool Inside(const QRectF& box, double left, double top, double right, double bottom) {
     return box.left() >= left - EdgeTolerance && box.right() <= right + EdgeTolerance &&
            box.top() >= top - EdgeTolerance && box.bottom() <= bottom + EdgeTolerance;
+}
+
+// A frame's or a vertical line's box as drawn: its rectangle with half its pen on each side.
+struct LineBox {
+    const PreparedItem* item;
+    QRectF box;
+    bool frame;
+};
+
+std::vector<LineBox> FramesAndVerticalLines(const PreparedPage& page) {
+    std::vector<LineBox> lines;
+    for (const PreparedBand& band : page.bands)
+        for (const PreparedItem& item : band.items) {
+            if (item.penWidth <= 0)
+                continue;
+            const double half = item.penWidth / 2;
+            if (item.kind == ItemKind::Rectangle)
+                lines.push_back({&item, item.rect, true});
+            else if (item.kind == ItemKind::Line && item.rect.width() < item.penWidth)
+                lines.push_back({&item, item.rect.adjusted(-half, 0, half, 0), false});
+        }
+    return lines;
+}
+
+// Whether the text runs into the frame's line (it lies partly inside the frame) or a vertical
+// line runs through it.
+bool Crosses(const QRectF& text, const LineBox& line) {
+    const QRectF& r = line.box;
+    const double dx = std::min(text.right(), r.right()) - std::max(text.left(), r.left());
+    const double dy = std::min(text.bottom(), r.bottom()) - std::max(text.top(), r.top());
+    if (!line.frame)
+        return dy > OverlapTolerance && r.center().x() > text.left() + OverlapTolerance &&
+               r.center().x() < text.right() - OverlapTolerance;
+    if (dx <= OverlapTolerance || dy <= OverlapTolerance)
+        return false;
+    const double half = line.item->penWidth / 2;
+    const QRectF inner = r.adjusted(half, half, -half, -half);
+    const bool inside = text.left() >= inner.left() && text.right() <= inner.right() &&
+                        text.top() >= inner.top() - EdgeTolerance && text.bottom() <= inner.bottom() + EdgeTolerance;
+    // A text wider than the whole frame lies over it rather than in it (a mark, a small box).
+    const bool overFrame = text.left() <= r.left() && text.right() >= r.right();
+    return !inside && !overFrame;
 }
 
 LayoutFinding Finding(LayoutFault fault, int page, const TextBox& text) {
@@ -72,6 +118,8 @@ const char* LayoutFaultName(LayoutFault fault) {
         return "outside-band";
     case LayoutFault::BrokenWord:
         return "broken-word";
+    case LayoutFault::CrossesFrame:
+        return "crosses-frame";
     }
     return "";
 }
@@ -80,6 +128,8 @@ std::string LayoutFinding::Describe() const {
     std::string line = "page " + std::to_string(page) + " " + LayoutFaultName(fault) + " " + control;
     if (fault == LayoutFault::Overlap)
         return line + " " + otherControl + ": \"" + text + "\" / \"" + otherText + "\"";
+    if (fault == LayoutFault::CrossesFrame)
+        line += " " + otherControl;
     if (fault == LayoutFault::OutsideBand)
         line += " " + band;
     return line + ": \"" + text + "\"";
@@ -94,8 +144,15 @@ std::vector<LayoutFinding> CheckLayout(const PreparedReport& report) {
             for (const PreparedItem& item : band.items)
                 if ((item.kind == ItemKind::Text || item.kind == ItemKind::RichText) && !IsBlank(item.text))
                     texts.push_back({&item, &band, InkBox(item)});
+        const std::vector<LineBox> lines = FramesAndVerticalLines(page);
         for (size_t i = 0; i < texts.size(); ++i) {
             const TextBox& text = texts[i];
+            for (const LineBox& line : lines)
+                if (text.item->kind == ItemKind::Text && Crosses(text.box, line)) {
+                    LayoutFinding finding = Finding(LayoutFault::CrossesFrame, page.number, text);
+                    finding.otherControl = line.item->control;
+                    findings.push_back(std::move(finding));
+                }
             if (!Inside(text.box, area.left(), area.top(), area.right(), area.bottom()))
                 findings.push_back(Finding(LayoutFault::OutsidePage, page.number, text));
             else if (!Inside(text.box, area.left(), text.band->top, area.right(),

@@ -9,7 +9,7 @@
 
 namespace kv::report {
 
-enum class LayoutFault { Overlap, OutsidePage, OutsideBand, BrokenWord };
+enum class LayoutFault { Overlap, OutsidePage, OutsideBand, BrokenWord, CrossesFrame };
 
 struct LayoutFinding {
     LayoutFault fault = LayoutFault::Overlap;
@@ -17,20 +17,22 @@ struct LayoutFinding {
     std::string band;
     std::string control;
     std::string text;
-    std::string otherControl; // an overlap's second text
+    std::string otherControl; // an overlap's second text, the frame or line a text crosses
     std::string otherText;
 
     // One line: "page 2 overlap lblA lblB: "text" / "text"", "page 1 outside-page lblA: …",
-    // "page 1 outside-band lblA bndX: …", "page 3 broken-word lblA: …".
+    // "page 1 outside-band lblA bndX: …", "page 3 broken-word lblA: …",
+    // "page 1 crosses-frame lblA shpX: …".
     std::string Describe() const;
 };
 
 // What a fault is called in a finding's line.
 const char* LayoutFaultName(LayoutFault fault);
 
-// Every fault of the laid-out pages. Frames, lines and pictures may lie under text; blank text
-// counts as none. The text's box is the width its font gives it, aligned in its control's box,
-// and the height of its glyphs.
+// Every fault of the laid-out pages. Frames, lines and pictures may lie under text, but a text
+// that begins inside a frame ends inside it, clear of its line, and no vertical line runs through
+// a text; blank text counts as none. The text's box is the width its font takes in the PDF,
+// aligned in its control's box, and the height of its glyphs.
 std::vector<LayoutFinding> CheckLayout(const PreparedReport& report);
 
 // The findings, one line each (empty when the pages are clean).

@@ -62,6 +62,26 @@ TEST(LayoutCheckTest, TextPastTheMarginOrItsBandAndAWordBrokenInsideAreFound) {
                                               StartsWith("page 1 broken-word lblSmal: \"Forfr")));
 }
 
+TEST(LayoutCheckTest, ATextThatBeginsInAFrameEndsInsideItAndNoVerticalLineRunsThroughIt) {
+    BandReport report;
+    ReportBand& band = report.AddBand(BandType::Detail, "bndHoved", 30);
+    band.Add<Shape>("shpRamme", 10, 0, 60, 12);
+    // Right-aligned to the frame's right line: the last glyph touches the line.
+    band.AddLabel("lblMg", 50, 1, 20, 5, "Mg").alignment = TextAlign::Right;
+    // A millimetre inside, and a head whose leading blank starts on the left line: both clear.
+    band.AddLabel("lblK", 40, 1, 19, 5, "K").alignment = TextAlign::Right;
+    band.AddLabel("lblAfgiver", 10, 6, 30, 5, " Afgiver");
+    // A text that runs out of the frame below it.
+    band.AddLabel("lblLang", 60, 6, 40, 5, "Kvælstof i alt");
+    Shape& column = band.Add<Shape>("shpKolonne", 30, 14, 1, 10);
+    column.shape = ShapeType::VerticalLine;
+    band.AddLabel("lblOverLinje", 20, 16, 30, 5, "Tværs over linjen");
+    band.AddLabel("lblVedLinje", 31, 20, 30, 5, "Ved siden af");
+    EXPECT_THAT(Findings(report), ElementsAre("page 1 crosses-frame lblMg shpRamme: \"Mg\"",
+                                              "page 1 crosses-frame lblLang shpRamme: \"Kvælstof i alt\"",
+                                              "page 1 crosses-frame lblOverLinje shpKolonne: \"Tværs over linjen\""));
+}
+
 TEST(LayoutCheckTest, WrappedTextThatGrowsItsBandStaysInsideIt) {
     BandReport report;
     ReportBand& band = report.AddBand(BandType::Detail, "bndNote", 5);

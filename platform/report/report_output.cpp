@@ -119,7 +119,7 @@ QByteArray PdfBytes(const PreparedReport& report, int copies, const std::string&
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        constexpr int dpi = 600;
+        constexpr int dpi = static_cast<int>(PdfDpi);
         writer.setResolution(dpi);
         writer.setTitle(QString::fromStdString(title));
         writer.setCreator(QStringLiteral("Korvane"));

@@ -1,6 +1,8 @@
 #include "platform/report/text_measure.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
+#include <QPdfWriter>
 #include <QHashFunctions>
 #include <QImage>
 #include <QStringList>
@@ -69,6 +71,18 @@ QPaintDevice* ReferenceDevice() {
     return device;
 }
 
+QPaintDevice* PrintDevice() {
+    // A writer that is never painted on: its device answers the font metrics of the PDF engine.
+    static QPdfWriter* device = [] {
+        auto* sink = new QBuffer();
+        sink->open(QIODevice::WriteOnly);
+        auto* writer = new QPdfWriter(sink);
+        writer->setResolution(static_cast<int>(PdfDpi));
+        return writer;
+    }();
+    return device;
+}
+
 double LineHeightMm(const QFont& font) {
     thread_local MeasureMemo<double> heights;
     return heights.Get(font, QString(), 0, [&] {
@@ -79,7 +93,7 @@ double LineHeightMm(const QFont& font) {
 double TextWidthMm(const QFont& font, const QString& text) {
     thread_local MeasureMemo<double> widths;
     return widths.Get(font, text, 0, [&] {
-        return PixelsToMm(QFontMetricsF(font, ReferenceDevice()).horizontalAdvance(text), ReferenceDpi);
+        return PixelsToMm(QFontMetricsF(font, PrintDevice()).horizontalAdvance(text), PdfDpi);
     });
 }
 
@@ -101,8 +115,8 @@ namespace {
 
 std::vector<QString> WrapTextNow(const QFont& font, const QString& text, double widthMm,
                                  std::vector<bool>* brokenWord) {
-    const QFontMetricsF metrics(font, ReferenceDevice());
-    const double limit = MmToPixels(widthMm, ReferenceDpi);
+    const QFontMetricsF metrics(font, PrintDevice());
+    const double limit = MmToPixels(widthMm, PdfDpi);
     std::vector<QString> lines;
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
         QString line;

@@ -1,5 +1,6 @@
-// Text measured once, at a reference resolution of 96 dpi, so a report lays out into the same
-// lines and pages whatever it is painted on afterwards.
+// Text measured once, so a report lays out into the same lines and pages whatever it is painted on
+// afterwards: heights and rich text at a reference resolution of 96 dpi, widths as the PDF writer
+// prints them.
 #pragma once
 
 #include <QFont>
@@ -22,8 +23,16 @@ inline double PixelsToMm(double pixels, double dpi) {
 
 // An image at 96 dpi for QTextDocument layouts and font metrics.
 QPaintDevice* ReferenceDevice();
+// The PDF writer's device at its resolution, for the widths of text.
+QPaintDevice* PrintDevice();
+
+// The resolution the PDF writer paints at.
+constexpr double PdfDpi = 600.0;
 
 double LineHeightMm(const QFont& font);
+// The width the text takes in the PDF: measured by the PDF writer's own engine at its resolution,
+// where no glyph advance is rounded to a screen pixel as at 96 dpi. Lines are broken and names
+// shortened by this width, so that what is laid out fits when printed.
 double TextWidthMm(const QFont& font, const QString& text);
 // Lines of text no wider than widthMm where words allow: broken at line breaks and blanks, a word
 // wider than the width broken after its hyphens, else between characters (marked in brokenWord, when given,

@@ -207,7 +207,7 @@ void TSkemaB1::BuildFrontPage() {
          std::string(
              "Kvitteringer for overførsler af husdyrgødning og forarbejdet husdyrgødning i perioden ") +
              edition_.period,
-         true, TextAlign::Left, 10);
+         true, TextAlign::Left, 9);
     AddressBlock(header, 7);
     Text(header, "lblForsideObligatorisk", 120, 17, 70,
          "(obligatorisk - dog ikke ved overførsel til biogasanlæg)", false, TextAlign::Left, 6);
