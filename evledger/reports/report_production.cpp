@@ -54,6 +54,22 @@ bool NodeChosen(const TReportTreeState& tree, int index) {
     return GroupOn(tree, node) && tree[index].Image == imgChosen;
 }
 
+std::string NothingToPrintText(const TReportTreeState& tree) {
+    bool childOfGroupOff = false;
+    for (const TReportNode& node : ReportNodes()) {
+        if (!*node.ClassName) {
+            continue;
+        }
+        if (NodeChosen(tree, node.Index)) {
+            return {};
+        }
+        childOfGroupOff = childOfGroupOff || tree[node.Index].Image == imgChosen;
+    }
+    return childOfGroupOff ? "Der er ikke valgt noget at udskrive. Et afsnit under en gruppe udskrives kun, "
+                             "når gruppen også er valgt."
+                           : "Der er ikke valgt noget at udskrive.";
+}
+
 void TPdfReportOutput::Output(TqrEv& section, const report::PreparedReport& pages, int copies) {
     section.Report.NotifyAfterPrint();
     if (job_.pages.empty()) {
