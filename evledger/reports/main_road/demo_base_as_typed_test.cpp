@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 
 #include "evledger/reports/main_road/evledger_main_road_fixture.h"
 #include "evledger/shell/dm_ev_main.h"
@@ -18,31 +17,6 @@
 
 namespace kv {
 namespace {
-
-// Every row of every table of the property, each as its columns' names and values.
-std::map<std::string, std::vector<std::string>> AllRows(TDAODatabase& db) {
-    auto rows = [&db](const std::string& sql) {
-        TDAOQuery q;
-        q.SetDatabase(&db);
-        q.SetSQL(sql);
-        q.Open();
-        std::vector<std::string> out;
-        for (; !q.Eof(); q.Next()) {
-            std::string row;
-            for (int i = 0; i < q.FieldCount(); ++i) {
-                row += q.Fields(i).FieldName() + "=" + q.Fields(i).AsString() + " ";
-            }
-            out.push_back(row);
-        }
-        return out;
-    };
-    std::map<std::string, std::vector<std::string>> all;
-    for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
-        const std::string name = table.substr(std::strlen("name="), table.size() - std::strlen("name= "));
-        all[name] = rows("SELECT * FROM \"" + name + "\" ORDER BY 1");
-    }
-    return all;
-}
 
 class DemoBaseAsTyped : public EvledgerMainRoad {
 protected:
@@ -107,11 +81,11 @@ protected:
 };
 
 TEST_F(DemoBaseAsTyped, EveryStoredFigureIsWhatOpeningItsPagesStores) {
-    const auto before = AllRows(Property());
+    const auto before = PropertyRows();
     for (int year : {2003, 2004, 2003, 2004}) {
         ASSERT_NO_FATAL_FAILURE(OpenEveryPage(year));
     }
-    const auto after = AllRows(Property());
+    const auto after = PropertyRows();
     ASSERT_EQ(after.size(), before.size());
     for (const auto& [table, rows] : after) {
         EXPECT_EQ(rows, before.at(table)) << table;

@@ -11,11 +11,13 @@
 #include "datalayer/general/user_message_hooks.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_layer.h"
+#include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/ev_main_form_test_support.h"
 #include "framework/core/suite_config.h"
 #include "framework/mainform/menu_protocol.h"
 #include "menu/demo_base_folder.h"
 #include "platform/code_page.h"
+#include "platform/dao/dao_query.h"
 #include "platform/registry.h"
 #include "tools/kvdemobase/evledger_demo_data.h"
 
@@ -127,6 +129,32 @@ void EvledgerMainRoad::EndEvledger() {
     ResetProgramSwitches();
     ResetMessageHooks();
     ODBCLayer().GetODBCConnectString = nullptr;
+}
+
+std::map<std::string, std::vector<std::string>> EvledgerMainRoad::PropertyRows() {
+    TDAODatabase& db = form->dmEvMain()->dbEvEjendom;
+    auto rows = [&db](const std::string& sql) {
+        TDAOQuery q;
+        q.SetDatabase(&db);
+        q.SetSQL(sql);
+        q.Open();
+        std::vector<std::string> out;
+        for (; !q.Eof(); q.Next()) {
+            std::string row;
+            for (int i = 0; i < q.FieldCount(); ++i) {
+                row += q.Fields(i).FieldName() + "=" + q.Fields(i).AsString() + " ";
+            }
+            out.push_back(row);
+        }
+        return out;
+    };
+    std::map<std::string, std::vector<std::string>> all;
+    const std::string prefix = "name=";
+    for (const std::string& table : rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")) {
+        const std::string name = table.substr(prefix.size(), table.size() - prefix.size() - 1);
+        all[name] = rows("SELECT * FROM \"" + name + "\" ORDER BY 1");
+    }
+    return all;
 }
 
 } // namespace kv

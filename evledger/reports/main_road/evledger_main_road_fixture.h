@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,9 @@ protected:
     void StartEvledger();
     // The end of the program as its main() has it: the application object and all it made go.
     void EndEvledger();
+    // Every row of every table of the property the program works on, each as its columns' names
+    // and values.
+    std::map<std::string, std::vector<std::string>> PropertyRows();
 
     // Afslut asks the application to end; the next test's dialogs must run all the same.
     kvtest::PendingExitReset pendingExit;
