@@ -11,10 +11,14 @@
 #include "datalayer/general/user_message_hooks.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_layer.h"
+#include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/ev_main_form_test_support.h"
+#include "framework/controls/kv_button.h"
+#include "framework/controls/kv_menu_item.h"
 #include "framework/core/suite_config.h"
 #include "framework/mainform/menu_protocol.h"
+#include "framework/testing/when_shown.h"
 #include "menu/demo_base_folder.h"
 #include "platform/code_page.h"
 #include "platform/dao/dao_query.h"
@@ -70,6 +74,24 @@ std::vector<std::string> FiguresOf(const std::string& text, const std::string& h
         }
     }
     return {};
+}
+
+void WithOrderingDialog(TfrmEvMain& form, const std::function<void(TfrmUdskriftBestilBasis&)>& answer) {
+    bool answered = false;
+    kvtest::WhenShown(
+        "TfrmUdskriftBestilBasis",
+        [&](QWidget* window) {
+            auto* dialog = qobject_cast<TfrmUdskriftBestilBasis*>(window);
+            ASSERT_NE(dialog, nullptr);
+            answer(*dialog);
+            answered = true;
+            dialog->btnAnnuller->Click();
+        },
+        std::chrono::seconds(90));
+    TKvMenuItem* print = form.Action("actMainHovedmenuUdskriv");
+    ASSERT_NE(print, nullptr);
+    print->trigger();
+    EXPECT_TRUE(answered);
 }
 
 void EvledgerMainRoad::SetUp() {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +38,12 @@ private:
     void Set(const char* name, const std::string& value);
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
+
+class TfrmUdskriftBestilBasis;
+
+// The print command opens "Bestil udskrift"; answer runs inside its modal loop (a whole job may
+// run in it), then the dialog is closed with "Annullér".
+void WithOrderingDialog(TfrmEvMain& form, const std::function<void(TfrmUdskriftBestilBasis&)>& answer);
 
 // The figures of the first line after heading that starts with label, as pdftotext lays them out.
 std::vector<std::string> FiguresOf(const std::string& text, const std::string& heading, const std::string& label);

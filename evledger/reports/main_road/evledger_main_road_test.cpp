@@ -31,7 +31,6 @@
 #include "framework/grids/grid_drop_down.h"
 #include "framework/mainform/menu_protocol.h"
 #include "framework/testing/show_active.h"
-#include "framework/testing/when_shown.h"
 #include "menu/demo_base_folder.h"
 #include "platform/code_page.h"
 #include "platform/dao/dao_query.h"
@@ -49,32 +48,20 @@ TEST_F(EvledgerMainRoad, DemoPropertyAccountsToPdf) {
     const fs::path pdf = render / "evledger_demo_regnskab.pdf";
     fs::remove(pdf);
     int pages = 0;
-    bool answered = false;
-    kvtest::WhenShown(
-        "TfrmUdskriftBestilBasis",
-        [&](QWidget* window) {
-            auto* dialog = qobject_cast<TfrmUdskriftBestilBasis*>(window);
-            ASSERT_NE(dialog, nullptr);
-            // Every section, into the PDF file.
-            for (const TReportNode& node : ReportNodes()) {
-                const int image = dialog->Tree()[node.Index].Image;
-                if (image != imgChosen && image != imgChosenGroup) {
-                    dialog->ToggleNode(node.Index);
-                }
+    // Every section, into the PDF file; the whole job runs inside the answer.
+    WithOrderingDialog(*form, [&](TfrmUdskriftBestilBasis& dialog) {
+        for (const TReportNode& node : ReportNodes()) {
+            const int image = dialog.Tree()[node.Index].Image;
+            if (image != imgChosen && image != imgChosenGroup) {
+                dialog.ToggleNode(node.Index);
             }
-            dialog->cbxPrinter->SetItemIndex(dialog->cbxPrinter->count() - 1);
-            EXPECT_EQ(dialog->cbxPrinter->Text(), "PDF-fil");
-            dialog->AskPdfFileName = [&] { return pdf.string(); };
-            dialog->btnUdskriv->Click();
-            pages = app->As<TdmUdskrifter>(EvSlot::dmUdskrifter)->Env.Job.TotalPages;
-            answered = true;
-            dialog->btnAnnuller->Click();
-        },
-        std::chrono::seconds(90)); // the whole job runs inside the answer
-    TKvMenuItem* print = form->Action("actMainHovedmenuUdskriv");
-    ASSERT_NE(print, nullptr);
-    print->trigger();
-    ASSERT_TRUE(answered);
+        }
+        dialog.cbxPrinter->SetItemIndex(dialog.cbxPrinter->count() - 1);
+        EXPECT_EQ(dialog.cbxPrinter->Text(), "PDF-fil");
+        dialog.AskPdfFileName = [&] { return pdf.string(); };
+        dialog.btnUdskriv->Click();
+        pages = app->As<TdmUdskrifter>(EvSlot::dmUdskrifter)->Env.Job.TotalPages;
+    });
     EXPECT_TRUE(log.empty()) << log.front();
     ASSERT_TRUE(fs::exists(pdf));
     ASSERT_GT(pages, 1);

@@ -17,9 +17,7 @@
 #include "evledger/shell/dm_ev_main.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
-#include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_tree_view.h"
-#include "framework/testing/when_shown.h"
 #include "menu/demo_base_folder.h"
 #include "platform/dao/dao_query.h"
 #include "platform/report/golden/golden_pages.h"
@@ -31,23 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using PrintCommand = EvledgerMainRoad;
-
-// The dialog's answer runs inside its modal loop; the print command opens it.
-void WithOrderingDialog(TfrmEvMain& form, const std::function<void(TfrmUdskriftBestilBasis&)>& answer) {
-    bool answered = false;
-    kvtest::WhenShown(
-        "TfrmUdskriftBestilBasis",
-        [&](QWidget* window) {
-            auto* dialog = qobject_cast<TfrmUdskriftBestilBasis*>(window);
-            ASSERT_NE(dialog, nullptr);
-            answer(*dialog);
-            answered = true;
-            dialog->btnAnnuller->Click();
-        },
-        std::chrono::seconds(90));
-    form.Action("actMainHovedmenuUdskriv")->trigger();
-    EXPECT_TRUE(answered);
-}
 
 // The nodes ticked, every other node not, as the user clicks them.
 void TickOnly(TfrmUdskriftBestilBasis& dialog, const std::vector<int>& nodes) {
