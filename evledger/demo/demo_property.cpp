@@ -1,12 +1,17 @@
-// The demo farm's property database, every figure typed as a line of its registration area.
+// The demo farm's property database, every figure typed as a line of its registration area, the
+// stocks carried over as the program carries them and the totals as opening the pages stores them.
 #include "evledger/demo/demo_property.h"
 
 #include <array>
 #include <cmath>
+#include <optional>
+#include <stdexcept>
 #include <system_error>
 
+#include "evledger/balances/balance_factories.h"
 #include "evledger/demo/worked_example.h"
 #include "evledger/norms/ev_norm_modules.h"
+#include "evledger/registration/area_factories.h"
 #include "evledger/registration/dm_affald.h"
 #include "evledger/registration/dm_areal_og_produktion.h"
 #include "evledger/registration/dm_besaetning.h"
@@ -30,7 +35,7 @@
 #include "evledger/registration/dm_salg_maelk.h"
 #include "evledger/registration/dm_stroeelse.h"
 #include "evledger/registration/dm_vand_stald_mark.h"
-#include "evledger/registration/livestock_handoff.h"
+#include "evledger/registration/feed_area_factories.h"
 #include "evledger/schema/ev_schema.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
@@ -132,78 +137,169 @@ void WriteLines(TRegistrationArea& area, const std::vector<TValues>& lines) {
     Store(area.Detail.cds, lines, &area.Kons.cds);
 }
 
+// The program's instances on the demo's two databases: the norm modules, the registration areas
+// and the balances, made and wired by the program's own factories.
+struct TDemoProgram {
+    TDemoProgram(TDAODatabase& property, TDAODatabase& norms, TEvSession& session) {
+        auto normDb = [&norms](TEvApplication&) -> TDAODatabase& { return norms; };
+        auto propertyDb = [&property](TEvApplication&) -> TDAODatabase& { return property; };
+        auto sessionOf = [&session](TEvApplication&) -> TEvSession& { return session; };
+        SetNormFactories(app, normDb, sessionOf);
+        SetAreaFactories(app, propertyDb, sessionOf);
+        SetFeedAreaFactories(app, propertyDb, sessionOf);
+        SetBalanceFactories(app, propertyDb, normDb, sessionOf);
+        std::string failure;
+        app.onError = [&failure](const std::string& text) { failure = text; };
+        app.CreateRest();
+        if (!failure.empty()) {
+            throw std::runtime_error(failure);
+        }
+    }
+    template <class T> T& Area(EvSlot slot) {
+        T* area = app.As<T>(slot);
+        if (!area) {
+            throw std::runtime_error(std::string(EvSlotName(slot)) + " mangler");
+        }
+        return *area;
+    }
+    TEvApplication app;
+};
+
 // The areas a period's lines go through.
 struct TDemoAreas {
-    TDemoAreas(TDAODatabase& property, TEvSession& session, TEvNormModules& norms)
-        : herd(property, session, norms.dmNormerHusdyr), milk(property, session, norms.dmNormerHusdyr),
-          fertiliser(property, session, norms.dmNormerAfgroeder, norms.dmNormerAndet),
-          seed(property, session, norms.dmNormerAfgroeder), bedding(property, session, norms.dmNormerHusdyr),
-          electricity(property, session), fuel(property, session, norms.dmNormerAndet),
-          animalsBought(property, session, norms.dmNormerHusdyr),
-          fields(property, session, norms.dmNormerAfgroeder, norms.dmNormerAndet),
-          feedBought(property, session, norms.dmNormerHusdyr, norms.dmNormerAndet),
-          roughageBought(property, session, norms.dmNormerHusdyr, norms.dmNormerAndet),
-          feedFed(property, session, norms.dmNormerHusdyr, norms.dmNormerAndet),
-          roughageFed(property, session, norms.dmNormerHusdyr, norms.dmNormerAndet),
-          manureBought(property, session, norms.dmNormerHusdyr),
-          manureSold(property, session, norms.dmNormerHusdyr, norms.dmNormerAndet),
-          cropsSold(property, session, norms.dmNormerAfgroeder, norms.dmNormerAndet),
-          roughageSold(property, session, norms.dmNormerHusdyr, norms.dmNormerAndet),
-          animalsSold(property, session, norms.dmNormerHusdyr),
-          fixation(property, session, norms.dmNormerAfgroeder),
-          deposition(property, session, fields, norms.dmNormerAfgroeder, norms.dmNormerAndet),
-          herdHandoff(herd), water(property, session, fields, herdHandoff),
-          waste(property, session, norms.dmNormerAndet),
-          pesticides(property, session, norms.dmNormerAfgroeder) {}
-    TdmBesaetning herd;
-    TdmSalgMaelk milk;
-    TdmKoebBeholdningHandelsGoedning fertiliser;
-    TdmKoebBeholdningUdSaed seed;
-    TdmStroeelse bedding;
-    TdmEnergiEl electricity;
-    TdmEnergiFossil fuel;
-    TdmKoebAfDyr animalsBought;
-    TdmArealOgProduktion fields;
-    TdmKoebBeholdningFoderHalm feedBought;
-    TdmKoebAfGrovfoder roughageBought;
-    TdmFoderOpfodret feedFed;
-    TdmGrovfoderOpfodret roughageFed;
-    TdmKoebOrganiskGoedning manureBought;
-    TdmSalgBeholdningOrganinskGoedning manureSold;
-    TdmSalgBeholdningAfgroeder cropsSold;
-    TdmSalgBeholdningGrovfoder roughageSold;
-    TdmSalgDyr animalsSold;
-    TdmKoebKvaelstoffiksering fixation;
-    TdmDepositionVanding deposition;
-    TLivestockHandoff herdHandoff;
-    TdmVandStaldMark water;
-    TdmAffald waste;
-    TdmPesticiderBehandlingsindex pesticides;
+    explicit TDemoAreas(TDemoProgram& p)
+        : herd(p.Area<TdmBesaetning>(EvSlot::dmBesaetning)), milk(p.Area<TdmSalgMaelk>(EvSlot::dmSalgMaelk)),
+          fertiliser(p.Area<TdmKoebBeholdningHandelsGoedning>(EvSlot::dmKoebBeholdningHandelsGoedning)),
+          seed(p.Area<TdmKoebBeholdningUdSaed>(EvSlot::dmKoebBeholdningUdSaed)),
+          bedding(p.Area<TdmStroeelse>(EvSlot::dmStroeelse)), electricity(p.Area<TdmEnergiEl>(EvSlot::dmEnergiEl)),
+          fuel(p.Area<TdmEnergiFossil>(EvSlot::dmEnergiFossil)),
+          animalsBought(p.Area<TdmKoebAfDyr>(EvSlot::dmKoebAfDyr)),
+          fields(p.Area<TdmArealOgProduktion>(EvSlot::dmArealOgProduktion)),
+          feedBought(p.Area<TdmKoebBeholdningFoderHalm>(EvSlot::dmKoebBeholdningFoderHalm)),
+          roughageBought(p.Area<TdmKoebAfGrovfoder>(EvSlot::dmKoebAfGrovfoder)),
+          feedFed(p.Area<TdmFoderOpfodret>(EvSlot::dmFoderOpfodret)),
+          roughageFed(p.Area<TdmGrovfoderOpfodret>(EvSlot::dmGrovfoderOpfodret)),
+          manureBought(p.Area<TdmKoebOrganiskGoedning>(EvSlot::dmKoebOrganiskGoedning)),
+          manureSold(p.Area<TdmSalgBeholdningOrganinskGoedning>(EvSlot::dmSalgBeholdningOrganinskGoedning)),
+          cropsSold(p.Area<TdmSalgBeholdningAfgroeder>(EvSlot::dmSalgBeholdningAfgroeder)),
+          roughageSold(p.Area<TdmSalgBeholdningGrovfoder>(EvSlot::dmSalgBeholdningGrovfoder)),
+          animalsSold(p.Area<TdmSalgDyr>(EvSlot::dmSalgDyr)),
+          fixation(p.Area<TdmKoebKvaelstoffiksering>(EvSlot::dmKoebKvaelstoffiksering)),
+          deposition(p.Area<TdmDepositionVanding>(EvSlot::dmDepositionVanding)),
+          water(p.Area<TdmVandStaldMark>(EvSlot::dmVandStaldMark)), waste(p.Area<TdmAffald>(EvSlot::dmAffald)),
+          pesticides(p.Area<TdmPesticiderBehandlingsindex>(EvSlot::dmPesticiderBehandlingsindex)) {}
+    TdmBesaetning& herd;
+    TdmSalgMaelk& milk;
+    TdmKoebBeholdningHandelsGoedning& fertiliser;
+    TdmKoebBeholdningUdSaed& seed;
+    TdmStroeelse& bedding;
+    TdmEnergiEl& electricity;
+    TdmEnergiFossil& fuel;
+    TdmKoebAfDyr& animalsBought;
+    TdmArealOgProduktion& fields;
+    TdmKoebBeholdningFoderHalm& feedBought;
+    TdmKoebAfGrovfoder& roughageBought;
+    TdmFoderOpfodret& feedFed;
+    TdmGrovfoderOpfodret& roughageFed;
+    TdmKoebOrganiskGoedning& manureBought;
+    TdmSalgBeholdningOrganinskGoedning& manureSold;
+    TdmSalgBeholdningAfgroeder& cropsSold;
+    TdmSalgBeholdningGrovfoder& roughageSold;
+    TdmSalgDyr& animalsSold;
+    TdmKoebKvaelstoffiksering& fixation;
+    TdmDepositionVanding& deposition;
+    TdmVandStaldMark& water;
+    TdmAffald& waste;
+    TdmPesticiderBehandlingsindex& pesticides;
 };
 
-// A year's stocks at its start and end, what was sold and bought of the goods kept in stock.
+// What a year sold and bought of the goods kept in stock and its end stocks: the slurry in tonnes,
+// the wheat in kg and the silage in FE.
 struct TStocks {
-    double slurrySoldTon, slurryStartTon, slurryEndTon, slurryBoughtTon;
-    int64_t wheatSoldKg, wheatStartKg, wheatEndKg;
-    int64_t silageSoldFe, silageStartFe, silageEndFe;
+    double slurrySoldTon, slurryEndTon, slurryBoughtTon;
+    int64_t wheatSoldKg, wheatEndKg;
+    int64_t silageSoldFe, silageEndFe;
+};
+// The stocks at the start of the first year, typed as the rest of its lines.
+struct TStartStocks {
+    double slurryTon;
+    int64_t wheatKg, silageFe;
 };
 
-// The stocks' lines: the slurry in tonnes, the wheat in kg and the silage in FE.
-void WriteStockLines(TDemoAreas& a, const TStocks& s) {
+// Types values into the period's line that the carry-over made.
+void AmendCarriedLine(TRegistrationArea& area, const TValues& values) {
+    TClientDataSet& rows = area.Detail.cds;
+    rows.Open();
+    area.Kons.cds.Open();
+    if (rows.RecordCount() != 1) {
+        throw std::runtime_error(rows.Name + ": ingen overført linje");
+    }
+    rows.First();
+    rows.Edit();
+    for (const auto& [field, value] : values) {
+        rows.FieldByName(field).SetValue(value);
+    }
+    rows.Post();
+    area.Kons.cds.Close();
+    rows.Close();
+}
+
+// The stock lines of a year: new lines with their start stocks in the first year; in a year that
+// follows another, the lines the carry-over made from that year's end stocks.
+void WriteStockLines(TDemoAreas& a, const TStocks& s, const std::optional<TStartStocks>& first) {
     WriteLines(a.manureBought, {{{"f_kod_org_id", I(CattleSlurry)},
                                  {"f_kod_indkoebt_maengde_ton", Variant::Float(s.slurryBoughtTon)}}});
-    WriteLines(a.manureSold, {{{"f_sod_org_id", I(CattleSlurry)},
-                               {"f_sod_solgt_mgd_ton", Variant::Float(s.slurrySoldTon)},
-                               {"f_sod_start_beholdn_ton", Variant::Float(s.slurryStartTon)},
-                               {"f_sod_slut_beholdn_ton", Variant::Float(s.slurryEndTon)}}});
-    WriteLines(a.cropsSold, {{{"f_sad_afp_id", I(WheatGrain)},
-                              {"f_sad_solgt_mgd_kg", I(s.wheatSoldKg)},
-                              {"f_sad_beholdn_start_kg", I(s.wheatStartKg)},
-                              {"f_sad_beholdn_slut_kg", I(s.wheatEndKg)}}});
-    WriteLines(a.roughageSold, {{{"f_sgd_fdm_id", I(CloverSilage)},
-                                 {"f_sgd_solgt_maengde_fe", I(s.silageSoldFe)},
-                                 {"f_sgd_start_beholdn_fe", I(s.silageStartFe)},
-                                 {"f_sgd_slut_beholdn_fe", I(s.silageEndFe)}}});
+    const auto line = [&first](TRegistrationArea& area, TValues kind, const char* startField, Variant start,
+                               TValues rest) {
+        if (!first) {
+            AmendCarriedLine(area, rest);
+            return;
+        }
+        kind.emplace_back(startField, start);
+        kind.insert(kind.end(), rest.begin(), rest.end());
+        WriteLines(area, {kind});
+    };
+    line(a.manureSold, {{"f_sod_org_id", I(CattleSlurry)}}, "f_sod_start_beholdn_ton",
+         Variant::Float(first ? first->slurryTon : 0),
+         {{"f_sod_solgt_mgd_ton", Variant::Float(s.slurrySoldTon)},
+          {"f_sod_slut_beholdn_ton", Variant::Float(s.slurryEndTon)}});
+    line(a.cropsSold, {{"f_sad_afp_id", I(WheatGrain)}}, "f_sad_beholdn_start_kg", I(first ? first->wheatKg : 0),
+         {{"f_sad_solgt_mgd_kg", I(s.wheatSoldKg)}, {"f_sad_beholdn_slut_kg", I(s.wheatEndKg)}});
+    line(a.roughageSold, {{"f_sgd_fdm_id", I(CloverSilage)}}, "f_sgd_start_beholdn_fe",
+         I(first ? first->silageFe : 0),
+         {{"f_sgd_solgt_maengde_fe", I(s.silageSoldFe)}, {"f_sgd_slut_beholdn_fe", I(s.silageEndFe)}});
+}
+
+// What opening and leaving each page of the period does to its area: the lines open (their totals
+// computed), the totals open and close (handing on what other areas take from them), the lines
+// close (handing on theirs).
+void OpenEveryPage(TEvApplication& app, TDemoAreas& a) {
+    {
+        TClientDataSet& areas = a.fields.cdsAreal;
+        areas.Open();
+        areas.Close();
+    }
+    for (int i = 0; i < EvSlotCount; ++i) {
+        auto* area = dynamic_cast<TRegistrationArea*>(app.Get(EvSlot(i)));
+        if (!area) {
+            continue;
+        }
+        area->Detail.cds.Open();
+        area->Kons.cds.Open();
+        area->Kons.cds.Close();
+        area->Detail.cds.Close();
+    }
+}
+
+// "Hent beholdninger fra forrige periode": every stock-keeping area carries the previous
+// period's end stocks into the period.
+void CarryStocks(TEvApplication& app, int period, int previous) {
+    for (int i = 0; i < EvSlotCount; ++i) {
+        auto* area = app.As<TEvAreaModule>(EvSlot(i));
+        if (area && area->KeepsStocks()) {
+            area->HentBeholdninger(period, previous);
+        }
+    }
 }
 
 // A year's lines outside the herd and the milk: kg figures times scale. 20000 kg of NPK 21-3-10
@@ -325,25 +421,34 @@ void WriteAll(const fs::path& file, const fs::path& normFile) {
     const int y2003 = AddPeriod(property, 2003, 0);
     const int y2004 = AddPeriod(property, 2004, y2003);
 
-    TEvNormModules normModules(norms, session);
-    TDemoAreas areas(property, session, normModules);
+    TDemoProgram program(property, norms, session);
+    TDemoAreas areas(program);
+    // The area lines are typed on the area page, whose closing hands the areas on.
+    areas.fields.AreaPageActive = [] { return true; };
     // 2003: a smaller year, a herd that kept its weight.
     UsePeriod(session, y2003, 2003);
     WriteLines(areas.herd, {HerdLine(DairyCows, 48, 25, 0), HerdLine(Heifers, 95, 25, 50)});
     WriteLines(areas.milk, {MilkLine(540000, 3.19)});
     WriteFieldAndFarmLines(areas, 0.9);
-    WriteStockLines(areas, {360, 90, 100, 180, 330882, 220588, 245098, 14063, 56250, 62500});
-    // 2004: the worked example. 51 cows are 60 DE and put on 4000 kg live weight (2,5 % N);
-    // 100 heifers are 40 DE, half the year on grass; 600 t milk at 3,19 % protein is 3000 kg N.
+    WriteStockLines(areas, {360, 100, 180, 330882, 245098, 14063, 62500}, TStartStocks{90, 220588, 56250});
+    // 2004: the worked example. Its stocks at the start are 2003's at the end, carried over.
     UsePeriod(session, y2004, 2004);
+    CarryStocks(program.app, y2004, y2003);
+    // 51 cows are 60 DE and put on 4000 kg live weight (2,5 % N); 100 heifers are 40 DE, half the
+    // year on grass; 600 t milk at 3,19 % protein is 3000 kg N.
     WriteLines(areas.herd,
                {HerdLine(DairyCows, 51, 25, 0, {50, 600, 50, 680}), HerdLine(Heifers, 100, 25, 50)});
     WriteLines(areas.milk, {MilkLine(600000, 3.19)});
     WriteFieldAndFarmLines(areas, 1.0);
     // 400 t of slurry sold, 100 t in store at the start and 120 t at the end, 200 t bought: 2000,
     // 500, 600 and 1000 kg N; wheat sold 6000 kg N with stocks of 4000 and 3000; silage sold
-    // 500 kg N with stocks of 2000 and 2500. The stocks at its start are 2003's at its end.
-    WriteStockLines(areas, {400, 100, 120, 200, 367647, 245098, 183824, 15625, 62500, 78125});
+    // 500 kg N with stocks of 2000 and 2500.
+    WriteStockLines(areas, {400, 120, 200, 367647, 183824, 15625, 78125}, std::nullopt);
+    for (const auto& [id, year] : {std::pair{y2003, 2003}, std::pair{y2004, 2004}}) {
+        UsePeriod(session, id, year);
+        OpenEveryPage(program.app, areas);
+        OpenEveryPage(program.app, areas);
+    }
     if (!failure.empty()) {
         throw std::runtime_error(failure);
     }

@@ -8,9 +8,11 @@
 namespace kv {
 
 // Creates file (which must not exist) as the demo farm's property database, on the norm
-// database normFile (the demo norm set). Every figure is a line typed into its registration area,
-// which stores the period totals as it does for the user; 2004's totals are the worked example's
-// (WriteWorkedExample). False with the reason in error; nothing is left behind then.
+// database normFile (the demo norm set). Every figure is a line typed into its registration area
+// of the program's own instances, which store the period totals as they do for the user; 2004's
+// stocks at the start are carried from 2003's end, and every page of both periods is opened once
+// the lines are in, so each stored total is what opening its page stores. 2004's totals are the
+// worked example's (WriteWorkedExample). False with the reason in error; nothing is left behind.
 bool WriteDemoProperty(const std::filesystem::path& file, const std::filesystem::path& normFile,
                        std::string& error);
 

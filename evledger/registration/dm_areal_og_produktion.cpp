@@ -8,6 +8,7 @@
 #include "evledger/registration/registration_area.h"
 #include "evledger/shell/period_selection.h"
 #include "platform/dao/dao_database.h"
+#include "platform/dao/dao_query.h"
 
 namespace kv {
 
@@ -89,9 +90,15 @@ void TdmArealOgProduktion::WireAreal() {
                                       {"f_are_harmoniareal", "Harmoniareal, ha"}}) {
         Design(cdsAreal.AddField<TFloatField>(name), label, 100, "", 1);
     }
-    cdsAreal.FieldByName("f_are_dyrket_ha").OnChange = [this](TField& f) { DyrketAreal = ValueOrZero(f); };
-    cdsAreal.AfterOpen = [this](TDataSet& ds) {
-        DyrketAreal = ds.IsEmpty() ? 0.0 : ValueOrZero(ds.FieldByName("f_are_dyrket_ha"));
+    auto rowPeriod = [this] {
+        const Variant& p = cdsAreal.Params.ParamByName("par_periode_id").Value;
+        return p.IsNull() ? 0 : int(p.AsInt());
+    };
+    cdsAreal.FieldByName("f_are_dyrket_ha").OnChange = [this, rowPeriod](TField& f) {
+        SetDyrketAreal(ValueOrZero(f), rowPeriod());
+    };
+    cdsAreal.AfterOpen = [this, rowPeriod](TDataSet& ds) {
+        SetDyrketAreal(ds.IsEmpty() ? 0.0 : ValueOrZero(ds.FieldByName("f_are_dyrket_ha")), rowPeriod());
     };
     // The deposition row of the period is made, when missing, as the area row opens.
     auto opening = cdsAreal.BeforeOpen;
@@ -121,6 +128,23 @@ void TdmArealOgProduktion::WireAreal() {
             HandAreasOn();
         }
     };
+}
+
+void TdmArealOgProduktion::SetDyrketAreal(double hectares, int periodId) {
+    dyrketAreal_ = hectares;
+    dyrketArealPeriod_ = periodId;
+}
+
+double TdmArealOgProduktion::DyrketArealOf(int periodId) {
+    if (periodId != dyrketArealPeriod_) {
+        TDAOQuery q;
+        q.SetDatabase(&db_);
+        q.SetSQL("SELECT f_are_dyrket_ha FROM tbl_areal WHERE f_are_per_id = :par_per_id ORDER BY f_are_id");
+        q.ParamByName("par_per_id").SetAsInteger(periodId);
+        q.Open();
+        SetDyrketAreal(q.IsEmpty() || q.Fields(0).IsNull() ? 0.0 : q.Fields(0).AsFloat(), periodId);
+    }
+    return dyrketAreal_;
 }
 
 void TdmArealOgProduktion::HandAreasOn() {

@@ -47,8 +47,11 @@ public:
     TClientDataSet& cdsAPUdskriftJordtype = APUdskriftJordtype.cds;
     TClientDataSet& cdsAPUdskriftAfgroeder = APUdskriftAfgroeder.cds;
 
-    // The current period's cultivated area as the other areas read it (0 when empty).
-    double DyrketAreal = 0;
+    // The period's cultivated area as the other areas read it (0 when empty): the figure last
+    // read, typed or handed for the period, else the period's stored row (the area row may not
+    // have been opened in this period yet).
+    double DyrketArealOf(int periodId);
+    void SetDyrketAreal(double hectares, int periodId);
     // True while the area page is the main form's active page: only then does closing the area
     // row hand the areas on.
     std::function<bool()> AreaPageActive;
@@ -64,6 +67,9 @@ private:
     void AreaOrYieldRule();
     void YieldTwin(TField& twin, double factor);
     void HandAreasOn();
+
+    double dyrketAreal_ = 0;
+    int dyrketArealPeriod_ = 0; // 0: no figure held
 
     TdmNormerAfgroeder& crops_;
     TdmNormerAndet& andet_;

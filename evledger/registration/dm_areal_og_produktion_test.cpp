@@ -182,7 +182,7 @@ TEST_F(FieldAreas, ClosingTheAreaRowHandsTheAreasOnOnlyFromTheAreaPage) {
     water->cdsVandOevrigtKons.Close();
     SetArea("f_are_dyrket_ha", Variant::Float(100));
     SetArea("f_are_harmoniareal", Variant::Float(80));
-    EXPECT_DOUBLE_EQ(area->DyrketAreal, 100);
+    EXPECT_DOUBLE_EQ(area->DyrketArealOf(session.CurrentPeriodId), 100);
     // The report closes the row: nothing is handed on.
     area->cdsAreal.Close();
     EXPECT_TRUE(handoff.harmonies.empty());
@@ -329,7 +329,7 @@ TEST_F(FieldAreas, DepositionFollowsTheCultivatedAreaAndIrrigationWaterItsConten
         EXPECT_EQ(Stored("tbl_vanding_kons", "f_vak_deposition_n", "f_vak_per_id").AsInt(), 0);
     }
     deposition->SaetDyrketAreal(-1e125);
-    EXPECT_DOUBLE_EQ(area->DyrketAreal, 0);
+    EXPECT_DOUBLE_EQ(area->DyrketArealOf(session.CurrentPeriodId), 0);
     deposition->SaetDyrketAreal(10);
     EXPECT_EQ(Stored("tbl_vanding_kons", "f_vak_deposition_n", "f_vak_per_id").AsInt(), 150);
     // Typed rates, then the municipality's again.

@@ -192,7 +192,7 @@ void TdmDepositionVanding::actBasisVaerdi() {
 }
 
 void TdmDepositionVanding::SaetDyrketAreal(double dyrketAreal) {
-    area_.DyrketAreal = dyrketAreal == kMissing ? 0.0 : dyrketAreal;
+    area_.SetDyrketAreal(dyrketAreal == kMissing ? 0.0 : dyrketAreal, session_.CurrentPeriodId);
     std::vector<TClientDataSet*> opened;
     for (TClientDataSet* c : {&cdsDeposition, &cdsVandingDetail, &cdsVandingKons}) {
         if (!c->Active()) {
@@ -232,7 +232,8 @@ TKonsFigures TdmDepositionVanding::ComputeKons() {
     if (!wasOpen) {
         r.Open();
     }
-    const double area = area_.DyrketAreal;
+    const Variant& period = r.Params.ParamByName("par_per_id").Value;
+    const double area = area_.DyrketArealOf(period.IsNull() ? session_.CurrentPeriodId : int(period.AsInt()));
     for (const char* n : kNutrients) {
         const std::string field = std::string("f_vak_deposition_") + n;
         double kg = 0;

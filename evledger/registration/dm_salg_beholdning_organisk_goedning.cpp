@@ -12,6 +12,7 @@
 #include "evledger/shell/field_tags.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dataset/database_error.h"
+#include "platform/number_text.h"
 
 namespace kv {
 
@@ -488,8 +489,10 @@ void TdmSalgBeholdningOrganinskGoedning::HentBeholdninger(int periodeId, int for
                    "AND f_sod_per_id = :par_per_id");
     InTransaction(db_, [&] {
         for (const auto& p : lines) {
-            // The stocks carry as they were weighed: rounding them would change the next balance.
-            const bool stock = Num(p[2]) > 0 || Num(p[3]) > 0;
+            // Stocks are counted in whole tonnes: 12.6 t arrives as 13 t, 2.5 t as 2 t.
+            const Variant store = Variant::Int(Round(Num(p[2])));
+            const Variant soil = Variant::Int(Round(Num(p[3])));
+            const bool stock = store.AsInt() > 0 || soil.AsInt() > 0;
             std::vector<std::pair<std::string, Variant>> values{
                 {"par_opr_id", p[0]}, {"par_per_id", Variant::Int(periodeId)},
                 {"par_org", p[1]},    {"par_perde", p[4]},
@@ -506,8 +509,8 @@ void TdmSalgBeholdningOrganinskGoedning::HentBeholdninger(int periodeId, int for
                                        "f_sod_goedningsgruppe = :par_group, f_sod_niveau = :par_niv" +
                                        setContents;
             if (hasCarried && stock) {
-                values.push_back({"par_start", p[2]});
-                values.push_back({"par_start_jord", p[3]});
+                values.push_back({"par_start", store});
+                values.push_back({"par_start_jord", soil});
                 Run(db_,
                     "UPDATE tbl_salg_beh_org_goedn_detail SET " + common +
                         ", f_sod_start_beholdn_ton = :par_start, f_sod_start_jordbeholdn_ton = "
@@ -522,8 +525,8 @@ void TdmSalgBeholdningOrganinskGoedning::HentBeholdninger(int periodeId, int for
                         "WHERE f_sod_opr_id = :par_opr_id AND f_sod_per_id = :par_per_id",
                     values);
             } else if (stock) {
-                values.push_back({"par_start", p[2]});
-                values.push_back({"par_start_jord", p[3]});
+                values.push_back({"par_start", store});
+                values.push_back({"par_start_jord", soil});
                 Run(db_,
                     "INSERT INTO tbl_salg_beh_org_goedn_detail (f_sod_per_id, f_sod_org_id, "
                     "f_sod_kg_n_pr_de, "

@@ -159,7 +159,9 @@ TEST_F(ManureAreas, ClosingTheTotalsHandsTheSoldUnitsToTheHerd) {
     EXPECT_TRUE(lost.empty());
 }
 
-TEST_F(ManureAreas, CarryOverTakesTheRealEndStocks) {
+// The end stocks arrive in whole tonnes, a half to the even neighbour; a line holding less than
+// half a tonne in either stock is not carried.
+TEST_F(ManureAreas, CarryOverTakesTheEndStocksInWholeTonnes) {
     Open();
     Line(Slurry, {{"f_sod_slut_beholdn_ton", Variant::Float(12.6)},
                   {"f_sod_slut_jordbeholdn_ton", Variant::Float(2.5)}});
@@ -191,13 +193,12 @@ TEST_F(ManureAreas, CarryOverTakesTheRealEndStocks) {
                      "SELECT COUNT(*) FROM tbl_salg_beh_org_goedn_detail WHERE f_sod_per_id = :p1",
                      {Variant::Int(period2)})
                   .AsInt(),
-              3);
-    EXPECT_DOUBLE_EQ(value("f_sod_start_beholdn_ton", first).AsFloat(), 12.6);
-    EXPECT_DOUBLE_EQ(value("f_sod_start_jordbeholdn_ton", first).AsFloat(), 2.5);
+              2);
+    EXPECT_DOUBLE_EQ(value("f_sod_start_beholdn_ton", first).AsFloat(), 13);
+    EXPECT_DOUBLE_EQ(value("f_sod_start_jordbeholdn_ton", first).AsFloat(), 2);
     EXPECT_DOUBLE_EQ(value("f_sod_kg_n_pr_ton", first).AsFloat(), 5);
     EXPECT_EQ(value("f_sod_goedningsgruppe", first).AsInt(), 1);
-    EXPECT_DOUBLE_EQ(value("f_sod_start_beholdn_ton", first + 1).AsFloat(), 0.4);
-    EXPECT_DOUBLE_EQ(value("f_sod_kg_n_pr_ton", first + 1).AsFloat(), 9);
+    EXPECT_TRUE(value("f_sod_start_beholdn_ton", first + 1).IsNull()) << "0.4 t is no whole tonne";
     // The line carried from the emptied stock: no starts, no link, the source's type; its sale stays.
     const Variant cut = Scalar(
         dbEvEjendom,

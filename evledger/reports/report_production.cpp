@@ -54,6 +54,22 @@ bool NodeChosen(const TReportTreeState& tree, int index) {
     return GroupOn(tree, node) && tree[index].Image == imgChosen;
 }
 
+std::string NothingToPrintText(const TReportTreeState& tree) {
+    bool childOfGroupOff = false;
+    for (const TReportNode& node : ReportNodes()) {
+        if (!*node.ClassName) {
+            continue;
+        }
+        if (NodeChosen(tree, node.Index)) {
+            return {};
+        }
+        childOfGroupOff = childOfGroupOff || tree[node.Index].Image == imgChosen;
+    }
+    return childOfGroupOff ? "Der er ikke valgt noget at udskrive. Et afsnit under en gruppe udskrives kun, "
+                             "når gruppen også er valgt."
+                           : "Der er ikke valgt noget at udskrive.";
+}
+
 void TPdfReportOutput::Output(TqrEv& section, const report::PreparedReport& pages, int copies) {
     section.Report.NotifyAfterPrint();
     if (job_.pages.empty()) {
@@ -72,18 +88,24 @@ bool TReportProduction::Produce(TdmUdskrifter& dm, TReportTreeState& tree, TRepo
     TReportJob& job = dm.Env.Job;
     // Nothing but the job writes while it runs: totals and datasets it brought up to date stay so
     // for its later sections and its output pass until the file is written again.
+    // The norms a section reads are those valid in its periods, also while the norm pages show
+    // every validity: the figures of a job do not depend on the page shown.
     TJobRefreshes refreshes;
-    struct JobRefreshesSet {
+    struct JobSessionSet {
         TEvSession* session;
         TJobRefreshes* before;
-        ~JobRefreshesSet() {
+        bool tablesShown;
+        ~JobSessionSet() {
             if (session) {
                 session->JobRefreshes = before;
+                session->TablesPageShown = tablesShown;
             }
         }
-    } refreshesSet{dm.Env.Session, dm.Env.Session ? dm.Env.Session->JobRefreshes : nullptr};
+    } sessionSet{dm.Env.Session, dm.Env.Session ? dm.Env.Session->JobRefreshes : nullptr,
+                 dm.Env.Session && dm.Env.Session->TablesPageShown};
     if (dm.Env.Session) {
         dm.Env.Session->JobRefreshes = &refreshes;
+        dm.Env.Session->TablesPageShown = false;
     }
     // Every section reads the same tables, and the output pass all of them again.
     auto* main = dm.Env.App.As<TdmEvMain>(EvSlot::dmEvMain);

@@ -74,6 +74,9 @@ struct TReportProduction {
 // group switched on.
 bool NodeChosen(const TReportTreeState& tree, int index);
 
+// Empty when the job has a section to print; otherwise what the user is told instead.
+std::string NothingToPrintText(const TReportTreeState& tree);
+
 // The box texts of a failed preparation and a failed output of the class.
 std::string PreparationErrorText(const std::string& className, const std::string& error);
 std::string OutputErrorText(const std::string& className, const std::string& error);

@@ -344,6 +344,10 @@ void TfrmUdskriftBestilBasis::SetButtonsEnabled(bool enabled) {
 }
 
 void TfrmUdskriftBestilBasis::ProduceReports(int mode) {
+    if (const std::string nothing = NothingToPrintText(tree_); !nothing.empty()) {
+        session_.Dialogs.Inform(nothing);
+        return;
+    }
     const bool pdfChosen = cbxPrinter->count() > 0 && cbxPrinter->ItemIndex() == cbxPrinter->count() - 1;
     const int printer = PrinterIndex();
     const TPrintPages print = [this, printer](const report::PreparedReport& pages, int copies) {

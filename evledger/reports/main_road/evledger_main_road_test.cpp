@@ -5,195 +5,42 @@
 // And the program ends cleanly, its work copied back, whichever area page is shown at the end.
 #include <QAbstractItemView>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
-#include <sstream>
 
-#include "datalayer/general/program_switches.h"
-#include "datalayer/general/user_message_hooks.h"
-#include "datalayer/odbc/connect_string.h"
-#include "datalayer/odbc/odbc_layer.h"
 #include "evledger/registration/pages/livestock_page.h"
+#include "evledger/reports/main_road/evledger_main_road_fixture.h"
 #include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
 #include "evledger/reports/dm_udskrifter.h"
 #include "evledger/reports/report_tree.h"
 #include "evledger/reports/section_classes.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/ev_main_form.h"
-#include "evledger/shell/forms/ev_main_form_test_support.h"
 #include "evledger/shell/grundoplysninger.h"
-#include "evledger/shell/main/evledger_parts.h"
 #include "evledger/shell/registration/frm_registrering.h"
 #include "evledger/shell/registration/registration_tree.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/test_application.h"
-#include "framework/core/suite_config.h"
 #include "framework/grids/grid_drop_down.h"
 #include "framework/mainform/menu_protocol.h"
-#include "framework/mainform/testmenu/test_menu.h"
-#include "framework/setups/installed_setups_test_support.h"
-#include "framework/testing/pending_exit_reset.h"
 #include "framework/testing/show_active.h"
-#include "framework/testing/when_shown.h"
 #include "menu/demo_base_folder.h"
 #include "platform/code_page.h"
 #include "platform/dao/dao_query.h"
 #include "platform/delphi_format.h"
-#include "platform/registry.h"
 #include "platform/report/golden/golden_pages.h"
-#include "testing/temp_folder.h"
-#include "tools/kvdemobase/evledger_demo_data.h"
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The process's environment for a program in a fresh folder: home, registry, run folder and
-// batch log inside it, put back as they were when it goes. Made before the stand-in menu, whose
-// window lives in the run folder.
-class ProgramEnvironment {
-public:
-    explicit ProgramEnvironment(const fs::path& root) {
-        for (const char* folder : {"home", "run"}) {
-            fs::create_directories(root / folder);
-        }
-        fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
-        Set("HOME", (root / "home").string());
-        Set("KORVANE_REGISTRY_DIR", (root / "registry").string());
-        Set("XDG_RUNTIME_DIR", (root / "run").string());
-        Set("KORVANE_BATCH_LOG", (root / "batch.log").string());
-    }
-    ~ProgramEnvironment() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) {
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            } else {
-                ::unsetenv(it->first.c_str());
-            }
-        }
-    }
-    ProgramEnvironment(const ProgramEnvironment&) = delete;
-    ProgramEnvironment& operator=(const ProgramEnvironment&) = delete;
-
-private:
-    void Set(const char* name, const std::string& value) {
-        const char* old = std::getenv(name);
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(name, value.c_str(), 1);
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
-// The figures of the first line after heading that starts with label, as pdftotext lays them out.
-std::vector<std::string> FiguresOf(const std::string& text, const std::string& heading,
-                                   const std::string& label) {
-    const std::size_t at = text.find(heading);
-    if (at == std::string::npos) {
-        return {};
-    }
-    std::istringstream lines(text.substr(at + heading.size()));
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t start = line.find_first_not_of(' ');
-        if (start != std::string::npos && line.compare(start, label.size(), label) == 0) {
-            std::istringstream figures(line.substr(start + label.size()));
-            std::vector<std::string> out;
-            for (std::string figure; figures >> figure;) {
-                out.push_back(figure);
-            }
-            return out;
-        }
-    }
-    return {};
-}
-
-class EvledgerMainRoad : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(CreateDemoBaseFolder(base, KV_EVLEDGER_PROGRAM, error,
-                                         [](const fs::path& work, std::string& e) {
-                                             return WriteEvledgerDemoData(work, KV_DEMO_NORMS, e);
-                                         }))
-            << error;
-        TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
-            .WriteString("BaseDirectory", base.string() + "/");
-        ASSERT_NO_FATAL_FAILURE(StartEvledger());
-    }
-    // Evledger in this process on the demo property, its start work done.
-    void StartEvledger() {
-        // In the test's own process the setup database is found as the program finds it in CONFIG.INI.
-        ODBCLayer().GetODBCConnectString = [connect = SQLiteConnectString(base / "admin" / "opsdb.mdb")](
-                                               const std::string& dsn, const std::string&,
-                                               const std::string&) -> std::optional<std::string> {
-            if (AnsiSameText(dsn, "opsdb")) {
-                return connect;
-            }
-            return std::nullopt;
-        };
-        MessageHooks().error = [this](const std::string& t) { log.push_back("fejl: " + t); };
-        kvtest::WriteSealedStartFile((base / "evledger.STR").string(),
-                                     {{"START", "windowshandle", std::to_string(menu.Id())},
-                                      {"START", "foerstegang", "1"},
-                                      {"START", "menuvalg", "evledger1"},
-                                      {"BRUGER", "initialer", DemoUserInitials},
-                                      {"BRUGER", "brugernavn", "Demobruger"},
-                                      {"BRUGER", "defaultniveau", "E"},
-                                      {"MEDLEM", "medlemnummer", DemoMemberNumber},
-                                      {"MEDLEM", "navn", "Demogården"},
-                                      {"MEDLEM", "adresse1", "Markvej 1"},
-                                      {"MEDLEM", "postnr", "8000"},
-                                      {"MEDLEM", "by", "Aarhus C"},
-                                      {"MODULER", "evledger", "Evledger"}});
-        InitProgramSwitches({"/menu", "-C", "evledger"});
-        SetUpSuiteConfig(SuiteProgram{"EvLedger", {"/menu", "-C", "evledger"}, false, std::string("demo")});
-        app = std::make_unique<TEvApplication>();
-        RegisterEvLedgerParts(registries, *app);
-        form = &kvtest::AdoptLoggedMainForm(*app, registries, log, false);
-        ASSERT_TRUE(form->Start());
-        form->show();
-        QElapsedTimer t;
-        t.start();
-        while (!form->StartWorkDone() && t.elapsed() < 30000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        ASSERT_TRUE(form->StartWorkDone());
-    }
-    void TearDown() override { EndEvledger(); }
-    // The end of the program as its main() has it: the application object and all it made go.
-    void EndEvledger() {
-        app.reset();
-        form = nullptr;
-        ResetSuiteConfig();
-        ResetProgramSwitches();
-        ResetMessageHooks();
-        ODBCLayer().GetODBCConnectString = nullptr;
-    }
-
-    // Afslut asks the application to end; the next test's dialogs must run all the same.
-    kvtest::PendingExitReset pendingExit;
-    kvtest::TempFolder root{"kv_evmainroad_"};
-    fs::path base = root / "base";
-    ProgramEnvironment environment{root.Path()};
-    kvtest::InstalledSetups setups;
-    kvtest::TestMenu menu{kvtest::TestMenu::Options{}, "Korvane - MENU", ipc::WindowId(::getpid()) + 2000000};
-    TEvRegistries registries;
-    std::unique_ptr<TEvApplication> app;
-    TfrmEvMain* form = nullptr;
-    std::vector<std::string> log;
-};
 
 TEST_F(EvledgerMainRoad, DemoPropertyAccountsToPdf) {
     const fs::path render = KV_EV_REPORTS_RENDER;
@@ -201,32 +48,20 @@ TEST_F(EvledgerMainRoad, DemoPropertyAccountsToPdf) {
     const fs::path pdf = render / "evledger_demo_regnskab.pdf";
     fs::remove(pdf);
     int pages = 0;
-    bool answered = false;
-    kvtest::WhenShown(
-        "TfrmUdskriftBestilBasis",
-        [&](QWidget* window) {
-            auto* dialog = qobject_cast<TfrmUdskriftBestilBasis*>(window);
-            ASSERT_NE(dialog, nullptr);
-            // Every section, into the PDF file.
-            for (const TReportNode& node : ReportNodes()) {
-                const int image = dialog->Tree()[node.Index].Image;
-                if (image != imgChosen && image != imgChosenGroup) {
-                    dialog->ToggleNode(node.Index);
-                }
+    // Every section, into the PDF file; the whole job runs inside the answer.
+    WithOrderingDialog(*form, [&](TfrmUdskriftBestilBasis& dialog) {
+        for (const TReportNode& node : ReportNodes()) {
+            const int image = dialog.Tree()[node.Index].Image;
+            if (image != imgChosen && image != imgChosenGroup) {
+                dialog.ToggleNode(node.Index);
             }
-            dialog->cbxPrinter->SetItemIndex(dialog->cbxPrinter->count() - 1);
-            EXPECT_EQ(dialog->cbxPrinter->Text(), "PDF-fil");
-            dialog->AskPdfFileName = [&] { return pdf.string(); };
-            dialog->btnUdskriv->Click();
-            pages = app->As<TdmUdskrifter>(EvSlot::dmUdskrifter)->Env.Job.TotalPages;
-            answered = true;
-            dialog->btnAnnuller->Click();
-        },
-        std::chrono::seconds(90)); // the whole job runs inside the answer
-    TKvMenuItem* print = form->Action("actMainHovedmenuUdskriv");
-    ASSERT_NE(print, nullptr);
-    print->trigger();
-    ASSERT_TRUE(answered);
+        }
+        dialog.cbxPrinter->SetItemIndex(dialog.cbxPrinter->count() - 1);
+        EXPECT_EQ(dialog.cbxPrinter->Text(), "PDF-fil");
+        dialog.AskPdfFileName = [&] { return pdf.string(); };
+        dialog.btnUdskriv->Click();
+        pages = app->As<TdmUdskrifter>(EvSlot::dmUdskrifter)->Env.Job.TotalPages;
+    });
     EXPECT_TRUE(log.empty()) << log.front();
     ASSERT_TRUE(fs::exists(pdf));
     ASSERT_GT(pages, 1);

@@ -982,7 +982,8 @@ void TfrmEvMain::ChoosePeriod() {
 
 void TfrmEvMain::PrintCommand() {
     HideDetailHints();
-    if (!registries_.ReportDialog) {
+    // Its shortcut reaches the command from the open dialog too: one dialog at a time.
+    if (!registries_.ReportDialog || printDialogOpen_) {
         return;
     }
     if (registries_.TextPageShown && registries_.TextPageShown(*this)) {
@@ -1010,6 +1011,11 @@ void TfrmEvMain::PrintCommand() {
             }
         }
     } reopen{page};
+    printDialogOpen_ = true;
+    struct Closed {
+        bool& open;
+        ~Closed() { open = false; }
+    } closed{printDialogOpen_};
     registries_.ReportDialog(*this);
 }
 

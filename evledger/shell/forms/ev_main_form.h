@@ -165,6 +165,7 @@ private:
     bool closePending_ = false;
     bool fillingBox_ = false;
     bool destroying_ = false;
+    bool printDialogOpen_ = false;
 };
 
 // The harvest year the field import asks for: the start's year, one more from August on.

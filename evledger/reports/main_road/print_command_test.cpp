@@ -1,0 +1,265 @@
+// The print command on the demo farm as the user gives it: "Bestil udskrift" opens once, a job
+// without a chosen section says so, and printing changes no stored figure: a section printed
+// alone leaves the whole accounts as they print first.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
+#include "evledger/reports/main_road/evledger_main_road_fixture.h"
+#include "evledger/reports/report_tree.h"
+#include "evledger/shell/dm_ev_main.h"
+#include "framework/controls/kv_button.h"
+#include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_tree_view.h"
+#include "menu/demo_base_folder.h"
+#include "platform/dao/dao_query.h"
+#include "platform/report/golden/golden_pages.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+using PrintCommand = EvledgerMainRoad;
+
+// The nodes ticked, every other node not, as the user clicks them.
+void TickOnly(TfrmUdskriftBestilBasis& dialog, const std::vector<int>& nodes) {
+    for (const TReportNode& node : ReportNodes()) {
+        const int image = dialog.Tree()[node.Index].Image;
+        const bool chosen = image == imgChosen || image == imgChosenGroup;
+        if (chosen != (std::find(nodes.begin(), nodes.end(), node.Index) != nodes.end())) {
+            dialog.ToggleNode(node.Index);
+        }
+    }
+}
+
+// The nodes of a job that prints the section of node: a child with its group.
+std::vector<int> JobOf(int node) {
+    const int group = ReportNodes()[std::size_t(node)].Parent;
+    return group < 0 ? std::vector<int>{node} : std::vector<int>{group, node};
+}
+
+std::vector<int> WholeAccounts() {
+    std::vector<int> all;
+    for (const TReportNode& node : ReportNodes()) {
+        all.push_back(node.Index);
+    }
+    return all;
+}
+
+// Prints the nodes (and only they are ticked) into pdf; its text with the print time left out.
+std::string PrintToPdf(TfrmEvMain& form, const std::vector<int>& nodes, const fs::path& pdf) {
+    WithOrderingDialog(form, [&](TfrmUdskriftBestilBasis& dialog) {
+        TickOnly(dialog, nodes);
+        dialog.cbxPrinter->SetItemIndex(dialog.cbxPrinter->count() - 1);
+        dialog.AskPdfFileName = [&] { return pdf.string(); };
+        dialog.btnUdskriv->Click();
+    });
+    std::string text;
+    for (int page = 1;; ++page) {
+        const std::string one = report::PdfPageText(pdf, page);
+        if (one.empty()) {
+            break;
+        }
+        text += one;
+    }
+    return std::regex_replace(text, std::regex("Udskrevet: [0-9: -]+"), "Udskrevet:");
+}
+
+using TRows = std::map<std::string, std::vector<std::string>>;
+
+// The stored figures: every table but the dialog's own choice of sections and periods (and the
+// file's count of keys given).
+TRows Figures(TRows rows) {
+    rows.erase("tbl_valgte_udskrifter");
+    rows.erase("sqlite_sequence");
+    std::erase_if(rows["tbl_diverse"],
+                  [](const std::string& row) { return row.find("VALGT_UDSKRIFT_PERIODE") != std::string::npos; });
+    return rows;
+}
+
+// The figures but the utilisation requirements, which the stable and field balance stores for its
+// periods whenever it prints.
+TRows WithoutRequirements(TRows rows) {
+    const std::regex requirement("(f_uhk_udn_krav_[a-z_]+=)\\S*");
+    for (std::string& row : rows["tbl_udbr_husdyrgoedn_kons"]) {
+        row = std::regex_replace(row, requirement, "$1");
+    }
+    return rows;
+}
+
+void ExpectSameFigures(const TRows& now, const TRows& stored, const char* when) {
+    ASSERT_EQ(now.size(), stored.size()) << when;
+    for (const auto& [table, rows] : now) {
+        EXPECT_TRUE(rows == stored.at(table)) << table << " " << when << ":\n"
+                                               << ::testing::PrintToString(rows) << "\nstored:\n"
+                                               << ::testing::PrintToString(stored.at(table));
+    }
+}
+
+std::vector<TfrmUdskriftBestilBasis*> OpenDialogs() {
+    std::vector<TfrmUdskriftBestilBasis*> open;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* d = qobject_cast<TfrmUdskriftBestilBasis*>(w); d && d->isVisible()) {
+            open.push_back(d);
+        }
+    }
+    return open;
+}
+
+// Ctrl+P in the dialog's tree reaches the main window's print command, which is already running.
+TEST_F(PrintCommand, CtrlPWhileTheDialogIsOpenOpensNoSecondOne) {
+    std::size_t mostOpen = 0;
+    WithOrderingDialog(*form, [&](TfrmUdskriftBestilBasis& dialog) {
+        // A second dialog would run its own modal loop: the check closes it from there.
+        QTimer::singleShot(300, [&] {
+            const auto open = OpenDialogs();
+            mostOpen = std::max(mostOpen, open.size());
+            for (TfrmUdskriftBestilBasis* d : open) {
+                if (d != &dialog) {
+                    d->btnAnnuller->Click();
+                }
+            }
+        });
+        dialog.trvUdskriftBestil->setFocus();
+        QTest::keyClick(dialog.trvUdskriftBestil, Qt::Key_P, Qt::ControlModifier);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 500) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    });
+    EXPECT_EQ(mostOpen, 1u);
+    EXPECT_TRUE(OpenDialogs().empty());
+}
+
+// Children of a group that is not chosen are not printed (their group decides); a job that
+// would print nothing says so and writes no file.
+TEST_F(PrintCommand, AJobWithNothingToPrintSaysSoAndWritesNoFile) {
+    kvtest::TempFolder out{"kv_evprint_"};
+    struct TCase {
+        const char* what;
+        std::vector<int> ticked;
+        bool printed;
+    };
+    const TCase cases[] = {
+        {"the N children alone", {8, 16}, false},
+        {"nothing", {}, false},
+        {"a group with its N child", {15, 16}, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path pdf = out / (std::string(c.what) + ".pdf");
+        bool asked = false;
+        log.clear();
+        WithOrderingDialog(*form, [&](TfrmUdskriftBestilBasis& dialog) {
+            TickOnly(dialog, c.ticked);
+            dialog.cbxPrinter->SetItemIndex(dialog.cbxPrinter->count() - 1);
+            dialog.AskPdfFileName = [&] {
+                asked = true;
+                return pdf.string();
+            };
+            dialog.btnUdskriv->Click();
+        });
+        EXPECT_EQ(fs::exists(pdf), c.printed);
+        EXPECT_EQ(asked, c.printed);
+        if (c.printed) {
+            EXPECT_TRUE(log.empty()) << log.front();
+        } else {
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].rfind("info: Der er ikke valgt noget at udskrive", 0), 0u) << log[0];
+        }
+    }
+}
+
+// Each section printed alone on a fresh demo base: no stored figure changes, and the whole
+// accounts printed then are the whole accounts printed first on the same base.
+class PrintingOneSection : public EvledgerMainRoad, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PrintingOneSection, ChangesNoFigureAndLeavesTheWholeAccountsAsPrintedFirst) {
+    if (!report::PopplerAvailable()) {
+        GTEST_SKIP() << "pdftotext (poppler-utils, tools/setup.sh) is not installed";
+    }
+    const fs::path store = base / "ejendom" / DemoMemberNumber / "EvLedger" / "Ev.MDB";
+    const fs::path fresh = root / "Ev.MDB.frisk";
+    fs::copy_file(store, fresh);
+    const auto stored = Figures(PropertyRows());
+
+    PrintToPdf(*form, JobOf(GetParam()), root / "alene.pdf");
+    ExpectSameFigures(WithoutRequirements(Figures(PropertyRows())), WithoutRequirements(stored),
+                      "after the section alone");
+    const std::string wholeAfter = PrintToPdf(*form, WholeAccounts(), root / "derefter.pdf");
+    const auto storedAfter = Figures(PropertyRows());
+
+    // The same base again, the whole accounts printed first.
+    const fs::path work = form->dmEvMain()->WorkPropertyDbName;
+    EndEvledger();
+    fs::remove(work);
+    fs::copy_file(fresh, store, fs::copy_options::overwrite_existing);
+    ASSERT_NO_FATAL_FAILURE(StartEvledger());
+    const std::string wholeFirst = PrintToPdf(*form, WholeAccounts(), root / "foerst.pdf");
+    const auto storedFirst = Figures(PropertyRows());
+    ExpectSameFigures(WithoutRequirements(storedFirst), WithoutRequirements(stored), "after the whole accounts");
+    ExpectSameFigures(storedAfter, storedFirst, "after the whole accounts printed second and first");
+    EXPECT_EQ(wholeAfter, wholeFirst);
+    EXPECT_NE(wholeFirst.find("Tilført til marken i alt"), std::string::npos) << wholeFirst;
+    EXPECT_TRUE(log.empty()) << log.front();
+}
+
+std::vector<int> SectionNodes() {
+    std::vector<int> nodes;
+    for (const TReportNode& node : ReportNodes()) {
+        if (*node.ClassName) {
+            nodes.push_back(node.Index);
+        }
+    }
+    return nodes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, PrintingOneSection, ::testing::ValuesIn(SectionNodes()),
+                         [](const ::testing::TestParamInfo<int>& node) {
+                             return "Node" + std::to_string(node.param);
+                         });
+
+// A period whose deposition page was never opened has no rates row: printing "Energi" (which
+// opens the area row and so makes the rates from the municipality) still computes the
+// deposition on the period's cultivated area, as the page does.
+TEST_F(PrintCommand, EnergyOnAPeriodWithoutDepositionRatesKeepsTheDeposition) {
+    TDAODatabase& db = form->dmEvMain()->dbEvEjendom;
+    const std::string period = std::to_string(form->Session.CurrentPeriodId);
+    db.Execute("DELETE FROM tbl_deposition WHERE f_ded_per_id = " + period);
+    auto deposition = [&] {
+        TDAOQuery q;
+        q.SetDatabase(&db);
+        q.SetSQL("SELECT f_vak_deposition_n, f_vak_deposition_p, f_vak_deposition_k, f_vak_deposition_mg, "
+                 "f_vak_deposition_s FROM tbl_vanding_kons WHERE f_vak_per_id = " + period);
+        q.Open();
+        std::vector<int64_t> kg;
+        for (int i = 0; i < q.FieldCount(); ++i) {
+            kg.push_back(q.Fields(i).AsInteger());
+        }
+        return kg;
+    };
+    const std::vector<int64_t> before = deposition();
+    ASSERT_EQ(before.at(0), 1500);
+    kvtest::TempFolder out{"kv_evprint_"};
+    const int energy = 24;
+    ASSERT_STREQ(ReportNodes()[energy].Text, "Energi");
+    PrintToPdf(*form, {energy}, out / "energi.pdf");
+    EXPECT_EQ(deposition(), before);
+    if (report::PopplerAvailable()) {
+        const std::string text = PrintToPdf(*form, {15, 16}, out / "n.pdf");
+        EXPECT_NE(text.find("23.810"), std::string::npos) << text;
+    }
+}
+
+} // namespace
+} // namespace kv
