@@ -100,6 +100,7 @@ TmfrMarkHoved::~TmfrMarkHoved() {
     delete setupForm_;
     setupForm_ = nullptr;
     conversion_.reset();
+    transferFigures_.reset();
     keyFigures_.reset();
     connections_.reset();
     ResetNormEnv();
@@ -123,6 +124,7 @@ void TmfrMarkHoved::SetUpDataLayer() {
     keyFigures_->LogMsg = [this](const std::string& name, const std::string& text) {
         log_.LogMsg(name, text);
     };
+    transferFigures_ = std::make_unique<TTransferKeyFigures>(*keyFigures_);
     ResetNormEnv();
     TNormEnv& env = NormEnv();
     env.Layer = &layer_;
@@ -136,6 +138,7 @@ void TmfrMarkHoved::SetUpDataLayer() {
     conversion_->ProgramVersionText = ProgramVersion();
     conversion_->Question = [](const std::string& text) { return KvQuestion(text); };
     conversion_->KeyFigures = keyFigures_.get();
+    conversion_->TransferFigures = transferFigures_.get();
     conversion_->Log.Translate = [](const std::string& text) { return Translate(text); };
 }
 

@@ -16,6 +16,7 @@
 #include "fieldplan/ravn/ravn_conversion.h"
 #include "fieldplan/ravnport/log_client.h"
 #include "fieldplan/ravnport/ravnport_switches.h"
+#include "transfer/keyfigures/transfer_figures.h"
 #include "framework/mainform/kv_main_form.h"
 
 class QMenu;
@@ -84,6 +85,8 @@ public:
     TLogClient& Log() { return log_; }
     const TRavnportSwitches& Switches() const { return switches_; }
     TKeyFigureEngine& KeyFigures() { return *keyFigures_; }
+    // The stores' and holdings' figures over the key figures; they go with the key figures' reset.
+    TTransferKeyFigures& TransferFigures() { return *transferFigures_; }
     // Drops the key figures and makes the host and registry anew.
     void ResetKeyFigures();
 
@@ -114,6 +117,7 @@ private:
     std::unique_ptr<TNotificationSystem> notifications_;
     std::unique_ptr<TBufferConnections> connections_;
     std::unique_ptr<TKeyFigureEngine> keyFigures_;
+    std::unique_ptr<TTransferKeyFigures> transferFigures_;
     std::unique_ptr<TRavnConversion> conversion_;
 
     TKvMainMenu* mmnuMarkHoved;
