@@ -137,6 +137,12 @@ void TmfrMarkHoved::SetUpDataLayer() {
     conversion_ = std::make_unique<TRavnConversion>(*connections_);
     conversion_->ProgramVersionText = ProgramVersion();
     conversion_->Question = [](const std::string& text) { return KvQuestion(text); };
+    conversion_->HourGlass = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
     conversion_->KeyFigures = keyFigures_.get();
     conversion_->TransferFigures = transferFigures_.get();
     conversion_->Log.Translate = [](const std::string& text) { return Translate(text); };

@@ -227,6 +227,8 @@ TEST_F(XferevLibraryTest, RefusedRunsTouchNothing) {
     const std::string noFolder = "Bibliotek C:\\KorvaneW\\Ejendom\\12345678\\evledger\\ findes ikke";
     const std::string version18 =
         "Markdatabasens strukturversion er 18, dette program forventer strukturversion 19";
+    const std::string closed13 =
+        "Lukkede normer til markmodulet har strukturversion 13, dette program forventer strukturversion 14";
     const TCase cases[] = {
         {"no evledger folder", [](MemberBaseFolder&) {}, "12345678", 255, 0, noFolder, true},
         {"member naming a path", [](MemberBaseFolder&) {}, "../1234", 255, 0,
@@ -242,6 +244,17 @@ TEST_F(XferevLibraryTest, RefusedRunsTouchNothing) {
          },
          "1234", 40, 900007, version18.substr(0, 40), false},
         {"capacity 40, no folder", [](MemberBaseFolder&) {}, "12345678", 40, 0, noFolder.substr(0, 40), true},
+        // The version block of a generation-4 file lies elsewhere than in one of this generation.
+        {"closed norms of generation 4",
+         [](MemberBaseFolder& f) {
+             MemberBaseFolder::InstallGeneration4ClosedNorms(KV_KVNORMDEMO, f.ClosedNormFile(), 1);
+         },
+         "1234", 255, 900005, closed13, false},
+        {"closed norms of generation 4 whose norm version is 14",
+         [](MemberBaseFolder& f) {
+             MemberBaseFolder::InstallGeneration4ClosedNorms(KV_KVNORMDEMO, f.ClosedNormFile(), 14);
+         },
+         "1234", 255, 900005, closed13, false},
         {"open norms 8: the text's first letter is one byte",
          [](MemberBaseFolder& f) {
              f.Execute(f.NormDatabase(), "update M_STRUKVERS set STV_STRUKVERS = 8");
