@@ -217,6 +217,22 @@ TEST_F(MarkLibraryTest, WithoutTheEconomyLookupOnlyTheBranchAreaIsPosted) {
     EXPECT_EQ(bytes, Bytes(stored));
 }
 
+TEST_F(MarkLibraryTest, AFieldCropWithoutAnIdIsLeftOutOfBothLists) {
+    // A second-term crop whose id is 0, on the sub-field of the year's crop.
+    Property("insert into M_MARKAFGR (MAF_ID, MAF_EJENDOM_ID, MAF_DELMARK_ID, MAF_TERMIN, MAF_HOSTAAR, "
+             "MAF_STDAFGRREF) values (0, '1234', 1, 2, 2003, '    11  0LQV')");
+    Fertiliser();
+    MarkSo mark;
+    const auto budget = mark.Budget(2003, false, true);
+    ASSERT_EQ(budget.Result, -1) << mark.LastError().second;
+    ASSERT_EQ(budget.Count, 1);
+    // The branch's area is the year's crop's alone.
+    EXPECT_EQ(BudgetRecords().at(0).Head.Beloeb, 4.5);
+    const auto control = mark.Control(2003, false, true);
+    ASSERT_EQ(control.Result, -1) << mark.LastError().second;
+    EXPECT_EQ(control.Count, 1);
+}
+
 TEST_F(MarkLibraryTest, TheEconomyLookupPricesAConsumptionBetweenStartAndSlut) {
     Fertiliser();
     EconomyLibrary();
