@@ -80,6 +80,13 @@ public:
         const int32_t r = budget_(Member, 0, 0, 0, year, &d, &d, economy, sums, name, capacity, &count);
         return {r, std::string(reinterpret_cast<const char*>(name + 1), name[0]), count};
     }
+    // A call without a file-name buffer; its count.
+    std::pair<int32_t, int32_t> BudgetWithoutName(int32_t year) const {
+        int32_t count = -7;
+        const TDateRec d{2003, 1, 1};
+        const int32_t r = budget_(Member, 0, 0, 0, year, &d, &d, 0, 1, nullptr, 255, &count);
+        return {r, count};
+    }
     TAnswer Control(int32_t year, bool economy, bool sums) const {
         uint8_t name[256] = {};
         int32_t count = -7;
@@ -215,6 +222,17 @@ TEST_F(MarkLibraryTest, WithoutTheEconomyLookupOnlyTheBranchAreaIsPosted) {
     if (std::getenv("KORVANE_UPDATE_GOLDEN") != nullptr)
         ReplaceFileContents(stored, bytes);
     EXPECT_EQ(bytes, Bytes(stored));
+}
+
+TEST_F(MarkLibraryTest, ACallWithoutAFileNameBufferWritesNoFile) {
+    MarkSo mark;
+    EXPECT_EQ(mark.BudgetWithoutName(2003), (std::pair<int32_t, int32_t>{0, 0}));
+    EXPECT_EQ(mark.LastError(),
+              (std::pair<int32_t, std::string>{0, "Kaldet har ingen plads til filnavnet: der skrives ingen fil"}));
+    EXPECT_FALSE(fs::exists(tmp / "M_Budget.bin"));
+    // The next call with a buffer is answered as ever.
+    EXPECT_EQ(mark.Budget(2003, false, true).Result, -1);
+    EXPECT_TRUE(fs::exists(tmp / "M_Budget.bin"));
 }
 
 TEST_F(MarkLibraryTest, AFieldCropWithoutAnIdIsLeftOutOfBothLists) {

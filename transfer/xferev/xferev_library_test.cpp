@@ -289,6 +289,29 @@ TEST_F(XferevLibraryTest, RefusedRunsTouchNothing) {
     }
 }
 
+TEST_F(XferevLibraryTest, AYearWithoutANumberIsRefusedAndYearOneIsRun) {
+    struct TCase {
+        int32_t year;
+        int32_t result;
+        const char* msg;
+    };
+    for (const TCase& c : {TCase{MissingInt, 0, "Ugyldigt h\xf8st\xe5r: -2147483647"},
+                           TCase{0, 0, "Ugyldigt h\xf8st\xe5r: 0"}, TCase{1, -1, ""}}) {
+        SCOPED_TRACE(c.year);
+        MemberBaseFolder f;
+        for (const char* name : FileNames)
+            ReplaceFileContents(f.EvledgerFolder() / name, std::string("old ") + name);
+        ReplaceFileContents(f.EvledgerFolder() / "xferev.log", "old log");
+        const auto answer = XferevSo().Save(c.year, "1234");
+        EXPECT_EQ(answer.Result, c.result);
+        EXPECT_EQ(answer.Msg, c.msg);
+        // A refused year touches no file, the log included; a run leaves none of the old files.
+        for (const char* name : FileNames)
+            EXPECT_EQ(Bytes(f.EvledgerFolder() / name) == std::string("old ") + name, c.result == 0) << name;
+        EXPECT_EQ(fs::exists(f.EvledgerFolder() / "xferev.log"), c.result == 0);
+    }
+}
+
 TEST_F(XferevLibraryTest, AFailingWriterKeepsItsFileAndTheOthersAreWritten) {
     Holding(999); // a livestock type without production parameters
     EarlierFiles();
