@@ -89,7 +89,7 @@ bool TRavnConversion::ConvertFieldBlock(const fr::TRec_M_DELMARKAAR& subFieldYea
                              " findes ikke");
     sub.Bonitet = NullRecord<fr::TRec_M_BONITET>(M_BONITET);
     sub.Bonitet.BON_MARK_ID = sub.Mark.MAR_ID;
-    SkafBonitet(sub.Bonitet, year, FirstYearOf(M_BONITET), 1);
+    SkafMarkensJordlag(sub.Bonitet, year, FirstYearOf(M_BONITET), 1);
 
     auto field = NullRecord<fr::TRec_AAD_MARKER>(AAD_MARKER);
     field.DAMRK_EJDID = sub.MrkID / 100;

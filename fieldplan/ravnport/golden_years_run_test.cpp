@@ -228,5 +228,16 @@ TEST_F(GoldenYearsRunTest, APropertyThatFailsLeavesTheOthersConvertedAndItselfUn
     EXPECT_EQ(kvtest::RavnportBaseFolder::Bytes(base_->PropertyMarkdb("4710")), failed);
 }
 
+// Soil quality of the top layer only: the year stops with a line that names the field and the
+// layer the rule of 2003 needs, and the operator can mend it.
+TEST_F(GoldenYearsRunTest, ASoilQualityWithoutALowerLayerNamesTheFieldAndTheLayer) {
+    PlantGoldenYear(Golden("minimal"), "4711");
+    kvtest::RavnportBaseFolder::Execute(base_->PropertyMarkdb("4711"), "DELETE FROM M_BONITET WHERE BON_JORDLAG > 1");
+    const std::vector<std::string> lines = base_->ConvertThroughRavnport(Today);
+    EXPECT_THAT(lines, Contains("### Marken 1 har ingen bonitet for jordlag 2 i høstår 2003 eller før"));
+    EXPECT_THAT(lines, Contains("*** Ejendom: 4711 IKKE konverteret"));
+    EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM AAD_MARKER"), "0");
+}
+
 } // namespace
 } // namespace kv

@@ -289,6 +289,13 @@ TEST_F(XferevLibraryTest, RefusedRunsTouchNothing) {
     }
 }
 
+TEST_F(XferevLibraryTest, AFieldWithoutSoilQualityIsNamedWithTheLayerItLacks) {
+    Property("delete from M_BONITET");
+    const auto answer = XferevSo().Save(2003, "1234");
+    EXPECT_EQ(answer.Result, 0);
+    EXPECT_EQ(answer.Msg, Utf8ToCp1252("Marken 1 har ingen bonitet for jordlag 1 i høstår 2003 eller før"));
+}
+
 TEST_F(XferevLibraryTest, AYearWithoutANumberIsRefusedAndYearOneIsRun) {
     struct TCase {
         int32_t year;
