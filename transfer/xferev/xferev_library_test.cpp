@@ -27,6 +27,7 @@
 #include "testing/environment_overrides.h"
 #include "testing/file_size_limit.h"
 #include "testing/library_exports.h"
+#include "testing/temp_folder.h"
 #include "transfer/common/xferev_records.h"
 #include "transfer/testing/framework_exports_check.h"
 #include "transfer/testing/member_base_folder.h"
@@ -287,6 +288,19 @@ TEST_F(XferevLibraryTest, RefusedRunsTouchNothing) {
         EXPECT_FALSE(fs::exists(f.Base() / "Ejendom" / "12345678"));
         EXPECT_FALSE(fs::exists(f.Base() / "Ejendom" / ".." / "1234"));
     }
+}
+
+TEST_F(XferevLibraryTest, AFieldDatabaseOfTheOtherGenerationIsRefusedWithItsReason) {
+    // The generation-4 field database of kvnormdemo, at this generation's structure version.
+    const kvtest::TempFolder made("kv_xferev_g4_");
+    ASSERT_EQ(kvtest::RunChild(KV_KVNORMDEMO, {"--generation", "4", (made.Path() / "demo").string()}).ExitCode, 0);
+    fs::copy_file(made.Path() / "demo" / "markdb.mdb", folder.PropertyMarkdb(), fs::copy_options::overwrite_existing);
+    Property("update M_ADMEJDDATA set AED_STRUKTUR_VERS = 19, AED_EJENDOM_ID = '1234'");
+    EarlierFiles();
+    const auto answer = XferevSo().Save(2003, "1234");
+    EXPECT_EQ(answer.Result, 0);
+    EXPECT_NE(answer.Msg.find("i databasen passer ikke til programmets tabels\xe6t"), std::string::npos)
+        << answer.Msg;
 }
 
 TEST_F(XferevLibraryTest, AFieldWithoutSoilQualityIsNamedWithTheLayerItLacks) {
