@@ -171,6 +171,22 @@ TEST_F(NormCheckTest, ClosedNormsOfAnotherStructureVersionEndTheStart) {
                              "version af lukkede normer. Forsøg geninstallation eller søg assistance")));
 }
 
+// On an installation Ravnport has started on before, a start that fails its checks only writes the
+// conversion log anew: the start file, the setups and every other file are as they were.
+TEST_F(NormCheckTest, AStartThatFailsItsChecksChangesNoFileButTheLog) {
+    ASSERT_EQ(Start().ExitCode, 0);
+    MemberBaseFolder::SetClosedNormVersion(base_.ClosedNorms(), 12);
+    const auto withoutLog = [this] {
+        std::vector<std::string> files = base_.Snapshot();
+        std::erase_if(files, [](const std::string& f) { return f.rfind("Normer/ZUZI/Ravnport.log", 0) == 0; });
+        return files;
+    };
+    const std::vector<std::string> before = withoutLog();
+    const ChildResult run = Start();
+    EXPECT_NE(run.ExitCode, 0);
+    EXPECT_EQ(withoutLog(), before);
+}
+
 TEST_F(NormCheckTest, AMissingNationalOpenNormFileIsRebuilt) {
     fs::remove(base_.NationalOpenNorms());
     const ChildResult run = Start();
