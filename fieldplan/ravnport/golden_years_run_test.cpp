@@ -239,5 +239,19 @@ TEST_F(GoldenYearsRunTest, ASoilQualityWithoutALowerLayerNamesTheFieldAndTheLaye
     EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM AAD_MARKER"), "0");
 }
 
+#ifndef KV_ODBC_TEST_POSTGRES
+// A target file without write permission (its mode bits, which root would write through).
+TEST_F(GoldenYearsRunTest, AReadOnlyTargetIsToldAsReadOnlyAlone) {
+    PlantGoldenYear(Golden("minimal"), "4711");
+    fs::permissions(base_->Target(), fs::perms::owner_read | fs::perms::group_read, fs::perm_options::replace);
+    const std::vector<std::string> lines = base_->ConvertThroughRavnport(Today);
+    fs::permissions(base_->Target(), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_THAT(lines, Contains("!!! RAVN-databasen " + base_->Target().string() + " er skrivebeskyttet"));
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("versionsfejl"))));
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("StrukVers"))));
+    EXPECT_EQ(base_->TargetScalar("SELECT COUNT(*) FROM AAD_MARKER"), "0");
+}
+#endif
+
 } // namespace
 } // namespace kv
