@@ -66,6 +66,15 @@ void MakeDatabase(const char* kind, kv::TSchemaGeneration gen, const fs::path& f
 
 } // namespace
 
+std::optional<std::string> MissingServer() {
+#ifdef KV_ODBC_TEST_POSTGRES
+    const char* server = std::getenv("KORVANE_PG_CONNECT");
+    if (server == nullptr || *server == 0)
+        return "KORVANE_PG_CONNECT is not set; start a server with eval \"$(tools/pg_test_cluster.sh start)\"";
+#endif
+    return std::nullopt;
+}
+
 RavnportBaseFolder::RavnportBaseFolder() : home_(root_.Path() / "home") {
     fs::create_directories(Base());
     fs::create_directories(root_ / "run");

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,10 @@ class TODBCLayer;
 } // namespace kv
 
 namespace kvtest {
+
+// Why the tests cannot run in this build: in the server build without KORVANE_PG_CONNECT, the text
+// that says how to start a server; nothing otherwise.
+std::optional<std::string> MissingServer();
 
 // Which rows of a fixture file are planted.
 enum class PlantedRows { All, FieldDatabase };
