@@ -235,6 +235,18 @@ TEST_F(MarkLibraryTest, ACallWithoutAFileNameBufferWritesNoFile) {
     EXPECT_TRUE(fs::exists(tmp / "M_Budget.bin"));
 }
 
+TEST_F(MarkLibraryTest, ClosedNormsOfGenerationFourAreRefusedWithTheirOwnVersion) {
+    // Its norm-version block holds 14, this program's closed-norm version: only the version block
+    // found by its name tells the file's 13.
+    MemberBaseFolder::InstallGeneration4ClosedNorms(KV_KVNORMDEMO, folder.ClosedNormFile(), 14);
+    MarkSo mark;
+    const auto answer = mark.Budget(2003, false, true);
+    EXPECT_EQ(answer.Result, 900005);
+    EXPECT_EQ(mark.LastError().second,
+              "Lukkede normer til markmodulet har strukturversion 13, dette program forventer strukturversion 14");
+    EXPECT_FALSE(fs::exists(tmp / "M_Budget.bin"));
+}
+
 TEST_F(MarkLibraryTest, AFieldCropWithoutAnIdIsLeftOutOfBothLists) {
     // A second-term crop whose id is 0, on the sub-field of the year's crop.
     Property("insert into M_MARKAFGR (MAF_ID, MAF_EJENDOM_ID, MAF_DELMARK_ID, MAF_TERMIN, MAF_HOSTAAR, "
