@@ -176,23 +176,23 @@ TEST_F(NormCheckTest, ClosedNormsOfAnotherStructureVersionEndTheStart) {
                              "version af lukkede normer. Forsøg geninstallation eller søg assistance")));
 }
 
-// On an installation Ravnport has started on before, a start that fails its checks only writes the
-// conversion log anew: the start file, the setups and every other file are as they were.
-TEST_F(NormCheckTest, AStartThatFailsItsChecksChangesNoFileButTheLog) {
-    ASSERT_EQ(Start().ExitCode, 0);
+// A start that fails its checks only makes its marker and the conversion log: the start file, the
+// user's setups and every other file are as they were.
+TEST_F(NormCheckTest, AStartThatFailsItsChecksChangesNoFileButItsMarkerAndTheLog) {
     MemberBaseFolder::SetClosedNormVersion(base_.ClosedNorms(), 12);
-    const auto withoutLog = [this] {
+    const auto others = [this] {
         std::vector<std::string> files = base_.Snapshot();
-        std::erase_if(files, [](const std::string& f) { return f.rfind("Normer/ZUZI/Ravnport.log", 0) == 0; });
+        std::erase_if(files, [](const std::string& f) {
+            return f.rfind("Normer/ZUZI/Ravnport.log", 0) == 0 || f.rfind("Arbejd/mark", 0) == 0;
+        });
         return files;
     };
-    const std::vector<std::string> before = withoutLog();
+    const std::vector<std::string> before = others();
     const ChildResult run = Start();
     EXPECT_NE(run.ExitCode, 0);
-    EXPECT_EQ(withoutLog(), before);
+    EXPECT_EQ(others(), before);
 }
 
-// The database opens, but its version cannot be selected.
 TEST_F(NormCheckTest, ANormDatabaseThatOpensButCannotBeReadIsNamed) {
     RavnportBaseFolder::Execute(base_.NormDatabase(), "DROP TABLE M_STRUKVERS");
     const ChildResult run = Start();

@@ -79,6 +79,8 @@ TmfrMarkHoved::TmfrMarkHoved(const TRavnportSwitches& switches, TLogClient& log)
     setObjectName("mfrMarkHoved");
     RefuseBesideMenuOrFieldProgram();
     SetMayStartWithoutMenu(true);
+    // The norm checks come first: a start they refuse leaves the user's setups as they were.
+    SetSetupCheckAfterModule(true);
     TodayHarvestYear = [] { return CurrentHostAar(); };
     setWindowTitle(QStringLiteral("Korvane - VUVUDOZAVAV til WMT/RAVN konvertering"));
     resize(800, 560);
