@@ -3,6 +3,9 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -135,12 +138,32 @@ bool WriteSealEntry(TIniFile& ini, const std::string& value, int& ioError) {
     }
 }
 
-// Puts back the file as it was read: its exact bytes rather than the stored entry, which the ini
-// writer refuses when a hand-edited value holds a CR.
-void RestoreFile(const std::filesystem::path& path, const std::string& original) {
-    std::string now;
-    if (ReadFileBytes(path, now) != 0 || now != original)
-        ReplaceFileContents(path, original);
+// The bytes a file holding original would have after the profile write of value as its seal
+// entry, made on a private copy in the temporary folder: the checked file itself is only read,
+// so a check changes neither its bytes nor its time, and a read-only file can be checked.
+bool BytesWithSealEntry(const std::string& original, const std::string& value, std::string& bytes,
+                        int& ioError) {
+    std::string name = (std::filesystem::temp_directory_path() / "kv_seal_XXXXXX").string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        ioError = errno != 0 ? errno : EIO;
+        return false;
+    }
+    ::close(fd);
+    const std::filesystem::path copy = name;
+    bool written = false;
+    try {
+        ReplaceFileContents(copy, original);
+        TIniFile ini(copy);
+        written = WriteSealEntry(ini, value, ioError) && (ioError = ReadFileBytes(copy, bytes)) == 0;
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(copy, ignored);
+        throw;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(copy, ignored);
+    return written;
 }
 
 } // namespace
@@ -186,19 +209,9 @@ bool CheckIniSeal(const std::string& fileName, int& ioError) {
         return false;
     const char scheme = stored[0];
 
-    bool ok = false;
-    try {
-        if (WriteSealEntry(ini, Placeholder(scheme), ioError)) {
-            std::string bytes;
-            ioError = ReadFileBytes(path, bytes);
-            ok = ioError == 0 && stored == SealText(scheme, SealCrc(bytes, scheme));
-        }
-    } catch (...) {
-        RestoreFile(path, original);
-        throw;
-    }
-    RestoreFile(path, original);
-    return ok;
+    std::string bytes;
+    return BytesWithSealEntry(original, Placeholder(scheme), bytes, ioError) &&
+           stored == SealText(scheme, SealCrc(bytes, scheme));
 }
 
 bool WriteIniSeal(const std::string& fileName) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,18 @@ TEST_F(SealTest, SealedFilePassesAndStaysByteIdentical) {
     EXPECT_TRUE(IniSealOk(path));
     EXPECT_TRUE(WriteIniSeal(path));
     EXPECT_EQ(Read(path), sealed);
+}
+
+TEST_F(SealTest, TheCheckOnlyReadsTheFileSoAReadOnlyFilePassesUnchanged) {
+    const std::string path = Write("start.ini", SmallFile);
+    ASSERT_TRUE(WriteIniSeal(path));
+    const fs::file_time_type stamp = fs::last_write_time(path) - std::chrono::hours(1);
+    fs::last_write_time(path, stamp);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read, fs::perm_options::replace);
+    EXPECT_TRUE(IniSealOk(path));
+    EXPECT_EQ(fs::last_write_time(path), stamp);
+    // Nothing of the check is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
 TEST_F(SealTest, SealingAddsMissingSection) {

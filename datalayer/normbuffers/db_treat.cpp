@@ -121,41 +121,36 @@ void TTableBinCheck::CloseFile() {
 
 bool TTableBinCheck::Check(const TTableSet& tables, const std::string& fileName, void* buffer, int32_t bufSize) {
     Found = false;
+    EndPos = -1;
     CloseFile();
     fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0)
         return false;
-    tables_ = tables;
-    buffer_ = buffer;
-    bufSize_ = bufSize;
-    atEnd_ = false;
-    bool allDone;
-    TreatAll(allDone);
+    if (!tables.Contains(WantedTable))
+        return true;
+    const std::string wantedName = ODBCTablePrefixes[WantedTable];
+    while (NextBlock(wantedName, buffer, bufSize)) {
+    }
     return true;
 }
 
-bool TTableBinCheck::TreatTable(ODBCTableNo tableNo) {
-    if (!tables_.Contains(tableNo) || atEnd_)
-        return false;
-    EndPos = -1;
+bool TTableBinCheck::NextBlock(const std::string& wantedName, void* buffer, int32_t bufSize) {
     TableBlockHeader::TBytes bytes;
-    if (::read(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-        atEnd_ = true;
+    if (::read(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         return false;
-    }
     const TableBlockHeader h = TableBlockHeader::Decode(bytes);
+    if (!h.IsConsistent())
+        return false;
     const off_t here = ::lseek(fd_, 0, SEEK_CUR);
-    const off_t blockEnd = here + h.AllocBytes;
-    if (tableNo == WantedTable && h.Count > 0 && bufSize_ > 0) {
-        const ssize_t got = ::read(fd_, buffer_, static_cast<size_t>(bufSize_));
-        if (got == bufSize_) {
-            EndPos = here + bufSize_;
+    if (std::string(h.Name.data(), ::strnlen(h.Name.data(), h.Name.size())) == wantedName) {
+        if (h.Count > 0 && bufSize > 0 && h.RecSize >= bufSize &&
+            ::read(fd_, buffer, static_cast<size_t>(bufSize)) == bufSize) {
+            EndPos = here + bufSize;
             Found = true;
         }
+        return false;
     }
-    if (h.AllocBytes < 0 || ::lseek(fd_, blockEnd, SEEK_SET) < 0)
-        atEnd_ = true;
-    return Found;
+    return ::lseek(fd_, here + h.AllocBytes, SEEK_SET) >= 0;
 }
 
 void TDBBufClearer::ClearTables(const TTableSet& tables) {

@@ -53,19 +53,21 @@ private:
     bool hasFile_ = false;
 };
 
-class TTableBinCheck : public DBTreat {
+// Finds a table's block in a binary norm file by the block's name (the table's buffer name), not
+// by its place: a file of another schema generation holds other tables before it.
+class TTableBinCheck {
 public:
     TTableBinCheck() = default;
-    ~TTableBinCheck() override;
+    ~TTableBinCheck();
     TTableBinCheck(const TTableBinCheck&) = delete;
     TTableBinCheck& operator=(const TTableBinCheck&) = delete;
 
-    // Whether the file could be opened; when so, walks the set's blocks for WantedTable and,
-    // when its block holds a record, copies bufSize bytes of it into buffer (Found). A file that
-    // ends inside the walk is its end, with Found false. The file stays open until the next
-    // Check or destruction.
+    // Whether the file could be opened; when so, walks its blocks for the first one named as
+    // WantedTable (a table of the set) and, when that block holds records of at least bufSize
+    // bytes, copies bufSize bytes of its first record into buffer (Found). A file that ends inside
+    // the walk is its end, with Found false. The file stays open until the next Check or
+    // destruction.
     bool Check(const TTableSet& tables, const std::string& fileName, void* buffer, int32_t bufSize);
-    bool TreatTable(ODBCTableNo tableNo) override;
 
     uint16_t WantedTable = 0;
     bool Found = false;
@@ -74,12 +76,10 @@ public:
 
 private:
     void CloseFile();
+    // The wanted block's record copied when it is the next block; false at the end of the walk.
+    bool NextBlock(const std::string& wantedName, void* buffer, int32_t bufSize);
 
     int fd_ = -1;
-    TTableSet tables_;
-    void* buffer_ = nullptr;
-    int32_t bufSize_ = 0;
-    bool atEnd_ = false;
 };
 
 class TDBBufClearer : public DBTreat {

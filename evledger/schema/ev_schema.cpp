@@ -484,7 +484,7 @@ std::vector<std::string> CreateIndexSql(const EvTable& table) {
 bool CreateEvDatabase(const EvSchema& schema, const fs::path& file, std::string& error) {
     std::error_code ec;
     if (fs::exists(file, ec)) {
-        error = file.string() + " exists already";
+        error = file.string() + " findes allerede";
         return false;
     }
     fs::path tmp = file;
@@ -517,13 +517,13 @@ bool CreateEvDatabase(const EvSchema& schema, const fs::path& file, std::string&
         }
         db.Exec("COMMIT");
     } catch (const SqliteError& e) {
-        error = "cannot create " + file.string() + ": " + e.what();
+        error = "kan ikke oprette " + file.string() + ": " + e.what();
         ok = false;
     }
     if (ok) {
         fs::rename(tmp, file, ec);
         if (ec) {
-            error = "cannot rename " + tmp.string() + " to " + file.string() + ": " + ec.message();
+            error = "kan ikke omdøbe " + tmp.string() + " til " + file.string() + ": " + ec.message();
             ok = false;
         }
     }

@@ -82,7 +82,7 @@ TEST(EvSchema, CreatedDatabasesBehaveAsTheSuiteExpects) {
     ASSERT_TRUE(CreateEvDatabase(EvDatabase::Property, dir / "Ev.MDB", error)) << error;
     EXPECT_FALSE(fs::exists(dir / "Ev.MDB.tmp"));
     EXPECT_FALSE(CreateEvDatabase(EvDatabase::Property, dir / "Ev.MDB", error));
-    EXPECT_NE(error.find("exists already"), std::string::npos) << error;
+    EXPECT_NE(error.find("findes allerede"), std::string::npos) << error;
     {
         SqliteDatabase db(dir / "Ev_NORM.MDB", SqliteOpenMode::ExistingOnly, 1000);
         EXPECT_EQ(

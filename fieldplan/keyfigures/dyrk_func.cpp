@@ -155,6 +155,20 @@ void SkafBonitet(fr::TRec_M_BONITET& rec, int32_t fraAar, int32_t tilAar, int32_
                 Num(tilAar), Num(jordlag)}));
 }
 
+void SkafMarkensJordlag(fr::TRec_M_BONITET& rec, int32_t fraAar, int32_t tilAar, int32_t jordlag) {
+    int32_t index = MissingInt;
+    const uint32_t layers = jordlag >= 1 && jordlag <= 32 ? uint32_t{1} << (jordlag - 1) : 0;
+    if (!Buf<TDBBBonitet>(M_BONITET).FindBackward(&rec, index, fraAar, tilAar, layers))
+        return;
+    // The user knows the field by its number, not by its id.
+    fr::TRec_M_MARK field{};
+    field.MAR_ID = rec.BON_MARK_ID;
+    const bool known = !Buf<TDBBMark>(M_MARK).Find(&field, index);
+    throw EKvFatalErr(Format(Translate("¤0 Marken %0:s har ingen bonitet for jordlag %1:s i høstår %2:s eller før"),
+                             {known ? Num(field.MAR_MARKNR) : "med id " + Num(rec.BON_MARK_ID), Num(jordlag),
+                              Num(fraAar)}));
+}
+
 void SkafMarkAar(fr::TRec_M_MARKAAR& rec, int32_t markId, int32_t aar, int32_t downToYear) {
     rec.MAA_MARK_ID = markId;
     int32_t index = MissingInt;

@@ -55,6 +55,9 @@ std::string RecordDump(const char* prefix, ODBCTableNo table, const void* rec);
 // The soil-quality record of rec's BON_MARK_ID and layer jordlag, from fraAar down to tilAar;
 // EKvFatalErr with the database-read text, code 1a and the record when there is none.
 void SkafBonitet(fr::TRec_M_BONITET& rec, int32_t fraAar, int32_t tilAar, int32_t jordlag);
+// SkafBonitet for a reader that the user asks for the field's soil: without the layer,
+// EKvFatalErr "Marken <number> har ingen bonitet for jordlag <layer> i høstår <fraAar> eller før".
+void SkafMarkensJordlag(fr::TRec_M_BONITET& rec, int32_t fraAar, int32_t tilAar, int32_t jordlag);
 // The field-year record of markId from aar down to downToYear; EKvFatalErr with code 6a.
 void SkafMarkAar(fr::TRec_M_MARKAAR& rec, int32_t markId, int32_t aar, int32_t downToYear);
 

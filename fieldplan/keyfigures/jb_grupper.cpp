@@ -223,7 +223,7 @@ TJBLag TntJBFigure::Layers(int32_t markId, int32_t year, int count) {
         fr::TRec_M_BONITET bon;
         InitRecord(TCatalogueGeneration{FieldGeneration}, M_BONITET, &bon);
         bon.BON_MARK_ID = markId;
-        SkafBonitet(bon, year, FirstSoilYear, layer);
+        SkafMarkensJordlag(bon, year, FirstSoilYear, layer);
         jb[static_cast<size_t>(layer - 1)] = bon.BON_JB_NUMMER;
     }
     return jb;

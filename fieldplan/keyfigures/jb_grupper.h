@@ -41,7 +41,7 @@ protected:
     // sub-field-year row is asked for only when needed.
     bool FindField(int32_t delmarkId, int32_t year, bool needYearRow, int32_t& markId,
                    fr::TRec_M_DELMARKAAR* yearRow = nullptr);
-    // Layers 1 to count of the field, from the year down (SkafBonitet raises without one).
+    // Layers 1 to count of the field, from the year down (SkafMarkensJordlag raises without one).
     TJBLag Layers(int32_t markId, int32_t year, int count);
 
 private:

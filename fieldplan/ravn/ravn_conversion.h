@@ -145,6 +145,9 @@ public:
     // AAD_MARKER row, the field's soil samples, sub-catchment shares, stations and chronology;
     // false with a log line when the field gets no id.
     bool ConvertFieldBlock(const fr::TRec_M_DELMARKAAR& subFieldYear);
+    // Kind 3 for each sub-field of the current one's field, of a lower number, whose RAVN field
+    // number is fieldNumber too (sub-fields 1 and 10 of field 12 are both 12.1).
+    void LogSameFieldNumber(double fieldNumber);
     // The remark text of the monitoring remark id of a year; empty when there is none.
     std::string WmtRemarkText(int32_t remarkId, int32_t year);
 

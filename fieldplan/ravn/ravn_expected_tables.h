@@ -97,15 +97,20 @@ inline std::vector<std::string> WithColumns(std::vector<std::string> lines,
     return lines;
 }
 
-// Every target and link table against expected/<set>/<TABLE>.tsv, the columns named in columns
-// holding the values given there; a table without a file must be empty.
-inline void ExpectRavnTables(TConnVar target, TODBCLayer& layer, const std::string& set,
-                             const std::map<std::string, std::string>& columns = {}) {
+// The tables a property-year's conversion writes: the target tables and the link tables.
+inline std::vector<ODBCTableNo> RavnTargetAndLinkTables() {
     std::vector<ODBCTableNo> tables(PriorConversionTables().begin(), PriorConversionTables().end());
     for (ODBCTableNo t : {LK_EJENDOM, LK_MARK, LK_UDBYTTE, LK_GDNLAGER, LK_HUSDYRHOLD, LK_GDNAFTALE,
                           LK_GDNUDBRINGNING, LK_JORDBUNDSPROEVE, LK_BEHANDLING})
         tables.push_back(t);
-    for (ODBCTableNo t : tables) {
+    return tables;
+}
+
+// Every target and link table against expected/<set>/<TABLE>.tsv, the columns named in columns
+// holding the values given there; a table without a file must be empty.
+inline void ExpectRavnTables(TConnVar target, TODBCLayer& layer, const std::string& set,
+                             const std::map<std::string, std::string>& columns = {}) {
+    for (ODBCTableNo t : RavnTargetAndLinkTables()) {
         const std::vector<std::string> actual = DumpRavnTable(target, t, layer);
         std::vector<std::string> expected =
             WithColumns(RavnExpectedLines("expected/" + set + "/" + ODBCTableNames[t] + ".tsv"), columns);

@@ -20,6 +20,7 @@
 #include "fieldplan/ravn/ravn_tables.h"
 #include "fieldplan/ravn/ravn_values.h"
 #include "fieldplan/ravn/sub_field_values.h"
+#include "platform/number_text.h"
 
 namespace kv {
 
@@ -40,6 +41,25 @@ std::string TRavnConversion::WmtRemarkText(int32_t remarkId, int32_t year) {
     if (IsMissingInt(remarkId) || FieldBuffer<TDBBWMT_Bemaerk>(M_WMT_BEMAERK).Find(&rec, index))
         return "";
     return WmtRemarkText(rec);
+}
+
+void TRavnConversion::LogSameFieldNumber(double fieldNumber) {
+    const TCurrentSubField& sub = Context.CurrentSubField;
+    // Each pair once: when its sub-field of the higher number is converted.
+    for (const auto& other : FieldYearRecords<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR, Context.HostAar)) {
+        if (other.DMA_DELMARK_ID == sub.Delmark.DMK_ID)
+            continue;
+        fr::TRec_M_DELMARK delmark;
+        try {
+            FieldBuffer<TDBBDelmark>(M_DELMARK).GetById(other.DMA_DELMARK_ID, &delmark);
+        } catch (const EKvMissingData&) {
+            continue; // the other sub-field year's own conversion says so
+        }
+        if (delmark.DMK_MARK_ID == sub.Delmark.DMK_MARK_ID && delmark.DMK_DELMARKNR < sub.Delmark.DMK_DELMARKNR &&
+            RavnFieldNumber(sub.Mark.MAR_MARKNR, delmark.DMK_DELMARKNR) == fieldNumber)
+            WriteConvLog(3, "Delmark " + SubFieldLabelOf(other.DMA_DELMARK_ID) + " og " + SubFieldLabel() +
+                                " får samme RAVN-marknummer " + FloatToStr(fieldNumber));
+    }
 }
 
 bool TRavnConversion::ConvertFieldBlock(const fr::TRec_M_DELMARKAAR& subFieldYear) {
@@ -69,7 +89,7 @@ bool TRavnConversion::ConvertFieldBlock(const fr::TRec_M_DELMARKAAR& subFieldYea
                              " findes ikke");
     sub.Bonitet = NullRecord<fr::TRec_M_BONITET>(M_BONITET);
     sub.Bonitet.BON_MARK_ID = sub.Mark.MAR_ID;
-    SkafBonitet(sub.Bonitet, year, FirstYearOf(M_BONITET), 1);
+    SkafMarkensJordlag(sub.Bonitet, year, FirstYearOf(M_BONITET), 1);
 
     auto field = NullRecord<fr::TRec_AAD_MARKER>(AAD_MARKER);
     field.DAMRK_EJDID = sub.MrkID / 100;
@@ -87,6 +107,7 @@ bool TRavnConversion::ConvertFieldBlock(const fr::TRec_M_DELMARKAAR& subFieldYea
     PutFieldText(field.DAMRK_BEMAERK, WmtRemarkText(subFieldYear.DMA_WMT_BEMAERK_ID, year));
     field.DAMRK_MARKBLOK = IntToRavn(subFieldYear.DMA_KORTBLOKNR);
     InsertTargetRow(AAD_MARKER, &field);
+    LogSameFieldNumber(field.DAMRK_MARKNR);
 
     // Soil samples of every year go into every year.
     auto& analyses = FieldBuffer<TDBBJordbundsAnalyse>(M_JORDBUNDSANALYSE);

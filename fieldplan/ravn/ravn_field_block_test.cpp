@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "datalayer/odbc/dyn_sql.h"
 #include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/ravn_field_fixture.h"
@@ -131,6 +133,36 @@ TEST_F(RavnFieldBlockTest, AFullFieldGroupWritesNothing) {
     EXPECT_EQ(Rows(Target(), AAD_JBPROEVE), 0);
     EXPECT_EQ(Rows(Target(), AAD_MARKKRON), 0);
 }
+
+// Field 7's sub-field 10 beside another sub-field of the field in 2003: number 1 gives the same
+// RAVN field number 7.1, number 2 does not.
+class RavnSameFieldNumberTest : public RavnFieldBlockTest, public testing::WithParamInterface<int32_t> {};
+
+TEST_P(RavnSameFieldNumberTest, ASubFieldOfTheSameNumberIsLoggedOnceForThePair) {
+    const int32_t number = GetParam();
+    Exec(*connections->MarkdbConn,
+         "insert into M_DELMARK (DMK_ID, DMK_MARK_ID, DMK_EJENDOM_ID, DMK_DELMARKNR, DMK_OPRETTET, "
+         "DMK_NEDLAGT) values (71, 7, '4711', " + std::to_string(number) + ", 2003, 2099)");
+    Exec(*connections->MarkdbConn,
+         "insert into M_DELMARKAAR (DMA_DELMARK_ID, DMA_EJENDOM_ID, DMA_HOSTAAR, DMA_AREAL) values "
+         "(71, '4711', 2003, 2.0)");
+    FreeDBBuffers();
+    CreateDBBuffers();
+    StartConversion();
+    for (const auto& subFieldYear : FieldYearRecords<fr::TRec_M_DELMARKAAR>(M_DELMARKAAR, 2003))
+        ASSERT_TRUE(conversion->ConvertFieldBlock(subFieldYear));
+    const auto same = testing::Contains(testing::HasSubstr("samme RAVN-marknummer"));
+    if (number == 1) {
+        EXPECT_THAT(logLines, testing::Contains("!!! Delmark 7-1 og 7-10 får samme RAVN-marknummer 7,1"));
+        EXPECT_EQ(std::count_if(logLines.begin(), logLines.end(),
+                                [](const std::string& line) { return line.find("samme RAVN") != std::string::npos; }),
+                  1);
+    } else {
+        EXPECT_THAT(logLines, testing::Not(same));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, RavnSameFieldNumberTest, testing::Values(1, 2));
 
 } // namespace
 } // namespace kv::test

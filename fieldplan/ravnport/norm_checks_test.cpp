@@ -93,7 +93,12 @@ TEST_F(NormCheckTest, ANormDatabaseAtSevenIsRaisedByUpg16AloneAndTheOpenNormFile
 TEST_F(NormCheckTest, ANormDatabaseAtSixIsRestoredAndTheFailedCopyKept) {
     InstallChain();
     SetNormDbVersion(6);
+    const std::string national = RavnportBaseFolder::Bytes(base_.NationalOpenNorms());
+    const std::string adviser = RavnportBaseFolder::Bytes(base_.AdviserOpenNorms());
     const ChildResult run = Start();
+    // The open-norm files fit the restored database: they stay as they were.
+    EXPECT_EQ(RavnportBaseFolder::Bytes(base_.NationalOpenNorms()), national);
+    EXPECT_EQ(RavnportBaseFolder::Bytes(base_.AdviserOpenNorms()), adviser);
     EXPECT_NE(run.ExitCode, 0);
     EXPECT_THAT(Runs(), IsEmpty());
     EXPECT_EQ(NormDbVersion(), "6");
@@ -169,6 +174,40 @@ TEST_F(NormCheckTest, ClosedNormsOfAnotherStructureVersionEndTheStart) {
     EXPECT_THAT(Boxes(), Contains(HasSubstr(
                              "Konverteringsprogrammet kan desværre ikke arbejde på grund af forkert "
                              "version af lukkede normer. Forsøg geninstallation eller søg assistance")));
+}
+
+// A start that fails its checks only makes its marker and the conversion log: the start file, the
+// user's setups and every other file are as they were.
+TEST_F(NormCheckTest, AStartThatFailsItsChecksChangesNoFileButItsMarkerAndTheLog) {
+    MemberBaseFolder::SetClosedNormVersion(base_.ClosedNorms(), 12);
+    const auto others = [this] {
+        std::vector<std::string> files = base_.Snapshot();
+        std::erase_if(files, [](const std::string& f) {
+            return f.rfind("Normer/ZUZI/Ravnport.log", 0) == 0 || f.rfind("Arbejd/mark", 0) == 0;
+        });
+        return files;
+    };
+    const std::vector<std::string> before = others();
+    const ChildResult run = Start();
+    EXPECT_NE(run.ExitCode, 0);
+    EXPECT_EQ(others(), before);
+}
+
+TEST_F(NormCheckTest, ANormDatabaseThatOpensButCannotBeReadIsNamed) {
+    RavnportBaseFolder::Execute(base_.NormDatabase(), "DROP TABLE M_STRUKVERS");
+    const ChildResult run = Start();
+    EXPECT_NE(run.ExitCode, 0);
+    EXPECT_THAT(Boxes(), Contains(HasSubstr("Fejl: Kunne ikke åbne ODBC-markør til m_norm>")));
+    EXPECT_THAT(Boxes(), Not(Contains(HasSubstr("manglende versions informationer"))));
+}
+
+TEST_F(NormCheckTest, AMissingAdviserOpenNormFileEndsTheStartWithItsName) {
+    fs::remove(base_.AdviserOpenNorms());
+    const ChildResult run = Start();
+    EXPECT_NE(run.ExitCode, 0);
+    EXPECT_THAT(Boxes(), Contains(HasSubstr("Konverteringsprogrammet kan desværre ikke arbejde fordi filen " +
+                                            base_.AdviserOpenNorms().string() +
+                                            " med de åbne normer i normsættet ABC03 mangler")));
 }
 
 TEST_F(NormCheckTest, AMissingNationalOpenNormFileIsRebuilt) {

@@ -284,7 +284,10 @@ void TRAVN_Opsaetning::btnKonverterClick() {
     }
     int32_t structure = MissingInt, til = MissingInt, fra = MissingInt;
     try {
-        if (conversion.CheckTargetVersion(structure, til, fra)) {
+        // A target that may not be written has no version fault: the reason is all there is to say.
+        if (const std::string readOnly = conversion.TargetReadOnlyReason(); !readOnly.empty()) {
+            conversion.WriteConvLog(3, readOnly);
+        } else if (conversion.CheckTargetVersion(structure, til, fra)) {
             conversion.FreeConvBuffers();
             conversion.CreateConvBuffers();
             CopyMembersToTarget();

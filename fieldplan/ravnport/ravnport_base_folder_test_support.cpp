@@ -1,7 +1,14 @@
 // Ravnport's test base folder.
 #include "fieldplan/ravnport/ravnport_base_folder_test_support.h"
 
+#include <gtest/gtest.h>
+
+#include <csignal>
+
 #include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -19,6 +26,7 @@
 #include "fieldplan/ravn/server_kind_database.h"
 #include "framework/core/suite_config.h"
 #include "platform/code_page.h"
+#include "platform/ipc/child_process.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
 #include "tools/kvnormdemo/demo_rows.h"
@@ -57,6 +65,15 @@ void MakeDatabase(const char* kind, kv::TSchemaGeneration gen, const fs::path& f
 }
 
 } // namespace
+
+std::optional<std::string> MissingServer() {
+#ifdef KV_ODBC_TEST_POSTGRES
+    const char* server = std::getenv("KORVANE_PG_CONNECT");
+    if (server == nullptr || *server == 0)
+        return "KORVANE_PG_CONNECT is not set; start a server with eval \"$(tools/pg_test_cluster.sh start)\"";
+#endif
+    return std::nullopt;
+}
 
 RavnportBaseFolder::RavnportBaseFolder() : home_(root_.Path() / "home") {
     fs::create_directories(Base());
@@ -231,6 +248,69 @@ RavnportBaseFolder::RunRavnport(const std::vector<std::string>& arguments,
     return RunChild(KV_RAVNPORT_PROGRAM, args, all);
 }
 
+std::vector<std::string> RavnportBaseFolder::ConvertThroughRavnport(const std::string& today) const {
+    std::optional<EnvironmentOverrides> env(std::in_place);
+    env->Set("QT_QPA_PLATFORM", "offscreen");
+    env->Set("KORVANE_RAVNPORT_CLOCK", today);
+    env->Set("KORVANE_CHOOSE_AT_START", "btnKonverter");
+    kv::ipc::ChildProcess program(KV_RAVNPORT_PROGRAM, {"-C"});
+    env.reset();
+    const auto ended = [this] {
+        const std::vector<std::string> lines = ConversionLogLines();
+        return !lines.empty() && lines.back().rfind("--- LOGFIL: ", 0) == 0;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!ended() && program.Running() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool done = ended();
+    // The run is over and every year committed: the idle program is of no further use.
+    if (program.Running()) {
+        program.Kill(SIGKILL);
+        program.WaitForExit(10000);
+    }
+    EXPECT_TRUE(done) << ::testing::PrintToString(BatchLines());
+    return ConversionLogLines();
+}
+
+std::vector<std::string> RavnportBaseFolder::ConversionLogLines() const {
+    std::vector<std::string> lines;
+    std::ifstream in(ConversionLog(), std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        // A line is whole once its line end is written.
+        if (line.empty() || line.back() != '\r')
+            break;
+        line.pop_back();
+        lines.push_back(kv::Cp1252ToUtf8(line));
+    }
+    return lines;
+}
+
+std::unique_ptr<kv::ODBCdbCl> RavnportBaseFolder::OpenTarget(kv::TODBCLayer& layer) const {
+    auto db = std::make_unique<kv::ODBCdbCl>(kv::ODBCdbCl::Unconnected{}, layer);
+    db->DriverConnect(targetConnect_);
+    if (!db->Succeeded())
+        throw std::runtime_error("cannot open the target");
+    return db;
+}
+
+void RavnportBaseFolder::MoveRowsTo(const std::string& member) const {
+    kv::SqliteDatabase db(PropertyMarkdb(member), kv::SqliteOpenMode::ExistingOnly, 5000);
+    std::vector<std::string> updates;
+    {
+        kv::SqliteStatement columns(db, "SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                                        "WHERE m.type = 'table'");
+        while (columns.Step()) {
+            const std::string column(columns.ColumnText(1));
+            updates.push_back("UPDATE " + std::string(columns.ColumnText(0)) + " SET " + column + " = replace(" +
+                              column + ", '4711', '" + member + "') WHERE " + column + " LIKE '%4711%'");
+        }
+    }
+    db.Exec("BEGIN");
+    for (const std::string& sql : updates)
+        db.Exec(sql);
+    db.Exec("COMMIT");
+}
+
 std::vector<std::string> RavnportBaseFolder::BatchLines() const {
     std::vector<std::string> lines;
     std::ifstream in(BatchLog(), std::ios::binary);
@@ -255,7 +335,7 @@ std::vector<std::string> RavnportBaseFolder::Snapshot() const {
     return files;
 }
 
-void RavnportBaseFolder::Plant(const fs::path& fixture, const std::string& member) const {
+void RavnportBaseFolder::Plant(const fs::path& fixture, const std::string& member, PlantedRows planted) const {
     const kv::TCatalogueGeneration gen4{kv::TSchemaGeneration::Gen4};
     std::vector<kv::TDemoRow> rows;
     std::string error;
@@ -271,7 +351,10 @@ void RavnportBaseFolder::Plant(const fs::path& fixture, const std::string& membe
     kv::ODBCdbCl field("markdb", "", "", layer);
     kv::ODBCdbCl wmt("wmt_fra", "", "", layer);
     for (kv::TDemoRow& row : rows) {
-        kv::ODBCSTMT stmt(kv::ODBCTableNames[row.Table][0] == 'M' ? field : wmt);
+        const bool fieldRow = kv::ODBCTableNames[row.Table][0] == 'M';
+        if (!fieldRow && planted == PlantedRows::FieldDatabase)
+            continue;
+        kv::ODBCSTMT stmt(fieldRow ? field : wmt);
         stmt.SQLInsert(row.Table, row.Record.data());
         if (!stmt.Succeeded())
             throw std::runtime_error(std::string("kan ikke indsætte i ") + kv::ODBCTableNames[row.Table]);

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +18,19 @@
 #include "testing/environment_overrides.h"
 #include "testing/temp_folder.h"
 
+namespace kv {
+class ODBCdbCl;
+class TODBCLayer;
+} // namespace kv
+
 namespace kvtest {
+
+// Why the tests cannot run in this build: in the server build without KORVANE_PG_CONNECT, the text
+// that says how to start a server; nothing otherwise.
+std::optional<std::string> MissingServer();
+
+// Which rows of a fixture file are planted.
+enum class PlantedRows { All, FieldDatabase };
 
 class RavnportBaseFolder {
 public:
@@ -53,14 +67,27 @@ public:
     // the arguments; the environment adds env.
     ChildResult RunRavnport(const std::vector<std::string>& arguments,
                             const std::vector<std::pair<std::string, std::string>>& env = {}) const;
+    // Ravnport as the operator runs a conversion: started in batch mode with today's date fixed at
+    // today (yyyy-mm-dd, and so its harvest year), KONVERTÉR chosen once its window is up; ended
+    // once the conversion log holds the run's last line. The log's lines; a run that does not end
+    // within two minutes fails the test.
+    std::vector<std::string> ConvertThroughRavnport(const std::string& today) const;
+    // The lines of the conversion log as they stand.
+    std::vector<std::string> ConversionLogLines() const;
+    // The conversion's target through its connect string, on layer.
+    std::unique_ptr<kv::ODBCdbCl> OpenTarget(kv::TODBCLayer& layer) const;
+    // Every text of the member's field database that names 4711 (its member columns and its
+    // property-level norm references) names member instead: rows planted for 4711 become member's.
+    void MoveRowsTo(const std::string& member) const;
     // The batch log's lines.
     std::vector<std::string> BatchLines() const;
     // Every file of the base folder with its bytes' size and time: what a refused start must leave.
     std::vector<std::string> Snapshot() const;
 
     // The rows of a fixture file (tools/kvnormdemo's format): M_ rows into the member's field
-    // database, the others into the conversion's source.
-    void Plant(const std::filesystem::path& fixture, const std::string& member) const;
+    // database, the others into the conversion's source (with PlantedRows::All).
+    void Plant(const std::filesystem::path& fixture, const std::string& member,
+               PlantedRows rows = PlantedRows::All) const;
     // The members of the menu database: number, name, first and third address line.
     void AddMember(const std::string& number, const std::string& name) const;
 

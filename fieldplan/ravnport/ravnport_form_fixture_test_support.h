@@ -25,12 +25,8 @@ namespace kv {
 class RavnportFormFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifdef KV_ODBC_TEST_POSTGRES
-        const char* server = std::getenv("KORVANE_PG_CONNECT");
-        if (server == nullptr || *server == 0)
-            GTEST_SKIP() << "KORVANE_PG_CONNECT is not set; start a server with "
-                            "eval \"$(tools/pg_test_cluster.sh start)\"";
-#endif
+        if (const auto why = kvtest::MissingServer())
+            GTEST_SKIP() << *why;
         base_ = std::make_unique<kvtest::RavnportBaseFolder>();
         SetUpSuiteConfig(SuiteProgram{"Ravnport", {}, false, std::string("tester")});
         InstallFrameworkMessageBoxes();

@@ -23,6 +23,7 @@
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_edit.h"
+#include "framework/controls/kv_global_var.h"
 #include "framework/controls/kv_label.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_speed_button.h"
@@ -128,6 +129,54 @@ TEST_F(RavnportFormTest, TheYearButtonsStopAtTheEndsOfTheRange) {
     QTest::mouseClick(form.NextYearButton(), Qt::LeftButton);
     EXPECT_EQ(form.HarvestYear(), 1904);
 }
+
+struct UserSettingsCase {
+    const char* name;
+    std::vector<kvtest::StartFileEntry> user; // section BRUGER of the start file
+    int32_t refSymbol, toolbar, listSort;
+};
+
+class RavnportUserSettingsTest : public RavnportFormTest, public ::testing::WithParamInterface<UserSettingsCase> {};
+
+TEST_P(RavnportUserSettingsTest, TheFirstActivationPutsTheUsersSettingsIntoTheGlobalVariables) {
+    const UserSettingsCase& c = GetParam();
+    base_->WriteStartFile(c.user);
+    TmfrMarkHoved& form = StartMainForm(2004, {});
+    const auto value = [&form](const char* name) {
+        const auto* var = form.findChild<TKvGlobalInteger*>(name);
+        return var != nullptr ? var->GetValue() : -1;
+    };
+    EXPECT_EQ(value("gliRefSymbol"), c.refSymbol);
+    EXPECT_EQ(value("gliToolbar"), c.toolbar);
+    EXPECT_EQ(form.ToolBarVisible(), c.toolbar == 1);
+    EXPECT_EQ(value("gliUnits"), 1);
+    EXPECT_EQ(value("gliListSortNiveau"), c.listSort);
+    EXPECT_EQ(value("gliEnableToolbarContents"), 1);
+    EXPECT_TRUE(form.YearBox()->isEnabled());
+    EXPECT_EQ(value("gliEgenskabsblok"), 0);
+    // The field program's bookkeeping buffers are there; "MarkX" goes at the close.
+    ASSERT_NE(form.ExistingFields(), nullptr);
+    EXPECT_EQ(form.ExistingFields()->GetName(), "MarkX");
+    EXPECT_EQ(form.ExistingFields()->GetRecSize(), 24);
+    ASSERT_NE(form.ExistingCrops(), nullptr);
+    EXPECT_EQ(form.ExistingCrops()->GetName(), "MarkAfgrX");
+    EXPECT_EQ(form.ExistingCrops()->GetRecSize(), 36);
+    ASSERT_NE(form.FieldChange(), nullptr);
+    EXPECT_EQ(form.FieldChange()->GetName(), "FIELDCHANG") << "a table name holds ten characters";
+    form.ReleaseModule();
+    EXPECT_EQ(form.ExistingFields(), nullptr);
+    form_.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartFiles, RavnportUserSettingsTest,
+    ::testing::Values(UserSettingsCase{"Defaults", {}, 0, 1, 1},
+                      UserSettingsCase{"SymbolsListOptionNoToolbar",
+                                       {{"BRUGER", "normsymboler", "J"},
+                                        {"BRUGER", "listeoption", "J"},
+                                        {"BRUGER", "toolbar", "N"}},
+                                       1, 0, 0}),
+    [](const ::testing::TestParamInfo<UserSettingsCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(RavnportFormTest, TheAboutBoxCarriesTheProgramFilesVersion) {
     TmfrMarkHoved& form = StartForm();

@@ -21,6 +21,7 @@
 #include "fieldplan/ravnport/start_checks.h"
 #include "fieldplan/ravnport/structure_upgrade.h"
 #include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_global_var.h"
 #include "framework/controls/kv_main_menu.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/kv_speed_button.h"
@@ -78,6 +79,8 @@ TmfrMarkHoved::TmfrMarkHoved(const TRavnportSwitches& switches, TLogClient& log)
     setObjectName("mfrMarkHoved");
     RefuseBesideMenuOrFieldProgram();
     SetMayStartWithoutMenu(true);
+    // The norm checks come first: a start they refuse leaves the user's setups as they were.
+    SetSetupCheckAfterModule(true);
     TodayHarvestYear = [] { return CurrentHostAar(); };
     setWindowTitle(QStringLiteral("Korvane - VUVUDOZAVAV til WMT/RAVN konvertering"));
     resize(800, 560);
@@ -88,6 +91,7 @@ TmfrMarkHoved::TmfrMarkHoved(const TRavnportSwitches& switches, TLogClient& log)
     layout->setMenuBar(mmnuMarkHoved);
     layout->addWidget(ToolBar());
     BuildToolBar();
+    BuildGlobalVariables();
     nbpRAVN_konvertering = new QWidget(this);
     nbpRAVN_konvertering->setObjectName("nbpRAVN_konvertering");
     layout->addWidget(nbpRAVN_konvertering, 1);
@@ -100,6 +104,7 @@ TmfrMarkHoved::~TmfrMarkHoved() {
     delete setupForm_;
     setupForm_ = nullptr;
     conversion_.reset();
+    transferFigures_.reset();
     keyFigures_.reset();
     connections_.reset();
     ResetNormEnv();
@@ -123,6 +128,7 @@ void TmfrMarkHoved::SetUpDataLayer() {
     keyFigures_->LogMsg = [this](const std::string& name, const std::string& text) {
         log_.LogMsg(name, text);
     };
+    transferFigures_ = std::make_unique<TTransferKeyFigures>(*keyFigures_);
     ResetNormEnv();
     TNormEnv& env = NormEnv();
     env.Layer = &layer_;
@@ -135,7 +141,14 @@ void TmfrMarkHoved::SetUpDataLayer() {
     conversion_ = std::make_unique<TRavnConversion>(*connections_);
     conversion_->ProgramVersionText = ProgramVersion();
     conversion_->Question = [](const std::string& text) { return KvQuestion(text); };
+    conversion_->HourGlass = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
     conversion_->KeyFigures = keyFigures_.get();
+    conversion_->TransferFigures = transferFigures_.get();
     conversion_->Log.Translate = [](const std::string& text) { return Translate(text); };
 }
 
@@ -194,6 +207,25 @@ void TmfrMarkHoved::BuildToolBar() {
     sbtnNextYear = button("sbtnNextYear", "Næste høstår", ">", 1);
 }
 
+TKvGlobalInteger* TmfrMarkHoved::GlobalInteger(const char* name, const char* varName) {
+    auto* var = new TKvGlobalInteger(this);
+    var->setObjectName(name);
+    var->SetKvVarName(QString::fromLatin1(varName));
+    var->setVisible(false);
+    return var;
+}
+
+void TmfrMarkHoved::BuildGlobalVariables() {
+    gliRefSymbol = GlobalInteger("gliRefSymbol", "RefSymbolOnVar");
+    gliToolbar = GlobalInteger("gliToolbar", "ToolbarOnVar");
+    gliToolbar->OnNewValue = [this](QObject*) { SetToolBarVisible(gliToolbar->GetValue() != 0); };
+    gliUnits = GlobalInteger("gliUnits", "UnitsOnVar");
+    gliListSortNiveau = GlobalInteger("gliListSortNiveau", "ListSortNiveauVar");
+    gliEnableToolbarContents = GlobalInteger("gliEnableToolbarContents", "EnableToolbarContentsVarOn");
+    gliEnableToolbarContents->OnNewValue = [this](QObject*) { EnableYearControls(); };
+    gliEgenskabsblok = GlobalInteger("gliEgenskabsblok", "PropertySheetVar");
+}
+
 std::string TmfrMarkHoved::AboutText() {
     return Format(Translate("¤0 Korvane %0:s RAVN Konvertering"), {ProgramVersion()}) + " / " +
            DevelopmentVersion + " / " + BuildMark;
@@ -238,7 +270,7 @@ void TmfrMarkHoved::EnableYearControls() {
             w->setEnabled(false);
         return;
     }
-    cmbHostaar->setEnabled(true);
+    cmbHostaar->setEnabled(gliEnableToolbarContents->GetValue() == 1);
     const bool enabled = cmbHostaar->isEnabled() && harvestYear_ != 0;
     sbtnPrevYear->setEnabled(enabled && harvestYear_ >= FirstYearWithPrevious);
     sbtnNextYear->setEnabled(enabled && harvestYear_ <= LastYearWithNext);
@@ -268,9 +300,16 @@ void TmfrMarkHoved::Activated(bool active, bool first) {
     TKvMainForm::Activated(active, first);
     if (!first)
         return;
-    // The user's settings of the start file.
-    // Without the start file there is no user setting: the year box stays in reach.
-    SetToolBarVisible(switches_.PCPAloneMode || std::string(CurrentUser().toolbar) == "J");
+    // The user's settings of the start file (section BRUGER). Without a start file there is no
+    // user setting: the year box stays in reach.
+    const TMEBruger& user = CurrentUser();
+    const auto ja = [](const char* flag) { return std::string(flag) == "J"; };
+    gliRefSymbol->SetValue(ja(user.normsymboler) ? 1 : 0);
+    gliToolbar->SetValue(switches_.PCPAloneMode || ja(user.toolbar) ? 1 : 0);
+    gliUnits->SetValue(1);
+    gliListSortNiveau->SetValue(ja(user.listeoption) ? 0 : 1);
+    gliEnableToolbarContents->SetValue(1);
+    gliEgenskabsblok->SetValue(0);
 }
 
 void TmfrMarkHoved::InitForm() {
@@ -372,6 +411,10 @@ void TmfrMarkHoved::AfterCreate() {
     TKvMainForm::AfterCreate();
     CreateDBBuffers();
     conversion_->CreateConvBuffers();
+    markX_ = std::make_unique<TMarkEksistererList_KvBuffer>(sizeof(TMarkEksistererRow), true, 1, "MarkX");
+    markAfgrX_ =
+        std::make_unique<TMarkAfgroedeEksistererList_KvBuffer>(sizeof(TMarkAfgroedeEksistererRow), true, 1, "MarkAfgrX");
+    fieldChange_ = std::make_unique<TUpdateField_KvBuffer>(1, "FIELDCHANGE");
     keyFigures_->ConnectToBuffers();
     setupForm_ = new TRAVN_Opsaetning(*this, nbpRAVN_konvertering);
     auto* page = new QVBoxLayout(nbpRAVN_konvertering);
@@ -420,6 +463,7 @@ void TmfrMarkHoved::CopyBackAtClose(const std::string& member) {
 void TmfrMarkHoved::ReleaseModule() {
     const std::string member = setupForm_ != nullptr ? setupForm_->MemberToSave() : std::string();
     keyFigures_->ResetNoegleTal();
+    markX_.reset();
     FreeDBBuffers();
     conversion_->FreeConvBuffers();
     connections_->CloseMNorm();

@@ -13,9 +13,11 @@
 #include "datalayer/buffers/notification_system.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
+#include "fieldplan/keyfigures/mark_eksisterer_list.h"
 #include "fieldplan/ravn/ravn_conversion.h"
 #include "fieldplan/ravnport/log_client.h"
 #include "fieldplan/ravnport/ravnport_switches.h"
+#include "transfer/keyfigures/transfer_figures.h"
 #include "framework/mainform/kv_main_form.h"
 
 class QMenu;
@@ -24,6 +26,7 @@ class QWidget;
 namespace kv {
 
 class TKvComboBox;
+class TKvGlobalInteger;
 class TKvMainMenu;
 class TKvMenuItem;
 class TKvSpeedButton;
@@ -84,8 +87,14 @@ public:
     TLogClient& Log() { return log_; }
     const TRavnportSwitches& Switches() const { return switches_; }
     TKeyFigureEngine& KeyFigures() { return *keyFigures_; }
+    // The stores' and holdings' figures over the key figures; they go with the key figures' reset.
+    TTransferKeyFigures& TransferFigures() { return *transferFigures_; }
     // Drops the key figures and makes the host and registry anew.
     void ResetKeyFigures();
+    // The field program's bookkeeping buffers, made by AfterCreate; "MarkX" goes at the close.
+    const TMarkEksistererList_KvBuffer* ExistingFields() const { return markX_.get(); }
+    const TMarkAfgroedeEksistererList_KvBuffer* ExistingCrops() const { return markAfgrX_.get(); }
+    const TUpdateField_KvBuffer* FieldChange() const { return fieldChange_.get(); }
 
 protected:
     // A close during a run counts as AFBRYD.
@@ -94,6 +103,9 @@ protected:
 private:
     void BuildMenu();
     void BuildToolBar();
+    // The invisible labels of the framework's global variables the user's settings go into.
+    void BuildGlobalVariables();
+    TKvGlobalInteger* GlobalInteger(const char* name, const char* varName);
     void SetUpDataLayer();
     void HarvestYearChanged();
     void EnableYearControls();
@@ -114,7 +126,11 @@ private:
     std::unique_ptr<TNotificationSystem> notifications_;
     std::unique_ptr<TBufferConnections> connections_;
     std::unique_ptr<TKeyFigureEngine> keyFigures_;
+    std::unique_ptr<TTransferKeyFigures> transferFigures_;
     std::unique_ptr<TRavnConversion> conversion_;
+    std::unique_ptr<TMarkEksistererList_KvBuffer> markX_;
+    std::unique_ptr<TMarkAfgroedeEksistererList_KvBuffer> markAfgrX_;
+    std::unique_ptr<TUpdateField_KvBuffer> fieldChange_;
 
     TKvMainMenu* mmnuMarkHoved;
     QMenu* mmnuHovedmenu;
@@ -123,6 +139,12 @@ private:
     TKvComboBox* cmbHostaar;
     TKvSpeedButton* sbtnPrevYear;
     TKvSpeedButton* sbtnNextYear;
+    TKvGlobalInteger* gliRefSymbol;
+    TKvGlobalInteger* gliToolbar;
+    TKvGlobalInteger* gliUnits;
+    TKvGlobalInteger* gliListSortNiveau;
+    TKvGlobalInteger* gliEnableToolbarContents;
+    TKvGlobalInteger* gliEgenskabsblok;
     QWidget* nbpRAVN_konvertering;
     TRAVN_Opsaetning* setupForm_ = nullptr;
 };

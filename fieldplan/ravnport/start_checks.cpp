@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "datalayer/bufferregistry/buffer_registry.h"
 #include "datalayer/buffers/buffer_connections.h"
@@ -16,6 +17,7 @@
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/odbc/odbc_connection.h"
+#include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "fieldplan/ravn/ravn_conversion.h"
 #include "framework/core/suite_config.h"
@@ -104,6 +106,8 @@ bool TRavnportStartChecks::StartInitialise(TStartCheckSettings& settings) {
     Pump();
     ok = ok && CheckmAanlaBinVersion(settings.LogLevel);
     Pump();
+    ok = ok && CheckAdviserNormFiles();
+    Pump();
     if (!ok) {
         CloseAll();
         return false;
@@ -148,18 +152,23 @@ bool TRavnportStartChecks::CheckmLNormBinVersion(int logLevel) {
     return true;
 }
 
-bool TRavnportStartChecks::ReadNormDbVersion(int32_t& version) {
+TRavnportStartChecks::TNormDbRead TRavnportStartChecks::ReadNormDbVersion(int32_t& version) {
     if (!connections_.MNormConn)
-        return false;
-    ODBCSTMT stmt(*connections_.MNormConn);
-    if (!stmt.Succeeded())
-        return false;
-    fr::TRec_M_STRUKVERS rec{};
-    stmt.SQLSelect(M_STRUKVERS, &rec, "");
-    if (!stmt.Succeeded())
-        return false;
-    version = rec.STV_STRUKVERS;
-    return true;
+        return TNormDbRead::Unreadable;
+    try {
+        ODBCSTMT stmt(*connections_.MNormConn);
+        if (!stmt.Succeeded())
+            return TNormDbRead::Unreadable;
+        fr::TRec_M_STRUKVERS rec{};
+        if (!ODBCSucceeded(stmt.SQLSelect(M_STRUKVERS, &rec, "")) && stmt.LastReturnCode() != ODBCNoDataFound)
+            return TNormDbRead::Unreadable;
+        if (!stmt.Succeeded())
+            return TNormDbRead::NoRow;
+        version = rec.STV_STRUKVERS;
+        return TNormDbRead::Read;
+    } catch (const std::exception&) {
+        return TNormDbRead::Unreadable;
+    }
 }
 
 void TRavnportStartChecks::DeleteOpenNormFiles() {
@@ -200,13 +209,22 @@ bool TRavnportStartChecks::CheckNormMdbVersion() {
     }
     connections_.OpenMNorm();
     connections_.OpenConvConnections();
+    const auto unreadable = [this](const char* name) {
+        Message(Format(Translate("¤0 Kunne ikke åbne ODBC-markør til %0:s"), {std::string(name)}));
+        return false;
+    };
     int32_t version = MissingInt;
-    if (!ReadNormDbVersion(version)) {
+    switch (ReadNormDbVersion(version)) {
+    case TNormDbRead::Unreadable:
+        return unreadable("m_norm");
+    case TNormDbRead::NoRow:
         Message(
             Format(Translate("¤0 %0:s kan desværre ikke arbejde på grund af manglende versions informationer "
                              "i norm-databasen"),
                    {ProgramText()}));
         return false;
+    case TNormDbRead::Read:
+        break;
     }
     const auto wrongVersion = [this] {
         Message(Format(Translate("¤0 %0:s kan desværre ikke arbejde på grund af forkert version af "
@@ -224,7 +242,12 @@ bool TRavnportStartChecks::CheckNormMdbVersion() {
         Message(Translate("¤0 Sikkerhedskopiering af m_norm fejlede"));
         return wrongVersion();
     }
-    DeleteOpenNormFiles();
+    connections_.OpenMNorm();
+    const bool readable = ReadNormDbVersion(version) != TNormDbRead::Unreadable;
+    connections_.CloseMNorm();
+    // The backup stays: the next start asks about it.
+    if (!readable)
+        return unreadable("normdb");
     if (hooks_.UpgradeNormDatabase)
         hooks_.UpgradeNormDatabase(version);
     connections_.OpenMNorm();
@@ -235,13 +258,68 @@ bool TRavnportStartChecks::CheckNormMdbVersion() {
         CopyInNormFolder("m_norm.idb", "m_norm.mdb");
         return wrongVersion();
     }
+    // The open-norm files still fit the restored database until the upgrade has succeeded; then
+    // they go, and the check of the national file builds them from the upgraded one.
+    DeleteOpenNormFiles();
     std::error_code ignored;
     fs::remove(backup, ignored);
     connections_.OpenMNorm();
     connections_.OpenConvConnections();
-    if (!ReadNormDbVersion(version) || version != NormDatabaseStructureVersion)
+    switch (ReadNormDbVersion(version)) {
+    case TNormDbRead::Unreadable:
+        return unreadable("m_norm");
+    case TNormDbRead::NoRow:
         return wrongVersion();
-    return true;
+    case TNormDbRead::Read:
+        return version == NormDatabaseStructureVersion || wrongVersion();
+    }
+    return wrongVersion();
+}
+
+std::vector<std::string> TRavnportStartChecks::AdviserNormSets() {
+    connections_.OpenMNorm();
+    std::vector<std::string> sets;
+    ODBCSTMT stmt(*connections_.MNormConn);
+    fr::TRec_M_NORMSAET rec{};
+    for (stmt.SQLSelect(M_NORMSAET, &rec, ""); stmt.Succeeded(); stmt.SQLFetch()) {
+        std::string number = IntToStr(rec.NST_VEJL_NR);
+        if (number.size() < 2)
+            number = "0" + number;
+        std::string code = FieldText(rec.NST_VEJLEDER);
+        TrimBlanks(code);
+        sets.push_back(code + number);
+    }
+    return sets;
+}
+
+bool TRavnportStartChecks::CheckAdviserNormFiles() {
+    // The file names come from the norm-set buffer.
+    const char userLevel = NormEnv().UserLevel;
+    SetNiveau('L');
+    CreateDBBuffers();
+    std::string missing, missingSet;
+    try {
+        for (const std::string& set : AdviserNormSets()) {
+            const std::string file = OpenNormBinFileName('V', set);
+            if (!fs::exists(file)) {
+                missing = file;
+                missingSet = set;
+                break;
+            }
+        }
+    } catch (...) {
+        FreeDBBuffers();
+        SetNiveau(userLevel);
+        throw;
+    }
+    FreeDBBuffers();
+    SetNiveau(userLevel);
+    if (missing.empty())
+        return true;
+    Message(Format(Translate("¤0 Konverteringsprogrammet kan desværre ikke arbejde fordi filen %0:s med de "
+                             "åbne normer i normsættet %1:s mangler"),
+                   {missing, missingSet}));
+    return false;
 }
 
 void TRavnportStartChecks::RebuildOpenNormFiles() {
@@ -252,21 +330,7 @@ void TRavnportStartChecks::RebuildOpenNormFiles() {
     try {
         WriteOpenNorms('L', NationalSource);
         // Every adviser norm set's file goes with the national one (they were deleted together).
-        connections_.OpenMNorm();
-        std::vector<std::string> sets;
-        {
-            ODBCSTMT stmt(*connections_.MNormConn);
-            fr::TRec_M_NORMSAET rec{};
-            for (stmt.SQLSelect(M_NORMSAET, &rec, ""); stmt.Succeeded(); stmt.SQLFetch()) {
-                std::string number = IntToStr(rec.NST_VEJL_NR);
-                if (number.size() < 2)
-                    number = "0" + number;
-                std::string code = FieldText(rec.NST_VEJLEDER);
-                TrimBlanks(code);
-                sets.push_back(code + number);
-            }
-        }
-        for (const std::string& set : sets) {
+        for (const std::string& set : AdviserNormSets()) {
             SetNiveau('V');
             SetKilde(NationalSource, set, NormEnv().MemberNo);
             WriteOpenNorms('V', set);

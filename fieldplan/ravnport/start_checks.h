@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -48,6 +49,8 @@ public:
     bool CheckmLNormBinVersion(int logLevel);
     bool CheckNormMdbVersion();
     bool CheckmAanlaBinVersion(int logLevel);
+    // Every adviser norm set of the norm database has its open-norm file; a missing one is named.
+    bool CheckAdviserNormFiles();
 
     // N\source to N\dest, N being the field module's norm folder.
     bool CopyInNormFolder(const std::string& source, const std::string& dest);
@@ -55,9 +58,13 @@ public:
     static std::string NormFolder();
 
 private:
-    // The first M_STRUKVERS row of the norm database; false when it cannot be read.
-    bool ReadNormDbVersion(int32_t& version);
+    enum class TNormDbRead { Read, NoRow, Unreadable };
+    // The first M_STRUKVERS row of the norm database: NoRow without one, Unreadable when the
+    // database that opened cannot be read (a statement refused, another program's lock).
+    TNormDbRead ReadNormDbVersion(int32_t& version);
     void DeleteOpenNormFiles();
+    // The names ("ABC03") of the norm database's adviser norm sets.
+    std::vector<std::string> AdviserNormSets();
     // The national file and every adviser norm set's file, from the norm database.
     void RebuildOpenNormFiles();
     void CloseAll();

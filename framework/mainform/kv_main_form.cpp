@@ -203,33 +203,31 @@ bool TKvMainForm::CheckStart() {
         dictionary->SetSubLanguage(SubLanguage());
         dictionary->Open();
         SetTranslationDictionary(std::move(dictionary));
-        ok = true;
-        if (UseSetupDatabase()) {
-            if (!SetupCheck()) {
-                KvError(
-                    Format("%0:s kan ikke starte: kontrollen af brugeropsætningen findes ikke i denne udgave",
-                           {key}));
-                ok = false;
-            } else {
-                try {
-                    ok = SetupCheck()(*this);
-                } catch (const std::exception&) {
-                    KvError(
-                        Format(Translate(
-                                   "¤0 %0:s  kan desværre ikke arbejde da brugeropsætningsfilen er skadet."),
-                               {key}) +
-                        "\n" +
-                        Translate("¤0 Prøv eventuelt at oprette en ny bruger og start fagmodulet igen"));
-                    ok = false;
-                }
-            }
-        }
+        ok = setupCheckAfterModule_ || CheckSetupDatabase(key);
         if (ok)
             ok = StartModule();
+        if (ok && setupCheckAfterModule_)
+            ok = CheckSetupDatabase(key);
     }
     if (!ok && hub_)
         hub_->NotifyVisible();
     return ok;
+}
+
+bool TKvMainForm::CheckSetupDatabase(const std::string& key) {
+    if (!UseSetupDatabase())
+        return true;
+    if (!SetupCheck()) {
+        KvError(Format("%0:s kan ikke starte: kontrollen af brugeropsætningen findes ikke i denne udgave", {key}));
+        return false;
+    }
+    try {
+        return SetupCheck()(*this);
+    } catch (const std::exception&) {
+        KvError(Format(Translate("¤0 %0:s  kan desværre ikke arbejde da brugeropsætningsfilen er skadet."), {key}) +
+                "\n" + Translate("¤0 Prøv eventuelt at oprette en ny bruger og start fagmodulet igen"));
+        return false;
+    }
 }
 
 void TKvMainForm::AfterCreate() {

@@ -56,6 +56,9 @@ public:
     KvParam Perform(int msg, KvParam wParam, KvParam lParam) override;
 
     bool IsRestart() const;
+    // The users' setups checked after StartModule instead of before it: a module whose own
+    // checks refuse the start then leaves the setup database as it was.
+    void SetSetupCheckAfterModule(bool after) { setupCheckAfterModule_ = after; }
     void ReturnToMenu();
     // The module cannot go on after an error its box has shown: it ends with a non-zero exit code,
     // from the menu by handing back with the reason in the stop file.
@@ -100,6 +103,10 @@ private:
     IBannerPages* bannerPages_ = nullptr;
     void ChooseMenuItemForTest();
 
+    // The setup database's start check; false with its box shown.
+    bool CheckSetupDatabase(const std::string& key);
+
+    bool setupCheckAfterModule_ = false;
     bool started_ = false;
     bool failed_ = false;
     int backupFailures_ = 0;

@@ -32,7 +32,7 @@ bool Put(const TColumnDesc& c, const std::string& value, uint8_t* rec, std::stri
     case TColumnType::Integer: {
         int32_t v;
         if (!TryStrToInt(value, v))
-            return why = "not an integer: " + value, false;
+            return why = "ikke et heltal: " + value, false;
         std::memcpy(p, &v, 4);
         return true;
     }
@@ -40,7 +40,7 @@ bool Put(const TColumnDesc& c, const std::string& value, uint8_t* rec, std::stri
         char* end = nullptr;
         const double v = std::strtod(value.c_str(), &end);
         if (value.empty() || end == nullptr || *end != 0 || value.find(',') != std::string::npos)
-            return why = "not a real: " + value, false;
+            return why = "ikke et tal: " + value, false;
         std::memcpy(p, &v, 8);
         return true;
     }
@@ -48,7 +48,7 @@ bool Put(const TColumnDesc& c, const std::string& value, uint8_t* rec, std::stri
         int y, m, d;
         char tail;
         if (std::sscanf(value.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3)
-            return why = "not a date: " + value, false;
+            return why = "ikke en dato: " + value, false;
         const TDateRec v{static_cast<int16_t>(y), static_cast<uint16_t>(m), static_cast<uint16_t>(d)};
         std::memcpy(p, &v, sizeof v);
         return true;
@@ -57,7 +57,7 @@ bool Put(const TColumnDesc& c, const std::string& value, uint8_t* rec, std::stri
         int y, mo, d, h, mi, s;
         char tail;
         if (std::sscanf(value.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6)
-            return why = "not a timestamp: " + value, false;
+            return why = "ikke et tidspunkt: " + value, false;
         const TTimeStampRec v{static_cast<int16_t>(y),  static_cast<uint16_t>(mo), static_cast<uint16_t>(d),
                               static_cast<uint16_t>(h), static_cast<uint16_t>(mi), static_cast<uint16_t>(s), 0};
         std::memcpy(p, &v, sizeof v);
@@ -67,7 +67,7 @@ bool Put(const TColumnDesc& c, const std::string& value, uint8_t* rec, std::stri
     case TColumnType::Memo: {
         const std::string bytes = Utf8ToCp1252(value);
         if (bytes.size() > c.Width)
-            return why = std::string("text longer than ") + std::to_string(c.Width) + " characters", false;
+            return why = std::string("teksten er længere end ") + std::to_string(c.Width) + " tegn", false;
         std::memset(p, 0, c.Size);
         std::memcpy(p, bytes.data(), bytes.size());
         return true;
@@ -82,7 +82,7 @@ bool LoadDemoRows(const std::filesystem::path& file, const TCatalogueGeneration&
                   std::vector<TDemoRow>& rows, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
-        return error = file.string() + ": cannot be read", false;
+        return error = file.string() + ": kan ikke læses", false;
     std::string line;
     for (int no = 1; std::getline(in, line); ++no) {
         if (!line.empty() && line.back() == '\r')
@@ -99,20 +99,20 @@ bool LoadDemoRows(const std::filesystem::path& file, const TCatalogueGeneration&
             if (fields[0] == ODBCTableNames[t])
                 layout = catalogue.Layout(t);
         if (layout == nullptr)
-            return fail("no table " + fields[0] + " in the generation");
+            return fail("ingen tabel " + fields[0] + " i generationen");
         TDemoRow row{layout->Table, std::vector<uint8_t>(static_cast<size_t>(layout->RecordSize))};
         InitRecord(catalogue, layout->Table, row.Record.data());
         for (size_t i = 1; i < fields.size(); ++i) {
             const size_t eq = fields[i].find('=');
             if (eq == std::string::npos)
-                return fail("no '=' in " + fields[i]);
+                return fail("intet '=' i " + fields[i]);
             const std::string name = fields[i].substr(0, eq);
             const TColumnDesc* column = nullptr;
             for (const TColumnDesc& c : layout->Columns)
                 if (name == c.Name)
                     column = &c;
             if (column == nullptr)
-                return fail("no column " + name + " in " + layout->Name);
+                return fail("ingen kolonne " + name + " i " + layout->Name);
             std::string why;
             if (!Put(*column, fields[i].substr(eq + 1), row.Record.data(), why))
                 return fail(name + ": " + why);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "testing/temp_folder.h"
@@ -60,6 +61,18 @@ TEST(KvNormDemo, EachGenerationWritesItsOwnFilesAndLeavesAnExistingDemoAlone) {
             EXPECT_TRUE(run.Output.starts_with("FEJL: ")) << run.Output;
         }
         EXPECT_EQ(std::filesystem::last_write_time(std::filesystem::path(dir) / "markdb.mdb"), before);
+    }
+}
+
+TEST(KvNormDemo, AFolderThatCannotBeMadeIsToldInDanish) {
+    kvtest::TempFolder folder("kv_kvnormdemo_");
+    // A file stands where the demo's folder should be made.
+    const std::filesystem::path blocked = folder / "optaget";
+    std::ofstream(blocked) << "x";
+    for (const char* generation : {"4", "6"}) {
+        const TRun run = RunKvNormDemo(std::string("--generation ") + generation + " '" + (blocked / "demo").string() + "'");
+        EXPECT_EQ(run.ExitCode, 1) << generation;
+        EXPECT_TRUE(run.Output.starts_with("FEJL: kan ikke oprette ")) << run.Output;
     }
 }
 

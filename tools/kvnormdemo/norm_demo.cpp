@@ -39,7 +39,7 @@ bool InsertRows(ODBCdbCl& db, const std::vector<TDemoRow>& rows, std::string& er
         ODBCSTMT stmt(db);
         stmt.SQLInsert(r.Table, work.data());
         if (!stmt.Succeeded())
-            return error = std::string("cannot insert a row of ") + ODBCTableNames[r.Table], false;
+            return error = std::string("kan ikke indsætte en række i ") + ODBCTableNames[r.Table], false;
     }
     return true;
 }
@@ -57,7 +57,7 @@ bool WritePCPFile(const std::vector<TDemoRow>& rows, const TCatalogueGeneration&
     file.CloseWrite();
     for (const TDemoRow& r : rows)
         if (!PCPNormSet().Contains(r.Table))
-            return error = std::string("m_pcp.txt holds a row of ") + ODBCTableNames[r.Table], false;
+            return error = std::string("m_pcp.txt indeholder en række af ") + ODBCTableNames[r.Table], false;
     return true;
 }
 
@@ -87,12 +87,12 @@ bool StampMember(ODBCdbCl& markdb, std::vector<TDemoRow>& rows, std::string& err
         ODBCSTMT select(markdb);
         select.SQLSelect(M_ADMEJDDATA, &blank, "");
         if (!select.Succeeded())
-            return error = "cannot read M_ADMEJDDATA of the empty markdb", false;
+            return error = "kan ikke læse M_ADMEJDDATA i den tomme markdb", false;
     }
     ODBCSTMT clear(markdb);
     clear.SQLExecDirect("delete from M_ADMEJDDATA");
     if (!clear.Succeeded())
-        return error = "cannot empty M_ADMEJDDATA", false;
+        return error = "kan ikke tømme M_ADMEJDDATA", false;
     for (TDemoRow& r : rows)
         if (r.Table == M_ADMEJDDATA)
             reinterpret_cast<fr::TRec_M_ADMEJDDATA*>(r.Record.data())->AED_STRUKTUR_VERS = blank.AED_STRUKTUR_VERS;

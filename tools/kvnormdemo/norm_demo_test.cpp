@@ -145,10 +145,10 @@ TEST(DemoRows, ReportTheLineOfABadValue) {
     std::vector<TDemoRow> rows;
     std::string error;
     EXPECT_FALSE(LoadDemoRows(temp / "bad.txt", TCatalogueGeneration{FieldGeneration}, rows, error));
-    EXPECT_TRUE(error.ends_with("bad.txt:3: ENH_ID: not an integer: x")) << error;
+    EXPECT_TRUE(error.ends_with("bad.txt:3: ENH_ID: ikke et heltal: x")) << error;
     std::ofstream(temp / "long.txt") << "M_ENHEDER\tENH_BETEGNELSE=" << std::string(31, 'a') << "\n";
     EXPECT_FALSE(LoadDemoRows(temp / "long.txt", TCatalogueGeneration{FieldGeneration}, rows, error));
-    EXPECT_TRUE(error.ends_with("text longer than 30 characters")) << error;
+    EXPECT_TRUE(error.ends_with("teksten er længere end 30 tegn")) << error;
 }
 
 } // namespace

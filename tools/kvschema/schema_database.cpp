@@ -32,7 +32,7 @@ bool BindValue(SqliteStatement& st, int i, const TColumnDesc& c, const TKindRowV
         if (text) {
             auto [p, ec] = std::from_chars(text, text + std::strlen(text), v);
             if (ec != std::errc() || *p) {
-                error = std::string("not an integer for ") + c.Name + ": " + text;
+                error = std::string("ikke et heltal for ") + c.Name + ": " + text;
                 return false;
             }
         }
@@ -44,7 +44,7 @@ bool BindValue(SqliteStatement& st, int i, const TColumnDesc& c, const TKindRowV
         if (text) {
             auto [p, ec] = std::from_chars(text, text + std::strlen(text), v);
             if (ec != std::errc() || *p) {
-                error = std::string("not a number for ") + c.Name + ": " + text;
+                error = std::string("ikke et tal for ") + c.Name + ": " + text;
                 return false;
             }
         }
@@ -75,7 +75,7 @@ bool InsertRow(SqliteDatabase& db, const TTableLayout& l, const TKindVersionRow&
         for (const auto& c : l.Columns)
             known = known || std::strcmp(c.Name, v.Column) == 0;
         if (!known) {
-            error = std::string(l.Name) + " has no column " + v.Column;
+            error = std::string(l.Name) + " har ingen kolonne " + v.Column;
             return false;
         }
     }
@@ -129,13 +129,13 @@ bool CreateSchemaDatabase(const TDatabaseKind& kind, TSchemaGeneration gen, cons
                           std::string& error) {
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) {
-        error = file.string() + " exists already";
+        error = file.string() + " findes allerede";
         return false;
     }
     // A version row of another generation would mark the database as what it is not.
     const std::optional<std::vector<const TKindVersionRow*>> rows = VersionRows(kind, gen);
     if (!rows) {
-        error = std::string("the catalogue gives no structure version of ") + kind.Name + " for generation " +
+        error = std::string("kataloget giver ingen strukturversion af ") + kind.Name + " i generation " +
                 std::to_string(static_cast<int>(gen));
         return false;
     }
@@ -148,13 +148,13 @@ bool CreateSchemaDatabase(const TDatabaseKind& kind, TSchemaGeneration gen, cons
         SqliteDatabase db(tmp, SqliteOpenMode::Create, BusyTimeoutMs);
         ok = Fill(db, kind, gen, *rows, error);
     } catch (const SqliteError& e) {
-        error = "cannot create " + file.string() + ": " + e.what();
+        error = "kan ikke oprette " + file.string() + ": " + e.what();
         ok = false;
     }
     if (ok) {
         std::filesystem::rename(tmp, file, ec);
         if (ec) {
-            error = "cannot rename " + tmp.string() + " to " + file.string() + ": " + ec.message();
+            error = "kan ikke omdøbe " + tmp.string() + " til " + file.string() + ": " + ec.message();
             ok = false;
         }
     }

@@ -257,8 +257,8 @@ TEST_F(SchemaDatabase, StructureVersionsBelongToTheGeneration) {
         const bool made = CreateSchemaDatabase(*FindDatabaseKind(c.kind), c.gen, file, error);
         if (c.version == nullptr) {
             EXPECT_FALSE(made);
-            EXPECT_EQ(error, "the catalogue gives no structure version of " + std::string(c.kind) +
-                                 " for generation " + std::to_string(g));
+            EXPECT_EQ(error, "kataloget giver ingen strukturversion af " + std::string(c.kind) +
+                                 " i generation " + std::to_string(g));
             EXPECT_FALSE(fs::exists(file));
             continue;
         }
@@ -313,7 +313,7 @@ TEST_F(SchemaDatabase, RefusesAnExistingFileAndLeavesNothingOnFailure) {
     fs::path file = dir_ / "m_norm.mdb";
     std::ofstream(file) << "keep";
     EXPECT_FALSE(CreateSchemaDatabase(*FindDatabaseKind("m_norm"), TSchemaGeneration::Gen6, file, error));
-    EXPECT_NE(error.find("exists"), std::string::npos) << error;
+    EXPECT_NE(error.find("findes allerede"), std::string::npos) << error;
     EXPECT_EQ(fs::file_size(file), 4u);
     fs::path missingFolder = dir_ / "no" / "such" / "menudb.mdb";
     EXPECT_FALSE(

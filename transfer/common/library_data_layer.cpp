@@ -17,6 +17,9 @@ namespace kv {
 
 TLibraryDataLayer::TLibraryDataLayer() : notifications_(std::make_unique<TNotificationSystem>(true)) {
     layer_.Catalogue = TCatalogueGeneration{FieldGeneration};
+    // No box can show an ODBC failure's reason: it goes into the raised text, to the caller.
+    layer_.ShowODBCErrors = false;
+    layer_.ConsoleProgram = true;
     layer_.GetODBCConnectString = [](const std::string& dsn, const std::string& uid,
                                      const std::string& pwd) -> std::optional<std::string> {
         std::string connect;

@@ -113,15 +113,17 @@ void BuildPostings(TKeyFigureEngine& engine, TOvfList& list, const std::string& 
         TFindVareKontoSeries series(member);
         const int32_t n = crops.Count();
         for (int32_t i = 1; i <= n; ++i) {
-            if (crops.MarkStatus(i) == 3)
-                continue;
-            const int32_t rowBranch = crops.Prodgren(i);
-            if (prodgren != 0 && rowBranch != prodgren)
-                continue;
+            // A crop without an id has a row of the list with no other record behind it: it is
+            // skipped before any of them is read.
             const TMarkAfgrRow& row = crops.Get(i);
             fr::TRec_M_MARKAFGR crop;
             cropBuffer.Get(row.MafNo, hostAar, &crop);
             if (crop.MAF_ID <= 0)
+                continue;
+            if (crops.MarkStatus(i) == 3)
+                continue;
+            const int32_t rowBranch = crops.Prodgren(i);
+            if (prodgren != 0 && rowBranch != prodgren)
                 continue;
             if (branchSums) {
                 fr::TRec_M_DELMARKAAR dma;

@@ -80,6 +80,13 @@ public:
         const int32_t r = budget_(Member, 0, 0, 0, year, &d, &d, economy, sums, name, capacity, &count);
         return {r, std::string(reinterpret_cast<const char*>(name + 1), name[0]), count};
     }
+    // A call without a file-name buffer; its count.
+    std::pair<int32_t, int32_t> BudgetWithoutName(int32_t year) const {
+        int32_t count = -7;
+        const TDateRec d{2003, 1, 1};
+        const int32_t r = budget_(Member, 0, 0, 0, year, &d, &d, 0, 1, nullptr, 255, &count);
+        return {r, count};
+    }
     TAnswer Control(int32_t year, bool economy, bool sums) const {
         uint8_t name[256] = {};
         int32_t count = -7;
@@ -215,6 +222,45 @@ TEST_F(MarkLibraryTest, WithoutTheEconomyLookupOnlyTheBranchAreaIsPosted) {
     if (std::getenv("KORVANE_UPDATE_GOLDEN") != nullptr)
         ReplaceFileContents(stored, bytes);
     EXPECT_EQ(bytes, Bytes(stored));
+}
+
+TEST_F(MarkLibraryTest, ACallWithoutAFileNameBufferWritesNoFile) {
+    MarkSo mark;
+    EXPECT_EQ(mark.BudgetWithoutName(2003), (std::pair<int32_t, int32_t>{0, 0}));
+    EXPECT_EQ(mark.LastError(),
+              (std::pair<int32_t, std::string>{0, "Kaldet har ingen plads til filnavnet: der skrives ingen fil"}));
+    EXPECT_FALSE(fs::exists(tmp / "M_Budget.bin"));
+    // The next call with a buffer is answered as ever.
+    EXPECT_EQ(mark.Budget(2003, false, true).Result, -1);
+    EXPECT_TRUE(fs::exists(tmp / "M_Budget.bin"));
+}
+
+TEST_F(MarkLibraryTest, ClosedNormsOfGenerationFourAreRefusedWithTheirOwnVersion) {
+    // Its norm-version block holds 14, this program's closed-norm version: only the version block
+    // found by its name tells the file's 13.
+    MemberBaseFolder::InstallGeneration4ClosedNorms(KV_KVNORMDEMO, folder.ClosedNormFile(), 14);
+    MarkSo mark;
+    const auto answer = mark.Budget(2003, false, true);
+    EXPECT_EQ(answer.Result, 900005);
+    EXPECT_EQ(mark.LastError().second,
+              "Lukkede normer til markmodulet har strukturversion 13, dette program forventer strukturversion 14");
+    EXPECT_FALSE(fs::exists(tmp / "M_Budget.bin"));
+}
+
+TEST_F(MarkLibraryTest, AFieldCropWithoutAnIdIsLeftOutOfBothLists) {
+    // A second-term crop whose id is 0, on the sub-field of the year's crop.
+    Property("insert into M_MARKAFGR (MAF_ID, MAF_EJENDOM_ID, MAF_DELMARK_ID, MAF_TERMIN, MAF_HOSTAAR, "
+             "MAF_STDAFGRREF) values (0, '1234', 1, 2, 2003, '    11  0LQV')");
+    Fertiliser();
+    MarkSo mark;
+    const auto budget = mark.Budget(2003, false, true);
+    ASSERT_EQ(budget.Result, -1) << mark.LastError().second;
+    ASSERT_EQ(budget.Count, 1);
+    // The branch's area is the year's crop's alone.
+    EXPECT_EQ(BudgetRecords().at(0).Head.Beloeb, 4.5);
+    const auto control = mark.Control(2003, false, true);
+    ASSERT_EQ(control.Result, -1) << mark.LastError().second;
+    EXPECT_EQ(control.Count, 1);
 }
 
 TEST_F(MarkLibraryTest, TheEconomyLookupPricesAConsumptionBetweenStartAndSlut) {

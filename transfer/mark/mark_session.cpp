@@ -63,6 +63,9 @@ int32_t TMarkSession::Fetch(const TFetch& fetch, std::string& fileName, int32_t&
 }
 
 void TMarkSession::Write(const TFetch& fetch, std::string& fileName, int32_t& count) {
+    // A file whose name the caller cannot be told would lie in the temporary folder unread.
+    if (fetch.FileNameCapacity < 0)
+        throw EKvFatalErr("Kaldet har ingen plads til filnavnet: der skrives ingen fil");
     if (!installationChecked_) {
         installationChecked_ = true;
         CheckInstallation();

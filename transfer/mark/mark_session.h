@@ -26,7 +26,7 @@ public:
         int32_t HostAar;
         bool EconomyLookup;
         bool BranchSums;
-        // The most characters the caller's file name can take.
+        // The most characters the caller's file name can take; negative without a name buffer.
         int32_t FileNameCapacity;
     };
     // Writes the postings to M_Budget.bin or M_kontrol.bin in the temporary folder: -1 with the

@@ -2,6 +2,7 @@
 #include "transfer/testing/member_base_folder.h"
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -12,6 +13,7 @@
 #include "framework/core/suite_config.h"
 #include "platform/file_bytes.h"
 #include "platform/sqlite/sqlite_database.h"
+#include "testing/child_process.h"
 #include "tools/kvnormdemo/norm_demo.h"
 
 namespace kvtest {
@@ -155,6 +157,31 @@ void MemberBaseFolder::SetClosedNormVersion(const fs::path& file, int version) {
 
 void MemberBaseFolder::SetOpenNormVersion(const fs::path& file, char level, int version) {
     SetStructureVersion(file, kv::OpenNormSet(level), version);
+}
+
+void MemberBaseFolder::InstallGeneration4ClosedNorms(const fs::path& kvnormdemo, const fs::path& file,
+                                                    int normVersion) {
+    const TempFolder made("kv_xfer_g4_");
+    const ChildResult run = RunChild(kvnormdemo, {"--generation", "4", (made.Path() / "demo").string()});
+    if (run.ExitCode != 0)
+        throw std::runtime_error("kvnormdemo: " + run.Err);
+    fs::copy_file(made.Path() / "demo" / "mark" / "data" / "m_lnorm.bin", file, fs::copy_options::overwrite_existing);
+    // The blocks one by one: a 32-byte header (the record bytes at 12, the name at 20), the records.
+    std::fstream bin(file, std::ios::binary | std::ios::in | std::ios::out);
+    for (char header[32]; bin.read(header, sizeof header);) {
+        int32_t bytes = 0;
+        std::memcpy(&bytes, header + 12, sizeof bytes);
+        if (std::string(header + 20) == "ALN") {
+            const int32_t value = normVersion;
+            bin.seekp(bin.tellg());
+            bin.write(reinterpret_cast<const char*>(&value), sizeof value);
+            if (!bin.flush())
+                throw std::runtime_error("kan ikke skrive " + file.string());
+            return;
+        }
+        bin.seekg(bytes, std::ios::cur);
+    }
+    throw std::runtime_error(file.string() + " har ingen ALN-blok");
 }
 
 } // namespace kvtest

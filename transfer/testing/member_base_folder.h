@@ -50,6 +50,11 @@ public:
     // level L or V) to version; raises when the file holds no such record.
     static void SetClosedNormVersion(const std::filesystem::path& file, int version);
     static void SetOpenNormVersion(const std::filesystem::path& file, char level, int version);
+    // The closed-norm file the generation-4 programs are installed with (kvnormdemo's demo set,
+    // structure version 13, made by the program at kvnormdemo) in file's place, the record of its
+    // norm-version block (ALN) set to normVersion; raises on failure.
+    static void InstallGeneration4ClosedNorms(const std::filesystem::path& kvnormdemo,
+                                              const std::filesystem::path& file, int normVersion);
 
 private:
     TempFolder temp_{"kv_xfer_"};

@@ -27,6 +27,7 @@
 #include "testing/environment_overrides.h"
 #include "testing/file_size_limit.h"
 #include "testing/library_exports.h"
+#include "testing/temp_folder.h"
 #include "transfer/common/xferev_records.h"
 #include "transfer/testing/framework_exports_check.h"
 #include "transfer/testing/member_base_folder.h"
@@ -227,6 +228,8 @@ TEST_F(XferevLibraryTest, RefusedRunsTouchNothing) {
     const std::string noFolder = "Bibliotek C:\\KorvaneW\\Ejendom\\12345678\\evledger\\ findes ikke";
     const std::string version18 =
         "Markdatabasens strukturversion er 18, dette program forventer strukturversion 19";
+    const std::string closed13 =
+        "Lukkede normer til markmodulet har strukturversion 13, dette program forventer strukturversion 14";
     const TCase cases[] = {
         {"no evledger folder", [](MemberBaseFolder&) {}, "12345678", 255, 0, noFolder, true},
         {"member naming a path", [](MemberBaseFolder&) {}, "../1234", 255, 0,
@@ -242,6 +245,17 @@ TEST_F(XferevLibraryTest, RefusedRunsTouchNothing) {
          },
          "1234", 40, 900007, version18.substr(0, 40), false},
         {"capacity 40, no folder", [](MemberBaseFolder&) {}, "12345678", 40, 0, noFolder.substr(0, 40), true},
+        // The version block of a generation-4 file lies elsewhere than in one of this generation.
+        {"closed norms of generation 4",
+         [](MemberBaseFolder& f) {
+             MemberBaseFolder::InstallGeneration4ClosedNorms(KV_KVNORMDEMO, f.ClosedNormFile(), 1);
+         },
+         "1234", 255, 900005, closed13, false},
+        {"closed norms of generation 4 whose norm version is 14",
+         [](MemberBaseFolder& f) {
+             MemberBaseFolder::InstallGeneration4ClosedNorms(KV_KVNORMDEMO, f.ClosedNormFile(), 14);
+         },
+         "1234", 255, 900005, closed13, false},
         {"open norms 8: the text's first letter is one byte",
          [](MemberBaseFolder& f) {
              f.Execute(f.NormDatabase(), "update M_STRUKVERS set STV_STRUKVERS = 8");
@@ -273,6 +287,49 @@ TEST_F(XferevLibraryTest, RefusedRunsTouchNothing) {
             EXPECT_FALSE(fs::exists(f.EvledgerFolder() / "xferev.log")) << "each run starts a new log";
         EXPECT_FALSE(fs::exists(f.Base() / "Ejendom" / "12345678"));
         EXPECT_FALSE(fs::exists(f.Base() / "Ejendom" / ".." / "1234"));
+    }
+}
+
+TEST_F(XferevLibraryTest, AFieldDatabaseOfTheOtherGenerationIsRefusedWithItsReason) {
+    // The generation-4 field database of kvnormdemo, at this generation's structure version.
+    const kvtest::TempFolder made("kv_xferev_g4_");
+    ASSERT_EQ(kvtest::RunChild(KV_KVNORMDEMO, {"--generation", "4", (made.Path() / "demo").string()}).ExitCode, 0);
+    fs::copy_file(made.Path() / "demo" / "markdb.mdb", folder.PropertyMarkdb(), fs::copy_options::overwrite_existing);
+    Property("update M_ADMEJDDATA set AED_STRUKTUR_VERS = 19, AED_EJENDOM_ID = '1234'");
+    EarlierFiles();
+    const auto answer = XferevSo().Save(2003, "1234");
+    EXPECT_EQ(answer.Result, 0);
+    EXPECT_NE(answer.Msg.find("i databasen passer ikke til programmets tabels\xe6t"), std::string::npos)
+        << answer.Msg;
+}
+
+TEST_F(XferevLibraryTest, AFieldWithoutSoilQualityIsNamedWithTheLayerItLacks) {
+    Property("delete from M_BONITET");
+    const auto answer = XferevSo().Save(2003, "1234");
+    EXPECT_EQ(answer.Result, 0);
+    EXPECT_EQ(answer.Msg, Utf8ToCp1252("Marken 1 har ingen bonitet for jordlag 1 i høstår 2003 eller før"));
+}
+
+TEST_F(XferevLibraryTest, AYearWithoutANumberIsRefusedAndYearOneIsRun) {
+    struct TCase {
+        int32_t year;
+        int32_t result;
+        const char* msg;
+    };
+    for (const TCase& c : {TCase{MissingInt, 0, "Ugyldigt h\xf8st\xe5r: -2147483647"},
+                           TCase{0, 0, "Ugyldigt h\xf8st\xe5r: 0"}, TCase{1, -1, ""}}) {
+        SCOPED_TRACE(c.year);
+        MemberBaseFolder f;
+        for (const char* name : FileNames)
+            ReplaceFileContents(f.EvledgerFolder() / name, std::string("old ") + name);
+        ReplaceFileContents(f.EvledgerFolder() / "xferev.log", "old log");
+        const auto answer = XferevSo().Save(c.year, "1234");
+        EXPECT_EQ(answer.Result, c.result);
+        EXPECT_EQ(answer.Msg, c.msg);
+        // A refused year touches no file, the log included; a run leaves none of the old files.
+        for (const char* name : FileNames)
+            EXPECT_EQ(Bytes(f.EvledgerFolder() / name) == std::string("old ") + name, c.result == 0) << name;
+        EXPECT_EQ(fs::exists(f.EvledgerFolder() / "xferev.log"), c.result == 0);
     }
 }
 

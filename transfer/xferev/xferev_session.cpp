@@ -89,6 +89,11 @@ int32_t TXferevSession::Run(int32_t harvestYear, const std::string& member, std:
         message = Format("Ugyldigt medlemsnummer: '%0:s'", {member});
         return 0;
     }
+    // No harvest year (0, or the missing marker) has field data to transfer.
+    if (harvestYear <= 0) {
+        message = Format("Ugyldigt høstår: %0:d", {harvestYear});
+        return 0;
+    }
     const std::string dir = GetPropertySubDir(member, "evledger");
     if (!DirectoryExists(dir)) {
         message = Format("Bibliotek %0:s findes ikke", {dir});

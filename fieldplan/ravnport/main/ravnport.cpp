@@ -75,12 +75,14 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception& e) {
         kv::FatalExit(e.what());
     }
-    // KORVANE_RAVNPORT_CLOCK "yyyy-mm-dd" fixes today's date for the tests.
+    // KORVANE_RAVNPORT_CLOCK "yyyy-mm-dd" fixes today's date for the tests: the harvest year, the
+    // conversion log's times and the entry date of the rows written.
     if (const char* clock = std::getenv("KORVANE_RAVNPORT_CLOCK")) {
         int year = 0, month = 0, day = 0;
         if (std::sscanf(clock, "%d-%d-%d", &year, &month, &day) == 3) {
             const kv::TDateTime today = kv::EncodeDate(year, month, day);
             form->TodayHarvestYear = [today] { return kv::DateTimeToHostAar(today); };
+            form->Conversion().Log.Clock = [today] { return today; };
         }
     }
     const kv::TExceptionHandler exceptions(*form, log);

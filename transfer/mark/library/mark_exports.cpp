@@ -40,7 +40,9 @@ int32_t Fetch(kv::TOvfKind kind, const std::string& member, int32_t prodgren, in
     std::string outside;
     try {
         result = session.Get().Fetch(
-            {kind, member, prodgren, hostAar, economy != 0, sums != 0, std::min(fileNameCapacity, 255)}, name,
+            {kind, member, prodgren, hostAar, economy != 0, sums != 0,
+             fileName != nullptr ? std::min(fileNameCapacity, 255) : -1},
+            name,
             n);
     } catch (const std::exception& e) {
         outside = e.what();
