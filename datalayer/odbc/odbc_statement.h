@@ -123,9 +123,11 @@ private:
     [[noreturn]] void Raise(const char* message, const std::string& diagnostics);
     // The refusal before any ODBC call: reason (untranslated, %0:s and %1:s filled with the
     // arguments) reported, raised unless the switches are off; answers SQL_ERROR.
-    RETCODE Refuse(const char* reason, const std::string& arg0, const std::string& arg1 = {});
+    RETCODE Refuse(const char* reason, const std::string& arg0, const std::string& arg1 = {},
+                   const std::string& arg2 = {});
     RETCODE RefuseTable(ODBCTableNo tableNo);
-    RETCODE RefuseField(const TColumnDesc& column, const TTableLayout& layout);
+    // A field no column can hold, named with its value (rec is the record that holds it).
+    RETCODE RefuseField(const TColumnDesc& column, const TTableLayout& layout, const void* rec);
     RETCODE RefuseDate(const TColumnDesc& column, const TTableLayout& layout);
     // A text with a statement after its first is sent to no DBMS.
     RETCODE RefuseSecondStatement();
