@@ -10,6 +10,7 @@
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_engine.h"
 #include "platform/dao/dao_query.h"
+#include "platform/platform_errors.h"
 #include "platform/dao/statement_cache.h"
 #include "platform/dataset/client_data_set.h"
 #include "platform/dataset/data_set_provider.h"
@@ -74,6 +75,28 @@ TEST_F(DaoTest, OpeningNeverCreatesAFileAndReportsWhatFailed) {
         EXPECT_NE(std::string(e.what()).find("not a database"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(garbage.Connected());
+}
+
+// Another program's dates held as text: the files' Danish form reads as the day it names, any
+// other spelling is refused, never read as some other day (31-01-2024 was year 31).
+TEST_F(DaoTest, ADateStoredAsTextIsReadOnlyInTheFilesForms) {
+    SqliteDatabase(file, SqliteOpenMode::ExistingOnly, 1000)
+        .Exec("UPDATE tbl_periode SET f_per_periode_slut = CASE f_per_id WHEN 1 THEN '31-01-2024' "
+              "WHEN 2 THEN '31-01-2024 12:00:00' ELSE '31-01-24' END");
+    query.SetSQL("SELECT * FROM tbl_periode WHERE f_per_id <= 2 ORDER BY f_per_id");
+    query.Open();
+    TField& slut = query.FieldByName("f_per_periode_slut");
+    EXPECT_EQ(slut.AsDateTime(), EncodeDate(2024, 1, 31));
+    query.Next();
+    EXPECT_EQ(slut.AsDateTime(), EncodeDate(2024, 1, 31) + 0.5);
+    query.Close();
+    query.SetSQL("SELECT * FROM tbl_periode WHERE f_per_id = 3");
+    try {
+        query.Open();
+        ADD_FAILURE() << "read as " << query.FieldByName("f_per_periode_slut").AsDateTime();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'31-01-24' is not a valid date and time");
+    }
 }
 
 TEST_F(DaoTest, NamedParametersAndTypedForwardReading) {
