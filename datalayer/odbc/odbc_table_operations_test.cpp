@@ -51,6 +51,13 @@ protected:
         return Record(static_cast<size_t>(Layout(table).RecordSize), 0);
     }
 
+    const TColumnDesc* FirstReal(ODBCTableNo table) const {
+        for (const TColumnDesc& c : Layout(table).Columns)
+            if (c.Type == TColumnType::Double)
+                return &c;
+        return nullptr;
+    }
+
     void Create(ODBCTableNo table) {
         ODBCSTMT stmt(*db);
         ASSERT_EQ(stmt.SQLCreateTable(table), 0) << ODBCTableNames[table];
@@ -589,10 +596,7 @@ TEST_F(TableOperations, AnEmptyOrBlankSingleCharacterReadsEmptyOnEveryDbms) {
 TEST_F(TableOperations, NaNIsRefusedOnEveryDbms) {
     const ODBCTableNo table = M_MARKAFGR;
     Create(table);
-    const TColumnDesc* real = nullptr;
-    for (const TColumnDesc& c : Layout(table).Columns)
-        if (real == nullptr && c.Type == TColumnType::Double)
-            real = &c;
+    const TColumnDesc* real = FirstReal(table);
     ASSERT_NE(real, nullptr);
     SetRaiseODBCErrors(false, layer);
     Record rec = NewRecord(table);
@@ -619,10 +623,7 @@ TEST_F(TableOperations, AnInfinityIsRefusedOnEveryDbmsNamingColumnAndValue) {
     const ODBCTableNo table = M_MARKAFGR;
     Create(table);
     Create(AAD_MARKKRON);
-    const TColumnDesc* real = nullptr;
-    for (const TColumnDesc& c : Layout(table).Columns)
-        if (real == nullptr && c.Type == TColumnType::Double)
-            real = &c;
+    const TColumnDesc* real = FirstReal(table);
     ASSERT_NE(real, nullptr);
     const TColumnDesc* realKey = nullptr;
     for (const TColumnDesc& c : Layout(AAD_MARKKRON).Columns)

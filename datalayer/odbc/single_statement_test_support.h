@@ -36,6 +36,7 @@ inline constexpr TStatementCase StatementCases[] = {
     {"SELECT * FROM t WHERE a = E'\\'' ; delete from t ; select 'x'", true, false},
     {"SELECT * FROM t WHERE a = e'\\\\'; DELETE FROM t", false, false},
     {"SELECT * FROM t WHERE a = E'x\\'; y'", false, true},
+    {"SELECT E'\\'; DELETE FROM t; SELECT 1 --'", false, true},
     // A string goes on over a line break, in its own kind.
     {"SELECT E'a'\n'\\''; DELETE FROM t; --'", true, false},
     {"SELECT 'a' -- c\n\n'b'", true, true},
@@ -48,11 +49,13 @@ inline constexpr TStatementCase StatementCases[] = {
     {"SELECT 1 AS q$a$ FROM t; DELETE FROM t; SELECT $a$x$a$", false, false},
     {"SELECT $$a; b$$, $q$c; d$q$", false, true},
     {"SELECT $a1$x; y$a1$", false, true},
+    {"SELECT $$; DELETE FROM t; $$", false, true},
     // A number run into a name or a quote: servers of different versions read it differently.
     {"SELECT 1e$a$; DELETE FROM t; SELECT $a$", false, false},
     // PostgreSQL nests block comments, SQLite does not.
     {"SELECT 1 /* /* */ 'a */ ; DELETE FROM t; SELECT 'b'", true, false},
     {"SELECT 1 /* a /* b */ ; c */", false, true},
+    {"SELECT 1 /* /* */ ; DELETE FROM t; */", false, true},
     // A carriage return ends a -- comment for PostgreSQL only.
     {"SELECT 1 -- x\r; DELETE FROM t", true, false},
     // SQLite's [..] and `..` names and its TCL variables hold quotes.
