@@ -274,7 +274,7 @@ bool TKvMenu::CheckStart() {
         ok = false;
     }
     if (ok)
-        SetApplicationHelpFile(SuiteConfig().GetModuleDir("menu") + "HELP\\menu.HLP>CONTSEC");
+        SetApplicationHelpFile(SuiteConfig().GetModuleDir("menu") + "HELP/menu.HLP>CONTSEC");
     else
         menuDb_.reset();
     return ok;

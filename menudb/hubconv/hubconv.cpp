@@ -169,7 +169,7 @@ void RunHubconv() {
     std::string backup;
     // A database server has no file to copy: its transaction alone keeps it whole.
     if (!database.empty()) {
-        backup = ResolvePath(GetArbejdDir() + "menu\\menubak.mdb").string();
+        backup = ResolvePath(GetArbejdDir() + "menu/menubak.mdb").string();
         const char* const backupError = "bakfil (%s) kunne ikke laves.";
         state.ErrText = Format(backupError, {backup});
         std::error_code ec;
