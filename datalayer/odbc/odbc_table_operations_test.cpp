@@ -693,8 +693,8 @@ TEST_F(TableOperations, ATextWithASecondStatementIsSentToNoDbms) {
     EXPECT_EQ(stmt.SQLSelect(M_STDAFGR, rec.data(), " where 1 = 1;"), 0) << "a closing ';' alone is one statement";
 }
 
-// The guard's texts on the DBMS itself: what it lets through runs as one statement (the row of t
-// stays), what it refuses is sent to no DBMS.
+// The guard's texts on the DBMS itself, sent directly and as a free select: what the guard lets
+// through runs as one statement (the row of t stays), what it refuses is sent to no DBMS.
 TEST_F(TableOperations, TheGuardsTextsRunAsOneStatementOrNotAtAll) {
     Exec("CREATE TABLE t (a integer)");
     SetRaiseODBCErrors(false, layer);
@@ -717,6 +717,10 @@ TEST_F(TableOperations, TheGuardsTextsRunAsOneStatementOrNotAtAll) {
         }
         EXPECT_EQ(std::find(boxes.begin(), boxes.end(), refusal) != boxes.end(), !one) << c.sql;
         EXPECT_EQ(rowsOfT(), 1) << c.sql;
+        boxes.clear();
+        TDynSQL(" guard", *db).Execute(std::string(c.sql));
+        EXPECT_EQ(std::find(boxes.begin(), boxes.end(), refusal) != boxes.end(), !one) << "free select: " << c.sql;
+        EXPECT_EQ(rowsOfT(), 1) << "free select: " << c.sql;
     }
 }
 
