@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <future>
 #include <thread>
 
@@ -97,6 +98,25 @@ TEST_F(DaoTest, ADateStoredAsTextIsReadOnlyInTheFilesForms) {
     } catch (const EConvertError& e) {
         EXPECT_STREQ(e.what(), "'31-01-24' is not a valid date and time");
     }
+}
+
+// No field holds an infinity or NaN: a parameter holding one is refused before the statement
+// runs, named with its value, and the row keeps what it had.
+TEST_F(DaoTest, AParameterNoFieldCanHoldIsRefusedAndNamed) {
+    query.SetSQL("UPDATE tbl_periode SET f_per_areal = :areal WHERE f_per_id = 1");
+    for (const double value : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()}) {
+        query.ParamByName("areal").SetAsFloat(value);
+        try {
+            query.ExecSQL();
+            ADD_FAILURE() << "stored " << value;
+        } catch (const EDAOError& e) {
+            EXPECT_NE(std::string(e.what()).find("Parameter 'areal' holds "), std::string::npos) << e.what();
+        }
+    }
+    query.SetSQL("SELECT f_per_areal FROM tbl_periode WHERE f_per_id = 1");
+    query.Open();
+    EXPECT_DOUBLE_EQ(query.FieldByName("f_per_areal").AsFloat(), 12.5);
 }
 
 TEST_F(DaoTest, NamedParametersAndTypedForwardReading) {
