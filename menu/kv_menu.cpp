@@ -14,6 +14,7 @@
 #include "datalayer/general/missing_values.h"
 #include "datalayer/general/program_switches.h"
 #include "datalayer/general/user_message_hooks.h"
+#include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_layer.h"
@@ -274,7 +275,7 @@ bool TKvMenu::CheckStart() {
         ok = false;
     }
     if (ok)
-        SetApplicationHelpFile(SuiteConfig().GetModuleDir("menu") + "HELP\\menu.HLP>CONTSEC");
+        SetApplicationHelpFile(SuiteConfig().GetModuleDir("menu") + "HELP/menu.HLP>CONTSEC");
     else
         menuDb_.reset();
     return ok;
@@ -293,8 +294,7 @@ bool TKvMenu::ReopenMenuDb() {
     std::optional<std::string> connect;
     if (layer.GetODBCConnectString)
         connect = layer.GetODBCConnectString("menudb", login.userName, login.password);
-    menuDb_->DriverConnect(connect ? *connect
-                                   : "DSN=menudb;UID=" + login.userName + ";PWD=" + login.password);
+    menuDb_->DriverConnect(connect ? *connect : WithLogin("DSN=menudb", login.userName, login.password));
     return menuDb_->Succeeded();
 }
 

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <random>
 
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/kv_button.h"
@@ -363,6 +364,46 @@ TEST(MenuDbVersion, OnlyVersionTwoOrInMultiUserModeAHigherOnePasses) {
     EXPECT_EQ(MenuDbVersionError(0, false), MenuDbVersionError(1, false)) << "0 counts as 1";
     EXPECT_NE(MenuDbVersionError(3, false), "");
     EXPECT_NE(MenuDbVersionError(1, true).find("version 2 eller højere"), std::string::npos);
+}
+#endif
+
+#ifdef KV_MENU_TEST_POSTGRES
+// A server that knows the menu's user by ~/.pgpass alone: the suite has no password set, so it
+// sends none, and the server's own authentication lets the menu in.
+TEST_F(MenuWindow, AServerThatAuthenticatesByPgpassLetsTheMenuIn) {
+    const std::string role = "kv_pgpass" + std::to_string(::getpid());
+    const std::string password = "Pg" + std::to_string(std::random_device()()) + "pass";
+    auto asAdmin = [this](const std::vector<std::string>& statements) {
+        TODBCLayer layer;
+        layer.RaiseODBCErrors = false;
+        ODBCdbCl admin(ODBCdbCl::Unconnected{}, layer);
+        admin.DriverConnect(server_);
+        for (const std::string& sql : statements)
+            ODBCSTMT(admin).SQLExecDirect(sql);
+    };
+    asAdmin({"CREATE ROLE " + role + " LOGIN PASSWORD '" + password + "'",
+             "GRANT USAGE ON SCHEMA " + schema_ + " TO " + role,
+             "GRANT ALL ON ALL TABLES IN SCHEMA " + schema_ + " TO " + role,
+             "GRANT ALL ON ALL SEQUENCES IN SCHEMA " + schema_ + " TO " + role});
+    const std::string pgpass = (root_ / "home" / ".pgpass").string();
+    std::ofstream(pgpass) << std::getenv("KORVANE_PG_HOST") << ':' << std::getenv("KORVANE_PG_PORT") << ':'
+                          << std::getenv("KORVANE_PG_DATABASE") << ':' << role << ':' << password << '\n';
+    fs::permissions(pgpass, fs::perms::owner_read | fs::perms::owner_write);
+    {
+        TIniFile config(base_ / "CONFIG.INI");
+        config.WriteString("ODBCConnectStrings", "menudb",
+                           std::string("DRIVER=PostgreSQL Unicode;Server=") + std::getenv("KORVANE_PG_HOST") +
+                               ";Port=" + std::getenv("KORVANE_PG_PORT") +
+                               ";Database=" + std::getenv("KORVANE_PG_DATABASE") + ";Uid=" + role +
+                               ";ConnSettings=SET search_path TO " + schema_);
+    }
+    ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
+    SetSetup("vislogin", visLogin_);
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    EXPECT_STREQ(menu_->PopupData().User.initialer, "DEM");
+    EXPECT_EQ(Locks().size(), 1u) << "the sign-on lock, written by the .pgpass user";
+    menu_.reset();
+    asAdmin({"DROP OWNED BY " + role, "DROP ROLE " + role});
 }
 #endif
 

@@ -188,7 +188,7 @@ TModuleManager::TModuleManager(ipc::Endpoint& window, ODBCdbCl* menuDb, TMenuWin
             continue;
         auto module = std::make_unique<TModule>();
         module->Key = key;
-        module->Directory = AddBackslash(config.ReadString("MODULER", key, ""));
+        module->Directory = WithTrailingSeparator(config.ReadString("MODULER", key, ""));
         module->ReadRegFile();
         modules_.push_back(std::move(module));
     }
@@ -380,7 +380,7 @@ bool TModuleManager::Launch(TModule& module) {
     if (program.size() > 4 && AnsiSameText(program.substr(program.size() - 4), ".EXE"))
         program.resize(program.size() - 4);
     // One kind of separator in what the user reads: the path as the system knows it.
-    const std::string path = ResolvePath(module.Directory + "exe\\" + program).string();
+    const std::string path = ResolvePath(module.Directory + "exe/" + program).string();
     std::vector<std::string> args;
     if (IsHelpContextMode())
         args.push_back("/h");

@@ -129,8 +129,8 @@ bool CheckProgramUpdate(const TIniFile& config, TProgramUpdate& update) {
     const double local = ReadVersionNumber(
         menuDir.empty()
             ? std::string("999")
-            : Ini(AddBackslash(menuDir) + "Version.INI").ReadString(Installation, "Version", "999"));
-    const TIniFile centralIni = Ini(AddBackslash(central) + "Version.INI");
+            : Ini(WithTrailingSeparator(menuDir) + "Version.INI").ReadString(Installation, "Version", "999"));
+    const TIniFile centralIni = Ini(WithTrailingSeparator(central) + "Version.INI");
     const double offered = ReadVersionNumber(centralIni.ReadString(Installation, "Version", "0"));
     if (!(offered > local))
         return false;
@@ -228,13 +228,13 @@ bool UpdateWorkplace(const TIniFile& config, const TUpdateHooks& hooks) {
             hooks.setCaption(Translate("¤0 Korvane - MENU") + " - " + Translate("¤0 BÆRBAR"));
         SetInstallationKind(2);
     }
-    const std::string central = AddBackslash(config.ReadString("SETUP", "NodewayProgramVer", ""));
+    const std::string central = WithTrailingSeparator(config.ReadString("SETUP", "NodewayProgramVer", ""));
     std::string failed;
     for (const std::string& key : config.ReadSection("MODULER")) {
         if (key == "menu")
             continue;
         const std::string regFile = key + ".RG";
-        if (!UpdateModuleInstallation(AddBackslash(config.ReadString("MODULER", key, "")) + regFile,
+        if (!UpdateModuleInstallation(WithTrailingSeparator(config.ReadString("MODULER", key, "")) + regFile,
                                       central + regFile, hooks))
             failed += (failed.empty() ? "" : ", ") + key;
     }

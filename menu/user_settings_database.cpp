@@ -192,7 +192,7 @@ std::string UserDatabaseName(const std::string& initials) {
 }
 
 std::string WorkingSettingsDatabaseName() {
-    return SuiteConfig().GetUserArbejdDir() + "admin\\opsdb.mdb";
+    return SuiteConfig().GetUserArbejdDir() + "admin/opsdb.mdb";
 }
 
 bool CreateUserDatabase(const std::string& initials, std::string& error) {

@@ -92,6 +92,14 @@ fs::path NativePath(std::string_view suitePath) {
     return result;
 }
 
+std::string WithTrailingSeparator(std::string_view folder) {
+    std::string result(folder);
+    if (!result.empty() && !IsSeparator(result.back())) {
+        result += PathSeparator;
+    }
+    return result;
+}
+
 fs::path ResolvePath(std::string_view suitePath) {
     return ResolveNativePath(NativePath(suitePath));
 }

@@ -12,6 +12,12 @@
 
 namespace kv {
 
+// The platform's separator: every path the suite builds joins its parts with it.
+inline constexpr char PathSeparator = std::filesystem::path::preferred_separator;
+
+// folder ending in a separator: PathSeparator added unless it is empty or ends in either separator.
+std::string WithTrailingSeparator(std::string_view folder);
+
 // The native path of a suite path, without looking at the disk.
 std::filesystem::path NativePath(std::string_view suitePath);
 

@@ -116,6 +116,22 @@ TEST_F(ResolvePathTest, ExactNameFirstThenAnyCase) {
     EXPECT_FALSE(DirectoryExists(Suite("nothing")));
 }
 
+// A folder gets the platform's separator at its end, never a backslash: a path built on it
+// reads ".../users/ABC/CONFIG.INI".
+TEST(WinPath, AFolderEndsInThePlatformsSeparator) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"C:", "C:/"},
+        {"C:\\KorvaneW", "C:\\KorvaneW/"},
+        {"C:\\KorvaneW\\", "C:\\KorvaneW\\"},
+        {"/home/bo/KorvaneW", "/home/bo/KorvaneW/"},
+        {"/home/bo/KorvaneW/", "/home/bo/KorvaneW/"},
+        {"\\", "\\"},
+    };
+    for (const auto& [folder, expected] : cases)
+        EXPECT_EQ(WithTrailingSeparator(folder), expected) << folder;
+}
+
 TEST(WinPath, PathInsideRefusesNamesThatLeaveTheFolder) {
     const fs::path folder = "/data/members";
     for (std::string_view bad :

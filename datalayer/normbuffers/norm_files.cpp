@@ -42,7 +42,7 @@ std::string AdviserFileName(const std::string& normSetName) {
     std::string nn = IntToStr(rec.NST_LOKALT_NR);
     if (rec.NST_LOKALT_NR >= 0 && rec.NST_LOKALT_NR < 10)
         nn = "0" + nn;
-    return Resolved(NormEnv().NormerDir + "mark\\m_aan" + nn + ".bin");
+    return Resolved(NormEnv().NormerDir + "mark/m_aan" + nn + ".bin");
 }
 
 } // namespace
@@ -50,7 +50,7 @@ std::string AdviserFileName(const std::string& normSetName) {
 std::string OpenNormBinFileName(char level, const std::string& normSetName) {
     switch (level) {
     case 'L':
-        return Resolved(NormEnv().NormerDir + "mark\\m_aanla.bin");
+        return Resolved(NormEnv().NormerDir + "mark/m_aanla.bin");
     case 'V':
         try {
             return AdviserFileName(normSetName);
@@ -64,11 +64,11 @@ std::string OpenNormBinFileName(char level, const std::string& normSetName) {
 }
 
 std::string ClosedNormBinFileName() {
-    return Resolved(NormEnv().FieldModuleDir + "data\\m_lnorm.bin");
+    return Resolved(NormEnv().FieldModuleDir + "data/m_lnorm.bin");
 }
 
 std::string PCPNormBinFileName() {
-    return Resolved(NormEnv().FieldModuleDir + "data\\m_pcp.bin");
+    return Resolved(NormEnv().FieldModuleDir + "data/m_pcp.bin");
 }
 
 void ReadClosedNorms() {

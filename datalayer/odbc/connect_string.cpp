@@ -1,8 +1,11 @@
-// Building SQLite connect strings and masking the passwords of connect strings.
+// Building SQLite connect strings, completing connect strings with the login, and masking their
+// passwords.
 #include "datalayer/odbc/connect_string.h"
 
 #include <array>
 #include <cctype>
+
+#include "platform/code_page.h"
 
 namespace kv {
 
@@ -80,6 +83,15 @@ std::string SQLiteConnectString(const std::filesystem::path& file, bool mustExis
     return "DRIVER=SQLite3;Database=" + (plain ? path : FileUri(path)) +
            ";NoCreat=" + (mustExist ? "1" : "0") + ";Timeout=" + std::to_string(busyTimeoutMs) +
            ";JournalMode=DELETE;StepAPI=0";
+}
+
+std::string WithLogin(std::string connect, const std::string& userName, const std::string& password) {
+    const std::string upper = AnsiUpperCase(connect);
+    if (upper.find("UID=") == std::string::npos)
+        connect += ";UID=" + userName;
+    if (!password.empty() && upper.find("PWD=") == std::string::npos)
+        connect += ";PWD=" + password;
+    return connect;
 }
 
 std::string MaskConnectStringSecrets(std::string_view text) {

@@ -1,4 +1,5 @@
-// ODBC connect strings: the SQLite file's form, and hiding passwords in any text shown or logged.
+// ODBC connect strings: the SQLite file's form, the login added, and hiding passwords in any text
+// shown or logged.
 #pragma once
 
 #include <filesystem>
@@ -19,6 +20,10 @@ inline constexpr int DefaultLockTimeoutMs = 10000;
 // written as a percent-encoded "file:" URI: no file name can add or change an attribute.
 std::string SQLiteConnectString(const std::filesystem::path& file, bool mustExist = true,
                                 int busyTimeoutMs = DefaultLockTimeoutMs);
+
+// connect with ";UID=" userName when it names no user, and ";PWD=" password when it names none
+// and a password is set (not empty).
+std::string WithLogin(std::string connect, const std::string& userName, const std::string& password);
 
 // The text with the value of every PWD= or PASSWORD= attribute (any case) replaced by "***".
 std::string MaskConnectStringSecrets(std::string_view text);

@@ -110,9 +110,8 @@ RETCODE TDynSQL::Execute(const std::string& sql) {
     deliveryReported_ = false;
     // A result still open from the previous run would make the new prepare fail.
     odbc.SQLFreeStmt(stmt_.StatementHandle(), SQL_CLOSE);
-    stmt_.SetLastReturnCode(odbc.SQLPrepare(
-        stmt_.StatementHandle(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS));
-    if (!stmt_.CheckError())
+    // The text goes to the DBMS as it stands: one statement, as every text of the layer.
+    if (!ODBCSucceeded(stmt_.PrepareText(sql)))
         return stmt_.LastReturnCode();
     stmt_.SetLastReturnCode(odbc.SQLExecute(stmt_.StatementHandle()));
     if (!stmt_.CheckError())

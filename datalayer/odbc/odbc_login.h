@@ -1,8 +1,8 @@
 // The user and password with which the suite's connections log on to their data sources.
 //
-// The user and the password are settings: their defaults are the values the suite has always
-// shipped, and a per-user file that only its owner may read replaces the password (SQLite needs
-// none; a PostgreSQL server uses its own authentication).
+// The user is a setting, "admin" by default. A password is sent only when a per-user file that
+// only its owner may read sets one: SQLite needs none, and a PostgreSQL server uses its own
+// authentication (~/.pgpass or peer), which a password in the connect string would override.
 #pragma once
 
 #include <filesystem>
@@ -10,13 +10,11 @@
 
 namespace kv {
 
-// The shipped defaults, which the Access data sources were set up with.
 inline constexpr const char* DefaultODBCUserName = "admin";
-inline constexpr const char* DefaultODBCPassword = "QW4GATE";
 
 struct TODBCLogin {
     std::string userName = DefaultODBCUserName;
-    std::string password = DefaultODBCPassword;
+    std::string password; // empty: none is sent
 };
 
 // $XDG_CONFIG_HOME/QV/odbc_password, $XDG_CONFIG_HOME defaulting to ~/.config.
@@ -24,8 +22,8 @@ std::filesystem::path DefaultODBCPasswordFile();
 
 // The default login with the password from the file's first line (Windows-1252, CR LF or LF).
 // A file that is missing, is not a regular file, belongs to another user or may be read or
-// written by group or others leaves the default password; problem then says why (empty when the
-// file is simply missing).
+// written by group or others sets no password; problem then says why (empty when the file is
+// simply missing).
 TODBCLogin ReadODBCLogin(const std::filesystem::path& passwordFile, std::string* problem = nullptr);
 
 } // namespace kv

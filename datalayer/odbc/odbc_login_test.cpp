@@ -1,4 +1,4 @@
-// The login setting: user "admin", the shipped password, replaced only from an owner-only file.
+// The login setting: user "admin", and a password only from an owner-only file.
 #include "datalayer/odbc/odbc_login.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +24,11 @@ protected:
     const std::filesystem::path file = folder / "odbc_password";
 };
 
-TEST_F(ODBCLogin, MissingFileGivesTheShippedDefaults) {
+TEST_F(ODBCLogin, MissingFileGivesTheDefaultUserAndNoPassword) {
     std::string problem = "x";
     const TODBCLogin login = ReadODBCLogin(file, &problem);
     EXPECT_EQ(login.userName, "admin");
-    EXPECT_EQ(login.password, DefaultODBCPassword);
+    EXPECT_EQ(login.password, "") << "the server's own authentication applies";
     EXPECT_EQ(problem, "");
 }
 
@@ -42,7 +42,7 @@ TEST_F(ODBCLogin, OwnerOnlyFileGivesItsFirstLine) {
 TEST_F(ODBCLogin, FileOthersMayReadIsIgnored) {
     Write("secret\n", 0640);
     std::string problem;
-    EXPECT_EQ(ReadODBCLogin(file, &problem).password, DefaultODBCPassword);
+    EXPECT_EQ(ReadODBCLogin(file, &problem).password, "");
     EXPECT_NE(problem.find("chmod 600"), std::string::npos) << problem;
 }
 
@@ -52,7 +52,7 @@ TEST_F(ODBCLogin, ALinkIsNotFollowed) {
     ::chmod(target.c_str(), 0600);
     std::filesystem::create_symlink(target, file);
     std::string problem;
-    EXPECT_EQ(ReadODBCLogin(file, &problem).password, DefaultODBCPassword);
+    EXPECT_EQ(ReadODBCLogin(file, &problem).password, "");
     EXPECT_NE(problem.find("not a regular file"), std::string::npos) << problem;
 }
 

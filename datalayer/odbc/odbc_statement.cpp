@@ -87,7 +87,7 @@ RETCODE ODBCSTMT::SQLExecDirect(const std::string& sql) {
 RETCODE ODBCSTMT::ExecText(const std::string& sql) {
     Trace("(>) SQLExecDirect: " + sql);
     objectText_ = sql;
-    if (!HoldsOneStatement(sql))
+    if (!HoldsOneStatement(sql, SqlLexisOf(db_.DBMSName())))
         return RefuseSecondStatement();
     lastReturnCode_ = Layer().ODBC().SQLExecDirect(
         hstmt_, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
@@ -130,7 +130,7 @@ RETCODE ODBCSTMT::SQLExecute() {
             return RefuseDate(*date, *binding_.Layout());
         BeforeWrite(*binding_.Layout(), binding_.Record());
         if (const TColumnDesc* column = binding_.StageParams())
-            return RefuseField(*column, *binding_.Layout());
+            return RefuseField(*column, *binding_.Layout(), binding_.Record());
         Layer().TableWrites.Count(binding_.Layout()->Table);
     }
     lastReturnCode_ = Layer().ODBC().SQLExecute(hstmt_);

@@ -111,6 +111,10 @@ public:
     ODBCTableNo CurrentTableNo() const { return currentTableNo_; }
     void* CurrentRecord() const { return currentRecord_; }
 
+    // Prepares a text that holds one statement, checked; a text with a statement after its first
+    // is refused before any call. A text found to hold one is not scanned again.
+    RETCODE PrepareText(const std::string& sql);
+
     // A line of EvLedger's statement trace (kept while the layer's StatementTrace is on).
     void Trace(const std::string& line);
 
@@ -123,9 +127,11 @@ private:
     [[noreturn]] void Raise(const char* message, const std::string& diagnostics);
     // The refusal before any ODBC call: reason (untranslated, %0:s and %1:s filled with the
     // arguments) reported, raised unless the switches are off; answers SQL_ERROR.
-    RETCODE Refuse(const char* reason, const std::string& arg0, const std::string& arg1 = {});
+    RETCODE Refuse(const char* reason, const std::string& arg0, const std::string& arg1 = {},
+                   const std::string& arg2 = {});
     RETCODE RefuseTable(ODBCTableNo tableNo);
-    RETCODE RefuseField(const TColumnDesc& column, const TTableLayout& layout);
+    // A field no column can hold, named with its value (rec is the record that holds it).
+    RETCODE RefuseField(const TColumnDesc& column, const TTableLayout& layout, const void* rec);
     RETCODE RefuseDate(const TColumnDesc& column, const TTableLayout& layout);
     // A text with a statement after its first is sent to no DBMS.
     RETCODE RefuseSecondStatement();
@@ -133,8 +139,6 @@ private:
     RETCODE ExecText(const std::string& sql);
     // Unbinds the handle from the binding's buffers and the record before they change.
     void ReleaseBinding();
-    // Prepares a text that holds one statement; a text found to hold one is not scanned again.
-    RETCODE PrepareText(const std::string& sql);
     // The insert of the layout's every column, made once for the layout a row after row insert writes.
     const std::string& InsertTextOf(const TTableLayout& layout);
     // Zero-fills the current record, fetches into it and delivers the row.

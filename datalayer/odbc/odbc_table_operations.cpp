@@ -2,9 +2,11 @@
 // delete by key and update by key, over the layouts of the layer's schema generation.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
+#include "datalayer/general/record_field.h"
 #include "datalayer/odbc/odbc_driver_manager.h"
 #include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/odbc_statement.h"
@@ -31,10 +33,11 @@ SQLCHAR* Text(const std::string& s) {
 
 } // namespace
 
-RETCODE ODBCSTMT::Refuse(const char* reason, const std::string& arg0, const std::string& arg1) {
+RETCODE ODBCSTMT::Refuse(const char* reason, const std::string& arg0, const std::string& arg1,
+                         const std::string& arg2) {
     lastReturnCode_ = SQL_ERROR;
     const std::string diagnostics = "ODBC RETCODE: " + ODBCRetCodeName(lastReturnCode_) + LineBreak +
-                                    Format(Layer().Translate(reason), {arg0, arg1});
+                                    Format(Layer().Translate(reason), {arg0, arg1, arg2});
     if (!Layer().ConsoleProgram)
         ShowODBCError(diagnostics, Layer());
     if (ODBCErrorRaises(lastReturnCode_, Layer()))
@@ -51,10 +54,15 @@ RETCODE ODBCSTMT::RefuseTable(ODBCTableNo tableNo) {
     return Refuse("¤0 Tabellen %0:s findes ikke i programmets tabelsæt", TableLabel(tableNo));
 }
 
-RETCODE ODBCSTMT::RefuseField(const TColumnDesc& column, const TTableLayout& layout) {
-    if (column.Type == TColumnType::Double)
-        return Refuse("¤0 Feltet %0:s i %1:s har en værdi, der ikke er et tal, og skrives ikke", column.Name,
-                      layout.Name);
+RETCODE ODBCSTMT::RefuseField(const TColumnDesc& column, const TTableLayout& layout, const void* rec) {
+    if (column.Type == TColumnType::Double) {
+        const double value = ReadRecordField<double>(static_cast<const char*>(rec) + column.Offset);
+        if (std::isnan(value))
+            return Refuse("¤0 Feltet %0:s i %1:s har en værdi, der ikke er et tal, og skrives ikke", column.Name,
+                          layout.Name);
+        return Refuse("¤0 Feltet %0:s i %1:s har værdien %2:s, som intet felt kan rumme, og skrives ikke",
+                      column.Name, layout.Name, value > 0 ? "uendelig" : "minus uendelig");
+    }
     return Refuse("¤0 Feltet %0:s i %1:s er længere end sin kolonne og skrives ikke", column.Name,
                   layout.Name);
 }
@@ -79,7 +87,7 @@ RETCODE ODBCSTMT::RefuseSecondStatement() {
 
 RETCODE ODBCSTMT::PrepareText(const std::string& sql) {
     if (sql != oneStatementText_) {
-        if (!HoldsOneStatement(sql))
+        if (!HoldsOneStatement(sql, SqlLexisOf(db_.DBMSName())))
             return RefuseSecondStatement();
         oneStatementText_ = sql;
     }
@@ -290,7 +298,7 @@ RETCODE ODBCSTMT::SQLInsert(ODBCTableNo tableNo, void* rec) {
         if (!bound)
             binding_.ForParams(*layout, rec, db_.RealDigits());
         if (const TColumnDesc* column = binding_.StageParams()) {
-            RefuseField(*column, *layout);
+            RefuseField(*column, *layout, rec);
         } else if (ODBCSucceeded(PrepareText(InsertTextOf(*layout)))) {
             if (!bound) {
                 lastReturnCode_ = binding_.BindParams(hstmt_, Layer());
@@ -323,7 +331,7 @@ RETCODE ODBCSTMT::SQLDelete(ODBCTableNo tableNo, const void* rec) {
         else if (date != nullptr)
             RefuseDate(*date, *layout);
         else
-            RefuseField(*bad, *layout);
+            RefuseField(*bad, *layout, rec);
     } else {
         std::string sql = std::string("delete from ") + layout->Name + " ";
         if (!condition.empty())
@@ -361,10 +369,13 @@ RETCODE ODBCSTMT::DoSQLUpdate(ODBCTableNo tableNo, void* rec, const void* keyRec
     binding_.ForParams(*layout, rec, db_.RealDigits());
     std::string condition;
     const TColumnDesc* bad = binding_.StageParams();
-    if (bad == nullptr)
+    const void* badRec = rec;
+    if (bad == nullptr) {
         bad = KeyCondition(*layout, keyRec, db_, condition);
+        badRec = keyRec;
+    }
     if (bad != nullptr) {
-        RefuseField(*bad, *layout);
+        RefuseField(*bad, *layout, badRec);
     } else {
         if (!condition.empty())
             whereText_ = " where " + condition + " ";

@@ -26,6 +26,7 @@
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_backend_fixture.h"
 #include "datalayer/odbc/record_preparation.h"
+#include "datalayer/odbc/single_statement_test_support.h"
 #include "datalayer/odbc/sql_literal.h"
 #include "platform/code_page.h"
 #include "testing/temp_folder.h"
@@ -48,6 +49,13 @@ protected:
     Record NewRecord(ODBCTableNo table) const {
         // Records are 4-byte aligned structures; the vector's storage is aligned for any of them.
         return Record(static_cast<size_t>(Layout(table).RecordSize), 0);
+    }
+
+    const TColumnDesc* FirstReal(ODBCTableNo table) const {
+        for (const TColumnDesc& c : Layout(table).Columns)
+            if (c.Type == TColumnType::Double)
+                return &c;
+        return nullptr;
     }
 
     void Create(ODBCTableNo table) {
@@ -588,10 +596,7 @@ TEST_F(TableOperations, AnEmptyOrBlankSingleCharacterReadsEmptyOnEveryDbms) {
 TEST_F(TableOperations, NaNIsRefusedOnEveryDbms) {
     const ODBCTableNo table = M_MARKAFGR;
     Create(table);
-    const TColumnDesc* real = nullptr;
-    for (const TColumnDesc& c : Layout(table).Columns)
-        if (real == nullptr && c.Type == TColumnType::Double)
-            real = &c;
+    const TColumnDesc* real = FirstReal(table);
     ASSERT_NE(real, nullptr);
     SetRaiseODBCErrors(false, layer);
     Record rec = NewRecord(table);
@@ -611,6 +616,58 @@ TEST_F(TableOperations, NaNIsRefusedOnEveryDbms) {
     EXPECT_EQ(Rows(table, "where " + std::string(real->Name) + " IS NULL"), 0);
 }
 
+// No field holds an infinity either: every DBMS would keep it (and the SQLite driver then cannot
+// read the table), so it is refused as NaN is, naming column and value, in an insert, an insert
+// run again on its prepared statement, an update and a key.
+TEST_F(TableOperations, AnInfinityIsRefusedOnEveryDbmsNamingColumnAndValue) {
+    const ODBCTableNo table = M_MARKAFGR;
+    Create(table);
+    Create(AAD_MARKKRON);
+    const TColumnDesc* real = FirstReal(table);
+    ASSERT_NE(real, nullptr);
+    const TColumnDesc* realKey = nullptr;
+    for (const TColumnDesc& c : Layout(AAD_MARKKRON).Columns)
+        if (std::string_view(c.Name) == "DAMKR_TIDL_MARKNR")
+            realKey = &c;
+    ASSERT_NE(realKey, nullptr);
+    SetRaiseODBCErrors(false, layer);
+    const std::string name(real->Name);
+    for (const double infinity : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        const std::string said = infinity > 0 ? "uendelig" : "minus uendelig";
+        auto refusal = [&said](const std::string& column, const std::string& in) {
+            return std::vector<std::string>{"ODBC RETCODE: SQL_ERROR\r\nFeltet " + column + " i " + in +
+                                            " har værdien " + said + ", som intet felt kan rumme, og skrives ikke"};
+        };
+        Exec("DELETE FROM M_MARKAFGR");
+        Record rec = NewRecord(table);
+        Fill(table, rec, 1);
+        std::memcpy(rec.data() + real->Offset, &infinity, sizeof infinity);
+        ODBCSTMT stmt(*db);
+        boxes.clear();
+        EXPECT_EQ(stmt.SQLInsert(table, rec.data()), ODBCError);
+        EXPECT_EQ(boxes, refusal(name, "M_MARKAFGR"));
+        Fill(table, rec, 1);
+        ASSERT_EQ(stmt.SQLInsert(table, rec.data()), 0);
+        Fill(table, rec, 2);
+        std::memcpy(rec.data() + real->Offset, &infinity, sizeof infinity);
+        boxes.clear();
+        EXPECT_EQ(stmt.SQLExecute(), ODBCError);
+        EXPECT_EQ(boxes, refusal(name, "M_MARKAFGR"));
+        Fill(table, rec, 1);
+        std::memcpy(rec.data() + real->Offset, &infinity, sizeof infinity);
+        EXPECT_EQ(stmt.SQLUpdate(table, rec.data()), ODBCError);
+        EXPECT_EQ(Rows(table), 1);
+        EXPECT_EQ(Rows(table, "where " + name + " > 1e300 or " + name + " < -1e300"), 0);
+
+        Record key = NewRecord(AAD_MARKKRON);
+        Fill(AAD_MARKKRON, key, 1);
+        std::memcpy(key.data() + realKey->Offset, &infinity, sizeof infinity);
+        boxes.clear();
+        EXPECT_EQ(stmt.SQLDelete(AAD_MARKKRON, key.data()), ODBCError);
+        EXPECT_EQ(boxes, refusal("DAMKR_TIDL_MARKNR", "AAD_MARKKRON"));
+    }
+}
+
 // A where text from outside with a statement after its first: refused before it reaches any
 // DBMS (PostgreSQL would run both), and the rows stay.
 TEST_F(TableOperations, ATextWithASecondStatementIsSentToNoDbms) {
@@ -625,7 +682,46 @@ TEST_F(TableOperations, ATextWithASecondStatementIsSentToNoDbms) {
     EXPECT_EQ(boxes.back(), "ODBC RETCODE: SQL_ERROR\r\nSQL-teksten rummer mere end én sætning og sendes ikke");
     EXPECT_EQ(stmt.SQLExecDirect("select 1 from M_STDAFGR; delete from M_STDAFGR"), ODBCError);
     EXPECT_EQ(Rows(M_STDAFGR), 1);
+    // An E'' string whose backslash takes a quote in, and a name holding '$' before a dollar quote.
+    for (const char* where : {" where SAF_KILDE = E'\\'' ; delete from M_STDAFGR ; select 'x'",
+                              " where 1 = (select 1 as q$a$); delete from M_STDAFGR; select $a$x$a$"}) {
+        EXPECT_EQ(stmt.SQLSelect(M_STDAFGR, rec.data(), where), ODBCError) << where;
+        stmt.SQLCancel();
+        EXPECT_EQ(stmt.SQLExecDirect(std::string("select SAF_KILDE from M_STDAFGR") + where), ODBCError) << where;
+        EXPECT_EQ(Rows(M_STDAFGR), 1) << where;
+    }
     EXPECT_EQ(stmt.SQLSelect(M_STDAFGR, rec.data(), " where 1 = 1;"), 0) << "a closing ';' alone is one statement";
+}
+
+// The guard's texts on the DBMS itself, sent directly and as a free select: what the guard lets
+// through runs as one statement (the row of t stays), what it refuses is sent to no DBMS.
+TEST_F(TableOperations, TheGuardsTextsRunAsOneStatementOrNotAtAll) {
+    Exec("CREATE TABLE t (a integer)");
+    SetRaiseODBCErrors(false, layer);
+    const std::string refusal = "ODBC RETCODE: SQL_ERROR\r\nSQL-teksten rummer mere end én sætning og sendes ikke";
+    auto rowsOfT = [this] {
+        int32_t n = -1;
+        TDynSQL query("count", *db);
+        query.AddColumn("n", &n, 'I');
+        query.Execute("select count(*) from t");
+        return n;
+    };
+    for (const test::TStatementCase& c : test::StatementCases) {
+        const bool one = Postgres() ? c.postgres : c.sqlite;
+        Exec("DELETE FROM t");
+        Exec("INSERT INTO t VALUES (1)");
+        boxes.clear();
+        {
+            ODBCSTMT stmt(*db);
+            stmt.SQLExecDirect(std::string(c.sql));
+        }
+        EXPECT_EQ(std::find(boxes.begin(), boxes.end(), refusal) != boxes.end(), !one) << c.sql;
+        EXPECT_EQ(rowsOfT(), 1) << c.sql;
+        boxes.clear();
+        TDynSQL(" guard", *db).Execute(std::string(c.sql));
+        EXPECT_EQ(std::find(boxes.begin(), boxes.end(), refusal) != boxes.end(), !one) << "free select: " << c.sql;
+        EXPECT_EQ(rowsOfT(), 1) << "free select: " << c.sql;
+    }
 }
 
 TEST_F(TableOperations, ARefusedStatementRaisesOrAnswersItsCode) {

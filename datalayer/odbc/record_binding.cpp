@@ -135,8 +135,9 @@ const TColumnDesc* TRecordBinding::StageParams() {
             // Negative zero is written as zero: SQLite keeps a whole real as an integer and would
             // give back zero anyway, so every DBMS holds the same.
             const double value = ReadRecordField<double>(field);
-            // No field holds NaN: SQLite would store NULL, PostgreSQL NaN; every DBMS refuses it.
-            if (std::isnan(value))
+            // No field holds NaN or an infinity: SQLite would store NaN as NULL, PostgreSQL keeps
+            // both, and the SQLite driver cannot read an infinity back; every DBMS refuses them.
+            if (!std::isfinite(value))
                 return &c;
             reals_[static_cast<size_t>(slot_[i])] =
                 value == 0 ? 0.0 : RoundToSignificantDigits(value, realDigits_);

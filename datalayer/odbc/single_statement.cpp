@@ -1,117 +1,431 @@
-// Finding a second statement in an SQL text.
+// Finding a second statement in an SQL text, token by token as the DBMS reads it.
 #include "datalayer/odbc/single_statement.h"
 
-#include <cctype>
+#include <cstddef>
 #include <string>
-#include <vector>
 
 namespace kv {
 
 namespace {
 
-// The position after the quoted text, comment or dollar-quoted string that starts at i, or i
-// when none starts there. An unclosed one runs to the end.
-std::size_t SkipQuoted(std::string_view s, std::size_t i) {
-    const char c = s[i];
-    if (c == '\'' || c == '"') {
-        for (std::size_t j = i + 1; j < s.size(); ++j) {
-            if (s[j] == c) {
-                if (j + 1 < s.size() && s[j + 1] == c) {
-                    ++j;
-                    continue;
-                }
-                return j + 1;
+enum class TTokenKind { End, Word, Semicolon, Other, Ambiguous };
+
+struct TToken {
+    TTokenKind kind = TTokenKind::End;
+    std::string_view text;
+};
+
+bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsHigh(char c) {
+    return static_cast<unsigned char>(c) >= 0x80;
+}
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+bool IsNewline(char c) {
+    return c == '\n' || c == '\r';
+}
+
+// The position after the text quoted by q that opens at open; a doubled q stays inside. An
+// unclosed one runs to the end (the DBMS refuses the text then).
+std::size_t AfterDoubled(std::string_view s, std::size_t open, char q) {
+    for (std::size_t j = open + 1; j < s.size(); ++j) {
+        if (s[j] != q)
+            continue;
+        if (j + 1 < s.size() && s[j + 1] == q) {
+            ++j;
+            continue;
+        }
+        return j + 1;
+    }
+    return s.size();
+}
+
+// The common base: the text up to its first zero byte, the position, and the token from i to j.
+class TTokens {
+protected:
+    explicit TTokens(std::string_view sql) : s_(sql.substr(0, sql.find('\0'))) {}
+    TToken Make(TTokenKind kind, std::size_t end) {
+        const TToken token{kind, s_.substr(i_, end - i_)};
+        i_ = end;
+        return token;
+    }
+    bool At(std::size_t j, char c) const { return j < s_.size() && s_[j] == c; }
+
+    std::string_view s_;
+    std::size_t i_ = 0;
+};
+
+// SQLite's tokenizer.
+class TSQLiteTokens : TTokens {
+public:
+    explicit TSQLiteTokens(std::string_view sql) : TTokens(sql) {}
+
+    TToken Next() {
+        SkipBlanksAndComments();
+        if (i_ >= s_.size())
+            return {};
+        const char c = s_[i_];
+        if (c == ';')
+            return Make(TTokenKind::Semicolon, i_ + 1);
+        if (c == '\'' || c == '"' || c == '`')
+            return Make(TTokenKind::Other, AfterDoubled(s_, i_, c));
+        if (c == '[') {
+            const std::size_t close = s_.find(']', i_ + 1);
+            return Make(TTokenKind::Other, close == std::string_view::npos ? s_.size() : close + 1);
+        }
+        if (c == '$' || c == '@' || c == ':' || c == '#')
+            return Make(TTokenKind::Other, AfterVariable());
+        if (IsDigit(c) || (c == '.' && i_ + 1 < s_.size() && IsDigit(s_[i_ + 1])))
+            return Make(TTokenKind::Other, AfterNumber());
+        if (IsIdChar(c)) {
+            std::size_t j = i_;
+            while (j < s_.size() && IsIdChar(s_[j]))
+                ++j;
+            return Make(TTokenKind::Word, j);
+        }
+        return Make(TTokenKind::Other, i_ + 1);
+    }
+
+private:
+    static bool IsIdChar(char c) { return IsAsciiLetter(c) || IsDigit(c) || c == '_' || c == '$' || IsHigh(c); }
+
+    void SkipBlanksAndComments() {
+        while (i_ < s_.size()) {
+            if (IsSpace(s_[i_])) {
+                ++i_;
+            } else if (s_[i_] == '-' && At(i_ + 1, '-')) {
+                const std::size_t end = s_.find('\n', i_);
+                i_ = end == std::string_view::npos ? s_.size() : end + 1;
+            } else if (s_[i_] == '/' && At(i_ + 1, '*') && i_ + 2 < s_.size()) {
+                const std::size_t end = s_.find("*/", i_ + 2);
+                i_ = end == std::string_view::npos ? s_.size() : end + 2;
+            } else {
+                return;
             }
         }
-        return s.size();
     }
-    if (c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
-        const std::size_t end = s.find('\n', i);
-        return end == std::string_view::npos ? s.size() : end + 1;
+
+    // $name, :name, @name, #name with TCL's name::name and name(…) forms.
+    std::size_t AfterVariable() const {
+        std::size_t j = i_ + 1;
+        int n = 0;
+        while (j < s_.size()) {
+            if (IsIdChar(s_[j])) {
+                ++n;
+                ++j;
+            } else if (s_[j] == '(' && n > 0) {
+                do
+                    ++j;
+                while (j < s_.size() && !IsSpace(s_[j]) && s_[j] != ')');
+                return At(j, ')') ? j + 1 : j;
+            } else if (s_[j] == ':' && At(j + 1, ':')) {
+                j += 2;
+            } else {
+                break;
+            }
+        }
+        return j;
     }
-    if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
-        const std::size_t end = s.find("*/", i + 2);
-        return end == std::string_view::npos ? s.size() : end + 2;
-    }
-    if (c == '$') {
-        std::size_t j = i + 1;
-        while (j < s.size() && (std::isalnum(static_cast<unsigned char>(s[j])) || s[j] == '_'))
+
+    // A number, and the name characters run into it, which make one (illegal) token with it.
+    std::size_t AfterNumber() const {
+        std::size_t j = i_;
+        auto isHex = [](char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+        if (s_[j] == '0' && (At(j + 1, 'x') || At(j + 1, 'X')) && j + 2 < s_.size() && isHex(s_[j + 2])) {
+            j += 2;
+            while (j < s_.size() && isHex(s_[j]))
+                ++j;
+        } else {
+            while (j < s_.size() && (IsDigit(s_[j]) || s_[j] == '_'))
+                ++j;
+            if (At(j, '.')) {
+                ++j;
+                while (j < s_.size() && (IsDigit(s_[j]) || s_[j] == '_'))
+                    ++j;
+            }
+            if ((At(j, 'e') || At(j, 'E')) &&
+                ((j + 1 < s_.size() && IsDigit(s_[j + 1])) ||
+                 ((At(j + 1, '+') || At(j + 1, '-')) && j + 2 < s_.size() && IsDigit(s_[j + 2])))) {
+                j += 2;
+                while (j < s_.size() && IsDigit(s_[j]))
+                    ++j;
+            }
+        }
+        while (j < s_.size() && IsIdChar(s_[j]))
             ++j;
-        if (j < s.size() && s[j] == '$' && (j == i + 1 || !std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
-            const std::string_view tag = s.substr(i, j - i + 1);
-            const std::size_t end = s.find(tag, j + 1);
-            return end == std::string_view::npos ? s.size() : end + tag.size();
+        return j;
+    }
+};
+
+// PostgreSQL's scanner. standardStrings: whether '…' keeps backslashes (standard_conforming_strings).
+class TPostgresTokens : TTokens {
+public:
+    TPostgresTokens(std::string_view sql, bool standardStrings) : TTokens(sql), standardStrings_(standardStrings) {}
+
+    TToken Next() {
+        SkipBlanksAndComments();
+        if (i_ >= s_.size())
+            return {};
+        const char c = s_[i_];
+        const char next = i_ + 1 < s_.size() ? s_[i_ + 1] : '\0';
+        if (c == ';')
+            return Make(TTokenKind::Semicolon, i_ + 1);
+        if (c == '\'')
+            return Make(TTokenKind::Other, AfterString(i_, standardStrings_ ? Quoting::Doubled : Quoting::Escaped));
+        if (c == '"')
+            return Make(TTokenKind::Other, AfterDoubled(s_, i_, '"'));
+        if (next == '\'' && (c == 'b' || c == 'B' || c == 'x' || c == 'X'))
+            return Make(TTokenKind::Other, AfterString(i_ + 1, Quoting::Bits));
+        if (next == '\'' && (c == 'e' || c == 'E'))
+            return Make(TTokenKind::Other, AfterString(i_ + 1, Quoting::Escaped));
+        if (next == '\'' && (c == 'n' || c == 'N'))
+            return Make(TTokenKind::Other, AfterString(i_ + 1, standardStrings_ ? Quoting::Doubled : Quoting::Escaped));
+        if ((c == 'u' || c == 'U') && next == '&' && (At(i_ + 2, '\'') || At(i_ + 2, '"')))
+            return Make(TTokenKind::Other, s_[i_ + 2] == '"' ? AfterDoubled(s_, i_ + 2, '"')
+                                                               : AfterString(i_ + 2, Quoting::Doubled));
+        if (c == '$')
+            return Make(TTokenKind::Other, AfterDollar());
+        if (IsDigit(c) || (c == '.' && IsDigit(next))) {
+            const std::size_t end = AfterNumber();
+            return Make(end < s_.size() && IsIdentCont(s_[end]) ? TTokenKind::Ambiguous : TTokenKind::Other, end);
+        }
+        if (IsIdentStart(c)) {
+            std::size_t j = i_;
+            while (j < s_.size() && IsIdentCont(s_[j]))
+                ++j;
+            return Make(TTokenKind::Word, j);
+        }
+        return Make(TTokenKind::Other, i_ + 1);
+    }
+
+private:
+    // Bits: B'…' and X'…' end at the first quote; Doubled: '' stays inside; Escaped: E'…', where
+    // a backslash takes the next character in as well.
+    enum class Quoting { Bits, Doubled, Escaped };
+
+    static bool IsIdentStart(char c) { return IsAsciiLetter(c) || c == '_' || IsHigh(c); }
+    static bool IsIdentCont(char c) { return IsIdentStart(c) || IsDigit(c) || c == '$'; }
+    static bool IsHorizontalSpace(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+
+    std::size_t AfterLineComment(std::size_t j) const {
+        while (j < s_.size() && !IsNewline(s_[j]))
+            ++j;
+        return j;
+    }
+
+    void SkipBlanksAndComments() {
+        while (i_ < s_.size()) {
+            if (IsSpace(s_[i_])) {
+                ++i_;
+            } else if (s_[i_] == '-' && At(i_ + 1, '-')) {
+                i_ = AfterLineComment(i_);
+            } else if (s_[i_] == '/' && At(i_ + 1, '*')) {
+                i_ = AfterBlockComment(i_);
+            } else {
+                return;
+            }
         }
     }
-    return i;
-}
 
-bool IsWordChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
+    // Block comments nest.
+    std::size_t AfterBlockComment(std::size_t j) const {
+        int depth = 0;
+        while (j < s_.size()) {
+            if (s_[j] == '/' && At(j + 1, '*')) {
+                ++depth;
+                j += 2;
+            } else if (s_[j] == '*' && At(j + 1, '/')) {
+                j += 2;
+                if (--depth == 0)
+                    return j;
+            } else {
+                ++j;
+            }
+        }
+        return s_.size();
+    }
 
-std::string UpperWord(std::string_view s, std::size_t i, std::size_t& end) {
-    end = i;
-    std::string word;
-    while (end < s.size() && IsWordChar(s[end]))
-        word += static_cast<char>(std::toupper(static_cast<unsigned char>(s[end++])));
-    return word;
+    // The quote that continues a string closed at close: blanks and -- comments, a line break,
+    // then blanks, line breaks and whole comment lines. npos when none follows.
+    std::size_t Continuation(std::size_t close) const {
+        std::size_t j = close + 1;
+        while (j < s_.size() && (IsHorizontalSpace(s_[j]) || (s_[j] == '-' && At(j + 1, '-'))))
+            j = s_[j] == '-' ? AfterLineComment(j) : j + 1;
+        if (j >= s_.size() || !IsNewline(s_[j]))
+            return std::string_view::npos;
+        ++j;
+        while (j < s_.size()) {
+            if (IsSpace(s_[j])) {
+                ++j;
+            } else if (s_[j] == '-' && At(j + 1, '-') && AfterLineComment(j) < s_.size()) {
+                j = AfterLineComment(j) + 1;
+            } else {
+                break;
+            }
+        }
+        return At(j, '\'') ? j : std::string_view::npos;
+    }
+
+    std::size_t AfterString(std::size_t open, Quoting quoting) const {
+        std::size_t j = open + 1;
+        while (j < s_.size()) {
+            const char c = s_[j];
+            if (c == '\\' && quoting == Quoting::Escaped) {
+                j += 2;
+            } else if (c == '\'' && quoting != Quoting::Bits && At(j + 1, '\'')) {
+                j += 2;
+            } else if (c == '\'') {
+                const std::size_t more = Continuation(j);
+                if (more == std::string_view::npos)
+                    return j + 1;
+                j = more + 1;
+            } else {
+                ++j;
+            }
+        }
+        return s_.size();
+    }
+
+    // $1 (a parameter), $tag$…$tag$ (a quote) or a lone '$'.
+    std::size_t AfterDollar() const {
+        std::size_t j = i_ + 1;
+        if (j < s_.size() && IsDigit(s_[j])) {
+            while (j < s_.size() && IsDigit(s_[j]))
+                ++j;
+            return j;
+        }
+        if (j < s_.size() && IsIdentStart(s_[j]))
+            while (j < s_.size() && (IsIdentStart(s_[j]) || IsDigit(s_[j])))
+                ++j;
+        if (!At(j, '$'))
+            return i_ + 1;
+        const std::string_view tag = s_.substr(i_, j + 1 - i_);
+        const std::size_t close = s_.find(tag, j + 1);
+        return close == std::string_view::npos ? s_.size() : close + tag.size();
+    }
+
+    // Where a number ends as the newest server reads it. A name character right after it is read
+    // differently by older servers (a new token) and newer ones (an error): the caller refuses.
+    std::size_t AfterNumber() const {
+        std::size_t j = i_;
+        auto run = [this, &j](auto isDigit) {
+            while (j < s_.size() && (isDigit(s_[j]) || s_[j] == '_'))
+                ++j;
+        };
+        const char base = i_ + 1 < s_.size() ? s_[i_ + 1] : '\0';
+        if (s_[j] == '0' && (base == 'x' || base == 'X' || base == 'o' || base == 'O' || base == 'b' || base == 'B')) {
+            auto isHex = [](char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+            auto isOctal = [](char c) { return c >= '0' && c <= '7'; };
+            auto isBinary = [](char c) { return c == '0' || c == '1'; };
+            const std::size_t digits = j + 2;
+            j = digits;
+            if (base == 'x' || base == 'X')
+                run(isHex);
+            else if (base == 'o' || base == 'O')
+                run(isOctal);
+            else
+                run(isBinary);
+            return j == digits ? i_ + 1 : j;
+        }
+        run(IsDigit);
+        if (At(j, '.') && !At(j + 1, '.')) {
+            ++j;
+            run(IsDigit);
+        }
+        if ((At(j, 'e') || At(j, 'E')) && (j + 1 < s_.size() && (IsDigit(s_[j + 1]) ||
+                                                                  ((s_[j + 1] == '+' || s_[j + 1] == '-') &&
+                                                                   j + 2 < s_.size() && IsDigit(s_[j + 2]))))) {
+            j += IsDigit(s_[j + 1]) ? 1 : 2;
+            run(IsDigit);
+        }
+        return j;
+    }
+
+    bool standardStrings_;
+};
+
+std::string Upper(std::string_view word) {
+    std::string upper(word);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return upper;
 }
 
 // CREATE [TEMP|TEMPORARY] TRIGGER: its body between BEGIN and END holds statements of its own.
-bool IsCreateTrigger(std::string_view sql) {
-    std::vector<std::string> words;
-    for (std::size_t i = 0; i < sql.size() && words.size() < 3;) {
-        if (IsWordChar(sql[i])) {
-            std::size_t end = i;
-            words.push_back(UpperWord(sql, i, end));
-            i = end;
-        } else if (std::isspace(static_cast<unsigned char>(sql[i]))) {
-            ++i;
-        } else {
+template <class Tokens>
+bool IsCreateTrigger(Tokens tokens) {
+    std::string words[3];
+    for (std::string& word : words) {
+        const TToken token = tokens.Next();
+        if (token.kind != TTokenKind::Word)
             break;
+        word = Upper(token.text);
+    }
+    if (words[0] != "CREATE")
+        return false;
+    return words[1] == "TRIGGER" || ((words[1] == "TEMP" || words[1] == "TEMPORARY") && words[2] == "TRIGGER");
+}
+
+template <class Tokens>
+bool OneStatement(Tokens tokens, bool triggerBodies) {
+    const bool trigger = triggerBodies && IsCreateTrigger(tokens);
+    int depth = 0; // BEGIN and CASE open a block of a trigger's body, END closes it
+    bool ended = false;
+    for (TToken token = tokens.Next(); token.kind != TTokenKind::End; token = tokens.Next()) {
+        if (token.kind == TTokenKind::Ambiguous)
+            return false;
+        if (token.kind == TTokenKind::Semicolon) {
+            ended = ended || depth == 0;
+            continue;
+        }
+        if (ended)
+            return false;
+        if (trigger && token.kind == TTokenKind::Word) {
+            const std::string word = Upper(token.text);
+            if (word == "BEGIN" || word == "CASE")
+                ++depth;
+            else if (word == "END" && depth > 0)
+                --depth;
         }
     }
-    if (words.size() < 2 || words[0] != "CREATE")
-        return false;
-    const std::size_t next = words[1] == "TEMP" || words[1] == "TEMPORARY" ? 2 : 1;
-    return next < words.size() && words[next] == "TRIGGER";
+    return true;
+}
+
+bool OneSQLiteStatement(std::string_view sql) {
+    return OneStatement(TSQLiteTokens(sql), true);
+}
+
+bool OnePostgresStatement(std::string_view sql) {
+    return OneStatement(TPostgresTokens(sql, true), false) && OneStatement(TPostgresTokens(sql, false), false);
 }
 
 } // namespace
 
-bool HoldsOneStatement(std::string_view sql) {
-    const bool trigger = IsCreateTrigger(sql);
-    int depth = 0; // BEGIN and CASE open a block of a trigger's body, END closes it
-    bool ended = false;
-    for (std::size_t i = 0; i < sql.size();) {
-        const std::size_t after = SkipQuoted(sql, i);
-        const bool comment = after != i && (sql[i] == '-' || sql[i] == '/');
-        if (after != i) {
-            if (ended && !comment)
-                return false;
-            i = after;
-            continue;
-        }
-        if (IsWordChar(sql[i])) {
-            if (ended)
-                return false;
-            std::size_t end = i;
-            const std::string word = UpperWord(sql, i, end);
-            if (trigger && (word == "BEGIN" || word == "CASE"))
-                ++depth;
-            else if (trigger && word == "END" && depth > 0)
-                --depth;
-            i = end;
-            continue;
-        }
-        const char c = sql[i++];
-        if (c == ';' && depth == 0)
-            ended = true;
-        else if (ended && !std::isspace(static_cast<unsigned char>(c)) && c != ';')
-            return false;
+TSqlLexis SqlLexisOf(std::string_view dbmsName) {
+    if (dbmsName == "SQLite")
+        return TSqlLexis::SQLite;
+    if (dbmsName == "PostgreSQL")
+        return TSqlLexis::PostgreSQL;
+    return TSqlLexis::Unknown;
+}
+
+bool HoldsOneStatement(std::string_view sql, TSqlLexis lexis) {
+    switch (lexis) {
+    case TSqlLexis::SQLite:
+        return OneSQLiteStatement(sql);
+    case TSqlLexis::PostgreSQL:
+        return OnePostgresStatement(sql);
+    case TSqlLexis::Unknown:
+        break;
     }
-    return true;
+    return OneSQLiteStatement(sql) && OnePostgresStatement(sql);
 }
 
 } // namespace kv

@@ -1,14 +1,26 @@
 // Whether an SQL text holds one statement: the text the layer sends to any DBMS never runs a
-// second one after a ';' (a where text from outside could otherwise delete rows on PostgreSQL).
+// second one after a ';' (a where text from outside could otherwise delete rows).
 #pragma once
 
 #include <string_view>
 
 namespace kv {
 
-// True when nothing but blanks, comments and ';' follows the first ';' outside quoted text
-// ('…' with '' inside, "…" identifiers, $tag$…$tag$), comments (-- to the line end, /* */) and,
-// in a CREATE TRIGGER, the body's BEGIN … END.
-bool HoldsOneStatement(std::string_view sql);
+// The lexical rules by which a DBMS splits a text into tokens. Unknown: every rule set must find
+// one statement, so a text passes only when no DBMS could read two in it.
+enum class TSqlLexis { SQLite, PostgreSQL, Unknown };
+
+// The rules of the DBMS that calls itself dbmsName (SQL_DBMS_NAME).
+TSqlLexis SqlLexisOf(std::string_view dbmsName);
+
+// True when no token but ';' follows the first ';' token, as the DBMS reads the text (up to its
+// first zero byte, which ends it for every driver). SQLite: '…' strings and X'…' blobs, "…", `…`
+// and […] identifiers, $, :, @ and # variables with their TCL forms, -- and /* */ comments, and
+// the BEGIN … END body of a CREATE TRIGGER. PostgreSQL: standard, E'…', B'…', X'…', N'…' and
+// U&'…' strings with their continuations over a line break, read with and without
+// standard_conforming_strings (both must find one statement), $tag$ quotes, "…" and U&"…"
+// identifiers, identifiers holding '$', nested /* */ comments and -- comments; a number run
+// into a name (read differently by server versions) is refused.
+bool HoldsOneStatement(std::string_view sql, TSqlLexis lexis);
 
 } // namespace kv

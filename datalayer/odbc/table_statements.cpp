@@ -1,6 +1,7 @@
 // Building the per-table SQL texts and the key condition.
 #include "datalayer/odbc/table_statements.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "datalayer/general/date_records.h"
@@ -49,6 +50,8 @@ const TColumnDesc* KeyCondition(const TTableLayout& layout, const void* rec, con
             text += std::to_string(ReadRecordField<int32_t>(field));
             break;
         case TColumnType::Double:
+            if (!std::isfinite(ReadRecordField<double>(field)))
+                return &c;
             text += SQLRealLiteral(RoundToSignificantDigits(ReadRecordField<double>(field), db.RealDigits()));
             break;
         case TColumnType::Date: {

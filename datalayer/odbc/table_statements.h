@@ -22,7 +22,8 @@ std::string UpdateText(const TTableLayout& layout);
 // from the record's Windows-1252), dates take the connection's date literal, and reals the
 // shortest text of the value the connection stores (RealDigits). Answers the first column that
 // cannot be written as a literal, and builds nothing: a text whose field holds no terminator (its
-// value would run past the field), or a timestamp, which no key of the catalogue holds. Else
+// value would run past the field), a real that is NaN or infinite, or a timestamp, which no key of
+// the catalogue holds. Else
 // nullptr; an empty condition for a keyless table.
 const TColumnDesc* KeyCondition(const TTableLayout& layout, const void* rec, const ODBCdbCl& db,
                                 std::string& condition);

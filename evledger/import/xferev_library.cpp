@@ -12,7 +12,7 @@ TXferevLibrary::TXferevLibrary(const std::string& markModuleDir) {
         return;
     }
     // Only the installed library: a library from anywhere else would run unchecked code.
-    const std::filesystem::path folder = ResolvePath(markModuleDir + "\\EXE");
+    const std::filesystem::path folder = ResolvePath(WithTrailingSeparator(markModuleDir) + "EXE");
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
         errorText_ = "Mappen " + folder.string() + " findes ikke";

@@ -129,14 +129,14 @@ void TdmEvMain::Create() {
     if (!memberDir) {
         throw EDatabaseError("Medlemsnummeret '" + settings_.memberNumber + "' kan ikke bruges som mappenavn");
     }
-    WorkPropertyDbName = ResolvePath(settings_.arbejdDir + "\\EvLedger\\Ev.MDB");
+    WorkPropertyDbName = ResolvePath(WithTrailingSeparator(settings_.arbejdDir) + "EvLedger/Ev.MDB");
     StorePropertyDbName = ResolveNativePath(*memberDir / "EvLedger" / "Ev.MDB");
-    NormDbName = ResolvePath(settings_.normerDir + "\\EvLedger\\Ev_NORM.MDB");
-    templateDb_ = ResolvePath(settings_.moduleDir + "\\Data\\ev.mdb");
-    fieldLNorm_ = ResolvePath(settings_.normerDir + "\\Zuzi\\lnorm.MDB");
-    fieldMNorm_ = ResolvePath(settings_.normerDir + "\\Zuzi\\M_norm.MDB");
+    NormDbName = ResolvePath(WithTrailingSeparator(settings_.normerDir) + "EvLedger/Ev_NORM.MDB");
+    templateDb_ = ResolvePath(WithTrailingSeparator(settings_.moduleDir) + "Data/ev.mdb");
+    fieldLNorm_ = ResolvePath(WithTrailingSeparator(settings_.normerDir) + "Zuzi/lnorm.MDB");
+    fieldMNorm_ = ResolvePath(WithTrailingSeparator(settings_.normerDir) + "Zuzi/M_norm.MDB");
     IntervalDir = ResolvePath(settings_.intervalDir);
-    GuardIniName = ResolvePath(settings_.intervalDir + "\\Ev_INI.INI");
+    GuardIniName = ResolvePath(WithTrailingSeparator(settings_.intervalDir) + "Ev_INI.INI");
 
     // A second program on the same folders would overwrite this one's copies: it stops here.
     // Asked once the work lock has made the folder: an absent folder is equivalent to nothing.

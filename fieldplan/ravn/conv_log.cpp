@@ -20,7 +20,7 @@ TConvLog::~TConvLog() {
 
 void TConvLog::Open(const std::string& normerDir) {
     Close();
-    fileName_ = AddBackslash(normerDir) + "ZUZI\\Ravnport.log";
+    fileName_ = WithTrailingSeparator(normerDir) + "ZUZI/Ravnport.log";
     const std::filesystem::path path = ResolvePath(fileName_);
     // A read-only log is refused by its mode bits, which root would write through.
     std::error_code ec;

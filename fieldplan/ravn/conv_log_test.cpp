@@ -67,7 +67,7 @@ TEST_F(ConvLog, ANewLogReplacesTheOldOneWhateverTheFolderSpelling) {
     log.Close();
     TConvLog second;
     second.Open(normer.string() + "/");
-    EXPECT_EQ(second.FileName(), normer.string() + "/ZUZI\\Ravnport.log");
+    EXPECT_EQ(second.FileName(), normer.string() + "/ZUZI/Ravnport.log");
     second.WriteConvLog(2, "anden");
     second.Close();
     EXPECT_EQ(Bytes(file), "*** anden\r\n");
@@ -80,7 +80,7 @@ TEST_F(ConvLog, ALogThatCannotBeOpenedOrWrittenRaises) {
         ADD_FAILURE();
     } catch (const EKvFatalErr& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Kunne ikke åbne logfilen: " + (temp.Path() / "mangler").string() + "\\ZUZI\\Ravnport.log");
+                  "Kunne ikke åbne logfilen: " + (temp.Path() / "mangler").string() + "/ZUZI/Ravnport.log");
     }
     std::ofstream(file) << "gammel\r\n";
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);

@@ -433,8 +433,8 @@ void TmfrMarkHoved::ResetKeyFigures() {
 void TmfrMarkHoved::CopyBackAtClose(const std::string& member) {
     const std::string text =
         Format(Translate("¤0 Markdata er desværre ikke gemt, da der er opstået en fejl. Der ligger en kopi i "
-                         "%0:s\\markdb.mdb, som skal kopieres til %1:smarkdb.mdb."),
-               {GetUserArbejdDir() + "ZUZI", GetPropertySubDir(member, "ZUZI")});
+                         "%0:smarkdb.mdb, som skal kopieres til %1:smarkdb.mdb."),
+               {GetUserArbejdDir() + "ZUZI/", GetPropertySubDir(member, "ZUZI")});
     std::string failure;
     try {
         // No other program may be writing the file the copy replaces.
@@ -447,8 +447,8 @@ void TmfrMarkHoved::CopyBackAtClose(const std::string& member) {
     } catch (const std::exception& e) {
         failure = Format(
             Translate("¤0 Markdata er desværre ikke gemt, da der er opstået en fejl. Der ligger en kopi i "
-                      "%0:s\\markdb.mdb, som skal kopieres til %1:smarkdb.mdb. Fejltekst: %2:s"),
-            {GetUserArbejdDir() + "ZUZI", GetPropertySubDir(member, "ZUZI"), e.what()});
+                      "%0:smarkdb.mdb, som skal kopieres til %1:smarkdb.mdb. Fejltekst: %2:s"),
+            {GetUserArbejdDir() + "ZUZI/", GetPropertySubDir(member, "ZUZI"), e.what()});
     }
     if (conversion_->Log.IsOpen()) {
         try {

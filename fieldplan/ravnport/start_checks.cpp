@@ -54,7 +54,7 @@ TRavnportStartChecks::TRavnportStartChecks(TBufferConnections& connections, TRav
     : connections_(connections), conversion_(conversion), hooks_(std::move(hooks)) {}
 
 std::string TRavnportStartChecks::NormFolder() {
-    return AddBackslash(GetNormerDir() + "mark");
+    return WithTrailingSeparator(GetNormerDir() + "mark");
 }
 
 void TRavnportStartChecks::Message(const std::string& text) {
@@ -83,7 +83,7 @@ bool TRavnportStartChecks::StartInitialise(TStartCheckSettings& settings) {
     CloseAll();
     if (!settings.PCPAloneMode && !settings.Restart) {
         std::error_code ignored;
-        const fs::path marker = ResolvePath(GetArbejdDir() + "mark\\pl_ns.tmp");
+        const fs::path marker = ResolvePath(GetArbejdDir() + "mark/pl_ns.tmp");
         fs::create_directories(marker.parent_path(), ignored);
         std::ofstream touch(marker, std::ios::binary | std::ios::app);
     }

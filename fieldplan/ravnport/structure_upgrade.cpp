@@ -56,7 +56,7 @@ std::string UpgradeDbTypeToDSN(int32_t dbType) {
 }
 
 std::string ConverterFolder() {
-    return GetModuleDir("mark") + "exe\\konvert\\";
+    return GetModuleDir("mark") + "exe/konvert/";
 }
 
 bool ReadConverterVersions(const std::string& fileName, std::string& normVers, std::string& ejdVers) {

@@ -139,7 +139,7 @@ TKvRecorder::~TKvRecorder() {
 
 std::string TKvRecorder::DefaultFolder() {
     const std::string user = HasPerUserName() && !GetPerUserName().empty() ? GetPerUserName() : "LL";
-    return ResolvePath("C:\\KV_Log\\" + user + "\\").string();
+    return ResolvePath("C:/KV_Log/" + user + "/").string();
 }
 
 void TKvRecorder::StartFile(int number) {

@@ -1,5 +1,6 @@
 // ODBC connect strings of CONFIG.INI section ODBCConnectStrings, completed with the caller's user
-// and password. A connect string may hold a password: nothing here logs or shows one.
+// and any password that is set. A connect string may hold a password: nothing here logs or shows one.
+#include "datalayer/odbc/connect_string.h"
 #include "framework/core/suite_config.h"
 #include "platform/code_page.h"
 #include "platform/ini_file.h"
@@ -28,14 +29,7 @@ bool TSuiteConfig::GetODBCConnectString(std::string& dest, const std::string& na
         if (!AnsiSameText(key, name)) {
             continue;
         }
-        const std::string upper = AnsiUpperCase(value);
-        dest = value;
-        if (upper.find("UID=") == std::string::npos) {
-            dest += ";UID=" + defaultUid;
-        }
-        if (upper.find("PWD=") == std::string::npos) {
-            dest += ";PWD=" + defaultPwd;
-        }
+        dest = WithLogin(value, defaultUid, defaultPwd);
         return true;
     }
     return false;

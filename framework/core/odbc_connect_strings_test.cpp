@@ -44,7 +44,7 @@ TEST_F(OdbcConnectStringsTest, AMissingConfigIniIsNotRemembered) {
     EXPECT_FALSE(config.GetODBCConnectString(dest, "menudb", "admin", ""));
     WriteFile("CONFIG.INI", "[ODBCConnectStrings]\nmenudb=DSN=menudb\n");
     EXPECT_TRUE(config.GetODBCConnectString(dest, "menudb", "admin", ""));
-    EXPECT_EQ(dest, "DSN=menudb;UID=admin;PWD=");
+    EXPECT_EQ(dest, "DSN=menudb;UID=admin") << "no password is set, so none is sent";
 }
 
 TEST_F(OdbcConnectStringsTest, TheSectionIsReadOnceUntilForgotten) {

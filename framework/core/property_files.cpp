@@ -37,7 +37,7 @@ std::optional<std::string> WorkingFile(const std::string& subDir, const std::str
     const std::string folder = GetUserArbejdDir();
     if (folder.empty() || !PathInside(NativePath(folder), subDir))
         return std::nullopt;
-    return FileIn(folder + subDir + "\\", fileName);
+    return FileIn(folder + subDir + "/", fileName);
 }
 
 bool CopyFileStr(const std::string& source, const std::string& dest, bool allowProtected) {

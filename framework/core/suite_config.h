@@ -205,8 +205,6 @@ bool GetODBCConnectString(std::string& dest, const std::string& name, const std:
 void WriteMenuLog(const std::string& text);
 
 // Small text helpers of the configuration's callers.
-// Path with "\" appended when it is not empty and ends in neither separator.
-std::string AddBackslash(std::string_view path);
 // "ja" or "nej".
 std::string BoolToJaNej(bool b);
 // The reason of a failed file operation (an errno), in Danish for messages to the user.

@@ -107,7 +107,7 @@ bool TSuiteConfig::CheckInstallation() {
         return true;
     }
     const std::string brugerDir = GetBrugerDir();
-    const std::string candidate = brugerDir + perUserName_ + "\\CONFIG.INI";
+    const std::string candidate = brugerDir + perUserName_ + "/CONFIG.INI";
     if (brugerDir.empty() || !FileExists(candidate)) {
         ShowError(Format("%0:s does not exist!", {candidate}));
         return false;

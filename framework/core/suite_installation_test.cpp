@@ -16,9 +16,8 @@ protected:
         PointRegistryAtBase();
     }
 
-    std::string UserIni(const std::string& name) const {
-        return BaseText() + "bruger\\" + name + "\\CONFIG.INI";
-    }
+    // Joined with the platform's separator, never a backslash.
+    std::string UserIni(const std::string& name) const { return BaseText() + "bruger/" + name + "/CONFIG.INI"; }
 };
 
 TEST_F(SuiteInstallationTest, PerUserNameFromTheCommandLineOrTheLoginName) {
@@ -180,14 +179,14 @@ TEST_F(SuiteInstallationTest, PerUserModeMovesTheConfigurationToTheUsersFolder) 
               "[NORMER]\nnormerdir=C:\\own\n[ARBEJD]\narbejddir=C:\\arbejd\n");
     TSuiteConfig config(Program("menu", {"/ukb"}));
     ASSERT_TRUE(config.CheckInstallation());
-    const std::string own = BaseText() + "bruger\\KB\\";
+    const std::string own = BaseText() + "bruger/KB/";
     EXPECT_EQ(config.GetConfigDir(), own);
     // brugerdir stays the shared file's; everything else now comes from the user's file.
-    EXPECT_EQ(config.GetBrugerDir(), BaseText() + "bruger\\");
-    EXPECT_EQ(config.GetNormerDir(), "C:\\own\\");
+    EXPECT_EQ(config.GetBrugerDir(), BaseText() + "bruger/");
+    EXPECT_EQ(config.GetNormerDir(), "C:\\own/");
     EXPECT_EQ(config.GetUserBrugerDir(), own);
     EXPECT_EQ(config.GetUserArbejdDir(), own);
-    EXPECT_EQ(config.GetArbejdDir(), "C:\\arbejd\\");
+    EXPECT_EQ(config.GetArbejdDir(), "C:\\arbejd/");
     EXPECT_EQ(config.GetLastUser(), "KB");
     EXPECT_EQ(config.StartFileName("mark"), own + "mark.STR");
 }

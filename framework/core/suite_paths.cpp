@@ -17,7 +17,7 @@ namespace kv {
 
 namespace {
 
-constexpr const char* kDefaultBaseDir = "C:\\KorvaneW\\";
+constexpr const char* kDefaultBaseDir = "C:/KorvaneW/";
 
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
@@ -28,7 +28,7 @@ std::optional<std::string> RegistryBaseDirectory(RegistryRoot root) {
     if (!value || value->empty()) {
         return std::nullopt;
     }
-    return AddBackslash(*value);
+    return WithTrailingSeparator(*value);
 }
 
 void WarnUnreadableBaseDirectory(const char* rootName) {
@@ -41,14 +41,6 @@ void WarnUnreadableBaseDirectory(const char* rootName) {
 }
 
 } // namespace
-
-std::string AddBackslash(std::string_view path) {
-    std::string result(path);
-    if (!result.empty() && !IsSeparator(result.back())) {
-        result += '\\';
-    }
-    return result;
-}
 
 std::string SplitAtSeparator(std::string& s, char sep) {
     const std::size_t at = s.find(sep);
@@ -133,7 +125,7 @@ std::string TSuiteConfig::GetBaseDrive() {
 
 std::string TSuiteConfig::GetConfigDir() {
     if (IsPerUserMode()) {
-        return GetBrugerDir() + perUserName_ + "\\";
+        return GetBrugerDir() + perUserName_ + "/";
     }
     return GetBaseDir();
 }
@@ -151,7 +143,7 @@ void TSuiteConfig::SetConfigIniName(const std::string& name) {
 
 std::string TSuiteConfig::CachedFolder(std::string& cache, const char* section, const char* key) {
     if (cache.empty()) {
-        cache = AddBackslash(ConfigIni().ReadString(section, key, ""));
+        cache = WithTrailingSeparator(ConfigIni().ReadString(section, key, ""));
     }
     return cache;
 }
@@ -171,14 +163,14 @@ std::string TSuiteConfig::GetArbejdDir() {
 
 std::string TSuiteConfig::GetUserBrugerDir() {
     if (IsPerUserMode()) {
-        return GetBrugerDir() + perUserName_ + "\\";
+        return GetBrugerDir() + perUserName_ + "/";
     }
     return GetBrugerDir();
 }
 
 std::string TSuiteConfig::GetUserArbejdDir() {
     if (IsPerUserMode()) {
-        return GetBrugerDir() + perUserName_ + "\\";
+        return GetBrugerDir() + perUserName_ + "/";
     }
     return GetArbejdDir();
 }
@@ -186,7 +178,7 @@ std::string TSuiteConfig::GetUserArbejdDir() {
 std::string TSuiteConfig::GetModuleDir(const std::string& moduleKey) {
     if (moduleDir_.empty() || !AnsiSameText(moduleKey_, moduleKey)) {
         moduleKey_ = moduleKey;
-        moduleDir_ = AddBackslash(ConfigIni().ReadString("MODULER", moduleKey, ""));
+        moduleDir_ = WithTrailingSeparator(ConfigIni().ReadString("MODULER", moduleKey, ""));
     }
     return moduleDir_;
 }
@@ -216,7 +208,7 @@ std::string TSuiteConfig::GetBackupFolder(int index) {
     if (backupFolders_.empty()) {
         const TIniFile ini = ConfigIni();
         for (const char* key : BackupFolderNames) {
-            backupFolders_.push_back(AddBackslash(ini.ReadString("SIKKERHEDSKOPIERING", key, "")));
+            backupFolders_.push_back(WithTrailingSeparator(ini.ReadString("SIKKERHEDSKOPIERING", key, "")));
         }
     }
     if (index < 0 || index >= static_cast<int>(backupFolders_.size())) {
@@ -228,10 +220,10 @@ std::string TSuiteConfig::GetBackupFolder(int index) {
 std::string TSuiteConfig::GetPropertySubDir(const std::string& member, const std::string& sub) {
     const std::string dir = GetEjendomDir();
     // The member number comes from the user or a file: it must not lead out of the folder.
-    if (!PathInside(NativePath(dir), member + "\\" + sub)) {
-        throw EKvFatalErr("Invalid property folder: " + member + "\\" + sub);
+    if (!PathInside(NativePath(dir), member + "/" + sub)) {
+        throw EKvFatalErr("Invalid property folder: " + member + "/" + sub);
     }
-    return dir + member + "\\" + sub + "\\";
+    return dir + member + "/" + sub + "/";
 }
 
 std::string TSuiteConfig::StartFileName(const std::string& moduleKey) {

@@ -28,16 +28,16 @@ TEST_F(SuitePathsTest, BaseDirectoryComesFromTheRegistryRootsTheProgramMayRead) 
     // clang-format off
     const std::vector<Case> cases = {
         {"module reads HKEY_CURRENT_USER", "mark", BaseText(), std::nullopt, BaseText(), {}},
-        {"module never reads HKEY_LOCAL_MACHINE", "mark", std::nullopt, BaseText(), "C:\\KorvaneW\\", {}},
+        {"module never reads HKEY_LOCAL_MACHINE", "mark", std::nullopt, BaseText(), "C:/KorvaneW/", {}},
         {"menu falls back to HKEY_LOCAL_MACHINE", "menu", std::nullopt, BaseText(), BaseText(), {}},
         {"the menu's name in any case", "MENU", std::nullopt, BaseText(), BaseText(), {}},
         {"menu warns of a missing HKEY_CURRENT_USER folder",
             "menu", missing, BaseText(), BaseText(), {"HKEY_CURRENT_USER"}},
         {"menu warns of a missing HKEY_LOCAL_MACHINE folder and takes the default",
-            "menu", std::nullopt, missing, "C:\\KorvaneW\\", {"HKEY_LOCAL_MACHINE"}},
-        {"no value: the default", "menu", std::nullopt, std::nullopt, "C:\\KorvaneW\\", {}},
-        {"a value without its backslash",
-            "mark", (root_ / "base").string(), std::nullopt, (root_ / "base").string() + "\\", {}},
+            "menu", std::nullopt, missing, "C:/KorvaneW/", {"HKEY_LOCAL_MACHINE"}},
+        {"no value: the default", "menu", std::nullopt, std::nullopt, "C:/KorvaneW/", {}},
+        {"a value without its separator",
+            "mark", (root_ / "base").string(), std::nullopt, (root_ / "base").string() + "/", {}},
     };
     // clang-format on
     fs::create_directories(root_ / "home" / "KorvaneW");
@@ -69,9 +69,9 @@ TEST_F(SuitePathsTest, TheDefaultBaseDirectoryIsKorvaneWInTheHomeFolder) {
     std::ofstream(root_ / "home" / "KorvaneW" / "CONFIG.INI")
         << "[EJENDOM]\r\nejendomdir=C:\\KorvaneW\\ejendom\r\n";
     TSuiteConfig config(Program());
-    EXPECT_EQ(config.GetBaseDir(), "C:\\KorvaneW\\");
+    EXPECT_EQ(config.GetBaseDir(), "C:/KorvaneW/");
     EXPECT_EQ(config.GetBaseDrive(), "C:");
-    EXPECT_EQ(config.GetEjendomDir(), "C:\\KorvaneW\\ejendom\\");
+    EXPECT_EQ(config.GetEjendomDir(), "C:\\KorvaneW\\ejendom/");
     EXPECT_EQ(ResolvePath(config.GetConfigIniName()), root_ / "home" / "KorvaneW" / "CONFIG.INI");
 }
 
@@ -81,12 +81,12 @@ TEST_F(SuitePathsTest, AMissingBaseDirectoryIsFatalOnceAndStaysRemembered) {
         config.GetBaseDir();
         FAIL() << "no error for a missing base directory";
     } catch (const EKvFatalErr& e) {
-        EXPECT_STREQ(e.what(), "Unable to find KV3.0 directory: C:\\KorvaneW\\");
+        EXPECT_STREQ(e.what(), "Unable to find KV3.0 directory: C:/KorvaneW/");
     }
-    EXPECT_EQ(config.GetBaseDir(), "C:\\KorvaneW\\");
+    EXPECT_EQ(config.GetBaseDir(), "C:/KorvaneW/");
 }
 
-TEST_F(SuitePathsTest, FoldersOfConfigIniEndWithABackslashUnlessEmpty) {
+TEST_F(SuitePathsTest, FoldersOfConfigIniEndWithASeparatorUnlessEmpty) {
     PointRegistryAtBase();
     WriteFile("CONFIG.INI",
               "[BRUGER]\nbrugerdir=C:\\KorvaneW\\bruger\n"
@@ -97,13 +97,13 @@ TEST_F(SuitePathsTest, FoldersOfConfigIniEndWithABackslashUnlessEmpty) {
     EXPECT_EQ(config.GetBaseDrive(), "C:"); // a folder without drive: the home folder's drive
     EXPECT_EQ(config.GetConfigDir(), BaseText());
     EXPECT_EQ(config.GetConfigIniName(), BaseText() + "CONFIG.INI");
-    EXPECT_EQ(config.GetBrugerDir(), "C:\\KorvaneW\\bruger\\");
+    EXPECT_EQ(config.GetBrugerDir(), "C:\\KorvaneW\\bruger/");
     EXPECT_EQ(config.GetEjendomDir(), "C:\\KorvaneW\\ejendom\\");
     EXPECT_EQ(config.GetNormerDir(), "C:\\KorvaneW\\normer/");
     EXPECT_EQ(config.GetArbejdDir(), "");
-    EXPECT_EQ(config.GetUserBrugerDir(), "C:\\KorvaneW\\bruger\\");
+    EXPECT_EQ(config.GetUserBrugerDir(), "C:\\KorvaneW\\bruger/");
     EXPECT_EQ(config.GetUserArbejdDir(), "");
-    const std::vector<std::string> backup = {"C:\\KorvaneW\\admin\\", "", "", "", "C:\\KorvaneW\\normer\\"};
+    const std::vector<std::string> backup = {"C:\\KorvaneW\\admin/", "", "", "", "C:\\KorvaneW\\normer/"};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(config.GetBackupFolder(i), backup[static_cast<std::size_t>(i)]) << BackupFolderNames[i];
     }
@@ -115,26 +115,26 @@ TEST_F(SuitePathsTest, FoldersAreReadOnceButEmptyOnesAreReadAgain) {
     PointRegistryAtBase();
     WriteFile("CONFIG.INI", "[BRUGER]\nbrugerdir=C:\\old\n[SIKKERHEDSKOPIERING]\nadmin=C:\\old\n");
     TSuiteConfig config(Program());
-    EXPECT_EQ(config.GetBrugerDir(), "C:\\old\\");
+    EXPECT_EQ(config.GetBrugerDir(), "C:\\old/");
     EXPECT_EQ(config.GetArbejdDir(), "");
-    EXPECT_EQ(config.GetBackupFolder(0), "C:\\old\\");
+    EXPECT_EQ(config.GetBackupFolder(0), "C:\\old/");
     WriteFile("CONFIG.INI", "[BRUGER]\nbrugerdir=C:\\new\n[ARBEJD]\narbejddir=C:\\arbejd\n"
                             "[SIKKERHEDSKOPIERING]\nadmin=C:\\new\n");
-    EXPECT_EQ(config.GetBrugerDir(), "C:\\old\\");
-    EXPECT_EQ(config.GetArbejdDir(), "C:\\arbejd\\");
-    EXPECT_EQ(config.GetBackupFolder(0), "C:\\old\\");
+    EXPECT_EQ(config.GetBrugerDir(), "C:\\old/");
+    EXPECT_EQ(config.GetArbejdDir(), "C:\\arbejd/");
+    EXPECT_EQ(config.GetBackupFolder(0), "C:\\old/");
 }
 
 TEST_F(SuitePathsTest, OnlyTheLastModuleFolderAskedForIsKept) {
     PointRegistryAtBase();
     WriteFile("CONFIG.INI", "[MODULER]\nmark=C:\\mark1\nkvaeg=C:\\kvaeg1\n");
     TSuiteConfig config(Program());
-    EXPECT_EQ(config.GetModuleDir("mark"), "C:\\mark1\\");
+    EXPECT_EQ(config.GetModuleDir("mark"), "C:\\mark1/");
     WriteFile("CONFIG.INI", "[MODULER]\nmark=C:\\mark2\nkvaeg=C:\\kvaeg2\n");
     // The same key again is answered from the cache, another key reads the file.
-    EXPECT_EQ(config.GetModuleDir("mark"), "C:\\mark1\\");
-    EXPECT_EQ(config.GetModuleDir("kvaeg"), "C:\\kvaeg2\\");
-    EXPECT_EQ(config.GetModuleDir("mark"), "C:\\mark2\\");
+    EXPECT_EQ(config.GetModuleDir("mark"), "C:\\mark1/");
+    EXPECT_EQ(config.GetModuleDir("kvaeg"), "C:\\kvaeg2/");
+    EXPECT_EQ(config.GetModuleDir("mark"), "C:\\mark2/");
     EXPECT_EQ(config.GetModuleDir("svin"), "");
 }
 
@@ -164,7 +164,7 @@ TEST_F(SuitePathsTest, PropertyFoldersStayInsideTheProperties) {
     PointRegistryAtBase();
     WriteFile("CONFIG.INI", "[EJENDOM]\nejendomdir=C:\\KorvaneW\\ejendom\n");
     TSuiteConfig config(Program());
-    EXPECT_EQ(config.GetPropertySubDir("12345678", "mark"), "C:\\KorvaneW\\ejendom\\12345678\\mark\\");
+    EXPECT_EQ(config.GetPropertySubDir("12345678", "mark"), "C:\\KorvaneW\\ejendom/12345678/mark/");
     for (const char* member : {"..", "..\\..\\x", "../x", "", "\\x", "1\\..\\.."}) {
         EXPECT_THROW(config.GetPropertySubDir(member, "mark"), EKvFatalErr) << member;
     }
@@ -192,22 +192,14 @@ TEST_F(SuitePathsTest, TheProcessConfigurationIsWhatTheProgramSetUp) {
     SetUpSuiteConfig(Program("mark", {"/menu", "-uab"}));
     EXPECT_EQ(GetBaseDir(), BaseText());
     EXPECT_EQ(GetConfigIniName(), BaseText() + "CONFIG.INI");
-    EXPECT_EQ(GetArbejdDir(), "C:\\arbejd\\");
-    EXPECT_EQ(GetModuleDir("mark"), "C:\\mark\\");
+    EXPECT_EQ(GetArbejdDir(), "C:\\arbejd/");
+    EXPECT_EQ(GetModuleDir("mark"), "C:\\mark/");
     EXPECT_TRUE(StartedFromMenu());
     EXPECT_EQ(GetPerUserName(), "AB");
     ResetSuiteConfig();
     SetUpSuiteConfig(Program("mark"));
     EXPECT_FALSE(StartedFromMenu());
     EXPECT_FALSE(HasPerUserName());
-}
-
-TEST(SuiteTextHelpersTest, AddBackslash) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", ""}, {"C:", "C:\\"}, {"C:\\a", "C:\\a\\"}, {"C:\\a\\", "C:\\a\\"}, {"/home/a/", "/home/a/"}};
-    for (const auto& [path, expected] : cases) {
-        EXPECT_EQ(AddBackslash(path), expected) << path;
-    }
 }
 
 TEST(SuiteTextHelpersTest, SplitAtSeparatorTakesTheHeadOff) {

@@ -155,7 +155,7 @@ bool TMenuBuilder::BuildAll(const TIniFile& config) {
     for (const std::string& key : config.ReadSection("MODULER")) {
         if (key == "menu")
             continue;
-        AddModuleMenu(key, config.ReadString("MODULER", key, "") + "\\" + key + ".RG");
+        AddModuleMenu(key, WithTrailingSeparator(config.ReadString("MODULER", key, "")) + key + ".RG");
     }
     return false;
 }

@@ -194,11 +194,11 @@ bool TKvMainForm::CheckStart() {
             SetCurrentRecords(&hub_->User(), &hub_->Member());
         else
             SetCurrentRecords(&ownUser_, &ownMember_);
-        SetApplicationHelpFile(GetModuleDir(key) + "HELP\\" + key + ".HLP");
+        SetApplicationHelpFile(GetModuleDir(key) + "HELP/" + key + ".HLP");
         SetScalePercent(hub_ && CurrentUser().skalering > 0 ? CurrentUser().skalering : 100);
         auto dictionary = std::make_unique<TTranslationDictionary>();
-        dictionary->SetFileName(GetModuleDir(key) + "data\\translat.txt");
-        dictionary->SetLanguageFileName(GetModuleDir(key) + "data\\language.txt");
+        dictionary->SetFileName(GetModuleDir(key) + "data/translat.txt");
+        dictionary->SetLanguageFileName(GetModuleDir(key) + "data/language.txt");
         dictionary->SetPrimaryLanguage(PrimaryLanguage());
         dictionary->SetSubLanguage(SubLanguage());
         dictionary->Open();
@@ -320,7 +320,7 @@ std::string TKvMainForm::BannerPageFile() const {
     // Without a work folder the file would land in whatever folder the program runs in.
     if (folder.empty() || key.empty())
         return {};
-    return folder + key + "\\" + key + ".STA";
+    return folder + key + "/" + key + ".STA";
 }
 
 void TKvMainForm::InitBannerPages() {

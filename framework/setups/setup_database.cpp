@@ -243,7 +243,7 @@ bool TUserDatabaseLock::Held() const {
 // ---- the setup database
 
 std::string WorkingSetupDatabaseName() {
-    return GetUserArbejdDir() + "admin\\opsdb.mdb";
+    return GetUserArbejdDir() + "admin/opsdb.mdb";
 }
 
 std::string UserSetupDatabaseName(const std::string& initials) {
@@ -316,7 +316,7 @@ TDBBSysOps& TSetupDatabase::SetupSysOps() {
 }
 
 std::string TSetupDatabase::SysopFileName(int moduleNumber) const {
-    return GetModuleDir(std::string(ModuleKeys[moduleNumber])) + "data\\sysop.bin";
+    return GetModuleDir(std::string(ModuleKeys[moduleNumber])) + "data/sysop.bin";
 }
 
 void TSetupDatabase::ReadSysopFile(int moduleNumber) {

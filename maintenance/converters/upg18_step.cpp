@@ -55,7 +55,7 @@ void ConvertStandardCrops(TStepContext& c) {
     TConversion& m = c.Main();
     m.AddColumn("M_STDAFGR", "SAF_DIREKTORATARTNORMNR", "LONG", "-2147483647");
     TKonvTabStdAfgr19 table;
-    table.Load(FieldModuleFile("data\\konvert\\NyDirAfg.txt"));
+    table.Load(FieldModuleFile("data/konvert/NyDirAfg.txt"));
     for (auto& saf : m.ReadRows<rec::TRec_M_STDAFGR>(M_STDAFGR)) {
         if (!IsMissingInt(saf.SAF_DIREKTORATARTNORMNR))
             continue;
@@ -97,7 +97,7 @@ void ConvertDeliveries(TConversion& m) {
 
 // The livestock of harvest year 2004 gets its production values from the closed norms.
 void ConvertLivestock2004(TConversion& m) {
-    const auto norms = ReadClosedLivestockNorms(FieldModuleFile("data\\m_lnorm.bin"));
+    const auto norms = ReadClosedLivestockNorms(FieldModuleFile("data/m_lnorm.bin"));
     if (!norms)
         return;
     for (auto& hdh : m.ReadRows<rec::TRec_M_HUSDYRHOLD>(M_HUSDYRHOLD, "where HDH_AAR = 2004")) {
@@ -208,7 +208,7 @@ void MarkManureEventTexts(TConversion& m) {
 // all its packages and their consumptions.
 void DeleteListedTreatments(TConversion& m) {
     TKonvTabUdbSlet listed;
-    listed.Load(FieldModuleFile("data\\konvert\\UdbSlet.txt"));
+    listed.Load(FieldModuleFile("data/konvert/UdbSlet.txt"));
     std::vector<int32_t> treatments;
     for (const auto& mfb : m.ReadRows<rec::TRec_M_MARKFORBRUG>(M_MARKFORBRUG, "WHERE (MFB_HOSTAAR > 2004)")) {
         if (!listed.Contains(mfb.MFB_FORBRUGSSPEC))

@@ -79,8 +79,8 @@ void TKvRepair::FormCreate() {
     if (moduleDir.empty())
         return;
     auto dictionary = std::make_unique<TTranslationDictionary>();
-    dictionary->SetFileName(moduleDir + "data\\translat.txt");
-    dictionary->SetLanguageFileName(moduleDir + "data\\language.txt");
+    dictionary->SetFileName(moduleDir + "data/translat.txt");
+    dictionary->SetLanguageFileName(moduleDir + "data/language.txt");
     dictionary->SetPrimaryLanguage(6);
     dictionary->SetSubLanguage(0);
     dictionary->Open();

@@ -34,7 +34,7 @@ std::filesystem::path MemberFile(const std::string& member) {
 }
 
 std::filesystem::path WorkingFile() {
-    return ResolvePath(GetUserArbejdDir() + SubDir + "\\" + FileName);
+    return ResolvePath(GetUserArbejdDir() + SubDir + "/" + FileName);
 }
 
 } // namespace

@@ -194,7 +194,7 @@ int32_t Extract(const char* name, const char* bulkName, ODBCTableNo table, int32
     std::string file;
     int32_t rows = 0;
     int32_t result = Call(name, errMsg, errLen, [&] {
-        file = ResolvePath(GetArbejdDir() + "Menu\\" + bulkName).string();
+        file = ResolvePath(GetArbejdDir() + "Menu/" + bulkName).string();
         if (!fileName || fileNameLen < static_cast<int32_t>(Utf8ToCp1252(file).size())) {
             // A cut name would put the file somewhere the caller never looks; the caller reads
             // an empty name rather than the bytes that were there.

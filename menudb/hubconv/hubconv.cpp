@@ -177,7 +177,7 @@ void RunHubconv() {
             FejlFmt("Menudatabasen %s er skrivebeskyttet og er ikke ændret.", {database}, true);
             return;
         }
-        backup = ResolvePath(GetArbejdDir() + "menu\\menubak.mdb").string();
+        backup = ResolvePath(GetArbejdDir() + "menu/menubak.mdb").string();
         const char* const backupError = "bakfil (%s) kunne ikke laves.";
         state.ErrText = Format(backupError, {backup});
         std::error_code ec;

@@ -33,7 +33,7 @@ struct Short {
 THubcallBinding::THubcallBinding() {
     const std::string menuDir = GetModuleDir("menu");
     std::string error;
-    for (const std::string& folder : {menuDir + "EXE\\", menuDir}) {
+    for (const std::string& folder : {menuDir + "EXE/", menuDir}) {
         if (menuDir.empty())
             break;
         library_ = TDynamicLibrary::Open(LibraryName, error, ResolvePath(folder));

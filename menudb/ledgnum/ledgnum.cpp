@@ -373,7 +373,7 @@ void RunLedgnum(const TLedgnumParameter& parameter) {
         database = dbqFromConnectString(connect);
         // A database server has no file to copy.
         if (!database.empty()) {
-            backup = ResolvePath(GetArbejdDir() + "menu\\menubak.mdb").string();
+            backup = ResolvePath(GetArbejdDir() + "menu/menubak.mdb").string();
             std::error_code ec;
             std::filesystem::create_directories(std::filesystem::path(backup).parent_path(), ec);
             if (!RemoveFile(backup) || !SafeCopyFile(database, backup, false)) {

@@ -2,6 +2,7 @@
 #include "platform/dao/dao_query.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cctype>
 #include <optional>
@@ -262,7 +263,13 @@ void TDAOQuery::SetSQL(const std::string& sql) {
 
 void TDAOQuery::BindParams(SqliteStatement& st) const {
     for (const auto& [name, spelling] : spellings_) {
-        BindValue(st, st.ParameterIndex(spelling), Params.FindParam(name)->Value);
+        const Variant& value = Params.FindParam(name)->Value;
+        // No field holds NaN or an infinity (SQLite would keep NaN as NULL and an infinity as it is).
+        if (value.Kind() == VariantKind::Float && !std::isfinite(value.AsFloat())) {
+            throw EDAOError("Parameter '" + name + "' holds " + value.AsString() +
+                            ", which no field can hold");
+        }
+        BindValue(st, st.ParameterIndex(spelling), value);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <future>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_engine.h"
 #include "platform/dao/dao_query.h"
+#include "platform/platform_errors.h"
 #include "platform/dao/statement_cache.h"
 #include "platform/dataset/client_data_set.h"
 #include "platform/dataset/data_set_provider.h"
@@ -74,6 +76,47 @@ TEST_F(DaoTest, OpeningNeverCreatesAFileAndReportsWhatFailed) {
         EXPECT_NE(std::string(e.what()).find("not a database"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(garbage.Connected());
+}
+
+// Another program's dates held as text: the files' Danish form reads as the day it names, any
+// other spelling is refused, never read as some other day (31-01-2024 was year 31).
+TEST_F(DaoTest, ADateStoredAsTextIsReadOnlyInTheFilesForms) {
+    SqliteDatabase(file, SqliteOpenMode::ExistingOnly, 1000)
+        .Exec("UPDATE tbl_periode SET f_per_periode_slut = CASE f_per_id WHEN 1 THEN '31-01-2024' "
+              "WHEN 2 THEN '31-01-2024 12:00:00' ELSE '31-01-24' END");
+    query.SetSQL("SELECT * FROM tbl_periode WHERE f_per_id <= 2 ORDER BY f_per_id");
+    query.Open();
+    TField& slut = query.FieldByName("f_per_periode_slut");
+    EXPECT_EQ(slut.AsDateTime(), EncodeDate(2024, 1, 31));
+    query.Next();
+    EXPECT_EQ(slut.AsDateTime(), EncodeDate(2024, 1, 31) + 0.5);
+    query.Close();
+    query.SetSQL("SELECT * FROM tbl_periode WHERE f_per_id = 3");
+    try {
+        query.Open();
+        ADD_FAILURE() << "read as " << query.FieldByName("f_per_periode_slut").AsDateTime();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'31-01-24' is not a valid date and time");
+    }
+}
+
+// No field holds an infinity or NaN: a parameter holding one is refused before the statement
+// runs, named with its value, and the row keeps what it had.
+TEST_F(DaoTest, AParameterNoFieldCanHoldIsRefusedAndNamed) {
+    query.SetSQL("UPDATE tbl_periode SET f_per_areal = :areal WHERE f_per_id = 1");
+    for (const double value : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()}) {
+        query.ParamByName("areal").SetAsFloat(value);
+        try {
+            query.ExecSQL();
+            ADD_FAILURE() << "stored " << value;
+        } catch (const EDAOError& e) {
+            EXPECT_NE(std::string(e.what()).find("Parameter 'areal' holds "), std::string::npos) << e.what();
+        }
+    }
+    query.SetSQL("SELECT f_per_areal FROM tbl_periode WHERE f_per_id = 1");
+    query.Open();
+    EXPECT_DOUBLE_EQ(query.FieldByName("f_per_areal").AsFloat(), 12.5);
 }
 
 TEST_F(DaoTest, NamedParametersAndTypedForwardReading) {

@@ -137,7 +137,7 @@ bool Variant::AsBool() const {
 TDateTime Variant::AsDateTime() const {
     if (Kind() == VariantKind::String) {
         TDateTime t = 0;
-        if (TryIsoTextToDateTime(std::get<4>(v_), t) || TryStrToDateTime(std::get<4>(v_), t)) {
+        if (TryFileTextToDateTime(std::get<4>(v_), t)) {
             return t;
         }
         throw EConvertError("'" + std::get<4>(v_) + "' is not a valid date and time");
@@ -209,13 +209,8 @@ std::string DateTimeToIsoText(TDateTime value) {
     return buf;
 }
 
-bool TryIsoTextToDateTime(const std::string& text, TDateTime& value) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    char tail = 0;
-    int n = 0;
-    // The file's own forms, "2024-01-31" and "2024-01-31 12:00:00", read digit by digit (a
-    // column of dates is read on every open); anything else as the pattern below reads it.
-    auto digits = [&text](std::size_t at, std::size_t count, int& out) {
+bool TryFileTextToDateTime(std::string_view text, TDateTime& value) {
+    auto digits = [text](std::size_t at, std::size_t count, int& out) {
         out = 0;
         for (std::size_t i = at; i < at + count; ++i) {
             if (text[i] < '0' || text[i] > '9') {
@@ -225,25 +220,20 @@ bool TryIsoTextToDateTime(const std::string& text, TDateTime& value) {
         }
         return true;
     };
-    const bool datePart = text.size() >= 10 && text[4] == '-' && text[7] == '-' && digits(0, 4, y) &&
-                          digits(5, 2, mo) && digits(8, 2, d);
-    if (datePart && text.size() == 10) {
-        n = 3;
-    } else if (datePart && text.size() == 19 && (text[10] == ' ' || text[10] == 'T') && text[13] == ':' &&
-               text[16] == ':' && digits(11, 2, h) && digits(14, 2, mi) && digits(17, 2, s)) {
-        n = 6;
-    } else {
-        n = std::sscanf(text.c_str(), "%4d-%2d-%2d%*[ T]%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail);
+    if (text.size() != 10 && text.size() != 19) {
+        return false;
     }
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    // "2024-01-31" or "31-01-2024", read digit by digit (a column of dates is read on every open).
+    const bool iso = text[4] == '-' && text[7] == '-' && digits(0, 4, y) && digits(5, 2, mo) && digits(8, 2, d);
+    const bool danish =
+        !iso && text[2] == '-' && text[5] == '-' && digits(0, 2, d) && digits(3, 2, mo) && digits(6, 4, y);
     TDateTime date = 0, time = 0;
-    if (n == 3 && text.size() == 10) {
-        if (!TryEncodeDate(y, mo, d, date)) {
-            return false;
-        }
-        value = date;
-        return true;
+    if ((!iso && !danish) || !TryEncodeDate(y, mo, d, date)) {
+        return false;
     }
-    if (n != 6 || !TryEncodeDate(y, mo, d, date) || !TryEncodeTime(h, mi, s, 0, time)) {
+    if (text.size() == 19 && (text[10] != ' ' || text[13] != ':' || text[16] != ':' || !digits(11, 2, h) ||
+                              !digits(14, 2, mi) || !digits(17, 2, s) || !TryEncodeTime(h, mi, s, 0, time))) {
         return false;
     }
     value = date < 0 ? date - time : date + time;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "platform/date_time.h"
@@ -51,8 +52,10 @@ bool SameValue(const Variant& a, const Variant& b);
 // Order for indexes and filters: NULL first, then by value; case is ignored on request.
 int CompareValues(const Variant& a, const Variant& b, bool ignoreCase = false);
 
-// "YYYY-MM-DD HH:MM:SS", and back; the reading also takes a date alone.
+// "YYYY-MM-DD HH:MM:SS", as the files hold a date and time.
 std::string DateTimeToIsoText(TDateTime value);
-bool TryIsoTextToDateTime(const std::string& text, TDateTime& value);
+// A date held as text: only a whole text of one of the files' forms, "YYYY-MM-DD",
+// "YYYY-MM-DD hh:mm:ss", "dd-mm-yyyy" or "dd-mm-yyyy hh:mm:ss", of a day and time that exist.
+bool TryFileTextToDateTime(std::string_view text, TDateTime& value);
 
 } // namespace kv

@@ -21,7 +21,7 @@ void BindEconomyLibrary() {
         return;
     // A library that is not there is no error: the economy program is optional.
     std::string error;
-    LoadZuvuroza(ResolvePath(moduleDir + "EXE\\"), error);
+    LoadZuvuroza(ResolvePath(moduleDir + "EXE/"), error);
 }
 
 void UnbindEconomyLibrary() {

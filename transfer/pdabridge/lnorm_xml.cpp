@@ -31,7 +31,7 @@ TExDbBuffer& LoadedBuffer(ODBCTableNo table) {
 } // namespace
 
 std::filesystem::path LnormXmlFileName() {
-    return ResolvePath(GetUserArbejdDir() + std::string(ModuleKeys[3]) + "\\Lnorm.xml");
+    return ResolvePath(GetUserArbejdDir() + std::string(ModuleKeys[3]) + "/Lnorm.xml");
 }
 
 std::string LnormXmlText() {

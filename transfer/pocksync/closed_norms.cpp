@@ -8,6 +8,7 @@
 #include "transfer/pocksync/config_folders.h"
 #include "transfer/pocksync/dtm_main.h"
 #include "transfer/pocksync/util_error.h"
+#include "platform/win_path.h"
 
 #include <cstring>
 #include <map>
@@ -230,7 +231,7 @@ void TClosedNorms::Close() {
 void TdtmMain::OpenLukketNorm(const TSyncLog& addLog) {
     addLog("OpenLukketNorm");
     ReadFolders();
-    const std::string source = ensureTrailingBackslash(arbejddir_) + "mark\\Lnorm.xml";
+    const std::string source = WithTrailingSeparator(arbejddir_) + "mark/Lnorm.xml";
     addLog("Transformer " + source);
     ClosedNorms.Load(SuiteFile(source));
     addLog("1: Ved hjælp af M_ENHEDER");

@@ -84,7 +84,7 @@ TEST_F(ClosedNorms, EachTableKeepsTheRowsOfItsFilter) {
         << "an absent end is open; 29068 and 36371 are the filter's bounds";
     EXPECT_EQ(extractionLog,
               (std::vector<std::string>{
-                  "OpenLukketNorm", "Transformer " + Arbejd().string() + "\\mark\\Lnorm.xml",
+                  "OpenLukketNorm", "Transformer " + Arbejd().string() + "/mark/Lnorm.xml",
                   "1: Ved hjælp af M_ENHEDER", "Enheder transformeret", "2: Ved hjælp af M_FASTETEKSTER",
                   "Faste tekster transformeret", "3: Ved hjælp af M_UDBTYPE",
                   "Standardudbytter transformeret", "OpenLukketNorm done"}));

@@ -56,10 +56,10 @@ fs::path SuiteFile(std::string_view suitePath) {
 }
 
 std::string readBaseDirectory() {
-    std::string directory = "C:\\KorvaneW\\";
+    std::string directory = "C:/KorvaneW/";
     if (const auto value =
             TRegistry(RegistryRoot::CurrentUser, "\\Software\\QV\\KV30").ReadString("BaseDirectory"))
-        directory = *value;
+        directory = WithTrailingSeparator(*value);
     std::error_code ec;
     if (!fs::is_directory(SuiteFile(directory), ec)) {
         ShowUtilMessage("Unable to find KV3.0 directory: " + directory);
@@ -90,13 +90,7 @@ std::string readDatabaseDirectory() {
 }
 
 std::string readModuleDirectory(const std::string& module) {
-    return ensureTrailingBackslash(TIniFile(SuiteFile(configIniPath())).ReadString("MODULER", module, ""));
-}
-
-std::string ensureTrailingBackslash(const std::string& path) {
-    if (path.empty() || IsSeparator(path.back()))
-        return path;
-    return path + "\\";
+    return WithTrailingSeparator(TIniFile(SuiteFile(configIniPath())).ReadString("MODULER", module, ""));
 }
 
 } // namespace kv::pocksync

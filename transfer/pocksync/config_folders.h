@@ -33,10 +33,7 @@ void readConfigDirectories(std::string& ejendomdir, std::string& normerdir, std:
 // Databaser database, default "C:\Korvanew\arbejd\admin"; raises EKvUtilError when CONFIG.INI
 // exists but cannot be read.
 std::string readDatabaseDirectory();
-// MODULER <module> with a trailing backslash; empty when not set. Read anew at every call.
+// MODULER <module> with a trailing separator; empty when not set. Read anew at every call.
 std::string readModuleDirectory(const std::string& module);
-
-// The path with a trailing separator (a "\" is added); an empty path stays empty.
-std::string ensureTrailingBackslash(const std::string& path);
 
 } // namespace kv::pocksync

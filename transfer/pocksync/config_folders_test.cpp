@@ -15,6 +15,7 @@
 #include "transfer/pocksync/database_files.h"
 #include "transfer/pocksync/util_error.h"
 #include "transfer/pocksync/util_messages.h"
+#include "platform/win_path.h"
 
 namespace kv::pocksync {
 namespace {
@@ -54,8 +55,8 @@ protected:
 };
 
 TEST_F(ConfigFolders, TheBaseDirectoryComesFromTheRegistryOrItsDefault) {
-    EXPECT_EQ(readBaseDirectory(), "C:\\KorvaneW\\");
-    EXPECT_EQ(configIniPath(), "C:\\KorvaneW\\CONFIG.INI");
+    EXPECT_EQ(readBaseDirectory(), "C:/KorvaneW/");
+    EXPECT_EQ(configIniPath(), "C:/KorvaneW/CONFIG.INI");
     fs::create_directories(temp / "Andet sted æøå");
     SetBaseDirectory((temp / "Andet sted æøå").string() + "/");
     EXPECT_EQ(readBaseDirectory(), (temp / "Andet sted æøå").string() + "/");
@@ -91,12 +92,12 @@ TEST_F(ConfigFolders, TheFoldersOfConfigIniAreReadAsWritten) {
     EXPECT_EQ(arbejddir, "Fejl i CONFIG.INI") << "a key missing";
     EXPECT_EQ(markdir, "C:\\KorvaneW\\Mark");
     EXPECT_EQ(readDatabaseDirectory(), "C:\\KorvaneW\\arbejd\\menu");
-    EXPECT_EQ(readModuleDirectory("mark"), "C:\\KorvaneW\\Mark\\");
+    EXPECT_EQ(readModuleDirectory("mark"), "C:\\KorvaneW\\Mark/");
     EXPECT_EQ(readModuleDirectory("evledger"), "C:\\KorvaneW\\Ev\\");
     EXPECT_EQ(readModuleDirectory("svin"), "");
 
     WriteConfigIni("[MODULER]\r\nmark=C:\\Andet\\Mark\r\n");
-    EXPECT_EQ(readModuleDirectory("mark"), "C:\\Andet\\Mark\\") << "read anew at every call";
+    EXPECT_EQ(readModuleDirectory("mark"), "C:\\Andet\\Mark/") << "read anew at every call";
 }
 
 TEST_F(ConfigFolders, AConfigIniThatCannotBeReadIsAnError) {
@@ -108,19 +109,6 @@ TEST_F(ConfigFolders, AConfigIniThatCannotBeReadIsAnError) {
     fs::remove(base / "Config.ini");
     fs::create_directory(base / "CONFIG.INI");
     EXPECT_EQ(ErrorOfReading(), "Fejl: Der er fejl i filen Config.ini") << "a folder of the name";
-}
-
-TEST_F(ConfigFolders, ATrailingBackslashIsAddedWhereNoneIs) {
-    const struct {
-        const char* path;
-        const char* expected;
-    } cases[] = {{"", ""},
-                 {"C:\\KorvaneW", "C:\\KorvaneW\\"},
-                 {"C:\\KorvaneW\\", "C:\\KorvaneW\\"},
-                 {"/home/bo/KorvaneW/", "/home/bo/KorvaneW/"},
-                 {"\\", "\\"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(ensureTrailingBackslash(c.path), c.expected) << c.path;
 }
 
 TEST_F(ConfigFolders, ModuleNamesKeepTheSuitesOrder) {

@@ -12,6 +12,7 @@
 #include "transfer/pocksync/sync_database.h"
 #include "transfer/pocksync/util_error.h"
 #include "transfer/pocksync/util_messages.h"
+#include "platform/win_path.h"
 
 #include <functional>
 #include <memory>
@@ -88,7 +89,7 @@ void TfrmUdtraek::AddLog(const std::string& text) {
 namespace {
 
 fs::path MenuDatabaseFile() {
-    return SuiteFile(ensureTrailingBackslash(readDatabaseDirectory()) + "menudb.mdb");
+    return SuiteFile(WithTrailingSeparator(readDatabaseDirectory()) + "menudb.mdb");
 }
 
 } // namespace
@@ -99,10 +100,10 @@ bool TfrmUdtraek::makeConnections(bool raiseOnError) {
         if (!raiseOnError)
             return false;
         AddLog("makeConnections kan ikke åbne normfil");
-        throw EKvUtilError("Programmet kan ikke åbne " + ensureTrailingBackslash(dtm_.Normerdir()) +
-                           "mark\\m_norm.mdb" + StillOpen);
+        throw EKvUtilError("Programmet kan ikke åbne " + WithTrailingSeparator(dtm_.Normerdir()) +
+                           "mark/m_norm.mdb" + StillOpen);
     }
-    const std::string menu = ensureTrailingBackslash(readDatabaseDirectory()) + "menudb.mdb";
+    const std::string menu = WithTrailingSeparator(readDatabaseDirectory()) + "menudb.mdb";
     if (!Readable(MenuDatabaseFile(), dtm_.LockTimeoutMs)) {
         if (!raiseOnError)
             return false;
@@ -142,7 +143,7 @@ bool TfrmUdtraek::ExtractEjendom(const std::string& member, int firstYear, int l
     if (!fieldDatabase)
         throw EKvUtilError("Ugyldigt bedriftsnummer: " + member);
     const fs::path folder = fieldDatabase->parent_path();
-    const fs::path templates = SuiteFile(ensureTrailingBackslash(dtm_.Markdir()) + "data");
+    const fs::path templates = SuiteFile(WithTrailingSeparator(dtm_.Markdir()) + "data");
 
     progress_.Show();
     struct TCleanUp {

@@ -11,6 +11,7 @@
 #include "transfer/pocksync/sync_database.h"
 #include "transfer/pocksync/util_error.h"
 #include "transfer/pocksync/util_messages.h"
+#include "platform/win_path.h"
 
 namespace kv::pocksync {
 
@@ -127,7 +128,7 @@ void THandheldLinkRows::CheckPropertyLink(const std::string& p) {
 
 bool THandheldLinkRows::SyncTableEmpty() {
     TSyncDatabase db;
-    Open(db, SuiteFile(ensureTrailingBackslash(dtm_.Arbejddir()) + "Zuzi\\Pocksync.mdb"), false,
+    Open(db, SuiteFile(WithTrailingSeparator(dtm_.Arbejddir()) + "Zuzi/Pocksync.mdb"), false,
          dtm_.LockTimeoutMs);
     int32_t count = 0;
     TDynSQL query("SyncTableEmpty", db.Connection());

@@ -45,11 +45,11 @@ std::optional<fs::path> TdtmMain::PropertyDatabaseFile(const std::string& p) con
 }
 
 fs::path TdtmMain::NormDatabaseFile() const {
-    return SuiteFile(ensureTrailingBackslash(normerdir_) + "mark\\m_norm.mdb");
+    return SuiteFile(WithTrailingSeparator(normerdir_) + "mark/m_norm.mdb");
 }
 
 fs::path TdtmMain::SettingsFile() const {
-    return SuiteFile(ensureTrailingBackslash(arbejddir_) + "admin\\kvSettings.mdb");
+    return SuiteFile(WithTrailingSeparator(arbejddir_) + "admin/kvSettings.mdb");
 }
 
 bool TdtmMain::openSettingsDatabase() {

@@ -84,7 +84,7 @@ long long MemberFromArguments(const std::vector<std::string>& args) {
 }
 
 fs::path InstallationFile(const char* name) {
-    return kv::ResolvePath(std::string("c:\\korvanew\\") + name);
+    return kv::ResolvePath(std::string("c:/korvanew/") + name);
 }
 
 int WriteBatchStartFile(long long member) {
@@ -142,7 +142,7 @@ void CopyBatchLogToMember(const kv::TIniFile& config, long long member) {
     const std::string folder = config.ReadString("EJENDOM", "ejendomdir", "");
     if (folder.empty())
         return;
-    const fs::path target = kv::ResolvePath(folder + "\\" + std::to_string(member) + "\\mark\\batch.log");
+    const fs::path target = kv::ResolvePath(kv::WithTrailingSeparator(folder) + std::to_string(member) + "/mark/batch.log");
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     fs::copy_file(BatchLog(), target, fs::copy_options::overwrite_existing, ec);
@@ -185,7 +185,7 @@ int RunFieldProgramBatch(const kv::TIniFile& config, long long member) {
     int event[2];
     if (::pipe2(event, O_CLOEXEC) != 0)
         return ExitNotStarted;
-    const fs::path program = kv::ResolvePath(config.ReadString("MODULER", "mark", "") + "\\exe\\mark");
+    const fs::path program = kv::ResolvePath(kv::WithTrailingSeparator(config.ReadString("MODULER", "mark", "")) + "exe/mark");
     const std::uintmax_t logOffset = BatchLogSize();
     std::optional<kv::ipc::ChildProcess> child;
     try {

@@ -1089,7 +1089,7 @@ void TfrmEvMain::ShowAbout() {
 }
 
 std::string TfrmEvMain::HelpFile() const {
-    return GetModuleDir("evledger") + "HELP\\EVLEDGER.HLP";
+    return GetModuleDir("evledger") + "HELP/EVLEDGER.HLP";
 }
 
 void TfrmEvMain::ShowHelp(int command) {

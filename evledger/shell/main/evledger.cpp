@@ -24,7 +24,7 @@ namespace {
 kv::TDateTime TestToday() {
     const char* text = std::getenv("KORVANE_EVLEDGER_CLOCK");
     kv::TDateTime value = 0;
-    if (text && kv::TryIsoTextToDateTime(text, value)) {
+    if (text && kv::TryFileTextToDateTime(text, value)) {
         return value;
     }
     return 0;

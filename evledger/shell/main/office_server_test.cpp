@@ -1,0 +1,189 @@
+// The office set-up as the README gives it, on the test cluster: a base folder from kvdemobase,
+// its menu database moved onto the server with kvschema, the password in ~/.pgpass alone, and
+// the real menu program starting the real EvLedger on it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "datalayer/general/crc32_seal.h"
+#include "datalayer/general/user_message_hooks.h"
+#include "datalayer/odbc/dyn_sql.h"
+#include "datalayer/odbc/odbc_connection.h"
+#include "datalayer/odbc/odbc_statement.h"
+#include "platform/ini_file.h"
+#include "platform/ipc/child_process.h"
+#include "platform/ipc/ipc_folder.h"
+#include "testing/child_process.h"
+#include "testing/environment_overrides.h"
+#include "testing/temp_folder.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int Limit = 60000;
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+class OfficeOnAServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        admin_ = Env("KORVANE_PG_CONNECT");
+        if (admin_.empty())
+            GTEST_SKIP() << "KORVANE_PG_CONNECT is not set; start a server with "
+                            "eval \"$(tools/pg_test_cluster.sh start)\"";
+        for (const char* folder : {"home", "run"})
+            fs::create_directories(root_ / folder);
+        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+        environment_.Set("HOME", (root_ / "home").string());
+        environment_.Set("KORVANE_REGISTRY_DIR", (root_ / "registry").string());
+        environment_.Set("XDG_RUNTIME_DIR", (root_ / "run").string());
+        environment_.Set("KORVANE_BATCH_LOG", (root_ / "batch.log").string());
+        environment_.Set("QT_QPA_PLATFORM", "offscreen");
+        MessageHooks().error = [this](const std::string& text) { boxes_ += text + "\n"; };
+        schema_ = "kv_office" + std::to_string(::getpid());
+        Admin("CREATE SCHEMA " + schema_);
+        // The server knows the adviser by ~/.pgpass alone: no password in any connect string.
+        const fs::path pgpass = root_ / "home" / ".pgpass";
+        std::ofstream(pgpass) << Env("KORVANE_PG_HOST") << ':' << Env("KORVANE_PG_PORT") << ':'
+                              << Env("KORVANE_PG_DATABASE") << ':' << Env("KORVANE_PG_USER") << ':'
+                              << Env("KORVANE_PG_PASSWORD") << '\n';
+        fs::permissions(pgpass, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+        connect_ = "DRIVER=PostgreSQL Unicode;Server=" + Env("KORVANE_PG_HOST") + ";Port=" + Env("KORVANE_PG_PORT") +
+                   ";Database=" + Env("KORVANE_PG_DATABASE") + ";Uid=" + Env("KORVANE_PG_USER") +
+                   ";ConnSettings=SET search_path TO " + schema_;
+    }
+
+    void TearDown() override {
+        if (menu_ != nullptr && menu_->Running()) {
+            menu_->Kill(SIGKILL);
+            menu_->WaitForExit(Limit);
+        }
+        check_.reset();
+        if (!schema_.empty())
+            Admin("DROP SCHEMA " + schema_ + " CASCADE");
+        ResetMessageHooks();
+    }
+
+    void Admin(const std::string& sql) {
+        TODBCLayer layer;
+        layer.RaiseODBCErrors = false;
+        ODBCdbCl admin(ODBCdbCl::Unconnected{}, layer);
+        admin.DriverConnect(admin_);
+        ODBCSTMT(admin).SQLExecDirect(sql);
+    }
+
+    // count(*) of a query on the test's schema, -1 when it cannot be read; one connection for all.
+    int32_t Count(const std::string& sql) {
+        if (check_ == nullptr) {
+            checkLayer_.RaiseODBCErrors = false;
+            check_ = std::make_unique<ODBCdbCl>(ODBCdbCl::Unconnected{}, checkLayer_);
+            check_->DriverConnect(admin_ + ";ConnSettings=SET search_path TO " + schema_);
+        }
+        int32_t n = -1;
+        TDynSQL query("count", *check_);
+        query.AddColumn("n", &n, 'I');
+        query.Execute(sql);
+        return n;
+    }
+
+    std::string BatchLog() const {
+        std::ifstream in(root_ / "batch.log", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    kvtest::TempFolder temp_{"kv_office_"};
+    const fs::path root_ = temp_.Path();
+    // The suite's default base folder: C:\KorvaneW\ is ~/KorvaneW/.
+    const fs::path base_ = root_ / "home" / "KorvaneW";
+    kvtest::EnvironmentOverrides environment_;
+    std::string admin_, schema_, connect_, boxes_;
+    std::unique_ptr<ipc::ChildProcess> menu_;
+    TODBCLayer checkLayer_;
+    std::unique_ptr<ODBCdbCl> check_;
+};
+
+TEST_F(OfficeOnAServer, TheMenuDatabaseMovedWithKvschemaServesTheRealMenuAndEvledger) {
+    const kvtest::ChildResult made = kvtest::RunChild(KVDEMOBASE_PROGRAM, {base_.string(), KV_EVLEDGER_PROGRAM});
+    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    const kvtest::ChildResult moved = kvtest::RunChild(KVSCHEMA_PROGRAM, {"movemenu", base_.string(), connect_});
+    ASSERT_EQ(moved.ExitCode, 0) << moved.Err;
+    EXPECT_EQ(Count("select count(*) from MENUDB_MEDLEM where MED_MEDLEMNUMMER = '1001' and "
+                    "MED_NAVN = 'Demogården'"),
+              1)
+        << "the demo member, with its Danish letters, is on the server";
+    EXPECT_EQ(TIniFile(base_ / "CONFIG.INI").ReadString("ODBCConnectStrings", "menudb", ""), connect_);
+    EXPECT_TRUE(IniSealOk((base_ / "CONFIG.INI").string()));
+    // The old file is left as it was; gone, it shows that the suite no longer reads it.
+    fs::rename(base_ / "menu" / "data" / "menudb.mdb", root_ / "old_menudb.mdb");
+
+    // The menu starts Evledger on its own (the last module, no main menu), which ends at once.
+    {
+        TIniFile config(base_ / "CONFIG.INI");
+        config.WriteString("SETUP", "vislogin", "nej");
+        config.WriteString("SETUP", "vismenu", "nej");
+        config.WriteString("SETUP", "sidstmodul", "5");
+    }
+    ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
+    environment_.Set("KORVANE_CHOOSE_AT_START", "actMainHovedmenuAfslut");
+    menu_ = std::make_unique<ipc::ChildProcess>(KV_MENU_PROGRAM, std::vector<std::string>{"-C"});
+    int evledger = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+    while (evledger == 0 && menu_->Running() && std::chrono::steady_clock::now() < until) {
+        evledger = ipc::FindWindowByCaption("evledger"); // Evledger's window is named by its process
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_NE(evledger, 0) << "the menu never started Evledger; batch log:\n" << BatchLog();
+    const auto& status = menu_->WaitForExit(Limit);
+    ASSERT_TRUE(status.has_value()) << "the menu did not end; batch log:\n" << BatchLog();
+    EXPECT_TRUE(status->exited && status->code == 0) << status->Describe() << "\n" << BatchLog();
+    EXPECT_FALSE(fs::exists(base_ / "menu" / "data" / "menudb.mdb")) << "no menu database file was made anew";
+    EXPECT_EQ(Count("select count(*) from MENUDB_ADGANG"), 0) << "no lock is left on the server";
+}
+
+// A second make, a password on the command line, or a connect string without its user: refused,
+// the server left as it was.
+TEST_F(OfficeOnAServer, KvschemaRefusesWhatWouldHalfMakeOrLeakAndLeavesTheServerAsItWas) {
+    const kvtest::ChildResult first = kvtest::RunChild(KVSCHEMA_PROGRAM, {"server", "menudb", connect_});
+    ASSERT_EQ(first.ExitCode, 0) << first.Err;
+    EXPECT_EQ(Count("select count(*) from MENUDB_VERSION where VER_ADMVERSION = 2"), 1)
+        << "the structure-version row of a new menu database";
+    Admin("INSERT INTO " + schema_ + ".MENUDB_MEDLEM (MED_MEDLEMNUMMER) VALUES ('7')");
+    const kvtest::ChildResult again = kvtest::RunChild(KVSCHEMA_PROGRAM, {"server", "menudb", connect_});
+    EXPECT_EQ(again.ExitCode, 1);
+    EXPECT_NE(again.Err.find("on the server (does it hold it already?)"), std::string::npos) << again.Err;
+    EXPECT_EQ(Count("select count(*) from MENUDB_MEDLEM"), 1) << "nothing dropped, nothing added";
+    EXPECT_EQ(Count("select count(*) from MENUDB_VERSION"), 1);
+
+    const kvtest::ChildResult secret =
+        kvtest::RunChild(KVSCHEMA_PROGRAM, {"server", "menudb", connect_ + ";Pwd=NotThisOne42"});
+    EXPECT_EQ(secret.ExitCode, 2);
+    EXPECT_EQ(secret.Err.find("NotThisOne42"), std::string::npos) << "never shown";
+    const kvtest::ChildResult made = kvtest::RunChild(KVDEMOBASE_PROGRAM, {base_.string(), KV_EVLEDGER_PROGRAM});
+    ASSERT_EQ(made.ExitCode, 0) << made.Err;
+    const std::string before = TIniFile(base_ / "CONFIG.INI").ReadString("ODBCConnectStrings", "menudb", "");
+    std::string withoutUser = connect_;
+    withoutUser.erase(withoutUser.find(";Uid="), (";Uid=" + Env("KORVANE_PG_USER")).size());
+    const kvtest::ChildResult noUser = kvtest::RunChild(KVSCHEMA_PROGRAM, {"movemenu", base_.string(), withoutUser});
+    EXPECT_EQ(noUser.ExitCode, 1);
+    EXPECT_NE(noUser.Err.find("names no user"), std::string::npos) << noUser.Err;
+    EXPECT_EQ(TIniFile(base_ / "CONFIG.INI").ReadString("ODBCConnectStrings", "menudb", ""), before);
+}
+
+} // namespace
+} // namespace kv
