@@ -129,7 +129,7 @@ TEST_F(OpenEjdDbTest, AFailedCopyRaisesBeforeAnOldWorkingCopyIsRead) {
     fs::remove(folder.PropertyMarkdb());
     const auto [code, text] = Open();
     EXPECT_EQ(code, 900010);
-    EXPECT_NE(text.find("Kan ikke kopiere markdatabasen C:\\KorvaneW\\Ejendom\\1234\\ZUZI\\markdb.mdb til "
+    EXPECT_NE(text.find("Kan ikke kopiere markdatabasen C:\\KorvaneW\\Ejendom\\1234/ZUZI/markdb.mdb til "
                         "arbejdsbiblioteket"),
               std::string::npos)
         << text;

@@ -225,7 +225,7 @@ TEST_F(XferevLibraryTest, RefusedRunsTouchNothing) {
         std::string msg; // UTF-8
         bool logStays;   // refused before the run's log is started anew
     };
-    const std::string noFolder = "Bibliotek C:\\KorvaneW\\Ejendom\\12345678\\evledger\\ findes ikke";
+    const std::string noFolder = "Bibliotek C:\\KorvaneW\\Ejendom\\12345678/evledger/ findes ikke";
     const std::string version18 =
         "Markdatabasens strukturversion er 18, dette program forventer strukturversion 19";
     const std::string closed13 =
