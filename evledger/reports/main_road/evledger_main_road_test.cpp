@@ -26,6 +26,7 @@
 #include "evledger/registration/pages/livestock_page.h"
 #include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
 #include "evledger/reports/dm_udskrifter.h"
+#include "evledger/reports/main_road/program_environment_test_support.h"
 #include "evledger/reports/report_tree.h"
 #include "evledger/reports/section_classes.h"
 #include "evledger/shell/dm_ev_main.h"
@@ -60,42 +61,6 @@ namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The process's environment for a program in a fresh folder: home, registry, run folder and
-// batch log inside it, put back as they were when it goes. Made before the stand-in menu, whose
-// window lives in the run folder.
-class ProgramEnvironment {
-public:
-    explicit ProgramEnvironment(const fs::path& root) {
-        for (const char* folder : {"home", "run"}) {
-            fs::create_directories(root / folder);
-        }
-        fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
-        Set("HOME", (root / "home").string());
-        Set("KORVANE_REGISTRY_DIR", (root / "registry").string());
-        Set("XDG_RUNTIME_DIR", (root / "run").string());
-        Set("KORVANE_BATCH_LOG", (root / "batch.log").string());
-    }
-    ~ProgramEnvironment() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) {
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            } else {
-                ::unsetenv(it->first.c_str());
-            }
-        }
-    }
-    ProgramEnvironment(const ProgramEnvironment&) = delete;
-    ProgramEnvironment& operator=(const ProgramEnvironment&) = delete;
-
-private:
-    void Set(const char* name, const std::string& value) {
-        const char* old = std::getenv(name);
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(name, value.c_str(), 1);
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 // The figures of the first line after heading that starts with label, as pdftotext lays them out.
 std::vector<std::string> FiguresOf(const std::string& text, const std::string& heading,
