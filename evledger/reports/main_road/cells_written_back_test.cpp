@@ -3,53 +3,23 @@
 // process, every grid page with lines of the demo farm's 2004 and every way of leaving a cell.
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
 #include <optional>
 
-#include "datalayer/general/program_switches.h"
-#include "datalayer/general/user_message_hooks.h"
-#include "datalayer/odbc/connect_string.h"
-#include "datalayer/odbc/odbc_layer.h"
-#include "evledger/registration/pages/detail_sum_pages.h"
-#include "evledger/reports/main_road/program_environment_test_support.h"
-#include "evledger/shell/dm_ev_main.h"
+#include "evledger/reports/main_road/evledger_on_demo_base_test_support.h"
 #include "evledger/shell/forms/child_detail_form.h"
 #include "evledger/shell/forms/ev_main_form.h"
-#include "evledger/shell/forms/ev_main_form_test_support.h"
-#include "evledger/shell/main/evledger_parts.h"
-#include "evledger/shell/registration/frm_registrering.h"
-#include "evledger/shell/registration/registration_tree.h"
-#include "framework/controls/kv_menu_item.h"
-#include "framework/controls/kv_page_book.h"
-#include "framework/controls/kv_tree_view.h"
-#include "framework/core/suite_config.h"
 #include "framework/grids/kv_table_grid.h"
-#include "framework/mainform/menu_protocol.h"
-#include "framework/mainform/testmenu/test_menu.h"
-#include "framework/setups/installed_setups_test_support.h"
 #include "framework/testing/grid_user.h"
-#include "framework/testing/pending_exit_reset.h"
-#include "framework/testing/show_active.h"
-#include "menu/demo_base_folder.h"
-#include "platform/code_page.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
 #include "platform/dataset/client_data_set.h"
 #include "platform/dataset/data_set_provider.h"
-#include "platform/delphi_format.h"
-#include "platform/registry.h"
-#include "testing/temp_folder.h"
-#include "tools/kvdemobase/evledger_demo_data.h"
 
 namespace kv {
 
@@ -66,8 +36,6 @@ void PrintTo(const GridPage& page, std::ostream* os) {
 }
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The ways a user leaves a cell he typed into; closing the program comes last.
 enum class Leaving { SameRowClick, OtherRowClick, Tab, Return, NodeChange, Closing };
@@ -110,110 +78,8 @@ double ShownNumber(std::string text) {
     return digits.empty() ? std::nan("") : std::stod(digits);
 }
 
-class CellsWrittenBack : public ::testing::TestWithParam<GridPage> {
+class CellsWrittenBack : public EvledgerOnDemoBase, public ::testing::WithParamInterface<GridPage> {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(CreateDemoBaseFolder(base, KV_EVLEDGER_PROGRAM, error,
-                                         [](const fs::path& work, std::string& e) {
-                                             return WriteEvledgerDemoData(work, KV_DEMO_NORMS, e);
-                                         }))
-            << error;
-        TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
-            .WriteString("BaseDirectory", base.string() + "/");
-        ODBCLayer().GetODBCConnectString = [connect = SQLiteConnectString(base / "admin" / "opsdb.mdb")](
-                                               const std::string& dsn, const std::string&,
-                                               const std::string&) -> std::optional<std::string> {
-            if (AnsiSameText(dsn, "opsdb")) {
-                return connect;
-            }
-            return std::nullopt;
-        };
-        MessageHooks().error = [this](const std::string& t) { log.push_back("fejl: " + t); };
-        kvtest::WriteSealedStartFile((base / "evledger.STR").string(),
-                                     {{"START", "windowshandle", std::to_string(menu.Id())},
-                                      {"START", "foerstegang", "1"},
-                                      {"START", "menuvalg", "evledger1"},
-                                      {"BRUGER", "initialer", DemoUserInitials},
-                                      {"BRUGER", "brugernavn", "Demobruger"},
-                                      {"BRUGER", "defaultniveau", "E"},
-                                      {"MEDLEM", "medlemnummer", DemoMemberNumber},
-                                      {"MEDLEM", "navn", "Demogården"},
-                                      {"MODULER", "evledger", "Evledger"}});
-        InitProgramSwitches({"/menu", "-C", "evledger"});
-        SetUpSuiteConfig(SuiteProgram{"EvLedger", {"/menu", "-C", "evledger"}, false, std::string("demo")});
-        app = std::make_unique<TEvApplication>();
-        RegisterEvLedgerParts(registries, *app);
-        // The pages' notices are questions answered Yes.
-        form = &kvtest::AdoptLoggedMainForm(*app, registries, log, true, 40);
-        ASSERT_TRUE(form->Start());
-        form->show();
-        QElapsedTimer t;
-        t.start();
-        while (!form->StartWorkDone() && t.elapsed() < 30000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        ASSERT_TRUE(form->StartWorkDone());
-        kvtest::ShowAndWaitActive(form);
-        form->BannerPages()->setCurrentIndex(0);
-        QCoreApplication::processEvents();
-        auto* registration = qobject_cast<TfrmRegistrering*>(form->PageForm(0));
-        ASSERT_NE(registration, nullptr);
-        data = registration->DataPage();
-        ASSERT_NE(data, nullptr);
-    }
-    void TearDown() override { EndProgram(); }
-    void EndProgram() {
-        app.reset();
-        form = nullptr;
-        data = nullptr;
-        ResetSuiteConfig();
-        ResetProgramSwitches();
-        ResetMessageHooks();
-        ODBCLayer().GetODBCConnectString = nullptr;
-    }
-    // Hovedmenu → Afslut and the menu's close request, then the end of main(): the work copy goes
-    // back into the property folder.
-    void CloseProgram() {
-        form->Action("actMainHovedmenuAfslut")->Click();
-        ASSERT_TRUE(menu.WaitForState(KVST_CHANGE, 10000));
-        ASSERT_TRUE(menu.Post(form->Link()->Id(), KV_MENUMSG, MenuRequestClose, 0));
-        bool closed = false;
-        for (int i = 0; i < 500 && !closed; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            closed = menu.WaitForState(KVST_HASCLOSED, 10);
-        }
-        ASSERT_TRUE(closed);
-        EndProgram();
-    }
-
-    // The node's grid page, chosen in the tree.
-    TKvChildDetailForm* Open(int node) {
-        if (!data->SelectNode(node)) {
-            ADD_FAILURE() << "node " << node << " cannot be chosen";
-            return nullptr;
-        }
-        kvtest::GridUser::Settle();
-        QWidget* shown = data->Page().Form;
-        if (auto* container = qobject_cast<TfrmRegistreringDetailSum*>(shown)) {
-            container->nbpDetailSum->SelectByKvIndex(0);
-            kvtest::GridUser::Settle();
-            return container->DetailPage();
-        }
-        return qobject_cast<TKvChildDetailForm*>(shown);
-    }
-    // A click on the node's line of the tree.
-    void ClickNode(int node) {
-        QTreeWidget& tree = *data->trvData;
-        QTreeWidgetItem* item = NodeItem(tree, node);
-        ASSERT_NE(item, nullptr);
-        tree.scrollToItem(item);
-        const QRect line = tree.visualItemRect(item);
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, line.center());
-        kvtest::GridUser::Settle();
-        ASSERT_EQ(NodeIndex(tree.currentItem()), node);
-    }
-
     // The first line's first number cell the user types into, and where it is stored.
     static std::optional<NumberCell> FirstNumberCell(TKvChildDetailForm& page) {
         TClientDataSet* lines = page.DetailCDS();
@@ -265,34 +131,10 @@ protected:
     }
     // The cell's stored value, through db (the program's own connection while it runs).
     static double Stored(TDAODatabase& db, const NumberCell& cell) {
-        TDAOQuery q;
-        q.SetDatabase(&db);
-        q.SetSQL("SELECT " + cell.field + " FROM " + cell.table + " WHERE " + cell.key + " = :p1");
-        q.ParamByName("p1").Value = cell.keyValue;
-        q.Open();
-        return q.IsEmpty() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsFloat();
+        const Variant v = Query(db, "SELECT " + cell.field + " FROM " + cell.table + " WHERE " + cell.key + " = :p1",
+                                {cell.keyValue});
+        return v.IsNull() ? 0 : v.AsFloat();
     }
-    std::string Errors() {
-        std::string text;
-        for (const std::string& line : log) {
-            if (line.rfind("fejl: ", 0) == 0) {
-                text += line + "\n";
-            }
-        }
-        return text;
-    }
-
-    kvtest::PendingExitReset pendingExit;
-    kvtest::TempFolder root{"kv_evcells_"};
-    fs::path base = root / "base";
-    ProgramEnvironment environment{root.Path()};
-    kvtest::InstalledSetups setups;
-    kvtest::TestMenu menu{kvtest::TestMenu::Options{}, "Korvane - MENU", ipc::WindowId(::getpid()) + 2100000};
-    TEvRegistries registries;
-    std::unique_ptr<TEvApplication> app;
-    TfrmEvMain* form = nullptr;
-    TfrmRegistreringData* data = nullptr;
-    std::vector<std::string> log;
 };
 
 // The value typed over the first line's first number cell is in the line's record as soon as the
@@ -313,7 +155,7 @@ TEST_P(CellsWrittenBack, ATypedNumberIsStoredHoweverTheCellIsLeft) {
         ASSERT_TRUE(cell) << "the page has a stored line with a number cell";
         TKvTableGrid& grid = *page->grdChildDetail();
         kvtest::GridUser user(grid);
-        TDAODatabase& db = form->dmEvMain()->dbEvEjendom;
+        TDAODatabase& db = Property();
         const double typed = Stored(db, *cell) + 1;
         ASSERT_TRUE(user.Click(1, cell->column)) << cell->field;
         ASSERT_NE(qobject_cast<QLineEdit*>(user.Editor()), nullptr) << cell->field;
@@ -344,7 +186,7 @@ TEST_P(CellsWrittenBack, ATypedNumberIsStoredHoweverTheCellIsLeft) {
         case Leaving::Closing: {
             ASSERT_NO_FATAL_FAILURE(CloseProgram());
             TDAODatabase file("dbLaeser");
-            file.DatabaseName = base / "ejendom" / DemoMemberNumber / "EvLedger" / "Ev.MDB";
+            file.DatabaseName = PropertyFile();
             file.Open();
             EXPECT_EQ(Stored(file, *cell), typed) << cell->field;
             continue;
