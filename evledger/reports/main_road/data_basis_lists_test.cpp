@@ -193,5 +193,38 @@ TEST_F(DataBasisLists, ALineWithoutATextStaysWhenTheUserPassesThroughIt) {
     EXPECT_EQ(Choices(Property()), (std::vector<int>{ElectricityMeter, OwnMeasurements, OldSource, NoText}));
 }
 
+// A new line's list offers the nutrient texts valid on some day of 2004, both ends counted, and
+// a stored line whose text is not valid then shows no text: when the registration page opens, as
+// after the "Tabeller" page, which reads the norms of every period.
+class TheTextsOfThePeriod : public DataBasisLists, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TheTextsOfThePeriod, AreAllAListOffers) {
+    if (GetParam()) {
+        form->BannerPages()->setCurrentIndex(1);
+        kvtest::GridUser::Settle();
+    }
+    TfrmDatagrundlag* page = OpenNutrients();
+    ASSERT_NE(page, nullptr);
+    TKvTableGrid& grid = *page->grdChildDetail();
+    kvtest::GridUser user(grid);
+    bool symbolFont = false;
+    const int old = LineOf(*page, OldSource);
+    ASSERT_GT(old, 0);
+    EXPECT_EQ(grid.CellText(grid.DataToRow(old - 1), grid.ColOfIdx(0), symbolFont), "");
+    ASSERT_TRUE(user.Click(0, 1));
+    auto* list = qobject_cast<QComboBox*>(user.Editor());
+    ASSERT_NE(list, nullptr);
+    EXPECT_GE(list->findText("Egne målinger"), 0);
+    for (const Validity& v : Validities) {
+        EXPECT_EQ(list->findText(QString::fromUtf8(v.text)) >= 0, v.offered) << v.text;
+    }
+    EXPECT_EQ(list->findText("Elmåler"), -1) << "another group's text";
+}
+
+INSTANTIATE_TEST_SUITE_P(OnTheRegistrationPage, TheTextsOfThePeriod, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AfterTheTablesPage" : "AsItOpens");
+                         });
+
 } // namespace
 } // namespace kv
