@@ -185,10 +185,7 @@ TEST_P(CellsWrittenBack, ATypedNumberIsStoredHoweverTheCellIsLeft) {
             continue;
         case Leaving::Closing: {
             ASSERT_NO_FATAL_FAILURE(CloseProgram());
-            TDAODatabase file("dbLaeser");
-            file.DatabaseName = PropertyFile();
-            file.Open();
-            EXPECT_EQ(Stored(file, *cell), typed) << cell->field;
+            EXPECT_EQ(Stored(PropertyLeft(), *cell), typed) << cell->field;
             continue;
         }
         }

@@ -157,10 +157,7 @@ TEST_P(AStoredChoiceOutsideTheList, StaysAsStoredWhenTheUserOnlyLooksAtIt) {
         break;
     case MovingOn::Closing: {
         ASSERT_NO_FATAL_FAILURE(CloseProgram());
-        TDAODatabase file("dbLaeser");
-        file.DatabaseName = PropertyFile();
-        file.Open();
-        EXPECT_EQ(Choices(file), stored);
+        EXPECT_EQ(Choices(PropertyLeft()), stored);
         return;
     }
     }

@@ -26,7 +26,7 @@
 #include "evledger/registration/pages/livestock_page.h"
 #include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
 #include "evledger/reports/dm_udskrifter.h"
-#include "evledger/reports/main_road/program_environment_test_support.h"
+#include "evledger/reports/main_road/evledger_on_demo_base_test_support.h"
 #include "evledger/reports/report_tree.h"
 #include "evledger/reports/section_classes.h"
 #include "evledger/shell/dm_ev_main.h"
@@ -84,81 +84,7 @@ std::vector<std::string> FiguresOf(const std::string& text, const std::string& h
     return {};
 }
 
-class EvledgerMainRoad : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(CreateDemoBaseFolder(base, KV_EVLEDGER_PROGRAM, error,
-                                         [](const fs::path& work, std::string& e) {
-                                             return WriteEvledgerDemoData(work, KV_DEMO_NORMS, e);
-                                         }))
-            << error;
-        TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
-            .WriteString("BaseDirectory", base.string() + "/");
-        ASSERT_NO_FATAL_FAILURE(StartEvledger());
-    }
-    // Evledger in this process on the demo property, its start work done.
-    void StartEvledger() {
-        // In the test's own process the setup database is found as the program finds it in CONFIG.INI.
-        ODBCLayer().GetODBCConnectString = [connect = SQLiteConnectString(base / "admin" / "opsdb.mdb")](
-                                               const std::string& dsn, const std::string&,
-                                               const std::string&) -> std::optional<std::string> {
-            if (AnsiSameText(dsn, "opsdb")) {
-                return connect;
-            }
-            return std::nullopt;
-        };
-        MessageHooks().error = [this](const std::string& t) { log.push_back("fejl: " + t); };
-        kvtest::WriteSealedStartFile((base / "evledger.STR").string(),
-                                     {{"START", "windowshandle", std::to_string(menu.Id())},
-                                      {"START", "foerstegang", "1"},
-                                      {"START", "menuvalg", "evledger1"},
-                                      {"BRUGER", "initialer", DemoUserInitials},
-                                      {"BRUGER", "brugernavn", "Demobruger"},
-                                      {"BRUGER", "defaultniveau", "E"},
-                                      {"MEDLEM", "medlemnummer", DemoMemberNumber},
-                                      {"MEDLEM", "navn", "Demogården"},
-                                      {"MEDLEM", "adresse1", "Markvej 1"},
-                                      {"MEDLEM", "postnr", "8000"},
-                                      {"MEDLEM", "by", "Aarhus C"},
-                                      {"MODULER", "evledger", "Evledger"}});
-        InitProgramSwitches({"/menu", "-C", "evledger"});
-        SetUpSuiteConfig(SuiteProgram{"EvLedger", {"/menu", "-C", "evledger"}, false, std::string("demo")});
-        app = std::make_unique<TEvApplication>();
-        RegisterEvLedgerParts(registries, *app);
-        form = &kvtest::AdoptLoggedMainForm(*app, registries, log, false);
-        ASSERT_TRUE(form->Start());
-        form->show();
-        QElapsedTimer t;
-        t.start();
-        while (!form->StartWorkDone() && t.elapsed() < 30000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        ASSERT_TRUE(form->StartWorkDone());
-    }
-    void TearDown() override { EndEvledger(); }
-    // The end of the program as its main() has it: the application object and all it made go.
-    void EndEvledger() {
-        app.reset();
-        form = nullptr;
-        ResetSuiteConfig();
-        ResetProgramSwitches();
-        ResetMessageHooks();
-        ODBCLayer().GetODBCConnectString = nullptr;
-    }
-
-    // Afslut asks the application to end; the next test's dialogs must run all the same.
-    kvtest::PendingExitReset pendingExit;
-    kvtest::TempFolder root{"kv_evmainroad_"};
-    fs::path base = root / "base";
-    ProgramEnvironment environment{root.Path()};
-    kvtest::InstalledSetups setups;
-    kvtest::TestMenu menu{kvtest::TestMenu::Options{}, "Korvane - MENU", ipc::WindowId(::getpid()) + 2000000};
-    TEvRegistries registries;
-    std::unique_ptr<TEvApplication> app;
-    TfrmEvMain* form = nullptr;
-    std::vector<std::string> log;
-};
+using EvledgerMainRoad = EvledgerOnDemoBase;
 
 TEST_F(EvledgerMainRoad, DemoPropertyAccountsToPdf) {
     const fs::path render = KV_EV_REPORTS_RENDER;
@@ -318,7 +244,7 @@ TEST_F(EvledgerMainRoad, TheProgramEndsCleanlyOnEveryAreaPageAndCopiesTheWorkBac
         }
         SCOPED_TRACE(AreaNodes()[static_cast<std::size_t>(node)].Text);
         if (form == nullptr) {
-            ASSERT_NO_FATAL_FAILURE(StartEvledger());
+            ASSERT_NO_FATAL_FAILURE(StartProgram());
         }
         // The registration page opens once the member has a municipality.
         TdmEvMain* dm = app->As<TdmEvMain>(EvSlot::dmEvMain);
@@ -336,26 +262,14 @@ TEST_F(EvledgerMainRoad, TheProgramEndsCleanlyOnEveryAreaPageAndCopiesTheWorkBac
         ASSERT_TRUE(data->SelectNode(node));
         QCoreApplication::processEvents();
         const fs::path work = dm->WorkPropertyDbName;
-        // Hovedmenu → Afslut: the hand-back, then the menu's close request, as the menu sends it.
-        form->Action("actMainHovedmenuAfslut")->Click();
-        ASSERT_TRUE(menu.WaitForState(KVST_CHANGE, 10000));
-        ASSERT_TRUE(menu.Post(form->Link()->Id(), KV_MENUMSG, MenuRequestClose, 0));
-        bool closed = false;
-        for (int i = 0; i < 500 && !closed; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            closed = menu.WaitForState(KVST_HASCLOSED, 10);
-        }
-        ASSERT_TRUE(closed) << "Evledger closed on the menu's request";
+        ASSERT_NO_FATAL_FAILURE(CloseThroughMenu());
         const auto errors = [this] {
-            std::string text;
-            for (const std::string& line : log)
-                if (line.rfind("fejl: ", 0) == 0)
-                    text += line + "\n";
+            const std::string text = Errors();
             log.clear();
             return text;
         };
         EXPECT_EQ(errors(), "") << "while closing";
-        EndEvledger();
+        EndProgram();
         EXPECT_EQ(errors(), "") << "while the program's objects go";
         EXPECT_FALSE(fs::exists(work)) << "the work copy went back";
         EXPECT_TRUE(fs::exists(store));

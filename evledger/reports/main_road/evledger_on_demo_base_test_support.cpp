@@ -53,6 +53,11 @@ void EvledgerOnDemoBase::SetUp() {
         << error;
     ASSERT_NO_FATAL_FAILURE(PrepareBase());
     TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey).WriteString("BaseDirectory", base.string() + "/");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+}
+
+void EvledgerOnDemoBase::StartProgram() {
+    // In the test's own process the setup database is found as the program finds it in CONFIG.INI.
     ODBCLayer().GetODBCConnectString = [connect = SQLiteConnectString(base / "admin" / "opsdb.mdb")](
                                            const std::string& dsn, const std::string&,
                                            const std::string&) -> std::optional<std::string> {
@@ -71,13 +76,15 @@ void EvledgerOnDemoBase::SetUp() {
                                   {"BRUGER", "defaultniveau", "E"},
                                   {"MEDLEM", "medlemnummer", DemoMemberNumber},
                                   {"MEDLEM", "navn", "Demogården"},
+                                  {"MEDLEM", "adresse1", "Markvej 1"},
+                                  {"MEDLEM", "postnr", "8000"},
+                                  {"MEDLEM", "by", "Aarhus C"},
                                   {"MODULER", "evledger", "Evledger"}});
     InitProgramSwitches({"/menu", "-C", "evledger"});
     SetUpSuiteConfig(SuiteProgram{"EvLedger", {"/menu", "-C", "evledger"}, false, std::string("demo")});
     app = std::make_unique<TEvApplication>();
     RegisterEvLedgerParts(registries, *app);
-    // The pages' notices are questions answered Yes.
-    form = &kvtest::AdoptLoggedMainForm(*app, registries, log, true, 40);
+    form = &kvtest::AdoptLoggedMainForm(*app, registries, log, false);
     ASSERT_TRUE(form->Start());
     form->show();
     QElapsedTimer t;
@@ -102,7 +109,7 @@ void EvledgerOnDemoBase::EndProgram() {
     ODBCLayer().GetODBCConnectString = nullptr;
 }
 
-void EvledgerOnDemoBase::CloseProgram() {
+void EvledgerOnDemoBase::CloseThroughMenu() {
     form->Action("actMainHovedmenuAfslut")->Click();
     ASSERT_TRUE(menu.WaitForState(KVST_CHANGE, 10000));
     ASSERT_TRUE(menu.Post(form->Link()->Id(), KV_MENUMSG, MenuRequestClose, 0));
@@ -111,7 +118,11 @@ void EvledgerOnDemoBase::CloseProgram() {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         closed = menu.WaitForState(KVST_HASCLOSED, 10);
     }
-    ASSERT_TRUE(closed);
+    ASSERT_TRUE(closed) << "Evledger closed on the menu's request";
+}
+
+void EvledgerOnDemoBase::CloseProgram() {
+    ASSERT_NO_FATAL_FAILURE(CloseThroughMenu());
     EndProgram();
 }
 
@@ -164,6 +175,15 @@ Variant EvledgerOnDemoBase::Query(TDAODatabase& db, const std::string& sql, cons
 
 TDAODatabase& EvledgerOnDemoBase::Property() {
     return form->dmEvMain()->dbEvEjendom;
+}
+
+TDAODatabase& EvledgerOnDemoBase::PropertyLeft() {
+    if (!left_) {
+        left_ = std::make_unique<TDAODatabase>("dbLaeser");
+        left_->DatabaseName = PropertyFile();
+        left_->Open();
+    }
+    return *left_;
 }
 
 fs::path EvledgerOnDemoBase::PropertyFile() const {

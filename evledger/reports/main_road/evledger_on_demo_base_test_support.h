@@ -33,8 +33,12 @@ protected:
     // The demo base folder as made, before the program starts on it.
     virtual void PrepareBase() {}
 
-    // Hovedmenu → Afslut and the menu's close request, then the end of main(): the work copy goes
-    // back into the property folder.
+    // Evledger in this process on the demo property, its start work done and its window active.
+    void StartProgram();
+    // Hovedmenu → Afslut: the hand-back, then the menu's close request as the menu sends it, until
+    // the program reports it has closed.
+    void CloseThroughMenu();
+    // That, then the end of main(): the work copy goes back into the property folder.
     void CloseProgram();
     // The application object and all it made go.
     void EndProgram();
@@ -48,6 +52,8 @@ protected:
     static Variant Query(TDAODatabase& db, const std::string& sql, const std::vector<Variant>& args = {});
     // The program's property database while it runs.
     TDAODatabase& Property();
+    // The property file the ended program left in the base folder, open for reading.
+    TDAODatabase& PropertyLeft();
     // The demo property's file and its norm file in the base folder (the program works on copies).
     std::filesystem::path PropertyFile() const;
     std::filesystem::path NormFile() const;
@@ -64,6 +70,9 @@ protected:
     std::unique_ptr<TEvApplication> app;
     TfrmEvMain* form = nullptr;
     std::vector<std::string> log;
+
+private:
+    std::unique_ptr<TDAODatabase> left_;
 
 public:
     EvledgerOnDemoBase();
