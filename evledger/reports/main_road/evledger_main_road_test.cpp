@@ -5,24 +5,16 @@
 // And the program ends cleanly, its work copied back, whichever area page is shown at the end.
 #include <QAbstractItemView>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <sstream>
 
-#include "datalayer/general/program_switches.h"
-#include "datalayer/general/user_message_hooks.h"
-#include "datalayer/odbc/connect_string.h"
-#include "datalayer/odbc/odbc_layer.h"
 #include "evledger/registration/pages/livestock_page.h"
 #include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
 #include "evledger/reports/dm_udskrifter.h"
@@ -31,31 +23,21 @@
 #include "evledger/reports/section_classes.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/ev_main_form.h"
-#include "evledger/shell/forms/ev_main_form_test_support.h"
 #include "evledger/shell/grundoplysninger.h"
-#include "evledger/shell/main/evledger_parts.h"
 #include "evledger/shell/registration/frm_registrering.h"
 #include "evledger/shell/registration/registration_tree.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/test_application.h"
-#include "framework/core/suite_config.h"
 #include "framework/grids/grid_drop_down.h"
 #include "framework/mainform/menu_protocol.h"
-#include "framework/mainform/testmenu/test_menu.h"
-#include "framework/setups/installed_setups_test_support.h"
-#include "framework/testing/pending_exit_reset.h"
 #include "framework/testing/show_active.h"
 #include "framework/testing/when_shown.h"
 #include "menu/demo_base_folder.h"
-#include "platform/code_page.h"
 #include "platform/dao/dao_query.h"
 #include "platform/delphi_format.h"
-#include "platform/registry.h"
 #include "platform/report/golden/golden_pages.h"
-#include "testing/temp_folder.h"
-#include "tools/kvdemobase/evledger_demo_data.h"
 
 namespace kv {
 namespace {
