@@ -180,7 +180,7 @@ TdmNormerAndet::TdmNormerAndet(TDAODatabase& db, TEvSession& ctx)
 
     // Texts.
     NormTekster.Lookup("lf_tek_gruppe", "Gruppe", "f_tek_teg_id", NormTekstgruppe.cds, "f_teg_id",
-                       "f_teg_tekst", 30, "Gruppe ID");
+                       "f_teg_tekst", 50, "Gruppe ID");
     TNormTable::Require(NormTekster.Str("f_tek_tekst", 50, "Tekst"), "Tekst skal udfyldes");
     NormTekster.Finish();
     NormTekster.CloseAlso.push_back(&NormTekstgruppe.cds);
@@ -271,6 +271,24 @@ void TdmNormerAndet::SetCropNorms(TdmNormerAfgroeder& crops) {
 }
 
 void TdmNormerAndet::LoadUnitNames() {
+    // Closing the units closes their look-ups, the levels among them: a norm page showing them
+    // gets them back open.
+    std::vector<TDataSet*> shown;
+    for (TDataSet* ds : NormEnheder.CloseAlso) {
+        if (ds && ds->Active()) {
+            shown.push_back(ds);
+        }
+    }
+    struct Reopen {
+        std::vector<TDataSet*>& sets;
+        ~Reopen() {
+            for (TDataSet* ds : sets) {
+                if (!ds->Active()) {
+                    ds->Open();
+                }
+            }
+        }
+    } reopen{shown};
     if (NormEnheder.cds.Active()) {
         NormEnheder.Store();
         NormEnheder.cds.Close();

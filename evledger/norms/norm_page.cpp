@@ -92,6 +92,16 @@ void TNormPage::OpenTable() {
         return;
     }
     t->cds.Open();
+    // Closing a norm table closes the look-ups it shows (the levels, text groups, units), also
+    // those of the table just opened: they are read again, so that every row shows its level and
+    // names.
+    for (int i = 0; i < t->cds.FieldCount(); ++i) {
+        TDataSet* lookup = t->cds.Fields(i).LookupDataSet;
+        if (t->cds.Fields(i).FieldKind() == TFieldKind::fkLookup && lookup && lookup != &t->cds &&
+            !lookup->Active()) {
+            lookup->Open();
+        }
+    }
 }
 
 bool TNormPage::KeepEmptyLine() const {

@@ -74,7 +74,13 @@ TNormTable::TNormTable(TDAODatabase& db, TEvSession& context, TNormTableDef def,
         }
     }
     OpenQuery = [this] { OpenNormQuery(qry, context_.TablesPageShown); };
-    cds.BeforeOpen = [this](TDataSet&) { OpenQuery(); };
+    cds.BeforeOpen = [this](TDataSet&) {
+        OpenQuery();
+        if (def_.PeriodFilter) {
+            readStart_ = qry.ParamByName("par_periode_startdato").Value;
+            readEnd_ = qry.ParamByName("par_periode_slutdato").Value;
+        }
+    };
     cds.BeforeClose = [this](TDataSet&) {
         // What is still pending is stored first; a failure keeps the dataset open with it.
         if (cds.ChangeCount() > 0 && !Store()) {
@@ -222,6 +228,16 @@ std::string TNormTable::CounterFor(int level) const {
 void TNormTable::SetPeriod(TDateTime start, TDateTime end) {
     qry.ParamByName("par_periode_startdato").SetAsDateTime(start);
     qry.ParamByName("par_periode_slutdato").SetAsDateTime(end);
+}
+
+void TNormTable::OpenForPeriod(TDateTime start, TDateTime end) {
+    if (cds.Active() && def_.PeriodFilter && SameValue(readStart_, Variant::Date(start)) &&
+        SameValue(readEnd_, Variant::Date(end))) {
+        return;
+    }
+    cds.Close();
+    SetPeriod(start, end);
+    cds.Open();
 }
 
 bool TNormTable::Store(std::vector<std::string>* errors) {

@@ -108,6 +108,9 @@ public:
 
     // Sets the query's period parameters.
     void SetPeriod(TDateTime start, TDateTime end);
+    // Opens the table on the rows valid in the period; open on the rows of other dates (another
+    // period's, or every row as the "Tabeller" page reads them), it is read again.
+    void OpenForPeriod(TDateTime start, TDateTime end);
     // Applies the pending changes with at most 0 errors; the errors' texts go into errors.
     // True when everything was stored.
     bool Store(std::vector<std::string>* errors = nullptr);
@@ -134,6 +137,9 @@ private:
     };
     std::vector<PendingKey> keys_;
     std::vector<std::string> lastErrors_;
+    // The period bounds the open rows were read with.
+    Variant readStart_;
+    Variant readEnd_;
 };
 
 // The message of the first required field (with a message of its own) that is empty, raised

@@ -52,10 +52,7 @@ TdmArealOgProduktion::TdmArealOgProduktion(TDAODatabase& dbEvEjendom, TEvSession
     auto opening = cdsOmraadeudpegning.BeforeOpen;
     cdsOmraadeudpegning.BeforeOpen = [this, opening](TDataSet& ds) {
         opening(ds);
-        andet_.NormTekster.SetPeriod(session_.CurrentPeriodStart, session_.CurrentPeriodEnd);
-        if (!andet_.cdsNormTekster.Active()) {
-            andet_.cdsNormTekster.Open();
-        }
+        andet_.NormTekster.OpenForPeriod(session_.CurrentPeriodStart, session_.CurrentPeriodEnd);
     };
     cdsOmraadeudpegning.BeforeClose = [this](TDataSet& ds) {
         ApplyPending(ds);

@@ -52,10 +52,7 @@ TdmDatagrundlagRegnskabspraksis::TdmDatagrundlagRegnskabspraksis(TDAODatabase& d
         auto opening = c.BeforeOpen;
         c.BeforeOpen = [this, opening](TDataSet& ds) {
             opening(ds);
-            normer_.NormTekster.SetPeriod(session_.CurrentPeriodStart, session_.CurrentPeriodEnd);
-            if (!normer_.cdsNormTekster.Active()) {
-                normer_.cdsNormTekster.Open();
-            }
+            normer_.NormTekster.OpenForPeriod(session_.CurrentPeriodStart, session_.CurrentPeriodEnd);
         };
         c.BeforeClose = [this](TDataSet&) {
             if (normer_.cdsNormTekster.Active()) {

@@ -105,10 +105,7 @@ TdmTekniskeAnlaeg::TdmTekniskeAnlaeg(TDAODatabase& dbEvEjendom, TEvSession& sess
         auto opening = c.BeforeOpen;
         c.BeforeOpen = [this, opening, &normer](TDataSet& ds) {
             opening(ds);
-            normer.NormTekster.SetPeriod(session_.CurrentPeriodStart, session_.CurrentPeriodEnd);
-            if (!normer.cdsNormTekster.Active()) {
-                normer.cdsNormTekster.Open();
-            }
+            normer.NormTekster.OpenForPeriod(session_.CurrentPeriodStart, session_.CurrentPeriodEnd);
         };
     }
     TField& type = OpbevAnlaegHusdg.cds.FieldByName("f_oah_tek_type_id");

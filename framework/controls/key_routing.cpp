@@ -64,6 +64,15 @@ bool RouteApplicationKey(QWidget* receiver, QKeyEvent* event) {
         FocusNextControl(current, forward);
         return true;
     }
+    if (qtKey == Qt::Key_Return && (shiftBits & (KvShiftCtrl | KvShiftAlt)) == 0) {
+        // Return of the main keyboard writes an open cell editor's value and stays in the cell
+        // (a refused value shows its box); the key then goes on as before, to the form's default
+        // button.
+        QWidget* keyControl = FindWinControl(receiver);
+        QWidget* grid = FromParam<QWidget>(CPerform(keyControl, KV_GETGRID));
+        if (grid != nullptr && grid != keyControl)
+            CPerform(grid, KV_GRIDACCEPTCELL);
+    }
     if ((qtKey == Qt::Key_F7 || qtKey == Qt::Key_F8) && shiftBits == 0) {
         PostKey(receiver, qtKey == Qt::Key_F7 ? Qt::Key_PageUp : Qt::Key_PageDown);
         return true;

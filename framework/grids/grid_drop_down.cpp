@@ -5,11 +5,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "datalayer/general/missing_values.h"
 #include "framework/controls/kv_perform.h"
 
 namespace kv {
 
-TKvGridDropDownListBox::TKvGridDropDownListBox(QWidget* parent) : TKvComboBox(parent) {
+TKvGridDropDownListBox::TKvGridDropDownListBox(QWidget* parent) : TKvComboBox(parent), givenId_(MissingInt) {
     SetStyle(csDropDownList);
     SetIncrementalSearch(true);
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this] { ChoiceChange(); });
@@ -25,9 +26,18 @@ void TKvGridDropDownListBox::LoadList(int id) {
         for (const auto& [text, itemId] : PendingList)
             AddItem(text, itemId);
     }
-    SetId(id);
+    SelectId(id);
     // A loaded value is no choice of the user's.
     lastItemIndex_ = currentIndex();
+}
+
+void TKvGridDropDownListBox::SelectId(int id) {
+    givenId_ = id;
+    SetId(id);
+}
+
+int TKvGridDropDownListBox::CellId() const {
+    return currentIndex() >= 0 ? Id() : givenId_;
 }
 
 int TKvGridDropDownListBox::IdOfName(QString text) const {

@@ -24,6 +24,11 @@ public:
 
     // Takes PendingList as the items when they differ, then selects the item with the Id.
     void LoadList(int id);
+    // Selects the item with the Id. An Id the list does not offer (a stored choice outside the
+    // list's filter) stays the cell's value until the user chooses an item.
+    void SelectId(int id);
+    // The cell's value: the chosen item's Id, or the Id the cell was given while none is chosen.
+    int CellId() const;
     // The Id of the item whose name (the text before "=") is text, one pair of single quotes
     // around it removed; -1 when none.
     int IdOfName(QString text) const;
@@ -44,6 +49,7 @@ private:
     bool dropped_ = false;
     bool changeWhileDropped_ = false;
     int lastItemIndex_ = -2;
+    int givenId_;
 };
 
 } // namespace kv

@@ -348,7 +348,7 @@ bool StoreEditorValue(QWidget* control, bool reportLimits, bool reformat, void* 
         return true;
     }
     if (auto* e = qobject_cast<TKvGridDropDownListBox*>(control)) {
-        const std::int32_t id = e->Id();
+        const std::int32_t id = e->CellId();
         std::memcpy(dest, &id, sizeof id);
         return true;
     }
@@ -437,7 +437,8 @@ void GridPool::WriteText(char typeLetter, const QString& text, int offset, void*
         list->Link.Row = dataNo;
         list->PendingList.clear();
         CPerform(grid_, KV_GRIDCOLUMNLIST, 0, reinterpret_cast<KvParam>(control));
-        list->LoadList(list->IdOfName(text));
+        const int id = list->IdOfName(text);
+        list->LoadList(id >= 0 ? id : MissingInt);
     } else if (auto* other = qobject_cast<TKvEdit*>(control)) {
         other->SetText(text);
     }
@@ -513,7 +514,7 @@ QVariant EditorValue(QWidget* editor) {
     if (auto* spin = qobject_cast<TKvGridSpinInteger*>(editor))
         return spin->Value();
     if (auto* list = qobject_cast<TKvGridDropDownListBox*>(editor))
-        return list->Id();
+        return list->CellId();
     return {};
 }
 
@@ -530,7 +531,7 @@ void SetEditorValue(QWidget* editor, const QVariant& value) {
         else
             spin->SetValue(value.toInt());
     } else if (auto* list = qobject_cast<TKvGridDropDownListBox*>(editor)) {
-        list->SetId(value.toInt());
+        list->SelectId(value.toInt());
     }
 }
 

@@ -236,7 +236,8 @@ TEST_F(PoolTest, KeysLeaveTheEditorOnlyAtItsEdges) {
         {Qt::Key_PageUp, false, KV_GRIDPAGEUP},
         {Qt::Key_PageDown, false, KV_GRIDPAGEDOWN},
         {Qt::Key_Escape, false, KV_GRIDESCAPE},
-        {Qt::Key_Return, true, 0}, // the main keyboard's Enter is not routed
+        // The main keyboard's Enter does not leave the cell; it writes it.
+        {Qt::Key_Return, true, KV_GRIDACCEPTCELL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

@@ -138,13 +138,15 @@ void TKvEditGrid::AfterScroll() {
 bool TKvEditGrid::AcceptEditField() {
     if (!acceptEnabled_ || currentRow_ < 0 || currentCol_ < 0 || !CellEditable(currentRow_, currentCol_))
         return true;
-    QWidget* editor = CurrentEditor();
+    TKvEditField field;
+    CellEditFieldType(currentRow_, currentCol_, field);
+    // Taken from the pool as it hands an editor out: one parked while its cell was scrolled out
+    // of view is reserved again and read, so that what was typed before the scroll is kept.
+    QWidget* editor = Pool().Find(field.EditType, true, currentCol_, currentRow_, field.Precision);
     if (editor == nullptr || editor->x() < -950) {
         ReleaseCellEditors();
         return true;
     }
-    TKvEditField field;
-    CellEditFieldType(currentRow_, currentCol_, field);
     if (!Pool().ReadValue(field.EditType, true, true, false, field.Value, currentCol_, currentRow_,
                           field.ThousandSep, field.Decimals, field.Precision))
         return false;

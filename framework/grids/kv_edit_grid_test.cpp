@@ -479,6 +479,20 @@ TEST_F(EditGridTest, TheTypedValueSurvivesAScroll) {
     EXPECT_EQ(g.rows[3].I, 7700);
 }
 
+// Scrolled out of view, the cell's editor is parked with what was typed into it; entering another
+// cell writes it all the same.
+TEST_F(EditGridTest, AValueTypedBeforeItsCellWasScrolledOutOfViewIsWrittenWhenTheCellIsLeft) {
+    Show(40);
+    TestEditGrid& g = *f.grid;
+    g.MoveCell(TKvEditGrid::mkGoto, 3, 1);
+    Editor()->setText("77");
+    g.VertBar()->setValue(g.TopRow() + 10);
+    ASSERT_NE(Editor(), nullptr);
+    ASSERT_LT(Editor()->x(), -950) << "the editor of a cell out of view is parked";
+    ASSERT_EQ(g.MoveCell(TKvEditGrid::mkGoto, 12, 1), 1);
+    EXPECT_EQ(g.rows[3].I, 7700);
+}
+
 TEST_F(EditGridTest, ThePopupButtonOpensTheProgramsDialogWhenReleasedOnIt) {
     Show(4);
     TestEditGrid& g = *f.grid;

@@ -233,6 +233,25 @@ TEST_F(TypedCellTest, TabWritesTheCellAndGoesToTheNextAsTheKeypadsEnterDoes) {
     EXPECT_EQ(f.grid->CurrentCol(), 3);
 }
 
+// Return of the main keyboard writes the cell and leaves the editor open on it.
+TEST_F(TypedCellTest, ReturnWritesTheCellAndStaysInIt) {
+    EnsureFrameworkFilter();
+    f.Show();
+    f.form->activateWindow();
+    ASSERT_EQ(f.grid->MoveCell(TKvEditGrid::mkGoto, 1, 3), 1);
+    Editor()->setFocus();
+    Flush();
+    Editor()->selectAll();
+    QTest::keyClicks(Editor(), "3,25");
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    Flush();
+    EXPECT_EQ(f.rows[1].R, 3.25);
+    EXPECT_EQ(f.grid->CurrentCol(), 3);
+    EXPECT_EQ(f.grid->CurrentRow(), 1);
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(Editor()->text(), "3,25");
+}
+
 // A date or time-stamp cell reached by the keys takes the digits typed at once, as one reached
 // by a click does: its editor opens with the caret on the first place of its text.
 TEST_F(TypedCellTest, ADateAndATimeStampReachedByTabOrRightStoreWhatIsTyped) {

@@ -17,12 +17,14 @@
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/ev_instances.h"
 #include "evledger/shell/forms/child_detail_form.h"
+#include "evledger/shell/forms/detail_columns.h"
 #include "evledger/shell/forms/ev_main_form.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
 #include "evledger/shell/ev_template_databases_test_support.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/test_application.h"
+#include "framework/grids/kv_table_grid.h"
 #include "framework/core/suite_config.h"
 #include "framework/testing/layout_check.h"
 #include "testing/temp_folder.h"
@@ -166,6 +168,15 @@ TEST_F(NormerTest, ThePageAsAUserSeesIt) {
         auto* grid = qobject_cast<TKvChildDetailForm*>(page->CropPage()->Grid());
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(grid->RowRecordCount(), 4);
+        // Each row shows its level as the grid draws it: the national norms' L.
+        const int level = ColumnOfField(page->CropPage()->Page().Shown()->cds,
+                                        *page->CropPage()->Page().Shown()->LevelLookupField());
+        ASSERT_GT(level, 0);
+        TKvTableGrid& table = *grid->grdChildDetail();
+        for (int row = 0; row < grid->RowRecordCount(); ++row) {
+            bool symbolFont = false;
+            EXPECT_EQ(table.CellText(table.DataToRow(row), table.ColOfIdx(level - 1), symbolFont), "L");
+        }
         const std::string picture = kvtest::PictureAtScale("evledger_tabeller.png", percent);
         kvtest::SaveCheckedPicture(page.get(), KV_EV_RENDER_DIR, picture, {}, 4);
         page.reset();

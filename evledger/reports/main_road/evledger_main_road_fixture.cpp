@@ -29,33 +29,6 @@ namespace kv {
 
 namespace fs = std::filesystem;
 
-ProgramEnvironment::ProgramEnvironment(const fs::path& root) {
-    for (const char* folder : {"home", "run"}) {
-        fs::create_directories(root / folder);
-    }
-    fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
-    Set("HOME", (root / "home").string());
-    Set("KORVANE_REGISTRY_DIR", (root / "registry").string());
-    Set("XDG_RUNTIME_DIR", (root / "run").string());
-    Set("KORVANE_BATCH_LOG", (root / "batch.log").string());
-}
-
-ProgramEnvironment::~ProgramEnvironment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-        if (it->second) {
-            ::setenv(it->first.c_str(), it->second->c_str(), 1);
-        } else {
-            ::unsetenv(it->first.c_str());
-        }
-    }
-}
-
-void ProgramEnvironment::Set(const char* name, const std::string& value) {
-    const char* old = std::getenv(name);
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    ::setenv(name, value.c_str(), 1);
-}
-
 std::vector<std::string> FiguresOf(const std::string& text, const std::string& heading, const std::string& label) {
     const std::size_t at = text.find(heading);
     if (at == std::string::npos) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "evledger/shell/forms/ev_main_form.h"
+#include "evledger/reports/main_road/program_environment_test_support.h"
 #include "evledger/shell/main/evledger_parts.h"
 #include "framework/mainform/testmenu/test_menu.h"
 #include "framework/setups/installed_setups_test_support.h"
@@ -23,21 +24,6 @@
 #include "testing/temp_folder.h"
 
 namespace kv {
-
-// The process's environment for a program in a fresh folder: home, registry, run folder and
-// batch log inside it, put back as they were when it goes. Made before the stand-in menu, whose
-// window lives in the run folder.
-class ProgramEnvironment {
-public:
-    explicit ProgramEnvironment(const std::filesystem::path& root);
-    ~ProgramEnvironment();
-    ProgramEnvironment(const ProgramEnvironment&) = delete;
-    ProgramEnvironment& operator=(const ProgramEnvironment&) = delete;
-
-private:
-    void Set(const char* name, const std::string& value);
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 class TfrmUdskriftBestilBasis;
 

@@ -738,6 +738,13 @@ bool TfrmEvMain::CanCloseForm() {
         closePending_ = true;
         return false;
     }
+    // The banner pages are no page book: their forms are asked as a page book asks its own, so
+    // that the page shown there stores what the user typed before the program ends.
+    for (QWidget* page : pageForms_) {
+        if (page != nullptr && !AllowClose(page)) {
+            return false;
+        }
+    }
     return TKvMainForm::CanCloseForm();
 }
 

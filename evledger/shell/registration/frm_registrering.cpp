@@ -216,6 +216,15 @@ TfrmRegistreringData::TfrmRegistreringData(QWidget* owner, QWidget* parentWindow
     if (reg_.host_.BuildMenu) {
         reg_.host_.BuildMenu(*this, "mnuIndtastData");
     }
+    // The program ends as a node is left: what the shown page holds is stored first, or it stays.
+    OnCloseQuery = [this](QObject*, bool& canClose) {
+        try {
+            canClose = canClose && SaveShownPage();
+        } catch (const std::exception& e) {
+            reg_.session_.Dialogs.Fail(e.what());
+            canClose = false;
+        }
+    };
 }
 
 bool TfrmRegistreringData::eventFilter(QObject* watched, QEvent* event) {
@@ -282,17 +291,23 @@ void TfrmRegistreringData::Changed(QTreeWidgetItem* current, QTreeWidgetItem* pr
     trvDataChange(NodeIndex(current));
 }
 
+bool TfrmRegistreringData::SaveShownPage() {
+    bool allowed = true;
+    for (TClientDataSet* ds : page_.ApplyFirst) {
+        if (ds && ds->Active() && ds->ApplyUpdates(0) != 0) {
+            allowed = false;
+        }
+    }
+    if (allowed && page_.SaveDetail) {
+        allowed = page_.SaveDetail();
+    }
+    return allowed;
+}
+
 bool TfrmRegistreringData::trvDataChanging() {
     bool allowed = true;
     try {
-        for (TClientDataSet* ds : page_.ApplyFirst) {
-            if (ds && ds->Active() && ds->ApplyUpdates(0) != 0) {
-                allowed = false;
-            }
-        }
-        if (allowed && page_.SaveDetail) {
-            allowed = page_.SaveDetail();
-        }
+        allowed = SaveShownPage();
         IntervalBackup(reg_.dm_, nullptr, allowed);
     } catch (const std::exception& e) {
         reg_.session_.Dialogs.Fail(e.what());

@@ -130,6 +130,8 @@ public:
     bool SelectNode(int index);
     // May the shown node be left: the page's datasets stored, then the interval copy.
     bool trvDataChanging();
+    // The shown page's datasets stored as leaving it stores them; false when it refused.
+    bool SaveShownPage();
     void trvDataChange(int index);
     void FormActivate();
     void FormDeactivate();
