@@ -15,6 +15,7 @@
 #include "evledger/registration/feed_area_factories.h"
 #include "evledger/registration/pages/area_page_registry.h"
 #include "evledger/registration/pages/detail_sum_pages.h"
+#include "evledger/registration/pages/page_cells_test_support.h"
 #include "evledger/registration/pages/subject_page.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/child_detail_form.h"
@@ -196,44 +197,11 @@ bool TypedPagesFixture::ChooseList(int subject) {
 }
 
 int TypedPagesFixture::Column(const std::string& field) const {
-    TClientDataSet* cds = page ? dynamic_cast<TClientDataSet*>(page->DetailCDS()) : nullptr;
-    if (!cds) {
-        return 0;
-    }
-    const TField* f = cds->FindField(field);
-    return f ? ColumnOfField(*cds, *f) : 0;
+    return ShownColumn(page, field);
 }
 
 bool TypedPagesFixture::TypeCell(int dataNo, const std::string& field, const QString& text) {
-    const int column = Column(field);
-    if (column == 0) {
-        ADD_FAILURE() << "no column shows " << field;
-        return false;
-    }
-    // The grid enters its empty line by itself when it gets a cell there (on an empty page at
-    // once): that new line is the one to type into.
-    TDataSet* lines = page->DetailCDS();
-    if (dataNo == 0 && lines && lines->State() == TDataSetState::dsInsert) {
-        dataNo = page->grdChildDetail()->CurrentDataNo();
-    }
-    if (!user->Click(dataNo, column)) {
-        ADD_FAILURE() << "the cell of " << field << " in record " << dataNo << " cannot be clicked";
-        return false;
-    }
-    QWidget* editor = user->Editor();
-    if (!editor) {
-        ADD_FAILURE() << "the cell of " << field << " opens no editor";
-        return false;
-    }
-    if (editor->inherits("QComboBox")) {
-        if (!user->Choose(text)) {
-            ADD_FAILURE() << "\"" << text.toStdString() << "\" is not in the list of " << field;
-            return false;
-        }
-        return true;
-    }
-    user->TypeOver(text);
-    return true;
+    return kv::TypeCell(*page, *user, dataNo, field, text);
 }
 
 bool TypedPagesFixture::LeaveNode() {

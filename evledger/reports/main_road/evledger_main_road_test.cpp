@@ -5,97 +5,41 @@
 // And the program ends cleanly, its work copied back, whichever area page is shown at the end.
 #include <QAbstractItemView>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <sstream>
 
-#include "datalayer/general/program_switches.h"
-#include "datalayer/general/user_message_hooks.h"
-#include "datalayer/odbc/connect_string.h"
-#include "datalayer/odbc/odbc_layer.h"
 #include "evledger/registration/pages/livestock_page.h"
 #include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
+#include "evledger/reports/main_road/evledger_program_test_support.h"
 #include "evledger/reports/dm_udskrifter.h"
 #include "evledger/reports/report_tree.h"
 #include "evledger/reports/section_classes.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/ev_main_form.h"
-#include "evledger/shell/forms/ev_main_form_test_support.h"
 #include "evledger/shell/grundoplysninger.h"
-#include "evledger/shell/main/evledger_parts.h"
 #include "evledger/shell/registration/frm_registrering.h"
 #include "evledger/shell/registration/registration_tree.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/test_application.h"
-#include "framework/core/suite_config.h"
 #include "framework/grids/grid_drop_down.h"
-#include "framework/mainform/menu_protocol.h"
-#include "framework/mainform/testmenu/test_menu.h"
-#include "framework/setups/installed_setups_test_support.h"
-#include "framework/testing/pending_exit_reset.h"
 #include "framework/testing/show_active.h"
 #include "framework/testing/when_shown.h"
-#include "menu/demo_base_folder.h"
-#include "platform/code_page.h"
 #include "platform/dao/dao_query.h"
 #include "platform/delphi_format.h"
-#include "platform/registry.h"
 #include "platform/report/golden/golden_pages.h"
-#include "testing/temp_folder.h"
-#include "tools/kvdemobase/evledger_demo_data.h"
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The process's environment for a program in a fresh folder: home, registry, run folder and
-// batch log inside it, put back as they were when it goes. Made before the stand-in menu, whose
-// window lives in the run folder.
-class ProgramEnvironment {
-public:
-    explicit ProgramEnvironment(const fs::path& root) {
-        for (const char* folder : {"home", "run"}) {
-            fs::create_directories(root / folder);
-        }
-        fs::permissions(root / "run", fs::perms::owner_all, fs::perm_options::replace);
-        Set("HOME", (root / "home").string());
-        Set("KORVANE_REGISTRY_DIR", (root / "registry").string());
-        Set("XDG_RUNTIME_DIR", (root / "run").string());
-        Set("KORVANE_BATCH_LOG", (root / "batch.log").string());
-    }
-    ~ProgramEnvironment() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) {
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            } else {
-                ::unsetenv(it->first.c_str());
-            }
-        }
-    }
-    ProgramEnvironment(const ProgramEnvironment&) = delete;
-    ProgramEnvironment& operator=(const ProgramEnvironment&) = delete;
-
-private:
-    void Set(const char* name, const std::string& value) {
-        const char* old = std::getenv(name);
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(name, value.c_str(), 1);
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 // The figures of the first line after heading that starts with label, as pdftotext lays them out.
 std::vector<std::string> FiguresOf(const std::string& text, const std::string& heading,
@@ -119,81 +63,7 @@ std::vector<std::string> FiguresOf(const std::string& text, const std::string& h
     return {};
 }
 
-class EvledgerMainRoad : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(CreateDemoBaseFolder(base, KV_EVLEDGER_PROGRAM, error,
-                                         [](const fs::path& work, std::string& e) {
-                                             return WriteEvledgerDemoData(work, KV_DEMO_NORMS, e);
-                                         }))
-            << error;
-        TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
-            .WriteString("BaseDirectory", base.string() + "/");
-        ASSERT_NO_FATAL_FAILURE(StartEvledger());
-    }
-    // Evledger in this process on the demo property, its start work done.
-    void StartEvledger() {
-        // In the test's own process the setup database is found as the program finds it in CONFIG.INI.
-        ODBCLayer().GetODBCConnectString = [connect = SQLiteConnectString(base / "admin" / "opsdb.mdb")](
-                                               const std::string& dsn, const std::string&,
-                                               const std::string&) -> std::optional<std::string> {
-            if (AnsiSameText(dsn, "opsdb")) {
-                return connect;
-            }
-            return std::nullopt;
-        };
-        MessageHooks().error = [this](const std::string& t) { log.push_back("fejl: " + t); };
-        kvtest::WriteSealedStartFile((base / "evledger.STR").string(),
-                                     {{"START", "windowshandle", std::to_string(menu.Id())},
-                                      {"START", "foerstegang", "1"},
-                                      {"START", "menuvalg", "evledger1"},
-                                      {"BRUGER", "initialer", DemoUserInitials},
-                                      {"BRUGER", "brugernavn", "Demobruger"},
-                                      {"BRUGER", "defaultniveau", "E"},
-                                      {"MEDLEM", "medlemnummer", DemoMemberNumber},
-                                      {"MEDLEM", "navn", "Demogården"},
-                                      {"MEDLEM", "adresse1", "Markvej 1"},
-                                      {"MEDLEM", "postnr", "8000"},
-                                      {"MEDLEM", "by", "Aarhus C"},
-                                      {"MODULER", "evledger", "Evledger"}});
-        InitProgramSwitches({"/menu", "-C", "evledger"});
-        SetUpSuiteConfig(SuiteProgram{"EvLedger", {"/menu", "-C", "evledger"}, false, std::string("demo")});
-        app = std::make_unique<TEvApplication>();
-        RegisterEvLedgerParts(registries, *app);
-        form = &kvtest::AdoptLoggedMainForm(*app, registries, log, false);
-        ASSERT_TRUE(form->Start());
-        form->show();
-        QElapsedTimer t;
-        t.start();
-        while (!form->StartWorkDone() && t.elapsed() < 30000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        ASSERT_TRUE(form->StartWorkDone());
-    }
-    void TearDown() override { EndEvledger(); }
-    // The end of the program as its main() has it: the application object and all it made go.
-    void EndEvledger() {
-        app.reset();
-        form = nullptr;
-        ResetSuiteConfig();
-        ResetProgramSwitches();
-        ResetMessageHooks();
-        ODBCLayer().GetODBCConnectString = nullptr;
-    }
-
-    // Afslut asks the application to end; the next test's dialogs must run all the same.
-    kvtest::PendingExitReset pendingExit;
-    kvtest::TempFolder root{"kv_evmainroad_"};
-    fs::path base = root / "base";
-    ProgramEnvironment environment{root.Path()};
-    kvtest::InstalledSetups setups;
-    kvtest::TestMenu menu{kvtest::TestMenu::Options{}, "Korvane - MENU", ipc::WindowId(::getpid()) + 2000000};
-    TEvRegistries registries;
-    std::unique_ptr<TEvApplication> app;
-    TfrmEvMain* form = nullptr;
-    std::vector<std::string> log;
-};
+class EvledgerMainRoad : public EvledgerProgramTest {};
 
 TEST_F(EvledgerMainRoad, DemoPropertyAccountsToPdf) {
     const fs::path render = KV_EV_REPORTS_RENDER;
@@ -346,7 +216,7 @@ TEST_F(EvledgerMainRoad, AHerdTypedOnTheDemoFarmGetsItsAnimalUnits) {
 // Ending while an area's page is shown once freed that page's data module before the page, whose
 // close then read a freed dataset: a crash, and the work copy never went back.
 TEST_F(EvledgerMainRoad, TheProgramEndsCleanlyOnEveryAreaPageAndCopiesTheWorkBack) {
-    const fs::path store = base / "ejendom" / DemoMemberNumber / "EvLedger" / "Ev.MDB";
+    const fs::path store = PropertyFile();
     for (int node = 0; node < AreaNodeCount; ++node) {
         if (AreaNodes()[static_cast<std::size_t>(node)].PageKind < 0) {
             continue; // a group opens no page
@@ -371,27 +241,7 @@ TEST_F(EvledgerMainRoad, TheProgramEndsCleanlyOnEveryAreaPageAndCopiesTheWorkBac
         ASSERT_TRUE(data->SelectNode(node));
         QCoreApplication::processEvents();
         const fs::path work = dm->WorkPropertyDbName;
-        // Hovedmenu → Afslut: the hand-back, then the menu's close request, as the menu sends it.
-        form->Action("actMainHovedmenuAfslut")->Click();
-        ASSERT_TRUE(menu.WaitForState(KVST_CHANGE, 10000));
-        ASSERT_TRUE(menu.Post(form->Link()->Id(), KV_MENUMSG, MenuRequestClose, 0));
-        bool closed = false;
-        for (int i = 0; i < 500 && !closed; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            closed = menu.WaitForState(KVST_HASCLOSED, 10);
-        }
-        ASSERT_TRUE(closed) << "Evledger closed on the menu's request";
-        const auto errors = [this] {
-            std::string text;
-            for (const std::string& line : log)
-                if (line.rfind("fejl: ", 0) == 0)
-                    text += line + "\n";
-            log.clear();
-            return text;
-        };
-        EXPECT_EQ(errors(), "") << "while closing";
-        EndEvledger();
-        EXPECT_EQ(errors(), "") << "while the program's objects go";
+        ASSERT_NO_FATAL_FAILURE(ExitEvledger());
         EXPECT_FALSE(fs::exists(work)) << "the work copy went back";
         EXPECT_TRUE(fs::exists(store));
     }

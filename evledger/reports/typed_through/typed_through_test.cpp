@@ -1,0 +1,195 @@
+// The registration pages typed into inside the assembled program: Evledger's main form on the demo
+// base folder, a node of the tree clicked, the page's cells and edits typed into with the keys and
+// the mouse, the node left and come back to, the program ended; what was typed is read back from
+// the property file the program copied its work back to.
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "evledger/registration/pages/ammonia_page.h"
+#include "evledger/registration/pages/detail_sum_pages.h"
+#include "evledger/registration/pages/field_pages.h"
+#include "evledger/registration/pages/page_cells_test_support.h"
+#include "evledger/reports/main_road/evledger_program_test_support.h"
+#include "evledger/shell/dm_ev_main.h"
+#include "evledger/shell/forms/child_detail_form.h"
+#include "evledger/shell/registration/frm_registrering.h"
+#include "evledger/shell/registration/registration_tree.h"
+#include "framework/controls/kv_integer_max.h"
+#include "framework/controls/kv_page_book.h"
+#include "framework/controls/kv_real.h"
+#include "framework/controls/kv_tree_view.h"
+#include "framework/controls/test_application.h"
+#include "framework/grids/kv_table_grid.h"
+#include "framework/testing/grid_user.h"
+#include "framework/testing/show_active.h"
+#include "platform/dao/dao_query.h"
+
+namespace kv {
+namespace {
+
+using kvtest::GridUser;
+
+class TypedThrough : public EvledgerProgramTest {
+protected:
+    void SetUp() override {
+        EvledgerProgramTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        kvtest::ShowAndWaitActive(form);
+        form->BannerPages()->setCurrentIndex(0);
+        GridUser::Settle();
+        period = form->Session.CurrentPeriodId;
+        ASSERT_NE(period, 0);
+    }
+    void TearDown() override {
+        user.reset();
+        EvledgerProgramTest::TearDown();
+    }
+    TfrmRegistreringData* Data() const {
+        auto* registration = qobject_cast<TfrmRegistrering*>(form->PageForm(0));
+        return registration ? registration->DataPage() : nullptr;
+    }
+    // Clicks the node's item in the tree of areas, as the user changes node.
+    bool ClickNode(int node) {
+        TfrmRegistreringData* data = Data();
+        if (!data) {
+            ADD_FAILURE() << "no registration page";
+            return false;
+        }
+        QTreeWidgetItem* item = NodeItem(*data->trvData, node);
+        for (QTreeWidgetItem* p = item ? item->parent() : nullptr; p; p = p->parent()) {
+            p->setExpanded(true);
+        }
+        data->trvData->scrollToItem(item);
+        GridUser::Settle();
+        const QRect r = data->trvData->visualItemRect(item);
+        QTest::mouseClick(data->trvData->viewport(), Qt::LeftButton, {}, r.center());
+        GridUser::Settle();
+        return data->CurrentAreaIndex() == node;
+    }
+    // The page of the node: for a Detail/Sum node its sub-page 0 or 1.
+    TKvChildDetailForm* OpenNode(int node, int subPage = 0) {
+        user.reset();
+        page = nullptr;
+        if (!ClickNode(node)) {
+            ADD_FAILURE() << "node " << node << " not reached";
+            return nullptr;
+        }
+        QWidget* shown = Data()->Page().Form;
+        if (auto* container = qobject_cast<TfrmRegistreringDetailSum*>(shown)) {
+            container->nbpDetailSum->SelectByKvIndex(subPage);
+            GridUser::Settle();
+            page = subPage == 1 ? static_cast<TKvChildDetailForm*>(container->SumPage())
+                                : static_cast<TKvChildDetailForm*>(container->DetailPage());
+        } else {
+            page = qobject_cast<TKvChildDetailForm*>(shown);
+        }
+        if (page) {
+            user = std::make_unique<GridUser>(*page->grdChildDetail());
+        }
+        return page;
+    }
+    // Leaves the node for the group above the first area, as the user clicks it.
+    bool LeaveNode() {
+        user.reset();
+        page = nullptr;
+        return ClickNode(4);
+    }
+    bool Type(int dataNo, const std::string& field, const QString& text) {
+        return TypeCell(*page, *user, dataNo, field, text);
+    }
+    // A click as the window system delivers it: to the window, where the framework sees the press
+    // before the widget does.
+    static void ClickAsUser(QWidget* widget, QPoint at) {
+        QWidget* top = widget->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, at));
+        GridUser::Settle();
+    }
+    // Clicks an edit beside the grid and types over what it holds.
+    static void TypeIntoEdit(QLineEdit* edit, const QString& text) {
+        ClickAsUser(edit, edit->rect().center());
+        GridUser::Settle();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        GridUser::Settle();
+    }
+    // The first column of the first row in the property file, read after the program ended (:p
+    // is the period).
+    Variant StoredInPropertyFile(const std::string& sql) {
+        TDAODatabase db("dbLaeser");
+        db.DatabaseName = PropertyFile();
+        db.Open();
+        TDAOQuery q;
+        q.SetDatabase(&db);
+        q.SetSQL(sql);
+        if (sql.find(":p") != std::string::npos) {
+            q.ParamByName("p").SetAsInteger(period);
+        }
+        q.Open();
+        Variant v = q.IsEmpty() ? Variant() : q.Fields(0).Value();
+        q.Close();
+        db.Close();
+        return v;
+    }
+    // Leaves the node, comes back to it and ends the program.
+    void LeaveComeBackAndExit(int node) {
+        ASSERT_TRUE(LeaveNode());
+        ASSERT_NE(OpenNode(node), nullptr);
+        ASSERT_TRUE(LeaveNode());
+        ASSERT_NO_FATAL_FAILURE(ExitEvledger());
+    }
+
+    int period = 0;
+    TKvChildDetailForm* page = nullptr;
+    std::unique_ptr<GridUser> user;
+};
+
+constexpr int AmmoniaNode = 14;
+
+// 1000 kg of ammonia hold 820 kg N; the amount is left with Tab, or by a click into the grid.
+TEST_F(TypedThrough, TheAmmoniaAmountIsStoredWithItsNitrogen) {
+    for (const bool byTab : {true, false}) {
+        SCOPED_TRACE(byTab ? "Tab" : "a click into the grid");
+        if (!form) {
+            ASSERT_NO_FATAL_FAILURE(StartEvledger());
+            kvtest::ShowAndWaitActive(form);
+            form->BannerPages()->setCurrentIndex(0);
+            GridUser::Settle();
+        }
+        auto* ammonia = dynamic_cast<TfrmAmmoniakTilHalm*>(OpenNode(AmmoniaNode));
+        ASSERT_NE(ammonia, nullptr);
+        const QString typed = byTab ? "1000" : "2000";
+        TypeIntoEdit(ammonia->edtMaengde, typed);
+        if (byTab) {
+            QTest::keyClick(ammonia->edtMaengde, Qt::Key_Tab);
+        } else {
+            TKvTableGrid& grid = *page->grdChildDetail();
+            ClickAsUser(&grid, grid.CellRect(grid.ColOfIdx(0), grid.TitleRows() + grid.DataRows() - 1).center());
+        }
+        GridUser::Settle();
+        EXPECT_EQ(ammonia->edtKgN->Text(), byTab ? "820" : "1640");
+        EXPECT_TRUE(QApplication::focusWidget() && QApplication::focusWidget()->isVisible())
+            << "the focus went to a control the user cannot see";
+        ASSERT_NO_FATAL_FAILURE(LeaveComeBackAndExit(AmmoniaNode));
+        EXPECT_EQ(StoredInPropertyFile("SELECT f_amh_maengde_kg FROM tbl_ammoniak_halm WHERE f_amh_per_id = :p")
+                      .AsString(),
+                  typed.toStdString());
+        EXPECT_EQ(StoredInPropertyFile("SELECT f_amh_kg_n FROM tbl_ammoniak_halm WHERE f_amh_per_id = :p").AsInt(),
+                  byTab ? 820 : 1640);
+    }
+}
+
+} // namespace
+} // namespace kv
+
