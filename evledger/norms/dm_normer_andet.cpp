@@ -271,7 +271,9 @@ void TdmNormerAndet::SetCropNorms(TdmNormerAfgroeder& crops) {
 }
 
 void TdmNormerAndet::LoadUnitNames() {
-    if (NormEnheder.cds.Active()) {
+    // An open page's unit look-ups read the same dataset: it is opened again for them.
+    const bool wasOpen = NormEnheder.cds.Active();
+    if (wasOpen) {
         NormEnheder.Store();
         NormEnheder.cds.Close();
     }
@@ -291,7 +293,11 @@ void TdmNormerAndet::LoadUnitNames() {
         NormEnheder.cds.Close();
         throw;
     }
-    NormEnheder.cds.Close();
+    if (wasOpen) {
+        NormEnheder.cds.First();
+    } else {
+        NormEnheder.cds.Close();
+    }
 }
 
 } // namespace kv
