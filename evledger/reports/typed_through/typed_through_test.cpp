@@ -33,6 +33,7 @@
 #include "framework/testing/grid_user.h"
 #include "framework/testing/show_active.h"
 #include "platform/dao/dao_query.h"
+#include "platform/dataset/client_data_set.h"
 
 namespace kv {
 namespace {
@@ -190,6 +191,99 @@ TEST_F(TypedThrough, TheAmmoniaAmountIsStoredWithItsNitrogen) {
     }
 }
 
+constexpr int FixationNode = 15, DepositionNode = 16, WasteNode = 40;
+
+// The deposition of P and Mg takes one decimal: the demo municipality's 0,2 kg P and 1,5 kg Mg show
+// as they are, an edit left as it was writes nothing, and 0,4 typed is stored as 0,4.
+TEST_F(TypedThrough, TheDepositionOfPAndMgKeepsItsDecimal) {
+    auto* deposition = dynamic_cast<TfrmRegistreringDepositionVanding*>(OpenNode(DepositionNode));
+    ASSERT_NE(deposition, nullptr);
+    auto* p = qobject_cast<QLineEdit*>(deposition->Rate(1));
+    auto* mg = qobject_cast<QLineEdit*>(deposition->Rate(3));
+    EXPECT_EQ(p->text().toStdString(), "0,2");
+    EXPECT_EQ(mg->text().toStdString(), "1,5");
+    const std::string where = " FROM tbl_deposition WHERE f_ded_per_id = :p";
+    ClickAsUser(p, p->rect().center());
+    QTest::keyClick(p, Qt::Key_Tab);
+    GridUser::Settle();
+    TypeIntoEdit(mg, "0,4");
+    QTest::keyClick(mg, Qt::Key_Tab);
+    GridUser::Settle();
+    EXPECT_EQ(log, std::vector<std::string>{});
+    ASSERT_NO_FATAL_FAILURE(LeaveComeBackAndExit(DepositionNode));
+    EXPECT_DOUBLE_EQ(StoredInPropertyFile("SELECT f_ded_kg_p_pr_ha" + where).AsFloat(), 0.2) << "left as it was";
+    EXPECT_DOUBLE_EQ(StoredInPropertyFile("SELECT f_ded_kg_mg_pr_ha" + where).AsFloat(), 0.4);
+}
+
+// The waste lines show the unit each amount is stored in.
+TEST_F(TypedThrough, TheWasteLinesShowTheirUnits) {
+    ASSERT_NE(OpenNode(WasteNode), nullptr);
+    TKvTableGrid& grid = *page->grdChildDetail();
+    const int column = grid.ColOfIdx(ShownColumn(page, "lf_aff_enhed") - 1);
+    ASSERT_GE(column, 0);
+    std::vector<std::string> units;
+    for (int dataNo = 1; dataNo <= page->RowRecordCount(); ++dataNo) {
+        bool symbolFont = false;
+        units.push_back(grid.CellText(grid.DataToRow(dataNo - 1), column, symbolFont));
+    }
+    EXPECT_EQ(units, (std::vector<std::string>{"l", "kg"})) << "the demo's waste oil in litres and film in kg";
+}
+
+// An item taken with Enter in a cell's drop-down leaves the focus in the grid, where Escape and
+// Tab reach it.
+TEST_F(TypedThrough, AnItemTakenFromACellsListLeavesTheFocusInTheGrid) {
+    ASSERT_NE(OpenNode(WasteNode), nullptr);
+    ASSERT_TRUE(Type(0, "lf_aff_affaldstype", "Spildolie"));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no widget has the focus";
+    TKvTableGrid& grid = *page->grdChildDetail();
+    EXPECT_TRUE(focus == &grid || focus == grid.CurrentEditor())
+        << focus->metaObject()->className() << " " << focus->objectName().toStdString();
+    // Tab reaches the grid: it goes on to the next cell.
+    const int column = grid.CurrentIdxNo();
+    QTest::keyClick(focus, Qt::Key_Tab);
+    GridUser::Settle();
+    EXPECT_GT(grid.CurrentIdxNo(), column);
+}
+
+// A number pasted with Ctrl+V is read as it is typed: the point is the decimal separator, in a
+// cell and in an edit alike; a text that is no number changes nothing.
+TEST_F(TypedThrough, APastedNumberIsReadAsATypedOne) {
+    QClipboard* clipboard = QApplication::clipboard();
+    ASSERT_NE(OpenNode(FixationNode), nullptr);
+    ASSERT_TRUE(user->Click(1, ShownColumn(page, "f_kvd_antal_ha")));
+    ASSERT_NE(user->Editor(), nullptr);
+    for (const char* pasted : {"12.5", "tolv"}) {
+        clipboard->setText(pasted);
+        qobject_cast<QLineEdit*>(user->Editor())->selectAll();
+        user->Press(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(user->EditorText().toStdString(), "12,5") << pasted;
+    }
+    user->Press(Qt::Key_Tab);
+    auto* deposition = dynamic_cast<TfrmRegistreringDepositionVanding*>(OpenNode(DepositionNode));
+    ASSERT_NE(deposition, nullptr);
+    auto* mg = qobject_cast<QLineEdit*>(deposition->Rate(3));
+    ClickAsUser(mg, mg->rect().center());
+    for (const char* pasted : {"2.5", "to"}) {
+        clipboard->setText(pasted);
+        mg->selectAll();
+        QTest::keyClick(mg, Qt::Key_V, Qt::ControlModifier);
+        GridUser::Settle();
+        EXPECT_EQ(mg->text().toStdString(), "2,5") << pasted;
+    }
+    QTest::keyClick(mg, Qt::Key_Tab);
+    GridUser::Settle();
+    ASSERT_NO_FATAL_FAILURE(LeaveComeBackAndExit(DepositionNode));
+    EXPECT_DOUBLE_EQ(StoredInPropertyFile("SELECT f_kvd_antal_ha FROM tbl_kvaelstoffiksering_detail "
+                                          "WHERE f_kvd_per_id = :p")
+                         .AsFloat(),
+                     12.5);
+    EXPECT_DOUBLE_EQ(StoredInPropertyFile("SELECT f_ded_kg_mg_pr_ha FROM tbl_deposition WHERE f_ded_per_id = :p")
+                         .AsFloat(),
+                     2.5);
+}
+
 } // namespace
 } // namespace kv
+
 
