@@ -287,3 +287,4 @@ TEST_F(TypedThrough, APastedNumberIsReadAsATypedOne) {
 } // namespace kv
 
 
+
