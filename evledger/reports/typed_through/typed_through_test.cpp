@@ -4,6 +4,7 @@
 // the property file the program copied its work back to.
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -13,12 +14,14 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "evledger/registration/pages/ammonia_page.h"
 #include "evledger/registration/pages/detail_sum_pages.h"
 #include "evledger/registration/pages/field_pages.h"
 #include "evledger/registration/pages/page_cells_test_support.h"
+#include "evledger/registration/pages/subject_page.h"
 #include "evledger/reports/main_road/evledger_program_test_support.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/child_detail_form.h"
@@ -281,6 +284,55 @@ TEST_F(TypedThrough, APastedNumberIsReadAsATypedOne) {
     EXPECT_DOUBLE_EQ(StoredInPropertyFile("SELECT f_ded_kg_mg_pr_ha FROM tbl_deposition WHERE f_ded_per_id = :p")
                          .AsFloat(),
                      2.5);
+}
+
+constexpr int InstallationsNode = 3;
+
+// Each kind of technical installation offers, in every text column, the texts of the column's
+// group of the demo norm set.
+TEST_F(TypedThrough, EveryListOfTheInstallationsOffersItsTexts) {
+    const struct {
+        int kind;
+        std::vector<std::pair<std::string, QString>> columns; // the column, a text of its group
+    } kinds[] = {
+        {0, {{"lf_oah_tek_type_id", "Gyllebeholder"}, {"lf_oah_anl_overdaekn_id", "Teltoverdækning"}}},
+        {1,
+         {{"lf_sva_tek_spildevandstype_id", "Husspildevand"},
+          {"lf_sva_anl_anlaeg_id", "Samletank"},
+          {"lf_sva_anl_bortledn_id", "Offentlig kloak"}}},
+        {2,
+         {{"lf_frp_tek_type_id", "Vaskeplads"},
+          {"lf_frp_anl_befaestn_id", "Beton"},
+          {"lf_frp_anl_bortledn_id", "Opsamlingstank"}}},
+        {3,
+         {{"lf_bst_tek_type_id", "Overjordisk tank"},
+          {"lf_bst_anl_placerin_id", "Under tag"},
+          {"lf_bst_anl_optankpl_id", "Tæt belægning med afløb"}}},
+        {4, {{"lf_via_tek_type_id", "Boring"}, {"lf_via_anl_id", "Markvanding"}}},
+        {5,
+         {{"lf_sal_tek_type_id", "Kostald"},
+          {"lf_sal_tek_husdyrgdn_id", "Gylle"},
+          {"lf_sal_tek_ventilation_id", "Naturlig ventilation"}}},
+    };
+    ASSERT_NE(OpenNode(InstallationsNode), nullptr);
+    auto* lists = dynamic_cast<TSubjectPage*>(page);
+    ASSERT_NE(lists, nullptr);
+    for (const auto& k : kinds) {
+        QComboBox* combo = lists->Combo();
+        combo->setFocus();
+        for (int guard = 0; combo->currentIndex() != k.kind && guard < combo->count(); ++guard) {
+            QTest::keyClick(combo, combo->currentIndex() < k.kind ? Qt::Key_Down : Qt::Key_Up);
+            GridUser::Settle();
+        }
+        ASSERT_EQ(lists->Subject(), k.kind);
+        for (const auto& [column, text] : k.columns) {
+            SCOPED_TRACE(column);
+            EXPECT_TRUE(Type(0, column, text));
+        }
+        // The line is undone: the cell, then the line.
+        user->Press(Qt::Key_Escape);
+        user->Press(Qt::Key_Escape);
+    }
 }
 
 } // namespace
