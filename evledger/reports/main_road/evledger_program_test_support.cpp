@@ -12,6 +12,7 @@
 #include "evledger/shell/main/evledger_parts.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/core/suite_config.h"
+#include "framework/modulelink/scale_percent.h"
 #include "framework/mainform/menu_protocol.h"
 #include "menu/demo_base_folder.h"
 #include "platform/code_page.h"
@@ -52,6 +53,8 @@ void EvledgerProgramTest::StartEvledger() {
                                   {"BRUGER", "initialer", DemoUserInitials},
                                   {"BRUGER", "brugernavn", "Demobruger"},
                                   {"BRUGER", "defaultniveau", "E"},
+                                  // The user's scaling, as the program takes it at its start.
+                                  {"BRUGER", "skalering", std::to_string(ScalePercent())},
                                   {"MEDLEM", "medlemnummer", DemoMemberNumber},
                                   {"MEDLEM", "navn", "Demogården"},
                                   {"MEDLEM", "adresse1", "Markvej 1"},

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -30,10 +32,12 @@
 #include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/kv_real.h"
+#include "framework/controls/scaling.h"
 #include "framework/controls/kv_tree_view.h"
 #include "framework/controls/test_application.h"
 #include "framework/grids/kv_table_grid.h"
 #include "framework/testing/grid_user.h"
+#include "framework/testing/layout_check.h"
 #include "framework/testing/show_active.h"
 #include "platform/dao/dao_query.h"
 #include "platform/dataset/client_data_set.h"
@@ -43,6 +47,9 @@ namespace {
 
 using kvtest::GridUser;
 
+// Before the application exists: its fonts take the setting when they are first made.
+const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 0; }();
+
 class TypedThrough : public EvledgerProgramTest {
 protected:
     void SetUp() override {
@@ -50,11 +57,15 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
+        ASSERT_NO_FATAL_FAILURE(ShowRegistration());
+        period = form->Session.CurrentPeriodId;
+        ASSERT_NE(period, 0);
+    }
+    // The main form active, its banner page "Registrering" shown.
+    void ShowRegistration() {
         kvtest::ShowAndWaitActive(form);
         form->BannerPages()->setCurrentIndex(0);
         GridUser::Settle();
-        period = form->Session.CurrentPeriodId;
-        ASSERT_NE(period, 0);
     }
     void TearDown() override {
         user.reset();
@@ -167,9 +178,7 @@ TEST_F(TypedThrough, TheAmmoniaAmountIsStoredWithItsNitrogen) {
         SCOPED_TRACE(byTab ? "Tab" : "a click into the grid");
         if (!form) {
             ASSERT_NO_FATAL_FAILURE(StartEvledger());
-            kvtest::ShowAndWaitActive(form);
-            form->BannerPages()->setCurrentIndex(0);
-            GridUser::Settle();
+            ASSERT_NO_FATAL_FAILURE(ShowRegistration());
         }
         auto* ammonia = dynamic_cast<TfrmAmmoniakTilHalm*>(OpenNode(AmmoniaNode));
         ASSERT_NE(ammonia, nullptr);
@@ -333,6 +342,35 @@ TEST_F(TypedThrough, EveryListOfTheInstallationsOffersItsTexts) {
         user->Press(Qt::Key_Escape);
         user->Press(Qt::Key_Escape);
     }
+}
+
+// Every page as the user sees it inside the main form, at 100 % and at 125 %: nothing overlaps,
+// no caption is cut or empty.
+TEST_F(TypedThrough, EveryPageInsideTheMainFormPassesTheLayoutCheck) {
+    ASSERT_TRUE(fontDpiPinned);
+    kvtest::AtEachScale([&](int percent) {
+        if (percent != 100) {
+            // The program is made again at the scaling, as it starts on such a screen.
+            ASSERT_NO_FATAL_FAILURE(ExitEvledger());
+            ASSERT_NO_FATAL_FAILURE(StartEvledger());
+            ASSERT_NO_FATAL_FAILURE(ShowRegistration());
+        }
+        // A screen of 1024 by 768 at the scaling's dots per inch, the window taking all of it.
+        form->setWindowState(Qt::WindowNoState);
+        form->resize(ScaleSize(1024), ScaleSize(768));
+        GridUser::Settle();
+        for (int node = 0; node < AreaNodeCount; ++node) {
+            const TAreaNode& area = AreaNodes()[std::size_t(node)];
+            if (area.PageKind < 0) {
+                continue;
+            }
+            SCOPED_TRACE(area.Text);
+            ASSERT_TRUE(ClickNode(node));
+            char name[40];
+            std::snprintf(name, sizeof name, "evledger_main_node%02d.png", node);
+            kvtest::SaveCheckedPicture(form, KV_EV_RENDER_DIR, kvtest::PictureAtScale(name, percent));
+        }
+    });
 }
 
 } // namespace
