@@ -1,10 +1,15 @@
 // A registration page's grid typed into by field name.
 #include "evledger/registration/pages/page_cells_test_support.h"
 
+#include <QComboBox>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
+#include "evledger/registration/pages/subject_page.h"
 #include "evledger/shell/forms/child_detail_form.h"
 #include "evledger/shell/forms/detail_columns.h"
+#include "framework/controls/kv_combo_box.h"
 #include "framework/grids/kv_table_grid.h"
 #include "platform/dataset/client_data_set.h"
 
@@ -17,6 +22,21 @@ int ShownColumn(const TKvChildDetailForm* page, const std::string& field) {
     }
     const TField* f = cds->FindField(field);
     return f ? ColumnOfField(*cds, *f) : 0;
+}
+
+bool ChooseList(TKvChildDetailForm& page, int subject) {
+    auto* lists = dynamic_cast<TSubjectPage*>(&page);
+    if (!lists) {
+        ADD_FAILURE() << "the page has one list only";
+        return false;
+    }
+    QComboBox* combo = lists->Combo();
+    combo->setFocus();
+    for (int guard = 0; combo->currentIndex() != subject && guard < combo->count(); ++guard) {
+        QTest::keyClick(combo, combo->currentIndex() < subject ? Qt::Key_Down : Qt::Key_Up);
+        kvtest::GridUser::Settle();
+    }
+    return lists->Subject() == subject && dynamic_cast<TClientDataSet*>(page.DetailCDS()) != nullptr;
 }
 
 bool TypeCell(TKvChildDetailForm& page, kvtest::GridUser& user, int dataNo, const std::string& field,

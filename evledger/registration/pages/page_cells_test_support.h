@@ -14,6 +14,9 @@ class TKvChildDetailForm;
 
 // The 1-based column of the page's grid that shows field; 0 when none does.
 int ShownColumn(const TKvChildDetailForm* page, const std::string& field);
+// On a page of several lists: the list chosen in the page's combo box with the arrow keys. False
+// (with the reason added as a failure when the page has one list only) when it is not shown.
+bool ChooseList(TKvChildDetailForm& page, int subject);
 // Clicks the cell of field in record dataNo (0: the empty line) and puts text into it. False
 // (with the reason added as a failure) when the cell or the item cannot be reached.
 bool TypeCell(TKvChildDetailForm& page, kvtest::GridUser& user, int dataNo, const std::string& field,

@@ -2,7 +2,6 @@
 #include "evledger/registration/pages/pages_fixture_test_support.h"
 
 #include <QCoreApplication>
-#include <QTest>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,12 +15,9 @@
 #include "evledger/registration/pages/area_page_registry.h"
 #include "evledger/registration/pages/detail_sum_pages.h"
 #include "evledger/registration/pages/page_cells_test_support.h"
-#include "evledger/registration/pages/subject_page.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/child_detail_form.h"
-#include "evledger/shell/forms/detail_columns.h"
 #include "evledger/shell/registration/registration_tree.h"
-#include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/kv_tree_view.h"
 #include "framework/core/suite_config.h"
@@ -182,18 +178,11 @@ TKvChildDetailForm* TypedPagesFixture::OpenNode(int node, int subPage) {
 }
 
 bool TypedPagesFixture::ChooseList(int subject) {
-    auto* lists = dynamic_cast<TSubjectPage*>(page);
-    if (!lists) {
-        ADD_FAILURE() << "the page has one list only";
+    if (!page) {
+        ADD_FAILURE() << "no page shown";
         return false;
     }
-    QComboBox* combo = lists->Combo();
-    combo->setFocus();
-    for (int guard = 0; combo->currentIndex() != subject && guard < combo->count(); ++guard) {
-        QTest::keyClick(combo, combo->currentIndex() < subject ? Qt::Key_Down : Qt::Key_Up);
-        kvtest::GridUser::Settle();
-    }
-    return lists->Subject() == subject && dynamic_cast<TClientDataSet*>(page->DetailCDS()) != nullptr;
+    return kv::ChooseList(*page, subject);
 }
 
 int TypedPagesFixture::Column(const std::string& field) const {

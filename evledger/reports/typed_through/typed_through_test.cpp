@@ -24,7 +24,6 @@
 #include "evledger/registration/pages/detail_sum_pages.h"
 #include "evledger/registration/pages/field_pages.h"
 #include "evledger/registration/pages/page_cells_test_support.h"
-#include "evledger/registration/pages/subject_page.h"
 #include "evledger/registration/pages/typed_lines_test_support.h"
 #include "evledger/reports/main_road/evledger_program_test_support.h"
 #include "evledger/shell/dm_ev_main.h"
@@ -332,16 +331,8 @@ TEST_F(TypedThrough, EveryListOfTheInstallationsOffersItsTexts) {
           {"lf_sal_tek_ventilation_id", "Naturlig ventilation"}}},
     };
     ASSERT_NE(OpenNode(InstallationsNode), nullptr);
-    auto* lists = dynamic_cast<TSubjectPage*>(page);
-    ASSERT_NE(lists, nullptr);
     for (const auto& k : kinds) {
-        QComboBox* combo = lists->Combo();
-        combo->setFocus();
-        for (int guard = 0; combo->currentIndex() != k.kind && guard < combo->count(); ++guard) {
-            QTest::keyClick(combo, combo->currentIndex() < k.kind ? Qt::Key_Down : Qt::Key_Up);
-            GridUser::Settle();
-        }
-        ASSERT_EQ(lists->Subject(), k.kind);
+        ASSERT_TRUE(ChooseList(*page, k.kind));
         for (const auto& [column, text] : k.columns) {
             SCOPED_TRACE(column);
             EXPECT_TRUE(Type(0, column, text));
@@ -391,26 +382,11 @@ std::string LineName(const ::testing::TestParamInfo<TypedLine>& line) {
 // left and come back to, the program ended; the property file holds the line with what was typed.
 class EveryPage : public TypedThrough, public ::testing::WithParamInterface<TypedLine> {
 protected:
-    // On a page of several lists: the list chosen in the page's combo box with the arrow keys.
-    bool ChooseList(int subject) {
-        auto* lists = dynamic_cast<TSubjectPage*>(page);
-        if (!lists) {
-            ADD_FAILURE() << "the page has one list only";
-            return false;
-        }
-        QComboBox* combo = lists->Combo();
-        combo->setFocus();
-        for (int guard = 0; combo->currentIndex() != subject && guard < combo->count(); ++guard) {
-            QTest::keyClick(combo, combo->currentIndex() < subject ? Qt::Key_Down : Qt::Key_Up);
-            GridUser::Settle();
-        }
-        return lists->Subject() == subject;
-    }
     // Opens the line's page and list.
     void OpenLine(const TypedLine& line) {
         ASSERT_NE(OpenNode(line.node, line.subPage), nullptr);
         if (line.list >= 0) {
-            ASSERT_TRUE(ChooseList(line.list));
+            ASSERT_TRUE(ChooseList(*page, line.list));
         }
     }
     // The lines of the period in the line's table, in the property file or the work copy.
