@@ -376,8 +376,8 @@ bool TKvTimeStamp::CheckTimeStamp() {
         return false;
     }
     const FormatSettings& settings = DefaultFormatSettings();
-    const QString formatted =
-        QString::fromStdString(FormatDateTime(settings.shortDateFormat + " " + settings.longTimeFormat, value, settings));
+    const QString formatted = QString::fromStdString(
+        FormatDateTime(settings.shortDateFormat + " " + settings.longTimeFormat, value, settings));
     if (Text() != formatted)
         SetText(formatted);
     return true;

@@ -305,7 +305,7 @@ TEST_F(IntegerEditTest, APasteIsReadAsTypingIs) {
         const char* text;
         bool refused;
     };
-    const Case cases[] = {{edit, "12.5", "12,5", false}, {edit, " 7,5 ", "7,5", false},
+    const Case cases[] = {{edit, "12.5", "12,5", false},  {edit, " 7,5 ", "7,5", false},
                           {edit, "1.000,5", "7,5", true}, {edit, "abc", "7,5", true},
                           {whole, "12", "12", false},     {whole, "2.5", "2,5", false}};
     for (const Case& c : cases) {

@@ -16,8 +16,8 @@
 
 #include "evledger/registration/pages/livestock_page.h"
 #include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
-#include "evledger/reports/main_road/evledger_program_test_support.h"
 #include "evledger/reports/dm_udskrifter.h"
+#include "evledger/reports/main_road/evledger_program_test_support.h"
 #include "evledger/reports/report_tree.h"
 #include "evledger/reports/section_classes.h"
 #include "evledger/shell/dm_ev_main.h"

@@ -12,8 +12,8 @@
 #include "evledger/shell/main/evledger_parts.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/core/suite_config.h"
-#include "framework/modulelink/scale_percent.h"
 #include "framework/mainform/menu_protocol.h"
+#include "framework/modulelink/scale_percent.h"
 #include "menu/demo_base_folder.h"
 #include "platform/code_page.h"
 #include "platform/delphi_format.h"
@@ -26,10 +26,9 @@ namespace fs = std::filesystem;
 
 void EvledgerProgramTest::SetUp() {
     std::string error;
-    ASSERT_TRUE(CreateDemoBaseFolder(base, KV_EVLEDGER_PROGRAM, error,
-                                     [](const fs::path& work, std::string& e) {
-                                         return WriteEvledgerDemoData(work, KV_DEMO_NORMS, e);
-                                     }))
+    ASSERT_TRUE(CreateDemoBaseFolder(
+        base, KV_EVLEDGER_PROGRAM, error,
+        [](const fs::path& work, std::string& e) { return WriteEvledgerDemoData(work, KV_DEMO_NORMS, e); }))
         << error;
     TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey).WriteString("BaseDirectory", base.string() + "/");
     ASSERT_NO_FATAL_FAILURE(StartEvledger());

@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <ostream>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,8 +33,8 @@
 #include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/kv_real.h"
-#include "framework/controls/scaling.h"
 #include "framework/controls/kv_tree_view.h"
+#include "framework/controls/scaling.h"
 #include "framework/controls/test_application.h"
 #include "framework/grids/kv_table_grid.h"
 #include "framework/testing/grid_user.h"
@@ -195,18 +195,21 @@ TEST_F(TypedThrough, TheAmmoniaAmountIsStoredWithItsNitrogen) {
             QTest::keyClick(ammonia->edtMaengde, Qt::Key_Tab);
         } else {
             TKvTableGrid& grid = *page->grdChildDetail();
-            ClickAsUser(&grid, grid.CellRect(grid.ColOfIdx(0), grid.TitleRows() + grid.DataRows() - 1).center());
+            ClickAsUser(&grid,
+                        grid.CellRect(grid.ColOfIdx(0), grid.TitleRows() + grid.DataRows() - 1).center());
         }
         GridUser::Settle();
         EXPECT_EQ(ammonia->edtKgN->Text(), byTab ? "820" : "1640");
         EXPECT_TRUE(QApplication::focusWidget() && QApplication::focusWidget()->isVisible())
             << "the focus went to a control the user cannot see";
         ASSERT_NO_FATAL_FAILURE(LeaveComeBackAndExit(AmmoniaNode));
-        EXPECT_EQ(StoredInPropertyFile("SELECT f_amh_maengde_kg FROM tbl_ammoniak_halm WHERE f_amh_per_id = :p")
-                      .AsString(),
-                  typed.toStdString());
-        EXPECT_EQ(StoredInPropertyFile("SELECT f_amh_kg_n FROM tbl_ammoniak_halm WHERE f_amh_per_id = :p").AsInt(),
-                  byTab ? 820 : 1640);
+        EXPECT_EQ(
+            StoredInPropertyFile("SELECT f_amh_maengde_kg FROM tbl_ammoniak_halm WHERE f_amh_per_id = :p")
+                .AsString(),
+            typed.toStdString());
+        EXPECT_EQ(
+            StoredInPropertyFile("SELECT f_amh_kg_n FROM tbl_ammoniak_halm WHERE f_amh_per_id = :p").AsInt(),
+            byTab ? 820 : 1640);
     }
 }
 
@@ -230,7 +233,8 @@ TEST_F(TypedThrough, TheDepositionOfPAndMgKeepsItsDecimal) {
     GridUser::Settle();
     EXPECT_EQ(log, std::vector<std::string>{});
     ASSERT_NO_FATAL_FAILURE(LeaveComeBackAndExit(DepositionNode));
-    EXPECT_DOUBLE_EQ(StoredInPropertyFile("SELECT f_ded_kg_p_pr_ha" + where).AsFloat(), 0.2) << "left as it was";
+    EXPECT_DOUBLE_EQ(StoredInPropertyFile("SELECT f_ded_kg_p_pr_ha" + where).AsFloat(), 0.2)
+        << "left as it was";
     EXPECT_DOUBLE_EQ(StoredInPropertyFile("SELECT f_ded_kg_mg_pr_ha" + where).AsFloat(), 0.4);
 }
 
@@ -245,7 +249,8 @@ TEST_F(TypedThrough, TheWasteLinesShowTheirUnits) {
         bool symbolFont = false;
         units.push_back(grid.CellText(grid.DataToRow(dataNo - 1), column, symbolFont));
     }
-    EXPECT_EQ(units, (std::vector<std::string>{"l", "kg"})) << "the demo's waste oil in litres and film in kg";
+    EXPECT_EQ(units, (std::vector<std::string>{"l", "kg"}))
+        << "the demo's waste oil in litres and film in kg";
 }
 
 // An item taken with Enter in a cell's drop-down leaves the focus in the grid, where Escape and
@@ -297,9 +302,10 @@ TEST_F(TypedThrough, APastedNumberIsReadAsATypedOne) {
                                           "WHERE f_kvd_per_id = :p")
                          .AsFloat(),
                      12.5);
-    EXPECT_DOUBLE_EQ(StoredInPropertyFile("SELECT f_ded_kg_mg_pr_ha FROM tbl_deposition WHERE f_ded_per_id = :p")
-                         .AsFloat(),
-                     2.5);
+    EXPECT_DOUBLE_EQ(
+        StoredInPropertyFile("SELECT f_ded_kg_mg_pr_ha FROM tbl_deposition WHERE f_ded_per_id = :p")
+            .AsFloat(),
+        2.5);
 }
 
 constexpr int InstallationsNode = 3;
@@ -500,7 +506,8 @@ TEST_P(EveryPage, ALineTypedIsThereAfterANodeChangeAndInThePropertyFileAfterTheE
             if (v.query.rfind(select, 0) != 0 || v.expected.AsString() != Variant::Text(text).AsString()) {
                 continue;
             }
-            const Variant got = StoredInPropertyFile(select + line.periodColumn + " = :p ORDER BY rowid DESC");
+            const Variant got =
+                StoredInPropertyFile(select + line.periodColumn + " = :p ORDER BY rowid DESC");
             EXPECT_EQ(got.AsString(), v.expected.AsString()) << field;
         }
     }
@@ -510,9 +517,3 @@ INSTANTIATE_TEST_SUITE_P(TheTree, EveryPage, ::testing::ValuesIn(TypedLines()), 
 
 } // namespace
 } // namespace kv
-
-
-
-
-
-
