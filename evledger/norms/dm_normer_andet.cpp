@@ -272,7 +272,7 @@ void TdmNormerAndet::SetCropNorms(TdmNormerAfgroeder& crops) {
 
 void TdmNormerAndet::LoadUnitNames() {
     // Closing the units closes their look-ups, the levels among them: a norm page showing them
-    // gets them back open.
+    // gets them back open, and an open page's unit look-ups get the units themselves back.
     std::vector<TDataSet*> shown;
     for (TDataSet* ds : NormEnheder.CloseAlso) {
         if (ds && ds->Active()) {
@@ -289,7 +289,8 @@ void TdmNormerAndet::LoadUnitNames() {
             }
         }
     } reopen{shown};
-    if (NormEnheder.cds.Active()) {
+    const bool wasOpen = NormEnheder.cds.Active();
+    if (wasOpen) {
         NormEnheder.Store();
         NormEnheder.cds.Close();
     }
@@ -309,7 +310,11 @@ void TdmNormerAndet::LoadUnitNames() {
         NormEnheder.cds.Close();
         throw;
     }
-    NormEnheder.cds.Close();
+    if (wasOpen) {
+        NormEnheder.cds.First();
+    } else {
+        NormEnheder.cds.Close();
+    }
 }
 
 } // namespace kv

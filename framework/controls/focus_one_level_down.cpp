@@ -61,6 +61,10 @@ void TKvFocusOneLevelDown::PassFocusOn() {
         } else {
             CPerform(FormOwner(form), KV_FOCUSNEXT, 0);
         }
+        // A host that takes no part in tab moves (a plain tab page of a main form) passes nothing
+        // on: the move wraps round to the form's first control, as a form's own does at its end.
+        if (hasFocus())
+            CPerform(form, KV_FOCUSNEXT, -1);
         return;
     }
     QWidget* current = CurrentControl();

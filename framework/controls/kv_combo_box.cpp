@@ -32,7 +32,12 @@ TKvComboBox::TKvComboBox(QWidget* parent) : QComboBox(parent), TKvControl(this) 
 
 void TKvComboBox::SetStyle(TComboBoxStyle value) {
     style_ = value;
+    QLineEdit* dropped = lineEdit();
     setEditable(value == csDropDown);
+    // Qt frees the edit of a box that becomes a list only later, and freed then it takes the focus
+    // away from the box, which by then may have it: it goes now.
+    if (dropped != nullptr && dropped != lineEdit())
+        delete dropped;
     if (QLineEdit* edit = lineEdit())
         edit->installEventFilter(this);
 }

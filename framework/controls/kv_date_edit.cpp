@@ -269,8 +269,11 @@ QString TKvTime::EmptyTimeText() {
 }
 
 QString TKvTime::FillEmptyFields(const QString& text) const {
+    return FillEmptyPlaces(EditMask().mid(1), text);
+}
+
+QString FillEmptyPlaces(const QString& mask, const QString& text) {
     QString result = text;
-    const QString mask = EditMask().mid(1);
     for (int i = 0; i < mask.size() && i < result.size();) {
         if (mask.at(i) != QLatin1Char('9')) {
             ++i;
@@ -346,17 +349,37 @@ QString TKvTimeStamp::EmptyTimeStampText() {
                                   ReplaceLetters(settings.longTimeFormat, ' '));
 }
 
+// The date part is read as the date edit reads it and the time part as the time edit does, so a
+// one-digit day, month or hour typed with its separator (a blank left in its place) is a stamp.
+bool TKvTimeStamp::ReadStamp(TDateTime& value) const {
+    const FormatSettings& settings = DefaultFormatSettings();
+    const int dateLength = static_cast<int>(ReplaceLetters(settings.shortDateFormat, ' ').size());
+    const QString text = Text();
+    TDateTime date = 0;
+    TDateTime time = 0;
+    if (text.size() <= dateLength || text.at(dateLength) != QLatin1Char(' ') ||
+        !TryStrToDate(text.left(dateLength).toStdString(), date, settings))
+        return false;
+    const QString timeMask = EditMask().mid(1 + dateLength + 1);
+    if (!TryStrToTime(FillEmptyPlaces(timeMask, text.mid(dateLength + 1)).toStdString(), time, settings))
+        return false;
+    value = date + time;
+    return true;
+}
+
 bool TKvTimeStamp::CheckTimeStamp() {
     if (Text() == EmptyTimeStampText())
         return true;
     TDateTime value = 0;
-    if (!TryStrToDateTime(Text().toStdString(), value, DefaultFormatSettings())) {
+    if (!ReadStamp(value)) {
         DoInvalidInput();
         return false;
     }
-    const int dateLength = static_cast<int>(ReplaceLetters(DefaultFormatSettings().shortDateFormat, ' ').size());
-    if (Text().indexOf(QLatin1Char(' ')) != dateLength)
-        SetText(QString::fromStdString(DateTimeToStr(value, DefaultFormatSettings())));
+    const FormatSettings& settings = DefaultFormatSettings();
+    const QString formatted = QString::fromStdString(
+        FormatDateTime(settings.shortDateFormat + " " + settings.longTimeFormat, value, settings));
+    if (Text() != formatted)
+        SetText(formatted);
     return true;
 }
 
@@ -365,7 +388,10 @@ void TKvTimeStamp::GetODBCDateTime(TTimeStampRec& stamp) {
         stamp = MissingTimestamp;
         return;
     }
-    stamp = DateTimeToTimestamp(StrToDateTime(Text().toStdString(), DefaultFormatSettings()));
+    TDateTime value = 0;
+    if (!ReadStamp(value))
+        throw EConvertError("'" + Text().toStdString() + "' is not a valid date and time");
+    stamp = DateTimeToTimestamp(value);
 }
 
 void TKvTimeStamp::SetODBCDateTime(const TTimeStampRec& stamp) {

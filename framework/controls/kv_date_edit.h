@@ -101,6 +101,9 @@ private:
     QString FillEmptyFields(const QString& text) const;
 };
 
+// Empty runs of a mask's digit places ("9") get a "0" in their first place.
+QString FillEmptyPlaces(const QString& mask, const QString& text);
+
 class TKvTimeStamp : public TKvDateTimeEdit {
     Q_OBJECT
 
@@ -116,6 +119,9 @@ public:
 protected:
     const char* ClassName() const override { return "TKvTimeStamp"; }
     const char* InvalidText() const override { return "¤0 %0:s er ikke et gyldigt tidsstempel (dato/tid)"; }
+
+private:
+    bool ReadStamp(TDateTime& value) const;
 };
 
 } // namespace kv

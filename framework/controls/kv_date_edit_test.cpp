@@ -236,6 +236,38 @@ TEST_F(DateEditTest, ATimeWithOnlyTheHourIsCompletedWithZeros) {
     EXPECT_EQ(value, MissingTime);
 }
 
+// A stamp reads its date as the date edit does and its time as the time edit does: a one-digit
+// day, month, hour or minute typed with its separator is read, and shown in full.
+TEST_F(DateEditTest, ATimeStampTakesOneDigitPartsAsTheDateAndTimeEditsDo) {
+    const struct {
+        const char* typed;
+        const char* text;
+        TTimeStampRec stamp;
+    } cases[] = {{"30-04-2024 9:05", "30-04-2024 09:05:00", {2024, 4, 30, 9, 5, 0, 0}},
+                 {"1-5-2024 9:05", "01-05-2024 09:05:00", {2024, 5, 1, 9, 5, 0, 0}},
+                 {"1-5-2024 9:5", "01-05-2024 09:05:00", {2024, 5, 1, 9, 5, 0, 0}},
+                 {"31-12-2024 23:59:59", "31-12-2024 23:59:59", {2024, 12, 31, 23, 59, 59, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TKvTimeStamp stamp(&form);
+        Type(stamp, c.typed);
+        ASSERT_TRUE(stamp.CheckTimeStamp());
+        EXPECT_EQ(stamp.Text().toStdString(), c.text);
+        TTimeStampRec value{};
+        stamp.GetODBCDateTime(value);
+        EXPECT_EQ(value, c.stamp);
+    }
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+    for (const char* refused : {"31-04-2024 9:05", "1-5-2024 25:00", "1- -2024 9:05"}) {
+        SCOPED_TRACE(refused);
+        warnings.clear();
+        TKvTimeStamp stamp(&form);
+        Type(stamp, refused);
+        EXPECT_FALSE(stamp.CheckTimeStamp());
+        EXPECT_EQ(warnings.size(), 1u);
+    }
+}
+
 TEST_F(DateEditTest, ATimeStampReadsAndWritesTheDataLayersRecord) {
     TKvTimeStamp stamp(&form);
     EXPECT_EQ(stamp.EditMask(), "!99-99-9999 99:99:99");

@@ -293,18 +293,31 @@ TEST_F(IntegerEditTest, LimitsThatDoNotNestWithoutAHandlerAreFatal) {
     EXPECT_EQ(reported, (std::vector<std::int32_t>{0, 100, -5, 200}));
 }
 
-TEST_F(IntegerEditTest, APasteRoundsHalvesToEvenAndIgnoresANonNumber) {
-    TKvIntegerMax* edit = MakeInteger(0, 5, -1000, 1000);
+// A paste is read as typing is read: a point is the decimal separator as a comma is, the whole
+// value is replaced, a text that breaks the rule is rolled back with a beep, and a fraction where
+// the edit takes whole numbers stands to be refused with its box when the edit is left.
+TEST_F(IntegerEditTest, APasteIsReadAsTypingIs) {
+    TKvIntegerMax* edit = MakeInteger(1, 6, -10000, 10000);
+    TKvIntegerMax* whole = MakeInteger(0, 5, -1000, 1000);
     struct Case {
+        TKvIntegerMax* edit;
         const char* clipboard;
         const char* text;
+        bool refused;
     };
-    const Case cases[] = {{"2,5", "2"}, {"3,5", "4"}, {"-2,5", "-2"}, {"1.000", "1000"}, {"abc", "1000"}};
+    const Case cases[] = {{edit, "12.5", "12,5", false},  {edit, " 7,5 ", "7,5", false},
+                          {edit, "1.000,5", "7,5", true}, {edit, "abc", "7,5", true},
+                          {whole, "12", "12", false},     {whole, "2.5", "2,5", false}};
     for (const Case& c : cases) {
+        beeps = 0;
         QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
-        edit->paste();
-        EXPECT_EQ(edit->Text(), QString::fromUtf8(c.text)) << c.clipboard;
+        c.edit->paste();
+        EXPECT_EQ(c.edit->Text(), QString::fromUtf8(c.text)) << c.clipboard;
+        EXPECT_EQ(beeps > 0, c.refused) << c.clipboard;
     }
+    EXPECT_EQ(edit->GetValue(), 75);
+    EXPECT_FALSE(whole->CheckLimits(true)) << "2,5 in whole numbers";
+    EXPECT_EQ(errors, std::vector<std::string>{"Feltet tager kun hele tal"});
 }
 
 // A sign, more digits than the precision and a fraction without decimals stand in the text, so

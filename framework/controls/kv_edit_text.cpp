@@ -1,6 +1,8 @@
 // Edits with a text rule, and the free-text edit.
 #include "framework/controls/kv_edit_text.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -86,6 +88,14 @@ void TKvEditText::KeyPressWithDecimalSeparator(QKeyEvent* event) {
                       static_cast<quint16>(event->count()));
     TKvEditText::keyPressEvent(&decimal);
     event->setAccepted(decimal.isAccepted());
+}
+
+void TKvEditText::PasteAsTyped() {
+    const QChar separator = QChar::fromLatin1(DefaultFormatSettings().decimalSeparator);
+    QString text = QApplication::clipboard()->text().trimmed();
+    text.replace(QLatin1Char('.'), separator).replace(QLatin1Char(','), separator);
+    selectAll();
+    insert(text);
 }
 
 std::string TKvEditText::TooManyDecimalsText(int decimals) {

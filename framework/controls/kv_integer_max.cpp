@@ -1,12 +1,9 @@
 // The fixed-point numeric edits.
 #include "framework/controls/kv_integer_max.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFocusEvent>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "datalayer/general/number_helpers.h"
@@ -258,16 +255,7 @@ void TKvIntegerMax::DoExitWithNormalValue() {
 }
 
 void TKvIntegerMax::paste() {
-    const FormatSettings& settings = DefaultFormatSettings();
-    const std::string text = RemoveThousandSeparators(ToStd(QApplication::clipboard()->text()), settings);
-    double number = 0;
-    if (!TryStrToFloat(text, number, settings))
-        return;
-    // Round halves to the even neighbour.
-    const double scaled = std::nearbyint(number * std::pow(10.0, decimals_));
-    if (!(scaled >= static_cast<double>(LowestValue) && scaled <= static_cast<double>(HighestValue)))
-        return;
-    SetValue(static_cast<std::int32_t>(scaled));
+    PasteAsTyped();
 }
 
 void TKvIntegerMax::focusInEvent(QFocusEvent* event) {

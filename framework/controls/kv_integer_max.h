@@ -69,7 +69,7 @@ public:
     static constexpr std::int32_t MissingIntValue = -2147483647;
 
 public slots:
-    // The clipboard's number replaces the value, rounded half to even; a non-number is ignored.
+    // PasteAsTyped.
     void paste();
 
 protected:

@@ -1,8 +1,6 @@
 // The real-number edit.
 #include "framework/controls/kv_real.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFocusEvent>
 
 #include "datalayer/general/missing_values.h"
@@ -213,12 +211,7 @@ void TKvReal::DoExitWithNormalValue() {
 }
 
 void TKvReal::paste() {
-    const FormatSettings& settings = DefaultFormatSettings();
-    const std::string text =
-        RemoveThousandSeparators(QApplication::clipboard()->text().toStdString(), settings);
-    double number = 0;
-    if (TryStrToFloat(text, number, settings))
-        SetValue(number);
+    PasteAsTyped();
 }
 
 void TKvReal::focusInEvent(QFocusEvent* event) {

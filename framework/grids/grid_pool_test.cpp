@@ -399,6 +399,11 @@ TEST_F(PoolTest, DateTimeAndStampEditorsLoadAndReadTheirRecords) {
     TTimeStampRec stampOut{};
     EXPECT_TRUE(Pool().ReadValue('S', false, true, false, &stampOut, 1, 0, false, 0, 0));
     EXPECT_EQ(stampOut, stamp);
+    // A one-digit day, month and hour, typed as the date and time cells take them.
+    s->selectAll();
+    QTest::keyClicks(s, "1-5-2024 9:05");
+    EXPECT_TRUE(Pool().ReadValue('S', false, true, false, &stampOut, 1, 0, false, 0, 0));
+    EXPECT_EQ(stampOut, (TTimeStampRec{2024, 5, 1, 9, 5, 0, 0}));
 }
 
 TEST_F(PoolTest, ADropDownListShowsTheChosenItemsNameAndReportsAChoiceOnceAtCloseUp) {

@@ -25,22 +25,21 @@ struct TEditDesign {
     const char* name;
     const char* label;
     const char* unit;
-    int row, column;
 };
 
-// Areas in the first two columns, the production figures in the third.
+// Areas in the first two groups of four, the production figures in the third.
 constexpr TEditDesign kEdits[] = {
-    {E::DyrketAreal, "edtDyrketAreal", "Dyrket areal ialt", "ha", 0, 0},
-    {E::Graes, "edtGraes", "Heraf areal med varig græs", "ha", 1, 0},
-    {E::Skov, "edtSkov", "Areal med skov", "ha", 2, 0},
-    {E::IkkeDyrket, "edtIkkeDyrket", "Ikke dyrket areal", "ha", 3, 0},
-    {E::SamletAreal, "edtSamletAreal", "Bedriftens samlede areal", "ha", 0, 1},
-    {E::Forpagtet, "edtForpagtet", "Heraf forpagtet areal", "ha", 1, 1},
-    {E::Harmoni, "edtHarmoni", "Harmoniareal", "ha", 2, 1},
-    {E::Vanding, "edtVanding", "Areal der kan markvandes", "ha", 3, 1},
-    {E::AntalSmaaGrise, "edtAntalSmaaGrise", "Antal smågrise pr årsso", "", 0, 2},
-    {E::FoderUdnyttelse, "edtFoderUdnyttelse", "Foderudnyttelse slagtesvin", "FE pr kg tilvækst", 1, 2},
-    {E::Maelkeydelse, "edtMaelkeydelse", "Mælkeydelse, kg pr årsko", "", 2, 2},
+    {E::DyrketAreal, "edtDyrketAreal", "Dyrket areal ialt", "ha"},
+    {E::Graes, "edtGraes", "Heraf areal med varig græs", "ha"},
+    {E::Skov, "edtSkov", "Areal med skov", "ha"},
+    {E::IkkeDyrket, "edtIkkeDyrket", "Ikke dyrket areal", "ha"},
+    {E::SamletAreal, "edtSamletAreal", "Bedriftens samlede areal", "ha"},
+    {E::Forpagtet, "edtForpagtet", "Heraf forpagtet areal", "ha"},
+    {E::Harmoni, "edtHarmoni", "Harmoniareal", "ha"},
+    {E::Vanding, "edtVanding", "Areal der kan markvandes", "ha"},
+    {E::AntalSmaaGrise, "edtAntalSmaaGrise", "Antal smågrise pr årsso", ""},
+    {E::FoderUdnyttelse, "edtFoderUdnyttelse", "Foderudnyttelse slagtesvin", "FE pr kg tilvækst"},
+    {E::Maelkeydelse, "edtMaelkeydelse", "Mælkeydelse, kg pr årsko", ""},
 };
 
 } // namespace
@@ -88,6 +87,7 @@ TfrmArealOgProduktion::TfrmArealOgProduktion(TfrmEvMain& main, QWidget* owner, Q
 QWidget* TfrmArealOgProduktion::BuildEdits() {
     QGridLayout* grid = FigurePanel(panDetail_, "panArealer", 1);
     QWidget* pan = grid->parentWidget();
+    std::vector<TFigureRow> figures;
     for (const TEditDesign& d : kEdits) {
         TKvEdit* edit = nullptr;
         switch (d.edit) {
@@ -110,11 +110,10 @@ QWidget* TfrmArealOgProduktion::BuildEdits() {
             break;
         }
         edits_[d.edit] = edit;
-        FigureLabel(grid, d.label, d.row, d.column * 3)->SetFocusControl(edit);
-        grid->addWidget(edit, d.row, d.column * 3 + 1);
-        if (*d.unit != '\0') {
-            FigureLabel(grid, d.unit, d.row, d.column * 3 + 2);
-        }
+        // Placed by the flow below.
+        TKvLabel* label = FigureLabel(grid, d.label, 0, 0);
+        label->SetFocusControl(edit);
+        figures.push_back({label, edit, *d.unit != '\0' ? FigureLabel(grid, d.unit, 0, 0) : nullptr});
         const E::TEdit which = d.edit;
         connect(edit, &QLineEdit::textChanged, this, [this, which] {
             // A text outside the edit's limits stays for the user to correct and leaving refuses
@@ -135,7 +134,7 @@ QWidget* TfrmArealOgProduktion::BuildEdits() {
         };
         edit->installEventFilter(this);
     }
-    grid->setColumnStretch(9, 1);
+    FlowFigures(grid, std::move(figures), 4);
     return pan;
 }
 

@@ -69,8 +69,9 @@ TfrmRegistreringDepositionVanding::TfrmRegistreringDepositionVanding(TfrmEvMain&
     static const char* const labels[] = {"Deposition N", "Deposition P", "Deposition K", "Deposition Mg",
                                          "Deposition S"};
     QWidget* pan = grid->parentWidget();
-    rates_ = {IntegerEdit(pan, "edtNKgPrHa", 3, 999), RealEdit(pan, "edtPKgPrHa", 0, 2, 99.0),
-              IntegerEdit(pan, "edtKKgPrHa", 2, 99), RealEdit(pan, "edtMgKgPrHa", 0, 2, 99.0),
+    // P and Mg take one decimal: their fields are reals, and the national P deposition is 0,2 kg.
+    rates_ = {IntegerEdit(pan, "edtNKgPrHa", 3, 999), RealEdit(pan, "edtPKgPrHa", 1, 3, 99.0),
+              IntegerEdit(pan, "edtKKgPrHa", 2, 99), RealEdit(pan, "edtMgKgPrHa", 1, 3, 99.0),
               IntegerEdit(pan, "edtSKgPrHa", 2, 99)};
     for (int i = 0; i < 5; ++i) {
         FigureLabel(grid, labels[i], 0, i * 2)->SetFocusControl(rates_[std::size_t(i)]);
@@ -82,6 +83,7 @@ TfrmRegistreringDepositionVanding::TfrmRegistreringDepositionVanding(TfrmEvMain&
             if (loading_) {
                 return;
             }
+            edited_[std::size_t(i)] = true;
             if (WithinLimits(rates_[std::size_t(i)])) {
                 StoreRate(i, false);
             } else {
@@ -89,9 +91,11 @@ TfrmRegistreringDepositionVanding::TfrmRegistreringDepositionVanding(TfrmEvMain&
             }
         });
         rates_[std::size_t(i)]->OnCanExit = [this, i](bool&, QObject*) {
-            if (WithinLimits(rates_[std::size_t(i)])) {
+            // An edit left as it was writes nothing: the stored rate stands as it is.
+            if (edited_[std::size_t(i)] && WithinLimits(rates_[std::size_t(i)])) {
                 StoreRate(i, true);
                 left_[std::size_t(i)] = EditValue(rates_[std::size_t(i)]);
+                edited_[std::size_t(i)] = false;
             }
         };
     }
@@ -170,6 +174,7 @@ void TfrmRegistreringDepositionVanding::ShowRates() {
         ShowField(rates_[std::size_t(i)],
                row ? &r.FieldByName(std::string("f_ded_kg_") + kNutrients[i] + "_pr_ha") : nullptr);
         left_[std::size_t(i)] = EditValue(rates_[std::size_t(i)]);
+        edited_[std::size_t(i)] = false;
     }
     loading_ = false;
 }

@@ -45,6 +45,8 @@ private:
     std::array<TKvEdit*, 5> rates_{};
     // Each rate as it stood before the user began to type over it: shown, or left with its edit.
     std::array<std::optional<double>, 5> left_{};
+    // Typed into since shown or last left.
+    std::array<bool, 5> edited_{};
     bool loading_ = false;
 };
 

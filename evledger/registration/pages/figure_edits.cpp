@@ -1,6 +1,7 @@
 // The edits of a page's figures.
 #include "evledger/registration/pages/figure_edits.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -38,7 +39,80 @@ Edit* Limited(QWidget* parent, const char* name, int decimals, int precision, Li
     return e;
 }
 
+// Re-lays a panel's figures when its width changes the number of groups that fit.
+class TFigureFlow : public QObject {
+public:
+    TFigureFlow(QGridLayout* grid, std::vector<TFigureRow> figures, int rowsPerGroup)
+        : QObject(grid->parentWidget()), grid_(grid), figures_(std::move(figures)),
+          rowsPerGroup_(std::max(1, rowsPerGroup)) {
+        grid->parentWidget()->installEventFilter(this);
+        Place(Groups());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == grid_->parentWidget() && event->type() == QEvent::Resize && Groups() != side_) {
+            Place(Groups());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static int Width(const QWidget* w) {
+        return w ? std::max(w->minimumWidth(), w->minimumSizeHint().width()) : 0;
+    }
+    int GroupCount() const { return (int(figures_.size()) + rowsPerGroup_ - 1) / rowsPerGroup_; }
+    // The groups side by side that the panel's width holds.
+    int Groups() const {
+        int label = 0, edit = 0, unit = 0;
+        for (const TFigureRow& f : figures_) {
+            label = std::max(label, Width(f.label));
+            edit = std::max(edit, Width(f.edit));
+            unit = std::max(unit, Width(f.unit));
+        }
+        const QMargins m = grid_->contentsMargins();
+        const int spacing = grid_->horizontalSpacing();
+        const int group = label + edit + unit + 3 * spacing;
+        const int room = grid_->parentWidget()->width() - m.left() - m.right() + spacing;
+        return std::clamp(room / std::max(1, group), 1, std::max(1, GroupCount()));
+    }
+    void Place(int side) {
+        side_ = side;
+        for (const TFigureRow& f : figures_) {
+            for (QWidget* w : {f.label, f.edit, f.unit}) {
+                if (w) {
+                    grid_->removeWidget(w);
+                }
+            }
+        }
+        for (int i = 0; i < int(figures_.size()); ++i) {
+            const int group = i / rowsPerGroup_;
+            const int row = (group / side) * rowsPerGroup_ + i % rowsPerGroup_;
+            const int column = (group % side) * 3;
+            const TFigureRow& f = figures_[std::size_t(i)];
+            grid_->addWidget(f.label, row, column);
+            grid_->addWidget(f.edit, row, column + 1);
+            if (f.unit) {
+                grid_->addWidget(f.unit, row, column + 2);
+            }
+        }
+        for (int c = 0; c < grid_->columnCount(); ++c) {
+            grid_->setColumnStretch(c, 0);
+        }
+        grid_->setColumnStretch(side * 3, 1);
+    }
+
+    QGridLayout* grid_;
+    std::vector<TFigureRow> figures_;
+    int rowsPerGroup_;
+    int side_ = 0;
+};
+
 } // namespace
+
+void FlowFigures(QGridLayout* grid, std::vector<TFigureRow> figures, int rowsPerGroup) {
+    new TFigureFlow(grid, std::move(figures), rowsPerGroup);
+}
 
 QGridLayout* FigurePanel(QWidget* panDetail, const char* name, int index) {
     // A suite container, so that Tab moves on out of its edits and asks them first.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class QGridLayout;
 class QWidget;
@@ -22,6 +23,17 @@ class TKvReal;
 QGridLayout* FigurePanel(QWidget* panDetail, const char* name, int index);
 // A caption wide enough for its text.
 TKvLabel* FigureLabel(QGridLayout* grid, const char* caption, int row, int column);
+// One figure of a panel: its caption, its edit and its unit (null when it has none).
+struct TFigureRow {
+    QWidget* label;
+    QWidget* edit;
+    QWidget* unit;
+};
+// Lays the figures into the panel's grid in groups of rowsPerGroup side by side, in their order,
+// as many groups in a row as the panel's width holds (at least one) and the others below; again
+// whenever the panel is resized, so that a narrow page never runs a caption over its edit.
+void FlowFigures(QGridLayout* grid, std::vector<TFigureRow> figures, int rowsPerGroup);
+
 // Edits with their decimals, digits in all and upper limit (hard and normal alike).
 TKvReal* RealEdit(QWidget* parent, const char* name, int decimals, int precision, double max);
 TKvIntegerFix* FixedEdit(QWidget* parent, const char* name, int decimals, int precision, std::int32_t max);

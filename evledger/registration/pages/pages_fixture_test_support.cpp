@@ -2,7 +2,6 @@
 #include "evledger/registration/pages/pages_fixture_test_support.h"
 
 #include <QCoreApplication>
-#include <QTest>
 
 #include <chrono>
 #include <cstdlib>
@@ -15,12 +14,10 @@
 #include "evledger/registration/feed_area_factories.h"
 #include "evledger/registration/pages/area_page_registry.h"
 #include "evledger/registration/pages/detail_sum_pages.h"
-#include "evledger/registration/pages/subject_page.h"
+#include "evledger/registration/pages/page_cells_test_support.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/child_detail_form.h"
-#include "evledger/shell/forms/detail_columns.h"
 #include "evledger/shell/registration/registration_tree.h"
-#include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/kv_tree_view.h"
 #include "framework/core/suite_config.h"
@@ -181,59 +178,19 @@ TKvChildDetailForm* TypedPagesFixture::OpenNode(int node, int subPage) {
 }
 
 bool TypedPagesFixture::ChooseList(int subject) {
-    auto* lists = dynamic_cast<TSubjectPage*>(page);
-    if (!lists) {
-        ADD_FAILURE() << "the page has one list only";
+    if (!page) {
+        ADD_FAILURE() << "no page shown";
         return false;
     }
-    QComboBox* combo = lists->Combo();
-    combo->setFocus();
-    for (int guard = 0; combo->currentIndex() != subject && guard < combo->count(); ++guard) {
-        QTest::keyClick(combo, combo->currentIndex() < subject ? Qt::Key_Down : Qt::Key_Up);
-        kvtest::GridUser::Settle();
-    }
-    return lists->Subject() == subject && dynamic_cast<TClientDataSet*>(page->DetailCDS()) != nullptr;
+    return kv::ChooseList(*page, subject);
 }
 
 int TypedPagesFixture::Column(const std::string& field) const {
-    TClientDataSet* cds = page ? dynamic_cast<TClientDataSet*>(page->DetailCDS()) : nullptr;
-    if (!cds) {
-        return 0;
-    }
-    const TField* f = cds->FindField(field);
-    return f ? ColumnOfField(*cds, *f) : 0;
+    return ShownColumn(page, field);
 }
 
 bool TypedPagesFixture::TypeCell(int dataNo, const std::string& field, const QString& text) {
-    const int column = Column(field);
-    if (column == 0) {
-        ADD_FAILURE() << "no column shows " << field;
-        return false;
-    }
-    // The grid enters its empty line by itself when it gets a cell there (on an empty page at
-    // once): that new line is the one to type into.
-    TDataSet* lines = page->DetailCDS();
-    if (dataNo == 0 && lines && lines->State() == TDataSetState::dsInsert) {
-        dataNo = page->grdChildDetail()->CurrentDataNo();
-    }
-    if (!user->Click(dataNo, column)) {
-        ADD_FAILURE() << "the cell of " << field << " in record " << dataNo << " cannot be clicked";
-        return false;
-    }
-    QWidget* editor = user->Editor();
-    if (!editor) {
-        ADD_FAILURE() << "the cell of " << field << " opens no editor";
-        return false;
-    }
-    if (editor->inherits("QComboBox")) {
-        if (!user->Choose(text)) {
-            ADD_FAILURE() << "\"" << text.toStdString() << "\" is not in the list of " << field;
-            return false;
-        }
-        return true;
-    }
-    user->TypeOver(text);
-    return true;
+    return kv::TypeCell(*page, *user, dataNo, field, text);
 }
 
 bool TypedPagesFixture::LeaveNode() {

@@ -471,9 +471,9 @@ TEST_F(TypedPage, TheDepositionRatesTypedIntoTheirEditsAreStored) {
     ASSERT_NE(deposition, nullptr);
     const char* const columns[] = {"f_ded_kg_n_pr_ha", "f_ded_kg_p_pr_ha", "f_ded_kg_k_pr_ha",
                                    "f_ded_kg_mg_pr_ha", "f_ded_kg_s_pr_ha"};
-    // P and Mg are whole kg too, as their edits are laid out.
-    const char* const typed[] = {"15", "1", "4", "2", "12"};
-    const double rates[] = {15, 1, 4, 2, 12};
+    // P and Mg take one decimal.
+    const char* const typed[] = {"15", "1,5", "4", "2,5", "12"};
+    const double rates[] = {15, 1.5, 4, 2.5, 12};
     for (int i = 0; i < 5; ++i) {
         TypeIntoEdit(deposition->Rate(i), typed[i]);
     }
@@ -489,7 +489,7 @@ TEST_F(TypedPage, TheDepositionRatesTypedIntoTheirEditsAreStored) {
         int rate;
         const char* typed;
         const char* box;
-    } refused[] = {{0, "1000", OutOfRange}, {1, "0,5", "Feltet tager kun hele tal"}};
+    } refused[] = {{0, "1000", OutOfRange}, {1, "0,25", "Feltet tager højst én decimal"}};
     for (const auto& r : refused) {
         SCOPED_TRACE(r.typed);
         boxes.clear();

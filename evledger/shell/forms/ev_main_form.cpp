@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QProgressDialog>
@@ -12,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 #include "datalayer/general/user_message_hooks.h"
 #include "evledger/shell/dm_ev_main.h"
@@ -20,6 +22,8 @@
 #include "evledger/shell/forms/ev_detail_page.h"
 #include "evledger/shell/forms/period_dialog.h"
 #include "evledger/shell/grundoplysninger.h"
+#include "framework/controls/clipboard_shortcuts.h"
+#include "framework/controls/focus_machinery.h"
 #include "framework/controls/framework_messages.h"
 #include "framework/controls/hourglass.h"
 #include "framework/controls/kv_perform.h"
@@ -320,6 +324,14 @@ void TfrmEvMain::BuildMenus() {
     for (const auto& c : clip) {
         const int op = c.op;
         AddAction(nullptr, c.name, c.caption, QKeySequence(Qt::CTRL | c.key), c.help, [this, op] {
+            // An edit beside a page's grid keeps its own clipboard: the keys act where the user
+            // types, not on the grid's field.
+            if (QWidget* current = CurrentControl();
+                activeDetail_ && qobject_cast<QLineEdit*>(current) && CPerform(current, KV_GETGRID) == 0) {
+                const std::array<void (*)(), 3> own = {CutCurrent, CopyCurrent, PasteCurrent};
+                own[std::size_t(op)]();
+                return;
+            }
             if (IEvDetailPage* p = activeDetail_) {
                 if (op == 0 && p->CanCutField())
                     p->CutField();
