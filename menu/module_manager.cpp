@@ -554,9 +554,22 @@ void TModuleManager::HandleChange(TModule& module) {
 
 void TModuleManager::HandleHasClosed(TModule& module) {
     MenuLog("Fagmodul " + module.Key + " har lukket");
-    RemoveLock(module);
+    // The module's files go back as its process ends: until then it keeps its lock, and what
+    // comes next (the menu's end, the next module) waits.
+    if (module.Process && module.Process->Running()) {
+        if (!module.ClosedReported && hooks_.watchExit && module.Process->ExitFd() >= 0)
+            hooks_.watchExit(module.Process->ExitFd(), [this] { PollModules(); });
+        module.ClosedReported = true;
+        return;
+    }
+    FinishClosed(module);
+}
+
+void TModuleManager::FinishClosed(TModule& module) {
+    Forget(module);
     const uint8_t state = module.MState;
     module.MState = 0;
+    module.MNextState = 0;
     module.Window = 0;
     if (state == 0)
         return;
@@ -583,6 +596,13 @@ void TModuleManager::HandleHasClosed(TModule& module) {
         hooks_.activate({});
 }
 
+void TModuleManager::Forget(TModule& module) {
+    RemoveLock(module);
+    if (module.Process)
+        module.Process->Poll(); // reaped: no zombie stays while the menu goes on
+    module.ClosedReported = false;
+}
+
 void TModuleManager::StartNext(const std::string& key, const std::string& menuChoice) {
     if (AnsiSameText(key, "menu")) {
         if (hooks_.activate)
@@ -597,15 +617,20 @@ void TModuleManager::StartNext(const std::string& key, const std::string& menuCh
 
 void TModuleManager::PollModules() {
     for (auto& module : modules_) {
-        if (module->MState == 0 || !module->Process || module->Process->Running())
+        if (!module->Process || (module->MState == 0 && !module->ClosedReported) || module->Process->Running())
             continue;
-        // Gone without its last report: it holds nothing any more.
-        const bool wasVisible = module->MState == 2;
-        RemoveLock(*module);
+        if (module->ClosedReported) {
+            FinishClosed(*module);
+            continue;
+        }
+        // Gone without its last report, in whatever state: it holds nothing any more, and a menu
+        // that waited for it (greyed out while it started) is usable again.
+        const uint8_t state = module->MState;
+        Forget(*module);
         module->MState = 0;
         module->MNextState = 0;
         module->Window = 0;
-        if (wasVisible && hooks_.show)
+        if ((state == 1 || state == 2) && hooks_.show)
             hooks_.show();
     }
 }
@@ -624,9 +649,10 @@ void TModuleManager::CloseAllAndWait(int waitMs) {
         if (module->Process && module->Process->Running()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 until - std::chrono::steady_clock::now());
-            module->Process->WaitForExit(static_cast<int>(std::max<int64_t>(left.count(), 0)));
+            if (!module->Process->WaitForExit(static_cast<int>(std::max<int64_t>(left.count(), 0))))
+                continue; // still at work on its files: its lock stays
         }
-        RemoveLock(*module);
+        Forget(*module);
         module->MState = 0;
         module->MNextState = 0;
         module->Window = 0;
