@@ -15,6 +15,7 @@
 #include "framework/controls/framework_messages.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
+#include "framework/mainform/fatal_exit.h"
 #include "framework/mainform/menu_protocol.h"
 #include "menu/module_number.h"
 #include "menu/program_update.h"
@@ -406,10 +407,13 @@ bool TModuleManager::Launch(TModule& module) {
             module.Process->WaitForExit(5000);
             if (hooks_.error)
                 hooks_.error(Translate("¤0 Timeout ved start af modulet:") + path);
+        } else if (const std::optional<ipc::ExitStatus>& status = module.Process->Poll();
+                   status && status->exited && status->code == FailedStartExitCode) {
+            // The module refused its start and has told the user why.
+            MenuLog("Fagmodul " + module.Key + " kunne ikke starte");
         } else if (hooks_.error) {
-            hooks_.error(
-                Format(Translate("¤0 Fejl %0:s ved start af modulet: %1:s"),
-                       {module.Process->Poll() ? module.Process->Poll()->Describe() : std::string(), path}));
+            hooks_.error(Format(Translate("¤0 Fejl %0:s ved start af modulet: %1:s"),
+                                {status ? status->Describe() : std::string(), path}));
         }
         module.Process.reset();
         return false;

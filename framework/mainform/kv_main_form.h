@@ -3,6 +3,7 @@
 // the last banner page, the free-memory watch, the interval backup and the end the menu expects.
 #pragma once
 
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -99,6 +100,7 @@ private:
     TMEMedlem ownMember_{};
     IBannerPages* bannerPages_ = nullptr;
     void ChooseMenuItemForTest();
+    void ChooseForTest(QStringList names, int delayMs, int triesLeft);
 
     bool started_ = false;
     bool failed_ = false;
