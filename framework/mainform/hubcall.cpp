@@ -91,7 +91,7 @@ void THubcallImp::ReadStartFile() {
 
 bool THubcallImp::WriteStopFile(const std::string& modulValg, const std::string& menuValg,
                                 const std::string& aktion) {
-    if (mainForm_ == nullptr)
+    if (mainForm_ == nullptr && failure_.empty())
         return false;
     const std::string path = StopFilePath();
     try {
@@ -101,9 +101,10 @@ bool THubcallImp::WriteStopFile(const std::string& modulValg, const std::string&
         ini.WriteString("STOP", "aktion", aktion);
         ini.WriteString("STOP", "modulvalg", modulValg);
         ini.WriteString("STOP", "menuvalg", menuValg);
-        const bool maximized = mainForm_->isMaximized();
+        // A start that failed before its window was made has no placement to hand over.
+        const bool maximized = mainForm_ != nullptr && mainForm_->isMaximized();
         ini.WriteString("STOP", "maximized", maximized ? "1" : "0");
-        if (!maximized) {
+        if (!maximized && mainForm_ != nullptr) {
             const QRect r = mainForm_->frameGeometry();
             ini.WriteString("STOP", "vindue",
                             std::to_string(r.left()) + "," + std::to_string(r.top()) + "," +
@@ -198,6 +199,11 @@ void THubcallImp::ReturnToMenu(const std::string& menuValg) {
         return;
     if (WriteStopFile(AnsiLowerCase(moduleKey_), AnsiLowerCase(menuValg), "lukned"))
         PostState(KVST_CHANGE);
+}
+
+void THubcallImp::RecordFailedStart(const std::string& reason) {
+    failure_ = reason.empty() ? std::string("Fejl") : reason;
+    WriteStopFile("menu", "", "lukned");
 }
 
 void THubcallImp::FailToMenu(const std::string& reason) {

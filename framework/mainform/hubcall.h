@@ -71,6 +71,9 @@ public:
     // The module cannot go on: the stop file says so (resultat 0 and the reason) and hands back
     // to the menu, which closes the module and shows itself.
     void FailToMenu(const std::string& reason);
+    // A start that failed: the stop file says so (in place of the last run's), before the report
+    // that the module has closed.
+    void RecordFailedStart(const std::string& reason);
 
     const std::string& ModuleKey() const { return moduleKey_; }
     const std::string& MenuChoice() const { return menuChoice_; }

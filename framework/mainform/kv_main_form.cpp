@@ -253,8 +253,10 @@ void TKvMainForm::AfterCreate() {
 }
 
 void TKvMainForm::StartFailed() {
-    if (StartedFromMenu() && hub_)
+    if (StartedFromMenu() && hub_) {
+        hub_->RecordFailedStart(startFailure_.empty() ? Translate("¤0 Fagmodulet kunne ikke starte") : startFailure_);
         hub_->NotifyClosed();
+    }
 }
 
 void TKvMainForm::FirstActivation() {

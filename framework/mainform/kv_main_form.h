@@ -61,6 +61,8 @@ public:
     // The module cannot go on after an error its box has shown: it ends with a non-zero exit code,
     // from the menu by handing back with the reason in the stop file.
     void EndAfterFailure(const std::string& reason);
+    // Why the start check failed, for the stop file.
+    void SetStartFailure(const std::string& reason) { startFailure_ = reason; }
     bool Failed() const { return failed_; }
     void ShowMenu();
 
@@ -95,6 +97,7 @@ private:
 
     std::unique_ptr<TKvMessageLink> link_;
     std::unique_ptr<TAHubcallImp> hub_;
+    std::string startFailure_;
     std::unique_ptr<TMenuBuilder> builder_;
     TMEBruger ownUser_{};
     TMEMedlem ownMember_{};

@@ -616,6 +616,7 @@ bool TfrmEvMain::StartModule() {
     // nothing is copied back over the stored property.
     TdmEvMain* dm = dmEvMain();
     if (app_.CreationFailed(EvSlot::dmEvMain) || (dm && !dm->Ready())) {
+        SetStartFailure(dm ? dm->CreateError() : std::string());
         if (dm) {
             dm->DiscardWorkCopy();
             dm->Destroy();
