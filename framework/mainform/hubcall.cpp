@@ -28,7 +28,9 @@ bool THubcall::WriteStopFile(const std::string&, const std::string&, const std::
 void THubcall::HandBack(const TPgmMenuItem&) {}
 void THubcall::NotifyClosed() {}
 void THubcall::NotifyVisible() {}
-void THubcall::ExitToMenu() {}
+bool THubcall::ExitToMenu() {
+    return false;
+}
 void THubcall::MenuMsg(int) {}
 void THubcall::ReturnToMenu(const std::string&) {}
 
@@ -131,10 +133,9 @@ bool THubcallImp::WriteStopFile(const std::string& modulValg, const std::string&
     return true;
 }
 
-void THubcallImp::PostState(int state) {
+bool THubcallImp::PostState(int state) {
     const ipc::WindowId menu = MenuWindow();
-    if (menu != 0 && link_ != nullptr)
-        link_->Post(menu, KV_MENUMSG, state, OwnWindow());
+    return menu != 0 && link_ != nullptr && link_->Post(menu, KV_MENUMSG, state, OwnWindow());
 }
 
 void THubcallImp::HandBack(const TPgmMenuItem& item) {
@@ -163,11 +164,11 @@ void THubcallImp::NotifyVisible() {
     PostState(KVST_ISVISIBLE);
 }
 
-void THubcallImp::ExitToMenu() {
-    if (mainForm_ == nullptr)
-        return;
-    if (WriteStopFile("", "", "afslut"))
-        PostState(KVST_CHANGE);
+bool THubcallImp::ExitToMenu() {
+    if (mainForm_ == nullptr || MenuWindow() == 0)
+        return false;
+    // A stop file that cannot be written was reported; the module stays for the user to try again.
+    return !WriteStopFile("", "", "afslut") || PostState(KVST_CHANGE);
 }
 
 void THubcallImp::MenuMsg(int type) {

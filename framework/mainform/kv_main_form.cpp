@@ -330,10 +330,11 @@ void TKvMainForm::TerminateModule() {
         return;
     }
     if (StartedFromMenu() && hub_ && systemClose_ && !closedByWmClose_) {
-        // The menu ends too, and closes the module with its request 3.
+        // The menu ends too, and closes the module with its request 3; without a menu the
+        // module ends by itself.
         systemClose_ = false;
-        hub_->ExitToMenu();
-        return;
+        if (hub_->ExitToMenu())
+            return;
     }
     if (bannerPages_ != nullptr)
         bannerPages_->SetPageChangedHandler({});

@@ -828,7 +828,9 @@ void TfrmEvMain::Exit() {
         if (!AllowClose(this)) {
             return;
         }
-        Hubcall()->ExitToMenu();
+        if (!Hubcall()->ExitToMenu()) {
+            TerminateModule(); // the menu is gone: nobody else will close the program
+        }
     } else {
         TerminateModule();
     }

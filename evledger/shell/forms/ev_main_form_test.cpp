@@ -433,6 +433,18 @@ TEST_F(EvMainFormTest, AfslutHandsBackWithASealedStopFileAndTheStoreKeepsThePeri
     EXPECT_EQ(EvBaseFolder::Scalar(base.Store(), "SELECT count(*) FROM tbl_periode"), "1");
 }
 
+// The menu was killed: Afslut ends the program by itself, and its work goes back to the property.
+TEST_F(EvMainFormTest, AfslutWithoutTheMenuEndsTheProgram) {
+    Start();
+    ShowAndWait();
+    menu.Close();
+    form->Perform(KV_MAINKEY, VK_F4, KvShiftAlt);
+    EXPECT_FALSE(form->isEnabled()) << "the program is ending";
+    EXPECT_FALSE(fs::exists(base.StopFile())) << "no hand-back to a menu that is gone";
+    app.reset();
+    EXPECT_EQ(EvBaseFolder::Scalar(base.Store(), "SELECT count(*) FROM tbl_periode"), "1");
+}
+
 TEST_F(EvMainFormTest, GenstartHandsBackToItselfWithLukned) {
     Start();
     ShowAndWait();
