@@ -165,10 +165,13 @@ void THubcallImp::NotifyVisible() {
 }
 
 bool THubcallImp::ExitToMenu() {
-    if (mainForm_ == nullptr || MenuWindow() == 0)
+    if (mainForm_ == nullptr)
         return false;
-    // A stop file that cannot be written was reported; the module stays for the user to try again.
-    return !WriteStopFile("", "", "afslut") || PostState(KVST_CHANGE);
+    // A stop file that cannot be written was reported: with a menu there the module stays for the
+    // user to try again.
+    if (!WriteStopFile("", "", "afslut"))
+        return MenuWindow() != 0;
+    return PostState(KVST_CHANGE);
 }
 
 void THubcallImp::MenuMsg(int type) {
