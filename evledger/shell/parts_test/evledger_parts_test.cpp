@@ -38,6 +38,7 @@
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_config.h"
 #include "framework/testing/layout_check.h"
+#include "framework/testing/pending_exit_reset.h"
 
 namespace kv {
 namespace {
@@ -214,6 +215,7 @@ class EvLedgerPartsEndTest : public EvLedgerPartsTest, public ::testing::WithPar
 // Only the page in view has its menus merged, and the end of the program takes every merge back in
 // the reverse order: no internal box, whichever area the user ended on.
 TEST_P(EvLedgerPartsEndTest, ThePageInViewHoldsTheMergedMenusAndTheEndTakesThemBackInOrder) {
+    const kvtest::PendingExitReset pendingExit; // the program's end outside its own loop
     std::vector<std::string> shown;
     const auto kept = FrameworkHooks().applicationException;
     FrameworkHooks().applicationException = [&shown](std::exception_ptr error) {
