@@ -266,12 +266,13 @@ bool ImportArchive(const fs::path& databaseFile, TArchiveKind kind, const std::s
     }
     const fs::path temp = ExtractEntry(archive, kind, databaseFile.parent_path());
     try {
-        // A property database carries its member's number: another member's is taken only when
-        // the user says so.
-        const std::string owner = kind == TArchiveKind::Property ? ArchiveMember(temp) : std::string();
-        if (!owner.empty() && owner != memberNumber && !(acceptOtherMember && acceptOtherMember(owner))) {
-            throw Exception("Arkivet " + archive.filename().string() + " holder ejendomsdata for medlem " +
-                            owner + ", ikke for medlem " + memberNumber + "; de er ikke indlæst.");
+        // A property database carries its member's number: another member's, and one that names
+        // no member, is taken only when the user says so.
+        const std::string owner = kind == TArchiveKind::Property ? ArchiveMember(temp) : memberNumber;
+        if (owner != memberNumber && !(acceptOtherMember && acceptOtherMember(owner))) {
+            throw Exception("Arkivet " + archive.filename().string() + " holder ejendomsdata " +
+                            (owner.empty() ? std::string("uden medlemsnummer") : "for medlem " + owner) +
+                            ", ikke for medlem " + memberNumber + "; de er ikke indlæst.");
         }
         RenameOver(temp, databaseFile);
     } catch (...) {

@@ -96,7 +96,7 @@ TEST_F(PropertyArchiveTest, EachArchiveHoldsItsCompactedDatabaseAloneWithoutAPat
 }
 
 TEST_F(PropertyArchiveTest, AWholeImportReplacesTheDatabaseOrLeavesItAsItWas) {
-    Exec(propertyDb, "INSERT INTO tbl_medlem (f_med_kom_id) VALUES (4)");
+    Exec(propertyDb, "INSERT INTO tbl_medlem (f_med_kom_id, f_med_nr) VALUES (4, '77')");
     ExportDatabase(propertyDb, TArchiveKind::Property, "77", out);
     Exec(propertyDb, "DELETE FROM tbl_medlem");
     EXPECT_FALSE(ImportArchive(propertyDb, TArchiveKind::Property, "78", out));
@@ -152,6 +152,21 @@ TEST_F(PropertyArchiveTest, AnotherMembersPropertyIsTakenOnlyWhenTheUserSaysSo) 
     Exec(propertyDb, "UPDATE tbl_medlem SET f_med_nr = '1001'");
     EXPECT_THROW(ImportArchive(propertyDb, TArchiveKind::Property, "1001", out), Exception);
     EXPECT_EQ(Scalar(propertyDb, "SELECT f_med_nr FROM tbl_medlem"), "1001");
+
+    // A property that names no member gets the same question.
+    Exec(propertyDb, "UPDATE tbl_medlem SET f_med_nr = NULL, f_med_kom_id = 6");
+    fs::remove(out / "Ev_1001.zip");
+    ExportDatabase(propertyDb, TArchiveKind::Property, "1001", out);
+    Exec(propertyDb, "UPDATE tbl_medlem SET f_med_nr = '1001', f_med_kom_id = 5");
+    asked.clear();
+    EXPECT_THROW(ImportArchive(propertyDb, TArchiveKind::Property, "1001", out,
+                               [&](const std::string& owner) {
+                                   asked.push_back(owner);
+                                   return false;
+                               }),
+                 Exception);
+    EXPECT_EQ(asked, std::vector<std::string>{""});
+    EXPECT_EQ(Scalar(propertyDb, "SELECT f_med_kom_id FROM tbl_medlem"), "5") << "1001's database stays";
 }
 
 TEST_F(PropertyArchiveTest, AnArchiveThatHoldsMoreThanItDeclaresIsStoppedAndLeavesNothing) {
