@@ -190,6 +190,23 @@ TEST_F(PropertyArchiveTest, AnArchiveThatHoldsMoreThanItDeclaresIsStoppedAndLeav
     EXPECT_FALSE(fs::exists(workDir / "TempEv.MDB"));
 }
 
+// An archive that would unpack into far more than a database packs into is refused before
+// anything is written.
+TEST_F(PropertyArchiveTest, AnArchiveThatUnpacksFarBeyondItsSizeIsRefusedAndLeavesNothing) {
+    std::ofstream(dir / "zeros.bin", std::ios::binary) << std::string(std::size_t(20) << 20, '\0');
+    WriteZip(out / "Ev_77.zip", {{"Ev.MDB", dir / "zeros.bin"}});
+    Exec(propertyDb, "INSERT INTO tbl_medlem (f_med_kom_id, f_med_nr) VALUES (4, '77')");
+    try {
+        ImportArchive(propertyDb, TArchiveKind::Property, "77", out);
+        ADD_FAILURE() << "imported";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Ev_77.zip"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("intet er skrevet"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Scalar(propertyDb, "SELECT f_med_kom_id FROM tbl_medlem"), "4");
+    EXPECT_FALSE(fs::exists(workDir / "TempEv.MDB"));
+}
+
 TEST_F(PropertyArchiveTest, ALevelImportReplacesThatLevelAndKeepsTheOthers) {
     Exec(normDb,
          "INSERT INTO tbl_norm_afgroeder (f_afg_id, f_afg_niv_id, f_afg_afgroede) VALUES"
