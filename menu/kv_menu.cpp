@@ -387,10 +387,11 @@ void TKvMenu::AfterCreate() {
     };
     hooks.watchExit = [this](int exitFd, std::function<void()> ended) {
         auto* notifier = new QSocketNotifier(exitFd, QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, [notifier, ended = std::move(ended)] {
+        connect(notifier, &QSocketNotifier::activated, this, [this, notifier, ended = std::move(ended)] {
             notifier->setEnabled(false);
             notifier->deleteLater();
-            ended();
+            if (manager_) // not once the menu is ending
+                ended();
         });
     };
     manager_ = std::make_unique<TModuleManager>(link_->Window(), menuDb_.get(), hooks);
