@@ -17,6 +17,7 @@
 #include "framework/core/suite_config.h"
 #include "framework/core/temp_folder.h"
 #include "platform/platform_errors.h"
+#include "platform/unpack_bound.h"
 #include "platform/win_path.h"
 
 namespace kv {
@@ -404,6 +405,12 @@ bool ExtractArchive(const fs::path& archive, const fs::path& destination,
         Entry entry{index, name, name.back() == '/', st.size, st.mtime};
         total += entry.directory ? 0 : entry.size;
         entries.push_back(entry);
+    }
+    std::error_code sizeError;
+    const uint64_t packed = fs::file_size(archive, sizeError);
+    if (!sizeError && !UnpackWithinBound(packed, total)) {
+        Report(events, TZipSide::Unzip, ZipErrorOther, UnpackBoundText(archive.filename().string(), packed, total));
+        return false;
     }
     if (!RoomFor(total, destination, events))
         return false;

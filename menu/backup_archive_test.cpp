@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 #include <utime.h>
+
+#include <fstream>
 #include <zip.h>
 
 #include <cstring>
@@ -13,6 +15,7 @@
 
 #include "menu/text_file_test_support.h"
 #include "platform/platform_errors.h"
+#include "platform/unpack_bound.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -241,6 +244,32 @@ TEST(BackupArchive, AnEntryTooLargeForTheDiskOrLargerThanItDeclaresIsRefused) {
         EXPECT_EQ(r.errors[0].first, ZipErrorOther) << r.errors[0].second;
         EXPECT_FALSE(fs::exists(temp / "dst" / c.entry));
         EXPECT_TRUE(!fs::exists(temp / "dst") || fs::is_empty(temp / "dst")) << "no temporary file left";
+    }
+}
+
+// A small archive that would unpack into far more than real data packs into (a 20 MB file of
+// zeros deflated into some KB) is refused before anything is written; the same data within the
+// allowance is taken.
+TEST(BackupArchive, AnArchiveThatUnpacksFarBeyondItsSizeIsRefusedAndWritesNothing) {
+    kvtest::TempFolder temp{"kv_backup_ratio_"};
+    for (const auto& [bytes, allowed] : {std::pair{std::size_t(20) << 20, false}, {std::size_t(1) << 20, true}}) {
+        SCOPED_TRACE(bytes);
+        fs::remove_all(temp / "src");
+        fs::remove_all(temp / "dst");
+        fs::create_directories(temp / "src");
+        std::ofstream(temp / "src" / "menudb.mdb", std::ios::binary) << std::string(bytes, '\0');
+        Recorder r;
+        ASSERT_TRUE(ZipFolder(temp / "src", temp / "kopi.zip", "", r.Events()));
+        ASSERT_LT(fs::file_size(temp / "kopi.zip"), bytes / MaxUnpackRatio);
+        EXPECT_EQ(ExtractArchive(temp / "kopi.zip", temp / "dst", std::nullopt, r.Events()), allowed);
+        if (allowed) {
+            EXPECT_EQ(fs::file_size(temp / "dst" / "menudb.mdb"), bytes);
+            continue;
+        }
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_EQ(r.errors[0].first, ZipErrorOther);
+        EXPECT_NE(r.errors[0].second.find("kopi.zip"), std::string::npos) << r.errors[0].second;
+        EXPECT_TRUE(!fs::exists(temp / "dst") || fs::is_empty(temp / "dst")) << "nothing written";
     }
 }
 

@@ -11,9 +11,12 @@
 
 #include "datalayer/general/program_switches.h"
 #include "framework/controls/kv_button.h"
+#include "framework/controls/kv_label.h"
 #include "framework/controls/kv_rc_box.h"
 #include "framework/controls/test_application.h"
 #include "framework/forms/help_viewer.h"
+#include "framework/testing/layout_check.h"
+#include "framework/testing/show_active.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -37,6 +40,41 @@ TEST(ExtMessageBox, ButtonsLineUpFromTheRightAndAThirdOrHelpMovesTheRowLeft) {
     TExtMessageBox longText("x", std::string(2000, 'a') + " slut", "OK", "", "", true, 1, 0, 0);
     EXPECT_GT(longText.Button(1)->y(), 60) << "a long text makes the box taller, the buttons stay below it";
     EXPECT_GT(longText.CheckBox()->y(), longText.Button(1)->y());
+}
+
+// The box as the member list and the program update show it: the question is drawn above the
+// buttons, and every caption fits.
+TEST(ExtMessageBox, TheTextIsDrawnAndEveryCaptionFits) {
+    struct Case {
+        const char* picture;
+        const char* text;
+        const char* btn1;
+        const char* btn2;
+    };
+    const Case cases[] = {
+        {"ext_message_box_member.png",
+         "Du er ved at slette ejendom: 1001, Demogården. Ved sletning af ejendom slettes ALLE data for den "
+         "pågældende ejendom i alle fagområder. Vil du fortsætte?",
+         "Ja", "Nej"},
+        {"ext_message_box_update.png", "Programmet kan ikke finde installation til Korvane under: /mnt/opdatering",
+         "Prøv igen", "Afbryd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        TExtMessageBox box("Spørgsmål", c.text, c.btn1, c.btn2, "", false, 1, 2, 0);
+        kvtest::ShowAndWaitActive(&box);
+        const auto* text = box.findChild<TKvLabel*>("txtCnt");
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->Caption().toStdString(), c.text);
+        const QImage picture = kvtest::SaveCheckedPicture(&box, KV_MENU_RENDER_DIR, c.picture);
+        // Dark text pixels in the text's area, above the buttons.
+        int dark = 0;
+        const QRect area = text->geometry() & QRect(QPoint(0, 0), picture.size());
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                dark += qGray(picture.pixel(x, y)) < 100 ? 1 : 0;
+        EXPECT_GT(dark, 100) << "the text is drawn";
+    }
 }
 
 TEST(ExtMessageBox, ThePressedButtonsNumberAndNoneWhenClosed) {

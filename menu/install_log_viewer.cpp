@@ -33,12 +33,21 @@ TInstallationLogViewer::TInstallationLogViewer(const std::filesystem::path& file
     close_ = new TKvButton(this);
     close_->setObjectName("btnLuk");
     close_->SetCaption(QStringLiteral("&Luk"));
-    close_->setGeometry(546, 416, 86, 25);
+    close_->resize(86, 25);
+    close_->SetKvExplosion(exOutside); // placed by the viewer itself
     close_->SetDefault(true);
     close_->SetCancel(true);
     close_->SetModalResult(mrOk);
     close_->setVisible(true);
     resize(640, 449);
+}
+
+void TInstallationLogViewer::resizeEvent(QResizeEvent* event) {
+    TKvModalPopupDialog::resizeEvent(event);
+    constexpr int margin = 8;
+    const int buttonTop = height() - margin - close_->height();
+    close_->move(width() - margin - close_->width(), buttonTop);
+    text_->setGeometry(margin, margin, width() - 2 * margin, buttonTop - 2 * margin);
 }
 
 } // namespace kv

@@ -23,6 +23,10 @@ public:
 
     bool NoScrollBars() override { return false; }
 
+protected:
+    // The log fills the window above the button, which keeps to the lower right corner.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QPlainTextEdit* text_ = nullptr;
     TKvButton* close_ = nullptr;

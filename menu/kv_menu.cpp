@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSocketNotifier>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -384,6 +385,15 @@ void TKvMenu::AfterCreate() {
         activateWindow();
         frontWhile_ = std::move(stillThere);
         frontTimer_.start();
+    };
+    hooks.watchExit = [this](int exitFd, std::function<void()> ended) {
+        auto* notifier = new QSocketNotifier(exitFd, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this, notifier, ended = std::move(ended)] {
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+            if (manager_) // not once the menu is ending
+                ended();
+        });
     };
     manager_ = std::make_unique<TModuleManager>(link_->Window(), menuDb_.get(), hooks);
     manager_->SetBatchMode(IsBatchMode());

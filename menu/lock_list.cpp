@@ -57,14 +57,15 @@ std::string LockModuleName(int32_t module) {
 TTAdgangliste::TTAdgangliste(QWidget* owner, ODBCdbCl& menuDb) : TKvModalPopupDialog(owner), menuDb_(menuDb) {
     setObjectName("TAdgangliste");
     setWindowTitle(QStringLiteral("Adgangskontrol"));
-    resize(554, 300);
+    // Wide enough for every column, "Låsningstidspunkt" the last, without scrolling.
+    resize(794, 300);
     SetBorderStyle(bsSizeable);
     SetHelpContext(671088640);
     grid_ = new TKvTableGrid(this);
     grid_->setObjectName("tgAdgang");
     grid_->EditType = gridLine;
     grid_->SetHelpContext(8);
-    grid_->setGeometry(8, 8, 440, 284);
+    grid_->setGeometry(8, 8, 680, 284);
     grid_->setVisible(true);
     grid_->OnInit = [this](QObject*) { ReadRegister(); };
     grid_->OnGetTypeDef = [this](TKvGridColumnArray& gca) { DefineColumns(gca); };
@@ -94,7 +95,7 @@ TTAdgangliste::TTAdgangliste(QWidget* owner, ODBCdbCl& menuDb) : TKvModalPopupDi
         button->setObjectName(b.name);
         button->SetCaption(QString::fromUtf8(b.caption));
         button->SetHelpContext(b.help);
-        button->setGeometry(458, b.y, 86, 25);
+        button->setGeometry(698, b.y, 86, 25);
         button->setVisible(true);
     }
     Button("btnSlet")->OnClick = [this](QObject*) { btnSletClick(); };

@@ -15,6 +15,7 @@
 #include "framework/controls/framework_messages.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/translate.h"
+#include "framework/mainform/fatal_exit.h"
 #include "framework/mainform/menu_protocol.h"
 #include "menu/module_number.h"
 #include "menu/program_update.h"
@@ -406,10 +407,13 @@ bool TModuleManager::Launch(TModule& module) {
             module.Process->WaitForExit(5000);
             if (hooks_.error)
                 hooks_.error(Translate("¤0 Timeout ved start af modulet:") + path);
+        } else if (const std::optional<ipc::ExitStatus>& status = module.Process->Poll();
+                   status && status->exited && status->code == FailedStartExitCode) {
+            // The module refused its start and has told the user why.
+            MenuLog("Fagmodul " + module.Key + " kunne ikke starte");
         } else if (hooks_.error) {
-            hooks_.error(
-                Format(Translate("¤0 Fejl %0:s ved start af modulet: %1:s"),
-                       {module.Process->Poll() ? module.Process->Poll()->Describe() : std::string(), path}));
+            hooks_.error(Format(Translate("¤0 Fejl %0:s ved start af modulet: %1:s"),
+                                {status ? status->Describe() : std::string(), path}));
         }
         module.Process.reset();
         return false;
@@ -554,9 +558,22 @@ void TModuleManager::HandleChange(TModule& module) {
 
 void TModuleManager::HandleHasClosed(TModule& module) {
     MenuLog("Fagmodul " + module.Key + " har lukket");
-    RemoveLock(module);
+    // The module's files go back as its process ends: until then it keeps its lock, and what
+    // comes next (the menu's end, the next module) waits.
+    if (module.Process && module.Process->Running()) {
+        if (!module.ClosedReported && hooks_.watchExit && module.Process->ExitFd() >= 0)
+            hooks_.watchExit(module.Process->ExitFd(), [this] { PollModules(); });
+        module.ClosedReported = true;
+        return;
+    }
+    FinishClosed(module);
+}
+
+void TModuleManager::FinishClosed(TModule& module) {
+    Forget(module);
     const uint8_t state = module.MState;
     module.MState = 0;
+    module.MNextState = 0;
     module.Window = 0;
     if (state == 0)
         return;
@@ -583,6 +600,13 @@ void TModuleManager::HandleHasClosed(TModule& module) {
         hooks_.activate({});
 }
 
+void TModuleManager::Forget(TModule& module) {
+    RemoveLock(module);
+    if (module.Process)
+        module.Process->Poll(); // reaped: no zombie stays while the menu goes on
+    module.ClosedReported = false;
+}
+
 void TModuleManager::StartNext(const std::string& key, const std::string& menuChoice) {
     if (AnsiSameText(key, "menu")) {
         if (hooks_.activate)
@@ -597,15 +621,20 @@ void TModuleManager::StartNext(const std::string& key, const std::string& menuCh
 
 void TModuleManager::PollModules() {
     for (auto& module : modules_) {
-        if (module->MState == 0 || !module->Process || module->Process->Running())
+        if (!module->Process || (module->MState == 0 && !module->ClosedReported) || module->Process->Running())
             continue;
-        // Gone without its last report: it holds nothing any more.
-        const bool wasVisible = module->MState == 2;
-        RemoveLock(*module);
+        if (module->ClosedReported) {
+            FinishClosed(*module);
+            continue;
+        }
+        // Gone without its last report, in whatever state: it holds nothing any more, and a menu
+        // that waited for it (greyed out while it started) is usable again.
+        const uint8_t state = module->MState;
+        Forget(*module);
         module->MState = 0;
         module->MNextState = 0;
         module->Window = 0;
-        if (wasVisible && hooks_.show)
+        if ((state == 1 || state == 2) && hooks_.show)
             hooks_.show();
     }
 }
@@ -624,9 +653,10 @@ void TModuleManager::CloseAllAndWait(int waitMs) {
         if (module->Process && module->Process->Running()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 until - std::chrono::steady_clock::now());
-            module->Process->WaitForExit(static_cast<int>(std::max<int64_t>(left.count(), 0)));
+            if (!module->Process->WaitForExit(static_cast<int>(std::max<int64_t>(left.count(), 0))))
+                continue; // still at work on its files: its lock stays
         }
-        RemoveLock(*module);
+        Forget(*module);
         module->MState = 0;
         module->MNextState = 0;
         module->Window = 0;

@@ -37,6 +37,8 @@ struct TModule {
     int MinimumRamAvail = 0; // MB of memory available
     int MinimumDisk = 0;     // MB free on each data folder's file system
     bool RamWarned = false;
+    // It reported that it has closed; its process still runs (its files are not back yet).
+    bool ClosedReported = false;
     std::unique_ptr<ipc::ChildProcess> Process;
     std::unique_ptr<TAdgang> Lock; // the module's own lock row while it holds one
 
@@ -61,6 +63,8 @@ struct TMenuWindowHooks {
     std::function<void(int pictureIndex)> lastModule;         // sidstmodul
     // The menu to the front now and every 250 ms for as long as stillThere answers true.
     std::function<void(std::function<bool()> stillThere)> frontWhile;
+    // ended once the file descriptor exitFd becomes readable (a started module's process ended).
+    std::function<void(int exitFd, std::function<void()> ended)> watchExit;
 };
 
 // The machine's resources as a module start weighs them, in MB; nothing when unknown.
@@ -107,12 +111,14 @@ public:
     bool StartModule(const std::string& key, const std::string& menuChoice);
     // Message 3023 from a module: state and window.
     void KvMenuMsg(int64_t state, ipc::WindowId window);
-    // A module whose process has ended counts as closed.
+    // A module whose process has ended counts as closed, whatever its state; its process is
+    // reaped.
     void PollModules();
     // Asks every module to close.
     void CloseAllModules();
-    // Asks every running module to close, waits for its process to end (at most waitMs in all)
-    // and removes every module's lock.
+    // Asks every running module to close and waits for its process to end (at most waitMs in
+    // all); the lock of each module whose process has ended goes, a module still running keeps
+    // its own.
     void CloseAllAndWait(int waitMs);
     // A second menu was started: each visible module of the suite is asked to come forward;
     // false when there is none.
@@ -132,6 +138,11 @@ private:
     void HandleIsVisible(TModule& module);
     void HandleChange(TModule& module);
     void HandleHasClosed(TModule& module);
+    // What follows a module's close once its process has ended (or it had none).
+    void FinishClosed(TModule& module);
+    // A module whose process has ended: its lock goes and the process is reaped (its exit status
+    // stays readable).
+    void Forget(TModule& module);
     void StartNext(const std::string& key, const std::string& menuChoice);
 
     ipc::Endpoint& window_;

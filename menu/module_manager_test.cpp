@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <utility>
 
 #include "datalayer/general/crc32_seal.h"
 #include "datalayer/general/program_switches.h"
@@ -108,6 +109,10 @@ protected:
             events_.push_back("front");
             front_ = std::move(stillThere);
         };
+        hooks.watchExit = [this](int exitFd, std::function<void()> ended) {
+            EXPECT_GE(exitFd, 0);
+            exitWatch_ = std::move(ended);
+        };
         manager_ = std::make_unique<TestManager>(*window_, menuDb_.get(), hooks);
         manager_->SetBruger(&popup_.User);
         manager_->SetMedlem(&popup_.Member);
@@ -137,8 +142,24 @@ protected:
         ::setenv(name.c_str(), value.c_str(), 1);
     }
 
-    // Feeds the module's state reports to the manager until it reports state.
+    // Feeds the module's state reports to the manager until it reports state; after the report
+    // that it has closed, until its process has ended as well, as the menu sees it.
     bool FollowUntil(int64_t state) {
+        if (!FollowUntilReported(state))
+            return false;
+        if (state == KVST_HASCLOSED)
+            SeeModuleEnd();
+        return true;
+    }
+    // The end of the module's process, which the menu's watch passes on to the manager.
+    void SeeModuleEnd() {
+        TModule* module = manager_->Find("evledger");
+        if (module->Process)
+            module->Process->WaitForExit(Limit);
+        if (const std::function<void()> ended = std::exchange(exitWatch_, nullptr))
+            ended();
+    }
+    bool FollowUntilReported(int64_t state) {
         for (;;) {
             const auto m = window_->WaitForPosted(
                 [](const ipc::Message& posted) { return posted.msg == KV_MENUMSG; }, Limit);
@@ -168,6 +189,7 @@ protected:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
     std::vector<bool> answers_;   // the questions' answers in turn; No once they run out
     std::function<bool()> front_; // what keeps the menu in front after a hand-back
+    std::function<void()> exitWatch_; // the menu's watch of a closing module's process
 };
 
 TEST_F(ModuleManagerTest, AStartedModuleHoldsItsLockWhileItRunsAndGivesItUpWhenItHasClosed) {
@@ -217,6 +239,30 @@ TEST_F(ModuleManagerTest, AModuleThatEndsTheSuiteClosesTheMenuOnceItHasClosed) {
     ASSERT_TRUE(FollowUntil(KVST_HASCLOSED));
     EXPECT_EQ(events_, (std::vector<std::string>{"hide", "close"}));
     EXPECT_TRUE(Locks().empty());
+}
+
+// A module's files go back after its close report, as its process ends: until then it keeps its
+// lock and the menu does not end; the end then goes on, and the process is reaped.
+TEST_F(ModuleManagerTest, AClosedModuleKeepsItsLockUntilItsProcessHasEnded) {
+    const fs::path release = root_ / "release";
+    SetEnv("KORVANE_KVMODUL_END_WAIT", release.string());
+    manager_->option = "afslut";
+    ASSERT_TRUE(manager_->StartModule("evledger", ""));
+    ASSERT_TRUE(FollowUntilReported(KVST_HASCLOSED));
+    TModule* module = manager_->Find("evledger");
+    ASSERT_TRUE(module->Process->Running());
+    EXPECT_EQ(Locks().size(), 1u) << "the lock stays while the module is still at work";
+    EXPECT_EQ(events_, (std::vector<std::string>{"hide"})) << "the menu does not end before its module";
+    ASSERT_TRUE(exitWatch_) << "the menu watches the process's end";
+    manager_->PollModules();
+    EXPECT_EQ(Locks().size(), 1u) << "a poll before the end changes nothing";
+
+    std::ofstream(release).put('1');
+    SeeModuleEnd();
+    EXPECT_TRUE(Locks().empty());
+    EXPECT_EQ(events_, (std::vector<std::string>{"hide", "close"}));
+    EXPECT_EQ(module->MState, 0);
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(module->Process->Pid()))) << "reaped, no zombie";
 }
 
 TEST_F(ModuleManagerTest, AModuleThatStaysResidentIsShownAgainWithoutANewLock) {
@@ -295,16 +341,27 @@ TEST_F(ModuleManagerTest, TooLittleMemoryOrDiskAsksBeforeTheStartAndARefusalHold
     EXPECT_EQ(Locks().size(), 1u);
 }
 
+// A module that dies, before its window came up (the menu greyed out meanwhile) or after, holds
+// nothing and gives the menu back.
 TEST_F(ModuleManagerTest, AModuleWhoseProcessIsGoneHoldsNothing) {
-    ASSERT_TRUE(manager_->StartModule("evledger", ""));
-    ASSERT_TRUE(FollowUntil(KVST_ISVISIBLE));
-    TModule* module = manager_->Find("evledger");
-    module->Process->Kill(SIGKILL);
-    ASSERT_TRUE(module->Process->WaitForExit(Limit).has_value());
-    manager_->PollModules();
-    EXPECT_EQ(module->MState, 0);
-    EXPECT_TRUE(Locks().empty());
-    EXPECT_EQ(events_.back(), "show");
+    for (const bool visible : {false, true}) {
+        SCOPED_TRACE(visible ? "visible" : "starting");
+        events_.clear();
+        ASSERT_TRUE(manager_->StartModule("evledger", ""));
+        TModule* module = manager_->Find("evledger");
+        if (visible)
+            ASSERT_TRUE(FollowUntil(KVST_ISVISIBLE));
+        EXPECT_EQ(module->MState, visible ? 2 : 1);
+        module->Process->Kill(SIGKILL);
+        ASSERT_TRUE(module->Process->WaitForExit(Limit).has_value());
+        manager_->PollModules();
+        EXPECT_EQ(module->MState, 0);
+        EXPECT_TRUE(Locks().empty());
+        ASSERT_FALSE(events_.empty());
+        EXPECT_EQ(events_.back(), "show");
+        while (window_->TakePosted()) {
+        }
+    }
 }
 
 TEST_F(ModuleManagerTest, ABadStopFileSealIsFatal) {

@@ -411,10 +411,9 @@ TEST_F(StartDialog, RendersTheSignedOnDialog) {
         const auto* bar = dialog->findChild<QMenuBar*>("mmnuAdministation");
         ASSERT_TRUE(bar);
         EXPECT_EQ(bar->width(), dialog->width());
-        // ftBrugernavn shows the user's name, which the demo user lacks.
+        // The disabled ftBrugernavn shows the user's name.
         kvtest::SaveCheckedPicture(dialog.get(), KV_MENU_RENDER_DIR,
-                                   kvtest::PictureAtScale("tstart_popup.png", percent),
-                                   kvtest::LayoutExceptions().Allow("ftBrugernavn", kvtest::EmptyCaption));
+                                   kvtest::PictureAtScale("tstart_popup.png", percent));
     });
 }
 

@@ -14,6 +14,7 @@
 #include "platform/dao/dao_query.h"
 #include "platform/file_bytes.h"
 #include "platform/platform_errors.h"
+#include "platform/unpack_bound.h"
 #include "platform/win_path.h"
 
 namespace kv {
@@ -82,6 +83,11 @@ fs::path ExtractEntry(const fs::path& archive, TArchiveKind kind, const fs::path
         (st.valid & ZIP_STAT_SIZE) == 0 || (!spaceError && st.size > space.available)) {
         throw Exception("Arkivet " + archive.filename().string() +
                         " fylder udpakket mere, end der er plads til i " + besideFolder.string());
+    }
+    std::error_code sizeError;
+    const uint64_t packed = fs::file_size(archive, sizeError);
+    if (!sizeError && !UnpackWithinBound(packed, st.size)) {
+        throw Exception(UnpackBoundText(archive.filename().string(), packed, st.size));
     }
     zip_file_t* entry = zip_fopen_index(z.get(), static_cast<zip_uint64_t>(found), 0);
     if (!entry) {
@@ -266,12 +272,13 @@ bool ImportArchive(const fs::path& databaseFile, TArchiveKind kind, const std::s
     }
     const fs::path temp = ExtractEntry(archive, kind, databaseFile.parent_path());
     try {
-        // A property database carries its member's number: another member's is taken only when
-        // the user says so.
-        const std::string owner = kind == TArchiveKind::Property ? ArchiveMember(temp) : std::string();
-        if (!owner.empty() && owner != memberNumber && !(acceptOtherMember && acceptOtherMember(owner))) {
-            throw Exception("Arkivet " + archive.filename().string() + " holder ejendomsdata for medlem " +
-                            owner + ", ikke for medlem " + memberNumber + "; de er ikke indlæst.");
+        // A property database carries its member's number: another member's, and one that names
+        // no member, is taken only when the user says so.
+        const std::string owner = kind == TArchiveKind::Property ? ArchiveMember(temp) : memberNumber;
+        if (owner != memberNumber && !(acceptOtherMember && acceptOtherMember(owner))) {
+            throw Exception("Arkivet " + archive.filename().string() + " holder ejendomsdata " +
+                            (owner.empty() ? std::string("uden medlemsnummer") : "for medlem " + owner) +
+                            ", ikke for medlem " + memberNumber + "; de er ikke indlæst.");
         }
         RenameOver(temp, databaseFile);
     } catch (...) {

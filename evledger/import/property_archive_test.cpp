@@ -96,7 +96,7 @@ TEST_F(PropertyArchiveTest, EachArchiveHoldsItsCompactedDatabaseAloneWithoutAPat
 }
 
 TEST_F(PropertyArchiveTest, AWholeImportReplacesTheDatabaseOrLeavesItAsItWas) {
-    Exec(propertyDb, "INSERT INTO tbl_medlem (f_med_kom_id) VALUES (4)");
+    Exec(propertyDb, "INSERT INTO tbl_medlem (f_med_kom_id, f_med_nr) VALUES (4, '77')");
     ExportDatabase(propertyDb, TArchiveKind::Property, "77", out);
     Exec(propertyDb, "DELETE FROM tbl_medlem");
     EXPECT_FALSE(ImportArchive(propertyDb, TArchiveKind::Property, "78", out));
@@ -152,6 +152,21 @@ TEST_F(PropertyArchiveTest, AnotherMembersPropertyIsTakenOnlyWhenTheUserSaysSo) 
     Exec(propertyDb, "UPDATE tbl_medlem SET f_med_nr = '1001'");
     EXPECT_THROW(ImportArchive(propertyDb, TArchiveKind::Property, "1001", out), Exception);
     EXPECT_EQ(Scalar(propertyDb, "SELECT f_med_nr FROM tbl_medlem"), "1001");
+
+    // A property that names no member gets the same question.
+    Exec(propertyDb, "UPDATE tbl_medlem SET f_med_nr = NULL, f_med_kom_id = 6");
+    fs::remove(out / "Ev_1001.zip");
+    ExportDatabase(propertyDb, TArchiveKind::Property, "1001", out);
+    Exec(propertyDb, "UPDATE tbl_medlem SET f_med_nr = '1001', f_med_kom_id = 5");
+    asked.clear();
+    EXPECT_THROW(ImportArchive(propertyDb, TArchiveKind::Property, "1001", out,
+                               [&](const std::string& owner) {
+                                   asked.push_back(owner);
+                                   return false;
+                               }),
+                 Exception);
+    EXPECT_EQ(asked, std::vector<std::string>{""});
+    EXPECT_EQ(Scalar(propertyDb, "SELECT f_med_kom_id FROM tbl_medlem"), "5") << "1001's database stays";
 }
 
 TEST_F(PropertyArchiveTest, AnArchiveThatHoldsMoreThanItDeclaresIsStoppedAndLeavesNothing) {
@@ -171,6 +186,23 @@ TEST_F(PropertyArchiveTest, AnArchiveThatHoldsMoreThanItDeclaresIsStoppedAndLeav
     std::ofstream(out / "Ev_77.zip", std::ios::binary | std::ios::trunc) << bytes;
     Exec(propertyDb, "INSERT INTO tbl_medlem (f_med_kom_id) VALUES (4)");
     EXPECT_THROW(ImportArchive(propertyDb, TArchiveKind::Property, "77", out), Exception);
+    EXPECT_EQ(Scalar(propertyDb, "SELECT f_med_kom_id FROM tbl_medlem"), "4");
+    EXPECT_FALSE(fs::exists(workDir / "TempEv.MDB"));
+}
+
+// An archive that would unpack into far more than a database packs into is refused before
+// anything is written.
+TEST_F(PropertyArchiveTest, AnArchiveThatUnpacksFarBeyondItsSizeIsRefusedAndLeavesNothing) {
+    std::ofstream(dir / "zeros.bin", std::ios::binary) << std::string(std::size_t(20) << 20, '\0');
+    WriteZip(out / "Ev_77.zip", {{"Ev.MDB", dir / "zeros.bin"}});
+    Exec(propertyDb, "INSERT INTO tbl_medlem (f_med_kom_id, f_med_nr) VALUES (4, '77')");
+    try {
+        ImportArchive(propertyDb, TArchiveKind::Property, "77", out);
+        ADD_FAILURE() << "imported";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Ev_77.zip"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("intet er skrevet"), std::string::npos) << e.what();
+    }
     EXPECT_EQ(Scalar(propertyDb, "SELECT f_med_kom_id FROM tbl_medlem"), "4");
     EXPECT_FALSE(fs::exists(workDir / "TempEv.MDB"));
 }

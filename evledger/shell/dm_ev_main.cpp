@@ -285,8 +285,8 @@ int TdmEvMain::ReadVersion(TDAODatabase& db, const std::string& table, const std
         }
         return v;
     } catch (const std::exception&) {
-        Report("Alvorlig fejl: Kan ikke læse strukturversion af " + which);
-        return 0;
+        // A database whose structure is unknown cannot be worked in: the start ends here.
+        throw EDatabaseError("Alvorlig fejl: Kan ikke læse strukturversion af " + which);
     }
 }
 

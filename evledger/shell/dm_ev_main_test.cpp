@@ -198,17 +198,35 @@ TEST_F(DatabaseManagerTest, IntervalBackupsReportOpenAndFailedTargets) {
     EXPECT_EQ(dm.MakeIntervalBackup(0), 2);
 }
 
-TEST_F(DatabaseManagerTest, UnreadableVersionsAreReportedAndReadAsZero) {
-    fs::create_directories(store.parent_path());
-    Exec(store, std::string(kPropertySchema) +
-                    "INSERT INTO tbl_diverse (f_div_beskrivelse, f_div_vaerdi) VALUES ('STRUKTURVERSION', 'ni');");
-    Exec(norm, "DROP TABLE tbl_norm_diverse");
-    TdmEvMain dm(settings);
-    ASSERT_TRUE(dm.Ready()) << dm.CreateError();
-    EXPECT_EQ(dm.PropertyVersion, 0);
-    EXPECT_EQ(dm.NormVersion, 0);
-    EXPECT_EQ(messages, (std::vector<std::string>{"Alvorlig fejl: Kan ikke læse strukturversion af normdatabasen",
-                                                  "Alvorlig fejl: Kan ikke læse strukturversion af ejendomsdatabasen"}));
+// A database whose structure version cannot be read cannot be worked in: the start fails with one
+// box naming it (an absent version row is version 0, which the upgrade raises).
+TEST_F(DatabaseManagerTest, AnUnreadableVersionFailsTheStartWithOneBox) {
+    struct Case {
+        const char* name;
+        const char* normSql;
+        const char* propertyRows;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a property version that is no number", "SELECT 1",
+         "INSERT INTO tbl_diverse (f_div_beskrivelse, f_div_vaerdi) VALUES ('STRUKTURVERSION', 'ni');",
+         "Alvorlig fejl: Kan ikke læse strukturversion af ejendomsdatabasen"},
+        {"no version table in the norms", "DROP TABLE tbl_norm_diverse", "",
+         "Alvorlig fejl: Kan ikke læse strukturversion af normdatabasen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        fs::remove(store);
+        fs::create_directories(store.parent_path());
+        Exec(store, std::string(kPropertySchema) + c.propertyRows);
+        Exec(norm, c.normSql);
+        TdmEvMain dm(settings);
+        EXPECT_FALSE(dm.Ready());
+        EXPECT_EQ(dm.CreateError(), c.message);
+        EXPECT_EQ(messages, std::vector<std::string>{c.message});
+        dm.DiscardWorkCopy();
+    }
 }
 
 TEST_F(DatabaseManagerTest, NormCountersFollowTheLargestIdsAndMissingCountersStayMissing) {

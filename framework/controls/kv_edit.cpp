@@ -13,12 +13,15 @@ namespace kv {
 TKvEdit::TKvEdit(QWidget* parent) : QLineEdit(parent), TKvControl(this) {
     SetFontProperty(kvSmallFont, kvFont_, this);
     setFrame(true);
+    // A disabled edit shows its text in the overlay, however the text was given.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& value) {
+        if (overlay_ != nullptr)
+            overlay_->SetText(value);
+    });
 }
 
 void TKvEdit::SetText(const QString& value) {
     setText(value);
-    if (overlay_ != nullptr)
-        overlay_->SetText(value);
 }
 
 bool TKvEdit::KvIgnoreKillFocus(QWidget* target) {

@@ -11,10 +11,8 @@ TKvLabel::TKvLabel(QWidget* parent) : QLabel(parent), TKvControl(this) {
 }
 
 void TKvLabel::SetCaption(const QString& caption) {
-    if (caption == caption_)
-        return;
-    caption_ = caption;
-    update();
+    if (caption != text())
+        setText(caption);
 }
 
 void TKvLabel::SetAlignment(Qt::Alignment alignment) {
@@ -35,7 +33,7 @@ void TKvLabel::paintEvent(QPaintEvent*) {
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.drawText(rect(),
                      static_cast<int>(alignment_ | Qt::AlignTop) | Qt::TextShowMnemonic | Qt::TextWordWrap,
-                     caption_);
+                     text());
 }
 
 } // namespace kv

@@ -19,8 +19,9 @@ class TKvLabel : public QLabel, public TKvControl {
 public:
     explicit TKvLabel(QWidget* parent = nullptr);
 
-    // The caption with its "&" accelerator, drawn underlined; Qt's own mnemonics stay off.
-    QString Caption() const { return caption_; }
+    // The caption with its "&" accelerator, drawn underlined; Qt's own mnemonics stay off. It is
+    // the label's text, so a text given through QLabel::setText is painted as well.
+    QString Caption() const { return text(); }
     void SetCaption(const QString& caption);
     QWidget* FocusControl() const { return focusControl_; }
     void SetFocusControl(QWidget* control) { focusControl_ = control; }
@@ -36,7 +37,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString caption_;
     QPointer<QWidget> focusControl_;
     Qt::Alignment alignment_ = Qt::AlignLeft;
     TFontProperty kvFont_ = kvSmallFont;

@@ -371,6 +371,16 @@ void TKvBasisForm::SetKvActive(bool active) {
     if (!active) {
         for (QWidget* book : HostsOf(components, true))
             CPerform(HostedFormOf(book), KV_FORMSETACTIVE, 0);
+        // A form placed inside this one by hand (not through a panel or page book) merged after
+        // it: it takes its menu back first, so that the unmerges come in the reverse order, and
+        // becomes active again with this one.
+        nestedInactive_.clear();
+        for (TKvBasisForm* form : findChildren<TKvBasisForm*>())
+            if (form->FrameworkActive() && OwnerForm(form) == this)
+                nestedInactive_.emplace_back(form);
+        for (auto it = nestedInactive_.rbegin(); it != nestedInactive_.rend(); ++it)
+            if (*it != nullptr)
+                (*it)->SetKvActive(false);
     }
     if (active) {
         if (first_ && !isVisible()) {
@@ -397,6 +407,11 @@ void TKvBasisForm::SetKvActive(bool active) {
     if (frameworkActive_) {
         for (QWidget* book : HostsOf(Components(), true))
             CPerform(HostedFormOf(book), KV_FORMSETACTIVE, 1);
+        const std::vector<QPointer<TKvBasisForm>> nested = std::move(nestedInactive_);
+        nestedInactive_.clear();
+        for (const QPointer<TKvBasisForm>& form : nested)
+            if (form != nullptr)
+                form->SetKvActive(true);
     }
     first_ = false;
     if (deactivatePending_) {

@@ -234,6 +234,8 @@ private:
     TFormLayout layout_;
     TGlobalVarRegistry globalVars_;
     std::vector<QPointer<QWidget>> mergedTools_;
+    // Forms placed inside this one by hand that became inactive with it (SetKvActive).
+    std::vector<QPointer<TKvBasisForm>> nestedInactive_;
     bool constructed_ = false;
     bool beforeDestructionDone_ = false;
     std::unique_ptr<TKvFormSetup> setup_;

@@ -1,5 +1,5 @@
 // What the module main form needs of its banner pages: the active page, a signal when it changes,
-// and disabling a page. A page book implements it; TTabBannerPages adapts a QTabWidget.
+// and disabling a page. TTabBannerPages adapts a QTabWidget.
 #pragma once
 
 #include <QPointer>
@@ -32,7 +32,12 @@ public:
     void SetPageChangedHandler(std::function<void(int index)> handler) override;
 
 private:
+    // As a page book's pages: the forms of a page left become inactive before the next page is
+    // shown, so that only the page in view has its menu merged into the main form's.
+    void SetPageFormsActive(int index, bool active);
+
     QPointer<QTabWidget> tabs_;
+    int current_ = -1;
     std::function<void(int)> handler_;
     QMetaObject::Connection connection_;
 };

@@ -28,7 +28,9 @@ bool THubcall::WriteStopFile(const std::string&, const std::string&, const std::
 void THubcall::HandBack(const TPgmMenuItem&) {}
 void THubcall::NotifyClosed() {}
 void THubcall::NotifyVisible() {}
-void THubcall::ExitToMenu() {}
+bool THubcall::ExitToMenu() {
+    return false;
+}
 void THubcall::MenuMsg(int) {}
 void THubcall::ReturnToMenu(const std::string&) {}
 
@@ -91,7 +93,7 @@ void THubcallImp::ReadStartFile() {
 
 bool THubcallImp::WriteStopFile(const std::string& modulValg, const std::string& menuValg,
                                 const std::string& aktion) {
-    if (mainForm_ == nullptr)
+    if (mainForm_ == nullptr && failure_.empty())
         return false;
     const std::string path = StopFilePath();
     try {
@@ -101,9 +103,10 @@ bool THubcallImp::WriteStopFile(const std::string& modulValg, const std::string&
         ini.WriteString("STOP", "aktion", aktion);
         ini.WriteString("STOP", "modulvalg", modulValg);
         ini.WriteString("STOP", "menuvalg", menuValg);
-        const bool maximized = mainForm_->isMaximized();
+        // A start that failed before its window was made has no placement to hand over.
+        const bool maximized = mainForm_ != nullptr && mainForm_->isMaximized();
         ini.WriteString("STOP", "maximized", maximized ? "1" : "0");
-        if (!maximized) {
+        if (!maximized && mainForm_ != nullptr) {
             const QRect r = mainForm_->frameGeometry();
             ini.WriteString("STOP", "vindue",
                             std::to_string(r.left()) + "," + std::to_string(r.top()) + "," +
@@ -130,10 +133,9 @@ bool THubcallImp::WriteStopFile(const std::string& modulValg, const std::string&
     return true;
 }
 
-void THubcallImp::PostState(int state) {
+bool THubcallImp::PostState(int state) {
     const ipc::WindowId menu = MenuWindow();
-    if (menu != 0 && link_ != nullptr)
-        link_->Post(menu, KV_MENUMSG, state, OwnWindow());
+    return menu != 0 && link_ != nullptr && link_->Post(menu, KV_MENUMSG, state, OwnWindow());
 }
 
 void THubcallImp::HandBack(const TPgmMenuItem& item) {
@@ -162,11 +164,14 @@ void THubcallImp::NotifyVisible() {
     PostState(KVST_ISVISIBLE);
 }
 
-void THubcallImp::ExitToMenu() {
+bool THubcallImp::ExitToMenu() {
     if (mainForm_ == nullptr)
-        return;
-    if (WriteStopFile("", "", "afslut"))
-        PostState(KVST_CHANGE);
+        return false;
+    // A stop file that cannot be written was reported: with a menu there the module stays for the
+    // user to try again.
+    if (!WriteStopFile("", "", "afslut"))
+        return MenuWindow() != 0;
+    return PostState(KVST_CHANGE);
 }
 
 void THubcallImp::MenuMsg(int type) {
@@ -198,6 +203,11 @@ void THubcallImp::ReturnToMenu(const std::string& menuValg) {
         return;
     if (WriteStopFile(AnsiLowerCase(moduleKey_), AnsiLowerCase(menuValg), "lukned"))
         PostState(KVST_CHANGE);
+}
+
+void THubcallImp::RecordFailedStart(const std::string& reason) {
+    failure_ = reason.empty() ? std::string("Fejl") : reason;
+    WriteStopFile("menu", "", "lukned");
 }
 
 void THubcallImp::FailToMenu(const std::string& reason) {

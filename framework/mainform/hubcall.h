@@ -30,7 +30,8 @@ public:
     virtual void HandBack(const TPgmMenuItem& item);
     virtual void NotifyClosed();
     virtual void NotifyVisible();
-    virtual void ExitToMenu();
+    // Hands back with "afslut"; false when there is no menu to hand back to (it was killed).
+    virtual bool ExitToMenu();
     virtual void MenuMsg(int type);
     virtual void ReturnToMenu(const std::string& menuValg);
 };
@@ -65,12 +66,15 @@ public:
     void HandBack(const TPgmMenuItem& item) override;
     void NotifyClosed() override;
     void NotifyVisible() override;
-    void ExitToMenu() override;
+    bool ExitToMenu() override;
     void MenuMsg(int type) override;
     void ReturnToMenu(const std::string& menuValg) override;
     // The module cannot go on: the stop file says so (resultat 0 and the reason) and hands back
     // to the menu, which closes the module and shows itself.
     void FailToMenu(const std::string& reason);
+    // A start that failed: the stop file says so (in place of the last run's), before the report
+    // that the module has closed.
+    void RecordFailedStart(const std::string& reason);
 
     const std::string& ModuleKey() const { return moduleKey_; }
     const std::string& MenuChoice() const { return menuChoice_; }
@@ -86,7 +90,7 @@ protected:
     TKvMessageLink* Link() const { return link_; }
 
 private:
-    void PostState(int state);
+    bool PostState(int state);
 
     QPointer<QWidget> mainForm_;
     ipc::WindowId menuWindow_ = 0;

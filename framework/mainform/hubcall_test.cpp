@@ -135,7 +135,7 @@ TEST_F(HubcallTest, AStaleMenuWindowIsLookedUpByTheMenusCaption) {
     menu_.reset();
     EXPECT_EQ(hub.MenuWindow(), 0);
     hub.SetMainForm(&form_);
-    hub.ExitToMenu();
+    EXPECT_FALSE(hub.ExitToMenu()) << "nobody to hand back to: the module ends by itself";
     EXPECT_TRUE(IniSealOk(StopFile()));
     EXPECT_EQ(TIniFile(StopFile()).ReadString("STOP", "aktion", ""), "afslut");
 }

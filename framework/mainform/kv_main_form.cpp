@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
@@ -249,8 +251,10 @@ void TKvMainForm::AfterCreate() {
 }
 
 void TKvMainForm::StartFailed() {
-    if (StartedFromMenu() && hub_)
+    if (StartedFromMenu() && hub_) {
+        hub_->RecordFailedStart(startFailure_.empty() ? Translate("¤0 Fagmodulet kunne ikke starte") : startFailure_);
         hub_->NotifyClosed();
+    }
 }
 
 void TKvMainForm::FirstActivation() {
@@ -266,20 +270,52 @@ void TKvMainForm::FirstActivation() {
     ChooseMenuItemForTest();
 }
 
-// KORVANE_CHOOSE_AT_START names a menu item or a button that is chosen once the window has come
-// up, as the user would choose it: the end-to-end tests drive a program that runs as a process of
-// its own.
+// KORVANE_CHOOSE_AT_START names what is chosen once the window has come up, as the user would
+// choose it: the end-to-end tests drive a program that runs as a process of its own. The names,
+// separated by commas, are chosen one after the other: a menu item or a button is clicked, a combo
+// box takes the item below its current one, the page of a tab widget is shown.
 void TKvMainForm::ChooseMenuItemForTest() {
-    const char* name = std::getenv("KORVANE_CHOOSE_AT_START");
-    if (name == nullptr || *name == '\0')
+    const char* names = std::getenv("KORVANE_CHOOSE_AT_START");
+    if (names == nullptr || *names == '\0')
         return;
-    QTimer::singleShot(0, this, [this, item = QString::fromUtf8(name)] {
-        if (auto* choice = findChild<TKvMenuItem*>(item))
+    ChooseForTest(QString::fromUtf8(names).split(u',', Qt::SkipEmptyParts), 0, 30);
+}
+
+void TKvMainForm::ChooseForTest(QStringList names, int delayMs, int triesLeft) {
+    if (names.isEmpty())
+        return;
+    QTimer::singleShot(delayMs, this, [this, names, triesLeft]() mutable {
+        const QString name = names.first().trimmed();
+        QWidget* page = nullptr;
+        QTabWidget* pageTabs = nullptr;
+        for (QTabWidget* tabs : findChildren<QTabWidget*>())
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->objectName() == name) {
+                    page = tabs->widget(i);
+                    pageTabs = tabs;
+                }
+        if (auto* choice = findChild<TKvMenuItem*>(name)) {
             choice->Click();
-        else if (auto* button = findChild<TKvButton*>(item))
+        } else if (auto* button = findChild<TKvButton*>(name)) {
             // Through the button's own event, as a click of the user's comes.
             QMetaObject::invokeMethod(
                 button, [button] { button->Click(); }, Qt::QueuedConnection);
+        } else if (auto* combo = findChild<QComboBox*>(name); combo != nullptr && combo->isVisible() &&
+                                                              combo->currentIndex() + 1 < combo->count()) {
+            // As the user picks the item from the list.
+            combo->setFocus();
+            combo->setCurrentIndex(combo->currentIndex() + 1);
+            emit combo->activated(combo->currentIndex());
+        } else if (page != nullptr) {
+            pageTabs->setCurrentWidget(page);
+        } else if (triesLeft > 0) {
+            // Not there yet: the page that holds it is still being made.
+            ChooseForTest(names, 300, triesLeft - 1);
+            return;
+        }
+        names.removeFirst();
+        // The next choice once what this one opened has settled.
+        ChooseForTest(names, 300, 30);
     });
 }
 
@@ -292,10 +328,11 @@ void TKvMainForm::TerminateModule() {
         return;
     }
     if (StartedFromMenu() && hub_ && systemClose_ && !closedByWmClose_) {
-        // The menu ends too, and closes the module with its request 3.
+        // The menu ends too, and closes the module with its request 3; without a menu the
+        // module ends by itself.
         systemClose_ = false;
-        hub_->ExitToMenu();
-        return;
+        if (hub_->ExitToMenu())
+            return;
     }
     if (bannerPages_ != nullptr)
         bannerPages_->SetPageChangedHandler({});

@@ -3,6 +3,7 @@
 // the last banner page, the free-memory watch, the interval backup and the end the menu expects.
 #pragma once
 
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -63,6 +64,8 @@ public:
     // The module cannot go on after an error its box has shown: it ends with a non-zero exit code,
     // from the menu by handing back with the reason in the stop file.
     void EndAfterFailure(const std::string& reason);
+    // Why the start check failed, for the stop file.
+    void SetStartFailure(const std::string& reason) { startFailure_ = reason; }
     bool Failed() const { return failed_; }
     void ShowMenu();
 
@@ -97,11 +100,13 @@ private:
 
     std::unique_ptr<TKvMessageLink> link_;
     std::unique_ptr<TAHubcallImp> hub_;
+    std::string startFailure_;
     std::unique_ptr<TMenuBuilder> builder_;
     TMEBruger ownUser_{};
     TMEMedlem ownMember_{};
     IBannerPages* bannerPages_ = nullptr;
     void ChooseMenuItemForTest();
+    void ChooseForTest(QStringList names, int delayMs, int triesLeft);
 
     // The setup database's start check; false with its box shown.
     bool CheckSetupDatabase(const std::string& key);

@@ -1,6 +1,10 @@
 // kvmodul: the demonstration module, started by the menu as "kvmodul /menu evledger".
 #include <QApplication>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 #include "datalayer/general/program_switches.h"
 #include "framework/controls/kv_application.h"
@@ -18,6 +22,12 @@ int main(int argc, char* argv[]) {
     form.Start();
     form.show();
     const int result = QApplication::exec();
+    // KORVANE_KVMODUL_END_WAIT names a file the program waits for after its close report, as a
+    // module copying its files back would (at most a minute): for the tests of what waits for it.
+    if (const char* hold = std::getenv("KORVANE_KVMODUL_END_WAIT"); hold != nullptr && *hold != '\0') {
+        for (int i = 0; i < 600 && !std::filesystem::exists(hold); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     kv::FinishProgramSwitches();
     return result;
 }

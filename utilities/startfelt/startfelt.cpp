@@ -35,8 +35,9 @@ constexpr int ExitNoMember = 6;
 constexpr int ExitNoFejl = 8;
 constexpr int ExitRunning = 11;
 constexpr int ExitKilled = 12;
-// Not in the field program's table of codes: the field program could not be started at all.
-constexpr int ExitNotStarted = 10;
+// The field program could not be started at all: the shell's code for a program that cannot be
+// run, above the field program's own codes and error numbers (a "FEJL10" gives 10).
+constexpr int ExitNotStarted = 127;
 
 constexpr const char* Usage =
     "Startfelt -C -M<medlemsnummer>: kører markprogrammet i batch for ét medlem.\n"
@@ -45,9 +46,9 @@ constexpr const char* Usage =
     "   5  startfilen kunne ikke skrives\n"
     "   6  -C uden et gyldigt medlemsnummer\n"
     "   8  markprogrammet sluttede med 0, og batch-loggen har ingen FEJL-linje\n"
-    "  10  markprogrammet kunne ikke startes\n"
     "  11  markprogrammet kører allerede\n"
     "  12  markprogrammet lukkede ikke inden 14 sekunder og blev afbrudt\n"
+    " 127  markprogrammet kunne ikke startes (det mangler eller kan ikke køres)\n"
     "   n  ellers nummeret i den sidste FEJL-linje, når det er over 0, ellers markprogrammets "
     "afslutningskode\n";
 

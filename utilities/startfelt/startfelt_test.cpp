@@ -64,6 +64,7 @@ TEST_F(StartfeltTest, ExitCodesOfTheCommandLineAndTheRun) {
         {{"-C", "-M1"}, "log FEJL: x\nexit 3\n", 3},
         {{"-C", "-M1"}, "log FEJL5\nlog FEJL17 noget\n", 17},
         {{"-C", "-M1"}, "log FEJL17\nlog FEJL 5\nexit 0\n", 0},
+        {{"-C", "-M1"}, "log FEJL10\nexit 1\n", 10},
         {{"-C", "-M1"}, "log INFO\nsignal\nstay\nexit 4\n", 4},
     };
     for (const Case& c : cases) {
@@ -119,15 +120,16 @@ TEST_F(StartfeltTest, AFieldProgramAlreadyRunningGives11) {
     EXPECT_EQ(Run({"-C", "-M1"}, "exit 0\n").ExitCode, 11);
 }
 
-TEST_F(StartfeltTest, AFieldProgramThatCannotBeStartedGives10AndTheUsageSaysSo) {
+// A code of its own, which no "FEJL" number of the field program's shares.
+TEST_F(StartfeltTest, AFieldProgramThatCannotBeStartedGives127AndTheUsageSaysSo) {
     fs::remove(home_ / "markdir" / "exe" / "mark");
-    EXPECT_EQ(Run({"-C", "-M1"}).ExitCode, 10) << "missing";
+    EXPECT_EQ(Run({"-C", "-M1"}).ExitCode, 127) << "missing";
     std::ofstream(home_ / "markdir" / "exe" / "mark") << "not a program";
     fs::permissions(home_ / "markdir" / "exe" / "mark", fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(Run({"-C", "-M1"}).ExitCode, 10) << "not executable";
+    EXPECT_EQ(Run({"-C", "-M1"}).ExitCode, 127) << "not executable";
     const kvtest::ChildResult usage = Run({});
     EXPECT_EQ(usage.ExitCode, 0);
-    EXPECT_NE(usage.Out.find("  10  markprogrammet kunne ikke startes"), std::string::npos) << usage.Out;
+    EXPECT_NE(usage.Out.find(" 127  markprogrammet kunne ikke startes"), std::string::npos) << usage.Out;
 }
 
 TEST_F(StartfeltTest, AFieldProgramThatIgnoresTheCloseIsKilledWith12) {

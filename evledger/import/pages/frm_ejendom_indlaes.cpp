@@ -134,8 +134,12 @@ void TfrmEjendomIndlaes::actIndlaesExecute() {
                 host_.CloseDatabases();
             }
             const auto otherMember = [&](const std::string& owner) {
-                return d.Ask("Ejendomsdata det angivne sted tilhører medlem " + owner + ", ikke medlem " +
-                             session_.MemberNumber + ".\r\n\r\nØnsker du at indlæse dem alligevel?");
+                return d.Ask((owner.empty() ? "Ejendomsdata det angivne sted har intet medlemsnummer, så det kan "
+                                              "ikke ses, om de tilhører medlem " +
+                                                  session_.MemberNumber
+                                            : "Ejendomsdata det angivne sted tilhører medlem " + owner +
+                                                  ", ikke medlem " + session_.MemberNumber) +
+                             ".\r\n\r\nØnsker du at indlæse dem alligevel?");
             };
             try {
                 restart = ImportArchive(host_.WorkPropertyDb, TArchiveKind::Property, session_.MemberNumber,

@@ -222,7 +222,7 @@ TEST_F(EjendomPagesTest, ADisketteIsAskedForAndTheUserMayGiveUp) {
 TEST_F(EjendomPagesTest, AnImportReplacesTheDataAndRestartsOnlyWhenItRan) {
     const fs::path folder = base / "arkiv";
     fs::create_directories(folder);
-    dm->dbEvEjendom.Execute("UPDATE tbl_medlem SET f_med_kom_id = 9");
+    dm->dbEvEjendom.Execute("UPDATE tbl_medlem SET f_med_nr = '4711', f_med_kom_id = 9");
     dm->dbEvNormer.Execute(
         "INSERT INTO tbl_norm_enheder (f_enh_id, f_enh_niv_id, f_enh_enhed) VALUES (1, 1, 'kg'),"
         " (1000001, 2, 'spand')");

@@ -628,6 +628,7 @@ bool TfrmEvMain::StartModule() {
     // nothing is copied back over the stored property.
     TdmEvMain* dm = dmEvMain();
     if (app_.CreationFailed(EvSlot::dmEvMain) || (dm && !dm->Ready())) {
+        SetStartFailure(dm ? dm->CreateError() : std::string());
         if (dm) {
             dm->DiscardWorkCopy();
             dm->Destroy();
@@ -846,7 +847,9 @@ void TfrmEvMain::Exit() {
         if (!AllowClose(this)) {
             return;
         }
-        Hubcall()->ExitToMenu();
+        if (!Hubcall()->ExitToMenu()) {
+            TerminateModule(); // the menu is gone: nobody else will close the program
+        }
     } else {
         TerminateModule();
     }

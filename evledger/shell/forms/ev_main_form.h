@@ -33,8 +33,10 @@ class TdmGrundoplysninger;
 struct TEvStartOptions {
     // Today's date for the first period (tests fix it); 0: the clock.
     TDateTime Today = 0;
-    // How long a new program waits for the last one's work folder (a restart's copy back).
-    std::chrono::milliseconds LockWait{60000};
+    // How long a new program waits for another's work folder. None by default: the menu starts
+    // the next program only once the last one has ended, so a folder still held is another copy
+    // at work, and the user hears so at once.
+    std::chrono::milliseconds LockWait{0};
 };
 
 class TfrmEvMain : public TKvMainForm, public TEvInstance {

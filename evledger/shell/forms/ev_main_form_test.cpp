@@ -34,6 +34,7 @@
 #include "framework/controls/test_application.h"
 #include "framework/controls/scaling.h"
 #include "framework/testing/layout_check.h"
+#include "framework/testing/pending_exit_reset.h"
 #include "framework/controls/virtual_keys.h"
 #include "framework/core/suite_config.h"
 #include "framework/forms/help_viewer.h"
@@ -429,6 +430,19 @@ TEST_F(EvMainFormTest, AfslutHandsBackWithASealedStopFileAndTheStoreKeepsThePeri
     ASSERT_TRUE(fs::exists(base.StopFile())) << ::testing::PrintToString(log);
     EXPECT_TRUE(IniSealOk(base.StopFile().string()));
     EXPECT_EQ(TIniFile(base.StopFile()).ReadString("STOP", "aktion", ""), "afslut");
+    app.reset();
+    EXPECT_EQ(EvBaseFolder::Scalar(base.Store(), "SELECT count(*) FROM tbl_periode"), "1");
+}
+
+// The menu was killed: Afslut ends the program by itself, and its work goes back to the property.
+TEST_F(EvMainFormTest, AfslutWithoutTheMenuEndsTheProgram) {
+    const kvtest::PendingExitReset pendingExit; // the program's end outside its own loop
+    Start();
+    ShowAndWait();
+    menu.Close();
+    form->Perform(KV_MAINKEY, VK_F4, KvShiftAlt);
+    EXPECT_FALSE(form->isEnabled()) << "the program is ending";
+    EXPECT_TRUE(kvtest::ExitPending());
     app.reset();
     EXPECT_EQ(EvBaseFolder::Scalar(base.Store(), "SELECT count(*) FROM tbl_periode"), "1");
 }

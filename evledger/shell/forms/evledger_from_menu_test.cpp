@@ -9,8 +9,10 @@
 
 #include "datalayer/general/crc32_seal.h"
 #include "evledger/shell/forms/ev_test_base_test_support.h"
+#include "framework/mainform/fatal_exit.h"
 #include "framework/mainform/menu_protocol.h"
 #include "platform/code_page.h"
+#include "platform/file_bytes.h"
 #include "platform/ini_file.h"
 #include "platform/ipc/child_process.h"
 
@@ -189,23 +191,64 @@ TEST_F(EvledgerFromMenu, ASecondEvledgerOnTheSameFoldersEndsAtOnceNonZero) {
     EXPECT_FALSE(fs::exists(base_.WorkCopy()));
 }
 
-// A property database that cannot be opened ends the program non-zero after its box, and the
-// work copy of it never goes back over the stored file.
-TEST_F(EvledgerFromMenu, APropertyDatabaseThatCannotBeOpenedEndsNonZeroAndIsNotCopiedBack) {
-    Run();
-    const std::string damaged = "ikke en database, men noget andet helt";
-    {
-        std::ofstream out(base_.Store(), std::ios::binary | std::ios::trunc);
-        out << damaged;
+// A property database that cannot be opened or whose structure version cannot be read ends the
+// start non-zero after its box, with the failure in the stop file in place of the last run's
+// success, and the work copy of it never goes back over the stored file.
+TEST_F(EvledgerFromMenu, AStartThatCannotWorkEndsNonZeroWritesItsFailureAndCopiesNothingBack) {
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        const char* box;
+    };
+    const std::vector<Case> cases = {
+        {"a file that is no database",
+         [this] {
+             std::ofstream out(base_.Store(), std::ios::binary | std::ios::trunc);
+             out << "ikke en database, men noget andet helt";
+         },
+         "Databasen kan ikke åbnes"},
+        {"a structure version that is no number",
+         [this] {
+             kvtest::EvBaseFolder::Exec(base_.Store(), "UPDATE tbl_diverse SET f_div_vaerdi = 'x' "
+                                                       "WHERE f_div_beskrivelse = 'STRUKTURVERSION'");
+         },
+         "Kan ikke læse strukturversion af ejendomsdatabasen"},
+    };
+    const fs::path stopFile = base_.StopFile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run();
+        {
+            // The last run ended with Afslut.
+            TIniFile last(stopFile);
+            last.WriteString("STOP", "resultat", "1");
+            last.WriteString("STOP", "resultattekst", "OK");
+        }
+        ASSERT_TRUE(WriteIniSeal(stopFile.string()));
+        c.damage();
+        std::string stored;
+        ASSERT_EQ(ReadWholeFile(base_.Store(), stored), 0);
+        const fs::file_time_type stamp = fs::last_write_time(base_.Store());
+        fs::remove(base_.BatchLog());
+        base_.WriteStartFile(menu_.Id());
+        Start(true);
+        EXPECT_EQ(ExitCode(), FailedStartExitCode);
+        EXPECT_TRUE(menu_.WaitForState(KVST_HASCLOSED, Limit)) << "the menu hears of the end";
+        std::string log;
+        ReadWholeFile(base_.BatchLog(), log);
+        EXPECT_NE(Cp1252ToUtf8(log).find(c.box), std::string::npos) << Cp1252ToUtf8(log);
+        EXPECT_TRUE(IniSealOk(stopFile.string()));
+        const TIniFile stop(stopFile);
+        EXPECT_EQ(stop.ReadString("STOP", "resultat", ""), "0");
+        EXPECT_NE(stop.ReadString("STOP", "resultattekst", "").find(c.box), std::string::npos)
+            << stop.ReadString("STOP", "resultattekst", "");
+        std::string after;
+        ASSERT_EQ(ReadWholeFile(base_.Store(), after), 0);
+        EXPECT_EQ(after, stored);
+        EXPECT_EQ(fs::last_write_time(base_.Store()), stamp) << "the stored file was not replaced";
+        EXPECT_FALSE(fs::exists(base_.WorkCopy())) << "no work copy to be taken for newer data";
+        fs::remove(base_.Store());
     }
-    const fs::file_time_type stamp = fs::last_write_time(base_.Store());
-    base_.WriteStartFile(menu_.Id());
-    Start(true);
-    EXPECT_NE(ExitCode(), 0);
-    std::ifstream in(base_.Store(), std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), damaged);
-    EXPECT_EQ(fs::last_write_time(base_.Store()), stamp) << "the stored file was not replaced";
-    EXPECT_FALSE(fs::exists(base_.WorkCopy())) << "no work copy to be taken for newer data";
 }
 
 } // namespace

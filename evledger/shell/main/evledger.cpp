@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
 
     kv::TEvStartOptions options;
     options.Today = TestToday();
-    // evledger.ini [Start] laasventetid: the seconds a restart waits for the last program's copy back.
+    // evledger.ini [Start] laasventetid: the seconds a start waits for another program's work folder.
     std::string wait;
     kv::ReadIniString(kv::ResolvePath(kv::GetModuleDir("evledger")) / "evledger.ini", "Start", "laasventetid",
                       wait);

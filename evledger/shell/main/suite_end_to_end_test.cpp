@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -17,6 +18,8 @@
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_config.h"
 #include "menu/demo_base_folder.h"
+#include "platform/code_page.h"
+#include "platform/folder_lock.h"
 #include "platform/ini_file.h"
 #include "platform/ipc/child_process.h"
 #include "platform/ipc/ipc_folder.h"
@@ -87,9 +90,49 @@ protected:
         std::string bytes;
         std::ifstream in(root_ / "batch.log", std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return bytes;
+        return Cp1252ToUtf8(bytes);
     }
     static bool ProcessGone(int pid) { return !fs::exists("/proc/" + std::to_string(pid)); }
+    // Waits at most Limit for done to answer true.
+    static bool Eventually(const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    // Evledger's boxes go to the batch log, answered by their default buttons, as the menu's do.
+    void StartEvledgerInBatchMode() {
+        TIniFile reg(base_ / "evledger" / "evledger.RG");
+        reg.WriteString("START", "Kommando", reg.ReadString("START", "Kommando", "") + " -C");
+    }
+    void StartMenu() {
+        menu_ = std::make_unique<ipc::ChildProcess>(KV_MENU_PROGRAM, std::vector<std::string>{"-C"});
+    }
+    // The menu has started Evledger: its process id.
+    void WaitForEvledger() {
+        ASSERT_TRUE(Eventually([this] {
+            module_ = ipc::FindWindowByCaption("evledger"); // Evledger's window is named by its process
+            return module_ != 0 || !menu_->Running();
+        }));
+        ASSERT_NE(module_, 0) << "the menu never started Evledger; batch log:\n" << BatchLog();
+    }
+    // The menu and every module it started have ended, each as it should.
+    void ExpectTheSuiteEndedInOrder() {
+        const auto& status = menu_->WaitForExit(Limit);
+        ASSERT_TRUE(status.has_value()) << "the menu stays alive after Evledger's Afslut";
+        EXPECT_TRUE(status->exited) << status->Describe();
+        EXPECT_EQ(status->code, 0);
+        EXPECT_TRUE(ProcessGone(module_)) << "Evledger is gone before the menu, not left a zombie";
+        module_ = 0;
+        EXPECT_EQ(WindowFiles(), std::vector<std::string>{}) << "the windows' sockets and captions are removed";
+        ipc::NamedMutex menuLock("menu");
+        EXPECT_TRUE(menuLock.TryLock()) << "menu.lock is free";
+        EXPECT_EQ(LockRows(), 0) << "the sign-on and module locks are gone";
+    }
+    fs::path Store() const { return base_ / "ejendom" / DemoMemberNumber / "EvLedger" / "Ev.MDB"; }
 
     kvtest::TempFolder temp_{"kv_suite_"};
     const fs::path root_ = temp_.Path();
@@ -102,26 +145,44 @@ protected:
 TEST_F(SuiteOnDemoBase, AfslutInEvledgerEndsEvledgerAndTheMenuAndLeavesNoLockOrSocket) {
     // Evledger's user chooses Hovedmenu → Afslut once its window is up.
     SetEnv("KORVANE_CHOOSE_AT_START", "actMainHovedmenuAfslut");
-    menu_ = std::make_unique<ipc::ChildProcess>(KV_MENU_PROGRAM, std::vector<std::string>{"-C"});
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
-    while (module_ == 0 && menu_->Running() && std::chrono::steady_clock::now() < until) {
-        module_ = ipc::FindWindowByCaption("evledger"); // Evledger's window is named by its process
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_NE(module_, 0) << "the menu never started Evledger; batch log:\n" << BatchLog();
+    StartMenu();
+    ASSERT_NO_FATAL_FAILURE(WaitForEvledger());
+    ExpectTheSuiteEndedInOrder();
+    EXPECT_TRUE(fs::exists(Store())) << "Evledger's work went back to the property";
+}
 
-    const auto& status = menu_->WaitForExit(Limit);
-    ASSERT_TRUE(status.has_value()) << "the menu stays alive after Evledger's Afslut";
-    EXPECT_TRUE(status->exited) << status->Describe();
-    EXPECT_EQ(status->code, 0);
-    EXPECT_TRUE(ProcessGone(module_)) << "Evledger is gone, not left a zombie";
-    module_ = 0;
-    EXPECT_EQ(WindowFiles(), std::vector<std::string>{}) << "the windows' sockets and captions are removed";
-    ipc::NamedMutex menuLock("menu");
-    EXPECT_TRUE(menuLock.TryLock()) << "menu.lock is free";
-    EXPECT_EQ(LockRows(), 0) << "the sign-on and module locks are gone";
-    EXPECT_TRUE(fs::exists(base_ / "ejendom" / DemoMemberNumber / "EvLedger" / "Ev.MDB"))
-        << "Evledger's work went back to the property";
+// A member without Evledger data: the user looks at the tables page beside the property page and
+// ends. The pages take back their menus without a box, the suite ends in order, and the property
+// file is whole.
+TEST_F(SuiteOnDemoBase, AfslutAfterASecondPageEndsWithoutABoxAndThePropertyFileIsWhole) {
+    ASSERT_FALSE(fs::exists(Store()));
+    StartEvledgerInBatchMode();
+    SetEnv("KORVANE_CHOOSE_AT_START", "nbpNormer,actMainHovedmenuAfslut");
+    StartMenu();
+    ASSERT_NO_FATAL_FAILURE(WaitForEvledger());
+    ExpectTheSuiteEndedInOrder();
+    const std::string log = BatchLog();
+    EXPECT_EQ(log.find("mismatch"), std::string::npos) << log;
+    ASSERT_TRUE(fs::exists(Store()));
+    SqliteDatabase db(Store(), SqliteOpenMode::ReadOnly, 5000);
+    SqliteStatement member(db, "SELECT f_med_nr FROM TBL_MEDLEM");
+    ASSERT_TRUE(member.Step());
+    EXPECT_EQ(std::string(member.ColumnText(0)), DemoMemberNumber);
+}
+
+// Another Evledger works on the same folders: the one the menu starts says so at once and ends,
+// the menu goes on usable, and only its sign-on stays in the lock register.
+TEST_F(SuiteOnDemoBase, AnEvledgerBesideARunningOneIsRefusedAtOnceAndTheMenuGoesOn) {
+    const std::unique_ptr<FolderLock> other = FolderLock::TryAcquire(base_ / "EvLedger", ".evledger.lock");
+    ASSERT_NE(other, nullptr);
+    StartEvledgerInBatchMode();
+    StartMenu();
+    EXPECT_TRUE(Eventually([this] { return BatchLog().find("Evledger kører allerede") != std::string::npos; }))
+        << BatchLog();
+    EXPECT_TRUE(Eventually([this] { return LockRows() == 1; })) << "the refused start holds no lock";
+    EXPECT_TRUE(menu_->Running());
+    EXPECT_EQ(BatchLog().find("ved start af modulet"), std::string::npos)
+        << "the refusal is the one box: " << BatchLog();
 }
 
 // The menu's own files, its recorder's log above all, stay the menu's: the Evledger it starts

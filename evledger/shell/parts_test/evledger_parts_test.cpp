@@ -31,12 +31,14 @@
 #include "evledger/shell/registration/frm_registrering.h"
 #include "evledger/shell/registration/registration_tree.h"
 #include "framework/controls/kv_combo_box.h"
+#include "framework/controls/framework_hooks.h"
 #include "framework/controls/kv_main_menu.h"
 #include "framework/controls/kv_page_book.h"
 #include "framework/controls/scaling.h"
 #include "framework/controls/test_application.h"
 #include "framework/core/suite_config.h"
 #include "framework/testing/layout_check.h"
+#include "framework/testing/pending_exit_reset.h"
 
 namespace kv {
 namespace {
@@ -85,6 +87,16 @@ protected:
     void Picture(const std::string& name) {
         Settle();
         kvtest::SaveCheckedPicture(form, KV_EV_RENDER_DIR, name, {}, 4);
+    }
+    // The titles of the main menu bar as the user sees them.
+    std::vector<std::string> ShownMenus() const {
+        std::vector<std::string> shown;
+        for (QAction* a : form->MainMenu()->actions()) {
+            if (a->isVisible()) {
+                shown.push_back(a->text().remove('&').toStdString());
+            }
+        }
+        return shown;
     }
     void ChooseMunicipality() {
         auto* ejendom = qobject_cast<TfrmEjendom*>(form->PageForm(2));
@@ -188,12 +200,7 @@ TEST_F(EvLedgerPartsTest, TheMemberChoosesAMunicipalityAndTheOtherPagesOpen) {
     ASSERT_NE(registrering->DataPage(), nullptr);
     EXPECT_TRUE(registrering->DataPage()->SelectNode(34));
     // The data page's menu is merged between the main menu's own.
-    std::vector<std::string> shown;
-    for (QAction* a : form->MainMenu()->actions()) {
-        if (a->isVisible()) {
-            shown.push_back(a->text().remove('&').toStdString());
-        }
-    }
+    const std::vector<std::string> shown = ShownMenus();
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Rediger"), shown.end());
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Funktioner"), shown.end());
     EXPECT_EQ(
@@ -201,6 +208,53 @@ TEST_F(EvLedgerPartsTest, TheMemberChoosesAMunicipalityAndTheOtherPagesOpen) {
         0)
         << (log.empty() ? "" : log.back());
 }
+
+// The program ends on an area of the registration page: -1 the area it opens on.
+class EvLedgerPartsEndTest : public EvLedgerPartsTest, public ::testing::WithParamInterface<int> {};
+
+// Only the page in view has its menus merged, and the end of the program takes every merge back in
+// the reverse order: no internal box, whichever area the user ended on.
+TEST_P(EvLedgerPartsEndTest, ThePageInViewHoldsTheMergedMenusAndTheEndTakesThemBackInOrder) {
+    const kvtest::PendingExitReset pendingExit; // the program's end outside its own loop
+    std::vector<std::string> shown;
+    const auto kept = FrameworkHooks().applicationException;
+    FrameworkHooks().applicationException = [&shown](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            shown.push_back(e.what());
+        }
+    };
+    Settle();
+    ASSERT_NO_FATAL_FAILURE(ChooseMunicipality());
+    const std::vector<std::string> onEjendom = ShownMenus();
+    form->BannerPages()->setCurrentIndex(0);
+    Settle();
+    auto* registrering = qobject_cast<TfrmRegistrering*>(form->PageForm(0));
+    ASSERT_NE(registrering, nullptr);
+    if (GetParam() >= 0) {
+        ASSERT_TRUE(registrering->DataPage()->SelectNode(GetParam()));
+        Settle();
+    }
+    const std::vector<std::string> onRegistrering = ShownMenus();
+    EXPECT_NE(onRegistrering, onEjendom);
+    form->BannerPages()->setCurrentIndex(2);
+    Settle();
+    EXPECT_EQ(ShownMenus(), onEjendom) << "the property page shows its own menus only";
+    form->BannerPages()->setCurrentIndex(0);
+    Settle();
+    EXPECT_EQ(ShownMenus(), onRegistrering) << "the registration page merges its menus again";
+
+    form->TerminateModule();
+    Settle();
+    EXPECT_EQ(form->MergedMenuCount(), 0);
+    app.reset();
+    EXPECT_EQ(shown, std::vector<std::string>{});
+    FrameworkHooks().applicationException = kept;
+}
+
+// The area the page opens on, "Foder opfodret" and "Udbragt husdyrgødning".
+INSTANTIATE_TEST_SUITE_P(Areas, EvLedgerPartsEndTest, ::testing::Values(-1, 26, 29));
 
 TEST_F(EvLedgerPartsTest, AnUnchangedNormCopyOnTheGridIsDroppedWhenTheUserSaysNo) {
     kvtest::EvBaseFolder::Exec(base.NormDb(),
