@@ -63,6 +63,9 @@ void SkafMarkAar(fr::TRec_M_MARKAAR& rec, int32_t markId, int32_t aar, int32_t d
 bool SkafStdAfgrNavn(const std::string& normRef, int32_t aar, int32_t& index, char& niveau,
                      std::string& navn);
 
+// The first crop of the year on the sub-field with the term; nullptr when there is none.
+const fr::TRec_M_MARKAFGR* FirstCrop(int32_t year, int32_t delmarkId, int32_t term);
+
 // The position of the record whose first column (its id) is id in the year; MissingInt when none.
 int32_t YearPositionOfId(TDBBYear& buffer, int32_t id, int32_t year);
 

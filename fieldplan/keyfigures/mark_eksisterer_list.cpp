@@ -1,6 +1,7 @@
 // Rebuilding the existence lists of a harvest year.
 #include "fieldplan/keyfigures/mark_eksisterer_list.h"
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -101,13 +102,11 @@ bool TMarkAfgroedeEksistererList_KvBuffer::Rebuild(TMarkEksistererList_KvBuffer&
     group_.Reset();
     aar_ = fieldList.GetAar();
     TDBBMarkAfgr& crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
-    const int32_t cropCount = crops.RecCountForYear(aar_);
     for (int32_t f = 1; f <= fieldList.RecCount(); ++f) {
         const TMarkEksistererRow& sub = fieldList.Get(f);
-        for (int32_t i = 1; i <= cropCount; ++i) {
+        for (const int32_t i :
+             crops.RecordsWithIntForYear(offsetof(fr::TRec_M_MARKAFGR, MAF_DELMARK_ID), sub.DelmarkId, aar_)) {
             const auto* c = static_cast<const fr::TRec_M_MARKAFGR*>(crops.RecForYear(i, aar_));
-            if (c->MAF_DELMARK_ID != sub.DelmarkId)
-                continue;
             TMarkAfgroedeEksistererRow row{sub.MarkId,    sub.DelmarkNr,     sub.MarkNr,
                                            sub.DelmarkId, sub.DelmarkAarAar, c->MAF_ID,
                                            c->MAF_TERMIN, group_.Next(),     MissingInt};

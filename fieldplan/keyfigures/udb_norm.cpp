@@ -270,17 +270,13 @@ int32_t TntUdbFigure::ValgtNorm(const fr::TRec_M_MARKAFGR& maf, int32_t pldNr) {
     TBeregnBehov& bb = Engine().BeregnBehov();
     if (bb.Busy())
         return pldNr;
-    for (int32_t i = 1; i <= bb.PostCount(); ++i) {
-        const TBeregnPost& p = bb.Post(i);
-        if (p.DelmarkAar == nullptr || p.DelmarkAar->DMA_DELMARK_ID != maf.MAF_DELMARK_ID ||
-            p.DelmarkAar->DMA_HOSTAAR != bb.Aar())
-            continue;
-        int32_t valgt = 0, nBehov = 0;
-        const bool found = UdbytteNormForPost(Engine(), p, pldNr, valgt, nBehov);
-        globals_.SidstFundneNormNr = Engine().SidstFundneNormNr;
-        return found ? Engine().SidstFundneNormNr : pldNr;
-    }
-    return pldNr;
+    const int32_t first = bb.FirstPostOfDelmark(maf.MAF_DELMARK_ID);
+    if (first == 0)
+        return pldNr;
+    int32_t valgt = 0, nBehov = 0;
+    const bool found = UdbytteNormForPost(Engine(), bb.Post(first), pldNr, valgt, nBehov);
+    globals_.SidstFundneNormNr = Engine().SidstFundneNormNr;
+    return found ? Engine().SidstFundneNormNr : pldNr;
 }
 
 TntUdbGnsPLDResult TntUdbNorm::Value(int32_t markAfgrId, int32_t year) {
