@@ -432,6 +432,64 @@ TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) 
     }
 }
 
+// The look-ups behind the figures find records by their link columns; an edit that moves a
+// record to another father, or adds or removes one, must reach the answers exactly as a fresh read
+// of the property gives them.
+TEST_F(KeptAnswersTest, EditsOfTheLinksBetweenRecordsAnswerAsAFreshRead) {
+    if (IsSkipped())
+        return;
+    PutProperty();
+    // The third field grows a crop without a treatment-index dose, so that a record moved from it
+    // changes an answer.
+    auto wheat = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
+    test::OpenHead(wheat, 102, 0, 'L', "QV", test::D(2000, 1, 1), test::D(2099, 12, 31));
+    PutFieldText(wheat.SAF_NAVN, "Vinterhvede");
+    PutFieldText(wheat.SAF_SOGETEKST, "Vinterhvede");
+    wheat.SAF_PCPAFGR_ID = 6;
+    wheat.SAF_EFTAFGRTYPE = 1;
+    PutNorm(M_STDAFGR, wheat);
+    CreateAtE();
+    ChangeYearRow<fr::TRec_M_MARKAFGR>(
+        M_MARKAFGR, 3, [](auto& r) { PutFieldText(r.MAF_STDAFGRREF, MakeNormRef(102, 0, 'L', "QV")); });
+    const struct {
+        const char* Edit;
+        std::function<void()> Change;
+    } cases[] = {
+        {"a crop moved to another sub-field",
+         [&] {
+             ChangeYearRow<fr::TRec_M_MARKAFGR>(M_MARKAFGR, 1, [](auto& r) { r.MAF_DELMARK_ID = SubField(2); });
+         }},
+        {"a treatment moved to another crop",
+         [&] {
+             ChangeYearRow<fr::TRec_M_BEHANDLING>(M_BEHANDLING, 3, [](auto& r) { r.BHD_MARKAFGR_ID = Crop(1); });
+         }},
+        {"a soil layer added",
+         [&] {
+             auto b = test::NullRec<fr::TRec_M_BONITET>(M_BONITET);
+             b.BON_MARK_ID = 3;
+             b.BON_JORDLAG = 1;
+             b.BON_HOSTAAR = Year;
+             b.BON_JB_NUMMER = 1;
+             PutFieldText(b.BON_EJENDOM_ID, "1234");
+             ASSERT_TRUE(BufferOf<TDBBBonitet>(SlotOfTable(M_BONITET))->InsertForYear(&b, Year));
+         }},
+        {"a sub-field moved to another field",
+         [&] { ChangeRow<fr::TRec_M_DELMARK>(M_DELMARK, 3, [](auto& r) { r.DMK_MARK_ID = 1; }); }},
+        {"a crop deleted",
+         [&] { ASSERT_TRUE(BufferOf<TDBBMarkAfgr>(SlotOfTable(M_MARKAFGR))->DeleteForYear(2, Year)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Edit);
+        const std::vector<double> before = AskAll();
+        c.Change();
+        const std::vector<double> after = AskAll();
+        FreeDBBuffers();
+        Create('E');
+        EXPECT_EQ(after, AskAll());
+        EXPECT_NE(after, before) << "the edit must reach an answer to show anything";
+    }
+}
+
 // Two fields of spring wheat with a harvest, a manure application and last year's crop, and the
 // norm rows a fertiliser-need load reads for them.
 class KeptLoadTest : public KeptAnswersTest {
