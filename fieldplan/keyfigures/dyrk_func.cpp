@@ -155,6 +155,10 @@ void SkafMarkAar(fr::TRec_M_MARKAAR& rec, int32_t markId, int32_t aar, int32_t d
                 Num(aar), Num(downToYear)}));
 }
 
+std::span<const int32_t> SubFieldsOfField(int32_t markId) {
+    return Buf<TDBBDelmark>(M_DELMARK).RecordsWithInt(offsetof(fr::TRec_M_DELMARK, DMK_MARK_ID), markId);
+}
+
 const fr::TRec_M_MARKAFGR* FirstCrop(int32_t year, int32_t delmarkId, int32_t term) {
     TDBBMarkAfgr& crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
     for (const int32_t i :
@@ -319,21 +323,19 @@ bool SkafForfrugt(int32_t delmarkId, int32_t aar, TForfrugt& forfrugt) {
         self.DMK_ID = delmarkId;
         int32_t index = 0;
         if (!subFields.Find(&self, index)) {
-            const int32_t n = subFields.RecCount();
+            const auto siblings = SubFieldsOfField(self.DMK_MARK_ID);
             const fr::TRec_M_DELMARK* lowest = nullptr;
             // The sub-field this one was split from: abolished last year under the same number.
-            for (int32_t i = 1; i <= n; ++i) {
+            for (const int32_t i : siblings) {
                 const auto* p = static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(i));
-                if (p->DMK_MARK_ID == self.DMK_MARK_ID && p->DMK_DELMARKNR == self.DMK_DELMARKNR &&
-                    p->DMK_NEDLAGT == lastYear) {
+                if (p->DMK_DELMARKNR == self.DMK_DELMARKNR && p->DMK_NEDLAGT == lastYear) {
                     crop = FirstCrop(lastYear, p->DMK_ID, 1);
                     break;
                 }
             }
-            for (int32_t i = 1; i <= n && crop == nullptr; ++i) {
-                const auto* p = static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(i));
-                if (p->DMK_MARK_ID == self.DMK_MARK_ID &&
-                    (lowest == nullptr || p->DMK_DELMARKNR < lowest->DMK_DELMARKNR))
+            for (auto at = siblings.begin(); at != siblings.end() && crop == nullptr; ++at) {
+                const auto* p = static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(*at));
+                if (lowest == nullptr || p->DMK_DELMARKNR < lowest->DMK_DELMARKNR)
                     lowest = p;
             }
             if (crop == nullptr && lowest != nullptr)

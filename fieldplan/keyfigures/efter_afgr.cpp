@@ -49,11 +49,6 @@ std::span<const int32_t> CropsOfSubField(int32_t delmarkId, int32_t year) {
         .RecordsWithIntForYear(offsetof(fr::TRec_M_MARKAFGR, MAF_DELMARK_ID), delmarkId, year);
 }
 
-// The positions of the sub-fields of a field, ascending.
-std::span<const int32_t> SubFieldsOfField(int32_t markId) {
-    return Buf<TDBBDelmark>(M_DELMARK).RecordsWithInt(offsetof(fr::TRec_M_DELMARK, DMK_MARK_ID), markId);
-}
-
 std::optional<double> DelmarkAarAreal(int32_t delmarkId, int32_t year) {
     fr::TRec_M_DELMARKAAR dma{};
     dma.DMA_DELMARK_ID = delmarkId;
