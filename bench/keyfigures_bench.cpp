@@ -139,7 +139,8 @@ void GrowthRound() {
 
 constexpr std::array GrowthSizes = {200, 1000, 2000};
 constexpr int GrowthRounds = 9;
-constexpr const char* GrowthSteps[] = {"first set cold", "second set cold", "every figure after one crop edit"};
+constexpr const char* GrowthSteps[] = {"first set cold", "second set cold",
+                                       "every figure after one crop edit"};
 
 std::array<double, 3> RunGrowthRound(int fields) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
@@ -167,9 +168,10 @@ void GrowthTable() {
     for (int round = 0; round < GrowthRounds; ++round)
         for (int fields : GrowthSizes)
             times[fields].push_back(RunGrowthRound(fields));
-    std::printf("\nGrowth with the farm (processor time, median of %d interleaved rounds; ratio to 200 fields "
-                "with its spread):\n",
-                GrowthRounds);
+    std::printf(
+        "\nGrowth with the farm (processor time, median of %d interleaved rounds; ratio to 200 fields "
+        "with its spread):\n",
+        GrowthRounds);
     for (size_t step = 0; step < std::size(GrowthSteps); ++step) {
         std::printf("  %s:", GrowthSteps[step]);
         for (int fields : GrowthSizes) {
@@ -180,7 +182,8 @@ void GrowthTable() {
             }
             std::printf("   %d fields %.1f ms", fields, Median(t) * 1000);
             if (fields != GrowthSizes[0])
-                std::printf(" (%.1fx, %.1f-%.1f)", Median(ratio), *std::min_element(ratio.begin(), ratio.end()),
+                std::printf(" (%.1fx, %.1f-%.1f)", Median(ratio),
+                            *std::min_element(ratio.begin(), ratio.end()),
                             *std::max_element(ratio.begin(), ratio.end()));
         }
         std::printf("\n");

@@ -3,9 +3,9 @@
 
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
-#include <tuple>
 #include <map>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "datalayer/buffers/init_record.h"
@@ -517,7 +517,8 @@ void TBeregnBehov::Link() {
         if (p.DelmarkAar != nullptr) {
             const fr::TRec_M_DELMARKAAR& d = *p.DelmarkAar;
             if (p.Forfrugt == nullptr) {
-                const auto q = firstBefore.find(TKey{d.DMA_FORFRUGT_ID, d.DMA_HOSTAAR, d.DMA_FORFRUGT_TERMIN});
+                const auto q =
+                    firstBefore.find(TKey{d.DMA_FORFRUGT_ID, d.DMA_HOSTAAR, d.DMA_FORFRUGT_TERMIN});
                 if (q != firstBefore.end())
                     p.Forfrugt = q->second;
             }
@@ -531,8 +532,8 @@ void TBeregnBehov::Link() {
             if (d.DMA_HOSTAAR == aar_)
                 firstPostOfDelmark_.try_emplace(d.DMA_DELMARK_ID, i);
         }
-        firstBefore.try_emplace(TKey{p.MarkAfgr.MAF_DELMARK_ID, int64_t{p.MarkAfgr.MAF_HOSTAAR} + 1, p.MarkAfgr.MAF_TERMIN},
-                                &p);
+        firstBefore.try_emplace(
+            TKey{p.MarkAfgr.MAF_DELMARK_ID, int64_t{p.MarkAfgr.MAF_HOSTAAR} + 1, p.MarkAfgr.MAF_TERMIN}, &p);
         lastOfCrop[p.MarkAfgr.MAF_ID] = &p;
         if (i == 1) {
             p.GruppeFoersteNr = p.GruppeSidsteNr = 1;

@@ -223,8 +223,9 @@ void TntHarmoniGraesRoer::Recalculate() {
         bool later = false;
         for (const int32_t j :
              crops.RecordsWithIntForYear(offsetof(fr::TRec_M_MARKAFGR, MAF_DELMARK_ID), c.MAF_DELMARK_ID, y))
-            later = later || (j != i && static_cast<const fr::TRec_M_MARKAFGR*>(crops.RecForYear(j, y))->MAF_TERMIN >
-                                            c.MAF_TERMIN);
+            later = later ||
+                    (j != i && static_cast<const fr::TRec_M_MARKAFGR*>(crops.RecForYear(j, y))->MAF_TERMIN >
+                                   c.MAF_TERMIN);
         if (later || !IsJa(c.MAF_GRAESROER[0]))
             continue;
         int32_t index = 0;

@@ -209,15 +209,16 @@ void SkafMFBListe(int32_t mafId, int32_t mafPos, int32_t mask, int32_t aar, std:
     TDBFSBuf& packages = Buf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE).YearBuffer(aar);
     TDBFSBuf& consumptions = Buf<TDBBMarkForbrug>(M_MARKFORBRUG).YearBuffer(aar);
     // By the link columns' indexes: the records a scan of each year in stored order would meet.
-    for (const int32_t b : treatments.RecordsWithInt(offsetof(fr::TRec_M_BEHANDLING, BHD_MARKAFGR_ID), crop->MAF_ID)) {
+    for (const int32_t b :
+         treatments.RecordsWithInt(offsetof(fr::TRec_M_BEHANDLING, BHD_MARKAFGR_ID), crop->MAF_ID)) {
         const auto* bhd = static_cast<const fr::TRec_M_BEHANDLING*>(treatments.GetRecPtr(b));
-        for (const int32_t p :
-             packages.RecordsWithInt(offsetof(fr::TRec_M_MARKFORBRUGSPAKKE, MFP_BEHANDLING_ID), bhd->BHD_ID)) {
+        for (const int32_t p : packages.RecordsWithInt(
+                 offsetof(fr::TRec_M_MARKFORBRUGSPAKKE, MFP_BEHANDLING_ID), bhd->BHD_ID)) {
             const auto* mfp = static_cast<const fr::TRec_M_MARKFORBRUGSPAKKE*>(packages.GetRecPtr(p));
             if (!InForbrugsTypeMask(mask, mfp->MFP_FORBRUGSTYPENR))
                 continue;
-            const auto found =
-                consumptions.RecordsWithInt(offsetof(fr::TRec_M_MARKFORBRUG, MFB_FORBRUGSPAKKE_ID), mfp->MFP_ID);
+            const auto found = consumptions.RecordsWithInt(
+                offsetof(fr::TRec_M_MARKFORBRUG, MFB_FORBRUGSPAKKE_ID), mfp->MFP_ID);
             list.insert(list.end(), found.begin(), found.end());
         }
     }

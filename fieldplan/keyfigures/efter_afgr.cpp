@@ -40,7 +40,8 @@ template <class TRec> const TRec* YearRec(TDBBYear& buffer, int32_t i, int32_t y
 const fr::TRec_M_DELMARK* SubField(int32_t id) {
     auto& subFields = Buf<TDBBDelmark>(M_DELMARK);
     const auto found = subFields.RecordsWithInt(offsetof(fr::TRec_M_DELMARK, DMK_ID), id);
-    return found.empty() ? nullptr : static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(found.front()));
+    return found.empty() ? nullptr
+                         : static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(found.front()));
 }
 
 // The positions of the year's crops of a sub-field, ascending.
@@ -73,7 +74,8 @@ const fr::TRec_M_DELMARK* DelmarkIAar(const fr::TRec_M_DELMARK& s, int32_t year)
     // From the last sub-field of s's number backwards, the first that exists in the year.
     auto at = siblings.end();
     while (at != siblings.begin() &&
-           static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(*(at - 1)))->DMK_DELMARKNR != s.DMK_DELMARKNR)
+           static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(*(at - 1)))->DMK_DELMARKNR !=
+               s.DMK_DELMARKNR)
         --at;
     while (at != siblings.begin()) {
         const auto* d = static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(*--at));
@@ -209,7 +211,8 @@ int32_t TntDelmarkAntalWithAfgr::Count(int32_t markId, int32_t aar) {
     auto& subFields = Buf<TDBBDelmark>(M_DELMARK);
     int32_t count = 0;
     for (const int32_t i : SubFieldsOfField(markId))
-        if (FirstCrop(aar, static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(i))->DMK_ID, 1) != nullptr)
+        if (FirstCrop(aar, static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(i))->DMK_ID, 1) !=
+            nullptr)
             ++count;
     return count;
 }

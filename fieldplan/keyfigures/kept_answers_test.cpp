@@ -154,13 +154,7 @@ protected:
         kommune.SKM_GRIDELEMENT = 14;
         PutNorm(M_STDKOMMUNE, kommune);
 
-        auto saf = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
-        test::OpenHead(saf, 101, 0, 'L', "QV", test::D(2000, 1, 1), test::D(2099, 12, 31));
-        PutFieldText(saf.SAF_NAVN, "Vårbyg");
-        PutFieldText(saf.SAF_SOGETEKST, "Vårbyg");
-        saf.SAF_PCPAFGR_ID = 5;
-        saf.SAF_EFTAFGRTYPE = 1;
-        PutNorm(M_STDAFGR, saf);
+        PutStdCrop(101, "Vårbyg", 5);
         auto pcp = test::NullRec<fr::TRec_M_PCPAFGR>(M_PCPAFGR);
         pcp.PCP_ID = 5;
         PutFieldText(pcp.PCP_BEREGNBI, "J");
@@ -250,6 +244,16 @@ protected:
             PutFieldText(mfb.MFB_EJENDOM_ID, "1234");
             PutMark(M_MARKFORBRUG, mfb);
         }
+    }
+    // A standard crop of catch-crop type 1 and the plant-protection crop pcp.
+    void PutStdCrop(int32_t normNr, const char* name, int32_t pcp) {
+        auto saf = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
+        test::OpenHead(saf, normNr, 0, 'L', "QV", test::D(2000, 1, 1), test::D(2099, 12, 31));
+        PutFieldText(saf.SAF_NAVN, name);
+        PutFieldText(saf.SAF_SOGETEKST, name);
+        saf.SAF_PCPAFGR_ID = pcp;
+        saf.SAF_EFTAFGRTYPE = 1;
+        PutNorm(M_STDAFGR, saf);
     }
     static int32_t SubField(int i) { return 10 + i; }
     static int32_t Crop(int i) { return 100 + i; }
@@ -441,13 +445,7 @@ TEST_F(KeptAnswersTest, EditsOfTheLinksBetweenRecordsAnswerAsAFreshRead) {
     PutProperty();
     // The third field grows a crop without a treatment-index dose, so that a record moved from it
     // changes an answer.
-    auto wheat = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
-    test::OpenHead(wheat, 102, 0, 'L', "QV", test::D(2000, 1, 1), test::D(2099, 12, 31));
-    PutFieldText(wheat.SAF_NAVN, "Vinterhvede");
-    PutFieldText(wheat.SAF_SOGETEKST, "Vinterhvede");
-    wheat.SAF_PCPAFGR_ID = 6;
-    wheat.SAF_EFTAFGRTYPE = 1;
-    PutNorm(M_STDAFGR, wheat);
+    PutStdCrop(102, "Vinterhvede", 6);
     CreateAtE();
     ChangeYearRow<fr::TRec_M_MARKAFGR>(
         M_MARKAFGR, 3, [](auto& r) { PutFieldText(r.MAF_STDAFGRREF, MakeNormRef(102, 0, 'L', "QV")); });
@@ -457,11 +455,13 @@ TEST_F(KeptAnswersTest, EditsOfTheLinksBetweenRecordsAnswerAsAFreshRead) {
     } cases[] = {
         {"a crop moved to another sub-field",
          [&] {
-             ChangeYearRow<fr::TRec_M_MARKAFGR>(M_MARKAFGR, 1, [](auto& r) { r.MAF_DELMARK_ID = SubField(2); });
+             ChangeYearRow<fr::TRec_M_MARKAFGR>(M_MARKAFGR, 1,
+                                                [](auto& r) { r.MAF_DELMARK_ID = SubField(2); });
          }},
         {"a treatment moved to another crop",
          [&] {
-             ChangeYearRow<fr::TRec_M_BEHANDLING>(M_BEHANDLING, 3, [](auto& r) { r.BHD_MARKAFGR_ID = Crop(1); });
+             ChangeYearRow<fr::TRec_M_BEHANDLING>(M_BEHANDLING, 3,
+                                                  [](auto& r) { r.BHD_MARKAFGR_ID = Crop(1); });
          }},
         {"a soil layer added",
          [&] {

@@ -106,8 +106,8 @@ bool TMarkAfgroedeEksistererList_KvBuffer::Rebuild(TMarkEksistererList_KvBuffer&
     TDBBMarkAfgr& crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
     for (int32_t f = 1; f <= fieldList.RecCount(); ++f) {
         const TMarkEksistererRow& sub = fieldList.Get(f);
-        for (const int32_t i :
-             crops.RecordsWithIntForYear(offsetof(fr::TRec_M_MARKAFGR, MAF_DELMARK_ID), sub.DelmarkId, aar_)) {
+        for (const int32_t i : crops.RecordsWithIntForYear(offsetof(fr::TRec_M_MARKAFGR, MAF_DELMARK_ID),
+                                                           sub.DelmarkId, aar_)) {
             const auto* c = static_cast<const fr::TRec_M_MARKAFGR*>(crops.RecForYear(i, aar_));
             TMarkAfgroedeEksistererRow row{sub.MarkId,    sub.DelmarkNr,     sub.MarkNr,
                                            sub.DelmarkId, sub.DelmarkAarAar, c->MAF_ID,
