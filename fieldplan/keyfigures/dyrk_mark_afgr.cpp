@@ -195,6 +195,7 @@ TnxDyrkMarkAfgr::TnxDyrkMarkAfgr(TKeyFigureEngine& engine, std::string name)
 
 void TnxDyrkMarkAfgr::Recalculate() {
     list_.clear();
+    listed_.clear();
     // A source figure never asked for stays dirty, and this figure with it: its records would
     // be computed anew at every request. Without a municipality the grid element stays unknown.
     try {
@@ -208,13 +209,13 @@ const TDyrkMarkAfgrInfo& TnxDyrkMarkAfgr::Info(int32_t mafId) {
     if (IsDirty())
         Recalculate();
     const int32_t aar = Engine().Host().Aar();
-    for (const TDyrkMarkAfgrInfo& r : list_)
-        if (r.MafId == mafId && r.Aar == aar)
-            return r;
+    if (const auto held = listed_.find({mafId, aar}); held != listed_.end())
+        return list_[held->second];
     TDyrkMarkAfgrInfo rec;
     rec.MafId = mafId;
     rec.Aar = aar;
     BeregnDyrkMarkAfgr(Engine(), {mafId}, rec);
+    listed_.try_emplace({mafId, aar}, list_.size());
     list_.push_back(rec);
     StampAfterComputing();
     return list_.back();

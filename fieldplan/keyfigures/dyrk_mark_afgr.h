@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fieldplan/keyfigures/kept_answers.h"
@@ -53,6 +55,8 @@ public:
 
 private:
     std::vector<TDyrkMarkAfgrInfo> list_;
+    // The place in list_ of each crop and year it holds.
+    std::map<std::pair<int32_t, int32_t>, size_t> listed_;
 };
 
 class TntPrognosePrMarkAfgr : public TClientNoegleTal {

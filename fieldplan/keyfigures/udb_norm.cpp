@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <unordered_map>
 
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/general/kv_exceptions.h"
@@ -105,18 +106,19 @@ struct TDelmarkEntry {
 class TDelmarkList {
 public:
     TDelmarkEntry* Find(int32_t delmarkId) {
-        for (TDelmarkEntry& d : list_)
-            if (d.DelmarkId == delmarkId)
-                return &d;
-        return nullptr;
+        const auto found = at_.find(delmarkId);
+        return found == at_.end() ? nullptr : &list_[found->second];
     }
     TDelmarkEntry& Add(TDelmarkEntry e) {
+        at_.try_emplace(e.DelmarkId, list_.size());
         list_.push_back(e);
         return list_.back();
     }
 
 private:
     std::vector<TDelmarkEntry> list_;
+    // The place in list_ of the first entry of each sub-field.
+    std::unordered_map<int32_t, size_t> at_;
 };
 
 // The status of the sub-field's field in the year (searched back to the first field year);
