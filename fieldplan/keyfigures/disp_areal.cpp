@@ -26,19 +26,18 @@ TnxDelmarkInfo::TnxDelmarkInfo(TKeyFigureEngine& engine, std::string name)
 }
 
 void TnxDelmarkInfo::Recalculate() {
-    list_.clear();
+    list_.Clear();
     TNoegleTal::Recalculate();
 }
 
 TDelmarkInfo TnxDelmarkInfo::Info(int32_t delmarkId, int32_t aar) {
     if (IsDirty())
         Recalculate();
-    for (const TDelmarkInfo& d : list_)
-        if (d.DelmarkId == delmarkId && d.Aar == aar)
-            return d;
-    list_.push_back(Compute(delmarkId, aar));
+    if (const TDelmarkInfo* held = list_.Find({delmarkId, aar}))
+        return *held;
+    const TDelmarkInfo added = list_.Add({delmarkId, aar}, Compute(delmarkId, aar));
     StampAfterComputing();
-    return list_.back();
+    return added;
 }
 
 TDelmarkInfo TnxDelmarkInfo::Compute(int32_t delmarkId, int32_t aar) {

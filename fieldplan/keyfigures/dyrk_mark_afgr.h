@@ -4,12 +4,12 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "fieldplan/keyfigures/kept_answers.h"
+#include "fieldplan/keyfigures/keyed_records.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
 
 namespace kv {
@@ -54,9 +54,8 @@ public:
     void Recalculate() override;
 
 private:
-    std::vector<TDyrkMarkAfgrInfo> list_;
-    // The place in list_ of each crop and year it holds.
-    std::map<std::pair<int32_t, int32_t>, size_t> listed_;
+    // By crop and year.
+    TKeyedRecords<std::pair<int32_t, int32_t>, TDyrkMarkAfgrInfo> list_;
 };
 
 class TntPrognosePrMarkAfgr : public TClientNoegleTal {

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <exception>
 #include <optional>
-#include <unordered_map>
 
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/general/kv_exceptions.h"
@@ -24,6 +23,7 @@
 #include "fieldplan/keyfigures/host_aar.h"
 #include "fieldplan/keyfigures/jb_grupper.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
+#include "fieldplan/keyfigures/keyed_records.h"
 #include "fieldplan/keyfigures/n_norm_regler.h"
 #include "fieldplan/keyfigures/table_buffer.h"
 #include "framework/core/translate.h"
@@ -105,20 +105,11 @@ struct TDelmarkEntry {
 
 class TDelmarkList {
 public:
-    TDelmarkEntry* Find(int32_t delmarkId) {
-        const auto found = at_.find(delmarkId);
-        return found == at_.end() ? nullptr : &list_[found->second];
-    }
-    TDelmarkEntry& Add(TDelmarkEntry e) {
-        at_.try_emplace(e.DelmarkId, list_.size());
-        list_.push_back(e);
-        return list_.back();
-    }
+    TDelmarkEntry* Find(int32_t delmarkId) { return list_.Find(delmarkId); }
+    TDelmarkEntry& Add(TDelmarkEntry e) { return list_.Add(e.DelmarkId, e); }
 
 private:
-    std::vector<TDelmarkEntry> list_;
-    // The place in list_ of the first entry of each sub-field.
-    std::unordered_map<int32_t, size_t> at_;
+    TKeyedRecords<int32_t, TDelmarkEntry> list_;
 };
 
 // The status of the sub-field's field in the year (searched back to the first field year);
