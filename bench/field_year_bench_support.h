@@ -34,7 +34,8 @@
 
 namespace kv::bench {
 
-inline constexpr int Fields = 200;
+// The property's fields; a benchmark may set another number before PrepareFieldYear.
+inline int Fields = 200;
 inline constexpr int Year = 2004;
 
 // The benchmark's folder, named after the process.

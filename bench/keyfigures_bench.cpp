@@ -1,9 +1,20 @@
 // The key figures of the property-year of field_year_bench_support.h: the crop list, the soil-type
 // groups, the catch-crop figure, the BI dose and the fertiliser price of every field, asked cold (a
 // fresh registry), again with nothing changed, and after one write to the field-crop buffer.
+// Then their growth with the farm: a process per size (200, 1 000 and 2 000 fields), the sizes
+// run by turns in nine rounds, each reporting the processor time of its cold passes and of
+// bringing every figure back after one crop edit.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -105,12 +116,97 @@ void Cold2(benchmark::State& state) {
     state.counters["area"] = s.engine.nxDispAreal().Value(Year);
 }
 
+// One round of the growth table in this process: the processor seconds of the first set cold, the
+// second set cold, and both sets after one crop write, on one line.
+void GrowthRound() {
+    Session& s = TheSession();
+    AskAll(s.engine); // the table buffers read once, as in a session
+    AskPart2(s.engine);
+    auto cpu = [](auto&& work) {
+        const double start = bench::ProcessCpuSeconds();
+        work();
+        return bench::ProcessCpuSeconds() - start;
+    };
+    Fresh(s.engine);
+    const double cold = cpu([&] { benchmark::DoNotOptimize(AskAll(s.engine)); });
+    Fresh(s.engine);
+    const double cold2 = cpu([&] { benchmark::DoNotOptimize(AskPart2(s.engine)); });
+    AskAll(s.engine);
+    bench::WriteOneCrop(1);
+    const double edit = cpu([&] { benchmark::DoNotOptimize(AskAll(s.engine) + AskPart2(s.engine)); });
+    std::printf("%.9f %.9f %.9f\n", cold, cold2, edit);
+}
+
+constexpr std::array GrowthSizes = {200, 1000, 2000};
+constexpr int GrowthRounds = 9;
+constexpr const char* GrowthSteps[] = {"first set cold", "second set cold",
+                                       "every figure after one crop edit"};
+
+std::array<double, 3> RunGrowthRound(int fields) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = "'" + self + "' --fields=" + std::to_string(fields) + " --growth-round";
+    FILE* child = popen(command.c_str(), "r");
+    if (child == nullptr)
+        throw std::runtime_error("popen");
+    std::array<double, 3> t{};
+    const int read = std::fscanf(child, "%lf %lf %lf", &t[0], &t[1], &t[2]);
+    if (pclose(child) != 0 || read != 3)
+        throw std::runtime_error("growth round at " + std::to_string(fields) + " fields failed");
+    return t;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 == 1 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// The sizes by turns, round after round; per step and size the median time, and the median and
+// spread (lowest to highest) of each round's ratio to the same round's 200-field time.
+void GrowthTable() {
+    std::map<int, std::vector<std::array<double, 3>>> times;
+    for (int round = 0; round < GrowthRounds; ++round)
+        for (int fields : GrowthSizes)
+            times[fields].push_back(RunGrowthRound(fields));
+    std::printf(
+        "\nGrowth with the farm (processor time, median of %d interleaved rounds; ratio to 200 fields "
+        "with its spread):\n",
+        GrowthRounds);
+    for (size_t step = 0; step < std::size(GrowthSteps); ++step) {
+        std::printf("  %s:", GrowthSteps[step]);
+        for (int fields : GrowthSizes) {
+            std::vector<double> t, ratio;
+            for (int r = 0; r < GrowthRounds; ++r) {
+                t.push_back(times[fields][r][step]);
+                ratio.push_back(times[fields][r][step] / times[GrowthSizes[0]][r][step]);
+            }
+            std::printf("   %d fields %.1f ms", fields, Median(t) * 1000);
+            if (fields != GrowthSizes[0])
+                std::printf(" (%.1fx, %.1f-%.1f)", Median(ratio),
+                            *std::min_element(ratio.begin(), ratio.end()),
+                            *std::max_element(ratio.begin(), ratio.end()));
+        }
+        std::printf("\n");
+    }
+}
+
 } // namespace
 } // namespace kv
 
 int main(int argc, char** argv) {
     using namespace kv;
+    bool growthRound = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--fields=", 9) == 0)
+            bench::Fields = std::atoi(argv[i] + 9);
+        else if (std::strcmp(argv[i], "--growth-round") == 0)
+            growthRound = true;
+    }
     bench::PrepareFieldYear();
+    if (growthRound) {
+        GrowthRound();
+        return 0;
+    }
     benchmark::RegisterBenchmark("Cold", Cold)->Iterations(5)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Unchanged", Unchanged, AskAll, "unchanged")
         ->Iterations(5)
@@ -137,5 +233,7 @@ int main(int argc, char** argv) {
                 "unchanged %.1f ms   after one M_MARKAFGR write %.1f ms   ratio unchanged/cold %.2f\n",
                 Fields, best("cold 2") * 1000, best("unchanged 2") * 1000,
                 best("after one M_MARKAFGR write 2") * 1000, best("unchanged 2") / best("cold 2"));
+    if (std::none_of(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--no-growth") == 0; }))
+        GrowthTable();
     return 0;
 }

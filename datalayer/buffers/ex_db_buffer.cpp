@@ -1,6 +1,7 @@
 // The extended database buffer: notifier-firing writes, the NULL record, sorting and look-ups.
 #include "datalayer/buffers/ex_db_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "datalayer/buffers/init_record.h"
@@ -20,12 +21,22 @@ void TExDbBuffer::InitRec(void* rec) {
 
 void TExDbBuffer::Sort(const TRecordCompare& compare) {
     BubbleSortBuffer(*this, compare);
+    InvalidateIndexes();
+}
+
+void TExDbBuffer::InvalidateIndexes() {
     keyIndex_.Invalidate();
+    InvalidateIntIndexes();
+}
+
+void TExDbBuffer::InvalidateIntIndexes() {
+    for (auto& index : intIndexes_)
+        index->Invalidate();
 }
 
 void TExDbBuffer::ContentReset() {
     TDBBuffer::ContentReset();
-    keyIndex_.Invalidate();
+    InvalidateIndexes();
 }
 
 // The index holds record numbers, not addresses: only records cut off make it wrong.
@@ -33,36 +44,37 @@ void TExDbBuffer::Resize(int32_t bytes) {
     const int32_t before = RawCount();
     TDBBuffer::Resize(bytes);
     if (RawCount() != before)
-        keyIndex_.Invalidate();
+        InvalidateIndexes();
 }
 
 void TExDbBuffer::Allocate(int32_t bytes) {
     const int32_t before = RawCount();
     TDBBuffer::Allocate(bytes);
     if (RawCount() != before)
-        keyIndex_.Invalidate();
+        InvalidateIndexes();
 }
 
 void TExDbBuffer::Clear() {
     TDBBuffer::Clear();
-    keyIndex_.Invalidate();
+    InvalidateIndexes();
 }
 
 void TExDbBuffer::InitWithRec(const void* rec, int32_t capacity) {
     TDBBuffer::InitWithRec(rec, capacity);
-    keyIndex_.Invalidate();
+    InvalidateIndexes();
 }
 
 void TExDbBuffer::AddRec(const void* rec) {
     TDBBuffer::AddRec(rec);
     keyIndex_.Appended(RawData(), RawCount(), GetRecSize());
+    InvalidateIntIndexes();
 }
 
 void TExDbBuffer::InsertRec(const void* rec, int32_t index) {
     const int32_t before = RawCount();
     TDBBuffer::InsertRec(rec, index); // an append goes through AddRec
     if (RawCount() != before && index != before + 1)
-        keyIndex_.Invalidate();
+        InvalidateIndexes();
 }
 
 void TExDbBuffer::PutRec(const void* rec, int32_t index) {
@@ -75,13 +87,14 @@ void TExDbBuffer::PutRec(const void* rec, int32_t index) {
     replaced_.assign(stored, stored + size);
     TDBBuffer::PutRec(rec, index);
     keyIndex_.Replaced(replaced_.data(), RawData(), index, GetRecSize());
+    InvalidateIntIndexes();
 }
 
 void TExDbBuffer::DeleteRecAt(void* recPtr) {
     const int32_t before = RawCount();
     TDBBuffer::DeleteRecAt(recPtr);
     if (RawCount() != before)
-        keyIndex_.Invalidate();
+        InvalidateIndexes();
 }
 
 bool TExDbBuffer::InsertAt(const void* rec, int32_t index) {
@@ -133,6 +146,15 @@ bool TExDbBuffer::Find(void* rec, int32_t& index) {
                  static_cast<size_t>(GetRecSize()));
     index = found;
     return false;
+}
+
+std::span<const int32_t> TExDbBuffer::RecordsWithInt(int32_t offset, int32_t value) {
+    const int32_t n = RecCount(); // loads on first use
+    auto index = std::find_if(intIndexes_.begin(), intIndexes_.end(),
+                              [offset](const auto& i) { return i->Offset() == offset; });
+    if (index == intIndexes_.end())
+        index = intIndexes_.insert(intIndexes_.end(), std::make_unique<TIntColumnIndex>(offset));
+    return (*index)->Positions(RawData(), n, GetRecSize(), value);
 }
 
 } // namespace kv

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "datalayer/buffers/buffer_sort.h"
 #include "datalayer/buffers/db_buffer.h"
+#include "datalayer/buffers/int_column_index.h"
 #include "datalayer/buffers/notifier.h"
 #include "datalayer/buffers/record_key_index.h"
 
@@ -35,6 +37,7 @@ public:
     virtual bool Delete(int32_t index);
 
     // The memory writes keep the key index right; anything that moves records invalidates it.
+    // Every write invalidates the integer-column indexes.
     void Resize(int32_t bytes) override;
     void Allocate(int32_t bytes) override;
     void Clear() override;
@@ -56,6 +59,9 @@ public:
     // the key index (built on first use). Tables whose look-up compares otherwise give their
     // own Find.
     virtual bool Find(void* rec, int32_t& index);
+    // The numbers (ascending) of the records whose 32-bit integer column at offset holds value:
+    // what a scan in stored order meets, from an index per column (built on first use).
+    std::span<const int32_t> RecordsWithInt(int32_t offset, int32_t value);
 
     TNotifier& Notifier() const { return *notifier_; }
     const TRecordKeyIndex& KeyIndex() const { return keyIndex_; }
@@ -64,8 +70,12 @@ protected:
     void ContentReset() override;
 
 private:
+    void InvalidateIndexes();
+    void InvalidateIntIndexes();
+
     std::unique_ptr<TNotifier> notifier_;
     TRecordKeyIndex keyIndex_;
+    std::vector<std::unique_ptr<TIntColumnIndex>> intIndexes_;
     std::vector<uint8_t> replaced_;
 };
 

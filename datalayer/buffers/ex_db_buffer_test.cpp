@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <random>
 #include <string>
@@ -394,6 +395,16 @@ TEST_F(KeyIndexTest, TheIndexAnswersAsTheScanAfterEveryKindOfWrite) {
                 if (expected != 0) {
                     EXPECT_EQ(std::memcmp(&wanted, buffer.GetRecPtr(expected), sizeof wanted), 0);
                 }
+            }
+            // The integer-column index: the records a scan meets, in its order; none for a value
+            // no record holds.
+            for (int32_t value = 0; value <= 4; ++value) {
+                std::vector<int32_t> scanned;
+                for (int32_t i = 1; i <= buffer.RecCount(); ++i)
+                    if (static_cast<const Sorter*>(buffer.GetRecPtr(i))->SOR_NORMNR == value)
+                        scanned.push_back(i);
+                const auto found = buffer.RecordsWithInt(offsetof(Sorter, SOR_NORMNR), value);
+                ASSERT_EQ(std::vector<int32_t>(found.begin(), found.end()), scanned) << "value " << value;
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "datalayer/buffers/ex_db_buffer.h"
 #include "datalayer/general/missing_values.h"
 
 namespace kv {
@@ -25,8 +26,11 @@ int32_t ColumnOffset(const TTableLayout& layout, const char* suffix) {
 }
 
 TColumnKey::TColumnKey(const TTableLayout& layout, std::initializer_list<const char*> columns) {
-    for (const char* name : columns)
+    for (const char* name : columns) {
         columns_.push_back(&ColumnOf(layout, name));
+        if (firstInteger_ < 0 && columns_.back()->Type == TColumnType::Integer)
+            firstInteger_ = static_cast<int32_t>(columns_.back()->Offset);
+    }
 }
 
 bool TColumnKey::Matches(const void* a, const void* b) const {
@@ -72,6 +76,22 @@ bool TColumnKey::Matches(const void* a, const void* b) const {
         }
     }
     return true;
+}
+
+int32_t FirstMatching(TExDbBuffer& buffer, const TColumnKey& key, const void* rec) {
+    if (key.FirstIntegerOffset() < 0) {
+        const int32_t n = buffer.RecCount();
+        for (int32_t i = 1; i <= n; ++i)
+            if (key.Matches(buffer.GetRecPtr(i), rec))
+                return i;
+        return 0;
+    }
+    int32_t value;
+    std::memcpy(&value, static_cast<const uint8_t*>(rec) + key.FirstIntegerOffset(), sizeof value);
+    for (const int32_t i : buffer.RecordsWithInt(key.FirstIntegerOffset(), value))
+        if (key.Matches(buffer.GetRecPtr(i), rec))
+            return i;
+    return 0;
 }
 
 } // namespace kv

@@ -126,15 +126,11 @@ bool TDBBAll::Delete(int32_t index) {
 }
 
 bool TDBBAll::FindMatching(const TColumnKey& key, void* rec, int32_t& index) {
-    index = 0;
-    const int32_t n = RecCount();
-    for (int32_t i = 1; i <= n; ++i)
-        if (key.Matches(GetRecPtr(i), rec)) {
-            GetRec(rec, i);
-            index = i;
-            return false;
-        }
-    return true;
+    index = FirstMatching(*this, key, rec);
+    if (index == 0)
+        return true;
+    GetRec(rec, index);
+    return false;
 }
 
 int32_t TDBBAll::GetLastFound() {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "datalayer/general/missing_values.h"
@@ -73,10 +74,14 @@ void TDBBEjendomInfo::InitRec(void* rec) {
 bool TDBBBonitet::FindPrevLayer(void* rec, int32_t& index, uint32_t& layers) {
     auto* key = static_cast<fr::TRec_M_BONITET*>(rec);
     TDBFSBuf& sub = YearBuffer(key->BON_HOSTAAR);
-    for (int32_t i = std::min(index, sub.RecCount() + 1) - 1; i >= 1; --i) {
+    const int32_t before = std::min(index, sub.RecCount() + 1);
+    const auto field = sub.RecordsWithInt(offsetof(fr::TRec_M_BONITET, BON_MARK_ID), key->BON_MARK_ID);
+    // The field's records below before, from the last: the backward scan's order.
+    for (auto at = std::lower_bound(field.begin(), field.end(), before); at != field.begin();) {
+        const int32_t i = *--at;
         const auto* r = static_cast<const fr::TRec_M_BONITET*>(sub.GetRecPtr(i));
         const int32_t layer = r->BON_JORDLAG;
-        if (r->BON_MARK_ID == key->BON_MARK_ID && layer >= 1 && layer <= 32 && (layers & (1u << (layer - 1))) != 0) {
+        if (layer >= 1 && layer <= 32 && (layers & (1u << (layer - 1))) != 0) {
             *key = *r;
             layers &= ~(1u << (layer - 1));
             index = i;

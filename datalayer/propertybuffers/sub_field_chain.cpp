@@ -91,11 +91,10 @@ int32_t TDBBChainYear::LinkSon(int32_t sonRef, int32_t sonIndex, int32_t fatherI
     }
     if (zeroIsNoFather_ && fatherId == 0)
         return MissingInt;
-    for (int32_t p = 1; p <= sub.RecCount(); ++p)
-        if (IdOf(sub.GetRecPtr(p)) == fatherId) {
-            sub.AddSonLink(sonRef, sonIndex, p);
-            return p;
-        }
+    if (const auto fathers = sub.RecordsWithInt(idOffset_, fatherId); !fathers.empty()) {
+        sub.AddSonLink(sonRef, sonIndex, fathers.front());
+        return fathers.front();
+    }
     TDBBYear* son = YearBufferOf(sonRef);
     KvSysError(Format(NormEnv().Tr("¤0 Manglende faderbinding i tabellen: %0:s med ID: %1:d med år: %2:d"),
                       {son ? son->GetName() : std::string(), fatherId, year}));

@@ -133,22 +133,23 @@ int32_t TDBBYear::RecCountForYear(int32_t year) {
     return IsMissingInt(year) ? 0 : YearBuffer(year).RecCount();
 }
 
+std::span<const int32_t> TDBBYear::RecordsWithIntForYear(int32_t offset, int32_t value, int32_t year) {
+    if (IsMissingInt(year))
+        return {};
+    return YearBuffer(year).RecordsWithInt(offset, value);
+}
+
 bool TDBBYear::Find(void* rec, int32_t& index) {
     index = 0;
     const int32_t year = RecYear(rec);
     if (IsMissingInt(year))
         return true;
     TDBFSBuf& sub = YearBuffer(year);
-    const int32_t n = sub.RecCount();
-    for (int32_t i = 1; i <= n; ++i) {
-        const void* p = sub.GetRecPtr(i);
-        if (findKey_ ? findKey_->Matches(p, rec) : false) {
-            std::memcpy(rec, p, static_cast<size_t>(GetRecSize()));
-            index = i;
-            return false;
-        }
-    }
-    return true;
+    index = findKey_ ? FirstMatching(sub, *findKey_, rec) : 0;
+    if (index == 0)
+        return true;
+    std::memcpy(rec, sub.GetRecPtr(index), static_cast<size_t>(GetRecSize()));
+    return false;
 }
 
 void TDBBYear::Clear() {

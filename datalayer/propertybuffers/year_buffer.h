@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,9 @@ public:
     virtual int32_t LastYear();
     virtual int32_t RecYear(const void* rec) = 0;
     int32_t RecCountForYear(int32_t year);
+    // The numbers (ascending) of the year's records whose 32-bit integer column at offset holds
+    // value (TExDbBuffer::RecordsWithInt); none for a missing year.
+    std::span<const int32_t> RecordsWithIntForYear(int32_t offset, int32_t value, int32_t year);
     void FirstModifiedAll(void* rec, int32_t& index, int32_t& year);
     void NextModifiedAll(void* rec, int32_t& index, int32_t& year);
 

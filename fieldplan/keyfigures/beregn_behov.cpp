@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "datalayer/buffers/init_record.h"
@@ -279,6 +282,11 @@ const TBeregnPost& TBeregnBehov::Post(int32_t n) {
     return *static_cast<const TBeregnPost*>(p);
 }
 
+int32_t TBeregnBehov::FirstPostOfDelmark(int32_t delmarkId) const {
+    const auto found = firstPostOfDelmark_.find(delmarkId);
+    return found == firstPostOfDelmark_.end() ? 0 : found->second;
+}
+
 const fr::TRec_M_DELMARKAAR& TBeregnBehov::DelmarkAar(int32_t n) {
     const void* p = beregnMark_.GetRecPtr(n);
     if (p == nullptr)
@@ -364,6 +372,7 @@ void TBeregnBehov::Clear() {
     whole_ = false;
     beregn_.Clear();
     beregnMark_.Clear();
+    firstPostOfDelmark_.clear();
     udbytte_.Clear();
     husdyrGdn_.Clear();
 }
@@ -490,32 +499,42 @@ void TBeregnBehov::Build(int32_t year, int32_t markId) {
 void TBeregnBehov::Link() {
     const int32_t n = beregn_.RecCount();
     auto at = [this](int32_t i) { return static_cast<TBeregnPost*>(beregn_.GetRecPtr(i)); };
+    // Keyed look-ups in place of scans, each giving the record the scan gave: the first
+    // sub-field year of a sub-field and year; among the records before the one linked, the first
+    // of a sub-field, the next year and a term, and the last of a crop.
+    using TKey = std::tuple<int64_t, int64_t, int64_t>;
+    std::map<TKey, const fr::TRec_M_DELMARKAAR*> subFieldYears;
+    for (int32_t m = 1; m <= beregnMark_.RecCount(); ++m) {
+        const auto* d = static_cast<const fr::TRec_M_DELMARKAAR*>(beregnMark_.GetRecPtr(m));
+        subFieldYears.try_emplace(TKey{d->DMA_DELMARK_ID, d->DMA_HOSTAAR, 0}, d);
+    }
+    std::map<TKey, TBeregnPost*> firstBefore;
+    std::unordered_map<int32_t, TBeregnPost*> lastOfCrop;
     for (int32_t i = 1; i <= n; ++i) {
         TBeregnPost& p = *at(i);
-        p.DelmarkAar = nullptr;
-        for (int32_t m = 1; m <= beregnMark_.RecCount() && p.DelmarkAar == nullptr; ++m) {
-            const auto* d = static_cast<const fr::TRec_M_DELMARKAAR*>(beregnMark_.GetRecPtr(m));
-            if (d->DMA_DELMARK_ID == p.MarkAfgr.MAF_DELMARK_ID && d->DMA_HOSTAAR == p.MarkAfgr.MAF_HOSTAAR)
-                p.DelmarkAar = d;
-        }
+        const auto year = subFieldYears.find(TKey{p.MarkAfgr.MAF_DELMARK_ID, p.MarkAfgr.MAF_HOSTAAR, 0});
+        p.DelmarkAar = year == subFieldYears.end() ? nullptr : year->second;
         if (p.DelmarkAar != nullptr) {
             const fr::TRec_M_DELMARKAAR& d = *p.DelmarkAar;
-            for (int32_t j = 1; j < i && p.Forfrugt == nullptr; ++j) {
-                const TBeregnPost& q = *at(j);
-                if (q.MarkAfgr.MAF_DELMARK_ID == d.DMA_FORFRUGT_ID &&
-                    q.MarkAfgr.MAF_HOSTAAR + 1 == d.DMA_HOSTAAR &&
-                    q.MarkAfgr.MAF_TERMIN == d.DMA_FORFRUGT_TERMIN)
-                    p.Forfrugt = &q;
+            if (p.Forfrugt == nullptr) {
+                const auto q =
+                    firstBefore.find(TKey{d.DMA_FORFRUGT_ID, d.DMA_HOSTAAR, d.DMA_FORFRUGT_TERMIN});
+                if (q != firstBefore.end())
+                    p.Forfrugt = q->second;
             }
             if (p.Forfrugt == nullptr) {
                 TForfrugt f;
                 SkafForfrugt(p.DelmarkId, p.Aar, f);
                 if (!IsMissingInt(f.MafId) && f.MafId > 0)
-                    for (int32_t j = i - 1; j >= 1 && p.Forfrugt == nullptr; --j)
-                        if (at(j)->MarkAfgr.MAF_ID == f.MafId)
-                            p.Forfrugt = at(j);
+                    if (const auto q = lastOfCrop.find(f.MafId); q != lastOfCrop.end())
+                        p.Forfrugt = q->second;
             }
+            if (d.DMA_HOSTAAR == aar_)
+                firstPostOfDelmark_.try_emplace(d.DMA_DELMARK_ID, i);
         }
+        firstBefore.try_emplace(
+            TKey{p.MarkAfgr.MAF_DELMARK_ID, int64_t{p.MarkAfgr.MAF_HOSTAAR} + 1, p.MarkAfgr.MAF_TERMIN}, &p);
+        lastOfCrop[p.MarkAfgr.MAF_ID] = &p;
         if (i == 1) {
             p.GruppeFoersteNr = p.GruppeSidsteNr = 1;
             continue;

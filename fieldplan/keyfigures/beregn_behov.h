@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "datalayer/buffers/kv_buffer.h"
@@ -80,6 +81,9 @@ public:
     int32_t PostCount() { return beregn_.RecCount(); }
     // Record n, 1..PostCount.
     const TBeregnPost& Post(int32_t n);
+    // The first record whose sub-field year is sub-field delmarkId's of the year loaded; 0 when
+    // there is none.
+    int32_t FirstPostOfDelmark(int32_t delmarkId) const;
     int32_t DelmarkAarCount() { return beregnMark_.RecCount(); }
     const fr::TRec_M_DELMARKAAR& DelmarkAar(int32_t n);
     // The records' table: its stamp changes when a load makes them anew.
@@ -122,6 +126,8 @@ private:
     TKvBuffer husdyrGdn_;
     TKvBuffer basis_;
     TFigureCell<TLoadDataSources> sources_;
+    // FirstPostOfDelmark's answers, made with the records.
+    std::unordered_map<int32_t, int32_t> firstPostOfDelmark_;
     // The last load, while its tables are whole; one at most, as the tables hold one.
     TKeptAnswers<int, TLoad> kept_;
     bool whole_ = false;

@@ -1,6 +1,7 @@
 // Summing the sub-fields of a year into the disposable area by the rules of the year.
 #include "fieldplan/keyfigures/disp_areal.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "datalayer/buffers/init_record.h"
@@ -25,19 +26,18 @@ TnxDelmarkInfo::TnxDelmarkInfo(TKeyFigureEngine& engine, std::string name)
 }
 
 void TnxDelmarkInfo::Recalculate() {
-    list_.clear();
+    list_.Clear();
     TNoegleTal::Recalculate();
 }
 
 TDelmarkInfo TnxDelmarkInfo::Info(int32_t delmarkId, int32_t aar) {
     if (IsDirty())
         Recalculate();
-    for (const TDelmarkInfo& d : list_)
-        if (d.DelmarkId == delmarkId && d.Aar == aar)
-            return d;
-    list_.push_back(Compute(delmarkId, aar));
+    if (const TDelmarkInfo* held = list_.Find({delmarkId, aar}))
+        return *held;
+    const TDelmarkInfo added = list_.Add({delmarkId, aar}, Compute(delmarkId, aar));
     StampAfterComputing();
-    return list_.back();
+    return added;
 }
 
 TDelmarkInfo TnxDelmarkInfo::Compute(int32_t delmarkId, int32_t aar) {
@@ -220,10 +220,11 @@ void TntHarmoniGraesRoer::Recalculate() {
         fr::TRec_M_MARKAFGR c;
         crops.Get(i, y, &c);
         bool later = false;
-        for (int32_t j = 1; j <= n && !later; ++j) {
-            const auto* o = static_cast<const fr::TRec_M_MARKAFGR*>(crops.RecForYear(j, y));
-            later = j != i && o->MAF_DELMARK_ID == c.MAF_DELMARK_ID && o->MAF_TERMIN > c.MAF_TERMIN;
-        }
+        for (const int32_t j :
+             crops.RecordsWithIntForYear(offsetof(fr::TRec_M_MARKAFGR, MAF_DELMARK_ID), c.MAF_DELMARK_ID, y))
+            later = later ||
+                    (j != i && static_cast<const fr::TRec_M_MARKAFGR*>(crops.RecForYear(j, y))->MAF_TERMIN >
+                                   c.MAF_TERMIN);
         if (later || !IsJa(c.MAF_GRAESROER[0]))
             continue;
         int32_t index = 0;

@@ -4,9 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fieldplan/keyfigures/kept_answers.h"
+#include "fieldplan/keyfigures/keyed_records.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
 
 namespace kv {
@@ -41,7 +43,8 @@ public:
 private:
     TDelmarkInfo Compute(int32_t delmarkId, int32_t aar);
 
-    std::vector<TDelmarkInfo> list_;
+    // By sub-field and year.
+    TKeyedRecords<std::pair<int32_t, int32_t>, TDelmarkInfo> list_;
 };
 
 class TnxDispAreal : public TNoegleTal {

@@ -1,6 +1,7 @@
 // Consumption types, unit factors, fetches that must find their record and the previous crop.
 #include "fieldplan/keyfigures/dyrk_func.h"
 
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 
@@ -41,18 +42,6 @@ std::string ReadErrorText() {
 
 std::string Num(int32_t v) {
     return std::to_string(v);
-}
-
-// The first crop of the year on the sub-field with the term; nullptr when there is none.
-const fr::TRec_M_MARKAFGR* FirstCrop(int32_t year, int32_t delmarkId, int32_t term) {
-    TDBBMarkAfgr& crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
-    const int32_t n = crops.RecCountForYear(year);
-    for (int32_t i = 1; i <= n; ++i) {
-        const auto* c = static_cast<const fr::TRec_M_MARKAFGR*>(crops.RecForYear(i, year));
-        if (c->MAF_DELMARK_ID == delmarkId && c->MAF_TERMIN == term)
-            return c;
-    }
-    return nullptr;
 }
 
 bool FindDelmarkAar(int32_t delmarkId, int32_t year, fr::TRec_M_DELMARKAAR& rec) {
@@ -180,15 +169,24 @@ void SkafMarkAar(fr::TRec_M_MARKAAR& rec, int32_t markId, int32_t aar, int32_t d
                 Num(aar), Num(downToYear)}));
 }
 
-int32_t YearPositionOfId(TDBBYear& buffer, int32_t id, int32_t year) {
-    const int32_t n = buffer.RecCountForYear(year);
-    for (int32_t i = 1; i <= n; ++i) {
-        int32_t recId;
-        std::memcpy(&recId, buffer.RecForYear(i, year), sizeof recId);
-        if (recId == id)
-            return i;
+std::span<const int32_t> SubFieldsOfField(int32_t markId) {
+    return Buf<TDBBDelmark>(M_DELMARK).RecordsWithInt(offsetof(fr::TRec_M_DELMARK, DMK_MARK_ID), markId);
+}
+
+const fr::TRec_M_MARKAFGR* FirstCrop(int32_t year, int32_t delmarkId, int32_t term) {
+    TDBBMarkAfgr& crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
+    for (const int32_t i :
+         crops.RecordsWithIntForYear(offsetof(fr::TRec_M_MARKAFGR, MAF_DELMARK_ID), delmarkId, year)) {
+        const auto* c = static_cast<const fr::TRec_M_MARKAFGR*>(crops.RecForYear(i, year));
+        if (c->MAF_TERMIN == term)
+            return c;
     }
-    return MissingInt;
+    return nullptr;
+}
+
+int32_t YearPositionOfId(TDBBYear& buffer, int32_t id, int32_t year) {
+    const auto found = buffer.RecordsWithIntForYear(0, id, year);
+    return found.empty() ? MissingInt : found.front();
 }
 
 namespace {
@@ -221,23 +219,21 @@ void SkafMFBListe(int32_t mafId, int32_t mafPos, int32_t mask, int32_t aar, std:
                 Format(Translate("¤0 %0:sMarkAfgr %1:d kan ikke lokaliseres"), {"SkafMFBListe: ", mafId}));
     }
     const auto* crop = static_cast<const fr::TRec_M_MARKAFGR*>(crops.RecForYear(mafPos, aar));
-    auto& treatments = Buf<TDBBBehandling>(M_BEHANDLING);
-    auto& packages = Buf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE);
-    auto& consumptions = Buf<TDBBMarkForbrug>(M_MARKFORBRUG);
-    for (int32_t b = 1; b <= treatments.RecCountForYear(aar); ++b) {
-        const auto* bhd = static_cast<const fr::TRec_M_BEHANDLING*>(treatments.RecForYear(b, aar));
-        if (bhd->BHD_MARKAFGR_ID != crop->MAF_ID)
-            continue;
-        for (int32_t p = 1; p <= packages.RecCountForYear(aar); ++p) {
-            const auto* mfp = static_cast<const fr::TRec_M_MARKFORBRUGSPAKKE*>(packages.RecForYear(p, aar));
-            const int32_t type = mfp->MFP_FORBRUGSTYPENR;
-            if (mfp->MFP_BEHANDLING_ID != bhd->BHD_ID || type <= 0 || type > 160 || type % 5 != 0 ||
-                ((mask >> (type / 5 - 1)) & 1) == 0)
+    TDBFSBuf& treatments = Buf<TDBBBehandling>(M_BEHANDLING).YearBuffer(aar);
+    TDBFSBuf& packages = Buf<TDBBMarkForbrugsPakke>(M_MARKFORBRUGSPAKKE).YearBuffer(aar);
+    TDBFSBuf& consumptions = Buf<TDBBMarkForbrug>(M_MARKFORBRUG).YearBuffer(aar);
+    // By the link columns' indexes: the records a scan of each year in stored order would meet.
+    for (const int32_t b :
+         treatments.RecordsWithInt(offsetof(fr::TRec_M_BEHANDLING, BHD_MARKAFGR_ID), crop->MAF_ID)) {
+        const auto* bhd = static_cast<const fr::TRec_M_BEHANDLING*>(treatments.GetRecPtr(b));
+        for (const int32_t p : packages.RecordsWithInt(
+                 offsetof(fr::TRec_M_MARKFORBRUGSPAKKE, MFP_BEHANDLING_ID), bhd->BHD_ID)) {
+            const auto* mfp = static_cast<const fr::TRec_M_MARKFORBRUGSPAKKE*>(packages.GetRecPtr(p));
+            if (!InForbrugsTypeMask(mask, mfp->MFP_FORBRUGSTYPENR))
                 continue;
-            for (int32_t c = 1; c <= consumptions.RecCountForYear(aar); ++c)
-                if (static_cast<const fr::TRec_M_MARKFORBRUG*>(consumptions.RecForYear(c, aar))
-                        ->MFB_FORBRUGSPAKKE_ID == mfp->MFP_ID)
-                    list.push_back(c);
+            const auto found = consumptions.RecordsWithInt(
+                offsetof(fr::TRec_M_MARKFORBRUG, MFB_FORBRUGSPAKKE_ID), mfp->MFP_ID);
+            list.insert(list.end(), found.begin(), found.end());
         }
     }
 }
@@ -342,21 +338,19 @@ bool SkafForfrugt(int32_t delmarkId, int32_t aar, TForfrugt& forfrugt) {
         self.DMK_ID = delmarkId;
         int32_t index = 0;
         if (!subFields.Find(&self, index)) {
-            const int32_t n = subFields.RecCount();
+            const auto siblings = SubFieldsOfField(self.DMK_MARK_ID);
             const fr::TRec_M_DELMARK* lowest = nullptr;
             // The sub-field this one was split from: abolished last year under the same number.
-            for (int32_t i = 1; i <= n; ++i) {
+            for (const int32_t i : siblings) {
                 const auto* p = static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(i));
-                if (p->DMK_MARK_ID == self.DMK_MARK_ID && p->DMK_DELMARKNR == self.DMK_DELMARKNR &&
-                    p->DMK_NEDLAGT == lastYear) {
+                if (p->DMK_DELMARKNR == self.DMK_DELMARKNR && p->DMK_NEDLAGT == lastYear) {
                     crop = FirstCrop(lastYear, p->DMK_ID, 1);
                     break;
                 }
             }
-            for (int32_t i = 1; i <= n && crop == nullptr; ++i) {
-                const auto* p = static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(i));
-                if (p->DMK_MARK_ID == self.DMK_MARK_ID &&
-                    (lowest == nullptr || p->DMK_DELMARKNR < lowest->DMK_DELMARKNR))
+            for (auto at = siblings.begin(); at != siblings.end() && crop == nullptr; ++at) {
+                const auto* p = static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(*at));
+                if (lowest == nullptr || p->DMK_DELMARKNR < lowest->DMK_DELMARKNR)
                     lowest = p;
             }
             if (crop == nullptr && lowest != nullptr)

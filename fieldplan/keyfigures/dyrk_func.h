@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,12 @@ void SkafMarkAar(fr::TRec_M_MARKAAR& rec, int32_t markId, int32_t aar, int32_t d
 // Not found (or a blank reference): false, empty name, blank level, index MissingInt.
 bool SkafStdAfgrNavn(const std::string& normRef, int32_t aar, int32_t& index, char& niveau,
                      std::string& navn);
+
+// The positions of the sub-fields of a field in the sub-field buffer, ascending.
+std::span<const int32_t> SubFieldsOfField(int32_t markId);
+
+// The first crop of the year on the sub-field with the term; nullptr when there is none.
+const fr::TRec_M_MARKAFGR* FirstCrop(int32_t year, int32_t delmarkId, int32_t term);
 
 // The position of the record whose first column (its id) is id in the year; MissingInt when none.
 int32_t YearPositionOfId(TDBBYear& buffer, int32_t id, int32_t year);

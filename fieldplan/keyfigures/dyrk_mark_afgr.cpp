@@ -194,7 +194,7 @@ TnxDyrkMarkAfgr::TnxDyrkMarkAfgr(TKeyFigureEngine& engine, std::string name)
 }
 
 void TnxDyrkMarkAfgr::Recalculate() {
-    list_.clear();
+    list_.Clear();
     // A source figure never asked for stays dirty, and this figure with it: its records would
     // be computed anew at every request. Without a municipality the grid element stays unknown.
     try {
@@ -208,16 +208,15 @@ const TDyrkMarkAfgrInfo& TnxDyrkMarkAfgr::Info(int32_t mafId) {
     if (IsDirty())
         Recalculate();
     const int32_t aar = Engine().Host().Aar();
-    for (const TDyrkMarkAfgrInfo& r : list_)
-        if (r.MafId == mafId && r.Aar == aar)
-            return r;
+    if (const TDyrkMarkAfgrInfo* held = list_.Find({mafId, aar}))
+        return *held;
     TDyrkMarkAfgrInfo rec;
     rec.MafId = mafId;
     rec.Aar = aar;
     BeregnDyrkMarkAfgr(Engine(), {mafId}, rec);
-    list_.push_back(rec);
+    const TDyrkMarkAfgrInfo& added = list_.Add({mafId, aar}, rec);
     StampAfterComputing();
-    return list_.back();
+    return added;
 }
 
 int32_t TnxDyrkMarkAfgr::NPrognose(int32_t mafId) {

@@ -5,9 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fieldplan/keyfigures/kept_answers.h"
+#include "fieldplan/keyfigures/keyed_records.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
 
 namespace kv {
@@ -52,7 +54,8 @@ public:
     void Recalculate() override;
 
 private:
-    std::vector<TDyrkMarkAfgrInfo> list_;
+    // By crop and year.
+    TKeyedRecords<std::pair<int32_t, int32_t>, TDyrkMarkAfgrInfo> list_;
 };
 
 class TntPrognosePrMarkAfgr : public TClientNoegleTal {

@@ -1,8 +1,10 @@
 // Counting a field's sub-fields and working out a sub-field's catch-crop area.
 #include "fieldplan/keyfigures/efter_afgr.h"
 
+#include <cstddef>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "datalayer/buffers/init_record.h"
@@ -37,24 +39,15 @@ template <class TRec> const TRec* YearRec(TDBBYear& buffer, int32_t i, int32_t y
 
 const fr::TRec_M_DELMARK* SubField(int32_t id) {
     auto& subFields = Buf<TDBBDelmark>(M_DELMARK);
-    const int32_t n = subFields.RecCount();
-    for (int32_t i = 1; i <= n; ++i) {
-        const auto* d = static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(i));
-        if (d->DMK_ID == id)
-            return d;
-    }
-    return nullptr;
+    const auto found = subFields.RecordsWithInt(offsetof(fr::TRec_M_DELMARK, DMK_ID), id);
+    return found.empty() ? nullptr
+                         : static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(found.front()));
 }
 
-const fr::TRec_M_MARKAFGR* Crop(int32_t delmarkId, int32_t term, int32_t year) {
-    auto& crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
-    const int32_t n = crops.RecCountForYear(year);
-    for (int32_t i = 1; i <= n; ++i) {
-        const auto* c = YearRec<fr::TRec_M_MARKAFGR>(crops, i, year);
-        if (c->MAF_DELMARK_ID == delmarkId && c->MAF_TERMIN == term)
-            return c;
-    }
-    return nullptr;
+// The positions of the year's crops of a sub-field, ascending.
+std::span<const int32_t> CropsOfSubField(int32_t delmarkId, int32_t year) {
+    return Buf<TDBBMarkAfgr>(M_MARKAFGR)
+        .RecordsWithIntForYear(offsetof(fr::TRec_M_MARKAFGR, MAF_DELMARK_ID), delmarkId, year);
 }
 
 std::optional<double> DelmarkAarAreal(int32_t delmarkId, int32_t year) {
@@ -77,16 +70,16 @@ const fr::TRec_M_DELMARK* DelmarkIAar(const fr::TRec_M_DELMARK& s, int32_t year)
     if (ExistsByCompare(s, year))
         return &s;
     auto& subFields = Buf<TDBBDelmark>(M_DELMARK);
-    const int32_t n = subFields.RecCount();
-    int32_t start = 0;
-    for (int32_t i = n; i >= 1 && start == 0; --i) {
-        const auto* d = static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(i));
-        if (d->DMK_MARK_ID == s.DMK_MARK_ID && d->DMK_DELMARKNR == s.DMK_DELMARKNR)
-            start = i;
-    }
-    for (int32_t i = start; i >= 1; --i) {
-        const auto* d = static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(i));
-        if (d->DMK_MARK_ID == s.DMK_MARK_ID && ExistsByCompare(*d, year))
+    const auto siblings = SubFieldsOfField(s.DMK_MARK_ID);
+    // From the last sub-field of s's number backwards, the first that exists in the year.
+    auto at = siblings.end();
+    while (at != siblings.begin() &&
+           static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(*(at - 1)))->DMK_DELMARKNR !=
+               s.DMK_DELMARKNR)
+        --at;
+    while (at != siblings.begin()) {
+        const auto* d = static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(*--at));
+        if (ExistsByCompare(*d, year))
             return d;
     }
     return nullptr;
@@ -94,7 +87,7 @@ const fr::TRec_M_DELMARK* DelmarkIAar(const fr::TRec_M_DELMARK& s, int32_t year)
 
 const fr::TRec_M_MARKAFGR* NaesteAarsAfgroede(const fr::TRec_M_DELMARK& s, int32_t year) {
     const fr::TRec_M_DELMARK* next = DelmarkIAar(s, year + 1);
-    return next == nullptr ? nullptr : Crop(next->DMK_ID, 1, year + 1);
+    return next == nullptr ? nullptr : FirstCrop(year + 1, next->DMK_ID, 1);
 }
 
 // The treated area of the crop's earliest yield treatment whose line is a product, else of the
@@ -206,10 +199,9 @@ void TntDelmarkTaeller::Recalculate() {
 int32_t TntDelmarkAntal::Count(int32_t markId, int32_t aar) {
     auto& subFields = Buf<TDBBDelmark>(M_DELMARK);
     int32_t count = 0;
-    for (int32_t i = 1; i <= subFields.RecCount(); ++i) {
+    for (const int32_t i : SubFieldsOfField(markId)) {
         const auto* d = static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(i));
-        if (d->DMK_MARK_ID == markId && aar >= d->DMK_OPRETTET &&
-            (aar <= d->DMK_NEDLAGT || IsMissingInt(d->DMK_NEDLAGT)))
+        if (aar >= d->DMK_OPRETTET && (aar <= d->DMK_NEDLAGT || IsMissingInt(d->DMK_NEDLAGT)))
             ++count;
     }
     return count;
@@ -218,11 +210,10 @@ int32_t TntDelmarkAntal::Count(int32_t markId, int32_t aar) {
 int32_t TntDelmarkAntalWithAfgr::Count(int32_t markId, int32_t aar) {
     auto& subFields = Buf<TDBBDelmark>(M_DELMARK);
     int32_t count = 0;
-    for (int32_t i = 1; i <= subFields.RecCount(); ++i) {
-        const auto* d = static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(i));
-        if (d->DMK_MARK_ID == markId && Crop(d->DMK_ID, 1, aar) != nullptr)
+    for (const int32_t i : SubFieldsOfField(markId))
+        if (FirstCrop(aar, static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(i))->DMK_ID, 1) !=
+            nullptr)
             ++count;
-    }
     return count;
 }
 
@@ -283,10 +274,9 @@ bool TntEfterAfgrDelmark::Compute() {
     const fr::TRec_M_MARKAFGR* highest = nullptr;
     {
         auto& crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
-        const int32_t n = crops.RecCountForYear(y);
-        for (int32_t i = 1; i <= n; ++i) {
+        for (const int32_t i : CropsOfSubField(s.DMK_ID, y)) {
             const auto* c = YearRec<fr::TRec_M_MARKAFGR>(crops, i, y);
-            if (c->MAF_DELMARK_ID == s.DMK_ID && (highest == nullptr || c->MAF_TERMIN > highest->MAF_TERMIN))
+            if (highest == nullptr || c->MAF_TERMIN > highest->MAF_TERMIN)
                 highest = c;
         }
     }
@@ -310,11 +300,10 @@ bool TntEfterAfgrDelmark::Compute() {
                     } else if (Engine().ntDelmarkAntalWithAfgr().Antal(field.MAR_ID, y) == 1) {
                         double p = MissingFloat;
                         auto& subFields = Buf<TDBBDelmark>(M_DELMARK);
-                        for (int32_t i = subFields.RecCount(); i >= 1; --i) {
-                            const auto* o = static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(i));
-                            if (o->DMK_MARK_ID != field.MAR_ID)
-                                continue;
-                            const fr::TRec_M_MARKAFGR* oc = Crop(o->DMK_ID, 1, y + 1);
+                        const auto siblings = SubFieldsOfField(field.MAR_ID);
+                        for (auto at = siblings.rbegin(); at != siblings.rend(); ++at) {
+                            const auto* o = static_cast<const fr::TRec_M_DELMARK*>(subFields.GetRecPtr(*at));
+                            const fr::TRec_M_MARKAFGR* oc = FirstCrop(y + 1, o->DMK_ID, 1);
                             if (oc == nullptr || IsJa(oc->MAF_UDLAGT_FORAAR[0]))
                                 continue;
                             if (auto area = DelmarkAarAreal(o->DMK_ID, y + 1))

@@ -410,12 +410,9 @@ void TntPrognoseBetingelser::Recalculate() {
     const int32_t y = year_;
     if (y > 0) {
         auto& crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
-        const fr::TRec_M_MARKAFGR* crop = nullptr;
-        for (int32_t i = 1; i <= crops.RecCountForYear(y) && crop == nullptr; ++i) {
-            const auto* c = static_cast<const fr::TRec_M_MARKAFGR*>(crops.RecForYear(i, y));
-            if (c->MAF_ID == markAfgrId_)
-                crop = c;
-        }
+        const int32_t pos = YearPositionOfId(crops, markAfgrId_, y);
+        const auto* crop =
+            IsMissingInt(pos) ? nullptr : static_cast<const fr::TRec_M_MARKAFGR*>(crops.RecForYear(pos, y));
         if (crop == nullptr) {
             Log(Format(Translate("¤0 MarkAfgrøde %0:s Høstår %1:s findes ikke!"), {S(markAfgrId_), S(y)}));
         } else if (crop->MAF_TERMIN == 1) {

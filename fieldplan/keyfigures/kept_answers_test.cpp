@@ -154,13 +154,7 @@ protected:
         kommune.SKM_GRIDELEMENT = 14;
         PutNorm(M_STDKOMMUNE, kommune);
 
-        auto saf = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
-        test::OpenHead(saf, 101, 0, 'L', "QV", test::D(2000, 1, 1), test::D(2099, 12, 31));
-        PutFieldText(saf.SAF_NAVN, "Vårbyg");
-        PutFieldText(saf.SAF_SOGETEKST, "Vårbyg");
-        saf.SAF_PCPAFGR_ID = 5;
-        saf.SAF_EFTAFGRTYPE = 1;
-        PutNorm(M_STDAFGR, saf);
+        PutStdCrop(101, "Vårbyg", 5);
         auto pcp = test::NullRec<fr::TRec_M_PCPAFGR>(M_PCPAFGR);
         pcp.PCP_ID = 5;
         PutFieldText(pcp.PCP_BEREGNBI, "J");
@@ -250,6 +244,16 @@ protected:
             PutFieldText(mfb.MFB_EJENDOM_ID, "1234");
             PutMark(M_MARKFORBRUG, mfb);
         }
+    }
+    // A standard crop of catch-crop type 1 and the plant-protection crop pcp.
+    void PutStdCrop(int32_t normNr, const char* name, int32_t pcp) {
+        auto saf = test::NullRec<fr::TRec_M_STDAFGR>(M_STDAFGR);
+        test::OpenHead(saf, normNr, 0, 'L', "QV", test::D(2000, 1, 1), test::D(2099, 12, 31));
+        PutFieldText(saf.SAF_NAVN, name);
+        PutFieldText(saf.SAF_SOGETEKST, name);
+        saf.SAF_PCPAFGR_ID = pcp;
+        saf.SAF_EFTAFGRTYPE = 1;
+        PutNorm(M_STDAFGR, saf);
     }
     static int32_t SubField(int i) { return 10 + i; }
     static int32_t Crop(int i) { return 100 + i; }
@@ -429,6 +433,60 @@ TEST_F(KeptAnswersTest, EachSourceChangeRecomputesWhatReadsItAndAnswersAsACold) 
         if (c.ChangesAnAnswer) {
             EXPECT_NE(after, before) << "the change must reach an answer to show anything";
         }
+    }
+}
+
+// The look-ups behind the figures find records by their link columns; an edit that moves a
+// record to another father, or adds or removes one, must reach the answers exactly as a fresh read
+// of the property gives them.
+TEST_F(KeptAnswersTest, EditsOfTheLinksBetweenRecordsAnswerAsAFreshRead) {
+    if (IsSkipped())
+        return;
+    PutProperty();
+    // The third field grows a crop without a treatment-index dose, so that a record moved from it
+    // changes an answer.
+    PutStdCrop(102, "Vinterhvede", 6);
+    CreateAtE();
+    ChangeYearRow<fr::TRec_M_MARKAFGR>(
+        M_MARKAFGR, 3, [](auto& r) { PutFieldText(r.MAF_STDAFGRREF, MakeNormRef(102, 0, 'L', "QV")); });
+    const struct {
+        const char* Edit;
+        std::function<void()> Change;
+    } cases[] = {
+        {"a crop moved to another sub-field",
+         [&] {
+             ChangeYearRow<fr::TRec_M_MARKAFGR>(M_MARKAFGR, 1,
+                                                [](auto& r) { r.MAF_DELMARK_ID = SubField(2); });
+         }},
+        {"a treatment moved to another crop",
+         [&] {
+             ChangeYearRow<fr::TRec_M_BEHANDLING>(M_BEHANDLING, 3,
+                                                  [](auto& r) { r.BHD_MARKAFGR_ID = Crop(1); });
+         }},
+        {"a soil layer added",
+         [&] {
+             auto b = test::NullRec<fr::TRec_M_BONITET>(M_BONITET);
+             b.BON_MARK_ID = 3;
+             b.BON_JORDLAG = 1;
+             b.BON_HOSTAAR = Year;
+             b.BON_JB_NUMMER = 1;
+             PutFieldText(b.BON_EJENDOM_ID, "1234");
+             ASSERT_TRUE(BufferOf<TDBBBonitet>(SlotOfTable(M_BONITET))->InsertForYear(&b, Year));
+         }},
+        {"a sub-field moved to another field",
+         [&] { ChangeRow<fr::TRec_M_DELMARK>(M_DELMARK, 3, [](auto& r) { r.DMK_MARK_ID = 1; }); }},
+        {"a crop deleted",
+         [&] { ASSERT_TRUE(BufferOf<TDBBMarkAfgr>(SlotOfTable(M_MARKAFGR))->DeleteForYear(2, Year)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Edit);
+        const std::vector<double> before = AskAll();
+        c.Change();
+        const std::vector<double> after = AskAll();
+        FreeDBBuffers();
+        Create('E');
+        EXPECT_EQ(after, AskAll());
+        EXPECT_NE(after, before) << "the edit must reach an answer to show anything";
     }
 }
 

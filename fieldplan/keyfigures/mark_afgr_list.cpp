@@ -122,6 +122,11 @@ const TMarkAfgrRow& TMarkAfgrList::Get(int32_t n) {
 }
 
 int32_t TMarkAfgrList::IndexOfMaf(int32_t mafNo) {
+    // Load gives row i the crop at position i, and nothing else fills the list: row mafNo is
+    // the one row that holds it.
+    if (mafNo >= 1 && mafNo <= RecCount() &&
+        static_cast<const TMarkAfgrRow*>(GetRecPtr(mafNo))->MafNo == mafNo)
+        return mafNo;
     for (int32_t i = RecCount(); i >= 1; --i)
         if (static_cast<const TMarkAfgrRow*>(GetRecPtr(i))->MafNo == mafNo)
             return i;

@@ -1,8 +1,11 @@
 // Rebuilding the existence lists of a harvest year.
 #include "fieldplan/keyfigures/mark_eksisterer_list.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
@@ -101,13 +104,11 @@ bool TMarkAfgroedeEksistererList_KvBuffer::Rebuild(TMarkEksistererList_KvBuffer&
     group_.Reset();
     aar_ = fieldList.GetAar();
     TDBBMarkAfgr& crops = Buf<TDBBMarkAfgr>(M_MARKAFGR);
-    const int32_t cropCount = crops.RecCountForYear(aar_);
     for (int32_t f = 1; f <= fieldList.RecCount(); ++f) {
         const TMarkEksistererRow& sub = fieldList.Get(f);
-        for (int32_t i = 1; i <= cropCount; ++i) {
+        for (const int32_t i : crops.RecordsWithIntForYear(offsetof(fr::TRec_M_MARKAFGR, MAF_DELMARK_ID),
+                                                           sub.DelmarkId, aar_)) {
             const auto* c = static_cast<const fr::TRec_M_MARKAFGR*>(crops.RecForYear(i, aar_));
-            if (c->MAF_DELMARK_ID != sub.DelmarkId)
-                continue;
             TMarkAfgroedeEksistererRow row{sub.MarkId,    sub.DelmarkNr,     sub.MarkNr,
                                            sub.DelmarkId, sub.DelmarkAarAar, c->MAF_ID,
                                            c->MAF_TERMIN, group_.Next(),     MissingInt};
@@ -134,6 +135,21 @@ void TMarkAfgroedeEksistererList_KvBuffer::Sort() {
             return a.DelmarkNr < b.DelmarkNr;
         return a.Termin < b.Termin;
     };
+    // Distinct keys have one sorted order, found in n log n; only equal keys need the exchange
+    // sort itself, as it leaves them in an order of its own.
+    std::vector<TMarkAfgroedeEksistererRow> sorted;
+    sorted.reserve(static_cast<size_t>(std::max(n, 0)));
+    for (int32_t i = 1; i <= n; ++i)
+        sorted.push_back(*at(i));
+    std::sort(sorted.begin(), sorted.end(), less);
+    const bool distinct = std::adjacent_find(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
+                              return !less(a, b);
+                          }) == sorted.end();
+    if (distinct) {
+        for (int32_t i = 1; i <= n; ++i)
+            *at(i) = sorted[static_cast<size_t>(i - 1)];
+        return;
+    }
     for (int32_t i = 1; i < n; ++i)
         for (int32_t j = i + 1; j <= n; ++j)
             if (less(*at(j), *at(i)))

@@ -23,6 +23,7 @@
 #include "fieldplan/keyfigures/host_aar.h"
 #include "fieldplan/keyfigures/jb_grupper.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
+#include "fieldplan/keyfigures/keyed_records.h"
 #include "fieldplan/keyfigures/n_norm_regler.h"
 #include "fieldplan/keyfigures/table_buffer.h"
 #include "framework/core/translate.h"
@@ -104,19 +105,11 @@ struct TDelmarkEntry {
 
 class TDelmarkList {
 public:
-    TDelmarkEntry* Find(int32_t delmarkId) {
-        for (TDelmarkEntry& d : list_)
-            if (d.DelmarkId == delmarkId)
-                return &d;
-        return nullptr;
-    }
-    TDelmarkEntry& Add(TDelmarkEntry e) {
-        list_.push_back(e);
-        return list_.back();
-    }
+    TDelmarkEntry* Find(int32_t delmarkId) { return list_.Find(delmarkId); }
+    TDelmarkEntry& Add(TDelmarkEntry e) { return list_.Add(e.DelmarkId, e); }
 
 private:
-    std::vector<TDelmarkEntry> list_;
+    TKeyedRecords<int32_t, TDelmarkEntry> list_;
 };
 
 // The status of the sub-field's field in the year (searched back to the first field year);
@@ -270,17 +263,13 @@ int32_t TntUdbFigure::ValgtNorm(const fr::TRec_M_MARKAFGR& maf, int32_t pldNr) {
     TBeregnBehov& bb = Engine().BeregnBehov();
     if (bb.Busy())
         return pldNr;
-    for (int32_t i = 1; i <= bb.PostCount(); ++i) {
-        const TBeregnPost& p = bb.Post(i);
-        if (p.DelmarkAar == nullptr || p.DelmarkAar->DMA_DELMARK_ID != maf.MAF_DELMARK_ID ||
-            p.DelmarkAar->DMA_HOSTAAR != bb.Aar())
-            continue;
-        int32_t valgt = 0, nBehov = 0;
-        const bool found = UdbytteNormForPost(Engine(), p, pldNr, valgt, nBehov);
-        globals_.SidstFundneNormNr = Engine().SidstFundneNormNr;
-        return found ? Engine().SidstFundneNormNr : pldNr;
-    }
-    return pldNr;
+    const int32_t first = bb.FirstPostOfDelmark(maf.MAF_DELMARK_ID);
+    if (first == 0)
+        return pldNr;
+    int32_t valgt = 0, nBehov = 0;
+    const bool found = UdbytteNormForPost(Engine(), bb.Post(first), pldNr, valgt, nBehov);
+    globals_.SidstFundneNormNr = Engine().SidstFundneNormNr;
+    return found ? Engine().SidstFundneNormNr : pldNr;
 }
 
 TntUdbGnsPLDResult TntUdbNorm::Value(int32_t markAfgrId, int32_t year) {
