@@ -131,18 +131,19 @@ inline std::string RatioText(const std::string& layerName) {
     return text;
 }
 
-// The data's multiple from "--scale=N" (taken out of the arguments), 1 without it.
-inline int TakeScale(int& argc, char** argv) {
-    int scale = 1;
+// The data's multiple from "--scale=N" (taken out of the arguments; a fraction for a profiler's
+// run), 1 without it.
+inline double TakeScale(int& argc, char** argv) {
+    double scale = 1;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--scale=", 8) == 0)
-            scale = std::max(1, std::atoi(argv[i] + 8));
+            scale = std::atof(argv[i] + 8);
         else
             argv[kept++] = argv[i];
     }
     argc = kept;
-    return scale;
+    return scale > 0 ? scale : 1;
 }
 
 } // namespace kv::bench

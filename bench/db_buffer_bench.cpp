@@ -35,7 +35,8 @@ const TTableLayout& Layout() {
     return *bench::Gen6Catalogue.Layout(M_ENHEDER);
 }
 
-// The i-th key looked up: 7919 is prime to 10^n, so the keys are every id once.
+// The i-th key looked up: 7919 is a prime that divides no count of rows here, so the keys are every
+// id once.
 int32_t KeyOf(int i) {
     return static_cast<int32_t>((static_cast<int64_t>(i) * 7919) % Rows) + 1;
 }
@@ -126,6 +127,8 @@ void LoadAndFindThroughSqlite(benchmark::State& state, bench::RawSqlite& raw) {
             state.SkipWithError("sqlite3 read a wrong number of rows");
     }
     bench::BestTimer timer("find, sqlite3");
+    // One read transaction: no lock and no check of the file a look-up.
+    raw.Exec("begin");
     sqlite3_stmt* stmt = raw.Prepare("select * from M_ENHEDER where ENH_ID = ?");
     int64_t sum = 0;
     Row row;
@@ -139,6 +142,7 @@ void LoadAndFindThroughSqlite(benchmark::State& state, bench::RawSqlite& raw) {
         sqlite3_reset(stmt);
     }
     sqlite3_finalize(stmt);
+    raw.Exec("commit");
     benchmark::DoNotOptimize(sum);
 }
 
@@ -179,9 +183,9 @@ void PrintRatio(const std::string& what, const std::string& path) {
 
 int main(int argc, char** argv) {
     using namespace kv;
-    const int scale = bench::TakeScale(argc, argv);
-    Rows *= scale;
-    Finds *= scale;
+    const double scale = bench::TakeScale(argc, argv);
+    Rows = static_cast<int>(Rows * scale);
+    Finds = static_cast<int>(Finds * scale);
     CreateTable();
     benchmark::RegisterBenchmark("Interleaved", Interleaved)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ThroughBufferSQLite3Driver", ThroughBuffer, true)

@@ -210,7 +210,7 @@ void PrintRatio(const std::string& layer, const std::string& raw) {
 
 int main(int argc, char** argv) {
     using namespace kv;
-    Rows *= bench::TakeScale(argc, argv);
+    Rows = static_cast<int>(Rows * bench::TakeScale(argc, argv));
     // Each insert ends with the table of Rows rows that the selects then read.
     benchmark::RegisterBenchmark("InsertThroughLayerSQLite3Driver", InsertThroughLayer, true)
         ->Iterations(1)

@@ -246,7 +246,6 @@ RETCODE ODBCSTMT::FetchRow() {
     CheckFetchError();
     if (Succeeded() && bound) {
         const TDeliveryFault fault = binding_.DeliverRow();
-        TrimRecord(*binding_.Layout(), currentRecord_);
         if (fault.Refused.Fault != TValueFault::None)
             RefuseFetchedValue(ValueFaultText(fault.Refused.Fault, fault.Refused.ColumnLabel, fault.Refused.Text));
         else if (fault.Column != nullptr)

@@ -63,7 +63,7 @@ std::string ColumnLabel(const SqliteStatement& statement, int column) {
 }
 
 // The cell as a real: a number, or a text that is a number written out.
-bool Number(const TSQLiteResult& result, const TSQLiteCell& cell, double& value) {
+bool Number(const TSQLiteResult& result, const SqliteCell& cell, double& value) {
     if (cell.type == SqliteType::Integer || cell.type == SqliteType::Float) {
         value = cell.Real();
         return true;
@@ -73,7 +73,7 @@ bool Number(const TSQLiteResult& result, const TSQLiteCell& cell, double& value)
 
 // The cell as a whole number: an integer, a real without a fraction inside the range of 64 bits,
 // or a text that is one of those written out; false for anything else.
-bool WholeNumber(const TSQLiteResult& result, const TSQLiteCell& cell, std::int64_t& value) {
+bool WholeNumber(const TSQLiteResult& result, const SqliteCell& cell, std::int64_t& value) {
     if (cell.type == SqliteType::Integer) {
         value = cell.integer;
         return true;
@@ -250,7 +250,7 @@ RETCODE TSQLiteStatementHandle::Fetch() {
 
 RETCODE TSQLiteStatementHandle::DeliverRow(size_t row) {
     RETCODE rc = SQL_SUCCESS;
-    const TSQLiteCell* cells = rows_.Row(row);
+    const SqliteCell* cells = rows_.Row(row);
     const int count = resultColumns_;
     for (size_t i = 0; i < columns_.size(); ++i) {
         const Column& c = columns_[i];
@@ -261,8 +261,19 @@ RETCODE TSQLiteStatementHandle::DeliverRow(size_t row) {
             rc = Fail("S1002", "Kolonne " + std::to_string(i + 1) + " findes ikke i resultatet");
             continue;
         }
-        const TSQLiteCell& cell = cells[column];
+        const SqliteCell& cell = cells[column];
         const SqliteType type = cell.type;
+        // What the layer's own rows hold, at once: a whole number of 32 bits into a long, a
+        // number into a double. Every other pair takes the checked way below.
+        if (type == SqliteType::Integer && (c.cType == SQL_C_LONG || c.cType == SQL_C_SLONG) &&
+            cell.integer >= std::numeric_limits<int32_t>::min() && cell.integer <= std::numeric_limits<int32_t>::max()) {
+            Write(c.buffer, static_cast<int32_t>(cell.integer), c.indicator);
+            continue;
+        }
+        if ((type == SqliteType::Float || type == SqliteType::Integer) && c.cType == SQL_C_DOUBLE) {
+            Write(c.buffer, cell.Real(), c.indicator);
+            continue;
+        }
         if (type == SqliteType::Null) {
             if (c.indicator != nullptr)
                 *c.indicator = SQL_NULL_DATA;
