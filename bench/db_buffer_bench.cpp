@@ -26,8 +26,8 @@
 namespace kv {
 namespace {
 
-int Rows = 100000;  // times the scale
-int Finds = 100000; // times the scale
+int Rows = 100000;        // times the scale
+int Finds = 100000;       // times the scale
 constexpr int Rounds = 9; // of each side of the interleaved pair
 using Row = bench::UnitRow;
 
@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
     if (m.records > 0)
         std::printf("heap of the loaded buffer %.1f MB   records %.1f MB   ratio %.2f   records + index "
                     "%.1f MB   ratio %.2f\n",
-                    m.heap / 1e6, m.records / 1e6, double(m.heap) / double(m.records), (m.records + m.index) / 1e6,
-                    double(m.heap) / double(m.records + m.index));
+                    m.heap / 1e6, m.records / 1e6, double(m.heap) / double(m.records),
+                    (m.records + m.index) / 1e6, double(m.heap) / double(m.records + m.index));
     return 0;
 }

@@ -99,7 +99,8 @@ inline UnitRow MakeUnitRow(int n) {
 // The units table read whole on first use, looked up by ENH_ID.
 class UnitsBuffer : public TExDbBuffer {
 public:
-    UnitsBuffer(TConnVar connVar, TODBCLayer& layer) : TExDbBuffer(connVar, M_ENHEDER, "enheder", 1, layer, nullptr) {}
+    UnitsBuffer(TConnVar connVar, TODBCLayer& layer)
+        : TExDbBuffer(connVar, M_ENHEDER, "enheder", 1, layer, nullptr) {}
     void Load() override {
         TDBBuffer::Load();
         ReadODBC("", 1000);

@@ -28,7 +28,7 @@
 namespace kv {
 namespace {
 
-int Rows = 100000; // times the scale
+int Rows = 100000;        // times the scale
 constexpr int Rounds = 9; // of each side of an interleaved pair
 using Row = bench::FieldCropRow;
 using bench::LayerSession;
@@ -201,8 +201,8 @@ void PrintRatio(const std::string& layer, const std::string& raw) {
         std::printf("%-42s %9.1f ms   %-16s %9.1f ms   ratio %.2f (processor time)\n", layer.c_str(),
                     lc * 1000, raw.c_str(), rc * 1000, lc / rc);
     if (l > 0 && r > 0)
-        std::printf("%-42s %9.1f ms   %-16s %9.1f ms   ratio %.2f (best wall time)\n", layer.c_str(), l * 1000,
-                    raw.c_str(), r * 1000, l / r);
+        std::printf("%-42s %9.1f ms   %-16s %9.1f ms   ratio %.2f (best wall time)\n", layer.c_str(),
+                    l * 1000, raw.c_str(), r * 1000, l / r);
 }
 
 } // namespace

@@ -32,7 +32,8 @@ namespace kv::bench {
 class RawSqlite {
 public:
     explicit RawSqlite(const std::filesystem::path& file) {
-        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+        if (sqlite3_open_v2(file.c_str(), &db_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK)
             throw std::runtime_error("sqlite3_open_v2: " + file.string());
         sqlite3_busy_timeout(db_, 10000);
@@ -97,7 +98,8 @@ inline TDateRec ParseDate(const unsigned char* t) {
     return TDateRec{int16_t(Number(t, 4)), uint16_t(Number(t + 5, 2)), uint16_t(Number(t + 8, 2))};
 }
 inline TTimeStampRec ParseTimestamp(const unsigned char* t, int length) {
-    TTimeStampRec s{int16_t(Number(t, 4)), uint16_t(Number(t + 5, 2)), uint16_t(Number(t + 8, 2)), 0, 0, 0, 0};
+    TTimeStampRec s{
+        int16_t(Number(t, 4)), uint16_t(Number(t + 5, 2)), uint16_t(Number(t + 8, 2)), 0, 0, 0, 0};
     if (length < 19)
         return s;
     s.hour = uint16_t(Number(t + 11, 2));
@@ -160,12 +162,13 @@ public:
             }
             case TColumnType::Date: {
                 const TDateRec d = Get<TDateRec>(field);
-                sqlite3_bind_text(stmt_, p, stamps_[i].data(), DateText(stamps_[i].data(), d.year, d.month, d.day), SQLITE_STATIC);
+                sqlite3_bind_text(stmt_, p, stamps_[i].data(),
+                                  DateText(stamps_[i].data(), d.year, d.month, d.day), SQLITE_STATIC);
                 break;
             }
             case TColumnType::Timestamp:
-                sqlite3_bind_text(stmt_, p, stamps_[i].data(), TimestampText(stamps_[i].data(), Get<TTimeStampRec>(field)),
-                                  SQLITE_STATIC);
+                sqlite3_bind_text(stmt_, p, stamps_[i].data(),
+                                  TimestampText(stamps_[i].data(), Get<TTimeStampRec>(field)), SQLITE_STATIC);
                 break;
             case TColumnType::Char:
             case TColumnType::Memo: {
@@ -177,7 +180,8 @@ public:
                     sqlite3_bind_text(stmt_, p, field, static_cast<int>(length), SQLITE_STATIC);
                 } else {
                     texts_[i] = Cp1252ToUtf8(std::string_view(field, length));
-                    sqlite3_bind_text(stmt_, p, texts_[i].data(), static_cast<int>(texts_[i].size()), SQLITE_STATIC);
+                    sqlite3_bind_text(stmt_, p, texts_[i].data(), static_cast<int>(texts_[i].size()),
+                                      SQLITE_STATIC);
                 }
                 break;
             }
@@ -251,7 +255,8 @@ inline void ReadRecord(sqlite3_stmt* stmt, const TTableLayout& layout, void* rec
 class RawSelect {
 public:
     RawSelect(RawSqlite& raw, const TTableLayout& layout, const std::string& where = {})
-        : raw_(raw), layout_(layout), stmt_(raw.Prepare(std::string("select * from ") + layout.Name + where)) {}
+        : raw_(raw), layout_(layout),
+          stmt_(raw.Prepare(std::string("select * from ") + layout.Name + where)) {}
     ~RawSelect() { sqlite3_finalize(stmt_); }
     RawSelect(const RawSelect&) = delete;
     RawSelect& operator=(const RawSelect&) = delete;
@@ -275,7 +280,8 @@ private:
 };
 
 // Every row of the layout's table into records, as many as expected reserved.
-template <class Record> std::vector<Record> RawLoad(RawSqlite& raw, const TTableLayout& layout, size_t expected) {
+template <class Record>
+std::vector<Record> RawLoad(RawSqlite& raw, const TTableLayout& layout, size_t expected) {
     std::vector<Record> rows;
     rows.reserve(expected);
     RawSelect select(raw, layout);

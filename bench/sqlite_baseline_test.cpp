@@ -70,7 +70,8 @@ std::vector<UnitRow> UnitRows() {
     std::vector<UnitRow> rows;
     for (int n = 1; n <= 300; ++n)
         rows.push_back(MakeUnitRow(n));
-    std::strcpy(rows[4].ENH_BETEGNELSE, "m\xB3 g\xF8" "dning");
+    std::strcpy(rows[4].ENH_BETEGNELSE, "m\xB3 g\xF8"
+                                        "dning");
     return rows;
 }
 
