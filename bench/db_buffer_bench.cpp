@@ -60,9 +60,10 @@ void CreateTable() {
     insert.Commit();
 }
 
-// Bytes the heap hands out now.
+// Bytes the heap hands out now, the large blocks it maps on their own included.
 size_t HeapInUse() {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 struct Memory {
