@@ -252,8 +252,10 @@ RETCODE TSQLiteStatementHandle::DeliverRow(size_t row) {
     RETCODE rc = SQL_SUCCESS;
     const SqliteCell* cells = rows_.Row(row);
     const size_t inResult = std::min(columns_.size(), static_cast<size_t>(resultColumns_));
+    // Held here: a write into a bound buffer could alias the members, and they would be read anew.
+    const Column* columns = columns_.data();
     for (size_t i = 0; i < inResult; ++i) {
-        const Column& c = columns_[i];
+        const Column& c = columns[i];
         if (c.buffer == nullptr)
             continue;
         const SqliteCell& cell = cells[i];
