@@ -260,16 +260,25 @@ RETCODE TSQLiteStatementHandle::DeliverRow(size_t row) {
             continue;
         const SqliteCell& cell = cells[i];
         // What the layer's own rows hold, at once: a whole number of 32 bits into a long, a
-        // number into a double. Every other pair takes the checked way.
+        // number into a double, a text into a buffer with room for it. Every other pair takes the
+        // checked way.
         if (cell.type == SqliteType::Integer && (c.cType == SQL_C_LONG || c.cType == SQL_C_SLONG) &&
             cell.integer >= std::numeric_limits<int32_t>::min() &&
-            cell.integer <= std::numeric_limits<int32_t>::max())
+            cell.integer <= std::numeric_limits<int32_t>::max()) {
             Write(c.buffer, static_cast<int32_t>(cell.integer), c.indicator);
-        else if ((cell.type == SqliteType::Float || cell.type == SqliteType::Integer) &&
-                 c.cType == SQL_C_DOUBLE)
+        } else if ((cell.type == SqliteType::Float || cell.type == SqliteType::Integer) &&
+                   c.cType == SQL_C_DOUBLE) {
             Write(c.buffer, cell.Real(), c.indicator);
-        else
+        } else if (cell.type == SqliteType::Text && c.cType == SQL_C_CHAR &&
+                   c.bufferSize > static_cast<SQLLEN>(cell.textLength)) {
+            const std::string_view text = rows_.Text(cell);
+            std::memcpy(c.buffer, text.data(), text.size());
+            static_cast<char*>(c.buffer)[text.size()] = 0;
+            if (c.indicator != nullptr)
+                *c.indicator = static_cast<SQLLEN>(text.size());
+        } else {
             rc = DeliverChecked(c, cell, static_cast<int>(i), rc);
+        }
     }
     for (size_t i = inResult; i < columns_.size(); ++i)
         if (columns_[i].buffer != nullptr)
