@@ -4,8 +4,8 @@
 //
 // The buffer's look-up is Find by the table's key ENH_ID (the units table's own look-up), answered
 // from the buffer's key index, built on the first look-up (timed with the look-ups). The raw side
-// reads the rows into the same record struct and looks each key up with a prepared select
-// through the table's index. The keys are a fixed permutation of the ids, so every look-up finds
+// reads the rows into a vector of the same record struct, reserved for them, and looks each key
+// up with one prepared select through the table's index, in one read transaction. The keys are a fixed permutation of the ids, so every look-up finds
 // its row. The buffer is timed on the layer's own SQLite connection and through unixODBC and the
 // SQLite3 driver; beside the times, the heap the loaded buffer holds against its records' bytes
 // alone and against records and index. The direct buffer and the raw side run by turns in one
