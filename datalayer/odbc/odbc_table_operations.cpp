@@ -231,9 +231,12 @@ RETCODE ODBCSTMT::SQLSelectAs(ODBCTableNo tableNo, ODBCTableNo sourceTableNo, vo
 }
 
 RETCODE ODBCSTMT::SQLFetch() {
-    Trace("(>) SQLFetch");
+    // Asked first: a fetch a row of a large load would make the trace's texts for nothing.
+    if (Layer().StatementTrace)
+        Trace("(>) SQLFetch");
     FetchRow();
-    Trace("(<) SQLFetch");
+    if (Layer().StatementTrace)
+        Trace("(<) SQLFetch");
     return lastReturnCode_;
 }
 
