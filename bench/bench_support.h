@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -114,6 +117,33 @@ inline double MedianRatio(const std::string& layerName) {
     std::sort(ratios.begin(), ratios.end());
     const size_t middle = ratios.size() / 2;
     return ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
+}
+
+// "1.05 (median of 9 rounds, 1.01-1.10)": the rounds' ratios of a layer step, empty when none ran.
+inline std::string RatioText(const std::string& layerName) {
+    std::vector<double> ratios = RoundRatios()[layerName];
+    if (ratios.empty())
+        return {};
+    std::sort(ratios.begin(), ratios.end());
+    char text[96];
+    std::snprintf(text, sizeof text, "%.2f (median of %zu rounds, %.2f-%.2f)", MedianRatio(layerName),
+                  ratios.size(), ratios.front(), ratios.back());
+    return text;
+}
+
+// The data's multiple from "--scale=N" (taken out of the arguments; a fraction for a profiler's
+// run), 1 without it.
+inline double TakeScale(int& argc, char** argv) {
+    double scale = 1;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--scale=", 8) == 0)
+            scale = std::atof(argv[i] + 8);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return scale > 0 ? scale : 1;
 }
 
 } // namespace kv::bench

@@ -1,48 +1,42 @@
-// 100 000 rows of M_ENHEDER (generation 6) loaded into a table buffer and looked up 100 000 times
-// by key, beside the raw sqlite3 C API doing the same on the same SQLite file, and the ratios.
+// 100 000 rows of M_ENHEDER (generation 6; "--scale=10" for ten times as many) loaded into a table
+// buffer and looked up as many times by key, beside the raw sqlite3 C API doing the same on the
+// same SQLite file (bench/sqlite_baseline.h), and the ratios.
 //
 // The buffer's look-up is Find by the table's key ENH_ID (the units table's own look-up), answered
 // from the buffer's key index, built on the first look-up (timed with the look-ups). The raw side
-// reads the rows into the same record struct and looks each key up with a prepared select
-// through the table's index. The keys are a fixed permutation of the ids, so every look-up finds
+// reads the rows into a vector of the same record struct, reserved for them, and looks each key
+// up with one prepared select through the table's index, in one read transaction. The keys are a fixed permutation of the ids, so every look-up finds
 // its row. The buffer is timed on the layer's own SQLite connection and through unixODBC and the
 // SQLite3 driver; beside the times, the heap the loaded buffer holds against its records' bytes
-// and its index. The direct buffer and the raw side run by turns in one process, five rounds each,
-// and their ratios are the medians of the rounds' processor-time ratios.
+// alone and against records and index. The direct buffer and the raw side run by turns in one
+// process, nine rounds each, and their ratios are the medians of the rounds' processor-time ratios.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sqlite3.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <memory>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "datalayer/buffers/ex_db_buffer.h"
-#include "datalayer/catalogue/catalogue.h"
-#include "datalayer/catalogue/table_records.h"
-#include "datalayer/odbc/connect_string.h"
-#include "datalayer/odbc/odbc_connection.h"
+#include "bench/layer_bench_support.h"
+#include "bench/sqlite_baseline.h"
 
 namespace kv {
 namespace {
 
-constexpr int Rows = 100000;
-constexpr int Finds = 100000;
-constexpr int Rounds = 5; // of each side of the interleaved pair
-constexpr TCatalogueGeneration Catalogue{TSchemaGeneration::Gen6};
-using Row = gen6::TRec_M_ENHEDER;
+int Rows = 100000;        // times the scale
+int Finds = 100000;       // times the scale
+constexpr int Rounds = 9; // of each side of the interleaved pair
+using Row = bench::UnitRow;
 
-// The i-th key looked up: 7919 is prime to Rows, so the keys are every id once.
+const TTableLayout& Layout() {
+    return *bench::Gen6Catalogue.Layout(M_ENHEDER);
+}
+
+// The i-th key looked up: 7919 is a prime that divides no count of rows here, so the keys are every
+// id once.
 int32_t KeyOf(int i) {
     return static_cast<int32_t>((static_cast<int64_t>(i) * 7919) % Rows) + 1;
 }
@@ -53,62 +47,23 @@ std::filesystem::path DatabaseFile() {
     return folder.File("m_norm.mdb");
 }
 
-struct RawSession {
-    RawSession() {
-        if (sqlite3_open_v2(DatabaseFile().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK)
-            throw std::runtime_error("sqlite3_open_v2");
-        sqlite3_busy_timeout(db, 10000);
-        Exec("PRAGMA journal_mode=DELETE");
-    }
-    ~RawSession() { sqlite3_close(db); }
-    void Exec(const std::string& sql) {
-        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-    }
-    sqlite3* db = nullptr;
-};
-
 // The table as the suite creates it, filled in one transaction (not timed).
 void CreateTable() {
-    RawSession raw;
-    const TTableLayout& layout = *Catalogue.Layout(M_ENHEDER);
-    raw.Exec(CreateTableText(layout, TSqlDialect::Other));
-    raw.Exec(CreateIndexText(layout));
-    raw.Exec("begin");
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(raw.db, "insert into M_ENHEDER values (?,?,?,?,?)", -1, &stmt, nullptr);
+    bench::RawSqlite raw(DatabaseFile());
+    raw.Exec(CreateTableText(Layout(), TSqlDialect::Other));
+    raw.Exec(CreateIndexText(Layout()));
+    bench::RawInsert insert(raw, Layout());
     for (int n = 1; n <= Rows; ++n) {
-        const std::string text = "enhed " + std::to_string(n);
-        sqlite3_bind_int(stmt, 1, n);
-        sqlite3_bind_text(stmt, 2, text.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(stmt, 3, n % 100);
-        sqlite3_bind_double(stmt, 4, n / 8.0);
-        sqlite3_bind_int(stmt, 5, n % 3);
-        sqlite3_step(stmt);
-        sqlite3_reset(stmt);
+        const Row row = bench::MakeUnitRow(n);
+        insert.Row(&row);
     }
-    sqlite3_finalize(stmt);
-    raw.Exec("commit");
+    insert.Commit();
 }
 
-// The units table read whole on first use.
-class UnitsBuffer : public TExDbBuffer {
-public:
-    UnitsBuffer(TConnVar connVar, TODBCLayer& layer)
-        : TExDbBuffer(connVar, M_ENHEDER, "enheder", 1, layer, nullptr) {}
-    void Load() override {
-        TDBBuffer::Load();
-        ReadODBC("", 1000);
-    }
-    int CompareRecs(const void* a, const void* b) override {
-        return static_cast<const Row*>(a)->ENH_ID - static_cast<const Row*>(b)->ENH_ID;
-    }
-};
-
-// Bytes the heap hands out now.
+// Bytes the heap hands out now, the large blocks it maps on their own included.
 size_t HeapInUse() {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 struct Memory {
@@ -121,24 +76,7 @@ Memory& BufferMemory() {
     return memory;
 }
 
-// The layer's connection to the database file, on its own SQLite backend or through the driver.
-struct LayerSession {
-    explicit LayerSession(bool throughDriver) : connectString(SQLiteConnectString(DatabaseFile())) {
-        layer.Catalogue = Catalogue;
-        layer.SQLiteThroughODBC = [throughDriver] { return throughDriver; };
-        layer.GetODBCConnectString = [this](const std::string&, const std::string&, const std::string&) {
-            return std::optional<std::string>(connectString);
-        };
-        db = std::make_unique<ODBCdbCl>("m_norm", "admin", "", layer);
-        if (!db->Succeeded())
-            throw std::runtime_error("the layer cannot open " + connectString);
-        if (db->SQLiteDirect() == throughDriver)
-            throw std::runtime_error("the layer took the wrong way to " + connectString);
-    }
-    std::string connectString;
-    TODBCLayer layer;
-    std::unique_ptr<ODBCdbCl> db;
-};
+using LayerSession = bench::LayerSession;
 
 std::string PathName(bool throughDriver) {
     return throughDriver ? " (SQLite3 driver)" : " (direct)";
@@ -152,7 +90,7 @@ void LoadAndFindThroughBuffer(benchmark::State& state, LayerSession& session, bo
     const std::string find = "find, TDBBuffer" + path;
     bench::BestTimer allTimer(all.c_str());
     const size_t heapBefore = HeapInUse();
-    UnitsBuffer buffer(&session.db, session.layer);
+    bench::UnitsBuffer buffer(&session.db, session.layer);
     {
         bench::BestTimer timer(load.c_str());
         if (buffer.RecCount() != Rows)
@@ -174,62 +112,45 @@ void LoadAndFindThroughBuffer(benchmark::State& state, LayerSession& session, bo
 }
 
 void ThroughBuffer(benchmark::State& state, bool throughDriver) {
-    LayerSession session(throughDriver);
+    LayerSession session(DatabaseFile(), throughDriver);
     for (auto _ : state)
         LoadAndFindThroughBuffer(state, session, throughDriver);
 }
 
-void ReadRow(sqlite3_stmt* stmt, Row& row) {
-    std::memset(&row, 0, sizeof row);
-    row.ENH_ID = sqlite3_column_int(stmt, 0);
-    const unsigned char* text = sqlite3_column_text(stmt, 1);
-    const size_t length =
-        std::min<size_t>(static_cast<size_t>(sqlite3_column_bytes(stmt, 1)), sizeof row.ENH_BETEGNELSE - 1);
-    if (text != nullptr)
-        std::memcpy(row.ENH_BETEGNELSE, text, length);
-    row.ENH_BASISENHED_ID = sqlite3_column_int(stmt, 2);
-    row.ENH_FAKTOR = sqlite3_column_double(stmt, 3);
-    row.ENH_ENHANVTIL = sqlite3_column_int(stmt, 4);
-}
-
 // One load of the rows into a vector of records and the look-ups through the index, each timed.
-void LoadAndFindThroughSqlite(benchmark::State& state, RawSession& raw) {
+void LoadAndFindThroughSqlite(benchmark::State& state, bench::RawSqlite& raw) {
     bench::BestTimer all("load and find, sqlite3");
     std::vector<Row> rows;
     {
         bench::BestTimer timer("load, sqlite3");
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(raw.db, "select * from M_ENHEDER", -1, &stmt, nullptr);
-        Row row;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            ReadRow(stmt, row);
-            rows.push_back(row);
-        }
-        sqlite3_finalize(stmt);
+        rows = bench::RawLoad<Row>(raw, Layout(), static_cast<size_t>(Rows));
         if (rows.size() != size_t(Rows))
             state.SkipWithError("sqlite3 read a wrong number of rows");
     }
     bench::BestTimer timer("find, sqlite3");
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(raw.db, "select * from M_ENHEDER where ENH_ID = ?", -1, &stmt, nullptr);
+    // One read transaction: no lock and no check of the file a look-up.
+    raw.Exec("begin");
+    sqlite3_stmt* stmt = raw.Prepare("select * from M_ENHEDER where ENH_ID = ?");
     int64_t sum = 0;
     Row row;
     for (int i = 0; i < Finds; ++i) {
         sqlite3_bind_int(stmt, 1, KeyOf(i));
         if (sqlite3_step(stmt) != SQLITE_ROW)
             state.SkipWithError("sqlite3 missed a key");
-        ReadRow(stmt, row);
+        std::memset(&row, 0, sizeof row);
+        bench::ReadRecord(stmt, Layout(), &row);
         sum += row.ENH_BASISENHED_ID;
         sqlite3_reset(stmt);
     }
     sqlite3_finalize(stmt);
+    raw.Exec("commit");
     benchmark::DoNotOptimize(sum);
 }
 
 // The direct buffer and the raw side by turns, Rounds rounds each.
 void Interleaved(benchmark::State& state) {
-    LayerSession session(false);
-    RawSession raw;
+    LayerSession session(DatabaseFile(), false);
+    bench::RawSqlite raw(DatabaseFile());
     const std::string path = PathName(false);
     for (auto _ : state)
         bench::Interleave(
@@ -241,23 +162,21 @@ void Interleaved(benchmark::State& state) {
 }
 
 void PrintRatio(const std::string& what, const std::string& path) {
-    const double b = bench::BestTimes()[what + ", TDBBuffer" + path];
-    const double r = bench::BestTimes()[what + ", sqlite3"];
-    const double bc = bench::BestCpuTimes()[what + ", TDBBuffer" + path];
-    const double rc = bench::BestCpuTimes()[what + ", sqlite3"];
     const std::string buffer = what + ", TDBBuffer" + path;
-    const double median = bench::MedianRatio(buffer);
-    if (bc > 0 && rc > 0 && median > 0)
-        std::printf("%-15s TDBBuffer%-18s %9.1f ms   sqlite3 %9.1f ms   ratio %.2f (processor time, median "
-                    "of %zu rounds)\n",
-                    what.c_str(), path.c_str(), bc * 1000, rc * 1000, median,
-                    bench::RoundRatios()[buffer].size());
+    const double b = bench::BestTimes()[buffer];
+    const double r = bench::BestTimes()[what + ", sqlite3"];
+    const double bc = bench::BestCpuTimes()[buffer];
+    const double rc = bench::BestCpuTimes()[what + ", sqlite3"];
+    const std::string rounds = bench::RatioText(buffer);
+    if (bc > 0 && rc > 0 && !rounds.empty())
+        std::printf("%-15s TDBBuffer%-18s %9.1f ms   sqlite3 %9.1f ms   ratio %s, processor time\n",
+                    what.c_str(), path.c_str(), bc * 1000, rc * 1000, rounds.c_str());
     else if (bc > 0 && rc > 0)
         std::printf("%-15s TDBBuffer%-18s %9.1f ms   sqlite3 %9.1f ms   ratio %.2f (processor time)\n",
                     what.c_str(), path.c_str(), bc * 1000, rc * 1000, bc / rc);
     if (b > 0 && r > 0)
-        std::printf("%-15s TDBBuffer%-18s %9.1f ms   sqlite3 %9.1f ms   ratio %.2f\n", what.c_str(),
-                    path.c_str(), b * 1000, r * 1000, b / r);
+        std::printf("%-15s TDBBuffer%-18s %9.1f ms   sqlite3 %9.1f ms   ratio %.2f (best wall time)\n",
+                    what.c_str(), path.c_str(), b * 1000, r * 1000, b / r);
 }
 
 } // namespace
@@ -265,6 +184,9 @@ void PrintRatio(const std::string& what, const std::string& path) {
 
 int main(int argc, char** argv) {
     using namespace kv;
+    const double scale = bench::TakeScale(argc, argv);
+    Rows = static_cast<int>(Rows * scale);
+    Finds = static_cast<int>(Finds * scale);
     CreateTable();
     benchmark::RegisterBenchmark("Interleaved", Interleaved)->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ThroughBufferSQLite3Driver", ThroughBuffer, true)
@@ -282,8 +204,9 @@ int main(int argc, char** argv) {
     }
     const Memory& m = BufferMemory();
     if (m.records > 0)
-        std::printf("heap of the loaded buffer %.1f MB   records %.1f MB + index %.1f MB   ratio %.2f\n",
-                    m.heap / 1e6, m.records / 1e6, m.index / 1e6,
-                    double(m.heap) / double(m.records + m.index));
+        std::printf("heap of the loaded buffer %.1f MB   records %.1f MB   ratio %.2f   records + index "
+                    "%.1f MB   ratio %.2f\n",
+                    m.heap / 1e6, m.records / 1e6, double(m.heap) / double(m.records),
+                    (m.records + m.index) / 1e6, double(m.heap) / double(m.records + m.index));
     return 0;
 }

@@ -239,9 +239,12 @@ RETCODE ODBCSTMT::SQLSelectAs(ODBCTableNo tableNo, ODBCTableNo sourceTableNo, vo
 }
 
 RETCODE ODBCSTMT::SQLFetch() {
-    Trace("(>) SQLFetch");
+    // Asked first: a fetch a row of a large load would make the trace's texts for nothing.
+    if (Layer().StatementTrace)
+        Trace("(>) SQLFetch");
     FetchRow();
-    Trace("(<) SQLFetch");
+    if (Layer().StatementTrace)
+        Trace("(<) SQLFetch");
     return lastReturnCode_;
 }
 
@@ -254,7 +257,6 @@ RETCODE ODBCSTMT::FetchRow() {
     CheckFetchError();
     if (Succeeded() && bound) {
         const TDeliveryFault fault = binding_.DeliverRow();
-        TrimRecord(*binding_.Layout(), currentRecord_);
         if (fault.Refused.Fault != TValueFault::None)
             RefuseFetchedValue(ValueFaultText(fault.Refused.Fault, fault.Refused.ColumnLabel, fault.Refused.Text));
         else if (fault.Column != nullptr)

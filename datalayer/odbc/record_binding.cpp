@@ -11,6 +11,7 @@
 #include "datalayer/general/record_field.h"
 #include "datalayer/odbc/odbc_driver_manager.h"
 #include "datalayer/odbc/odbc_errors.h"
+#include "datalayer/odbc/record_preparation.h"
 #include "datalayer/odbc/sql_literal.h"
 #include "platform/code_page.h"
 
@@ -184,8 +185,11 @@ TDeliveryFault TRecordBinding::DeliverRow() {
     TDeliveryFault fault;
     for (size_t i = 0; i < layout_->Columns.size(); ++i) {
         const TColumnDesc& c = layout_->Columns[i];
-        char* field = rec_ + c.Offset;
         const SQLLEN indicator = indicators_[i];
+        // Fetched straight into its field.
+        if (indicator != SQL_NULL_DATA && slot_[i] == NoSlot)
+            continue;
+        char* field = rec_ + c.Offset;
         if (indicator == SQL_NULL_DATA) {
             WriteMissingValue(field, c);
         } else if (IsText(c)) {
@@ -199,6 +203,9 @@ TDeliveryFault TRecordBinding::DeliverRow() {
             const TTextDelivery what =
                 DeliverText(std::string_view(staged, strnlen(staged, capacity)), driverCut, c.Size - 1, field,
                             c.Trim != TTrimKind::NotText);
+            // The text came without trailing blanks; only a cut can leave some behind it.
+            if (what.Cut && c.Trim == TTrimKind::Trimmed)
+                TrimCharField(field, static_cast<int32_t>(c.Size));
             if ((what.Cut || what.Replaced) && fault.Column == nullptr) {
                 fault.Column = &c;
                 fault.What = what;

@@ -58,7 +58,7 @@ public:
     // BindColChecked for every column in order, as BindParams.
     RETCODE BindColumns(HSTMT hstmt, const TODBCLayer& layer);
     // After a fetch into the zero-filled record: NULLs become markers and texts arrive as
-    // Windows-1252, cut to their field at a character. Answers the first text column that was
+    // Windows-1252, cut to their field at a character, the trimmed ones without trailing blanks. Answers the first text column that was
     // longer than its field or had characters outside Windows-1252, and what it had, and the
     // first value fetched as text that its field cannot hold.
     TDeliveryFault DeliverRow();

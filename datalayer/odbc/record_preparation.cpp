@@ -47,8 +47,11 @@ void PadRecord(const TTableLayout& layout, void* rec) {
 }
 
 void BeforeWrite(const TTableLayout& layout, void* rec) {
-    TrimRecord(layout, rec);
-    PadRecord(layout, rec);
+    // Field by field in one pass: each field's trim and pad touch that field alone.
+    ForEachTrimmed(layout, rec, [](char* buf, int32_t size) {
+        TrimCharField(buf, size);
+        PadCharField(buf, size);
+    });
 }
 
 void TrimRecord(const TCatalogueGeneration& catalogue, ODBCTableNo table, void* rec) {

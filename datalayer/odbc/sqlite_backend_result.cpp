@@ -42,35 +42,15 @@ void TSQLiteResult::AppendRow(const SqliteStatement& statement, int columns) {
             blocks_.emplace_back().reserve(cells);
         }
     }
-    std::vector<TSQLiteCell>& block = blocks_.back();
+    std::vector<SqliteCell>& block = blocks_.back();
     const size_t first = block.size();
     block.resize(first + count);
-    TSQLiteCell* row = block.data() + first;
+    SqliteCell* row = block.data() + first;
     rows_.push_back(row);
-    for (size_t i = 0; i < count; ++i) {
-        const SqliteColumnValue value = statement.ColumnValue(static_cast<int>(i));
-        TSQLiteCell& cell = row[i];
-        cell.type = value.type;
-        switch (value.type) {
-        case SqliteType::Null:
-            break;
-        case SqliteType::Integer:
-            cell.integer = value.integer;
-            break;
-        case SqliteType::Float:
-            cell.real = value.real;
-            break;
-        case SqliteType::Text:
-        case SqliteType::Blob:
-            cell.textOffset = texts_.size();
-            cell.textLength = static_cast<std::uint32_t>(value.text.size());
-            texts_.append(value.text);
-            break;
-        }
-    }
+    statement.ReadCells(columns, row, texts_);
 }
 
-std::string_view TSQLiteResult::NumberText(const TSQLiteCell& cell) const {
+std::string_view TSQLiteResult::NumberText(const SqliteCell& cell) const {
     switch (cell.type) {
     case SqliteType::Integer:
         numberText_ = std::to_string(cell.integer);

@@ -14,19 +14,6 @@
 
 namespace kv {
 
-// One value of a result row as read: its type, and its number or where its text lies.
-struct TSQLiteCell {
-    SqliteType type = SqliteType::Null;
-    std::uint32_t textLength = 0; // a Text's or a Blob's (SQLite holds none over 2 GB)
-    union {
-        std::int64_t integer = 0; // an Integer's value
-        double real;              // a Float's value
-        size_t textOffset;        // a Text's or a Blob's characters in the result's block
-    };
-    // An Integer's or a Float's value as a real.
-    double Real() const { return type == SqliteType::Integer ? static_cast<double>(integer) : real; }
-};
-
 class TSQLiteResult {
 public:
     // Forgets the rows; a large result gives its memory back at once.
@@ -36,21 +23,21 @@ public:
 
     size_t RowCount() const { return rows_.size(); }
     // The row's cells, one a column.
-    const TSQLiteCell* Row(size_t row) const { return rows_[row]; }
+    const SqliteCell* Row(size_t row) const { return rows_[row]; }
     // The value as SQLite writes it out as text; a number's text stays valid until the next call.
-    std::string_view Text(const TSQLiteCell& cell) const {
+    std::string_view Text(const SqliteCell& cell) const {
         if (cell.type == SqliteType::Text || cell.type == SqliteType::Blob)
             return std::string_view(texts_).substr(cell.textOffset, cell.textLength);
         return NumberText(cell);
     }
 
 private:
-    std::string_view NumberText(const TSQLiteCell& cell) const;
+    std::string_view NumberText(const SqliteCell& cell) const;
 
     // The cells in blocks that never move once made, so that a growing result copies none;
     // each block twice the last, up to a limit.
-    std::vector<std::vector<TSQLiteCell>> blocks_;
-    std::vector<const TSQLiteCell*> rows_;
+    std::vector<std::vector<SqliteCell>> blocks_;
+    std::vector<const SqliteCell*> rows_;
     std::string texts_;
     mutable std::string numberText_;
 };

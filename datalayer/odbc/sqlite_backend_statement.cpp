@@ -63,7 +63,7 @@ std::string ColumnLabel(const SqliteStatement& statement, int column) {
 }
 
 // The cell as a real: a number, or a text that is a number written out.
-bool Number(const TSQLiteResult& result, const TSQLiteCell& cell, double& value) {
+bool Number(const TSQLiteResult& result, const SqliteCell& cell, double& value) {
     if (cell.type == SqliteType::Integer || cell.type == SqliteType::Float) {
         value = cell.Real();
         return true;
@@ -73,7 +73,7 @@ bool Number(const TSQLiteResult& result, const TSQLiteCell& cell, double& value)
 
 // The cell as a whole number: an integer, a real without a fraction inside the range of 64 bits,
 // or a text that is one of those written out; false for anything else.
-bool WholeNumber(const TSQLiteResult& result, const TSQLiteCell& cell, std::int64_t& value) {
+bool WholeNumber(const TSQLiteResult& result, const SqliteCell& cell, std::int64_t& value) {
     if (cell.type == SqliteType::Integer) {
         value = cell.integer;
         return true;
@@ -250,102 +250,127 @@ RETCODE TSQLiteStatementHandle::Fetch() {
 
 RETCODE TSQLiteStatementHandle::DeliverRow(size_t row) {
     RETCODE rc = SQL_SUCCESS;
-    const TSQLiteCell* cells = rows_.Row(row);
-    const int count = resultColumns_;
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        const Column& c = columns_[i];
+    const SqliteCell* cells = rows_.Row(row);
+    const size_t inResult = std::min(columns_.size(), static_cast<size_t>(resultColumns_));
+    // Held here: a write into a bound buffer could alias the members, and they would be read anew.
+    const Column* columns = columns_.data();
+    for (size_t i = 0; i < inResult; ++i) {
+        const Column& c = columns[i];
         if (c.buffer == nullptr)
             continue;
-        const int column = static_cast<int>(i);
-        if (column >= count) {
-            rc = Fail("S1002", "Kolonne " + std::to_string(i + 1) + " findes ikke i resultatet");
-            continue;
-        }
-        const TSQLiteCell& cell = cells[column];
-        const SqliteType type = cell.type;
-        if (type == SqliteType::Null) {
-            if (c.indicator != nullptr)
-                *c.indicator = SQL_NULL_DATA;
-            continue;
-        }
-        switch (c.cType) {
-        case SQL_C_LONG:
-        case SQL_C_SLONG:
-        case SQL_C_SHORT:
-        case SQL_C_SSHORT: {
-            // What another program left in the column is read only as the whole number it is.
-            std::int64_t value = 0;
-            if (!WholeNumber(rows_, cell, value)) {
-                rc = Fail("22018", ValueFaultText(TValueFault::NotWholeNumber, ColumnLabel(*current_, column),
-                                                  rows_.Text(cell)));
-                break;
-            }
-            const bool isShort = c.cType == SQL_C_SHORT || c.cType == SQL_C_SSHORT;
-            const std::int64_t low =
-                isShort ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int32_t>::min();
-            const std::int64_t high =
-                isShort ? std::numeric_limits<int16_t>::max() : std::numeric_limits<int32_t>::max();
-            if (value < low || value > high) {
-                rc = Fail("22003", ValueFaultText(TValueFault::NumberTooLarge, ColumnLabel(*current_, column),
-                                                  std::to_string(value)));
-            } else if (isShort) {
-                Write(c.buffer, static_cast<int16_t>(value), c.indicator);
-            } else {
-                Write(c.buffer, static_cast<int32_t>(value), c.indicator);
-            }
-            break;
-        }
-        case SQL_C_DOUBLE: {
-            double value = 0;
-            if (!Number(rows_, cell, value)) {
-                rc = Fail("22018",
-                          ValueFaultText(TValueFault::NotNumber, ColumnLabel(*current_, column), rows_.Text(cell)));
-                break;
-            }
-            Write(c.buffer, value, c.indicator);
-            break;
-        }
-        case SQL_C_CHAR: {
+        const SqliteCell& cell = cells[i];
+        // What the layer's own rows hold, at once: a whole number of 32 bits into a long, a
+        // number into a double, a text into a buffer with room for it. Every other pair takes the
+        // checked way.
+        if (cell.type == SqliteType::Integer && (c.cType == SQL_C_LONG || c.cType == SQL_C_SLONG) &&
+            cell.integer >= std::numeric_limits<int32_t>::min() &&
+            cell.integer <= std::numeric_limits<int32_t>::max()) {
+            Write(c.buffer, static_cast<int32_t>(cell.integer), c.indicator);
+        } else if ((cell.type == SqliteType::Float || cell.type == SqliteType::Integer) &&
+                   c.cType == SQL_C_DOUBLE) {
+            Write(c.buffer, cell.Real(), c.indicator);
+        } else if (cell.type == SqliteType::Text && c.cType == SQL_C_CHAR &&
+                   c.bufferSize > static_cast<SQLLEN>(cell.textLength)) {
             const std::string_view text = rows_.Text(cell);
-            if (c.bufferSize <= 0) {
-                rc = Fail("S1090", "Kolonne " + ColumnLabel(*current_, column) + " har ingen plads");
-                break;
-            }
-            const size_t room = static_cast<size_t>(c.bufferSize) - 1;
-            const size_t length = std::min(text.size(), room);
-            std::memcpy(c.buffer, text.data(), length);
-            static_cast<char*>(c.buffer)[length] = 0;
+            std::memcpy(c.buffer, text.data(), text.size());
+            static_cast<char*>(c.buffer)[text.size()] = 0;
             if (c.indicator != nullptr)
                 *c.indicator = static_cast<SQLLEN>(text.size());
-            if (text.size() > room && rc == SQL_SUCCESS) {
-                diagnostics_.Add(SQLiteBackendFailure("01004", "Teksten er afkortet"));
-                rc = SQL_SUCCESS_WITH_INFO;
-            }
+        } else {
+            rc = DeliverChecked(c, cell, static_cast<int>(i), rc);
+        }
+    }
+    for (size_t i = inResult; i < columns_.size(); ++i)
+        if (columns_[i].buffer != nullptr)
+            rc = Fail("S1002", "Kolonne " + std::to_string(i + 1) + " findes ikke i resultatet");
+    return rc;
+}
+
+RETCODE TSQLiteStatementHandle::DeliverChecked(const Column& c, const SqliteCell& cell, int column,
+                                               RETCODE rc) {
+    const SqliteType type = cell.type;
+    if (type == SqliteType::Null) {
+        if (c.indicator != nullptr)
+            *c.indicator = SQL_NULL_DATA;
+        return rc;
+    }
+    switch (c.cType) {
+    case SQL_C_LONG:
+    case SQL_C_SLONG:
+    case SQL_C_SHORT:
+    case SQL_C_SSHORT: {
+        // What another program left in the column is read only as the whole number it is.
+        std::int64_t value = 0;
+        if (!WholeNumber(rows_, cell, value)) {
+            rc = Fail("22018", ValueFaultText(TValueFault::NotWholeNumber, ColumnLabel(*current_, column),
+                                              rows_.Text(cell)));
             break;
         }
-        case SQL_C_DATE:
-        case SQL_C_TYPE_DATE:
-            if (const auto date = ParseSQLiteDate(rows_.Text(cell)))
-                Write(c.buffer, *date, c.indicator);
-            else
-                rc = Fail("22007",
-                          ValueFaultText(TValueFault::NotDate, ColumnLabel(*current_, column), rows_.Text(cell)));
-            break;
-        case SQL_C_TIMESTAMP:
-        case SQL_C_TYPE_TIMESTAMP:
-            if (const auto stamp = ParseSQLiteTimestamp(rows_.Text(cell)))
-                Write(c.buffer, *stamp, c.indicator);
-            else
-                rc = Fail("22007", ValueFaultText(TValueFault::NotTimestamp, ColumnLabel(*current_, column),
-                                                  rows_.Text(cell)));
-            break;
-        default:
-            rc = Fail("S1003", "Kolonne " + ColumnLabel(*current_, column) +
-                                   " er bundet til en type, som ikke "
-                                   "understøttes (" +
-                                   std::to_string(c.cType) + ")");
+        const bool isShort = c.cType == SQL_C_SHORT || c.cType == SQL_C_SSHORT;
+        const std::int64_t low =
+            isShort ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int32_t>::min();
+        const std::int64_t high =
+            isShort ? std::numeric_limits<int16_t>::max() : std::numeric_limits<int32_t>::max();
+        if (value < low || value > high) {
+            rc = Fail("22003", ValueFaultText(TValueFault::NumberTooLarge, ColumnLabel(*current_, column),
+                                              std::to_string(value)));
+        } else if (isShort) {
+            Write(c.buffer, static_cast<int16_t>(value), c.indicator);
+        } else {
+            Write(c.buffer, static_cast<int32_t>(value), c.indicator);
+        }
+        break;
+    }
+    case SQL_C_DOUBLE: {
+        double value = 0;
+        if (!Number(rows_, cell, value)) {
+            rc = Fail("22018", ValueFaultText(TValueFault::NotNumber, ColumnLabel(*current_, column),
+                                              rows_.Text(cell)));
             break;
         }
+        Write(c.buffer, value, c.indicator);
+        break;
+    }
+    case SQL_C_CHAR: {
+        const std::string_view text = rows_.Text(cell);
+        if (c.bufferSize <= 0) {
+            rc = Fail("S1090", "Kolonne " + ColumnLabel(*current_, column) + " har ingen plads");
+            break;
+        }
+        const size_t room = static_cast<size_t>(c.bufferSize) - 1;
+        const size_t length = std::min(text.size(), room);
+        std::memcpy(c.buffer, text.data(), length);
+        static_cast<char*>(c.buffer)[length] = 0;
+        if (c.indicator != nullptr)
+            *c.indicator = static_cast<SQLLEN>(text.size());
+        if (text.size() > room && rc == SQL_SUCCESS) {
+            diagnostics_.Add(SQLiteBackendFailure("01004", "Teksten er afkortet"));
+            rc = SQL_SUCCESS_WITH_INFO;
+        }
+        break;
+    }
+    case SQL_C_DATE:
+    case SQL_C_TYPE_DATE:
+        if (const auto date = ParseSQLiteDate(rows_.Text(cell)))
+            Write(c.buffer, *date, c.indicator);
+        else
+            rc = Fail("22007",
+                      ValueFaultText(TValueFault::NotDate, ColumnLabel(*current_, column), rows_.Text(cell)));
+        break;
+    case SQL_C_TIMESTAMP:
+    case SQL_C_TYPE_TIMESTAMP:
+        if (const auto stamp = ParseSQLiteTimestamp(rows_.Text(cell)))
+            Write(c.buffer, *stamp, c.indicator);
+        else
+            rc = Fail("22007", ValueFaultText(TValueFault::NotTimestamp, ColumnLabel(*current_, column),
+                                              rows_.Text(cell)));
+        break;
+    default:
+        rc = Fail("S1003", "Kolonne " + ColumnLabel(*current_, column) +
+                               " er bundet til en type, som ikke "
+                               "understøttes (" +
+                               std::to_string(c.cType) + ")");
+        break;
     }
     return rc;
 }

@@ -76,6 +76,8 @@ private:
     // Copies the row into the bound columns: SQL_SUCCESS, SQL_SUCCESS_WITH_INFO (a text cut to
     // its buffer) or SQL_ERROR.
     RETCODE DeliverRow(size_t row);
+    // One value into its bound column, every pair of types checked; answers rc or what replaces it.
+    RETCODE DeliverChecked(const Column& c, const SqliteCell& cell, int column, RETCODE rc);
 
     TSQLiteConnection& connection_;
     std::list<Cached> cache_; // most recently used first

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace kv {
 namespace {
 
@@ -11,6 +13,29 @@ TEST(SQLiteValues, DatesAndTimeStampsAreWrittenAsTheDriverWritesThem) {
     EXPECT_EQ(SQLiteDateText({1, 1, 1}), "0001-01-01");
     EXPECT_EQ(SQLiteTimestampText({2024, 5, 17, 10, 30, 5, 0}), "2024-05-17 10:30:05.000");
     EXPECT_EQ(SQLiteTimestampText({2024, 5, 17, 23, 59, 59, 999999999}), "2024-05-17 23:59:59.999");
+}
+
+// Digit by digit where the parts fit, formatted where they do not: the same texts either way.
+TEST(SQLiteValues, EveryDateAndTimeStampIsWrittenAsItsFormattedText) {
+    const TTimeStampRec stamps[] = {{1901, 1, 1, 0, 0, 0, 0},
+                                    {9999, 12, 31, 23, 59, 59, 999999999},
+                                    {0, 0, 0, 0, 0, 0, 0},
+                                    {-5, 1, 2, 3, 4, 5, 6000000},
+                                    {10000, 1, 1, 0, 0, 0, 0},
+                                    {2004, 100, 7, 1, 2, 3, 0},
+                                    {2004, 5, 123, 24, 60, 61, 0},
+                                    {2004, 5, 7, 100, 0, 0, 0},
+                                    {2004, 5, 7, 1, 2, 3, 4294967295u},
+                                    {-32768, 65535, 65535, 65535, 65535, 65535, 0}};
+    for (const TTimeStampRec& t : stamps) {
+        char date[32];
+        std::snprintf(date, sizeof date, "%04d-%02u-%02u", t.year, t.month, t.day);
+        EXPECT_EQ(SQLiteDateText({t.year, t.month, t.day}), date);
+        char stamp[64];
+        std::snprintf(stamp, sizeof stamp, "%04d-%02u-%02u %02u:%02u:%02u.%03u", t.year, t.month, t.day,
+                      t.hour, t.minute, t.second, t.fraction / 1000000);
+        EXPECT_EQ(SQLiteTimestampText(t), stamp);
+    }
 }
 
 TEST(SQLiteValues, ReadingAcceptsTheFormsOthersWriteAndRefusesTheRest) {

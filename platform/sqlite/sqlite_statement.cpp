@@ -163,11 +163,9 @@ SqliteType SqliteStatement::ColumnType(int column) const {
     }
 }
 
-SqliteColumnValue SqliteStatement::ColumnValue(int column) const {
-    // One call on the statement, then only on its value: every connection is opened without a
-    // mutex (SQLITE_OPEN_NOMUTEX), so the value needs none, and the statement's calls each take
-    // their share of the time.
-    sqlite3_value* value = sqlite3_column_value(stmt_, column);
+namespace {
+
+SqliteColumnValue ReadValue(sqlite3_value* value) {
     SqliteColumnValue read;
     const int type = sqlite3_value_type(value);
     if (type == SQLITE_INTEGER) {
@@ -184,6 +182,39 @@ SqliteColumnValue SqliteStatement::ColumnValue(int column) const {
                          static_cast<std::size_t>(sqlite3_value_bytes(value))};
     }
     return read;
+}
+
+} // namespace
+
+SqliteColumnValue SqliteStatement::ColumnValue(int column) const {
+    // One call on the statement, then only on its value: every connection is opened without a
+    // mutex (SQLITE_OPEN_NOMUTEX), so the value needs none, and the statement's calls each take
+    // their share of the time.
+    return ReadValue(sqlite3_column_value(stmt_, column));
+}
+
+void SqliteStatement::ReadCells(int count, SqliteCell* cells, std::string& texts) const {
+    for (int i = 0; i < count; ++i) {
+        const SqliteColumnValue value = ReadValue(sqlite3_column_value(stmt_, i));
+        SqliteCell& cell = cells[i];
+        cell.type = value.type;
+        switch (value.type) {
+        case SqliteType::Null:
+            break;
+        case SqliteType::Integer:
+            cell.integer = value.integer;
+            break;
+        case SqliteType::Float:
+            cell.real = value.real;
+            break;
+        case SqliteType::Text:
+        case SqliteType::Blob:
+            cell.textOffset = texts.size();
+            cell.textLength = static_cast<std::uint32_t>(value.text.size());
+            texts.append(value.text);
+            break;
+        }
+    }
 }
 
 std::int64_t SqliteStatement::ColumnInt64(int column) const {

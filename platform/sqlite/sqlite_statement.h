@@ -31,6 +31,20 @@ struct SqliteColumnValue {
     std::string_view text;    // a Text's or a Blob's bytes
 };
 
+// A value of the current row as a result read whole keeps it: its storage class, and its number
+// or where its text lies in the block of texts it was appended to.
+struct SqliteCell {
+    SqliteType type = SqliteType::Null;
+    std::uint32_t textLength = 0; // a Text's or a Blob's (SQLite holds none over 2 GB)
+    union {
+        std::int64_t integer = 0; // an Integer's value
+        double real;              // a Float's value
+        std::size_t textOffset;   // a Text's or a Blob's bytes in the block of texts
+    };
+    // An Integer's or a Float's value as a real.
+    double Real() const { return type == SqliteType::Integer ? static_cast<double>(integer) : real; }
+};
+
 class SqliteStatement {
 public:
     // Prepares exactly one statement; trailing SQL after it is refused. Raises SqliteError.
@@ -89,6 +103,9 @@ public:
     std::span<const std::byte> ColumnBlob(int column) const;
     // The column's type and value in one read, for a reader of every column of many rows.
     SqliteColumnValue ColumnValue(int column) const;
+    // The first count columns read as ColumnValue reads them into cells, their texts and blobs
+    // appended to texts: a result read whole in one call a row.
+    void ReadCells(int count, SqliteCell* cells, std::string& texts) const;
 
 private:
     void Check(int rc) const;

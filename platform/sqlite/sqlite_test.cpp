@@ -163,6 +163,34 @@ TEST_F(SqliteTest, AColumnReadWholeHasTheTypeAndValueOfTheTypedReads) {
     EXPECT_EQ(rows, 7);
 }
 
+TEST_F(SqliteTest, ARowReadIntoCellsHoldsWhatEachColumnReadWholeHolds) {
+    SqliteDatabase db(File("c.db"), SqliteOpenMode::Create, 0);
+    const char* sql = "SELECT NULL, -9223372036854775807, 2.5, 'æøå \"x''', x'00ff41', '', -0.0, 'z'";
+    // Each column read whole from a statement of its own: a blob read as text becomes a text.
+    SqliteStatement select(db, sql);
+    SqliteStatement each(db, sql);
+    ASSERT_TRUE(select.Step());
+    ASSERT_TRUE(each.Step());
+    std::string texts = "before";
+    SqliteCell cells[8];
+    select.ReadCells(8, cells, texts);
+    size_t offset = 6;
+    for (int i = 0; i < 8; ++i) {
+        const SqliteColumnValue value = each.ColumnValue(i);
+        ASSERT_EQ(cells[i].type, value.type) << "column " << i;
+        if (value.type == SqliteType::Integer) {
+            EXPECT_EQ(cells[i].integer, value.integer);
+        } else if (value.type == SqliteType::Float) {
+            EXPECT_EQ(std::bit_cast<uint64_t>(cells[i].real), std::bit_cast<uint64_t>(value.real));
+        } else if (value.type == SqliteType::Text || value.type == SqliteType::Blob) {
+            EXPECT_EQ(cells[i].textOffset, offset) << "column " << i;
+            EXPECT_EQ(texts.substr(cells[i].textOffset, cells[i].textLength), value.text) << "column " << i;
+            offset += value.text.size();
+        }
+    }
+    EXPECT_EQ(texts.size(), offset);
+}
+
 TEST_F(SqliteTest, OpenModes) {
     const fs::path missing = File("missing.db");
     EXPECT_EQ(CodeOf([&] { SqliteDatabase(missing, SqliteOpenMode::ExistingOnly, 0); }), SQLITE_CANTOPEN);
