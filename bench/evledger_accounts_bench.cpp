@@ -1,6 +1,7 @@
 // The environmental accounts of a large generated property: five yearly periods of 200 fields (a
-// crop line, an N-fixation line and a treatment-index line per field and period), a herd, and
-// every period total filled, on fresh template databases opened as the program opens them.
+// crop line, an N-fixation line and a treatment-index line per field and period), a herd of 40
+// lines, and every period total filled, on fresh template databases opened as the program opens
+// them; each benchmark also runs on a property ten times that size (2 000 fields, 400 lines).
 // (a) every figure of the stable and field balance, seven nutrients by three period columns,
 // through the balance engine; (b) the whole print job of every section into one PDF file; (c) that
 // job by turns with the rendering alone of its prepared pages to a PDF file.
@@ -8,12 +9,14 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -44,10 +47,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int Periods = 5;
-constexpr int Fields = 200;
-constexpr int LivestockLines = 40;
-constexpr int OtherLines = 10; // lines a period of every other area
-constexpr int NormIds = 20;    // norm rows 1..20 of each norm table the lines refer to
+constexpr int Fields = 200;        // of the property at size 1
+constexpr int LivestockLines = 40; // of the property at size 1
+constexpr int Sizes[] = {1, 10};   // the properties the benchmarks run on
+constexpr int OtherLines = 10;     // lines a period of every other area
+constexpr int NormIds = 20;        // norm rows 1..20 of each norm table the lines refer to
 
 // A value of a column that depends only on where it is, so every run generates the same farm.
 uint32_t Spread(const std::string& table, const std::string& column, int seed) {
@@ -160,7 +164,8 @@ std::string PeriodColumn(const EvTable& table) {
 // The property, opened as the program opens it, with the report module, the norm modules, the
 // registration areas and the balance engine in their slots.
 struct Farm {
-    bench::BenchFolder folder{"kv_evledger_accounts_bench_"};
+    int fields, livestockLines;
+    bench::BenchFolder folder;
     TEvSession session;
     TEvApplication app;
     std::vector<std::string> messages;
@@ -171,7 +176,9 @@ struct Farm {
         return *app.As<TdmUdskrifterStaldOgMark>(EvSlot::dmUdskrifterStaldOgMark);
     }
 
-    Farm() {
+    explicit Farm(int size)
+        : fields(Fields * size), livestockLines(LivestockLines * size),
+          folder("kv_evledger_accounts_bench_x" + std::to_string(size) + "_") {
         const fs::path base = folder.File("base");
         fs::create_directories(base / "EvLedger" / "Data");
         fs::create_directories(base / "Normer" / "EvLedger");
@@ -294,7 +301,8 @@ struct Farm {
             q.ParamByName("s").SetAsDateTime(EncodeDate(year, 1, 1));
             q.ParamByName("e").SetAsDateTime(EncodeDate(year, 12, 31));
             q.ParamByName("t1").Value = Variant::Text("Kvælstofbalancen for " + std::to_string(year) + ".");
-            q.ParamByName("t2").Value = Variant::Text("Sædskiftet på de 200 marker blev holdt som året før.");
+            q.ParamByName("t2").Value = Variant::Text("Sædskiftet på de " + std::to_string(fields) +
+                                                      " marker blev holdt som året før.");
             q.ExecSQL();
             current = static_cast<int>(property.LastInsertId());
             firstPeriod = firstPeriod == 0 ? current : firstPeriod;
@@ -302,7 +310,7 @@ struct Farm {
 
             // The period's totals: one row of each table of period rows, the fields' area in tbl_areal.
             double area = 0;
-            for (int field = 1; field <= Fields; ++field) {
+            for (int field = 1; field <= fields; ++field) {
                 area += FieldArea(field);
             }
             for (const EvTable& table : rows.Schema().Tables) {
@@ -318,8 +326,8 @@ struct Farm {
                     rows.Write(table.Name, {{per, period}}, current);
                 }
             }
-            for (int field = 1; field <= Fields; ++field) {
-                const int seed = current * 1000 + field;
+            for (int field = 1; field <= fields; ++field) {
+                const int seed = current * 10000 + field;
                 const Variant normId = Variant::Int(1 + field % NormIds);
                 rows.Write("tbl_afgroeder",
                            {{"f_agr_per_id", period},
@@ -342,7 +350,7 @@ struct Farm {
                             {"f_pbd_behindex_sygdom", Variant::Float(0.8)}},
                            seed);
             }
-            for (int line = 1; line <= LivestockLines; ++line) {
+            for (int line = 1; line <= livestockLines; ++line) {
                 rows.Write("tbl_besaetning_detail", {{"f_bed_per_id", period}}, current * 1000 + line);
             }
             // A few lines in every other area, so that each has totals to compute.
@@ -364,9 +372,30 @@ struct Farm {
     }
 };
 
-Farm& TheFarm() {
-    static Farm farm;
-    return farm;
+// The property of the benchmark's size (its argument), made at its first use.
+Farm& TheFarm(const benchmark::State& state) {
+    static std::map<int, std::unique_ptr<Farm>> farms;
+    std::unique_ptr<Farm>& farm = farms[static_cast<int>(state.range(0))];
+    if (!farm) {
+        farm = std::make_unique<Farm>(static_cast<int>(state.range(0)));
+    }
+    return *farm;
+}
+
+// A step's name at a size ("job x10"), kept for the timers and the summary.
+const char* StepName(const std::string& step, int size) {
+    static std::map<std::string, std::string> names;
+    const std::string name = step + " x" + std::to_string(size);
+    return names.emplace(name, name).first->second.c_str();
+}
+const char* StepName(const std::string& step, const benchmark::State& state) {
+    return StepName(step, static_cast<int>(state.range(0)));
+}
+
+void AtEverySize(benchmark::internal::Benchmark* b) {
+    for (int size : Sizes) {
+        b->Arg(size);
+    }
 }
 
 using TKgFigure = int32_t (TdmUdskrifterStaldOgMark::*)(int);
@@ -416,8 +445,9 @@ const TRealFigure kRealFigures[] = {
     &E::AntalDE,    &E::HusdyrgoedningAbDyrPrDE,        &E::DyrketAreal, &E::OverskudPrHa,
     &E::ReftalPrHa, &E::NaeringsstofeffektivitetHusdyr, &E::ReftalPrDE,  &E::ReftalStaldPrDE,
 };
-int& JobPages() {
-    static int pages = 0;
+// The pages of the whole job at each size.
+std::map<int, int>& JobPages() {
+    static std::map<int, int> pages;
     return pages;
 }
 
@@ -427,11 +457,11 @@ constexpr int kFiguresPerColumn = std::size(kKgFigures) + std::size(kRealFigures
 // in the three period columns, the datasets closed again: what the seven stable and field
 // sections of a job read.
 void BM_EveryBalanceFigure(benchmark::State& state) {
-    Farm& f = TheFarm();
+    Farm& f = TheFarm(state);
     TdmUdskrifterStaldOgMark& e = f.engine();
     int present = 0;
     for (auto _ : state) {
-        bench::BestTimer timer("balances");
+        bench::BestTimer timer(StepName("balances", state));
         present = 0;
         e.OpenDataSets();
         for (uint8_t n = 0; n < 7; ++n) {
@@ -454,7 +484,7 @@ void BM_EveryBalanceFigure(benchmark::State& state) {
     state.counters["present"] = present;
     state.SetItemsProcessed(state.iterations() * 7 * 3 * kFiguresPerColumn);
 }
-BENCHMARK(BM_EveryBalanceFigure)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EveryBalanceFigure)->Apply(AtEverySize)->Unit(benchmark::kMillisecond);
 
 // Every section of the tree chosen, its two groups switched on.
 TReportTreeState EverySection() {
@@ -478,13 +508,13 @@ TReportProduction ThreePeriodsOneCopy(std::string& error) {
 // one PDF file, as "&Udskriv" to "PDF-fil" runs it: the preparation pass that counts the pages,
 // the output pass and the file written.
 void BM_WholeJobToPdf(benchmark::State& state) {
-    Farm& f = TheFarm();
+    Farm& f = TheFarm(state);
     TReportTreeState tree = EverySection();
     std::string error;
     const TReportProduction job = ThreePeriodsOneCopy(error);
     const fs::path pdf = f.folder.File("regnskab.pdf");
     for (auto _ : state) {
-        bench::BestTimer timer("job");
+        bench::BestTimer timer(StepName("job", state));
         TPdfReportOutput output(pdf.string(), "Evledger");
         if (!job.Produce(f.udskrifter(), tree, output)) {
             state.SkipWithError(error.c_str());
@@ -504,15 +534,19 @@ void BM_WholeJobToPdf(benchmark::State& state) {
         state.counters["sections"] = sections;
         state.counters["pages"] = f.udskrifter().Env.Job.TotalPages;
         state.counters["pdf_kb"] = static_cast<double>(fs::file_size(pdf)) / 1024.0;
-        JobPages() = f.udskrifter().Env.Job.TotalPages;
+        JobPages()[static_cast<int>(state.range(0))] = f.udskrifter().Env.Job.TotalPages;
     }
 }
-BENCHMARK(BM_WholeJobToPdf)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WholeJobToPdf)->Apply(AtEverySize)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// (c): the job of (b) and the rendering of the pages it prepared, by turns five rounds each: what
+constexpr int Rounds = 9;
+
+// (c): the job of (b) and the rendering of the pages it prepared, by turns nine rounds each: what
 // the job costs beyond drawing its pages.
 void BM_JobAgainstItsRendering(benchmark::State& state) {
-    Farm& f = TheFarm();
+    Farm& f = TheFarm(state);
+    const char* rendering = StepName("rendering", state);
+    const char* whole = StepName("job 2", state);
     TReportTreeState tree = EverySection();
     std::string error;
     const TReportProduction job = ThreePeriodsOneCopy(error);
@@ -529,23 +563,73 @@ void BM_JobAgainstItsRendering(benchmark::State& state) {
             pages = output.Pages();
         }
         bench::Interleave(
-            5,
+            Rounds,
             [&] {
-                bench::BestTimer timer("rendering");
+                bench::BestTimer timer(rendering);
                 report::WritePdf(pages, rendered, 1, "Evledger");
             },
             [&] {
-                bench::BestTimer timer("job 2");
+                bench::BestTimer timer(whole);
                 TPdfReportOutput output(pdf.string(), "Evledger");
                 if (!job.Produce(f.udskrifter(), tree, output)) {
                     state.SkipWithError(error.c_str());
                 }
             },
-            {{"job 2", "rendering"}});
+            {{whole, rendering}});
         state.counters["pages"] = static_cast<double>(pages.pages.size());
     }
 }
-BENCHMARK(BM_JobAgainstItsRendering)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_JobAgainstItsRendering)->Apply(AtEverySize)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The lowest and the highest of the rounds' ratios of a step.
+std::pair<double, double> RatioSpread(const std::string& name) {
+    const std::vector<double>& ratios = bench::RoundRatios()[name];
+    if (ratios.empty()) {
+        return {0, 0};
+    }
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    return {*low, *high};
+}
+
+// The summary of each step at each size, and how each grows from the smallest property to the
+// largest in processor time.
+void PrintSummary() {
+    const auto& best = bench::BestTimes();
+    const auto& cpu = bench::BestCpuTimes();
+    auto has = [&](const char* name) { return best.count(name) > 0; };
+    for (int size : Sizes) {
+        const std::string at = " (" + std::to_string(Fields * size) + " fields, " +
+                               std::to_string(LivestockLines * size) + " livestock lines)";
+        if (const char* name = StepName("balances", size); has(name)) {
+            std::printf(
+                "best%s: every balance figure (7 nutrients x 3 columns, %d figures each) %.2f ms (CPU "
+                "%.2f ms)\n",
+                at.c_str(), kFiguresPerColumn, best.at(name) * 1e3, cpu.at(name) * 1e3);
+        }
+        if (const char* name = StepName("job", size); has(name)) {
+            std::printf("best%s: whole job to PDF (%d pages) %.1f ms (CPU %.1f ms)\n", at.c_str(),
+                        JobPages()[size], best.at(name) * 1e3, cpu.at(name) * 1e3);
+        }
+        const char* rendering = StepName("rendering", size);
+        const char* whole = StepName("job 2", size);
+        if (has(rendering)) {
+            const auto [low, high] = RatioSpread(whole);
+            std::printf(
+                "best%s: rendering of the prepared pages to PDF %.1f ms (CPU %.1f ms), the job %.1f ms "
+                "(CPU %.1f ms)   ratio job/rendering %.2f (median of %d rounds, %.2f-%.2f)\n",
+                at.c_str(), best.at(rendering) * 1e3, cpu.at(rendering) * 1e3, best.at(whole) * 1e3,
+                cpu.at(whole) * 1e3, bench::MedianRatio(whole), Rounds, low, high);
+        }
+    }
+    const int largest = Sizes[std::size(Sizes) - 1];
+    for (const char* step : {"balances", "job", "rendering", "job 2"}) {
+        const char* small = StepName(step, Sizes[0]);
+        const char* large = StepName(step, largest);
+        if (has(small) && has(large) && cpu.at(small) > 0) {
+            std::printf("growth x%d: %s %.1f times (CPU)\n", largest, step, cpu.at(large) / cpu.at(small));
+        }
+    }
+}
 
 } // namespace
 } // namespace kv
@@ -556,24 +640,7 @@ int main(int argc, char** argv) {
     QGuiApplication gui(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const auto& best = kv::bench::BestTimes();
-    const auto& cpu = kv::bench::BestCpuTimes();
-    if (best.count("balances")) {
-        std::printf(
-            "best: every balance figure (7 nutrients x 3 columns, %d figures each) %.2f ms (CPU %.2f ms)\n",
-            kv::kFiguresPerColumn, best.at("balances") * 1e3, cpu.at("balances") * 1e3);
-    }
-    if (best.count("job")) {
-        std::printf("best: whole job to PDF (%d pages) %.1f ms (CPU %.1f ms)\n", kv::JobPages(),
-                    best.at("job") * 1e3, cpu.at("job") * 1e3);
-    }
-    if (best.count("rendering")) {
-        std::printf(
-            "best: rendering of the prepared pages to PDF %.1f ms (CPU %.1f ms), the job %.1f ms (CPU %.1f "
-            "ms)   ratio job/rendering %.2f (median of 5 rounds)\n",
-            best.at("rendering") * 1e3, cpu.at("rendering") * 1e3, best.at("job 2") * 1e3,
-            cpu.at("job 2") * 1e3, kv::bench::MedianRatio("job 2"));
-    }
+    kv::PrintSummary();
     benchmark::Shutdown();
     return 0;
 }

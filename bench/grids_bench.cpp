@@ -1,6 +1,7 @@
 // A table grid of 10 000 records of mixed columns (a drop-down among them) at 1000 x 600, offscreen:
 // a full repaint, stepping through every row one row and one page at a time with the painting
 // done, sorting by a number and by a text, a filter rebuild, and SetData then GotoRecord(10000).
+// Each runs again on 100 000 records; there the steps go through the first 10 000 rows.
 #include "bench/bench_support.h"
 
 #include <QApplication>
@@ -11,7 +12,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "datalayer/general/date_records.h"
@@ -22,7 +25,8 @@ namespace {
 
 using namespace kv;
 
-constexpr int Records = 10000;
+constexpr int Records = 10000;    // the grid's records at size 1
+constexpr int StepsAtMost = 9999; // the row and page steps of one pass
 
 #pragma pack(push, 4)
 struct Row {
@@ -46,7 +50,7 @@ void Process() {
 }
 
 struct Fixture {
-    Fixture() {
+    explicit Fixture(int records) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         setenv("QT_FONT_DPI", "96", 1);
         static int argc = 1;
@@ -54,7 +58,7 @@ struct Fixture {
         static char* argv[] = {name, nullptr};
         if (QCoreApplication::instance() == nullptr)
             new QApplication(argc, argv);
-        for (int i = 0; i < Records; ++i) {
+        for (int i = 0; i < records; ++i) {
             Row r{};
             std::snprintf(r.Field, sizeof r.Field, "%d-%d", i / 3 + 1, i % 3);
             std::snprintf(r.Crop, sizeof r.Crop, "%s", Crops[(i * 5 + i / 7) % 7]);
@@ -131,20 +135,38 @@ struct Fixture {
     TKvTableGrid* grid = nullptr;
 };
 
-Fixture& Shared() {
-    static Fixture fixture;
-    return fixture;
+// The grid of the benchmark's size (its argument: 1 or 10 times Records), made at its first use.
+std::map<int, std::unique_ptr<Fixture>>& Fixtures() {
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    return fixtures;
+}
+Fixture& Shared(const benchmark::State& state) {
+    std::unique_ptr<Fixture>& fixture = Fixtures()[static_cast<int>(state.range(0))];
+    if (!fixture)
+        fixture = std::make_unique<Fixture>(Records * static_cast<int>(state.range(0)));
+    return *fixture;
+}
+
+// A step's name at the benchmark's size ("repaint x10"), kept for the summary.
+const char* StepName(const std::string& step, const benchmark::State& state) {
+    static std::map<std::string, std::string> names;
+    const std::string name = step + " x" + std::to_string(state.range(0));
+    return names.emplace(name, name).first->second.c_str();
+}
+
+void AtEverySize(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(10);
 }
 
 void BM_FullRepaint(benchmark::State& state) {
-    Fixture& f = Shared();
+    Fixture& f = Shared(state);
     f.grid->MoveCell(TKvEditGrid::mkGoto, 0, 1);
     for (auto _ : state) {
-        bench::BestTimer timer("repaint");
+        bench::BestTimer timer(StepName("repaint", state));
         f.grid->repaint();
     }
 }
-BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRepaint)->Apply(AtEverySize)->Unit(benchmark::kMillisecond);
 
 // The step time that the slowest 0.1 % of steps reach or pass.
 double SlowestTenthPercent(std::vector<double> ms) {
@@ -158,7 +180,7 @@ double SlowestTenthPercent(std::vector<double> ms) {
 // Moves through every row with one kind of move, painting after each step; the slowest steps are
 // what a user feels, and the machine's load says how far they are the grid's own.
 void StepThrough(benchmark::State& state, int kind) {
-    Fixture& f = Shared();
+    Fixture& f = Shared(state);
     double slowest = 0;
     int late = 0; // steps longer than a frame at 60 Hz
     std::vector<double> times;
@@ -168,7 +190,7 @@ void StepThrough(benchmark::State& state, int kind) {
         late = 0;
         times.clear();
         QElapsedTimer step;
-        while (true) {
+        while (static_cast<int>(times.size()) < StepsAtMost) {
             step.start();
             if (f.grid->MoveCell(kind) == 0)
                 break;
@@ -178,7 +200,7 @@ void StepThrough(benchmark::State& state, int kind) {
             late += ms > 16.0 ? 1 : 0;
             times.push_back(ms);
         }
-        if (f.grid->CurrentRow() != f.grid->RowCount() - 1)
+        if (f.grid->CurrentRow() != f.grid->RowCount() - 1 && static_cast<int>(times.size()) < StepsAtMost)
             state.SkipWithError("did not reach the last row");
     }
     double total = 0;
@@ -197,55 +219,55 @@ void StepThrough(benchmark::State& state, int kind) {
 void BM_RowByRow(benchmark::State& state) {
     StepThrough(state, TKvEditGrid::mkDown);
 }
-BENCHMARK(BM_RowByRow)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RowByRow)->Apply(AtEverySize)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PageByPage(benchmark::State& state) {
     StepThrough(state, TKvEditGrid::mkPageDown);
 }
-BENCHMARK(BM_PageByPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PageByPage)->Apply(AtEverySize)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SortByNumber(benchmark::State& state) {
-    Fixture& f = Shared();
+    Fixture& f = Shared(state);
     bool ascending = true;
     for (auto _ : state) {
-        bench::BestTimer timer("sort number");
+        bench::BestTimer timer(StepName("sort number", state));
         f.grid->Sort(3, ascending, false);
         ascending = !ascending;
     }
 }
-BENCHMARK(BM_SortByNumber)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByNumber)->Apply(AtEverySize)->Unit(benchmark::kMillisecond);
 
 void BM_SortByText(benchmark::State& state) {
-    Fixture& f = Shared();
+    Fixture& f = Shared(state);
     bool ascending = true;
     for (auto _ : state) {
-        bench::BestTimer timer("sort text");
+        bench::BestTimer timer(StepName("sort text", state));
         f.grid->Sort(2, ascending, false);
         ascending = !ascending;
     }
 }
-BENCHMARK(BM_SortByText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByText)->Apply(AtEverySize)->Unit(benchmark::kMillisecond);
 
 void BM_SortByList(benchmark::State& state) {
-    Fixture& f = Shared();
+    Fixture& f = Shared(state);
     bool ascending = true;
     for (auto _ : state) {
-        bench::BestTimer timer("sort list");
+        bench::BestTimer timer(StepName("sort list", state));
         f.grid->Sort(4, ascending, false);
         ascending = !ascending;
     }
 }
-BENCHMARK(BM_SortByList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByList)->Apply(AtEverySize)->Unit(benchmark::kMillisecond);
 
 void BM_FilterRebuild(benchmark::State& state) {
-    Fixture& f = Shared();
+    Fixture& f = Shared(state);
     TKvGridColumnUsr& number = f.grid->Columns().GetItem(3).Usr;
     TKvGridColumnUsr& crop = f.grid->Columns().GetItem(2).Usr;
     int shown = 0;
     for (auto _ : state) {
         number.Filter = "100..5000;7000..8000";
         crop.Filter = "'Vårbyg';'Havre';'Ærter'";
-        bench::BestTimer timer("filter");
+        bench::BestTimer timer(StepName("filter", state));
         f.grid->RebuildDisplay();
         shown = f.grid->RowCount();
     }
@@ -254,20 +276,21 @@ void BM_FilterRebuild(benchmark::State& state) {
     f.grid->RebuildDisplay();
     state.counters["shown"] = shown;
 }
-BENCHMARK(BM_FilterRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterRebuild)->Apply(AtEverySize)->Unit(benchmark::kMillisecond);
 
 void BM_SetDataThenGotoLastRecord(benchmark::State& state) {
-    Fixture& f = Shared();
+    Fixture& f = Shared(state);
     for (auto _ : state) {
-        bench::BestTimer timer("setdata goto");
+        bench::BestTimer timer(StepName("setdata goto", state));
         f.HandOver();
-        f.grid->GotoRecord(Records);
+        const int last = static_cast<int>(f.rows.size());
+        f.grid->GotoRecord(last);
         f.Start();
-        if (f.grid->CurrentDataNo() != Records)
+        if (f.grid->CurrentDataNo() != last)
             state.SkipWithError("not on the last record");
     }
 }
-BENCHMARK(BM_SetDataThenGotoLastRecord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetDataThenGotoLastRecord)->Apply(AtEverySize)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -276,7 +299,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     for (const auto& [name, seconds] : bench::BestTimes())
         std::printf("best %s: %.2f ms\n", name.c_str(), seconds * 1e3);
-    Shared().form.reset();
+    Fixtures().clear();
     benchmark::Shutdown();
     return 0;
 }

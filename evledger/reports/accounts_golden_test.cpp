@@ -201,6 +201,30 @@ private:
     std::string className_;
 };
 
+// Each section's pages as the job outputs them against those of a run of the section at that
+// point: its page numbers and the job's page count set, everything before it output.
+class FreshRunOutput : public TReportOutput {
+public:
+    void Output(TqrEv& section, const report::PreparedReport& pages, int) override {
+        if (section.Run().Trace() != pages.Trace())
+            differing += section.ClassName() + "\n";
+        ++sections;
+    }
+    std::string differing;
+    int sections = 0;
+};
+
+// A job sends out the pages it prepared where nothing changed since: they are the pages a run at
+// the output prints, in the first job on the property and in the next.
+TEST_F(AccountsGoldenTest, EverySectionOfTheJobPrintsWhatARunAtItsOutputPrints) {
+    for (int job = 1; job <= 2; ++job) {
+        FreshRunOutput output;
+        ProduceWholeJob(udskrifter(), output);
+        EXPECT_EQ(output.differing, "") << "job " << job;
+        EXPECT_EQ(output.sections, 25) << "job " << job;
+    }
+}
+
 // The sections before it in the job open and close the datasets its look-ups read: it prints
 // the activities, approvals and parameters all the same, as it does alone.
 TEST_F(AccountsGoldenTest, TheIntroductionPrintsItsLookUpsInTheWholeJob) {

@@ -100,9 +100,8 @@ void TqrEv::BuildBase(const std::string& title) {
     qrsdEvSidenr.left = width - Px(300);
     qrsdEvSidenr.width = Px(300);
     qrsdEvSidenr.data = SystemDataKind::PageNumber;
-    // "Side  5 af 12": the page across the job and the job's page count, two places each.
     qrsdEvSidenr.onPrint = [this](TextControl&, std::string& text) {
-        text = Format("Side %2d af %2d", {Report.PageNumber(), env_.Job.TotalPages}, env_.Format);
+        text = PageNumberText(Report.PageNumber());
     };
     qrbEvHeader.beforePrint = [this](ReportBand&, bool&) {
         const TEvSession& s = env_.Sess();
@@ -137,6 +136,25 @@ void TqrEv::SelectNode(int variant) {
 
 report::PreparedReport TqrEv::Run() {
     return Report.Run(PageNumber, env_.Job.TotalPages);
+}
+
+void TqrEv::FillInLateTexts(report::PreparedReport& pages) const {
+    for (PreparedPage& page : pages.pages) {
+        for (PreparedBand& band : page.bands) {
+            for (PreparedItem& item : band.items) {
+                if (band.type == BandType::PageHeader && item.control == qrsdEvSidenr.Name()) {
+                    item.text = PageNumberText(page.number);
+                } else if (band.type == BandType::PageFooter &&
+                           item.control == qrsdEvUdskriftstidspunkt.Name()) {
+                    item.text = Report.SystemText(qrsdEvUdskriftstidspunkt);
+                }
+            }
+        }
+    }
+}
+
+std::string TqrEv::PageNumberText(int page) const {
+    return Format("Side %2d af %2d", {page, env_.Job.TotalPages}, env_.Format);
 }
 
 void TqrEv::AfterOutput() {}

@@ -11,7 +11,9 @@
 //   PreviousPeriods                0, 1 or 2, before the preparation
 //   PageNumber = pages before it;  Run()  the preparation: its page count
 //   SelectNode, PageNumber again;  Run()  the output run, whose pages are previewed, printed or
-//                                         joined to the PDF; then AfterOutput()
+//                                         joined to the PDF; then AfterOutput(). A section that
+//                                         ReusesPreparedPages gets FillInLateTexts on its prepared
+//                                         pages instead of the run.
 #pragma once
 
 #include <initializer_list>
@@ -56,12 +58,19 @@ public:
     int PageNumber = 0;
     // How many periods before the current one the section covers (0, 1 or 2).
     int PreviousPeriods = 0;
+    // The section prints the same pages on every run of a job, so the output pass sends out the
+    // preparation's pages with the job's page count filled in (FillInLateTexts) instead of running
+    // again.
+    bool ReusesPreparedPages = false;
 
     // The tree node's variant that this run prints: the nutrient (0 N .. 6 Zn) of the stable and
     // field sections, -1 for the other nodes. The base keeps nothing.
     virtual void SelectNode(int variant);
     // One run of the section: its pages numbered from PageNumber + 1 of the job's TotalPages.
     report::PreparedReport Run();
+    // What an output run prints differently on a run's pages: the page numbers with the job's
+    // TotalPages as it is now, and the print time by the clock now.
+    void FillInLateTexts(report::PreparedReport& pages) const;
     // After the pages of an output run went out (preview closed, printed, or joined to the PDF).
     // An exception counts as an output error: the dialog shows it and outputs nothing further.
     virtual void AfterOutput();
@@ -123,6 +132,8 @@ protected:
 
 private:
     void BuildBase(const std::string& title);
+    // "Side  5 af 12": the page across the job and the job's page count, two places each.
+    std::string PageNumberText(int page) const;
     void InstallBandHooks();
 
     TReportEnvironment& env_;

@@ -153,8 +153,9 @@ void TqrEvStaldOgMarkbalance::Build() {
 
 void TqrEvStaldOgMarkbalance::QuickRepBeforePrint(bool& printReport) {
     TqrEv::QuickRepBeforePrint(printReport);
-    runNutrient_ = Nutrient();
-    requirements_.clear();
+    if (Nutrient() == 0) {
+        requirements_.clear();
+    }
     kept_ = {};
     manureRequirement_ = {};
     otherRequirement_ = {};
@@ -290,7 +291,7 @@ void TqrEvStaldOgMarkbalance::TextBeforePrint(RowBand& rb, bool& printBand) {
 void TqrEvStaldOgMarkbalance::AfterOutput() {
     TqrEv::AfterOutput();
     source_->Close();
-    if (runNutrient_ != 0)
+    if (Nutrient() != 0)
         return;
     TDAODatabase& property = Env().dmEvMain().dbEvEjendom;
     const TDatabaseChangeStamp before = property.ChangeStamp();

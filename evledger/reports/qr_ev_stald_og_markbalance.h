@@ -61,8 +61,9 @@ private:
     std::array<std::array<double, 3>, 5> kept_{}; // by KeptColumn, None left out
     std::array<double, 3> manureRequirement_{};
     std::array<double, 3> otherRequirement_{};
+    // The requirements of the last N run, which the output of the N node writes back: the other
+    // nutrients' runs of the job come in between when the output pass reuses the prepared pages.
     std::vector<TPeriodRequirements> requirements_;
-    int runNutrient_ = -1;
 };
 
 } // namespace kv

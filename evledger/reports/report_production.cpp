@@ -1,6 +1,8 @@
 #include "evledger/reports/report_production.h"
 
 #include <exception>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "evledger/registration/job_refreshes.h"
@@ -35,6 +37,51 @@ private:
     TdmEvMain* main_;
     TDAOReadSnapshot property_;
     TDAOReadSnapshot norms_;
+};
+
+// The preparation's pages of the sections that print them again as they are, with where the
+// property and norm files stood at the end of the run: they go out as prepared while both still
+// stand there. The property file's stamp moves on with the job's writes that changed no value
+// (TJobRefreshes::Restamp); any other write, the job's or another program's, runs the section
+// again for its output.
+class TPreparedSections {
+public:
+    TPreparedSections(TdmEvMain* main, TJobRefreshes& refreshes, std::size_t count)
+        : main_(main), refreshes_(refreshes), sections_(count) {}
+
+    // At the end of the section's run, while its reads still hold the files.
+    void Keep(std::size_t k, report::PreparedReport pages) {
+        sections_[k].pages = std::move(pages);
+        sections_[k].norms = NormStamp();
+        refreshes_.Refreshed(&sections_[k], 0, PropertyStamp());
+    }
+    // The kept pages of section k, when it kept them and the files still stand where they stood.
+    std::optional<report::PreparedReport> Take(std::size_t k) {
+        TPrepared& kept = sections_[k];
+        if (!kept.pages || kept.norms != NormStamp() || !refreshes_.StillFresh(&kept, 0, PropertyStamp())) {
+            return std::nullopt;
+        }
+        return std::exchange(kept.pages, std::nullopt);
+    }
+
+private:
+    struct TPrepared {
+        std::optional<report::PreparedReport> pages;
+        TDatabaseChangeStamp norms;
+    };
+    static TDatabaseChangeStamp StampOf(const TDAODatabase& db) {
+        return db.Connected() ? db.ChangeStamp() : TDatabaseChangeStamp{};
+    }
+    TDatabaseChangeStamp PropertyStamp() const {
+        return main_ ? StampOf(main_->dbEvEjendom) : TDatabaseChangeStamp{};
+    }
+    TDatabaseChangeStamp NormStamp() const {
+        return main_ ? StampOf(main_->dbEvNormer) : TDatabaseChangeStamp{};
+    }
+
+    TdmEvMain* main_;
+    TJobRefreshes& refreshes_;
+    std::vector<TPrepared> sections_;
 };
 
 } // namespace
@@ -141,9 +188,11 @@ bool TReportProduction::Produce(TdmUdskrifter& dm, TReportTreeState& tree, TRepo
             }
         }
     };
+    TPreparedSections prepared(main, refreshes, chosen.size());
     {
         ProgressEnds ends{ProgressEnd};
-        for (int index : chosen) {
+        for (std::size_t k = 0; k < chosen.size(); ++k) {
+            const int index = chosen[k];
             const TReportNode& node = ReportNodes()[index];
             TReportNodeState& state = tree[index];
             try {
@@ -157,8 +206,12 @@ bool TReportProduction::Produce(TdmUdskrifter& dm, TReportTreeState& tree, TRepo
                     section->SelectNode(node.Variant);
                     section->PageNumber = job.TotalPages;
                     const TSectionReads reads(dm.Env);
-                    state.Pages = static_cast<int>(section->Run().pages.size());
+                    report::PreparedReport pages = section->Run();
+                    state.Pages = static_cast<int>(pages.pages.size());
                     job.TotalPages += state.Pages;
+                    if (section->ReusesPreparedPages) {
+                        prepared.Keep(k, std::move(pages));
+                    }
                 }
             } catch (const std::exception& e) {
                 if (ShowError) {
@@ -174,7 +227,8 @@ bool TReportProduction::Produce(TdmUdskrifter& dm, TReportTreeState& tree, TRepo
 
     int pagesBefore = 0;
     std::string last;
-    for (int index : chosen) {
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+        const int index = chosen[k];
         TReportNodeState& state = tree[index];
         if (!state.Data) {
             continue;
@@ -185,11 +239,14 @@ bool TReportProduction::Produce(TdmUdskrifter& dm, TReportTreeState& tree, TRepo
         try {
             section.SelectNode(node.Variant);
             section.PageNumber = pagesBefore;
-            const report::PreparedReport pages = [&] {
+            std::optional<report::PreparedReport> pages = prepared.Take(k);
+            if (pages) {
+                section.FillInLateTexts(*pages);
+            } else {
                 const TSectionReads reads(dm.Env);
-                return section.Run();
-            }();
-            output.Output(section, pages, Copies);
+                pages = section.Run();
+            }
+            output.Output(section, *pages, Copies);
             section.AfterOutput();
         } catch (const std::exception& e) {
             if (ShowError) {

@@ -1,6 +1,8 @@
 // One print job of the accounts, as the ordering dialog runs it: every chosen section prepared
 // once to count its pages, then output in the tree's order with page numbers that run through
-// the job. The output (preview, printer or one PDF file) is given by the caller.
+// the job. A section that reuses its prepared pages sends them out with the job's page count filled
+// in, unless the property or norm file was written since; any other runs again for its output.
+// The output (preview, printer or one PDF file) is given by the caller.
 #pragma once
 
 #include <array>

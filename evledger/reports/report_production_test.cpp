@@ -10,6 +10,7 @@
 #include "evledger/reports/section_classes.h"
 #include "platform/platform_errors.h"
 #include "platform/report/gui_test_application.h"
+#include "platform/sqlite/sqlite_database.h"
 
 namespace kv {
 namespace {
@@ -62,6 +63,7 @@ struct Recorded {
     std::string className;
     std::vector<std::string> numbers;
     int copies;
+    std::string printedAt; // the first page's print time
 };
 
 class RecordingOutput : public TReportOutput {
@@ -70,7 +72,8 @@ public:
         if (failOn == section.ClassName()) {
             throw Exception("printeren svarer ikke");
         }
-        sections.push_back({section.ClassName(), PageNumbers(pages), copies});
+        sections.push_back({section.ClassName(), PageNumbers(pages), copies,
+                            PrintedText(pages, "qrsdEvUdskriftstidspunkt")});
     }
     void Finish() override { finished = true; }
     std::vector<Recorded> sections;
@@ -230,6 +233,55 @@ TEST_F(ProductionTest, AnOutputErrorSkipsTheLaterSections) {
     EXPECT_EQ(output.sections.size(), 3u);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("TqrEvStaldOgMarkbalance"), std::string::npos);
+}
+
+// A section that prints the same pages on every run of a job runs once in it: the output sends
+// out its prepared pages with the job's page count and the output's print time filled in.
+TEST_F(ProductionTest, ASectionThatReusesItsPagesRunsOnceAJob) {
+    Choose({0, 1, 25});
+    Pages("TqrEvindledning").ReusesPreparedPages = true;
+    Pages("TqrVand").ReusesPreparedPages = true;
+    TDateTime now = EncodeDate(2004, 3, 1) + EncodeTime(10, 30, 0, 0);
+    env().Clock = [&now] { return now; };
+    production.ProgressEnd = [&now] { now += EncodeTime(0, 5, 0, 0); };
+    ASSERT_TRUE(production.Produce(udskrifter(), tree, output));
+    EXPECT_EQ(Pages("TqrEvindledning").seen.size(), 1u);
+    EXPECT_EQ(Pages("TqrVand").seen.size(), 1u);
+    ASSERT_EQ(output.sections.size(), 3u);
+    EXPECT_EQ(output.sections[1].numbers, (std::vector<std::string>{"Side  2 af  4", "Side  3 af  4"}));
+    EXPECT_EQ(output.sections[2].numbers, (std::vector<std::string>{"Side  4 af  4"}));
+    const std::string atOutput = "Udskrevet: " + DateTimeToStr(now, env().Format);
+    EXPECT_EQ(output.sections[1].printedAt, atOutput);
+    EXPECT_EQ(output.sections[2].printedAt, atOutput);
+}
+
+// A write to the property or norm file after a section was prepared, by another program or by
+// the job, runs the section again for its output.
+TEST_F(ProductionTest, AWriteAfterThePreparationRunsTheSectionAgain) {
+    Choose({0, 1, 25});
+    Pages("TqrEvindledning").ReusesPreparedPages = true;
+    Pages("TqrVand").ReusesPreparedPages = true;
+    production.ProgressEnd = [this] {
+        SqliteDatabase other(dm().dbEvEjendom.DatabaseName, SqliteOpenMode::ExistingOnly, 1000);
+        other.Exec("UPDATE tbl_periode SET f_per_bem_ns_staldmark_n_indl = 'Ændret af et andet program'");
+    };
+    ASSERT_TRUE(production.Produce(udskrifter(), tree, output));
+    EXPECT_EQ(Pages("TqrEvindledning").seen.size(), 2u);
+    EXPECT_EQ(Pages("TqrVand").seen.size(), 2u);
+
+    int texts = 0;
+    production.ProgressEnd = [this, &texts] { AddNormText(900 + ++texts, 1, "Ny normtekst"); };
+    output.sections.clear();
+    ASSERT_TRUE(production.Produce(udskrifter(), tree, output));
+    EXPECT_EQ(Pages("TqrEvindledning").seen.size(), 4u);
+    EXPECT_EQ(Pages("TqrVand").seen.size(), 4u);
+    ASSERT_EQ(output.sections.size(), 3u);
+    EXPECT_EQ(output.sections[2].numbers, (std::vector<std::string>{"Side  4 af  4"}));
+
+    // Nothing written in between: the pages go out as prepared.
+    production.ProgressEnd = nullptr;
+    ASSERT_TRUE(production.Produce(udskrifter(), tree, output));
+    EXPECT_EQ(Pages("TqrVand").seen.size(), 5u);
 }
 
 TEST_F(ProductionTest, PdfHoldsTheJobOrNothing) {

@@ -25,6 +25,18 @@ const TSectionFactory* TSectionClasses::Find(const std::string& className) const
     return it == factories_.end() ? nullptr : &it->second;
 }
 
+void TSectionClasses::ReusePreparedPages() {
+    for (auto& [name, factory] : factories_) {
+        factory = [make = std::move(factory)](TReportEnvironment& env) {
+            std::unique_ptr<TqrEv> section = make(env);
+            if (section) {
+                section->ReusesPreparedPages = true;
+            }
+            return section;
+        };
+    }
+}
+
 const TSectionClasses& RegisteredSectionClasses() {
     static const TSectionClasses classes = [] {
         TSectionClasses c;
@@ -47,6 +59,7 @@ const TSectionClasses& RegisteredSectionClasses() {
         c.Add("TqrFosforregnskab", FarmGateSection(1));
         c.Add<TqrTekniskeAnlaeg>("TqrTekniskeAnlaeg");
         c.Add<TqrVand>("TqrVand");
+        c.ReusePreparedPages();
         return c;
     }();
     return classes;

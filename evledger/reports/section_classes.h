@@ -23,12 +23,16 @@ public:
     }
     // nullptr when the class is not registered.
     const TSectionFactory* Find(const std::string& className) const;
+    // The objects of every class added so far reuse their prepared pages in a job's output pass
+    // (TqrEv::ReusesPreparedPages).
+    void ReusePreparedPages();
 
 private:
     std::map<std::string, TSectionFactory> factories_;
 };
 
-// Every section class of the accounts (section_classes.cpp holds the list, one line a class).
+// Every section class of the accounts (section_classes.cpp holds the list, one line a class), each
+// printing the same pages on every run of a job (sections_golden_test compares the runs).
 const TSectionClasses& RegisteredSectionClasses();
 
 } // namespace kv

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "datalayer/general/date_records.h"
-#include "framework/core/date_format.h"
 #include "framework/controls/field_format.h"
 #include "framework/controls/number_format.h"
+#include "framework/core/date_format.h"
 #include "platform/platform_errors.h"
 
 namespace kv {
@@ -79,6 +79,12 @@ std::string DropDownDisplayText(std::string_view text) {
 
 int DecimalAlignedLeft(const QFontMetrics& metrics, const QString& text, int decimals, QChar separator,
                        int right, int width) {
+    return DecimalAlignedLeft([&metrics](const QString& t) { return metrics.horizontalAdvance(t); }, text,
+                              decimals, separator, right, width);
+}
+
+int DecimalAlignedLeft(const std::function<int(const QString&)>& advance, const QString& text, int decimals,
+                       QChar separator, int right, int width) {
     QString padded = text;
     if (decimals > 0) {
         if (!padded.contains(separator))
@@ -86,9 +92,9 @@ int DecimalAlignedLeft(const QFontMetrics& metrics, const QString& text, int dec
         while (padded.size() - padded.indexOf(separator) - 1 < decimals)
             padded += '0';
     }
-    while (padded.size() > 1 && metrics.horizontalAdvance(padded) > width)
+    while (padded.size() > 1 && advance(padded) > width)
         padded.chop(1);
-    return right - metrics.horizontalAdvance(padded);
+    return right - advance(padded);
 }
 
 } // namespace kv

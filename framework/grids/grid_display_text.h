@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,8 @@ std::string DropDownDisplayText(std::string_view text);
 // from the right while wider than width).
 int DecimalAlignedLeft(const QFontMetrics& metrics, const QString& text, int decimals, QChar separator,
                        int right, int width);
+// The same with the widths from advance (a text's horizontal advance in the cell's font).
+int DecimalAlignedLeft(const std::function<int(const QString&)>& advance, const QString& text, int decimals,
+                       QChar separator, int right, int width);
 
 } // namespace kv

@@ -509,13 +509,15 @@ void TKvBaseGrid::PaintDataCell(int row, int col, bool notEmptyLine, const QRect
             KvSymbols(textFont).Draw(p, QRectF(textArea), align | Qt::AlignVCenter, qtext);
         } else {
             p.setFont(textFont);
-            const QFontMetrics metrics(textFont);
             const char type = field.BaseType;
             if (field.Alignment == 1 && (type == 'I' || type == 'R')) {
                 const QChar separator = QChar::fromLatin1(DefaultFormatSettings().decimalSeparator);
-                const int left = DecimalAlignedLeft(metrics, qtext, field.Decimals, separator,
+                const auto widthOf = [this, &textFont](const QString& t) {
+                    return textWidths_.Advance(textFont, t);
+                };
+                const int left = DecimalAlignedLeft(widthOf, qtext, field.Decimals, separator,
                                                     textArea.right() + 1, textArea.width());
-                const int advance = metrics.horizontalAdvance(qtext);
+                const int advance = widthOf(qtext);
                 p.drawText(QRect(left, textArea.top(), textArea.right() + 1 - left + advance, textArea.height()),
                            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, qtext);
                 NoteCellText(qtext, QRect(left, textArea.top(), advance, textArea.height()), textArea);

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "framework/grids/kv_grid.h"
+#include "framework/grids/text_width_cache.h"
 
 namespace kv {
 
@@ -135,6 +136,7 @@ private:
     void PaintCurrentRowFrame(int row, const QRect& rect);
     int MeasureUnitWidth(int col);
 
+    TTextWidthCache textWidths_;
     bool showNormSymbols_ = false;
     bool showUnits_ = false;
     bool loading_ = false;

@@ -291,10 +291,15 @@ void TKvGrid::SetTopRow(int row) {
         // The data rows between the titles and the result line move; the result line stays.
         const int shown = std::max(0, VisibleRowCount() - resultRows_);
         const QRect area = DataScrollRect(false);
-        if (std::abs(row - old) >= shown)
+        if (std::abs(row - old) >= shown) {
             InvalidateRect(area);
-        else
+        } else {
+            // Qt copies the picture only while nothing in it waits to be painted: what was marked
+            // before the move (the current row's frame) is painted first, where it still stands.
+            if (!inPaint_)
+                QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
             scroll(0, (old - row) * rowHeight_, area);
+        }
     }
     topRow_ = row;
     if (vertShown_ && vertBar_ != nullptr) {

@@ -212,6 +212,18 @@ TEST_F(GridTest, AOneRowScrollRepaintsOnlyTheUncoveredRowAndTheNewTopRow) {
     EXPECT_EQ(grid->RowsPainted(), (std::set<int>{0, 1}));
 }
 
+// A row marked for painting before a one-row scroll is painted where it stood, and the rest of the
+// picture is still copied rather than painted again.
+TEST_F(GridTest, ARowMarkedBeforeAOneRowScrollLeavesTheRestCopied) {
+    Start(40);
+    const int shown = grid->VisibleRowCount();
+    ASSERT_GT(shown, 6);
+    grid->InvalidateRows(5, 5);
+    grid->SetTopRow(2);
+    Flush();
+    EXPECT_EQ(grid->RowsPainted(), (std::set<int>{1, 4, shown}));
+}
+
 TEST_F(GridTest, AColumnScrollRepaintsOnlyTheUncoveredColumns) {
     grid->widths.assign(8, 60);
     Start(3);

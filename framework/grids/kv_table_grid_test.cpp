@@ -2,18 +2,23 @@
 // (maps, sorting, filters, groups), inserted and deleted records and the setup text.
 #include "framework/grids/kv_table_grid.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "datalayer/general/user_message_hooks.h"
-#include "framework/modulelink/class_identification.h"
 #include "framework/controls/kv_perform.h"
 #include "framework/controls/suite_palette.h"
 #include "framework/grids/table_grid_test_support.h"
+#include "framework/modulelink/class_identification.h"
 
 namespace kvtest {
 namespace {
@@ -117,6 +122,46 @@ TEST_F(TableGridTest, TheRecordsShowInBlockOrderAndTheMapsConvertBothWays) {
         for (int x = cell.left() + 2; x < cell.right() - 2; ++x)
             ink += picture.pixelColor(x, y) != PaletteColor(PalDataCell) ? 1 : 0;
     EXPECT_GT(ink, 10);
+}
+
+// Stepping down row by row past the bottom copies the picture up a row a step: the window then
+// shows what a full repaint paints, the current row's frame and the top row included.
+TEST_F(TableGridTest, RowStepsPastTheBottomShowWhatAFullRepaintPaints) {
+    f.Numbered(80);
+    f.Show();
+    g().MoveCell(TKvEditGrid::mkGoto, 0, 1);
+    QCoreApplication::processEvents();
+    const int steps = g().VisibleRowCount() + 12;
+    for (int step = 0; step < steps; ++step) {
+        ASSERT_EQ(g().MoveCell(TKvEditGrid::mkDown), 1) << step;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_GT(g().TopRow(), g().TitleRows() + 10);
+    auto shown = [this] {
+        const QPoint at = g().mapTo(g().window(), QPoint(0, 0));
+        return g()
+            .screen()
+            ->grabWindow(g().window()->winId(), at.x(), at.y(), g().width(), g().height())
+            .toImage();
+    };
+    const QImage stepped = shown();
+    g().repaint();
+    QCoreApplication::processEvents();
+    const QImage repainted = shown();
+    ASSERT_FALSE(repainted.isNull());
+    ASSERT_EQ(stepped.size(), repainted.size());
+    // A symbol painted at another height may shade its edge a level or two differently.
+    int differing = 0;
+    for (int y = 0; y < stepped.height(); ++y)
+        for (int x = 0; x < stepped.width(); ++x) {
+            const QColor a = stepped.pixelColor(x, y);
+            const QColor b = repainted.pixelColor(x, y);
+            const int most = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                       std::abs(a.blue() - b.blue())});
+            differing += most > 8 ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(TableGridTest, ATitleClickSortsStablyAscendingFirstThenDescending) {
@@ -312,7 +357,11 @@ TEST_F(TableGridTest, TheSetupTextWritesExactBytesAndRefusesAnotherColumnCount) 
     EXPECT_EQ(errors.back(), "Inkompatible opsætninger");
     EXPECT_EQ(g().ColWidth(0), 95) << "nothing changed";
     std::string hidden = moved;
-    hidden.replace(hidden.find("YN2\xA4" "2\xA4"), 6, "NN0\xA4" "0\xA4");
+    hidden.replace(hidden.find("YN2\xA4"
+                               "2\xA4"),
+                   6,
+                   "NN0\xA4"
+                   "0\xA4");
     ASSERT_TRUE(g().ApplySetupText(hidden));
     EXPECT_EQ(g().DisplayedCount(), 1);
     EXPECT_TRUE(g().ApplySetupText("*"));

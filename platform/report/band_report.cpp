@@ -93,6 +93,21 @@ double BandReport::PrintableWidth() const {
     return PageSize().width() - page.leftMargin - page.rightMargin;
 }
 
+std::string BandReport::SystemText(const SystemData& control) const {
+    const TDateTime now = clock ? clock() : kv::Now();
+    switch (control.data) {
+    case SystemDataKind::PageNumber:
+        return control.text + std::to_string(pageNumber_);
+    case SystemDataKind::Date:
+        return control.text + DateToStr(now, formatSettings);
+    case SystemDataKind::Time:
+        return control.text + TimeToStr(now, formatSettings);
+    case SystemDataKind::DateTime:
+        return control.text + DateTimeToStr(now, formatSettings);
+    }
+    return control.text;
+}
+
 PreparedReport BandReport::Run(int pagesBefore, int jobPageCount) {
     pageCount_ = jobPageCount;
     ReportLayout layout(*this, pagesBefore);

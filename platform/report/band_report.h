@@ -98,6 +98,10 @@ public:
     int PageCount() const { return pageCount_; }
     int RecordNumber() const { return recordNumber_; }
 
+    // The control's text as it prints now: its text before the page number of the page being laid
+    // out, or before the date and time by the clock.
+    std::string SystemText(const SystemData& control) const;
+
     // Lays the report out alone: a counting run, then the run with the page count known.
     PreparedReport Prepare();
     // One run: its pages numbered from pagesBefore + 1, jobPageCount the job's total (0 unknown).

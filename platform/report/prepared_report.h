@@ -20,6 +20,13 @@ namespace kv::report {
 enum class ItemKind { Text, Line, Rectangle, Image, RichText };
 
 struct PreparedItem {
+    // Moved, not copied, as the vectors of a page grow (QFont's move is not marked noexcept).
+    PreparedItem() = default;
+    PreparedItem(const PreparedItem&) = default;
+    PreparedItem(PreparedItem&&) noexcept = default;
+    PreparedItem& operator=(const PreparedItem&) = default;
+    PreparedItem& operator=(PreparedItem&&) noexcept = default;
+
     ItemKind kind = ItemKind::Text;
     std::string control; // the control's name
     QRectF rect;         // mm from the page's top left corner

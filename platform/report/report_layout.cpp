@@ -370,7 +370,7 @@ void ReportLayout::LayOutControls(ReportBand& band, PreparedBand& laid) {
         }
         case ControlKind::SystemData: {
             auto& system = static_cast<SystemData&>(control);
-            grown = LayOutText(system, SystemText(system), laid, bottom);
+            grown = LayOutText(system, report_.SystemText(system), laid, bottom);
             break;
         }
         case ControlKind::Memo: {
@@ -504,21 +504,6 @@ double ReportLayout::LayOutText(TextControl& control, const std::string& value, 
     if (grows)
         bottom = std::max(bottom, control.top + textHeight);
     return grows && lines.size() > 1 ? std::max(0.0, textHeight - std::max(control.height, lineHeight)) : 0;
-}
-
-std::string ReportLayout::SystemText(const SystemData& control) const {
-    const TDateTime now = report_.clock ? report_.clock() : kv::Now();
-    switch (control.data) {
-    case SystemDataKind::PageNumber:
-        return control.text + std::to_string(report_.PageNumber());
-    case SystemDataKind::Date:
-        return control.text + DateToStr(now, report_.formatSettings);
-    case SystemDataKind::Time:
-        return control.text + TimeToStr(now, report_.formatSettings);
-    case SystemDataKind::DateTime:
-        return control.text + DateTimeToStr(now, report_.formatSettings);
-    }
-    return control.text;
 }
 
 void ReportLayout::Place(PreparedBand laid) {

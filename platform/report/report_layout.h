@@ -24,7 +24,6 @@ private:
     void LayOutControls(ReportBand& band, PreparedBand& laid);
     // The extra height the text took beyond its control's box (0 for one line that fits).
     double LayOutText(TextControl& control, const std::string& text, PreparedBand& laid, double& bottom);
-    std::string SystemText(const SystemData& control) const;
     void Place(PreparedBand laid);
     double Available() const { return bodyBottom_ - y_; }
     double DesignHeight(const ReportBand* band) const;
