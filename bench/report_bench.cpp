@@ -2,7 +2,7 @@
 #include "bench/bench_support.h"
 #include "platform/report/report_output.h"
 #include "reports/testreport/ttest_rapport.h"
-#include "tools/kvhost/host_data_sets.h"
+#include "reports/hostdata/host_data_sets.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "fieldplan/keyfigures/husdyr_enheder.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
 #include "fieldplan/keyfigures/udb_norm.h"
-#include "tools/kvnormdemo/demo_set_fixture.h"
+#include "datalayer/normdemo/demo_set_fixture.h"
 
 namespace kv {
 namespace {

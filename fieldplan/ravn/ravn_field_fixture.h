@@ -19,10 +19,10 @@
 #include "fieldplan/ravn/ravn_expected_tables.h"
 #include "fieldplan/ravn/field_year_records.h"
 #include "fieldplan/ravn/ravn_fixture.h"
-#include "tools/kvnormdemo/demo_rows.h"
-#include "tools/kvnormdemo/norm_demo.h"
-#include "tools/kvnormdemo/norm_demo_env.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "datalayer/normdemo/demo_rows.h"
+#include "datalayer/normdemo/norm_demo.h"
+#include "datalayer/normdemo/norm_demo_env.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 
 namespace kv::test {
 

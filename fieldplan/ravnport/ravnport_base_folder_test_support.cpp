@@ -29,7 +29,7 @@
 #include "platform/ipc/child_process.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
-#include "tools/kvnormdemo/demo_rows.h"
+#include "datalayer/normdemo/demo_rows.h"
 #include "tools/kvschema/schema_database.h"
 
 namespace kvtest {

@@ -18,7 +18,7 @@
 #include "datalayer/odbc/sqlite_connect_target.h"
 #include "framework/core/library_layers.h"
 #include "framework/core/suite_config.h"
-#include "menudb/console/small_parser.h"
+#include "datalayer/connectstring/small_parser.h"
 #include "platform/code_page.h"
 #include "platform/delphi_format.h"
 #include "platform/number_text.h"

@@ -23,7 +23,7 @@
 #include "framework/core/suite_config.h"
 #include "menu/lock_register.h"
 #include "menudb/console/console_frame.h"
-#include "menudb/console/small_parser.h"
+#include "datalayer/connectstring/small_parser.h"
 #include "platform/code_page.h"
 #include "platform/delphi_format.h"
 #include "platform/win_path.h"

@@ -15,7 +15,7 @@
 #include "framework/core/translate.h"
 #include "menudb/console/console_frame.h"
 #include "menudb/console/console_output.h"
-#include "menudb/console/small_parser.h"
+#include "datalayer/connectstring/small_parser.h"
 #include "platform/file_bytes.h"
 #include "platform/win_path.h"
 

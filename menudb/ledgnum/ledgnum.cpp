@@ -22,7 +22,7 @@
 #include "framework/core/suite_config.h"
 #include "menudb/console/console_frame.h"
 #include "menudb/console/console_output.h"
-#include "menudb/console/small_parser.h"
+#include "datalayer/connectstring/small_parser.h"
 #include "menudb/ledgnum/hubcall_binding.h"
 #include "platform/code_page.h"
 #include "platform/delphi_format.h"

@@ -13,7 +13,7 @@
 #include "reports/hosttesting/stored_pages.h"
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
-#include "tools/kvhost/host_data_sets.h"
+#include "reports/hostdata/host_data_sets.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "platform/report/golden/golden_pages.h"
 #include "platform/report/report_output.h"
 #include "testing/temp_folder.h"
-#include "tools/kvhost/host_data_sets.h"
+#include "reports/hostdata/host_data_sets.h"
 
 #include <gtest/gtest.h>
 

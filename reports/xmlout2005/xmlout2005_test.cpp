@@ -3,7 +3,7 @@
 #include "platform/file_bytes.h"
 #include "platform/registry.h"
 #include "testing/temp_folder.h"
-#include "tools/kvhost/host_data_sets.h"
+#include "reports/hostdata/host_data_sets.h"
 #include "tools/kvhost/xml_library_client.h"
 
 #include <QString>

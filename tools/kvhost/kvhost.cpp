@@ -24,7 +24,7 @@
 #include "platform/number_text.h"
 #include "tools/kvhost/bin_dump.h"
 #include "tools/kvhost/converter_client.h"
-#include "tools/kvhost/host_data_sets.h"
+#include "reports/hostdata/host_data_sets.h"
 #include "tools/kvhost/hubcall_client.h"
 #include "tools/kvhost/pdabridge_client.h"
 #include "tools/kvhost/report_library_client.h"

@@ -26,8 +26,8 @@
 #include "datalayer/buffers/ram_table.h"
 #include "datalayer/general/missing_values.h"
 #include "platform/code_page.h"
-#include "transfer/common/xferev_fields.h"
-#include "transfer/common/xferev_records.h"
+#include "datalayer/transferfiles/xferev_fields.h"
+#include "datalayer/transferfiles/xferev_records.h"
 
 namespace {
 

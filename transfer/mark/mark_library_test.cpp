@@ -22,7 +22,7 @@
 #include "testing/environment_overrides.h"
 #include "testing/file_size_limit.h"
 #include "testing/library_exports.h"
-#include "transfer/common/xferev_records.h"
+#include "datalayer/transferfiles/xferev_records.h"
 #include "transfer/mark/ovf_list.h"
 #include "transfer/testing/framework_exports_check.h"
 #include "transfer/testing/member_base_folder.h"

@@ -23,7 +23,7 @@
 #include "fieldplan/keyfigures/host_aar.h"
 #include "platform/delphi_format.h"
 #include "platform/number_text.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 #include "transfer/pdabridge/date_texts.h"
 #include "transfer/pdabridge/husdyr_gdn_haend_agent.h"
 #include "transfer/pdabridge/pda_hooks.h"

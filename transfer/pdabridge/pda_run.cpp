@@ -31,7 +31,7 @@
 #include "platform/delphi_format.h"
 #include "platform/win_path.h"
 #include "transfer/common/open_ejd_db.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 #include "transfer/pdabridge/change_watcher.h"
 #include "transfer/pdabridge/field_operations.h"
 #include "transfer/pdabridge/handheld_identities.h"

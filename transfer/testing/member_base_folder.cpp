@@ -14,7 +14,7 @@
 #include "platform/file_bytes.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "testing/child_process.h"
-#include "tools/kvnormdemo/norm_demo.h"
+#include "datalayer/normdemo/norm_demo.h"
 
 namespace kvtest {
 

@@ -19,7 +19,7 @@
 #include "framework/core/translate.h"
 #include "platform/delphi_format.h"
 #include "platform/number_text.h"
-#include "transfer/common/xferev_records.h"
+#include "datalayer/transferfiles/xferev_records.h"
 #include "transfer/xferev/crop_consumptions.h"
 #include "transfer/xferev/left_out_log.h"
 

@@ -10,9 +10,9 @@
 #include "fieldplan/keyfigures/host_aar.h"
 #include "fieldplan/keyfigures/husdyr_enheder.h"
 #include "fieldplan/keyfigures/table_buffer.h"
-#include "transfer/common/xferev_records.h"
-#include "transfer/keyfigures/graes_pct.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "datalayer/transferfiles/xferev_records.h"
+#include "fieldplan/transferfigures/graes_pct.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 
 namespace kv {
 

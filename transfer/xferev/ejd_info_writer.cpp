@@ -5,9 +5,9 @@
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/propertybuffers/property_classes.h"
 #include "fieldplan/keyfigures/table_buffer.h"
-#include "transfer/common/xferev_records.h"
-#include "transfer/keyfigures/be_index.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "datalayer/transferfiles/xferev_records.h"
+#include "fieldplan/transferfigures/be_index.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 
 namespace kv {
 

@@ -16,7 +16,7 @@
 #include "fieldplan/keyfigures/norm_data.h"
 #include "fieldplan/keyfigures/table_buffer.h"
 #include "transfer/common/units.h"
-#include "transfer/common/xferev_records.h"
+#include "datalayer/transferfiles/xferev_records.h"
 #include "transfer/xferev/crop_consumptions.h"
 #include "transfer/xferev/left_out_log.h"
 

@@ -25,9 +25,9 @@
 #include "platform/delphi_format.h"
 #include "transfer/common/std_udb_linie.h"
 #include "transfer/common/units.h"
-#include "transfer/common/xferev_records.h"
-#include "transfer/keyfigures/be_index.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "datalayer/transferfiles/xferev_records.h"
+#include "fieldplan/transferfigures/be_index.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 #include "transfer/xferev/assign_kv_boolean.h"
 #include "transfer/xferev/crop_consumptions.h"
 

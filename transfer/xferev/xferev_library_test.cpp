@@ -28,7 +28,7 @@
 #include "testing/file_size_limit.h"
 #include "testing/library_exports.h"
 #include "testing/temp_folder.h"
-#include "transfer/common/xferev_records.h"
+#include "datalayer/transferfiles/xferev_records.h"
 #include "transfer/testing/framework_exports_check.h"
 #include "transfer/testing/member_base_folder.h"
 

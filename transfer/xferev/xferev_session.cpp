@@ -17,7 +17,7 @@
 #include "transfer/common/economy_library.h"
 #include "transfer/common/open_ejd_db.h"
 #include "transfer/common/transfer_file.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 #include "transfer/xferev/aktiv_writer.h"
 #include "transfer/xferev/besaetning_writer.h"
 #include "transfer/xferev/ejd_info_writer.h"

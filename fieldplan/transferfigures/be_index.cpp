@@ -1,5 +1,5 @@
 // Summing treatment indexes per crop and over the property.
-#include "transfer/keyfigures/be_index.h"
+#include "fieldplan/transferfigures/be_index.h"
 
 #include <map>
 #include <set>
@@ -18,7 +18,7 @@
 #include "fieldplan/keyfigures/host_aar.h"
 #include "framework/core/translate.h"
 #include "platform/delphi_format.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 
 namespace kv {
 

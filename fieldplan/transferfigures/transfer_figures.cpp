@@ -1,13 +1,13 @@
 // The accessors of the export libraries' key figures.
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 
-#include "transfer/keyfigures/be_index.h"
-#include "transfer/keyfigures/forbrug_i_gdn_plan.h"
-#include "transfer/keyfigures/graes_pct.h"
-#include "transfer/keyfigures/lager_indhold.h"
-#include "transfer/keyfigures/n_krav_pr_lager.h"
-#include "transfer/keyfigures/org_gdn_pr_lager.h"
-#include "transfer/keyfigures/tilledt_pr_lager.h"
+#include "fieldplan/transferfigures/be_index.h"
+#include "fieldplan/transferfigures/forbrug_i_gdn_plan.h"
+#include "fieldplan/transferfigures/graes_pct.h"
+#include "fieldplan/transferfigures/lager_indhold.h"
+#include "fieldplan/transferfigures/n_krav_pr_lager.h"
+#include "fieldplan/transferfigures/org_gdn_pr_lager.h"
+#include "fieldplan/transferfigures/tilledt_pr_lager.h"
 
 namespace kv {
 

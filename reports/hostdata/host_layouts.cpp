@@ -1,4 +1,4 @@
-#include "tools/kvhost/host_layouts.h"
+#include "reports/hostdata/host_layouts.h"
 
 namespace kv::kvhost {
 

@@ -16,8 +16,8 @@
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_env.h"
 #include "testing/temp_folder.h"
-#include "tools/kvnormdemo/norm_demo.h"
-#include "tools/kvnormdemo/norm_demo_env.h"
+#include "datalayer/normdemo/norm_demo.h"
+#include "datalayer/normdemo/norm_demo_env.h"
 
 namespace kv::test {
 

@@ -1,5 +1,5 @@
 // Summing the supplies of a store's harvest year.
-#include "transfer/keyfigures/tilledt_pr_lager.h"
+#include "fieldplan/transferfigures/tilledt_pr_lager.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The demo norm set in use.
-#include "tools/kvnormdemo/norm_demo_env.h"
+#include "datalayer/normdemo/norm_demo_env.h"
 
 #include "datalayer/buffers/buffer_connections.h"
 #include "datalayer/normbuffers/norm_env.h"

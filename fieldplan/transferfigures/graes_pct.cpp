@@ -1,5 +1,5 @@
 // A holding's grazing against its production.
-#include "transfer/keyfigures/graes_pct.h"
+#include "fieldplan/transferfigures/graes_pct.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // The host's table of layouts and the library's record structs are written apart; here the two
 // readings must agree, field by field.
-#include "tools/kvhost/host_layouts.h"
+#include "reports/hostdata/host_layouts.h"
 
 #include "reports/framework/data_sets.h"
 

@@ -1,5 +1,5 @@
 // Parsing the demo rows into records.
-#include "tools/kvnormdemo/demo_rows.h"
+#include "datalayer/normdemo/demo_rows.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "tools/kvhost/host_data_sets.h"
+#include "reports/hostdata/host_data_sets.h"
 
 #include "platform/code_page.h"
 #include "platform/date_time.h"

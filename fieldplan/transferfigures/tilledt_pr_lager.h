@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fieldplan/keyfigures/noegle_tal.h"
-#include "transfer/keyfigures/lager_haend.h"
+#include "fieldplan/transferfigures/lager_haend.h"
 
 namespace kv {
 

@@ -8,7 +8,7 @@
 
 #include "datalayer/general/date_records.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
-#include "transfer/keyfigures/org_gdn_pr_lager.h"
+#include "fieldplan/transferfigures/org_gdn_pr_lager.h"
 
 namespace kv {
 

@@ -1,5 +1,5 @@
 // A consumption's field in or out of the fertiliser plan.
-#include "transfer/keyfigures/forbrug_i_gdn_plan.h"
+#include "fieldplan/transferfigures/forbrug_i_gdn_plan.h"
 
 #include "datalayer/normbuffers/buffer_variables.h"
 #include "datalayer/normbuffers/field_records.h"

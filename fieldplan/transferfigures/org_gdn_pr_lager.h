@@ -8,7 +8,7 @@
 #include "datalayer/general/date_records.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "fieldplan/keyfigures/noegle_tal.h"
-#include "transfer/keyfigures/lager_haend.h"
+#include "fieldplan/transferfigures/lager_haend.h"
 
 namespace kv {
 

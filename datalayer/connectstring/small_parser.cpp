@@ -1,4 +1,4 @@
-#include "menudb/console/small_parser.h"
+#include "datalayer/connectstring/small_parser.h"
 
 #include "datalayer/odbc/sqlite_connect_target.h"
 

@@ -1,5 +1,5 @@
 // Summing a store's manure events over a period.
-#include "transfer/keyfigures/org_gdn_pr_lager.h"
+#include "fieldplan/transferfigures/org_gdn_pr_lager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,8 @@
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/dyrk_func.h"
 #include "platform/date_time.h"
-#include "transfer/keyfigures/forbrug_i_gdn_plan.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/forbrug_i_gdn_plan.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 
 namespace kv {
 

@@ -1,5 +1,5 @@
 // The requirement rules of a store's manure by harvest year.
-#include "transfer/keyfigures/n_krav_pr_lager.h"
+#include "fieldplan/transferfigures/n_krav_pr_lager.h"
 
 #include <cmath>
 
@@ -11,9 +11,9 @@
 #include "datalayer/normbuffers/norm_classes_var.h"
 #include "datalayer/propertybuffers/property_classes.h"
 #include "fieldplan/keyfigures/host_aar.h"
-#include "transfer/keyfigures/org_gdn_pr_lager.h"
-#include "transfer/keyfigures/tilledt_pr_lager.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/org_gdn_pr_lager.h"
+#include "fieldplan/transferfigures/tilledt_pr_lager.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 
 namespace kv {
 

@@ -1,5 +1,5 @@
 // Reading a store's events of a year.
-#include "transfer/keyfigures/lager_haend.h"
+#include "fieldplan/transferfigures/lager_haend.h"
 
 #include "datalayer/general/kv_string_list.h"
 #include "datalayer/normbuffers/buffer_variables.h"

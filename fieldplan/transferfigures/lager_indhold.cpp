@@ -1,9 +1,9 @@
 // A manure store's content on a day.
-#include "transfer/keyfigures/lager_indhold.h"
+#include "fieldplan/transferfigures/lager_indhold.h"
 
 #include "datalayer/general/missing_values.h"
 #include "datalayer/normbuffers/norm_levels.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 
 namespace kv {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "reports/framework/report_library_abi.h"
-#include "tools/kvhost/host_layouts.h"
+#include "reports/hostdata/host_layouts.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,5 +1,5 @@
 // The demo norm set: written whole, then read as the field programs read it.
-#include "tools/kvnormdemo/norm_demo.h"
+#include "datalayer/normdemo/norm_demo.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@
 #include "datalayer/odbc/odbc_statement.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "testing/temp_folder.h"
-#include "tools/kvnormdemo/demo_rows.h"
-#include "tools/kvnormdemo/demo_set_fixture.h"
+#include "datalayer/normdemo/demo_rows.h"
+#include "datalayer/normdemo/demo_set_fixture.h"
 
 namespace kv {
 namespace {

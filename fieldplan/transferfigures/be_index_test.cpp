@@ -1,13 +1,13 @@
 // The treatment index of a crop and of the property: shares of the treated area, the couch-grass
 // and wild-oat parts kept apart, crops that compute no index, and the treatment filter.
-#include "transfer/keyfigures/be_index.h"
+#include "fieldplan/transferfigures/be_index.h"
 
 #include <gtest/gtest.h>
 
 #include "datalayer/general/norm_reference.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "fieldplan/keyfigures/key_figure_data_fixture.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 
 namespace kv {
 namespace {

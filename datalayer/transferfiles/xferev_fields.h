@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "transfer/common/xferev_records.h"
+#include "datalayer/transferfiles/xferev_records.h"
 
 namespace kv {
 

@@ -1,5 +1,5 @@
 // Making the demo norm set.
-#include "tools/kvnormdemo/norm_demo.h"
+#include "datalayer/normdemo/norm_demo.h"
 
 #include <map>
 #include <memory>
@@ -21,8 +21,8 @@
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_statement.h"
-#include "tools/kvnormdemo/demo_rows.h"
-#include "tools/kvnormdemo/norm_demo_env.h"
+#include "datalayer/normdemo/demo_rows.h"
+#include "datalayer/normdemo/norm_demo_env.h"
 #include "tools/kvschema/schema_database.h"
 
 namespace kv {
