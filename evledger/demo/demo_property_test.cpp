@@ -15,7 +15,7 @@
 #include "platform/dao/dao_query.h"
 #include "platform/date_time.h"
 #include "testing/temp_folder.h"
-#include "tools/kvnormdemo/ev_norm_demo.h"
+#include "evledger/normdemo/ev_norm_demo.h"
 
 namespace kv {
 namespace {

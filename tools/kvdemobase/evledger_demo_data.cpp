@@ -5,7 +5,7 @@
 
 #include "evledger/demo/demo_property.h"
 #include "menu/demo_base_folder.h"
-#include "tools/kvnormdemo/ev_norm_demo.h"
+#include "evledger/normdemo/ev_norm_demo.h"
 
 namespace kv {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/kvnormdemo/ev_norm_demo.h"
+#include "evledger/normdemo/ev_norm_demo.h"
 #include "datalayer/normdemo/norm_demo.h"
 
 int main(int argc, char** argv) {

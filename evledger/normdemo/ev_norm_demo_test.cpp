@@ -1,5 +1,5 @@
 // Evledger's demo norm database: written from the demo set, then read through the norm modules.
-#include "tools/kvnormdemo/ev_norm_demo.h"
+#include "evledger/normdemo/ev_norm_demo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Evledger's demo norm database.
-#include "tools/kvnormdemo/ev_norm_demo.h"
+#include "evledger/normdemo/ev_norm_demo.h"
 
 #include <fstream>
 #include <sstream>
