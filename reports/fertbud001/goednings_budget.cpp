@@ -77,8 +77,7 @@ std::string ManureRubric(int32_t kind) {
     static const std::map<int32_t, const char*> rubrics = {{1, "(601)"}, {2, "(602)"}, {3, "(606)"},
                                                            {4, "(607)"}, {5, "(603)"}, {6, "(604)"},
                                                            {7, "(605)"}, {8, "(611)"}, {9, "(608)"}};
-    const auto it = rubrics.find(kind);
-    return it == rubrics.end() ? " " : it->second;
+    return KindRubric(rubrics, kind);
 }
 
 // The next record of the plan year; after the last, once the empty row when the list is empty
@@ -162,10 +161,7 @@ report::SubDetail& TGoedningsBudget::CreateDiverse() {
         Put(diverse, "txtAdresse" + std::to_string(i), 40, 25 + 4.5 * i, 80);
     AddCessationBox(diverse, "Udfyldes kun ved ophør", "Ny brugers Se-nr: ________", "912", "913");
     double top = Heading(diverse, 48, "Arealopgørelse");
-    top =
-        Rows(diverse, top,
-             {{"101", "Samlet dyrket og udtaget areal (overføres fra skema A, rubrik a)", "", Column::Outer},
-              {"106", "Harmoniareal (overføres fra skema A, rubrik f)", "", Column::Outer}});
+    top = AreaRows(diverse, top);
     top = Heading(diverse, top, "Plantedække");
     top = PlantCoverRows(
         diverse, top,

@@ -16,6 +16,17 @@ std::string YesNo(bool yes) {
     return yes ? "Ja: X" : "Ja:";
 }
 
+std::vector<std::string> SkemaBDataSets() {
+    return {"EjendomInfo",  "Periode",           "AddresseInfo", "AfsatGdn",    "Arealsum",
+            "Plantedaekke", "Harmoni",           "HandelsGdn",   "NKvote",      "HusrdyrGdn",
+            "OrgGdnLagre",  "OverdragetForbrug", "OrgGdnType",   "Husrdyrhold", "ForarbejdetHusdyrGdn"};
+}
+
+std::string KindRubric(const std::map<int32_t, const char*>& rubrics, int32_t kind) {
+    const auto it = rubrics.find(kind);
+    return it == rubrics.end() ? " " : it->second;
+}
+
 void NextRowOrEmpty(int32_t& cursor, bool& emptyRow, const kv_list& list, int32_t planYear, bool& more) {
     ++cursor;
     more = cursor < list.count;
@@ -117,6 +128,21 @@ void TSkemaBForm::AddCessationBox(ReportBand& band, const std::string& heading,
     Put(band, "rub" + ceased, 170, 7, 18, "(" + ceased + ")", TextAlign::Right);
     Put(band, "lblNyBruger", 127, 13, 40, successorText);
     Put(band, "rub" + successor, 170, 13, 18, "(" + successor + ")", TextAlign::Right);
+}
+
+double TSkemaBForm::AreaRows(ReportBand& band, double top) {
+    return Rows(
+        band, top,
+        {{"101", "Samlet dyrket og udtaget areal (overføres fra skema A, rubrik a)", "", Column::Outer},
+         {"106", "Harmoniareal (overføres fra skema A, rubrik f)", "", Column::Outer}});
+}
+
+double TSkemaBForm::ShowAccountsPage(const std::string& idLabel, const kv_list& forarbejdet) {
+    ShowAddress(idLabel);
+    AreaRubrics(RecordAt<ArealsumRec>(*arealsum_, 0), RecordAt<HarmoniRec>(*harmoni_, 0));
+    const double use = LivestockManureRubrics(RecordAt<HusrdyrGdnRec>(*husdyrGdn_, 0));
+    ProcessedManureRubrics(RecordAt<ForarbejdetHusdyrGdnRec>(forarbejdet, 0));
+    return use;
 }
 
 void TSkemaBForm::AreaRubrics(const ArealsumRec& areal, const HarmoniRec& harmoni) {

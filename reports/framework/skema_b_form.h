@@ -10,7 +10,9 @@
 #include "reports/framework/value_helpers.h"
 
 #include <array>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace kv::reports {
 
@@ -18,6 +20,11 @@ namespace kv::reports {
 bool IsZero(double x);
 // The form's cross: "Ja: X" when set, else "Ja:".
 std::string YesNo(bool yes);
+
+// The fifteen data sets Skema B requests from 2003/04 on, in their order.
+std::vector<std::string> SkemaBDataSets();
+// The rubric a kind of fertiliser is accounted under; " " for a kind the table lacks.
+std::string KindRubric(const std::map<int32_t, const char*>& rubrics, int32_t kind);
 
 // The next-data rule of a row section: every record, then once more the empty-list row when the
 // list is empty or its last record is of another year than the plan year.
@@ -47,6 +54,11 @@ protected:
     void AddCessationBox(report::ReportBand& band, const std::string& heading,
                          const std::string& successorText, const std::string& ceased,
                          const std::string& successor);
+    // The rows of rubrics 101 and 106.
+    double AreaRows(report::ReportBand& band, double top);
+    // The first page of the accounts: the address, the areas, the livestock manure and the
+    // processed manure; gives the use of livestock manure (308).
+    double ShowAccountsPage(const std::string& idLabel, const kv_list& forarbejdet);
     // Rubrics 101 and 106.
     void AreaRubrics(const ArealsumRec& areal, const HarmoniRec& harmoni);
     // Rubrics 109, 110, 103, 111, 112, 104 and 105.

@@ -10,23 +10,17 @@ using namespace kv::report;
 
 namespace {
 
-const char* const Requests[] = {
-    "EjendomInfo",  "Periode",           "AddresseInfo", "AfsatGdn",    "Arealsum",
-    "Plantedaekke", "Harmoni",           "HandelsGdn",   "NKvote",      "HusrdyrGdn",
-    "OrgGdnLagre",  "OverdragetForbrug", "OrgGdnType",   "Husrdyrhold", "ForarbejdetHusdyrGdn"};
-
 std::string ManureRubric(int32_t kind) {
     static const std::map<int32_t, const char*> rubrics = {
         {1, "(601)"}, {2, "(602)"}, {3, "(606)"}, {4, "(607)"}, {5, "(603)"},
         {6, "(604)"}, {7, "(605)"}, {8, "(611)"}, {9, "(608)"}, {100, "(612)"}};
-    const auto it = rubrics.find(kind);
-    return it == rubrics.end() ? " " : it->second;
+    return KindRubric(rubrics, kind);
 }
 
 } // namespace
 
 std::vector<std::string> SkemaB002DataSets() {
-    return {std::begin(Requests), std::end(Requests)};
+    return SkemaBDataSets();
 }
 
 void TSkemaB002::BindLists() {
@@ -65,10 +59,7 @@ void TSkemaB002::CreateManure() {
     AddCessationBox(diverse, "Denne rubrik udfyldes kun ved ophør", "Ny brugers SE-nr: ________", ceased,
                     successor);
     double top = Heading(diverse, 46, "1. Arealopgørelse");
-    top =
-        Rows(diverse, top,
-             {{"101", "Samlet dyrket og udtaget areal (overføres fra skema A, rubrik a)", "", Column::Outer},
-              {"106", "Harmoniareal (overføres fra skema A, rubrik f)", "", Column::Outer}});
+    top = AreaRows(diverse, top);
     top = Heading(diverse, top, "2. Samlet forbrug af kvælstof i husdyrgødning");
     top = LivestockManureRows(
         diverse, top,
@@ -88,12 +79,7 @@ void TSkemaB002::CreateManure() {
          "Forbrug fra 01.08.2004 - 30.09.2004", "Slutlager pr 31.07.2004  æ",
          "Samlet forbrug af forarbejdet husdyrgødning i kg kvælstof i planperioden 2003/2004"});
     diverse.height = top + 1;
-    diverse.beforePrint = [this](ReportBand&, bool&) {
-        ShowAddress("SENr");
-        AreaRubrics(RecordAt<ArealsumRec>(*arealsum_, 0), RecordAt<HarmoniRec>(*harmoni_, 0));
-        LivestockManureRubrics(RecordAt<HusrdyrGdnRec>(*husdyrGdn_, 0));
-        ProcessedManureRubrics(RecordAt<ForarbejdetHusdyrGdnRec>(*forarbejdet_, 0));
-    };
+    diverse.beforePrint = [this](ReportBand&, bool&) { ShowAccountsPage("SENr", *forarbejdet_); };
 
     ReportBand& heads = Rapport.AddChild(diverse, "grpNForbrugHusdyrgdn", 22);
     heads.forceNewPage = true;

@@ -9,26 +9,18 @@ using namespace kv::report;
 
 namespace {
 
-const char* const Requests[] = {
-    "EjendomInfo",         "Periode",           "AddresseInfo", "AfsatGdn",    "Arealsum",
-    "Plantedaekke",        "Harmoni",           "HandelsGdn",   "NKvote",      "HusrdyrGdn",
-    "OrgGdnLagre",         "OverdragetForbrug", "OrgGdnType",   "Husrdyrhold", "ForarbejdetHusdyrGdn",
-    "OrgGdnType_AndenOrg", "AndenOrgGdn"};
-
 // The manure kinds and the rubric each is accounted under.
 std::string ManureRubric(int32_t kind) {
     static const std::map<int32_t, const char*> rubrics = {
         {1, "(601)"}, {2, "(602)"}, {3, "(606)"}, {4, "(607)"},  {5, "(603)"},  {6, "(604)"},
         {7, "(605)"}, {8, "(611)"}, {9, "(613)"}, {51, "(608)"}, {100, "(612)"}};
-    const auto it = rubrics.find(kind);
-    return it == rubrics.end() ? " " : it->second;
+    return KindRubric(rubrics, kind);
 }
 
 std::string OtherOrganicRubric(int32_t kind) {
     static const std::map<int32_t, const char*> rubrics = {{11, "185"}, {13, "186"}, {14, "187"}, {15, "188"},
                                                            {16, "189"}, {17, "190"}, {18, "191"}};
-    const auto it = rubrics.find(kind);
-    return it == rubrics.end() ? " " : it->second;
+    return KindRubric(rubrics, kind);
 }
 
 } // namespace
@@ -39,7 +31,9 @@ DllInfo SkemaBInfo() {
     info.validFrom = EncodeDate(2004, 8, 1);
     info.validTo = EncodeDate(1901, 1, 1);
     info.title = "Gødningsregnskab";
-    info.dataSets = {std::begin(Requests), std::end(Requests)};
+    // The 2004/05 form adds the other organic fertiliser to the data sets of 2003/04.
+    info.dataSets = SkemaBDataSets();
+    info.dataSets.insert(info.dataSets.end(), {"OrgGdnType_AndenOrg", "AndenOrgGdn"});
     info.params = {"PeriodeFlereAar NOTVISIBLE PERIODE(0,0)"};
     return info;
 }
@@ -85,10 +79,7 @@ void TSkemaB::CreateManure() {
     AddCessationBox(diverse, "Denne rubrik udfyldes kun ved ophør", "Ny brugers CVR-nr: ________", "917",
                     "918");
     double top = Heading(diverse, 46, "1. Arealopgørelse");
-    top =
-        Rows(diverse, top,
-             {{"101", "Samlet dyrket og udtaget areal (overføres fra skema A, rubrik a)", "", Column::Outer},
-              {"106", "Harmoniareal (overføres fra skema A, rubrik f)", "", Column::Outer}});
+    top = AreaRows(diverse, top);
     top = Notes(diverse, top, 1, 2);
     top = Heading(diverse, top, "Opgørelse af gødningsforbrug");
     top = Heading(diverse, top, "2. Samlet forbrug af kvælstof i husdyrgødning");
@@ -113,11 +104,7 @@ void TSkemaB::CreateManure() {
          "Samlet forbrug af forarbejdet husdyrgødning i kg kvælstof i planperioden 2004/2005"});
     diverse.height = top + 1;
     diverse.beforePrint = [this](ReportBand&, bool&) {
-        ShowAddress("CVRNr");
-        AreaRubrics(RecordAt<ArealsumRec>(*arealsum_, 0), RecordAt<HarmoniRec>(*harmoni_, 0));
-
-        livestockUse_ = LivestockManureRubrics(RecordAt<HusrdyrGdnRec>(*husdyrGdn_, 0));
-        ProcessedManureRubrics(RecordAt<ForarbejdetHusdyrGdnRec>(*forarbejdet_, 0));
+        livestockUse_ = ShowAccountsPage("CVRNr", *forarbejdet_);
     };
 
     ReportBand& notes = Rapport.AddChild(diverse, "childNotes", 1);
