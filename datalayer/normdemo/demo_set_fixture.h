@@ -15,9 +15,9 @@
 #include "datalayer/buffers/notification_system.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_env.h"
-#include "testing/temp_folder.h"
 #include "datalayer/normdemo/norm_demo.h"
 #include "datalayer/normdemo/norm_demo_env.h"
+#include "testing/temp_folder.h"
 
 namespace kv::test {
 

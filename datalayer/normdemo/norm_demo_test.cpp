@@ -18,12 +18,12 @@
 #include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/norm_files.h"
 #include "datalayer/normbuffers/norm_levels.h"
+#include "datalayer/normdemo/demo_rows.h"
+#include "datalayer/normdemo/demo_set_fixture.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "testing/temp_folder.h"
-#include "datalayer/normdemo/demo_rows.h"
-#include "datalayer/normdemo/demo_set_fixture.h"
 
 namespace kv {
 namespace {

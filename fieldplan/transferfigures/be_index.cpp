@@ -16,9 +16,9 @@
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/dyrk_func.h"
 #include "fieldplan/keyfigures/host_aar.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 #include "framework/core/translate.h"
 #include "platform/delphi_format.h"
-#include "fieldplan/transferfigures/transfer_figures.h"
 
 namespace kv {
 

@@ -12,9 +12,9 @@
 #include "datalayer/propertybuffers/manure_event_buffer.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/dyrk_func.h"
-#include "platform/date_time.h"
 #include "fieldplan/transferfigures/forbrug_i_gdn_plan.h"
 #include "fieldplan/transferfigures/transfer_figures.h"
+#include "platform/date_time.h"
 
 namespace kv {
 

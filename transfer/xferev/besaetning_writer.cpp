@@ -7,10 +7,10 @@
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_classes_var.h"
 #include "datalayer/propertybuffers/property_classes.h"
+#include "datalayer/transferfiles/xferev_records.h"
 #include "fieldplan/keyfigures/host_aar.h"
 #include "fieldplan/keyfigures/husdyr_enheder.h"
 #include "fieldplan/keyfigures/table_buffer.h"
-#include "datalayer/transferfiles/xferev_records.h"
 #include "fieldplan/transferfigures/graes_pct.h"
 #include "fieldplan/transferfigures/transfer_figures.h"
 

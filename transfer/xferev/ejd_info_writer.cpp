@@ -4,8 +4,8 @@
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/propertybuffers/property_classes.h"
-#include "fieldplan/keyfigures/table_buffer.h"
 #include "datalayer/transferfiles/xferev_records.h"
+#include "fieldplan/keyfigures/table_buffer.h"
 #include "fieldplan/transferfigures/be_index.h"
 #include "fieldplan/transferfigures/transfer_figures.h"
 
