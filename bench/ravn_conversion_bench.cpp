@@ -21,9 +21,9 @@
 #include "fieldplan/keyfigures/key_figure_engine.h"
 #include "fieldplan/keyfigures/udb_norm.h"
 #include "fieldplan/ravn/ravn_conversion.h"
-#include "transfer/keyfigures/graes_pct.h"
-#include "transfer/keyfigures/org_gdn_pr_lager.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/graes_pct.h"
+#include "fieldplan/transferfigures/org_gdn_pr_lager.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 
 namespace kv {
 namespace {

@@ -1,8 +1,8 @@
 // The test report at 50 pages: preparing it (two layout runs) and writing the PDF.
 #include "bench/bench_support.h"
 #include "platform/report/report_output.h"
+#include "reports/hostdata/host_data_sets.h"
 #include "reports/testreport/ttest_rapport.h"
-#include "tools/kvhost/host_data_sets.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,8 +15,8 @@
 #include "bench/bench_support.h"
 #include "bench/field_year_bench_support.h"
 #include "datalayer/general/date_records.h"
+#include "datalayer/transferfiles/xferev_records.h"
 #include "platform/dynamic_library.h"
-#include "transfer/common/xferev_records.h"
 #include "transfer/testing/member_base_folder.h"
 
 namespace kv {

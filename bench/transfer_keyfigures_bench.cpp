@@ -11,11 +11,11 @@
 #include "bench/bench_support.h"
 #include "bench/field_year_bench_support.h"
 #include "fieldplan/keyfigures/host_aar.h"
-#include "transfer/keyfigures/be_index.h"
-#include "transfer/keyfigures/graes_pct.h"
-#include "transfer/keyfigures/n_krav_pr_lager.h"
-#include "transfer/keyfigures/org_gdn_pr_lager.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/be_index.h"
+#include "fieldplan/transferfigures/graes_pct.h"
+#include "fieldplan/transferfigures/n_krav_pr_lager.h"
+#include "fieldplan/transferfigures/org_gdn_pr_lager.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 
 namespace kv {
 namespace {

@@ -9,13 +9,13 @@
 
 #include "evledger/balances/dm_udskrifter_stald_og_mark.h"
 #include "evledger/demo/worked_example.h"
+#include "evledger/normdemo/ev_norm_demo.h"
 #include "evledger/norms/ev_norm_modules.h"
 #include "evledger/registration/dm_besaetning.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
 #include "platform/date_time.h"
 #include "testing/temp_folder.h"
-#include "tools/kvnormdemo/ev_norm_demo.h"
 
 namespace kv {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/common/xferev_records.h"
+#include "datalayer/transferfiles/xferev_records.h"
 
 namespace kv {
 

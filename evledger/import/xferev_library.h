@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "transfer/common/xferev_records.h"
+#include "datalayer/transferfiles/xferev_records.h"
 
 namespace kv {
 

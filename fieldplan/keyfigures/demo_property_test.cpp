@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "datalayer/normbuffers/norm_levels.h"
+#include "datalayer/normdemo/demo_set_fixture.h"
 #include "fieldplan/keyfigures/beregn_behov.h"
 #include "fieldplan/keyfigures/disp_areal.h"
 #include "fieldplan/keyfigures/dyrk_mark_afgr.h"
 #include "fieldplan/keyfigures/husdyr_enheder.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
 #include "fieldplan/keyfigures/udb_norm.h"
-#include "tools/kvnormdemo/demo_set_fixture.h"
 
 namespace kv {
 namespace {

@@ -15,14 +15,14 @@
 #include "datalayer/bufferregistry/buffer_registry.h"
 #include "datalayer/buffers/db_buffer.h"
 #include "datalayer/normbuffers/norm_levels.h"
+#include "datalayer/normdemo/demo_rows.h"
+#include "datalayer/normdemo/norm_demo.h"
+#include "datalayer/normdemo/norm_demo_env.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
-#include "fieldplan/ravn/ravn_expected_tables.h"
 #include "fieldplan/ravn/field_year_records.h"
+#include "fieldplan/ravn/ravn_expected_tables.h"
 #include "fieldplan/ravn/ravn_fixture.h"
-#include "tools/kvnormdemo/demo_rows.h"
-#include "tools/kvnormdemo/norm_demo.h"
-#include "tools/kvnormdemo/norm_demo_env.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 
 namespace kv::test {
 

@@ -16,8 +16,8 @@
 #include "fieldplan/ravn/ravn_conversion.h"
 #include "fieldplan/ravn/ravn_tables.h"
 #include "fieldplan/ravn/ravn_values.h"
-#include "transfer/keyfigures/graes_pct.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/graes_pct.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 
 namespace kv {
 

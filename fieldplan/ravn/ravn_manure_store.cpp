@@ -23,8 +23,8 @@
 #include "fieldplan/ravn/null_record.h"
 #include "fieldplan/ravn/ravn_conversion.h"
 #include "fieldplan/ravn/ravn_values.h"
-#include "transfer/keyfigures/org_gdn_pr_lager.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/org_gdn_pr_lager.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 
 namespace kv {
 

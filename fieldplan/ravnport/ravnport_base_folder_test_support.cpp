@@ -17,11 +17,12 @@
 
 #include "datalayer/catalogue/database_kinds.h"
 #include "datalayer/general/crc32_seal.h"
+#include "datalayer/normdemo/demo_rows.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/dyn_sql.h"
+#include "datalayer/odbc/odbc_backend_fixture.h"
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_layer.h"
-#include "datalayer/odbc/odbc_backend_fixture.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "fieldplan/ravn/server_kind_database.h"
 #include "framework/core/suite_config.h"
@@ -29,7 +30,6 @@
 #include "platform/ipc/child_process.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
-#include "tools/kvnormdemo/demo_rows.h"
 #include "tools/kvschema/schema_database.h"
 
 namespace kvtest {

@@ -17,7 +17,7 @@
 #include "fieldplan/ravn/ravn_conversion.h"
 #include "fieldplan/ravnport/log_client.h"
 #include "fieldplan/ravnport/ravnport_switches.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 #include "framework/mainform/kv_main_form.h"
 
 class QMenu;

@@ -13,8 +13,29 @@ namespace kv {
 
 namespace {
 
-template <std::size_t N> bool SameField(const char (&a)[N], const char (&b)[N]) {
-    return std::memcmp(a, b, N) == 0;
+// The keys of each section in their order, each named as its field; a number has its default.
+// clang-format off
+#define KV_BRUGER_KEYS(TEXT, INT)                                                                            \
+    TEXT(initialer) TEXT(brugernavn) TEXT(defaultmedlem) TEXT(defaultniveau) TEXT(brugertype)                \
+    TEXT(listeoption) INT(skalering, 100) TEXT(normsymboler) TEXT(toolbar) TEXT(redig30)
+#define KV_MEDLEM_KEYS(TEXT, INT)                                                                            \
+    TEXT(medlemnummer) TEXT(titel) TEXT(navn) TEXT(satitel) TEXT(sanavn) TEXT(adresse1) TEXT(adresse2)       \
+    TEXT(adresse3) INT(postnr, MissingInt) TEXT(by) TEXT(telefonnr1) TEXT(telefonnr2) TEXT(faxnummer)        \
+    TEXT(email) TEXT(senummer) TEXT(redigeretaf) TEXT(redig30) TEXT(kreds_nr) INT(plan_nr, MissingInt)       \
+    TEXT(okon_nr)
+// clang-format on
+
+// The visits of a section's keys: each field of one record (to write or read it) or of two (to
+// compare them).
+#define KV_VISIT_TEXT(field) v.Text(#field, r.field...);
+#define KV_VISIT_INT(field, def) v.Int(#field, def, r.field...);
+
+template <class Visitor, class... Records> void VisitBruger(Visitor&& v, Records&... r) {
+    KV_BRUGER_KEYS(KV_VISIT_TEXT, KV_VISIT_INT)
+}
+
+template <class Visitor, class... Records> void VisitMedlem(Visitor&& v, Records&... r) {
+    KV_MEDLEM_KEYS(KV_VISIT_TEXT, KV_VISIT_INT)
 }
 
 class SectionWriter {
@@ -29,7 +50,7 @@ public:
         }
         ini_.WriteRaw(section_, key, text);
     }
-    void Int(const char* key, const int32_t& value, int32_t /*def*/) {
+    void Int(const char* key, int32_t /*def*/, const int32_t& value) {
         ini_.WriteInteger(section_, key, value);
     }
 
@@ -48,58 +69,30 @@ public:
         std::memset(field, 0, N);
         std::memcpy(field, text.data(), std::min(text.size(), N - 1));
     }
-    void Int(const char* key, int32_t& value, int32_t def) { value = ini_.ReadInteger(section_, key, def); }
+    void Int(const char* key, int32_t def, int32_t& value) { value = ini_.ReadInteger(section_, key, def); }
 
 private:
     const TIniFile& ini_;
     const char* section_;
 };
 
-// The keys of each section in their order; Record is const for writing.
-template <class Record, class Visitor> void VisitBruger(Record& r, Visitor&& v) {
-    v.Text("initialer", r.initialer);
-    v.Text("brugernavn", r.brugernavn);
-    v.Text("defaultmedlem", r.defaultmedlem);
-    v.Text("defaultniveau", r.defaultniveau);
-    v.Text("brugertype", r.brugertype);
-    v.Text("listeoption", r.listeoption);
-    v.Int("skalering", r.skalering, 100);
-    v.Text("normsymboler", r.normsymboler);
-    v.Text("toolbar", r.toolbar);
-    v.Text("redig30", r.redig30);
-}
+// Two records' fields, byte for byte.
+class FieldComparer {
+public:
+    template <std::size_t N> void Text(const char*, const char (&a)[N], const char (&b)[N]) {
+        same = same && std::memcmp(a, b, N) == 0;
+    }
+    void Int(const char*, int32_t, const int32_t& a, const int32_t& b) { same = same && a == b; }
 
-template <class Record, class Visitor> void VisitMedlem(Record& r, Visitor&& v) {
-    v.Text("medlemnummer", r.medlemnummer);
-    v.Text("titel", r.titel);
-    v.Text("navn", r.navn);
-    v.Text("satitel", r.satitel);
-    v.Text("sanavn", r.sanavn);
-    v.Text("adresse1", r.adresse1);
-    v.Text("adresse2", r.adresse2);
-    v.Text("adresse3", r.adresse3);
-    v.Int("postnr", r.postnr, MissingInt);
-    v.Text("by", r.by);
-    v.Text("telefonnr1", r.telefonnr1);
-    v.Text("telefonnr2", r.telefonnr2);
-    v.Text("faxnummer", r.faxnummer);
-    v.Text("email", r.email);
-    v.Text("senummer", r.senummer);
-    v.Text("redigeretaf", r.redigeretaf);
-    v.Text("redig30", r.redig30);
-    v.Text("kreds_nr", r.kreds_nr);
-    v.Int("plan_nr", r.plan_nr, MissingInt);
-    v.Text("okon_nr", r.okon_nr);
-}
+    bool same = true;
+};
 
 } // namespace
 
 bool TMEBruger::Equals(const TMEBruger& other) const {
-    return SameField(initialer, other.initialer) && SameField(brugernavn, other.brugernavn) &&
-           SameField(defaultmedlem, other.defaultmedlem) && SameField(defaultniveau, other.defaultniveau) &&
-           SameField(brugertype, other.brugertype) && SameField(listeoption, other.listeoption) &&
-           skalering == other.skalering && SameField(normsymboler, other.normsymboler) &&
-           SameField(toolbar, other.toolbar) && SameField(redig30, other.redig30);
+    FieldComparer comparer;
+    VisitBruger(comparer, *this, other);
+    return comparer.same;
 }
 
 void TMEBruger::Assign(const TMEBruger& source) {
@@ -107,24 +100,17 @@ void TMEBruger::Assign(const TMEBruger& source) {
 }
 
 void TMEBruger::WriteIni(TIniFile& ini, bool toOem) const {
-    VisitBruger(*this, SectionWriter(ini, "BRUGER", toOem));
+    VisitBruger(SectionWriter(ini, "BRUGER", toOem), *this);
 }
 
 void TMEBruger::ReadIni(const TIniFile& ini) {
-    VisitBruger(*this, SectionReader(ini, "BRUGER"));
+    VisitBruger(SectionReader(ini, "BRUGER"), *this);
 }
 
 bool TMEMedlem::Equals(const TMEMedlem& other) const {
-    return SameField(medlemnummer, other.medlemnummer) && SameField(titel, other.titel) &&
-           SameField(navn, other.navn) && SameField(satitel, other.satitel) &&
-           SameField(sanavn, other.sanavn) && SameField(adresse1, other.adresse1) &&
-           SameField(adresse2, other.adresse2) && SameField(adresse3, other.adresse3) &&
-           postnr == other.postnr && SameField(by, other.by) && SameField(telefonnr1, other.telefonnr1) &&
-           SameField(telefonnr2, other.telefonnr2) && SameField(faxnummer, other.faxnummer) &&
-           SameField(email, other.email) && SameField(senummer, other.senummer) &&
-           SameField(redigeretaf, other.redigeretaf) && CompareTimestamp(optid, other.optid) == 0 &&
-           SameField(redig30, other.redig30) && SameField(kreds_nr, other.kreds_nr) &&
-           plan_nr == other.plan_nr && SameField(okon_nr, other.okon_nr);
+    FieldComparer comparer;
+    VisitMedlem(comparer, *this, other);
+    return comparer.same && CompareTimestamp(optid, other.optid) == 0;
 }
 
 void TMEMedlem::Assign(const TMEMedlem& source) {
@@ -132,11 +118,11 @@ void TMEMedlem::Assign(const TMEMedlem& source) {
 }
 
 void TMEMedlem::WriteIni(TIniFile& ini, bool toOem) const {
-    VisitMedlem(*this, SectionWriter(ini, "MEDLEM", toOem));
+    VisitMedlem(SectionWriter(ini, "MEDLEM", toOem), *this);
 }
 
 void TMEMedlem::ReadIni(const TIniFile& ini) {
-    VisitMedlem(*this, SectionReader(ini, "MEDLEM"));
+    VisitMedlem(SectionReader(ini, "MEDLEM"), *this);
 }
 
 } // namespace kv

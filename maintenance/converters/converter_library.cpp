@@ -9,6 +9,7 @@
 #include <optional>
 #include <thread>
 
+#include "datalayer/connectstring/small_parser.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/user_message_hooks.h"
 #include "datalayer/odbc/odbc_connection.h"
@@ -18,7 +19,6 @@
 #include "datalayer/odbc/sqlite_connect_target.h"
 #include "framework/core/library_layers.h"
 #include "framework/core/suite_config.h"
-#include "menudb/console/small_parser.h"
 #include "platform/code_page.h"
 #include "platform/delphi_format.h"
 #include "platform/number_text.h"

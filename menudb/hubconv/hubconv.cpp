@@ -4,6 +4,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include "datalayer/connectstring/small_parser.h"
 #include "datalayer/general/file_helpers.h"
 #include "datalayer/odbc/dyn_sql.h"
 #include "datalayer/odbc/odbc_connection.h"
@@ -15,7 +16,6 @@
 #include "framework/core/translate.h"
 #include "menudb/console/console_frame.h"
 #include "menudb/console/console_output.h"
-#include "menudb/console/small_parser.h"
 #include "platform/file_bytes.h"
 #include "platform/win_path.h"
 

@@ -77,8 +77,7 @@ std::string ManureRubric(int32_t kind) {
     static const std::map<int32_t, const char*> rubrics = {{1, "(601)"}, {2, "(602)"}, {3, "(606)"},
                                                            {4, "(607)"}, {5, "(603)"}, {6, "(604)"},
                                                            {7, "(605)"}, {8, "(611)"}, {9, "(608)"}};
-    const auto it = rubrics.find(kind);
-    return it == rubrics.end() ? " " : it->second;
+    return KindRubric(rubrics, kind);
 }
 
 // The next record of the plan year; after the last, once the empty row when the list is empty
@@ -105,28 +104,6 @@ DllInfo GoedningsBudgetInfo() {
     return info;
 }
 
-bool TGoedningsBudget::AssignData(kv_strings* dataSets) {
-    return ReportLibrary::Instance().Guard(6, [&] {
-        if (!TSkemaBForm::AssignData(dataSets))
-            return false;
-        const std::pair<const char*, kv_list**> lists[] = {{"AddresseInfo", &adresse_},
-                                                           {"EjendomInfo", &ejendom_},
-                                                           {"Periode", &periode_},
-                                                           {"Arealsum", &arealsum_},
-                                                           {"Plantedaekke", &plantedaekke_},
-                                                           {"Harmoni", &harmoni_},
-                                                           {"HandelsGdn", &handelsGdn_},
-                                                           {"NKvote", &nkvote_},
-                                                           {"HusrdyrGdn", &husdyrGdn_},
-                                                           {"OrgGdnLagre", &orgGdnLagre_},
-                                                           {"OverdragetForbrug", &overdraget_},
-                                                           {"OrgGdnType", &orgGdnType_}};
-        for (const auto& [request, list] : lists)
-            *list = &DataSets().List(request);
-        return true;
-    });
-}
-
 double TGoedningsBudget::Notes(ReportBand& band, double top, int first, int last) {
     std::vector<std::string> lines;
     for (const Note& note : Notes2002())
@@ -137,23 +114,14 @@ double TGoedningsBudget::Notes(ReportBand& band, double top, int first, int last
 
 void TGoedningsBudget::StartRun() {
     const auto& periode = RecordAt<PeriodeRec>(*periode_, 0);
-    planYear_ = periode.FraAar + 1;
-    manureTotal_ = manureAccounts_ = otherOrganic_ = totalUse_ = quota_ = planned_ = MissingReal;
-    receivedLand_ = handedOverLand_ = MissingReal;
-    manureCursor_ = transferCursor_ = -1;
-    manureEmpty_ = transferEmpty_ = false;
-    lblPeriode->caption = "Planperiode " + FmtFixed0(periode.FraAar) + "/" + FmtFixed0(periode.TilAar);
-    Lbl("lblnavn").caption = Text(RecordAt<AddresseInfoRec>(*adresse_, 0).Navn);
-    const auto& ejendom = RecordAt<EjendomInfoRec>(*ejendom_, 0);
-    lblFagcenter->caption = Text(ejendom.Fagcenter);
-    lblbruger->caption = Text(ejendom.Bruger);
-    lblejendom->caption = Text(ejendom.Ejendom);
+    StartRows(periode.FraAar + 1);
+    otherOrganic_ = planned_ = MissingReal;
+    ShowPageHeader(periode.FraAar);
 }
 
 void TGoedningsBudget::CreateForm() {
     TSkemaBForm::CreateForm();
-    lblRapportNavn->caption = "Gødningsbudget (skal ikke indsendes)";
-    Put(*phbRap, "lblnavn", 12, 13.5, 100);
+    AddPageHeader("Gødningsbudget (skal ikke indsendes)");
     Rapport.beforePrint = [this](BandReport&, bool&) { StartRun(); };
     CreateManure(CreateDiverse());
     CreateSummary();
@@ -191,35 +159,20 @@ report::SubDetail& TGoedningsBudget::CreateDiverse() {
     Put(diverse, "lblBrugersAdresse", 0, 29.5, 40, "Brugers adresse:");
     for (int i = 1; i <= 4; ++i)
         Put(diverse, "txtAdresse" + std::to_string(i), 40, 25 + 4.5 * i, 80);
-    Shape& box = diverse.Add<Shape>("shpOphoer", 125, 0, 65, 20);
-    box.penWidth = 0.3;
-    Put(diverse, "lblOphoer", 127, 1, 60, "Udfyldes kun ved ophør").font = ReportFont("Arial", 8, true);
-    Put(diverse, "lblOphoersdato", 127, 7, 40, "Ophørsdato: ________");
-    Put(diverse, "rub912", 170, 7, 18, "(912)", TextAlign::Right);
-    Put(diverse, "lblNyBruger", 127, 13, 40, "Ny brugers Se-nr: ________");
-    Put(diverse, "rub913", 170, 13, 18, "(913)", TextAlign::Right);
+    AddCessationBox(diverse, "Udfyldes kun ved ophør", "Ny brugers Se-nr: ________", "912", "913");
     double top = Heading(diverse, 48, "Arealopgørelse");
-    top =
-        Rows(diverse, top,
-             {{"101", "Samlet dyrket og udtaget areal (overføres fra skema A, rubrik a)", "", Column::Outer},
-              {"106", "Harmoniareal (overføres fra skema A, rubrik f)", "", Column::Outer}});
+    top = AreaRows(diverse, top);
     top = Heading(diverse, top, "Plantedække");
-    top = Rows(
+    top = PlantCoverRows(
         diverse, top,
-        {{"109",
-          "Virksomheden er fritaget for reglerne om plantedække (65% plantedække og 6% efterafgrøder) (1)",
-          "", Column::Outer},
-         {"110", "Virksomheden er fritaget for reglerne om 6% efterafgrøder (2)", "", Column::Outer},
-         {"103",
-          "Areal med 65% plantedække i efteråret 2002 på egen virksomhed (overføres fra skema A, rubrik b) "
-          "(3)",
-          "", Column::Outer},
-         {"111", "Aftale om 65% plantedække opfyldt på anden virksomhed (naboaftale)", "", Column::Outer},
-         {"112", "Efterafgrødeoverskud overført til 2002/03(overføres fra skema A, 2001/02)", "",
-          Column::Outer},
-         {"104", "Efterafgrødegrundareal, 2002/03 (overføres fra skema A, rubrik e)", "", Column::Outer},
-         {"105", "Areal med efterafgrøder i efteråret 2003 (overføres fra skema A, rubrik c)", "",
-          Column::Outer}});
+        {"Virksomheden er fritaget for reglerne om plantedække (65% plantedække og 6% efterafgrøder) (1)",
+         "Virksomheden er fritaget for reglerne om 6% efterafgrøder (2)",
+         "Areal med 65% plantedække i efteråret 2002 på egen virksomhed (overføres fra skema A, rubrik b) "
+         "(3)",
+         "Aftale om 65% plantedække opfyldt på anden virksomhed (naboaftale)",
+         "Efterafgrødeoverskud overført til 2002/03(overføres fra skema A, 2001/02)",
+         "Efterafgrødegrundareal, 2002/03 (overføres fra skema A, rubrik e)",
+         "Areal med efterafgrøder i efteråret 2003 (overføres fra skema A, rubrik c)"});
     top = Notes(diverse, top, 1, 3);
     top = Heading(diverse, top,
                   "Antal dyreenheder i perioden 1. august 2002 til 31. juli 2003 (Opgøres efter "
@@ -239,17 +192,13 @@ report::SubDetail& TGoedningsBudget::CreateDiverse() {
         left += 26;
     }
     top = Heading(diverse, top + 9, "Samlet forbrug af kvælstof i handelsgødning");
-    top = Rows(diverse, top,
-               {{"708",
-                 "Startlager pr. 01.08.2002 (overføres fra rubrik w i gødningsregnskabet for planperioden "
-                 "2001/2002) (4)",
-                 "+", Column::Outer},
-                {"703", "Indkøbt handelsgødning i perioden 01.08.2002 - 31.07.2003 (5)", "+", Column::Outer},
-                {"705", "Lagerstatus pr. 31.07.2003", "+", Column::Inner},
-                {"704", "Forbrug fra 01.08.2003 til 30.09.2003 (6)", "-", Column::Inner},
-                {"707", "Slutlager pr. 31.07.2003 (7)  w", "-", Column::Both},
-                {"706", "Samlet forbrug af handelsgødning i kg kvælstof i planperioden 2002/2003  x", "=",
-                 Column::Outer}});
+    top = CommercialRows(
+        diverse, top,
+        {"Startlager pr. 01.08.2002 (overføres fra rubrik w i gødningsregnskabet for planperioden "
+         "2001/2002) (4)",
+         "Indkøbt handelsgødning i perioden 01.08.2002 - 31.07.2003 (5)", "Lagerstatus pr. 31.07.2003",
+         "Forbrug fra 01.08.2003 til 30.09.2003 (6)", "Slutlager pr. 31.07.2003 (7)  w",
+         "Samlet forbrug af handelsgødning i kg kvælstof i planperioden 2002/2003  x"});
     diverse.height = Notes(diverse, top, 4, 7) + 1;
     diverse.beforePrint = [this](ReportBand&, bool&) {
         const auto& adr = RecordAt<AddresseInfoRec>(*adresse_, 0);
@@ -262,19 +211,8 @@ report::SubDetail& TGoedningsBudget::CreateDiverse() {
         Lbl("txtAdresse4").caption = FmtIntPlain(adr.PostNr) + " " + Text(adr.By);
         const auto& areal = RecordForYear<ArealsumRec>(*arealsum_, planYear_);
         const auto& harm = RecordForYear<HarmoniRec>(*harmoni_, planYear_);
-        Set("101", FmtReal1(AddM(areal.Areal1, areal.Areal2)) + " ha");
-        Set("106", FmtReal1(harm.Harmoniareal) + " ha");
-        const auto& pd = RecordForYear<PlantedaekkeRec>(*plantedaekke_, planYear_);
-        Set("109", YesNo(pd.Fritaget != 0));
-        Set("110", YesNo(pd.Flag2 != 0));
-        const bool handedOver = !IsMissingReal(pd.Korrektion) && pd.Korrektion < 0;
-        const bool given = !IsMissingReal(pd.Korrektion) && pd.Korrektion > 0;
-        const double own = AddM(pd.Areal1, pd.Areal2);
-        Set("103", FmtReal1(handedOver ? AddM(own, pd.Korrektion) : own));
-        Set("111", FmtReal1(given ? pd.Korrektion : 0));
-        Set("112", FmtReal1(pd.EfterAfgrOverskudTidl));
-        Set("104", FmtReal1(pd.EfterAfgrGrundareal));
-        Set("105", FmtReal1(pd.ArealMedEfterAfgr));
+        AreaRubrics(areal, harm);
+        PlantCoverRubrics(RecordForYear<PlantedaekkeRec>(*plantedaekke_, planYear_));
         Set("201", FmtReal1(AddM(harm.DE1, harm.DE3)));
         Set("202", FmtReal1(harm.DE4));
         Set("205", FmtReal1(harm.DE2));
@@ -343,27 +281,10 @@ void TGoedningsBudget::CreateManure(SubDetail& rows) {
                        Column::Outer);
     top = Notes(heads, top, 11, 13);
     top = Heading(heads, top, "Andel af kvælstof i husdyrgødning, der skal indgå i gødningsregnskabet");
-    const std::array<std::pair<const char*, double>, 4> columns = {
-        {{"Gødningstype (14)", 0},
-         {"Kg kvælstof i alt", 80},
-         {"Andel, der skal indgå i gødningsregnskabet", 110},
-         {"Kg kvælstof, der skal indgå i gødningsregnskabet", 140}}};
-    for (size_t i = 0; i < columns.size(); ++i) {
-        Label& head =
-            Put(heads, "hdKolonne_" + std::to_string(i), columns[i].second, top, 30, columns[i].first);
-        head.font = ReportFont("Arial", 8, true);
-        head.wordWrap = true;
-    }
+    AddTypeColumnHeads(heads, top, "hdKolonne_", "Gødningstype (14)");
     heads.height = top + 9;
     heads.beforePrint = [this](ReportBand&, bool&) {
-        const auto& kvote = RecordForYear<NKvoteRec>(*nkvote_, planYear_);
-        const double bought = SubM(AddM(IntToRealM(kvote.UdnytKravAndenOrgGdn), kvote.AndenOrgForbrugFoer),
-                                   kvote.AndenOrgForbrugEfter);
-        Set("805", FmtReal0(bought));
-        Set("806", FmtReal0(kvote.AndenOrgForbrugFoer));
-        Set("807", FmtReal0(kvote.AndenOrgForbrugEfter));
-        otherOrganic_ = AddM(SubM(bought, kvote.AndenOrgForbrugFoer), kvote.AndenOrgForbrugEfter);
-        Set("804", FmtReal0(otherOrganic_));
+        otherOrganic_ = OtherOrganicRubrics(RecordForYear<NKvoteRec>(*nkvote_, planYear_));
         const auto& g = RecordForYear<HusrdyrGdnRec>(*husdyrGdn_, planYear_);
         const auto& h = RecordForYear<HarmoniRec>(*harmoni_, planYear_);
         const double start = IntToRealM(h.DETillaeg1);
@@ -384,40 +305,10 @@ void TGoedningsBudget::CreateManure(SubDetail& rows) {
             FmtReal1(SubM(SubM(AddM(AddM(start, production), h.HarmoniTillaeg), h.HarmoniFradrag), closing)));
     };
 
-    ReportBand& row = *rows.detail;
-    Put(row, "txtGdnType", 0, 0.5, 80);
-    Put(row, "numKgN1", 80, 0.5, 25, "", TextAlign::Right);
-    Put(row, "numAndelPct", 110, 0.5, 20, "", TextAlign::Right);
-    Put(row, "lblPct", 131, 0.5, 5);
-    Put(row, "numKgN2", 140, 0.5, 25, "", TextAlign::Right);
-    Put(row, "rubGdnType", 168, 0.5, 20, "", TextAlign::Right);
-    rows.needData = [this](bool& more) {
-        NextOfYear(manureCursor_, manureEmpty_, *orgGdnType_, planYear_, more);
-    };
-    row.beforePrint = [this](ReportBand&, bool&) {
-        for (const char* name : {"txtGdnType", "numKgN1", "numAndelPct", "lblPct", "numKgN2", "rubGdnType"})
-            Lbl(name).caption.clear();
-        if (manureEmpty_) {
-            Lbl("txtGdnType").caption = "Ingen gødningstyper";
-            return;
-        }
-        const auto& rec = RecordAt<OrgGdnTypeRec>(*orgGdnType_, manureCursor_);
-        Lbl("txtGdnType").caption = Text(rec.Navn);
-        Lbl("numKgN1").caption = FmtReal0(rec.KgN1);
-        Lbl("numAndelPct").caption = FmtReal0(rec.AndelPct);
-        Lbl("lblPct").caption = "%";
-        Lbl("numKgN2").caption = FmtReal0(rec.KgN2);
-        Lbl("rubGdnType").caption = ManureRubric(rec.Type);
-        manureTotal_ = AddM(manureTotal_, rec.KgN1);
-        manureAccounts_ = AddM(manureAccounts_, rec.KgN2);
-    };
+    AddManureTypeRows(rows, NextOfYear, ManureRubric);
 
     ReportBand& foot = Rapport.AddSubDetailFooter(rows, "FooterHusdyrgoedning", 10);
-    Put(foot, "lblIAlt15", 0, 0.5, 40, "I alt (15)").font = ReportFont("Arial", 8, true);
-    Put(foot, "num609", 80, 0.5, 25, "", TextAlign::Right);
-    Put(foot, "rub609", 80, 4.5, 25, "(609)  ø", TextAlign::Right);
-    Put(foot, "num610", 140, 0.5, 25, "", TextAlign::Right);
-    Put(foot, "rub610", 140, 4.5, 25, "(610)  å", TextAlign::Right);
+    AddTypeTotals(foot, 15, "609", "610", "  ø", "  å");
     foot.height = Notes(foot, 9, 14, 15) + 1;
     foot.beforePrint = [this](ReportBand&, bool&) {
         Set("609", FmtReal0(manureTotal_));
@@ -446,38 +337,10 @@ void TGoedningsBudget::CreateSummary() {
         Set("901", FmtReal0(totalUse_));
     };
 
-    ReportBand& row = *rows.detail;
-    Put(row, "txtOverdraget", 0, 0.5, 124);
-    Put(row, "sgnOverdraget", 125, 0.5, 4, "", TextAlign::Center);
-    Put(row, "rubOverdraget", 145, 0.5, 18, "", TextAlign::Right);
-    Put(row, "numOverdraget", 164, 0.5, 26, "", TextAlign::Right);
-    rows.needData = [this](bool& more) {
-        NextOfYear(transferCursor_, transferEmpty_, *overdraget_, planYear_, more);
-    };
-    row.beforePrint = [this](ReportBand&, bool&) {
-        if (transferEmpty_) {
-            Lbl("txtOverdraget").caption = "Ingen modtagede eller afsatte forbrug af kvælstof";
-            Lbl("sgnOverdraget").caption = Lbl("numOverdraget").caption = "";
-            Lbl("rubOverdraget").caption = "(914/915)";
-            return;
-        }
-        const auto& rec = RecordAt<OverdragetForbrugRec>(*overdraget_, transferCursor_);
-        const double kgN = IntToRealM(rec.KgN);
-        if (rec.Retning == 1) {
-            Lbl("txtOverdraget").caption =
-                "kg N udbragt på modtaget areal af SE-nr. (906): " + Text(rec.SENr);
-            Lbl("sgnOverdraget").caption = "+";
-            Lbl("rubOverdraget").caption = "(914)";
-            receivedLand_ = AddM(receivedLand_, kgN);
-        } else {
-            Lbl("txtOverdraget").caption =
-                "kg N udbragt på areal overdraget af SE-nr. (904): " + Text(rec.SENr);
-            Lbl("sgnOverdraget").caption = "-";
-            Lbl("rubOverdraget").caption = "(915)";
-            handedOverLand_ = AddM(handedOverLand_, kgN);
-        }
-        Lbl("numOverdraget").caption = FmtReal2(kgN);
-    };
+    AddTransferRows(rows, NextOfYear,
+                    {"kg N udbragt på modtaget areal af SE-nr. (906): ", "+",
+                     "kg N udbragt på areal overdraget af SE-nr. (904): ", "-",
+                     [](const OverdragetForbrugRec& rec) { return FmtReal2(IntToRealM(rec.KgN)); }});
 
     ReportBand& foot = Rapport.AddSubDetailFooter(rows, "FooterAndenOrganiskGdn", 10);
     top = Rows(

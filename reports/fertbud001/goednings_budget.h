@@ -14,7 +14,6 @@ DllInfo GoedningsBudgetInfo();
 class TGoedningsBudget : public TSkemaBForm {
 public:
     void CreateForm() override;
-    bool AssignData(kv_strings* dataSets) override;
 
 private:
     void StartRun();
@@ -26,32 +25,8 @@ private:
                         const char* text, const char* sign, Column column);
     double Notes(report::ReportBand& band, double top, int first, int last);
 
-    kv_list* adresse_ = nullptr;
-    kv_list* ejendom_ = nullptr;
-    kv_list* periode_ = nullptr;
-    kv_list* arealsum_ = nullptr;
-    kv_list* plantedaekke_ = nullptr;
-    kv_list* harmoni_ = nullptr;
-    kv_list* handelsGdn_ = nullptr;
-    kv_list* nkvote_ = nullptr;
-    kv_list* husdyrGdn_ = nullptr;
-    kv_list* orgGdnLagre_ = nullptr;
-    kv_list* overdraget_ = nullptr;
-    kv_list* orgGdnType_ = nullptr;
-
-    int32_t planYear_ = 0;
-    double manureTotal_ = MissingReal;    // 609
-    double manureAccounts_ = MissingReal; // 610
-    double otherOrganic_ = MissingReal;   // 804
-    double totalUse_ = MissingReal;       // 901
-    double quota_ = MissingReal;          // 501
-    double planned_ = MissingReal;        // 706, the planned commercial fertiliser
-    double receivedLand_ = MissingReal;
-    double handedOverLand_ = MissingReal;
-    int32_t manureCursor_ = -1;
-    int32_t transferCursor_ = -1;
-    bool manureEmpty_ = false;
-    bool transferEmpty_ = false;
+    double otherOrganic_ = MissingReal; // 804
+    double planned_ = MissingReal;      // 706, the planned commercial fertiliser
 };
 
 } // namespace kv::reports

@@ -3,6 +3,7 @@
 // from 30 December 1899, Booleans one byte. Fields no report reads are left as unread bytes.
 #pragma once
 
+#include "platform/record_layout.h"
 #include "reports/framework/report_library_abi.h"
 
 #include <cstddef>
@@ -20,19 +21,14 @@ struct EjendomInfoRec {
     TextHandle Bruger;
     TextHandle Ejendom;
 };
-static_assert(offsetof(EjendomInfoRec, Fagcenter) == 0);
-static_assert(offsetof(EjendomInfoRec, Bruger) == 4);
-static_assert(offsetof(EjendomInfoRec, Ejendom) == 8);
-static_assert(sizeof(EjendomInfoRec) == 12);
+KV_RECORD_LAYOUT(EjendomInfoRec, 12, Fagcenter, 0, Bruger, 4, Ejendom, 8);
 
 // Periode
 struct PeriodeRec {
     int32_t FraAar;
     int32_t TilAar;
 };
-static_assert(offsetof(PeriodeRec, FraAar) == 0);
-static_assert(offsetof(PeriodeRec, TilAar) == 4);
-static_assert(sizeof(PeriodeRec) == 8);
+KV_RECORD_LAYOUT(PeriodeRec, 8, FraAar, 0, TilAar, 4);
 
 // AddresseInfo
 struct AddresseInfoRec {
@@ -48,15 +44,8 @@ struct AddresseInfoRec {
     uint8_t unread2[12];
     TextHandle SENr;
 };
-static_assert(offsetof(AddresseInfoRec, Navn) == 8);
-static_assert(offsetof(AddresseInfoRec, Adresse1) == 20);
-static_assert(offsetof(AddresseInfoRec, Adresse2) == 24);
-static_assert(offsetof(AddresseInfoRec, Adresse3) == 28);
-static_assert(offsetof(AddresseInfoRec, PostNr) == 32);
-static_assert(offsetof(AddresseInfoRec, By) == 36);
-static_assert(offsetof(AddresseInfoRec, TlfNr) == 40);
-static_assert(offsetof(AddresseInfoRec, SENr) == 56);
-static_assert(sizeof(AddresseInfoRec) == 60);
+KV_RECORD_LAYOUT(AddresseInfoRec, 60, Navn, 8, Adresse1, 20, Adresse2, 24, Adresse3, 28, PostNr, 32, By, 36,
+                 TlfNr, 40, SENr, 56);
 
 // DelMarkListe
 struct DelMarkListeRec {
@@ -81,23 +70,10 @@ struct DelMarkListeRec {
     uint8_t unread3[8];
     int32_t ForfrugtKode;
 };
-static_assert(offsetof(DelMarkListeRec, Aar) == 0);
-static_assert(offsetof(DelMarkListeRec, DelmarkId) == 4);
-static_assert(offsetof(DelMarkListeRec, MarkNr) == 8);
-static_assert(offsetof(DelMarkListeRec, DelmarkNr) == 12);
-static_assert(offsetof(DelMarkListeRec, DelmarkStatus) == 20);
-static_assert(offsetof(DelMarkListeRec, Areal) == 24);
-static_assert(offsetof(DelMarkListeRec, Forfrugt) == 48);
-static_assert(offsetof(DelMarkListeRec, MarkblokNr) == 52);
-static_assert(offsetof(DelMarkListeRec, JBNr) == 63);
-static_assert(offsetof(DelMarkListeRec, Vandet) == 67);
-static_assert(offsetof(DelMarkListeRec, OmlaegningsDato) == 68);
-static_assert(offsetof(DelMarkListeRec, HarAfgroede) == 76);
-static_assert(offsetof(DelMarkListeRec, ArealPlantedaekke) == 77);
-static_assert(offsetof(DelMarkListeRec, ArealEfterAfgr) == 85);
-static_assert(offsetof(DelMarkListeRec, PlantedaekkeBetingelse) == 93);
-static_assert(offsetof(DelMarkListeRec, ForfrugtKode) == 109);
-static_assert(sizeof(DelMarkListeRec) == 113);
+KV_RECORD_LAYOUT(DelMarkListeRec, 113, Aar, 0, DelmarkId, 4, MarkNr, 8, DelmarkNr, 12, DelmarkStatus, 20,
+                 Areal, 24, Forfrugt, 48, MarkblokNr, 52, JBNr, 63, Vandet, 67, OmlaegningsDato, 68,
+                 HarAfgroede, 76, ArealPlantedaekke, 77, ArealEfterAfgr, 85, PlantedaekkeBetingelse, 93,
+                 ForfrugtKode, 109);
 
 // MarkAfgrListe
 struct MarkAfgrListeRec {
@@ -111,16 +87,8 @@ struct MarkAfgrListeRec {
     TextHandle AfgroedeNavn;
     int32_t AfgroedeKode;
 };
-static_assert(offsetof(MarkAfgrListeRec, Aar) == 0);
-static_assert(offsetof(MarkAfgrListeRec, AfgroedeId) == 4);
-static_assert(offsetof(MarkAfgrListeRec, Nr) == 8);
-static_assert(offsetof(MarkAfgrListeRec, DelmarkId) == 12);
-static_assert(offsetof(MarkAfgrListeRec, Sortering2) == 16);
-static_assert(offsetof(MarkAfgrListeRec, Sortering1) == 20);
-static_assert(offsetof(MarkAfgrListeRec, AfgroedeNavnEget) == 24);
-static_assert(offsetof(MarkAfgrListeRec, AfgroedeNavn) == 28);
-static_assert(offsetof(MarkAfgrListeRec, AfgroedeKode) == 32);
-static_assert(sizeof(MarkAfgrListeRec) == 36);
+KV_RECORD_LAYOUT(MarkAfgrListeRec, 36, Aar, 0, AfgroedeId, 4, Nr, 8, DelmarkId, 12, Sortering2, 16,
+                 Sortering1, 20, AfgroedeNavnEget, 24, AfgroedeNavn, 28, AfgroedeKode, 32);
 
 // MarkAfgrInfo
 struct MarkAfgrInfoRec {
@@ -138,18 +106,9 @@ struct MarkAfgrInfoRec {
     int32_t ForfrugtVaerdi;
     int32_t AftaltKorrektion;
 };
-static_assert(offsetof(MarkAfgrInfoRec, Aar) == 0);
-static_assert(offsetof(MarkAfgrInfoRec, AfgroedeId) == 4);
-static_assert(offsetof(MarkAfgrInfoRec, NNorm) == 8);
-static_assert(offsetof(MarkAfgrInfoRec, PBehov) == 16);
-static_assert(offsetof(MarkAfgrInfoRec, KBehov) == 20);
-static_assert(offsetof(MarkAfgrInfoRec, EkstraN) == 24);
-static_assert(offsetof(MarkAfgrInfoRec, AfgroedeKode) == 64);
-static_assert(offsetof(MarkAfgrInfoRec, NNormKvote) == 108);
-static_assert(offsetof(MarkAfgrInfoRec, NKorrUdbytte) == 116);
-static_assert(offsetof(MarkAfgrInfoRec, ForfrugtVaerdi) == 124);
-static_assert(offsetof(MarkAfgrInfoRec, AftaltKorrektion) == 128);
-static_assert(sizeof(MarkAfgrInfoRec) == 132);
+KV_RECORD_LAYOUT(MarkAfgrInfoRec, 132, Aar, 0, AfgroedeId, 4, NNorm, 8, PBehov, 16, KBehov, 20, EkstraN, 24,
+                 AfgroedeKode, 64, NNormKvote, 108, NKorrUdbytte, 116, ForfrugtVaerdi, 124, AftaltKorrektion,
+                 128);
 
 // Husrdyrhold
 struct HusrdyrholdRec {
@@ -181,27 +140,10 @@ struct HusrdyrholdRec {
     int32_t DyreGruppe;
     double PctPaaGraes;
 };
-static_assert(offsetof(HusrdyrholdRec, Aar) == 0);
-static_assert(offsetof(HusrdyrholdRec, HoldNr) == 4);
-static_assert(offsetof(HusrdyrholdRec, Husdyrart) == 12);
-static_assert(offsetof(HusrdyrholdRec, Staldtype) == 20);
-static_assert(offsetof(HusrdyrholdRec, Goedningstype) == 28);
-static_assert(offsetof(HusrdyrholdRec, AntalDyr) == 32);
-static_assert(offsetof(HusrdyrholdRec, AntalDE) == 40);
-static_assert(offsetof(HusrdyrholdRec, NIAlt) == 48);
-static_assert(offsetof(HusrdyrholdRec, KorrFaktor) == 56);
-static_assert(offsetof(HusrdyrholdRec, KorrNIAlt) == 64);
-static_assert(offsetof(HusrdyrholdRec, Korrigeret1) == 72);
-static_assert(offsetof(HusrdyrholdRec, KorrVaerdi1) == 73);
-static_assert(offsetof(HusrdyrholdRec, KorrVaerdi2) == 81);
-static_assert(offsetof(HusrdyrholdRec, StdVaerdi1) == 161);
-static_assert(offsetof(HusrdyrholdRec, StdVaerdi2) == 169);
-static_assert(offsetof(HusrdyrholdRec, KorrVaerdi1Tekst) == 249);
-static_assert(offsetof(HusrdyrholdRec, KorrVaerdi2Tekst) == 253);
-static_assert(offsetof(HusrdyrholdRec, Korrigeret2) == 293);
-static_assert(offsetof(HusrdyrholdRec, DyreGruppe) == 298);
-static_assert(offsetof(HusrdyrholdRec, PctPaaGraes) == 302);
-static_assert(sizeof(HusrdyrholdRec) == 310);
+KV_RECORD_LAYOUT(HusrdyrholdRec, 310, Aar, 0, HoldNr, 4, Husdyrart, 12, Staldtype, 20, Goedningstype, 28,
+                 AntalDyr, 32, AntalDE, 40, NIAlt, 48, KorrFaktor, 56, KorrNIAlt, 64, Korrigeret1, 72,
+                 KorrVaerdi1, 73, KorrVaerdi2, 81, StdVaerdi1, 161, StdVaerdi2, 169, KorrVaerdi1Tekst, 249,
+                 KorrVaerdi2Tekst, 253, Korrigeret2, 293, DyreGruppe, 298, PctPaaGraes, 302);
 
 // OrgGdnLagre
 struct OrgGdnLagreRec {
@@ -223,22 +165,9 @@ struct OrgGdnLagreRec {
     double Beholdning[12];
     double BeholdningFaktor;
 };
-static_assert(offsetof(OrgGdnLagreRec, Aar) == 0);
-static_assert(offsetof(OrgGdnLagreRec, LagerNr) == 4);
-static_assert(offsetof(OrgGdnLagreRec, LagerNavn) == 8);
-static_assert(offsetof(OrgGdnLagreRec, KgNIAlt) == 12);
-static_assert(offsetof(OrgGdnLagreRec, MinUdnyttelse) == 20);
-static_assert(offsetof(OrgGdnLagreRec, IkkeMed) == 28);
-static_assert(offsetof(OrgGdnLagreRec, Navn) == 29);
-static_assert(offsetof(OrgGdnLagreRec, ProjKapacitet) == 37);
-static_assert(offsetof(OrgGdnLagreRec, KapacitetMdr) == 41);
-static_assert(offsetof(OrgGdnLagreRec, NuKapacitet) == 53);
-static_assert(offsetof(OrgGdnLagreRec, GoedningsKode) == 57);
-static_assert(offsetof(OrgGdnLagreRec, Oekologisk) == 61);
-static_assert(offsetof(OrgGdnLagreRec, Stoedpude) == 62);
-static_assert(offsetof(OrgGdnLagreRec, Beholdning) == 70);
-static_assert(offsetof(OrgGdnLagreRec, BeholdningFaktor) == 166);
-static_assert(sizeof(OrgGdnLagreRec) == 174);
+KV_RECORD_LAYOUT(OrgGdnLagreRec, 174, Aar, 0, LagerNr, 4, LagerNavn, 8, KgNIAlt, 12, MinUdnyttelse, 20,
+                 IkkeMed, 28, Navn, 29, ProjKapacitet, 37, KapacitetMdr, 41, NuKapacitet, 53, GoedningsKode,
+                 57, Oekologisk, 61, Stoedpude, 62, Beholdning, 70, BeholdningFaktor, 166);
 
 // NKvote
 struct NKvoteRec {
@@ -263,27 +192,12 @@ struct NKvoteRec {
     double PlanHandelsGdnEfter1;
     double PlanHandelsGdnEfter2;
 };
-static_assert(offsetof(NKvoteRec, Aar) == 0);
-static_assert(offsetof(NKvoteRec, KvoteMarker) == 4);
-static_assert(offsetof(NKvoteRec, Eftervirkning) == 12);
-static_assert(offsetof(NKvoteRec, UdnytKravHusdyrGdn) == 20);
-static_assert(offsetof(NKvoteRec, UdnytKravAndenOrgGdn) == 28);
-static_assert(offsetof(NKvoteRec, MaksHandelsGdn) == 32);
-static_assert(offsetof(NKvoteRec, KvoteEkstra) == 40);
-static_assert(offsetof(NKvoteRec, PlanHandelsGdn) == 48);
-static_assert(offsetof(NKvoteRec, PlanHandelsGdn1) == 56);
-static_assert(offsetof(NKvoteRec, PlanHandelsGdn2) == 64);
-static_assert(offsetof(NKvoteRec, SkemaA1) == 72);
-static_assert(offsetof(NKvoteRec, EkstraKvoteIAlt) == 73);
-static_assert(offsetof(NKvoteRec, AndenOrgForbrugFoer) == 81);
-static_assert(offsetof(NKvoteRec, AndenOrgForbrugEfter) == 89);
-static_assert(offsetof(NKvoteRec, DatoPlanUdarbejdet) == 97);
-static_assert(offsetof(NKvoteRec, DatoPlanRettet) == 105);
-static_assert(offsetof(NKvoteRec, ArealEfterAfgrForfrugt) == 113);
-static_assert(offsetof(NKvoteRec, ForfrugtFaktor) == 121);
-static_assert(offsetof(NKvoteRec, PlanHandelsGdnEfter1) == 125);
-static_assert(offsetof(NKvoteRec, PlanHandelsGdnEfter2) == 133);
-static_assert(sizeof(NKvoteRec) == 141);
+KV_RECORD_LAYOUT(NKvoteRec, 141, Aar, 0, KvoteMarker, 4, Eftervirkning, 12, UdnytKravHusdyrGdn, 20,
+                 UdnytKravAndenOrgGdn, 28, MaksHandelsGdn, 32, KvoteEkstra, 40, PlanHandelsGdn, 48,
+                 PlanHandelsGdn1, 56, PlanHandelsGdn2, 64, SkemaA1, 72, EkstraKvoteIAlt, 73,
+                 AndenOrgForbrugFoer, 81, AndenOrgForbrugEfter, 89, DatoPlanUdarbejdet, 97, DatoPlanRettet,
+                 105, ArealEfterAfgrForfrugt, 113, ForfrugtFaktor, 121, PlanHandelsGdnEfter1, 125,
+                 PlanHandelsGdnEfter2, 133);
 
 // Harmoni
 struct HarmoniRec {
@@ -312,31 +226,11 @@ struct HarmoniRec {
     int32_t DETillaeg2;
     uint8_t Erklaering;
 };
-static_assert(offsetof(HarmoniRec, Aar) == 0);
-static_assert(offsetof(HarmoniRec, DEBesaetning1) == 4);
-static_assert(offsetof(HarmoniRec, DEBesaetning2) == 12);
-static_assert(offsetof(HarmoniRec, DEBesaetning3) == 20);
-static_assert(offsetof(HarmoniRec, Driftstype) == 28);
-static_assert(offsetof(HarmoniRec, HarmoniKode) == 32);
-static_assert(offsetof(HarmoniRec, HarmoniTillaeg) == 36);
-static_assert(offsetof(HarmoniRec, HarmoniFradrag) == 44);
-static_assert(offsetof(HarmoniRec, Harmoniareal) == 52);
-static_assert(offsetof(HarmoniRec, MaxDEPrHa) == 60);
-static_assert(offsetof(HarmoniRec, FradragDEUdenNKvote) == 68);
-static_assert(offsetof(HarmoniRec, ArealRoerGraes) == 76);
-static_assert(offsetof(HarmoniRec, KravKvaegPct) == 84);
-static_assert(offsetof(HarmoniRec, DEBesaetning4) == 92);
-static_assert(offsetof(HarmoniRec, DEBesaetning5) == 100);
-static_assert(offsetof(HarmoniRec, DE1) == 108);
-static_assert(offsetof(HarmoniRec, DE2) == 116);
-static_assert(offsetof(HarmoniRec, DE3) == 124);
-static_assert(offsetof(HarmoniRec, DE4) == 132);
-static_assert(offsetof(HarmoniRec, DE5) == 140);
-static_assert(offsetof(HarmoniRec, DETillaeg1) == 148);
-static_assert(offsetof(HarmoniRec, DEFradrag) == 152);
-static_assert(offsetof(HarmoniRec, DETillaeg2) == 156);
-static_assert(offsetof(HarmoniRec, Erklaering) == 160);
-static_assert(sizeof(HarmoniRec) == 161);
+KV_RECORD_LAYOUT(HarmoniRec, 161, Aar, 0, DEBesaetning1, 4, DEBesaetning2, 12, DEBesaetning3, 20, Driftstype,
+                 28, HarmoniKode, 32, HarmoniTillaeg, 36, HarmoniFradrag, 44, Harmoniareal, 52, MaxDEPrHa, 60,
+                 FradragDEUdenNKvote, 68, ArealRoerGraes, 76, KravKvaegPct, 84, DEBesaetning4, 92,
+                 DEBesaetning5, 100, DE1, 108, DE2, 116, DE3, 124, DE4, 132, DE5, 140, DETillaeg1, 148,
+                 DEFradrag, 152, DETillaeg2, 156, Erklaering, 160);
 
 // NPrognosePrJordtype
 struct NPrognosePrJordtypeRec {
@@ -345,10 +239,7 @@ struct NPrognosePrJordtypeRec {
     double Areal;
     double NPrognose;
 };
-static_assert(offsetof(NPrognosePrJordtypeRec, Aar) == 0);
-static_assert(offsetof(NPrognosePrJordtypeRec, Areal) == 12);
-static_assert(offsetof(NPrognosePrJordtypeRec, NPrognose) == 20);
-static_assert(sizeof(NPrognosePrJordtypeRec) == 28);
+KV_RECORD_LAYOUT(NPrognosePrJordtypeRec, 28, Aar, 0, Areal, 12, NPrognose, 20);
 
 // PldAfgrOpgorelse
 struct PldAfgrOpgorelseRec {
@@ -361,13 +252,8 @@ struct PldAfgrOpgorelseRec {
     double ForventetUdbytte;
     uint8_t Relevant;
 };
-static_assert(offsetof(PldAfgrOpgorelseRec, Aar) == 0);
-static_assert(offsetof(PldAfgrOpgorelseRec, Afgroede) == 8);
-static_assert(offsetof(PldAfgrOpgorelseRec, Areal) == 12);
-static_assert(offsetof(PldAfgrOpgorelseRec, Udbytte) == 20);
-static_assert(offsetof(PldAfgrOpgorelseRec, ForventetUdbytte) == 36);
-static_assert(offsetof(PldAfgrOpgorelseRec, Relevant) == 44);
-static_assert(sizeof(PldAfgrOpgorelseRec) == 45);
+KV_RECORD_LAYOUT(PldAfgrOpgorelseRec, 45, Aar, 0, Afgroede, 8, Areal, 12, Udbytte, 20, ForventetUdbytte, 36,
+                 Relevant, 44);
 
 // HusrdyrGdn
 struct HusrdyrGdnRec {
@@ -382,17 +268,8 @@ struct HusrdyrGdnRec {
     double InternModtagetKgN;
     double InternAfsatKgN;
 };
-static_assert(offsetof(HusrdyrGdnRec, Aar) == 0);
-static_assert(offsetof(HusrdyrGdnRec, StartKgN) == 4);
-static_assert(offsetof(HusrdyrGdnRec, Post2) == 12);
-static_assert(offsetof(HusrdyrGdnRec, ModtagetKgN) == 20);
-static_assert(offsetof(HusrdyrGdnRec, AfsatKgN) == 28);
-static_assert(offsetof(HusrdyrGdnRec, Post5) == 36);
-static_assert(offsetof(HusrdyrGdnRec, Post6) == 44);
-static_assert(offsetof(HusrdyrGdnRec, Post7) == 52);
-static_assert(offsetof(HusrdyrGdnRec, InternModtagetKgN) == 60);
-static_assert(offsetof(HusrdyrGdnRec, InternAfsatKgN) == 68);
-static_assert(sizeof(HusrdyrGdnRec) == 76);
+KV_RECORD_LAYOUT(HusrdyrGdnRec, 76, Aar, 0, StartKgN, 4, Post2, 12, ModtagetKgN, 20, AfsatKgN, 28, Post5, 36,
+                 Post6, 44, Post7, 52, InternModtagetKgN, 60, InternAfsatKgN, 68);
 
 // Arealsum
 struct ArealsumRec {
@@ -402,12 +279,7 @@ struct ArealsumRec {
     double Areal1;
     double Areal2;
 };
-static_assert(offsetof(ArealsumRec, Aar) == 0);
-static_assert(offsetof(ArealsumRec, SamletDyrket) == 4);
-static_assert(offsetof(ArealsumRec, IkkeTilRaadighed) == 12);
-static_assert(offsetof(ArealsumRec, Areal1) == 20);
-static_assert(offsetof(ArealsumRec, Areal2) == 28);
-static_assert(sizeof(ArealsumRec) == 36);
+KV_RECORD_LAYOUT(ArealsumRec, 36, Aar, 0, SamletDyrket, 4, IkkeTilRaadighed, 12, Areal1, 20, Areal2, 28);
 
 // Plantedaekke
 struct PlantedaekkeRec {
@@ -429,24 +301,10 @@ struct PlantedaekkeRec {
     uint8_t UdbragtDESidsteAar;
     double Reduktion;
 };
-static_assert(offsetof(PlantedaekkeRec, Aar) == 0);
-static_assert(offsetof(PlantedaekkeRec, ArealGrundlag) == 4);
-static_assert(offsetof(PlantedaekkeRec, Fritaget) == 12);
-static_assert(offsetof(PlantedaekkeRec, Flag2) == 13);
-static_assert(offsetof(PlantedaekkeRec, Korrektion) == 14);
-static_assert(offsetof(PlantedaekkeRec, Areal1) == 22);
-static_assert(offsetof(PlantedaekkeRec, Areal2) == 30);
-static_assert(offsetof(PlantedaekkeRec, PlantedaekkePct) == 38);
-static_assert(offsetof(PlantedaekkeRec, PlantedaekkeMinPct) == 46);
-static_assert(offsetof(PlantedaekkeRec, EfterAfgrKrav) == 54);
-static_assert(offsetof(PlantedaekkeRec, EfterAfgrOverskudTidl) == 62);
-static_assert(offsetof(PlantedaekkeRec, ArealMedEfterAfgr) == 70);
-static_assert(offsetof(PlantedaekkeRec, EfterAfgrOverskud) == 78);
-static_assert(offsetof(PlantedaekkeRec, EfterAfgrGrundareal) == 86);
-static_assert(offsetof(PlantedaekkeRec, KravEfterReduktion) == 94);
-static_assert(offsetof(PlantedaekkeRec, UdbragtDESidsteAar) == 102);
-static_assert(offsetof(PlantedaekkeRec, Reduktion) == 103);
-static_assert(sizeof(PlantedaekkeRec) == 111);
+KV_RECORD_LAYOUT(PlantedaekkeRec, 111, Aar, 0, ArealGrundlag, 4, Fritaget, 12, Flag2, 13, Korrektion, 14,
+                 Areal1, 22, Areal2, 30, PlantedaekkePct, 38, PlantedaekkeMinPct, 46, EfterAfgrKrav, 54,
+                 EfterAfgrOverskudTidl, 62, ArealMedEfterAfgr, 70, EfterAfgrOverskud, 78, EfterAfgrGrundareal,
+                 86, KravEfterReduktion, 94, UdbragtDESidsteAar, 102, Reduktion, 103);
 
 // ForarbejdetHusdyrGdn
 struct ForarbejdetHusdyrGdnRec {
@@ -462,18 +320,8 @@ struct ForarbejdetHusdyrGdnRec {
     double Post9;
     double Post10;
 };
-static_assert(offsetof(ForarbejdetHusdyrGdnRec, Aar) == 0);
-static_assert(offsetof(ForarbejdetHusdyrGdnRec, StartKgN) == 4);
-static_assert(offsetof(ForarbejdetHusdyrGdnRec, UdbragtEfterPeriode) == 12);
-static_assert(offsetof(ForarbejdetHusdyrGdnRec, Modtaget1) == 20);
-static_assert(offsetof(ForarbejdetHusdyrGdnRec, Modtaget2) == 28);
-static_assert(offsetof(ForarbejdetHusdyrGdnRec, NormProdKgN) == 36);
-static_assert(offsetof(ForarbejdetHusdyrGdnRec, Afsat1) == 44);
-static_assert(offsetof(ForarbejdetHusdyrGdnRec, Afsat2) == 52);
-static_assert(offsetof(ForarbejdetHusdyrGdnRec, Post8) == 60);
-static_assert(offsetof(ForarbejdetHusdyrGdnRec, Post9) == 68);
-static_assert(offsetof(ForarbejdetHusdyrGdnRec, Post10) == 76);
-static_assert(sizeof(ForarbejdetHusdyrGdnRec) == 84);
+KV_RECORD_LAYOUT(ForarbejdetHusdyrGdnRec, 84, Aar, 0, StartKgN, 4, UdbragtEfterPeriode, 12, Modtaget1, 20,
+                 Modtaget2, 28, NormProdKgN, 36, Afsat1, 44, Afsat2, 52, Post8, 60, Post9, 68, Post10, 76);
 
 // HandelsGdn
 struct HandelsGdnRec {
@@ -488,15 +336,8 @@ struct HandelsGdnRec {
     double Post7;
     double Post8;
 };
-static_assert(offsetof(HandelsGdnRec, Post1) == 4);
-static_assert(offsetof(HandelsGdnRec, Post2) == 12);
-static_assert(offsetof(HandelsGdnRec, Post3) == 20);
-static_assert(offsetof(HandelsGdnRec, Post4) == 28);
-static_assert(offsetof(HandelsGdnRec, Post5) == 44);
-static_assert(offsetof(HandelsGdnRec, Post6) == 52);
-static_assert(offsetof(HandelsGdnRec, Post7) == 60);
-static_assert(offsetof(HandelsGdnRec, Post8) == 68);
-static_assert(sizeof(HandelsGdnRec) == 76);
+KV_RECORD_LAYOUT(HandelsGdnRec, 76, Post1, 4, Post2, 12, Post3, 20, Post4, 28, Post5, 44, Post6, 52, Post7,
+                 60, Post8, 68);
 
 // OverdragetForbrug
 struct OverdragetForbrugRec {
@@ -505,11 +346,7 @@ struct OverdragetForbrugRec {
     int32_t KgN;
     TextHandle SENr;
 };
-static_assert(offsetof(OverdragetForbrugRec, Aar) == 0);
-static_assert(offsetof(OverdragetForbrugRec, Retning) == 4);
-static_assert(offsetof(OverdragetForbrugRec, KgN) == 8);
-static_assert(offsetof(OverdragetForbrugRec, SENr) == 12);
-static_assert(sizeof(OverdragetForbrugRec) == 16);
+KV_RECORD_LAYOUT(OverdragetForbrugRec, 16, Aar, 0, Retning, 4, KgN, 8, SENr, 12);
 
 // AfsatGdn
 struct AfsatGdnRec {
@@ -537,29 +374,11 @@ struct AfsatGdnRec {
     uint8_t Udeladt2;
     uint8_t ViaGraessendeDyr;
 };
-static_assert(offsetof(AfsatGdnRec, Aar) == 0);
-static_assert(offsetof(AfsatGdnRec, AfsatId) == 4);
-static_assert(offsetof(AfsatGdnRec, Dato) == 8);
-static_assert(offsetof(AfsatGdnRec, LagerNr) == 16);
-static_assert(offsetof(AfsatGdnRec, Tons) == 20);
-static_assert(offsetof(AfsatGdnRec, KgNPrTon) == 28);
-static_assert(offsetof(AfsatGdnRec, NH4NPrTon) == 36);
-static_assert(offsetof(AfsatGdnRec, PPrTon) == 44);
-static_assert(offsetof(AfsatGdnRec, KPrTon) == 52);
-static_assert(offsetof(AfsatGdnRec, DE) == 60);
-static_assert(offsetof(AfsatGdnRec, ModtagerNoegle) == 68);
-static_assert(offsetof(AfsatGdnRec, ModtagerNavn) == 72);
-static_assert(offsetof(AfsatGdnRec, ModtagerAdresse1) == 76);
-static_assert(offsetof(AfsatGdnRec, ModtagerAdresse2) == 80);
-static_assert(offsetof(AfsatGdnRec, ModtagerAdresse3) == 84);
-static_assert(offsetof(AfsatGdnRec, ModtagerPostNr) == 88);
-static_assert(offsetof(AfsatGdnRec, ModtagerBy) == 92);
-static_assert(offsetof(AfsatGdnRec, AftagerSENr) == 96);
-static_assert(offsetof(AfsatGdnRec, ModtagerTlfNr) == 100);
-static_assert(offsetof(AfsatGdnRec, Udeladt1) == 144);
-static_assert(offsetof(AfsatGdnRec, Udeladt2) == 145);
-static_assert(offsetof(AfsatGdnRec, ViaGraessendeDyr) == 146);
-static_assert(sizeof(AfsatGdnRec) == 147);
+KV_RECORD_LAYOUT(AfsatGdnRec, 147, Aar, 0, AfsatId, 4, Dato, 8, LagerNr, 16, Tons, 20, KgNPrTon, 28,
+                 NH4NPrTon, 36, PPrTon, 44, KPrTon, 52, DE, 60, ModtagerNoegle, 68, ModtagerNavn, 72,
+                 ModtagerAdresse1, 76, ModtagerAdresse2, 80, ModtagerAdresse3, 84, ModtagerPostNr, 88,
+                 ModtagerBy, 92, AftagerSENr, 96, ModtagerTlfNr, 100, Udeladt1, 144, Udeladt2, 145,
+                 ViaGraessendeDyr, 146);
 
 // OrgGdnType
 struct OrgGdnTypeRec {
@@ -570,13 +389,7 @@ struct OrgGdnTypeRec {
     TextHandle Navn;
     double AndelPct;
 };
-static_assert(offsetof(OrgGdnTypeRec, Aar) == 0);
-static_assert(offsetof(OrgGdnTypeRec, Type) == 4);
-static_assert(offsetof(OrgGdnTypeRec, KgN1) == 8);
-static_assert(offsetof(OrgGdnTypeRec, KgN2) == 16);
-static_assert(offsetof(OrgGdnTypeRec, Navn) == 24);
-static_assert(offsetof(OrgGdnTypeRec, AndelPct) == 28);
-static_assert(sizeof(OrgGdnTypeRec) == 36);
+KV_RECORD_LAYOUT(OrgGdnTypeRec, 36, Aar, 0, Type, 4, KgN1, 8, KgN2, 16, Navn, 24, AndelPct, 28);
 
 // OrgGdnType_AndenOrg
 struct OrgGdnType_AndenOrgRec {
@@ -586,12 +399,7 @@ struct OrgGdnType_AndenOrgRec {
     double KgN2;
     TextHandle Navn;
 };
-static_assert(offsetof(OrgGdnType_AndenOrgRec, Aar) == 0);
-static_assert(offsetof(OrgGdnType_AndenOrgRec, Type) == 4);
-static_assert(offsetof(OrgGdnType_AndenOrgRec, KgN1) == 8);
-static_assert(offsetof(OrgGdnType_AndenOrgRec, KgN2) == 16);
-static_assert(offsetof(OrgGdnType_AndenOrgRec, Navn) == 24);
-static_assert(sizeof(OrgGdnType_AndenOrgRec) == 28);
+KV_RECORD_LAYOUT(OrgGdnType_AndenOrgRec, 28, Aar, 0, Type, 4, KgN1, 8, KgN2, 16, Navn, 24);
 
 // AndenOrgGdn
 struct AndenOrgGdnRec {
@@ -603,11 +411,7 @@ struct AndenOrgGdnRec {
     double LagerSlutKgN;
     double ForbrugEfterKgN;
 };
-static_assert(offsetof(AndenOrgGdnRec, StartKgN) == 4);
-static_assert(offsetof(AndenOrgGdnRec, IndkoebtKgN) == 20);
-static_assert(offsetof(AndenOrgGdnRec, LagerSlutKgN) == 36);
-static_assert(offsetof(AndenOrgGdnRec, ForbrugEfterKgN) == 44);
-static_assert(sizeof(AndenOrgGdnRec) == 52);
+KV_RECORD_LAYOUT(AndenOrgGdnRec, 52, StartKgN, 4, IndkoebtKgN, 20, LagerSlutKgN, 36, ForbrugEfterKgN, 44);
 
 // HektarStotte
 struct HektarStotteRec {
@@ -629,21 +433,10 @@ struct HektarStotteRec {
     double Gartneriafgroeder;
     double PermanentGraes;
 };
-static_assert(offsetof(HektarStotteRec, Stoetteareal) == 4);
-static_assert(offsetof(HektarStotteRec, Reformareal) == 12);
-static_assert(offsetof(HektarStotteRec, Baelgsaed) == 36);
-static_assert(offsetof(HektarStotteRec, Foderafgroeder) == 68);
-static_assert(offsetof(HektarStotteRec, AndreAfgroeder) == 76);
-static_assert(offsetof(HektarStotteRec, UdtagetAreal) == 84);
-static_assert(offsetof(HektarStotteRec, UdtagetMin) == 92);
-static_assert(offsetof(HektarStotteRec, FoderKrav) == 100);
-static_assert(offsetof(HektarStotteRec, UdtagningsPct) == 108);
-static_assert(offsetof(HektarStotteRec, UdtagningsPctMin) == 116);
-static_assert(offsetof(HektarStotteRec, UdtagGrundareal) == 124);
-static_assert(offsetof(HektarStotteRec, Energiafgroeder) == 132);
-static_assert(offsetof(HektarStotteRec, Gartneriafgroeder) == 140);
-static_assert(offsetof(HektarStotteRec, PermanentGraes) == 148);
-static_assert(sizeof(HektarStotteRec) == 156);
+KV_RECORD_LAYOUT(HektarStotteRec, 156, Stoetteareal, 4, Reformareal, 12, Baelgsaed, 36, Foderafgroeder, 68,
+                 AndreAfgroeder, 76, UdtagetAreal, 84, UdtagetMin, 92, FoderKrav, 100, UdtagningsPct, 108,
+                 UdtagningsPctMin, 116, UdtagGrundareal, 124, Energiafgroeder, 132, Gartneriafgroeder, 140,
+                 PermanentGraes, 148);
 
 // Pesticider
 struct PesticiderRec {
@@ -662,20 +455,9 @@ struct PesticiderRec {
     double MaaltalGlyphosat;
     double BIFlyvehavre;
 };
-static_assert(offsetof(PesticiderRec, BI) == 4);
-static_assert(offsetof(PesticiderRec, BIUkrudt) == 12);
-static_assert(offsetof(PesticiderRec, BISygdomme) == 20);
-static_assert(offsetof(PesticiderRec, BISkadedyr) == 28);
-static_assert(offsetof(PesticiderRec, BIVaekstregulering) == 36);
-static_assert(offsetof(PesticiderRec, MaaltalBI) == 44);
-static_assert(offsetof(PesticiderRec, MaaltalUkrudt) == 52);
-static_assert(offsetof(PesticiderRec, MaaltalSygdomme) == 60);
-static_assert(offsetof(PesticiderRec, MaaltalSkadedyr) == 68);
-static_assert(offsetof(PesticiderRec, MaaltalVaekstregulering) == 76);
-static_assert(offsetof(PesticiderRec, BIGlyphosat) == 84);
-static_assert(offsetof(PesticiderRec, MaaltalGlyphosat) == 92);
-static_assert(offsetof(PesticiderRec, BIFlyvehavre) == 100);
-static_assert(sizeof(PesticiderRec) == 108);
+KV_RECORD_LAYOUT(PesticiderRec, 108, BI, 4, BIUkrudt, 12, BISygdomme, 20, BISkadedyr, 28, BIVaekstregulering,
+                 36, MaaltalBI, 44, MaaltalUkrudt, 52, MaaltalSygdomme, 60, MaaltalSkadedyr, 68,
+                 MaaltalVaekstregulering, 76, BIGlyphosat, 84, MaaltalGlyphosat, 92, BIFlyvehavre, 100);
 
 // Okologi
 struct OkologiRec {
@@ -686,12 +468,8 @@ struct OkologiRec {
     double MaxTotalNIkkeOekoGdn;
     double TotalNIkkeOekoGdn;
 };
-static_assert(offsetof(OkologiRec, OekoHarmoniareal) == 36);
-static_assert(offsetof(OkologiRec, MaxTotalNOrgGdn) == 44);
-static_assert(offsetof(OkologiRec, TotalNOrgGdn) == 52);
-static_assert(offsetof(OkologiRec, MaxTotalNIkkeOekoGdn) == 60);
-static_assert(offsetof(OkologiRec, TotalNIkkeOekoGdn) == 68);
-static_assert(sizeof(OkologiRec) == 76);
+KV_RECORD_LAYOUT(OkologiRec, 76, OekoHarmoniareal, 36, MaxTotalNOrgGdn, 44, TotalNOrgGdn, 52,
+                 MaxTotalNIkkeOekoGdn, 60, TotalNIkkeOekoGdn, 68);
 
 // Nogletalsemner
 struct NogletalsemnerRec {
@@ -715,17 +493,9 @@ struct NogletalsemnerRec {
     uint8_t unread8[4];
     uint8_t VisUnderskrift;
 };
-static_assert(offsetof(NogletalsemnerRec, VisArealer) == 0);
-static_assert(offsetof(NogletalsemnerRec, VisEfterafgroeder) == 5);
-static_assert(offsetof(NogletalsemnerRec, VisPlantedaekke) == 10);
-static_assert(offsetof(NogletalsemnerRec, VisStoette) == 15);
-static_assert(offsetof(NogletalsemnerRec, VisGoedning) == 20);
-static_assert(offsetof(NogletalsemnerRec, VisHarmoni) == 25);
-static_assert(offsetof(NogletalsemnerRec, VisHusdyrgoedning) == 30);
-static_assert(offsetof(NogletalsemnerRec, VisPesticider) == 35);
-static_assert(offsetof(NogletalsemnerRec, VisOekologi) == 40);
-static_assert(offsetof(NogletalsemnerRec, VisUnderskrift) == 45);
-static_assert(sizeof(NogletalsemnerRec) == 46);
+KV_RECORD_LAYOUT(NogletalsemnerRec, 46, VisArealer, 0, VisEfterafgroeder, 5, VisPlantedaekke, 10, VisStoette,
+                 15, VisGoedning, 20, VisHarmoni, 25, VisHusdyrgoedning, 30, VisPesticider, 35, VisOekologi,
+                 40, VisUnderskrift, 45);
 
 // SkemaB1
 struct SkemaB1Rec {
@@ -733,10 +503,7 @@ struct SkemaB1Rec {
     uint8_t UdskrivKvitteringer;
     uint8_t UdskrivDetaljer;
 };
-static_assert(offsetof(SkemaB1Rec, UdskrivAlt) == 0);
-static_assert(offsetof(SkemaB1Rec, UdskrivKvitteringer) == 1);
-static_assert(offsetof(SkemaB1Rec, UdskrivDetaljer) == 2);
-static_assert(sizeof(SkemaB1Rec) == 3);
+KV_RECORD_LAYOUT(SkemaB1Rec, 3, UdskrivAlt, 0, UdskrivKvitteringer, 1, UdskrivDetaljer, 2);
 
 // HusdyrGdnHaend
 struct HusdyrGdnHaendRec {
@@ -771,29 +538,10 @@ struct HusdyrGdnHaendRec {
     double AnalyseDato;
     uint8_t Udeladt;
 };
-static_assert(offsetof(HusdyrGdnHaendRec, Aar) == 0);
-static_assert(offsetof(HusdyrGdnHaendRec, AfsatId) == 8);
-static_assert(offsetof(HusdyrGdnHaendRec, HaendelsesType) == 12);
-static_assert(offsetof(HusdyrGdnHaendRec, Dato) == 16);
-static_assert(offsetof(HusdyrGdnHaendRec, Maengde) == 36);
-static_assert(offsetof(HusdyrGdnHaendRec, KgN) == 44);
-static_assert(offsetof(HusdyrGdnHaendRec, KgNH4N) == 52);
-static_assert(offsetof(HusdyrGdnHaendRec, KgP) == 76);
-static_assert(offsetof(HusdyrGdnHaendRec, KgK) == 84);
-static_assert(offsetof(HusdyrGdnHaendRec, KgMg) == 92);
-static_assert(offsetof(HusdyrGdnHaendRec, KgS) == 100);
-static_assert(offsetof(HusdyrGdnHaendRec, UdnytKrav) == 112);
-static_assert(offsetof(HusdyrGdnHaendRec, HaendelseDE) == 128);
-static_assert(offsetof(HusdyrGdnHaendRec, LagerTekst) == 148);
-static_assert(offsetof(HusdyrGdnHaendRec, NPrDE) == 152);
-static_assert(offsetof(HusdyrGdnHaendRec, PartnerNr) == 168);
-static_assert(offsetof(HusdyrGdnHaendRec, GoedningsTekst) == 172);
-static_assert(offsetof(HusdyrGdnHaendRec, AnalyseBrugt) == 176);
-static_assert(offsetof(HusdyrGdnHaendRec, AnalyseType) == 184);
-static_assert(offsetof(HusdyrGdnHaendRec, Kommentar) == 188);
-static_assert(offsetof(HusdyrGdnHaendRec, AnalyseDato) == 192);
-static_assert(offsetof(HusdyrGdnHaendRec, Udeladt) == 200);
-static_assert(sizeof(HusdyrGdnHaendRec) == 201);
+KV_RECORD_LAYOUT(HusdyrGdnHaendRec, 201, Aar, 0, AfsatId, 8, HaendelsesType, 12, Dato, 16, Maengde, 36, KgN,
+                 44, KgNH4N, 52, KgP, 76, KgK, 84, KgMg, 92, KgS, 100, UdnytKrav, 112, HaendelseDE, 128,
+                 LagerTekst, 148, NPrDE, 152, PartnerNr, 168, GoedningsTekst, 172, AnalyseBrugt, 176,
+                 AnalyseType, 184, Kommentar, 188, AnalyseDato, 192, Udeladt, 200);
 
 // NavneListe
 struct NavneListeRec {
@@ -807,22 +555,14 @@ struct NavneListeRec {
     TextHandle By;
     TextHandle SENr;
 };
-static_assert(offsetof(NavneListeRec, PartnerNr) == 0);
-static_assert(offsetof(NavneListeRec, Navn) == 4);
-static_assert(offsetof(NavneListeRec, Adresse1) == 12);
-static_assert(offsetof(NavneListeRec, Adresse2a) == 16);
-static_assert(offsetof(NavneListeRec, Adresse2b) == 20);
-static_assert(offsetof(NavneListeRec, PostNr) == 24);
-static_assert(offsetof(NavneListeRec, By) == 28);
-static_assert(offsetof(NavneListeRec, SENr) == 32);
-static_assert(sizeof(NavneListeRec) == 36);
+KV_RECORD_LAYOUT(NavneListeRec, 36, PartnerNr, 0, Navn, 4, Adresse1, 12, Adresse2a, 16, Adresse2b, 20, PostNr,
+                 24, By, 28, SENr, 32);
 
 // HovedMarker
 struct HovedMarkerRec {
     int32_t MarkNr;
 };
-static_assert(offsetof(HovedMarkerRec, MarkNr) == 0);
-static_assert(sizeof(HovedMarkerRec) == 4);
+KV_RECORD_LAYOUT(HovedMarkerRec, 4, MarkNr, 0);
 
 // DyrkningsListe
 struct DyrkningsListeRec {
@@ -842,25 +582,15 @@ struct DyrkningsListeRec {
     uint8_t unread3[82];
     double KgPPrEnhed;
 };
-static_assert(offsetof(DyrkningsListeRec, Aar) == 0);
-static_assert(offsetof(DyrkningsListeRec, AfgroedeId) == 4);
-static_assert(offsetof(DyrkningsListeRec, Raekkefoelge) == 12);
-static_assert(offsetof(DyrkningsListeRec, Areal) == 20);
-static_assert(offsetof(DyrkningsListeRec, OperationsType) == 55);
-static_assert(offsetof(DyrkningsListeRec, ProduktNr) == 80);
-static_assert(offsetof(DyrkningsListeRec, AnvendelsesKode) == 84);
-static_assert(offsetof(DyrkningsListeRec, AfgroedeNavn) == 88);
-static_assert(offsetof(DyrkningsListeRec, UdbyttePrHa) == 92);
-static_assert(offsetof(DyrkningsListeRec, UdbytteEnhed) == 100);
-static_assert(offsetof(DyrkningsListeRec, KgPPrEnhed) == 186);
-static_assert(sizeof(DyrkningsListeRec) == 194);
+KV_RECORD_LAYOUT(DyrkningsListeRec, 194, Aar, 0, AfgroedeId, 4, Raekkefoelge, 12, Areal, 20, OperationsType,
+                 55, ProduktNr, 80, AnvendelsesKode, 84, AfgroedeNavn, 88, UdbyttePrHa, 92, UdbytteEnhed, 100,
+                 KgPPrEnhed, 186);
 
 // VisHandelsGdnFilterSetting
 struct VisHandelsGdnFilterSettingRec {
     uint8_t VisHandelsGdn;
 };
-static_assert(offsetof(VisHandelsGdnFilterSettingRec, VisHandelsGdn) == 0);
-static_assert(sizeof(VisHandelsGdnFilterSettingRec) == 1);
+KV_RECORD_LAYOUT(VisHandelsGdnFilterSettingRec, 1, VisHandelsGdn, 0);
 
 #pragma pack(pop)
 

@@ -16,7 +16,9 @@ DllInfo SkemaBInfo();
 class TSkemaB : public TSkemaBForm {
 public:
     void CreateForm() override;
-    bool AssignData(kv_strings* dataSets) override;
+
+protected:
+    void BindLists() override;
 
 private:
     double Notes(report::ReportBand& band, double top, int first, int last);
@@ -26,41 +28,19 @@ private:
     void CreateOtherOrganic();
     void CreateSummary();
 
-    kv_list* adresse_ = nullptr;
-    kv_list* ejendom_ = nullptr;
-    kv_list* periode_ = nullptr;
-    kv_list* arealsum_ = nullptr;
-    kv_list* plantedaekke_ = nullptr;
-    kv_list* harmoni_ = nullptr;
-    kv_list* handelsGdn_ = nullptr;
-    kv_list* nkvote_ = nullptr;
-    kv_list* husdyrGdn_ = nullptr;
     kv_list* forarbejdet_ = nullptr;
-    kv_list* orgGdnLagre_ = nullptr;
-    kv_list* overdraget_ = nullptr;
-    kv_list* orgGdnType_ = nullptr;
     kv_list* andenOrgType_ = nullptr;
     kv_list* husdyrhold_ = nullptr;
     kv_list* andenOrgGdn_ = nullptr;
 
-    int32_t planYear_ = 0;
-    double manureTotal_ = MissingReal;    // 609
-    double manureAccounts_ = MissingReal; // 610
-    double receivedLand_ = MissingReal;   // 914
-    double handedOverLand_ = MissingReal; // 915
-    double livestockUse_ = MissingReal;   // 308
-    double quota_ = MissingReal;          // 501
-    double manureCarried_ = MissingReal;  // 610 as section 5 took it
-    double commercialUse_ = MissingReal;  // 706
-    double ureaUse_ = MissingReal;        // 813
-    double totalUse_ = MissingReal;       // 901
-    double otherTotal_ = MissingReal;     // 192
-    double otherAccounts_ = MissingReal;  // 193
-    int32_t manureCursor_ = -1;
+    double livestockUse_ = MissingReal;  // 308
+    double manureCarried_ = MissingReal; // 610 as section 5 took it
+    double commercialUse_ = MissingReal; // 706
+    double ureaUse_ = MissingReal;       // 813
+    double otherTotal_ = MissingReal;    // 192
+    double otherAccounts_ = MissingReal; // 193
     int32_t otherCursor_ = -1;
-    int32_t transferCursor_ = -1;
     bool otherEmpty_ = false;
-    bool transferEmpty_ = false;
 };
 
 } // namespace kv::reports

@@ -2,7 +2,7 @@
 
 #include "platform/file_bytes.h"
 #include "platform/number_text.h"
-#include "tools/kvhost/host_layouts.h"
+#include "reports/hostdata/host_layouts.h"
 #include "testing/child_process.h"
 
 #include <gtest/gtest.h>

@@ -9,11 +9,11 @@
 #include "platform/report/golden/golden_pages.h"
 #include "platform/report/layout_check.h"
 #include "platform/report/report_output.h"
+#include "reports/hostdata/host_data_sets.h"
 #include "reports/hosttesting/report_host_run.h"
 #include "reports/hosttesting/stored_pages.h"
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
-#include "tools/kvhost/host_data_sets.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

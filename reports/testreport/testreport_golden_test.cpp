@@ -5,8 +5,8 @@
 #include "platform/date_time.h"
 #include "platform/report/golden/golden_pages.h"
 #include "platform/report/report_output.h"
+#include "reports/hostdata/host_data_sets.h"
 #include "testing/temp_folder.h"
-#include "tools/kvhost/host_data_sets.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // are compared with stored ones byte for byte (KORVANE_UPDATE_GOLDEN=1 rewrites them).
 #include "platform/file_bytes.h"
 #include "platform/registry.h"
+#include "reports/hostdata/host_data_sets.h"
 #include "testing/temp_folder.h"
-#include "tools/kvhost/host_data_sets.h"
 #include "tools/kvhost/xml_library_client.h"
 
 #include <QString>

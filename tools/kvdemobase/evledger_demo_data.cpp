@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "evledger/demo/demo_property.h"
+#include "evledger/normdemo/ev_norm_demo.h"
 #include "menu/demo_base_folder.h"
-#include "tools/kvnormdemo/ev_norm_demo.h"
 
 namespace kv {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "datalayer/general/missing_values.h"
+#include "datalayer/transferfiles/xferev_fields.h"
 #include "platform/code_page.h"
 #include "platform/file_bytes.h"
-#include "transfer/common/xferev_fields.h"
 
 namespace kv::kvhost {
 

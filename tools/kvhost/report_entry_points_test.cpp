@@ -1,7 +1,7 @@
 // Every report library's exports called as a careless host would: out of order, with null lists,
 // lists without objects and lists too short for what the report reads. Each call answers true
 // or false with the protocol's code and a text; none takes the host down.
-#include "tools/kvhost/host_data_sets.h"
+#include "reports/hostdata/host_data_sets.h"
 #include "tools/kvhost/report_library_client.h"
 #include "tools/kvhost/xml_library_client.h"
 

@@ -1,5 +1,5 @@
 // The report-library protocol as a host sees it, on our test report library.
-#include "tools/kvhost/host_data_sets.h"
+#include "reports/hostdata/host_data_sets.h"
 #include "tools/kvhost/report_library_client.h"
 
 #include "platform/file_bytes.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/kvnormdemo/ev_norm_demo.h"
-#include "tools/kvnormdemo/norm_demo.h"
+#include "datalayer/normdemo/norm_demo.h"
+#include "evledger/normdemo/ev_norm_demo.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -25,9 +25,9 @@
 #include "datalayer/buffers/bin_file.h"
 #include "datalayer/buffers/ram_table.h"
 #include "datalayer/general/missing_values.h"
+#include "datalayer/transferfiles/xferev_fields.h"
+#include "datalayer/transferfiles/xferev_records.h"
 #include "platform/code_page.h"
-#include "transfer/common/xferev_fields.h"
-#include "transfer/common/xferev_records.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "datalayer/general/date_records.h"
+#include "datalayer/transferfiles/xferev_records.h"
 #include "platform/code_page.h"
 #include "platform/dynamic_library.h"
 #include "platform/file_bytes.h"
@@ -22,7 +23,6 @@
 #include "testing/environment_overrides.h"
 #include "testing/file_size_limit.h"
 #include "testing/library_exports.h"
-#include "transfer/common/xferev_records.h"
 #include "transfer/mark/ovf_list.h"
 #include "transfer/testing/framework_exports_check.h"
 #include "transfer/testing/member_base_folder.h"

@@ -21,7 +21,7 @@
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 #include "transfer/pdabridge/date_texts.h"
 #include "transfer/pdabridge/husdyr_gdn_haend_agent.h"
 #include "transfer/pdabridge/pdabridge_fixture.h"

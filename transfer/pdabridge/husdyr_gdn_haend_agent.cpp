@@ -12,7 +12,7 @@
 #include "datalayer/propertybuffers/manure_event_buffer.h"
 #include "fieldplan/keyfigures/host_aar.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 #include "transfer/pdabridge/store_withdrawal.h"
 #include "transfer/pdabridge/timing_probe.h"
 

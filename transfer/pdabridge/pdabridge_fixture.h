@@ -15,8 +15,8 @@
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/normbuffers/test_records.h"
+#include "datalayer/normdemo/demo_set_fixture.h"
 #include "datalayer/odbc/odbc_statement.h"
-#include "tools/kvnormdemo/demo_set_fixture.h"
 #include "transfer/pdabridge/pda_hooks.h"
 
 namespace kv::test {

@@ -18,10 +18,10 @@
 #include "datalayer/propertybuffers/manure_event_buffer.h"
 #include "datalayer/propertybuffers/property_classes.h"
 #include "fieldplan/keyfigures/dyrk_func.h"
+#include "fieldplan/transferfigures/lager_indhold.h"
+#include "fieldplan/transferfigures/org_gdn_pr_lager.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 #include "platform/delphi_format.h"
-#include "transfer/keyfigures/lager_indhold.h"
-#include "transfer/keyfigures/org_gdn_pr_lager.h"
-#include "transfer/keyfigures/transfer_figures.h"
 #include "transfer/pdabridge/timing_probe.h"
 #include "transfer/pdabridge/unique_ids.h"
 

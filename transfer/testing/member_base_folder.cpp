@@ -9,12 +9,12 @@
 #include "datalayer/general/crc32_seal.h"
 #include "datalayer/normbuffers/db_treat.h"
 #include "datalayer/normbuffers/norm_file_sets.h"
+#include "datalayer/normdemo/norm_demo.h"
 #include "datalayer/odbc/connect_string.h"
 #include "framework/core/suite_config.h"
 #include "platform/file_bytes.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "testing/child_process.h"
-#include "tools/kvnormdemo/norm_demo.h"
 
 namespace kvtest {
 

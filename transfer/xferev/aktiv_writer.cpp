@@ -10,6 +10,7 @@
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
+#include "datalayer/transferfiles/xferev_records.h"
 #include "fieldplan/keyfigures/dyrk_func.h"
 #include "fieldplan/keyfigures/host_aar.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
@@ -19,7 +20,6 @@
 #include "framework/core/translate.h"
 #include "platform/delphi_format.h"
 #include "platform/number_text.h"
-#include "transfer/common/xferev_records.h"
 #include "transfer/xferev/crop_consumptions.h"
 #include "transfer/xferev/left_out_log.h"
 

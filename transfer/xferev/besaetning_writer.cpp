@@ -7,12 +7,12 @@
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_classes_var.h"
 #include "datalayer/propertybuffers/property_classes.h"
+#include "datalayer/transferfiles/xferev_records.h"
 #include "fieldplan/keyfigures/host_aar.h"
 #include "fieldplan/keyfigures/husdyr_enheder.h"
 #include "fieldplan/keyfigures/table_buffer.h"
-#include "transfer/common/xferev_records.h"
-#include "transfer/keyfigures/graes_pct.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/graes_pct.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 
 namespace kv {
 

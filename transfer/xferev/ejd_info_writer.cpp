@@ -4,10 +4,10 @@
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/propertybuffers/property_classes.h"
+#include "datalayer/transferfiles/xferev_records.h"
 #include "fieldplan/keyfigures/table_buffer.h"
-#include "transfer/common/xferev_records.h"
-#include "transfer/keyfigures/be_index.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/be_index.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 
 namespace kv {
 

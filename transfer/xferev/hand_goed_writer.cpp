@@ -9,6 +9,7 @@
 #include "datalayer/normbuffers/norm_classes_open.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
+#include "datalayer/transferfiles/xferev_records.h"
 #include "fieldplan/keyfigures/dyrk_func.h"
 #include "fieldplan/keyfigures/host_aar.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
@@ -16,7 +17,6 @@
 #include "fieldplan/keyfigures/norm_data.h"
 #include "fieldplan/keyfigures/table_buffer.h"
 #include "transfer/common/units.h"
-#include "transfer/common/xferev_records.h"
 #include "transfer/xferev/crop_consumptions.h"
 #include "transfer/xferev/left_out_log.h"
 

@@ -11,12 +11,12 @@
 #include "datalayer/propertybuffers/manure_event_buffer.h"
 #include "datalayer/propertybuffers/property_classes.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
+#include "datalayer/transferfiles/xferev_records.h"
 #include "fieldplan/keyfigures/dyrk_func.h"
 #include "fieldplan/keyfigures/host_aar.h"
 #include "fieldplan/keyfigures/table_buffer.h"
-#include "transfer/common/xferev_records.h"
-#include "transfer/keyfigures/n_krav_pr_lager.h"
-#include "transfer/keyfigures/transfer_figures.h"
+#include "fieldplan/transferfigures/n_krav_pr_lager.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 #include "transfer/xferev/assign_kv_boolean.h"
 
 namespace kv {

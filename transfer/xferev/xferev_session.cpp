@@ -7,6 +7,7 @@
 
 #include "datalayer/general/fixed_texts.h"
 #include "datalayer/normbuffers/norm_levels.h"
+#include "fieldplan/transferfigures/transfer_figures.h"
 #include "framework/core/member_folder_name.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/text_init_procs.h"
@@ -17,7 +18,6 @@
 #include "transfer/common/economy_library.h"
 #include "transfer/common/open_ejd_db.h"
 #include "transfer/common/transfer_file.h"
-#include "transfer/keyfigures/transfer_figures.h"
 #include "transfer/xferev/aktiv_writer.h"
 #include "transfer/xferev/besaetning_writer.h"
 #include "transfer/xferev/ejd_info_writer.h"
