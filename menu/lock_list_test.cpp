@@ -115,9 +115,11 @@ TEST_F(LockList, EveryRowIsShownByModuleNameAndOnlyASuperUserMayDelete) {
             // "Låsningstidspunkt" shows the time of day with the date.
             bool symbolFont = false;
             TKvTableGrid& grid = *list.Grid();
-            for (const QScrollBar* bar : grid.findChildren<QScrollBar*>())
-                if (bar->orientation() == Qt::Horizontal)
+            for (const QScrollBar* bar : grid.findChildren<QScrollBar*>()) {
+                if (bar->orientation() == Qt::Horizontal) {
                     EXPECT_FALSE(bar->isVisible() && bar->maximum() > 0) << "every column in view";
+                }
+            }
             grid.GotoColumn(6);
             const std::string locked = grid.CellText(1, 5, symbolFont);
             EXPECT_NE(locked.find(':'), std::string::npos) << locked;

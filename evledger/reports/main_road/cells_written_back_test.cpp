@@ -223,7 +223,7 @@ const GridPage GridPages[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryGridPage, CellsWrittenBack, ::testing::ValuesIn(GridPages),
-                         [](const ::testing::TestParamInfo<GridPage>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GridPage>& page) { return std::string(page.param.name); });
 
 } // namespace
 } // namespace kv

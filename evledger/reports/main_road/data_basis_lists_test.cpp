@@ -219,8 +219,8 @@ TEST_P(TheTextsOfThePeriod, AreAllAListOffers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OnTheRegistrationPage, TheTextsOfThePeriod, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "AfterTheTablesPage" : "AsItOpens");
+                         [](const ::testing::TestParamInfo<bool>& afterTables) {
+                             return std::string(afterTables.param ? "AfterTheTablesPage" : "AsItOpens");
                          });
 
 } // namespace
