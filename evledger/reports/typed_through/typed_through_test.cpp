@@ -414,11 +414,6 @@ protected:
 
 TEST_P(EveryPage, ALineTypedIsThereAfterANodeChangeAndInThePropertyFileAfterTheEnd) {
     const TypedLine& line = GetParam();
-    if (line.table == "tbl_affald") {
-        // Open grid fault: on a page that has lines, the new line's amount and unit, typed after
-        // its drop-downs, never reach the record (the line is stored without them).
-        GTEST_SKIP() << "the waste line's amount and unit are lost in the main form's grid";
-    }
     ASSERT_NO_FATAL_FAILURE(OpenLine(line));
     const int before = LinesIn(form->dmEvMain()->WorkPropertyDbName, line);
     std::vector<std::pair<std::string, std::string>> typed; // column, text typed into it
