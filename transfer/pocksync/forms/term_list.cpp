@@ -165,15 +165,10 @@ TfrmTermList::TfrmTermList(std::filesystem::path settingsFile, std::vector<std::
     lwBedrift_->installEventFilter(this);
     connect(lwPDA_, &QTreeWidget::itemSelectionChanged, this, &TfrmTermList::FillLinks);
     connect(lwBedrift_, &QTreeWidget::itemSelectionChanged, this, &TfrmTermList::UpdateActions);
-    connect(lwPDA_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        renaming_ = item->text(0).toStdString();
-        lwPDA_->editItem(item, 0);
-    });
+    connect(lwPDA_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { StartRename(item); });
     connect(acRenamePDA_, &QAction::triggered, this, [this] {
-        if (QTreeWidgetItem* item = lwPDA_->currentItem()) {
-            renaming_ = item->text(0).toStdString();
-            lwPDA_->editItem(item, 0);
-        }
+        if (QTreeWidgetItem* item = lwPDA_->currentItem())
+            StartRename(item);
     });
     connect(lwPDA_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) { Renamed(item); });
     connect(lwBedrift_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
@@ -449,6 +444,22 @@ void TfrmTermList::DeletePDA() {
     Execute("DELETE FROM PDABEDRIFT WHERE PDAID_ID=" + id);
     Execute("DELETE FROM PDAID WHERE ID=" + id);
     FillHandhelds();
+}
+
+void TfrmTermList::StartRename(QTreeWidgetItem* item) {
+    renaming_ = item->text(0).toStdString();
+    renameWhenActive_ = !isActiveWindow();
+    if (!renameWhenActive_)
+        lwPDA_->editItem(item, 0);
+}
+
+void TfrmTermList::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !renameWhenActive_)
+        return;
+    renameWhenActive_ = false;
+    if (QTreeWidgetItem* item = lwPDA_->currentItem(); item != nullptr && item->text(0).toStdString() == renaming_)
+        lwPDA_->editItem(item, 0);
 }
 
 void TfrmTermList::Renamed(QTreeWidgetItem* item) {

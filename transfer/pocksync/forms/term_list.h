@@ -59,6 +59,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -77,6 +78,8 @@ private:
     void DeleteLink();
     void DeletePDA();
     void Renamed(QTreeWidgetItem* item);
+    // Opens the name of the handheld for editing, once the editor has its activation.
+    void StartRename(QTreeWidgetItem* item);
     void UpdateActions();
 
     // Which list's actions the tool bar and the popups offer: none until the editor has settled
@@ -88,6 +91,9 @@ private:
     std::unique_ptr<TSyncDatabase> settings_;
     std::optional<TTermBedrift> clipboard_;
     std::string renaming_;
+    // A rename chosen while a popup still held the activation: an editor opened then would be
+    // closed at once when the activation comes back.
+    bool renameWhenActive_ = false;
     bool filling_ = false;
     TActionSet actionSet_ = TActionSet::None;
     // The handheld actions act only while the handheld list has the focus.

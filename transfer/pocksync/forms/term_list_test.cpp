@@ -488,13 +488,19 @@ TEST_P(LinkEditorAction, DoneWithTheFocusInItsListIsStored) {
         c.answer();
     Do(c, route, QString::fromUtf8(c.caption), c.key);
     if (std::string(c.caption) == "Omdøb PDA") {
-        auto* edit = editor.lwPDA()->findChild<QLineEdit*>();
-        ASSERT_NE(edit, nullptr);
+        // The name opens for editing once the editor has its activation back from the popup.
+        Activate();
+        QLineEdit* edit = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            edit = editor.lwPDA()->findChild<QLineEdit*>();
+            return edit != nullptr && edit->isVisible();
+        }, 5000));
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, "Stald 2");
+        const QPointer<QLineEdit> open(edit);
         QTest::keyClick(edit, Qt::Key_Return);
-        // The delegate commits and closes its editor queued.
-        QApplication::processEvents();
+        // The delegate commits and closes its editor queued, after the framework has routed the key.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull() || !open->isVisible(); }, 5000));
     }
     if (*c.pasteTo != '\0') {
         SelectHandheld(c.pasteTo);
