@@ -67,65 +67,6 @@ void WithOrderingDialog(TfrmEvMain& form, const std::function<void(TfrmUdskriftB
     EXPECT_TRUE(answered);
 }
 
-void EvledgerMainRoad::SetUp() {
-    std::string error;
-    ASSERT_TRUE(CreateDemoBaseFolder(base, KV_EVLEDGER_PROGRAM, error,
-                                     [](const fs::path& work, std::string& e) {
-                                         return WriteEvledgerDemoData(work, KV_DEMO_NORMS, e);
-                                     }))
-        << error;
-    TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey).WriteString("BaseDirectory", base.string() + "/");
-    ASSERT_NO_FATAL_FAILURE(StartEvledger());
-}
-
-void EvledgerMainRoad::StartEvledger() {
-    // In the test's own process the setup database is found as the program finds it in CONFIG.INI.
-    ODBCLayer().GetODBCConnectString = [connect = SQLiteConnectString(base / "admin" / "opsdb.mdb")](
-                                           const std::string& dsn, const std::string&,
-                                           const std::string&) -> std::optional<std::string> {
-        if (AnsiSameText(dsn, "opsdb")) {
-            return connect;
-        }
-        return std::nullopt;
-    };
-    MessageHooks().error = [this](const std::string& t) { log.push_back("fejl: " + t); };
-    kvtest::WriteSealedStartFile((base / "evledger.STR").string(),
-                                 {{"START", "windowshandle", std::to_string(menu.Id())},
-                                  {"START", "foerstegang", "1"},
-                                  {"START", "menuvalg", "evledger1"},
-                                  {"BRUGER", "initialer", DemoUserInitials},
-                                  {"BRUGER", "brugernavn", "Demobruger"},
-                                  {"BRUGER", "defaultniveau", "E"},
-                                  {"MEDLEM", "medlemnummer", DemoMemberNumber},
-                                  {"MEDLEM", "navn", "Demogården"},
-                                  {"MEDLEM", "adresse1", "Markvej 1"},
-                                  {"MEDLEM", "postnr", "8000"},
-                                  {"MEDLEM", "by", "Aarhus C"},
-                                  {"MODULER", "evledger", "Evledger"}});
-    InitProgramSwitches({"/menu", "-C", "evledger"});
-    SetUpSuiteConfig(SuiteProgram{"EvLedger", {"/menu", "-C", "evledger"}, false, std::string("demo")});
-    app = std::make_unique<TEvApplication>();
-    RegisterEvLedgerParts(registries, *app);
-    form = &kvtest::AdoptLoggedMainForm(*app, registries, log, answerQuestions);
-    ASSERT_TRUE(form->Start());
-    form->show();
-    QElapsedTimer t;
-    t.start();
-    while (!form->StartWorkDone() && t.elapsed() < 30000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    ASSERT_TRUE(form->StartWorkDone());
-}
-
-void EvledgerMainRoad::EndEvledger() {
-    app.reset();
-    form = nullptr;
-    ResetSuiteConfig();
-    ResetProgramSwitches();
-    ResetMessageHooks();
-    ODBCLayer().GetODBCConnectString = nullptr;
-}
-
 std::map<std::string, std::vector<std::string>> EvledgerMainRoad::PropertyRows() {
     TDAODatabase& db = form->dmEvMain()->dbEvEjendom;
     auto rows = [&db](const std::string& sql) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "evledger/shell/forms/ev_main_form.h"
-#include "evledger/reports/main_road/program_environment_test_support.h"
+#include "evledger/reports/main_road/evledger_program_test_support.h"
 #include "evledger/shell/main/evledger_parts.h"
 #include "framework/mainform/testmenu/test_menu.h"
 #include "framework/setups/installed_setups_test_support.h"
@@ -34,31 +34,11 @@ void WithOrderingDialog(TfrmEvMain& form, const std::function<void(TfrmUdskriftB
 // The figures of the first line after heading that starts with label, as pdftotext lays them out.
 std::vector<std::string> FiguresOf(const std::string& text, const std::string& heading, const std::string& label);
 
-class EvledgerMainRoad : public ::testing::Test {
+class EvledgerMainRoad : public EvledgerProgramTest {
 protected:
-    void SetUp() override;
-    void TearDown() override { EndEvledger(); }
-    // Evledger in this process on the demo property, its start work done; every question it asks
-    // is answered with answerQuestions.
-    void StartEvledger();
-    // The end of the program as its main() has it: the application object and all it made go.
-    void EndEvledger();
     // Every row of every table of the property the program works on, each as its columns' names
     // and values.
     std::map<std::string, std::vector<std::string>> PropertyRows();
-
-    // Afslut asks the application to end; the next test's dialogs must run all the same.
-    kvtest::PendingExitReset pendingExit;
-    kvtest::TempFolder root{"kv_evmainroad_"};
-    std::filesystem::path base = root / "base";
-    ProgramEnvironment environment{root.Path()};
-    kvtest::InstalledSetups setups;
-    kvtest::TestMenu menu{kvtest::TestMenu::Options{}, "Korvane - MENU", ipc::WindowId(::getpid()) + 2000000};
-    TEvRegistries registries;
-    std::unique_ptr<TEvApplication> app;
-    TfrmEvMain* form = nullptr;
-    std::vector<std::string> log;
-    bool answerQuestions = false;
 };
 
 } // namespace kv

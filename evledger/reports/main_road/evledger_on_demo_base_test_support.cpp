@@ -39,91 +39,23 @@ namespace kv {
 
 namespace fs = std::filesystem;
 
-EvledgerOnDemoBase::EvledgerOnDemoBase()
-    : menu(kvtest::TestMenu::Options{}, "Korvane - MENU", ipc::WindowId(::getpid()) + 2100000) {}
+EvledgerOnDemoBase::EvledgerOnDemoBase() = default;
 
 EvledgerOnDemoBase::~EvledgerOnDemoBase() = default;
 
 void EvledgerOnDemoBase::SetUp() {
-    std::string error;
-    ASSERT_TRUE(CreateDemoBaseFolder(base, KV_EVLEDGER_PROGRAM, error,
-                                     [](const fs::path& work, std::string& e) {
-                                         return WriteEvledgerDemoData(work, KV_DEMO_NORMS, e);
-                                     }))
-        << error;
-    ASSERT_NO_FATAL_FAILURE(PrepareBase());
-    TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey).WriteString("BaseDirectory", base.string() + "/");
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
-}
-
-void EvledgerOnDemoBase::StartProgram() {
-    // In the test's own process the setup database is found as the program finds it in CONFIG.INI.
-    ODBCLayer().GetODBCConnectString = [connect = SQLiteConnectString(base / "admin" / "opsdb.mdb")](
-                                           const std::string& dsn, const std::string&,
-                                           const std::string&) -> std::optional<std::string> {
-        if (AnsiSameText(dsn, "opsdb")) {
-            return connect;
-        }
-        return std::nullopt;
-    };
-    MessageHooks().error = [this](const std::string& t) { log.push_back("fejl: " + t); };
-    kvtest::WriteSealedStartFile((base / "evledger.STR").string(),
-                                 {{"START", "windowshandle", std::to_string(menu.Id())},
-                                  {"START", "foerstegang", "1"},
-                                  {"START", "menuvalg", "evledger1"},
-                                  {"BRUGER", "initialer", DemoUserInitials},
-                                  {"BRUGER", "brugernavn", "Demobruger"},
-                                  {"BRUGER", "defaultniveau", "E"},
-                                  {"MEDLEM", "medlemnummer", DemoMemberNumber},
-                                  {"MEDLEM", "navn", "Demogården"},
-                                  {"MEDLEM", "adresse1", "Markvej 1"},
-                                  {"MEDLEM", "postnr", "8000"},
-                                  {"MEDLEM", "by", "Aarhus C"},
-                                  {"MODULER", "evledger", "Evledger"}});
-    InitProgramSwitches({"/menu", "-C", "evledger"});
-    SetUpSuiteConfig(SuiteProgram{"EvLedger", {"/menu", "-C", "evledger"}, false, std::string("demo")});
-    app = std::make_unique<TEvApplication>();
-    RegisterEvLedgerParts(registries, *app);
-    form = &kvtest::AdoptLoggedMainForm(*app, registries, log, false);
-    ASSERT_TRUE(form->Start());
-    form->show();
-    QElapsedTimer t;
-    t.start();
-    while (!form->StartWorkDone() && t.elapsed() < 30000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    ASSERT_TRUE(form->StartWorkDone());
+    EvledgerProgramTest::SetUp();
     kvtest::ShowAndWaitActive(form);
 }
 
-void EvledgerOnDemoBase::TearDown() {
-    EndProgram();
-}
-
-void EvledgerOnDemoBase::EndProgram() {
-    app.reset();
-    form = nullptr;
-    ResetSuiteConfig();
-    ResetProgramSwitches();
-    ResetMessageHooks();
-    ODBCLayer().GetODBCConnectString = nullptr;
-}
-
-void EvledgerOnDemoBase::CloseThroughMenu() {
-    form->Action("actMainHovedmenuAfslut")->Click();
-    ASSERT_TRUE(menu.WaitForState(KVST_CHANGE, 10000));
-    ASSERT_TRUE(menu.Post(form->Link()->Id(), KV_MENUMSG, MenuRequestClose, 0));
-    bool closed = false;
-    for (int i = 0; i < 500 && !closed; ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        closed = menu.WaitForState(KVST_HASCLOSED, 10);
-    }
-    ASSERT_TRUE(closed) << "Evledger closed on the menu's request";
+void EvledgerOnDemoBase::StartProgram() {
+    ASSERT_NO_FATAL_FAILURE(StartEvledger());
+    kvtest::ShowAndWaitActive(form);
 }
 
 void EvledgerOnDemoBase::CloseProgram() {
     ASSERT_NO_FATAL_FAILURE(CloseThroughMenu());
-    EndProgram();
+    EndEvledger();
 }
 
 TfrmRegistreringData* EvledgerOnDemoBase::DataPage() {
@@ -184,10 +116,6 @@ TDAODatabase& EvledgerOnDemoBase::PropertyLeft() {
         left_->Open();
     }
     return *left_;
-}
-
-fs::path EvledgerOnDemoBase::PropertyFile() const {
-    return base / "ejendom" / DemoMemberNumber / "EvLedger" / "Ev.MDB";
 }
 
 fs::path EvledgerOnDemoBase::NormFile() const {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "evledger/reports/main_road/program_environment_test_support.h"
+#include "evledger/reports/main_road/evledger_program_test_support.h"
 #include "evledger/shell/forms/ev_registries.h"
 #include "framework/mainform/testmenu/test_menu.h"
 #include "framework/setups/installed_setups_test_support.h"
@@ -26,22 +26,14 @@ class TfrmRegistreringData;
 class TKvChildDetailForm;
 class TDAODatabase;
 
-class EvledgerOnDemoBase : public ::testing::Test {
+class EvledgerOnDemoBase : public EvledgerProgramTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
-    // The demo base folder as made, before the program starts on it.
-    virtual void PrepareBase() {}
 
     // Evledger in this process on the demo property, its start work done and its window active.
     void StartProgram();
-    // Hovedmenu → Afslut: the hand-back, then the menu's close request as the menu sends it, until
-    // the program reports it has closed.
-    void CloseThroughMenu();
-    // That, then the end of main(): the work copy goes back into the property folder.
+    // Hovedmenu → Afslut, then the end of main(): the work copy goes back into the property folder.
     void CloseProgram();
-    // The application object and all it made go.
-    void EndProgram();
     // The registration page's data sub-page, on the banner page "Registrering" as it shows.
     TfrmRegistreringData* DataPage();
     // The node's grid page, chosen in the tree (a Detail/Sum node's Detail page).
@@ -54,22 +46,10 @@ protected:
     TDAODatabase& Property();
     // The property file the ended program left in the base folder, open for reading.
     TDAODatabase& PropertyLeft();
-    // The demo property's file and its norm file in the base folder (the program works on copies).
-    std::filesystem::path PropertyFile() const;
+    // The demo property's norm file in the base folder (the program works on a copy).
     std::filesystem::path NormFile() const;
     // The boxes the program showed as errors.
     std::string Errors() const;
-
-    kvtest::PendingExitReset pendingExit;
-    kvtest::TempFolder root{"kv_evdemo_"};
-    std::filesystem::path base = root / "base";
-    ProgramEnvironment environment{root.Path()};
-    kvtest::InstalledSetups setups;
-    kvtest::TestMenu menu;
-    TEvRegistries registries;
-    std::unique_ptr<TEvApplication> app;
-    TfrmEvMain* form = nullptr;
-    std::vector<std::string> log;
 
 private:
     std::unique_ptr<TDAODatabase> left_;

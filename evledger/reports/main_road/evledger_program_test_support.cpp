@@ -30,6 +30,7 @@ void EvledgerProgramTest::SetUp() {
         base, KV_EVLEDGER_PROGRAM, error,
         [](const fs::path& work, std::string& e) { return WriteEvledgerDemoData(work, KV_DEMO_NORMS, e); }))
         << error;
+    ASSERT_NO_FATAL_FAILURE(PrepareBase());
     TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey).WriteString("BaseDirectory", base.string() + "/");
     ASSERT_NO_FATAL_FAILURE(StartEvledger());
 }
@@ -64,7 +65,7 @@ void EvledgerProgramTest::StartEvledger() {
     SetUpSuiteConfig(SuiteProgram{"EvLedger", {"/menu", "-C", "evledger"}, false, std::string("demo")});
     app = std::make_unique<TEvApplication>();
     RegisterEvLedgerParts(registries, *app);
-    form = &kvtest::AdoptLoggedMainForm(*app, registries, log, false);
+    form = &kvtest::AdoptLoggedMainForm(*app, registries, log, answerQuestions);
     ASSERT_TRUE(form->Start());
     form->show();
     QElapsedTimer t;
@@ -75,7 +76,7 @@ void EvledgerProgramTest::StartEvledger() {
     ASSERT_TRUE(form->StartWorkDone());
 }
 
-void EvledgerProgramTest::ExitEvledger() {
+void EvledgerProgramTest::CloseThroughMenu() {
     form->Action("actMainHovedmenuAfslut")->Click();
     ASSERT_TRUE(menu.WaitForState(KVST_CHANGE, 10000));
     ASSERT_TRUE(menu.Post(form->Link()->Id(), KV_MENUMSG, MenuRequestClose, 0));
@@ -85,6 +86,10 @@ void EvledgerProgramTest::ExitEvledger() {
         closed = menu.WaitForState(KVST_HASCLOSED, 10);
     }
     ASSERT_TRUE(closed) << "Evledger closed on the menu's request";
+}
+
+void EvledgerProgramTest::ExitEvledger() {
+    ASSERT_NO_FATAL_FAILURE(CloseThroughMenu());
     EXPECT_EQ(TakeErrors(), "") << "while closing";
     EndEvledger();
     EXPECT_EQ(TakeErrors(), "") << "while the program's objects go";

@@ -26,10 +26,15 @@ class EvledgerProgramTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override { EndEvledger(); }
-    // Evledger in this process on the demo property, its start work done.
+    // The demo base folder as made, before the program starts on it.
+    virtual void PrepareBase() {}
+    // Evledger in this process on the demo property, its start work done; every question it asks
+    // is answered with answerQuestions.
     void StartEvledger();
-    // Hovedmenu → Afslut: the hand-back, then the menu's close request as the menu sends it; the
-    // program closed. Its errors while closing are failures.
+    // Hovedmenu → Afslut: the hand-back, then the menu's close request as the menu sends it, until
+    // the program reports it has closed.
+    void CloseThroughMenu();
+    // That, then the program's end; its errors while closing are failures.
     void ExitEvledger();
     // The end of the program as its main() has it: the application object and all it made go.
     void EndEvledger();
@@ -49,6 +54,7 @@ protected:
     std::unique_ptr<TEvApplication> app;
     TfrmEvMain* form = nullptr;
     std::vector<std::string> log;
+    bool answerQuestions = false;
 };
 
 } // namespace kv
