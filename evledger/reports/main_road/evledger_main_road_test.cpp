@@ -206,27 +206,7 @@ TEST_F(EvledgerMainRoad, TheProgramEndsCleanlyOnEveryAreaPageAndCopiesTheWorkBac
         ASSERT_TRUE(data->SelectNode(node));
         QCoreApplication::processEvents();
         const fs::path work = dm->WorkPropertyDbName;
-        // Hovedmenu → Afslut: the hand-back, then the menu's close request, as the menu sends it.
-        form->Action("actMainHovedmenuAfslut")->Click();
-        ASSERT_TRUE(menu.WaitForState(KVST_CHANGE, 10000));
-        ASSERT_TRUE(menu.Post(form->Link()->Id(), KV_MENUMSG, MenuRequestClose, 0));
-        bool closed = false;
-        for (int i = 0; i < 500 && !closed; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            closed = menu.WaitForState(KVST_HASCLOSED, 10);
-        }
-        ASSERT_TRUE(closed) << "Evledger closed on the menu's request";
-        const auto errors = [this] {
-            std::string text;
-            for (const std::string& line : log)
-                if (line.rfind("fejl: ", 0) == 0)
-                    text += line + "\n";
-            log.clear();
-            return text;
-        };
-        EXPECT_EQ(errors(), "") << "while closing";
-        EndEvledger();
-        EXPECT_EQ(errors(), "") << "while the program's objects go";
+        ASSERT_NO_FATAL_FAILURE(ExitEvledger());
         EXPECT_FALSE(fs::exists(work)) << "the work copy went back";
         EXPECT_TRUE(fs::exists(store));
     }
