@@ -359,6 +359,8 @@ void TDriftTypeOgHusdyrgoedning::BuildAnalyses() {
     for (int i = 0; i < 10; ++i)
         cells[i] = &Text(*analyses.detail, names[i], left[i], 0.5, widths[i], "",
                          i >= 3 && i <= 8 ? TextAlign::Right : TextAlign::Left);
+    for (int i : {0, 1, 9})
+        cells[i]->wordWrap = true; // store, analysis type and remark
     analyses.detail->beforePrint = [this, cells](ReportBand&, bool&) {
         for (Label* cell : cells)
             cell->caption.clear();
