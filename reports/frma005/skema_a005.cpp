@@ -32,17 +32,22 @@ void TSkemaA005::CreateForm() {
         const char* head;
     };
     // Nine narrow columns: the heads break where the form hyphenates them.
-    const Column columns[] = {{"numArealEfterAfgr", 112, 10, "Efter- afgr. efter- året 2005, ha"},
-                              {"numMaxN", 122, 9, "Grund norm"},
-                              {"numForfrugt", 131, 9, "For- frugts værdi"},
-                              {"numForhUdb", 140, 9, "For- højet ud- bytte"},
-                              {"numAftaltKorr", 149, 8, "Aftalt korr."},
-                              {"numIAlt", 157, 9, "N- kvote, kg N/ha"},
-                              {"numP", 166, 6, "kg P/ha"},
-                              {"numK", 172, 6, "kg K/ha"},
-                              {"numMaxNIAlt", 178, 12, "Kg N i alt"}};
-    for (const std::string& name : {std::string("txtForfrugt"), std::string("hdtxtForfrugt")})
-        Lbl(name).width = 24;
+    // The quota in all takes eight digits and the catch-crop area five: the crop and previous-crop
+    // columns give way to them (a longer name is cut).
+    const Column columns[] = {{"numArealEfterAfgr", 107, 12, "Efter- afgr. efter- året 2005, ha"},
+                              {"numMaxN", 119, 9, "Grund norm"},
+                              {"numForfrugt", 128, 9, "For- frugts værdi"},
+                              {"numForhUdb", 137, 9, "For- højet ud- bytte"},
+                              {"numAftaltKorr", 146, 8, "Aftalt korr."},
+                              {"numIAlt", 154, 9, "N- kvote, kg N/ha"},
+                              {"numP", 163, 6, "kg P/ha"},
+                              {"numK", 169, 6, "kg K/ha"},
+                              {"numMaxNIAlt", 175, 15, "Kg N i alt"}};
+    for (const char* prefix : {"", "hd"}) {
+        Lbl(std::string(prefix) + "txtAfgroede1").width = 36;
+        Lbl(std::string(prefix) + "txtForfrugt").left = 84;
+        Lbl(std::string(prefix) + "txtForfrugt").width = 23;
+    }
     ReportBand& row = Band("sbdtMarkListe");
     for (const Column& column : columns) {
         if (!HasLabel(column.name)) {
@@ -67,8 +72,8 @@ void TSkemaA005::CreateForm() {
                              "lblHarmoniareal", "numMaxNIAltSum", "numMaxNIAltSumRubrik", "lblMaxNIAltSum"})
         Lbl(name).visible = false;
     ReportBand& foot = Band("footMarkliste");
-    Put(foot, "numMaxNBehov_Sum", 177, 1, 13, "", TextAlign::Right);
-    Put(foot, "numMaxNBehov_SumRubrik", 177, 5, 13, "(b)", TextAlign::Right);
+    Put(foot, "numMaxNBehov_Sum", 175, 1, 15, "", TextAlign::Right);
+    Put(foot, "numMaxNBehov_SumRubrik", 175, 5, 15, "(b)", TextAlign::Right);
     Lbl("numArealEfterAfgrSum").left = Lbl("numArealEfterAfgrSumRubrik").left = 108;
     After("footMarkliste", [this](ReportBand&, bool&) {
         b = quotaSum005_;
