@@ -1,7 +1,7 @@
 #include "reports/hosttesting/report_host_run.h"
 
+#include "platform/code_page.h"
 #include "platform/file_bytes.h"
-#include "platform/number_text.h"
 #include "reports/hostdata/host_layouts.h"
 #include "testing/child_process.h"
 
@@ -40,6 +40,41 @@ std::vector<std::vector<std::string>> Records(const std::string& bytes) {
             records.back().push_back(line);
     }
     return records;
+}
+
+// The largest figure of the field's kind, with the fixture figure's sign, where the fixture has a
+// figure other than zero (zero is a flag to some forms); an integer field takes the whole part.
+std::string LargestFigure(const kvhost::HostField& field, const std::string& figure) {
+    std::string largest = kvhost::LargestFigure(field.widest);
+    if (largest.empty() || figure.empty() || figure.find_first_not_of("-.0") == std::string::npos ||
+        figure.find_first_not_of("-.0123456789") != std::string::npos)
+        return figure;
+    if (field.type == kvhost::FieldType::Int32)
+        largest = largest.substr(0, largest.find('.'));
+    return (figure.front() == '-' ? "-" : "") + largest;
+}
+
+// A text filled to the characters its column holds: a number held as text (telephone, SE
+// number) with nines, a name with words of the widest letters, Danish ones among them.
+std::string FilledText(const std::string& utf8, int characters) {
+    std::string text = Utf8ToCp1252(utf8);
+    if (text.empty() || characters == 0)
+        return utf8;
+    const bool number = text.find_first_not_of("0123456789 +") == std::string::npos;
+    const std::string filler = number ? "9" : Utf8ToCp1252(" Wæmø Måwæ ØWMÆ Mwåø");
+    text.resize(std::min<size_t>(text.size(), static_cast<size_t>(characters)));
+    for (size_t i = 0; text.size() < static_cast<size_t>(characters); ++i)
+        text += filler[i % filler.size()];
+    if (text.back() == ' ')
+        text.back() = 'W';
+    return Cp1252ToUtf8(text);
+}
+
+// A field's value at the widest the host can hand it over.
+std::string Widest(const kvhost::HostField& field, const std::string& value) {
+    if (field.type == kvhost::FieldType::Text)
+        return FilledText(value, kvhost::WidestCharacters(field.widest));
+    return LargestFigure(field, value);
 }
 
 } // namespace
@@ -99,20 +134,9 @@ void ReportHost::StretchToTheLongest() {
             const size_t equals = line.find('=');
             const kvhost::HostField* field =
                 equals == std::string::npos ? nullptr : kvhost::FindField(*layout, line.substr(0, equals));
-            std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);
-            // Names grow; numbers held as text (telephone, SE and CVR numbers) keep their form.
-            const bool name = field != nullptr && field->type == kvhost::FieldType::Text &&
-                              !std::string_view(field->name).ends_with("Nr");
-            if (name && !value.empty())
-                value += " Østergård-Kjærsgaard \"Æbelø\"";
-            else if (field != nullptr && field->type == kvhost::FieldType::Real) {
-                FormatSettings dot;
-                dot.decimalSeparator = '.';
-                double number = 0;
-                if (TryStrToFloat(value, number, dot))
-                    value = FloatToStr(number * 10, dot);
-            }
-            text += (field != nullptr ? line.substr(0, equals + 1) + value : line) + "\n";
+            if (field != nullptr)
+                line = line.substr(0, equals + 1) + Widest(*field, line.substr(equals + 1));
+            text += line + "\n";
         }
         ReplaceFileContents(entry.path(), text);
     }

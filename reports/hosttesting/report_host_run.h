@@ -40,9 +40,9 @@ public:
     // the host's missing value stands).
     void SetField(const std::string& request, int record, const std::string& field, const std::string& value);
 
-    // The fixture at its widest: every name the host hands over as text (the owner's, crops',
-    // manure types', recipients'…) lengthened to the longest a form must hold, every real figure
-    // multiplied tenfold (keys and years, integers, stay as they are).
+    // The fixture at its widest: every text the host hands over (the owner's name and address,
+    // crops', manure types', recipients'…) filled to the characters its column holds, every real
+    // figure at seven digits before its decimals (keys, years and codes stay as they are).
     void StretchToTheLongest();
 
     HostRun Info() const;
