@@ -238,21 +238,22 @@ void TSkemaA::CreateFieldList() {
         {"numAreal", 13, 13, "Areal ha (1)", TextAlign::Right},
         {"txtJBNr", 28, 16, "Jordtype (2)", TextAlign::Left},
         {"txtVandet", 44, 4, "", TextAlign::Left},
-        {"txtAfgroede1", 48, 40, "Afgrøde (3)", TextAlign::Left},
-        {"txtForfrugt", 88, 32, "Forfrugt", TextAlign::Left},
-        {"numArealPlantedaekke", 120, 14, "Plante- dække ha (4)", TextAlign::Right},
-        {"numArealEfterAfgr", 134, 14, "Efterafgr. ha (5)", TextAlign::Right},
-        {"numMaxN", 148, 11, "Kg N/ha (6)", TextAlign::Right},
-        {"numP", 159, 9, "Kg P/ha", TextAlign::Right},
-        {"numK", 168, 9, "Kg K/ha", TextAlign::Right},
-        {"numMaxNIAlt", 177, 13, "Kg N i alt", TextAlign::Right},
+        {"txtAfgroede1", 48, 39, "Afgrøde (3)", TextAlign::Left},
+        {"txtForfrugt", 88, 28, "Forfrugt", TextAlign::Left},
+        {"numArealPlantedaekke", 117, 14, "Plante- dække ha (4)", TextAlign::Right},
+        {"numArealEfterAfgr", 131, 14, "Efterafgr. ha (5)", TextAlign::Right},
+        {"numMaxN", 146, 11, "Kg N/ha (6)", TextAlign::Right},
+        {"numP", 157, 8, "Kg P/ha", TextAlign::Right},
+        {"numK", 165, 8, "Kg K/ha", TextAlign::Right},
+        {"numMaxNIAlt", 173, 17, "Kg N i alt", TextAlign::Right},
     };
     for (const Column& column : columns) {
         Label& label = Put(head, std::string("hd") + column.name, column.left, 1, column.width, column.head,
                            column.align);
         label.font = Head;
         label.wordWrap = true;
-        // The crop and previous-crop names are cut at their columns.
+        // The crop and previous-crop names are cut a blank short of the next column; the field's
+        // nitrogen in all holds eight digits.
         Put(row, column.name, column.left, 0.5, column.width, "", column.align).shortenToFit =
             std::string_view(column.name) == "txtAfgroede1" || std::string_view(column.name) == "txtForfrugt";
     }
@@ -353,9 +354,10 @@ void TSkemaA::CreateFieldList() {
     };
 
     ReportBand& extra = Rapport.AddChild(row, "ChlbMarkListeChildBand", 5);
-    Put(extra, "lblForoegetNKvote", 48, 0.5, 100, "Forøget N-kvote ved konsulenterklæring");
-    Put(extra, "numEkstraNPrHa", 148, 0.5, 11, "", TextAlign::Right);
-    Put(extra, "numEkstraNKg", 177, 0.5, 13, "", TextAlign::Right);
+    Put(extra, "lblForoegetNKvote", 48, 0.5, 98, "Forøget N-kvote ved konsulenterklæring");
+    for (const auto& [name, column] :
+         {std::pair{"numEkstraNPrHa", "numMaxN"}, std::pair{"numEkstraNKg", "numMaxNIAlt"}})
+        Put(extra, name, Lbl(column).left, 0.5, Lbl(column).width, "", TextAlign::Right);
     extra.beforePrint = [this](ReportBand&, bool& print) {
         print = extraN_;
         Lbl("numEkstraNPrHa").caption = FmtReal0(extraNPrHa_);
@@ -365,28 +367,31 @@ void TSkemaA::CreateFieldList() {
     struct Total {
         const char* name;
         const char* rubric;
-        double left, top;
+        const char* column; // the field list's column the sum stands under
+        double top;
     };
     Put(foot, "lblSum", 0, 1, 20, "SUM").font = Head;
-    const Total totals[] = {{"numArealIalt", "a", 13, 1},          {"numArealPlantedaekkeIalt", "b", 120, 1},
-                            {"numArealEfterAfgrSum", "c", 134, 1}, {"numNKvoteSum", "", 177, 1},
-                            {"numEkstraKvoteIaltSum", "", 177, 10}, {"numMaxNIAltSum", "d", 177, 15}};
+    const Total totals[] = {{"numArealIalt", "a", "numAreal", 1},
+                            {"numArealPlantedaekkeIalt", "b", "numArealPlantedaekke", 1},
+                            {"numArealEfterAfgrSum", "c", "numArealEfterAfgr", 1},
+                            {"numNKvoteSum", "", "numMaxNIAlt", 1},
+                            {"numEkstraKvoteIaltSum", "", "numMaxNIAlt", 10},
+                            {"numMaxNIAltSum", "d", "numMaxNIAlt", 15}};
     for (const Total& total : totals) {
-        // The right-hand sums end at the margin, under their column.
-        const double width = std::min(14.0, Rapport.PrintableWidth() - total.left);
-        Put(foot, total.name, total.left, total.top, width, "", TextAlign::Right);
+        const double left = Lbl(total.column).left, width = Lbl(total.column).width;
+        Put(foot, total.name, left, total.top, width, "", TextAlign::Right);
         if (*total.rubric != '\0')
-            Put(foot, std::string(total.name) + "Rubrik", total.left, total.top + 4, width,
+            Put(foot, std::string(total.name) + "Rubrik", left, total.top + 4, width,
                 std::string("(") + total.rubric + ")", TextAlign::Right);
     }
     // Below the sums' rubric letters, which the wide captions would run through.
-    Put(foot, "lblEkstraKvoteIalt", 100, 10, 76, "Forøget N-kvote i alt ved konsulenterklæring",
+    Put(foot, "lblEkstraKvoteIalt", 96, 10, 76, "Forøget N-kvote i alt ved konsulenterklæring",
         TextAlign::Right);
-    Put(foot, "lblMaxNIAltSum", 100, 15, 76, "Kvælstofkvote i alt", TextAlign::Right);
-    Put(foot, "lblEfterAfgrGrundareal", 0, 17, 120, "Efterafgrødegrundareal (e)");
-    Put(foot, "txtEfterAfgrGrundareal", 120, 17, 14, "", TextAlign::Right);
-    Put(foot, "lblHarmoniareal", 0, 21, 120, "Harmoniareal (f)");
-    Put(foot, "txtHarmoniareal", 120, 21, 14, "", TextAlign::Right);
+    Put(foot, "lblMaxNIAltSum", 96, 15, 76, "Kvælstofkvote i alt", TextAlign::Right);
+    Put(foot, "lblEfterAfgrGrundareal", 0, 17, 117, "Efterafgrødegrundareal (e)");
+    Put(foot, "txtEfterAfgrGrundareal", 117, 17, 14, "", TextAlign::Right);
+    Put(foot, "lblHarmoniareal", 0, 21, 117, "Harmoniareal (f)");
+    Put(foot, "txtHarmoniareal", 117, 21, 14, "", TextAlign::Right);
     Put(foot, "lblFodnoter", 0, 26, 190,
         "1) Arealet i ha med 2 decimaler. 2) JB-nr. efter jordbundskortet. 3) V: marken vandes.");
     foot.beforePrint = [this](ReportBand&, bool&) {

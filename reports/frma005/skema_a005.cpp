@@ -44,7 +44,7 @@ void TSkemaA005::CreateForm() {
                               {"numK", 169, 6, "kg K/ha"},
                               {"numMaxNIAlt", 175, 15, "Kg N i alt"}};
     for (const char* prefix : {"", "hd"}) {
-        Lbl(std::string(prefix) + "txtAfgroede1").width = 36;
+        Lbl(std::string(prefix) + "txtAfgroede1").width = 35;
         Lbl(std::string(prefix) + "txtForfrugt").left = 84;
         Lbl(std::string(prefix) + "txtForfrugt").width = 23;
     }
