@@ -52,7 +52,7 @@ struct Column {
 
 // Supplier, date, type, tonnes, required utilisation, kg N, DE, N/DE, then N, NH4-N, P, K, Mg per tonne.
 const Column Columns[] = {{"Afgiver", 0, 30}, {"Dato", 31, 15},  {"Type", 47, 22}, {"Maengde", 70, 12},
-                          {"Krav", 83, 14},   {"KgN", 98, 13},   {"DE", 112, 10},  {"NPrDE", 123, 10},
+                          {"Krav", 83, 12},   {"KgN", 96, 14},   {"DE", 111, 13},  {"NPrDE", 125, 8},
                           {"N", 134, 11},     {"NH4N", 146, 11}, {"P", 157, 11},   {"K", 168, 11},
                           {"Mg", 179, 11}};
 
