@@ -13,6 +13,8 @@ namespace {
 // Glyphs that touch by less than this are legible; a band's text may reach this far past it.
 constexpr double OverlapTolerance = 0.3; // mm
 constexpr double EdgeTolerance = 0.3;    // mm
+// Texts side by side closer than this read as one word (a blank at 7 pt is 0.7 mm).
+constexpr double SeparatingGap = 0.5; // mm
 
 struct TextBox {
     const PreparedItem* item;
@@ -47,6 +49,13 @@ bool Overlaps(const QRectF& a, const QRectF& b) {
     const double dx = std::min(a.right(), b.right()) - std::max(a.left(), b.left());
     const double dy = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
     return dx > OverlapTolerance && dy > OverlapTolerance;
+}
+
+// Two texts on one line that neither overlap nor stand a blank apart.
+bool Touching(const QRectF& a, const QRectF& b) {
+    const double gap = std::max(a.left(), b.left()) - std::min(a.right(), b.right());
+    const double dy = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+    return dy > OverlapTolerance && gap >= -OverlapTolerance && gap < SeparatingGap;
 }
 
 bool Inside(const QRectF& box, double left, double top, double right, double bottom) {
@@ -90,7 +99,8 @@ bool Crosses(const QRectF& text, const LineBox& line) {
     const double half = line.item->penWidth / 2;
     const QRectF inner = r.adjusted(half, half, -half, -half);
     const bool inside = text.left() >= inner.left() && text.right() <= inner.right() &&
-                        text.top() >= inner.top() - EdgeTolerance && text.bottom() <= inner.bottom() + EdgeTolerance;
+                        text.top() >= inner.top() - EdgeTolerance &&
+                        text.bottom() <= inner.bottom() + EdgeTolerance;
     // A text wider than the whole frame lies over it rather than in it (a mark, a small box).
     const bool overFrame = text.left() <= r.left() && text.right() >= r.right();
     return !inside && !overFrame;
@@ -120,13 +130,15 @@ const char* LayoutFaultName(LayoutFault fault) {
         return "broken-word";
     case LayoutFault::CrossesFrame:
         return "crosses-frame";
+    case LayoutFault::Touching:
+        return "touching";
     }
     return "";
 }
 
 std::string LayoutFinding::Describe() const {
     std::string line = "page " + std::to_string(page) + " " + LayoutFaultName(fault) + " " + control;
-    if (fault == LayoutFault::Overlap)
+    if (fault == LayoutFault::Overlap || fault == LayoutFault::Touching)
         return line + " " + otherControl + ": \"" + text + "\" / \"" + otherText + "\"";
     if (fault == LayoutFault::CrossesFrame)
         line += " " + otherControl;
@@ -161,9 +173,11 @@ std::vector<LayoutFinding> CheckLayout(const PreparedReport& report) {
             if (text.item->wordBroken)
                 findings.push_back(Finding(LayoutFault::BrokenWord, page.number, text));
             for (size_t j = i + 1; j < texts.size(); ++j) {
-                if (!Overlaps(text.box, texts[j].box))
+                const bool overlap = Overlaps(text.box, texts[j].box);
+                if (!overlap && !Touching(text.box, texts[j].box))
                     continue;
-                LayoutFinding finding = Finding(LayoutFault::Overlap, page.number, text);
+                LayoutFinding finding =
+                    Finding(overlap ? LayoutFault::Overlap : LayoutFault::Touching, page.number, text);
                 finding.otherControl = texts[j].item->control;
                 finding.otherText = texts[j].item->text;
                 findings.push_back(std::move(finding));

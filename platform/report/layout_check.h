@@ -9,7 +9,7 @@
 
 namespace kv::report {
 
-enum class LayoutFault { Overlap, OutsidePage, OutsideBand, BrokenWord, CrossesFrame };
+enum class LayoutFault { Overlap, OutsidePage, OutsideBand, BrokenWord, CrossesFrame, Touching };
 
 struct LayoutFinding {
     LayoutFault fault = LayoutFault::Overlap;
@@ -22,14 +22,15 @@ struct LayoutFinding {
 
     // One line: "page 2 overlap lblA lblB: "text" / "text"", "page 1 outside-page lblA: …",
     // "page 1 outside-band lblA bndX: …", "page 3 broken-word lblA: …",
-    // "page 1 crosses-frame lblA shpX: …".
+    // "page 1 crosses-frame lblA shpX: …", "page 1 touching lblA lblB: "text" / "text"".
     std::string Describe() const;
 };
 
 // What a fault is called in a finding's line.
 const char* LayoutFaultName(LayoutFault fault);
 
-// Every fault of the laid-out pages. Frames, lines and pictures may lie under text, but a text
+// Every fault of the laid-out pages. Two texts side by side keep a gap that reads as one (they do
+// not run into one word). Frames, lines and pictures may lie under text, but a text
 // that begins inside a frame ends inside it, clear of its line, and no vertical line runs through
 // a text; blank text counts as none. The text's box is the width its font takes in the PDF,
 // aligned in its control's box, and the height of its glyphs.

@@ -62,6 +62,29 @@ TEST(LayoutCheckTest, TextPastTheMarginOrItsBandAndAWordBrokenInsideAreFound) {
                                               StartsWith("page 1 broken-word lblSmal: \"Forfr")));
 }
 
+// Two figures in adjoining columns read as one number unless a blank's width parts them.
+TEST(LayoutCheckTest, TextsSideBySideThatDoNotStandABlankApartAreFound) {
+    struct Row {
+        double gap; // mm between the first text's last glyph and the second's first
+        const char* fault;
+    };
+    const Row rows[] = {{0.6, ""},        {0.5, ""},           {0.4, "touching"},
+                        {0.0, "touching"}, {-0.2, "touching"}, {-0.5, "overlap"}};
+    for (const Row& row : rows) {
+        BandReport report;
+        ReportBand& band = report.AddBand(BandType::Detail, "bndRad", 6);
+        Label& first = band.AddLabel("lblK", 10, 1, 20, 5, "999");
+        band.AddLabel("lblIAlt", 10 + TextWidthMm(first.font, "999") + row.gap, 1, 30, 5, "9.989.990");
+        const std::vector<std::string> findings = Findings(report);
+        if (*row.fault == '\0')
+            EXPECT_THAT(findings, IsEmpty()) << row.gap;
+        else
+            EXPECT_THAT(findings, ElementsAre(std::string("page 1 ") + row.fault +
+                                              " lblK lblIAlt: \"999\" / \"9.989.990\""))
+                << row.gap;
+    }
+}
+
 TEST(LayoutCheckTest, ATextThatBeginsInAFrameEndsInsideItAndNoVerticalLineRunsThroughIt) {
     BandReport report;
     ReportBand& band = report.AddBand(BandType::Detail, "bndHoved", 30);
