@@ -1,6 +1,7 @@
 #include "reports/keyfig001/tnogletals_rapport.h"
 
 #include "platform/date_time.h"
+#include "platform/report/text_measure.h"
 #include "reports/framework/value_helpers.h"
 
 namespace kv::reports {
@@ -40,9 +41,9 @@ DllInfo KeyfigInfo(KeyfigEdition edition) {
     info.validFrom = edition == KeyfigEdition::From2000 ? EncodeDate(2000, 8, 1) : EncodeDate(2004, 8, 1);
     info.validTo = EncodeDate(1901, 1, 1);
     info.title = "Nøgletalsoversigt";
-    info.dataSets = {"Periode",    "AddresseInfo", "Arealsum", "Plantedaekke", "HektarStotte",
-                     "NKvote",     "Harmoni",      "HusrdyrGdn", "Pesticider", "Okologi",
-                     "DelMarkListe", "EjendomInfo", "Nogletalsemner", "ForarbejdetHusdyrGdn"};
+    info.dataSets = {"Periode",      "AddresseInfo", "Arealsum",       "Plantedaekke",        "HektarStotte",
+                     "NKvote",       "Harmoni",      "HusrdyrGdn",     "Pesticider",          "Okologi",
+                     "DelMarkListe", "EjendomInfo",  "Nogletalsemner", "ForarbejdetHusdyrGdn"};
     info.params = {"Nogletalsemner", "PeriodeFlereAar NOTVISIBLE PERIODE(-1,0)"};
     return info;
 }
@@ -106,8 +107,8 @@ void TNogletalsRapport::CreateForm() {
 
 ReportBand& TNogletalsRapport::Topic(const std::string& band, const std::string& title, std::vector<Row> rows,
                                      uint8_t NogletalsemnerRec::*flag, double extraHeight) {
-    SubDetail& sub = Rapport.AddSubDetail(band, FirstRow + RowHeight * static_cast<double>(rows.size()) +
-                                                    extraHeight + 3);
+    SubDetail& sub =
+        Rapport.AddSubDetail(band, FirstRow + RowHeight * static_cast<double>(rows.size()) + extraHeight + 3);
     auto counter = std::make_shared<int>(0);
     counters_.push_back(counter);
     sub.needData = [counter](bool& more) { more = (*counter)++ == 0; };
@@ -145,10 +146,12 @@ ReportBand& TNogletalsRapport::Topic(const std::string& band, const std::string&
         auto value = row.value;
         // The operation type, the one value given as a name, takes a second line when it is long.
         const bool nameValue = band == "SbdtHarmoni" && i == 0;
-        text("dt" + name + "Forrige", PreviousLeft, ValueWidth, TextAlign::Right, [value] { return value(0); })
-            ->wordWrap = nameValue;
-        text("dt" + name + "Aktuel", CurrentLeft, ValueWidth, TextAlign::Right, [value] { return value(1); })
-            ->wordWrap = nameValue;
+        text("dt" + name + "Forrige", PreviousLeft, ValueWidth, TextAlign::Right, [value] {
+            return value(0);
+        })->wordWrap = nameValue;
+        text("dt" + name + "Aktuel", CurrentLeft, ValueWidth, TextAlign::Right, [value] {
+            return value(1);
+        })->wordWrap = nameValue;
         if (row.unit)
             text("dt" + name + "Enhed", UnitLeft, UnitWidth, TextAlign::Left, row.unit);
         if (row.limit) {
@@ -216,31 +219,45 @@ void TNogletalsRapport::AddCatchCrops() {
     auto rec = [this](int p) -> const PlantedaekkeRec& { return Rec<PlantedaekkeRec>(plantedaekke_, p); };
     auto exempt = [rec](int p) { return rec(p).Flag2 != 0; };
     auto figure = [rec, exempt](double PlantedaekkeRec::*field) {
-        return [rec, exempt, field](int p) { return exempt(p) ? std::string("-") : FmtFixed2(rec(p).*field); };
+        return
+            [rec, exempt, field](int p) { return exempt(p) ? std::string("-") : FmtFixed2(rec(p).*field); };
     };
     std::vector<Row> rows;
-    rows.push_back({Fixed("Virksomheden er fritaget for reglerne"), [exempt](int p) { return FmtJaNej(exempt(p)); },
-                    {}, {}});
+    rows.push_back({Fixed("Virksomheden er fritaget for reglerne"),
+                    [exempt](int p) { return FmtJaNej(exempt(p)); },
+                    {},
+                    {}});
     if (from2004) {
         rows.push_back({Fixed("Udbragt 0,8 DE/Ha eller mere sidste år"),
-                        [rec](int p) { return FmtJaNej(rec(p).UdbragtDESidsteAar != 0); }, {}, {}});
+                        [rec](int p) { return FmtJaNej(rec(p).UdbragtDESidsteAar != 0); },
+                        {},
+                        {}});
         rows.push_back({Fixed("Vintergrønne marker"),
-                        [rec](int p) { return FmtFixed1(rec(p).PlantedaekkePct) + "%"; }, {}, {}});
+                        [rec](int p) { return FmtFixed1(rec(p).PlantedaekkePct) + "%"; },
+                        {},
+                        {}});
         rows.push_back({Fixed("Reduktion i efterafgrødekrav pga. vintergrønne marker"),
-                        [rec](int p) { return FmtJaNej(!IsMissingReal(rec(p).Reduktion)); }, {}, {}});
+                        [rec](int p) { return FmtJaNej(!IsMissingReal(rec(p).Reduktion)); },
+                        {},
+                        {}});
     }
-    rows.push_back({Fixed("Efterafgrødeoverskud fra tidligere år"), figure(&PlantedaekkeRec::EfterAfgrOverskudTidl),
-                    Fixed("ha"), {}});
+    rows.push_back({Fixed("Efterafgrødeoverskud fra tidligere år"),
+                    figure(&PlantedaekkeRec::EfterAfgrOverskudTidl),
+                    Fixed("ha"),
+                    {}});
     // The catch-crop area of a plan period belongs to the autumn of its last year.
     rows.push_back({[this] {
                         return "Efterafgrødeareal i år (efterår " + Year(Period().FraAar) + " og  " +
                                Year(Period().TilAar) + ")";
                     },
-                    figure(&PlantedaekkeRec::ArealMedEfterAfgr), Fixed("ha"), {}});
+                    figure(&PlantedaekkeRec::ArealMedEfterAfgr),
+                    Fixed("ha"),
+                    {}});
     rows.push_back({Fixed("Samlet efterafgrødeareal"),
                     [rec, exempt](int p) {
-                        return exempt(p) ? std::string("-")
-                                         : FmtFixed2(AddM(rec(p).EfterAfgrOverskudTidl, rec(p).ArealMedEfterAfgr));
+                        return exempt(p)
+                                   ? std::string("-")
+                                   : FmtFixed2(AddM(rec(p).EfterAfgrOverskudTidl, rec(p).ArealMedEfterAfgr));
                     },
                     Fixed("ha"),
                     [rec, exempt]() -> std::optional<std::string> {
@@ -269,9 +286,13 @@ void TNogletalsRapport::AddPlantCover() {
     auto rec = [this](int p) -> const PlantedaekkeRec& { return Rec<PlantedaekkeRec>(plantedaekke_, p); };
     auto exempt = [rec](int p) { return rec(p).Fritaget != 0; };
     Topic("SbdtplanteDaekke", "Plantedække",
-          {{Fixed("Virksomheden er fritaget for reglerne"), [exempt](int p) { return FmtJaNej(exempt(p)); }, {}, {}},
+          {{Fixed("Virksomheden er fritaget for reglerne"),
+            [exempt](int p) { return FmtJaNej(exempt(p)); },
+            {},
+            {}},
            {[this] {
-                return "Plantedække (efterår " + Year(Period().FraAar - 1) + " og  " + Year(Period().FraAar) + ")";
+                return "Plantedække (efterår " + Year(Period().FraAar - 1) + " og  " + Year(Period().FraAar) +
+                       ")";
             },
             [rec, exempt](int p) { return exempt(p) ? std::string("-") : FmtFixed1(rec(p).PlantedaekkePct); },
             Fixed("%"),
@@ -302,7 +323,9 @@ void TNogletalsRapport::AddSupport() {
     auto f2 = [rec](double HektarStotteRec::*field) {
         return [rec, field](int p) { return FmtFixed2(rec(p).*field); };
     };
-    Limit minimum = [rec]() -> std::optional<std::string> { return "Min. " + FmtUp2(rec(1).UdtagetMin) + " ha"; };
+    Limit minimum = [rec]() -> std::optional<std::string> {
+        return "Min. " + FmtUp2(rec(1).UdtagetMin) + " ha";
+    };
     Limit minimumPct = [rec]() -> std::optional<std::string> {
         return "Min. " + FmtFixed2(rec(1).UdtagningsPctMin) + " %";
     };
@@ -310,76 +333,100 @@ void TNogletalsRapport::AddSupport() {
     if (edition_ == KeyfigEdition::From2000) {
         Topic("SbdtHektarStoette", "Hektarstøtte",
               {{Fixed("Reformareal"), f2(&HektarStotteRec::Reformareal), Fixed("ha"), {}},
-               {Fixed("Udtaget areal (brak og nonfood)"), f2(&HektarStotteRec::UdtagetAreal), Fixed("ha"), minimum},
+               {Fixed("Udtaget areal (brak og nonfood)"), f2(&HektarStotteRec::UdtagetAreal), Fixed("ha"),
+                minimum},
                {Fixed("Støtteareal"), f2(&HektarStotteRec::Stoetteareal), Fixed("ha"), {}},
                {Fixed("Andre afgrøder"), f2(&HektarStotteRec::AndreAfgroeder), Fixed("ha"), {}},
                {Fixed("Foderafgrøder (krav er uden ekstensivering)"), f2(&HektarStotteRec::Foderafgroeder),
                 Fixed("ha"),
-                [rec]() -> std::optional<std::string> { return "Krav " + FmtFixed2(rec(1).FoderKrav) + " ha"; }},
+                [rec]() -> std::optional<std::string> {
+                    return "Krav " + FmtFixed2(rec(1).FoderKrav) + " ha";
+                }},
                {Fixed("Areal i alt med oplyst reformtype"),
                 [rec](int p) {
-                    return FmtFixed2(AddM(AddM(rec(p).Stoetteareal, rec(p).AndreAfgroeder), rec(p).Foderafgroeder));
+                    return FmtFixed2(
+                        AddM(AddM(rec(p).Stoetteareal, rec(p).AndreAfgroeder), rec(p).Foderafgroeder));
                 },
-                Fixed("ha"), {}},
+                Fixed("ha"),
+                {}},
                {Fixed("Brak procent"), pct, Fixed("%"), minimumPct}},
               &NogletalsemnerRec::VisStoette);
         return;
     }
-    Topic("SbdtHektarStoette", "Støtte",
-          {{Fixed("Areal til ber. af udtagningspligt"), f2(&HektarStotteRec::UdtagGrundareal), Fixed("ha"), {}},
-           {Fixed("Udtaget areal (brak og nonfood)"), f2(&HektarStotteRec::UdtagetAreal), Fixed("ha"), minimum},
-           {Fixed("Støtteareal"), f2(&HektarStotteRec::Stoetteareal), Fixed("ha"), {}},
-           {Fixed("Gartneriafgrøder"), f2(&HektarStotteRec::Gartneriafgroeder), Fixed("ha"), {}},
-           {Fixed("Energiafgrøder"), f2(&HektarStotteRec::Energiafgroeder), Fixed("ha"), {}},
-           {Fixed("Bælgsædsafgrøder"), f2(&HektarStotteRec::Baelgsaed), Fixed("ha"), {}},
-           {Fixed("Permanent græs"), f2(&HektarStotteRec::PermanentGraes), Fixed("ha"), {}},
-           {Fixed("Andre afgrøder"), f2(&HektarStotteRec::AndreAfgroeder), Fixed("ha"), {}},
-           {Fixed("Areal i alt med oplyst reformtype"),
-            [rec](int p) {
-                return FmtFixed2(AddM(AddM(rec(p).Stoetteareal, rec(p).AndreAfgroeder), rec(p).PermanentGraes));
-            },
-            Fixed("ha"), {}},
-           {Fixed("Udtagningsprocent"), pct, Fixed("%"), minimumPct}},
-          &NogletalsemnerRec::VisStoette);
+    Topic(
+        "SbdtHektarStoette", "Støtte",
+        {{Fixed("Areal til ber. af udtagningspligt"), f2(&HektarStotteRec::UdtagGrundareal), Fixed("ha"), {}},
+         {Fixed("Udtaget areal (brak og nonfood)"), f2(&HektarStotteRec::UdtagetAreal), Fixed("ha"), minimum},
+         {Fixed("Støtteareal"), f2(&HektarStotteRec::Stoetteareal), Fixed("ha"), {}},
+         {Fixed("Gartneriafgrøder"), f2(&HektarStotteRec::Gartneriafgroeder), Fixed("ha"), {}},
+         {Fixed("Energiafgrøder"), f2(&HektarStotteRec::Energiafgroeder), Fixed("ha"), {}},
+         {Fixed("Bælgsædsafgrøder"), f2(&HektarStotteRec::Baelgsaed), Fixed("ha"), {}},
+         {Fixed("Permanent græs"), f2(&HektarStotteRec::PermanentGraes), Fixed("ha"), {}},
+         {Fixed("Andre afgrøder"), f2(&HektarStotteRec::AndreAfgroeder), Fixed("ha"), {}},
+         {Fixed("Areal i alt med oplyst reformtype"),
+          [rec](int p) {
+              return FmtFixed2(AddM(AddM(rec(p).Stoetteareal, rec(p).AndreAfgroeder), rec(p).PermanentGraes));
+          },
+          Fixed("ha"),
+          {}},
+         {Fixed("Udtagningsprocent"), pct, Fixed("%"), minimumPct}},
+        &NogletalsemnerRec::VisStoette);
 }
 
 void TNogletalsRapport::AddFertiliser() {
     auto rec = [this](int p) -> const NKvoteRec& { return Rec<NKvoteRec>(nKvote_, p); };
-    auto f0 = [rec](double NKvoteRec::*field) { return [rec, field](int p) { return FmtFixed0(rec(p).*field); }; };
+    auto f0 = [rec](double NKvoteRec::*field) {
+        return [rec, field](int p) { return FmtFixed0(rec(p).*field); };
+    };
     auto planned = [rec](int p) {
         const NKvoteRec& r = rec(p);
-        return ExactlyMissing(r.PlanHandelsGdn) ? AddM(r.PlanHandelsGdn1, r.PlanHandelsGdn2) : r.PlanHandelsGdn;
+        return ExactlyMissing(r.PlanHandelsGdn) ? AddM(r.PlanHandelsGdn1, r.PlanHandelsGdn2)
+                                                : r.PlanHandelsGdn;
     };
     std::vector<Row> rows = {
         {Fixed("N-kvote før eftervirkning"), f0(&NKvoteRec::KvoteMarker), Fixed("Kg N"), {}},
         {Fixed("Eftervirkning, incl 6 % efterafgr."), f0(&NKvoteRec::Eftervirkning), Fixed("Kg N"), {}},
         {Fixed("Forbrug (udnyttet) i husdyrgødning"), f0(&NKvoteRec::UdnytKravHusdyrGdn), Fixed("Kg N"), {}},
         {Fixed("Forbrug (udnyttet) i anden org. gødning"),
-         [rec](int p) { return FmtFixed0(IntToRealM(rec(p).UdnytKravAndenOrgGdn)); }, Fixed("Kg N"), {}},
-        {Fixed("Maks. forbrug i handelsgødning før prognose (N-kvote)"), f0(&NKvoteRec::MaksHandelsGdn),
-         Fixed("Kg N"), {}},
+         [rec](int p) { return FmtFixed0(IntToRealM(rec(p).UdnytKravAndenOrgGdn)); },
+         Fixed("Kg N"),
+         {}},
+        {Fixed("Maks. forbrug i handelsgødning før prognose (N-kvote)"),
+         f0(&NKvoteRec::MaksHandelsGdn),
+         Fixed("Kg N"),
+         {}},
         {Fixed("N-Prognose"), f0(&NKvoteRec::KvoteEkstra), Fixed("Kg N"), {}},
         {Fixed("Maks. forbrug i handelsgødning efter prognose (N-kvote)"),
          [rec](int p) {
              const NKvoteRec& r = rec(p);
-             return ExactlyMissing(r.KvoteEkstra) ? std::string("-") : FmtFixed0(AddM(r.MaksHandelsGdn, r.KvoteEkstra));
+             return ExactlyMissing(r.KvoteEkstra) ? std::string("-")
+                                                  : FmtFixed0(AddM(r.MaksHandelsGdn, r.KvoteEkstra));
          },
-         Fixed("Kg N"), {}},
-        {Fixed("Planlagt/registreret forbrug af handelsgødning"), [planned](int p) { return FmtFixed0(planned(p)); },
-         Fixed("Kg N"), {}},
+         Fixed("Kg N"),
+         {}},
+        {Fixed("Planlagt/registreret forbrug af handelsgødning"),
+         [planned](int p) { return FmtFixed0(planned(p)); },
+         Fixed("Kg N"),
+         {}},
         {Fixed("Restkvote"),
          [rec, planned](int p) {
              const NKvoteRec& r = rec(p);
-             const double maximum = ExactlyMissing(r.KvoteEkstra) ? r.MaksHandelsGdn : AddM(r.MaksHandelsGdn, r.KvoteEkstra);
+             const double maximum =
+                 ExactlyMissing(r.KvoteEkstra) ? r.MaksHandelsGdn : AddM(r.MaksHandelsGdn, r.KvoteEkstra);
              return FmtFixed0(SubM(maximum, planned(p)));
          },
-         Fixed("Kg N"), {}},
-        {Fixed("Krav om dokumentation af forhøjede udbytter"), [rec](int p) { return FmtJaNej(rec(p).SkemaA1 != 0); },
-         {}, {}},
+         Fixed("Kg N"),
+         {}},
+        {Fixed("Krav om dokumentation af forhøjede udbytter"),
+         [rec](int p) { return FmtJaNej(rec(p).SkemaA1 != 0); },
+         {},
+         {}},
     };
     if (edition_ == KeyfigEdition::From2000)
-        rows.push_back({Fixed("N-kvote forhøjet ved konsulenterklæring"), [](int) { return std::string(Underline); },
-                        {}, {}});
+        rows.push_back({Fixed("N-kvote forhøjet ved konsulenterklæring"),
+                        [](int) { return std::string(Underline); },
+                        {},
+                        {}});
     Topic("SbdtGoedning", "Gødning", std::move(rows), &NogletalsemnerRec::VisGoedning);
 }
 
@@ -398,55 +445,72 @@ void TNogletalsRapport::AddHarmony() {
     };
     auto total = [rec, herd, shift](int p) {
         const HarmoniRec& r = rec(p);
-        return SubM(SubM(AddM(SubM(herd(p), r.FradragDEUdenNKvote), r.HarmoniTillaeg), r.HarmoniFradrag), shift(p));
+        return SubM(SubM(AddM(SubM(herd(p), r.FradragDEUdenNKvote), r.HarmoniTillaeg), r.HarmoniFradrag),
+                    shift(p));
     };
     auto maximum = [rec] { return MulSkipM(rec(1).Harmoniareal, rec(1).MaxDEPrHa); };
     auto cattle = [rec](int p) { return rec(p).HarmoniKode == 2 || rec(p).HarmoniKode == 5; };
-    auto f1 = [rec](double HarmoniRec::*field) { return [rec, field](int p) { return FmtFixed1(rec(p).*field); }; };
+    auto f1 = [rec](double HarmoniRec::*field) {
+        return [rec, field](int p) { return FmtFixed1(rec(p).*field); };
+    };
     auto atLeastZero = [](const std::string& head, double x) -> std::optional<std::string> {
         return head + (!IsMissingReal(x) && x >= 0 ? FmtFixed1(x) : "-");
     };
     ReportBand& band = Topic(
         "SbdtHarmoni", "Harmoni",
         {{[rec] { return std::string("Driftstype") + (rec(1).HarmoniKode == 5 ? " (1)" : ""); },
-          [this, rec](int p) { return DataSets().Text(rec(p).Driftstype); }, {}, {}},
+          [this, rec](int p) { return DataSets().Text(rec(p).Driftstype); },
+          {},
+          {}},
          {Fixed("Dyreenheder besætning"), [herd](int p) { return FmtFixed1(herd(p)); }, Fixed("DE"), {}},
-         {Fixed("Fradrag i DE på arealer uden N-kvote"), f1(&HarmoniRec::FradragDEUdenNKvote), Fixed("DE"), {}},
+         {Fixed("Fradrag i DE på arealer uden N-kvote"),
+          f1(&HarmoniRec::FradragDEUdenNKvote),
+          Fixed("DE"),
+          {}},
          {Fixed("Dyreenheder modtaget"), f1(&HarmoniRec::HarmoniTillaeg), Fixed("DE"),
           [rec, herd, maximum, atLeastZero] {
               const HarmoniRec& r = rec(1);
-              return atLeastZero("Max. ", SubM(maximum(), SubM(SubM(herd(1), r.FradragDEUdenNKvote), r.HarmoniFradrag)));
+              return atLeastZero(
+                  "Max. ", SubM(maximum(), SubM(SubM(herd(1), r.FradragDEUdenNKvote), r.HarmoniFradrag)));
           }},
          {Fixed("Dyreenheder afsat"), f1(&HarmoniRec::HarmoniFradrag), Fixed("DE"),
           [rec, herd, maximum, atLeastZero] {
               const HarmoniRec& r = rec(1);
-              return atLeastZero("Min. ", SubM(AddM(SubM(herd(1), r.FradragDEUdenNKvote), r.HarmoniTillaeg), maximum()));
+              return atLeastZero(
+                  "Min. ", SubM(AddM(SubM(herd(1), r.FradragDEUdenNKvote), r.HarmoniTillaeg), maximum()));
           }},
          {Fixed("Lagerforskydning"), [shift](int p) { return FmtFixed1(shift(p)); }, Fixed("DE"), {}},
          {Fixed("Dyreenheder i alt"), [total](int p) { return FmtFixed1(total(p)); }, Fixed("DE"),
           [maximum]() -> std::optional<std::string> { return "Max. " + FmtFixed1(maximum()); }},
          {Fixed("Harmoniareal"), f1(&HarmoniRec::Harmoniareal), Fixed("ha"), {}},
-         {Fixed("DE/ha incl. modtaget/afsat"), [rec, total](int p) { return FmtFixed2(DivM(total(p), rec(p).Harmoniareal)); },
-          Fixed("DE/ha"), [rec]() -> std::optional<std::string> { return "Max. " + FmtFixed2(rec(1).MaxDEPrHa); }},
+         {Fixed("DE/ha incl. modtaget/afsat"),
+          [rec, total](int p) { return FmtFixed2(DivM(total(p), rec(p).Harmoniareal)); }, Fixed("DE/ha"),
+          [rec]() -> std::optional<std::string> { return "Max. " + FmtFixed2(rec(1).MaxDEPrHa); }},
          {Fixed("Roer/græs/græsefterafgr."),
-          [rec, cattle](int p) { return cattle(p) ? FmtFixed1(rec(p).ArealRoerGraes) : std::string("-"); }, Fixed("ha"),
+          [rec, cattle](int p) { return cattle(p) ? FmtFixed1(rec(p).ArealRoerGraes) : std::string("-"); },
+          Fixed("ha"),
           {}},
          {Fixed("Krav kvæg2"),
           [rec, cattle](int p) {
               return cattle(p) ? FmtFixed1(DivM(MulSkipM(rec(p).KravKvaegPct, rec(p).Harmoniareal), 100.0))
                                : std::string("-");
           },
-          [rec, cattle] { return cattle(1) ? "ha / " + FmtFixed0(rec(1).KravKvaegPct) + "%" : std::string("DE"); },
+          [rec, cattle] {
+              return cattle(1) ? "ha / " + FmtFixed0(rec(1).KravKvaegPct) + "%" : std::string("DE");
+          },
           {}}},
         &NogletalsemnerRec::VisHarmoni, 16);
 
     // The notes on the cattle-farm rule, shown for a current cattle farm 2 only.
     const double top = band.height - 19;
-    const QFont plain = ReportFont("Arial", 8);
-    Label& ved = band.AddLabel("lblNote1", 0, top, 12, 4, "(1) Ved");
-    Label& kvaeg = band.AddLabel("lblNote2", 12, top, 20, 4, "kvægbrug 2");
-    kvaeg.font = ReportFont("Arial", 8, true);
-    Label& checker = band.AddLabel("lblNote3", 32, top, 158, 4,
+    // One sentence in three labels, the middle one bold: each starts a blank after the one before.
+    const QFont plain = ReportFont("Arial", 8), bold = ReportFont("Arial", 8, true);
+    const double kvaegLeft = TextWidthMm(plain, "(1) Ved ");
+    const double checkerLeft = kvaegLeft + TextWidthMm(bold, "kvægbrug 2 ");
+    Label& ved = band.AddLabel("lblNote1", 0, top, kvaegLeft, 4, "(1) Ved");
+    Label& kvaeg = band.AddLabel("lblNote2", kvaegLeft, top, checkerLeft - kvaegLeft, 4, "kvægbrug 2");
+    kvaeg.font = bold;
+    Label& checker = band.AddLabel("lblNote3", checkerLeft, top, 190 - checkerLeft, 4,
                                    "checker programmet alene for 70 % arealkravet og at mindst 2/3 af "
                                    "dyreenhederne er kvæg.");
     Memo& more = band.Add<Memo>("memNote4", 0, top + 4, 190, 12);
@@ -485,20 +549,30 @@ void TNogletalsRapport::AddLivestockManure() {
          {Fixed("Normproduktion"), kg([h](int p) { return h(p).Post2; }), Fixed("Kg N"), {}},
          {Fixed("Modtaget"), kg(received), Fixed("Kg N"), {}},
          {Fixed("Afsat"), kg(handed), Fixed("Kg N"), {}},
-         {Fixed("Lagerstatus pr. 31.07"), kg([h, f](int p) { return AddM(h(p).Post5, f(p).Post8); }), Fixed("Kg N"), {}},
+         {Fixed("Lagerstatus pr. 31.07"),
+          kg([h, f](int p) { return AddM(h(p).Post5, f(p).Post8); }),
+          Fixed("Kg N"),
+          {}},
          {Fixed("Forbrug i den forlængede periode (01.08 - 30.09)"),
-          kg([h, f](int p) { return AddM(h(p).Post6, f(p).Post9); }), Fixed("Kg N"), {}},
+          kg([h, f](int p) { return AddM(h(p).Post6, f(p).Post9); }),
+          Fixed("Kg N"),
+          {}},
          {Fixed("Slutlager pr. 31.07"), kg(closing), Fixed("Kg N"),
           []() -> std::optional<std::string> { return std::string(Underline); }},
          {Fixed("Forbrug"),
           kg([h, start, received, handed, closing](int p) {
               return SubM(SubM(AddM(AddM(start(p), h(p).Post2), received(p)), handed(p)), closing(p));
           }),
-          Fixed("Kg N"), {}},
+          Fixed("Kg N"),
+          {}},
          {Fixed("Intern afsat gødning"), kg([h](int p) { return h(p).InternAfsatKgN; }), Fixed("Kg N"), {}},
-         {Fixed("Intern modtaget gødning"), kg([h](int p) { return h(p).InternModtagetKgN; }), Fixed("Kg N"), {}}},
+         {Fixed("Intern modtaget gødning"),
+          kg([h](int p) { return h(p).InternModtagetKgN; }),
+          Fixed("Kg N"),
+          {}}},
         &NogletalsemnerRec::VisHusdyrgoedning, 5);
-    Label& warning = band.AddLabel("lblIntOverf", LimitLeft, band.height - 8, LimitWidth, 5, "Int. overf. stemmer ikke");
+    Label& warning =
+        band.AddLabel("lblIntOverf", LimitLeft, band.height - 8, LimitWidth, 5, "Int. overf. stemmer ikke");
     warning.font = ReportFont("Arial", 9, true);
     warning.wordWrap = true; // two lines in the limit column
     warning.color = QColor(200, 0, 0);
@@ -516,24 +590,29 @@ void TNogletalsRapport::AddLivestockManure() {
 void TNogletalsRapport::AddPesticides() {
     auto rec = [this](int p) -> const PesticiderRec& { return Rec<PesticiderRec>(pesticider_, p); };
     auto row = [rec](const char* title, double PesticiderRec::*value, double PesticiderRec::*target) -> Row {
-        return {Fixed(title), [rec, value](int p) { return FmtFixed2(rec(p).*value); }, Fixed("BI"),
-                [rec, target]() -> std::optional<std::string> { return "Måltal " + FmtFixed2(rec(1).*target); }};
+        return {
+            Fixed(title), [rec, value](int p) { return FmtFixed2(rec(p).*value); }, Fixed("BI"),
+            [rec, target]() -> std::optional<std::string> { return "Måltal " + FmtFixed2(rec(1).*target); }};
     };
-    Topic("SbdtPesticider", "Pesticider",
-          {row("Ukrudt", &PesticiderRec::BIUkrudt, &PesticiderRec::MaaltalUkrudt),
-           row("Sygdomme", &PesticiderRec::BISygdomme, &PesticiderRec::MaaltalSygdomme),
-           row("Skadedyr", &PesticiderRec::BISkadedyr, &PesticiderRec::MaaltalSkadedyr),
-           row("Vækstregulering", &PesticiderRec::BIVaekstregulering, &PesticiderRec::MaaltalVaekstregulering),
-           row("Behandlingsindeks for ejendommen (plan. + reg.)", &PesticiderRec::BI, &PesticiderRec::MaaltalBI),
-           row("Glyphosatmidler", &PesticiderRec::BIGlyphosat, &PesticiderRec::MaaltalGlyphosat),
-           {Fixed("Behandlingsindeks for ejd. incl glyphosatmidler"),
-            [rec](int p) { return FmtFixed2(AddM(rec(p).BI, rec(p).BIGlyphosat)); }, Fixed("BI"),
-            [rec]() -> std::optional<std::string> {
-                return "Måltal " + FmtFixed2(AddM(rec(1).MaaltalBI, rec(1).MaaltalGlyphosat));
-            }},
-           {Fixed("I gns. er der anvendt flyvehavremidler svarende til "),
-            [rec](int p) { return FmtFixed2(rec(p).BIFlyvehavre); }, Fixed("BI"), {}}},
-          &NogletalsemnerRec::VisPesticider);
+    Topic(
+        "SbdtPesticider", "Pesticider",
+        {row("Ukrudt", &PesticiderRec::BIUkrudt, &PesticiderRec::MaaltalUkrudt),
+         row("Sygdomme", &PesticiderRec::BISygdomme, &PesticiderRec::MaaltalSygdomme),
+         row("Skadedyr", &PesticiderRec::BISkadedyr, &PesticiderRec::MaaltalSkadedyr),
+         row("Vækstregulering", &PesticiderRec::BIVaekstregulering, &PesticiderRec::MaaltalVaekstregulering),
+         row("Behandlingsindeks for ejendommen (plan. + reg.)", &PesticiderRec::BI,
+             &PesticiderRec::MaaltalBI),
+         row("Glyphosatmidler", &PesticiderRec::BIGlyphosat, &PesticiderRec::MaaltalGlyphosat),
+         {Fixed("Behandlingsindeks for ejd. incl glyphosatmidler"),
+          [rec](int p) { return FmtFixed2(AddM(rec(p).BI, rec(p).BIGlyphosat)); }, Fixed("BI"),
+          [rec]() -> std::optional<std::string> {
+              return "Måltal " + FmtFixed2(AddM(rec(1).MaaltalBI, rec(1).MaaltalGlyphosat));
+          }},
+         {Fixed("I gns. er der anvendt flyvehavremidler svarende til "),
+          [rec](int p) { return FmtFixed2(rec(p).BIFlyvehavre); },
+          Fixed("BI"),
+          {}}},
+        &NogletalsemnerRec::VisPesticider);
 }
 
 void TNogletalsRapport::AddOrganicFarming() {
@@ -546,20 +625,21 @@ void TNogletalsRapport::AddOrganicFarming() {
     };
     auto f0 = [](std::function<double(int)> value) { return [value](int p) { return FmtFixed0(value(p)); }; };
     auto field = [rec](double OkologiRec::*f) { return [rec, f](int p) { return rec(p).*f; }; };
-    Topic("SbdtOekologi", "Økologi",
-          {{Fixed("Forbrug af total N i organisk gødning på økologiske arealer pr. ha"),
-            f0(perHa(&OkologiRec::TotalNOrgGdn)), Fixed("Kg N"),
-            max([perHa] { return perHa(&OkologiRec::MaxTotalNOrgGdn)(1); })},
-           {Fixed("Forbrug af total N i organisk gødning på økologiske arealer i alt"),
-            f0(field(&OkologiRec::TotalNOrgGdn)), Fixed("Kg N"), max([rec] { return rec(1).MaxTotalNOrgGdn; })},
-           {Fixed("Forbrug af total N i ikke økologisk gødning på økologiske arealer pr. ha"),
-            f0(perHa(&OkologiRec::TotalNIkkeOekoGdn)), Fixed("Kg N/ha"),
-            max([perHa] { return perHa(&OkologiRec::MaxTotalNIkkeOekoGdn)(1); })},
-           {Fixed("Forbrug af total N i ikke økologisk gødning på økologiske arealer ialt"),
-            f0(field(&OkologiRec::TotalNIkkeOekoGdn)), Fixed("Kg N"),
-            max([rec] { return rec(1).MaxTotalNIkkeOekoGdn; })},
-           {Fixed("Økologisk hamoniareal"), f0(field(&OkologiRec::OekoHarmoniareal)), Fixed("ha"), {}}},
-          &NogletalsemnerRec::VisOekologi);
+    Topic(
+        "SbdtOekologi", "Økologi",
+        {{Fixed("Forbrug af total N i organisk gødning på økologiske arealer pr. ha"),
+          f0(perHa(&OkologiRec::TotalNOrgGdn)), Fixed("Kg N"),
+          max([perHa] { return perHa(&OkologiRec::MaxTotalNOrgGdn)(1); })},
+         {Fixed("Forbrug af total N i organisk gødning på økologiske arealer i alt"),
+          f0(field(&OkologiRec::TotalNOrgGdn)), Fixed("Kg N"), max([rec] { return rec(1).MaxTotalNOrgGdn; })},
+         {Fixed("Forbrug af total N i ikke økologisk gødning på økologiske arealer pr. ha"),
+          f0(perHa(&OkologiRec::TotalNIkkeOekoGdn)), Fixed("Kg N/ha"),
+          max([perHa] { return perHa(&OkologiRec::MaxTotalNIkkeOekoGdn)(1); })},
+         {Fixed("Forbrug af total N i ikke økologisk gødning på økologiske arealer ialt"),
+          f0(field(&OkologiRec::TotalNIkkeOekoGdn)), Fixed("Kg N"),
+          max([rec] { return rec(1).MaxTotalNIkkeOekoGdn; })},
+         {Fixed("Økologisk hamoniareal"), f0(field(&OkologiRec::OekoHarmoniareal)), Fixed("ha"), {}}},
+        &NogletalsemnerRec::VisOekologi);
 }
 
 void TNogletalsRapport::AddSignatures() {
@@ -581,9 +661,9 @@ void TNogletalsRapport::AddSignatures() {
         Label& label = band.AddLabel(std::string("lbl") + signers[i], 64.0 * i, 35, 58, 5, signers[i]);
         label.font = ReportFont("Arial", 9);
     }
-    Label& sentence = band.AddLabel(
-        "lblUdarbejdet", 0, 42, 190, 5,
-        "Zuzi- og gødningsplanen er udarbejdet udfra ejerens oplysninger ifølge ovenstående.");
+    Label& sentence =
+        band.AddLabel("lblUdarbejdet", 0, 42, 190, 5,
+                      "Zuzi- og gødningsplanen er udarbejdet udfra ejerens oplysninger ifølge ovenstående.");
     sentence.font = ReportFont("Arial", 9);
     band.beforePrint = [this](ReportBand&, bool& print) { print = Topics().VisUnderskrift != 0; };
 }
