@@ -53,6 +53,13 @@ int GroupColumn(int32_t group) {
     }
 }
 
+// A qualifier's caption and its figure a blank apart, so that the two do not run into one word
+// ("kg mælk 8.000").
+std::string Qualifier(const std::string& caption, double value) {
+    const std::string figure = FmtReal0(value);
+    return caption.empty() || caption.back() == ' ' ? caption + figure : caption + " " + figure;
+}
+
 std::string LimitText(const char* prefix, double value) {
     return std::string(prefix) + (IsMissingReal(value) || value < 0 ? " " : FmtReal1(value));
 }
@@ -142,9 +149,9 @@ void TDriftTypeOgHusdyrgoedning::BuildHerd() {
         }
         lastHoldNr_ = h.HoldNr;
         count.caption = FmtReal0(h.AntalDyr);
-        animal.caption = DataSets().Text(h.Husdyrart) + " " + DataSets().Text(h.KorrVaerdi1Tekst) +
-                         FmtReal0(h.KorrVaerdi1) + " " + DataSets().Text(h.KorrVaerdi2Tekst) +
-                         FmtReal0(h.KorrVaerdi2);
+        animal.caption = DataSets().Text(h.Husdyrart) + " " +
+                         Qualifier(DataSets().Text(h.KorrVaerdi1Tekst), h.KorrVaerdi1) + " " +
+                         Qualifier(DataSets().Text(h.KorrVaerdi2Tekst), h.KorrVaerdi2);
         housing.caption = DataSets().Text(h.Staldtype);
         grass.caption = FmtReal0(h.PctPaaGraes);
         const int column = GroupColumn(h.DyreGruppe);

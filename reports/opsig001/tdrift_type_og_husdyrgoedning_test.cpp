@@ -50,7 +50,8 @@ TEST_F(OperationTypeTest, HerdCountsEachHoldingOnceInItsGroup) {
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(Printed(run.trace, "lblPeriode"), "Planperiode 2004/2005");
     EXPECT_THAT(AllPrinted(run.trace, "lblAntalDyr"), ElementsAre("2", "100", "1.000"));
-    EXPECT_EQ(AllPrinted(run.trace, "lblDyreart")[1], "Malkekøer kg mælk8.000  ");
+    EXPECT_EQ(AllPrinted(run.trace, "lblDyreart")[1],
+              "Malkekøer kg mælk 8.000  "); // a blank after the caption
     EXPECT_THAT(AllPrinted(run.trace, "lblDEKvaeg"), ElementsAre("", "120,0", ""));
     EXPECT_THAT(AllPrinted(run.trace, "lblDESvin"), ElementsAre("", "", "30,5"));
     EXPECT_EQ(Printed(run.trace, "lblIAltKvaeg"), "120,0 [bold]");
