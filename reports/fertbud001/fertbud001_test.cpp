@@ -34,7 +34,7 @@ TEST_F(FertBud001Test, PrintsWithoutTextOverText) {
     ExpectCleanLayout(Print());
 }
 
-// The owner's and property's longest names and a farm's figures ten times the fixture's.
+// Every text at the characters its column holds and every figure at the largest of its kind.
 TEST_F(FertBud001Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
     host_.StretchToTheLongest();
     ExpectCleanLayout(Print());

@@ -33,7 +33,7 @@ TEST_F(ForageTest, PrintsWithoutTextOverText) {
     kv::reports::testing::ExpectCleanLayout(PrintRun());
 }
 
-// The owner's and property's longest names and a farm's figures ten times the fixture's.
+// Every text at the characters its column holds and every figure at the largest of its kind.
 TEST_F(ForageTest, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
     host_.StretchToTheLongest();
     kv::reports::testing::ExpectCleanLayout(PrintRun());

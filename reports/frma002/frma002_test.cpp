@@ -72,7 +72,7 @@ TEST_F(FrmA002Test, PrintsWithoutTextOverText) {
     ExpectCleanLayout(host_.Run("print", Pdf()));
 }
 
-// The owner's and property's longest names and a farm's figures ten times the fixture's.
+// Every text at the characters its column holds and every figure at the largest of its kind.
 TEST_F(FrmA002Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
     host_.StretchToTheLongest();
     ExpectCleanLayout(host_.Run("print", Pdf()));

@@ -31,7 +31,7 @@ TEST_F(FrmB005Test, PrintsWithoutTextOverText) {
     ExpectCleanLayout(Print());
 }
 
-// The owner's and property's longest names and a farm's figures ten times the fixture's.
+// Every text at the characters its column holds and every figure at the largest of its kind.
 TEST_F(FrmB005Test, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
     host_.StretchToTheLongest();
     ExpectCleanLayout(Print());

@@ -97,7 +97,7 @@ TEST_F(StorageTest, PrintsWithoutTextOverText) {
     ExpectCleanLayout(PrintRun());
 }
 
-// The owner's and property's longest names and a farm's figures ten times the fixture's.
+// Every text at the characters its column holds and every figure at the largest of its kind.
 TEST_F(StorageTest, PrintsTheLongestNamesAndLargestFiguresWithoutTextOverText) {
     host_.StretchToTheLongest();
     ExpectCleanLayout(PrintRun());
