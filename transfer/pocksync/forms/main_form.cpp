@@ -114,6 +114,7 @@ TfrmMain::TfrmMain(bool manual, fs::path programFolder, fs::path rapiFolder, TSy
     auto* label3 = new QLabel("Identifikation:", this);
     label3->setGeometry(8, 28, 90, 16);
     lblPDAID_ = new QLabel(this);
+    lblPDAID_->setObjectName("lblPDAID");
     lblPDAID_->setGeometry(100, 28, 170, 16);
     progress_ = new QProgressBar(this);
     progress_->setGeometry(8, 50, 261, 18);
