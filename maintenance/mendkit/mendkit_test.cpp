@@ -27,6 +27,7 @@
 #include "framework/mainform/hint_handler.h"
 #include "framework/forms/kv_message_box.h"
 #include "framework/testing/layout_check.h"
+#include "framework/testing/window_cases.h"
 #include "framework/testing/when_shown.h"
 #include "maintenance/mendkit/exception_handler.h"
 #include "maintenance/mendkit/member_dialog.h"
@@ -305,6 +306,113 @@ TEST_F(MendkitTest, WithDashHF1PutsTheHelpContextOnTheClipboard) {
         QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
     });
     FinishProgramSwitches();
+}
+
+// Every window and box Mendkit can show, on member 1234 with faults to repair: shown as the
+// program shows it, layout-checked and pictured.
+TEST_F(MendkitTest, EveryWindowIsLegible) {
+    using kvtest::WindowCheck;
+    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+    Plant(M_MARKFORBRUG, test::ConsumptionRow(5, 2, 2, 2004, 5));
+    // The framework boxes that show next, one a check, each answered with its first button.
+    std::function<void(std::vector<WindowCheck>)> checkBoxes = [&checkBoxes](std::vector<WindowCheck> checks) {
+        kvtest::WhenShown("TKvMessageBox", [&checkBoxes, checks](QWidget* window) {
+            checks.front()(window);
+            if (checks.size() > 1)
+                checkBoxes(std::vector<WindowCheck>(checks.begin() + 1, checks.end()));
+            static_cast<TKvMessageBox*>(window)->OkBut->click();
+        });
+    };
+    const auto checkBox = [&](const WindowCheck& check) { checkBoxes({check}); };
+    // A member database that cannot be opened: the data layer's box with the driver's diagnostics,
+    // then the program's error box, which ends the program. The database is put back afterwards.
+    const WindowCheck pass = [](QWidget*) {};
+    const auto checkUnopenable = [&](const WindowCheck& diagnostics, const WindowCheck& error) {
+        const std::string bytes = Bytes(MemberFile());
+        std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << "ikke en database\r\n";
+        RunMendkit(
+            [&](TKvModalPopupDialog1& dialog) {
+                checkBoxes({diagnostics, error});
+                QTest::keyClicks(dialog.MemberEdit(), "1234");
+                QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
+            },
+            1);
+        std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << bytes;
+    };
+    // The progress dialog over a tidy-up of member 1234, checked once the run is over.
+    const auto checkProgress = [](const WindowCheck& check) {
+        TRydop rydop({});
+        ASSERT_TRUE(rydop.OpenRydop("1234"));
+        {
+            TRydOp progress(nullptr, rydop);
+            progress.show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return progress.Finished(); }, 20000));
+            check(&progress);
+        }
+        rydop.CloseRydop("1234");
+    };
+    const std::vector<kvtest::WindowCase> cases{
+        {"mendkit_window_main.png",
+         [&](const WindowCheck& check) {
+             RunMendkit([&](TKvModalPopupDialog1& dialog) {
+                 check(dialog.parentWidget());
+                 QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+             });
+         }},
+        {"mendkit_window_member.png",
+         [&](const WindowCheck& check) {
+             RunMendkit([&](TKvModalPopupDialog1& dialog) {
+                 check(&dialog);
+                 QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+             });
+         }},
+        {"mendkit_window_progress.png", checkProgress},
+        {"mendkit_window_rolled_back.png",
+         [&](const WindowCheck& check) {
+             Plant(M_MARKFORBRUG, test::ConsumptionRow(9, 99, 1, 2003, 1));
+             Execute("create trigger keep before delete on M_MARKFORBRUG begin select raise(abort, 'låst'); end");
+             // The data layer's box with the refusal comes in the middle of the run.
+             kvtest::WhenShown("TKvMessageBox", [](QWidget* box) { static_cast<TKvMessageBox*>(box)->OkBut->click(); });
+             checkProgress(check);
+             Execute("drop trigger keep");
+         }},
+        {"mendkit_window_about.png",
+         [&](const WindowCheck& check) {
+             RunMendkit([&](TKvModalPopupDialog1& dialog) {
+                 checkBox(check);
+                 static_cast<TKvRepair*>(dialog.parentWidget())->findChild<TKvMenuItem*>("mmnuHjaelpOm")->trigger();
+                 QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+             });
+         }},
+        {"mendkit_window_no_member.png",
+         [&](const WindowCheck& check) {
+             RunMendkit([&](TKvModalPopupDialog1& dialog) {
+                 checkBox(check);
+                 QTest::keyClicks(dialog.MemberEdit(), "4321");
+                 QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
+                 QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+             });
+         }},
+        {"mendkit_window_help.png",
+         [&](const WindowCheck& check) {
+             RunMendkit([&](TKvModalPopupDialog1& dialog) {
+                 SetApplicationHelpFile((root_ / "base" / "mark" / "HELP" / "mark.HLP").string());
+                 const std::filesystem::path folder = root_ / "base" / "mark" / "HELP" / "mark";
+                 std::filesystem::create_directories(folder);
+                 std::ofstream(folder / "index.html")
+                     << "<html><head><title>Indhold</title></head><p>Reparation af databasen</p></html>";
+                 static_cast<TKvRepair*>(dialog.parentWidget())->findChild<TKvMenuItem*>("mmnuHjaelpSoeg")->trigger();
+                 check(HelpWindow());
+                 HelpWindow()->close();
+                 SetApplicationHelpFile("");
+                 QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+             });
+         }},
+        {"mendkit_window_database_diagnostics.png",
+         [&](const WindowCheck& check) { checkUnopenable(check, pass); }},
+        {"mendkit_window_database_error.png", [&](const WindowCheck& check) { checkUnopenable(pass, check); }},
+    };
+    kvtest::CheckEachWindow(cases, std::string(KV_MENDKIT_RENDER_DIR) + "/windows");
 }
 
 } // namespace
