@@ -2,11 +2,14 @@
 // properties, shown at its own size, layout-checked and pictured.
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 #include "framework/controls/test_application.h"
 #include "framework/testing/window_cases.h"
@@ -19,6 +22,7 @@
 #include "transfer/pocksync/forms/sync_box.h"
 #include "transfer/pocksync/forms/term_list.h"
 #include "transfer/pocksync/sync_base_test_support.h"
+#include "transfer/pocksync/transfer_result.h"
 
 namespace kv::pocksync {
 namespace {
@@ -82,11 +86,14 @@ TEST_F(PocksyncWindows, EveryWindowIsLegible) {
          [&](const WindowCheck& check) {
              TfrmMain form(false, programFolder, {}, idle);
              form.Start();
-             // As a click on the tray icon shows it.
+             // As a click on the tray icon shows it after a transfer that failed with an error
+             // without a text of its own (E_FAIL), the longest status.
+             form.lblPDAID()->setText("Mark-PDA");
+             form.lblStatus()->setText(
+                 QString::fromStdString(TransferResultTexts(static_cast<std::int32_t>(0x80004005u)).Status));
              form.showNormal();
              check(&form);
-         },
-         kvtest::LayoutExceptions().Allow("lblPDAID", kvtest::EmptyCaption)},
+         }},
         {"pocksync_window_identity_question.png",
          [](const WindowCheck& check) {
              TfrmCreateIdentity dialog;
