@@ -9,6 +9,8 @@
 #include "fieldplan/ravnport/ravnport_form_fixture_test_support.h"
 #include "fieldplan/ravnport/signon_dialog.h"
 #include "framework/controls/kv_button.h"
+#include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_double_radio_button.h"
 #include "framework/controls/kv_edit.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/controls/test_application.h"
@@ -55,6 +57,9 @@ void CheckSignOn(int level, const WindowCheck& check) {
 class RavnportWindows : public RavnportFormFixture {};
 
 TEST_F(RavnportWindows, EveryWindowIsLegible) {
+    // The longest member number the property box holds.
+    base_->AddMember("4711", "Gård 4711");
+    base_->AddMember("12345678", "Gård 12345678");
     // With the maintenance buttons, so that every control of the conversion page shows.
     TRavnportSwitches switches;
     switches.ShowMaintenanceButtons = true;
@@ -62,6 +67,18 @@ TEST_F(RavnportWindows, EveryWindowIsLegible) {
     form.layout()->activate();
     const std::vector<WindowCase> cases{
         {"ravnport_window_main.png", [&](const WindowCheck& check) { check(&form); }},
+        {"ravnport_window_main_one_property_all_years.png",
+         [&](const WindowCheck& check) {
+             TRAVN_Opsaetning& setup = *form.SetupForm();
+             QTest::mouseClick(setup.PropertyChoice()->LeftButton(), Qt::LeftButton);
+             setup.Properties()->setFocus();
+             QTest::keyClick(setup.Properties(), Qt::Key_End);
+             form.YearBox()->setFocus();
+             QTest::keyClick(form.YearBox(), Qt::Key_Home);
+             EXPECT_EQ(setup.Properties()->Text().toStdString(), "4711");
+             EXPECT_EQ(form.HarvestYear(), 0);
+             check(&form);
+         }},
         {"ravnport_window_login_land.png", [](const WindowCheck& check) { CheckSignOn(0, check); }},
         {"ravnport_window_login_vejleder.png", [](const WindowCheck& check) { CheckSignOn(1, check); }},
         {"ravnport_window_login_ejendom.png", [](const WindowCheck& check) { CheckSignOn(2, check); }},
