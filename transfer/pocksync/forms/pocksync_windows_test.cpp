@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +54,18 @@ void CheckBox(const QString& title, const QString& text, TSyncButtons buttons, c
         box->buttons().front()->click();
     });
     SyncBox(nullptr, title, text, buttons);
+}
+
+// The link editor settled, the focus in the link list by a click on its first link, as the user
+// works on links: the tool bar offers the link actions.
+void OpenOnLinks(TfrmTermList& editor) {
+    editor.Today = Today;
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.acRenamePDA()->isVisible(); }, 10000));
+    const QRect row = editor.lwBedrift()->visualItemRect(editor.lwBedrift()->topLevelItem(0));
+    QTest::mouseClick(editor.lwBedrift()->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.acChangeData()->isVisible(); }, 10000));
 }
 
 class PocksyncWindows : public test::SyncBaseFolder {
@@ -134,10 +149,28 @@ TEST_F(PocksyncWindows, EveryWindowIsLegible) {
         {"pocksync_window_link_editor.png",
          [&](const WindowCheck& check) {
              TfrmTermList editor(Settings(), Properties);
-             editor.Today = Today;
-             editor.show();
-             ASSERT_TRUE(QTest::qWaitFor([&] { return editor.acRenamePDA()->isVisible(); }, 10000));
+             OpenOnLinks(editor);
              check(&editor);
+         }},
+        {"pocksync_window_link_popup.png",
+         [&](const WindowCheck& check) {
+             TfrmTermList editor(Settings(), Properties);
+             OpenOnLinks(editor);
+             QTimer popupShown;
+             QObject::connect(&popupShown, &QTimer::timeout, [&] {
+                 if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                     menu != nullptr && menu->isVisible()) {
+                     popupShown.stop();
+                     check(menu);
+                     menu->close();
+                 }
+             });
+             popupShown.start(10);
+             // A right click on the link.
+             QWidget* links = editor.lwBedrift()->viewport();
+             const QPoint at = editor.lwBedrift()->visualItemRect(editor.lwBedrift()->currentItem()).center();
+             QContextMenuEvent click(QContextMenuEvent::Mouse, at, links->mapToGlobal(at));
+             QApplication::sendEvent(links, &click);
          }},
         {"pocksync_window_link_guide.png",
          [&](const WindowCheck& check) {
