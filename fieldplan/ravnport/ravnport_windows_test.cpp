@@ -103,7 +103,8 @@ TEST_F(RavnportWindows, EveryWindowIsLegible) {
          }},
         {"ravnport_window_warning.png",
          [](const WindowCheck& check) {
-             CheckBoxOf(kbWarning, Translate(BoxCaption(kbWarning)), "RAVN-konvertering: marken 1234567 findes ikke", check);
+             CheckBoxOf(kbWarning, Translate(BoxCaption(kbWarning)),
+                        "RAVN-konvertering: marken 1234567 findes ikke", check);
          }},
         {"ravnport_window_copy_back_error.png",
          [&](const WindowCheck& check) {

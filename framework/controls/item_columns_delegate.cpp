@@ -12,7 +12,8 @@ namespace kv {
 
 TItemColumnsDelegate::TItemColumnsDelegate(QObject* parent, std::function<const std::vector<int>&()> widths,
                                            bool keyMarks, std::function<int()> itemWidth)
-    : QStyledItemDelegate(parent), widths_(std::move(widths)), keyMarks_(keyMarks), itemWidth_(std::move(itemWidth)) {}
+    : QStyledItemDelegate(parent), widths_(std::move(widths)), keyMarks_(keyMarks),
+      itemWidth_(std::move(itemWidth)) {}
 
 QSize TItemColumnsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QSize size = QStyledItemDelegate::sizeHint(option, index);

@@ -17,7 +17,8 @@ TKvListBox::TKvListBox(QWidget* parent) : QListWidget(parent), TKvControl(this) 
     SetFontProperty(kvSmallFont, kvFont_, this);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new TItemColumnsDelegate(
-        this, [this]() -> const std::vector<int>& { return ColumnWidths(); }, false, [this] { return WidestItem(); }));
+        this, [this]() -> const std::vector<int>& { return ColumnWidths(); }, false,
+        [this] { return WidestItem(); }));
     connect(this, &QListWidget::currentRowChanged, this, [this] {
         if (!settingId_)
             Click();

@@ -26,15 +26,15 @@
 #include <filesystem>
 #include <set>
 
-#include "framework/controls/kv_combo_box.h"
 #include "framework/controls/font_property.h"
+#include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_disabled_window.h"
 #include "framework/controls/kv_header.h"
 #include "framework/controls/kv_integer_max.h"
 #include "framework/controls/kv_list_box.h"
 #include "framework/controls/kv_real.h"
-#include "framework/controls/suite_fonts.h"
 #include "framework/controls/scaling.h"
+#include "framework/controls/suite_fonts.h"
 #include "framework/forms/kv_basis_form.h"
 #include "framework/grids/kv_grid.h"
 #include "framework/grids/kv_title_grid.h"

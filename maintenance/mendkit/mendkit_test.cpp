@@ -24,11 +24,11 @@
 #include "framework/core/translate.h"
 #include "framework/forms/framework_message_boxes.h"
 #include "framework/forms/help_viewer.h"
-#include "framework/mainform/hint_handler.h"
 #include "framework/forms/kv_message_box.h"
+#include "framework/mainform/hint_handler.h"
 #include "framework/testing/layout_check.h"
-#include "framework/testing/window_cases.h"
 #include "framework/testing/when_shown.h"
+#include "framework/testing/window_cases.h"
 #include "maintenance/mendkit/exception_handler.h"
 #include "maintenance/mendkit/member_dialog.h"
 #include "maintenance/mendkit/progress_dialog.h"
@@ -90,6 +90,20 @@ protected:
         QTest::keyClicks(dialog.MemberEdit(), member);
         QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
         return lines;
+    }
+
+    // The field module's help file named, as the menu's start file would, with the folder of its
+    // pages: the folder.
+    std::filesystem::path NameHelpFile() const {
+        SetApplicationHelpFile((root_ / "base" / "mark" / "HELP" / "mark.HLP").string());
+        const std::filesystem::path folder = root_ / "base" / "mark" / "HELP" / "mark";
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+
+    // The item of the main form's menu that the member dialog's owner carries.
+    static TKvMenuItem* MenuItem(const TKvModalPopupDialog1& dialog, const char* name) {
+        return dialog.parentWidget()->findChild<TKvMenuItem*>(name);
     }
 
     std::string caption_;
@@ -215,7 +229,7 @@ TEST_F(MendkitTest, TheCaptionAndTheAboutBoxCarryTheProgramsVersion) {
             about = box->txtCnt->Caption().toStdString();
             box->OkBut->click();
         });
-        form->findChild<TKvMenuItem*>("mmnuHjaelpOm")->trigger();
+        MenuItem(dialog, "mmnuHjaelpOm")->trigger();
         QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
     });
     EXPECT_EQ(caption_, expected);
@@ -228,17 +242,14 @@ TEST_F(MendkitTest, TheHelpMenuOpensTheContentsAndTheFinder) {
     std::string contents;
     std::string finder;
     RunMendkit([&](TKvModalPopupDialog1& dialog) {
-        auto* form = static_cast<TKvRepair*>(dialog.parentWidget());
         // Without a start file from the menu the field module's help file is not named: name one.
-        SetApplicationHelpFile((root_ / "base" / "mark" / "HELP" / "mark.HLP").string());
-        const std::filesystem::path folder = root_ / "base" / "mark" / "HELP" / "mark";
-        std::filesystem::create_directories(folder);
+        const std::filesystem::path folder = NameHelpFile();
         std::ofstream(folder / "index.html") << "<html><head><title>Indhold</title></head><p>Forside</p></html>";
         std::ofstream(folder / "12.html") << "<html><head><title>Reparation</title></head></html>";
-        form->findChild<TKvMenuItem*>("mmnuHjaelpIndhold")->trigger();
+        MenuItem(dialog, "mmnuHjaelpIndhold")->trigger();
         ASSERT_NE(HelpWindow(), nullptr);
         contents = HelpWindow()->toPlainText().toStdString();
-        form->findChild<TKvMenuItem*>("mmnuHjaelpSoeg")->trigger();
+        MenuItem(dialog, "mmnuHjaelpSoeg")->trigger();
         finder = HelpWindow()->toPlainText().toStdString();
         HelpWindow()->close();
         SetApplicationHelpFile("");
@@ -315,18 +326,20 @@ TEST_F(MendkitTest, EveryWindowIsLegible) {
     Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
     Plant(M_MARKFORBRUG, test::ConsumptionRow(5, 2, 2, 2004, 5));
     // The framework boxes that show next, one a check, each answered with its first button.
-    std::function<void(std::vector<WindowCheck>)> checkBoxes = [&checkBoxes](std::vector<WindowCheck> checks) {
-        kvtest::WhenShown("TKvMessageBox", [&checkBoxes, checks](QWidget* window) {
-            checks.front()(window);
-            if (checks.size() > 1)
-                checkBoxes(std::vector<WindowCheck>(checks.begin() + 1, checks.end()));
-            static_cast<TKvMessageBox*>(window)->OkBut->click();
-        });
-    };
+    std::function<void(std::vector<WindowCheck>)> checkBoxes =
+        [&checkBoxes](std::vector<WindowCheck> checks) {
+            kvtest::WhenShown("TKvMessageBox", [&checkBoxes, checks](QWidget* window) {
+                checks.front()(window);
+                if (checks.size() > 1)
+                    checkBoxes(std::vector<WindowCheck>(checks.begin() + 1, checks.end()));
+                static_cast<TKvMessageBox*>(window)->OkBut->click();
+            });
+        };
     const auto checkBox = [&](const WindowCheck& check) { checkBoxes({check}); };
+    // A box that is answered without a check.
+    const WindowCheck pass = [](QWidget*) {};
     // A member database that cannot be opened: the data layer's box with the driver's diagnostics,
     // then the program's error box, which ends the program. The database is put back afterwards.
-    const WindowCheck pass = [](QWidget*) {};
     const auto checkUnopenable = [&](const WindowCheck& diagnostics, const WindowCheck& error) {
         const std::string bytes = Bytes(MemberFile());
         std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << "ikke en database\r\n";
@@ -370,9 +383,10 @@ TEST_F(MendkitTest, EveryWindowIsLegible) {
         {"mendkit_window_rolled_back.png",
          [&](const WindowCheck& check) {
              Plant(M_MARKFORBRUG, test::ConsumptionRow(9, 99, 1, 2003, 1));
-             Execute("create trigger keep before delete on M_MARKFORBRUG begin select raise(abort, 'låst'); end");
+             Execute(
+                 "create trigger keep before delete on M_MARKFORBRUG begin select raise(abort, 'låst'); end");
              // The data layer's box with the refusal comes in the middle of the run.
-             kvtest::WhenShown("TKvMessageBox", [](QWidget* box) { static_cast<TKvMessageBox*>(box)->OkBut->click(); });
+             checkBox(pass);
              checkProgress(check);
              Execute("drop trigger keep");
          }},
@@ -380,7 +394,7 @@ TEST_F(MendkitTest, EveryWindowIsLegible) {
          [&](const WindowCheck& check) {
              RunMendkit([&](TKvModalPopupDialog1& dialog) {
                  checkBox(check);
-                 static_cast<TKvRepair*>(dialog.parentWidget())->findChild<TKvMenuItem*>("mmnuHjaelpOm")->trigger();
+                 MenuItem(dialog, "mmnuHjaelpOm")->trigger();
                  QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
              });
          }},
@@ -396,12 +410,9 @@ TEST_F(MendkitTest, EveryWindowIsLegible) {
         {"mendkit_window_help.png",
          [&](const WindowCheck& check) {
              RunMendkit([&](TKvModalPopupDialog1& dialog) {
-                 SetApplicationHelpFile((root_ / "base" / "mark" / "HELP" / "mark.HLP").string());
-                 const std::filesystem::path folder = root_ / "base" / "mark" / "HELP" / "mark";
-                 std::filesystem::create_directories(folder);
-                 std::ofstream(folder / "index.html")
+                 std::ofstream(NameHelpFile() / "index.html")
                      << "<html><head><title>Indhold</title></head><p>Reparation af databasen</p></html>";
-                 static_cast<TKvRepair*>(dialog.parentWidget())->findChild<TKvMenuItem*>("mmnuHjaelpSoeg")->trigger();
+                 MenuItem(dialog, "mmnuHjaelpSoeg")->trigger();
                  check(HelpWindow());
                  HelpWindow()->close();
                  SetApplicationHelpFile("");
@@ -410,7 +421,8 @@ TEST_F(MendkitTest, EveryWindowIsLegible) {
          }},
         {"mendkit_window_database_diagnostics.png",
          [&](const WindowCheck& check) { checkUnopenable(check, pass); }},
-        {"mendkit_window_database_error.png", [&](const WindowCheck& check) { checkUnopenable(pass, check); }},
+        {"mendkit_window_database_error.png",
+         [&](const WindowCheck& check) { checkUnopenable(pass, check); }},
     };
     kvtest::CheckEachWindow(cases, std::string(KV_MENDKIT_RENDER_DIR) + "/windows");
 }

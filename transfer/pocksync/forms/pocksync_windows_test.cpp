@@ -203,8 +203,8 @@ TEST_F(PocksyncWindows, EveryWindowIsLegible) {
         {"pocksync_window_box_yes_no.png",
          [](const WindowCheck& check) {
              CheckBox("Slet PDA fra tilknytninger",
-                      "Er du sikker på du vil slette PDA\n\rMark-PDA og alle dens bedrifter?", TSyncButtons::YesNo,
-                      check);
+                      "Er du sikker på du vil slette PDA\n\rMark-PDA og alle dens bedrifter?",
+                      TSyncButtons::YesNo, check);
          }},
         {"pocksync_window_box_ok_cancel.png",
          [](const WindowCheck& check) {
