@@ -13,6 +13,7 @@
 #include "framework/controls/kv_double_radio_button.h"
 #include "framework/controls/kv_edit.h"
 #include "framework/controls/kv_menu_item.h"
+#include "framework/controls/scaling.h"
 #include "framework/controls/test_application.h"
 #include "framework/core/translate.h"
 #include "framework/forms/kv_message_box.h"
@@ -54,9 +55,12 @@ void CheckSignOn(int level, const WindowCheck& check) {
     check(&dialog);
 }
 
-class RavnportWindows : public RavnportFormFixture {};
+// At the user's scaling of the start file (percent).
+class RavnportWindows : public RavnportFormFixture, public ::testing::WithParamInterface<int> {};
 
-TEST_F(RavnportWindows, EveryWindowIsLegible) {
+TEST_P(RavnportWindows, EveryWindowIsLegible) {
+    const int percent = GetParam();
+    base_->WriteStartFile({{"BRUGER", "skalering", std::to_string(percent)}});
     // The longest member number the property box holds.
     base_->AddMember("4711", "Gård 4711");
     base_->AddMember("12345678", "Gård 12345678");
@@ -65,20 +69,26 @@ TEST_F(RavnportWindows, EveryWindowIsLegible) {
     switches.ShowMaintenanceButtons = true;
     TmfrMarkHoved& form = StartMainForm(2004, switches, [this] { return form_->ToolBarVisible(); });
     form.layout()->activate();
-    const std::vector<WindowCase> cases{
-        {"ravnport_window_main.png", [&](const WindowCheck& check) { check(&form); }},
-        {"ravnport_window_main_one_property_all_years.png",
-         [&](const WindowCheck& check) {
-             TRAVN_Opsaetning& setup = *form.SetupForm();
-             QTest::mouseClick(setup.PropertyChoice()->LeftButton(), Qt::LeftButton);
-             setup.Properties()->setFocus();
-             QTest::keyClick(setup.Properties(), Qt::Key_End);
-             form.YearBox()->setFocus();
-             QTest::keyClick(form.YearBox(), Qt::Key_Home);
-             EXPECT_EQ(setup.Properties()->Text().toStdString(), "4711");
-             EXPECT_EQ(form.HarvestYear(), 0);
-             check(&form);
-         }},
+    std::vector<WindowCase> cases;
+    // The main form fills the screen: the tests' screen of 800 × 800 pixels is narrower than the
+    // conversion page at 125 %, which a user at that scaling has on a larger screen.
+    if (percent == 100)
+        cases = {
+            {"ravnport_window_main.png", [&](const WindowCheck& check) { check(&form); }},
+            {"ravnport_window_main_one_property_all_years.png",
+             [&](const WindowCheck& check) {
+                 TRAVN_Opsaetning& setup = *form.SetupForm();
+                 QTest::mouseClick(setup.PropertyChoice()->LeftButton(), Qt::LeftButton);
+                 setup.Properties()->setFocus();
+                 QTest::keyClick(setup.Properties(), Qt::Key_End);
+                 form.YearBox()->setFocus();
+                 QTest::keyClick(form.YearBox(), Qt::Key_Home);
+                 EXPECT_EQ(setup.Properties()->Text().toStdString(), "4711");
+                 EXPECT_EQ(form.HarvestYear(), 0);
+                 check(&form);
+             }},
+        };
+    const std::vector<WindowCase> dialogs{
         {"ravnport_window_login_land.png", [](const WindowCheck& check) { CheckSignOn(0, check); }},
         {"ravnport_window_login_vejleder.png", [](const WindowCheck& check) { CheckSignOn(1, check); }},
         {"ravnport_window_login_ejendom.png", [](const WindowCheck& check) { CheckSignOn(2, check); }},
@@ -116,8 +126,17 @@ TEST_F(RavnportWindows, EveryWindowIsLegible) {
                         check);
          }},
     };
+    cases.insert(cases.end(), dialogs.begin(), dialogs.end());
+    ASSERT_EQ(ScalePercent(), percent);
+    for (WindowCase& c : cases)
+        c.picture = kvtest::PictureAtScale(c.picture, percent);
     kvtest::CheckEachWindow(cases, std::string(KV_RAVNPORT_RENDER_DIR) + "/windows");
 }
+
+INSTANTIATE_TEST_SUITE_P(UserScaling, RavnportWindows, ::testing::Values(100, 125),
+                         [](const ::testing::TestParamInfo<int>& tested) {
+                             return "Percent" + std::to_string(tested.param);
+                         });
 
 } // namespace
 } // namespace kv
