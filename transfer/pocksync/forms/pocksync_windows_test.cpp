@@ -16,11 +16,9 @@
 
 #include "framework/controls/test_application.h"
 #include "framework/testing/window_cases.h"
-#include "transfer/pocksync/forms/copy_animation.h"
 #include "transfer/pocksync/forms/create_identity.h"
 #include "transfer/pocksync/forms/main_form.h"
 #include "transfer/pocksync/forms/modal_answer_test_support.h"
-#include "transfer/pocksync/forms/progress_window.h"
 #include "transfer/pocksync/forms/relation_dialog.h"
 #include "transfer/pocksync/forms/sync_box.h"
 #include "transfer/pocksync/forms/term_list.h"
@@ -71,20 +69,17 @@ void OpenOnLinks(TfrmTermList& editor) {
 class PocksyncWindows : public test::SyncBaseFolder {
 protected:
     void SetUp() override {
-        MakeSettings("CREATE TABLE Version (Version FLOAT); INSERT INTO Version VALUES (1.2);"
-                     "CREATE TABLE PDAID (ID INTEGER PRIMARY KEY, PDAID TEXT(40), Navn TEXT(40));"
-                     "CREATE TABLE PDABedrift (ID INTEGER PRIMARY KEY, PDAID_ID INTEGER, Bedrift TEXT(8), "
-                     "Startaar INTEGER, Slutaar INTEGER, TvingNormOpd TEXT(1) DEFAULT 'J');"
-                     "INSERT INTO PDAID VALUES (5, '{G5}', 'Mark-PDA');"
-                     "INSERT INTO PDAID VALUES (6, '{G6}', 'Stald-PDA');"
-                     "INSERT INTO PDABedrift (PDAID_ID, Bedrift, Startaar, Slutaar, TvingNormOpd) "
-                     "VALUES (5, '1234', 2024, 2027, 'J')");
+        MakeLinkSettings("INSERT INTO PDAID VALUES (5, '{G5}', 'Mark-PDA');"
+                         "INSERT INTO PDAID VALUES (6, '{G6}', 'Stald-PDA');"
+                         "INSERT INTO PDABedrift (PDAID_ID, Bedrift, Startaar, Slutaar, TvingNormOpd) "
+                         "VALUES (5, '1234', 2024, 2027, 'J')");
         std::filesystem::create_directories(programFolder);
     }
 
     const std::filesystem::path programFolder = temp / "program";
 };
 
+// The extraction's progress window is pictured and checked by its own test.
 TEST_F(PocksyncWindows, EveryWindowIsLegible) {
     // The run does not start while the windows are pictured.
     const TSyncTiming idle{600000, 0, 1, 0};
@@ -180,19 +175,6 @@ TEST_F(PocksyncWindows, EveryWindowIsLegible) {
              for (QWidget* window : QApplication::topLevelWidgets())
                  if (window->isVisible() && window->windowTitle() == "Hjælp til Marvik tilknytning")
                      check(window);
-         }},
-        {"pocksync_window_progress.png",
-         [](const WindowCheck& check) {
-             TfrmProgress window;
-             window.SetMainMax(2);
-             window.SetMainPos(1);
-             window.SetMainText("Ejendom: 1234");
-             window.SetDetailMax(19);
-             window.SetDetailPos(9);
-             window.SetDetailText("Gødningslager");
-             window.show();
-             window.Animation()->Stop();
-             check(&window);
          }},
         {"pocksync_window_box_ok.png",
          [](const WindowCheck& check) {
