@@ -2,6 +2,7 @@
 #include "framework/controls/kv_list_box.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "framework/controls/focus_machinery.h"
 #include "framework/controls/guarded_call.h"
@@ -16,7 +17,8 @@ TKvListBox::TKvListBox(QWidget* parent) : QListWidget(parent), TKvControl(this) 
     SetFontProperty(kvSmallFont, kvFont_, this);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new TItemColumnsDelegate(
-        this, [this]() -> const std::vector<int>& { return ColumnWidths(); }, false));
+        this, [this]() -> const std::vector<int>& { return ColumnWidths(); }, false,
+        [this] { return WidestItem(); }));
     connect(this, &QListWidget::currentRowChanged, this, [this] {
         if (!settingId_)
             Click();
@@ -60,7 +62,7 @@ void TKvListBox::RecalcColumns() {
     viewport()->update();
 }
 
-const std::vector<int>& TKvListBox::ColumnWidths() {
+void TKvListBox::Measure() {
     // Items removed or changed without AddItem leave the count behind: measure them all again.
     if (!measured_ || count() != measuredCount_) {
         QStringList texts;
@@ -70,6 +72,15 @@ const std::vector<int>& TKvListBox::ColumnWidths() {
         measuredCount_ = count();
         measured_ = true;
     }
+}
+
+int TKvListBox::WidestItem() {
+    Measure();
+    return ItemTextIndent + std::accumulate(measuredWidths_.begin(), measuredWidths_.end(), 0);
+}
+
+const std::vector<int>& TKvListBox::ColumnWidths() {
+    Measure();
     widths_ = measuredWidths_;
     int total = 0;
     for (int w : widths_)

@@ -25,6 +25,8 @@ public:
     // Measure the columns again at the next paint (after the items changed).
     void RecalcColumns();
     const std::vector<int>& ColumnWidths();
+    // The width the widest item is drawn at, its columns side by side from the item's left.
+    int WidestItem();
     TFontProperty KvFont() const { return kvFont_; }
     void SetKvFont(TFontProperty value) { SetFontProperty(value, kvFont_, this); }
 
@@ -41,6 +43,8 @@ protected:
 
 private:
     void Click();
+    // Measures the items' columns unless they are measured.
+    void Measure();
 
     TFontProperty kvFont_ = kvSmallFont;
     // The widest part of each column over the measured items, and how many items that was: an

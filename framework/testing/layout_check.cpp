@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSizeGrip>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -25,14 +26,15 @@
 #include <filesystem>
 #include <set>
 
-#include "framework/controls/kv_combo_box.h"
 #include "framework/controls/font_property.h"
+#include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_disabled_window.h"
 #include "framework/controls/kv_header.h"
 #include "framework/controls/kv_integer_max.h"
+#include "framework/controls/kv_list_box.h"
 #include "framework/controls/kv_real.h"
-#include "framework/controls/suite_fonts.h"
 #include "framework/controls/scaling.h"
+#include "framework/controls/suite_fonts.h"
 #include "framework/forms/kv_basis_form.h"
 #include "framework/grids/kv_grid.h"
 #include "framework/grids/kv_title_grid.h"
@@ -180,6 +182,7 @@ private:
             CheckOverlayText(widget);
             CheckHeader(widget);
             CheckTreeItems(widget);
+            CheckListItems(widget);
             CheckNumberText(widget);
             CheckMenuBar(widget);
         }
@@ -280,6 +283,19 @@ private:
                     "item " + Text(text) + " needs " + std::to_string(needed) + " px, has " +
                         std::to_string(shown.width()));
         }
+    }
+
+    // A list box's lines can be read whole: one wider than the list needs the sideways scroll bar.
+    void CheckListItems(const QWidget* widget) {
+        auto* list = const_cast<kv::TKvListBox*>(qobject_cast<const kv::TKvListBox*>(widget));
+        if (list == nullptr || list->count() == 0 || list->horizontalScrollBar()->isVisible())
+            return;
+        const int needed = list->WidestItem();
+        const int room = list->viewport()->width();
+        if (needed > room)
+            Add(widget, TextTooWide,
+                "its widest item needs " + std::to_string(needed) + " px, has " + std::to_string(room) +
+                    " and no scroll bar");
     }
 
     // A form's header draws its large upper texts and below them its lower ones: each line

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest-spi.h>
@@ -18,6 +19,7 @@
 #include "framework/controls/kv_disabled_window.h"
 #include "framework/controls/kv_header.h"
 #include "framework/controls/kv_label.h"
+#include "framework/controls/kv_list_box.h"
 #include "framework/controls/kv_rc_box.h"
 #include "framework/controls/kv_real.h"
 #include "framework/controls/scaling.h"
@@ -133,6 +135,14 @@ const std::vector<Fault>& Faults() {
              new QTreeWidgetItem(tree, QStringList{"Datagrundlag og regnskabspraksis"});
              return tree;
          }},
+        {"a list box too narrow for a line, without a scroll bar", TextTooWide,
+         [](QWidget& w) {
+             auto* list = new TKvListBox(&w);
+             list->setGeometry(100, 40, 90, 100);
+             list->AddItem("Affald", 1);
+             list->AddItem("Datagrundlag og regnskabspraksis", 2);
+             return list;
+         }},
         {"a number edit too narrow for its value", TextTooWide,
          [](QWidget& w) {
              auto* edit = new TKvReal(&w);
@@ -201,6 +211,27 @@ TEST(LayoutCheck, HiddenWrappedAndScrolledWidgetsAreNotFaults) {
     hint->setFixedHeight(hint->heightForWidth(120));
     hint->show();
     EXPECT_TRUE(Rules(w.window).empty());
+}
+
+// A list box's widest line may reach the list's right edge, not beyond, unless the list scrolls
+// sideways.
+TEST(LayoutCheck, AListBoxLineFitsUpToTheListsEdgeOrItsScrollBar) {
+    for (const int spare : {-1, 0, 1}) {
+        for (const Qt::ScrollBarPolicy policy : {Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOn}) {
+            SCOPED_TRACE(std::to_string(spare) + " px spare, policy " + std::to_string(policy));
+            SmallWindow w;
+            auto* list = new TKvListBox(&w.window);
+            list->AddItem("Datagrundlag og regnskabspraksis", 1);
+            list->setHorizontalScrollBarPolicy(policy);
+            w.window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+            const int frame = list->width() - list->viewport()->width();
+            list->setGeometry(95, 40, list->WidestItem() + frame + spare, 100);
+            QApplication::sendPostedEvents();
+            ASSERT_EQ(list->viewport()->width(), list->WidestItem() + spare);
+            EXPECT_EQ(Rules(w.window).empty(), spare >= 0 || policy == Qt::ScrollBarAlwaysOn);
+        }
+    }
 }
 
 TEST(LayoutCheck, AFormThatMergesItsMenuMustNotDrawItEvenAsItsOwnWindow) {

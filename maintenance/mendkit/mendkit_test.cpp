@@ -24,10 +24,11 @@
 #include "framework/core/translate.h"
 #include "framework/forms/framework_message_boxes.h"
 #include "framework/forms/help_viewer.h"
-#include "framework/mainform/hint_handler.h"
 #include "framework/forms/kv_message_box.h"
+#include "framework/mainform/hint_handler.h"
 #include "framework/testing/layout_check.h"
 #include "framework/testing/when_shown.h"
+#include "framework/testing/window_cases.h"
 #include "maintenance/mendkit/exception_handler.h"
 #include "maintenance/mendkit/member_dialog.h"
 #include "maintenance/mendkit/progress_dialog.h"
@@ -89,6 +90,20 @@ protected:
         QTest::keyClicks(dialog.MemberEdit(), member);
         QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
         return lines;
+    }
+
+    // The field module's help file named, as the menu's start file would, with the folder of its
+    // pages: the folder.
+    std::filesystem::path NameHelpFile() const {
+        SetApplicationHelpFile((root_ / "base" / "mark" / "HELP" / "mark.HLP").string());
+        const std::filesystem::path folder = root_ / "base" / "mark" / "HELP" / "mark";
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+
+    // The item of the main form's menu that the member dialog's owner carries.
+    static TKvMenuItem* MenuItem(const TKvModalPopupDialog1& dialog, const char* name) {
+        return dialog.parentWidget()->findChild<TKvMenuItem*>(name);
     }
 
     std::string caption_;
@@ -214,7 +229,7 @@ TEST_F(MendkitTest, TheCaptionAndTheAboutBoxCarryTheProgramsVersion) {
             about = box->txtCnt->Caption().toStdString();
             box->OkBut->click();
         });
-        form->findChild<TKvMenuItem*>("mmnuHjaelpOm")->trigger();
+        MenuItem(dialog, "mmnuHjaelpOm")->trigger();
         QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
     });
     EXPECT_EQ(caption_, expected);
@@ -227,17 +242,14 @@ TEST_F(MendkitTest, TheHelpMenuOpensTheContentsAndTheFinder) {
     std::string contents;
     std::string finder;
     RunMendkit([&](TKvModalPopupDialog1& dialog) {
-        auto* form = static_cast<TKvRepair*>(dialog.parentWidget());
         // Without a start file from the menu the field module's help file is not named: name one.
-        SetApplicationHelpFile((root_ / "base" / "mark" / "HELP" / "mark.HLP").string());
-        const std::filesystem::path folder = root_ / "base" / "mark" / "HELP" / "mark";
-        std::filesystem::create_directories(folder);
+        const std::filesystem::path folder = NameHelpFile();
         std::ofstream(folder / "index.html") << "<html><head><title>Indhold</title></head><p>Forside</p></html>";
         std::ofstream(folder / "12.html") << "<html><head><title>Reparation</title></head></html>";
-        form->findChild<TKvMenuItem*>("mmnuHjaelpIndhold")->trigger();
+        MenuItem(dialog, "mmnuHjaelpIndhold")->trigger();
         ASSERT_NE(HelpWindow(), nullptr);
         contents = HelpWindow()->toPlainText().toStdString();
-        form->findChild<TKvMenuItem*>("mmnuHjaelpSoeg")->trigger();
+        MenuItem(dialog, "mmnuHjaelpSoeg")->trigger();
         finder = HelpWindow()->toPlainText().toStdString();
         HelpWindow()->close();
         SetApplicationHelpFile("");
@@ -305,6 +317,114 @@ TEST_F(MendkitTest, WithDashHF1PutsTheHelpContextOnTheClipboard) {
         QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
     });
     FinishProgramSwitches();
+}
+
+// Every window and box Mendkit can show, on member 1234 with faults to repair: shown as the
+// program shows it, layout-checked and pictured.
+TEST_F(MendkitTest, EveryWindowIsLegible) {
+    using kvtest::WindowCheck;
+    Plant(M_MARKAFGR, test::CropRow(9, 77, 2004));
+    Plant(M_MARKFORBRUG, test::ConsumptionRow(5, 2, 2, 2004, 5));
+    // The framework boxes that show next, one a check, each answered with its first button.
+    std::function<void(std::vector<WindowCheck>)> checkBoxes =
+        [&checkBoxes](std::vector<WindowCheck> checks) {
+            kvtest::WhenShown("TKvMessageBox", [&checkBoxes, checks](QWidget* window) {
+                checks.front()(window);
+                if (checks.size() > 1)
+                    checkBoxes(std::vector<WindowCheck>(checks.begin() + 1, checks.end()));
+                static_cast<TKvMessageBox*>(window)->OkBut->click();
+            });
+        };
+    const auto checkBox = [&](const WindowCheck& check) { checkBoxes({check}); };
+    // A box that is answered without a check.
+    const WindowCheck pass = [](QWidget*) {};
+    // A member database that cannot be opened: the data layer's box with the driver's diagnostics,
+    // then the program's error box, which ends the program. The database is put back afterwards.
+    const auto checkUnopenable = [&](const WindowCheck& diagnostics, const WindowCheck& error) {
+        const std::string bytes = Bytes(MemberFile());
+        std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << "ikke en database\r\n";
+        RunMendkit(
+            [&](TKvModalPopupDialog1& dialog) {
+                checkBoxes({diagnostics, error});
+                QTest::keyClicks(dialog.MemberEdit(), "1234");
+                QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
+            },
+            1);
+        std::ofstream(MemberFile(), std::ios::binary | std::ios::trunc) << bytes;
+    };
+    // The progress dialog over a tidy-up of member 1234, checked once the run is over.
+    const auto checkProgress = [](const WindowCheck& check) {
+        TRydop rydop({});
+        ASSERT_TRUE(rydop.OpenRydop("1234"));
+        {
+            TRydOp progress(nullptr, rydop);
+            progress.show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return progress.Finished(); }, 20000));
+            check(&progress);
+        }
+        rydop.CloseRydop("1234");
+    };
+    const std::vector<kvtest::WindowCase> cases{
+        {"mendkit_window_main.png",
+         [&](const WindowCheck& check) {
+             RunMendkit([&](TKvModalPopupDialog1& dialog) {
+                 check(dialog.parentWidget());
+                 QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+             });
+         }},
+        {"mendkit_window_member.png",
+         [&](const WindowCheck& check) {
+             RunMendkit([&](TKvModalPopupDialog1& dialog) {
+                 check(&dialog);
+                 QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+             });
+         }},
+        {"mendkit_window_progress.png", checkProgress},
+        {"mendkit_window_rolled_back.png",
+         [&](const WindowCheck& check) {
+             Plant(M_MARKFORBRUG, test::ConsumptionRow(9, 99, 1, 2003, 1));
+             Execute(
+                 "create trigger keep before delete on M_MARKFORBRUG begin select raise(abort, 'låst'); end");
+             // The data layer's box with the refusal comes in the middle of the run.
+             checkBox(pass);
+             checkProgress(check);
+             Execute("drop trigger keep");
+         }},
+        {"mendkit_window_about.png",
+         [&](const WindowCheck& check) {
+             RunMendkit([&](TKvModalPopupDialog1& dialog) {
+                 checkBox(check);
+                 MenuItem(dialog, "mmnuHjaelpOm")->trigger();
+                 QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+             });
+         }},
+        {"mendkit_window_no_member.png",
+         [&](const WindowCheck& check) {
+             RunMendkit([&](TKvModalPopupDialog1& dialog) {
+                 checkBox(check);
+                 QTest::keyClicks(dialog.MemberEdit(), "4321");
+                 QTest::mouseClick(dialog.RepairButton(), Qt::LeftButton);
+                 QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+             });
+         }},
+        {"mendkit_window_help.png",
+         [&](const WindowCheck& check) {
+             RunMendkit([&](TKvModalPopupDialog1& dialog) {
+                 std::ofstream(NameHelpFile() / "index.html")
+                     << "<html><head><title>Indhold</title></head><p>Reparation af databasen</p></html>";
+                 MenuItem(dialog, "mmnuHjaelpSoeg")->trigger();
+                 check(HelpWindow());
+                 HelpWindow()->close();
+                 SetApplicationHelpFile("");
+                 QTest::mouseClick(dialog.CloseButton(), Qt::LeftButton);
+             });
+         }},
+        {"mendkit_window_database_diagnostics.png",
+         [&](const WindowCheck& check) { checkUnopenable(check, pass); }},
+        {"mendkit_window_database_error.png",
+         [&](const WindowCheck& check) { checkUnopenable(pass, check); }},
+    };
+    kvtest::CheckEachWindow(cases, std::string(KV_MENDKIT_RENDER_DIR) + "/windows");
 }
 
 } // namespace

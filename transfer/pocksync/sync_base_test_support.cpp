@@ -54,6 +54,14 @@ void SyncBaseFolder::MakeSettings(const std::string& sql) const {
     db.Exec(sql);
 }
 
+void SyncBaseFolder::MakeLinkSettings(const std::string& rows) const {
+    MakeSettings("CREATE TABLE Version (Version FLOAT); INSERT INTO Version VALUES (1.2);"
+                 "CREATE TABLE PDAID (ID INTEGER PRIMARY KEY, PDAID TEXT(40), Navn TEXT(40));"
+                 "CREATE TABLE PDABedrift (ID INTEGER PRIMARY KEY, PDAID_ID INTEGER, Bedrift TEXT(8), "
+                 "Startaar INTEGER, Slutaar INTEGER, TvingNormOpd TEXT(1) DEFAULT 'J');" +
+                 rows);
+}
+
 fs::path SyncBaseFolder::AddProperty(const std::string& p) const {
     fs::create_directories(FieldDatabase(p).parent_path());
     fs::copy_file(DemoFolder() / "markdb.mdb", FieldDatabase(p));

@@ -22,6 +22,9 @@ protected:
 
     // The settings database at <arbejddir>/admin/kvSettings.mdb made by sql.
     void MakeSettings(const std::string& sql) const;
+    // The settings database at version 1.2 with its link tables PDAID and PDABedrift, filled by the
+    // statements rows.
+    void MakeLinkSettings(const std::string& rows) const;
     // Member p's field database: the demo's, copied to <ejendomdir>/<p>/Zuzi/markdb.mdb.
     std::filesystem::path AddProperty(const std::string& p = "1234") const;
     // A row of M_DIVERSEPARAMETRE in p's field database, written as "PD1" writes it.

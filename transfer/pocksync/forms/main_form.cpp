@@ -106,17 +106,21 @@ TfrmMain::TfrmMain(bool manual, fs::path programFolder, fs::path rapiFolder, TSy
       rapi_(std::make_unique<TRapi>(std::move(rapiFolder))), dtm_(std::make_unique<TdtmMain>()),
       linkRows_(std::make_unique<THandheldLinkRows>(*dtm_)) {
     setWindowTitle("Send og hent Marvik data");
-    setFixedSize(277, 344);
+    setFixedSize(277, 372);
     auto* label1 = new QLabel("Status:", this);
     label1->setGeometry(8, 8, 70, 16);
+    // Three lines: the status of a failed transfer is longer than one.
     lblStatus_ = new QLabel("Ledig...", this);
-    lblStatus_->setGeometry(100, 8, 170, 16);
+    lblStatus_->setWordWrap(true);
+    lblStatus_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblStatus_->setGeometry(100, 8, 170, 44);
     auto* label3 = new QLabel("Identifikation:", this);
-    label3->setGeometry(8, 28, 90, 16);
+    label3->setGeometry(8, 56, 90, 16);
     lblPDAID_ = new QLabel(this);
-    lblPDAID_->setGeometry(100, 28, 170, 16);
+    lblPDAID_->setObjectName("lblPDAID");
+    lblPDAID_->setGeometry(100, 56, 170, 16);
     progress_ = new QProgressBar(this);
-    progress_->setGeometry(8, 50, 261, 18);
+    progress_->setGeometry(8, 78, 261, 18);
     progress_->setTextVisible(false);
     distraction_ = new QProgressBar(this);
     distraction_->setGeometry(progress_->x() + 1, progress_->y() + 2, progress_->width() - 2,
@@ -124,15 +128,15 @@ TfrmMain::TfrmMain(bool manual, fs::path programFolder, fs::path rapiFolder, TSy
     distraction_->setRange(0, 0);
     distraction_->hide();
     cbHent_ = new QCheckBox("Hent data", this);
-    cbHent_->setGeometry(8, 76, 120, 20);
+    cbHent_->setGeometry(8, 104, 120, 20);
     cbHent_->setChecked(true);
     cbSend_ = new QCheckBox("Send data", this);
-    cbSend_->setGeometry(8, 98, 120, 20);
+    cbSend_->setGeometry(8, 126, 120, 20);
     btnDoIt_ = new QPushButton("Gør det!", this);
-    btnDoIt_->setGeometry(180, 86, 89, 25);
+    btnDoIt_->setGeometry(180, 114, 89, 25);
     memo_ = new QPlainTextEdit(this);
     memo_->setReadOnly(true);
-    memo_->setGeometry(0, 120, 277, 224);
+    memo_->setGeometry(0, 148, 277, 224);
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     timer_->setInterval(timing_.FirstTickMs);

@@ -43,11 +43,7 @@ protected:
                         .WriteString("BaseDirectory", base.string() + "/"));
         AddProperty();
         AddExtractionFiles();
-        MakeSettings("CREATE TABLE Version (Version FLOAT); INSERT INTO Version VALUES (1.2);"
-                     "CREATE TABLE PDAID (ID INTEGER PRIMARY KEY, PDAID TEXT(40), Navn TEXT(40));"
-                     "CREATE TABLE PDABedrift (ID INTEGER PRIMARY KEY, PDAID_ID INTEGER, Bedrift TEXT(8), "
-                     "Startaar INTEGER, Slutaar INTEGER, TvingNormOpd TEXT(1) DEFAULT 'J');"
-                     "INSERT INTO PDAID VALUES (5, '{G5}', 'Mark-PDA');");
+        MakeLinkSettings("INSERT INTO PDAID VALUES (5, '{G5}', 'Mark-PDA');");
         fs::create_directories(programFolder);
         environment.Set("KORVANE_TEST_ANSWERS", (temp / "answers.txt").string());
         device.Put("My Documents/mvIdent.txt", test::Utf16Le("{G5}"));

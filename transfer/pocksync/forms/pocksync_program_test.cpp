@@ -43,11 +43,7 @@ protected:
     void PrepareExchange() {
         AddProperty();
         AddExtractionFiles();
-        MakeSettings(
-            "CREATE TABLE Version (Version FLOAT); INSERT INTO Version VALUES (1.2);"
-            "CREATE TABLE PDAID (ID INTEGER PRIMARY KEY, PDAID TEXT(40), Navn TEXT(40));"
-            "CREATE TABLE PDABedrift (ID INTEGER PRIMARY KEY, PDAID_ID INTEGER, Bedrift TEXT(8), "
-            "Startaar INTEGER, Slutaar INTEGER, TvingNormOpd TEXT(1) DEFAULT 'J');"
+        MakeLinkSettings(
             "INSERT INTO PDAID VALUES (5, '{G5}', 'Mark-PDA');"
             "INSERT INTO PDABedrift (PDAID_ID, Bedrift, Startaar, Slutaar) VALUES (5, '1234', 2004, 2005)");
         device.Put("My Documents/mvIdent.txt", test::Utf16Le("{G5}"));

@@ -35,14 +35,10 @@ namespace {
 class LinkEditor : public test::SyncBaseFolder {
 protected:
     void SetUp() override {
-        MakeSettings("CREATE TABLE Version (Version FLOAT); INSERT INTO Version VALUES (1.2);"
-                     "CREATE TABLE PDAID (ID INTEGER PRIMARY KEY, PDAID TEXT(40), Navn TEXT(40));"
-                     "CREATE TABLE PDABedrift (ID INTEGER PRIMARY KEY, PDAID_ID INTEGER, Bedrift TEXT(8), "
-                     "Startaar INTEGER, Slutaar INTEGER, TvingNormOpd TEXT(1) DEFAULT 'J');"
-                     "INSERT INTO PDAID VALUES (5, '{G5}', 'Mark-PDA');"
-                     "INSERT INTO PDAID VALUES (6, '{G6}', 'Stald-PDA');"
-                     "INSERT INTO PDABedrift (PDAID_ID, Bedrift, Startaar, Slutaar, TvingNormOpd) "
-                     "VALUES (5, '1234', 1990, 2005, 'N')");
+        MakeLinkSettings("INSERT INTO PDAID VALUES (5, '{G5}', 'Mark-PDA');"
+                         "INSERT INTO PDAID VALUES (6, '{G6}', 'Stald-PDA');"
+                         "INSERT INTO PDABedrift (PDAID_ID, Bedrift, Startaar, Slutaar, TvingNormOpd) "
+                         "VALUES (5, '1234', 1990, 2005, 'N')");
         environment.Set("KORVANE_TEST_ANSWERS", (temp / "answers.txt").string());
         editor.Today = [] { return QDate(2026, 8, 31); };
         editor.show();
