@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "datalayer/catalogue/table_records.h"
@@ -351,6 +352,63 @@ TEST_F(SQLiteFile, AnUnfinishedSelectInAnotherProcessLeavesTheFileFreeForAWrite)
     EXPECT_EQ(error, "") << "the write waited for the other process's read lock";
     for (int fd : {ready[0], ready[1], done[0], done[1]})
         ::close(fd);
+}
+
+// Whatever runs on the connection while a select of a transaction is half fetched changes neither
+// the rest of its rows nor how long the file stays locked: the rows are those of its execute, and
+// once the transaction ends another program writes at once.
+TEST_F(SQLiteFile, ASelectFetchedInATransactionKeepsTheRowsOfItsExecute) {
+    connectString = SQLiteConnectString(databaseFile, true, 200);
+    struct Case {
+        const char* what;
+        std::function<RETCODE(ODBCdbCl&, ODBCSTMT&)> meanwhile;
+        bool endsTransaction = false;
+    };
+    const Case cases[] = {
+        {"a row inserted", [](ODBCdbCl&, ODBCSTMT& s) { return s.SQLExecDirect("INSERT INTO t VALUES (5)"); }},
+        {"the rows not fetched deleted", [](ODBCdbCl&, ODBCSTMT& s) { return s.SQLExecDirect("DELETE FROM t WHERE n > 1"); }},
+        {"the transaction committed", [](ODBCdbCl&, ODBCSTMT& s) { return s.SQLCommit(); }, true},
+        {"the transaction rolled back",
+         [](ODBCdbCl& db, ODBCSTMT& s) {
+             return s.Layer().ODBC().SQLTransact(s.Layer().ODBCEnvHandle, db.ConnectionHandle(), SQL_ROLLBACK);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(databaseFile);
+        {
+            SqliteDatabase setup(databaseFile, SqliteOpenMode::Create, 1000);
+            setup.Exec("CREATE TABLE t (n integer)");
+            setup.Exec("INSERT INTO t VALUES (1), (2), (3), (4)");
+        }
+        ODBCdbCl db(DataSource, "admin", "", layer);
+        ASSERT_TRUE(db.Succeeded());
+        ASSERT_EQ(layer.ODBC().SQLSetConnectOption(db.ConnectionHandle(), SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF), 0);
+        ODBCSTMT other(db);
+        TDynSQL rows("rows", db);
+        int32_t n = 0;
+        rows.AddColumn("n", &n, 'I');
+        std::vector<int32_t> read;
+        RETCODE rc = rows.Execute("SELECT n FROM t");
+        ASSERT_EQ(rc, 0);
+        read.push_back(n);
+        EXPECT_EQ(c.meanwhile(db, other), 0);
+        if (c.endsTransaction) {
+            std::string error;
+            try {
+                SqliteDatabase writer(databaseFile, SqliteOpenMode::ExistingOnly, 200);
+                writer.Exec("INSERT INTO t VALUES (6)");
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            EXPECT_EQ(error, "") << "the transaction's end left the file locked";
+        }
+        for (rc = rows.Fetch(); rc == 0; rc = rows.Fetch())
+            read.push_back(n);
+        EXPECT_EQ(rc, ODBCNoDataFound);
+        EXPECT_EQ(read, (std::vector<int32_t>{1, 2, 3, 4}));
+    }
 }
 
 // A commit that fails for want of room: the group is rolled back, and the connection is as it
