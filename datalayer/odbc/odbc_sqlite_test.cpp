@@ -33,6 +33,16 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // Runs sql on a connection of its own that waits 200 ms for a lock; what it failed with, else "".
+    std::string WriteFromAnotherConnection(const char* sql) const {
+        try {
+            SqliteDatabase writer(databaseFile, SqliteOpenMode::ExistingOnly, 200);
+            writer.Exec(sql);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return {};
+    }
 };
 
 TEST_F(SQLiteFile, AMissingFileIsReportedAndNotCreated) {
@@ -339,13 +349,7 @@ TEST_F(SQLiteFile, AnUnfinishedSelectInAnotherProcessLeavesTheFileFreeForAWrite)
     char answer = 0;
     ASSERT_EQ(::read(ready[0], &answer, 1), 1);
     EXPECT_EQ(answer, 'j') << "the other process read its first row";
-    std::string error;
-    try {
-        SqliteDatabase writer(databaseFile, SqliteOpenMode::ExistingOnly, 200);
-        writer.Exec("INSERT INTO t VALUES (5)");
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
+    const std::string error = WriteFromAnotherConnection("INSERT INTO t VALUES (5)");
     (void)!::write(done[1], "x", 1);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -394,16 +398,9 @@ TEST_F(SQLiteFile, ASelectFetchedInATransactionKeepsTheRowsOfItsExecute) {
         ASSERT_EQ(rc, 0);
         read.push_back(n);
         EXPECT_EQ(c.meanwhile(db, other), 0);
-        if (c.endsTransaction) {
-            std::string error;
-            try {
-                SqliteDatabase writer(databaseFile, SqliteOpenMode::ExistingOnly, 200);
-                writer.Exec("INSERT INTO t VALUES (6)");
-            } catch (const std::exception& e) {
-                error = e.what();
-            }
-            EXPECT_EQ(error, "") << "the transaction's end left the file locked";
-        }
+        if (c.endsTransaction)
+            EXPECT_EQ(WriteFromAnotherConnection("INSERT INTO t VALUES (6)"), "")
+                << "the transaction's end left the file locked";
         for (rc = rows.Fetch(); rc == 0; rc = rows.Fetch())
             read.push_back(n);
         EXPECT_EQ(rc, ODBCNoDataFound);
