@@ -128,15 +128,21 @@ void InsertInterleaved(benchmark::State& state) {
 }
 
 // One pass of the layer's select over the whole table; false when it read a wrong number of rows.
-bool SelectRowsThroughLayer(LayerSession& session) {
+// In a transaction (auto-commit off) the direct layer steps the rows as they are fetched; else it
+// reads them whole at execute, so that no read lock outlasts it.
+bool SelectRowsThroughLayer(LayerSession& session, bool inTransaction = false) {
     Row row;
     ODBCSTMT stmt(*session.db);
+    if (inTransaction)
+        session.AutoCommit(false);
     int64_t sum = 0;
     int rows = 0;
     for (stmt.SQLSelect(M_MARKAFGR, &row, ""); stmt.Succeeded(); stmt.SQLFetch()) {
         sum += row.MAF_ID;
         ++rows;
     }
+    if (inTransaction)
+        session.AutoCommit(true);
     benchmark::DoNotOptimize(sum);
     return rows == Rows;
 }
@@ -167,10 +173,15 @@ bool SelectRowsThroughSqlite(bench::RawSqlite& raw) {
     return rows == Rows;
 }
 
+const char* SelectName(bool inTransaction) {
+    return inTransaction ? "select, layer (direct, in a transaction)" : "select, layer (direct)";
+}
+
 // The direct layer's select and the raw select by turns.
-void SelectInterleaved(benchmark::State& state) {
+void SelectInterleaved(benchmark::State& state, bool inTransaction) {
     LayerSession session(LayerConnectString(), false);
     bench::RawSqlite raw(RawFile());
+    const char* name = SelectName(inTransaction);
     for (auto _ : state)
         bench::Interleave(
             Rounds,
@@ -180,11 +191,11 @@ void SelectInterleaved(benchmark::State& state) {
                     state.SkipWithError("sqlite3 read a wrong number of rows");
             },
             [&] {
-                bench::BestTimer timer("select, layer (direct)");
-                if (!SelectRowsThroughLayer(session))
+                bench::BestTimer timer(name);
+                if (!SelectRowsThroughLayer(session, inTransaction))
                     state.SkipWithError("the layer read a wrong number of rows");
             },
-            {{"select, layer (direct)", "select, sqlite3"}});
+            {{name, "select, sqlite3"}});
     state.SetItemsProcessed(state.iterations() * Rounds * Rows * 2);
 }
 
@@ -218,7 +229,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("InsertInterleaved", InsertInterleaved)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("SelectInterleaved", SelectInterleaved)
+    benchmark::RegisterBenchmark("SelectInterleaved", SelectInterleaved, false)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("SelectInTransactionInterleaved", SelectInterleaved, true)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("SelectThroughLayerSQLite3Driver", SelectThroughLayer, true, false)
@@ -233,7 +247,8 @@ int main(int argc, char** argv) {
     std::printf("\n%d rows of M_MARKAFGR (generation 6), best of the iterations:\n", Rows);
     PrintRatio("insert, layer (direct)", "insert, sqlite3");
     PrintRatio("insert, layer (SQLite3 driver)", "insert, sqlite3");
-    PrintRatio("select, layer (direct)", "select, sqlite3");
+    PrintRatio(SelectName(false), "select, sqlite3");
+    PrintRatio(SelectName(true), "select, sqlite3");
     PrintRatio("select, layer (SQLite3 driver)", "select, sqlite3");
     PrintRatio("select, layer (SQLite3 driver, StepAPI=1)", "select, sqlite3");
     return 0;

@@ -15,6 +15,8 @@
 #include "datalayer/buffers/record_cache.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/general/missing_values.h"
+#include "datalayer/odbc/odbc_driver_manager.h"
+#include "datalayer/odbc/odbc_transaction.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -140,6 +142,29 @@ TEST_F(DbBufferTest, NothingIsReadUntilFirstUseAndThenOnce) {
     EXPECT_NE(buffer->Data(), nullptr);
     EXPECT_EQ(buffer->RecCount(), 3);
     EXPECT_EQ(buffer->loads, 2);
+}
+
+// A load leaves the connection's transactions as it found them: outside a group every write after
+// it is committed by itself, and inside one the load commits nothing of the group.
+TEST_F(DbBufferTest, ALoadLeavesTheConnectionsTransactionsAsItFoundThem) {
+    TODBCDriverManager& odbc = layer.ODBC();
+    const auto rollBack = [&] { odbc.SQLTransact(layer.ODBCEnvHandle, db->ConnectionHandle(), SQL_ROLLBACK); };
+    InsertRow(M_ENHEDER, MakeEnhed(1, "kg"));
+    ASSERT_EQ(buffer->RecCount(), 1);
+    InsertRow(M_ENHEDER, MakeEnhed(2, "ton"));
+    rollBack();
+    buffer->Clear();
+    EXPECT_EQ(buffer->RecCount(), 2) << "the write after a load was committed by itself";
+
+    {
+        TODBCTransaction group(*db);
+        ASSERT_TRUE(group.Active());
+        InsertRow(M_ENHEDER, MakeEnhed(3, "g"));
+        buffer->Clear();
+        EXPECT_EQ(buffer->RecCount(), 3) << "the load reads the group's own write";
+    }
+    buffer->Clear();
+    EXPECT_EQ(buffer->RecCount(), 2) << "the group left without its commit keeps nothing, the load neither";
 }
 
 TEST_F(DbBufferTest, EveryFirstUseLoads) {

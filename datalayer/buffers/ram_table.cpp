@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "datalayer/buffers/bin_file.h"
 #include "datalayer/buffers/ram_table_reg.h"
 #include "datalayer/general/kv_exceptions.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "datalayer/odbc/odbc_transaction.h"
 #include "platform/code_page.h"
 #include "platform/platform_errors.h"
 
@@ -216,6 +218,12 @@ void TRAMTable::LoadODBC(TConnVar connVar, ODBCTableNo tableNo, const std::strin
                           " has records of " + std::to_string(size) +
                           " bytes in the connection's generation, " + GetName() + " of " +
                           std::to_string(recSize_));
+    // On the layer's own SQLite connection a load reads in a transaction of its own, where the
+    // rows are stepped from the file as they are fetched rather than read whole first; the read
+    // lock lasts as long as the load, as it would for a result read whole.
+    std::optional<TODBCTransaction> readTogether;
+    if (db.SQLiteDirect() && !db.InTransaction())
+        readTogether.emplace(db);
     ODBCSTMT stmt(db);
     if (!stmt.Succeeded())
         throw EKvFatalErr("TRAMTable.LoadODBC: Could not access ODBC-reference for the following table: " +
@@ -230,6 +238,8 @@ void TRAMTable::LoadODBC(TConnVar connVar, ODBCTableNo tableNo, const std::strin
         }
         return stmt.Succeeded();
     });
+    if (readTogether)
+        readTogether->Commit();
 }
 
 void TRAMTable::TrimCapacity() {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "datalayer/catalogue/table_records.h"
@@ -31,6 +32,16 @@ protected:
             names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
         return names;
+    }
+    // Runs sql on a connection of its own that waits 200 ms for a lock; what it failed with, else "".
+    std::string WriteFromAnotherConnection(const char* sql) const {
+        try {
+            SqliteDatabase writer(databaseFile, SqliteOpenMode::ExistingOnly, 200);
+            writer.Exec(sql);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return {};
     }
 };
 
@@ -338,19 +349,63 @@ TEST_F(SQLiteFile, AnUnfinishedSelectInAnotherProcessLeavesTheFileFreeForAWrite)
     char answer = 0;
     ASSERT_EQ(::read(ready[0], &answer, 1), 1);
     EXPECT_EQ(answer, 'j') << "the other process read its first row";
-    std::string error;
-    try {
-        SqliteDatabase writer(databaseFile, SqliteOpenMode::ExistingOnly, 200);
-        writer.Exec("INSERT INTO t VALUES (5)");
-    } catch (const std::exception& e) {
-        error = e.what();
-    }
+    const std::string error = WriteFromAnotherConnection("INSERT INTO t VALUES (5)");
     (void)!::write(done[1], "x", 1);
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_EQ(error, "") << "the write waited for the other process's read lock";
     for (int fd : {ready[0], ready[1], done[0], done[1]})
         ::close(fd);
+}
+
+// Whatever runs on the connection while a select of a transaction is half fetched changes neither
+// the rest of its rows nor how long the file stays locked: the rows are those of its execute, and
+// once the transaction ends another program writes at once.
+TEST_F(SQLiteFile, ASelectFetchedInATransactionKeepsTheRowsOfItsExecute) {
+    connectString = SQLiteConnectString(databaseFile, true, 200);
+    struct Case {
+        const char* what;
+        std::function<RETCODE(ODBCdbCl&, ODBCSTMT&)> meanwhile;
+        bool endsTransaction = false;
+    };
+    const Case cases[] = {
+        {"a row inserted", [](ODBCdbCl&, ODBCSTMT& s) { return s.SQLExecDirect("INSERT INTO t VALUES (5)"); }},
+        {"the rows not fetched deleted", [](ODBCdbCl&, ODBCSTMT& s) { return s.SQLExecDirect("DELETE FROM t WHERE n > 1"); }},
+        {"the transaction committed", [](ODBCdbCl&, ODBCSTMT& s) { return s.SQLCommit(); }, true},
+        {"the transaction rolled back",
+         [](ODBCdbCl& db, ODBCSTMT& s) {
+             return s.Layer().ODBC().SQLTransact(s.Layer().ODBCEnvHandle, db.ConnectionHandle(), SQL_ROLLBACK);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(databaseFile);
+        {
+            SqliteDatabase setup(databaseFile, SqliteOpenMode::Create, 1000);
+            setup.Exec("CREATE TABLE t (n integer)");
+            setup.Exec("INSERT INTO t VALUES (1), (2), (3), (4)");
+        }
+        ODBCdbCl db(DataSource, "admin", "", layer);
+        ASSERT_TRUE(db.Succeeded());
+        ASSERT_EQ(layer.ODBC().SQLSetConnectOption(db.ConnectionHandle(), SQL_AUTOCOMMIT, SQL_AUTOCOMMIT_OFF), 0);
+        ODBCSTMT other(db);
+        TDynSQL rows("rows", db);
+        int32_t n = 0;
+        rows.AddColumn("n", &n, 'I');
+        std::vector<int32_t> read;
+        RETCODE rc = rows.Execute("SELECT n FROM t");
+        ASSERT_EQ(rc, 0);
+        read.push_back(n);
+        EXPECT_EQ(c.meanwhile(db, other), 0);
+        if (c.endsTransaction)
+            EXPECT_EQ(WriteFromAnotherConnection("INSERT INTO t VALUES (6)"), "")
+                << "the transaction's end left the file locked";
+        for (rc = rows.Fetch(); rc == 0; rc = rows.Fetch())
+            read.push_back(n);
+        EXPECT_EQ(rc, ODBCNoDataFound);
+        EXPECT_EQ(read, (std::vector<int32_t>{1, 2, 3, 4}));
+    }
 }
 
 // A commit that fails for want of room: the group is rolled back, and the connection is as it

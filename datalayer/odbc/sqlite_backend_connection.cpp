@@ -27,7 +27,22 @@ void TSQLiteConnection::AddFailure(const SqliteError& error) {
     diagnostics_.Add(SQLiteFailure(error, busyTimeoutMs_));
 }
 
+void TSQLiteConnection::HoldStepped(TSQLiteSteppedCursor& cursor) {
+    if (stepped_ != &cursor)
+        SettleStepped();
+    stepped_ = &cursor;
+}
+
+void TSQLiteConnection::SettleStepped() {
+    if (stepped_ == nullptr)
+        return;
+    TSQLiteSteppedCursor* cursor = stepped_;
+    stepped_ = nullptr;
+    cursor->ReadRest();
+}
+
 bool TSQLiteConnection::SetAutoCommit(bool on) {
+    SettleStepped();
     if (on && !autoCommit_ && !EndTransaction(true))
         return false;
     autoCommit_ = on;
@@ -47,6 +62,7 @@ bool TSQLiteConnection::BeginIfNeeded() {
 }
 
 bool TSQLiteConnection::EndTransaction(bool commit) {
+    SettleStepped();
     // With auto-commit on there is no transaction of ours: a BEGIN of the caller's stays open.
     if (!db_ || autoCommit_ || db_->IsAutocommit())
         return true;

@@ -13,12 +13,30 @@ namespace kv {
 
 class SqliteError;
 
+// A select whose rows are still stepped from the file: it reads the rest of them into memory and
+// lets go of the file when asked.
+class TSQLiteSteppedCursor {
+public:
+    virtual void ReadRest() = 0;
+
+protected:
+    ~TSQLiteSteppedCursor() = default;
+};
+
 class TSQLiteConnection {
 public:
+    TSQLiteConnection() = default;
+    TSQLiteConnection(const TSQLiteConnection&) = delete;
+    TSQLiteConnection& operator=(const TSQLiteConnection&) = delete;
+    ~TSQLiteConnection() { SettleStepped(); }
+
     // Opens the target's file (created only when the target allows it); false with a
     // diagnostic record when it cannot.
     bool Connect(const TSQLiteConnectTarget& target);
-    void Disconnect() { db_.reset(); }
+    void Disconnect() {
+        SettleStepped();
+        db_.reset();
+    }
     bool Connected() const { return db_.has_value(); }
 
     SqliteDatabase& Database() { return *db_; }
@@ -33,11 +51,27 @@ public:
     bool BeginIfNeeded();
     bool EndTransaction(bool commit);
 
+    // True while a transaction is open, ours or one the caller began.
+    bool InTransaction() const { return db_.has_value() && !db_->IsAutocommit(); }
+
+    // The one select of the connection stepped from the file as it is fetched (only inside a
+    // transaction, whose lock lasts to its end anyway). Whatever else runs on the connection
+    // (another statement, the transaction's end) has it read its remaining rows first, so that
+    // its result stays what it was at its execute and no statement of it outlasts the transaction.
+    void HoldStepped(TSQLiteSteppedCursor& cursor);
+    // The cursor has let go of the file by itself.
+    void ReleaseStepped(const TSQLiteSteppedCursor& cursor) {
+        if (stepped_ == &cursor)
+            stepped_ = nullptr;
+    }
+    void SettleStepped();
+
     TSQLiteDiagnostics& Diagnostics() { return diagnostics_; }
     void AddFailure(const SqliteError& error);
 
 private:
     std::optional<SqliteDatabase> db_;
+    TSQLiteSteppedCursor* stepped_ = nullptr;
     int busyTimeoutMs_ = 0;
     bool autoCommit_ = true;
     TSQLiteDiagnostics diagnostics_;

@@ -50,17 +50,4 @@ void TSQLiteResult::AppendRow(const SqliteStatement& statement, int columns) {
     statement.ReadCells(columns, row, texts_);
 }
 
-std::string_view TSQLiteResult::NumberText(const SqliteCell& cell) const {
-    switch (cell.type) {
-    case SqliteType::Integer:
-        numberText_ = std::to_string(cell.integer);
-        return numberText_;
-    case SqliteType::Float:
-        numberText_ = SqliteRealText(cell.real);
-        return numberText_;
-    default:
-        return {};
-    }
-}
-
 } // namespace kv

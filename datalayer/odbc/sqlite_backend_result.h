@@ -1,7 +1,6 @@
-// The rows of a select as the direct SQLite backend reads them at execute: every value with its
-// own type, numbers as numbers and texts in one block of characters, so that a large result costs
-// no allocation a value. A number's text is written out only when it is asked for, as SQLite
-// would write it.
+// The rows of a select as the direct SQLite backend reads them whole: every value with its own
+// type, numbers as numbers and texts in one block of characters, so that a large result costs no
+// allocation a value.
 #pragma once
 
 #include <cstddef>
@@ -24,22 +23,25 @@ public:
     size_t RowCount() const { return rows_.size(); }
     // The row's cells, one a column.
     const SqliteCell* Row(size_t row) const { return rows_[row]; }
-    // The value as SQLite writes it out as text; a number's text stays valid until the next call.
-    std::string_view Text(const SqliteCell& cell) const {
+    // The cell as the statement gave it: its number, or its text (valid until Clear).
+    SqliteColumnValue Value(const SqliteCell& cell) const {
+        SqliteColumnValue value;
+        value.type = cell.type;
         if (cell.type == SqliteType::Text || cell.type == SqliteType::Blob)
-            return std::string_view(texts_).substr(cell.textOffset, cell.textLength);
-        return NumberText(cell);
+            value.text = std::string_view(texts_).substr(cell.textOffset, cell.textLength);
+        else if (cell.type == SqliteType::Integer)
+            value.integer = cell.integer;
+        else if (cell.type == SqliteType::Float)
+            value.real = cell.real;
+        return value;
     }
 
 private:
-    std::string_view NumberText(const SqliteCell& cell) const;
-
     // The cells in blocks that never move once made, so that a growing result copies none;
     // each block twice the last, up to a limit.
     std::vector<std::vector<SqliteCell>> blocks_;
     std::vector<const SqliteCell*> rows_;
     std::string texts_;
-    mutable std::string numberText_;
 };
 
 } // namespace kv

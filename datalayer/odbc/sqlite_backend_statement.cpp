@@ -62,28 +62,48 @@ std::string ColumnLabel(const SqliteStatement& statement, int column) {
     return std::to_string(column + 1) + " (" + statement.ColumnName(column) + ")";
 }
 
-// The cell as a real: a number, or a text that is a number written out.
-bool Number(const TSQLiteResult& result, const SqliteCell& cell, double& value) {
-    if (cell.type == SqliteType::Integer || cell.type == SqliteType::Float) {
-        value = cell.Real();
-        return true;
+// The value as SQLite writes it out as text.
+std::string TextOf(const SqliteColumnValue& value) {
+    switch (value.type) {
+    case SqliteType::Integer:
+        return std::to_string(value.integer);
+    case SqliteType::Float:
+        return SqliteRealText(value.real);
+    case SqliteType::Text:
+    case SqliteType::Blob:
+        return std::string(value.text);
+    case SqliteType::Null:
+        break;
     }
-    return cell.type == SqliteType::Text && ParseNumberText(result.Text(cell), value);
+    return {};
 }
 
-// The cell as a whole number: an integer, a real without a fraction inside the range of 64 bits,
-// or a text that is one of those written out; false for anything else.
-bool WholeNumber(const TSQLiteResult& result, const SqliteCell& cell, std::int64_t& value) {
-    if (cell.type == SqliteType::Integer) {
-        value = cell.integer;
+double RealOf(const SqliteColumnValue& value) {
+    return value.type == SqliteType::Integer ? static_cast<double>(value.integer) : value.real;
+}
+
+// The value as a real: a number, or a text that is a number written out.
+bool Number(const SqliteColumnValue& value, double& real) {
+    if (value.type == SqliteType::Integer || value.type == SqliteType::Float) {
+        real = RealOf(value);
         return true;
     }
-    if (cell.type == SqliteType::Text)
-        return ParseWholeNumberText(result.Text(cell), value);
+    return value.type == SqliteType::Text && ParseNumberText(value.text, real);
+}
+
+// The value as a whole number: an integer, a real without a fraction inside the range of 64 bits,
+// or a text that is one of those written out; false for anything else.
+bool WholeNumber(const SqliteColumnValue& value, std::int64_t& whole) {
+    if (value.type == SqliteType::Integer) {
+        whole = value.integer;
+        return true;
+    }
+    if (value.type == SqliteType::Text)
+        return ParseWholeNumberText(value.text, whole);
     double real = 0;
-    if (!Number(result, cell, real) || real != std::trunc(real) || std::fabs(real) >= 9.2e18)
+    if (!Number(value, real) || real != std::trunc(real) || std::fabs(real) >= 9.2e18)
         return false;
-    value = static_cast<std::int64_t>(real);
+    whole = static_cast<std::int64_t>(real);
     return true;
 }
 
@@ -99,9 +119,28 @@ RETCODE TSQLiteStatementHandle::FailSqlite(const SqliteError& error) {
     return SQL_ERROR;
 }
 
+void TSQLiteStatementHandle::LetGo() {
+    if (stepping_)
+        connection_.ReleaseStepped(*this);
+    stepping_ = false;
+    rowPending_ = false;
+    current_->Reset();
+}
+
+void TSQLiteStatementHandle::ReadRest() {
+    // A failure after the first row is the fetch's that comes to it.
+    try {
+        for (bool row = stepping_ && (rowPending_ || current_->Step()); row; row = current_->Step())
+            rows_.AppendRow(*current_, resultColumns_);
+    } catch (const SqliteError& e) {
+        stepFailure_ = SQLiteFailure(e, connection_.BusyTimeoutMs());
+    }
+    LetGo();
+}
+
 void TSQLiteStatementHandle::CloseCursor() {
     if (current_ != nullptr && cursorOpen_)
-        current_->Reset();
+        LetGo();
     cursorOpen_ = false;
     rows_.Clear();
     next_ = 0;
@@ -196,6 +235,7 @@ RETCODE TSQLiteStatementHandle::Execute() {
     if (current_ == nullptr)
         return Fail("S1010", "Der er ingen forberedt SQL-sætning at udføre");
     CloseCursor();
+    connection_.SettleStepped();
     rowCount_ = -1;
     try {
         if (!BindParams())
@@ -207,18 +247,14 @@ RETCODE TSQLiteStatementHandle::Execute() {
         }
         bool row = current_->Step();
         if (current_->ColumnCount() > 0) {
-            // The whole result is read at once and the statement reset, so that no read lock
-            // outlasts the execute however much of the result the caller fetches. A failure after
-            // the first row is the fetch's that comes to it.
             cursorOpen_ = true;
             resultColumns_ = current_->ColumnCount();
-            try {
-                for (; row; row = current_->Step())
-                    rows_.AppendRow(*current_, resultColumns_);
-            } catch (const SqliteError& e) {
-                stepFailure_ = SQLiteFailure(e, connection_.BusyTimeoutMs());
-            }
-            current_->Reset();
+            stepping_ = row;
+            rowPending_ = row;
+            if (row && connection_.InTransaction())
+                connection_.HoldStepped(*this);
+            else
+                ReadRest();
         } else {
             rowCount_ = static_cast<SQLLEN>(connection_.Database().Changes());
             current_->Reset();
@@ -238,8 +274,27 @@ RETCODE TSQLiteStatementHandle::Fetch() {
     diagnostics_.Clear();
     if (!cursorOpen_)
         return Fail("24000", "Der er intet resultat at hente rækker fra");
-    if (next_ < rows_.RowCount())
-        return DeliverRow(next_++);
+    if (stepping_) {
+        if (!rowPending_) {
+            bool row = false;
+            try {
+                row = current_->Step();
+            } catch (const SqliteError& e) {
+                LetGo();
+                return FailSqlite(e);
+            }
+            if (!row) {
+                LetGo();
+                return SQL_NO_DATA_FOUND;
+            }
+        }
+        rowPending_ = false;
+        return DeliverRow([this](int i) { return current_->ColumnValue(i); });
+    }
+    if (next_ < rows_.RowCount()) {
+        const SqliteCell* cells = rows_.Row(next_++);
+        return DeliverRow([this, cells](int i) { return rows_.Value(cells[i]); });
+    }
     if (stepFailure_) {
         diagnostics_.Add(std::move(*stepFailure_));
         stepFailure_.reset();
@@ -248,9 +303,8 @@ RETCODE TSQLiteStatementHandle::Fetch() {
     return SQL_NO_DATA_FOUND;
 }
 
-RETCODE TSQLiteStatementHandle::DeliverRow(size_t row) {
+template <class ValueOf> RETCODE TSQLiteStatementHandle::DeliverRow(const ValueOf& valueOf) {
     RETCODE rc = SQL_SUCCESS;
-    const SqliteCell* cells = rows_.Row(row);
     const size_t inResult = std::min(columns_.size(), static_cast<size_t>(resultColumns_));
     // Held here: a write into a bound buffer could alias the members, and they would be read anew.
     const Column* columns = columns_.data();
@@ -258,26 +312,25 @@ RETCODE TSQLiteStatementHandle::DeliverRow(size_t row) {
         const Column& c = columns[i];
         if (c.buffer == nullptr)
             continue;
-        const SqliteCell& cell = cells[i];
+        const SqliteColumnValue value = valueOf(static_cast<int>(i));
         // What the layer's own rows hold, at once: a whole number of 32 bits into a long, a
         // number into a double, a text into a buffer with room for it. Every other pair takes the
         // checked way.
-        if (cell.type == SqliteType::Integer && (c.cType == SQL_C_LONG || c.cType == SQL_C_SLONG) &&
-            cell.integer >= std::numeric_limits<int32_t>::min() &&
-            cell.integer <= std::numeric_limits<int32_t>::max()) {
-            Write(c.buffer, static_cast<int32_t>(cell.integer), c.indicator);
-        } else if ((cell.type == SqliteType::Float || cell.type == SqliteType::Integer) &&
+        if (value.type == SqliteType::Integer && (c.cType == SQL_C_LONG || c.cType == SQL_C_SLONG) &&
+            value.integer >= std::numeric_limits<int32_t>::min() &&
+            value.integer <= std::numeric_limits<int32_t>::max()) {
+            Write(c.buffer, static_cast<int32_t>(value.integer), c.indicator);
+        } else if ((value.type == SqliteType::Float || value.type == SqliteType::Integer) &&
                    c.cType == SQL_C_DOUBLE) {
-            Write(c.buffer, cell.Real(), c.indicator);
-        } else if (cell.type == SqliteType::Text && c.cType == SQL_C_CHAR &&
-                   c.bufferSize > static_cast<SQLLEN>(cell.textLength)) {
-            const std::string_view text = rows_.Text(cell);
-            std::memcpy(c.buffer, text.data(), text.size());
-            static_cast<char*>(c.buffer)[text.size()] = 0;
+            Write(c.buffer, RealOf(value), c.indicator);
+        } else if (value.type == SqliteType::Text && c.cType == SQL_C_CHAR &&
+                   c.bufferSize > static_cast<SQLLEN>(value.text.size())) {
+            std::memcpy(c.buffer, value.text.data(), value.text.size());
+            static_cast<char*>(c.buffer)[value.text.size()] = 0;
             if (c.indicator != nullptr)
-                *c.indicator = static_cast<SQLLEN>(text.size());
+                *c.indicator = static_cast<SQLLEN>(value.text.size());
         } else {
-            rc = DeliverChecked(c, cell, static_cast<int>(i), rc);
+            rc = DeliverChecked(c, value, static_cast<int>(i), rc);
         }
     }
     for (size_t i = inResult; i < columns_.size(); ++i)
@@ -286,9 +339,9 @@ RETCODE TSQLiteStatementHandle::DeliverRow(size_t row) {
     return rc;
 }
 
-RETCODE TSQLiteStatementHandle::DeliverChecked(const Column& c, const SqliteCell& cell, int column,
+RETCODE TSQLiteStatementHandle::DeliverChecked(const Column& c, const SqliteColumnValue& value, int column,
                                                RETCODE rc) {
-    const SqliteType type = cell.type;
+    const SqliteType type = value.type;
     if (type == SqliteType::Null) {
         if (c.indicator != nullptr)
             *c.indicator = SQL_NULL_DATA;
@@ -300,10 +353,10 @@ RETCODE TSQLiteStatementHandle::DeliverChecked(const Column& c, const SqliteCell
     case SQL_C_SHORT:
     case SQL_C_SSHORT: {
         // What another program left in the column is read only as the whole number it is.
-        std::int64_t value = 0;
-        if (!WholeNumber(rows_, cell, value)) {
+        std::int64_t whole = 0;
+        if (!WholeNumber(value, whole)) {
             rc = Fail("22018", ValueFaultText(TValueFault::NotWholeNumber, ColumnLabel(*current_, column),
-                                              rows_.Text(cell)));
+                                              TextOf(value)));
             break;
         }
         const bool isShort = c.cType == SQL_C_SHORT || c.cType == SQL_C_SSHORT;
@@ -311,28 +364,28 @@ RETCODE TSQLiteStatementHandle::DeliverChecked(const Column& c, const SqliteCell
             isShort ? std::numeric_limits<int16_t>::min() : std::numeric_limits<int32_t>::min();
         const std::int64_t high =
             isShort ? std::numeric_limits<int16_t>::max() : std::numeric_limits<int32_t>::max();
-        if (value < low || value > high) {
+        if (whole < low || whole > high) {
             rc = Fail("22003", ValueFaultText(TValueFault::NumberTooLarge, ColumnLabel(*current_, column),
-                                              std::to_string(value)));
+                                              std::to_string(whole)));
         } else if (isShort) {
-            Write(c.buffer, static_cast<int16_t>(value), c.indicator);
+            Write(c.buffer, static_cast<int16_t>(whole), c.indicator);
         } else {
-            Write(c.buffer, static_cast<int32_t>(value), c.indicator);
+            Write(c.buffer, static_cast<int32_t>(whole), c.indicator);
         }
         break;
     }
     case SQL_C_DOUBLE: {
-        double value = 0;
-        if (!Number(rows_, cell, value)) {
+        double real = 0;
+        if (!Number(value, real)) {
             rc = Fail("22018", ValueFaultText(TValueFault::NotNumber, ColumnLabel(*current_, column),
-                                              rows_.Text(cell)));
+                                              TextOf(value)));
             break;
         }
-        Write(c.buffer, value, c.indicator);
+        Write(c.buffer, real, c.indicator);
         break;
     }
     case SQL_C_CHAR: {
-        const std::string_view text = rows_.Text(cell);
+        const std::string text = TextOf(value);
         if (c.bufferSize <= 0) {
             rc = Fail("S1090", "Kolonne " + ColumnLabel(*current_, column) + " har ingen plads");
             break;
@@ -351,19 +404,19 @@ RETCODE TSQLiteStatementHandle::DeliverChecked(const Column& c, const SqliteCell
     }
     case SQL_C_DATE:
     case SQL_C_TYPE_DATE:
-        if (const auto date = ParseSQLiteDate(rows_.Text(cell)))
+        if (const auto date = ParseSQLiteDate(value.text))
             Write(c.buffer, *date, c.indicator);
         else
             rc = Fail("22007",
-                      ValueFaultText(TValueFault::NotDate, ColumnLabel(*current_, column), rows_.Text(cell)));
+                      ValueFaultText(TValueFault::NotDate, ColumnLabel(*current_, column), TextOf(value)));
         break;
     case SQL_C_TIMESTAMP:
     case SQL_C_TYPE_TIMESTAMP:
-        if (const auto stamp = ParseSQLiteTimestamp(rows_.Text(cell)))
+        if (const auto stamp = ParseSQLiteTimestamp(value.text))
             Write(c.buffer, *stamp, c.indicator);
         else
             rc = Fail("22007", ValueFaultText(TValueFault::NotTimestamp, ColumnLabel(*current_, column),
-                                              rows_.Text(cell)));
+                                              TextOf(value)));
         break;
     default:
         rc = Fail("S1003", "Kolonne " + ColumnLabel(*current_, column) +

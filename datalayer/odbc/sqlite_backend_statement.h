@@ -1,10 +1,12 @@
 // The direct SQLite backend's statement handle: prepared statements kept per handle, parameters
 // and result columns bound as ODBC binds them, and every value moved with its own type.
 //
-// A select reads its whole result when executed and resets its statement, so that a failure
-// (a busy file, a missing table) is the execute's and no read lock is left behind however much of
-// the result is fetched: another program can write at once, as the SQLite3 driver lets it by
-// reading every row at execute.
+// A select's first row is stepped at execute, so that a failure (a busy file, a missing table) is
+// the execute's. Outside a transaction it then reads its whole result and resets its statement,
+// so that no read lock is left behind however much of the result is fetched: another program can
+// write at once, as the SQLite3 driver lets it by reading every row at execute. Inside one, whose
+// lock lasts to its end anyway, each fetch steps the next row straight into the bound columns,
+// until anything else runs on the connection (TSQLiteConnection::HoldStepped).
 #pragma once
 
 #include <cstdint>
@@ -15,17 +17,22 @@
 #include <vector>
 
 #include "datalayer/odbc/odbc_types.h"
+#include "datalayer/odbc/sqlite_backend_connection.h"
 #include "datalayer/odbc/sqlite_backend_diagnostics.h"
 #include "datalayer/odbc/sqlite_backend_result.h"
 #include "platform/sqlite/sqlite_statement.h"
 
 namespace kv {
 
-class TSQLiteConnection;
-
-class TSQLiteStatementHandle {
+class TSQLiteStatementHandle final : public TSQLiteSteppedCursor {
 public:
     explicit TSQLiteStatementHandle(TSQLiteConnection& connection) : connection_(connection) {}
+    TSQLiteStatementHandle(const TSQLiteStatementHandle&) = delete;
+    TSQLiteStatementHandle& operator=(const TSQLiteStatementHandle&) = delete;
+    ~TSQLiteStatementHandle() {
+        if (stepping_)
+            connection_.ReleaseStepped(*this);
+    }
 
     RETCODE Prepare(std::string_view sql);
     RETCODE Execute();
@@ -43,6 +50,9 @@ public:
     RETCODE SetParam(uint16_t param, int16_t cType, SQLULEN precision, void* value, SQLLEN* length);
 
     TSQLiteDiagnostics& Diagnostics() { return diagnostics_; }
+
+    // The rest of a stepped result into memory, and the file let go.
+    void ReadRest() override;
 
     // How many prepared statements a handle keeps: the layer's statements run a few texts over
     // and over, while keyed deletes write their key as literals and must not pile up.
@@ -69,15 +79,17 @@ private:
     };
 
     void CloseCursor();
+    // Ends the stepping of the result and resets the statement.
+    void LetGo();
     RETCODE Fail(const char* sqlState, const std::string& message);
     RETCODE FailSqlite(const SqliteError& error);
     // Binds the parameters' current values; false with a record when one cannot be bound.
     bool BindParams();
-    // Copies the row into the bound columns: SQL_SUCCESS, SQL_SUCCESS_WITH_INFO (a text cut to
-    // its buffer) or SQL_ERROR.
-    RETCODE DeliverRow(size_t row);
+    // Copies a row into the bound columns, valueOf(i) giving column i's value: SQL_SUCCESS,
+    // SQL_SUCCESS_WITH_INFO (a text cut to its buffer) or SQL_ERROR.
+    template <class ValueOf> RETCODE DeliverRow(const ValueOf& valueOf);
     // One value into its bound column, every pair of types checked; answers rc or what replaces it.
-    RETCODE DeliverChecked(const Column& c, const SqliteCell& cell, int column, RETCODE rc);
+    RETCODE DeliverChecked(const Column& c, const SqliteColumnValue& value, int column, RETCODE rc);
 
     TSQLiteConnection& connection_;
     std::list<Cached> cache_; // most recently used first
@@ -85,6 +97,10 @@ private:
     std::vector<Param> params_;
     std::vector<Column> columns_;
     bool cursorOpen_ = false;
+    // The rows come from the statement as they are fetched; rowPending_: the one stepped at
+    // execute is not fetched yet.
+    bool stepping_ = false;
+    bool rowPending_ = false;
     int resultColumns_ = 0;
     TSQLiteResult rows_;
     size_t next_ = 0;

@@ -489,12 +489,11 @@ void TKvCustomTableGrid::SortRows(int idxNo, bool ascending) {
     bool lists = false;
     for (int k = 0; k < Columns().Count() && !lists; ++k)
         lists = Column(k).App.BaseType == 'L';
-    std::vector<std::vector<std::optional<std::string>>> names;
+    std::vector<std::optional<std::string>> names;
     if (lists)
-        names.assign(static_cast<std::size_t>(recCount_),
-                     std::vector<std::optional<std::string>>(static_cast<std::size_t>(Columns().Count())));
+        names.resize(static_cast<std::size_t>(recCount_) * static_cast<std::size_t>(Columns().Count()));
     struct NamesFor {
-        std::vector<std::vector<std::optional<std::string>>>*& slot;
+        std::vector<std::optional<std::string>>*& slot;
         ~NamesFor() { slot = nullptr; }
     } const namesFor{sortNames_};
     sortNames_ = lists ? &names : nullptr;

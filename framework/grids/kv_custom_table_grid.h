@@ -273,8 +273,9 @@ private:
     int pendingDataNo_ = -1;
     int allowedCacheDataNo_ = -1;
     bool allowedCacheAnswer_ = true;
-    // While rows are sorted: the list item names of each record and column, looked up once.
-    std::vector<std::vector<std::optional<std::string>>>* sortNames_ = nullptr;
+    // While rows are sorted: the list item names of each record and column (record by record, a
+    // column each), looked up once.
+    std::vector<std::optional<std::string>>* sortNames_ = nullptr;
 };
 
 } // namespace kv

@@ -132,27 +132,31 @@ int TKvCustomTableGrid::DefaultEvaluate(int idxNo, const void* p1, bool cascade,
         result = Sign(Read<double>(a), Read<double>(b));
         break;
     case 'L': {
-        const auto name = [&](const void* record, int index, const char* field) {
+        // The shown name; own holds it when there is no sort's store of names.
+        const auto name = [&](const void* record, int index, const char* field,
+                              std::string& own) -> std::string_view {
             // While the rows are sorted the records stay as they are: each name is looked up once.
+            const std::size_t columns = static_cast<std::size_t>(Columns().Count());
             std::optional<std::string>* known = nullptr;
-            if (sortNames_ != nullptr && index >= 0 && index < static_cast<int>(sortNames_->size()))
-                known = &(*sortNames_)[static_cast<std::size_t>(index)][static_cast<std::size_t>(idxNo)];
+            if (sortNames_ != nullptr && index >= 0 &&
+                static_cast<std::size_t>(index) < sortNames_->size() / columns)
+                known = &(*sortNames_)[static_cast<std::size_t>(index) * columns + static_cast<std::size_t>(idxNo)];
             if (known != nullptr && known->has_value())
                 return **known;
             TKvDropDownList list;
             DoGetDropDownData(record, index, list, idxNo);
             const std::int32_t id = Read<std::int32_t>(field);
-            std::string found;
+            std::string& found = known != nullptr ? known->emplace() : own;
+            found.clear();
             for (const auto& [itemText, itemId] : list)
                 if (itemId == id) {
                     found = Utf8ToCp1252(DropDownDisplayText(itemText.toStdString()));
                     break;
                 }
-            if (known != nullptr)
-                *known = found;
             return found;
         };
-        result = CompareTextNoCase(name(p1, index1, a), name(p2, index2, b));
+        std::string own1, own2;
+        result = CompareTextNoCase(name(p1, index1, a, own1), name(p2, index2, b, own2));
         break;
     }
     default:

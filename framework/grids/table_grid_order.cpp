@@ -1,41 +1,15 @@
 #include "framework/grids/table_grid_order.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <set>
 
 namespace kv {
-namespace {
-
-void SortPart(std::vector<int>& rows, const TKvRecordCompare& compare, bool ascending) {
-    if (rows.size() < 2)
-        return;
-    const size_t middle = rows.size() / 2;
-    const int pivot = rows[middle];
-    std::vector<int> front, equal, back;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i == middle) {
-            equal.push_back(pivot);
-            continue;
-        }
-        const int s = compare(rows[i], pivot);
-        if (s == 0)
-            equal.push_back(rows[i]);
-        else if ((s < 0) == ascending)
-            front.push_back(rows[i]);
-        else
-            back.push_back(rows[i]);
-    }
-    SortPart(front, compare, ascending);
-    SortPart(back, compare, ascending);
-    rows = std::move(front);
-    rows.insert(rows.end(), equal.begin(), equal.end());
-    rows.insert(rows.end(), back.begin(), back.end());
-}
-
-} // namespace
-
 void StableSortRows(std::vector<int>& rows, const TKvRecordCompare& compare, bool ascending) {
-    SortPart(rows, compare, ascending);
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        const int s = compare(a, b);
+        return ascending ? s < 0 : s > 0;
+    });
 }
 
 void SortGroupedRows(std::vector<int>& rows, const TKvGroupKey& key, const TKvRecordCompare& compare,

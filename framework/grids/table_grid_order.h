@@ -11,7 +11,7 @@ namespace kv {
 using TKvRecordCompare = std::function<int(int a, int b)>;
 using TKvGroupKey = std::function<int(int record)>;
 
-// A stable three-way quicksort around the middle element; equal records keep their order.
+// A stable sort (n log n comparisons); equal records keep their order.
 void StableSortRows(std::vector<int>& rows, const TKvRecordCompare& compare, bool ascending);
 
 // With groups the heads of the runs of equal keys are sorted and every group follows its head

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace kv {
@@ -19,6 +20,33 @@ TEST(TableGridOrder, TheSortIsStableBothWays) {
     std::vector<int> none;
     StableSortRows(none, compare, true);
     EXPECT_TRUE(none.empty());
+}
+
+// Rows whose middle is the largest at every step of a sort around the middle row, which takes
+// each row's comparisons with all the rest: the sort must still need only about n log n.
+TEST(TableGridOrder, TheSortNeedsAboutNLogNComparisonsWhateverTheOrder) {
+    constexpr int n = 2000;
+    std::vector<int> keys(n);
+    std::vector<int> left(n);
+    for (int i = 0; i < n; ++i)
+        left[i] = i;
+    for (int key = n; !left.empty(); --key) {
+        const auto middle = left.begin() + static_cast<std::ptrdiff_t>(left.size() / 2);
+        keys[*middle] = key;
+        left.erase(middle);
+    }
+    long comparisons = 0;
+    const auto compare = [&](int a, int b) {
+        ++comparisons;
+        return keys[a] < keys[b] ? -1 : (keys[a] > keys[b] ? 1 : 0);
+    };
+    std::vector<int> rows(n);
+    for (int i = 0; i < n; ++i)
+        rows[i] = i;
+    StableSortRows(rows, compare, true);
+    for (int i = 1; i < n; ++i)
+        ASSERT_LT(keys[rows[i - 1]], keys[rows[i]]);
+    EXPECT_LE(comparisons, 4L * n * 11) << "4 n log2 n";
 }
 
 TEST(TableGridOrder, GroupsCollapseExpandAndSortByTheirHeads) {
