@@ -77,6 +77,16 @@ protected:
         SqliteStatement count(db, "SELECT count(*) FROM MENUDB_ADGANG");
         return count.Step() ? count.ColumnInt64(0) : -1;
     }
+    // The lock register's rows, each as "module subject id user", in order.
+    std::vector<std::string> Locks() const {
+        SqliteDatabase db(base_ / "menu" / "data" / "menudb.mdb", SqliteOpenMode::ReadOnly, 5000);
+        SqliteStatement rows(db, "SELECT ADG_FAG || ' ' || ADG_EMNE || ' ' || COALESCE(ADG_ID, '') || ' ' || "
+                                 "ADG_BRUGER FROM MENUDB_ADGANG ORDER BY ADG_FAG, ADG_BRUGER");
+        std::vector<std::string> locks;
+        while (rows.Step())
+            locks.emplace_back(rows.ColumnText(0));
+        return locks;
+    }
     // The runtime folder's sockets and caption files.
     std::vector<std::string> WindowFiles() const {
         std::vector<std::string> files;
@@ -86,9 +96,9 @@ protected:
                 files.push_back(entry.path().filename().string());
         return files;
     }
-    std::string BatchLog() const {
+    std::string BatchLog(const char* file = "batch.log") const {
         std::string bytes;
-        std::ifstream in(root_ / "batch.log", std::ios::binary);
+        std::ifstream in(root_ / file, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return Cp1252ToUtf8(bytes);
     }
@@ -183,6 +193,53 @@ TEST_F(SuiteOnDemoBase, AnEvledgerBesideARunningOneIsRefusedAtOnceAndTheMenuGoes
     EXPECT_TRUE(menu_->Running());
     EXPECT_EQ(BatchLog().find("ved start af modulet"), std::string::npos)
         << "the refusal is the one box: " << BatchLog();
+}
+
+// Started straight into Evledger (no main menu), the menu holds the user's sign-on and the
+// property's module lock while Evledger works; a second workstation on the same base folder signs
+// on no one and starts nothing.
+TEST_F(SuiteOnDemoBase, StartedStraightIntoEvledgerTheLocksAreHeldAndASecondWorkstationIsRefused) {
+    StartEvledgerInBatchMode();
+    StartMenu();
+    ASSERT_NO_FATAL_FAILURE(WaitForEvledger());
+    const std::vector<std::string> held = {"-2 B DEM DEM", "10 E 1001 DEM"};
+    EXPECT_TRUE(Eventually([&] { return Locks() == held; })) << ::testing::PrintToString(Locks());
+
+    for (const char* folder : {"home2", "run2"})
+        fs::create_directories(root_ / folder);
+    fs::permissions(root_ / "run2", fs::perms::owner_all, fs::perm_options::replace);
+    SetEnv("HOME", (root_ / "home2").string());
+    SetEnv("KORVANE_REGISTRY_DIR", (root_ / "registry2").string());
+    SetEnv("XDG_RUNTIME_DIR", (root_ / "run2").string());
+    SetEnv("KORVANE_BATCH_LOG", (root_ / "batch2.log").string());
+    ASSERT_TRUE(TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
+                    .WriteString("BaseDirectory", base_.string() + "/"));
+    ipc::ChildProcess second(KV_MENU_PROGRAM, {"-C"});
+    EXPECT_TRUE(Eventually([&] { return BatchLog("batch2.log").find("er allerede låst") != std::string::npos; }))
+        << BatchLog("batch2.log");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(Locks(), held) << "the second workstation holds nothing";
+    EXPECT_EQ(ipc::FindWindowByCaption("evledger"), 0) << "and started no Evledger";
+    second.Kill(SIGTERM);
+    EXPECT_TRUE(second.WaitForExit(Limit).has_value());
+    EXPECT_EQ(Locks(), held) << "its end leaves the first one's locks";
+}
+
+// Another adviser works in Evledger on the property: the menu started straight into Evledger says
+// so and starts nothing; the other adviser's lock stays.
+TEST_F(SuiteOnDemoBase, StartedStraightIntoEvledgerAPropertyInAnotherAdvisersHandsIsRefused) {
+    {
+        SqliteDatabase db(base_ / "menu" / "data" / "menudb.mdb", SqliteOpenMode::ExistingOnly, 5000);
+        SqliteStatement(db, "INSERT INTO MENUDB_ADGANG (ADG_FAG, ADG_EMNE, ADG_ID, ADG_BRUGER, ADG_TYPE, ADG_OPTID) "
+                            "VALUES (10, 'E', '1001', 'XYZ', 'Aktiv', '2026-12-27 08:00:00')")
+            .Step();
+    }
+    StartEvledgerInBatchMode();
+    StartMenu();
+    EXPECT_TRUE(Eventually([this] { return BatchLog().find("Det er ikke muligt at starte fagmodul") != std::string::npos; }))
+        << BatchLog();
+    EXPECT_EQ(ipc::FindWindowByCaption("evledger"), 0) << "no Evledger on the property in other hands";
+    EXPECT_EQ(Locks(), (std::vector<std::string>{"-2 B DEM DEM", "10 E 1001 XYZ"}));
 }
 
 // The menu's own files, its recorder's log above all, stay the menu's: the Evledger it starts
