@@ -40,18 +40,10 @@ constexpr int Limit = 60000;
 class SuiteOnDemoBase : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* folder : {"home", "run"})
-            fs::create_directories(root_ / folder);
-        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
-        SetEnv("HOME", (root_ / "home").string());
-        SetEnv("KORVANE_REGISTRY_DIR", (root_ / "registry").string());
-        SetEnv("XDG_RUNTIME_DIR", (root_ / "run").string());
-        SetEnv("KORVANE_BATCH_LOG", (root_ / "batch.log").string());
+        ASSERT_NO_FATAL_FAILURE(UseWorkstation(""));
         SetEnv("QT_QPA_PLATFORM", "offscreen");
         std::string error;
         ASSERT_TRUE(CreateDemoBaseFolder(base_, KV_EVLEDGER_PROGRAM, error)) << error;
-        ASSERT_TRUE(TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
-                        .WriteString("BaseDirectory", base_.string() + "/"));
         // The menu starts Evledger by itself (the last module, without the main menu) and keeps
         // its sign-on in the lock register.
         TIniFile config(base_ / "CONFIG.INI");
@@ -71,6 +63,20 @@ protected:
             ::kill(module_, SIGKILL);
     }
     void SetEnv(const std::string& name, const std::string& value) { environment_.Set(name, value); }
+    // The programs started from here on run on a workstation of their own that shares the base
+    // folder: its home, registry, runtime folder and batch log, each named with suffix.
+    void UseWorkstation(const std::string& suffix) {
+        const fs::path run = root_ / ("run" + suffix);
+        fs::create_directories(root_ / ("home" + suffix));
+        fs::create_directories(run);
+        fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+        SetEnv("HOME", (root_ / ("home" + suffix)).string());
+        SetEnv("KORVANE_REGISTRY_DIR", (root_ / ("registry" + suffix)).string());
+        SetEnv("XDG_RUNTIME_DIR", run.string());
+        SetEnv("KORVANE_BATCH_LOG", (root_ / ("batch" + suffix + ".log")).string());
+        ASSERT_TRUE(TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
+                        .WriteString("BaseDirectory", base_.string() + "/"));
+    }
     // The rows of the menu database's lock register.
     std::int64_t LockRows() const {
         SqliteDatabase db(base_ / "menu" / "data" / "menudb.mdb", SqliteOpenMode::ReadOnly, 5000);
@@ -205,15 +211,7 @@ TEST_F(SuiteOnDemoBase, StartedStraightIntoEvledgerTheLocksAreHeldAndASecondWork
     const std::vector<std::string> held = {"-2 B DEM DEM", "10 E 1001 DEM"};
     EXPECT_TRUE(Eventually([&] { return Locks() == held; })) << ::testing::PrintToString(Locks());
 
-    for (const char* folder : {"home2", "run2"})
-        fs::create_directories(root_ / folder);
-    fs::permissions(root_ / "run2", fs::perms::owner_all, fs::perm_options::replace);
-    SetEnv("HOME", (root_ / "home2").string());
-    SetEnv("KORVANE_REGISTRY_DIR", (root_ / "registry2").string());
-    SetEnv("XDG_RUNTIME_DIR", (root_ / "run2").string());
-    SetEnv("KORVANE_BATCH_LOG", (root_ / "batch2.log").string());
-    ASSERT_TRUE(TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
-                    .WriteString("BaseDirectory", base_.string() + "/"));
+    ASSERT_NO_FATAL_FAILURE(UseWorkstation("2"));
     ipc::ChildProcess second(KV_MENU_PROGRAM, {"-C"});
     EXPECT_TRUE(Eventually([&] { return BatchLog("batch2.log").find("er allerede låst") != std::string::npos; }))
         << BatchLog("batch2.log");
