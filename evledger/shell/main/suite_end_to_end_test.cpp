@@ -240,16 +240,18 @@ TEST_F(SuiteOnDemoBase, StartedStraightIntoEvledgerAPropertyInAnotherAdvisersHan
     EXPECT_EQ(Locks(), (std::vector<std::string>{"-2 B DEM DEM", "10 E 1001 XYZ"}));
 }
 
-// Hovedmenu → Administration hands the user to the menu and closes Evledger, which gives its work
-// back and its lock up at once: a restore chosen there never runs under an open property, whose
-// work copy would go back over the restored file.
-TEST_F(SuiteOnDemoBase, AdministrationInEvledgerClosesItAndGivesUpItsLockBeforeTheMenusDialog) {
+// Hovedmenu → Administration hands the user to the menu and closes Evledger, which says so and
+// why, then gives its work back and its lock up at once: a restore chosen there never runs under
+// an open property, whose work copy would go back over the restored file.
+TEST_F(SuiteOnDemoBase, AdministrationInEvledgerSaysItClosesAndGivesUpItsLockBeforeTheMenusDialog) {
     StartEvledgerInBatchMode();
     SetEnv("KORVANE_CHOOSE_AT_START", "mnuMainHovedmenuAdministration");
     StartMenu();
     ASSERT_NO_FATAL_FAILURE(WaitForEvledger());
     EXPECT_TRUE(Eventually([this] { return ProcessGone(module_); })) << "Evledger closed";
     module_ = 0;
+    EXPECT_NE(BatchLog().find("Evledger lukker nu, så administrationen kan åbne"), std::string::npos)
+        << BatchLog();
     EXPECT_TRUE(Eventually([this] { return Locks() == std::vector<std::string>{"-2 B DEM DEM"}; }))
         << ::testing::PrintToString(Locks());
     EXPECT_TRUE(fs::exists(Store())) << "Evledger's work went back to the property";
