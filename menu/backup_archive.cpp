@@ -16,6 +16,7 @@
 #include "datalayer/general/kv_exceptions.h"
 #include "framework/core/suite_config.h"
 #include "framework/core/temp_folder.h"
+#include "platform/free_space.h"
 #include "platform/platform_errors.h"
 #include "platform/unpack_bound.h"
 #include "platform/win_path.h"
@@ -196,25 +197,13 @@ bool Inside(const fs::path& folder, const fs::path& path) {
            (b == a || (b.size() > a.size() && b.compare(0, a.size(), a) == 0 && b[a.size()] == '/'));
 }
 
-// The free bytes of the disk that path is on, or would be on once made.
-std::optional<uint64_t> FreeSpace(fs::path path) {
-    std::error_code ec;
-    while (!path.empty() && !fs::exists(path, ec))
-        path = path.parent_path();
-    const fs::space_info space = fs::space(path.empty() ? fs::path(".") : path, ec);
-    if (ec)
-        return std::nullopt;
-    return space.available;
-}
-
-// Whether bytes fit on the destination's disk; false after the error was reported.
-bool RoomFor(uint64_t bytes, const fs::path& destination, const TZipEvents& events) {
-    const std::optional<uint64_t> free = FreeSpace(destination);
-    if (!free || bytes <= *free)
+// Whether what is to be written below each folder fits on its file system, all of it together;
+// false after the error was reported.
+bool RoomFor(const std::vector<std::pair<fs::path, uint64_t>>& writes, const TZipEvents& events) {
+    const std::optional<TSpaceShortfall> shortfall = FirstShortOfSpace(writes);
+    if (!shortfall)
         return true;
-    Report(events, TZipSide::Unzip, ZipErrorOther,
-           "Udpakket fylder sikkerhedskopien " + std::to_string(bytes) + " bytes, men der er kun " +
-               std::to_string(*free) + " bytes fri på disken med " + destination.string());
+    Report(events, TZipSide::Unzip, ZipErrorOther, "Sikkerhedskopien kan ikke pakkes ud. " + ShortOfSpaceText(*shortfall));
     return false;
 }
 
@@ -412,7 +401,7 @@ bool ExtractArchive(const fs::path& archive, const fs::path& destination,
         Report(events, TZipSide::Unzip, ZipErrorOther, UnpackBoundText(archive.filename().string(), packed, total));
         return false;
     }
-    if (!RoomFor(total, destination, events))
+    if (!RoomFor({{destination, total}}, events))
         return false;
     std::error_code ec;
     fs::create_directories(destination, ec);
@@ -531,6 +520,7 @@ bool PlaceStagedFolders(const std::vector<TStagedFolder>& folders, const TZipEve
     };
     // What goes where, asked about and checked before anything is written.
     std::vector<TPlacedFile> planned;
+    std::vector<std::pair<fs::path, uint64_t>> writes;
     std::error_code ec;
     for (const TStagedFolder& folder : folders) {
         uint64_t bytes = 0;
@@ -566,9 +556,11 @@ bool PlaceStagedFolders(const std::vector<TStagedFolder>& folders, const TZipEve
             Report(events, TZipSide::Unzip, UnzipErrorFileNotCreated, folder.staging.string());
             return false;
         }
-        if (!RoomFor(bytes, folder.destination, events))
-            return false;
+        writes.emplace_back(folder.destination, bytes);
     }
+    // The folders may share a disk: what is written on it together must fit.
+    if (!RoomFor(writes, events))
+        return false;
     // Every new file beside its target first; the targets are not touched yet.
     for (TPlacedFile& file : planned) {
         for (fs::path part = file.target.parent_path(); !fs::exists(part, ec); part = part.parent_path())

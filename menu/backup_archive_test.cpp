@@ -16,6 +16,7 @@
 #include "menu/text_file_test_support.h"
 #include "platform/platform_errors.h"
 #include "platform/unpack_bound.h"
+#include "testing/disk_space_override.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -335,6 +336,31 @@ TEST(BackupArchive, StagedFoldersArePlacedWholeOrNotAtAll) {
     EXPECT_EQ(ReadTextFile(temp / "one" / "bliver.txt"), "bliver") << "a file the backup lacks stays";
     EXPECT_EQ(ReadTextFile(temp / "two" / "sub" / "c.txt"), "ny c");
     nothingLeft();
+}
+
+// Two folders of the base on one disk: each alone would fit, together they do not. Refused with
+// nothing written; the same folders on two disks of their own are placed.
+TEST(BackupArchive, StagedFoldersOnOneDiskMustFitItTogether) {
+    kvtest::TempFolder temp{"kv_backup_room_"};
+    WriteTextFile(temp / "stage1" / "a.txt", std::string(600, 'a'));
+    WriteTextFile(temp / "stage2" / "b.txt", std::string(600, 'b'));
+    for (const char* folder : {"base/one", "base/two", "other/two"})
+        fs::create_directories(temp / folder);
+    {
+        const kvtest::DiskSpaceOverride disks({{temp / "base", 1000}});
+        Recorder r;
+        EXPECT_FALSE(PlaceStagedFolders({{temp / "stage1", temp / "base" / "one"}, {temp / "stage2", temp / "base" / "two"}},
+                                        r.Events()));
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_EQ(r.errors[0].first, ZipErrorOther);
+        EXPECT_NE(r.errors[0].second.find("1200 bytes"), std::string::npos) << r.errors[0].second;
+        EXPECT_TRUE(fs::is_empty(temp / "base" / "one") && fs::is_empty(temp / "base" / "two")) << "nothing written";
+    }
+    const kvtest::DiskSpaceOverride disks({{temp / "base", 1000}, {temp / "other", 1000}});
+    Recorder r;
+    EXPECT_TRUE(PlaceStagedFolders({{temp / "stage1", temp / "base" / "one"}, {temp / "stage2", temp / "other" / "two"}},
+                                   r.Events()));
+    EXPECT_EQ(ReadTextFile(temp / "other" / "two" / "b.txt"), std::string(600, 'b'));
 }
 
 TEST(BackupArchive, LibraryErrorsBecomeTheTablesCodes) {

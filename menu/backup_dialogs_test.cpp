@@ -15,6 +15,7 @@
 #include "framework/core/suite_config.h"
 #include "menu/admin_test_support.h"
 #include "menu/text_file_test_support.h"
+#include "testing/disk_space_override.h"
 
 namespace kv {
 namespace {
@@ -237,6 +238,33 @@ TEST_F(BackupDialogs, ARestoreThatFailsOnALaterFolderLeavesTheEarlierOnesAsTheyW
     EXPECT_EQ(Boxes().back(),
               "Indlæsningen af sikkerhedskopien blev afbrudt. Genstart af menu-prgrammet er nu nødvendig");
     EXPECT_EQ(ReadTextFile(admin), "efter kopien") << "the base as it was";
+    EXPECT_TRUE(NoPrivateFolderLeft());
+}
+
+// The base folder's disk holds a byte less than the backup restores, the temporary folder plenty:
+// refused before anything of the base is written, and the box says why.
+TEST_F(BackupDialogs, ARestoreBeyondTheBaseFoldersDiskIsRefusedAndWritesNothing) {
+    const fs::path note = base_ / "ejendom" / "1001" / "noter.txt";
+    ASSERT_NO_FATAL_FAILURE(Backup());
+    uint64_t restored = 0; // the whole backup: every file of the five folders
+    for (int i = 0; i < 5; ++i)
+        restored += BackupFolderSize(i);
+    WriteTextFile(note, "efter kopien");
+    const struct utimbuf past { 1000000000, 1000000000 };
+    ASSERT_EQ(::utime(note.c_str(), &past), 0); // older than the copy: no question
+
+    const kvtest::DiskSpaceOverride disks({{base_, restored - 1}});
+    AnswerBoxes({true, true});
+    TSikInd_ME_indlaes dialog(nullptr);
+    EXPECT_EQ(RunOk(dialog, target_), 5);
+    ASSERT_EQ(Boxes().size(), 4u) << "the backup's two, then the restore's";
+    EXPECT_NE(Boxes()[2].find("Der skal skrives " + std::to_string(restored) + " bytes, men der er kun " +
+                              std::to_string(restored - 1) + " bytes fri"),
+              std::string::npos)
+        << Boxes()[2];
+    EXPECT_EQ(Boxes()[3],
+              "Indlæsningen af sikkerhedskopien blev afbrudt. Genstart af menu-prgrammet er nu nødvendig");
+    EXPECT_EQ(ReadTextFile(note), "efter kopien") << "the base as it was";
     EXPECT_TRUE(NoPrivateFolderLeft());
 }
 

@@ -1,7 +1,6 @@
 // Starting the modules and following them through their states and stop files.
 #include "menu/module_manager.h"
 
-#include <sys/statvfs.h>
 #include <sys/sysinfo.h>
 
 #include <chrono>
@@ -21,6 +20,7 @@
 #include "menu/program_update.h"
 #include "platform/code_page.h"
 #include "platform/delphi_format.h"
+#include "platform/free_space.h"
 #include "platform/ini_file.h"
 #include "platform/number_text.h"
 #include "platform/win_path.h"
@@ -125,15 +125,10 @@ TResourceProbe SystemResources() {
         return total / 1024;
     };
     probe.freeDisk = [](const std::filesystem::path& folder) -> std::optional<uint64_t> {
-        std::filesystem::path existing = folder;
-        std::error_code ec;
-        while (!existing.empty() && !std::filesystem::exists(existing, ec) &&
-               existing != existing.parent_path())
-            existing = existing.parent_path();
-        struct statvfs fs {};
-        if (existing.empty() || statvfs(existing.c_str(), &fs) != 0)
+        const std::optional<TFreeSpace> space = FreeSpaceOf(folder);
+        if (!space)
             return std::nullopt;
-        return static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize / MB;
+        return space->bytes / MB;
     };
     return probe;
 }

@@ -7,12 +7,14 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "evledger/import/dao_engine_choice.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_engine.h"
 #include "platform/dao/dao_query.h"
 #include "platform/file_bytes.h"
+#include "platform/free_space.h"
 #include "platform/platform_errors.h"
 #include "platform/unpack_bound.h"
 #include "platform/win_path.h"
@@ -51,8 +53,10 @@ const char* KindTable(TArchiveKind kind) {
 }
 
 // Reads the one expected entry of the archive into "Temp" + name beside target and checks it as
-// a sound database of the kind; returns the file. Raises Exception with the reason.
-fs::path ExtractEntry(const fs::path& archive, TArchiveKind kind, const fs::path& besideFolder) {
+// a sound database of the kind; returns the file. The entry must fit in besideFolder together with
+// alsoWritten bytes the caller writes there after it. Raises Exception with the reason.
+fs::path ExtractEntry(const fs::path& archive, TArchiveKind kind, const fs::path& besideFolder,
+                      uint64_t alsoWritten = 0) {
     int code = 0;
     ZipPtr z(zip_open(archive.c_str(), ZIP_RDONLY, &code));
     if (!z) {
@@ -77,12 +81,12 @@ fs::path ExtractEntry(const fs::path& archive, TArchiveKind kind, const fs::path
     // really holds while it is read: a small archive may unpack into more than the disk holds.
     zip_stat_t st;
     zip_stat_init(&st);
-    std::error_code spaceError;
-    const fs::space_info space = fs::space(besideFolder, spaceError);
-    if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(found), 0, &st) != 0 ||
-        (st.valid & ZIP_STAT_SIZE) == 0 || (!spaceError && st.size > space.available)) {
-        throw Exception("Arkivet " + archive.filename().string() +
-                        " fylder udpakket mere, end der er plads til i " + besideFolder.string());
+    if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(found), 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0) {
+        throw Exception("Arkivet " + archive.filename().string() + " kan ikke læses: " + zip_strerror(z.get()));
+    }
+    if (const std::optional<TSpaceShortfall> shortfall = FirstShortOfSpace({{besideFolder, st.size + alsoWritten}})) {
+        throw Exception("Arkivet " + archive.filename().string() + " kan ikke pakkes ud. " +
+                        ShortOfSpaceText(*shortfall));
     }
     std::error_code sizeError;
     const uint64_t packed = fs::file_size(archive, sizeError);
@@ -418,7 +422,9 @@ std::vector<std::string> ImportNormLevel(const fs::path& normDbFile, int level, 
     std::vector<std::string> failures;
     std::error_code ec;
     try {
-        sourceFile = ExtractEntry(archive, TArchiveKind::Norm, dir);
+        // The levels are worked on in a copy of the norm database beside it.
+        const uint64_t copyBytes = fs::file_size(normDbFile, ec);
+        sourceFile = ExtractEntry(archive, TArchiveKind::Norm, dir, ec ? 0 : copyBytes);
         RemoveStaleJournal(targetFile);
         fs::copy_file(normDbFile, targetFile, fs::copy_options::overwrite_existing, ec);
         if (ec) {

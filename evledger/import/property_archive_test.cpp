@@ -6,12 +6,14 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "evledger/schema/ev_schema.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_query.h"
 #include "platform/platform_errors.h"
+#include "testing/disk_space_override.h"
 #include "testing/temp_folder.h"
 
 namespace kv {
@@ -205,6 +207,58 @@ TEST_F(PropertyArchiveTest, AnArchiveThatUnpacksFarBeyondItsSizeIsRefusedAndLeav
     }
     EXPECT_EQ(Scalar(propertyDb, "SELECT f_med_kom_id FROM tbl_medlem"), "4");
     EXPECT_FALSE(fs::exists(workDir / "TempEv.MDB"));
+}
+
+// The folder an import writes in has a disk of its own: the unpacked database must fit there, and
+// for a level import the copy of the norm database it works in beside it. A byte short is refused
+// with nothing written; at the bound the import goes through.
+TEST_F(PropertyArchiveTest, AnImportMustFitTheDiskOfTheFolderItWritesIn) {
+    Exec(propertyDb, "INSERT INTO tbl_medlem (f_med_kom_id, f_med_nr) VALUES (4, '77')");
+    ExportDatabase(propertyDb, TArchiveKind::Property, "77", out);
+    ExportDatabase(normDb, TArchiveKind::Norm, {}, out);
+    Exec(propertyDb, "UPDATE tbl_medlem SET f_med_kom_id = 5");
+    const auto unpacked = [](const fs::path& archive) {
+        int code = 0;
+        zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &code);
+        zip_stat_t st;
+        zip_stat_index(z, 0, 0, &st);
+        zip_discard(z);
+        return uint64_t(st.size);
+    };
+    const uint64_t property = unpacked(out / "Ev_77.zip");
+    const uint64_t level = unpacked(out / "Ev_NORM.zip") + fs::file_size(normDb);
+    const struct {
+        fs::path folder;
+        uint64_t freeBytes;
+        bool taken;
+        std::function<void()> import;
+        const char* why;
+    } cases[] = {
+        {normDir, level - 1, false, [&] { ImportNormLevel(normDb, 1, out); }, "a level and its copy, a byte short"},
+        {normDir, level, true, [&] { ImportNormLevel(normDb, 1, out); }, "a level and its copy, at the bound"},
+        {workDir, property - 1, false, [&] { ImportArchive(propertyDb, TArchiveKind::Property, "77", out); },
+         "a property, a byte short"},
+        {workDir, property, true, [&] { ImportArchive(propertyDb, TArchiveKind::Property, "77", out); },
+         "a property, at the bound"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const kvtest::DiskSpaceOverride disk({{c.folder, c.freeBytes}});
+        if (c.taken) {
+            EXPECT_NO_THROW(c.import());
+            continue;
+        }
+        try {
+            c.import();
+            ADD_FAILURE() << "imported";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(std::to_string(c.freeBytes + 1) + " bytes"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(c.folder), {}).size(), 1u) << "nothing beside it";
+        EXPECT_EQ(Scalar(propertyDb, "SELECT f_med_kom_id FROM tbl_medlem"), "5") << "the property as it was";
+    }
+    EXPECT_EQ(Scalar(propertyDb, "SELECT f_med_kom_id FROM tbl_medlem"), "4");
 }
 
 TEST_F(PropertyArchiveTest, ALevelImportReplacesThatLevelAndKeepsTheOthers) {

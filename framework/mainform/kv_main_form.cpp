@@ -144,6 +144,9 @@ int TKvMainForm::CloseMethod() {
     return 0;
 }
 void TKvMainForm::MenuHidden(bool) {}
+std::string TKvMainForm::AdministrationCloseNotice() {
+    return {};
+}
 bool TKvMainForm::IntervalBackup() {
     return false;
 }
@@ -449,6 +452,8 @@ void TKvMainForm::ShowMenu() {
         KvErrorAbort(Translate("¤0 Der eksisterer ikke nogen menu"));
     if (!hub_)
         return;
+    if (const std::string notice = AdministrationCloseNotice(); !notice.empty() && CloseMethod() == 0)
+        KvInformation(notice);
     TPgmMenuItem item;
     item.ModuleKey = "menu";
     item.ItemKey = "menu1";

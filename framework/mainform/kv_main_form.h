@@ -42,6 +42,9 @@ public:
     virtual int CloseMethod();
     virtual void MenuHidden(bool hidden);
     virtual bool IntervalBackup();
+    // What the user reads before a program that closes down to hand them to the menu's
+    // administration (close method 0) does so; nothing by default.
+    virtual std::string AdministrationCloseNotice();
 
     int ModuleNumber() override;
     bool CheckStart() override;

@@ -31,7 +31,8 @@ const char* const Usage =
     "server  the kind's tables (generation 6) with their structure-version rows on the database\n"
     "        server of the ODBC connect string, in one transaction: nothing when it fails\n"
     "movemenu  the base folder's menu database onto the server: its tables and every row, then\n"
-    "        its CONFIG.INI names the server for menudb and is sealed anew\n"
+    "        its CONFIG.INI names the server for menudb, turns on multi-user operation\n"
+    "        (flerbruger=J: the lock register keeps advisers apart) and is sealed anew\n"
     "        A connect string names the server's user (Uid=) and no password: the server's own\n"
     "        authentication (~/.pgpass or peer) gives it\n"
     "kinds   the kinds of database and the number of tables each holds in generation 6\n";

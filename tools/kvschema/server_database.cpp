@@ -135,6 +135,9 @@ bool MoveMenuDatabaseToServer(const std::filesystem::path& base, const std::stri
         return false;
     try {
         config.WriteString("ODBCConnectStrings", "menudb", serverConnect);
+        // A menu database on a server is shared: the lock register keeps the advisers apart only
+        // in a multi-user installation.
+        config.WriteString("SETUP", "flerbruger", "J");
     } catch (const std::exception& e) {
         error = "the menu database is on the server, but " + ini + " could not be written: " + e.what();
         return false;

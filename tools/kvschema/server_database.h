@@ -23,7 +23,7 @@ bool CreateServerDatabase(const TDatabaseKind& kind, const std::filesystem::path
 
 // Moves the menu database of the base folder (the one its sealed CONFIG.INI names for "menudb")
 // onto the server: tables and rows as CopyDatabaseToServer, then CONFIG.INI names the server for
-// "menudb" and is sealed anew. The old file is left as it was. A connect string that holds a
+// "menudb", makes the installation a multi-user one (flerbruger=J) and is sealed anew. The old file is left as it was. A connect string that holds a
 // password is refused (CONFIG.INI keeps no secret: the server's own authentication, ~/.pgpass or
 // peer, gives it), and so is one that names no user (the suite would send "admin").
 bool MoveMenuDatabaseToServer(const std::filesystem::path& base, const std::string& serverConnect,

@@ -1,8 +1,11 @@
 // Evledger in the test's own process on a fresh demo base folder.
 #include "evledger/reports/main_road/evledger_main_road_fixture.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
 
 #include <cstdlib>
 #include <sstream>
@@ -11,13 +14,21 @@
 #include "datalayer/general/user_message_hooks.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_layer.h"
+#include "evledger/registration/pages/livestock_page.h"
 #include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
+#include "evledger/reports/dm_udskrifter.h"
+#include "evledger/reports/report_tree.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/forms/ev_main_form_test_support.h"
+#include "evledger/shell/registration/frm_registrering.h"
+#include "evledger/shell/registration/registration_tree.h"
 #include "framework/controls/kv_button.h"
+#include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_menu_item.h"
 #include "framework/core/suite_config.h"
+#include "framework/grids/grid_drop_down.h"
 #include "framework/mainform/menu_protocol.h"
+#include "framework/testing/show_active.h"
 #include "framework/testing/when_shown.h"
 #include "menu/demo_base_folder.h"
 #include "platform/code_page.h"
@@ -65,6 +76,82 @@ void WithOrderingDialog(TfrmEvMain& form, const std::function<void(TfrmUdskriftB
     ASSERT_NE(print, nullptr);
     print->trigger();
     EXPECT_TRUE(answered);
+}
+
+void EvledgerMainRoad::TypeDairyCowsOf2004(const std::string& count) {
+    kvtest::ShowAndWaitActive(form);
+    // The banner page "Registrering": the demo farm has its municipality, so it may be chosen.
+    form->BannerPages()->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    auto* registration = qobject_cast<TfrmRegistrering*>(form->PageForm(0));
+    ASSERT_NE(registration, nullptr);
+    TfrmRegistreringData* data = registration->DataPage();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(data->SelectNode(6));
+    auto* page = qobject_cast<TfrmRegistreringBesaetning*>(data->Page().Form);
+    ASSERT_NE(page, nullptr);
+    TKvTableGrid& grid = *page->grdChildDetail();
+    // A click into the grid activates the page, which opens its lines.
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, QPoint(40, grid.height() / 2));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(page->RowRecordCount(), 2) << "the demo farm's two herd lines of 2004";
+    // Down from the last line opens a new one.
+    grid.setFocus();
+    grid.GotoRecord(2);
+    grid.GotoColumn(1);
+    QCoreApplication::processEvents();
+    ASSERT_NE(grid.CurrentEditor(), nullptr);
+    QTest::keyClick(grid.CurrentEditor(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(page->RowRecordCount(), 3);
+    // Chooses the item of the cell's open list by its text, with the keys a user presses.
+    auto choose = [&](const QString& text) {
+        auto* list = qobject_cast<TKvGridDropDownListBox*>(grid.CurrentEditor());
+        ASSERT_NE(list, nullptr);
+        const int target = list->findText(text);
+        ASSERT_GE(target, 0) << text.toStdString();
+        list->showPopup();
+        QAbstractItemView* view = list->view();
+        for (int i = std::max(list->currentIndex(), 0); i < target; ++i) {
+            QTest::keyClick(view, Qt::Key_Down);
+        }
+        if (list->currentIndex() < 0 && target == 0) {
+            QTest::keyClick(view, Qt::Key_Down);
+        }
+        QTest::keyClick(view, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    choose(QStringLiteral("Malkekøer, tung race"));
+    grid.GotoColumn(2);
+    QCoreApplication::processEvents();
+    choose(QStringLiteral("Sengestald med spalter"));
+    grid.GotoColumn(3);
+    QCoreApplication::processEvents();
+    auto* edit = qobject_cast<QLineEdit*>(grid.CurrentEditor());
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QString::fromStdString(count));
+    QTest::keyClick(edit, Qt::Key_Up);
+    QCoreApplication::processEvents();
+
+}
+
+int EvledgerMainRoad::PrintWholeAccountsToPdf(const fs::path& pdf) {
+    int pages = 0;
+    // Every section, into the PDF file; the whole job runs inside the answer.
+    WithOrderingDialog(*form, [&](TfrmUdskriftBestilBasis& dialog) {
+        for (const TReportNode& node : ReportNodes()) {
+            const int image = dialog.Tree()[node.Index].Image;
+            if (image != imgChosen && image != imgChosenGroup) {
+                dialog.ToggleNode(node.Index);
+            }
+        }
+        dialog.cbxPrinter->SetItemIndex(dialog.cbxPrinter->count() - 1);
+        EXPECT_EQ(dialog.cbxPrinter->Text(), "PDF-fil");
+        dialog.AskPdfFileName = [&] { return pdf.string(); };
+        dialog.btnUdskriv->Click();
+        pages = app->As<TdmUdskrifter>(EvSlot::dmUdskrifter)->Env.Job.TotalPages;
+    });
+    return pages;
 }
 
 std::map<std::string, std::vector<std::string>> EvledgerMainRoad::PropertyRows() {

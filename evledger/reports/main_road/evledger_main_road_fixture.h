@@ -36,6 +36,11 @@ std::vector<std::string> FiguresOf(const std::string& text, const std::string& h
 
 class EvledgerMainRoad : public EvledgerProgramTest {
 protected:
+    // On the demo farm's herd page of 2004 the user opens a new line below the two there are and
+    // types dairy cows of the heavy breed in a cubicle stable with slats, count of them.
+    void TypeDairyCowsOf2004(const std::string& count);
+    // "Bestil udskrift" with every section ticked, into the PDF file pdf: the pages written.
+    int PrintWholeAccountsToPdf(const std::filesystem::path& pdf);
     // Every row of every table of the property the program works on, each as its columns' names
     // and values.
     std::map<std::string, std::vector<std::string>> PropertyRows();

@@ -47,21 +47,7 @@ TEST_F(EvledgerMainRoad, DemoPropertyAccountsToPdf) {
     fs::create_directories(render);
     const fs::path pdf = render / "evledger_demo_regnskab.pdf";
     fs::remove(pdf);
-    int pages = 0;
-    // Every section, into the PDF file; the whole job runs inside the answer.
-    WithOrderingDialog(*form, [&](TfrmUdskriftBestilBasis& dialog) {
-        for (const TReportNode& node : ReportNodes()) {
-            const int image = dialog.Tree()[node.Index].Image;
-            if (image != imgChosen && image != imgChosenGroup) {
-                dialog.ToggleNode(node.Index);
-            }
-        }
-        dialog.cbxPrinter->SetItemIndex(dialog.cbxPrinter->count() - 1);
-        EXPECT_EQ(dialog.cbxPrinter->Text(), "PDF-fil");
-        dialog.AskPdfFileName = [&] { return pdf.string(); };
-        dialog.btnUdskriv->Click();
-        pages = app->As<TdmUdskrifter>(EvSlot::dmUdskrifter)->Env.Job.TotalPages;
-    });
+    const int pages = PrintWholeAccountsToPdf(pdf);
     EXPECT_TRUE(log.empty()) << log.front();
     ASSERT_TRUE(fs::exists(pdf));
     ASSERT_GT(pages, 1);
@@ -107,60 +93,7 @@ TEST_F(EvledgerMainRoad, DemoPropertyAccountsToPdf) {
 // their lists, the count typed. The demo norms give 0,85 animals to one DE: 167,06 DE, which the
 // period's cattle units take up beside the 100 DE there were.
 TEST_F(EvledgerMainRoad, AHerdTypedOnTheDemoFarmGetsItsAnimalUnits) {
-    kvtest::ShowAndWaitActive(form);
-    // The banner page "Registrering": the demo farm has its municipality, so it may be chosen.
-    form->BannerPages()->setCurrentIndex(0);
-    QCoreApplication::processEvents();
-    auto* registration = qobject_cast<TfrmRegistrering*>(form->PageForm(0));
-    ASSERT_NE(registration, nullptr);
-    TfrmRegistreringData* data = registration->DataPage();
-    ASSERT_NE(data, nullptr);
-    ASSERT_TRUE(data->SelectNode(6));
-    auto* page = qobject_cast<TfrmRegistreringBesaetning*>(data->Page().Form);
-    ASSERT_NE(page, nullptr);
-    TKvTableGrid& grid = *page->grdChildDetail();
-    // A click into the grid activates the page, which opens its lines.
-    QTest::mouseClick(&grid, Qt::LeftButton, {}, QPoint(40, grid.height() / 2));
-    QCoreApplication::processEvents();
-    ASSERT_EQ(page->RowRecordCount(), 2) << "the demo farm's two herd lines of 2004";
-    // Down from the last line opens a new one.
-    grid.setFocus();
-    grid.GotoRecord(2);
-    grid.GotoColumn(1);
-    QCoreApplication::processEvents();
-    ASSERT_NE(grid.CurrentEditor(), nullptr);
-    QTest::keyClick(grid.CurrentEditor(), Qt::Key_Down);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(page->RowRecordCount(), 3);
-    // Chooses the item of the cell's open list by its text, with the keys a user presses.
-    auto choose = [&](const QString& text) {
-        auto* list = qobject_cast<TKvGridDropDownListBox*>(grid.CurrentEditor());
-        ASSERT_NE(list, nullptr);
-        const int target = list->findText(text);
-        ASSERT_GE(target, 0) << text.toStdString();
-        list->showPopup();
-        QAbstractItemView* view = list->view();
-        for (int i = std::max(list->currentIndex(), 0); i < target; ++i) {
-            QTest::keyClick(view, Qt::Key_Down);
-        }
-        if (list->currentIndex() < 0 && target == 0) {
-            QTest::keyClick(view, Qt::Key_Down);
-        }
-        QTest::keyClick(view, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    };
-    choose(QStringLiteral("Malkekøer, tung race"));
-    grid.GotoColumn(2);
-    QCoreApplication::processEvents();
-    choose(QStringLiteral("Sengestald med spalter"));
-    grid.GotoColumn(3);
-    QCoreApplication::processEvents();
-    auto* count = qobject_cast<QLineEdit*>(grid.CurrentEditor());
-    ASSERT_NE(count, nullptr);
-    QTest::keyClicks(count, "142");
-    QTest::keyClick(count, Qt::Key_Up);
-    QCoreApplication::processEvents();
-
+    ASSERT_NO_FATAL_FAILURE(TypeDairyCowsOf2004("142"));
     TDAOQuery q;
     q.SetDatabase(&form->dmEvMain()->dbEvEjendom);
     q.SetSQL("SELECT d.f_bed_antal_de, d.f_bed_hsa_id, d.f_bed_sta_id, k.f_bek_antal_de_kvaeg "

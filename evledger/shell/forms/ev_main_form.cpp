@@ -590,6 +590,14 @@ int TfrmEvMain::ModuleNumber() {
     return 10;
 }
 
+// The menu's administration may restore a backup over the property: it opens only once the
+// program has closed and handed its work back.
+std::string TfrmEvMain::AdministrationCloseNotice() {
+    return "Evledger lukker nu, så administrationen kan åbne: ejendommens data gemmes, og en "
+           "sikkerhedskopi må ikke indlæses, mens en ejendom er åben. Start Evledger igen fra menuen "
+           "bagefter.";
+}
+
 bool TfrmEvMain::RunsWithoutMenu() {
     return false;
 }

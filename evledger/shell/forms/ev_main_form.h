@@ -50,6 +50,7 @@ public:
     int ModuleNumber() override;
     bool RunsWithoutMenu() override;
     bool StartModule() override;
+    std::string AdministrationCloseNotice() override;
     void ShowStartPage(int pageIndex) override;
     void Activated(bool active, bool first) override;
     bool CanCloseForm() override;

@@ -74,6 +74,8 @@ protected:
             menu_->Kill(SIGKILL);
             menu_->WaitForExit(Limit);
         }
+        if (evledger_ > 0)
+            ::kill(evledger_, SIGKILL);
         check_.reset();
         if (!schema_.empty())
             Admin("DROP SCHEMA " + schema_ + " CASCADE");
@@ -107,6 +109,36 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
+    // A base folder from kvdemobase with its menu database moved onto the server by kvschema, the
+    // old file put aside (gone, it shows that the suite no longer reads it); the menu starts
+    // Evledger on its own (the last module, no main menu).
+    void MakeServerBase() {
+        const kvtest::ChildResult made = kvtest::RunChild(KVDEMOBASE_PROGRAM, {base_.string(), KV_EVLEDGER_PROGRAM});
+        ASSERT_EQ(made.ExitCode, 0) << made.Err;
+        const kvtest::ChildResult moved = kvtest::RunChild(KVSCHEMA_PROGRAM, {"movemenu", base_.string(), connect_});
+        ASSERT_EQ(moved.ExitCode, 0) << moved.Err;
+        ASSERT_TRUE(IniSealOk((base_ / "CONFIG.INI").string())) << "kvschema seals CONFIG.INI anew";
+        fs::rename(base_ / "menu" / "data" / "menudb.mdb", root_ / "old_menudb.mdb");
+        {
+            TIniFile config(base_ / "CONFIG.INI");
+            config.WriteString("SETUP", "vislogin", "nej");
+            config.WriteString("SETUP", "vismenu", "nej");
+            config.WriteString("SETUP", "sidstmodul", "5");
+        }
+        ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
+    }
+
+    // Starts the menu and waits for the Evledger it starts: its process id.
+    int StartMenuIntoEvledger() {
+        menu_ = std::make_unique<ipc::ChildProcess>(KV_MENU_PROGRAM, std::vector<std::string>{"-C"});
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+        while (evledger_ == 0 && menu_->Running() && std::chrono::steady_clock::now() < until) {
+            evledger_ = ipc::FindWindowByCaption("evledger"); // Evledger's window is named by its process
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return evledger_;
+    }
+
     kvtest::TempFolder temp_{"kv_office_"};
     const fs::path root_ = temp_.Path();
     // The suite's default base folder: C:\KorvaneW\ is ~/KorvaneW/.
@@ -114,46 +146,43 @@ protected:
     kvtest::EnvironmentOverrides environment_;
     std::string admin_, schema_, connect_, boxes_;
     std::unique_ptr<ipc::ChildProcess> menu_;
+    int evledger_ = 0;
     TODBCLayer checkLayer_;
     std::unique_ptr<ODBCdbCl> check_;
 };
 
 TEST_F(OfficeOnAServer, TheMenuDatabaseMovedWithKvschemaServesTheRealMenuAndEvledger) {
-    const kvtest::ChildResult made = kvtest::RunChild(KVDEMOBASE_PROGRAM, {base_.string(), KV_EVLEDGER_PROGRAM});
-    ASSERT_EQ(made.ExitCode, 0) << made.Err;
-    const kvtest::ChildResult moved = kvtest::RunChild(KVSCHEMA_PROGRAM, {"movemenu", base_.string(), connect_});
-    ASSERT_EQ(moved.ExitCode, 0) << moved.Err;
+    ASSERT_NO_FATAL_FAILURE(MakeServerBase());
     EXPECT_EQ(Count("select count(*) from MENUDB_MEDLEM where MED_MEDLEMNUMMER = '1001' and "
                     "MED_NAVN = 'Demogården'"),
               1)
         << "the demo member, with its Danish letters, is on the server";
     EXPECT_EQ(TIniFile(base_ / "CONFIG.INI").ReadString("ODBCConnectStrings", "menudb", ""), connect_);
-    EXPECT_TRUE(IniSealOk((base_ / "CONFIG.INI").string()));
-    // The old file is left as it was; gone, it shows that the suite no longer reads it.
-    fs::rename(base_ / "menu" / "data" / "menudb.mdb", root_ / "old_menudb.mdb");
 
-    // The menu starts Evledger on its own (the last module, no main menu), which ends at once.
-    {
-        TIniFile config(base_ / "CONFIG.INI");
-        config.WriteString("SETUP", "vislogin", "nej");
-        config.WriteString("SETUP", "vismenu", "nej");
-        config.WriteString("SETUP", "sidstmodul", "5");
-    }
-    ASSERT_TRUE(WriteIniSeal((base_ / "CONFIG.INI").string()));
+    // Evledger ends at once.
     environment_.Set("KORVANE_CHOOSE_AT_START", "actMainHovedmenuAfslut");
-    menu_ = std::make_unique<ipc::ChildProcess>(KV_MENU_PROGRAM, std::vector<std::string>{"-C"});
-    int evledger = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
-    while (evledger == 0 && menu_->Running() && std::chrono::steady_clock::now() < until) {
-        evledger = ipc::FindWindowByCaption("evledger"); // Evledger's window is named by its process
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_NE(evledger, 0) << "the menu never started Evledger; batch log:\n" << BatchLog();
+    EXPECT_NE(StartMenuIntoEvledger(), 0) << "the menu never started Evledger; batch log:\n" << BatchLog();
     const auto& status = menu_->WaitForExit(Limit);
     ASSERT_TRUE(status.has_value()) << "the menu did not end; batch log:\n" << BatchLog();
     EXPECT_TRUE(status->exited && status->code == 0) << status->Describe() << "\n" << BatchLog();
     EXPECT_FALSE(fs::exists(base_ / "menu" / "data" / "menudb.mdb")) << "no menu database file was made anew";
     EXPECT_EQ(Count("select count(*) from MENUDB_ADGANG"), 0) << "no lock is left on the server";
+}
+
+// The base is shared: while Evledger works on the property, the server's lock register holds the
+// adviser's sign-on and the property's module lock, so that a second adviser is refused.
+TEST_F(OfficeOnAServer, WhileEvledgerWorksTheServerHoldsTheSignOnAndThePropertysLock) {
+    ASSERT_NO_FATAL_FAILURE(MakeServerBase());
+    ASSERT_NE(StartMenuIntoEvledger(), 0) << "the menu never started Evledger; batch log:\n" << BatchLog();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limit);
+    while (Count("select count(*) from MENUDB_ADGANG") < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Count("select count(*) from MENUDB_ADGANG where ADG_FAG = -2 and ADG_EMNE = 'B' and "
+                    "ADG_BRUGER = 'DEM'"),
+              1);
+    EXPECT_EQ(Count("select count(*) from MENUDB_ADGANG where ADG_FAG = 10 and ADG_EMNE = 'E' and "
+                    "ADG_ID = '1001' and ADG_BRUGER = 'DEM'"),
+              1);
 }
 
 // A second make, a password on the command line, or a connect string without its user: refused,

@@ -40,18 +40,10 @@ constexpr int Limit = 60000;
 class SuiteOnDemoBase : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* folder : {"home", "run"})
-            fs::create_directories(root_ / folder);
-        fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
-        SetEnv("HOME", (root_ / "home").string());
-        SetEnv("KORVANE_REGISTRY_DIR", (root_ / "registry").string());
-        SetEnv("XDG_RUNTIME_DIR", (root_ / "run").string());
-        SetEnv("KORVANE_BATCH_LOG", (root_ / "batch.log").string());
+        ASSERT_NO_FATAL_FAILURE(UseWorkstation(""));
         SetEnv("QT_QPA_PLATFORM", "offscreen");
         std::string error;
         ASSERT_TRUE(CreateDemoBaseFolder(base_, KV_EVLEDGER_PROGRAM, error)) << error;
-        ASSERT_TRUE(TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
-                        .WriteString("BaseDirectory", base_.string() + "/"));
         // The menu starts Evledger by itself (the last module, without the main menu) and keeps
         // its sign-on in the lock register.
         TIniFile config(base_ / "CONFIG.INI");
@@ -71,11 +63,35 @@ protected:
             ::kill(module_, SIGKILL);
     }
     void SetEnv(const std::string& name, const std::string& value) { environment_.Set(name, value); }
+    // The programs started from here on run on a workstation of their own that shares the base
+    // folder: its home, registry, runtime folder and batch log, each named with suffix.
+    void UseWorkstation(const std::string& suffix) {
+        const fs::path run = root_ / ("run" + suffix);
+        fs::create_directories(root_ / ("home" + suffix));
+        fs::create_directories(run);
+        fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+        SetEnv("HOME", (root_ / ("home" + suffix)).string());
+        SetEnv("KORVANE_REGISTRY_DIR", (root_ / ("registry" + suffix)).string());
+        SetEnv("XDG_RUNTIME_DIR", run.string());
+        SetEnv("KORVANE_BATCH_LOG", (root_ / ("batch" + suffix + ".log")).string());
+        ASSERT_TRUE(TRegistry(RegistryRoot::CurrentUser, SuiteRegistryKey)
+                        .WriteString("BaseDirectory", base_.string() + "/"));
+    }
     // The rows of the menu database's lock register.
     std::int64_t LockRows() const {
         SqliteDatabase db(base_ / "menu" / "data" / "menudb.mdb", SqliteOpenMode::ReadOnly, 5000);
         SqliteStatement count(db, "SELECT count(*) FROM MENUDB_ADGANG");
         return count.Step() ? count.ColumnInt64(0) : -1;
+    }
+    // The lock register's rows, each as "module subject id user", in order.
+    std::vector<std::string> Locks() const {
+        SqliteDatabase db(base_ / "menu" / "data" / "menudb.mdb", SqliteOpenMode::ReadOnly, 5000);
+        SqliteStatement rows(db, "SELECT ADG_FAG || ' ' || ADG_EMNE || ' ' || COALESCE(ADG_ID, '') || ' ' || "
+                                 "ADG_BRUGER FROM MENUDB_ADGANG ORDER BY ADG_FAG, ADG_BRUGER");
+        std::vector<std::string> locks;
+        while (rows.Step())
+            locks.emplace_back(rows.ColumnText(0));
+        return locks;
     }
     // The runtime folder's sockets and caption files.
     std::vector<std::string> WindowFiles() const {
@@ -86,9 +102,9 @@ protected:
                 files.push_back(entry.path().filename().string());
         return files;
     }
-    std::string BatchLog() const {
+    std::string BatchLog(const char* file = "batch.log") const {
         std::string bytes;
-        std::ifstream in(root_ / "batch.log", std::ios::binary);
+        std::ifstream in(root_ / file, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return Cp1252ToUtf8(bytes);
     }
@@ -183,6 +199,63 @@ TEST_F(SuiteOnDemoBase, AnEvledgerBesideARunningOneIsRefusedAtOnceAndTheMenuGoes
     EXPECT_TRUE(menu_->Running());
     EXPECT_EQ(BatchLog().find("ved start af modulet"), std::string::npos)
         << "the refusal is the one box: " << BatchLog();
+}
+
+// Started straight into Evledger (no main menu), the menu holds the user's sign-on and the
+// property's module lock while Evledger works; a second workstation on the same base folder signs
+// on no one and starts nothing.
+TEST_F(SuiteOnDemoBase, StartedStraightIntoEvledgerTheLocksAreHeldAndASecondWorkstationIsRefused) {
+    StartEvledgerInBatchMode();
+    StartMenu();
+    ASSERT_NO_FATAL_FAILURE(WaitForEvledger());
+    const std::vector<std::string> held = {"-2 B DEM DEM", "10 E 1001 DEM"};
+    EXPECT_TRUE(Eventually([&] { return Locks() == held; })) << ::testing::PrintToString(Locks());
+
+    ASSERT_NO_FATAL_FAILURE(UseWorkstation("2"));
+    ipc::ChildProcess second(KV_MENU_PROGRAM, {"-C"});
+    EXPECT_TRUE(Eventually([&] { return BatchLog("batch2.log").find("er allerede låst") != std::string::npos; }))
+        << BatchLog("batch2.log");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(Locks(), held) << "the second workstation holds nothing";
+    EXPECT_EQ(ipc::FindWindowByCaption("evledger"), 0) << "and started no Evledger";
+    second.Kill(SIGTERM);
+    EXPECT_TRUE(second.WaitForExit(Limit).has_value());
+    EXPECT_EQ(Locks(), held) << "its end leaves the first one's locks";
+}
+
+// Another adviser works in Evledger on the property: the menu started straight into Evledger says
+// so and starts nothing; the other adviser's lock stays.
+TEST_F(SuiteOnDemoBase, StartedStraightIntoEvledgerAPropertyInAnotherAdvisersHandsIsRefused) {
+    {
+        SqliteDatabase db(base_ / "menu" / "data" / "menudb.mdb", SqliteOpenMode::ExistingOnly, 5000);
+        SqliteStatement(db, "INSERT INTO MENUDB_ADGANG (ADG_FAG, ADG_EMNE, ADG_ID, ADG_BRUGER, ADG_TYPE, ADG_OPTID) "
+                            "VALUES (10, 'E', '1001', 'XYZ', 'Aktiv', '2026-12-27 08:00:00')")
+            .Step();
+    }
+    StartEvledgerInBatchMode();
+    StartMenu();
+    EXPECT_TRUE(Eventually([this] { return BatchLog().find("Det er ikke muligt at starte fagmodul") != std::string::npos; }))
+        << BatchLog();
+    EXPECT_EQ(ipc::FindWindowByCaption("evledger"), 0) << "no Evledger on the property in other hands";
+    EXPECT_EQ(Locks(), (std::vector<std::string>{"-2 B DEM DEM", "10 E 1001 XYZ"}));
+}
+
+// Hovedmenu → Administration hands the user to the menu and closes Evledger, which says so and
+// why, then gives its work back and its lock up at once: a restore chosen there never runs under
+// an open property, whose work copy would go back over the restored file.
+TEST_F(SuiteOnDemoBase, AdministrationInEvledgerSaysItClosesAndGivesUpItsLockBeforeTheMenusDialog) {
+    StartEvledgerInBatchMode();
+    SetEnv("KORVANE_CHOOSE_AT_START", "mnuMainHovedmenuAdministration");
+    StartMenu();
+    ASSERT_NO_FATAL_FAILURE(WaitForEvledger());
+    EXPECT_TRUE(Eventually([this] { return ProcessGone(module_); })) << "Evledger closed";
+    module_ = 0;
+    EXPECT_NE(BatchLog().find("Evledger lukker nu, så administrationen kan åbne"), std::string::npos)
+        << BatchLog();
+    EXPECT_TRUE(Eventually([this] { return Locks() == std::vector<std::string>{"-2 B DEM DEM"}; }))
+        << ::testing::PrintToString(Locks());
+    EXPECT_TRUE(fs::exists(Store())) << "Evledger's work went back to the property";
+    EXPECT_TRUE(menu_->Running()) << "the menu goes on with its administration";
 }
 
 // The menu's own files, its recorder's log above all, stay the menu's: the Evledger it starts
