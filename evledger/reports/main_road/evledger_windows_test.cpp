@@ -1,0 +1,214 @@
+// Every window and dialog Evledger shows, opened as its user opens them in the program on the demo
+// base folder's property, pictured at its own size and layout-checked: the main form with its
+// banner pages and their sub-pages, the period and ordering dialogs, the setups, the property
+// sheet, the help, the about box and the boxes. The registration tree's pages are checked node by
+// node inside the main form by the typed-through test.
+#include <QCoreApplication>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "evledger/import/pages/frm_ejendom.h"
+#include "evledger/import/pages/frm_ejendom_indlaes.h"
+#include "evledger/import/pages/frm_ejendom_medlemsoplysninger.h"
+#include "evledger/import/pages/frm_ejendom_udlaes.h"
+#include "evledger/norms/pages/frm_normer.h"
+#include "evledger/reports/dialog/frm_udskrift_status.h"
+#include "evledger/reports/main_road/evledger_program_test_support.h"
+#include "evledger/shell/forms/frm_konverterings_status.h"
+#include "evledger/shell/registration/frm_registrering.h"
+#include "evledger/shell/registration/registration_tree.h"
+#include "framework/controls/framework_messages.h"
+#include "framework/controls/kv_button.h"
+#include "framework/controls/kv_combo_box.h"
+#include "framework/controls/kv_menu_item.h"
+#include "framework/controls/kv_page_book.h"
+#include "framework/controls/kv_rc_box.h"
+#include "framework/controls/kv_tree_view.h"
+#include "framework/core/suite_config.h"
+#include "framework/forms/help_viewer.h"
+#include "framework/forms/kv_message_box.h"
+#include "framework/testing/grid_user.h"
+#include "framework/testing/show_active.h"
+#include "framework/testing/window_cases.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 0; }();
+
+class EvledgerWindows : public EvledgerProgramTest {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(fontDpiPinned);
+        EvledgerProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const fs::path help = GetModuleDir("evledger") + "HELP/EVLEDGER";
+        fs::create_directories(help);
+        std::ofstream(help / "index.html") << "<html><head><title>Indhold</title></head><body>Evledger</body></html>";
+        std::ofstream(help / "100.html")
+            << "<html><head><title>Registrering</title></head><body>Registrering af data</body></html>";
+        // A screen of 1024 by 768, the window taking all of it.
+        form->setWindowState(Qt::WindowNoState);
+        form->resize(1024, 768);
+        kvtest::ShowAndWaitActive(form);
+        kvtest::GridUser::Settle();
+    }
+
+    // The windows made here go before the program does.
+    void TearDown() override {
+        owned_.clear();
+        EvledgerProgramTest::TearDown();
+    }
+
+    void Trigger(const char* action) {
+        TKvMenuItem* item = form->Action(action);
+        ASSERT_NE(item, nullptr) << action;
+        ASSERT_TRUE(item->isEnabled()) << action;
+        item->trigger();
+    }
+
+    // The banner page shown; answers its form.
+    QWidget* Banner(int index) {
+        form->BannerPages()->setCurrentIndex(index);
+        kvtest::GridUser::Settle();
+        return form->PageForm(index);
+    }
+
+    TfrmNormerSide* NormPage(int kvIndex) {
+        auto* tables = qobject_cast<TfrmNormer*>(Banner(1));
+        if (tables == nullptr)
+            return nullptr;
+        tables->nbNormer->SelectByKvIndex(kvIndex);
+        kvtest::GridUser::Settle();
+        TfrmNormerSide* pages[] = {tables->CropPage(), tables->LivestockPage(), tables->OtherPage()};
+        return pages[kvIndex - 1];
+    }
+
+    TfrmEjendom* Ejendom(int kvIndex) {
+        auto* ejendom = qobject_cast<TfrmEjendom*>(Banner(2));
+        if (ejendom != nullptr) {
+            ejendom->nbEjendom->SelectByKvIndex(kvIndex);
+            kvtest::GridUser::Settle();
+        }
+        return ejendom;
+    }
+
+    // The first area of the registration tree whose grid keeps setups, clicked as the user does.
+    QWidget* PageWithSetups() {
+        auto* registration = qobject_cast<TfrmRegistrering*>(Banner(0));
+        if (registration == nullptr)
+            return nullptr;
+        QTreeWidget& tree = *registration->DataPage()->trvData;
+        for (int node = 0; node < AreaNodeCount; ++node) {
+            if (AreaNodes()[std::size_t(node)].PageKind < 0)
+                continue;
+            QTreeWidgetItem* item = NodeItem(tree, node);
+            for (QTreeWidgetItem* p = item->parent(); p != nullptr; p = p->parent())
+                p->setExpanded(true);
+            tree.scrollToItem(item);
+            kvtest::GridUser::Settle();
+            QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
+            kvtest::GridUser::Settle();
+            QWidget* page = registration->DataPage()->Page().Form;
+            if (form->Action("actMainOpsGemSom")->isEnabled())
+                return page;
+        }
+        return nullptr;
+    }
+
+    template <class Window> QWidget* Own(std::unique_ptr<Window> window) {
+        window->show();
+        owned_.push_back(std::move(window));
+        return owned_.back().get();
+    }
+
+    std::vector<std::unique_ptr<QWidget>> owned_;
+};
+
+TEST_F(EvledgerWindows, EveryWindowShownWithTheDemoPropertyPassesTheLayoutCheck) {
+    const auto modal = [](const char* className, const char* picture, std::function<void()> open) {
+        return kvtest::WindowCase{className, picture, true, [open = std::move(open)]() -> QWidget* {
+                                      open();
+                                      return nullptr;
+                                  }};
+    };
+    const auto item = [&](const char* className, const char* picture, const char* action) {
+        return modal(className, picture, [this, action] { Trigger(action); });
+    };
+    // A page inside the main form: pictured as the form shows it, and left there.
+    const auto hosted = [](const char* className, const char* picture, std::function<QWidget*()> open) {
+        return kvtest::WindowCase{className, picture, false, std::move(open), {}, true};
+    };
+    kvtest::CheckEveryWindow(
+        {
+            hosted("TfrmEvMain", "evwindows_main.png", [this] { return static_cast<QWidget*>(form); }),
+            hosted("TfrmRegistrering", "evwindows_registrering.png", [this] { return Banner(0); }),
+            hosted("TfrmNormer", "evwindows_normer.png", [this] { return Banner(1); }),
+            hosted("TfrmNormerSide", "evwindows_normer_afgroeder.png", [this] { return NormPage(1); }),
+            hosted("TfrmNormerSide", "evwindows_normer_husdyr.png", [this] { return NormPage(2); }),
+            hosted("TfrmNormerSide", "evwindows_normer_andet.png", [this] { return NormPage(3); }),
+            hosted("TfrmEjendomMedlemsoplysninger", "evwindows_ejendom_medlem.png",
+                   [this]() -> QWidget* { return Ejendom(1)->MemberPage(); }),
+            hosted("TfrmEjendomIndlaes", "evwindows_ejendom_indlaes.png",
+                   [this]() -> QWidget* { return Ejendom(2)->ImportPage(); }),
+            hosted("TfrmEjendomUdlaes", "evwindows_ejendom_udlaes.png",
+                   [this]() -> QWidget* { return Ejendom(3)->ExportPage(); }),
+            hosted("TfrmEjendom", "evwindows_ejendom.png", [this]() -> QWidget* { return Ejendom(1); }),
+            item("TfrmPeriodeBasis", "evwindows_periode.png", "actMainRedVaelgPeriode"),
+            item("TfrmUdskriftBestilBasis", "evwindows_bestil_udskrift.png", "actMainHovedmenuUdskriv"),
+            modal("TfrmEvAboutbox", "evwindows_om.png", [this] { form->findChild<TKvMenuItem*>("mnuMainHjaelpOm")->trigger(); }),
+            {"THelpWindow", "evwindows_hjaelp.png", false,
+             [this]() -> QWidget* {
+                 Trigger("actMainHjaelpSoeg");
+                 return HelpWindow();
+             }},
+            modal("TSetupDialog", "evwindows_gem_opsaetning.png",
+                  [this] {
+                      ASSERT_NE(PageWithSetups(), nullptr);
+                      Trigger("actMainOpsGemSom");
+                  }),
+            item("TKvWorkBlockSetup", "evwindows_arbejdsblok.png", "actMainOpsRediger"),
+            {"TPropertySheet", "evwindows_egenskabsblok.png", false,
+             [this]() -> QWidget* {
+                 form->Perform(KV_PROPSHEET, 4, 0);
+                 kvtest::GridUser::Settle();
+                 return form->PropertySheet();
+             }},
+            modal("TfrmEjendomUdlaesDest", "evwindows_udlaes_placering.png",
+                  [this] {
+                      TfrmEjendomUdlaes& page = *Ejendom(3)->ExportPage();
+                      page.chkUdlaesEjendom->Click();
+                      page.cbxUdlaesDestination->SetItemIndex(3);
+                      page.cbxUdlaesDestination->Change();
+                      ASSERT_TRUE(page.btnUdfoer->isEnabled());
+                      page.btnUdfoer->click();
+                  }),
+            // Shown while the structure upgrade runs and while a job prints.
+            {"TfrmKonverteringsStatus", "evwindows_konvertering.png", false,
+             [this] { return Own(std::make_unique<TfrmKonverteringsStatus>("Konvertering af ejendomsdatabasen")); }},
+            {"TfrmUdskriftStatus", "evwindows_udskrift_status.png", false,
+             [this] { return Own(std::make_unique<TfrmUdskriftStatus>(nullptr)); }},
+            // The program's boxes go to the log in this process; one as the user sees it.
+            {"TKvMessageBox", "evwindows_spoergsmaal.png", false,
+             [this] {
+                 return Own(std::make_unique<TKvMessageBox>(
+                     "Evledger", kbQuestion,
+                     "Der er ændringer i perioden 2004, som ikke er gemt. Vil du gemme dem, før du skifter periode?"));
+             }},
+        },
+        KV_EV_REPORTS_RENDER);
+}
+
+} // namespace
+} // namespace kv
