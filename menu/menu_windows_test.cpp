@@ -109,12 +109,7 @@ public:
 };
 
 TEST_F(MenuWindows, EveryWindowShownWithTheDemoDataPassesTheLayoutCheck) {
-    const auto modal = [](const char* className, const char* picture, std::function<void()> open) {
-        return kvtest::WindowCase{className, picture, true, [open = std::move(open)]() -> QWidget* {
-                                      open();
-                                      return nullptr;
-                                  }};
-    };
+    const auto modal = kvtest::ModalWindow;
     const auto fromStart = [&](const char* className, const char* picture, const char* button) {
         return modal(className, picture, [this, button] { FromStartDialog(button); });
     };

@@ -5,11 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "framework/forms/kv_basis_form.h"
 #include "framework/modulelink/class_identification.h"
 #include "framework/testing/when_shown.h"
 
 namespace kvtest {
+
+WindowCase ModalWindow(const char* className, std::string picture, std::function<void()> open) {
+    return {className, std::move(picture), true, [open = std::move(open)]() -> QWidget* {
+                open();
+                return nullptr;
+            }};
+}
 
 void CheckEveryWindow(const std::vector<WindowCase>& cases, const std::string& folder) {
     for (const WindowCase& c : cases) {

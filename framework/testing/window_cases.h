@@ -25,6 +25,9 @@ struct WindowCase {
     bool keepOpen = false;
 };
 
+// The case of a modal form that open shows.
+WindowCase ModalWindow(const char* className, std::string picture, std::function<void()> open);
+
 // Each case in turn: the window of its class opened, pictured into folder and checked.
 void CheckEveryWindow(const std::vector<WindowCase>& cases, const std::string& folder);
 

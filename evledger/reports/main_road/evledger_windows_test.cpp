@@ -137,12 +137,7 @@ public:
 };
 
 TEST_F(EvledgerWindows, EveryWindowShownWithTheDemoPropertyPassesTheLayoutCheck) {
-    const auto modal = [](const char* className, const char* picture, std::function<void()> open) {
-        return kvtest::WindowCase{className, picture, true, [open = std::move(open)]() -> QWidget* {
-                                      open();
-                                      return nullptr;
-                                  }};
-    };
+    const auto modal = kvtest::ModalWindow;
     const auto item = [&](const char* className, const char* picture, const char* action) {
         return modal(className, picture, [this, action] { Trigger(action); });
     };
