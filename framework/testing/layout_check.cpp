@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -334,6 +335,10 @@ private:
             Add(widget, EmptyCaption, "has no caption");
             return;
         }
+        if (const int pixels = QFontInfo(widget->font()).pixelSize(); pixels < LeastReadablePixels)
+            Add(widget, TextTooSmall,
+                Text(shown) + " is drawn " + std::to_string(pixels) + " px high, under " +
+                    std::to_string(LeastReadablePixels));
         if (!c.measure)
             return;
         const QFontMetrics metrics(widget->font());
@@ -490,6 +495,8 @@ const char* RuleName(LayoutRule rule) {
         return "text does not fit";
     case MenuBarInPage:
         return "menu bar in a hosted form";
+    case TextTooSmall:
+        return "text too small to read";
     default:
         return "layout";
     }

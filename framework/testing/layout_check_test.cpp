@@ -180,6 +180,24 @@ TEST(LayoutCheck, FindsEachFaultAndLetsTheWindowNameItsExceptionByObjectName) {
     }
 }
 
+// A caption is readable from a font of LeastReadablePixels up.
+TEST(LayoutCheck, ACaptionInAFontUnderEightPixelsIsTooSmallToRead) {
+    const struct {
+        int pixels;
+        bool tooSmall;
+    } cases[] = {{LeastReadablePixels - 1, true}, {LeastReadablePixels, false}, {LeastReadablePixels + 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pixels);
+        SmallWindow w;
+        auto* title = new QLabel("Evledger", &w.window);
+        QFont font = title->font();
+        font.setPixelSize(c.pixels);
+        title->setFont(font);
+        title->setGeometry(100, 10, 150, 30);
+        EXPECT_EQ(Rules(w.window), c.tooSmall ? std::vector<LayoutRule>{TextTooSmall} : std::vector<LayoutRule>{});
+    }
+}
+
 TEST(LayoutCheck, HiddenWrappedAndScrolledWidgetsAreNotFaults) {
     SmallWindow w;
     (new TKvButton(&w.window))->hide();
