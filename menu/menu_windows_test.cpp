@@ -131,7 +131,7 @@ TEST_F(MenuWindows, EveryWindowShownWithTheDemoDataPassesTheLayoutCheck) {
     };
     kvtest::CheckEveryWindow(
         {
-            {"TKvMenu", "windows_menu.png", false, [this] { return Menu(); }, {}, true},
+            {"TKvMenu", "windows_menu.png", kvtest::TShowing::Modeless, [this] { return Menu(); }, {}, true},
             item("TStart_Popup", "windows_start_popup.png", "mmnuHovedmenuAdministration"),
             fromStart("TTBrugerListe", "windows_user_list.png", "btnBruger"),
             modal("TBruger_MP_Rediger", "windows_user_edit.png",
@@ -149,13 +149,13 @@ TEST_F(MenuWindows, EveryWindowShownWithTheDemoDataPassesTheLayoutCheck) {
             fromStart("TSikInd_ME_indlaes", "windows_restore.png", "btnIndlaes"),
             item("TInstallationLogViewer", "windows_install_log.png", "mmnuVisInstLogSamlet"),
             item("TKvMessageBox", "windows_about.png", "mmnuHjaelpOm"),
-            {"THelpWindow", "windows_help_finder.png", false,
+            {"THelpWindow", "windows_help_finder.png", kvtest::TShowing::Modeless,
              [this]() -> QWidget* {
                  Trigger("mmnuHjaelpSoeg");
                  return HelpWindow();
              }},
             // The program update's question, with a third answer as long as any the box is given.
-            {"TExtMessageBox", "windows_update_question.png", false,
+            {"TExtMessageBox", "windows_update_question.png", kvtest::TShowing::Modeless,
              [this] {
                  return Own(std::make_unique<TExtMessageBox>(
                      "Programopdatering", "Programmet kan ikke finde installation til Korvane under: /mnt/opdatering",

@@ -12,21 +12,24 @@
 
 namespace kvtest {
 
+// How a case's window shows. A modal one is caught as it shows, pictured and closed with Cancel
+// (a suite form) or rejected (a plain dialog), and open answers nothing; a modeless one is
+// answered by open and closed after its picture unless the case keeps it open.
+enum class TShowing { ModalForm, ModalDialog, Modeless };
+
 struct WindowCase {
     // The class the window is of (or derives from).
     const char* className;
     std::string picture;
-    // A modal form is caught as it shows, pictured and closed with Cancel, and open answers
-    // nothing; otherwise open answers the window it showed, which is closed after its picture
-    // unless keepOpen.
-    bool modal;
+    TShowing showing;
     std::function<QWidget*()> open;
     LayoutExceptions allowed = {};
     bool keepOpen = false;
 };
 
-// The case of a modal form that open shows.
+// The case of a modal suite form, or of a modal plain dialog, that open shows.
 WindowCase ModalWindow(const char* className, std::string picture, std::function<void()> open);
+WindowCase ModalDialog(const char* className, std::string picture, std::function<void()> open);
 
 // Each case in turn: the window of its class opened, pictured into folder and checked.
 void CheckEveryWindow(const std::vector<WindowCase>& cases, const std::string& folder);

@@ -1,7 +1,7 @@
 // Every window and dialog Evledger shows, opened as its user opens them in the program on the demo
 // base folder's property, pictured at its own size and layout-checked: the main form with its
-// banner pages and their sub-pages, the period and ordering dialogs, the setups, the property
-// sheet, the help, the about box and the boxes. The registration tree's pages are checked node by
+// banner pages and their sub-pages, the period and ordering dialogs, the preview, the setups, the
+// help, the about box and the boxes. The registration tree's pages are checked node by
 // node inside the main form by the typed-through test.
 #include <QCoreApplication>
 #include <QTest>
@@ -20,8 +20,11 @@
 #include "evledger/import/pages/frm_ejendom_medlemsoplysninger.h"
 #include "evledger/import/pages/frm_ejendom_udlaes.h"
 #include "evledger/norms/pages/frm_normer.h"
+#include "evledger/reports/dialog/choice_images.h"
+#include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
 #include "evledger/reports/dialog/frm_udskrift_status.h"
 #include "evledger/reports/main_road/evledger_program_test_support.h"
+#include "evledger/shell/forms/child_detail_form.h"
 #include "evledger/shell/forms/frm_konverterings_status.h"
 #include "evledger/shell/registration/frm_registrering.h"
 #include "evledger/shell/registration/registration_tree.h"
@@ -37,6 +40,7 @@
 #include "framework/forms/kv_message_box.h"
 #include "framework/testing/grid_user.h"
 #include "framework/testing/show_active.h"
+#include "framework/testing/when_shown.h"
 #include "framework/testing/window_cases.h"
 
 namespace kv {
@@ -105,7 +109,7 @@ public:
     }
 
     // The first area of the registration tree whose grid keeps setups, clicked as the user does.
-    QWidget* PageWithSetups() {
+    TKvChildDetailForm* PageWithSetups() {
         auto* registration = qobject_cast<TfrmRegistrering*>(Banner(0));
         if (registration == nullptr)
             return nullptr;
@@ -120,11 +124,19 @@ public:
             kvtest::GridUser::Settle();
             QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
             kvtest::GridUser::Settle();
-            QWidget* page = registration->DataPage()->Page().Form;
             if (form->Action("actMainOpsGemSom")->isEnabled())
-                return page;
+                return qobject_cast<TKvChildDetailForm*>(registration->DataPage()->Page().Form);
         }
         return nullptr;
+    }
+
+    // When a suite form of the class shows, act runs in it, and then it is closed with Cancel.
+    static void Inside(const char* className, std::function<void(QWidget*)> act) {
+        kvtest::WhenShown(className, [act = std::move(act)](QWidget* window) {
+            act(window);
+            if (window->isVisible())
+                static_cast<TKvBasisForm*>(window)->SetModalResult(mrCancel);
+        });
     }
 
     template <class Window> QWidget* Own(std::unique_ptr<Window> window) {
@@ -143,7 +155,7 @@ TEST_F(EvledgerWindows, EveryWindowShownWithTheDemoPropertyPassesTheLayoutCheck)
     };
     // A page inside the main form: pictured as the form shows it, and left there.
     const auto hosted = [](const char* className, const char* picture, std::function<QWidget*()> open) {
-        return kvtest::WindowCase{className, picture, false, std::move(open), {}, true};
+        return kvtest::WindowCase{className, picture, kvtest::TShowing::Modeless, std::move(open), {}, true};
     };
     kvtest::CheckEveryWindow(
         {
@@ -163,7 +175,7 @@ TEST_F(EvledgerWindows, EveryWindowShownWithTheDemoPropertyPassesTheLayoutCheck)
             item("TfrmPeriodeBasis", "evwindows_periode.png", "actMainRedVaelgPeriode"),
             item("TfrmUdskriftBestilBasis", "evwindows_bestil_udskrift.png", "actMainHovedmenuUdskriv"),
             modal("TfrmEvAboutbox", "evwindows_om.png", [this] { form->findChild<TKvMenuItem*>("mnuMainHjaelpOm")->trigger(); }),
-            {"THelpWindow", "evwindows_hjaelp.png", false,
+            {"THelpWindow", "evwindows_hjaelp.png", kvtest::TShowing::Modeless,
              [this]() -> QWidget* {
                  Trigger("actMainHjaelpSoeg");
                  return HelpWindow();
@@ -174,12 +186,17 @@ TEST_F(EvledgerWindows, EveryWindowShownWithTheDemoPropertyPassesTheLayoutCheck)
                       Trigger("actMainOpsGemSom");
                   }),
             item("TKvWorkBlockSetup", "evwindows_arbejdsblok.png", "actMainOpsRediger"),
-            {"TPropertySheet", "evwindows_egenskabsblok.png", false,
-             [this]() -> QWidget* {
-                 form->Perform(KV_PROPSHEET, 4, 0);
-                 kvtest::GridUser::Settle();
-                 return form->PropertySheet();
-             }},
+            kvtest::ModalDialog("TQRKvPreview", "evwindows_vis_udskrift.png",
+                                [this] {
+                                    Inside("TfrmUdskriftBestilBasis", [](QWidget* window) {
+                                        auto& dialog = *static_cast<TfrmUdskriftBestilBasis*>(window);
+                                        // The front page alone, ticked as the user clicks it.
+                                        if (dialog.Tree()[0].Image != imgChosen)
+                                            dialog.ToggleNode(0);
+                                        dialog.btnVis->Click();
+                                    });
+                                    Trigger("actMainHovedmenuUdskriv");
+                                }),
             modal("TfrmEjendomUdlaesDest", "evwindows_udlaes_placering.png",
                   [this] {
                       TfrmEjendomUdlaes& page = *Ejendom(3)->ExportPage();
@@ -190,12 +207,12 @@ TEST_F(EvledgerWindows, EveryWindowShownWithTheDemoPropertyPassesTheLayoutCheck)
                       page.btnUdfoer->click();
                   }),
             // Shown while the structure upgrade runs and while a job prints.
-            {"TfrmKonverteringsStatus", "evwindows_konvertering.png", false,
+            {"TfrmKonverteringsStatus", "evwindows_konvertering.png", kvtest::TShowing::Modeless,
              [this] { return Own(std::make_unique<TfrmKonverteringsStatus>("Konvertering af ejendomsdatabasen")); }},
-            {"TfrmUdskriftStatus", "evwindows_udskrift_status.png", false,
+            {"TfrmUdskriftStatus", "evwindows_udskrift_status.png", kvtest::TShowing::Modeless,
              [this] { return Own(std::make_unique<TfrmUdskriftStatus>(nullptr)); }},
             // The program's boxes go to the log in this process; one as the user sees it.
-            {"TKvMessageBox", "evwindows_spoergsmaal.png", false,
+            {"TKvMessageBox", "evwindows_spoergsmaal.png", kvtest::TShowing::Modeless,
              [this] {
                  return Own(std::make_unique<TKvMessageBox>(
                      "Evledger", kbQuestion,
