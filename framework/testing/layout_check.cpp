@@ -43,8 +43,10 @@ namespace kvtest {
 
 namespace {
 
+// Qt's own parts, and the suite's focus stand-in, which lies out of sight on purpose.
 bool QtInternal(const QWidget* widget) {
-    return widget->objectName().startsWith(QLatin1String("qt_")) || qobject_cast<const QSizeGrip*>(widget);
+    return widget->objectName().startsWith(QLatin1String("qt_")) || qobject_cast<const QSizeGrip*>(widget) ||
+           widget->inherits("kv::TKvFocusOneLevelDown");
 }
 
 std::string Name(const QWidget* widget) {
@@ -462,8 +464,10 @@ private:
             if (QtInternal(a))
                 continue;
             const QRect r = a->geometry();
-            if (!scrolls && !client.contains(r) && client.intersects(r))
-                Add(a, OutsideParent, Rect(r) + " lies partly outside " + Name(parent) + " " + Rect(client));
+            if (!scrolls && !client.contains(r))
+                Add(a, OutsideParent,
+                    Rect(r) + (client.intersects(r) ? " lies partly outside " : " lies wholly outside ") +
+                        Name(parent) + " " + Rect(client));
             for (std::size_t j = i + 1; j < children.size(); ++j) {
                 const QWidget* b = children[j];
                 // What lies outside the parent is not seen; a scrolled parent shows all of it.

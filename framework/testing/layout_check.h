@@ -18,7 +18,7 @@ namespace kvtest {
 enum LayoutRule : unsigned {
     EmptyCaption = 1u << 0,    // a visible button, label, box, group or tab without caption
     Overlap = 1u << 1,         // two visible siblings overlap
-    OutsideParent = 1u << 2,   // a child partly outside its parent's client area
+    OutsideParent = 1u << 2,   // a child partly or wholly outside its parent's client area
     TextTooWide = 1u << 3,     // a caption wider than its control at the control's font
     MenuBarInPage = 1u << 4,   // a menu bar drawn inside a form that a main form hosts
     TextTooSmall = 1u << 5,    // a caption in a font under LeastReadablePixels high

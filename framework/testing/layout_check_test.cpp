@@ -87,6 +87,13 @@ const std::vector<Fault>& Faults() {
              b->setGeometry(260, 160, 80, 25);
              return b;
          }},
+        {"a child wholly outside, where nobody sees it", OutsideParent,
+         [](QWidget& w) {
+             auto* b = new TKvButton(&w);
+             b->SetCaption("Luk");
+             b->setGeometry(400, 300, 80, 25);
+             return b;
+         }},
         {"a cut caption", TextTooWide,
          [](QWidget& w) {
              auto* l = new TKvLabel(&w);
