@@ -24,7 +24,7 @@
 #include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
 #include "evledger/reports/dialog/frm_udskrift_status.h"
 #include "evledger/reports/main_road/evledger_program_test_support.h"
-#include "evledger/shell/forms/child_detail_form.h"
+#include "evledger/registration/pages/detail_sum_pages.h"
 #include "evledger/shell/forms/frm_konverterings_status.h"
 #include "evledger/shell/registration/frm_registrering.h"
 #include "evledger/shell/registration/registration_tree.h"
@@ -49,6 +49,10 @@ namespace {
 namespace fs = std::filesystem;
 
 const bool fontDpiPinned = [] { return setenv("QT_FONT_DPI", "96", 1) == 0; }();
+
+// "Køb af dyr", a Detail/Sum area, and "Natur- og kulturværdier", an area not in this version.
+constexpr int AnimalsNode = 8;
+constexpr int NatureNode = 41;
 
 class EvledgerWindows : public EvledgerProgramTest {
 public:
@@ -108,24 +112,61 @@ public:
         return ejendom;
     }
 
-    // The first area of the registration tree whose grid keeps setups, clicked as the user does.
-    TKvChildDetailForm* PageWithSetups() {
+    // The registration page's data sub-page, or its text sub-page (2).
+    TfrmRegistrering* Registration(int kvIndex = 1) {
         auto* registration = qobject_cast<TfrmRegistrering*>(Banner(0));
+        if (registration != nullptr) {
+            registration->nbRegistrering->SelectByKvIndex(kvIndex);
+            kvtest::GridUser::Settle();
+        }
+        return registration;
+    }
+
+    // The text sub-page with the topic clicked in its tree.
+    QWidget* TextTopic(const QString& topic) {
+        TfrmRegistreringTekst* page = Registration(2)->TextPage();
+        const QList<QTreeWidgetItem*> found = page->trvTekstredigering->findItems(topic, Qt::MatchExactly);
+        if (found.isEmpty())
+            return nullptr;
+        QTest::mouseClick(page->trvTekstredigering->viewport(), Qt::LeftButton, {},
+                          page->trvTekstredigering->visualItemRect(found.front()).center());
+        kvtest::GridUser::Settle();
+        return page;
+    }
+
+    // The node's item of the registration tree clicked as the user does; the page it shows.
+    QWidget* Node(int node) {
+        TfrmRegistrering* registration = Registration();
         if (registration == nullptr)
             return nullptr;
         QTreeWidget& tree = *registration->DataPage()->trvData;
+        QTreeWidgetItem* item = NodeItem(tree, node);
+        for (QTreeWidgetItem* p = item->parent(); p != nullptr; p = p->parent())
+            p->setExpanded(true);
+        tree.scrollToItem(item);
+        kvtest::GridUser::Settle();
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
+        kvtest::GridUser::Settle();
+        return registration->DataPage()->CurrentAreaIndex() == node ? registration->DataPage()->Page().Form
+                                                                     : nullptr;
+    }
+
+    // A node's Detail/Sum page with its sub-page (0 the details, 1 the sums) shown.
+    QWidget* DetailSum(int node, int subPage) {
+        auto* container = qobject_cast<TfrmRegistreringDetailSum*>(Node(node));
+        if (container == nullptr)
+            return nullptr;
+        container->nbpDetailSum->SelectByKvIndex(subPage);
+        kvtest::GridUser::Settle();
+        return subPage == 1 ? static_cast<QWidget*>(container->SumPage()) : container->DetailPage();
+    }
+
+    // The first area of the registration tree whose grid keeps setups.
+    QWidget* PageWithSetups() {
         for (int node = 0; node < AreaNodeCount; ++node) {
-            if (AreaNodes()[std::size_t(node)].PageKind < 0)
-                continue;
-            QTreeWidgetItem* item = NodeItem(tree, node);
-            for (QTreeWidgetItem* p = item->parent(); p != nullptr; p = p->parent())
-                p->setExpanded(true);
-            tree.scrollToItem(item);
-            kvtest::GridUser::Settle();
-            QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
-            kvtest::GridUser::Settle();
-            if (form->Action("actMainOpsGemSom")->isEnabled())
-                return qobject_cast<TKvChildDetailForm*>(registration->DataPage()->Page().Form);
+            if (AreaNodes()[std::size_t(node)].PageKind >= 0 && Node(node) != nullptr &&
+                form->Action("actMainOpsGemSom")->isEnabled())
+                return Registration()->DataPage()->Page().Form;
         }
         return nullptr;
     }
@@ -161,6 +202,14 @@ TEST_F(EvledgerWindows, EveryWindowShownWithTheDemoPropertyPassesTheLayoutCheck)
         {
             hosted("TfrmEvMain", "evwindows_main.png", [this] { return static_cast<QWidget*>(form); }),
             hosted("TfrmRegistrering", "evwindows_registrering.png", [this] { return Banner(0); }),
+            hosted("TfrmRegistreringData", "evwindows_registrering_data.png",
+                   [this]() -> QWidget* { return Registration(1)->DataPage(); }),
+            hosted("TfrmRegistreringTekst", "evwindows_registrering_tekst.png",
+                   [this]() -> QWidget* { return TextTopic("Ekstern erklæring"); }),
+            // An area not in this version; the tree's other areas are pictured by the typed-through test.
+            hosted("TfrmRegistreringTom", "evwindows_registrering_tom.png", [this] { return Node(NatureNode); }),
+            hosted("TfrmDetailKons", "evwindows_koeb_af_dyr_detail.png", [this] { return DetailSum(AnimalsNode, 0); }),
+            hosted("TfrmSumKons", "evwindows_koeb_af_dyr_sum.png", [this] { return DetailSum(AnimalsNode, 1); }),
             hosted("TfrmNormer", "evwindows_normer.png", [this] { return Banner(1); }),
             hosted("TfrmNormerSide", "evwindows_normer_afgroeder.png", [this] { return NormPage(1); }),
             hosted("TfrmNormerSide", "evwindows_normer_husdyr.png", [this] { return NormPage(2); }),
