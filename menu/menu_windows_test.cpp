@@ -16,10 +16,8 @@
 #include "framework/controls/kv_button.h"
 #include "framework/core/suite_config.h"
 #include "framework/forms/help_viewer.h"
-#include "framework/forms/kv_basis_form.h"
 #include "framework/grids/kv_table_grid.h"
 #include "framework/setups/installed_setups_test_support.h"
-#include "framework/testing/when_shown.h"
 #include "framework/testing/window_cases.h"
 #include "menu/admin_dialog_set.h"
 #include "menu/ext_message_box.h"
@@ -64,15 +62,6 @@ public:
         action->trigger();
     }
 
-    // When a form of the class shows, act runs in it, and then it is closed with Cancel.
-    static void Inside(const char* className, std::function<void(QWidget*)> act) {
-        kvtest::WhenShown(className, [act = std::move(act)](QWidget* window) {
-            act(window);
-            if (window->isVisible())
-                static_cast<TKvBasisForm*>(window)->SetModalResult(mrCancel);
-        });
-    }
-
     static void Click(QWidget* window, const char* button) {
         auto* found = window->findChild<TKvButton*>(button);
         ASSERT_NE(found, nullptr) << button;
@@ -82,13 +71,13 @@ public:
 
     // Administration, then the start dialog's button; act runs in what the button opens.
     void FromStartDialog(const char* button) {
-        Inside("TStart_Popup", [button](QWidget* dialog) { Click(dialog, button); });
+        kvtest::Inside("TStart_Popup", [button](QWidget* dialog) { Click(dialog, button); });
         Trigger("mmnuHovedmenuAdministration");
     }
 
     // The member list from the start dialog with act run in it, on the member 2002.
     void InMemberList(std::function<void(TTMedlemliste&)> act) {
-        Inside("TTMedlemliste", [act = std::move(act)](QWidget* window) {
+        kvtest::Inside("TTMedlemliste", [act = std::move(act)](QWidget* window) {
             auto& list = *static_cast<TTMedlemliste*>(window);
             for (std::size_t i = 0; i < list.Rows().size(); ++i)
                 if (std::strcmp(list.Rows()[i].Member.medlemnummer, "2002") == 0)
@@ -136,7 +125,7 @@ TEST_F(MenuWindows, EveryWindowShownWithTheDemoDataPassesTheLayoutCheck) {
             fromStart("TTBrugerListe", "windows_user_list.png", "btnBruger"),
             modal("TBruger_MP_Rediger", "windows_user_edit.png",
                   [this] {
-                      Inside("TTBrugerListe", [](QWidget* list) { Click(list, "btnRediger"); });
+                      kvtest::Inside("TTBrugerListe", [](QWidget* list) { Click(list, "btnRediger"); });
                       FromStartDialog("btnBruger");
                   }),
             fromStart("TTMedlemliste", "windows_member_list.png", "btnMedlem"),

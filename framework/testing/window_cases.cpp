@@ -62,6 +62,14 @@ WindowCase ModalDialog(const char* className, std::string picture, std::function
     return Modal(className, std::move(picture), std::move(open), TShowing::ModalDialog);
 }
 
+void Inside(const char* className, std::function<void(QWidget*)> act) {
+    WhenShown(className, [act = std::move(act)](QWidget* window) {
+        act(window);
+        if (window->isVisible())
+            static_cast<kv::TKvBasisForm*>(window)->SetModalResult(kv::mrCancel);
+    });
+}
+
 void CheckEveryWindow(const std::vector<WindowCase>& cases, const std::string& folder) {
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.picture);

@@ -31,6 +31,10 @@ struct WindowCase {
 WindowCase ModalWindow(const char* className, std::string picture, std::function<void()> open);
 WindowCase ModalDialog(const char* className, std::string picture, std::function<void()> open);
 
+// When a suite form of the class shows, act runs in it, and then it is closed with Cancel: the way
+// through a window to the one a case pictures.
+void Inside(const char* className, std::function<void(QWidget*)> act);
+
 // Each case in turn: the window of its class opened, pictured into folder and checked.
 void CheckEveryWindow(const std::vector<WindowCase>& cases, const std::string& folder);
 

@@ -40,7 +40,6 @@
 #include "framework/forms/kv_message_box.h"
 #include "framework/testing/grid_user.h"
 #include "framework/testing/show_active.h"
-#include "framework/testing/when_shown.h"
 #include "framework/testing/window_cases.h"
 
 namespace kv {
@@ -171,15 +170,6 @@ public:
         return nullptr;
     }
 
-    // When a suite form of the class shows, act runs in it, and then it is closed with Cancel.
-    static void Inside(const char* className, std::function<void(QWidget*)> act) {
-        kvtest::WhenShown(className, [act = std::move(act)](QWidget* window) {
-            act(window);
-            if (window->isVisible())
-                static_cast<TKvBasisForm*>(window)->SetModalResult(mrCancel);
-        });
-    }
-
     template <class Window> QWidget* Own(std::unique_ptr<Window> window) {
         window->show();
         owned_.push_back(std::move(window));
@@ -237,7 +227,7 @@ TEST_F(EvledgerWindows, EveryWindowShownWithTheDemoPropertyPassesTheLayoutCheck)
             item("TKvWorkBlockSetup", "evwindows_arbejdsblok.png", "actMainOpsRediger"),
             kvtest::ModalDialog("TQRKvPreview", "evwindows_vis_udskrift.png",
                                 [this] {
-                                    Inside("TfrmUdskriftBestilBasis", [](QWidget* window) {
+                                    kvtest::Inside("TfrmUdskriftBestilBasis", [](QWidget* window) {
                                         auto& dialog = *static_cast<TfrmUdskriftBestilBasis*>(window);
                                         // The front page alone, ticked as the user clicks it.
                                         if (dialog.Tree()[0].Image != imgChosen)
