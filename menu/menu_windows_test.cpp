@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,13 +86,6 @@ public:
         FromStartDialog("btnMedlem");
     }
 
-    template <class Window> QWidget* Own(std::unique_ptr<Window> window) {
-        window->show();
-        owned_.push_back(std::move(window));
-        return owned_.back().get();
-    }
-
-    std::vector<std::unique_ptr<QWidget>> owned_;
     kvtest::InstalledSetups setups_;
 };
 
@@ -145,8 +137,8 @@ TEST_F(MenuWindows, EveryWindowShownWithTheDemoDataPassesTheLayoutCheck) {
              }},
             // The program update's question, with a third answer as long as any the box is given.
             {"TExtMessageBox", "windows_update_question.png", kvtest::TShowing::Modeless,
-             [this] {
-                 return Own(std::make_unique<TExtMessageBox>(
+             [] {
+                 return kvtest::ShowMade(new TExtMessageBox(
                      "Programopdatering", "Programmet kan ikke finde installation til Korvane under: /mnt/opdatering",
                      "Prøv igen", "Spring over", "Afbryd", false, 1, 3, 0));
              }},

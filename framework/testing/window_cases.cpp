@@ -62,6 +62,12 @@ WindowCase ModalDialog(const char* className, std::string picture, std::function
     return Modal(className, std::move(picture), std::move(open), TShowing::ModalDialog);
 }
 
+QWidget* ShowMade(QWidget* window) {
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
+}
+
 void Inside(const char* className, std::function<void(QWidget*)> act) {
     WhenShown(className, [act = std::move(act)](QWidget* window) {
         act(window);

@@ -31,6 +31,10 @@ struct WindowCase {
 WindowCase ModalWindow(const char* className, std::string picture, std::function<void()> open);
 WindowCase ModalDialog(const char* className, std::string picture, std::function<void()> open);
 
+// Shows a window a case makes itself (one the program shows at a moment a test does not reach); the
+// window frees itself once the case has closed it.
+QWidget* ShowMade(QWidget* window);
+
 // When a suite form of the class shows, act runs in it, and then it is closed with Cancel: the way
 // through a window to the one a case pictures.
 void Inside(const char* className, std::function<void(QWidget*)> act);

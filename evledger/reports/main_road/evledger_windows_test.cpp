@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,12 +69,6 @@ public:
         form->resize(1024, 768);
         kvtest::ShowAndWaitActive(form);
         kvtest::GridUser::Settle();
-    }
-
-    // The windows made here go before the program does.
-    void TearDown() override {
-        owned_.clear();
-        EvledgerProgramTest::TearDown();
     }
 
     void Trigger(const char* action) {
@@ -170,13 +163,6 @@ public:
         return nullptr;
     }
 
-    template <class Window> QWidget* Own(std::unique_ptr<Window> window) {
-        window->show();
-        owned_.push_back(std::move(window));
-        return owned_.back().get();
-    }
-
-    std::vector<std::unique_ptr<QWidget>> owned_;
 };
 
 TEST_F(EvledgerWindows, EveryWindowShownWithTheDemoPropertyPassesTheLayoutCheck) {
@@ -247,13 +233,13 @@ TEST_F(EvledgerWindows, EveryWindowShownWithTheDemoPropertyPassesTheLayoutCheck)
                   }),
             // Shown while the structure upgrade runs and while a job prints.
             {"TfrmKonverteringsStatus", "evwindows_konvertering.png", kvtest::TShowing::Modeless,
-             [this] { return Own(std::make_unique<TfrmKonverteringsStatus>("Konvertering af ejendomsdatabasen")); }},
+             [] { return kvtest::ShowMade(new TfrmKonverteringsStatus("Konvertering af ejendomsdatabasen")); }},
             {"TfrmUdskriftStatus", "evwindows_udskrift_status.png", kvtest::TShowing::Modeless,
-             [this] { return Own(std::make_unique<TfrmUdskriftStatus>(nullptr)); }},
+             [] { return kvtest::ShowMade(new TfrmUdskriftStatus(nullptr)); }},
             // The program's boxes go to the log in this process; one as the user sees it.
             {"TKvMessageBox", "evwindows_spoergsmaal.png", kvtest::TShowing::Modeless,
-             [this] {
-                 return Own(std::make_unique<TKvMessageBox>(
+             [] {
+                 return kvtest::ShowMade(new TKvMessageBox(
                      "Evledger", kbQuestion,
                      "Der er ændringer i perioden 2004, som ikke er gemt. Vil du gemme dem, før du skifter periode?"));
              }},
