@@ -40,7 +40,8 @@ protected:
             << "Installeret: Korvane 1.0\r\nModul evledger opdateret\r\n";
         const fs::path help = SuiteConfig().GetModuleDir("menu") + "HELP/menu";
         fs::create_directories(help);
-        std::ofstream(help / "index.html") << "<html><head><title>Indhold</title></head><body>Menu</body></html>";
+        std::ofstream(help / "index.html")
+            << "<html><head><title>Indhold</title></head><body>Menu</body></html>";
         std::ofstream(help / "570425345.html")
             << "<html><head><title>Opret medlem</title></head><body>Et nyt medlem</body></html>";
         ASSERT_NO_FATAL_FAILURE(StartMenu());
@@ -107,8 +108,9 @@ TEST_F(MenuWindows, EveryWindowShownWithTheDemoDataPassesTheLayoutCheck) {
         });
     };
     const auto listButton = [&](const char* className, const char* picture, const char* button) {
-        return modal(className, picture,
-                     [this, button] { InMemberList([button](TTMedlemliste& list) { Click(&list, button); }); });
+        return modal(className, picture, [this, button] {
+            InMemberList([button](TTMedlemliste& list) { Click(&list, button); });
+        });
     };
     kvtest::CheckEveryWindow(
         {
@@ -139,8 +141,9 @@ TEST_F(MenuWindows, EveryWindowShownWithTheDemoDataPassesTheLayoutCheck) {
             {"TExtMessageBox", "windows_update_question.png", kvtest::TShowing::Modeless,
              [] {
                  return kvtest::ShowMade(new TExtMessageBox(
-                     "Programopdatering", "Programmet kan ikke finde installation til Korvane under: /mnt/opdatering",
-                     "Prøv igen", "Spring over", "Afbryd", false, 1, 3, 0));
+                     "Programopdatering",
+                     "Programmet kan ikke finde installation til Korvane under: /mnt/opdatering", "Prøv igen",
+                     "Spring over", "Afbryd", false, 1, 3, 0));
              }},
         },
         KV_MENU_RENDER_DIR);

@@ -192,7 +192,8 @@ TEST(LayoutCheck, ACaptionInAFontUnderEightPixelsIsTooSmallToRead) {
     const struct {
         int pixels;
         bool tooSmall;
-    } cases[] = {{LeastReadablePixels - 1, true}, {LeastReadablePixels, false}, {LeastReadablePixels + 1, false}};
+    } cases[] = {
+        {LeastReadablePixels - 1, true}, {LeastReadablePixels, false}, {LeastReadablePixels + 1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pixels);
         SmallWindow w;
@@ -201,7 +202,8 @@ TEST(LayoutCheck, ACaptionInAFontUnderEightPixelsIsTooSmallToRead) {
         font.setPixelSize(c.pixels);
         title->setFont(font);
         title->setGeometry(100, 10, 150, 30);
-        EXPECT_EQ(Rules(w.window), c.tooSmall ? std::vector<LayoutRule>{TextTooSmall} : std::vector<LayoutRule>{});
+        EXPECT_EQ(Rules(w.window),
+                  c.tooSmall ? std::vector<LayoutRule>{TextTooSmall} : std::vector<LayoutRule>{});
     }
 }
 

@@ -19,11 +19,11 @@
 #include "evledger/import/pages/frm_ejendom_medlemsoplysninger.h"
 #include "evledger/import/pages/frm_ejendom_udlaes.h"
 #include "evledger/norms/pages/frm_normer.h"
+#include "evledger/registration/pages/detail_sum_pages.h"
 #include "evledger/reports/dialog/choice_images.h"
 #include "evledger/reports/dialog/frm_udskrift_bestil_basis.h"
 #include "evledger/reports/dialog/frm_udskrift_status.h"
 #include "evledger/reports/main_road/evledger_program_test_support.h"
-#include "evledger/registration/pages/detail_sum_pages.h"
 #include "evledger/shell/forms/frm_konverterings_status.h"
 #include "evledger/shell/registration/frm_registrering.h"
 #include "evledger/shell/registration/registration_tree.h"
@@ -61,7 +61,8 @@ public:
             return;
         const fs::path help = GetModuleDir("evledger") + "HELP/EVLEDGER";
         fs::create_directories(help);
-        std::ofstream(help / "index.html") << "<html><head><title>Indhold</title></head><body>Evledger</body></html>";
+        std::ofstream(help / "index.html")
+            << "<html><head><title>Indhold</title></head><body>Evledger</body></html>";
         std::ofstream(help / "100.html")
             << "<html><head><title>Registrering</title></head><body>Registrering af data</body></html>";
         // A screen of 1024 by 768, the window taking all of it.
@@ -140,7 +141,7 @@ public:
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
         kvtest::GridUser::Settle();
         return registration->DataPage()->CurrentAreaIndex() == node ? registration->DataPage()->Page().Form
-                                                                     : nullptr;
+                                                                    : nullptr;
     }
 
     // A node's Detail/Sum page with its sub-page (0 the details, 1 the sums) shown.
@@ -162,7 +163,6 @@ public:
         }
         return nullptr;
     }
-
 };
 
 TEST_F(EvledgerWindows, EveryWindowShownWithTheDemoPropertyPassesTheLayoutCheck) {
@@ -183,9 +183,12 @@ TEST_F(EvledgerWindows, EveryWindowShownWithTheDemoPropertyPassesTheLayoutCheck)
             hosted("TfrmRegistreringTekst", "evwindows_registrering_tekst.png",
                    [this]() -> QWidget* { return TextTopic("Ekstern erklæring"); }),
             // An area not in this version; the tree's other areas are pictured by the typed-through test.
-            hosted("TfrmRegistreringTom", "evwindows_registrering_tom.png", [this] { return Node(NatureNode); }),
-            hosted("TfrmDetailKons", "evwindows_koeb_af_dyr_detail.png", [this] { return DetailSum(AnimalsNode, 0); }),
-            hosted("TfrmSumKons", "evwindows_koeb_af_dyr_sum.png", [this] { return DetailSum(AnimalsNode, 1); }),
+            hosted("TfrmRegistreringTom", "evwindows_registrering_tom.png",
+                   [this] { return Node(NatureNode); }),
+            hosted("TfrmDetailKons", "evwindows_koeb_af_dyr_detail.png",
+                   [this] { return DetailSum(AnimalsNode, 0); }),
+            hosted("TfrmSumKons", "evwindows_koeb_af_dyr_sum.png",
+                   [this] { return DetailSum(AnimalsNode, 1); }),
             hosted("TfrmNormer", "evwindows_normer.png", [this] { return Banner(1); }),
             hosted("TfrmNormerSide", "evwindows_normer_afgroeder.png", [this] { return NormPage(1); }),
             hosted("TfrmNormerSide", "evwindows_normer_husdyr.png", [this] { return NormPage(2); }),
@@ -199,7 +202,8 @@ TEST_F(EvledgerWindows, EveryWindowShownWithTheDemoPropertyPassesTheLayoutCheck)
             hosted("TfrmEjendom", "evwindows_ejendom.png", [this]() -> QWidget* { return Ejendom(1); }),
             item("TfrmPeriodeBasis", "evwindows_periode.png", "actMainRedVaelgPeriode"),
             item("TfrmUdskriftBestilBasis", "evwindows_bestil_udskrift.png", "actMainHovedmenuUdskriv"),
-            modal("TfrmEvAboutbox", "evwindows_om.png", [this] { form->findChild<TKvMenuItem*>("mnuMainHjaelpOm")->trigger(); }),
+            modal("TfrmEvAboutbox", "evwindows_om.png",
+                  [this] { form->findChild<TKvMenuItem*>("mnuMainHjaelpOm")->trigger(); }),
             {"THelpWindow", "evwindows_hjaelp.png", kvtest::TShowing::Modeless,
              [this]() -> QWidget* {
                  Trigger("actMainHjaelpSoeg");
@@ -233,15 +237,18 @@ TEST_F(EvledgerWindows, EveryWindowShownWithTheDemoPropertyPassesTheLayoutCheck)
                   }),
             // Shown while the structure upgrade runs and while a job prints.
             {"TfrmKonverteringsStatus", "evwindows_konvertering.png", kvtest::TShowing::Modeless,
-             [] { return kvtest::ShowMade(new TfrmKonverteringsStatus("Konvertering af ejendomsdatabasen")); }},
+             [] {
+                 return kvtest::ShowMade(new TfrmKonverteringsStatus("Konvertering af ejendomsdatabasen"));
+             }},
             {"TfrmUdskriftStatus", "evwindows_udskrift_status.png", kvtest::TShowing::Modeless,
              [] { return kvtest::ShowMade(new TfrmUdskriftStatus(nullptr)); }},
             // The program's boxes go to the log in this process; one as the user sees it.
             {"TKvMessageBox", "evwindows_spoergsmaal.png", kvtest::TShowing::Modeless,
              [] {
-                 return kvtest::ShowMade(new TKvMessageBox(
-                     "Evledger", kbQuestion,
-                     "Der er ændringer i perioden 2004, som ikke er gemt. Vil du gemme dem, før du skifter periode?"));
+                 return kvtest::ShowMade(
+                     new TKvMessageBox("Evledger", kbQuestion,
+                                       "Der er ændringer i perioden 2004, som ikke er gemt. Vil du gemme "
+                                       "dem, før du skifter periode?"));
              }},
         },
         KV_EV_REPORTS_RENDER);
