@@ -45,8 +45,8 @@ TEST(ExtMessageBox, ButtonsLineUpFromTheRightAndAThirdOrHelpMovesTheRowLeft) {
 // A caption wider than the standard button widens its own button alone; the row still ends at the
 // right margin, eight pixels between buttons, and every caption fits.
 TEST(ExtMessageBox, ALongCaptionWidensItsButtonAndTheRowStillEndsAtTheRightMargin) {
-    TExtMessageBox box("Programopdatering", "Installationen findes ikke.", "OK", "Spring over", "Afbryd", false, 1,
-                       3, 0);
+    TExtMessageBox box("Programopdatering", "Installationen findes ikke.", "OK", "Spring over", "Afbryd",
+                       false, 1, 3, 0);
     EXPECT_EQ(box.Button(1)->width(), 64);
     EXPECT_GT(box.Button(2)->width(), 64);
     EXPECT_EQ(box.Button(3)->geometry().right() + 1, 520 - 13);
