@@ -1,6 +1,11 @@
 // The extended message box: its layout, its answer and its batch-mode line.
 #include "menu/ext_message_box.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <vector>
+
 #include "datalayer/general/program_switches.h"
 #include "framework/controls/kv_button.h"
 #include "framework/controls/kv_label.h"
@@ -14,6 +19,14 @@ namespace {
 constexpr int FormWidth = 520;
 constexpr int ButtonWidth = 64;
 constexpr int ButtonHeight = 22;
+// The room a caption keeps on either side inside its button.
+constexpr int CaptionPadding = 6;
+
+// A button as wide as its caption needs, never narrower than the standard one.
+int ButtonWidthFor(const QFont& font, const QString& caption) {
+    const int needed = QFontMetrics(font).size(Qt::TextShowMnemonic, caption).width() + 2 * CaptionPadding;
+    return std::max(ButtonWidth, needed);
+}
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -36,12 +49,6 @@ TExtMessageBox::TExtMessageBox(const std::string& caption, const std::string& te
     setObjectName("ExtMessageBox");
     setWindowTitle(Q(caption));
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    const std::string captions[3] = {btn1, btn2, btn3};
-    int n = helpContext != 0 ? 1 : 0;
-    for (const std::string& c : captions)
-        n += c.empty() ? 0 : 1;
-    int x = FormWidth - n * (ButtonWidth + 8) - 5;
-
     text_ = new TKvLabel(this);
     text_->setObjectName("txtCnt");
     text_->setWordWrap(true);
@@ -58,6 +65,9 @@ TExtMessageBox::TExtMessageBox(const std::string& caption, const std::string& te
     check_->setGeometry(8, y + 2, 200, 17);
     check_->setVisible(showCheckBox);
 
+    // The row of the buttons that have a caption, help last, ending at the right margin.
+    std::vector<TKvButton*> row;
+    const std::string captions[3] = {btn1, btn2, btn3};
     for (int i = 0; i < 3; ++i) {
         auto* button = new TKvButton(this);
         button->setObjectName(QStringLiteral("Btn%1").arg(i + 1));
@@ -69,15 +79,13 @@ TExtMessageBox::TExtMessageBox(const std::string& caption, const std::string& te
         if (captions[i].empty())
             continue;
         button->SetCaption(Q(captions[i]));
-        button->setGeometry(x, y, ButtonWidth, ButtonHeight);
-        x += ButtonWidth + 8;
-        button->setVisible(true);
         button->OnClick = [this, i](QObject*) {
             result_ = i + 1;
             SetModalResult(1);
         };
         if (cancelButton == i + 1)
             button->SetCancel(true);
+        row.push_back(button);
     }
     help_ = new TKvButton(this);
     help_->setObjectName("BtnHelp");
@@ -85,9 +93,17 @@ TExtMessageBox::TExtMessageBox(const std::string& caption, const std::string& te
     if (helpContext != 0) {
         SetHelpContext(helpContext);
         help_->SetCaption(Q(Translate("¤0 &Hjælp")));
-        help_->setGeometry(x, y, ButtonWidth, ButtonHeight);
-        help_->setVisible(true);
         help_->OnClick = [this](QObject*) { ShowHelp(); };
+        row.push_back(help_);
+    }
+    int x = FormWidth - 5;
+    for (const TKvButton* button : row)
+        x -= ButtonWidthFor(button->font(), button->Caption()) + 8;
+    for (TKvButton* button : row) {
+        const int width = ButtonWidthFor(button->font(), button->Caption());
+        button->setGeometry(x, y, width, ButtonHeight);
+        button->setVisible(true);
+        x += width + 8;
     }
     setFixedSize(FormWidth, y + ButtonHeight + 12);
 }

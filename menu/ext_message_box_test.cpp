@@ -42,6 +42,19 @@ TEST(ExtMessageBox, ButtonsLineUpFromTheRightAndAThirdOrHelpMovesTheRowLeft) {
     EXPECT_GT(longText.CheckBox()->y(), longText.Button(1)->y());
 }
 
+// A caption wider than the standard button widens its own button alone; the row still ends at the
+// right margin, eight pixels between buttons, and every caption fits.
+TEST(ExtMessageBox, ALongCaptionWidensItsButtonAndTheRowStillEndsAtTheRightMargin) {
+    TExtMessageBox box("Programopdatering", "Installationen findes ikke.", "OK", "Spring over", "Afbryd",
+                       false, 1, 3, 0);
+    EXPECT_EQ(box.Button(1)->width(), 64);
+    EXPECT_GT(box.Button(2)->width(), 64);
+    EXPECT_EQ(box.Button(3)->geometry().right() + 1, 520 - 13);
+    EXPECT_EQ(box.Button(2)->x() - box.Button(1)->geometry().right() - 1, 8);
+    EXPECT_EQ(box.Button(3)->x() - box.Button(2)->geometry().right() - 1, 8);
+    EXPECT_TRUE(kvtest::LayoutProblems(&box).empty());
+}
+
 // The box as the member list and the program update show it: the question is drawn above the
 // buttons, and every caption fits.
 TEST(ExtMessageBox, TheTextIsDrawnAndEveryCaptionFits) {

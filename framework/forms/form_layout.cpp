@@ -21,6 +21,22 @@ namespace {
 
 constexpr int ExOutsideAnswer = exOutside;
 
+bool InLayout(const QLayout* layout, const QWidget* control) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == control || (item->layout() != nullptr && InLayout(item->layout(), control)))
+            return true;
+    }
+    return false;
+}
+
+// A control that a Qt layout of its parent places keeps the place that layout gives it: records
+// of the form's own would fight the layout, and lose or win by the order of the resizes.
+bool PlacedByQtLayout(const QWidget* control) {
+    const QWidget* parent = control->parentWidget();
+    return parent != nullptr && parent->layout() != nullptr && InLayout(parent->layout(), control);
+}
+
 bool IsGroupPanel(const QWidget* w) {
     return w != nullptr && IsIdentifier(w, "TKvGroupPanel");
 }
@@ -136,7 +152,7 @@ bool TFormLayout::Capture(const TFormLayoutOptions& options, bool createdByFormP
     const QList<QWidget*> direct = DirectChildren(form_);
     std::vector<QWidget*> layoutChildren;
     for (QWidget* child : direct) {
-        if (LayoutKindOf(child) != TLayoutKind::None)
+        if (LayoutKindOf(child) != TLayoutKind::None && !PlacedByQtLayout(child))
             layoutChildren.push_back(child);
     }
     int minLeft = 10000, maxRight = 0, minTop = 10000, maxBottom = 0;
@@ -180,7 +196,7 @@ bool TFormLayout::Capture(const TFormLayoutOptions& options, bool createdByFormP
 
     for (QWidget* control : components_) {
         const TLayoutKind kind = LayoutKindOf(control);
-        if (kind == TLayoutKind::None)
+        if (kind == TLayoutKind::None || PlacedByQtLayout(control))
             continue;
         const TArea area = CaptureArea(control, design);
         const int halfW = area.w / 2, halfH = area.h / 2;

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -44,8 +45,10 @@ namespace kvtest {
 
 namespace {
 
+// Qt's own parts, and the suite's focus stand-in, which lies out of sight on purpose.
 bool QtInternal(const QWidget* widget) {
-    return widget->objectName().startsWith(QLatin1String("qt_")) || qobject_cast<const QSizeGrip*>(widget);
+    return widget->objectName().startsWith(QLatin1String("qt_")) || qobject_cast<const QSizeGrip*>(widget) ||
+           widget->inherits("kv::TKvFocusOneLevelDown");
 }
 
 std::string Name(const QWidget* widget) {
@@ -350,6 +353,10 @@ private:
             Add(widget, EmptyCaption, "has no caption");
             return;
         }
+        if (const int pixels = QFontInfo(widget->font()).pixelSize(); pixels < LeastReadablePixels)
+            Add(widget, TextTooSmall,
+                Text(shown) + " is drawn " + std::to_string(pixels) + " px high, under " +
+                    std::to_string(LeastReadablePixels));
         if (!c.measure)
             return;
         const QFontMetrics metrics(widget->font());
@@ -473,8 +480,10 @@ private:
             if (QtInternal(a))
                 continue;
             const QRect r = a->geometry();
-            if (!scrolls && !client.contains(r) && client.intersects(r))
-                Add(a, OutsideParent, Rect(r) + " lies partly outside " + Name(parent) + " " + Rect(client));
+            if (!scrolls && !client.contains(r))
+                Add(a, OutsideParent,
+                    Rect(r) + (client.intersects(r) ? " lies partly outside " : " lies wholly outside ") +
+                        Name(parent) + " " + Rect(client));
             for (std::size_t j = i + 1; j < children.size(); ++j) {
                 const QWidget* b = children[j];
                 // What lies outside the parent is not seen; a scrolled parent shows all of it.
@@ -506,6 +515,8 @@ const char* RuleName(LayoutRule rule) {
         return "text does not fit";
     case MenuBarInPage:
         return "menu bar in a hosted form";
+    case TextTooSmall:
+        return "text too small to read";
     default:
         return "layout";
     }

@@ -18,11 +18,15 @@ namespace kvtest {
 enum LayoutRule : unsigned {
     EmptyCaption = 1u << 0,    // a visible button, label, box, group or tab without caption
     Overlap = 1u << 1,         // two visible siblings overlap
-    OutsideParent = 1u << 2,   // a child partly outside its parent's client area
+    OutsideParent = 1u << 2,   // a child partly or wholly outside its parent's client area
     TextTooWide = 1u << 3,     // a caption wider than its control at the control's font
     MenuBarInPage = 1u << 4,   // a menu bar drawn inside a form that a main form hosts
-    AllLayoutRules = 0x1fu
+    TextTooSmall = 1u << 5,    // a caption in a font under LeastReadablePixels high
+    AllLayoutRules = 0x3fu
 };
+
+// The smallest font, in pixels, a caption is readable in.
+inline constexpr int LeastReadablePixels = 8;
 
 // What a window breaks on purpose, by the objectName of the widget: a value label that may be
 // empty, a caption the control elides, a panel laid over another on purpose.

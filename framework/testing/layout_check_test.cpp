@@ -89,6 +89,13 @@ const std::vector<Fault>& Faults() {
              b->setGeometry(260, 160, 80, 25);
              return b;
          }},
+        {"a child wholly outside, where nobody sees it", OutsideParent,
+         [](QWidget& w) {
+             auto* b = new TKvButton(&w);
+             b->SetCaption("Luk");
+             b->setGeometry(400, 300, 80, 25);
+             return b;
+         }},
         {"a cut caption", TextTooWide,
          [](QWidget& w) {
              auto* l = new TKvLabel(&w);
@@ -187,6 +194,26 @@ TEST(LayoutCheck, FindsEachFaultAndLetsTheWindowNameItsExceptionByObjectName) {
         EXPECT_TRUE(Rules(w.window, LayoutExceptions().Allow("culprit", fault.rule)).empty());
         EXPECT_FALSE(
             Rules(w.window, LayoutExceptions().Allow("culprit", AllLayoutRules & ~fault.rule)).empty());
+    }
+}
+
+// A caption is readable from a font of LeastReadablePixels up.
+TEST(LayoutCheck, ACaptionInAFontUnderEightPixelsIsTooSmallToRead) {
+    const struct {
+        int pixels;
+        bool tooSmall;
+    } cases[] = {
+        {LeastReadablePixels - 1, true}, {LeastReadablePixels, false}, {LeastReadablePixels + 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pixels);
+        SmallWindow w;
+        auto* title = new QLabel("Evledger", &w.window);
+        QFont font = title->font();
+        font.setPixelSize(c.pixels);
+        title->setFont(font);
+        title->setGeometry(100, 10, 150, 30);
+        EXPECT_EQ(Rules(w.window),
+                  c.tooSmall ? std::vector<LayoutRule>{TextTooSmall} : std::vector<LayoutRule>{});
     }
 }
 

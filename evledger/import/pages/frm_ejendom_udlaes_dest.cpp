@@ -25,20 +25,32 @@ TfrmEjendomUdlaesDest::TfrmEjendomUdlaesDest(QWidget* owner) : TKvModalPopupDial
         RzDirectoryListBox1->hideColumn(c);
     }
     RzDirectoryListBox1->header()->hide();
-    RzDirectoryListBox1->setGeometry(8, 8, 304, 244);
+    // The form layout measures its suite controls alone and would move the buttons up over the
+    // folder list, which is none: the dialog places them itself.
     btnAnnuller = new TKvButton(this);
     btnAnnuller->setObjectName(QStringLiteral("btnAnnuller"));
     btnAnnuller->SetCaption(QStringLiteral("Annuller"));
-    btnAnnuller->setGeometry(142, 262, 80, 25);
+    btnAnnuller->resize(80, 25);
+    btnAnnuller->SetKvExplosion(exOutside);
     btnAnnuller->SetModalResult(mrCancel);
     btnOK = new TKvButton(this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->SetCaption(QStringLiteral("Vælg"));
     btnOK->SetDefault(true);
-    btnOK->setGeometry(230, 262, 80, 25);
+    btnOK->resize(80, 25);
+    btnOK->SetKvExplosion(exOutside);
     btnOK->SetModalResult(mrOk);
     SetFolder(HomeFolder());
     AfterConstruction();
+}
+
+void TfrmEjendomUdlaesDest::resizeEvent(QResizeEvent* event) {
+    TKvModalPopupDialog::resizeEvent(event);
+    constexpr int margin = 8;
+    const int buttonTop = height() - margin - btnOK->height();
+    btnOK->move(width() - margin - btnOK->width(), buttonTop);
+    btnAnnuller->move(btnOK->x() - margin - btnAnnuller->width(), buttonTop);
+    RzDirectoryListBox1->setGeometry(margin, margin, width() - 2 * margin, buttonTop - 2 * margin);
 }
 
 std::filesystem::path TfrmEjendomUdlaesDest::Folder() const {

@@ -31,6 +31,10 @@ public:
     // Shows the dialog modally; the chosen folder, nothing when cancelled.
     std::optional<std::filesystem::path> Choose();
 
+protected:
+    // The folder list fills the dialog above the buttons at its lower right.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QFileSystemModel* model_;
 };

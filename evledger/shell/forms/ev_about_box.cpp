@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "framework/controls/font_property.h"
+
 namespace kv {
 
 namespace {
@@ -18,13 +20,10 @@ TfrmEvAboutbox::TfrmEvAboutbox(QWidget* owner, int propertyVersion, int normVers
     : TKvModalPopupDialog(owner) {
     setObjectName("frmEvAboutbox");
     setWindowTitle(QStringLiteral("Om Evledger"));
-    resize(271, 128);
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Evledger"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSize(bold.pointSize() + 2);
-    title->setFont(bold);
+    // The suite's fonts are sized in pixels, so a point size derived from them is none.
+    title->setFont(FontOfProperty(kvMediumFontBold, true));
     layout->addWidget(title);
     layout->addWidget(new QLabel(QStringLiteral("Versionsnummer: 1.2.0 build 118"), this));
     layout->addWidget(new QLabel(QStringLiteral("Versionsdato: 19. april 2004"), this));
@@ -38,6 +37,8 @@ TfrmEvAboutbox::TfrmEvAboutbox(QWidget* owner, int propertyVersion, int normVers
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     connect(ok, &QPushButton::clicked, this, [this] { SetModalResult(1); });
     layout->addWidget(ok, 0, Qt::AlignRight);
+    // As wide as designed, and as tall as its lines need.
+    resize(sizeHint().expandedTo(QSize(271, 128)));
 }
 
 } // namespace kv
