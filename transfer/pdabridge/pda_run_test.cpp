@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "datalayer/catalogue/database_kinds.h"
+#include "datalayer/schemadatabase/schema_database.h"
 #include "testing/child_process.h"
-#include "tools/kvschema/schema_database.h"
 #include "transfer/pdabridge/lnorm_xml.h"
 #include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pdabridge/pda_hooks.h"

@@ -2,7 +2,7 @@
 #include "transfer/testing/handheld_transfer_database.h"
 
 #include "datalayer/catalogue/database_kinds.h"
-#include "tools/kvschema/schema_database.h"
+#include "datalayer/schemadatabase/schema_database.h"
 #include "transfer/testing/member_base_folder.h"
 
 namespace kvtest {
