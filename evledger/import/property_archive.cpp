@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "evledger/import/dao_engine_choice.h"
+#include "evledger/shell/dao_engine_choice.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_engine.h"
 #include "platform/dao/dao_query.h"

@@ -1,4 +1,4 @@
-#include "evledger/import/dao_engine_choice.h"
+#include "evledger/shell/dao_engine_choice.h"
 
 #include <gtest/gtest.h>
 
