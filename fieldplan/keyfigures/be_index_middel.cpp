@@ -74,7 +74,8 @@ double TntBeIndexMiddel::Value(int32_t forbrugId, TBehandlingsFilter filter, int
             pcpAfgrId_ = anvendelse_ = MissingInt;
             dato_ = MissingDate;
             RecalculateOrUndo([] {});
-            return TDose{index_, middelRef_, maengde_, anvendtMaengde_, pcpAfgrId_, dato_, anvendelse_, biDosis_};
+            return TDose{index_,     middelRef_, maengde_,    anvendtMaengde_,
+                         pcpAfgrId_, dato_,      anvendelse_, biDosis_};
         });
     return index_;
 }

@@ -310,7 +310,8 @@ TntJBGruppe_MaxN::TntJBGruppe_MaxN(TKeyFigureEngine& engine, std::string name)
 }
 
 int32_t TntJBGruppe_MaxN::Value(int32_t delmarkId, int32_t nAfgrTypeId, int32_t year) {
-    return answers_.Value(*this, {delmarkId, nAfgrTypeId, year}, std::tie(delmarkId_, nAfgrTypeId_, year_), value_);
+    return answers_.Value(*this, {delmarkId, nAfgrTypeId, year}, std::tie(delmarkId_, nAfgrTypeId_, year_),
+                          value_);
 }
 
 void TntJBGruppe_MaxN::Recalculate() {

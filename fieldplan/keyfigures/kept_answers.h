@@ -41,7 +41,8 @@ public:
 
     // The answer for key: a kept one goes to take, which sets the figure's fields from it;
     // otherwise compute runs the figure and what it answers is kept.
-    template <class Take, class Compute> void Answer(TNoegleTal& figure, const TKey& key, Take take, Compute compute) {
+    template <class Take, class Compute>
+    void Answer(TNoegleTal& figure, const TKey& key, Take take, Compute compute) {
         if (const TAnswer* kept = Find(figure, key)) {
             take(*kept);
             return;
@@ -52,7 +53,8 @@ public:
     // The shape most figures have: the key's parts cached in the fields std::tie names and the
     // answer in a field of its own.
     template <class... Parts>
-    const TAnswer& Value(TNoegleTal& figure, const TKey& key, std::tuple<Parts&...> cachedKey, TAnswer& value) {
+    const TAnswer& Value(TNoegleTal& figure, const TKey& key, std::tuple<Parts&...> cachedKey,
+                         TAnswer& value) {
         const std::tuple<Parts...> parts(key);
         Answer(
             figure, key,

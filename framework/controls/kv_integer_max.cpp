@@ -32,7 +32,8 @@ namespace {
 bool FixedPointMagnitude(const std::string& intPart, const std::string& fracPart, int decimals,
                          std::int64_t& magnitude) {
     std::string digits = intPart + fracPart.substr(0, static_cast<size_t>(decimals));
-    digits += std::string(static_cast<size_t>(decimals) - std::min(fracPart.size(), static_cast<size_t>(decimals)), '0');
+    digits += std::string(
+        static_cast<size_t>(decimals) - std::min(fracPart.size(), static_cast<size_t>(decimals)), '0');
     digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
     if (digits.size() > 10)
         return false;
@@ -43,33 +44,29 @@ bool FixedPointMagnitude(const std::string& intPart, const std::string& fracPart
 } // namespace
 
 bool TKvIntegerMax::IsTextValid() {
-    std::string intPart;
-    std::string fracPart;
-    bool positive = true;
-    if (!SplitText(intPart, fracPart, positive))
+    const TNumberParts parts = SplitText();
+    if (!parts.Valid)
         return false;
     // A text that no 32-bit value holds is refused like any other rule break.
     std::int64_t magnitude = 0;
-    if (!FixedPointMagnitude(intPart, fracPart, KvNoOfDecimals(), magnitude))
+    if (!FixedPointMagnitude(parts.IntPart, parts.FracPart, KvNoOfDecimals(), magnitude))
         return false;
-    const std::int64_t value = positive ? magnitude : -magnitude;
+    const std::int64_t value = parts.Positive ? magnitude : -magnitude;
     return value >= LowestValue && value <= HighestValue;
 }
 
 std::int32_t TKvIntegerMax::GetValue() {
-    std::string intPart;
-    std::string fracPart;
-    bool positive = true;
-    SplitText(intPart, fracPart, positive);
-    if (intPart.empty() && fracPart.empty())
+    const TNumberParts parts = SplitText();
+    if (parts.Empty())
         return MissingIntValue;
     // Never the digits of a fraction the edit cannot hold run together with the integer.
-    if (static_cast<int>(fracPart.size()) > KvNoOfDecimals() || !AllDigits(intPart + fracPart))
+    if (static_cast<int>(parts.FracPart.size()) > KvNoOfDecimals() ||
+        !AllDigits(parts.IntPart + parts.FracPart))
         return MissingIntValue;
     std::int64_t magnitude = 0;
-    if (!FixedPointMagnitude(intPart, fracPart, KvNoOfDecimals(), magnitude))
+    if (!FixedPointMagnitude(parts.IntPart, parts.FracPart, KvNoOfDecimals(), magnitude))
         return MissingIntValue;
-    const std::int64_t value = positive ? magnitude : -magnitude;
+    const std::int64_t value = parts.Positive ? magnitude : -magnitude;
     if (value < LowestValue || value > HighestValue)
         return MissingIntValue;
     return static_cast<std::int32_t>(value);
@@ -103,13 +100,15 @@ std::string TKvIntegerMax::PadDecimals(const std::string& text) {
 }
 
 void TKvIntegerMax::SetValue(std::int32_t value) {
-    const std::string text = FormatIntegerField(value, KvPrecision(), KvNoOfDecimals(), DefaultFormatSettings());
+    const std::string text =
+        FormatIntegerField(value, KvPrecision(), KvNoOfDecimals(), DefaultFormatSettings());
     // Set directly: no thousand separators until the focus next leaves.
     TKvEdit::SetText(QString::fromStdString(TKvIntegerMax::FormatDecimals(text)));
 }
 
 void TKvIntegerFix::SetValue(std::int32_t value) {
-    SetText(QString::fromStdString(FormatIntegerField(value, KvPrecision(), KvNoOfDecimals(), DefaultFormatSettings())));
+    SetText(QString::fromStdString(
+        FormatIntegerField(value, KvPrecision(), KvNoOfDecimals(), DefaultFormatSettings())));
 }
 
 std::string TKvIntegerFix::FormatDecimals(const std::string& text) {

@@ -16,22 +16,24 @@
 namespace kv {
 
 template <class Value>
-TKvLimitedEdit<Value>::TKvLimitedEdit(QWidget* parent, int mostDecimals, Value emptyValue, std::string className)
-    : TKvEditText(parent), mostDecimals_(mostDecimals), emptyValue_(emptyValue), className_(std::move(className)) {}
+TKvLimitedEdit<Value>::TKvLimitedEdit(QWidget* parent, int mostDecimals, Value emptyValue,
+                                      std::string className)
+    : TKvEditText(parent), mostDecimals_(mostDecimals), emptyValue_(emptyValue),
+      className_(std::move(className)) {}
 
-template <class Value>
-void TKvLimitedEdit<Value>::SetKvNoOfDecimals(int value) {
+template <class Value> void TKvLimitedEdit<Value>::SetKvNoOfDecimals(int value) {
     if (value >= 0 && value <= mostDecimals_)
         decimals_ = value;
 }
 
-template <class Value>
-bool TKvLimitedEdit<Value>::SplitText(std::string& intPart, std::string& fracPart, bool& positive) {
-    return SplitNumberText(Text().toStdString(), precision_, intPart, fracPart, positive);
+template <class Value> typename TKvLimitedEdit<Value>::TNumberParts TKvLimitedEdit<Value>::SplitText() {
+    TNumberParts parts;
+    parts.Valid =
+        SplitNumberText(Text().toStdString(), precision_, parts.IntPart, parts.FracPart, parts.Positive);
+    return parts;
 }
 
-template <class Value>
-void TKvLimitedEdit<Value>::SetText(const QString& value) {
+template <class Value> void TKvLimitedEdit<Value>::SetText(const QString& value) {
     const FormatSettings& settings = DefaultFormatSettings();
     std::string text = FormatDecimals(RemoveThousandSeparators(value.toStdString(), settings));
     if (!hasFocus() && showThousandSeparator_)
@@ -39,16 +41,14 @@ void TKvLimitedEdit<Value>::SetText(const QString& value) {
     TKvEdit::SetText(QString::fromStdString(text));
 }
 
-template <class Value>
-void TKvLimitedEdit<Value>::SetLimit(Value& field, Value value) {
+template <class Value> void TKvLimitedEdit<Value>::SetLimit(Value& field, Value value) {
     field = value;
     CheckMinMax();
     if (!limitUpdate_)
         CheckText(true, false);
 }
 
-template <class Value>
-void TKvLimitedEdit<Value>::SetLimitUpdate(bool updating) {
+template <class Value> void TKvLimitedEdit<Value>::SetLimitUpdate(bool updating) {
     limitUpdate_ = updating;
     if (!updating) {
         CheckMinMax();
@@ -56,31 +56,26 @@ void TKvLimitedEdit<Value>::SetLimitUpdate(bool updating) {
     }
 }
 
-template <class Value>
-void TKvLimitedEdit<Value>::CheckMinMax() {
+template <class Value> void TKvLimitedEdit<Value>::CheckMinMax() {
     if (Loading())
         return;
     if (absMin_ > normMin_ || normMax_ > absMax_ || normMin_ > normMax_ || absMin_ > absMax_)
         DoBadMinMaxSet();
 }
 
-template <class Value>
-bool TKvLimitedEdit<Value>::CheckLimits(bool report) {
-    std::string intPart;
-    std::string fracPart;
-    bool positive = true;
-    SplitText(intPart, fracPart, positive);
-    if (intPart.empty() && fracPart.empty())
+template <class Value> bool TKvLimitedEdit<Value>::CheckLimits(bool report) {
+    const TNumberParts parts = SplitText();
+    if (parts.Empty())
         return true;
-    if (static_cast<int>(fracPart.size()) > decimals_) {
+    if (static_cast<int>(parts.FracPart.size()) > decimals_) {
         if (report)
             DoTooManyDecimals();
         return false;
     }
     const Value v = GetValue();
     // More integer digits than the precision has room for lie outside the limits too.
-    const bool tooWide = SignificantIntegerDigits(intPart) > precision_ - decimals_;
-    if (v > absMax_ || (tooWide && positive)) {
+    const bool tooWide = SignificantIntegerDigits(parts.IntPart) > precision_ - decimals_;
+    if (v > absMax_ || (tooWide && parts.Positive)) {
         if (report)
             DoAbsExceed(true, v, absMax_);
         return false;
@@ -99,8 +94,7 @@ bool TKvLimitedEdit<Value>::CheckLimits(bool report) {
     return true;
 }
 
-template <class Value>
-bool TKvLimitedEdit<Value>::KvIgnoreKillFocus(QWidget* target) {
+template <class Value> bool TKvLimitedEdit<Value>::KvIgnoreKillFocus(QWidget* target) {
     if (target == nullptr && !CheckLimits(true))
         return true;
     if (target != nullptr)
@@ -111,7 +105,8 @@ bool TKvLimitedEdit<Value>::KvIgnoreKillFocus(QWidget* target) {
 
 template <class Value>
 template <class Handler, class... Args>
-void TKvLimitedEdit<Value>::Guarded(const char* method, const char* event, const Handler& handler, Args... args) {
+void TKvLimitedEdit<Value>::Guarded(const char* method, const char* event, const Handler& handler,
+                                    Args... args) {
     const std::string call = className_ + "." + method + ". F" + event;
     const std::string opening = ">> " + call;
     const std::string closing = "<< " + call;
@@ -130,8 +125,7 @@ void TKvLimitedEdit<Value>::DoAbsExceed(bool aboveMax, Value currentValue, Value
     Guarded("DoAbsExceed", "OnAbsExceed", OnAbsExceed, aboveMax, currentValue, borderExceeded);
 }
 
-template <class Value>
-void TKvLimitedEdit<Value>::DoTooManyDecimals() {
+template <class Value> void TKvLimitedEdit<Value>::DoTooManyDecimals() {
     if (!limitUpdate_)
         KvError(TooManyDecimalsText(decimals_));
 }
@@ -142,14 +136,14 @@ void TKvLimitedEdit<Value>::DoNormExceed(bool aboveMax, Value currentValue, Valu
         return;
     if (!OnNormExceed) {
         if (MessageHooks().warning)
-            MessageHooks().warning(Translate("¤0 Advarsel"), Translate("¤0 Tallet er uden for det normale værdiområde"));
+            MessageHooks().warning(Translate("¤0 Advarsel"),
+                                   Translate("¤0 Tallet er uden for det normale værdiområde"));
         return;
     }
     Guarded("DoNormExceed", "OnNormExceed", OnNormExceed, aboveMax, currentValue, borderExceeded);
 }
 
-template <class Value>
-void TKvLimitedEdit<Value>::DoBadMinMaxSet() {
+template <class Value> void TKvLimitedEdit<Value>::DoBadMinMaxSet() {
     if (limitUpdate_)
         return;
     if (!OnBadMinMaxSet)
@@ -157,13 +151,11 @@ void TKvLimitedEdit<Value>::DoBadMinMaxSet() {
     Guarded("DoBadMinMaxSet", "OnBadMinMaxSet", OnBadMinMaxSet, absMin_, absMax_, normMin_, normMax_);
 }
 
-template <class Value>
-void TKvLimitedEdit<Value>::DoExitWithNormalValue() {
+template <class Value> void TKvLimitedEdit<Value>::DoExitWithNormalValue() {
     Guarded("DoExitWithNormalValue", "OnExitWithNormalValue", OnExitWithNormalValue);
 }
 
-template <class Value>
-void TKvLimitedEdit<Value>::focusInEvent(QFocusEvent* event) {
+template <class Value> void TKvLimitedEdit<Value>::focusInEvent(QFocusEvent* event) {
     const bool allSelected = !Text().isEmpty() && selectedText() == Text();
     SetText(QString::fromStdString(RemoveThousandSeparators(Text().toStdString(), DefaultFormatSettings())));
     if (allSelected)
@@ -171,8 +163,7 @@ void TKvLimitedEdit<Value>::focusInEvent(QFocusEvent* event) {
     TKvEditText::focusInEvent(event);
 }
 
-template <class Value>
-void TKvLimitedEdit<Value>::focusOutEvent(QFocusEvent* event) {
+template <class Value> void TKvLimitedEdit<Value>::focusOutEvent(QFocusEvent* event) {
     if (showThousandSeparator_)
         TKvEdit::SetText(
             QString::fromStdString(InsertThousandSeparators(Text().toStdString(), DefaultFormatSettings())));

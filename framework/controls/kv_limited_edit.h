@@ -14,10 +14,10 @@
 
 namespace kv {
 
-template <class Value>
-class TKvLimitedEdit : public TKvEditText {
+template <class Value> class TKvLimitedEdit : public TKvEditText {
 public:
-    using ExceedEvent = std::function<void(QObject* sender, bool aboveMax, Value currentValue, Value borderExceeded)>;
+    using ExceedEvent =
+        std::function<void(QObject* sender, bool aboveMax, Value currentValue, Value borderExceeded)>;
 
     // Larger values than the edit's most decimals are ignored.
     int KvNoOfDecimals() const { return decimals_; }
@@ -42,7 +42,8 @@ public:
 
     ExceedEvent OnAbsExceed;
     ExceedEvent OnNormExceed;
-    std::function<void(QObject* sender, Value absMin, Value absMax, Value normMin, Value normMax)> OnBadMinMaxSet;
+    std::function<void(QObject* sender, Value absMin, Value absMax, Value normMin, Value normMax)>
+        OnBadMinMaxSet;
     std::function<void(QObject* sender)> OnExitWithNormalValue;
 
     // The empty value for the empty text and a lone sign.
@@ -61,8 +62,16 @@ public:
 protected:
     TKvLimitedEdit(QWidget* parent, int mostDecimals, Value emptyValue, std::string className);
 
-    // The typing rule on the text: its integer and fraction digits and its sign.
-    bool SplitText(std::string& intPart, std::string& fracPart, bool& positive);
+    // The text read by the typing rule: its integer and fraction digits and its sign, and whether
+    // the rule keeps it.
+    struct TNumberParts {
+        bool Valid = false;
+        std::string IntPart;
+        std::string FracPart;
+        bool Positive = true;
+        bool Empty() const { return IntPart.empty() && FracPart.empty(); }
+    };
+    TNumberParts SplitText();
     // The decimals a shown text keeps.
     virtual std::string FormatDecimals(const std::string& text) = 0;
 

@@ -16,23 +16,18 @@ TKvReal::TKvReal(QWidget* parent) : TKvLimitedEdit(parent, 18, MissingFloat, "TK
 }
 
 bool TKvReal::IsTextValid() {
-    std::string intPart;
-    std::string fracPart;
-    bool positive = true;
-    return SplitText(intPart, fracPart, positive);
+    return SplitText().Valid;
 }
 
 double TKvReal::GetValue() {
-    std::string intPart;
-    std::string fracPart;
-    bool positive = true;
-    SplitText(intPart, fracPart, positive);
-    if (intPart.empty() && fracPart.empty())
+    const TNumberParts parts = SplitText();
+    if (parts.Empty())
         return MissingFloat;
     const FormatSettings& settings = DefaultFormatSettings();
     double value = 0;
-    const std::string text = (positive ? "" : "-") + (intPart.empty() ? std::string("0") : intPart) +
-                             (fracPart.empty() ? std::string() : settings.decimalSeparator + fracPart);
+    const std::string text =
+        (parts.Positive ? "" : "-") + (parts.IntPart.empty() ? std::string("0") : parts.IntPart) +
+        (parts.FracPart.empty() ? std::string() : settings.decimalSeparator + parts.FracPart);
     if (!TryStrToFloat(text, value, settings))
         return MissingFloat;
     return value;
@@ -62,7 +57,8 @@ std::string TKvReal::FormatDecimals(const std::string& text) {
 }
 
 void TKvReal::SetValue(double value) {
-    SetText(QString::fromStdString(FormatRealField(value, KvPrecision(), KvNoOfDecimals(), DefaultFormatSettings())));
+    SetText(QString::fromStdString(
+        FormatRealField(value, KvPrecision(), KvNoOfDecimals(), DefaultFormatSettings())));
 }
 
 void TKvReal::SetText(const QString& value) {
