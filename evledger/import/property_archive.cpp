@@ -8,9 +8,9 @@
 #include <cstring>
 #include <memory>
 
-#include "evledger/shell/dao_engine_choice.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_engine.h"
+#include "platform/dao/dao_engine_choice.h"
 #include "platform/dao/dao_query.h"
 #include "platform/file_bytes.h"
 #include "platform/platform_errors.h"
