@@ -24,13 +24,13 @@
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/propertybuffers/sub_field_chain.h"
+#include "datalayer/schemadatabase/schema_database.h"
 #include "fieldplan/keyfigures/be_index_middel.h"
 #include "fieldplan/keyfigures/efter_afgr.h"
 #include "fieldplan/keyfigures/jb_grupper.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
 #include "fieldplan/keyfigures/mark_afgr_list.h"
 #include "fieldplan/keyfigures/priser.h"
-#include "tools/kvschema/schema_database.h"
 
 namespace kv::bench {
 

@@ -25,7 +25,7 @@
 #include "datalayer/normbuffers/norm_files.h"
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/odbc/connect_string.h"
-#include "tools/kvschema/schema_database.h"
+#include "datalayer/schemadatabase/schema_database.h"
 
 namespace kv {
 namespace {

@@ -16,8 +16,8 @@
 #include "bench/field_year_bench_support.h"
 #include "datalayer/general/date_records.h"
 #include "datalayer/transferfiles/xferev_records.h"
+#include "framework/membertesting/member_base_folder.h"
 #include "platform/dynamic_library.h"
-#include "transfer/testing/member_base_folder.h"
 
 namespace kv {
 namespace {

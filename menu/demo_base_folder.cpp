@@ -12,12 +12,12 @@
 #include "datalayer/general/crc32_seal.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_connection.h"
-#include "evledger/schema/ev_schema.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "datalayer/schemadatabase/schema_database.h"
+#include "evledger/schema/ev_schema.h"
 #include "menu/demo_farm_picture.h"
 #include "platform/code_page.h"
-#include "tools/kvschema/schema_database.h"
 
 namespace kv {
 

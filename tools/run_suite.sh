@@ -3,7 +3,7 @@
 set -euo pipefail
 build_dir=${1:-build}
 menu="${build_dir}/menu/menu"
-module="${build_dir}/evledger/shell/EvLedger"
+module="${build_dir}/evledger/main/EvLedger"
 maker="${build_dir}/tools/kvdemobase/kvdemobase"
 base="${HOME}/KorvaneW"
 

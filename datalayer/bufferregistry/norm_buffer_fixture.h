@@ -16,18 +16,18 @@
 #include "datalayer/buffers/buffer_connections.h"
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/buffers/notification_system.h"
-#include "datalayer/normbuffers/test_records.h"
 #include "datalayer/catalogue/database_kinds.h"
 #include "datalayer/general/user_message_hooks.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/normbuffers/norm_ref.h"
+#include "datalayer/normbuffers/test_records.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_backend_fixture.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "datalayer/schemadatabase/schema_database.h"
 #include "testing/temp_folder.h"
-#include "tools/kvschema/schema_database.h"
 
 namespace kv::test {
 

@@ -23,7 +23,7 @@
 #include "datalayer/normdemo/norm_demo_env.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_statement.h"
-#include "tools/kvschema/schema_database.h"
+#include "datalayer/schemadatabase/schema_database.h"
 
 namespace kv {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
-#include "evledger/import/dao_engine_choice.h"
 #include "platform/dao/dao_database.h"
 #include "platform/dao/dao_engine.h"
+#include "platform/dao/dao_engine_choice.h"
 #include "platform/dao/dao_query.h"
 #include "platform/file_bytes.h"
 #include "platform/free_space.h"

@@ -11,9 +11,9 @@
 #include "evledger/import/xferev_library.h"
 #include "evledger/import/xferev_raadata.h"
 #include "evledger/schema/ev_schema.h"
+#include "framework/membertesting/member_base_folder.h"
 #include "platform/dao/dao_database.h"
 #include "platform/sqlite/sqlite_statement.h"
-#include "transfer/testing/member_base_folder.h"
 
 namespace kv {
 namespace {

@@ -5,12 +5,12 @@
 
 #include "datalayer/catalogue/database_kinds.h"
 #include "datalayer/general/user_message_hooks.h"
+#include "datalayer/schemadatabase/schema_database.h"
 #include "evledger/schema/ev_schema.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
 #include "testing/temp_folder.h"
-#include "tools/kvschema/schema_database.h"
 
 namespace kv {
 namespace {

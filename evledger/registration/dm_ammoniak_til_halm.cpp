@@ -194,14 +194,9 @@ void TdmAmmoniakTilHalm::CopyNorm() {
 }
 
 void TdmAmmoniakTilHalm::actBasisVaerdi() {
-    TClientDataSet& d = Detail.cds;
-    if (!d.Active() || d.FieldByName("f_tah_fdh_id").IsNull()) {
-        return;
+    if (EditLineNaming("f_tah_fdh_id")) {
+        CopyNorm();
     }
-    if (d.State() != TDataSetState::dsEdit && d.State() != TDataSetState::dsInsert) {
-        d.Edit();
-    }
-    CopyNorm();
 }
 
 TKonsFigures TdmAmmoniakTilHalm::ComputeKons() {

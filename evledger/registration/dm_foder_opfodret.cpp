@@ -191,14 +191,9 @@ void TdmFoderOpfodret::CopyNorm() {
 }
 
 void TdmFoderOpfodret::actBasisVaerdi() {
-    TClientDataSet& d = Detail.cds;
-    if (!d.Active() || d.FieldByName("f_fod_fdm_id").IsNull()) {
-        return;
+    if (EditLineNaming("f_fod_fdm_id")) {
+        CopyNorm();
     }
-    if (d.State() != TDataSetState::dsEdit && d.State() != TDataSetState::dsInsert) {
-        d.Edit();
-    }
-    CopyNorm();
 }
 
 TKonsFigures TdmFoderOpfodret::ComputeKons() {

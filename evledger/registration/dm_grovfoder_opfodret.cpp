@@ -241,14 +241,9 @@ void TdmGrovfoderOpfodret::CopyNorm() {
 }
 
 void TdmGrovfoderOpfodret::actBasisVaerdi() {
-    TClientDataSet& d = Detail.cds;
-    if (!d.Active() || d.FieldByName("f_god_fdm_kode_parti_id").IsNull()) {
-        return;
+    if (EditLineNaming("f_god_fdm_kode_parti_id")) {
+        CopyNorm();
     }
-    if (d.State() != TDataSetState::dsEdit && d.State() != TDataSetState::dsInsert) {
-        d.Edit();
-    }
-    CopyNorm();
 }
 
 TKonsFigures TdmGrovfoderOpfodret::ComputeKons() {

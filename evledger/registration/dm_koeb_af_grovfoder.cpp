@@ -216,14 +216,9 @@ bool TdmKoebAfGrovfoder::CopyNorm(bool onChoice) {
 }
 
 void TdmKoebAfGrovfoder::actBasisVaerdi() {
-    TClientDataSet& d = Detail.cds;
-    if (!d.Active() || d.FieldByName("f_kgd_fdm_id").IsNull()) {
-        return;
+    if (EditLineNaming("f_kgd_fdm_id")) {
+        CopyNorm(false);
     }
-    if (d.State() != TDataSetState::dsEdit && d.State() != TDataSetState::dsInsert) {
-        d.Edit();
-    }
-    CopyNorm(false);
 }
 
 void TdmKoebAfGrovfoder::actCheckFelter() {

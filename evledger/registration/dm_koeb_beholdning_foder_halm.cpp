@@ -222,14 +222,9 @@ void TdmKoebBeholdningFoderHalm::CopyNorm(bool withName) {
 }
 
 void TdmKoebBeholdningFoderHalm::actBasisVaerdi() {
-    TClientDataSet& d = Detail.cds;
-    if (!d.Active() || d.FieldByName("f_kfd_fdm_id").IsNull()) {
-        return;
+    if (EditLineNaming("f_kfd_fdm_id")) {
+        CopyNorm(false);
     }
-    if (d.State() != TDataSetState::dsEdit && d.State() != TDataSetState::dsInsert) {
-        d.Edit();
-    }
-    CopyNorm(false);
 }
 
 void TdmKoebBeholdningFoderHalm::actCheckFelter() {

@@ -265,14 +265,9 @@ void TdmSalgBeholdningAfgroeder::CopyNorm() {
 }
 
 void TdmSalgBeholdningAfgroeder::actBasisVaerdi() {
-    TClientDataSet& d = Detail.cds;
-    if (!d.Active() || d.FieldByName("f_sad_afp_id").IsNull()) {
-        return;
+    if (EditLineNaming("f_sad_afp_id")) {
+        CopyNorm();
     }
-    if (d.State() != TDataSetState::dsEdit && d.State() != TDataSetState::dsInsert) {
-        d.Edit();
-    }
-    CopyNorm();
 }
 
 void TdmSalgBeholdningAfgroeder::actCheckFelter() {

@@ -203,14 +203,9 @@ bool TdmSalgBeholdningGrovfoder::CopyNorm(bool onChoice) {
 }
 
 void TdmSalgBeholdningGrovfoder::actBasisVaerdi() {
-    TClientDataSet& d = Detail.cds;
-    if (!d.Active() || d.FieldByName("f_sgd_fdm_id").IsNull()) {
-        return;
+    if (EditLineNaming("f_sgd_fdm_id")) {
+        CopyNorm(false);
     }
-    if (d.State() != TDataSetState::dsEdit && d.State() != TDataSetState::dsInsert) {
-        d.Edit();
-    }
-    CopyNorm(false);
 }
 
 void TdmSalgBeholdningGrovfoder::actCheckFelter() {

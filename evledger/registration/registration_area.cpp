@@ -279,6 +279,17 @@ Variant TRegistrationArea::AggregateValue(const TClientDataSet& lines, const std
     return a->Value();
 }
 
+bool TRegistrationArea::EditLineNaming(const std::string& column) {
+    TClientDataSet& d = Detail.cds;
+    if (!d.Active() || d.FieldByName(column).IsNull()) {
+        return false;
+    }
+    if (d.State() != TDataSetState::dsEdit && d.State() != TDataSetState::dsInsert) {
+        d.Edit();
+    }
+    return true;
+}
+
 double TRegistrationArea::AggregateOrZero(const TClientDataSet& lines, const std::string& name) {
     const Variant v = AggregateValue(lines, name);
     return v.IsNull() ? 0.0 : v.AsFloat();

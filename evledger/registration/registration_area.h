@@ -105,6 +105,10 @@ protected:
     // A period where all are empty keeps its stored totals when the area opens.
     virtual std::vector<TClientDataSet*> TotalsSources() { return Lines(); }
 
+    // The base-values command's line: the current Detail line, put in edit; false, and nothing to
+    // copy into, while the lines are closed or the line has no value in column.
+    bool EditLineNaming(const std::string& column);
+
     // The aggregate's value, 0 when it has none; a missing aggregate raises.
     double AggregateOrZero(const std::string& name) const;
     Variant AggregateValue(const std::string& name) const;

@@ -5,10 +5,10 @@
 
 #include "datalayer/general/file_helpers.h"
 #include "datalayer/general/user_message_hooks.h"
-#include "evledger/import/dao_engine_choice.h"
 #include "evledger/shell/ev_files.h"
 #include "evledger/shell/period_selection.h"
 #include "platform/dao/dao_engine.h"
+#include "platform/dao/dao_engine_choice.h"
 #include "platform/folder_lock.h"
 #include "platform/ini_file.h"
 #include "platform/number_text.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "datalayer/general/user_message_hooks.h"
-#include "evledger/import/dao_engine_choice.h"
+#include "platform/dao/dao_engine_choice.h"
 #include "platform/ini_file.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"

@@ -55,30 +55,28 @@ double TntBeIndexMiddel::Value(int32_t forbrugId, TBehandlingsFilter filter, int
     forbrugId_ = forbrugId;
     aar_ = aar;
     filter_ = filter;
-    if (const TDose* kept = answers_.Find(*this, {forbrugId, filter, aar})) {
-        index_ = kept->Index;
-        middelRef_ = kept->MiddelRef;
-        maengde_ = kept->Maengde;
-        anvendtMaengde_ = kept->AnvendtMaengde;
-        pcpAfgrId_ = kept->PcpAfgrId;
-        dato_ = kept->Dato;
-        anvendelse_ = kept->Anvendelse;
-        biDosis_ = kept->BiDosis;
-        return index_;
-    }
-    middelRef_.clear();
-    index_ = maengde_ = anvendtMaengde_ = biDosis_ = MissingFloat;
-    pcpAfgrId_ = anvendelse_ = MissingInt;
-    dato_ = MissingDate;
-    try {
-        Recalculate();
-    } catch (...) {
-        SetDirty();
-        throw;
-    }
-    // A treatment the filter rejects leaves the figure dirty, and nothing is kept for it.
-    answers_.Keep(*this, {forbrugId, filter, aar},
-                  {index_, middelRef_, maengde_, anvendtMaengde_, pcpAfgrId_, dato_, anvendelse_, biDosis_});
+    answers_.Answer(
+        *this, {forbrugId, filter, aar},
+        [&](const TDose& kept) {
+            index_ = kept.Index;
+            middelRef_ = kept.MiddelRef;
+            maengde_ = kept.Maengde;
+            anvendtMaengde_ = kept.AnvendtMaengde;
+            pcpAfgrId_ = kept.PcpAfgrId;
+            dato_ = kept.Dato;
+            anvendelse_ = kept.Anvendelse;
+            biDosis_ = kept.BiDosis;
+        },
+        // A treatment the filter rejects leaves the figure dirty, and nothing is kept for it.
+        [&] {
+            middelRef_.clear();
+            index_ = maengde_ = anvendtMaengde_ = biDosis_ = MissingFloat;
+            pcpAfgrId_ = anvendelse_ = MissingInt;
+            dato_ = MissingDate;
+            RecalculateOrUndo([] {});
+            return TDose{index_,     middelRef_, maengde_,    anvendtMaengde_,
+                         pcpAfgrId_, dato_,      anvendelse_, biDosis_};
+        });
     return index_;
 }
 

@@ -95,18 +95,21 @@ TnxDispAreal::TnxDispAreal(TKeyFigureEngine& engine, std::string name) : TNoegle
 double TnxDispAreal::Value(int32_t aar) {
     if (!IsDirty() && aar == aar_)
         return DispAreal;
-    if (const TKept* kept = answers_.Find(*this, aar)) {
-        if (kept->ListYear)
-            Engine().MarkAfgrListe().SetAar(aar);
-        aar_ = aar;
-        DispAreal = kept->Sums.DispAreal;
-        UdtagetAreal = kept->Sums.UdtagetAreal;
-        ArealPrReformType = kept->Sums.ArealPrReformType;
-        BrakAreal = kept->Sums.BrakAreal;
-        return DispAreal;
-    }
-    RecalculateForKey(aar, aar_);
-    answers_.Keep(*this, aar, {Sums(), listYear_});
+    answers_.Answer(
+        *this, aar,
+        [&](const TKept& kept) {
+            if (kept.ListYear)
+                Engine().MarkAfgrListe().SetAar(aar);
+            aar_ = aar;
+            DispAreal = kept.Sums.DispAreal;
+            UdtagetAreal = kept.Sums.UdtagetAreal;
+            ArealPrReformType = kept.Sums.ArealPrReformType;
+            BrakAreal = kept.Sums.BrakAreal;
+        },
+        [&] {
+            RecalculateForKey(aar, aar_);
+            return TKept{Sums(), listYear_};
+        });
     return DispAreal;
 }
 
@@ -192,14 +195,7 @@ TntHarmoniGraesRoer::TntHarmoniGraesRoer(TKeyFigureEngine& engine, std::string n
 }
 
 double TntHarmoniGraesRoer::Value(int32_t aar) {
-    if (const double* kept = answers_.Find(*this, aar)) {
-        FKey = aar;
-        FValue = *kept;
-        return FValue;
-    }
-    RecalculateForKey(aar, FKey);
-    answers_.Keep(*this, aar, FValue);
-    return FValue;
+    return answers_.Value(*this, aar, std::tie(FKey), FValue);
 }
 
 void TntHarmoniGraesRoer::Recalculate() {

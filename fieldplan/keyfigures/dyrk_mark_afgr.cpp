@@ -236,14 +236,18 @@ TntGridNr::TntGridNr(TKeyFigureEngine& engine, std::string name)
 int32_t TntGridNr::Value(int32_t year) {
     if (!IsDirty() && year == FKey)
         return FValue;
-    if (const int32_t* kept = answers_.Find(*this, year)) {
-        FKey = year;
-        FValue = *kept;
-        Engine().KommuneGridElement = FValue;
-        return FValue;
-    }
-    RecalculateForKey(year, FKey);
-    answers_.Keep(*this, year, FValue);
+    answers_.Answer(
+        *this, year,
+        [&](int32_t kept) {
+            FKey = year;
+            FValue = kept;
+            // The computation sets the global; a kept answer sets it again.
+            Engine().KommuneGridElement = FValue;
+        },
+        [&] {
+            RecalculateForKey(year, FKey);
+            return FValue;
+        });
     return FValue;
 }
 

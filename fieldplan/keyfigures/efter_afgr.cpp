@@ -170,25 +170,7 @@ TntDelmarkTaeller::TntDelmarkTaeller(TKeyFigureEngine& engine, std::string name)
 }
 
 int32_t TntDelmarkTaeller::Antal(int32_t markId, int32_t aar) {
-    if (const int32_t* kept = answers_.Find(*this, {markId, aar})) {
-        markId_ = markId;
-        aar_ = aar;
-        antal_ = *kept;
-        return antal_;
-    }
-    const int32_t before[2] = {markId_, aar_};
-    markId_ = markId;
-    aar_ = aar;
-    try {
-        Recalculate();
-    } catch (...) {
-        markId_ = before[0];
-        aar_ = before[1];
-        SetDirty();
-        throw;
-    }
-    answers_.Keep(*this, {markId, aar}, antal_);
-    return antal_;
+    return answers_.Value(*this, {markId, aar}, std::tie(markId_, aar_), antal_);
 }
 
 void TntDelmarkTaeller::Recalculate() {
@@ -230,19 +212,7 @@ TntEfterAfgrDelmark::TntEfterAfgrDelmark(TKeyFigureEngine& engine, std::string n
 TEfterAfgrResultat TntEfterAfgrDelmark::Value(int32_t delmarkId, int32_t aar) {
     delmarkId_ = delmarkId;
     aar_ = aar;
-    if (const TEfterAfgrResultat* kept = answers_.Find(*this, {delmarkId, aar})) {
-        result_ = *kept;
-        return result_;
-    }
-    try {
-        Recalculate();
-    } catch (...) {
-        result_ = {};
-        SetDirty();
-        throw;
-    }
-    answers_.Keep(*this, {delmarkId, aar}, result_);
-    return result_;
+    return answers_.ValueOrCleared(*this, {delmarkId, aar}, result_);
 }
 
 void TntEfterAfgrDelmark::Recalculate() {

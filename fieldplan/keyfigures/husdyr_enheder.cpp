@@ -117,14 +117,7 @@ TnxGdnAar::TnxGdnAar(TKeyFigureEngine& engine, std::string name) : TNoegleTal(en
 double TnxGdnAar::Kategori(int32_t kategori, int32_t aar) {
     if (kategori < 1 || kategori > 5)
         throw ERangeError("Range check error");
-    if (const std::array<double, 5>* kept = answers_.Find(*this, aar)) {
-        aar_ = aar;
-        enheder_ = *kept;
-    } else {
-        RecalculateForKey(aar, aar_);
-        answers_.Keep(*this, aar, enheder_);
-    }
-    return enheder_[static_cast<size_t>(kategori - 1)];
+    return answers_.Value(*this, aar, std::tie(aar_), enheder_)[static_cast<size_t>(kategori - 1)];
 }
 
 void TnxGdnAar::Recalculate() {
@@ -182,14 +175,17 @@ TntBrugsType::TntBrugsType(TKeyFigureEngine& engine, std::string name) : TNoegle
 }
 
 int32_t TntBrugsType::Value(int32_t aar) {
-    if (const TKode* kept = answers_.Find(*this, aar)) {
-        aar_ = aar;
-        kode_ = kept->Kode;
-        tekst_ = kept->Tekst;
-        return kode_;
-    }
-    RecalculateForKey(aar, aar_);
-    answers_.Keep(*this, aar, {kode_, tekst_});
+    answers_.Answer(
+        *this, aar,
+        [&](const TKode& kept) {
+            aar_ = aar;
+            kode_ = kept.Kode;
+            tekst_ = kept.Tekst;
+        },
+        [&] {
+            RecalculateForKey(aar, aar_);
+            return TKode{kode_, tekst_};
+        });
     return kode_;
 }
 

@@ -165,25 +165,7 @@ TntJBFigure::TntJBFigure(TKeyFigureEngine& engine, std::string name, bool hostMe
 }
 
 int32_t TntJBFigure::ValueForYear(int32_t delmarkId, int32_t year) {
-    if (const int32_t* kept = answers_.Find(*this, {delmarkId, year})) {
-        delmarkId_ = delmarkId;
-        year_ = year;
-        value_ = *kept;
-        return value_;
-    }
-    const int32_t beforeId = delmarkId_, beforeYear = year_;
-    delmarkId_ = delmarkId;
-    year_ = year;
-    try {
-        Recalculate();
-    } catch (...) {
-        delmarkId_ = beforeId;
-        year_ = beforeYear;
-        SetDirty();
-        throw;
-    }
-    answers_.Keep(*this, {delmarkId, year}, value_);
-    return value_;
+    return answers_.Value(*this, {delmarkId, year}, std::tie(delmarkId_, year_), value_);
 }
 
 void TntJBFigure::Recalculate() {
@@ -328,28 +310,8 @@ TntJBGruppe_MaxN::TntJBGruppe_MaxN(TKeyFigureEngine& engine, std::string name)
 }
 
 int32_t TntJBGruppe_MaxN::Value(int32_t delmarkId, int32_t nAfgrTypeId, int32_t year) {
-    if (const int32_t* kept = answers_.Find(*this, {delmarkId, nAfgrTypeId, year})) {
-        delmarkId_ = delmarkId;
-        nAfgrTypeId_ = nAfgrTypeId;
-        year_ = year;
-        value_ = *kept;
-        return value_;
-    }
-    const int32_t before[3] = {delmarkId_, nAfgrTypeId_, year_};
-    delmarkId_ = delmarkId;
-    nAfgrTypeId_ = nAfgrTypeId;
-    year_ = year;
-    try {
-        Recalculate();
-    } catch (...) {
-        delmarkId_ = before[0];
-        nAfgrTypeId_ = before[1];
-        year_ = before[2];
-        SetDirty();
-        throw;
-    }
-    answers_.Keep(*this, {delmarkId, nAfgrTypeId, year}, value_);
-    return value_;
+    return answers_.Value(*this, {delmarkId, nAfgrTypeId, year}, std::tie(delmarkId_, nAfgrTypeId_, year_),
+                          value_);
 }
 
 void TntJBGruppe_MaxN::Recalculate() {
@@ -384,25 +346,7 @@ TntPrognoseBetingelser::TntPrognoseBetingelser(TKeyFigureEngine& engine, std::st
 }
 
 bool TntPrognoseBetingelser::Value(int32_t markAfgrId, int32_t year) {
-    if (const bool* kept = answers_.Find(*this, {markAfgrId, year})) {
-        markAfgrId_ = markAfgrId;
-        year_ = year;
-        value_ = *kept;
-        return value_;
-    }
-    const int32_t before[2] = {markAfgrId_, year_};
-    markAfgrId_ = markAfgrId;
-    year_ = year;
-    try {
-        Recalculate();
-    } catch (...) {
-        markAfgrId_ = before[0];
-        year_ = before[1];
-        SetDirty();
-        throw;
-    }
-    answers_.Keep(*this, {markAfgrId, year}, value_);
-    return value_;
+    return answers_.Value(*this, {markAfgrId, year}, std::tie(markAfgrId_, year_), value_);
 }
 
 void TntPrognoseBetingelser::Recalculate() {
@@ -459,21 +403,7 @@ TntEjendomOmraade::TntEjendomOmraade(TKeyFigureEngine& engine, std::string name)
 }
 
 const TEjendomOmraade& TntEjendomOmraade::Value(int32_t year) {
-    if (const TEjendomOmraade* kept = answers_.Find(*this, year)) {
-        value_ = *kept;
-        return value_;
-    }
-    const int32_t before = value_.Aar;
-    value_.Aar = year;
-    try {
-        Recalculate();
-    } catch (...) {
-        value_.Aar = before;
-        SetDirty();
-        throw;
-    }
-    answers_.Keep(*this, year, value_);
-    return value_;
+    return answers_.Value(*this, year, std::tie(value_.Aar), value_);
 }
 
 void TntEjendomOmraade::Recalculate() {

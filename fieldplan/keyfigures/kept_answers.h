@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include "fieldplan/keyfigures/noegle_tal.h"
@@ -36,6 +37,48 @@ public:
         stamp_ = figure.GetChangeStamp();
         invalidations_ = state.Invalidations;
         answers_.insert_or_assign(key, std::move(answer));
+    }
+
+    // The answer for key: a kept one goes to take, which sets the figure's fields from it;
+    // otherwise compute runs the figure and what it answers is kept.
+    template <class Take, class Compute>
+    void Answer(TNoegleTal& figure, const TKey& key, Take take, Compute compute) {
+        if (const TAnswer* kept = Find(figure, key)) {
+            take(*kept);
+            return;
+        }
+        Keep(figure, key, compute());
+    }
+
+    // The shape most figures have: the key's parts cached in the fields std::tie names and the
+    // answer in a field of its own.
+    template <class... Parts>
+    const TAnswer& Value(TNoegleTal& figure, const TKey& key, std::tuple<Parts&...> cachedKey,
+                         TAnswer& value) {
+        const std::tuple<Parts...> parts(key);
+        Answer(
+            figure, key,
+            [&](const TAnswer& kept) {
+                cachedKey = parts;
+                value = kept;
+            },
+            [&] {
+                figure.RecalculateForKey(parts, cachedKey);
+                return value;
+            });
+        return value;
+    }
+
+    // The shape of figures that have taken the key before they ask: a computation that raises
+    // clears the answer.
+    const TAnswer& ValueOrCleared(TNoegleTal& figure, const TKey& key, TAnswer& value) {
+        Answer(
+            figure, key, [&](const TAnswer& kept) { value = kept; },
+            [&] {
+                figure.RecalculateOrUndo([&] { value = {}; });
+                return value;
+            });
+        return value;
     }
 
 private:

@@ -103,15 +103,7 @@ void TNoegleTal::Log(const std::string& text) const {
 }
 
 void TNoegleTal::RecalculateForKey(int32_t key, int32_t& cachedKey) {
-    const int32_t before = cachedKey;
-    cachedKey = key;
-    try {
-        Recalculate();
-    } catch (...) {
-        cachedKey = before;
-        dirty_ = true;
-        throw;
-    }
+    RecalculateForKey(std::tuple<int32_t>(key), std::tie(cachedKey));
 }
 
 double TNoegleTalDouble::Value(int32_t key) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "datalayer/buffers/kv_buffer.h"
@@ -48,23 +49,32 @@ public:
 
 protected:
     void SetDirty() { dirty_ = true; }
+    // Recalculate; one that raises runs undo and leaves the figure dirty.
+    template <class Undo> void RecalculateOrUndo(Undo undo) {
+        try {
+            Recalculate();
+        } catch (...) {
+            undo();
+            SetDirty();
+            throw;
+        }
+    }
     // cachedKey := key, then Recalculate; one that raises leaves the figure dirty and the key as
     // it was, so a failed request caches nothing.
     void RecalculateForKey(int32_t key, int32_t& cachedKey);
+    // The same for a key of several parts, cached in the fields std::tie names.
+    template <class... Parts>
+    void RecalculateForKey(const std::tuple<Parts...>& key, std::tuple<Parts&...> cachedKey) {
+        const std::tuple<Parts...> before = cachedKey;
+        cachedKey = key;
+        RecalculateOrUndo([&] { cachedKey = before; });
+    }
     // The same for any comparable key (a figure's arguments), and only when the figure is dirty
     // or key differs from cachedKey.
     template <class TKey> void RecalculateIfNeeded(const TKey& key, TKey& cachedKey) {
         if (!IsDirty() && key == cachedKey)
             return;
-        const TKey before = cachedKey;
-        cachedKey = key;
-        try {
-            Recalculate();
-        } catch (...) {
-            cachedKey = before;
-            SetDirty();
-            throw;
-        }
+        RecalculateForKey(std::tuple<TKey>(key), std::tie(cachedKey));
     }
     // For figures that compute their entries on demand after the base part: a buffer read for the
     // first time during a computation takes a new stamp, though nothing changed, so the figure

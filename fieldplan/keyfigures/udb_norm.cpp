@@ -291,13 +291,18 @@ TntUdbGnsPLDResult TntUdbNorm::Value(int32_t markAfgrId, int32_t year) {
         markAfgrId_ = markAfgrId;
         aar_ = year;
         resultBusy_ = busy;
-        if (const TKept* kept = answers_.Find(*this, {markAfgrId, year, busy})) {
-            running_ = false;
-            result_ = kept->Result;
-            kept->Globals.Apply(Engine());
-            return result_;
-        }
-        Recalculate();
+        answers_.Answer(
+            *this, {markAfgrId, year, busy},
+            [&](const TKept& kept) {
+                running_ = false;
+                result_ = kept.Result;
+                kept.Globals.Apply(Engine());
+            },
+            [&] {
+                Recalculate();
+                running_ = false;
+                return TKept{result_, globals_};
+            });
     } catch (...) {
         running_ = false;
         markAfgrId_ = before[0];
@@ -305,8 +310,6 @@ TntUdbGnsPLDResult TntUdbNorm::Value(int32_t markAfgrId, int32_t year) {
         SetDirty();
         throw;
     }
-    running_ = false;
-    answers_.Keep(*this, {markAfgrId, year, busy}, {result_, globals_});
     return result_;
 }
 
@@ -374,19 +377,7 @@ TntUdbGnsPLDResult TntUdbPLDAfgr::Value(int32_t group, int32_t year, int32_t nor
     group_ = group;
     aar_ = year;
     normAar_ = normYear;
-    if (const TntUdbGnsPLDResult* kept = answers_.Find(*this, {group, year, normYear})) {
-        result_ = *kept;
-        return result_;
-    }
-    try {
-        Recalculate();
-    } catch (...) {
-        result_ = {};
-        SetDirty();
-        throw;
-    }
-    answers_.Keep(*this, {group, year, normYear}, result_);
-    return result_;
+    return answers_.ValueOrCleared(*this, {group, year, normYear}, result_);
 }
 
 void TntUdbPLDAfgr::Recalculate() {
@@ -506,18 +497,21 @@ void TntUdbGnsPLD::Refresh(const std::vector<int32_t>& markAfgrIds, int32_t year
         // What the computation does first, kept answer or not.
         if (!ids_.empty() && year > 0 && !busy)
             bb.LoadData(year, 0);
-        if (const TKept* kept = answers_.Find(*this, {ids_, year, busy})) {
-            records_ = kept->Records;
-            kept->Globals.Apply(Engine());
-            return;
-        }
-        Recalculate();
+        answers_.Answer(
+            *this, {ids_, year, busy},
+            [&](const TKept& kept) {
+                records_ = kept.Records;
+                kept.Globals.Apply(Engine());
+            },
+            [&] {
+                Recalculate();
+                return TKept{records_, globals_};
+            });
     } catch (...) {
         records_.clear();
         SetDirty();
         throw;
     }
-    answers_.Keep(*this, {ids_, year, busy}, {records_, globals_});
 }
 
 void TntUdbGnsPLD::Recalculate() {

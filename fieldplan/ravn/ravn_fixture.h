@@ -19,19 +19,19 @@
 #include "datalayer/buffers/buffer_connections.h"
 #include "datalayer/buffers/init_record.h"
 #include "datalayer/buffers/notification_system.h"
-#include "datalayer/normbuffers/test_records.h"
 #include "datalayer/catalogue/database_kinds.h"
 #include "datalayer/normbuffers/field_records.h"
 #include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/normbuffers/norm_ref.h"
+#include "datalayer/normbuffers/test_records.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_backend_fixture.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "datalayer/schemadatabase/schema_database.h"
 #include "fieldplan/ravn/ravn_conversion.h"
 #include "fieldplan/ravn/server_kind_database.h"
 #include "platform/date_time.h"
-#include "tools/kvschema/schema_database.h"
 
 namespace kv::test {
 

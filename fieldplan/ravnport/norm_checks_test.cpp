@@ -9,8 +9,8 @@
 #include "fieldplan/ravnport/ravnport_base_folder_test_support.h"
 #include "fieldplan/ravnport/structure_upgrade.h"
 #include "framework/core/suite_config.h"
+#include "framework/membertesting/member_base_folder.h"
 #include "platform/platform_errors.h"
-#include "transfer/testing/member_base_folder.h"
 
 namespace kvtest {
 namespace {

@@ -24,13 +24,13 @@
 #include "datalayer/odbc/odbc_connection.h"
 #include "datalayer/odbc/odbc_layer.h"
 #include "datalayer/odbc/odbc_statement.h"
+#include "datalayer/schemadatabase/schema_database.h"
 #include "fieldplan/ravn/server_kind_database.h"
 #include "framework/core/suite_config.h"
 #include "platform/code_page.h"
 #include "platform/ipc/child_process.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
-#include "tools/kvschema/schema_database.h"
 
 namespace kvtest {
 

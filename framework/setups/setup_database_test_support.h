@@ -16,11 +16,11 @@
 #include "datalayer/buffers/ram_table.h"
 #include "datalayer/general/crc32_seal.h"
 #include "datalayer/odbc/odbc_backend_fixture.h"
+#include "datalayer/schemadatabase/schema_database.h"
 #include "framework/core/suite_config.h"
 #include "framework/setups/setup_database.h"
 #include "framework/setups/setup_text_format.h"
 #include "platform/registry.h"
-#include "tools/kvschema/schema_database.h"
 
 namespace kv::test {
 

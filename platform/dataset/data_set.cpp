@@ -151,18 +151,23 @@ void TDataSet::SetNewValueOf(const TField&, const Variant&) {
     RaiseError("A new value can only be recorded in a change log");
 }
 
+std::vector<std::unique_ptr<TField>> TDataSet::MakeDynamicFields(const std::vector<TFieldDef>& defs) {
+    std::vector<std::unique_ptr<TField>> made;
+    for (const TFieldDef& d : defs) {
+        std::unique_ptr<TField> f = MakeField(d.DataType, d.Name, d.Size, TFieldKind::fkData);
+        f->Required = d.Required;
+        f->ProviderFlags = d.ProviderFlags;
+        f->dynamic_ = true;
+        made.push_back(std::move(f));
+    }
+    return made;
+}
+
 void TDataSet::BindFields(const std::vector<TFieldDef>& defs, std::vector<int>& columnOfSlot) {
     const bool persistent = std::any_of(fields_.begin(), fields_.end(),
                                         [](const auto& f) { return f->FieldKind() == TFieldKind::fkData; });
     if (!persistent) {
-        std::vector<std::unique_ptr<TField>> made;
-        for (const TFieldDef& d : defs) {
-            std::unique_ptr<TField> f = MakeField(d.DataType, d.Name, d.Size, TFieldKind::fkData);
-            f->Required = d.Required;
-            f->ProviderFlags = d.ProviderFlags;
-            f->dynamic_ = true;
-            made.push_back(std::move(f));
-        }
+        std::vector<std::unique_ptr<TField>> made = MakeDynamicFields(defs);
         // Default fields come before any calculated or lookup fields declared.
         for (auto& f : fields_) {
             made.push_back(std::move(f));
@@ -254,14 +259,8 @@ bool TDataSet::RowsAsProvided(TDataPacket& packet) {
     }
     const std::shared_ptr<const TDataPacket> rows = OpenRows();
     // The fields an open would make, and the column each reads (the first of its name).
-    std::vector<std::unique_ptr<TField>> made;
+    const std::vector<std::unique_ptr<TField>> made = MakeDynamicFields(rows->defs);
     std::vector<int> columns;
-    for (const TFieldDef& d : rows->defs) {
-        std::unique_ptr<TField> f = MakeField(d.DataType, d.Name, d.Size, TFieldKind::fkData);
-        f->Required = d.Required;
-        f->ProviderFlags = d.ProviderFlags;
-        made.push_back(std::move(f));
-    }
     {
         std::unordered_map<std::string_view, int, TNameHash, TNameEqual> first;
         for (std::size_t c = 0; c < rows->defs.size(); ++c) {

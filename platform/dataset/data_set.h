@@ -214,6 +214,8 @@ private:
     // Rebuilds the view for a changed filter, keeping the current record; when the filter fails
     // the view is rebuilt unfiltered and the error goes on.
     void RefilterView();
+    // The data fields an open makes for columns the dataset does not declare.
+    std::vector<std::unique_ptr<TField>> MakeDynamicFields(const std::vector<TFieldDef>& defs);
     void BindFields(const std::vector<TFieldDef>& defs, std::vector<int>& columnOfSlot);
     std::size_t NaturalIndexOf(const TRecord* record) const;
 

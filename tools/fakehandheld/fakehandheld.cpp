@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "datalayer/catalogue/database_kinds.h"
+#include "datalayer/schemadatabase/schema_database.h"
 #include "platform/code_page.h"
 #include "platform/file_bytes.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
-#include "tools/kvschema/schema_database.h"
 
 namespace fs = std::filesystem;
 

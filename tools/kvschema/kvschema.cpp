@@ -1,8 +1,8 @@
 // kvschema: lists the catalogue of a schema generation, creates empty databases of every kind as
 // files or on a database server, and moves a base folder's menu database onto a server.
 #include "datalayer/odbc/connect_string.h"
+#include "datalayer/schemadatabase/schema_database.h"
 #include "evledger/schema/ev_schema.h"
-#include "tools/kvschema/schema_database.h"
 #include "tools/kvschema/server_database.h"
 
 #include <charconv>

@@ -9,9 +9,9 @@
 #include "datalayer/odbc/odbc_errors.h"
 #include "datalayer/odbc/odbc_statement.h"
 #include "datalayer/odbc/odbc_transaction.h"
+#include "datalayer/schemadatabase/schema_database.h"
 #include "platform/code_page.h"
 #include "platform/ini_file.h"
-#include "tools/kvschema/schema_database.h"
 
 #include <exception>
 #include <system_error>

@@ -17,8 +17,8 @@
 #include "datalayer/normbuffers/norm_levels.h"
 #include "datalayer/normbuffers/norm_ref.h"
 #include "datalayer/propertybuffers/property_classes.h"
-#include "transfer/testing/member_base_folder.h"
-#include "transfer/testing/member_norm_environment.h"
+#include "framework/membertesting/member_base_folder.h"
+#include "framework/membertesting/member_norm_environment.h"
 
 namespace kv {
 namespace {

@@ -16,6 +16,8 @@
 
 #include "datalayer/general/date_records.h"
 #include "datalayer/transferfiles/xferev_records.h"
+#include "framework/membertesting/framework_exports_check.h"
+#include "framework/membertesting/member_base_folder.h"
 #include "platform/code_page.h"
 #include "platform/dynamic_library.h"
 #include "platform/file_bytes.h"
@@ -24,8 +26,6 @@
 #include "testing/file_size_limit.h"
 #include "testing/library_exports.h"
 #include "transfer/mark/ovf_list.h"
-#include "transfer/testing/framework_exports_check.h"
-#include "transfer/testing/member_base_folder.h"
 
 namespace kv {
 namespace {

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "datalayer/catalogue/database_kinds.h"
+#include "datalayer/schemadatabase/schema_database.h"
+#include "framework/membertesting/member_base_folder.h"
 #include "testing/child_process.h"
-#include "tools/kvschema/schema_database.h"
 #include "transfer/pdabridge/lnorm_xml.h"
 #include "transfer/pdabridge/pda_codes.h"
 #include "transfer/pdabridge/pda_hooks.h"
 #include "transfer/pdabridge/pda_run_test_support.h"
-#include "transfer/testing/member_base_folder.h"
 
 namespace kv {
 namespace {

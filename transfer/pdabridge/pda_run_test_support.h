@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "framework/membertesting/handheld_transfer_database.h"
+#include "framework/membertesting/member_base_folder.h"
 #include "transfer/pdabridge/pda_hooks.h"
 #include "transfer/pdabridge/pda_run.h"
-#include "transfer/testing/handheld_transfer_database.h"
-#include "transfer/testing/member_base_folder.h"
 
 namespace kv::test {
 

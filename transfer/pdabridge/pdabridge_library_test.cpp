@@ -12,8 +12,8 @@
 #include "datalayer/normbuffers/norm_env.h"
 #include "datalayer/normbuffers/test_records.h"
 #include "framework/core/suite_test_fixture.h"
+#include "framework/membertesting/framework_exports_check.h"
 #include "testing/library_exports.h"
-#include "transfer/testing/framework_exports_check.h"
 
 namespace kv {
 namespace {

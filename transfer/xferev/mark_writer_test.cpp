@@ -9,9 +9,9 @@
 
 #include "datalayer/general/missing_values.h"
 #include "fieldplan/keyfigures/key_figure_engine.h"
+#include "framework/membertesting/member_base_folder.h"
+#include "framework/membertesting/member_norm_environment.h"
 #include "transfer/common/open_ejd_db.h"
-#include "transfer/testing/member_base_folder.h"
-#include "transfer/testing/member_norm_environment.h"
 
 namespace kv {
 namespace {

@@ -15,6 +15,7 @@
 #include "datalayer/catalogue/database_kinds.h"
 #include "datalayer/general/program_switches.h"
 #include "datalayer/general/user_message_hooks.h"
+#include "datalayer/schemadatabase/schema_database.h"
 #include "evledger/norms/dm_oversaettelse.h"
 #include "evledger/shell/dm_ev_main.h"
 #include "evledger/shell/ev_instances.h"
@@ -27,7 +28,6 @@
 #include "framework/testing/layout_check.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
-#include "tools/kvschema/schema_database.h"
 
 namespace kv {
 namespace {

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "evledger/shell/forms/ev_main_form.h"
+#include "evledger/main/evledger_parts.h"
 #include "evledger/reports/main_road/evledger_program_test_support.h"
-#include "evledger/shell/main/evledger_parts.h"
+#include "evledger/shell/forms/ev_main_form.h"
 #include "framework/mainform/testmenu/test_menu.h"
 #include "framework/setups/installed_setups_test_support.h"
 #include "framework/testing/pending_exit_reset.h"

@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "evledger/schema/ev_schema.h"
 #include "datalayer/odbc/connect_string.h"
 #include "datalayer/odbc/odbc_layer.h"
+#include "datalayer/schemadatabase/schema_database.h"
+#include "evledger/schema/ev_schema.h"
 #include "framework/core/suite_config.h"
 #include "platform/code_page.h"
 #include "platform/registry.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
-#include "tools/kvschema/schema_database.h"
 
 namespace kvtest {
 

@@ -1,10 +1,10 @@
 // Test support for Pocksync's runs with the project's pdabridge.so.
 #include "transfer/pocksync/forms/bridge_run_test_support.h"
 
+#include "framework/membertesting/handheld_transfer_database.h"
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_statement.h"
 #include "transfer/pocksync/forms/sync_run_test_support.h"
-#include "transfer/testing/handheld_transfer_database.h"
 
 namespace kv::pocksync::test {
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "framework/membertesting/member_base_folder.h"
 #include "testing/environment_overrides.h"
 #include "tools/handheld_device/testing/handheld_fixture.h"
-#include "transfer/testing/member_base_folder.h"
 
 namespace kv::pocksync::test {
 

@@ -3,11 +3,11 @@
 // reaches the property's field database once, whatever the docking before it did.
 #include <gtest/gtest.h>
 
+#include "framework/membertesting/handheld_transfer_database.h"
 #include "platform/ipc/child_process.h"
 #include "testing/child_process.h"
 #include "transfer/pocksync/forms/bridge_run_test_support.h"
 #include "transfer/pocksync/forms/sync_run_test_support.h"
-#include "transfer/testing/handheld_transfer_database.h"
 
 namespace kv::pocksync {
 namespace {

@@ -1,5 +1,5 @@
 // The framework's three exports of a transfer library, called through the dynamic linker.
-#include "transfer/testing/framework_exports_check.h"
+#include "framework/membertesting/framework_exports_check.h"
 
 #include <QObject>
 

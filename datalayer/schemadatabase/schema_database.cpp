@@ -1,5 +1,5 @@
 // Empty SQLite databases of every kind, made from the catalogue, and the catalogue listing of a generation.
-#include "tools/kvschema/schema_database.h"
+#include "datalayer/schemadatabase/schema_database.h"
 
 #include "platform/sqlite/sqlite_database.h"
 #include "platform/sqlite/sqlite_error.h"

@@ -1,5 +1,5 @@
 // The parts of Evledger that have come so far. A new area or page adds its registration here.
-#include "evledger/shell/main/evledger_parts.h"
+#include "evledger/main/evledger_parts.h"
 
 #include <QMenu>
 

@@ -1,5 +1,5 @@
 // The data layer of the transfer libraries' tests.
-#include "transfer/testing/member_norm_environment.h"
+#include "framework/membertesting/member_norm_environment.h"
 
 #include "datalayer/bufferregistry/buffer_registry.h"
 #include "datalayer/general/user_message_hooks.h"

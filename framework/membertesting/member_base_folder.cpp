@@ -1,5 +1,5 @@
 // A member's base folder for the transfer libraries' tests.
-#include "transfer/testing/member_base_folder.h"
+#include "framework/membertesting/member_base_folder.h"
 
 #include <cstdint>
 #include <cstring>

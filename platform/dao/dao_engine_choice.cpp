@@ -1,5 +1,5 @@
 // The engine choice and the compact and repair calls of the property export.
-#include "evledger/import/dao_engine_choice.h"
+#include "platform/dao/dao_engine_choice.h"
 
 #include "platform/dao/dao_database.h"
 #include "platform/platform_errors.h"

@@ -1,9 +1,9 @@
 // The handheld's database of a member's property, for the import tests.
-#include "transfer/testing/handheld_transfer_database.h"
+#include "framework/membertesting/handheld_transfer_database.h"
 
 #include "datalayer/catalogue/database_kinds.h"
-#include "tools/kvschema/schema_database.h"
-#include "transfer/testing/member_base_folder.h"
+#include "datalayer/schemadatabase/schema_database.h"
+#include "framework/membertesting/member_base_folder.h"
 
 namespace kvtest {
 

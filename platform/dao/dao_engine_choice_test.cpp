@@ -1,4 +1,4 @@
-#include "evledger/import/dao_engine_choice.h"
+#include "platform/dao/dao_engine_choice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Empty databases of every kind open through the SQLite3 ODBC driver with their tables, columns and version
 // rows.
-#include "tools/kvschema/schema_database.h"
+#include "datalayer/schemadatabase/schema_database.h"
 
 #include "platform/dynamic_library.h"
 #include "testing/temp_folder.h"

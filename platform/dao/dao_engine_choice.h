@@ -1,4 +1,4 @@
-// The database engine behind the property export's compact and repair: the stored engine choice
+// The database engine behind Evledger's compact and repair: the stored engine choice
 // (0 automatic, 1 "DAO.DBEngine", 2 "DAO.DBEngine.35", 3 "DAO.DBEngine.36") and the two file
 // operations. On SQLite the choice changes nothing but the repair refusal of choice 3.
 #pragma once

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "datalayer/general/program_switches.h"
+#include "evledger/main/evledger_parts.h"
 #include "evledger/shell/ev_files.h"
 #include "evledger/shell/forms/ev_main_form.h"
-#include "evledger/shell/main/evledger_parts.h"
 #include "framework/controls/kv_application.h"
 #include "framework/controls/kv_recorder.h"
 #include "framework/mainform/program_start.h"
