@@ -56,7 +56,7 @@ TAdminDialogs MenuAdminDialogs() {
     };
     dialogs.restore = [](TStart_Popup& owner) {
         TSikInd_ME_indlaes dialog(&owner, Connections(owner));
-        dialog.ShowModal();
+        return dialog.ShowModal() == mrOk;
     };
     return dialogs;
 }

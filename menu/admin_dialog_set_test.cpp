@@ -1,14 +1,26 @@
 // The menu on the demo base folder with the administration wired in: the start dialog's buttons
-// open the user list, the member list and the backup, and the menu database is open again after
-// the backup.
+// open the user list, the member list and the backup, the menu database is open again after the
+// backup, and after a restore the menu ends without writing what it held over the restored files.
 #include "menu/admin_dialog_set.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
+#include <utime.h>
+
+#include <functional>
+
+#include "datalayer/catalogue/table_records.h"
+#include "datalayer/odbc/connect_string.h"
+#include "datalayer/odbc/odbc_connection.h"
+#include "datalayer/odbc/odbc_layer.h"
+#include "datalayer/odbc/odbc_statement.h"
 #include "framework/controls/kv_button.h"
+#include "framework/controls/kv_combo_box.h"
 #include "framework/controls/kv_edit_text.h"
+#include "framework/controls/kv_rc_box.h"
+#include "framework/testing/pending_exit_reset.h"
 #include "framework/testing/when_shown.h"
 #include "menu/admin_test_support.h"
 #include "menu/backup_dialogs.h"
@@ -22,9 +34,52 @@ namespace fs = std::filesystem;
 
 class AdminDialogSet : public AdminFixture {
 protected:
+    // A menu that ended leaves its end pending.
+    kvtest::PendingExitReset pendingExit_;
+
     void TearDown() override {
         menu_.reset();
         AdminFixture::TearDown();
+    }
+
+    void StartMenu() {
+        menu_ = std::make_unique<TKvMenu>();
+        menu_->SetAdminDialogs(MenuAdminDialogs());
+        ASSERT_TRUE(menu_->Start());
+        menu_->show();
+    }
+
+    // Runs the item of the menu bar, as a click on it does.
+    void Choose(const char* item) {
+        auto* action = menu_->MainMenu()->findChild<QAction*>(item);
+        ASSERT_NE(action, nullptr) << item;
+        action->trigger();
+    }
+
+    // The backup or restore dialog answered with the folder and OK.
+    template <class Dialog> void RunWhenShown(const char* className, const fs::path& folder, std::vector<bool> boxes) {
+        kvtest::WhenShown(className, [this, folder, boxes](QWidget* w) {
+            auto* dialog = static_cast<Dialog*>(w);
+            dialog->FolderField()->setText(QString::fromStdString(folder.string()));
+            AnswerBoxes(boxes);
+            dialog->btnOKClick();
+        });
+    }
+
+    // Runs fn on a connection of the test's own to a database file of the base.
+    static void WithFile(const fs::path& file, const std::function<void(ODBCdbCl&)>& fn) {
+        TODBCLayer layer;
+        ODBCdbCl db(ODBCdbCl::Unconnected{}, layer);
+        db.DriverConnect(SQLiteConnectString(file));
+        ASSERT_TRUE(db.Succeeded()) << file;
+        fn(db);
+    }
+
+    // Level and default member of a settings file's user row.
+    std::pair<std::string, std::string> LevelAndMember(const fs::path& file) {
+        TRec_OPSDB_BRUGER row{};
+        WithFile(file, [&](ODBCdbCl& db) { ODBCSTMT(db).SQLSelect(OPSDB_BRUGER, &row, ""); });
+        return {row.BRU_DEFAULTNIVEAU, row.BRU_DEFAULTMEDLEM};
     }
 
     std::unique_ptr<TKvMenu> menu_;
@@ -69,6 +124,72 @@ TEST_F(AdminDialogSet, TheStartDialogsButtonsOpenTheAdministration) {
     EXPECT_EQ(opened, (std::vector<std::string>{"TTBrugerListe", "TTMedlemliste", "TSikUd_ME_udlaes"}));
     EXPECT_TRUE(fs::exists(target / "korvanew.zip"));
     EXPECT_TRUE(menu_->MenuDb()->Succeeded());
+}
+
+// The level is changed after the backup; the restore puts the old one back in the user's file and
+// the working settings database. The user then goes on in the menu, choosing another member and
+// ending with Afslut: what the menu held from before the restore must not come back in the files.
+TEST_F(AdminDialogSet, AfterARestoreTheMenuEndsWithoutWritingItsOldRecordsOverTheRestoredFiles) {
+    const fs::path target = root_ / "usb";
+    fs::create_directories(target);
+    const fs::path menuDb = base_ / "menu" / "data" / "menudb.mdb";
+    const fs::path settings[] = {base_ / "bruger" / "brug_DEM.mdb", base_ / "admin" / "opsdb.mdb"};
+    WithFile(menuDb, [](ODBCdbCl& db) {
+        TRec_MENUDB_MEDLEM member{};
+        std::strcpy(member.MED_MEDLEMNUMMER, "2002");
+        std::strcpy(member.MED_NAVN, "Nabog\xE5rden");
+        member.MED_OPTID = {2026, 1, 1, 12, 0, 0, 0};
+        ASSERT_EQ(ODBCSTMT(db).SQLInsert(MENUDB_MEDLEM, &member), 0);
+    });
+    kvtest::WhenShown("TStart_Popup", [&](QWidget* w) {
+        auto* start = static_cast<TStart_Popup*>(w);
+        RunWhenShown<TSikUd_ME_udlaes>("TSikUd_ME_udlaes", target, {true, true});
+        start->btnUdlaesClick();
+        start->rbVejlederniveau->Click();
+        start->btnLuk->click();
+    });
+    ASSERT_NO_FATAL_FAILURE(StartMenu());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu_->StartDialogState() == 3; }, 30000));
+    for (const fs::path& file : settings) {
+        ASSERT_EQ(LevelAndMember(file), (std::pair<std::string, std::string>{"V", "1001"})) << file;
+        const struct utimbuf past { 1000000000, 1000000000 };
+        ASSERT_EQ(::utime(file.c_str(), &past), 0); // older than the copy: no question
+    }
+
+    bool endedWithTheDialog = false;
+    kvtest::WhenShown("TStart_Popup", [&](QWidget* w) {
+        auto* start = static_cast<TStart_Popup*>(w);
+        RunWhenShown<TSikInd_ME_indlaes>("TSikInd_ME_indlaes", target, {true});
+        start->btnIndlaesClick();
+        endedWithTheDialog = start->ModalResult() != mrNone;
+        if (endedWithTheDialog)
+            return;
+        for (int i = 0; i < start->cmbMedlem->count(); ++i)
+            if (start->cmbMedlem->itemText(i).startsWith("2002")) {
+                start->cmbMedlem->SetItemIndex(i);
+                start->cmbMedlem->Change();
+            }
+        start->btnLuk->click();
+    });
+    ASSERT_NO_FATAL_FAILURE(Choose("mmnuHovedmenuAdministration"));
+    QCoreApplication::processEvents();
+    if (menu_->isEnabled())
+        ASSERT_NO_FATAL_FAILURE(Choose("mmnuHovedmenuAfslut"));
+
+    EXPECT_TRUE(endedWithTheDialog) << "the restart the box asks for: the menu ends";
+    EXPECT_FALSE(menu_->isEnabled());
+    EXPECT_EQ(Boxes().back(), "Sikkerhedskopien er indlæst. Genstart af menu-prgrammet er nu nødvendig");
+    for (const fs::path& file : settings)
+        EXPECT_EQ(LevelAndMember(file), (std::pair<std::string, std::string>{"E", "1001"}))
+            << file << ": as at the backup";
+    int members = 0;
+    WithFile(menuDb, [&](ODBCdbCl& db) {
+        TRec_MENUDB_MEDLEM row{};
+        ODBCSTMT stmt(db);
+        for (RETCODE rc = stmt.SQLSelect(MENUDB_MEDLEM, &row, ""); rc == 0 || rc == 1; rc = stmt.SQLFetch())
+            ++members;
+    });
+    EXPECT_EQ(members, 2) << "the restored member table";
 }
 
 } // namespace

@@ -21,8 +21,9 @@ struct TAdminDialogs {
     // current row (empty without one); true when the current member was edited, exchange then
     // holding the edited record.
     std::function<bool(TStart_Popup& owner, TMEMedlem& exchange, std::string& currentMemberNo)> memberList;
-    // Restore and backup, run while the start dialog holds the menu's database lock.
-    std::function<void(TStart_Popup& owner)> restore;
+    // Restore and backup, run while the start dialog holds the menu's database lock. restore
+    // answers true when it put the backup's files in place: what the menu holds is stale then.
+    std::function<bool(TStart_Popup& owner)> restore;
     std::function<void(TStart_Popup& owner)> backup;
     // The lock list, run while the start dialog holds the access-control lock.
     std::function<void(TStart_Popup& owner)> lockList;

@@ -364,6 +364,20 @@ bool ZipFiles(const std::vector<fs::path>& files, const fs::path& archive, const
     return Finish(std::move(za), comment, events);
 }
 
+uint64_t StoredArchiveBound(const std::vector<fs::path>& files, const std::string& comment) {
+    // Local and central header with the name twice, the 64-bit and time fields and a data
+    // descriptor stay well below this per entry.
+    constexpr uint64_t EntryHeaders = 512;
+    constexpr uint64_t ArchiveEnd = 512;
+    uint64_t bound = ArchiveEnd + comment.size();
+    for (const fs::path& file : files) {
+        std::error_code ec;
+        const uint64_t size = fs::file_size(file, ec);
+        bound += (ec ? 0 : size) + EntryHeaders + 2 * file.filename().string().size();
+    }
+    return bound;
+}
+
 bool ExtractArchive(const fs::path& archive, const fs::path& destination,
                     const std::optional<std::vector<std::string>>& only, const TZipEvents& events) {
     int error = 0;

@@ -56,6 +56,8 @@ bool ZipFolder(const std::filesystem::path& folder, const std::filesystem::path&
 // The files stored uncompressed under their own names.
 bool ZipFiles(const std::vector<std::filesystem::path>& files, const std::filesystem::path& archive,
               const std::string& comment, const TZipEvents& events);
+// The most bytes ZipFiles writes for files with comment: their sizes and each entry's headers.
+uint64_t StoredArchiveBound(const std::vector<std::filesystem::path>& files, const std::string& comment);
 // Extracts archive into destination. Every entry is checked before anything is written: an
 // absolute name, a drive letter, a ".." part (under either separator) or a link refuses the whole
 // archive, and so does one whose declared sizes together exceed the free space of the

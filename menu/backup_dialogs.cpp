@@ -18,6 +18,7 @@
 #include "framework/forms/kv_message_box.h"
 #include "menu/backup_messages.h"
 #include "platform/delphi_format.h"
+#include "platform/free_space.h"
 #include "platform/platform_errors.h"
 #include "platform/win_path.h"
 
@@ -221,9 +222,8 @@ void TSikUd_ME_udlaes::btnOKClick() {
     if (KvQuestion(Format(Translate("¤1 Ønsker du at tage en sikkerhedskopi af i alt %0:s bytes?"),
                           {std::to_string(total)})) != mrYes)
         return;
-    std::error_code ec;
-    const fs::space_info space = fs::space(GetTempFolder(), ec);
-    if (!ec && space.available < total &&
+    const std::optional<TFreeSpace> space = FreeSpaceOf(GetTempFolder());
+    if (space && space->bytes < total &&
         KvQuestion(
             Translate("¤0 Der er en risiko for, at der ikke er nok plads til at danne midlertidige filer ved "
                       "sikkerhedskopieringen. Derfor kan sikkerhedskopieringen måske ikke fuldføres. Skal "
@@ -247,6 +247,16 @@ void TSikUd_ME_udlaes::btnOKClick() {
             zipFile_ = temporary.Path() / FolderArchiveName(i);
             ok = ZipFolder(ResolvePath(config.GetBackupFolder(i)), zipFile_, Comment(), events);
             archives.push_back(zipFile_);
+        }
+        // What the backup needs on its own disk is known once the archives it stores are made.
+        if (ok) {
+            const std::optional<TSpaceShortfall> shortfall =
+                FirstShortOfSpace({{ResolvePath(target), StoredArchiveBound(archives, Comment())}});
+            if (shortfall) {
+                ErrorWithDefaultCursor(Translate("¤0 Sikkerhedskopien kan ikke udlæses.") + " " +
+                                       ShortOfSpaceText(*shortfall));
+                ok = false;
+            }
         }
         if (ok) {
             counter_ = 6;

@@ -268,6 +268,43 @@ TEST_F(BackupDialogs, ARestoreBeyondTheBaseFoldersDiskIsRefusedAndWritesNothing)
     EXPECT_TRUE(NoPrivateFolderLeft());
 }
 
+// The backup folder's disk, the temporary folder's plenty: a backup that does not fit there is
+// refused before it is written, with the bytes it needs in the box; one that fits is written and
+// takes no more than that.
+TEST_F(BackupDialogs, ABackupBeyondItsFoldersDiskIsRefusedAndWritesNothing) {
+    const std::string prefix = "Sikkerhedskopien kan ikke udlæses. Der skal skrives ";
+    uint64_t needed = 0;
+    {
+        const kvtest::DiskSpaceOverride disks({{target_, 0}});
+        AnswerBoxes({true, true});
+        TSikUd_ME_udlaes dialog(nullptr);
+        EXPECT_EQ(RunOk(dialog, target_), 5);
+        ASSERT_EQ(Boxes().size(), 2u);
+        ASSERT_EQ(Boxes()[1].rfind(prefix, 0), 0u) << Boxes()[1];
+        needed = std::stoull(Boxes()[1].substr(prefix.size()));
+    }
+    EXPECT_GT(needed, 0u);
+    const struct Row {
+        int64_t freeBeyondNeed;
+        bool written;
+    } rows[] = {{-1, false}, {0, true}, {1, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.freeBeyondNeed);
+        fs::remove_all(target_);
+        fs::create_directories(target_);
+        const kvtest::DiskSpaceOverride disks({{target_, needed + row.freeBeyondNeed}});
+        AnswerBoxes({true, true});
+        TSikUd_ME_udlaes dialog(nullptr);
+        EXPECT_EQ(RunOk(dialog, target_), row.written ? 1 : 5);
+        EXPECT_EQ(Boxes().back() == "Sikkerhedskopien er udlæst.", row.written) << Boxes().back();
+        if (row.written)
+            EXPECT_LE(fs::file_size(target_ / "korvanew.zip"), needed);
+        else
+            EXPECT_TRUE(fs::is_empty(target_)) << "no half archive";
+        EXPECT_TRUE(NoPrivateFolderLeft());
+    }
+}
+
 TEST_F(BackupDialogs, NoAtTheSizeQuestionWritesNothing) {
     AnswerBoxes({false});
     TSikUd_ME_udlaes dialog(nullptr);

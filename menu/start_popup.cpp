@@ -529,30 +529,41 @@ std::unique_ptr<TAdgang> TStart_Popup::MenuLock(char subject, const char* type) 
                                      GetNowTimestamp());
 }
 
-void TStart_Popup::RunUnderDatabaseLock(const char* type, const char* refusedText, bool restore) {
-    const std::function<void(TStart_Popup&)>& dialog = restore ? Dialogs().restore : Dialogs().backup;
-    if (!dialog)
-        return;
+void TStart_Popup::RunUnderDatabaseLock(const char* type, const char* refusedText,
+                                        const std::function<void()>& dialog) {
     StoreUserDatabase();
     std::unique_ptr<TAdgang> lock = MenuLock('D', type);
     if (lock->LaasDatabase()) {
         KvInformation(Translate(refusedText));
         return;
     }
-    dialog(*this);
+    dialog();
     lock->SletLaas();
 }
 
 void TStart_Popup::btnIndlaesClick() {
+    if (!Dialogs().restore)
+        return;
+    bool restored = false;
     RunUnderDatabaseLock(
         "¤1 Sikkerhedskopi ind",
-        "¤0 Indlæsning af Sikkerhedskopi kan ikke foretages, da en bruger har låsninger i databasen", true);
+        "¤0 Indlæsning af Sikkerhedskopi kan ikke foretages, da en bruger har låsninger i databasen",
+        [&] { restored = Dialogs().restore(*this); });
+    if (!restored)
+        return;
+    // The user and member records held here are those from before the restore: written back
+    // they would overwrite the restored ones, so the menu ends without storing anything.
+    userDirty_ = false;
+    endRequested_ = true;
+    SetModalResult(mrAbort);
 }
 
 void TStart_Popup::btnUdlaesClick() {
+    if (!Dialogs().backup)
+        return;
     RunUnderDatabaseLock("¤1 Sikkerhedskopi ud",
                          "¤0 Sikkerhedskopi kan ikke foretages, da en bruger har låsninger i databasen",
-                         false);
+                         [&] { Dialogs().backup(*this); });
 }
 
 void TStart_Popup::btnadgangClick() {

@@ -2,6 +2,7 @@
 // start-up options, and the doors to the administration dialogs.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,7 +47,8 @@ public:
     TPopupData& CallerData() const { return callerData_; }
     // Every MENUDB_MEDLEM row, in the order read; the member list edits the members through it.
     TDBBuffer& MemberBuffer() { return *memberBuffer_; }
-    // "Luk" was pressed without a complete sign-on: the menu is to end.
+    // "Luk" was pressed without a complete sign-on, or a restore replaced the files the menu's
+    // records came from: the menu is to end.
     bool EndRequested() const { return endRequested_; }
     bool UserDirty() const { return userDirty_; }
 
@@ -96,7 +98,7 @@ private:
     int FindMemberItem(const std::string& memberNo) const;
     void SelectDefaultMember();
     bool TakeMemberRow(int row);
-    void RunUnderDatabaseLock(const char* type, const char* refusedText, bool restore);
+    void RunUnderDatabaseLock(const char* type, const char* refusedText, const std::function<void()>& dialog);
     std::unique_ptr<TAdgang> MenuLock(char subject, const char* type) const;
 
     TKvMenu& menu_;

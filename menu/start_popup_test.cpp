@@ -42,7 +42,10 @@ protected:
             ++calls_["memberList"];
             return false;
         };
-        dialogs.restore = [this](TStart_Popup&) { ++calls_["restore"]; };
+        dialogs.restore = [this](TStart_Popup&) {
+            ++calls_["restore"];
+            return false;
+        };
         dialogs.backup = [this](TStart_Popup&) { ++calls_["backup"]; };
         dialogs.lockList = [this](TStart_Popup&) { ++calls_["lockList"]; };
         return dialogs;
@@ -223,7 +226,7 @@ TEST_F(StartDialog, AFocusRequestOrAnEmptyDoorKeepsTheAdministrationButtonsDisab
         EXPECT_TRUE(dialog->btnadgang->isEnabled()) << "the lock list is a multi-user installation's";
     }
     TAdminDialogs partial;
-    partial.restore = [](TStart_Popup&) {};
+    partial.restore = [](TStart_Popup&) { return false; };
     menu_->SetAdminDialogs(partial);
     std::unique_ptr<TStart_Popup> dialog = ShowDialog(0);
     EXPECT_TRUE(dialog->btnIndlaes->isEnabled());
