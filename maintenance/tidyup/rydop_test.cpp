@@ -62,7 +62,7 @@ TEST_F(RydopTest, ADatabaseWithoutFaultsIsLeftByteForByte) {
     EXPECT_THAT(Tidy(), ElementsAre("0 fejl fundet i databasen"));
     EXPECT_EQ(Bytes(MemberFile()), before);
     EXPECT_EQ(rydop.ErrorTotal(), 0);
-    // The treatment without crop keeps its package, so it stays.
+    // The demo's treatment on no crop has its package, so it stays.
     EXPECT_THAT(Rows("select BHD_ID from M_BEHANDLING order by BHD_ID"), ElementsAre("1", "2", "3"));
     EXPECT_TRUE(errors.empty() && infos.empty());
 }
@@ -98,7 +98,7 @@ TEST_F(RydopTest, AnOrphanWhoseKeyTextEndsInABlankIsDeletedToo) {
 
 TEST_F(RydopTest, ConsumptionsOfAPackageAreNumberedByNumberThenId) {
     const struct {
-        int32_t numbers[3]; // of ids 9, 4, 7
+        int32_t numbers[3]; // of ids 9, 5, 7
         const char* total;
         int32_t changed;
     } cases[] = {{{2, 5, 5}, "Ialt: 3 forbrugsløbenumre justeret", 3},
@@ -108,14 +108,14 @@ TEST_F(RydopTest, ConsumptionsOfAPackageAreNumberedByNumberThenId) {
         Execute("delete from M_MARKFORBRUG where MFB_FORBRUGSPAKKE_ID = 5; "
                 "delete from M_MARKFORBRUGSPAKKE where MFP_ID = 5");
         Plant(M_MARKFORBRUGSPAKKE, test::PackageRow(5, 1, 1, 2003, 30, 2));
-        const int32_t ids[] = {9, 4, 7};
+        const int32_t ids[] = {9, 5, 7};
         for (int i = 0; i < 3; ++i)
             Plant(M_MARKFORBRUG, test::ConsumptionRow(ids[i], 5, 1, 2003, c.numbers[i]));
         const std::vector<std::string> report = Tidy();
         EXPECT_THAT(report, ElementsAre(c.total, std::to_string(c.changed) + " fejl fundet i databasen"));
         EXPECT_THAT(Rows("select MFB_ID, MFB_LOBENR from M_MARKFORBRUG where MFB_FORBRUGSPAKKE_ID = 5 "
                          "order by MFB_LOBENR"),
-                    ElementsAre("9|1", "4|2", "7|3"));
+                    ElementsAre("9|1", "5|2", "7|3"));
     }
 }
 
@@ -140,8 +140,8 @@ TEST_F(RydopTest, ManureEventsBefore1970OrAfter2069AreDeleted) {
 
 TEST_F(RydopTest, ATreatmentWithoutCropGoesOnlyWithoutPackage) {
     // Its consumption gone, the package has none and goes, and with it the treatment.
-    Execute("delete from M_MARKFORBRUG where MFB_ID = 20");
-    EXPECT_THAT(Tidy(), ElementsAre("Emne slettet i 2004. Forbrugstype: Anden maskine.", "Ialt: 1 emne slettet.",
+    Execute("delete from M_MARKFORBRUG where MFB_ID = 4");
+    EXPECT_THAT(Tidy(), ElementsAre("Emne slettet i 2004. Forbrugstype: Ejendomsarbejde.", "Ialt: 1 emne slettet.",
                                     "Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: .",
                                     "Ialt: 1 behandling slettet", "2 fejl fundet i databasen"));
     EXPECT_THAT(Rows("select BHD_ID from M_BEHANDLING order by BHD_ID"), ElementsAre("1", "2"));

@@ -57,10 +57,6 @@ void TidyFixture::SetUp() {
     std::filesystem::create_directories(WorkingFile().parent_path());
     ASSERT_TRUE(std::filesystem::copy_file(DemoFolder() / "markdb.mdb", MemberFile()));
     SetUpSuiteConfig(Program("Mendkit"));
-    // The demo's treatment 3 belongs to no crop and has no package: the field program gives such
-    // a treatment its package and consumption, and so does the base, which then has no faults.
-    Plant(M_MARKFORBRUGSPAKKE, PackageRow(3, 3, 0, 2004, 105, 1));
-    Plant(M_MARKFORBRUG, ConsumptionRow(20, 3, 0, 2004, 1));
 }
 
 void TidyFixture::Plant(ODBCTableNo table, const void* rec) const {
