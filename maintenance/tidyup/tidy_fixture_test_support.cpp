@@ -152,6 +152,34 @@ gen6::TRec_M_HUSDYRGDNHAEND ManureEventRow(int32_t id, int32_t type, int32_t yea
     return r;
 }
 
+gen6::TRec_M_PROBLEM ProblemRow(int32_t package, int32_t crop, int32_t year) {
+    auto r = Fresh<gen6::TRec_M_PROBLEM>(M_PROBLEM);
+    SetText(r.PRB_PROBLEMTYPEREF, "    30  0LQV");
+    r.PRB_FORBRUGSPAKKE_ID = package;
+    r.PRB_MARKAFGR_ID = crop;
+    r.PRB_HOSTAAR = year;
+    Member(r.PRB_EJENDOM_ID);
+    return r;
+}
+
+gen6::TRec_M_N_DELING NDistributionRow(int32_t crop, int32_t year, TDateRec day) {
+    auto r = Fresh<gen6::TRec_M_N_DELING>(M_N_DELING);
+    r.NDL_MARKAFGR_ID = crop;
+    r.NDL_HOSTAAR = year;
+    r.NDL_DATO = day;
+    Member(r.NDL_EJENDOM_ID);
+    return r;
+}
+
+gen6::TRec_M_AFGRREGISTRERING RegistrationRow(int32_t crop, int32_t year, TDateRec day) {
+    auto r = Fresh<gen6::TRec_M_AFGRREGISTRERING>(M_AFGRREGISTRERING);
+    r.ARG_MARKAFGR_ID = crop;
+    r.ARG_HOSTAAR = year;
+    r.ARG_REGDATO = day;
+    Member(r.ARG_EJENDOM_ID);
+    return r;
+}
+
 TDateRec D(int year, int month, int day) {
     return {static_cast<int16_t>(year), static_cast<uint16_t>(month), static_cast<uint16_t>(day)};
 }
