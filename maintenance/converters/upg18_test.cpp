@@ -215,17 +215,19 @@ TEST_F(Upg18, AStepKilledBetweenItsRowUpdatesLeavesTheDatabaseAsItWas) {
 TEST_F(Upg18, LivestockOf2004TakesTheClosedNormsDefaults) {
     WriteClosedNorms(6);
     Herd(1, 2004, "J", "N", 100.0000001, 20);
-    Herd(2, 2004, "J", "J", 90, 25);      // its own figures: kept in 12 and 13
-    Herd(3, 2005, "J", "N", 100, 20);     // deleted with the later livestock data
-    Herd(4, 2004, "N", "N", 90, 25, 135); // a type that must correct its nitrogen
-    Herd(5, 2004, "N", "J", 90, 25, 135); // unless its feed use is known
-    Herd(6, 2004, "J", "N", 100, 25);     // only its first figure is the default: its own stay
+    Herd(2, 2004, "J", "J", 90, 25);         // its own figures: kept in 12 and 13
+    Herd(3, 2005, "J", "N", 100, 20);        // deleted with the later livestock data
+    Herd(4, 2004, "N", "N", 90, 25, 135);    // a type that must correct its nitrogen
+    Herd(5, 2004, "N", "J", 90, 25, 135);    // unless its feed use is known
+    Herd(6, 2004, "J", "N", 100, 25);        // only its first figure is the default: its own stay
+    Herd(7, 2004, "J", " ", 90, 25);         // feed use neither known nor unknown: parameter 9 from the norm
+    Herd(8, 2004, "J", "N", 100.000002, 20); // just outside the tolerance: its own figures stay
 
     const TUpgRun run = Run(18, 2);
     ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
 
     const auto herds = Rows<gen6::TRec_M_HUSDYRHOLD>("markdb", G6, M_HUSDYRHOLD, "order by HDH_ID");
-    ASSERT_EQ(herds.size(), 5u);
+    ASSERT_EQ(herds.size(), 7u);
     EXPECT_STREQ(herds[0].HDH_NKORRFORPRODUKTION, "N");
     EXPECT_DOUBLE_EQ(herds[0].HDH_PRODPARAM12, 100);
     EXPECT_DOUBLE_EQ(herds[0].HDH_PRODPARAM13, 20);
@@ -242,6 +244,9 @@ TEST_F(Upg18, LivestockOf2004TakesTheClosedNormsDefaults) {
     EXPECT_STREQ(herds[4].HDH_NKORRFORPRODUKTION, "J");
     EXPECT_DOUBLE_EQ(herds[4].HDH_PRODPARAM12, 100);
     EXPECT_DOUBLE_EQ(herds[4].HDH_PRODPARAM13, 25);
+    EXPECT_DOUBLE_EQ(herds[5].HDH_PRODPARAM9, 3);
+    EXPECT_STREQ(herds[6].HDH_NKORRFORPRODUKTION, "J");
+    EXPECT_DOUBLE_EQ(herds[6].HDH_PRODPARAM12, 100.000002);
 }
 
 TEST_F(Upg18, TheLivestockTypesThatMustCorrectTheirNitrogenAreThoseFour) {
@@ -249,8 +254,8 @@ TEST_F(Upg18, TheLivestockTypesThatMustCorrectTheirNitrogenAreThoseFour) {
     const struct {
         int32_t type;
         const char* corrected;
-    } cases[] = {{5, "N"},   {135, "J"}, {136, "J"}, {137, "N"}, {138, "N"},
-                 {139, "J"}, {140, "N"}, {141, "J"}};
+    } cases[] = {{5, "N"},   {135, "J"}, {136, "J"}, {137, "N"},
+                 {138, "N"}, {139, "J"}, {140, "N"}, {141, "J"}};
     int32_t id = 0;
     for (const auto& c : cases)
         Herd(++id, 2004, "N", "N", 90, 25, c.type);
@@ -285,10 +290,15 @@ TEST_F(Upg18, WithoutClosedNormsTheHoldingsStayAndAnotherGenerationsNormsAreRefu
 }
 
 TEST_F(Upg18, ATreatmentWithAListedConsumptionGoesWithAllItsPackages) {
+    // Treatment 3's listed consumption is of harvest year 2004: it stays.
     const struct {
-        int32_t treatment, package, type, spec;
-    } packages[] = {{1, 11, 50, 1}, {1, 12, 100, 777}, {1, 13, 50, 2}, {2, 21, 50, 777}};
-    for (int32_t treatment : {1, 2}) {
+        int32_t treatment, package, type, spec, year;
+    } packages[] = {{1, 11, 50, 1, 2005},
+                    {1, 12, 100, 777, 2005},
+                    {1, 13, 50, 2, 2005},
+                    {2, 21, 50, 777, 2005},
+                    {3, 31, 100, 777, 2004}};
+    for (int32_t treatment : {1, 2, 3}) {
         gen4::TRec_M_BEHANDLING bhd;
         InitRecord(TCatalogueGeneration{G4}, M_BEHANDLING, &bhd);
         bhd.BHD_ID = treatment;
@@ -308,7 +318,7 @@ TEST_F(Upg18, ATreatmentWithAListedConsumptionGoesWithAllItsPackages) {
         mfb.MFB_ID = p.package * 10;
         mfb.MFB_FORBRUGSPAKKE_ID = p.package;
         SetText(mfb.MFB_EJENDOM_ID, "12345678");
-        mfb.MFB_HOSTAAR = 2005;
+        mfb.MFB_HOSTAAR = p.year;
         mfb.MFB_FORBRUGSSPEC = p.spec;
         Insert("markdb", G4, M_MARKFORBRUG, mfb);
     }
@@ -316,9 +326,12 @@ TEST_F(Upg18, ATreatmentWithAListedConsumptionGoesWithAllItsPackages) {
     const TUpgRun run = Run(18, 2);
     ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
 
-    EXPECT_EQ(Column("markdb", "select BHD_ID from M_BEHANDLING"), std::vector<std::string>{"2"});
-    EXPECT_EQ(Column("markdb", "select MFP_ID from M_MARKFORBRUGSPAKKE"), std::vector<std::string>{"21"});
-    EXPECT_EQ(Column("markdb", "select MFB_ID from M_MARKFORBRUG"), std::vector<std::string>{"210"});
+    EXPECT_EQ(Column("markdb", "select BHD_ID from M_BEHANDLING order by BHD_ID"),
+              (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(Column("markdb", "select MFP_ID from M_MARKFORBRUGSPAKKE order by MFP_ID"),
+              (std::vector<std::string>{"21", "31"}));
+    EXPECT_EQ(Column("markdb", "select MFB_ID from M_MARKFORBRUG order by MFB_ID"),
+              (std::vector<std::string>{"210", "310"}));
 }
 
 TEST_F(Upg18, FieldCropsTakeTheirReformTypesFromTheirLevelsStandardCrops) {
@@ -363,6 +376,82 @@ TEST_F(Upg18, FieldCropsTakeTheirReformTypesFromTheirLevelsStandardCrops) {
     EXPECT_EQ(rows[0].MAF_REFORMUNDERTYPENR, 141);
     EXPECT_EQ(rows[1].MAF_REFORMHOVEDTYPENR, 42) << "another level: the norm database's";
     EXPECT_TRUE(IsMissingInt(rows[2].MAF_REFORMHOVEDTYPENR)) << "harvest year 2004 keeps its old types";
+}
+
+// Grazing and production profiles from 1 August 2004 on go, and livestock events of 2005 on.
+TEST_F(Upg18, LivestockDataFromHarvestYear2005OnGo) {
+    for (const char* table : {"M_GRAESNINGSPERIODE (GPO_HUSDYRHOLD_ID, GPO_EJENDOM_ID, GPO_STARTDATO)",
+                              "M_PRODUKTIONSPROFIL (PPR_HUSDYRHOLD_ID, PPR_EJENDOM_ID, PPR_STARTDATO)"})
+        Sql("markdb", std::string("INSERT INTO ") + table +
+                          " VALUES (1, '12345678', '2004-07-31'), (1, '12345678', '2004-08-01');");
+    Sql("markdb", "INSERT INTO M_HUSDYRGDNHAEND (GHN_ID, GHN_EJENDOM_ID, GHN_HAENDTYPE, GHN_AAR) VALUES "
+                  "(1, '12345678', 0, 2004), (2, '12345678', 7, 2004), (3, '12345678', 0, 2005), "
+                  "(4, '12345678', 7, 2005), (5, '12345678', 2, 2005);");
+
+    const TUpgRun run = Run(18, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    EXPECT_EQ(Column("markdb", "select GPO_STARTDATO from M_GRAESNINGSPERIODE"),
+              std::vector<std::string>{"2004-07-31"});
+    EXPECT_EQ(Column("markdb", "select PPR_STARTDATO from M_PRODUKTIONSPROFIL"),
+              std::vector<std::string>{"2004-07-31"});
+    EXPECT_EQ(Column("markdb", "select GHN_ID from M_HUSDYRGDNHAEND order by GHN_ID"),
+              (std::vector<std::string>{"1", "2", "5"}));
+}
+
+// An own price beyond 100 000 either way is no price.
+TEST_F(Upg18, OwnPricesBeyondAHundredThousandBecomeMissing) {
+    const int32_t prices[] = {-100001, -100000, 5, 100000, 100001};
+    const int32_t expected[] = {MissingInt, -100000, 5, 100000, MissingInt};
+    for (int32_t price : prices)
+        Sql("markdb",
+            "INSERT INTO M_HANDGDN_PAA_EJENDOM (HPE_EJENDOM_ID, HPE_EGENPRIS) VALUES ('12345678', " +
+                std::to_string(price) + ");");
+
+    const TUpgRun run = Run(18, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    const std::vector<std::string> stored =
+        Column("markdb", "select HPE_EGENPRIS from M_HANDGDN_PAA_EJENDOM order by rowid");
+    ASSERT_EQ(stored.size(), std::size(expected));
+    for (size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(stored[i], std::to_string(expected[i])) << prices[i];
+}
+
+// The main crop (term 1) is the crop applied for; from harvest year 2005 the crops lose their
+// nitrogen figures.
+TEST_F(Upg18, MainCropsAreAppliedForAndCropsFrom2005LoseTheirNitrogenFigures) {
+    const struct { int32_t term, year; } crops[] = {{1, 2004}, {2, 2004}, {1, 2005}};
+    int32_t id = 0;
+    for (const auto& c : crops) {
+        gen4::TRec_M_MARKAFGR maf;
+        InitRecord(TCatalogueGeneration{G4}, M_MARKAFGR, &maf);
+        maf.MAF_ID = ++id;
+        SetText(maf.MAF_EJENDOM_ID, "12345678");
+        maf.MAF_TERMIN = c.term;
+        maf.MAF_HOSTAAR = c.year;
+        maf.MAF_FORVUDBGDN = 12.5;
+        maf.MAF_MAXNBEHOV = 140;
+        maf.MAF_MAXNBEHOV_KORR = 7;
+        Insert("markdb", G4, M_MARKAFGR, maf);
+    }
+
+    const TUpgRun run = Run(18, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    const auto rows = Rows<gen6::TRec_M_MARKAFGR>("markdb", G6, M_MARKAFGR, "order by MAF_ID");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_STREQ(rows[0].MAF_ANSOEGAFGR, "J");
+    EXPECT_STREQ(rows[1].MAF_ANSOEGAFGR, "N");
+    EXPECT_STREQ(rows[2].MAF_ANSOEGAFGR, "J");
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_DOUBLE_EQ(rows[i].MAF_FORVUDBGDN, 12.5) << i;
+        EXPECT_DOUBLE_EQ(rows[i].MAF_MAXNBEHOV, 140) << i;
+        EXPECT_EQ(rows[i].MAF_MAXNBEHOV_KORR, 7) << i;
+    }
+    EXPECT_TRUE(IsMissingFloat(rows[2].MAF_FORVUDBGDN));
+    EXPECT_TRUE(IsMissingFloat(rows[2].MAF_MAXNBEHOV));
+    EXPECT_EQ(rows[2].MAF_MAXNBEHOV_KORR, MissingInt);
 }
 
 TEST_F(Upg18, ManureEventTextsGetTheirNFlags) {
