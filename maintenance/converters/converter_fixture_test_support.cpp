@@ -228,6 +228,21 @@ void ConverterTest::Sql(const std::string& dsn, const std::string& sql) {
     db.Exec(sql);
 }
 
+void ConverterTest::PlantEmptyRows(const std::string& dsn, const std::vector<TAddedColumn>& columns) {
+    std::set<std::string> tables;
+    for (const TAddedColumn& c : columns)
+        if (tables.insert(c.Table).second)
+            Sql(dsn, std::string("INSERT INTO ") + c.Table + " DEFAULT VALUES;");
+}
+
+void ConverterTest::ExpectDefaults(const std::string& dsn, const std::vector<TAddedColumn>& columns) {
+    for (const TAddedColumn& c : columns)
+        EXPECT_EQ(Column(dsn, std::string("select count(*) from ") + c.Table + " where " + c.Column + " = " +
+                                  c.Default),
+                  std::vector<std::string>{"1"})
+            << c.Table << "." << c.Column << " = " << c.Default;
+}
+
 std::vector<std::string> ConverterTest::Column(const std::string& dsn, const std::string& sql) {
     if (Postgres()) {
         // Texts as the layer reads them (Windows-1252), numbers as text.

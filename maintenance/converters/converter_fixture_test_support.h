@@ -109,6 +109,17 @@ protected:
     // The file's bytes.
     std::string Bytes(const std::string& dsn) const;
 
+    // A column a step adds, with the default its statement names, as an SQL literal.
+    struct TAddedColumn {
+        const char* Table;
+        const char* Column;
+        const char* Default;
+    };
+    // Before the step: a row of nothing but defaults in each table of the columns.
+    void PlantEmptyRows(const std::string& dsn, const std::vector<TAddedColumn>& columns);
+    // After it: each added column holds its default in that row.
+    void ExpectDefaults(const std::string& dsn, const std::vector<TAddedColumn>& columns);
+
     // After a step: every touched table equals the fresh one; every other table kept its
     // layout and, unless listed as an expected difference, equals the fresh one too.
     static void ExpectLayouts(const TLayouts& before, const TLayouts& after, const TLayouts& fresh,

@@ -133,6 +133,24 @@ TEST_F(Upg16, SubFieldYearsConsumptionsAndLivestockOfAPropertyDatabase) {
               std::make_pair(std::string("MFB_KOMMENTAR"), std::string("char(254)")));
 }
 
+TEST_F(Upg16, TheColumnsItAddsHoldTheirDefaultsInTheRowsThatWereThere) {
+    MakeDatabase("markdb", G1);
+    const std::vector<TAddedColumn> added = {{"M_MARKFORBRUG", "MFB_TID", "-1E+125"},
+                                             {"M_MARKFORBRUG", "MFB_TIDEFF", "-1E+125"},
+                                             {"M_HUSDYRHOLD", "HDH_NKORRFORPRODUKTION", "'J'"},
+                                             {"M_HUSDYRHOLD", "HDH_BESKRIVELSE", "' '"},
+                                             {"M_GDNLAGER", "GLG_PROJEKTERETKAPACITET", "-2147483647"},
+                                             {"M_GDNLAGER", "GLG_KAPACITETMDR", "-2147483647"},
+                                             {"M_NAVNLISTE", "NLT_DEBEDRIFT", "-2147483647"},
+                                             {"M_NAVNLISTE", "NLT_ANTALDE", "-2147483647"},
+                                             {"M_NAVNLISTE", "NLT_KGN", "-2147483647"},
+                                             {"M_EJENDOMAAR", "EAA_FORHOJEDEUDBYTTE", "'N'"}};
+    PlantEmptyRows("markdb", added);
+    const TUpgRun run = Run(16, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+    ExpectDefaults("markdb", added);
+}
+
 TEST_F(Upg16, TheNormDatabaseGetsBothCommentsWidenedAndVersion8) {
     MakeDatabase("m_norm", G1);
     StandardTreatment("m_norm", std::string(65, 'k'));

@@ -329,6 +329,19 @@ TEST_F(Upg17, LivestockDataFromHarvestYear2004OnGo) {
     EXPECT_TRUE(IsMissingFloat(crops[1].MAF_FORVUDBGDN));
 }
 
+TEST_F(Upg17, TheColumnsItAddsHoldTheirDefaultsInTheRowsThatWereThere) {
+    const std::vector<TAddedColumn> added = {{"M_EJENDOMINFO", "EIF_KVAEGBRUG2", "'N'"},
+                                             {"M_HANDGDN_PAA_EJENDOM", "HPE_EGENPRIS", "-2147483647"},
+                                             {"M_GDNLAGER", "GLG_NUDNYTVAERDI", "-2147483647"},
+                                             {"M_GDNLAGER", "GLG_BUFFERKAPACITETANTALMDR", "-1E+125"},
+                                             {"M_HANDGDN_REGNSKAB", "HGR_UREA", "'N'"},
+                                             {"M_NAVNLISTE", "NLT_IKKEREGVIRK", "'N'"}};
+    PlantEmptyRows("markdb", added);
+    const TUpgRun run = Run(17, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+    ExpectDefaults("markdb", added);
+}
+
 TEST_F(Upg17, TheNormDatabaseIsStamped8WhateverItHeld) {
     for (auto gen : {TSchemaGeneration::Gen1, G2}) {
         MakeDatabase("m_norm", gen);

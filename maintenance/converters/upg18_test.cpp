@@ -454,6 +454,33 @@ TEST_F(Upg18, MainCropsAreAppliedForAndCropsFrom2005LoseTheirNitrogenFigures) {
     EXPECT_EQ(rows[2].MAF_MAXNBEHOV_KORR, MissingInt);
 }
 
+TEST_F(Upg18, TheColumnsItAddsHoldTheirDefaultsInTheRowsThatWereThere) {
+    std::vector<TAddedColumn> added = {{"M_STDAFGR", "SAF_DIREKTORATARTNORMNR", "-2147483647"},
+                                       {"M_SORTER", "SOR_ANMELDERNR", "-2147483647"},
+                                       {"M_SORTER", "SOR_GMO", "'N'"},
+                                       {"M_HUSDYRHOLD", "HDH_E_KONTROL_P", "'N'"},
+                                       {"M_HUSDYRHOLD", "HDH_BESAETNINGSNR", "-2147483647"},
+                                       {"M_HUSDYRHOLD", "HDH_E_KONTROL_STARTDATO", "'1901-01-01'"},
+                                       {"M_HUSDYRHOLD", "HDH_E_KONTROL_SLUTDATO", "'1901-01-01'"},
+                                       {"M_AFSATGDN", "AGD_NPRDEKORR", "-1E+125"},
+                                       {"M_MARKAFGR", "MAF_DIREKTORATARTNORMNR", "-2147483647"},
+                                       {"M_MARKAFGR", "MAF_ANSOEGAFGR", "'N'"},
+                                       {"M_MARKAFGR", "MAF_MAXN_FRADRAGFORFR", "-2147483647"},
+                                       {"M_EJENDOMAAR", "EAA_EFTERAFGRAREAL_KORR", "-1E+125"},
+                                       {"M_EJENDOMAAR", "EAA_EFTERAFGRGRUNDLAG_KORR", "-1E+125"},
+                                       {"M_EJENDOMAAR", "EAA_EFTERAFGRPCT_KORR", "-1E+125"}};
+    for (const char* column : {"HDH_PRODPARAM12", "HDH_PRODPARAM13", "HDH_PRODPARAM3_P", "HDH_PRODPARAM5_P",
+                               "HDH_PRODPARAM6_P", "HDH_PRODPARAM7_P", "HDH_PRODPARAM8_P", "HDH_PRODPARAM9_P",
+                               "HDH_PRODPARAM12_P", "HDH_PRODPARAM13_P", "HDH_PRODPARAM3_EXTRA",
+                               "HDH_PRODPARAM4_EXTRA", "HDH_PRODPARAM8_EXTRA", "HDH_PRODPARAM9_EXTRA",
+                               "HDH_PRODPARAM3_P_EXTRA", "HDH_PRODPARAM8_P_EXTRA", "HDH_PRODPARAM9_P_EXTRA"})
+        added.push_back({"M_HUSDYRHOLD", column, "-1E+125"});
+    PlantEmptyRows("markdb", added);
+    const TUpgRun run = Run(18, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+    ExpectDefaults("markdb", added);
+}
+
 TEST_F(Upg18, ManureEventTextsGetTheirNFlags) {
     Event(1, 1, "ABCDEFGHIJK");
     Event(2, 4, "ABCDEFGHIJ");
