@@ -481,6 +481,49 @@ TEST_F(Upg18, TheColumnsItAddsHoldTheirDefaultsInTheRowsThatWereThere) {
     ExpectDefaults("markdb", added);
 }
 
+// A field crop of harvest year 2005 takes a standard crop valid on 1 August 2004, the first day of
+// its harvest year: validities that begin or end on that day, and the ones beside them.
+TEST_F(Upg18, AFieldCropTakesTheStandardCropValidOnTheFirstDayOfItsHarvestYear) {
+    const struct {
+        TDateRec from, to;
+        bool taken;
+    } cases[] = {{{2004, 8, 1}, {2010, 1, 1}, true},
+                 {{2004, 8, 2}, {2010, 1, 1}, false},
+                 {{2000, 1, 1}, {2004, 8, 1}, true},
+                 {{2000, 1, 1}, {2004, 7, 31}, false}};
+    int32_t id = 0;
+    for (const auto& c : cases) {
+        ++id;
+        gen2::TRec_M_STDAFGR saf;
+        InitRecord(TCatalogueGeneration{G2}, M_STDAFGR, &saf);
+        saf.SAF_NORMNR = 300 + id;
+        saf.SAF_PARTINR = 2;
+        SetText(saf.SAF_NIVEAU, "L");
+        SetText(saf.SAF_KILDE, "EGEN");
+        saf.SAF_NORMTID = c.from;
+        saf.SAF_SLUTTID = c.to;
+        saf.SAF_REFORMHOVEDTYPENR = 40 + id;
+        Insert("m_norm", G2, M_STDAFGR, saf);
+        gen4::TRec_M_MARKAFGR maf;
+        InitRecord(TCatalogueGeneration{G4}, M_MARKAFGR, &maf);
+        maf.MAF_ID = id;
+        SetText(maf.MAF_EJENDOM_ID, "12345678");
+        maf.MAF_HOSTAAR = 2005;
+        SetText(maf.MAF_STDAFGRREF, "   " + std::to_string(300 + id) + "  2LEGEN");
+        Insert("markdb", G4, M_MARKAFGR, maf);
+    }
+
+    const TUpgRun run = Run(18, 2);
+    ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
+
+    const auto rows = Rows<gen6::TRec_M_MARKAFGR>("markdb", G6, M_MARKAFGR, "order by MAF_ID");
+    ASSERT_EQ(rows.size(), std::size(cases));
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].MAF_REFORMHOVEDTYPENR, cases[i].taken ? 41 + static_cast<int32_t>(i) : MissingInt)
+            << cases[i].from.year << "-" << cases[i].from.month << "-" << cases[i].from.day << " to "
+            << cases[i].to.year << "-" << cases[i].to.month << "-" << cases[i].to.day;
+}
+
 TEST_F(Upg18, ManureEventTextsGetTheirNFlags) {
     Event(1, 1, "ABCDEFGHIJK");
     Event(2, 4, "ABCDEFGHIJ");
