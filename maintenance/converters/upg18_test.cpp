@@ -73,7 +73,8 @@ protected:
     }
 
     // The demo set's closed norms of a generation; in generation 6 with the norms of livestock
-    // types 5, 135 to 141 of harvest year 2004.
+    // types 5, 135 to 141 of harvest year 2004 (from 1 August 2003), of type 6 from 1 August 2004
+    // and of type 7 from 2 August 2003.
     void WriteClosedNorms(int generation) {
         const fs::path demo = root_ / ("demo" + std::to_string(generation));
         const auto made =
@@ -83,11 +84,15 @@ protected:
         ASSERT_FALSE(bytes.empty());
         if (generation == 6) {
             std::string records;
-            for (int32_t type : {5, 135, 136, 137, 138, 139, 140, 141}) {
+            const std::pair<int32_t, TDateRec> types[] = {
+                {5, {2003, 8, 1}},   {135, {2003, 8, 1}}, {136, {2003, 8, 1}}, {137, {2003, 8, 1}},
+                {138, {2003, 8, 1}}, {139, {2003, 8, 1}}, {140, {2003, 8, 1}}, {141, {2003, 8, 1}},
+                {6, {2004, 8, 1}},   {7, {2003, 8, 2}}};
+            for (const auto& [type, from] : types) {
                 gen6::TRec_M_HUSDYRPRODPARAM norm;
                 InitRecord(TCatalogueGeneration{G6}, M_HUSDYRPRODPARAM, &norm);
                 norm.HPP_NORMNR = type;
-                norm.HPP_NORMTID = TDateRec{2003, 8, 1};
+                norm.HPP_NORMTID = from;
                 norm.HPP_PARAM1DEF = 100;
                 norm.HPP_PARAM2DEF = 20;
                 norm.HPP_PARAM9DEF = 3;
@@ -149,16 +154,26 @@ protected:
 };
 
 TEST_F(Upg18, DeliveriesGetTheirNitrogenPerAnimalUnit) {
+    // Events of 10 t, 4 animal units and 30 kg N unless said; the first delivery has no event. A
+    // missing operand gives a missing result, however large the other operands.
     const struct {
         double nKorr, deKorr, expected;
-    } cases[] = {{5, -2, 25},
+        bool event = true;
+        double tonnes = 10, units = 4, n = 30;
+    } cases[] = {{5, -2, MissingFloat, false},
+                 {5, -2, 25},
                  {5, MissingFloat, 12.5},
                  {5, 0, MissingFloat},
                  {MissingFloat, -3, 10},
-                 {MissingFloat, MissingFloat, MissingFloat}};
+                 {MissingFloat, MissingFloat, MissingFloat},
+                 {20, 2, MissingFloat, true, MissingFloat},
+                 {5, MissingFloat, MissingFloat, true, MissingFloat, 20},
+                 {MissingFloat, 3, MissingFloat, true, 10, 4, MissingFloat}};
     int32_t id = 0;
     for (const auto& c : cases) {
-        Event(++id, 3, "");
+        ++id;
+        if (c.event)
+            Event(id, 3, "", c.tonnes, c.units, c.n);
         gen4::TRec_M_AFSATGDN delivery;
         InitRecord(TCatalogueGeneration{G4}, M_AFSATGDN, &delivery);
         SetText(delivery.AGD_EJENDOM_ID, "12345678");
@@ -222,12 +237,14 @@ TEST_F(Upg18, LivestockOf2004TakesTheClosedNormsDefaults) {
     Herd(6, 2004, "J", "N", 100, 25);        // only its first figure is the default: its own stay
     Herd(7, 2004, "J", " ", 90, 25);         // feed use neither known nor unknown: parameter 9 from the norm
     Herd(8, 2004, "J", "N", 100.000002, 20); // just outside the tolerance: its own figures stay
+    Herd(9, 2004, "J", "N", 100, 20, 6);     // its norm is of the next year: unchanged
+    Herd(10, 2004, "J", "N", 100, 20, 7);    // its norm begins a day late: unchanged
 
     const TUpgRun run = Run(18, 2);
     ASSERT_TRUE(run.Ok) << run.Child.Out << run.Child.Err;
 
     const auto herds = Rows<gen6::TRec_M_HUSDYRHOLD>("markdb", G6, M_HUSDYRHOLD, "order by HDH_ID");
-    ASSERT_EQ(herds.size(), 7u);
+    ASSERT_EQ(herds.size(), 9u);
     EXPECT_STREQ(herds[0].HDH_NKORRFORPRODUKTION, "N");
     EXPECT_DOUBLE_EQ(herds[0].HDH_PRODPARAM12, 100);
     EXPECT_DOUBLE_EQ(herds[0].HDH_PRODPARAM13, 20);
@@ -247,6 +264,11 @@ TEST_F(Upg18, LivestockOf2004TakesTheClosedNormsDefaults) {
     EXPECT_DOUBLE_EQ(herds[5].HDH_PRODPARAM9, 3);
     EXPECT_STREQ(herds[6].HDH_NKORRFORPRODUKTION, "J");
     EXPECT_DOUBLE_EQ(herds[6].HDH_PRODPARAM12, 100.000002);
+    for (size_t i : {7u, 8u}) {
+        EXPECT_STREQ(herds[i].HDH_NKORRFORPRODUKTION, "J") << i;
+        EXPECT_TRUE(IsMissingFloat(herds[i].HDH_PRODPARAM12)) << i;
+        EXPECT_DOUBLE_EQ(herds[i].HDH_PRODPARAM9, 7) << i;
+    }
 }
 
 TEST_F(Upg18, TheLivestockTypesThatMustCorrectTheirNitrogenAreThoseFour) {
