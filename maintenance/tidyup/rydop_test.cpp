@@ -145,9 +145,10 @@ TEST_F(RydopTest, ManureEventsBefore1970OrAfter2069AreDeleted) {
 TEST_F(RydopTest, ATreatmentWithoutCropGoesOnlyWithoutPackage) {
     // Its consumption gone, the package has none and goes, and with it the treatment.
     Execute("delete from M_MARKFORBRUG where MFB_ID = 4");
-    EXPECT_THAT(Tidy(), ElementsAre("Emne slettet i 2004. Forbrugstype: Ejendomsarbejde.", "Ialt: 1 emne slettet.",
-                                    "Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: .",
-                                    "Ialt: 1 behandling slettet", "2 fejl fundet i databasen"));
+    EXPECT_THAT(Tidy(),
+                ElementsAre("Emne slettet i 2004. Forbrugstype: Ejendomsarbejde.", "Ialt: 1 emne slettet.",
+                            "Behandling slettet i 2004. Dato: 02-05-2004. Kommentar: .",
+                            "Ialt: 1 behandling slettet", "2 fejl fundet i databasen"));
     EXPECT_THAT(Rows("select BHD_ID from M_BEHANDLING order by BHD_ID"), ElementsAre("1", "2"));
 }
 
@@ -208,11 +209,13 @@ TEST_F(RydopTest, AParentOfAnotherYearIsNoParent) {
         std::function<void()> plant;
         std::vector<std::string> report;
     } cases[] = {
-        {"a crop of a year its sub-field lacks", [&] { Plant(M_MARKAFGR, test::CropRow(9, 1, 2005)); },
+        {"a crop of a year its sub-field lacks",
+         [&] { Plant(M_MARKAFGR, test::CropRow(9, 1, 2005)); },
          {"Afgrøde slettet i 2005.", "Ialt: 1 afgrøde slettet", "1 fejl fundet i databasen"}},
         {"a nitrogen distribution",
          [&] { Plant(M_N_DELING, test::NDistributionRow(1, 2004, test::D(2004, 3, 15))); },
-         {"NDeling slettet i 2004. Dato: 15-03-2004.", "Ialt: 1 NDdeling slettet", "1 fejl fundet i databasen"}},
+         {"NDeling slettet i 2004. Dato: 15-03-2004.", "Ialt: 1 NDdeling slettet",
+          "1 fejl fundet i databasen"}},
         {"a crop registration",
          [&] { Plant(M_AFGRREGISTRERING, test::RegistrationRow(1, 2004, test::D(2004, 6, 1))); },
          {"Afgrøderegistrering slettet i 2004. Registreringsdato: 01-06-2004.",
@@ -233,9 +236,11 @@ TEST_F(RydopTest, AParentOfAnotherYearIsNoParent) {
          },
          {"Emne slettet i 2004. Forbrugstype: Gødskning.", "Ialt: 1 emne slettet",
           "Forbrug slettet i 2004. Kommentar: .", "Ialt: 1 forbrug slettet", "2 fejl fundet i databasen"}},
-        {"a problem of package 1", [&] { Plant(M_PROBLEM, test::ProblemRow(1, 2, 2004)); },
+        {"a problem of package 1",
+         [&] { Plant(M_PROBLEM, test::ProblemRow(1, 2, 2004)); },
          {"Problem slettet i 2004.", "Ialt: 1 problem slettet", "1 fejl fundet i databasen"}},
-        {"a consumption of package 1", [&] { Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 1, 2, 2004, 2)); },
+        {"a consumption of package 1",
+         [&] { Plant(M_MARKFORBRUG, test::ConsumptionRow(8, 1, 2, 2004, 2)); },
          {"Forbrug slettet i 2004. Kommentar: .", "Ialt: 1 forbrug slettet", "1 fejl fundet i databasen"}},
         {"a package whose consumption is of 2003",
          [&] {
@@ -283,7 +288,8 @@ TEST_F(RydopTest, RowsOnNoCropAndAnApplicationOfAnotherYearStay) {
     EXPECT_THAT(Rows("select MFP_ID from M_MARKFORBRUGSPAKKE where MFP_ID = 8"), ElementsAre("8"));
     EXPECT_THAT(Rows("select MFB_ID from M_MARKFORBRUG where MFB_ID in (8, 9) order by MFB_ID"),
                 ElementsAre("8", "9"));
-    EXPECT_THAT(Rows("select PRB_FORBRUGSPAKKE_ID from M_PROBLEM where PRB_MARKAFGR_ID = 0"), ElementsAre("98"));
+    EXPECT_THAT(Rows("select PRB_FORBRUGSPAKKE_ID from M_PROBLEM where PRB_MARKAFGR_ID = 0"),
+                ElementsAre("98"));
     EXPECT_THAT(Rows("select GHN_ID from M_HUSDYRGDNHAEND where GHN_ID = 12"), ElementsAre("12"));
 }
 

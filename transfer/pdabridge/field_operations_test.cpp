@@ -628,10 +628,11 @@ INSTANTIATE_TEST_SUITE_P(
             "BHD 2:- 3:- 10:3.5; MFP 2@1/- 3@1/120 21@1/25* 22@2/55* 23@3/30*; MFB 2@1=150 3@2=80 4@1=6 "
             "31@1=4; PRB 2",
             ""},
-        TStoreDeletionCase{"ASecondOneKeepsThePackage", true, false,
-                           "BHD 2:- 3:- 10:3.5; MFP 2@1/- 3@1/120 20@1/40 21@2/25 22@3/55; MFB 2@1=150 3@2=80 "
-                           "4@1=6 31@1=4 32@1=4*; PRB 2",
-                           "1006:1/3/-7/-28/62//32"}),
+        TStoreDeletionCase{
+            "ASecondOneKeepsThePackage", true, false,
+            "BHD 2:- 3:- 10:3.5; MFP 2@1/- 3@1/120 20@1/40 21@2/25 22@3/55; MFB 2@1=150 3@2=80 "
+            "4@1=6 31@1=4 32@1=4*; PRB 2",
+            "1006:1/3/-7/-28/62//32"}),
     [](const ::testing::TestParamInfo<TStoreDeletionCase>& param) { return std::string(param.param.name); });
 
 // With the agent of an import, the store's later withdrawal (10 t on 1 July) and the next year's

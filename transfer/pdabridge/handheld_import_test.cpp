@@ -82,8 +82,9 @@ TEST_F(HandheldImportTest, CreatedTreatmentIsSavedMarkedAndTidied) {
     EXPECT_TRUE(Logged("Behandling slettet i 2004. Dato: 01-06-2004. Kommentar: .", 50));
     EXPECT_TRUE(Logged("Ialt: 1 behandling slettet", 50));
     EXPECT_EQ(Saved("select count(*) from M_BEHANDLING where BHD_ID = 4"), "0");
-    EXPECT_EQ(Saved("select group_concat(BHD_ID, ' ') from (select BHD_ID from M_BEHANDLING order by BHD_ID)"),
-              "1 2 3");
+    EXPECT_EQ(
+        Saved("select group_concat(BHD_ID, ' ') from (select BHD_ID from M_BEHANDLING order by BHD_ID)"),
+        "1 2 3");
     EXPECT_NE(FileBytes(Lnorm()).find("<MARKDB>"), std::string::npos);
 }
 
@@ -497,9 +498,10 @@ TEST_F(HandheldImportTest, StoreConsumptionBooksTheStoresShareOfItsContent) {
         EXPECT_TRUE(boxes.empty()) << boxes.front();
         EXPECT_EQ(Saved(std::string(WithdrawalColumns) + "where GHN_REF_ID = 5"), c.event);
         // The consumption names its event; the event's id follows the property's highest.
-        EXPECT_EQ(Saved("select count(*) from M_HUSDYRGDNHAEND, M_MARKFORBRUG where GHN_REF_ID = 5 and MFB_ID = 5 "
-                        "and MFB_FORBRUGSTYPEREF = cast(GHN_ID as text) and GHN_ID > 1"),
-                  "1");
+        EXPECT_EQ(
+            Saved("select count(*) from M_HUSDYRGDNHAEND, M_MARKFORBRUG where GHN_REF_ID = 5 and MFB_ID = 5 "
+                  "and MFB_FORBRUGSTYPEREF = cast(GHN_ID as text) and GHN_ID > 1"),
+            "1");
         std::ofstream(folder.PropertyMarkdb(), std::ios::binary | std::ios::trunc) << original;
     }
 }
