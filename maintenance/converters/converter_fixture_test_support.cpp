@@ -199,6 +199,17 @@ ODBCdbCl& ConverterTest::Connect(const std::string& dsn, TSchemaGeneration gen) 
     return *db;
 }
 
+TRec_M_HUSDYRGDNHAEND ConverterTest::ManureEventRow(TSchemaGeneration gen, int32_t id, int32_t type,
+                                                    int32_t year) {
+    TRec_M_HUSDYRGDNHAEND event;
+    InitRecord(TCatalogueGeneration{gen}, M_HUSDYRGDNHAEND, &event);
+    event.GHN_ID = id;
+    SetText(event.GHN_EJENDOM_ID, "12345678");
+    event.GHN_HAENDTYPE = type;
+    event.GHN_AAR = year;
+    return event;
+}
+
 void ConverterTest::SubFieldYear(const std::string& dsn, int32_t id, const std::string& okoTilskud,
                                  int32_t orgn2) {
     constexpr auto G1 = TSchemaGeneration::Gen1;

@@ -82,12 +82,7 @@ TEST_F(Upg16, SubFieldYearsConsumptionsAndLivestockOfAPropertyDatabase) {
         int32_t id, type, year;
     } events[] = {{1, 0, 2003}, {2, 1, 2003}, {3, 7, 2003}, {4, 3, 2003}, {5, 0, 2002}, {6, 7, 2004}};
     for (const auto& e : events) {
-        gen1::TRec_M_HUSDYRGDNHAEND event;
-        InitRecord(TCatalogueGeneration{G1}, M_HUSDYRGDNHAEND, &event);
-        event.GHN_ID = e.id;
-        SetText(event.GHN_EJENDOM_ID, "12345678");
-        event.GHN_HAENDTYPE = e.type;
-        event.GHN_AAR = e.year;
+        auto event = ManureEventRow(G1, e.id, e.type, e.year);
         Insert("markdb", G1, M_HUSDYRGDNHAEND, event);
     }
     const TLayouts before = Layouts("markdb");

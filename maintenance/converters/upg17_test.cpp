@@ -42,14 +42,9 @@ protected:
     }
     void Application(int32_t id, int32_t consumptionId, double n, double nh4, const char* text,
                      int32_t type = 3) {
-        gen2::TRec_M_HUSDYRGDNHAEND event;
-        InitRecord(TCatalogueGeneration{G2}, M_HUSDYRGDNHAEND, &event);
-        event.GHN_ID = id;
-        SetText(event.GHN_EJENDOM_ID, "12345678");
-        event.GHN_HAENDTYPE = type;
+        auto event = ManureEventRow(G2, id, type, 2010);
         event.GHN_REF_ID = consumptionId;
         event.GHN_STARTDATO = TDateRec{2010, 4, 1};
-        event.GHN_AAR = 2010;
         event.GHN_N = n;
         event.GHN_NH4_N = nh4;
         event.GHN_MINFAKTOR = 0.5;
@@ -245,13 +240,8 @@ TEST_F(Upg17, TheRuleOfLivestockEventsFollowsTheHerdTypeAndOfReceiptsTheSupplier
                   {3, 1, 5},  {1, 27, 13}, {1, 28, 5}, {4, 27, 5}};
     int32_t id = 0;
     for (const auto& e : events) {
-        gen2::TRec_M_HUSDYRGDNHAEND event;
-        InitRecord(TCatalogueGeneration{G2}, M_HUSDYRGDNHAEND, &event);
-        event.GHN_ID = ++id;
-        SetText(event.GHN_EJENDOM_ID, "12345678");
-        event.GHN_HAENDTYPE = e.type;
+        auto event = ManureEventRow(G2, ++id, e.type, 2003);
         event.GHN_REF_ID = e.ref;
-        event.GHN_AAR = 2003;
         event.GHN_LOVKRAVNR = 5;
         Insert("markdb", G2, M_HUSDYRGDNHAEND, event);
     }
@@ -302,12 +292,7 @@ TEST_F(Upg17, LivestockDataFromHarvestYear2004OnGo) {
         int32_t id, type, year;
     } events[] = {{1, 0, 2004}, {2, 7, 2004}, {3, 0, 2003}, {4, 7, 2003}, {5, 1, 2004}};
     for (const auto& e : events) {
-        gen2::TRec_M_HUSDYRGDNHAEND event;
-        InitRecord(TCatalogueGeneration{G2}, M_HUSDYRGDNHAEND, &event);
-        event.GHN_ID = e.id;
-        SetText(event.GHN_EJENDOM_ID, "12345678");
-        event.GHN_HAENDTYPE = e.type;
-        event.GHN_AAR = e.year;
+        auto event = ManureEventRow(G2, e.id, e.type, e.year);
         Insert("markdb", G2, M_HUSDYRGDNHAEND, event);
     }
 

@@ -139,12 +139,7 @@ protected:
 
     void Event(int32_t id, int32_t type, const std::string& text, double tonnes = 10, double units = 4,
                double n = 30) {
-        gen4::TRec_M_HUSDYRGDNHAEND event;
-        InitRecord(TCatalogueGeneration{G4}, M_HUSDYRGDNHAEND, &event);
-        event.GHN_ID = id;
-        SetText(event.GHN_EJENDOM_ID, "12345678");
-        event.GHN_HAENDTYPE = type;
-        event.GHN_AAR = 2004;
+        auto event = ManureEventRow(G4, id, type, 2004);
         event.GHN_MAENGDE = tonnes;
         event.GHN_DYREENHEDER = units;
         event.GHN_N = n;
